@@ -1,0 +1,51 @@
+#include "plugin_registration.h"
+
+#include <array>
+
+#include "engine/engine.h"
+#include "kq_log/kq_log_plugin_c_api.h"
+
+namespace runner {
+namespace {
+
+// The order is fixed: the player plugin fifth, the log plugin seventeenth.
+// Rows without entry are either served by Qt inside the app logic (network state,
+// file dialogs, time zone, notifications, screen geometry, tray, URLs, window
+// management) or join as their plugins are built.
+constexpr std::array<PluginRow, 19> kPluginTable{{
+    {"CloudfileBridgePluginCApi", nullptr},
+    {"DeviceKeyPluginCApi", nullptr},
+    {"AppinfoBridgePluginCApi", nullptr},
+    {"P2pBridgePluginCApi", nullptr},
+    {"DeskPlayerPluginCApi", nullptr},
+    {"NetworkStatePlugin", nullptr},
+    {"TdesCipherPluginCApi", nullptr},
+    {"FileSelectorPlugin", nullptr},
+    {"LocalTimezonePlugin", nullptr},
+    {"WebRtcClientPlugin", nullptr},
+    {"DesktopNotificationsPlugin", nullptr},
+    {"MdnsPlugin", nullptr},
+    {"PermissionPlugin", nullptr},
+    {"ScreenGeometryPlugin", nullptr},
+    {"TrayPlugin", nullptr},
+    {"UrlLauncherPlugin", nullptr},
+    {"KqLogPluginCApi", &KqLogPluginCApiRegisterWithRegistrar},
+    {"WebViewPlugin", nullptr},
+    {"WindowManagerPlugin", nullptr},
+}};
+
+}  // namespace
+
+std::span<const PluginRow> PluginTable() { return kPluginTable; }
+
+int RegisterPlugins(engine::Engine* engine) {
+  int registered = 0;
+  for (const PluginRow& row : kPluginTable) {
+    if (!row.entry) continue;
+    row.entry(engine->GetRegistrarForPlugin(row.registrar_name)->ref());
+    ++registered;
+  }
+  return registered;
+}
+
+}  // namespace runner

@@ -1,0 +1,108 @@
+// Starts the real executable: single-instance behaviour and start failures.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace {
+
+const QString kBinDir = QStringLiteral(RUNNER_BIN_DIR);
+const QString kInstanceName = QStringLiteral("com.tolmek.Corvane Durud.MainWindow");
+
+class RunnerProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(home_.isValid());
+    ASSERT_TRUE(QDir(home_.path()).mkpath("runtime"));
+    QFile::setPermissions(home_.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                        QFileDevice::ExeOwner);
+  }
+
+  QProcessEnvironment Environment() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home_.path());
+    env.insert("XDG_RUNTIME_DIR", home_.filePath("runtime"));
+    env.insert("XDG_DATA_HOME", home_.filePath("data"));
+    env.insert("XDG_CONFIG_HOME", home_.filePath("config"));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    return env;
+  }
+
+  std::unique_ptr<QProcess> Start(const QStringList& arguments, const QString& program = kBinDir + "/app_corvane_desktop",
+                                  QProcessEnvironment env = {}) {
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(env.isEmpty() ? Environment() : env);
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->start(program, arguments);
+    EXPECT_TRUE(process->waitForStarted(5000));
+    return process;
+  }
+
+  // The main window is up once it serves its activation socket.
+  bool WaitForMainWindow() const {
+    const QString socket = home_.filePath("runtime/" + kInstanceName + ".activate");
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 10000) {
+      if (QFile::exists(socket)) return true;
+      QThread::msleep(20);
+    }
+    return false;
+  }
+
+  static void Stop(QProcess& process) {
+    process.kill();
+    process.waitForFinished(5000);
+  }
+
+  QTemporaryDir home_;
+};
+
+TEST_F(RunnerProcessTest, SecondPlainStartActivatesTheFirstAndEndsWithZero) {
+  auto first = Start({});
+  ASSERT_TRUE(WaitForMainWindow()) << first->readAll().toStdString();
+
+  QElapsedTimer timer;
+  timer.start();
+  auto second = Start({});
+  ASSERT_TRUE(second->waitForFinished(10000));
+  const qint64 elapsed = timer.elapsed();
+  EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second->exitCode(), 0);
+  EXPECT_GE(elapsed, 1400);  // 16 attempts, 100 ms apart
+  EXPECT_EQ(first->state(), QProcess::Running);
+  Stop(*first);
+}
+
+TEST_F(RunnerProcessTest, ExemptStartsRunBesideTheMainWindow) {
+  auto first = Start({});
+  ASSERT_TRUE(WaitForMainWindow());
+  for (const QStringList& arguments : {QStringList{"--sub-window"}, QStringList{home_.filePath("clip.kq")}}) {
+    auto exempt = Start(arguments);
+    // A blocked start would end with 0 after about 1.5 s.
+    EXPECT_FALSE(exempt->waitForFinished(2500)) << arguments.join(' ').toStdString() << " ended with "
+                                                << exempt->exitCode();
+    Stop(*exempt);
+  }
+  Stop(*first);
+}
+
+TEST_F(RunnerProcessTest, MissingAppLibraryEndsWithOne) {
+  // A copy of the executable in a folder without data/libapp.so.
+  const QString copy = home_.filePath("app_corvane_desktop");
+  ASSERT_TRUE(QFile::copy(kBinDir + "/app_corvane_desktop", copy));
+  QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  QProcessEnvironment env = Environment();
+  env.insert("LD_LIBRARY_PATH", kBinDir);
+  auto process = Start({}, copy, env);
+  ASSERT_TRUE(process->waitForFinished(10000));
+  EXPECT_EQ(process->exitCode(), 1);
+  EXPECT_TRUE(process->readAll().contains("libapp.so"));
+}
+
+}  // namespace

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "appinfo_bridge/appinfo_bridge_plugin_c_api.h"
+#include "cloudfile_bridge/cloudfile_bridge_plugin_c_api.h"
 #include "engine/engine.h"
 #include "kq_log/kq_log_plugin_c_api.h"
 
@@ -13,9 +15,9 @@ namespace {
 // file dialogs, time zone, notifications, screen geometry, tray, URLs, window
 // management) or join as their plugins are built.
 constexpr std::array<PluginRow, 19> kPluginTable{{
-    {"CloudfileBridgePluginCApi", nullptr},
+    {"CloudfileBridgePluginCApi", &CloudfileBridgePluginCApiRegisterWithRegistrar},
     {"DeviceKeyPluginCApi", nullptr},
-    {"AppinfoBridgePluginCApi", nullptr},
+    {"AppinfoBridgePluginCApi", &AppinfoBridgePluginCApiRegisterWithRegistrar},
     {"P2pBridgePluginCApi", nullptr},
     {"DeskPlayerPluginCApi", nullptr},
     {"NetworkStatePlugin", nullptr},

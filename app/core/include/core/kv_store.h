@@ -1,0 +1,55 @@
+// A typed key-value store in one SQLite database file: read into memory once,
+// every write written through before it returns. Used for each process kind's
+// preferences and its settings box "RUVAppSettings".
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace core {
+
+using KvValue = std::variant<bool, int64_t, double, std::string, std::vector<std::string>>;
+
+class KvStore {
+ public:
+  // Opens (creating when missing) the database file. Returns null with `error` set
+  // when the file cannot be opened or is not a store.
+  static std::unique_ptr<KvStore> open(const std::string& path, std::string* error = nullptr);
+  ~KvStore();
+  KvStore(const KvStore&) = delete;
+  KvStore& operator=(const KvStore&) = delete;
+
+  const std::string& path() const;
+
+  bool contains(const std::string& key) const;
+  std::optional<KvValue> get(const std::string& key) const;
+  // Typed reads: none when absent or of another type.
+  std::optional<bool> getBool(const std::string& key) const;
+  std::optional<int64_t> getInt(const std::string& key) const;
+  std::optional<double> getDouble(const std::string& key) const;  // an int reads as double too
+  std::optional<std::string> getString(const std::string& key) const;
+  std::optional<std::vector<std::string>> getStringList(const std::string& key) const;
+
+  // Writes through; returns false when the write did not reach the disk (the value in
+  // memory is then unchanged). A null value removes the key.
+  bool set(const std::string& key, const KvValue& value);
+  bool set(const std::string& key, std::nullopt_t) { return remove(key); }
+  // Keeps a string literal from turning into bool.
+  bool set(const std::string& key, const char* text) { return set(key, KvValue(std::string(text))); }
+  bool remove(const std::string& key);
+  bool clear();
+
+  // Keys that start with `prefix`, in ascending order.
+  std::vector<std::string> keys(const std::string& prefix = "") const;
+
+ private:
+  KvStore();
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace core

@@ -1,0 +1,67 @@
+// Base of every page controller. It holds the page's state object as a reactive
+// value and registers the logic classes mixed into it under the tag of its state type,
+// remembering each locator key in putKeys; onClose deletes those registrations again.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/controller.h"
+#include "core/rx.h"
+#include "core/service_locator.h"
+#include "core/type_name.h"
+
+namespace core {
+
+template <typename State>
+class SuperPutController : public FullLifeCycleController {
+ public:
+  SuperPutController() : SuperPutController(std::make_shared<State>()) {}
+  explicit SuperPutController(std::shared_ptr<State> state) : state_(std::move(state)) {}
+
+  State& state() { return *state_.value(); }
+  const State& state() const { return *state_.value(); }
+  // Replacing the state object notifies the listeners of stateRx().
+  Rx<std::shared_ptr<State>>& stateRx() { return state_; }
+
+  const std::vector<std::string>& putKeys() const { return put_keys_; }
+
+  // The tag of this page's registrations: the name of its state type.
+  static std::string tag() { return typeName<State>(); }
+  static std::string getKey(const std::string& typeName, const std::string& tag) {
+    return Locator::keyOf(typeName, tag);
+  }
+
+  // Registers `instance` as T under tag() at once. An object owned elsewhere (usually
+  // this controller itself, under one of its bases) is registered by reference.
+  template <typename T>
+  void lazyPut(T& instance) {
+    locator().template putRef<T>(instance, tag());
+    put_keys_.push_back(getKey(typeName<T>(), tag()));
+  }
+  template <typename T>
+  void lazyPut(std::shared_ptr<T> instance) {
+    locator().template put<T>(std::move(instance), tag());
+    put_keys_.push_back(getKey(typeName<T>(), tag()));
+  }
+
+  void onInit() override { FullLifeCycleController::onInit(); }
+  // Deletes this controller's registrations in the order they were made; keys that
+  // are gone already are skipped.
+  void onClose() override {
+    const auto keys = std::move(put_keys_);
+    put_keys_.clear();
+    for (const auto& key : keys) locator().deleteByKey(key);
+    FullLifeCycleController::onClose();
+  }
+
+ protected:
+  virtual Locator& locator() const { return Locator::global(); }
+
+ private:
+  Rx<std::shared_ptr<State>> state_;
+  std::vector<std::string> put_keys_;
+};
+
+}  // namespace core

@@ -1,0 +1,88 @@
+#include "core/clock.h"
+
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <algorithm>
+#include <coroutine>
+
+namespace core {
+
+namespace {
+
+Clock* g_installed = nullptr;
+
+SystemClock& systemClock() {
+  static SystemClock clock;
+  return clock;
+}
+
+TimerHandle startQTimer(int ms, bool singleShot, QObject* context, std::function<void()> callback) {
+  auto token = std::make_shared<detail::TimerToken>();
+  auto* timer = new QTimer(context);
+  timer->setSingleShot(singleShot);
+  timer->setInterval(std::max(0, ms));
+  QPointer<QTimer> guard(timer);
+  token->stop = [guard] {
+    if (!guard) return;
+    guard->stop();
+    guard->deleteLater();  // may be inside its own timeout
+  };
+  QObject::connect(timer, &QObject::destroyed, [token] { token->active = false; });
+  QObject::connect(timer, &QTimer::timeout, timer, [token, singleShot, timer, callback = std::move(callback)] {
+    if (!token->active) return;
+    if (singleShot) {
+      token->active = false;
+      timer->deleteLater();
+    }
+    callback();
+  });
+  timer->start();
+  return TimerHandle(token);
+}
+
+struct SleepAwaiter {
+  int delay_ms;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> waiter) {
+    Clock::instance().singleShot(delay_ms, nullptr, [waiter] { waiter.resume(); });
+  }
+  void await_resume() const noexcept {}
+};
+
+}  // namespace
+
+void TimerHandle::cancel() {
+  if (!token_ || !token_->active) return;
+  token_->active = false;
+  if (token_->stop) token_->stop();
+}
+
+Clock& Clock::instance() { return g_installed ? *g_installed : systemClock(); }
+
+void Clock::setInstance(Clock* clock) { g_installed = clock; }
+
+QDateTime SystemClock::now() const { return QDateTime::currentDateTime(); }
+
+std::chrono::milliseconds SystemClock::monotonic() const {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
+}
+
+TimerHandle SystemClock::singleShot(int delayMs, QObject* context, std::function<void()> callback) {
+  return startQTimer(delayMs, true, context, std::move(callback));
+}
+
+TimerHandle SystemClock::repeating(int intervalMs, QObject* context, std::function<void()> callback) {
+  return startQTimer(intervalMs, false, context, std::move(callback));
+}
+
+ScopedClock::ScopedClock(Clock& clock) : previous_(g_installed) { Clock::setInstance(&clock); }
+
+ScopedClock::~ScopedClock() { Clock::setInstance(previous_); }
+
+QCoro::Task<void> sleepFor(int delayMs) {
+  SleepAwaiter awaiter{delayMs};
+  co_await awaiter;
+}
+
+}  // namespace core

@@ -1,0 +1,129 @@
+#include "core/overlay_messages.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "core/clock.h"
+#include "core/navigator.h"
+
+namespace core {
+
+namespace {
+
+enum class Placement { Bottom, Centre };
+
+constexpr const char* kSnackName = "snackMessage";
+constexpr const char* kPageSnackName = "pageSnackMessage";
+constexpr const char* kToastName = "toastMessage";
+
+// A message frame that keeps itself placed over its host while the host resizes.
+class OverlayMessage : public QFrame {
+ public:
+  OverlayMessage(QWidget* host, const char* name, const QString& title, const QString& message, Placement placement)
+      : QFrame(host), placement_(placement) {
+    setObjectName(name);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setStyleSheet("background: rgba(40, 40, 40, 220); color: white; border-radius: 6px;");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 10, 16, 10);
+    if (!title.isEmpty()) {
+      auto* titleLabel = new QLabel(title, this);
+      titleLabel->setObjectName("overlayTitle");
+      QFont bold = titleLabel->font();
+      bold.setBold(true);
+      titleLabel->setFont(bold);
+      layout->addWidget(titleLabel);
+    }
+    auto* text = new QLabel(message, this);
+    text->setObjectName("overlayText");
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    host->installEventFilter(this);
+    place();
+    show();
+    raise();
+  }
+
+  // Deletes the message after `durationMs` on the current clock.
+  void hideAfter(int durationMs) {
+    Clock::instance().singleShot(durationMs, this, [this] {
+      hide();
+      deleteLater();
+    });
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == parent() && event->type() == QEvent::Resize) place();
+    return false;
+  }
+
+ private:
+  void place() {
+    const QRect area = parentWidget()->rect();
+    const int width = std::min(area.width() - 32, 480);
+    setFixedWidth(std::max(width, 120));
+    adjustSize();
+    const int x = area.center().x() - this->width() / 2;
+    const int y = placement_ == Placement::Bottom ? area.bottom() - height() - 24 : area.center().y() - height() / 2;
+    move(x, y);
+  }
+
+  Placement placement_;
+};
+
+QWidget* defaultWindow() {
+  if (auto* root = Navigator::root()) return root->window();
+  return QApplication::activeWindow();
+}
+
+QPointer<OverlayMessage> g_snack;
+QPointer<OverlayMessage> g_toast;
+
+}  // namespace
+
+bool Snack::show(const QString& message, const QString& title, int durationMs, QWidget* window) {
+  if (isShowing()) return false;
+  if (!window) window = defaultWindow();
+  if (!window) return false;
+  g_snack = new OverlayMessage(window->window(), kSnackName, title, message, Placement::Bottom);
+  g_snack->hideAfter(durationMs);
+  return true;
+}
+
+bool Snack::isShowing() { return g_snack && !g_snack->isHidden(); }
+
+void Snack::hide() {
+  if (!g_snack) return;
+  g_snack->hide();
+  g_snack->deleteLater();
+  g_snack = nullptr;
+}
+
+void showPageSnack(QWidget* page, const QString& message, int durationMs) {
+  if (!page) return;
+  // One per page: the page's earlier message goes first.
+  for (auto* old : page->findChildren<QFrame*>(kPageSnackName, Qt::FindDirectChildrenOnly)) {
+    old->hide();
+    old->deleteLater();
+  }
+  auto* snack = new OverlayMessage(page, kPageSnackName, {}, message, Placement::Bottom);
+  snack->hideAfter(durationMs);
+}
+
+void showToast(const QString& message, int durationMs, QWidget* anchor) {
+  QWidget* window = anchor ? anchor->window() : defaultWindow();
+  if (!window) return;
+  if (g_toast) {
+    g_toast->hide();
+    g_toast->deleteLater();
+  }
+  g_toast = new OverlayMessage(window, kToastName, {}, message, Placement::Centre);
+  g_toast->hideAfter(durationMs);
+}
+
+}  // namespace core

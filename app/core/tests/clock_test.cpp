@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+#include <QCoroTask>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/clock.h"
+#include "core/fake_clock.h"
+
+namespace core {
+namespace {
+
+TEST(FakeClockTest, RunsDueTimersInDueOrderWithTiesInScheduleOrder) {
+  FakeClock clock;
+  std::vector<std::string> fired;
+  clock.singleShot(30, nullptr, [&] { fired.push_back("30"); });
+  clock.singleShot(10, nullptr, [&] { fired.push_back("10a"); });
+  clock.singleShot(10, nullptr, [&] { fired.push_back("10b"); });
+  clock.singleShot(50, nullptr, [&] { fired.push_back("50"); });
+  clock.advance(29);
+  EXPECT_EQ(fired, (std::vector<std::string>{"10a", "10b"}));
+  clock.advance(1);
+  EXPECT_EQ(fired.back(), "30");
+  EXPECT_EQ(clock.pendingTimers(), 1u);
+  EXPECT_EQ(clock.monotonicMs(), 30);
+}
+
+TEST(FakeClockTest, CallbacksSeeTheirDueTime) {
+  FakeClock clock;
+  const QDateTime start = clock.now();
+  int64_t seenMonotonic = -1;
+  QDateTime seenWall;
+  clock.singleShot(400, nullptr, [&] {
+    seenMonotonic = clock.monotonicMs();
+    seenWall = clock.now();
+  });
+  clock.advance(1000);
+  EXPECT_EQ(seenMonotonic, 400);
+  EXPECT_EQ(start.msecsTo(seenWall), 400);
+  EXPECT_EQ(start.msecsTo(clock.now()), 1000);
+}
+
+TEST(FakeClockTest, CancelledTimersAndTimersOfDeadContextsDoNotRun) {
+  FakeClock clock;
+  int calls = 0;
+  TimerHandle cancelled = clock.singleShot(10, nullptr, [&] { ++calls; });
+  auto context = std::make_unique<QObject>();
+  TimerHandle orphan = clock.repeating(10, context.get(), [&] { ++calls; });
+  EXPECT_TRUE(cancelled.isActive());
+  cancelled.cancel();
+  cancelled.cancel();
+  context.reset();
+  clock.advance(100);
+  EXPECT_EQ(calls, 0);
+  EXPECT_FALSE(cancelled.isActive());
+  EXPECT_EQ(clock.pendingTimers(), 0u);
+}
+
+TEST(FakeClockTest, TimersScheduledByCallbacksRunWithinTheSameAdvance) {
+  FakeClock clock;
+  std::vector<int64_t> fired;
+  clock.singleShot(10, nullptr, [&] {
+    fired.push_back(clock.monotonicMs());
+    clock.singleShot(15, nullptr, [&] { fired.push_back(clock.monotonicMs()); });
+    clock.singleShot(100, nullptr, [&] { fired.push_back(clock.monotonicMs()); });
+  });
+  clock.advance(50);
+  EXPECT_EQ(fired, (std::vector<int64_t>{10, 25}));
+  clock.advance(60);
+  EXPECT_EQ(fired, (std::vector<int64_t>{10, 25, 110}));
+}
+
+TEST(FakeClockTest, RepeatingTimerRunsEachIntervalUntilCancelledFromItsCallback) {
+  FakeClock clock;
+  std::vector<int64_t> fired;
+  TimerHandle handle;
+  handle = clock.repeating(20, nullptr, [&] {
+    fired.push_back(clock.monotonicMs());
+    if (fired.size() == 3) handle.cancel();
+  });
+  clock.advance(1000);
+  EXPECT_EQ(fired, (std::vector<int64_t>{20, 40, 60}));
+  EXPECT_FALSE(handle.isActive());
+}
+
+TEST(FakeClockTest, SetNowMovesWallTimeOnly) {
+  FakeClock clock;
+  const QDateTime later(QDate(2030, 6, 1), QTime(8, 0));
+  clock.advance(5);
+  clock.setNow(later);
+  EXPECT_EQ(clock.now(), later);
+  EXPECT_EQ(clock.monotonicMs(), 5);
+}
+
+QCoro::Task<void> sleepThenMark(int ms, std::vector<int64_t>& marks) {
+  co_await sleepFor(ms);
+  marks.push_back(Clock::instance().monotonicMs());
+}
+
+TEST(FakeClockTest, SleepForIsDrivenByTheInstalledClock) {
+  FakeClock clock;
+  ScopedClock installed(clock);
+  std::vector<int64_t> marks;
+  sleepThenMark(600000, marks);  // a ten-minute limit
+  sleepThenMark(20000, marks);
+  clock.advance(19999);
+  EXPECT_TRUE(marks.empty());
+  clock.advance(1);
+  EXPECT_EQ(marks, (std::vector<int64_t>{20000}));
+  clock.advance(600000);
+  EXPECT_EQ(marks, (std::vector<int64_t>{20000, 600000}));
+}
+
+TEST(ClockTest, ScopedClockRestoresTheSystemClock) {
+  Clock* system = &Clock::instance();
+  {
+    FakeClock fake;
+    ScopedClock installed(fake);
+    EXPECT_EQ(&Clock::instance(), &fake);
+  }
+  EXPECT_EQ(&Clock::instance(), system);
+}
+
+TEST(SystemClockTest, SingleShotRunsOnceAndCancelStopsARepeatingTimer) {
+  SystemClock clock;
+  int single = 0;
+  int repeats = 0;
+  TimerHandle once = clock.singleShot(1, nullptr, [&] { ++single; });
+  TimerHandle repeating;
+  repeating = clock.repeating(1, nullptr, [&] {
+    if (++repeats == 3) repeating.cancel();
+  });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return single == 1 && repeats == 3; }, 5000));
+  QTest::qWait(20);
+  EXPECT_EQ(single, 1);
+  EXPECT_EQ(repeats, 3);
+  EXPECT_FALSE(once.isActive());
+  EXPECT_FALSE(repeating.isActive());
+}
+
+TEST(SystemClockTest, TimerEndsWithItsContext) {
+  SystemClock clock;
+  int calls = 0;
+  auto context = std::make_unique<QObject>();
+  TimerHandle handle = clock.singleShot(1, context.get(), [&] { ++calls; });
+  context.reset();
+  EXPECT_FALSE(handle.isActive());
+  QTest::qWait(20);
+  EXPECT_EQ(calls, 0);
+}
+
+}  // namespace
+}  // namespace core

@@ -1,0 +1,61 @@
+#include "core/overlay_messages.h"
+
+#include <gtest/gtest.h>
+#include <QFrame>
+#include <QLabel>
+#include <QTest>
+#include <QWidget>
+
+#include "core/fake_clock.h"
+
+namespace core {
+namespace {
+
+class OverlayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window.resize(400, 300);
+    window.show();
+  }
+  void TearDown() override { Snack::hide(); }
+
+  FakeClock clock;
+  ScopedClock installed{clock};
+  QWidget window;
+};
+
+QString visibleText(QWidget& host, const char* name) {
+  for (auto* frame : host.findChildren<QFrame*>(name)) {
+    if (!frame->isHidden()) return frame->findChild<QLabel*>("overlayText")->text();
+  }
+  return {};
+}
+
+TEST_F(OverlayTest, SnackShowsOneMessageAtATimeForItsDuration) {
+  EXPECT_TRUE(Snack::show("saved", "提示", kSnackDurationMs, &window));
+  EXPECT_FALSE(Snack::show("second", {}, kSnackDurationMs, &window));  // dropped, not queued
+  EXPECT_EQ(visibleText(window, "snackMessage"), "saved");
+  clock.advance(kSnackDurationMs - 1);
+  EXPECT_TRUE(Snack::isShowing());
+  clock.advance(1);
+  EXPECT_FALSE(Snack::isShowing());
+  EXPECT_TRUE(Snack::show("third", {}, kSnackDurationMs, &window));
+}
+
+TEST_F(OverlayTest, PageSnackReplacesThePagesMessage) {
+  showPageSnack(&window, "one", 2000);
+  showPageSnack(&window, "two", 2000);
+  EXPECT_EQ(visibleText(window, "pageSnackMessage"), "two");
+  clock.advance(2000);
+  EXPECT_EQ(visibleText(window, "pageSnackMessage"), "");
+}
+
+TEST_F(OverlayTest, ToastHidesAfterItsTime) {
+  showToast("copied", kToastDurationMs, &window);
+  EXPECT_EQ(visibleText(window, "toastMessage"), "copied");
+  clock.advance(kToastDurationMs);
+  EXPECT_EQ(visibleText(window, "toastMessage"), "");
+}
+
+}  // namespace
+}  // namespace core

@@ -1,0 +1,58 @@
+#include "platform/app_cloud_file.h"
+
+#include <QCoroTask>
+#include <memory>
+
+#include "platform/channel_call.h"
+#include "platform/platform_messenger.h"
+
+namespace platform {
+
+namespace {
+
+using engine::EncodableMap;
+using engine::EncodableValue;
+
+QCoro::Task<Outcome<bool>> callForBool(engine::BinaryMessenger* messenger, std::string method, EncodableMap arguments) {
+  const ChannelReply reply = co_await invokeChannel(messenger, kAppCloudFileChannel, std::move(method),
+                                                    std::make_unique<EncodableValue>(std::move(arguments)));
+  if (!reply.ok()) co_return Outcome<bool>::failure(reply.code, reply.message);
+  if (const bool* stored = reply.value.GetIf<bool>()) co_return Outcome<bool>::success(*stored);
+  co_return Outcome<bool>::failure("type_error", "the upload answer is not a bool");
+}
+
+EncodableMap uploadArguments(std::string filePath, const char* targetKey, std::string target, std::string upToken) {
+  return EncodableMap{
+      {EncodableValue("filePath"), EncodableValue(std::move(filePath))},
+      {EncodableValue(targetKey), EncodableValue(std::move(target))},
+      {EncodableValue("upToken"), EncodableValue(std::move(upToken))},
+  };
+}
+
+}  // namespace
+
+QCoro::Task<Outcome<bool>> AppCloudFileBinding::uploadFile(std::string filePath, std::string key,
+                                                           std::string upToken) const {
+  return callForBool(messenger_, "uploadFile",
+                     uploadArguments(std::move(filePath), "key", std::move(key), std::move(upToken)));
+}
+
+QCoro::Task<Outcome<bool>> AppCloudFileBinding::upload(std::string filePath, std::string userid,
+                                                       std::string upToken) const {
+  return callForBool(messenger_, "upload",
+                     uploadArguments(std::move(filePath), "userid", std::move(userid), std::move(upToken)));
+}
+
+namespace AppCloudFile {
+
+QCoro::Task<Outcome<bool>> uploadFile(std::string filePath, std::string key, std::string upToken) {
+  return AppCloudFileBinding(platformMessenger()).uploadFile(std::move(filePath), std::move(key), std::move(upToken));
+}
+
+QCoro::Task<Outcome<bool>> upload(std::string filePath, std::string userid, std::string upToken) {
+  return AppCloudFileBinding(platformMessenger()).upload(std::move(filePath), std::move(userid), std::move(upToken));
+}
+
+}  // namespace AppCloudFile
+
+}  // namespace platform

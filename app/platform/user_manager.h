@@ -1,0 +1,91 @@
+// The holder of the signed-in user's record for the whole process: it persists the
+// record in the process's key-value preferences (protected by the SecretProtector) so
+// that the next start can sign in again, and keeps the per-user account values.
+//
+// The preferences are read into memory and written through, so every operation
+// completes before it returns; the results are the values the operations complete
+// with. UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/user_info.h"
+
+namespace core {
+class KvStore;
+class SecretProtector;
+}  // namespace core
+
+namespace platform {
+
+class UserManager {
+ public:
+  static UserManager& getInstance();
+
+  // The process's preferences and the protector of its secrets (null: the process-wide
+  // SecretProtector at the time of each use). Forgets the loaded record.
+  void attach(core::KvStore* preferences, std::shared_ptr<const core::SecretProtector> protector = nullptr);
+
+  // The record: the loaded one, else the one stored under "user", else none. A stored
+  // record that cannot be read is reported on the console and counts as none.
+  std::shared_ptr<UserInfo> currentUser();
+
+  // Signs in: a new record (fields of the same user's record kept) stored under "user".
+  bool login(int64_t id, const std::string& account, const std::string& authKey,
+             std::optional<std::string> userPassword = std::nullopt);
+  bool logout();
+
+  // Set one field of the current record and store it; false without a current user.
+  bool userName(const std::string& value);
+  bool userEmail(const std::string& value);
+  bool userPhone(const std::string& value);
+  bool userAccount(const std::string& value);
+  bool deviceAvatarCache(const std::string& value);
+  // A non-empty text is stored with "?" and the time in milliseconds appended.
+  bool deviceAvatar(const std::optional<std::string>& value);
+
+  void getNewsMap();
+  void saveNewsMap(const std::map<std::string, int64_t>& marks);
+
+  int64_t getAppP2pLogUpdateTime(const std::string& uid) const;
+  bool setAppP2pLogUpdateTime(const std::string& uid, int64_t time);
+  std::string getAppP2pLogUpdateToken(const std::string& uid) const;
+  bool setAppP2pLogUpdateToken(const std::string& uid, const std::string& token);
+  std::string getAppP2pLogUpdateHost(const std::string& uid) const;
+  bool setAppP2pLogUpdateHost(const std::string& uid, const std::string& host);
+  int64_t getQiniuLogUpdateTime(const std::string& uid) const;
+  bool setQiniuLogUpdateTime(const std::string& uid, int64_t time);
+  std::string getQiniuLogUpdateToken(const std::string& uid) const;
+  bool setQiniuLogUpdateToken(const std::string& uid, const std::string& token);
+  std::optional<std::string> getUserRegisterTimestamp(const std::string& uid) const;
+  bool setUserRegisterTimestamp(const std::string& uid, const std::string& timestamp);
+  bool setCloudVipUserFlag(const std::string& uid, bool flag);
+  bool setReceivedNewAccountMessageFlag(const std::string& uid);
+  bool setAppUpdateInfo(const std::string& uid, const std::string& info);
+  bool setAppAllPush(const std::string& uid);
+  bool setLastLoginType();
+
+  std::vector<std::string> getCustomLan(const std::string& key) const;
+  // None removes the key.
+  bool setCustomLan(const std::string& key, const std::optional<std::vector<std::string>>& list);
+
+ private:
+  UserManager() = default;
+  std::shared_ptr<const core::SecretProtector> protector() const;
+  bool storeUser(const UserInfo& user);
+  template <typename Change>
+  bool changeUser(Change change);
+  std::string getProtected(const std::string& key) const;
+  bool setProtected(const std::string& key, const std::string& value);
+
+  core::KvStore* _preferences = nullptr;
+  std::shared_ptr<const core::SecretProtector> _protector;
+  std::shared_ptr<UserInfo> _currentUser;
+};
+
+}  // namespace platform

@@ -1,0 +1,78 @@
+// The translation tables of the app logic and the look-up of a text for a UI locale.
+// Every text the app shows is written in the code as its Simplified Chinese source
+// text; that text is the key. Tables are JSON resources compiled into the library,
+// one per language; "zh_TW" shares the table of "zh_HK". A language whose table is
+// not (yet) shipped is simply not registered, and its texts fall back to the key.
+#pragma once
+
+#include <array>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "shell/translations/ui_locale.h"
+
+namespace shell {
+
+using TranslationTable = std::unordered_map<std::string, std::string>;
+
+// A set of registered tables and the look-up rules over them.
+class TranslationTables {
+ public:
+  struct Entry {
+    std::string code;  // "zh_CN", "en", ...
+    std::shared_ptr<const TranslationTable> table;
+  };
+
+  // `entries` in registration order; several codes may share one table.
+  explicit TranslationTables(std::vector<Entry> entries);
+
+  const std::vector<Entry>& entries() const { return entries_; }
+  const TranslationTable* table(std::string_view code) const;
+
+  // The table of language_country when it holds the key, else the table of the
+  // language alone (the last registered code of that language) when it holds the key,
+  // else the key itself. Without a locale: the key.
+  std::string translate(std::string_view key, const std::optional<UiLocale>& locale) const;
+
+ private:
+  std::vector<Entry> entries_;
+  std::map<std::string, const TranslationTable*, std::less<>> by_language_;
+};
+
+class AppTranslationService {
+ public:
+  using Params = std::vector<std::pair<std::string, std::string>>;
+
+  // The language codes, in registration order (it decides which table a bare
+  // language finds when several codes share it).
+  static constexpr std::array<std::string_view, 24> kCodes{"zh_CN", "en", "de", "es",    "fr",    "it", "ja", "ko",
+                                                           "pl",    "pt", "ru", "zh_HK", "zh_TW", "th", "vi", "hu",
+                                                           "tr",    "id", "fa", "bg",    "ar",    "el", "et", "he"};
+
+  // The shipped tables in the order of kCodes, loaded from the resources once, on
+  // first use, from any thread.
+  static const TranslationTables& keys();
+
+  // The text for the current UI locale.
+  static std::string translate(std::string_view key);
+  static std::string translate(std::string_view key, const std::optional<UiLocale>& locale);
+  // Translates, then replaces each placeholder whose name is given.
+  static std::string translate(std::string_view key, const Params& params);
+
+  // Replaces each placeholder "@name" (name: ASCII letters, digits, "_") whose whole
+  // name is given by its value, in one pass: values are never scanned again, and
+  // placeholders without a value stay as written.
+  static std::string substitute(std::string_view text, const Params& params);
+
+  // The current UI locale, chosen by the locale resolution at start; none until then.
+  static void setCurrentLocale(std::optional<UiLocale> locale);
+  static std::optional<UiLocale> currentLocale();
+};
+
+}  // namespace shell

@@ -1,0 +1,29 @@
+// Sends one file with HTTP POST as multipart/form-data: the text fields given, then
+// the file as the part "file". UI thread (the thread of the Qt event loop).
+#pragma once
+
+#include <QNetworkAccessManager>
+#include <QUrl>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace cloudfile_bridge {
+
+class FileUploader {
+ public:
+  // Called once: true when the server answered 2xx.
+  using Done = std::function<void(bool stored)>;
+  using Fields = std::vector<std::pair<std::string, std::string>>;
+
+  static constexpr int kTransferTimeoutMs = 120000;
+
+  // False (and `done` never called) when the file cannot be opened.
+  bool upload(const QUrl& url, const std::string& filePath, const Fields& fields, Done done);
+
+ private:
+  QNetworkAccessManager network_;
+};
+
+}  // namespace cloudfile_bridge

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -267,6 +268,47 @@ bool KvStore::clear() {
   std::lock_guard lock(impl_->mutex);
   if (sqlite3_exec(impl_->db, "DELETE FROM kv", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
   impl_->values.clear();
+  return true;
+}
+
+bool KvStore::setMany(const std::vector<Change>& changes) {
+  std::lock_guard lock(impl_->mutex);
+  // The last change of each key, without those that change nothing.
+  std::map<std::string, std::optional<KvValue>> effective;
+  for (const auto& [key, value] : changes) effective[key] = value;
+  for (auto it = effective.begin(); it != effective.end();) {
+    const auto held = impl_->values.find(it->first);
+    const bool same = it->second ? (held != impl_->values.end() && held->second == *it->second)
+                                 : held == impl_->values.end();
+    it = same ? effective.erase(it) : std::next(it);
+  }
+  if (effective.empty()) return true;
+  if (sqlite3_exec(impl_->db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+  const auto rollback = [this] {
+    for (sqlite3_stmt* stmt : {impl_->upsert, impl_->erase}) {
+      sqlite3_reset(stmt);
+      sqlite3_clear_bindings(stmt);
+    }
+    sqlite3_exec(impl_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+  };
+  for (const auto& [key, value] : effective) {
+    if (value) {
+      if (!bindKey(impl_->upsert, key) || !bindValue(impl_->upsert, *value) || !impl_->run(impl_->upsert)) {
+        return rollback();
+      }
+    } else if (!bindKey(impl_->erase, key) || !impl_->run(impl_->erase)) {
+      return rollback();
+    }
+  }
+  if (sqlite3_exec(impl_->db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return rollback();
+  for (auto& [key, value] : effective) {
+    if (value) {
+      impl_->values[key] = std::move(*value);
+    } else {
+      impl_->values.erase(key);
+    }
+  }
   return true;
 }
 

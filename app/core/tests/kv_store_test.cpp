@@ -94,6 +94,28 @@ TEST_F(KvStoreTest, AFailedWriteLeavesTheValueUnchanged) {
   EXPECT_EQ(open()->getStringList("list"), std::vector<std::string>{"ok"});
 }
 
+TEST_F(KvStoreTest, SetManyWritesAllChangesOrNone) {
+  {
+    auto store = open();
+    ASSERT_TRUE(store->set("gone", KvValue(int64_t{1})));
+    ASSERT_TRUE(store->setMany({{"a", KvValue(true)},
+                                {"gone", std::nullopt},
+                                {"b", KvValue(std::string("first"))},
+                                {"b", KvValue(std::string("second"))}}));
+    EXPECT_EQ(store->getString("b"), "second");
+    // One change that cannot be stored undoes the others, in memory and on disk.
+    EXPECT_FALSE(store->setMany({{"a", KvValue(false)},
+                                 {"c", KvValue(int64_t{3})},
+                                 {"list", KvValue(std::vector<std::string>{"\xff"})}}));
+    EXPECT_EQ(store->getBool("a"), true);
+    EXPECT_FALSE(store->contains("c"));
+    EXPECT_TRUE(store->setMany({}));
+  }
+  auto store = open();
+  EXPECT_EQ(store->keys(), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(store->getString("b"), "second");
+}
+
 TEST_F(KvStoreTest, RefusesFilesThatAreNotStoresAndSkipsRowsItCannotRead) {
   std::ofstream(path("garbage.sqlite")) << "this is not a database, just some text that is long enough.....";
   std::string error;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -42,6 +43,12 @@ class KvStore {
   bool set(const std::string& key, const char* text) { return set(key, KvValue(std::string(text))); }
   bool remove(const std::string& key);
   bool clear();
+
+  // Several writes in one transaction, so one disk sync serves them all: every change
+  // reaches the disk or none does (memory then unchanged). A null value removes its
+  // key; for a key named twice the later change wins.
+  using Change = std::pair<std::string, std::optional<KvValue>>;
+  bool setMany(const std::vector<Change>& changes);
 
   // Keys that start with `prefix`, in ascending order.
   std::vector<std::string> keys(const std::string& prefix = "") const;

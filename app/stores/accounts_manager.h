@@ -1,0 +1,49 @@
+// The remembered accounts of the login page: a list, most recent first, kept in
+// memory after the first read and stored protected under "accounts_data" (the JSON
+// list holds the passwords).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "stores/preferences.h"
+
+namespace stores {
+
+struct User {
+  User() = default;
+  // The user name is kept in lower case.
+  User(const std::string& username, std::string password, bool remember = false,
+       std::optional<std::string> countryCode = std::nullopt);
+
+  std::string _username;
+  std::string password;
+  bool remember = false;
+  std::optional<std::string> countryCode;
+
+  bool operator==(const User&) const = default;
+};
+
+class AccountsManager {
+ public:
+  static AccountsManager& getInstance();
+  explicit AccountsManager(Preferences& preferences = Preferences::instance());
+
+  // Read once from "accounts_data", then kept. A stored list that cannot be read
+  // counts as empty (and is logged without its content); entries that are not
+  // objects with a text "username" are skipped.
+  const std::vector<User>& getUsers();
+  // Drops the entries with the same user name, puts `user` first and stores the list.
+  bool saveUser(const User& user);
+  // Drops every entry with the same user name and stores the rest, an empty list too.
+  bool delUser(const User& user);
+
+ private:
+  bool store();
+
+  Preferences* preferences_;
+  std::optional<std::vector<User>> users_;
+};
+
+}  // namespace stores

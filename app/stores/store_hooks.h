@@ -1,0 +1,50 @@
+// What the local stores ask of later subsystems (messages, pets, downloads) through
+// small interfaces. Each does nothing until the subsystem that answers it registers
+// an implementation with DeviceManager::setHooks.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace stores {
+
+// The message provider and its summary lists.
+class IMessageStoreHooks {
+ public:
+  virtual ~IMessageStoreHooks() = default;
+  // Empties MessageManager's summaryList and summaryDeviceList.
+  virtual void clearMessageSummaries() {}
+  // IMessageProvider::cleanMessage for the device.
+  virtual void cleanMessage(const std::string& deviceId) { (void)deviceId; }
+};
+
+// The pet provider's hook for a deleted feeder.
+class IPetStoreHooks {
+ public:
+  virtual ~IPetStoreHooks() = default;
+  virtual bool onFeederDeviceDelete(const std::string& deviceId) {
+    (void)deviceId;
+    return false;
+  }
+};
+
+// Fetches a picture of the start page into a file; true on HTTP 200 with the file
+// written.
+class IStartPageDownloader {
+ public:
+  virtual ~IStartPageDownloader() = default;
+  virtual bool download(const std::string& url, const std::filesystem::path& file) {
+    (void)url;
+    (void)file;
+    return false;
+  }
+};
+
+struct StoreHooks {
+  std::shared_ptr<IMessageStoreHooks> messages = std::make_shared<IMessageStoreHooks>();
+  std::shared_ptr<IPetStoreHooks> pets = std::make_shared<IPetStoreHooks>();
+  std::shared_ptr<IStartPageDownloader> downloader = std::make_shared<IStartPageDownloader>();
+};
+
+}  // namespace stores

@@ -82,9 +82,15 @@ TEST_F(RunnerProcessTest, SecondPlainStartActivatesTheFirstAndEndsWithZero) {
 TEST_F(RunnerProcessTest, ExemptStartsRunBesideTheMainWindow) {
   auto first = Start({});
   ASSERT_TRUE(WaitForMainWindow());
-  for (const QStringList& arguments : {QStringList{"--sub-window"}, QStringList{home_.filePath("clip.kq")}}) {
+  // A sub render window with its payload, and a bare file path (in this edition the
+  // app treats it as a main window, which then waits seconds for its own port).
+  const QByteArray payload =
+      QByteArray(R"({"MultiScreen":"MultiScreenVideo","MultiScreenVideoArgs":{}})")
+          .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+  for (const QStringList& arguments : {QStringList{"--sub-window", "--payload=" + QString::fromLatin1(payload)},
+                                       QStringList{home_.filePath("clip.kq")}}) {
     auto exempt = Start(arguments);
-    // A blocked start would end with 0 after about 1.5 s.
+    // A start blocked by the runner would end with 0 after about 1.5 s.
     EXPECT_FALSE(exempt->waitForFinished(2500)) << arguments.join(' ').toStdString() << " ended with "
                                                 << exempt->exitCode();
     Stop(*exempt);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDirIterator>
+#include <QLabel>
 #include <QLibrary>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -19,7 +21,15 @@ std::vector<std::string> decodedLines(const QString& path) {
   return lines;
 }
 
-TEST(AppEntry, StartsTheMainLogAndFillsTheView) {
+QStringList filesUnder(const QString& folder, const QString& pattern) {
+  QStringList files;
+  for (QDirIterator it(folder, {pattern}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) files << it.next();
+  return files;
+}
+
+// A live extension window start: the one kind that needs neither the lock port nor
+// an end of the process, so it can run inside the test.
+TEST(AppEntry, StartsTheChosenKindIntoTheView) {
   QTemporaryDir dataHome;
   ASSERT_TRUE(dataHome.isValid());
   qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
@@ -35,23 +45,25 @@ TEST(AppEntry, StartsTheMainLogAndFillsTheView) {
   engine::Engine engine;
   QWidget view;
   engine::AppContext context;
-  context.arguments = {"--live-extension-window", "--live-extension-token=tok-secret-42"};
+  context.arguments = {"--live-extension-window", "--live-extension-port=4100", "--live-extension-id=9",
+                       "--live-extension-token=tok-secret-42"};
   context.messenger = engine.app_messenger();
   context.view = &view;
   ASSERT_EQ(appMain(&context), 0);
-  EXPECT_NE(view.findChild<QWidget*>(QStringLiteral("emptyPage")), nullptr);
+  auto* page = view.findChild<QLabel*>(QStringLiteral("placeholderRouteName"));
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->text(), QStringLiteral("LiveExtensionWindowPage"));
+  EXPECT_TRUE(view.isVisible());
+  EXPECT_TRUE(view.windowTitle().endsWith(QStringLiteral(" 9")));
   appShutdown();
 
-  QStringList logs;
-  for (QDirIterator it(dataHome.path(), {QStringLiteral("KQLog-*.log")}, QDir::Files, QDirIterator::Subdirectories);
-       it.hasNext();)
-    logs << it.next();
+  const QStringList logs = filesUnder(dataHome.path(), QStringLiteral("KQLogLiveExtension-9-*.log"));
   ASSERT_EQ(logs.size(), 1);
   EXPECT_EQ(QFileInfo(logs[0]).dir().dirName(), QStringLiteral("KQLog"));
+  EXPECT_EQ(filesUnder(dataHome.path(), QStringLiteral("RUVAppSettings.sqlite")).size(), 1);
   const auto lines = decodedLines(logs[0]);
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_NE(lines[0].find("app logic started with 2 arguments"), std::string::npos) << lines[0];
-  for (const auto& line : lines) EXPECT_EQ(line.find("tok-secret-42"), std::string::npos);
+  ASSERT_FALSE(lines.empty());
+  for (const auto& line : lines) EXPECT_EQ(line.find("tok-secret-42"), std::string::npos) << line;
 }
 
 }  // namespace

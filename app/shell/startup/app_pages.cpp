@@ -1,0 +1,58 @@
+#include "shell/startup/app_pages.h"
+
+#include <array>
+
+namespace shell {
+namespace {
+
+struct PageRow {
+  const char* route;
+  bool swipeBack;
+};
+
+// Route, swipe-back gesture; the page views and bindings named in the comments come
+// with their pages.
+constexpr std::array<PageRow, 16> kMainPages{{
+    {"/login", false},               // AppLoginPage, AppLoginBinding
+    {"/page_share_guest", true},     // PageShareGuestPage (no binding)
+    {AppPages::kMainRoute, true},    // AppMainPage, AppMainBinding
+    {"/home", true},                 // AppHomePage, AppHomeBinding
+    {"/preview", true},              // AppVideoPreviewPage, AppVideoPreviewBinding
+    {"/device_manage", true},        // AppDeviceManagePage, AppDeviceManageBinding
+    {"/cloud_play", true},           // AppCloudPlayPage, AppCloudPlayBinding
+    {"/local_play", true},           // AppLocalPlayPage, AppLocalPlayBinding
+    {"/add_device", true},           // AppAddDevicePage, AppAddDeviceBinding
+    {"/device_setting", true},       // AppDeviceSettingPage, AppDeviceSettingBinding
+    {"/device_work_mode", true},     // AppDeviceWorkingModePage, AppDeviceWorkingModeBinding
+    {"/device_monitor", true},       // AppDeviceMonitorPage, AppDeviceMonitorBinding
+    {"/device_ai_detection", true},  // AppDeviceAiDetectionPage, AppDeviceAiDetectionBinding
+    {"/device_tf_video", true},      // AppDeviceTfVideoPage, AppDeviceTfVideoBinding
+    {"/device_plan_list", true},     // AppDevicePlanListPage, AppDevicePlanListBinding
+    {"/device_plan_edit", true},     // AppDevicePlanEditPage, AppDevicePlanEditBinding
+}};
+
+constexpr std::array<PageRow, 1> kSubPages{{
+    {AppPages::kMultiScreenVideoRoute, true},  // SubWindowAppPage, SubWindowAppBinding
+}};
+
+template <size_t N>
+core::RouteTable tableOf(const std::array<PageRow, N>& rows) {
+  core::RouteTable table;
+  table.reserve(N);
+  for (const PageRow& row : rows) table.push_back({QString::fromUtf8(row.route), {}, {}, row.swipeBack});
+  return table;
+}
+
+}  // namespace
+
+const core::RouteTable& AppPages::pages() {
+  static const core::RouteTable table = tableOf(kMainPages);
+  return table;
+}
+
+const core::RouteTable& AppPages::subPages() {
+  static const core::RouteTable table = tableOf(kSubPages);
+  return table;
+}
+
+}  // namespace shell

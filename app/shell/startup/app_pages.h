@@ -1,0 +1,21 @@
+// The route tables of the roots: the main window's pages and the sub render window's
+// pages. Every page comes with later work; until a row gets its page builder and
+// binding, the route shows a placeholder page with its name.
+#pragma once
+
+#include "core/route.h"
+
+namespace shell {
+
+class AppPages {
+ public:
+  static constexpr const char* kMainRoute = "/main";
+  static constexpr const char* kMultiScreenVideoRoute = "/main_multi_screen_video";
+
+  // The main window's 16 routes, in table order.
+  static const core::RouteTable& pages();
+  // The sub render window's one route.
+  static const core::RouteTable& subPages();
+};
+
+}  // namespace shell

@@ -1,0 +1,44 @@
+// The arguments of a live extension window process: the main process's loopback
+// port, the connection token, the window id and the appearance the main window had
+// when it started the child.
+#pragma once
+
+#include <QStringList>
+#include <cstdint>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <string>
+
+#include "shell/translations/ui_locale.h"
+
+namespace shell {
+
+struct LiveExtensionAppearanceSnapshot {
+  std::optional<UiLocale> locale;
+  std::optional<int> themeMode;          // AppThemeMode index, >= 0
+  std::optional<uint32_t> primaryColor;  // ARGB
+
+  // Reads "locale" ({"languageCode", "scriptCode", "countryCode"}, blanks dropped),
+  // "themeMode" (integer >= 0) and "primaryColor" (integer 0..0xFFFFFFFF). None when the
+  // value is not an object or none of the three is usable.
+  static std::optional<LiveExtensionAppearanceSnapshot> fromMap(const nlohmann::json& value);
+};
+
+struct LiveExtensionLaunchArgs {
+  static constexpr const char* kFlag = "--live-extension-window";
+  static constexpr const char* kPortPrefix = "--live-extension-port=";
+  static constexpr const char* kIdPrefix = "--live-extension-id=";
+  static constexpr const char* kTokenPrefix = "--live-extension-token=";
+  static constexpr const char* kAppearancePrefix = "--live-extension-appearance=";
+
+  int port = 0;
+  std::string token;
+  int windowId = 0;
+  std::optional<LiveExtensionAppearanceSnapshot> appearance;
+
+  // A value only with the flag, port > 0, id > 0 and a token. An appearance that
+  // cannot be decoded is left out.
+  static std::optional<LiveExtensionLaunchArgs> fromCommandLine(const QStringList& args);
+};
+
+}  // namespace shell

@@ -1,0 +1,40 @@
+// One main window per edition and machine: the main window holds a listening TCP
+// socket on 127.0.0.1 at its edition's lock port for its whole life. The socket
+// accepts nothing; holding the port is its only purpose. UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace QCoro {
+template <typename T>
+class Task;
+}
+
+namespace shell {
+
+class PortLockManager {
+ public:
+  static constexpr int kRetries = 3;
+  static constexpr int kRetryDelayMs = 1000;
+
+  // The lock port of the running edition (the brand table; 21459 for unknown names),
+  // unless an override is set.
+  static uint16_t lockPort();
+  // Replaces the brand's port (tests run the main window's start on a free port);
+  // none restores it.
+  static void setLockPortOverride(std::optional<uint16_t> port);
+
+  // Binds 127.0.0.1:port and keeps the socket. True when the lock was taken (or is
+  // already held by this process).
+  static bool ensureSingleInstance(uint16_t port = lockPort());
+  // ensureSingleInstance, then up to kRetries more tries kRetryDelayMs apart (through
+  // core::Clock). False after the last failure.
+  static QCoro::Task<bool> ensureSingleInstanceWithRetry(uint16_t port = lockPort());
+  // Closes the socket when there is one; harmless when nothing is held.
+  static void cleanup();
+
+  static bool isHeld();
+};
+
+}  // namespace shell

@@ -1,0 +1,28 @@
+// The root of every process kind: a navigator over the kind's route table in the view
+// the app fills, with the app's navigator observer, showing its first route. The UI
+// locale is resolved when the root is built.
+#pragma once
+
+#include <QString>
+#include <any>
+
+#include "core/route.h"
+
+class QWidget;
+
+namespace core {
+class Navigator;
+}
+
+namespace shell {
+
+// Builds the root navigator into `view`, makes it the app's root navigator and pushes
+// `initialRoute` with `arguments`. Null without a view.
+core::Navigator* buildRootView(QWidget* view, core::RouteTable table, const QString& initialRoute,
+                               std::any arguments = {});
+
+// The table of a kind without named routes: its one page as the home route "/".
+inline constexpr const char* kHomeRoute = "/";
+core::RouteTable homeTable(const QString& pageName);
+
+}  // namespace shell

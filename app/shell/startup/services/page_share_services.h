@@ -1,0 +1,46 @@
+// What the start-up and the restart need of the page-share services (later work).
+#pragma once
+
+#include <string>
+
+namespace QCoro {
+template <typename T>
+class Task;
+}
+
+namespace shell {
+
+enum class PageShareStopReason { applicationExit, signOut };
+
+// Sender side: the sessions of this main window.
+class IPageShareSessionService {
+ public:
+  virtual ~IPageShareSessionService() = default;
+  // Once per process: wires the session hooks and activates the user's share history.
+  virtual QCoro::Task<void> initialize() = 0;
+  // Stops every page share, waiting at most 8 s itself; failures are logged and
+  // swallowed with `logPrefix`.
+  virtual QCoro::Task<void> stopAllForLifecycle(std::string logPrefix, PageShareStopReason reason) = 0;
+};
+
+// Sender side: the LAN host that announces the sessions.
+class IPageShareLanHostService {
+ public:
+  virtual ~IPageShareLanHostService() = default;
+  virtual QCoro::Task<void> initialize() = 0;
+};
+
+// Receiver side: the guest's media (volume, renderer) and the guest's identity.
+class IPageShareGuestMediaService {
+ public:
+  virtual ~IPageShareGuestMediaService() = default;
+  virtual QCoro::Task<void> initialize() = 0;
+};
+
+class IPageShareGuestService {
+ public:
+  virtual ~IPageShareGuestService() = default;
+  virtual QCoro::Task<void> initialize() = 0;
+};
+
+}  // namespace shell

@@ -1,0 +1,100 @@
+#include "shell/startup/services/startup_services.h"
+
+#include <QCoroTask>
+
+#include "core/service_locator.h"
+#include "shell/startup/app_stores.h"
+#include "shell/startup/language_provider.h"
+
+namespace shell {
+namespace {
+
+// Stand-ins until the real services exist: nothing to do, nothing to report.
+
+class StandInStoreUpdateService final : public IStoreUpdateService {
+ public:
+  QCoro::Task<bool> shouldBlockStartupForPendingUpdate() override { co_return false; }
+  void startPackageUpdateListener() override {}
+  QCoro::Task<void> showUpdatingAndExit() override { co_return; }
+  QCoro::Task<void> resumePendingUpdateProgressIfNeeded() override { co_return; }
+};
+
+class StandInClientPolicyService final : public IClientPolicyService {
+ public:
+  QCoro::Task<void> init() override { co_return; }
+  QCoro::Task<void> checkStartupPolicy() override { co_return; }
+};
+
+// Registers the providers that exist so far.
+class StandInAppProvider final : public IAppProvider {
+ public:
+  void initProviders(std::shared_ptr<ISupportDeviceProvider> supportDeviceProvider) override {
+    core::Locator& locator = core::Locator::global();
+    locator.lazyPut<ISupportDeviceProvider>([supportDeviceProvider] { return supportDeviceProvider; });
+    locator.lazyPut<ILanguageProvider>([] { return std::make_shared<LanguageProvider>(AppStores::preferences()); });
+  }
+};
+
+class StandInPageShareSessionService final : public IPageShareSessionService {
+ public:
+  QCoro::Task<void> initialize() override { co_return; }
+  QCoro::Task<void> stopAllForLifecycle(std::string, PageShareStopReason) override { co_return; }
+};
+
+class StandInPageShareLanHostService final : public IPageShareLanHostService {
+ public:
+  QCoro::Task<void> initialize() override { co_return; }
+};
+
+class StandInPageShareGuestMediaService final : public IPageShareGuestMediaService {
+ public:
+  QCoro::Task<void> initialize() override { co_return; }
+};
+
+class StandInPageShareGuestService final : public IPageShareGuestService {
+ public:
+  QCoro::Task<void> initialize() override { co_return; }
+};
+
+class StandInAiCommandService final : public IAiCommandService {
+ public:
+  QCoro::Task<void> startIfEnabled() override { co_return; }
+};
+
+class StandInLiveExtensionWindowService final : public ILiveExtensionWindowService {
+ public:
+  void setChildLaunchArgs(const LiveExtensionLaunchArgs&) override {}
+  QCoro::Task<void> closeAllExtensionWindows() override { co_return; }
+};
+
+// No running file player can be reached: every start becomes the file player itself.
+class StandInFilePlayerOpenBridge final : public IFilePlayerOpenBridge {
+ public:
+  QCoro::Task<bool> sendRequest(const FilePlayerOpenRequest&) override { co_return false; }
+  QCoro::Task<void> startServer() override { co_return; }
+  void listenToRequests(std::function<void()>) override {}
+  void startOpenedFileListener(ProcessKind, std::function<void()>) override {}
+};
+
+}  // namespace
+
+FilePlayerBridgeSettings& IFilePlayerOpenBridge::settings() {
+  static FilePlayerBridgeSettings settings;
+  return settings;
+}
+
+StartupServices StartupServices::standIns() {
+  return StartupServices{
+      std::make_shared<StandInStoreUpdateService>(),         std::make_shared<StandInClientPolicyService>(),
+      std::make_shared<StandInAppProvider>(),                std::make_shared<StandInPageShareSessionService>(),
+      std::make_shared<StandInPageShareLanHostService>(),    std::make_shared<StandInPageShareGuestMediaService>(),
+      std::make_shared<StandInPageShareGuestService>(),      std::make_shared<StandInAiCommandService>(),
+      std::make_shared<StandInLiveExtensionWindowService>(), std::make_shared<StandInFilePlayerOpenBridge>()};
+}
+
+StartupServices& StartupServices::instance() {
+  static StartupServices services = standIns();
+  return services;
+}
+
+}  // namespace shell

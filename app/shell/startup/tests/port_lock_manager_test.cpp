@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <QCoroTask>
+#include <QHostAddress>
+#include <QTcpServer>
+
+#include "core/fake_clock.h"
+#include "shell/startup/port_lock_manager.h"
+
+namespace shell {
+namespace {
+
+// A loopback port that a test holds: found free, then bound by the returned server.
+std::unique_ptr<QTcpServer> occupyAnyPort() {
+  auto server = std::make_unique<QTcpServer>();
+  if (!server->listen(QHostAddress::LocalHost, 0)) return nullptr;
+  return server;
+}
+
+uint16_t freePort() {
+  QTcpServer probe;
+  return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
+}
+
+class PortLockManagerTest : public ::testing::Test {
+ protected:
+  void TearDown() override { PortLockManager::cleanup(); }
+};
+
+TEST_F(PortLockManagerTest, RetriesThreeTimesOneSecondApartThenGivesUp) {
+  core::FakeClock clock;
+  core::ScopedClock installed(clock);
+  auto holder = occupyAnyPort();
+  ASSERT_TRUE(holder);
+
+  std::optional<bool> result;
+  PortLockManager::ensureSingleInstanceWithRetry(holder->serverPort()).then([&](bool taken) { result = taken; });
+  for (int second = 1; second <= 3; ++second) {
+    EXPECT_FALSE(result) << "ended before retry " << second;
+    clock.advance(999);
+    EXPECT_FALSE(result);
+    clock.advance(1);
+  }
+  ASSERT_TRUE(result);
+  EXPECT_FALSE(*result);
+  EXPECT_FALSE(PortLockManager::isHeld());
+}
+
+TEST_F(PortLockManagerTest, ARetryTakesThePortOnceItIsFree) {
+  core::FakeClock clock;
+  core::ScopedClock installed(clock);
+  auto holder = occupyAnyPort();
+  ASSERT_TRUE(holder);
+  const uint16_t port = holder->serverPort();
+
+  std::optional<bool> result;
+  PortLockManager::ensureSingleInstanceWithRetry(port).then([&](bool taken) { result = taken; });
+  clock.advance(1000);
+  holder.reset();
+  clock.advance(1000);
+  ASSERT_TRUE(result);
+  EXPECT_TRUE(*result);
+
+  // Held now: another binder of the port is refused.
+  QTcpServer other;
+  EXPECT_FALSE(other.listen(QHostAddress::LocalHost, port));
+}
+
+TEST_F(PortLockManagerTest, ReleasingTwiceIsHarmlessAndFreesThePort) {
+  const uint16_t port = freePort();
+  ASSERT_NE(port, 0);
+  ASSERT_TRUE(PortLockManager::ensureSingleInstance(port));
+  EXPECT_TRUE(PortLockManager::ensureSingleInstance(port));  // already held by this process
+  PortLockManager::cleanup();
+  PortLockManager::cleanup();
+  EXPECT_FALSE(PortLockManager::isHeld());
+  QTcpServer other;
+  EXPECT_TRUE(other.listen(QHostAddress::LocalHost, port));
+}
+
+TEST_F(PortLockManagerTest, AnotherPortIsNotAffectedByAHeldOne) {
+  auto holder = occupyAnyPort();
+  ASSERT_TRUE(holder);
+  EXPECT_FALSE(PortLockManager::ensureSingleInstance(holder->serverPort()));
+  const uint16_t port = freePort();
+  ASSERT_NE(port, 0);
+  EXPECT_TRUE(PortLockManager::ensureSingleInstance(port));
+}
+
+TEST_F(PortLockManagerTest, LockPortFollowsTheBrandUnlessOverridden) {
+  PortLockManager::setLockPortOverride(40123);
+  EXPECT_EQ(PortLockManager::lockPort(), 40123);
+  PortLockManager::setLockPortOverride(std::nullopt);
+  EXPECT_GE(PortLockManager::lockPort(), 21459);
+  EXPECT_LE(PortLockManager::lockPort(), 21463);
+}
+
+}  // namespace
+}  // namespace shell

@@ -1,0 +1,205 @@
+// The real executable in its process kinds: the main window's lock port, a refused
+// second main window, the end of a foreign sub-window start, a child following the
+// main window's language, and a child that cannot start.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHostAddress>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <functional>
+#include <memory>
+
+#include "core/kv_store.h"
+#include "logging/log_coder.h"
+
+namespace {
+
+const QString kExecutable = QStringLiteral(STARTUP_BIN_DIR "/app_corvane_desktop");
+constexpr uint16_t kLockPort = 21460;  // "Corvane Durud"
+
+bool portIsFree(uint16_t port) {
+  QTcpServer probe;
+  return probe.listen(QHostAddress::LocalHost, port);
+}
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < timeoutMs) {
+    if (condition()) return true;
+    QThread::msleep(25);
+  }
+  return condition();
+}
+
+QString base64Url(const QByteArray& bytes) {
+  return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+std::vector<std::string> decodedLines(const QString& path) {
+  QFile file(path);
+  std::vector<std::string> lines;
+  if (!file.open(QIODevice::ReadOnly)) return lines;
+  for (const QByteArray& line : file.readAll().split('\n')) {
+    if (!line.isEmpty()) lines.push_back(logDecode(line.toStdString()).value_or("<undecodable>"));
+  }
+  return lines;
+}
+
+bool contains(const std::vector<std::string>& lines, const std::string& text) {
+  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+}
+
+class StartupProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(home_.isValid());
+    if (!portIsFree(kLockPort)) GTEST_SKIP() << "127.0.0.1:" << kLockPort << " is held by another program";
+  }
+
+  void TearDown() override {
+    for (auto& process : processes_) {
+      if (process->state() != QProcess::NotRunning) {
+        process->kill();
+        process->waitForFinished(5000);
+      }
+    }
+  }
+
+  // A user of its own: data, config and runtime folders under `name`.
+  QProcessEnvironment environment(const QString& name) const {
+    const QString root = home_.filePath(name);
+    QDir().mkpath(root + "/runtime");
+    QFile::setPermissions(root + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", root);
+    env.insert("XDG_RUNTIME_DIR", root + "/runtime");
+    env.insert("XDG_DATA_HOME", root + "/data");
+    env.insert("XDG_CONFIG_HOME", root + "/config");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("CORVANE_PRODUCT_NAME", "Corvane Durud");
+    return env;
+  }
+
+  QString appData(const QString& name) const { return home_.filePath(name + "/data/app_corvane_desktop"); }
+
+  QProcess* start(const QStringList& arguments, const QProcessEnvironment& env) {
+    processes_.push_back(std::make_unique<QProcess>());
+    QProcess* process = processes_.back().get();
+    process->setProcessEnvironment(env);
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->start(kExecutable, arguments);
+    EXPECT_TRUE(process->waitForStarted(5000));
+    return process;
+  }
+
+  QProcess* startMainWindow(const QString& user) {
+    QProcess* main = start({}, environment(user));
+    EXPECT_TRUE(waitUntil([] { return !portIsFree(kLockPort); }, 15000)) << main->readAll().toStdString();
+    return main;
+  }
+
+  QString onlyFile(const QString& folder, const QString& pattern) {
+    const QStringList names = QDir(folder).entryList({pattern}, QDir::Files);
+    EXPECT_EQ(names.size(), 1) << pattern.toStdString();
+    return names.isEmpty() ? QString() : QDir(folder).filePath(names.front());
+  }
+
+  QTemporaryDir home_;
+  std::vector<std::unique_ptr<QProcess>> processes_;
+};
+
+TEST_F(StartupProcessTest, MainWindowHoldsTheLockPortUntilInterrupted) {
+  QProcess* main = startMainWindow("user");
+  ASSERT_FALSE(portIsFree(kLockPort));
+  EXPECT_TRUE(QFile::exists(appData("user") + "/RUVAppSettings.sqlite"));
+
+  ::kill(pid_t(main->processId()), SIGINT);
+  ASSERT_TRUE(main->waitForFinished(10000));
+  EXPECT_EQ(main->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(main->exitCode(), 0);
+  EXPECT_TRUE(portIsFree(kLockPort));
+  EXPECT_TRUE(main->readAll().contains("释放端口锁"));
+
+  const auto lines = decodedLines(onlyFile(appData("user") + "/KQLog", "KQLog-*.log"));
+  EXPECT_TRUE(contains(lines, "Program run args=[]"));
+  EXPECT_TRUE(contains(lines, "root route /main"));
+}
+
+TEST_F(StartupProcessTest, SecondMainWindowIsRefusedByThePortAndEndsWithZero) {
+  QProcess* first = startMainWindow("first");
+  // Another runtime folder: the runner's own lock does not see the first window, so
+  // the second reaches the app's port check.
+  QElapsedTimer timer;
+  timer.start();
+  QProcess* second = start({}, environment("second"));
+  ASSERT_TRUE(second->waitForFinished(20000));
+  // Four tries, one second apart (coarse timers may fire a little early).
+  EXPECT_GE(timer.elapsed(), 2700);
+  EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second->exitCode(), 0);
+  const QByteArray output = second->readAll();
+  EXPECT_TRUE(output.contains("经过3次重试后仍无法获取端口锁")) << output.toStdString();
+  EXPECT_EQ(first->state(), QProcess::Running);
+  EXPECT_FALSE(portIsFree(kLockPort));
+}
+
+TEST_F(StartupProcessTest, SubWindowForAnotherKindEndsAtOnceWithZero) {
+  const QString payload = base64Url(R"({"MultiScreen":"MultiScreenPicture"})");
+  QProcess* sub = start({"--sub-window", "--payload=" + payload}, environment("user"));
+  ASSERT_TRUE(sub->waitForFinished(10000));
+  EXPECT_EQ(sub->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(sub->exitCode(), 0);
+  EXPECT_FALSE(QDir(appData("user") + "/sub_window").exists());
+  EXPECT_TRUE(contains(decodedLines(onlyFile(appData("user") + "/KQLog", "KQLogSub-*.log")), "subwindow args: "));
+}
+
+TEST_F(StartupProcessTest, SubWindowFollowsTheMainWindowsLanguage) {
+  ASSERT_TRUE(QDir().mkpath(appData("user") + "/LangSync"));
+  QFile sync(appData("user") + "/LangSync/main_window_language.txt");
+  ASSERT_TRUE(sync.open(QIODevice::WriteOnly));
+  sync.write("zh,TW");
+  sync.close();
+
+  const QString payload = base64Url(R"({"MultiScreen":"MultiScreenVideo","MultiScreenVideoArgs":{"title":"Wall"}})");
+  QProcess* sub = start({"--sub-window", "--payload=" + payload}, environment("user"));
+  const std::string preferences = (appData("user") + "/sub_window/preferences.sqlite").toStdString();
+  std::optional<std::string> code;
+  const bool stored = waitUntil(
+      [&] {
+        if (!QFile::exists(QString::fromStdString(preferences))) return false;
+        auto store = core::KvStore::open(preferences);
+        code = store ? store->getString("CurrentLanguageCode") : std::nullopt;
+        return code.has_value();
+      },
+      15000);
+  ASSERT_TRUE(stored) << sub->readAll().toStdString();
+  EXPECT_EQ(*code, "zh,TW");
+  EXPECT_EQ(sub->state(), QProcess::Running);
+  EXPECT_TRUE(portIsFree(kLockPort));  // child kinds never take the port
+}
+
+TEST_F(StartupProcessTest, LiveExtensionWindowThatCannotStartEndsWithMinusOne) {
+  ASSERT_TRUE(QDir().mkpath(appData("user")));
+  QFile blocker(appData("user") + "/live_extension_5");  // a file where its folder must go
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  QProcess* child = start({"--live-extension-window", "--live-extension-port=4100", "--live-extension-id=5",
+                           "--live-extension-token=tok"},
+                          environment("user"));
+  ASSERT_TRUE(child->waitForFinished(10000));
+  EXPECT_EQ(child->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(child->exitCode(), 255);  // -1
+  EXPECT_TRUE(contains(decodedLines(onlyFile(appData("user") + "/KQLog", "KQLogLiveExtension-5-*.log")),
+                       "启动直播扩展窗口失败: "));
+}
+
+}  // namespace

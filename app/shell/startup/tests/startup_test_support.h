@@ -1,0 +1,73 @@
+// Fixtures of the start-up tests: a private app-data folder, a recorder of process
+// ends, services that record their calls, and the decoded lines of a log file.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/startup/process_exit.h"
+#include "shell/startup/services/startup_services.h"
+
+namespace shell::testing {
+
+// XDG_DATA_HOME in a temporary folder for the life of the object.
+class ScopedAppData {
+ public:
+  ScopedAppData();
+  ~ScopedAppData();
+  // The app-data folder the code under test uses.
+  QString appData() const;
+  QString path(const QString& relative) const;
+
+ private:
+  QTemporaryDir dir_;
+  std::optional<QByteArray> previous_;
+};
+
+// Records endProcess calls instead of ending the test process.
+class ExitRecorder {
+ public:
+  ExitRecorder();
+  ~ExitRecorder();
+  std::vector<int> codes;
+
+ private:
+  ExitHandler previous_;
+};
+
+// Services that append their calls to one journal; a few answers are settable.
+struct ServiceJournal {
+  std::vector<std::string> calls;
+  bool blockForUpdate = false;
+  bool fileBridgeAnswersOk = false;
+  bool closeExtensionWindowsHangs = false;
+  std::optional<int> childLaunchWindowId;
+
+  bool called(const std::string& name) const;
+  // Index of the first call with that name, or -1.
+  int indexOf(const std::string& name) const;
+};
+
+// Installs recording services for the life of the object (the previous set returns).
+class ScopedRecordingServices {
+ public:
+  ScopedRecordingServices();
+  ~ScopedRecordingServices();
+  std::shared_ptr<ServiceJournal> journal = std::make_shared<ServiceJournal>();
+
+ private:
+  StartupServices previous_;
+};
+
+// The lines of an app log file, decoded.
+std::vector<std::string> decodedLogLines(const QString& path);
+// The files of `folder` whose names match `pattern` ("KQLog-*.log").
+QStringList filesMatching(const QString& folder, const QString& pattern);
+bool anyLineContains(const std::vector<std::string>& lines, const std::string& text);
+
+}  // namespace shell::testing

@@ -6,6 +6,7 @@
 #include "cloudfile_bridge/cloudfile_bridge_plugin_c_api.h"
 #include "engine/engine.h"
 #include "kq_log/kq_log_plugin_c_api.h"
+#include "tdes_cipher/tdes_cipher_plugin_c_api.h"
 
 namespace runner {
 namespace {
@@ -21,7 +22,7 @@ constexpr std::array<PluginRow, 19> kPluginTable{{
     {"P2pBridgePluginCApi", nullptr},
     {"DeskPlayerPluginCApi", nullptr},
     {"NetworkStatePlugin", nullptr},
-    {"TdesCipherPluginCApi", nullptr},
+    {"TdesCipherPluginCApi", &TdesCipherPluginCApiRegisterWithRegistrar},
     {"FileSelectorPlugin", nullptr},
     {"LocalTimezonePlugin", nullptr},
     {"WebRtcClientPlugin", nullptr},

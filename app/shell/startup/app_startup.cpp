@@ -4,6 +4,7 @@
 #include <QDir>
 #include <memory>
 
+#include "cloud_api/app_web_api/preference_reader.h"
 #include "core/clock.h"
 #include "core/kv_store.h"
 #include "core/secret_protector.h"
@@ -115,6 +116,7 @@ void AppStartup::shutdown() {
   core::Locator::global().reset();
   platform::UserManager::getInstance().attach(nullptr);
   stores::Preferences::instance().attach(nullptr);
+  cloud_api::setProcessPreferences(nullptr);
   AppStores::close();
   state().run.reset();
   state().kind.reset();

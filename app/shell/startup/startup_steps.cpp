@@ -4,6 +4,7 @@
 #include <chrono>
 #include <memory>
 
+#include "cloud_api/app_web_api/preference_reader.h"
 #include "core/coro.h"
 #include "core/service_locator.h"
 #include "logging/kq_log.h"
@@ -36,6 +37,7 @@ void openKindStores(const QString& folder) {
   AppStores::open(folder);
   platform::UserManager::getInstance().attach(AppStores::preferences());
   stores::Preferences::instance().attach(AppStores::preferences());
+  cloud_api::setProcessPreferences(std::make_shared<cloud_api::KvStorePreferenceReader>(AppStores::preferences()));
 }
 
 void registerLanguageProvider() {

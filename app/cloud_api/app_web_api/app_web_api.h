@@ -1,0 +1,181 @@
+// The process-wide client of the maker's main cloud API: base URLs of the user's
+// region, one HTTP client per base URL, the common client headers, a POST response
+// cache, failures turned into answers (status 0 cancelled, -1 no answer, else the
+// server's status) and the session-expiry listeners called on 401 and 601.
+//
+// Endpoint methods (device endpoints in device_endpoints.cpp) each return an
+// HttpAnswer. Everything runs on the UI thread; an instance replaced by reInit stays
+// alive until the requests it started have finished.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cloud_api/app_web_api/app_web_api_environment.h"
+#include "cloud_api/http/http_types.h"
+
+namespace QCoro {
+template <typename T>
+class Task;
+}
+namespace platform {
+template <typename T>
+class SharedReply;
+}
+
+namespace cloud_api {
+
+namespace http {
+class HttpClient;
+class ResponseCache;
+class Interceptor;
+}  // namespace http
+
+// The answer every endpoint returns: status (0 cancelled, -1 no answer), the decoded
+// body (the error message for -1), the headers, the final URL, the status message and
+// the request.
+using HttpAnswer = http::HttpResponse;
+
+// Called on a session expiry with three empty texts.
+using SessionExpiryListener = std::function<void(const std::string&, const std::string&, const std::string&)>;
+
+class AppWebApi : public std::enable_shared_from_this<AppWebApi> {
+ public:
+  static constexpr int64_t kCacheMaxAgeDays = 9999999999999;
+
+  // The process-wide instance: the first call creates it and starts its initialisation.
+  static std::shared_ptr<AppWebApi> getInstance();
+  // A new instance replaces the old one (the "MERKO" edition carries the first
+  // listener over); completes with true once the new instance is ready.
+  static QCoro::Task<bool> reInit();
+  // The environment of instances made from now on (default: the process's services).
+  static void setEnvironment(AppWebApiEnvironment environment);
+  // Drops the process-wide instance (tests).
+  static void resetInstance();
+
+  // An instance of its own (tests); initialise() must follow.
+  static std::shared_ptr<AppWebApi> create(AppWebApiEnvironment environment);
+  ~AppWebApi();
+  AppWebApi(const AppWebApi&) = delete;
+  AppWebApi& operator=(const AppWebApi&) = delete;
+
+  // Reads the app information and the stored region and builds the main client.
+  QCoro::Task<void> initialise();
+  // Completes once the main client exists.
+  QCoro::Task<void> ready();
+
+  const std::string& baseUrl() const { return _baseUrl; }
+  const std::string& cloudSiteUrl() const { return _cloudSiteUrl; }
+  bool isDebug() const { return _isDebug; }
+  bool vlog() const { return _vlog; }
+  const CloudSettings& settings() const { return env_.settings; }
+  std::shared_ptr<http::HttpClient> mainClient() const { return _httpClient; }
+
+  // Every entry of the main client's response cache goes, on disk and in memory (the
+  // memory entries of the clients per base URL too: nothing of the user stays).
+  QCoro::Task<void> clearCache();
+
+  // Region and country preferences. Only digits are taken as a region code.
+  QCoro::Task<std::optional<std::string>> getRegionByCode(const std::string& unused = {});
+  QCoro::Task<std::optional<std::string>> getUserSelectedCountryCode();
+  QCoro::Task<HttpAnswer> queryRegionCodePrefer(const std::string& countryCode);
+  QCoro::Task<HttpAnswer> queryRegionCode(const std::string& countryCode);
+
+  // Options with the common headers ("client_version", ..., "uid" and "token" when
+  // signed in), on top of the given options or new ones.
+  QCoro::Task<http::RequestOptions> _requestOptions(std::optional<http::RequestOptions> options = std::nullopt);
+  QCoro::Task<http::ClientSettings> _requestBaseOptions();
+  QCoro::Task<http::ClientSettings> _requestHttpBindOptions(bool debug);
+  std::shared_ptr<http::HttpClient> _getClientWithBaseUrl(const std::string& baseUrl);
+  HttpAnswer _errorResponse(const http::HttpError& error, bool checkAuthError = true);
+  static void logPrint(const std::string& text);
+
+  // Sends through `client` and maps a failure with _errorResponse.
+  QCoro::Task<HttpAnswer> send(std::shared_ptr<http::HttpClient> client, http::RequestOptions options,
+                               bool checkAuthError = true);
+
+  // Session-expiry listeners, called in registration order.
+  int addListener(SessionExpiryListener listener);
+  void removeListener(int id);
+  size_t listenerCount() const { return _listeners.size(); }
+
+  // Request signing (6.102).
+  static std::string _encryptWithSecretKey(const std::string& secretKey, int64_t nonce, int64_t timeMs);
+  static std::string _getNowTimString();
+  static std::string _getNowTimStringBWLX();
+  static std::string _twoDigits(int value);
+  static std::string _generateRandomString();
+  static int64_t _nonceNumber();
+  // The VEGG signature: upper-case MD5 of the 3DES cipher text (line breaks removed).
+  QCoro::Task<platform::Outcome<std::string>> _getTripleEDS(const std::string& text);
+
+  // Device endpoints.
+  QCoro::Task<HttpAnswer> requestDevice(int64_t userId, std::string authKey, bool useCache);
+  QCoro::Task<HttpAnswer> requestDevicePublic(int64_t userId, std::string authKey, std::string deviceId);
+  QCoro::Task<HttpAnswer> requestAddDevice(int64_t userId, std::string authKey, std::string deviceId,
+                                           std::string nickname, std::string type, std::optional<std::string> model,
+                                           std::optional<std::string> mode, std::string security);
+  // Writes model, mode, nickname, security and securityPwd into `info` (created when
+  // null) before anything else happens.
+  QCoro::Task<HttpAnswer> requestUpdateDevice(int64_t userId, std::string authKey, std::string deviceId,
+                                              std::string nickname, std::optional<std::string> model,
+                                              std::optional<std::string> mode, std::string security, http::Json* info);
+  QCoro::Task<HttpAnswer> updateDevice(std::string authKey, std::string userIdText, std::string deviceId);
+  QCoro::Task<HttpAnswer> bindIPCDevice(std::string userIdText, std::string authKey, std::string deviceId,
+                                        std::optional<std::string> ciphertext, std::string plaintext, std::string name,
+                                        int scene);
+  QCoro::Task<HttpAnswer> bindNVRDevice(std::string userIdText, std::string authKey, std::string deviceId,
+                                        std::string name, std::string security);
+  QCoro::Task<HttpAnswer> unBindNVRDevice(std::string userIdText, std::string deviceId);
+  QCoro::Task<HttpAnswer> requestDeleteDeviceV3(int64_t userId, std::string authKey, std::string deviceId);
+  QCoro::Task<HttpAnswer> requestDeviceTam9Auth(std::string deviceId);
+  QCoro::Task<HttpAnswer> requestDeviceReset(std::string token);
+  QCoro::Task<HttpAnswer> checkAddCode(int64_t userId, std::string authKey, std::string deviceId);
+  QCoro::Task<HttpAnswer> queryDeviceLimitStatusOnClient(int64_t userId, std::string authKey, std::string deviceId);
+  QCoro::Task<HttpAnswer> queryTurkishLimitStatus(int64_t userId, std::string authKey,
+                                                  std::vector<std::string> deviceIds);
+  QCoro::Task<HttpAnswer> getJointPurchaseDevice(std::string userIdText, std::vector<std::string> deviceIds,
+                                                 std::string authKey);
+  QCoro::Task<HttpAnswer> requestLocalDevice();
+
+ private:
+  explicit AppWebApi(AppWebApiEnvironment environment);
+
+  struct ClientWithCache {
+    std::shared_ptr<http::HttpClient> client;
+    std::shared_ptr<http::ResponseCache> cache;
+  };
+  void setUpRegion(const std::optional<std::string>& region);
+  ClientWithCache makeClient(http::ClientSettings settings);
+  std::shared_ptr<const PreferenceReader> preferences() const;
+  // Cache options for a request's extras: _cacheMaxAge days, force refresh, keys.
+  void addCacheOptions(http::RequestOptions& options, bool forceRefresh,
+                       std::optional<std::string> primaryKey = std::nullopt,
+                       std::optional<std::string> subKey = std::nullopt) const;
+  void notifyListeners();
+  // The signature headers of the device-authentication and device-reset services.
+  static http::Json serviceSignatureHeaders(const std::string& secretKey, const std::string& accessKey);
+  HttpAnswer localFailure(const std::string& message, const http::RequestOptions& request) const;
+
+  AppWebApiEnvironment env_;
+  std::string _baseUrl;
+  std::string _cloudSiteUrl;
+  bool _isDebug = false;
+  bool _vlog = false;
+  int64_t _cacheMaxAge = kCacheMaxAgeDays;
+  http::ClientSettings _baseOptions;
+  std::shared_ptr<http::HttpClient> _httpClient;
+  std::shared_ptr<http::ResponseCache> _cacheManager;
+  std::map<std::string, ClientWithCache> _httpClientsByBaseUrl;
+  std::vector<std::pair<int, SessionExpiryListener>> _listeners;
+  int nextListenerId_ = 1;
+  std::shared_ptr<platform::SharedReply<bool>> ready_;
+};
+
+}  // namespace cloud_api

@@ -1,0 +1,139 @@
+#include "cloud_api/app_web_api/cloud_settings.h"
+
+#include <QStandardPaths>
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <variant>
+
+namespace cloud_api {
+
+namespace {
+
+using Field = std::variant<std::string CloudSettings::*, int CloudSettings::*, std::filesystem::path CloudSettings::*>;
+
+struct NamedField {
+  const char* name;
+  Field field;
+};
+
+// Every setting under its configuration name.
+const NamedField kFields[] = {
+    {"defaultMainHost", &CloudSettings::defaultMainHost},
+    {"mainHostPrefix", &CloudSettings::mainHostPrefix},
+    {"mainHostDomain", &CloudSettings::mainHostDomain},
+    {"gatewayHostPrefix", &CloudSettings::gatewayHostPrefix},
+    {"gatewayHostDomain", &CloudSettings::gatewayHostDomain},
+    {"devHost", &CloudSettings::devHost},
+    {"devPort", &CloudSettings::devPort},
+    {"lanTestHost", &CloudSettings::lanTestHost},
+    {"lanTestPort", &CloudSettings::lanTestPort},
+    {"regionServicePreferredHost", &CloudSettings::regionServicePreferredHost},
+    {"regionServiceBackupHost", &CloudSettings::regionServiceBackupHost},
+    {"nvrBindingServiceUrl", &CloudSettings::nvrBindingServiceUrl},
+    {"deviceAuthServiceUrl", &CloudSettings::deviceAuthServiceUrl},
+    {"deviceResetServiceUrl", &CloudSettings::deviceResetServiceUrl},
+    {"orderServiceUrl", &CloudSettings::orderServiceUrl},
+    {"accessPointHost", &CloudSettings::accessPointHost},
+    {"accessPointPort", &CloudSettings::accessPointPort},
+    {"factoryAdminName", &CloudSettings::factoryAdminName},
+    {"factoryAdminPassword", &CloudSettings::factoryAdminPassword},
+    {"deviceAuthSecretKey", &CloudSettings::deviceAuthSecretKey},
+    {"deviceAuthAccessKey", &CloudSettings::deviceAuthAccessKey},
+    {"deviceResetSecretKey", &CloudSettings::deviceResetSecretKey},
+    {"deviceResetAccessKey", &CloudSettings::deviceResetAccessKey},
+    {"lwlxAppId", &CloudSettings::lwlxAppId},
+    {"lwlxAppSecret", &CloudSettings::lwlxAppSecret},
+    {"bwlxAppId", &CloudSettings::bwlxAppId},
+    {"bwlxSecret", &CloudSettings::bwlxSecret},
+    {"veggAppId", &CloudSettings::veggAppId},
+    {"veggCipherKey", &CloudSettings::veggCipherKey},
+    {"cacheDatabaseName", &CloudSettings::cacheDatabaseName},
+    {"cacheFolder", &CloudSettings::cacheFolder},
+    {"extraCaFile", &CloudSettings::extraCaFile},
+};
+
+void report(std::vector<std::string>* problems, std::string text) {
+  if (problems) problems->push_back(std::move(text));
+}
+
+}  // namespace
+
+CloudSettings CloudSettings::fromJson(const nlohmann::json& overrides, std::vector<std::string>* problems) {
+  CloudSettings settings;
+  if (!overrides.is_object()) {
+    report(problems, "the cloud settings are not a JSON object");
+    return settings;
+  }
+  for (const auto& [key, value] : overrides.items()) {
+    const auto found = std::find_if(std::begin(kFields), std::end(kFields),
+                                    [&key = key](const NamedField& field) { return key == field.name; });
+    if (found == std::end(kFields)) {
+      report(problems, "unknown cloud setting \"" + key + "\"");
+      continue;
+    }
+    std::visit(
+        [&](auto member) {
+          using Type = std::remove_reference_t<decltype(settings.*member)>;
+          if constexpr (std::is_same_v<Type, int>) {
+            if (value.is_number_integer())
+              settings.*member = value.template get<int>();
+            else
+              report(problems, "cloud setting \"" + key + "\" is not an integer");
+          } else {
+            if (value.is_string())
+              settings.*member = Type(value.template get<std::string>());
+            else
+              report(problems, "cloud setting \"" + key + "\" is not a text");
+          }
+        },
+        found->field);
+  }
+  return settings;
+}
+
+CloudSettings CloudSettings::fromEnvironment(std::vector<std::string>* problems) {
+  const char* file = std::getenv("CORVANE_CLOUD_CONFIG");
+  if (!file || !*file) return {};
+  std::ifstream in(file);
+  if (!in) {
+    report(problems, std::string("cannot read the cloud settings file ") + file);
+    return {};
+  }
+  const nlohmann::json overrides = nlohmann::json::parse(in, nullptr, false);
+  if (overrides.is_discarded()) {
+    report(problems, std::string("the cloud settings file is not JSON: ") + file);
+    return {};
+  }
+  return fromJson(overrides, problems);
+}
+
+std::string CloudSettings::mainUrlOfRegion(const std::string& region) const {
+  return "https://" + mainHostPrefix + region + mainHostDomain;
+}
+
+std::string CloudSettings::gatewayUrlOfRegion(const std::string& region) const {
+  return "https://" + gatewayHostPrefix + region + gatewayHostDomain;
+}
+
+std::string CloudSettings::devUrl() const {
+  return devHost.empty() ? std::string() : "https://" + devHost + ":" + std::to_string(devPort);
+}
+
+std::string CloudSettings::lanTestUrl() const {
+  return lanTestHost.empty() ? std::string() : "http://" + lanTestHost + ":" + std::to_string(lanTestPort);
+}
+
+std::filesystem::path CloudSettings::cacheDatabaseFile() const {
+  std::filesystem::path folder = cacheFolder;
+  if (folder.empty()) {
+    const QString appData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (appData.isEmpty()) return {};
+    folder = std::filesystem::path(appData.toStdString()) / "http_cache";
+  }
+  return folder / (cacheDatabaseName + ".db");
+}
+
+}  // namespace cloud_api

@@ -1,0 +1,79 @@
+// Hosts, ports and keys of the maker's cloud services: settings with built-in
+// defaults, overridden by a JSON object (a configuration file for the demo and for
+// deployments; tests set fields directly). Hosts may carry a port ("host:port").
+//
+// Keys and secrets have no built-in value: requests that need one are signed with
+// the empty key until one is configured. The development host and the LAN test
+// server are empty (not configured) by default and are never contacted then.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+#include <vector>
+
+namespace cloud_api {
+
+struct CloudSettings {
+  // Main API: the host used while no region is known, and the regional hosts
+  // prefix + region code + domain.
+  std::string defaultMainHost = "api.corvane-cloud.com";
+  std::string mainHostPrefix = "api-r";
+  std::string mainHostDomain = ".corvane-cloud.com";
+  // API gateway: prefix + region code + domain.
+  std::string gatewayHostPrefix = "gw-r";
+  std::string gatewayHostDomain = ".corvane-gateway.com";
+  // Development host (HTTPS) and LAN test server (plain HTTP): debug builds only.
+  std::string devHost;
+  int devPort = 2334;
+  std::string lanTestHost;
+  int lanTestPort = 8833;
+  // Region services (answer "/area/query?code=").
+  std::string regionServicePreferredHost = "area.corvane-cloud.com";
+  std::string regionServiceBackupHost = "area-bak.corvane-cloud.com";
+  // Further services of the maker (base addresses; the endpoint paths are appended).
+  std::string nvrBindingServiceUrl = "https://nvr-bind.corvane-cloud.com";
+  std::string deviceAuthServiceUrl = "https://dev-auth.corvane-cloud.com";
+  std::string deviceResetServiceUrl = "https://dev-reset.corvane-cloud.com";
+  std::string orderServiceUrl = "https://order.corvane-cloud.com";
+  // The camera's access point and its factory administrator.
+  std::string accessPointHost = "192.168.10.1";
+  int accessPointPort = 81;
+  std::string factoryAdminName = "admin";
+  std::string factoryAdminPassword = "888888";
+  // Signing keys (never logged).
+  std::string deviceAuthSecretKey;
+  std::string deviceAuthAccessKey;
+  std::string deviceResetSecretKey;
+  std::string deviceResetAccessKey;
+  std::string lwlxAppId;
+  std::string lwlxAppSecret;
+  std::string bwlxAppId;
+  std::string bwlxSecret;
+  std::string veggAppId;
+  std::string veggCipherKey;
+  // The response cache's disk store: <folder>/<name>.db; an empty folder means the
+  // app-data folder of the user.
+  std::string cacheDatabaseName = "web_api_cache";
+  std::filesystem::path cacheFolder;
+  // An extra CA (PEM) trusted besides the system's, e.g. the simulator's test CA.
+  std::filesystem::path extraCaFile;
+
+  // The defaults with the known keys of `overrides` applied (same names as the
+  // fields). Unknown keys and values of the wrong type are reported in `problems`.
+  static CloudSettings fromJson(const nlohmann::json& overrides, std::vector<std::string>* problems = nullptr);
+  // The defaults, overridden by the JSON file named by CORVANE_CLOUD_CONFIG when set.
+  static CloudSettings fromEnvironment(std::vector<std::string>* problems = nullptr);
+
+  // "https://" + prefix + region + domain.
+  std::string mainUrlOfRegion(const std::string& region) const;
+  std::string gatewayUrlOfRegion(const std::string& region) const;
+  std::string defaultMainUrl() const { return "https://" + defaultMainHost; }
+  // Empty when not configured.
+  std::string devUrl() const;
+  std::string lanTestUrl() const;
+  std::filesystem::path cacheDatabaseFile() const;
+};
+
+}  // namespace cloud_api

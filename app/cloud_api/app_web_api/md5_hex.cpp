@@ -1,0 +1,20 @@
+#include "cloud_api/app_web_api/md5_hex.h"
+
+#include <mbedtls/md5.h>
+
+namespace cloud_api {
+
+std::string md5Hex(std::string_view text, bool upperCase) {
+  unsigned char digest[16];
+  mbedtls_md5_ret(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
+  const char* digits = upperCase ? "0123456789ABCDEF" : "0123456789abcdef";
+  std::string out;
+  out.reserve(32);
+  for (unsigned char byte : digest) {
+    out += digits[byte >> 4];
+    out += digits[byte & 15];
+  }
+  return out;
+}
+
+}  // namespace cloud_api

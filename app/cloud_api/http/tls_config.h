@@ -1,0 +1,21 @@
+// TLS for every request of the facility: the system's CA certificates plus an
+// optional extra CA file (the simulator's test CA). UI thread only.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+class QSslConfiguration;
+
+namespace cloud_api::http {
+
+// Sets the extra CA file (PEM, one or more certificates); empty removes it. Returns
+// false with `error` set when the file holds no readable certificate: the extra CA
+// is then left out and only the system's CAs are trusted.
+bool setExtraCaFile(const std::filesystem::path& path, std::string* error = nullptr);
+
+// The configuration a request uses: peer verification on, the system CAs and the
+// extra CA.
+QSslConfiguration requestSslConfiguration();
+
+}  // namespace cloud_api::http

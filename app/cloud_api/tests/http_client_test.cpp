@@ -1,0 +1,326 @@
+#include "cloud_api/http/http_client.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <QCoroTask>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fstream>
+
+#include "cloud_api/http/cancel_token.h"
+#include "cloud_api/http/http_hooks.h"
+#include "cloud_api/http/interceptor.h"
+#include "core/fake_clock.h"
+#include "loopback_server.h"
+
+namespace cloud_api::http {
+namespace {
+
+using Type = HttpError::Type;
+
+HttpResult await(QCoro::Task<HttpResult>&& task) { return QCoro::waitFor(std::move(task)); }
+
+// Records what passes it and may answer in place of the server.
+struct RecordingInterceptor : Interceptor {
+  std::string name;
+  std::vector<std::string>* trace;
+  std::optional<HttpResponse> answer;
+  RecordingInterceptor(std::string n, std::vector<std::string>* t) : name(std::move(n)), trace(t) {}
+  std::optional<HttpResponse> onRequest(RequestOptions& request) override {
+    trace->push_back(name + ":request");
+    request.headers["X-Trace"] = request.header("X-Trace").value_or("") + name;
+    return answer;
+  }
+  void onResponse(HttpResponse&) override { trace->push_back(name + ":response"); }
+  void onError(HttpError&) override { trace->push_back(name + ":error"); }
+};
+
+class HttpClientTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server_.get("/json", [](const httplib::Request& request, httplib::Response& response) {
+      response.set_header("X-Seen-Trace", request.get_header_value("X-Trace"));
+      response.set_header("X-Seen-Hook", request.get_header_value("X-Hook"));
+      response.set_content(R"({"b":1,"a":[true]})", "application/json");
+    });
+    server_.get("/text",
+                [](const httplib::Request&, httplib::Response& response) { response.set_content("1", "text/plain"); });
+    server_.get("/missing", [](const httplib::Request&, httplib::Response& response) {
+      response.status = 404;
+      response.set_content(R"({"code":404})", "application/json");
+    });
+    server_.get("/echo-query", [](const httplib::Request& request, httplib::Response& response) {
+      nlohmann::json params = nlohmann::json::object();
+      for (const auto& [name, value] : request.params) params[name] = value;
+      response.set_content(params.dump(), "application/json");
+    });
+    server_.get("/held", [this](const httplib::Request&, httplib::Response& response) {
+      server_.waitAtGate();
+      response.set_content("late", "text/plain");
+    });
+    server_.post("/held", [this](const httplib::Request&, httplib::Response& response) {
+      server_.waitAtGate();
+      response.set_content("late", "text/plain");
+    });
+    server_.post("/upload", [](const httplib::Request& request, httplib::Response& response) {
+      nlohmann::json parts = nlohmann::json::object();
+      for (const auto& [name, part] : request.files)
+        parts[name] = {{"filename", part.filename}, {"content", part.content}};
+      response.set_content(parts.dump(), "application/json");
+    });
+    server_.post("/any", [](const httplib::Request&, httplib::Response& response) {
+      response.set_content("{}", "application/json");
+    });
+    server_.get("/file", [](const httplib::Request&, httplib::Response& response) {
+      response.set_content(std::string(100000, 'x') + "end", "application/octet-stream");
+    });
+    server_.start();
+  }
+
+  LoopbackServer server_;
+};
+
+TEST_F(HttpClientTest, AnswersCarryStatusBodyAndHeadersAndTheStatusRuleDecidesSuccess) {
+  HttpClient client(ClientSettings::withTimeouts(server_.url(""), 5000));
+  const HttpResult json = await(client.get("/json"));
+  ASSERT_TRUE(json.ok()) << json.error().message;
+  EXPECT_EQ(json.response().statusCode, 200);
+  EXPECT_EQ(json.response().data, Json::parse(R"({"b":1,"a":[true]})"));
+  EXPECT_EQ(json.response().realUri, server_.url("/json"));
+  EXPECT_EQ(json.response().header("Content-Type").value_or(""), "application/json");
+
+  const HttpResult text = await(client.get("/text"));
+  ASSERT_TRUE(text.ok());
+  EXPECT_EQ(text.response().data, Json("1"));  // not JSON by its type: stays text
+
+  const HttpResult missing = await(client.get("/missing"));
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().type, Type::BadResponse);
+  ASSERT_TRUE(missing.error().response);
+  EXPECT_EQ(missing.error().response->statusCode, 404);
+  EXPECT_EQ(missing.error().response->data["code"], 404);
+
+  auto everything = ClientSettings::withTimeouts(server_.url(""), 5000);
+  everything.validateStatus = ClientSettings::acceptEveryStatus;
+  HttpClient lenient(everything);
+  const HttpResult accepted = await(lenient.get("/missing"));
+  ASSERT_TRUE(accepted.ok());
+  EXPECT_EQ(accepted.response().statusCode, 404);
+}
+
+TEST_F(HttpClientTest, QueryValuesCannotChangeTheAddressShape) {
+  HttpClient client(ClientSettings::withTimeouts(server_.url(""), 5000));
+  const HttpResult result = await(client.get("/echo-query", {{"code", "86&admin=1"}, {"name", "a b/+?#"}}));
+  ASSERT_TRUE(result.ok());
+  EXPECT_EQ(result.response().data, Json::parse(R"({"code":"86&admin=1","name":"a b/+?#"})"));
+}
+
+TEST_F(HttpClientTest, InterceptorsAndHooksSeeEveryRequestAndAnswerInOrder) {
+  std::vector<std::string> trace;
+  auto first = std::make_shared<RecordingInterceptor>("A", &trace);
+  auto second = std::make_shared<RecordingInterceptor>("B", &trace);
+  HttpClient client(ClientSettings::withTimeouts(server_.url(""), 5000));
+  client.addInterceptor(first);
+  client.addInterceptor(second);
+
+  std::vector<int> answered;
+  std::vector<Type> failed;
+  const int hooks = addHooks({[&](RequestOptions& request) {
+                                trace.push_back("hook:request");
+                                request.headers["X-Hook"] = "added";
+                              },
+                              [&](const HttpResponse& response) { answered.push_back(response.statusCode); },
+                              [&](const HttpError& error) { failed.push_back(error.type); }});
+  const int throwing = addHooks({[](RequestOptions&) { throw std::runtime_error("hook fault"); }, nullptr, nullptr});
+
+  const HttpResult result = await(client.get("/json"));
+  ASSERT_TRUE(result.ok());
+  EXPECT_EQ(result.response().header("X-Seen-Trace"), "AB");
+  EXPECT_EQ(result.response().header("X-Seen-Hook"), "added");
+  EXPECT_EQ(trace, (std::vector<std::string>{"A:request", "B:request", "hook:request", "A:response", "B:response"}));
+
+  trace.clear();
+  EXPECT_FALSE(await(client.get("/missing")).ok());
+  EXPECT_EQ(trace, (std::vector<std::string>{"A:request", "B:request", "hook:request", "A:error", "B:error"}));
+  EXPECT_EQ(answered, std::vector<int>{200});
+  EXPECT_EQ(failed, std::vector<Type>{Type::BadResponse});
+
+  // An answer from an interceptor stands for the server's: nothing goes on the wire.
+  trace.clear();
+  const int hitsBefore = server_.hits();
+  first->answer = HttpResponse{.statusCode = 200, .data = "from interceptor"};
+  const HttpResult local = await(client.get("/json"));
+  ASSERT_TRUE(local.ok());
+  EXPECT_EQ(local.response().data, Json("from interceptor"));
+  EXPECT_EQ(trace, std::vector<std::string>{"A:request"});
+  EXPECT_EQ(server_.hits(), hitsBefore);
+  removeHooks(hooks);
+  removeHooks(throwing);
+}
+
+TEST_F(HttpClientTest, CancelBeforeOrDuringARequestEndsItAsCancelled) {
+  HttpClient client(ClientSettings::withTimeouts(server_.url(""), 5000));
+  RequestOptions options;
+  options.cancelToken = std::make_shared<CancelToken>();
+  options.cancelToken->cancel();
+  const int hitsBefore = server_.hits();
+  const HttpResult early = await(client.get("/json", Json::object(), options));
+  ASSERT_FALSE(early.ok());
+  EXPECT_EQ(early.error().type, Type::Cancel);
+  EXPECT_EQ(server_.hits(), hitsBefore);
+
+  auto token = std::make_shared<CancelToken>();
+  options.cancelToken = token;
+  auto running = client.get("/held", Json::object(), options);
+  ASSERT_TRUE(server_.waitUntilWaiting(5000));
+  token->cancel();
+  const HttpResult late = await(std::move(running));
+  ASSERT_FALSE(late.ok());
+  EXPECT_EQ(late.error().type, Type::Cancel);
+  EXPECT_FALSE(late.error().response);
+}
+
+TEST_F(HttpClientTest, AClosedPortGivesNoAnswerWithAMessage) {
+  // A port bound but not listening: connections are refused, and no other process
+  // can take the port while the test holds it.
+  const int holder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(holder, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const quint16 closedPort = ntohs(address.sin_port);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{holder};
+  HttpClient client(ClientSettings::withTimeouts("http://127.0.0.1:" + std::to_string(closedPort), 5000));
+  const HttpResult result = await(client.get("/json"));
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().type, Type::ConnectionError);
+  EXPECT_FALSE(result.error().message.empty());
+  EXPECT_FALSE(result.error().response);
+}
+
+TEST_F(HttpClientTest, ReceiveTimeoutRunsOnTheAppClock) {
+  core::FakeClock clock;
+  core::ScopedClock installed(clock);
+  HttpClient client(ClientSettings::withTimeouts(server_.url(""), 30000));
+  RequestOptions options;
+  options.receiveTimeoutMs = 5000;
+  bool done = false;
+  std::optional<HttpResult> outcome;
+  auto task = client.post("/held", {{"n", 1}}, options).then([&](HttpResult result) {
+    outcome = std::move(result);
+    done = true;
+  });
+  ASSERT_TRUE(server_.waitUntilWaiting(5000));
+  QTest::qWait(200);  // the client hears that the request went out
+  clock.advance(4999);
+  QTest::qWait(20);
+  EXPECT_FALSE(done);
+  clock.advance(1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+  ASSERT_FALSE(outcome->ok());
+  EXPECT_EQ(outcome->error().type, Type::ReceiveTimeout);
+  server_.openGate();
+  EXPECT_NE(outcome->error().message.find("5000 ms"), std::string::npos);
+}
+
+TEST_F(HttpClientTest, ConnectTimeoutWhenTheTlsHandshakeNeverCompletes) {
+  core::FakeClock clock;
+  core::ScopedClock installed(clock);
+  QTcpServer silent;  // accepts, never speaks TLS
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+  std::vector<QTcpSocket*> accepted;
+  QObject::connect(&silent, &QTcpServer::newConnection, [&] { accepted.push_back(silent.nextPendingConnection()); });
+  HttpClient client(ClientSettings::withTimeouts("https://127.0.0.1:" + std::to_string(silent.serverPort()), 15000));
+  bool done = false;
+  std::optional<HttpResult> outcome;
+  auto task = client.get("/status").then([&](HttpResult result) {
+    outcome = std::move(result);
+    done = true;
+  });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !accepted.empty(); }, 5000));
+  clock.advance(14999);
+  QTest::qWait(20);
+  EXPECT_FALSE(done);
+  clock.advance(1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+  ASSERT_FALSE(outcome->ok());
+  EXPECT_EQ(outcome->error().type, Type::ConnectionTimeout);
+}
+
+TEST_F(HttpClientTest, MultipartUploadSendsFieldsThenFiles) {
+  QTemporaryDir dir;
+  const std::string path = dir.filePath("clip.bin").toStdString();
+  std::ofstream(path, std::ios::binary) << std::string("\0\1binary", 8);
+  HttpClient client(ClientSettings::withTimeouts(server_.url(""), 5000));
+  FormData form;
+  form.fields = {{"key", "k-1"}, {"upToken", "t\"ok"}};
+  form.files = {{"file", path, "", "application/octet-stream"}};
+  const HttpResult result = await(client.upload("/upload", form));
+  ASSERT_TRUE(result.ok()) << result.error().message;
+  EXPECT_EQ(result.response().data["key"]["content"], "k-1");
+  EXPECT_EQ(result.response().data["upToken"]["content"], "t\"ok");
+  EXPECT_EQ(result.response().data["file"]["filename"], "clip.bin");
+  EXPECT_EQ(result.response().data["file"]["content"], std::string("\0\1binary", 8));
+
+  form.files = {{"file", dir.filePath("absent.bin").toStdString(), "", "application/octet-stream"}};
+  const HttpResult unreadable = await(client.upload("/upload", form));
+  ASSERT_FALSE(unreadable.ok());
+  EXPECT_EQ(unreadable.error().type, Type::Refused);
+}
+
+TEST_F(HttpClientTest, DownloadWritesOnlyAnAcceptedBodyToTheFile) {
+  QTemporaryDir dir;
+  const std::filesystem::path target = dir.filePath("saved.bin").toStdString();
+  HttpClient client(ClientSettings::withTimeouts(server_.url(""), 5000));
+  const HttpResult saved = await(client.download("/file", target));
+  ASSERT_TRUE(saved.ok());
+  EXPECT_TRUE(saved.response().data.is_null());
+  EXPECT_EQ(std::filesystem::file_size(target), 100003u);
+
+  const std::filesystem::path other = dir.filePath("other.bin").toStdString();
+  const HttpResult missing = await(client.download("/missing", other));
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().response->data["code"], 404);
+  EXPECT_FALSE(std::filesystem::exists(other));
+}
+
+TEST_F(HttpClientTest, ATokenNeverTravelsOverPlainHttp) {
+  HttpClient client(ClientSettings::withTimeouts(server_.url(""), 5000));
+  const int hitsBefore = server_.hits();
+  struct Case {
+    Json headers;
+    Json body;
+  };
+  for (const Case& refused :
+       {Case{{{"token", "secret-token"}}, Json::object()}, Case{{{"Authorization", "Bearer x"}}, Json::object()},
+        Case{Json::object(), {{"authkey", "secret"}, {"userid", 1}}},
+        Case{Json::object(), {{"info", {{"token", "nested"}}}}}}) {
+    RequestOptions options;
+    options.headers = refused.headers;
+    const HttpResult result = await(client.post("/any", refused.body, options));
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().type, Type::Refused);
+    EXPECT_NE(result.error().message.find("plain HTTP"), std::string::npos);
+  }
+  EXPECT_EQ(server_.hits(), hitsBefore);
+  RequestOptions harmless;
+  harmless.headers = {{"token", ""}, {"client_type", 3}};
+  EXPECT_TRUE(await(client.post("/any", {{"password", "device protocol"}}, harmless)).ok());
+}
+
+}  // namespace
+}  // namespace cloud_api::http

@@ -1,0 +1,87 @@
+// Device side of the P2P engine: one listening server hosts any number of device ids
+// and hands every accepted session to its owner (the device simulator). A session has
+// the same eight duplex channels as the client side. See docs/p2p_wire.md.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "p2p/p2p_types.h"
+
+namespace p2p {
+
+namespace detail {
+class Session;
+}
+
+// One accepted session, seen from the device.
+class P2P_API DeviceSession {
+ public:
+  DeviceSession(std::string deviceId, std::shared_ptr<detail::Session> session);
+  ~DeviceSession();
+  DeviceSession(const DeviceSession&) = delete;
+  DeviceSession& operator=(const DeviceSession&) = delete;
+
+  uint64_t id() const;  // unique in the server's life, from 1
+  const std::string& deviceId() const { return _deviceId; }
+
+  // Same contracts as p2p_client_read, p2p_client_write and p2p_client_check_buffer.
+  int read(int channel, void* buf, int* size, int timeoutMs);
+  int write(int channel, const void* data, int size);
+  int checkBuffer(int channel, uint32_t* writeQueued, uint32_t* readAvailable) const;
+
+  void close();
+  bool isOpen() const;
+
+ private:
+  std::string _deviceId;
+  std::shared_ptr<detail::Session> _session;
+};
+
+// What the service knows of one device id.
+struct DeviceEntry {
+  int wakeState = P2P_WAKE_ONLINE;  // only P2P_WAKE_ONLINE accepts sessions
+  int maxSessions = 4;              // open sessions at once; more are answered MAX_SESSION
+  bool refuse = false;              // answer every session request with REFUSED
+  int connectDelayMs = 0;           // wait before answering a session request
+  int64_t lastContact = 0;          // Unix seconds; 0 = "now" for an online device
+};
+
+class P2P_API DeviceServer {
+ public:
+  // Called on a server thread for every session that is fully open; the owner starts
+  // its own threads for it and returns.
+  using AcceptHandler = std::function<void(std::shared_ptr<DeviceSession>)>;
+
+  // Listens on "host:port" (port 0 picks a free one). Null with *error set on failure.
+  static std::unique_ptr<DeviceServer> start(std::string_view listenAddress, AcceptHandler onAccept,
+                                             std::string* error);
+  ~DeviceServer();  // stop()
+
+  uint16_t port() const;
+  const std::string& host() const;
+  std::string initString() const;  // "host:port", the form p2p_initialize takes
+
+  void setDevice(const std::string& deviceId, const DeviceEntry& entry);
+  bool setWakeState(const std::string& deviceId, int wakeState);
+  void removeDevice(const std::string& deviceId);
+
+  // Open sessions of a device id (all devices when the id is empty).
+  std::vector<std::shared_ptr<DeviceSession>> sessions(const std::string& deviceId) const;
+  void closeSessions(const std::string& deviceId);
+
+  // Stops listening and closes every session; waits for the server threads.
+  void stop();
+
+  struct Impl;
+
+ private:
+  explicit DeviceServer(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> _impl;
+};
+
+}  // namespace p2p

@@ -1,0 +1,312 @@
+#include "p2p/device_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <list>
+#include <map>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <unordered_map>
+
+#include "handshake.h"
+#include "net_address.h"
+#include "session.h"
+
+namespace p2p {
+
+using namespace detail;
+
+DeviceSession::DeviceSession(std::string deviceId, std::shared_ptr<Session> session)
+    : _deviceId(std::move(deviceId)), _session(std::move(session)) {}
+DeviceSession::~DeviceSession() = default;
+uint64_t DeviceSession::id() const { return _session->id(); }
+int DeviceSession::read(int channel, void* buf, int* size, int timeoutMs) {
+  return _session->read(channel, buf, size, timeoutMs);
+}
+int DeviceSession::write(int channel, const void* data, int size) { return _session->write(channel, data, size); }
+int DeviceSession::checkBuffer(int channel, uint32_t* writeQueued, uint32_t* readAvailable) const {
+  return _session->checkBuffer(channel, writeQueued, readAvailable);
+}
+void DeviceSession::close() { _session->close(); }
+bool DeviceSession::isOpen() const { return _session->isOpen(); }
+
+namespace {
+
+constexpr auto kHandshakeTime = std::chrono::seconds(5);
+constexpr auto kPendingLife = std::chrono::seconds(5);
+
+struct PendingSession {
+  std::string deviceId;
+  std::array<Fd, P2P_CHANNEL_COUNT> sockets;
+  int joined = 1;
+  Clock::time_point created = Clock::now();
+};
+
+struct Worker {
+  std::thread thread;
+  std::shared_ptr<std::atomic<bool>> done = std::make_shared<std::atomic<bool>>(false);
+};
+
+}  // namespace
+
+struct DeviceServer::Impl {
+  NetAddress address;
+  Fd listener;
+  EventFd stopEvent;
+  AcceptHandler onAccept;
+  std::thread acceptThread;
+  std::list<Worker> workers;  // only the accept thread and stop() touch it
+  bool stopped = false;
+
+  mutable std::mutex mutex;
+  std::map<std::string, DeviceEntry> devices;
+  std::unordered_map<uint64_t, PendingSession> pending;
+  std::vector<std::shared_ptr<DeviceSession>> sessions;
+  std::mt19937_64 tokens{std::random_device{}()};
+
+  void acceptLoop();
+  void reapWorkers(bool all);
+  void handshake(Fd socket);
+  void answerQuery(int fd, const Hello& hello);
+  void answerOpen(Fd socket, const Hello& hello);
+  void answerJoin(Fd socket, const Hello& hello);
+  int sessionVerdictLocked(const std::string& deviceId) const;
+  void pruneLocked();
+};
+
+void DeviceServer::Impl::pruneLocked() {
+  std::erase_if(sessions, [](const auto& s) { return !s->isOpen(); });
+  const auto now = Clock::now();
+  std::erase_if(pending, [now](const auto& item) { return now - item.second.created > kPendingLife; });
+}
+
+int DeviceServer::Impl::sessionVerdictLocked(const std::string& deviceId) const {
+  if (!isValidDeviceId(deviceId)) return P2P_ERR_INVALID_ID;
+  const auto it = devices.find(deviceId);
+  if (it == devices.end()) return P2P_ERR_UNKNOWN_ID;
+  const DeviceEntry& entry = it->second;
+  if (entry.refuse) return P2P_ERR_REFUSED;
+  if (entry.wakeState != P2P_WAKE_ONLINE) return P2P_ERR_DEVICE_OFFLINE;
+  int used = 0;
+  for (const auto& s : sessions) used += s->deviceId() == deviceId && s->isOpen();
+  for (const auto& [token, p] : pending) used += p.deviceId == deviceId;
+  if (used >= entry.maxSessions) return P2P_ERR_MAX_SESSION;
+  return P2P_OK;
+}
+
+void DeviceServer::Impl::answerQuery(int fd, const Hello& hello) {
+  Answer answer;
+  {
+    std::lock_guard lock(mutex);
+    const auto it = devices.find(hello.deviceId);
+    if (!isValidDeviceId(hello.deviceId)) answer.status = P2P_ERR_INVALID_ID;
+    else if (it == devices.end()) answer.status = P2P_ERR_UNKNOWN_ID;
+    else {
+      answer.wakeState = it->second.wakeState;
+      answer.lastContact = it->second.lastContact;
+      if (answer.lastContact == 0 && answer.wakeState == P2P_WAKE_ONLINE) answer.lastContact = std::time(nullptr);
+    }
+  }
+  sendAnswer(fd, answer, Clock::now() + kHandshakeTime, stopEvent.get());
+}
+
+void DeviceServer::Impl::answerOpen(Fd socket, const Hello& hello) {
+  int delayMs = 0;
+  {
+    std::lock_guard lock(mutex);
+    const auto it = devices.find(hello.deviceId);
+    if (it != devices.end()) delayMs = it->second.connectDelayMs;
+  }
+  if (delayMs > 0 && waitReady(stopEvent.get(), POLLIN, deadlineAfter(delayMs), -1) != P2P_ERR_TIMEOUT) return;
+
+  Answer answer;
+  const int fd = socket.get();
+  {
+    std::lock_guard lock(mutex);
+    pruneLocked();
+    answer.status = hello.channel == 0 ? sessionVerdictLocked(hello.deviceId) : P2P_ERR_PROTOCOL;
+    if (answer.status == P2P_OK) {
+      do answer.token = tokens();
+      while (answer.token == 0 || pending.count(answer.token));
+      PendingSession session;
+      session.deviceId = hello.deviceId;
+      session.sockets[0] = std::move(socket);
+      pending.emplace(answer.token, std::move(session));
+    }
+  }
+  if (sendAnswer(fd, answer, Clock::now() + kHandshakeTime, stopEvent.get()) != P2P_OK && answer.status == P2P_OK) {
+    std::lock_guard lock(mutex);
+    pending.erase(answer.token);
+  }
+}
+
+void DeviceServer::Impl::answerJoin(Fd socket, const Hello& hello) {
+  const int channel = hello.channel;
+  Answer answer;
+  Fd answerSocket;  // a duplicate: the stored socket may belong to a session any moment
+  std::shared_ptr<Session> session;
+  std::shared_ptr<DeviceSession> opened;
+  {
+    std::lock_guard lock(mutex);
+    const auto it = pending.find(hello.token);
+    const bool fits = it != pending.end() && it->second.deviceId == hello.deviceId && channel > 0 &&
+                      channel < P2P_CHANNEL_COUNT && !it->second.sockets[channel].valid();
+    answer.status = fits ? P2P_OK : P2P_ERR_PROTOCOL;
+    if (!fits) {
+      answerSocket = std::move(socket);
+    } else if (++it->second.joined < P2P_CHANNEL_COUNT) {
+      answerSocket.reset(::dup(socket.get()));
+      it->second.sockets[channel] = std::move(socket);
+    } else {
+      // The last channel: the session is registered and handed over before the client
+      // can learn it is open, and the answer goes out as the channel's first bytes.
+      it->second.sockets[channel] = std::move(socket);
+      session = Session::create(std::move(it->second.sockets));
+      const auto bytes = encodeAnswer(answer);
+      session->write(channel, bytes.data(), static_cast<int>(bytes.size()));
+      opened = std::make_shared<DeviceSession>(it->second.deviceId, session);
+      pending.erase(it);
+      sessions.push_back(opened);
+    }
+  }
+  if (opened) {
+    if (onAccept) onAccept(opened);
+    session->startIo();
+    return;
+  }
+  if (answerSocket.valid()) sendAnswer(answerSocket.get(), answer, Clock::now() + kHandshakeTime, stopEvent.get());
+}
+
+void DeviceServer::Impl::handshake(Fd socket) {
+  Hello hello;
+  if (receiveHello(socket.get(), &hello, Clock::now() + kHandshakeTime, stopEvent.get()) != P2P_OK) return;
+  switch (hello.kind) {
+    case HelloKind::Query: answerQuery(socket.get(), hello); break;
+    case HelloKind::Open: answerOpen(std::move(socket), hello); break;
+    case HelloKind::Join: answerJoin(std::move(socket), hello); break;
+  }
+}
+
+void DeviceServer::Impl::reapWorkers(bool all) {
+  for (auto it = workers.begin(); it != workers.end();) {
+    if (all || it->done->load()) {
+      it->thread.join();
+      it = workers.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void DeviceServer::Impl::acceptLoop() {
+  for (;;) {
+    pollfd fds[2] = {{listener.get(), POLLIN, 0}, {stopEvent.get(), POLLIN, 0}};
+    const int n = ::poll(fds, 2, 500);
+    if (fds[1].revents & POLLIN) break;
+    reapWorkers(false);
+    {
+      std::lock_guard lock(mutex);
+      pruneLocked();
+    }
+    if (n <= 0 || !(fds[0].revents & POLLIN)) continue;
+    Fd socket(::accept4(listener.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+    if (!socket.valid()) continue;
+    Worker worker;
+    worker.thread = std::thread([this, done = worker.done, s = std::make_shared<Fd>(std::move(socket))]() mutable {
+      handshake(std::move(*s));
+      done->store(true);
+    });
+    workers.push_back(std::move(worker));
+  }
+}
+
+DeviceServer::DeviceServer(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
+
+DeviceServer::~DeviceServer() { stop(); }
+
+std::unique_ptr<DeviceServer> DeviceServer::start(std::string_view listenAddress, AcceptHandler onAccept,
+                                                  std::string* error) {
+  auto fail = [error](const std::string& text) {
+    if (error) *error = text;
+    return std::unique_ptr<DeviceServer>();
+  };
+  auto address = parseInitString(listenAddress, true);
+  if (!address) return fail("listen address is not host:port with a numeric IPv4 host");
+  auto impl = std::make_unique<Impl>();
+  impl->onAccept = std::move(onAccept);
+  impl->listener.reset(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  if (!impl->listener.valid() || !impl->stopEvent.valid()) return fail("cannot make a socket");
+  const int one = 1;
+  ::setsockopt(impl->listener.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(address->port);
+  ::inet_pton(AF_INET, address->host.c_str(), &addr.sin_addr);
+  if (::bind(impl->listener.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+    return fail("cannot bind " + std::string(listenAddress));
+  if (::listen(impl->listener.get(), 128) != 0) return fail("cannot listen");
+  socklen_t len = sizeof addr;
+  ::getsockname(impl->listener.get(), reinterpret_cast<sockaddr*>(&addr), &len);
+  impl->address = {address->host, ntohs(addr.sin_port)};
+  Impl* raw = impl.get();
+  impl->acceptThread = std::thread([raw] { raw->acceptLoop(); });
+  return std::unique_ptr<DeviceServer>(new DeviceServer(std::move(impl)));
+}
+
+uint16_t DeviceServer::port() const { return _impl->address.port; }
+const std::string& DeviceServer::host() const { return _impl->address.host; }
+std::string DeviceServer::initString() const { return host() + ":" + std::to_string(port()); }
+
+void DeviceServer::setDevice(const std::string& deviceId, const DeviceEntry& entry) {
+  std::lock_guard lock(_impl->mutex);
+  _impl->devices[deviceId] = entry;
+}
+
+bool DeviceServer::setWakeState(const std::string& deviceId, int wakeState) {
+  std::lock_guard lock(_impl->mutex);
+  const auto it = _impl->devices.find(deviceId);
+  if (it == _impl->devices.end()) return false;
+  it->second.wakeState = wakeState;
+  return true;
+}
+
+void DeviceServer::removeDevice(const std::string& deviceId) {
+  std::lock_guard lock(_impl->mutex);
+  _impl->devices.erase(deviceId);
+}
+
+std::vector<std::shared_ptr<DeviceSession>> DeviceServer::sessions(const std::string& deviceId) const {
+  std::lock_guard lock(_impl->mutex);
+  std::vector<std::shared_ptr<DeviceSession>> out;
+  for (const auto& s : _impl->sessions)
+    if (s->isOpen() && (deviceId.empty() || s->deviceId() == deviceId)) out.push_back(s);
+  return out;
+}
+
+void DeviceServer::closeSessions(const std::string& deviceId) {
+  for (const auto& s : sessions(deviceId)) s->close();
+}
+
+void DeviceServer::stop() {
+  if (_impl->stopped) return;
+  _impl->stopped = true;
+  _impl->stopEvent.signal();
+  if (_impl->acceptThread.joinable()) _impl->acceptThread.join();
+  _impl->reapWorkers(true);
+  std::vector<std::shared_ptr<DeviceSession>> open;
+  {
+    std::lock_guard lock(_impl->mutex);
+    _impl->pending.clear();
+    open.swap(_impl->sessions);
+  }
+  for (const auto& s : open) s->close();
+  _impl->listener.reset();
+}
+
+}  // namespace p2p

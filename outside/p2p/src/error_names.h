@@ -1,0 +1,6 @@
+// Constant names of the result codes.
+#pragma once
+
+namespace p2p::detail {
+const char* errorName(int code);
+}

@@ -1,0 +1,190 @@
+#include "session.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+
+namespace p2p::detail {
+namespace {
+
+std::atomic<uint64_t> nextSessionId{1};
+constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::size_t kSendChunk = 256 * 1024;
+
+bool validChannel(int channel) { return channel >= 0 && channel < P2P_CHANNEL_COUNT; }
+
+}  // namespace
+
+std::shared_ptr<Session> Session::start(std::array<Fd, P2P_CHANNEL_COUNT> sockets) {
+  auto session = create(std::move(sockets));
+  session->startIo();
+  return session;
+}
+
+std::shared_ptr<Session> Session::create(std::array<Fd, P2P_CHANNEL_COUNT> sockets) {
+  return std::shared_ptr<Session>(new Session(std::move(sockets)));
+}
+
+void Session::startIo() {
+  if (!_thread.joinable()) _thread = std::thread([this] { run(); });
+}
+
+Session::Session(std::array<Fd, P2P_CHANNEL_COUNT> sockets) : _id(nextSessionId.fetch_add(1)) {
+  for (int ch = 0; ch < P2P_CHANNEL_COUNT; ++ch) {
+    setNonBlocking(sockets[ch].get());
+    _channels[ch].socket = std::move(sockets[ch]);
+  }
+}
+
+Session::~Session() {
+  close();
+  if (_thread.joinable()) {
+    if (_thread.get_id() == std::this_thread::get_id()) _thread.detach();
+    else _thread.join();
+  }
+}
+
+void Session::endLocked(int reason) {
+  if (_closeReason != P2P_OK) return;
+  _closeReason = reason;
+  for (auto& channel : _channels) channel.readable.notify_all();
+  _wake.signal();
+}
+
+void Session::close() {
+  std::lock_guard lock(_mutex);
+  endLocked(P2P_ERR_SESSION_CLOSED_CALLED);
+}
+
+bool Session::isOpen() const {
+  std::lock_guard lock(_mutex);
+  return _closeReason == P2P_OK;
+}
+
+int Session::closeReason() const {
+  std::lock_guard lock(_mutex);
+  return _closeReason;
+}
+
+bool Session::pumpIn(int channel) {
+  char buffer[kChunk];
+  const ssize_t n = ::recv(_channels[channel].socket.get(), buffer, sizeof buffer, MSG_DONTWAIT);
+  if (n > 0) {
+    std::lock_guard lock(_mutex);
+    _channels[channel].received.append(buffer, static_cast<std::size_t>(n));
+    _channels[channel].readable.notify_all();
+    return true;
+  }
+  if (n == 0) return false;
+  return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+}
+
+bool Session::pumpOut(int channel) {
+  std::lock_guard lock(_mutex);
+  auto& queue = _channels[channel].toSend;
+  if (queue.empty()) return true;
+  const ssize_t n = ::send(_channels[channel].socket.get(), queue.front(), std::min(queue.size(), kSendChunk),
+                           MSG_NOSIGNAL | MSG_DONTWAIT);
+  if (n > 0) {
+    queue.consume(static_cast<std::size_t>(n));
+    return true;
+  }
+  return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+}
+
+void Session::run() {
+  constexpr int kWakeSlot = P2P_CHANNEL_COUNT;
+  for (;;) {
+    pollfd fds[P2P_CHANNEL_COUNT + 1];
+    {
+      std::lock_guard lock(_mutex);
+      if (_closeReason != P2P_OK) break;
+      for (int ch = 0; ch < P2P_CHANNEL_COUNT; ++ch) {
+        short events = 0;
+        if (_channels[ch].received.size() < kReceiveLimit) events |= POLLIN;
+        if (!_channels[ch].toSend.empty()) events |= POLLOUT;
+        fds[ch] = {_channels[ch].socket.get(), events, 0};
+      }
+    }
+    fds[kWakeSlot] = {_wake.get(), POLLIN, 0};
+    if (::poll(fds, P2P_CHANNEL_COUNT + 1, -1) < 0) {
+      if (errno == EINTR) continue;
+      std::lock_guard lock(_mutex);
+      endLocked(P2P_ERR_SOCKET);
+      break;
+    }
+    if (fds[kWakeSlot].revents & POLLIN) _wake.drain();
+    bool ended = false;
+    for (int ch = 0; ch < P2P_CHANNEL_COUNT && !ended; ++ch) {
+      const short revents = fds[ch].revents;
+      if (revents == 0) continue;
+      const bool wantIn = fds[ch].events & POLLIN;
+      if (wantIn && (revents & (POLLIN | POLLHUP | POLLERR))) ended = !pumpIn(ch);
+      else if (revents & (POLLHUP | POLLERR)) ended = true;  // peer gone while this buffer is full
+      if (!ended && (revents & POLLOUT)) ended = !pumpOut(ch);
+    }
+    if (ended) {
+      std::lock_guard lock(_mutex);
+      endLocked(P2P_ERR_SESSION_CLOSED_REMOTE);
+      break;
+    }
+  }
+  for (auto& channel : _channels) {
+    ::shutdown(channel.socket.get(), SHUT_RDWR);
+    channel.socket.reset();
+  }
+}
+
+int Session::read(int channel, void* buf, int* size, int timeoutMs) {
+  if (!validChannel(channel) || size == nullptr || *size < 0 || (buf == nullptr && *size > 0))
+    return P2P_ERR_INVALID_PARAMETER;
+  auto& ch = _channels[channel];
+  std::lock_guard readerLock(ch.readerMutex);
+  std::unique_lock lock(_mutex);
+  const std::size_t want = static_cast<std::size_t>(*size);
+  std::size_t got = 0;
+  const Deadline deadline = deadlineAfter(timeoutMs);
+  auto* out = static_cast<char*>(buf);
+  for (;;) {
+    const bool wasFull = ch.received.size() >= kReceiveLimit;
+    got += ch.received.take(out + got, want - got);
+    if (wasFull && ch.received.size() < kReceiveLimit) _wake.signal();
+    if (got == want && (want > 0 || _closeReason == P2P_OK)) {
+      *size = static_cast<int>(got);
+      return P2P_OK;
+    }
+    if (_closeReason != P2P_OK) {
+      *size = static_cast<int>(got);
+      return _closeReason;
+    }
+    if (timeoutMs == 0 || Clock::now() >= deadline) {
+      *size = static_cast<int>(got);
+      return P2P_ERR_TIMEOUT;
+    }
+    if (deadline == Deadline::max()) ch.readable.wait(lock);
+    else ch.readable.wait_until(lock, deadline);
+  }
+}
+
+int Session::write(int channel, const void* data, int size) {
+  if (!validChannel(channel) || size < 0 || (data == nullptr && size > 0)) return P2P_ERR_INVALID_PARAMETER;
+  std::lock_guard lock(_mutex);
+  if (_closeReason != P2P_OK) return _closeReason;
+  auto& queue = _channels[channel].toSend;
+  if (queue.size() + static_cast<std::size_t>(size) > P2P_SEND_QUEUE_LIMIT) return P2P_ERR_BUFFER_FULL;
+  if (size == 0) return 0;
+  queue.append(data, static_cast<std::size_t>(size));
+  _wake.signal();
+  return size;
+}
+
+int Session::checkBuffer(int channel, uint32_t* writeQueued, uint32_t* readAvailable) const {
+  if (!validChannel(channel)) return P2P_ERR_INVALID_PARAMETER;
+  std::lock_guard lock(_mutex);
+  if (writeQueued) *writeQueued = static_cast<uint32_t>(_channels[channel].toSend.size());
+  if (readAvailable) *readAvailable = static_cast<uint32_t>(_channels[channel].received.size());
+  return _closeReason;
+}
+
+}  // namespace p2p::detail

@@ -1,0 +1,170 @@
+// Channels of an open session: exact reads, time-outs, queued bytes, closing, and
+// eight channels carrying data both ways at once.
+#include <chrono>
+#include <numeric>
+#include <thread>
+
+#include "device_fixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class ChannelTest : public DeviceServerTest {
+ protected:
+  void SetUp() override {
+    DeviceServerTest::SetUp();
+    handle = makeClient();
+    ASSERT_EQ(p2p_client_connect(handle, init.c_str(), 2000), P2P_OK);
+    device = acceptedSession();
+    ASSERT_TRUE(device);
+  }
+
+  p2p_handle handle = 0;
+  std::shared_ptr<p2p::DeviceSession> device;
+};
+
+TEST_F(ChannelTest, BytesTravelBothWaysAndReadsAreExact) {
+  const std::string request = "get_status.cgi?";
+  ASSERT_EQ(p2p_client_write(handle, 0, request.data(), static_cast<int>(request.size())),
+            static_cast<int>(request.size()));
+  std::string got(request.size(), '\0');
+  int size = static_cast<int>(got.size());
+  ASSERT_EQ(device->read(0, got.data(), &size, 2000), P2P_OK);
+  EXPECT_EQ(got, request);
+
+  ASSERT_EQ(device->write(1, "abcdef", 6), 6);
+  // Wait until all six arrived, then read them in two exact parts.
+  uint32_t available = 0;
+  for (int i = 0; i < 200 && available < 6; ++i) {
+    std::this_thread::sleep_for(5ms);
+    p2p_client_check_buffer(handle, 1, nullptr, &available);
+  }
+  EXPECT_EQ(available, 6u);
+  char part[4] = {};
+  size = 4;
+  ASSERT_EQ(p2p_client_read(handle, 1, part, &size, 1000), P2P_OK);
+  EXPECT_EQ(std::string(part, 4), "abcd");
+  size = 2;
+  ASSERT_EQ(p2p_client_read(handle, 1, part, &size, 1000), P2P_OK);
+  EXPECT_EQ(std::string(part, 2), "ef");
+}
+
+TEST_F(ChannelTest, ReadTimesOutWithThePartCopied) {
+  ASSERT_EQ(device->write(2, "xyz", 3), 3);
+  char buf[10] = {};
+  int size = 10;
+  EXPECT_EQ(p2p_client_read(handle, 2, buf, &size, 200), P2P_ERR_TIMEOUT);
+  EXPECT_EQ(size, 3);
+  EXPECT_EQ(std::string(buf, 3), "xyz");
+  size = 1;
+  EXPECT_EQ(p2p_client_read(handle, 2, buf, &size, 0), P2P_ERR_TIMEOUT);
+  EXPECT_EQ(size, 0);
+  size = 1;
+  EXPECT_EQ(p2p_client_read(handle, P2P_CHANNEL_COUNT, buf, &size, 0), P2P_ERR_INVALID_PARAMETER);
+}
+
+TEST_F(ChannelTest, UnreadChannelQueuesUntilTheLimitAndDrains) {
+  // The device reads nothing on channel 3: the kernel buffers fill, then our queue.
+  std::vector<char> chunk(1 << 20, 'a');
+  int answer = 0;
+  std::size_t written = 0;
+  for (int i = 0; i < 64; ++i) {
+    answer = p2p_client_write(handle, P2P_CHANNEL_TALK, chunk.data(), static_cast<int>(chunk.size()));
+    if (answer < 0) break;
+    written += static_cast<std::size_t>(answer);
+  }
+  EXPECT_EQ(answer, P2P_ERR_BUFFER_FULL);
+  uint32_t queued = 0;
+  ASSERT_EQ(p2p_client_check_buffer(handle, P2P_CHANNEL_TALK, &queued, nullptr), P2P_OK);
+  EXPECT_GT(queued, 0x3FFFFu);
+  // Other channels are not held up by the full one.
+  ASSERT_EQ(p2p_client_write(handle, 0, "ping", 4), 4);
+  char ping[4];
+  int size = 4;
+  ASSERT_EQ(device->read(0, ping, &size, 2000), P2P_OK);
+
+  std::vector<char> sink(written);
+  size = static_cast<int>(written);
+  ASSERT_EQ(device->read(P2P_CHANNEL_TALK, sink.data(), &size, 10000), P2P_OK);
+  ASSERT_EQ(p2p_client_check_buffer(handle, P2P_CHANNEL_TALK, &queued, nullptr), P2P_OK);
+  EXPECT_EQ(queued, 0u);
+}
+
+TEST_F(ChannelTest, DeviceCloseLetsReadsFinishThenReportsIt) {
+  ASSERT_EQ(device->write(0, "bye", 3), 3);
+  // A reader blocked without a time-out wakes when the device closes.
+  char buf[8];
+  int size = 8;
+  std::thread closer([&] {
+    std::this_thread::sleep_for(50ms);
+    device->close();
+  });
+  EXPECT_EQ(p2p_client_read(handle, 0, buf, &size, -1), P2P_ERR_SESSION_CLOSED_REMOTE);
+  closer.join();
+  EXPECT_EQ(size, 3);
+  size = 1;
+  EXPECT_EQ(p2p_client_read(handle, 0, buf, &size, 100), P2P_ERR_SESSION_CLOSED_REMOTE);
+  EXPECT_LT(p2p_client_write(handle, 0, "x", 1), 0);
+  int state = -1;
+  p2p_client_state(handle, &state);
+  EXPECT_EQ(state, P2P_CLIENT_DISCONNECTED);
+}
+
+TEST_F(ChannelTest, ClientDisconnectEndsTheDeviceSession) {
+  ASSERT_EQ(p2p_client_disconnect(handle), P2P_OK);
+  char buf[1];
+  int size = 1;
+  EXPECT_EQ(device->read(0, buf, &size, 2000), P2P_ERR_SESSION_CLOSED_REMOTE);
+  size = 1;
+  EXPECT_EQ(p2p_client_read(handle, 0, buf, &size, 10), P2P_ERR_SESSION_CLOSED_CALLED);
+  // The client can connect again.
+  EXPECT_EQ(p2p_client_connect(handle, init.c_str(), 2000), P2P_OK);
+}
+
+TEST_F(ChannelTest, EightChannelsInterleaveBothWays) {
+  constexpr int kBytes = 300000;
+  auto pattern = [](int channel, int direction, int i) { return static_cast<char>((i * 7 + channel * 31 + direction) & 0xFF); };
+  std::vector<std::thread> threads;
+  std::atomic<int> failures{0};
+  for (int ch = 0; ch < P2P_CHANNEL_COUNT; ++ch) {
+    threads.emplace_back([&, ch] {  // client writes in uneven pieces
+      std::vector<char> data(kBytes);
+      for (int i = 0; i < kBytes; ++i) data[i] = pattern(ch, 0, i);
+      for (int at = 0; at < kBytes;) {
+        const int piece = std::min(kBytes - at, 1000 + ch * 777);
+        if (p2p_client_write(handle, ch, data.data() + at, piece) != piece) ++failures;
+        at += piece;
+      }
+    });
+    threads.emplace_back([&, ch] {  // device writes one block
+      std::vector<char> data(kBytes);
+      for (int i = 0; i < kBytes; ++i) data[i] = pattern(ch, 1, i);
+      if (device->write(ch, data.data(), kBytes) != kBytes) ++failures;
+    });
+    threads.emplace_back([&, ch] {  // device reads and checks
+      std::vector<char> data(kBytes);
+      int size = kBytes;
+      if (device->read(ch, data.data(), &size, 20000) != P2P_OK) ++failures;
+      for (int i = 0; i < kBytes; ++i)
+        if (data[i] != pattern(ch, 0, i)) {
+          ++failures;
+          break;
+        }
+    });
+    threads.emplace_back([&, ch] {  // client reads and checks
+      std::vector<char> data(kBytes);
+      int size = kBytes;
+      if (p2p_client_read(handle, ch, data.data(), &size, 20000) != P2P_OK) ++failures;
+      for (int i = 0; i < kBytes; ++i)
+        if (data[i] != pattern(ch, 1, i)) {
+          ++failures;
+          break;
+        }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(failures.load(), 0);
+}
+
+}  // namespace

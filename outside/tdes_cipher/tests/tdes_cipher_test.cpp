@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTest>
+#include <optional>
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/method_channel.h"
+#include "tdes_cipher/tdes_cipher_plugin_c_api.h"
+
+namespace {
+
+using engine::EncodableMap;
+using engine::EncodableValue;
+
+struct Answer {
+  std::optional<EncodableValue> success;
+  std::string errorCode;
+  bool notImplemented = false;
+};
+
+// What the OpenSSL command line makes of the same text and key.
+std::string opensslCipherText(const std::string& source, const std::string& key) {
+  QString hexKey = QString::fromLatin1(QByteArray::fromStdString(key).toHex());
+  QProcess openssl;
+  openssl.start("openssl", {"enc", "-des-ede3", "-nosalt", "-base64", "-A", "-K", hexKey});
+  openssl.write(QByteArray::fromStdString(source));
+  openssl.closeWriteChannel();
+  EXPECT_TRUE(openssl.waitForFinished(10000));
+  EXPECT_EQ(openssl.exitCode(), 0) << openssl.readAllStandardError().toStdString();
+  return openssl.readAllStandardOutput().trimmed().toStdString();
+}
+
+class TdesCipherPluginTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TdesCipherPluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("TdesCipherPluginCApi")->ref());
+  }
+
+  Answer call(const std::string& method, std::unique_ptr<EncodableValue> arguments) {
+    Answer answer;
+    bool done = false;
+    engine::MethodChannel(engine_.app_messenger(), "encry_3des")
+        .InvokeMethod(method, std::move(arguments),
+                      std::make_unique<engine::MethodResultFunctions>(
+                          [&](const EncodableValue& value) {
+                            answer.success = value;
+                            done = true;
+                          },
+                          [&](const std::string& code, const std::string&, const EncodableValue&) {
+                            answer.errorCode = code;
+                            done = true;
+                          },
+                          [&] {
+                            answer.notImplemented = true;
+                            done = true;
+                          }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+    return answer;
+  }
+
+  static std::unique_ptr<EncodableValue> args(const std::string& source, const std::string& key) {
+    EncodableMap map;
+    map[EncodableValue("source")] = EncodableValue(source);
+    map[EncodableValue("key")] = EncodableValue(key);
+    return std::make_unique<EncodableValue>(map);
+  }
+
+  engine::Engine engine_;
+};
+
+TEST_F(TdesCipherPluginTest, CipherTextMatchesOpensslForTextsOfEveryPaddingLength) {
+  const std::string key = "K3yOfTwentyFourCharsX7Qa";
+  for (const std::string& source :
+       {std::string(""), std::string("1234567"), std::string("12345678"),
+        std::string(
+            R"({"appid":"abc","data":{"iccid":"89860000000000000001"},"messageId":"1709622489000","version":"V01"})"),
+        std::string("\xe4\xb8\xad\xe6\x96\x87 text")}) {
+    const Answer answer = call("encrypt_3des_func", args(source, key));
+    ASSERT_TRUE(answer.success) << source;
+    ASSERT_TRUE(answer.success->Is<std::string>());
+    EXPECT_EQ(std::get<std::string>(*answer.success), opensslCipherText(source, key)) << source;
+  }
+}
+
+TEST_F(TdesCipherPluginTest, RefusesBadKeysAndArgumentsAndUnknownMethods) {
+  EXPECT_EQ(call("encrypt_3des_func", args("text", "short")).errorCode, "invalid_key");
+  EXPECT_EQ(call("encrypt_3des_func", args("text", std::string(25, 'k'))).errorCode, "invalid_key");
+  EncodableMap noKey;
+  noKey[EncodableValue("source")] = EncodableValue("text");
+  EXPECT_EQ(call("encrypt_3des_func", std::make_unique<EncodableValue>(noKey)).errorCode, "invalid_arguments");
+  EXPECT_EQ(call("encrypt_3des_func", nullptr).errorCode, "invalid_arguments");
+  EXPECT_TRUE(call("decrypt_3des_func", args("text", std::string(24, 'k'))).notImplemented);
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+// The families every device has: login, status, parameters and the generic set.
+#include <string>
+
+#include "cgi_text.h"
+#include "family_registry.h"
+
+namespace camsim {
+namespace {
+
+// Camera login verdicts.
+constexpr const char* kLoginAccepted = "0";
+constexpr const char* kLoginRefused = "-1";
+// NVR login verdicts.
+constexpr const char* kNvrPasswordRefused = "-10000";
+constexpr const char* kNvrTooManyUsers = "-20004";
+
+void appendMissing(ValueList& out, const ValueList& more) {
+  for (const auto& item : more) {
+    bool present = false;
+    for (const auto& [name, value] : out) present = present || name == item.first;
+    if (!present) out.push_back(item);
+  }
+}
+
+// Status values with the NVR's own members first.
+ValueList statusOf(const Device& device) {
+  ValueList values;
+  if (device.isNvr()) {
+    values.emplace_back("devtype", "nvr");
+    values.emplace_back("vuid", device.id());
+    values.emplace_back("maxchn", std::to_string(device.channels().size()));
+  }
+  ValueList status = device.statusValues();
+  // Fixture values win over the computed ones.
+  for (auto& [name, value] : values)
+    for (const auto& [statusName, statusValue] : status)
+      if (statusName == name) value = statusValue;
+  appendMissing(values, status);
+  return values;
+}
+
+bool credentialsMatch(const Device& device, const Request& request) {
+  const auto userName = request.user.substr(0, request.user.find('&'));
+  return userName == "admin" && request.password == device.password();
+}
+
+Reply cameraLogin(FamilyContext& ctx, const Request& request) {
+  Device& device = ctx.device;
+  const auto& config = device.config();
+  std::string verdict = config.loginResult;
+  if (verdict.empty()) verdict = credentialsMatch(device, request) ? kLoginAccepted : kLoginRefused;
+  ValueList values{{"result", verdict}};
+  if (verdict == kLoginAccepted) {
+    device.markLoggedIn(ctx.session);
+    const int current = config.currentUsers.value_or(device.loggedInCount());
+    values.emplace_back("current_users", std::to_string(current));
+    values.emplace_back("max_support_users", std::to_string(config.maxUsers));
+  }
+  values.emplace_back("pwdfactory", device.factoryPassword() ? "1" : "0");
+  values.emplace_back("realdeviceid", device.id());
+  if (verdict == kLoginAccepted) appendMissing(values, statusOf(device));
+  return Reply::values(kReplyStatus, values);
+}
+
+Reply nvrLogin(FamilyContext& ctx, const Request& request) {
+  Device& device = ctx.device;
+  std::string verdict = device.config().loginResult;
+  if (verdict.empty()) {
+    if (!credentialsMatch(device, request)) verdict = kNvrPasswordRefused;
+    else if (device.loggedInCount() >= device.config().maxUsers) verdict = kNvrTooManyUsers;
+    else verdict = kLoginAccepted;
+  }
+  if (verdict == kLoginAccepted) device.markLoggedIn(ctx.session);
+  ValueList values{{"result", verdict}};
+  appendMissing(values, statusOf(device));
+  return Reply::values(kReplyStatus, values);
+}
+
+std::vector<Reply> login(FamilyContext& ctx, const Request& request) {
+  return {ctx.device.isNvr() ? nvrLogin(ctx, request) : cameraLogin(ctx, request)};
+}
+
+std::vector<Reply> getStatus(FamilyContext& ctx, const Request&) {
+  ValueList values{{"result", "0"}};
+  appendMissing(values, statusOf(ctx.device));
+  return {Reply::values(kReplyStatus, values)};
+}
+
+std::vector<Reply> getParams(FamilyContext& ctx, const Request&) {
+  ValueList values{{"result", "0"}};
+  appendMissing(values, ctx.device.paramValues());
+  return {Reply::values(kReplyParams, values)};
+}
+
+// Any "set_*.cgi": stores the values it carries (secrets excepted) and answers
+// "result=0". The admin user's password slot ("user3=admin", "pwd3=") changes the
+// device password.
+std::vector<Reply> genericSet(FamilyContext& ctx, const Request& request) {
+  for (const auto& [name, value] : request.params)
+    if (!isSecretName(name)) ctx.device.setValue(name, value);
+  if (request.param("user3") == "admin" && request.has("pwd3")) ctx.device.setPassword(request.param("pwd3"));
+  return {Reply::values(kReplyParams, {{"result", "0"}})};
+}
+
+}  // namespace
+
+CAMSIM_REGISTER_FAMILIES(registerCoreFamilies) {
+  registerFamily("login", login);
+  registerFamily("get_status.cgi", getStatus);
+  registerFamily("get_params.cgi", getParams);
+  registerFamily("set_*", genericSet);
+}
+
+}  // namespace camsim

@@ -1,0 +1,116 @@
+#include "device.h"
+
+#include "p2p/device_server.h"
+
+namespace camsim {
+namespace {
+
+ValueList toValues(const nlohmann::ordered_json& object) {
+  ValueList out;
+  for (const auto& [name, value] : object.items()) out.emplace_back(name, valueText(value));
+  return out;
+}
+
+}  // namespace
+
+std::string valueText(const nlohmann::ordered_json& value) {
+  if (value.is_string()) return value.get<std::string>();
+  if (value.is_boolean()) return value.get<bool>() ? "1" : "0";
+  if (value.is_null()) return "";
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+const nlohmann::ordered_json& Device::familySettings(const std::string& family) const {
+  static const nlohmann::ordered_json empty = nlohmann::ordered_json::object();
+  if (auto it = _config.families.find(family); it != _config.families.end() && it->is_object()) return *it;
+  // Settings given under a prefix pattern ("set_*") apply to every name it matches.
+  const nlohmann::ordered_json* best = &empty;
+  std::size_t bestLength = 0;
+  for (const auto& [pattern, settings] : _config.families.items()) {
+    if (pattern.empty() || pattern.back() != '*' || !settings.is_object()) continue;
+    const auto prefix = pattern.substr(0, pattern.size() - 1);
+    if (family.compare(0, prefix.size(), prefix) == 0 && prefix.size() >= bestLength) {
+      best = &settings;
+      bestLength = prefix.size();
+    }
+  }
+  return *best;
+}
+
+ValueList Device::statusValues() const {
+  std::lock_guard lock(_mutex);
+  return toValues(_status);
+}
+
+ValueList Device::paramValues() const {
+  std::lock_guard lock(_mutex);
+  return toValues(_params);
+}
+
+void Device::setValue(const std::string& name, const std::string& value) {
+  std::lock_guard lock(_mutex);
+  const bool inStatus = _status.contains(name);
+  if (inStatus) _status[name] = value;
+  if (_params.contains(name) || !inStatus) _params[name] = value;
+}
+
+std::string Device::password() const {
+  std::lock_guard lock(_mutex);
+  return _password;
+}
+
+bool Device::factoryPassword() const {
+  std::lock_guard lock(_mutex);
+  return _factoryPassword;
+}
+
+void Device::setPassword(const std::string& password) {
+  std::lock_guard lock(_mutex);
+  _password = password;
+  _factoryPassword = false;
+}
+
+int Device::wakeState() const {
+  std::lock_guard lock(_mutex);
+  return _wakeState;
+}
+
+void Device::setWakeState(int state) {
+  std::lock_guard lock(_mutex);
+  _wakeState = state;
+}
+
+void Device::markLoggedIn(const std::shared_ptr<p2p::DeviceSession>& session) {
+  std::lock_guard lock(_mutex);
+  std::erase_if(_loggedIn, [&](const auto& weak) {
+    auto s = weak.lock();
+    return !s || !s->isOpen() || s == session;
+  });
+  if (session) _loggedIn.push_back(session);
+}
+
+int Device::loggedInCount() const {
+  std::lock_guard lock(_mutex);
+  int count = 0;
+  for (const auto& weak : _loggedIn)
+    if (auto s = weak.lock(); s && s->isOpen()) ++count;
+  return count;
+}
+
+void Device::addChannel(int channel, std::shared_ptr<Device> camera) {
+  std::lock_guard lock(_mutex);
+  _channels[channel] = std::move(camera);
+}
+
+std::shared_ptr<Device> Device::channel(int channel) const {
+  std::lock_guard lock(_mutex);
+  const auto it = _channels.find(channel);
+  return it == _channels.end() ? nullptr : it->second;
+}
+
+std::map<int, std::shared_ptr<Device>> Device::channels() const {
+  std::lock_guard lock(_mutex);
+  return _channels;
+}
+
+}  // namespace camsim

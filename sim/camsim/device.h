@@ -1,0 +1,105 @@
+// One simulated device: its fixture settings and the state that commands change.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "request.h"
+
+namespace p2p {
+class DeviceSession;
+}
+
+namespace camsim {
+
+enum class DeviceKind { Camera, Battery, Nvr };
+
+struct DeviceConfig {
+  std::string id;
+  DeviceKind kind = DeviceKind::Camera;
+  std::string password;
+  int maxUsers = 4;
+  std::optional<int> currentUsers;  // fixed count reported at login; else the logged-in sessions
+  bool factoryPassword = false;     // reported as pwdfactory=1
+  std::string loginResult;          // forced login verdict ("-4", "-20002", ...); empty: computed
+  bool gbk = false;                 // replies in GBK instead of UTF-8
+  std::size_t fragmentSize = 1024;  // piece size of 0x711C fragments
+  int wakeState = 2;                // P2P_WAKE_* (2 online)
+  int maxSessions = 4;
+  int connectDelayMs = 0;
+  bool refuse = false;
+  int64_t lastContact = 0;
+  nlohmann::ordered_json status = nlohmann::ordered_json::object();  // get_status.cgi values
+  nlohmann::ordered_json params = nlohmann::ordered_json::object();  // get_params.cgi values
+  nlohmann::ordered_json families = nlohmann::ordered_json::object();    // per-family settings
+  nlohmann::ordered_json nvrReplies = nlohmann::ordered_json::object();  // NVR JSON replies by key
+  nlohmann::ordered_json raw;                                            // the whole fixture entry
+};
+
+class Device {
+ public:
+  explicit Device(DeviceConfig config)
+      : _config(std::move(config)),
+        _status(_config.status),
+        _params(_config.params),
+        _password(_config.password),
+        _factoryPassword(_config.factoryPassword),
+        _wakeState(_config.wakeState) {}
+
+  const DeviceConfig& config() const { return _config; }
+  const std::string& id() const { return _config.id; }
+  bool isNvr() const { return _config.kind == DeviceKind::Nvr; }
+
+  // Settings of one family ({} when the fixture gives none). A family named with a
+  // trailing "*" is looked up under that pattern too.
+  const nlohmann::ordered_json& familySettings(const std::string& family) const;
+
+  // Current values, changed by set commands.
+  ValueList statusValues() const;
+  ValueList paramValues() const;
+  // Stores a value: into status and/or params where the name exists, else into params.
+  void setValue(const std::string& name, const std::string& value);
+
+  // The admin password and the factory-password flag; a password set by a command
+  // clears the flag.
+  std::string password() const;
+  bool factoryPassword() const;
+  void setPassword(const std::string& password);
+
+  // The wake state (P2P_WAKE_*), from the fixture until a control command changes it.
+  int wakeState() const;
+  void setWakeState(int state);
+
+  // Logged-in sessions (open ones only).
+  void markLoggedIn(const std::shared_ptr<p2p::DeviceSession>& session);
+  int loggedInCount() const;
+
+  // NVR channel cameras by channel number.
+  void addChannel(int channel, std::shared_ptr<Device> camera);
+  std::shared_ptr<Device> channel(int channel) const;
+  std::map<int, std::shared_ptr<Device>> channels() const;
+
+ private:
+  DeviceConfig _config;
+  mutable std::mutex _mutex;
+  nlohmann::ordered_json _status;
+  nlohmann::ordered_json _params;
+  std::string _password;
+  bool _factoryPassword = false;
+  int _wakeState = 2;
+  std::vector<std::weak_ptr<p2p::DeviceSession>> _loggedIn;
+  std::map<int, std::shared_ptr<Device>> _channels;
+};
+
+// A JSON value as reply text: strings as they are, numbers in decimal, booleans 1/0,
+// objects and arrays as compact JSON.
+std::string valueText(const nlohmann::ordered_json& value);
+
+}  // namespace camsim

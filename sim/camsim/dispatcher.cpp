@@ -1,0 +1,163 @@
+#include "dispatcher.h"
+
+#include "cgi_text.h"
+#include "family_registry.h"
+#include "p2p/device_server.h"
+#include "sim/common/text_encoding.h"
+
+namespace camsim {
+
+using nlohmann::ordered_json;
+namespace wire = p2p::wire;
+
+Dispatcher::Dispatcher(const Fixture& fixture, sim::JsonLinesLog& log, SessionLister sessionsOf)
+    : _fixture(fixture), _log(log), _sessionsOf(std::move(sessionsOf)) {}
+
+void Dispatcher::logCommand(const std::shared_ptr<p2p::DeviceSession>& session, const Device& device, int channel,
+                            const char* kind, const std::string& command) {
+  ordered_json entry;
+  entry["device"] = device.id();
+  entry["channel"] = channel;
+  entry["session"] = session ? session->id() : 0;
+  entry["kind"] = kind;
+  entry["command"] = command;
+  _log.write(entry);
+}
+
+void Dispatcher::handle(const std::shared_ptr<p2p::DeviceSession>& session, Device& device,
+                        const wire::CommandMessage& message) {
+  switch (message.id) {
+    case wire::kRequestCgi: handleCgi(session, device, message.payload, -1, &device); break;
+    case wire::kRequestLogin: handleLogin(session, device, message.payload); break;
+    case wire::kRequestNvrJson: handleNvrJson(session, device, message.payload); break;
+    default: logCommand(session, device, -1, "unknown", "request kind " + std::to_string(message.id)); break;
+  }
+}
+
+void Dispatcher::handleCgi(const std::shared_ptr<p2p::DeviceSession>& session, Device& device,
+                           const std::string& text, int channel, Device* replyDevice) {
+  const auto cgi = parseCgi(text);
+  Request request;
+  request.kind = Request::Kind::Cgi;
+  request.name = cgi.name;
+  request.text = text;
+  request.params = cgi.params;
+  request.channel = channel;
+  logCommand(session, device, channel, "cgi", maskCgi(text));
+  run(session, device, request, *replyDevice, channel);
+}
+
+void Dispatcher::handleLogin(const std::shared_ptr<p2p::DeviceSession>& session, Device& device,
+                             const std::string& payload) {
+  Request request;
+  request.kind = Request::Kind::Login;
+  request.name = "login";
+  if (!wire::decodeLogin(payload, request.user, request.password)) {
+    logCommand(session, device, -1, "login", "malformed login");
+    return;
+  }
+  request.text = "login user=" + request.user;
+  logCommand(session, device, -1, "login", request.text);
+  run(session, device, request, device, -1);
+}
+
+void Dispatcher::handleNvrJson(const std::shared_ptr<p2p::DeviceSession>& session, Device& device,
+                               const std::string& text) {
+  auto document = ordered_json::parse(text, nullptr, false);
+  if (document.is_discarded() || !document.is_object() || document.empty()) {
+    logCommand(session, device, -1, "nvr", "not a JSON object");
+    return;
+  }
+  logCommand(session, device, -1, "nvr", maskJson(document).dump(-1, ' ', false, ordered_json::error_handler_t::replace));
+  if (document.contains("ipc_trans")) {
+    const auto& envelope = document.at("ipc_trans");
+    if (!device.isNvr() || !envelope.is_object() || !envelope.contains("chn") || !envelope.contains("data") ||
+        !envelope.at("chn").is_number_integer() || !envelope.at("data").is_string())
+      return;
+    const int channel = envelope.at("chn").get<int>();
+    auto camera = device.channel(channel);
+    if (!camera) return;
+    handleCgi(session, *camera, envelope.at("data").get<std::string>(), channel, &device);
+    return;
+  }
+  Request request;
+  request.kind = Request::Kind::NvrJson;
+  request.name = "nvr:" + document.begin().key();
+  request.text = text;
+  request.json = std::move(document);
+  run(session, device, request, device, -1);
+}
+
+bool Dispatcher::run(const std::shared_ptr<p2p::DeviceSession>& session, Device& device, const Request& request,
+                     const Device& sendingDevice, int channel) {
+  const auto& settings = device.familySettings(request.name);
+  FamilyContext context{device, settings, session,
+                        [&](const Reply& reply) { send(session, sendingDevice, reply, channel); }};
+  std::vector<Reply> replies;
+  if (const FamilyHandler* handler = findFamily(request.name)) {
+    replies = (*handler)(context, request);
+  } else if (settings.contains("values") && settings.at("values").is_object()) {
+    // A family the fixture answers with fixed values.
+    ValueList values;
+    for (const auto& [name, value] : settings.at("values").items()) values.emplace_back(name, valueText(value));
+    replies.push_back(Reply::values(kReplyParams, values));
+  } else {
+    return false;
+  }
+  if (settings.value("silent", false)) return true;
+  for (auto& reply : replies) {
+    if (settings.contains("reply_id") && settings.at("reply_id").is_number_unsigned())
+      reply.id = settings.at("reply_id").get<uint32_t>();
+    if (settings.value("fragment", false)) reply.fragment = true;
+    send(session, sendingDevice, reply, channel);
+  }
+  return true;
+}
+
+void Dispatcher::send(const std::shared_ptr<p2p::DeviceSession>& session, const Device& device, const Reply& reply,
+                      int channel) {
+  std::vector<std::string> messages;
+  if (channel >= 0) {
+    ordered_json envelope;
+    envelope["ipc_trans"]["cmd"] = reply.id;
+    envelope["ipc_trans"]["chn"] = channel;
+    envelope["ipc_trans"]["data"] = reply.text;
+    messages.push_back(wire::encodeCommand(
+        wire::kReplyNvrJson, envelope.dump(-1, ' ', false, ordered_json::error_handler_t::replace)));
+  } else {
+    const std::string payload = reply.json || !device.config().gbk ? reply.text : sim::utf8ToGbk(reply.text);
+    if (reply.fragment) {
+      for (const auto& fragment :
+           wire::splitIntoFragments(reply.id, payload, device.config().fragmentSize, _nextMessageId++))
+        messages.push_back(wire::encodeCommand(wire::kReplyFragment, fragment));
+    } else {
+      messages.push_back(wire::encodeCommand(reply.id, payload));
+    }
+  }
+  std::lock_guard lock(_sendMutex);
+  for (const auto& message : messages) session->write(P2P_CHANNEL_COMMAND, message.data(), static_cast<int>(message.size()));
+}
+
+bool Dispatcher::push(const std::string& deviceId, const Reply& reply) {
+  auto device = _fixture.find(deviceId);
+  if (!device) return false;
+  std::shared_ptr<Device> owner = device;
+  int channel = -1;
+  for (const auto& nvr : _fixture.devices) {
+    for (const auto& [chn, camera] : nvr->channels()) {
+      if (camera == device) {
+        owner = nvr;
+        channel = chn;
+      }
+    }
+  }
+  ordered_json entry;
+  entry["event"] = "push";
+  entry["device"] = deviceId;
+  entry["reply_id"] = reply.id;
+  _log.write(entry);
+  for (const auto& session : _sessionsOf(owner->id())) send(session, *owner, reply, channel);
+  return true;
+}
+
+}  // namespace camsim

@@ -1,0 +1,137 @@
+#include "fixture.h"
+
+#include <fstream>
+#include <stdexcept>
+
+#include "p2p/p2p_types.h"
+
+namespace camsim {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+struct WakeName {
+  const char* name;
+  int state;
+};
+constexpr WakeName kWakeNames[] = {{"offline", P2P_WAKE_OFFLINE},     {"sleep", P2P_WAKE_SLEEP},
+                                   {"online", P2P_WAKE_ONLINE},       {"deepsleep", P2P_WAKE_DEEPSLEEP},
+                                   {"poweroff", P2P_WAKE_POWEROFF}};
+
+[[noreturn]] void fail(const std::string& where, const std::string& what) {
+  throw std::runtime_error("fixture: " + where + ": " + what);
+}
+
+template <typename T>
+T member(const json& entry, const char* key, T fallback, const std::string& where) {
+  if (!entry.contains(key)) return fallback;
+  try {
+    return entry.at(key).get<T>();
+  } catch (const json::exception&) {
+    fail(where, std::string("\"") + key + "\" has the wrong type");
+  }
+}
+
+nlohmann::ordered_json objectMember(const json& entry, const char* key, const std::string& where) {
+  if (!entry.contains(key)) return nlohmann::ordered_json::object();
+  if (!entry.at(key).is_object()) fail(where, std::string("\"") + key + "\" must be an object");
+  return entry.at(key);
+}
+
+DeviceConfig readConfig(const json& entry, const std::string& fallbackId, const std::string& where) {
+  if (!entry.is_object()) fail(where, "a device must be an object");
+  DeviceConfig c;
+  c.id = member<std::string>(entry, "id", fallbackId, where);
+  if (c.id.empty()) fail(where, "\"id\" is missing");
+  const auto kind = member<std::string>(entry, "kind", "camera", where);
+  if (kind == "camera") c.kind = DeviceKind::Camera;
+  else if (kind == "battery") c.kind = DeviceKind::Battery;
+  else if (kind == "nvr") c.kind = DeviceKind::Nvr;
+  else fail(where, "unknown kind \"" + kind + "\"");
+  c.password = member<std::string>(entry, "password", "", where);
+  c.maxUsers = member<int>(entry, "max_users", 4, where);
+  if (entry.contains("current_users")) c.currentUsers = member<int>(entry, "current_users", 0, where);
+  c.factoryPassword = member<bool>(entry, "factory_password", false, where);
+  c.loginResult = member<std::string>(entry, "login_result", "", where);
+  const auto encoding = member<std::string>(entry, "encoding", "utf-8", where);
+  if (encoding != "utf-8" && encoding != "gbk") fail(where, "encoding must be \"utf-8\" or \"gbk\"");
+  c.gbk = encoding == "gbk";
+  c.fragmentSize = member<std::size_t>(entry, "fragment_size", 1024, where);
+  if (c.fragmentSize == 0) fail(where, "\"fragment_size\" must be above 0");
+  const auto wake = member<std::string>(entry, "wake_state", "online", where);
+  c.wakeState = wakeStateFromName(wake);
+  if (c.wakeState < 0) fail(where, "unknown wake_state \"" + wake + "\"");
+  c.maxSessions = member<int>(entry, "max_sessions", 4, where);
+  c.connectDelayMs = member<int>(entry, "connect_delay_ms", 0, where);
+  c.refuse = member<bool>(entry, "refuse", false, where);
+  c.lastContact = member<int64_t>(entry, "last_contact", 0, where);
+  c.status = objectMember(entry, "status", where);
+  c.params = objectMember(entry, "params", where);
+  if (entry.contains("families") && !entry.at("families").is_object()) fail(where, "\"families\" must be an object");
+  c.families = entry.value("families", json::object());
+  if (entry.contains("nvr_replies") && !entry.at("nvr_replies").is_object())
+    fail(where, "\"nvr_replies\" must be an object");
+  c.nvrReplies = entry.value("nvr_replies", json::object());
+  c.raw = entry;
+  return c;
+}
+
+void addUnique(Fixture& fixture, const std::shared_ptr<Device>& device, const std::string& where) {
+  if (!fixture.byId.emplace(device->id(), device).second) fail(where, "device id \"" + device->id() + "\" twice");
+}
+
+}  // namespace
+
+int wakeStateFromName(const std::string& name) {
+  for (const auto& w : kWakeNames)
+    if (name == w.name) return w.state;
+  return -1;
+}
+
+std::shared_ptr<Device> Fixture::find(const std::string& id) const {
+  const auto it = byId.find(id);
+  return it == byId.end() ? nullptr : it->second;
+}
+
+Fixture loadFixture(const json& document) {
+  if (!document.is_object() || !document.contains("devices") || !document.at("devices").is_array())
+    fail("top level", "needs a \"devices\" array");
+  Fixture fixture;
+  int index = 0;
+  for (const auto& entry : document.at("devices")) {
+    const std::string where = "devices[" + std::to_string(index++) + "]";
+    auto device = std::make_shared<Device>(readConfig(entry, "", where));
+    addUnique(fixture, device, where);
+    fixture.devices.push_back(device);
+    if (!entry.contains("channels")) continue;
+    if (!device->isNvr()) fail(where, "only an nvr has \"channels\"");
+    if (!entry.at("channels").is_array()) fail(where, "\"channels\" must be an array");
+    int position = 0;
+    for (const auto& channelEntry : entry.at("channels")) {
+      const std::string channelWhere = where + ".channels[" + std::to_string(position) + "]";
+      const int chn = member<int>(channelEntry, "chn", position, channelWhere);
+      ++position;
+      if (chn < 0) fail(channelWhere, "\"chn\" must not be negative");
+      if (device->channel(chn)) fail(channelWhere, "channel " + std::to_string(chn) + " twice");
+      auto camera =
+          std::make_shared<Device>(readConfig(channelEntry, device->id() + "_" + std::to_string(chn), channelWhere));
+      addUnique(fixture, camera, channelWhere);
+      device->addChannel(chn, camera);
+    }
+  }
+  return fixture;
+}
+
+Fixture loadFixtureFile(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error("fixture: cannot open " + path.string());
+  json document;
+  try {
+    document = json::parse(in);
+  } catch (const json::exception& e) {
+    throw std::runtime_error("fixture: " + path.string() + " is not JSON: " + e.what());
+  }
+  return loadFixture(document);
+}
+
+}  // namespace camsim

@@ -1,0 +1,59 @@
+// The device simulator: the fixture's devices served over the device side of the P2P
+// engine, one thread per session reading its commands.
+#pragma once
+
+#include <filesystem>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "dispatcher.h"
+#include "fixture.h"
+#include "p2p/device_server.h"
+#include "sim/common/json_lines_log.h"
+
+namespace camsim {
+
+class Simulator {
+ public:
+  // Null with *error on failure (the address cannot be listened on).
+  static std::unique_ptr<Simulator> start(Fixture fixture, const std::string& listenAddress,
+                                          const std::filesystem::path& logPath, std::string* error);
+  ~Simulator();
+
+  std::string initString() const { return _server->initString(); }
+  uint16_t port() const { return _server->port(); }
+  const Fixture& fixture() const { return _fixture; }
+  Dispatcher& dispatcher() { return *_dispatcher; }
+
+  // A control command (docs/camsim.md): push, close_sessions, set_wake_state. Writes
+  // a "control" entry to the log with the outcome and the command's "seq".
+  bool control(const nlohmann::ordered_json& command, std::string* error);
+
+  void stop();
+
+ private:
+  Simulator(Fixture fixture, const std::filesystem::path& logPath);
+  void accept(std::shared_ptr<p2p::DeviceSession> session);
+  void serve(const std::shared_ptr<p2p::DeviceSession>& session, const std::shared_ptr<Device>& device);
+  bool runControl(const nlohmann::ordered_json& command, std::string* error);
+
+  struct SessionThread {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+
+  Fixture _fixture;
+  sim::JsonLinesLog _log;
+  std::unique_ptr<Dispatcher> _dispatcher;
+  std::unique_ptr<p2p::DeviceServer> _server;
+  std::mutex _threadsMutex;
+  std::list<SessionThread> _threads;
+  bool _stopped = false;
+};
+
+}  // namespace camsim

@@ -1,0 +1,73 @@
+// NVR JSON commands: the channel envelope routed to channel cameras, the heartbeat,
+// the channel list and fixture replies.
+#include "simulator_fixture.h"
+
+namespace camsim::test {
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kNvrFixture = R"({"devices": [
+  {"id": "NVR1", "kind": "nvr", "password": "npw",
+   "nvr_replies": {"devinfo": {"soft_ver": "2.0", "support_timeset": 1}},
+   "channels": [
+     {"status": {"alias": "gate"}},
+     {"status": {"alias": "yard"}, "wake_state": "sleep", "params": {"tz": 0}}
+   ]}
+]})";
+
+class NvrTest : public SimulatorTest {
+ protected:
+  void SetUp() override { startWith(kNvrFixture); }
+
+  json nextJson(CommandClient& client) {
+    const auto text = replyText(client, 0);
+    return json::parse(text, nullptr, false);
+  }
+};
+
+TEST_F(NvrTest, EnvelopeReachesTheChannelCameraAndComesBackWrapped) {
+  auto& client = connect("NVR1");
+  client.sendNvr(R"({"ipc_trans":{"chn":1,"data":"get_status.cgi?"}})");
+  const auto reply = nextJson(client);
+  ASSERT_TRUE(reply.contains("ipc_trans")) << reply.dump();
+  EXPECT_EQ(reply["ipc_trans"]["cmd"], 0x6001);
+  EXPECT_EQ(reply["ipc_trans"]["chn"], 1);
+  EXPECT_EQ(valueOf(reply["ipc_trans"]["data"].get<std::string>(), "alias"), "yard");
+  // The members come in the order the app reads them.
+  client.sendNvr(R"({"ipc_trans":{"chn":0,"data":"get_params.cgi?"}})");
+  EXPECT_TRUE(replyText(client, 0).starts_with(R"({"ipc_trans":{"cmd":24578,"chn":0,"data":")"));
+
+  const auto entries = logEntries();
+  const bool routed = std::any_of(entries.begin(), entries.end(), [](const json& e) {
+    return e.value("device", "") == "NVR1_1" && e.value("channel", 0) == 1 && e.value("command", "") == "get_status.cgi?";
+  });
+  EXPECT_TRUE(routed);
+}
+
+TEST_F(NvrTest, UnknownChannelIsNotAnsweredButTheSessionGoesOn) {
+  auto& client = connect("NVR1");
+  client.sendNvr(R"({"ipc_trans":{"chn":7,"data":"get_status.cgi?"}})");
+  client.sendNvr("not json");
+  client.sendNvr(R"({"devinfo":"{}"})");
+  const auto reply = nextJson(client);
+  EXPECT_EQ(reply["devinfo"]["soft_ver"], "2.0");
+  EXPECT_EQ(reply["devinfo"]["support_timeset"], 1);
+}
+
+TEST_F(NvrTest, HeartbeatAndChannelList) {
+  auto& client = connect("NVR1");
+  client.sendNvr(R"({"heart":{"timezone":1200,"systime":1700000000}})");
+  const auto heart = nextJson(client);
+  EXPECT_EQ(heart["heart"]["timezone"], -28800);  // UTC+8 told as code 1200
+  EXPECT_EQ(heart["heart"]["chninfo"]["0"]["addstate"], 1);
+  EXPECT_EQ(heart["heart"]["chninfo"]["1"]["addstate"], 3);  // asleep
+
+  client.sendNvr(R"({"list": {}})");
+  const auto list = nextJson(client);
+  EXPECT_EQ(list["list"]["chninfo"]["0"]["vuid"], "NVR1_0");
+  EXPECT_EQ(list["list"]["chninfo"]["1"]["name"], "yard");
+}
+
+}  // namespace
+}  // namespace camsim::test

@@ -1,0 +1,51 @@
+#include "cloud_server.h"
+
+#include <httplib.h>
+
+#include "routes.h"
+#include "sim/common/json_lines_log.h"
+
+namespace cloudsim {
+
+std::unique_ptr<CloudServer> CloudServer::start(CloudState& state, const CommandLine& commandLine, std::string* error) {
+  std::unique_ptr<CloudServer> server(new CloudServer);
+  server->log_ = std::make_unique<sim::JsonLinesLog>(commandLine.log);
+  int port = commandLine.port;
+  for (const std::string& address : commandLine.listen) {
+    auto https = std::make_unique<httplib::SSLServer>(commandLine.certificate.c_str(), commandLine.privateKey.c_str());
+    if (!https->is_valid()) {
+      *error = "cannot use the certificate " + commandLine.certificate.string() + " with its key";
+      return nullptr;
+    }
+    Routes routes(*https, state, *server->log_);
+    addMainApiRoutes(routes);
+    addGatewayRoutes(routes);
+    addServiceRoutes(routes);
+    routes.fallback();
+    if (port == 0) {
+      port = https->bind_to_any_port(address);
+      if (port <= 0) {
+        *error = "cannot listen on " + address;
+        return nullptr;
+      }
+    } else if (!https->bind_to_port(address, port)) {
+      *error = "cannot listen on " + address + ":" + std::to_string(port);
+      return nullptr;
+    }
+    server->servers_.push_back(std::move(https));
+  }
+  server->port_ = port;
+  for (auto& https : server->servers_) server->threads_.emplace_back([raw = https.get()] { raw->listen_after_bind(); });
+  return server;
+}
+
+CloudServer::~CloudServer() { stop(); }
+
+void CloudServer::stop() {
+  for (auto& https : servers_) https->stop();
+  for (auto& thread : threads_)
+    if (thread.joinable()) thread.join();
+  threads_.clear();
+}
+
+}  // namespace cloudsim

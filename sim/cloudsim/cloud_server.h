@@ -1,0 +1,43 @@
+// The HTTPS servers of the simulated cloud: one per loopback address, all on one
+// port, sharing the state and the request log.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cloud_state.h"
+#include "command_line.h"
+
+namespace httplib {
+class SSLServer;
+}
+namespace sim {
+class JsonLinesLog;
+}
+
+namespace cloudsim {
+
+class CloudServer {
+ public:
+  // Binds every address of the command line and starts serving. Null with `error`
+  // set when the certificate cannot be used or an address cannot be bound.
+  static std::unique_ptr<CloudServer> start(CloudState& state, const CommandLine& commandLine, std::string* error);
+  ~CloudServer();
+  CloudServer(const CloudServer&) = delete;
+  CloudServer& operator=(const CloudServer&) = delete;
+
+  int port() const { return port_; }
+  void stop();
+
+ private:
+  CloudServer() = default;
+
+  std::unique_ptr<sim::JsonLinesLog> log_;
+  std::vector<std::unique_ptr<httplib::SSLServer>> servers_;
+  std::vector<std::thread> threads_;
+  int port_ = 0;
+};
+
+}  // namespace cloudsim

@@ -1,0 +1,226 @@
+#include "cloud_state.h"
+
+#include <fstream>
+#include <stdexcept>
+
+#include "signatures.h"
+
+namespace cloudsim {
+
+namespace {
+
+std::string text(const Json& object, const char* key, std::string fallback = {}) {
+  const auto found = object.find(key);
+  return found != object.end() && found->is_string() ? found->get<std::string>() : fallback;
+}
+
+bool flag(const Json& object, const char* key) {
+  const auto found = object.find(key);
+  return found != object.end() && found->is_boolean() && found->get<bool>();
+}
+
+std::string hostWithoutPort(const std::string& host) {
+  if (!host.empty() && host.front() == '[') return host.substr(1, host.find(']') - 1);
+  const auto colon = host.rfind(':');
+  return colon == std::string::npos ? host : host.substr(0, colon);
+}
+
+// The member, or an empty object or list that lives as long as the program.
+const Json& section(const Json& object, const char* key, bool list) {
+  static const Json emptyObject = Json::object();
+  static const Json emptyList = Json::array();
+  const auto found = object.find(key);
+  if (found != object.end() && (list ? found->is_array() : found->is_object())) return *found;
+  return list ? emptyList : emptyObject;
+}
+
+ServiceKeys keysOf(const Json& services, const char* name) {
+  const auto found = services.find(name);
+  if (found == services.end() || !found->is_object()) return {};
+  return {text(*found, "accessKey"), text(*found, "secretKey")};
+}
+
+}  // namespace
+
+CloudState::CloudState(CloudState&& other) noexcept { *this = std::move(other); }
+
+CloudState& CloudState::operator=(CloudState&& other) noexcept {
+  if (this == &other) return *this;
+  std::scoped_lock lock(mutex_, other.mutex_);
+  hostRegions_ = std::move(other.hostRegions_);
+  countries_ = std::move(other.countries_);
+  accounts_ = std::move(other.accounts_);
+  devices_ = std::move(other.devices_);
+  deviceAuth_ = std::move(other.deviceAuth_);
+  deviceReset_ = std::move(other.deviceReset_);
+  deviceTokens_ = std::move(other.deviceTokens_);
+  delays_ = std::move(other.delays_);
+  return *this;
+}
+
+CloudState CloudState::fromFile(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  if (!in) throw std::runtime_error("cannot read the fixture " + file.string());
+  const Json fixture = Json::parse(in, nullptr, false);
+  if (fixture.is_discarded()) throw std::runtime_error("the fixture is not JSON: " + file.string());
+  return fromJson(fixture);
+}
+
+CloudState CloudState::fromJson(const Json& fixture) {
+  if (!fixture.is_object()) throw std::runtime_error("the fixture is not a JSON object");
+  CloudState state;
+  for (const auto& [region, hosts] : section(fixture, "regions", false).items()) {
+    if (!hosts.is_array()) throw std::runtime_error("region " + region + ": hosts must be a list");
+    for (const auto& host : hosts) state.hostRegions_[host.get<std::string>()] = region;
+  }
+  for (const auto& [country, region] : section(fixture, "countries", false).items())
+    state.countries_[country] = region.get<std::string>();
+  for (const auto& entry : section(fixture, "accounts", true)) {
+    Account account;
+    if (!entry.contains("userid") || !entry["userid"].is_number_integer())
+      throw std::runtime_error("an account needs an integer \"userid\"");
+    account.userid = entry["userid"].get<int64_t>();
+    account.authkey = text(entry, "authkey");
+    account.region = text(entry, "region", "1");
+    account.email = text(entry, "email");
+    account.phone = text(entry, "phone");
+    account.password = text(entry, "password");
+    state.accounts_.push_back(account);
+  }
+  for (const auto& entry : section(fixture, "devices", true)) {
+    Device device;
+    device.did = text(entry, "did");
+    if (device.did.empty()) throw std::runtime_error("a device needs a \"did\"");
+    device.owner = entry.value("owner", int64_t{0});
+    device.record = entry.value("record", Json::object());
+    device.record["did"] = device.did;
+    device.publicInfo = entry.value("public", Json::object());
+    device.p2pDid = text(entry, "p2pDid", device.did);
+    device.restricted = flag(entry, "restricted");
+    device.turkish = flag(entry, "turkish");
+    device.jointPurchase = flag(entry, "jointPurchase");
+    state.devices_[device.did] = device;
+  }
+  const Json& services = section(fixture, "services", false);
+  state.deviceAuth_ = keysOf(services, "deviceAuth");
+  state.deviceReset_ = keysOf(services, "deviceReset");
+  for (const auto& [path, ms] : section(fixture, "delays", false).items()) state.delays_[path] = ms.get<int>();
+  return state;
+}
+
+std::optional<std::string> CloudState::regionOfHost(const std::string& host) const {
+  std::lock_guard lock(mutex_);
+  const auto found = hostRegions_.find(hostWithoutPort(host));
+  if (found == hostRegions_.end()) return std::nullopt;
+  return found->second;
+}
+
+std::optional<std::string> CloudState::regionOfCountry(const std::string& countryCode) const {
+  std::lock_guard lock(mutex_);
+  const auto found = countries_.find(countryCode);
+  if (found == countries_.end()) return std::nullopt;
+  return found->second;
+}
+
+std::optional<Account> CloudState::authenticate(int64_t userid, const std::string& authkey,
+                                                const std::optional<std::string>& region) const {
+  std::lock_guard lock(mutex_);
+  for (const auto& account : accounts_) {
+    if (account.userid == userid && !authkey.empty() && account.authkey == authkey &&
+        (!region || *region == account.region))
+      return account;
+  }
+  return std::nullopt;
+}
+
+std::optional<Account> CloudState::loginByEmail(const std::string& email, const std::string& password) const {
+  std::lock_guard lock(mutex_);
+  for (const auto& account : accounts_)
+    if (!email.empty() && account.email == email && account.password == password) return account;
+  return std::nullopt;
+}
+
+std::optional<Account> CloudState::loginByPhone(const std::string& phone, const std::string& password) const {
+  std::lock_guard lock(mutex_);
+  for (const auto& account : accounts_)
+    if (!phone.empty() && account.phone == phone && account.password == password) return account;
+  return std::nullopt;
+}
+
+Json CloudState::deviceList(int64_t userid) const {
+  std::lock_guard lock(mutex_);
+  Json list = Json::array();
+  for (const auto& [did, device] : devices_)
+    if (device.owner == userid) list.push_back(device.record);
+  return list;
+}
+
+std::optional<Device> CloudState::device(const std::string& did) const {
+  std::lock_guard lock(mutex_);
+  const auto found = devices_.find(did);
+  if (found == devices_.end()) return std::nullopt;
+  return found->second;
+}
+
+AddOutcome CloudState::addDevice(int64_t userid, const std::string& did, Json record, int64_t* otherOwner) {
+  std::lock_guard lock(mutex_);
+  auto found = devices_.find(did);
+  if (found != devices_.end() && found->second.owner != 0) {
+    if (found->second.owner == userid) return AddOutcome::AlreadyOwned;
+    if (otherOwner) *otherOwner = found->second.owner;
+    return AddOutcome::OwnedByOther;
+  }
+  Device& device = devices_[did];
+  device.did = did;
+  device.owner = userid;
+  if (device.p2pDid.empty()) device.p2pDid = did;
+  record["did"] = did;
+  device.record = std::move(record);
+  return AddOutcome::Added;
+}
+
+bool CloudState::updateDevice(int64_t userid, const std::string& did, const Json& info, const std::string& nickname) {
+  std::lock_guard lock(mutex_);
+  const auto found = devices_.find(did);
+  if (found == devices_.end() || found->second.owner != userid) return false;
+  found->second.record["info"] = info;
+  if (!nickname.empty()) found->second.record["name"] = nickname;
+  return true;
+}
+
+bool CloudState::removeDevice(int64_t userid, const std::string& did) {
+  std::lock_guard lock(mutex_);
+  const auto found = devices_.find(did);
+  if (found == devices_.end() || found->second.owner != userid) return false;
+  found->second.owner = 0;
+  found->second.record = Json{{"did", did}};
+  return true;
+}
+
+std::string CloudState::issueDeviceToken(const std::string& did) {
+  const std::string token = "dt-" + md5Hex("device-token:" + did).substr(0, 24);
+  std::lock_guard lock(mutex_);
+  deviceTokens_.insert(token);
+  return token;
+}
+
+bool CloudState::knowsDeviceToken(const std::string& token) const {
+  std::lock_guard lock(mutex_);
+  return deviceTokens_.count(token) != 0;
+}
+
+int CloudState::delayMs(const std::string& path) const {
+  std::lock_guard lock(mutex_);
+  const auto found = delays_.find(path);
+  return found == delays_.end() ? 0 : found->second;
+}
+
+void CloudState::setDelay(const std::string& path, int ms) {
+  std::lock_guard lock(mutex_);
+  if (ms <= 0)
+    delays_.erase(path);
+  else
+    delays_[path] = ms;
+}
+
+}  // namespace cloudsim

@@ -1,0 +1,95 @@
+// The simulated cloud's data: accounts, regions, country codes, devices and the keys
+// of the signed services, loaded from a JSON fixture (docs/cloudsim.md) and changed
+// by requests. Every method takes the one lock; handlers run on several threads.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace cloudsim {
+
+using Json = nlohmann::ordered_json;
+
+struct Account {
+  int64_t userid = 0;
+  std::string authkey;
+  std::string region = "1";
+  std::string email;
+  std::string phone;
+  std::string password;
+};
+
+struct Device {
+  std::string did;
+  int64_t owner = 0;
+  Json record;  // the entry of the device list, as the list answers it
+  Json publicInfo = Json::object();
+  std::string p2pDid;
+  bool restricted = false;
+  bool turkish = false;
+  bool jointPurchase = false;
+};
+
+struct ServiceKeys {
+  std::string accessKey;
+  std::string secretKey;
+};
+
+enum class AddOutcome { Added, AlreadyOwned, OwnedByOther };
+
+class CloudState {
+ public:
+  // Throws std::runtime_error naming the problem when the fixture cannot be used.
+  static CloudState fromJson(const Json& fixture);
+  static CloudState fromFile(const std::filesystem::path& file);
+
+  CloudState() = default;
+  CloudState(CloudState&& other) noexcept;
+  CloudState& operator=(CloudState&& other) noexcept;
+
+  // The region that serves `host` (the Host header, port and all); none when the host
+  // belongs to no region.
+  std::optional<std::string> regionOfHost(const std::string& host) const;
+  std::optional<std::string> regionOfCountry(const std::string& countryCode) const;
+
+  // The account when the id and key match (and the account lives in `region`, when given).
+  std::optional<Account> authenticate(int64_t userid, const std::string& authkey,
+                                      const std::optional<std::string>& region) const;
+  std::optional<Account> loginByEmail(const std::string& email, const std::string& password) const;
+  std::optional<Account> loginByPhone(const std::string& phone, const std::string& password) const;
+
+  Json deviceList(int64_t userid) const;
+  std::optional<Device> device(const std::string& did) const;
+  AddOutcome addDevice(int64_t userid, const std::string& did, Json record, int64_t* otherOwner);
+  bool updateDevice(int64_t userid, const std::string& did, const Json& info, const std::string& nickname);
+  bool removeDevice(int64_t userid, const std::string& did);
+
+  ServiceKeys deviceAuthKeys() const { return deviceAuth_; }
+  ServiceKeys deviceResetKeys() const { return deviceReset_; }
+  // A token of the device-authentication service for `did`, remembered for the reset.
+  std::string issueDeviceToken(const std::string& did);
+  bool knowsDeviceToken(const std::string& token) const;
+
+  int delayMs(const std::string& path) const;
+  void setDelay(const std::string& path, int ms);
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<std::string, std::string> hostRegions_;  // host (without port) -> region
+  std::map<std::string, std::string> countries_;
+  std::vector<Account> accounts_;
+  std::map<std::string, Device> devices_;
+  ServiceKeys deviceAuth_;
+  ServiceKeys deviceReset_;
+  std::set<std::string> deviceTokens_;
+  std::map<std::string, int> delays_;
+};
+
+}  // namespace cloudsim

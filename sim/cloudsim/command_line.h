@@ -1,0 +1,28 @@
+// The command line of cloudsim.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cloudsim {
+
+struct CommandLine {
+  std::filesystem::path fixture;
+  std::filesystem::path certificate;  // PEM, the server certificate (chain)
+  std::filesystem::path privateKey;   // PEM
+  std::vector<std::string> listen;    // loopback addresses, all on one port
+  int port = 0;                       // 0: an ephemeral port
+  std::filesystem::path log;          // the request log (JSON lines)
+  std::filesystem::path readyFile;    // {"port", "pid"} once listening
+};
+
+// Options come as "--name value" pairs; --listen may repeat (default 127.0.0.1).
+std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& arguments, std::string* error);
+
+// Whether the text is a loopback address (127.0.0.0/8 or ::1): the only kind cloudsim
+// listens on.
+bool isLoopbackAddress(const std::string& address);
+
+}  // namespace cloudsim

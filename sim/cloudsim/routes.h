@@ -1,0 +1,60 @@
+// Registering the endpoints of the simulated cloud on a server: every request is
+// written to the request log and held back by the path's configured delay before its
+// handler runs; paths that no handler takes answer 404.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "cloud_state.h"
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+namespace sim {
+class JsonLinesLog;
+}
+
+namespace cloudsim {
+
+// The request's body as a JSON object (empty when it is not one).
+using Handler = std::function<void(const httplib::Request&, httplib::Response&, const Json& body)>;
+
+class Routes {
+ public:
+  Routes(httplib::Server& server, CloudState& state, sim::JsonLinesLog& log);
+
+  void post(const std::string& path, Handler handler);
+  void get(const std::string& path, Handler handler);
+  // Last: every other request is logged and answered 404.
+  void fallback();
+
+  CloudState& state() { return state_; }
+
+ private:
+  std::function<void(const httplib::Request&, httplib::Response&)> wrap(Handler handler);
+
+  httplib::Server& server_;
+  CloudState& state_;
+  sim::JsonLinesLog& log_;
+};
+
+// Answers with a JSON body.
+void answer(httplib::Response& response, int status, const Json& body);
+// "client_type" 3 and "client_version", "oemid", "country_code" present: the headers
+// our client puts on every request to the main API and the gateway.
+bool hasClientHeaders(const httplib::Request& request);
+// A member as an integer (a number, or a text of digits).
+std::optional<int64_t> integerOf(const Json& object, const char* key);
+std::string textOf(const Json& object, const char* key);
+std::optional<int64_t> integerText(const std::string& text);
+
+// The endpoints, by service.
+void addMainApiRoutes(Routes& routes);
+void addGatewayRoutes(Routes& routes);
+void addServiceRoutes(Routes& routes);
+
+}  // namespace cloudsim

@@ -1,0 +1,80 @@
+// The API gateway (and the LAN test server's paths of the same endpoints): binding
+// and deleting cameras, add codes and client rules. The user is known by the "uid"
+// and "token" headers.
+#include <httplib.h>
+
+#include "routes.h"
+
+namespace cloudsim {
+
+namespace {
+
+std::optional<Account> gatewayUser(CloudState& state, const httplib::Request& request, httplib::Response& response) {
+  if (!hasClientHeaders(request)) {
+    answer(response, 400, Json{{"code", 400}, {"msg", "missing client headers"}});
+    return std::nullopt;
+  }
+  const auto uid = integerText(request.get_header_value("uid"));
+  auto account = uid ? state.authenticate(*uid, request.get_header_value("token"), std::nullopt) : std::nullopt;
+  if (!account) answer(response, 401, Json{{"code", 401}, {"msg", "token invalid"}});
+  return account;
+}
+
+}  // namespace
+
+void addGatewayRoutes(Routes& routes) {
+  CloudState& state = routes.state();
+
+  const Handler bind = [&state](const auto& request, auto& response, const Json& body) {
+    const auto account = gatewayUser(state, request, response);
+    if (!account) return;
+    const std::string did = textOf(body, "did");
+    if (did.empty() || textOf(body, "userid") != std::to_string(account->userid) ||
+        textOf(body, "authkey") != account->authkey)
+      return answer(response, 400, Json{{"code", 400}, {"msg", "bad parameters"}});
+    const Json record = {{"did", did}, {"name", textOf(body, "name")}, {"type", "IPC"}, {"info", Json::object()}};
+    int64_t otherOwner = 0;
+    const AddOutcome outcome = state.addDevice(account->userid, did, record, &otherOwner);
+    if (outcome == AddOutcome::OwnedByOther) return answer(response, 200, Json{{"code", 550}, {"userid", otherOwner}});
+    const auto device = state.device(did);
+    answer(response, 200, Json{{"code", 200}, {"p2p", {{"did", device ? device->p2pDid : did}}}});
+  };
+  routes.post("/device/v3/add", bind);
+  routes.post("/v3/add", bind);
+
+  const Handler remove = [&state](const auto& request, auto& response, const Json& body) {
+    const auto account = gatewayUser(state, request, response);
+    if (!account) return;
+    const bool removed = textOf(body, "authkey") == account->authkey &&
+                         textOf(body, "userid") == std::to_string(account->userid) &&
+                         state.removeDevice(account->userid, textOf(body, "did"));
+    answer(response, 200, Json{{"code", removed ? 200 : 404}});
+  };
+  routes.post("/device/v3/delete", remove);
+  routes.post("/v3/delete", remove);
+
+  routes.post("/device/check/addCode", [&state](const auto& request, auto& response, const Json& body) {
+    if (!gatewayUser(state, request, response)) return;
+    const std::string did = textOf(body, "did");
+    answer(response, 200, Json{{"code", 200}, {"data", {{"did", did}, {"valid", state.device(did).has_value()}}}});
+  });
+
+  routes.post("/rule/restrict_client", [&state](const auto& request, auto& response, const Json& body) {
+    if (!gatewayUser(state, request, response)) return;
+    const auto device = state.device(textOf(body, "did"));
+    answer(response, 200, Json{{"code", 200}, {"data", {{"result", device && device->restricted}}}});
+  });
+
+  routes.post("/rule/support_turkish_batch", [&state](const auto& request, auto& response, const Json& body) {
+    if (!gatewayUser(state, request, response)) return;
+    Json data = Json::array();
+    for (const auto& did : body.value("dids", Json::array())) {
+      if (!did.is_string()) continue;
+      const auto device = state.device(did.get<std::string>());
+      data.push_back(Json{{"did", did}, {"result", device && device->turkish}});
+    }
+    answer(response, 200, Json{{"code", 200}, {"data", data}});
+  });
+}
+
+}  // namespace cloudsim

@@ -1,0 +1,71 @@
+// The maker's further services: device authentication and reset (signed with their
+// own keys), NVR binding and its unbinding log, and the order service's joint
+// purchase query. Each lives under its own path prefix here (see docs/cloudsim.md).
+#include <httplib.h>
+
+#include "routes.h"
+#include "signatures.h"
+
+namespace cloudsim {
+
+namespace {
+
+const Json kSignatureError = {{"code", 403}, {"msg", "signatrue error"}};
+
+bool signedWith(const httplib::Request& request, const ServiceKeys& keys) {
+  return serviceSignatureValid(request.get_header_value("AccessKey"), request.get_header_value("timestamp"),
+                               request.get_header_value("nonce"), request.get_header_value("signatrue"), keys.accessKey,
+                               keys.secretKey);
+}
+
+}  // namespace
+
+void addServiceRoutes(Routes& routes) {
+  CloudState& state = routes.state();
+
+  routes.post("/devauth/v2", [&state](const httplib::Request& request, httplib::Response& response, const Json& body) {
+    if (!signedWith(request, state.deviceAuthKeys())) return answer(response, 403, kSignatureError);
+    const std::string uid = textOf(body, "uid");
+    if (uid.empty() || textOf(body, "type") != "liteos")
+      return answer(response, 400, Json{{"code", 400}, {"msg", "bad parameters"}});
+    answer(response, 200, Json{{"code", 200}, {"token", state.issueDeviceToken(uid)}});
+  });
+
+  routes.post("/devreset/", [&state](const httplib::Request& request, httplib::Response& response, const Json& body) {
+    if (!signedWith(request, state.deviceResetKeys())) return answer(response, 403, kSignatureError);
+    if (!state.knowsDeviceToken(textOf(body, "token")))
+      return answer(response, 400, Json{{"code", 400}, {"msg", "token invalid"}});
+    answer(response, 200, Json{{"code", 200}});
+  });
+
+  routes.post("/nvrbind/bindDevice", [&state](const auto&, auto& response, const Json& body) {
+    const Json binding = body.value("binding", Json::object());
+    const auto uid = integerOf(binding, "uid");
+    if (!uid || !state.authenticate(*uid, textOf(binding, "authkey"), std::nullopt))
+      return answer(response, 200, Json{{"code", 401}, {"msg", "token invalid"}});
+    Json record = {{"did", textOf(body, "did")}, {"name", textOf(binding, "name")}, {"type", "NVR"}};
+    int64_t otherOwner = 0;
+    const AddOutcome outcome = state.addDevice(*uid, textOf(body, "did"), std::move(record), &otherOwner);
+    answer(response, 200, Json{{"code", outcome == AddOutcome::OwnedByOther ? 550 : 200}});
+  });
+
+  routes.post("/nvr/unBindLog", [](const auto&, auto& response, const Json&) {
+    answer(response, 200, Json{{"code", 200}});
+  });
+
+  routes.post("/order/v3/cloudService/check_joint_purchase",
+              [&state](const httplib::Request& request, auto& response, const Json& body) {
+                const auto uid = integerText(request.get_header_value("uid"));
+                if (!uid || !state.authenticate(*uid, request.get_header_value("authkey"), std::nullopt))
+                  return answer(response, 401, Json{{"code", 401}, {"msg", "token invalid"}});
+                Json data = Json::array();
+                for (const auto& did : body.value("target", Json::array())) {
+                  if (!did.is_string()) continue;
+                  const auto device = state.device(did.get<std::string>());
+                  if (device && device->jointPurchase) data.push_back(did);
+                }
+                answer(response, 200, Json{{"code", 200}, {"data", data}});
+              });
+}
+
+}  // namespace cloudsim

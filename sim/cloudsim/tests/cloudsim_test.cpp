@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <fstream>
+
+#include "cloudsim_fixture.h"
+
+namespace {
+
+using test_support::CloudsimFixture;
+using Json = nlohmann::json;
+
+// Starts cloudsim with the arguments and returns its exit code and error output.
+std::pair<int, std::string> runCloudsim(const QStringList& arguments) {
+  QProcess process;
+  process.start(QString::fromStdString(CloudsimFixture::program()), arguments);
+  process.waitForFinished(10000);
+  return {process.exitCode(), process.readAllStandardError().toStdString()};
+}
+
+TEST(CloudsimTest, RefusesAddressesOffLoopbackAndBrokenFixtures) {
+  QTemporaryDir dir;
+  std::ofstream(dir.filePath("broken.json").toStdString()) << R"({"accounts":[{"authkey":"no id"}]})";
+  const auto [offLoopback, offMessage] =
+      runCloudsim({"--fixture", "f.json", "--cert", "c.pem", "--key", "k.pem", "--listen", "0.0.0.0"});
+  EXPECT_EQ(offLoopback, 2);
+  EXPECT_NE(offMessage.find("loopback addresses only"), std::string::npos);
+  const auto [broken, brokenMessage] =
+      runCloudsim({"--fixture", dir.filePath("broken.json"), "--cert", "c.pem", "--key", "k.pem"});
+  EXPECT_EQ(broken, 2);
+  EXPECT_NE(brokenMessage.find("userid"), std::string::npos);
+}
+
+TEST(CloudsimTest, AnswersRefusalsAsTheServicesDoAndLogsEveryRequest) {
+  CloudsimFixture sim;
+  ASSERT_TRUE(sim.started()) << sim.error();
+  httplib::SSLClient client("127.0.0.1", sim.port());
+  client.set_ca_cert_path(sim.caPath().c_str());
+  client.enable_server_certificate_verification(true);
+  const httplib::Headers clientHeaders = {
+      {"client_type", "3"}, {"client_version", "0.8.5"}, {"oemid", "PRENTOL"}, {"country_code", "156"}};
+  struct Case {
+    std::string path;
+    httplib::Headers headers;
+    std::string body;
+    int status;
+  };
+  const Case cases[] = {
+      {"/device/v2/show", {}, R"({"authkey":"ak-owner-7f3c9e21b4","userid":100001})", 400},
+      {"/device/v2/show", clientHeaders, R"({"authkey":"ak-owner-7f3c9e21b4","userid":100001})", 200},
+      {"/device/v2/show", clientHeaders, R"({"authkey":"wrong","userid":100001})", 401},
+      {"/device/v2/show", clientHeaders, R"({"authkey":"ak-west-5d8a02e6c1","userid":200002})", 401},  // other region
+      {"/device/v2/show", clientHeaders, "not json", 401},
+      {"/S043", clientHeaders, R"({"authkey":"wrong","userid":100001})", 601},
+      {"/user/login/email", clientHeaders, R"({"email":"owner@example.com","password":"nope"})", 401},
+      {"/devauth/v2",
+       {{"AccessKey", "SimAuthAccess001"}, {"timestamp", "1"}, {"nonce", "2"}, {"signatrue", "x"}},
+       R"({"type":"liteos","uid":"D"})",
+       403},
+      {"/no/such/endpoint", {}, "{}", 404},
+  };
+  for (const Case& entry : cases) {
+    const auto result = client.Post(entry.path.c_str(), entry.headers, entry.body, "application/json");
+    ASSERT_TRUE(result) << entry.path << " " << httplib::to_string(result.error());
+    EXPECT_EQ(result->status, entry.status) << entry.path << " " << entry.body;
+  }
+  const auto logged = sim.requests();
+  ASSERT_EQ(logged.size(), std::size(cases));
+  EXPECT_EQ(logged.back()["path"], "/no/such/endpoint");
+  EXPECT_EQ(logged[1]["body"]["userid"], 100001);
+  EXPECT_EQ(logged[1]["headers"]["client_type"], "3");
+}
+
+}  // namespace

@@ -1,0 +1,14 @@
+// The file a simulator writes once it listens, so that a starter knows where.
+#pragma once
+
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+namespace sim {
+
+// Writes the JSON object to a temporary file beside path and renames it into place,
+// so a reader never sees a half-written file.
+bool writeReadyFile(const std::filesystem::path& path, const nlohmann::json& content);
+
+}  // namespace sim

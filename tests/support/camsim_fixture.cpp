@@ -1,0 +1,191 @@
+#include "camsim_fixture.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+extern char** environ;
+
+namespace testsupport {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string readWhole(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::filesystem::path makeWorkDir() {
+  auto pattern = (std::filesystem::temp_directory_path() / "camsim-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) return {};
+  return pattern;
+}
+
+}  // namespace
+
+std::unique_ptr<CamsimFixture> CamsimFixture::start(const nlohmann::json& fixture, std::string* error) {
+  std::unique_ptr<CamsimFixture> self(new CamsimFixture);
+  self->_workDir = makeWorkDir();
+  if (self->_workDir.empty()) {
+    if (error) *error = "cannot make a work folder";
+    return nullptr;
+  }
+  const auto fixtureFile = self->_workDir / "fixture.json";
+  std::ofstream(fixtureFile) << fixture.dump(2);
+  if (!self->launch(fixtureFile, error)) return nullptr;
+  return self;
+}
+
+std::unique_ptr<CamsimFixture> CamsimFixture::startWithFile(const std::filesystem::path& fixtureFile,
+                                                           std::string* error) {
+  std::unique_ptr<CamsimFixture> self(new CamsimFixture);
+  self->_workDir = makeWorkDir();
+  if (self->_workDir.empty()) {
+    if (error) *error = "cannot make a work folder";
+    return nullptr;
+  }
+  if (!self->launch(std::filesystem::absolute(fixtureFile), error)) return nullptr;
+  return self;
+}
+
+bool CamsimFixture::launch(const std::filesystem::path& fixtureFile, std::string* error) {
+  ::signal(SIGPIPE, SIG_IGN);  // a write to a camsim that died must not end the test
+  _logPath = _workDir / "camsim.log.jsonl";
+  const auto readyFile = _workDir / "ready.json";
+  const auto outputFile = _workDir / "camsim.out";
+  int control[2];
+  if (::pipe2(control, O_CLOEXEC) != 0) {
+    if (error) *error = "cannot make a pipe";
+    return false;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, control[0], STDIN_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  const std::string program = CORVANE_CAMSIM_PATH;
+  std::vector<std::string> arguments = {program,     "--fixture",          fixtureFile.string(),
+                                        "--listen",  "127.0.0.1:0",        "--log",
+                                        _logPath.string(), "--ready-file", readyFile.string()};
+  std::vector<char*> argv;
+  for (auto& a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const int spawned = ::posix_spawn(&_pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(control[0]);
+  _controlFd = control[1];
+  if (spawned != 0) {
+    _pid = -1;
+    if (error) *error = "cannot start " + program;
+    return false;
+  }
+
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (std::filesystem::exists(readyFile)) {
+      const auto ready = nlohmann::json::parse(readWhole(readyFile), nullptr, false);
+      if (ready.is_object() && ready.contains("init_string") && ready.contains("port")) {
+        _initString = ready.at("init_string").get<std::string>();
+        _port = ready.at("port").get<uint16_t>();
+        return true;
+      }
+    }
+    int status = 0;
+    if (::waitpid(_pid, &status, WNOHANG) == _pid) {
+      _pid = -1;
+      if (error) *error = "camsim ended at start: " + readWhole(outputFile);
+      return false;
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  if (error) *error = "camsim did not get ready in 10 s: " + readWhole(outputFile);
+  stop();
+  return false;
+}
+
+CamsimFixture::~CamsimFixture() {
+  stop();
+  std::error_code ignored;
+  if (!_workDir.empty()) std::filesystem::remove_all(_workDir, ignored);
+}
+
+void CamsimFixture::stop() {
+  if (_controlFd >= 0) {
+    ::close(_controlFd);
+    _controlFd = -1;
+  }
+  if (_pid <= 0) return;
+  ::kill(_pid, SIGTERM);
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  int status = 0;
+  while (::waitpid(_pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(_pid, SIGKILL);
+      ::waitpid(_pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+  _pid = -1;
+}
+
+std::vector<nlohmann::json> CamsimFixture::readLog() const {
+  std::vector<nlohmann::json> entries;
+  std::ifstream in(_logPath);
+  for (std::string line; std::getline(in, line);) {
+    auto entry = nlohmann::json::parse(line, nullptr, false);
+    if (!entry.is_discarded()) entries.push_back(std::move(entry));  // a line being written is skipped
+  }
+  return entries;
+}
+
+std::vector<nlohmann::json> CamsimFixture::commands(const std::string& deviceId) const {
+  std::vector<nlohmann::json> out;
+  for (auto& entry : readLog())
+    if (entry.contains("command") && (deviceId.empty() || entry.value("device", "") == deviceId))
+      out.push_back(std::move(entry));
+  return out;
+}
+
+bool CamsimFixture::waitForLog(const std::function<bool(const nlohmann::json&)>& match, int timeoutMs) const {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  do {
+    for (const auto& entry : readLog())
+      if (match(entry)) return true;
+    std::this_thread::sleep_for(5ms);
+  } while (std::chrono::steady_clock::now() < deadline);
+  return false;
+}
+
+bool CamsimFixture::control(const nlohmann::json& command, int timeoutMs) {
+  if (_controlFd < 0) return false;
+  nlohmann::json line = command;
+  const int seq = _nextSeq++;
+  line["seq"] = seq;
+  const std::string text = line.dump() + "\n";
+  if (::write(_controlFd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) return false;
+  bool ok = false;
+  const bool answered = waitForLog(
+      [&](const nlohmann::json& entry) {
+        if (entry.value("event", "") != "control" || entry.value("seq", 0) != seq) return false;
+        ok = entry.value("ok", false);
+        return true;
+      },
+      timeoutMs);
+  return answered && ok;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,64 @@
+// Starts camsim as a child process on an ephemeral loopback port for a test, and
+// reads its JSON-lines command log. The process stops when the object goes.
+//
+//   std::string error;
+//   auto camsim = CamsimFixture::start(nlohmann::json::parse(R"({"devices":[{"id":"CAM1"}]})"), &error);
+//   ASSERT_TRUE(camsim) << error;
+//   p2p_client_connect(handle, camsim->initString().c_str(), 3000);
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace testsupport {
+
+class CamsimFixture {
+ public:
+  // The fixture as JSON (written to a file in the work folder) or as a file. Waits up
+  // to 10 s for camsim to listen; null with *error (including camsim's output) on failure.
+  static std::unique_ptr<CamsimFixture> start(const nlohmann::json& fixture, std::string* error);
+  static std::unique_ptr<CamsimFixture> startWithFile(const std::filesystem::path& fixtureFile, std::string* error);
+  ~CamsimFixture();
+  CamsimFixture(const CamsimFixture&) = delete;
+  CamsimFixture& operator=(const CamsimFixture&) = delete;
+
+  const std::string& initString() const { return _initString; }
+  uint16_t port() const { return _port; }
+  const std::filesystem::path& logPath() const { return _logPath; }
+  const std::filesystem::path& workDir() const { return _workDir; }
+
+  // Every log entry so far.
+  std::vector<nlohmann::json> readLog() const;
+  // The entries of commands received (those with "command"), of one device or all.
+  std::vector<nlohmann::json> commands(const std::string& deviceId = {}) const;
+  // Waits until an entry matches; false after timeoutMs.
+  bool waitForLog(const std::function<bool(const nlohmann::json&)>& match, int timeoutMs = 5000) const;
+
+  // Sends a control command (docs/camsim.md) and waits for camsim to carry it out;
+  // false when it failed or did not answer in time.
+  bool control(const nlohmann::json& command, int timeoutMs = 5000);
+
+  // Ends the process (SIGTERM, then SIGKILL after 5 s). Called by the destructor.
+  void stop();
+
+ private:
+  CamsimFixture() = default;
+  bool launch(const std::filesystem::path& fixtureFile, std::string* error);
+
+  std::filesystem::path _workDir;
+  std::filesystem::path _logPath;
+  std::string _initString;
+  uint16_t _port = 0;
+  pid_t _pid = -1;
+  int _controlFd = -1;
+  int _nextSeq = 1;
+};
+
+}  // namespace testsupport

@@ -1,0 +1,163 @@
+#include "cloudsim_fixture.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <fstream>
+
+namespace test_support {
+
+namespace {
+
+// Runs a program to its end; false with its error output in `error` when it fails.
+bool run(const QString& program, const QStringList& arguments, const QString& folder, std::string* error) {
+  QProcess process;
+  process.setWorkingDirectory(folder);
+  process.start(program, arguments);
+  if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    *error = program.toStdString() + " failed: " + process.readAllStandardError().toStdString();
+    return false;
+  }
+  return true;
+}
+
+// The test CA and the server certificate, made once per test process.
+struct Certificates {
+  QTemporaryDir dir;
+  std::string error;
+  bool ready = false;
+
+  Certificates() {
+    const QString folder = dir.path();
+    std::ofstream(dir.filePath("server.ext").toStdString())
+        << "subjectAltName=IP:127.0.0.1,IP:127.0.0.2,IP:127.0.0.3,IP:127.0.0.4,DNS:localhost\n"
+           "basicConstraints=critical,CA:FALSE\nkeyUsage=critical,digitalSignature,keyEncipherment\n"
+           "extendedKeyUsage=serverAuth\n";
+    const QStringList ecKey = {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
+    ready = run("openssl",
+                QStringList{"req", "-x509"} + ecKey +
+                    QStringList{"-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj", "/CN=Corvane Test CA",
+                                "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
+                                "keyUsage=critical,keyCertSign,cRLSign"},
+                folder, &error) &&
+            run("openssl",
+                QStringList{"req"} + ecKey +
+                    QStringList{"-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=localhost"},
+                folder, &error) &&
+            run("openssl",
+                {"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial", "-out",
+                 "server.pem", "-days", "2", "-extfile", "server.ext"},
+                folder, &error);
+  }
+  std::filesystem::path file(const char* name) const { return dir.filePath(name).toStdString(); }
+};
+
+const Certificates& certificates() {
+  static const Certificates made;
+  return made;
+}
+
+}  // namespace
+
+nlohmann::ordered_json CloudsimFixture::defaultFixture() {
+  std::ifstream in(CLOUDSIM_DEFAULT_FIXTURE);
+  return nlohmann::ordered_json::parse(in, nullptr, false);
+}
+
+std::string CloudsimFixture::program() { return CORVANE_CLOUDSIM_PATH; }
+
+CloudsimFixture::CloudsimFixture(Options options) : dir_(std::make_unique<QTemporaryDir>()) {
+  const Certificates& made = certificates();
+  if (!made.ready) {
+    error_ = made.error;
+    return;
+  }
+  if (options.fixture.is_null()) options.fixture = defaultFixture();
+  std::ofstream(dir_->filePath("fixture.json").toStdString()) << options.fixture.dump(2);
+
+  QStringList arguments = {"--fixture", dir_->filePath("fixture.json"),
+                           "--cert",    QString::fromStdString(made.file("server.pem").string()),
+                           "--key",     QString::fromStdString(made.file("server.key").string()),
+                           "--log",     QString::fromStdString(requestLogPath().string())};
+  for (const auto& address : options.listen) arguments << "--listen" << QString::fromStdString(address);
+  process_ = std::make_unique<QProcess>();
+  process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  process_->start(QString::fromStdString(program()), arguments);
+  QDeadlineTimer deadline(10000);
+  QByteArray output;
+  while (!deadline.hasExpired() && !output.contains('\n') && process_->state() != QProcess::NotRunning) {
+    process_->waitForReadyRead(100);
+    output += process_->readAllStandardOutput();
+  }
+  const QByteArray marker = "listening on port ";
+  const int at = output.indexOf(marker);
+  if (at < 0) {
+    error_ = "cloudsim did not start: " + output.toStdString();
+    return;
+  }
+  port_ = output.mid(at + marker.size()).trimmed().toInt();
+}
+
+CloudsimFixture::~CloudsimFixture() {
+  if (!process_ || process_->state() == QProcess::NotRunning) return;
+  process_->terminate();
+  if (!process_->waitForFinished(5000)) {
+    process_->kill();
+    process_->waitForFinished(5000);
+  }
+}
+
+std::string CloudsimFixture::hostPort(const std::string& address) const {
+  return address + ":" + std::to_string(port_);
+}
+
+std::string CloudsimFixture::baseUrl(const std::string& address) const { return "https://" + hostPort(address); }
+
+std::filesystem::path CloudsimFixture::caPath() const { return certificates().file("ca.pem"); }
+
+std::filesystem::path CloudsimFixture::requestLogPath() const { return dir_->filePath("requests.jsonl").toStdString(); }
+
+std::vector<nlohmann::json> CloudsimFixture::requests() const {
+  std::vector<nlohmann::json> lines;
+  std::ifstream in(requestLogPath());
+  std::string line;
+  while (std::getline(in, line)) {
+    auto parsed = nlohmann::json::parse(line, nullptr, false);
+    if (!parsed.is_discarded()) lines.push_back(std::move(parsed));
+  }
+  return lines;
+}
+
+std::vector<nlohmann::json> CloudsimFixture::requestsTo(const std::string& path) const {
+  std::vector<nlohmann::json> matching;
+  for (auto& request : requests())
+    if (request.value("path", "") == path) matching.push_back(std::move(request));
+  return matching;
+}
+
+bool CloudsimFixture::waitForRequests(const std::string& path, size_t count, int timeoutMs) const {
+  QDeadlineTimer deadline(timeoutMs);
+  while (requestsTo(path).size() < count) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(5);
+  }
+  return true;
+}
+
+bool CloudsimFixture::setDelay(const std::string& path, int ms) {
+  if (!process_) return false;
+  const nlohmann::json command = {{"cmd", "set_delay"}, {"path", path}, {"ms", ms}};
+  process_->write(QByteArray::fromStdString(command.dump() + "\n"));
+  QDeadlineTimer deadline(5000);
+  QByteArray output;
+  while (!deadline.hasExpired() && !output.contains("ok\n")) {
+    process_->waitForReadyRead(100);
+    output += process_->readAllStandardOutput();
+  }
+  return output.contains("ok\n");
+}
+
+}  // namespace test_support

@@ -1,0 +1,63 @@
+// Starts cloudsim for a test: a test CA and a server certificate (for 127.0.0.1 to
+// 127.0.0.4 and localhost) made with the openssl command line, an ephemeral port on
+// the given loopback addresses, and the request log the test reads. Stops it (by its
+// process) when destroyed. Needs a Qt application object.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+class QProcess;
+class QTemporaryDir;
+
+namespace test_support {
+
+class CloudsimFixture {
+ public:
+  struct Options {
+    // The cloud's data; null: defaultFixture().
+    nlohmann::ordered_json fixture;
+    std::vector<std::string> listen = {"127.0.0.1", "127.0.0.2"};
+  };
+
+  // The data of sim/cloudsim/fixtures/default.json.
+  static nlohmann::ordered_json defaultFixture();
+  // The cloudsim executable of this build.
+  static std::string program();
+
+  explicit CloudsimFixture(Options options);
+  CloudsimFixture() : CloudsimFixture(Options{}) {}
+  ~CloudsimFixture();
+  CloudsimFixture(const CloudsimFixture&) = delete;
+  CloudsimFixture& operator=(const CloudsimFixture&) = delete;
+
+  // False (with the reason in error()) when cloudsim did not start.
+  bool started() const { return port_ > 0; }
+  const std::string& error() const { return error_; }
+
+  int port() const { return port_; }
+  // "127.0.0.1:<port>" and "https://127.0.0.1:<port>".
+  std::string hostPort(const std::string& address = "127.0.0.1") const;
+  std::string baseUrl(const std::string& address = "127.0.0.1") const;
+  std::filesystem::path caPath() const;
+  std::filesystem::path requestLogPath() const;
+
+  // The request log, one object per request in arrival order.
+  std::vector<nlohmann::json> requests() const;
+  std::vector<nlohmann::json> requestsTo(const std::string& path) const;
+  // Waits (running the event loop) until `count` requests to `path` arrived.
+  bool waitForRequests(const std::string& path, size_t count, int timeoutMs = 10000) const;
+  // Holds requests to `path` back by `ms` before they are answered (0: no delay).
+  bool setDelay(const std::string& path, int ms);
+
+ private:
+  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<QProcess> process_;
+  int port_ = 0;
+  std::string error_;
+};
+
+}  // namespace test_support

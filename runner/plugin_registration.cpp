@@ -4,8 +4,10 @@
 
 #include "appinfo_bridge/appinfo_bridge_plugin_c_api.h"
 #include "cloudfile_bridge/cloudfile_bridge_plugin_c_api.h"
+#include "device_key/device_key_plugin_c_api.h"
 #include "engine/engine.h"
 #include "kq_log/kq_log_plugin_c_api.h"
+#include "p2p_bridge/p2p_bridge_plugin_c_api.h"
 #include "tdes_cipher/tdes_cipher_plugin_c_api.h"
 
 namespace runner {
@@ -17,9 +19,9 @@ namespace {
 // management) or join as their plugins are built.
 constexpr std::array<PluginRow, 19> kPluginTable{{
     {"CloudfileBridgePluginCApi", &CloudfileBridgePluginCApiRegisterWithRegistrar},
-    {"DeviceKeyPluginCApi", nullptr},
+    {"DeviceKeyPluginCApi", &DeviceKeyPluginCApiRegisterWithRegistrar},
     {"AppinfoBridgePluginCApi", &AppinfoBridgePluginCApiRegisterWithRegistrar},
-    {"P2pBridgePluginCApi", nullptr},
+    {"P2pBridgePluginCApi", &P2pBridgePluginCApiRegisterWithRegistrar},
     {"DeskPlayerPluginCApi", nullptr},
     {"NetworkStatePlugin", nullptr},
     {"TdesCipherPluginCApi", &TdesCipherPluginCApiRegisterWithRegistrar},

@@ -18,6 +18,10 @@ std::string percentDecode(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '+') {  // form encoding: '+' is a space
+      out += ' ';
+      continue;
+    }
     if (text[i] == '%' && i + 2 < text.size()) {
       const int hi = hexValue(text[i + 1]);
       const int lo = hexValue(text[i + 2]);

@@ -6,6 +6,8 @@
 
 #include "cloud_api/app_web_api/preference_reader.h"
 #include "core/clock.h"
+#include "device/basis_device.h"
+#include "device/device_cgi_manager.h"
 #include "core/kv_store.h"
 #include "core/secret_protector.h"
 #include "core/service_locator.h"
@@ -87,6 +89,7 @@ QCoro::Task<void> AppStartup::run(StartupContext context) {
   AppGlobal::ensurePackageInfo();
   configureSecrets(appData);
   stores::DeviceManager::getInstance().setAppFolder(appData.toStdString());
+  if (!appData.isEmpty()) device::BasisDevice::setDocumentsRoot(std::filesystem::path(appData.toStdString()) / "documents");
 
   StartupServices& services = StartupServices::instance();
   if (co_await services.storeUpdate->shouldBlockStartupForPendingUpdate()) {
@@ -117,6 +120,7 @@ void AppStartup::shutdown() {
   platform::UserManager::getInstance().attach(nullptr);
   stores::Preferences::instance().attach(nullptr);
   cloud_api::setProcessPreferences(nullptr);
+  device::DeviceCgiManager::getInstance().attach(nullptr);
   AppStores::close();
   state().run.reset();
   state().kind.reset();

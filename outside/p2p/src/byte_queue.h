@@ -15,6 +15,7 @@ class ByteQueue {
   const char* front() const { return _data.data() + _head; }
 
   void append(const void* bytes, std::size_t n) {
+    if (n == 0) return;
     const auto* p = static_cast<const char*>(bytes);
     _data.insert(_data.end(), p, p + n);
   }
@@ -22,6 +23,7 @@ class ByteQueue {
   // Copies up to n bytes out and consumes them; returns how many.
   std::size_t take(void* out, std::size_t n) {
     n = std::min(n, size());
+    if (n == 0) return 0;
     std::memcpy(out, front(), n);
     consume(n);
     return n;

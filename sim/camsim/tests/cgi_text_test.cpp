@@ -14,6 +14,8 @@ TEST(CgiTextTest, ParsesNameAndDecodedParametersIgnoringChannelTail) {
   EXPECT_EQ(parseCgi("get_status.cgi?").name, "get_status.cgi");
   EXPECT_TRUE(parseCgi("get_status.cgi?").params.empty());
   EXPECT_EQ(parseCgi("bad%zzname.cgi?a=%4").params.front().second, "%4");
+  // The client's CGI builder sends spaces as "+" and may end a value with an escape.
+  EXPECT_EQ(parseCgi("set_alias.cgi?alias=front+door%21").params.front().second, "front door!");
 }
 
 TEST(CgiTextTest, SecretsAreMasked) {

@@ -1,0 +1,99 @@
+#include "device/camera_device/camera_device.h"
+
+#include <QCoroTask>
+#include <map>
+
+#include "core/coro.h"
+#include "device/camera_device/camera_layers.h"
+#include "device/p2p_device/p2p_command.h"
+#include "device/p2p_device/p2p_connect.h"
+
+namespace device {
+namespace {
+
+std::map<std::string, std::shared_ptr<CameraDevice>>& deviceInstances() {
+  static std::map<std::string, std::shared_ptr<CameraDevice>> table;
+  return table;
+}
+
+}  // namespace
+
+CameraDevice::CameraDevice(std::string id_, std::string name_, std::string password_, std::string model_,
+                           std::string version_, CameraDeviceOptions options)
+    : P2PBasisDevice(std::move(id_), std::move(name_), std::move(model_), std::move(version_), std::move(password_),
+                     std::move(options.clientId)),
+      connectType(options.connectType),
+      editPassword(options.editPassword) {
+  for (const CameraLayerRow& row : cameraLayers()) {
+    if (row.make) _layers.emplace_back(row.name, row.make(*this));
+  }
+  _p2pConnect = layer<P2PConnect>();
+  _p2pCommand = layer<P2PCommand>();
+}
+
+CameraDevice::~CameraDevice() {
+  // Layers go from the last to the first, while the session is still whole.
+  while (!_layers.empty()) _layers.pop_back();
+}
+
+std::shared_ptr<CameraDevice> CameraDevice::create(std::string id, std::string name, std::string password,
+                                                   std::string model, std::string version,
+                                                   CameraDeviceOptions options) {
+  std::shared_ptr<CameraDevice> session(new CameraDevice(std::move(id), std::move(name), std::move(password),
+                                                         std::move(model), std::move(version), std::move(options)));
+  std::shared_ptr<CameraDevice> older = std::exchange(deviceInstances()[session->id], session);
+  if (older && older != session) older->_cleanup();
+  return session;
+}
+
+void CameraDevice::_cleanup() {
+  wakeupTimer.cancel();
+  for (auto& [name, layer] : _layers) layer->onReplaced();
+}
+
+std::shared_ptr<CameraDevice> CameraDevice::sessionInTable(const std::string& id) {
+  const auto it = deviceInstances().find(id);
+  return it == deviceInstances().end() ? nullptr : it->second;
+}
+
+void CameraDevice::clearSessionTable() { deviceInstances().clear(); }
+
+DeviceLayer* CameraDevice::layerNamed(std::string_view name) {
+  for (auto& [layerName, layer] : _layers) {
+    if (layerName == name) return layer.get();
+  }
+  return nullptr;
+}
+
+void CameraDevice::setConnectState(CameraConnectState state) {
+  if (state == _connectState) return;
+  if (_connectState == CameraConnectState::maxUser && state == CameraConnectState::disconnect) return;
+  _connectState = state;
+  notifyListeners<CameraDevice&, CameraConnectState>(
+      [this, state](const Listener<CameraDevice&, CameraConnectState>& listener) { listener(*this, state); });
+}
+
+QCoro::Task<bool> CameraDevice::writeCgi(std::string text, bool needLogin, int timeout) {
+  if (_destroyFlag) co_return false;
+  if (needLogin && _connectState != CameraConnectState::connected) co_return false;
+  co_return co_await _p2pCommand->writeCgi(std::move(text), needLogin, timeout);
+}
+
+QCoro::Task<void> CameraDevice::deviceDestroy() {
+  if (_destroyFlag) co_return;
+  _destroyFlag = true;
+  _connectExitFlag = true;
+  wakeupTimer.cancel();
+  auto self = core::guard(this);
+  co_await _p2pCommand->removeCommandListener();
+  CORE_GUARD_OR_RETURN(self);
+  std::vector<QCoro::Task<void>> steps;
+  for (auto it = _layers.rbegin(); it != _layers.rend(); ++it) steps.push_back(it->second->tearDown());
+  for (auto& step : steps) {
+    co_await step;
+    CORE_GUARD_OR_RETURN(self);
+  }
+  co_await p2pDeviceDestroy();
+}
+
+}  // namespace device

@@ -1,0 +1,44 @@
+#include "device/camera_device/camera_layers.h"
+
+#include "device/p2p_device/p2p_command.h"
+#include "device/p2p_device/p2p_connect.h"
+
+namespace device {
+namespace {
+
+template <typename Layer>
+std::unique_ptr<DeviceLayer> makeLayer(CameraDevice& session) {
+  return std::make_unique<Layer>(session);
+}
+
+constexpr std::array<CameraLayerRow, 23> kCameraLayers{{
+    {P2PConnect::kLayerName, &makeLayer<P2PConnect>},
+    {P2PCommand::kLayerName, &makeLayer<P2PCommand>},
+    {"SnapshotCommand", nullptr},
+    {"StatusCommand", nullptr},
+    {"CameraCommand", nullptr},
+    {"CardCommand", nullptr},
+    {"AlarmCommand", nullptr},
+    {"ParamsCommand", nullptr},
+    {"RecordCommand", nullptr},
+    {"VideoCommand", nullptr},
+    {"VoiceCommand", nullptr},
+    {"AppLifecycleObserver", nullptr},
+    {"FactoryCommand", nullptr},
+    {"PlanCommand", nullptr},
+    {"WakeupCommand", nullptr},
+    {"WakeupCommandnvr", nullptr},
+    {"NvrRelayCommand", nullptr},
+    {"AICommand", nullptr},
+    {"TemperatureCommand", nullptr},
+    {"BirdTrainingCommand", nullptr},
+    {"SimCommand", nullptr},
+    {"DogActionCommand", nullptr},
+    {"FeederCommand", nullptr},
+}};
+
+}  // namespace
+
+const std::array<CameraLayerRow, 23>& cameraLayers() { return kCameraLayers; }
+
+}  // namespace device

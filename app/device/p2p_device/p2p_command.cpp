@@ -1,0 +1,213 @@
+#include "device/p2p_device/p2p_command.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QTimer>
+
+#include "core/coro.h"
+#include "device/camera_device/camera_device.h"
+#include "device/global_data.h"
+#include "device/p2p_device/command_text.h"
+#include "device/p2p_device/p2p_connect.h"
+#include "logging/kq_log.h"
+
+namespace device {
+namespace {
+
+constexpr std::string_view kTag = "P2P";
+
+CommandResult replyResult(const ChannelReply& reply) { return CommandResult{true, reply.cmd, reply.data, reply.channel}; }
+
+}  // namespace
+
+P2PCommand::P2PCommand(CameraDevice& session) : DeviceLayer(session) {}
+
+P2PCommand::~P2PCommand() {
+  // Waiters resume on a later turn, when the session is gone and their guards say so.
+  auto pending = std::move(_commandFilters);
+  auto* app = QCoreApplication::instance();
+  if (pending.empty() || !app) return;
+  for (const auto& condition : pending) condition->timer.cancel();
+  QTimer::singleShot(0, app, [pending = std::move(pending)] {
+    for (const auto& condition : pending) condition->completer->set(CommandResult::unsuccessful());
+  });
+}
+
+QCoro::Task<bool> P2PCommand::writeOnce(std::optional<ClientHandle> handle, const std::string& text, bool nvr,
+                                        int timeout) {
+  // One co_await per statement: g++ 12 miscompiles co_await inside "?:".
+  auto& api = AppP2PApi::getInstance();
+  P2PReply<bool> answer = P2PReply<bool>::success(false);
+  if (nvr) {
+    answer = co_await api.clientWriteCgiNVR(handle, text, timeout);
+  } else {
+    answer = co_await api.clientWriteCgi(handle, text, timeout);
+  }
+  co_return answer.ok() && *answer.value;
+}
+
+QCoro::Task<bool> P2PCommand::writeCgi(std::string text, bool /*needLogin*/, int timeout) {
+  CameraDevice& device = session();
+  auto self = core::guard(&device);
+  if (device.p2pConnect().p2pConnectState() != ClientConnectState::CONNECT_STATUS_ONLINE) co_return false;
+  const std::optional<ClientHandle> handle = co_await device.getClientPtr();
+  CORE_GUARD_OR_RETURN(self, false);
+  if (!handle) co_return false;
+
+  const auto marker = splitChannelMarker(text);
+  if (!marker) {
+    KQLog::file("writeCgi " + device.id + " bad channel in " + redactForLog(text), kTag);
+    co_return false;
+  }
+  int channel = marker->channel.value_or(-1);
+  if (channel == -1) channel = GlobalData::instance().currentChannel(device.id);
+  const bool enveloped = channel != -1;
+  const std::string written = enveloped ? wrapForChannel(marker->command, channel) : text;
+  if (enveloped) KQLog::file(device.id + " " + redactForLog(written), "writeCgiNVR");
+
+  bool ok = co_await writeOnce(handle, written, enveloped, timeout);
+  CORE_GUARD_OR_RETURN(self, false);
+  if (!ok) {
+    ok = co_await writeOnce(handle, written, enveloped, timeout);
+    CORE_GUARD_OR_RETURN(self, false);
+  }
+  if (!ok) KQLog::file("writeCgi failed " + device.id + " " + redactForLog(text), kTag);
+  co_return ok;
+}
+
+QCoro::Task<bool> P2PCommand::writeCgiNVR(std::string json, int timeout) {
+  CameraDevice& device = session();
+  auto self = core::guard(&device);
+  if (device.p2pConnect().p2pConnectState() != ClientConnectState::CONNECT_STATUS_ONLINE) co_return false;
+  const std::optional<ClientHandle> handle = co_await device.getClientPtr();
+  CORE_GUARD_OR_RETURN(self, false);
+  if (!handle) co_return false;
+  bool ok = co_await writeOnce(handle, json, true, timeout);
+  CORE_GUARD_OR_RETURN(self, false);
+  if (!ok) {
+    ok = co_await writeOnce(handle, json, true, timeout);
+    CORE_GUARD_OR_RETURN(self, false);
+  }
+  if (!ok) KQLog::file("writeCgiNVR failed " + device.id + " " + redactForLog(json), kTag);
+  co_return ok;
+}
+
+P2PCommand::ConditionPtr P2PCommand::registerWait(ReplyFilter filter, bool priority) {
+  auto condition = std::make_shared<CommandCondition>();
+  condition->filter = std::move(filter);
+  if (priority) {
+    _commandFilters.push_front(condition);
+  } else {
+    _commandFilters.push_back(condition);
+  }
+  return condition;
+}
+
+void P2PCommand::armTimer(const ConditionPtr& condition, int seconds) {
+  std::weak_ptr<CommandCondition> weak = condition;
+  condition->timer =
+      core::Clock::instance().singleShot(std::max(0, seconds) * 1000, &session(), [this, weak] {
+        const ConditionPtr condition = weak.lock();
+        if (!condition) return;
+        _commandFilters.remove(condition);
+        condition->completer->set(CommandResult::unsuccessful());
+      });
+}
+
+void P2PCommand::withdraw(const ConditionPtr& condition) {
+  condition->timer.cancel();
+  _commandFilters.remove(condition);
+}
+
+QCoro::Task<CommandResult> P2PCommand::awaitCondition(ConditionPtr condition) {
+  auto awaiter = platform::SharedReply<CommandResult>::wait(condition->completer);
+  co_return co_await awaiter;
+}
+
+QCoro::Task<CommandResult> P2PCommand::waitCommandResult(ReplyFilter filter, int seconds, bool priority) {
+  ConditionPtr condition = registerWait(std::move(filter), priority);
+  armTimer(condition, seconds);
+  return awaitCondition(std::move(condition));
+}
+
+QCoro::Task<CommandResult> P2PCommand::sendAndWait(std::function<QCoro::Task<bool>()> send, ReplyFilter filter,
+                                                   int seconds, bool priority) {
+  auto self = core::guard(&session());
+  ConditionPtr condition = registerWait(std::move(filter), priority);
+  bool sent = false;
+  try {
+    sent = co_await send();
+  } catch (...) {
+    if (self) withdraw(condition);
+    throw;
+  }
+  CORE_GUARD_OR_RETURN(self, CommandResult::unsuccessful());
+  if (!sent) {
+    withdraw(condition);
+    co_return CommandResult::unsuccessful();
+  }
+  if (!condition->completed()) armTimer(condition, seconds);
+  co_return co_await awaitCondition(std::move(condition));
+}
+
+QCoro::Task<CommandResult> P2PCommand::writeCgiAndWait(std::string text, ReplyFilter filter, int seconds,
+                                                       WriteOptions options) {
+  CameraDevice* device = &session();
+  return sendAndWait([device, text = std::move(text), options] { return device->writeCgi(text, options.needLogin, options.timeout); },
+                     std::move(filter), seconds, options.priority);
+}
+
+void P2PCommand::addCallback(int cmd, StandingHandler handler) { _callbackMaps[cmd] = std::move(handler); }
+
+void P2PCommand::removeCallback(int cmd) { _callbackMaps.erase(cmd); }
+
+QCoro::Task<void> P2PCommand::setCommandListener() {
+  CameraDevice& device = session();
+  auto self = core::guard(&device);
+  const std::optional<ClientHandle> handle = co_await device.getClientPtr();
+  CORE_GUARD_OR_RETURN(self);
+  AppP2PApi::getInstance().setCommandListener(handle, [self](int cmd, const std::vector<uint8_t>& data) {
+    if (self) self->p2pCommand()._onCommandListener(cmd, data);
+  });
+}
+
+QCoro::Task<void> P2PCommand::removeCommandListener() {
+  CameraDevice& device = session();
+  auto self = core::guard(&device);
+  const std::optional<ClientHandle> handle = co_await device.getClientPtr();
+  CORE_GUARD_OR_RETURN(self);
+  AppP2PApi::getInstance().removeCommandListener(handle);
+}
+
+void P2PCommand::_onCommandListener(int cmd, const std::vector<uint8_t>& data) {
+  const ChannelReply reply = unwrapChannelReply(cmd, data);
+  std::vector<ConditionPtr> accepted;
+  for (const ConditionPtr& condition : _commandFilters) {
+    bool accepts = false;
+    try {
+      accepts = condition->filter && condition->filter(reply.cmd, reply.data);
+    } catch (...) {
+      accepts = false;  // a filter that cannot read the reply refuses it
+    }
+    if (!accepts) continue;
+    accepted.push_back(condition);
+    if (reply.cmd != kParamsReplyId) break;
+  }
+
+  if (accepted.empty()) {
+    const auto handler = _callbackMaps.find(reply.cmd);
+    if (handler == _callbackMaps.end()) return;
+    const StandingHandler call = handler->second;  // it may replace itself
+    call(reply.cmd, replyResult(reply));
+    return;
+  }
+  // Take the waits out first: a resumed waiter may register new ones, or end the session.
+  for (const ConditionPtr& condition : accepted) {
+    condition->timer.cancel();
+    _commandFilters.remove(condition);
+  }
+  const CommandResult result = replyResult(reply);
+  for (const ConditionPtr& condition : accepted) condition->completer->set(result);
+}
+
+}  // namespace device

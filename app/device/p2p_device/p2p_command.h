@@ -1,0 +1,90 @@
+// Layer 2 of a session: the command transport. It writes command texts through the
+// P2P plugin binding, addresses them to an NVR channel when asked, and hands each
+// reply to the first pending wait whose filter accepts it (a 0x6002 reply to every
+// accepting wait), or else to the standing handler of its reply id.
+//
+// The usual request is writeCgiAndWait: its wait is registered before the text is
+// written, so a reply processed before the write's answer still finds it; a refused
+// write withdraws the wait. UI thread only.
+#pragma once
+
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "device/app_p2p_api/app_p2p_api.h"
+#include "device/camera_device/device_layer.h"
+#include "device/command_result.h"
+#include "device/p2p_device/command_condition.h"
+
+namespace device {
+
+using StandingHandler = std::function<void(int cmd, const CommandResult& result)>;
+
+inline constexpr int kParamsReplyId = 0x6002;
+inline constexpr int kDefaultWriteTimeout = 5;
+inline constexpr int kDefaultReplySeconds = 5;
+
+struct WriteOptions {
+  bool needLogin = true;
+  int timeout = kDefaultWriteTimeout;  // seconds, the plugin's sending time-out
+  bool priority = false;               // the wait goes before all older ones
+};
+
+class P2PCommand : public DeviceLayer {
+ public:
+  static constexpr const char* kLayerName = "P2PCommand";
+  explicit P2PCommand(CameraDevice& session);
+  // Completes every pending wait unsuccessfully.
+  ~P2PCommand() override;
+
+  // True when the text was handed to the P2P plugin (after one retry). A text that
+  // ends in "#" and a channel number, or a device whose current NVR channel is set,
+  // is sent in the NVR channel envelope. `needLogin` has no effect at this level.
+  QCoro::Task<bool> writeCgi(std::string text, bool needLogin = true, int timeout = kDefaultWriteTimeout);
+  // A JSON command to the NVR itself.
+  QCoro::Task<bool> writeCgiNVR(std::string json, int timeout = kDefaultWriteTimeout);
+
+  // Completes with the first reply the filter accepts, or unsuccessfully after
+  // `seconds` (counted on core::Clock). Never fails.
+  QCoro::Task<CommandResult> waitCommandResult(ReplyFilter filter, int seconds, bool priority = false);
+
+  // Registers the wait, then runs `send`; when it answers false the wait is withdrawn
+  // and the result is unsuccessful. The wait's time runs from the send's answer.
+  QCoro::Task<CommandResult> sendAndWait(std::function<QCoro::Task<bool>()> send, ReplyFilter filter, int seconds,
+                                         bool priority = false);
+  // sendAndWait with the session's write gate (CameraDevice::writeCgi).
+  QCoro::Task<CommandResult> writeCgiAndWait(std::string text, ReplyFilter filter,
+                                             int seconds = kDefaultReplySeconds, WriteOptions options = {});
+
+  // One standing handler per reply id; it sees only replies no wait accepted.
+  void addCallback(int cmd, StandingHandler handler);
+  void removeCallback(int cmd);
+
+  // (Un)registers this session's reply handler for its client handle.
+  QCoro::Task<void> setCommandListener();
+  QCoro::Task<void> removeCommandListener();
+
+  // The command listener: one reply of the device.
+  void _onCommandListener(int cmd, const std::vector<uint8_t>& data);
+
+  size_t pendingWaits() const { return _commandFilters.size(); }
+
+ private:
+  using ConditionPtr = std::shared_ptr<CommandCondition>;
+
+  ConditionPtr registerWait(ReplyFilter filter, bool priority);
+  void armTimer(const ConditionPtr& condition, int seconds);
+  void withdraw(const ConditionPtr& condition);
+  static QCoro::Task<CommandResult> awaitCondition(ConditionPtr condition);
+  QCoro::Task<bool> writeOnce(std::optional<ClientHandle> handle, const std::string& text, bool nvr, int timeout);
+
+  std::list<ConditionPtr> _commandFilters;
+  std::map<int, StandingHandler> _callbackMaps;
+};
+
+}  // namespace device

@@ -1,0 +1,223 @@
+// Command round trips per second: a status request from a device session through
+// the P2P binding, the bridge plugin, the P2P engine and camsim, and its reply
+// matched to the waiting request; against a plain TCP echo of the same bytes on
+// loopback. The last line is the ratio of the two rates.
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QEventLoop>
+#include <atomic>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <thread>
+
+#include "camsim_fixture.h"
+#include "device/camera_device/camera_device.h"
+#include "device/p2p_device/p2p_command.h"
+#include "device/p2p_device/p2p_connect.h"
+#include "engine/engine.h"
+#include "p2p_bridge/p2p_bridge_plugin_c_api.h"
+#include "platform/platform_messenger.h"
+
+namespace {
+
+double g_bridgeRate = 0;
+double g_echoRate = 0;
+
+// The request and a reply of the size camsim gives for it.
+const std::string kRequest = "get_status.cgi?";
+const std::string kReplySized(180, 'r');
+
+// Runs the event loop until the task is done.
+template <typename T>
+T run(QCoro::Task<T>&& task) {
+  std::optional<T> value;
+  QEventLoop loop;
+  std::move(task).then([&](T result) {
+    value = std::move(result);
+    loop.quit();
+  });
+  if (!value) loop.exec();
+  return std::move(*value);
+}
+
+void run(QCoro::Task<void>&& task) {
+  bool done = false;
+  QEventLoop loop;
+  std::move(task).then([&] {
+    done = true;
+    loop.quit();
+  });
+  if (!done) loop.exec();
+}
+
+void BM_SessionRoundTrip(benchmark::State& state) {
+  std::string error;
+  auto camsim = testsupport::CamsimFixture::start(
+      nlohmann::json::parse(R"({"devices":[{"id":"BENCH1","password":"pw","status":{"alias":"bench"}}]})"), &error);
+  if (!camsim) {
+    state.SkipWithError(("camsim: " + error).c_str());
+    return;
+  }
+  {
+    engine::Engine engine;
+    P2pBridgePluginCApiRegisterWithRegistrar(engine.GetRegistrarForPlugin("P2pBridgePluginCApi")->ref());
+    platform::setPlatformMessenger(engine.app_messenger());
+    auto& api = device::AppP2PApi::getInstance();
+    auto session = device::CameraDevice::create("BENCH1", "bench", "pw", "C1", "1.0");
+    const auto handle = run(api.clientCreate("BENCH1", std::nullopt));
+    const auto connected = run(api.clientConnect(*handle.value, camsim->initString(), 0, 0));
+    if (!connected.ok() || *connected.value != device::ClientConnectState::CONNECT_STATUS_ONLINE) {
+      state.SkipWithError("cannot connect to camsim");
+    } else {
+      session->setClientPtr(*handle.value);
+      session->p2pConnect().setP2PConnectState(device::ClientConnectState::CONNECT_STATUS_ONLINE);
+      session->setConnectState(device::CameraConnectState::connected);
+      run(session->p2pCommand().setCommandListener());
+      const device::ReplyFilter status = [](int cmd, const std::vector<uint8_t>&) { return cmd == 0x6001; };
+      int64_t failures = 0;
+      for (auto _ : state) {
+        const device::CommandResult reply = run(session->p2pCommand().writeCgiAndWait(kRequest, status));
+        if (!reply.isSuccess) ++failures;
+      }
+      if (failures) state.SkipWithError("a round trip failed");
+      state.counters["round_trips_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                               benchmark::Counter::kIsRate);
+    }
+    session.reset();
+    device::CameraDevice::clearSessionTable();
+    device::AppP2PApi::dropInstance();
+    platform::setPlatformMessenger(nullptr);
+  }
+}
+
+// A loopback TCP server that echoes every byte back.
+class EchoServer {
+ public:
+  EchoServer() {
+    _listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    ::listen(_listener, 1);
+    socklen_t length = sizeof(address);
+    ::getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &length);
+    _port = ntohs(address.sin_port);
+    _thread = std::thread([this] {
+      const int peer = ::accept(_listener, nullptr, nullptr);
+      if (peer < 0) return;
+      const int one = 1;
+      ::setsockopt(peer, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+      char buffer[4096];
+      while (true) {
+        const ssize_t got = ::recv(peer, buffer, sizeof(buffer), 0);
+        if (got <= 0) break;
+        if (::send(peer, buffer, static_cast<size_t>(got), MSG_NOSIGNAL) != got) break;
+      }
+      ::close(peer);
+    });
+  }
+  ~EchoServer() {
+    ::shutdown(_listener, SHUT_RDWR);
+    ::close(_listener);
+    _thread.join();
+  }
+  uint16_t port() const { return _port; }
+
+ private:
+  int _listener = -1;
+  uint16_t _port = 0;
+  std::thread _thread;
+};
+
+bool sendAll(int fd, const std::string& bytes) {
+  size_t sent = 0;
+  while (sent < bytes.size()) {
+    const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    sent += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool receiveAll(int fd, std::string& buffer, size_t size) {
+  buffer.resize(size);
+  size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::recv(fd, buffer.data() + got, size - got, 0);
+    if (n <= 0) return false;
+    got += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+void BM_TcpEchoRoundTrip(benchmark::State& state) {
+  EchoServer server;
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(server.port());
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+    state.SkipWithError("cannot connect to the echo server");
+    ::close(fd);
+    return;
+  }
+  const int one = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+  std::string buffer;
+  for (auto _ : state) {
+    // The request out and a reply of the same size back, as one exchange each way.
+    if (!sendAll(fd, kRequest) || !receiveAll(fd, buffer, kRequest.size()) || !sendAll(fd, kReplySized) ||
+        !receiveAll(fd, buffer, kReplySized.size())) {
+      state.SkipWithError("echo failed");
+      break;
+    }
+  }
+  state.counters["round_trips_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                           benchmark::Counter::kIsRate);
+  ::close(fd);
+}
+
+// Keeps each benchmark's rate for the closing line.
+class RateKeeper : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      const auto counter = run.counters.find("round_trips_per_s");
+      if (counter == run.counters.end() || run.error_occurred) continue;
+      const double rate = counter->second.value;
+      if (run.benchmark_name().find("Session") != std::string::npos) g_bridgeRate = rate;
+      if (run.benchmark_name().find("TcpEcho") != std::string::npos) g_echoRate = rate;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+}  // namespace
+
+BENCHMARK(BM_SessionRoundTrip)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_TcpEchoRoundTrip)->UseRealTime()->MinTime(2.0);
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  RateKeeper reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  if (g_bridgeRate > 0 && g_echoRate > 0) {
+    std::printf("session round trips %.0f/s, TCP echo %.0f/s, ratio session/echo %.3f\n", g_bridgeRate, g_echoRate,
+                g_bridgeRate / g_echoRate);
+  } else {
+    std::printf("ratio session/echo: not measured\n");
+  }
+  return 0;
+}

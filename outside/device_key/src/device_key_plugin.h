@@ -1,0 +1,23 @@
+// The device-key plugin: "encrypt", "decrypt", "decrypt_old" and "deviceKey" on
+// channel "app_devices/command", each with a list of two texts, each answered with a
+// text, or null when the text cannot be deciphered.
+#pragma once
+
+#include <memory>
+
+#include "engine/method_call.h"
+#include "engine/method_result.h"
+#include "engine/plugin_registrar.h"
+
+namespace device_key {
+
+inline constexpr const char* kChannel = "app_devices/command";
+
+class DeviceKeyPlugin : public engine::Plugin {
+ public:
+  static void RegisterWithRegistrar(engine::PluginRegistrar* registrar);
+
+  void HandleMethodCall(const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result);
+};
+
+}  // namespace device_key

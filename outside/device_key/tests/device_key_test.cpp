@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QTest>
+#include <optional>
+
+#include "device_key/device_key_plugin_c_api.h"
+#include "device_key_cipher.h"
+#include "engine/engine.h"
+#include "engine/method_channel.h"
+
+namespace {
+
+using engine::EncodableList;
+using engine::EncodableValue;
+
+struct Answer {
+  std::optional<EncodableValue> success;
+  std::string error;
+  bool notImplemented = false;
+};
+
+class DeviceKeyPluginTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    unsetenv("CORVANE_DEVICE_KEY_SECRET");
+    DeviceKeyPluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("DeviceKeyPluginCApi")->ref());
+  }
+  void TearDown() override { unsetenv("CORVANE_DEVICE_KEY_SECRET"); }
+
+  Answer call(const std::string& method, EncodableValue arguments) {
+    Answer answer;
+    bool done = false;
+    engine::MethodChannel(engine_.app_messenger(), "app_devices/command")
+        .InvokeMethod(method, std::make_unique<EncodableValue>(std::move(arguments)),
+                      std::make_unique<engine::MethodResultFunctions>(
+                          [&](const EncodableValue& value) {
+                            answer.success = value;
+                            done = true;
+                          },
+                          [&](const std::string& code, const std::string&, const EncodableValue&) {
+                            answer.error = code;
+                            done = true;
+                          },
+                          [&] {
+                            answer.notImplemented = true;
+                            done = true;
+                          }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+    return answer;
+  }
+
+  // The text answer of a method with two texts; none for a null answer.
+  std::optional<std::string> text(const std::string& method, const std::string& a, const std::string& b) {
+    const Answer answer = call(method, EncodableList{EncodableValue(a), EncodableValue(b)});
+    EXPECT_TRUE(answer.success) << method << " failed: " << answer.error;
+    if (!answer.success || answer.success->IsNull()) return std::nullopt;
+    EXPECT_TRUE(answer.success->Is<std::string>());
+    return std::get<std::string>(*answer.success);
+  }
+
+  engine::Engine engine_;
+};
+
+TEST_F(DeviceKeyPluginTest, DecryptInvertsEncryptForTheSameKeyTextOnly) {
+  const auto sealed = text("encrypt", "10086", "Pa55word");
+  ASSERT_TRUE(sealed);
+  EXPECT_EQ(sealed->find("Pa55word"), std::string::npos);
+  EXPECT_NE(text("encrypt", "10086", "Pa55word"), sealed);  // fresh nonce every time
+  EXPECT_EQ(text("decrypt", "10086", *sealed), "Pa55word");
+  EXPECT_EQ(text("decrypt", "10087", *sealed), std::nullopt);
+
+  std::string tampered = *sealed;
+  tampered[tampered.size() / 2] = tampered[tampered.size() / 2] == 'A' ? 'B' : 'A';
+  for (const std::string& bad : {tampered, std::string("v1.not base64!"), std::string("plain"), std::string()}) {
+    EXPECT_EQ(text("decrypt", "10086", bad), std::nullopt) << bad;
+  }
+  EXPECT_EQ(text("decrypt", "1", *text("encrypt", "1", "")), "");
+}
+
+TEST_F(DeviceKeyPluginTest, TheSecretComesFromTheSetting) {
+  const auto underDefault = text("encrypt", "7", "abc123");
+  const std::string keyUnderDefault = *text("deviceKey", "7", "account-pass");
+  setenv("CORVANE_DEVICE_KEY_SECRET", "another-deployment", 1);
+  EXPECT_EQ(text("decrypt", "7", *underDefault), std::nullopt);
+  EXPECT_NE(text("deviceKey", "7", "account-pass"), keyUnderDefault);
+  EXPECT_EQ(text("decrypt", "7", *text("encrypt", "7", "abc123")), "abc123");
+}
+
+TEST_F(DeviceKeyPluginTest, OlderSchemeIsKeyedByTheDeviceKey) {
+  const std::string key = *text("deviceKey", "10086", "account-pass");
+  EXPECT_EQ(key.size(), 64u);
+  EXPECT_EQ(text("deviceKey", "10086", "account-pass"), key);
+  EXPECT_NE(text("deviceKey", "10086", ""), key);
+
+  const auto old = device_key::encryptOld(key, "Old9pass");
+  ASSERT_TRUE(old);
+  EXPECT_EQ(text("decrypt_old", key, *old), "Old9pass");
+  EXPECT_EQ(text("decrypt_old", *text("deviceKey", "10086", "other"), *old), std::nullopt);
+  EXPECT_EQ(text("decrypt", "10086", *old), std::nullopt);  // the schemes do not mix
+}
+
+// Fixed vectors: what the cloud simulator must reproduce (docs/device_session.md).
+TEST(DeviceKeyCipher, KnownAnswers) {
+  const std::string secret = "corvane-device-key-default";
+  const std::string key = "4ad8f4d65ddb6190cc9506db0e067466624a9a8f55480a24d4a6cd7850a4bb79";
+  EXPECT_EQ(device_key::deviceKey(secret, "10086", "account-pass"), key);
+  EXPECT_EQ(device_key::decrypt(secret, "10086", "v1.Y1EA27x9eUcTN9veXh7PYIH+O4w5MvFcDS73cC+w2cEOkvWZ"), "Pa55word");
+  EXPECT_EQ(device_key::decryptOld(key, "v0.r59r34Fsymu8IAjJHcFkDKDxQ4bBHdKyhN2uCpYqQzxzfQHZ"), "Old9pass");
+}
+
+TEST_F(DeviceKeyPluginTest, MalformedCallsAreRefused) {
+  EXPECT_EQ(call("encrypt", EncodableList{EncodableValue("1")}).error, "bad_arguments");
+  EXPECT_EQ(call("decrypt", EncodableList{EncodableValue(int32_t{1}), EncodableValue("x")}).error, "bad_arguments");
+  EXPECT_EQ(call("encrypt", EncodableValue()).error, "bad_arguments");
+  EXPECT_TRUE(call("encrypt3des", EncodableList{EncodableValue("1"), EncodableValue("2")}).notImplemented);
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+// One client handle of the bridge: the engine's client object, the ids it connects
+// under, and, while a session is open, the reader thread that cuts the command
+// channel into replies and sends each as a command event. A login waits for the
+// device's reply: its answer is sent before the reply's event, so a caller that
+// starts waiting after the answer still sees the reply.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "bridge_settings.h"
+#include "engine/method_result.h"
+#include "event_hub.h"
+#include "p2p/p2p_client.h"
+
+namespace p2p_bridge {
+
+class BridgeClient {
+ public:
+  BridgeClient(p2p_handle handle, std::string did, std::optional<std::string> did2, std::shared_ptr<EventHub> hub,
+               BridgeSettings settings);
+  ~BridgeClient();  // destroy()
+  BridgeClient(const BridgeClient&) = delete;
+  BridgeClient& operator=(const BridgeClient&) = delete;
+
+  p2p_handle handle() const { return _handle; }
+  void setVuid(std::string vuid);
+  // The id the vendor-stack connects use from now on; false while connected.
+  bool changeId(const std::string& did);
+
+  // Blocking: run on a worker thread. The connect state reached; p2pType 1 connects
+  // under the own-stack id when there is one.
+  int32_t connect(const std::string& serviceParam, int p2pType);
+  // Seconds since 1970 of the device's last contact (mode 1), or the seconds since
+  // then (other modes); none when the service does not answer.
+  std::optional<int64_t> lastContact(const std::string& serviceParam, int mode);
+  // The device's wake state as the service knows it; none when it does not answer.
+  std::optional<int32_t> wakeState(const std::string& did, const std::string& serviceParam);
+
+  // Queues one command message (`kind`: p2p::wire request kind). False when no
+  // session is open or the channel refused it.
+  bool write(uint32_t kind, const std::string& payload);
+  // Answers true when the device replied to the login, false when no session is
+  // open, the request could not be sent or no reply came in time.
+  void login(const std::string& user, const std::string& password, std::unique_ptr<engine::MethodResult> result);
+  void connectBreak();
+  // Closes the session; its end is reported as a disconnect event once.
+  bool disconnect();
+  // Releases the engine client; no event names the handle afterwards.
+  void destroy();
+
+ private:
+  const char* initFor(const std::string& serviceParam) const;
+  // False once the client is destroyed.
+  bool startReader();
+  void stopReader();
+  void readLoop();
+  void deliver(uint32_t id, std::string payload);
+  // The pending login result, taken out (null when none).
+  std::unique_ptr<engine::MethodResult> takeLogin();
+  void expireLogin();
+
+  const p2p_handle _handle;
+  const std::shared_ptr<EventHub> _hub;
+  const BridgeSettings _settings;
+
+  std::mutex _idMutex;
+  std::string _did;
+  std::optional<std::string> _did2;
+  std::string _vuid;
+
+  std::mutex _readerMutex;
+  std::thread _reader;
+  std::atomic<bool> _stopReading{false};
+  std::atomic<bool> _readerActive{false};
+  std::atomic<bool> _destroyed{false};
+
+  std::mutex _loginMutex;
+  std::unique_ptr<engine::MethodResult> _pendingLogin;
+  std::chrono::steady_clock::time_point _loginDeadline;
+};
+
+}  // namespace p2p_bridge

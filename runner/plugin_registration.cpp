@@ -4,6 +4,7 @@
 
 #include "appinfo_bridge/appinfo_bridge_plugin_c_api.h"
 #include "cloudfile_bridge/cloudfile_bridge_plugin_c_api.h"
+#include "desk_player/desk_player_plugin_c_api.h"
 #include "device_key/device_key_plugin_c_api.h"
 #include "engine/engine.h"
 #include "kq_log/kq_log_plugin_c_api.h"
@@ -22,7 +23,7 @@ constexpr std::array<PluginRow, 19> kPluginTable{{
     {"DeviceKeyPluginCApi", &DeviceKeyPluginCApiRegisterWithRegistrar},
     {"AppinfoBridgePluginCApi", &AppinfoBridgePluginCApiRegisterWithRegistrar},
     {"P2pBridgePluginCApi", &P2pBridgePluginCApiRegisterWithRegistrar},
-    {"DeskPlayerPluginCApi", nullptr},
+    {"DeskPlayerPluginCApi", &DeskPlayerPluginCApiRegisterWithRegistrar},
     {"NetworkStatePlugin", nullptr},
     {"TdesCipherPluginCApi", &TdesCipherPluginCApiRegisterWithRegistrar},
     {"FileSelectorPlugin", nullptr},

@@ -1,0 +1,33 @@
+// Fuzz target: record streams as they come from devices. Arbitrary bytes go
+// through the start-code search and head parser, and each record found through the
+// frame helpers and the play-time normalisation.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "media/byte_source.h"
+#include "media/device_frame_head.h"
+#include "media/record_reader.h"
+#include "p2p/frame_clock.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  media::MemoryByteSource source(data, size);
+  media::RecordReader reader(source, 1u << 20);
+  media::FrameClock clock([] { return uint64_t{1700000000000}; });
+  app_source_frame frame;
+  uint64_t payload = 0;
+  while (reader.Next(frame)) {
+    if (frame.payload.size() != frame.head.length) std::abort();
+    payload += frame.payload.size();
+    // A head survives writing and reading back unchanged.
+    const auto bytes = media::FrameHeadBytes(frame.head);
+    if (media::FrameHeadBytes(media::ParseFrameHead(bytes.data())) != bytes) std::abort();
+    const int stream = app_source_frame_stream(&frame);
+    if (stream < 0 || stream > 255 || app_source_frame_stream_masked(&frame) > 255) std::abort();
+    app_source_frame_kind(&frame);
+    clock.Normalise(frame);
+    if (frame.head.timeMode != media::kTimeModePlayMs) std::abort();
+  }
+  if (payload > size) std::abort();
+  return 0;
+}

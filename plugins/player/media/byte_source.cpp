@@ -1,0 +1,63 @@
+#include "media/byte_source.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <sys/stat.h>
+
+namespace media {
+
+bool ByteSource::Skip(uint64_t n) {
+  uint8_t scratch[4096];
+  while (n > 0) {
+    const size_t step = static_cast<size_t>(std::min<uint64_t>(n, sizeof scratch));
+    const size_t got = Read(scratch, step);
+    n -= got;
+    if (got < step) return false;
+  }
+  return true;
+}
+
+size_t MemoryByteSource::Read(uint8_t* out, size_t n) {
+  const size_t take = std::min(n, size_ - position_);
+  if (take > 0) std::memcpy(out, data_ + position_, take);
+  position_ += take;
+  return take;
+}
+
+bool MemoryByteSource::Skip(uint64_t n) {
+  if (n > size_ - position_) {
+    position_ = size_;
+    return false;
+  }
+  position_ += static_cast<size_t>(n);
+  return true;
+}
+
+StdioByteSource::StdioByteSource(FILE* file) : file_(file) {
+  const off_t at = ftello(file_);
+  position_ = at > 0 ? static_cast<uint64_t>(at) : 0;
+  struct stat status {};
+  if (fstat(fileno(file_), &status) == 0 && S_ISREG(status.st_mode)) size_ = static_cast<uint64_t>(status.st_size);
+}
+
+size_t StdioByteSource::Read(uint8_t* out, size_t n) {
+  const size_t got = std::fread(out, 1, n, file_);
+  position_ += got;
+  return got;
+}
+
+bool StdioByteSource::Skip(uint64_t n) {
+  // A regular file knows its size, so a skip past its end fails here rather than
+  // at the next read.
+  if (size_ && n > *size_ - std::min(*size_, position_)) {
+    fseeko(file_, 0, SEEK_END);
+    position_ = *size_;
+    return false;
+  }
+  if (n > static_cast<uint64_t>(INT64_MAX) || fseeko(file_, static_cast<off_t>(n), SEEK_CUR) != 0) return false;
+  position_ += n;
+  return true;
+}
+
+}  // namespace media

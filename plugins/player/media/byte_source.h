@@ -1,0 +1,51 @@
+// A forward-only source of bytes for the record reader: a file, a P2P channel, or
+// memory (tests and fuzzing).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+namespace media {
+
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Reads up to n bytes; fewer only when the data ended (or the source was aborted).
+  virtual size_t Read(uint8_t* out, size_t n) = 0;
+  // Steps over n bytes; false when the data ended first.
+  virtual bool Skip(uint64_t n);
+  // Bytes consumed from the start.
+  virtual uint64_t Position() const = 0;
+};
+
+class MemoryByteSource : public ByteSource {
+ public:
+  MemoryByteSource(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  size_t Read(uint8_t* out, size_t n) override;
+  bool Skip(uint64_t n) override;
+  uint64_t Position() const override { return position_; }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t position_ = 0;
+};
+
+// Reads a FILE* opened by the caller (who also closes it).
+class StdioByteSource : public ByteSource {
+ public:
+  explicit StdioByteSource(FILE* file);
+  size_t Read(uint8_t* out, size_t n) override;
+  bool Skip(uint64_t n) override;
+  uint64_t Position() const override { return position_; }
+
+ private:
+  FILE* file_;
+  uint64_t position_ = 0;
+  std::optional<uint64_t> size_;  // known for regular files
+};
+
+}  // namespace media

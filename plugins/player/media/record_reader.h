@@ -1,0 +1,60 @@
+// Reads records (head, optional 8-byte timestamp, payload) from a byte source.
+// Bytes that are not a record are skipped by searching for the next start code, so
+// a damaged recording loses only its damaged records.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "media/byte_source.h"
+#include "media/device_frame_head.h"
+
+namespace media {
+
+// A head whose length field is larger than this is taken for damage.
+inline constexpr uint32_t kMaxRecordPayload = 16u * 1024u * 1024u;
+
+struct RecordHead {
+  DeviceFrameHead head;
+  uint64_t timestamp = 0;      // the 8-byte time when the head's time mode is 0xFD
+  uint64_t payloadOffset = 0;  // position of the payload in the byte source
+};
+
+class RecordReader {
+ public:
+  explicit RecordReader(ByteSource& source, uint32_t max_payload = kMaxRecordPayload);
+
+  // The next head (after the start-code search) and its timestamp; the payload is
+  // left for ReadPayload or SkipPayload. False at the end of the data.
+  bool NextHead(RecordHead& out);
+  // The payload of the head last returned. False when the data ended inside it.
+  bool ReadPayload(std::vector<uint8_t>& payload);
+  bool SkipPayload();
+
+  // A whole record into the frame. False at the end of the data (a record cut
+  // short by the end is dropped).
+  bool Next(app_source_frame& frame);
+
+  // Bytes stepped over while searching for start codes.
+  uint64_t skippedBytes() const { return skipped_; }
+
+ private:
+  bool FillWindow();
+  void DropWindowFront(size_t n);
+
+  ByteSource& source_;
+  uint32_t maxPayload_;
+  std::array<uint8_t, kFrameHeadSize> window_{};
+  size_t have_ = 0;
+  uint32_t pendingPayload_ = 0;
+  bool payloadPending_ = false;
+  uint64_t skipped_ = 0;
+};
+
+// Where a start code may begin in a 32-byte window that does not start with one:
+// a whole code at positions 1..28, else a 0x55 in the last three positions (a code
+// cut by the window's end). Returns the window size when there is none.
+size_t FindStartCandidate(const uint8_t* window, size_t size);
+
+}  // namespace media

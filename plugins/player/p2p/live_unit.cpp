@@ -1,0 +1,86 @@
+#include "p2p/live_unit.h"
+
+#include "media/media_log.h"
+#include "p2p/p2p_client.h"
+
+namespace media {
+
+namespace {
+
+constexpr uint8_t kDroppedStreamId = 4;
+
+}  // namespace
+
+std::unique_ptr<LiveUnit> LiveUnit::Create(int64_t handle) {
+  if (p2p_client_acquire(handle) != P2P_OK) {
+    SOURCE_LOG(kLogError, "live source: client %lld cannot be acquired", static_cast<long long>(handle));
+    return nullptr;
+  }
+  return std::unique_ptr<LiveUnit>(new LiveUnit(handle));
+}
+
+LiveUnit::LiveUnit(int64_t handle)
+    : handle_(handle), bytes_(handle, P2P_CHANNEL_LIVE, [this] { return cancelled(); }), reader_(bytes_) {}
+
+LiveUnit::~LiveUnit() { p2p_client_release(handle_); }
+
+std::unique_ptr<RecordStore> LiveUnit::MakeStore(std::string*) { return RecordStore::InMemory(kLiveBufferBytes); }
+
+bool LiveUnit::Accept(const DeviceFrameHead& head) {
+  if (head.streamId == kDroppedStreamId) return false;
+  if (!IsVideoType(head.type)) return !waitKey_;  // sound joins once the picture runs
+  if (lastVariant_ >= 0 && head.streamVariant != lastVariant_) {
+    SOURCE_LOG(kLogWarn, "live stream variant %d -> %d, waiting for a key frame", lastVariant_, head.streamVariant);
+    waitKey_ = true;
+  }
+  lastVariant_ = head.streamVariant;
+  if (haveVideoNumber_ && head.frameNumber != lastVideoNumber_ + 1) {
+    ++gaps_;
+    if (gaps_ == 1 || gaps_ % 100 == 0) {
+      SOURCE_LOG(kLogWarn, "live frame gap: %u after %u (gaps:%llu)", head.frameNumber, lastVideoNumber_,
+                 static_cast<unsigned long long>(gaps_));
+    }
+  }
+  lastVideoNumber_ = head.frameNumber;
+  haveVideoNumber_ = true;
+  if (waitKey_) {
+    if (!IsKeyFrameType(head.type)) return false;
+    waitKey_ = false;
+  }
+  return true;
+}
+
+SourceUnit::Status LiveUnit::Read(UnitRecord& out) {
+  for (;;) {
+    if (!reader_.Next(out.frame)) {
+      if (aborted()) return Status::kBroken;
+      if (bytes_.error() != 0) {
+        SOURCE_LOG(kLogError, "live read on client %lld ended: %s", static_cast<long long>(handle_),
+                   p2p_error_name(bytes_.error()));
+        return Status::kBroken;
+      }
+      return Status::kIdle;  // stopped
+    }
+    const uint64_t position = bytes_.Position();
+    out.wireBytes = position - lastPosition_;
+    lastPosition_ = position;
+    out.payloadOffset.reset();
+    if (Accept(out.frame.head)) return Status::kRecord;
+  }
+}
+
+int LiveUnit::Write(int channel, const app_source_frame& frame) {
+  if (frame.payload.empty() || frame.head.length != frame.payload.size()) return -1;
+  uint32_t queued = 0;
+  const int checked = p2p_client_check_buffer(handle_, channel, &queued, nullptr);
+  if (checked != P2P_OK) return checked;
+  if (queued > kMaxQueuedTalkBytes) return 0;
+  const auto head = FrameHeadBytes(frame.head);
+  const int sent_head = p2p_client_write(handle_, channel, head.data(), static_cast<int>(head.size()));
+  if (sent_head != static_cast<int>(head.size())) return sent_head < 0 ? sent_head : -1;
+  const int sent = p2p_client_write(handle_, channel, frame.payload.data(), static_cast<int>(frame.payload.size()));
+  if (sent < 0) return sent;
+  return sent_head + sent;
+}
+
+}  // namespace media

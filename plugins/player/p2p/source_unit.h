@@ -1,0 +1,61 @@
+// The typed part of a media source: where its records come from. A unit is read
+// by the source's read thread only; Abort, RequestStop and the time-line controls
+// may be called from any thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "media/device_frame_head.h"
+#include "p2p/record_store.h"
+
+namespace media {
+
+struct UnitRecord {
+  app_source_frame frame;                  // the payload is empty when payloadOffset is set
+  std::optional<uint64_t> payloadOffset;   // payload left in the unit's file
+  uint64_t wireBytes = 0;                  // bytes this record took in the stream
+};
+
+class SourceUnit {
+ public:
+  enum class Status {
+    kRecord,     // a record in `out`
+    kIdle,       // nothing for now (stopped, restarted, or waiting after the end)
+    kComplete,   // everything was read
+    kEndMarker,  // a time-line download ended by the device's end marker
+    kBroken,     // broken off by an error
+  };
+
+  virtual ~SourceUnit() = default;
+  // Blocks until a record comes or the unit is stopped, aborted or restarted.
+  virtual Status Read(UnitRecord& out) = 0;
+  // Makes a blocking read return; the unit reads nothing more.
+  void Abort() { aborted_ = true; }
+  bool aborted() const { return aborted_; }
+  // Makes a blocking read return; reading may go on after ClearStop.
+  void RequestStop() { stop_ = true; }
+  void ClearStop() { stop_ = false; }
+
+  // The progress field of the source information (percent, or a time stamp).
+  virtual int32_t Progress() const { return 0; }
+  // Where the source keeps this unit's records.
+  virtual std::unique_ptr<RecordStore> MakeStore(std::string* error) = 0;
+
+  // Time-line downloads only; false for other units.
+  virtual bool Restart(int /*channel*/, int /*key*/) { return false; }
+  virtual bool SetChannel(int /*channel*/, int /*key*/) { return false; }
+  virtual bool SetTime(int /*value*/) { return false; }
+  // Live units only: sends one frame to the device; -1 for other units.
+  virtual int Write(int /*channel*/, const app_source_frame& /*frame*/) { return -1; }
+
+ protected:
+  bool cancelled() const { return aborted_ || stop_; }
+  std::atomic<bool> aborted_{false};
+  std::atomic<bool> stop_{false};
+};
+
+}  // namespace media

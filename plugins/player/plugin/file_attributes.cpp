@@ -1,0 +1,227 @@
+#include "plugin/file_attributes.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include "media/path_component.h"
+
+namespace player {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kNamespace = "user.";
+constexpr uint64_t kMaxValueSize = 0xFFFFFFFFull;  // values are below 4 GiB
+
+struct CodeName {
+  int code;
+  const char* name;
+};
+
+constexpr std::array<CodeName, 7> kCodeNames{{
+    {kAttributeFileNotFound, "FILE_NOT_FOUND"},
+    {kAttributePermissionDenied, "PERMISSION_DENIED"},
+    {kAttributeNotSupported, "NOT_SUPPORTED"},
+    {kAttributeBufferTooSmall, "BUFFER_TOO_SMALL"},
+    {kAttributeInvalidParameter, "INVALID_PARAMETER"},
+    {kAttributeNotFound, "ATTRIBUTE_NOT_FOUND"},
+    {kAttributeUnknown, "UNKNOWN"},
+}};
+
+// A key names an attribute and a sidecar file: it must be a plain name.
+bool ValidKey(const std::string& key) { return media::IsSafePathComponent(key); }
+
+// Common first checks: -5 for an empty path or key, -1 when the file is missing.
+int CheckTarget(const std::string& path, const std::string* key) {
+  if (path.empty() || (key != nullptr && !ValidKey(*key))) return kAttributeInvalidParameter;
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return kAttributeFileNotFound;
+  return kAttributeOk;
+}
+
+int CodeOfErrno(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+      return kAttributePermissionDenied;
+    case ENOENT:
+    case ENOTDIR:
+      return kAttributeFileNotFound;
+    default:
+      return kAttributeUnknown;
+  }
+}
+
+// The file system has no room for the value as an extended attribute.
+bool NeedsSidecar(int error) { return error == ENOTSUP || error == E2BIG || error == ENOSPC || error == ERANGE; }
+
+fs::path SidecarFolder(const std::string& path) {
+  const fs::path file(path);
+  return file.parent_path() / ("." + file.filename().string() + ".attrs");
+}
+
+bool SidecarHas(const std::string& path, const std::string& key) {
+  std::error_code ec;
+  return fs::is_regular_file(SidecarFolder(path) / key, ec);
+}
+
+}  // namespace
+
+const char* FileAttributeCodeName(int code) {
+  for (const CodeName& entry : kCodeNames) {
+    if (entry.code == code) return entry.name;
+  }
+  return "UNKNOWN";
+}
+
+namespace sidecar {
+
+int Read(const std::string& path, const std::string& key, std::string& value) {
+  const fs::path file = SidecarFolder(path) / key;
+  std::error_code ec;
+  const uintmax_t size = fs::file_size(file, ec);
+  if (ec) return ec == std::errc::permission_denied ? kAttributePermissionDenied : kAttributeUnknown;
+  if (size > kMaxValueSize) return kAttributeBufferTooSmall;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return kAttributeUnknown;
+  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return kAttributeUnknown;
+  value = std::move(content);
+  return kAttributeOk;
+}
+
+int Write(const std::string& path, const std::string& key, const std::string& value) {
+  const fs::path folder = SidecarFolder(path);
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return ec == std::errc::permission_denied ? kAttributePermissionDenied : kAttributeUnknown;
+  // Written beside and renamed over, so a reader sees the old or the new value.
+  const fs::path target = folder / key;
+  const fs::path temporary = folder / ("." + key + ".tmp");
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out) return kAttributeUnknown;
+    out.write(value.data(), static_cast<std::streamsize>(value.size()));
+    if (!out.flush()) return kAttributeUnknown;
+  }
+  fs::rename(temporary, target, ec);
+  if (ec) {
+    fs::remove(temporary, ec);
+    return kAttributeUnknown;
+  }
+  return kAttributeOk;
+}
+
+int Remove(const std::string& path, const std::string& key) {
+  std::error_code ec;
+  const fs::path folder = SidecarFolder(path);
+  if (!fs::remove(folder / key, ec)) return ec == std::errc::permission_denied ? kAttributePermissionDenied
+                                                                               : kAttributeUnknown;
+  if (fs::is_empty(folder, ec)) fs::remove(folder, ec);
+  return kAttributeOk;
+}
+
+int List(const std::string& path, std::vector<std::string>& names) {
+  std::error_code ec;
+  const fs::path folder = SidecarFolder(path);
+  if (!fs::is_directory(folder, ec)) return kAttributeOk;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.front() != '.' && it->is_regular_file(ec)) names.push_back(name);
+  }
+  return ec ? kAttributeUnknown : kAttributeOk;
+}
+
+}  // namespace sidecar
+
+int ReadFileAttribute(const std::string& path, const std::string& key, std::string& value) {
+  value.clear();
+  if (const int checked = CheckTarget(path, &key); checked != kAttributeOk) return checked;
+  const std::string name = kNamespace + key;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const ssize_t size = getxattr(path.c_str(), name.c_str(), nullptr, 0);
+    if (size < 0) {
+      if (errno == ENODATA || errno == ENOTSUP) break;  // perhaps in the sidecar
+      return CodeOfErrno(errno) == kAttributeFileNotFound ? kAttributeUnknown : CodeOfErrno(errno);
+    }
+    std::string buffer(static_cast<size_t>(size), '\0');
+    const ssize_t got = getxattr(path.c_str(), name.c_str(), buffer.data(), buffer.size());
+    if (got < 0 && errno == ERANGE) continue;  // it grew meanwhile
+    if (got < 0) return CodeOfErrno(errno) == kAttributeFileNotFound ? kAttributeUnknown : CodeOfErrno(errno);
+    buffer.resize(static_cast<size_t>(got));
+    value = std::move(buffer);
+    return kAttributeOk;
+  }
+  if (!SidecarHas(path, key)) return kAttributeUnknown;
+  const int result = sidecar::Read(path, key, value);
+  if (result != kAttributeOk) value.clear();
+  return result;
+}
+
+int WriteFileAttribute(const std::string& path, const std::string& key, const std::string& value) {
+  if (const int checked = CheckTarget(path, &key); checked != kAttributeOk) return checked;
+  if (value.size() > kMaxValueSize) return kAttributeUnknown;
+  const std::string name = kNamespace + key;
+  if (setxattr(path.c_str(), name.c_str(), value.data(), value.size(), 0) == 0) {
+    if (SidecarHas(path, key)) sidecar::Remove(path, key);  // an older, larger value
+    return kAttributeOk;
+  }
+  if (!NeedsSidecar(errno)) return CodeOfErrno(errno);
+  removexattr(path.c_str(), name.c_str());
+  return sidecar::Write(path, key, value);
+}
+
+int RemoveFileAttribute(const std::string& path, const std::string& key) {
+  if (const int checked = CheckTarget(path, &key); checked != kAttributeOk) return checked;
+  const std::string name = kNamespace + key;
+  if (removexattr(path.c_str(), name.c_str()) == 0) return kAttributeOk;
+  if (errno != ENODATA && errno != ENOTSUP) return CodeOfErrno(errno) == kAttributeFileNotFound
+                                                        ? kAttributeUnknown
+                                                        : CodeOfErrno(errno);
+  if (!SidecarHas(path, key)) return kAttributeUnknown;
+  return sidecar::Remove(path, key);
+}
+
+int ListFileAttributes(const std::string& path, std::vector<std::string>& names) {
+  names.clear();
+  if (const int checked = CheckTarget(path, nullptr); checked != kAttributeOk) return checked;
+  std::set<std::string> found;
+  const ssize_t size = listxattr(path.c_str(), nullptr, 0);
+  if (size < 0 && errno != ENOTSUP) return CodeOfErrno(errno) == kAttributePermissionDenied
+                                               ? kAttributePermissionDenied
+                                               : kAttributeUnknown;
+  if (size > 0) {
+    std::string buffer(static_cast<size_t>(size), '\0');
+    const ssize_t got = listxattr(path.c_str(), buffer.data(), buffer.size());
+    if (got < 0) return kAttributeUnknown;
+    buffer.resize(static_cast<size_t>(got));
+    const std::string prefix = kNamespace;
+    for (size_t at = 0; at < buffer.size();) {
+      const size_t end = buffer.find('\0', at);
+      const std::string entry = buffer.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      if (entry.size() > prefix.size() && entry.compare(0, prefix.size(), prefix) == 0) {
+        found.insert(entry.substr(prefix.size()));
+      }
+      if (end == std::string::npos) break;
+      at = end + 1;
+    }
+  }
+  std::vector<std::string> side;
+  if (sidecar::List(path, side) != kAttributeOk) return kAttributeUnknown;
+  found.insert(side.begin(), side.end());
+  names.assign(found.begin(), found.end());
+  return kAttributeOk;
+}
+
+}  // namespace player

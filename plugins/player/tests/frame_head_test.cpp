@@ -1,0 +1,143 @@
+// The frame head's byte layout, the frame helpers and the record reader.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "media/byte_source.h"
+#include "media/device_frame_head.h"
+#include "media/record_file_reader.h"
+#include "media/record_reader.h"
+#include "record_bytes.h"
+
+namespace {
+
+using namespace playertest;
+
+TEST(FrameHead, FieldsSitAtTheirOffsetsLittleEndian) {
+  media::DeviceFrameHead h;
+  h.type = 16;
+  h.streamId = 4;
+  h.milliseconds = 0x0102;
+  h.time = 0x03040506;
+  h.frameNumber = 0x0708090A;
+  h.length = 0x0B0C0D0E;
+  h.streamTag = 131;
+  h.streamVariant = 2;
+  h.timeMode = 0xFD;
+  h.reserved = {0x11, 0x12, 0x13};
+  h.channel = 5;
+  h.talkCodec = 7;
+  h.setPredictor(-2);
+  h.stepIndex = 88;
+  const auto b = media::FrameHeadBytes(h);
+  const uint8_t expected[32] = {0x55, 0xAA, 0x15, 0xA8, 16,   4,    0x02, 0x01, 0x06, 0x05, 0x04,
+                                0x03, 0x0A, 0x09, 0x08, 0x07, 0x0E, 0x0D, 0x0C, 0x0B, 131,  2,
+                                0xFD, 0x11, 0x12, 0x13, 5,    7,    0xFE, 0xFF, 88,   0};
+  EXPECT_EQ(0, std::memcmp(b.data(), expected, 32));
+  const media::DeviceFrameHead back = media::ParseFrameHead(b.data());
+  EXPECT_EQ(media::FrameHeadBytes(back), b);
+  EXPECT_EQ(back.predictor(), -2);
+}
+
+TEST(FrameHelpers, StreamAndKindFollowTheTagRules) {
+  struct Case {
+    uint8_t tag, channel;
+    int stream, masked;
+  };
+  const Case cases[] = {
+      {131, 0, 0, 0}, {132, 1, 1, 1}, {138, 7, 7, 7}, {132, 2, 0, 0},  // tag-131 must equal the channel
+      {139, 8, 0, 0}, {144, 6, 6, 2}, {144, 3, 3, 3}, {0, 5, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "tag " << int(c.tag) << " channel " << int(c.channel));
+    app_source_frame f;
+    f.head.streamTag = c.tag;
+    f.head.channel = c.channel;
+    EXPECT_EQ(app_source_frame_stream(&f), c.stream);
+    EXPECT_EQ(app_source_frame_stream_masked(&f), c.masked);
+  }
+  for (int type = 0; type < 256; ++type) {
+    app_source_frame f;
+    f.head.type = static_cast<uint8_t>(type);
+    const bool video = type == 0 || type == 1 || type == 3 || type == 16 || type == 17;
+    const bool audio = (type >= 6 && type <= 10) || (type >= 12 && type <= 15);
+    EXPECT_EQ(app_source_frame_kind(&f), video ? 0 : audio ? 1 : -1) << type;
+  }
+  EXPECT_EQ(app_source_frame_kind(nullptr), -1);
+}
+
+std::vector<app_source_frame> ReadAll(const Bytes& bytes, uint64_t* skipped = nullptr) {
+  media::MemoryByteSource source(bytes.data(), bytes.size());
+  media::RecordReader reader(source);
+  std::vector<app_source_frame> frames;
+  app_source_frame frame;
+  while (reader.Next(frame)) frames.push_back(frame);
+  if (skipped != nullptr) *skipped = reader.skippedBytes();
+  return frames;
+}
+
+TEST(RecordReader, FindsRecordsAfterGarbageAndDamage) {
+  Bytes stream = {0x00, 0x55, 0xAA, 0x13, 0x99};  // garbage with a false start
+  Append(stream, RecordBytes({.type = 0, .time = 10, .payload = {1}, .timestamp = 1000}));
+  Append(stream, Bytes(45, 0x55));  // damage made of possible starts
+  Append(stream, RecordBytes({.type = 1, .time = 20, .payload = {2, 2}, .timeMode = 0}));
+  Append(stream, Bytes{0x55, 0xAA, 0x15});  // a start code cut short by the next record
+  Append(stream, RecordBytes({.type = 7, .time = 30, .payload = {3, 3, 3}, .timeMode = 0xFF}));
+  uint64_t skipped = 0;
+  const auto frames = ReadAll(stream, &skipped);
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(frames[0].head.time, 10u);
+  EXPECT_EQ(frames[0].timeMs, 1000u);
+  EXPECT_EQ(frames[1].payload, (Bytes{2, 2}));
+  EXPECT_EQ(frames[2].head.type, 7);
+  EXPECT_EQ(frames[2].payload, (Bytes{3, 3, 3}));
+  EXPECT_EQ(skipped, 5u + 45u + 3u);
+}
+
+TEST(RecordReader, AnUnbelievableLengthIsDamageAndACutLastRecordIsDropped) {
+  Bytes stream = RecordBytes({.time = 1});
+  Bytes bad = RecordBytes({.time = 2});
+  bad[16] = bad[17] = bad[18] = 0xFF;
+  bad[19] = 0x7F;  // ~2 GiB
+  Append(stream, bad);
+  Append(stream, RecordBytes({.time = 3}));
+  Bytes cut = RecordBytes({.time = 4, .payload = Bytes(100, 9)});
+  cut.resize(cut.size() - 1);
+  Append(stream, cut);
+  const auto frames = ReadAll(stream);
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(frames[0].head.time, 1u);
+  EXPECT_EQ(frames[1].head.time, 3u);
+}
+
+TEST(RecordFileReader, SkipsUntilTheFirstKeyFrameAndEndsWithProgress100) {
+  TempDir dir;
+  const auto path = dir.path() / "r.kq";
+  Bytes file = {0xDE, 0xAD};
+  for (const RecordSpec& spec : {RecordSpec{.type = 1, .time = 1}, RecordSpec{.type = 7, .time = 2},
+                                 RecordSpec{.type = 3, .time = 3}, RecordSpec{.type = 1, .time = 4},
+                                 RecordSpec{.type = 7, .time = 5}}) {
+    Append(file, RecordBytes(spec));
+  }
+  WriteFile(path, file);
+  app_source_file* unit = app_source_file_create(path.c_str());
+  ASSERT_NE(unit, nullptr);
+  std::vector<int> results;
+  std::vector<uint32_t> times;
+  int progress = -1;
+  int64_t consumed = 0;
+  app_source_frame frame;
+  for (int result; (result = app_source_file_read(unit, &progress, &consumed, &frame)) >= 0;) {
+    results.push_back(result);
+    if (result == 1) times.push_back(frame.head.time);
+    EXPECT_LE(progress, 100);
+  }
+  EXPECT_EQ(results, (std::vector<int>{0, 0, 1, 1, 1}));
+  EXPECT_EQ(times, (std::vector<uint32_t>{3, 4, 5}));
+  EXPECT_EQ(progress, 100);
+  EXPECT_EQ(consumed, static_cast<int64_t>(file.size()));
+  app_source_file_destroy(unit);
+  EXPECT_EQ(app_source_file_create((dir.path() / "missing.kq").c_str()), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+// The device's sound: a tone in 40 ms blocks, coded as G.711 A-law (through
+// FFmpeg) or IMA ADPCM (first sample of a byte in the low nibble; the head carries
+// the predictor and step index the block starts from).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace camsim::media {
+
+inline constexpr int kAudioRate = 8000;
+inline constexpr int kBlockSamples = 320;  // 40 ms
+
+enum class AudioCodec { Alaw, Adpcm };
+
+struct AudioBlock {
+  std::vector<uint8_t> data;
+  int16_t predictor = 0;  // ADPCM: state at the block's start
+  int16_t stepIndex = 0;
+};
+
+class AudioEncoder {
+ public:
+  static std::unique_ptr<AudioEncoder> create(AudioCodec codec);
+  ~AudioEncoder();
+  AudioBlock encode(const std::vector<int16_t>& samples);
+  AudioCodec codec() const { return _codec; }
+
+ private:
+  struct Impl;
+  AudioEncoder(AudioCodec codec, std::unique_ptr<Impl> impl);
+  AudioCodec _codec;
+  std::unique_ptr<Impl> _impl;
+};
+
+// The next block of the tone: on for the first half of every second.
+std::vector<int16_t> toneBlock(int64_t blockIndex, int hz);
+
+}  // namespace camsim::media

@@ -1,0 +1,214 @@
+#include "session_streamer.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <thread>
+#include <vector>
+
+#include "frame_head.h"
+#include "p2p/device_server.h"
+#include "test_pattern.h"
+#include "video_encoder.h"
+
+namespace camsim::media {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr uint8_t kTypeH264Key = 0;
+constexpr uint8_t kTypeH264 = 1;
+constexpr uint8_t kTypeAdpcm = 6;
+constexpr uint8_t kTypeAlaw = 7;
+constexpr int kLiveChannel = 1;
+constexpr int kTalkChannel = 3;
+constexpr auto kIdleWait = std::chrono::milliseconds(20);
+
+// Sessions that have a streamer; never destroyed, so that threads still ending at
+// process exit find it.
+struct Registry {
+  std::mutex mutex;
+  std::map<uint64_t, std::weak_ptr<SessionStreamer>> streamers;
+};
+
+Registry& registry() {
+  static Registry* instance = new Registry;
+  return *instance;
+}
+
+struct DeviceTime {
+  uint32_t seconds;
+  uint16_t milliseconds;
+};
+
+DeviceTime deviceNow() {
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::system_clock::now().time_since_epoch())
+                      .count();
+  return DeviceTime{static_cast<uint32_t>(ms / 1000), static_cast<uint16_t>(ms % 1000)};
+}
+
+std::string clockText() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[80];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  return text;
+}
+
+// Head and payload in one write, so that a record is never split between writers.
+bool sendRecord(p2p::DeviceSession& session, const MediaHead& head, const std::vector<uint8_t>& payload) {
+  std::vector<uint8_t> record(kHeadSize + payload.size());
+  const auto bytes = encodeHead(head);
+  std::copy(bytes.begin(), bytes.end(), record.begin());
+  std::copy(payload.begin(), payload.end(), record.begin() + kHeadSize);
+  return session.write(kLiveChannel, record.data(), static_cast<int>(record.size())) ==
+         static_cast<int>(record.size());
+}
+
+}  // namespace
+
+SessionStreamer::SessionStreamer(std::shared_ptr<p2p::DeviceSession> session, std::string deviceName,
+                                 MediaSettings settings)
+    : _session(std::move(session)), _deviceName(std::move(deviceName)), _settings(std::move(settings)) {}
+
+std::shared_ptr<SessionStreamer> SessionStreamer::of(const std::shared_ptr<p2p::DeviceSession>& session,
+                                                     const std::string& deviceName, const MediaSettings& settings) {
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  for (auto it = r.streamers.begin(); it != r.streamers.end();) {
+    it = it->second.expired() ? r.streamers.erase(it) : std::next(it);
+  }
+  if (auto existing = r.streamers[session->id()].lock()) return existing;
+  auto streamer = std::make_shared<SessionStreamer>(session, deviceName, settings);
+  r.streamers[session->id()] = streamer;
+  std::thread([streamer] { streamer->streamLoop(); }).detach();
+  std::thread([streamer] { streamer->talkLoop(); }).detach();
+  return streamer;
+}
+
+void SessionStreamer::startVideo(int substream) {
+  std::lock_guard lock(_mutex);
+  _videoSubstream = substream;
+  ++_changes;
+  _changed.notify_all();
+}
+
+void SessionStreamer::stopVideo() {
+  std::lock_guard lock(_mutex);
+  _videoSubstream.reset();
+  ++_changes;
+  _changed.notify_all();
+}
+
+void SessionStreamer::startAudio(AudioCodec codec) {
+  std::lock_guard lock(_mutex);
+  _audioCodec = codec;
+  ++_changes;
+  _changed.notify_all();
+}
+
+void SessionStreamer::stopAudio() {
+  std::lock_guard lock(_mutex);
+  _audioCodec.reset();
+  ++_changes;
+  _changed.notify_all();
+}
+
+void SessionStreamer::streamLoop() {
+  std::unique_ptr<VideoEncoder> video;
+  std::unique_ptr<AudioEncoder> audio;
+  std::optional<int> videoSubstream;
+  std::optional<AudioCodec> audioCodec;
+  YuvPicture picture = makePicture(_settings.width, _settings.height);
+  const auto frameInterval = std::chrono::microseconds(1000000 / _settings.fps);
+  const auto blockInterval = std::chrono::milliseconds(1000 * kBlockSamples / kAudioRate);
+  Clock::time_point nextVideo, nextAudio;
+  int64_t pictures = 0;
+  int64_t blocks = 0;
+  uint32_t videoNumber = 0;
+  uint32_t audioNumber = 0;
+  uint64_t seen = ~uint64_t{0};
+
+  while (_session->isOpen()) {
+    {
+      std::unique_lock lock(_mutex);
+      if (seen != _changes) {
+        seen = _changes;
+        if (_videoSubstream != videoSubstream) {
+          videoSubstream = _videoSubstream;
+          video.reset();
+          if (videoSubstream) {
+            std::string error;
+            video = VideoEncoder::create(_settings.width, _settings.height, _settings.fps, _settings.bitrate, &error);
+            if (!video) std::fprintf(stderr, "camsim: %s\n", error.c_str());
+            nextVideo = Clock::now();
+          }
+        }
+        if (_audioCodec != audioCodec) {
+          audioCodec = _audioCodec;
+          audio = audioCodec ? AudioEncoder::create(*audioCodec) : nullptr;
+          nextAudio = Clock::now();
+        }
+      }
+      Clock::time_point due = Clock::now() + kIdleWait;
+      if (video) due = std::min(due, nextVideo);
+      if (audio) due = std::min(due, nextAudio);
+      _changed.wait_until(lock, due, [&] { return seen != _changes; });
+    }
+    const auto now = Clock::now();
+    if (video && now >= nextVideo) {
+      drawTestPattern(picture, pictures++, _deviceName, clockText());
+      for (const EncodedFrame& frame : video->encode(picture)) {
+        const DeviceTime t = deviceNow();
+        MediaHead head;
+        head.type = frame.key ? kTypeH264Key : kTypeH264;
+        head.seconds = t.seconds;
+        head.milliseconds = t.milliseconds;
+        head.frameNumber = videoNumber++;
+        head.length = static_cast<uint32_t>(frame.data.size());
+        head.variant = static_cast<uint8_t>(*videoSubstream);
+        head.rate = static_cast<uint16_t>(_settings.fps);
+        sendRecord(*_session, head, frame.data);
+      }
+      nextVideo += frameInterval;
+      if (now - nextVideo > std::chrono::seconds(1)) nextVideo = now;  // fell far behind: no burst
+    }
+    if (audio && now >= nextAudio) {
+      const AudioBlock block = audio->encode(toneBlock(blocks++, _settings.toneHz));
+      const DeviceTime t = deviceNow();
+      MediaHead head;
+      head.type = audio->codec() == AudioCodec::Alaw ? kTypeAlaw : kTypeAdpcm;
+      head.seconds = t.seconds;
+      head.milliseconds = t.milliseconds;
+      head.frameNumber = audioNumber++;
+      head.length = static_cast<uint32_t>(block.data.size());
+      head.rate = static_cast<uint16_t>(block.predictor);
+      head.stepIndex = block.stepIndex;
+      sendRecord(*_session, head, block.data);
+      nextAudio += blockInterval;
+      if (now - nextAudio > std::chrono::seconds(1)) nextAudio = now;
+    }
+  }
+}
+
+void SessionStreamer::talkLoop() {
+  FILE* file = _settings.talkFile.empty() ? nullptr : std::fopen(_settings.talkFile.c_str(), "ab");
+  std::vector<uint8_t> buffer(4096);
+  while (_session->isOpen()) {
+    int size = static_cast<int>(buffer.size());
+    const int answer = _session->read(kTalkChannel, buffer.data(), &size, 200);
+    if (size > 0 && file != nullptr) {
+      std::fwrite(buffer.data(), 1, static_cast<size_t>(size), file);
+      std::fflush(file);
+    }
+    if (answer != P2P_OK && answer != P2P_ERR_TIMEOUT) break;
+  }
+  if (file != nullptr) std::fclose(file);
+}
+
+}  // namespace camsim::media

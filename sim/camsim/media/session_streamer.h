@@ -1,0 +1,50 @@
+// The media of one P2P session: live video and sound on channel 1, paced in real
+// time by one thread, and the talk packets the app sends on channel 3, kept in the
+// device's talk file. Both threads end when the session closes.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "audio_encoder.h"
+#include "media_settings.h"
+
+namespace p2p {
+class DeviceSession;
+}
+
+namespace camsim::media {
+
+class SessionStreamer : public std::enable_shared_from_this<SessionStreamer> {
+ public:
+  // The streamer of the session, made (and its threads started) on first use.
+  static std::shared_ptr<SessionStreamer> of(const std::shared_ptr<p2p::DeviceSession>& session,
+                                             const std::string& deviceName, const MediaSettings& settings);
+
+  void startVideo(int substream);
+  void stopVideo();
+  void startAudio(AudioCodec codec);
+  void stopAudio();
+
+  SessionStreamer(std::shared_ptr<p2p::DeviceSession> session, std::string deviceName, MediaSettings settings);
+
+ private:
+  void streamLoop();
+  void talkLoop();
+
+  std::shared_ptr<p2p::DeviceSession> _session;
+  const std::string _deviceName;
+  const MediaSettings _settings;
+  std::mutex _mutex;
+  std::condition_variable _changed;
+  std::optional<int> _videoSubstream;  // video on, with this substream
+  std::optional<AudioCodec> _audioCodec;
+  uint64_t _changes = 0;
+};
+
+}  // namespace camsim::media

@@ -31,9 +31,12 @@ TEST(PlayerPluginExports, RegistersTheChannelAndAnswersTheViewportCalls) {
   timer.start();
   while (!answered && timer.elapsed() < 5000) QCoreApplication::processEvents();
   EXPECT_EQ(answer, EncodableValue(true));
+  // The compositor has not started: no cell has an item to zoom, but a reset of a
+  // valid cell succeeds; a bad mode is refused.
   EXPECT_EQ(AppPlayerDesktopSetSceneItemViewportTransform(0, 1, 0, 2.0, 0.1, 0.1), 0);
   EXPECT_EQ(AppPlayerDesktopSetSceneItemViewportTransform(5, 1, 0, 2.0, 0.1, 0.1), 0);
-  EXPECT_EQ(AppPlayerDesktopResetSceneItemViewportTransform(0, 1, 0), 0);
+  EXPECT_EQ(AppPlayerDesktopResetSceneItemViewportTransform(0, 1, 0), 1);
+  EXPECT_EQ(AppPlayerDesktopResetSceneItemViewportTransform(3, 1, 0), 0);
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+// Picture files (PNG, JPEG, ...) decoded with FFmpeg into BGRA pixels. The last few
+// pictures are kept, so that the many sources showing one placeholder decode it once.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace player {
+
+struct Picture {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  std::vector<uint8_t> bgra;  // rows packed
+};
+
+// Null when the file is missing or holds no picture.
+std::shared_ptr<const Picture> LoadPicture(const std::string& path);
+
+}  // namespace player

@@ -1,0 +1,26 @@
+// What the compositor needs of the plugin's texture part: pixel-buffer textures
+// for the UI, frame notices and unregistration with a completion. The plugin hands
+// its implementation over after the compositor has started.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace player {
+
+class TexturePart {
+ public:
+  // Returns the first pixel (R G B A, rows packed) and writes the picture's size;
+  // null when there is no picture. A non-null answer is followed by the release.
+  using BufferProvider = std::function<void*(void* owner, int32_t* width, int32_t* height)>;
+  using ReleaseCallback = std::function<void(void* owner)>;
+
+  virtual ~TexturePart() = default;
+  // The texture id, negative on failure.
+  virtual int64_t RegisterPixelBufferTexture(BufferProvider provider, void* owner, ReleaseCallback release) = 0;
+  virtual bool MarkTextureFrameAvailable(int64_t texture_id) = 0;
+  // `done` runs once: true after the UI let the texture go, false for an unknown id.
+  virtual bool UnregisterTexture(int64_t texture_id, std::function<void(bool)> done) = 0;
+};
+
+}  // namespace player

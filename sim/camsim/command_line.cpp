@@ -1,25 +1,18 @@
 #include "command_line.h"
 
+#include "sim/common/option_pairs.h"
+
 namespace camsim {
 
 std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& arguments, std::string* error) {
   CommandLine out;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& option = arguments[i];
-    if (i + 1 >= arguments.size()) {
-      *error = "option " + option + " needs a value";
-      return std::nullopt;
-    }
-    const std::string& value = arguments[++i];
-    if (option == "--fixture") out.fixture = value;
-    else if (option == "--listen") out.listen = value;
-    else if (option == "--log") out.log = value;
-    else if (option == "--ready-file") out.readyFile = value;
-    else {
-      *error = "unknown option " + option;
-      return std::nullopt;
-    }
-  }
+  const std::map<std::string, sim::OptionSetter> setters{
+      {"--fixture", sim::storeIn(out.fixture)},
+      {"--listen", sim::storeIn(out.listen)},
+      {"--log", sim::storeIn(out.log)},
+      {"--ready-file", sim::storeIn(out.readyFile)},
+  };
+  if (!sim::parseOptionPairs(arguments, setters, error)) return std::nullopt;
   if (out.fixture.empty()) {
     *error = "--fixture is required";
     return std::nullopt;

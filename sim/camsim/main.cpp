@@ -2,37 +2,27 @@
 // come as JSON lines on standard input (docs/camsim.md).
 #include <unistd.h>
 
-#include <csignal>
+#include <cstdlib>
 #include <iostream>
-#include <thread>
 
 #include "command_line.h"
 #include "simulator.h"
+#include "sim/common/process_control.h"
 #include "sim/common/ready_file.h"
 
 namespace {
 
-void readControlLines(camsim::Simulator* simulator) {
-  std::string line;
-  while (std::getline(std::cin, line)) {
-    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    auto command = nlohmann::ordered_json::parse(line, nullptr, false);
-    std::string error;
-    if (command.is_discarded()) command = nlohmann::ordered_json{{"cmd", "not JSON"}};
-    if (!simulator->control(command, &error)) std::cerr << "camsim: control: " << error << '\n';
-  }
+void control(camsim::Simulator* simulator, const std::string& line) {
+  auto command = nlohmann::ordered_json::parse(line, nullptr, false);
+  std::string error;
+  if (command.is_discarded()) command = nlohmann::ordered_json{{"cmd", "not JSON"}};
+  if (!simulator->control(command, &error)) std::cerr << "camsim: control: " << error << '\n';
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Block the stop signals in every thread; the main thread waits for them.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-  std::signal(SIGPIPE, SIG_IGN);
+  const sigset_t stopSignals = sim::blockStopSignals();
 
   std::string error;
   const auto commandLine = camsim::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), &error);
@@ -56,16 +46,12 @@ int main(int argc, char** argv) {
   const nlohmann::json ready{{"init_string", simulator->initString()},
                              {"port", simulator->port()},
                              {"pid", static_cast<int>(::getpid())}};
-  if (!commandLine->readyFile.empty() && !sim::writeReadyFile(commandLine->readyFile, ready)) {
-    std::cerr << "camsim: cannot write " << commandLine->readyFile << '\n';
-    return 1;
-  }
+  if (!sim::writeReadyFileIfAsked("camsim", commandLine->readyFile, ready)) return 1;
   std::cout << "camsim listening on " << simulator->initString() << std::endl;
 
   // Ends by itself at the end of input; the process goes on serving.
-  std::thread(readControlLines, simulator.get()).detach();
-  int signal = 0;
-  sigwait(&stopSignals, &signal);
+  sim::readControlLinesInBackground([simulator = simulator.get()](const std::string& line) { control(simulator, line); });
+  sim::waitForStopSignal(stopSignals);
   simulator->stop();
   // The control reader may still block on input: end without unwinding it.
   std::cout.flush();

@@ -4,6 +4,8 @@
 
 #include <charconv>
 
+#include "sim/common/option_pairs.h"
+
 namespace cloudsim {
 
 bool isLoopbackAddress(const std::string& address) {
@@ -15,36 +17,27 @@ bool isLoopbackAddress(const std::string& address) {
 
 std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& arguments, std::string* error) {
   CommandLine out;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& option = arguments[i];
-    if (i + 1 >= arguments.size()) {
-      *error = "option " + option + " needs a value";
-      return std::nullopt;
-    }
-    const std::string& value = arguments[++i];
-    if (option == "--fixture")
-      out.fixture = value;
-    else if (option == "--cert")
-      out.certificate = value;
-    else if (option == "--key")
-      out.privateKey = value;
-    else if (option == "--listen")
-      out.listen.push_back(value);
-    else if (option == "--log")
-      out.log = value;
-    else if (option == "--ready-file")
-      out.readyFile = value;
-    else if (option == "--port") {
-      const auto [end, failure] = std::from_chars(value.data(), value.data() + value.size(), out.port);
-      if (failure != std::errc() || end != value.data() + value.size() || out.port < 0 || out.port > 65535) {
-        *error = "--port needs a port number";
-        return std::nullopt;
-      }
-    } else {
-      *error = "unknown option " + option;
-      return std::nullopt;
-    }
-  }
+  const std::map<std::string, sim::OptionSetter> setters{
+      {"--fixture", sim::storeIn(out.fixture)},
+      {"--cert", sim::storeIn(out.certificate)},
+      {"--key", sim::storeIn(out.privateKey)},
+      {"--listen",
+       [&out](const std::string& value, std::string*) {
+         out.listen.push_back(value);
+         return true;
+       }},
+      {"--log", sim::storeIn(out.log)},
+      {"--ready-file", sim::storeIn(out.readyFile)},
+      {"--port",
+       [&out](const std::string& value, std::string* failure) {
+         const auto [end, code] = std::from_chars(value.data(), value.data() + value.size(), out.port);
+         if (code == std::errc() && end == value.data() + value.size() && out.port >= 0 && out.port <= 65535)
+           return true;
+         *failure = "--port needs a port number";
+         return false;
+       }},
+  };
+  if (!sim::parseOptionPairs(arguments, setters, error)) return std::nullopt;
   if (out.fixture.empty() || out.certificate.empty() || out.privateKey.empty()) {
     *error = "--fixture, --cert and --key are required";
     return std::nullopt;

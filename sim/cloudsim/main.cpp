@@ -2,42 +2,31 @@
 // SIGTERM. Control commands come as JSON lines on standard input (docs/cloudsim.md).
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <iostream>
-#include <thread>
 
 #include "cloud_server.h"
 #include "command_line.h"
+#include "sim/common/process_control.h"
 #include "sim/common/ready_file.h"
 
 namespace {
 
-void readControlLines(cloudsim::CloudState* state) {
-  std::string line;
-  while (std::getline(std::cin, line)) {
-    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    const auto command = cloudsim::Json::parse(line, nullptr, false);
-    if (command.is_object() && command.value("cmd", "") == "set_delay" && command.contains("path") &&
-        command["path"].is_string() && command.contains("ms") && command["ms"].is_number_integer()) {
-      state->setDelay(command["path"].get<std::string>(), command["ms"].get<int>());
-      std::cout << "ok" << std::endl;
-    } else {
-      std::cerr << "cloudsim: control: unknown command: " << line << '\n';
-    }
+void control(cloudsim::CloudState* state, const std::string& line) {
+  const auto command = cloudsim::Json::parse(line, nullptr, false);
+  if (command.is_object() && command.value("cmd", "") == "set_delay" && command.contains("path") &&
+      command["path"].is_string() && command.contains("ms") && command["ms"].is_number_integer()) {
+    state->setDelay(command["path"].get<std::string>(), command["ms"].get<int>());
+    std::cout << "ok" << std::endl;
+  } else {
+    std::cerr << "cloudsim: control: unknown command: " << line << '\n';
   }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Block the stop signals in every thread; the main thread waits for them.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-  std::signal(SIGPIPE, SIG_IGN);
+  const sigset_t stopSignals = sim::blockStopSignals();
 
   std::string error;
   const auto commandLine = cloudsim::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), &error);
@@ -60,15 +49,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   const nlohmann::json ready{{"port", server->port()}, {"pid", static_cast<int>(::getpid())}};
-  if (!commandLine->readyFile.empty() && !sim::writeReadyFile(commandLine->readyFile, ready)) {
-    std::cerr << "cloudsim: cannot write " << commandLine->readyFile << '\n';
-    return 1;
-  }
+  if (!sim::writeReadyFileIfAsked("cloudsim", commandLine->readyFile, ready)) return 1;
   std::cout << "cloudsim listening on port " << server->port() << std::endl;
 
-  std::thread(readControlLines, &state).detach();
-  int signal = 0;
-  sigwait(&stopSignals, &signal);
+  sim::readControlLinesInBackground([&state](const std::string& line) { control(&state, line); });
+  sim::waitForStopSignal(stopSignals);
   // Every log line is already on disk; idle keep-alive connections are not waited for.
   std::_Exit(0);
 }

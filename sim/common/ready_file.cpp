@@ -1,6 +1,7 @@
 #include "ready_file.h"
 
 #include <fstream>
+#include <iostream>
 #include <system_error>
 
 namespace sim {
@@ -17,6 +18,13 @@ bool writeReadyFile(const std::filesystem::path& path, const nlohmann::json& con
   std::error_code error;
   std::filesystem::rename(temporary, path, error);
   return !error;
+}
+
+bool writeReadyFileIfAsked(const std::string& program, const std::filesystem::path& path,
+                           const nlohmann::json& content) {
+  if (path.empty() || writeReadyFile(path, content)) return true;
+  std::cerr << program << ": cannot write " << path << '\n';
+  return false;
 }
 
 }  // namespace sim

@@ -71,7 +71,7 @@ class KqLogChannelTest : public ::testing::Test {
   static bool Prints(int32_t level) {
     StdoutCapture capture;
     kq_printf(level, "T", "t.cpp", 1, "probe", "x");
-    return !capture.Finish().empty();
+    return !capture.finish().empty();
   }
 
   std::unique_ptr<engine::Engine> engine_;
@@ -81,7 +81,7 @@ TEST_F(KqLogChannelTest, SetLevelTakesOnlyA32BitInteger) {
   {
     StdoutCapture capture;
     EXPECT_TRUE(IsTrue(Call("kq_log/method", "kq_log_set_level", EncodableValue(int32_t{3}))));
-    EXPECT_EQ(capture.Finish(), "kq_print_set_level: 3\n");
+    EXPECT_EQ(capture.finish(), "kq_print_set_level: 3\n");
   }
   EXPECT_FALSE(Prints(2));
   EXPECT_TRUE(Prints(3));
@@ -92,7 +92,7 @@ TEST_F(KqLogChannelTest, SetLevelTakesOnlyA32BitInteger) {
     SCOPED_TRACE(engine::ToDebugString(argument));
     StdoutCapture capture;
     EXPECT_TRUE(IsTrue(Call("kq_log/method", "kq_log_set_level", argument)));
-    EXPECT_EQ(capture.Finish(), "");
+    EXPECT_EQ(capture.finish(), "");
     EXPECT_FALSE(Prints(2));
   }
 }
@@ -103,7 +103,7 @@ TEST_F(KqLogChannelTest, NamesMustMatchExactly) {
     SCOPED_TRACE(name);
     StdoutCapture capture;
     EXPECT_EQ(Call("kq_log/method", name, EncodableValue(int32_t{4})).kind, Reply::Kind::kNotImplemented);
-    EXPECT_EQ(capture.Finish(), "");
+    EXPECT_EQ(capture.finish(), "");
   }
   EXPECT_TRUE(Prints(0));
 }
@@ -112,7 +112,7 @@ TEST_F(KqLogChannelTest, ResetAndFlashReplyTrueAndSayWhatTheyDo) {
   StdoutCapture capture;
   EXPECT_TRUE(IsTrue(Call("kq_log/method", "kq_p2p_file_reset")));
   EXPECT_TRUE(IsTrue(Call("kq_log/method", "kq_p2p_file_flash", EncodableValue("ignored"))));
-  EXPECT_EQ(capture.Finish(), "log kq_p2p_file_reset\nkq_p2p_resetlog kq_p2p_file_flash\nkq_p2p_fileFlash");
+  EXPECT_EQ(capture.finish(), "log kq_p2p_file_reset\nkq_p2p_resetlog kq_p2p_file_flash\nkq_p2p_fileFlash");
 }
 
 TEST_F(KqLogChannelTest, P2pFilePathStaysInTheLogFolder) {
@@ -131,7 +131,7 @@ TEST_F(KqLogChannelTest, P2pFilePathStaysInTheLogFolder) {
     SCOPED_TRACE(engine::ToDebugString(argument));
     StdoutCapture capture;
     EXPECT_EQ(Call("kq_log/method", "kq_p2p_file_path", argument).kind, Reply::Kind::kError);
-    EXPECT_EQ(capture.Finish(), "");
+    EXPECT_EQ(capture.finish(), "");
   }
 
   std::string console;
@@ -140,7 +140,7 @@ TEST_F(KqLogChannelTest, P2pFilePathStaysInTheLogFolder) {
     EXPECT_TRUE(IsTrue(Call("kq_log/method", "kq_p2p_file_path",
                             EncodableList{EncodableValue("../../escape.log"), EncodableValue("[%s]\n"),
                                           EncodableValue("extra")})));
-    console = capture.Finish();
+    console = capture.finish();
   }
   std::vector<std::filesystem::path> found;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(data_home.path())) {

@@ -40,7 +40,7 @@ TEST(KqP2pTest, FileOpensOnceTakesTextThroughTheTemplateAndEmptiesOnReset) {
     StdoutCapture capture;
     kq_p2p_reset();
     WriteP2p("dropped");
-    EXPECT_EQ(capture.Finish(), "kq_p2p_reset");
+    EXPECT_EQ(capture.finish(), "kq_p2p_reset");
   }
 
   kq_p2p_set_file2(path.c_str(), nullptr);
@@ -54,14 +54,14 @@ TEST(KqP2pTest, FileOpensOnceTakesTextThroughTheTemplateAndEmptiesOnReset) {
   {
     StdoutCapture capture;
     kq_p2p_fileFlash();
-    EXPECT_EQ(capture.Finish(), "kq_p2p_fileFlash");
+    EXPECT_EQ(capture.finish(), "kq_p2p_fileFlash");
   }
   EXPECT_EQ(ReadFile(path), "<id=5>\n");
 
   {
     StdoutCapture capture;
     kq_p2p_reset();
-    EXPECT_EQ(capture.Finish(), "kq_p2p_reset");
+    EXPECT_EQ(capture.finish(), "kq_p2p_reset");
   }
   EXPECT_EQ(ReadFile(path), "");
   WriteP2p("after reset");

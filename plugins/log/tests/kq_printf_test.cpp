@@ -48,7 +48,7 @@ TEST_F(KqPrintfTest, LineShowsUtcTimeLevelPositionFunctionTagAndMessage) {
   const time_t before = std::time(nullptr);
   StdoutCapture capture;
   kq_printf(2, "PLAY", "player.cpp", 42, "Start", "value=%d name=%s", 7, "cam");
-  const std::string out = capture.Finish();
+  const std::string out = capture.finish();
   const time_t after = std::time(nullptr);
 
   if (previous_zone != nullptr) {
@@ -77,7 +77,7 @@ TEST_F(KqPrintfTest, LineShowsUtcTimeLevelPositionFunctionTagAndMessage) {
 TEST_F(KqPrintfTest, PercentSignsInTheHeadArePrintedAsTheyStand) {
   StdoutCapture capture;
   kq_printf(0, "T%n%s", "f%x.cpp", 1, "fn%d", "done %d%%", 5);
-  const std::string out = capture.Finish();
+  const std::string out = capture.finish();
   ASSERT_GT(out.size(), kTimeLength);
   EXPECT_EQ(out.substr(kTimeLength), " [ INFO] [f%x.cpp:1] fn%d :[T%n%s] done 5%\n");
 }
@@ -100,7 +100,7 @@ TEST_F(KqPrintfTest, ThresholdComparesLevelNumbersAndUnknownLevelsShowNoName) {
     kq_print_set_level(c.threshold);
     StdoutCapture capture;
     kq_printf(c.level, "LV", "lv.cpp", 7, "Level", "x");
-    const std::string out = capture.Finish();
+    const std::string out = capture.finish();
     if (c.name == nullptr) {
       EXPECT_EQ(out, "");
     } else {
@@ -119,7 +119,7 @@ TEST_F(KqPrintfTest, FileLevelReachesTheCallbackWhateverTheThreshold) {
     StdoutCapture capture;
     kq_printf(4, "F", "f.cpp", 1, "fn", "below %d", 1);
     kq_printf(3, "F", "f.cpp", 2, "fn", "not a file line");
-    EXPECT_EQ(capture.Finish(), "");
+    EXPECT_EQ(capture.finish(), "");
   }
   ASSERT_EQ(received.lines.size(), 1u);
   EXPECT_THAT(received.lines[0], ::testing::EndsWith(" [ FILE] [f.cpp:1] fn :[F] below 1\n"));
@@ -127,7 +127,7 @@ TEST_F(KqPrintfTest, FileLevelReachesTheCallbackWhateverTheThreshold) {
   kq_print_set_level(3);
   StdoutCapture capture;
   kq_printf(4, "F", "f.cpp", 3, "fn", "at");
-  const std::string out = capture.Finish();
+  const std::string out = capture.finish();
   ASSERT_EQ(received.lines.size(), 2u);
   EXPECT_EQ(received.lines[1], out);
 }
@@ -141,7 +141,7 @@ TEST_F(KqPrintfTest, CallbackNeedsBothContextAndFunction) {
   kq_printf(4, "F", "f.cpp", 1, "fn", "goes nowhere");
   kq_print_set_file(&received, nullptr);
   kq_printf(4, "F", "f.cpp", 1, "fn", "goes nowhere either");
-  EXPECT_EQ(capture.Finish(), "");
+  EXPECT_EQ(capture.finish(), "");
   EXPECT_EQ(g_context_free_calls.load(), 0);
   EXPECT_TRUE(received.lines.empty());
 }
@@ -150,7 +150,7 @@ TEST_F(KqPrintfTest, LongLinesAreCutAndLoseTheirLineFeed) {
   const std::string message(5000, 'm');
   StdoutCapture capture;
   kq_printf(0, "T", "f.cpp", 1, "fn", "%s", message.c_str());
-  const std::string out = capture.Finish();
+  const std::string out = capture.finish();
   EXPECT_EQ(out.size(), 4095u);
   EXPECT_EQ(out.back(), 'm');
 }
@@ -160,7 +160,7 @@ TEST_F(KqPrintfTest, FormatCutInsideAConversionLeavesNoHalfConversion) {
   {
     StdoutCapture capture;
     kq_printf(0, "T", "f.cpp", 1, "fn", "X");
-    head = capture.Finish();
+    head = capture.finish();
     head.resize(head.size() - 2);  // drop "X\n"
   }
   // The line's format keeps 1023 characters: the cut falls right after the "%" of "%5d".
@@ -168,7 +168,7 @@ TEST_F(KqPrintfTest, FormatCutInsideAConversionLeavesNoHalfConversion) {
   const std::string format = padding + "%5d and more";
   StdoutCapture capture;
   kq_printf(0, "T", "f.cpp", 1, "fn", format.c_str(), 12345);
-  const std::string out = capture.Finish();
+  const std::string out = capture.finish();
   ASSERT_GE(out.size(), head.size());
   EXPECT_EQ(out.substr(head.size()), padding);
 }
@@ -177,7 +177,7 @@ TEST_F(KqPrintfTest, HeadCutInsideItsPercentSignsStaysLiteral) {
   const std::string function(1200, '%');
   StdoutCapture capture;
   kq_printf(0, "T", "f.cpp", 1, function.c_str(), "never reached %d", 1);
-  const std::string out = capture.Finish();
+  const std::string out = capture.finish();
   const std::string prefix = " [ INFO] [f.cpp:1] ";
   ASSERT_GT(out.size(), kTimeLength + prefix.size());
   EXPECT_EQ(out.substr(kTimeLength, prefix.size()), prefix);
@@ -199,7 +199,7 @@ TEST_F(KqPrintfTest, LinesOfConcurrentCallersDoNotMix) {
       });
     }
   }
-  const std::vector<std::string> lines = SplitLines(capture.Finish());
+  const std::vector<std::string> lines = SplitLines(capture.finish());
   ASSERT_EQ(lines.size(), static_cast<size_t>(kThreads * kLinesEach));
   const std::regex shape(std::string("^") + kTimePattern + R"( \[DEBUG\] \[mt\.cpp:9\] worker :\[MT\] t\d i\d+ x{200}$)");
   for (const std::string& line : lines) ASSERT_TRUE(std::regex_match(line, shape)) << line;
@@ -265,7 +265,7 @@ TEST_F(KqPrintfTest, HexDumpPrintsSixteenBytesALineWhateverTheThreshold) {
     }
     StdoutCapture capture;
     kq_print_hex("HEX", data.data(), data.size());
-    const std::string out = capture.Finish();
+    const std::string out = capture.finish();
     if (c.count == 0) {
       EXPECT_EQ(out, "");
       continue;
@@ -286,7 +286,7 @@ TEST_F(KqPrintfTest, HexDumpPrintsSixteenBytesALineWhateverTheThreshold) {
 
   StdoutCapture capture;
   kq_print_hex("HEX", nullptr, 8);
-  EXPECT_EQ(capture.Finish(), "");
+  EXPECT_EQ(capture.finish(), "");
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+// What a fuzz smoke test feeds its fuzz target. The shared main() (fuzz_smoke_main.cpp)
+// runs the seeds, then random inputs and mutated seeds from a fixed random seed until
+// it has run `inputs` inputs (or the count given as the first argument).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <vector>
+
+using FuzzBytes = std::vector<uint8_t>;
+
+struct FuzzSmokePlan {
+  std::vector<FuzzBytes> seeds;
+  int inputs = 20000;
+  int maxEdits = 6;            // a mutated seed gets 1..maxEdits edits
+  unsigned randomOneIn = 3;    // one input in this many is random bytes, the others mutated seeds
+  std::size_t randomSizeBound = 256;  // random inputs are shorter than this
+  // One byte of a random input.
+  std::function<uint8_t(std::mt19937&)> randomByte = [](std::mt19937& rng) { return static_cast<uint8_t>(rng()); };
+  // The target's own edit at `at`: something its parser looks for.
+  std::function<void(FuzzBytes&, std::size_t at, std::mt19937&)> markEdit = [](FuzzBytes&, std::size_t, std::mt19937&) {};
+};
+
+// Defined by each smoke binary.
+FuzzSmokePlan fuzzSmokePlan();

@@ -21,15 +21,27 @@ function(corvane_test)
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()
-  # List values must reach the generated test script with their separators escaped.
-  string(REPLACE ";" "\\;" labels "${T_LABELS}")
-  set(extra_properties)
-  if(T_RESOURCE_LOCK)
-    list(APPEND extra_properties RESOURCE_LOCK ${T_RESOURCE_LOCK})
+  list(LENGTH T_LABELS label_count)
+  if(label_count GREATER 1 OR T_RESOURCE_LOCK)
+    # List-valued properties do not survive discovery at test time, so these tests
+    # are listed from the sources at configure time instead.
+    gtest_add_tests(TARGET ${T_NAME}
+      SOURCES ${T_SOURCES}
+      TEST_PREFIX "${T_NAME}."
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
+      TEST_LIST listed_tests)
+    set_tests_properties(${listed_tests} PROPERTIES
+      LABELS "${T_LABELS}"
+      TIMEOUT 120
+      SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+    if(T_RESOURCE_LOCK)
+      set_tests_properties(${listed_tests} PROPERTIES RESOURCE_LOCK ${T_RESOURCE_LOCK})
+    endif()
+    return()
   endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     TEST_PREFIX "${T_NAME}."
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
-    PROPERTIES LABELS "${labels}" TIMEOUT 120 ${extra_properties})
+    PROPERTIES LABELS "${T_LABELS}" TIMEOUT 120)
 endfunction()

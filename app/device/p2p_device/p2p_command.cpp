@@ -33,17 +33,20 @@ P2PCommand::~P2PCommand() {
   });
 }
 
-QCoro::Task<bool> P2PCommand::writeOnce(std::optional<ClientHandle> handle, const std::string& text, bool nvr,
-                                        int timeout) {
+QCoro::Task<bool> P2PCommand::writeWithRetry(std::optional<ClientHandle> handle, const std::string& text, bool nvr,
+                                             int timeout) {
   // One co_await per statement: g++ 12 miscompiles co_await inside "?:".
   auto& api = AppP2PApi::getInstance();
-  P2PReply<bool> answer = P2PReply<bool>::success(false);
-  if (nvr) {
-    answer = co_await api.clientWriteCgiNVR(handle, text, timeout);
-  } else {
-    answer = co_await api.clientWriteCgi(handle, text, timeout);
+  for (int attempt = 0; attempt < 2; ++attempt) {  // a refused write is tried once more
+    P2PReply<bool> answer = P2PReply<bool>::success(false);
+    if (nvr) {
+      answer = co_await api.clientWriteCgiNVR(handle, text, timeout);
+    } else {
+      answer = co_await api.clientWriteCgi(handle, text, timeout);
+    }
+    if (answer.ok() && *answer.value) co_return true;
   }
-  co_return answer.ok() && *answer.value;
+  co_return false;
 }
 
 QCoro::Task<bool> P2PCommand::writeCgi(std::string text, bool /*needLogin*/, int timeout) {
@@ -65,12 +68,8 @@ QCoro::Task<bool> P2PCommand::writeCgi(std::string text, bool /*needLogin*/, int
   const std::string written = enveloped ? wrapForChannel(marker->command, channel) : text;
   if (enveloped) KQLog::file(device.id + " " + redactForLog(written), "writeCgiNVR");
 
-  bool ok = co_await writeOnce(handle, written, enveloped, timeout);
+  const bool ok = co_await writeWithRetry(handle, written, enveloped, timeout);
   CORE_GUARD_OR_RETURN(self, false);
-  if (!ok) {
-    ok = co_await writeOnce(handle, written, enveloped, timeout);
-    CORE_GUARD_OR_RETURN(self, false);
-  }
   if (!ok) KQLog::file("writeCgi failed " + device.id + " " + redactForLog(text), kTag);
   co_return ok;
 }
@@ -82,12 +81,8 @@ QCoro::Task<bool> P2PCommand::writeCgiNVR(std::string json, int timeout) {
   const std::optional<ClientHandle> handle = co_await device.getClientPtr();
   CORE_GUARD_OR_RETURN(self, false);
   if (!handle) co_return false;
-  bool ok = co_await writeOnce(handle, json, true, timeout);
+  const bool ok = co_await writeWithRetry(handle, json, true, timeout);
   CORE_GUARD_OR_RETURN(self, false);
-  if (!ok) {
-    ok = co_await writeOnce(handle, json, true, timeout);
-    CORE_GUARD_OR_RETURN(self, false);
-  }
   if (!ok) KQLog::file("writeCgiNVR failed " + device.id + " " + redactForLog(json), kTag);
   co_return ok;
 }

@@ -81,7 +81,9 @@ class P2PCommand : public DeviceLayer {
   void armTimer(const ConditionPtr& condition, int seconds);
   void withdraw(const ConditionPtr& condition);
   static QCoro::Task<CommandResult> awaitCondition(ConditionPtr condition);
-  QCoro::Task<bool> writeOnce(std::optional<ClientHandle> handle, const std::string& text, bool nvr, int timeout);
+  // Writes the text through the bridge; a refused write is tried once more.
+  QCoro::Task<bool> writeWithRetry(std::optional<ClientHandle> handle, const std::string& text, bool nvr,
+                                   int timeout);
 
   std::list<ConditionPtr> _commandFilters;
   std::map<int, StandingHandler> _callbackMaps;

@@ -5,9 +5,9 @@
 #include <functional>
 #include <optional>
 
+#include "channel_call.h"
 #include "engine/engine.h"
 #include "engine/event_stream.h"
-#include "engine/method_channel.h"
 #include "platform_shims.h"
 #include "event_sink_holder.h"
 #include "runner_channels.h"
@@ -43,15 +43,11 @@ engine::Engine& SharedEngine() {
 }
 
 Reply Call(const std::string& channel, const std::string& method) {
-  Reply reply;
-  engine::MethodChannel(SharedEngine().app_messenger(), channel)
-      .InvokeMethod(method, nullptr,
-                    std::make_unique<engine::MethodResultFunctions>(
-                        [&](const EncodableValue& v) { reply = {Reply::Success, v}; },
-                        [&](const std::string&, const std::string&, const EncodableValue&) { reply.kind = Reply::Error; },
-                        [&] { reply.kind = Reply::NotImplemented; }));
-  EXPECT_TRUE(SpinUntil([&] { return reply.kind != Reply::None; })) << channel << " " << method;
-  return reply;
+  const auto answer = testsupport::CallChannel(SharedEngine().app_messenger(), channel, method, nullptr);
+  EXPECT_TRUE(answer.answered) << channel << " " << method;
+  if (answer.success) return {Reply::Success, *answer.success};
+  if (answer.notImplemented) return {Reply::NotImplemented, {}};
+  return {answer.answered ? Reply::Error : Reply::None, {}};
 }
 
 TEST(PlatformShims, AnswersByChannelAndMethod) {

@@ -1,24 +1,19 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <QTest>
 #include <optional>
 
 #include "device_key/device_key_plugin_c_api.h"
 #include "device_key_cipher.h"
+#include "channel_call.h"
 #include "engine/engine.h"
-#include "engine/method_channel.h"
 
 namespace {
 
 using engine::EncodableList;
 using engine::EncodableValue;
 
-struct Answer {
-  std::optional<EncodableValue> success;
-  std::string error;
-  bool notImplemented = false;
-};
+using Answer = testsupport::ChannelAnswer;
 
 class DeviceKeyPluginTest : public ::testing::Test {
  protected:
@@ -29,31 +24,16 @@ class DeviceKeyPluginTest : public ::testing::Test {
   void TearDown() override { unsetenv("CORVANE_DEVICE_KEY_SECRET"); }
 
   Answer call(const std::string& method, EncodableValue arguments) {
-    Answer answer;
-    bool done = false;
-    engine::MethodChannel(engine_.app_messenger(), "app_devices/command")
-        .InvokeMethod(method, std::make_unique<EncodableValue>(std::move(arguments)),
-                      std::make_unique<engine::MethodResultFunctions>(
-                          [&](const EncodableValue& value) {
-                            answer.success = value;
-                            done = true;
-                          },
-                          [&](const std::string& code, const std::string&, const EncodableValue&) {
-                            answer.error = code;
-                            done = true;
-                          },
-                          [&] {
-                            answer.notImplemented = true;
-                            done = true;
-                          }));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+    Answer answer = testsupport::CallChannel(engine_.app_messenger(), "app_devices/command", method,
+                                             std::make_unique<EncodableValue>(std::move(arguments)));
+    EXPECT_TRUE(answer.answered) << method;
     return answer;
   }
 
   // The text answer of a method with two texts; none for a null answer.
   std::optional<std::string> text(const std::string& method, const std::string& a, const std::string& b) {
     const Answer answer = call(method, EncodableList{EncodableValue(a), EncodableValue(b)});
-    EXPECT_TRUE(answer.success) << method << " failed: " << answer.error;
+    EXPECT_TRUE(answer.success) << method << " failed: " << answer.errorCode;
     if (!answer.success || answer.success->IsNull()) return std::nullopt;
     EXPECT_TRUE(answer.success->Is<std::string>());
     return std::get<std::string>(*answer.success);
@@ -110,9 +90,9 @@ TEST(DeviceKeyCipher, KnownAnswers) {
 }
 
 TEST_F(DeviceKeyPluginTest, MalformedCallsAreRefused) {
-  EXPECT_EQ(call("encrypt", EncodableList{EncodableValue("1")}).error, "bad_arguments");
-  EXPECT_EQ(call("decrypt", EncodableList{EncodableValue(int32_t{1}), EncodableValue("x")}).error, "bad_arguments");
-  EXPECT_EQ(call("encrypt", EncodableValue()).error, "bad_arguments");
+  EXPECT_EQ(call("encrypt", EncodableList{EncodableValue("1")}).errorCode, "bad_arguments");
+  EXPECT_EQ(call("decrypt", EncodableList{EncodableValue(int32_t{1}), EncodableValue("x")}).errorCode, "bad_arguments");
+  EXPECT_EQ(call("encrypt", EncodableValue()).errorCode, "bad_arguments");
   EXPECT_TRUE(call("encrypt3des", EncodableList{EncodableValue("1"), EncodableValue("2")}).notImplemented);
 }
 

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
-#include <QTest>
 #include <optional>
 #include <string>
 
+#include "channel_call.h"
 #include "engine/engine.h"
-#include "engine/method_channel.h"
 #include "tdes_cipher/tdes_cipher_plugin_c_api.h"
 
 namespace {
@@ -14,11 +13,7 @@ namespace {
 using engine::EncodableMap;
 using engine::EncodableValue;
 
-struct Answer {
-  std::optional<EncodableValue> success;
-  std::string errorCode;
-  bool notImplemented = false;
-};
+using Answer = testsupport::ChannelAnswer;
 
 // What the OpenSSL command line makes of the same text and key.
 std::string opensslCipherText(const std::string& source, const std::string& key) {
@@ -39,24 +34,8 @@ class TdesCipherPluginTest : public ::testing::Test {
   }
 
   Answer call(const std::string& method, std::unique_ptr<EncodableValue> arguments) {
-    Answer answer;
-    bool done = false;
-    engine::MethodChannel(engine_.app_messenger(), "encry_3des")
-        .InvokeMethod(method, std::move(arguments),
-                      std::make_unique<engine::MethodResultFunctions>(
-                          [&](const EncodableValue& value) {
-                            answer.success = value;
-                            done = true;
-                          },
-                          [&](const std::string& code, const std::string&, const EncodableValue&) {
-                            answer.errorCode = code;
-                            done = true;
-                          },
-                          [&] {
-                            answer.notImplemented = true;
-                            done = true;
-                          }));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+    Answer answer = testsupport::CallChannel(engine_.app_messenger(), "encry_3des", method, std::move(arguments));
+    EXPECT_TRUE(answer.answered) << method;
     return answer;
   }
 

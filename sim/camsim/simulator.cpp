@@ -1,6 +1,7 @@
 #include "simulator.h"
 
 #include "byte_order_le.h"
+#include "control_line.h"
 #include "p2p/command_wire.h"
 
 namespace camsim {
@@ -99,11 +100,19 @@ void Simulator::serve(const std::shared_ptr<p2p::DeviceSession>& session, const 
   _log.write(ordered_json{{"event", "session_close"}, {"device", device->id()}, {"session", session->id()}});
 }
 
+bool Simulator::controlLine(const std::string& line, std::string* error) {
+  std::string why;
+  if (const auto command = readControlLine(line, &why)) return control(*command, error);
+  _log.write(ordered_json{{"event", "control"}, {"cmd", ""}, {"ok", false}, {"error", why}});
+  if (error) *error = why;
+  return false;
+}
+
 bool Simulator::control(const ordered_json& command, std::string* error) {
   std::string why;
   const bool ok = runControl(command, &why);
-  ordered_json entry{{"event", "control"}, {"cmd", command.value("cmd", "")}, {"ok", ok}};
-  if (command.contains("seq")) entry["seq"] = command.at("seq");
+  ordered_json entry{{"event", "control"}, {"cmd", controlName(command)}, {"ok", ok}};
+  if (command.is_object() && command.contains("seq")) entry["seq"] = command.at("seq");
   if (!ok) entry["error"] = why;
   _log.write(entry);
   if (!ok && error) *error = why;
@@ -111,10 +120,7 @@ bool Simulator::control(const ordered_json& command, std::string* error) {
 }
 
 bool Simulator::runControl(const ordered_json& command, std::string* error) {
-  if (!command.is_object() || !command.contains("cmd") || !command.at("cmd").is_string()) {
-    *error = "a control command is an object with a \"cmd\" text";
-    return false;
-  }
+  if (!checkControlMembers(command, error)) return false;
   const std::string cmd = command.at("cmd").get<std::string>();
   const std::string deviceId = command.value("device", "");
   auto device = _fixture.find(deviceId);

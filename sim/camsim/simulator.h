@@ -33,6 +33,9 @@ class Simulator {
   // A control command (docs/camsim.md): push, close_sessions, set_wake_state. Writes
   // a "control" entry to the log with the outcome and the command's "seq".
   bool control(const nlohmann::ordered_json& command, std::string* error);
+  // A control line as it comes on standard input; a line that is not a JSON object
+  // (or is nested too deep) is refused the same way.
+  bool controlLine(const std::string& line, std::string* error);
 
   void stop();
 

@@ -7,10 +7,15 @@
 
 #include "cloud_server.h"
 #include "command_line.h"
+#include "sim/common/option_pairs.h"
 #include "sim/common/process_control.h"
 #include "sim/common/ready_file.h"
 
 namespace {
+
+constexpr const char* kUsage =
+    "usage: cloudsim --fixture FILE --cert PEM --key PEM [--listen 127.0.0.1]... [--port 0]"
+    " [--log FILE] [--ready-file FILE]\n";
 
 void control(cloudsim::CloudState* state, const std::string& line) {
   const auto command = cloudsim::Json::parse(line, nullptr, false);
@@ -28,12 +33,15 @@ void control(cloudsim::CloudState* state, const std::string& line) {
 int main(int argc, char** argv) {
   const sigset_t stopSignals = sim::blockStopSignals();
 
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (sim::asksForHelp(arguments)) {
+    std::cout << kUsage;
+    return 0;
+  }
   std::string error;
-  const auto commandLine = cloudsim::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), &error);
+  const auto commandLine = cloudsim::parseCommandLine(arguments, &error);
   if (!commandLine) {
-    std::cerr << "cloudsim: " << error
-              << "\nusage: cloudsim --fixture FILE --cert PEM --key PEM [--listen 127.0.0.1]... [--port 0]"
-                 " [--log FILE] [--ready-file FILE]\n";
+    std::cerr << "cloudsim: " << error << '\n' << kUsage;
     return 2;
   }
   cloudsim::CloudState state;

@@ -76,7 +76,10 @@ bool processEventsUntil(const std::function<bool()>& condition, int timeoutMs = 
 // A real box on the offscreen platform, closed the ways a box goes away: OK by key
 // (Return, or Escape), its window closed, or deleted by someone else.
 TEST(SystemDialog, ShownBoxCompletesWhenClosedWhateverDeletesIt) {
-  SystemDialog::setBoxesWhenHeadless(true);
+  struct RealBoxes {
+    RealBoxes() { SystemDialog::setBoxesWhenHeadless(true); }
+    ~RealBoxes() { SystemDialog::setBoxesWhenHeadless(false); }
+  } realBoxes;
   struct Case {
     const char* name;
     std::function<void(QMessageBox*)> close;
@@ -100,7 +103,6 @@ TEST(SystemDialog, ShownBoxCompletesWhenClosedWhateverDeletesIt) {
     c.close(box);
     EXPECT_TRUE(processEventsUntil([&] { return done && !box; }));
   }
-  SystemDialog::setBoxesWhenHeadless(false);
 }
 
 }  // namespace

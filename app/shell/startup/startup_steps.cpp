@@ -14,6 +14,7 @@
 #include "platform/user_manager.h"
 #include "shell/brand/app_global.h"
 #include "shell/startup/app_stores.h"
+#include "shell/startup/damaged_store_notice.h"
 #include "shell/startup/language_provider.h"
 #include "shell/startup/process_exit.h"
 #include "shell/startup/root_view.h"
@@ -37,6 +38,7 @@ void openKindLog(StartupRun& run, const ProcessPlaces& places) {
 
 void openKindStores(const QString& folder) {
   AppStores::open(folder);
+  announceRecoveredStores();
   platform::UserManager::getInstance().attach(AppStores::preferences());
   stores::Preferences::instance().attach(AppStores::preferences());
   cloud_api::setProcessPreferences(std::make_shared<cloud_api::KvStorePreferenceReader>(AppStores::preferences()));

@@ -7,8 +7,6 @@
 #include "cloud_api/app_web_api/preference_reader.h"
 #include "core/coro.h"
 #include "core/service_locator.h"
-#include "device/device_cgi_manager.h"
-#include "device/device_preferences.h"
 #include "logging/kq_log.h"
 #include "logging/kq_log_config.h"
 #include "platform/user_manager.h"
@@ -42,9 +40,6 @@ void openKindStores(const QString& folder) {
   platform::UserManager::getInstance().attach(AppStores::preferences());
   stores::Preferences::instance().attach(AppStores::preferences());
   cloud_api::setProcessPreferences(std::make_shared<cloud_api::KvStorePreferenceReader>(AppStores::preferences()));
-  if (core::KvStore* preferences = AppStores::preferences()) {
-    device::DeviceCgiManager::getInstance().attach(std::make_shared<device::KvDevicePreferences>(*preferences));
-  }
 }
 
 void registerLanguageProvider() {

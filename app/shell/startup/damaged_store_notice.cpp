@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "core/coro.h"
+#include "shell/startup/app_startup.h"
+#include "shell/startup/startup_window.h"
 #include "shell/startup/system_dialog.h"
 #include "shell/translations/app_translation_service.h"
 #include "shell/translations/tr.h"
@@ -28,9 +30,17 @@ QString damagedStoreMessage(const AppStores::Recovered& recovered) {
 
 void announceRecoveredStores() {
   for (const auto& recovered : AppStores::recoveries()) {
-    core::launch(SystemDialog::showMessageDetached(SystemDialog::trBeforeApp(SystemDialog::kTitle),
-                                                   damagedStoreMessage(recovered)),
-                 "damaged store notice");
+    auto show = [title = SystemDialog::trBeforeApp(SystemDialog::kTitle), message = damagedStoreMessage(recovered)] {
+      core::launch(SystemDialog::showMessageDetached(title, message), "damaged store notice");
+    };
+    // A box shown before the process's window would be covered by it where no window
+    // manager keeps the box on top: it waits for the window's first frame.
+    StartupWindow* window = AppStartup::window();
+    if (window && !SystemDialog::isHeadless()) {
+      window->afterNextFrame(std::move(show));
+    } else {
+      show();
+    }
   }
 }
 

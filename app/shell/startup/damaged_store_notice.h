@@ -1,6 +1,7 @@
 // The notice to the user when a store file of this process kind was found damaged at
 // start and mended (AppStores::recoveries): what was kept, what was lost, and where
-// the damaged file was kept. Shown without waiting, translated from the system locale.
+// the damaged file was kept. Shown without waiting (once the process's window has
+// painted its first frame), translated from the system locale.
 #pragma once
 
 #include <QString>

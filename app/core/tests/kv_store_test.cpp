@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <fstream>
 
 #include "logging/kq_log.h"
@@ -262,6 +263,42 @@ TEST_F(KvStoreTest, ADamagedFileIsMovedAsideAndWhatCanBeReadIsKept) {
     ASSERT_TRUE(again) << error;
     EXPECT_EQ(again->getString(rowKey(0)), "new");
   }
+}
+
+// Damage of any shape: bytes overwritten at random places of a closed store, with a
+// fixed random seed. Whatever open() makes of it, openRecovering starts with a sound
+// store that takes writes.
+TEST_F(KvStoreTest, RandomDamageAlwaysEndsInASoundStore) {
+  std::mt19937 rng(20261217);
+  int mended = 0;
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    const std::string file = path(("random-" + std::to_string(round) + ".sqlite").c_str());
+    {
+      auto store = KvStore::open(file);
+      ASSERT_TRUE(store);
+      std::vector<KvStore::Change> rows;
+      for (int n = 0; n < 120; ++n) rows.emplace_back(rowKey(n), KvValue(std::string(100, char('a' + n % 26))));
+      ASSERT_TRUE(store->setMany(rows));
+    }
+    const auto size = static_cast<int64_t>(std::filesystem::file_size(file));
+    for (int hits = 1 + static_cast<int>(rng() % 4); hits > 0; --hits) {
+      std::string bytes(1 + rng() % 64, '\0');
+      for (char& byte : bytes) byte = static_cast<char>(rng());
+      writeBytesAt(file, static_cast<int64_t>(rng() % static_cast<uint64_t>(size)), bytes);
+    }
+    std::optional<KvStore::Recovery> recovery;
+    std::string error;
+    auto store = KvStore::openRecovering(file, &recovery, &error);
+    ASSERT_TRUE(store) << error;
+    if (recovery) ++mended;
+    ASSERT_TRUE(store->set("after", "written")) << (recovery ? recovery->reason : "not damaged");
+    store.reset();
+    auto again = KvStore::open(file, &error);
+    ASSERT_TRUE(again) << error;
+    EXPECT_EQ(again->getString("after"), "written");
+  }
+  EXPECT_GT(mended, 0);
 }
 
 TEST_F(KvStoreTest, RecoveringLeavesSoundFilesAndOtherFailuresAlone) {

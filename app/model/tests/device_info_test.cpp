@@ -8,6 +8,8 @@
 
 #include "../../stores/tests/store_fixture.h"
 #include "core/clock.h"
+#include "logging/kq_log.h"
+#include "stdout_capture.h"
 #include "device/camera_device/camera_device.h"
 #include "model/view_model/device_info.h"
 #include "stores/device_manager.h"
@@ -92,6 +94,29 @@ TEST_F(DeviceInfoTest, SetInfoCases) {
     EXPECT_EQ(info->offlinePush, c.offlinePush) << c.info;
     EXPECT_EQ(info->plainTextPassword, "") << c.info;
   }
+}
+
+TEST_F(DeviceInfoTest, AMistypedKeyIsOneLogLineNamingOnlyTheKey) {
+  const bool vlog = KQLog::vlog();
+  KQLog::setVlog(true);
+  std::string printed;
+  auto info = entry();
+  {
+    StdoutCapture capture;
+    info->setInfo(nlohmann::json::parse(R"({"topDevice":{"secret-value-123":1},"push":"0"})"));
+    KQLog::flush();
+    printed = capture.text();
+  }
+  KQLog::setVlog(vlog);
+  EXPECT_FALSE(info->push.value());
+  EXPECT_FALSE(info->topDevice);
+  size_t lines = 0;
+  for (size_t at = printed.find("unexpected type"); at != std::string::npos; at = printed.find("unexpected type", at + 1)) {
+    ++lines;
+  }
+  EXPECT_EQ(lines, 1u) << printed;
+  EXPECT_NE(printed.find("\"topDevice\""), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("secret-value-123"), std::string::npos) << printed;
 }
 
 TEST_F(DeviceInfoTest, SetInfoReadsTheRestOfTheMap) {

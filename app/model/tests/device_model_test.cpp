@@ -11,6 +11,7 @@
 #include "model/view_model/device_model.h"
 #include "model/view_model/device_share_permission_model.h"
 #include "model/view_model/small_feature_models.h"
+#include "stores/device_list.h"
 
 namespace model {
 namespace {
@@ -123,14 +124,22 @@ TEST(DeviceModelTest, ContainersStayTheSameAndNotifyOnEveryChange) {
   model.nvrListInfoMap.unlisten(id);
 }
 
-TEST(DeviceModelTest, ConnectionStateIsClearedForTheStores) {
-  DeviceModel model("NVR1_2", nullptr);
-  model.connectState.set(DeviceConnectState::connected);
-  model.onLineStatus.set(DeviceOnLineState::online);
-  stores::ChannelModel& seam = model;
-  seam.clearConnectionState();
-  EXPECT_EQ(model.connectState.value(), DeviceConnectState::none);
-  EXPECT_EQ(model.onLineStatus.value(), DeviceOnLineState::none);
+TEST(DeviceModelTest, TheStoresChannelMapHoldsModelsAndClearsTheirConnection) {
+  stores::DeviceList list;
+  stores::DeviceList::ChannelModels channels;
+  for (int n = 0; n < 3; ++n) {
+    auto model = std::make_shared<DeviceModel>("NVR1_" + std::to_string(n), nullptr);
+    model->connectState.set(DeviceConnectState::connected);
+    model->onLineStatus.set(DeviceOnLineState::online);
+    channels.push_back(model);
+  }
+  list.addDeviceModelMap("NVR1", channels);
+  list.deleteChnModel("NVR1", 1);
+  auto cleared = std::dynamic_pointer_cast<DeviceModel>(channels[1]);
+  auto kept = std::dynamic_pointer_cast<DeviceModel>(channels[2]);
+  EXPECT_EQ(cleared->connectState.value(), DeviceConnectState::none);
+  EXPECT_EQ(cleared->onLineStatus.value(), DeviceOnLineState::none);
+  EXPECT_EQ(kept->connectState.value(), DeviceConnectState::connected);
 }
 
 TEST(DeviceEnumsTest, TextFormsAndJsonNames) {

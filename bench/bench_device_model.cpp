@@ -59,18 +59,21 @@ void assign(T& field, V value) {
 }
 
 // The fields one status reply writes.
-#define STATUS_FIELDS(X)                                                                                         \
-  X(batteryRate) X(supportLowPower) X(simCardSignalStrength) X(wifi_signal_mark) X(linkStatus) X(supportTimeLine) \
-  X(pixel) X(snapPixel) X(inVolume) X(outVolume) X(whiteLightMode) X(humanTrack) X(humanTrackStatus)              \
-  X(MaxZoomMultiple) X(CurZoomMultiple) X(support_focus) X(watchPreset) X(supportPinInPic) X(pinInPicSensor)      \
-  X(alarmType) X(alarmTime) X(motionPushEnable) X(detectionRange) X(humanFrame) X(support_pir_level)              \
-  X(sleepCheckDuration) X(lingerCheckDuration) X(temperatureValue) X(humidityValue) X(aiDetectMode)               \
-  X(supportAIType) X(recordPlanEnable) X(recordResolution) X(nvrSignal) X(maxDev) X(nvrTimeZone) X(aovModeEnable) \
-  X(modeSwitchPlanEnable) X(supportMicroPower) X(supportNewLowPower) X(noWorkMode) X(currWorkModeV2)             \
-  X(longModeThreshold) X(supportRecordMode) X(supportRecordResolution) X(humanZoomStatus) X(currentCruisePosition) \
-  X(supportFixSensor) X(currentBinocularValue) X(supportMultiMotor) X(bsPositionSupport) X(feederLedStatus)       \
-  X(feederChildLockStatus) X(dhtEnable) X(aiPTZ) X(aiChart) X(moreControl) X(userSelectControl) X(aiActionType)   \
-  X(aiJoyDiffDays)
+#define STATUS_FIELDS(X)                                                                                             \
+  X(batteryRate)                                                                                                     \
+  X(supportLowPower) X(simCardSignalStrength) X(wifi_signal_mark) X(linkStatus) X(supportTimeLine) X(pixel)          \
+      X(snapPixel) X(inVolume) X(outVolume) X(whiteLightMode) X(humanTrack) X(humanTrackStatus) X(MaxZoomMultiple)   \
+          X(CurZoomMultiple) X(support_focus) X(watchPreset) X(supportPinInPic) X(pinInPicSensor) X(alarmType)       \
+              X(alarmTime) X(motionPushEnable) X(detectionRange) X(humanFrame) X(support_pir_level)                  \
+                  X(sleepCheckDuration) X(lingerCheckDuration) X(temperatureValue) X(humidityValue) X(aiDetectMode)  \
+                      X(supportAIType) X(recordPlanEnable) X(recordResolution) X(nvrSignal) X(maxDev) X(nvrTimeZone) \
+                          X(aovModeEnable) X(modeSwitchPlanEnable) X(supportMicroPower) X(supportNewLowPower)        \
+                              X(noWorkMode) X(currWorkModeV2) X(longModeThreshold) X(supportRecordMode)              \
+                                  X(supportRecordResolution) X(humanZoomStatus) X(currentCruisePosition)             \
+                                      X(supportFixSensor) X(currentBinocularValue) X(supportMultiMotor)              \
+                                          X(bsPositionSupport) X(feederLedStatus) X(feederChildLockStatus)           \
+                                              X(dhtEnable) X(aiPTZ) X(aiChart) X(moreControl) X(userSelectControl)   \
+                                                  X(aiActionType) X(aiJoyDiffDays)
 
 template <typename Device>
 void writeStatus(Device& device, int64_t value) {
@@ -119,13 +122,13 @@ Measure run(Make make, Observe observe) {
 int main() {
   std::vector<Measure> models, plains;
   for (int round = 0; round < 5; ++round) {
-    models.push_back(run<DeviceModel>(
-        [](int i) { return std::make_unique<DeviceModel>("VSTC-" + std::to_string(i), nullptr); },
-        [](DeviceModel& device, int64_t& heard) {
+    models.push_back(
+        run<DeviceModel>([](int i) { return std::make_unique<DeviceModel>("VSTC-" + std::to_string(i), nullptr); },
+                         [](DeviceModel& device, int64_t& heard) {
 #define OBSERVE(name) (void)device.name.listen(nullptr, [&heard](const auto&) { ++heard; });
-          STATUS_FIELDS(OBSERVE)
+                           STATUS_FIELDS(OBSERVE)
 #undef OBSERVE
-        }));
+                         }));
     plains.push_back(run<PlainDevice>(
         [](int i) {
           auto device = std::make_unique<PlainDevice>();
@@ -146,9 +149,10 @@ int main() {
   std::printf("fields per model: %zu; sizeof DeviceModel %zu B, sizeof plain struct %zu B\n",
               DeviceModel::fieldTable().size(), sizeof(DeviceModel), sizeof(PlainDevice));
   std::printf("bytes per model (heap): %.0f, per plain struct: %.0f\n", model.bytesPer, plain.bytesPer);
-  std::printf("%d devices: build model %.2f ms, struct %.2f ms; %d status replies of 60 writes: model %.2f ms, "
-              "struct %.2f ms\n",
-              kDevices, model.buildMs, plain.buildMs, kReplies, model.writeMs, plain.writeMs);
+  std::printf(
+      "%d devices: build model %.2f ms, struct %.2f ms; %d status replies of 60 writes: model %.2f ms, "
+      "struct %.2f ms\n",
+      kDevices, model.buildMs, plain.buildMs, kReplies, model.writeMs, plain.writeMs);
   std::printf("ratio model/struct (build + writes): %.2f\n",
               (model.buildMs + model.writeMs) / std::max(1e-6, plain.buildMs + plain.writeMs));
   return 0;

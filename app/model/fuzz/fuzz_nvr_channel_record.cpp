@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!json) return 0;
   try {
     if (auto model = model::DeviceModel::nvrChnListFromJson(*json)) {
-      const auto again = model::DeviceModel::nvrChnListFromJson(nlohmann::json::parse(model->nvrChnListToJson().dump()));
+      const auto again =
+          model::DeviceModel::nvrChnListFromJson(nlohmann::json::parse(model->nvrChnListToJson().dump()));
       if (!again || again->onLineStatus.value() != model::DeviceOnLineState::offline || again->id != model->id ||
           again->name.value().empty()) {
         std::abort();

@@ -215,7 +215,7 @@ TEST_F(DeviceDesktopTest, OverlappingRunsAddsDuringARunAndAWrapperGoneMidRun) {
   nvrModel_->connectState.set(DeviceConnectState::connected);
   nvrModel_->connectState.set(DeviceConnectState::disconnect);
   nvrModel_->connectState.set(DeviceConnectState::connected);  // a second run while the first waits
-  desktop->addConnectedTask(counting(late), "late", 1);       // added during the runs
+  desktop->addConnectedTask(counting(late), "late", 1);        // added during the runs
   EXPECT_EQ(*slow, 2);
   EXPECT_EQ(*late, 0);
   clock_.advance(150);

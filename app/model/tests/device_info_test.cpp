@@ -8,10 +8,10 @@
 
 #include "../../stores/tests/store_fixture.h"
 #include "core/clock.h"
-#include "logging/kq_log.h"
-#include "stdout_capture.h"
 #include "device/camera_device/camera_device.h"
+#include "logging/kq_log.h"
 #include "model/view_model/device_info.h"
+#include "stdout_capture.h"
 #include "stores/device_manager.h"
 #include "stores/new_device_entry.h"
 
@@ -21,8 +21,8 @@ namespace {
 std::shared_ptr<DeviceInfo> entry(const std::string& id = "VSTC-1", std::optional<std::string> model = "C1",
                                   std::string type = "IPC") {
   return std::make_shared<DeviceInfo>(id, "pw-123456", std::move(type), std::move(model),
-                                      QDateTime::fromMSecsSinceEpoch(1700000000000), "18", "10086", 126, "DID2",
-                                      true, "Door");
+                                      QDateTime::fromMSecsSinceEpoch(1700000000000), "18", "10086", 126, "DID2", true,
+                                      "Door");
 }
 
 class DeviceInfoTest : public stores::testing::StoreTest {
@@ -111,7 +111,8 @@ TEST_F(DeviceInfoTest, AMistypedKeyIsOneLogLineNamingOnlyTheKey) {
   EXPECT_FALSE(info->push.value());
   EXPECT_FALSE(info->topDevice);
   size_t lines = 0;
-  for (size_t at = printed.find("unexpected type"); at != std::string::npos; at = printed.find("unexpected type", at + 1)) {
+  for (size_t at = printed.find("unexpected type"); at != std::string::npos;
+       at = printed.find("unexpected type", at + 1)) {
     ++lines;
   }
   EXPECT_EQ(lines, 1u) << printed;
@@ -170,9 +171,9 @@ TEST_F(DeviceInfoTest, GetInfoKeysAndWakeUpByName) {
   const auto map = info->getInfo();
   std::vector<std::string> keys;
   for (const auto& [key, value] : map.items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"topDevice", "topDeviceTime", "autoWakeup", "cWakeup", "iccId", "push",
-                                            "password", "push_config", "DT", "PT", "imei", "group_device",
-                                            "group_sort"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"topDevice", "topDeviceTime", "autoWakeup", "cWakeup", "iccId", "push",
+                                      "password", "push_config", "DT", "PT", "imei", "group_device", "group_sort"}));
   EXPECT_EQ(map["autoWakeup"], true);
   EXPECT_EQ(map["push"], "0");
   EXPECT_EQ(map["password"], "plain");
@@ -194,8 +195,11 @@ TEST_F(DeviceInfoTest, IdentityTextFormAndModeType) {
   EXPECT_EQ(a->toString().find("pw-123456"), std::string::npos);
   EXPECT_EQ(a->modeType(), device::SupportModeType::NEW_SONIC);
   for (auto [mode, type] : std::vector<std::pair<std::optional<std::string>, std::optional<device::SupportModeType>>>{
-           {"19", device::SupportModeType::NEW_SONIC_LAN}, {"20", device::SupportModeType::MOBILE_NETWORK},
-           {"15", device::SupportModeType::MOBILE_LONG_NETWORK}, {"", std::nullopt}, {"99", std::nullopt},
+           {"19", device::SupportModeType::NEW_SONIC_LAN},
+           {"20", device::SupportModeType::MOBILE_NETWORK},
+           {"15", device::SupportModeType::MOBILE_LONG_NETWORK},
+           {"", std::nullopt},
+           {"99", std::nullopt},
            {std::nullopt, std::nullopt}}) {
     a->mode = mode;
     EXPECT_EQ(a->modeType(), type);

@@ -33,8 +33,8 @@ TEST(DeviceModelTest, FieldTableHoldsEveryFieldOnceWithItsKind) {
   EXPECT_EQ(counts[Kind::reactiveList], 20);
   EXPECT_EQ(counts[Kind::reactiveMap], 2);
   // Properties the device list assigns but the model does not keep.
-  for (const char* gone : {"binocularsOffsetX", "binocularsOffsetY", "isCarouselMode", "channelSensorStream",
-                           "mmDeviceCategory"}) {
+  for (const char* gone :
+       {"binocularsOffsetX", "binocularsOffsetY", "isCarouselMode", "channelSensorStream", "mmDeviceCategory"}) {
     EXPECT_EQ(names.count(gone), 0u) << gone;
   }
 }
@@ -216,7 +216,8 @@ TEST(FieldTypesTest, NvrReplyReaders) {
       nlohmann::json::parse(R"({"devName":"sda","diskSpace":1000,"remainSpace":400,"diskStatus":1})"));
   ASSERT_TRUE(disk);
   EXPECT_EQ(*disk, (NvrStorageInfoModel{1000, 400, 1}));
-  EXPECT_FALSE(NvrStorageInfoModel::fromJson(nlohmann::json::parse(R"({"diskSpace":1,"remainSpace":1,"diskStatus":1})")));
+  EXPECT_FALSE(
+      NvrStorageInfoModel::fromJson(nlohmann::json::parse(R"({"diskSpace":1,"remainSpace":1,"diskStatus":1})")));
   EXPECT_EQ(NvrStorageInfoModel{}.diskStatus, 2);
 }
 

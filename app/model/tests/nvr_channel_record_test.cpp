@@ -40,9 +40,8 @@ TEST_F(NvrChannelRecordTest, RoundTripThroughTheStoreFile) {
   std::vector<std::string> keys;
   for (const auto& [key, value] : record.items()) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{"id", "data", "currentChn", "nvrId", "onLineStatus", "connectState",
-                                            "backgroundImage", "name", "isSupportSIMCard", "simCardCcid",
-                                            "simCardVsim", "simCardImei", "modeStr4g", "isAutoWakeUp",
-                                            "supportLowAutoMode"}));
+                                            "backgroundImage", "name", "isSupportSIMCard", "simCardCcid", "simCardVsim",
+                                            "simCardImei", "modeStr4g", "isAutoWakeUp", "supportLowAutoMode"}));
   EXPECT_EQ(record["data"], "");
   EXPECT_TRUE(record["isSupportSIMCard"].is_null());
 

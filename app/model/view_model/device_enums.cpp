@@ -14,7 +14,8 @@ std::vector<std::string> splitNames(std::string_view list) {
     size_t end = list.find(',', start);
     if (end == std::string_view::npos) end = list.size();
     std::string_view part = list.substr(start, end - start);
-    while (!part.empty() && (part.front() == ' ' || part.front() == '\\' || part.front() == '\n')) part.remove_prefix(1);
+    while (!part.empty() && (part.front() == ' ' || part.front() == '\\' || part.front() == '\n'))
+      part.remove_prefix(1);
     while (!part.empty() && (part.back() == ' ' || part.back() == '\\' || part.back() == '\n')) part.remove_suffix(1);
     names.emplace_back(part);
     start = end + 1;
@@ -33,12 +34,12 @@ E fromName(std::string_view text, E fallback) {
 
 }  // namespace
 
-#define MODEL_DEFINE_ENUM(Name, ...)                                           \
-  std::string_view enumName(Name member) {                                     \
-    static const std::vector<std::string> names = splitNames(#__VA_ARGS__);    \
-    const auto index = static_cast<size_t>(member);                            \
+#define MODEL_DEFINE_ENUM(Name, ...)                                                   \
+  std::string_view enumName(Name member) {                                             \
+    static const std::vector<std::string> names = splitNames(#__VA_ARGS__);            \
+    const auto index = static_cast<size_t>(member);                                    \
     return index < names.size() ? std::string_view(names[index]) : std::string_view(); \
-  }                                                                            \
+  }                                                                                    \
   std::string toString(Name member) { return std::string(#Name ".") + std::string(enumName(member)); }
 MODEL_DEVICE_ENUMS(MODEL_DEFINE_ENUM)
 #undef MODEL_DEFINE_ENUM

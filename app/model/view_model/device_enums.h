@@ -11,21 +11,21 @@
 namespace model {
 
 // One row per enumeration: its name, then its members in declaration order.
-#define MODEL_DEVICE_ENUMS(X)                                                                                  \
+#define MODEL_DEVICE_ENUMS(X)                                                                                     \
   X(DeviceConnectState, connecting, logging, connected, timeout, disconnect, password, maxUser, offline, illegal, \
-    searchingCar, none)                                                                                        \
-  X(DeviceOnLineState, offline, deepSleep, sleep, online, poweroff, microPower, lowPowerOff, lowAov, none)      \
-  X(DeviceWakeState, offline, deepSleep, sleep, online, powerOff, none)                                        \
-  X(LowMode, none, low, smart, veryLow)                                                                        \
-  X(CameraVideoDirection, none, mirror, flip, mirrorAndFlip)                                                   \
-  X(NvrNetType, wired, wifi, sim)                                                                              \
-  X(BKType, bk, bk2, bk3)                                                                                      \
+    searchingCar, none)                                                                                           \
+  X(DeviceOnLineState, offline, deepSleep, sleep, online, poweroff, microPower, lowPowerOff, lowAov, none)        \
+  X(DeviceWakeState, offline, deepSleep, sleep, online, powerOff, none)                                           \
+  X(LowMode, none, low, smart, veryLow)                                                                           \
+  X(CameraVideoDirection, none, mirror, flip, mirrorAndFlip)                                                      \
+  X(NvrNetType, wired, wifi, sim)                                                                                 \
+  X(BKType, bk, bk2, bk3)                                                                                         \
   X(SimCardOrganization, none)
 
-#define MODEL_DECLARE_ENUM(Name, ...)             \
-  enum class Name { __VA_ARGS__ };                \
-  std::string_view enumName(Name member);         \
-  std::string toString(Name member);              \
+#define MODEL_DECLARE_ENUM(Name, ...)     \
+  enum class Name { __VA_ARGS__ };        \
+  std::string_view enumName(Name member); \
+  std::string toString(Name member);      \
   inline std::string_view toJson(Name member) { return enumName(member); }
 MODEL_DEVICE_ENUMS(MODEL_DECLARE_ENUM)
 #undef MODEL_DECLARE_ENUM

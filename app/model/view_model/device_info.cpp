@@ -58,7 +58,8 @@ class InfoReader {
 };
 
 std::string upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   return text;
 }
 
@@ -119,8 +120,8 @@ std::shared_ptr<device::CameraDevice> DeviceInfo::device() {
   options.clientId = did;
   options.connectType = connectType;
   options.editPassword = editPassword;
-  _device = device::CameraDevice::create(id_, name_, *_password, type_ == "NVR" ? "NVR" : model.value_or(""), "1.0",
-                                         options);
+  _device =
+      device::CameraDevice::create(id_, name_, *_password, type_ == "NVR" ? "NVR" : model.value_or(""), "1.0", options);
   return _device;
 }
 
@@ -181,8 +182,8 @@ void DeviceInfo::readWakeUpKeys(const nlohmann::json& info, bool zlm7) {
   } else if (read.has("isAutoWakeUp")) {
     _autoWakeup = looseBool(read.at("isAutoWakeUp"));
   } else if (zlm7) {
-    const bool sleeps = std::find(kSleepingModels.begin(), kSleepingModels.end(), model.value_or("")) !=
-                        kSleepingModels.end();
+    const bool sleeps =
+        std::find(kSleepingModels.begin(), kSleepingModels.end(), model.value_or("")) != kSleepingModels.end();
     _autoWakeup = !sleeps;
   } else {
     _autoWakeup = false;
@@ -324,9 +325,7 @@ void DeviceInfo::destroySession() {
   if (_device) core::launch(tearDown(_device), "device session tear-down");
 }
 
-std::optional<int64_t> DeviceInfo::sessionHandle() const {
-  return _device ? _device->clientPtr() : std::nullopt;
-}
+std::optional<int64_t> DeviceInfo::sessionHandle() const { return _device ? _device->clientPtr() : std::nullopt; }
 
 std::string DeviceInfo::toString() const {
   return "DeviceInfo(" + id_ + ", " + type_ + ", " + model.value_or("") + ", " +

@@ -31,8 +31,8 @@ class DeviceInfo : public stores::DeviceEntry, public std::enable_shared_from_th
   // Fails (std::invalid_argument, naming no password) for a type other than "0", "IPC",
   // "NVR" and "KX47" or an absent password: no session can be made for it.
   DeviceInfo(std::string id, std::optional<std::string> password, std::string type, std::optional<std::string> model,
-             QDateTime time, std::optional<std::string> mode, std::string doubleCheck, int connectType,
-             std::string did, bool editPassword, std::string name);
+             QDateTime time, std::optional<std::string> mode, std::string doubleCheck, int connectType, std::string did,
+             bool editPassword, std::string name);
   ~DeviceInfo() override;
   DeviceInfo(const DeviceInfo&) = delete;
   DeviceInfo& operator=(const DeviceInfo&) = delete;
@@ -59,7 +59,7 @@ class DeviceInfo : public stores::DeviceEntry, public std::enable_shared_from_th
   std::optional<std::string> iccId;
   std::optional<bool> push = true;
   std::optional<std::string> plainTextPassword = std::string();  // never logged
-  nlohmann::json push_config = nlohmann::json::array();           // maps with "key" and "app"
+  nlohmann::json push_config = nlohmann::json::array();          // maps with "key" and "app"
   std::optional<std::string> DT;
   std::optional<std::string> PT;
   std::optional<std::string> imei;

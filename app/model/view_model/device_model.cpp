@@ -17,7 +17,7 @@ DeviceModel::DeviceModel(std::string id_, std::shared_ptr<DeviceInfo> info) {
 #define MODEL_RX_RECORD(...)
 #define MODEL_DEBUG_RX(...)
 #define MODEL_RX_MAP(...)
-#define MODEL_RX_LIST(name, Type, ...)          \
+#define MODEL_RX_LIST(name, Type, ...) \
   if (std::vector<Type> items{__VA_ARGS__}; !items.empty()) name.assign(std::move(items));
 #include "model/view_model/device_model_fields.def"
 #undef MODEL_PLAIN

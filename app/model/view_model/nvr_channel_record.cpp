@@ -64,7 +64,9 @@ class RecordReader {
 };
 
 // The text form of any JSON value ("id" may be written as a number by older files).
-std::string textForm(const nlohmann::json& value) { return value.is_string() ? value.get<std::string>() : value.dump(); }
+std::string textForm(const nlohmann::json& value) {
+  return value.is_string() ? value.get<std::string>() : value.dump();
+}
 
 }  // namespace
 
@@ -75,8 +77,8 @@ nlohmann::ordered_json DeviceModel::nvrChnListToJson() const {
   record["currentChn"] = currentChn;
   record["nvrId"] = nvrId;
   record["onLineStatus"] = toJson(DeviceOnLineState::offline);
-  record["connectState"] = toJson(connectState.value() == DeviceConnectState::none ? DeviceConnectState::none
-                                                                                     : DeviceConnectState::offline);
+  record["connectState"] =
+      toJson(connectState.value() == DeviceConnectState::none ? DeviceConnectState::none : DeviceConnectState::offline);
   record["backgroundImage"] = backgroundImage.value().value_or("");
   record["name"] = name.value();
   record["isSupportSIMCard"] = orNull(isSupportSIMCard.value());

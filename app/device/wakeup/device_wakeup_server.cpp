@@ -49,9 +49,9 @@ DeviceWakeUpServer::DeviceWakeUpServer(const WakeupSettings& settings) : wifiPor
     onServerState(did, serverKey, state);
   };
   wifi_ = std::make_unique<WakeupServer>(masterHost_, settings.wifiPort, kWifiKey, stores::keys::wifiWakeKey,
-                                         settings.keys, listener, wifiNotNode_);
+                                         settings.keys(), listener, wifiNotNode_);
   mobile_ = std::make_unique<WakeupServer>(masterHost_, settings.mobilePort, kMobileKey, stores::keys::mobileWakeKey,
-                                           settings.keys, listener, mobileNotNode_);
+                                           settings.keys(), listener, mobileNotNode_);
 }
 
 DeviceWakeUpServer::~DeviceWakeUpServer() = default;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QTcpSocket>
+#include <vector>
 
 #include "logging/kq_log.h"
 
@@ -145,10 +146,29 @@ void SocketServer::idleCheck() {
     enqueue(SocketEvent::Kind::Close, "close timeout");
 }
 
+namespace {
+
+// Objects waiting for the next turn. Left alone at exit: destroying them while the
+// application object goes would post events under its own lock.
+std::vector<std::shared_ptr<void>>& retired() {
+  static auto* list = new std::vector<std::shared_ptr<void>>;
+  return *list;
+}
+
+}  // namespace
+
 void releaseLater(std::shared_ptr<void> held) {
-  if (!held) return;
-  if (QCoreApplication* app = QCoreApplication::instance())
-    QMetaObject::invokeMethod(app, [held] {}, Qt::QueuedConnection);
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!held || !app) return;
+  retired().push_back(std::move(held));
+  if (retired().size() > 1) return;  // a release is already queued
+  QMetaObject::invokeMethod(
+      app,
+      [] {
+        auto due = std::move(retired());
+        retired().clear();
+      },
+      Qt::QueuedConnection);
 }
 
 void SocketServer::touch() { lastInput_ = core::Clock::instance().monotonic(); }

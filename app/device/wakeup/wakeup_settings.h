@@ -20,7 +20,10 @@ struct WakeupSettings {
   std::string regionMasterHostDomain = ".corvane-cloud.invalid";
   int wifiPort = 32320;
   int mobilePort = 12320;
-  WakeupKeys keys;
+  std::string accessKey;
+  std::string signingKey;
+
+  WakeupKeys keys() const { return {accessKey, signingKey}; }
 
   // The master host for an account region code (empty: the default master).
   std::string masterHost(const std::string& regionCode) const;

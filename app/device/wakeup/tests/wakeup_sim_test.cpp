@@ -98,7 +98,8 @@ class WakeupSimTest : public ::testing::Test {
     s.defaultMasterHost = "127.0.0.1";
     s.wifiPort = ports["wifi"]["master"].get<int>();
     s.mobilePort = ports["mobile"]["master"].get<int>();
-    s.keys = {kAccessKey, signingKey};
+    s.accessKey = kAccessKey;
+    s.signingKey = signingKey;
     return s;
   }
 

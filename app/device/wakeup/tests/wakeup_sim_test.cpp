@@ -8,6 +8,7 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
+#include "await_task.h"
 #include "camsim_fixture.h"
 #include "cloudsim_fixture.h"
 #include "core/kv_store.h"
@@ -135,10 +136,23 @@ class WakeupSimTest : public ::testing::Test {
 
   template <typename T>
   std::optional<T> await(QCoro::Task<T>&& task) {
-    auto slot = std::make_shared<std::optional<T>>();
-    std::move(task).then([slot](T value) { *slot = std::move(value); });
-    if (!QTest::qWaitFor([&] { return slot->has_value(); }, 15000)) return std::nullopt;
-    return *slot;
+    return test_support::awaitTask(std::move(task), 15000);
+  }
+
+  // A handle connected to the device, and the connect events it gets; handle 0 when
+  // the connect did not reach the device.
+  template <typename Bridge>
+  std::pair<ClientHandle, std::shared_ptr<std::vector<ClientConnectState>>> connectWithEvents(Bridge& bridge,
+                                                                                             const std::string& id) {
+    auto events = std::make_shared<std::vector<ClientConnectState>>();
+    const auto handle = await(bridge.api().clientCreate(id, std::nullopt));
+    if (!handle || !handle->ok() || !*handle->value) return {0, events};
+    bridge.api().setConnectListener(**handle->value,
+                                    [events](ClientConnectState state) { events->push_back(state); });
+    const auto connected = await(bridge.api().clientConnect(**handle->value, camsim_->initString(), 0, 0));
+    if (!connected || !connected->ok() || *connected->value != ClientConnectState::CONNECT_STATUS_ONLINE)
+      return {0, events};
+    return {**handle->value, events};
   }
 
   static test_support::CloudsimFixture* cloudsim_;
@@ -349,16 +363,11 @@ TEST_F(WakeupSimTest, CloudsimDropsMessagesSignedWithAWrongKey) {
 
 TEST_F(WakeupSimTest, AnIdleBatteryCameraFallsAsleepEndsItsSessionAndReportsWhenItFellAsleep) {
   BridgeScope bridge;
-  const auto handle = await(bridge.api().clientCreate("IDLE1", std::nullopt));
-  ASSERT_TRUE(handle && handle->ok() && *handle->value);
-  auto events = std::make_shared<std::vector<ClientConnectState>>();
-  bridge.api().setConnectListener(*handle->value, [events](ClientConnectState state) { events->push_back(state); });
   // A quiet online camera may fall asleep before the connect: wake it by control first.
   ASSERT_TRUE(camsim_->control({{"cmd", "set_wake_state"}, {"device", "IDLE1"}, {"state", "online"}}));
-  const auto connected = await(bridge.api().clientConnect(*handle->value, camsim_->initString(), 0, 0));
-  ASSERT_TRUE(connected && connected->ok());
-  ASSERT_EQ(*connected->value, ClientConnectState::CONNECT_STATUS_ONLINE);
   const int64_t connectedAt = std::time(nullptr);
+  const auto [handle, events] = connectWithEvents(bridge, "IDLE1");
+  ASSERT_TRUE(handle);
 
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
@@ -367,29 +376,24 @@ TEST_F(WakeupSimTest, AnIdleBatteryCameraFallsAsleepEndsItsSessionAndReportsWhen
       },
       10000));
   const int64_t endedAt = std::time(nullptr);
-  const auto lastContact = await(bridge.api().clientCheckTimeout(*handle->value, camsim_->initString(), 1));
+  const auto lastContact = await(bridge.api().clientCheckTimeout(handle, camsim_->initString(), 1));
   ASSERT_TRUE(lastContact && lastContact->ok() && *lastContact->value);
   EXPECT_GE(**lastContact->value, connectedAt);
   EXPECT_LE(**lastContact->value, endedAt);
-  const auto again = await(bridge.api().clientConnect(*handle->value, camsim_->initString(), 0, 0));
+  const auto again = await(bridge.api().clientConnect(handle, camsim_->initString(), 0, 0));
   ASSERT_TRUE(again && again->ok());
   EXPECT_EQ(*again->value, ClientConnectState::CONNECT_STATUS_OFFLINE);  // asleep: refused
-  await(bridge.api().clientDestroy(*handle->value));
+  await(bridge.api().clientDestroy(handle));
 }
 
 TEST_F(WakeupSimTest, PuttingACameraToSleepByControlEndsItsSession) {
   BridgeScope bridge;
-  const auto handle = await(bridge.api().clientCreate("CTRL1", std::nullopt));
-  ASSERT_TRUE(handle && handle->ok() && *handle->value);
-  auto events = std::make_shared<std::vector<ClientConnectState>>();
-  bridge.api().setConnectListener(*handle->value, [events](ClientConnectState state) { events->push_back(state); });
-  const auto connected = await(bridge.api().clientConnect(*handle->value, camsim_->initString(), 0, 0));
-  ASSERT_TRUE(connected && connected->ok());
-  ASSERT_EQ(*connected->value, ClientConnectState::CONNECT_STATUS_ONLINE);
+  const auto [handle, events] = connectWithEvents(bridge, "CTRL1");
+  ASSERT_TRUE(handle);
   ASSERT_TRUE(camsim_->control({{"cmd", "set_wake_state"}, {"device", "CTRL1"}, {"state", "sleep"}}));
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return !events->empty() && events->back() == ClientConnectState::CONNECT_STATUS_DISCONNECT; }, 10000));
-  await(bridge.api().clientDestroy(*handle->value));
+  await(bridge.api().clientDestroy(handle));
 }
 
 TEST_F(WakeupSimTest, AnOfflineCameraReportsWhenItWentOfflineNeverZero) {

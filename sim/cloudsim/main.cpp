@@ -50,16 +50,20 @@ int main(int argc, char** argv) {
     std::cerr << "cloudsim: " << e.what() << '\n';
     return 2;
   }
+  auto wake = cloudsim::WakeServers::load(commandLine->fixture, &error);
+  if (!wake && !error.empty()) {
+    std::cerr << "cloudsim: " << error << '\n';
+    return 2;
+  }
   auto server = cloudsim::CloudServer::start(state, *commandLine, &error);
   if (!server) {
     std::cerr << "cloudsim: " << error << '\n';
     return 1;
   }
-  auto wake = cloudsim::WakeServers::start(commandLine->fixture, commandLine->listen,
-                                           {commandLine->wakeWifiPort, commandLine->wakeMobilePort}, server->log(), &error);
-  if (!wake && !error.empty()) {
+  if (wake && !wake->listen(commandLine->listen, {commandLine->wakeWifiPort, commandLine->wakeMobilePort},
+                            server->log(), &error)) {
     std::cerr << "cloudsim: " << error << '\n';
-    return 1;
+    std::_Exit(1);  // the HTTPS servers' threads are not waited for
   }
   nlohmann::json ready{{"port", server->port()}, {"pid", static_cast<int>(::getpid())}};
   if (wake) ready["wakeup"] = wake->ports();

@@ -90,7 +90,7 @@ struct WakeServers::Impl {
   };
   using RecordKey = std::pair<std::string, std::string>;  // server, device id
 
-  sim::JsonLinesLog& log;
+  sim::JsonLinesLog* log = nullptr;
   std::string accessKey;
   std::string signingKey;
   std::string nodeIp;
@@ -103,7 +103,6 @@ struct WakeServers::Impl {
   std::atomic<bool> stopping{false};
   std::thread thread;
 
-  explicit Impl(sim::JsonLinesLog& l) : log(l) {}
 
   ~Impl() {
     stopping = true;
@@ -236,7 +235,7 @@ struct WakeServers::Impl {
       handle(fd, text);
     }
     if (!ok) {
-      log.write(Json{{"wake", endpoints[connection.endpoint].name}, {"event", "frame_too_large"}});
+      log->write(Json{{"wake", endpoints[connection.endpoint].name}, {"event", "frame_too_large"}});
       drop(fd);
     }
   }
@@ -248,20 +247,20 @@ struct WakeServers::Impl {
     const Endpoint& endpoint = endpoints[connection.endpoint];
     const Json message = Json::parse(text, nullptr, false);
     if (!message.is_object() || !message.contains("event") || !message.at("event").is_string()) {
-      log.write(Json{{"wake", endpoint.name}, {"accepted", false}, {"reason", "not a message"}, {"text", text}});
+      log->write(Json{{"wake", endpoint.name}, {"accepted", false}, {"reason", "not a message"}, {"text", text}});
       return;
     }
     const std::string event = message.at("event").get<std::string>();
     const std::string did = message.contains("did") && message.at("did").is_string() ? message.at("did").get<std::string>() : "";
     if (endpoint.node >= 0 && (event == "deviceLogin" || event == "deviceStatus")) {
-      log.write(Json{{"wake", endpoint.name}, {"from", "device"}, {"message", message}});
+      log->write(Json{{"wake", endpoint.name}, {"from", "device"}, {"message", message}});
       deviceMessage(fd, endpoint, event, did, message);
       return;
     }
     const bool accepted = wakeSignatureValid(message, accessKey, signingKey);
     Json entry{{"wake", endpoint.name}, {"from", "client"}, {"accepted", accepted}, {"message", message}};
     if (!accepted) entry["reason"] = "signature";
-    log.write(entry);
+    log->write(entry);
     if (!accepted) {
       std::cerr << "cloudsim: " << endpoint.name << ": dropped a message with a bad signature\n";
       return;
@@ -321,7 +320,7 @@ struct WakeServers::Impl {
     for (const auto& [fd, connection] : connections) {
       const Endpoint& endpoint = endpoints[connection.endpoint];
       if (connection.registered && endpoint.server == server && endpoint.node == record.node) {
-        log.write(Json{{"wake", endpoint.name}, {"to", "client"}, {"message", event}});
+        log->write(Json{{"wake", endpoint.name}, {"to", "client"}, {"message", event}});
         reply(fd, event);
       }
     }
@@ -359,24 +358,24 @@ struct WakeServers::Impl {
 WakeServers::WakeServers(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 WakeServers::~WakeServers() = default;
 
-std::unique_ptr<WakeServers> WakeServers::start(const std::filesystem::path& fixtureFile,
-                                                const std::vector<std::string>& addresses, WakePorts ports,
-                                                sim::JsonLinesLog& log, std::string* error) {
+std::unique_ptr<WakeServers> WakeServers::load(const std::filesystem::path& fixtureFile, std::string* error) {
   std::ifstream in(fixtureFile);
   const Json fixture = Json::parse(in, nullptr, false);
   if (!fixture.is_object() || !fixture.contains("wakeup")) return nullptr;
-  auto impl = std::make_unique<Impl>(log);
+  auto impl = std::make_unique<Impl>();
   try {
     impl->loadFixture(fixture.at("wakeup"));
   } catch (const std::exception& e) {
-    *error = std::string("fixture: ") + e.what();
-    return nullptr;
-  } catch (...) {
-    *error = "fixture: \"wakeup\" has a value of the wrong type";
+    *error = std::string("fixture: wakeup: ") + e.what();
     return nullptr;
   }
-  if (!impl->listen(addresses, ports, error)) return nullptr;
   return std::unique_ptr<WakeServers>(new WakeServers(std::move(impl)));
+}
+
+bool WakeServers::listen(const std::vector<std::string>& addresses, WakePorts ports, sim::JsonLinesLog& log,
+                         std::string* error) {
+  impl_->log = &log;
+  return impl_->listen(addresses, ports, error);
 }
 
 nlohmann::json WakeServers::ports() const {

@@ -26,12 +26,13 @@ struct WakePorts {
 
 class WakeServers {
  public:
-  // Serves the fixture's "wakeup" object: the masters on every address, the nodes on
-  // the first. Null when the fixture has none; null with *error when it cannot be
-  // used or a port cannot be bound.
-  static std::unique_ptr<WakeServers> start(const std::filesystem::path& fixtureFile,
-                                            const std::vector<std::string>& addresses, WakePorts ports,
-                                            sim::JsonLinesLog& log, std::string* error);
+  // The fixture's "wakeup" object. Null when the fixture has none; null with *error
+  // when it cannot be used.
+  static std::unique_ptr<WakeServers> load(const std::filesystem::path& fixtureFile, std::string* error);
+  // Starts serving: the masters on every address, the nodes on the first. False with
+  // *error when a port cannot be bound. Every message goes to `log`.
+  bool listen(const std::vector<std::string>& addresses, WakePorts ports, sim::JsonLinesLog& log,
+              std::string* error);
   ~WakeServers();
   WakeServers(const WakeServers&) = delete;
   WakeServers& operator=(const WakeServers&) = delete;

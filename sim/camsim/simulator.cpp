@@ -37,6 +37,12 @@ std::unique_ptr<Simulator> Simulator::start(Fixture fixture, const std::string& 
     entry.lastContact = c.lastContact;
     simulator->_server->setDevice(device->id(), entry);
   }
+  try {
+    simulator->_battery = std::make_unique<BatteryLife>(simulator->_fixture, *simulator->_server, simulator->_log);
+  } catch (const std::exception& e) {
+    if (error) *error = e.what();
+    return nullptr;
+  }
   return simulator;
 }
 
@@ -48,6 +54,7 @@ void Simulator::stop() {
     if (_stopped) return;
     _stopped = true;
   }
+  if (_battery) _battery->stop();
   if (_server) _server->stop();  // closes every session, so the session threads end
   std::list<SessionThread> threads;
   {
@@ -82,6 +89,7 @@ void Simulator::accept(std::shared_ptr<p2p::DeviceSession> session) {
 
 void Simulator::serve(const std::shared_ptr<p2p::DeviceSession>& session, const std::shared_ptr<Device>& device) {
   _log.write(ordered_json{{"event", "session_open"}, {"device", device->id()}, {"session", session->id()}});
+  _battery->activity(device->id());
   for (;;) {
     char head[wire::kCommandHeadSize];
     int size = sizeof head;
@@ -95,6 +103,7 @@ void Simulator::serve(const std::shared_ptr<p2p::DeviceSession>& session, const 
     wire::CommandMessage message{readLe32(head + 4), std::string(length, '\0')};
     size = static_cast<int>(length);
     if (length > 0 && session->read(P2P_CHANNEL_COMMAND, message.payload.data(), &size, -1) != P2P_OK) break;
+    _battery->activity(device->id());
     _dispatcher->handle(session, *device, message);
   }
   _log.write(ordered_json{{"event", "session_close"}, {"device", device->id()}, {"session", session->id()}});
@@ -156,6 +165,7 @@ bool Simulator::runControl(const ordered_json& command, std::string* error) {
     }
     device->setWakeState(state);
     _server->setWakeState(deviceId, state);
+    _battery->wakeStateSet(deviceId, state);
     return true;
   }
   *error = "unknown control command \"" + cmd + "\"";

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "battery/battery_life.h"
 #include "dispatcher.h"
 #include "fixture.h"
 #include "p2p/device_server.h"
@@ -54,6 +55,7 @@ class Simulator {
   sim::JsonLinesLog _log;
   std::unique_ptr<Dispatcher> _dispatcher;
   std::unique_ptr<p2p::DeviceServer> _server;
+  std::unique_ptr<BatteryLife> _battery;
   std::mutex _threadsMutex;
   std::list<SessionThread> _threads;
   bool _stopped = false;

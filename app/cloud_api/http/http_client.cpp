@@ -226,7 +226,7 @@ QCoro::Task<Exchange> transfer(std::shared_ptr<const RequestOptions> request, co
     return true;
   };
   const auto collect = [&] {
-    if (!stopMessage.empty() || stopReason || !reply->isOpen()) return;
+    if (!stopMessage.empty() || stopReason) return;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!request->savePath.empty() && !file && !fileFailed && status.isValid() && accepts(status.toInt())) {
       file = std::make_unique<QSaveFile>(QString::fromStdString(request->savePath.string()));
@@ -235,6 +235,7 @@ QCoro::Task<Exchange> transfer(std::shared_ptr<const RequestOptions> request, co
         file.reset();
       }
     }
+    if (!reply->isOpen()) return;
     if (!decoder) decoder.emplace(reply->rawHeader("Content-Encoding").toStdString());
     if (!file && contentLength(*reply).value_or(0) > limit && reply->rawHeader("Content-Encoding").isEmpty())
       return stop(overLimit);

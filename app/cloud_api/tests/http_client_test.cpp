@@ -378,6 +378,10 @@ TEST(HttpClientFailuresTest, AnAnswerThatDoesNotArriveWholeIsNoAnswer) {
   ASSERT_FALSE(download.ok());
   EXPECT_EQ(download.error().type, Type::ConnectionError);
   EXPECT_TRUE(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+  server.answers["/empty"] = CannedServer::answer("200 OK", "");  // whole, and empty
+  const std::filesystem::path empty = dir.filePath("empty.bin").toStdString();
+  ASSERT_TRUE(await(client.download("/empty", empty)).ok());
+  EXPECT_EQ(std::filesystem::file_size(empty), 0u);
 
   // Nothing failed is cached: the next request asks the server again.
   auto cache = std::make_shared<ResponseCache>(ResponseCacheConfig{});

@@ -7,6 +7,7 @@
 
 #include "cloud_server.h"
 #include "command_line.h"
+#include "sim/common/json_checks.h"
 #include "sim/common/option_pairs.h"
 #include "sim/common/process_control.h"
 #include "sim/common/ready_file.h"
@@ -19,9 +20,27 @@ constexpr const char* kUsage =
     " [--log FILE] [--ready-file FILE]"
     " [--wake-wifi-port 0] [--wake-mobile-port 0]\n";
 
+void runControl(cloudsim::CloudState* state, cloudsim::WakeServers* wake, const cloudsim::Json& command,
+                const std::string& line);
+
+// A control line of the wrong shape gets an error line; cloudsim goes on.
 void control(cloudsim::CloudState* state, cloudsim::WakeServers* wake, const std::string& line) {
-  const auto command = cloudsim::Json::parse(line, nullptr, false);
-  if (command.is_object() && command.value("cmd", "") == "set_delay" && command.contains("path") &&
+  if (!sim::jsonDepthWithin(line, sim::kMaxJsonDepth)) {
+    std::cerr << "cloudsim: control: nested too deep\n";
+    return;
+  }
+  try {
+    runControl(state, wake, cloudsim::Json::parse(line, nullptr, false), line);
+  } catch (const std::exception& error) {
+    std::cerr << "cloudsim: control: bad line: " << error.what() << '\n';
+  }
+}
+
+void runControl(cloudsim::CloudState* state, cloudsim::WakeServers* wake, const cloudsim::Json& command,
+                const std::string& line) {
+  // A control line of the wrong shape is refused, never thrown on.
+  const bool named = command.is_object() && command.contains("cmd") && command["cmd"].is_string();
+  if (named && command["cmd"] == "set_delay" && command.contains("path") &&
       command["path"].is_string() && command.contains("ms") && command["ms"].is_number_integer()) {
     state->setDelay(command["path"].get<std::string>(), command["ms"].get<int>());
     std::cout << "ok" << std::endl;

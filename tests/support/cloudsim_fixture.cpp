@@ -77,9 +77,11 @@ CloudsimFixture::CloudsimFixture(Options options) : dir_(std::make_unique<QTempo
   if (options.fixture.is_null()) options.fixture = defaultFixture();
   std::ofstream(dir_->filePath("fixture.json").toStdString()) << options.fixture.dump(2);
 
+  if (options.certificate.empty()) options.certificate = made.file("server.pem");
+  if (options.privateKey.empty()) options.privateKey = made.file("server.key");
   QStringList arguments = {"--fixture", dir_->filePath("fixture.json"),
-                           "--cert",    QString::fromStdString(made.file("server.pem").string()),
-                           "--key",     QString::fromStdString(made.file("server.key").string()),
+                           "--cert",    QString::fromStdString(options.certificate.string()),
+                           "--key",     QString::fromStdString(options.privateKey.string()),
                            "--log",     QString::fromStdString(requestLogPath().string()),
                            "--ready-file", dir_->filePath("ready.json")};
   for (const auto& address : options.listen) arguments << "--listen" << QString::fromStdString(address);

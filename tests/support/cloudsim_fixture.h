@@ -21,6 +21,9 @@ class CloudsimFixture {
     // The cloud's data; null: defaultFixture().
     nlohmann::ordered_json fixture;
     std::vector<std::string> listen = {"127.0.0.1", "127.0.0.2"};
+    // The server's certificate and key (PEM); empty: the one signed by the test CA.
+    std::filesystem::path certificate;
+    std::filesystem::path privateKey;
   };
 
   // The data of sim/cloudsim/fixtures/default.json.

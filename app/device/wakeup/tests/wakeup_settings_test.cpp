@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/kv_store.h"
-#include "device/device_cgi_manager.h"
-#include "device/device_preferences.h"
+#include "stores/device_manager.h"
+#include "stores/preferences.h"
 #include "device/wakeup/device_wakeup_server.h"
 
 namespace device {
@@ -37,7 +37,8 @@ TEST(WakeupSettings, TheMasterFollowsTheAccountsRegionAndIsTheDefaultWithoutOne)
   QTemporaryDir dir;
   auto store = core::KvStore::open(dir.filePath("prefs.db").toStdString());
   ASSERT_TRUE(store);
-  DeviceCgiManager::getInstance().attach(std::make_shared<KvDevicePreferences>(*store));
+  stores::Preferences::instance().attach(store.get());
+  auto& devices = stores::DeviceManager::getInstance();
   WakeupSettings settings;
   settings.defaultMasterHost = "127.0.0.1";
   settings.regionMasterHostPrefix = "127.0.0.";
@@ -46,13 +47,13 @@ TEST(WakeupSettings, TheMasterFollowsTheAccountsRegionAndIsTheDefaultWithoutOne)
   DeviceWakeUpServer::setSettings(settings);
 
   EXPECT_EQ(DeviceWakeUpServer::reloadAagin().masterHost(), "127.0.0.1");
-  ASSERT_TRUE(store->set("userid_region", std::string("2")));
+  ASSERT_TRUE(devices.setRegionByCode("2"));
   EXPECT_EQ(DeviceWakeUpServer::reloadAagin().masterHost(), "127.0.0.2");
-  ASSERT_TRUE(store->set("userid_region", std::string()));
+  ASSERT_TRUE(devices.setRegionByCode(std::nullopt));
   EXPECT_EQ(DeviceWakeUpServer::reloadAagin().masterHost(), "127.0.0.1");
 
   DeviceWakeUpServer::dropInstance();
-  DeviceCgiManager::getInstance().attach(nullptr);
+  stores::Preferences::instance().attach(nullptr);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ namespace {
 constexpr int kDefaultExitEdge = 2;
 constexpr double kDirectionDistance = 50.0;  // drawing units from the line's midpoint
 constexpr std::size_t kCrossingLinePoints = 4;
+constexpr std::size_t kLineMidpoint = 2;
 constexpr std::size_t kExitEdgeCorners = 4;
 
 template <typename T>
@@ -38,17 +39,29 @@ OrderedJson drawPoint(const DevicePoint& point) {
 
 OrderedJson serverPoint(const DevicePoint& point) { return OrderedJson{{"x", point.x}, {"y", point.y}}; }
 
-// The "point" list of an area or line, every point read.
-core::Result<std::vector<DevicePoint>> devicePoints(const Json& area) {
+// The "point" list of an area or line. Every point is read, except a crossing
+// line's midpoint (index 2), which is only kept: as received when it is a point,
+// else the midpoint of the ends; points after the fourth are left out.
+core::Result<std::vector<DevicePoint>> devicePoints(const Json& area, AreaLayout layout) {
   using R = core::Result<std::vector<DevicePoint>>;
   const Json* list = core::json::member(area, "point");
   if (list == nullptr || !list->is_array()) return fail<std::vector<DevicePoint>>("an area has no \"point\" list");
+  const bool line = layout == AreaLayout::crossingLines;
+  if (line && list->size() < kCrossingLinePoints) return fail<std::vector<DevicePoint>>("a crossing line has fewer than four points");
+  const std::size_t count = line ? kCrossingLinePoints : list->size();
   std::vector<DevicePoint> points;
-  points.reserve(list->size());
-  for (const Json& item : *list) {
-    const auto point = devicePoint(item);
+  points.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto point = devicePoint((*list)[i]);
+    if (line && i == kLineMidpoint) {
+      points.push_back(point.value_or(DevicePoint{}));
+      continue;
+    }
     if (!point) return fail<std::vector<DevicePoint>>("a point is not an object with numeric \"x\" and \"y\"");
     points.push_back(*point);
+  }
+  if (line && !devicePoint((*list)[kLineMidpoint])) {
+    points[kLineMidpoint] = {(points[0].x + points[1].x) / 2, (points[0].y + points[1].y) / 2};
   }
   return R::success(std::move(points));
 }
@@ -125,7 +138,7 @@ int exitEdgeStart(const std::vector<DevicePoint>& points, const Json& exitline) 
 }
 
 core::Result<void> readEntry(AreaLayout layout, const Json& item, const std::string& key, AreaRead& read) {
-  auto points = devicePoints(item);
+  auto points = devicePoints(item, layout);
   if (!points) return core::Result<void>::failure(kModelCodecError, points.message());
   OrderedJson entry;
   switch (layout) {
@@ -133,11 +146,7 @@ core::Result<void> readEntry(AreaLayout layout, const Json& item, const std::str
       entry = drawnPoints(points.value());
       break;
     case AreaLayout::crossingLines: {
-      if (points.value().size() < kCrossingLinePoints) {
-        return core::Result<void>::failure(kModelCodecError, "a crossing line has fewer than four points");
-      }
-      auto& p = points.value();
-      p.resize(kCrossingLinePoints);
+      const auto& p = points.value();
       entry = OrderedJson{{"point", OrderedJson{{"0", drawPoint(p[0])}, {"1", drawPoint(p[1])}}},
                           {"dir", directionOf(drawn(p[0]), drawn(p[1]), drawn(p[3]))}};
       break;

@@ -100,6 +100,17 @@ TEST(AiAreaCodec, CrossingLineDirectionPointsAndTheirReadingBack) {
   }
 }
 
+TEST(AiAreaCodec, CrossingLineMidpointIsNotReadAndStandsInWhenMalformed) {
+  MainWindowSize::set(800, 800);
+  const auto read = readAreas(AreaLayout::crossingLines,
+                              parse(R"([{"point":[{"x":0,"y":0},{"x":1,"y":0},"mid",{"x":0.5,"y":0.9},{"x":"extra"}]}])"));
+  ASSERT_TRUE(read.ok()) << read.message();
+  EXPECT_EQ(read.value().areaMap["0"]["dir"], 0);
+  EXPECT_EQ(written(AreaLayout::crossingLines, read.value()),
+            R"([{"point":[{"x":0.0,"y":0.0},{"x":1.0,"y":0.0},{"x":0.5,"y":0.0},{"x":0.5,"y":0.9}]}])");
+  EXPECT_FALSE(readAreas(AreaLayout::crossingLines, parse(R"([{"point":[{"x":0,"y":0},{"x":1,"y":0},{"x":0.5,"y":0},{"y":1}]}])")).ok());
+}
+
 TEST(AiAreaCodec, ExitEdgeWritesItsEdgeAndReadsTheFirstMatchingStart) {
   MainWindowSize::set(800, 800);
   const OrderedJson corners{{"0", {{"x", 0.0}, {"y", 0.0}}},

@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
   if (runner::ShouldEnforceSingleInstance(arguments)) {
     instance_lock = std::make_unique<runner::SingleInstanceLock>(lock_path);
     if (instance_lock->Acquire() == runner::SingleInstanceLock::Outcome::HeldElsewhere) {
-      runner::ActivateRunningInstance(activation_path, runner::kProductName);
+      // Whether or not the running instance took the message, this one ends.
+      (void)runner::ActivateRunningInstance(activation_path, runner::kProductName);
       return 0;
     }
   }

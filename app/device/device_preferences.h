@@ -15,8 +15,8 @@ class DevicePreferences {
   virtual bool contains(const std::string& key) const = 0;
   virtual std::optional<core::KvValue> get(const std::string& key) const = 0;
   // False when the store did not confirm the write.
-  virtual bool set(const std::string& key, const core::KvValue& value) = 0;
-  virtual bool remove(const std::string& key) = 0;
+  [[nodiscard]] virtual bool set(const std::string& key, const core::KvValue& value) = 0;
+  [[nodiscard]] virtual bool remove(const std::string& key) = 0;
 };
 
 // Over one open key-value store (not owned; it must outlive this).
@@ -25,8 +25,8 @@ class KvDevicePreferences final : public DevicePreferences {
   explicit KvDevicePreferences(core::KvStore& store) : store_(store) {}
   bool contains(const std::string& key) const override { return store_.contains(key); }
   std::optional<core::KvValue> get(const std::string& key) const override { return store_.get(key); }
-  bool set(const std::string& key, const core::KvValue& value) override { return store_.set(key, value); }
-  bool remove(const std::string& key) override { return store_.remove(key); }
+  [[nodiscard]] bool set(const std::string& key, const core::KvValue& value) override { return store_.set(key, value); }
+  [[nodiscard]] bool remove(const std::string& key) override { return store_.remove(key); }
 
  private:
   core::KvStore& store_;

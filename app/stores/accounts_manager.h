@@ -35,12 +35,12 @@ class AccountsManager {
   // objects with a text "username" are skipped.
   const std::vector<User>& getUsers();
   // Drops the entries with the same user name, puts `user` first and stores the list.
-  bool saveUser(const User& user);
+  [[nodiscard]] bool saveUser(const User& user);
   // Drops every entry with the same user name and stores the rest, an empty list too.
-  bool delUser(const User& user);
+  [[nodiscard]] bool delUser(const User& user);
 
  private:
-  bool store();
+  [[nodiscard]] bool store();
 
   Preferences* preferences_;
   std::optional<std::vector<User>> users_;

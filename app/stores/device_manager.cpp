@@ -47,7 +47,7 @@ bool DeviceManager::setDeviceDoubleCheckAddTime(std::string_view did, std::strin
   // Only the current owner's add time is kept.
   const std::string prefix = std::string(did) + "_device_add_time";
   for (const auto& stored : preferences_->keysWithPrefix(prefix)) {
-    if (stored != *key) preferences_->writeRaw(stored, std::nullopt);
+    if (stored != *key) (void)preferences_->writeRaw(stored, std::nullopt);
   }
   return preferences_->set(keys::deviceAddTime, did, owner, time);
 }

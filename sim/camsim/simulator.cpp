@@ -149,7 +149,7 @@ bool Simulator::runControl(const ordered_json& command, std::string* error) {
       return false;
     }
     device->setWakeState(state);
-    _server->setWakeState(deviceId, state);
+    (void)_server->setWakeState(deviceId, state);  // the device is known: checked above
     return true;
   }
   *error = "unknown control command \"" + cmd + "\"";

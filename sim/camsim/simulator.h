@@ -32,7 +32,7 @@ class Simulator {
 
   // A control command (docs/camsim.md): push, close_sessions, set_wake_state. Writes
   // a "control" entry to the log with the outcome and the command's "seq".
-  bool control(const nlohmann::ordered_json& command, std::string* error);
+  [[nodiscard]] bool control(const nlohmann::ordered_json& command, std::string* error);
 
   void stop();
 
@@ -40,7 +40,7 @@ class Simulator {
   Simulator(Fixture fixture, const std::filesystem::path& logPath);
   void accept(std::shared_ptr<p2p::DeviceSession> session);
   void serve(const std::shared_ptr<p2p::DeviceSession>& session, const std::shared_ptr<Device>& device);
-  bool runControl(const nlohmann::ordered_json& command, std::string* error);
+  [[nodiscard]] bool runControl(const nlohmann::ordered_json& command, std::string* error);
 
   struct SessionThread {
     std::thread thread;

@@ -130,7 +130,7 @@ TEST_F(KvStoreTest, RefusesFilesThatAreNotStoresAndSkipsRowsItCannotRead) {
   EXPECT_FALSE(KvStore::open(path("other.sqlite"), &error));
   EXPECT_FALSE(error.empty());
 
-  open()->set("good", KvValue(int64_t{5}));
+  EXPECT_TRUE(open()->set("good", KvValue(int64_t{5})));
   ASSERT_EQ(sqlite3_open(path().c_str(), &db), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(db,
                          "INSERT INTO kv VALUES ('future', 99, 'x');"

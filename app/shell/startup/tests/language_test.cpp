@@ -104,7 +104,7 @@ TEST_F(LanguageTest, ChildFollowsTheMainWindowsLanguage) {
 
 TEST_F(LanguageTest, UnreadableSyncFileLeavesTheLanguageAlone) {
   AppTranslationService::setCurrentLocale(UiLocale{"fr", "", ""});
-  preferences_->set("CurrentLanguageCode", "fr");
+  EXPECT_TRUE(preferences_->set("CurrentLanguageCode", "fr"));
   writeSyncFile("\xff\xfe");
   applySyncedLanguageForSubWindow(kDevice);
   EXPECT_EQ(AppTranslationService::currentLocale(), (UiLocale{"fr", "", ""}));
@@ -162,8 +162,8 @@ TEST(LocaleResolution, DecisionFromTheStoredCode) {
 
 TEST_F(LanguageTest, ResolutionStoresEnglishForAnUnsupportedLanguage) {
   platform::UserManager::getInstance().attach(preferences_.get());
-  preferences_->set("unSupport", core::KvValue(std::vector<std::string>{"ko"}));
-  preferences_->set("CurrentLanguageCode", "ko");
+  EXPECT_TRUE(preferences_->set("unSupport", core::KvValue(std::vector<std::string>{"ko"})));
+  EXPECT_TRUE(preferences_->set("CurrentLanguageCode", "ko"));
   resolveUiLocale(kDevice);
   EXPECT_EQ(preferences_->getString("CurrentLanguageCode"), "en");
   EXPECT_EQ(AppTranslationService::currentLocale(), (UiLocale{"en", "", ""}));

@@ -82,6 +82,12 @@ class Preferences {
   // The stored key the catalogue row names for these parts (Scoped rows for the
   // signed-in user); none when it cannot be made.
   std::optional<std::string> storedKey(const KeySpec& spec, std::string_view a = {}, std::string_view b = {}) const;
+  // The key to read a per-user value under, given its plain key K (device id and
+  // suffix): none without a signed-in user; else the user's key S (user id, "_", K)
+  // when S is stored (an older K is then removed); K when neither is; and when only K
+  // is, its value is copied to S with its stored type, K removed and S answered (K
+  // when the copy is not confirmed).
+  std::optional<std::string> userScopedKey(const std::string& plainKey);
 
   // ---- stored keys as they are ----
   std::optional<core::KvValue> raw(const std::string& key) const;
@@ -113,9 +119,6 @@ class Preferences {
  private:
   std::optional<core::KvValue> read(const KeySpec& spec, std::string_view a, std::string_view b);
   [[nodiscard]] bool write(const KeySpec& spec, std::string_view a, std::string_view b, const std::optional<core::KvValue>& value);
-  // The key of a Scoped row for the signed-in user, moving an older value kept under
-  // the plain device key there first.
-  std::optional<std::string> scopedKeyForRead(const KeySpec& spec, std::string_view deviceId);
   bool noUser(const KeySpec& spec) const { return spec.kind == Kind::Scoped && !currentUserId(); }
   std::shared_ptr<const core::SecretProtector> protector() const;
   [[nodiscard]] bool endBatch();

@@ -16,6 +16,9 @@ using OptionSetter = std::function<bool(const std::string& value, std::string* e
 [[nodiscard]] bool parseOptionPairs(const std::vector<std::string>& arguments, const std::map<std::string, OptionSetter>& setters,
                       std::string* error);
 
+// Whether "--help" or "-h" stands where an option name is expected.
+bool asksForHelp(const std::vector<std::string>& arguments);
+
 // A setter that keeps the value as it stands.
 template <class Target>
 OptionSetter storeIn(Target& target) {

@@ -164,7 +164,7 @@ bool Simulator::runControl(const ordered_json& command, std::string* error) {
       return false;
     }
     device->setWakeState(state);
-    _server->setWakeState(deviceId, state);
+    (void)_server->setWakeState(deviceId, state);  // the device is known: checked above
     _battery->wakeStateSet(deviceId, state);
     return true;
   }

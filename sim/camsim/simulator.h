@@ -33,10 +33,10 @@ class Simulator {
 
   // A control command (docs/camsim.md): push, close_sessions, set_wake_state. Writes
   // a "control" entry to the log with the outcome and the command's "seq".
-  bool control(const nlohmann::ordered_json& command, std::string* error);
+  [[nodiscard]] bool control(const nlohmann::ordered_json& command, std::string* error);
   // A control line as it comes on standard input; a line that is not a JSON object
   // (or is nested too deep) is refused the same way.
-  bool controlLine(const std::string& line, std::string* error);
+  [[nodiscard]] bool controlLine(const std::string& line, std::string* error);
 
   void stop();
 
@@ -44,7 +44,7 @@ class Simulator {
   Simulator(Fixture fixture, const std::filesystem::path& logPath);
   void accept(std::shared_ptr<p2p::DeviceSession> session);
   void serve(const std::shared_ptr<p2p::DeviceSession>& session, const std::shared_ptr<Device>& device);
-  bool runControl(const nlohmann::ordered_json& command, std::string* error);
+  [[nodiscard]] bool runControl(const nlohmann::ordered_json& command, std::string* error);
 
   struct SessionThread {
     std::thread thread;

@@ -31,7 +31,7 @@ class WakeServers {
   static std::unique_ptr<WakeServers> load(const std::filesystem::path& fixtureFile, std::string* error);
   // Starts serving: the masters on every address, the nodes on the first. False with
   // *error when a port cannot be bound. Every message goes to `log`.
-  bool listen(const std::vector<std::string>& addresses, WakePorts ports, sim::JsonLinesLog& log,
+  [[nodiscard]] bool listen(const std::vector<std::string>& addresses, WakePorts ports, sim::JsonLinesLog& log,
               std::string* error);
   ~WakeServers();
   WakeServers(const WakeServers&) = delete;
@@ -42,7 +42,7 @@ class WakeServers {
 
   // A control line: false when it is not one of the wake-up commands; otherwise true,
   // with *error set when it could not be carried out.
-  bool control(const nlohmann::ordered_json& command, std::string* error);
+  [[nodiscard]] bool control(const nlohmann::ordered_json& command, std::string* error);
 
   struct Impl;
 

@@ -18,7 +18,7 @@ std::string lengthFrame(std::string_view text);
 // frame announces more than kMaxLengthFrame bytes: the connection is then dropped.
 class LengthFrameReader {
  public:
-  bool push(std::string_view bytes, std::vector<std::string>* texts);
+  [[nodiscard]] bool push(std::string_view bytes, std::vector<std::string>* texts);
 
  private:
   std::string buffer_;

@@ -29,7 +29,7 @@ class BodyDecoder {
   // Decodes the next piece of the body into `sink`; on Failed, error() says why.
   Outcome feed(std::string_view piece, const Sink& sink);
   // At the end of the body: whether the encoded stream was complete (else error()).
-  bool finish();
+  [[nodiscard]] bool finish();
   const std::string& error() const { return error_; }
 
  private:

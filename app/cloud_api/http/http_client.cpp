@@ -197,7 +197,7 @@ QCoro::Task<Exchange> transfer(std::shared_ptr<const RequestOptions> request, co
                         stopLimitMs = limitMs;
                         reply->abort();
                       });
-  int cancelSubscription = 0;
+  core::Subscription cancelSubscription;
   if (request->cancelToken) {
     cancelSubscription = request->cancelToken->subscribe([&] {
       if (!stopReason) stopReason = HttpError::Type::Cancel;
@@ -247,7 +247,7 @@ QCoro::Task<Exchange> transfer(std::shared_ptr<const RequestOptions> request, co
   QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), collect);
 
   if (!reply->isFinished()) co_await qCoro(reply.get(), &QNetworkReply::finished);
-  if (request->cancelToken && cancelSubscription) request->cancelToken->unsubscribe(cancelSubscription);
+  cancelSubscription.cancel();
   collect();
 
   if (stopReason) {

@@ -94,6 +94,7 @@ void DeviceWakeUpServer::addNotNode(int port, const std::string& did) { notNodeS
 void DeviceWakeUpServer::addListener(const std::string& did, const WakeListener& listener) {
   const auto state = merged_.find(did);
   if (state != merged_.end()) listener(did, state->second);
+  std::erase_if(listeners_[did], [](const WakeListener& l) { return !l.alive(); });  // owners gone
   listeners_[did].push_back(listener);
 }
 

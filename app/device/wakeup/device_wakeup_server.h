@@ -50,7 +50,8 @@ class DeviceWakeUpServer : public QObject {
   bool hasNotNode(int port, const std::string& did) const;
   void addNotNode(int port, const std::string& did);
 
-  // Called at once when a merged state is known, then on every change.
+  // Called at once when a merged state is known, then on every change, until the
+  // listener's owner is destroyed (device::Listener) or it is removed.
   void addListener(const std::string& did, const WakeListener& listener);
   void removeListener(const std::string& did, const WakeListener& listener);
 

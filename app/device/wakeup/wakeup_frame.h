@@ -28,7 +28,7 @@ class SocketData {
   // to the listener, in order. A frame of length 0 delivers nothing and ends the pass:
   // frames behind it wait for the next push. False when a frame announces more than
   // kMaxFrameBytes; the buffer is then emptied and the caller drops the connection.
-  bool push(std::string_view bytes, const DataListener& listener);
+  [[nodiscard]] bool push(std::string_view bytes, const DataListener& listener);
   void clear();
   size_t buffered() const { return buffer_.size(); }
 

@@ -101,7 +101,7 @@ bool WakeupServer::storeList() {
 void WakeupServer::saveAutoWakeup(const std::string& did) {
   if (const NodeClient* node = nodeOf(did)) {
     autoWakeups_[did] = core::json::OrderedJson{{"ip", node->ip()}, {"port", node->port()}};
-    storeList();
+    (void)storeList();  // a refused write keeps the list for this run
     return;
   }
   autoWakeups_[did] = core::json::OrderedJson::object();
@@ -109,7 +109,7 @@ void WakeupServer::saveAutoWakeup(const std::string& did) {
 }
 
 void WakeupServer::removeAutoWakeup(const std::string& did) {
-  if (autoWakeups_.erase(did)) storeList();
+  if (autoWakeups_.erase(did)) (void)storeList();  // a refused write keeps the list for this run
 }
 
 bool WakeupServer::checkAutoWakeup(const std::string& did) {

@@ -56,7 +56,7 @@ class WakeupServer {
   void onNodeState(const std::string& did, DeviceWakeupState state);
   NodeClient& getOrAddNode(const std::string& ip, int port, const std::string& did);
   NodeClient* nodeOf(const std::string& did) const;
-  bool storeList();
+  [[nodiscard]] bool storeList();
 
   std::string host_;
   int port_;

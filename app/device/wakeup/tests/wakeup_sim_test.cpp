@@ -127,7 +127,7 @@ class WakeupSimTest : public ::testing::Test {
   // Records every state the listener of `did` receives.
   std::shared_ptr<std::vector<State>> record(const std::string& did) {
     auto states = std::make_shared<std::vector<State>>();
-    current().addListener(did, DeviceWakeUpServer::WakeListener::function(
+    current().addListener(did, DeviceWakeUpServer::WakeListener::function(&current(),
                                    [states](const std::string&, State state) { states->push_back(state); }));
     return states;
   }
@@ -283,7 +283,7 @@ TEST_F(WakeupSimTest, ReportsOfTheTwoServersAreMergedByTheOrderOfStates) {
   EXPECT_EQ(states->back(), State::sleep);  // the same server replaces
 
   std::vector<State> late;
-  current().addListener("DUO1", DeviceWakeUpServer::WakeListener::function(
+  current().addListener("DUO1", DeviceWakeUpServer::WakeListener::function(&current(),
                                     [&late](const std::string&, State state) { late.push_back(state); }));
   EXPECT_EQ(late, std::vector<State>{State::sleep});  // called at once with the known state
 }

@@ -72,7 +72,7 @@ class P2P_API DeviceServer {
   std::string initString() const;  // "host:port", the form p2p_initialize takes
 
   void setDevice(const std::string& deviceId, const DeviceEntry& entry);
-  bool setWakeState(const std::string& deviceId, int wakeState);
+  [[nodiscard]] bool setWakeState(const std::string& deviceId, int wakeState);
   void removeDevice(const std::string& deviceId);
 
   // Open sessions of a device id (all devices when the id is empty).

@@ -74,7 +74,11 @@ void BM_SessionRoundTrip(benchmark::State& state) {
     auto session = device::CameraDevice::create("BENCH1", "bench", "pw", "C1", "1.0");
     const auto handle = run(api.clientCreate("BENCH1", std::nullopt));
     const auto connected = run(api.clientConnect(*handle.value, camsim->initString(), 0, 0));
-    if (!connected.ok() || *connected.value != device::ClientConnectState::CONNECT_STATUS_ONLINE) {
+    // camsim answers commands only after a login.
+    const bool loggedIn = connected.ok() &&
+                          *connected.value == device::ClientConnectState::CONNECT_STATUS_ONLINE &&
+                          run(api.clientLogin(*handle.value, "admin", "pw")).ok();
+    if (!loggedIn) {
       state.SkipWithError("cannot connect to camsim");
     } else {
       session->setClientPtr(*handle.value);

@@ -3,6 +3,7 @@
 #include "byte_order_le.h"
 #include "control_line.h"
 #include "p2p/command_wire.h"
+#include "p2p/p2p_client.h"
 
 namespace camsim {
 
@@ -27,6 +28,11 @@ std::unique_ptr<Simulator> Simulator::start(Fixture fixture, const std::string& 
   simulator->_server =
       p2p::DeviceServer::start(listenAddress, [raw](std::shared_ptr<p2p::DeviceSession> s) { raw->accept(std::move(s)); }, error);
   if (!simulator->_server) return nullptr;
+  // Every session request, refused ones too, with the connect mode and P2P type it carried.
+  simulator->_server->setRequestObserver([raw](const std::string& deviceId, int mode, int p2pType, int status) {
+    raw->_log.write(ordered_json{{"event", "session_request"}, {"device", deviceId}, {"connect_mode", mode},
+                                {"p2p_type", p2pType}, {"status", p2p_error_name(status)}});
+  });
   for (const auto& device : simulator->_fixture.devices) {
     const auto& c = device->config();
     p2p::DeviceEntry entry;
@@ -81,7 +87,8 @@ void Simulator::accept(std::shared_ptr<p2p::DeviceSession> session) {
 }
 
 void Simulator::serve(const std::shared_ptr<p2p::DeviceSession>& session, const std::shared_ptr<Device>& device) {
-  _log.write(ordered_json{{"event", "session_open"}, {"device", device->id()}, {"session", session->id()}});
+  _log.write(ordered_json{{"event", "session_open"}, {"device", device->id()}, {"session", session->id()},
+                          {"connect_mode", session->connectMode()}, {"p2p_type", session->p2pType()}});
   for (;;) {
     char head[wire::kCommandHeadSize];
     int size = sizeof head;

@@ -21,6 +21,7 @@ class CloudsimFixture {
     // The cloud's data; null: defaultFixture().
     nlohmann::ordered_json fixture;
     std::vector<std::string> listen = {"127.0.0.1", "127.0.0.2"};
+    int probePort = 0;  // above 0: the P2P service probe on this port (TCP and UDP)
   };
 
   // The data of sim/cloudsim/fixtures/default.json.

@@ -2,10 +2,17 @@
 // TCP probe per server, all at once. The first probe that gets an answer ends the check
 // with true; it ends with false when every probe failed, or after 10 s in any case.
 // A UDP socket is connected to each server (Linux reports a refused port on a
-// connected socket at once), bound to the probe's local port.
+// connected socket at once), each bound to the probe's local port.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QHostAddress>
+#include <QSocketNotifier>
 #include <QTcpSocket>
-#include <QUdpSocket>
+#include <cerrno>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,6 +36,7 @@ struct ProbeCheck {
   int pending;
   std::shared_ptr<platform::SharedReply<bool>> done = std::make_shared<platform::SharedReply<bool>>();
   std::vector<std::unique_ptr<QAbstractSocket>> sockets;  // closed when the check ends
+  std::vector<std::unique_ptr<class UdpProbeSocket>> udpSockets;
   std::vector<core::TimerHandle> timers;
 
   void report(bool success, const std::string& what) {
@@ -47,38 +55,77 @@ std::string probeMessage(const P2PBasisDevice& device) {
   return message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+// One datagram socket per server, bound to the probe's local port and connected to the
+// server, so that a refused port is reported at once (ECONNREFUSED on the next read).
+class UdpProbeSocket {
+ public:
+  UdpProbeSocket(const std::string& server, const ClientIdentitySettings& settings) {
+    fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd_ < 0) return;
+    const int one = 1;
+    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(settings.probeLocalPort);
+    sockaddr_in remote{};
+    remote.sin_family = AF_INET;
+    remote.sin_port = htons(settings.probePort);
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        ::inet_pton(AF_INET, server.c_str(), &remote.sin_addr) != 1 ||
+        ::connect(fd_, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~UdpProbeSocket() {
+    notifier_.reset();
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool valid() const { return fd_ >= 0; }
+  bool send(const QByteArray& message) { return ::send(fd_, message.data(), message.size(), MSG_NOSIGNAL) >= 0; }
+  // Calls `outcome` once: true for a datagram, false for a refusal.
+  void watch(std::function<void(bool)> outcome) {
+    notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this, outcome] {
+      char byte;
+      const ssize_t got = ::recv(fd_, &byte, 1, 0);
+      if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+      notifier_->setEnabled(false);
+      outcome(got >= 0);
+    });
+  }
+
+ private:
+  int fd_ = -1;
+  std::unique_ptr<QSocketNotifier> notifier_;
+};
+
 void startUdpProbe(const std::shared_ptr<ProbeCheck>& check, const ClientIdentitySettings& settings,
                    const QByteArray& message, QObject* context) {
-  auto failed = std::make_shared<int>(0);
-  const int servers = static_cast<int>(settings.probeServers.size());
-  auto fail = [check, failed, servers](bool all) {
-    if (all || ++*failed == servers) check->report(false, "UDP");
+  auto remaining = std::make_shared<int>(static_cast<int>(settings.probeServers.size()));
+  auto finished = std::make_shared<bool>(false);
+  auto end = [check, finished](bool success) {
+    if (std::exchange(*finished, true)) return;
+    check->report(success, "UDP");
   };
-  if (servers == 0) {
-    fail(true);
-    return;
-  }
+  auto fail = [remaining, end] {
+    if (--*remaining <= 0) end(false);
+  };
+  if (*remaining == 0) end(false);
   for (const auto& server : settings.probeServers) {
-    auto socket = std::make_unique<QUdpSocket>();
-    QUdpSocket* udp = socket.get();
-    if (!udp->bind(QHostAddress::AnyIPv4, settings.probeLocalPort,
-                   QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
-      KQLog::warn("network probe UDP: cannot bind the local port", kTag);
-      fail(false);
+    auto socket = std::make_unique<UdpProbeSocket>(server, settings);
+    if (!socket->valid() || !socket->send(message)) {
+      KQLog::warn("network probe UDP " + server + ": cannot send", kTag);
+      fail();
       continue;
     }
-    udp->connectToHost(QHostAddress(QString::fromStdString(server)), settings.probePort);
-    QObject::connect(udp, &QUdpSocket::readyRead, context, [check, udp] {
-      if (udp->hasPendingDatagrams()) check->report(true, "UDP");
+    socket->watch([end, fail](bool answered) {
+      if (answered) end(true);
+      else fail();
     });
-    QObject::connect(udp, &QAbstractSocket::errorOccurred, context, [fail, udp] {
-      udp->disconnect();
-      fail(false);
-    });
-    udp->write(message);
-    check->sockets.push_back(std::move(socket));
+    check->udpSockets.push_back(std::move(socket));
   }
-  check->timers.push_back(core::Clock::instance().singleShot(kProbeMs, context, [fail] { fail(true); }));
+  check->timers.push_back(core::Clock::instance().singleShot(kProbeMs, context, [end] { end(false); }));
 }
 
 void startTcpProbe(const std::shared_ptr<ProbeCheck>& check, const std::string& server, uint16_t port,
@@ -119,6 +166,7 @@ QCoro::Task<bool> P2PBasisDevice::checkServiceNetwork() {
     socket->disconnect();
     socket->abort();
   }
+  check->udpSockets.clear();
   co_return answered;
 }
 

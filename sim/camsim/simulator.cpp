@@ -1,5 +1,7 @@
 #include "simulator.h"
 
+#include "access_point.h"
+
 #include "byte_order_le.h"
 #include "control_line.h"
 #include "p2p/command_wire.h"
@@ -48,12 +50,18 @@ std::unique_ptr<Simulator> Simulator::start(Fixture fixture, const std::string& 
 
 Simulator::~Simulator() { stop(); }
 
+uint16_t Simulator::startAccessPoint(const std::string& listenAddress, std::string* error) {
+  _accessPoint = AccessPoint::start(_fixture, listenAddress, _log, error);
+  return _accessPoint ? _accessPoint->port() : 0;
+}
+
 void Simulator::stop() {
   {
     std::lock_guard lock(_threadsMutex);
     if (_stopped) return;
     _stopped = true;
   }
+  _accessPoint.reset();
   if (_server) _server->stop();  // closes every session, so the session threads end
   std::list<SessionThread> threads;
   {

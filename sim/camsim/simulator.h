@@ -37,6 +37,10 @@ class Simulator {
   // (or is nested too deep) is refused the same way.
   bool controlLine(const std::string& line, std::string* error);
 
+  // Serves the access-point endpoint (access_point.h) on "host:port"; its port, or 0
+  // with *error when it cannot listen.
+  uint16_t startAccessPoint(const std::string& listenAddress, std::string* error);
+
   void stop();
 
  private:
@@ -54,6 +58,7 @@ class Simulator {
   sim::JsonLinesLog _log;
   std::unique_ptr<Dispatcher> _dispatcher;
   std::unique_ptr<p2p::DeviceServer> _server;
+  std::unique_ptr<class AccessPoint> _accessPoint;
   std::mutex _threadsMutex;
   std::list<SessionThread> _threads;
   bool _stopped = false;

@@ -38,6 +38,7 @@ constexpr const char* kRejectedId = "VSTB1234567ABC";
 
 const char* kCamsimFixture = R"({"devices": [
   {"id": "REALV1", "password": "pw", "vuid": "VSTA1234567ABC",
+   "access_point": {"deviceid": "KQTK0000001", "server": "127.0.0.1:9"},
    "status": {"alias": "barn", "support_binocular": 1, "binocular_num": 2, "binocular_zoom0": 1, "binocular_zoom1": 4},
    "params": {"tz": 3600, "LightingLamp": 1}},
   {"id": "REALV2", "password": "pw", "vuid": "VSTC1234567ABC"}
@@ -212,6 +213,37 @@ TEST_F(IdentitySimTest, NetworkProbeAnswersAtOnceOrFailsWithoutWaiting) {
 
   ClientIdentitySettings::current().probePort = freePort();  // nobody there
   EXPECT_EQ(await(device->checkServiceNetwork(), 5000), false);  // no time passes on the clock
+}
+
+TEST_F(IdentitySimTest, AccessPointAnswersByRealDeviceIdAndRetriesAFailedRequest) {
+  auto& settings = ClientIdentitySettings::current();
+  settings.accessPointHost = "127.0.0.1";
+  settings.accessPointPort = camsim_->apPort();
+  auto device = session(kVirtualId);
+  EXPECT_EQ(await(device->checkDeviceAp(kVirtualId, "pw")), true);
+  const auto record = DeviceCgiManager::getInstance().getP2PDeviceid(kVirtualId);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(nlohmann::json::parse(*record),
+            nlohmann::json({{"did", "KQTK0000001"}, {"address", "127.0.0.1:9"}, {"type", 63}}));
+
+  // The access point of another camera: false, and its record is not taken.
+  const std::string other = "VSTD1234567ABC";
+  auto stranger = session(other);
+  EXPECT_EQ(await(stranger->checkDeviceAp(other, "pw")), false);
+  EXPECT_FALSE(DeviceCgiManager::getInstance().getP2PDeviceid(other));
+  // The password never reaches camsim's log.
+  for (const auto& entry : camsim_->readLog()) EXPECT_EQ(entry.dump().find("loginpas"), std::string::npos);
+
+  std::string error;
+  auto broken = testsupport::CamsimFixture::start(
+      nlohmann::json::parse(R"({"devices":[{"id":"APX1","password":"pw","access_point":{"http_error":503}}]})"),
+      &error);
+  ASSERT_TRUE(broken) << error;
+  settings.accessPointPort = broken->apPort();
+  EXPECT_EQ(await(device->checkDeviceAp(kVirtualId, "pw"), 30000), false);
+  int requests = 0;
+  for (const auto& entry : broken->readLog()) requests += entry.value("event", "") == "ap_request";
+  EXPECT_EQ(requests, 6);
 }
 
 }  // namespace

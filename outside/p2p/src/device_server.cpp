@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -229,6 +230,8 @@ void DeviceServer::Impl::acceptLoop() {
     if (n <= 0 || !(fds[0].revents & POLLIN)) continue;
     Fd socket(::accept4(listener.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
     if (!socket.valid()) continue;
+    const int one = 1;
+    ::setsockopt(socket.get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);  // commands are small
     reapWorkers(false);
     if (workers.size() >= kMaxPendingHandshakes) continue;  // refused: the socket closes here
     Worker worker;

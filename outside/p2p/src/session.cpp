@@ -174,8 +174,19 @@ int Session::write(int channel, const void* data, int size) {
   auto& queue = _channels[channel].toSend;
   if (queue.size() + static_cast<std::size_t>(size) > P2P_SEND_QUEUE_LIMIT) return P2P_ERR_BUFFER_FULL;
   if (size == 0) return 0;
-  queue.append(data, static_cast<std::size_t>(size));
-  _wake.signal();
+  const auto* bytes = static_cast<const char*>(data);
+  std::size_t sent = 0;
+  if (queue.empty()) {
+    // Nothing waits before these bytes: they go to the socket at once, without a turn of
+    // the I/O thread; what the socket does not take is queued for it.
+    const ssize_t n = ::send(_channels[channel].socket.get(), bytes, static_cast<std::size_t>(size),
+                             MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) sent = static_cast<std::size_t>(n);
+  }
+  if (sent < static_cast<std::size_t>(size)) {
+    queue.append(bytes + sent, static_cast<std::size_t>(size) - sent);
+    _wake.signal();
+  }
   return size;
 }
 

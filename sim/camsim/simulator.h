@@ -1,5 +1,5 @@
 // The device simulator: the fixture's devices served over the device side of the P2P
-// engine, one thread per session reading its commands.
+// engine; each session's commands are handled on its I/O thread as they arrive.
 #pragma once
 
 #include <filesystem>
@@ -46,21 +46,24 @@ class Simulator {
  private:
   Simulator(Fixture fixture, const std::filesystem::path& logPath);
   void accept(std::shared_ptr<p2p::DeviceSession> session);
-  void serve(const std::shared_ptr<p2p::DeviceSession>& session, const std::shared_ptr<Device>& device);
+  // Reads the command messages that arrived and hands each to the dispatcher.
+  void serve(const std::shared_ptr<p2p::DeviceSession>& session, Device& device, p2p::wire::CommandReader& reader);
   bool runControl(const nlohmann::ordered_json& command, std::string* error);
 
-  struct SessionThread {
-    std::thread thread;
-    std::shared_ptr<std::atomic<bool>> done;
-  };
 
   Fixture _fixture;
   sim::JsonLinesLog _log;
   std::unique_ptr<Dispatcher> _dispatcher;
   std::unique_ptr<p2p::DeviceServer> _server;
   std::unique_ptr<class AccessPoint> _accessPoint;
-  std::mutex _threadsMutex;
-  std::list<SessionThread> _threads;
+  std::mutex _threadsMutex;  // guards _stopped
+  // Lets the sessions' I/O threads reach this simulator until stop(): a handler runs
+  // while holding the mutex and only while `open`.
+  struct ServeGate {
+    std::mutex mutex;
+    bool open = true;
+  };
+  std::shared_ptr<ServeGate> _gate = std::make_shared<ServeGate>();
   bool _stopped = false;
 };
 

@@ -35,6 +35,10 @@ int DeviceSession::checkBuffer(int channel, uint32_t* writeQueued, uint32_t* rea
   return _session->checkBuffer(channel, writeQueued, readAvailable);
 }
 void DeviceSession::close() { _session->close(); }
+void DeviceSession::setReceiveHandler(int channel, std::function<void()> onReceive) {
+  _session->setReceiveHandler(channel, std::move(onReceive));
+}
+void DeviceSession::setEndHandler(std::function<void()> onEnd) { _session->setEndHandler(std::move(onEnd)); }
 bool DeviceSession::isOpen() const { return _session->isOpen(); }
 
 namespace {

@@ -42,6 +42,12 @@ class P2P_API DeviceSession {
   void close();
   bool isOpen() const;
 
+  // For the owner's accept handler only (before the session runs): `onReceive` is called
+  // on the session's I/O thread whenever bytes of the channel arrived (read them with
+  // timeout 0 there), `onEnd` once when the session ended.
+  void setReceiveHandler(int channel, std::function<void()> onReceive);
+  void setEndHandler(std::function<void()> onEnd);
+
  private:
   std::string _deviceId;
   std::shared_ptr<detail::Session> _session;

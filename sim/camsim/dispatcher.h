@@ -48,7 +48,7 @@ class Dispatcher {
   bool run(const std::shared_ptr<p2p::DeviceSession>& session, Device& device, const Request& request,
            const Device& sendingDevice, int channel);
   void logCommand(const std::shared_ptr<p2p::DeviceSession>& session, const Device& device, int channel,
-                  const char* kind, const std::string& command);
+                  const char* kind, const std::string& command, const char* refused = nullptr);
 
   const Fixture& _fixture;
   sim::JsonLinesLog& _log;

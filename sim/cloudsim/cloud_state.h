@@ -77,6 +77,9 @@ class CloudState {
   std::string issueDeviceToken(const std::string& did);
   bool knowsDeviceToken(const std::string& token) const;
 
+  // The whole fixture, for services that read their own section.
+  const Json& fixture() const { return fixture_; }
+
   int delayMs(const std::string& path) const;
   void setDelay(const std::string& path, int ms);
 
@@ -90,6 +93,7 @@ class CloudState {
   ServiceKeys deviceReset_;
   std::set<std::string> deviceTokens_;
   std::map<std::string, int> delays_;
+  Json fixture_;
 };
 
 }  // namespace cloudsim

@@ -41,6 +41,14 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
        }},
       {"--log", sim::storeIn(out.log)},
       {"--ready-file", sim::storeIn(out.readyFile)},
+      {"--probe-port",
+       [&out](const std::string& value, std::string* failure) {
+         const auto [end, code] = std::from_chars(value.data(), value.data() + value.size(), out.probePort);
+         if (code == std::errc() && end == value.data() + value.size() && out.probePort > 0 && out.probePort <= 65535)
+           return true;
+         *failure = "--probe-port needs a port number";
+         return false;
+       }},
       {"--port", portIn(out.port, "--port")},
       {"--wake-wifi-port", portIn(out.wakeWifiPort, "--wake-wifi-port")},
       {"--wake-mobile-port", portIn(out.wakeMobilePort, "--wake-mobile-port")},

@@ -18,6 +18,7 @@ struct CommandLine {
   std::filesystem::path readyFile;    // {"port", "pid"} once listening
   int wakeWifiPort = 0;               // the wake-up masters (0: ephemeral ports)
   int wakeMobilePort = 0;
+  int probePort = 0;                  // the P2P service probe on TCP and UDP; 0: none
 };
 
 // Options come as "--name value" pairs; --listen may repeat (default 127.0.0.1).

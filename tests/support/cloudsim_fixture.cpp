@@ -85,6 +85,7 @@ CloudsimFixture::CloudsimFixture(Options options) : dir_(std::make_unique<QTempo
                            "--log",     QString::fromStdString(requestLogPath().string()),
                            "--ready-file", dir_->filePath("ready.json")};
   for (const auto& address : options.listen) arguments << "--listen" << QString::fromStdString(address);
+  if (options.probePort > 0) arguments << "--probe-port" << QString::number(options.probePort);
   process_ = std::make_unique<QProcess>();
   process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
   process_->start(QString::fromStdString(program()), arguments);

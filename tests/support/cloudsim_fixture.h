@@ -24,6 +24,7 @@ class CloudsimFixture {
     // The server's certificate and key (PEM); empty: the one signed by the test CA.
     std::filesystem::path certificate;
     std::filesystem::path privateKey;
+    int probePort = 0;  // above 0: the P2P service probe on this port (TCP and UDP)
   };
 
   // The data of sim/cloudsim/fixtures/default.json.

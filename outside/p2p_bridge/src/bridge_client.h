@@ -35,7 +35,7 @@ class BridgeClient {
 
   // Blocking: run on a worker thread. The connect state reached; p2pType 1 connects
   // under the own-stack id when there is one.
-  int32_t connect(const std::string& serviceParam, int p2pType);
+  int32_t connect(const std::string& serviceParam, int connectType, int p2pType);
   // Seconds since 1970 of the device's last contact (mode 1), or the seconds since
   // then (other modes); none when the service does not answer.
   std::optional<int64_t> lastContact(const std::string& serviceParam, int mode);

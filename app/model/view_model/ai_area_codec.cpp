@@ -137,35 +137,35 @@ int exitEdgeStart(const std::vector<DevicePoint>& points, const Json& exitline) 
   return 0;
 }
 
-core::Result<void> readEntry(AreaLayout layout, const Json& item, const std::string& key, AreaRead& read) {
+core::Result<> readEntry(AreaLayout layout, const Json& item, const std::string& key, AreaRead& read) {
   auto points = devicePoints(item, layout);
-  if (!points) return core::Result<void>::failure(kModelCodecError, points.message());
+  if (!points) return core::Result<>::failure(kModelCodecError, points.errorMessage);
   OrderedJson entry;
   switch (layout) {
     case AreaLayout::polygons:
-      entry = drawnPoints(points.value());
+      entry = drawnPoints(*points.value);
       break;
     case AreaLayout::crossingLines: {
-      const auto& p = points.value();
+      const auto& p = *points.value;
       entry = OrderedJson{{"point", OrderedJson{{"0", drawPoint(p[0])}, {"1", drawPoint(p[1])}}},
                           {"dir", directionOf(drawn(p[0]), drawn(p[1]), drawn(p[3]))}};
       break;
     }
     case AreaLayout::exitEdge: {
       const Json* exitline = core::json::member(item, "exitline");
-      if (!points.value().empty() && (exitline == nullptr || !exitline->is_object())) {
-        return core::Result<void>::failure(kModelCodecError, "an exit-edge area has no \"exitline\" object");
+      if (!points.value->empty() && (exitline == nullptr || !exitline->is_object())) {
+        return core::Result<>::failure(kModelCodecError, "an exit-edge area has no \"exitline\" object");
       }
-      const int selected = exitline == nullptr ? 0 : exitEdgeStart(points.value(), *exitline);
-      entry = OrderedJson{{"point", drawnPoints(points.value())}, {"selectedLine", selected}};
+      const int selected = exitline == nullptr ? 0 : exitEdgeStart(*points.value, *exitline);
+      entry = OrderedJson{{"point", drawnPoints(*points.value)}, {"selectedLine", selected}};
       break;
     }
     case AreaLayout::none:
       break;
   }
   read.areaMap[key] = entry;
-  read.origins.push_back({key, entry, std::move(points.value())});
-  return core::Result<void>::success();
+  read.origins.push_back({key, entry, std::move(*points.value)});
+  return core::Result<>::success();
 }
 
 // The origin of the area `key` when that area is as it was read. Origins are kept
@@ -211,8 +211,8 @@ core::Result<std::vector<DevicePoint>> entryPoints(AreaLayout layout, const std:
 core::Result<OrderedJson> writeEntry(AreaLayout layout, const std::string& key, const OrderedJson& entry,
                                      const std::vector<AreaOrigin>& origins) {
   auto points = entryPoints(layout, key, entry, origins);
-  if (!points) return fail<OrderedJson>(points.message());
-  const auto& list = points.value();
+  if (!points) return fail<OrderedJson>(points.errorMessage);
+  const auto& list = *points.value;
   OrderedJson area{{"point", pointList(list)}};
   if (layout != AreaLayout::exitEdge) return core::Result<OrderedJson>::success(std::move(area));
   const auto selected = entry.find("selectedLine");
@@ -262,7 +262,7 @@ core::Result<AreaRead> readAreas(AreaLayout layout, const Json& list) {
   if (list.is_array()) {
     for (std::size_t i = 0; i < list.size(); ++i) {
       const auto entry = readEntry(layout, list[i], std::to_string(i), read);
-      if (!entry) return fail<AreaRead>(entry.message());
+      if (!entry) return fail<AreaRead>(entry.errorMessage);
     }
   }
   if (read.areaMap.empty()) read.areaMap = defaultAreaMap(layout);
@@ -276,7 +276,7 @@ core::Result<OrderedJson> writeAreas(AreaLayout layout, const OrderedJson& areaM
   for (const auto& [key, entry] : areaMap.items()) {
     auto area = writeEntry(layout, key, entry, origins);
     if (!area) return area;
-    list.push_back(std::move(area.value()));
+    list.push_back(std::move(*area.value));
   }
   return core::Result<OrderedJson>::success(std::move(list));
 }

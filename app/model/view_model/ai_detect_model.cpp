@@ -64,7 +64,7 @@ core::Result<OrderedJson> ruleMap(const Model& model, const std::vector<std::str
       if (forDevice && name == table.areaKey) {
         auto areas = writeAreas(table.layout, model.areaMap, model.areaOrigins());
         if (!areas) return areas;
-        map[key] = std::move(areas.value());
+        map[key] = std::move(*areas.value);
         continue;
       }
       if (!forDevice && name == kAreaMapKey) {
@@ -122,20 +122,20 @@ core::Result<std::shared_ptr<Model>> AIRuleModel<Model, Base>::fromJson(const Js
       if (!source->is_object()) return fail<std::shared_ptr<Model>>("\"" + std::string(field.block) + "\" is not an object");
     }
     const auto value = readInteger(*source, field.key);
-    if (!value) return fail<std::shared_ptr<Model>>(value.message());
-    ((*model).*field.member).set(value.value().value_or(field.whenMissing));
+    if (!value) return fail<std::shared_ptr<Model>>(value.errorMessage);
+    ((*model).*field.member).set(value.value->value_or(field.whenMissing));
   }
   for (const auto& field : table.optionalFields) {
     const auto value = readInteger(json, field.key);
-    if (!value) return fail<std::shared_ptr<Model>>(value.message());
-    ((*model).*field.member).set(value.value());
+    if (!value) return fail<std::shared_ptr<Model>>(value.errorMessage);
+    ((*model).*field.member).set(*value.value);
   }
   if constexpr (std::is_base_of_v<AIAreaDetectModel, Model>) {
     const Json* list = core::json::member(json, table.areaKey);
     auto areas = readAreas(table.layout, list != nullptr ? *list : Json());
-    if (!areas) return fail<std::shared_ptr<Model>>(areas.message());
+    if (!areas) return fail<std::shared_ptr<Model>>(areas.errorMessage);
     (*model).*table.keptArea = list != nullptr ? *list : Json();
-    model->setAreas(std::move(areas.value()));
+    model->setAreas(std::move(*areas.value));
   }
   return R::success(std::move(model));
 }
@@ -143,15 +143,15 @@ core::Result<std::shared_ptr<Model>> AIRuleModel<Model, Base>::fromJson(const Js
 template <typename Model, typename Base>
 core::Result<std::string> AIRuleModel<Model, Base>::toJsonString() const {
   const auto map = ruleMap(static_cast<const Model&>(*this), Model::table().writeOrder, true);
-  if (!map) return fail<std::string>(map.message());
-  return writeCompactJson(map.value());
+  if (!map) return fail<std::string>(map.errorMessage);
+  return writeCompactJson(*map.value);
 }
 
 template <typename Model, typename Base>
 std::string AIRuleModel<Model, Base>::toString() const {
   const auto map = ruleMap(static_cast<const Model&>(*this), Model::table().textOrder, false);
-  const auto text = map ? writeCompactJson(map.value()) : fail<std::string>(map.message());
-  return text ? text.value() : "<" + text.message() + ">";
+  const auto text = map ? writeCompactJson(*map.value) : fail<std::string>(map.errorMessage);
+  return text ? *text.value : "<" + text.errorMessage + ">";
 }
 
 const RuleTable<AreaIntrusionModel>& AreaIntrusionModel::table() {

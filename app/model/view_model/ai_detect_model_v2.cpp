@@ -52,8 +52,8 @@ core::Result<std::shared_ptr<Model>> readParams(const Json& params, const std::v
     int64_t number = 0;
     if (param.kind == ParamKind::requiredNumber || (value != nullptr && !value->is_null())) {
       const auto read = numberText(value, param.key);
-      if (!read) return fail<std::shared_ptr<Model>>(read.message());
-      number = read.value();
+      if (!read) return fail<std::shared_ptr<Model>>(read.errorMessage);
+      number = *read.value;
     }
     ((*model).*std::get<1>(param.member)).set(number);
   }
@@ -136,7 +136,7 @@ core::Result<std::shared_ptr<AreaPackageModel>> AreaPackageModel::fromJson(const
       {"enable", ParamKind::toggle, &M::aiDetectionPackageEnable},
       {"sensitivity", ParamKind::requiredNumber, &M::aiDetectionPackageSensitivity}};
   auto model = readParams(params, table);
-  if (model) readPolygon(params, model.value()->aiDetectionPackageAnchor, model.value()->packageAreaMap);
+  if (model) readPolygon(params, (*model.value)->aiDetectionPackageAnchor, (*model.value)->packageAreaMap);
   return model;
 }
 
@@ -149,7 +149,7 @@ core::Result<std::shared_ptr<AreaNearbyModel>> AreaNearbyModel::fromJson(const J
       {"alarm_sound_volume", ParamKind::number, &M::aiDetectionAreaAlarmSoundVolume},
       {"alarm_light", ParamKind::toggle, &M::aiDetectionAreaAlarmLight}};
   auto model = readParams(params, table);
-  if (model) readPolygon(params, model.value()->aiDetectionAreaAnchor, model.value()->nearbyAreaMap);
+  if (model) readPolygon(params, (*model.value)->aiDetectionAreaAnchor, (*model.value)->nearbyAreaMap);
   return model;
 }
 

@@ -15,7 +15,7 @@ using core::json::Json;
 using core::json::OrderedJson;
 
 // Error code of a model that could not be read or written.
-inline constexpr int kModelCodecError = 1;
+inline constexpr char kModelCodecError[] = "model_codec";
 
 // The six-place decimal nearest to the exact value of `value`, read back as a double.
 // Non-finite values pass through unchanged.

@@ -32,7 +32,7 @@ void checkWritten(const model::AIDetectModel& rule) {
   const auto text = rule.toJsonString();
   (void)rule.toString();
   if (!text) return;
-  const auto parsed = core::json::parse(text.value());
+  const auto parsed = core::json::parse(*text.value);
   if (!parsed || !parsed->is_object()) std::abort();
   checkValue(*parsed);
 }
@@ -41,10 +41,10 @@ template <typename Rule>
 void rule(const Json& json, const model::LogicalSize& other) {
   const auto read = Rule::fromJson(json);
   if (!read) return;
-  checkWritten(*read.value());
+  checkWritten(**read.value);
   const model::LogicalSize before = model::MainWindowSize::current();
   model::MainWindowSize::set(other.width, other.height);
-  checkWritten(*read.value());
+  checkWritten(**read.value);
   model::MainWindowSize::set(before.width, before.height);
 }
 
@@ -78,8 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)model::AIHumanModel::fromJson(*json);
   (void)model::AICarModel::fromJson(*json);
   (void)model::AIPetModel::fromJson(*json);
-  if (const auto package = model::AreaPackageModel::fromJson(*json)) checkAnchors(package.value()->aiDetectionPackageAnchor.value());
-  if (const auto nearby = model::AreaNearbyModel::fromJson(*json)) checkAnchors(nearby.value()->aiDetectionAreaAnchor.value());
+  if (const auto package = model::AreaPackageModel::fromJson(*json)) checkAnchors((*package.value)->aiDetectionPackageAnchor.value());
+  if (const auto nearby = model::AreaNearbyModel::fromJson(*json)) checkAnchors((*nearby.value)->aiDetectionAreaAnchor.value());
   return 0;
 }
 

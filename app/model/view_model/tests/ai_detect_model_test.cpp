@@ -11,14 +11,14 @@ namespace {
 template <typename Model>
 std::shared_ptr<Model> read(const char* json) {
   auto model = Model::fromJson(Json::parse(json));
-  EXPECT_TRUE(model.ok()) << model.message();
-  return model.ok() ? model.value() : std::make_shared<Model>();
+  EXPECT_TRUE(model.ok()) << model.errorMessage;
+  return model.ok() ? *model.value : std::make_shared<Model>();
 }
 
 template <typename Model>
 std::string written(const char* json) {
   const auto text = read<Model>(json)->toJsonString();
-  return text ? text.value() : "error: " + text.message();
+  return text ? *text.value : "error: " + text.errorMessage;
 }
 
 constexpr const char* kWholeFrame =
@@ -84,7 +84,7 @@ TEST(AiRuleModels, ScalarsMustBeIntegersAndAreKeptWithoutRangeChecks) {
                           R"({"sensitive":[1]})", R"({"object":18446744073709551615})"}) {
     const auto model = AreaIntrusionModel::fromJson(Json::parse(bad));
     EXPECT_FALSE(model.ok()) << bad;
-    EXPECT_EQ(model.code(), kModelCodecError);
+    EXPECT_EQ(model.errorCode, kModelCodecError);
   }
   EXPECT_EQ(read<AreaIntrusionModel>(R"({"sensitive":7})")->sensitive(), 7);
   EXPECT_EQ(read<AreaIntrusionModel>(R"({"sensitive":null})")->sensitive(), 1);
@@ -103,14 +103,14 @@ TEST(AiRuleModels, AreasAreKeptAsReadAndUneditedOnesWriteTheirOriginalValues) {
   const auto line = read<CrossBorderModel>(rule);
   EXPECT_EQ(line->crosslineArr, Json::parse(rule)["crosslineArr"]);
   MainWindowSize::set(1920, 1080);
-  EXPECT_EQ(line->toJsonString().value(),
+  EXPECT_EQ(*line->toJsonString().value,
             R"({"enable":0,"object":1,"sensitive":1,"lightLed":0,"alarmLed":0,"areaframe":0,"crosslineArr":[{"point":[{"x":0.1,"y":0.2},{"x":0.3,"y":0.4},{"x":0.2,"y":0.3},{"x":0.9,"y":0.1}]}]})");
 
   MainWindowSize::set(1280, 720);
   const auto area = read<AreaIntrusionModel>(R"({"region":[{"point":[{"x":0.333333,"y":0.1},{"x":0.9,"y":0.7}]}]})");
   EXPECT_TRUE(area->region.is_array());
   MainWindowSize::set(1920, 1080);
-  EXPECT_NE(area->toJsonString().value().find(R"("region":[{"point":[{"x":0.333333,"y":0.1},{"x":0.9,"y":0.7}]}])"), std::string::npos);
+  EXPECT_NE(area->toJsonString().value->find(R"("region":[{"point":[{"x":0.333333,"y":0.1},{"x":0.9,"y":0.7}]}])"), std::string::npos);
 }
 
 TEST(AiRuleModels, TextFormCarriesTheDrawingSpaceAreaMap) {

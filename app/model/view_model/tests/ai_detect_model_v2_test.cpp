@@ -10,8 +10,8 @@ namespace {
 
 std::vector<AnchorPoint> anchors(const char* params) {
   const auto model = AreaPackageModel::fromJson(Json::parse(params));
-  EXPECT_TRUE(model.ok()) << model.message();
-  return model.ok() ? model.value()->aiDetectionPackageAnchor.value() : std::vector<AnchorPoint>{};
+  EXPECT_TRUE(model.ok()) << model.errorMessage;
+  return model.ok() ? (*model.value)->aiDetectionPackageAnchor.value() : std::vector<AnchorPoint>{};
 }
 
 AnchorPoint at(const char* x, const char* y) { return {{"x", x}, {"y", y}}; }
@@ -34,24 +34,24 @@ TEST(AiV2Models, SwitchesAreOnOnlyForTheTextOne) {
                {R"({"sensitivity":"1","enable":"2"})", false},
                {R"({"sensitivity":"1","enable":1})", false},
                {R"({"sensitivity":"1"})", false}};
-  for (const auto& c : cases) EXPECT_EQ(AICarModel::fromJson(Json::parse(c.params)).value()->aiDetectionCarEnable(), c.on) << c.params;
+  for (const auto& c : cases) EXPECT_EQ((*AICarModel::fromJson(Json::parse(c.params)).value)->aiDetectionCarEnable(), c.on) << c.params;
 }
 
 TEST(AiV2Models, NumberTextsAndTheirErrors) {
   const auto human = AIHumanModel::fromJson(Json::parse(R"({"sensitivity":" 2 ","frame":"1","alarm_sound":"1"})"));
   ASSERT_TRUE(human.ok());
-  EXPECT_EQ(human.value()->aiDetectionHumanSensitivity(), 2);
-  EXPECT_EQ(human.value()->aiDetectionHumanAlarmSoundVolume(), 0);
-  EXPECT_EQ(human.value()->aiDetectionHumanFrame(), true);
-  EXPECT_EQ(human.value()->aiDetectionHumanTrack(), false);
-  EXPECT_EQ(AIPetModel::fromJson(Json::parse(R"({"sensitivity":"high"})")).value()->aiDetectionPetSensitivity(), 0);
+  EXPECT_EQ((*human.value)->aiDetectionHumanSensitivity(), 2);
+  EXPECT_EQ((*human.value)->aiDetectionHumanAlarmSoundVolume(), 0);
+  EXPECT_EQ((*human.value)->aiDetectionHumanFrame(), true);
+  EXPECT_EQ((*human.value)->aiDetectionHumanTrack(), false);
+  EXPECT_EQ((*AIPetModel::fromJson(Json::parse(R"({"sensitivity":"high"})")).value)->aiDetectionPetSensitivity(), 0);
   for (const char* bad : {"{}", R"({"sensitivity":2})", R"({"sensitivity":null})", R"({"sensitivity":"1","alarm_sound_volume":5})", "[]"}) {
     EXPECT_FALSE(AIHumanModel::fromJson(Json::parse(bad)).ok()) << bad;
   }
   const auto nearby = AreaNearbyModel::fromJson(Json::parse(R"({"alarm_sound_volume":null,"enable":"1"})"));
   ASSERT_TRUE(nearby.ok());
-  EXPECT_EQ(nearby.value()->aiDetectionAreaType(), 0);
-  EXPECT_EQ(nearby.value()->aiDetectionAreaAlarmSoundVolume(), 0);
+  EXPECT_EQ((*nearby.value)->aiDetectionAreaType(), 0);
+  EXPECT_EQ((*nearby.value)->aiDetectionAreaAlarmSoundVolume(), 0);
   EXPECT_FALSE(AreaNearbyModel::fromJson(Json::parse(R"({"detect_type":1})")).ok());
 }
 
@@ -72,9 +72,9 @@ TEST(AiV2Models, DrawingMapFollowsTheAnchorsOrTheDefaultArea) {
   MainWindowSize::set(800, 800);  // canvas 800 x 450
   const auto nearby = AreaNearbyModel::fromJson(Json::parse(R"({"area_x_1":0,"area_y_1":0,"area_x_2":50,"area_y_2":100})"));
   ASSERT_TRUE(nearby.ok());
-  EXPECT_EQ(nearby.value()->nearbyAreaMap.dump(), R"({"0":{"0":{"x":0.0,"y":0.0},"1":{"x":400.0,"y":450.0}}})");
+  EXPECT_EQ((*nearby.value)->nearbyAreaMap.dump(), R"({"0":{"0":{"x":0.0,"y":0.0},"1":{"x":400.0,"y":450.0}}})");
   const auto empty = AreaPackageModel::fromJson(Json::parse(R"({"sensitivity":"1","area_x_1":0,"area_y_1":0})"));
-  EXPECT_EQ(empty.value()->packageAreaMap.dump(),
+  EXPECT_EQ((*empty.value)->packageAreaMap.dump(),
             R"({"0":{"0":{"x":0.0,"y":0.0},"1":{"x":0.0,"y":450.0},"2":{"x":800.0,"y":450.0},"3":{"x":800.0,"y":0.0}}})");
   EXPECT_EQ(AIDetectModelV2::yTransformToDraw(1), 450.0);
 }

@@ -28,11 +28,11 @@ TEST(ModelJsonWriter, SixPlacesIsTheNearestSixPlaceDecimalReadBack) {
 
 TEST(ModelJsonWriter, CompactTextKeepsKeyOrderAndFailsOnNonFiniteNumbers) {
   OrderedJson map{{"b", 1}, {"a", 0.5}, {"t", "x\"y"}, {"l", {1.0, true, nullptr}}};
-  EXPECT_EQ(writeCompactJson(map).value(), R"({"b":1,"a":0.5,"t":"x\"y","l":[1.0,true,null]})");
+  EXPECT_EQ(*writeCompactJson(map).value, R"({"b":1,"a":0.5,"t":"x\"y","l":[1.0,true,null]})");
   for (const double bad : {std::numeric_limits<double>::infinity(), std::nan("")}) {
     const auto written = writeCompactJson(OrderedJson{{"region", {{{"x", bad}}}}});
     EXPECT_FALSE(written.ok());
-    EXPECT_EQ(written.code(), kModelCodecError);
+    EXPECT_EQ(written.errorCode, kModelCodecError);
   }
 }
 

@@ -11,8 +11,7 @@ std::optional<DeviceSortModel> DeviceSortModel::fromJson(const nlohmann::json& j
   DeviceSortModel model;
   model.id = read.optionalText("id");
   model.index = read.optionalInt("index");
-  if (!read.ok()) return std::nullopt;
-  return model;
+  return finishRead(read, model, nullptr);
 }
 
 nlohmann::ordered_json DeviceSortModel::toJson() const {

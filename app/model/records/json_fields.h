@@ -42,6 +42,14 @@ class FieldReader {
   std::string error_;
 };
 
+// The record when every read succeeded; otherwise none, with the reader's error in `error`.
+template <typename T>
+std::optional<T> finishRead(const FieldReader& read, T record, std::string* error) {
+  if (read.ok()) return record;
+  if (error) *error = read.error();
+  return std::nullopt;
+}
+
 // Writes an optional value as itself or null.
 template <typename J, typename T>
 J orNull(const std::optional<T>& value) {

@@ -10,15 +10,9 @@ namespace model {
 
 namespace {
 
-constexpr std::string_view kHuman = "Human", kCar = "Car", kAnimal = "Animal", kExpress = "Express";
-
-// A target's tag and its word in a server summary.
-struct Target {
-  std::string_view tag;
-  std::string_view word;
-};
 // Bit 0 Human, 1 Car, 2 Animal, 3 Express: tags in that order.
-constexpr std::array<std::string_view, 4> kTags{kHuman, kCar, kAnimal, kExpress};
+constexpr std::array<std::string_view, 4> kTags{AIRecognizeResult::kHuman, AIRecognizeResult::kCar,
+                                                AIRecognizeResult::kAnimal, AIRecognizeResult::kExpress};
 
 // Device codes 137..151: their targets and summary key.
 struct CodeRow {
@@ -44,24 +38,6 @@ constexpr std::array<CodeRow, 15> kCodes{{
 }};
 constexpr int kFirstCode = 137;
 
-// A server target's mapping: the tag and the summary word; none for targets without one.
-std::optional<Target> serverTarget(const std::string& text) {
-  if (text == "人") return Target{kHuman, "人"};
-  if (text.find("车") != std::string::npos) return Target{kCar, "车辆"};
-  if (text.find("宠") != std::string::npos) return Target{kAnimal, "宠物"};
-  return std::nullopt;
-}
-
-template <typename Visit>
-bool forEachServerTarget(const nlohmann::json& targets, Visit visit) {
-  if (!targets.is_array()) return false;
-  for (const auto& element : targets) {
-    if (!element.is_string()) return false;
-    if (const auto target = serverTarget(element.get<std::string>())) visit(*target);
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string toString(AIMessageType type) {
@@ -84,22 +60,6 @@ void AIRecognizeResult::transformTagsAndSummaryFromDZ(std::string_view code) {
     if (row.targets & (1u << bit)) found.emplace_back(kTags[bit]);
   tags = std::move(found);
   summary = shell::AppTranslationService::translate(row.summaryKey);
-}
-
-std::optional<std::vector<std::string>> AIRecognizeResult::transformTagsFromServer(const nlohmann::json& targets) {
-  std::vector<std::string> found;
-  if (!forEachServerTarget(targets, [&](const Target& t) { found.emplace_back(t.tag); })) return std::nullopt;
-  return found;
-}
-
-std::optional<std::string> AIRecognizeResult::summaryNameFromServer(const nlohmann::json& targets) {
-  std::string name;
-  if (!forEachServerTarget(targets, [&](const Target& t) {
-        if (!name.empty()) name += "、";
-        name += t.word;
-      }))
-    return std::nullopt;
-  return name;
 }
 
 std::optional<std::string> AIRecognizeResult::concatenateSummary(const nlohmann::json& targets) {

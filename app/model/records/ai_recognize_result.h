@@ -19,6 +19,9 @@ std::string toString(AIMessageType type);
 
 class AIRecognizeResult {
  public:
+  // The tags of the targets seen.
+  static constexpr std::string_view kHuman = "Human", kCar = "Car", kAnimal = "Animal", kExpress = "Express";
+
   std::optional<std::string> fileId;
   std::optional<std::string> summary;
   std::optional<int64_t> startTime;

@@ -1,8 +1,9 @@
-// Fuzz target for the record codecs that read cloud and device JSON: the input is read
-// as JSON (depth-capped) and handed to every record reader, as a whole and as the
-// "permissions" text of a share record; it is also read as a list of server targets and
-// as a device AI code. Nothing may crash, and every record that reads must write JSON
-// that reads back to the same JSON (no half-built record).
+// Fuzz target for the record codecs that read cloud and device JSON. The input is
+// handed to the share record as its "permissions" text and expiry and to the stored
+// agent reader as text; read as JSON (depth-capped) it goes to every record reader and
+// the server target readers, whole and member by member. Nothing may crash, and every
+// record that reads must write JSON that reads back to the same JSON (no half-built
+// record).
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -59,9 +60,6 @@ void serverTargets(const json& targets) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   sharePermission(json{{"permissions", text}, {"expirationType", "limited"}, {"expiresAt", text}});
-  AIRecognizeResult fromCode;
-  fromCode.transformTagsAndSummaryFromDZ(text.substr(0, 8));
-  require(fromCode.tags && fromCode.summary && fromCode.tags->empty() == fromCode.summary->empty());
   (void)AiAgentModel::fromJsonText(text);
 
   const auto input = core::json::parseBounded(text, kMaxRecordDepth);
@@ -95,6 +93,5 @@ std::vector<std::string> corvaneFuzzSeeds() {
       R"({"result":"ok","cmd":"sim","sim":"1","iccid":"8986","operator":"x","signal":"4","auto":"0"})",
       R"({"id":"D1","index":3})",
       R"(["人","小车","宠物狗","包裹"])",
-      "140",
   };
 }

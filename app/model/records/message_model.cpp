@@ -1,5 +1,6 @@
 #include "model/records/message_model.h"
 
+#include "model/records/date_time_text.h"
 #include "shell/translations/app_translation_service.h"
 #include "shell/translations/tr.h"
 
@@ -52,7 +53,7 @@ std::string MessageModel::typeName() const {
 std::string MessageModel::toString() const {
   return "{call_id:" + textOf(call_id) + ",key:" + key + ",deviceId:" + deviceId +
          ",typeName:" + MessageType::getTypeName(type.value) +
-         ",dateTime:" + dateTime.toString("yyyy-MM-dd HH:mm:ss.zzz").toStdString() + ",action:" + textOf(action) +
+         ",dateTime:" + dateTimeText(dateTime) + ",action:" + textOf(action) +
          ",favorite:" + textOf(favorite.value()) + ",read:" + textOf(read.value()) + ",mesType:" + textOf(mesType) +
          ",cover:" + textOf(cover) + "}";
 }

@@ -1,22 +1,17 @@
 #include "model/records/record_file_model.h"
 
+#include "model/records/date_time_text.h"
+
 namespace model {
 
 namespace {
 
 constexpr qsizetype kFieldsLength = 19;  // yyyy-MM-dd HH:mm:ss
 
-// The standard text form: local values without a zone mark, UTC values with "Z".
-std::string textOf(const QDateTime& time) {
-  QString text = time.toString("yyyy-MM-dd HH:mm:ss.zzz");
-  if (time.timeSpec() == Qt::UTC) text += "Z";
-  return text.toStdString();
-}
-
 }  // namespace
 
 std::string RecordTimeFrameModel::toString() const {
-  return "timestamp:" + textOf(timestamp) + " frameNo:" + std::to_string(frameNo) +
+  return "timestamp:" + dateTimeText(timestamp) + " frameNo:" + std::to_string(frameNo) +
          " frameGop:" + std::to_string(frameGop);
 }
 
@@ -67,8 +62,8 @@ std::vector<int64_t> RecordTimeLineModel::getFrameNo(int64_t offsetSeconds) cons
 
 std::string RecordTimeLineModel::toString() const {
   std::string text = "recordName:" + recordName + " recordTime:" + std::to_string(recordTime) +
-                     " recordAlarm:" + std::to_string(recordAlarm) + " recordStart:" + textOf(recordStart) +
-                     " recordEnd:" + textOf(recordEnd) + " recordDuration:" + std::to_string(recordDuration) +
+                     " recordAlarm:" + std::to_string(recordAlarm) + " recordStart:" + dateTimeText(recordStart) +
+                     " recordEnd:" + dateTimeText(recordEnd) + " recordDuration:" + std::to_string(recordDuration) +
                      " frameLen:" + std::to_string(frameLen) + " frameInterval:" + std::to_string(frameInterval) +
                      " frames:[";
   for (size_t i = 0; i < frames.size(); ++i) text += (i ? ", " : "") + frames[i].toString();
@@ -77,7 +72,7 @@ std::string RecordTimeLineModel::toString() const {
 
 std::string RecordFileModel::toString() const {
   return "recordName:" + recordName + " recordAlarm:" + std::to_string(recordAlarm) +
-         " recordEvent:" + std::to_string(recordEvent) + " recordTime:" + textOf(recordTime) +
+         " recordEvent:" + std::to_string(recordEvent) + " recordTime:" + dateTimeText(recordTime) +
          " recordSize:" + std::to_string(recordSize);
 }
 

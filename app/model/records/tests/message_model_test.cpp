@@ -128,7 +128,8 @@ TEST_F(MessageModelTest, KeyEqualityAndTextForms) {
   EXPECT_FALSE(a == message(1, nullptr, 1700000000124));
   EXPECT_FALSE(a == message(1, nullptr, 1700000000123, "D2"));
   EXPECT_EQ(message(1, nullptr, -1500).key, "D1--1500");
-  EXPECT_TRUE(a.toString().starts_with("{call_id:c1,key:D1-1700000000123,deviceId:D1,typeName:移动侦测报警,dateTime:"));
+  EXPECT_TRUE(a.toString().starts_with(
+      "{call_id:c1,key:D1-1700000000123,deviceId:D1,typeName:移动侦测报警,dateTime:2023-11-14 22:13:20.123Z,"));
   EXPECT_TRUE(a.toString().ends_with(",action:act,favorite:false,read:false,mesType:BK,cover:null}"));
 
   MessageDeviceFilter selected("D1");

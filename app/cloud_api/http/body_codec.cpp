@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "cloud_api/http/url_text.h"
+#include "core/json_util.h"
 
 namespace cloud_api::http {
 
@@ -26,26 +27,7 @@ EncodedBody encodeBody(const RequestOptions& request) {
   return {data.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json; charset=utf-8"};
 }
 
-bool jsonDepthWithin(std::string_view text, int maxDepth) {
-  int depth = 0;
-  bool inString = false;
-  for (size_t at = 0; at < text.size(); ++at) {
-    const char c = text[at];
-    if (inString) {
-      if (c == '\\')
-        ++at;
-      else if (c == '"')
-        inString = false;
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > maxDepth) return false;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return true;
-}
+bool jsonDepthWithin(std::string_view text, int maxDepth) { return core::json::depthWithin(text, maxDepth); }
 
 Json decodeBody(std::string_view bytes, std::string_view contentType) {
   if (bytes.empty()) return nullptr;

@@ -114,13 +114,13 @@ core::Result<PlanModel> PlanModel::fromPlans(int64_t startMinute, int64_t endMin
                                              const std::vector<std::string>& weekdays, const std::string&,
                                              std::optional<int64_t> type, std::optional<int64_t> duration) {
   if (startMinute < 0 || startMinute > kMaxMinute || endMinute < 0 || endMinute > kMaxMinute)
-    return core::Result<PlanModel>::failure(-1, "plan minutes outside 0..1440");
+    return core::Result<PlanModel>::failure("bad_plan", "plan minutes outside 0..1440");
   PlanModel plan;
   plan.startTime = minutesToHours(startMinute);
   plan.endTime = minutesToHours(endMinute);
   plan.weekData = join(weekdays);
   const auto weeksStr = weeksStrOf(plan.weekData);
-  if (!weeksStr) return core::Result<PlanModel>::failure(-1, "weekday is not a decimal integer: " + plan.weekData);
+  if (!weeksStr) return core::Result<PlanModel>::failure("bad_plan", "weekday is not a decimal integer: " + plan.weekData);
   plan.weeksStr = *weeksStr;
 
   plan.tmps.assign(kWordBits, 0);

@@ -20,7 +20,6 @@
 #include "device/commands/params_command.h"
 #include "device/commands/status_command.h"
 #include "device/device_cgi_manager.h"
-#include "device/device_preferences.h"
 #include "device/p2p_device/client_identity_settings.h"
 #include "device/p2p_device/p2p_command.h"
 #include "device/p2p_device/p2p_connect.h"
@@ -96,7 +95,6 @@ class IdentitySimTest : public ::testing::Test {
     ASSERT_TRUE(dir_.isValid());
     store_ = core::KvStore::open(dir_.filePath("prefs.db").toStdString());
     stores::Preferences::instance().attach(store_.get());
-    DeviceCgiManager::getInstance().attach(std::make_shared<KvDevicePreferences>(*store_));
     P2pBridgePluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("P2pBridgePluginCApi")->ref());
     platform::setPlatformMessenger(engine_.app_messenger());
     AppP2PApi::getInstance();
@@ -107,7 +105,6 @@ class IdentitySimTest : public ::testing::Test {
     CameraDevice::clearSessionTable();
     AppP2PApi::dropInstance();
     platform::setPlatformMessenger(nullptr);
-    DeviceCgiManager::getInstance().attach(nullptr);
     stores::Preferences::instance().attach(nullptr);
     ClientIdentitySettings::current() = saved_;
   }

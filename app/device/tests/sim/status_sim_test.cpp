@@ -135,8 +135,9 @@ TEST_F(StatusSimTest, LoginAndStatusFillTheRecordAndTellTheListeners) {
   auto* status = session->layer<StatusCommand>();
   ASSERT_TRUE(status);
   std::vector<std::shared_ptr<const StatusResult>> heard;
+  QObject owner;
   session->addListener(StatusListener::function(
-      [&](P2PBasisDevice&, std::shared_ptr<const StatusResult> record, const DeviceModel* model) {
+      &owner, [&](P2PBasisDevice&, std::shared_ptr<const StatusResult> record, const DeviceModel* model) {
         EXPECT_EQ(model, nullptr);
         heard.push_back(record);
       }));

@@ -18,13 +18,13 @@ class PlanModelTest : public ::testing::Test {
 TEST_F(PlanModelTest, EncodeAndDecode) {
   const auto everyDay = PlanModel::fromPlans(480, 1200, std::vector<int64_t>{7, 1, 2, 3, 4, 5, 6}, "D1");
   ASSERT_TRUE(everyDay.ok());
-  EXPECT_EQ(everyDay.value().startTime, "08:00");
-  EXPECT_EQ(everyDay.value().endTime, "20:00");
-  EXPECT_EQ(everyDay.value().weekData, "7,1,2,3,4,5,6");
-  EXPECT_EQ(everyDay.value().weeksStr, "每天");
+  EXPECT_EQ((*everyDay.value).startTime, "08:00");
+  EXPECT_EQ((*everyDay.value).endTime, "20:00");
+  EXPECT_EQ((*everyDay.value).weekData, "7,1,2,3,4,5,6");
+  EXPECT_EQ((*everyDay.value).weeksStr, "每天");
   const int64_t word = 480 + 1200 * 4096 + kAllDays;
-  EXPECT_EQ(everyDay.value().sum, word);
-  EXPECT_EQ(everyDay.value().tmps.size(), 32u);
+  EXPECT_EQ((*everyDay.value).sum, word);
+  EXPECT_EQ((*everyDay.value).tmps.size(), 32u);
 
   const PlanModel decoded = PlanModel::fromCgi(word);
   EXPECT_EQ(decoded.weekData, "1,2,3,4,5,6,7");
@@ -34,23 +34,23 @@ TEST_F(PlanModelTest, EncodeAndDecode) {
   EXPECT_TRUE(decoded.tmps.empty());
 
   const auto reversed = PlanModel::fromPlans(1200, 480, std::vector<int64_t>{1}, "D1");
-  EXPECT_EQ(reversed.value().startTime, "20:00");
-  EXPECT_EQ(reversed.value().endTime, "08:00");
-  EXPECT_EQ(reversed.value().sum, 1200 + 480 * 4096 + (int64_t{1} << 25));
+  EXPECT_EQ((*reversed.value).startTime, "20:00");
+  EXPECT_EQ((*reversed.value).endTime, "08:00");
+  EXPECT_EQ((*reversed.value).sum, 1200 + 480 * 4096 + (int64_t{1} << 25));
 
   const auto noDays = PlanModel::fromPlans(0, 59, std::vector<int64_t>{}, "D1", 2, 30);
-  EXPECT_EQ(noDays.value().startTime, "00:00");
-  EXPECT_EQ(noDays.value().endTime, "00:59");
-  EXPECT_EQ(noDays.value().weekData, "");
-  EXPECT_EQ(noDays.value().weeksStr, "");
-  EXPECT_EQ(noDays.value().sum, 241664);
-  EXPECT_EQ(noDays.value().modeType, 2);
-  EXPECT_EQ(noDays.value().wakeInterval, 30);
+  EXPECT_EQ((*noDays.value).startTime, "00:00");
+  EXPECT_EQ((*noDays.value).endTime, "00:59");
+  EXPECT_EQ((*noDays.value).weekData, "");
+  EXPECT_EQ((*noDays.value).weeksStr, "");
+  EXPECT_EQ((*noDays.value).sum, 241664);
+  EXPECT_EQ((*noDays.value).modeType, 2);
+  EXPECT_EQ((*noDays.value).wakeInterval, 30);
 
   const auto order = PlanModel::fromPlans(0, 1440, std::vector<int64_t>{3, 1}, "D1");
-  EXPECT_EQ(order.value().weekData, "3,1");
-  EXPECT_EQ(order.value().weeksStr, " 周三 周一");
-  EXPECT_EQ(order.value().endTime, "24:00");
+  EXPECT_EQ((*order.value).weekData, "3,1");
+  EXPECT_EQ((*order.value).weeksStr, " 周三 周一");
+  EXPECT_EQ((*order.value).endTime, "24:00");
 }
 
 TEST_F(PlanModelTest, EmptyNegativeAndOutOfRangeWords) {

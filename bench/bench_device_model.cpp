@@ -12,10 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "model/view_model/device_auth_model.h"
+#include "core/subscription.h"
 #include "model/view_model/device_model.h"
-#include "model/view_model/device_share_permission_model.h"
-#include "model/view_model/small_feature_models.h"
 #include "stores/firmware_info.h"
 
 namespace model::bench {
@@ -105,7 +103,8 @@ Measure run(Make make, Observe observe) {
   const auto built = Clock::now();
   measure.bytesPer = static_cast<double>(heapBytes() - before) / kDevices;
   int64_t heard = 0;
-  for (auto& device : devices) observe(*device, heard);
+  std::vector<core::Subscription> listening;  // held until the devices are gone
+  for (auto& device : devices) observe(*device, heard, listening);
   const auto writing = Clock::now();
   for (int reply = 0; reply < kReplies; ++reply) {
     for (auto& device : devices) writeStatus(*device, reply);
@@ -124,8 +123,8 @@ int main() {
   for (int round = 0; round < 5; ++round) {
     models.push_back(
         run<DeviceModel>([](int i) { return std::make_unique<DeviceModel>("VSTC-" + std::to_string(i), nullptr); },
-                         [](DeviceModel& device, int64_t& heard) {
-#define OBSERVE(name) (void)device.name.listen(nullptr, [&heard](const auto&) { ++heard; });
+                         [](DeviceModel& device, int64_t& heard, std::vector<core::Subscription>& listening) {
+#define OBSERVE(name) listening.push_back(device.name.listen([&heard](const auto&) { ++heard; }));
                            STATUS_FIELDS(OBSERVE)
 #undef OBSERVE
                          }));
@@ -135,7 +134,7 @@ int main() {
           device->id = "VSTC-" + std::to_string(i);
           return device;
         },
-        [](PlainDevice&, int64_t&) {}));
+        [](PlainDevice&, int64_t&, std::vector<core::Subscription>&) {}));
   }
   auto best = [](std::vector<Measure> runs) {
     Measure m = runs[0];

@@ -33,16 +33,16 @@ class DeviceCgiManager {
   std::optional<std::string> getSupportLowpower(const std::string& deviceId);
   std::optional<std::string> getSupportSimCard(const std::string& deviceId);
   std::optional<bool> getSupportBabyCare(const std::string& deviceId);
-  bool setSupportMqttBind(const std::string& deviceId);
+  [[nodiscard]] bool setSupportMqttBind(const std::string& deviceId);
   std::optional<std::string> getP2PDeviceid(const std::string& deviceId);
   bool saveP2PDeviceid(const std::string& deviceId, const std::string& json);
   std::optional<std::string> getServiceParamCache(const std::string& clientIdPrefix);
   // An empty text removes the entry.
-  bool saveServiceParam(const std::string& clientIdPrefix, const std::string& param);
+  [[nodiscard]] bool saveServiceParam(const std::string& clientIdPrefix, const std::string& param);
   std::optional<int64_t> getNvrMaxDev(const std::string& deviceId);
-  bool setNvrMaxDev(const std::string& deviceId, std::optional<int64_t> count);
+  [[nodiscard]] bool setNvrMaxDev(const std::string& deviceId, std::optional<int64_t> count);
   int64_t getNvrChns(const std::string& deviceId);  // 10 when never stored
-  bool setNvrChns(const std::string& deviceId, int64_t channels);
+  [[nodiscard]] bool setNvrChns(const std::string& deviceId, int64_t channels);
   // The account's region code under "userid_region"; `ignored` takes no part in the key.
   std::optional<std::string> getRegionByCode(const std::string& ignored);
 

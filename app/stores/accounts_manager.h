@@ -36,14 +36,14 @@ class AccountsManager {
   const std::vector<User>& getUsers();
   // Drops the entries with the same user name, puts `user` first and stores the list.
   // False when it was not stored; the list is then as it was.
-  bool saveUser(const User& user);
+  [[nodiscard]] bool saveUser(const User& user);
   // Drops every entry with the same user name and stores the rest, an empty list too.
   // False when it was not stored; the list is then as it was.
-  bool delUser(const User& user);
+  [[nodiscard]] bool delUser(const User& user);
 
  private:
   // Stores `users` and, when that succeeded, keeps them.
-  bool store(std::vector<User> users);
+  [[nodiscard]] bool store(std::vector<User> users);
 
   Preferences* preferences_;
   std::optional<std::vector<User>> users_;

@@ -49,7 +49,7 @@ bool DeviceManager::setDeviceDoubleCheckAddTime(std::string_view did, std::strin
   Batch batch(*preferences_);
   const std::string prefix = std::string(did) + std::string(keys::deviceAddTime.spec().text);
   for (const auto& stored : preferences_->keysWithPrefix(prefix)) {
-    if (stored != *key) preferences_->writeRaw(stored, std::nullopt);
+    if (stored != *key) (void)preferences_->writeRaw(stored, std::nullopt);
   }
   return preferences_->set(keys::deviceAddTime, did, owner, time) && batch.commit();
 }

@@ -19,6 +19,8 @@ class JsonLinesLog;
 
 namespace cloudsim {
 
+class ProbeServer;
+
 class CloudServer {
  public:
   // Binds every address of the command line and starts serving. Null with `error`
@@ -29,6 +31,7 @@ class CloudServer {
   CloudServer& operator=(const CloudServer&) = delete;
 
   int port() const { return port_; }
+  sim::JsonLinesLog& log() { return *log_; }
   void stop();
 
  private:
@@ -37,6 +40,7 @@ class CloudServer {
   std::unique_ptr<sim::JsonLinesLog> log_;
   std::vector<std::unique_ptr<httplib::SSLServer>> servers_;
   std::vector<std::thread> threads_;
+  std::unique_ptr<ProbeServer> probe_;
   int port_ = 0;
 };
 

@@ -68,14 +68,17 @@ class CloudState {
   Json deviceList(int64_t userid) const;
   std::optional<Device> device(const std::string& did) const;
   AddOutcome addDevice(int64_t userid, const std::string& did, Json record, int64_t* otherOwner);
-  bool updateDevice(int64_t userid, const std::string& did, const Json& info, const std::string& nickname);
-  bool removeDevice(int64_t userid, const std::string& did);
+  [[nodiscard]] bool updateDevice(int64_t userid, const std::string& did, const Json& info, const std::string& nickname);
+  [[nodiscard]] bool removeDevice(int64_t userid, const std::string& did);
 
   ServiceKeys deviceAuthKeys() const { return deviceAuth_; }
   ServiceKeys deviceResetKeys() const { return deviceReset_; }
   // A token of the device-authentication service for `did`, remembered for the reset.
   std::string issueDeviceToken(const std::string& did);
   bool knowsDeviceToken(const std::string& token) const;
+
+  // The whole fixture, for services that read their own section.
+  const Json& fixture() const { return fixture_; }
 
   int delayMs(const std::string& path) const;
   void setDelay(const std::string& path, int ms);
@@ -90,6 +93,7 @@ class CloudState {
   ServiceKeys deviceReset_;
   std::set<std::string> deviceTokens_;
   std::map<std::string, int> delays_;
+  Json fixture_;
 };
 
 }  // namespace cloudsim

@@ -56,5 +56,6 @@ std::optional<int64_t> integerText(const std::string& text);
 void addMainApiRoutes(Routes& routes);
 void addGatewayRoutes(Routes& routes);
 void addServiceRoutes(Routes& routes);
+void addIdentityRoutes(Routes& routes);
 
 }  // namespace cloudsim

@@ -138,7 +138,7 @@ TEST_F(KvStoreTest, RefusesFilesThatAreNotStoresAndSkipsRowsItCannotRead) {
   EXPECT_FALSE(KvStore::open(path("other.sqlite"), &error));
   EXPECT_FALSE(error.empty());
 
-  open()->set("good", KvValue(int64_t{5}));
+  EXPECT_TRUE(open()->set("good", KvValue(int64_t{5})));
   ASSERT_EQ(sqlite3_open(path().c_str(), &db), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(db,
                          "INSERT INTO kv VALUES ('future', 99, 'x');"
@@ -248,7 +248,9 @@ TEST_F(KvStoreTest, ADamagedFileIsMovedAsideAndWhatCanBeReadIsKept) {
     EXPECT_EQ(fileBytes(recovery->damagedCopy), damagedBytes);  // kept as it was
     EXPECT_EQ(recovery->allRowsRead, damage.allRowsRead);
     EXPECT_EQ(store->keys().size(), recovery->rowsKept);
-    if (damage.allRowsRead) EXPECT_EQ(recovery->rowsKept, size_t(kRows));
+    if (damage.allRowsRead) {
+      EXPECT_EQ(recovery->rowsKept, size_t(kRows));
+    }
     if (damage.someRowsKept) {
       EXPECT_GT(recovery->rowsKept, 0u);
     } else {
@@ -302,7 +304,7 @@ TEST_F(KvStoreTest, RandomDamageAlwaysEndsInASoundStore) {
 }
 
 TEST_F(KvStoreTest, RecoveringLeavesSoundFilesAndOtherFailuresAlone) {
-  open()->set("kept", "yes");
+  EXPECT_TRUE(open()->set("kept", "yes"));
   std::optional<KvStore::Recovery> recovery;
   auto store = KvStore::openRecovering(path(), &recovery);
   ASSERT_TRUE(store);

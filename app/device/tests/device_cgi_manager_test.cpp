@@ -37,28 +37,28 @@ TEST_F(DeviceCgiManagerTest, DefaultsWhenNeverStored) {
   EXPECT_EQ(cache_.getNvrMaxDev("NVR1"), std::nullopt);
   EXPECT_EQ(cache_.getRegionByCode("userid"), std::nullopt);
 
-  store_->set("CAM1_BK", true);
-  store_->set("CAM1_ICType", "BK7252");
-  store_->set("userid_region", "EU");
+  EXPECT_TRUE(store_->set("CAM1_BK", true));
+  EXPECT_TRUE(store_->set("CAM1_ICType", "BK7252"));
+  EXPECT_TRUE(store_->set("userid_region", "EU"));
   EXPECT_TRUE(cache_.getSupportBK("CAM1"));
   EXPECT_EQ(cache_.getICType("CAM1"), "BK7252");
   EXPECT_EQ(cache_.getRegionByCode("userid"), "EU");
 }
 
 TEST_F(DeviceCgiManagerTest, UserScopedValuesMoveUnderTheUsersKey) {
-  store_->set("CAM1_supportLowpower", "1");
+  EXPECT_TRUE(store_->set("CAM1_supportLowpower", "1"));
   EXPECT_EQ(cache_.getSupportLowpower("CAM1"), "1");
   EXPECT_FALSE(store_->contains("CAM1_supportLowpower"));
   EXPECT_EQ(store_->getString("42_CAM1_supportLowpower"), "1");
 
   // Both present: the user's value wins and the plain key goes.
-  store_->set("CAM1_supportSimCard", "0");
-  store_->set("42_CAM1_supportSimCard", "1");
+  EXPECT_TRUE(store_->set("CAM1_supportSimCard", "0"));
+  EXPECT_TRUE(store_->set("42_CAM1_supportSimCard", "1"));
   EXPECT_EQ(cache_.getSupportSimCard("CAM1"), "1");
   EXPECT_FALSE(store_->contains("CAM1_supportSimCard"));
 
   // A value of another kind moves as it is.
-  store_->set("CAM2_supportLowpower", int64_t{1});
+  EXPECT_TRUE(store_->set("CAM2_supportLowpower", int64_t{1}));
   EXPECT_EQ(cache_.updateDeviceData("CAM2_supportLowpower"), "42_CAM2_supportLowpower");
   EXPECT_EQ(store_->getInt("42_CAM2_supportLowpower"), 1);
   EXPECT_EQ(cache_.getSupportLowpower("CAM2"), std::nullopt);  // not a text
@@ -68,7 +68,7 @@ TEST_F(DeviceCgiManagerTest, UserScopedValuesMoveUnderTheUsersKey) {
 
 TEST_F(DeviceCgiManagerTest, NobodySignedInGivesNone) {
   user_.reset();
-  store_->set("CAM1_supportLowpower", "1");
+  EXPECT_TRUE(store_->set("CAM1_supportLowpower", "1"));
   EXPECT_EQ(cache_.getSupportLowpower("CAM1"), std::nullopt);
   EXPECT_EQ(cache_.getSupportSimCard("CAM1"), std::nullopt);
   EXPECT_EQ(cache_.updateDeviceData("CAM1_supportLowpower"), std::nullopt);

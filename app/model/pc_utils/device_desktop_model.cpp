@@ -23,7 +23,7 @@ QCoro::Task<void> runSwallowing(std::shared_ptr<RepeatableTask> task) {
 
 DeviceDesktop::DeviceDesktop(std::shared_ptr<DeviceModel> model) : _device(std::move(model)) {
   std::weak_ptr<Tasks> tasks = _tasks;
-  connectListener_ = _device->connectState.listen(nullptr, [tasks](const DeviceConnectState& state) {
+  connectListener_ = _device->connectState.listen([tasks](const DeviceConnectState& state) {
     const auto held = tasks.lock();
     if (!held) return;
     if (state == DeviceConnectState::connected) {
@@ -34,7 +34,7 @@ DeviceDesktop::DeviceDesktop(std::shared_ptr<DeviceModel> model) : _device(std::
   });
 }
 
-DeviceDesktop::~DeviceDesktop() { _device->connectState.unlisten(connectListener_); }
+DeviceDesktop::~DeviceDesktop() = default;
 
 std::shared_ptr<DeviceModel> DeviceDesktop::device() const {
   if (!isNvr) return _device;

@@ -100,7 +100,7 @@ class DeviceDesktop {
   std::shared_ptr<DeviceModel> _device;
   std::vector<std::shared_ptr<core::Rx<int64_t>>> _digZoomLevel;
   std::shared_ptr<Tasks> _tasks = std::make_shared<Tasks>();
-  int connectListener_ = 0;
+  core::Subscription connectListener_;  // ends with the wrapper
 };
 
 }  // namespace model

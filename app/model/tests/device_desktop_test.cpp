@@ -89,7 +89,7 @@ TEST_F(DeviceDesktopTest, NamesSelectionAndZoom) {
 TEST(BitFieldTest, BitsAndErrors) {
   BitField mask;
   int changes = 0;
-  const int id = mask.flags.listen(nullptr, [&](const auto&) { ++changes; });
+  const core::Subscription listening = mask.flags.listen([&](const auto&) { ++changes; });
   mask.setBit(3);
   EXPECT_EQ(mask.value(), 8);
   mask.setBit(3);
@@ -122,7 +122,6 @@ TEST(BitFieldTest, BitsAndErrors) {
   }
   mask.clearBitsRange();
   EXPECT_EQ(mask.value(), 0);
-  mask.flags.unlisten(id);
 }
 
 TEST(PackedValues64Test, SlotsAndErrors) {

@@ -209,10 +209,10 @@ TEST_F(DeviceInfoTest, IdentityTextFormAndModeType) {
 TEST_F(DeviceInfoTest, LocalDeviceFalseRemovesTheFourStoredValues) {
   auto& devices = stores::DeviceManager::getInstance();
   auto fill = [&] {
-    devices.setAutoWakeUpFlag("L1", true);
-    devices.setDeviceName("L1", "kitchen");
-    devices.setTopDeviceFlag("L1", true);
-    devices.setTopDeviceFlagTime("L1", 99);
+    EXPECT_TRUE(devices.setAutoWakeUpFlag("L1", true));
+    EXPECT_TRUE(devices.setDeviceName("L1", "kitchen"));
+    EXPECT_TRUE(devices.setTopDeviceFlag("L1", true));
+    EXPECT_TRUE(devices.setTopDeviceFlagTime("L1", 99));
   };
   fill();
   auto info = entry("L1");

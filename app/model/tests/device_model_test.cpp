@@ -7,10 +7,7 @@
 #include <set>
 #include <unordered_set>
 
-#include "model/view_model/device_auth_model.h"
 #include "model/view_model/device_model.h"
-#include "model/view_model/device_share_permission_model.h"
-#include "model/view_model/small_feature_models.h"
 #include "stores/device_list.h"
 
 namespace model {
@@ -116,12 +113,11 @@ TEST(DeviceModelTest, ContainersStayTheSameAndNotifyOnEveryChange) {
   DeviceModel model("NVR1", nullptr);
   const auto* map = &model.nvrListInfoMap;
   int calls = 0;
-  const int id = model.nvrListInfoMap.listen(nullptr, [&](const auto&) { ++calls; });
+  const core::Subscription listening = model.nvrListInfoMap.listen([&](const auto&) { ++calls; });
   model.nvrListInfoMap.put("0", NvrListInfoModel{"10.0.0.2", "V1", "gate", 1, 2});
   model.nvrListInfoMap.put("0", NvrListInfoModel{"10.0.0.2", "V1", "gate", 1, 2});
   EXPECT_EQ(calls, 2);
   EXPECT_EQ(&model.nvrListInfoMap, map);
-  model.nvrListInfoMap.unlisten(id);
 }
 
 TEST(DeviceModelTest, TheStoresChannelMapHoldsModelsAndClearsTheirConnection) {
@@ -172,12 +168,11 @@ TEST(DebugRxTest, PrintsEveryAssignmentAndNotifiesOnChange) {
   DebugRx::printer() = [&](const std::string& line) { lines.push_back(line); };
   DeviceModel model("A", nullptr);
   int calls = 0;
-  const int id = model.alarmLevel.listen(nullptr, [&](const auto&) { ++calls; });
+  const core::Subscription listening = model.alarmLevel.listen([&](const auto&) { ++calls; });
   model.alarmLevel.set(3);
   model.alarmLevel.set(3);
   model.alarmLevel.set(std::nullopt);
   DebugRx::printer() = saved;
-  model.alarmLevel.unlisten(id);
   EXPECT_EQ(lines, (std::vector<std::string>{"🐛 DebugRx.value: null → 3", "🐛 DebugRx.value: 3 → 3",
                                              "🐛 DebugRx.value: 3 → null"}));
   EXPECT_EQ(calls, 2);

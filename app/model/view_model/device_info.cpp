@@ -134,6 +134,7 @@ void DeviceInfo::setLocalDevice(std::optional<bool> local) {
   _localDevice = local;
   if (local == true) return;
   auto& devices = stores::DeviceManager::getInstance();
+  // Best effort: a value the store cannot remove only outlives the entry's local state.
   (void)devices.setAutoWakeUpFlag(id_, std::nullopt);
   (void)devices.setDeviceName(id_, std::nullopt);
   (void)devices.setTopDeviceFlag(id_, std::nullopt);

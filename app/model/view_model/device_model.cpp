@@ -1,8 +1,5 @@
 #include "model/view_model/device_model.h"
 
-#include "model/view_model/device_auth_model.h"
-#include "model/view_model/device_share_permission_model.h"
-#include "model/view_model/small_feature_models.h"
 #include "stores/firmware_info.h"
 
 namespace model {

@@ -5,7 +5,8 @@
 // The model sends no command, reads no store and starts no timer. Equality and the
 // hash use `id` alone. UI thread only.
 //
-// Included by most pages: the records of other model families are only declared here.
+// The records of the other model families (app_model_records) and the AI rule models
+// (app_model_view) are the fields' own classes, complete here.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,14 @@
 
 #include "core/clock.h"
 #include "core/rx.h"
+#include "model/records/ai_agent_model.h"
+#include "model/records/device_auth_model.h"
+#include "model/records/device_configs.h"
+#include "model/records/device_share_permission_model.h"
+#include "model/records/plan_model.h"
+#include "model/records/small_feature_models.h"
+#include "model/view_model/ai_detect_model.h"
+#include "model/view_model/ai_detect_model_v2.h"
 #include "model/view_model/debug_rx.h"
 #include "model/view_model/device_enums.h"
 #include "model/view_model/device_field_types.h"
@@ -33,34 +42,8 @@ namespace model {
 
 class DeviceInfo;
 using FirmwareInfo = stores::FirmwareInfo;
-// Records of other model families, held by pointer (null = absent).
-class PlanModel;
-class PresetCruiseLineModel;
-class PushConfigModel;
-class DeviceOperationConfig;
-class CloudInfoModel;
-class AovInfoModel;
-class AiAgentModel;
+// Records held by pointer (null = absent) whose family has no class yet.
 class JoyAiAgentRole;
-class AreaIntrusionModel;
-class IllegalParkingModel;
-class PersonStayModel;
-class OffPostMonitorModel;
-class CarRetrogradeModel;
-class CrossBorderModel;
-class PackageDetectModel;
-class FireSmokeDetectModel;
-class ElectricBicycleDetectModel;
-class AIHumanModel;
-class AICarModel;
-class AIPetModel;
-class AreaPackageModel;
-class AreaNearbyModel;
-struct DeviceAuthModel;
-struct DeviceSharePermissionModel;
-struct SettingsItemModel;
-struct BabyCareModel;
-struct PetFeederRxModel;
 
 class DeviceModel : public stores::ChannelModel {
  public:

@@ -53,18 +53,18 @@ class KvStore {
 
   // Writes through; returns false when the write did not reach the disk (the value in
   // memory is then unchanged). A null value removes the key.
-  bool set(const std::string& key, const KvValue& value);
-  bool set(const std::string& key, std::nullopt_t) { return remove(key); }
+  [[nodiscard]] bool set(const std::string& key, const KvValue& value);
+  [[nodiscard]] bool set(const std::string& key, std::nullopt_t) { return remove(key); }
   // Keeps a string literal from turning into bool.
-  bool set(const std::string& key, const char* text) { return set(key, KvValue(std::string(text))); }
-  bool remove(const std::string& key);
-  bool clear();
+  [[nodiscard]] bool set(const std::string& key, const char* text) { return set(key, KvValue(std::string(text))); }
+  [[nodiscard]] bool remove(const std::string& key);
+  [[nodiscard]] bool clear();
 
   // Several writes in one transaction, so one disk sync serves them all: every change
   // reaches the disk or none does (memory then unchanged). A null value removes its
   // key; for a key named twice the later change wins.
   using Change = std::pair<std::string, std::optional<KvValue>>;
-  bool setMany(const std::vector<Change>& changes);
+  [[nodiscard]] bool setMany(const std::vector<Change>& changes);
 
   // Keys that start with `prefix`, in ascending order.
   std::vector<std::string> keys(const std::string& prefix = "") const;

@@ -194,17 +194,15 @@ obs_source_t* VideoLayoutManager::GetSharedGridSource(obs_scene_t* scene, int32_
   return grid;
 }
 
-// Puts `source` (may be null) on the output channel in place of the one shown;
-// the scene on the output holds a showing reference.
-void VideoLayoutManager::ShowOutputLocked(obs_source_t* source, int32_t channel) {
+// Makes `source` (may be null) the current scene in place of the one before: it
+// holds a showing reference. No output channel is involved: a scene on an output
+// channel would be drawn at canvas size on every tick although nothing reads
+// that drawing; the scene textures draw what is shown.
+void VideoLayoutManager::ShowOutputLocked(obs_source_t* source) {
   obs_source_t* old = outputSource_;
   if (old != nullptr) obs_source_dec_showing(old);
   if (source != nullptr) obs_source_inc_showing(source);
   outputSource_ = source;
-  // One scene on the output at a time: a change of channel empties the old one.
-  if (outputChannel_ >= 0 && outputChannel_ != channel) obs_set_output_source(outputChannel_, nullptr);
-  obs_set_output_source(static_cast<uint32_t>(channel), source);
-  outputChannel_ = channel;
 }
 
 // Only a source that is on the output is replaced; an empty output stays empty
@@ -214,7 +212,7 @@ void VideoLayoutManager::UpdateOutputLocked(int32_t mode) {
   obs_scene_t* scene = CurrentPageSceneLocked(layoutTypeByMode_[mode], mode);
   obs_source_t* next = scene != nullptr ? obs_scene_get_source(scene) : nullptr;
   obs_source_t* old = outputSource_;
-  if (old != nullptr && next != nullptr && next != old) ShowOutputLocked(next, mode);
+  if (old != nullptr && next != nullptr && next != old) ShowOutputLocked(next);
 }
 
 void VideoLayoutManager::UpdateCurrMode(int32_t mode) {
@@ -257,7 +255,7 @@ void VideoLayoutManager::SetTargetLayoutCurrentPageId(int32_t layout_type, int32
   }
   obs_source_t* next = scene != nullptr ? obs_scene_get_source(scene) : nullptr;
   if (next != outputSource_) {
-    ShowOutputLocked(next, mode);
+    ShowOutputLocked(next);
     SCENE_LOG(300, "Updated current source reference");
   }
 }

@@ -56,9 +56,9 @@ int64_t VideoLayoutManager::RegisterRendererPixelBuffer(const std::shared_ptr<Sc
   // The texture is unregistered before its renderer ends (the renderer leaves the
   // table only in the unregistration's completion), so the raw pointer stays valid.
   SceneRenderer* raw = renderer.get();
-  return RegisterPixelBufferTexture(
+  return RegisterRetainedTexture(
       [raw](void*, int32_t* width, int32_t* height) { return raw->PreparePixelBuffer(width, height); }, raw,
-      [raw](void*) { raw->ReleasePixelBuffer(); });
+      [raw](void*) { raw->ReleasePixelBuffer(); }, [raw](void*) { return raw->RetainPixelBuffer(); });
 }
 
 // Scene textures would be shared GPU textures when the compositor and the UI used

@@ -10,7 +10,8 @@
 // Each N runs three times; the spread is the smallest and largest value. The idle
 // compositor (started, nothing bound, no texture) is measured first. The last line
 // gives the ratios project CPU / baseline CPU and the idle CPU.
-// Needs an X display (CORVANE_TEST_DISPLAY or DISPLAY); `xvfb-run -a` gives one.
+// Arguments: the N to run (1, 4, 16; all when none). Needs an X display
+// (CORVANE_TEST_DISPLAY or DISPLAY); `xvfb-run -a` gives one.
 #include <obs.h>
 #include <unistd.h>
 
@@ -334,7 +335,17 @@ int main(int argc, char** argv) {
     int cellWidth;
     int cellHeight;
   };
-  const std::vector<Row> rows = {{1, 0, 1920, 1080}, {4, 1, 960, 540}, {16, 7, 480, 270}};
+  std::vector<Row> rows = {{1, 0, 1920, 1080}, {4, 1, 960, 540}, {16, 7, 480, 270}};
+  // Arguments name the N to run (all three when none).
+  if (argc > 1) {
+    std::vector<Row> chosen;
+    for (int i = 1; i < argc; ++i) {
+      for (const Row& row : rows) {
+        if (row.streams == std::atoi(argv[i])) chosen.push_back(row);
+      }
+    }
+    rows = chosen;
+  }
   std::map<int, std::vector<Run>> runs;
   for (int repeat = 1; repeat <= kRepeats; ++repeat) {
     for (const Row& row : rows) {

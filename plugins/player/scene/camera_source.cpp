@@ -4,7 +4,9 @@
 // A push only queues the frame: the source's own worker decodes every frame,
 // scales the newest picture to the size the renderers draw it at and hands it to
 // the compositor as BGRA. Pictures that would be replaced before being shown are
-// decoded (later frames need them) but never converted.
+// decoded (later frames need them) but never converted. The compositor only takes
+// pictures of sources it draws: a source drawn again after a pause hands its
+// newest picture over once more.
 #include <obs.h>
 #include <util/platform.h>
 
@@ -27,6 +29,9 @@ namespace {
 constexpr size_t kQueuedFrames = 50;
 // A drawn size not noted again within this time no longer holds the picture's size up.
 constexpr uint64_t kDrawSizeHoldNs = 1'000'000'000;
+// The compositor takes a picture only while the source is drawn; a source drawn
+// again after this long hands its picture over again.
+constexpr uint64_t kRedrawnAfterNs = 250'000'000;
 
 class CameraSource {
  public:
@@ -55,6 +60,7 @@ class CameraSource {
   // the larger drawing has not been seen for a while.
   void NoteDrawSize(uint32_t width, uint32_t height) {
     const uint64_t now = os_gettime_ns();
+    if (now - lastDrawnNs_.exchange(now) > kRedrawnAfterNs) queue_.Replay();
     const uint64_t packed = (static_cast<uint64_t>(width) << 32) | height;
     const uint64_t current = drawSize_.load();
     const uint64_t current_area = (current >> 32) * (current & 0xffffffffu);
@@ -88,6 +94,10 @@ class CameraSource {
   // On the worker.
   void Handle(const QueuedFrame& frame, bool newest) {
     std::lock_guard<std::mutex> guard(lock_);
+    if (frame.replay) {
+      if (newest && lastOutValid_) Output(lastOut_);
+      return;
+    }
     if (frame.refresh) {
       decoder_.Close();
       showingVideo_ = false;
@@ -108,23 +118,33 @@ class CameraSource {
     // first picture of a stream is always shown.
     if (!newest && showingVideo_) return;
     obs_source_frame out;
+    lastOutValid_ = false;  // the scratch is rewritten below
     if (!DescribeDecodedFrame(decoded, obs_data_get_int(settings_, "croped_per"), DrawBox(), scratch_, &out)) return;
-    obs_source_output_video(source_, &out);
+    Output(out);
     showingVideo_ = true;
     shown_.fetch_add(1);
+  }
+
+  // Lock held. The picture stays valid (scratch or placeholder) until the next output.
+  void Output(obs_source_frame& out) {
+    out.timestamp = os_gettime_ns();
+    obs_source_output_video(source_, &out);
+    lastOut_ = out;
+    lastOutValid_ = true;
   }
 
   // Lock held. A missing picture leaves the source empty.
   void ShowPicture(const std::string& path) {
     shownPicture_ = path;
-    const std::shared_ptr<const Picture> picture = LoadPicture(path);
-    if (picture == nullptr) {
+    shownPictureData_ = LoadPicture(path);
+    if (shownPictureData_ == nullptr) {
       obs_source_output_video(source_, nullptr);
+      lastOutValid_ = false;
       return;
     }
     obs_source_frame out;
-    DescribePicture(*picture, &out);
-    obs_source_output_video(source_, &out);
+    DescribePicture(*shownPictureData_, &out);
+    Output(out);
   }
 
   obs_source_t* source_;
@@ -134,6 +154,10 @@ class CameraSource {
   FrameScratch scratch_;
   bool showingVideo_ = false;
   std::string shownPicture_;
+  std::shared_ptr<const Picture> shownPictureData_;  // the placeholder shown, kept for replays
+  obs_source_frame lastOut_{};
+  bool lastOutValid_ = false;
+  std::atomic<uint64_t> lastDrawnNs_{0};
   std::atomic<uint64_t> drawSize_{0};
   std::atomic<uint64_t> drawSizeNotedNs_{0};
   std::atomic<uint64_t> shown_{0};

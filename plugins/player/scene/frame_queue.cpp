@@ -22,8 +22,8 @@ void FrameQueue::EnsureWorkerLocked() {
 }
 
 void FrameQueue::DropFramesLocked(std::deque<QueuedFrame>::iterator end) {
-  // Refresh markers stay: they end the stream whatever was dropped around them.
-  auto kept = std::stable_partition(queue_.begin(), end, [](const QueuedFrame& f) { return f.refresh; });
+  // Markers stay: a refresh ends the stream whatever was dropped around it.
+  auto kept = std::stable_partition(queue_.begin(), end, [](const QueuedFrame& f) { return f.refresh || f.replay; });
   counters_.dropped += static_cast<uint64_t>(std::distance(kept, end));
   queue_.erase(kept, end);
 }
@@ -46,7 +46,7 @@ void FrameQueue::Push(bool key, uint8_t type, uint32_t flags, const uint8_t* dat
     } else {
       // Restart from the newest queued key frame when there is one behind the head.
       auto newest_key = std::find_if(queue_.rbegin(), queue_.rend(), [](const QueuedFrame& f) {
-        return f.key && !f.refresh;
+        return f.key && !f.refresh && !f.replay;
       });
       if (newest_key != queue_.rend() && newest_key.base() - 1 != queue_.begin()) {
         DropFramesLocked(newest_key.base() - 1);
@@ -84,6 +84,17 @@ void FrameQueue::Refresh() {
   changed_.notify_all();
 }
 
+void FrameQueue::Replay() {
+  std::unique_lock<std::mutex> guard(mutex_);
+  if (stop_) return;
+  QueuedFrame marker;
+  marker.replay = true;
+  queue_.push_back(std::move(marker));
+  EnsureWorkerLocked();
+  guard.unlock();
+  changed_.notify_all();
+}
+
 FrameQueueCounters FrameQueue::counters() const {
   std::lock_guard<std::mutex> guard(mutex_);
   return counters_;
@@ -102,8 +113,9 @@ void FrameQueue::Run() {
     if (stop_) return;
     QueuedFrame frame = std::move(queue_.front());
     queue_.pop_front();
-    const bool newest = std::none_of(queue_.begin(), queue_.end(), [](const QueuedFrame& f) { return !f.refresh; });
-    if (!frame.refresh) ++counters_.handled;
+    const bool newest =
+        std::none_of(queue_.begin(), queue_.end(), [](const QueuedFrame& f) { return !f.refresh && !f.replay; });
+    if (!frame.refresh && !frame.replay) ++counters_.handled;
     busy_ = true;
     guard.unlock();
     handler_(frame, newest);

@@ -20,6 +20,7 @@ namespace player {
 
 struct QueuedFrame {
   bool refresh = false;  // not a frame: end the stream and show the placeholder
+  bool replay = false;   // not a frame: hand the picture shown over again
   bool key = false;
   uint8_t type = 0;
   uint32_t flags = 0;
@@ -49,6 +50,9 @@ class FrameQueue {
   // Frames still queued will never be shown: they are dropped, and the worker
   // handles a refresh next.
   void Refresh();
+  // Queues a replay marker (handed over like a frame, `newest` false when frames
+  // wait behind it).
+  void Replay();
   FrameQueueCounters counters() const;
   // True once the queue is empty and the worker idle (or the time is up: false).
   bool WaitIdle(int timeout_ms) const;

@@ -1,5 +1,6 @@
 #include "scene/scene_renderer.h"
 
+#include <graphics/matrix4.h>
 #include <obs.h>
 
 #include <algorithm>
@@ -71,15 +72,61 @@ void SceneRenderer::UpdateRangeBackgrounds() {
   }
 }
 
-void SceneRenderer::NoteDrawSizes(float scale) {
+namespace {
+
+// Inside the graphics context: the next draw of the default effect samples its
+// picture without filtering (false: with the effect's own sampler again).
+void UsePointSampling(bool point_sampling = true) {
+  static gs_samplerstate_t* const point = [] {
+    gs_sampler_info info{};
+    info.filter = GS_FILTER_POINT;
+    info.address_u = GS_ADDRESS_CLAMP;
+    info.address_v = GS_ADDRESS_CLAMP;
+    info.address_w = GS_ADDRESS_CLAMP;
+    info.max_anisotropy = 1;
+    return gs_samplerstate_create(&info);
+  }();
+  gs_effect_t* effect = obs_get_base_effect(OBS_EFFECT_DEFAULT);
+  gs_eparam_t* image = effect != nullptr ? gs_effect_get_param_by_name(effect, "image") : nullptr;
+  if (image != nullptr && point != nullptr) gs_effect_set_next_sampler(image, point_sampling ? point : nullptr);
+}
+
+}  // namespace
+
+// Inside the graphics context, where every change of our scenes happens too. The
+// items are drawn here rather than by the scene's own drawing: that one runs each
+// picture through the linear-light path and costs a software renderer about twice
+// as much for the same pixels. Our items are plain: no crop, no rotation, no
+// filters, normal blending; hidden items are skipped. A camera picture drawn
+// pixel for pixel (the usual case: sources scale to their drawn size) is sampled
+// without filtering, which a software renderer does several times faster.
+void SceneRenderer::DrawSceneItems(float scale) {
+  gs_blend_state_push();
+  gs_blend_function(GS_BLEND_SRCALPHA, GS_BLEND_INVSRCALPHA);
   for (obs_sceneitem_t* item : SceneItemsOf(scene)) {
+    if (!obs_sceneitem_visible(item)) continue;
     obs_source_t* source = obs_sceneitem_get_source(item);
-    if (!obs_sceneitem_visible(item) || !SourceHasType(source, CORVANE_CAMERA_SOURCE_ID)) continue;
-    vec2 bounds;
-    obs_sceneitem_get_bounds(item, &bounds);
-    NoteCameraDrawSize(source, static_cast<uint32_t>(std::ceil(bounds.x * scale)),
-                       static_cast<uint32_t>(std::ceil(bounds.y * scale)));
+    if (SourceHasType(source, CORVANE_CAMERA_SOURCE_ID)) {
+      vec2 bounds;
+      obs_sceneitem_get_bounds(item, &bounds);
+      NoteCameraDrawSize(source, static_cast<uint32_t>(std::ceil(bounds.x * scale)),
+                         static_cast<uint32_t>(std::ceil(bounds.y * scale)));
+      const uint32_t source_width = obs_source_get_width(source);
+      const uint32_t source_height = obs_source_get_height(source);
+      if (source_width > 0 && source_height > 0) {
+        const float fit = std::min(bounds.x / source_width, bounds.y / source_height) * scale;
+        if (std::fabs(fit - 1.0f) * std::max(source_width, source_height) < 0.5f) UsePointSampling();
+      }
+    }
+    matrix4 transform;
+    ItemDrawTransform(item, &transform);
+    gs_matrix_push();
+    gs_matrix_mul(&transform);
+    obs_source_video_render(source);
+    gs_matrix_pop();
+    UsePointSampling(false);  // whether or not the source drew
   }
+  gs_blend_state_pop();
 }
 
 // A view that pulled within the last second keeps the texture rendering; the
@@ -170,7 +217,6 @@ void SceneRenderer::Render() {
   const uint32_t height = std::max(1u, static_cast<uint32_t>(std::lround(
                                            static_cast<double>(width) * canvas_height / canvas_width)));
   const float scale = static_cast<float>(width) / static_cast<float>(canvas_width);
-  NoteDrawSizes(scale);
 
   StageSlot& slot = slots_[nextSlot_];
   StageSlot& previous = slots_[(nextSlot_ + kStageSlots - 1) % kStageSlots];
@@ -190,7 +236,7 @@ void SceneRenderer::Render() {
       gs_blend_function(GS_BLEND_ONE, GS_BLEND_ZERO);
       SetRenderPixelScale(scale);
       obs_source_inc_showing(scene_source);
-      obs_source_video_render(scene_source);
+      DrawSceneItems(scale);
       DrawZoomedCells(scale, static_cast<int32_t>(width), static_cast<int32_t>(height));
       obs_source_dec_showing(scene_source);
       SetRenderPixelScale(1.0f);

@@ -93,8 +93,9 @@ class SceneRenderer {
   static constexpr size_t kStageSlots = 2;
 
   void UpdateRangeBackgrounds();
-  // Tells each camera source of the scene the size it is drawn at here.
-  void NoteDrawSizes(float scale);
+  // Draws the scene's visible items in order and tells each camera source the
+  // size it is drawn at here (target pixels per canvas pixel: `scale`).
+  void DrawSceneItems(float scale);
   void DrawZoomedCells(float scale, int32_t width, int32_t height);
   bool PrepareSlot(StageSlot& slot, uint32_t width, uint32_t height);
   std::shared_ptr<Picture> ReadSlot(StageSlot& slot, uint64_t* readback_ns);

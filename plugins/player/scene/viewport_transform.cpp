@@ -117,7 +117,7 @@ void SceneRenderer::DrawZoomedCells(float scale, int32_t width, int32_t height) 
       NoteCameraDrawSize(obs_sceneitem_get_source(item), static_cast<uint32_t>(std::ceil(rect.w * scale * zoom_scale)),
                          static_cast<uint32_t>(std::ceil(rect.h * scale * zoom_scale)));
       Zoomed entry{source, {}, gs_rect{x0, y0, x1 - x0, y1 - y0}};
-      obs_sceneitem_get_draw_transform(item, &entry.matrix);
+      ItemDrawTransform(item, &entry.matrix);
       matrix4_translate3f(&entry.matrix, &entry.matrix, -center_x, -center_y, 0.0f);
       matrix4_scale3f(&entry.matrix, &entry.matrix, zoom_scale, zoom_scale, 1.0f);
       matrix4_translate3f(&entry.matrix, &entry.matrix,

@@ -4,6 +4,7 @@
 // scene is on the compositor's output.
 #include <graphics/matrix4.h>
 #include <obs.h>
+#include <obs.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -177,14 +178,13 @@ obs_source_t* VideoLayoutManager::GetSharedGridSource(obs_scene_t* scene, int32_
   std::lock_guard<std::mutex> guard(gridMutex_);
   const auto found = sharedGridSources_.find(key);
   if (found != sharedGridSources_.end()) return found->second;
-  obs_data_t* settings = obs_data_create();
+  OBSDataAutoRelease settings = obs_data_create();
   obs_data_set_int(settings, "width", canvas_.width);
   obs_data_set_int(settings, "heigh", canvas_.height);
   obs_data_set_int(settings, "color", kGridColor);
   obs_data_set_int(settings, "draw_type", kGridDrawType);
   const std::string name = "__shared_scene_grid_" + std::to_string(layout_type) + "_" + std::to_string(cells);
   obs_source_t* grid = obs_source_create(CORVANE_GRID_SOURCE_ID, name.c_str(), settings, nullptr);
-  obs_data_release(settings);
   if (grid == nullptr) return nullptr;
   const CellTransforms transforms = CollectCellTransforms(scene);
   const corvane_grid_desc description{transforms.boxes.data(), transforms.scales.data(), transforms.count,

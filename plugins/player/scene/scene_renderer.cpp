@@ -2,6 +2,7 @@
 
 #include <graphics/matrix4.h>
 #include <obs.h>
+#include <obs.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -36,8 +37,9 @@ SceneRenderer::SceneRenderer(VideoLayoutManager& manager, int32_t mode_value, in
 SceneRenderer::~SceneRenderer() {
   if (textureId >= 0) SCENE_LOG(100, "---------------SceneRenderer release --------<<");
   ReleaseGraphics();
-  if (ownsScene && scene != nullptr) obs_scene_release(scene);
 }
+
+void SceneRenderer::SceneRelease::operator()(obs_scene_t* owned) const { obs_scene_release(owned); }
 
 void SceneRenderer::ReleaseGraphics() {
   const bool any = std::any_of(slots_.begin(), slots_.end(),
@@ -65,9 +67,8 @@ void SceneRenderer::UpdateRangeBackgrounds() {
     obs_sceneitem_t* background = rangeBackgroundItems[cell];
     obs_sceneitem_t* camera = rangeCellItems[cell];
     if (background == nullptr || camera == nullptr) continue;
-    obs_data_t* settings = obs_source_get_settings(obs_sceneitem_get_source(camera));
+    OBSDataAutoRelease settings = obs_source_get_settings(obs_sceneitem_get_source(camera));
     const bool empty = StringSetting(settings, "currentFrame") == StringSetting(settings, "emptyFrame");
-    obs_data_release(settings);
     if (obs_sceneitem_visible(background) != empty) obs_sceneitem_set_visible(background, empty);
   }
 }

@@ -71,7 +71,11 @@ class SceneRenderer {
   // Set before the renderer is registered, read afterwards.
   std::atomic<int64_t> textureId{-1};
   bool followsCurrentPage = false;
-  bool ownsScene = false;
+  struct SceneRelease {
+    void operator()(obs_scene_t* owned) const;
+  };
+  // The scene when the renderer made it for itself (range scenes): released with it.
+  std::unique_ptr<obs_scene_t, SceneRelease> ownedScene;
   int32_t rangeBase = -1;
 
   std::atomic<bool> active{false};

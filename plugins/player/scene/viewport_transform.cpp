@@ -2,6 +2,7 @@
 // every renderer that shows the cell, over the unzoomed cell and clipped to it.
 #include <graphics/matrix4.h>
 #include <obs.h>
+#include <obs.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -81,7 +82,7 @@ void SceneRenderer::DrawZoomedCells(float scale, int32_t width, int32_t height) 
   const int32_t cells = VideoLayoutManager::CellsOfLayout(layoutType);
   if (scene == nullptr || mode < 0 || mode >= VideoLayoutManager::kModes || cells < 1) return;
   struct Zoomed {
-    obs_source_t* source;
+    OBSSourceAutoRelease source;
     matrix4 matrix;
     gs_rect clip;
   };
@@ -123,7 +124,7 @@ void SceneRenderer::DrawZoomedCells(float scale, int32_t width, int32_t height) 
       matrix4_translate3f(&entry.matrix, &entry.matrix,
                           center_x + rect.w * static_cast<float>(zoom.offsetX),
                           center_y + rect.h * static_cast<float>(zoom.offsetY), 0.0f);
-      zoomed.push_back(entry);
+      zoomed.push_back(std::move(entry));
     };
     if (rangeBase >= 0) {
       for (size_t i = 0; i < rangeCellItems.size(); ++i) {
@@ -148,7 +149,6 @@ void SceneRenderer::DrawZoomedCells(float scale, int32_t width, int32_t height) 
     gs_matrix_pop();
     obs_source_dec_showing(entry.source);
     gs_set_scissor_rect(nullptr);
-    obs_source_release(entry.source);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "cgi_text.h"
 #include "family_registry.h"
+#include "nvr_command.h"
 #include "p2p/device_server.h"
 #include "sim/common/text_encoding.h"
 
@@ -63,28 +64,23 @@ void Dispatcher::handleLogin(const std::shared_ptr<p2p::DeviceSession>& session,
 
 void Dispatcher::handleNvrJson(const std::shared_ptr<p2p::DeviceSession>& session, Device& device,
                                const std::string& text) {
-  auto document = ordered_json::parse(text, nullptr, false);
-  if (document.is_discarded() || !document.is_object() || document.empty()) {
-    logCommand(session, device, -1, "nvr", "not a JSON object");
-    return;
-  }
-  logCommand(session, device, -1, "nvr", maskJson(document).dump(-1, ' ', false, ordered_json::error_handler_t::replace));
-  if (document.contains("ipc_trans")) {
-    const auto& envelope = document.at("ipc_trans");
-    if (!device.isNvr() || !envelope.is_object() || !envelope.contains("chn") || !envelope.contains("data") ||
-        !envelope.at("chn").is_number_integer() || !envelope.at("data").is_string())
+  auto command = readNvrCommand(text);
+  logCommand(session, device, -1, "nvr", command.logText);
+  switch (command.kind) {
+    case NvrCommand::Kind::NotAnObject:
+    case NvrCommand::Kind::BadEnvelope: return;
+    case NvrCommand::Kind::Envelope: {
+      auto camera = device.isNvr() ? device.channel(command.channel) : nullptr;
+      if (camera) handleCgi(session, *camera, command.data, command.channel, &device);
       return;
-    const int channel = envelope.at("chn").get<int>();
-    auto camera = device.channel(channel);
-    if (!camera) return;
-    handleCgi(session, *camera, envelope.at("data").get<std::string>(), channel, &device);
-    return;
+    }
+    case NvrCommand::Kind::Command: break;
   }
   Request request;
   request.kind = Request::Kind::NvrJson;
-  request.name = "nvr:" + document.begin().key();
+  request.name = std::move(command.name);
   request.text = text;
-  request.json = std::move(document);
+  request.json = std::move(command.json);
   run(session, device, request, device, -1);
 }
 

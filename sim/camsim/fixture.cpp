@@ -3,6 +3,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "nvr_command.h"
 #include "p2p/p2p_types.h"
 
 namespace camsim {
@@ -111,7 +112,8 @@ Fixture loadFixture(const json& document) {
       const std::string channelWhere = where + ".channels[" + std::to_string(position) + "]";
       const int chn = member<int>(channelEntry, "chn", position, channelWhere);
       ++position;
-      if (chn < 0) fail(channelWhere, "\"chn\" must not be negative");
+      if (chn < 0 || chn > kMaxNvrChannel)
+        fail(channelWhere, "\"chn\" must be 0 to " + std::to_string(kMaxNvrChannel));
       if (device->channel(chn)) fail(channelWhere, "channel " + std::to_string(chn) + " twice");
       auto camera =
           std::make_shared<Device>(readConfig(channelEntry, device->id() + "_" + std::to_string(chn), channelWhere));

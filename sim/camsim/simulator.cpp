@@ -1,6 +1,7 @@
 #include "simulator.h"
 
 #include "byte_order_le.h"
+#include "control_line.h"
 #include "p2p/command_wire.h"
 
 namespace camsim {
@@ -36,6 +37,12 @@ std::unique_ptr<Simulator> Simulator::start(Fixture fixture, const std::string& 
     entry.lastContact = c.lastContact;
     simulator->_server->setDevice(device->id(), entry);
   }
+  try {
+    simulator->_battery = std::make_unique<BatteryLife>(simulator->_fixture, *simulator->_server, simulator->_log);
+  } catch (const std::exception& e) {
+    if (error) *error = e.what();
+    return nullptr;
+  }
   return simulator;
 }
 
@@ -47,6 +54,7 @@ void Simulator::stop() {
     if (_stopped) return;
     _stopped = true;
   }
+  if (_battery) _battery->stop();
   if (_server) _server->stop();  // closes every session, so the session threads end
   std::list<SessionThread> threads;
   {
@@ -81,6 +89,7 @@ void Simulator::accept(std::shared_ptr<p2p::DeviceSession> session) {
 
 void Simulator::serve(const std::shared_ptr<p2p::DeviceSession>& session, const std::shared_ptr<Device>& device) {
   _log.write(ordered_json{{"event", "session_open"}, {"device", device->id()}, {"session", session->id()}});
+  _battery->activity(device->id());
   for (;;) {
     char head[wire::kCommandHeadSize];
     int size = sizeof head;
@@ -94,16 +103,25 @@ void Simulator::serve(const std::shared_ptr<p2p::DeviceSession>& session, const 
     wire::CommandMessage message{readLe32(head + 4), std::string(length, '\0')};
     size = static_cast<int>(length);
     if (length > 0 && session->read(P2P_CHANNEL_COMMAND, message.payload.data(), &size, -1) != P2P_OK) break;
+    _battery->activity(device->id());
     _dispatcher->handle(session, *device, message);
   }
   _log.write(ordered_json{{"event", "session_close"}, {"device", device->id()}, {"session", session->id()}});
 }
 
+bool Simulator::controlLine(const std::string& line, std::string* error) {
+  std::string why;
+  if (const auto command = readControlLine(line, &why)) return control(*command, error);
+  _log.write(ordered_json{{"event", "control"}, {"cmd", ""}, {"ok", false}, {"error", why}});
+  if (error) *error = why;
+  return false;
+}
+
 bool Simulator::control(const ordered_json& command, std::string* error) {
   std::string why;
   const bool ok = runControl(command, &why);
-  ordered_json entry{{"event", "control"}, {"cmd", command.value("cmd", "")}, {"ok", ok}};
-  if (command.contains("seq")) entry["seq"] = command.at("seq");
+  ordered_json entry{{"event", "control"}, {"cmd", controlName(command)}, {"ok", ok}};
+  if (command.is_object() && command.contains("seq")) entry["seq"] = command.at("seq");
   if (!ok) entry["error"] = why;
   _log.write(entry);
   if (!ok && error) *error = why;
@@ -111,10 +129,7 @@ bool Simulator::control(const ordered_json& command, std::string* error) {
 }
 
 bool Simulator::runControl(const ordered_json& command, std::string* error) {
-  if (!command.is_object() || !command.contains("cmd") || !command.at("cmd").is_string()) {
-    *error = "a control command is an object with a \"cmd\" text";
-    return false;
-  }
+  if (!checkControlMembers(command, error)) return false;
   const std::string cmd = command.at("cmd").get<std::string>();
   const std::string deviceId = command.value("device", "");
   auto device = _fixture.find(deviceId);
@@ -149,7 +164,8 @@ bool Simulator::runControl(const ordered_json& command, std::string* error) {
       return false;
     }
     device->setWakeState(state);
-    _server->setWakeState(deviceId, state);
+    (void)_server->setWakeState(deviceId, state);  // the device is known: checked above
+    _battery->wakeStateSet(deviceId, state);
     return true;
   }
   *error = "unknown control command \"" + cmd + "\"";

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "battery/battery_life.h"
 #include "dispatcher.h"
 #include "fixture.h"
 #include "p2p/device_server.h"
@@ -32,7 +33,10 @@ class Simulator {
 
   // A control command (docs/camsim.md): push, close_sessions, set_wake_state. Writes
   // a "control" entry to the log with the outcome and the command's "seq".
-  bool control(const nlohmann::ordered_json& command, std::string* error);
+  [[nodiscard]] bool control(const nlohmann::ordered_json& command, std::string* error);
+  // A control line as it comes on standard input; a line that is not a JSON object
+  // (or is nested too deep) is refused the same way.
+  [[nodiscard]] bool controlLine(const std::string& line, std::string* error);
 
   void stop();
 
@@ -40,7 +44,7 @@ class Simulator {
   Simulator(Fixture fixture, const std::filesystem::path& logPath);
   void accept(std::shared_ptr<p2p::DeviceSession> session);
   void serve(const std::shared_ptr<p2p::DeviceSession>& session, const std::shared_ptr<Device>& device);
-  bool runControl(const nlohmann::ordered_json& command, std::string* error);
+  [[nodiscard]] bool runControl(const nlohmann::ordered_json& command, std::string* error);
 
   struct SessionThread {
     std::thread thread;
@@ -51,6 +55,7 @@ class Simulator {
   sim::JsonLinesLog _log;
   std::unique_ptr<Dispatcher> _dispatcher;
   std::unique_ptr<p2p::DeviceServer> _server;
+  std::unique_ptr<BatteryLife> _battery;
   std::mutex _threadsMutex;
   std::list<SessionThread> _threads;
   bool _stopped = false;

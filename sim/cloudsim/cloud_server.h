@@ -29,6 +29,7 @@ class CloudServer {
   CloudServer& operator=(const CloudServer&) = delete;
 
   int port() const { return port_; }
+  sim::JsonLinesLog& log() { return *log_; }
   void stop();
 
  private:

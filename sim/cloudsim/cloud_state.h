@@ -68,8 +68,8 @@ class CloudState {
   Json deviceList(int64_t userid) const;
   std::optional<Device> device(const std::string& did) const;
   AddOutcome addDevice(int64_t userid, const std::string& did, Json record, int64_t* otherOwner);
-  bool updateDevice(int64_t userid, const std::string& did, const Json& info, const std::string& nickname);
-  bool removeDevice(int64_t userid, const std::string& did);
+  [[nodiscard]] bool updateDevice(int64_t userid, const std::string& did, const Json& info, const std::string& nickname);
+  [[nodiscard]] bool removeDevice(int64_t userid, const std::string& did);
 
   ServiceKeys deviceAuthKeys() const { return deviceAuth_; }
   ServiceKeys deviceResetKeys() const { return deviceReset_; }

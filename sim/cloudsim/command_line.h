@@ -16,6 +16,8 @@ struct CommandLine {
   int port = 0;                       // 0: an ephemeral port
   std::filesystem::path log;          // the request log (JSON lines)
   std::filesystem::path readyFile;    // {"port", "pid"} once listening
+  int wakeWifiPort = 0;               // the wake-up masters (0: ephemeral ports)
+  int wakeMobilePort = 0;
 };
 
 // Options come as "--name value" pairs; --listen may repeat (default 127.0.0.1).

@@ -77,10 +77,13 @@ CloudsimFixture::CloudsimFixture(Options options) : dir_(std::make_unique<QTempo
   if (options.fixture.is_null()) options.fixture = defaultFixture();
   std::ofstream(dir_->filePath("fixture.json").toStdString()) << options.fixture.dump(2);
 
+  if (options.certificate.empty()) options.certificate = made.file("server.pem");
+  if (options.privateKey.empty()) options.privateKey = made.file("server.key");
   QStringList arguments = {"--fixture", dir_->filePath("fixture.json"),
-                           "--cert",    QString::fromStdString(made.file("server.pem").string()),
-                           "--key",     QString::fromStdString(made.file("server.key").string()),
-                           "--log",     QString::fromStdString(requestLogPath().string())};
+                           "--cert",    QString::fromStdString(options.certificate.string()),
+                           "--key",     QString::fromStdString(options.privateKey.string()),
+                           "--log",     QString::fromStdString(requestLogPath().string()),
+                           "--ready-file", dir_->filePath("ready.json")};
   for (const auto& address : options.listen) arguments << "--listen" << QString::fromStdString(address);
   process_ = std::make_unique<QProcess>();
   process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -98,6 +101,9 @@ CloudsimFixture::CloudsimFixture(Options options) : dir_(std::make_unique<QTempo
     return;
   }
   port_ = output.mid(at + marker.size()).trimmed().toInt();
+  std::ifstream ready(dir_->filePath("ready.json").toStdString());
+  const auto readyJson = nlohmann::json::parse(ready, nullptr, false);
+  if (readyJson.is_object() && readyJson.contains("wakeup")) wakeupPorts_ = readyJson["wakeup"];
 }
 
 CloudsimFixture::~CloudsimFixture() {
@@ -148,8 +154,11 @@ bool CloudsimFixture::waitForRequests(const std::string& path, size_t count, int
 }
 
 bool CloudsimFixture::setDelay(const std::string& path, int ms) {
+  return control({{"cmd", "set_delay"}, {"path", path}, {"ms", ms}});
+}
+
+bool CloudsimFixture::control(const nlohmann::json& command) {
   if (!process_) return false;
-  const nlohmann::json command = {{"cmd", "set_delay"}, {"path", path}, {"ms", ms}};
   process_->write(QByteArray::fromStdString(command.dump() + "\n"));
   QDeadlineTimer deadline(5000);
   QByteArray output;

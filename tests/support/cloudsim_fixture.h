@@ -21,6 +21,9 @@ class CloudsimFixture {
     // The cloud's data; null: defaultFixture().
     nlohmann::ordered_json fixture;
     std::vector<std::string> listen = {"127.0.0.1", "127.0.0.2"};
+    // The server's certificate and key (PEM); empty: the one signed by the test CA.
+    std::filesystem::path certificate;
+    std::filesystem::path privateKey;
   };
 
   // The data of sim/cloudsim/fixtures/default.json.
@@ -52,12 +55,19 @@ class CloudsimFixture {
   bool waitForRequests(const std::string& path, size_t count, int timeoutMs = 10000) const;
   // Holds requests to `path` back by `ms` before they are answered (0: no delay).
   bool setDelay(const std::string& path, int ms);
+  // Sends a control line (docs/cloudsim.md) and waits for its "ok".
+  bool control(const nlohmann::json& command);
+
+  // The wake-up servers' ports, when the fixture has "wakeup":
+  // {"wifi":{"master":port,"nodes":[port,...]},"mobile":{...}}; null otherwise.
+  const nlohmann::json& wakeupPorts() const { return wakeupPorts_; }
 
  private:
   std::unique_ptr<QTemporaryDir> dir_;
   std::unique_ptr<QProcess> process_;
   int port_ = 0;
   std::string error_;
+  nlohmann::json wakeupPorts_;
 };
 
 }  // namespace test_support

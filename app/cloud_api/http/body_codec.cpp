@@ -26,9 +26,30 @@ EncodedBody encodeBody(const RequestOptions& request) {
   return {data.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json; charset=utf-8"};
 }
 
+bool jsonDepthWithin(std::string_view text, int maxDepth) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (inString) {
+      if (c == '\\')
+        ++at;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > maxDepth) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
+
 Json decodeBody(std::string_view bytes, std::string_view contentType) {
   if (bytes.empty()) return nullptr;
-  if (isJsonType(contentType)) {
+  if (isJsonType(contentType) && jsonDepthWithin(bytes)) {
     Json parsed = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
     if (!parsed.is_discarded()) return parsed;
   }

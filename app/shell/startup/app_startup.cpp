@@ -7,7 +7,6 @@
 #include "cloud_api/app_web_api/preference_reader.h"
 #include "core/clock.h"
 #include "device/basis_device.h"
-#include "device/device_cgi_manager.h"
 #include "core/kv_store.h"
 #include "core/secret_protector.h"
 #include "core/service_locator.h"
@@ -120,7 +119,6 @@ void AppStartup::shutdown() {
   platform::UserManager::getInstance().attach(nullptr);
   stores::Preferences::instance().attach(nullptr);
   cloud_api::setProcessPreferences(nullptr);
-  device::DeviceCgiManager::getInstance().attach(nullptr);
   AppStores::close();
   state().run.reset();
   state().kind.reset();

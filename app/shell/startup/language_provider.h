@@ -20,7 +20,7 @@ class ILanguageProvider {
   // The stored code; none when nothing is stored.
   virtual std::optional<std::string> getCurrentLanguageCode() const = 0;
   // Stores the code, or removes it for none. False when the store refused the write.
-  virtual bool setCurrentLanguageCode(const std::optional<std::string>& code) = 0;
+  [[nodiscard]] virtual bool setCurrentLanguageCode(const std::optional<std::string>& code) = 0;
 };
 
 class LanguageProvider final : public ILanguageProvider {
@@ -33,7 +33,7 @@ class LanguageProvider final : public ILanguageProvider {
   explicit LanguageProvider(core::KvStore* preferences);
 
   std::optional<std::string> getCurrentLanguageCode() const override;
-  bool setCurrentLanguageCode(const std::optional<std::string>& code) override;
+  [[nodiscard]] bool setCurrentLanguageCode(const std::optional<std::string>& code) override;
 
  private:
   core::KvStore* preferences_;

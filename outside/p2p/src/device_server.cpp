@@ -217,6 +217,8 @@ void DeviceServer::Impl::acceptLoop() {
     if (n <= 0 || !(fds[0].revents & POLLIN)) continue;
     Fd socket(::accept4(listener.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
     if (!socket.valid()) continue;
+    reapWorkers(false);
+    if (workers.size() >= kMaxPendingHandshakes) continue;  // refused: the socket closes here
     Worker worker;
     worker.thread = std::thread([this, done = worker.done, s = std::make_shared<Fd>(std::move(socket))]() mutable {
       handshake(std::move(*s));

@@ -32,7 +32,7 @@ void Session::startIo() {
 
 Session::Session(std::array<Fd, P2P_CHANNEL_COUNT> sockets) : _id(nextSessionId.fetch_add(1)) {
   for (int ch = 0; ch < P2P_CHANNEL_COUNT; ++ch) {
-    setNonBlocking(sockets[ch].get());
+    (void)setNonBlocking(sockets[ch].get());  // cannot fail on a socket we hold open
     _channels[ch].socket = std::move(sockets[ch]);
   }
 }

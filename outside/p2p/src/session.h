@@ -46,8 +46,8 @@ class Session {
   explicit Session(std::array<Fd, P2P_CHANNEL_COUNT> sockets);
   void run();
   void endLocked(int reason);
-  bool pumpIn(int channel);   // false when the socket ended
-  bool pumpOut(int channel);  // false when the socket failed
+  [[nodiscard]] bool pumpIn(int channel);   // false when the socket ended
+  [[nodiscard]] bool pumpOut(int channel);  // false when the socket failed
 
   struct Channel {
     Fd socket;

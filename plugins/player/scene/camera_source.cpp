@@ -75,7 +75,7 @@ class CameraSource {
     return CameraCounters{queued.pushed, queued.handled, shown_.load(), queued.dropped};
   }
 
-  bool WaitIdle(int timeout_ms) const { return queue_.WaitIdle(timeout_ms); }
+  [[nodiscard]] bool WaitIdle(std::chrono::milliseconds timeout) const { return queue_.WaitIdle(timeout); }
 
  private:
   std::string Setting(const char* key) const {
@@ -206,9 +206,9 @@ bool CameraSourceCounters(obs_source_t* source, CameraCounters* out) {
   return true;
 }
 
-bool WaitCameraSourceIdle(obs_source_t* source, int timeout_ms) {
+bool WaitCameraSourceIdle(obs_source_t* source, std::chrono::milliseconds timeout) {
   CameraSource* camera = CameraOf(source);
-  return camera != nullptr && camera->WaitIdle(timeout_ms);
+  return camera != nullptr && camera->WaitIdle(timeout);
 }
 
 }  // namespace player

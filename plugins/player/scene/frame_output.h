@@ -55,8 +55,8 @@ class FrameScratch {
 
 // The decoded frame, cropped, scaled into `box` and converted; false when the
 // frame cannot be shown.
-bool DescribeDecodedFrame(const AVFrame* frame, int64_t crop_percent, PictureSize box, FrameScratch& scratch,
-                          obs_source_frame* out);
+[[nodiscard]] bool DescribeDecodedFrame(const AVFrame* frame, int64_t crop_percent, PictureSize box,
+                                        FrameScratch& scratch, obs_source_frame* out);
 void DescribePicture(const Picture& picture, obs_source_frame* out);
 
 }  // namespace player

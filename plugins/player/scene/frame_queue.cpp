@@ -100,10 +100,9 @@ FrameQueueCounters FrameQueue::counters() const {
   return counters_;
 }
 
-bool FrameQueue::WaitIdle(int timeout_ms) const {
+bool FrameQueue::WaitIdle(std::chrono::milliseconds timeout) const {
   std::unique_lock<std::mutex> guard(mutex_);
-  return changed_.wait_for(guard, std::chrono::milliseconds(timeout_ms),
-                           [this] { return queue_.empty() && !busy_; });
+  return changed_.wait_for(guard, timeout, [this] { return queue_.empty() && !busy_; });
 }
 
 void FrameQueue::Run() {

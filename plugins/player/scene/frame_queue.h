@@ -7,6 +7,7 @@
 // need is never dropped.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -55,7 +56,7 @@ class FrameQueue {
   void Replay();
   FrameQueueCounters counters() const;
   // True once the queue is empty and the worker idle (or the time is up: false).
-  bool WaitIdle(int timeout_ms) const;
+  [[nodiscard]] bool WaitIdle(std::chrono::milliseconds timeout) const;
 
  private:
   void EnsureWorkerLocked();

@@ -35,7 +35,7 @@ SceneRenderer::SceneRenderer(VideoLayoutManager& manager, int32_t mode_value, in
     : mode(mode_value), layoutType(layout_type), scene(scene_value), manager_(manager) {}
 
 SceneRenderer::~SceneRenderer() {
-  if (textureId >= 0) SCENE_LOG(100, "---------------SceneRenderer release --------<<");
+  if (textureId >= 0) SCENE_LOG(error, "---------------SceneRenderer release --------<<");
   ReleaseGraphics();
 }
 
@@ -145,11 +145,11 @@ bool SceneRenderer::PrepareSlot(StageSlot& slot, uint32_t width, uint32_t height
   }
   if (slot.texrender == nullptr) {
     slot.texrender = gs_texrender_create(GS_RGBA, GS_ZS_NONE);
-    if (slot.texrender == nullptr) SCENE_LOG(100, "Failed to create scene texrender");
+    if (slot.texrender == nullptr) SCENE_LOG(error, "Failed to create scene texrender");
   }
   if (slot.surface == nullptr) {
     slot.surface = gs_stagesurface_create(width, height, GS_RGBA);
-    if (slot.surface == nullptr) SCENE_LOG(100, "Failed to create scene stagesurface");
+    if (slot.surface == nullptr) SCENE_LOG(error, "Failed to create scene stagesurface");
     slot.width = width;
     slot.height = height;
   }

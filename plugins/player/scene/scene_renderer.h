@@ -101,7 +101,7 @@ class SceneRenderer {
   // size it is drawn at here (target pixels per canvas pixel: `scale`).
   void DrawSceneItems(float scale);
   void DrawZoomedCells(float scale, int32_t width, int32_t height);
-  bool PrepareSlot(StageSlot& slot, uint32_t width, uint32_t height);
+  [[nodiscard]] bool PrepareSlot(StageSlot& slot, uint32_t width, uint32_t height);
   std::shared_ptr<Picture> ReadSlot(StageSlot& slot, uint64_t* readback_ns);
   std::shared_ptr<Picture> SparePicture();
   void ReleaseGraphics();

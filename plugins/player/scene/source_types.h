@@ -3,6 +3,7 @@
 // used as the background of range scenes.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 #include "scene/source_entry.h"
@@ -38,8 +39,8 @@ struct CameraCounters {
   uint64_t shown = 0;    // pictures handed to the compositor
   uint64_t dropped = 0;  // frames dropped before decoding (the source was behind)
 };
-bool CameraSourceCounters(obs_source_t* source, CameraCounters* out);
+[[nodiscard]] bool CameraSourceCounters(obs_source_t* source, CameraCounters* out);
 // True once every frame pushed so far has been handled (false at the time-out).
-bool WaitCameraSourceIdle(obs_source_t* source, int timeout_ms);
+[[nodiscard]] bool WaitCameraSourceIdle(obs_source_t* source, std::chrono::milliseconds timeout);
 
 }  // namespace player

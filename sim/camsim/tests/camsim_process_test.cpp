@@ -37,6 +37,12 @@ TEST(CamsimProcessTest, ServesLogsAndTakesControlLines) {
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->id, 0x7200u);
   EXPECT_FALSE(camsim->control({{"cmd", "push"}, {"device", "NOBODY"}}));
+  // A line with a member of the wrong kind is refused; camsim goes on.
+  EXPECT_FALSE(camsim->control({{"cmd", "push"}, {"device", 5}}));
+  ASSERT_TRUE(camsim->control({{"cmd", "push"}, {"device", "CAM1"}, {"reply_id", 0x7201}, {"text", "var b=2;"}}));
+  reply = client.next();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->id, 0x7201u);
 
   camsim->stop();
   EXPECT_FALSE(client.next(2000));

@@ -3,6 +3,7 @@
 // the same eight duplex channels as the client side. See docs/p2p_wire.md.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -53,6 +54,10 @@ struct DeviceEntry {
 
 class P2P_API DeviceServer {
  public:
+  // Handshakes in progress at once (each waits up to 5 s for its hello on a thread of
+  // its own); a connection beyond them is closed at once, unanswered.
+  static constexpr std::size_t kMaxPendingHandshakes = 64;
+
   // Called on a server thread for every session that is fully open; the owner starts
   // its own threads for it and returns.
   using AcceptHandler = std::function<void(std::shared_ptr<DeviceSession>)>;
@@ -67,7 +72,7 @@ class P2P_API DeviceServer {
   std::string initString() const;  // "host:port", the form p2p_initialize takes
 
   void setDevice(const std::string& deviceId, const DeviceEntry& entry);
-  bool setWakeState(const std::string& deviceId, int wakeState);
+  [[nodiscard]] bool setWakeState(const std::string& deviceId, int wakeState);
   void removeDevice(const std::string& deviceId);
 
   // Open sessions of a device id (all devices when the id is empty).

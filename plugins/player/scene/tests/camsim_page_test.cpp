@@ -79,7 +79,8 @@ using CamsimPageTest = SceneTest;
 // placeholders one.
 bool ShowsStream(const Frame& f, int layout_type, int cell) {
   layout_geometry::Rect rect;
-  layout_geometry::CellRect(layout_type, cell, static_cast<float>(f.width), static_cast<float>(f.height), &rect);
+  EXPECT_TRUE(
+      layout_geometry::CellRect(layout_type, cell, static_cast<float>(f.width), static_cast<float>(f.height), &rect));
   std::set<int> colours;
   const int y = static_cast<int>(rect.y + rect.h * 0.6f);
   for (int i = 1; i < 16; ++i) {

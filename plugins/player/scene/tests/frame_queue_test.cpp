@@ -106,7 +106,7 @@ TEST(FrameQueue, AFarBehindWorkerRestartsFromTheNewestKeyFrame) {
       ASSERT_TRUE(decoder.WaitHolding());
       ASSERT_TRUE(PushAll(queue, keys, 1)) << "a push waited for the worker";
       decoder.Open();
-      ASSERT_TRUE(queue.WaitIdle(5000));
+      ASSERT_TRUE(queue.WaitIdle(std::chrono::seconds(5)));
       decoded = decoder.decoded;
       counters = queue.counters();
     }
@@ -125,7 +125,9 @@ TEST(FrameQueue, AFarBehindWorkerRestartsFromTheNewestKeyFrame) {
     if (c.frames - last_key <= c.capacity) {
       for (size_t s = last_key; s < c.frames; ++s) EXPECT_TRUE(std::count(decoded.begin(), decoded.end(), s)) << s;
     }
-    if (c.capacity >= c.frames) EXPECT_EQ(counters.dropped, 0u);
+    if (c.capacity >= c.frames) {
+      EXPECT_EQ(counters.dropped, 0u);
+    }
   }
 }
 
@@ -139,7 +141,7 @@ TEST(FrameQueue, QueuedFramesBehindOthersAreMarkedAndARefreshDropsThem) {
   queue.Refresh();
   ASSERT_TRUE(PushAll(queue, Stream(3, 100)));
   decoder.Open();
-  ASSERT_TRUE(queue.WaitIdle(5000));
+  ASSERT_TRUE(queue.WaitIdle(std::chrono::seconds(5)));
   // Frame 0 was taken before the refresh; 1..4 never reach the decoder; the new
   // stream (5..7) follows the refresh, and only its last frame is the newest.
   EXPECT_EQ(decoder.decoded, (std::vector<uint64_t>{0, 5, 6, 7}));

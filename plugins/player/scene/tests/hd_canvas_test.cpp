@@ -41,7 +41,8 @@ Rgb CellColor(int cell) {
 // The centre of a cell of a layout in a view of the given width (16:9).
 std::pair<int, int> CellCentre(int layout_type, int cell, int view_width) {
   layout_geometry::Rect rect;
-  layout_geometry::CellRect(layout_type, cell, static_cast<float>(view_width), view_width * 9.0f / 16.0f, &rect);
+  EXPECT_TRUE(
+      layout_geometry::CellRect(layout_type, cell, static_cast<float>(view_width), view_width * 9.0f / 16.0f, &rect));
   return {static_cast<int>(rect.x + rect.w / 2), static_cast<int>(rect.y + rect.h / 2)};
 }
 
@@ -98,7 +99,7 @@ TEST_F(HdCanvasTest, PageTextureFollowsTheViewSizeAndSourcesTheCellSize) {
     for (int cell = 0; !right && cell < kCells && frame.width == v.width; ++cell) {
       const auto [x, y] = CellCentre(kType, cell, v.width);
       player::CameraCounters counters;
-      player::CameraSourceCounters(sources[cell], &counters);
+      EXPECT_TRUE(player::CameraSourceCounters(sources[cell], &counters));
       ADD_FAILURE() << "cell " << cell << ": " << Describe(frame.At(x, y)) << " expected " << Describe(CellColor(cell))
                     << " source " << obs_source_get_width(sources[cell]) << "x" << obs_source_get_height(sources[cell])
                     << " pushed " << counters.pushed << " decoded " << counters.decoded << " shown " << counters.shown;

@@ -35,6 +35,10 @@ class CamsimFeed {
       : camera_(camera) {
     if (p2p_client_create(device.c_str(), &handle_) != P2P_OK) return;
     if (p2p_client_connect(handle_, camsim.initString().c_str(), 5000) != P2P_OK) return;
+    // camsim answers commands only after a login (its reply is not read here).
+    const std::string login = p2p::wire::encodeCommand(p2p::wire::kRequestLogin, p2p::wire::encodeLogin("admin", "pw"));
+    if (p2p_client_write(handle_, 0, login.data(), static_cast<int>(login.size())) != static_cast<int>(login.size()))
+      return;
     void* arguments[] = {&handle_};
     source_ = app_source_create(APP_SOURCE_LIVE, arguments, 1, nullptr);
     if (!source_) return;

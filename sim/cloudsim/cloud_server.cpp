@@ -21,6 +21,8 @@ std::unique_ptr<CloudServer> CloudServer::start(CloudState& state, const Command
     addMainApiRoutes(routes);
     addGatewayRoutes(routes);
     addServiceRoutes(routes);
+    addAccountRoutes(routes);
+    addConfigRoutes(routes);
     routes.fallback();
     if (port == 0) {
       port = https->bind_to_any_port(address);

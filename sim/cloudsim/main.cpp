@@ -23,6 +23,11 @@ void control(cloudsim::CloudState* state, const std::string& line) {
       command["path"].is_string() && command.contains("ms") && command["ms"].is_number_integer()) {
     state->setDelay(command["path"].get<std::string>(), command["ms"].get<int>());
     std::cout << "ok" << std::endl;
+  } else if (command.is_object() && command.value("cmd", "") == "set_status" && command.contains("path") &&
+             command["path"].is_string() && command.contains("status") && command["status"].is_number_integer()) {
+    state->forceAnswer(command["path"].get<std::string>(), command["status"].get<int>(),
+                       command.value("body", cloudsim::Json::object()));
+    std::cout << "ok" << std::endl;
   } else {
     std::cerr << "cloudsim: control: unknown command: " << line << '\n';
   }

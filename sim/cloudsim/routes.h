@@ -56,5 +56,7 @@ std::optional<int64_t> integerText(const std::string& text);
 void addMainApiRoutes(Routes& routes);
 void addGatewayRoutes(Routes& routes);
 void addServiceRoutes(Routes& routes);
+void addAccountRoutes(Routes& routes);
+void addConfigRoutes(Routes& routes);
 
 }  // namespace cloudsim

@@ -148,8 +148,15 @@ bool CloudsimFixture::waitForRequests(const std::string& path, size_t count, int
 }
 
 bool CloudsimFixture::setDelay(const std::string& path, int ms) {
+  return control({{"cmd", "set_delay"}, {"path", path}, {"ms", ms}});
+}
+
+bool CloudsimFixture::setStatus(const std::string& path, int status, const nlohmann::json& body) {
+  return control({{"cmd", "set_status"}, {"path", path}, {"status", status}, {"body", body}});
+}
+
+bool CloudsimFixture::control(const nlohmann::json& command) {
   if (!process_) return false;
-  const nlohmann::json command = {{"cmd", "set_delay"}, {"path", path}, {"ms", ms}};
   process_->write(QByteArray::fromStdString(command.dump() + "\n"));
   QDeadlineTimer deadline(5000);
   QByteArray output;

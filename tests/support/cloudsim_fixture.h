@@ -52,8 +52,14 @@ class CloudsimFixture {
   bool waitForRequests(const std::string& path, size_t count, int timeoutMs = 10000) const;
   // Holds requests to `path` back by `ms` before they are answered (0: no delay).
   bool setDelay(const std::string& path, int ms);
+  // Answers requests to `path` with `status` and `body` whatever they carry (0: no
+  // longer).
+  bool setStatus(const std::string& path, int status, const nlohmann::json& body = nlohmann::json::object());
 
  private:
+  // Sends one control line and waits for its "ok".
+  bool control(const nlohmann::json& command);
+
   std::unique_ptr<QTemporaryDir> dir_;
   std::unique_ptr<QProcess> process_;
   int port_ = 0;

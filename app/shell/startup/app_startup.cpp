@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "cloud_api/app_web_api/preference_reader.h"
+#include "cloud_api/app_web_client/client_preferences.h"
 #include "core/clock.h"
 #include "device/basis_device.h"
 #include "device/device_cgi_manager.h"
@@ -120,6 +121,7 @@ void AppStartup::shutdown() {
   platform::UserManager::getInstance().attach(nullptr);
   stores::Preferences::instance().attach(nullptr);
   cloud_api::setProcessPreferences(nullptr);
+  cloud_api::setProcessClientPreferences(nullptr);
   device::DeviceCgiManager::getInstance().attach(nullptr);
   AppStores::close();
   state().run.reset();

@@ -57,6 +57,7 @@ CloudState& CloudState::operator=(CloudState&& other) noexcept {
   delays_ = std::move(other.delays_);
   accountGateway_ = std::move(other.accountGateway_);
   forced_ = std::move(other.forced_);
+  fixture_ = std::move(other.fixture_);
   return *this;
 }
 
@@ -110,6 +111,7 @@ CloudState CloudState::fromJson(const Json& fixture) {
   state.deviceAuth_ = keysOf(services, "deviceAuth");
   state.deviceReset_ = keysOf(services, "deviceReset");
   state.accountGateway_ = section(services, "accountGateway", false);
+  state.fixture_ = fixture;
   for (const auto& [path, ms] : section(fixture, "delays", false).items()) state.delays_[path] = ms.get<int>();
   return state;
 }

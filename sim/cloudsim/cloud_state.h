@@ -95,6 +95,9 @@ class CloudState {
   std::optional<ForcedAnswer> forcedAnswer(const std::string& path) const;
   void forceAnswer(const std::string& path, int status, Json body);
 
+  // The fixture as loaded (read-only): sections that routes answer from as they are.
+  const Json& fixture() const { return fixture_; }
+
   int delayMs(const std::string& path) const;
   void setDelay(const std::string& path, int ms);
 
@@ -109,6 +112,7 @@ class CloudState {
   std::set<std::string> deviceTokens_;
   std::map<std::string, int> delays_;
   Json accountGateway_ = Json::object();
+  Json fixture_ = Json::object();
   std::map<std::string, ForcedAnswer> forced_;
 };
 

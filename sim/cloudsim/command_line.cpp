@@ -36,6 +36,17 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
          *failure = "--port needs a port number";
          return false;
        }},
+      {"--http-port",
+       [&out](const std::string& value, std::string* failure) {
+         int port = -1;
+         const auto [end, code] = std::from_chars(value.data(), value.data() + value.size(), port);
+         if (code == std::errc() && end == value.data() + value.size() && port >= 0 && port <= 65535) {
+           out.httpPort = port;
+           return true;
+         }
+         *failure = "--http-port needs a port number";
+         return false;
+       }},
   };
   if (!sim::parseOptionPairs(arguments, setters, error)) return std::nullopt;
   if (out.fixture.empty() || out.certificate.empty() || out.privateKey.empty()) {

@@ -16,6 +16,7 @@ struct CommandLine {
   int port = 0;                       // 0: an ephemeral port
   std::filesystem::path log;          // the request log (JSON lines)
   std::filesystem::path readyFile;    // {"port", "pid"} once listening
+  std::optional<int> httpPort;        // a plain-HTTP listener (older firmware host); 0: ephemeral
 };
 
 // Options come as "--name value" pairs; --listen may repeat (default 127.0.0.1).

@@ -15,7 +15,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: cloudsim --fixture FILE --cert PEM --key PEM [--listen 127.0.0.1]... [--port 0]"
-    " [--log FILE] [--ready-file FILE]\n";
+    " [--log FILE] [--ready-file FILE] [--http-port N]\n";
 
 void control(cloudsim::CloudState* state, const std::string& line) {
   const auto command = cloudsim::Json::parse(line, nullptr, false);
@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
   }
   const nlohmann::json ready{{"port", server->port()}, {"pid", static_cast<int>(::getpid())}};
   if (!sim::writeReadyFileIfAsked("cloudsim", commandLine->readyFile, ready)) return 1;
+  if (server->httpPort() > 0) std::cout << "cloudsim plain HTTP on port " << server->httpPort() << std::endl;
   std::cout << "cloudsim listening on port " << server->port() << std::endl;
 
   sim::readControlLinesInBackground([&state](const std::string& line) { control(&state, line); });

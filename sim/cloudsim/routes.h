@@ -58,5 +58,7 @@ void addGatewayRoutes(Routes& routes);
 void addServiceRoutes(Routes& routes);
 void addAccountRoutes(Routes& routes);
 void addConfigRoutes(Routes& routes);
+void addMediaRoutes(Routes& routes);
+void addLegacyFirmwareRoutes(Routes& routes);
 
 }  // namespace cloudsim

@@ -80,14 +80,19 @@ CloudsimFixture::CloudsimFixture(Options options) : dir_(std::make_unique<QTempo
   QStringList arguments = {"--fixture", dir_->filePath("fixture.json"),
                            "--cert",    QString::fromStdString(made.file("server.pem").string()),
                            "--key",     QString::fromStdString(made.file("server.key").string()),
-                           "--log",     QString::fromStdString(requestLogPath().string())};
+                           "--log",     QString::fromStdString(requestLogPath().string()),
+                           "--http-port", "0"};
   for (const auto& address : options.listen) arguments << "--listen" << QString::fromStdString(address);
   process_ = std::make_unique<QProcess>();
   process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
   process_->start(QString::fromStdString(program()), arguments);
   QDeadlineTimer deadline(10000);
   QByteArray output;
-  while (!deadline.hasExpired() && !output.contains('\n') && process_->state() != QProcess::NotRunning) {
+  const auto listening = [&output] {
+    const int at = output.indexOf("listening on port ");
+    return at >= 0 && output.indexOf('\n', at) >= 0;
+  };
+  while (!deadline.hasExpired() && !listening() && process_->state() != QProcess::NotRunning) {
     process_->waitForReadyRead(100);
     output += process_->readAllStandardOutput();
   }
@@ -98,6 +103,9 @@ CloudsimFixture::CloudsimFixture(Options options) : dir_(std::make_unique<QTempo
     return;
   }
   port_ = output.mid(at + marker.size()).trimmed().toInt();
+  const QByteArray plainMarker = "plain HTTP on port ";
+  if (const int plain = output.indexOf(plainMarker); plain >= 0)
+    httpPort_ = output.mid(plain + plainMarker.size(), output.indexOf('\n', plain) - plain - plainMarker.size()).toInt();
 }
 
 CloudsimFixture::~CloudsimFixture() {

@@ -39,6 +39,8 @@ class CloudsimFixture {
   const std::string& error() const { return error_; }
 
   int port() const { return port_; }
+  // The plain-HTTP listener on 127.0.0.1 (the older firmware host).
+  int httpPort() const { return httpPort_; }
   // "127.0.0.1:<port>" and "https://127.0.0.1:<port>".
   std::string hostPort(const std::string& address = "127.0.0.1") const;
   std::string baseUrl(const std::string& address = "127.0.0.1") const;
@@ -63,6 +65,7 @@ class CloudsimFixture {
   std::unique_ptr<QTemporaryDir> dir_;
   std::unique_ptr<QProcess> process_;
   int port_ = 0;
+  int httpPort_ = 0;
   std::string error_;
 };
 

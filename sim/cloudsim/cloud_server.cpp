@@ -24,6 +24,7 @@ std::unique_ptr<CloudServer> CloudServer::start(CloudState& state, const Command
     addAccountRoutes(routes);
     addConfigRoutes(routes);
     addMediaRoutes(routes);
+    addCloudStorageRoutes(routes);
     routes.fallback();
     if (port == 0) {
       port = https->bind_to_any_port(address);

@@ -59,6 +59,7 @@ void addServiceRoutes(Routes& routes);
 void addAccountRoutes(Routes& routes);
 void addConfigRoutes(Routes& routes);
 void addMediaRoutes(Routes& routes);
+void addCloudStorageRoutes(Routes& routes);
 void addLegacyFirmwareRoutes(Routes& routes);
 
 }  // namespace cloudsim

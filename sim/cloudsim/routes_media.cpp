@@ -9,6 +9,7 @@
 #include <chrono>
 
 #include "routes.h"
+#include "routes_user.h"
 #include "signatures.h"
 
 namespace cloudsim {
@@ -16,6 +17,20 @@ namespace cloudsim {
 namespace {
 
 const Json kTokenInvalid = {{"code", 401}, {"msg", "token invalid"}};
+
+// An upload is accepted with the expected token and a file part of the expected name.
+void uploadRoute(Routes& routes, const std::string& path, const char* tokenHeader, const char* tokenPrefix,
+                 const char* part) {
+  routes.post(path, [tokenHeader, tokenPrefix, part](const httplib::Request& request, httplib::Response& response,
+                                                     const Json&) {
+    if (request.get_header_value(tokenHeader).rfind(tokenPrefix, 0) != 0)
+      return answer(response, 401, Json{{"code", 401}, {"msg", "upload token invalid"}});
+    if (!request.has_file(part)) return answer(response, 400, Json{{"code", 400}, {"msg", "no file"}});
+    ok(response);
+  });
+}
+
+}  // namespace
 
 std::optional<Account> requestUser(const CloudState& state, const httplib::Request& request,
                                    httplib::Response& response, const Json& body) {
@@ -57,9 +72,6 @@ int64_t nowSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-using UserHandler = std::function<void(CloudState&, const Account&, const httplib::Request&, httplib::Response&,
-                                       const Json& body)>;
-
 void userPost(Routes& routes, const std::string& path, UserHandler handle) {
   CloudState& state = routes.state();
   routes.post(path, [&state, handle](const httplib::Request& request, httplib::Response& response, const Json& body) {
@@ -67,25 +79,21 @@ void userPost(Routes& routes, const std::string& path, UserHandler handle) {
   });
 }
 
-void ok(httplib::Response& response, Json extra = Json::object()) {
+void userGet(Routes& routes, const std::string& path, UserHandler handle) {
+  CloudState& state = routes.state();
+  routes.get(path, [&state, handle](const httplib::Request& request, httplib::Response& response, const Json&) {
+    Json query = Json::object();
+    for (const auto& [name, value] : request.params) query[name] = value;
+    if (const auto account = requestUser(state, request, response, Json::object()))
+      handle(state, *account, request, response, query);
+  });
+}
+
+void ok(httplib::Response& response, Json extra) {
   Json body = {{"code", 200}};
   for (auto& [key, value] : extra.items()) body[key] = value;
   answer(response, 200, body);
 }
-
-// An upload is accepted with the expected token and a file part of the expected name.
-void uploadRoute(Routes& routes, const std::string& path, const char* tokenHeader, const char* tokenPrefix,
-                 const char* part) {
-  routes.post(path, [tokenHeader, tokenPrefix, part](const httplib::Request& request, httplib::Response& response,
-                                                     const Json&) {
-    if (request.get_header_value(tokenHeader).rfind(tokenPrefix, 0) != 0)
-      return answer(response, 401, Json{{"code", 401}, {"msg", "upload token invalid"}});
-    if (!request.has_file(part)) return answer(response, 400, Json{{"code", 400}, {"msg", "no file"}});
-    ok(response);
-  });
-}
-
-}  // namespace
 
 void addMediaRoutes(Routes& routes) {
   CloudState& state = routes.state();

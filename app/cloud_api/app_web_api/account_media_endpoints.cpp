@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include "cloud_api/app_web_api/app_web_api.h"
+#include "cloud_api/app_web_api/endpoint_rows.h"
 #include "cloud_api/http/cache_options.h"
 #include "cloud_api/http/credential_mask.h"
 #include "cloud_api/http/http_client.h"
@@ -15,18 +16,13 @@ namespace cloud_api {
 namespace {
 
 using http::Json;
+using endpoint_rows::localTimeZoneName;
+using endpoint_rows::MainPost;
+using endpoint_rows::post;
+using endpoint_rows::sendMainPost;
 
 constexpr const char* kTag = "API接口";
 constexpr int kUploadSendTimeoutMs = 60000;
-
-// A POST of the main client: its path, whether 401/601 call the expiry listeners,
-// and the line logged first in debug builds (isDebug) or with verbose logging (vlog).
-struct MainPost {
-  const char* path;
-  bool checkAuthError;
-  const char* debugLine = nullptr;
-  const char* verboseLine = nullptr;
-};
 
 constexpr MainPost kFunctionList{"/functionList", false, "/functionList deviceToAppLan"};
 constexpr MainPost kFirmwarePreferences{"/user/config/firmware/show", true, "/user/config/firmware/show "};
@@ -41,13 +37,6 @@ constexpr MainPost kCloudArea{"/D004/area/show", true, "/D004/area/show D004 云
 constexpr MainPost kLogSwitch{"/S043", true, nullptr, "S43 log switch"};
 constexpr MainPost kQiniuLogSwitch{"/logService/client/switch", true, nullptr, "/logService/client/switch  "};
 
-http::RequestOptions post(http::RequestOptions options, std::string path, Json body) {
-  options.method = "POST";
-  options.path = std::move(path);
-  options.data = std::move(body);
-  return options;
-}
-
 // A multipart upload of one file under `fileName` in `field`.
 http::RequestOptions upload(http::RequestOptions options, std::string url, std::string field,
                             std::filesystem::path file, std::string fileName, std::string contentType) {
@@ -60,30 +49,9 @@ http::RequestOptions upload(http::RequestOptions options, std::string url, std::
   return options;
 }
 
-// The runner's name of the local time zone.
-QCoro::Task<platform::Outcome<std::string>> localTimeZoneName(
-    std::function<QCoro::Task<platform::Outcome<std::string>>()> ask) {
-  if (!ask) co_return platform::Outcome<std::string>::failure("no_time_zone", "no time zone service");
-  co_return co_await ask();
-}
-
 }  // namespace
 
 // ---- the table's rows ----
-
-namespace {
-
-QCoro::Task<HttpAnswer> sendMainPost(std::shared_ptr<AppWebApi> api, const MainPost& row, Json body,
-                                     std::shared_ptr<http::CancelToken> cancelToken = nullptr) {
-  http::RequestOptions options = co_await api->_requestOptions();
-  if (row.debugLine && api->isDebug()) KQLog::file(row.debugLine, kTag);
-  if (row.verboseLine && api->vlog()) KQLog::file(row.verboseLine, kTag);
-  options.cancelToken = std::move(cancelToken);
-  co_return co_await api->send(api->mainClient(), post(std::move(options), row.path, std::move(body)),
-                               row.checkAuthError);
-}
-
-}  // namespace
 
 QCoro::Task<HttpAnswer> AppWebApi::deviceToAppLan(int64_t userId, std::string authKey) {
   return sendMainPost(shared_from_this(), kFunctionList, Json{{"userid", userId}, {"authkey", authKey}});

@@ -183,6 +183,60 @@ class AppWebApi : public std::enable_shared_from_this<AppWebApi> {
   // leaves no file.
   QCoro::Task<HttpAnswer> localDownload(std::string url, std::filesystem::path filePath);
 
+  // Cloud storage and AI-result endpoints (cloud_storage_endpoints.cpp). Times: AOV
+  // in seconds, unite cloud in milliseconds.
+  QCoro::Task<HttpAnswer> requestCloudOneDay(std::string cloudUrl, std::string licenseKey, std::string day,
+                                             std::string deviceId, std::shared_ptr<http::CancelToken> cancelToken,
+                                             bool useCache);
+  QCoro::Task<HttpAnswer> requestCloudSummary(std::string cloudUrl, std::string licenseKey, std::string deviceId);
+  QCoro::Task<HttpAnswer> requestCloudVideo(std::string cloudUrl, std::string licenseKey,
+                                            std::vector<std::string> segmentKeys, std::string deviceId,
+                                            std::shared_ptr<http::CancelToken> cancelToken);
+  QCoro::Task<HttpAnswer> requestCloudCover(std::string cloudUrl, std::string licenseKey, std::string pictureUrl,
+                                            std::string deviceId);
+  QCoro::Task<HttpAnswer> queryCloudSupport(std::string deviceId);
+  QCoro::Task<HttpAnswer> getCloudInfo(std::string deviceId);
+  QCoro::Task<HttpAnswer> controlCloudSwitch(std::string userIdText, std::string authKey, std::string deviceId,
+                                             std::string action);
+  QCoro::Task<HttpAnswer> queryDeviceCloudExpirationTime(std::string deviceId);
+  QCoro::Task<HttpAnswer> getPayCloudPackageInfo(std::string deviceId);
+  QCoro::Task<HttpAnswer> requestPayAovInfo(std::string deviceId, int64_t userId, std::string authKey);
+  QCoro::Task<HttpAnswer> requestAovCloudOneDay(std::string baseUrl, std::string deviceId, int64_t userId,
+                                                std::string authKey, int64_t start, int64_t end, int cycle,
+                                                std::shared_ptr<http::CancelToken> cancelToken, bool useCache);
+  QCoro::Task<HttpAnswer> requestAovCloudVideoUrl(std::string baseUrl, std::string deviceId, int64_t userId,
+                                                  std::string authKey, int64_t start, int64_t end, int cycle);
+  QCoro::Task<HttpAnswer> requestAovCloudSummary(std::string baseUrl, std::string deviceId, int64_t userId,
+                                                 std::string authKey);
+  std::string getUniteHost() const { return _cloudSiteUrl; }
+  QCoro::Task<HttpAnswer> requestUniteCloudOneDay(std::string url, std::string deviceId, std::string userId,
+                                                  int channelTotal, int64_t beginMs, int64_t endMs,
+                                                  std::string provider, std::string bucket,
+                                                  std::shared_ptr<http::CancelToken> cancelToken, bool useCache);
+  QCoro::Task<HttpAnswer> requestUniteCloudSummary(std::string url, std::string deviceId);
+  QCoro::Task<HttpAnswer> requestUniteCloudVideoUrl(std::string url, std::string deviceId, std::string userId,
+                                                    int channel, int64_t beginMs, int64_t endMs, std::string name,
+                                                    std::string provider, std::string bucket);
+  QCoro::Task<HttpAnswer> requestUniteCloudImageListUrls(std::string url, std::string deviceId, std::string userId,
+                                                         int channel, std::vector<int64_t> beginMs,
+                                                         std::string provider, std::string bucket);
+  QCoro::Task<HttpAnswer> requestUniteCloudImageUrl(std::string url, std::string deviceId, std::string userId,
+                                                    int channel, int64_t beginMs, int64_t endMs, std::string name,
+                                                    std::string provider, std::string bucket);
+  QCoro::Task<HttpAnswer> requestBKMessageVideoUrl(std::string url, std::string userId, int channel,
+                                                   std::string deviceId, int64_t beginMs, int64_t endMs,
+                                                   std::string provider, std::string bucket);
+  QCoro::Task<HttpAnswer> requestD1ImageUrl(int64_t userId, std::string authKey, std::string fileName);
+  QCoro::Task<HttpAnswer> requestCouldUrl(int64_t userId, std::string authKey, std::string fileId, bool useCache,
+                                          std::shared_ptr<http::CancelToken> cancelToken = nullptr);
+  QCoro::Task<HttpAnswer> queryAIResult(int64_t userId, std::string authKey, std::string deviceId, std::string day);
+  QCoro::Task<HttpAnswer> queryAIRecognizeResult(int64_t userId, std::string authKey, std::string deviceId,
+                                                 std::string day);
+  // The bird-detection AI service (its own host setting).
+  QCoro::Task<HttpAnswer> setRequestAiBirdState(std::string deviceId, bool action, int64_t userId,
+                                                std::string authKey);
+  QCoro::Task<HttpAnswer> getRequestAiBirdShow(std::string deviceId);
+
  private:
   explicit AppWebApi(AppWebApiEnvironment environment);
 

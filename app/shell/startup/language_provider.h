@@ -21,6 +21,9 @@ class ILanguageProvider {
   virtual std::optional<std::string> getCurrentLanguageCode() const = 0;
   // Stores the code, or removes it for none. False when the store refused the write.
   virtual bool setCurrentLanguageCode(const std::optional<std::string>& code) = 0;
+  // The cloud's language of the UI's current locale ("zh_FT", "zh", "en", ...): the
+  // account client's "language" header.
+  std::string getWebLanguage() const;
 };
 
 class LanguageProvider final : public ILanguageProvider {

@@ -211,6 +211,20 @@ TEST_F(CloudsimWebClientTest, RegionsAndTheDebugFlagChooseTheGateway) {
   const auto debug = client();
   EXPECT_EQ(debug->baseUrl(), "https://127.0.0.2:" + std::to_string(sim_->port()));
   EXPECT_EQ(debug->sharedClient()->interceptors().size(), 3u);
+
+  // reInit makes a fresh, ready instance the process-wide one.
+  world_.map().values[kPrefUserRegion] = "2";
+  *world_.info = testing::appInfo();
+  AppWebClient::setEnvironment(world_.environment(settings()));
+  EXPECT_TRUE(QCoro::waitFor(AppWebClient::reInit()));
+  const auto first = AppWebClient::_instance();
+  EXPECT_EQ(first->baseUrl(), sim_->baseUrl("127.0.0.2"));
+  EXPECT_EQ(first->sharedClient()->interceptors().size(), 2u);
+  EXPECT_TRUE(QCoro::waitFor(AppWebClient::reInit()));
+  EXPECT_NE(AppWebClient::_instance(), first);
+  EXPECT_EQ(await(AppWebClient::_instance()->loginTextOfId("PRENTOL", "west@example.com")).data["data"]["uid"],
+            "200002");
+  AppWebClient::resetInstance();
 }
 
 TEST_F(CloudsimWebClientTest, ConfigurationRequestsGoToTheHostOfTheRegion) {

@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
       instance_lock = std::make_unique<runner::SingleInstanceLock>(instance_path + ".lock");
       const auto outcome = instance_lock->Acquire();
       if (outcome == runner::SingleInstanceLock::Outcome::HeldElsewhere) {
-        runner::ActivateRunningInstance(activation_path, runner::kProductName);
+        // Whether or not the running instance took the message, this one ends.
+        (void)runner::ActivateRunningInstance(activation_path, runner::kProductName);
         return 0;
       }
       if (outcome == runner::SingleInstanceLock::Outcome::Unprotected) {

@@ -73,6 +73,6 @@ class ActivationServer {
 };
 
 // Asks the running main window to come to the front. False when nobody answered.
-bool ActivateRunningInstance(const std::string& socket_path, const std::string& title);
+[[nodiscard]] bool ActivateRunningInstance(const std::string& socket_path, const std::string& title);
 
 }  // namespace runner

@@ -18,7 +18,7 @@ std::optional<nlohmann::ordered_json> readControlLine(std::string_view line, std
 // Whether the command is an object with a "cmd" text and every other member it has
 // is of the kind the commands take ("device" a text, "reply_id" 0 .. 2^32-1, ...).
 // False, with *error naming the first member that is not.
-bool checkControlMembers(const nlohmann::ordered_json& command, std::string* error);
+[[nodiscard]] bool checkControlMembers(const nlohmann::ordered_json& command, std::string* error);
 
 // The command's "cmd" text, "" when it has none.
 std::string controlName(const nlohmann::ordered_json& command);

@@ -15,18 +15,28 @@ Dispatcher::Dispatcher(const Fixture& fixture, sim::JsonLinesLog& log, SessionLi
     : _fixture(fixture), _log(log), _sessionsOf(std::move(sessionsOf)) {}
 
 void Dispatcher::logCommand(const std::shared_ptr<p2p::DeviceSession>& session, const Device& device, int channel,
-                            const char* kind, const std::string& command) {
+                            const char* kind, const std::string& command, const char* refused) {
   ordered_json entry;
   entry["device"] = device.id();
   entry["channel"] = channel;
   entry["session"] = session ? session->id() : 0;
   entry["kind"] = kind;
   entry["command"] = command;
+  if (refused) entry["refused"] = refused;
   _log.write(entry);
 }
 
 void Dispatcher::handle(const std::shared_ptr<p2p::DeviceSession>& session, Device& device,
                         const wire::CommandMessage& message) {
+  // A device answers nothing but the login until a session has logged in (and after a
+  // refused login).
+  const bool command = message.id == wire::kRequestCgi || message.id == wire::kRequestNvrJson;
+  if (command && !device.isLoggedIn(session)) {
+    const bool cgi = message.id == wire::kRequestCgi;
+    logCommand(session, device, -1, cgi ? "cgi" : "nvr",
+               cgi ? maskCgi(message.payload) : readNvrCommand(message.payload).logText, "not logged in");
+    return;
+  }
   switch (message.id) {
     case wire::kRequestCgi: handleCgi(session, device, message.payload, -1, &device); break;
     case wire::kRequestLogin: handleLogin(session, device, message.payload); break;
@@ -45,7 +55,9 @@ void Dispatcher::handleCgi(const std::shared_ptr<p2p::DeviceSession>& session, D
   request.params = cgi.params;
   request.channel = channel;
   logCommand(session, device, channel, "cgi", maskCgi(text));
-  run(session, device, request, *replyDevice, channel);
+  if (!run(session, device, request, *replyDevice, channel))
+    _log.write(ordered_json{{"event", "unhandled"}, {"device", device.id()}, {"session", session ? session->id() : 0},
+                            {"command", request.name}});
 }
 
 void Dispatcher::handleLogin(const std::shared_ptr<p2p::DeviceSession>& session, Device& device,

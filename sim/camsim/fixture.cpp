@@ -54,6 +54,7 @@ DeviceConfig readConfig(const json& entry, const std::string& fallbackId, const 
   if (entry.contains("current_users")) c.currentUsers = member<int>(entry, "current_users", 0, where);
   c.factoryPassword = member<bool>(entry, "factory_password", false, where);
   c.loginResult = member<std::string>(entry, "login_result", "", where);
+  c.vuid = member<std::string>(entry, "vuid", "", where);
   const auto encoding = member<std::string>(entry, "encoding", "utf-8", where);
   if (encoding != "utf-8" && encoding != "gbk") fail(where, "encoding must be \"utf-8\" or \"gbk\"");
   c.gbk = encoding == "gbk";

@@ -14,7 +14,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: camsim --fixture FILE [--listen 127.0.0.1:0] [--log FILE] [--ready-file FILE]\n";
+    "usage: camsim --fixture FILE [--listen 127.0.0.1:0] [--log FILE] [--ready-file FILE]\n"
+    "              [--ap-listen 127.0.0.1:0]\n";
 
 void control(camsim::Simulator* simulator, const std::string& line) {
   std::string error;
@@ -49,9 +50,17 @@ int main(int argc, char** argv) {
     std::cerr << "camsim: " << error << '\n';
     return 1;
   }
-  const nlohmann::json ready{{"init_string", simulator->initString()},
-                             {"port", simulator->port()},
-                             {"pid", static_cast<int>(::getpid())}};
+  nlohmann::json ready{{"init_string", simulator->initString()},
+                       {"port", simulator->port()},
+                       {"pid", static_cast<int>(::getpid())}};
+  if (!commandLine->apListen.empty()) {
+    const uint16_t apPort = simulator->startAccessPoint(commandLine->apListen, &error);
+    if (apPort == 0) {
+      std::cerr << "camsim: " << error << '\n';
+      return 1;
+    }
+    ready["ap_port"] = apPort;
+  }
   if (!sim::writeReadyFileIfAsked("camsim", commandLine->readyFile, ready)) return 1;
   std::cout << "camsim listening on " << simulator->initString() << std::endl;
 

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include "probe_server.h"
 #include "routes.h"
 #include "sim/common/json_lines_log.h"
 
@@ -25,6 +26,7 @@ std::unique_ptr<CloudServer> CloudServer::start(CloudState& state, const Command
     addConfigRoutes(routes);
     addMediaRoutes(routes);
     addCloudStorageRoutes(routes);
+    addIdentityRoutes(routes);
     routes.fallback();
     if (port == 0) {
       port = https->bind_to_any_port(address);
@@ -56,6 +58,10 @@ std::unique_ptr<CloudServer> CloudServer::start(CloudState& state, const Command
     }
     server->servers_.push_back(std::move(plain));
   }
+  if (commandLine.probePort > 0) {
+    server->probe_ = ProbeServer::start(commandLine.listen.front(), commandLine.probePort, *server->log_, error);
+    if (!server->probe_) return nullptr;
+  }
   for (auto& https : server->servers_) server->threads_.emplace_back([raw = https.get()] { raw->listen_after_bind(); });
   return server;
 }
@@ -63,6 +69,7 @@ std::unique_ptr<CloudServer> CloudServer::start(CloudState& state, const Command
 CloudServer::~CloudServer() { stop(); }
 
 void CloudServer::stop() {
+  if (probe_) probe_->stop();
   for (auto& https : servers_) https->stop();
   for (auto& thread : threads_)
     if (thread.joinable()) thread.join();

@@ -19,6 +19,8 @@ class JsonLinesLog;
 
 namespace cloudsim {
 
+class ProbeServer;
+
 class CloudServer {
  public:
   // Binds every address of the command line and starts serving. Null with `error`
@@ -31,6 +33,7 @@ class CloudServer {
   int port() const { return port_; }
   // The plain-HTTP listener's port; 0 when there is none.
   int httpPort() const { return httpPort_; }
+  sim::JsonLinesLog& log() { return *log_; }
   void stop();
 
  private:
@@ -39,6 +42,7 @@ class CloudServer {
   std::unique_ptr<sim::JsonLinesLog> log_;
   std::vector<std::unique_ptr<httplib::Server>> servers_;
   std::vector<std::thread> threads_;
+  std::unique_ptr<ProbeServer> probe_;
   int port_ = 0;
   int httpPort_ = 0;
 };

@@ -72,6 +72,7 @@ CloudState CloudState::fromFile(const std::filesystem::path& file) {
 CloudState CloudState::fromJson(const Json& fixture) {
   if (!fixture.is_object()) throw std::runtime_error("the fixture is not a JSON object");
   CloudState state;
+  state.fixture_ = fixture;
   for (const auto& [region, hosts] : section(fixture, "regions", false).items()) {
     if (!hosts.is_array()) throw std::runtime_error("region " + region + ": hosts must be a list");
     for (const auto& host : hosts) state.hostRegions_[host.get<std::string>()] = region;

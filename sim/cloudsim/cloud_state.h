@@ -71,8 +71,8 @@ class CloudState {
   Json deviceList(int64_t userid) const;
   std::optional<Device> device(const std::string& did) const;
   AddOutcome addDevice(int64_t userid, const std::string& did, Json record, int64_t* otherOwner);
-  bool updateDevice(int64_t userid, const std::string& did, const Json& info, const std::string& nickname);
-  bool removeDevice(int64_t userid, const std::string& did);
+  [[nodiscard]] bool updateDevice(int64_t userid, const std::string& did, const Json& info, const std::string& nickname);
+  [[nodiscard]] bool removeDevice(int64_t userid, const std::string& did);
 
   ServiceKeys deviceAuthKeys() const { return deviceAuth_; }
   ServiceKeys deviceResetKeys() const { return deviceReset_; }
@@ -85,7 +85,7 @@ class CloudState {
   ServiceKeys accountGatewayKeys(const std::string& clientMark) const;
   std::optional<Account> findAccount(const std::string& text, bool skipName) const;
   std::optional<Account> account(int64_t userid) const;
-  bool changePassword(int64_t userid, const std::string& oldPassword, const std::string& newPassword);
+  [[nodiscard]] bool changePassword(int64_t userid, const std::string& oldPassword, const std::string& newPassword);
 
   // Answers forced by the control line "set_status" (status 0 removes one).
   struct ForcedAnswer {
@@ -95,7 +95,8 @@ class CloudState {
   std::optional<ForcedAnswer> forcedAnswer(const std::string& path) const;
   void forceAnswer(const std::string& path, int status, Json body);
 
-  // The fixture as loaded (read-only): sections that routes answer from as they are.
+  // The whole fixture as loaded (read-only): sections that routes and services answer
+  // from as they are.
   const Json& fixture() const { return fixture_; }
 
   int delayMs(const std::string& path) const;

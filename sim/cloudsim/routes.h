@@ -61,5 +61,6 @@ void addConfigRoutes(Routes& routes);
 void addMediaRoutes(Routes& routes);
 void addCloudStorageRoutes(Routes& routes);
 void addLegacyFirmwareRoutes(Routes& routes);
+void addIdentityRoutes(Routes& routes);
 
 }  // namespace cloudsim

@@ -77,12 +77,16 @@ CloudsimFixture::CloudsimFixture(Options options) : dir_(std::make_unique<QTempo
   if (options.fixture.is_null()) options.fixture = defaultFixture();
   std::ofstream(dir_->filePath("fixture.json").toStdString()) << options.fixture.dump(2);
 
+  if (options.certificate.empty()) options.certificate = made.file("server.pem");
+  if (options.privateKey.empty()) options.privateKey = made.file("server.key");
   QStringList arguments = {"--fixture", dir_->filePath("fixture.json"),
-                           "--cert",    QString::fromStdString(made.file("server.pem").string()),
-                           "--key",     QString::fromStdString(made.file("server.key").string()),
+                           "--cert",    QString::fromStdString(options.certificate.string()),
+                           "--key",     QString::fromStdString(options.privateKey.string()),
                            "--log",     QString::fromStdString(requestLogPath().string()),
+                           "--ready-file", dir_->filePath("ready.json"),
                            "--http-port", "0"};
   for (const auto& address : options.listen) arguments << "--listen" << QString::fromStdString(address);
+  if (options.probePort > 0) arguments << "--probe-port" << QString::number(options.probePort);
   process_ = std::make_unique<QProcess>();
   process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
   process_->start(QString::fromStdString(program()), arguments);
@@ -106,6 +110,9 @@ CloudsimFixture::CloudsimFixture(Options options) : dir_(std::make_unique<QTempo
   const QByteArray plainMarker = "plain HTTP on port ";
   if (const int plain = output.indexOf(plainMarker); plain >= 0)
     httpPort_ = output.mid(plain + plainMarker.size(), output.indexOf('\n', plain) - plain - plainMarker.size()).toInt();
+  std::ifstream ready(dir_->filePath("ready.json").toStdString());
+  const auto readyJson = nlohmann::json::parse(ready, nullptr, false);
+  if (readyJson.is_object() && readyJson.contains("wakeup")) wakeupPorts_ = readyJson["wakeup"];
 }
 
 CloudsimFixture::~CloudsimFixture() {

@@ -21,6 +21,10 @@ class CloudsimFixture {
     // The cloud's data; null: defaultFixture().
     nlohmann::ordered_json fixture;
     std::vector<std::string> listen = {"127.0.0.1", "127.0.0.2"};
+    // The server's certificate and key (PEM); empty: the one signed by the test CA.
+    std::filesystem::path certificate;
+    std::filesystem::path privateKey;
+    int probePort = 0;  // above 0: the P2P service probe on this port (TCP and UDP)
   };
 
   // The data of sim/cloudsim/fixtures/default.json.
@@ -56,17 +60,22 @@ class CloudsimFixture {
   bool setDelay(const std::string& path, int ms);
   // Answers requests to `path` with `status` and `body` whatever they carry (0: no
   // longer).
-  bool setStatus(const std::string& path, int status, const nlohmann::json& body = nlohmann::json::object());
-
- private:
-  // Sends one control line and waits for its "ok".
+  [[nodiscard]] bool setStatus(const std::string& path, int status,
+                               const nlohmann::json& body = nlohmann::json::object());
+  // Sends a control line (docs/cloudsim.md) and waits for its "ok".
   bool control(const nlohmann::json& command);
 
+  // The wake-up servers' ports, when the fixture has "wakeup":
+  // {"wifi":{"master":port,"nodes":[port,...]},"mobile":{...}}; null otherwise.
+  const nlohmann::json& wakeupPorts() const { return wakeupPorts_; }
+
+ private:
   std::unique_ptr<QTemporaryDir> dir_;
   std::unique_ptr<QProcess> process_;
   int port_ = 0;
   int httpPort_ = 0;
   std::string error_;
+  nlohmann::json wakeupPorts_;
 };
 
 }  // namespace test_support

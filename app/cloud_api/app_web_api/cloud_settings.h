@@ -2,6 +2,10 @@
 // defaults, overridden by a JSON object (a configuration file for the demo and for
 // deployments; tests set fields directly). Hosts may carry a port ("host:port").
 //
+// Every built-in host is a name under ".invalid" (RFC 2606), which never resolves:
+// a client run without configuration reaches no one, and a token never goes to
+// whoever owns a real-looking name. Deployments set the hosts in the configuration.
+//
 // Keys and secrets have no built-in value: requests that need one are signed with
 // the empty key until one is configured. The development host and the LAN test
 // server are empty (not configured) by default and are never contacted then.
@@ -18,25 +22,25 @@ namespace cloud_api {
 struct CloudSettings {
   // Main API: the host used while no region is known, and the regional hosts
   // prefix + region code + domain.
-  std::string defaultMainHost = "api.corvane-cloud.com";
+  std::string defaultMainHost = "api.corvane-cloud.invalid";
   std::string mainHostPrefix = "api-r";
-  std::string mainHostDomain = ".corvane-cloud.com";
+  std::string mainHostDomain = ".corvane-cloud.invalid";
   // API gateway: prefix + region code + domain.
   std::string gatewayHostPrefix = "gw-r";
-  std::string gatewayHostDomain = ".corvane-gateway.com";
+  std::string gatewayHostDomain = ".corvane-gateway.invalid";
   // Development host (HTTPS) and LAN test server (plain HTTP): debug builds only.
   std::string devHost;
   int devPort = 2334;
   std::string lanTestHost;
   int lanTestPort = 8833;
   // Region services (answer "/area/query?code=").
-  std::string regionServicePreferredHost = "area.corvane-cloud.com";
-  std::string regionServiceBackupHost = "area-bak.corvane-cloud.com";
+  std::string regionServicePreferredHost = "area.corvane-cloud.invalid";
+  std::string regionServiceBackupHost = "area-bak.corvane-cloud.invalid";
   // Further services of the maker (base addresses; the endpoint paths are appended).
-  std::string nvrBindingServiceUrl = "https://nvr-bind.corvane-cloud.com";
-  std::string deviceAuthServiceUrl = "https://dev-auth.corvane-cloud.com";
-  std::string deviceResetServiceUrl = "https://dev-reset.corvane-cloud.com";
-  std::string orderServiceUrl = "https://order.corvane-cloud.com";
+  std::string nvrBindingServiceUrl = "https://nvr-bind.corvane-cloud.invalid";
+  std::string deviceAuthServiceUrl = "https://dev-auth.corvane-cloud.invalid";
+  std::string deviceResetServiceUrl = "https://dev-reset.corvane-cloud.invalid";
+  std::string orderServiceUrl = "https://order.corvane-cloud.invalid";
   // The camera's access point and its factory administrator.
   std::string accessPointHost = "192.168.10.1";
   int accessPointPort = 81;

@@ -3,6 +3,7 @@
 #include <QUuid>
 
 #include "cloud_api/app_web_client/client_preferences.h"
+#include "logging/kq_log.h"
 
 namespace cloud_api {
 
@@ -30,7 +31,9 @@ std::string AppClientInfo::getClientUUID(ClientPreferences* preferences) {
   }
   // Qt draws version-4 UUIDs from the system's secure random source.
   _clientUUID = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower().toStdString();
-  if (preferences) preferences->setString(kPrefClientUuid, *_clientUUID);
+  // Not kept: this run uses the new id and the next run makes another.
+  if (preferences && !preferences->setString(kPrefClientUuid, *_clientUUID))
+    KQLog::warn("the client UUID could not be stored");
   return *_clientUUID;
 }
 

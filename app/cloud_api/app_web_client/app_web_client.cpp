@@ -16,6 +16,7 @@
 #include "core/clock.h"
 #include "core/coro.h"
 #include "logging/kq_log.h"
+#include "model/interface/i_language_provider.h"
 #include "platform/shared_reply.h"
 
 namespace cloud_api {
@@ -170,7 +171,7 @@ QCoro::Task<std::optional<int64_t>> AppWebClient::_getLocalTimeOffsetSeconds() {
 }
 
 std::string AppWebClient::_getWebLanguage() const {
-  return webLanguage(env_.uiLocale ? env_.uiLocale() : QLocale());
+  return env_.uiLocale ? model::webLanguageFor(env_.uiLocale()) : model::ILanguageProvider::getWebLanguage();
 }
 
 std::string AppWebClient::safeHeaderValue(const std::optional<std::string>& value, const std::string& fallback) {

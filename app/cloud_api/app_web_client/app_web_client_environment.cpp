@@ -14,7 +14,6 @@ AppWebClientEnvironment AppWebClientEnvironment::processDefaults() {
   environment.settings = std::move(main.settings);
   environment.appInfo = std::move(main.appInfo);
   environment.localTimeZone = std::move(main.localTimeZone);
-  environment.uiLocale = [] { return QLocale(); };
   environment.systemInfo = []() -> std::optional<SystemInfo> {
     return SystemInfo{QSysInfo::productVersion().toStdString(), QSysInfo::kernelVersion().toStdString(),
                       QSysInfo::prettyProductName().toStdString(), QSysInfo::machineHostName().toStdString()};

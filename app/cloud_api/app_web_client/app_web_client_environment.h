@@ -4,7 +4,6 @@
 // The process defaults use the real services; tests give their own.
 #pragma once
 
-#include <QLocale>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,6 +13,7 @@
 #include "cloud_api/app_web_client/client_headers.h"
 #include "platform/app_info.h"
 #include "platform/outcome.h"
+#include "shell/translations/ui_locale.h"
 
 namespace cloud_api {
 
@@ -26,8 +26,9 @@ struct AppWebClientEnvironment {
   std::shared_ptr<ClientPreferences> preferences;
   // The IANA name of the local time zone, from the runner.
   std::function<QCoro::Task<platform::Outcome<std::string>>()> localTimeZone;
-  // The UI's current locale.
-  std::function<QLocale()> uiLocale;
+  // The UI's locale; null: the translations' current locale (the language provider's
+  // web language).
+  std::function<std::optional<shell::UiLocale>()> uiLocale;
   // None when the platform's information cannot be read.
   std::function<std::optional<SystemInfo>()> systemInfo;
   std::function<std::string()> localHostName;

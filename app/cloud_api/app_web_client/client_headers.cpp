@@ -1,7 +1,5 @@
 #include "cloud_api/app_web_client/client_headers.h"
 
-#include <QLocale>
-
 #include "cloud_api/app_web_api/md5_hex.h"
 
 namespace cloud_api {
@@ -19,15 +17,6 @@ std::string safeHeaderValue(const std::optional<std::string>& value, const std::
   if (first == std::string::npos) return fallback;
   const auto last = cleaned.find_last_not_of(" \t");
   return cleaned.substr(first, last - first + 1);
-}
-
-std::string webLanguage(const QLocale& locale) {
-  if (locale.language() == QLocale::C || locale.language() == QLocale::AnyLanguage) return "zh";
-  if (locale.language() != QLocale::Chinese) return QLocale::languageToCode(locale.language()).toStdString();
-  if (locale.script() == QLocale::TraditionalHanScript) return "zh_FT";
-  const QLocale::Territory territory = locale.territory();
-  if (territory != QLocale::AnyTerritory && territory != QLocale::China) return "zh_FT";
-  return "zh";
 }
 
 void appendOsHeaders(http::Json& headers, const std::optional<SystemInfo>& info, const std::string& localHostName) {

@@ -1,6 +1,6 @@
 // Header values of the account and configuration client: cleaned header texts, the
-// web language of a locale, the operating-system headers and the anonymous
-// signature ("AccessKey", "timestamp", "ran", "encryp").
+// operating-system headers and the anonymous signature ("AccessKey", "timestamp",
+// "ran", "encryp").
 #pragma once
 
 #include <cstdint>
@@ -8,8 +8,6 @@
 #include <string>
 
 #include "cloud_api/http/http_types.h"
-
-class QLocale;
 
 namespace cloud_api {
 
@@ -24,10 +22,6 @@ struct SystemInfo {
 // Control characters become blanks, anything outside printable ASCII goes, blanks
 // at both ends are trimmed; `fallback` when nothing is left.
 std::string safeHeaderValue(const std::optional<std::string>& value, const std::string& fallback = "unknown");
-
-// "zh_FT" for traditional Chinese (script Hant, or a country other than China), "zh"
-// for other Chinese and for the C locale, else the language code ("en", "he", ...).
-std::string webLanguage(const QLocale& locale);
 
 // Adds "os_version" ("windows " + version) and "os_type" (product + "/" + computer).
 // Without system information: "windows" and the cleaned local host name.

@@ -23,7 +23,7 @@ class ClientPreferences {
   virtual std::optional<std::string> getString(const std::string& key) const = 0;
   virtual std::optional<int64_t> getInt(const std::string& key) const = 0;
   // False when the value could not be stored.
-  virtual bool setString(const std::string& key, const std::string& value) = 0;
+  [[nodiscard]] virtual bool setString(const std::string& key, const std::string& value) = 0;
 };
 
 // A key-value store that lives elsewhere (the process's preferences).
@@ -32,7 +32,7 @@ class KvClientPreferences final : public ClientPreferences {
   explicit KvClientPreferences(core::KvStore* store) : store_(store) {}
   std::optional<std::string> getString(const std::string& key) const override;
   std::optional<int64_t> getInt(const std::string& key) const override;
-  bool setString(const std::string& key, const std::string& value) override;
+  [[nodiscard]] bool setString(const std::string& key, const std::string& value) override;
 
  private:
   core::KvStore* store_;

@@ -223,7 +223,7 @@ TEST_F(CloudStorageTest, EndpointsWithoutExpiryCheckHandBack401Unchanged) {
   for (const Case& c : cases) {
     ASSERT_TRUE(sim_->setStatus(c.path, 401, {{"code", 401}, {"msg", "forced"}}));
     const HttpAnswer answer = await(c.call());
-    sim_->setStatus(c.path, 0);
+    EXPECT_TRUE(sim_->setStatus(c.path, 0));
     EXPECT_EQ(answer.statusCode, 401) << c.path;
     EXPECT_EQ(answer.data["msg"], "forced") << c.path;
   }
@@ -231,7 +231,7 @@ TEST_F(CloudStorageTest, EndpointsWithoutExpiryCheckHandBack401Unchanged) {
   // With the expiry check on, a 401 calls the listeners.
   ASSERT_TRUE(sim_->setStatus("/D004/info", 401));
   EXPECT_EQ(await(client->getCloudInfo(kDevice)).statusCode, 401);
-  sim_->setStatus("/D004/info", 0);
+  EXPECT_TRUE(sim_->setStatus("/D004/info", 0));
   EXPECT_EQ(expiries, 1);
 }
 

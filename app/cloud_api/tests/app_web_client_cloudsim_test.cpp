@@ -309,7 +309,7 @@ TEST_F(CloudsimWebClientTest, AForced401ComesBackUnchangedAndTheUuidSurvivesARes
   main->addListener([&](auto&&...) { ++expiries; });
   ASSERT_TRUE(sim_->setStatus("/user/login/auto", 401, {{"code", 401}, {"msg", "login elsewhere"}}));
   const HttpAnswer forced = await(client()->loginAuto(kOwnerKey, "en", "100001"));
-  sim_->setStatus("/user/login/auto", 0);
+  EXPECT_TRUE(sim_->setStatus("/user/login/auto", 0));
   EXPECT_EQ(forced.statusCode, 401);
   EXPECT_EQ(forced.data["msg"], "login elsewhere");
   EXPECT_EQ(expiries, 0);

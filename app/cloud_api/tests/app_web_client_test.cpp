@@ -1,8 +1,6 @@
 // Header values of the account and configuration client.
 #include <gtest/gtest.h>
 
-#include <QLocale>
-
 #include "cloud_api/app_web_client/client_headers.h"
 #include "openssl_cli.h"
 
@@ -19,17 +17,6 @@ TEST(WebClientHeaders, SafeHeaderValueKeepsPrintableAscii) {
                         Case{"Windows 10 Pro", "Windows 10 Pro"}})
     EXPECT_EQ(safeHeaderValue(c.value), c.expected) << c.value.value_or("<none>");
   EXPECT_EQ(safeHeaderValue("\x01", "19045"), "19045");
-}
-
-TEST(WebClientHeaders, WebLanguageOfLocales) {
-  struct Case {
-    const char* locale;
-    const char* expected;
-  };
-  for (const Case& c : {Case{"zh_TW", "zh_FT"}, Case{"zh_HK", "zh_FT"}, Case{"zh_CN", "zh"}, Case{"zh", "zh"},
-                        Case{"zh_Hant", "zh_FT"}, Case{"en_US", "en"}, Case{"iw_IL", "he"}, Case{"de_DE", "de"},
-                        Case{"C", "zh"}})
-    EXPECT_EQ(webLanguage(QLocale(c.locale)), c.expected) << c.locale;
 }
 
 TEST(WebClientHeaders, OperatingSystemHeaders) {

@@ -28,7 +28,7 @@ class MapClientPreferences final : public ClientPreferences {
     if (found == values.end() || !std::holds_alternative<int64_t>(found->second)) return std::nullopt;
     return std::get<int64_t>(found->second);
   }
-  bool setString(const std::string& key, const std::string& value) override {
+  [[nodiscard]] bool setString(const std::string& key, const std::string& value) override {
     values[key] = value;
     return true;
   }
@@ -52,7 +52,7 @@ struct WebClientWorld {
     environment.localTimeZone = []() -> QCoro::Task<platform::Outcome<std::string>> {
       co_return platform::Outcome<std::string>::success("Europe/Berlin");
     };
-    environment.uiLocale = [] { return QLocale("en_US"); };
+    environment.uiLocale = [] { return std::optional<shell::UiLocale>(shell::UiLocale{"en", "", "US"}); };
     environment.systemInfo = [system = system] { return *system; };
     environment.localHostName = [] { return std::string("desk-01.local"); };
     environment.advertisingId = [] { return std::optional<std::string>("ooxx"); };

@@ -8,7 +8,6 @@
 #include "cloud_api/app_web_client/client_preferences.h"
 #include "core/clock.h"
 #include "device/basis_device.h"
-#include "device/device_cgi_manager.h"
 #include "core/kv_store.h"
 #include "core/secret_protector.h"
 #include "core/service_locator.h"
@@ -122,7 +121,6 @@ void AppStartup::shutdown() {
   stores::Preferences::instance().attach(nullptr);
   cloud_api::setProcessPreferences(nullptr);
   cloud_api::setProcessClientPreferences(nullptr);
-  device::DeviceCgiManager::getInstance().attach(nullptr);
   AppStores::close();
   state().run.reset();
   state().kind.reset();

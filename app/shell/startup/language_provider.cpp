@@ -1,13 +1,8 @@
 #include "shell/startup/language_provider.h"
 
-#include <QLocale>
-
-#include "cloud_api/app_web_client/client_headers.h"
 #include "core/kv_store.h"
 
 namespace shell {
-
-std::string ILanguageProvider::getWebLanguage() const { return cloud_api::webLanguage(QLocale()); }
 
 LanguageProvider::LanguageProvider(core::KvStore* preferences) : preferences_(preferences) {}
 

@@ -48,9 +48,9 @@ void InitialObs(DeskPlayerPlugin& plugin, const EncodableValue& arguments, Reply
   };
   task.logScheduleFailure = [](const char* error) {
     if (error != nullptr) {
-      PLAYER_LOG(100, "Failed to schedule IniteObs: %s", error);
+      PLAYER_LOG(error, "Failed to schedule IniteObs: %s", error);
     } else {
-      PLAYER_LOG(100, "Failed to schedule IniteObs with unknown exception");
+      PLAYER_LOG(error, "Failed to schedule IniteObs with unknown exception");
     }
   };
   SubmitReplyTask(plugin, reply, std::move(task));
@@ -65,9 +65,9 @@ void UpdateUserInfo(DeskPlayerPlugin& plugin, const EncodableValue& arguments, R
     if (compositor != nullptr) compositor->UpdateUserInfo(info);
     const std::string id = compositor != nullptr ? compositor->GetUserInfo("id", "") : "";
     const std::string account = compositor != nullptr ? compositor->GetUserInfo("account", "") : "";
-    PLAYER_LOG(300, "用户信息已更新: ID=%s, 账号=%s", id.c_str(), account.c_str());
+    PLAYER_LOG(info, "用户信息已更新: ID=%s, 账号=%s", id.c_str(), account.c_str());
   } catch (const std::exception& e) {
-    PLAYER_LOG(100, "处理用户信息时出错: %s", e.what());
+    PLAYER_LOG(error, "处理用户信息时出错: %s", e.what());
     return reply->Success(kFalse);
   }
   reply->Success(kTrue);

@@ -40,7 +40,7 @@ struct CropBox {
 CropBox CropOfPercent(uint32_t width, uint32_t height, int64_t percent);
 
 // False when the frame cannot be shown.
-bool DescribeDecodedFrame(const AVFrame* frame, int64_t crop_percent, FrameScratch& scratch,
+[[nodiscard]] bool DescribeDecodedFrame(const AVFrame* frame, int64_t crop_percent, FrameScratch& scratch,
                           obs_source_frame* out);
 void DescribePicture(const Picture& picture, obs_source_frame* out);
 

@@ -62,8 +62,9 @@ CellTransforms CollectCellTransforms(obs_scene_t* scene) {
 void VideoLayoutManager::BuildCellRects(int32_t width, int32_t height) {
   for (int type = 0; type < kLayoutTypes; ++type) {
     for (int cell = 0; cell < CellsOfLayout(type); ++cell) {
-      layout_geometry::CellRect(type, cell, static_cast<float>(width), static_cast<float>(height),
-                                &cellRects_[type][cell]);
+      // Every type and cell of these loops is valid.
+      (void)layout_geometry::CellRect(type, cell, static_cast<float>(width), static_cast<float>(height),
+                                      &cellRects_[type][cell]);
     }
   }
 }
@@ -233,7 +234,7 @@ void VideoLayoutManager::SetLayoutType(int32_t mode, int32_t layout_type) {
 }
 
 void VideoLayoutManager::SetTargetLayoutCurrentPageId(int32_t layout_type, int32_t page, int32_t mode) {
-  SCENE_LOG(300, "SetTargetLayoutCurrentPageId(%d,%d,%d)", layout_type, page, mode);
+  SCENE_LOG(info, "SetTargetLayoutCurrentPageId(%d,%d,%d)", layout_type, page, mode);
   std::lock_guard<std::mutex> guard(sceneMutex_);
   if (mode == -1) mode = currentMode_;
   // Mode 3 has no pages.
@@ -251,14 +252,14 @@ void VideoLayoutManager::SetTargetLayoutCurrentPageId(int32_t layout_type, int32
       std::lock_guard<std::mutex> hold(renderer.lock);
       if (scene != nullptr && scene != renderer.scene) {
         renderer.scene = scene;
-        SCENE_LOG(300, "Updated scene renderer scene reference");
+        SCENE_LOG(info, "Updated scene renderer scene reference");
       }
     }
   }
   obs_source_t* next = scene != nullptr ? obs_scene_get_source(scene) : nullptr;
   if (next != outputSource_) {
     ShowOutputLocked(next, mode);
-    SCENE_LOG(300, "Updated current source reference");
+    SCENE_LOG(info, "Updated current source reference");
   }
 }
 

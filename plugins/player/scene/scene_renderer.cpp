@@ -26,7 +26,7 @@ SceneRenderer::SceneRenderer(VideoLayoutManager& manager, int32_t mode_value, in
     : mode(mode_value), layoutType(layout_type), scene(scene_value), manager_(manager) {}
 
 SceneRenderer::~SceneRenderer() {
-  if (textureId >= 0) SCENE_LOG(100, "---------------SceneRenderer release --------<<");
+  if (textureId >= 0) SCENE_LOG(error, "---------------SceneRenderer release --------<<");
   ReleaseGraphics();
   if (ownsScene && scene != nullptr) obs_scene_release(scene);
 }
@@ -83,14 +83,14 @@ void SceneRenderer::Render() {
   if (texrender_ == nullptr) {
     texrender_ = gs_texrender_create(GS_RGBA, GS_ZS_NONE);
     if (texrender_ == nullptr) {
-      SCENE_LOG(100, "Failed to create scene texrender");
+      SCENE_LOG(error, "Failed to create scene texrender");
     } else {
       texrenderFormat_ = GS_RGBA;
     }
   }
   if (stageSurface_ == nullptr) {
     stageSurface_ = gs_stagesurface_create(width, height, GS_RGBA);
-    if (stageSurface_ == nullptr) SCENE_LOG(100, "Failed to create scene stagesurface");
+    if (stageSurface_ == nullptr) SCENE_LOG(error, "Failed to create scene stagesurface");
   }
   if (pixelBuffer_.size() < bytes) pixelBuffer_.assign(bytes, 0);
   if (texrender_ != nullptr && stageSurface_ != nullptr) {

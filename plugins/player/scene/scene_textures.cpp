@@ -25,14 +25,14 @@ constexpr int32_t kKindPipeOn = 2;
 void VideoLayoutManager::CacheTexture(int64_t id, obs_source_t* source) {
   std::lock_guard<std::mutex> guard(textureCacheMutex_);
   textureCache_[id] = source;
-  SCENE_LOG(300, "Cached texture %lld with source %p", static_cast<long long>(id), static_cast<void*>(source));
+  SCENE_LOG(info, "Cached texture %lld with source %p", static_cast<long long>(id), static_cast<void*>(source));
 }
 
 void VideoLayoutManager::UncacheTexture(int64_t id) {
   std::lock_guard<std::mutex> guard(textureCacheMutex_);
   const auto it = textureCache_.find(id);
   if (it == textureCache_.end()) return;
-  SCENE_LOG(300, "Uncached texture %lld with source %p", static_cast<long long>(id), static_cast<void*>(it->second));
+  SCENE_LOG(info, "Uncached texture %lld with source %p", static_cast<long long>(id), static_cast<void*>(it->second));
   textureCache_.erase(it);
 }
 
@@ -65,7 +65,7 @@ int64_t VideoLayoutManager::RegisterRendererPixelBuffer(const std::shared_ptr<Sc
 // the same Direct3D adapter; here the gate is always closed and every scene
 // texture is a pixel buffer.
 int64_t VideoLayoutManager::RegisterSceneTexture(const std::shared_ptr<SceneRenderer>& renderer) {
-  SCENE_LOG(200, "[LiveSceneD3D11][Producer] shared texture adapter gate is disabled, fallback to PixelBuffer");
+  SCENE_LOG(warn, "[LiveSceneD3D11][Producer] shared texture adapter gate is disabled, fallback to PixelBuffer");
   return RegisterRendererPixelBuffer(renderer);
 }
 
@@ -87,7 +87,7 @@ int64_t VideoLayoutManager::RenderScene(int32_t mode, int32_t layout_type, int64
     }
     if (source != nullptr) {
       if (ItemOfSource(singleItemScene_, source) != nullptr) {
-        SCENE_LOG(300, "Source %p already in single_item_scene", static_cast<void*>(source));
+        SCENE_LOG(info, "Source %p already in single_item_scene", static_cast<void*>(source));
       } else if (AddToScene(singleItemScene_, source, 0, 0) != nullptr) {
         scene = singleItemScene_;
       }
@@ -95,7 +95,7 @@ int64_t VideoLayoutManager::RenderScene(int32_t mode, int32_t layout_type, int64
   }
   if (scene == nullptr) scene = GetCurrentPageScene(layout_type, mode);
   if (scene == nullptr) {
-    SCENE_LOG(100, "Failed to get scene for mode %d layout %d", mode, layout_type);
+    SCENE_LOG(error, "Failed to get scene for mode %d layout %d", mode, layout_type);
     return -1;
   }
   RefreshFreeSources(scene);
@@ -104,13 +104,13 @@ int64_t VideoLayoutManager::RenderScene(int32_t mode, int32_t layout_type, int64
   mainRenderer_ = renderer;
   const int64_t id = RegisterSceneTexture(renderer);
   if (id < 0) {
-    SCENE_LOG(100, "Failed to register scene texture for mode %d layout %d", mode, layout_type);
+    SCENE_LOG(error, "Failed to register scene texture for mode %d layout %d", mode, layout_type);
     return id;
   }
   renderer->followsCurrentPage = true;
   renderer->active = true;
   EnterRenderer(renderer, id);
-  SCENE_LOG(300, "Registered scene texture %lld for mode %d layout %d", static_cast<long long>(id), mode,
+  SCENE_LOG(info, "Registered scene texture %lld for mode %d layout %d", static_cast<long long>(id), mode,
             layout_type);
   return id;
 }
@@ -118,7 +118,7 @@ int64_t VideoLayoutManager::RenderScene(int32_t mode, int32_t layout_type, int64
 int64_t VideoLayoutManager::RenderRegisterScene2(int32_t mode, int32_t layout_type, int64_t page, int32_t kind) {
   if (!layout_geometry::IsLayoutType(layout_type) || static_cast<uint64_t>(page) > 255 ||
       static_cast<uint32_t>(mode) > 2) {
-    SCENE_LOG(100, "Invalid parameters for RenderRegisterScene2: mode %d, layout_type %d, page_id %lld", mode,
+    SCENE_LOG(error, "Invalid parameters for RenderRegisterScene2: mode %d, layout_type %d, page_id %lld", mode,
               layout_type, static_cast<long long>(page));
     return -1;
   }
@@ -149,7 +149,7 @@ int64_t VideoLayoutManager::RenderRegisterScene2(int32_t mode, int32_t layout_ty
   }
   obs_scene_t* scene = GetPageScene(layout_type, mode, page);
   if (scene == nullptr) {
-    SCENE_LOG(100, "Failed to get scene for mode %d layout %d page %lld", mode, layout_type,
+    SCENE_LOG(error, "Failed to get scene for mode %d layout %d page %lld", mode, layout_type,
               static_cast<long long>(page));
     return -1;
   }
@@ -159,7 +159,7 @@ int64_t VideoLayoutManager::RenderRegisterScene2(int32_t mode, int32_t layout_ty
   if (kind == kKindPipeOn) renderer->pipeDelivery = true;
   const int64_t id = RegisterSceneTexture(renderer);
   if (id < 0) {
-    SCENE_LOG(100, "Failed to register scene2 texture for mode %d layout %d", mode, layout_type);
+    SCENE_LOG(error, "Failed to register scene2 texture for mode %d layout %d", mode, layout_type);
     return id;
   }
   renderer->active = true;
@@ -168,7 +168,7 @@ int64_t VideoLayoutManager::RenderRegisterScene2(int32_t mode, int32_t layout_ty
     std::lock_guard<std::mutex> guard(rendererMapMutex_);
     page_texture = id;
   }
-  SCENE_LOG(300, "Registered scene2 texture %lld for mode %d layout %d", static_cast<long long>(id), mode,
+  SCENE_LOG(info, "Registered scene2 texture %lld for mode %d layout %d", static_cast<long long>(id), mode,
             layout_type);
   return id;
 }
@@ -178,7 +178,7 @@ int64_t VideoLayoutManager::RenderRegisterRangeScene(int32_t mode, int32_t layou
   const int32_t cells = CellsOfLayout(layout_type);
   if (mode < 0 || mode > 2 || layout_type > 11 || cells < 1 || base < 0 || capacity < 1 ||
       static_cast<int64_t>(base) + capacity > maxPoolCount_ || page < 0) {
-    SCENE_LOG(100, "Invalid range scene parameters: mode %d layout %d base %d capacity %d page %d", mode, layout_type,
+    SCENE_LOG(error, "Invalid range scene parameters: mode %d layout %d base %d capacity %d page %d", mode, layout_type,
               base, capacity, page);
     return -1;
   }
@@ -203,7 +203,7 @@ int64_t VideoLayoutManager::RenderRegisterRangeScene(int32_t mode, int32_t layou
   obs_source_t* background =
       obs_source_create_private(CORVANE_PICTURE_SOURCE_ID, "range_background", background_settings);
   obs_data_release(background_settings);
-  if (background == nullptr) SCENE_LOG(200, "Failed to create range scene empty background source");
+  if (background == nullptr) SCENE_LOG(warn, "Failed to create range scene empty background source");
   bool complete = true;
   {
     std::lock_guard<std::mutex> guard(sceneMutex_);
@@ -226,7 +226,7 @@ int64_t VideoLayoutManager::RenderRegisterRangeScene(int32_t mode, int32_t layou
   if (id < 0) return -1;
   renderer->active = true;
   EnterRenderer(renderer, id);
-  SCENE_LOG(300, "Registered range scene texture %lld for mode %d layout %d base %d capacity %d page %d",
+  SCENE_LOG(info, "Registered range scene texture %lld for mode %d layout %d base %d capacity %d page %d",
             static_cast<long long>(id), mode, layout_type, base, capacity, page);
   return id;
 }
@@ -245,7 +245,7 @@ void VideoLayoutManager::UnRenderRegisterScene(int64_t texture_id, int64_t sourc
       if (it != textureCache_.end()) source = it->second;
     }
     if (source != nullptr) {
-      SCENE_LOG(300, "Remove sceneitem texture %lld with source %p", static_cast<long long>(source_texture_id),
+      SCENE_LOG(info, "Remove sceneitem texture %lld with source %p", static_cast<long long>(source_texture_id),
                 static_cast<void*>(source));
       if (obs_sceneitem_t* item = ItemOfSource(singleItemScene_, source)) {
         UpdateSceneAtomically(singleItemScene_, [item](obs_scene_t*) { obs_sceneitem_remove(item); });
@@ -270,7 +270,7 @@ void VideoLayoutManager::UnRenderRegisterScene(int64_t texture_id, int64_t sourc
       if (it != renderers_->end()) {
         ended = it->second;
         renderers_->erase(it);
-        SCENE_LOG(300, "Unregistered scene texture %lld", static_cast<long long>(texture_id));
+        SCENE_LOG(info, "Unregistered scene texture %lld", static_cast<long long>(texture_id));
       }
       if (ended == nullptr || !ended->followsCurrentPage) {
         bool cleared = false;

@@ -78,20 +78,20 @@ void VideoLayoutManager::BuildPool(int32_t block_count, const std::vector<int32_
 
 bool VideoLayoutManager::ExpandLiveSources(int32_t target) {
   if (target < kPoolBlock || target > kPositions || target % kPoolBlock != 0) {
-    SCENE_LOG(100, "Invalid live source expansion target: %d", target);
+    SCENE_LOG(error, "Invalid live source expansion target: %d", target);
     return false;
   }
   std::lock_guard<std::mutex> guard(sceneMutex_);
   if (livePoolCount_ >= target) return true;
   if (livePoolCount_ < kPoolBlock) {
-    SCENE_LOG(100, "OBS live source pool is not initialized, current count: %d", livePoolCount_);
+    SCENE_LOG(error, "OBS live source pool is not initialized, current count: %d", livePoolCount_);
     return false;
   }
   for (int32_t position = livePoolCount_; position < target; ++position) {
     if (sources_[0][position] == nullptr) {
       sources_[0][position] = CreatePoolSource(0, position);
       if (sources_[0][position] == nullptr) {
-        SCENE_LOG(100, "Failed to create expanded live source at position %d", position);
+        SCENE_LOG(error, "Failed to create expanded live source at position %d", position);
         return false;
       }
     }
@@ -101,7 +101,7 @@ bool VideoLayoutManager::ExpandLiveSources(int32_t target) {
       std::snprintf(name, sizeof(name), "LiveExpansion.Source.Scene_%d", block);
       liveExpansionScenes_[block] = obs_scene_create(name);
       if (liveExpansionScenes_[block] == nullptr) {
-        SCENE_LOG(100, "Failed to create live expansion source scene for block %d", block);
+        SCENE_LOG(error, "Failed to create live expansion source scene for block %d", block);
         return false;
       }
     }
@@ -109,7 +109,7 @@ bool VideoLayoutManager::ExpandLiveSources(int32_t target) {
       liveExpansionItems_[position] =
           AddToScene(liveExpansionScenes_[block], sources_[0][position], position % kPoolBlock, kLayoutTypes - 1);
       if (liveExpansionItems_[position] == nullptr) {
-        SCENE_LOG(100, "Failed to create expanded live source item at position %d", position);
+        SCENE_LOG(error, "Failed to create expanded live source item at position %d", position);
         return false;
       }
     }
@@ -118,7 +118,7 @@ bool VideoLayoutManager::ExpandLiveSources(int32_t target) {
   poolCounts_[0] = target;
   maxPoolCount_ = std::max(maxPoolCount_, target);
   builtPoolCount_ = std::max(builtPoolCount_, target);
-  SCENE_LOG(300, "Expanded live source pool to %d", target);
+  SCENE_LOG(info, "Expanded live source pool to %d", target);
   return true;
 }
 
@@ -212,7 +212,7 @@ void VideoLayoutManager::ReleaseVideoSourceAtPosition(int32_t position, int32_t 
     if (mode == -1) mode = currentMode_;
     if (!IsMode(mode) || position < 0 || position >= maxPoolCount_) return;
   }
-  for (int32_t type = 0; type < kLayoutTypes; ++type) ResetSceneItemViewportTransform(mode, type, position);
+  for (int32_t type = 0; type < kLayoutTypes; ++type) (void)ResetSceneItemViewportTransform(mode, type, position);
   std::lock_guard<std::mutex> guard(sceneMutex_);
   if (sources_[mode][position] != nullptr) UpdateSourceFrameStateLocked(sources_[mode][position], state, picture);
 }

@@ -108,7 +108,7 @@ TEST_F(LanguageTest, ChildFollowsTheMainWindowsLanguage) {
 
 TEST_F(LanguageTest, UnreadableSyncFileLeavesTheLanguageAlone) {
   AppTranslationService::setCurrentLocale(UiLocale{"zh", "Hant", "TW"});
-  preferences_->set("CurrentLanguageCode", "zh,TW");
+  EXPECT_TRUE(preferences_->set("CurrentLanguageCode", "zh,TW"));
   writeSyncFile("\xff\xfe");
   applySyncedLanguageForSubWindow(kDevice);
   EXPECT_EQ(AppTranslationService::currentLocale(), (UiLocale{"zh", "Hant", "TW"}));
@@ -172,20 +172,20 @@ TEST_F(LanguageTest, ResolutionOfALanguageWithoutATableGivesEnglish) {
   EXPECT_EQ(AppTranslationService::currentLocale(), kEnglish);
   EXPECT_FALSE(preferences_->contains("CurrentLanguageCode"));
 
-  preferences_->set("CurrentLanguageCode", "de");
+  EXPECT_TRUE(preferences_->set("CurrentLanguageCode", "de"));
   resolveUiLocale(UiLocale{"zh", "Hant", "TW"});
   EXPECT_EQ(AppTranslationService::currentLocale(), kEnglish);
   EXPECT_EQ(preferences_->getString("CurrentLanguageCode"), "de");
 
-  preferences_->remove("CurrentLanguageCode");
+  EXPECT_TRUE(preferences_->remove("CurrentLanguageCode"));
   resolveUiLocale(UiLocale{"zh", "Hant", "TW"});
   EXPECT_EQ(AppTranslationService::currentLocale(), (UiLocale{"zh", "Hant", "HK"}));
 }
 
 TEST_F(LanguageTest, ResolutionStoresEnglishForAnUnsupportedLanguage) {
   platform::UserManager::getInstance().attach(preferences_.get());
-  preferences_->set("unSupport", core::KvValue(std::vector<std::string>{"ko"}));
-  preferences_->set("CurrentLanguageCode", "ko");
+  EXPECT_TRUE(preferences_->set("unSupport", core::KvValue(std::vector<std::string>{"ko"})));
+  EXPECT_TRUE(preferences_->set("CurrentLanguageCode", "ko"));
   resolveUiLocale(kDevice);
   EXPECT_EQ(preferences_->getString("CurrentLanguageCode"), "en");
   EXPECT_EQ(AppTranslationService::currentLocale(), (UiLocale{"en", "", ""}));

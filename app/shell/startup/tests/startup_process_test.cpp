@@ -1,7 +1,8 @@
 // The real executable in its process kinds: the main window's lock port, a refused
 // second main window (its box closed by a key on a real display), a waiting second
 // main window ended by a signal, the end of a foreign sub-window start, a child
-// following the main window's language, and a child that cannot start.
+// following the main window's language, a child that cannot start, and a main window
+// whose preferences file is damaged.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -15,6 +16,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -278,6 +280,49 @@ TEST_F(StartupProcessTest, LiveExtensionWindowThatCannotStartEndsWithMinusOne) {
   EXPECT_EQ(child->exitCode(), 255);  // -1
   EXPECT_TRUE(contains(decodedLines(onlyFile(appData("user") + "/KQLog", "KQLogLiveExtension-5-*.log")),
                        "启动直播扩展窗口失败: "));
+}
+
+TEST_F(StartupProcessTest, MainWindowStartsOnAPreferencesFileCutInHalfAndKeepsTheDamagedFile) {
+  const QString folder = appData("user");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const std::string preferences = (folder + "/preferences.sqlite").toStdString();
+  {
+    auto store = core::KvStore::open(preferences);
+    ASSERT_TRUE(store);
+    std::vector<core::KvStore::Change> rows;
+    for (int n = 0; n < 300; ++n) rows.emplace_back("value-" + std::to_string(n), core::KvValue(std::string(200, 'v')));
+    ASSERT_TRUE(store->setMany(rows));
+  }
+  const auto cutSize = std::filesystem::file_size(preferences) / 2;
+  std::filesystem::resize_file(preferences, cutSize);
+
+  QProcess* main = startMainWindow("user");
+  ASSERT_FALSE(portIsFree(kLockPort));
+  // On the offscreen platform the notice is printed instead of shown in a box.
+  QByteArray output;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        main->waitForReadyRead(50);
+        output += main->readAll();
+        return output.contains("preferences.sqlite.damaged-");
+      },
+      10000))
+      << output.toStdString();
+  EXPECT_EQ(main->state(), QProcess::Running);
+
+  const QStringList kept = QDir(folder).entryList({"preferences.sqlite.damaged-*"}, QDir::Files);
+  ASSERT_EQ(kept.size(), 1) << kept.join(' ').toStdString();
+  EXPECT_TRUE(output.contains(kept.front().toUtf8())) << output.toStdString();
+  EXPECT_EQ(std::filesystem::file_size(QDir(folder).filePath(kept.front()).toStdString()), cutSize);
+  std::string error;
+  auto mended = core::KvStore::open(preferences, &error);
+  ASSERT_TRUE(mended) << error;
+  EXPECT_FALSE(mended->keys("value-").empty());  // the readable half was kept
+
+  ::kill(pid_t(main->processId()), SIGINT);
+  ASSERT_TRUE(main->waitForFinished(10000));
+  EXPECT_EQ(main->exitCode(), 0);
+  EXPECT_TRUE(contains(decodedLines(onlyFile(folder + "/KQLog", "KQLog-*.log")), "was damaged"));
 }
 
 }  // namespace

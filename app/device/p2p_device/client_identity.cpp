@@ -131,7 +131,8 @@ QCoro::Task<std::optional<std::string>> P2PBasisDevice::getServiceParam() {
         const auto& body = result.response().data;
         if (body.is_array() && !body.empty() && body.front().is_string() && !body.front().get<std::string>().empty()) {
           param = body.front().get<std::string>();
-          cache.saveServiceParam(group, *param);
+          // Best-effort cache: the answer is used whether or not it could be kept.
+          (void)cache.saveServiceParam(group, *param);
         }
       }
       if (!param) {

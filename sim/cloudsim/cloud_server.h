@@ -11,7 +11,7 @@
 #include "command_line.h"
 
 namespace httplib {
-class SSLServer;
+class Server;
 }
 namespace sim {
 class JsonLinesLog;
@@ -31,6 +31,8 @@ class CloudServer {
   CloudServer& operator=(const CloudServer&) = delete;
 
   int port() const { return port_; }
+  // The plain-HTTP listener's port; 0 when there is none.
+  int httpPort() const { return httpPort_; }
   sim::JsonLinesLog& log() { return *log_; }
   void stop();
 
@@ -38,10 +40,11 @@ class CloudServer {
   CloudServer() = default;
 
   std::unique_ptr<sim::JsonLinesLog> log_;
-  std::vector<std::unique_ptr<httplib::SSLServer>> servers_;
+  std::vector<std::unique_ptr<httplib::Server>> servers_;
   std::vector<std::thread> threads_;
   std::unique_ptr<ProbeServer> probe_;
   int port_ = 0;
+  int httpPort_ = 0;
 };
 
 }  // namespace cloudsim

@@ -49,6 +49,17 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
          *failure = "--probe-port needs a port number";
          return false;
        }},
+      {"--http-port",
+       [&out](const std::string& value, std::string* failure) {
+         int port = -1;
+         const auto [end, code] = std::from_chars(value.data(), value.data() + value.size(), port);
+         if (code == std::errc() && end == value.data() + value.size() && port >= 0 && port <= 65535) {
+           out.httpPort = port;
+           return true;
+         }
+         *failure = "--http-port needs a port number";
+         return false;
+       }},
       {"--port", portIn(out.port, "--port")},
       {"--wake-wifi-port", portIn(out.wakeWifiPort, "--wake-wifi-port")},
       {"--wake-mobile-port", portIn(out.wakeMobilePort, "--wake-mobile-port")},

@@ -17,7 +17,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: cloudsim --fixture FILE --cert PEM --key PEM [--listen 127.0.0.1]... [--port 0]"
-    " [--log FILE] [--ready-file FILE]"
+    " [--log FILE] [--ready-file FILE] [--http-port N]"
     " [--wake-wifi-port 0] [--wake-mobile-port 0]\n";
 
 void runControl(cloudsim::CloudState* state, cloudsim::WakeServers* wake, const cloudsim::Json& command,
@@ -43,6 +43,11 @@ void runControl(cloudsim::CloudState* state, cloudsim::WakeServers* wake, const 
   if (named && command["cmd"] == "set_delay" && command.contains("path") &&
       command["path"].is_string() && command.contains("ms") && command["ms"].is_number_integer()) {
     state->setDelay(command["path"].get<std::string>(), command["ms"].get<int>());
+    std::cout << "ok" << std::endl;
+  } else if (named && command["cmd"] == "set_status" && command.contains("path") &&
+             command["path"].is_string() && command.contains("status") && command["status"].is_number_integer()) {
+    state->forceAnswer(command["path"].get<std::string>(), command["status"].get<int>(),
+                       command.value("body", cloudsim::Json::object()));
     std::cout << "ok" << std::endl;
   } else if (std::string error; wake && wake->control(command, &error)) {
     if (error.empty())
@@ -95,6 +100,7 @@ int main(int argc, char** argv) {
   nlohmann::json ready{{"port", server->port()}, {"pid", static_cast<int>(::getpid())}};
   if (wake) ready["wakeup"] = wake->ports();
   if (!sim::writeReadyFileIfAsked("cloudsim", commandLine->readyFile, ready)) return 1;
+  if (server->httpPort() > 0) std::cout << "cloudsim plain HTTP on port " << server->httpPort() << std::endl;
   std::cout << "cloudsim listening on port " << server->port() << std::endl;
 
   sim::readControlLinesInBackground([&state, &wake](const std::string& line) { control(&state, wake.get(), line); });

@@ -83,7 +83,8 @@ CloudsimFixture::CloudsimFixture(Options options) : dir_(std::make_unique<QTempo
                            "--cert",    QString::fromStdString(options.certificate.string()),
                            "--key",     QString::fromStdString(options.privateKey.string()),
                            "--log",     QString::fromStdString(requestLogPath().string()),
-                           "--ready-file", dir_->filePath("ready.json")};
+                           "--ready-file", dir_->filePath("ready.json"),
+                           "--http-port", "0"};
   for (const auto& address : options.listen) arguments << "--listen" << QString::fromStdString(address);
   if (options.probePort > 0) arguments << "--probe-port" << QString::number(options.probePort);
   process_ = std::make_unique<QProcess>();
@@ -91,7 +92,11 @@ CloudsimFixture::CloudsimFixture(Options options) : dir_(std::make_unique<QTempo
   process_->start(QString::fromStdString(program()), arguments);
   QDeadlineTimer deadline(10000);
   QByteArray output;
-  while (!deadline.hasExpired() && !output.contains('\n') && process_->state() != QProcess::NotRunning) {
+  const auto listening = [&output] {
+    const int at = output.indexOf("listening on port ");
+    return at >= 0 && output.indexOf('\n', at) >= 0;
+  };
+  while (!deadline.hasExpired() && !listening() && process_->state() != QProcess::NotRunning) {
     process_->waitForReadyRead(100);
     output += process_->readAllStandardOutput();
   }
@@ -102,6 +107,9 @@ CloudsimFixture::CloudsimFixture(Options options) : dir_(std::make_unique<QTempo
     return;
   }
   port_ = output.mid(at + marker.size()).trimmed().toInt();
+  const QByteArray plainMarker = "plain HTTP on port ";
+  if (const int plain = output.indexOf(plainMarker); plain >= 0)
+    httpPort_ = output.mid(plain + plainMarker.size(), output.indexOf('\n', plain) - plain - plainMarker.size()).toInt();
   std::ifstream ready(dir_->filePath("ready.json").toStdString());
   const auto readyJson = nlohmann::json::parse(ready, nullptr, false);
   if (readyJson.is_object() && readyJson.contains("wakeup")) wakeupPorts_ = readyJson["wakeup"];
@@ -156,6 +164,10 @@ bool CloudsimFixture::waitForRequests(const std::string& path, size_t count, int
 
 bool CloudsimFixture::setDelay(const std::string& path, int ms) {
   return control({{"cmd", "set_delay"}, {"path", path}, {"ms", ms}});
+}
+
+bool CloudsimFixture::setStatus(const std::string& path, int status, const nlohmann::json& body) {
+  return control({{"cmd", "set_status"}, {"path", path}, {"status", status}, {"body", body}});
 }
 
 bool CloudsimFixture::control(const nlohmann::json& command) {

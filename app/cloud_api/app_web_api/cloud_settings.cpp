@@ -40,6 +40,25 @@ const core::SettingField<CloudSettings> kFields[] = {
     {"bwlxSecret", &CloudSettings::bwlxSecret},
     {"veggAppId", &CloudSettings::veggAppId},
     {"veggCipherKey", &CloudSettings::veggCipherKey},
+    {"accountGatewayHostPrefix", &CloudSettings::accountGatewayHostPrefix},
+    {"accountGatewayHostDomain", &CloudSettings::accountGatewayHostDomain},
+    {"accountDevHost", &CloudSettings::accountDevHost},
+    {"accountDevPort", &CloudSettings::accountDevPort},
+    {"configServiceUrl", &CloudSettings::configServiceUrl},
+    {"configServiceUrlRegion2", &CloudSettings::configServiceUrlRegion2},
+    {"configServiceUrlRegion3", &CloudSettings::configServiceUrlRegion3},
+    {"configServiceUrlRegion4", &CloudSettings::configServiceUrlRegion4},
+    {"accountAccessKey", &CloudSettings::accountAccessKey},
+    {"accountSecretKey", &CloudSettings::accountSecretKey},
+    {"kelvaroAccessKey", &CloudSettings::kelvaroAccessKey},
+    {"kelvaroSecretKey", &CloudSettings::kelvaroSecretKey},
+    {"kzrtqmAccessKey", &CloudSettings::kzrtqmAccessKey},
+    {"kzrtqmSecretKey", &CloudSettings::kzrtqmSecretKey},
+    {"qubranAccessKey", &CloudSettings::qubranAccessKey},
+    {"qubranSecretKey", &CloudSettings::qubranSecretKey},
+    {"legacyFirmwareHost", &CloudSettings::legacyFirmwareHost},
+    {"legacyFirmwarePort", &CloudSettings::legacyFirmwarePort},
+    {"birdAiServiceUrl", &CloudSettings::birdAiServiceUrl},
     {"cacheDatabaseName", &CloudSettings::cacheDatabaseName},
     {"cacheFolder", &CloudSettings::cacheFolder},
     {"extraCaFile", &CloudSettings::extraCaFile},
@@ -73,6 +92,21 @@ std::string CloudSettings::devUrl() const {
 
 std::string CloudSettings::lanTestUrl() const {
   return lanTestHost.empty() ? std::string() : "http://" + lanTestHost + ":" + std::to_string(lanTestPort);
+}
+
+std::string CloudSettings::accountGatewayUrlOfRegion(const std::string& region) const {
+  return "https://" + accountGatewayHostPrefix + region + accountGatewayHostDomain;
+}
+
+std::string CloudSettings::accountDevUrl() const {
+  return "https://" + accountDevHost + ":" + std::to_string(accountDevPort);
+}
+
+std::string CloudSettings::configUrlOfRegion(const std::string& region) const {
+  if (region == "2") return configServiceUrlRegion2;
+  if (region == "3") return configServiceUrlRegion3;
+  if (region == "4") return configServiceUrlRegion4;
+  return configServiceUrl;
 }
 
 std::filesystem::path CloudSettings::cacheDatabaseFile() const {

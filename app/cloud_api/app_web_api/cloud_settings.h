@@ -57,6 +57,29 @@ struct CloudSettings {
   std::string bwlxSecret;
   std::string veggAppId;
   std::string veggCipherKey;
+  // Account and configuration client: account gateway prefix + region + domain, the
+  // development gateway (debug builds), the configuration hosts (base addresses) and
+  // the key pairs of the anonymous signature, chosen by the app variant.
+  std::string accountGatewayHostPrefix = "account-r";
+  std::string accountGatewayHostDomain = ".corvane-account.invalid";
+  std::string accountDevHost = "account-dev.corvane-account.invalid";
+  int accountDevPort = 2334;
+  std::string configServiceUrl = "https://config.corvane-account.invalid";
+  std::string configServiceUrlRegion2 = "https://config-hk.corvane-account.invalid";
+  std::string configServiceUrlRegion3 = "https://config-us.corvane-account.invalid";
+  std::string configServiceUrlRegion4 = "https://config-eu.corvane-account.invalid";
+  std::string accountAccessKey;
+  std::string accountSecretKey;
+  std::string kelvaroAccessKey;
+  std::string kelvaroSecretKey;
+  std::string kzrtqmAccessKey;
+  std::string kzrtqmSecretKey;
+  std::string qubranAccessKey;
+  std::string qubranSecretKey;
+  // The older firmware host (plain HTTP) and the bird-detection AI service.
+  std::string legacyFirmwareHost = "firmware-old.corvane-cloud.invalid";
+  int legacyFirmwarePort = 808;
+  std::string birdAiServiceUrl = "https://bird-ai.corvane-cloud.invalid";
   // The response cache's disk store: <folder>/<name>.db; an empty folder means the
   // app-data folder of the user.
   std::string cacheDatabaseName = "web_api_cache";
@@ -78,6 +101,12 @@ struct CloudSettings {
   std::string devUrl() const;
   std::string lanTestUrl() const;
   std::filesystem::path cacheDatabaseFile() const;
+  // The account client's hosts: "https://" + prefix + region + domain; the
+  // development gateway; the configuration host of a region ("2", "3", "4"; any other
+  // gives the default one).
+  std::string accountGatewayUrlOfRegion(const std::string& region) const;
+  std::string accountDevUrl() const;
+  std::string configUrlOfRegion(const std::string& region) const;
 };
 
 }  // namespace cloud_api

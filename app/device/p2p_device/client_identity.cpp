@@ -131,9 +131,8 @@ QCoro::Task<std::optional<std::string>> P2PBasisDevice::getServiceParam() {
         const auto& body = result.response().data;
         if (body.is_array() && !body.empty() && body.front().is_string() && !body.front().get<std::string>().empty()) {
           param = body.front().get<std::string>();
-          if (!cache.saveServiceParam(group, *param)) {
-            KQLog::warn("service parameter of " + group + ": not cached", kTag);
-          }
+          // Best-effort cache: the answer is used whether or not it could be kept.
+          (void)cache.saveServiceParam(group, *param);
         }
       }
       if (!param) {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "cloud_api/app_web_api/preference_reader.h"
+#include "cloud_api/app_web_client/client_preferences.h"
 #include "core/clock.h"
 #include "device/basis_device.h"
 #include "core/kv_store.h"
@@ -121,6 +122,7 @@ void AppStartup::shutdown() {
   platform::UserManager::getInstance().attach(nullptr);
   stores::Preferences::instance().attach(nullptr);
   cloud_api::setProcessPreferences(nullptr);
+  cloud_api::setProcessClientPreferences(nullptr);
   AppStores::close();
   state().run.reset();
   state().kind.reset();

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "cloud_api/app_web_api/preference_reader.h"
+#include "cloud_api/app_web_client/client_preferences.h"
 #include "core/coro.h"
 #include "core/service_locator.h"
 #include "logging/kq_log.h"
@@ -40,6 +41,7 @@ void openKindStores(const QString& folder) {
   platform::UserManager::getInstance().attach(AppStores::preferences());
   stores::Preferences::instance().attach(AppStores::preferences());
   cloud_api::setProcessPreferences(std::make_shared<cloud_api::KvStorePreferenceReader>(AppStores::preferences()));
+  cloud_api::setProcessClientPreferences(std::make_shared<cloud_api::KvClientPreferences>(AppStores::preferences()));
 }
 
 void registerLanguageProvider() {

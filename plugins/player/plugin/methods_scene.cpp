@@ -38,13 +38,27 @@ void InitialObs(DeskPlayerPlugin& plugin, const EncodableValue& arguments, Reply
   ReplyTask task;
   task.name = "InitializeOBS";
   task.failure = kFalse;
-  task.work = [compositor, app_path, dpi, company, product, pools, registrar, alive = plugin.alive(), reply] {
-    const bool started = compositor != nullptr && compositor->InitializeOBS(app_path, dpi, company, product, pools);
-    // The hand-over runs on the UI thread before the reply.
-    PostToMainThread([compositor, registrar, alive, started] {
-      if (started && alive->load()) compositor->OnStarted(registrar);
-    });
-    return EncodableValue(started);
+  task.work = [compositor, app_path, dpi, company, product, pools, registrar, alive = plugin.alive()] {
+    // An exception must still end in a reply: the pool would swallow it silently.
+    return Guarded(
+        [&] {
+          const bool started =
+              compositor != nullptr && compositor->InitializeOBS(app_path, dpi, company, product, pools);
+          PLAYER_LOG(info, "IniteObs:%d ,App Path:%s", started ? 1 : 0, app_path.c_str());
+          // The hand-over runs on the UI thread before the reply.
+          PostToMainThread([compositor, registrar, alive, started] {
+            if (started && alive->load()) compositor->OnStarted(registrar);
+          });
+          return EncodableValue(started);
+        },
+        kFalse,
+        [](const char* error) {
+          if (error != nullptr) {
+            PLAYER_LOG(error, "IniteObs failed: %s", error);
+          } else {
+            PLAYER_LOG(error, "IniteObs failed with unknown exception");
+          }
+        });
   };
   task.logScheduleFailure = [](const char* error) {
     if (error != nullptr) {

@@ -2,6 +2,7 @@
 // a renderer on the compositor's ticks and a pixel-buffer texture of the UI; the
 // texture cache through which device sources are found by id.
 #include <obs.h>
+#include <obs.hpp>
 
 #include <algorithm>
 #include <string>
@@ -56,9 +57,9 @@ int64_t VideoLayoutManager::RegisterRendererPixelBuffer(const std::shared_ptr<Sc
   // The texture is unregistered before its renderer ends (the renderer leaves the
   // table only in the unregistration's completion), so the raw pointer stays valid.
   SceneRenderer* raw = renderer.get();
-  return RegisterPixelBufferTexture(
+  return RegisterRetainedTexture(
       [raw](void*, int32_t* width, int32_t* height) { return raw->PreparePixelBuffer(width, height); }, raw,
-      [raw](void*) { raw->ReleasePixelBuffer(); });
+      [raw](void*) { raw->ReleasePixelBuffer(); }, [raw](void*) { return raw->RetainPixelBuffer(); });
 }
 
 // Scene textures would be shared GPU textures when the compositor and the UI used
@@ -191,18 +192,17 @@ int64_t VideoLayoutManager::RenderRegisterRangeScene(int32_t mode, int32_t layou
   obs_scene_t* scene = obs_scene_create_private(name.c_str());
   if (scene == nullptr) return -1;
   auto renderer = std::make_shared<SceneRenderer>(*this, mode, layout_type, scene);
-  renderer->ownsScene = true;
+  renderer->ownedScene.reset(scene);
   renderer->rangeBase = first;
   {
     std::lock_guard<std::mutex> hold(renderer->lock);
     renderer->uiDelivery = false;
   }
-  obs_data_t* background_settings = obs_data_create();
+  OBSDataAutoRelease background_settings = obs_data_create();
   obs_data_set_string(background_settings, "file", (dataPath_ + "empty.png").c_str());
   obs_data_set_bool(background_settings, "unload", false);
-  obs_source_t* background =
+  OBSSourceAutoRelease background =
       obs_source_create_private(CORVANE_PICTURE_SOURCE_ID, "range_background", background_settings);
-  obs_data_release(background_settings);
   if (background == nullptr) SCENE_LOG(warn, "Failed to create range scene empty background source");
   bool complete = true;
   {
@@ -218,7 +218,6 @@ int64_t VideoLayoutManager::RenderRegisterRangeScene(int32_t mode, int32_t layou
       renderer->rangeCellItems.push_back(AddToScene(scene, source, cell, layout_type));
     }
   }
-  obs_source_release(background);
   if (!complete) return -1;
   EnsureGridOverlay(scene, layout_type, count);
   renderer->pipeDelivery = kind == kKindPipeOn;

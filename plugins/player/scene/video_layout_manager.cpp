@@ -219,13 +219,7 @@ void VideoLayoutManager::ChooseOutputScene() {
     if (scene != nullptr) currentMode_ = mode;
   }
   if (scene == nullptr) SCENE_LOG(warn, "No scene found for any layout type and mode!");
-  obs_source_t* source = scene != nullptr ? obs_scene_get_source(scene) : nullptr;
-  outputSource_ = source;
-  if (source != nullptr) {
-    obs_source_inc_showing(source);
-    obs_set_output_source(static_cast<uint32_t>(currentMode_), source);
-    outputChannel_ = currentMode_;
-  }
+  ShowOutputLocked(scene != nullptr ? obs_scene_get_source(scene) : nullptr);
 }
 
 void VideoLayoutManager::UpdateUserInfo(const std::map<std::string, std::string>& info) {
@@ -271,15 +265,16 @@ void VideoLayoutManager::SetTexturePart(std::shared_ptr<TexturePart> part) {
   if (textureImpl_ == nullptr) textureImpl_ = std::move(part);
 }
 
-int64_t VideoLayoutManager::RegisterPixelBufferTexture(std::function<void*(void*, int32_t*, int32_t*)> provider,
-                                                       void* owner, std::function<void(void*)> release) {
+int64_t VideoLayoutManager::RegisterRetainedTexture(std::function<void*(void*, int32_t*, int32_t*)> provider,
+                                                    void* owner, std::function<void(void*)> release,
+                                                    std::function<std::shared_ptr<void>(void*)> retain) {
   std::shared_ptr<TexturePart> part;
   {
     std::lock_guard<std::mutex> guard(textureImplMutex_);
     part = textureImpl_;
   }
-  if (part == nullptr || !provider) return -1;
-  return part->RegisterPixelBufferTexture(std::move(provider), owner, std::move(release));
+  if (part == nullptr || !provider || !release || !retain) return -1;
+  return part->RegisterRetainedTexture(std::move(provider), owner, std::move(release), std::move(retain));
 }
 
 bool VideoLayoutManager::MarkTextureFrameAvailable(int64_t texture_id) {

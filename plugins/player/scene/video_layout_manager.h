@@ -73,8 +73,8 @@ class VideoLayoutManager {
 
   // The first texture part given is kept.
   void SetTexturePart(std::shared_ptr<TexturePart> part);
-  int64_t RegisterPixelBufferTexture(std::function<void*(void*, int32_t*, int32_t*)> provider, void* owner,
-                                     std::function<void(void*)> release);
+  int64_t RegisterRetainedTexture(std::function<void*(void*, int32_t*, int32_t*)> provider, void* owner,
+                                  std::function<void(void*)> release, std::function<std::shared_ptr<void>(void*)> retain);
   bool MarkTextureFrameAvailable(int64_t texture_id);
   bool UnregisterTexture(int64_t texture_id, std::function<void(bool)> done);
 
@@ -163,7 +163,7 @@ class VideoLayoutManager {
   void EnsureGridOverlay(obs_scene_t* scene, int32_t layout_type, int32_t cells);
   obs_source_t* GetSharedGridSource(obs_scene_t* scene, int32_t layout_type, int32_t cells);
   obs_sceneitem_t* PoolItemLocked(int32_t mode, int32_t position) const;
-  void ShowOutputLocked(obs_source_t* source, int32_t channel);
+  void ShowOutputLocked(obs_source_t* source);
   void UpdateOutputLocked(int32_t mode);
   void UpdateSourceFrameStateLocked(obs_source_t* source, int32_t state, const std::string& picture);
   [[nodiscard]] bool ResetViewportLocked(int32_t mode, int32_t layout_type, int32_t position);
@@ -180,7 +180,7 @@ class VideoLayoutManager {
   std::atomic<int64_t> nextSourceTextureId_{kSourceTextureIdBase};
   std::shared_ptr<TexturePart> textureImpl_;
   std::mutex textureImplMutex_;
-  std::atomic<obs_source_t*> outputSource_{nullptr};
+  std::atomic<obs_source_t*> outputSource_{nullptr};  // the current scene, holding a showing reference
   std::map<int64_t, obs_source_t*> textureCache_;
   std::map<std::string, obs_source_t*> sharedGridSources_;
   std::mutex gridMutex_;  // guards sharedGridSources_
@@ -204,7 +204,6 @@ class VideoLayoutManager {
   std::array<std::array<layout_geometry::Rect, layout_geometry::kMaxCells>, kLayoutTypes> cellRects_{};
   std::array<std::array<std::vector<obs_scene_t*>, kModes>, kLayoutTypes> pageScenes_;
   int32_t currentMode_ = 0;
-  int32_t outputChannel_ = -1;  // the channel that holds outputSource_
   std::array<std::array<int32_t, kLayoutTypes>, kModes> currentPage_{};
   std::array<std::array<std::array<obs_sceneitem_t*, kPositions>, kLayoutTypes>, kModes> sceneItems_{};
   std::array<std::array<std::array<int64_t, kPositions>, kLayoutTypes>, kModes> pageTextureIds_;

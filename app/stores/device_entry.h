@@ -8,7 +8,9 @@
 
 #include <QDateTime>
 #include <functional>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 
@@ -30,6 +32,8 @@ class DeviceEntry {
   // The session object: drop its listeners; dispose of it.
   virtual void removeSessionListeners() = 0;
   virtual void destroySession() = 0;
+  // The P2P client handle of the session, when it has one.
+  virtual std::optional<int64_t> sessionHandle() const = 0;
 };
 
 // One channel of an NVR as the model map holds it.

@@ -31,6 +31,13 @@ std::shared_ptr<DeviceEntry> DeviceList::getDeviceInfo(std::string_view id) cons
   return nullptr;
 }
 
+std::shared_ptr<DeviceEntry> DeviceList::getDeviceInfoByHandle(int64_t handle) const {
+  for (const auto& entry : _deviceList) {
+    if (entry && entry->sessionHandle() == handle) return entry;
+  }
+  return nullptr;
+}
+
 std::shared_ptr<DeviceEntry> DeviceList::build(const NewDeviceEntry& entry) {
   if (!factory_) {
     KQLog::error("no device entry factory: " + entry.id + " not added");

@@ -33,6 +33,8 @@ class DeviceList {
     return std::dynamic_pointer_cast<Info>(getDeviceInfo(id));
   }
   bool containsKey(std::string_view id) const { return getDeviceInfo(id) != nullptr; }
+  // The entry whose session holds the P2P client handle, or null.
+  std::shared_ptr<DeviceEntry> getDeviceInfoByHandle(int64_t handle) const;
 
   // A listed id: only the entry's password (and its session's) and name are replaced
   // and the entry is returned. Otherwise a new entry is built, its info applied

@@ -212,14 +212,30 @@ std::vector<nlohmann::json> DeviceManager::getNvrListInfoList(std::string_view n
   return channels;
 }
 
-bool DeviceManager::saveNvrListInfoList(std::string_view nvrId, const std::vector<nlohmann::json>& channels) {
+namespace {
+
+template <typename Json>
+std::optional<std::vector<std::string>> channelTexts(const std::vector<Json>& channels) {
   std::vector<std::string> texts;
   texts.reserve(channels.size());
   for (const auto& channel : channels) {
-    if (!channel.is_object()) return false;
+    if (!channel.is_object()) return std::nullopt;
     texts.push_back(core::json::dump(channel));
   }
-  return preferences_->set(keys::nvrListInfoList, nvrId, texts);
+  return texts;
+}
+
+}  // namespace
+
+bool DeviceManager::saveNvrListInfoList(std::string_view nvrId, const std::vector<nlohmann::json>& channels) {
+  auto texts = channelTexts(channels);
+  return texts && preferences_->set(keys::nvrListInfoList, nvrId, *texts);
+}
+
+bool DeviceManager::saveOrderedNvrListInfoList(std::string_view nvrId,
+                                               const std::vector<nlohmann::ordered_json>& channels) {
+  auto texts = channelTexts(channels);
+  return texts && preferences_->set(keys::nvrListInfoList, nvrId, *texts);
 }
 
 }  // namespace stores

@@ -156,6 +156,9 @@ class DeviceManager : public DeviceList {
   std::vector<nlohmann::json> getNvrListInfoList(std::string_view nvrId);
   // False (nothing stored) when an element is not a JSON object.
   [[nodiscard]] bool saveNvrListInfoList(std::string_view nvrId, const std::vector<nlohmann::json>& channels);
+  // The same with each object's keys kept in their order (the channel model's record).
+  [[nodiscard]] bool saveOrderedNvrListInfoList(std::string_view nvrId,
+                                                const std::vector<nlohmann::ordered_json>& channels);
 
   // ---- computed reads ----
   // Whole days from now to the end date under "_ai_alarm_package_times"; none when

@@ -12,6 +12,7 @@
 #include "core/secret_protector.h"
 #include "core/service_locator.h"
 #include "logging/kq_log.h"
+#include "model/view_model/device_info.h"
 #include "platform/user_manager.h"
 #include "shell/brand/app_global.h"
 #include "shell/startup/app_stores.h"
@@ -89,6 +90,7 @@ QCoro::Task<void> AppStartup::run(StartupContext context) {
   AppGlobal::ensurePackageInfo();
   configureSecrets(appData);
   stores::DeviceManager::getInstance().setAppFolder(appData.toStdString());
+  stores::DeviceManager::getInstance().setEntryFactory(model::makeDeviceInfo);
   if (!appData.isEmpty()) device::BasisDevice::setDocumentsRoot(std::filesystem::path(appData.toStdString()) / "documents");
 
   StartupServices& services = StartupServices::instance();

@@ -24,6 +24,7 @@ class FakeEntry : public DeviceEntry {
   void setZLM7Info(const nlohmann::json& info) override { applied.push_back("setZLM7Info " + info.dump()); }
   void removeSessionListeners() override { ++listenersRemoved; }
   void destroySession() override { ++sessionsDestroyed; }
+  std::optional<int64_t> sessionHandle() const override { return std::nullopt; }
 
   NewDeviceEntry fields;
   std::vector<std::string> applied;

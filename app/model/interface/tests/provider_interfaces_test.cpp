@@ -16,7 +16,7 @@
 #include "model/interface/i_support_device_provider.h"
 #include "model/interface/i_user_provider.h"
 #include "model/interface/inert_providers.h"
-#include "stand_in_device_model.h"
+#include "device_models.h"
 
 // The fakes generated from the operation lists ignore their arguments.
 #pragma GCC diagnostic ignored "-Wunused-parameter"
@@ -106,7 +106,6 @@ TEST(DeviceSettingProviderTest, EveryOperationWithoutListEntryFailsAtOnceWithout
 
 TEST(DeviceSettingProviderTest, AModelWithItsListEntryReachesTheImplementation) {
   const ModelPtr model = modelWithEntry();
-  if (!model) GTEST_SKIP() << "the data model's list entry needs the session layer";
   RecordingSettingProvider provider;
   EXPECT_FALSE(QCoro::waitFor(provider.alarmLever(model)));  // the implementation's answer
   QCoro::waitFor(provider.getStatus(model));

@@ -1,5 +1,7 @@
 #include "media_settings.h"
 
+#include <nlohmann/json.hpp>
+
 namespace camsim::media {
 
 namespace {

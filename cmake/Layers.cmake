@@ -10,9 +10,9 @@
 # link graph at configure time and checks the #include lines of app/ now and again on
 # every build (target corvane_layer_check, which the app libraries depend on).
 
+# The rule covers libraries: programs (the tests among them) are the top of their area.
+# Top-level folders grouped into areas; folders of one area may depend on each other.
 set(CORVANE_AREA_RANKS engine=0 native=1 app=2 runner=2 sim=2)
-# Libraries only: programs (the tests among them) are the top of their area.
-# Areas that share a rank and may depend on each other.
 set(CORVANE_AREA_GROUPS engine=engine basedeps=engine plugins=native outside=native
                         app=app runner=runner sim=sim)
 set(CORVANE_APP_RANKS
@@ -26,7 +26,8 @@ set(CORVANE_APP_RANKS
 set(CORVANE_NO_WIDGETS_LAYERS native app/logging app/core_base app/core_storage app/platform
                               app/stores app/cloud_api app/device)
 
-function(_corvane_rank table key out)
+# The value of `key` in a list of key=value entries, or "".
+function(_corvane_lookup table key out)
   foreach(entry IN LISTS ${table})
     string(REPLACE "=" ";" pair "${entry}")
     list(GET pair 0 name)
@@ -60,7 +61,7 @@ function(_corvane_target_layer target out)
   endif()
   string(REPLACE "/" ";" parts "${rel}")
   list(GET parts 0 area)
-  _corvane_rank(CORVANE_AREA_GROUPS ${area} group)
+  _corvane_lookup(CORVANE_AREA_GROUPS ${area} group)
   if(NOT group)
     return()
   endif()
@@ -87,11 +88,11 @@ function(_corvane_layer_allows from to out)
   if(from_group STREQUAL to_group)
     string(REGEX REPLACE "^[^/]*/" "" from_module ${from})
     string(REGEX REPLACE "^[^/]*/" "" to_module ${to})
-    _corvane_rank(CORVANE_APP_RANKS ${from_module} from_rank)
-    _corvane_rank(CORVANE_APP_RANKS ${to_module} to_rank)
+    _corvane_lookup(CORVANE_APP_RANKS ${from_module} from_rank)
+    _corvane_lookup(CORVANE_APP_RANKS ${to_module} to_rank)
   else()
-    _corvane_rank(CORVANE_AREA_RANKS ${from_group} from_rank)
-    _corvane_rank(CORVANE_AREA_RANKS ${to_group} to_rank)
+    _corvane_lookup(CORVANE_AREA_RANKS ${from_group} from_rank)
+    _corvane_lookup(CORVANE_AREA_RANKS ${to_group} to_rank)
   endif()
   if(from_rank STREQUAL "" OR to_rank STREQUAL "")
     message(FATAL_ERROR "Layering: no rank for '${from}' or '${to}' in cmake/Layers.cmake")

@@ -71,7 +71,7 @@ function(_corvane_pch_kind target out)
   endif()
   if(test)
     set(test_kinds plain=test_pie qt=test_core qt_widgets=test_qt)
-    _corvane_rank(test_kinds ${kind} kind)
+    _corvane_lookup(test_kinds ${kind} kind)
   endif()
   get_target_property(type ${target} TYPE)
   if(kind STREQUAL "plain" AND type STREQUAL "EXECUTABLE")
@@ -111,10 +111,12 @@ function(corvane_precompile_headers)
       endif()
     endif()
     target_precompile_headers(${target} REUSE_FROM corvane_pch_${kind})
-    # GCC 12 reports its known false -Warray-bounds on std::string's operator+ (inlined
-    # from the system headers) when those headers come from a precompiled header.
+    # Read from a precompiled header, GCC 12 no longer keeps its middle-end warnings out
+    # of the system headers: it reports its known false -Warray-bounds and
+    # -Wstringop-overread/-overflow on std::string's operator+ inlined into our code
+    # (none of them without the precompiled header).
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-      target_compile_options(${target} PRIVATE -Wno-array-bounds)
+      target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overread -Wno-stringop-overflow)
     endif()
   endforeach()
 endfunction()

@@ -1,154 +1,182 @@
-// The compositor under load: N camera sources (1, 4, 16) each decoding a 1080p
-// H.264 stream like the simulator's (libx264 ultrafast, zero latency, a key frame
-// every second) pushed at 25 frames a second, composed on a 1920 × 1080 canvas and
-// read back into a pixel-buffer texture on every tick. For each N it prints the
-// process CPU per source, the readback time per frame, and the same streams
-// decoded by plain FFmpeg; the last line is the ratio of the two CPU figures.
-// Needs an X display (CORVANE_TEST_DISPLAY or DISPLAY).
+// The compositor without a GPU, against plain FFmpeg. The same 1080p H.264
+// stream (see bench_compositor_clip.h) is pushed at 25 frames a second into
+// N = 1, 4 and 16 camera sources of a page on a 1920 × 1080 canvas at 25 frames a
+// second; the page texture goes the real way to the UI (the plugin's external
+// textures) and a view pulls every picture at its size (1920 × 1080). Measured:
+// process CPU, frames decoded, pictures delivered to the view, CPU per delivered
+// picture, and the readback time per 1080p picture (p50, p95). The baseline runs
+// in a separate process (this program with --baseline): decode, scale to the cell
+// and convert to BGRA for the same N streams, CPU from getrusage of that process.
+// Each N runs three times; the spread is the smallest and largest value. The idle
+// compositor (started, nothing bound, no texture) is measured first. The last line
+// gives the ratios project CPU / baseline CPU and the idle CPU.
+// Arguments: the N to run (1, 4, 16; all when none). Needs an X display
+// (CORVANE_TEST_DISPLAY or DISPLAY); `xvfb-run -a` gives one.
 #include <obs.h>
-#include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "scene/frame_decoder.h"
+#include "bench_compositor_clip.h"
+#include "engine/texture_registrar.h"
+#include "plugin/scene_compositor.h"
 #include "scene/scene_renderer.h"
 #include "scene/source_entry.h"
-#include "scene/texture_part.h"
+#include "scene/source_types.h"
 #include "scene/video_layout_manager.h"
 
 extern "C" {
-#include <libavcodec/avcodec.h>
 #include <libavutil/log.h>
-#include <libavutil/opt.h>
 }
+
+int RunBaseline(int argc, char** argv);
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using Packets = std::vector<std::vector<uint8_t>>;
+using benchclip::kRate;
 
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
-constexpr int kRate = 25;
-constexpr int kClipFrames = 50;
-constexpr double kWarmUpSeconds = 1.0;
+constexpr int kCanvasWidth = 1920;
+constexpr int kCanvasHeight = 1080;
+constexpr double kWarmUpSeconds = 1.5;
 constexpr double kMeasureSeconds = 4.0;
+constexpr double kIdleSeconds = 3.0;
+constexpr int kRepeats = 3;
+// A run counts as keeping up when it reaches 98 % of the wanted rate (the window
+// edges cut a picture or two).
+constexpr double kKeepUp = 0.98;
 
-// A texture part that takes every frame and copies nothing: the cost measured is
-// the compositor's, up to the filled pixel buffer.
-class NullTexturePart : public player::TexturePart {
- public:
-  int64_t RegisterPixelBufferTexture(BufferProvider, void*, ReleaseCallback) override { return ++next_; }
-  bool MarkTextureFrameAvailable(int64_t) override { return true; }
-  bool UnregisterTexture(int64_t, std::function<void(bool)> done) override {
-    if (done) done(true);
-    return true;
-  }
-
- private:
-  std::atomic<int64_t> next_{0};
-};
-
-double CpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+std::string LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
 }
 
-// A moving picture with detail, so that P-frames carry real work.
-Packets EncodeClip() {
-  Packets packets;
-  const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
-  if (codec == nullptr) return packets;
-  AVCodecContext* context = avcodec_alloc_context3(codec);
-  context->width = kWidth;
-  context->height = kHeight;
-  context->time_base = AVRational{1, kRate};
-  context->framerate = AVRational{kRate, 1};
-  context->pix_fmt = AV_PIX_FMT_YUV420P;
-  context->gop_size = kRate;
-  context->max_b_frames = 0;
-  context->bit_rate = 4'000'000;
-  av_opt_set(context->priv_data, "preset", "ultrafast", 0);
-  av_opt_set(context->priv_data, "tune", "zerolatency", 0);
-  av_opt_set(context->priv_data, "x264-params", "log-level=error:repeat-headers=1", 0);
-  AVFrame* frame = av_frame_alloc();
-  AVPacket* packet = av_packet_alloc();
-  frame->format = context->pix_fmt;
-  frame->width = kWidth;
-  frame->height = kHeight;
-  if (avcodec_open2(context, codec, nullptr) >= 0 && av_frame_get_buffer(frame, 0) >= 0) {
-    uint32_t noise = 12345;
-    for (int index = 0; index < kClipFrames; ++index) {
-      av_frame_make_writable(frame);
-      for (int y = 0; y < kHeight; ++y) {
-        uint8_t* row = frame->data[0] + y * frame->linesize[0];
-        for (int x = 0; x < kWidth; ++x) {
-          noise = noise * 1664525u + 1013904223u;
-          const bool bar = ((x + index * 24) / 160) % 2 == 0;
-          row[x] = static_cast<uint8_t>((bar ? 60 : 170) + ((x ^ y) & 15) + ((noise >> 28) & 7));
+// The UI side: a view that pulls each texture at its size whenever a frame is
+// marked available, on a thread of its own, as the UI would on its thread.
+class BenchView : public engine::TextureRegistrar {
+ public:
+  BenchView(size_t width, size_t height) : width_(width), height_(height), puller_([this] { Pull(); }) {}
+  ~BenchView() override {
+    {
+      std::lock_guard<std::mutex> guard(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    puller_.join();
+  }
+
+  int64_t RegisterTexture(engine::TextureVariant* texture) override {
+    if (std::get_if<engine::PixelBufferTexture>(texture) == nullptr) return -1;
+    std::lock_guard<std::mutex> guard(mutex_);
+    textures_[++next_] = Entry{texture, false};
+    return next_;
+  }
+  bool MarkTextureFrameAvailable(int64_t texture_id) override {
+    {
+      std::lock_guard<std::mutex> guard(mutex_);
+      const auto it = textures_.find(texture_id);
+      if (it == textures_.end()) return false;
+      it->second.marked = true;
+    }
+    changed_.notify_all();
+    return true;
+  }
+  bool UnregisterTexture(int64_t texture_id, std::function<void()> callback) override {
+    bool known = false;
+    {
+      std::lock_guard<std::mutex> guard(mutex_);
+      known = textures_.erase(texture_id) > 0;
+    }
+    if (callback) callback();
+    return known;
+  }
+  uint64_t delivered() const { return delivered_.load(); }
+  size_t lastWidth() const { return lastWidth_.load(); }
+
+ private:
+  struct Entry {
+    engine::TextureVariant* texture;
+    bool marked;
+  };
+
+  void Pull() {
+    std::unique_lock<std::mutex> guard(mutex_);
+    while (true) {
+      changed_.wait(guard, [this] {
+        return stop_ || std::any_of(textures_.begin(), textures_.end(), [](const auto& e) { return e.second.marked; });
+      });
+      if (stop_) return;
+      for (auto& [id, entry] : textures_) {
+        if (!entry.marked) continue;
+        entry.marked = false;
+        const engine::PixelBuffer* pixels =
+            std::get<engine::PixelBufferTexture>(*entry.texture).CopyPixelBuffer(width_, height_);
+        if (pixels != nullptr && pixels->buffer != nullptr) {
+          delivered_.fetch_add(1);
+          lastWidth_ = pixels->width;
         }
-      }
-      for (int plane = 1; plane < 3; ++plane) {
-        for (int y = 0; y < kHeight / 2; ++y) {
-          uint8_t* row = frame->data[plane] + y * frame->linesize[plane];
-          for (int x = 0; x < kWidth / 2; ++x) row[x] = static_cast<uint8_t>(128 + ((x + y + index * 3) % 64) - 32);
-        }
-      }
-      frame->pts = index;
-      if (avcodec_send_frame(context, frame) < 0) break;
-      while (avcodec_receive_packet(context, packet) >= 0) {
-        packets.emplace_back(packet->data, packet->data + packet->size);
-        av_packet_unref(packet);
       }
     }
   }
-  av_packet_free(&packet);
-  av_frame_free(&frame);
-  avcodec_free_context(&context);
-  return packets;
-}
 
-// CPU seconds that plain FFmpeg needs to decode `frames` frames of each of N streams.
-double PlainDecodeCpu(const Packets& clip, int streams, int frames) {
-  const double before = CpuSeconds();
-  std::vector<std::thread> threads;
-  for (int s = 0; s < streams; ++s) {
-    threads.emplace_back([&clip, frames] {
-      player::FrameDecoder decoder;
-      for (int i = 0; i < frames; ++i) {
-        const std::vector<uint8_t>& packet = clip[i % clip.size()];
-        decoder.Decode(player::kCodecH264, packet.data(), packet.size());
-      }
-    });
-  }
-  for (std::thread& thread : threads) thread.join();
-  return CpuSeconds() - before;
-}
-
-struct Run {
-  double cpuSeconds = 0;
-  double seconds = 0;
-  uint32_t ticks = 0;   // compositor frames in the window
-  uint32_t lagged = 0;  // of which late
-  uint64_t frames = 0;
-  double readbackMs = 0;
-  double passMs = 0;
+  const size_t width_;
+  const size_t height_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::map<int64_t, Entry> textures_;
+  int64_t next_ = 0;
+  bool stop_ = false;
+  std::atomic<uint64_t> delivered_{0};
+  std::atomic<size_t> lastWidth_{0};
+  std::thread puller_;
 };
 
-// Pushes the clip into N bound sources at 25 frames a second while a page texture
-// of the matching layout renders on every tick.
-Run ComposeAndRead(player::VideoLayoutManager& layouts, const Packets& clip, int streams, int layout_type) {
+struct Run {
+  double cpuPercent = 0;
+  double picturesPerSecond = 0;
+  double decodedPerSecond = 0;
+  double cpuMsPerPicture = 0;
+  double readbackP50Ms = 0;
+  double readbackP95Ms = 0;
+  uint32_t pictureWidth = 0;
+  double baselineCpuPercent = 0;
+  double baselineDecodedPerSecond = 0;
+  double ratio = 0;
+};
+
+double Percentile(std::vector<uint32_t> samples, double share) {
+  if (samples.empty()) return 0;
+  std::sort(samples.begin(), samples.end());
+  const size_t index = std::min(samples.size() - 1, static_cast<size_t>(share * (samples.size() - 1) + 0.5));
+  return samples[index] / 1000.0;
+}
+
+std::shared_ptr<player::SceneRenderer> RendererOf(player::VideoLayoutManager& layouts, int64_t texture) {
+  for (const auto& candidate : layouts.CopyRenderers()) {
+    if (candidate->textureId == texture) return candidate;
+  }
+  return nullptr;
+}
+
+// The compositor side of one run.
+void Compose(player::VideoLayoutManager& layouts, BenchView& view, const benchclip::Packets& clip, int streams,
+             int layout_type, Run* run) {
   std::vector<obs_source_t*> sources;
   for (int position = 0; position < streams; ++position) {
     int32_t bound = position;
@@ -156,117 +184,212 @@ Run ComposeAndRead(player::VideoLayoutManager& layouts, const Packets& clip, int
     if (item == nullptr) continue;
     obs_source_t* source = obs_sceneitem_get_source(item);
     obs_data_t* settings = obs_source_get_settings(source);
-    obs_data_set_int(settings, "decode_id", player::kCodecH264);
+    obs_data_set_int(settings, "decode_id", 27);
     obs_data_release(settings);
     sources.push_back(source);
   }
   layouts.SetLayoutType(0, layout_type);
   const int64_t texture = layouts.RenderRegisterScene2(0, layout_type, 0, 0);
-  std::shared_ptr<player::SceneRenderer> renderer;
-  for (const auto& candidate : layouts.CopyRenderers()) {
-    if (candidate->textureId == texture) renderer = candidate;
-  }
+  std::shared_ptr<player::SceneRenderer> renderer = RendererOf(layouts, texture);
 
   std::atomic<bool> stop{false};
   std::vector<std::thread> pushers;
-  for (obs_source_t* source : sources) {
-    pushers.emplace_back([&clip, source, &stop] {
-      auto next = Clock::now();
+  for (size_t s = 0; s < sources.size(); ++s) {
+    pushers.emplace_back([&clip, &stop, source = sources[s], offset = s * 40 / sources.size()] {
+      auto next = Clock::now() + std::chrono::milliseconds(offset);
+      std::this_thread::sleep_until(next);
       for (size_t i = 0; !stop; ++i) {
         const std::vector<uint8_t>& packet = clip[i % clip.size()];
-        const uint32_t key = (i % kRate) == 0 ? CORVANE_FRAME_KEY : 0u;
+        const bool key = (i % kRate) == 0;
         corvane_frame_desc frame{static_cast<uint8_t>(key ? 0 : 1), static_cast<uint32_t>(packet.size()),
-                                 CORVANE_FRAME_DECODE | key, packet.data()};
+                                 CORVANE_FRAME_DECODE | (key ? CORVANE_FRAME_KEY : 0u), packet.data()};
         corvane_source_user_func(source, &frame, frame.length, 0, nullptr);
         next += std::chrono::microseconds(1'000'000 / kRate);
         std::this_thread::sleep_until(next);
       }
     });
   }
+  auto decoded = [&sources] {
+    uint64_t total = 0;
+    for (obs_source_t* source : sources) {
+      player::CameraCounters counters;
+      if (player::CameraSourceCounters(source, &counters)) total += counters.decoded;
+    }
+    return total;
+  };
   std::this_thread::sleep_for(std::chrono::duration<double>(kWarmUpSeconds));
-  const player::RenderStats before_stats = renderer ? renderer->stats() : player::RenderStats{};
-  const uint32_t ticks_before = obs_get_total_frames();
-  const uint32_t lagged_before = obs_get_lagged_frames();
-  const double cpu_before = CpuSeconds();
+  const size_t samples_before = renderer ? renderer->readbackSamplesUs().size() : 0;
+  const uint64_t delivered_before = view.delivered();
+  const uint64_t decoded_before = decoded();
+  const double cpu_before = benchclip::ProcessCpuSeconds();
   const auto started = Clock::now();
   std::this_thread::sleep_for(std::chrono::duration<double>(kMeasureSeconds));
-  Run run;
-  run.cpuSeconds = CpuSeconds() - cpu_before;
-  run.seconds = std::chrono::duration<double>(Clock::now() - started).count();
-  run.ticks = obs_get_total_frames() - ticks_before;
-  run.lagged = obs_get_lagged_frames() - lagged_before;
-  const player::RenderStats after_stats = renderer ? renderer->stats() : player::RenderStats{};
+  const double cpu = benchclip::ProcessCpuSeconds() - cpu_before;
+  const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+  const uint64_t delivered = view.delivered() - delivered_before;
+  const uint64_t decoded_frames = decoded() - decoded_before;
+  std::vector<uint32_t> samples = renderer ? renderer->readbackSamplesUs() : std::vector<uint32_t>{};
+  samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(std::min(samples_before, samples.size())));
   stop = true;
   for (std::thread& thread : pushers) thread.join();
-  run.frames = after_stats.frames - before_stats.frames;
-  if (run.frames > 0) {
-    run.readbackMs = static_cast<double>(after_stats.readbackNs - before_stats.readbackNs) / 1e6 / run.frames;
-    run.passMs = static_cast<double>(after_stats.passNs - before_stats.passNs) / 1e6 / run.frames;
-  }
+
+  run->cpuPercent = 100.0 * cpu / seconds;
+  run->picturesPerSecond = delivered / seconds;
+  run->decodedPerSecond = decoded_frames / seconds;
+  run->cpuMsPerPicture = delivered > 0 ? 1000.0 * cpu / delivered : 0;
+  run->readbackP50Ms = Percentile(samples, 0.50);
+  run->readbackP95Ms = Percentile(samples, 0.95);
+  run->pictureWidth = static_cast<uint32_t>(view.lastWidth());
+
   renderer.reset();
-  layouts.UnRenderRegisterScene(texture, -1, nullptr);
+  bool done = false;
+  layouts.UnRenderRegisterScene(texture, -1, [&done](bool) { done = true; });
   for (obs_source_t* source : sources) layouts.UpdateSourceFrameState(source, 0, player::kPlaceholderEmpty, "");
-  return run;
+}
+
+// The baseline of one run, in a child process.
+void Baseline(const std::string& self, const std::string& clip_path, int streams, int cell_width, int cell_height,
+              Run* run) {
+  const std::string command = "'" + self + "' --baseline '" + clip_path + "' " + std::to_string(streams) + " " +
+                              std::to_string(cell_width) + " " + std::to_string(cell_height) + " " +
+                              std::to_string(kWarmUpSeconds) + " " + std::to_string(kMeasureSeconds);
+  FILE* child = popen(command.c_str(), "r");
+  if (child == nullptr) return;
+  double cpu = 0, seconds = 0;
+  unsigned long long decoded = 0, converted = 0;
+  const int read = std::fscanf(child, "%lf %lf %llu %llu", &cpu, &seconds, &decoded, &converted);
+  pclose(child);
+  if (read != 4 || seconds <= 0) return;
+  run->baselineCpuPercent = 100.0 * cpu / seconds;
+  run->baselineDecodedPerSecond = decoded / seconds;
+}
+
+struct Spread {
+  double low, mid, high;
+};
+
+template <typename Get>
+Spread SpreadOf(const std::vector<Run>& runs, Get get) {
+  std::vector<double> values;
+  for (const Run& run : runs) values.push_back(get(run));
+  std::sort(values.begin(), values.end());
+  return Spread{values.front(), values[values.size() / 2], values.back()};
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--baseline") == 0) return RunBaseline(argc, argv);
   const char* display = std::getenv("CORVANE_TEST_DISPLAY");
   if (display != nullptr && *display != '\0') setenv("DISPLAY", display, 1);
   if (std::getenv("DISPLAY") == nullptr) {
-    std::printf("bench_compositor: no X display (set CORVANE_TEST_DISPLAY or DISPLAY)\n");
+    std::printf("bench_compositor: no X display (set CORVANE_TEST_DISPLAY or DISPLAY, or run under xvfb-run -a)\n");
     return 1;
   }
   av_log_set_level(AV_LOG_ERROR);
-  const Packets clip = EncodeClip();
-  if (clip.size() != static_cast<size_t>(kClipFrames)) {
-    std::printf("bench_compositor: libx264 made %zu of %d frames\n", clip.size(), kClipFrames);
+  const benchclip::Packets clip = benchclip::EncodeClip();
+  if (clip.size() != static_cast<size_t>(benchclip::kClipFrames)) {
+    std::printf("bench_compositor: libx264 made %zu of %d frames\n", clip.size(), benchclip::kClipFrames);
     return 1;
   }
   size_t bytes = 0;
   for (const auto& packet : clip) bytes += packet.size();
 
-  // The compositor's configuration folders go to a scratch folder, not the user's.
-  char config_home[] = "/tmp/bench_compositor.XXXXXX";
-  if (mkdtemp(config_home) == nullptr) return 1;
-  setenv("XDG_CONFIG_HOME", config_home, 1);
+  // The compositor's configuration folders and the clip go to a scratch folder.
+  char scratch[] = "/tmp/bench_compositor.XXXXXX";
+  if (mkdtemp(scratch) == nullptr) return 1;
+  setenv("XDG_CONFIG_HOME", scratch, 1);
+  const std::string clip_path = std::string(scratch) + "/clip.h264";
+  if (!benchclip::WriteClip(clip_path, clip)) return 1;
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+
   player::VideoLayoutManager& layouts = *player::VideoLayoutManager::GetInstance();
-  layouts.SetCanvas(player::CanvasSettings{kWidth, kHeight, kRate});
-  const std::string app_path = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
-  if (!layouts.InitializeOBS(app_path, 96.0, "", "", {64, 16, 16})) {
+  layouts.SetCanvas(player::CanvasSettings{kCanvasWidth, kCanvasHeight, kRate});
+  const std::string app_path = std::filesystem::path(self).parent_path().string();
+  std::shared_ptr<player::Compositor> compositor = player::MakeSceneCompositor();
+  if (!compositor->InitializeOBS(app_path, 96.0, "", "", {64, 16, 16})) {
     std::printf("bench_compositor: the compositor did not start\n");
     return 1;
   }
-  layouts.SetTexturePart(std::make_shared<NullTexturePart>());
+  BenchView view(kCanvasWidth, kCanvasHeight);
+  compositor->OnStarted(&view);
 
-  std::printf("clip: %dx%d H.264, %d frames, %.0f kbit/s at %d fps; canvas %dx%d at %d fps; %.0f s per N\n", kWidth,
-              kHeight, kClipFrames, bytes * 8.0 / 1000.0 / (static_cast<double>(kClipFrames) / kRate), kRate, kWidth,
-              kHeight, kRate, kMeasureSeconds);
+  std::printf("clip: %dx%d H.264, %d frames, %.0f kbit/s at %d fps; canvas %dx%d at %d fps; view pulls at %dx%d; "
+              "%.1f s warm-up + %.0f s per run, %d runs per N\n",
+              benchclip::kWidth, benchclip::kHeight, benchclip::kClipFrames,
+              bytes * 8.0 / 1000.0 / (static_cast<double>(benchclip::kClipFrames) / kRate), kRate, kCanvasWidth,
+              kCanvasHeight, kRate, kCanvasWidth, kCanvasHeight, kWarmUpSeconds, kMeasureSeconds, kRepeats);
+
+  // Idle: started, nothing bound, no texture.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const double idle_before = benchclip::ProcessCpuSeconds();
+  const auto idle_start = Clock::now();
+  std::this_thread::sleep_for(std::chrono::duration<double>(kIdleSeconds));
+  const double idle_percent = 100.0 * (benchclip::ProcessCpuSeconds() - idle_before) /
+                              std::chrono::duration<double>(Clock::now() - idle_start).count();
+  std::printf("idle compositor: CPU %5.1f%% of a core (load %s)\n", idle_percent, LoadAverage().c_str());
+
   struct Row {
     int streams;
     int layoutType;
+    int cellWidth;
+    int cellHeight;
   };
-  std::string ratios;
-  for (const Row row : {Row{1, 0}, Row{4, 1}, Row{16, 7}}) {
-    const Run run = ComposeAndRead(layouts, clip, row.streams, row.layoutType);
-    const int frames = static_cast<int>(run.seconds * kRate);
-    const double decode_cpu = PlainDecodeCpu(clip, row.streams, frames);
-    const double total_percent = 100.0 * run.cpuSeconds / run.seconds;
-    const double decode_percent = 100.0 * decode_cpu / run.seconds;
-    std::printf(
-        "N=%-2d composed: CPU %6.1f%% of a core (%5.1f%% per source), ticks %4.1f/s (%u late), %5.1f pictures/s "
-        "read back, pass %6.2f ms of which readback %6.2f ms per picture | plain FFmpeg decode: %5.1f%% (%4.1f%% per "
-        "source)\n",
-        row.streams, total_percent, total_percent / row.streams, run.ticks / run.seconds, run.lagged,
-        run.frames / run.seconds, run.passMs, run.readbackMs, decode_percent, decode_percent / row.streams);
-    char ratio[64];
-    std::snprintf(ratio, sizeof(ratio), "%sN=%d %.2f", ratios.empty() ? "" : ", ", row.streams,
-                  decode_cpu > 0 ? run.cpuSeconds / decode_cpu : 0.0);
-    ratios += ratio;
+  std::vector<Row> rows = {{1, 0, 1920, 1080}, {4, 1, 960, 540}, {16, 7, 480, 270}};
+  // Arguments name the N to run (all three when none).
+  if (argc > 1) {
+    std::vector<Row> chosen;
+    for (int i = 1; i < argc; ++i) {
+      for (const Row& row : rows) {
+        if (row.streams == std::atoi(argv[i])) chosen.push_back(row);
+      }
+    }
+    rows = chosen;
   }
-  std::filesystem::remove_all(config_home);
-  std::printf("ratio of total CPU to plain FFmpeg decoding: %s\n", ratios.c_str());
+  std::map<int, std::vector<Run>> runs;
+  for (int repeat = 1; repeat <= kRepeats; ++repeat) {
+    for (const Row& row : rows) {
+      Run run;
+      const std::string load_before = LoadAverage();
+      Compose(layouts, view, clip, row.streams, row.layoutType, &run);
+      Baseline(self, clip_path, row.streams, row.cellWidth, row.cellHeight, &run);
+      run.ratio = run.baselineCpuPercent > 0 ? run.cpuPercent / run.baselineCpuPercent : 0;
+      std::string marks;
+      if (run.picturesPerSecond < kKeepUp * kRate) marks += " [fewer than 25 pictures/s]";
+      if (run.decodedPerSecond < kKeepUp * kRate * row.streams) marks += " [fewer than 25·N frames decoded/s]";
+      std::printf(
+          "run %d N=%-2d project: CPU %6.1f%%, %5.1f pictures/s (%ux), %6.1f frames decoded/s, %6.2f ms CPU per "
+          "picture, readback p50 %5.2f ms p95 %5.2f ms | baseline: CPU %6.1f%%, %6.1f frames/s | ratio %5.2f | load "
+          "%s -> %s%s\n",
+          repeat, row.streams, run.cpuPercent, run.picturesPerSecond, run.pictureWidth, run.decodedPerSecond,
+          run.cpuMsPerPicture, run.readbackP50Ms, run.readbackP95Ms, run.baselineCpuPercent,
+          run.baselineDecodedPerSecond, run.ratio, load_before.c_str(), LoadAverage().c_str(), marks.c_str());
+      std::fflush(stdout);
+      runs[row.streams].push_back(run);
+    }
+  }
+  std::string ratios;
+  for (const Row& row : rows) {
+    const std::vector<Run>& of = runs[row.streams];
+    const Spread cpu = SpreadOf(of, [](const Run& r) { return r.cpuPercent; });
+    const Spread base = SpreadOf(of, [](const Run& r) { return r.baselineCpuPercent; });
+    const Spread pictures = SpreadOf(of, [](const Run& r) { return r.picturesPerSecond; });
+    const Spread decoded = SpreadOf(of, [](const Run& r) { return r.decodedPerSecond; });
+    const Spread p95 = SpreadOf(of, [](const Run& r) { return r.readbackP95Ms; });
+    const Spread ratio = SpreadOf(of, [](const Run& r) { return r.ratio; });
+    std::printf(
+        "N=%-2d median (low-high): project CPU %.1f%% (%.1f-%.1f), baseline CPU %.1f%% (%.1f-%.1f), pictures/s %.1f "
+        "(%.1f-%.1f), decoded/s %.1f (%.1f-%.1f), readback p95 %.2f ms (%.2f-%.2f), ratio %.2f (%.2f-%.2f)%s\n",
+        row.streams, cpu.mid, cpu.low, cpu.high, base.mid, base.low, base.high, pictures.mid, pictures.low,
+        pictures.high, decoded.mid, decoded.low, decoded.high, p95.mid, p95.low, p95.high, ratio.mid, ratio.low,
+        ratio.high, pictures.low < kKeepUp * kRate || decoded.low < kKeepUp * kRate * row.streams ? " [short]" : "");
+    char text[64];
+    std::snprintf(text, sizeof(text), "%sN=%d %.2f", ratios.empty() ? "" : ", ", row.streams, ratio.mid);
+    ratios += text;
+  }
+  std::filesystem::remove_all(scratch);
+  std::printf("ratios project CPU / baseline CPU (median of %d): %s; idle CPU %.1f%% of a core\n", kRepeats,
+              ratios.c_str(), idle_percent);
   std::fflush(stdout);
   std::_Exit(0);  // the compositor is never shut down; skip its teardown at exit
 }

@@ -81,13 +81,13 @@ class Fixture {
       const auto index = static_cast<KeyIndex>(&spec - allKeySpecs().data());
       switch (spec.type) {
         case ValueType::Bool:
-          Preferences::instance().set(Key<bool>{index}, id, round % 2 == 0);
+          (void)Preferences::instance().set(Key<bool>{index}, id, round % 2 == 0);
           break;
         case ValueType::Int:
-          Preferences::instance().set(Key<int64_t>{index}, id, round);
+          (void)Preferences::instance().set(Key<int64_t>{index}, id, round);
           break;
         default:
-          Preferences::instance().set(Key<std::string>{index}, id, std::to_string(round));
+          (void)Preferences::instance().set(Key<std::string>{index}, id, std::to_string(round));
           break;
       }
     }

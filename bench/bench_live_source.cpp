@@ -55,6 +55,9 @@ Bytes RecordCamsimStream() {
   p2p_client_create("CAM1", &handle);
   Bytes stream;
   if (p2p_client_connect(handle, simulator->initString().c_str(), 5000) == P2P_OK) {
+    // camsim answers commands only after a login (its reply is not read here).
+    const std::string login = p2p::wire::encodeCommand(p2p::wire::kRequestLogin, p2p::wire::encodeLogin("admin", ""));
+    p2p_client_write(handle, 0, login.data(), static_cast<int>(login.size()));
     for (const char* cgi : {"livestream.cgi?streamid=10&substream=0&", "audiostream.cgi?streamid=7&"}) {
       const std::string message = p2p::wire::encodeCommand(p2p::wire::kRequestCgi, cgi);
       p2p_client_write(handle, 0, message.data(), static_cast<int>(message.size()));

@@ -1,7 +1,8 @@
 // Command round trips per second: a status request from a device session through
 // the P2P binding, the bridge plugin, the P2P engine and camsim, and its reply
-// matched to the waiting request; against a plain TCP echo of the same bytes on
-// loopback. The last line is the ratio of the two rates.
+// matched to the waiting request; against one plain TCP exchange on loopback: a request
+// of the command message's size answered by a response of the reply message's size.
+// The last line is the ratio of the two rates.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -31,9 +32,12 @@ namespace {
 double g_bridgeRate = 0;
 double g_echoRate = 0;
 
-// The request and a reply of the size camsim gives for it.
+// The request and a reply of the size camsim gives for it; on the wire each is a
+// command message (12-byte head and the text).
 const std::string kRequest = "get_status.cgi?";
-const std::string kReplySized(180, 'r');
+constexpr size_t kCommandHead = 12;
+const std::string kRequestSized(kCommandHead + kRequest.size(), 'q');
+const std::string kReplySized(kCommandHead + 180, 'r');
 
 // Runs the event loop until the task is done.
 template <typename T>
@@ -74,7 +78,11 @@ void BM_SessionRoundTrip(benchmark::State& state) {
     auto session = device::CameraDevice::create("BENCH1", "bench", "pw", "C1", "1.0");
     const auto handle = run(api.clientCreate("BENCH1", std::nullopt));
     const auto connected = run(api.clientConnect(*handle.value, camsim->initString(), 0, 0));
-    if (!connected.ok() || *connected.value != device::ClientConnectState::CONNECT_STATUS_ONLINE) {
+    // camsim answers commands only after a login.
+    const bool loggedIn = connected.ok() &&
+                          *connected.value == device::ClientConnectState::CONNECT_STATUS_ONLINE &&
+                          run(api.clientLogin(*handle.value, "admin", "pw")).ok();
+    if (!loggedIn) {
       state.SkipWithError("cannot connect to camsim");
     } else {
       session->setClientPtr(*handle.value);
@@ -98,46 +106,6 @@ void BM_SessionRoundTrip(benchmark::State& state) {
   }
 }
 
-// A loopback TCP server that echoes every byte back.
-class EchoServer {
- public:
-  EchoServer() {
-    _listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    ::listen(_listener, 1);
-    socklen_t length = sizeof(address);
-    ::getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &length);
-    _port = ntohs(address.sin_port);
-    _thread = std::thread([this] {
-      const int peer = ::accept(_listener, nullptr, nullptr);
-      if (peer < 0) return;
-      const int one = 1;
-      ::setsockopt(peer, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
-      char buffer[4096];
-      while (true) {
-        const ssize_t got = ::recv(peer, buffer, sizeof(buffer), 0);
-        if (got <= 0) break;
-        if (::send(peer, buffer, static_cast<size_t>(got), MSG_NOSIGNAL) != got) break;
-      }
-      ::close(peer);
-    });
-  }
-  ~EchoServer() {
-    ::shutdown(_listener, SHUT_RDWR);
-    ::close(_listener);
-    _thread.join();
-  }
-  uint16_t port() const { return _port; }
-
- private:
-  int _listener = -1;
-  uint16_t _port = 0;
-  std::thread _thread;
-};
-
 bool sendAll(int fd, const std::string& bytes) {
   size_t sent = 0;
   while (sent < bytes.size()) {
@@ -159,15 +127,52 @@ bool receiveAll(int fd, std::string& buffer, size_t size) {
   return true;
 }
 
-void BM_TcpEchoRoundTrip(benchmark::State& state) {
-  EchoServer server;
+// A loopback TCP server that answers every request-sized message with a reply-sized one.
+class ExchangeServer {
+ public:
+  ExchangeServer() {
+    _listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    ::listen(_listener, 1);
+    socklen_t length = sizeof(address);
+    ::getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &length);
+    _port = ntohs(address.sin_port);
+    _thread = std::thread([this] {
+      const int peer = ::accept(_listener, nullptr, nullptr);
+      if (peer < 0) return;
+      const int one = 1;
+      ::setsockopt(peer, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+      std::string request;
+      while (receiveAll(peer, request, kRequestSized.size()) && sendAll(peer, kReplySized)) {
+      }
+      ::close(peer);
+    });
+  }
+  ~ExchangeServer() {
+    ::shutdown(_listener, SHUT_RDWR);
+    ::close(_listener);
+    _thread.join();
+  }
+  uint16_t port() const { return _port; }
+
+ private:
+  int _listener = -1;
+  uint16_t _port = 0;
+  std::thread _thread;
+};
+
+void BM_TcpExchangeRoundTrip(benchmark::State& state) {
+  ExchangeServer server;
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(server.port());
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-    state.SkipWithError("cannot connect to the echo server");
+    state.SkipWithError("cannot connect to the exchange server");
     ::close(fd);
     return;
   }
@@ -175,10 +180,9 @@ void BM_TcpEchoRoundTrip(benchmark::State& state) {
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
   std::string buffer;
   for (auto _ : state) {
-    // The request out and a reply of the same size back, as one exchange each way.
-    if (!sendAll(fd, kRequest) || !receiveAll(fd, buffer, kRequest.size()) || !sendAll(fd, kReplySized) ||
-        !receiveAll(fd, buffer, kReplySized.size())) {
-      state.SkipWithError("echo failed");
+    // One exchange: the request out, the reply back.
+    if (!sendAll(fd, kRequestSized) || !receiveAll(fd, buffer, kReplySized.size())) {
+      state.SkipWithError("exchange failed");
       break;
     }
   }
@@ -196,7 +200,7 @@ class RateKeeper : public benchmark::ConsoleReporter {
       if (counter == run.counters.end() || run.error_occurred) continue;
       const double rate = counter->second.value;
       if (run.benchmark_name().find("Session") != std::string::npos) g_bridgeRate = rate;
-      if (run.benchmark_name().find("TcpEcho") != std::string::npos) g_echoRate = rate;
+      if (run.benchmark_name().find("TcpExchange") != std::string::npos) g_echoRate = rate;
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -205,7 +209,7 @@ class RateKeeper : public benchmark::ConsoleReporter {
 }  // namespace
 
 BENCHMARK(BM_SessionRoundTrip)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_TcpEchoRoundTrip)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_TcpExchangeRoundTrip)->UseRealTime()->MinTime(2.0);
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
@@ -214,10 +218,10 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   if (g_bridgeRate > 0 && g_echoRate > 0) {
-    std::printf("session round trips %.0f/s, TCP echo %.0f/s, ratio session/echo %.3f\n", g_bridgeRate, g_echoRate,
-                g_bridgeRate / g_echoRate);
+    std::printf("session round trips %.0f/s, one TCP exchange %.0f/s, ratio session/TCP %.3f\n", g_bridgeRate,
+                g_echoRate, g_bridgeRate / g_echoRate);
   } else {
-    std::printf("ratio session/echo: not measured\n");
+    std::printf("ratio session/TCP: not measured\n");
   }
   return 0;
 }

@@ -20,11 +20,22 @@ set(CORVANE_APP_RANKS
   core_base=1
   core_storage=2
   platform=3
-  stores=4 cloud_api=4 device=4 core_ui=4
-  shell=5
-  main=6)
+  stores=4 cloud_api=4 core_ui=4
+  device=5
+  model=6
+  shell=7
+  main=8)
+# Edges against the order that are kept on purpose, "from>to", each with its reason.
+set(CORVANE_ALLOWED_EDGES
+  # The cloud client decodes its replies into the model's records and provider types.
+  app/cloud_api>app/model
+  # The web client's request headers carry the UI locale (shell_base's value type).
+  app/cloud_api>app/shell
+  # The model's records and view models take their display texts from the shell's
+  # translation service (app_shell_base, which does not link Qt Widgets).
+  app/model>app/shell)
 set(CORVANE_NO_WIDGETS_LAYERS native app/logging app/core_base app/core_storage app/platform
-                              app/stores app/cloud_api app/device)
+                              app/stores app/cloud_api app/device app/model)
 
 # The value of `key` in a list of key=value entries, or "".
 function(_corvane_lookup table key out)
@@ -80,7 +91,7 @@ endfunction()
 # Whether a target of layer `from` may depend on one of layer `to`.
 function(_corvane_layer_allows from to out)
   set(${out} TRUE PARENT_SCOPE)
-  if(from STREQUAL to)
+  if(from STREQUAL to OR "${from}>${to}" IN_LIST CORVANE_ALLOWED_EDGES)
     return()
   endif()
   string(REGEX REPLACE "/.*" "" from_group ${from})
@@ -245,6 +256,10 @@ function(_corvane_include_rules targets rules_file out_files)
   foreach(entry IN LISTS CORVANE_APP_RANKS)
     string(REPLACE "=" "\t" entry "${entry}")
     list(APPEND lines "rank\t${entry}")
+  endforeach()
+  foreach(entry IN LISTS CORVANE_ALLOWED_EDGES)
+    string(REPLACE ">" "\t" entry "${entry}")
+    list(APPEND lines "allow\t${entry}")
   endforeach()
   string(REPLACE ";" "\n" text "${lines}")
   file(CONFIGURE OUTPUT ${rules_file} CONTENT "${text}\n")

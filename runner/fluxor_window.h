@@ -27,7 +27,7 @@ class FluxorWindow : public QWidget {
   // Creates the engine and its view, registers plugins and channels, starts the app
   // logic. The window stays hidden until the first frame. False (with error()) when
   // the engine or the app library cannot be set up.
-  bool Create(const QString& title, QPoint origin, QSize size);
+  [[nodiscard]] bool Create(const QString& title, QPoint origin, QSize size);
   const std::string& error() const { return error_; }
 
   engine::EngineHost* host() const { return host_.get(); }

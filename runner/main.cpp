@@ -4,6 +4,7 @@
 #include <QDir>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "basedeps/main_thread_runner.h"
 #include "command_line.h"
@@ -14,6 +15,11 @@
 
 namespace {
 
+void Log(const std::string& line) {
+  std::fprintf(stdout, "[SingleInstance] %s\n", line.c_str());
+  std::fflush(stdout);
+}
+
 void SetWorkingFolderToExecutableFolder() {
   const QString folder = QCoreApplication::applicationDirPath();
   if (!folder.isEmpty()) QDir::setCurrent(folder);
@@ -22,23 +28,36 @@ void SetWorkingFolderToExecutableFolder() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Read before Qt sees argv: the app logic gets the list exactly as given.
+  // The app logic gets the list exactly as given.
   std::vector<std::string> arguments = runner::GetCommandLineArguments(argc, argv);
   const bool live_extension = runner::IsLiveExtensionWindow(arguments);
 
-  QApplication application(argc, argv);
-
-  const std::string instance_name = runner::BuildSingleInstanceMutexName();
-  const std::string runtime_folder = runner::RuntimeFolder();
-  const std::string lock_path = runtime_folder + "/" + instance_name + ".lock";
-  const std::string activation_path = runtime_folder + "/" + instance_name + ".activate";
+  // Qt gets only the program name: it would read its own options (-platform,
+  // -qwindowtitle, ...) out of the app's arguments.
+  static char fallback_name[] = "app_corvane_desktop";
+  int qt_argc = 1;
+  char* qt_argv[] = {argc > 0 && argv[0] ? argv[0] : fallback_name, nullptr};
+  QApplication application(qt_argc, qt_argv);
 
   std::unique_ptr<runner::SingleInstanceLock> instance_lock;
+  std::string activation_path;
   if (runner::ShouldEnforceSingleInstance(arguments)) {
-    instance_lock = std::make_unique<runner::SingleInstanceLock>(lock_path);
-    if (instance_lock->Acquire() == runner::SingleInstanceLock::Outcome::HeldElsewhere) {
-      runner::ActivateRunningInstance(activation_path, runner::kProductName);
-      return 0;
+    const runner::RuntimeFolderChoice runtime = runner::RuntimeFolder();
+    const std::string instance_path = runtime.path + "/" + runner::BuildSingleInstanceMutexName();
+    activation_path = instance_path + ".activate";
+    if (runtime.path.empty()) {
+      Log("running without the single-instance rule: " + runtime.refusal);
+    } else {
+      instance_lock = std::make_unique<runner::SingleInstanceLock>(instance_path + ".lock");
+      const auto outcome = instance_lock->Acquire();
+      if (outcome == runner::SingleInstanceLock::Outcome::HeldElsewhere) {
+        // Whether or not the running instance took the message, this one ends.
+        (void)runner::ActivateRunningInstance(activation_path, runner::kProductName);
+        return 0;
+      }
+      if (outcome == runner::SingleInstanceLock::Outcome::Unprotected) {
+        Log("running without the single-instance rule: " + instance_lock->error());
+      }
     }
   }
 

@@ -11,19 +11,35 @@
 #include <QLocalSocket>
 #include <QWidget>
 #include <cerrno>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <thread>
 
 namespace runner {
 
-std::string RuntimeFolder() {
+std::string CheckPrivateFolder(const std::string& path, uid_t uid) {
+  if (::mkdir(path.c_str(), 0700) == 0) {
+    ::chmod(path.c_str(), 0700);  // whatever the umask left
+  } else if (errno != EEXIST) {
+    return path + " cannot be made: " + std::strerror(errno);
+  }
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return path + " cannot be read: " + std::strerror(errno);
+  if (!S_ISDIR(info.st_mode)) return path + " is not a folder";
+  if (info.st_uid != uid) return path + " belongs to user " + std::to_string(info.st_uid);
+  if ((info.st_mode & 07777) != 0700) return path + " is open to other users";
+  return {};
+}
+
+RuntimeFolderChoice RuntimeFolder() {
   const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
-  if (!xdg.isEmpty() && QDir(QString::fromUtf8(xdg)).exists()) return xdg.toStdString();
-  const QString fallback = QDir::temp().filePath(QStringLiteral("corvane-%1").arg(getuid()));
-  QDir().mkpath(fallback);
-  ::chmod(fallback.toLocal8Bit().constData(), 0700);
-  return fallback.toStdString();
+  if (!xdg.isEmpty() && QDir(QString::fromUtf8(xdg)).exists()) return {xdg.toStdString(), {}};
+  const std::string fallback =
+      QDir::temp().filePath(QStringLiteral("corvane-%1").arg(::getuid())).toLocal8Bit().toStdString();
+  std::string refusal = CheckPrivateFolder(fallback, ::getuid());
+  if (!refusal.empty()) return {{}, std::move(refusal)};
+  return {fallback, {}};
 }
 
 SingleInstanceLock::SingleInstanceLock(std::string path, std::function<void(int)> sleep_ms)
@@ -42,18 +58,22 @@ SingleInstanceLock::~SingleInstanceLock() {
 
 SingleInstanceLock::Outcome SingleInstanceLock::Acquire() {
   for (attempts_ = 1; attempts_ <= kAttempts; ++attempts_) {
-    const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // The folder is this user's own: a lock file that cannot be opened (EACCES
+    // included) is not a running main window; run without the rule.
+    const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
-      // A lock file of another user counts as held; anything else leaves this
-      // process without the rule.
-      if (errno != EACCES) return Outcome::Unprotected;
-    } else if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      error_ = path_ + " cannot be opened: " + std::strerror(errno);
+      return Outcome::Unprotected;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
       fd_ = fd;
       return Outcome::Owned;
-    } else {
-      const int error = errno;
-      ::close(fd);
-      if (error != EWOULDBLOCK) return Outcome::Unprotected;
+    }
+    const int error = errno;
+    ::close(fd);
+    if (error != EWOULDBLOCK) {
+      error_ = path_ + " cannot be locked: " + std::strerror(error);
+      return Outcome::Unprotected;
     }
     if (attempts_ < kAttempts) sleep_ms_(kRetryMs);
   }

@@ -3,6 +3,8 @@
 // second start asks the running main window to come to the front.
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,8 +14,18 @@ class QWidget;
 namespace runner {
 
 // The per-user folder for the lock file and the activation socket:
-// $XDG_RUNTIME_DIR, else a private folder under the temporary folder.
-std::string RuntimeFolder();
+// $XDG_RUNTIME_DIR, else the private folder "corvane-<uid>" in the temporary folder.
+struct RuntimeFolderChoice {
+  std::string path;     // empty when no folder can be trusted
+  std::string refusal;  // why, when `path` is empty
+};
+RuntimeFolderChoice RuntimeFolder();
+
+// Makes `path` (mode 0700) when it is missing and accepts it only when it is a real
+// folder (not a link) owned by `uid` with mode 0700. Empty when accepted, else the
+// reason for refusing it: another user's folder in a shared temporary folder could
+// hold a lock that sends every start away.
+std::string CheckPrivateFolder(const std::string& path, uid_t uid);
 
 class SingleInstanceLock {
  public:
@@ -35,12 +47,15 @@ class SingleInstanceLock {
   Outcome Acquire();
   bool owned() const { return fd_ >= 0; }
   int attempts() const { return attempts_; }
+  // Why the outcome was Unprotected.
+  const std::string& error() const { return error_; }
 
  private:
   std::string path_;
   std::function<void(int)> sleep_ms_;
   int fd_ = -1;
   int attempts_ = 0;
+  std::string error_;
 };
 
 // Listens on the activation socket of the running main window. A client that
@@ -58,6 +73,6 @@ class ActivationServer {
 };
 
 // Asks the running main window to come to the front. False when nobody answered.
-bool ActivateRunningInstance(const std::string& socket_path, const std::string& title);
+[[nodiscard]] bool ActivateRunningInstance(const std::string& socket_path, const std::string& title);
 
 }  // namespace runner

@@ -35,9 +35,21 @@ void BasisDevice::processNext() {
   std::visit([this](auto& e) { process(e); }, event);
 }
 
-void BasisDevice::process(AddListenEvent& event) { _listeners.push_back(std::move(event.entry)); }
+void BasisDevice::dropEnded() {
+  std::erase_if(_listeners, [](const Entry& entry) { return !entry.alive(); });
+}
+
+size_t BasisDevice::listenerCount() const {
+  return static_cast<size_t>(std::count_if(_listeners.begin(), _listeners.end(), [](const Entry& e) { return e.alive(); }));
+}
+
+void BasisDevice::process(AddListenEvent& event) {
+  dropEnded();
+  if (event.entry.alive()) _listeners.push_back(std::move(event.entry));
+}
 
 void BasisDevice::process(RemoveListenEvent& event) {
+  dropEnded();
   const auto it = std::find_if(_listeners.begin(), _listeners.end(), [&](const Entry& entry) {
     return entry.kind == event.kind && entry.identity == event.identity;
   });
@@ -45,12 +57,14 @@ void BasisDevice::process(RemoveListenEvent& event) {
 }
 
 void BasisDevice::process(ActionListenEvent& event) {
-  // A listener may clean the registry while the pass runs: walk a copy, stop when closed.
+  // A listener may clean the registry or destroy another listener's owner while the
+  // pass runs: walk a copy, skip ended registrations, stop when closed.
+  dropEnded();
   const std::vector<Entry> listeners = _listeners;
   try {
     for (const Entry& entry : listeners) {
       if (_closed) return;
-      if (entry.kind == event.kind) event.callback(entry.listener.get());
+      if (entry.kind == event.kind && entry.alive()) event.callback(entry.listener.get());
     }
   } catch (const std::exception& error) {
     KQLog::file("device " + id + " listener failed: " + error.what(), "P2P");

@@ -4,10 +4,12 @@
 // Listener operations never act at once: each is queued and the queue is worked
 // off one event per turn of the event loop, in the order they were issued. So a
 // listener added just before a notification receives it, and a notification issued
-// just before a removal still reaches the listener. UI thread only.
+// just before a removal still reaches the listener. A registration ends when the
+// listener's owner is destroyed (listener.h). UI thread only.
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -35,7 +37,8 @@ class BasisDevice : public QObject {
 
   template <typename... Args>
   void addListener(Listener<Args...> listener) {
-    enqueue(AddListenEvent{Entry{Listener<Args...>::kind(), listener.identity(),
+    QPointer<QObject> owner(listener.owner());
+    enqueue(AddListenEvent{Entry{Listener<Args...>::kind(), listener.identity(), std::move(owner),
                                  std::make_shared<Listener<Args...>>(std::move(listener))}});
   }
 
@@ -45,7 +48,8 @@ class BasisDevice : public QObject {
   }
 
   // Queues a notification: `callback` is called with each listener of exactly this
-  // kind, in registration order, and calls it with the announcement's arguments.
+  // kind whose owner lives, in registration order, and calls it with the
+  // announcement's arguments.
   template <typename... Args>
   void notifyListeners(std::type_identity_t<std::function<void(const Listener<Args...>&)>> callback) {
     enqueue(ActionListenEvent{Listener<Args...>::kind(), [callback = std::move(callback)](const void* listener) {
@@ -56,7 +60,8 @@ class BasisDevice : public QObject {
   // Closes the queue and empties the registry; later operations are ignored.
   void cleanListener();
   bool listenersClosed() const { return _closed; }
-  size_t listenerCount() const { return _listeners.size(); }
+  // Registrations whose owner lives.
+  size_t listenerCount() const;
 
   // The folder named by the device id inside the documents root, created with its
   // parents when missing. None when the id cannot be a folder name or the folder
@@ -71,7 +76,9 @@ class BasisDevice : public QObject {
   struct Entry {
     std::type_index kind;
     ListenerIdentity identity;
+    QPointer<QObject> owner;
     std::shared_ptr<const void> listener;
+    bool alive() const { return !owner.isNull(); }
   };
   struct AddListenEvent {
     Entry entry;
@@ -91,6 +98,7 @@ class BasisDevice : public QObject {
   void process(AddListenEvent& event);
   void process(RemoveListenEvent& event);
   void process(ActionListenEvent& event);
+  void dropEnded();
 
   std::vector<Entry> _listeners;
   std::deque<ListenEvent> _events;

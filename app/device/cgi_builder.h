@@ -32,7 +32,7 @@ class CgiBuilder {
   std::optional<std::string> build() const;
 
  private:
-  bool appendName(std::string_view name);
+  [[nodiscard]] bool appendName(std::string_view name);
 
   std::string text_;
   std::optional<int> channel_;

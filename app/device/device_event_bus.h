@@ -1,16 +1,19 @@
-// The device layer's process-wide event bus: an event fired reaches every current
-// subscriber of its type on a later turn of the event loop, never inside fire().
-// UI thread only.
+// The device layer's event bus: an event fired reaches every current subscriber of
+// its type on a later turn of the event loop, never inside fire(). One bus per app
+// session: `uiEventBus()` is the instance registered in the session's locator, so
+// ending the session (its locator entries deleted) ends the bus and every
+// subscription on it. Every subscription ends with its owner: a QObject, or the
+// `core::Subscription` handle returned. UI thread only.
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <functional>
 #include <memory>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
-#include <vector>
+
+#include "core/subscription.h"
 
 namespace device {
 
@@ -24,35 +27,57 @@ struct EventRefreshNvr {
   std::string heartbeat;  // the heartbeat reply's JSON text
 };
 
-class DeviceEventBus {
+class DeviceEventBus : public QObject {
  public:
-  static DeviceEventBus& instance();
+  static constexpr const char* kTypeName = "DeviceEventBus";
 
-  // The subscription ends when `context` is destroyed.
+  DeviceEventBus() = default;
+  ~DeviceEventBus() override;
+
+  // The subscription ends when `owner` is destroyed.
   template <typename Event>
-  void subscribe(QObject* context, std::function<void(const Event&)> handler) {
-    add(std::type_index(typeid(Event)), context, [handler = std::move(handler)](const void* event) {
-      handler(*static_cast<const Event*>(event));
-    });
+  void subscribe(QObject* owner, std::function<void(const Event&)> handler) {
+    streamOf<Event>().listen(owner, std::move(handler));
+  }
+  // The subscription ends when the returned handle goes.
+  template <typename Event>
+  [[nodiscard]] core::Subscription subscribe(std::function<void(const Event&)> handler) {
+    return streamOf<Event>().listen(std::move(handler));
   }
 
   template <typename Event>
   void fire(Event event) {
-    post(std::type_index(typeid(Event)), std::make_shared<Event>(std::move(event)));
+    auto shared = std::make_shared<const Event>(std::move(event));
+    // Queued on the bus itself: a bus destroyed first drops the delivery.
+    QMetaObject::invokeMethod(this, [this, shared] { streamOf<Event>().notify(*shared); }, Qt::QueuedConnection);
+  }
+
+  template <typename Event>
+  size_t subscriberCount() {
+    return streamOf<Event>().listenerCount();
   }
 
  private:
-  struct Subscriber {
-    QPointer<QObject> context;
-    std::function<void(const void*)> handler;
+  struct StreamBase {
+    virtual ~StreamBase() = default;
   };
-  void add(std::type_index type, QObject* context, std::function<void(const void*)> handler);
-  void post(std::type_index type, std::shared_ptr<const void> event);
+  template <typename Event>
+  struct Stream : StreamBase {
+    core::Subscribers<Event> subscribers;
+  };
 
-  std::unordered_map<std::type_index, std::vector<Subscriber>> _subscribers;
+  template <typename Event>
+  core::Subscribers<Event>& streamOf() {
+    auto& slot = streams_[std::type_index(typeid(Event))];
+    if (!slot) slot = std::make_unique<Stream<Event>>();
+    return static_cast<Stream<Event>&>(*slot).subscribers;
+  }
+
+  std::unordered_map<std::type_index, std::unique_ptr<StreamBase>> streams_;
 };
 
-// The bus under the name the device code uses.
-inline DeviceEventBus& uiEventBus() { return DeviceEventBus::instance(); }
+// The bus of the current app session (the global locator's "DeviceEventBus" entry,
+// made on first use), under the name the device code uses.
+DeviceEventBus& uiEventBus();
 
 }  // namespace device

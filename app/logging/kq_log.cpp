@@ -77,7 +77,8 @@ void KQLog::init(const KQLogConfig& config) {
     s.logLevel = KQLogLevel::INFO;
     if (!s.sink.isOpen()) {
       s.logFile = kqLogFilePath(config.folder, config.prefix, config.start);
-      if (!s.logFile.empty()) s.sink.open(s.logFile);
+      // A log file that cannot be opened leaves the console lines only.
+      if (!s.logFile.empty()) (void)s.sink.open(s.logFile);
     }
   }
   kqlog_native::attach(config.messenger, KQLogLevel::INFO);

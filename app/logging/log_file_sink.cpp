@@ -44,7 +44,7 @@ void LogFileSink::restartIfOver(int64_t maxSize) {
   std::error_code ec;
   std::filesystem::remove(path_, ec);
   size_ = 0;
-  openFile(false);
+  (void)openFile(false);  // a sink that cannot reopen stays closed: isOpen() tells
 }
 
 void LogFileSink::close() {

@@ -12,7 +12,7 @@ class LogFileSink {
  public:
   // Opens the file for appending, creating it (owner-only access) when missing; its
   // folder must exist. The count starts at the file's length. False when it fails.
-  bool open(const std::filesystem::path& path);
+  [[nodiscard]] bool open(const std::filesystem::path& path);
   bool isOpen() const { return file_ != nullptr; }
   const std::filesystem::path& path() const { return path_; }
   int64_t size() const { return size_; }
@@ -29,7 +29,7 @@ class LogFileSink {
   struct Closer {
     void operator()(std::FILE* f) const { std::fclose(f); }
   };
-  bool openFile(bool append);
+  [[nodiscard]] bool openFile(bool append);
 
   std::filesystem::path path_;
   std::unique_ptr<std::FILE, Closer> file_;

@@ -180,7 +180,8 @@ void UserManager::saveNewsMap(const std::map<std::string, int64_t>& marks) {
   const auto user = currentUser();
   if (!user) return;
   user->newsMap.assign(marks);
-  if (_preferences) _preferences->set(key(kNewsMapPrefix) + std::to_string(user->id), nlohmann::json(marks).dump());
+  // A store that refuses the write keeps the marks for this run only.
+  if (_preferences) (void)_preferences->set(key(kNewsMapPrefix) + std::to_string(user->id), nlohmann::json(marks).dump());
 }
 
 std::string UserManager::getProtected(const std::string& storeKey) const {

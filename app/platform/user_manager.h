@@ -36,18 +36,18 @@ class UserManager {
   std::shared_ptr<UserInfo> currentUser();
 
   // Signs in: a new record (fields of the same user's record kept) stored under "user".
-  bool login(int64_t id, const std::string& account, const std::string& authKey,
+  [[nodiscard]] bool login(int64_t id, const std::string& account, const std::string& authKey,
              std::optional<std::string> userPassword = std::nullopt);
-  bool logout();
+  [[nodiscard]] bool logout();
 
   // Set one field of the current record and store it; false without a current user.
-  bool userName(const std::string& value);
-  bool userEmail(const std::string& value);
-  bool userPhone(const std::string& value);
-  bool userAccount(const std::string& value);
-  bool deviceAvatarCache(const std::string& value);
+  [[nodiscard]] bool userName(const std::string& value);
+  [[nodiscard]] bool userEmail(const std::string& value);
+  [[nodiscard]] bool userPhone(const std::string& value);
+  [[nodiscard]] bool userAccount(const std::string& value);
+  [[nodiscard]] bool deviceAvatarCache(const std::string& value);
   // A non-empty text is stored with "?" and the time in milliseconds appended.
-  bool deviceAvatar(const std::optional<std::string>& value);
+  [[nodiscard]] bool deviceAvatar(const std::optional<std::string>& value);
 
   void getNewsMap();
   void saveNewsMap(const std::map<std::string, int64_t>& marks);
@@ -59,29 +59,29 @@ class UserManager {
   std::string getAppP2pLogUpdateHost(const std::string& uid) const;
   bool setAppP2pLogUpdateHost(const std::string& uid, const std::string& host);
   int64_t getQiniuLogUpdateTime(const std::string& uid) const;
-  bool setQiniuLogUpdateTime(const std::string& uid, int64_t time);
+  [[nodiscard]] bool setQiniuLogUpdateTime(const std::string& uid, int64_t time);
   std::string getQiniuLogUpdateToken(const std::string& uid) const;
-  bool setQiniuLogUpdateToken(const std::string& uid, const std::string& token);
+  [[nodiscard]] bool setQiniuLogUpdateToken(const std::string& uid, const std::string& token);
   std::optional<std::string> getUserRegisterTimestamp(const std::string& uid) const;
-  bool setUserRegisterTimestamp(const std::string& uid, const std::string& timestamp);
-  bool setCloudVipUserFlag(const std::string& uid, bool flag);
-  bool setReceivedNewAccountMessageFlag(const std::string& uid);
-  bool setAppUpdateInfo(const std::string& uid, const std::string& info);
-  bool setAppAllPush(const std::string& uid);
-  bool setLastLoginType();
+  [[nodiscard]] bool setUserRegisterTimestamp(const std::string& uid, const std::string& timestamp);
+  [[nodiscard]] bool setCloudVipUserFlag(const std::string& uid, bool flag);
+  [[nodiscard]] bool setReceivedNewAccountMessageFlag(const std::string& uid);
+  [[nodiscard]] bool setAppUpdateInfo(const std::string& uid, const std::string& info);
+  [[nodiscard]] bool setAppAllPush(const std::string& uid);
+  [[nodiscard]] bool setLastLoginType();
 
   std::vector<std::string> getCustomLan(const std::string& key) const;
   // None removes the key.
-  bool setCustomLan(const std::string& key, const std::optional<std::vector<std::string>>& list);
+  [[nodiscard]] bool setCustomLan(const std::string& key, const std::optional<std::vector<std::string>>& list);
 
  private:
   UserManager() = default;
   std::shared_ptr<const core::SecretProtector> protector() const;
-  bool storeUser(const UserInfo& user);
+  [[nodiscard]] bool storeUser(const UserInfo& user);
   template <typename Change>
-  bool changeUser(Change change);
+  [[nodiscard]] bool changeUser(Change change);
   std::string getProtected(const std::string& key) const;
-  bool setProtected(const std::string& key, const std::string& value);
+  [[nodiscard]] bool setProtected(const std::string& key, const std::string& value);
 
   core::KvStore* _preferences = nullptr;
   std::shared_ptr<const core::SecretProtector> _protector;

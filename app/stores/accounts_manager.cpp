@@ -64,27 +64,30 @@ const std::vector<User>& AccountsManager::getUsers() {
   return *users_;
 }
 
-bool AccountsManager::store() {
+bool AccountsManager::store(std::vector<User> users) {
   nlohmann::json list = nlohmann::json::array();
-  for (const auto& user : *users_) list.push_back(toJson(user));
-  return preferences_->set(keys::accountsData, core::json::dump(list));
+  for (const auto& user : users) list.push_back(toJson(user));
+  // The list in memory changes only when the stored one did.
+  if (!preferences_->set(keys::accountsData, core::json::dump(list))) return false;
+  users_ = std::move(users);
+  return true;
 }
 
 bool AccountsManager::saveUser(const User& user) {
-  getUsers();
+  std::vector<User> users = getUsers();
   const std::string name = lowerCase(user._username);
-  std::erase_if(*users_, [&](const User& kept) { return kept._username == name; });
+  std::erase_if(users, [&](const User& kept) { return kept._username == name; });
   User first = user;
   first._username = name;
-  users_->insert(users_->begin(), std::move(first));
-  return store();
+  users.insert(users.begin(), std::move(first));
+  return store(std::move(users));
 }
 
 bool AccountsManager::delUser(const User& user) {
-  getUsers();
+  std::vector<User> users = getUsers();
   const std::string name = lowerCase(user._username);
-  std::erase_if(*users_, [&](const User& kept) { return kept._username == name; });
-  return store();
+  std::erase_if(users, [&](const User& kept) { return kept._username == name; });
+  return store(std::move(users));
 }
 
 }  // namespace stores

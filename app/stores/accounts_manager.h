@@ -35,12 +35,15 @@ class AccountsManager {
   // objects with a text "username" are skipped.
   const std::vector<User>& getUsers();
   // Drops the entries with the same user name, puts `user` first and stores the list.
-  bool saveUser(const User& user);
+  // False when it was not stored; the list is then as it was.
+  [[nodiscard]] bool saveUser(const User& user);
   // Drops every entry with the same user name and stores the rest, an empty list too.
-  bool delUser(const User& user);
+  // False when it was not stored; the list is then as it was.
+  [[nodiscard]] bool delUser(const User& user);
 
  private:
-  bool store();
+  // Stores `users` and, when that succeeded, keeps them.
+  [[nodiscard]] bool store(std::vector<User> users);
 
   Preferences* preferences_;
   std::optional<std::vector<User>> users_;

@@ -31,7 +31,7 @@ class ConfigManager {
 
   // The stored record; its defaults when none is stored or it does not decode.
   AppConfig currentConfig();
-  bool saveConfig(const AppConfig& config);
+  [[nodiscard]] bool saveConfig(const AppConfig& config);
 
   // The per-user accessors of the table.
 #define STORES_USER_GETTER(name, id)                                                              \
@@ -39,38 +39,38 @@ class ConfigManager {
     return preferences_->get(keys::id, uid);                                                      \
   }
 #define STORES_USER_SETTER(name, id)                                                               \
-  bool name(std::string_view uid, const std::optional<typename std::remove_cvref_t<decltype(keys::id)>::type>& v) { \
+  [[nodiscard]] bool name(std::string_view uid, const std::optional<typename std::remove_cvref_t<decltype(keys::id)>::type>& v) { \
     return preferences_->set(keys::id, uid, v);                                                    \
   }
 #include "stores/preference_keys.def"
 
-  bool deleteNewCloudSwitch(std::string_view uid) { return setNewCloudSwitch(uid, std::nullopt); }
-  bool setAdExperimentsEvaluateDataNew(std::string_view uid) { return preferences_->remove(keys::adExperimentsEvaluateNew, uid); }
-  bool setAdGeneralControl(std::string_view uid) { return preferences_->remove(keys::adGeneralControl, uid); }
+  [[nodiscard]] bool deleteNewCloudSwitch(std::string_view uid) { return setNewCloudSwitch(uid, std::nullopt); }
+  [[nodiscard]] bool setAdExperimentsEvaluateDataNew(std::string_view uid) { return preferences_->remove(keys::adExperimentsEvaluateNew, uid); }
+  [[nodiscard]] bool setAdGeneralControl(std::string_view uid) { return preferences_->remove(keys::adGeneralControl, uid); }
 
   // Revision counters of the push channel: uid + "_" + name, 1 when absent.
   int64_t getMqttRevApiVersionByName(std::string_view name, std::string_view uid);
-  bool setMqttRevApiVersionByName(std::string_view name, std::string_view uid, int64_t version);
-  bool saveMqttOriganControlstart(std::string_view name, std::string_view uid, int64_t value);
+  [[nodiscard]] bool setMqttRevApiVersionByName(std::string_view name, std::string_view uid, int64_t version);
+  [[nodiscard]] bool saveMqttOriganControlstart(std::string_view name, std::string_view uid, int64_t value);
 
   // The JSON text of the last device list pushed for the user ("mqttDeviceListFlag_").
   std::optional<std::string> getMqttDeviceList(std::string_view uid);
-  bool setMqttDeviceList(std::string_view uid, const std::optional<std::string>& list);
+  [[nodiscard]] bool setMqttDeviceList(std::string_view uid, const std::optional<std::string>& list);
 
   // Per device.
   std::optional<std::string> getYunYingDeviceConfigData(std::string_view did);
-  bool setYunYingDeviceConfigData(std::string_view did, const std::optional<std::string>& data);
+  [[nodiscard]] bool setYunYingDeviceConfigData(std::string_view did, const std::optional<std::string>& data);
   std::optional<std::string> getP2PDeviceid(std::string_view did);
   bool saveP2PDeviceid(std::string_view did, const std::optional<std::string>& record);
 
   // Wrong-password count ("id:" + account) and lock day ("time:" + account), 0 when absent.
   int64_t getUserAccountCount(std::string_view account);
-  bool setUserAccountCount(std::string_view account, int64_t count);
+  [[nodiscard]] bool setUserAccountCount(std::string_view account, int64_t count);
   int64_t getUserLoginTime(std::string_view account);
-  bool setUserLoginTime(std::string_view account, int64_t day);
+  [[nodiscard]] bool setUserLoginTime(std::string_view account, int64_t day);
 
   // Removes "ntp_request_time".
-  bool setNtpRequestTime();
+  [[nodiscard]] bool setNtpRequestTime();
 
  private:
   Preferences* preferences_;

@@ -12,9 +12,9 @@ constexpr std::string_view kAdStartControls[] = {"ad_Start", "ad_Binner", "ad_Vi
 bool DeviceManager::cleanAboutMessage(std::string_view did) {
   {
     Batch group(*preferences_);
-    setDoNotDisturbDeadline(did, std::nullopt);
-    setAutoWakeUpFlag(did, std::nullopt);
-    deleteCloudValidDay(did);
+    (void)setDoNotDisturbDeadline(did, std::nullopt);
+    (void)setAutoWakeUpFlag(did, std::nullopt);
+    (void)deleteCloudValidDay(did);
   }
   hooks_.messages->clearMessageSummaries();
   hooks_.messages->cleanMessage(std::string(did));
@@ -24,8 +24,8 @@ bool DeviceManager::cleanAboutMessage(std::string_view did) {
 bool DeviceManager::onDeviceDelete(std::string_view did) {
   if (const auto uid = preferences_->currentUserId()) {
     Batch group(*preferences_);
-    preferences_->remove(keys::deviceCardFeedType, *uid, did);
-    preferences_->remove(keys::eatingChartSelectPet, *uid, did);
+    (void)preferences_->remove(keys::deviceCardFeedType, *uid, did);
+    (void)preferences_->remove(keys::eatingChartSelectPet, *uid, did);
   }
   return hooks_.pets->onFeederDeviceDelete(std::string(did));
 }
@@ -36,11 +36,11 @@ void DeviceManager::clear() {
   for (const auto& entry : former) {
     if (!entry) continue;
     const std::string id = entry->id();
-    deleteCloudValidDay(id);
+    (void)deleteCloudValidDay(id);
     entry->destroySession();
-    setValue(id, keys::cloudTry, std::nullopt);
-    preferences_->remove(keys::serverFirmware, id);
-    setValue(id, keys::supportAudio16k, std::nullopt);
+    (void)setValue(id, keys::cloudTry, std::nullopt);
+    (void)preferences_->remove(keys::serverFirmware, id);
+    (void)setValue(id, keys::supportAudio16k, std::nullopt);
   }
 }
 

@@ -101,7 +101,7 @@ int64_t DeviceManager::getCloudValidDay(std::string_view did, std::string_view u
     if (!end || end->date() >= core::Clock::instance().now().date()) return *stored;
   }
   const int64_t days = defaultCloudValidDays(did, uid);
-  if (!stored) setValue(did, keys::cloudValidDays, days);
+  if (!stored) (void)setValue(did, keys::cloudValidDays, days);
   return days;
 }
 

@@ -95,21 +95,7 @@ DeviceList::Entries DeviceList::takeAll() {
   return former;
 }
 
-int DeviceList::addListener(std::function<void()> listener) {
-  const int id = nextListener_++;
-  listeners_[id] = std::move(listener);
-  return id;
-}
-
-void DeviceList::removeListener(int id) { listeners_.erase(id); }
-
-void DeviceList::notifyListeners() {
-  // A listener may add or remove listeners.
-  const auto listeners = listeners_;
-  for (const auto& [id, listener] : listeners) {
-    if (listener) listener();
-  }
-}
+void DeviceList::notifyListeners() { listeners_.notify(); }
 
 void DeviceList::addDeviceModelMap(const std::string& nvrId, ChannelModels channels) {
   auto it = _deviceModelMap.find(nvrId);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/subscription.h"
 #include "stores/device_entry.h"
 
 namespace stores {
@@ -44,9 +45,12 @@ class DeviceList {
   // or null. Does not touch the session.
   std::shared_ptr<DeviceEntry> removeDevice(std::string_view id);
 
-  // Listeners of list changes; the id removes one.
-  int addListener(std::function<void()> listener);
-  void removeListener(int id);
+  // Listeners of list changes: ends when `owner` is destroyed, or when the returned
+  // handle goes.
+  void addListener(QObject* owner, std::function<void()> listener) { listeners_.listen(owner, std::move(listener)); }
+  [[nodiscard]] core::Subscription addListener(std::function<void()> listener) {
+    return listeners_.listen(std::move(listener));
+  }
 
   // ---- NVR channel models (`_deviceModelMap`) ----
   // Stores the list unless a list of the same length is held already.
@@ -71,8 +75,7 @@ class DeviceList {
   std::shared_ptr<DeviceEntry> build(const NewDeviceEntry& entry);
 
   DeviceEntryFactory factory_;
-  std::map<int, std::function<void()>> listeners_;
-  int nextListener_ = 1;
+  core::Subscribers<> listeners_;
 };
 
 }  // namespace stores

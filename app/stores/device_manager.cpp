@@ -44,12 +44,14 @@ bool DeviceManager::setDeviceDoubleCheckAddTime(std::string_view did, std::strin
                                                 const std::string& time) {
   const auto key = preferences_->storedKey(keys::deviceAddTime.spec(), did, owner);
   if (!key) return false;
-  // Only the current owner's add time is kept.
-  const std::string prefix = std::string(did) + "_device_add_time";
+  // Only the current owner's add time is kept: the others go in the same transaction
+  // as the new one, so a refused write loses neither.
+  Batch batch(*preferences_);
+  const std::string prefix = std::string(did) + std::string(keys::deviceAddTime.spec().text);
   for (const auto& stored : preferences_->keysWithPrefix(prefix)) {
-    if (stored != *key) preferences_->writeRaw(stored, std::nullopt);
+    if (stored != *key) (void)preferences_->writeRaw(stored, std::nullopt);
   }
-  return preferences_->set(keys::deviceAddTime, did, owner, time);
+  return preferences_->set(keys::deviceAddTime, did, owner, time) && batch.commit();
 }
 
 bool DeviceManager::getCacheSimCardUnknowGeneral(std::string_view did, std::string_view iccid) {

@@ -48,7 +48,7 @@ class DeviceManager : public DeviceList {
     return preferences_->get(key, deviceId);
   }
   template <typename T>
-  bool setValue(std::string_view deviceId, Key<T> key, const std::type_identity_t<std::optional<T>>& value) {
+  [[nodiscard]] bool setValue(std::string_view deviceId, Key<T> key, const std::type_identity_t<std::optional<T>>& value) {
     return preferences_->set(key, deviceId, value);
   }
 
@@ -59,103 +59,103 @@ class DeviceManager : public DeviceList {
     return value(did, keys::id);                                                                 \
   }
 #define STORES_DEVICE_SETTER(name, id)                                                             \
-  bool name(std::string_view did, const std::optional<typename std::remove_cvref_t<decltype(keys::id)>::type>& v) { \
+  [[nodiscard]] bool name(std::string_view did, const std::optional<typename std::remove_cvref_t<decltype(keys::id)>::type>& v) { \
     return setValue(did, keys::id, v);                                                             \
   }
 #include "stores/device_value_keys.def"
 
   // ---- per-device values with a fixed or special write ----
-  bool removeCachePassword(std::string_view did) { return setCachePassword(did, std::nullopt); }
-  bool setCachePassword(std::string_view did, const std::optional<std::string>& v) { return saveCachePassword(did, v); }
-  bool removePassword(std::string_view did) { return savePassword(did, std::nullopt); }
-  bool setSupportThreeSensorBinocular(std::string_view did) { return setValue(did, keys::supportThreeSensorBinocular, true); }
-  bool setIsSupportVirtualOne(std::string_view did) { return setValue(did, keys::supportVirtualOne, 1); }
-  bool setBirdRecognitionFirstValue(std::string_view did) { return setValue(did, keys::birdFirstValue, 1); }
+  [[nodiscard]] bool removeCachePassword(std::string_view did) { return setCachePassword(did, std::nullopt); }
+  [[nodiscard]] bool setCachePassword(std::string_view did, const std::optional<std::string>& v) { return saveCachePassword(did, v); }
+  [[nodiscard]] bool removePassword(std::string_view did) { return savePassword(did, std::nullopt); }
+  [[nodiscard]] bool setSupportThreeSensorBinocular(std::string_view did) { return setValue(did, keys::supportThreeSensorBinocular, true); }
+  [[nodiscard]] bool setIsSupportVirtualOne(std::string_view did) { return setValue(did, keys::supportVirtualOne, 1); }
+  [[nodiscard]] bool setBirdRecognitionFirstValue(std::string_view did) { return setValue(did, keys::birdFirstValue, 1); }
   // Always stores false.
-  bool setDeviceRemotePowerClose(std::string_view did) { return setValue(did, keys::remotePowerClose, false); }
+  [[nodiscard]] bool setDeviceRemotePowerClose(std::string_view did) { return setValue(did, keys::remotePowerClose, false); }
   // These remove their key.
-  bool setDeviceScanString(std::string_view did) { return setValue(did, keys::deviceScanString, std::nullopt); }
-  bool setMutilpStreamModeType(std::string_view did) { return setValue(did, keys::mutilpModelType, std::nullopt); }
-  bool setBinocularMutilSingleCameraFlag(std::string_view did) {
+  [[nodiscard]] bool setDeviceScanString(std::string_view did) { return setValue(did, keys::deviceScanString, std::nullopt); }
+  [[nodiscard]] bool setMutilpStreamModeType(std::string_view did) { return setValue(did, keys::mutilpModelType, std::nullopt); }
+  [[nodiscard]] bool setBinocularMutilSingleCameraFlag(std::string_view did) {
     return setValue(did, keys::binocularMutilSingleCameraFlag, std::nullopt);
   }
-  bool setCurrentSingleCameraSliderDigital(std::string_view did) {
+  [[nodiscard]] bool setCurrentSingleCameraSliderDigital(std::string_view did) {
     return setValue(did, keys::currentSingleCameraSliderDigital, std::nullopt);
   }
-  bool setScaleIndexFlag(std::string_view did) { return setValue(did, keys::scaleIndex, std::nullopt); }
-  bool deleteCloudValidDay(std::string_view did) { return setValue(did, keys::cloudValidDays, std::nullopt); }
-  bool setFirstAddDevMark(std::string_view did) { return setValue(did, keys::firstAddDev, std::nullopt); }
+  [[nodiscard]] bool setScaleIndexFlag(std::string_view did) { return setValue(did, keys::scaleIndex, std::nullopt); }
+  [[nodiscard]] bool deleteCloudValidDay(std::string_view did) { return setValue(did, keys::cloudValidDays, std::nullopt); }
+  [[nodiscard]] bool setFirstAddDevMark(std::string_view did) { return setValue(did, keys::firstAddDev, std::nullopt); }
   // None stores an empty text.
-  bool setDeviceAgentJson(std::string_view did, const std::optional<std::string>& json) {
+  [[nodiscard]] bool setDeviceAgentJson(std::string_view did, const std::optional<std::string>& json) {
     return setValue(did, keys::deviceAgentJson, json.value_or(""));
   }
   // Milliseconds since the epoch, read back as a local date-time.
   std::optional<QDateTime> getLocalDeviceAddTime(std::string_view did);
-  bool setLocalDeviceAddTime(std::string_view did, const std::optional<QDateTime>& time);
+  [[nodiscard]] bool setLocalDeviceAddTime(std::string_view did, const std::optional<QDateTime>& time);
 
   // ---- per-device values under a second part ----
   // The add time of the device's current owner binding; the setter first removes
   // every other add time stored for the device.
   std::optional<std::string> getDeviceDoubleCheckAddTime(std::string_view did, std::string_view owner);
-  bool setDeviceDoubleCheckAddTime(std::string_view did, std::string_view owner, const std::string& time);
+  [[nodiscard]] bool setDeviceDoubleCheckAddTime(std::string_view did, std::string_view owner, const std::string& time);
   // False when either part is empty.
   bool getCacheSimCardUnknowGeneral(std::string_view did, std::string_view iccid);
-  bool setCacheSimCardUnknowGeneral(std::string_view did, std::string_view iccid, std::optional<bool> unknown);
+  [[nodiscard]] bool setCacheSimCardUnknowGeneral(std::string_view did, std::string_view iccid, std::optional<bool> unknown);
   std::optional<std::string> getcacheSimCardOrganization(std::string_view did, std::string_view iccid);
-  bool setcacheSimCardOrganization(std::string_view did, std::string_view iccid, const std::optional<std::string>& v);
-  bool removecacheSimCardOrganization(std::string_view did, std::string_view iccid) {
+  [[nodiscard]] bool setcacheSimCardOrganization(std::string_view did, std::string_view iccid, const std::optional<std::string>& v);
+  [[nodiscard]] bool removecacheSimCardOrganization(std::string_view did, std::string_view iccid) {
     return setcacheSimCardOrganization(did, iccid, std::nullopt);
   }
   std::optional<std::string> getJoyInsideAgentJsonValue(std::string_view did, std::string_view botId);
-  bool setJoyInsideAgentJsonValue(std::string_view did, std::string_view botId, const std::optional<std::string>& v);
+  [[nodiscard]] bool setJoyInsideAgentJsonValue(std::string_view did, std::string_view botId, const std::optional<std::string>& v);
   // "UserDetectionPlan" + device id; "0" when absent.
   std::string getUserSelectDetectionPlan(std::string_view did);
-  bool setUserSelectDetectionPlan(std::string_view did, const std::string& plan);
+  [[nodiscard]] bool setUserSelectDetectionPlan(std::string_view did, const std::string& plan);
   // The value kept under the device type itself ("" when absent); a type that is not
   // a valid device type (key_parts.h) reads "" and is not stored.
   std::string getDeviceLanguageValue(std::string_view deviceType);
-  bool setDeviceLanguageValue(std::string_view deviceType, const std::optional<std::string>& value);
+  [[nodiscard]] bool setDeviceLanguageValue(std::string_view deviceType, const std::optional<std::string>& value);
 
   // ---- account-wide values ----
   std::optional<std::string> getRegionByCode(std::string_view ignored = {});
-  bool setRegionByCode(const std::optional<std::string>& regionCode);
+  [[nodiscard]] bool setRegionByCode(const std::optional<std::string>& regionCode);
   std::optional<std::string> getUserSelectedCountryCode();
-  bool setUserSelectedCountryCode(const std::optional<std::string>& countryCode);
+  [[nodiscard]] bool setUserSelectedCountryCode(const std::optional<std::string>& countryCode);
   // Sets "UserSelectedCity" to an empty text.
-  bool setUserSelectedCity();
+  [[nodiscard]] bool setUserSelectedCity();
   // Sets "homeDeleteLunBo" + the stored user's id to false; false without a user.
-  bool setHomeDeleteLunBo();
+  [[nodiscard]] bool setHomeDeleteLunBo();
 
   // ---- per-user values (uid: the user id as decimal text) ----
   std::optional<bool> getCWakeUpFlag(std::string_view uid);
-  bool setCWakeUpFlag(std::string_view uid);  // stores true
-  bool setNameWaterMark(std::string_view uid, std::optional<bool> show);
-  bool setTrackingStrShow(std::string_view uid, std::optional<bool> show);
-  bool removeTrackingStrShow(std::string_view uid) { return setTrackingStrShow(uid, std::nullopt); }
+  [[nodiscard]] bool setCWakeUpFlag(std::string_view uid);  // stores true
+  [[nodiscard]] bool setNameWaterMark(std::string_view uid, std::optional<bool> show);
+  [[nodiscard]] bool setTrackingStrShow(std::string_view uid, std::optional<bool> show);
+  [[nodiscard]] bool removeTrackingStrShow(std::string_view uid) { return setTrackingStrShow(uid, std::nullopt); }
   std::optional<std::vector<std::string>> getDeviceSort(std::string_view uid);
-  bool setDeviceSort(std::string_view uid, const std::optional<std::vector<std::string>>& sort);
+  [[nodiscard]] bool setDeviceSort(std::string_view uid, const std::optional<std::vector<std::string>>& sort);
   std::optional<bool> getFirmwareUpdateMode(std::string_view uid);
-  bool setFirmwareUpdateMode(std::string_view uid, std::optional<bool> mode);
-  bool removeFirmwareUpdateMode(std::string_view uid) { return setFirmwareUpdateMode(uid, std::nullopt); }
+  [[nodiscard]] bool setFirmwareUpdateMode(std::string_view uid, std::optional<bool> mode);
+  [[nodiscard]] bool removeFirmwareUpdateMode(std::string_view uid) { return setFirmwareUpdateMode(uid, std::nullopt); }
 
   // ---- per user and device ----
   std::optional<bool> getDeviceDisabled(std::string_view uid, std::string_view did);
-  bool setDeviceDisabled(std::string_view uid, std::string_view did, std::optional<bool> disabled);
-  bool removeDeviceDisabled(std::string_view uid, std::string_view did) { return setDeviceDisabled(uid, did, std::nullopt); }
+  [[nodiscard]] bool setDeviceDisabled(std::string_view uid, std::string_view did, std::optional<bool> disabled);
+  [[nodiscard]] bool removeDeviceDisabled(std::string_view uid, std::string_view did) { return setDeviceDisabled(uid, did, std::nullopt); }
   // The stored JSON object; a text that does not decode is logged and reads as none.
   std::optional<nlohmann::json> getDeviceSharePermission(std::string_view uid, std::string_view did);
-  bool setDeviceSharePermission(std::string_view uid, std::string_view did, const std::optional<nlohmann::json>& map);
-  bool removeNameWaterMark(std::string_view did, std::string_view uid);
+  [[nodiscard]] bool setDeviceSharePermission(std::string_view uid, std::string_view did, const std::optional<nlohmann::json>& map);
+  [[nodiscard]] bool removeNameWaterMark(std::string_view did, std::string_view uid);
   int64_t getDeviceCardFeedType(std::string_view uid, std::string_view did);
   std::optional<std::string> getDeviceEatingChartSelectPet(std::string_view uid, std::string_view did);
-  bool removeScaleOffsetModel(std::string_view uid, std::string_view did);
+  [[nodiscard]] bool removeScaleOffsetModel(std::string_view uid, std::string_view did);
 
   // ---- stored NVR channel lists ----
   // One JSON object per channel, in channel order, kept as a list of JSON texts under
   // "nvrListInfoList_" + NVR id. A stored text that is not a JSON object is skipped.
   std::vector<nlohmann::json> getNvrListInfoList(std::string_view nvrId);
   // False (nothing stored) when an element is not a JSON object.
-  bool saveNvrListInfoList(std::string_view nvrId, const std::vector<nlohmann::json>& channels);
+  [[nodiscard]] bool saveNvrListInfoList(std::string_view nvrId, const std::vector<nlohmann::json>& channels);
 
   // ---- computed reads ----
   // Whole days from now to the end date under "_ai_alarm_package_times"; none when
@@ -184,29 +184,29 @@ class DeviceManager : public DeviceList {
   // Removes the device's do-not-disturb deadline, auto-wake-up flag and retention
   // days, empties the message summaries and asks the message provider to clean its
   // messages. Always true.
-  bool cleanAboutMessage(std::string_view did);
+  [[nodiscard]] bool cleanAboutMessage(std::string_view did);
   // With a signed-in user, removes that user's feeder card type and eating-chart pet of
   // the device; then tells the pet provider. The pet provider's answer.
-  bool onDeviceDelete(std::string_view did);
+  [[nodiscard]] bool onDeviceDelete(std::string_view did);
   // Empties the device list (see DeviceList::takeAll), then for every former entry
   // removes its retention days, destroys its session and removes its cloud-try value,
   // its server firmware record and its 16 kHz audio flag.
   void clear();
   // Empties the user's label blocks and sets the advertisement start controls
   // "ad_Start", "ad_Binner", "ad_Video" of the user to 0.
-  bool deleteMqttInfo(std::string_view uid);
+  [[nodiscard]] bool deleteMqttInfo(std::string_view uid);
 
   // ---- start page and home top (pictures under <app folder>/startPage) ----
   std::optional<std::vector<std::string>> getHomeTopImageList();
-  bool setHomeTopList(const std::string& onOff, const std::vector<std::string>& images,
+  [[nodiscard]] bool setHomeTopList(const std::string& onOff, const std::vector<std::string>& images,
                       const std::vector<std::string>& links);
   // Downloads the trimmed address as <user id>temps<index>.jpg; true on success.
-  bool SaveHomeTop(const std::string& imageUrl, int index);
-  bool setExplore(const std::vector<std::string>& list);
+  [[nodiscard]] bool SaveHomeTop(const std::string& imageUrl, int index);
+  [[nodiscard]] bool setExplore(const std::vector<std::string>& list);
   // [on/off, image, link]: saves the image as "default.jpg" when the first item is
   // "on", and stores the list.
-  bool setEnabled(const std::vector<std::string>& list);
-  bool deleteStartPageUrl();
+  [[nodiscard]] bool setEnabled(const std::vector<std::string>& list);
+  [[nodiscard]] bool deleteStartPageUrl();
 
  private:
   std::filesystem::path startPageFolder() const;

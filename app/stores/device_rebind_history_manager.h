@@ -19,15 +19,15 @@ class DeviceRebindHistoryManager {
 
   // Before an owner adds the device: forgets the device's records unless they are the
   // same user's (a delete of theirs pending, or their binding).
-  bool prepareOwnerAdd(std::string_view deviceId, std::string_view userId);
+  [[nodiscard]] bool prepareOwnerAdd(std::string_view deviceId, std::string_view userId);
   // After the add: confirms a re-bind of the user's pending delete (the history start
   // of the earlier binding carries over), keeps the user's current binding, or starts
   // a new boundary at `addTime`.
-  bool recordOwnerAdd(const QDateTime& bindingTime, const QDateTime& addTime, std::string_view deviceId,
+  [[nodiscard]] bool recordOwnerAdd(const QDateTime& bindingTime, const QDateTime& addTime, std::string_view deviceId,
                       std::string_view userId);
   // The owner deleted the device: records "deviceId", "userId", "bindingTime",
   // "deletedAt" (now) and "historyStartAt".
-  bool recordOwnerDelete(const QDateTime& bindingTime, std::string_view deviceId, std::string_view userId);
+  [[nodiscard]] bool recordOwnerDelete(const QDateTime& bindingTime, std::string_view deviceId, std::string_view userId);
   // The earliest moment from which `userId` may see the device's history, given the
   // entry's owner (`doubleCheck`); none when no boundary applies.
   std::optional<QDateTime> getHistoryVisibleStart(std::string_view deviceId, std::string_view ownerId,

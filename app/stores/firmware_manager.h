@@ -21,23 +21,23 @@ class FirmwareManager {
   std::optional<FirmwareInfo> getFirmwareInfo(std::string_view did);
   // A map with "original", "new", "url", "fileName", "did", "level", "md5", "remarks";
   // stored under "firmware_" + its "did". False without a valid "did".
-  bool saveFirmwareInfo(const nlohmann::json& map);
+  [[nodiscard]] bool saveFirmwareInfo(const nlohmann::json& map);
   // One element of a pushed "ota" list ("channel" "app" or "system", "did", "version",
   // "url", "level", "remarks"), stored as the device's record: "original" the
   // channel, "new" the version, the address split into host ("url") and path
   // ("fileName") at its first "/" after an "https://" or "http://" is dropped.
-  bool saveNewMQTTFirmwareInfo(const nlohmann::json& element);
-  bool removeFirmwareInfo(std::string_view did);
+  [[nodiscard]] bool saveNewMQTTFirmwareInfo(const nlohmann::json& element);
+  [[nodiscard]] bool removeFirmwareInfo(std::string_view did);
 
   std::optional<bool> getCheckServerFirmwareInfo(std::string_view did);
-  bool setCheckServerFirmwareInfo(std::string_view did);  // stores true
-  bool deleteCheckServerFirmwareInfo(std::string_view did);
+  [[nodiscard]] bool setCheckServerFirmwareInfo(std::string_view did);  // stores true
+  [[nodiscard]] bool deleteCheckServerFirmwareInfo(std::string_view did);
 
   std::optional<bool> getAppVersionOemId(std::string_view did);
-  bool saveAppVersionOemId(std::string_view did, std::optional<bool> flag);
+  [[nodiscard]] bool saveAppVersionOemId(std::string_view did, std::optional<bool> flag);
 
  private:
-  bool store(const FirmwareInfo& info);
+  [[nodiscard]] bool store(const FirmwareInfo& info);
 
   Preferences* preferences_;
 };

@@ -59,9 +59,9 @@ class LabelStore {
   const std::optional<nlohmann::json>& held() const { return current_; }
   // Holds the block's fields and stores them as JSON under the block word + uid.
   // False (and nothing held) when the fields are not an object or uid is not valid.
-  bool saveData(std::string_view uid, const nlohmann::json& fields);
+  [[nodiscard]] bool saveData(std::string_view uid, const nlohmann::json& fields);
   // Forgets the held record and removes the stored one of `uid`.
-  bool clear(std::string_view uid);
+  [[nodiscard]] bool clear(std::string_view uid);
   // Forgets the held record only.
   void forget() { current_.reset(); }
 

@@ -127,27 +127,27 @@ std::optional<std::string> Preferences::storedKey(const KeySpec& spec, std::stri
   return *uid + "_" + *key;
 }
 
-std::optional<std::string> Preferences::scopedKeyForRead(const KeySpec& spec, std::string_view deviceId) {
-  const auto plainKey = composeKey(spec, deviceId);
+std::optional<std::string> Preferences::userScopedKey(const std::string& plainKey) {
   const auto uid = currentUserId();
-  if (!plainKey || !uid) return std::nullopt;
-  std::string scopedKey = *uid + "_" + *plainKey;
-  const auto plain = raw(*plainKey);
-  if (!plain) return scopedKey;
+  if (!uid) return std::nullopt;
+  std::string scopedKey = *uid + "_" + plainKey;
+  const auto plain = raw(plainKey);
+  if (!plain) return contains(scopedKey) ? scopedKey : plainKey;
   if (contains(scopedKey)) {
     // The user's own value wins over an older plain one.
-    writeRaw(*plainKey, std::nullopt);
+    (void)writeRaw(plainKey, std::nullopt);
     return scopedKey;
   }
   // An older plain value moves under the user's key with its stored type; it stays
   // where it is when the copy is not confirmed.
-  if (!writeRaw(scopedKey, *plain)) return *plainKey;
-  writeRaw(*plainKey, std::nullopt);
+  if (!writeRaw(scopedKey, *plain)) return plainKey;
+  (void)writeRaw(plainKey, std::nullopt);
   return scopedKey;
 }
 
 std::optional<core::KvValue> Preferences::read(const KeySpec& spec, std::string_view a, std::string_view b) {
-  const auto key = spec.kind == Kind::Scoped ? scopedKeyForRead(spec, a) : composeKey(spec, a, b);
+  auto key = composeKey(spec, a, b);
+  if (key && spec.kind == Kind::Scoped) key = userScopedKey(*key);
   if (!key) return std::nullopt;
   if (spec.kind == Kind::Secret) {
     auto plain = readSecret(*key);
@@ -175,7 +175,7 @@ bool Preferences::write(const KeySpec& spec, std::string_view a, std::string_vie
   // An older plain value of a Scoped key is obsolete once the user's own is written.
   if (spec.kind == Kind::Scoped) {
     if (const auto plainKey = composeKey(spec, a, b); plainKey && contains(*plainKey)) {
-      writeRaw(*plainKey, std::nullopt);
+      (void)writeRaw(*plainKey, std::nullopt);
     }
   }
   return true;
@@ -185,7 +185,7 @@ bool Preferences::write(const KeySpec& spec, std::string_view a, std::string_vie
 
 Preferences::Batch::Batch(Preferences& preferences) : preferences_(&preferences) { ++preferences.batchDepth_; }
 
-Preferences::Batch::~Batch() { commit(); }
+Preferences::Batch::~Batch() { (void)commit(); }  // a destructor cannot report: call commit() to know
 
 bool Preferences::Batch::commit() {
   if (!preferences_) return true;

@@ -64,34 +64,40 @@ class Preferences {
   // not valid, a Scoped key without a signed-in user, a secret without a protector,
   // or the disk write failed.
   template <typename T>
-  bool set(Key<T> key, const std::type_identity_t<std::optional<T>>& value) {
+  [[nodiscard]] bool set(Key<T> key, const std::type_identity_t<std::optional<T>>& value) {
     return write(key.spec(), {}, {}, wrap(value));
   }
   template <typename T>
-  bool set(Key<T> key, std::string_view a, const std::type_identity_t<std::optional<T>>& value) {
+  [[nodiscard]] bool set(Key<T> key, std::string_view a, const std::type_identity_t<std::optional<T>>& value) {
     return write(key.spec(), a, {}, wrap(value));
   }
   template <typename T>
-  bool set(Key<T> key, std::string_view a, std::string_view b, const std::type_identity_t<std::optional<T>>& value) {
+  [[nodiscard]] bool set(Key<T> key, std::string_view a, std::string_view b, const std::type_identity_t<std::optional<T>>& value) {
     return write(key.spec(), a, b, wrap(value));
   }
   template <typename T>
-  bool remove(Key<T> key, std::string_view a = {}, std::string_view b = {}) {
+  [[nodiscard]] bool remove(Key<T> key, std::string_view a = {}, std::string_view b = {}) {
     return write(key.spec(), a, b, std::nullopt);
   }
   // The stored key the catalogue row names for these parts (Scoped rows for the
   // signed-in user); none when it cannot be made.
   std::optional<std::string> storedKey(const KeySpec& spec, std::string_view a = {}, std::string_view b = {}) const;
+  // The key to read a per-user value under, given its plain key K (device id and
+  // suffix): none without a signed-in user; else the user's key S (user id, "_", K)
+  // when S is stored (an older K is then removed); K when neither is; and when only K
+  // is, its value is copied to S with its stored type, K removed and S answered (K
+  // when the copy is not confirmed).
+  std::optional<std::string> userScopedKey(const std::string& plainKey);
 
   // ---- stored keys as they are ----
   std::optional<core::KvValue> raw(const std::string& key) const;
-  bool writeRaw(const std::string& key, const std::optional<core::KvValue>& value);
+  [[nodiscard]] bool writeRaw(const std::string& key, const std::optional<core::KvValue>& value);
   bool contains(const std::string& key) const { return raw(key).has_value(); }
   std::vector<std::string> keysWithPrefix(const std::string& prefix) const;
   // A protected text: the plain value, none when absent or not readable. A legacy
   // plain value is returned and stored protected at once.
   std::optional<std::string> readSecret(const std::string& key);
-  bool writeSecret(const std::string& key, const std::optional<std::string>& plain);
+  [[nodiscard]] bool writeSecret(const std::string& key, const std::optional<std::string>& plain);
 
   // Groups writes into one transaction: writes made while a batch lives are held (and
   // read back) in memory and reach the disk together when the outermost batch
@@ -104,7 +110,7 @@ class Preferences {
     Batch(const Batch&) = delete;
     Batch& operator=(const Batch&) = delete;
     // Ends this batch now; true when nothing failed (always true for an inner batch).
-    bool commit();
+    [[nodiscard]] bool commit();
 
    private:
     Preferences* preferences_;
@@ -112,13 +118,10 @@ class Preferences {
 
  private:
   std::optional<core::KvValue> read(const KeySpec& spec, std::string_view a, std::string_view b);
-  bool write(const KeySpec& spec, std::string_view a, std::string_view b, const std::optional<core::KvValue>& value);
-  // The key of a Scoped row for the signed-in user, moving an older value kept under
-  // the plain device key there first.
-  std::optional<std::string> scopedKeyForRead(const KeySpec& spec, std::string_view deviceId);
+  [[nodiscard]] bool write(const KeySpec& spec, std::string_view a, std::string_view b, const std::optional<core::KvValue>& value);
   bool noUser(const KeySpec& spec) const { return spec.kind == Kind::Scoped && !currentUserId(); }
   std::shared_ptr<const core::SecretProtector> protector() const;
-  bool endBatch();
+  [[nodiscard]] bool endBatch();
 
   template <typename T>
   static std::optional<core::KvValue> wrap(const std::optional<T>& value) {

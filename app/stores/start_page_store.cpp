@@ -38,9 +38,9 @@ std::optional<std::vector<std::string>> DeviceManager::getHomeTopImageList() {
 bool DeviceManager::setHomeTopList(const std::string& onOff, const std::vector<std::string>& images,
                                    const std::vector<std::string>& links) {
   Batch group(*preferences_);
-  preferences_->set(keys::homeTopEnabled, onOff);
-  preferences_->set(keys::homeTopImageList, images);
-  preferences_->set(keys::homeTopLinkList, links);
+  (void)preferences_->set(keys::homeTopEnabled, onOff);
+  (void)preferences_->set(keys::homeTopImageList, images);
+  (void)preferences_->set(keys::homeTopLinkList, links);
   return group.commit();
 }
 
@@ -80,9 +80,9 @@ bool DeviceManager::deleteStartPageUrl() {
   Batch group(*preferences_);
   for (const auto key : {keys::enabledList, keys::exploreList, keys::officialWebsiteList, keys::onlineMallList,
                          keys::homeTopImageList, keys::homeTopLinkList}) {
-    preferences_->remove(key);
+    (void)preferences_->remove(key);
   }
-  preferences_->remove(keys::homeTopEnabled);
+  (void)preferences_->remove(keys::homeTopEnabled);
   return group.commit() && ok;
 }
 

@@ -23,7 +23,7 @@ class IMessageStoreHooks {
 class IPetStoreHooks {
  public:
   virtual ~IPetStoreHooks() = default;
-  virtual bool onFeederDeviceDelete(const std::string& deviceId) {
+  [[nodiscard]] virtual bool onFeederDeviceDelete(const std::string& deviceId) {
     (void)deviceId;
     return false;
   }
@@ -34,7 +34,7 @@ class IPetStoreHooks {
 class IStartPageDownloader {
  public:
   virtual ~IStartPageDownloader() = default;
-  virtual bool download(const std::string& url, const std::filesystem::path& file) {
+  [[nodiscard]] virtual bool download(const std::string& url, const std::filesystem::path& file) {
     (void)url;
     (void)file;
     return false;

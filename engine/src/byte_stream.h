@@ -84,7 +84,7 @@ class ByteReader {
     size = s;
     return true;
   }
-  bool Align(size_t alignment) {
+  [[nodiscard]] bool Align(size_t alignment) {
     size_t mod = pos_ % alignment;
     if (mod == 0) return true;
     size_t pad = alignment - mod;

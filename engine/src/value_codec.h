@@ -11,6 +11,6 @@ constexpr int kMaxDecodeDepth = 512;
 
 void WriteValue(ByteWriter& writer, const EncodableValue& value);
 // False on malformed bytes; `value` is then unspecified.
-bool ReadValue(ByteReader& reader, EncodableValue& value, int depth = 0);
+[[nodiscard]] bool ReadValue(ByteReader& reader, EncodableValue& value, int depth = 0);
 
 }  // namespace engine::detail

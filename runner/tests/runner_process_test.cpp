@@ -1,6 +1,9 @@
 // Starts the real executable: single-instance behaviour and start failures.
 #include <gtest/gtest.h>
 
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -96,6 +99,44 @@ TEST_F(RunnerProcessTest, ExemptStartsRunBesideTheMainWindow) {
     Stop(*exempt);
   }
   Stop(*first);
+}
+
+// Qt never reads its own options out of the app's arguments.
+TEST_F(RunnerProcessTest, QtOptionsAmongTheArgumentsDoNotReachQt) {
+  QProcessEnvironment env = Environment();
+  env.remove("DISPLAY");
+  env.remove("WAYLAND_DISPLAY");
+  auto receiver = Start({"--page-share-receiver", "-platform", "xcb", "-qwindowtitle", "x"}, kBinDir +
+                        "/app_corvane_desktop", env);
+  EXPECT_FALSE(receiver->waitForFinished(3000)) << receiver->readAll().toStdString();
+  EXPECT_FALSE(QDir(home_.filePath("data/app_corvane_desktop/page_share_receiver"))
+                   .entryList({"KQLogPageShareReceiver-*.log"}, QDir::Files)
+                   .isEmpty());
+  Stop(*receiver);
+}
+
+// Without XDG_RUNTIME_DIR the lock lives in <tmp>/corvane-<uid>. Another user who
+// made that folder first, and holds a lock in it, must not send every start away.
+TEST_F(RunnerProcessTest, ForeignFallbackLockFolderIsRefusedAndTheWindowStarts) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making another user's folder needs root";
+  const QString tmp = home_.filePath("tmp");
+  const QString folder = tmp + QStringLiteral("/corvane-%1").arg(::getuid());
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QFile lock(folder + "/" + kInstanceName + ".lock");
+  ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
+  ASSERT_EQ(::flock(lock.handle(), LOCK_EX | LOCK_NB), 0);
+  ASSERT_EQ(::chown(folder.toLocal8Bit().constData(), 65534, 65534), 0);
+
+  QProcessEnvironment env = Environment();
+  env.remove("XDG_RUNTIME_DIR");
+  env.insert("TMPDIR", tmp);
+  auto process = Start({}, kBinDir + "/app_corvane_desktop", env);
+  // A start sent away by the foreign lock would end with 0 after about 1.5 s.
+  EXPECT_FALSE(process->waitForFinished(3000)) << "ended with " << process->exitCode();
+  const QByteArray output = process->readAll();
+  EXPECT_TRUE(output.contains("running without the single-instance rule")) << output.toStdString();
+  EXPECT_TRUE(output.contains("belongs to user 65534")) << output.toStdString();
+  Stop(*process);
 }
 
 TEST_F(RunnerProcessTest, MissingAppLibraryEndsWithOne) {

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QCoreApplication>
@@ -42,6 +47,75 @@ TEST(SingleInstanceLock, ReleasedDuringRetriesIsTakenOver) {
 TEST(SingleInstanceLock, UnusableFolderRunsWithoutTheRule) {
   SingleInstanceLock lock("/nonexistent-folder-for-test/instance.lock", [](int) {});
   EXPECT_EQ(lock.Acquire(), SingleInstanceLock::Outcome::Unprotected);
+}
+
+// The lock folder used without XDG_RUNTIME_DIR lies in the shared temporary folder:
+// only a real folder of this user with mode 0700 is trusted.
+TEST(RuntimeFolder, OnlyThisUsersPrivateFolderIsAccepted) {
+  QTemporaryDir dir;
+  const auto path = [&](const char* name) { return dir.filePath(name).toStdString(); };
+  const uid_t me = ::getuid();
+
+  EXPECT_EQ(CheckPrivateFolder(path("new"), me), "");
+  struct stat info {};
+  ASSERT_EQ(::lstat(path("new").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0700u);
+  EXPECT_EQ(CheckPrivateFolder(path("new"), me), "") << "made earlier";
+
+  ASSERT_EQ(::mkdir(path("open").c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(path("open").c_str(), 0775), 0);
+  ASSERT_EQ(::symlink(path("new").c_str(), path("link").c_str()), 0);
+  QFile file(dir.filePath("file"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  struct Refused {
+    std::string path;
+    uid_t owner;
+    std::string reason;
+  };
+  const std::vector<Refused> refused{
+      {path("new"), me + 1, "belongs to user " + std::to_string(me)},  // another user's folder
+      {path("open"), me, "open to other users"},
+      {path("link"), me, "is not a folder"},
+      {path("file"), me, "is not a folder"},
+      {path("missing/deeper"), me, "cannot be made"},
+  };
+  for (const Refused& r : refused) {
+    const std::string reason = CheckPrivateFolder(r.path, r.owner);
+    EXPECT_NE(reason.find(r.reason), std::string::npos) << r.path << ": " << reason;
+  }
+}
+
+// A lock file in this user's own folder that cannot be opened is not a running main
+// window: the start goes on without the rule instead of ending silently.
+TEST(SingleInstanceLock, LockFileThatCannotBeOpenedIsNotHeld) {
+  QTemporaryDir dir;
+  const std::string path = dir.filePath("instance.lock").toStdString();
+  QFile file(QString::fromStdString(path));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+  auto acquire = [&] {
+    SingleInstanceLock lock(path, [](int) {});
+    return lock.Acquire() == SingleInstanceLock::Outcome::Unprotected && lock.attempts() == 1 &&
+           lock.error().find("Permission denied") != std::string::npos;
+  };
+  if (::geteuid() != 0) {
+    EXPECT_TRUE(acquire());
+    return;
+  }
+  // root opens any file: try as an ordinary user, who owns the folder.
+  constexpr uid_t kNobody = 65534;
+  ASSERT_EQ(::chown(dir.path().toLocal8Bit().constData(), kNobody, kNobody), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const bool ok = ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0 && acquire();
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST(ActivationServer, RaisesOnlyAWindowWithTheExactTitle) {

@@ -11,6 +11,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
       {"--listen", sim::storeIn(out.listen)},
       {"--log", sim::storeIn(out.log)},
       {"--ready-file", sim::storeIn(out.readyFile)},
+      {"--ap-listen", sim::storeIn(out.apListen)},
   };
   if (!sim::parseOptionPairs(arguments, setters, error)) return std::nullopt;
   if (out.fixture.empty()) {

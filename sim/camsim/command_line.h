@@ -13,6 +13,7 @@ struct CommandLine {
   std::string listen = "127.0.0.1:0";
   std::filesystem::path log;
   std::filesystem::path readyFile;
+  std::string apListen;  // "host:port" of the access-point endpoint; empty: none
 };
 
 // Nothing, with *error, when an option is unknown, lacks its value or --fixture is missing.

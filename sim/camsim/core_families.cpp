@@ -1,4 +1,5 @@
 // The families every device has: login, status, parameters and the generic set.
+#include <algorithm>
 #include <string>
 
 #include "cgi_text.h"
@@ -30,12 +31,32 @@ ValueList statusOf(const Device& device) {
     values.emplace_back("vuid", device.id());
     values.emplace_back("maxchn", std::to_string(device.channels().size()));
   }
+  if (!device.config().vuid.empty()) {
+    // A device known by a virtual id names it as its real id and says it supports one.
+    values.emplace_back("realdeviceid", device.config().vuid);
+    values.emplace_back("support_vuid", "1");
+  }
   ValueList status = device.statusValues();
   // Fixture values win over the computed ones.
   for (auto& [name, value] : values)
     for (const auto& [statusName, statusValue] : status)
       if (statusName == name) value = statusValue;
   appendMissing(values, status);
+  return values;
+}
+
+std::string realDeviceId(const Device& device) {
+  return device.config().vuid.empty() ? device.id() : device.config().vuid;
+}
+
+// The login reply keeps only the keys the fixture lists under the family's "keys"
+// (a device that answers its login as 0x60D1 with "result" alone, say).
+ValueList keepListedKeys(const nlohmann::ordered_json& settings, ValueList values) {
+  if (!settings.contains("keys") || !settings.at("keys").is_array()) return values;
+  const auto& keys = settings.at("keys");
+  std::erase_if(values, [&](const auto& item) {
+    return std::find(keys.begin(), keys.end(), nlohmann::ordered_json(item.first)) == keys.end();
+  });
   return values;
 }
 
@@ -57,9 +78,10 @@ Reply cameraLogin(FamilyContext& ctx, const Request& request) {
     values.emplace_back("max_support_users", std::to_string(config.maxUsers));
   }
   values.emplace_back("pwdfactory", device.factoryPassword() ? "1" : "0");
-  values.emplace_back("realdeviceid", device.id());
+  values.emplace_back("realdeviceid", realDeviceId(device));
   if (verdict == kLoginAccepted) appendMissing(values, statusOf(device));
-  return Reply::values(kReplyStatus, values);
+  else device.markLoginRefused(ctx.session);
+  return Reply::values(kReplyStatus, keepListedKeys(ctx.settings, values));
 }
 
 Reply nvrLogin(FamilyContext& ctx, const Request& request) {
@@ -71,16 +93,20 @@ Reply nvrLogin(FamilyContext& ctx, const Request& request) {
     else verdict = kLoginAccepted;
   }
   if (verdict == kLoginAccepted) device.markLoggedIn(ctx.session);
+  else device.markLoginRefused(ctx.session);
   ValueList values{{"result", verdict}};
   appendMissing(values, statusOf(device));
-  return Reply::values(kReplyStatus, values);
+  return Reply::values(kReplyStatus, keepListedKeys(ctx.settings, values));
 }
 
 std::vector<Reply> login(FamilyContext& ctx, const Request& request) {
   return {ctx.device.isNvr() ? nvrLogin(ctx, request) : cameraLogin(ctx, request)};
 }
 
-std::vector<Reply> getStatus(FamilyContext& ctx, const Request&) {
+std::vector<Reply> getStatus(FamilyContext& ctx, const Request& request) {
+  // A virtual-id device answers "vuid=" only for its own virtual id.
+  if (request.has("vuid") && request.param("vuid") != ctx.device.config().vuid)
+    return {Reply::values(kReplyStatus, {{"result", kLoginRefused}})};
   ValueList values{{"result", "0"}};
   appendMissing(values, statusOf(ctx.device));
   return {Reply::values(kReplyStatus, values)};

@@ -89,6 +89,21 @@ void Device::markLoggedIn(const std::shared_ptr<p2p::DeviceSession>& session) {
   if (session) _loggedIn.push_back(session);
 }
 
+void Device::markLoginRefused(const std::shared_ptr<p2p::DeviceSession>& session) {
+  std::lock_guard lock(_mutex);
+  std::erase_if(_loggedIn, [&](const auto& weak) {
+    auto s = weak.lock();
+    return !s || !s->isOpen() || s == session;
+  });
+}
+
+bool Device::isLoggedIn(const std::shared_ptr<p2p::DeviceSession>& session) const {
+  std::lock_guard lock(_mutex);
+  for (const auto& weak : _loggedIn)
+    if (weak.lock() == session) return true;
+  return false;
+}
+
 int Device::loggedInCount() const {
   std::lock_guard lock(_mutex);
   int count = 0;

@@ -29,6 +29,7 @@ struct DeviceConfig {
   std::optional<int> currentUsers;  // fixed count reported at login; else the logged-in sessions
   bool factoryPassword = false;     // reported as pwdfactory=1
   std::string loginResult;          // forced login verdict ("-4", "-20002", ...); empty: computed
+  std::string vuid;                 // virtual id the device is known by; empty: none
   bool gbk = false;                 // replies in GBK instead of UTF-8
   std::size_t fragmentSize = 1024;  // piece size of 0x711C fragments
   int wakeState = 2;                // P2P_WAKE_* (2 online)
@@ -77,8 +78,10 @@ class Device {
   int wakeState() const;
   void setWakeState(int state);
 
-  // Logged-in sessions (open ones only).
+  // Logged-in sessions (open ones only). A refused login logs the session out.
   void markLoggedIn(const std::shared_ptr<p2p::DeviceSession>& session);
+  void markLoginRefused(const std::shared_ptr<p2p::DeviceSession>& session);
+  bool isLoggedIn(const std::shared_ptr<p2p::DeviceSession>& session) const;
   int loggedInCount() const;
 
   // NVR channel cameras by channel number.

@@ -2,6 +2,7 @@
 
 #include "cgi_text.h"
 #include "family_registry.h"
+#include "nvr_command.h"
 #include "p2p/device_server.h"
 #include "sim/common/text_encoding.h"
 
@@ -14,18 +15,28 @@ Dispatcher::Dispatcher(const Fixture& fixture, sim::JsonLinesLog& log, SessionLi
     : _fixture(fixture), _log(log), _sessionsOf(std::move(sessionsOf)) {}
 
 void Dispatcher::logCommand(const std::shared_ptr<p2p::DeviceSession>& session, const Device& device, int channel,
-                            const char* kind, const std::string& command) {
+                            const char* kind, const std::string& command, const char* refused) {
   ordered_json entry;
   entry["device"] = device.id();
   entry["channel"] = channel;
   entry["session"] = session ? session->id() : 0;
   entry["kind"] = kind;
   entry["command"] = command;
+  if (refused) entry["refused"] = refused;
   _log.write(entry);
 }
 
 void Dispatcher::handle(const std::shared_ptr<p2p::DeviceSession>& session, Device& device,
                         const wire::CommandMessage& message) {
+  // A device answers nothing but the login until a session has logged in (and after a
+  // refused login).
+  const bool command = message.id == wire::kRequestCgi || message.id == wire::kRequestNvrJson;
+  if (command && !device.isLoggedIn(session)) {
+    const bool cgi = message.id == wire::kRequestCgi;
+    logCommand(session, device, -1, cgi ? "cgi" : "nvr",
+               cgi ? maskCgi(message.payload) : readNvrCommand(message.payload).logText, "not logged in");
+    return;
+  }
   switch (message.id) {
     case wire::kRequestCgi: handleCgi(session, device, message.payload, -1, &device); break;
     case wire::kRequestLogin: handleLogin(session, device, message.payload); break;
@@ -44,7 +55,9 @@ void Dispatcher::handleCgi(const std::shared_ptr<p2p::DeviceSession>& session, D
   request.params = cgi.params;
   request.channel = channel;
   logCommand(session, device, channel, "cgi", maskCgi(text));
-  run(session, device, request, *replyDevice, channel);
+  if (!run(session, device, request, *replyDevice, channel))
+    _log.write(ordered_json{{"event", "unhandled"}, {"device", device.id()}, {"session", session ? session->id() : 0},
+                            {"command", request.name}});
 }
 
 void Dispatcher::handleLogin(const std::shared_ptr<p2p::DeviceSession>& session, Device& device,
@@ -63,28 +76,23 @@ void Dispatcher::handleLogin(const std::shared_ptr<p2p::DeviceSession>& session,
 
 void Dispatcher::handleNvrJson(const std::shared_ptr<p2p::DeviceSession>& session, Device& device,
                                const std::string& text) {
-  auto document = ordered_json::parse(text, nullptr, false);
-  if (document.is_discarded() || !document.is_object() || document.empty()) {
-    logCommand(session, device, -1, "nvr", "not a JSON object");
-    return;
-  }
-  logCommand(session, device, -1, "nvr", maskJson(document).dump(-1, ' ', false, ordered_json::error_handler_t::replace));
-  if (document.contains("ipc_trans")) {
-    const auto& envelope = document.at("ipc_trans");
-    if (!device.isNvr() || !envelope.is_object() || !envelope.contains("chn") || !envelope.contains("data") ||
-        !envelope.at("chn").is_number_integer() || !envelope.at("data").is_string())
+  auto command = readNvrCommand(text);
+  logCommand(session, device, -1, "nvr", command.logText);
+  switch (command.kind) {
+    case NvrCommand::Kind::NotAnObject:
+    case NvrCommand::Kind::BadEnvelope: return;
+    case NvrCommand::Kind::Envelope: {
+      auto camera = device.isNvr() ? device.channel(command.channel) : nullptr;
+      if (camera) handleCgi(session, *camera, command.data, command.channel, &device);
       return;
-    const int channel = envelope.at("chn").get<int>();
-    auto camera = device.channel(channel);
-    if (!camera) return;
-    handleCgi(session, *camera, envelope.at("data").get<std::string>(), channel, &device);
-    return;
+    }
+    case NvrCommand::Kind::Command: break;
   }
   Request request;
   request.kind = Request::Kind::NvrJson;
-  request.name = "nvr:" + document.begin().key();
+  request.name = std::move(command.name);
   request.text = text;
-  request.json = std::move(document);
+  request.json = std::move(command.json);
   run(session, device, request, device, -1);
 }
 

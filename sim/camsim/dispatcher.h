@@ -33,7 +33,7 @@ class Dispatcher {
   // Sends an unsolicited reply to every open session of the device (for an NVR
   // channel camera: to the NVR's sessions, in the channel envelope). False when the
   // device is unknown.
-  bool push(const std::string& deviceId, const Reply& reply);
+  [[nodiscard]] bool push(const std::string& deviceId, const Reply& reply);
 
   // Sends one reply on a session; channel >= 0 wraps it in the NVR envelope.
   void send(const std::shared_ptr<p2p::DeviceSession>& session, const Device& device, const Reply& reply,
@@ -48,7 +48,7 @@ class Dispatcher {
   bool run(const std::shared_ptr<p2p::DeviceSession>& session, Device& device, const Request& request,
            const Device& sendingDevice, int channel);
   void logCommand(const std::shared_ptr<p2p::DeviceSession>& session, const Device& device, int channel,
-                  const char* kind, const std::string& command);
+                  const char* kind, const std::string& command, const char* refused = nullptr);
 
   const Fixture& _fixture;
   sim::JsonLinesLog& _log;

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "nvr_command.h"
 #include "p2p/p2p_types.h"
 
 namespace camsim {
@@ -53,6 +54,7 @@ DeviceConfig readConfig(const json& entry, const std::string& fallbackId, const 
   if (entry.contains("current_users")) c.currentUsers = member<int>(entry, "current_users", 0, where);
   c.factoryPassword = member<bool>(entry, "factory_password", false, where);
   c.loginResult = member<std::string>(entry, "login_result", "", where);
+  c.vuid = member<std::string>(entry, "vuid", "", where);
   const auto encoding = member<std::string>(entry, "encoding", "utf-8", where);
   if (encoding != "utf-8" && encoding != "gbk") fail(where, "encoding must be \"utf-8\" or \"gbk\"");
   c.gbk = encoding == "gbk";
@@ -111,7 +113,8 @@ Fixture loadFixture(const json& document) {
       const std::string channelWhere = where + ".channels[" + std::to_string(position) + "]";
       const int chn = member<int>(channelEntry, "chn", position, channelWhere);
       ++position;
-      if (chn < 0) fail(channelWhere, "\"chn\" must not be negative");
+      if (chn < 0 || chn > kMaxNvrChannel)
+        fail(channelWhere, "\"chn\" must be 0 to " + std::to_string(kMaxNvrChannel));
       if (device->channel(chn)) fail(channelWhere, "channel " + std::to_string(chn) + " twice");
       auto camera =
           std::make_shared<Device>(readConfig(channelEntry, device->id() + "_" + std::to_string(chn), channelWhere));

@@ -7,16 +7,19 @@
 
 #include "command_line.h"
 #include "simulator.h"
+#include "sim/common/option_pairs.h"
 #include "sim/common/process_control.h"
 #include "sim/common/ready_file.h"
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: camsim --fixture FILE [--listen 127.0.0.1:0] [--log FILE] [--ready-file FILE]\n"
+    "              [--ap-listen 127.0.0.1:0]\n";
+
 void control(camsim::Simulator* simulator, const std::string& line) {
-  auto command = nlohmann::ordered_json::parse(line, nullptr, false);
   std::string error;
-  if (command.is_discarded()) command = nlohmann::ordered_json{{"cmd", "not JSON"}};
-  if (!simulator->control(command, &error)) std::cerr << "camsim: control: " << error << '\n';
+  if (!simulator->controlLine(line, &error)) std::cerr << "camsim: control: " << error << '\n';
 }
 
 }  // namespace
@@ -24,11 +27,15 @@ void control(camsim::Simulator* simulator, const std::string& line) {
 int main(int argc, char** argv) {
   const sigset_t stopSignals = sim::blockStopSignals();
 
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (sim::asksForHelp(arguments)) {
+    std::cout << kUsage;
+    return 0;
+  }
   std::string error;
-  const auto commandLine = camsim::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), &error);
+  const auto commandLine = camsim::parseCommandLine(arguments, &error);
   if (!commandLine) {
-    std::cerr << "camsim: " << error
-              << "\nusage: camsim --fixture FILE [--listen 127.0.0.1:0] [--log FILE] [--ready-file FILE]\n";
+    std::cerr << "camsim: " << error << '\n' << kUsage;
     return 2;
   }
   camsim::Fixture fixture;
@@ -43,9 +50,17 @@ int main(int argc, char** argv) {
     std::cerr << "camsim: " << error << '\n';
     return 1;
   }
-  const nlohmann::json ready{{"init_string", simulator->initString()},
-                             {"port", simulator->port()},
-                             {"pid", static_cast<int>(::getpid())}};
+  nlohmann::json ready{{"init_string", simulator->initString()},
+                       {"port", simulator->port()},
+                       {"pid", static_cast<int>(::getpid())}};
+  if (!commandLine->apListen.empty()) {
+    const uint16_t apPort = simulator->startAccessPoint(commandLine->apListen, &error);
+    if (apPort == 0) {
+      std::cerr << "camsim: " << error << '\n';
+      return 1;
+    }
+    ready["ap_port"] = apPort;
+  }
   if (!sim::writeReadyFileIfAsked("camsim", commandLine->readyFile, ready)) return 1;
   std::cout << "camsim listening on " << simulator->initString() << std::endl;
 

@@ -4,11 +4,15 @@
 
 #include "family_registry.h"
 #include "p2p/p2p_types.h"
+#include "sim/common/json_checks.h"
 
 namespace camsim {
 namespace {
 
 using nlohmann::ordered_json;
+
+// Zone codes run from 0 (UTC-12) to 720 + 14 hours (UTC+14).
+constexpr int64_t kMaxZoneCode = 720 + 14 * 60;
 
 // Channel state as the NVR reports it: 1 online, 2 offline, 3 asleep.
 int addState(const Device& camera) {
@@ -31,9 +35,10 @@ ordered_json heart(const Device& nvr, const ordered_json& request) {
   // The NVR keeps the zone it is told (a code of 720 + minutes east) and reports it
   // back in seconds west.
   const auto& told = request.at("heart");
-  int seconds = 0;
-  if (told.is_object() && told.contains("timezone") && told.at("timezone").is_number_integer())
-    seconds = -(told.at("timezone").get<int>() - 720) * 60;
+  int64_t seconds = 0;
+  if (told.is_object() && told.contains("timezone")) {
+    if (const auto code = sim::integerIn(told.at("timezone"), 0, kMaxZoneCode)) seconds = -(*code - 720) * 60;
+  }
   body["timezone"] = seconds;
   body["nettype"] = 0;
   body["signal"] = 100;

@@ -1,7 +1,11 @@
 #include "simulator.h"
 
+#include "access_point.h"
+
 #include "byte_order_le.h"
+#include "control_line.h"
 #include "p2p/command_wire.h"
+#include "p2p/p2p_client.h"
 
 namespace camsim {
 
@@ -26,6 +30,11 @@ std::unique_ptr<Simulator> Simulator::start(Fixture fixture, const std::string& 
   simulator->_server =
       p2p::DeviceServer::start(listenAddress, [raw](std::shared_ptr<p2p::DeviceSession> s) { raw->accept(std::move(s)); }, error);
   if (!simulator->_server) return nullptr;
+  // Every session request, refused ones too, with the connect mode and P2P type it carried.
+  simulator->_server->setRequestObserver([raw](const std::string& deviceId, int mode, int p2pType, int status) {
+    raw->_log.write(ordered_json{{"event", "session_request"}, {"device", deviceId}, {"connect_mode", mode},
+                                {"p2p_type", p2pType}, {"status", p2p_error_name(status)}});
+  });
   for (const auto& device : simulator->_fixture.devices) {
     const auto& c = device->config();
     p2p::DeviceEntry entry;
@@ -36,10 +45,21 @@ std::unique_ptr<Simulator> Simulator::start(Fixture fixture, const std::string& 
     entry.lastContact = c.lastContact;
     simulator->_server->setDevice(device->id(), entry);
   }
+  try {
+    simulator->_battery = std::make_unique<BatteryLife>(simulator->_fixture, *simulator->_server, simulator->_log);
+  } catch (const std::exception& e) {
+    if (error) *error = e.what();
+    return nullptr;
+  }
   return simulator;
 }
 
 Simulator::~Simulator() { stop(); }
+
+uint16_t Simulator::startAccessPoint(const std::string& listenAddress, std::string* error) {
+  _accessPoint = AccessPoint::start(_fixture, listenAddress, _log, error);
+  return _accessPoint ? _accessPoint->port() : 0;
+}
 
 void Simulator::stop() {
   {
@@ -47,63 +67,73 @@ void Simulator::stop() {
     if (_stopped) return;
     _stopped = true;
   }
-  if (_server) _server->stop();  // closes every session, so the session threads end
-  std::list<SessionThread> threads;
-  {
-    std::lock_guard lock(_threadsMutex);
-    threads.swap(_threads);
-  }
-  for (auto& t : threads) t.thread.join();
+  _accessPoint.reset();
+  if (_battery) _battery->stop();
+  if (_server) _server->stop();  // closes every session
+  std::lock_guard lock(_gate->mutex);  // waits for a command in progress
+  _gate->open = false;
 }
 
 void Simulator::accept(std::shared_ptr<p2p::DeviceSession> session) {
   auto device = _fixture.find(session->deviceId());
-  std::lock_guard lock(_threadsMutex);
-  if (_stopped || !device) {
-    session->close();
-    return;
-  }
-  for (auto it = _threads.begin(); it != _threads.end();) {
-    if (it->done->load()) {
-      it->thread.join();
-      it = _threads.erase(it);
-    } else {
-      ++it;
+  {
+    std::lock_guard lock(_threadsMutex);
+    if (_stopped || !device) {
+      session->close();
+      return;
     }
   }
-  auto done = std::make_shared<std::atomic<bool>>(false);
-  std::thread thread([this, session, device, done] {
-    serve(session, device);
-    done->store(true);
+  _log.write(ordered_json{{"event", "session_open"}, {"device", device->id()}, {"session", session->id()},
+                          {"connect_mode", session->connectMode()}, {"p2p_type", session->p2pType()}});
+  _battery->activity(device->id());
+  // Commands are read and handled on the session's I/O thread as they arrive.
+  auto reader = std::make_shared<wire::CommandReader>();
+  std::weak_ptr<p2p::DeviceSession> weak = session;
+  session->setReceiveHandler(P2P_CHANNEL_COMMAND, [this, gate = _gate, weak, device, reader] {
+    std::lock_guard lock(gate->mutex);
+    if (!gate->open) return;
+    if (auto open = weak.lock()) serve(open, *device, *reader);
   });
-  _threads.push_back({std::move(thread), done});
+  const uint64_t id = session->id();
+  session->setEndHandler([this, gate = _gate, device, id] {
+    std::lock_guard lock(gate->mutex);
+    if (gate->open) _log.write(ordered_json{{"event", "session_close"}, {"device", device->id()}, {"session", id}});
+  });
 }
 
-void Simulator::serve(const std::shared_ptr<p2p::DeviceSession>& session, const std::shared_ptr<Device>& device) {
-  _log.write(ordered_json{{"event", "session_open"}, {"device", device->id()}, {"session", session->id()}});
+void Simulator::serve(const std::shared_ptr<p2p::DeviceSession>& session, Device& device,
+                      wire::CommandReader& reader) {
+  char buffer[64 * 1024];
   for (;;) {
-    char head[wire::kCommandHeadSize];
-    int size = sizeof head;
-    if (session->read(P2P_CHANNEL_COMMAND, head, &size, -1) != P2P_OK) break;
-    const uint32_t length = readLe32(head + 8);
-    if (readLe32(head) != wire::kCommandMagic || length > wire::kMaxCommandPayload) {
-      _log.write(ordered_json{{"event", "bad_frame"}, {"device", device->id()}, {"session", session->id()}});
-      session->close();
-      break;
+    int size = sizeof buffer;
+    session->read(P2P_CHANNEL_COMMAND, buffer, &size, 0);
+    if (size <= 0) break;
+    reader.feed(buffer, static_cast<std::size_t>(size));
+    while (auto message = reader.next()) {
+      _battery->activity(device.id());
+      _dispatcher->handle(session, device, *message);
     }
-    wire::CommandMessage message{readLe32(head + 4), std::string(length, '\0')};
-    size = static_cast<int>(length);
-    if (length > 0 && session->read(P2P_CHANNEL_COMMAND, message.payload.data(), &size, -1) != P2P_OK) break;
-    _dispatcher->handle(session, *device, message);
+    if (reader.failed()) {
+      _log.write(ordered_json{{"event", "bad_frame"}, {"device", device.id()}, {"session", session->id()}});
+      session->close();
+      return;
+    }
   }
-  _log.write(ordered_json{{"event", "session_close"}, {"device", device->id()}, {"session", session->id()}});
+}
+
+bool Simulator::controlLine(const std::string& line, std::string* error) {
+  std::string why;
+  if (const auto command = readControlLine(line, &why)) return control(*command, error);
+  _log.write(ordered_json{{"event", "control"}, {"cmd", ""}, {"ok", false}, {"error", why}});
+  if (error) *error = why;
+  return false;
 }
 
 bool Simulator::control(const ordered_json& command, std::string* error) {
   std::string why;
   const bool ok = runControl(command, &why);
-  ordered_json entry{{"event", "control"}, {"cmd", command.value("cmd", "")}, {"ok", ok}};
-  if (command.contains("seq")) entry["seq"] = command.at("seq");
+  ordered_json entry{{"event", "control"}, {"cmd", controlName(command)}, {"ok", ok}};
+  if (command.is_object() && command.contains("seq")) entry["seq"] = command.at("seq");
   if (!ok) entry["error"] = why;
   _log.write(entry);
   if (!ok && error) *error = why;
@@ -111,10 +141,7 @@ bool Simulator::control(const ordered_json& command, std::string* error) {
 }
 
 bool Simulator::runControl(const ordered_json& command, std::string* error) {
-  if (!command.is_object() || !command.contains("cmd") || !command.at("cmd").is_string()) {
-    *error = "a control command is an object with a \"cmd\" text";
-    return false;
-  }
+  if (!checkControlMembers(command, error)) return false;
   const std::string cmd = command.at("cmd").get<std::string>();
   const std::string deviceId = command.value("device", "");
   auto device = _fixture.find(deviceId);
@@ -149,7 +176,8 @@ bool Simulator::runControl(const ordered_json& command, std::string* error) {
       return false;
     }
     device->setWakeState(state);
-    _server->setWakeState(deviceId, state);
+    (void)_server->setWakeState(deviceId, state);  // the device is known: checked above
+    _battery->wakeStateSet(deviceId, state);
     return true;
   }
   *error = "unknown control command \"" + cmd + "\"";

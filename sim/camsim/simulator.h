@@ -1,5 +1,5 @@
 // The device simulator: the fixture's devices served over the device side of the P2P
-// engine, one thread per session reading its commands.
+// engine; each session's commands are handled on its I/O thread as they arrive.
 #pragma once
 
 #include <filesystem>
@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "battery/battery_life.h"
 #include "dispatcher.h"
 #include "fixture.h"
 #include "p2p/device_server.h"
@@ -32,27 +33,39 @@ class Simulator {
 
   // A control command (docs/camsim.md): push, close_sessions, set_wake_state. Writes
   // a "control" entry to the log with the outcome and the command's "seq".
-  bool control(const nlohmann::ordered_json& command, std::string* error);
+  [[nodiscard]] bool control(const nlohmann::ordered_json& command, std::string* error);
+  // A control line as it comes on standard input; a line that is not a JSON object
+  // (or is nested too deep) is refused the same way.
+  [[nodiscard]] bool controlLine(const std::string& line, std::string* error);
+
+  // Serves the access-point endpoint (access_point.h) on "host:port"; its port, or 0
+  // with *error when it cannot listen.
+  uint16_t startAccessPoint(const std::string& listenAddress, std::string* error);
 
   void stop();
 
  private:
   Simulator(Fixture fixture, const std::filesystem::path& logPath);
   void accept(std::shared_ptr<p2p::DeviceSession> session);
-  void serve(const std::shared_ptr<p2p::DeviceSession>& session, const std::shared_ptr<Device>& device);
-  bool runControl(const nlohmann::ordered_json& command, std::string* error);
+  // Reads the command messages that arrived and hands each to the dispatcher.
+  void serve(const std::shared_ptr<p2p::DeviceSession>& session, Device& device, p2p::wire::CommandReader& reader);
+  [[nodiscard]] bool runControl(const nlohmann::ordered_json& command, std::string* error);
 
-  struct SessionThread {
-    std::thread thread;
-    std::shared_ptr<std::atomic<bool>> done;
-  };
 
   Fixture _fixture;
   sim::JsonLinesLog _log;
   std::unique_ptr<Dispatcher> _dispatcher;
   std::unique_ptr<p2p::DeviceServer> _server;
-  std::mutex _threadsMutex;
-  std::list<SessionThread> _threads;
+  std::unique_ptr<BatteryLife> _battery;
+  std::unique_ptr<class AccessPoint> _accessPoint;
+  std::mutex _threadsMutex;  // guards _stopped
+  // Lets the sessions' I/O threads reach this simulator until stop(): a handler runs
+  // while holding the mutex and only while `open`.
+  struct ServeGate {
+    std::mutex mutex;
+    bool open = true;
+  };
+  std::shared_ptr<ServeGate> _gate = std::make_shared<ServeGate>();
   bool _stopped = false;
 };
 

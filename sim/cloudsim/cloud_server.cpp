@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include "probe_server.h"
 #include "routes.h"
 #include "sim/common/json_lines_log.h"
 
@@ -21,6 +22,11 @@ std::unique_ptr<CloudServer> CloudServer::start(CloudState& state, const Command
     addMainApiRoutes(routes);
     addGatewayRoutes(routes);
     addServiceRoutes(routes);
+    addAccountRoutes(routes);
+    addConfigRoutes(routes);
+    addMediaRoutes(routes);
+    addCloudStorageRoutes(routes);
+    addIdentityRoutes(routes);
     routes.fallback();
     if (port == 0) {
       port = https->bind_to_any_port(address);
@@ -35,6 +41,27 @@ std::unique_ptr<CloudServer> CloudServer::start(CloudState& state, const Command
     server->servers_.push_back(std::move(https));
   }
   server->port_ = port;
+  if (commandLine.httpPort) {
+    // The older firmware host speaks plain HTTP, on the first address only.
+    auto plain = std::make_unique<httplib::Server>();
+    Routes routes(*plain, state, *server->log_);
+    addLegacyFirmwareRoutes(routes);
+    routes.fallback();
+    const std::string& address = commandLine.listen.front();
+    server->httpPort_ = *commandLine.httpPort == 0 ? plain->bind_to_any_port(address)
+                                                   : (plain->bind_to_port(address, *commandLine.httpPort)
+                                                          ? *commandLine.httpPort
+                                                          : -1);
+    if (server->httpPort_ <= 0) {
+      *error = "cannot listen for plain HTTP on " + address;
+      return nullptr;
+    }
+    server->servers_.push_back(std::move(plain));
+  }
+  if (commandLine.probePort > 0) {
+    server->probe_ = ProbeServer::start(commandLine.listen.front(), commandLine.probePort, *server->log_, error);
+    if (!server->probe_) return nullptr;
+  }
   for (auto& https : server->servers_) server->threads_.emplace_back([raw = https.get()] { raw->listen_after_bind(); });
   return server;
 }
@@ -42,6 +69,7 @@ std::unique_ptr<CloudServer> CloudServer::start(CloudState& state, const Command
 CloudServer::~CloudServer() { stop(); }
 
 void CloudServer::stop() {
+  if (probe_) probe_->stop();
   for (auto& https : servers_) https->stop();
   for (auto& thread : threads_)
     if (thread.joinable()) thread.join();

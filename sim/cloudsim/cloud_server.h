@@ -11,13 +11,15 @@
 #include "command_line.h"
 
 namespace httplib {
-class SSLServer;
+class Server;
 }
 namespace sim {
 class JsonLinesLog;
 }
 
 namespace cloudsim {
+
+class ProbeServer;
 
 class CloudServer {
  public:
@@ -29,15 +31,20 @@ class CloudServer {
   CloudServer& operator=(const CloudServer&) = delete;
 
   int port() const { return port_; }
+  // The plain-HTTP listener's port; 0 when there is none.
+  int httpPort() const { return httpPort_; }
+  sim::JsonLinesLog& log() { return *log_; }
   void stop();
 
  private:
   CloudServer() = default;
 
   std::unique_ptr<sim::JsonLinesLog> log_;
-  std::vector<std::unique_ptr<httplib::SSLServer>> servers_;
+  std::vector<std::unique_ptr<httplib::Server>> servers_;
   std::vector<std::thread> threads_;
+  std::unique_ptr<ProbeServer> probe_;
   int port_ = 0;
+  int httpPort_ = 0;
 };
 
 }  // namespace cloudsim

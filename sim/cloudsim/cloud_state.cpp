@@ -55,6 +55,9 @@ CloudState& CloudState::operator=(CloudState&& other) noexcept {
   deviceReset_ = std::move(other.deviceReset_);
   deviceTokens_ = std::move(other.deviceTokens_);
   delays_ = std::move(other.delays_);
+  accountGateway_ = std::move(other.accountGateway_);
+  forced_ = std::move(other.forced_);
+  fixture_ = std::move(other.fixture_);
   return *this;
 }
 
@@ -69,6 +72,7 @@ CloudState CloudState::fromFile(const std::filesystem::path& file) {
 CloudState CloudState::fromJson(const Json& fixture) {
   if (!fixture.is_object()) throw std::runtime_error("the fixture is not a JSON object");
   CloudState state;
+  state.fixture_ = fixture;
   for (const auto& [region, hosts] : section(fixture, "regions", false).items()) {
     if (!hosts.is_array()) throw std::runtime_error("region " + region + ": hosts must be a list");
     for (const auto& host : hosts) state.hostRegions_[host.get<std::string>()] = region;
@@ -85,6 +89,8 @@ CloudState CloudState::fromJson(const Json& fixture) {
     account.email = text(entry, "email");
     account.phone = text(entry, "phone");
     account.password = text(entry, "password");
+    account.name = text(entry, "name");
+    account.fixture = entry;
     state.accounts_.push_back(account);
   }
   for (const auto& entry : section(fixture, "devices", true)) {
@@ -99,11 +105,14 @@ CloudState CloudState::fromJson(const Json& fixture) {
     device.restricted = flag(entry, "restricted");
     device.turkish = flag(entry, "turkish");
     device.jointPurchase = flag(entry, "jointPurchase");
+    device.fixture = entry;
     state.devices_[device.did] = device;
   }
   const Json& services = section(fixture, "services", false);
   state.deviceAuth_ = keysOf(services, "deviceAuth");
   state.deviceReset_ = keysOf(services, "deviceReset");
+  state.accountGateway_ = section(services, "accountGateway", false);
+  state.fixture_ = fixture;
   for (const auto& [path, ms] : section(fixture, "delays", false).items()) state.delays_[path] = ms.get<int>();
   return state;
 }
@@ -207,6 +216,53 @@ std::string CloudState::issueDeviceToken(const std::string& did) {
 bool CloudState::knowsDeviceToken(const std::string& token) const {
   std::lock_guard lock(mutex_);
   return deviceTokens_.count(token) != 0;
+}
+
+ServiceKeys CloudState::accountGatewayKeys(const std::string& clientMark) const {
+  std::lock_guard lock(mutex_);
+  const ServiceKeys own = keysOf(accountGateway_, clientMark.c_str());
+  return own.secretKey.empty() ? keysOf(accountGateway_, "default") : own;
+}
+
+std::optional<Account> CloudState::findAccount(const std::string& text, bool skipName) const {
+  std::lock_guard lock(mutex_);
+  if (text.empty()) return std::nullopt;
+  for (const auto& account : accounts_)
+    if (account.email == text || account.phone == text || (!skipName && account.name == text)) return account;
+  return std::nullopt;
+}
+
+std::optional<Account> CloudState::account(int64_t userid) const {
+  std::lock_guard lock(mutex_);
+  for (const auto& account : accounts_)
+    if (account.userid == userid) return account;
+  return std::nullopt;
+}
+
+bool CloudState::changePassword(int64_t userid, const std::string& oldPassword, const std::string& newPassword) {
+  std::lock_guard lock(mutex_);
+  for (auto& account : accounts_) {
+    if (account.userid != userid) continue;
+    if (account.password != oldPassword || newPassword.empty()) return false;
+    account.password = newPassword;
+    return true;
+  }
+  return false;
+}
+
+std::optional<CloudState::ForcedAnswer> CloudState::forcedAnswer(const std::string& path) const {
+  std::lock_guard lock(mutex_);
+  const auto found = forced_.find(path);
+  if (found == forced_.end()) return std::nullopt;
+  return found->second;
+}
+
+void CloudState::forceAnswer(const std::string& path, int status, Json body) {
+  std::lock_guard lock(mutex_);
+  if (status <= 0)
+    forced_.erase(path);
+  else
+    forced_[path] = ForcedAnswer{status, std::move(body)};
 }
 
 int CloudState::delayMs(const std::string& path) const {

@@ -24,6 +24,8 @@ struct Account {
   std::string email;
   std::string phone;
   std::string password;
+  std::string name;
+  Json fixture = Json::object();  // the fixture's entry: flags, profile, configuration
 };
 
 struct Device {
@@ -35,6 +37,7 @@ struct Device {
   bool restricted = false;
   bool turkish = false;
   bool jointPurchase = false;
+  Json fixture = Json::object();  // the fixture's entry: configuration and cloud blocks
 };
 
 struct ServiceKeys {
@@ -68,14 +71,33 @@ class CloudState {
   Json deviceList(int64_t userid) const;
   std::optional<Device> device(const std::string& did) const;
   AddOutcome addDevice(int64_t userid, const std::string& did, Json record, int64_t* otherOwner);
-  bool updateDevice(int64_t userid, const std::string& did, const Json& info, const std::string& nickname);
-  bool removeDevice(int64_t userid, const std::string& did);
+  [[nodiscard]] bool updateDevice(int64_t userid, const std::string& did, const Json& info, const std::string& nickname);
+  [[nodiscard]] bool removeDevice(int64_t userid, const std::string& did);
 
   ServiceKeys deviceAuthKeys() const { return deviceAuth_; }
   ServiceKeys deviceResetKeys() const { return deviceReset_; }
   // A token of the device-authentication service for `did`, remembered for the reset.
   std::string issueDeviceToken(const std::string& did);
   bool knowsDeviceToken(const std::string& token) const;
+
+  // The account gateway: the key pair of an app variant ("client_mark"; "default" for
+  // any other), accounts by e-mail, phone or name, and password changes.
+  ServiceKeys accountGatewayKeys(const std::string& clientMark) const;
+  std::optional<Account> findAccount(const std::string& text, bool skipName) const;
+  std::optional<Account> account(int64_t userid) const;
+  [[nodiscard]] bool changePassword(int64_t userid, const std::string& oldPassword, const std::string& newPassword);
+
+  // Answers forced by the control line "set_status" (status 0 removes one).
+  struct ForcedAnswer {
+    int status = 0;
+    Json body;
+  };
+  std::optional<ForcedAnswer> forcedAnswer(const std::string& path) const;
+  void forceAnswer(const std::string& path, int status, Json body);
+
+  // The whole fixture as loaded (read-only): sections that routes and services answer
+  // from as they are.
+  const Json& fixture() const { return fixture_; }
 
   int delayMs(const std::string& path) const;
   void setDelay(const std::string& path, int ms);
@@ -90,6 +112,9 @@ class CloudState {
   ServiceKeys deviceReset_;
   std::set<std::string> deviceTokens_;
   std::map<std::string, int> delays_;
+  Json accountGateway_ = Json::object();
+  Json fixture_ = Json::object();
+  std::map<std::string, ForcedAnswer> forced_;
 };
 
 }  // namespace cloudsim

@@ -15,6 +15,19 @@ bool isLoopbackAddress(const std::string& address) {
   return inet_pton(AF_INET6, address.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }
 
+namespace {
+
+sim::OptionSetter portIn(int& port, const std::string& option) {
+  return [&port, option](const std::string& value, std::string* failure) {
+    const auto [end, code] = std::from_chars(value.data(), value.data() + value.size(), port);
+    if (code == std::errc() && end == value.data() + value.size() && port >= 0 && port <= 65535) return true;
+    *failure = option + " needs a port number";
+    return false;
+  };
+}
+
+}  // namespace
+
 std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& arguments, std::string* error) {
   CommandLine out;
   const std::map<std::string, sim::OptionSetter> setters{
@@ -28,14 +41,28 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
        }},
       {"--log", sim::storeIn(out.log)},
       {"--ready-file", sim::storeIn(out.readyFile)},
-      {"--port",
+      {"--probe-port",
        [&out](const std::string& value, std::string* failure) {
-         const auto [end, code] = std::from_chars(value.data(), value.data() + value.size(), out.port);
-         if (code == std::errc() && end == value.data() + value.size() && out.port >= 0 && out.port <= 65535)
+         const auto [end, code] = std::from_chars(value.data(), value.data() + value.size(), out.probePort);
+         if (code == std::errc() && end == value.data() + value.size() && out.probePort > 0 && out.probePort <= 65535)
            return true;
-         *failure = "--port needs a port number";
+         *failure = "--probe-port needs a port number";
          return false;
        }},
+      {"--http-port",
+       [&out](const std::string& value, std::string* failure) {
+         int port = -1;
+         const auto [end, code] = std::from_chars(value.data(), value.data() + value.size(), port);
+         if (code == std::errc() && end == value.data() + value.size() && port >= 0 && port <= 65535) {
+           out.httpPort = port;
+           return true;
+         }
+         *failure = "--http-port needs a port number";
+         return false;
+       }},
+      {"--port", portIn(out.port, "--port")},
+      {"--wake-wifi-port", portIn(out.wakeWifiPort, "--wake-wifi-port")},
+      {"--wake-mobile-port", portIn(out.wakeMobilePort, "--wake-mobile-port")},
   };
   if (!sim::parseOptionPairs(arguments, setters, error)) return std::nullopt;
   if (out.fixture.empty() || out.certificate.empty() || out.privateKey.empty()) {

@@ -16,6 +16,10 @@ struct CommandLine {
   int port = 0;                       // 0: an ephemeral port
   std::filesystem::path log;          // the request log (JSON lines)
   std::filesystem::path readyFile;    // {"port", "pid"} once listening
+  std::optional<int> httpPort;        // a plain-HTTP listener (older firmware host); 0: ephemeral
+  int wakeWifiPort = 0;               // the wake-up masters (0: ephemeral ports)
+  int wakeMobilePort = 0;
+  int probePort = 0;                  // the P2P service probe on TCP and UDP; 0: none
 };
 
 // Options come as "--name value" pairs; --listen may repeat (default 127.0.0.1).

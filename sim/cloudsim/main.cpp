@@ -7,17 +7,53 @@
 
 #include "cloud_server.h"
 #include "command_line.h"
+#include "sim/common/json_checks.h"
+#include "sim/common/option_pairs.h"
 #include "sim/common/process_control.h"
 #include "sim/common/ready_file.h"
+#include "wake_servers.h"
 
 namespace {
 
-void control(cloudsim::CloudState* state, const std::string& line) {
-  const auto command = cloudsim::Json::parse(line, nullptr, false);
-  if (command.is_object() && command.value("cmd", "") == "set_delay" && command.contains("path") &&
+constexpr const char* kUsage =
+    "usage: cloudsim --fixture FILE --cert PEM --key PEM [--listen 127.0.0.1]... [--port 0]"
+    " [--log FILE] [--ready-file FILE] [--http-port N]"
+    " [--wake-wifi-port 0] [--wake-mobile-port 0]\n";
+
+void runControl(cloudsim::CloudState* state, cloudsim::WakeServers* wake, const cloudsim::Json& command,
+                const std::string& line);
+
+// A control line of the wrong shape gets an error line; cloudsim goes on.
+void control(cloudsim::CloudState* state, cloudsim::WakeServers* wake, const std::string& line) {
+  if (!sim::jsonDepthWithin(line, sim::kMaxJsonDepth)) {
+    std::cerr << "cloudsim: control: nested too deep\n";
+    return;
+  }
+  try {
+    runControl(state, wake, cloudsim::Json::parse(line, nullptr, false), line);
+  } catch (const std::exception& error) {
+    std::cerr << "cloudsim: control: bad line: " << error.what() << '\n';
+  }
+}
+
+void runControl(cloudsim::CloudState* state, cloudsim::WakeServers* wake, const cloudsim::Json& command,
+                const std::string& line) {
+  // A control line of the wrong shape is refused, never thrown on.
+  const bool named = command.is_object() && command.contains("cmd") && command["cmd"].is_string();
+  if (named && command["cmd"] == "set_delay" && command.contains("path") &&
       command["path"].is_string() && command.contains("ms") && command["ms"].is_number_integer()) {
     state->setDelay(command["path"].get<std::string>(), command["ms"].get<int>());
     std::cout << "ok" << std::endl;
+  } else if (named && command["cmd"] == "set_status" && command.contains("path") &&
+             command["path"].is_string() && command.contains("status") && command["status"].is_number_integer()) {
+    state->forceAnswer(command["path"].get<std::string>(), command["status"].get<int>(),
+                       command.value("body", cloudsim::Json::object()));
+    std::cout << "ok" << std::endl;
+  } else if (std::string error; wake && wake->control(command, &error)) {
+    if (error.empty())
+      std::cout << "ok" << std::endl;
+    else
+      std::cerr << "cloudsim: control: " << error << '\n';
   } else {
     std::cerr << "cloudsim: control: unknown command: " << line << '\n';
   }
@@ -28,12 +64,15 @@ void control(cloudsim::CloudState* state, const std::string& line) {
 int main(int argc, char** argv) {
   const sigset_t stopSignals = sim::blockStopSignals();
 
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (sim::asksForHelp(arguments)) {
+    std::cout << kUsage;
+    return 0;
+  }
   std::string error;
-  const auto commandLine = cloudsim::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), &error);
+  const auto commandLine = cloudsim::parseCommandLine(arguments, &error);
   if (!commandLine) {
-    std::cerr << "cloudsim: " << error
-              << "\nusage: cloudsim --fixture FILE --cert PEM --key PEM [--listen 127.0.0.1]... [--port 0]"
-                 " [--log FILE] [--ready-file FILE]\n";
+    std::cerr << "cloudsim: " << error << '\n' << kUsage;
     return 2;
   }
   cloudsim::CloudState state;
@@ -43,16 +82,28 @@ int main(int argc, char** argv) {
     std::cerr << "cloudsim: " << e.what() << '\n';
     return 2;
   }
+  auto wake = cloudsim::WakeServers::load(commandLine->fixture, &error);
+  if (!wake && !error.empty()) {
+    std::cerr << "cloudsim: " << error << '\n';
+    return 2;
+  }
   auto server = cloudsim::CloudServer::start(state, *commandLine, &error);
   if (!server) {
     std::cerr << "cloudsim: " << error << '\n';
     return 1;
   }
-  const nlohmann::json ready{{"port", server->port()}, {"pid", static_cast<int>(::getpid())}};
+  if (wake && !wake->listen(commandLine->listen, {commandLine->wakeWifiPort, commandLine->wakeMobilePort},
+                            server->log(), &error)) {
+    std::cerr << "cloudsim: " << error << '\n';
+    std::_Exit(1);  // the HTTPS servers' threads are not waited for
+  }
+  nlohmann::json ready{{"port", server->port()}, {"pid", static_cast<int>(::getpid())}};
+  if (wake) ready["wakeup"] = wake->ports();
   if (!sim::writeReadyFileIfAsked("cloudsim", commandLine->readyFile, ready)) return 1;
+  if (server->httpPort() > 0) std::cout << "cloudsim plain HTTP on port " << server->httpPort() << std::endl;
   std::cout << "cloudsim listening on port " << server->port() << std::endl;
 
-  sim::readControlLinesInBackground([&state](const std::string& line) { control(&state, line); });
+  sim::readControlLinesInBackground([&state, &wake](const std::string& line) { control(&state, wake.get(), line); });
   sim::waitForStopSignal(stopSignals);
   // Every log line is already on disk; idle keep-alive connections are not waited for.
   std::_Exit(0);

@@ -23,14 +23,23 @@ std::function<void(const httplib::Request&, httplib::Response&)> Routes::wrap(Ha
     for (const auto& [name, value] : request.headers) headers[name] = value;
     Json query = Json::object();
     for (const auto& [name, value] : request.params) query[name] = value;
-    log.write(Json{{"method", request.method},
-                   {"path", request.path},
-                   {"host", request.get_header_value("Host")},
-                   {"query", query},
-                   {"headers", headers},
-                   {"body", body.is_null() ? Json(request.body) : body}});
+    Json entry = {{"method", request.method},
+                  {"path", request.path},
+                  {"host", request.get_header_value("Host")},
+                  {"query", query},
+                  {"headers", headers},
+                  {"body", body.is_null() ? Json(request.body) : body}};
+    // Uploads are logged by their parts: names, file names and sizes.
+    if (request.is_multipart_form_data()) {
+      entry["body"] = "";
+      entry["parts"] = Json::array();
+      for (const auto& [name, part] : request.files)
+        entry["parts"].push_back(Json{{"name", name}, {"filename", part.filename}, {"size", part.content.size()}});
+    }
+    log.write(entry);
     if (const int delay = state.delayMs(request.path); delay > 0)
       std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    if (const auto forced = state.forcedAnswer(request.path)) return answer(response, forced->status, forced->body);
     // Handlers read members only: anything but an object reads as an empty one.
     if (handler) handler(request, response, body.is_object() ? body : Json::object());
   };

@@ -56,5 +56,11 @@ std::optional<int64_t> integerText(const std::string& text);
 void addMainApiRoutes(Routes& routes);
 void addGatewayRoutes(Routes& routes);
 void addServiceRoutes(Routes& routes);
+void addAccountRoutes(Routes& routes);
+void addConfigRoutes(Routes& routes);
+void addMediaRoutes(Routes& routes);
+void addCloudStorageRoutes(Routes& routes);
+void addLegacyFirmwareRoutes(Routes& routes);
+void addIdentityRoutes(Routes& routes);
 
 }  // namespace cloudsim

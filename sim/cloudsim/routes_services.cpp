@@ -3,6 +3,9 @@
 // purchase query. Each lives under its own path prefix here (see docs/cloudsim.md).
 #include <httplib.h>
 
+#include <chrono>
+#include <optional>
+
 #include "routes.h"
 #include "signatures.h"
 
@@ -11,11 +14,21 @@ namespace cloudsim {
 namespace {
 
 const Json kSignatureError = {{"code", 403}, {"msg", "signatrue error"}};
+const Json kTimestampError = {{"code", 403}, {"msg", "timestamp expired"}};
 
-bool signedWith(const httplib::Request& request, const ServiceKeys& keys) {
-  return serviceSignatureValid(request.get_header_value("AccessKey"), request.get_header_value("timestamp"),
-                               request.get_header_value("nonce"), request.get_header_value("signatrue"), keys.accessKey,
-                               keys.secretKey);
+int64_t nowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// The refusal of a request that is not signed with the keys, or null.
+std::optional<Json> signatureRefusal(const httplib::Request& request, const ServiceKeys& keys) {
+  if (!serviceSignatureValid(request.get_header_value("AccessKey"), request.get_header_value("timestamp"),
+                             request.get_header_value("nonce"), request.get_header_value("signatrue"), keys.accessKey,
+                             keys.secretKey))
+    return kSignatureError;
+  if (!timestampFresh(request.get_header_value("timestamp"), nowMs())) return kTimestampError;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -24,7 +37,7 @@ void addServiceRoutes(Routes& routes) {
   CloudState& state = routes.state();
 
   routes.post("/devauth/v2", [&state](const httplib::Request& request, httplib::Response& response, const Json& body) {
-    if (!signedWith(request, state.deviceAuthKeys())) return answer(response, 403, kSignatureError);
+    if (const auto refusal = signatureRefusal(request, state.deviceAuthKeys())) return answer(response, 403, *refusal);
     const std::string uid = textOf(body, "uid");
     if (uid.empty() || textOf(body, "type") != "liteos")
       return answer(response, 400, Json{{"code", 400}, {"msg", "bad parameters"}});
@@ -32,7 +45,8 @@ void addServiceRoutes(Routes& routes) {
   });
 
   routes.post("/devreset/", [&state](const httplib::Request& request, httplib::Response& response, const Json& body) {
-    if (!signedWith(request, state.deviceResetKeys())) return answer(response, 403, kSignatureError);
+    if (const auto refusal = signatureRefusal(request, state.deviceResetKeys()))
+      return answer(response, 403, *refusal);
     if (!state.knowsDeviceToken(textOf(body, "token")))
       return answer(response, 400, Json{{"code", 400}, {"msg", "token invalid"}});
     answer(response, 200, Json{{"code", 200}});

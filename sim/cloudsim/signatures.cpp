@@ -2,6 +2,8 @@
 
 #include <openssl/evp.h>
 
+#include <charconv>
+
 namespace cloudsim {
 
 std::string md5Hex(std::string_view text) {
@@ -22,6 +24,13 @@ bool serviceSignatureValid(const std::string& accessKey, const std::string& time
                            const std::string& secretKey) {
   if (accessKey.empty() || accessKey != expectedAccessKey || timestamp.empty() || nonce.empty()) return false;
   return signature == md5Hex(secretKey + timestamp + nonce);
+}
+
+bool timestampFresh(const std::string& timestamp, int64_t nowMs) {
+  int64_t ms = 0;
+  const auto [end, error] = std::from_chars(timestamp.data(), timestamp.data() + timestamp.size(), ms);
+  if (error != std::errc() || end != timestamp.data() + timestamp.size()) return false;
+  return ms >= nowMs - kTimestampToleranceMs && ms <= nowMs + kTimestampToleranceMs;
 }
 
 }  // namespace cloudsim

@@ -21,4 +21,10 @@ bool parseOptionPairs(const std::vector<std::string>& arguments, const std::map<
   return true;
 }
 
+bool asksForHelp(const std::vector<std::string>& arguments) {
+  for (std::size_t i = 0; i < arguments.size(); i += 2)
+    if (arguments[i] == "--help" || arguments[i] == "-h") return true;
+  return false;
+}
+
 }  // namespace sim

@@ -13,8 +13,11 @@ using OptionSetter = std::function<bool(const std::string& value, std::string* e
 
 // Hands each option's value to the setter of its name. False, with *error, when an
 // option lacks its value or is unknown, or a setter refuses its value.
-bool parseOptionPairs(const std::vector<std::string>& arguments, const std::map<std::string, OptionSetter>& setters,
+[[nodiscard]] bool parseOptionPairs(const std::vector<std::string>& arguments, const std::map<std::string, OptionSetter>& setters,
                       std::string* error);
+
+// Whether "--help" or "-h" stands where an option name is expected.
+bool asksForHelp(const std::vector<std::string>& arguments);
 
 // A setter that keeps the value as it stands.
 template <class Target>

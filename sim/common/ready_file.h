@@ -10,11 +10,11 @@ namespace sim {
 
 // Writes the JSON object to a temporary file beside path and renames it into place,
 // so a reader never sees a half-written file.
-bool writeReadyFile(const std::filesystem::path& path, const nlohmann::json& content);
+[[nodiscard]] bool writeReadyFile(const std::filesystem::path& path, const nlohmann::json& content);
 
 // Writes the ready file when a path was given. False, after telling standard error
 // under the program's name, when it cannot be written.
-bool writeReadyFileIfAsked(const std::string& program, const std::filesystem::path& path,
+[[nodiscard]] bool writeReadyFileIfAsked(const std::string& program, const std::filesystem::path& path,
                            const nlohmann::json& content);
 
 }  // namespace sim

@@ -79,7 +79,8 @@ bool CamsimFixture::launch(const std::filesystem::path& fixtureFile, std::string
   const std::string program = CORVANE_CAMSIM_PATH;
   std::vector<std::string> arguments = {program,     "--fixture",          fixtureFile.string(),
                                         "--listen",  "127.0.0.1:0",        "--log",
-                                        _logPath.string(), "--ready-file", readyFile.string()};
+                                        _logPath.string(), "--ready-file", readyFile.string(),
+                                        "--ap-listen", "127.0.0.1:0"};
   std::vector<char*> argv;
   for (auto& a : arguments) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -100,6 +101,7 @@ bool CamsimFixture::launch(const std::filesystem::path& fixtureFile, std::string
       if (ready.is_object() && ready.contains("init_string") && ready.contains("port")) {
         _initString = ready.at("init_string").get<std::string>();
         _port = ready.at("port").get<uint16_t>();
+        _apPort = ready.value("ap_port", uint16_t{0});
         return true;
       }
     }

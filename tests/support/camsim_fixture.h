@@ -31,6 +31,8 @@ class CamsimFixture {
 
   const std::string& initString() const { return _initString; }
   uint16_t port() const { return _port; }
+  // The access-point endpoint (plain HTTP on 127.0.0.1), see sim/camsim/access_point.h.
+  uint16_t apPort() const { return _apPort; }
   const std::filesystem::path& logPath() const { return _logPath; }
   const std::filesystem::path& workDir() const { return _workDir; }
 
@@ -56,6 +58,7 @@ class CamsimFixture {
   std::filesystem::path _logPath;
   std::string _initString;
   uint16_t _port = 0;
+  uint16_t _apPort = 0;
   pid_t _pid = -1;
   int _controlFd = -1;
   int _nextSeq = 1;

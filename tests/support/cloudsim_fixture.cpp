@@ -77,17 +77,26 @@ CloudsimFixture::CloudsimFixture(Options options) : dir_(std::make_unique<QTempo
   if (options.fixture.is_null()) options.fixture = defaultFixture();
   std::ofstream(dir_->filePath("fixture.json").toStdString()) << options.fixture.dump(2);
 
+  if (options.certificate.empty()) options.certificate = made.file("server.pem");
+  if (options.privateKey.empty()) options.privateKey = made.file("server.key");
   QStringList arguments = {"--fixture", dir_->filePath("fixture.json"),
-                           "--cert",    QString::fromStdString(made.file("server.pem").string()),
-                           "--key",     QString::fromStdString(made.file("server.key").string()),
-                           "--log",     QString::fromStdString(requestLogPath().string())};
+                           "--cert",    QString::fromStdString(options.certificate.string()),
+                           "--key",     QString::fromStdString(options.privateKey.string()),
+                           "--log",     QString::fromStdString(requestLogPath().string()),
+                           "--ready-file", dir_->filePath("ready.json"),
+                           "--http-port", "0"};
   for (const auto& address : options.listen) arguments << "--listen" << QString::fromStdString(address);
+  if (options.probePort > 0) arguments << "--probe-port" << QString::number(options.probePort);
   process_ = std::make_unique<QProcess>();
   process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
   process_->start(QString::fromStdString(program()), arguments);
   QDeadlineTimer deadline(10000);
   QByteArray output;
-  while (!deadline.hasExpired() && !output.contains('\n') && process_->state() != QProcess::NotRunning) {
+  const auto listening = [&output] {
+    const int at = output.indexOf("listening on port ");
+    return at >= 0 && output.indexOf('\n', at) >= 0;
+  };
+  while (!deadline.hasExpired() && !listening() && process_->state() != QProcess::NotRunning) {
     process_->waitForReadyRead(100);
     output += process_->readAllStandardOutput();
   }
@@ -98,6 +107,12 @@ CloudsimFixture::CloudsimFixture(Options options) : dir_(std::make_unique<QTempo
     return;
   }
   port_ = output.mid(at + marker.size()).trimmed().toInt();
+  const QByteArray plainMarker = "plain HTTP on port ";
+  if (const int plain = output.indexOf(plainMarker); plain >= 0)
+    httpPort_ = output.mid(plain + plainMarker.size(), output.indexOf('\n', plain) - plain - plainMarker.size()).toInt();
+  std::ifstream ready(dir_->filePath("ready.json").toStdString());
+  const auto readyJson = nlohmann::json::parse(ready, nullptr, false);
+  if (readyJson.is_object() && readyJson.contains("wakeup")) wakeupPorts_ = readyJson["wakeup"];
 }
 
 CloudsimFixture::~CloudsimFixture() {
@@ -148,8 +163,15 @@ bool CloudsimFixture::waitForRequests(const std::string& path, size_t count, int
 }
 
 bool CloudsimFixture::setDelay(const std::string& path, int ms) {
+  return control({{"cmd", "set_delay"}, {"path", path}, {"ms", ms}});
+}
+
+bool CloudsimFixture::setStatus(const std::string& path, int status, const nlohmann::json& body) {
+  return control({{"cmd", "set_status"}, {"path", path}, {"status", status}, {"body", body}});
+}
+
+bool CloudsimFixture::control(const nlohmann::json& command) {
   if (!process_) return false;
-  const nlohmann::json command = {{"cmd", "set_delay"}, {"path", path}, {"ms", ms}};
   process_->write(QByteArray::fromStdString(command.dump() + "\n"));
   QDeadlineTimer deadline(5000);
   QByteArray output;

@@ -21,6 +21,10 @@ class CloudsimFixture {
     // The cloud's data; null: defaultFixture().
     nlohmann::ordered_json fixture;
     std::vector<std::string> listen = {"127.0.0.1", "127.0.0.2"};
+    // The server's certificate and key (PEM); empty: the one signed by the test CA.
+    std::filesystem::path certificate;
+    std::filesystem::path privateKey;
+    int probePort = 0;  // above 0: the P2P service probe on this port (TCP and UDP)
   };
 
   // The data of sim/cloudsim/fixtures/default.json.
@@ -39,6 +43,8 @@ class CloudsimFixture {
   const std::string& error() const { return error_; }
 
   int port() const { return port_; }
+  // The plain-HTTP listener on 127.0.0.1 (the older firmware host).
+  int httpPort() const { return httpPort_; }
   // "127.0.0.1:<port>" and "https://127.0.0.1:<port>".
   std::string hostPort(const std::string& address = "127.0.0.1") const;
   std::string baseUrl(const std::string& address = "127.0.0.1") const;
@@ -52,12 +58,24 @@ class CloudsimFixture {
   bool waitForRequests(const std::string& path, size_t count, int timeoutMs = 10000) const;
   // Holds requests to `path` back by `ms` before they are answered (0: no delay).
   bool setDelay(const std::string& path, int ms);
+  // Answers requests to `path` with `status` and `body` whatever they carry (0: no
+  // longer).
+  [[nodiscard]] bool setStatus(const std::string& path, int status,
+                               const nlohmann::json& body = nlohmann::json::object());
+  // Sends a control line (docs/cloudsim.md) and waits for its "ok".
+  bool control(const nlohmann::json& command);
+
+  // The wake-up servers' ports, when the fixture has "wakeup":
+  // {"wifi":{"master":port,"nodes":[port,...]},"mobile":{...}}; null otherwise.
+  const nlohmann::json& wakeupPorts() const { return wakeupPorts_; }
 
  private:
   std::unique_ptr<QTemporaryDir> dir_;
   std::unique_ptr<QProcess> process_;
   int port_ = 0;
+  int httpPort_ = 0;
   std::string error_;
+  nlohmann::json wakeupPorts_;
 };
 
 }  // namespace test_support

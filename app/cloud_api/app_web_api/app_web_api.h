@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -35,6 +36,7 @@ namespace http {
 class HttpClient;
 class ResponseCache;
 class Interceptor;
+class CancelToken;
 }  // namespace http
 
 // The answer every endpoint returns: status (0 cancelled, -1 no answer), the decoded
@@ -143,6 +145,97 @@ class AppWebApi : public std::enable_shared_from_this<AppWebApi> {
   QCoro::Task<HttpAnswer> getJointPurchaseDevice(std::string userIdText, std::vector<std::string> deviceIds,
                                                  std::string authKey);
   QCoro::Task<HttpAnswer> requestLocalDevice();
+
+  // Account, firmware, media and log endpoints (account_media_endpoints.cpp).
+  QCoro::Task<HttpAnswer> requestUserSummary(int64_t userId);
+  QCoro::Task<HttpAnswer> requestUserRegionlist(std::string key);
+  QCoro::Task<HttpAnswer> deviceToAppLan(int64_t userId, std::string authKey);
+  QCoro::Task<HttpAnswer> getFirmwarePreferences(int64_t userId, std::string authKey);
+  QCoro::Task<HttpAnswer> requestSeverFimwareVersion(std::string language, std::string oemId, std::string version);
+  // Plain HTTP on the older firmware host: sent without the session's uid and token,
+  // the version as one path segment.
+  QCoro::Task<HttpAnswer> requestFirmwareVersion(std::string version);
+  QCoro::Task<HttpAnswer> requestPresetToken(std::string userIdText, std::string authKey, std::string deviceId,
+                                             std::string index);
+  QCoro::Task<HttpAnswer> requestPresetImage(std::string userIdText, std::string authKey, std::string deviceId);
+  QCoro::Task<HttpAnswer> requestDeletePresetImage(std::string userIdText, std::string authKey, std::string deviceId,
+                                                   std::string index);
+  QCoro::Task<HttpAnswer> getSoundToken(std::string userIdText, std::string authKey, std::string name,
+                                        std::string saveTime);
+  QCoro::Task<HttpAnswer> uploadSoundFile(std::string uploadUrl, std::string accessToken, std::filesystem::path file,
+                                          std::string fileName);
+  QCoro::Task<HttpAnswer> getCustomeSoundFile(std::string userIdText, std::string authKey);
+  QCoro::Task<HttpAnswer> getLocalSoundFile(std::string language);
+  QCoro::Task<HttpAnswer> requestLogSummaryV2(int64_t userId, std::string authKey,
+                                              std::shared_ptr<http::CancelToken> cancelToken, bool useCache);
+  QCoro::Task<HttpAnswer> requestLogDetailV2(int64_t userId, std::string authKey, std::string deviceId,
+                                             std::string date, std::shared_ptr<http::CancelToken> cancelToken,
+                                             std::string cycle, bool useCache);
+  // 550: the device has no cloud storage.
+  QCoro::Task<HttpAnswer> requestlicensekey(int64_t userId, std::string authKey, std::string deviceId,
+                                            std::shared_ptr<http::CancelToken> cancelToken);
+  QCoro::Task<HttpAnswer> requestLogFileStatus(int64_t userId, std::string authKey);
+  QCoro::Task<HttpAnswer> requestQiniuLogFileStatus(int64_t userId, std::string authKey);
+  QCoro::Task<HttpAnswer> requestP2PLogFileStatus(int64_t userId, std::string authKey, std::string region);
+  QCoro::Task<HttpAnswer> uploadLogFile(std::string host, std::string accessToken, std::filesystem::path file);
+  QCoro::Task<HttpAnswer> uploadAppDoFile(std::string host, std::string accessToken, std::filesystem::path file);
+  // http(s) addresses only, without the session's uid and token; a failed download
+  // leaves no file.
+  QCoro::Task<HttpAnswer> localDownload(std::string url, std::filesystem::path filePath);
+
+  // Cloud storage and AI-result endpoints (cloud_storage_endpoints.cpp). Times: AOV
+  // in seconds, unite cloud in milliseconds.
+  QCoro::Task<HttpAnswer> requestCloudOneDay(std::string cloudUrl, std::string licenseKey, std::string day,
+                                             std::string deviceId, std::shared_ptr<http::CancelToken> cancelToken,
+                                             bool useCache);
+  QCoro::Task<HttpAnswer> requestCloudSummary(std::string cloudUrl, std::string licenseKey, std::string deviceId);
+  QCoro::Task<HttpAnswer> requestCloudVideo(std::string cloudUrl, std::string licenseKey,
+                                            std::vector<std::string> segmentKeys, std::string deviceId,
+                                            std::shared_ptr<http::CancelToken> cancelToken);
+  QCoro::Task<HttpAnswer> requestCloudCover(std::string cloudUrl, std::string licenseKey, std::string pictureUrl,
+                                            std::string deviceId);
+  QCoro::Task<HttpAnswer> queryCloudSupport(std::string deviceId);
+  QCoro::Task<HttpAnswer> getCloudInfo(std::string deviceId);
+  QCoro::Task<HttpAnswer> controlCloudSwitch(std::string userIdText, std::string authKey, std::string deviceId,
+                                             std::string action);
+  QCoro::Task<HttpAnswer> queryDeviceCloudExpirationTime(std::string deviceId);
+  QCoro::Task<HttpAnswer> getPayCloudPackageInfo(std::string deviceId);
+  QCoro::Task<HttpAnswer> requestPayAovInfo(std::string deviceId, int64_t userId, std::string authKey);
+  QCoro::Task<HttpAnswer> requestAovCloudOneDay(std::string baseUrl, std::string deviceId, int64_t userId,
+                                                std::string authKey, int64_t start, int64_t end, int cycle,
+                                                std::shared_ptr<http::CancelToken> cancelToken, bool useCache);
+  QCoro::Task<HttpAnswer> requestAovCloudVideoUrl(std::string baseUrl, std::string deviceId, int64_t userId,
+                                                  std::string authKey, int64_t start, int64_t end, int cycle);
+  QCoro::Task<HttpAnswer> requestAovCloudSummary(std::string baseUrl, std::string deviceId, int64_t userId,
+                                                 std::string authKey);
+  std::string getUniteHost() const { return _cloudSiteUrl; }
+  QCoro::Task<HttpAnswer> requestUniteCloudOneDay(std::string url, std::string deviceId, std::string userId,
+                                                  int channelTotal, int64_t beginMs, int64_t endMs,
+                                                  std::string provider, std::string bucket,
+                                                  std::shared_ptr<http::CancelToken> cancelToken, bool useCache);
+  QCoro::Task<HttpAnswer> requestUniteCloudSummary(std::string url, std::string deviceId);
+  QCoro::Task<HttpAnswer> requestUniteCloudVideoUrl(std::string url, std::string deviceId, std::string userId,
+                                                    int channel, int64_t beginMs, int64_t endMs, std::string name,
+                                                    std::string provider, std::string bucket);
+  QCoro::Task<HttpAnswer> requestUniteCloudImageListUrls(std::string url, std::string deviceId, std::string userId,
+                                                         int channel, std::vector<int64_t> beginMs,
+                                                         std::string provider, std::string bucket);
+  QCoro::Task<HttpAnswer> requestUniteCloudImageUrl(std::string url, std::string deviceId, std::string userId,
+                                                    int channel, int64_t beginMs, int64_t endMs, std::string name,
+                                                    std::string provider, std::string bucket);
+  QCoro::Task<HttpAnswer> requestBKMessageVideoUrl(std::string url, std::string userId, int channel,
+                                                   std::string deviceId, int64_t beginMs, int64_t endMs,
+                                                   std::string provider, std::string bucket);
+  QCoro::Task<HttpAnswer> requestD1ImageUrl(int64_t userId, std::string authKey, std::string fileName);
+  QCoro::Task<HttpAnswer> requestCouldUrl(int64_t userId, std::string authKey, std::string fileId, bool useCache,
+                                          std::shared_ptr<http::CancelToken> cancelToken = nullptr);
+  QCoro::Task<HttpAnswer> queryAIResult(int64_t userId, std::string authKey, std::string deviceId, std::string day);
+  QCoro::Task<HttpAnswer> queryAIRecognizeResult(int64_t userId, std::string authKey, std::string deviceId,
+                                                 std::string day);
+  // The bird-detection AI service (its own host setting).
+  QCoro::Task<HttpAnswer> setRequestAiBirdState(std::string deviceId, bool action, int64_t userId,
+                                                std::string authKey);
+  QCoro::Task<HttpAnswer> getRequestAiBirdShow(std::string deviceId);
 
  private:
   explicit AppWebApi(AppWebApiEnvironment environment);

@@ -1,26 +1,16 @@
 #include "cloud_api/app_web_api/cloud_settings.h"
 
 #include <QStandardPaths>
-#include <algorithm>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
-#include <variant>
+
+#include "core/settings_fields.h"
 
 namespace cloud_api {
 
 namespace {
 
-using Field = std::variant<std::string CloudSettings::*, int CloudSettings::*, std::filesystem::path CloudSettings::*>;
-
-struct NamedField {
-  const char* name;
-  Field field;
-};
-
 // Every setting under its configuration name.
-const NamedField kFields[] = {
+const core::SettingField<CloudSettings> kFields[] = {
     {"defaultMainHost", &CloudSettings::defaultMainHost},
     {"mainHostPrefix", &CloudSettings::mainHostPrefix},
     {"mainHostDomain", &CloudSettings::mainHostDomain},
@@ -50,64 +40,42 @@ const NamedField kFields[] = {
     {"bwlxSecret", &CloudSettings::bwlxSecret},
     {"veggAppId", &CloudSettings::veggAppId},
     {"veggCipherKey", &CloudSettings::veggCipherKey},
+    {"accountGatewayHostPrefix", &CloudSettings::accountGatewayHostPrefix},
+    {"accountGatewayHostDomain", &CloudSettings::accountGatewayHostDomain},
+    {"accountDevHost", &CloudSettings::accountDevHost},
+    {"accountDevPort", &CloudSettings::accountDevPort},
+    {"configServiceUrl", &CloudSettings::configServiceUrl},
+    {"configServiceUrlRegion2", &CloudSettings::configServiceUrlRegion2},
+    {"configServiceUrlRegion3", &CloudSettings::configServiceUrlRegion3},
+    {"configServiceUrlRegion4", &CloudSettings::configServiceUrlRegion4},
+    {"accountAccessKey", &CloudSettings::accountAccessKey},
+    {"accountSecretKey", &CloudSettings::accountSecretKey},
+    {"kelvaroAccessKey", &CloudSettings::kelvaroAccessKey},
+    {"kelvaroSecretKey", &CloudSettings::kelvaroSecretKey},
+    {"kzrtqmAccessKey", &CloudSettings::kzrtqmAccessKey},
+    {"kzrtqmSecretKey", &CloudSettings::kzrtqmSecretKey},
+    {"qubranAccessKey", &CloudSettings::qubranAccessKey},
+    {"qubranSecretKey", &CloudSettings::qubranSecretKey},
+    {"legacyFirmwareHost", &CloudSettings::legacyFirmwareHost},
+    {"legacyFirmwarePort", &CloudSettings::legacyFirmwarePort},
+    {"birdAiServiceUrl", &CloudSettings::birdAiServiceUrl},
     {"cacheDatabaseName", &CloudSettings::cacheDatabaseName},
     {"cacheFolder", &CloudSettings::cacheFolder},
     {"extraCaFile", &CloudSettings::extraCaFile},
 };
 
-void report(std::vector<std::string>* problems, std::string text) {
-  if (problems) problems->push_back(std::move(text));
-}
-
 }  // namespace
 
 CloudSettings CloudSettings::fromJson(const nlohmann::json& overrides, std::vector<std::string>* problems) {
   CloudSettings settings;
-  if (!overrides.is_object()) {
-    report(problems, "the cloud settings are not a JSON object");
-    return settings;
-  }
-  for (const auto& [key, value] : overrides.items()) {
-    const auto found = std::find_if(std::begin(kFields), std::end(kFields),
-                                    [&key = key](const NamedField& field) { return key == field.name; });
-    if (found == std::end(kFields)) {
-      report(problems, "unknown cloud setting \"" + key + "\"");
-      continue;
-    }
-    std::visit(
-        [&](auto member) {
-          using Type = std::remove_reference_t<decltype(settings.*member)>;
-          if constexpr (std::is_same_v<Type, int>) {
-            if (value.is_number_integer())
-              settings.*member = value.template get<int>();
-            else
-              report(problems, "cloud setting \"" + key + "\" is not an integer");
-          } else {
-            if (value.is_string())
-              settings.*member = Type(value.template get<std::string>());
-            else
-              report(problems, "cloud setting \"" + key + "\" is not a text");
-          }
-        },
-        found->field);
-  }
+  // "wakeup": the wake-up servers' settings (device::WakeupSettings) in the same file.
+  core::applySettingOverrides(settings, kFields, overrides, "cloud setting", problems, {"wakeup"});
   return settings;
 }
 
 CloudSettings CloudSettings::fromEnvironment(std::vector<std::string>* problems) {
-  const char* file = std::getenv("CORVANE_CLOUD_CONFIG");
-  if (!file || !*file) return {};
-  std::ifstream in(file);
-  if (!in) {
-    report(problems, std::string("cannot read the cloud settings file ") + file);
-    return {};
-  }
-  const nlohmann::json overrides = nlohmann::json::parse(in, nullptr, false);
-  if (overrides.is_discarded()) {
-    report(problems, std::string("the cloud settings file is not JSON: ") + file);
-    return {};
-  }
-  return fromJson(overrides, problems);
+  const auto overrides = core::readSettingsFile("CORVANE_CLOUD_CONFIG", "cloud setting", problems);
+  return overrides ? fromJson(*overrides, problems) : CloudSettings{};
 }
 
 std::string CloudSettings::mainUrlOfRegion(const std::string& region) const {
@@ -124,6 +92,21 @@ std::string CloudSettings::devUrl() const {
 
 std::string CloudSettings::lanTestUrl() const {
   return lanTestHost.empty() ? std::string() : "http://" + lanTestHost + ":" + std::to_string(lanTestPort);
+}
+
+std::string CloudSettings::accountGatewayUrlOfRegion(const std::string& region) const {
+  return "https://" + accountGatewayHostPrefix + region + accountGatewayHostDomain;
+}
+
+std::string CloudSettings::accountDevUrl() const {
+  return "https://" + accountDevHost + ":" + std::to_string(accountDevPort);
+}
+
+std::string CloudSettings::configUrlOfRegion(const std::string& region) const {
+  if (region == "2") return configServiceUrlRegion2;
+  if (region == "3") return configServiceUrlRegion3;
+  if (region == "4") return configServiceUrlRegion4;
+  return configServiceUrl;
 }
 
 std::filesystem::path CloudSettings::cacheDatabaseFile() const {

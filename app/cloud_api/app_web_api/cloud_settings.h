@@ -2,6 +2,10 @@
 // defaults, overridden by a JSON object (a configuration file for the demo and for
 // deployments; tests set fields directly). Hosts may carry a port ("host:port").
 //
+// Every built-in host is a name under ".invalid" (RFC 2606), which never resolves:
+// a client run without configuration reaches no one, and a token never goes to
+// whoever owns a real-looking name. Deployments set the hosts in the configuration.
+//
 // Keys and secrets have no built-in value: requests that need one are signed with
 // the empty key until one is configured. The development host and the LAN test
 // server are empty (not configured) by default and are never contacted then.
@@ -18,25 +22,25 @@ namespace cloud_api {
 struct CloudSettings {
   // Main API: the host used while no region is known, and the regional hosts
   // prefix + region code + domain.
-  std::string defaultMainHost = "api.corvane-cloud.com";
+  std::string defaultMainHost = "api.corvane-cloud.invalid";
   std::string mainHostPrefix = "api-r";
-  std::string mainHostDomain = ".corvane-cloud.com";
+  std::string mainHostDomain = ".corvane-cloud.invalid";
   // API gateway: prefix + region code + domain.
   std::string gatewayHostPrefix = "gw-r";
-  std::string gatewayHostDomain = ".corvane-gateway.com";
+  std::string gatewayHostDomain = ".corvane-gateway.invalid";
   // Development host (HTTPS) and LAN test server (plain HTTP): debug builds only.
   std::string devHost;
   int devPort = 2334;
   std::string lanTestHost;
   int lanTestPort = 8833;
   // Region services (answer "/area/query?code=").
-  std::string regionServicePreferredHost = "area.corvane-cloud.com";
-  std::string regionServiceBackupHost = "area-bak.corvane-cloud.com";
+  std::string regionServicePreferredHost = "area.corvane-cloud.invalid";
+  std::string regionServiceBackupHost = "area-bak.corvane-cloud.invalid";
   // Further services of the maker (base addresses; the endpoint paths are appended).
-  std::string nvrBindingServiceUrl = "https://nvr-bind.corvane-cloud.com";
-  std::string deviceAuthServiceUrl = "https://dev-auth.corvane-cloud.com";
-  std::string deviceResetServiceUrl = "https://dev-reset.corvane-cloud.com";
-  std::string orderServiceUrl = "https://order.corvane-cloud.com";
+  std::string nvrBindingServiceUrl = "https://nvr-bind.corvane-cloud.invalid";
+  std::string deviceAuthServiceUrl = "https://dev-auth.corvane-cloud.invalid";
+  std::string deviceResetServiceUrl = "https://dev-reset.corvane-cloud.invalid";
+  std::string orderServiceUrl = "https://order.corvane-cloud.invalid";
   // The camera's access point and its factory administrator.
   std::string accessPointHost = "192.168.10.1";
   int accessPointPort = 81;
@@ -53,6 +57,29 @@ struct CloudSettings {
   std::string bwlxSecret;
   std::string veggAppId;
   std::string veggCipherKey;
+  // Account and configuration client: account gateway prefix + region + domain, the
+  // development gateway (debug builds), the configuration hosts (base addresses) and
+  // the key pairs of the anonymous signature, chosen by the app variant.
+  std::string accountGatewayHostPrefix = "account-r";
+  std::string accountGatewayHostDomain = ".corvane-account.invalid";
+  std::string accountDevHost = "account-dev.corvane-account.invalid";
+  int accountDevPort = 2334;
+  std::string configServiceUrl = "https://config.corvane-account.invalid";
+  std::string configServiceUrlRegion2 = "https://config-hk.corvane-account.invalid";
+  std::string configServiceUrlRegion3 = "https://config-us.corvane-account.invalid";
+  std::string configServiceUrlRegion4 = "https://config-eu.corvane-account.invalid";
+  std::string accountAccessKey;
+  std::string accountSecretKey;
+  std::string kelvaroAccessKey;
+  std::string kelvaroSecretKey;
+  std::string kzrtqmAccessKey;
+  std::string kzrtqmSecretKey;
+  std::string qubranAccessKey;
+  std::string qubranSecretKey;
+  // The older firmware host (plain HTTP) and the bird-detection AI service.
+  std::string legacyFirmwareHost = "firmware-old.corvane-cloud.invalid";
+  int legacyFirmwarePort = 808;
+  std::string birdAiServiceUrl = "https://bird-ai.corvane-cloud.invalid";
   // The response cache's disk store: <folder>/<name>.db; an empty folder means the
   // app-data folder of the user.
   std::string cacheDatabaseName = "web_api_cache";
@@ -74,6 +101,12 @@ struct CloudSettings {
   std::string devUrl() const;
   std::string lanTestUrl() const;
   std::filesystem::path cacheDatabaseFile() const;
+  // The account client's hosts: "https://" + prefix + region + domain; the
+  // development gateway; the configuration host of a region ("2", "3", "4"; any other
+  // gives the default one).
+  std::string accountGatewayUrlOfRegion(const std::string& region) const;
+  std::string accountDevUrl() const;
+  std::string configUrlOfRegion(const std::string& region) const;
 };
 
 }  // namespace cloud_api

@@ -230,8 +230,7 @@ QCoro::Task<HttpAnswer> AppWebApi::checkAddCode(int64_t userId, std::string auth
   http::RequestOptions options = co_await _requestOptions();
   options.headers["uid"] = std::to_string(userId);
   options.headers["token"] = authKey;
-  const auto zone = co_await askTimeZone(env_.localTimeZone);
-  if (!zone.ok()) co_return localFailure("the local time zone is not known: " + zone.errorMessage, options);
+  (void)co_await askTimeZone(env_.localTimeZone);  // asked as the cloud's other clients do; not used
   const Json body = {{"did", deviceId}};
   KQLog::file("checkAddCode request:" + logText(body), "APP");
   co_return co_await send(_httpClient, post(std::move(options), _cloudSiteUrl + "/device/check/addCode", body), false);

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "cloud_api/http/url_text.h"
+#include "core/json_util.h"
 
 namespace cloud_api::http {
 
@@ -26,9 +27,11 @@ EncodedBody encodeBody(const RequestOptions& request) {
   return {data.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json; charset=utf-8"};
 }
 
+bool jsonDepthWithin(std::string_view text, int maxDepth) { return core::json::depthWithin(text, maxDepth); }
+
 Json decodeBody(std::string_view bytes, std::string_view contentType) {
   if (bytes.empty()) return nullptr;
-  if (isJsonType(contentType)) {
+  if (isJsonType(contentType) && jsonDepthWithin(bytes)) {
     Json parsed = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
     if (!parsed.is_discarded()) return parsed;
   }

@@ -18,8 +18,16 @@ struct EncodedBody {
 // text form).
 EncodedBody encodeBody(const RequestOptions& request);
 
-// A JSON content type with a body that parses gives the JSON value; an empty body
-// gives null; anything else gives the body as text.
+// Deepest nesting of JSON answers that is parsed: the values are walked
+// recursively (masks, printing), so an outsider must not choose the depth.
+inline constexpr int kMaxJsonDepth = 64;
+
+// Whether the arrays and objects of the JSON text nest at most `maxDepth` deep (one
+// pass over the text, strings skipped; the text need not be valid JSON).
+bool jsonDepthWithin(std::string_view text, int maxDepth = kMaxJsonDepth);
+
+// A JSON content type with a body that parses (and nests at most kMaxJsonDepth deep)
+// gives the JSON value; an empty body gives null; anything else gives the body as text.
 Json decodeBody(std::string_view bytes, std::string_view contentType);
 
 }  // namespace cloud_api::http

@@ -32,13 +32,13 @@ class CacheDiskStore {
     bool protectedBody = false;
   };
   std::optional<Row> get(const std::string& key, const std::string& subKey);
-  bool put(const CacheEntry& entry, bool protectedBody);
-  bool remove(const std::string& key, const std::string& subKey);
-  bool clear();
+  [[nodiscard]] bool put(const CacheEntry& entry, bool protectedBody);
+  [[nodiscard]] bool remove(const std::string& key, const std::string& subKey);
+  [[nodiscard]] bool clear();
 
  private:
   CacheDiskStore(std::filesystem::path file, sqlite3* db);
-  bool exec(const char* sql);
+  [[nodiscard]] bool exec(const char* sql);
 
   std::filesystem::path file_;
   sqlite3* db_;

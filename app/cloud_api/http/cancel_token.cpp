@@ -7,21 +7,15 @@ namespace cloud_api::http {
 void CancelToken::cancel() {
   if (cancelled_) return;
   cancelled_ = true;
-  auto callbacks = std::move(callbacks_);
-  callbacks_.clear();
-  for (auto& [id, callback] : callbacks) callback();
+  callbacks_.notify();
 }
 
-int CancelToken::subscribe(std::function<void()> callback) {
+core::Subscription CancelToken::subscribe(std::function<void()> callback) {
   if (cancelled_) {
     callback();
-    return 0;
+    return {};
   }
-  const int id = nextId_++;
-  callbacks_.emplace(id, std::move(callback));
-  return id;
+  return callbacks_.listen(std::move(callback));
 }
-
-void CancelToken::unsubscribe(int id) { callbacks_.erase(id); }
 
 }  // namespace cloud_api::http

@@ -3,7 +3,8 @@
 #pragma once
 
 #include <functional>
-#include <map>
+
+#include "core/subscription.h"
 
 namespace cloud_api::http {
 
@@ -13,14 +14,13 @@ class CancelToken {
   void cancel();
   bool isCancelled() const { return cancelled_; }
 
-  // Called once at cancel (at once when already cancelled); returns an id for unsubscribe.
-  int subscribe(std::function<void()> callback);
-  void unsubscribe(int id);
+  // Called once at cancel (at once when already cancelled) unless the returned handle
+  // went first.
+  [[nodiscard]] core::Subscription subscribe(std::function<void()> callback);
 
  private:
   bool cancelled_ = false;
-  int nextId_ = 1;
-  std::map<int, std::function<void()>> callbacks_;
+  core::Subscribers<> callbacks_;
 };
 
 }  // namespace cloud_api::http

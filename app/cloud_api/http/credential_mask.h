@@ -31,6 +31,10 @@ std::string maskUrl(std::string_view url);
 // "name=value" pairs, "name": "value" pairs and addresses inside it are masked.
 std::string maskText(std::string_view text);
 
+// Whether a member of the request's headers, query or body (at any depth; the text
+// fields of a multipart form) has a name that `matches` and a value.
+bool requestHasMember(const RequestOptions& request, bool (*matches)(std::string_view name));
+
 // Non-empty when the request would carry a token or auth key over plain HTTP: the
 // reason to refuse it.
 std::string plainHttpCredentialProblem(const RequestOptions& request);

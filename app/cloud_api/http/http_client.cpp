@@ -11,12 +11,14 @@
 #include <cctype>
 
 #include "cloud_api/http/body_codec.h"
+#include "cloud_api/http/body_decoder.h"
 #include "cloud_api/http/cancel_token.h"
 #include "cloud_api/http/credential_mask.h"
 #include "cloud_api/http/http_hooks.h"
 #include "cloud_api/http/interceptor.h"
 #include "cloud_api/http/multipart_body.h"
 #include "cloud_api/http/network_access.h"
+#include "cloud_api/http/redirect_rule.h"
 #include "cloud_api/http/tls_config.h"
 #include "cloud_api/http/transfer_timer.h"
 #include "cloud_api/http/url_text.h"
@@ -100,15 +102,49 @@ QNetworkRequest makeNetworkRequest(const RequestOptions& request, const QUrl& ur
     networkRequest.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(headerText(value)));
   if (!body.contentType.empty() && !request.header("content-type"))
     networkRequest.setRawHeader("Content-Type", QByteArray::fromStdString(body.contentType));
+  // Named here, so that answers are decoded by the client (body_decoder.h).
+  if (!request.header("accept-encoding"))
+    networkRequest.setRawHeader("Accept-Encoding", QByteArray::fromRawData(kAcceptedEncodings.data(),
+                                                                           qsizetype(kAcceptedEncodings.size())));
+  // Followed redirects are checked one by one (redirect_rule.h).
   networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, request.followRedirects
-                                                                            ? QNetworkRequest::NoLessSafeRedirectPolicy
+                                                                            ? QNetworkRequest::UserVerifiedRedirectPolicy
                                                                             : QNetworkRequest::ManualRedirectPolicy);
   if (url.scheme() == QLatin1String("https")) networkRequest.setSslConfiguration(requestSslConfiguration());
   return networkRequest;
 }
 
+// Failures of the transfer itself (as opposed to an HTTP status the server chose):
+// after a status line they mean the answer was cut or could not be decoded.
+bool isTransportFailure(QNetworkReply::NetworkError error) {
+  return (error > QNetworkReply::NoError && error <= QNetworkReply::UnknownProxyError) ||
+         error == QNetworkReply::ContentReSendError || error == QNetworkReply::ProtocolUnknownError ||
+         error == QNetworkReply::ProtocolFailure;
+}
+
+std::optional<int64_t> contentLength(const QNetworkReply& reply) {
+  const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
+  if (!length.isValid()) return std::nullopt;
+  return length.toLongLong();
+}
+
+// Why the body that arrived is not the whole answer, or empty. The network layer
+// reports a connection closed early only for some statuses, so the length is
+// checked here.
+std::string incompleteBody(const QNetworkReply& reply, const QByteArray& method, int64_t wireBytes,
+                           std::optional<BodyDecoder>& decoder) {
+  const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  const bool hasBody = method != "HEAD" && status != 204 && status != 304 && status >= 200;
+  const auto length = contentLength(reply);
+  if (hasBody && length && wireBytes != *length)
+    return "The answer ended after " + std::to_string(wireBytes) + " of " + std::to_string(*length) + " bytes";
+  if (decoder && !decoder->finish()) return decoder->error();
+  return {};
+}
+
 // Sends the request and waits for its end.
-QCoro::Task<Exchange> transfer(std::shared_ptr<const RequestOptions> request, std::function<bool(int)> accepts) {
+QCoro::Task<Exchange> transfer(std::shared_ptr<const RequestOptions> request, const ClientSettings& settings) {
+  const auto accepts = [&settings](int status) { return settings.accepts(status); };
   Exchange exchange;
   const std::string address = request->uri();
   const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
@@ -138,6 +174,22 @@ QCoro::Task<Exchange> transfer(std::shared_ptr<const RequestOptions> request, st
 
   std::optional<HttpError::Type> stopReason;
   int stopLimitMs = 0;
+  std::string stopMessage;  // a refusal of ours that ended the transfer (no answer)
+  // Aborted from the event loop: the abort finishes the reply, and with it this
+  // coroutine, which must not happen inside a handler that still runs.
+  const auto stop = [&](std::string message) {
+    if (!stopMessage.empty() || stopReason) return;
+    stopMessage = std::move(message);
+    QMetaObject::invokeMethod(reply.get(), &QNetworkReply::abort, Qt::QueuedConnection);
+  };
+  const bool credentials = carriesSessionCredentials(*request);
+  QObject::connect(reply.get(), &QNetworkReply::redirected, reply.get(), [&](const QUrl& target) {
+    std::string refusal = redirectRefusal(url, url.resolved(target), credentials);
+    if (refusal.empty())
+      Q_EMIT reply->redirectAllowed();
+    else
+      stop(std::move(refusal));
+  });
   const bool hasBody = request->formData || !body.bytes.empty();
   TransferTimer timer(reply.get(), {request->connectTimeoutMs, request->sendTimeoutMs, request->receiveTimeoutMs},
                       hasBody, [&](HttpError::Type type, int limitMs) {
@@ -145,7 +197,7 @@ QCoro::Task<Exchange> transfer(std::shared_ptr<const RequestOptions> request, st
                         stopLimitMs = limitMs;
                         reply->abort();
                       });
-  int cancelSubscription = 0;
+  core::Subscription cancelSubscription;
   if (request->cancelToken) {
     cancelSubscription = request->cancelToken->subscribe([&] {
       if (!stopReason) stopReason = HttpError::Type::Cancel;
@@ -153,11 +205,28 @@ QCoro::Task<Exchange> transfer(std::shared_ptr<const RequestOptions> request, st
     });
   }
 
-  // Downloads: an accepted body goes to the file, anything else stays in memory.
+  // Downloads: an accepted body goes to the file, anything else stays in memory, up
+  // to the client's limit (counted after decoding).
   std::unique_ptr<QSaveFile> file;
+  std::optional<BodyDecoder> decoder;
+  int64_t wireBytes = 0;  // of the body as it came, before decoding
   QByteArray received;
   bool fileFailed = false;
+  const int64_t limit = settings.maxAnswerBytes;
+  const std::string overLimit = "The answer is larger than " + std::to_string(limit) + " bytes";
+  const BodyDecoder::Sink keep = [&](const char* data, size_t size) {
+    if (file) {
+      if (file->write(data, qint64(size)) != qint64(size)) fileFailed = true;
+    } else if (received.size() + qsizetype(size) > limit) {
+      stop(overLimit);
+      return false;
+    } else {
+      received.append(data, qsizetype(size));
+    }
+    return true;
+  };
   const auto collect = [&] {
+    if (!stopMessage.empty() || stopReason) return;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!request->savePath.empty() && !file && !fileFailed && status.isValid() && accepts(status.toInt())) {
       file = std::make_unique<QSaveFile>(QString::fromStdString(request->savePath.string()));
@@ -167,17 +236,18 @@ QCoro::Task<Exchange> transfer(std::shared_ptr<const RequestOptions> request, st
       }
     }
     if (!reply->isOpen()) return;
+    if (!decoder) decoder.emplace(reply->rawHeader("Content-Encoding").toStdString());
+    if (!file && contentLength(*reply).value_or(0) > limit && reply->rawHeader("Content-Encoding").isEmpty())
+      return stop(overLimit);
     const QByteArray chunk = reply->readAll();
-    if (file) {
-      if (file->write(chunk) != chunk.size()) fileFailed = true;
-    } else {
-      received += chunk;
-    }
+    wireBytes += chunk.size();
+    if (decoder->feed(std::string_view(chunk.constData(), size_t(chunk.size())), keep) == BodyDecoder::Outcome::Failed)
+      stop(decoder->error());
   };
   QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), collect);
 
   if (!reply->isFinished()) co_await qCoro(reply.get(), &QNetworkReply::finished);
-  if (request->cancelToken && cancelSubscription) request->cancelToken->unsubscribe(cancelSubscription);
+  cancelSubscription.cancel();
   collect();
 
   if (stopReason) {
@@ -187,10 +257,14 @@ QCoro::Task<Exchange> transfer(std::shared_ptr<const RequestOptions> request, st
     co_return exchange;
   }
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  if (!status.isValid()) {
+  // No status, or an answer that did not arrive whole: no answer (a partial download
+  // file is dropped).
+  const bool transportFailed = !status.isValid() || isTransportFailure(reply->error());
+  if (stopMessage.empty() && !transportFailed) stopMessage = incompleteBody(*reply, method, wireBytes, decoder);
+  if (!stopMessage.empty() || transportFailed) {
     if (file) file->cancelWriting();
     exchange.failure = HttpError::Type::ConnectionError;
-    exchange.message = maskText(reply->errorString().toStdString());
+    exchange.message = !stopMessage.empty() ? stopMessage : maskText(reply->errorString().toStdString());
     co_return exchange;
   }
   exchange.answered = true;
@@ -241,7 +315,7 @@ QCoro::Task<HttpResult> HttpClient::send(RequestOptions options) {
   if (std::string problem = plainHttpCredentialProblem(*request); !problem.empty())
     co_return fail(HttpError{HttpError::Type::Refused, std::move(problem), std::nullopt, request});
 
-  const Exchange exchange = co_await transfer(request, [&settings](int status) { return settings.accepts(status); });
+  const Exchange exchange = co_await transfer(request, settings);
   if (!exchange.answered) co_return fail(HttpError{exchange.failure, exchange.message, std::nullopt, request});
 
   HttpResponse response;

@@ -2,6 +2,7 @@
 // settings of one client.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -35,6 +36,10 @@ struct FormData {
 
 enum class BodyEncoding { Json, FormUrlEncoded };
 
+// Answers held in memory end as "no answer" beyond this size (download bodies go to
+// their file and have no limit).
+inline constexpr int64_t kDefaultMaxAnswerBytes = 16 * 1024 * 1024;
+
 // Settings of one client: the defaults of every request it sends.
 struct ClientSettings {
   std::string baseUrl;
@@ -45,6 +50,7 @@ struct ClientSettings {
   // Which statuses count as success; empty means 200 to 299.
   std::function<bool(int)> validateStatus;
   Json headers = Json::object();
+  int64_t maxAnswerBytes = kDefaultMaxAnswerBytes;
 
   static ClientSettings withTimeouts(std::string baseUrl, int timeoutMs);
   static bool acceptEveryStatus(int) { return true; }
@@ -104,7 +110,8 @@ struct HttpError {
     SendTimeout,        // sending stalled
     ReceiveTimeout,     // receiving stalled
     BadResponse,        // the server answered with a status the client does not accept
-    ConnectionError,    // no answer: refused, unreachable, TLS failure, ...
+    ConnectionError,    // no answer: refused, unreachable, TLS failure, cut or undecodable answer,
+                        // answer over the size limit, refused redirect, ...
     Refused,            // stopped before sending (credentials over plain HTTP, unreadable file)
   };
   Type type = Type::ConnectionError;

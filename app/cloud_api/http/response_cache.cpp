@@ -87,7 +87,7 @@ std::optional<CacheEntry> ResponseCache::find(const Keys& keys) {
   if (row->protectedBody) {
     const auto plain = config_.protector ? config_.protector->unprotect(row->entry.body) : core::UnprotectedValue{};
     if (!plain.value || plain.legacy) {
-      disk_->remove(keys.key, keys.subKey);
+      (void)disk_->remove(keys.key, keys.subKey);  // best effort: the row is not served either way
       return std::nullopt;
     }
     row->entry.body = *plain.value;
@@ -139,12 +139,12 @@ void ResponseCache::keep(CacheEntry entry, bool credentials) {
       const auto sealed = config_.protector->protect(entry.body);
       if (sealed) {
         stored.body = *sealed;
-        disk_->put(stored, true);
+        (void)disk_->put(stored, true);  // the disk cache is best effort
       }
     } else if (!credentials) {
-      disk_->put(entry, false);
+      (void)disk_->put(entry, false);  // the disk cache is best effort
     } else {
-      disk_->remove(entry.key, entry.subKey);  // an older copy must not stay behind
+      (void)disk_->remove(entry.key, entry.subKey);  // an older copy must not stay behind
     }
   }
   if (config_.memoryStore) remember(std::move(entry));

@@ -12,7 +12,7 @@ namespace cloud_api::http {
 // Sets the extra CA file (PEM, one or more certificates); empty removes it. Returns
 // false with `error` set when the file holds no readable certificate: the extra CA
 // is then left out and only the system's CAs are trusted.
-bool setExtraCaFile(const std::filesystem::path& path, std::string* error = nullptr);
+[[nodiscard]] bool setExtraCaFile(const std::filesystem::path& path, std::string* error = nullptr);
 
 // The configuration a request uses: peer verification on, the system CAs and the
 // extra CA.

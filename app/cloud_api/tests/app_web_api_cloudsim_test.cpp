@@ -232,6 +232,44 @@ TEST_F(CloudsimApiTest, CancelAnswersZeroAndAnUnreachableHostMinusOne) {
   EXPECT_FALSE(unreachable.data.get<std::string>().empty());
 }
 
+// Certificates are checked: a server with a certificate of its own making, or one
+// whose certificate (from the trusted test CA) names other hosts, gets no request.
+TEST_F(CloudsimApiTest, ServersWithUntrustedOrMisnamedCertificatesGetNoRequest) {
+  QTemporaryDir dir;
+  const std::string key = dir.filePath("self.key").toStdString(), pem = dir.filePath("self.pem").toStdString();
+  testing::openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
+                    QString::fromStdString(key), "-out", QString::fromStdString(pem), "-days", "2", "-subj",
+                    "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost"},
+                   "");
+  ASSERT_TRUE(std::filesystem::exists(pem));
+  CloudsimFixture selfSigned({.listen = {"127.0.0.1"}, .certificate = pem, .privateKey = key});
+  CloudsimFixture misnamed({.listen = {"127.0.0.5"}});  // the test CA's certificate names 127.0.0.1 to .4
+  struct Case {
+    const char* name;
+    CloudsimFixture* server;
+    std::string host;
+  };
+  const Case cases[] = {
+      {"trusted", sim_, sim_->hostPort()},
+      {"self-signed", &selfSigned, selfSigned.hostPort()},
+      {"wrong host name", &misnamed, misnamed.hostPort("127.0.0.5")},
+  };
+  for (const Case& entry : cases) {
+    ASSERT_TRUE(entry.server->started()) << entry.name << ": " << entry.server->error();
+    CloudSettings settings = this->settings();
+    settings.regionServicePreferredHost = entry.host;
+    const size_t before = entry.server->requests().size();
+    const HttpAnswer answer = await(testing::readyApi(world_.environment(settings))->queryRegionCodePrefer("840"));
+    if (entry.server == sim_) {
+      EXPECT_EQ(answer.statusCode, 200) << answer.data;
+      continue;
+    }
+    EXPECT_EQ(answer.statusCode, -1) << entry.name;
+    EXPECT_NE(answer.data.get<std::string>().find("SSL"), std::string::npos) << answer.data;
+    EXPECT_EQ(entry.server->requests().size(), before) << entry.name;
+  }
+}
+
 TEST_F(CloudsimApiTest, DeviceServiceSignaturesMatchOpensslAndAreCheckedByTheServices) {
   const auto client = api();
   const HttpAnswer auth = await(client->requestDeviceTam9Auth("RVXA-000101-KQWTE"));
@@ -302,6 +340,14 @@ TEST_F(CloudsimApiTest, DeviceEndpointsCarryTheirBodiesHeadersAndAnswers) {
 
   EXPECT_EQ(await(client->requestDeleteDeviceV3(kOwner, kOwnerKey, "RVXA-008888-GATEW")).data["code"], 200);
   EXPECT_EQ(await(client->checkAddCode(kOwner, kOwnerKey, "RVXA-000101-KQWTE")).data["data"]["valid"], true);
+  // The add-code check does not use the time zone: a failed lookup does not stop it.
+  AppWebApiEnvironment noZone = world_.environment(settings());
+  noZone.localTimeZone = []() -> QCoro::Task<platform::Outcome<std::string>> {
+    co_return platform::Outcome<std::string>::failure("no_time_zone", "the runner did not answer");
+  };
+  const HttpAnswer withoutZone = await(testing::readyApi(noZone)->checkAddCode(kOwner, kOwnerKey, "RVXA-000101-KQWTE"));
+  EXPECT_EQ(withoutZone.statusCode, 200) << withoutZone.data;
+  EXPECT_EQ(withoutZone.data["data"]["valid"], true);
   EXPECT_EQ(
       await(client->queryDeviceLimitStatusOnClient(kOwner, kOwnerKey, "NVRB-000202-LMNPQ")).data["data"]["result"],
       true);

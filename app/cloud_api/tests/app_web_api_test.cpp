@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include "cloud_api/http/http_client.h"
 #include "test_environment.h"
@@ -199,6 +200,29 @@ TEST(AppWebApiTest, SettingsTakeKnownKeysFromJsonAndReportTheRest) {
   EXPECT_EQ(settings.extraCaFile, "ca.pem");
   EXPECT_TRUE(settings.devUrl().empty());
   EXPECT_EQ(problems.size(), 2u);
+}
+
+// Without configuration the client reaches no one: every built-in host is a name
+// that never resolves (RFC 2606).
+TEST(AppWebApiTest, EveryBuiltInHostIsUnderDotInvalid) {
+  const CloudSettings defaults;
+  const std::string addresses[] = {
+      defaults.defaultMainUrl(),
+      defaults.mainUrlOfRegion("1"),
+      defaults.gatewayUrlOfRegion("7"),
+      "https://" + defaults.regionServicePreferredHost,
+      "https://" + defaults.regionServiceBackupHost,
+      defaults.nvrBindingServiceUrl,
+      defaults.deviceAuthServiceUrl,
+      defaults.deviceResetServiceUrl,
+      defaults.orderServiceUrl,
+  };
+  for (const std::string& address : addresses) {
+    const QUrl url(QString::fromStdString(address));
+    EXPECT_TRUE(url.isValid() && url.host().endsWith(".invalid")) << address;
+  }
+  EXPECT_TRUE(defaults.devUrl().empty());
+  EXPECT_TRUE(defaults.lanTestUrl().empty());
 }
 
 }  // namespace

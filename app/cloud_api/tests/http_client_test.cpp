@@ -9,6 +9,8 @@
 #include <httplib.h>
 
 #include <QCoroTask>
+#include <QDir>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -17,7 +19,10 @@
 
 #include "cloud_api/http/cancel_token.h"
 #include "cloud_api/http/http_hooks.h"
+#include "canned_server.h"
+#include "cloud_api/http/cache_options.h"
 #include "cloud_api/http/interceptor.h"
+#include "cloud_api/http/response_cache.h"
 #include "core/fake_clock.h"
 #include "loopback_server.h"
 
@@ -320,6 +325,160 @@ TEST_F(HttpClientTest, ATokenNeverTravelsOverPlainHttp) {
   RequestOptions harmless;
   harmless.headers = {{"token", ""}, {"client_type", 3}};
   EXPECT_TRUE(await(client.post("/any", {{"password", "device protocol"}}, harmless)).ok());
+}
+
+// The body in gzip form, by the gzip command line.
+std::string gzipped(const std::string& body) {
+  QProcess gzip;
+  gzip.start("gzip", {"-c", "-n"});
+  gzip.write(QByteArray::fromStdString(body));
+  gzip.closeWriteChannel();
+  gzip.waitForFinished(10000);
+  return gzip.readAllStandardOutput().toStdString();
+}
+
+// The body in the zlib form of Content-Encoding "deflate".
+std::string deflated(const std::string& body) {
+  return qCompress(QByteArray::fromStdString(body)).mid(4).toStdString();  // without Qt's length prefix
+}
+
+// A transfer that ends early (a body shorter than its length, compression that does
+// not decode) is no answer: not a cut 200, not a kept file, not a cache entry.
+TEST(HttpClientFailuresTest, AnAnswerThatDoesNotArriveWholeIsNoAnswer) {
+  CannedServer server;
+  const std::string cut = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n{\"a\":";
+  server.answers["/cut"] = cut;
+  server.answers["/cut-error"] = "HTTP/1.1 404 Not Found\r\nContent-Length: 100\r\n\r\n{\"code\":";
+  server.answers["/bad-gzip"] = CannedServer::answer("200 OK", "not gzip at all", "Content-Encoding: gzip\r\n");
+  const std::string json = R"({"list":")" + std::string(20000, 'd') + R"("})";
+  const std::string deflate = deflated(json);
+  server.answers["/cut-deflate"] =
+      CannedServer::answer("200 OK", deflate.substr(0, deflate.size() / 2), "Content-Encoding: deflate\r\n");
+  server.answers["/gzip"] = CannedServer::answer("200 OK", gzipped(json),
+                                                 "Content-Encoding: gzip\r\nContent-Type: application/json\r\n");
+  server.answers["/deflate"] = CannedServer::answer("200 OK", deflate, "Content-Encoding: deflate\r\n");
+  HttpClient client(ClientSettings::withTimeouts(server.url(""), 5000));
+  for (const char* path : {"/gzip", "/deflate"}) {  // whole encoded answers decode
+    const HttpResult result = await(client.get(path));
+    ASSERT_TRUE(result.ok()) << path << ": " << result.error().message;
+    const Json& data = result.response().data;
+    EXPECT_EQ(data.is_string() ? data.get<std::string>() : data.dump(), json) << path;
+  }
+  for (const char* path : {"/cut", "/cut-error", "/bad-gzip", "/cut-deflate"}) {
+    const HttpResult result = await(client.get(path));
+    ASSERT_FALSE(result.ok()) << path;
+    EXPECT_EQ(result.error().type, Type::ConnectionError) << path;
+    EXPECT_FALSE(result.error().response) << path;
+    EXPECT_FALSE(result.error().message.empty()) << path;
+  }
+
+  QTemporaryDir dir;
+  server.answers["/file"] = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + std::string(50000, 'x');
+  const HttpResult download = await(client.download("/file", dir.filePath("saved.bin").toStdString()));
+  ASSERT_FALSE(download.ok());
+  EXPECT_EQ(download.error().type, Type::ConnectionError);
+  EXPECT_TRUE(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+  server.answers["/empty"] = CannedServer::answer("200 OK", "");  // whole, and empty
+  const std::filesystem::path empty = dir.filePath("empty.bin").toStdString();
+  ASSERT_TRUE(await(client.download("/empty", empty)).ok());
+  EXPECT_EQ(std::filesystem::file_size(empty), 0u);
+
+  // Nothing failed is cached: the next request asks the server again.
+  auto cache = std::make_shared<ResponseCache>(ResponseCacheConfig{});
+  HttpClient cached(ClientSettings::withTimeouts(server.url(""), 5000));
+  cached.addInterceptor(cache);
+  RequestOptions options;
+  setCacheOptions(options.extra, CacheOptions{.maxAgeMs = 60000});
+  server.answers["/list"] = cut;
+  const size_t before = server.requests().size();
+  EXPECT_FALSE(await(cached.get("/list", Json::object(), options)).ok());
+  EXPECT_EQ(cache->memoryCount(), 0u);
+  server.answers["/list"] = CannedServer::answer("200 OK", R"({"a":1})", "Content-Type: application/json\r\n");
+  for (int round = 0; round < 2; ++round) {  // the second answer comes from the cache
+    const HttpResult whole = await(cached.get("/list", Json::object(), options));
+    ASSERT_TRUE(whole.ok()) << whole.error().message;
+    EXPECT_EQ(whole.response().data, Json::parse(R"({"a":1})"));
+  }
+  EXPECT_EQ(server.requests().size(), before + 2);
+}
+
+TEST(HttpClientFailuresTest, AnswersBeyondTheSizeLimitAreNoAnswerButDownloadsAreNotLimited) {
+  EXPECT_EQ(ClientSettings{}.maxAnswerBytes, 16 * 1024 * 1024);
+  CannedServer server;
+  const std::string big(5000, 'b');
+  server.answers["/declared"] = CannedServer::answer("200 OK", big);
+  server.answers["/undeclared"] = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + big;
+  server.answers["/error"] = CannedServer::answer("500 Internal Server Error", big);
+  server.answers["/small"] = CannedServer::answer("200 OK", std::string(1000, 's'));
+  server.answers["/inflating"] = CannedServer::answer("200 OK", gzipped(big), "Content-Encoding: gzip\r\n");
+  auto settings = ClientSettings::withTimeouts(server.url(""), 5000);
+  settings.maxAnswerBytes = 1000;
+  HttpClient client(settings);
+  for (const char* path : {"/declared", "/undeclared", "/error", "/inflating"}) {
+    const HttpResult result = await(client.get(path));
+    ASSERT_FALSE(result.ok()) << path;
+    EXPECT_EQ(result.error().type, Type::ConnectionError) << path;
+    EXPECT_NE(result.error().message.find("larger than 1000 bytes"), std::string::npos) << result.error().message;
+  }
+  EXPECT_TRUE(await(client.get("/small")).ok());
+
+  QTemporaryDir dir;
+  const std::filesystem::path target = dir.filePath("big.bin").toStdString();
+  const HttpResult download = await(client.download("/declared", target));
+  ASSERT_TRUE(download.ok()) << download.error().message;
+  EXPECT_EQ(std::filesystem::file_size(target), big.size());
+}
+
+// Credentials (here the user id, which may travel over plain HTTP) never follow a
+// redirect to another host or port, and a 307 never re-sends the body elsewhere.
+TEST(HttpClientFailuresTest, RequestsWithCredentialsFollowSameOriginRedirectsOnly) {
+  CannedServer redirector, otherPort, otherHost(QHostAddress("127.0.0.2"));
+  for (CannedServer* target : {&redirector, &otherPort, &otherHost})
+    target->answers["/land"] = CannedServer::answer("200 OK", R"({"landed":true})", "Content-Type: application/json\r\n");
+  const auto redirect = [](const std::string& status, const std::string& location) {
+    return CannedServer::answer(status, "", "Location: " + location + "\r\n");
+  };
+  redirector.answers["/to-port"] = redirect("307 Temporary Redirect", otherPort.url("/land"));
+  redirector.answers["/to-host"] = redirect("302 Found", otherHost.url("/land"));
+  redirector.answers["/to-self"] = redirect("307 Temporary Redirect", "/land");
+  HttpClient client(ClientSettings::withTimeouts(redirector.url(""), 5000));
+
+  struct Case {
+    const char* name;
+    std::string method;
+    std::string path;
+    Json headers;
+    Json body;
+    bool followed;
+  };
+  const Case cases[] = {
+      {"body uid, 307 to another port", "POST", "/to-port", Json::object(), {{"uid", "7"}, {"did", "D"}}, false},
+      {"header uid, 302 to another host", "GET", "/to-host", {{"uid", "7"}}, nullptr, false},
+      {"body password, 307 to another port", "POST", "/to-port", Json::object(), {{"password", "p"}}, false},
+      {"header uid, 307 to the same origin", "POST", "/to-self", {{"uid", "7"}}, {{"did", "D"}}, true},
+      {"no credentials, 307 to another port", "POST", "/to-port", Json::object(), {{"did", "D"}}, true},
+      {"no credentials, 302 to another host", "GET", "/to-host", Json::object(), nullptr, true},
+  };
+  for (const Case& entry : cases) {
+    const size_t elsewhere = otherPort.requests().size() + otherHost.requests().size();
+    RequestOptions options;
+    options.method = entry.method;
+    options.path = entry.path;
+    options.headers = entry.headers;
+    options.data = entry.body;
+    const HttpResult result = await(client.send(options));
+    if (entry.followed) {
+      ASSERT_TRUE(result.ok()) << entry.name << ": " << result.error().message;
+      EXPECT_EQ(result.response().data["landed"], true) << entry.name;
+      EXPECT_TRUE(result.response().isRedirect) << entry.name;
+    } else {
+      ASSERT_FALSE(result.ok()) << entry.name;
+      EXPECT_EQ(result.error().type, Type::ConnectionError) << entry.name;
+      EXPECT_FALSE(result.error().response) << entry.name;
+      EXPECT_NE(result.error().message.find("redirect"), std::string::npos) << result.error().message;
+      EXPECT_EQ(otherPort.requests().size() + otherHost.requests().size(), elsewhere) << entry.name;
+    }
+  }
 }
 
 }  // namespace

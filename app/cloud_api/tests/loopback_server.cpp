@@ -35,6 +35,8 @@ void LoopbackServer::post(const std::string& path, Handler handler) {
 void LoopbackServer::start() {
   port_ = server_->bind_to_any_port("127.0.0.1");
   thread_ = std::thread([this] { server_->listen_after_bind(); });
+  // A stop() before the loop runs would be lost and the join would wait forever.
+  while (!server_->is_running()) std::this_thread::yield();
 }
 
 std::string LoopbackServer::url(const std::string& path) const {

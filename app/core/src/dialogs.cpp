@@ -10,6 +10,27 @@
 
 namespace core {
 
+namespace {
+
+// Reports once, whether the dialog finishes or is destroyed first (a parent, a
+// WA_DeleteOnClose or anyone else may delete it), and deletes it after it finished.
+// Reporting never depends on an event queued to the dialog: such an event dies with it.
+void reportEnd(QDialog* dialog, std::function<void(int)> report) {
+  auto reported = std::make_shared<bool>(false);
+  auto once = [reported, report = std::move(report)](int result) {
+    if (*reported) return;
+    *reported = true;
+    if (report) report(result);
+  };
+  QObject::connect(dialog, &QDialog::finished, dialog, [once, dialog](int result) {
+    dialog->deleteLater();
+    once(result);
+  });
+  QObject::connect(dialog, &QObject::destroyed, [once] { once(QDialog::Rejected); });
+}
+
+}  // namespace
+
 void showDialog(QDialog* dialog, std::function<void(int)> onResult, Navigator* navigator, const char* routeName) {
   if (!navigator) navigator = Navigator::root();
   if (navigator && !dialog->parentWidget()) {
@@ -17,24 +38,17 @@ void showDialog(QDialog* dialog, std::function<void(int)> onResult, Navigator* n
   }
   QPointer<Navigator> nav(navigator);
   QPointer<QDialog> guard(dialog);
-  // Ends the route and reports once, whether the dialog finishes or is destroyed.
-  auto state = std::make_shared<std::pair<bool, RouteId>>(false, kNoRoute);
-  auto finish = [state, nav, onResult = std::move(onResult)](int result) {
-    if (state->first) return;
-    state->first = true;
-    if (nav) nav->completeRoute(state->second);
-    if (onResult) onResult(result);
-  };
+  // Ends the route before reporting.
+  auto route = std::make_shared<RouteId>(kNoRoute);
   if (nav) {
-    state->second = nav->pushOverlayRoute(routeName, RouteKind::Dialog, [guard] {
+    *route = nav->pushOverlayRoute(routeName, RouteKind::Dialog, [guard] {
       if (guard) guard->reject();
     });
   }
-  QObject::connect(dialog, &QDialog::finished, dialog, [finish, dialog](int result) {
-    dialog->deleteLater();
-    finish(result);
+  reportEnd(dialog, [route, nav, onResult = std::move(onResult)](int result) {
+    if (nav) nav->completeRoute(*route);
+    if (onResult) onResult(result);
   });
-  QObject::connect(dialog, &QObject::destroyed, [finish] { finish(QDialog::Rejected); });
   dialog->open();
 }
 
@@ -44,17 +58,21 @@ struct DialogAwaiter {
   QDialog* dialog;
   Navigator* navigator;
   const char* route_name;
+  bool top_level = false;
   int result = QDialog::Rejected;
 
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<> waiter) {
-    showDialog(
-        dialog,
-        [this, waiter](int code) {
-          result = code;
-          waiter.resume();
-        },
-        navigator, route_name);
+    auto resume = [this, waiter](int code) {
+      result = code;
+      waiter.resume();
+    };
+    if (top_level) {
+      reportEnd(dialog, resume);
+      dialog->open();
+    } else {
+      showDialog(dialog, resume, navigator, route_name);
+    }
   }
   int await_resume() const noexcept { return result; }
 };
@@ -63,6 +81,11 @@ struct DialogAwaiter {
 
 QCoro::Task<int> execDialog(QDialog* dialog, Navigator* navigator, const char* routeName) {
   DialogAwaiter awaiter{dialog, navigator, routeName};  // named: see docs/app_core.md on awaiters
+  co_return co_await awaiter;
+}
+
+QCoro::Task<int> execTopLevelDialog(QDialog* dialog) {
+  DialogAwaiter awaiter{dialog, nullptr, nullptr, true};
   co_return co_await awaiter;
 }
 

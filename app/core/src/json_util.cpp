@@ -50,6 +50,32 @@ std::optional<double> doubleFromText(const std::string& raw) {
 
 std::optional<Json> parse(std::string_view text, std::string* error) { return parseAs<Json>(text, error); }
 
+bool depthWithin(std::string_view text, int maxDepth) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (inString) {
+      if (c == '\\')
+        ++at;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > maxDepth) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
+
+std::optional<Json> parseBounded(std::string_view text, int maxDepth) {
+  if (!depthWithin(text, maxDepth)) return std::nullopt;
+  return parse(text);
+}
+
 std::optional<OrderedJson> parseOrdered(std::string_view text, std::string* error) {
   return parseAs<OrderedJson>(text, error);
 }

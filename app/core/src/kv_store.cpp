@@ -12,6 +12,10 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "core/clock.h"
+#include "kv_store_salvage.h"
+#include "logging/kq_log.h"
+
 namespace core {
 
 namespace {
@@ -139,6 +143,7 @@ struct KvStore::Impl {
   sqlite3_stmt* upsert = nullptr;
   sqlite3_stmt* erase = nullptr;
   std::map<std::string, KvValue> values;
+  std::string loggedWriteError;  // the failure logged last; cleared by a write that succeeds
   mutable std::mutex mutex;
 
   ~Impl() {
@@ -153,17 +158,79 @@ struct KvStore::Impl {
     return false;
   }
 
-  bool load(std::string* error) {
+  bool load(std::string* error, bool* damaged) {
     Statement select;
-    if (!prepare("SELECT key, type, value FROM kv", &select.stmt, error)) return false;
+    if (!prepare("SELECT key, type, value FROM kv", &select.stmt, error)) {
+      *damaged = kv_salvage::isDamage(sqlite3_errcode(db));
+      return false;
+    }
     int rc;
     while ((rc = sqlite3_step(select.stmt)) == SQLITE_ROW) {
       // Rows this version cannot read are left alone on disk and skipped here.
       if (auto value = rowValue(select.stmt)) values[columnText(select.stmt, 0)] = std::move(*value);
     }
     if (rc == SQLITE_DONE) return true;
+    *damaged = kv_salvage::isDamage(rc);
     setError(error, sqliteError(db, "cannot read " + path));
     return false;
+  }
+
+  // The structure check of every table and index: a damaged index passes the load
+  // (which reads only the table) but would fail the first write.
+  bool checkStructure(std::string* error, bool* damaged) {
+    Statement check;
+    if (!prepare("PRAGMA quick_check(1)", &check.stmt, error)) {
+      *damaged = kv_salvage::isDamage(sqlite3_errcode(db));
+      return false;
+    }
+    const int rc = sqlite3_step(check.stmt);
+    if (rc == SQLITE_ROW && columnText(check.stmt, 0) == "ok") return true;
+    *damaged = rc == SQLITE_ROW || kv_salvage::isDamage(rc);
+    setError(error, path + " is damaged: " + (rc == SQLITE_ROW ? columnText(check.stmt, 0) : sqlite3_errmsg(db)));
+    return false;
+  }
+
+  // Copies salvaged rows into the (new, empty) table in one transaction and reads
+  // them in. The number of rows kept.
+  size_t restore(const std::vector<kv_salvage::RawRow>& rows) {
+    Statement insert;
+    if (rows.empty() || !prepare("INSERT OR IGNORE INTO kv (key, type, value) VALUES (?1, ?2, ?3)", &insert.stmt,
+                                 nullptr) ||
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      return 0;
+    }
+    size_t kept = 0;
+    bool stored = true;
+    for (const auto& row : rows) {
+      stored = bindKey(insert.stmt, row.key) && sqlite3_bind_int(insert.stmt, 2, row.type) == SQLITE_OK &&
+               sqlite3_bind_value(insert.stmt, 3, row.value.get()) == SQLITE_OK && run(insert.stmt);
+      if (!stored) break;
+      kept += static_cast<size_t>(sqlite3_changes(db));
+    }
+    if (!stored || sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      writeFailed("cannot store the rows read from the damaged file");
+      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+      return 0;
+    }
+    values.clear();
+    bool damaged = false;
+    load(nullptr, &damaged);
+    return kept;
+  }
+
+  // Logs the SQLite error of a failed write, once for a run of failures with that
+  // error, and answers false.
+  bool writeFailed(const char* what) {
+    std::string reason = sqliteError(db, "");
+    if (reason != loggedWriteError) {
+      KQLog::error(path + ": " + what + reason);
+      loggedWriteError = std::move(reason);
+    }
+    return false;
+  }
+  bool writeSucceeded() {
+    loggedWriteError.clear();
+    return true;
   }
 
   // Runs one prepared statement to its end and resets it.
@@ -179,6 +246,12 @@ KvStore::KvStore() : impl_(std::make_unique<Impl>()) {}
 KvStore::~KvStore() = default;
 
 std::unique_ptr<KvStore> KvStore::open(const std::string& path, std::string* error) {
+  bool damaged = false;
+  return openFile(path, error, &damaged);
+}
+
+std::unique_ptr<KvStore> KvStore::openFile(const std::string& path, std::string* error, bool* damaged) {
+  *damaged = false;
   if (!createPrivateFile(path, error)) return nullptr;
   std::unique_ptr<KvStore> store(new KvStore());
   Impl& impl = *store->impl_;
@@ -192,16 +265,50 @@ std::unique_ptr<KvStore> KvStore::open(const std::string& path, std::string* err
   // The first statement that reads the file tells whether it is a database at all.
   if (sqlite3_exec(impl.db, kPragmas, nullptr, nullptr, nullptr) != SQLITE_OK ||
       sqlite3_exec(impl.db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    *damaged = kv_salvage::isDamage(sqlite3_errcode(impl.db));
     setError(error, sqliteError(impl.db, path + " is not a key-value store"));
     return nullptr;
   }
-  if (!impl.load(error)) return nullptr;
+  if (!impl.checkStructure(error, damaged) || !impl.load(error, damaged)) return nullptr;
   if (!impl.prepare("INSERT INTO kv (key, type, value) VALUES (?1, ?2, ?3)"
                     " ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value",
                     &impl.upsert, error) ||
       !impl.prepare("DELETE FROM kv WHERE key = ?1", &impl.erase, error)) {
     return nullptr;
   }
+  return store;
+}
+
+std::unique_ptr<KvStore> KvStore::openRecovering(const std::string& path, std::optional<Recovery>* recovery,
+                                                  std::string* error) {
+  if (recovery) recovery->reset();
+  std::string reason;
+  bool damaged = false;
+  if (auto store = openFile(path, &reason, &damaged)) return store;
+  if (!damaged) {
+    setError(error, reason);
+    return nullptr;
+  }
+  // Read what can be read before the file moves, while its log is beside it.
+  const kv_salvage::Salvage salvage = kv_salvage::readRows(path);
+  std::string moveError;
+  const auto copy = kv_salvage::moveAside(path, Clock::instance().now(), &moveError);
+  if (!copy) {
+    setError(error, reason + "; " + moveError);
+    return nullptr;
+  }
+  auto store = openFile(path, error, &damaged);
+  if (!store) return nullptr;
+  Recovery done{*copy, reason, 0, false};
+  {
+    std::lock_guard lock(store->impl_->mutex);
+    done.rowsKept = store->impl_->restore(salvage.rows);
+  }
+  done.allRowsRead = salvage.complete && done.rowsKept == salvage.rows.size();
+  KQLog::warn(path + " was damaged (" + reason + "); kept as " + done.damagedCopy + ", " +
+              std::to_string(done.rowsKept) + " rows read into a new store" +
+              (done.allRowsRead ? ", nothing lost" : ", the rest lost"));
+  if (recovery) *recovery = std::move(done);
   return store;
 }
 
@@ -251,24 +358,26 @@ bool KvStore::set(const std::string& key, const KvValue& value) {
     sqlite3_clear_bindings(impl_->upsert);
     return false;
   }
-  if (!impl_->run(impl_->upsert)) return false;
+  if (!impl_->run(impl_->upsert)) return impl_->writeFailed("cannot write");
   impl_->values[key] = value;
-  return true;
+  return impl_->writeSucceeded();
 }
 
 bool KvStore::remove(const std::string& key) {
   std::lock_guard lock(impl_->mutex);
   if (impl_->values.count(key) == 0) return true;
-  if (!bindKey(impl_->erase, key) || !impl_->run(impl_->erase)) return false;
+  if (!bindKey(impl_->erase, key) || !impl_->run(impl_->erase)) return impl_->writeFailed("cannot remove");
   impl_->values.erase(key);
-  return true;
+  return impl_->writeSucceeded();
 }
 
 bool KvStore::clear() {
   std::lock_guard lock(impl_->mutex);
-  if (sqlite3_exec(impl_->db, "DELETE FROM kv", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+  if (sqlite3_exec(impl_->db, "DELETE FROM kv", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    return impl_->writeFailed("cannot clear");
+  }
   impl_->values.clear();
-  return true;
+  return impl_->writeSucceeded();
 }
 
 bool KvStore::setMany(const std::vector<Change>& changes) {
@@ -283,8 +392,13 @@ bool KvStore::setMany(const std::vector<Change>& changes) {
     it = same ? effective.erase(it) : std::next(it);
   }
   if (effective.empty()) return true;
-  if (sqlite3_exec(impl_->db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
-  const auto rollback = [this] {
+  if (sqlite3_exec(impl_->db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    return impl_->writeFailed("cannot begin a transaction");
+  }
+  // A value that cannot be bound is refused without a disk error; a failed statement
+  // is logged before the rollback replaces its error.
+  const auto rollback = [this](bool diskFailed) {
+    if (diskFailed) impl_->writeFailed("cannot write");
     for (sqlite3_stmt* stmt : {impl_->upsert, impl_->erase}) {
       sqlite3_reset(stmt);
       sqlite3_clear_bindings(stmt);
@@ -293,15 +407,11 @@ bool KvStore::setMany(const std::vector<Change>& changes) {
     return false;
   };
   for (const auto& [key, value] : effective) {
-    if (value) {
-      if (!bindKey(impl_->upsert, key) || !bindValue(impl_->upsert, *value) || !impl_->run(impl_->upsert)) {
-        return rollback();
-      }
-    } else if (!bindKey(impl_->erase, key) || !impl_->run(impl_->erase)) {
-      return rollback();
-    }
+    sqlite3_stmt* stmt = value ? impl_->upsert : impl_->erase;
+    if (!bindKey(stmt, key) || (value && !bindValue(stmt, *value))) return rollback(false);
+    if (!impl_->run(stmt)) return rollback(true);
   }
-  if (sqlite3_exec(impl_->db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return rollback();
+  if (sqlite3_exec(impl_->db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return rollback(true);
   for (auto& [key, value] : effective) {
     if (value) {
       impl_->values[key] = std::move(*value);
@@ -309,7 +419,7 @@ bool KvStore::setMany(const std::vector<Change>& changes) {
       impl_->values.erase(key);
     }
   }
-  return true;
+  return impl_->writeSucceeded();
 }
 
 std::vector<std::string> KvStore::keys(const std::string& prefix) const {

@@ -20,7 +20,7 @@ class Poller : public QObject {
   QCoro::Task<Result<int>> poll() {
     auto self = guard(this);
     co_await sleepFor(500);
-    CORE_GUARD_OR_RETURN(self, Result<int>::failure(-1, "gone"));
+    CORE_GUARD_OR_RETURN(self, Result<int>::failure("gone"));
     ++updates;
     co_return Result<int>::success(updates);
   }
@@ -36,15 +36,14 @@ TEST(CoroTest, GuardEndsTheCoroutineWhenItsObjectDiedWhileWaiting) {
   clock.advance(500);
   ASSERT_TRUE(first.has_value());
   EXPECT_TRUE(first->ok());
-  EXPECT_EQ(first->value(), 1);
+  EXPECT_EQ(first->value, 1);
 
   poller->poll().then([&](Result<int> r) { second = r; });
   poller.reset();
   clock.advance(500);
   ASSERT_TRUE(second.has_value());
   EXPECT_FALSE(second->ok());
-  EXPECT_EQ(second->code(), -1);
-  EXPECT_EQ(second->message(), "gone");
+  EXPECT_EQ(second->errorCode, "gone");
 }
 
 QCoro::Task<void> failLater(bool& reached) {
@@ -64,13 +63,15 @@ TEST(CoroTest, LaunchTurnsAnEscapingExceptionIntoALogLine) {
 
 TEST(CoroTest, ResultCarriesValueOrFailure) {
   const auto ok = Result<std::string>::success("id-1");
-  const auto failed = Result<std::string>::failure(-3, "timeout");
+  const auto failed = Result<std::string>::failure("timeout", "no answer in 20 s");
   EXPECT_TRUE(ok);
-  EXPECT_EQ(ok.code(), 0);
+  EXPECT_EQ(ok.errorCode, "");
+  EXPECT_EQ(*ok.value, "id-1");
   EXPECT_FALSE(failed);
+  EXPECT_EQ(failed.errorCode, "timeout");
   EXPECT_EQ(failed.valueOr("none"), "none");
   EXPECT_TRUE(Result<>::success().ok());
-  EXPECT_EQ(Result<>::failure(401, "expired").code(), 401);
+  EXPECT_FALSE(Result<>::failure("expired").ok());
 }
 
 }  // namespace

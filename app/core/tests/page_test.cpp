@@ -103,7 +103,7 @@ TEST_F(PageTest, StateIsAReactiveValue) {
   SettingLogic logic;
   logic.state().channel = 3;
   int notified = 0;
-  logic.stateRx().listen(nullptr, [&](const std::shared_ptr<AppDeviceSettingState>&) { ++notified; });
+  auto listening = logic.stateRx().listen([&](const std::shared_ptr<AppDeviceSettingState>&) { ++notified; });
   logic.stateRx().set(std::make_shared<AppDeviceSettingState>());
   EXPECT_EQ(notified, 1);
   EXPECT_EQ(logic.state().channel, 0);

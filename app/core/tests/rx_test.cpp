@@ -11,7 +11,7 @@ namespace {
 TEST(RxTest, NotifiesOnlyWhenTheValueChanges) {
   Rx<int> value(1);
   std::vector<int> seen;
-  value.listen(nullptr, [&](const int& v) { seen.push_back(v); });
+  auto listening = value.listen([&](const int& v) { seen.push_back(v); });
   value.set(1);
   value.set(2);
   value.set(2);
@@ -36,32 +36,77 @@ TEST(RxTest, ListenerIsDroppedWhenItsContextDies) {
 TEST(RxTest, ListenerAddedDuringNotifyRunsFromTheNextChange) {
   Rx<int> value;
   std::vector<std::string> calls;
-  value.listen(nullptr, [&](const int& v) {
+  Subscription late;
+  auto first = value.listen([&](const int& v) {
     calls.push_back("first " + std::to_string(v));
-    if (v == 1) value.listen(nullptr, [&](const int& w) { calls.push_back("late " + std::to_string(w)); });
+    if (v == 1) late = value.listen([&](const int& w) { calls.push_back("late " + std::to_string(w)); });
   });
   value.set(1);
   value.set(2);
   EXPECT_EQ(calls, (std::vector<std::string>{"first 1", "first 2", "late 2"}));
 }
 
-TEST(RxTest, UnlistenDuringNotifyStopsLaterCalls) {
+TEST(RxTest, CancellingDuringNotifyStopsLaterCalls) {
   Rx<int> value;
-  int calls = 0;
-  int id = 0;
-  id = value.listen(nullptr, [&](const int&) {
-    ++calls;
-    value.unlisten(id);
+  int firstCalls = 0;
+  int secondCalls = 0;
+  Subscription second;
+  // The first listener ends the second one inside the same notification.
+  auto first = value.listen([&](const int&) {
+    ++firstCalls;
+    second.cancel();
   });
+  second = value.listen([&](const int&) { ++secondCalls; });
   value.set(1);
   value.set(2);
-  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(firstCalls, 2);
+  EXPECT_EQ(secondCalls, 0);
+}
+
+// Destroying the owner ends its subscriptions: a handle's owner, a QObject owner,
+// and an owner destroyed by an earlier listener of the same notification.
+TEST(RxTest, DestroyingAnOwnerEndsItsSubscriptions) {
+  struct Owner {
+    explicit Owner(Rx<int>& value, int& calls) : subscription(value.listen([&calls](const int&) { ++calls; })) {}
+    Subscription subscription;
+  };
+  Rx<int> value;
+  int handleCalls = 0;
+  int boundCalls = 0;
+  auto boundOwner = std::make_unique<QObject>();
+  // Registered first, so it runs before the bound listener in each notification.
+  auto killer = value.listen([&](const int& v) {
+    if (v == 3) boundOwner.reset();
+  });
+  auto handleOwner = std::make_unique<Owner>(value, handleCalls);
+  value.listen(boundOwner.get(), [&](const int&) { ++boundCalls; });
+  value.set(1);
+  handleOwner.reset();
+  value.set(2);
+  EXPECT_EQ(handleCalls, 1);
+  EXPECT_EQ(boundCalls, 2);
+
+  value.set(3);  // the killer destroys the bound owner before its turn
+  value.set(4);
+  EXPECT_EQ(boundCalls, 2);
+  EXPECT_EQ(value.listenerCount(), 1u);
+}
+
+TEST(RxTest, HandleOutlivingItsValueIsHarmless) {
+  Subscription kept;
+  {
+    Rx<int> value;
+    kept = value.listen([](const int&) {});
+    EXPECT_TRUE(kept.active());
+  }
+  kept.cancel();
+  EXPECT_FALSE(kept.active());
 }
 
 TEST(RxListTest, NotifiesOnEveryChangeButNotOnNoOps) {
   RxList<int> list;
   int calls = 0;
-  list.listen(nullptr, [&](const std::vector<int>&) { ++calls; });
+  auto listening = list.listen([&](const std::vector<int>&) { ++calls; });
   list.clear();      // already empty
   list.removeAt(3);  // out of range
   list.add(1);
@@ -76,7 +121,7 @@ TEST(RxListTest, NotifiesOnEveryChangeButNotOnNoOps) {
 TEST(RxMapTest, NotifiesOnPutAndOnRemovalOfPresentKeysOnly) {
   RxMap<std::string, int> map;
   std::vector<size_t> sizes;
-  map.listen(nullptr, [&](const std::map<std::string, int>& m) { sizes.push_back(m.size()); });
+  auto listening = map.listen([&](const std::map<std::string, int>& m) { sizes.push_back(m.size()); });
   map.put("a", 1);
   map.put("b", 2);
   map.remove("missing");

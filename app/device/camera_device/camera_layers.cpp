@@ -1,5 +1,8 @@
 #include "device/camera_device/camera_layers.h"
 
+#include "device/commands/factory_command.h"
+#include "device/commands/params_command.h"
+#include "device/commands/status_command.h"
 #include "device/p2p_device/p2p_command.h"
 #include "device/p2p_device/p2p_connect.h"
 
@@ -15,16 +18,16 @@ constexpr std::array<CameraLayerRow, 23> kCameraLayers{{
     {P2PConnect::kLayerName, &makeLayer<P2PConnect>},
     {P2PCommand::kLayerName, &makeLayer<P2PCommand>},
     {"SnapshotCommand", nullptr},
-    {"StatusCommand", nullptr},
+    {StatusCommand::kLayerName, &makeLayer<StatusCommand>},
     {"CameraCommand", nullptr},
     {"CardCommand", nullptr},
     {"AlarmCommand", nullptr},
-    {"ParamsCommand", nullptr},
+    {ParamsCommand::kLayerName, &makeLayer<ParamsCommand>},
     {"RecordCommand", nullptr},
     {"VideoCommand", nullptr},
     {"VoiceCommand", nullptr},
     {"AppLifecycleObserver", nullptr},
-    {"FactoryCommand", nullptr},
+    {FactoryCommand::kLayerName, &makeLayer<FactoryCommand>},
     {"PlanCommand", nullptr},
     {"WakeupCommand", nullptr},
     {"WakeupCommandnvr", nullptr},

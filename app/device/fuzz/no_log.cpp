@@ -1,8 +1,10 @@
 // The fuzz targets run without the app logger.
+#include "device/records/record_values.h"
 #include "device/reply_log.h"
 
 namespace device {
 
 void logReplyDecodeFallback(int) {}
+void logBadValue(std::string_view, std::string_view, std::string_view) {}
 
 }  // namespace device

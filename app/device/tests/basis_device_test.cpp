@@ -16,7 +16,7 @@ namespace {
 using testing::spin;
 
 // A listener owner with methods of two kinds.
-struct Watcher {
+struct Watcher : QObject {
   std::vector<std::string> seen;
   void onText(CameraDevice&, std::string text) { seen.push_back(text); }
   void onTwoTexts(CameraDevice&, std::string a, std::string b) { seen.push_back(a + "+" + b); }
@@ -72,7 +72,7 @@ TEST_F(BasisDeviceTest, SameListenerTwiceRunsTwiceAndOneRemovalTakesOne) {
 
 TEST_F(BasisDeviceTest, KindsMatchExactly) {
   device_->addListener(TwoTextListener::bind(&watcher_, &Watcher::onTwoTexts));
-  device_->addListener(TextListener::function([&](CameraDevice&, std::string text) { watcher_.seen.push_back("fn:" + text); }));
+  device_->addListener(TextListener::function(&watcher_, [&](CameraDevice&, std::string text) { watcher_.seen.push_back("fn:" + text); }));
   notifyText("x");
   CameraDevice& device = *device_;
   device.notifyListeners<CameraDevice&, std::string, std::string>(
@@ -82,7 +82,7 @@ TEST_F(BasisDeviceTest, KindsMatchExactly) {
 }
 
 TEST_F(BasisDeviceTest, AFailingListenerEndsOnlyThatPass) {
-  device_->addListener(TextListener::function([](CameraDevice&, std::string) { throw std::runtime_error("bad"); }));
+  device_->addListener(TextListener::function(&watcher_, [](CameraDevice&, std::string) { throw std::runtime_error("bad"); }));
   device_->addListener(TextListener::bind(&watcher_, &Watcher::onText));
   notifyText("lost");
   device_->removeListener(TextListener::bind(&watcher_, &Watcher::onText));
@@ -90,6 +90,30 @@ TEST_F(BasisDeviceTest, AFailingListenerEndsOnlyThatPass) {
   spin();
   EXPECT_TRUE(watcher_.seen.empty());
   EXPECT_EQ(device_->listenerCount(), 2u);  // the queue went on
+}
+
+// Destroying an owner ends its registrations: a bound object, and a function's owner
+// destroyed by an earlier listener of the same pass.
+TEST_F(BasisDeviceTest, DestroyingAnOwnerEndsItsRegistrations) {
+  auto bound = std::make_unique<Watcher>();
+  auto owner = std::make_unique<QObject>();
+  int functionCalls = 0;
+  device_->addListener(TextListener::function(&watcher_, [&](CameraDevice&, std::string text) {
+    if (std::string_view(text) == "two") owner.reset();
+  }));
+  device_->addListener(TextListener::bind(bound.get(), &Watcher::onText));
+  device_->addListener(TextListener::function(owner.get(), [&](CameraDevice&, std::string) { ++functionCalls; }));
+  notifyText("one");
+  spin();
+  ASSERT_EQ(bound->seen, std::vector<std::string>{"one"});
+  EXPECT_EQ(functionCalls, 1);
+
+  bound.reset();
+  notifyText("two");
+  notifyText("three");
+  spin();
+  EXPECT_EQ(functionCalls, 1);
+  EXPECT_EQ(device_->listenerCount(), 1u);
 }
 
 TEST_F(BasisDeviceTest, CleanListenerClosesTheRegistry) {

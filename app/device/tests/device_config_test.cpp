@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include "device_key/device_key_plugin_c_api.h"
 #include "engine/engine.h"
@@ -10,6 +11,7 @@ namespace device {
 namespace {
 
 TEST(DeviceConfigTest, RoundTripThroughTheDeviceKeyPlugin) {
+  setenv("CORVANE_DEVICE_KEY_SECRET", "corvane-test-device-key-secret", 1);  // the plugin has no built-in secret
   engine::Engine engine;
   DeviceKeyPluginCApiRegisterWithRegistrar(engine.GetRegistrarForPlugin("DeviceKeyPluginCApi")->ref());
   const DeviceConfig config(engine.app_messenger());
@@ -23,6 +25,11 @@ TEST(DeviceConfigTest, RoundTripThroughTheDeviceKeyPlugin) {
   const auto key = QCoro::waitFor(config.getDeviceKey("10086", ""));
   ASSERT_TRUE(key.ok() && key.value->has_value());
   EXPECT_EQ(*QCoro::waitFor(config.decrypt_old(**key.value, "not ours")).value, std::nullopt);
+
+  unsetenv("CORVANE_DEVICE_KEY_SECRET");
+  const auto unconfigured = QCoro::waitFor(config.encrypt("10086", "Pa55word"));
+  EXPECT_FALSE(unconfigured.ok());
+  EXPECT_EQ(unconfigured.errorCode, "not_configured");
 }
 
 TEST(DeviceConfigTest, AMissingPluginFailsTheOperation) {

@@ -234,7 +234,7 @@ TEST_F(UserManagerTest, NewsMarksAreSavedPerUserAndABadStoredMapLeavesThemUnchan
   EXPECT_FALSE(store_->contains("newsMap_3"));
   ASSERT_TRUE(users().login(3, "c", "k"));
   int notified = 0;
-  users().currentUser()->newsMap.listen(nullptr, [&](const auto&) { ++notified; });
+  auto listening = users().currentUser()->newsMap.listen([&](const auto&) { ++notified; });
   users().saveNewsMap({{"system", 2}, {"device", 5}});
   EXPECT_EQ(notified, 1);
   reopen();

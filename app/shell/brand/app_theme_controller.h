@@ -41,7 +41,7 @@ class AppThemeController : public core::Controller {
   void setBrandTheme(const AppBrandTheme& theme);
   // Sets, stores and applies the mode. False when the box did not take the write (the
   // mode still applies for this run).
-  bool setThemeMode(AppThemeMode mode);
+  [[nodiscard]] bool setThemeMode(AppThemeMode mode);
   ToolkitThemeMode fluxorThemeMode() const;
 
   // The theme in effect: the dark one in dark mode, and in system mode while the

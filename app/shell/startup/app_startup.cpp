@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "cloud_api/app_web_api/preference_reader.h"
+#include "cloud_api/app_web_client/client_preferences.h"
 #include "core/clock.h"
 #include "device/basis_device.h"
-#include "device/device_cgi_manager.h"
 #include "core/kv_store.h"
 #include "core/secret_protector.h"
 #include "core/service_locator.h"
@@ -120,7 +120,7 @@ void AppStartup::shutdown() {
   platform::UserManager::getInstance().attach(nullptr);
   stores::Preferences::instance().attach(nullptr);
   cloud_api::setProcessPreferences(nullptr);
-  device::DeviceCgiManager::getInstance().attach(nullptr);
+  cloud_api::setProcessClientPreferences(nullptr);
   AppStores::close();
   state().run.reset();
   state().kind.reset();

@@ -6,10 +6,9 @@
 
 #include <QString>
 #include <memory>
+#include <vector>
 
-namespace core {
-class KvStore;
-}
+#include "core/kv_store.h"
 
 namespace shell {
 
@@ -19,9 +18,17 @@ class AppStores {
   static constexpr const char* kSettingsBoxFile = "RUVAppSettings.sqlite";
   static constexpr const char* kPreferencesFile = "preferences.sqlite";
 
-  // Creates `folder` (with its parents) and opens both stores there. Throws
-  // std::runtime_error when the folder or a store cannot be opened.
+  // Creates `folder` (with its parents) and opens both stores there. A damaged store
+  // file is moved aside and mended (core::KvStore::openRecovering; see recoveries()).
+  // Throws std::runtime_error when the folder or a store cannot be opened.
   static void open(const QString& folder);
+
+  // The store files open() found damaged and mended, for the notice to the user.
+  struct Recovered {
+    QString file;  // the store's file name ("preferences.sqlite")
+    core::KvStore::Recovery recovery;
+  };
+  static const std::vector<Recovered>& recoveries();
 
   // Null until open() succeeded.
   static core::KvStore* settingsBox();

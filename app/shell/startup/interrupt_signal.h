@@ -11,7 +11,7 @@ class InterruptSignal {
  public:
   // Installs the handlers and replaces the action. False when the pipe or the handlers
   // cannot be set up (the signals then keep their default effect).
-  static bool watch(std::function<void(int signal)> onSignal);
+  [[nodiscard]] static bool watch(std::function<void(int signal)> onSignal);
   // Restores the default handlers and drops the action.
   static void stop();
 };

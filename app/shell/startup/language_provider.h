@@ -6,22 +6,16 @@
 #include <optional>
 #include <string>
 
+#include "model/interface/i_language_provider.h"
+
 namespace core {
 class KvStore;
 }
 
 namespace shell {
 
-class ILanguageProvider {
- public:
-  static constexpr const char* kTypeName = "ILanguageProvider";
-  virtual ~ILanguageProvider() = default;
-
-  // The stored code; none when nothing is stored.
-  virtual std::optional<std::string> getCurrentLanguageCode() const = 0;
-  // Stores the code, or removes it for none. False when the store refused the write.
-  virtual bool setCurrentLanguageCode(const std::optional<std::string>& code) = 0;
-};
+// The contract lives with the other provider interfaces.
+using ILanguageProvider = model::ILanguageProvider;
 
 class LanguageProvider final : public ILanguageProvider {
  public:
@@ -33,7 +27,7 @@ class LanguageProvider final : public ILanguageProvider {
   explicit LanguageProvider(core::KvStore* preferences);
 
   std::optional<std::string> getCurrentLanguageCode() const override;
-  bool setCurrentLanguageCode(const std::optional<std::string>& code) override;
+  [[nodiscard]] bool setCurrentLanguageCode(const std::optional<std::string>& code) override;
 
  private:
   core::KvStore* preferences_;

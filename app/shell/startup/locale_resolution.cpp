@@ -94,8 +94,9 @@ void resolveUiLocale(const UiLocale& device) {
 
   const LocaleDecision decision = decideUiLocale(stored, candidates, unsupported);
   if (decision.storeEnglish && provider) provider->setCurrentLanguageCode(std::string("en"));
-  consolePrint(QStringLiteral("locale resolution: ui locale=") + describe(decision.locale));
   AppTranslationService::setCurrentLocale(decision.locale);
+  consolePrint(QStringLiteral("locale resolution: decided=") + describe(decision.locale) +
+               QStringLiteral(" ui locale=") + describe(AppTranslationService::currentLocale()));
 }
 
 }  // namespace shell

@@ -71,6 +71,10 @@ QCoro::Task<void> startMainWindow(StartupRun& run) {
     co_return;
   }
 
+  // Watched before the wait for the port, and the log handed to its file: a process
+  // ended while it waits or shows the already-running box keeps its lines.
+  watchInterrupt();
+  KQLog::flush();
   if (!co_await PortLockManager::ensureSingleInstanceWithRetry()) {
     co_await SystemDialog::showAlreadyRunningDialog();
     KQLog::warn(trKey("程序已经运行"));
@@ -78,7 +82,6 @@ QCoro::Task<void> startMainWindow(StartupRun& run) {
     endProcess(0);
     co_return;
   }
-  watchInterrupt();
 
   chooseWindowTitle(window);
   window.applyMainWindowOptions();

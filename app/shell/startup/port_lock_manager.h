@@ -27,7 +27,7 @@ class PortLockManager {
 
   // Binds 127.0.0.1:port and keeps the socket. True when the lock was taken (or is
   // already held by this process).
-  static bool ensureSingleInstance(uint16_t port = lockPort());
+  [[nodiscard]] static bool ensureSingleInstance(uint16_t port = lockPort());
   // ensureSingleInstance, then up to kRetries more tries kRetryDelayMs apart (through
   // core::Clock). False after the last failure.
   static QCoro::Task<bool> ensureSingleInstanceWithRetry(uint16_t port = lockPort());

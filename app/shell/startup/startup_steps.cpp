@@ -5,15 +5,15 @@
 #include <memory>
 
 #include "cloud_api/app_web_api/preference_reader.h"
+#include "cloud_api/app_web_client/client_preferences.h"
 #include "core/coro.h"
 #include "core/service_locator.h"
-#include "device/device_cgi_manager.h"
-#include "device/device_preferences.h"
 #include "logging/kq_log.h"
 #include "logging/kq_log_config.h"
 #include "platform/user_manager.h"
 #include "shell/brand/app_global.h"
 #include "shell/startup/app_stores.h"
+#include "shell/startup/damaged_store_notice.h"
 #include "shell/startup/language_provider.h"
 #include "shell/startup/process_exit.h"
 #include "shell/startup/root_view.h"
@@ -37,12 +37,11 @@ void openKindLog(StartupRun& run, const ProcessPlaces& places) {
 
 void openKindStores(const QString& folder) {
   AppStores::open(folder);
+  announceRecoveredStores();
   platform::UserManager::getInstance().attach(AppStores::preferences());
   stores::Preferences::instance().attach(AppStores::preferences());
   cloud_api::setProcessPreferences(std::make_shared<cloud_api::KvStorePreferenceReader>(AppStores::preferences()));
-  if (core::KvStore* preferences = AppStores::preferences()) {
-    device::DeviceCgiManager::getInstance().attach(std::make_shared<device::KvDevicePreferences>(*preferences));
-  }
+  cloud_api::setProcessClientPreferences(std::make_shared<cloud_api::KvClientPreferences>(AppStores::preferences()));
 }
 
 void registerLanguageProvider() {

@@ -1,13 +1,12 @@
 #include "shell/startup/system_dialog.h"
 
-#include <QCoroSignal>
 #include <QCoroTask>
 #include <QApplication>
 #include <QLocale>
 #include <QMessageBox>
-#include <QPointer>
 #include <array>
 
+#include "core/dialogs.h"
 #include "shell/startup/console.h"
 #include "shell/translations/app_translation_service.h"
 
@@ -26,6 +25,11 @@ QMessageBox* makeBox(const QString& title, const QString& message) {
 }
 
 void printMessage(const QString& title, const QString& message) { consoleError(title + QStringLiteral(": ") + message); }
+
+bool& boxesWhenHeadless() {
+  static bool on = false;
+  return on;
+}
 
 }  // namespace
 
@@ -63,6 +67,7 @@ QString SystemDialog::trBeforeApp(const std::string& text, const QString& locale
 
 bool SystemDialog::isHeadless() {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return true;
+  if (boxesWhenHeadless()) return false;
   const QString platform = QGuiApplication::platformName();
   return std::any_of(kHeadlessPlatforms.begin(), kHeadlessPlatforms.end(),
                      [&](const char* name) { return platform == QLatin1String(name); });
@@ -73,9 +78,8 @@ QCoro::Task<void> SystemDialog::showMessage(const QString& title, const QString&
     printMessage(title, message);
     co_return;
   }
-  QPointer<QMessageBox> box = makeBox(title, message);
-  box->open();
-  co_await qCoro(box.data(), &QDialog::finished);
+  // Completes when the box closes, even though it deletes itself on close.
+  co_await core::execTopLevelDialog(makeBox(title, message));
 }
 
 QCoro::Task<void> SystemDialog::showMessageDetached(const QString& title, const QString& message) {
@@ -89,5 +93,7 @@ QCoro::Task<void> SystemDialog::showMessageDetached(const QString& title, const 
 QCoro::Task<void> SystemDialog::showAlreadyRunningDialog() {
   co_await showMessage(trBeforeApp(kTitle), trBeforeApp(kAlreadyRunningMessage));
 }
+
+void SystemDialog::setBoxesWhenHeadless(bool on) { boxesWhenHeadless() = on; }
 
 }  // namespace shell

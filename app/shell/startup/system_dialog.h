@@ -38,6 +38,9 @@ class SystemDialog {
 
   // True when message boxes are printed instead of shown.
   static bool isHeadless();
+  // Tests: real boxes also on the platforms that draw nowhere, so that a test can
+  // close one as a user would.
+  static void setBoxesWhenHeadless(bool on);
 };
 
 }  // namespace shell

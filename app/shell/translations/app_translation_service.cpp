@@ -88,6 +88,12 @@ const TranslationTable* TranslationTables::table(std::string_view code) const {
   return it == entries_.end() ? nullptr : it->table.get();
 }
 
+bool TranslationTables::hasTableFor(const UiLocale& locale) const {
+  const UiLocale canonical = canonicalLocale(locale);
+  if (!canonical.country.empty() && table(canonical.language + "_" + canonical.country)) return true;
+  return by_language_.contains(canonical.language);
+}
+
 std::string TranslationTables::translate(std::string_view key, const std::optional<UiLocale>& locale) const {
   if (!locale) return std::string(key);
   const UiLocale canonical = canonicalLocale(*locale);
@@ -139,6 +145,7 @@ std::string AppTranslationService::substitute(std::string_view text, const Param
 }
 
 void AppTranslationService::setCurrentLocale(std::optional<UiLocale> locale) {
+  if (locale && !keys().hasTableFor(*locale)) locale = UiLocale{"en", "", ""};
   std::lock_guard lock(localeMutex());
   localeSlot() = std::move(locale);
 }

@@ -34,6 +34,8 @@ class TranslationTables {
 
   const std::vector<Entry>& entries() const { return entries_; }
   const TranslationTable* table(std::string_view code) const;
+  // True when a table is registered for the locale's language_country or language.
+  bool hasTableFor(const UiLocale& locale) const;
 
   // The table of language_country when it holds the key, else the table of the
   // language alone (the last registered code of that language) when it holds the key,
@@ -71,6 +73,8 @@ class AppTranslationService {
   static std::string substitute(std::string_view text, const Params& params);
 
   // The current UI locale, chosen by the locale resolution at start; none until then.
+  // A locale whose language has no shipped table becomes English (its texts would
+  // otherwise show as the Chinese source texts): shipping a table switches it on.
   static void setCurrentLocale(std::optional<UiLocale> locale);
   static std::optional<UiLocale> currentLocale();
 };

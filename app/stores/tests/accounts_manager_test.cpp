@@ -1,3 +1,4 @@
+#include "sqlite_write_fault.h"
 #include "store_fixture.h"
 #include "stores/accounts_manager.h"
 
@@ -42,6 +43,20 @@ TEST_F(AccountsManagerTest, AnUnreadableListCountsAsEmptyAndBadEntriesAreSkipped
   EXPECT_EQ(names(AccountsManager().getUsers()), std::vector<std::string>{"a"});
   ASSERT_TRUE(prefs().set(keys::accountsData, "{broken"));
   EXPECT_TRUE(AccountsManager().getUsers().empty());
+}
+
+TEST_F(AccountsManagerTest, AListTheDiskRefusesLeavesTheListAsItWas) {
+  SqliteWriteFault::install();
+  reopen();
+  AccountsManager accounts;
+  ASSERT_TRUE(accounts.saveUser(User("ann", "p1")));
+  {
+    ScopedSqliteWriteFault full;
+    EXPECT_FALSE(accounts.saveUser(User("bob", "p2")));
+    EXPECT_FALSE(accounts.delUser(User("ann", "")));
+  }
+  EXPECT_EQ(names(accounts.getUsers()), std::vector<std::string>{"ann"});
+  EXPECT_EQ(names(AccountsManager().getUsers()), std::vector<std::string>{"ann"});
 }
 
 }  // namespace

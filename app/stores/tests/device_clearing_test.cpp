@@ -45,9 +45,9 @@ class ClearingTest : public StoreTest {
 
 TEST_F(ClearingTest, CleanAboutMessage) {
   for (const char* id : {kDevice, kOther}) {
-    devices_.setDoNotDisturbDeadline(id, 1715400000);
-    devices_.setAutoWakeUpFlag(id, true);
-    devices_.setCloudValidDay(id, 8);
+    EXPECT_TRUE(devices_.setDoNotDisturbDeadline(id, 1715400000));
+    EXPECT_TRUE(devices_.setAutoWakeUpFlag(id, true));
+    EXPECT_TRUE(devices_.setCloudValidDay(id, 8));
   }
   EXPECT_TRUE(devices_.cleanAboutMessage(kDevice));
   EXPECT_FALSE(devices_.value(kDevice, keys::doNotDisturbDeadline));
@@ -77,16 +77,16 @@ TEST_F(ClearingTest, OnDeviceDeleteForgetsTheSignedInUsersFeederValues) {
 
 TEST_F(ClearingTest, ClearEmptiesTheListDestroysSessionsAndForgetsTheirCloudValues) {
   int notified = 0;
-  devices_.addListener([&] { ++notified; });
+  auto listening = devices_.addListener([&] { ++notified; });
   const auto a = std::static_pointer_cast<FakeEntry>(devices_.addDevice(newEntry(kDevice, 1)));
   const auto b = std::static_pointer_cast<FakeEntry>(devices_.addDevice(newEntry(kOther, 2)));
   FirmwareManager firmware;
   for (const char* id : {kDevice, kOther}) {
-    devices_.setCloudValidDay(id, 8);
-    devices_.setValue(id, keys::cloudTry, 1);
-    devices_.setSupportAudio16k(id, "1");
-    firmware.setCheckServerFirmwareInfo(id);
-    devices_.setDeviceName(id, "kept");
+    EXPECT_TRUE(devices_.setCloudValidDay(id, 8));
+    EXPECT_TRUE(devices_.setValue(id, keys::cloudTry, 1));
+    EXPECT_TRUE(devices_.setSupportAudio16k(id, "1"));
+    EXPECT_TRUE(firmware.setCheckServerFirmwareInfo(id));
+    EXPECT_TRUE(devices_.setDeviceName(id, "kept"));
   }
   notified = 0;
   devices_.clear();

@@ -36,7 +36,7 @@ class DeviceListTest : public StoreTest {
   void SetUp() override {
     StoreTest::SetUp();
     devices_.setEntryFactory([this](const NewDeviceEntry& entry) { return factory_(entry); });
-    devices_.addListener([this] { ++notified_; });
+    listening_ = devices_.addListener([this] { ++notified_; });
   }
   std::shared_ptr<FakeEntry> entry(const std::string& id) { return devices_.getDeviceInfoAs<FakeEntry>(id); }
   std::vector<std::string> ids() {
@@ -48,6 +48,7 @@ class DeviceListTest : public StoreTest {
   FakeFactory factory_;
   DeviceManager devices_;
   int notified_ = 0;
+  core::Subscription listening_;
 };
 
 TEST_F(DeviceListTest, EntriesAreKeptInAddTimeOrderAndReAddingReplacesOnlyPasswordAndName) {

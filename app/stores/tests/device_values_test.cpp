@@ -2,6 +2,7 @@
 // under a second part.
 #include <nlohmann/json.hpp>
 
+#include "sqlite_write_fault.h"
 #include "store_fixture.h"
 #include "stores/device_manager.h"
 
@@ -82,6 +83,22 @@ TEST_F(DeviceValuesTest, OnlyTheCurrentOwnersAddTimeIsKept) {
   EXPECT_FALSE(devices_.getDeviceDoubleCheckAddTime(kDevice, "41"));
   EXPECT_EQ(devices_.getDeviceDoubleCheckAddTime(kDevice, "42"), "t2");
   EXPECT_TRUE(kv().contains("OTHER_device_add_time_41"));
+}
+
+TEST_F(DeviceValuesTest, AnAddTimeTheDiskRefusesKeepsTheOneBefore) {
+  SqliteWriteFault::install();
+  reopen();
+  ASSERT_TRUE(devices_.setDeviceDoubleCheckAddTime(kDevice, "41", "t1"));
+  const std::string refused = "2024-05-10 12:00:00 refused";
+  {
+    // Only the write that holds the new add time fails, as a full disk would.
+    ScopedSqliteWriteFault fault(refused);
+    EXPECT_FALSE(devices_.setDeviceDoubleCheckAddTime(kDevice, "42", refused));
+  }
+  EXPECT_EQ(devices_.getDeviceDoubleCheckAddTime(kDevice, "41"), "t1");
+  EXPECT_FALSE(devices_.getDeviceDoubleCheckAddTime(kDevice, "42"));
+  reopen();
+  EXPECT_EQ(devices_.getDeviceDoubleCheckAddTime(kDevice, "41"), "t1");
 }
 
 TEST_F(DeviceValuesTest, ValuesUnderAnIccidOrBotId) {

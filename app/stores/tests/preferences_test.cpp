@@ -99,8 +99,8 @@ TEST_F(PreferencesTest, ABatchWritesOnceAtTheEndAndReadsItsOwnWrites) {
 TEST_F(PreferencesTest, AFailedBatchStoresNothing) {
   DeviceManager devices;
   Preferences::Batch batch(prefs());
-  devices.setDeviceName(kDevice, "kept only if all are");
-  devices.setDeviceSort("1", std::vector<std::string>{"\xff"});  // not UTF-8: cannot be stored
+  EXPECT_TRUE(devices.setDeviceName(kDevice, "kept only if all are"));
+  (void)devices.setDeviceSort("1", std::vector<std::string>{"\xff"});  // not UTF-8: cannot be stored
   EXPECT_FALSE(batch.commit());
   EXPECT_TRUE(kv().keys().empty());
   EXPECT_FALSE(devices.getDeviceName(kDevice));

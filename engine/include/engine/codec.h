@@ -58,7 +58,8 @@ class StandardMethodCodec {
 
   // Reads a response envelope and answers `result` with it: an empty response is
   // NotImplemented; success and error envelopes answer Success and Error. Returns
-  // false (and answers Error "decode_error") when the bytes are malformed.
+  // false (and answers Error "decode_error") when the bytes are malformed; the
+  // answer carries the outcome, so callers may ignore the return value.
   bool DecodeAndProcessResponseEnvelope(const uint8_t* data, size_t size, MethodResult* result) const;
 };
 

@@ -22,7 +22,7 @@ class EngineHost {
 
   // Creates the engine and the view (a widget to put into a window) and loads the
   // app library. False, with error() set, when the library or its entry is missing.
-  bool Create();
+  [[nodiscard]] bool Create();
   const std::string& error() const;
 
   Engine* engine();

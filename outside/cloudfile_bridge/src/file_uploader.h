@@ -20,7 +20,7 @@ class FileUploader {
   static constexpr int kTransferTimeoutMs = 120000;
 
   // False (and `done` never called) when the file cannot be opened.
-  bool upload(const QUrl& url, const std::string& filePath, const Fields& fields, Done done);
+  [[nodiscard]] bool upload(const QUrl& url, const std::string& filePath, const Fields& fields, Done done);
 
  private:
   QNetworkAccessManager network_;

@@ -13,21 +13,23 @@
 namespace device_key {
 namespace {
 
-using Operation = std::optional<std::string> (*)(const std::string& first, const std::string& second);
+using Operation = std::optional<std::string> (*)(const std::string& secret, const std::string& first,
+                                                 const std::string& second);
 
 struct MethodRow {
   std::string_view name;
+  bool needsSecret;
   Operation operation;
 };
 
 constexpr std::array<MethodRow, 4> kMethods{{
-    {"encrypt", [](const std::string& key, const std::string& plain) { return encrypt(currentSecret(), key, plain); }},
-    {"decrypt", [](const std::string& key, const std::string& text) { return decrypt(currentSecret(), key, text); }},
-    {"deviceKey",
-     [](const std::string& userId, const std::string& password) -> std::optional<std::string> {
-       return deviceKey(currentSecret(), userId, password);
-     }},
-    {"decrypt_old", [](const std::string& key, const std::string& text) { return decryptOld(key, text); }},
+    {"encrypt", true, &encrypt},
+    {"decrypt", true, &decrypt},
+    {"deviceKey", true,
+     [](const std::string& secret, const std::string& userId, const std::string& password)
+         -> std::optional<std::string> { return deviceKey(secret, userId, password); }},
+    {"decrypt_old", false,
+     [](const std::string&, const std::string& key, const std::string& text) { return decryptOld(key, text); }},
 }};
 
 // The two texts of the argument list; none when it is anything else.
@@ -60,7 +62,12 @@ void DeviceKeyPlugin::HandleMethodCall(const engine::MethodCall& call, std::uniq
       result->Error("bad_arguments", "expected a list of two texts");
       return;
     }
-    const auto answer = row.operation(texts->first, texts->second);
+    const auto secret = configuredSecret();
+    if (row.needsSecret && !secret) {
+      result->Error(kNotConfigured, std::string("the device-key secret is not configured: set ") + kSecretVariable);
+      return;
+    }
+    const auto answer = row.operation(secret.value_or(std::string()), texts->first, texts->second);
     result->Success(answer ? engine::EncodableValue(*answer) : engine::EncodableValue());
     return;
   }

@@ -1,6 +1,8 @@
 // The device-key plugin: "encrypt", "decrypt", "decrypt_old" and "deviceKey" on
 // channel "app_devices/command", each with a list of two texts, each answered with a
-// text, or null when the text cannot be deciphered.
+// text, or null when the text cannot be deciphered. Without the secret setting
+// (device_key_settings.h) "encrypt", "decrypt" and "deviceKey" answer the error
+// "not_configured".
 #pragma once
 
 #include <memory>
@@ -12,6 +14,7 @@
 namespace device_key {
 
 inline constexpr const char* kChannel = "app_devices/command";
+inline constexpr const char* kNotConfigured = "not_configured";
 
 class DeviceKeyPlugin : public engine::Plugin {
  public:

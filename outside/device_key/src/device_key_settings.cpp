@@ -4,9 +4,10 @@
 
 namespace device_key {
 
-std::string currentSecret() {
+std::optional<std::string> configuredSecret() {
   const char* secret = std::getenv(kSecretVariable);
-  return secret && *secret ? std::string(secret) : std::string(kDefaultSecret);
+  if (!secret || !*secret) return std::nullopt;
+  return std::string(secret);
 }
 
 }  // namespace device_key

@@ -15,10 +15,13 @@ using engine::EncodableValue;
 
 using Answer = testsupport::ChannelAnswer;
 
+// The secret the tests configure; there is no built-in one.
+constexpr const char* kTestSecret = "corvane-test-device-key-secret";
+
 class DeviceKeyPluginTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    unsetenv("CORVANE_DEVICE_KEY_SECRET");
+    setenv("CORVANE_DEVICE_KEY_SECRET", kTestSecret, 1);
     DeviceKeyPluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("DeviceKeyPluginCApi")->ref());
   }
   void TearDown() override { unsetenv("CORVANE_DEVICE_KEY_SECRET"); }
@@ -59,12 +62,32 @@ TEST_F(DeviceKeyPluginTest, DecryptInvertsEncryptForTheSameKeyTextOnly) {
 }
 
 TEST_F(DeviceKeyPluginTest, TheSecretComesFromTheSetting) {
-  const auto underDefault = text("encrypt", "7", "abc123");
-  const std::string keyUnderDefault = *text("deviceKey", "7", "account-pass");
+  const auto underFirst = text("encrypt", "7", "abc123");
+  const std::string keyUnderFirst = *text("deviceKey", "7", "account-pass");
   setenv("CORVANE_DEVICE_KEY_SECRET", "another-deployment", 1);
-  EXPECT_EQ(text("decrypt", "7", *underDefault), std::nullopt);
-  EXPECT_NE(text("deviceKey", "7", "account-pass"), keyUnderDefault);
+  EXPECT_EQ(text("decrypt", "7", *underFirst), std::nullopt);
+  EXPECT_NE(text("deviceKey", "7", "account-pass"), keyUnderFirst);
   EXPECT_EQ(text("decrypt", "7", *text("encrypt", "7", "abc123")), "abc123");
+}
+
+// Without the setting nothing is enciphered under a secret everybody knows: the
+// operations that need it answer "not_configured"; the older scheme, keyed by the
+// device key alone, still answers.
+TEST_F(DeviceKeyPluginTest, WithoutTheSettingTheSecretOperationsAreNotConfigured) {
+  const std::string key = *text("deviceKey", "10086", "account-pass");
+  const auto old = device_key::encryptOld(key, "Old9pass");
+  ASSERT_TRUE(old);
+  for (const bool empty : {false, true}) {
+    if (empty) setenv("CORVANE_DEVICE_KEY_SECRET", "", 1);
+    else unsetenv("CORVANE_DEVICE_KEY_SECRET");
+    for (const char* method : {"encrypt", "decrypt", "deviceKey"}) {
+      const Answer answer = call(method, EncodableList{EncodableValue("10086"), EncodableValue("Pa55word")});
+      EXPECT_FALSE(answer.success) << method;
+      EXPECT_EQ(answer.errorCode, "not_configured") << method;
+      EXPECT_NE(answer.errorMessage.find("CORVANE_DEVICE_KEY_SECRET"), std::string::npos) << answer.errorMessage;
+    }
+    EXPECT_EQ(text("decrypt_old", key, *old), "Old9pass");
+  }
 }
 
 TEST_F(DeviceKeyPluginTest, OlderSchemeIsKeyedByTheDeviceKey) {
@@ -80,13 +103,14 @@ TEST_F(DeviceKeyPluginTest, OlderSchemeIsKeyedByTheDeviceKey) {
   EXPECT_EQ(text("decrypt", "10086", *old), std::nullopt);  // the schemes do not mix
 }
 
-// Fixed vectors: what the cloud simulator must reproduce (docs/device_session.md).
+// Fixed vectors under the test secret: what the cloud simulator must reproduce
+// (docs/device_session.md).
 TEST(DeviceKeyCipher, KnownAnswers) {
-  const std::string secret = "corvane-device-key-default";
-  const std::string key = "4ad8f4d65ddb6190cc9506db0e067466624a9a8f55480a24d4a6cd7850a4bb79";
-  EXPECT_EQ(device_key::deviceKey(secret, "10086", "account-pass"), key);
-  EXPECT_EQ(device_key::decrypt(secret, "10086", "v1.Y1EA27x9eUcTN9veXh7PYIH+O4w5MvFcDS73cC+w2cEOkvWZ"), "Pa55word");
-  EXPECT_EQ(device_key::decryptOld(key, "v0.r59r34Fsymu8IAjJHcFkDKDxQ4bBHdKyhN2uCpYqQzxzfQHZ"), "Old9pass");
+  const std::string key = "a963a3914eaedc0ae96006719c3206ee1a0d07d4c822fdcadc8d96341dc430ec";
+  EXPECT_EQ(device_key::deviceKey(kTestSecret, "10086", "account-pass"), key);
+  EXPECT_EQ(device_key::decrypt(kTestSecret, "10086", "v1.bNwk3C963Ask+T3XfOQpiUd4q8/ucHfkOQK9roTsUDz+5dF8"),
+            "Pa55word");
+  EXPECT_EQ(device_key::decryptOld(key, "v0.V5OBkyplUrJkJRnPx6DHyqfhNQjko/P4//lG7F8F18NUrs4G"), "Old9pass");
 }
 
 TEST_F(DeviceKeyPluginTest, MalformedCallsAreRefused) {

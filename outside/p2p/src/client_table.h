@@ -16,6 +16,8 @@ namespace p2p::detail {
 struct Client {
   std::mutex mutex;
   std::string deviceId;
+  int connectMode = 0;  // carried on the session request
+  int p2pType = 0;
   bool destroyed = false;
   bool connecting = false;
   bool everConnected = false;  // a connect was tried, so the state is no longer IDLE

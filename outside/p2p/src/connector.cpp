@@ -16,12 +16,13 @@ int handshake(const NetAddress& address, const Hello& hello, Deadline deadline, 
 
 }  // namespace
 
-int openSession(const NetAddress& address, const std::string& deviceId, Deadline deadline, int breakFd,
+int openSession(const NetAddress& address, const std::string& deviceId, int connectMode, int p2pType,
+                Deadline deadline, int breakFd,
                 std::shared_ptr<Session>* session) {
   if (!isValidDeviceId(deviceId)) return P2P_ERR_INVALID_ID;
   std::array<Fd, P2P_CHANNEL_COUNT> sockets;
   Answer answer;
-  Hello hello{HelloKind::Open, 0, 0, deviceId};
+  Hello hello{HelloKind::Open, 0, 0, connectMode, p2pType, deviceId};
   if (int rc = handshake(address, hello, deadline, breakFd, &sockets[0], &answer); rc != P2P_OK) return rc;
   hello.kind = HelloKind::Join;
   hello.token = answer.token;
@@ -39,7 +40,7 @@ int queryDevice(const NetAddress& address, const std::string& deviceId, Deadline
   if (!isValidDeviceId(deviceId)) return P2P_ERR_INVALID_ID;
   Fd fd;
   Answer reply;
-  const Hello hello{HelloKind::Query, 0, 0, deviceId};
+  const Hello hello{HelloKind::Query, 0, 0, 0, 0, deviceId};
   if (int rc = handshake(address, hello, deadline, -1, &fd, &reply); rc != P2P_OK) return rc;
   answer->wakeState = reply.wakeState;
   answer->lastContact = reply.lastContact;

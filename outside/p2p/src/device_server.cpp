@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -22,8 +23,8 @@ namespace p2p {
 
 using namespace detail;
 
-DeviceSession::DeviceSession(std::string deviceId, std::shared_ptr<Session> session)
-    : _deviceId(std::move(deviceId)), _session(std::move(session)) {}
+DeviceSession::DeviceSession(std::string deviceId, std::shared_ptr<Session> session, int connectMode, int p2pType)
+    : _deviceId(std::move(deviceId)), _session(std::move(session)), _connectMode(connectMode), _p2pType(p2pType) {}
 DeviceSession::~DeviceSession() = default;
 uint64_t DeviceSession::id() const { return _session->id(); }
 int DeviceSession::read(int channel, void* buf, int* size, int timeoutMs) {
@@ -34,6 +35,10 @@ int DeviceSession::checkBuffer(int channel, uint32_t* writeQueued, uint32_t* rea
   return _session->checkBuffer(channel, writeQueued, readAvailable);
 }
 void DeviceSession::close() { _session->close(); }
+void DeviceSession::setReceiveHandler(int channel, std::function<void()> onReceive) {
+  _session->setReceiveHandler(channel, std::move(onReceive));
+}
+void DeviceSession::setEndHandler(std::function<void()> onEnd) { _session->setEndHandler(std::move(onEnd)); }
 bool DeviceSession::isOpen() const { return _session->isOpen(); }
 
 namespace {
@@ -43,6 +48,8 @@ constexpr auto kPendingLife = std::chrono::seconds(5);
 
 struct PendingSession {
   std::string deviceId;
+  int connectMode = 0;
+  int p2pType = 0;
   std::array<Fd, P2P_CHANNEL_COUNT> sockets;
   int joined = 1;
   Clock::time_point created = Clock::now();
@@ -60,6 +67,7 @@ struct DeviceServer::Impl {
   Fd listener;
   EventFd stopEvent;
   AcceptHandler onAccept;
+  RequestObserver onRequest;  // under mutex
   std::thread acceptThread;
   std::list<Worker> workers;  // only the accept thread and stop() touch it
   bool stopped = false;
@@ -136,10 +144,18 @@ void DeviceServer::Impl::answerOpen(Fd socket, const Hello& hello) {
       while (answer.token == 0 || pending.count(answer.token));
       PendingSession session;
       session.deviceId = hello.deviceId;
+      session.connectMode = hello.connectMode;
+      session.p2pType = hello.p2pType;
       session.sockets[0] = std::move(socket);
       pending.emplace(answer.token, std::move(session));
     }
   }
+  RequestObserver observer;
+  {
+    std::lock_guard lock(mutex);
+    observer = onRequest;
+  }
+  if (observer) observer(hello.deviceId, hello.connectMode, hello.p2pType, answer.status);
   if (sendAnswer(fd, answer, Clock::now() + kHandshakeTime, stopEvent.get()) != P2P_OK && answer.status == P2P_OK) {
     std::lock_guard lock(mutex);
     pending.erase(answer.token);
@@ -170,7 +186,8 @@ void DeviceServer::Impl::answerJoin(Fd socket, const Hello& hello) {
       session = Session::create(std::move(it->second.sockets));
       const auto bytes = encodeAnswer(answer);
       session->write(channel, bytes.data(), static_cast<int>(bytes.size()));
-      opened = std::make_shared<DeviceSession>(it->second.deviceId, session);
+      opened = std::make_shared<DeviceSession>(it->second.deviceId, session, it->second.connectMode,
+                                               it->second.p2pType);
       pending.erase(it);
       sessions.push_back(opened);
     }
@@ -217,6 +234,10 @@ void DeviceServer::Impl::acceptLoop() {
     if (n <= 0 || !(fds[0].revents & POLLIN)) continue;
     Fd socket(::accept4(listener.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
     if (!socket.valid()) continue;
+    const int one = 1;
+    ::setsockopt(socket.get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);  // commands are small
+    reapWorkers(false);
+    if (workers.size() >= kMaxPendingHandshakes) continue;  // refused: the socket closes here
     Worker worker;
     worker.thread = std::thread([this, done = worker.done, s = std::make_shared<Fd>(std::move(socket))]() mutable {
       handshake(std::move(*s));
@@ -291,6 +312,11 @@ std::vector<std::shared_ptr<DeviceSession>> DeviceServer::sessions(const std::st
 
 void DeviceServer::closeSessions(const std::string& deviceId) {
   for (const auto& s : sessions(deviceId)) s->close();
+}
+
+void DeviceServer::setRequestObserver(RequestObserver observer) {
+  std::lock_guard lock(_impl->mutex);
+  _impl->onRequest = std::move(observer);
 }
 
 void DeviceServer::stop() {

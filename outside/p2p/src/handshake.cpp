@@ -20,7 +20,11 @@ int sendHello(int fd, const Hello& hello, Deadline deadline, int breakFd) {
   putLe16(bytes.data() + 4, kVersion);
   bytes[6] = static_cast<char>(hello.kind);
   bytes[7] = static_cast<char>(hello.channel);
-  putLe64(bytes.data() + 8, hello.token);
+  const uint64_t token = hello.kind == HelloKind::Open
+                             ? static_cast<uint32_t>(hello.connectMode) |
+                                   (static_cast<uint64_t>(static_cast<uint32_t>(hello.p2pType)) << 32)
+                             : hello.token;
+  putLe64(bytes.data() + 8, token);
   putLe16(bytes.data() + 16, static_cast<uint16_t>(hello.deviceId.size()));
   bytes += hello.deviceId;
   return sendAll(fd, bytes.data(), bytes.size(), deadline, breakFd);
@@ -37,6 +41,10 @@ int receiveHello(int fd, Hello* hello, Deadline deadline, int breakFd) {
   hello->kind = static_cast<HelloKind>(kind);
   hello->channel = static_cast<uint8_t>(head[7]);
   hello->token = getLe64(head + 8);
+  if (hello->kind == HelloKind::Open) {
+    hello->connectMode = static_cast<int32_t>(static_cast<uint32_t>(hello->token));
+    hello->p2pType = static_cast<int32_t>(static_cast<uint32_t>(hello->token >> 32));
+  }
   hello->deviceId.assign(idLength, '\0');
   return recvExact(fd, hello->deviceId.data(), idLength, deadline, breakFd);
 }

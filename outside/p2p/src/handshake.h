@@ -13,7 +13,9 @@ enum class HelloKind : uint8_t { Open = 1, Join = 2, Query = 3 };
 struct Hello {
   HelloKind kind = HelloKind::Open;
   uint8_t channel = 0;
-  uint64_t token = 0;
+  uint64_t token = 0;   // join: the session token
+  int32_t connectMode = 0;  // open: the client's connect mode (in the token's low half)
+  int32_t p2pType = 0;      // open: the client's P2P type (in the token's high half)
   std::string deviceId;
 };
 

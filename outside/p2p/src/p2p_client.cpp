@@ -126,10 +126,14 @@ int p2p_client_connect(p2p_handle handle, const char* init_string, int timeout_m
   if (!connectBreak->valid()) return P2P_ERR_SOCKET;
   std::shared_ptr<Session> previous;
   std::string deviceId;
+  int connectMode = 0;
+  int p2pType = 0;
   {
     std::lock_guard lock(client->mutex);
     if (client->destroyed) return P2P_ERR_CLIENT_DESTROYED;
     if (client->connecting) return P2P_ERR_BUSY;
+    connectMode = client->connectMode;
+    p2pType = client->p2pType;
     client->connecting = true;
     client->everConnected = true;
     client->connectBreak = connectBreak;
@@ -140,7 +144,7 @@ int p2p_client_connect(p2p_handle handle, const char* init_string, int timeout_m
   previous.reset();
 
   std::shared_ptr<Session> session;
-  int rc = openSession(address, deviceId, deadline, connectBreak->get(), &session);
+  int rc = openSession(address, deviceId, connectMode, p2pType, deadline, connectBreak->get(), &session);
   {
     std::lock_guard lock(client->mutex);
     client->connecting = false;
@@ -150,6 +154,16 @@ int p2p_client_connect(p2p_handle handle, const char* init_string, int timeout_m
   }
   if (rc != P2P_OK && session) session->close();
   return rc;
+}
+
+int p2p_client_set_connect_options(p2p_handle handle, int connect_mode, int p2p_type) {
+  std::shared_ptr<Client> client;
+  if (int rc = ClientTable::instance().find(handle, &client); rc != P2P_OK) return rc;
+  std::lock_guard lock(client->mutex);
+  if (client->destroyed) return P2P_ERR_CLIENT_DESTROYED;
+  client->connectMode = connect_mode;
+  client->p2pType = p2p_type;
+  return P2P_OK;
 }
 
 int p2p_client_connect_break(p2p_handle handle) {

@@ -26,13 +26,19 @@ std::shared_ptr<Session> Session::create(std::array<Fd, P2P_CHANNEL_COUNT> socke
   return std::shared_ptr<Session>(new Session(std::move(sockets)));
 }
 
+void Session::setReceiveHandler(int channel, std::function<void()> handler) {
+  if (validChannel(channel)) _receiveHandlers[channel] = std::move(handler);
+}
+
+void Session::setEndHandler(std::function<void()> handler) { _endHandler = std::move(handler); }
+
 void Session::startIo() {
   if (!_thread.joinable()) _thread = std::thread([this] { run(); });
 }
 
 Session::Session(std::array<Fd, P2P_CHANNEL_COUNT> sockets) : _id(nextSessionId.fetch_add(1)) {
   for (int ch = 0; ch < P2P_CHANNEL_COUNT; ++ch) {
-    setNonBlocking(sockets[ch].get());
+    (void)setNonBlocking(sockets[ch].get());  // cannot fail on a socket we hold open
     _channels[ch].socket = std::move(sockets[ch]);
   }
 }
@@ -71,9 +77,12 @@ bool Session::pumpIn(int channel) {
   char buffer[kChunk];
   const ssize_t n = ::recv(_channels[channel].socket.get(), buffer, sizeof buffer, MSG_DONTWAIT);
   if (n > 0) {
-    std::lock_guard lock(_mutex);
-    _channels[channel].received.append(buffer, static_cast<std::size_t>(n));
-    _channels[channel].readable.notify_all();
+    {
+      std::lock_guard lock(_mutex);
+      _channels[channel].received.append(buffer, static_cast<std::size_t>(n));
+      _channels[channel].readable.notify_all();
+    }
+    if (_receiveHandlers[channel]) _receiveHandlers[channel]();
     return true;
   }
   if (n == 0) return false;
@@ -134,6 +143,7 @@ void Session::run() {
     ::shutdown(channel.socket.get(), SHUT_RDWR);
     channel.socket.reset();
   }
+  if (_endHandler) _endHandler();
 }
 
 int Session::read(int channel, void* buf, int* size, int timeoutMs) {
@@ -174,8 +184,19 @@ int Session::write(int channel, const void* data, int size) {
   auto& queue = _channels[channel].toSend;
   if (queue.size() + static_cast<std::size_t>(size) > P2P_SEND_QUEUE_LIMIT) return P2P_ERR_BUFFER_FULL;
   if (size == 0) return 0;
-  queue.append(data, static_cast<std::size_t>(size));
-  _wake.signal();
+  const auto* bytes = static_cast<const char*>(data);
+  std::size_t sent = 0;
+  if (queue.empty()) {
+    // Nothing waits before these bytes: they go to the socket at once, without a turn of
+    // the I/O thread; what the socket does not take is queued for it.
+    const ssize_t n = ::send(_channels[channel].socket.get(), bytes, static_cast<std::size_t>(size),
+                             MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) sent = static_cast<std::size_t>(n);
+  }
+  if (sent < static_cast<std::size_t>(size)) {
+    queue.append(bytes + sent, static_cast<std::size_t>(size) - sent);
+    _wake.signal();
+  }
   return size;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -26,6 +27,10 @@ class Session {
   // queued first (a handshake answer) go out first.
   static std::shared_ptr<Session> create(std::array<Fd, P2P_CHANNEL_COUNT> sockets);
   void startIo();
+  // Called on the I/O thread after new bytes of the channel arrived, and once when the
+  // session ended. Set before startIo.
+  void setReceiveHandler(int channel, std::function<void()> handler);
+  void setEndHandler(std::function<void()> handler);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -46,8 +51,8 @@ class Session {
   explicit Session(std::array<Fd, P2P_CHANNEL_COUNT> sockets);
   void run();
   void endLocked(int reason);
-  bool pumpIn(int channel);   // false when the socket ended
-  bool pumpOut(int channel);  // false when the socket failed
+  [[nodiscard]] bool pumpIn(int channel);   // false when the socket ended
+  [[nodiscard]] bool pumpOut(int channel);  // false when the socket failed
 
   struct Channel {
     Fd socket;
@@ -63,6 +68,8 @@ class Session {
   int _closeReason = P2P_OK;
   EventFd _wake;
   std::thread _thread;
+  std::array<std::function<void()>, P2P_CHANNEL_COUNT> _receiveHandlers;
+  std::function<void()> _endHandler;
 };
 
 }  // namespace p2p::detail

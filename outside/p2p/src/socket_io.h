@@ -61,6 +61,6 @@ int connectTcp(const NetAddress& address, Deadline deadline, int breakFd, Fd* ou
 int sendAll(int fd, const void* data, std::size_t size, Deadline deadline, int breakFd);
 int recvExact(int fd, void* data, std::size_t size, Deadline deadline, int breakFd);
 
-bool setNonBlocking(int fd);
+[[nodiscard]] bool setNonBlocking(int fd);
 
 }  // namespace p2p::detail

@@ -134,3 +134,41 @@ TEST_F(ConnectTest, QueryTellsWakeStateAndLastContact) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ConnectTest, SessionRequestCarriesConnectModeAndP2PType) {
+  p2p::DeviceEntry refusing;
+  refusing.refuse = true;
+  server->setDevice("REFUSER", refusing);
+  struct Seen {
+    std::string device;
+    int mode, type, status;
+  };
+  std::vector<Seen> seen;
+  server->setRequestObserver([&](const std::string& device, int mode, int type, int status) {
+    std::lock_guard lock(mutex);
+    seen.push_back({device, mode, type, status});
+  });
+  const auto handle = makeClient("CAM-1");
+  ASSERT_EQ(p2p_client_set_connect_options(handle, 126, 1), P2P_OK);
+  ASSERT_EQ(p2p_client_connect(handle, init.c_str(), 2000), P2P_OK);
+  const auto session = acceptedSession();
+  ASSERT_TRUE(session);
+  EXPECT_EQ(session->connectMode(), 126);
+  EXPECT_EQ(session->p2pType(), 1);
+
+  const auto refused = makeClient("REFUSER");
+  ASSERT_EQ(p2p_client_set_connect_options(refused, -3, 0), P2P_OK);
+  EXPECT_EQ(p2p_client_connect(refused, init.c_str(), 2000), P2P_ERR_REFUSED);
+  std::lock_guard lock(mutex);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].mode, 126);
+  EXPECT_EQ(seen[0].status, P2P_OK);
+  EXPECT_EQ(seen[1].device, "REFUSER");
+  EXPECT_EQ(seen[1].mode, -3);
+  EXPECT_EQ(seen[1].status, P2P_ERR_REFUSED);
+  EXPECT_EQ(p2p_client_set_connect_options(0, 1, 1), P2P_ERR_INVALID_HANDLE);
+}
+
+}  // namespace

@@ -40,7 +40,7 @@ const char* BridgeClient::initFor(const std::string& serviceParam) const {
   return _settings.initString.empty() ? nullptr : _settings.initString.c_str();
 }
 
-int32_t BridgeClient::connect(const std::string& serviceParam, int p2pType) {
+int32_t BridgeClient::connect(const std::string& serviceParam, int connectType, int p2pType) {
   if (_destroyed) return kInvalidClient;
   stopReader();
   p2p_client_disconnect(_handle);  // a new connect replaces an open session
@@ -49,6 +49,7 @@ int32_t BridgeClient::connect(const std::string& serviceParam, int p2pType) {
     const std::string& id = (p2pType == 1 && _did2 && !_did2->empty()) ? *_did2 : _did;
     p2p_client_set_device_id(_handle, id.c_str());
   }
+  p2p_client_set_connect_options(_handle, connectType, p2pType);
   const int result = p2p_client_connect(_handle, initFor(serviceParam), _settings.connectTimeoutMs);
   if (result != P2P_OK) return connectStateFor(result);
   if (!startReader()) return kInvalidClient;

@@ -31,11 +31,11 @@ class BridgeClient {
   p2p_handle handle() const { return _handle; }
   void setVuid(std::string vuid);
   // The id the vendor-stack connects use from now on; false while connected.
-  bool changeId(const std::string& did);
+  [[nodiscard]] bool changeId(const std::string& did);
 
   // Blocking: run on a worker thread. The connect state reached; p2pType 1 connects
   // under the own-stack id when there is one.
-  int32_t connect(const std::string& serviceParam, int p2pType);
+  int32_t connect(const std::string& serviceParam, int connectType, int p2pType);
   // Seconds since 1970 of the device's last contact (mode 1), or the seconds since
   // then (other modes); none when the service does not answer.
   std::optional<int64_t> lastContact(const std::string& serviceParam, int mode);
@@ -44,20 +44,20 @@ class BridgeClient {
 
   // Queues one command message (`kind`: p2p::wire request kind). False when no
   // session is open or the channel refused it.
-  bool write(uint32_t kind, const std::string& payload);
+  [[nodiscard]] bool write(uint32_t kind, const std::string& payload);
   // Answers true when the device replied to the login, false when no session is
   // open, the request could not be sent or no reply came in time.
   void login(const std::string& user, const std::string& password, std::unique_ptr<engine::MethodResult> result);
   void connectBreak();
   // Closes the session; its end is reported as a disconnect event once.
-  bool disconnect();
+  [[nodiscard]] bool disconnect();
   // Releases the engine client; no event names the handle afterwards.
   void destroy();
 
  private:
   const char* initFor(const std::string& serviceParam) const;
   // False once the client is destroyed.
-  bool startReader();
+  [[nodiscard]] bool startReader();
   void stopReader();
   void readLoop();
   void deliver(uint32_t id, std::string payload);

@@ -133,8 +133,9 @@ void P2pBridgePlugin::connect(const Arguments& arguments, Result result) {
     result->Success(EncodableValue(int32_t{kInvalidClient}));
     return;
   }
-  _workers.start([client, serviceParam, mode, result = std::shared_ptr<engine::MethodResult>(std::move(result))] {
-    result->Success(EncodableValue(client->connect(serviceParam, mode)));
+  _workers.start([client, serviceParam, connectType, mode,
+                  result = std::shared_ptr<engine::MethodResult>(std::move(result))] {
+    result->Success(EncodableValue(client->connect(serviceParam, connectType, mode)));
   });
 }
 

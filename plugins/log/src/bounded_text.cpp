@@ -41,7 +41,7 @@ void BoundedText::AppendLiteral(const char* text) {
         cut_ = true;
         return;
       }
-      Put('%');
+      (void)Put('%');  // room for both checked above
     }
     if (!Put(*text)) return;
   }

@@ -28,7 +28,7 @@ class BoundedText {
   void DropIncompleteConversion();
 
  private:
-  bool Put(char c);
+  [[nodiscard]] bool Put(char c);
 
   char* buffer_;
   size_t capacity_;

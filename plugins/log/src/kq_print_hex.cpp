@@ -1,8 +1,8 @@
 // Hex dump to standard output: 16 bytes a line, each line with an INFO head.
 #include <cstdio>
 
+#include "basedeps/log_site.h"
 #include "kq_log/kq_log.h"
-#include "source_file_name.h"
 #include "utc_time_text.h"
 
 namespace {
@@ -20,7 +20,7 @@ extern "C" void kq_print_hex(const char* tag, const unsigned char* data, uint64_
   for (uint64_t i = 0; i < count; ++i) {
     if (i % kBytesPerLine == 0) {
       if (i != 0) std::fputc('\n', stdout);
-      std::fprintf(stdout, "%s [ INFO] [%s:%u] %s :[%s] ", time, kq_log::SourceFileName(__FILE__), __LINE__,
+      std::fprintf(stdout, "%s [ INFO] [%s:%u] %s :[%s] ", time, basedeps::sourceBaseName(__FILE__), __LINE__,
                    "kq_print_hex", tag);
     }
     std::fprintf(stdout, "0x%02X ", data[i]);

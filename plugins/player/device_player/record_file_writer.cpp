@@ -81,14 +81,14 @@ void RecordFileWriter::Reset() {
 
 void RecordFileWriter::Append(const app_source_frame& frame) {
   // Short writes are not checked: readers skip a cut record by its start code.
-  media::WriteRecord(file_, frame.head, frame.timeMs, frame.payload.data(), frame.payload.size());
+  (void)media::WriteRecord(file_, frame.head, frame.timeMs, frame.payload.data(), frame.payload.size());
 }
 
 void RecordFileWriter::Open(const std::string& device_id) {
   const int64_t opened = now_();
   const std::string name = MakeRecordFileName("_000.mp4.kq", opened);
   if (!media::IsSafePathComponent(device_id) || userDir_.empty()) {
-    MEDIA_LOG(media::kLogError, "PLAY", "Failed to create record file %s (device id \"%s\" or user folder unusable)",
+    MEDIA_LOG(error, "PLAY", "Failed to create record file %s (device id \"%s\" or user folder unusable)",
               name.c_str(), device_id.c_str());
     path_ = name;
     return;
@@ -97,16 +97,16 @@ void RecordFileWriter::Open(const std::string& device_id) {
   std::error_code ec;
   if (!std::filesystem::is_directory(folder, ec)) {
     std::filesystem::create_directories(folder, ec);
-    if (ec) MEDIA_LOG(media::kLogError, "PLAY", "Failed to create directory %s", folder.c_str());
+    if (ec) MEDIA_LOG(error, "PLAY", "Failed to create directory %s", folder.c_str());
   }
   path_ = (folder / name).string();
   file_ = std::fopen(path_.c_str(), "wb+");
   if (file_ == nullptr) {
-    MEDIA_LOG(media::kLogError, "PLAY", "Failed to create record file %s", path_.c_str());
+    MEDIA_LOG(error, "PLAY", "Failed to create record file %s", path_.c_str());
     return;
   }
   startTime_ = opened;
-  MEDIA_LOG(media::kLogWarn, "PLAY", "Start record file:%s", path_.c_str());
+  MEDIA_LOG(warn, "PLAY", "Start record file:%s", path_.c_str());
 }
 
 void RecordFileWriter::Write(const app_source_frame& frame, unsigned channel, const std::string& device_id) {

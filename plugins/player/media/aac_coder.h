@@ -14,7 +14,7 @@ class AacEncoder {
   static std::unique_ptr<AacEncoder> Create(int sample_rate);
   ~AacEncoder();
   // Buffers the PCM and returns the ADTS frames completed so far (possibly none).
-  bool Encode(const int16_t* samples, size_t count, std::vector<uint8_t>& adts);
+  [[nodiscard]] bool Encode(const int16_t* samples, size_t count, std::vector<uint8_t>& adts);
   int sampleRate() const;
 
  private:
@@ -28,7 +28,7 @@ class AacDecoder {
   static std::unique_ptr<AacDecoder> Create(int sample_rate);
   ~AacDecoder();
   // Decodes ADTS frames into interleaved 16-bit PCM (appended to `pcm`).
-  bool Decode(const uint8_t* data, size_t size, std::vector<int16_t>& pcm);
+  [[nodiscard]] bool Decode(const uint8_t* data, size_t size, std::vector<int16_t>& pcm);
   int sampleRate() const;
   int channels() const;
 
@@ -40,6 +40,6 @@ class AacDecoder {
 
 // The 7-byte ADTS head (AAC-LC, no CRC) for a raw frame of `payload_size` bytes.
 // False when the rate has no ADTS index or the frame is too large.
-bool MakeAdtsHead(int sample_rate, int channels, size_t payload_size, uint8_t out[7]);
+[[nodiscard]] bool MakeAdtsHead(int sample_rate, int channels, size_t payload_size, uint8_t out[7]);
 
 }  // namespace media

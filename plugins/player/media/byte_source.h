@@ -16,7 +16,7 @@ class ByteSource {
   // Reads up to n bytes; fewer only when the data ended (or the source was aborted).
   virtual size_t Read(uint8_t* out, size_t n) = 0;
   // Steps over n bytes; false when the data ended first.
-  virtual bool Skip(uint64_t n);
+  [[nodiscard]] virtual bool Skip(uint64_t n);
   // Bytes consumed from the start.
   virtual uint64_t Position() const = 0;
 };
@@ -25,7 +25,7 @@ class MemoryByteSource : public ByteSource {
  public:
   MemoryByteSource(const uint8_t* data, size_t size) : data_(data), size_(size) {}
   size_t Read(uint8_t* out, size_t n) override;
-  bool Skip(uint64_t n) override;
+  [[nodiscard]] bool Skip(uint64_t n) override;
   uint64_t Position() const override { return position_; }
 
  private:
@@ -39,7 +39,7 @@ class StdioByteSource : public ByteSource {
  public:
   explicit StdioByteSource(FILE* file);
   size_t Read(uint8_t* out, size_t n) override;
-  bool Skip(uint64_t n) override;
+  [[nodiscard]] bool Skip(uint64_t n) override;
   uint64_t Position() const override { return position_; }
 
  private:

@@ -1,22 +1,9 @@
-// Log lines of the media units and the plugin, through the native log plugin.
+// Log lines of the media units and the plugin, through the native log plugin. The
+// level is a name of basedeps::LogLevel: MEDIA_LOG(error, "PLAY", "...", ...).
 #pragma once
 
+#include "basedeps/log_site.h"
 #include "kq_log/kq_log.h"
 
-namespace media {
-
-enum LogLevel { kLogInfo = 0, kLogDebug = 1, kLogWarn = 2, kLogError = 3 };
-
-constexpr const char* BaseName(const char* path) {
-  const char* name = path;
-  for (const char* p = path; *p != '\0'; ++p) {
-    if (*p == '/') name = p + 1;
-  }
-  return name;
-}
-
-}  // namespace media
-
-#define MEDIA_LOG(level, tag, ...) \
-  kq_printf((level), (tag), ::media::BaseName(__FILE__), __LINE__, __func__, __VA_ARGS__)
+#define MEDIA_LOG(level, tag, ...) kq_printf(BASEDEPS_LOG_LEVEL(level), (tag), BASEDEPS_LOG_SITE, __VA_ARGS__)
 #define SOURCE_LOG(level, ...) MEDIA_LOG(level, "SOURCE", __VA_ARGS__)

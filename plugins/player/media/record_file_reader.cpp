@@ -24,7 +24,7 @@ app_source_file* app_source_file_create(const char* path) {
   if (path == nullptr) return nullptr;
   FILE* file = std::fopen(path, "rb");
   if (file == nullptr) {
-    SOURCE_LOG(media::kLogError, "open file:%s error:%s", path, std::strerror(errno));
+    SOURCE_LOG(error, "open file:%s error:%s", path, std::strerror(errno));
     return nullptr;
   }
   auto* unit = new app_source_file;

@@ -27,20 +27,20 @@ class RecordReader {
 
   // The next head (after the start-code search) and its timestamp; the payload is
   // left for ReadPayload or SkipPayload. False at the end of the data.
-  bool NextHead(RecordHead& out);
+  [[nodiscard]] bool NextHead(RecordHead& out);
   // The payload of the head last returned. False when the data ended inside it.
-  bool ReadPayload(std::vector<uint8_t>& payload);
-  bool SkipPayload();
+  [[nodiscard]] bool ReadPayload(std::vector<uint8_t>& payload);
+  [[nodiscard]] bool SkipPayload();
 
   // A whole record into the frame. False at the end of the data (a record cut
   // short by the end is dropped).
-  bool Next(app_source_frame& frame);
+  [[nodiscard]] bool Next(app_source_frame& frame);
 
   // Bytes stepped over while searching for start codes.
   uint64_t skippedBytes() const { return skipped_; }
 
  private:
-  bool FillWindow();
+  [[nodiscard]] bool FillWindow();
   void DropWindowFront(size_t n);
 
   ByteSource& source_;

@@ -33,7 +33,7 @@ std::unique_ptr<media::SourceUnit> MakeUnit(int type, void** arguments, int coun
     default:
       // Lists of files with a MARK index (3) and demuxed media (6) come with
       // cloud replay; 5 is asked for by nobody.
-      SOURCE_LOG(media::kLogWarn, "source type %d is not supported", type);
+      SOURCE_LOG(warn, "source type %d is not supported", type);
       return nullptr;
   }
 }
@@ -48,7 +48,7 @@ app_source_ptr app_source_create(int type, void** arguments, int count, const ch
   std::string error;
   std::unique_ptr<media::RecordStore> store = unit->MakeStore(&error);
   if (!store) {
-    SOURCE_LOG(media::kLogError, "create tmpFile error:%s", error.c_str());
+    SOURCE_LOG(error, "create tmpFile error:%s", error.c_str());
     return nullptr;
   }
   auto source = std::make_shared<app_source>();

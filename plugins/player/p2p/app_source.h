@@ -49,7 +49,7 @@ void app_source_start(app_source* source);
 void app_source_stop(app_source* source);
 void app_source_abort(app_source* source);
 void app_source_destroy(app_source* source);
-bool app_source_info(app_source* source, app_source_description* description);
+[[nodiscard]] bool app_source_info(app_source* source, app_source_description* description);
 
 // > 0: a frame (head and payload bytes); 0: none now; < 0: error or destroyed.
 int app_source_video_read(app_source* source, app_source_frame* frame);

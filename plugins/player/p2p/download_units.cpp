@@ -12,7 +12,7 @@ namespace {
 
 bool AcquireHandle(int64_t handle, const char* kind) {
   if (p2p_client_acquire(handle) == P2P_OK) return true;
-  SOURCE_LOG(kLogError, "%s source: client %lld cannot be acquired", kind, static_cast<long long>(handle));
+  SOURCE_LOG(error, "%s source: client %lld cannot be acquired", kind, static_cast<long long>(handle));
   return false;
 }
 
@@ -49,7 +49,7 @@ SourceUnit::Status CardUnit::Read(UnitRecord& out) {
     received_ = bytes_.Position();
     if (aborted()) return Status::kBroken;
     if (bytes_.error() != 0) {
-      SOURCE_LOG(kLogError, "card read on client %lld ended after %llu of %lld bytes: %s",
+      SOURCE_LOG(error, "card read on client %lld ended after %llu of %lld bytes: %s",
                  static_cast<long long>(handle_), static_cast<unsigned long long>(bytes_.Position()),
                  static_cast<long long>(size_), p2p_error_name(bytes_.error()));
       return Status::kBroken;
@@ -93,7 +93,7 @@ bool TimelineUnit::Restart(int channel, int key) {
 
 bool TimelineUnit::SetChannel(int channel, int key) {
   if (!ValidStreamChannel(channel)) return false;
-  SOURCE_LOG(kLogWarn, "change ch:%d key:%d", channel, key);
+  SOURCE_LOG(warn, "change ch:%d key:%d", channel, key);
   return Restart(channel, key);
 }
 
@@ -117,7 +117,7 @@ SourceUnit::Status TimelineUnit::Read(UnitRecord& out) {
     if (restart_) return Status::kIdle;
     if (aborted()) return Status::kBroken;
     if (bytes_.error() != 0) {
-      SOURCE_LOG(kLogError, "timeline read on client %lld channel %d ended: %s", static_cast<long long>(handle_),
+      SOURCE_LOG(error, "timeline read on client %lld channel %d ended: %s", static_cast<long long>(handle_),
                  bytes_.channel(), p2p_error_name(bytes_.error()));
       return Status::kBroken;
     }

@@ -51,9 +51,9 @@ class TimelineUnit : public SourceUnit {
   Status Read(UnitRecord& out) override;
   int32_t Progress() const override;
   std::unique_ptr<RecordStore> MakeStore(std::string* error) override;
-  bool Restart(int channel, int key) override;
-  bool SetChannel(int channel, int key) override;
-  bool SetTime(int value) override;
+  [[nodiscard]] bool Restart(int channel, int key) override;
+  [[nodiscard]] bool SetChannel(int channel, int key) override;
+  [[nodiscard]] bool SetTime(int value) override;
 
   int key() const { return key_; }
   int timeValue() const { return timeValue_; }

@@ -13,12 +13,12 @@ namespace media {
 std::unique_ptr<FileUnit> FileUnit::Create(const std::string& path) {
   FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
-    SOURCE_LOG(kLogError, "open file:%s error:%s", path.c_str(), std::strerror(errno));
+    SOURCE_LOG(error, "open file:%s error:%s", path.c_str(), std::strerror(errno));
     return nullptr;
   }
   struct stat status {};
   if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) {
-    SOURCE_LOG(kLogError, "open file:%s error:%s", path.c_str(), "not a regular file");
+    SOURCE_LOG(error, "open file:%s error:%s", path.c_str(), "not a regular file");
     std::fclose(file);
     return nullptr;
   }

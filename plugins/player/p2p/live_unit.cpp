@@ -13,7 +13,7 @@ constexpr uint8_t kDroppedStreamId = 4;
 
 std::unique_ptr<LiveUnit> LiveUnit::Create(int64_t handle) {
   if (p2p_client_acquire(handle) != P2P_OK) {
-    SOURCE_LOG(kLogError, "live source: client %lld cannot be acquired", static_cast<long long>(handle));
+    SOURCE_LOG(error, "live source: client %lld cannot be acquired", static_cast<long long>(handle));
     return nullptr;
   }
   return std::unique_ptr<LiveUnit>(new LiveUnit(handle));
@@ -30,14 +30,14 @@ bool LiveUnit::Accept(const DeviceFrameHead& head) {
   if (head.streamId == kDroppedStreamId) return false;
   if (!IsVideoType(head.type)) return !waitKey_;  // sound joins once the picture runs
   if (lastVariant_ >= 0 && head.streamVariant != lastVariant_) {
-    SOURCE_LOG(kLogWarn, "live stream variant %d -> %d, waiting for a key frame", lastVariant_, head.streamVariant);
+    SOURCE_LOG(warn, "live stream variant %d -> %d, waiting for a key frame", lastVariant_, head.streamVariant);
     waitKey_ = true;
   }
   lastVariant_ = head.streamVariant;
   if (haveVideoNumber_ && head.frameNumber != lastVideoNumber_ + 1) {
     ++gaps_;
     if (gaps_ == 1 || gaps_ % 100 == 0) {
-      SOURCE_LOG(kLogWarn, "live frame gap: %u after %u (gaps:%llu)", head.frameNumber, lastVideoNumber_,
+      SOURCE_LOG(warn, "live frame gap: %u after %u (gaps:%llu)", head.frameNumber, lastVideoNumber_,
                  static_cast<unsigned long long>(gaps_));
     }
   }
@@ -55,7 +55,7 @@ SourceUnit::Status LiveUnit::Read(UnitRecord& out) {
     if (!reader_.Next(out.frame)) {
       if (aborted()) return Status::kBroken;
       if (bytes_.error() != 0) {
-        SOURCE_LOG(kLogError, "live read on client %lld ended: %s", static_cast<long long>(handle_),
+        SOURCE_LOG(error, "live read on client %lld ended: %s", static_cast<long long>(handle_),
                    p2p_error_name(bytes_.error()));
         return Status::kBroken;
       }

@@ -28,7 +28,7 @@ class LiveUnit : public SourceUnit {
 
  private:
   explicit LiveUnit(int64_t handle);
-  bool Accept(const DeviceFrameHead& head);
+  [[nodiscard]] bool Accept(const DeviceFrameHead& head);
 
   int64_t handle_;
   P2pChannelReader bytes_;

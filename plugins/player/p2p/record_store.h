@@ -38,21 +38,21 @@ class RecordStore {
 
   // Appends a record whose payload is in memory (taken over by memory stores).
   // False on a write error.
-  bool Append(app_source_frame&& frame);
+  [[nodiscard]] bool Append(app_source_frame&& frame);
   // Appends a record whose payload is already in the source file (InPlace only).
-  bool AppendInPlace(const DeviceFrameHead& head, uint64_t time_ms, uint64_t payload_offset);
+  [[nodiscard]] bool AppendInPlace(const DeviceFrameHead& head, uint64_t time_ms, uint64_t payload_offset);
 
   uint64_t begin() const { return base_; }
   uint64_t end() const { return base_ + records_.size(); }
   const StoredRecord* At(uint64_t sequence) const;
   // Copies the record (head, time, payload) into the frame. False when it is gone
   // or its payload cannot be read.
-  bool Read(uint64_t sequence, app_source_frame& frame) const;
+  [[nodiscard]] bool Read(uint64_t sequence, app_source_frame& frame) const;
   // Drops every record; the sequence goes on from where it was.
   void Clear();
   // Writes every record (head with the start code and time mode 0xFD, the 8-byte
   // time, payload) into the file. False on a write error.
-  bool SaveAs(FILE* file) const;
+  [[nodiscard]] bool SaveAs(FILE* file) const;
 
  private:
   enum class Kind { kMemory, kSpool, kInPlace };
@@ -72,6 +72,6 @@ class RecordStore {
 
 // Writes one record in the recording format: head, the 8-byte time when the head's
 // time mode is 0xFD, payload. False on a short write.
-bool WriteRecord(FILE* file, const DeviceFrameHead& head, uint64_t time_ms, const uint8_t* payload, size_t size);
+[[nodiscard]] bool WriteRecord(FILE* file, const DeviceFrameHead& head, uint64_t time_ms, const uint8_t* payload, size_t size);
 
 }  // namespace media

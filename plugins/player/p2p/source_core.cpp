@@ -46,7 +46,7 @@ void SourceCore::Start() {
     if (!stopRequested_) return;  // already running
     thread_.join();
   }
-  SOURCE_LOG(kLogInfo, "source:%lld", id_);
+  SOURCE_LOG(info, "source:%lld", id_);
   stopRequested_ = false;
   unit_->ClearStop();
   thread_ = std::thread([self = shared_from_this()] { self->ReadLoop(); });
@@ -132,14 +132,14 @@ void SourceCore::AppendLocked(UnitRecord& record) {
   const uint64_t sequence = store_->end();
   if (recordFile_ != nullptr && !record.payloadOffset) {
     if (!WriteRecord(recordFile_, frame.head, frame.timeMs, frame.payload.data(), frame.payload.size())) {
-      SOURCE_LOG(kLogError, "source:%lld cannot write its record file", id_);
+      SOURCE_LOG(error, "source:%lld cannot write its record file", id_);
     }
   }
   const DeviceFrameHead head = frame.head;
   const bool stored = record.payloadOffset ? store_->AppendInPlace(head, frame.timeMs, *record.payloadOffset)
                                            : store_->Append(std::move(frame));
   if (!stored) {
-    SOURCE_LOG(kLogError, "source:%lld cannot buffer a record", id_);
+    SOURCE_LOG(error, "source:%lld cannot buffer a record", id_);
     loading_ = APP_SOURCE_BROKEN;
     return;
   }
@@ -206,7 +206,7 @@ int SourceCore::ReadLocked(Cursor cursor, int track, app_source_frame& frame) {
     if (!wanted) continue;
     position = seq + 1;
     if (!store_->Read(seq, frame)) {
-      SOURCE_LOG(kLogError, "source:%lld cannot read a buffered record", id_);
+      SOURCE_LOG(error, "source:%lld cannot read a buffered record", id_);
       return -1;
     }
     if (cursor != Cursor::kAudio) {

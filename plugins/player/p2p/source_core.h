@@ -33,7 +33,7 @@ class SourceCore : public std::enable_shared_from_this<SourceCore> {
   void Stop();
   void Abort();
   void Destroy();
-  bool Info(app_source_description& out);
+  [[nodiscard]] bool Info(app_source_description& out);
 
   enum class Cursor { kVideo, kAudio, kTrack };
   // Reads the next frame of a cursor; see app_source.h for the results.

@@ -46,9 +46,9 @@ class SourceUnit {
   virtual std::unique_ptr<RecordStore> MakeStore(std::string* error) = 0;
 
   // Time-line downloads only; false for other units.
-  virtual bool Restart(int /*channel*/, int /*key*/) { return false; }
-  virtual bool SetChannel(int /*channel*/, int /*key*/) { return false; }
-  virtual bool SetTime(int /*value*/) { return false; }
+  [[nodiscard]] virtual bool Restart(int /*channel*/, int /*key*/) { return false; }
+  [[nodiscard]] virtual bool SetChannel(int /*channel*/, int /*key*/) { return false; }
+  [[nodiscard]] virtual bool SetTime(int /*value*/) { return false; }
   // Live units only: sends one frame to the device; -1 for other units.
   virtual int Write(int /*channel*/, const app_source_frame& /*frame*/) { return -1; }
 

@@ -73,7 +73,7 @@ DeskPlayerPlugin::DeskPlayerPlugin(engine::PluginRegistrar* registrar, PlayerSer
     g_viewportCompositor = services_.compositor;
   }
   // No graphics adapter is shared with the UI here: scenes reach it as pixel buffers.
-  PLAYER_LOG(200, "[LiveSceneD3D11][Adapter] failed to resolve Fluxor graphics adapter, main scene will use PixelBuffer");
+  PLAYER_LOG(warn, "[LiveSceneD3D11][Adapter] failed to resolve Fluxor graphics adapter, main scene will use PixelBuffer");
 }
 
 DeskPlayerPlugin::~DeskPlayerPlugin() {

@@ -56,7 +56,7 @@ class DeskPlayerPlugin : public engine::Plugin {
   PageShareEventCallback PageShareEvents();
 
   // Page share.
-  bool EnsureWebRtcFactory();
+  [[nodiscard]] bool EnsureWebRtcFactory();
   bool StopPageSharePublisher(const std::string& session_id);
   std::shared_ptr<PageSharePublisher> FindPublisher(const std::string& session_id) const;
   void StorePublisher(const std::string& session_id, std::shared_ptr<PageSharePublisher> publisher);

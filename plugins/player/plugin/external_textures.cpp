@@ -57,13 +57,13 @@ class ExternalTexture {
         return &buffer_;
       }
       if (!release_) {
-        PLAYER_LOG(100, "Retained pixel buffer is missing its source release callback");
+        PLAYER_LOG(error, "Retained pixel buffer is missing its source release callback");
         return nullptr;
       }
       std::shared_ptr<void> kept = retain_(owner_);
       if (!kept) {
         Release();
-        PLAYER_LOG(200, "Failed to retain pixel buffer lifetime");
+        PLAYER_LOG(warn, "Failed to retain pixel buffer lifetime");
         return nullptr;
       }
       retained_ = std::move(kept);  // the picture stays valid until the next pull
@@ -73,7 +73,7 @@ class ExternalTexture {
       return &buffer_;
     } catch (const std::exception& e) {
       Release();
-      PLAYER_LOG(200, "Pixel buffer callback failed: %s", e.what());
+      PLAYER_LOG(warn, "Pixel buffer callback failed: %s", e.what());
       return nullptr;
     }
   }
@@ -118,14 +118,14 @@ int64_t ExternalTextures::Register(bool gpu_surface, BufferProvider provider, vo
       std::make_unique<ExternalTexture>(gpu_surface, std::move(provider), owner, std::move(release), std::move(retain));
   const int64_t id = registrar->RegisterTexture(texture->variant());
   if (id < 0) {
-    if (gpu_surface) PLAYER_LOG(200, "[LiveExtensionD3D11][FluxorTexture] failed to register shared texture");
+    if (gpu_surface) PLAYER_LOG(warn, "[LiveExtensionD3D11][FluxorTexture] failed to register shared texture");
     return id;
   }
   {
     std::lock_guard<std::mutex> guard(state_->lock);
     state_->textures[id] = std::move(texture);
   }
-  if (gpu_surface) PLAYER_LOG(300, "[LiveExtensionD3D11][FluxorTexture] registered textureId=%lld", (long long)id);
+  if (gpu_surface) PLAYER_LOG(info, "[LiveExtensionD3D11][FluxorTexture] registered textureId=%lld", (long long)id);
   return id;
 }
 

@@ -25,9 +25,9 @@ std::string TaskName(const char* prefix, int64_t handle) { return prefix + std::
 std::function<void(const char*)> ClientLogger(const char* what, int64_t handle) {
   return [what, handle](const char* error) {
     if (error != nullptr) {
-      PLAYER_LOG(100, "%s exception, client_id:%lld error:%s", what, static_cast<long long>(handle), error);
+      PLAYER_LOG(error, "%s exception, client_id:%lld error:%s", what, static_cast<long long>(handle), error);
     } else {
-      PLAYER_LOG(100, "%s unknown exception, client_id:%lld", what, static_cast<long long>(handle));
+      PLAYER_LOG(error, "%s unknown exception, client_id:%lld", what, static_cast<long long>(handle));
     }
   };
 }
@@ -35,9 +35,9 @@ std::function<void(const char*)> ClientLogger(const char* what, int64_t handle) 
 std::function<void(const char*)> ScheduleLogger(const char* what, int64_t handle) {
   return [what, handle](const char* error) {
     if (error != nullptr) {
-      PLAYER_LOG(100, "Failed to schedule %s, client_id:%lld error:%s", what, static_cast<long long>(handle), error);
+      PLAYER_LOG(error, "Failed to schedule %s, client_id:%lld error:%s", what, static_cast<long long>(handle), error);
     } else {
-      PLAYER_LOG(100, "Failed to schedule %s with unknown exception, client_id:%lld", what,
+      PLAYER_LOG(error, "Failed to schedule %s with unknown exception, client_id:%lld", what,
                  static_cast<long long>(handle));
     }
   };
@@ -54,9 +54,9 @@ void UpdateDeviceInfo(DeskPlayerPlugin& plugin, const EncodableValue& arguments,
     const std::shared_ptr<DevicePlayer> device = plugin.FindOrCreateDevice(handle);
     if (device == nullptr) return reply->Success(kFalse);
     device->UpdateDeviceInfo(info);
-    PLAYER_LOG(300, "设备信息已update: DID=%s", device->GetDeviceInfoValue("id", "").c_str());
+    PLAYER_LOG(info, "设备信息已update: DID=%s", device->GetDeviceInfoValue("id", "").c_str());
   } catch (const std::exception& e) {
-    PLAYER_LOG(100, "处理用设备息时出错: %s", e.what());
+    PLAYER_LOG(error, "处理用设备息时出错: %s", e.what());
     return reply->Success(kFalse);
   }
   reply->Success(kTrue);
@@ -92,14 +92,14 @@ void QuitLivePlay(DeskPlayerPlugin& plugin, const EncodableValue& arguments, Rep
         },
         kFalse, [](const char* error) {
           if (error != nullptr) {
-            PLAYER_LOG(100, "QuitLivePlay failed: %s", error);
+            PLAYER_LOG(error, "QuitLivePlay failed: %s", error);
           } else {
-            PLAYER_LOG(100, "QuitLivePlay failed with unknown exception");
+            PLAYER_LOG(error, "QuitLivePlay failed with unknown exception");
           }
         });
   };
   task.logScheduleFailure = [](const char* error) {
-    PLAYER_LOG(100, "Failed to schedule QuitLivePlay: %s", error != nullptr ? error : "unknown exception");
+    PLAYER_LOG(error, "Failed to schedule QuitLivePlay: %s", error != nullptr ? error : "unknown exception");
   };
   SubmitReplyTask(plugin, reply, std::move(task));
 }
@@ -142,7 +142,7 @@ void RecordPlay(DeskPlayerPlugin& plugin, const EncodableValue& arguments, Reply
     return Guarded(
         [&] {
           const int32_t result = device->RecordPlay(type, size, param, key, name, events);
-          PLAYER_LOG(200, "RecordPlay completed, client_id:%lld ret:%d", static_cast<long long>(handle), result);
+          PLAYER_LOG(warn, "RecordPlay completed, client_id:%lld ret:%d", static_cast<long long>(handle), result);
           return EncodableValue(result >= 0);
         },
         kFalse, ClientLogger("RecordPlay", handle));
@@ -191,17 +191,17 @@ void PlayFileByPath(DeskPlayerPlugin& plugin, const EncodableValue& arguments, R
         [&] { return EncodableValue(device->PlayFileByPath(path, sound ? 1 : 0, static_cast<int32_t>(seek), events) >= 0); },
         kFalse, [path](const char* error) {
           if (error != nullptr) {
-            PLAYER_LOG(100, "PlayFileByPath exception, file=%s error=%s", path.c_str(), error);
+            PLAYER_LOG(error, "PlayFileByPath exception, file=%s error=%s", path.c_str(), error);
           } else {
-            PLAYER_LOG(100, "PlayFileByPath unknown exception, file=%s", path.c_str());
+            PLAYER_LOG(error, "PlayFileByPath unknown exception, file=%s", path.c_str());
           }
         });
   };
   task.logScheduleFailure = [path](const char* error) {
     if (error != nullptr) {
-      PLAYER_LOG(100, "Failed to schedule PlayFileByPath, file=%s error=%s", path.c_str(), error);
+      PLAYER_LOG(error, "Failed to schedule PlayFileByPath, file=%s error=%s", path.c_str(), error);
     } else {
-      PLAYER_LOG(100, "Failed to schedule PlayFileByPath with unknown exception, file=%s", path.c_str());
+      PLAYER_LOG(error, "Failed to schedule PlayFileByPath with unknown exception, file=%s", path.c_str());
     }
   };
   SubmitReplyTask(plugin, reply, std::move(task));
@@ -219,17 +219,17 @@ void GetMediaVideoStreamCount(DeskPlayerPlugin& plugin, const EncodableValue& ar
     return Guarded([&] { return EncodableValue(probe ? probe(path) : int32_t{0}); }, EncodableValue(int32_t{0}),
                    [path](const char* error) {
                      if (error != nullptr) {
-                       PLAYER_LOG(100, "Probe media streams exception, file=%s error=%s", path.c_str(), error);
+                       PLAYER_LOG(error, "Probe media streams exception, file=%s error=%s", path.c_str(), error);
                      } else {
-                       PLAYER_LOG(100, "Probe media streams unknown exception, file=%s", path.c_str());
+                       PLAYER_LOG(error, "Probe media streams unknown exception, file=%s", path.c_str());
                      }
                    });
   };
   task.logScheduleFailure = [path](const char* error) {
     if (error != nullptr) {
-      PLAYER_LOG(100, "Failed to schedule media stream probe, file=%s error=%s", path.c_str(), error);
+      PLAYER_LOG(error, "Failed to schedule media stream probe, file=%s error=%s", path.c_str(), error);
     } else {
-      PLAYER_LOG(100, "Failed to schedule media stream probe with unknown exception, file=%s", path.c_str());
+      PLAYER_LOG(error, "Failed to schedule media stream probe with unknown exception, file=%s", path.c_str());
     }
   };
   SubmitReplyTask(plugin, reply, std::move(task));

@@ -38,19 +38,33 @@ void InitialObs(DeskPlayerPlugin& plugin, const EncodableValue& arguments, Reply
   ReplyTask task;
   task.name = "InitializeOBS";
   task.failure = kFalse;
-  task.work = [compositor, app_path, dpi, company, product, pools, registrar, alive = plugin.alive(), reply] {
-    const bool started = compositor != nullptr && compositor->InitializeOBS(app_path, dpi, company, product, pools);
-    // The hand-over runs on the UI thread before the reply.
-    PostToMainThread([compositor, registrar, alive, started] {
-      if (started && alive->load()) compositor->OnStarted(registrar);
-    });
-    return EncodableValue(started);
+  task.work = [compositor, app_path, dpi, company, product, pools, registrar, alive = plugin.alive()] {
+    // An exception must still end in a reply: the pool would swallow it silently.
+    return Guarded(
+        [&] {
+          const bool started =
+              compositor != nullptr && compositor->InitializeOBS(app_path, dpi, company, product, pools);
+          PLAYER_LOG(info, "IniteObs:%d ,App Path:%s", started ? 1 : 0, app_path.c_str());
+          // The hand-over runs on the UI thread before the reply.
+          PostToMainThread([compositor, registrar, alive, started] {
+            if (started && alive->load()) compositor->OnStarted(registrar);
+          });
+          return EncodableValue(started);
+        },
+        kFalse,
+        [](const char* error) {
+          if (error != nullptr) {
+            PLAYER_LOG(error, "IniteObs failed: %s", error);
+          } else {
+            PLAYER_LOG(error, "IniteObs failed with unknown exception");
+          }
+        });
   };
   task.logScheduleFailure = [](const char* error) {
     if (error != nullptr) {
-      PLAYER_LOG(100, "Failed to schedule IniteObs: %s", error);
+      PLAYER_LOG(error, "Failed to schedule IniteObs: %s", error);
     } else {
-      PLAYER_LOG(100, "Failed to schedule IniteObs with unknown exception");
+      PLAYER_LOG(error, "Failed to schedule IniteObs with unknown exception");
     }
   };
   SubmitReplyTask(plugin, reply, std::move(task));
@@ -65,9 +79,9 @@ void UpdateUserInfo(DeskPlayerPlugin& plugin, const EncodableValue& arguments, R
     if (compositor != nullptr) compositor->UpdateUserInfo(info);
     const std::string id = compositor != nullptr ? compositor->GetUserInfo("id", "") : "";
     const std::string account = compositor != nullptr ? compositor->GetUserInfo("account", "") : "";
-    PLAYER_LOG(300, "用户信息已更新: ID=%s, 账号=%s", id.c_str(), account.c_str());
+    PLAYER_LOG(info, "用户信息已更新: ID=%s, 账号=%s", id.c_str(), account.c_str());
   } catch (const std::exception& e) {
-    PLAYER_LOG(100, "处理用户信息时出错: %s", e.what());
+    PLAYER_LOG(error, "处理用户信息时出错: %s", e.what());
     return reply->Success(kFalse);
   }
   reply->Success(kTrue);

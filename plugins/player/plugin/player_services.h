@@ -26,7 +26,7 @@ using StringMap = std::map<std::string, std::string>;
 class Compositor {
  public:
   virtual ~Compositor() = default;
-  virtual bool InitializeOBS(const std::string& app_path, double dpi, const std::string& company_id,
+  [[nodiscard]] virtual bool InitializeOBS(const std::string& app_path, double dpi, const std::string& company_id,
                              const std::string& product_name, const std::vector<int32_t>& pool_counts) = 0;
   // Runs on the UI thread after a successful start: takes the texture registrar
   // and the scene renderer table.
@@ -40,25 +40,25 @@ class Compositor {
   virtual void SwitchPosition(int32_t mode, int32_t from, int32_t to) = 0;
   virtual void ReleaseVideoSourceAtPosition(int32_t position, int32_t mode, int32_t state,
                                             const std::string& picture_path) = 0;
-  virtual bool ExpandLiveSources(int32_t target_count) = 0;
+  [[nodiscard]] virtual bool ExpandLiveSources(int32_t target_count) = 0;
   virtual int64_t RenderScene(int32_t mode, int32_t layout_type, int64_t source_texture_id) = 0;
   virtual int64_t RenderRegisterScene2(int32_t mode, int32_t layout_type, int32_t page, int32_t kind) = 0;
   virtual int64_t RenderRegisterRangeScene(int32_t mode, int32_t layout_type, int32_t base_position,
                                            int32_t capacity, int32_t page, int32_t kind) = 0;
   virtual void UnRenderRegisterScene(int64_t texture_id, int64_t source_texture_id,
                                      std::function<void(bool)> done) = 0;
-  virtual bool SetRenderSceneSendFrameEnabled(int64_t texture_id, bool enabled) = 0;
+  [[nodiscard]] virtual bool SetRenderSceneSendFrameEnabled(int64_t texture_id, bool enabled) = 0;
   virtual std::optional<int32_t> GetMediaDurationSeconds(const std::string& path) = 0;
-  virtual bool CreateIpcServer(const std::string& pipe_name, PictureTextCallback on_text) = 0;
-  virtual bool CreateIpcClient(const std::string& arguments_json, PictureTextCallback on_text) = 0;
+  [[nodiscard]] virtual bool CreateIpcServer(const std::string& pipe_name, PictureTextCallback on_text) = 0;
+  [[nodiscard]] virtual bool CreateIpcClient(const std::string& arguments_json, PictureTextCallback on_text) = 0;
   virtual bool StartPageShareH264(int64_t texture_id, const std::string& session_id, int32_t width, int32_t height,
                                   int32_t frames_per_second, int32_t bitrate, PageSharePacketCallback on_packet) = 0;
-  virtual bool StopPageShareCapture(int64_t texture_id, const std::string& session_id) = 0;
+  [[nodiscard]] virtual bool StopPageShareCapture(int64_t texture_id, const std::string& session_id) = 0;
   virtual void StopAllPageShareCaptures() = 0;
   virtual void SetShuttingDown() = 0;
-  virtual bool SetSceneItemViewportTransform(int32_t mode, int32_t layout_type, int32_t position, double scale,
+  [[nodiscard]] virtual bool SetSceneItemViewportTransform(int32_t mode, int32_t layout_type, int32_t position, double scale,
                                              double offset_x, double offset_y) = 0;
-  virtual bool ResetSceneItemViewportTransform(int32_t mode, int32_t layout_type, int32_t position) = 0;
+  [[nodiscard]] virtual bool ResetSceneItemViewportTransform(int32_t mode, int32_t layout_type, int32_t position) = 0;
 };
 
 // The device player of one client handle: the operations the methods reach.
@@ -80,7 +80,7 @@ class DevicePlayer {
                               const std::vector<std::string>& files, const std::string& local_path,
                               LiveEventCallback callback) = 0;
   virtual void QuitCloudReplay() = 0;
-  virtual bool CacheRecordSource(int32_t type, int64_t size, int32_t param, const std::string& name, bool is_cloud,
+  [[nodiscard]] virtual bool CacheRecordSource(int32_t type, int64_t size, int32_t param, const std::string& name, bool is_cloud,
                                  const std::string& export_name, CacheEventCallback callback) = 0;
   virtual bool CancelCacheRecordSource(bool is_cloud) = 0;
   virtual void SetPause(int32_t mode, bool paused, int32_t channel) = 0;
@@ -88,8 +88,8 @@ class DevicePlayer {
   virtual void SetAudioVolume(int32_t mode, int32_t percent, int32_t channel) = 0;
   virtual void SetAudioInputVolume(int32_t percent) = 0;
   virtual void SwitchAudio(int32_t mode, bool on, int32_t channel) = 0;
-  virtual bool SwitchInputAudio(bool on, MicrophoneEventCallback callback) = 0;
-  virtual bool DigitalZoom(int32_t mode, int32_t channel, int32_t level) = 0;
+  [[nodiscard]] virtual bool SwitchInputAudio(bool on, MicrophoneEventCallback callback) = 0;
+  [[nodiscard]] virtual bool DigitalZoom(int32_t mode, int32_t channel, int32_t level) = 0;
   virtual void Snapshot(int32_t mode, int32_t channel, const std::string& path, double scale) = 0;
   virtual void SnapshotOriginal(int32_t mode, int32_t channel, const std::string& path, double scale) = 0;
   virtual void SetModeFrameHook(int32_t mode, bool enabled) = 0;
@@ -99,14 +99,14 @@ class DevicePlayer {
 class PageSharePublisher {
  public:
   virtual ~PageSharePublisher() = default;
-  virtual bool Start() = 0;
+  [[nodiscard]] virtual bool Start() = 0;
   virtual void Stop() = 0;
-  virtual bool SetRemoteAnswer(const std::string& sdp) = 0;
-  virtual bool SetRemoteOffer(const std::string& sdp) = 0;
-  virtual bool AddRemoteCandidate(const std::string& candidate, const std::string& sdp_mid, int32_t index) = 0;
+  [[nodiscard]] virtual bool SetRemoteAnswer(const std::string& sdp) = 0;
+  [[nodiscard]] virtual bool SetRemoteOffer(const std::string& sdp) = 0;
+  [[nodiscard]] virtual bool AddRemoteCandidate(const std::string& candidate, const std::string& sdp_mid, int32_t index) = 0;
   // A null device clears the target.
-  virtual bool SetTalkTarget(std::shared_ptr<DevicePlayer> device, int64_t client_handle, int32_t channel) = 0;
-  virtual bool SetListeningTarget(std::shared_ptr<DevicePlayer> device, int64_t client_handle, int32_t channel) = 0;
+  [[nodiscard]] virtual bool SetTalkTarget(std::shared_ptr<DevicePlayer> device, int64_t client_handle, int32_t channel) = 0;
+  [[nodiscard]] virtual bool SetListeningTarget(std::shared_ptr<DevicePlayer> device, int64_t client_handle, int32_t channel) = 0;
 };
 
 struct PublisherSettings {
@@ -123,7 +123,7 @@ class PageShareFactory {
  public:
   virtual ~PageShareFactory() = default;
   // Starts the library and makes its peer-connection factory once; false when it cannot.
-  virtual bool EnsureStarted() = 0;
+  [[nodiscard]] virtual bool EnsureStarted() = 0;
   virtual void Release() = 0;
   virtual std::shared_ptr<PageSharePublisher> MakePublisher(const PublisherSettings& settings,
                                                             PageShareEventCallback on_event) = 0;

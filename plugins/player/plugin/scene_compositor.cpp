@@ -12,8 +12,9 @@ namespace {
 class ExternalTexturePart : public TexturePart {
  public:
   explicit ExternalTexturePart(std::shared_ptr<ExternalTextures> textures) : textures_(std::move(textures)) {}
-  int64_t RegisterPixelBufferTexture(BufferProvider provider, void* owner, ReleaseCallback release) override {
-    return textures_->RegisterPixelBufferTexture(std::move(provider), owner, 0, std::move(release));
+  int64_t RegisterRetainedTexture(BufferProvider provider, void* owner, ReleaseCallback release,
+                                  RetainCallback retain) override {
+    return textures_->RegisterTexture(std::move(provider), owner, 0, std::move(release), std::move(retain));
   }
   bool MarkTextureFrameAvailable(int64_t texture_id) override {
     return textures_->MarkTextureFrameAvailable(texture_id);

@@ -1,15 +1,23 @@
 // The camera source "ppcs_source": decodes the compressed frames pushed into it
 // (H.264, H.265, JPEG) and shows the newest picture in every scene item of the
 // source; until a frame is decoded it shows the picture file of "currentFrame".
-// Frames are decoded on the pushing thread and handed to the compositor as
-// asynchronous video, which converts and uploads them on its render thread.
+// A push only queues the frame: the source's own worker decodes every frame,
+// scales the newest picture to the size the renderers draw it at and hands it to
+// the compositor as BGRA. Pictures that would be replaced before being shown are
+// decoded (later frames need them) but never converted. The compositor only takes
+// pictures of sources it draws: a source drawn again after a pause hands its
+// newest picture over once more.
 #include <obs.h>
+#include <util/platform.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 
+#include "media/device_frame_head.h"
 #include "scene/frame_decoder.h"
 #include "scene/frame_output.h"
+#include "scene/frame_queue.h"
 #include "scene/picture_loader.h"
 #include "scene/source_types.h"
 
@@ -17,9 +25,20 @@ namespace player {
 
 namespace {
 
+// About two seconds of a camera stream; a source further behind drops frames.
+constexpr size_t kQueuedFrames = 50;
+// A drawn size not noted again within this time no longer holds the picture's size up.
+constexpr uint64_t kDrawSizeHoldNs = 1'000'000'000;
+// The compositor takes a picture only while the source is drawn; a source drawn
+// again after this long hands its picture over again.
+constexpr uint64_t kRedrawnAfterNs = 250'000'000;
+
 class CameraSource {
  public:
-  CameraSource(obs_source_t* source, obs_data_t* settings) : source_(source), settings_(settings) {
+  CameraSource(obs_source_t* source, obs_data_t* settings)
+      : source_(source),
+        settings_(settings),
+        queue_([this](const QueuedFrame& frame, bool newest) { Handle(frame, newest); }, kQueuedFrames) {
     obs_source_set_async_unbuffered(source_, true);
     std::lock_guard<std::mutex> guard(lock_);
     ShowPicture(Setting("currentFrame"));
@@ -27,31 +46,36 @@ class CameraSource {
 
   int32_t Push(const corvane_frame_desc& frame) {
     if ((frame.flags & CORVANE_FRAME_DECODE) == 0 || frame.payload == nullptr || frame.length == 0) return -1;
-    int codec = CodecOfFrameType(frame.type);
-    if (codec == 0) codec = static_cast<int>(obs_data_get_int(settings_, "decode_id"));
-    std::lock_guard<std::mutex> guard(lock_);
-    if (!showingVideo_) {
-      // A new binding sets "currentFrame" (the loading picture) before its first push.
-      const std::string picture = Setting("currentFrame");
-      if (picture != shownPicture_) ShowPicture(picture);
-    }
-    const AVFrame* decoded = decoder_.Decode(codec, frame.payload, frame.length);
-    // A paused channel keeps its picture; its frames still feed the decoder's references.
-    if (decoded == nullptr || (frame.flags & CORVANE_FRAME_PAUSED) != 0) return 0;
-    obs_source_frame out;
-    if (!DescribeDecodedFrame(decoded, obs_data_get_int(settings_, "croped_per"), scratch_, &out)) return 0;
-    obs_source_output_video(source_, &out);
-    showingVideo_ = true;
+    const bool key = (frame.flags & CORVANE_FRAME_KEY) != 0 || media::IsKeyFrameType(frame.type);
+    queue_.Push(key, frame.type, frame.flags, frame.payload, frame.length);
     return 0;
   }
 
   int32_t Refresh() {
-    std::lock_guard<std::mutex> guard(lock_);
-    decoder_.Close();
-    showingVideo_ = false;
-    ShowPicture(Setting("currentFrame"));
+    queue_.Refresh();
     return 0;
   }
+
+  // The largest size a renderer drew the source at lately; it shrinks again once
+  // the larger drawing has not been seen for a while.
+  void NoteDrawSize(uint32_t width, uint32_t height) {
+    const uint64_t now = os_gettime_ns();
+    if (now - lastDrawnNs_.exchange(now) > kRedrawnAfterNs) queue_.Replay();
+    const uint64_t packed = (static_cast<uint64_t>(width) << 32) | height;
+    const uint64_t current = drawSize_.load();
+    const uint64_t current_area = (current >> 32) * (current & 0xffffffffu);
+    if (static_cast<uint64_t>(width) * height >= current_area || now - drawSizeNotedNs_.load() > kDrawSizeHoldNs) {
+      drawSize_ = packed;
+      drawSizeNotedNs_ = now;
+    }
+  }
+
+  CameraCounters counters() const {
+    const FrameQueueCounters queued = queue_.counters();
+    return CameraCounters{queued.pushed, queued.handled, shown_.load(), queued.dropped};
+  }
+
+  [[nodiscard]] bool WaitIdle(std::chrono::milliseconds timeout) const { return queue_.WaitIdle(timeout); }
 
  private:
   std::string Setting(const char* key) const {
@@ -59,26 +83,85 @@ class CameraSource {
     return value != nullptr ? value : "";
   }
 
+  PictureSize DrawBox() const {
+    // Not drawn lately: the full picture, so that a renderer that starts drawing
+    // it has a sharp picture at once.
+    if (os_gettime_ns() - drawSizeNotedNs_.load() > kDrawSizeHoldNs) return PictureSize{};
+    const uint64_t packed = drawSize_.load();
+    return PictureSize{static_cast<uint32_t>(packed >> 32), static_cast<uint32_t>(packed & 0xffffffffu)};
+  }
+
+  // On the worker.
+  void Handle(const QueuedFrame& frame, bool newest) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (frame.replay) {
+      if (newest && lastOutValid_) Output(lastOut_);
+      return;
+    }
+    if (frame.refresh) {
+      decoder_.Close();
+      showingVideo_ = false;
+      ShowPicture(Setting("currentFrame"));
+      return;
+    }
+    int codec = CodecOfFrameType(frame.type);
+    if (codec == 0) codec = static_cast<int>(obs_data_get_int(settings_, "decode_id"));
+    if (!showingVideo_) {
+      // A new binding sets "currentFrame" (the loading picture) before its first push.
+      const std::string picture = Setting("currentFrame");
+      if (picture != shownPicture_) ShowPicture(picture);
+    }
+    const AVFrame* decoded = decoder_.Decode(codec, frame.payload.data(), frame.payload.size());
+    // A paused channel keeps its picture; its frames still feed the decoder's references.
+    if (decoded == nullptr || (frame.flags & CORVANE_FRAME_PAUSED) != 0) return;
+    // A newer frame waits: this picture would be replaced before it is shown. The
+    // first picture of a stream is always shown.
+    if (!newest && showingVideo_) return;
+    obs_source_frame out;
+    lastOutValid_ = false;  // the scratch is rewritten below
+    if (!DescribeDecodedFrame(decoded, obs_data_get_int(settings_, "croped_per"), DrawBox(), scratch_, &out)) return;
+    Output(out);
+    showingVideo_ = true;
+    shown_.fetch_add(1);
+  }
+
+  // Lock held. The picture stays valid (scratch or placeholder) until the next output.
+  void Output(obs_source_frame& out) {
+    out.timestamp = os_gettime_ns();
+    obs_source_output_video(source_, &out);
+    lastOut_ = out;
+    lastOutValid_ = true;
+  }
+
   // Lock held. A missing picture leaves the source empty.
   void ShowPicture(const std::string& path) {
     shownPicture_ = path;
-    const std::shared_ptr<const Picture> picture = LoadPicture(path);
-    if (picture == nullptr) {
+    shownPictureData_ = LoadPicture(path);
+    if (shownPictureData_ == nullptr) {
       obs_source_output_video(source_, nullptr);
+      lastOutValid_ = false;
       return;
     }
     obs_source_frame out;
-    DescribePicture(*picture, &out);
-    obs_source_output_video(source_, &out);
+    DescribePicture(*shownPictureData_, &out);
+    Output(out);
   }
 
   obs_source_t* source_;
   obs_data_t* settings_;  // the source's own settings object, read as it changes
-  std::mutex lock_;
+  std::mutex lock_;       // the decoder, scratch and shown state
   FrameDecoder decoder_;
   FrameScratch scratch_;
   bool showingVideo_ = false;
   std::string shownPicture_;
+  std::shared_ptr<const Picture> shownPictureData_;  // the placeholder shown, kept for replays
+  obs_source_frame lastOut_{};
+  bool lastOutValid_ = false;
+  std::atomic<uint64_t> lastDrawnNs_{0};
+  std::atomic<uint64_t> drawSize_{0};
+  std::atomic<uint64_t> drawSizeNotedNs_{0};
+  std::atomic<uint64_t> shown_{0};
+  FrameQueue queue_;  // last: its worker stops before the members it uses go
 };
 
 const char* CameraName(void*) { return "Camera"; }
@@ -86,6 +169,13 @@ const char* CameraName(void*) { return "Camera"; }
 void* CameraCreate(obs_data_t* settings, obs_source_t* source) { return new CameraSource(source, settings); }
 
 void CameraDestroy(void* data) { delete static_cast<CameraSource*>(data); }
+
+CameraSource* CameraOf(obs_source_t* source) {
+  if (source == nullptr) return nullptr;
+  const char* id = obs_source_get_id(source);
+  if (id == nullptr || std::string(id) != CORVANE_CAMERA_SOURCE_ID) return nullptr;
+  return static_cast<CameraSource*>(obs_obj_get_data(source));
+}
 
 }  // namespace
 
@@ -103,6 +193,22 @@ obs_source_info CameraSourceInfo() {
 int32_t CameraSourceUserFunc(void* data, const corvane_frame_desc* frame) {
   auto* camera = static_cast<CameraSource*>(data);
   return frame != nullptr ? camera->Push(*frame) : camera->Refresh();
+}
+
+void NoteCameraDrawSize(obs_source_t* source, uint32_t width, uint32_t height) {
+  if (CameraSource* camera = CameraOf(source)) camera->NoteDrawSize(width, height);
+}
+
+bool CameraSourceCounters(obs_source_t* source, CameraCounters* out) {
+  CameraSource* camera = CameraOf(source);
+  if (camera == nullptr || out == nullptr) return false;
+  *out = camera->counters();
+  return true;
+}
+
+bool WaitCameraSourceIdle(obs_source_t* source, std::chrono::milliseconds timeout) {
+  CameraSource* camera = CameraOf(source);
+  return camera != nullptr && camera->WaitIdle(timeout);
 }
 
 }  // namespace player

@@ -25,7 +25,7 @@ void CompositorLogHandler(int level, const char* format, va_list args, void*) {
   if (level >= LOG_DEBUG) return;
   char line[4096];
   vsnprintf(line, sizeof(line), format, args);
-  kq_printf(KqLevelOfSceneLevel(level), "OBS", "libobs", 0, "log", "%s", line);
+  kq_printf(level <= LOG_ERROR ? BASEDEPS_LOG_LEVEL(error) : level <= LOG_WARNING ? BASEDEPS_LOG_LEVEL(warn) : BASEDEPS_LOG_LEVEL(info), "OBS", "libobs", 0, "log", "%s", line);
 }
 
 }  // namespace
@@ -36,7 +36,7 @@ bool PrepareCompositorPlatform() {
     XInitThreads();
     g_display = XOpenDisplay(nullptr);
     if (g_display == nullptr) {
-      SCENE_LOG(100, "No X display for the compositor (DISPLAY=%s)", getenv("DISPLAY") ? getenv("DISPLAY") : "");
+      SCENE_LOG(error, "No X display for the compositor (DISPLAY=%s)", getenv("DISPLAY") ? getenv("DISPLAY") : "");
       return false;
     }
   }

@@ -8,7 +8,7 @@ namespace player {
 
 // Opens the display named by DISPLAY once per process and hands it to the
 // compositor; false when there is none.
-bool PrepareCompositorPlatform();
+[[nodiscard]] bool PrepareCompositorPlatform();
 
 // The compositor's own log lines go to the native log (tag "OBS"), without its
 // debug lines.

@@ -34,7 +34,7 @@ class FrameDecoder {
   void Close();
 
  private:
-  bool Open(int codec_id);
+  [[nodiscard]] bool Open(int codec_id);
 
   AVCodecContext* context_ = nullptr;
   AVPacket* packet_ = nullptr;

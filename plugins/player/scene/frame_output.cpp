@@ -4,12 +4,16 @@
 #include <util/platform.h>
 
 #include <algorithm>
-#include <array>
+#include <cmath>
+
+#include <libyuv/convert_argb.h>
+#include <libyuv/scale.h>
 
 #include "scene/picture_loader.h"
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
 #include <libavutil/pixfmt.h>
 #include <libswscale/swscale.h>
 }
@@ -18,73 +22,26 @@ namespace player {
 
 namespace {
 
-// How a compositor pixel format is laid out in planes, for cropping by pointer offsets.
-struct PlaneLayout {
-  AVPixelFormat av;
-  bool fullRange;
-  video_format format;
-  int planes;
-  int chromaShiftX;
-  int chromaShiftY;
-  int lumaBytes;    // bytes per pixel of plane 0
-  int chromaBytes;  // bytes per chroma sample of the other planes
-};
+bool IsPlanar420(int format) { return format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P; }
 
-constexpr std::array<PlaneLayout, 10> kLayouts{{
-    {AV_PIX_FMT_YUV420P, false, VIDEO_FORMAT_I420, 3, 1, 1, 1, 1},
-    {AV_PIX_FMT_YUVJ420P, true, VIDEO_FORMAT_I420, 3, 1, 1, 1, 1},
-    {AV_PIX_FMT_NV12, false, VIDEO_FORMAT_NV12, 2, 1, 1, 1, 2},
-    {AV_PIX_FMT_YUV422P, false, VIDEO_FORMAT_I422, 3, 1, 0, 1, 1},
-    {AV_PIX_FMT_YUVJ422P, true, VIDEO_FORMAT_I422, 3, 1, 0, 1, 1},
-    {AV_PIX_FMT_YUV444P, false, VIDEO_FORMAT_I444, 3, 0, 0, 1, 1},
-    {AV_PIX_FMT_YUVJ444P, true, VIDEO_FORMAT_I444, 3, 0, 0, 1, 1},
-    {AV_PIX_FMT_GRAY8, false, VIDEO_FORMAT_Y800, 1, 0, 0, 1, 1},
-    {AV_PIX_FMT_BGRA, true, VIDEO_FORMAT_BGRA, 1, 0, 0, 4, 4},
-    {AV_PIX_FMT_NONE, true, VIDEO_FORMAT_BGRA, 1, 0, 0, 4, 4},  // converted pictures
-}};
-
-const PlaneLayout* LayoutOf(int av_format) {
-  for (const PlaneLayout& layout : kLayouts) {
-    if (layout.av == av_format) return &layout;
-  }
-  return nullptr;
+const libyuv::YuvConstants* MatrixOf(const AVFrame* frame) {
+  const bool full = frame->format == AV_PIX_FMT_YUVJ420P || frame->color_range == AVCOL_RANGE_JPEG;
+  if (frame->colorspace == AVCOL_SPC_BT709) return full ? &libyuv::kYuvF709Constants : &libyuv::kYuvH709Constants;
+  return full ? &libyuv::kYuvJPEGConstants : &libyuv::kYuvI601Constants;
 }
 
-const PlaneLayout& BgraLayout() { return kLayouts.back(); }
-
-void FillPlanes(const PlaneLayout& layout, uint8_t* const* data, const int* linesize, const CropBox& crop,
-                obs_source_frame* out) {
-  for (int plane = 0; plane < layout.planes; ++plane) {
-    const bool chroma = plane > 0;
-    const uint32_t x = chroma ? crop.left >> layout.chromaShiftX : crop.left;
-    const uint32_t y = chroma ? crop.top >> layout.chromaShiftY : crop.top;
-    const int bytes = chroma ? layout.chromaBytes : layout.lumaBytes;
-    out->data[plane] = data[plane] + static_cast<ptrdiff_t>(y) * linesize[plane] + static_cast<ptrdiff_t>(x) * bytes;
-    out->linesize[plane] = static_cast<uint32_t>(linesize[plane]);
-  }
-  out->width = crop.width;
-  out->height = crop.height;
-  out->format = layout.format;
+void FillBgra(const uint8_t* bgra, PictureSize size, obs_source_frame* out) {
+  *out = obs_source_frame{};
+  out->data[0] = const_cast<uint8_t*>(bgra);
+  out->linesize[0] = size.width * 4;
+  out->width = size.width;
+  out->height = size.height;
+  out->format = VIDEO_FORMAT_BGRA;
+  out->full_range = true;
   out->timestamp = os_gettime_ns();
 }
 
 }  // namespace
-
-FrameScratch::~FrameScratch() { sws_freeContext(scaler_); }
-
-const uint8_t* FrameScratch::ToBgra(const AVFrame* frame) {
-  scaler_ = sws_getCachedContext(scaler_, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                                 frame->width, frame->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
-                                 nullptr);
-  if (scaler_ == nullptr) return nullptr;
-  bgra_.resize(static_cast<size_t>(frame->width) * static_cast<size_t>(frame->height) * 4);
-  uint8_t* planes[4] = {bgra_.data(), nullptr, nullptr, nullptr};
-  int strides[4] = {frame->width * 4, 0, 0, 0};
-  if (sws_scale(scaler_, frame->data, frame->linesize, 0, frame->height, planes, strides) != frame->height) {
-    return nullptr;
-  }
-  return bgra_.data();
-}
 
 CropBox CropOfPercent(uint32_t width, uint32_t height, int64_t percent) {
   const uint64_t p = static_cast<uint64_t>(std::clamp<int64_t>(percent, 0, 50));
@@ -94,38 +51,94 @@ CropBox CropOfPercent(uint32_t width, uint32_t height, int64_t percent) {
   return CropBox{left, top, width - 2 * left, height - 2 * top};
 }
 
-bool DescribeDecodedFrame(const AVFrame* frame, int64_t crop_percent, FrameScratch& scratch,
+PictureSize DrawnSize(uint32_t width, uint32_t height, PictureSize box) {
+  if (box.width == 0 || box.height == 0 || width == 0 || height == 0) return PictureSize{width, height};
+  const double scale = std::min({static_cast<double>(box.width) / width, static_cast<double>(box.height) / height, 1.0});
+  return PictureSize{std::max(1u, static_cast<uint32_t>(std::lround(width * scale))),
+                     std::max(1u, static_cast<uint32_t>(std::lround(height * scale)))};
+}
+
+FrameScratch::~FrameScratch() { sws_freeContext(scaler_); }
+
+const uint8_t* FrameScratch::ToBgra(const AVFrame* frame, const CropBox& crop, PictureSize size) {
+  bgra_.resize(static_cast<size_t>(size.width) * size.height * 4);
+  const int out_stride = static_cast<int>(size.width * 4);
+  if (IsPlanar420(frame->format)) {
+    // Cropping moves the plane pointers (even offsets keep chroma aligned).
+    const uint8_t* y = frame->data[0] + static_cast<ptrdiff_t>(crop.top) * frame->linesize[0] + crop.left;
+    const uint8_t* u = frame->data[1] + static_cast<ptrdiff_t>(crop.top / 2) * frame->linesize[1] + crop.left / 2;
+    const uint8_t* v = frame->data[2] + static_cast<ptrdiff_t>(crop.top / 2) * frame->linesize[2] + crop.left / 2;
+    int y_stride = frame->linesize[0];
+    int u_stride = frame->linesize[1];
+    int v_stride = frame->linesize[2];
+    if (size.width != crop.width || size.height != crop.height) {
+      const int half_w = static_cast<int>((size.width + 1) / 2);
+      const int half_h = static_cast<int>((size.height + 1) / 2);
+      const size_t luma = static_cast<size_t>(size.width) * size.height;
+      const size_t chroma = static_cast<size_t>(half_w) * half_h;
+      yuv_.resize(luma + 2 * chroma);
+      uint8_t* sy = yuv_.data();
+      uint8_t* su = sy + luma;
+      uint8_t* sv = su + chroma;
+      if (libyuv::I420Scale(y, y_stride, u, u_stride, v, v_stride, static_cast<int>(crop.width),
+                            static_cast<int>(crop.height), sy, static_cast<int>(size.width), su, half_w, sv, half_w,
+                            static_cast<int>(size.width), static_cast<int>(size.height), libyuv::kFilterBox) != 0) {
+        return nullptr;
+      }
+      y = sy;
+      u = su;
+      v = sv;
+      y_stride = static_cast<int>(size.width);
+      u_stride = v_stride = half_w;
+    }
+    if (libyuv::I420ToARGBMatrix(y, y_stride, u, u_stride, v, v_stride, bgra_.data(), out_stride, MatrixOf(frame),
+                                 static_cast<int>(size.width), static_cast<int>(size.height)) != 0) {
+      return nullptr;
+    }
+    return bgra_.data();
+  }
+  // Other formats (NV12, 4:2:2, 4:4:4, grey, …) are rare from cameras: one
+  // swscale pass crops by its source rectangle, scales and converts.
+  scaler_ = sws_getCachedContext(scaler_, static_cast<int>(crop.width), static_cast<int>(crop.height),
+                                 static_cast<AVPixelFormat>(frame->format), static_cast<int>(size.width),
+                                 static_cast<int>(size.height), AV_PIX_FMT_BGRA, SWS_AREA, nullptr, nullptr, nullptr);
+  const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
+  if (scaler_ == nullptr || desc == nullptr || (desc->flags & AV_PIX_FMT_FLAG_HWACCEL) != 0) return nullptr;
+  const uint8_t* planes[4] = {};
+  int strides[4] = {};
+  for (int component = desc->nb_components - 1; component >= 0; --component) {
+    const AVComponentDescriptor& c = desc->comp[component];
+    const bool chroma = (component == 1 || component == 2) && (desc->flags & AV_PIX_FMT_FLAG_RGB) == 0;
+    const uint32_t x = chroma ? crop.left >> desc->log2_chroma_w : crop.left;
+    const uint32_t y = chroma ? crop.top >> desc->log2_chroma_h : crop.top;
+    planes[c.plane] = frame->data[c.plane] + static_cast<ptrdiff_t>(y) * frame->linesize[c.plane] +
+                      static_cast<ptrdiff_t>(x) * c.step;
+    strides[c.plane] = frame->linesize[c.plane];
+  }
+  uint8_t* out[4] = {bgra_.data(), nullptr, nullptr, nullptr};
+  const int out_strides[4] = {out_stride, 0, 0, 0};
+  if (sws_scale(scaler_, planes, strides, 0, static_cast<int>(crop.height), out, out_strides) !=
+      static_cast<int>(size.height)) {
+    return nullptr;
+  }
+  return bgra_.data();
+}
+
+bool DescribeDecodedFrame(const AVFrame* frame, int64_t crop_percent, PictureSize box, FrameScratch& scratch,
                           obs_source_frame* out) {
   if (frame == nullptr || frame->width <= 0 || frame->height <= 0) return false;
-  *out = obs_source_frame{};
   const CropBox crop =
       CropOfPercent(static_cast<uint32_t>(frame->width), static_cast<uint32_t>(frame->height), crop_percent);
-  const PlaneLayout* layout = LayoutOf(frame->format);
-  if (layout == nullptr) {
-    const uint8_t* bgra = scratch.ToBgra(frame);
-    if (bgra == nullptr) return false;
-    uint8_t* planes[1] = {const_cast<uint8_t*>(bgra)};
-    const int strides[1] = {frame->width * 4};
-    FillPlanes(BgraLayout(), planes, strides, crop, out);
-    return true;
-  }
-  FillPlanes(*layout, frame->data, frame->linesize, crop, out);
-  out->full_range = layout->fullRange || frame->color_range == AVCOL_RANGE_JPEG;
-  if (layout->format != VIDEO_FORMAT_BGRA) {
-    const video_colorspace space = frame->colorspace == AVCOL_SPC_BT709 ? VIDEO_CS_709 : VIDEO_CS_601;
-    video_format_get_parameters_for_format(space, out->full_range ? VIDEO_RANGE_FULL : VIDEO_RANGE_PARTIAL,
-                                           layout->format, out->color_matrix, out->color_range_min,
-                                           out->color_range_max);
-  }
+  if (crop.width == 0 || crop.height == 0) return false;
+  const PictureSize size = DrawnSize(crop.width, crop.height, box);
+  const uint8_t* bgra = scratch.ToBgra(frame, crop, size);
+  if (bgra == nullptr) return false;
+  FillBgra(bgra, size, out);
   return true;
 }
 
 void DescribePicture(const Picture& picture, obs_source_frame* out) {
-  *out = obs_source_frame{};
-  uint8_t* planes[1] = {const_cast<uint8_t*>(picture.bgra.data())};
-  const int strides[1] = {static_cast<int>(picture.width * 4)};
-  FillPlanes(BgraLayout(), planes, strides, CropBox{0, 0, picture.width, picture.height}, out);
-  out->full_range = true;
+  FillBgra(picture.bgra.data(), PictureSize{picture.width, picture.height}, out);
 }
 
 }  // namespace player

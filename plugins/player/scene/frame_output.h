@@ -1,5 +1,7 @@
-// Describes decoded pictures and picture files as compositor frames (no copy: the
-// frame points into the picture), with the camera source's crop applied.
+// Describes decoded pictures and picture files as compositor frames, with the
+// camera source's crop applied. Decoded pictures are scaled on the CPU to the size
+// they are drawn at and converted to BGRA, so that the compositor only uploads
+// them.
 #pragma once
 
 #include <cstdint>
@@ -13,22 +15,6 @@ namespace player {
 
 struct Picture;
 
-// Scratch of a converting source: pictures of formats the compositor cannot take
-// are converted to BGRA here.
-class FrameScratch {
- public:
-  FrameScratch() = default;
-  ~FrameScratch();
-  FrameScratch(const FrameScratch&) = delete;
-  FrameScratch& operator=(const FrameScratch&) = delete;
-  // BGRA copy of the frame, null on failure; valid until the next call.
-  const uint8_t* ToBgra(const AVFrame* frame);
-
- private:
-  SwsContext* scaler_ = nullptr;
-  std::vector<uint8_t> bgra_;
-};
-
 // Crop amount of a percentage 0..50: that share of the width and of the height is
 // cut away, half on each side, keeping the centre.
 struct CropBox {
@@ -39,9 +25,38 @@ struct CropBox {
 };
 CropBox CropOfPercent(uint32_t width, uint32_t height, int64_t percent);
 
-// False when the frame cannot be shown.
-bool DescribeDecodedFrame(const AVFrame* frame, int64_t crop_percent, FrameScratch& scratch,
-                          obs_source_frame* out);
+struct PictureSize {
+  uint32_t width = 0;
+  uint32_t height = 0;
+};
+
+// The size a picture of width × height takes when drawn inside a box with its
+// aspect kept (the scene items' scale-inner bounds), never larger than the
+// picture itself. A box of 0 × 0 (not known) keeps the picture's size.
+PictureSize DrawnSize(uint32_t width, uint32_t height, PictureSize box);
+
+// Scratch of one camera source: the scaled and converted picture lives here until
+// the next one.
+class FrameScratch {
+ public:
+  FrameScratch() = default;
+  ~FrameScratch();
+  FrameScratch(const FrameScratch&) = delete;
+  FrameScratch& operator=(const FrameScratch&) = delete;
+  // The cropped part of the frame as BGRA of `size` (rows packed), null on
+  // failure; valid until the next call.
+  const uint8_t* ToBgra(const AVFrame* frame, const CropBox& crop, PictureSize size);
+
+ private:
+  SwsContext* scaler_ = nullptr;
+  std::vector<uint8_t> yuv_;
+  std::vector<uint8_t> bgra_;
+};
+
+// The decoded frame, cropped, scaled into `box` and converted; false when the
+// frame cannot be shown.
+[[nodiscard]] bool DescribeDecodedFrame(const AVFrame* frame, int64_t crop_percent, PictureSize box,
+                                        FrameScratch& scratch, obs_source_frame* out);
 void DescribePicture(const Picture& picture, obs_source_frame* out);
 
 }  // namespace player

@@ -3,6 +3,7 @@
 // in its colour. A page's overlay is added above its cells.
 #include <obs.h>
 
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -66,7 +67,8 @@ class GridSource {
     gs_technique_begin_pass(technique, 0);
     gs_load_vertexbuffer(unitBox_);
     gs_load_indexbuffer(nullptr);
-    constexpr float kLine = 1.0f;
+    // One canvas pixel, but never thinner than a pixel of a smaller target.
+    const float kLine = std::max(1.0f, 1.0f / RenderPixelScale());
     for (const CellBox& cell : cells_) {
       DrawBox(cell.x, cell.y, cell.w, kLine);
       DrawBox(cell.x, cell.y + cell.h - kLine, cell.w, kLine);

@@ -4,6 +4,7 @@
 // scene is on the compositor's output.
 #include <graphics/matrix4.h>
 #include <obs.h>
+#include <obs.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -62,8 +63,9 @@ CellTransforms CollectCellTransforms(obs_scene_t* scene) {
 void VideoLayoutManager::BuildCellRects(int32_t width, int32_t height) {
   for (int type = 0; type < kLayoutTypes; ++type) {
     for (int cell = 0; cell < CellsOfLayout(type); ++cell) {
-      layout_geometry::CellRect(type, cell, static_cast<float>(width), static_cast<float>(height),
-                                &cellRects_[type][cell]);
+      // Every type and cell of these loops is valid.
+      (void)layout_geometry::CellRect(type, cell, static_cast<float>(width), static_cast<float>(height),
+                                      &cellRects_[type][cell]);
     }
   }
 }
@@ -177,14 +179,13 @@ obs_source_t* VideoLayoutManager::GetSharedGridSource(obs_scene_t* scene, int32_
   std::lock_guard<std::mutex> guard(gridMutex_);
   const auto found = sharedGridSources_.find(key);
   if (found != sharedGridSources_.end()) return found->second;
-  obs_data_t* settings = obs_data_create();
+  OBSDataAutoRelease settings = obs_data_create();
   obs_data_set_int(settings, "width", canvas_.width);
   obs_data_set_int(settings, "heigh", canvas_.height);
   obs_data_set_int(settings, "color", kGridColor);
   obs_data_set_int(settings, "draw_type", kGridDrawType);
   const std::string name = "__shared_scene_grid_" + std::to_string(layout_type) + "_" + std::to_string(cells);
   obs_source_t* grid = obs_source_create(CORVANE_GRID_SOURCE_ID, name.c_str(), settings, nullptr);
-  obs_data_release(settings);
   if (grid == nullptr) return nullptr;
   const CellTransforms transforms = CollectCellTransforms(scene);
   const corvane_grid_desc description{transforms.boxes.data(), transforms.scales.data(), transforms.count,
@@ -194,17 +195,15 @@ obs_source_t* VideoLayoutManager::GetSharedGridSource(obs_scene_t* scene, int32_
   return grid;
 }
 
-// Puts `source` (may be null) on the output channel in place of the one shown;
-// the scene on the output holds a showing reference.
-void VideoLayoutManager::ShowOutputLocked(obs_source_t* source, int32_t channel) {
+// Makes `source` (may be null) the current scene in place of the one before: it
+// holds a showing reference. No output channel is involved: a scene on an output
+// channel would be drawn at canvas size on every tick although nothing reads
+// that drawing; the scene textures draw what is shown.
+void VideoLayoutManager::ShowOutputLocked(obs_source_t* source) {
   obs_source_t* old = outputSource_;
   if (old != nullptr) obs_source_dec_showing(old);
   if (source != nullptr) obs_source_inc_showing(source);
   outputSource_ = source;
-  // One scene on the output at a time: a change of channel empties the old one.
-  if (outputChannel_ >= 0 && outputChannel_ != channel) obs_set_output_source(outputChannel_, nullptr);
-  obs_set_output_source(static_cast<uint32_t>(channel), source);
-  outputChannel_ = channel;
 }
 
 // Only a source that is on the output is replaced; an empty output stays empty
@@ -214,7 +213,7 @@ void VideoLayoutManager::UpdateOutputLocked(int32_t mode) {
   obs_scene_t* scene = CurrentPageSceneLocked(layoutTypeByMode_[mode], mode);
   obs_source_t* next = scene != nullptr ? obs_scene_get_source(scene) : nullptr;
   obs_source_t* old = outputSource_;
-  if (old != nullptr && next != nullptr && next != old) ShowOutputLocked(next, mode);
+  if (old != nullptr && next != nullptr && next != old) ShowOutputLocked(next);
 }
 
 void VideoLayoutManager::UpdateCurrMode(int32_t mode) {
@@ -233,7 +232,7 @@ void VideoLayoutManager::SetLayoutType(int32_t mode, int32_t layout_type) {
 }
 
 void VideoLayoutManager::SetTargetLayoutCurrentPageId(int32_t layout_type, int32_t page, int32_t mode) {
-  SCENE_LOG(300, "SetTargetLayoutCurrentPageId(%d,%d,%d)", layout_type, page, mode);
+  SCENE_LOG(info, "SetTargetLayoutCurrentPageId(%d,%d,%d)", layout_type, page, mode);
   std::lock_guard<std::mutex> guard(sceneMutex_);
   if (mode == -1) mode = currentMode_;
   // Mode 3 has no pages.
@@ -251,14 +250,14 @@ void VideoLayoutManager::SetTargetLayoutCurrentPageId(int32_t layout_type, int32
       std::lock_guard<std::mutex> hold(renderer.lock);
       if (scene != nullptr && scene != renderer.scene) {
         renderer.scene = scene;
-        SCENE_LOG(300, "Updated scene renderer scene reference");
+        SCENE_LOG(info, "Updated scene renderer scene reference");
       }
     }
   }
   obs_source_t* next = scene != nullptr ? obs_scene_get_source(scene) : nullptr;
   if (next != outputSource_) {
-    ShowOutputLocked(next, mode);
-    SCENE_LOG(300, "Updated current source reference");
+    ShowOutputLocked(next);
+    SCENE_LOG(info, "Updated current source reference");
   }
 }
 

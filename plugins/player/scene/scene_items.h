@@ -2,8 +2,10 @@
 // context, item look-ups and the names of pool sources.
 #pragma once
 
+#include <graphics/matrix4.h>
 #include <obs.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -44,6 +46,39 @@ inline obs_sceneitem_t* ItemOfSource(obs_scene_t* scene, obs_source_t* source) {
     if (obs_sceneitem_get_source(item) == source) return item;
   }
   return nullptr;
+}
+
+// The transform that draws an item's source (its own pixels) on the canvas, from
+// the item's placement and the source's current size. The scene textures draw
+// items themselves, so the scene's own transform upkeep (done while the scene
+// draws itself) is not there to follow size changes. Our items are either placed
+// (top-left alignment, no rotation, scale-inner bounds centred in the cell) or
+// unbounded at their position and scale; anything else takes the scene's value.
+inline void ItemDrawTransform(obs_sceneitem_t* item, matrix4* out) {
+  obs_transform_info info;
+  obs_sceneitem_get_info(item, &info);
+  obs_source_t* source = obs_sceneitem_get_source(item);
+  const float width = static_cast<float>(obs_source_get_width(source));
+  const float height = static_cast<float>(obs_source_get_height(source));
+  const bool plain = info.rot == 0.0f && info.alignment == (OBS_ALIGN_LEFT | OBS_ALIGN_TOP);
+  matrix4_identity(out);
+  if (plain && info.bounds_type == OBS_BOUNDS_NONE) {
+    matrix4_scale3f(out, out, info.scale.x, info.scale.y, 1.0f);
+    matrix4_translate3f(out, out, info.pos.x, info.pos.y, 0.0f);
+    return;
+  }
+  if (plain && info.bounds_type == OBS_BOUNDS_SCALE_INNER && info.bounds_alignment == OBS_ALIGN_CENTER) {
+    if (width <= 0.0f || height <= 0.0f) {
+      matrix4_scale3f(out, out, 0.0f, 0.0f, 1.0f);
+      return;
+    }
+    const float fit = std::min(info.bounds.x / width, info.bounds.y / height);
+    matrix4_scale3f(out, out, fit, fit, 1.0f);
+    matrix4_translate3f(out, out, info.pos.x + (info.bounds.x - width * fit) / 2.0f,
+                        info.pos.y + (info.bounds.y - height * fit) / 2.0f, 0.0f);
+    return;
+  }
+  obs_sceneitem_get_draw_transform(item, out);
 }
 
 inline bool SourceHasType(obs_source_t* source, const char* type_id) {

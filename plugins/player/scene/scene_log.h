@@ -1,23 +1,8 @@
-// Log lines of the compositor with its levels: 100 error, 200 warning,
-// 300 information, written through the native log plugin (tag "SCENE").
+// Log lines of the compositor (tag "SCENE"), written through the native log plugin;
+// the level is a name of basedeps::LogLevel: SCENE_LOG(warn, "...", ...).
 #pragma once
 
+#include "basedeps/log_site.h"
 #include "kq_log/kq_log.h"
 
-namespace player {
-
-constexpr int32_t KqLevelOfSceneLevel(int level) { return level <= 100 ? 3 : level <= 200 ? 2 : 0; }
-
-constexpr const char* SceneFileName(const char* path) {
-  const char* name = path;
-  for (const char* p = path; *p != '\0'; ++p) {
-    if (*p == '/') name = p + 1;
-  }
-  return name;
-}
-
-}  // namespace player
-
-#define SCENE_LOG(level, ...) \
-  kq_printf(::player::KqLevelOfSceneLevel(level), "SCENE", ::player::SceneFileName(__FILE__), __LINE__, __func__, \
-            __VA_ARGS__)
+#define SCENE_LOG(level, ...) kq_printf(BASEDEPS_LOG_LEVEL(level), "SCENE", BASEDEPS_LOG_SITE, __VA_ARGS__)

@@ -1,17 +1,26 @@
 #include "scene/scene_renderer.h"
 
+#include <graphics/matrix4.h>
 #include <obs.h>
+#include <obs.hpp>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 
 #include "scene/scene_items.h"
 #include "scene/scene_log.h"
+#include "scene/source_entry.h"
+#include "scene/source_types.h"
 #include "scene/video_layout_manager.h"
 
 namespace player {
 
 namespace {
+
+constexpr size_t kMaxReadbackSamples = 8192;
+constexpr uint32_t kMinWidth = 16;
 
 uint64_t NowNs() {
   return static_cast<uint64_t>(
@@ -26,20 +35,23 @@ SceneRenderer::SceneRenderer(VideoLayoutManager& manager, int32_t mode_value, in
     : mode(mode_value), layoutType(layout_type), scene(scene_value), manager_(manager) {}
 
 SceneRenderer::~SceneRenderer() {
-  if (textureId >= 0) SCENE_LOG(100, "---------------SceneRenderer release --------<<");
+  if (textureId >= 0) SCENE_LOG(error, "---------------SceneRenderer release --------<<");
   ReleaseGraphics();
-  if (ownsScene && scene != nullptr) obs_scene_release(scene);
 }
 
+void SceneRenderer::SceneRelease::operator()(obs_scene_t* owned) const { obs_scene_release(owned); }
+
 void SceneRenderer::ReleaseGraphics() {
-  if (texrender_ == nullptr && stageSurface_ == nullptr) return;
+  const bool any = std::any_of(slots_.begin(), slots_.end(),
+                               [](const StageSlot& slot) { return slot.texrender != nullptr || slot.surface != nullptr; });
+  if (!any) return;
   obs_enter_graphics();
-  gs_texrender_destroy(texrender_);
-  gs_stagesurface_destroy(stageSurface_);
+  for (StageSlot& slot : slots_) {
+    gs_texrender_destroy(slot.texrender);
+    gs_stagesurface_destroy(slot.surface);
+    slot = StageSlot{};
+  }
   obs_leave_graphics();
-  texrender_ = nullptr;
-  stageSurface_ = nullptr;
-  texrenderFormat_ = -1;
 }
 
 void SceneRenderer::OnEngineTick(void* param, float) {
@@ -55,11 +67,126 @@ void SceneRenderer::UpdateRangeBackgrounds() {
     obs_sceneitem_t* background = rangeBackgroundItems[cell];
     obs_sceneitem_t* camera = rangeCellItems[cell];
     if (background == nullptr || camera == nullptr) continue;
-    obs_data_t* settings = obs_source_get_settings(obs_sceneitem_get_source(camera));
+    OBSDataAutoRelease settings = obs_source_get_settings(obs_sceneitem_get_source(camera));
     const bool empty = StringSetting(settings, "currentFrame") == StringSetting(settings, "emptyFrame");
-    obs_data_release(settings);
     if (obs_sceneitem_visible(background) != empty) obs_sceneitem_set_visible(background, empty);
   }
+}
+
+namespace {
+
+// Inside the graphics context: the next draw of the default effect samples its
+// picture without filtering (false: with the effect's own sampler again).
+void UsePointSampling(bool point_sampling = true) {
+  static gs_samplerstate_t* const point = [] {
+    gs_sampler_info info{};
+    info.filter = GS_FILTER_POINT;
+    info.address_u = GS_ADDRESS_CLAMP;
+    info.address_v = GS_ADDRESS_CLAMP;
+    info.address_w = GS_ADDRESS_CLAMP;
+    info.max_anisotropy = 1;
+    return gs_samplerstate_create(&info);
+  }();
+  gs_effect_t* effect = obs_get_base_effect(OBS_EFFECT_DEFAULT);
+  gs_eparam_t* image = effect != nullptr ? gs_effect_get_param_by_name(effect, "image") : nullptr;
+  if (image != nullptr && point != nullptr) gs_effect_set_next_sampler(image, point_sampling ? point : nullptr);
+}
+
+}  // namespace
+
+// Inside the graphics context, where every change of our scenes happens too. The
+// items are drawn here rather than by the scene's own drawing: that one runs each
+// picture through the linear-light path and costs a software renderer about twice
+// as much for the same pixels. Our items are plain: no crop, no rotation, no
+// filters, normal blending; hidden items are skipped. A camera picture drawn
+// pixel for pixel (the usual case: sources scale to their drawn size) is sampled
+// without filtering, which a software renderer does several times faster.
+void SceneRenderer::DrawSceneItems(float scale) {
+  gs_blend_state_push();
+  gs_blend_function(GS_BLEND_SRCALPHA, GS_BLEND_INVSRCALPHA);
+  for (obs_sceneitem_t* item : SceneItemsOf(scene)) {
+    if (!obs_sceneitem_visible(item)) continue;
+    obs_source_t* source = obs_sceneitem_get_source(item);
+    if (SourceHasType(source, CORVANE_CAMERA_SOURCE_ID)) {
+      vec2 bounds;
+      obs_sceneitem_get_bounds(item, &bounds);
+      NoteCameraDrawSize(source, static_cast<uint32_t>(std::ceil(bounds.x * scale)),
+                         static_cast<uint32_t>(std::ceil(bounds.y * scale)));
+      const uint32_t source_width = obs_source_get_width(source);
+      const uint32_t source_height = obs_source_get_height(source);
+      if (source_width > 0 && source_height > 0) {
+        const float fit = std::min(bounds.x / source_width, bounds.y / source_height) * scale;
+        if (std::fabs(fit - 1.0f) * std::max(source_width, source_height) < 0.5f) UsePointSampling();
+      }
+    }
+    matrix4 transform;
+    ItemDrawTransform(item, &transform);
+    gs_matrix_push();
+    gs_matrix_mul(&transform);
+    obs_source_video_render(source);
+    gs_matrix_pop();
+    UsePointSampling(false);  // whether or not the source drew
+  }
+  gs_blend_state_pop();
+}
+
+// A view that pulled within the last second keeps the texture rendering; the
+// first picture is made whether pulled or not.
+bool SceneRenderer::Pulled() const {
+  const uint64_t window = std::max<uint32_t>(manager_.canvas_.framesPerSecond, 1);
+  return frames_ == 0 || ticks_ - pulledAtTick_ <= window;
+}
+
+bool SceneRenderer::PrepareSlot(StageSlot& slot, uint32_t width, uint32_t height) {
+  if (slot.surface != nullptr && (slot.width != width || slot.height != height)) {
+    gs_stagesurface_destroy(slot.surface);
+    slot.surface = nullptr;
+    slot.staged = false;
+  }
+  if (slot.texrender == nullptr) {
+    slot.texrender = gs_texrender_create(GS_RGBA, GS_ZS_NONE);
+    if (slot.texrender == nullptr) SCENE_LOG(error, "Failed to create scene texrender");
+  }
+  if (slot.surface == nullptr) {
+    slot.surface = gs_stagesurface_create(width, height, GS_RGBA);
+    if (slot.surface == nullptr) SCENE_LOG(error, "Failed to create scene stagesurface");
+    slot.width = width;
+    slot.height = height;
+  }
+  return slot.texrender != nullptr && slot.surface != nullptr;
+}
+
+// A picture buffer that the UI no longer holds.
+std::shared_ptr<SceneRenderer::Picture> SceneRenderer::SparePicture() {
+  for (const std::shared_ptr<Picture>& spare : spares_) {
+    if (spare.use_count() == 1) return spare;
+  }
+  spares_.push_back(std::make_shared<Picture>());
+  return spares_.back();
+}
+
+std::shared_ptr<SceneRenderer::Picture> SceneRenderer::ReadSlot(StageSlot& slot, uint64_t* readback_ns) {
+  if (!slot.staged) return nullptr;
+  slot.staged = false;
+  const uint64_t started = NowNs();
+  uint8_t* data = nullptr;
+  uint32_t line_size = 0;
+  if (!gs_stagesurface_map(slot.surface, &data, &line_size)) return nullptr;
+  std::shared_ptr<Picture> picture = SparePicture();
+  const size_t row = static_cast<size_t>(slot.width) * 4;
+  picture->pixels.resize(row * slot.height);
+  picture->width = slot.width;
+  picture->height = slot.height;
+  if (line_size == row) {
+    std::memcpy(picture->pixels.data(), data, row * slot.height);
+  } else {
+    for (uint32_t y = 0; y < slot.height; ++y) {
+      std::memcpy(picture->pixels.data() + y * row, data + static_cast<size_t>(y) * line_size, row);
+    }
+  }
+  gs_stagesurface_unmap(slot.surface);
+  *readback_ns = NowNs() - started;
+  return picture;
 }
 
 void SceneRenderer::Render() {
@@ -71,87 +198,112 @@ void SceneRenderer::Render() {
   if (!uiDelivery) return;
   obs_source_t* scene_source = obs_scene_get_source(scene);
   if (scene_source == nullptr) return;
+  ++ticks_;
+  if (!Pulled()) {
+    idleTicks_.fetch_add(1);
+    return;
+  }
   const uint64_t started = NowNs();
-  const uint32_t width = manager_.canvasWidth();
-  const uint32_t height = manager_.canvasHeight();
-  const size_t bytes = static_cast<size_t>(width) * height * 4;
-  bool picture = false;
-  uint64_t readback_ns = 0;
+  // The view's size, within the canvas and in its aspect.
+  const uint32_t canvas_width = manager_.canvasWidth();
+  const uint32_t canvas_height = manager_.canvasHeight();
+  const uint32_t wanted_width = wantedWidth_.load();
+  const uint32_t wanted_height = wantedHeight_.load();
+  double fit = 1.0;
+  if (wanted_width > 0 && wanted_height > 0) {
+    fit = std::min({static_cast<double>(wanted_width) / canvas_width,
+                    static_cast<double>(wanted_height) / canvas_height, 1.0});
+  }
+  const uint32_t width = std::max(kMinWidth, static_cast<uint32_t>(std::lround(canvas_width * fit)));
+  const uint32_t height = std::max(1u, static_cast<uint32_t>(std::lround(
+                                           static_cast<double>(width) * canvas_height / canvas_width)));
+  const float scale = static_cast<float>(width) / static_cast<float>(canvas_width);
 
+  StageSlot& slot = slots_[nextSlot_];
+  StageSlot& previous = slots_[(nextSlot_ + kStageSlots - 1) % kStageSlots];
+  std::shared_ptr<Picture> picture;
+  uint64_t readback_ns = 0;
   obs_enter_graphics();
-  if (texrender_ != nullptr && texrenderFormat_ != GS_RGBA) ReleaseGraphics();
-  if (texrender_ == nullptr) {
-    texrender_ = gs_texrender_create(GS_RGBA, GS_ZS_NONE);
-    if (texrender_ == nullptr) {
-      SCENE_LOG(100, "Failed to create scene texrender");
-    } else {
-      texrenderFormat_ = GS_RGBA;
-    }
-  }
-  if (stageSurface_ == nullptr) {
-    stageSurface_ = gs_stagesurface_create(width, height, GS_RGBA);
-    if (stageSurface_ == nullptr) SCENE_LOG(100, "Failed to create scene stagesurface");
-  }
-  if (pixelBuffer_.size() < bytes) pixelBuffer_.assign(bytes, 0);
-  if (texrender_ != nullptr && stageSurface_ != nullptr) {
-    gs_texrender_reset(texrender_);
+  if (PrepareSlot(slot, width, height)) {
+    gs_texrender_reset(slot.texrender);
     enum gs_color_space space = obs_source_get_color_space(scene_source, 0, nullptr);
     if (space == GS_CS_709_EXTENDED) space = GS_CS_709_SCRGB;
-    if (gs_texrender_begin_with_color_space(texrender_, width, height, space)) {
+    if (gs_texrender_begin_with_color_space(slot.texrender, width, height, space)) {
       vec4 black;
       vec4_set(&black, 0.0f, 0.0f, 0.0f, 1.0f);
       gs_clear(GS_CLEAR_COLOR, &black, 0.0f, 0);
-      gs_ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -100.0f, 100.0f);
+      gs_ortho(0.0f, static_cast<float>(canvas_width), 0.0f, static_cast<float>(canvas_height), -100.0f, 100.0f);
       gs_blend_state_push();
       gs_blend_function(GS_BLEND_ONE, GS_BLEND_ZERO);
+      SetRenderPixelScale(scale);
       obs_source_inc_showing(scene_source);
-      obs_source_video_render(scene_source);
-      DrawZoomedCells(static_cast<int32_t>(width), static_cast<int32_t>(height));
+      DrawSceneItems(scale);
+      DrawZoomedCells(scale, static_cast<int32_t>(width), static_cast<int32_t>(height));
       obs_source_dec_showing(scene_source);
+      SetRenderPixelScale(1.0f);
       gs_blend_state_pop();
-      gs_texrender_end(texrender_);
-
-      const uint64_t readback_started = NowNs();
-      gs_stage_texture(stageSurface_, gs_texrender_get_texture(texrender_));
-      uint8_t* data = nullptr;
-      uint32_t line_size = 0;
-      if (gs_stagesurface_map(stageSurface_, &data, &line_size)) {
-        const size_t row = static_cast<size_t>(width) * 4;
-        for (uint32_t y = 0; y < height; ++y) {
-          std::memcpy(pixelBuffer_.data() + y * row, data + static_cast<size_t>(y) * line_size, row);
-        }
-        gs_stagesurface_unmap(stageSurface_);
-        picture = true;
-      }
-      readback_ns = NowNs() - readback_started;
+      gs_texrender_end(slot.texrender);
+      gs_stage_texture(slot.surface, gs_texrender_get_texture(slot.texrender));
+      slot.staged = true;
+      nextSlot_ = (nextSlot_ + 1) % kStageSlots;
     }
   }
+  // The picture staged on the tick before is ready by now (or nearly): reading it
+  // does not wait for the drawing just queued.
+  picture = ReadSlot(previous, &readback_ns);
+  gs_flush();
   obs_leave_graphics();
 
-  if (!picture) return;
-  hasPicture_ = true;
-  pictureWidth_ = width;
-  pictureHeight_ = height;
+  if (picture == nullptr) return;
+  {
+    std::lock_guard<std::mutex> hold(pictureMutex_);
+    picture_ = picture;
+  }
   frames_.fetch_add(1);
   readbackNs_.fetch_add(readback_ns);
   passNs_.fetch_add(NowNs() - started);
+  {
+    std::lock_guard<std::mutex> hold(samplesMutex_);
+    if (readbackSamplesUs_.size() < kMaxReadbackSamples) {
+      readbackSamplesUs_.push_back(static_cast<uint32_t>(readback_ns / 1000));
+    }
+  }
   const int64_t id = textureId;
   if (id >= 1) manager_.MarkTextureFrameAvailable(id);
 }
 
 void* SceneRenderer::PreparePixelBuffer(int32_t* width, int32_t* height) {
-  lock.lock();
-  if (!hasPicture_) {
-    lock.unlock();
-    return nullptr;
+  if (*width > 0 && *height > 0) {
+    wantedWidth_ = static_cast<uint32_t>(*width);
+    wantedHeight_ = static_cast<uint32_t>(*height);
   }
-  *width = static_cast<int32_t>(pictureWidth_);
-  *height = static_cast<int32_t>(pictureHeight_);
-  return pixelBuffer_.data();
+  pulledAtTick_ = ticks_.load();
+  std::lock_guard<std::mutex> hold(pictureMutex_);
+  given_ = picture_;
+  if (given_ == nullptr) return nullptr;
+  *width = static_cast<int32_t>(given_->width);
+  *height = static_cast<int32_t>(given_->height);
+  return given_->pixels.data();
 }
 
-void SceneRenderer::ReleasePixelBuffer() { lock.unlock(); }
+std::shared_ptr<void> SceneRenderer::RetainPixelBuffer() {
+  std::lock_guard<std::mutex> hold(pictureMutex_);
+  return given_;
+}
 
-RenderStats SceneRenderer::stats() const { return RenderStats{frames_.load(), passNs_.load(), readbackNs_.load()}; }
+RenderStats SceneRenderer::stats() const {
+  RenderStats stats{frames_.load(), passNs_.load(), readbackNs_.load(), idleTicks_.load(), 0, 0};
+  std::lock_guard<std::mutex> hold(pictureMutex_);
+  if (picture_ != nullptr) {
+    stats.width = picture_->width;
+    stats.height = picture_->height;
+  }
+  return stats;
+}
+
+std::vector<uint32_t> SceneRenderer::readbackSamplesUs() const {
+  std::lock_guard<std::mutex> hold(samplesMutex_);
+  return readbackSamplesUs_;
+}
 
 }  // namespace player

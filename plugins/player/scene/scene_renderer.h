@@ -1,11 +1,18 @@
 // Renders one compositor scene on the compositor's ticks into an offscreen target
-// and reads the picture back into a pixel buffer that the UI texture copies.
+// at the size the view shows it (clamped to the canvas, in the canvas's aspect)
+// and reads the picture back for the UI texture. The readback never waits for the
+// drawing of the same tick: each tick stages its picture into one surface of a
+// ring and maps the one staged on the tick before. Pictures are shared with the
+// UI texture (the pull copies nothing), and a texture that no view pulls stops
+// being rendered until it is pulled again.
 // Always owned through a shared pointer; the manager's renderer table holds one per
 // registered scene texture.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -20,9 +27,12 @@ class VideoLayoutManager;
 
 // Counters of the render passes (diagnostics and benchmarks).
 struct RenderStats {
-  uint64_t frames = 0;      // pictures read back
-  uint64_t passNs = 0;      // time spent in passes that made a picture
-  uint64_t readbackNs = 0;  // of which staging, mapping and copying the picture
+  uint64_t frames = 0;       // pictures read back
+  uint64_t passNs = 0;       // time spent in passes that made a picture
+  uint64_t readbackNs = 0;   // of which mapping and copying the picture
+  uint64_t idleTicks = 0;    // ticks skipped because no view pulled the texture
+  uint32_t width = 0;        // size of the newest picture
+  uint32_t height = 0;
 };
 
 class SceneRenderer {
@@ -36,12 +46,17 @@ class SceneRenderer {
   static void OnEngineTick(void* param, float seconds);
   void Render();
 
-  // The UI texture's provider: the picture with the lock held, or null (lock not
-  // held). ReleasePixelBuffer ends a non-null answer.
+  // The UI texture's provider: `width` and `height` bring the size the view would
+  // like and return the picture's size; the newest picture, or null. No lock is
+  // held after it returns: RetainPixelBuffer keeps the picture given alive, and
+  // ReleasePixelBuffer has nothing left to do.
   void* PreparePixelBuffer(int32_t* width, int32_t* height);
-  void ReleasePixelBuffer();
+  std::shared_ptr<void> RetainPixelBuffer();
+  void ReleasePixelBuffer() {}
 
   RenderStats stats() const;
+  // Readback times (µs) of the pictures read back so far, oldest first (capped).
+  std::vector<uint32_t> readbackSamplesUs() const;
 
   const int32_t mode;
   const int32_t layoutType;
@@ -56,28 +71,62 @@ class SceneRenderer {
   // Set before the renderer is registered, read afterwards.
   std::atomic<int64_t> textureId{-1};
   bool followsCurrentPage = false;
-  bool ownsScene = false;
+  struct SceneRelease {
+    void operator()(obs_scene_t* owned) const;
+  };
+  // The scene when the renderer made it for itself (range scenes): released with it.
+  std::unique_ptr<obs_scene_t, SceneRelease> ownedScene;
   int32_t rangeBase = -1;
 
   std::atomic<bool> active{false};
   std::atomic<bool> pipeDelivery{false};
 
  private:
+  struct Picture {
+    std::vector<uint8_t> pixels;  // RGBA, rows packed
+    uint32_t width = 0;
+    uint32_t height = 0;
+  };
+  struct StageSlot {
+    gs_texrender_t* texrender = nullptr;
+    gs_stagesurf_t* surface = nullptr;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    bool staged = false;  // holds a picture not read yet
+  };
+  static constexpr size_t kStageSlots = 2;
+
   void UpdateRangeBackgrounds();
-  void DrawZoomedCells(int32_t width, int32_t height);
+  // Draws the scene's visible items in order and tells each camera source the
+  // size it is drawn at here (target pixels per canvas pixel: `scale`).
+  void DrawSceneItems(float scale);
+  void DrawZoomedCells(float scale, int32_t width, int32_t height);
+  [[nodiscard]] bool PrepareSlot(StageSlot& slot, uint32_t width, uint32_t height);
+  std::shared_ptr<Picture> ReadSlot(StageSlot& slot, uint64_t* readback_ns);
+  std::shared_ptr<Picture> SparePicture();
   void ReleaseGraphics();
+  bool Pulled() const;
 
   VideoLayoutManager& manager_;
-  gs_texrender_t* texrender_ = nullptr;
-  gs_stagesurf_t* stageSurface_ = nullptr;
-  int32_t texrenderFormat_ = -1;
-  std::vector<uint8_t> pixelBuffer_;
-  bool hasPicture_ = false;
-  uint32_t pictureWidth_ = 0;
-  uint32_t pictureHeight_ = 0;
+  // Render thread only (under `lock`).
+  std::array<StageSlot, kStageSlots> slots_{};
+  size_t nextSlot_ = 0;
+  std::vector<std::shared_ptr<Picture>> spares_;
+
+  mutable std::mutex pictureMutex_;  // the two pictures below
+  std::shared_ptr<Picture> picture_;  // newest picture read back
+  std::shared_ptr<Picture> given_;    // the picture the provider gave last
+
+  std::atomic<uint32_t> wantedWidth_{0};
+  std::atomic<uint32_t> wantedHeight_{0};
+  std::atomic<uint64_t> ticks_{0};
+  std::atomic<uint64_t> pulledAtTick_{0};
   std::atomic<uint64_t> frames_{0};
   std::atomic<uint64_t> passNs_{0};
   std::atomic<uint64_t> readbackNs_{0};
+  std::atomic<uint64_t> idleTicks_{0};
+  mutable std::mutex samplesMutex_;
+  std::vector<uint32_t> readbackSamplesUs_;
 };
 
 }  // namespace player

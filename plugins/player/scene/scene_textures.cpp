@@ -2,6 +2,7 @@
 // a renderer on the compositor's ticks and a pixel-buffer texture of the UI; the
 // texture cache through which device sources are found by id.
 #include <obs.h>
+#include <obs.hpp>
 
 #include <algorithm>
 #include <string>
@@ -25,14 +26,14 @@ constexpr int32_t kKindPipeOn = 2;
 void VideoLayoutManager::CacheTexture(int64_t id, obs_source_t* source) {
   std::lock_guard<std::mutex> guard(textureCacheMutex_);
   textureCache_[id] = source;
-  SCENE_LOG(300, "Cached texture %lld with source %p", static_cast<long long>(id), static_cast<void*>(source));
+  SCENE_LOG(info, "Cached texture %lld with source %p", static_cast<long long>(id), static_cast<void*>(source));
 }
 
 void VideoLayoutManager::UncacheTexture(int64_t id) {
   std::lock_guard<std::mutex> guard(textureCacheMutex_);
   const auto it = textureCache_.find(id);
   if (it == textureCache_.end()) return;
-  SCENE_LOG(300, "Uncached texture %lld with source %p", static_cast<long long>(id), static_cast<void*>(it->second));
+  SCENE_LOG(info, "Uncached texture %lld with source %p", static_cast<long long>(id), static_cast<void*>(it->second));
   textureCache_.erase(it);
 }
 
@@ -56,16 +57,16 @@ int64_t VideoLayoutManager::RegisterRendererPixelBuffer(const std::shared_ptr<Sc
   // The texture is unregistered before its renderer ends (the renderer leaves the
   // table only in the unregistration's completion), so the raw pointer stays valid.
   SceneRenderer* raw = renderer.get();
-  return RegisterPixelBufferTexture(
+  return RegisterRetainedTexture(
       [raw](void*, int32_t* width, int32_t* height) { return raw->PreparePixelBuffer(width, height); }, raw,
-      [raw](void*) { raw->ReleasePixelBuffer(); });
+      [raw](void*) { raw->ReleasePixelBuffer(); }, [raw](void*) { return raw->RetainPixelBuffer(); });
 }
 
 // Scene textures would be shared GPU textures when the compositor and the UI used
 // the same Direct3D adapter; here the gate is always closed and every scene
 // texture is a pixel buffer.
 int64_t VideoLayoutManager::RegisterSceneTexture(const std::shared_ptr<SceneRenderer>& renderer) {
-  SCENE_LOG(200, "[LiveSceneD3D11][Producer] shared texture adapter gate is disabled, fallback to PixelBuffer");
+  SCENE_LOG(warn, "[LiveSceneD3D11][Producer] shared texture adapter gate is disabled, fallback to PixelBuffer");
   return RegisterRendererPixelBuffer(renderer);
 }
 
@@ -87,7 +88,7 @@ int64_t VideoLayoutManager::RenderScene(int32_t mode, int32_t layout_type, int64
     }
     if (source != nullptr) {
       if (ItemOfSource(singleItemScene_, source) != nullptr) {
-        SCENE_LOG(300, "Source %p already in single_item_scene", static_cast<void*>(source));
+        SCENE_LOG(info, "Source %p already in single_item_scene", static_cast<void*>(source));
       } else if (AddToScene(singleItemScene_, source, 0, 0) != nullptr) {
         scene = singleItemScene_;
       }
@@ -95,7 +96,7 @@ int64_t VideoLayoutManager::RenderScene(int32_t mode, int32_t layout_type, int64
   }
   if (scene == nullptr) scene = GetCurrentPageScene(layout_type, mode);
   if (scene == nullptr) {
-    SCENE_LOG(100, "Failed to get scene for mode %d layout %d", mode, layout_type);
+    SCENE_LOG(error, "Failed to get scene for mode %d layout %d", mode, layout_type);
     return -1;
   }
   RefreshFreeSources(scene);
@@ -104,13 +105,13 @@ int64_t VideoLayoutManager::RenderScene(int32_t mode, int32_t layout_type, int64
   mainRenderer_ = renderer;
   const int64_t id = RegisterSceneTexture(renderer);
   if (id < 0) {
-    SCENE_LOG(100, "Failed to register scene texture for mode %d layout %d", mode, layout_type);
+    SCENE_LOG(error, "Failed to register scene texture for mode %d layout %d", mode, layout_type);
     return id;
   }
   renderer->followsCurrentPage = true;
   renderer->active = true;
   EnterRenderer(renderer, id);
-  SCENE_LOG(300, "Registered scene texture %lld for mode %d layout %d", static_cast<long long>(id), mode,
+  SCENE_LOG(info, "Registered scene texture %lld for mode %d layout %d", static_cast<long long>(id), mode,
             layout_type);
   return id;
 }
@@ -118,7 +119,7 @@ int64_t VideoLayoutManager::RenderScene(int32_t mode, int32_t layout_type, int64
 int64_t VideoLayoutManager::RenderRegisterScene2(int32_t mode, int32_t layout_type, int64_t page, int32_t kind) {
   if (!layout_geometry::IsLayoutType(layout_type) || static_cast<uint64_t>(page) > 255 ||
       static_cast<uint32_t>(mode) > 2) {
-    SCENE_LOG(100, "Invalid parameters for RenderRegisterScene2: mode %d, layout_type %d, page_id %lld", mode,
+    SCENE_LOG(error, "Invalid parameters for RenderRegisterScene2: mode %d, layout_type %d, page_id %lld", mode,
               layout_type, static_cast<long long>(page));
     return -1;
   }
@@ -149,7 +150,7 @@ int64_t VideoLayoutManager::RenderRegisterScene2(int32_t mode, int32_t layout_ty
   }
   obs_scene_t* scene = GetPageScene(layout_type, mode, page);
   if (scene == nullptr) {
-    SCENE_LOG(100, "Failed to get scene for mode %d layout %d page %lld", mode, layout_type,
+    SCENE_LOG(error, "Failed to get scene for mode %d layout %d page %lld", mode, layout_type,
               static_cast<long long>(page));
     return -1;
   }
@@ -159,7 +160,7 @@ int64_t VideoLayoutManager::RenderRegisterScene2(int32_t mode, int32_t layout_ty
   if (kind == kKindPipeOn) renderer->pipeDelivery = true;
   const int64_t id = RegisterSceneTexture(renderer);
   if (id < 0) {
-    SCENE_LOG(100, "Failed to register scene2 texture for mode %d layout %d", mode, layout_type);
+    SCENE_LOG(error, "Failed to register scene2 texture for mode %d layout %d", mode, layout_type);
     return id;
   }
   renderer->active = true;
@@ -168,7 +169,7 @@ int64_t VideoLayoutManager::RenderRegisterScene2(int32_t mode, int32_t layout_ty
     std::lock_guard<std::mutex> guard(rendererMapMutex_);
     page_texture = id;
   }
-  SCENE_LOG(300, "Registered scene2 texture %lld for mode %d layout %d", static_cast<long long>(id), mode,
+  SCENE_LOG(info, "Registered scene2 texture %lld for mode %d layout %d", static_cast<long long>(id), mode,
             layout_type);
   return id;
 }
@@ -178,7 +179,7 @@ int64_t VideoLayoutManager::RenderRegisterRangeScene(int32_t mode, int32_t layou
   const int32_t cells = CellsOfLayout(layout_type);
   if (mode < 0 || mode > 2 || layout_type > 11 || cells < 1 || base < 0 || capacity < 1 ||
       static_cast<int64_t>(base) + capacity > maxPoolCount_ || page < 0) {
-    SCENE_LOG(100, "Invalid range scene parameters: mode %d layout %d base %d capacity %d page %d", mode, layout_type,
+    SCENE_LOG(error, "Invalid range scene parameters: mode %d layout %d base %d capacity %d page %d", mode, layout_type,
               base, capacity, page);
     return -1;
   }
@@ -191,19 +192,18 @@ int64_t VideoLayoutManager::RenderRegisterRangeScene(int32_t mode, int32_t layou
   obs_scene_t* scene = obs_scene_create_private(name.c_str());
   if (scene == nullptr) return -1;
   auto renderer = std::make_shared<SceneRenderer>(*this, mode, layout_type, scene);
-  renderer->ownsScene = true;
+  renderer->ownedScene.reset(scene);
   renderer->rangeBase = first;
   {
     std::lock_guard<std::mutex> hold(renderer->lock);
     renderer->uiDelivery = false;
   }
-  obs_data_t* background_settings = obs_data_create();
+  OBSDataAutoRelease background_settings = obs_data_create();
   obs_data_set_string(background_settings, "file", (dataPath_ + "empty.png").c_str());
   obs_data_set_bool(background_settings, "unload", false);
-  obs_source_t* background =
+  OBSSourceAutoRelease background =
       obs_source_create_private(CORVANE_PICTURE_SOURCE_ID, "range_background", background_settings);
-  obs_data_release(background_settings);
-  if (background == nullptr) SCENE_LOG(200, "Failed to create range scene empty background source");
+  if (background == nullptr) SCENE_LOG(warn, "Failed to create range scene empty background source");
   bool complete = true;
   {
     std::lock_guard<std::mutex> guard(sceneMutex_);
@@ -218,7 +218,6 @@ int64_t VideoLayoutManager::RenderRegisterRangeScene(int32_t mode, int32_t layou
       renderer->rangeCellItems.push_back(AddToScene(scene, source, cell, layout_type));
     }
   }
-  obs_source_release(background);
   if (!complete) return -1;
   EnsureGridOverlay(scene, layout_type, count);
   renderer->pipeDelivery = kind == kKindPipeOn;
@@ -226,7 +225,7 @@ int64_t VideoLayoutManager::RenderRegisterRangeScene(int32_t mode, int32_t layou
   if (id < 0) return -1;
   renderer->active = true;
   EnterRenderer(renderer, id);
-  SCENE_LOG(300, "Registered range scene texture %lld for mode %d layout %d base %d capacity %d page %d",
+  SCENE_LOG(info, "Registered range scene texture %lld for mode %d layout %d base %d capacity %d page %d",
             static_cast<long long>(id), mode, layout_type, base, capacity, page);
   return id;
 }
@@ -245,7 +244,7 @@ void VideoLayoutManager::UnRenderRegisterScene(int64_t texture_id, int64_t sourc
       if (it != textureCache_.end()) source = it->second;
     }
     if (source != nullptr) {
-      SCENE_LOG(300, "Remove sceneitem texture %lld with source %p", static_cast<long long>(source_texture_id),
+      SCENE_LOG(info, "Remove sceneitem texture %lld with source %p", static_cast<long long>(source_texture_id),
                 static_cast<void*>(source));
       if (obs_sceneitem_t* item = ItemOfSource(singleItemScene_, source)) {
         UpdateSceneAtomically(singleItemScene_, [item](obs_scene_t*) { obs_sceneitem_remove(item); });
@@ -270,7 +269,7 @@ void VideoLayoutManager::UnRenderRegisterScene(int64_t texture_id, int64_t sourc
       if (it != renderers_->end()) {
         ended = it->second;
         renderers_->erase(it);
-        SCENE_LOG(300, "Unregistered scene texture %lld", static_cast<long long>(texture_id));
+        SCENE_LOG(info, "Unregistered scene texture %lld", static_cast<long long>(texture_id));
       }
       if (ended == nullptr || !ended->followsCurrentPage) {
         bool cleared = false;

@@ -2,6 +2,7 @@
 // kept for the process. A free source shows a placeholder picture and carries its
 // free name; binding renames it after a device channel, release makes it free again.
 #include <obs.h>
+#include <obs.hpp>
 
 #include <algorithm>
 #include <array>
@@ -46,14 +47,12 @@ void RefreshSource(obs_source_t* source) { corvane_source_user_func(source, null
 
 obs_source_t* VideoLayoutManager::CreatePoolSource(int32_t mode, int32_t position) {
   const std::string data_path = dataPath_.empty() ? appPath_ + "/data/libobs/" : dataPath_;
-  obs_data_t* settings = PlaceholderSettings(data_path);
+  OBSDataAutoRelease settings = PlaceholderSettings(data_path);
   const std::string name = FreeName(mode, position);
   obs_data_set_string(settings, "initName", name.c_str());
   obs_data_set_int(settings, "position_id", position);
   obs_data_set_int(settings, "play_type", mode);
-  obs_source_t* source = obs_source_create(CORVANE_CAMERA_SOURCE_ID, name.c_str(), settings, nullptr);
-  obs_data_release(settings);
-  return source;
+  return obs_source_create(CORVANE_CAMERA_SOURCE_ID, name.c_str(), settings, nullptr);
 }
 
 void VideoLayoutManager::BuildPool(int32_t block_count, const std::vector<int32_t>& counts) {
@@ -78,20 +77,20 @@ void VideoLayoutManager::BuildPool(int32_t block_count, const std::vector<int32_
 
 bool VideoLayoutManager::ExpandLiveSources(int32_t target) {
   if (target < kPoolBlock || target > kPositions || target % kPoolBlock != 0) {
-    SCENE_LOG(100, "Invalid live source expansion target: %d", target);
+    SCENE_LOG(error, "Invalid live source expansion target: %d", target);
     return false;
   }
   std::lock_guard<std::mutex> guard(sceneMutex_);
   if (livePoolCount_ >= target) return true;
   if (livePoolCount_ < kPoolBlock) {
-    SCENE_LOG(100, "OBS live source pool is not initialized, current count: %d", livePoolCount_);
+    SCENE_LOG(error, "OBS live source pool is not initialized, current count: %d", livePoolCount_);
     return false;
   }
   for (int32_t position = livePoolCount_; position < target; ++position) {
     if (sources_[0][position] == nullptr) {
       sources_[0][position] = CreatePoolSource(0, position);
       if (sources_[0][position] == nullptr) {
-        SCENE_LOG(100, "Failed to create expanded live source at position %d", position);
+        SCENE_LOG(error, "Failed to create expanded live source at position %d", position);
         return false;
       }
     }
@@ -101,7 +100,7 @@ bool VideoLayoutManager::ExpandLiveSources(int32_t target) {
       std::snprintf(name, sizeof(name), "LiveExpansion.Source.Scene_%d", block);
       liveExpansionScenes_[block] = obs_scene_create(name);
       if (liveExpansionScenes_[block] == nullptr) {
-        SCENE_LOG(100, "Failed to create live expansion source scene for block %d", block);
+        SCENE_LOG(error, "Failed to create live expansion source scene for block %d", block);
         return false;
       }
     }
@@ -109,7 +108,7 @@ bool VideoLayoutManager::ExpandLiveSources(int32_t target) {
       liveExpansionItems_[position] =
           AddToScene(liveExpansionScenes_[block], sources_[0][position], position % kPoolBlock, kLayoutTypes - 1);
       if (liveExpansionItems_[position] == nullptr) {
-        SCENE_LOG(100, "Failed to create expanded live source item at position %d", position);
+        SCENE_LOG(error, "Failed to create expanded live source item at position %d", position);
         return false;
       }
     }
@@ -118,7 +117,7 @@ bool VideoLayoutManager::ExpandLiveSources(int32_t target) {
   poolCounts_[0] = target;
   maxPoolCount_ = std::max(maxPoolCount_, target);
   builtPoolCount_ = std::max(builtPoolCount_, target);
-  SCENE_LOG(300, "Expanded live source pool to %d", target);
+  SCENE_LOG(info, "Expanded live source pool to %d", target);
   return true;
 }
 
@@ -187,7 +186,7 @@ void VideoLayoutManager::UpdateSourceFrameState(obs_source_t* source, int32_t, i
 
 void VideoLayoutManager::UpdateSourceFrameStateLocked(obs_source_t* source, int32_t state,
                                                       const std::string& picture) {
-  obs_data_t* settings = obs_source_get_settings(source);
+  OBSDataAutoRelease settings = obs_source_get_settings(source);
   const std::string init_name = StringSetting(settings, "initName");
   obs_source_set_name(source, init_name.c_str());
   const bool placeholder = state >= 0 && state < static_cast<int32_t>(kPlaceholderKeys.size());
@@ -202,7 +201,6 @@ void VideoLayoutManager::UpdateSourceFrameStateLocked(obs_source_t* source, int3
     obs_data_set_string(settings, "currentFrame", picture.c_str());
     RefreshSource(source);
   }
-  obs_data_release(settings);
 }
 
 void VideoLayoutManager::ReleaseVideoSourceAtPosition(int32_t position, int32_t mode, int32_t state,
@@ -212,7 +210,7 @@ void VideoLayoutManager::ReleaseVideoSourceAtPosition(int32_t position, int32_t 
     if (mode == -1) mode = currentMode_;
     if (!IsMode(mode) || position < 0 || position >= maxPoolCount_) return;
   }
-  for (int32_t type = 0; type < kLayoutTypes; ++type) ResetSceneItemViewportTransform(mode, type, position);
+  for (int32_t type = 0; type < kLayoutTypes; ++type) (void)ResetSceneItemViewportTransform(mode, type, position);
   std::lock_guard<std::mutex> guard(sceneMutex_);
   if (sources_[mode][position] != nullptr) UpdateSourceFrameStateLocked(sources_[mode][position], state, picture);
 }
@@ -227,8 +225,8 @@ void VideoLayoutManager::SwitchPosition(int32_t mode, int32_t from, int32_t to) 
   for (int32_t type = 0; type < kLayoutTypes; ++type) {
     std::swap(viewportTransforms_[mode][type][from], viewportTransforms_[mode][type][to]);
   }
-  obs_data_t* at_from = obs_source_get_settings(pool[from]);
-  obs_data_t* at_to = obs_source_get_settings(pool[to]);
+  OBSDataAutoRelease at_from = obs_source_get_settings(pool[from]);
+  OBSDataAutoRelease at_to = obs_source_get_settings(pool[to]);
   const std::string name_from = StringSetting(at_from, "initName");
   const std::string name_to = StringSetting(at_to, "initName");
   if (!name_from.empty() && !name_to.empty()) {
@@ -237,8 +235,6 @@ void VideoLayoutManager::SwitchPosition(int32_t mode, int32_t from, int32_t to) 
   }
   obs_data_set_int(at_to, "position_id", to);
   obs_data_set_int(at_from, "position_id", from);
-  obs_data_release(at_from);
-  obs_data_release(at_to);
 
   const std::array<int32_t, 2> moved{from, to};
   {

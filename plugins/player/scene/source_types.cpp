@@ -21,6 +21,13 @@ void RegisterSceneSourceTypes() {
   });
 }
 
+namespace {
+thread_local float t_renderPixelScale = 1.0f;
+}  // namespace
+
+void SetRenderPixelScale(float scale) { t_renderPixelScale = scale > 0.0f ? scale : 1.0f; }
+float RenderPixelScale() { return t_renderPixelScale; }
+
 }  // namespace player
 
 extern "C" int32_t corvane_source_user_func(obs_source_t* source, const void* data, uint32_t /*size*/,

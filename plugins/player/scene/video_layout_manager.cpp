@@ -78,7 +78,7 @@ void VideoLayoutManager::SetViewAdapter(uint32_t adapter_index, uint64_t luid, c
   viewAdapterName_ = name;
   sharedTextureGate_ = false;
   viewAdapterKnown_ = luid != 0;
-  SCENE_LOG(300, "[LiveSceneD3D11][Adapter] Fluxor adapter resolved, obsIndex=%u luid=0x%016llx name=%s",
+  SCENE_LOG(info, "[LiveSceneD3D11][Adapter] Fluxor adapter resolved, obsIndex=%u luid=0x%016llx name=%s",
             adapter_index, static_cast<unsigned long long>(luid), name.c_str());
 }
 
@@ -86,7 +86,7 @@ bool VideoLayoutManager::InitializeOBS(const std::string& app_path, double dpi, 
                                        const std::string& product_name, const std::vector<int32_t>& pool_counts) {
   std::lock_guard<std::mutex> start(g_startMutex);
   if (g_engineActive) {
-    SCENE_LOG(200, "obs render engine already active");
+    SCENE_LOG(warn, "obs render engine already active");
     return true;
   }
   appPath_ = app_path;
@@ -98,7 +98,7 @@ bool VideoLayoutManager::InitializeOBS(const std::string& app_path, double dpi, 
     if (configDir_.empty() || (configDir_.back() != '/' && configDir_.back() != '\\')) configDir_ += "/";
   }
   if (!MakeFolder(configDir_)) {
-    SCENE_LOG(100, "Failed to create directory %s", configDir_.c_str());
+    SCENE_LOG(error, "Failed to create directory %s", configDir_.c_str());
     return false;
   }
   if (!StartCompositor()) return false;
@@ -142,14 +142,14 @@ void VideoLayoutManager::OpenSettingsFile(const std::string& product_name) {
   const std::string path = configDir_ + "basic.ini";
   const int result = config_open(&settingsFile_, path.c_str(), CONFIG_OPEN_ALWAYS);
   if (result != CONFIG_SUCCESS) {
-    SCENE_LOG(200, "Failed to open %s: %d", path.c_str(), result);
+    SCENE_LOG(warn, "Failed to open %s: %d", path.c_str(), result);
     settingsFile_ = nullptr;
     return;
   }
   const std::optional<std::string> folder = UserConfigPath(NameOr(product_name, kDefaultProduct));
   if (!folder) return;
   if (!MakeFolder(*folder)) {
-    SCENE_LOG(100, "Failed to create directory %s", folder->c_str());
+    SCENE_LOG(error, "Failed to create directory %s", folder->c_str());
     return;
   }
   for (const char* key : kFolderKeys) config_set_default_string(settingsFile_, kDeviceSection, key, folder->c_str());
@@ -173,7 +173,7 @@ void VideoLayoutManager::ResetVideo() {
   if (result == OBS_VIDEO_SUCCESS) {
     sharedTextureGate_ = VerifyViewAdapter();
   } else if (result == OBS_VIDEO_CURRENTLY_ACTIVE) {
-    SCENE_LOG(200, "Tried to reset when already active");
+    SCENE_LOG(warn, "Tried to reset when already active");
   }
 }
 
@@ -181,7 +181,7 @@ void VideoLayoutManager::ResetVideo() {
 // with OpenGL and every scene texture is a pixel buffer.
 bool VideoLayoutManager::VerifyViewAdapter() const {
   if (!viewAdapterKnown_) return false;
-  SCENE_LOG(200, "[LiveSceneD3D11][Adapter] OBS is not using D3D11, module=%s, fallback to PixelBuffer",
+  SCENE_LOG(warn, "[LiveSceneD3D11][Adapter] OBS is not using D3D11, module=%s, fallback to PixelBuffer",
             graphicsModule_.c_str());
   return false;
 }
@@ -190,7 +190,7 @@ bool VideoLayoutManager::VerifyViewAdapter() const {
 // folders are never searched.
 void VideoLayoutManager::LoadAppModules() {
   namespace fs = std::filesystem;
-  SCENE_LOG(300, "--------------load-modules--------------");
+  SCENE_LOG(info, "--------------load-modules--------------");
   std::vector<std::string> failed;
   std::error_code error;
   const fs::path folder = fs::path(appPath_) / "obs-plugins";
@@ -204,10 +204,10 @@ void VideoLayoutManager::LoadAppModules() {
     }
   }
   if (failed.empty()) {
-    SCENE_LOG(300, "OBS module load failures: none");
+    SCENE_LOG(info, "OBS module load failures: none");
   }
   for (const std::string& name : failed) {
-    if (!name.empty()) SCENE_LOG(200, "OBS module load failed: %s", name.c_str());
+    if (!name.empty()) SCENE_LOG(warn, "OBS module load failed: %s", name.c_str());
   }
 }
 
@@ -218,14 +218,8 @@ void VideoLayoutManager::ChooseOutputScene() {
     scene = CurrentPageSceneLocked(layoutTypeByMode_[mode], mode);
     if (scene != nullptr) currentMode_ = mode;
   }
-  if (scene == nullptr) SCENE_LOG(200, "No scene found for any layout type and mode!");
-  obs_source_t* source = scene != nullptr ? obs_scene_get_source(scene) : nullptr;
-  outputSource_ = source;
-  if (source != nullptr) {
-    obs_source_inc_showing(source);
-    obs_set_output_source(static_cast<uint32_t>(currentMode_), source);
-    outputChannel_ = currentMode_;
-  }
+  if (scene == nullptr) SCENE_LOG(warn, "No scene found for any layout type and mode!");
+  ShowOutputLocked(scene != nullptr ? obs_scene_get_source(scene) : nullptr);
 }
 
 void VideoLayoutManager::UpdateUserInfo(const std::map<std::string, std::string>& info) {
@@ -236,11 +230,11 @@ void VideoLayoutManager::UpdateUserInfo(const std::map<std::string, std::string>
   const std::optional<std::string> folder =
       id.empty() || media::IsSafePathComponent(id) ? GetUserConfigPath(id, company, product) : std::nullopt;
   if (!folder) {
-    SCENE_LOG(100, "Failed to get '%s' config directory.", id.c_str());
+    SCENE_LOG(error, "Failed to get '%s' config directory.", id.c_str());
     return;
   }
   if (!MakeFolder(*folder)) {
-    SCENE_LOG(100, "Make dir Err:%s", folder->c_str());
+    SCENE_LOG(error, "Make dir Err:%s", folder->c_str());
     return;
   }
   {
@@ -252,7 +246,7 @@ void VideoLayoutManager::UpdateUserInfo(const std::map<std::string, std::string>
   }
   for (const char* sub : {"/RecordPlayVideos", "/RecordCloudPlayVideos"}) {
     const std::string path = *folder + sub;
-    if (!MakeFolder(path)) SCENE_LOG(100, "Failed to create directory %s", path.c_str());
+    if (!MakeFolder(path)) SCENE_LOG(error, "Failed to create directory %s", path.c_str());
   }
 }
 
@@ -271,15 +265,16 @@ void VideoLayoutManager::SetTexturePart(std::shared_ptr<TexturePart> part) {
   if (textureImpl_ == nullptr) textureImpl_ = std::move(part);
 }
 
-int64_t VideoLayoutManager::RegisterPixelBufferTexture(std::function<void*(void*, int32_t*, int32_t*)> provider,
-                                                       void* owner, std::function<void(void*)> release) {
+int64_t VideoLayoutManager::RegisterRetainedTexture(std::function<void*(void*, int32_t*, int32_t*)> provider,
+                                                    void* owner, std::function<void(void*)> release,
+                                                    std::function<std::shared_ptr<void>(void*)> retain) {
   std::shared_ptr<TexturePart> part;
   {
     std::lock_guard<std::mutex> guard(textureImplMutex_);
     part = textureImpl_;
   }
-  if (part == nullptr || !provider) return -1;
-  return part->RegisterPixelBufferTexture(std::move(provider), owner, std::move(release));
+  if (part == nullptr || !provider || !release || !retain) return -1;
+  return part->RegisterRetainedTexture(std::move(provider), owner, std::move(release), std::move(retain));
 }
 
 bool VideoLayoutManager::MarkTextureFrameAvailable(int64_t texture_id) {

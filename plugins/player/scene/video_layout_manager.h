@@ -65,7 +65,7 @@ class VideoLayoutManager {
   void SetViewAdapter(uint32_t adapter_index, uint64_t luid, const std::string& name);
   // Before the start only.
   void SetCanvas(const CanvasSettings& canvas) { canvas_ = canvas; }
-  bool InitializeOBS(const std::string& app_path, double dpi, const std::string& company_id,
+  [[nodiscard]] bool InitializeOBS(const std::string& app_path, double dpi, const std::string& company_id,
                      const std::string& product_name, const std::vector<int32_t>& pool_counts);
   void UpdateUserInfo(const std::map<std::string, std::string>& info);
   std::string GetUserInfo(const std::string& key, const std::string& fallback) const;
@@ -73,8 +73,8 @@ class VideoLayoutManager {
 
   // The first texture part given is kept.
   void SetTexturePart(std::shared_ptr<TexturePart> part);
-  int64_t RegisterPixelBufferTexture(std::function<void*(void*, int32_t*, int32_t*)> provider, void* owner,
-                                     std::function<void(void*)> release);
+  int64_t RegisterRetainedTexture(std::function<void*(void*, int32_t*, int32_t*)> provider, void* owner,
+                                  std::function<void(void*)> release, std::function<std::shared_ptr<void>(void*)> retain);
   bool MarkTextureFrameAvailable(int64_t texture_id);
   bool UnregisterTexture(int64_t texture_id, std::function<void(bool)> done);
 
@@ -89,7 +89,7 @@ class VideoLayoutManager {
   void SetTargetLayoutCurrentPageId(int32_t layout_type, int32_t page, int32_t mode);
 
   // ---- camera-source pool ----
-  bool ExpandLiveSources(int32_t target);
+  [[nodiscard]] bool ExpandLiveSources(int32_t target);
   // The item of the source bound to `key` (position in and out), or null when the
   // search range has no free source. Mode -1 is the current mode.
   obs_sceneitem_t* BindPlaySource(const std::string& key, int32_t& position, int32_t mode);
@@ -109,9 +109,9 @@ class VideoLayoutManager {
   std::vector<std::shared_ptr<SceneRenderer>> CopyRenderers();
 
   // ---- viewport transform and media duration ----
-  bool SetSceneItemViewportTransform(int32_t mode, int32_t layout_type, int32_t position, double scale,
+  [[nodiscard]] bool SetSceneItemViewportTransform(int32_t mode, int32_t layout_type, int32_t position, double scale,
                                      double offset_x, double offset_y);
-  bool ResetSceneItemViewportTransform(int32_t mode, int32_t layout_type, int32_t position);
+  [[nodiscard]] bool ResetSceneItemViewportTransform(int32_t mode, int32_t layout_type, int32_t position);
   static std::optional<int32_t> GetMediaDurationSeconds(const std::string& path);
 
   // ---- scene textures ----
@@ -120,7 +120,7 @@ class VideoLayoutManager {
   int64_t RenderRegisterRangeScene(int32_t mode, int32_t layout_type, int32_t base, int32_t capacity, int32_t page,
                                    int32_t kind);
   void UnRenderRegisterScene(int64_t texture_id, int64_t source_texture_id, std::function<void(bool)> done);
-  bool SetRenderSceneSendFrameEnabled(int64_t texture_id, bool enabled);
+  [[nodiscard]] bool SetRenderSceneSendFrameEnabled(int64_t texture_id, bool enabled);
 
   // ---- read-only views (state inspection for callers and tests) ----
   bool engineActive() const;
@@ -146,10 +146,10 @@ class VideoLayoutManager {
   VideoLayoutManager();
 
   // start
-  bool StartCompositor();
+  [[nodiscard]] bool StartCompositor();
   void OpenSettingsFile(const std::string& product_name);
   void ResetVideo();
-  bool VerifyViewAdapter() const;
+  [[nodiscard]] bool VerifyViewAdapter() const;
   void LoadAppModules();
   void BuildCellRects(int32_t width, int32_t height);
   void ChooseOutputScene();
@@ -163,10 +163,10 @@ class VideoLayoutManager {
   void EnsureGridOverlay(obs_scene_t* scene, int32_t layout_type, int32_t cells);
   obs_source_t* GetSharedGridSource(obs_scene_t* scene, int32_t layout_type, int32_t cells);
   obs_sceneitem_t* PoolItemLocked(int32_t mode, int32_t position) const;
-  void ShowOutputLocked(obs_source_t* source, int32_t channel);
+  void ShowOutputLocked(obs_source_t* source);
   void UpdateOutputLocked(int32_t mode);
   void UpdateSourceFrameStateLocked(obs_source_t* source, int32_t state, const std::string& picture);
-  bool ResetViewportLocked(int32_t mode, int32_t layout_type, int32_t position);
+  [[nodiscard]] bool ResetViewportLocked(int32_t mode, int32_t layout_type, int32_t position);
   static bool ViewportArgumentsValid(int32_t mode, int32_t layout_type, int32_t position, int32_t max_pool);
   void RefreshFreeSources(obs_scene_t* scene);
 
@@ -180,7 +180,7 @@ class VideoLayoutManager {
   std::atomic<int64_t> nextSourceTextureId_{kSourceTextureIdBase};
   std::shared_ptr<TexturePart> textureImpl_;
   std::mutex textureImplMutex_;
-  std::atomic<obs_source_t*> outputSource_{nullptr};
+  std::atomic<obs_source_t*> outputSource_{nullptr};  // the current scene, holding a showing reference
   std::map<int64_t, obs_source_t*> textureCache_;
   std::map<std::string, obs_source_t*> sharedGridSources_;
   std::mutex gridMutex_;  // guards sharedGridSources_
@@ -204,7 +204,6 @@ class VideoLayoutManager {
   std::array<std::array<layout_geometry::Rect, layout_geometry::kMaxCells>, kLayoutTypes> cellRects_{};
   std::array<std::array<std::vector<obs_scene_t*>, kModes>, kLayoutTypes> pageScenes_;
   int32_t currentMode_ = 0;
-  int32_t outputChannel_ = -1;  // the channel that holds outputSource_
   std::array<std::array<int32_t, kLayoutTypes>, kModes> currentPage_{};
   std::array<std::array<std::array<obs_sceneitem_t*, kPositions>, kLayoutTypes>, kModes> sceneItems_{};
   std::array<std::array<std::array<int64_t, kPositions>, kLayoutTypes>, kModes> pageTextureIds_;

@@ -2,12 +2,14 @@
 // every renderer that shows the cell, over the unzoomed cell and clipped to it.
 #include <graphics/matrix4.h>
 #include <obs.h>
+#include <obs.hpp>
 
 #include <algorithm>
 #include <cmath>
 
 #include "scene/scene_items.h"
 #include "scene/scene_renderer.h"
+#include "scene/source_types.h"
 #include "scene/video_layout_manager.h"
 
 namespace player {
@@ -75,11 +77,12 @@ ViewportTransform VideoLayoutManager::ViewportTransformAt(int32_t mode, int32_t 
 }
 
 // Inside the render pass (renderer lock held, graphics context entered).
-void SceneRenderer::DrawZoomedCells(int32_t width, int32_t height) {
+// `scale` is target pixels per canvas pixel; the clip is in target pixels.
+void SceneRenderer::DrawZoomedCells(float scale, int32_t width, int32_t height) {
   const int32_t cells = VideoLayoutManager::CellsOfLayout(layoutType);
   if (scene == nullptr || mode < 0 || mode >= VideoLayoutManager::kModes || cells < 1) return;
   struct Zoomed {
-    obs_source_t* source;
+    OBSSourceAutoRelease source;
     matrix4 matrix;
     gs_rect clip;
   };
@@ -95,10 +98,10 @@ void SceneRenderer::DrawZoomedCells(int32_t width, int32_t height) {
       if (!zoom.set || zoom.scale <= kNoZoom || item == nullptr || !obs_sceneitem_visible(item)) return;
       layout_geometry::Rect rect;
       if (!manager_.GetCellRect(layoutType, cell, &rect) || rect.w <= 1.0f || rect.h <= 1.0f) return;
-      int x0 = std::max(static_cast<int>(std::floor(rect.x)), 0);
-      int y0 = std::max(static_cast<int>(std::floor(rect.y)), 0);
-      int x1 = std::min(static_cast<int>(std::ceil(rect.x + rect.w)), width);
-      int y1 = std::min(static_cast<int>(std::ceil(rect.y + rect.h)), height);
+      int x0 = std::max(static_cast<int>(std::floor(rect.x * scale)), 0);
+      int y0 = std::max(static_cast<int>(std::floor(rect.y * scale)), 0);
+      int x1 = std::min(static_cast<int>(std::ceil((rect.x + rect.w) * scale)), width);
+      int y1 = std::min(static_cast<int>(std::ceil((rect.y + rect.h) * scale)), height);
       if (layoutType != 0) {  // keep the grid lines visible
         ++x0;
         ++y0;
@@ -110,15 +113,18 @@ void SceneRenderer::DrawZoomedCells(int32_t width, int32_t height) {
       if (source == nullptr) return;
       const float center_x = rect.x + rect.w / 2.0f;
       const float center_y = rect.y + rect.h / 2.0f;
-      const float scale = static_cast<float>(std::clamp(zoom.scale, 1.0, kMaxZoom));
+      const float zoom_scale = static_cast<float>(std::clamp(zoom.scale, 1.0, kMaxZoom));
+      // The zoomed picture is drawn larger: its source keeps the detail for it.
+      NoteCameraDrawSize(obs_sceneitem_get_source(item), static_cast<uint32_t>(std::ceil(rect.w * scale * zoom_scale)),
+                         static_cast<uint32_t>(std::ceil(rect.h * scale * zoom_scale)));
       Zoomed entry{source, {}, gs_rect{x0, y0, x1 - x0, y1 - y0}};
-      obs_sceneitem_get_draw_transform(item, &entry.matrix);
+      ItemDrawTransform(item, &entry.matrix);
       matrix4_translate3f(&entry.matrix, &entry.matrix, -center_x, -center_y, 0.0f);
-      matrix4_scale3f(&entry.matrix, &entry.matrix, scale, scale, 1.0f);
+      matrix4_scale3f(&entry.matrix, &entry.matrix, zoom_scale, zoom_scale, 1.0f);
       matrix4_translate3f(&entry.matrix, &entry.matrix,
                           center_x + rect.w * static_cast<float>(zoom.offsetX),
                           center_y + rect.h * static_cast<float>(zoom.offsetY), 0.0f);
-      zoomed.push_back(entry);
+      zoomed.push_back(std::move(entry));
     };
     if (rangeBase >= 0) {
       for (size_t i = 0; i < rangeCellItems.size(); ++i) {
@@ -143,7 +149,6 @@ void SceneRenderer::DrawZoomedCells(int32_t width, int32_t height) {
     gs_matrix_pop();
     obs_source_dec_showing(entry.source);
     gs_set_scissor_rect(nullptr);
-    obs_source_release(entry.source);
   }
 }
 

@@ -35,6 +35,9 @@ class CamsimLive : public testing::Test {
     ASSERT_TRUE(camsim) << error;
     ASSERT_EQ(p2p_client_create("CAM1", &handle), P2P_OK);
     ASSERT_EQ(p2p_client_connect(handle, camsim->initString().c_str(), 5000), P2P_OK);
+    // camsim answers commands only after a login (its reply is not read here).
+    const std::string login = p2p::wire::encodeCommand(p2p::wire::kRequestLogin, p2p::wire::encodeLogin("admin", "pw"));
+    ASSERT_EQ(p2p_client_write(handle, 0, login.data(), static_cast<int>(login.size())), static_cast<int>(login.size()));
     void* arguments[] = {&handle};
     source = app_source_create(APP_SOURCE_LIVE, arguments, 1, nullptr);
     ASSERT_TRUE(source);

@@ -57,6 +57,8 @@ class FakeCompositor : public player::Compositor {
   bool InitializeOBS(const std::string& app, double dpi, const std::string& company, const std::string& product,
                      const std::vector<int32_t>& pools) override {
     log_.Add(Call("InitializeOBS", app, dpi, company, product, Join(pools)));
+    if (throwOnStart == 1) throw std::runtime_error("no display");
+    if (throwOnStart == 2) throw 7;
     return result;
   }
   void OnStarted(engine::TextureRegistrar* r) override { log_.Add(Call("OnStarted", r != nullptr)); }
@@ -137,6 +139,7 @@ class FakeCompositor : public player::Compositor {
   }
 
   bool result = true;
+  int throwOnStart = 0;  // 1: InitializeOBS throws a std::exception, 2: something else
   int64_t texture = 2027;
   player::StringMap user;
   player::PictureTextCallback pictureTexts;

@@ -115,6 +115,32 @@ TEST_F(MethodTable, SceneMethods) {
   });
 }
 
+// A start that throws on the pool still answers: false, with the failure line,
+// and the texture hand-over does not happen.
+TEST_F(MethodTable, StartThatThrowsRepliesFalse) {
+  struct Case {
+    int throwKind;
+    const char* line;
+  };
+  for (const Case& c : {Case{1, "IniteObs failed: no display"}, Case{2, "IniteObs failed with unknown exception"}}) {
+    SCOPED_TRACE(c.line);
+    h.compositor->throwOnStart = c.throwKind;
+    testing::internal::CaptureStdout();
+    const Reply reply = h.Call("initialOBS", List({Str("/app"), EncodableValue(1.5)}));
+    PluginHarness::Drain();
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(reply == Ok(kFalse)) << Describe(reply);
+    EXPECT_EQ(h.log.Take(), Calls{"InitializeOBS(/app,1.5,,,[])"});
+    EXPECT_NE(output.find(c.line), std::string::npos) << output;
+  }
+  h.compositor->throwOnStart = 0;
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(h.Call("initialOBS", List({Str("/app"), EncodableValue(1.5)})) == Ok(kTrue));
+  PluginHarness::Drain();
+  const std::string output = testing::internal::GetCapturedStdout();
+  EXPECT_NE(output.find("IniteObs:1 ,App Path:/app"), std::string::npos) << output;
+}
+
 TEST_F(MethodTable, PageShareMethods) {
   EncodableMap long_id = *CaptureMap("").GetIf<EncodableMap>();
   long_id[Str("sessionId")] = EncodableValue(std::string(129, 's'));

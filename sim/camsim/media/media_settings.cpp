@@ -1,5 +1,7 @@
 #include "media_settings.h"
 
+#include "sim/common/json_checks.h"
+
 #include <nlohmann/json.hpp>
 
 namespace camsim::media {
@@ -8,9 +10,8 @@ namespace {
 
 int intIn(const nlohmann::ordered_json& object, const char* key, int low, int high, int fallback) {
   const auto it = object.find(key);
-  if (it == object.end() || !it->is_number_integer()) return fallback;
-  const int value = it->get<int>();
-  return value >= low && value <= high ? value : fallback;
+  if (it == object.end()) return fallback;
+  return static_cast<int>(sim::integerIn(*it, low, high).value_or(fallback));
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ TEST(CamsimProcessTest, ServesLogsAndTakesControlLines) {
 
   CommandClient client(camsim->initString(), "CAM1");
   ASSERT_TRUE(client.connected());
+  client.sendLogin("admin", "pw");
+  ASSERT_TRUE(client.next());
   client.sendCgi("get_status.cgi?");
   auto reply = client.next();
   ASSERT_TRUE(reply);
@@ -29,14 +31,20 @@ TEST(CamsimProcessTest, ServesLogsAndTakesControlLines) {
   EXPECT_EQ(valueOf(reply->payload, "alias"), "porch");
 
   const auto commands = camsim->commands("CAM1");
-  ASSERT_EQ(commands.size(), 1u);
-  EXPECT_EQ(commands[0]["command"], "get_status.cgi?");
+  ASSERT_EQ(commands.size(), 2u);
+  EXPECT_EQ(commands[1]["command"], "get_status.cgi?");
 
   ASSERT_TRUE(camsim->control({{"cmd", "push"}, {"device", "CAM1"}, {"reply_id", 0x7200}, {"text", "var a=1;"}}));
   reply = client.next();
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->id, 0x7200u);
   EXPECT_FALSE(camsim->control({{"cmd", "push"}, {"device", "NOBODY"}}));
+  // A line with a member of the wrong kind is refused; camsim goes on.
+  EXPECT_FALSE(camsim->control({{"cmd", "push"}, {"device", 5}}));
+  ASSERT_TRUE(camsim->control({{"cmd", "push"}, {"device", "CAM1"}, {"reply_id", 0x7201}, {"text", "var b=2;"}}));
+  reply = client.next();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->id, 0x7201u);
 
   camsim->stop();
   EXPECT_FALSE(client.next(2000));

@@ -60,5 +60,46 @@ TEST_F(ControlTest, CloseSessionsAndWakeStates) {
   EXPECT_FALSE(simulator->control(ordered_json::parse(R"({"cmd":"push","device":"NOPE"})"), &error));
 }
 
+// Lines that are not commands, or whose members have the wrong kind, are refused with
+// a message in the log, and camsim goes on.
+TEST_F(ControlTest, BadLinesAreRefusedAndCamsimGoesOn) {
+  auto& client = connect("CAM1");
+  struct Case {
+    std::string line;
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"({"cmd":"push","device":5})", "\"device\" must be a text"},
+      {R"({"cmd":5,"device":"CAM1"})", "\"cmd\" must be a text"},
+      {R"({"device":"CAM1"})", "\"cmd\" text"},
+      {R"({"cmd":"push","device":"CAM1","reply_id":-1})", "\"reply_id\" must be"},
+      {R"({"cmd":"push","device":"CAM1","reply_id":4294967296})", "\"reply_id\" must be"},
+      {R"({"cmd":"push","device":"CAM1","reply_id":1.5})", "\"reply_id\" must be"},
+      {R"({"cmd":"push","device":"CAM1","text":["a"]})", "\"text\" must be a text"},
+      {R"({"cmd":"push","device":"CAM1","fragment":"yes"})", "\"fragment\" must be true or false"},
+      {R"({"cmd":"push","device":"CAM1","values":[1]})", "\"values\" must be an object"},
+      {R"({"cmd":"set_wake_state","device":"BAT1","state":1})", "\"state\" must be a text"},
+      {R"([{"cmd":"push"}])", "one JSON object"},
+      {"not json", "one JSON object"},
+      {R"({"cmd":"push","device":"CAM1","json":)" + std::string(20000, '[') + std::string(20000, ']') + "}",
+       "nested too deep"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(simulator->controlLine(c.line, &error)) << c.line.substr(0, 80);
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.line.substr(0, 80) << ": " << error;
+  }
+  const auto entries = logEntries();
+  EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                          [](const auto& e) { return e.value("event", "") == "control" && !e.value("ok", true); }),
+            static_cast<long>(std::size(cases)));
+
+  std::string error;
+  ASSERT_TRUE(simulator->controlLine(R"({"cmd":"push","device":"CAM1","reply_id":4294967295,"text":"var a=1;"})",
+                                     &error))
+      << error;
+  EXPECT_EQ(replyText(client, 4294967295u), "var a=1;");  // nothing of the bad lines went out
+}
+
 }  // namespace
 }  // namespace camsim::test

@@ -18,7 +18,7 @@ class LoginTest : public SimulatorTest {
   void SetUp() override { startWith(kLoginFixture); }
 
   std::string login(const std::string& deviceId, const std::string& password) {
-    auto& client = connect(deviceId);
+    auto& client = connect(deviceId, false);
     client.sendLogin("admin&userId=7", password);
     return replyText(client, 0x6001);
   }

@@ -55,6 +55,29 @@ TEST_F(NvrTest, UnknownChannelIsNotAnsweredButTheSessionGoesOn) {
   EXPECT_EQ(reply["devinfo"]["support_timeset"], 1);
 }
 
+// Commands a hostile client may send: nesting far beyond the cap and channel numbers
+// that do not fit. None is answered, none ends the session, and the deep one is
+// logged without being parsed.
+TEST_F(NvrTest, HostileCommandsAreRefusedAndTheSessionGoesOn) {
+  auto& client = connect("NVR1");
+  client.sendNvr(std::string(20000, '[') + std::string(20000, ']'));
+  std::string deepObject;
+  for (int i = 0; i < 20000; ++i) deepObject += R"({"a":)";
+  client.sendNvr(deepObject + "1" + std::string(20000, '}'));
+  for (const char* channel : {"4294967297", "-4294967295", "18446744073709551615", "1.0", "-1", "256", "\"1\""})
+    client.sendNvr(std::string(R"({"ipc_trans":{"chn":)") + channel + R"(,"data":"get_status.cgi?"}})");
+  client.sendNvr(R"({"devinfo":{}})");
+  const auto reply = nextJson(client);  // the first answer is the last command's
+  EXPECT_EQ(reply["devinfo"]["soft_ver"], "2.0") << reply.dump();
+
+  const auto entries = logEntries();
+  EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                          [](const json& e) { return e.value("command", "") == "nested too deep"; }),
+            2);
+  EXPECT_FALSE(std::any_of(entries.begin(), entries.end(),
+                           [](const json& e) { return e.value("device", "").starts_with("NVR1_"); }));
+}
+
 TEST_F(NvrTest, HeartbeatAndChannelList) {
   auto& client = connect("NVR1");
   client.sendNvr(R"({"heart":{"timezone":1200,"systime":1700000000}})");

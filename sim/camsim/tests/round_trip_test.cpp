@@ -14,7 +14,7 @@ constexpr const char* kCameraFixture = R"({"devices": [
      "get_params.cgi": {},
      "set_misc.cgi": {"reply_id": 24590},
      "snapshot.cgi": {"silent": true},
-     "trans_cmd_string.cgi": {"reply_id": 24785, "values": {"cmd": 8000, "command": 0, "result": 0, "category": 2}}
+     "trans_cmd_string.cgi": {"cmds": {"8000": {"category": 2}}}
    }},
   {"id": "GBK1", "encoding": "gbk", "status": {"alias": "客厅"}},
   {"id": "LONG1", "fragment_size": 64, "families": {"get_params.cgi": {"fragment": true}},
@@ -34,7 +34,7 @@ TEST_F(RoundTripTest, StatusRepliesWithFixtureValuesInOrderAndIsLogged) {
   EXPECT_EQ(text, "var result=0;\r\nvar alias=\"front door\";\r\nvar sys_ver=\"1.2.3\";\r\nvar support_low_power=0;\r\n");
 
   const auto entries = logEntries();
-  const auto command = std::find_if(entries.begin(), entries.end(), [](const auto& e) { return e.contains("command"); });
+  const auto command = std::find_if(entries.begin(), entries.end(), [](const auto& e) { return e.value("kind", "") == "cgi"; });
   ASSERT_NE(command, entries.end());
   EXPECT_EQ((*command)["device"], "CAM1");
   EXPECT_EQ((*command)["channel"], -1);

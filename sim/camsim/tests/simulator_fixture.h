@@ -33,9 +33,16 @@ class SimulatorTest : public ::testing::Test {
     std::filesystem::remove_all(dir);
   }
 
-  CommandClient& connect(const std::string& deviceId) {
+  // A session of the device, logged in with the fixture's password unless login is false
+  // (camsim answers no command before a login).
+  CommandClient& connect(const std::string& deviceId, bool login = true) {
     clients.push_back(std::make_unique<CommandClient>(simulator->initString(), deviceId));
     EXPECT_TRUE(clients.back()->connected()) << p2p_error_name(clients.back()->connectAnswer());
+    if (login) {
+      const auto device = simulator->fixture().find(deviceId);
+      clients.back()->sendLogin("admin", device ? device->password() : "");
+      EXPECT_TRUE(clients.back()->next()) << "no login reply";
+    }
     return *clients.back();
   }
 

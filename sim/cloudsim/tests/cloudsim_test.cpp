@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <fstream>
@@ -71,6 +73,51 @@ TEST(CloudsimTest, AnswersRefusalsAsTheServicesDoAndLogsEveryRequest) {
   EXPECT_EQ(logged.back()["path"], "/no/such/endpoint");
   EXPECT_EQ(logged[1]["body"]["userid"], 100001);
   EXPECT_EQ(logged[1]["headers"]["client_type"], "3");
+}
+
+// A signed request carries its time in milliseconds; one far from the service's clock
+// (a replay, or a client that sends seconds) is refused however well it is signed.
+TEST(CloudsimTest, SignedServicesRefuseTimestampsFarFromTheirClock) {
+  CloudsimFixture sim;
+  ASSERT_TRUE(sim.started()) << sim.error();
+  httplib::SSLClient client("127.0.0.1", sim.port());
+  client.set_ca_cert_path(sim.caPath().c_str());
+  client.enable_server_certificate_verification(true);
+  const auto post = [&](int64_t timestamp) {
+    const std::string time = std::to_string(timestamp), nonce = "42";
+    const std::string signature =
+        QCryptographicHash::hash(QByteArray::fromStdString("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0" + time + nonce),
+                                 QCryptographicHash::Md5)
+            .toHex()
+            .toStdString();
+    const httplib::Headers headers = {
+        {"AccessKey", "SimAuthAccess001"}, {"timestamp", time}, {"nonce", nonce}, {"signatrue", signature}};
+    return client.Post("/devauth/v2", headers, R"({"type":"liteos","uid":"D"})", "application/json");
+  };
+  const int64_t minuteMs = 60 * 1000;
+  struct Case {
+    const char* name;
+    int64_t offsetMs;  // from now
+    bool seconds;      // sent in seconds
+    int status;
+  };
+  const Case cases[] = {
+      {"now", 0, false, 200},
+      {"four minutes ago", -4 * minuteMs, false, 200},
+      {"in four minutes", 4 * minuteMs, false, 200},
+      {"six minutes ago", -6 * minuteMs, false, 403},
+      {"in six minutes", 6 * minuteMs, false, 403},
+      {"now in seconds", 0, true, 403},
+  };
+  for (const Case& entry : cases) {
+    const int64_t ms = QDateTime::currentMSecsSinceEpoch() + entry.offsetMs;
+    const auto result = post(entry.seconds ? ms / 1000 : ms);
+    ASSERT_TRUE(result) << entry.name;
+    EXPECT_EQ(result->status, entry.status) << entry.name << " " << result->body;
+    if (entry.status == 403) {
+      EXPECT_NE(result->body.find("timestamp expired"), std::string::npos) << entry.name;
+    }
+  }
 }
 
 }  // namespace

@@ -27,4 +27,9 @@ void showDialog(QDialog* dialog, std::function<void(int result)> onResult = {}, 
 // The same, awaited: completes with the dialog's result code.
 QCoro::Task<int> execDialog(QDialog* dialog, Navigator* navigator = nullptr, const char* routeName = kDialogRouteName);
 
+// A parentless dialog outside every navigator (a message shown before the UI exists):
+// opens it and completes with its result code when it closes, or with
+// QDialog::Rejected when something deletes it first. Deleted after it closes.
+QCoro::Task<int> execTopLevelDialog(QDialog* dialog);
+
 }  // namespace core

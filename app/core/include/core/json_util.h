@@ -19,6 +19,13 @@ std::optional<Json> parse(std::string_view text, std::string* error = nullptr);
 // The same, keeping the keys in the order they arrived.
 std::optional<OrderedJson> parseOrdered(std::string_view text, std::string* error = nullptr);
 
+// Whether the arrays and objects of the text nest at most `maxDepth` deep (one pass,
+// strings skipped; the text need not be valid JSON). Parsing is recursive, so text
+// from outside is checked before it is parsed.
+bool depthWithin(std::string_view text, int maxDepth);
+// parse() of outside text: none when it nests deeper than `maxDepth`.
+std::optional<Json> parseBounded(std::string_view text, int maxDepth = 64);
+
 // Compact (indent < 0) or indented text. Invalid UTF-8 in strings is replaced by
 // U+FFFD instead of throwing.
 std::string dump(const Json& value, int indent = -1);

@@ -18,7 +18,7 @@ class Snack {
   // Shows `message` (under `title` when given) at the bottom of `window`: the root
   // navigator's window, else the active window, when null. Shows nothing and returns
   // false while another snack message is on screen, or when there is no window.
-  static bool show(const QString& message, const QString& title = {}, int durationMs = kSnackDurationMs,
+  [[nodiscard]] static bool show(const QString& message, const QString& title = {}, int durationMs = kSnackDurationMs,
                    QWidget* window = nullptr);
   static bool isShowing();
   // Takes the current message away at once.

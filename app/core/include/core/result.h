@@ -1,57 +1,32 @@
-// Outcome of a device or cloud operation: a value, or a failure code with a message.
-// Failures travel as values; exceptions never cross a module boundary.
+// The one result type of operations that can fail (device, cloud and channel calls,
+// stores): a value, or a failure code with a message. Failures travel as values;
+// exceptions never cross a module boundary. The code is a short text naming the
+// failure ("timeout", a channel's error code); it is empty on success. Records the
+// outside defines (a device reply, an HTTP answer) stay their own data types.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 
 namespace core {
 
-template <typename T = void>
-class Result {
- public:
-  static Result success(T value) { return Result(std::move(value)); }
-  static Result failure(int code, std::string message = {}) { return Result(code, std::move(message)); }
+// `Result<>` carries no value: success or a failure.
+template <typename T = std::monostate>
+struct [[nodiscard]] Result {
+  std::optional<T> value;    // set exactly on success
+  std::string errorCode;     // empty on success
+  std::string errorMessage;  // for logs and the user, never a secret
 
-  bool ok() const { return value_.has_value(); }
+  static Result success(T v = T{}) { return Result{std::move(v), {}, {}}; }
+  static Result failure(std::string code, std::string message = {}) {
+    return Result{std::nullopt, std::move(code), std::move(message)};
+  }
+
+  bool ok() const { return value.has_value(); }
   explicit operator bool() const { return ok(); }
-  // 0 on success.
-  int code() const { return code_; }
-  const std::string& message() const { return message_; }
-
-  // Only on success.
-  const T& value() const& { return *value_; }
-  T& value() & { return *value_; }
-  T&& value() && { return std::move(*value_); }
-  T valueOr(T fallback) const { return ok() ? *value_ : std::move(fallback); }
-
- private:
-  explicit Result(T value) : value_(std::move(value)) {}
-  Result(int code, std::string message) : code_(code), message_(std::move(message)) {}
-
-  std::optional<T> value_;
-  int code_ = 0;
-  std::string message_;
-};
-
-template <>
-class Result<void> {
- public:
-  static Result success() { return Result(0, {}, true); }
-  static Result failure(int code, std::string message = {}) { return Result(code, std::move(message), false); }
-
-  bool ok() const { return ok_; }
-  explicit operator bool() const { return ok_; }
-  int code() const { return code_; }
-  const std::string& message() const { return message_; }
-
- private:
-  Result(int code, std::string message, bool ok) : code_(code), message_(std::move(message)), ok_(ok) {}
-
-  int code_;
-  std::string message_;
-  bool ok_;
+  T valueOr(T fallback) const { return ok() ? *value : std::move(fallback); }
 };
 
 }  // namespace core

@@ -1,55 +1,23 @@
-// Reactive values: a value plus listeners bound to a context object. A listener is
-// dropped when its context QObject is destroyed, so pages and controllers never see
-// calls after they are gone. UI thread only.
+// Reactive values: a value (`value()`) plus its change stream. Every listener ends
+// with its owner: either a QObject (the listener is dropped when it is destroyed) or
+// the `Subscription` handle `listen` returns. Pages and controllers never see calls
+// after they are gone. UI thread only.
 #pragma once
 
-#include <QObject>
-#include <QPointer>
 #include <functional>
 #include <map>
 #include <utility>
 #include <vector>
 
+#include "core/subscription.h"
+
 namespace core {
 
-// Common listener bookkeeping of Rx, RxList and RxMap.
+// Common listener bookkeeping of Rx, RxList and RxMap: the change stream of the
+// value. `listen(owner, callback)` ends with the owner; `listen(callback)` returns the
+// handle that ends it.
 template <typename Value>
-class RxListeners {
- public:
-  using Callback = std::function<void(const Value&)>;
-
-  // Returns an id for unlisten. A null context means "until unlisten".
-  int listen(QObject* context, Callback callback) {
-    const int id = next_id_++;
-    entries_.push_back({id, QPointer<QObject>(context), context != nullptr, std::move(callback)});
-    return id;
-  }
-  void unlisten(int id) {
-    std::erase_if(entries_, [id](const Entry& e) { return e.id == id; });
-  }
-  size_t listenerCount() const { return entries_.size(); }
-
- protected:
-  void notify(const Value& value) {
-    // Copy: a callback may add or remove listeners.
-    const auto entries = entries_;
-    for (const auto& entry : entries) {
-      if (entry.bound && entry.context.isNull()) continue;
-      entry.callback(value);
-    }
-    std::erase_if(entries_, [](const Entry& e) { return e.bound && e.context.isNull(); });
-  }
-
- private:
-  struct Entry {
-    int id;
-    QPointer<QObject> context;
-    bool bound;
-    Callback callback;
-  };
-  std::vector<Entry> entries_;
-  int next_id_ = 1;
-};
+using RxListeners = Subscribers<Value>;
 
 template <typename T>
 class Rx : public RxListeners<T> {
@@ -79,6 +47,7 @@ class Rx : public RxListeners<T> {
   void refresh() { this->notify(value_); }
 
  private:
+  using RxListeners<T>::notify;
   T value_{};
 };
 
@@ -116,6 +85,7 @@ class RxList : public RxListeners<std::vector<T>> {
   void refresh() { this->notify(items_); }
 
  private:
+  using RxListeners<std::vector<T>>::notify;
   std::vector<T> items_;
 };
 
@@ -153,6 +123,7 @@ class RxMap : public RxListeners<std::map<K, V>> {
   }
 
  private:
+  using RxListeners<std::map<K, V>>::notify;
   std::map<K, V> map_;
 };
 

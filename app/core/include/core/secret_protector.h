@@ -40,7 +40,7 @@ class SecretProtector {
   static std::shared_ptr<const SecretProtector> instance();
   // Opens `keyFile` and makes it the process-wide protector. False (and the previous
   // protector kept) when it cannot be opened.
-  static bool configure(const std::filesystem::path& keyFile, std::string* error = nullptr);
+  [[nodiscard]] static bool configure(const std::filesystem::path& keyFile, std::string* error = nullptr);
   // Drops the process-wide protector (tests).
   static void resetInstance();
 

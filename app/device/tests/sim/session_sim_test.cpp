@@ -6,6 +6,7 @@
 #include <QTest>
 #include <nlohmann/json.hpp>
 
+#include "await_task.h"
 #include "camsim_fixture.h"
 #include "core/fake_clock.h"
 #include "device/camera_device/camera_device.h"
@@ -75,10 +76,7 @@ class SessionSimTest : public ::testing::Test {
   // Runs a task to its end, giving up after 10 s.
   template <typename T>
   std::optional<T> await(QCoro::Task<T>&& task) {
-    auto slot = std::make_shared<std::optional<T>>();
-    std::move(task).then([slot](T value) { *slot = std::move(value); });
-    if (!QTest::qWaitFor([&] { return slot->has_value(); }, 10000)) return std::nullopt;
-    return *slot;
+    return test_support::awaitTask(std::move(task));
   }
 
   bool await(QCoro::Task<void>&& task) {

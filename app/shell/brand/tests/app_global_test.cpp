@@ -64,8 +64,8 @@ TEST_F(AppGlobalTest, StoreIdAndAgreementHostsAreDeploymentSettings) {
   runAs("Ruvo Pro");
   EXPECT_EQ(AppGlobal::brandConfig().microsoftStoreId, "9STORE");
   EXPECT_EQ(AppGlobal::userAgreementUrl(), std::nullopt) << "no UI locale";
-  AppTranslationService::setCurrentLocale(UiLocale{"pl", "", "PL"});
-  EXPECT_EQ(AppGlobal::userAgreementUrl(), "https://127.0.0.1:8443/articlePage/6606b6ed559bc0040f7f37c3");
+  AppTranslationService::setCurrentLocale(UiLocale{"en", "", "GB"});
+  EXPECT_EQ(AppGlobal::userAgreementUrl(), "https://127.0.0.1:8443/articlePage/61206f2f9980c014299ddedf");
 
   runAs("Corvane Durud");
   EXPECT_EQ(AppGlobal::brandConfig().microsoftStoreId, "");

@@ -114,14 +114,14 @@ TEST_F(ThemeControllerTest, ToolkitModeAndApplicationPalette) {
 
   QSignalSpy updated(&controller, &AppThemeController::updated);
   controller.setBrandTheme(AppBrandTheme{0xFF6DAB62});
-  controller.setThemeMode(AppThemeMode::dark);
+  EXPECT_TRUE(controller.setThemeMode(AppThemeMode::dark));
   EXPECT_EQ(updated.count(), 2);
   EXPECT_EQ(controller.currentTheme().primary, 0xFF6DAB62u);
   EXPECT_TRUE(controller.currentTheme().isDark());
   EXPECT_EQ(QGuiApplication::palette().color(QPalette::Window).rgba(), controller.currentTheme().scaffoldBackground);
   EXPECT_EQ(QGuiApplication::palette().color(QPalette::Highlight).rgba(), 0xFF6DAB62u);
 
-  controller.setThemeMode(AppThemeMode::light);
+  EXPECT_TRUE(controller.setThemeMode(AppThemeMode::light));
   EXPECT_FALSE(controller.currentTheme().isDark());
   EXPECT_EQ(QGuiApplication::palette().color(QPalette::Window).rgba(), 0xFFF5FBFCu);
 }

@@ -1,38 +1,20 @@
 // The provider registration of the main window's start-up. The providers come with
 // later work; the stand-in registers the ones that exist now (the language provider)
-// and the supported-device catalogue's placeholder.
+// and the supported-device catalogue.
 #pragma once
 
 #include <memory>
 
-namespace QCoro {
-template <typename T>
-class Task;
-}
+#include "model/interface/i_config_provider.h"
+#include "model/interface/i_support_device_provider.h"
 
 namespace shell {
 
-// The supported-device catalogue (a provider interface of later work).
-class ISupportDeviceProvider {
- public:
-  static constexpr const char* kTypeName = "ISupportDeviceProvider";
-  virtual ~ISupportDeviceProvider() = default;
-};
-
-// The catalogue the main window hands to the registration; nothing is required of it
-// at start.
-class TolCamSupportDeviceProvider : public ISupportDeviceProvider {
- public:
-  static constexpr const char* kTypeName = "TolCamSupportDeviceProvider";
-};
-
-// The stored configuration (privacy consent, thumbnail mode), found through the locator.
-class IConfigProvider {
- public:
-  static constexpr const char* kTypeName = "IConfigProvider";
-  virtual ~IConfigProvider() = default;
-  virtual QCoro::Task<void> init() = 0;
-};
+// The supported-device catalogue and the configuration provider: provider interfaces
+// of the data model.
+using ISupportDeviceProvider = model::ISupportDeviceProvider;
+using TolCamSupportDeviceProvider = model::TolCamSupportDeviceProvider;
+using IConfigProvider = model::IConfigProvider;
 
 class IAppProvider {
  public:

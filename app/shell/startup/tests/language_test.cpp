@@ -21,6 +21,7 @@ namespace {
 using testing::ScopedAppData;
 
 const UiLocale kDevice{"de", "", "DE"};
+const UiLocale kEnglish{"en", "", ""};
 
 class LanguageTest : public ::testing::Test {
  protected:
@@ -99,16 +100,19 @@ TEST_F(LanguageTest, ChildFollowsTheMainWindowsLanguage) {
   writeSyncFile("  \n ");
   applySyncedLanguageForSubWindow(kDevice);
   EXPECT_FALSE(preferences_->contains("CurrentLanguageCode"));
-  EXPECT_EQ(AppTranslationService::currentLocale(), kDevice);
+  EXPECT_EQ(AppTranslationService::currentLocale(), kEnglish) << "German has no table yet";
+  const UiLocale british{"en", "", "GB"};
+  applySyncedLanguageForSubWindow(british);
+  EXPECT_EQ(AppTranslationService::currentLocale(), british);
 }
 
 TEST_F(LanguageTest, UnreadableSyncFileLeavesTheLanguageAlone) {
-  AppTranslationService::setCurrentLocale(UiLocale{"fr", "", ""});
-  preferences_->set("CurrentLanguageCode", "fr");
+  AppTranslationService::setCurrentLocale(UiLocale{"zh", "Hant", "TW"});
+  EXPECT_TRUE(preferences_->set("CurrentLanguageCode", "zh,TW"));
   writeSyncFile("\xff\xfe");
   applySyncedLanguageForSubWindow(kDevice);
-  EXPECT_EQ(AppTranslationService::currentLocale(), (UiLocale{"fr", "", ""}));
-  EXPECT_EQ(preferences_->getString("CurrentLanguageCode"), "fr");
+  EXPECT_EQ(AppTranslationService::currentLocale(), (UiLocale{"zh", "Hant", "TW"}));
+  EXPECT_EQ(preferences_->getString("CurrentLanguageCode"), "zh,TW");
   EXPECT_EQ(loadMainWindowStartupLocale(kDevice), kDevice);
 }
 
@@ -160,10 +164,28 @@ TEST(LocaleResolution, DecisionFromTheStoredCode) {
   }
 }
 
+// German is a supported locale, but has no table yet: its texts would show in
+// Simplified Chinese. English is shown and nothing is stored, so the German table
+// takes over once it ships.
+TEST_F(LanguageTest, ResolutionOfALanguageWithoutATableGivesEnglish) {
+  resolveUiLocale(kDevice);
+  EXPECT_EQ(AppTranslationService::currentLocale(), kEnglish);
+  EXPECT_FALSE(preferences_->contains("CurrentLanguageCode"));
+
+  EXPECT_TRUE(preferences_->set("CurrentLanguageCode", "de"));
+  resolveUiLocale(UiLocale{"zh", "Hant", "TW"});
+  EXPECT_EQ(AppTranslationService::currentLocale(), kEnglish);
+  EXPECT_EQ(preferences_->getString("CurrentLanguageCode"), "de");
+
+  EXPECT_TRUE(preferences_->remove("CurrentLanguageCode"));
+  resolveUiLocale(UiLocale{"zh", "Hant", "TW"});
+  EXPECT_EQ(AppTranslationService::currentLocale(), (UiLocale{"zh", "Hant", "HK"}));
+}
+
 TEST_F(LanguageTest, ResolutionStoresEnglishForAnUnsupportedLanguage) {
   platform::UserManager::getInstance().attach(preferences_.get());
-  preferences_->set("unSupport", core::KvValue(std::vector<std::string>{"ko"}));
-  preferences_->set("CurrentLanguageCode", "ko");
+  EXPECT_TRUE(preferences_->set("unSupport", core::KvValue(std::vector<std::string>{"ko"})));
+  EXPECT_TRUE(preferences_->set("CurrentLanguageCode", "ko"));
   resolveUiLocale(kDevice);
   EXPECT_EQ(preferences_->getString("CurrentLanguageCode"), "en");
   EXPECT_EQ(AppTranslationService::currentLocale(), (UiLocale{"en", "", ""}));

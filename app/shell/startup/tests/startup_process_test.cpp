@@ -1,6 +1,8 @@
 // The real executable in its process kinds: the main window's lock port, a refused
-// second main window, the end of a foreign sub-window start, a child following the
-// main window's language, and a child that cannot start.
+// second main window (its box closed by a key on a real display), a waiting second
+// main window ended by a signal, the end of a foreign sub-window start, a child
+// following the main window's language, a child that cannot start, and a main window
+// whose preferences file is damaged.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -14,16 +16,20 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
 #include "core/kv_store.h"
 #include "logging/log_coder.h"
+#include "test_display.h"
 
 namespace {
 
 const QString kExecutable = QStringLiteral(STARTUP_BIN_DIR "/app_corvane_desktop");
 constexpr uint16_t kLockPort = 21460;  // "Corvane Durud"
+constexpr unsigned long kReturnKey = 0xff0d;  // the X keysym of Return
+const std::string kProductTitle = "Corvane Durud";
 
 bool portIsFree(uint16_t port) {
   QTcpServer probe;
@@ -152,6 +158,80 @@ TEST_F(StartupProcessTest, SecondMainWindowIsRefusedByThePortAndEndsWithZero) {
   EXPECT_FALSE(portIsFree(kLockPort));
 }
 
+std::vector<std::string> allLogLines(const QString& folder) {
+  std::vector<std::string> lines;
+  for (const QString& name : QDir(folder).entryList({"KQLog-*.log"}, QDir::Files)) {
+    const auto more = decodedLines(QDir(folder).filePath(name));
+    lines.insert(lines.end(), more.begin(), more.end());
+  }
+  return lines;
+}
+
+// The whole path a user takes on a real display: a second start with a file argument
+// (the runner lets it through) finds the port taken and shows the box; OK by key
+// ends it within a second with its WARN line; a later plain start brings the first
+// window to the front.
+TEST_F(StartupProcessTest, AlreadyRunningBoxClosedWithOkEndsTheProcessAndAPlainStartRaisesTheFirst) {
+  const auto display = shell::testing::TestDisplay::open(qEnvironmentVariable("CORVANE_TEST_DISPLAY").toStdString());
+  if (!display) GTEST_SKIP() << "no X display (CORVANE_TEST_DISPLAY)";
+  QProcessEnvironment env = environment("user");
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  env.insert("DISPLAY", qEnvironmentVariable("CORVANE_TEST_DISPLAY"));
+
+  QProcess* first = start({}, env);
+  ASSERT_TRUE(waitUntil([] { return !portIsFree(kLockPort); }, 15000)) << first->readAll().toStdString();
+  std::vector<shell::testing::TestDisplay::TopLevel> firstWindows;
+  ASSERT_TRUE(waitUntil([&] { return !(firstWindows = display->windowsOf(first->processId())).empty(); }, 15000));
+  ASSERT_EQ(firstWindows.size(), 1u);
+  EXPECT_EQ(firstWindows.front().title, kProductTitle);
+
+  QProcess* second = start({home_.filePath("clip.mp4")}, env);
+  std::vector<shell::testing::TestDisplay::TopLevel> box;
+  ASSERT_TRUE(waitUntil([&] { return !(box = display->windowsOf(second->processId())).empty(); }, 20000))
+      << second->readAll().toStdString();
+  ASSERT_EQ(box.size(), 1u) << "only the box is on screen";
+  EXPECT_NE(box.front().title, kProductTitle);
+  EXPECT_EQ(second->state(), QProcess::Running) << "waits for the box";
+
+  QElapsedTimer closing;
+  closing.start();
+  display->pressKey(box.front().id, kReturnKey);
+  ASSERT_TRUE(second->waitForFinished(5000)) << "the box was closed but the process goes on";
+  EXPECT_LT(closing.elapsed(), 1000);
+  EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second->exitCode(), 0);
+  const auto lines = allLogLines(appData("user") + "/KQLog");
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.find("WARN]") != std::string::npos && line.find("程序已经运行") != std::string::npos;
+  }));
+
+  // Something else on top; a plain start asks the first window to come to the front.
+  const auto cover = display->cover();
+  ASSERT_LT(display->stackingIndex(firstWindows.front().id), display->stackingIndex(cover));
+  QProcess* third = start({}, env);
+  ASSERT_TRUE(third->waitForFinished(10000));
+  EXPECT_EQ(third->exitCode(), 0);
+  EXPECT_TRUE(waitUntil(
+      [&] { return display->stackingIndex(firstWindows.front().id) > display->stackingIndex(cover); }, 3000));
+  EXPECT_EQ(first->state(), QProcess::Running);
+}
+
+// Lines written before the port is claimed reach the file when a waiting second
+// main window is ended by a signal, and the end is orderly.
+TEST_F(StartupProcessTest, SecondMainWindowEndedWhileWaitingKeepsItsLogLines) {
+  startMainWindow("first");
+  QProcess* second = start({}, environment("second"));
+  const QString folder = appData("second") + "/KQLog";
+  ASSERT_TRUE(waitUntil([&] { return !QDir(folder).entryList({"KQLog-*.log"}, QDir::Files).isEmpty(); }, 15000));
+  QThread::msleep(500);  // inside the port retries (three seconds)
+  ASSERT_EQ(second->state(), QProcess::Running);
+  ::kill(pid_t(second->processId()), SIGTERM);
+  ASSERT_TRUE(second->waitForFinished(5000));
+  EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second->exitCode(), 0);
+  EXPECT_TRUE(contains(decodedLines(onlyFile(folder, "KQLog-*.log")), "Program run args=[]"));
+}
+
 TEST_F(StartupProcessTest, SubWindowForAnotherKindEndsAtOnceWithZero) {
   const QString payload = base64Url(R"({"MultiScreen":"MultiScreenPicture"})");
   QProcess* sub = start({"--sub-window", "--payload=" + payload}, environment("user"));
@@ -200,6 +280,49 @@ TEST_F(StartupProcessTest, LiveExtensionWindowThatCannotStartEndsWithMinusOne) {
   EXPECT_EQ(child->exitCode(), 255);  // -1
   EXPECT_TRUE(contains(decodedLines(onlyFile(appData("user") + "/KQLog", "KQLogLiveExtension-5-*.log")),
                        "启动直播扩展窗口失败: "));
+}
+
+TEST_F(StartupProcessTest, MainWindowStartsOnAPreferencesFileCutInHalfAndKeepsTheDamagedFile) {
+  const QString folder = appData("user");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const std::string preferences = (folder + "/preferences.sqlite").toStdString();
+  {
+    auto store = core::KvStore::open(preferences);
+    ASSERT_TRUE(store);
+    std::vector<core::KvStore::Change> rows;
+    for (int n = 0; n < 300; ++n) rows.emplace_back("value-" + std::to_string(n), core::KvValue(std::string(200, 'v')));
+    ASSERT_TRUE(store->setMany(rows));
+  }
+  const auto cutSize = std::filesystem::file_size(preferences) / 2;
+  std::filesystem::resize_file(preferences, cutSize);
+
+  QProcess* main = startMainWindow("user");
+  ASSERT_FALSE(portIsFree(kLockPort));
+  // On the offscreen platform the notice is printed instead of shown in a box.
+  QByteArray output;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        main->waitForReadyRead(50);
+        output += main->readAll();
+        return output.contains("preferences.sqlite.damaged-");
+      },
+      10000))
+      << output.toStdString();
+  EXPECT_EQ(main->state(), QProcess::Running);
+
+  const QStringList kept = QDir(folder).entryList({"preferences.sqlite.damaged-*"}, QDir::Files);
+  ASSERT_EQ(kept.size(), 1) << kept.join(' ').toStdString();
+  EXPECT_TRUE(output.contains(kept.front().toUtf8())) << output.toStdString();
+  EXPECT_EQ(std::filesystem::file_size(QDir(folder).filePath(kept.front()).toStdString()), cutSize);
+  std::string error;
+  auto mended = core::KvStore::open(preferences, &error);
+  ASSERT_TRUE(mended) << error;
+  EXPECT_FALSE(mended->keys("value-").empty());  // the readable half was kept
+
+  ::kill(pid_t(main->processId()), SIGINT);
+  ASSERT_TRUE(main->waitForFinished(10000));
+  EXPECT_EQ(main->exitCode(), 0);
+  EXPECT_TRUE(contains(decodedLines(onlyFile(folder + "/KQLog", "KQLog-*.log")), "was damaged"));
 }
 
 }  // namespace

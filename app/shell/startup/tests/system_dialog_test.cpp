@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoroTask>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QPointer>
+#include <QTest>
 #include <cstdio>
+#include <functional>
 
 #include "shell/startup/system_dialog.h"
 
@@ -46,6 +53,56 @@ TEST(SystemDialog, WithoutADisplayTheMessageIsPrintedAndDoneAtOnce) {
   done = false;
   SystemDialog::showAlreadyRunningDialog().then([&] { done = true; });
   EXPECT_TRUE(done);
+}
+
+QMessageBox* shownBox(const QString& title) {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* box = qobject_cast<QMessageBox*>(widget);
+    if (box && box->isVisible() && box->windowTitle() == title) return box;
+  }
+  return nullptr;
+}
+
+bool processEventsUntil(const std::function<bool()>& condition, int timeoutMs = 2000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition() && timer.elapsed() < timeoutMs) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  return condition();
+}
+
+// A real box on the offscreen platform, closed the ways a box goes away: OK by key
+// (Return, or Escape), its window closed, or deleted by someone else.
+TEST(SystemDialog, ShownBoxCompletesWhenClosedWhateverDeletesIt) {
+  struct RealBoxes {
+    RealBoxes() { SystemDialog::setBoxesWhenHeadless(true); }
+    ~RealBoxes() { SystemDialog::setBoxesWhenHeadless(false); }
+  } realBoxes;
+  struct Case {
+    const char* name;
+    std::function<void(QMessageBox*)> close;
+  };
+  const std::vector<Case> cases{
+      {"Return on the OK button", [](QMessageBox*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }},
+      {"Escape", [](QMessageBox*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
+      {"window closed", [](QMessageBox* box) { box->close(); }},
+      {"deleted without closing", [](QMessageBox* box) { delete box; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool done = false;
+    SystemDialog::showMessage("box title", "box message").then([&] { done = true; });
+    QPointer<QMessageBox> box = shownBox("box title");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text(), "box message");
+    ASSERT_TRUE(QTest::qWaitForWindowActive(box));
+    ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(box->button(QMessageBox::Ok)));
+    EXPECT_FALSE(done);
+    c.close(box);
+    EXPECT_TRUE(processEventsUntil([&] { return done && !box; }));
+  }
 }
 
 }  // namespace

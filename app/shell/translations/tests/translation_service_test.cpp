@@ -53,6 +53,17 @@ TEST(TranslationTables, LookupFollowsCountryThenLanguageThenKey) {
   EXPECT_EQ(tables.translate("Cam-01 前门", UiLocale{"en", "", ""}), "Cam-01 前门") << "not a key";
 }
 
+TEST(TranslationTables, HasATableByCountryOrLanguage) {
+  const TranslationTables tables = fixtureTables();
+  for (const UiLocale& locale : {UiLocale{"de", "", "AT"}, UiLocale{"zh", "", "SG"}, UiLocale{"zh", "Hant", "TW"},
+                                 UiLocale{"iw", "", ""}, UiLocale{"in", "", "ID"}}) {
+    EXPECT_TRUE(tables.hasTableFor(locale)) << locale.language << "_" << locale.country;
+  }
+  for (const UiLocale& locale : {UiLocale{"nl", "", "NL"}, UiLocale{"ja", "", ""}, UiLocale{"", "", "TW"}}) {
+    EXPECT_FALSE(tables.hasTableFor(locale)) << locale.language << "_" << locale.country;
+  }
+}
+
 TEST(TranslationTables, CountryTableWithoutTheKeyFallsBackToTheLanguage) {
   const TranslationTables tables({
       {"zh_CN", tableOf({{"云回放", "云回放"}})},
@@ -92,6 +103,31 @@ TEST(AppTranslationService, TranslatesWithTheCurrentLocale) {
   EXPECT_EQ(trKey("设备管理"), QStringLiteral("Device Management"));
   EXPECT_EQ(trParams("确定 @count", {{"count", QStringLiteral("3")}}), QStringLiteral("确定 3")) << "not a key";
   AppTranslationService::setCurrentLocale(std::nullopt);
+}
+
+// A German system must not see the Chinese source texts: until a language has its
+// table, the UI locale is English.
+TEST(AppTranslationService, ALanguageWithoutATableIsShownInEnglish) {
+  struct Case {
+    UiLocale set;
+    UiLocale shown;
+  };
+  const UiLocale english{"en", "", ""};
+  const std::vector<Case> cases{
+      {{"de", "", "DE"}, english},  // a listed code whose table is not shipped yet
+      {{"nl", "", "NL"}, english},  // not listed at all
+      {{"zh", "Hant", "TW"}, {"zh", "Hant", "TW"}},
+      {{"zh", "", "SG"}, {"zh", "", "SG"}},
+      {{"en", "", "GB"}, {"en", "", "GB"}},
+  };
+  for (const Case& c : cases) {
+    AppTranslationService::setCurrentLocale(c.set);
+    EXPECT_EQ(AppTranslationService::currentLocale(), c.shown) << c.set.language << "_" << c.set.country;
+  }
+  AppTranslationService::setCurrentLocale(UiLocale{"de", "", "DE"});
+  EXPECT_EQ(trKey("设备管理"), QStringLiteral("Device Management"));
+  AppTranslationService::setCurrentLocale(std::nullopt);
+  EXPECT_EQ(AppTranslationService::currentLocale(), std::nullopt);
 }
 
 TEST(AppTranslationService, SubstitutesWholePlaceholderNamesOnce) {

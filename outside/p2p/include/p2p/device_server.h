@@ -3,6 +3,7 @@
 // the same eight duplex channels as the client side. See docs/p2p_wire.md.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,13 +22,17 @@ class Session;
 // One accepted session, seen from the device.
 class P2P_API DeviceSession {
  public:
-  DeviceSession(std::string deviceId, std::shared_ptr<detail::Session> session);
+  DeviceSession(std::string deviceId, std::shared_ptr<detail::Session> session, int connectMode = 0,
+                int p2pType = 0);
   ~DeviceSession();
   DeviceSession(const DeviceSession&) = delete;
   DeviceSession& operator=(const DeviceSession&) = delete;
 
   uint64_t id() const;  // unique in the server's life, from 1
   const std::string& deviceId() const { return _deviceId; }
+  // What the client's session request carried.
+  int connectMode() const { return _connectMode; }
+  int p2pType() const { return _p2pType; }
 
   // Same contracts as p2p_client_read, p2p_client_write and p2p_client_check_buffer.
   int read(int channel, void* buf, int* size, int timeoutMs);
@@ -37,9 +42,17 @@ class P2P_API DeviceSession {
   void close();
   bool isOpen() const;
 
+  // For the owner's accept handler only (before the session runs): `onReceive` is called
+  // on the session's I/O thread whenever bytes of the channel arrived (read them with
+  // timeout 0 there), `onEnd` once when the session ended.
+  void setReceiveHandler(int channel, std::function<void()> onReceive);
+  void setEndHandler(std::function<void()> onEnd);
+
  private:
   std::string _deviceId;
   std::shared_ptr<detail::Session> _session;
+  int _connectMode = 0;
+  int _p2pType = 0;
 };
 
 // What the service knows of one device id.
@@ -53,9 +66,17 @@ struct DeviceEntry {
 
 class P2P_API DeviceServer {
  public:
+  // Handshakes in progress at once (each waits up to 5 s for its hello on a thread of
+  // its own); a connection beyond them is closed at once, unanswered.
+  static constexpr std::size_t kMaxPendingHandshakes = 64;
+
   // Called on a server thread for every session that is fully open; the owner starts
   // its own threads for it and returns.
   using AcceptHandler = std::function<void(std::shared_ptr<DeviceSession>)>;
+  // Called on a server thread for every session request (channel 0 open), accepted or
+  // not, with the request's connect mode and P2P type and the answer's status.
+  using RequestObserver =
+      std::function<void(const std::string& deviceId, int connectMode, int p2pType, int status)>;
 
   // Listens on "host:port" (port 0 picks a free one). Null with *error set on failure.
   static std::unique_ptr<DeviceServer> start(std::string_view listenAddress, AcceptHandler onAccept,
@@ -67,12 +88,13 @@ class P2P_API DeviceServer {
   std::string initString() const;  // "host:port", the form p2p_initialize takes
 
   void setDevice(const std::string& deviceId, const DeviceEntry& entry);
-  bool setWakeState(const std::string& deviceId, int wakeState);
+  [[nodiscard]] bool setWakeState(const std::string& deviceId, int wakeState);
   void removeDevice(const std::string& deviceId);
 
   // Open sessions of a device id (all devices when the id is empty).
   std::vector<std::shared_ptr<DeviceSession>> sessions(const std::string& deviceId) const;
   void closeSessions(const std::string& deviceId);
+  void setRequestObserver(RequestObserver observer);
 
   // Stops listening and closes every session; waits for the server threads.
   void stop();

@@ -52,6 +52,9 @@ P2P_API int p2p_client_state(p2p_handle handle, int* state);
 // P2P_ERR_REFUSED, P2P_ERR_NO_SERVER, P2P_ERR_USER_BREAK, P2P_ERR_BUSY, ...
 // Connecting while connected closes the old session first.
 P2P_API int p2p_client_connect(p2p_handle handle, const char* init_string, int timeout_ms);
+// The connect mode and P2P type the next session requests of the client carry to the
+// device side (0 and 0 until set).
+P2P_API int p2p_client_set_connect_options(p2p_handle handle, int connect_mode, int p2p_type);
 // Ends a connect in progress on the client (it answers P2P_ERR_USER_BREAK). No effect
 // when none runs.
 P2P_API int p2p_client_connect_break(p2p_handle handle);

@@ -85,7 +85,7 @@ TEST_F(CameraSourceTest, FramesAppearInTheirCellsOfEachLayout) {
     };
     auto centre = [&](int cell) {
       layout_geometry::Rect rect;
-      layout_geometry::CellRect(type, cell, kCanvasWidth, kCanvasHeight, &rect);
+      EXPECT_TRUE(layout_geometry::CellRect(type, cell, kCanvasWidth, kCanvasHeight, &rect));
       return std::pair<int, int>(static_cast<int>(rect.x + rect.w / 2), static_cast<int>(rect.y + rect.h / 2));
     };
     auto all_cells_right = [&](const Frame& f) {

@@ -1,5 +1,8 @@
 #include "encoded_frames.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include <algorithm>
 #include <cmath>
 
@@ -93,6 +96,37 @@ Packets EncodePictures(const std::string& encoder, int width, int height, int co
   avcodec_free_context(&context);
   if (!ok) packets.clear();
   return packets;
+}
+
+bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height) {
+  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_PNG);
+  if (codec == nullptr || rgba.size() < static_cast<size_t>(width) * height * 4) return false;
+  AVCodecContext* context = avcodec_alloc_context3(codec);
+  AVFrame* frame = av_frame_alloc();
+  AVPacket* packet = av_packet_alloc();
+  context->width = width;
+  context->height = height;
+  context->pix_fmt = AV_PIX_FMT_RGBA;
+  context->time_base = AVRational{1, 1};
+  bool ok = avcodec_open2(context, codec, nullptr) >= 0;
+  frame->format = AV_PIX_FMT_RGBA;
+  frame->width = width;
+  frame->height = height;
+  ok = ok && av_frame_get_buffer(frame, 0) >= 0;
+  for (int y = 0; ok && y < height; ++y) {
+    std::memcpy(frame->data[0] + y * frame->linesize[0], rgba.data() + static_cast<size_t>(y) * width * 4,
+                static_cast<size_t>(width) * 4);
+  }
+  ok = ok && avcodec_send_frame(context, frame) >= 0 && avcodec_receive_packet(context, packet) >= 0;
+  if (ok) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ok = file != nullptr && std::fwrite(packet->data, 1, packet->size, file) == static_cast<size_t>(packet->size);
+    if (file != nullptr) std::fclose(file);
+  }
+  av_packet_free(&packet);
+  av_frame_free(&frame);
+  avcodec_free_context(&context);
+  return ok;
 }
 
 }  // namespace scenetest

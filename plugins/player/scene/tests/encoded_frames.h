@@ -22,6 +22,9 @@ using Packets = std::vector<std::vector<uint8_t>>;
 // frame. Empty when the encoder is missing or fails.
 Packets EncodePictures(const std::string& encoder, int width, int height, int count, const Painter& paint);
 
+// Writes an RGBA picture (rows packed) as a PNG file; false on failure.
+[[nodiscard]] bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height);
+
 inline Painter Solid(Rgb color) {
   return [color](int, int) { return color; };
 }

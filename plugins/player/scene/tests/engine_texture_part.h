@@ -17,18 +17,19 @@ class EngineTexturePart : public player::TexturePart {
  public:
   explicit EngineTexturePart(engine::TextureRegistrar* registrar) : registrar_(registrar) {}
 
-  int64_t RegisterPixelBufferTexture(BufferProvider provider, void* owner, ReleaseCallback release) override {
+  int64_t RegisterRetainedTexture(BufferProvider provider, void* owner, ReleaseCallback release,
+                                  RetainCallback retain) override {
     auto texture = std::make_unique<Texture>();
     Texture* raw = texture.get();
-    raw->variant = engine::PixelBufferTexture([raw, provider, owner, release](size_t w, size_t h) {
+    raw->variant = engine::PixelBufferTexture([raw, provider, owner, release, retain](size_t w, size_t h) {
       int32_t width = static_cast<int32_t>(w);
       int32_t height = static_cast<int32_t>(h);
       void* pixels = provider(owner, &width, &height);
       if (pixels == nullptr) return static_cast<const engine::PixelBuffer*>(nullptr);
-      raw->staging.assign(static_cast<uint8_t*>(pixels),
-                          static_cast<uint8_t*>(pixels) + static_cast<size_t>(width) * height * 4);
-      if (release) release(owner);
-      raw->buffer = engine::PixelBuffer{raw->staging.data(), static_cast<size_t>(width), static_cast<size_t>(height)};
+      raw->retained = retain(owner);  // the picture stays valid until the next pull
+      release(owner);
+      raw->buffer = engine::PixelBuffer{static_cast<const uint8_t*>(pixels), static_cast<size_t>(width),
+                                        static_cast<size_t>(height)};
       return static_cast<const engine::PixelBuffer*>(&raw->buffer);
     });
     const int64_t id = registrar_->RegisterTexture(&raw->variant);
@@ -63,7 +64,7 @@ class EngineTexturePart : public player::TexturePart {
  private:
   struct Texture {
     engine::TextureVariant variant{engine::GpuSurfaceTexture{}};
-    std::vector<uint8_t> staging;
+    std::shared_ptr<void> retained;
     engine::PixelBuffer buffer;
   };
 

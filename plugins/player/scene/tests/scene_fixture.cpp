@@ -81,12 +81,12 @@ bool SceneTest::WaitUntil(const std::function<bool()>& done, int timeout_ms) {
 }
 
 bool SceneTest::WaitForFrame(int64_t texture_id, const std::function<bool(const Frame&)>& check, Frame* last,
-                             int timeout_ms) {
+                             int timeout_ms, int view_width, int view_height) {
   Frame frame;
   const bool seen = WaitUntil(
       [&] {
-        const engine::PixelBuffer* pixels =
-            g_engine->texture_source()->CopyFrame(texture_id, kCanvasWidth, kCanvasHeight);
+        const engine::PixelBuffer* pixels = g_engine->texture_source()->CopyFrame(
+            texture_id, view_width > 0 ? view_width : kCanvasWidth, view_height > 0 ? view_height : kCanvasHeight);
         if (pixels == nullptr || pixels->buffer == nullptr) return false;
         frame.width = static_cast<int>(pixels->width);
         frame.height = static_cast<int>(pixels->height);

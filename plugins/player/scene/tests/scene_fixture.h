@@ -24,8 +24,14 @@ class VideoLayoutManager;
 
 namespace scenetest {
 
-inline constexpr int kCanvasWidth = 320;
-inline constexpr int kCanvasHeight = 180;
+// The canvas of the test binary: small, or 1920 × 1080 where the binary is built
+// with SCENE_TEST_CANVAS_WIDTH and SCENE_TEST_CANVAS_HEIGHT.
+#ifndef SCENE_TEST_CANVAS_WIDTH
+#define SCENE_TEST_CANVAS_WIDTH 320
+#define SCENE_TEST_CANVAS_HEIGHT 180
+#endif
+inline constexpr int kCanvasWidth = SCENE_TEST_CANVAS_WIDTH;
+inline constexpr int kCanvasHeight = SCENE_TEST_CANVAS_HEIGHT;
 inline constexpr int kFrameWidth = 128;
 inline constexpr int kFrameHeight = 72;
 
@@ -55,10 +61,11 @@ class SceneTest : public ::testing::Test {
   static engine::Engine& engine();
   static const std::string& configHome();
 
-  // Processes events until `check` holds for the texture's newest frame; the last
-  // frame seen is left in `last`.
+  // Processes events until `check` holds for the texture's newest frame, pulled
+  // as a view of the given size would (the canvas size when 0); the last frame
+  // seen is left in `last`.
   static bool WaitForFrame(int64_t texture_id, const std::function<bool(const Frame&)>& check, Frame* last = nullptr,
-                           int timeout_ms = 10000);
+                           int timeout_ms = 10000, int view_width = 0, int view_height = 0);
   // Pictures the texture's renderer has read back so far.
   static uint64_t RenderedFrames(int64_t texture_id);
   // Processes events until `done` holds or the time is up.

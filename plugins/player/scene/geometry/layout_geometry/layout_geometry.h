@@ -91,7 +91,7 @@ constexpr int PagesOfLayout(int layout_type) {
 
 // The rectangle of a cell on a width × height area, in single precision (the
 // small cell's size first, then multiplied). False for a bad layout type or cell.
-constexpr bool CellRect(int layout_type, int cell, float width, float height, Rect* out) {
+[[nodiscard]] constexpr bool CellRect(int layout_type, int cell, float width, float height, Rect* out) {
   if (out == nullptr || !IsLayoutType(layout_type) || cell < 0 || cell >= kLayouts[layout_type].cells) return false;
   const Layout& layout = kLayouts[layout_type];
   const CellSpan& span = layout.spans[cell];

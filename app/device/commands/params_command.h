@@ -1,0 +1,39 @@
+// The parameter layer of a session: get_params.cgi read into ParamResult, and the
+// boot-sound switch (cmd 4102 of trans_cmd_string.cgi). UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "device/camera_device/device_layer.h"
+#include "device/records/param_result.h"
+
+namespace QCoro {
+template <typename T>
+class Task;
+}
+
+namespace device {
+
+class ParamsCommand : public DeviceLayer {
+ public:
+  static constexpr const char* kLayerName = "ParamsCommand";
+  explicit ParamsCommand(CameraDevice& session) : DeviceLayer(session) {}
+
+  // The cached record when useCache; otherwise a new query unless the last success is
+  // younger than timeInterval seconds or one is in flight (then the cached record).
+  // A failed query answers an unfilled record; paramResult keeps the last good one.
+  QCoro::Task<std::optional<ParamResult>> getParams(bool useCache, int timeInterval = 1);
+  // 0 boot sound on, 1 off; true when the device answered (whatever its verdict).
+  QCoro::Task<bool> setBootSound(int ctrl);
+
+  std::optional<ParamResult> paramResult;
+  bool isLoading() const { return _isParamsLoading; }
+
+ private:
+  int64_t _paramResultTime = 0;
+  bool _isParamsLoading = false;
+};
+
+}  // namespace device

@@ -1,0 +1,47 @@
+#include "device/records/record_values.h"
+
+#include <charconv>
+#include <limits>
+
+
+namespace device {
+namespace {
+
+std::string_view trimmed(std::string_view text) {
+  constexpr std::string_view kBlanks = " \t\r\n";
+  const auto first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+}  // namespace
+
+std::optional<int64_t> parseWholeNumber(std::string_view text) {
+  text = trimmed(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty() || text.front() == '+') return std::nullopt;
+  int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<int> parseInt(std::string_view text) {
+  const auto value = parseWholeNumber(text);
+  if (!value || *value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max())
+    return std::nullopt;
+  return static_cast<int>(*value);
+}
+
+std::string replyMapText(const ReplyMap& map) {
+  std::string text = "{";
+  bool first = true;
+  for (const auto& [name, value] : map.entries()) {
+    if (!first) text += ", ";
+    first = false;
+    text += name + ": " + value;
+  }
+  return text + "}";
+}
+
+}  // namespace device

@@ -1,0 +1,26 @@
+// Reading values of device reply records: decimal whole numbers, one bad value logged
+// without ending the fill, and the text form of a reply map.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "device/reply_map.h"
+
+namespace device {
+
+// The decimal whole number of the text (an optional sign, digits; surrounding blanks
+// allowed), or none when it is not one or does not fit.
+std::optional<int64_t> parseWholeNumber(std::string_view text);
+std::optional<int> parseInt(std::string_view text);
+
+// Logs that a reply value could not be read; the field keeps its default (or its
+// previous value). The value is shortened for the log.
+void logBadValue(std::string_view record, std::string_view key, std::string_view value);
+
+// "{name: value, name: value}", the names in reply order.
+std::string replyMapText(const ReplyMap& map);
+
+}  // namespace device

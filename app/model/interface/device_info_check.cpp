@@ -1,0 +1,8 @@
+#include "model/interface/i_device_setting_provider.h"
+#include "model/view_model/device_model.h"
+
+namespace model {
+
+bool holdsDeviceInfo(const DeviceModel* model) { return model != nullptr && model->data != nullptr; }
+
+}  // namespace model

@@ -1,0 +1,154 @@
+// The small looked-up provider contracts: device support data, pan and tilt, message
+// clips, memory-card and cloud recordings, AOV videos, battery-camera card cache,
+// notification sounds, pets, app information, push, and the AI agent account.
+#pragma once
+
+#include <QCoroTask>
+#include <functional>
+#include <optional>
+#include <set>
+
+#include "model/interface/provider_types.h"
+
+namespace model {
+
+class IDeviceSupportProvider {
+ public:
+  static constexpr const char* kTypeName = "IDeviceSupportProvider";
+  virtual ~IDeviceSupportProvider() = default;
+  virtual QCoro::Task<std::optional<bool>> checkAddCode(Json code) = 0;
+  // The device password as the user typed it; stored protected.
+  virtual QCoro::Task<std::optional<std::string>> getPlainTextPassword(std::string deviceId) = 0;
+  virtual QCoro::Task<bool> savePlainTextPassword(std::string deviceId, std::string password) = 0;
+};
+
+class IMotorProvider {
+ public:
+  static constexpr const char* kTypeName = "IMotorProvider";
+  virtual ~IMotorProvider() = default;
+  virtual QCoro::Task<bool> cameraControlMotorDirection(MotorDirection direction, ModelPtr model,
+                                                        std::optional<int64_t> currBinocular = std::nullopt,
+                                                        int64_t motor = 0,
+                                                        std::optional<int64_t> motorSpeed = std::nullopt) = 0;
+  virtual QCoro::Task<bool> cameraControlPtzCorrect(ModelPtr model) = 0;
+  virtual QCoro::Task<bool> configCameraSensorGuard(int64_t value, ModelPtr model) = 0;
+  virtual QCoro::Task<bool> setPresetLocation(int64_t index, ModelPtr model) = 0;
+  virtual QCoro::Task<bool> toPresetLocation(int64_t index, ModelPtr model) = 0;
+  virtual QCoro::Task<bool> deletePresetLocation(int64_t index, ModelPtr model) = 0;
+};
+
+class IMessageVideoProvider {
+ public:
+  static constexpr const char* kTypeName = "IMessageVideoProvider";
+  // Seconds a fetched cloud-recording address stays current, and seconds a refusal
+  // with kRefusedStatus is answered again without asking the cloud.
+  static constexpr int64_t kLicenseFreshSeconds = 3600;
+  static constexpr int64_t kRefusalHoldSeconds = 5;
+  static constexpr int64_t kRefusedStatus = 550;
+  virtual ~IMessageVideoProvider() = default;
+  virtual QCoro::Task<std::optional<TextList>> getMessageVideo(std::shared_ptr<MessageModel> message) = 0;
+  // Makes sure the device's list entry holds a current cloud-recording address and key:
+  // 0 without a list entry; 200 at once when the address is not empty and younger than
+  // kLicenseFreshSeconds; kRefusedStatus at once within kRefusalHoldSeconds of such a
+  // refusal; otherwise clears the address, asks the cloud and yields its HTTP status.
+  virtual QCoro::Task<int64_t> getCloudLicensekey(std::string deviceId) = 0;
+};
+
+class IRecordFileProvider {
+ public:
+  static constexpr const char* kTypeName = "IRecordFileProvider";
+  virtual ~IRecordFileProvider() = default;
+  virtual QCoro::Task<TextList> getRecordMonthDate(std::string deviceId, int64_t year, int64_t month,
+                                                   std::string text) = 0;
+  virtual QCoro::Task<std::vector<std::shared_ptr<RecordFileModel>>> getRecordFileDayDate(std::string deviceId,
+                                                                                         int64_t a, int64_t b,
+                                                                                         std::string text) = 0;
+  virtual QCoro::Task<std::optional<std::vector<std::shared_ptr<RecordFileModel>>>> getRecordFile(
+      Json a, Json b, std::string text, Json c) = 0;
+  virtual QCoro::Task<bool> clearCache(std::string deviceId) = 0;
+};
+
+class ICloudVideoProvider {
+ public:
+  static constexpr const char* kTypeName = "ICloudVideoProvider";
+  using Groups = std::vector<std::shared_ptr<CloudVideoGroupModel>>;
+  virtual ~ICloudVideoProvider() = default;
+  virtual QCoro::Task<std::optional<Groups>> requestCloudVideoOneDay(std::string deviceId, Json day) = 0;
+  virtual QCoro::Task<void> requestCloudVideoSummaryExist(std::string deviceId, JsonList a, JsonList b) = 0;
+  virtual QCoro::Task<std::optional<JsonList>> requestCloudVideoGroupVideoUrls(
+      std::shared_ptr<CloudVideoGroupModel> group, Json value) = 0;
+  virtual QCoro::Task<Groups> requestCloudAovVideoOneDay(std::string deviceId, Json day, int64_t value,
+                                                         bool isUnite = false) = 0;
+  virtual QCoro::Task<void> requestCloudAovVideoSummaryExist(std::string deviceId, JsonList a, JsonList b,
+                                                             bool isUnite = false) = 0;
+  virtual QCoro::Task<JsonList> requestCloudAovVideoGroupVideoUrls(std::shared_ptr<CloudVideoGroupModel> group,
+                                                                   std::optional<Groups> groupModels = std::nullopt) = 0;
+};
+
+class IAovVideoProvider {
+ public:
+  static constexpr const char* kTypeName = "IAovVideoProvider";
+  using Messages = std::vector<std::shared_ptr<MessageModel>>;
+  virtual ~IAovVideoProvider() = default;
+  virtual QCoro::Task<Messages> requestAovVideoOneDay(Json device, Json day, int64_t value, Json extra) = 0;
+  virtual QCoro::Task<void> requestAovVideoSummaryExist(std::string deviceId, JsonList a, JsonList b) = 0;
+  virtual QCoro::Task<JsonList> requestAovVideoGroupVideoUrls(std::shared_ptr<MessageModel> message,
+                                                              std::optional<Messages> groupModels = std::nullopt) = 0;
+};
+
+class ILowPowerTfCacheProvider {
+ public:
+  static constexpr const char* kTypeName = "ILowPowerTfCacheProvider";
+  virtual ~ILowPowerTfCacheProvider() = default;
+  // Removes cached memory-card files of battery cameras that are no longer valid.
+  virtual QCoro::Task<void> cleanInvalidCache(JsonList list, std::set<std::string> keep) = 0;
+};
+
+class INotiSoundProvider {
+ public:
+  static constexpr const char* kTypeName = "INotiSoundProvider";
+  virtual ~INotiSoundProvider() = default;
+  virtual QCoro::Task<std::optional<JsonMap>> getLocalSoundFile(std::string text) = 0;
+  virtual QCoro::Task<std::optional<JsonList>> getCustomeSoundFile(std::string a, std::string b) = 0;
+  virtual QCoro::Task<bool> uploadCustomeSoundFile(std::string a, std::string b, std::string c, std::string d) = 0;
+};
+
+class IPetProvider {
+ public:
+  static constexpr const char* kTypeName = "IPetProvider";
+  virtual ~IPetProvider() = default;
+  virtual QCoro::Task<void> onFeederDeviceLoad(ModelPtr model) = 0;
+  virtual QCoro::Task<bool> onFeederDeviceDelete(std::string deviceId) = 0;
+  virtual QCoro::Task<void> deleteDevicePetEventsFile(std::string deviceId) = 0;
+};
+
+class IClientProvider {
+ public:
+  static constexpr const char* kTypeName = "IClientProvider";
+  virtual ~IClientProvider() = default;
+  virtual QCoro::Task<std::string> getClientVersion() = 0;
+  virtual QCoro::Task<std::string> getClientPushMask() = 0;
+};
+
+class IPushNotificationProvider {
+ public:
+  static constexpr const char* kTypeName = "IPushNotificationProvider";
+  virtual ~IPushNotificationProvider() = default;
+  virtual QCoro::Task<void> pushRemoteToken() = 0;
+};
+
+class IAiProvider {
+ public:
+  static constexpr const char* kTypeName = "IAiProvider";
+  virtual ~IAiProvider() = default;
+  virtual QCoro::Task<std::optional<bool>> requestAiLogin() = 0;
+  virtual QCoro::Task<bool> unbindUserForAiAccount() = 0;
+  virtual QCoro::Task<std::optional<bool>> bindAiDevice(Json device) = 0;
+  virtual QCoro::Task<std::shared_ptr<AiAgentModel>> getAiAgentModel(Json device) = 0;
+  virtual QCoro::Task<std::optional<bool>> initDeviceRegion(Json a, Json b) = 0;
+  virtual QCoro::Task<std::optional<std::string>> getUserDeviceRegion() = 0;
+  virtual QCoro::Task<std::string> queryDeviceTypeLanguage(Json device) = 0;
+  virtual QCoro::Task<void> removeDeviceFunctionSetSyncRecord(std::string deviceId) = 0;
+};
+
+}  // namespace model

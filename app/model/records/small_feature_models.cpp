@@ -1,0 +1,70 @@
+#include "model/records/small_feature_models.h"
+
+#include <array>
+
+#include "model/records/json_fields.h"
+
+namespace model {
+
+namespace {
+
+using J = nlohmann::ordered_json;
+
+std::string textOf(const std::optional<std::string>& value) { return value ? *value : "null"; }
+std::string textOf(const std::optional<bool>& value) { return value ? (*value ? "true" : "false") : "null"; }
+std::string textOf(const std::optional<int64_t>& value) { return value ? std::to_string(*value) : "null"; }
+
+// The SIM record's keys and fields, in order.
+using SimField = std::optional<std::string> SimModel::*;
+constexpr std::array<std::pair<const char*, SimField>, 8> kSimKeys{{
+    {"result", &SimModel::result},
+    {"cmd", &SimModel::cmd},
+    {"command", &SimModel::command},
+    {"sim", &SimModel::sim},
+    {"iccid", &SimModel::iccid},
+    {"operator", &SimModel::operator_},
+    {"signal", &SimModel::signal},
+    {"auto", &SimModel::auto_},
+}};
+
+}  // namespace
+
+QDateTime date2Only(const QDateTime& time) {
+  return QDateTime(time.toLocalTime().date(), QTime(0, 0), Qt::LocalTime);
+}
+
+std::string CloudInfoModel::toString() const {
+  return "did: " + did + ", isOpen: " + textOf(isOpen) + ", isExpiration: " + textOf(isExpiration) +
+         ", expirationTime: " + textOf(expirationTime) + ", cycleDays: " + textOf(cycleDays) +
+         ", diffDay: " + textOf(diffDay) + ", activation: " + textOf(activation) +
+         ", isAovCloud: " + textOf(isAovCloud);
+}
+
+std::optional<SimModel> SimModel::fromJson(const nlohmann::json& json, std::string* error) {
+  FieldReader read(json);
+  SimModel model;
+  for (const auto& [key, field] : kSimKeys) model.*field = read.optionalText(key);
+  return finishRead(read, model, error);
+}
+
+J SimModel::toJson() const {
+  J json;
+  for (const auto& [key, field] : kSimKeys) json[key] = orNull<J>(this->*field);
+  return json;
+}
+
+J VoiceModel::toJson() const {
+  J json;
+  json["name"] = name;
+  json["url"] = url;
+  return json;
+}
+
+std::string toString(MusicPlayAction) { return "MusicPlayAction.stop"; }
+
+std::string toString(PackageStatus status) {
+  constexpr std::array<const char*, 4> kNames{"notOpened", "opened", "expired", "underReview"};
+  return std::string("PackageStatus.") + kNames.at(static_cast<size_t>(status));
+}
+
+}  // namespace model

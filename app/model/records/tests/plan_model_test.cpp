@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "model/records/plan_model.h"
+#include "shell/translations/app_translation_service.h"
+
+namespace model::testing {
+namespace {
+
+constexpr int64_t kAllDays = int64_t{0x7F} << 24;
+
+class PlanModelTest : public ::testing::Test {
+ protected:
+  void SetUp() override { shell::AppTranslationService::setCurrentLocale(std::nullopt); }
+};
+
+TEST_F(PlanModelTest, EncodeAndDecode) {
+  const auto everyDay = PlanModel::fromPlans(480, 1200, std::vector<int64_t>{7, 1, 2, 3, 4, 5, 6}, "D1");
+  ASSERT_TRUE(everyDay.ok());
+  EXPECT_EQ((*everyDay.value).startTime, "08:00");
+  EXPECT_EQ((*everyDay.value).endTime, "20:00");
+  EXPECT_EQ((*everyDay.value).weekData, "7,1,2,3,4,5,6");
+  EXPECT_EQ((*everyDay.value).weeksStr, "每天");
+  const int64_t word = 480 + 1200 * 4096 + kAllDays;
+  EXPECT_EQ((*everyDay.value).sum, word);
+  EXPECT_EQ((*everyDay.value).tmps.size(), 32u);
+
+  const PlanModel decoded = PlanModel::fromCgi(word);
+  EXPECT_EQ(decoded.weekData, "1,2,3,4,5,6,7");
+  EXPECT_EQ(decoded.startTime, "08:00");
+  EXPECT_EQ(decoded.endTime, "20:00");
+  EXPECT_EQ(decoded.sum, word);
+  EXPECT_TRUE(decoded.tmps.empty());
+
+  const auto reversed = PlanModel::fromPlans(1200, 480, std::vector<int64_t>{1}, "D1");
+  EXPECT_EQ((*reversed.value).startTime, "20:00");
+  EXPECT_EQ((*reversed.value).endTime, "08:00");
+  EXPECT_EQ((*reversed.value).sum, 1200 + 480 * 4096 + (int64_t{1} << 25));
+
+  const auto noDays = PlanModel::fromPlans(0, 59, std::vector<int64_t>{}, "D1", 2, 30);
+  EXPECT_EQ((*noDays.value).startTime, "00:00");
+  EXPECT_EQ((*noDays.value).endTime, "00:59");
+  EXPECT_EQ((*noDays.value).weekData, "");
+  EXPECT_EQ((*noDays.value).weeksStr, "");
+  EXPECT_EQ((*noDays.value).sum, 241664);
+  EXPECT_EQ((*noDays.value).modeType, 2);
+  EXPECT_EQ((*noDays.value).wakeInterval, 30);
+
+  const auto order = PlanModel::fromPlans(0, 1440, std::vector<int64_t>{3, 1}, "D1");
+  EXPECT_EQ((*order.value).weekData, "3,1");
+  EXPECT_EQ((*order.value).weeksStr, " 周三 周一");
+  EXPECT_EQ((*order.value).endTime, "24:00");
+}
+
+TEST_F(PlanModelTest, EmptyNegativeAndOutOfRangeWords) {
+  for (int64_t empty : {int64_t{0}, int64_t{1}, int64_t{-1}, int64_t{1} << 32, -(int64_t{1} << 32), INT64_MIN}) {
+    const PlanModel plan = PlanModel::fromCgi(empty);
+    EXPECT_FALSE(plan.sum) << empty;
+    EXPECT_TRUE(plan.startTime.empty() && plan.endTime.empty() && plan.weekData.empty() && plan.weeksStr.empty());
+  }
+  const int64_t word = 480 + 1200 * 4096 + (int64_t{1} << 26);
+  const PlanModel negative = PlanModel::fromCgi(-word);
+  EXPECT_EQ(negative.sum, -word);
+  EXPECT_EQ(negative.startTime, "08:00");
+  EXPECT_EQ(negative.weekData, "2");
+  EXPECT_TRUE(negative.tmps.empty());
+
+  const PlanModel most = PlanModel::fromCgi(INT_MIN);  // magnitude 2^31: no field bits
+  EXPECT_EQ(most.sum, INT_MIN);
+  EXPECT_EQ(most.startTime, "00:00");
+  EXPECT_EQ(most.weekData, "");
+
+  const PlanModel noDays = PlanModel::fromCgi(59 * 4096);
+  EXPECT_EQ(noDays.weekData, "");
+  EXPECT_EQ(noDays.weeksStr, "");
+}
+
+TEST_F(PlanModelTest, RefusedEdits) {
+  EXPECT_FALSE(PlanModel::fromPlans(-1, 10, std::vector<int64_t>{1}, "D1").ok());
+  EXPECT_FALSE(PlanModel::fromPlans(0, 1441, std::vector<int64_t>{1}, "D1").ok());
+  EXPECT_FALSE(PlanModel::fromPlans(4096, 0, std::vector<int64_t>{1}, "D1").ok());
+  EXPECT_FALSE(PlanModel::fromPlans(0, 10, std::vector<std::string>{"1", "x"}, "D1").ok());
+  EXPECT_TRUE(PlanModel::fromPlans(0, 10, std::vector<std::string>{"1", "9"}, "D1").ok());  // 9: no bit, no text
+}
+
+TEST_F(PlanModelTest, TimeTexts) {
+  EXPECT_EQ(PlanModel::minutesToHours(5), "00:05");
+  EXPECT_EQ(PlanModel::minutesToHours(61), "01:01");
+  EXPECT_EQ(PlanModel::minutesToHours(1439), "23:59");
+  EXPECT_EQ(PlanModel::twoDigits(10), "10");
+  EXPECT_EQ(*PlanModel::weeksStrOf("1,2,3,4,5,6,x"), "每天");  // seven elements whatever they are
+}
+
+}  // namespace
+}  // namespace model::testing

@@ -1,0 +1,43 @@
+// The test's own connection to the X display its child processes draw on: their
+// top-level windows, a key press sent to one of them, and the stacking order.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace shell::testing {
+
+class TestDisplay {
+ public:
+  using WindowId = unsigned long;
+
+  struct TopLevel {
+    WindowId id = 0;
+    std::string title;  // _NET_WM_NAME, else WM_NAME
+  };
+
+  // Null when the display cannot be opened.
+  static std::unique_ptr<TestDisplay> open(const std::string& name);
+  ~TestDisplay();
+  TestDisplay(const TestDisplay&) = delete;
+  TestDisplay& operator=(const TestDisplay&) = delete;
+
+  // The viewable top-level windows of process `pid`, bottom of the stack first.
+  std::vector<TopLevel> windowsOf(int64_t pid);
+  // A key press and release of `keysym` (an X keysym, such as 0xff0d for Return)
+  // delivered to `window`, as a user's key would be.
+  void pressKey(WindowId window, unsigned long keysym);
+  // Maps a window of the test that covers the screen, on top of every other.
+  WindowId cover();
+  // Position of a top-level window in the stacking order (bottom first); -1 when
+  // it is not one.
+  int stackingIndex(WindowId window);
+
+ private:
+  explicit TestDisplay(void* display);
+  void* display_;
+};
+
+}  // namespace shell::testing

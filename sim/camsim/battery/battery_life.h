@@ -1,0 +1,56 @@
+// Battery cameras' sleep and wake-up: an awake battery camera falls asleep after its
+// idle time without commands (keep-alives included) or stream data; falling asleep,
+// or being put to sleep by a control line, closes its open sessions, and the P2P
+// service then refuses new ones and reports the time it fell asleep as its last
+// contact. A camera with a "wake_node" keeps a link to that node of the cloud's
+// wake-up servers: it reports its state changes there and wakes (after its wake
+// delay) when the node tells it to. Fixture members and link messages: docs/camsim.md.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "fixture.h"
+#include "p2p/device_server.h"
+#include "sim/common/json_lines_log.h"
+
+namespace camsim {
+
+class BatteryLife {
+ public:
+  // Starts the links and idle clocks of the fixture's battery cameras. Devices that
+  // are not online and have no "last_contact" report camsim's start as their last
+  // contact. Throws std::runtime_error for a bad battery member of the fixture.
+  BatteryLife(const Fixture& fixture, p2p::DeviceServer& server, sim::JsonLinesLog& log);
+  ~BatteryLife();
+  BatteryLife(const BatteryLife&) = delete;
+  BatteryLife& operator=(const BatteryLife&) = delete;
+
+  // The device did something that keeps it awake (a command, a session, stream data).
+  void activity(const std::string& deviceId);
+  // A control line set the device's wake state (P2P_WAKE_*).
+  void wakeStateSet(const std::string& deviceId, int state);
+  void stop();
+
+  struct Camera;
+
+ private:
+  void run();
+  void changeState(Camera& camera, int state, const char* why);
+
+  const Fixture& _fixture;
+  p2p::DeviceServer& _server;
+  sim::JsonLinesLog& _log;
+  std::mutex _mutex;
+  std::map<std::string, std::unique_ptr<Camera>> _cameras;
+  std::atomic<bool> _stopping{false};
+  std::thread _thread;
+};
+
+}  // namespace camsim

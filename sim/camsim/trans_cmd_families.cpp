@@ -1,0 +1,75 @@
+// "trans_cmd_string.cgi", a family of its own keyed by "cmd", and the factory
+// parameters.
+//
+// Fixture settings under families."trans_cmd_string.cgi":
+//   "cmds": {"8000": {values}, "4121": {values}}   values answered per cmd
+//   "unsupported": [4121]                           cmds the device does not know
+// Every reply goes out as 0x60D1 and echoes "cmd=N;" and "command=M;" (or "action=M;").
+#include <algorithm>
+#include <string>
+
+#include "cgi_text.h"
+#include "family_registry.h"
+
+namespace camsim {
+namespace {
+
+constexpr uint32_t kReplyTransCmd = 0x60D1;
+constexpr uint32_t kReplyFactory = 0x6009;
+
+constexpr const char* kBootSoundCmd = "4102";
+// The cmds a device knows without fixture values (answered with "result=0").
+constexpr const char* kKnownCmds[] = {"8000", "4121", kBootSoundCmd};
+
+bool listed(const nlohmann::ordered_json& settings, const char* key, const std::string& cmd) {
+  if (!settings.contains(key)) return false;
+  const auto& list = settings.at(key);
+  if (list.is_object()) return list.contains(cmd);
+  if (!list.is_array()) return false;
+  return std::any_of(list.begin(), list.end(), [&](const auto& item) {
+    return (item.is_string() && item.template get<std::string>() == cmd) ||
+           (item.is_number_integer() && std::to_string(item.template get<long long>()) == cmd);
+  });
+}
+
+std::vector<Reply> transCmd(FamilyContext& ctx, const Request& request) {
+  const std::string cmd = request.param("cmd");
+  ValueList values{{"cmd", cmd}};
+  if (request.has("command")) values.emplace_back("command", request.param("command"));
+  else if (request.has("action")) values.emplace_back("action", request.param("action"));
+
+  const bool known = listed(ctx.settings, "cmds", cmd) ||
+                     std::find(std::begin(kKnownCmds), std::end(kKnownCmds), cmd) != std::end(kKnownCmds);
+  if (!known || listed(ctx.settings, "unsupported", cmd)) {
+    values.emplace_back("result", "-1");
+    return {Reply::values(kReplyTransCmd, values)};
+  }
+  if (cmd == kBootSoundCmd && request.has("ctrl")) ctx.device.setValue("disable_audio", request.param("ctrl"));
+  values.emplace_back("result", "0");
+  const std::size_t resultIndex = values.size() - 1;
+  if (listed(ctx.settings, "cmds", cmd) && ctx.settings.at("cmds").at(cmd).is_object()) {
+    for (const auto& [name, value] : ctx.settings.at("cmds").at(cmd).items()) {
+      if (name == "result") values[resultIndex].second = valueText(value);  // a forced verdict
+      else values.emplace_back(name, valueText(value));
+    }
+  }
+  return {Reply::values(kReplyTransCmd, values)};
+}
+
+// get_factory_param.cgi: "result=0" and the fixture's "factory" values.
+std::vector<Reply> getFactoryParam(FamilyContext& ctx, const Request&) {
+  ValueList values{{"result", "0"}};
+  const auto& raw = ctx.device.config().raw;
+  if (raw.is_object() && raw.contains("factory") && raw.at("factory").is_object())
+    for (const auto& [name, value] : raw.at("factory").items()) values.emplace_back(name, valueText(value));
+  return {Reply::values(kReplyFactory, values)};
+}
+
+}  // namespace
+
+CAMSIM_REGISTER_FAMILIES(registerTransCmdFamilies) {
+  registerFamily("trans_cmd_string.cgi", transCmd);
+  registerFamily("get_factory_param.cgi", getFactoryParam);
+}
+
+}  // namespace camsim

@@ -1,0 +1,164 @@
+// The account gateway (on the regional addresses): sign-in by account text and
+// password, automatic sign-in, sign-out, profile, password, avatar token, deletion
+// state and login isolation. Every request needs the account client's headers;
+// anonymous ones are signed with the key pair of their "client_mark" ("encryp" =
+// md5(secret + timestamp + ran), the timestamp within five minutes of now), user
+// ones carry "uid" and "token" of an account of the host's region.
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include "routes.h"
+#include "signatures.h"
+
+namespace cloudsim {
+
+namespace {
+
+constexpr int64_t kTimestampWindowSeconds = 300;
+
+const char* const kAccountClientHeaders[] = {"client_version", "client_mark", "client_number", "client_uuid",
+                                             "client_Model",   "client_name", "oemid",         "language",
+                                             "zone"};
+
+bool hasAccountClientHeaders(const httplib::Request& request) {
+  for (const char* name : kAccountClientHeaders)
+    if (!request.has_header(name)) return false;
+  return request.get_header_value("client_type") == "3";
+}
+
+bool flag(const Json& object, const char* key) {
+  const auto found = object.find(key);
+  return found != object.end() && found->is_boolean() && found->get<bool>();
+}
+
+int64_t nowSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+bool anonymousSignatureValid(const CloudState& state, const httplib::Request& request) {
+  const ServiceKeys keys = state.accountGatewayKeys(request.get_header_value("client_mark"));
+  const std::string timestamp = request.get_header_value("timestamp");
+  const std::string ran = request.get_header_value("ran");
+  const auto seconds = integerText(timestamp);
+  if (!seconds || std::llabs(*seconds - nowSeconds()) > kTimestampWindowSeconds) return false;
+  return !keys.secretKey.empty() && request.get_header_value("AccessKey") == keys.accessKey &&
+         request.get_header_value("encryp") == md5Hex(keys.secretKey + timestamp + ran);
+}
+
+// Answers a request that fails the header or signature checks; true when it passed.
+bool admitted(const CloudState& state, const httplib::Request& request, httplib::Response& response, bool user) {
+  if (!hasAccountClientHeaders(request)) {
+    answer(response, 400, Json{{"code", 400}, {"msg", "missing client headers"}});
+    return false;
+  }
+  if (!user && !anonymousSignatureValid(state, request)) {
+    answer(response, 403, Json{{"code", 403}, {"msg", "sign error"}});
+    return false;
+  }
+  return true;
+}
+
+// The account of a user request ("uid" and "token" of the host's region).
+std::optional<Account> signedInUser(const CloudState& state, const httplib::Request& request) {
+  const auto uid = integerText(request.get_header_value("uid"));
+  if (!uid) return std::nullopt;
+  return state.authenticate(*uid, request.get_header_value("token"),
+                            state.regionOfHost(request.get_header_value("Host")));
+}
+
+void code(httplib::Response& response, int value, Json data = nullptr) {
+  Json body = {{"code", value}, {"msg", value == 200 ? "success" : "failed"}};
+  if (!data.is_null()) body["data"] = std::move(data);
+  answer(response, 200, body);
+}
+
+// User endpoints: an unknown session is answered 401.
+void addUserRoute(Routes& routes, const std::string& path,
+                  std::function<void(CloudState&, const Account&, httplib::Response&, const Json&)> handle) {
+  CloudState& state = routes.state();
+  routes.post(path, [&state, handle](const httplib::Request& request, httplib::Response& response, const Json& body) {
+    if (!admitted(state, request, response, true)) return;
+    const auto account = signedInUser(state, request);
+    if (!account) return answer(response, 401, Json{{"code", 401}, {"msg", "token invalid"}});
+    handle(state, *account, response, body);
+  });
+}
+
+}  // namespace
+
+void addAccountRoutes(Routes& routes) {
+  CloudState& state = routes.state();
+
+  routes.post("/user/login/textOfId", [&state](const auto& request, auto& response, const Json& body) {
+    if (!admitted(state, request, response, false)) return;
+    const auto account = state.findAccount(textOf(body, "text"), flag(body, "skipName"));
+    if (!account) return code(response, 10005);
+    if (flag(account->fixture, "banned")) return code(response, 10036);
+    if (flag(account->fixture, "tokenError")) return code(response, 10035);
+    code(response, 200, Json{{"uid", std::to_string(account->userid)}});
+  });
+
+  routes.post("/user/del/query", [&state](const auto& request, auto& response, const Json& body) {
+    if (!admitted(state, request, response, false)) return;
+    const auto uid = integerOf(body, "uid");
+    const auto account = uid ? state.account(*uid) : std::nullopt;
+    if (!account) return code(response, 10005);
+    code(response, 200, Json{{"status", flag(account->fixture, "deleting") ? "删除中" : "正常"}});
+  });
+
+  routes.post("/user/login/common", [&state](const auto& request, auto& response, const Json& body) {
+    if (!admitted(state, request, response, false)) return;
+    const auto uid = integerOf(body, "uid");
+    const auto account = uid ? state.account(*uid) : std::nullopt;
+    if (!account) return code(response, 10005);
+    if (flag(account->fixture, "banned")) return code(response, 10036);
+    if (account->password != textOf(body, "password")) return code(response, 10006);
+    code(response, 200, Json{{"token", account->authkey}});
+  });
+
+  routes.post("/rule/account", [&state](const auto& request, auto& response, const Json&) {
+    if (!admitted(state, request, response, true)) return;
+    const auto account = signedInUser(state, request);
+    if (!account) return answer(response, 401, Json{{"code", 401}, {"msg", "token invalid"}});
+    code(response, 200, Json{{"result", !flag(account->fixture, "isolated")}});
+  });
+
+  routes.post("/user/login/auto", [&state](const auto& request, auto& response, const Json&) {
+    if (!admitted(state, request, response, true)) return;
+    // A session the gateway no longer knows is told apart by its code.
+    const auto account = signedInUser(state, request);
+    if (!account || flag(account->fixture, "expired")) return code(response, 10022);
+    if (flag(account->fixture, "banned")) return code(response, 10036);
+    code(response, 200, Json{{"token", account->authkey}});
+  });
+
+  addUserRoute(routes, "/user/show/forId", [](CloudState&, const Account& account, auto& response, const Json&) {
+    const Json profile = account.fixture.value("profile", Json::object());
+    code(response, 200,
+         Json{{"name", account.name},
+              {"realname", textOf(profile, "realname")},
+              {"email", account.email},
+              {"bindtel", account.phone},
+              {"avatar", textOf(profile, "avatar")}});
+  });
+  addUserRoute(routes, "/user/logout", [](CloudState&, const Account&, auto& response, const Json&) {
+    code(response, 200);
+  });
+  addUserRoute(routes, "/user/password/update", [](CloudState& state, const Account& account, auto& response,
+                                                   const Json& body) {
+    const bool changed =
+        state.changePassword(account.userid, textOf(body, "oldPassword"), textOf(body, "newPassword"));
+    code(response, changed ? 200 : 10006);
+  });
+  addUserRoute(routes, "/user/show/update/realname", [](CloudState&, const Account&, auto& response,
+                                                        const Json& body) {
+    code(response, textOf(body, "realname").empty() ? 400 : 200);
+  });
+  addUserRoute(routes, "/user/avatar/token", [](CloudState&, const Account& account, auto& response, const Json&) {
+    code(response, 200, Json{{"token", "avatar-upload-" + md5Hex("avatar:" + account.authkey).substr(0, 16)}});
+  });
+}
+
+}  // namespace cloudsim

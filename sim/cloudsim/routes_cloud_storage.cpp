@@ -1,0 +1,196 @@
+// Cloud recordings and AI results: the device's cloud area under "/cloudarea" (the
+// "url" that "/D004/area/show" names; "licenseKey" and "api-version" checked), the
+// cloud service state, the AOV cloud ("/d020"), the unite cloud ("/UCS"), alarm
+// pictures and files ("/push"), AI results and the bird-detection service under
+// "/birdai". Answers come from the devices' `cloud` blocks.
+#include <httplib.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "routes.h"
+#include "routes_user.h"
+
+namespace cloudsim {
+
+namespace {
+
+Json member(const Json& object, const char* key, Json fallback) {
+  if (!object.is_object()) return fallback;
+  const auto found = object.find(key);
+  return found == object.end() ? fallback : *found;
+}
+
+bool digits(const std::string& text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+// The device's cloud area, when the licence key (and the API version, when asked) fit.
+std::optional<Json> cloudArea(const CloudState& state, const httplib::Request& request, httplib::Response& response,
+                              const Json& body, bool needsVersion) {
+  if (needsVersion && request.get_header_value("api-version") != "2") {
+    answer(response, 400, Json{{"code", 400}, {"msg", "api-version"}});
+    return std::nullopt;
+  }
+  const auto device = state.device(textOf(body, "uid"));
+  const Json cloud = device ? cloudOf(*device) : Json();
+  if (!cloud.is_object() || textOf(body, "licenseKey").empty() || textOf(body, "licenseKey") != textOf(cloud, "licenseKey")) {
+    answer(response, 403, Json{{"code", 403}, {"msg", "licenseKey invalid"}});
+    return std::nullopt;
+  }
+  return cloud;
+}
+
+using CloudHandler = std::function<void(const httplib::Request&, httplib::Response&, const Json& body, const Json& cloud)>;
+
+void areaRoute(Routes& routes, const std::string& path, bool needsVersion, CloudHandler handle) {
+  CloudState& state = routes.state();
+  routes.post("/cloudarea" + path, [&state, needsVersion, handle](const httplib::Request& request,
+                                                                  httplib::Response& response, const Json& body) {
+    if (const auto cloud = cloudArea(state, request, response, body, needsVersion)) handle(request, response, body, *cloud);
+  });
+}
+
+// A route on a device of the user (by `key` of the body or query) with its cloud block.
+void deviceRoute(Routes& routes, const std::string& path, bool get, const char* key, CloudHandler handle) {
+  auto run = [key, handle](CloudState& state, const Account& account, const httplib::Request& request,
+                           httplib::Response& response, const Json& body) {
+    if (const auto device = ownDevice(state, account, body, key, response)) handle(request, response, body, cloudOf(*device));
+  };
+  if (get)
+    userGet(routes, path, run);
+  else
+    userPost(routes, path, run);
+}
+
+}  // namespace
+
+void addCloudStorageRoutes(Routes& routes) {
+  // The device's cloud area.
+  areaRoute(routes, "/D004/group/show", true, [](const auto&, auto& response, const Json& body, const Json& cloud) {
+    if (textOf(body, "date").size() != 10 || textOf(body, "timeZone").empty())
+      return answer(response, 400, Json{{"code", 400}});
+    answer(response, 200, member(member(cloud, "days", Json::object()), textOf(body, "date").c_str(), Json::array()));
+  });
+  areaRoute(routes, "/D004/summary/show", false, [](const auto&, auto& response, const Json&, const Json& cloud) {
+    answer(response, 200, member(cloud, "summary", Json::object()));
+  });
+  areaRoute(routes, "/D004/file/url", true, [](const auto& request, auto& response, const Json& body, const Json&) {
+    Json files = Json::array();
+    for (const auto& key : member(body, "time", Json::array()))
+      if (key.is_string()) files.push_back(Json{{"url", hostUrl(request) + "/files/" + key.get<std::string>()}});
+    answer(response, 200, files);
+  });
+  areaRoute(routes, "/D004/cover", true, [](const auto&, auto& response, const Json& body, const Json&) {
+    const std::string url = textOf(body, "url");
+    answer(response, 200, Json{{"url", url.substr(0, url.find("?e")) + "?e=" + std::to_string(nowSeconds() + 3600)}});
+  });
+
+  // Cloud service state.
+  deviceRoute(routes, "/D004/isSupport", false, "did", [](const auto&, auto& response, const Json&, const Json& cloud) {
+    answer(response, 200, Json{{"isSupport", cloud.is_object()}, {"area", "cn"}});
+  });
+  deviceRoute(routes, "/D004/info", false, "uid", [](const auto&, auto& response, const Json&, const Json& cloud) {
+    answer(response, 200, member(cloud, "info", Json::object()));
+  });
+  deviceRoute(routes, "/D004/pause", false, "uid", [](const auto&, auto& response, const Json& body, const Json&) {
+    const std::string action = textOf(body, "action");
+    answer(response, action == "0" || action == "1" ? 200 : 400, Json{{"code", 200}});
+  });
+  deviceRoute(routes, "/D015/status/show", false, "did", [](const auto&, auto& response, const Json&, const Json& cloud) {
+    answer(response, 200, Json{{"isOpen", cloud.is_object()}, {"info", {{"expirationTime", "2027-12-31"}}}});
+  });
+  deviceRoute(routes, "/D015/cycle/list", false, "did", [](const auto&, auto& response, const Json&, const Json& cloud) {
+    answer(response, 200, Json{{"result", member(cloud, "packages", Json::array())}});
+  });
+  deviceRoute(routes, "/d020/info", false, "did", [](const auto&, auto& response, const Json&, const Json& cloud) {
+    answer(response, 200, Json{{"isOpen", cloud.is_object()}, {"info", {{"cycle", 7}, {"expirationTime", "2027-12-31 23:59:59"}}}});
+  });
+
+  // AOV cloud: times are JSON numbers of seconds.
+  const auto aovTimes = [](const Json& body) {
+    return body.contains("start") && body["start"].is_number_integer() && body.contains("end") &&
+           body["end"].is_number_integer() && body.contains("cycle") && body["cycle"].is_number_integer();
+  };
+  deviceRoute(routes, "/d020/timeAxis/query", false, "did",
+              [aovTimes](const auto&, auto& response, const Json& body, const Json& cloud) {
+                if (!aovTimes(body)) return answer(response, 400, Json{{"code", 400}, {"msg", "times"}});
+                answer(response, 200, member(member(cloud, "aov", Json::object()), "timeline", Json::array()));
+              });
+  deviceRoute(routes, "/d020/file/url", false, "did",
+              [aovTimes](const auto& request, auto& response, const Json& body, const Json&) {
+                if (!aovTimes(body)) return answer(response, 400, Json{{"code", 400}, {"msg", "times"}});
+                answer(response, 200, Json::array({Json{{"key", std::to_string(body["start"].get<int64_t>())},
+                                                        {"url", hostUrl(request) + "/files/aov.mp4"}}}));
+              });
+  deviceRoute(routes, "/d020/summary/show", false, "did", [](const auto&, auto& response, const Json&, const Json& cloud) {
+    answer(response, 200, member(member(cloud, "aov", Json::object()), "summary", Json::array()));
+  });
+
+  // Unite cloud: times are decimal texts of milliseconds.
+  const auto ucsTimes = [](const Json& query) { return digits(textOf(query, "begin")) && digits(textOf(query, "end")); };
+  deviceRoute(routes, "/UCS/video/timelines", true, "deviceid",
+              [ucsTimes](const auto&, auto& response, const Json& query, const Json& cloud) {
+                if (!ucsTimes(query)) return answer(response, 400, Json{{"code", 400}, {"msg", "times"}});
+                ok(response, Json{{"data", member(member(cloud, "ucs", Json::object()), "channels", Json::array())}});
+              });
+  deviceRoute(routes, "/UCS/video/summary", true, "deviceid", [](const auto&, auto& response, const Json&, const Json& cloud) {
+    ok(response, Json{{"data", member(member(cloud, "ucs", Json::object()), "summary", Json::array())}});
+  });
+  deviceRoute(routes, "/UCS/video/m3u8File", true, "deviceid",
+              [ucsTimes](const auto&, auto& response, const Json& query, const Json& cloud) {
+                if (!ucsTimes(query)) return answer(response, 400, Json{{"code", 400}, {"msg", "times"}});
+                response.status = 200;
+                response.set_content(member(member(cloud, "ucs", Json::object()), "playlist", "").get<std::string>(),
+                                     "application/vnd.apple.mpegurl");
+              });
+  deviceRoute(routes, "/UCS/cover", false, "deviceid", [](const auto& request, auto& response, const Json& body, const Json&) {
+    Json urls = Json::array();
+    for (const auto& begin : member(body, "begin", Json::array()))
+      urls.push_back(Json{{"url", hostUrl(request) + "/files/cover-" + begin.dump() + ".jpg"}});
+    ok(response, Json{{"data", urls}});
+  });
+  deviceRoute(routes, "/UCS/cover", true, "deviceid", [](const auto& request, auto& response, const Json& query, const Json&) {
+    ok(response, Json{{"data", {{"url", hostUrl(request) + "/files/cover-" + textOf(query, "begin") + ".jpg"}}}});
+  });
+  deviceRoute(routes, "/UCS/video/getURL", true, "deviceid",
+              [](const auto& request, auto& response, const Json& query, const Json&) {
+                if (textOf(query, "fileType") != "ram") return answer(response, 400, Json{{"code", 400}});
+                ok(response, Json{{"data", {{"url", hostUrl(request) + "/files/clip-" + textOf(query, "begin") + ".mp4"}}}});
+              });
+
+  // Alarm pictures and files.
+  userPost(routes, "/push/D1/imgurl", [](auto&, const Account&, const auto& request, auto& response, const Json& body) {
+    answer(response, 200, Json{{"url", hostUrl(request) + "/files/" + textOf(body, "filename")}});
+  });
+  userPost(routes, "/push/fileid", [](auto& state, const Account& account, const auto&, auto& response, const Json& body) {
+    Json files = Json::array();
+    for (const auto& device : state.deviceList(account.userid)) {
+      const auto own = state.device(textOf(device, "did"));
+      const Json known = own ? member(member(cloudOf(*own), "alarmFiles", Json::object()), textOf(body, "fileid").c_str(), Json())
+                             : Json();
+      if (known.is_array()) files = known;
+    }
+    answer(response, 200, files);
+  });
+
+  // AI results (gateway).
+  deviceRoute(routes, "/aiTransfer/find/aiResult", false, "did", [](const auto&, auto& response, const Json& body, const Json& cloud) {
+    if (textOf(body, "aiTransferType") != "default") return answer(response, 400, Json{{"code", 400}});
+    ok(response, Json{{"data", member(member(cloud, "ai", Json::object()), "aiResult", Json::array())}});
+  });
+  deviceRoute(routes, "/ai_100/log/find/V2", false, "did", [](const auto&, auto& response, const Json&, const Json& cloud) {
+    ok(response, Json{{"data", member(member(cloud, "ai", Json::object()), "recognize", Json::array())}});
+  });
+
+  // Bird-detection AI service.
+  deviceRoute(routes, "/birdai/D018/pause", false, "did", [](const auto&, auto& response, const Json& body, const Json&) {
+    answer(response, body.contains("action") && body["action"].is_boolean() ? 200 : 400, Json{{"code", 200}});
+  });
+  deviceRoute(routes, "/birdai/D018/status/show", false, "did", [](const auto&, auto& response, const Json&, const Json& cloud) {
+    const Json bird = member(cloud, "bird", Json::object());
+    answer(response, 200, Json{{"isOpen", bird.is_object() && !bird.empty()}, {"data", bird}});
+  });
+}
+
+}  // namespace cloudsim

@@ -1,0 +1,241 @@
+// The account summary, region list, function list, firmware, preset, sound, alarm
+// message, cloud-area, log-upload and file routes of the main API and the gateway,
+// and the older firmware host (plain HTTP). A user is known by "userid" and
+// "authkey" in the body or, where the body has none, by the "uid" and "token"
+// headers, within the region of the host addressed; devices answer from their
+// `cloud` block.
+#include <httplib.h>
+
+#include <chrono>
+
+#include "routes.h"
+#include "routes_user.h"
+#include "signatures.h"
+
+namespace cloudsim {
+
+namespace {
+
+const Json kTokenInvalid = {{"code", 401}, {"msg", "token invalid"}};
+
+// An upload is accepted with the expected token and a file part of the expected name.
+void uploadRoute(Routes& routes, const std::string& path, const char* tokenHeader, const char* tokenPrefix,
+                 const char* part) {
+  routes.post(path, [tokenHeader, tokenPrefix, part](const httplib::Request& request, httplib::Response& response,
+                                                     const Json&) {
+    if (request.get_header_value(tokenHeader).rfind(tokenPrefix, 0) != 0)
+      return answer(response, 401, Json{{"code", 401}, {"msg", "upload token invalid"}});
+    if (!request.has_file(part)) return answer(response, 400, Json{{"code", 400}, {"msg", "no file"}});
+    ok(response);
+  });
+}
+
+}  // namespace
+
+std::optional<Account> requestUser(const CloudState& state, const httplib::Request& request,
+                                   httplib::Response& response, const Json& body) {
+  if (!hasClientHeaders(request)) {
+    answer(response, 400, Json{{"code", 400}, {"msg", "missing client headers"}});
+    return std::nullopt;
+  }
+  auto userid = integerOf(body, "userid");
+  std::string authkey = textOf(body, "authkey");
+  if (!userid) userid = integerText(request.get_header_value("uid"));
+  if (authkey.empty()) authkey = request.get_header_value("token");
+  auto account =
+      userid ? state.authenticate(*userid, authkey, state.regionOfHost(request.get_header_value("Host"))) : std::nullopt;
+  if (!account) answer(response, 401, kTokenInvalid);
+  return account;
+}
+
+// The user's own device named by `key` of the body, or none (then answered 404).
+std::optional<Device> ownDevice(const CloudState& state, const Account& account, const Json& body, const char* key,
+                                httplib::Response& response) {
+  auto device = state.device(textOf(body, key));
+  if (!device || device->owner != account.userid) {
+    answer(response, 404, Json{{"code", 404}, {"msg", "no such device"}});
+    return std::nullopt;
+  }
+  return device;
+}
+
+Json cloudOf(const Device& device) {
+  const auto found = device.fixture.find("cloud");
+  return found != device.fixture.end() && found->is_object() ? *found : Json();
+}
+
+std::string hostUrl(const httplib::Request& request) { return "https://" + request.get_header_value("Host"); }
+
+std::string logUploadToken(const Account& account) { return "log-up-" + md5Hex("log:" + account.authkey).substr(0, 20); }
+
+int64_t nowSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+void userPost(Routes& routes, const std::string& path, UserHandler handle) {
+  CloudState& state = routes.state();
+  routes.post(path, [&state, handle](const httplib::Request& request, httplib::Response& response, const Json& body) {
+    if (const auto account = requestUser(state, request, response, body)) handle(state, *account, request, response, body);
+  });
+}
+
+void userGet(Routes& routes, const std::string& path, UserHandler handle) {
+  CloudState& state = routes.state();
+  routes.get(path, [&state, handle](const httplib::Request& request, httplib::Response& response, const Json&) {
+    Json query = Json::object();
+    for (const auto& [name, value] : request.params) query[name] = value;
+    if (const auto account = requestUser(state, request, response, Json::object()))
+      handle(state, *account, request, response, query);
+  });
+}
+
+void ok(httplib::Response& response, Json extra) {
+  Json body = {{"code", 200}};
+  for (auto& [key, value] : extra.items()) body[key] = value;
+  answer(response, 200, body);
+}
+
+void addMediaRoutes(Routes& routes) {
+  CloudState& state = routes.state();
+
+  userPost(routes, "/user/summary", [](auto&, const Account& account, auto&, auto& response, const Json&) {
+    const Json profile = account.fixture.value("profile", Json::object());
+    ok(response, Json{{"realname", textOf(profile, "realname")}, {"name", account.name}});
+  });
+
+  routes.post("/config", [](const httplib::Request& request, httplib::Response& response, const Json& body) {
+    if (!hasClientHeaders(request) || textOf(body, "key").empty())
+      return answer(response, 400, Json{{"code", 400}, {"msg", "bad request"}});
+    ok(response, Json{{"data", Json::array({Json{{"code", "1"}, {"name", "Asia"}}, Json{{"code", "2"}, {"name", "Americas"}},
+                                            Json{{"code", "3"}, {"name", "United States"}},
+                                            Json{{"code", "4"}, {"name", "Europe"}}})}});
+  });
+
+  userPost(routes, "/functionList", [](auto&, const Account&, auto&, auto& response, const Json&) {
+    ok(response, Json{{"language", {{"mode", "1"}, {"data", Json::array({"zh", "en", "de"})}}}});
+  });
+  userPost(routes, "/user/config/firmware/show", [](auto&, const Account&, auto&, auto& response, const Json&) {
+    ok(response, Json{{"state", "1"}});
+  });
+
+  routes.post("/firmware", [](const httplib::Request& request, httplib::Response& response, const Json& body) {
+    if (!hasClientHeaders(request) || textOf(body, "protocol") != "https" || textOf(body, "version").empty())
+      return answer(response, 400, Json{{"code", 400}, {"msg", "bad request"}});
+    ok(response, Json{{"version", "3.1.0"},
+                      {"level", "弱提醒"},
+                      {"description", "stability fixes"},
+                      {"url", hostUrl(request) + "/files/firmware-3.1.0.bin"},
+                      {"MD5", md5Hex("firmware-3.1.0")}});
+  });
+
+  // Presets of pan-tilt cameras.
+  userPost(routes, "/D001/token", [](auto& state, const Account& account, auto&, auto& response, const Json& body) {
+    if (ownDevice(state, account, body, "uid", response))
+      ok(response, Json{{"token", "preset-upload-" + textOf(body, "uid") + "-" + textOf(body, "index")}});
+  });
+  userPost(routes, "/D001/show", [](auto& state, const Account& account, auto&, auto& response, const Json& body) {
+    if (const auto device = ownDevice(state, account, body, "uid", response)) {
+      const Json cloud = cloudOf(*device);
+      ok(response, Json{{"data", cloud.is_object() ? cloud.value("presets", Json::array()) : Json::array()}});
+    }
+  });
+  userPost(routes, "/D001/delete", [](auto& state, const Account& account, auto&, auto& response, const Json& body) {
+    if (ownDevice(state, account, body, "uid", response)) ok(response);
+  });
+
+  // Alarm sounds: the payload must be JSON text with the sound's name and save time.
+  userPost(routes, "/resources/private/token", [](auto&, const Account&, const httplib::Request& request,
+                                                   auto& response, const Json& body) {
+    const Json payload = Json::parse(textOf(body, "payload"), nullptr, false);
+    if (textOf(body, "type") != "voice" || !payload.is_object() || !payload.contains("name") ||
+        !payload["name"].is_string() || !payload.contains("saveTime") || !payload["saveTime"].is_string())
+      return answer(response, 400, Json{{"code", 400}, {"msg", "bad payload"}});
+    ok(response, Json{{"token", "sound-upload-" + md5Hex(payload.dump()).substr(0, 12)},
+                      {"url", hostUrl(request) + "/upload/sound"}});
+  });
+  uploadRoute(routes, "/upload/sound", "access_token", "sound-upload-", "filename");
+  userPost(routes, "/resources/private/show", [](auto&, const Account& account, auto&, auto& response, const Json&) {
+    ok(response, Json{{"data", account.fixture.value("sounds", Json::array())}});
+  });
+  routes.post("/resources/public/show", [](const httplib::Request& request, httplib::Response& response,
+                                           const Json& body) {
+    if (!hasClientHeaders(request)) return answer(response, 400, Json{{"code", 400}});
+    ok(response, Json{{"data", Json::array({Json{{"name", "Chime"}, {"language", textOf(body, "language")}}})}});
+  });
+
+  // Alarm messages (gateway).
+  userPost(routes, "/deviceEventMsg/summary/findByTimeZone/user",
+           [](auto& state, const Account& account, auto&, auto& response, const Json& body) {
+             if (textOf(body, "timeZone").empty()) return answer(response, 400, Json{{"code", 400}});
+             Json data = Json::array();
+             for (const auto& device : state.deviceList(account.userid)) {
+               const auto own = state.device(textOf(device, "did"));
+               const Json cloud = own ? cloudOf(*own) : Json();
+               if (cloud.is_object())
+                 data.push_back(Json{{"did", own->did}, {"summary", cloud.value("alarmSummary", Json::array())}});
+             }
+             ok(response, Json{{"data", data}});
+           });
+  userPost(routes, "/deviceEventMsg/log/findByTimeZone",
+           [](auto& state, const Account& account, auto&, auto& response, const Json& body) {
+             const auto device = ownDevice(state, account, body, "did", response);
+             if (!device) return;
+             const Json cloud = cloudOf(*device);
+             const Json log = cloud.is_object() ? cloud.value("alarmLog", Json::object()) : Json::object();
+             ok(response, Json{{"data", log.is_object() ? log.value(textOf(body, "date"), Json::array()) : Json::array()},
+                               {"msg", "success"}});
+           });
+
+  // The device's cloud area: 550 without cloud storage.
+  userPost(routes, "/D004/area/show", [](auto& state, const Account& account, const httplib::Request& request,
+                                         auto& response, const Json& body) {
+    const auto device = ownDevice(state, account, body, "uid", response);
+    if (!device) return;
+    const Json cloud = cloudOf(*device);
+    if (!cloud.is_object() || textOf(cloud, "licenseKey").empty())
+      return answer(response, 550, Json{{"code", 550}, {"msg", "no cloud storage"}});
+    ok(response, Json{{"url", hostUrl(request) + "/cloudarea"}, {"licenseKey", textOf(cloud, "licenseKey")}});
+  });
+
+  // Log uploads: the switches hand out a token that the upload host checks.
+  userPost(routes, "/logService/client/switch", [](auto&, const Account& account, auto&, auto& response, const Json&) {
+    answer(response, 200,
+           Json{{"status", 1}, {"deadline", nowSeconds() + 3600}, {"token", logUploadToken(account)}, {"zone", "z0"}});
+  });
+  userPost(routes, "/logService/operate/switch", [](auto&, const Account& account, const httplib::Request& request,
+                                                    auto& response, const Json&) {
+    answer(response, 200,
+           Json{{"status", 1},
+                {"deadline", nowSeconds() + 3600},
+                {"token", logUploadToken(account)},
+                {"host", hostUrl(request) + "/logupload"}});
+  });
+  uploadRoute(routes, "/logupload/android", "accesstoken", "log-up-", "files");
+  uploadRoute(routes, "/logupload/", "accesstoken", "log-up-", "files");
+
+  // Files for downloads: the fixture's `files` (name -> text).
+  routes.get(R"(/files/([^/]+))", [&state](const httplib::Request& request, httplib::Response& response, const Json&) {
+    const Json files = state.fixture().value("files", Json::object());
+    const std::string name = request.matches[1];
+    if (!files.is_object() || !files.contains(name) || !files[name].is_string())
+      return answer(response, 404, Json{{"code", 404}});
+    response.status = 200;
+    response.set_content(files[name].get<std::string>(), "application/octet-stream");
+  });
+}
+
+void addLegacyFirmwareRoutes(Routes& routes) {
+  // The version is one path segment; a session token never comes here.
+  routes.get(R"(/firmware/(.+)/cn)", [](const httplib::Request& request, httplib::Response& response, const Json&) {
+    if (request.has_header("uid") || request.has_header("token"))
+      return answer(response, 400, Json{{"code", 400}, {"msg", "credentials over plain HTTP"}});
+    answer(response, 200,
+           Json{{"name", "3.1.0"},
+                {"current", std::string(request.matches[1])},
+                {"download_file", "firmware-3.1.0.bin"},
+                {"download_server", "http://" + request.get_header_value("Host") + "/files/"},
+                {"MD5", md5Hex("firmware-3.1.0")}});
+  });
+}
+
+}  // namespace cloudsim

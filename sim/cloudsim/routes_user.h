@@ -1,0 +1,36 @@
+// The signed-in user of a main API or gateway request and the user's devices, for
+// the media and cloud-storage routes.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "routes.h"
+
+namespace cloudsim {
+
+// "userid" and "authkey" of the body, else the "uid" and "token" headers, of an
+// account of the host's region; none when unknown (then answered 401, or 400 without
+// the client headers).
+std::optional<Account> requestUser(const CloudState& state, const httplib::Request& request,
+                                   httplib::Response& response, const Json& body);
+// The user's own device named by `key` of the body; none when not (then answered 404).
+std::optional<Device> ownDevice(const CloudState& state, const Account& account, const Json& body, const char* key,
+                                httplib::Response& response);
+// The device's `cloud` block; null when it has none.
+Json cloudOf(const Device& device);
+// "https://" + the Host header.
+std::string hostUrl(const httplib::Request& request);
+std::string logUploadToken(const Account& account);
+int64_t nowSeconds();
+
+using UserHandler = std::function<void(CloudState&, const Account&, const httplib::Request&, httplib::Response&,
+                                       const Json& body)>;
+// A POST (or GET) route whose handler runs for a known user only.
+void userPost(Routes& routes, const std::string& path, UserHandler handle);
+void userGet(Routes& routes, const std::string& path, UserHandler handle);
+// {"code": 200} with the members of `extra`.
+void ok(httplib::Response& response, Json extra = Json::object());
+
+}  // namespace cloudsim

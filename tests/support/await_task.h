@@ -1,0 +1,20 @@
+// Runs the event loop until a QCoro task finishes, for tests: the task's value, or
+// none when it did not finish within the time.
+#pragma once
+
+#include <QCoroTask>
+#include <QTest>
+#include <memory>
+#include <optional>
+
+namespace test_support {
+
+template <typename T>
+std::optional<T> awaitTask(QCoro::Task<T>&& task, int timeoutMs = 10000) {
+  auto slot = std::make_shared<std::optional<T>>();
+  std::move(task).then([slot](T value) { *slot = std::move(value); });
+  if (!QTest::qWaitFor([&] { return slot->has_value(); }, timeoutMs)) return std::nullopt;
+  return *slot;
+}
+
+}  // namespace test_support

@@ -1,7 +1,7 @@
 # corvane_test(NAME name SOURCES ... LIBS ... LABELS ... [MAIN core|gui|none]
 #              [RESOURCE_LOCK name])
 # One GoogleTest binary, its cases discovered before the run so that the build
-# does not have to start the binaries. MAIN picks the main(): "core" (default)
+# does not have to start the binaries. Test targets compile as unity builds. MAIN picks the main(): "core" (default)
 # runs the tests inside a QCoreApplication, "gui" inside a QApplication, "none"
 # means the sources bring their own.
 function(corvane_test)
@@ -11,6 +11,9 @@ function(corvane_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   corvane_warnings(${T_NAME})
+  # One translation unit per batch of test files: the heavy headers and the templates
+  # they instantiate are compiled once per batch instead of once per file.
+  set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON)
   if(NOT T_MAIN)
     set(T_MAIN core)
   endif()

@@ -18,7 +18,7 @@
 #include "test_environment.h"
 
 namespace cloud_api {
-namespace {
+namespace cloud_storage_test {
 
 using Json = nlohmann::json;  // the request log's objects
 using test_support::CloudsimFixture;
@@ -249,5 +249,5 @@ TEST_F(CloudStorageTest, ACancelledAlarmFileRequestAnswersZero) {
   EXPECT_TRUE(cancelled.data.is_null());
 }
 
-}  // namespace
+}  // namespace cloud_storage_test
 }  // namespace cloud_api

@@ -17,7 +17,7 @@
 #include "test_environment.h"
 
 namespace cloud_api {
-namespace {
+namespace media_cloudsim_test {
 
 using Json = nlohmann::json;  // the request log's objects
 using test_support::CloudsimFixture;
@@ -209,5 +209,5 @@ TEST_F(CloudsimMediaTest, DownloadsGoWithoutSessionCredentials) {
   EXPECT_FALSE(QFile::exists(QString::fromStdString(missing)));
 }
 
-}  // namespace
+}  // namespace media_cloudsim_test
 }  // namespace cloud_api

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_p2p_plugin.h"
+#include "reply_bytes.h"
 
 namespace device {
 namespace {
@@ -12,18 +13,6 @@ using engine::EncodableList;
 using engine::EncodableValue;
 using testing::FakeP2PPlugin;
 using testing::spinUntil;
-
-std::vector<uint8_t> fragment(int count, int number, const std::string& piece) {
-  std::string bytes(FragmentAssembler::kHeaderSize, '\0');
-  bytes[FragmentAssembler::kCountOffset] = static_cast<char>(count);
-  bytes[FragmentAssembler::kNumberOffset] = static_cast<char>(number);
-  bytes += piece;
-  return {bytes.begin(), bytes.end()};
-}
-
-std::string payloadOf(const std::vector<uint8_t>& reply) {
-  return std::string(reply.begin() + FragmentAssembler::kHeaderSize, reply.end());
-}
 
 struct Received {
   int64_t handle;

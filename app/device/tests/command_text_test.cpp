@@ -2,11 +2,10 @@
 
 #include "device/cgi_builder.h"
 #include "device/p2p_device/command_text.h"
+#include "reply_bytes.h"
 
 namespace device {
 namespace {
-
-std::vector<uint8_t> bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
 TEST(CgiBuilderTest, BuildsPairsWithEncodedValues) {
   EXPECT_EQ(CgiBuilder("get_status.cgi").build(), "get_status.cgi?");

@@ -4,24 +4,12 @@
 
 #include <string>
 
+#include "reply_bytes.h"
+
 namespace device {
 namespace {
 
 using Status = FragmentAssembler::Status;
-
-// A fragment: a 28-byte head with count at byte 16 and number at byte 20, then `piece`.
-std::vector<uint8_t> fragment(int count, int number, const std::string& piece) {
-  std::string bytes(FragmentAssembler::kHeaderSize, '\0');
-  bytes[0] = '\xAA';  // something in the head that the whole reply keeps
-  bytes[FragmentAssembler::kCountOffset] = static_cast<char>(count);
-  bytes[FragmentAssembler::kNumberOffset] = static_cast<char>(number);
-  bytes += piece;
-  return {bytes.begin(), bytes.end()};
-}
-
-std::string payloadOf(const std::vector<uint8_t>& reply) {
-  return std::string(reply.begin() + FragmentAssembler::kHeaderSize, reply.end());
-}
 
 TEST(FragmentAssemblerTest, ReassemblesInOrderAndKeepsTheFirstHead) {
   FragmentAssembler assembler;

@@ -9,6 +9,7 @@
 #include "device/p2p_device/p2p_connect.h"
 #include "fake_p2p_plugin.h"
 #include "platform/platform_messenger.h"
+#include "reply_bytes.h"
 
 namespace device {
 namespace {
@@ -19,8 +20,6 @@ using testing::FakeP2PPlugin;
 using testing::spinUntil;
 
 constexpr int64_t kHandle = 7;
-
-std::vector<uint8_t> bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
 ReplyFilter idIs(int cmd) {
   return [cmd](int id, const std::vector<uint8_t>&) { return id == cmd; };

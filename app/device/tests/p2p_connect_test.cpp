@@ -12,7 +12,7 @@
 #include "platform/platform_messenger.h"
 
 namespace device {
-namespace {
+namespace p2p_connect_test {
 
 using engine::EncodableList;
 using engine::EncodableValue;
@@ -171,5 +171,5 @@ TEST_F(P2PConnectTest, HandleRequestsDuringCreationShareOneHandle) {
   EXPECT_FALSE(**none);
 }
 
-}  // namespace
+}  // namespace p2p_connect_test
 }  // namespace device

@@ -1,21 +1,13 @@
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
-#include <fstream>
-#include <sstream>
 
 #include "logging/do_log.h"
+#include "file_text.h"
 #include "stdout_capture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 TEST(DOLog, PlainLinesReachConsoleAndFileWhichRestartsPastTheLimit) {
   QTemporaryDir dir;
@@ -31,7 +23,7 @@ TEST(DOLog, PlainLinesReachConsoleAndFileWhichRestartsPastTheLimit) {
   DOLog::initBehaviorPrint(file.parent_path() / "missing" / "dos.log", 10);
   DOLog::fileByBehavior("x");
   EXPECT_EQ(DOLog::logFileSize(), 0);
-  EXPECT_EQ(readFile(file), "");
+  EXPECT_EQ(readFileText(file), "");
   DOLog::fileByBehavior("y");
   EXPECT_EQ(console.text(), "before any file\n12345\n67890\nx\ny\n");
 
@@ -40,7 +32,7 @@ TEST(DOLog, PlainLinesReachConsoleAndFileWhichRestartsPastTheLimit) {
   EXPECT_EQ(DOLog::logFileSize(), 2);
   DOLog::fileByBehavior("z");
   DOLog::initBehaviorPrint(file, 10);
-  EXPECT_EQ(readFile(file), "y\nz\n");
+  EXPECT_EQ(readFileText(file), "y\nz\n");
 }
 
 }  // namespace

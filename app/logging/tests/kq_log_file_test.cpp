@@ -9,6 +9,7 @@
 #include "logging/kq_log_config.h"
 #include "logging/log_coder.h"
 #include "logging/log_time.h"
+#include "file_text.h"
 #include "stdout_capture.h"
 
 namespace {
@@ -17,13 +18,6 @@ using namespace std::chrono;
 namespace fs = std::filesystem;
 
 const system_clock::time_point kStart = sys_days{2024y / 3 / 5} + 8h + 9min + 10s;
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::vector<std::string> splitLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -64,7 +58,7 @@ class KQLogFileTest : public ::testing::Test {
   }
   std::vector<std::string> decodedLines() const {
     std::vector<std::string> lines;
-    for (const auto& line : splitLines(readFile(KQLog::logFile()))) {
+    for (const auto& line : splitLines(readFileText(KQLog::logFile()))) {
       const auto decoded = logDecode(line);
       lines.push_back(decoded ? *decoded : "undecodable: " + line);
     }
@@ -92,7 +86,7 @@ TEST_F(KQLogFileTest, WritesOneDatedPrivateFileOfEncodedLines) {
   KQLog::error(std::string("boom"));
   KQLog::flush();
 
-  const std::string raw = readFile(KQLog::logFile());
+  const std::string raw = readFileText(KQLog::logFile());
   EXPECT_EQ(raw.find("hello"), std::string::npos);
   const auto lines = decodedLines();
   const std::vector<std::string> expected = {
@@ -149,7 +143,7 @@ TEST_F(KQLogFileTest, FileStartsAgainEmptyOnlyAfterPassingTheLimit) {
 
   KQLog::nativeLog(&lines[2]);
   EXPECT_EQ(KQLog::logFileSize(), 0);
-  EXPECT_EQ(readFile(KQLog::logFile()), "");
+  EXPECT_EQ(readFileText(KQLog::logFile()), "");
   KQLog::nativeLog(&lines[3]);
   KQLog::flush();
   EXPECT_EQ(decodedLines(), (std::vector<std::string>{"jkl"}));
@@ -176,7 +170,7 @@ TEST_F(KQLogFileTest, AppendsToAnExistingFileAndKeepsItAcrossInit) {
   EXPECT_EQ(fs::path(KQLog::logFile()), expectedFile());
   KQLog::info("next");
   KQLog::flush();
-  const auto lines = splitLines(readFile(expectedFile()));
+  const auto lines = splitLines(readFileText(expectedFile()));
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "previous");
   EXPECT_EQ(checkedTail(logDecode(lines[1]).value_or("")), lineTail(" INFO", "APP", "next"));

@@ -8,7 +8,7 @@
 #include "stores/firmware_manager.h"
 #include "stores/label_store.h"
 
-namespace stores::testing {
+namespace stores::testing::device_clearing {
 namespace {
 
 constexpr const char* kDevice = "VSTC-000005-EEEEE";
@@ -145,4 +145,4 @@ TEST_F(ClearingTest, StartPagePicturesAndLists) {
 }
 
 }  // namespace
-}  // namespace stores::testing
+}  // namespace stores::testing::device_clearing

@@ -5,7 +5,7 @@
 #include "stores/device_manager.h"
 #include "stores/label_store.h"
 
-namespace stores::testing {
+namespace stores::testing::device_computed_reads {
 namespace {
 
 constexpr const char* kDevice = "VSTC-000004-DDDDD";
@@ -154,4 +154,4 @@ TEST_F(ComputedReadsTest, NameWatermarkAndTrackingText) {
 }
 
 }  // namespace
-}  // namespace stores::testing
+}  // namespace stores::testing::device_computed_reads

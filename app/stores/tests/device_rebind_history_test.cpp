@@ -4,7 +4,7 @@
 #include "store_fixture.h"
 #include "stores/device_rebind_history_manager.h"
 
-namespace stores::testing {
+namespace stores::testing::device_rebind_history {
 namespace {
 
 constexpr const char* kDevice = "VSTC-000007-GGGGG";
@@ -84,4 +84,4 @@ TEST_F(RebindHistoryTest, ADeleteRecordHoldsTheFieldsInSeconds) {
 }
 
 }  // namespace
-}  // namespace stores::testing
+}  // namespace stores::testing::device_rebind_history

@@ -6,7 +6,7 @@
 #include "store_fixture.h"
 #include "stores/device_manager.h"
 
-namespace stores::testing {
+namespace stores::testing::device_values {
 namespace {
 
 constexpr const char* kDevice = "VSTC-000003-CCCCC";
@@ -154,4 +154,4 @@ TEST_F(DeviceValuesTest, SharePermissionsAreAJsonObjectOrNone) {
 }
 
 }  // namespace
-}  // namespace stores::testing
+}  // namespace stores::testing::device_values

@@ -7,7 +7,7 @@
 #include "stores/key_catalog.h"
 #include "stores/key_parts.h"
 
-namespace stores::testing {
+namespace stores::testing::key_catalog {
 namespace {
 
 constexpr std::string_view kDevice = "VSTC-123456-ABCDE";
@@ -206,4 +206,4 @@ TEST(KeyParts, ADeviceTypeNeverNamesAnotherValue) {
 }
 
 }  // namespace
-}  // namespace stores::testing
+}  // namespace stores::testing::key_catalog

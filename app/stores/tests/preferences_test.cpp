@@ -3,7 +3,7 @@
 #include "store_fixture.h"
 #include "stores/device_manager.h"
 
-namespace stores::testing {
+namespace stores::testing::preferences {
 namespace {
 
 constexpr const char* kDevice = "VSTC-000001-AAAAA";
@@ -107,4 +107,4 @@ TEST_F(PreferencesTest, AFailedBatchStoresNothing) {
 }
 
 }  // namespace
-}  // namespace stores::testing
+}  // namespace stores::testing::preferences

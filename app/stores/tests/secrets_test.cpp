@@ -5,7 +5,7 @@
 #include "stores/accounts_manager.h"
 #include "stores/device_manager.h"
 
-namespace stores::testing {
+namespace stores::testing::secrets {
 namespace {
 
 constexpr const char* kDevice = "VSTC-000002-BBBBB";
@@ -70,4 +70,4 @@ TEST_F(SecretsTest, AValueProtectedUnderAnotherKeyReadsAsNone) {
 }
 
 }  // namespace
-}  // namespace stores::testing
+}  // namespace stores::testing::secrets

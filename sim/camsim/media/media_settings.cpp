@@ -2,6 +2,8 @@
 
 #include "sim/common/json_checks.h"
 
+#include <nlohmann/json.hpp>
+
 namespace camsim::media {
 
 namespace {

@@ -22,7 +22,7 @@
 #include "stores/preferences.h"
 
 namespace device {
-namespace {
+namespace status_sim_test {
 
 const char* kFixture = R"({"devices": [
   {"id": "CAMS1", "password": "pw1",
@@ -274,5 +274,5 @@ TEST_F(StatusSimTest, LoginFilterTakesA60D1VerdictAloneButNotWithOnlySomeUserCou
   EXPECT_FALSE(await(offline->layer<StatusCommand>()->login("admin", "pw")).value_or(nullptr)->isSuccess);
 }
 
-}  // namespace
+}  // namespace status_sim_test
 }  // namespace device

@@ -36,20 +36,11 @@ namespace shell {
 namespace {
 
 using testing::anyLineContains;
+using testing::base64Url;
 using testing::decodedLogLines;
 using testing::filesMatching;
-
-QString base64Url(const std::string& text) {
-  return QString::fromLatin1(QByteArray::fromStdString(text).toBase64(QByteArray::Base64UrlEncoding |
-                                                                       QByteArray::OmitTrailingEquals));
-}
-
-QString payloadArg(const nlohmann::json& payload) { return "--payload=" + base64Url(payload.dump()); }
-
-uint16_t freePort() {
-  QTcpServer probe;
-  return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
-}
+using testing::freePort;
+using testing::payloadArg;
 
 bool portIsFree(uint16_t port) {
   QTcpServer probe;

@@ -6,20 +6,18 @@
 
 #include "core/fake_clock.h"
 #include "shell/startup/port_lock_manager.h"
+#include "startup_test_support.h"
 
 namespace shell {
 namespace {
+
+using testing::freePort;
 
 // A loopback port that a test holds: found free, then bound by the returned server.
 std::unique_ptr<QTcpServer> occupyAnyPort() {
   auto server = std::make_unique<QTcpServer>();
   if (!server->listen(QHostAddress::LocalHost, 0)) return nullptr;
   return server;
-}
-
-uint16_t freePort() {
-  QTcpServer probe;
-  return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
 }
 
 class PortLockManagerTest : public ::testing::Test {

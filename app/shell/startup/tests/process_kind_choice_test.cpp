@@ -1,20 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <QByteArray>
 #include <nlohmann/json.hpp>
 
 #include "shell/startup/launch_arg_reader.h"
 #include "shell/startup/process_kind_choice.h"
+#include "startup_test_support.h"
 
 namespace shell {
 namespace {
 
-QString base64Url(const std::string& text) {
-  return QString::fromLatin1(QByteArray::fromStdString(text).toBase64(QByteArray::Base64UrlEncoding |
-                                                                       QByteArray::OmitTrailingEquals));
-}
-
-QString payloadArg(const nlohmann::json& payload) { return "--payload=" + base64Url(payload.dump()); }
+using testing::base64Url;
+using testing::payloadArg;
 
 const QStringList kLiveExtension{"--live-extension-window", "--live-extension-port=4100", "--live-extension-id=3",
                                  "--live-extension-token=tok"};

@@ -2,9 +2,12 @@
 
 #include <QCoroTask>
 #include <QDir>
+#include <QHostAddress>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <algorithm>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "core/clock.h"
 #include "logging/log_coder.h"
@@ -208,6 +211,18 @@ QStringList filesMatching(const QString& folder, const QString& pattern) {
 
 bool anyLineContains(const std::vector<std::string>& lines, const std::string& text) {
   return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+}
+
+QString base64Url(const std::string& text) {
+  return QString::fromLatin1(QByteArray::fromStdString(text).toBase64(QByteArray::Base64UrlEncoding |
+                                                                       QByteArray::OmitTrailingEquals));
+}
+
+QString payloadArg(const nlohmann::json& payload) { return "--payload=" + base64Url(payload.dump()); }
+
+uint16_t freePort() {
+  QTcpServer probe;
+  return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
 }
 
 }  // namespace shell::testing

@@ -5,7 +5,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+#include <cstdint>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,5 +71,12 @@ std::vector<std::string> decodedLogLines(const QString& path);
 // The files of `folder` whose names match `pattern` ("KQLog-*.log").
 QStringList filesMatching(const QString& folder, const QString& pattern);
 bool anyLineContains(const std::vector<std::string>& lines, const std::string& text);
+
+// Unpadded base64url, as launch arguments carry JSON texts.
+QString base64Url(const std::string& text);
+// "--payload=" and the JSON text in unpadded base64url, as a sub-window is started.
+QString payloadArg(const nlohmann::json& payload);
+// A loopback port that was free a moment ago (0 when none could be found).
+uint16_t freePort();
 
 }  // namespace shell::testing

@@ -1,0 +1,34 @@
+# What keeps a full build cheap (scripts/build-cost measures it; docs/architecture.md,
+# "Build cost"). Precompiled headers: cmake/Pch.cmake. Unity builds of the test
+# targets: cmake/Testing.cmake.
+
+# Debug information: line tables and function names (-g1) are enough for usable stack
+# traces and cost a quarter less compile time than full debug information. FULL keeps
+# variables and types for a debugger.
+set(CORVANE_DEBUG_INFO "LINES" CACHE STRING "Debug information in RelWithDebInfo: LINES (-g1) or FULL (-g)")
+set_property(CACHE CORVANE_DEBUG_INFO PROPERTY STRINGS LINES FULL)
+if(CORVANE_DEBUG_INFO STREQUAL "LINES")
+  foreach(lang C CXX)
+    string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" CMAKE_${lang}_FLAGS_RELWITHDEBINFO
+           "${CMAKE_${lang}_FLAGS_RELWITHDEBINFO}")
+  endforeach()
+endif()
+
+# A faster linker where one is installed (mold, then lld); the system linker otherwise.
+set(CORVANE_LINKER "AUTO" CACHE STRING "Linker: AUTO (mold, lld, then the default), MOLD, LLD or DEFAULT")
+set_property(CACHE CORVANE_LINKER PROPERTY STRINGS AUTO MOLD LLD DEFAULT)
+include(CheckLinkerFlag)
+set(candidates)
+if(CORVANE_LINKER STREQUAL "AUTO")
+  set(candidates mold lld)
+elseif(NOT CORVANE_LINKER STREQUAL "DEFAULT")
+  string(TOLOWER ${CORVANE_LINKER} candidates)
+endif()
+foreach(linker IN LISTS candidates)
+  check_linker_flag(CXX -fuse-ld=${linker} CORVANE_HAS_LINKER_${linker})
+  if(CORVANE_HAS_LINKER_${linker})
+    add_link_options(-fuse-ld=${linker})
+    message(STATUS "Linking with ${linker}")
+    break()
+  endif()
+endforeach()

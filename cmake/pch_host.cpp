@@ -1,0 +1,1 @@
+// Compiles the precompiled headers of one kind of target (cmake/Pch.cmake).

@@ -47,10 +47,6 @@ bool endsWith(const std::string& text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-bool allDigits(const std::string& text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
-}
-
 std::string bodyText(const http::Json& data) {
   if (data.is_string()) return http::maskText(data.get<std::string>());
   return http::maskJson(data).dump(-1, ' ', false, http::Json::error_handler_t::replace);
@@ -208,7 +204,7 @@ QCoro::Task<std::optional<std::string>> AppWebApi::getRegionByCode(const std::st
   const auto reader = preferences();
   std::optional<std::string> region = reader ? reader->getString(kPrefUserRegion) : std::nullopt;
   // The code becomes part of a host name: anything but digits is not a region.
-  if (region && !region->empty() && !allDigits(*region)) {
+  if (region && !region->empty() && !isRegionCode(*region)) {
     KQLog::warn("API ignoring a stored region code that is not a number", "API");
     region.reset();
   }

@@ -1,6 +1,8 @@
 #include "cloud_api/app_web_api/cloud_settings.h"
 
 #include <QStandardPaths>
+#include <algorithm>
+#include <cctype>
 #include <nlohmann/json.hpp>
 
 #include "core/settings_fields.h"
@@ -117,6 +119,10 @@ std::filesystem::path CloudSettings::cacheDatabaseFile() const {
     folder = std::filesystem::path(appData.toStdString()) / "http_cache";
   }
   return folder / (cacheDatabaseName + ".db");
+}
+
+bool isRegionCode(const std::string& text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
 }  // namespace cloud_api

@@ -109,4 +109,7 @@ struct CloudSettings {
   std::string configUrlOfRegion(const std::string& region) const;
 };
 
+// A stored region code becomes part of a host name: only a code of digits is one.
+bool isRegionCode(const std::string& text);
+
 }  // namespace cloud_api

@@ -60,10 +60,6 @@ KeyPair keyPairOf(const CloudSettings& settings, const std::string& pushMask) {
   return {settings.accountAccessKey, settings.accountSecretKey};
 }
 
-bool allDigits(const std::string& text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
-}
-
 }  // namespace
 
 // ---- instance management ----
@@ -156,7 +152,7 @@ QCoro::Task<std::optional<std::string>> AppWebClient::_getRegionByCode(const std
   const auto store = preferences();
   std::optional<std::string> region = store ? store->getString("userid_region") : std::nullopt;
   // The code becomes part of a host name: anything but digits is not a region.
-  if (region && !allDigits(*region)) region.reset();
+  if (region && !isRegionCode(*region)) region.reset();
   co_return region;
 }
 

@@ -201,7 +201,7 @@ TEST_F(CloudStorageTest, ServiceStatePushAiAndBird) {
 TEST_F(CloudStorageTest, EndpointsWithoutExpiryCheckHandBack401Unchanged) {
   const auto client = api();
   int expiries = 0;
-  client->addListener([&](auto&&...) { ++expiries; });
+  const core::Subscription expiryListener = client->addListener([&](auto&&...) { ++expiries; });
   const std::string unite = client->getUniteHost();
   struct Case {
     const char* path;

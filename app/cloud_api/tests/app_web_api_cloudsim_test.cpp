@@ -110,7 +110,7 @@ TEST_F(CloudsimApiTest, CommonHeadersTravelSignedOutAndSignedIn) {
 TEST_F(CloudsimApiTest, RequestsGoToTheHostsOfTheStoredRegion) {
   int expiries = 0;
   auto noRegion = api();
-  noRegion->addListener([&](auto&&...) { ++expiries; });
+  const core::Subscription expiryListener = noRegion->addListener([&](auto&&...) { ++expiries; });
   // The western account is unknown to region 1's hosts.
   EXPECT_EQ(await(noRegion->requestDevice(kWest, kWestKey, false)).statusCode, 401);
   EXPECT_EQ(sim_->requestsTo("/device/v2/show").back()["host"], sim_->hostPort("127.0.0.1"));
@@ -171,7 +171,7 @@ TEST_F(CloudsimApiTest, TheDeviceListGivesUpWhenTheAnswerStallsForFiveSeconds) {
 TEST_F(CloudsimApiTest, ExpiredSessionsCallTheListenersOnceButFailedSignInsDoNot) {
   const auto client = api();
   int expiries = 0;
-  client->addListener([&](auto&&...) { ++expiries; });
+  const core::Subscription expiryListener = client->addListener([&](auto&&...) { ++expiries; });
   EXPECT_EQ(await(client->requestDevice(kOwner, "stale-key", false)).statusCode, 401);
   EXPECT_EQ(expiries, 1);
 
@@ -194,7 +194,7 @@ TEST_F(CloudsimApiTest, ExpiredSessionsCallTheListenersOnceButFailedSignInsDoNot
   EXPECT_EQ(expiries, 1);
   world_.preferences->values[kPrefUserRegion] = "2";
   const auto regional = api();
-  regional->addListener([&](auto&&...) { ++expiries; });
+  const core::Subscription regionalExpiryListener = regional->addListener([&](auto&&...) { ++expiries; });
   http::RequestOptions options = QCoro::waitFor(regional->_requestOptions());
   options.method = "POST";
   options.path = "/S043";

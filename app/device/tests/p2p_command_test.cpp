@@ -7,6 +7,7 @@
 #include "device/camera_device/camera_device.h"
 #include "device/global_data.h"
 #include "device/p2p_device/p2p_connect.h"
+#include "device/scoped_device_state.h"
 #include "fake_p2p_plugin.h"
 #include "platform/platform_messenger.h"
 #include "reply_bytes.h"
@@ -35,8 +36,6 @@ std::string writtenText(const testing::RecordedCall& call) {
 class P2PCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::setPlatformMessenger(engine_.app_messenger());
-    AppP2PApi::getInstance();
     ASSERT_TRUE(spinUntil([&] { return plugin_.listening(); }));
     device_ = CameraDevice::create("DEVA1234567XYZ", "cam", "pw", "C1", "1.0");
     device_->setClientPtr(kHandle);
@@ -46,10 +45,6 @@ class P2PCommandTest : public ::testing::Test {
   }
   void TearDown() override {
     GlobalData::instance().nvrCurrentData.clear();
-    device_.reset();
-    CameraDevice::clearSessionTable();
-    AppP2PApi::dropInstance();
-    platform::setPlatformMessenger(nullptr);
   }
 
   P2PCommand& command() { return device_->p2pCommand(); }
@@ -68,6 +63,7 @@ class P2PCommandTest : public ::testing::Test {
   core::ScopedClock installed_{clock_};
   engine::Engine engine_;
   FakeP2PPlugin plugin_{engine_};
+  testsupport::ScopedP2PWorld p2p_{engine_};  // ends the sessions, the P2P API and the messenger
   std::shared_ptr<CameraDevice> device_;
 };
 

@@ -8,6 +8,7 @@
 
 #include "core/fake_clock.h"
 #include "device/camera_device/camera_device.h"
+#include "device/scoped_device_state.h"
 #include "fake_p2p_plugin.h"
 #include "platform/platform_messenger.h"
 
@@ -23,17 +24,7 @@ constexpr int64_t kHandle = 7;
 
 class P2PConnectTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    platform::setPlatformMessenger(engine_.app_messenger());
-    AppP2PApi::getInstance();
-    ASSERT_TRUE(spinUntil([&] { return plugin_.listening(); }));
-  }
-  void TearDown() override {
-    sessions_.clear();
-    CameraDevice::clearSessionTable();
-    AppP2PApi::dropInstance();
-    platform::setPlatformMessenger(nullptr);
-  }
+  void SetUp() override { ASSERT_TRUE(spinUntil([&] { return plugin_.listening(); })); }
 
   // A session with a handle and a known service parameter (its first handle request
   // finds the handle and makes none).
@@ -55,6 +46,7 @@ class P2PConnectTest : public ::testing::Test {
   core::ScopedClock installed_{clock_};
   engine::Engine engine_;
   FakeP2PPlugin plugin_{engine_};
+  testsupport::ScopedP2PWorld p2p_{engine_};  // ends the sessions, the P2P API and the messenger
   std::vector<std::shared_ptr<CameraDevice>> sessions_;
 };
 

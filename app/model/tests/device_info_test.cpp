@@ -9,6 +9,7 @@
 #include "../../stores/tests/store_fixture.h"
 #include "core/clock.h"
 #include "device/camera_device/camera_device.h"
+#include "device/scoped_device_state.h"
 #include "logging/kq_log.h"
 #include "model/view_model/device_info.h"
 #include "stdout_capture.h"
@@ -35,9 +36,9 @@ class DeviceInfoTest : public stores::testing::StoreTest {
   void TearDown() override {
     DeviceInfo::wakeUpLookup() = savedLookup_;
     stores::DeviceManager::getInstance().clear();
-    device::CameraDevice::clearSessionTable();
     StoreTest::TearDown();
   }
+  testsupport::ScopedSessionTable sessionTable_;
   DeviceInfo::WakeUpLookup savedLookup_;
 };
 

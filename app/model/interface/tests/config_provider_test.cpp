@@ -6,6 +6,7 @@
 #include "core/service_locator.h"
 #include "model/interface/i_config_provider.h"
 #include "model/interface/i_marketing_event_provider.h"
+#include "core/scoped_locator.h"
 #include "store_fixture.h"
 #include "stores/config_manager.h"
 
@@ -26,10 +27,7 @@ class FakeMarketing final : public IMarketingEventProvider {
 
 class ConfigProviderTest : public stores::testing::StoreTest {
  protected:
-  void TearDown() override {
-    core::Locator::global().reset();
-    StoreTest::TearDown();
-  }
+  testsupport::ScopedGlobalLocator scopedLocator_;
   stores::ConfigManager config_;
 };
 

@@ -168,7 +168,7 @@ TEST_F(StatusSimTest, LoginAndStatusFillTheRecordAndTellTheListeners) {
   EXPECT_EQ(record->sourceData.value("alias"), "porch");
 
   // Within the interval the cached record comes back without a request.
-  EXPECT_EQ(await(status->getStatus(false, -1, 60)).value_or(nullptr), record);
+  EXPECT_EQ(await(status->getStatus(false, std::nullopt, std::chrono::seconds(60))).value_or(nullptr), record);
   EXPECT_EQ(commandCount("CAMS1", "get_status.cgi?"), 1);
   EXPECT_EQ(await(status->getStatus(true)).value_or(nullptr), record);
 

@@ -45,8 +45,8 @@ size_t FakeClock::pendingTimers() const {
       std::count_if(timers_.begin(), timers_.end(), [this](const Timer& t) { return isLive(t); }));
 }
 
-void FakeClock::advance(int64_t ms) {
-  const int64_t target = monotonic_ + std::max<int64_t>(0, ms);
+void FakeClock::advance(std::chrono::milliseconds span) {
+  const int64_t target = monotonic_ + std::max<int64_t>(0, span.count());
   for (;;) {
     std::erase_if(timers_, [this](const Timer& t) { return !isLive(t); });
     auto next = std::min_element(timers_.begin(), timers_.end(), [](const Timer& a, const Timer& b) {

@@ -20,6 +20,8 @@
 #include "openssl_cli.h"
 #include "test_environment.h"
 
+using namespace std::chrono_literals;
+
 namespace cloud_api {
 namespace {
 
@@ -157,10 +159,10 @@ TEST_F(CloudsimApiTest, TheDeviceListGivesUpWhenTheAnswerStallsForFiveSeconds) {
   auto running = client->requestDevice(kOwner, kOwnerKey, false).then([&](HttpAnswer a) { answer = std::move(a); });
   ASSERT_TRUE(sim_->waitForRequests("/device/v2/show", before + 1));
   QTest::qWait(200);  // the client hears that the request went out
-  clock.advance(4999);
+  clock.advance(4999ms);
   QTest::qWait(20);
   EXPECT_FALSE(answer);
-  clock.advance(1);
+  clock.advance(1ms);
   EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 2000));
   sim_->setDelay("/device/v2/show", 0);
   ASSERT_TRUE(answer);

@@ -26,6 +26,8 @@
 #include "core/fake_clock.h"
 #include "loopback_server.h"
 
+using namespace std::chrono_literals;
+
 namespace cloud_api::http {
 namespace {
 
@@ -231,10 +233,10 @@ TEST_F(HttpClientTest, ReceiveTimeoutRunsOnTheAppClock) {
   });
   ASSERT_TRUE(server_.waitUntilWaiting(5000));
   QTest::qWait(200);  // the client hears that the request went out
-  clock.advance(4999);
+  clock.advance(4999ms);
   QTest::qWait(20);
   EXPECT_FALSE(done);
-  clock.advance(1);
+  clock.advance(1ms);
   ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
   ASSERT_FALSE(outcome->ok());
   EXPECT_EQ(outcome->error().type, Type::ReceiveTimeout);
@@ -257,10 +259,10 @@ TEST_F(HttpClientTest, ConnectTimeoutWhenTheTlsHandshakeNeverCompletes) {
     done = true;
   });
   ASSERT_TRUE(QTest::qWaitFor([&] { return !accepted.empty(); }, 5000));
-  clock.advance(14999);
+  clock.advance(14999ms);
   QTest::qWait(20);
   EXPECT_FALSE(done);
-  clock.advance(1);
+  clock.advance(1ms);
   ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
   ASSERT_FALSE(outcome->ok());
   EXPECT_EQ(outcome->error().type, Type::ConnectionTimeout);

@@ -187,9 +187,9 @@ TEST_F(P2PCommandTest, AnNvrReplyIsUnwrappedBeforeTheFilters) {
 
 TEST_F(P2PCommandTest, AWaitWithoutReplyEndsAtItsTimeOut) {
   auto result = start(command().waitCommandResult(idIs(0x6001), 5s));
-  clock_.advance(4999);
+  clock_.advance(4999ms);
   EXPECT_FALSE(result->has_value());
-  clock_.advance(1);
+  clock_.advance(1ms);
   ASSERT_TRUE(result->has_value());
   EXPECT_FALSE((*result)->isSuccess);
   EXPECT_EQ((*result)->cmd, 0);
@@ -232,11 +232,11 @@ TEST_F(P2PCommandTest, AWaitRunsFromTheWritesAnswer) {
   plugin_.holdAnswers("client_write_cig");
   auto result = start(command().writeCgiAndWait("get_status.cgi?", idIs(0x6001), 5s));
   ASSERT_TRUE(spinUntil([&] { return plugin_.callsOf("client_write_cig").size() == 1; }));
-  clock_.advance(10000);  // the write takes long: no time-out yet
+  clock_.advance(10000ms);  // the write takes long: no time-out yet
   EXPECT_FALSE(result->has_value());
   plugin_.answerHeld(EncodableValue(true));
   testing::spin();
-  clock_.advance(5000);
+  clock_.advance(5000ms);
   ASSERT_TRUE(result->has_value());
   EXPECT_FALSE((*result)->isSuccess);
 }

@@ -12,6 +12,8 @@
 #include "fake_p2p_plugin.h"
 #include "platform/platform_messenger.h"
 
+using namespace std::chrono_literals;
+
 namespace device {
 namespace p2p_connect_test {
 
@@ -57,12 +59,12 @@ TEST_F(P2PConnectTest, AttemptsThatNeverAnswerEndInTimeoutAfterTwentySecondsEach
   auto result = start(link._beginConnect(kHandle, "127.0.0.1:1", 2, 126, 0));
   ASSERT_TRUE(spinUntil([&] { return plugin_.callsOf("client_connect").size() == 1; }));
   EXPECT_EQ(link.p2pConnectState(), ClientConnectState::CONNECT_STATUS_CONNECTING);
-  clock_.advance(20000);
+  clock_.advance(20000ms);
   ASSERT_TRUE(spinUntil([&] { return plugin_.callsOf("client_connect").size() == 2; }));
-  clock_.advance(19999);
+  clock_.advance(19999ms);
   QCoreApplication::processEvents();
   EXPECT_FALSE(result->has_value());
-  clock_.advance(1);
+  clock_.advance(1ms);
   ASSERT_TRUE(spinUntil([&] { return result->has_value(); }));
   EXPECT_EQ(**result, ClientConnectState::CONNECT_STATUS_CONNECT_TIMEOUT);
   // Mode and P2P type reach the plugin as they were given.
@@ -126,7 +128,7 @@ TEST_F(P2PConnectTest, LastContactBecomesAnAgeInModeOne) {
   plugin_.holdAnswers("client_connect");
   auto silent = start(link.connectByTime(kHandle, 1));
   ASSERT_TRUE(spinUntil([&] { return plugin_.callsOf("client_connect").size() == 3; }));
-  clock_.advance(10000);
+  clock_.advance(10000ms);
   ASSERT_TRUE(spinUntil([&] { return silent->has_value(); }));
   EXPECT_EQ(**silent, -3);
 }

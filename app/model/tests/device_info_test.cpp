@@ -16,6 +16,8 @@
 #include "stores/device_manager.h"
 #include "stores/new_device_entry.h"
 
+using namespace std::chrono_literals;
+
 namespace model {
 namespace {
 
@@ -258,7 +260,7 @@ TEST_F(DeviceInfoTest, DeferredWakeUpLookupWritesOnlyToAListedEntry) {
   *pending.released = true;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
-        clock_.advance(5);
+        clock_.advance(5ms);
         return listed->autoWakeup() == true;
       },
       2000));
@@ -275,7 +277,7 @@ TEST_F(DeviceInfoTest, DeferredWakeUpLookupWritesOnlyToAListedEntry) {
   devices.clear();
   *late.released = true;
   for (int i = 0; i < 10; ++i) {
-    clock_.advance(5);
+    clock_.advance(5ms);
     QTest::qWait(5);
   }
   EXPECT_EQ(removed->autoWakeup(), false);

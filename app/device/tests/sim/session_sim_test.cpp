@@ -241,9 +241,9 @@ TEST_F(SessionSimTest, AWaitWithoutReplyEndsAtItsTimeOut) {
   // It reaches the device, which stays silent; the write's answer arms the wait's timer.
   ASSERT_TRUE(QTest::qWaitFor([&] { return clock.pendingTimers() == 1; }, 5000));
   EXPECT_TRUE(logged("MUTE1", "get_status.cgi?"));
-  clock.advance(4999);
+  clock.advance(4999ms);
   EXPECT_FALSE(slot->has_value());
-  clock.advance(1);
+  clock.advance(1ms);
   ASSERT_TRUE(slot->has_value());
   EXPECT_FALSE((*slot)->isSuccess);
   EXPECT_EQ((*slot)->cmd, 0);

@@ -22,6 +22,8 @@
 #include "platform/platform_messenger.h"
 #include "stores/preferences.h"
 
+using namespace std::chrono_literals;
+
 namespace device {
 namespace status_sim_test {
 
@@ -262,7 +264,7 @@ TEST_F(StatusSimTest, LoginFilterTakesA60D1VerdictAloneButNotWithOnlySomeUserCou
   auto pending = users->layer<StatusCommand>()->login("admin", "pw");
   ASSERT_TRUE(QTest::qWaitFor([&] { return commandCount("USERS1", "login user=admin") == 1; }, 5000));
   QTest::qWait(200);  // the reply arrives and is refused by the filter
-  clock.advance(31000);
+  clock.advance(31000ms);
   const auto refused = await(std::move(pending)).value_or(nullptr);
   ASSERT_TRUE(refused);
   EXPECT_FALSE(refused->isSuccess);

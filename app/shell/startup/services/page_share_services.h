@@ -1,6 +1,7 @@
 // What the start-up and the restart need of the page-share services (later work).
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace QCoro {
@@ -21,6 +22,9 @@ class IPageShareSessionService {
   // Stops every page share, waiting at most 8 s itself; failures are logged and
   // swallowed with `logPrefix`.
   virtual QCoro::Task<void> stopAllForLifecycle(std::string logPrefix, PageShareStopReason reason) = 0;
+  // Loads that user's share history (none: the signed-in user's). Nothing until the
+  // service keeps a history.
+  virtual void activateCurrentUser(std::optional<std::string> userId) { (void)userId; }
 };
 
 // Sender side: the LAN host that announces the sessions.

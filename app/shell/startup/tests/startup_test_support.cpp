@@ -79,6 +79,9 @@ class RecordingPageShareSession final : public IPageShareSessionService {
                         (reason == PageShareStopReason::applicationExit ? ":applicationExit" : ":other"));
     co_return;
   }
+  void activateCurrentUser(std::optional<std::string> userId) override {
+    j_->calls.push_back("shareSession.activate:" + userId.value_or(""));
+  }
 
  private:
   std::shared_ptr<ServiceJournal> j_;

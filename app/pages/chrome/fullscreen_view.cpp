@@ -1,0 +1,55 @@
+#include "pages/chrome/fullscreen_view.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "core/coro.h"
+#include "pages/chrome/fullscreen_controller.h"
+#include "pages/chrome/window_button.h"
+
+namespace pages {
+
+FullscreenView::FullscreenView(FullscreenController& controller, QWidget* parent)
+    : QWidget(parent), controller_(controller) {
+  setObjectName(QStringLiteral("fullscreenView"));
+  setFocusPolicy(Qt::StrongFocus);
+  setAutoFillBackground(true);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, Qt::black);
+  setPalette(palette);
+  auto* column = new QVBoxLayout(this);
+  texture_ = new QLabel;
+  texture_->setAlignment(Qt::AlignCenter);
+  texture_->setStyleSheet(QStringLiteral("color: #808080;"));
+  column->addWidget(texture_, 1);
+  controls_ = new QWidget;
+  auto* row = new QHBoxLayout(controls_);
+  row->addStretch();
+  auto* exit = new WindowButton(CaptionIcon::restore, Qt::white, QColor(255, 255, 255, 31));
+  exit->setObjectName(QStringLiteral("exitFullscreenButton"));
+  exit->setFixedHeight(WindowButton::kWidth);
+  connect(exit, &QAbstractButton::clicked, this, [this] { core::launch(controller_.exitFullscreen(), "exit full screen"); });
+  row->addWidget(exit);
+  column->addWidget(controls_);
+  texture_id_ = controller_.textureId.listen([this](const int64_t& id) { texture_->setText(QString::number(id)); });
+  texture_->setText(QString::number(controller_.textureId.value()));
+  show_controls_ = controller_.showControls.listen([this](const bool& on) { controls_->setVisible(on); });
+  controls_->setVisible(controller_.showControls.value());
+}
+
+void FullscreenView::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    core::launch(controller_.exitFullscreen(), "exit full screen");
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void FullscreenView::mousePressEvent(QMouseEvent* event) {
+  controller_.toggleControls();
+  QWidget::mousePressEvent(event);
+}
+
+}  // namespace pages

@@ -256,8 +256,9 @@ QCoro::Task<void> AppSetting::signOutAndRestart() {
           KQLog::warn("the manual sign-out mark was not stored");
       }
     }
-    co_await shell::StartupServices::instance().pageShareSession->stopAllForLifecycle(
+    auto stopShares = shell::StartupServices::instance().pageShareSession->stopAllForLifecycle(
         "设置页退出登录前", shell::PageShareStopReason::signOut);
+    co_await std::move(stopShares);
     if (auto* users = core::tryFind<model::IUserProvider>()) {
       auto signOut = shell::awaitWithin(users->signOut(), kSignOutLimitMs);
       (void)co_await std::move(signOut);

@@ -215,7 +215,8 @@ QCoro::Task<void> AppMainLogic::exitApplication() {
       }
     }
     auto& services = shell::StartupServices::instance();
-    co_await services.pageShareSession->stopAllForLifecycle("退出程序前", shell::PageShareStopReason::applicationExit);
+    auto stopShares = services.pageShareSession->stopAllForLifecycle("退出程序前", shell::PageShareStopReason::applicationExit);
+    co_await std::move(stopShares);
     co_await services.liveExtension->closeAllExtensionWindows();
     co_await MainWindowServices::instance().tray->dispose();
     if (window_) window_->destroy();
@@ -258,7 +259,8 @@ QCoro::Task<void> AppMainLogic::showExpiredDialog() {
   CORE_GUARD_OR_RETURN(self);
   check_dialog_open_flag_ = false;
   auto& services = shell::StartupServices::instance();
-  co_await services.pageShareSession->stopAllForLifecycle("登录失效退出前", shell::PageShareStopReason::signOut);
+  auto stopShares = services.pageShareSession->stopAllForLifecycle("登录失效退出前", shell::PageShareStopReason::signOut);
+  co_await std::move(stopShares);
   co_await services.liveExtension->closeAllExtensionWindows();
   if (auto* users = core::tryFind<model::IUserProvider>()) {
     auto signOut = users->signOut();

@@ -6,6 +6,7 @@
 #include "core/service_locator.h"
 #include "model/records/user_model.h"
 #include "pages/main/app_main_logic.h"
+#include "pages/main/app_main_page.h"
 #include "pages/main/sign_in_expired_dialog.h"
 #include "pages_test_support.h"
 #include "shell/startup/app_stores.h"
@@ -244,6 +245,26 @@ TEST(AppMainLogic, SignInExpiredWaitsForAnOpenDialogAndIgnoresTheLoginPage) {
   f.clock.advance(AppMainLogic::kDialogPollMs);
   f.settle();
   EXPECT_TRUE(openExpiredDialog());
+}
+
+}  // namespace main_logic_test
+}  // namespace pages
+
+namespace pages {
+namespace main_logic_test {
+
+TEST(AppMainPage, ShowsTheLoadingWaveWhileTheDecisionRuns) {
+  MainWindowFixture f;
+  f.root->pushNamed(QStringLiteral("/main"));
+  QApplication::processEvents();
+  auto* wave = f.root->currentPage()->findChild<LoadingWave*>();
+  ASSERT_TRUE(wave);
+  EXPECT_EQ(wave->height(), LoadingWave::kHeight);
+  wave->setPhase(0.3);
+  test_support::grabWidgetPng(f.window.get(), QStringLiteral("main_page_loading"));
+  EXPECT_EQ(f.currentRoute(), "/main") << "the decision waits for the next turn";
+  f.settle();
+  EXPECT_EQ(f.currentRoute(), "/login");
 }
 
 }  // namespace main_logic_test

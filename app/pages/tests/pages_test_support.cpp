@@ -25,7 +25,8 @@ bool FakeUserProvider::called(const std::string& name) const {
 }
 QCoro::Task<std::shared_ptr<model::UserModel>> FakeUserProvider::getSignUser() {
   calls.push_back("getSignUser");
-  co_return user;
+  std::shared_ptr<model::UserModel> copy = user;  // g++ 12 moves from a member named in co_return
+  co_return copy;
 }
 QCoro::Task<bool> FakeUserProvider::hasUserSignIn() {
   calls.push_back("hasUserSignIn");
@@ -36,7 +37,8 @@ QCoro::Task<model::SignInState> FakeUserProvider::signIn(std::string, std::strin
 }
 QCoro::Task<model::SignInState> FakeUserProvider::autoSignIn(int64_t userId, int64_t) {
   calls.push_back("autoSignIn:" + std::to_string(userId));
-  co_return autoSignInResult;
+  const model::SignInState result = autoSignInResult;
+  co_return result;
 }
 QCoro::Task<int64_t> FakeUserProvider::signOut() {
   calls.push_back("signOut");
@@ -143,6 +145,7 @@ void MainWindowFixture::start() {
 void MainWindowFixture::settle() {
   for (int i = 0; i < 3; ++i) {
     QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     clock.advance(0);
   }
   if (root) root->flushDisposals();

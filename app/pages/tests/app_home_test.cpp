@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QDialog>
+#include <QTest>
+
+#include "await_task.h"
+#include "core/coro.h"
+#include "core/overlay_messages.h"
+
+#include "core/service_locator.h"
+#include "pages/chrome/app_setting_menu.h"
+#include "pages/chrome/custom_title_bar.h"
+#include "pages/chrome/fullscreen_controller.h"
+#include "pages/chrome/resizable_window.h"
+#include "pages/chrome/window_button.h"
+#include "pages/home/app_home_logic.h"
+#include "pages/home/app_home_page.h"
+#include "pages/home/bottom_bar.h"
+#include "pages/services/device_video_sync_service.h"
+#include "pages/services/page_controls.h"
+#include "pages_test_support.h"
+#include "stores/preferences.h"
+#include "widget_grab.h"
+
+namespace pages {
+namespace home_test {
+
+using testing::MainWindowFixture;
+
+// The home page of a signed-in user, shown in the fixture's window.
+struct HomeFixture : MainWindowFixture {
+  HomeFixture() {
+    users->user = testing::userNamed(42, "ann@example.invalid");
+    (void)stores::Preferences::instance().set(stores::keys::autoLoginWanted, "ann@example.invalid", true);
+    start();
+    player->modes.clear();
+  }
+  AppHomeLogic& logic() { return core::Locator::global().find<AppHomeLogic>(); }
+  AppHomePage* page() { return qobject_cast<AppHomePage*>(root->currentPage()); }
+};
+
+class CountingMarks final : public IDeviceListControl, public ICloudPlayControl {
+ public:
+  int record = 0;
+  int cloud = 0;
+  QCoro::Task<void> updateAllRecordTypeSearchDate() override {
+    ++record;
+    co_return;
+  }
+  QCoro::Task<void> updateAllCloudSearchDate() override {
+    ++cloud;
+    co_return;
+  }
+};
+
+class FakeLivePreview final : public ILivePreviewControl {
+ public:
+  bool confirm = true;
+  std::vector<std::string> opened;
+  void closeSubWindowForApplicationExit() override {}
+  QCoro::Task<bool> openLivePreviewFromNotification(std::string deviceId, int) override {
+    opened.push_back(deviceId);
+    co_return true;
+  }
+  QCoro::Task<bool> confirmSortBeforeAddDevicePage() override { co_return confirm; }
+};
+
+void click(QWidget* widget) {
+  QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+  QApplication::processEvents();
+}
+
+TEST(AppHome, TabsSetPlayerModesAndRefreshDayMarks) {
+  HomeFixture f;
+  ASSERT_EQ(f.currentRoute(), "/home");
+  ASSERT_TRUE(f.page());
+  CountingMarks marks;
+  core::Locator::global().putRef<IDeviceListControl>(marks);
+  core::Locator::global().putRef<ICloudPlayControl>(marks);
+  auto* bar = f.page()->findChild<BottomBar*>();
+  ASSERT_TRUE(bar);
+  test_support::grabWidgetPng(f.window.get(), QStringLiteral("home_page"));
+
+  click(bar->tab(2));
+  EXPECT_EQ(f.player->modes, std::vector<int>{2});
+  EXPECT_EQ(f.logic().state().barCurrentIndex.value(), 2);
+  EXPECT_EQ(core::Locator::global().find<DeviceVideoSyncService>().playMode.value(), DesktopPlayMode::cloudPlayMode);
+  EXPECT_EQ(marks.cloud, 1) << "now";
+  f.clock.advance(1000);
+  click(bar->tab(3));  // within 3 s: the pending cloud refresh is cancelled
+  EXPECT_EQ(marks.record, 1);
+  f.clock.advance(AppHomeLogic::kMarkRefreshDelayMs);
+  EXPECT_EQ(marks.cloud, 1);
+  EXPECT_EQ(marks.record, 2) << "and 3 s later";
+
+  click(bar->tab(3));  // the selected tab ignores clicks
+  click(bar->tab(0));
+  click(bar->tab(1));
+  EXPECT_EQ(f.player->modes, (std::vector<int>{2, 1, 0}));
+  EXPECT_EQ(core::Locator::global().find<DeviceVideoSyncService>().playMode.value(), DesktopPlayMode::deviceSetsMode);
+  EXPECT_EQ(f.page()->currentTabPage()->objectName(), QString()) << "the placeholder of /device_manage";
+}
+
+TEST(AppHome, AddDeviceTabWaitsForTheDeviceOrderConfirmation) {
+  HomeFixture f;
+  FakeLivePreview preview;
+  preview.confirm = false;
+  core::Locator::global().putRef<ILivePreviewControl>(preview);
+  f.settle();
+  test_support::awaitTaskVoid(f.logic().updateCurrPage(kAddDeviceTab));
+  EXPECT_EQ(f.logic().state().barCurrentIndex.value(), kLiveTab);
+  preview.confirm = true;
+  test_support::awaitTaskVoid(f.logic().updateCurrPage(kAddDeviceTab));
+  EXPECT_EQ(f.logic().state().barCurrentIndex.value(), kAddDeviceTab);
+}
+
+TEST(AppHome, NotificationClickRetriesForTheLivePageTenTimes) {
+  struct Case {
+    int registerAfterMs;
+    bool opened;
+  };
+  for (const Case c : {Case{1000, true}, Case{1400, false}}) {
+    SCOPED_TRACE(c.registerAfterMs);
+    HomeFixture f;
+    FakeLivePreview preview;
+    f.logic().state().barCurrentIndex.set(kCloudPlayTab);
+    core::launch(f.logic().openLivePreviewFromNotification({"dev-1", 2}), "test");
+    EXPECT_EQ(f.logic().state().barCurrentIndex.value(), kLiveTab);
+    f.clock.advance(c.registerAfterMs);
+    core::Locator::global().putRef<ILivePreviewControl>(preview);
+    f.clock.advance(AppHomeLogic::kNotificationRetryMs * 12);
+    EXPECT_EQ(preview.opened.size(), c.opened ? 1u : 0u);
+  }
+  HomeFixture f;
+  FakeLivePreview preview;
+  core::Locator::global().putRef<ILivePreviewControl>(preview);
+  test_support::awaitTaskVoid(f.logic().openLivePreviewFromNotification({"  ", 0}));
+  EXPECT_TRUE(preview.opened.empty()) << "a blank device id does nothing";
+}
+
+TEST(AppHome, TitleBarMenuWithTheBadgeAndItsDialogs) {
+  HomeFixture f;
+  MainWindowServices::instance().storeBadge->appUpdateBadgeVisible().set(true);
+  f.settle();
+  auto* titleBar = f.page()->findChild<CustomTitleBar*>();
+  ASSERT_TRUE(titleBar);
+  EXPECT_TRUE(titleBar->settingsButton()->showBadge());
+  click(titleBar->settingsButton());
+  auto* menu = f.window->findChild<AppSetting*>();
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(f.root->top()->name, AppSetting::kRouteName);
+  EXPECT_EQ(menu->card()->geometry().topLeft(),
+            QPoint(f.window->width() - AppSetting::kRight - AppSetting::cardWidth(), AppSetting::kTop));
+  test_support::grabWidgetPng(f.window.get(), QStringLiteral("title_bar_menu_badge"));
+  AppHomeLogic::dismissPopMenu();
+  f.settle();
+  EXPECT_NE(f.root->top()->name, AppSetting::kRouteName);
+  EXPECT_FALSE(f.window->findChild<AppSetting*>());
+
+  // The sign-out confirmation.
+  AppSetting::confirmSignOut();
+  f.settle();
+  auto* confirmation = f.window->findChild<QDialog*>(QStringLiteral("signOutConfirmation"));
+  ASSERT_TRUE(confirmation);
+  test_support::grabWidgetPng(confirmation, QStringLiteral("sign_out_confirmation"));
+  confirmation->reject();
+  f.settle();
+
+  // The system settings dialog stand-in: 80 % x 95 % of the window.
+  AppSetting::showSystemSettingDialog(f.window.get());
+  f.settle();
+  auto* settings = f.window->findChild<QDialog*>(QStringLiteral("systemSettingsDialog"));
+  ASSERT_TRUE(settings);
+  EXPECT_EQ(settings->size(), QSize(int(f.window->width() * 0.8), int(f.window->height() * 0.95)));
+  test_support::grabWidgetPng(settings, QStringLiteral("system_settings_dialog"));
+  auto* close = settings->findChild<WindowButton*>(QStringLiteral("closeSettingsButton"));
+  ASSERT_TRUE(close);
+  click(close);
+  f.settle();
+  EXPECT_FALSE(f.window->findChild<QDialog*>(QStringLiteral("systemSettingsDialog")));
+
+  // Closing the home route clears the badge.
+  f.root->pushNamed(QStringLiteral("/login"));
+  f.root->removeNamed(QStringLiteral("/home"));
+  f.settle();
+  EXPECT_FALSE(MainWindowServices::instance().storeBadge->appUpdateBadgeVisible().value());
+}
+
+TEST(AppHome, SignOutMarksTheManualSignOutAndRestarts) {
+  HomeFixture f;
+  f.users->signOutHangs = true;
+  core::launch(AppSetting::signOutAndRestart(), "test");
+  f.settle();
+  EXPECT_EQ(stores::Preferences::instance().get(stores::keys::manualLogout, "ann@example.invalid"), true);
+  EXPECT_TRUE(f.services.journal->called("shareSession.stopAll:设置页退出登录前:other"));
+  f.clock.advance(3000);  // the hanging sign-out is abandoned
+  EXPECT_EQ(f.restarts, 0);
+  f.clock.advance(2000);
+  f.settle();
+  EXPECT_EQ(f.restarts, 1);
+}
+
+TEST(AppHome, MaximisedHomeHasNoCornerAreas) {
+  HomeFixture f;
+  auto* frame = f.page()->findChild<ResizableWindow*>();
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->visibleAreaCount(), 4);
+  auto* titleBar = f.page()->findChild<CustomTitleBar*>();
+  QTest::mouseDClick(titleBar, Qt::LeftButton, {}, QPoint(300, 20));
+  f.settle();
+  EXPECT_TRUE(titleBar->isMaximized());
+  EXPECT_EQ(titleBar->maximizeButton()->captionIcon(), CaptionIcon::restore);
+  EXPECT_EQ(frame->visibleAreaCount(), 0);
+  test_support::grabWidgetPng(f.window.get(), QStringLiteral("home_maximised"));
+  titleBar->toggleMaximize();
+  f.settle();
+  EXPECT_EQ(frame->visibleAreaCount(), 4);
+}
+
+TEST(FullscreenController, FailsWithTheStandInPlayerAndUnregistersOnlyItsOwnScenes) {
+  HomeFixture f;
+  FullscreenController& fullscreen = FullscreenController::to();
+  test_support::awaitTaskVoid(fullscreen.enterFullscreen(0, 4));
+  EXPECT_FALSE(fullscreen.isFullscreen.value());
+  EXPECT_FALSE(f.window->isFullScreen());
+  EXPECT_TRUE(core::Snack::isShowing());
+  core::Snack::hide();
+
+  f.player->nextTexture = 7;
+  test_support::awaitTaskVoid(fullscreen.enterFullscreen(0, 4, int64_t(3)));
+  EXPECT_TRUE(fullscreen.isFullscreen.value());
+  EXPECT_EQ(fullscreen.textureId.value(), 7);
+  test_support::awaitTaskVoid(fullscreen.enterFullscreen(0, 4));  // again: the first scene goes
+  EXPECT_EQ(f.player->unregistered, std::vector<int64_t>{7});
+  EXPECT_EQ(fullscreen.textureId.value(), 8);
+  test_support::awaitTaskVoid(fullscreen.exitFullscreen());
+  EXPECT_EQ(f.player->unregistered, (std::vector<int64_t>{7, 8}));
+
+  test_support::awaitTaskVoid(fullscreen.enterFullscreen(0, 4, std::nullopt, int64_t(55)));
+  EXPECT_EQ(fullscreen.textureId.value(), 55);
+  test_support::awaitTaskVoid(fullscreen.exitFullscreen());
+  EXPECT_EQ(f.player->unregistered.size(), 2u) << "a caller's scene stays registered";
+}
+
+}  // namespace home_test
+}  // namespace pages

@@ -4,6 +4,7 @@
 
 #include "core/service_locator.h"
 #include "shell/startup/app_stores.h"
+#include "shell/startup/file_player_open_bridge.h"
 #include "shell/startup/language_provider.h"
 
 namespace shell {
@@ -67,15 +68,6 @@ class StandInLiveExtensionWindowService final : public ILiveExtensionWindowServi
   QCoro::Task<void> closeAllExtensionWindows() override { co_return; }
 };
 
-// No running file player can be reached: every start becomes the file player itself.
-class StandInFilePlayerOpenBridge final : public IFilePlayerOpenBridge {
- public:
-  QCoro::Task<bool> sendRequest(const FilePlayerOpenRequest&) override { co_return false; }
-  QCoro::Task<void> startServer() override { co_return; }
-  void listenToRequests(std::function<void()>) override {}
-  void startOpenedFileListener(ProcessKind, std::function<void()>) override {}
-};
-
 }  // namespace
 
 FilePlayerBridgeSettings& IFilePlayerOpenBridge::settings() {
@@ -89,7 +81,7 @@ StartupServices StartupServices::standIns() {
       std::make_shared<StandInAppProvider>(),                std::make_shared<StandInPageShareSessionService>(),
       std::make_shared<StandInPageShareLanHostService>(),    std::make_shared<StandInPageShareGuestMediaService>(),
       std::make_shared<StandInPageShareGuestService>(),      std::make_shared<StandInAiCommandService>(),
-      std::make_shared<StandInLiveExtensionWindowService>(), std::make_shared<StandInFilePlayerOpenBridge>()};
+      std::make_shared<StandInLiveExtensionWindowService>(), std::make_shared<FilePlayerOpenBridge>()};
 }
 
 StartupServices& StartupServices::instance() {

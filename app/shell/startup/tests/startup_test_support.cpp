@@ -141,6 +141,7 @@ class RecordingFileBridge final : public IFilePlayerOpenBridge {
     j_->calls.push_back("bridge.startServer");
     co_return;
   }
+  QCoro::Task<void> stopServer() override { co_return; }
   void listenToRequests(std::function<void()>) override { j_->calls.push_back("bridge.listen"); }
   void startOpenedFileListener(ProcessKind kind, std::function<void()>) override {
     j_->calls.push_back(std::string("bridge.openedFiles:") + std::string(processKindName(kind)));

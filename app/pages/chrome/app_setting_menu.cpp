@@ -29,8 +29,8 @@
 namespace pages {
 namespace {
 
-constexpr int kSignOutLimitMs = 3000;
-constexpr int kRestartDelayMs = 2000;
+constexpr std::chrono::milliseconds kSignOutLimit{3000};
+constexpr std::chrono::milliseconds kRestartDelay{2000};
 constexpr int kBadgeDot = 8;
 
 QFont menuFont() {
@@ -260,13 +260,13 @@ QCoro::Task<void> AppSetting::signOutAndRestart() {
         "设置页退出登录前", shell::PageShareStopReason::signOut);
     co_await std::move(stopShares);
     if (auto* users = core::tryFind<model::IUserProvider>()) {
-      auto signOut = shell::awaitWithin(users->signOut(), kSignOutLimitMs);
+      auto signOut = shell::awaitWithin(users->signOut(), kSignOutLimit);
       (void)co_await std::move(signOut);
     }
   } catch (const std::exception& error) {
     KQLog::error(std::string("signOut failed: ") + error.what());
   }
-  co_await core::sleepFor(kRestartDelayMs);
+  co_await core::sleepFor(kRestartDelay);
   if (loading) delete loading.data();
   co_await shell::restartApp();
 }

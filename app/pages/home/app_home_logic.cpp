@@ -96,7 +96,7 @@ QCoro::Task<void> AppHomeLogic::updateCurrPage(int index) {
       switchSync(local ? DesktopPlayMode::recordPlayMode : DesktopPlayMode::cloudPlayMode);
       mark_update_timer_.cancel();
       refreshMarks(index);
-      mark_update_timer_ = core::Clock::instance().singleShot(kMarkRefreshDelayMs, this, [this, index] { refreshMarks(index); });
+      mark_update_timer_ = core::Clock::instance().singleShot(kMarkRefreshDelay, this, [this, index] { refreshMarks(index); });
       break;
     }
     default:
@@ -132,7 +132,7 @@ QCoro::Task<void> AppHomeLogic::openWhenLivePreviewExists(NotificationTarget tar
       co_return;
     }
     if (retry >= kNotificationRetries) co_return;
-    co_await core::sleepFor(kNotificationRetryMs);
+    co_await core::sleepFor(kNotificationRetry);
     CORE_GUARD_OR_RETURN(self);
   }
 }

@@ -36,8 +36,8 @@ class AppHomeLogic : public core::SuperPutController<AppHomeState>, public Botto
   Q_OBJECT
  public:
   static constexpr const char* kTypeName = "AppHomeLogic";
-  static constexpr int kMarkRefreshDelayMs = 3000;
-  static constexpr int kNotificationRetryMs = 120;
+  static constexpr std::chrono::milliseconds kMarkRefreshDelay{3000};
+  static constexpr std::chrono::milliseconds kNotificationRetry{120};
   static constexpr int kNotificationRetries = 10;
 
   AppHomeLogic();

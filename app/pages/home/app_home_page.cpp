@@ -89,15 +89,15 @@ void AppHomePage::fadeIn(QWidget* page) {
   auto* effect = new QGraphicsOpacityEffect(page);
   effect->setOpacity(0);
   page->setGraphicsEffect(effect);
-  auto step = std::make_shared<int>(0);
-  fade_ = core::Clock::instance().repeating(kFadeFrameMs, page, [this, page, step] {
-    *step += kFadeFrameMs;
-    if (*step >= kFadeMs) {
+  auto step = std::make_shared<std::chrono::milliseconds>(0);
+  fade_ = core::Clock::instance().repeating(kFadeFrame, page, [this, page, step] {
+    *step += kFadeFrame;
+    if (*step >= kFade) {
       fade_.cancel();
       page->setGraphicsEffect(nullptr);
       return;
     }
-    if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(page->graphicsEffect())) effect->setOpacity(double(*step) / kFadeMs);
+    if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(page->graphicsEffect())) effect->setOpacity(double(step->count()) / double(kFade.count()));
   });
 }
 

@@ -21,8 +21,8 @@ class AppHomePage : public core::GetPageView<AppHomeLogic> {
   Q_OBJECT
  public:
   static constexpr int kTitleBarHeight = 40;
-  static constexpr int kFadeMs = 300;
-  static constexpr int kFadeFrameMs = 20;
+  static constexpr std::chrono::milliseconds kFade{300};
+  static constexpr std::chrono::milliseconds kFadeFrame{20};
   // The tabs' routes, in tab order.
   static constexpr std::array<const char*, kHomeTabCount> kTabRoutes{"/preview", "/device_manage", "/cloud_play",
                                                                      "/local_play", "/add_device"};

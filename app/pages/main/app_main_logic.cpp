@@ -59,7 +59,8 @@ void AppMainLogic::onInit() {
   core::launch(shell::WindowStateManager::instance().initialize(), "window state initialisation");
   SuperPutController::onInit();
   // The rest waits for the next turn of the loop: the page is still being built.
-  core::Clock::instance().singleShot(0, this, [this] { core::launch(initWindow(), "main window initialisation"); });
+  core::Clock::instance().singleShot(std::chrono::milliseconds(0), this,
+                                    [this] { core::launch(initWindow(), "main window initialisation"); });
 }
 
 QCoro::Task<void> AppMainLogic::initWindow() {
@@ -153,7 +154,7 @@ QCoro::Task<void> AppMainLogic::initPage() {
 QCoro::Task<void> AppMainLogic::revokeCachedLoginBeforeLogin() {
   auto* users = core::tryFind<model::IUserProvider>();
   if (!users) co_return;
-  auto signOut = shell::awaitWithin(users->signOut(), kRevokeLimitMs);
+  auto signOut = shell::awaitWithin(users->signOut(), kRevokeLimit);
   const shell::Within<int64_t> outcome = co_await std::move(signOut);
   if (!outcome.ok() && outcome.error != "time-out") {
     KQLog::warn("启动前注销缓存授权失败: " + outcome.error);
@@ -163,14 +164,14 @@ QCoro::Task<void> AppMainLogic::revokeCachedLoginBeforeLogin() {
   KQLog::file("启动前注销缓存授权 statusCode:" + std::to_string(status), "API");
 }
 
-void AppMainLogic::onWindowResize() { scheduleSizeSave(kResizeSaveDelayMs); }
-void AppMainLogic::onWindowResized() { scheduleSizeSave(0); }
+void AppMainLogic::onWindowResize() { scheduleSizeSave(kResizeSaveDelay); }
+void AppMainLogic::onWindowResized() { scheduleSizeSave(std::chrono::milliseconds(0)); }
 
-void AppMainLogic::scheduleSizeSave(int delayMs) {
+void AppMainLogic::scheduleSizeSave(std::chrono::milliseconds delay) {
   if (!shell::WindowStateManager::instance().isLoggedIn()) return;
   resize_save_timer_.cancel();
   resize_save_timer_ = core::Clock::instance().singleShot(
-      delayMs, this, [] { shell::WindowStateManager::instance().saveSizeForCurrentUser(); });
+      delay, this, [] { shell::WindowStateManager::instance().saveSizeForCurrentUser(); });
 }
 
 QCoro::Task<void> AppMainLogic::saveWindowState() {
@@ -236,7 +237,7 @@ void AppMainLogic::userSignInExpired() {
     continueSignInExpired();
     return;
   }
-  dialog_poll_timer_ = core::Clock::instance().repeating(kDialogPollMs, this, [this] {
+  dialog_poll_timer_ = core::Clock::instance().repeating(kDialogPoll, this, [this] {
     if (dialogIsOpen()) return;
     dialog_poll_timer_.cancel();
     continueSignInExpired();
@@ -266,7 +267,7 @@ QCoro::Task<void> AppMainLogic::showExpiredDialog() {
     auto signOut = users->signOut();
     core::launch(std::move(signOut), "sign-out after an expired sign-in");
   }
-  co_await core::sleepFor(kRestartDelayMs);
+  co_await core::sleepFor(kRestartDelay);
   co_await shell::restartApp();
 }
 

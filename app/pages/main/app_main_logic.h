@@ -28,11 +28,11 @@ class AppMainLogic : public core::SuperPutController<AppMainState> {
   Q_OBJECT
  public:
   static constexpr const char* kTypeName = "AppMainLogic";
-  static constexpr int kResizeSaveDelayMs = 300;
-  static constexpr int kRevokeLimitMs = 3000;
+  static constexpr std::chrono::milliseconds kResizeSaveDelay{300};
+  static constexpr std::chrono::milliseconds kRevokeLimit{3000};
   static constexpr int kRevokeTimedOutStatus = -5;
-  static constexpr int kDialogPollMs = 1000;
-  static constexpr int kRestartDelayMs = 2000;
+  static constexpr std::chrono::milliseconds kDialogPoll{1000};
+  static constexpr std::chrono::milliseconds kRestartDelay{2000};
 
   // `window` is the main window's hold (the start-up's); null in a process without one.
   explicit AppMainLogic(shell::StartupWindow* window);
@@ -65,7 +65,7 @@ class AppMainLogic : public core::SuperPutController<AppMainState> {
   QCoro::Task<void> saveWindowState();
   QCoro::Task<void> showExpiredDialog();
   void continueSignInExpired();
-  void scheduleSizeSave(int delayMs);
+  void scheduleSizeSave(std::chrono::milliseconds delay);
   void openRoute(const char* name);
 
   shell::StartupWindow* window_;

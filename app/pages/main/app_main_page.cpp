@@ -26,7 +26,7 @@ void LoadingWave::setPhase(double phase) {
 
 void LoadingWave::showEvent(QShowEvent* event) {
   frames_.cancel();
-  frames_ = core::Clock::instance().repeating(kFrameMs, this, [this] { setPhase(phase_ + double(kFrameMs) / kCycleMs); });
+  frames_ = core::Clock::instance().repeating(kFrame, this, [this] { setPhase(phase_ + double(kFrame.count()) / double(kCycle.count())); });
   QWidget::showEvent(event);
 }
 

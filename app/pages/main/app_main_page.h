@@ -16,8 +16,8 @@ class LoadingWave : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kHeight = 50;
-  static constexpr int kCycleMs = 1200;
-  static constexpr int kFrameMs = 40;
+  static constexpr std::chrono::milliseconds kCycle{1200};
+  static constexpr std::chrono::milliseconds kFrame{40};
   explicit LoadingWave(QColor colour, QWidget* parent = nullptr);
 
   // The phase shown, 0..1 of a cycle (tests).

@@ -91,7 +91,7 @@ TEST(AppHome, TabsSetPlayerModesAndRefreshDayMarks) {
   f.clock.advance(1000);
   click(bar->tab(3));  // within 3 s: the pending cloud refresh is cancelled
   EXPECT_EQ(marks.record, 1);
-  f.clock.advance(AppHomeLogic::kMarkRefreshDelayMs);
+  f.clock.advance(AppHomeLogic::kMarkRefreshDelay.count());
   EXPECT_EQ(marks.cloud, 1);
   EXPECT_EQ(marks.record, 2) << "and 3 s later";
 
@@ -130,7 +130,7 @@ TEST(AppHome, NotificationClickRetriesForTheLivePageTenTimes) {
     EXPECT_EQ(f.logic().state().barCurrentIndex.value(), kLiveTab);
     f.clock.advance(c.registerAfterMs);
     core::Locator::global().putRef<ILivePreviewControl>(preview);
-    f.clock.advance(AppHomeLogic::kNotificationRetryMs * 12);
+    f.clock.advance(AppHomeLogic::kNotificationRetry.count() * 12);
     EXPECT_EQ(preview.opened.size(), c.opened ? 1u : 0u);
   }
   HomeFixture f;

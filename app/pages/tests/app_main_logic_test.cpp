@@ -69,7 +69,7 @@ TEST(AppMainLogic, StartUpDecisionTable) {
     f.start();
     if (c.signedOut) {
       EXPECT_NE(f.currentRoute(), c.route) << "waits for the sign-out";
-      f.clock.advance(AppMainLogic::kRevokeLimitMs);
+      f.clock.advance(AppMainLogic::kRevokeLimit.count());
       f.settle();
       EXPECT_TRUE(anyLine(f.logLines(), "启动前注销缓存授权 statusCode:-5"));
     }
@@ -107,7 +107,7 @@ TEST(AppMainLogic, ResizingSavesOnceWhenItEndsAndNeverBeforeSignIn) {
   EXPECT_TRUE(box.keys("home_window_").empty()) << "nothing before sign-in";
 
   runOnClock(f, shell::WindowStateManager::instance().setLoginState(true, QStringLiteral("7")));
-  f.clock.advance(shell::WindowStateManager::kIgnoreSavesMs);
+  f.clock.advance(shell::WindowStateManager::kIgnoreSaves.count());
   for (int i = 0; i < 20; ++i) {
     f.window->resize(1500 + i, 850);
     QApplication::processEvents();
@@ -120,7 +120,7 @@ TEST(AppMainLogic, ResizingSavesOnceWhenItEndsAndNeverBeforeSignIn) {
   EXPECT_EQ(box.getDouble("home_window_width_7"), 1519.0);
   f.window->resize(1600, 900);  // no further resize event reaches the logic
   logic.onWindowResized();
-  f.clock.advance(AppMainLogic::kResizeSaveDelayMs * 2);
+  f.clock.advance(AppMainLogic::kResizeSaveDelay.count() * 2);
   EXPECT_EQ(box.getDouble("home_window_width_7"), 1600.0) << "a later end of resizing saves again";
 }
 
@@ -134,7 +134,7 @@ class DialogTray final : public ITrayWindowService {
   QCoro::Task<void> initialize(std::function<void()>) override { co_return; }
   QCoro::Task<MainWindowCloseResult> resolveMainWindowCloseResult() override {
     ++asked;
-    co_await core::sleepFor(500);
+    co_await core::sleepFor(std::chrono::milliseconds(500));
     co_return answer;
   }
   QCoro::Task<void> hideMainWindowToTray() override {
@@ -217,12 +217,12 @@ TEST(AppMainLogic, SignInExpiredShowsOneDialogThenSignsOutAndRestarts) {
   EXPECT_TRUE(f.services.journal->called("shareSession.stopAll:登录失效退出前:other"));
   EXPECT_TRUE(f.services.journal->called("liveExtension.closeAll"));
   EXPECT_TRUE(f.users->called("signOut"));
-  f.clock.advance(AppMainLogic::kRestartDelayMs - 1);
+  f.clock.advance(AppMainLogic::kRestartDelay.count() - 1);
   EXPECT_EQ(f.restarts, 0);
   f.clock.advance(1);
   f.settle();
   EXPECT_EQ(f.restarts, 1) << "the restart launcher runs 2 s after the dialog";
-  f.clock.advance(shell::RestartApp::kExitDelayMs);
+  f.clock.advance(shell::RestartApp::kExitDelay.count());
   EXPECT_EQ(f.exits.codes, std::vector<int>{0});
 }
 
@@ -238,11 +238,11 @@ TEST(AppMainLogic, SignInExpiredWaitsForAnOpenDialogAndIgnoresTheLoginPage) {
   f.settle();
   const core::RouteId other = f.root->pushOverlayRoute(QStringLiteral("dialog"), core::RouteKind::Dialog);
   mainLogic().userSignInExpired();
-  f.clock.advance(AppMainLogic::kDialogPollMs * 3);
+  f.clock.advance(AppMainLogic::kDialogPoll.count() * 3);
   f.settle();
   EXPECT_FALSE(openExpiredDialog()) << "waits while another dialog is open";
   f.root->completeRoute(other);
-  f.clock.advance(AppMainLogic::kDialogPollMs);
+  f.clock.advance(AppMainLogic::kDialogPoll.count());
   f.settle();
   EXPECT_TRUE(openExpiredDialog());
 }

@@ -42,7 +42,7 @@ QCoro::Task<model::SignInState> FakeUserProvider::autoSignIn(int64_t userId, int
 }
 QCoro::Task<int64_t> FakeUserProvider::signOut() {
   calls.push_back("signOut");
-  if (signOutHangs) co_await core::sleepFor(60 * 60 * 1000);
+  if (signOutHangs) co_await core::sleepFor(std::chrono::hours(1));
   co_return int64_t(0);
 }
 QCoro::Task<int64_t> FakeUserProvider::signOutRegister() { co_return int64_t(0); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <chrono>
 #include <coroutine>
 #include <memory>
 #include <optional>
@@ -82,9 +83,9 @@ struct WithinAwaiter {
 }  // namespace detail
 
 template <typename T>
-QCoro::Task<Within<T>> awaitWithin(QCoro::Task<T> task, int limitMs) {
+QCoro::Task<Within<T>> awaitWithin(QCoro::Task<T> task, std::chrono::milliseconds limit) {
   auto race = std::make_shared<detail::WithinRace<T>>();
-  race->timer = core::Clock::instance().singleShot(limitMs, nullptr, [race] {
+  race->timer = core::Clock::instance().singleShot(limit, nullptr, [race] {
     Within<T> late;
     late.error = "time-out";
     race->finish(std::move(late));

@@ -36,7 +36,7 @@ FilePlayerOpenBridge::Launcher& launcherSlot() {
 // a disconnect before it, or after `limitMs` on the current clock.
 class SocketWait {
  public:
-  SocketWait(QTcpSocket* socket, std::function<bool()> done, int limitMs) : state_(std::make_shared<State>()) {
+  SocketWait(QTcpSocket* socket, std::function<bool()> done, std::chrono::milliseconds limit) : state_(std::make_shared<State>()) {
     auto state = state_;
     state->done = std::move(done);
     auto check = [state] {
@@ -48,7 +48,7 @@ class SocketWait {
         QObject::connect(socket, &QTcpSocket::errorOccurred, socket, [state] { state->finish(false); }),
         QObject::connect(socket, &QTcpSocket::disconnected, socket, [state] { state->finish(state->done()); }),
         QObject::connect(socket, &QObject::destroyed, socket, [state] { state->finish(false); })};
-    state->timer = core::Clock::instance().singleShot(limitMs, nullptr, [state] { state->finish(false); });
+    state->timer = core::Clock::instance().singleShot(limit, nullptr, [state] { state->finish(false); });
     if (state->done()) state->finish(true);
   }
   bool await_ready() const noexcept { return state_->finished; }
@@ -105,11 +105,11 @@ QCoro::Task<bool> FilePlayerOpenBridge::sendRequest(const FilePlayerOpenRequest&
   auto socket = std::make_unique<QTcpSocket>();
   QTcpSocket* raw = socket.get();
   raw->connectToHost(QHostAddress::LocalHost, settings().port);
-  SocketWait connected(raw, [raw] { return raw->state() == QAbstractSocket::ConnectedState; }, kConnectTimeoutMs);
+  SocketWait connected(raw, [raw] { return raw->state() == QAbstractSocket::ConnectedState; }, kConnectTimeout);
   if (!co_await connected) co_return false;
   raw->write(QByteArray::fromStdString(core::json::dump(toJson(request))) + '\n');
   raw->flush();
-  SocketWait replied(raw, [raw] { return raw->canReadLine(); }, kReplyTimeoutMs);
+  SocketWait replied(raw, [raw] { return raw->canReadLine(); }, kReplyTimeout);
   const bool answered = co_await replied;
   const QByteArray line = answered ? raw->readLine().trimmed() : QByteArray();
   raw->abort();
@@ -138,7 +138,7 @@ QCoro::Task<void> FilePlayerOpenBridge::stopServer() {
 void FilePlayerOpenBridge::serve(QTcpSocket* socket) {
   QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
   // A connection that sends no line in time is closed.
-  core::Clock::instance().singleShot(kIdleTimeoutMs, socket, [socket] { socket->abort(); socket->deleteLater(); });
+  core::Clock::instance().singleShot(kIdleTimeout, socket, [socket] { socket->abort(); socket->deleteLater(); });
   auto buffer = std::make_shared<QByteArray>();
   QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
     *buffer += socket->readAll();

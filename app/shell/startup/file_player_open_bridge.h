@@ -4,7 +4,7 @@
 //
 // Paths in a request come from any local process: the server passes on only existing
 // regular files with a supported extension, and closes connections that send nothing
-// for kIdleTimeoutMs or whose first line passes kMaxLineBytes. UI thread only.
+// for kIdleTimeout or whose first line passes kMaxLineBytes. UI thread only.
 #pragma once
 
 #include <QPointer>
@@ -29,9 +29,9 @@ namespace shell {
 
 class FilePlayerOpenBridge final : public IFilePlayerOpenBridge {
  public:
-  static constexpr int kConnectTimeoutMs = 800;
-  static constexpr int kReplyTimeoutMs = 800;
-  static constexpr int kIdleTimeoutMs = 5000;
+  static constexpr std::chrono::milliseconds kConnectTimeout{800};
+  static constexpr std::chrono::milliseconds kReplyTimeout{800};
+  static constexpr std::chrono::milliseconds kIdleTimeout{5000};
   static constexpr qsizetype kMaxLineBytes = 256 * 1024;
   static constexpr const char* kOpenedFileChannel = "app_file_opener_events";
 

@@ -37,14 +37,14 @@ QCoro::Task<void> restartApp() {
   co_await std::move(stopShares);
 
   auto closeWindows = awaitWithin(services.liveExtension->closeAllExtensionWindows(),
-                                  RestartApp::kCloseExtensionWindowsLimitMs);
+                                  RestartApp::kCloseExtensionWindowsLimit);
   const Within<void> closed = co_await std::move(closeWindows);
   if (!closed.ok()) KQLog::warn("重启前关闭直播扩展窗口失败: " + closed.error);
 
   const RestartApp::Launcher& launcher = launcherSlot();
   if (!(launcher ? launcher() : launchSelf())) consoleError(QStringLiteral("restart: the new process did not start"));
 
-  co_await core::sleepFor(RestartApp::kExitDelayMs);
+  co_await core::sleepFor(RestartApp::kExitDelay);
   endProcess(0);
 }
 

@@ -120,7 +120,7 @@ void WindowStateManager::applyProgrammatic(F&& change) {
     WindowStateManager* self;
     ~Done() {
       self->applying_window_state_ = false;
-      const int64_t until = core::Clock::instance().monotonicMs() + kIgnoreSavesMs;
+      const auto until = core::Clock::instance().monotonic() + kIgnoreSaves;
       self->ignore_position_save_until_ = until;
       self->ignore_resize_save_until_ = until;
     }
@@ -128,8 +128,8 @@ void WindowStateManager::applyProgrammatic(F&& change) {
   change();
 }
 
-bool WindowStateManager::savesIgnored(int64_t until) const {
-  return applying_window_state_ || (until != 0 && core::Clock::instance().monotonicMs() < until);
+bool WindowStateManager::savesIgnored(std::optional<std::chrono::milliseconds> until) const {
+  return applying_window_state_ || (until && core::Clock::instance().monotonic() < *until);
 }
 
 std::optional<ScreenInfo> WindowStateManager::bestScreenFor(const std::vector<ScreenInfo>& screens, const QRect& rect) {
@@ -250,7 +250,7 @@ QCoro::Task<void> WindowStateManager::setPositionForDisplay(QPoint corner, Scree
     // the new ratio first and let the window manager settle.
     const double factor = screen.scale / ratio;
     applyProgrammatic([&] { window_->move(QPoint(int(std::lround(corner.x() * factor)), int(std::lround(corner.y() * factor)))); });
-    co_await core::sleepFor(kScaleSettleMs);
+    co_await core::sleepFor(kScaleSettle);
     if (!window_) co_return;
     if (std::abs(window_->devicePixelRatio() - screen.scale) > kScaleTolerance) co_return;
   }

@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,8 +74,8 @@ class WindowStateManager {
   static constexpr QSize kLoginSize{900, 560};
   static constexpr QSize kHomeDefaultSize{1460, 820};  // also the home minimum
   static constexpr QSize kHomeFloor{1024, 600};
-  static constexpr int kIgnoreSavesMs = 800;
-  static constexpr int kScaleSettleMs = 120;
+  static constexpr std::chrono::milliseconds kIgnoreSaves{800};
+  static constexpr std::chrono::milliseconds kScaleSettle{120};
   static constexpr double kScaleTolerance = 0.01;
   static constexpr const char* kLoginPlace = "login";
   static constexpr const char* kHomePlace = "home";
@@ -111,7 +112,7 @@ class WindowStateManager {
  private:
   template <typename F>
   void applyProgrammatic(F&& change);
-  bool savesIgnored(int64_t until) const;
+  bool savesIgnored(std::optional<std::chrono::milliseconds> until) const;
   QCoro::Task<void> setPositionForDisplay(QPoint corner, ScreenInfo screen);
   QCoro::Task<void> restorePosition(QString place, std::optional<ScreenInfo> target);
   std::optional<QPoint> storedCorner(const QString& place) const;
@@ -120,8 +121,8 @@ class WindowStateManager {
 
   bool logged_in_ = false;
   bool applying_window_state_ = false;
-  int64_t ignore_resize_save_until_ = 0;    // monotonic ms; 0 = none
-  int64_t ignore_position_save_until_ = 0;  // monotonic ms; 0 = none
+  std::optional<std::chrono::milliseconds> ignore_resize_save_until_;    // monotonic time
+  std::optional<std::chrono::milliseconds> ignore_position_save_until_;  // monotonic time
   std::optional<QString> current_user_id_;
   core::KvStore* box_ = nullptr;
   std::shared_ptr<IWindowFrame> window_;

@@ -92,7 +92,7 @@ TEST(FilePlayerOpenBridge, SilentOrOversizedConnectionsAreClosed) {
   idle.flush();
   QTest::qWait(100);
   EXPECT_EQ(idle.state(), QAbstractSocket::ConnectedState);
-  f.clock.advance(FilePlayerOpenBridge::kIdleTimeoutMs);
+  f.clock.advance(FilePlayerOpenBridge::kIdleTimeout.count());
   EXPECT_TRUE(QTest::qWaitFor([&] { return idle.state() == QAbstractSocket::UnconnectedState; }, 2000));
 
   EXPECT_EQ(f.exchange(QByteArray(FilePlayerOpenBridge::kMaxLineBytes + 10, 'x')), QByteArray()) << "closed, no answer";
@@ -116,7 +116,7 @@ TEST(FilePlayerOpenBridge, SendRequestNeedsARunningPlayerThatAnswersOk) {
   QTest::qWaitFor([&] { return mute.hasPendingConnections(); }, 2000);
   QTest::qWait(50);
   EXPECT_FALSE(answer);
-  f.clock.advance(FilePlayerOpenBridge::kReplyTimeoutMs);
+  f.clock.advance(FilePlayerOpenBridge::kReplyTimeout.count());
   EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 2000));
   EXPECT_EQ(answer, false);
 }

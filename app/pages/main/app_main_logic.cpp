@@ -11,6 +11,7 @@
 #include "logging/kq_log.h"
 #include "model/interface/i_user_provider.h"
 #include "model/interface/sign_in_state.h"
+#include "model/view_model/main_window_size.h"
 #include "model/records/user_model.h"
 #include "pages/main/sign_in_expired_dialog.h"
 #include "pages/services/main_window_services.h"
@@ -53,8 +54,14 @@ AppMainLogic::AppMainLogic(shell::StartupWindow* window) : window_(window) {}
 
 void AppMainLogic::onInit() {
   if (window_ && window_->window()) {
-    window_->window()->installEventFilter(this);
-    shell::WindowStateManager::instance().attach(nullptr, shell::qtWindowFrame(window_->window()), nullptr);
+    QPointer<QWidget> window = window_->window();
+    window->installEventFilter(this);
+    shell::WindowStateManager::instance().attach(nullptr, shell::qtWindowFrame(window), nullptr);
+    // The AI area geometry measures its canvas on the main window's logical size.
+    model::MainWindowSize::install([window]() -> model::LogicalSize {
+      if (!window) return {};
+      return {double(window->width()), double(window->height())};
+    });
   }
   core::launch(shell::WindowStateManager::instance().initialize(), "window state initialisation");
   SuperPutController::onInit();

@@ -5,6 +5,7 @@
 
 #include "core/service_locator.h"
 #include "model/records/user_model.h"
+#include "model/view_model/main_window_size.h"
 #include "pages/main/app_main_logic.h"
 #include "pages/main/app_main_page.h"
 #include "pages/main/sign_in_expired_dialog.h"
@@ -41,6 +42,8 @@ TEST(AppMainLogic, NoStoredUserOpensTheLoginPage) {
   EXPECT_TRUE(stores::Preferences::instance().keysWithPrefix("tolmek_PC-RUVO").empty());
   EXPECT_EQ(f.window->size(), QSize(900, 560)) << "the first window: 900 x 560, fixed";
   EXPECT_EQ(f.window->maximumSize(), QSize(900, 560));
+  const model::LogicalSize canvas = model::MainWindowSize::current();
+  EXPECT_EQ(QSize(int(canvas.width), int(canvas.height)), f.window->size()) << "the AI area's canvas source";
 }
 
 TEST(AppMainLogic, StartUpDecisionTable) {

@@ -117,14 +117,16 @@ QCoro::Task<void> AppHomeLogic::openLivePreviewFromNotification(NotificationTarg
   }
   co_await updateCurrPage(kLiveTab);
   CORE_GUARD_OR_RETURN(self);
-  co_await openWhenLivePreviewExists(std::move(target), 0);
+  auto open = openWhenLivePreviewExists(std::move(target), 0);
+  co_await std::move(open);
 }
 
 QCoro::Task<void> AppHomeLogic::openWhenLivePreviewExists(NotificationTarget target, int attempt) {
   auto self = core::guard(this);
   for (int retry = attempt;; ++retry) {
     if (auto* preview = core::tryFind<ILivePreviewControl>()) {
-      const bool opened = co_await preview->openLivePreviewFromNotification(target.deviceId, target.channel);
+      auto open = preview->openLivePreviewFromNotification(target.deviceId, target.channel);
+      const bool opened = co_await std::move(open);
       if (!opened)
         shell::consoleError(QStringLiteral("桌面通知点击未能定位直播设备: %1, channel=%2")
                                 .arg(QString::fromStdString(target.deviceId))

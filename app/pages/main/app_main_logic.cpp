@@ -13,6 +13,8 @@
 #include "model/interface/sign_in_state.h"
 #include "model/view_model/main_window_size.h"
 #include "model/records/user_model.h"
+#include "pages/chrome/fullscreen_controller.h"
+#include "pages/home/app_home_logic.h"
 #include "pages/main/sign_in_expired_dialog.h"
 #include "pages/services/main_window_services.h"
 #include "pages/services/page_controls.h"
@@ -65,6 +67,13 @@ void AppMainLogic::onInit() {
   }
   core::launch(shell::WindowStateManager::instance().initialize(), "window state initialisation");
   SuperPutController::onInit();
+  if (!approval_subscribed_) {
+    approval_subscribed_ = true;
+    page_share_approval_subscription_ = shell::StartupServices::instance().pageShareSession->pendingApprovalNotices().listen(
+        [self = core::guard(this)](const shell::PageShareApprovalNotice& notice) {
+          if (self) core::launch(self->onPageShareApproval(notice), "page-share approval");
+        });
+  }
   // The rest waits for the next turn of the loop: the page is still being built.
   core::Clock::instance().singleShot(std::chrono::milliseconds(0), this,
                                     [this] { core::launch(initWindow(), "main window initialisation"); });
@@ -96,6 +105,7 @@ QCoro::Task<void> AppMainLogic::initWindow() {
 void AppMainLogic::onClose() {
   resize_save_timer_.cancel();
   dialog_poll_timer_.cancel();
+  page_share_approval_subscription_.cancel();
   if (window_ && window_->window()) window_->window()->removeEventFilter(this);
   SuperPutController::onClose();
 }
@@ -143,7 +153,8 @@ QCoro::Task<void> AppMainLogic::initPage() {
     const model::SignInState state = co_await users->autoSignIn(user->userId, 0);
     CORE_GUARD_OR_RETURN(self);
     if (state == model::SignInState::success) {
-      co_await shell::WindowStateManager::instance().setLoginState(true, QString::number(user->userId));
+      auto homeLayout = shell::WindowStateManager::instance().setLoginState(true, QString::number(user->userId));
+      co_await std::move(homeLayout);
       CORE_GUARD_OR_RETURN(self);
       shell::StartupServices::instance().pageShareSession->activateCurrentUser(std::to_string(user->userId));
       openRoute("/home");
@@ -276,6 +287,42 @@ QCoro::Task<void> AppMainLogic::showExpiredDialog() {
   }
   co_await core::sleepFor(kRestartDelay);
   co_await shell::restartApp();
+}
+
+QCoro::Task<void> AppMainLogic::onPageShareApproval(shell::PageShareApprovalNotice notice) {
+  auto self = core::guard(this);
+  const std::string names = "session=" + notice.sessionId + " receiver=" + notice.receiverId;
+  try {
+    co_await MainWindowServices::instance().tray->showMainWindow();
+    CORE_GUARD_OR_RETURN(self);
+    if (FullscreenController* fullscreen = FullscreenController::registered(); fullscreen && fullscreen->isFullscreen.value()) {
+      co_await fullscreen->exitFullscreen();
+      CORE_GUARD_OR_RETURN(self);
+    }
+    co_await core::sleepFor(std::chrono::milliseconds(0));
+    CORE_GUARD_OR_RETURN(self);
+    const core::Navigator* root = core::Navigator::root();
+    if (!root || !root->window()) {
+      KQLog::warn("分页分享审批无法打开管理窗口 " + names + ": context unavailable");
+      co_return;
+    }
+    KQLog::info("分页分享收到待审批请求，已唤起主窗口 " + names);
+    shell::StartupServices::instance().pageShareSession->showManagementDialog(notice, &AppMainLogic::locatePageShareSession);
+  } catch (const std::exception& error) {
+    KQLog::warn("分页分享审批唤起失败 session=" + notice.sessionId + ": " + errorText(error));
+  }
+}
+
+QCoro::Task<bool> AppMainLogic::locatePageShareSession(std::string sessionId) {
+  if (auto* home = core::tryFind<BottomBarLogic>(AppHomeState::kTypeName)) {
+    co_await home->updateCurrPage(kLiveTab);
+    co_await core::sleepFor(std::chrono::milliseconds(0));
+  }
+  auto* preview = core::tryFind<ILivePreviewControl>();
+  if (!preview) co_return false;
+  auto locate = preview->locatePageShareSession(std::move(sessionId));
+  const bool shown = co_await std::move(locate);
+  co_return shown;
 }
 
 void AppMainBinding(shell::StartupWindow* window) {

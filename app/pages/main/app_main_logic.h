@@ -11,7 +11,9 @@
 
 #include "core/clock.h"
 #include "core/rx.h"
+#include "core/subscription.h"
 #include "core/super_put_controller.h"
+#include "shell/startup/services/page_share_services.h"
 
 namespace shell {
 class StartupWindow;
@@ -56,6 +58,12 @@ class AppMainLogic : public core::SuperPutController<AppMainState> {
 
   bool isInitializingAuth() const { return initializing_auth_; }
 
+  // A page-share receiver waits for approval: the window comes back (out of the tray
+  // and of full screen) and the management dialog opens with the notice highlighted.
+  QCoro::Task<void> onPageShareApproval(shell::PageShareApprovalNotice notice);
+  // The management dialog's locate action: the live tab, then the live page shows it.
+  static QCoro::Task<bool> locatePageShareSession(std::string sessionId);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -75,6 +83,8 @@ class AppMainLogic : public core::SuperPutController<AppMainState> {
   bool check_dialog_open_flag_ = false;
   core::TimerHandle resize_save_timer_;
   core::TimerHandle dialog_poll_timer_;
+  core::Subscription page_share_approval_subscription_;
+  bool approval_subscribed_ = false;
 };
 
 // Registers the factory of AppMainLogic (lazy; a new one after a deletion) for `window`.

@@ -18,6 +18,8 @@ class ILivePreviewControl {
   virtual QCoro::Task<bool> openLivePreviewFromNotification(std::string deviceId, int channel) = 0;
   // Asks to save a changed device order; false when the user cancels.
   virtual QCoro::Task<bool> confirmSortBeforeAddDevicePage() = 0;
+  // Shows the layout page a page-share session shares; false when it cannot.
+  virtual QCoro::Task<bool> locatePageShareSession(std::string sessionId) = 0;
 };
 
 // The device-list controller.

@@ -64,7 +64,15 @@ class FakeLivePreview final : public ILivePreviewControl {
     opened.push_back(deviceId);
     co_return true;
   }
-  QCoro::Task<bool> confirmSortBeforeAddDevicePage() override { co_return confirm; }
+  QCoro::Task<bool> confirmSortBeforeAddDevicePage() override {
+    const bool answer = confirm;
+    co_return answer;
+  }
+  QCoro::Task<bool> locatePageShareSession(std::string sessionId) override {
+    located.push_back(sessionId);
+    co_return true;
+  }
+  std::vector<std::string> located;
 };
 
 void click(QWidget* widget) {
@@ -242,6 +250,56 @@ TEST(FullscreenController, FailsWithTheStandInPlayerAndUnregistersOnlyItsOwnScen
   EXPECT_EQ(fullscreen.textureId.value(), 55);
   test_support::awaitTaskVoid(fullscreen.exitFullscreen());
   EXPECT_EQ(f.player->unregistered.size(), 2u) << "a caller's scene stays registered";
+}
+
+}  // namespace home_test
+}  // namespace pages
+
+namespace pages {
+namespace home_test {
+
+class ShowingTray final : public ITrayWindowService {
+ public:
+  int shown = 0;
+  QCoro::Task<void> initialize(std::function<void()>) override { co_return; }
+  QCoro::Task<MainWindowCloseResult> resolveMainWindowCloseResult() override { co_return MainWindowCloseResult::cancel; }
+  QCoro::Task<void> hideMainWindowToTray() override { co_return; }
+  QCoro::Task<void> showMainWindow() override {
+    ++shown;
+    co_return;
+  }
+  QCoro::Task<void> dispose() override { co_return; }
+};
+
+TEST(AppMainLogic, PageShareApprovalBringsTheWindowBackAndOpensTheManagement) {
+  HomeFixture f;
+  auto tray = std::make_shared<ShowingTray>();
+  MainWindowServices::instance().tray = tray;
+  f.player->nextTexture = 5;
+  FullscreenController& fullscreen = FullscreenController::to();
+  ASSERT_TRUE(test_support::awaitTaskVoid(fullscreen.enterFullscreen(0, 1)));
+  ASSERT_TRUE(fullscreen.isFullscreen.value());
+  f.logic().state().barCurrentIndex.set(kCloudPlayTab);
+
+  f.services.journal->approvals.notify({"s1", "r1"});
+  f.settle();
+  EXPECT_EQ(tray->shown, 1);
+  EXPECT_FALSE(fullscreen.isFullscreen.value());
+  EXPECT_TRUE(f.services.journal->called("shareSession.manage:s1:r1"));
+  ASSERT_TRUE(f.services.journal->locate);
+
+  std::optional<bool> first;
+  f.services.journal->locate("s1").then([&](bool ok) { first = ok; });
+  f.settle();  // the locate waits one turn after the tab switch
+  EXPECT_EQ(first, false) << "no live page yet";
+  EXPECT_EQ(f.logic().state().barCurrentIndex.value(), kLiveTab);
+  FakeLivePreview preview;
+  core::Locator::global().putRef<ILivePreviewControl>(preview);
+  std::optional<bool> located;
+  f.services.journal->locate("s2").then([&](bool ok) { located = ok; });
+  f.settle();
+  EXPECT_EQ(located, true);
+  EXPECT_EQ(preview.located, std::vector<std::string>{"s2"});
 }
 
 }  // namespace home_test

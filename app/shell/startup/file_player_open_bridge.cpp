@@ -102,18 +102,20 @@ FilePlayerOpenBridge::~FilePlayerOpenBridge() = default;
 bool FilePlayerOpenBridge::isServing() const { return server_ && server_->isListening(); }
 
 QCoro::Task<bool> FilePlayerOpenBridge::sendRequest(const FilePlayerOpenRequest& request) {
+  // The caller's request may be a temporary: keep a copy in this frame before waiting.
+  const QByteArray line = QByteArray::fromStdString(core::json::dump(toJson(request))) + '\n';
   auto socket = std::make_unique<QTcpSocket>();
   QTcpSocket* raw = socket.get();
   raw->connectToHost(QHostAddress::LocalHost, settings().port);
   SocketWait connected(raw, [raw] { return raw->state() == QAbstractSocket::ConnectedState; }, kConnectTimeout);
   if (!co_await connected) co_return false;
-  raw->write(QByteArray::fromStdString(core::json::dump(toJson(request))) + '\n');
+  raw->write(line);
   raw->flush();
   SocketWait replied(raw, [raw] { return raw->canReadLine(); }, kReplyTimeout);
   const bool answered = co_await replied;
-  const QByteArray line = answered ? raw->readLine().trimmed() : QByteArray();
+  const QByteArray answer = answered ? raw->readLine().trimmed() : QByteArray();
   raw->abort();
-  co_return line == "ok";
+  co_return answer == "ok";
 }
 
 QCoro::Task<void> FilePlayerOpenBridge::startServer() {
@@ -204,7 +206,8 @@ void FilePlayerOpenBridge::launchFilePlayerProcess(const FileLaunchArgs& launch)
 QCoro::Task<void> FilePlayerOpenBridge::openInFilePlayer(QStringList paths) {
   const auto launch = buildFileLaunchArgs(paths);
   if (!launch) co_return;
-  const bool handed = co_await sendRequest(FilePlayerOpenRequest{launch->entryFile, launch->playlist, false});
+  auto send = sendRequest(FilePlayerOpenRequest{launch->entryFile, launch->playlist, false});
+  const bool handed = co_await std::move(send);
   if (!handed) launchFilePlayerProcess(*launch);
 }
 

@@ -46,7 +46,8 @@ QCoro::Task<bool> CrossPlatformPaths::revealFileInDirectory(QString path) {
 }
 
 QCoro::Task<void> CrossPlatformPaths::openSnapshotDirectory(QString path) {
-  const bool shown = co_await revealFileInDirectory(path);
+  auto reveal = revealFileInDirectory(path);
+  const bool shown = co_await std::move(reveal);
   if (shown) co_return;
   KQLog::error("打开文件失败", "open file err: reveal failed");
   (void)core::Snack::show(trKey("打开文件失败"));

@@ -274,7 +274,8 @@ QCoro::Task<void> WindowStateManager::restorePosition(QString place, std::option
     co_return;
   }
   const QPoint clamped = clampCornerInto(*corner, size, screen->visible);
-  co_await setPositionForDisplay(clamped, *screen);
+  auto move = setPositionForDisplay(clamped, *screen);
+  co_await std::move(move);
   writePlace(place, clamped, screen);
 }
 
@@ -301,7 +302,8 @@ QCoro::Task<void> WindowStateManager::setLoginState(bool loggedIn, std::optional
         window_->setResizable(true);
       });
     }
-    co_await restorePosition(QString::fromLatin1(kHomePlace), target);
+    auto restore = restorePosition(QString::fromLatin1(kHomePlace), target);
+    co_await std::move(restore);
     co_return;
   }
   if (logged_in_) {
@@ -317,7 +319,8 @@ QCoro::Task<void> WindowStateManager::setLoginState(bool loggedIn, std::optional
       window_->setResizable(false);
     });
   }
-  co_await restorePosition(QString::fromLatin1(kLoginPlace), std::nullopt);
+  auto restore = restorePosition(QString::fromLatin1(kLoginPlace), std::nullopt);
+  co_await std::move(restore);
 }
 
 }  // namespace shell

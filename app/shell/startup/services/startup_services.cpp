@@ -70,6 +70,11 @@ class StandInLiveExtensionWindowService final : public ILiveExtensionWindowServi
 
 }  // namespace
 
+core::Subscribers<PageShareApprovalNotice>& IPageShareSessionService::pendingApprovalNotices() {
+  static core::Subscribers<PageShareApprovalNotice> none;
+  return none;
+}
+
 FilePlayerBridgeSettings& IFilePlayerOpenBridge::settings() {
   static FilePlayerBridgeSettings settings;
   return settings;

@@ -82,6 +82,11 @@ class RecordingPageShareSession final : public IPageShareSessionService {
   void activateCurrentUser(std::optional<std::string> userId) override {
     j_->calls.push_back("shareSession.activate:" + userId.value_or(""));
   }
+  core::Subscribers<PageShareApprovalNotice>& pendingApprovalNotices() override { return j_->approvals; }
+  void showManagementDialog(PageShareApprovalNotice approval, PageShareLocateAction locate) override {
+    j_->calls.push_back("shareSession.manage:" + approval.sessionId + ":" + approval.receiverId);
+    j_->locate = std::move(locate);
+  }
 
  private:
   std::shared_ptr<ServiceJournal> j_;

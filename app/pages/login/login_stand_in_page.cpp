@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "core/coro.h"
 #include "pages/chrome/theme_access.h"
 #include "pages/chrome/window_button.h"
 #include "pages/chrome/window_drag.h"
@@ -38,6 +39,9 @@ QWidget* LoginStandInPage::buildLayout() {
     shell::WindowStateManager::instance().savePositionForKey(QString::fromLatin1(shell::WindowStateManager::kLoginPlace));
   });
   column->addWidget(strip);
+
+  // As the login page does once it is ready: the login layout at its remembered place.
+  core::launch(shell::WindowStateManager::instance().setLoginState(false), "login layout");
 
   auto* label = new QLabel(QStringLiteral("/login"));
   label->setAlignment(Qt::AlignCenter);

@@ -1,6 +1,7 @@
 #include "pages/main/sign_in_expired_dialog.h"
 
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -68,7 +69,11 @@ SignInExpiredDialogPage::SignInExpiredDialogPage(SignInExpiredTexts texts, QWidg
   auto* headings = new QVBoxLayout;
   auto* title = new QLabel(translated(texts_.title));
   title->setObjectName(QStringLiteral("title"));
-  title->setStyleSheet(QStringLiteral("font-size: 17pt; font-weight: bold;"));
+  QFont heading = title->font();
+  heading.setPointSize(17);
+  heading.setBold(true);
+  title->setFont(heading);
+  title->setMinimumHeight(QFontMetrics(heading).height() + 6);
   auto* subTitle = new QLabel(translated(texts_.subTitle));
   subTitle->setObjectName(QStringLiteral("subTitle"));
   headings->addWidget(title);
@@ -79,7 +84,9 @@ SignInExpiredDialogPage::SignInExpiredDialogPage(SignInExpiredTexts texts, QWidg
   auto* message = new QLabel(translated(texts_.message));
   message->setObjectName(QStringLiteral("message"));
   message->setWordWrap(true);
-  message->setStyleSheet(QStringLiteral("font-size: 16pt;"));
+  QFont body = message->font();
+  body.setPointSize(16);
+  message->setFont(body);
   column->addWidget(message);
 
   auto* button = new QPushButton(translated(texts_.button));

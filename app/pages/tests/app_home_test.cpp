@@ -210,6 +210,19 @@ TEST(AppHome, SignOutMarksTheManualSignOutAndRestarts) {
   EXPECT_EQ(f.restarts, 1);
 }
 
+TEST(AppHome, SignOutWithoutAUserStillStopsSharesSignsOutAndRestarts) {
+  MainWindowFixture f;
+  f.start();
+  core::launch(AppSetting::signOutAndRestart(), "test");
+  f.settle();
+  EXPECT_TRUE(f.services.journal->called("shareSession.stopAll:设置页退出登录前:other"));
+  EXPECT_TRUE(f.users->called("signOut"));
+  EXPECT_TRUE(stores::Preferences::instance().keysWithPrefix("tolmek_PC-RUVO_manualLogout_").empty());
+  f.clock.advance(2000);
+  f.settle();
+  EXPECT_EQ(f.restarts, 1);
+}
+
 TEST(AppHome, MaximisedHomeHasNoCornerAreas) {
   HomeFixture f;
   auto* frame = f.page()->findChild<ResizableWindow*>();
@@ -250,6 +263,15 @@ TEST(FullscreenController, FailsWithTheStandInPlayerAndUnregistersOnlyItsOwnScen
   EXPECT_EQ(fullscreen.textureId.value(), 55);
   test_support::awaitTaskVoid(fullscreen.exitFullscreen());
   EXPECT_EQ(f.player->unregistered.size(), 2u) << "a caller's scene stays registered";
+
+  // Closing the controller while in full screen leaves it.
+  test_support::awaitTaskVoid(fullscreen.enterFullscreen(0, 4));
+  ASSERT_TRUE(fullscreen.isFullscreen.value());
+  EXPECT_TRUE(f.window->isFullScreen());
+  ASSERT_TRUE(core::Locator::global().deleteInstance<FullscreenController>({}, true));
+  f.settle();
+  EXPECT_FALSE(f.window->isFullScreen());
+  EXPECT_EQ(f.player->unregistered.back(), 9);
 }
 
 }  // namespace home_test

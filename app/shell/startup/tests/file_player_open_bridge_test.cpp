@@ -135,6 +135,32 @@ TEST(FilePlayerOpenBridge, RequestsAndOpenedFileEventsAsJson) {
   EXPECT_TRUE(openedFilePaths(nlohmann::json{{"k", "v"}}).isEmpty());
 }
 
+TEST(FilePlayerOpenBridge, DroppedFilesGoToTheRunningPlayerElseToANewOne) {
+  BridgeFixture f;
+  const QString entry = f.touch("B.mp4");
+  const QString other = f.touch("a.MP4");
+  std::vector<QStringList> launched;
+  FilePlayerOpenBridge::setLauncher([&](const QStringList& arguments) {
+    launched.push_back(arguments);
+    return true;
+  });
+  qputenv("CORVANE_PRODUCT_NAME", "Ruvo Pro");
+  AppGlobal::resetPackageInfo();
+  AppGlobal::ensurePackageInfo();
+  FilePlayerOpenBridge sender;
+  EXPECT_TRUE(test_support::awaitTaskVoid(sender.openInFilePlayer({entry})));
+  ASSERT_EQ(f.received.size(), 1u) << "handed to the running player";
+  EXPECT_EQ(f.received[0].playlist, (QStringList{entry, other}));
+  EXPECT_TRUE(launched.empty());
+  ASSERT_TRUE(test_support::awaitTaskVoid(f.bridge.stopServer()));
+  EXPECT_TRUE(test_support::awaitTaskVoid(sender.openInFilePlayer({entry})));
+  ASSERT_EQ(launched.size(), 1u) << "no player running: a new one";
+  EXPECT_EQ(launched[0], (QStringList{"--open-file=" + entry, "--open-file=" + other}));
+  qunsetenv("CORVANE_PRODUCT_NAME");
+  AppGlobal::resetPackageInfo();
+  FilePlayerOpenBridge::setLauncher({});
+}
+
 TEST(FilePlayerOpenBridge, LaunchesTheFilePlayerOnlyInRuvoPro) {
   std::vector<QStringList> launched;
   FilePlayerOpenBridge::setLauncher([&](const QStringList& arguments) {

@@ -6,8 +6,10 @@
 #include <QVBoxLayout>
 
 #include "core/coro.h"
+#include "engine/texture_view.h"
 #include "pages/chrome/fullscreen_controller.h"
 #include "pages/chrome/window_button.h"
+#include "pages/services/texture_source.h"
 
 namespace pages {
 
@@ -20,10 +22,18 @@ FullscreenView::FullscreenView(FullscreenController& controller, QWidget* parent
   palette.setColor(QPalette::Window, Qt::black);
   setPalette(palette);
   auto* column = new QVBoxLayout(this);
-  texture_ = new QLabel;
-  texture_->setAlignment(Qt::AlignCenter);
-  texture_->setStyleSheet(QStringLiteral("color: #808080;"));
-  column->addWidget(texture_, 1);
+  column->setContentsMargins(0, 0, 0, 0);
+  // The texture's frames through the engine; without the engine (tests) its number.
+  if (engine::TextureSource* source = appTextureSource()) {
+    frames_ = new engine::TextureView(source);
+    frames_->setObjectName(QStringLiteral("fullscreenTexture"));
+    column->addWidget(frames_, 1);
+  } else {
+    texture_ = new QLabel;
+    texture_->setAlignment(Qt::AlignCenter);
+    texture_->setStyleSheet(QStringLiteral("color: #808080;"));
+    column->addWidget(texture_, 1);
+  }
   controls_ = new QWidget;
   auto* row = new QHBoxLayout(controls_);
   row->addStretch();
@@ -33,10 +43,15 @@ FullscreenView::FullscreenView(FullscreenController& controller, QWidget* parent
   connect(exit, &QAbstractButton::clicked, this, [this] { core::launch(controller_.exitFullscreen(), "exit full screen"); });
   row->addWidget(exit);
   column->addWidget(controls_);
-  texture_id_ = controller_.textureId.listen([this](const int64_t& id) { texture_->setText(QString::number(id)); });
-  texture_->setText(QString::number(controller_.textureId.value()));
+  showTexture(controller_.textureId.value());
+  texture_id_ = controller_.textureId.listen([this](const int64_t& id) { showTexture(id); });
   show_controls_ = controller_.showControls.listen([this](const bool& on) { controls_->setVisible(on); });
   controls_->setVisible(controller_.showControls.value());
+}
+
+void FullscreenView::showTexture(int64_t id) {
+  if (frames_) frames_->setTextureId(id > 0 ? id : 0);
+  if (texture_) texture_->setText(QString::number(id));
 }
 
 void FullscreenView::keyPressEvent(QKeyEvent* event) {

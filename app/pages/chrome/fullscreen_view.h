@@ -1,14 +1,19 @@
 // What fills the home page while the full-screen controller is in full screen: the
-// texture's view, its controls while showControls is set; Escape leaves full screen.
-// Until the player's texture source reaches the app, the view shows the texture's
-// number on black.
+// texture's frames (the engine's TextureView), its controls while showControls is set;
+// Escape leaves full screen, a click toggles the controls. Without the engine's texture
+// source (tests) the view shows the texture's number on black.
 #pragma once
 
 #include <QWidget>
+#include <cstdint>
 
 #include "core/subscription.h"
 
 class QLabel;
+
+namespace engine {
+class TextureView;
+}
 
 namespace pages {
 
@@ -25,6 +30,9 @@ class FullscreenView : public QWidget {
 
  private:
   FullscreenController& controller_;
+  void showTexture(int64_t id);
+
+  engine::TextureView* frames_ = nullptr;
   QLabel* texture_ = nullptr;
   QWidget* controls_ = nullptr;
   core::Subscription texture_id_;

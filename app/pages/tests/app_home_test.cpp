@@ -326,3 +326,59 @@ TEST(AppMainLogic, PageShareApprovalBringsTheWindowBackAndOpensTheManagement) {
 
 }  // namespace home_test
 }  // namespace pages
+
+#include "engine/texture_registrar.h"
+#include "pages/services/texture_source.h"
+
+namespace pages {
+namespace home_test {
+
+// One texture of a colour gradient, as the player's scene would give.
+class GradientTextures final : public engine::TextureSource {
+ public:
+  int Subscribe(int64_t, FrameListener) override { return 1; }
+  void Unsubscribe(int) override {}
+  const engine::PixelBuffer* CopyFrame(int64_t textureId, size_t, size_t) override {
+    if (textureId != 7) return nullptr;
+    pixels_.resize(kWidth * kHeight * 4);
+    for (size_t y = 0; y < kHeight; ++y)
+      for (size_t x = 0; x < kWidth; ++x) {
+        uint8_t* p = &pixels_[(y * kWidth + x) * 4];
+        p[0] = uint8_t(x * 255 / kWidth);
+        p[1] = uint8_t(y * 255 / kHeight);
+        p[2] = 160;
+        p[3] = 255;
+      }
+    frame_ = {pixels_.data(), kWidth, kHeight};
+    return &frame_;
+  }
+
+ private:
+  static constexpr size_t kWidth = 320, kHeight = 180;
+  std::vector<uint8_t> pixels_;
+  engine::PixelBuffer frame_;
+};
+
+TEST(FullscreenView, ShowsTheTextureOverTheHomePage) {
+  GradientTextures textures;
+  setAppTextureSource(&textures);
+  {
+    HomeFixture f;
+    f.player->nextTexture = 7;
+    ASSERT_TRUE(test_support::awaitTaskVoid(FullscreenController::to().enterFullscreen(0, 1)));
+    f.settle();
+    auto* view = f.page()->findChild<QWidget*>(QStringLiteral("fullscreenTexture"));
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->isVisible());
+    f.window->resize(1280, 720);
+    f.settle();
+    test_support::grabWidgetPng(f.window.get(), QStringLiteral("fullscreen_view"));
+    QTest::keyClick(view->parentWidget(), Qt::Key_Escape);
+    f.settle();
+    EXPECT_FALSE(FullscreenController::to().isFullscreen.value());
+  }
+  setAppTextureSource(nullptr);
+}
+
+}  // namespace home_test
+}  // namespace pages

@@ -21,6 +21,7 @@
 #include "pages/services/device_video_sync_service.h"
 #include "pages/services/page_controls.h"
 #include "pages_test_support.h"
+#include "shell/startup/app_stores.h"
 #include "stores/preferences.h"
 #include "widget_grab.h"
 
@@ -162,6 +163,8 @@ TEST(AppHome, TitleBarMenuWithTheBadgeAndItsDialogs) {
   EXPECT_EQ(menu->card()->geometry().topLeft(),
             QPoint(f.window->width() - AppSetting::kRight - AppSetting::cardWidth(), AppSetting::kTop));
   test_support::grabWidgetPng(f.window.get(), QStringLiteral("title_bar_menu_badge"));
+  MainWindowServices::instance().storeBadge->appUpdateBadgeVisible().set(false);
+  EXPECT_FALSE(titleBar->settingsButton()->showBadge()) << "the badge leaves the button and the row together";
   AppHomeLogic::dismissPopMenu();
   f.settle();
   EXPECT_NE(f.root->top()->name, AppSetting::kRouteName);
@@ -221,6 +224,20 @@ TEST(AppHome, SignOutWithoutAUserStillStopsSharesSignsOutAndRestarts) {
   f.clock.advance(2000);
   f.settle();
   EXPECT_EQ(f.restarts, 1);
+}
+
+TEST(AppHome, AUserMoveSavesTheHomePlace) {
+  HomeFixture f;
+  core::KvStore& box = *shell::AppStores::settingsBox();
+  const double before = box.getDouble("home_x").value_or(-1);
+  f.window->move(100, 50);
+  QApplication::processEvents();
+  EXPECT_EQ(box.getDouble("home_x").value_or(-1), before) << "within 800 ms of the home layout";
+  f.clock.advance(shell::WindowStateManager::kIgnoreSaves.count());
+  f.window->move(140, 60);
+  QApplication::processEvents();
+  EXPECT_EQ(box.getDouble("home_x"), 140.0);
+  EXPECT_EQ(box.getDouble("home_y"), 60.0);
 }
 
 TEST(AppHome, MaximisedHomeHasNoCornerAreas) {

@@ -36,7 +36,8 @@ class QtScreenSource final : public IScreenSource {
 class QtWindowFrame final : public IWindowFrame {
  public:
   explicit QtWindowFrame(QWidget* window) : window_(window) {}
-  QRect bounds() const override { return window_ ? window_->geometry() : QRect(); }
+  // The corner as move() takes it (the frame's) and the size as resize() takes it.
+  QRect bounds() const override { return window_ ? QRect(window_->pos(), window_->size()) : QRect(); }
   double devicePixelRatio() const override { return window_ ? window_->devicePixelRatioF() : 1.0; }
   void setMinimumSize(QSize size) override {
     if (window_) window_->setMinimumSize(size);

@@ -49,6 +49,7 @@ class IScreenSource {
 class IWindowFrame {
  public:
   virtual ~IWindowFrame() = default;
+  // The corner as move() takes it, the size as resize() takes it.
   virtual QRect bounds() const = 0;
   virtual double devicePixelRatio() const = 0;
   virtual void setMinimumSize(QSize size) = 0;

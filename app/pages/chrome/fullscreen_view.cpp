@@ -14,7 +14,7 @@
 namespace pages {
 
 FullscreenView::FullscreenView(FullscreenController& controller, QWidget* parent)
-    : QWidget(parent), controller_(controller) {
+    : QWidget(parent), controller_(&controller) {
   setObjectName(QStringLiteral("fullscreenView"));
   setFocusPolicy(Qt::StrongFocus);
   setAutoFillBackground(true);
@@ -40,13 +40,13 @@ FullscreenView::FullscreenView(FullscreenController& controller, QWidget* parent
   auto* exit = new WindowButton(CaptionIcon::restore, Qt::white, QColor(255, 255, 255, 31));
   exit->setObjectName(QStringLiteral("exitFullscreenButton"));
   exit->setFixedHeight(WindowButton::kWidth);
-  connect(exit, &QAbstractButton::clicked, this, [this] { core::launch(controller_.exitFullscreen(), "exit full screen"); });
+  connect(exit, &QAbstractButton::clicked, this, [this] { leave(); });
   row->addWidget(exit);
   column->addWidget(controls_);
-  showTexture(controller_.textureId.value());
-  texture_id_ = controller_.textureId.listen([this](const int64_t& id) { showTexture(id); });
-  show_controls_ = controller_.showControls.listen([this](const bool& on) { controls_->setVisible(on); });
-  controls_->setVisible(controller_.showControls.value());
+  showTexture(controller.textureId.value());
+  texture_id_ = controller.textureId.listen([this](const int64_t& id) { showTexture(id); });
+  show_controls_ = controller.showControls.listen([this](const bool& on) { controls_->setVisible(on); });
+  controls_->setVisible(controller.showControls.value());
 }
 
 void FullscreenView::showTexture(int64_t id) {
@@ -54,16 +54,20 @@ void FullscreenView::showTexture(int64_t id) {
   if (texture_) texture_->setText(QString::number(id));
 }
 
+void FullscreenView::leave() {
+  if (controller_) core::launch(controller_->exitFullscreen(), "exit full screen");
+}
+
 void FullscreenView::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
-    core::launch(controller_.exitFullscreen(), "exit full screen");
+    leave();
     return;
   }
   QWidget::keyPressEvent(event);
 }
 
 void FullscreenView::mousePressEvent(QMouseEvent* event) {
-  controller_.toggleControls();
+  if (controller_) controller_->toggleControls();
   QWidget::mousePressEvent(event);
 }
 

@@ -4,10 +4,12 @@
 // source (tests) the view shows the texture's number on black.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <cstdint>
 
 #include "core/subscription.h"
+#include "pages/chrome/fullscreen_controller.h"
 
 class QLabel;
 
@@ -29,8 +31,9 @@ class FullscreenView : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
 
  private:
-  FullscreenController& controller_;
+  QPointer<FullscreenController> controller_;  // a locator service; may go first
   void showTexture(int64_t id);
+  void leave();
 
   engine::TextureView* frames_ = nullptr;
   QLabel* texture_ = nullptr;

@@ -49,7 +49,9 @@ struct BridgeFixture {
     if (!socket.waitForConnected(2000)) return "<no connection>";
     socket.write(bytes);
     socket.flush();
-    QTest::qWaitFor([&] { return socket.canReadLine() || socket.state() != QAbstractSocket::ConnectedState; }, waitMs);
+    // Whatever arrived in the time is the answer (none is an answer too).
+    (void)QTest::qWaitFor([&] { return socket.canReadLine() || socket.state() != QAbstractSocket::ConnectedState; },
+                          waitMs);
     return socket.readAll();
   }
 };
@@ -92,7 +94,7 @@ TEST(FilePlayerOpenBridge, SilentOrOversizedConnectionsAreClosed) {
   idle.flush();
   QTest::qWait(100);
   EXPECT_EQ(idle.state(), QAbstractSocket::ConnectedState);
-  f.clock.advance(FilePlayerOpenBridge::kIdleTimeout.count());
+  f.clock.advance(FilePlayerOpenBridge::kIdleTimeout);
   EXPECT_TRUE(QTest::qWaitFor([&] { return idle.state() == QAbstractSocket::UnconnectedState; }, 2000));
 
   EXPECT_EQ(f.exchange(QByteArray(FilePlayerOpenBridge::kMaxLineBytes + 10, 'x')), QByteArray()) << "closed, no answer";
@@ -113,10 +115,10 @@ TEST(FilePlayerOpenBridge, SendRequestNeedsARunningPlayerThatAnswersOk) {
   ASSERT_TRUE(mute.listen(QHostAddress::LocalHost, IFilePlayerOpenBridge::settings().port));
   std::optional<bool> answer;
   f.bridge.sendRequest(FilePlayerOpenRequest{{}, {}, true}).then([&](bool ok) { answer = ok; });
-  QTest::qWaitFor([&] { return mute.hasPendingConnections(); }, 2000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return mute.hasPendingConnections(); }, 2000));
   QTest::qWait(50);
   EXPECT_FALSE(answer);
-  f.clock.advance(FilePlayerOpenBridge::kReplyTimeout.count());
+  f.clock.advance(FilePlayerOpenBridge::kReplyTimeout);
   EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 2000));
   EXPECT_EQ(answer, false);
 }

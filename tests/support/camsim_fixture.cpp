@@ -77,10 +77,9 @@ bool CamsimFixture::launch(const std::filesystem::path& fixtureFile, std::string
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
   const std::string program = CORVANE_CAMSIM_PATH;
-  std::vector<std::string> arguments = {program,     "--fixture",          fixtureFile.string(),
-                                        "--listen",  "127.0.0.1:0",        "--log",
-                                        logPath_.string(), "--ready-file", readyFile.string(),
-                                        "--ap-listen", "127.0.0.1:0"};
+  std::vector<std::string> arguments = {
+      program,           "--fixture",    fixtureFile.string(), "--listen",    "127.0.0.1:0", "--log",
+      logPath_.string(), "--ready-file", readyFile.string(),   "--ap-listen", "127.0.0.1:0"};
   std::vector<char*> argv;
   for (auto& a : arguments) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -211,7 +211,8 @@ TEST_F(HttpClientTest, AClosedPortGivesNoAnswerWithAMessage) {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{holder};
-  HttpClient client(ClientSettings::withTimeouts("http://127.0.0.1:" + std::to_string(closedPort), std::chrono::seconds(5)));
+  HttpClient client(
+      ClientSettings::withTimeouts("http://127.0.0.1:" + std::to_string(closedPort), std::chrono::seconds(5)));
   const HttpResult result = await(client.get("/json"));
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error().type, Type::ConnectionError);
@@ -251,7 +252,8 @@ TEST_F(HttpClientTest, ConnectTimeoutWhenTheTlsHandshakeNeverCompletes) {
   ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
   std::vector<QTcpSocket*> accepted;
   QObject::connect(&silent, &QTcpServer::newConnection, [&] { accepted.push_back(silent.nextPendingConnection()); });
-  HttpClient client(ClientSettings::withTimeouts("https://127.0.0.1:" + std::to_string(silent.serverPort()), std::chrono::seconds(15)));
+  HttpClient client(ClientSettings::withTimeouts("https://127.0.0.1:" + std::to_string(silent.serverPort()),
+                                                 std::chrono::seconds(15)));
   bool done = false;
   std::optional<HttpResult> outcome;
   auto task = client.get("/status").then([&](HttpResult result) {

@@ -162,11 +162,12 @@ bool store(stores::Key<T> key, const std::string& did, T value) {
 }  // namespace
 
 QCoro::Task<std::shared_ptr<StatusResult>> StatusCommand::getStatus(bool useCache, std::optional<int> currentChns,
-                                                                   std::chrono::seconds timeInterval) {
+                                                                    std::chrono::seconds timeInterval) {
   if (useCache) co_return std::shared_ptr<StatusResult>(_statusResult);  // a copy (g++ 12 moves from a member)
   const int64_t now = nowSeconds();
   const bool due = _statusTime == 0 || now - _statusTime >= timeInterval.count();
-  if (!due || (_isLoading && !currentChns)) co_return std::shared_ptr<StatusResult>(_statusResult);  // a copy (g++ 12 moves from a member)
+  if (!due || (_isLoading && !currentChns))
+    co_return std::shared_ptr<StatusResult>(_statusResult);  // a copy (g++ 12 moves from a member)
   _isLoading = true;
   CameraDevice& device = session();
   auto self = core::guard(&device);

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "device/camera_device/device_layer.h"
-#include "device/p2p_device/p2p_command.h"
 #include "device/listener.h"
+#include "device/p2p_device/p2p_command.h"
 #include "device/records/status_result.h"
 
 namespace QCoro {

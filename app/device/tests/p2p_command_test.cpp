@@ -43,9 +43,7 @@ class P2PCommandTest : public ::testing::Test {
     device_->setConnectState(CameraConnectState::connected);
     QCoro::waitFor(command().setCommandListener());
   }
-  void TearDown() override {
-    GlobalData::instance().nvrCurrentData.clear();
-  }
+  void TearDown() override { GlobalData::instance().nvrCurrentData.clear(); }
 
   P2PCommand& command() { return device_->p2pCommand(); }
 

@@ -26,7 +26,9 @@ constexpr int64_t kHandle = 7;
 
 class P2PConnectTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(spinUntil([&] { return plugin_.listening(); })); }
+  void SetUp() override {
+    ASSERT_TRUE(spinUntil([&] { return plugin_.listening(); }));
+  }
 
   // A session with a handle and a known service parameter (its first handle request
   // finds the handle and makes none).

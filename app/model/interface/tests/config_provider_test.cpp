@@ -3,10 +3,10 @@
 #include <QCoroTask>
 #include <functional>
 
+#include "core/scoped_locator.h"
 #include "core/service_locator.h"
 #include "model/interface/i_config_provider.h"
 #include "model/interface/i_marketing_event_provider.h"
-#include "core/scoped_locator.h"
 #include "store_fixture.h"
 #include "stores/config_manager.h"
 

@@ -42,8 +42,9 @@ SceneRenderer::~SceneRenderer() {
 void SceneRenderer::SceneRelease::operator()(obs_scene_t* owned) const { obs_scene_release(owned); }
 
 void SceneRenderer::ReleaseGraphics() {
-  const bool any = std::any_of(slots_.begin(), slots_.end(),
-                               [](const StageSlot& slot) { return slot.texrender != nullptr || slot.surface != nullptr; });
+  const bool any = std::any_of(slots_.begin(), slots_.end(), [](const StageSlot& slot) {
+    return slot.texrender != nullptr || slot.surface != nullptr;
+  });
   if (!any) return;
   obs_enter_graphics();
   for (StageSlot& slot : slots_) {
@@ -98,9 +99,12 @@ void UsePointSampling(bool point_sampling = true) {
 // items are drawn here rather than by the scene's own drawing: that one runs each
 // picture through the linear-light path and costs a software renderer about twice
 // as much for the same pixels. Our items are plain: no crop, no rotation, no
-// filters, normal blending; hidden items are skipped. A camera picture drawn
-// pixel for pixel (the usual case: sources scale to their drawn size) is sampled
-// without filtering, which a software renderer does several times faster.
+// filters, normal blending; hidden items are skipped. Camera pictures are opaque
+// (decoded video, and picture files laid onto black when loaded) and are drawn
+// without blending, which spares a software renderer reading the target back. A
+// camera picture drawn pixel for pixel (the usual case: sources scale to their
+// drawn size) is sampled without filtering, which a software renderer does
+// several times faster.
 void SceneRenderer::DrawSceneItems(float scale) {
   gs_blend_state_push();
   gs_blend_function(GS_BLEND_SRCALPHA, GS_BLEND_INVSRCALPHA);
@@ -121,10 +125,13 @@ void SceneRenderer::DrawSceneItems(float scale) {
     }
     matrix4 transform;
     ItemDrawTransform(item, &transform);
+    const bool camera = SourceHasType(source, CORVANE_CAMERA_SOURCE_ID);
+    if (camera) gs_enable_blending(false);
     gs_matrix_push();
     gs_matrix_mul(&transform);
     obs_source_video_render(source);
     gs_matrix_pop();
+    if (camera) gs_enable_blending(true);
     UsePointSampling(false);  // whether or not the source drew
   }
   gs_blend_state_pop();
@@ -211,12 +218,12 @@ void SceneRenderer::Render() {
   const uint32_t wanted_height = wantedHeight_.load();
   double fit = 1.0;
   if (wanted_width > 0 && wanted_height > 0) {
-    fit = std::min({static_cast<double>(wanted_width) / canvas_width,
-                    static_cast<double>(wanted_height) / canvas_height, 1.0});
+    fit = std::min(
+        {static_cast<double>(wanted_width) / canvas_width, static_cast<double>(wanted_height) / canvas_height, 1.0});
   }
   const uint32_t width = std::max(kMinWidth, static_cast<uint32_t>(std::lround(canvas_width * fit)));
-  const uint32_t height = std::max(1u, static_cast<uint32_t>(std::lround(
-                                           static_cast<double>(width) * canvas_height / canvas_width)));
+  const uint32_t height =
+      std::max(1u, static_cast<uint32_t>(std::lround(static_cast<double>(width) * canvas_height / canvas_width)));
   const float scale = static_cast<float>(width) / static_cast<float>(canvas_width);
 
   StageSlot& slot = slots_[nextSlot_];

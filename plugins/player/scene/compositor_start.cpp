@@ -93,16 +93,6 @@ bool CompositorStart::active() const {
   return active_;
 }
 
-void CompositorStart::Stop() {
-  std::lock_guard<std::mutex> guard(mutex_);
-  if (!active_) return;
-  obs_remove_tick_callback(GuardCompositorExitTick, nullptr);
-  unitBox_.reset();
-  settingsFile_.reset();
-  obs_shutdown();
-  active_ = false;
-}
-
 bool CompositorStart::StartLibrary() {
   if (obs_initialized()) return true;
   if (!PrepareCompositorPlatform()) return false;

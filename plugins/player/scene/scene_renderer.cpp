@@ -137,6 +137,25 @@ void SceneRenderer::DrawSceneItems(float scale) {
   gs_blend_state_pop();
 }
 
+// Whether the visible camera pictures (opaque, placed in cells that tile the
+// canvas without overlapping) cover the whole canvas.
+bool SceneRenderer::CamerasCoverCanvas(uint32_t canvas_width, uint32_t canvas_height) const {
+  double covered = 0;
+  for (obs_sceneitem_t* item : SceneItemsOf(scene)) {
+    obs_source_t* source = obs_sceneitem_get_source(item);
+    if (!obs_sceneitem_visible(item) || !SourceHasType(source, CORVANE_CAMERA_SOURCE_ID)) continue;
+    const double source_width = obs_source_get_width(source);
+    const double source_height = obs_source_get_height(source);
+    if (source_width <= 0 || source_height <= 0) continue;
+    vec2 bounds;
+    obs_sceneitem_get_bounds(item, &bounds);
+    const double fit = std::min(bounds.x / source_width, bounds.y / source_height);
+    covered += source_width * fit * source_height * fit;
+  }
+  const double canvas = static_cast<double>(canvas_width) * canvas_height;
+  return covered >= canvas * (1.0 - 1e-6);
+}
+
 // A view that pulled within the last second keeps the texture rendering; the
 // first picture is made whether pulled or not.
 bool SceneRenderer::Pulled() const {
@@ -149,6 +168,7 @@ bool SceneRenderer::PrepareSlot(StageSlot& slot, uint32_t width, uint32_t height
     gs_stagesurface_destroy(slot.surface);
     slot.surface = nullptr;
     slot.staged = false;
+    slot.clearedArea = 0;
   }
   if (slot.texrender == nullptr) {
     slot.texrender = gs_texrender_create(GS_RGBA, GS_ZS_NONE);
@@ -236,9 +256,15 @@ void SceneRenderer::Render() {
     enum gs_color_space space = obs_source_get_color_space(scene_source, 0, nullptr);
     if (space == GS_CS_709_EXTENDED) space = GS_CS_709_SCRGB;
     if (gs_texrender_begin_with_color_space(slot.texrender, width, height, space)) {
-      vec4 black;
-      vec4_set(&black, 0.0f, 0.0f, 0.0f, 1.0f);
-      gs_clear(GS_CLEAR_COLOR, &black, 0.0f, 0);
+      // Opaque camera pictures that fill the whole canvas leave nothing of the
+      // clear to see; a target drawn for the first time at this size is cleared.
+      const uint64_t area = static_cast<uint64_t>(width) * height;
+      if (slot.clearedArea != area || !CamerasCoverCanvas(canvas_width, canvas_height)) {
+        vec4 black;
+        vec4_set(&black, 0.0f, 0.0f, 0.0f, 1.0f);
+        gs_clear(GS_CLEAR_COLOR, &black, 0.0f, 0);
+        slot.clearedArea = area;
+      }
       gs_ortho(0.0f, static_cast<float>(canvas_width), 0.0f, static_cast<float>(canvas_height), -100.0f, 100.0f);
       gs_blend_state_push();
       gs_blend_function(GS_BLEND_ONE, GS_BLEND_ZERO);

@@ -20,6 +20,7 @@ class JsonLinesLog;
 namespace cloudsim {
 
 class ProbeServer;
+class PeerState;
 
 class CloudServer {
  public:
@@ -34,6 +35,8 @@ class CloudServer {
   // The plain-HTTP listener's port; 0 when there is none.
   int httpPort() const { return httpPort_; }
   sim::JsonLinesLog& log() { return *log_; }
+  // A control line of the peers outside the main API; false when it is not one.
+  bool control(const Json& command);
   void stop();
 
  private:
@@ -43,6 +46,7 @@ class CloudServer {
   std::vector<std::unique_ptr<httplib::Server>> servers_;
   std::vector<std::thread> threads_;
   std::unique_ptr<ProbeServer> probe_;
+  std::unique_ptr<PeerState> peers_;
   int port_ = 0;
   int httpPort_ = 0;
 };

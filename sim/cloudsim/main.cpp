@@ -20,24 +20,25 @@ constexpr const char* kUsage =
     " [--log FILE] [--ready-file FILE] [--http-port N]"
     " [--wake-wifi-port 0] [--wake-mobile-port 0]\n";
 
-void runControl(cloudsim::CloudState* state, cloudsim::WakeServers* wake, const cloudsim::Json& command,
-                const std::string& line);
+void runControl(cloudsim::CloudState* state, cloudsim::WakeServers* wake, cloudsim::CloudServer* server,
+                const cloudsim::Json& command, const std::string& line);
 
 // A control line of the wrong shape gets an error line; cloudsim goes on.
-void control(cloudsim::CloudState* state, cloudsim::WakeServers* wake, const std::string& line) {
+void control(cloudsim::CloudState* state, cloudsim::WakeServers* wake, cloudsim::CloudServer* server,
+             const std::string& line) {
   if (!sim::jsonDepthWithin(line, sim::kMaxJsonDepth)) {
     std::cerr << "cloudsim: control: nested too deep\n";
     return;
   }
   try {
-    runControl(state, wake, cloudsim::Json::parse(line, nullptr, false), line);
+    runControl(state, wake, server, cloudsim::Json::parse(line, nullptr, false), line);
   } catch (const std::exception& error) {
     std::cerr << "cloudsim: control: bad line: " << error.what() << '\n';
   }
 }
 
-void runControl(cloudsim::CloudState* state, cloudsim::WakeServers* wake, const cloudsim::Json& command,
-                const std::string& line) {
+void runControl(cloudsim::CloudState* state, cloudsim::WakeServers* wake, cloudsim::CloudServer* server,
+                const cloudsim::Json& command, const std::string& line) {
   // A control line of the wrong shape is refused, never thrown on.
   const bool named = command.is_object() && command.contains("cmd") && command["cmd"].is_string();
   if (named && command["cmd"] == "set_delay" && command.contains("path") &&
@@ -48,6 +49,8 @@ void runControl(cloudsim::CloudState* state, cloudsim::WakeServers* wake, const 
              command["path"].is_string() && command.contains("status") && command["status"].is_number_integer()) {
     state->forceAnswer(command["path"].get<std::string>(), command["status"].get<int>(),
                        command.value("body", cloudsim::Json::object()));
+    std::cout << "ok" << std::endl;
+  } else if (server->control(command)) {
     std::cout << "ok" << std::endl;
   } else if (std::string error; wake && wake->control(command, &error)) {
     if (error.empty())
@@ -103,7 +106,8 @@ int main(int argc, char** argv) {
   if (server->httpPort() > 0) std::cout << "cloudsim plain HTTP on port " << server->httpPort() << std::endl;
   std::cout << "cloudsim listening on port " << server->port() << std::endl;
 
-  sim::readControlLinesInBackground([&state, &wake](const std::string& line) { control(&state, wake.get(), line); });
+  sim::readControlLinesInBackground(
+      [&state, &wake, &server](const std::string& line) { control(&state, wake.get(), server.get(), line); });
   sim::waitForStopSignal(stopSignals);
   // Every log line is already on disk; idle keep-alive connections are not waited for.
   std::_Exit(0);

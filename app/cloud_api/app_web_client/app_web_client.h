@@ -4,7 +4,8 @@
 // the region (a new HTTP client per request), the common client headers with the
 // anonymous signature or the user's "uid" and "token", and failures turned into
 // answers (0 cancelled, -1 no answer, else the server's answer unchanged: this client
-// calls no session-expiry listener). Everything runs on the UI thread.
+// calls no session-expiry listener), and the AI-box sub-client (ai_box.cpp) with its own
+// token. Everything runs on the UI thread.
 #pragma once
 
 #include <cstdint>

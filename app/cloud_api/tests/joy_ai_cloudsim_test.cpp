@@ -24,7 +24,9 @@ class JoyAiNetTest : public ::testing::Test {
   // The process trusts the simulator's CA as the main client sets it up.
   static void SetUpTestSuite() {
     sim_ = new CloudsimFixture();
-    if (sim_->started()) EXPECT_TRUE(http::setExtraCaFile(sim_->caPath()));
+    if (sim_->started()) {
+      EXPECT_TRUE(http::setExtraCaFile(sim_->caPath()));
+    }
   }
   static void TearDownTestSuite() {
     delete sim_;

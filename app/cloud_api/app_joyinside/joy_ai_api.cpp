@@ -23,12 +23,7 @@ JoyAiApi::JoyAiApi(std::shared_ptr<JoyAiApiClient> client, std::string appId, Jo
       config_(std::move(config)),
       writeCredentials_(std::move(writeCredentials)),
       signer_(config_.accessKeyId, config_.accessKeySecret) {
-  http::ClientSettings settings;
-  settings.baseUrl = config_.authBaseUrl;
-  settings.connectTimeoutMs = config_.connectTimeout;
-  settings.receiveTimeoutMs = config_.receiveTimeout;
-  settings.headers = config_.defaultHeaders;
-  authClient_ = std::make_shared<http::HttpClient>(std::move(settings));
+  authClient_ = std::make_shared<http::HttpClient>(config_.clientSettings(config_.authBaseUrl));
 }
 
 JoyAiApi::~JoyAiApi() = default;

@@ -32,14 +32,18 @@ JoyAiConfig JoyAiConfig::fromSettings(const CloudSettings& settings, bool debug)
   return config;
 }
 
+http::ClientSettings JoyAiConfig::clientSettings(const std::string& url) const {
+  http::ClientSettings settings;
+  settings.baseUrl = url;
+  settings.connectTimeout = connectTimeout;
+  settings.receiveTimeout = receiveTimeout;
+  settings.headers = defaultHeaders;
+  return settings;
+}
+
 JoyAiApiClient::JoyAiApiClient(const JoyAiConfig& config, AuthOperations auth)
     : auth_(std::move(auth)), logEnabled_(config.debug) {
-  http::ClientSettings settings;
-  settings.baseUrl = config.baseUrl;
-  settings.connectTimeoutMs = config.connectTimeout;
-  settings.receiveTimeoutMs = config.receiveTimeout;
-  settings.headers = config.defaultHeaders;
-  httpClient_ = std::make_shared<http::HttpClient>(std::move(settings));
+  httpClient_ = std::make_shared<http::HttpClient>(config.clientSettings(config.baseUrl));
 }
 
 JoyAiApiClient::~JoyAiApiClient() = default;

@@ -2,6 +2,7 @@
 // vendor id there, the service's base URLs, the error-line switch and the time-outs.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -23,12 +24,14 @@ struct JoyAiConfig {
   std::string vendorId;  // 6 decimal digits
   bool debug = false;    // error lines on standard output
   bool logErrors = false;
-  int connectTimeout = 1500;  // milliseconds
-  int receiveTimeout = 1500;
+  std::chrono::milliseconds connectTimeout{1500};
+  std::chrono::milliseconds receiveTimeout{1500};
   http::Json defaultHeaders = http::Json::object();
 
   // The service's settings of the cloud configuration (keys, vendor id, URLs).
   static JoyAiConfig fromSettings(const CloudSettings& settings, bool debug = false);
+  // A client of the service at `baseUrl`: the time-outs and default headers above.
+  http::ClientSettings clientSettings(const std::string& baseUrl) const;
 };
 
 }  // namespace cloud_api::joy

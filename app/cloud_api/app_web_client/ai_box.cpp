@@ -62,7 +62,7 @@ http::ClientSettings AppWebClient::aiClientSettings() const {
   const std::string region = lowerCase(_aiRegionValue.value_or(""));
   std::string base = region.empty() ? env_.settings.aiBoxDefaultUrl() : env_.settings.aiBoxUrlOfRegion(region);
   if (_aiFactoryName && !_aiFactoryName->empty()) base += "/" + *_aiFactoryName;
-  return http::ClientSettings::withTimeouts(std::move(base), kAiTimeoutMs);
+  return http::ClientSettings::withTimeouts(std::move(base), kAiTimeout);
 }
 
 Json AppWebClient::aiRequestOptions(int tryCount) const {

@@ -8,6 +8,7 @@
 // token. Everything runs on the UI thread.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -104,7 +105,7 @@ class AppWebClient : public std::enable_shared_from_this<AppWebClient> {
   // Region and factory name must be 1 to 64 letters, digits, "-" or "_" (they become
   // part of the host name and the path); with any other value every AI-box request
   // answers -1 without being sent.
-  static constexpr int kAiTimeoutMs = 30000;
+  static constexpr std::chrono::milliseconds kAiTimeout{30000};
   void aiRegion(std::optional<std::string> region);
   void aiFactoryName(const std::string& name);
   void aiToken(std::optional<std::string> token) { _aiToken = std::move(token); }

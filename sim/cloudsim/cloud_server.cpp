@@ -9,15 +9,10 @@
 
 namespace cloudsim {
 
-std::unique_ptr<CloudServer> CloudServer::start(CloudState& state, const CommandLine& commandLine, std::string* error) {
+std::unique_ptr<CloudServer> CloudServer::start(CloudState& state, PeerState& peers, const CommandLine& commandLine,
+                                                std::string* error) {
   std::unique_ptr<CloudServer> server(new CloudServer);
   server->log_ = std::make_unique<sim::JsonLinesLog>(commandLine.log);
-  try {
-    server->peers_ = std::make_unique<PeerState>(state.fixture());
-  } catch (const std::exception& problem) {
-    *error = problem.what();
-    return nullptr;
-  }
   int port = commandLine.port;
   for (const std::string& address : commandLine.listen) {
     auto https = std::make_unique<httplib::SSLServer>(commandLine.certificate.c_str(), commandLine.privateKey.c_str());
@@ -34,9 +29,9 @@ std::unique_ptr<CloudServer> CloudServer::start(CloudState& state, const Command
     addMediaRoutes(routes);
     addCloudStorageRoutes(routes);
     addIdentityRoutes(routes);
-    addSimCardRoutes(routes, *server->peers_);
-    addAiBoxRoutes(routes, *server->peers_);
-    addAiAgentRoutes(routes, *server->peers_);
+    addSimCardRoutes(routes, peers);
+    addAiBoxRoutes(routes, peers);
+    addAiAgentRoutes(routes, peers);
     routes.fallback();
     if (port == 0) {
       port = https->bind_to_any_port(address);
@@ -56,7 +51,7 @@ std::unique_ptr<CloudServer> CloudServer::start(CloudState& state, const Command
     auto plain = std::make_unique<httplib::Server>();
     Routes routes(*plain, state, *server->log_);
     addLegacyFirmwareRoutes(routes);
-    addLwlxRoutes(routes, *server->peers_);
+    addLwlxRoutes(routes, peers);
     routes.fallback();
     const std::string& address = commandLine.listen.front();
     server->httpPort_ = *commandLine.httpPort == 0 ? plain->bind_to_any_port(address)
@@ -78,8 +73,6 @@ std::unique_ptr<CloudServer> CloudServer::start(CloudState& state, const Command
 }
 
 CloudServer::~CloudServer() { stop(); }
-
-bool CloudServer::control(const Json& command) { return peers_ && peerControl(*peers_, command); }
 
 void CloudServer::stop() {
   if (probe_) probe_->stop();

@@ -24,9 +24,11 @@ class PeerState;
 
 class CloudServer {
  public:
-  // Binds every address of the command line and starts serving. Null with `error`
-  // set when the certificate cannot be used or an address cannot be bound.
-  static std::unique_ptr<CloudServer> start(CloudState& state, const CommandLine& commandLine, std::string* error);
+  // Binds every address of the command line and starts serving the cloud and the
+  // peers outside it (both must outlive the server). Null with `error` set when the
+  // certificate cannot be used or an address cannot be bound.
+  static std::unique_ptr<CloudServer> start(CloudState& state, PeerState& peers, const CommandLine& commandLine,
+                                            std::string* error);
   ~CloudServer();
   CloudServer(const CloudServer&) = delete;
   CloudServer& operator=(const CloudServer&) = delete;
@@ -35,8 +37,6 @@ class CloudServer {
   // The plain-HTTP listener's port; 0 when there is none.
   int httpPort() const { return httpPort_; }
   sim::JsonLinesLog& log() { return *log_; }
-  // A control line of the peers outside the main API; false when it is not one.
-  bool control(const Json& command);
   void stop();
 
  private:
@@ -46,7 +46,6 @@ class CloudServer {
   std::vector<std::unique_ptr<httplib::Server>> servers_;
   std::vector<std::thread> threads_;
   std::unique_ptr<ProbeServer> probe_;
-  std::unique_ptr<PeerState> peers_;
   int port_ = 0;
   int httpPort_ = 0;
 };

@@ -105,29 +105,48 @@ void BridgeClient::login(const std::string& user, const std::string& password,
     return;
   }
   std::unique_ptr<engine::MethodResult> earlier;
+  uint64_t login = 0;
   {
     std::lock_guard lock(_loginMutex);
     earlier = std::move(_pendingLogin);
     _pendingLogin = std::move(result);
+    login = ++_loginNumber;
   }
   if (earlier) earlier->Success(engine::EncodableValue(false));
-  _loginExpiry.start(std::chrono::milliseconds(_settings.loginTimeoutMs), [this] { failLogin(); });
+  // The expiry fails this login only, and does not cancel its own timer (a later
+  // cancel waits for it instead).
+  const uint64_t ticket = _loginExpiry.start(std::chrono::milliseconds(_settings.loginTimeoutMs), [this, login] {
+    if (auto expired = takeLogin(login)) expired->Success(engine::EncodableValue(false));
+  });
+  {
+    std::lock_guard lock(_loginMutex);
+    if (_loginNumber == login) _loginExpiryTicket = ticket;
+  }
   if (!write(p2p::wire::kRequestLogin, p2p::wire::encodeLogin(user, password))) failLogin();
 }
 
-std::unique_ptr<engine::MethodResult> BridgeClient::takeLogin() {
+std::unique_ptr<engine::MethodResult> BridgeClient::takeLogin(std::optional<uint64_t> login) {
+  std::lock_guard lock(_loginMutex);
+  if (login && *login != _loginNumber) return nullptr;
+  return std::move(_pendingLogin);
+}
+
+std::unique_ptr<engine::MethodResult> BridgeClient::answerLogin() {
   std::unique_ptr<engine::MethodResult> pending;
+  uint64_t ticket = 0;
   {
     std::lock_guard lock(_loginMutex);
     pending = std::move(_pendingLogin);
+    ticket = _loginExpiryTicket;
   }
-  // Outside the lock: a running expiry takes it too.
-  if (pending) _loginExpiry.cancel();
+  // Outside the lock (a running expiry takes it too), and only the timer of this
+  // login, not of one started since.
+  if (pending && ticket != 0) _loginExpiry.cancel(ticket);
   return pending;
 }
 
 void BridgeClient::failLogin() {
-  if (auto pending = takeLogin()) pending->Success(engine::EncodableValue(false));
+  if (auto pending = answerLogin()) pending->Success(engine::EncodableValue(false));
 }
 
 void BridgeClient::connectBreak() { p2p_client_connect_break(_handle); }
@@ -175,7 +194,7 @@ void BridgeClient::deliver(uint32_t id, std::string payload) {
   // The login answer goes out before the reply's event, from this thread.
   if (_destroyed) return;
   if (id == kStatusReplyId || id == kTransReplyId) {
-    if (auto login = takeLogin()) login->Success(engine::EncodableValue(true));
+    if (auto login = answerLogin()) login->Success(engine::EncodableValue(true));
   }
   _hub->sendCommand(_handle, static_cast<int32_t>(id), std::vector<uint8_t>(payload.begin(), payload.end()));
 }

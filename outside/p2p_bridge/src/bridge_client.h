@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -65,8 +66,11 @@ class BridgeClient {
   void readCommands();
   void endSession();
   void deliver(uint32_t id, std::string payload);
-  // The pending login result, taken out (null when none); its expiry is cancelled.
-  std::unique_ptr<engine::MethodResult> takeLogin();
+  // The pending login result, taken out (null when none, or when `login` names an
+  // earlier one than the pending).
+  std::unique_ptr<engine::MethodResult> takeLogin(std::optional<uint64_t> login = std::nullopt);
+  // takeLogin() with its expiry cancelled: for an answer from anywhere but the expiry.
+  std::unique_ptr<engine::MethodResult> answerLogin();
   void failLogin();
 
   const p2p_handle _handle;
@@ -93,6 +97,8 @@ class BridgeClient {
 
   std::mutex _loginMutex;
   std::unique_ptr<engine::MethodResult> _pendingLogin;
+  uint64_t _loginNumber = 0;  // of the latest login
+  uint64_t _loginExpiryTicket = 0;  // its expiry timer's run
   ExpiryTimer _loginExpiry;
 };
 

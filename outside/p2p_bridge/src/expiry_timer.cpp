@@ -13,11 +13,13 @@ void finish(std::thread thread) {
 
 ExpiryTimer::~ExpiryTimer() { cancel(); }
 
-void ExpiryTimer::start(std::chrono::milliseconds delay, std::function<void()> onExpiry) {
+uint64_t ExpiryTimer::start(std::chrono::milliseconds delay, std::function<void()> onExpiry) {
   std::thread previous;
+  uint64_t ticket = 0;
   {
     std::lock_guard lock(_mutex);
     const uint64_t generation = ++_generation;  // also ends the previous wait
+    ticket = generation;
     const auto deadline = std::chrono::steady_clock::now() + delay;
     previous = std::move(_thread);
     _thread = std::thread([this, generation, deadline, onExpiry = std::move(onExpiry)] {
@@ -30,12 +32,14 @@ void ExpiryTimer::start(std::chrono::milliseconds delay, std::function<void()> o
   }
   _changed.notify_all();
   finish(std::move(previous));
+  return ticket;
 }
 
-void ExpiryTimer::cancel() {
+void ExpiryTimer::cancel(std::optional<uint64_t> ticket) {
   std::thread running;
   {
     std::lock_guard lock(_mutex);
+    if (ticket && *ticket != _generation) return;  // a later run replaced it
     ++_generation;
     running = std::move(_thread);
   }

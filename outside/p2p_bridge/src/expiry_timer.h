@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace p2p_bridge {
@@ -18,11 +19,11 @@ class ExpiryTimer {
   ExpiryTimer(const ExpiryTimer&) = delete;
   ExpiryTimer& operator=(const ExpiryTimer&) = delete;
 
-  // Replaces a waiting run.
-  void start(std::chrono::milliseconds delay, std::function<void()> onExpiry);
+  // Replaces a waiting run. Answers the run's ticket.
+  uint64_t start(std::chrono::milliseconds delay, std::function<void()> onExpiry);
   // The waiting run, if any, does not happen; waits for one that already runs
-  // (except from its own thread).
-  void cancel();
+  // (except from its own thread). With a ticket only while that run is the latest.
+  void cancel(std::optional<uint64_t> ticket = std::nullopt);
 
  private:
   std::mutex _mutex;

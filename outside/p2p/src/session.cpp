@@ -178,12 +178,16 @@ void Session::run() {
   if (_endHandler) _endHandler();
 }
 
+void Session::takeQueuedLocked(Channel& channel, char* out, std::size_t want, std::size_t* got) {
+  const bool wasFull = channel.received.size() >= kReceiveLimit;
+  *got += channel.received.take(out + *got, want - *got);
+  if (wasFull && channel.received.size() < kReceiveLimit) _wake.signal();  // the I/O thread may take more
+}
+
 bool Session::takeBytes(Channel& channel, char* out, std::size_t want, std::size_t* got) {
   {
     std::lock_guard lock(_mutex);
-    const bool wasFull = channel.received.size() >= kReceiveLimit;
-    *got += channel.received.take(out + *got, want - *got);
-    if (wasFull && channel.received.size() < kReceiveLimit) _wake.signal();
+    takeQueuedLocked(channel, out, want, got);
   }
   while (*got < want) {
     const ssize_t n = ::recv(channel.socket.get(), out + *got, want - *got, MSG_DONTWAIT);
@@ -228,7 +232,7 @@ int Session::read(int channel, void* buf, int* size, int timeoutMs) {
     bool socketEnded = false;
     if (handled) {
       std::lock_guard lock(_mutex);
-      got += ch.received.take(out + got, want - got);
+      takeQueuedLocked(ch, out, want, &got);
     } else {
       std::lock_guard socketLock(ch.socketMutex);
       socketEnded = !takeBytes(ch, out, want, &got);

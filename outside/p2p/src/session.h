@@ -72,6 +72,8 @@ class Session {
     bool ioPollsIn = false;       // _mutex: the I/O thread's current poll watches the socket's input
   };
 
+  // Copies queued bytes into out up to want; wakes the I/O thread when that made room.
+  void takeQueuedLocked(Channel& channel, char* out, std::size_t want, std::size_t* got);
   // Copies the channel's queued bytes, then what its socket holds, into out up to
   // want; false when the socket ended or failed. Called with socketMutex held.
   [[nodiscard]] bool takeBytes(Channel& channel, char* out, std::size_t want, std::size_t* got);

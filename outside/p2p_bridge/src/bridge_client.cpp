@@ -18,7 +18,8 @@ constexpr uint32_t kTransReplyId = 0x60D1;
 BridgeClient::BridgeClient(p2p_handle handle, std::string did, std::optional<std::string> did2,
                            std::shared_ptr<EventHub> hub, BridgeSettings settings)
     : _handle(handle), _hub(std::move(hub)), _settings(std::move(settings)), _did(std::move(did)), _did2(std::move(did2)) {
-  const p2p_session_callbacks callbacks{1u << P2P_CHANNEL_COMMAND, &BridgeClient::onReceive, &BridgeClient::onEnd, this};
+  const p2p_session_callbacks callbacks{1u << P2P_CHANNEL_COMMAND, &BridgeClient::onReceive, &BridgeClient::onEnd,
+                                        this};
   p2p_client_set_session_callbacks(_handle, &callbacks);
 }
 

@@ -5,8 +5,10 @@ namespace {
 
 void finish(std::thread thread) {
   if (!thread.joinable()) return;
-  if (thread.get_id() == std::this_thread::get_id()) thread.detach();  // cancelled from its own run
-  else thread.join();
+  if (thread.get_id() == std::this_thread::get_id())
+    thread.detach();  // cancelled from its own run
+  else
+    thread.join();
 }
 
 }  // namespace

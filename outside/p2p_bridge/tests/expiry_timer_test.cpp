@@ -25,7 +25,7 @@ TEST(ExpiryTimerTest, RunsOnceUnlessCancelledOrReplaced) {
     timer.cancel();
     const uint64_t old = timer.start(1h, [&] { ++first; });
     const uint64_t latest = timer.start(30ms, [&] { ++second; });  // replaces the waiting one
-    timer.cancel(old);  // names a run that is gone: the latest stays
+    timer.cancel(old);                                             // names a run that is gone: the latest stays
     std::this_thread::sleep_for(200ms);
     EXPECT_NE(old, latest);
     EXPECT_EQ(second, 1);

@@ -70,6 +70,12 @@ void Device::setPassword(const std::string& password) {
   _factoryPassword = false;
 }
 
+void Device::restoreFactoryPassword(const std::string& password) {
+  std::lock_guard lock(_mutex);
+  _password = password;
+  _factoryPassword = true;
+}
+
 int Device::wakeState() const {
   std::lock_guard lock(_mutex);
   return _wakeState;

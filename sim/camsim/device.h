@@ -73,6 +73,8 @@ class Device {
   std::string password() const;
   bool factoryPassword() const;
   void setPassword(const std::string& password);
+  // A factory reset: the factory password again, reported as such.
+  void restoreFactoryPassword(const std::string& password);
 
   // The wake state (P2P_WAKE_*), from the fixture until a control command changes it.
   int wakeState() const;

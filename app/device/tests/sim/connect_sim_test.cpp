@@ -21,6 +21,7 @@ nlohmann::json connectFixture() {
     {"id": "CONN1", "password": "pw1", "status": {"support_osd_adjustment": "1", "sys_ver": "1.0.0"},
      "params": {"now": 1000}},
     {"id": "FACT1", "password": "730592", "factory_password": true},
+    {"id": "FACT2", "password": "730592", "factory_password": true},
     {"id": "WRONG1", "password": "other"},
     {"id": "CACHE1", "password": "cached-pw"},
     {"id": "FULL2", "password": "pw", "current_users": 5, "max_users": 4},
@@ -29,7 +30,7 @@ nlohmann::json connectFixture() {
     {"id": "AWAY1", "password": "pw", "wake_state": "offline"}
   ]})");
   fixture["devices"][0]["params"]["tz"] = zone;
-  fixture["devices"][7]["last_contact"] = nowSeconds() - 400;
+  fixture["devices"][8]["last_contact"] = nowSeconds() - 400;
   return fixture;
 }
 
@@ -115,6 +116,31 @@ TEST_F(ConnectSimTest, LoginVerdictsGiveTheirStates) {
   auto full = sessions_[1];
   full->setConnectState(S::disconnect);
   EXPECT_EQ(full->connectState(), S::maxUser);
+}
+
+TEST_F(ConnectSimTest, ARefusedFactoryPasswordEndsInPassword) {
+  // The device does not say it is on its factory password: the state is password, not
+  // a connect that stays logging.
+  auto device = session("WRONG1", "other");
+  EXPECT_EQ(connect(*device, false), S::password);
+  EXPECT_EQ(device->connectState(), S::password);
+}
+
+TEST_F(ConnectSimTest, AResetDeviceIsLoggedInWithTheFactoryPasswordAndGetsTheSessionsBack) {
+  auto device = session("FACT2", "own-pw1");
+  // Refused with "-1" and pwdfactory "1": a disconnect, then a connect with the factory
+  // password a second later that gives the device the session's password.
+  const S first = connect(*device);
+  EXPECT_NE(first, S::connected);
+  EXPECT_TRUE(device->devicePwdFactory);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return device->connectState() == S::connected; }, 10000))
+      << static_cast<int>(device->connectState());
+  EXPECT_EQ(device->password, "own-pw1");
+  EXPECT_FALSE(device->devicePwdFactory);
+  EXPECT_EQ(commandsWith("FACT2", "set_users.cgi").size(), 1u);
+  EXPECT_TRUE(await(device->deviceDestroy()));
+  auto again = session("FACT2", "own-pw1");
+  EXPECT_EQ(connect(*again), S::connected);
 }
 
 TEST_F(ConnectSimTest, AnAcceptedCachedPasswordReplacesTheSessionsPassword) {

@@ -103,6 +103,20 @@ void Device::markLoginRefused(const std::shared_ptr<p2p::DeviceSession>& session
   });
 }
 
+bool Device::verified(const std::shared_ptr<p2p::DeviceSession>& session) const {
+  std::lock_guard lock(_mutex);
+  if (!_status.contains("DualAuthentication") || valueText(_status.at("DualAuthentication")) == "0") return true;
+  for (const auto& weak : _verified)
+    if (weak.lock() == session) return true;
+  return false;
+}
+
+void Device::markVerified(const std::shared_ptr<p2p::DeviceSession>& session) {
+  std::lock_guard lock(_mutex);
+  std::erase_if(_verified, [](const auto& weak) { return weak.expired(); });
+  if (session) _verified.push_back(session);
+}
+
 bool Device::isLoggedIn(const std::shared_ptr<p2p::DeviceSession>& session) const {
   std::lock_guard lock(_mutex);
   for (const auto& weak : _loggedIn)

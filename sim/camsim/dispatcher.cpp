@@ -54,6 +54,11 @@ void Dispatcher::handleCgi(const std::shared_ptr<p2p::DeviceSession>& session, D
   request.text = text;
   request.params = cgi.params;
   request.channel = channel;
+  // A device that asks for account verification answers nothing else until it was given.
+  if (channel < 0 && request.name != "tam9_authentication.cgi" && !device.verified(session)) {
+    logCommand(session, device, channel, "cgi", maskCgi(text), "not verified");
+    return;
+  }
   logCommand(session, device, channel, "cgi", maskCgi(text));
   if (!run(session, device, request, *replyDevice, channel))
     _log.write(ordered_json{{"event", "unhandled"}, {"device", device.id()}, {"session", session ? session->id() : 0},

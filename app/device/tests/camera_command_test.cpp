@@ -9,6 +9,8 @@
 
 #include "device/camera_device/camera_device.h"
 #include "device/camera_device/connect_mode.h"
+#include "device/camera_device/lifecycle_observer.h"
+#include "device/commands/wakeup_command.h"
 #include "device/cgi_builder.h"
 #include "device/commands/camera_command.h"
 #include "device/commands/light_commands.h"
@@ -153,6 +155,46 @@ TEST_F(CreationPassTest, ASecondPassNeverReplacesAnObject) {
   EXPECT_EQ(admin().sirenCommand(), first);
   ASSERT_TRUE(admin().slot(FeatureSlot::laserCommand));
   EXPECT_EQ(admin().slot(FeatureSlot::laserCommand)->className(), "LaserCommand");
+}
+
+}  // namespace camera_command_test
+}  // namespace device
+
+namespace device {
+namespace camera_command_test {
+
+class LifecycleTest : public ::testing::Test {
+ protected:
+  void TearDown() override { CameraDevice::clearSessionTable(); }
+};
+
+TEST_F(LifecycleTest, ANewerSessionOfTheIdStopsTheOlderOnesTimerAndReactions) {
+  auto first = CameraDevice::create("LIFE1", "LIFE1", "pw", "C1", "1.0");
+  EXPECT_TRUE(first->wakeupTimer.isActive());
+  EXPECT_EQ(first->statusPeriodMs(), 3000);
+  EXPECT_TRUE(first->layer<AppLifecycleObserver>()->observing());
+  auto second = CameraDevice::create("LIFE1", "LIFE1", "pw", "C1", "1.0");
+  EXPECT_FALSE(first->wakeupTimer.isActive());
+  EXPECT_FALSE(first->layer<AppLifecycleObserver>()->observing());
+  EXPECT_TRUE(second->wakeupTimer.isActive());
+  EXPECT_EQ(CameraDevice::sessionInTable("LIFE1"), second);
+  // The older session's pause reaches it no more.
+  first->layer<AppLifecycleObserver>()->report(AppLifecycleState::paused);
+  EXPECT_FALSE(first->isBack);
+}
+
+TEST_F(LifecycleTest, WakeReportsSetTheStatusPeriod) {
+  auto device = CameraDevice::create("LIFE2", "LIFE2", "pw", "C1", "1.0");
+  device->setConnectState(CameraConnectState::connected);
+  device->_wakeupStateListener(*device, DeviceWakeupState::online);
+  EXPECT_EQ(device->statusPeriodMs(), 45000);
+  EXPECT_EQ(device->connectState(), CameraConnectState::connected);  // nothing else for a connected session
+  device->_wakeupStateListener(*device, DeviceWakeupState::sleep);
+  EXPECT_EQ(device->statusPeriodMs(), 45000);
+  device->_wakeupStateListener(*device, DeviceWakeupState::offline);
+  EXPECT_EQ(device->statusPeriodMs(), 3000);
+  device->_wakeupStateListener(*device, std::nullopt);
+  EXPECT_EQ(device->statusPeriodMs(), 3000);
 }
 
 }  // namespace camera_command_test

@@ -94,7 +94,7 @@ std::vector<Reply> authentication(FamilyContext& ctx, const Request& request) {
   const auto& account = raw.at("account");
   const bool match = request.param("loginAccount") == valueText(account.value("id", nlohmann::ordered_json())) &&
                      request.param("loginToken") == account.value("token", std::string());
-  if (match) ctx.device.setValue("verified_account", request.param("loginAccount"));
+  if (match) ctx.device.markVerified(ctx.session);
   return {result(kReplyAuthentication, match ? "0" : "-1")};
 }
 

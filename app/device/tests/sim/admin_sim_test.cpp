@@ -1,6 +1,7 @@
 // The camera administration layer, lights, siren, LED, snapshots, account
 // verification, the app lifecycle and tear-down against camsim.
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <filesystem>
@@ -12,6 +13,9 @@
 #include "device/commands/snapshot_command.h"
 #include "device/commands/wakeup_command.h"
 #include "device/camera_device/lifecycle_observer.h"
+#include "device/commands/status_command.h"
+#include "device/p2p_device/p2p_command.h"
+#include "device/p2p_device/p2p_connect.h"
 
 namespace device::connect_test {
 namespace {
@@ -26,7 +30,7 @@ nlohmann::json adminFixture() {
     {"id": "CLOK1", "password": "pw", "status": {"alias": "clock"}},
     {"id": "DUAL1", "password": "pw", "status": {"DualAuthentication": "1"},
      "account": {"id": 7, "token": "tok-7"}},
-    {"id": "NVRA1", "kind": "nvr", "password": "pw"}
+    {"id": "NVRA1", "kind": "nvr", "password": "pw", "channels": [{"status": {"alias": "gate"}}]}
   ]})");
 }
 
@@ -148,7 +152,11 @@ TEST_F(AdminSimTest, AnAccountVerificationDecidesTheLogin) {
       const bool verified = co_await std::move(asking);
       co_return verified;
     };
+    QElapsedTimer took;
+    took.start();
     EXPECT_EQ(connect(*device), expected) << token;
+    // The refused session disconnects as soon as the link is reported gone.
+    EXPECT_LT(took.elapsed(), 5000);
     EXPECT_TRUE(await(device->deviceDestroy()));
   }
   const auto asked = commandsWith("DUAL1", "tam9_authentication.cgi?loginAccount=7&loginToken=");
@@ -186,6 +194,28 @@ TEST_F(AdminSimTest, SnapshotIsAJpegAndDestroyRemovesTheFolder) {
   EXPECT_TRUE(await(device->deviceDestroy()));
   QTest::qWait(100);
   EXPECT_EQ(events("LITE1", "session_close").size(), closes);
+}
+
+TEST_F(AdminSimTest, AnNvrChannelsPictureComesUnwrappedAndIsKeptByItsChannelId) {
+  auto nvr = session("NVRA1", "pw", "NVR");
+  ASSERT_EQ(await(nvr->p2pConnect().p2pConnect(126, 0)), ClientConnectState::CONNECT_STATUS_ONLINE);
+  ASSERT_TRUE(await(nvr->p2pCommand().setCommandListener()));
+  const auto login = await(nvr->layer<StatusCommand>()->loginByNvr("admin&userId=7", "pw")).value_or(nullptr);
+  ASSERT_TRUE(login && login->result == "0");
+  nvr->setConnectState(S::connected);
+  auto* snapshots = nvr->layer<SnapshotCommand>();
+  const SnapshotFile picture = await(snapshots->getNVRSnapshot("NVRA1_0", 0, false)).value_or(std::nullopt);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->filename(), "NVRA1_0_snapshot");
+  EXPECT_FALSE(snapshots->snapshotCacheFile());  // the camera's own cache is not touched
+  EXPECT_FALSE(commandsWith("NVRA1_0", "snapshot.cgi?res=1&").empty());
+  // From the cache nothing is asked.
+  const size_t asked = commandsWith("NVRA1_0", "snapshot.cgi").size();
+  EXPECT_EQ(await(snapshots->getNVRSnapshot("NVRA1_0", 0, true)).value_or(std::nullopt), picture);
+  EXPECT_EQ(commandsWith("NVRA1_0", "snapshot.cgi").size(), asked);
+  // Channel pictures outlive the session's own tear-down step.
+  EXPECT_TRUE(await(snapshots->tearDown()));
+  EXPECT_TRUE(std::filesystem::exists(*picture));
 }
 
 TEST_F(AdminSimTest, PauseAndResume) {

@@ -34,17 +34,27 @@ QCoro::Task<std::optional<ReplyMap>> send(CameraDevice& device, TransCmd which, 
   return requestMap(device, std::move(text), std::move(filter));
 }
 
-bool isOne(const ReplyMap& map, const char* name) { return map.value(name) == "1"; }
+// Sends the request; on "result" "0" the flag takes whether the reply's `name` is "1"
+// (false when the reply lacks it). The answer is whether "result" was "0".
+QCoro::Task<bool> updateFlag(CameraDevice& device, TransCmd which, std::optional<int> value, bool& flag,
+                             const char* name) {
+  auto pending = send(device, which, value);
+  const auto map = co_await std::move(pending);
+  if (!resultIsZero(map)) co_return false;  // also when the session went away meanwhile
+  flag = map->value(name) == "1";
+  co_return true;
+}
 
 }  // namespace
 
-QCoro::Task<bool> LightCommand::controlLightMode(int mode) {
-  auto pending = send(_command, kLightSet, mode);
+// A white-light reply whose "lightMode" is missing or not a whole number fails and
+// keeps the field.
+QCoro::Task<bool> LightCommand::updateLightMode(std::optional<int> mode) {
+  auto pending = send(_command, mode ? kLightSet : kModesRead, mode);
   const auto map = co_await std::move(pending);
   if (!resultIsZero(map)) co_return false;
   const auto value = parseInt(map->value("lightMode"));
   if (!value) {
-    // A reply that cannot be read keeps the field and fails the operation.
     logBadValue("LightCommand", "lightMode", map->value("lightMode"));
     co_return false;
   }
@@ -52,49 +62,21 @@ QCoro::Task<bool> LightCommand::controlLightMode(int mode) {
   co_return true;
 }
 
-QCoro::Task<bool> LightCommand::getLightSirenMode() {
-  auto pending = send(_command, kModesRead, std::nullopt);
-  const auto map = co_await std::move(pending);
-  if (!resultIsZero(map)) co_return false;
-  const auto value = parseInt(map->value("lightMode"));
-  if (!value) {
-    logBadValue("LightCommand", "lightMode", map->value("lightMode"));
-    co_return false;
-  }
-  lightMode = *value;
-  co_return true;
-}
+QCoro::Task<bool> LightCommand::controlLightMode(int mode) { return updateLightMode(mode); }
+QCoro::Task<bool> LightCommand::getLightSirenMode() { return updateLightMode(std::nullopt); }
 
 QCoro::Task<bool> RedBlueLightCommand::controlRedBlueLightMode(int mode) {
-  auto pending = send(_command, kRedBlueSet, mode);
-  const auto map = co_await std::move(pending);
-  if (!resultIsZero(map)) co_return false;
-  redBlueMode = isOne(*map, "alarmLedMode");
-  co_return true;
+  return updateFlag(_command, kRedBlueSet, mode, redBlueMode, "alarmLedMode");
 }
-
 QCoro::Task<bool> RedBlueLightCommand::getRedBlueLightMode() {
-  auto pending = send(_command, kModesRead, std::nullopt);
-  const auto map = co_await std::move(pending);
-  if (!resultIsZero(map)) co_return false;
-  redBlueMode = isOne(*map, "alarmLedMode");
-  co_return true;
+  return updateFlag(_command, kModesRead, std::nullopt, redBlueMode, "alarmLedMode");
 }
 
 QCoro::Task<bool> SirenCommand::controlSirenMode(bool on) {
-  auto pending = send(_command, kSirenSet, on ? 1 : 0);
-  const auto map = co_await std::move(pending);
-  if (!resultIsZero(map)) co_return false;
-  sirenMode = isOne(*map, "sirenMode");
-  co_return true;
+  return updateFlag(_command, kSirenSet, on ? 1 : 0, sirenMode, "sirenMode");
 }
-
 QCoro::Task<bool> SirenCommand::getLightSirenMode() {
-  auto pending = send(_command, kModesRead, std::nullopt);
-  const auto map = co_await std::move(pending);
-  if (!resultIsZero(map)) co_return false;
-  sirenMode = isOne(*map, "sirenMode");
-  co_return true;
+  return updateFlag(_command, kModesRead, std::nullopt, sirenMode, "sirenMode");
 }
 
 QCoro::Task<bool> SirenCommand::controlSiren() {
@@ -104,19 +86,10 @@ QCoro::Task<bool> SirenCommand::controlSiren() {
 }
 
 QCoro::Task<bool> LedCommand::controlLed(bool hide) {
-  auto pending = send(_command, kLedSet, hide ? 1 : 0);
-  const auto map = co_await std::move(pending);
-  if (!resultIsZero(map)) co_return false;
-  hideLed = isOne(*map, "hide_led_disable");
-  co_return true;
+  return updateFlag(_command, kLedSet, hide ? 1 : 0, hideLed, "hide_led_disable");
 }
-
 QCoro::Task<bool> LedCommand::getLedState() {
-  auto pending = send(_command, kLedRead, std::nullopt);
-  const auto map = co_await std::move(pending);
-  if (!resultIsZero(map)) co_return false;
-  hideLed = isOne(*map, "hide_led_disable");
-  co_return true;
+  return updateFlag(_command, kLedRead, std::nullopt, hideLed, "hide_led_disable");
 }
 
 }  // namespace device

@@ -4,6 +4,8 @@
 // Each operation answers whether "result" is "0"; its field changes only then.
 #pragma once
 
+#include <optional>
+
 #include "device/commands/feature_command.h"
 
 namespace QCoro {
@@ -19,6 +21,9 @@ class LightCommand : public FeatureCommand {
   QCoro::Task<bool> controlLightMode(int mode);
   QCoro::Task<bool> getLightSirenMode();
   int lightMode = 0;
+
+ private:
+  QCoro::Task<bool> updateLightMode(std::optional<int> mode);
 };
 
 class RedBlueLightCommand : public FeatureCommand {

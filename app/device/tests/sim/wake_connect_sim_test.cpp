@@ -2,6 +2,7 @@
 // awake by the keep-alive and asleep again once it is cancelled.
 #include "cloudsim_fixture.h"
 #include "connect_fixture.h"
+#include "core/fake_clock.h"
 #include "device/commands/wakeup_command.h"
 #include "device/device_cgi_manager.h"
 #include "stores/device_manager.h"
@@ -89,6 +90,49 @@ TEST_F(WakeConnectSimTest, ASleepingBatteryCameraIsWokenKeptAwakeAndSleepsWithou
   }, 12000));
   // The link went down with it.
   EXPECT_TRUE(QTest::qWaitFor([&] { return device->connectState() != S::connected; }, 5000));
+}
+
+// Messages the client sent to a wake-up endpoint ("wifi-master", ...) about a device.
+size_t wakeMessages(test_support::CloudsimFixture& cloud, const std::string& endpoint, const std::string& did) {
+  size_t count = 0;
+  for (const auto& entry : cloud.requests())
+    if (entry.contains("wake") && entry.value("from", "") == "client" && entry["wake"] == endpoint &&
+        entry["message"].value("did", "") == did)
+      ++count;
+  return count;
+}
+
+TEST_F(WakeConnectSimTest, AWakeUpGoesToBothServersNowAndThreeSecondsLater) {
+  core::FakeClock clock;
+  core::ScopedClock installed(clock);
+  auto ghost = session("GHOST1", "pw");  // no server has a node for it
+  // The status request at build teaches both masters' answer; later status requests skip it.
+  ASSERT_TRUE(QTest::qWaitFor([] { return DeviceWakeUpServer::getInstance().checkNotNode("GHOST1"); }, 10000));
+  const size_t wifi = wakeMessages(*cloudsim_, "wifi-master", "GHOST1");
+  const size_t mobile = wakeMessages(*cloudsim_, "mobile-master", "GHOST1");
+  ghost->wakeup().requestWakeupStatus();
+  ghost->wakeup().requestWakeup();
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    return wakeMessages(*cloudsim_, "wifi-master", "GHOST1") == wifi + 1 &&
+           wakeMessages(*cloudsim_, "mobile-master", "GHOST1") == mobile + 1;
+  }, 5000));
+  clock.advance(2999);
+  QTest::qWait(300);
+  EXPECT_EQ(wakeMessages(*cloudsim_, "wifi-master", "GHOST1"), wifi + 1);
+  clock.advance(1);
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    return wakeMessages(*cloudsim_, "wifi-master", "GHOST1") == wifi + 2 &&
+           wakeMessages(*cloudsim_, "mobile-master", "GHOST1") == mobile + 2;
+  }, 5000));
+
+  // A channel behind an NVR is never woken.
+  auto channel = session("GHOST1_2", "pw");
+  ASSERT_TRUE(QTest::qWaitFor([] { return DeviceWakeUpServer::getInstance().checkNotNode("GHOST1_2"); }, 10000));
+  const size_t asked = wakeMessages(*cloudsim_, "wifi-master", "GHOST1_2");
+  channel->wakeup().requestWakeup();
+  clock.advance(3000);
+  QTest::qWait(300);
+  EXPECT_EQ(wakeMessages(*cloudsim_, "wifi-master", "GHOST1_2"), asked);
 }
 
 TEST_F(WakeConnectSimTest, NoKeepAliveForAnRj407WithoutTheLowPowerFlag) {

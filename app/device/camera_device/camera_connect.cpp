@@ -33,7 +33,7 @@ constexpr const char* kTag = "P2P";
 constexpr int64_t kOfflineAfterSeconds = 300;
 constexpr int kRounds = 4;
 constexpr int kLoginTries = 4;
-constexpr int kReconnectDelayMs = 1000;
+constexpr std::chrono::milliseconds kReconnectDelay{1000};
 constexpr const char* kCachePasswordKind = "123";
 constexpr const char* kOfflineTimeFormat = "yyyy-MM-dd HH:mm:ss";
 constexpr const char* kNoClientIdOfflineTime = "-10";
@@ -94,7 +94,7 @@ void CameraDevice::_connectStateListener(P2PBasisDevice&, ClientConnectState sta
   }
   setConnectState(_getConnectState());
   if (state == C::CONNECT_STATUS_REMOVE_CLOSE) {
-    core::Clock::instance().singleShot(kReconnectDelayMs, this, [this, nvr] {
+    core::Clock::instance().singleShot(kReconnectDelay, this, [this, nvr] {
       if (nvr && !isOnlineEnd) layer<WakeupCommandnvr>()->connectNVRDevice();
       isOnlineEnd = true;
     });
@@ -344,7 +344,7 @@ QCoro::Task<CameraConnectState> CameraDevice::connect(bool refactoryPwd, bool is
       // The device was reset to its factory password: log in again with it shortly.
       devicePwdFactory = !isMqttBind;
       disconnect();
-      core::Clock::instance().singleShot(kReconnectDelayMs, this, [this, isMqttBind] {
+      core::Clock::instance().singleShot(kReconnectDelay, this, [this, isMqttBind] {
         if (isOnlineEnd) return;
         connect(isMqttBind, isMqttBind);
         isOnlineEnd = true;

@@ -5,6 +5,7 @@
 // down. UI thread only.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "device/app_p2p_api/client_states.h"
 #include "device/camera_device/device_layer.h"
 #include "device/p2p_device/p2p_basis_device.h"
+#include "device/p2p_device/p2p_command.h"
 #include "device/wakeup/wakeup_state.h"
 
 namespace device {
@@ -70,7 +72,7 @@ class CameraDevice : public P2PBasisDevice {
   bool apSupportPwd = false;
   std::function<QCoro::Task<bool>(CameraDevice&)> verifyListener;
   core::TimerHandle wakeupTimer;
-  int statusPeriodMs() const { return _statusPeriodMs; }
+  std::chrono::milliseconds statusPeriod() const { return _statusPeriod; }
 
   // Makes the camera usable: wake-up, up to four rounds of the P2P link, login with
   // the session's, the cached or the factory password, factory passwords replaced,
@@ -118,7 +120,8 @@ class CameraDevice : public P2PBasisDevice {
 
   // The write gate: false when the session is destroyed, or when `needLogin` and the
   // session is not connected; otherwise the command transport's answer.
-  QCoro::Task<bool> writeCgi(std::string text, bool needLogin = true, int timeout = 5);
+  QCoro::Task<bool> writeCgi(std::string text, bool needLogin = true,
+                             std::chrono::seconds timeout = kDefaultWriteTimeout);
 
   P2PConnect& p2pConnect() { return *_p2pConnect; }
   P2PCommand& p2pCommand() { return *_p2pCommand; }
@@ -150,7 +153,7 @@ class CameraDevice : public P2PBasisDevice {
   // The end of building: lifecycle observer, own wake-state listener, first status
   // request, status timer.
   void finishBuilding();
-  void startStatusTimer(int periodMs);
+  void startStatusTimer(std::chrono::milliseconds period);
   void registerWakeServerListener();
   Listener<P2PBasisDevice&, ClientConnectState> linkListener();
   Listener<P2PBasisDevice&, std::optional<DeviceWakeupState>> ownWakeListener();
@@ -166,7 +169,7 @@ class CameraDevice : public P2PBasisDevice {
   P2PConnect* _p2pConnect = nullptr;
   P2PCommand* _p2pCommand = nullptr;
   WakeupCommand* _wakeup = nullptr;
-  int _statusPeriodMs = 0;
+  std::chrono::milliseconds _statusPeriod{0};
   CameraConnectState _connectState = CameraConnectState::none;
   AppLifecycleState _lifecycleState = AppLifecycleState::resumed;
   bool _destroyFlag = false;

@@ -18,8 +18,8 @@
 namespace device {
 namespace {
 
-constexpr int kStatusPeriodMs = 3000;
-constexpr int kOnlineStatusPeriodMs = 45000;
+constexpr std::chrono::milliseconds kStatusPeriod{3000};
+constexpr std::chrono::milliseconds kOnlineStatusPeriod{45000};
 constexpr int kNvrHeartbeatTime = 60;
 
 }  // namespace
@@ -32,17 +32,17 @@ void CameraDevice::registerWakeServerListener() { _wakeup->registerServerListene
 
 void CameraDevice::_wakeupListener(const std::string&, DeviceWakeupState state) { _wakeup->onServerReport(state); }
 
-void CameraDevice::startStatusTimer(int periodMs) {
+void CameraDevice::startStatusTimer(std::chrono::milliseconds period) {
   wakeupTimer.cancel();
-  _statusPeriodMs = periodMs;
-  wakeupTimer = core::Clock::instance().repeating(periodMs, this, [this] { _wakeup->requestWakeupStatus(); });
+  _statusPeriod = period;
+  wakeupTimer = core::Clock::instance().repeating(period, this, [this] { _wakeup->requestWakeupStatus(); });
 }
 
 void CameraDevice::finishBuilding() {
   layer<AppLifecycleObserver>()->observe();
   addListener(ownWakeListener());
   _wakeup->requestWakeupStatus();
-  startStatusTimer(kStatusPeriodMs);
+  startStatusTimer(kStatusPeriod);
 }
 
 void CameraDevice::_cleanup() {
@@ -55,10 +55,10 @@ void CameraDevice::_cleanup() {
 void CameraDevice::_wakeupStateListener(P2PBasisDevice&, std::optional<DeviceWakeupState> state) {
   if (!state) return;
   if (*state == DeviceWakeupState::online) {
-    startStatusTimer(kOnlineStatusPeriodMs);
+    startStatusTimer(kOnlineStatusPeriod);
     if (_connectState != CameraConnectState::connected) connect();
   } else if (*state == DeviceWakeupState::offline) {
-    startStatusTimer(kStatusPeriodMs);
+    startStatusTimer(kStatusPeriod);
   }
 }
 

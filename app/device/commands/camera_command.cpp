@@ -28,6 +28,7 @@ constexpr int kParamsReply = 0x6002;
 constexpr int kCameraControlReplyId = 0x6012;
 constexpr int kLensReplyId = 0x7205;
 constexpr int kClockTolerance = 7;  // seconds
+constexpr std::chrono::seconds kLongWait{10};
 
 std::string& timeServerSetting() {
   static std::string host = "ntp.corvane-cloud.invalid";
@@ -101,7 +102,7 @@ QCoro::Task<bool> CameraCommand::updateAdminPassword(std::string password, int u
                   .add("app_id", userId)
                   .build();
   auto pending = requestMap(session(), std::move(text), replyIdIs(kUsersReplyId),
-                                             {.writeTimeout = 10, .replySeconds = 10, .needLogin = false});
+                                             {.writeTimeout = kLongWait, .replyWait = kLongWait, .needLogin = false});
   const auto map = co_await std::move(pending);
   co_return resultIsZero(map);
 }
@@ -146,7 +147,7 @@ QCoro::Task<bool> CameraCommand::set_ipc_bindSuc(std::string area, std::string u
                   .verbatim("area", area)
                   .build();
   auto pending = requestMap(session(), std::move(text), transCmdFilter("cmd=9000;", "command=0;"),
-                                             {.writeTimeout = 10, .replySeconds = 10, .needLogin = false});
+                                             {.writeTimeout = kLongWait, .replyWait = kLongWait, .needLogin = false});
   const auto map = co_await std::move(pending);
   co_return resultIsZero(map);
 }

@@ -29,7 +29,7 @@ QCoro::Task<std::optional<ReplyMap>> requestMap(CameraDevice& device, std::optio
   if (!text || text->empty()) co_return std::nullopt;
   auto self = core::guard(&device);
   auto pending = device.p2pCommand().writeCgiAndWait(
-      std::move(*text), std::move(filter), options.replySeconds,
+      std::move(*text), std::move(filter), options.replyWait,
       {.needLogin = options.needLogin, .timeout = options.writeTimeout});
   const CommandResult reply = co_await std::move(pending);
   CORE_GUARD_OR_RETURN(self, std::nullopt);

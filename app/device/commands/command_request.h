@@ -2,6 +2,7 @@
 // session's gate, wait for the reply a filter names, and read it as a map.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -27,8 +28,8 @@ ReplyFilter anyReply();
 ReplyFilter transCmdFilter(std::string cmd, std::string command);
 
 struct CommandRequest {
-  int writeTimeout = 5;  // seconds
-  int replySeconds = 5;
+  std::chrono::seconds writeTimeout{5};
+  std::chrono::seconds replyWait{5};
   bool needLogin = true;
 };
 

@@ -53,7 +53,7 @@ void SnapshotCommand::setSnapshotCacheFile(SnapshotFile file) {
       [&device, value](const SnapshotListener& listener) { listener(device, value); });
 }
 
-QCoro::Task<SnapshotFile> SnapshotCommand::getSnapshot(bool useCache, int timeout) {
+QCoro::Task<SnapshotFile> SnapshotCommand::getSnapshot(bool useCache, std::chrono::seconds timeout) {
   CameraDevice& device = session();
   if (useCache) {
     if (!_snapshotCacheFile) setSnapshotCacheFile(findStoredPicture(device.id));
@@ -71,7 +71,7 @@ QCoro::Task<SnapshotFile> SnapshotCommand::getSnapshot(bool useCache, int timeou
 }
 
 QCoro::Task<SnapshotFile> SnapshotCommand::getNVRSnapshot(std::string channelId, int channel, bool useCache,
-                                                          int timeout) {
+                                                          std::chrono::seconds timeout) {
   if (!isSafeDeviceId(channelId) || channel < 0) co_return std::nullopt;
   if (useCache) {
     if (SnapshotFile stored = findStoredPicture(channelId)) co_return stored;

@@ -4,6 +4,7 @@
 // void(P2PBasisDevice&, std::optional<std::filesystem::path>). UI thread only.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -31,10 +32,11 @@ class SnapshotCommand : public DeviceLayer {
   static constexpr const char* kLayerName = "SnapshotCommand";
   explicit SnapshotCommand(CameraDevice& session) : DeviceLayer(session) {}
 
-  QCoro::Task<SnapshotFile> getSnapshot(bool useCache, int timeout = 5);
+  QCoro::Task<SnapshotFile> getSnapshot(bool useCache, std::chrono::seconds timeout = std::chrono::seconds(5));
   // A channel id that cannot be a file name (not 1–64 letters, digits, "_", "-", ".",
   // or "." / "..") gets none and nothing is written.
-  QCoro::Task<SnapshotFile> getNVRSnapshot(std::string channelId, int channel, bool useCache, int timeout = 5);
+  QCoro::Task<SnapshotFile> getNVRSnapshot(std::string channelId, int channel, bool useCache,
+                                           std::chrono::seconds timeout = std::chrono::seconds(5));
 
   const SnapshotFile& snapshotCacheFile() const { return _snapshotCacheFile; }
   void setSnapshotCacheFile(SnapshotFile file);

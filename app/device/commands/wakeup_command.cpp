@@ -27,7 +27,7 @@ void WakeupCommand::requestWakeup() {
   KQLog::file("requestWakeup id:" + device.id, kTag);
   if (isChannelId(device.id)) return;
   DeviceWakeUpServer::getInstance().wakeup(device.id);
-  core::Clock::instance().singleShot(kRepeatMs, &device, [id = device.id] {
+  core::Clock::instance().singleShot(kRepeat, &device, [id = device.id] {
     DeviceWakeUpServer::getInstance().wakeup(id);
   });
 }
@@ -70,7 +70,7 @@ void WakeupCommand::keepAlive(const std::string& deviceId) {
   if (chip == "RJ407" && lowPower == 0) return;
   _keepAliveTimer.cancel();
   CameraDevice* device = &session();
-  _keepAliveTimer = core::Clock::instance().repeating(kKeepAliveMs, device, [device] {
+  _keepAliveTimer = core::Clock::instance().repeating(kKeepAlive, device, [device] {
     if (auto* layer = device->layer<WakeupCommand>()) layer->sendKeepAlive();  // a tick never waits for another
   });
 }

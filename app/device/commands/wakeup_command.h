@@ -5,6 +5,7 @@
 // are never woken. UI thread only.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -27,8 +28,8 @@ using WakeStateListener = Listener<P2PBasisDevice&, std::optional<DeviceWakeupSt
 class WakeupCommand : public DeviceLayer {
  public:
   static constexpr const char* kLayerName = "WakeupCommand";
-  static constexpr int kRepeatMs = 3000;
-  static constexpr int kKeepAliveMs = 5000;
+  static constexpr std::chrono::milliseconds kRepeat{3000};
+  static constexpr std::chrono::milliseconds kKeepAlive{5000};
   static constexpr const char* kKeepAliveText = "trans_cmd_string.cgi?cmd=2131&command=1&DevActiveTime=10&";
 
   explicit WakeupCommand(CameraDevice& session) : DeviceLayer(session) {}

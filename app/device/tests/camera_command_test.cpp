@@ -171,7 +171,7 @@ class LifecycleTest : public ::testing::Test {
 TEST_F(LifecycleTest, ANewerSessionOfTheIdStopsTheOlderOnesTimerAndReactions) {
   auto first = CameraDevice::create("LIFE1", "LIFE1", "pw", "C1", "1.0");
   EXPECT_TRUE(first->wakeupTimer.isActive());
-  EXPECT_EQ(first->statusPeriodMs(), 3000);
+  EXPECT_EQ(first->statusPeriod(), std::chrono::seconds(3));
   EXPECT_TRUE(first->layer<AppLifecycleObserver>()->observing());
   auto second = CameraDevice::create("LIFE1", "LIFE1", "pw", "C1", "1.0");
   EXPECT_FALSE(first->wakeupTimer.isActive());
@@ -187,14 +187,14 @@ TEST_F(LifecycleTest, WakeReportsSetTheStatusPeriod) {
   auto device = CameraDevice::create("LIFE2", "LIFE2", "pw", "C1", "1.0");
   device->setConnectState(CameraConnectState::connected);
   device->_wakeupStateListener(*device, DeviceWakeupState::online);
-  EXPECT_EQ(device->statusPeriodMs(), 45000);
+  EXPECT_EQ(device->statusPeriod(), std::chrono::seconds(45));
   EXPECT_EQ(device->connectState(), CameraConnectState::connected);  // nothing else for a connected session
   device->_wakeupStateListener(*device, DeviceWakeupState::sleep);
-  EXPECT_EQ(device->statusPeriodMs(), 45000);
+  EXPECT_EQ(device->statusPeriod(), std::chrono::seconds(45));
   device->_wakeupStateListener(*device, DeviceWakeupState::offline);
-  EXPECT_EQ(device->statusPeriodMs(), 3000);
+  EXPECT_EQ(device->statusPeriod(), std::chrono::seconds(3));
   device->_wakeupStateListener(*device, std::nullopt);
-  EXPECT_EQ(device->statusPeriodMs(), 3000);
+  EXPECT_EQ(device->statusPeriod(), std::chrono::seconds(3));
 }
 
 }  // namespace camera_command_test

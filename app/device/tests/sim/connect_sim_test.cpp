@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "connect_fixture.h"
+#include "device/commands/nvr_stand_ins.h"
 #include "device/commands/wakeup_command.h"
 #include "device/p2p_device/p2p_basis_device.h"
 #include "device/p2p_device/p2p_connect.h"
@@ -27,7 +28,10 @@ nlohmann::json connectFixture() {
     {"id": "FULL2", "password": "pw", "current_users": 5, "max_users": 4},
     {"id": "ILLEG1", "password": "pw", "login_result": "-4"},
     {"id": "MUTE2", "password": "pw", "families": {"login": {"silent": true}}},
-    {"id": "AWAY1", "password": "pw", "wake_state": "offline"}
+    {"id": "AWAY1", "password": "pw", "wake_state": "offline"},
+    {"id": "CONN2", "password": "pw", "status": {"support_area": "1", "unknown_area": "1"}, "params": {"now": 1000}},
+    {"id": "CONN3", "password": "pw", "params": {"now": 1000}},
+    {"id": "NVRC1", "kind": "nvr", "password": "pw"}
   ]})");
   fixture["devices"][0]["params"]["tz"] = zone;
   fixture["devices"][8]["last_contact"] = nowSeconds() - 400;
@@ -60,6 +64,27 @@ TEST_F(ConnectSimTest, AnOrdinaryCameraConnectsAndRunsTheQueriesAfterLogin) {
   EXPECT_EQ(connect(*device), S::connected);
   EXPECT_EQ(commandsWith("CONN1", "login").size(), 1u);
   EXPECT_GE(camsim_->commands("CONN1").size(), before);
+}
+
+TEST_F(ConnectSimTest, QueriesAfterLoginFollowTheAccountAndTheReply) {
+  // An area camera with an unknown area gets a second, forced clock update.
+  auto area = session("CONN2", "pw");
+  EXPECT_EQ(connect(*area), S::connected);
+  EXPECT_EQ(area->support_area, 1);
+  const auto updates = commandsWith("CONN2", "set_datetime.cgi", 3000);
+  EXPECT_EQ(updates.size(), 2u);
+  // Not the admin: neither parameters nor clock.
+  auto guest = session("CONN3", "pw");
+  guest->isAdminUser = false;
+  EXPECT_EQ(connect(*guest), S::connected);
+  EXPECT_FALSE(commandsWith("CONN3", "cmd=8000&", 3000).empty());
+  EXPECT_TRUE(commandsWith("CONN3", "get_params.cgi").empty());
+  EXPECT_TRUE(commandsWith("CONN3", "set_datetime.cgi").empty());
+  // A login answered by an NVR: connected with the NVR heartbeat, no password step.
+  auto recorder = session("NVRC1", "pw");
+  EXPECT_EQ(connect(*recorder), S::connected);
+  EXPECT_TRUE(recorder->layer<WakeupCommandnvr>()->heartbeatRunning());
+  EXPECT_TRUE(commandsWith("NVRC1", "set_users").empty());
 }
 
 TEST_F(ConnectSimTest, AFactoryPasswordIsReplacedByARandomOneTheDeviceKeeps) {

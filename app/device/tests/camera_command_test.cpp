@@ -3,10 +3,12 @@
 // date format by language.
 #include <gtest/gtest.h>
 
+#include <QCoroTask>
 #include <QTest>
 #include <regex>
 #include <set>
 
+#include "core/fake_clock.h"
 #include "device/camera_device/camera_device.h"
 #include "device/camera_device/connect_mode.h"
 #include "device/camera_device/lifecycle_observer.h"
@@ -15,7 +17,11 @@
 #include "device/commands/camera_command.h"
 #include "device/commands/light_commands.h"
 #include "device/p2p_device/command_text.h"
+#include "device/p2p_device/p2p_command.h"
+#include "device/p2p_device/p2p_connect.h"
 #include "device/records/status_result.h"
+#include "fake_p2p_plugin.h"
+#include "platform/platform_messenger.h"
 
 namespace device {
 namespace camera_command_test {
@@ -195,6 +201,74 @@ TEST_F(LifecycleTest, WakeReportsSetTheStatusPeriod) {
   EXPECT_EQ(device->statusPeriod(), std::chrono::seconds(3));
   device->_wakeupStateListener(*device, std::nullopt);
   EXPECT_EQ(device->statusPeriod(), std::chrono::seconds(3));
+}
+
+}  // namespace camera_command_test
+}  // namespace device
+
+namespace device {
+namespace camera_command_test {
+
+// Replies the device might give, from a scripted plugin.
+class FeatureReplyTest : public ::testing::Test {
+ protected:
+  static constexpr int64_t kHandle = 7;
+
+  void SetUp() override {
+    platform::setPlatformMessenger(engine_.app_messenger());
+    AppP2PApi::getInstance();
+    ASSERT_TRUE(testing::spinUntil([&] { return plugin_.listening(); }));
+    device_ = CameraDevice::create("FEAT1", "cam", "pw", "C1", "1.0");
+    device_->setClientPtr(kHandle);
+    device_->p2pConnect().setP2PConnectState(ClientConnectState::CONNECT_STATUS_ONLINE);
+    device_->setConnectState(CameraConnectState::connected);
+    QCoro::waitFor(device_->p2pCommand().setCommandListener());
+    device_->layer<CameraCommand>()->cameraCommand(record("var hardwareTestFunc=12;"));
+  }
+  void TearDown() override {
+    device_.reset();
+    CameraDevice::clearSessionTable();
+    AppP2PApi::dropInstance();
+    platform::setPlatformMessenger(nullptr);
+  }
+
+  // Runs the operation, answering its write with `reply` (0x60D1).
+  bool answered(QCoro::Task<bool>&& operation, const std::string& reply) {
+    auto slot = std::make_shared<std::optional<bool>>();
+    std::move(operation).then([slot](bool value) { *slot = value; });
+    EXPECT_TRUE(testing::spinUntil([&] { return !plugin_.callsOf("client_write_cig").empty(); }));
+    plugin_.clearCalls();
+    plugin_.sendCommandText(kHandle, 0x60D1, reply);
+    EXPECT_TRUE(testing::spinUntil([&] { return slot->has_value(); }));
+    return slot->value_or(false);
+  }
+
+  core::FakeClock clock_;
+  core::ScopedClock installed_{clock_};
+  engine::Engine engine_;
+  testing::FakeP2PPlugin plugin_{engine_};
+  std::shared_ptr<CameraDevice> device_;
+};
+
+TEST_F(FeatureReplyTest, FieldsChangeOnlyOnAcceptedReadableReplies) {
+  LightCommand* light = device_->layer<CameraCommand>()->lightCommand();
+  SirenCommand* siren = device_->layer<CameraCommand>()->sirenCommand();
+  ASSERT_TRUE(light && siren);
+  light->lightMode = 1;
+  // "result" 0 with a mode that is not a number: false, the field kept, nothing thrown.
+  EXPECT_FALSE(answered(light->controlLightMode(2), "var cmd=2108;\r\nvar command=1;\r\nvar result=0;\r\nvar lightMode=abc;\r\n"));
+  EXPECT_EQ(light->lightMode, 1);
+  EXPECT_TRUE(answered(light->getLightSirenMode(), "var cmd=2108;\r\nvar command=0;\r\nvar result=0;\r\nvar lightMode=2;\r\n"));
+  EXPECT_EQ(light->lightMode, 2);
+  // The device reports the mode after the change, which need not be the one asked for.
+  EXPECT_TRUE(answered(siren->controlSirenMode(true), "var cmd=2108;\r\nvar command=1;\r\nvar result=0;\r\nvar sirenMode=0;\r\n"));
+  EXPECT_FALSE(siren->sirenMode);
+  siren->sirenMode = true;
+  EXPECT_FALSE(answered(siren->controlSirenMode(false), "var cmd=2108;\r\nvar command=1;\r\nvar result=-1;\r\nvar sirenMode=0;\r\n"));
+  EXPECT_TRUE(siren->sirenMode);
+  // Without its name in the reply the flag reads false.
+  EXPECT_TRUE(answered(siren->getLightSirenMode(), "var cmd=2108;\r\nvar command=0;\r\nvar result=0;\r\n"));
+  EXPECT_FALSE(siren->sirenMode);
 }
 
 }  // namespace camera_command_test

@@ -60,7 +60,7 @@ class ConnectFixture : public ::testing::Test {
     identity.deviceAuthServiceUrl = "http://127.0.0.1:1/devauth";
     identity.probeServers.clear();
     for (const char* group : {"CONN", "FACT", "WRON", "CACH", "FULL", "ILLE", "MUTE", "AWAY", "NONE", "QXTL", "SIRE",
-                              "LITE", "NVRA", "NVRC", "DUAL", "BATT", "CLOK", "GHOS"})
+                              "LITE", "NVRA", "NVRC", "DUAL", "BATT", "CLOK", "GHOS", "MQTT"})
       identity.initStrings[group] = camsim_->initString();
     WakeupSettings wake;
     wake.defaultMasterHost = "127.0.0.1";

@@ -8,6 +8,7 @@
 #include "device/commands/wakeup_command.h"
 #include "device/p2p_device/p2p_basis_device.h"
 #include "device/p2p_device/p2p_connect.h"
+#include "stores/device_manager.h"
 
 namespace device::connect_test {
 namespace {
@@ -31,7 +32,8 @@ nlohmann::json connectFixture() {
     {"id": "AWAY1", "password": "pw", "wake_state": "offline"},
     {"id": "CONN2", "password": "pw", "status": {"support_area": "1", "unknown_area": "1"}, "params": {"now": 1000}},
     {"id": "CONN3", "password": "pw", "params": {"now": 1000}},
-    {"id": "NVRC1", "kind": "nvr", "password": "pw"}
+    {"id": "NVRC1", "kind": "nvr", "password": "pw"},
+    {"id": "MQTT1", "password": "730592", "factory_password": true, "status": {"support_mqtt_add_bind": "1"}}
   ]})");
   fixture["devices"][0]["params"]["tz"] = zone;
   fixture["devices"][8]["last_contact"] = nowSeconds() - 400;
@@ -85,6 +87,20 @@ TEST_F(ConnectSimTest, QueriesAfterLoginFollowTheAccountAndTheReply) {
   EXPECT_EQ(connect(*recorder), S::connected);
   EXPECT_TRUE(recorder->layer<WakeupCommandnvr>()->heartbeatRunning());
   EXPECT_TRUE(commandsWith("NVRC1", "set_users").empty());
+}
+
+TEST_F(ConnectSimTest, ADeviceBoundThroughMqttKeepsItsPasswordAndIsMarked) {
+  auto device = session("MQTT1", "730592");
+  std::vector<std::string> cached;
+  device->addListener(CachePasswordListener::function(device.get(), [&](CameraDevice&, std::string pw, std::string) {
+    cached.push_back(pw);
+  }));
+  EXPECT_EQ(connect(*device), S::connected);
+  EXPECT_EQ(device->password, "730592");
+  EXPECT_TRUE(commandsWith("MQTT1", "set_users").empty());
+  EXPECT_EQ(stores::DeviceManager::getInstance().getSupportMqttBind("MQTT1"), 1);
+  QTest::qWait(50);
+  EXPECT_TRUE(cached.empty());
 }
 
 TEST_F(ConnectSimTest, AFactoryPasswordIsReplacedByARandomOneTheDeviceKeeps) {

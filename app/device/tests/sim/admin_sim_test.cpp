@@ -113,8 +113,11 @@ TEST_F(AdminSimTest, AdministrationCommandsAndTheirRefusals) {
   const size_t sets = commandsWith("CLOK1", "set_datetime.cgi").size();
   EXPECT_TRUE(*await(cmd.updateDateTime(zone, std::to_string(now - 5))));
   EXPECT_EQ(commandsWith("CLOK1", "set_datetime.cgi").size(), sets);
+  ASSERT_TRUE(stores::Preferences::instance().set(stores::keys::userIdRegion, std::string("eu")));
   EXPECT_TRUE(*await(cmd.updateDateTime(zone, std::to_string(now - 9))));
-  EXPECT_EQ(commandsWith("CLOK1", "set_datetime.cgi").size(), sets + 1);
+  const auto written = commandsWith("CLOK1", "set_datetime.cgi");
+  ASSERT_EQ(written.size(), sets + 1);
+  EXPECT_TRUE(written.back()["command"].get<std::string>().ends_with("&dev_area=eu&"));
   EXPECT_FALSE(*await(cmd.updateDateTime("west", std::to_string(now))));
   EXPECT_EQ(commandsWith("CLOK1", "set_datetime.cgi").size(), sets + 1);
 

@@ -52,6 +52,7 @@ TEST_F(ConnectSimTest, AnOrdinaryCameraConnectsAndRunsTheQueriesAfterLogin) {
   EXPECT_EQ(connect(*device), S::connected);
   EXPECT_EQ(device->connectState(), S::connected);
   EXPECT_TRUE(device->wakeup().keepAliveRunning());
+  EXPECT_EQ(await(device->getDevSleepInfo("CONN1")), CameraWakeupState::online);
   EXPECT_FALSE(commandsWith("CONN1", "get_params.cgi", 5000).empty());
   // The camera's clock was far off: the computer's time went out.
   const auto datetime = commandsWith("CONN1", "set_datetime.cgi?tz=", 5000);
@@ -205,6 +206,7 @@ TEST_F(ConnectSimTest, ADeviceAwayForLongIsOfflineWithItsOfflineTime) {
   const QDateTime since = QDateTime::fromString(QString::fromStdString(device->offlineTime), "yyyy-MM-dd HH:mm:ss");
   ASSERT_TRUE(since.isValid()) << device->offlineTime;
   EXPECT_NEAR(since.toSecsSinceEpoch(), nowSeconds() - 400, 5);
+  EXPECT_EQ(await(device->getDevSleepInfo("AWAY1")), CameraWakeupState::offline);
   // The next connect checks before any round.
   const size_t requests = events("AWAY1", "session_request").size();
   EXPECT_EQ(connect(*device), S::offline);

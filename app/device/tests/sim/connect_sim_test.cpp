@@ -168,6 +168,18 @@ TEST_F(ConnectSimTest, ARefusedFactoryPasswordEndsInPassword) {
   EXPECT_EQ(device->connectState(), S::password);
 }
 
+TEST_F(ConnectSimTest, ARefusedLoginJustAfterAnMqttBindingDisconnects) {
+  auto device = session("WRONG1", "not-it");
+  device->devicePwdFactory = true;
+  const size_t logins = commandsWith("WRONG1", "login").size();
+  connect(*device, true, true);
+  EXPECT_FALSE(device->devicePwdFactory);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return device->connectState() == S::disconnect; }, 5000))
+      << static_cast<int>(device->connectState());
+  QTest::qWait(1200);  // no delayed re-login follows
+  EXPECT_EQ(commandsWith("WRONG1", "login").size(), logins + 1);
+}
+
 TEST_F(ConnectSimTest, AResetDeviceIsLoggedInWithTheFactoryPasswordAndGetsTheSessionsBack) {
   auto device = session("FACT2", "own-pw1");
   // Refused with "-1" and pwdfactory "1": a disconnect, then a connect with the factory

@@ -83,8 +83,9 @@ TEST(AppMainLogic, StartUpDecisionTable) {
       EXPECT_EQ(f.window->size(), QSize(1460, 820)) << "the user's home size (default)";
       EXPECT_TRUE(f.services.journal->called("shareSession.activate:42"));
     }
-    if (c.result == model::SignInState::networkError)
+    if (c.result == model::SignInState::networkError) {
       EXPECT_TRUE(anyLine(f.logLines(), "启动自动登录失败，转到登录页 state:SignInState.networkError"));
+    }
   }
 }
 

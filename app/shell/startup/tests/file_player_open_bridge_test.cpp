@@ -49,7 +49,7 @@ struct BridgeFixture {
     if (!socket.waitForConnected(2000)) return "<no connection>";
     socket.write(bytes);
     socket.flush();
-    QTest::qWaitFor([&] { return socket.canReadLine() || socket.state() != QAbstractSocket::ConnectedState; }, waitMs);
+    (void)QTest::qWaitFor([&] { return socket.canReadLine() || socket.state() != QAbstractSocket::ConnectedState; }, waitMs);
     return socket.readAll();
   }
 };
@@ -113,7 +113,7 @@ TEST(FilePlayerOpenBridge, SendRequestNeedsARunningPlayerThatAnswersOk) {
   ASSERT_TRUE(mute.listen(QHostAddress::LocalHost, IFilePlayerOpenBridge::settings().port));
   std::optional<bool> answer;
   f.bridge.sendRequest(FilePlayerOpenRequest{{}, {}, true}).then([&](bool ok) { answer = ok; });
-  QTest::qWaitFor([&] { return mute.hasPendingConnections(); }, 2000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return mute.hasPendingConnections(); }, 2000));
   QTest::qWait(50);
   EXPECT_FALSE(answer);
   f.clock.advance(FilePlayerOpenBridge::kReplyTimeout.count());

@@ -33,7 +33,7 @@ TEST(AppLocalUtils, BindPasswordMatchesOpensslWithTheConfiguredSalt) {
   AppLocalUtils::setBindPasswordSalt("short");
   EXPECT_FALSE(AppLocalUtils::generateBindPassword(QStringLiteral("NVR-1"))) << "not 8 letters";
   AppLocalUtils::setBindPasswordSalt(kTestSalt);
-  for (const QString id : {QStringLiteral("NVR-1"), QStringLiteral("APC0012345"), QStringLiteral("设备")}) {
+  for (const QString& id : {QStringLiteral("NVR-1"), QStringLiteral("APC0012345"), QStringLiteral("设备")}) {
     const auto password = AppLocalUtils::generateBindPassword(id);
     ASSERT_TRUE(password);
     EXPECT_EQ(password->size(), 20);

@@ -49,9 +49,7 @@ struct BridgeFixture {
     if (!socket.waitForConnected(2000)) return "<no connection>";
     socket.write(bytes);
     socket.flush();
-    // Whatever arrived in the time is the answer (none is an answer too).
-    (void)QTest::qWaitFor([&] { return socket.canReadLine() || socket.state() != QAbstractSocket::ConnectedState; },
-                          waitMs);
+    (void)QTest::qWaitFor([&] { return socket.canReadLine() || socket.state() != QAbstractSocket::ConnectedState; }, waitMs);
     return socket.readAll();
   }
 };

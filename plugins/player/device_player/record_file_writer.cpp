@@ -88,9 +88,10 @@ void RecordFileWriter::Open(const std::string& device_id) {
   const int64_t opened = now_();
   const std::string name = MakeRecordFileName("_000.mp4.kq", opened);
   if (!media::IsSafePathComponent(device_id) || userDir_.empty()) {
-    MEDIA_LOG(error, "PLAY", "Failed to create record file %s (device id \"%s\" or user folder unusable)",
-              name.c_str(), device_id.c_str());
-    path_ = name;
+    if (openFailures_++ % kOpenFailureLogEvery == 0) {
+      MEDIA_LOG(error, "PLAY", "Failed to create record file %s (device id \"%s\" or user folder unusable), failures:%u",
+                name.c_str(), device_id.c_str(), openFailures_);
+    }
     return;
   }
   const std::filesystem::path folder = userDir_ / "RecordPlayVideos" / device_id / name.substr(0, 8);
@@ -102,9 +103,13 @@ void RecordFileWriter::Open(const std::string& device_id) {
   path_ = (folder / name).string();
   file_ = std::fopen(path_.c_str(), "wb+");
   if (file_ == nullptr) {
-    MEDIA_LOG(error, "PLAY", "Failed to create record file %s", path_.c_str());
+    if (openFailures_++ % kOpenFailureLogEvery == 0) {
+      MEDIA_LOG(error, "PLAY", "Failed to create record file %s, failures:%u", path_.c_str(), openFailures_);
+    }
+    path_.clear();
     return;
   }
+  openFailures_ = 0;
   startTime_ = opened;
   MEDIA_LOG(warn, "PLAY", "Start record file:%s", path_.c_str());
 }
@@ -130,9 +135,10 @@ void RecordFileWriter::Write(const app_source_frame& frame, unsigned channel, co
     return;
   }
   if (!FlushesAfter(frame.head.type)) return;  // a channel's file starts with its key frame
-  startedChannels_ |= bit;
   if (file_ == nullptr || path_.empty()) Open(device_id);
+  // A file that cannot be made is tried again at the channel's next key frame.
   if (file_ == nullptr) return;
+  startedChannels_ |= bit;
   Append(frame);
   std::fflush(file_);
 }

@@ -238,7 +238,7 @@ void RUVDevice::CaptureRenderTarget(int32_t mode, int32_t channel) {
   }
   std::lock_guard<std::mutex> lock(target.mutex);
   if (target.sceneItem == nullptr || target.pixelsSize == 0 || target.pixels == nullptr) return;
-  if (target.frameHolder != nullptr && target.frameHolder.use_count() > 1) return;  // the UI still reads it
+  if (!target.MakePixelsWritable()) return;
   if (target.stagesurface == nullptr) {
     PLAYER_LOG(error, "RenderTarget no stagesurface");
     return;
@@ -247,19 +247,30 @@ void RUVDevice::CaptureRenderTarget(int32_t mode, int32_t channel) {
     PLAYER_LOG(error, "RenderTarget no texrender");
     return;
   }
+  // Each layout has its own items: the cell is drawn as the current page shows it,
+  // and a layout change that resized it gives the cell a texture of the new size.
+  obs_source_t* source = target.source;
+  obs_sceneitem_t* shown = Layouts().FindSceneItemBySource(source, -1);
+  obs_sceneitem_t* item = shown != nullptr ? shown : target.sceneItem;
+  const bool scale_to_fit = shown == nullptr && target.cachedItem;
+  auto release_shown = [shown] {
+    if (shown != nullptr) obs_sceneitem_release(shown);
+  };
   obs_enter_graphics();
   vec2 bounds;
-  obs_sceneitem_get_bounds(target.sceneItem, &bounds);
-  obs_source_t* source = obs_sceneitem_get_source(target.sceneItem);
+  obs_sceneitem_get_bounds(item, &bounds);
   if (static_cast<uint32_t>(bounds.x) != target.width || static_cast<uint32_t>(bounds.y) != target.height) {
     obs_leave_graphics();
+    release_shown();
     target.ReregisterTexture(GetModeCallback(mode), mode, channel);
     return;
   }
   player::NoteCameraDrawSize(source, target.width, target.height);
-  if (!RenderSourceInto(target.texrender, target.stagesurface, source, target.sceneItem, target.cachedItem,
-                        target.width, target.height, target.pixels)) {
+  const bool drawn = RenderSourceInto(target.texrender, target.stagesurface, source, item, scale_to_fit,
+                                      target.width, target.height, target.pixels);
+  if (!drawn) {
     obs_leave_graphics();
+    release_shown();
     return;
   }
   {
@@ -291,6 +302,7 @@ void RUVDevice::CaptureRenderTarget(int32_t mode, int32_t channel) {
     }
   }
   obs_leave_graphics();
+  release_shown();
   if (target.textureId > kLastNonTextureId) Layouts().MarkTextureFrameAvailable(target.textureId);
 }
 

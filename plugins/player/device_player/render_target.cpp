@@ -162,8 +162,24 @@ bool RenderTarget::AllocatePixels(size_t bytes) {
   }
 }
 
+bool RenderTarget::MakePixelsWritable() {
+  if (frameHolder == nullptr || frameHolder.use_count() == 1) return frameHolder != nullptr;
+  if (spareHolder == nullptr || spareHolder.use_count() > 1 || spareHolder->size() != frameHolder->size()) {
+    try {
+      spareHolder = std::make_shared<std::vector<uint8_t>>(frameHolder->size(), 0);
+    } catch (const std::exception& e) {
+      PLAYER_LOG(error, "Failed to allocate render pixel buffer: size=%zu error=%s", frameHolder->size(), e.what());
+      return false;
+    }
+  }
+  std::swap(frameHolder, spareHolder);
+  pixels = frameHolder->data();
+  return true;
+}
+
 void RenderTarget::ReleasePixels() {
   frameHolder.reset();
+  spareHolder.reset();
   pixels = nullptr;
 }
 

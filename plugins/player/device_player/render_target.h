@@ -45,6 +45,10 @@ class RenderTarget {
   void ReregisterTexture(const player::LiveEventCallback& callback, int32_t mode, int32_t channel);
 
   [[nodiscard]] bool AllocatePixels(size_t bytes);
+  // With `mutex` held, before drawing: the UI keeps the picture it pulled last
+  // until its next pull, so a picture still held is left to it and the drawing goes
+  // to the spare storage (made once) instead.
+  [[nodiscard]] bool MakePixelsWritable();
   void ReleasePixels();
   // Frees the cell (position, binding, source, texture id, pixels, surfaces).
   void Reset();
@@ -67,6 +71,7 @@ class RenderTarget {
   gs_texrender_t* texrender = nullptr;
   uint8_t* pixels = nullptr;
   std::shared_ptr<std::vector<uint8_t>> frameHolder;
+  std::shared_ptr<std::vector<uint8_t>> spareHolder;
   uint64_t pixelsSize = 0;
   uint32_t width = 0;
   uint32_t height = 0;

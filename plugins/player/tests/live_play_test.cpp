@@ -3,6 +3,7 @@
 // texture pulled through the engine, snapshots checked with ffprobe, live
 // recording read back, and the end of a stream that breaks down.
 #include <gtest/gtest.h>
+#include <obs.h>
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -26,6 +27,9 @@
 #include "p2p/p2p_client.h"
 #include "plugin/desk_player_plugin.h"
 #include "plugin/kq_duration.h"
+#include "device_player/ruv_device.h"
+#include "p2p/app_source.h"
+#include "scene/scene_items.h"
 #include "scene/video_layout_manager.h"
 
 namespace livetest {
@@ -336,6 +340,204 @@ TEST_F(LivePlayTest, ACameraPlaysPausesSnapshotsRecordsAndBreaksDown) {
     const size_t centre = (kCellHeight / 2 * kCellWidth + kCellWidth / 2) * 4;
     return !cell.empty() && std::abs(cell[centre] - 0x48) < 12 && std::abs(cell[centre + 1] - 0x18) < 12;
   })) << "the disconnected picture";
+  p2p_client_destroy(handle);
+}
+
+// The picture a live cell's source is set to show ("currentFrame"), and the
+// placeholder picture of a state key.
+std::string SourceSetting(int32_t mode, int32_t position, const char* key) {
+  obs_source_t* source = player::VideoLayoutManager::GetInstance()->SourceAt(mode, position);
+  if (source == nullptr) return {};
+  obs_data_t* settings = obs_source_get_settings(source);
+  std::string value = player::StringSetting(settings, key);
+  obs_data_release(settings);
+  return value;
+}
+
+nlohmann::json NvrFixture() {
+  nlohmann::json channels = nlohmann::json::array();
+  for (int c = 0; c < 4; ++c) {
+    channels.push_back({{"chn", c}, {"media", {{"width", 160}, {"height", 120}, {"fps", 10}}}});
+  }
+  return {{"id", "NVR1"}, {"kind", "nvr"}, {"password", "pw"}, {"channels", channels}};
+}
+
+TEST_F(LivePlayTest, AnNvrShowsTheChannelsOfItsMaskAndReleasesOneCell) {
+  std::string error;
+  auto camsim = testsupport::CamsimFixture::start({{"devices", {NvrFixture()}}}, &error);
+  ASSERT_TRUE(camsim) << error;
+  const int64_t handle =
+      Connect(*camsim, "NVR1", p2p::wire::encodeCommand(p2p::wire::kRequestNvrJson, R"({"live_start":{"chns":15,"streammask":0}})"));
+  engine::EncodableMap info{{EncodableValue("clientPtr"), EncodableValue(handle)},
+                            {EncodableValue("id"), EncodableValue("NVR1")},
+                            {EncodableValue("isNvr"), EncodableValue("1")}};
+  ASSERT_EQ(Call("updateDeviceInfo", EncodableValue(info)), EncodableValue(true));
+  Call("livePlay", EncodableList{EncodableValue(handle), EncodableValue(EncodableList{EncodableValue(7)}),
+                                 EncodableValue(int64_t{0b101})});
+  ASSERT_TRUE(WaitForEvent(handle, "LivePlayOK", 2));
+  Pump(1500);  // channels 1 and 3 stream too, but are never shown
+  const std::vector<Event> bound = Events(handle, "LivePlayOK");
+  ASSERT_EQ(bound.size(), 2u);
+  int64_t position_of[4] = {-1, -1, -1, -1};
+  int64_t id_of[4] = {0, 0, 0, 0};
+  for (const Event& e : bound) {
+    ASSERT_TRUE(e.c == 0 || e.c == 2) << e.c;
+    position_of[e.c] = e.b;
+    id_of[e.c] = e.a;
+  }
+  EXPECT_EQ(position_of[0], 7);
+  EXPECT_NE(position_of[2], 7) << "position 7 is taken: the next free one";
+  EXPECT_GE(position_of[2], 0);
+  const EncodableValue positions = Call("getLivePositions", EncodableList{EncodableValue(handle)});
+  std::vector<int64_t> listed;
+  if (const auto* list = positions.GetIf<std::vector<int32_t>>()) listed.assign(list->begin(), list->end());
+  EXPECT_EQ(listed, (std::vector<int64_t>{7, 0, position_of[2]}));
+
+  // Quitting channel 0 releases only its cell; channel 2 keeps playing.
+  Call("quitLivePlay", EncodableList{EncodableValue(handle), EncodableValue(0), EncodableValue(0)});
+  ASSERT_TRUE(WaitForEvent(handle, "LiveModeTextureSizeChanged"));
+  const Event released = Events(handle, "LiveModeTextureSizeChanged")[0];
+  EXPECT_EQ(released.a, id_of[0]);
+  EXPECT_EQ(released.b, -1);
+  EXPECT_EQ(released.c, 0);
+  EXPECT_EQ(SourceSetting(0, 7, "currentFrame"), SourceSetting(0, 7, "emptyFrame"));
+  Pump(800);
+  EXPECT_EQ(Events(handle, "LivePlayOK").size(), 2u) << "channel 0 is off the mask now";
+  EXPECT_EQ(Events(handle, "LiveModeTextureSizeChanged").size(), 1u);
+  EXPECT_NE(SourceSetting(0, static_cast<int32_t>(position_of[2]), "currentFrame"),
+            SourceSetting(0, static_cast<int32_t>(position_of[2]), "emptyFrame"));
+
+  // Quitting the rest with reason 1: the last cell shows the time-out picture.
+  Call("quitLivePlay", EncodableList{EncodableValue(handle), EncodableValue(-1), EncodableValue(1)});
+  ASSERT_TRUE(WaitForEvent(handle, "LiveModeTextureSizeChanged", 2));
+  EXPECT_EQ(Events(handle, "LiveModeTextureSizeChanged")[1].c, 2);
+  EXPECT_EQ(SourceSetting(0, static_cast<int32_t>(position_of[2]), "currentFrame"),
+            SourceSetting(0, static_cast<int32_t>(position_of[2]), "timeOutFrame"));
+  EXPECT_TRUE(Events(handle, "livePlayBreakDown").empty());
+  p2p_client_destroy(handle);
+}
+
+TEST_F(LivePlayTest, AQuitWithTheLastPictureWritesEachCellsPicture) {
+  std::string error;
+  auto camsim = testsupport::CamsimFixture::start({{"devices", {NvrFixture()}}}, &error);
+  ASSERT_TRUE(camsim) << error;
+  const int64_t handle =
+      Connect(*camsim, "NVR1", p2p::wire::encodeCommand(p2p::wire::kRequestNvrJson, R"({"live_start":{"chns":5,"streammask":0}})"));
+  engine::EncodableMap info{{EncodableValue("clientPtr"), EncodableValue(handle)},
+                            {EncodableValue("id"), EncodableValue("NVR1")},
+                            {EncodableValue("isNvr"), EncodableValue("1")}};
+  Call("updateDeviceInfo", EncodableValue(info));
+  Call("livePlay", EncodableList{EncodableValue(handle), EncodableValue(EncodableList{EncodableValue(20)}),
+                                 EncodableValue(int64_t{-1})});
+  ASSERT_TRUE(WaitForEvent(handle, "LivePlayOK", 2));
+  Pump(500);
+  const fs::path shots = UserDir() / "last";
+  fs::create_directories(shots);
+  const fs::path base = shots / "cell.jpg";
+  // The snapshot path is also the base of the last pictures.
+  Call("snapshot", EncodableList{EncodableValue(handle), EncodableValue(0), EncodableValue(0),
+                                 EncodableValue(base.string()), EncodableValue(1.0)});
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(base); }));
+  fs::remove(base);
+  Call("quitLivePlay", EncodableList{EncodableValue(handle), EncodableValue(-1), EncodableValue(-1)});
+  ASSERT_TRUE(WaitForEvent(handle, "LiveModeTextureSizeChanged", 2));
+  EXPECT_EQ(ProbeSize(base), std::make_pair(kCellWidth, kCellHeight));
+  EXPECT_EQ(ProbeSize(shots / "cell_2.jpg"), std::make_pair(kCellWidth, kCellHeight));
+  for (const Event& e : Events(handle, "LivePlayOK")) {
+    const std::string expected = e.c == 0 ? base.string() : (shots / "cell_2.jpg").string();
+    EXPECT_EQ(SourceSetting(0, static_cast<int32_t>(e.b), "currentFrame"), expected);
+  }
+  p2p_client_destroy(handle);
+}
+
+TEST_F(LivePlayTest, AQuitWithTheLastPictureButNoPathFallsBackToTheTimeOutPicture) {
+  std::string error;
+  auto camsim = testsupport::CamsimFixture::start({{"devices", {CameraFixture("CAM2")}}}, &error);
+  ASSERT_TRUE(camsim) << error;
+  const int64_t handle = Connect(*camsim, "CAM2", kStartVideo);
+  Call("livePlay", EncodableList{EncodableValue(handle), EncodableValue(EncodableList{EncodableValue(30)}),
+                                 EncodableValue(int64_t{-1})});
+  ASSERT_TRUE(WaitForEvent(handle, "LivePlayOK"));
+  const int32_t position = static_cast<int32_t>(Events(handle, "LivePlayOK")[0].b);
+  Call("quitLivePlay", EncodableList{EncodableValue(handle), EncodableValue(-1), EncodableValue(-1)});
+  ASSERT_TRUE(WaitForEvent(handle, "LiveModeTextureSizeChanged"));
+  EXPECT_EQ(SourceSetting(0, position, "currentFrame"), SourceSetting(0, position, "timeOutFrame"));
+  // Started again after the quit: a new source and task, the cell bound anew.
+  Call("livePlay", EncodableList{EncodableValue(handle), EncodableValue(EncodableList{}), EncodableValue(int64_t{-1})});
+  ASSERT_TRUE(WaitForEvent(handle, "LivePlayOK", 2));
+  EXPECT_GT(Events(handle, "LivePlayOK")[1].a, Events(handle, "LivePlayOK")[0].a) << "a new texture id";
+  Call("quitLivePlay", EncodableList{EncodableValue(handle)});
+  ASSERT_TRUE(WaitForEvent(handle, "LiveModeTextureSizeChanged", 2));
+  p2p_client_destroy(handle);
+}
+
+// Record cells fed with camsim frames: a registered device texture whose pixels
+// show the picture, and a new texture of the new size after a layout change.
+TEST_F(LivePlayTest, RecordCellsShowPushedFramesInADeviceTexture) {
+  std::string error;
+  auto camsim = testsupport::CamsimFixture::start({{"devices", {CameraFixture("CAM3")}}}, &error);
+  ASSERT_TRUE(camsim) << error;
+  int64_t handle = Connect(*camsim, "CAM3", kStartVideo);
+  void* arguments[] = {&handle};
+  app_source_ptr source = app_source_create(APP_SOURCE_LIVE, arguments, 1, nullptr);
+  ASSERT_TRUE(source);
+  app_source_start(source.get());
+  player::VideoLayoutManager& layouts = *player::VideoLayoutManager::GetInstance();
+  layouts.UpdateCurrMode(1);
+  layouts.SetLayoutType(1, 1);
+  auto device = std::make_shared<device_player::RUVDevice>(handle);
+  std::vector<Event> events;
+  std::mutex events_mutex;
+  device->SetRecordCallback([&](const std::string& name, int64_t a, int64_t b, int32_t c, int32_t d) {
+    std::lock_guard<std::mutex> guard(events_mutex);
+    events.push_back(Event{name, a, b, c, d});
+    return 0;
+  });
+  auto record_events = [&](const std::string& name) {
+    std::lock_guard<std::mutex> guard(events_mutex);
+    std::vector<Event> out;
+    for (const Event& e : events) {
+      if (e.name == name) out.push_back(e);
+    }
+    return out;
+  };
+  std::atomic<bool> stop{false};
+  std::thread feeder([&] {
+    app_source_frame frame;
+    while (!stop) {
+      if (app_source_video_read(source.get(), &frame) > 0) {
+        (void)device->PushRecordFrame(&frame, 0, 1);
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    }
+  });
+  ASSERT_TRUE(WaitUntil([&] { return !record_events("RecordPlayOK").empty(); }));
+  const int64_t first_id = record_events("RecordPlayOK")[0].a;
+  EXPECT_GT(first_id, 2026);
+  EXPECT_EQ(record_events("RecordPlayOK")[0].c, 0);
+  auto shows_video = [&](int64_t id, size_t width, size_t height) {
+    const engine::PixelBuffer* frame = engine_->texture_source()->CopyFrame(id, width, height);
+    if (frame == nullptr || frame->width != width || frame->height != height) return false;
+    const uint8_t* centre = frame->buffer + (height / 2 * width + width / 2) * 4;
+    return !(std::abs(centre[0] - 0x20) < 8 && std::abs(centre[1] - 0x30) < 8) && centre[3] == 255 &&
+           (centre[0] | centre[1] | centre[2]) != 0;
+  };
+  EXPECT_TRUE(WaitUntil([&] { return shows_video(first_id, kCellWidth, kCellHeight); }));
+
+  layouts.SetLayoutType(1, 0);  // one cell: the whole canvas
+  ASSERT_TRUE(WaitUntil([&] { return !record_events("RecordModeTextureSizeChanged").empty(); }));
+  const Event resized = record_events("RecordModeTextureSizeChanged")[0];
+  EXPECT_EQ(resized.a, first_id);
+  EXPECT_GT(resized.b, first_id);
+  EXPECT_EQ(resized.c, 0);
+  EXPECT_TRUE(WaitUntil([&] { return shows_video(resized.b, kCanvasWidth, kCanvasHeight); }));
+  stop = true;
+  feeder.join();
+  app_source_destroy(source.get());
+  device.reset();
+  layouts.SetLayoutType(1, 1);
+  layouts.UpdateCurrMode(0);
   p2p_client_destroy(handle);
 }
 

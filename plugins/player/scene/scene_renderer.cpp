@@ -133,7 +133,7 @@ void SceneRenderer::DrawSceneItems(float scale) {
 // A view that pulled within the last second keeps the texture rendering; the
 // first picture is made whether pulled or not.
 bool SceneRenderer::Pulled() const {
-  const uint64_t window = std::max<uint32_t>(manager_.canvas_.framesPerSecond, 1);
+  const uint64_t window = std::max<uint32_t>(manager_.canvas().framesPerSecond, 1);
   return frames_ == 0 || ticks_ - pulledAtTick_ <= window;
 }
 

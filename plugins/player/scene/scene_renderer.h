@@ -5,7 +5,7 @@
 // ring and maps the one staged on the tick before. Pictures are shared with the
 // UI texture (the pull copies nothing), and a texture that no view pulls stops
 // being rendered until it is pulled again.
-// Always owned through a shared pointer; the manager's renderer table holds one per
+// Always owned through a shared pointer; the scene textures hold one per
 // registered scene texture.
 #pragma once
 

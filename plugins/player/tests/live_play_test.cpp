@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 
 #include <nlohmann/json.hpp>
 
@@ -28,6 +29,8 @@
 #include "plugin/desk_player_plugin.h"
 #include "plugin/kq_duration.h"
 #include "device_player/ruv_device.h"
+#include "ffmpeg_tool.h"
+#include "record_bytes.h"
 #include "p2p/app_source.h"
 #include "scene/scene_items.h"
 #include "scene/video_layout_manager.h"
@@ -70,7 +73,6 @@ bool WaitUntil(const std::function<bool()>& done, int seconds = 15) {
 }
 
 void Pump(int ms) {
-  WaitUntil([] { return false; }, 0);
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (std::chrono::steady_clock::now() < until) {
     QCoreApplication::processEvents();
@@ -197,6 +199,17 @@ class LivePlayTest : public ::testing::Test {
     }
     return cell;
   }
+  // Pulls the cell as a view showing it would, for `ms`: the newest picture then.
+  // (A page texture that no view pulls stops rendering until it is pulled again.)
+  static std::vector<uint8_t> PullWhileShown(int64_t texture_id, int ms) {
+    std::vector<uint8_t> cell = PullCell(texture_id);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until) {
+      Pump(30);
+      cell = PullCell(texture_id);
+    }
+    return cell;
+  }
   static double MeanDifference(const std::vector<uint8_t>& x, const std::vector<uint8_t>& y) {
     if (x.size() != y.size() || x.empty()) return 1e9;
     double sum = 0;
@@ -205,6 +218,84 @@ class LivePlayTest : public ::testing::Test {
   }
 
   static fs::path UserDir() { return player::VideoLayoutManager::GetInstance()->userDir(); }
+
+  // Page `page` of live layout 1 (2 × 2) as a PNG in CORVANE_SHOT_DIR (when set).
+  static void SavePageShot(int32_t page_index, const std::string& name) {
+    const int64_t id = Call("renderRegisterScene2", EncodableList{EncodableValue(int32_t{0}), EncodableValue(int32_t{1}),
+                                                                 EncodableValue(page_index), EncodableValue(int32_t{0})})
+                           .LongValue();
+    std::vector<uint8_t> rgba;
+    WaitUntil([&] {
+      const engine::PixelBuffer* frame = engine_->texture_source()->CopyFrame(id, kCanvasWidth, kCanvasHeight);
+      if (frame != nullptr && frame->width == static_cast<size_t>(kCanvasWidth)) {
+        rgba.assign(frame->buffer, frame->buffer + frame->width * frame->height * 4);
+      }
+      return false;
+    }, 1);
+    SaveShot(rgba, kCanvasWidth, kCanvasHeight, name);
+    Call("unregistRenderScene", EncodableList{EncodableValue(id)});
+  }
+
+  // The page picture of a cell as a PNG in CORVANE_SHOT_DIR (when set).
+  static void SaveShot(const std::vector<uint8_t>& rgba, int width, int height, const std::string& name) {
+    const char* dir = std::getenv("CORVANE_SHOT_DIR");
+    if (dir == nullptr || rgba.empty()) return;
+    playertest::TempDir scratch;
+    const fs::path raw = scratch.path() / "shot.rgba";
+    std::FILE* file = std::fopen(raw.c_str(), "wb");
+    if (file == nullptr) return;
+    std::fwrite(rgba.data(), 1, rgba.size(), file);
+    std::fclose(file);
+    (void)playertest::RunFfmpeg({"-f", "rawvideo", "-pix_fmt", "rgba", "-s",
+                                 QString("%1x%2").arg(width).arg(height), "-i", QString::fromStdString(raw.string()),
+                                 QString::fromStdString((fs::path(dir) / name).string())});
+  }
+
+  // Decodes the recording's pictures with the ffmpeg tool, scaled as the cell
+  // shows them, and gives the smallest mean difference to the cell's picture.
+  static double ClosestDecodedFrame(const fs::path& recording, const std::vector<uint8_t>& cell) {
+    playertest::TempDir scratch;
+    const fs::path stream = scratch.path() / "stream.h264";
+    const fs::path decoded = scratch.path() / "decoded.rgba";
+    std::FILE* out = std::fopen(stream.c_str(), "wb");
+    app_source_file* reader = app_source_file_create(recording.c_str());
+    if (out == nullptr || reader == nullptr) return 1e9;
+    app_source_frame frame;
+    for (int r; (r = app_source_file_read(reader, nullptr, nullptr, &frame)) >= 0;) {
+      if (r == 1 && (frame.head.type == 0 || frame.head.type == 1)) {
+        std::fwrite(frame.payload.data(), 1, frame.payload.size(), out);
+      }
+    }
+    app_source_file_destroy(reader);
+    std::fclose(out);
+    constexpr int kShownWidth = kCellHeight * 4 / 3;  // 320 × 240 fitted into the cell
+    constexpr int kLeft = (kCellWidth - kShownWidth) / 2;
+    if (!playertest::RunFfmpeg({"-f", "h264", "-i", QString::fromStdString(stream.string()), "-vf",
+                                QString("scale=%1:%2").arg(kShownWidth).arg(kCellHeight), "-f", "rawvideo",
+                                "-pix_fmt", "rgba", QString::fromStdString(decoded.string())})) {
+      return 1e9;
+    }
+    std::FILE* in = std::fopen(decoded.c_str(), "rb");
+    if (in == nullptr) return 1e9;
+    const size_t picture_bytes = static_cast<size_t>(kShownWidth) * kCellHeight * 4;
+    std::vector<uint8_t> picture(picture_bytes);
+    double best = 1e9;
+    while (std::fread(picture.data(), 1, picture_bytes, in) == picture_bytes) {
+      double sum = 0;
+      size_t n = 0;
+      for (int y = 0; y < kCellHeight; ++y) {
+        for (int x = 0; x < kShownWidth; ++x) {
+          const uint8_t* a = &picture[(static_cast<size_t>(y) * kShownWidth + x) * 4];
+          const uint8_t* b = &cell[(static_cast<size_t>(y) * kCellWidth + kLeft + x) * 4];
+          for (int k = 0; k < 3; ++k) sum += std::abs(int(a[k]) - int(b[k]));
+          n += 3;
+        }
+      }
+      best = std::min(best, sum / n);
+    }
+    std::fclose(in);
+    return best;
+  }
 
   static inline engine::Engine* engine_ = nullptr;
   static inline QTemporaryDir* configHome_ = nullptr;
@@ -251,8 +342,22 @@ TEST_F(LivePlayTest, ACameraPlaysPausesSnapshotsRecordsAndBreaksDown) {
     before = PullCell(page);
     return !before.empty() && before[(kCellHeight / 2 * kCellWidth + kCellWidth / 2) * 4] != 0x20;
   }));
-  Pump(700);
-  EXPECT_GT(MeanDifference(before, PullCell(page)), 0.5) << "the stream moves";
+  EXPECT_GT(MeanDifference(before, PullWhileShown(page, 700)), 0.5) << "the stream moves";
+
+  // Live recording (checked below): a file of the stream under
+  // RecordPlayVideos/CAM1/<date>; it also holds the frames shown while paused.
+  Call("switchRecordLive", EncodableList{EncodableValue(handle), EncodableValue(int64_t{1}), EncodableValue(0)});
+  const auto recording_started = std::chrono::steady_clock::now();
+  fs::path recording;
+  ASSERT_TRUE(WaitUntil([&] {
+    const fs::path folder = UserDir() / "RecordPlayVideos" / "CAM1";
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(folder, ec)) {
+      if (entry.path().string().ends_with("_000.mp4.kq")) recording = entry.path();
+    }
+    return !recording.empty();
+  }));
+  Pump(1500);
 
   // Pause freezes the cell; resume reports 0.
   Call("setPause", EncodableList{EncodableValue(handle), EncodableValue(0), EncodableValue(true), EncodableValue(-1)});
@@ -262,10 +367,10 @@ TEST_F(LivePlayTest, ACameraPlaysPausesSnapshotsRecordsAndBreaksDown) {
     }
     return false;
   }));
-  Pump(300);
-  const std::vector<uint8_t> frozen = PullCell(page);
-  Pump(700);
-  EXPECT_LT(MeanDifference(frozen, PullCell(page)), 0.5) << "a paused cell keeps its picture";
+  const std::vector<uint8_t> frozen = PullWhileShown(page, 400);
+  const std::vector<uint8_t> later = PullWhileShown(page, 700);
+  EXPECT_LT(MeanDifference(frozen, later), 0.5) << "a paused cell keeps its picture";
+  SaveShot(frozen, kCellWidth, kCellHeight, "live_cell_paused.png");
 
   // Two requests while paused (no capture runs): only the second is written.
   const fs::path shots = UserDir() / "shots";
@@ -292,19 +397,6 @@ TEST_F(LivePlayTest, ACameraPlaysPausesSnapshotsRecordsAndBreaksDown) {
   Pump(1000);
   EXPECT_FALSE(fs::exists(shots / "missing" / "x.jpg"));
 
-  // Live recording: a file of the stream under RecordPlayVideos/CAM1/<date>.
-  Call("switchRecordLive", EncodableList{EncodableValue(handle), EncodableValue(int64_t{1}), EncodableValue(0)});
-  const auto recording_started = std::chrono::steady_clock::now();
-  fs::path recording;
-  ASSERT_TRUE(WaitUntil([&] {
-    const fs::path folder = UserDir() / "RecordPlayVideos" / "CAM1";
-    std::error_code ec;
-    for (const auto& entry : fs::recursive_directory_iterator(folder, ec)) {
-      if (entry.path().string().ends_with("_000.mp4.kq")) recording = entry.path();
-    }
-    return !recording.empty();
-  }));
-  Pump(3000);
   Call("switchRecordLive", EncodableList{EncodableValue(handle), EncodableValue(int64_t{0}), EncodableValue(0)});
   Pump(300);  // the next frame closes the file
   const double recorded_seconds =
@@ -324,6 +416,12 @@ TEST_F(LivePlayTest, ACameraPlaysPausesSnapshotsRecordsAndBreaksDown) {
   const EncodableValue duration = Call("computeKqFileDurationSeconds", EncodableValue(recording.string()));
   ASSERT_NE(duration.GetIf<int32_t>(), nullptr);
   EXPECT_NEAR(*duration.GetIf<int32_t>(), recorded_seconds, 1.5);
+
+  // The frozen cell against the same stream decoded by plain FFmpeg: the 4:3
+  // picture sits centred in the 16:9 cell; one decoded frame matches it.
+  const double closest = ClosestDecodedFrame(recording, frozen);
+  EXPECT_LT(closest, 6.0) << "mean difference per channel of the closest frame";
+  std::cout << "cell against FFmpeg's decoding: mean difference " << closest << " per channel\n";
 
   // The device drops its sessions: the cell shows the disconnected picture, then
   // 16 break-down events and no size-changed event.
@@ -404,6 +502,7 @@ TEST_F(LivePlayTest, AnNvrShowsTheChannelsOfItsMaskAndReleasesOneCell) {
   Pump(800);
   EXPECT_EQ(Events(handle, "LivePlayOK").size(), 2u) << "channel 0 is off the mask now";
   EXPECT_EQ(Events(handle, "LiveModeTextureSizeChanged").size(), 1u);
+  SavePageShot(2, "nvr_page_2.png");
   EXPECT_NE(SourceSetting(0, static_cast<int32_t>(position_of[2]), "currentFrame"),
             SourceSetting(0, static_cast<int32_t>(position_of[2]), "emptyFrame"));
 
@@ -532,6 +631,10 @@ TEST_F(LivePlayTest, RecordCellsShowPushedFramesInADeviceTexture) {
   EXPECT_GT(resized.b, first_id);
   EXPECT_EQ(resized.c, 0);
   EXPECT_TRUE(WaitUntil([&] { return shows_video(resized.b, kCanvasWidth, kCanvasHeight); }));
+  if (const engine::PixelBuffer* frame = engine_->texture_source()->CopyFrame(resized.b, kCanvasWidth, kCanvasHeight)) {
+    SaveShot(std::vector<uint8_t>(frame->buffer, frame->buffer + frame->width * frame->height * 4),
+             static_cast<int>(frame->width), static_cast<int>(frame->height), "record_cell_one_cell_layout.png");
+  }
   stop = true;
   feeder.join();
   app_source_destroy(source.get());

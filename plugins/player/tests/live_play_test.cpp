@@ -336,6 +336,14 @@ TEST_F(LivePlayTest, ACameraPlaysPausesSnapshotsRecordsAndBreaksDown) {
   EXPECT_EQ(first[1].a, cell_id);
   EXPECT_EQ(first[1].b, 0);
 
+  // A second start while playing only reports that it plays (through the first callback).
+  Call("livePlay", EncodableList{EncodableValue(handle), EncodableValue(EncodableList{EncodableValue(3)}),
+                                 EncodableValue(int64_t{-1})});
+  ASSERT_TRUE(WaitForEvent(handle, "live_playing"));
+  const Event playing = Events(handle, "live_playing")[0];
+  EXPECT_EQ(std::make_tuple(playing.a, playing.b, playing.c, playing.d), std::make_tuple(handle, -1, -1, -1));
+  EXPECT_EQ(Events(handle, "LivePlayOK").size(), 1u);
+
   // The cell shows the moving test pattern: pictures differ over time.
   std::vector<uint8_t> before;
   ASSERT_TRUE(WaitUntil([&] {

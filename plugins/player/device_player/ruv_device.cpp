@@ -74,6 +74,7 @@ RUVDevice::~RUVDevice() {
   for (const auto* task : {&recordPlayTask, &cloudPlayTask}) {
     if (task->valid()) task->wait();
   }
+  if (talk.talkSendThread.joinable()) talk.talkSendThread.join();
   {
     std::lock_guard<std::mutex> guard(liveAudioQueue.mutex);
     liveAudioQueue.Drain();
@@ -187,9 +188,10 @@ void RUVDevice::SwitchAudio(int32_t mode, bool on, int32_t channel) {
 
 bool RUVDevice::DigitalZoom(int32_t mode, int32_t channel, int32_t level) {
   if (mode < 0 || mode >= kModes || channel < 0 || channel >= kChannels || level < 0 || level > 10) return false;
-  obs_source_t* source = renderTargets[mode][channel].source;
-  if (source == nullptr) return false;
-  obs_data_t* settings = obs_source_get_settings(source);
+  RenderTarget& target = renderTargets[mode][channel];
+  std::lock_guard<std::mutex> guard(target.mutex);
+  if (target.source == nullptr) return false;
+  obs_data_t* settings = obs_source_get_settings(target.source);
   if (settings == nullptr) return false;
   obs_data_set_int(settings, "croped_per", level * 5);
   obs_data_release(settings);

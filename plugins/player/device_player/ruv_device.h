@@ -19,6 +19,7 @@
 #include "device_player/device_description.h"
 #include "device_player/record_file_writer.h"
 #include "device_player/render_target.h"
+#include "device_player/session_tables.h"
 #include "p2p/app_source.h"
 #include "plugin/player_services.h"
 
@@ -119,6 +120,8 @@ class RUVDevice final : public player::DevicePlayer {
   double cloudSpeedValue() const { return cloudSpeed.load(); }
   bool isNvrDevice() const;
   int32_t deviceAudioRateValue() const;
+  int32_t talkSampleRateValue() const { return talk.talkSampleRate; }
+  int32_t cloudFpsValue() const { return cloud.cloudFps; }
   bool talkG711Value() const;
   size_t nvrRecordFileCount() const { return nvrRecordFiles.size(); }
   const RecordFileWriter& liveRecordWriter() const { return liveRecordFile; }
@@ -216,6 +219,12 @@ class RUVDevice final : public player::DevicePlayer {
   AudioOutputQueue liveAudioQueue;
   std::mutex listenerMutex;
   std::atomic<uint64_t> audioListenerCount{0};
+
+  // The sessions that join later: record and NVR, cloud, cache, talk.
+  RecordSession record;
+  CloudSession cloud;
+  CacheScopes cache;
+  TalkState talk;
 
   // Description and live channels.
   DeviceDescription description;

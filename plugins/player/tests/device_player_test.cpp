@@ -37,6 +37,8 @@ TEST(DevicePlayerState, ANewDeviceHasTheDefaultsOfItsTables) {
   EXPECT_DOUBLE_EQ(d.recordSpeedValue(), 1.0);
   EXPECT_DOUBLE_EQ(d.cloudSpeedValue(), 1.0);
   EXPECT_EQ(d.deviceAudioRateValue(), 8000);
+  EXPECT_EQ(d.talkSampleRateValue(), 8000);
+  EXPECT_EQ(d.cloudFpsValue(), 15);
   EXPECT_TRUE(d.talkG711Value());
   EXPECT_EQ(d.nvrSlotPauseValue(), ~uint64_t{0});
   EXPECT_EQ(d.liveChannelMaskValue(), -1);
@@ -208,6 +210,14 @@ TEST(DevicePlayerState, PushRefusesWhatItCannotShow) {
   EXPECT_FALSE(d.PushRecordFrame(nullptr, 0, 1));
   frame.payload.clear();
   EXPECT_FALSE(d.PushRecordFrame(&frame, 0, 1));
+}
+
+TEST(DevicePlayerState, TalkPacketDurations) {
+  const std::tuple<size_t, int32_t, int32_t> cases[] = {
+      {640, 8000, 40}, {641, 8000, 41}, {100, 8000, 20}, {4096, 8000, 120}, {1280, 16000, 40}, {0, 16000, 20}};
+  for (const auto& [bytes, rate, ms] : cases) {
+    EXPECT_EQ(device_player::TalkPacketDurationMs(bytes, rate), ms) << bytes << " " << rate;
+  }
 }
 
 TEST(SnapshotFiles, ChannelPathsBesideTheBasePath) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "device_player/jpeg_writer.h"
+#include "device_player/capture_showing.h"
 #include "device_player/ruv_device.h"
 #include "plugin/player_log.h"
 #include "scene/scene_items.h"
@@ -45,6 +46,24 @@ void CopyRows(const uint8_t* from, uint32_t pitch, uint8_t* to, size_t row_bytes
 }
 
 }  // namespace
+
+void RUVDevice::CaptureShownCell(int32_t channel, const std::string& path, obs_source_t* source) {
+  obs_source_t* replaced = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(snapshotMutex);
+    snapshotChannel = channel;
+    snapshotScale = 1.0;
+    snapshotPath = path;
+    snapshotOriginal = 0;
+    snapshotMode = 0;
+    if (source != nullptr) {
+      replaced = std::exchange(snapshotShownSource, source);
+      snapshotShownSince = std::chrono::steady_clock::now() - CaptureWarmUp();
+    }
+  }
+  EndShowing(replaced);
+  CaptureRenderTarget(0, channel);
+}
 
 int32_t RUVDevice::initialRcordPlayRender(int32_t channel, int64_t codec_id, int32_t mode) {
   if (!ValidCell(mode, channel)) return 2;
@@ -256,6 +275,24 @@ void RUVDevice::CaptureRenderTarget(int32_t mode, int32_t channel) {
   auto release_shown = [shown] {
     if (shown != nullptr) obs_sceneitem_release(shown);
   };
+  if (pending && shown == nullptr) {
+    const auto now = std::chrono::steady_clock::now();
+    obs_source_t* replaced = nullptr;
+    bool start_showing = false;
+    bool warming = false;
+    {
+      std::lock_guard<std::mutex> guard(snapshotMutex);
+      if (snapshotShownSource != source) {
+        replaced = std::exchange(snapshotShownSource, source);
+        snapshotShownSince = now;
+        start_showing = true;
+      }
+      warming = now - snapshotShownSince < CaptureWarmUp();
+    }
+    EndShowing(replaced);
+    if (start_showing) ShowForCapture(source, item);
+    if (warming) return;  // the request stays for a later frame
+  }
   obs_enter_graphics();
   vec2 bounds;
   obs_sceneitem_get_bounds(item, &bounds);
@@ -301,8 +338,14 @@ void RUVDevice::CaptureRenderTarget(int32_t mode, int32_t channel) {
       }
     }
   }
+  obs_source_t* shown_for_snapshot = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(snapshotMutex);
+    if (snapshotMode == -1) shown_for_snapshot = std::exchange(snapshotShownSource, nullptr);
+  }
   obs_leave_graphics();
   release_shown();
+  EndShowing(shown_for_snapshot);
   if (target.textureId > kLastNonTextureId) Layouts().MarkTextureFrameAvailable(target.textureId);
 }
 

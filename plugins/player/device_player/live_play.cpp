@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "basedeps/thread_pool.h"
+#include "device_player/capture_showing.h"
 #include "device_player/ruv_device.h"
 #include "device_player/snapshot_path.h"
 #include "media/voice_coder.h"
@@ -429,6 +430,21 @@ void LivePlayLoop::End() {
     std::lock_guard<std::mutex> guard(d_.snapshotMutex);
     base_path = d_.snapshotPath;
   }
+  // Cells on no shown page are shown for a few canvas frames so that their last
+  // pictures can be taken.
+  std::array<obs_source_t*, kChannels> shown_for_capture{};
+  if (state == -1 && !base_path.empty()) {
+    bool any = false;
+    for (int32_t c = 0; c < kChannels; ++c) {
+      RenderTarget& cell = d_.renderTargets[0][c];
+      std::lock_guard<std::mutex> guard(cell.mutex);
+      if (!cell.bound || cell.source == nullptr || IsOnShownPage(cell.source)) continue;
+      ShowForCapture(cell.source, cell.sceneItem);
+      shown_for_capture[c] = cell.source;
+      any = true;
+    }
+    if (any) std::this_thread::sleep_for(CaptureWarmUp());
+  }
   for (int32_t c = 0; c < kChannels; ++c) {
     RenderTarget& cell = d_.renderTargets[0][c];
     if (pauseReported_[c] && d_.liveCallback) d_.liveCallback("LivePauseState", cell.textureId, 0, c, 0);
@@ -438,16 +454,8 @@ void LivePlayLoop::End() {
       if (state == -1) {
         const std::string path = base_path.empty() ? "" : c == 0 ? base_path : MakeChannelSnapshotPath(base_path, c);
         if (!path.empty()) {
-          {
-            std::lock_guard<std::mutex> guard(d_.snapshotMutex);
-            d_.snapshotChannel = c;
-            d_.snapshotScale = 1.0;
-            d_.snapshotPath = path;
-            d_.snapshotOriginal = 0;
-            d_.snapshotMode = 0;
-          }
           lock.unlock();
-          d_.CaptureRenderTarget(0, c);
+          d_.CaptureShownCell(c, path, std::exchange(shown_for_capture[c], nullptr));
           Layouts().UpdateSourceFrameState(cell.source, 0, -1, path);
           lock.lock();
         } else {
@@ -466,6 +474,13 @@ void LivePlayLoop::End() {
     }
     cell.bound = false;
   }
+  for (obs_source_t* source : shown_for_capture) EndShowing(source);  // cells that were not captured
+  obs_source_t* still_shown = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(d_.snapshotMutex);
+    if (d_.snapshotMode == -1) still_shown = std::exchange(d_.snapshotShownSource, nullptr);
+  }
+  EndShowing(still_shown);
   d_.liveEndFrame = 0;
   CloseSound();
   if (!broke_down) return;

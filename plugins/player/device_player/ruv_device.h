@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <atomic>
 #include <cstdint>
 #include <future>
@@ -142,6 +143,9 @@ class RUVDevice final : public player::DevicePlayer {
   [[nodiscard]] bool RenderSourceInto(gs_texrender_t* texrender, gs_stagesurf_t* surface, obs_source_t* source,
                                       obs_sceneitem_t* item, bool scale_to_fit, uint32_t width, uint32_t height,
                                       uint8_t* out);
+  // Arms the snapshot of a live cell whose source was shown beforehand (the end of
+  // live play), then captures it.
+  void CaptureShownCell(int32_t channel, const std::string& path, obs_source_t* source);
   void CloseMicrophone() {}
   std::filesystem::path UserDir() const;
 
@@ -167,6 +171,11 @@ class RUVDevice final : public player::DevicePlayer {
   std::vector<uint8_t> snapshotPixels;
   uint8_t snapshotOriginal = 0;
   obs_source_t* snapshotSource = nullptr;
+  // A cell on no shown page is drawn by no renderer, and the compositor takes the
+  // pictures of shown sources only: a snapshot of such a cell shows its source for a
+  // few canvas frames first (one showing reference, guarded by snapshotMutex).
+  obs_source_t* snapshotShownSource = nullptr;
+  std::chrono::steady_clock::time_point snapshotShownSince;
   const int64_t clientPtr;
 
   // Session flags.

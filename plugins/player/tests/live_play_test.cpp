@@ -236,6 +236,28 @@ class LivePlayTest : public ::testing::Test {
     Call("unregistRenderScene", EncodableList{EncodableValue(id)});
   }
 
+  // The mean of R, G and B over a picture file.
+  static int MeanLevel(const fs::path& file) {
+    playertest::TempDir scratch;
+    const fs::path pixel = scratch.path() / "mean.rgb";
+    if (!playertest::RunFfmpeg({"-i", QString::fromStdString(file.string()), "-vf", "scale=1:1:flags=area", "-f",
+                                "rawvideo", "-pix_fmt", "rgb24", QString::fromStdString(pixel.string())})) {
+      return -1;
+    }
+    std::FILE* in = std::fopen(pixel.c_str(), "rb");
+    if (in == nullptr) return -1;
+    uint8_t rgb[3] = {0, 0, 0};
+    const size_t read = std::fread(rgb, 1, 3, in);
+    std::fclose(in);
+    return read == 3 ? (rgb[0] + rgb[1] + rgb[2]) / 3 : -1;
+  }
+
+  static void KeepShot(const fs::path& file, const std::string& name) {
+    const char* dir = std::getenv("CORVANE_SHOT_DIR");
+    std::error_code ec;
+    if (dir != nullptr) fs::copy_file(file, fs::path(dir) / name, fs::copy_options::overwrite_existing, ec);
+  }
+
   // The page picture of a cell as a PNG in CORVANE_SHOT_DIR (when set).
   static void SaveShot(const std::vector<uint8_t>& rgba, int width, int height, const std::string& name) {
     const char* dir = std::getenv("CORVANE_SHOT_DIR");
@@ -315,6 +337,7 @@ TEST_F(LivePlayTest, ACameraPlaysPausesSnapshotsRecordsAndBreaksDown) {
   auto camsim = testsupport::CamsimFixture::start({{"devices", {CameraFixture("CAM1")}}}, &error);
   ASSERT_TRUE(camsim) << error;
   const int64_t handle = Connect(*camsim, "CAM1", kStartVideo);
+  Send(handle, p2p::wire::encodeCommand(p2p::wire::kRequestCgi, "audiostream.cgi?streamid=7&"));
   engine::EncodableMap info{{EncodableValue("clientPtr"), EncodableValue(handle)},
                             {EncodableValue("id"), EncodableValue("CAM1")}};
   ASSERT_EQ(Call("updateDeviceInfo", EncodableValue(info)), EncodableValue(true));
@@ -351,6 +374,9 @@ TEST_F(LivePlayTest, ACameraPlaysPausesSnapshotsRecordsAndBreaksDown) {
     return !before.empty() && before[(kCellHeight / 2 * kCellWidth + kCellWidth / 2) * 4] != 0x20;
   }));
   EXPECT_GT(MeanDifference(before, PullWhileShown(page, 700)), 0.5) << "the stream moves";
+
+  // Sound on: the loop decodes it and records it with the pictures.
+  Call("switchAudio", EncodableList{EncodableValue(handle), EncodableValue(0), EncodableValue(true)});
 
   // Live recording (checked below): a file of the stream under
   // RecordPlayVideos/CAM1/<date>; it also holds the frames shown while paused.
@@ -399,6 +425,8 @@ TEST_F(LivePlayTest, ACameraPlaysPausesSnapshotsRecordsAndBreaksDown) {
   ASSERT_TRUE(WaitUntil([&] { return fs::exists(shots / "original.jpg"); }));
   Pump(200);
   EXPECT_EQ(ProbeSize(shots / "original.jpg"), std::make_pair(320, 240)) << "the stream's own size";
+  KeepShot(shots / "half.jpg", "snapshot_half.jpg");
+  KeepShot(shots / "original.jpg", "snapshot_original.jpg");
 
   Call("snapshot", EncodableList{EncodableValue(handle), EncodableValue(0), EncodableValue(0),
                                  EncodableValue((shots / "missing" / "x.jpg").string()), EncodableValue(1.0)});
@@ -413,11 +441,18 @@ TEST_F(LivePlayTest, ACameraPlaysPausesSnapshotsRecordsAndBreaksDown) {
   ASSERT_NE(reader, nullptr);
   app_source_frame frame;
   int frames = 0;
+  int sound = 0;
   int result = 0;
   bool first_is_key = false;
   while ((result = app_source_file_read(reader, nullptr, nullptr, &frame)) >= 0) {
-    if (result == 1 && frames++ == 0) first_is_key = frame.head.type == 0;
+    if (result != 1) continue;
+    if (frame.head.type == 7) {
+      ++sound;
+      continue;
+    }
+    if (frames++ == 0) first_is_key = frame.head.type == 0;
   }
+  EXPECT_GT(sound, 25 * 2) << "40 ms blocks of G.711 sound";
   app_source_file_destroy(reader);
   EXPECT_TRUE(first_is_key);
   EXPECT_GT(frames, 15 * 2);
@@ -550,6 +585,9 @@ TEST_F(LivePlayTest, AQuitWithTheLastPictureWritesEachCellsPicture) {
   ASSERT_TRUE(WaitForEvent(handle, "LiveModeTextureSizeChanged", 2));
   EXPECT_EQ(ProbeSize(base), std::make_pair(kCellWidth, kCellHeight));
   EXPECT_EQ(ProbeSize(shots / "cell_2.jpg"), std::make_pair(kCellWidth, kCellHeight));
+  KeepShot(shots / "cell_2.jpg", "last_picture_channel_2.jpg");
+  EXPECT_GT(MeanLevel(base), 40) << "channel 0's last picture, not a black one";
+  EXPECT_GT(MeanLevel(shots / "cell_2.jpg"), 40) << "channel 2's last picture (a cell on no shown page)";
   for (const Event& e : Events(handle, "LivePlayOK")) {
     const std::string expected = e.c == 0 ? base.string() : (shots / "cell_2.jpg").string();
     EXPECT_EQ(SourceSetting(0, static_cast<int32_t>(e.b), "currentFrame"), expected);
@@ -562,9 +600,20 @@ TEST_F(LivePlayTest, AQuitWithTheLastPictureButNoPathFallsBackToTheTimeOutPictur
   auto camsim = testsupport::CamsimFixture::start({{"devices", {CameraFixture("CAM2")}}}, &error);
   ASSERT_TRUE(camsim) << error;
   const int64_t handle = Connect(*camsim, "CAM2", kStartVideo);
+  engine::EncodableMap info{{EncodableValue("clientPtr"), EncodableValue(handle)},
+                            {EncodableValue("id"), EncodableValue("CAM2")}};
+  Call("updateDeviceInfo", EncodableValue(info));
+  // Paused before its first frame: bound and reported playing, then paused with that frame.
+  Call("setPause", EncodableList{EncodableValue(handle), EncodableValue(0), EncodableValue(true), EncodableValue(-1)});
   Call("livePlay", EncodableList{EncodableValue(handle), EncodableValue(EncodableList{EncodableValue(30)}),
                                  EncodableValue(int64_t{-1})});
-  ASSERT_TRUE(WaitForEvent(handle, "LivePlayOK"));
+  ASSERT_TRUE(WaitForEvent(handle, "LivePauseState", 2));
+  const std::vector<Event> started = Events(handle);
+  ASSERT_GE(started.size(), 3u);
+  EXPECT_EQ(started[0].name, "LivePlayOK");
+  EXPECT_EQ(std::make_pair(started[1].name, started[1].b), std::make_pair(std::string("LivePauseState"), int64_t{0}));
+  EXPECT_EQ(std::make_pair(started[2].name, started[2].b), std::make_pair(std::string("LivePauseState"), int64_t{1}));
+  Call("setPause", EncodableList{EncodableValue(handle), EncodableValue(0), EncodableValue(false), EncodableValue(-1)});
   const int32_t position = static_cast<int32_t>(Events(handle, "LivePlayOK")[0].b);
   Call("quitLivePlay", EncodableList{EncodableValue(handle), EncodableValue(-1), EncodableValue(-1)});
   ASSERT_TRUE(WaitForEvent(handle, "LiveModeTextureSizeChanged"));

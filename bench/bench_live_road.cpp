@@ -184,10 +184,13 @@ void LiveRoad(const testsupport::CamsimFixture& camsim, player::VideoLayoutManag
     const int64_t handle = ConnectCamera(camsim, i);
     handles.push_back(handle);
     auto device = std::make_shared<device_player::RUVDevice>(handle);
-    (void)device->LivePlay({i}, [&bound](const std::string& event, int64_t, int64_t, int32_t, int32_t) {
-      if (event == "LivePlayOK") bound.fetch_add(1);
-      return 0;
-    }, -1);
+    (void)device->LivePlay(
+        {i},
+        [&bound](const std::string& event, int64_t, int64_t, int32_t, int32_t) {
+          if (event == "LivePlayOK") bound.fetch_add(1);
+          return 0;
+        },
+        -1);
     devices.push_back(device);
   }
   const int64_t texture = layouts.RenderRegisterScene2(0, layout_type, 0, 0);
@@ -256,10 +259,10 @@ int main(int argc, char** argv) {
 
   nlohmann::json cameras = nlohmann::json::array();
   for (int i = 0; i < kCameras; ++i) {
-    cameras.push_back({{"id", CameraId(i)},
-                       {"password", "pw"},
-                       {"media", {{"width", kStreamWidth}, {"height", kStreamHeight}, {"fps", kRate},
-                                  {"bitrate", kBitrate}}}});
+    cameras.push_back(
+        {{"id", CameraId(i)},
+         {"password", "pw"},
+         {"media", {{"width", kStreamWidth}, {"height", kStreamHeight}, {"fps", kRate}, {"bitrate", kBitrate}}}});
   }
   std::string error;
   auto camsim = testsupport::CamsimFixture::start({{"devices", cameras}}, &error);
@@ -286,10 +289,11 @@ int main(int argc, char** argv) {
   }
   PullingView view;
   compositor->OnStarted(&view);
-  std::printf("stream: camsim %dx%d H.264 at %d fps (%.0f kbit/s), camsim in its own process; canvas %dx%d at %d fps; "
-              "view pulls at %dx%d per frame notice; %.1f s warm-up + %.0f s per run, %d runs per N\n",
-              kStreamWidth, kStreamHeight, kRate, bytes * 8.0 / 1000.0 / 2.0, kCanvasWidth, kCanvasHeight, kRate,
-              kCanvasWidth, kCanvasHeight, kWarmUpSeconds, kMeasureSeconds, kRepeats);
+  std::printf(
+      "stream: camsim %dx%d H.264 at %d fps (%.0f kbit/s), camsim in its own process; canvas %dx%d at %d fps; "
+      "view pulls at %dx%d per frame notice; %.1f s warm-up + %.0f s per run, %d runs per N\n",
+      kStreamWidth, kStreamHeight, kRate, bytes * 8.0 / 1000.0 / 2.0, kCanvasWidth, kCanvasHeight, kRate, kCanvasWidth,
+      kCanvasHeight, kWarmUpSeconds, kMeasureSeconds, kRepeats);
 
   struct Row {
     int streams;
@@ -314,10 +318,11 @@ int main(int argc, char** argv) {
       LiveRoad(*camsim, layouts, view, row.streams, row.layoutType, &run);
       Baseline(self, clip_path, row.streams, row.cellWidth, row.cellHeight, &run);
       run.ratio = run.baselineCpuPercent > 0 ? run.cpuPercent / run.baselineCpuPercent : 0;
-      std::printf("run %d N=%-2d project: CPU %6.1f%%, %5.1f pictures/s, %6.1f frames decoded/s | baseline: CPU "
-                  "%6.1f%%, %6.1f frames/s | ratio %5.2f\n",
-                  repeat, row.streams, run.cpuPercent, run.picturesPerSecond, run.decodedPerSecond,
-                  run.baselineCpuPercent, run.baselineDecodedPerSecond, run.ratio);
+      std::printf(
+          "run %d N=%-2d project: CPU %6.1f%%, %5.1f pictures/s, %6.1f frames decoded/s | baseline: CPU "
+          "%6.1f%%, %6.1f frames/s | ratio %5.2f\n",
+          repeat, row.streams, run.cpuPercent, run.picturesPerSecond, run.decodedPerSecond, run.baselineCpuPercent,
+          run.baselineDecodedPerSecond, run.ratio);
       std::fflush(stdout);
       runs[row.streams].push_back(run);
     }

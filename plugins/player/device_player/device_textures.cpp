@@ -6,8 +6,8 @@
 
 #include <cstring>
 
-#include "device_player/jpeg_writer.h"
 #include "device_player/capture_showing.h"
+#include "device_player/jpeg_writer.h"
 #include "device_player/ruv_device.h"
 #include "plugin/player_log.h"
 #include "scene/scene_items.h"
@@ -34,7 +34,9 @@ const char* BoundEvent(int32_t mode) {
   }
 }
 
-bool ValidCell(int32_t mode, int32_t channel) { return mode >= 0 && mode < kModes && channel >= 0 && channel < kChannels; }
+bool ValidCell(int32_t mode, int32_t channel) {
+  return mode >= 0 && mode < kModes && channel >= 0 && channel < kChannels;
+}
 
 // Copies `height` rows of `row_bytes` from a mapped surface with its own pitch.
 void CopyRows(const uint8_t* from, uint32_t pitch, uint8_t* to, size_t row_bytes, uint32_t height) {
@@ -42,7 +44,8 @@ void CopyRows(const uint8_t* from, uint32_t pitch, uint8_t* to, size_t row_bytes
     std::memcpy(to, from, row_bytes * height);
     return;
   }
-  for (uint32_t y = 0; y < height; ++y) std::memcpy(to + y * row_bytes, from + static_cast<size_t>(y) * pitch, row_bytes);
+  for (uint32_t y = 0; y < height; ++y)
+    std::memcpy(to + y * row_bytes, from + static_cast<size_t>(y) * pitch, row_bytes);
 }
 
 }  // namespace
@@ -303,8 +306,8 @@ void RUVDevice::CaptureRenderTarget(int32_t mode, int32_t channel) {
     return;
   }
   player::NoteCameraDrawSize(source, target.width, target.height);
-  const bool drawn = RenderSourceInto(target.texrender, target.stagesurface, source, item, scale_to_fit,
-                                      target.width, target.height, target.pixels);
+  const bool drawn = RenderSourceInto(target.texrender, target.stagesurface, source, item, scale_to_fit, target.width,
+                                      target.height, target.pixels);
   if (!drawn) {
     obs_leave_graphics();
     release_shown();
@@ -329,9 +332,9 @@ void RUVDevice::CaptureRenderTarget(int32_t mode, int32_t channel) {
           player::NoteCameraDrawSize(snapshotSource, snapshotWidth, snapshotHeight);
         }
       } else {
-        const bool written = WriteJpegFile(target.pixels, static_cast<int32_t>(target.width),
-                                           static_cast<int32_t>(target.height), snapshotPath.c_str(),
-                                           static_cast<float>(snapshotScale), kJpegQuality);
+        const bool written =
+            WriteJpegFile(target.pixels, static_cast<int32_t>(target.width), static_cast<int32_t>(target.height),
+                          snapshotPath.c_str(), static_cast<float>(snapshotScale), kJpegQuality);
         PLAYER_LOG(warn, "Snapshot frame ret:%d mode:%d channel:%d fname:%s", written ? 1 : 0, mode, channel,
                    snapshotPath.c_str());
         snapshotMode = -1;

@@ -42,8 +42,8 @@ bool Fail(const char* text) {
 bool WriteJpegFile(const uint8_t* pixels, int32_t width, int32_t height, const char* path, float scale,
                    int32_t quality) {
   if (pixels == nullptr || width <= 0 || height <= 0 || path == nullptr || path[0] == '\0') {
-    PLAYER_LOG(error, "Invalid JPEG snapshot input, data=%p size=%dx%d file=%s", static_cast<const void*>(pixels), width,
-               height, path != nullptr ? path : "<null>");
+    PLAYER_LOG(error, "Invalid JPEG snapshot input, data=%p size=%dx%d file=%s", static_cast<const void*>(pixels),
+               width, height, path != nullptr ? path : "<null>");
     return false;
   }
   int out_width = width;
@@ -72,8 +72,8 @@ bool WriteJpegFile(const uint8_t* pixels, int32_t width, int32_t height, const c
   frame->quality = context->global_quality;
   if (av_frame_get_buffer(frame.get(), 0) < 0) return Fail("Could not allocate frame buffer");
   std::unique_ptr<SwsContext, ScalerFree> scaler(sws_getContext(width, height, AV_PIX_FMT_RGBA, out_width, out_height,
-                                                                 AV_PIX_FMT_YUVJ420P, SWS_BILINEAR, nullptr, nullptr,
-                                                                 nullptr));
+                                                                AV_PIX_FMT_YUVJ420P, SWS_BILINEAR, nullptr, nullptr,
+                                                                nullptr));
   if (scaler == nullptr) return Fail("Could not create SwsContext");
   const uint8_t* source_planes[1] = {pixels};
   const int source_strides[1] = {width * 4};

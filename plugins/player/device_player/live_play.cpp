@@ -300,8 +300,8 @@ void LivePlayLoop::HandleSound(bool nvr) {
     }
   }
   const int32_t channel = audio_.head.channel;
-  const bool played = audio_.head.streamTag != kChannelTaggedSound ||
-                      (d_.audioChannel[0] != -1 && d_.audioChannel[0] == channel);
+  const bool played =
+      audio_.head.streamTag != kChannelTaggedSound || (d_.audioChannel[0] != -1 && d_.audioChannel[0] == channel);
   (void)nvr;  // listeners (page share) join with the sound listeners
   const bool listener = false;
   int bytes = 0;

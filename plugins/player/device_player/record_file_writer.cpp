@@ -17,8 +17,7 @@ namespace device_player {
 namespace {
 
 int64_t SystemSeconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 bool FlushesAfter(uint8_t type) { return type == media::kFrameH264Key || type == media::kFrameH265Key; }
@@ -30,8 +29,8 @@ std::string MakeRecordFileName(const std::string& suffix, int64_t unix_seconds) 
   std::tm local{};
   localtime_r(&t, &local);
   char text[80];
-  std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
-                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                local.tm_hour, local.tm_min, local.tm_sec);
   return text + suffix;
 }
 
@@ -89,8 +88,9 @@ void RecordFileWriter::Open(const std::string& device_id) {
   const std::string name = MakeRecordFileName("_000.mp4.kq", opened);
   if (!media::IsSafePathComponent(device_id) || userDir_.empty()) {
     if (openFailures_++ % kOpenFailureLogEvery == 0) {
-      MEDIA_LOG(error, "PLAY", "Failed to create record file %s (device id \"%s\" or user folder unusable), failures:%u",
-                name.c_str(), device_id.c_str(), openFailures_);
+      MEDIA_LOG(error, "PLAY",
+                "Failed to create record file %s (device id \"%s\" or user folder unusable), failures:%u", name.c_str(),
+                device_id.c_str(), openFailures_);
     }
     return;
   }

@@ -244,10 +244,9 @@ void RUVDevice::ReleaseNvrRenderTargets(const app_source* source, bool loading, 
     std::lock_guard<std::mutex> guard(target.mutex);
     layouts.UnregisterTexture(target.textureId, nullptr);
     layouts.UncacheTexture(target.textureId);
-    layouts.UpdateSourceFrameState(target.source, 1,
-                                   loading && source != nullptr ? player::kPlaceholderDisconnected
-                                                                : player::kPlaceholderEmpty,
-                                   "");
+    layouts.UpdateSourceFrameState(
+        target.source, 1, loading && source != nullptr ? player::kPlaceholderDisconnected : player::kPlaceholderEmpty,
+        "");
     if (callback) callback("RecordModeTextureSizeChanged", target.textureId, -1, c, 0);
   }
   if (recordLoading == 0 || source == nullptr) return;
@@ -292,8 +291,7 @@ void RUVDevice::playCloudRecordFileSource(int32_t) {
   }
   cloudPlaying = 1;
   cloudPlayTask = TolmThreadPool::getInstance()
-                      .submit(kReplayPriority, "CloudPlay-" + std::to_string(clientPtr),
-                              [this] { cloudPlaying = 0; })
+                      .submit(kReplayPriority, "CloudPlay-" + std::to_string(clientPtr), [this] { cloudPlaying = 0; })
                       .share();
 }
 

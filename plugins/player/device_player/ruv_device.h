@@ -6,8 +6,8 @@
 #pragma once
 
 #include <array>
-#include <chrono>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <future>
 #include <map>
@@ -57,7 +57,8 @@ class RUVDevice final : public player::DevicePlayer {
   // ---- DevicePlayer ----
   void UpdateDeviceInfo(const player::StringMap& info) override;
   std::string GetDeviceInfoValue(const std::string& key, const std::string& fallback) override;
-  int32_t LivePlay(const std::vector<int32_t>& positions, player::LiveEventCallback callback, int64_t live_mask) override;
+  int32_t LivePlay(const std::vector<int32_t>& positions, player::LiveEventCallback callback,
+                   int64_t live_mask) override;
   void QuitLivePlay(int32_t channel, int32_t reason) override;
   std::vector<int32_t> GetLivePositions() override;
   void SwitchRecordLive(int64_t bits, int32_t limit_seconds) override;

@@ -50,7 +50,9 @@ TEST(DevicePlayerState, ANewDeviceHasTheDefaultsOfItsTables) {
 TEST(DevicePlayerState, LivePlayWithoutASourceStartsNothingAndSendsNothing) {
   RUVDevice d(987654);  // no client handle of that number
   int events = 0;
-  EXPECT_EQ(d.LivePlay({}, [&](const std::string&, int64_t, int64_t, int32_t, int32_t) { return ++events; }, -1), 0);
+  EXPECT_EQ(d.LivePlay(
+                {}, [&](const std::string&, int64_t, int64_t, int32_t, int32_t) { return ++events; }, -1),
+            0);
   EXPECT_EQ(events, 0);
   EXPECT_FALSE(d.liveTaskRunning());
   EXPECT_EQ(d.liveChannelMaskValue(), -1) << "a negative mask keeps the old one";
@@ -96,7 +98,7 @@ TEST(DevicePlayerState, PauseMasksAndNvrSlots) {
       {2, 0, true, -1, 0, 0, 0xFF, kFree},
       {2, 0, true, 15, 0, 0, 0x8000, kFree},
       {1, 3, true, 2, 0, 0, 0, 0xFFFFFFFFFF02FFFF},  // slot 2 holds its own index
-      {1, 3, true, 9, 0, 0, 0, kFree},                // refused: slots are 0..7
+      {1, 3, true, 9, 0, 0, 0, kFree},               // refused: slots are 0..7
       {1, 3, true, -1, 0, 0, 0, 0x0706050403020100},
       {1, 4, true, 20, 0, 0, 0, kFree},  // per-channel files: nothing here
       {5, 0, true, -1, 0, 0, 0, kFree},  // invalid mode
@@ -213,8 +215,8 @@ TEST(DevicePlayerState, PushRefusesWhatItCannotShow) {
 }
 
 TEST(DevicePlayerState, TalkPacketDurations) {
-  const std::tuple<size_t, int32_t, int32_t> cases[] = {
-      {640, 8000, 40}, {641, 8000, 41}, {100, 8000, 20}, {4096, 8000, 120}, {1280, 16000, 40}, {0, 16000, 20}};
+  const std::tuple<size_t, int32_t, int32_t> cases[] = {{640, 8000, 40},   {641, 8000, 41},   {100, 8000, 20},
+                                                        {4096, 8000, 120}, {1280, 16000, 40}, {0, 16000, 20}};
   for (const auto& [bytes, rate, ms] : cases) {
     EXPECT_EQ(device_player::TalkPacketDurationMs(bytes, rate), ms) << bytes << " " << rate;
   }

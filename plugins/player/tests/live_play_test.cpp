@@ -19,19 +19,19 @@
 
 #include "basedeps/main_thread_runner.h"
 #include "camsim_fixture.h"
+#include "device_player/ruv_device.h"
 #include "engine/engine.h"
 #include "engine/event_stream.h"
 #include "engine/method_channel.h"
 #include "engine/method_result.h"
+#include "ffmpeg_tool.h"
 #include "media/record_file_reader.h"
+#include "p2p/app_source.h"
 #include "p2p/command_wire.h"
 #include "p2p/p2p_client.h"
 #include "plugin/desk_player_plugin.h"
 #include "plugin/kq_duration.h"
-#include "device_player/ruv_device.h"
-#include "ffmpeg_tool.h"
 #include "record_bytes.h"
-#include "p2p/app_source.h"
 #include "scene/scene_items.h"
 #include "scene/video_layout_manager.h"
 
@@ -112,16 +112,15 @@ class LivePlayTest : public ::testing::Test {
     player::VideoLayoutManager::GetInstance()->SetCanvas(player::CanvasSettings{kCanvasWidth, kCanvasHeight, 15});
     player::DeskPlayerPlugin::RegisterWithRegistrar(engine_->GetRegistrarForPlugin("DeskPlayerPluginCApi"));
     const std::string app_path = QCoreApplication::applicationDirPath().toStdString();
-    started_ = Call("initialOBS", EncodableList{EncodableValue(app_path), EncodableValue(96.0), EncodableValue(""),
-                                                EncodableValue(""), EncodableValue(int32_t{64}),
-                                                EncodableValue(int32_t{16}), EncodableValue(int32_t{16})}) ==
-               EncodableValue(true);
+    started_ =
+        Call("initialOBS", EncodableList{EncodableValue(app_path), EncodableValue(96.0), EncodableValue(""),
+                                         EncodableValue(""), EncodableValue(int32_t{64}), EncodableValue(int32_t{16}),
+                                         EncodableValue(int32_t{16})}) == EncodableValue(true);
     engine::EncodableMap user{{EncodableValue("id"), EncodableValue("u1")}};
     Call("updateUserInfo", EncodableValue(user));
     events_ = new std::vector<EncodableValue>();
     stream_ = new engine::EventStream(engine_->app_messenger(), "app_live_player_eChannel");
-    stream_->Listen(EncodableValue("create_live_palyer_event"),
-                    [](const EncodableValue& e) { events_->push_back(e); });
+    stream_->Listen(EncodableValue("create_live_palyer_event"), [](const EncodableValue& e) { events_->push_back(e); });
   }
 
   void SetUp() override {
@@ -133,16 +132,15 @@ class LivePlayTest : public ::testing::Test {
   static EncodableValue Call(const std::string& method, EncodableValue arguments) {
     engine::MethodChannel channel(engine_->app_messenger(), "app_player_desktop");
     auto answer = std::make_shared<std::pair<bool, EncodableValue>>();
-    channel.InvokeMethod(method, std::make_unique<EncodableValue>(std::move(arguments)),
-                         std::make_unique<engine::MethodResultFunctions>(
-                             [answer](const EncodableValue& v) {
-                               answer->second = v;
-                               answer->first = true;
-                             },
-                             [answer](const std::string&, const std::string&, const EncodableValue&) {
-                               answer->first = true;
-                             },
-                             [answer] { answer->first = true; }));
+    channel.InvokeMethod(
+        method, std::make_unique<EncodableValue>(std::move(arguments)),
+        std::make_unique<engine::MethodResultFunctions>(
+            [answer](const EncodableValue& v) {
+              answer->second = v;
+              answer->first = true;
+            },
+            [answer](const std::string&, const std::string&, const EncodableValue&) { answer->first = true; },
+            [answer] { answer->first = true; }));
     EXPECT_TRUE(WaitUntil([&] { return answer->first; })) << method;
     return answer->second;
   }
@@ -156,8 +154,8 @@ class LivePlayTest : public ::testing::Test {
     for (const EncodableValue& value : *events_) {
       const auto* list = value.GetIf<EncodableList>();
       if (list == nullptr || list->size() != 6 || (*list)[0].LongValue() != handle) continue;
-      Event e{std::get<std::string>((*list)[1]), (*list)[2].LongValue(), (*list)[3].LongValue(),
-              (*list)[4].LongValue(), (*list)[5].LongValue()};
+      Event e{std::get<std::string>((*list)[1]), (*list)[2].LongValue(), (*list)[3].LongValue(), (*list)[4].LongValue(),
+              (*list)[5].LongValue()};
       if (name.empty() || e.name == name) out.push_back(e);
     }
     return out;
@@ -167,7 +165,8 @@ class LivePlayTest : public ::testing::Test {
   }
 
   // Connects a client handle to a camsim device, logs in and starts its stream.
-  static int64_t Connect(const testsupport::CamsimFixture& camsim, const std::string& device, const std::string& start) {
+  static int64_t Connect(const testsupport::CamsimFixture& camsim, const std::string& device,
+                         const std::string& start) {
     int64_t handle = 0;
     EXPECT_EQ(p2p_client_create(device.c_str(), &handle), P2P_OK);
     EXPECT_EQ(p2p_client_connect(handle, camsim.initString().c_str(), 5000), P2P_OK);
@@ -182,10 +181,9 @@ class LivePlayTest : public ::testing::Test {
 
   // The page texture of live layout 1 page 0, pulled at the canvas size.
   static int64_t PageTexture() {
-    const EncodableValue id = Call("renderRegisterScene2", EncodableList{EncodableValue(int32_t{0}),
-                                                                        EncodableValue(int32_t{1}),
-                                                                        EncodableValue(int32_t{0}),
-                                                                        EncodableValue(int32_t{0})});
+    const EncodableValue id =
+        Call("renderRegisterScene2", EncodableList{EncodableValue(int32_t{0}), EncodableValue(int32_t{1}),
+                                                   EncodableValue(int32_t{0}), EncodableValue(int32_t{0})});
     return id.LongValue();
   }
   static std::vector<uint8_t> PullCell(int64_t texture_id) {
@@ -221,17 +219,20 @@ class LivePlayTest : public ::testing::Test {
 
   // Page `page` of live layout 1 (2 × 2) as a PNG in CORVANE_SHOT_DIR (when set).
   static void SavePageShot(int32_t page_index, const std::string& name) {
-    const int64_t id = Call("renderRegisterScene2", EncodableList{EncodableValue(int32_t{0}), EncodableValue(int32_t{1}),
-                                                                 EncodableValue(page_index), EncodableValue(int32_t{0})})
-                           .LongValue();
+    const int64_t id =
+        Call("renderRegisterScene2", EncodableList{EncodableValue(int32_t{0}), EncodableValue(int32_t{1}),
+                                                   EncodableValue(page_index), EncodableValue(int32_t{0})})
+            .LongValue();
     std::vector<uint8_t> rgba;
-    WaitUntil([&] {
-      const engine::PixelBuffer* frame = engine_->texture_source()->CopyFrame(id, kCanvasWidth, kCanvasHeight);
-      if (frame != nullptr && frame->width == static_cast<size_t>(kCanvasWidth)) {
-        rgba.assign(frame->buffer, frame->buffer + frame->width * frame->height * 4);
-      }
-      return false;
-    }, 1);
+    WaitUntil(
+        [&] {
+          const engine::PixelBuffer* frame = engine_->texture_source()->CopyFrame(id, kCanvasWidth, kCanvasHeight);
+          if (frame != nullptr && frame->width == static_cast<size_t>(kCanvasWidth)) {
+            rgba.assign(frame->buffer, frame->buffer + frame->width * frame->height * 4);
+          }
+          return false;
+        },
+        1);
     SaveShot(rgba, kCanvasWidth, kCanvasHeight, name);
     Call("unregistRenderScene", EncodableList{EncodableValue(id)});
   }
@@ -268,8 +269,8 @@ class LivePlayTest : public ::testing::Test {
     if (file == nullptr) return;
     std::fwrite(rgba.data(), 1, rgba.size(), file);
     std::fclose(file);
-    (void)playertest::RunFfmpeg({"-f", "rawvideo", "-pix_fmt", "rgba", "-s",
-                                 QString("%1x%2").arg(width).arg(height), "-i", QString::fromStdString(raw.string()),
+    (void)playertest::RunFfmpeg({"-f", "rawvideo", "-pix_fmt", "rgba", "-s", QString("%1x%2").arg(width).arg(height),
+                                 "-i", QString::fromStdString(raw.string()),
                                  QString::fromStdString((fs::path(dir) / name).string())});
   }
 
@@ -293,8 +294,8 @@ class LivePlayTest : public ::testing::Test {
     constexpr int kShownWidth = kCellHeight * 4 / 3;  // 320 × 240 fitted into the cell
     constexpr int kLeft = (kCellWidth - kShownWidth) / 2;
     if (!playertest::RunFfmpeg({"-f", "h264", "-i", QString::fromStdString(stream.string()), "-vf",
-                                QString("scale=%1:%2").arg(kShownWidth).arg(kCellHeight), "-f", "rawvideo",
-                                "-pix_fmt", "rgba", QString::fromStdString(decoded.string())})) {
+                                QString("scale=%1:%2").arg(kShownWidth).arg(kCellHeight), "-f", "rawvideo", "-pix_fmt",
+                                "rgba", QString::fromStdString(decoded.string())})) {
       return 1e9;
     }
     std::FILE* in = std::fopen(decoded.c_str(), "rb");
@@ -330,7 +331,8 @@ nlohmann::json CameraFixture(const std::string& id) {
   return {{"id", id}, {"password", "pw"}, {"media", {{"width", 320}, {"height", 240}, {"fps", 15}}}};
 }
 
-const std::string kStartVideo = p2p::wire::encodeCommand(p2p::wire::kRequestCgi, "livestream.cgi?streamid=10&substream=1&");
+const std::string kStartVideo =
+    p2p::wire::encodeCommand(p2p::wire::kRequestCgi, "livestream.cgi?streamid=10&substream=1&");
 
 TEST_F(LivePlayTest, ACameraPlaysPausesSnapshotsRecordsAndBreaksDown) {
   std::string error;
@@ -414,14 +416,15 @@ TEST_F(LivePlayTest, ACameraPlaysPausesSnapshotsRecordsAndBreaksDown) {
   Call("snapshot", EncodableList{EncodableValue(handle), EncodableValue(0), EncodableValue(0),
                                  EncodableValue((shots / "half.jpg").string()), EncodableValue(0.5)});
   Call("setPause", EncodableList{EncodableValue(handle), EncodableValue(0), EncodableValue(false), EncodableValue(-1)});
-  ASSERT_TRUE(WaitUntil([&] { return Events(handle, "LivePauseState").back().b == 0 && fs::exists(shots / "half.jpg"); }));
+  ASSERT_TRUE(
+      WaitUntil([&] { return Events(handle, "LivePauseState").back().b == 0 && fs::exists(shots / "half.jpg"); }));
   Pump(300);
   EXPECT_FALSE(fs::exists(shots / "first.jpg"));
   EXPECT_EQ(ProbeSize(shots / "half.jpg"), std::make_pair(kCellWidth / 2, kCellHeight / 2));
 
-  Call("snapshot", EncodableList{EncodableValue(handle), EncodableValue(0), EncodableValue(0),
-                                 EncodableValue((shots / "original.jpg").string()), EncodableValue(1.0),
-                                 EncodableValue(true)});
+  Call("snapshot",
+       EncodableList{EncodableValue(handle), EncodableValue(0), EncodableValue(0),
+                     EncodableValue((shots / "original.jpg").string()), EncodableValue(1.0), EncodableValue(true)});
   ASSERT_TRUE(WaitUntil([&] { return fs::exists(shots / "original.jpg"); }));
   Pump(200);
   EXPECT_EQ(ProbeSize(shots / "original.jpg"), std::make_pair(320, 240)) << "the stream's own size";
@@ -508,7 +511,8 @@ TEST_F(LivePlayTest, AnNvrShowsTheChannelsOfItsMaskAndReleasesOneCell) {
   auto camsim = testsupport::CamsimFixture::start({{"devices", {NvrFixture()}}}, &error);
   ASSERT_TRUE(camsim) << error;
   const int64_t handle =
-      Connect(*camsim, "NVR1", p2p::wire::encodeCommand(p2p::wire::kRequestNvrJson, R"({"live_start":{"chns":15,"streammask":0}})"));
+      Connect(*camsim, "NVR1",
+              p2p::wire::encodeCommand(p2p::wire::kRequestNvrJson, R"({"live_start":{"chns":15,"streammask":0}})"));
   engine::EncodableMap info{{EncodableValue("clientPtr"), EncodableValue(handle)},
                             {EncodableValue("id"), EncodableValue("NVR1")},
                             {EncodableValue("isNvr"), EncodableValue("1")}};
@@ -564,7 +568,8 @@ TEST_F(LivePlayTest, AQuitWithTheLastPictureWritesEachCellsPicture) {
   auto camsim = testsupport::CamsimFixture::start({{"devices", {NvrFixture()}}}, &error);
   ASSERT_TRUE(camsim) << error;
   const int64_t handle =
-      Connect(*camsim, "NVR1", p2p::wire::encodeCommand(p2p::wire::kRequestNvrJson, R"({"live_start":{"chns":5,"streammask":0}})"));
+      Connect(*camsim, "NVR1",
+              p2p::wire::encodeCommand(p2p::wire::kRequestNvrJson, R"({"live_start":{"chns":5,"streammask":0}})"));
   engine::EncodableMap info{{EncodableValue("clientPtr"), EncodableValue(handle)},
                             {EncodableValue("id"), EncodableValue("NVR1")},
                             {EncodableValue("isNvr"), EncodableValue("1")}};

@@ -24,8 +24,8 @@ std::vector<Reply> liveStart(FamilyContext& ctx, const Request& request) {
   const ordered_json& body = request.json.at("live_start");
   if (!body.is_object() || !body.contains("chns")) return {result("live_start", -1)};
   const auto chns = sim::integerIn(body.at("chns"), 0, INT64_MAX);
-  const auto streammask = body.contains("streammask") ? sim::integerIn(body.at("streammask"), 0, INT64_MAX)
-                                                       : std::optional<int64_t>(0);
+  const auto streammask =
+      body.contains("streammask") ? sim::integerIn(body.at("streammask"), 0, INT64_MAX) : std::optional<int64_t>(0);
   if (!chns || !streammask) return {result("live_start", -1)};
   std::map<int, media::NvrChannelStream> streams;
   for (const auto& [chn, camera] : ctx.device.channels()) {

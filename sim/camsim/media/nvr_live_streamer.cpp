@@ -103,9 +103,9 @@ void NvrLiveStreamer::streamLoop() {
       const NvrChannelStream& stream = wanted.at(chn);
       drawTestPattern(state.picture, state.pictures++, stream.cameraId, "");
       for (const EncodedFrame& frame : state.encoder->encode(state.picture)) {
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
         MediaHead head;
         head.type = frame.key ? kTypeH264Key : kTypeH264;
         head.seconds = static_cast<uint32_t>(ms / 1000);

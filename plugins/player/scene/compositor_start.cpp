@@ -19,6 +19,11 @@ namespace player {
 namespace {
 
 constexpr const char* kDeviceSection = "RUVDevice";
+// libobs's own main view is never shown or read: the scene textures draw the
+// pages on our canvas (CanvasSettings) at the size they are shown. libobs still
+// clears its main view on every tick, so it is kept this small.
+constexpr uint32_t kLibraryViewWidth = 64;
+constexpr uint32_t kLibraryViewHeight = 36;
 constexpr const char* kFolderKeys[] = {"LiveSnapshot", "ReplaySnapshot", "LiveRecordSaveDir"};
 
 }  // namespace
@@ -88,16 +93,6 @@ bool CompositorStart::active() const {
   return active_;
 }
 
-void CompositorStart::Stop() {
-  std::lock_guard<std::mutex> guard(mutex_);
-  if (!active_) return;
-  obs_remove_tick_callback(GuardCompositorExitTick, nullptr);
-  unitBox_.reset();
-  settingsFile_.reset();
-  obs_shutdown();
-  active_ = false;
-}
-
 bool CompositorStart::StartLibrary() {
   if (obs_initialized()) return true;
   if (!PrepareCompositorPlatform()) return false;
@@ -140,8 +135,8 @@ void CompositorStart::ResetVideo() {
   video.graphics_module = graphicsModule_.c_str();
   video.fps_num = canvas_.framesPerSecond;
   video.fps_den = 1;
-  video.base_width = video.output_width = canvas_.width;
-  video.base_height = video.output_height = canvas_.height;
+  video.base_width = video.output_width = kLibraryViewWidth;
+  video.base_height = video.output_height = kLibraryViewHeight;
   video.output_format = VIDEO_FORMAT_RGBA;
   video.gpu_conversion = true;
   video.colorspace = VIDEO_CS_601;

@@ -2,7 +2,9 @@
 // the composition manager: the configuration folder, the video settings of the
 // canvas, the application's modules, the settings file and the graphics objects
 // every manager shares. A manager is built over a started compositor, so a test
-// can build a fresh one; the stop ends the compositor once no manager is left.
+// can build a fresh one. The compositor is not ended before the process exits:
+// libobs's own shutdown frees memory twice while released scenes still wait for
+// their deferred destruction (about one a tick).
 #pragma once
 
 #include <cstdint>
@@ -41,9 +43,6 @@ class CompositorStart {
   // Starts the compositor once; later calls answer true without a change.
   [[nodiscard]] bool Start(const StartOptions& options);
   bool active() const;
-  // Ends the compositor (every manager built over it must be gone). A start after
-  // it starts again.
-  void Stop();
 
   // Valid once started.
   CanvasSettings canvas() const;

@@ -134,6 +134,7 @@ void SceneRenderer::DrawZoomedCells(float scale, int32_t width, int32_t height) 
                         center_y + rect.h * static_cast<float>(cell.offsetY), 0.0f);
     const gs_rect clip{x0, y0, x1 - x0, y1 - y0};
     gs_set_scissor_rect(&clip);
+    gs_enable_blending(false);  // camera pictures are opaque
     obs_source_inc_showing(cell.source);
     gs_matrix_push();
     gs_matrix_identity();
@@ -141,6 +142,7 @@ void SceneRenderer::DrawZoomedCells(float scale, int32_t width, int32_t height) 
     obs_source_video_render(cell.source);
     gs_matrix_pop();
     obs_source_dec_showing(cell.source);
+    gs_enable_blending(true);
     gs_set_scissor_rect(nullptr);
   }
 }

@@ -8,8 +8,10 @@
 // compositor benchmark's baseline): decoding of the same stream (recorded from
 // camsim in this run), scaling to the cell and conversion to BGRA, N streams.
 // Each N runs three times. The last line gives the ratio project CPU / baseline
-// CPU per N (goal: at most 1.3). Arguments: the N to run (all when none). Needs an
-// X display (CORVANE_TEST_DISPLAY or DISPLAY).
+// CPU per N (goal: at most 1.3). Arguments: the N to run (all when none), and
+// --no-page to leave the page texture out (the road up to the decoded pictures:
+// P2P, sources, device loops, decoders). Needs an X display (CORVANE_TEST_DISPLAY
+// or DISPLAY).
 #include <obs.h>
 
 #include <algorithm>
@@ -175,7 +177,7 @@ struct Run {
 };
 
 void LiveRoad(const testsupport::CamsimFixture& camsim, player::VideoLayoutManager& layouts, PullingView& view,
-              int streams, int layout_type, Run* run) {
+              int streams, int layout_type, bool page, Run* run) {
   layouts.SetLayoutType(0, layout_type);
   std::vector<int64_t> handles;
   std::vector<std::shared_ptr<device_player::RUVDevice>> devices;
@@ -193,7 +195,7 @@ void LiveRoad(const testsupport::CamsimFixture& camsim, player::VideoLayoutManag
         -1);
     devices.push_back(device);
   }
-  const int64_t texture = layouts.RenderRegisterScene2(0, layout_type, 0, 0);
+  const int64_t texture = page ? layouts.RenderRegisterScene2(0, layout_type, 0, 0) : -1;
   auto decoded = [&layouts, streams] {
     uint64_t total = 0;
     for (int p = 0; p < streams; ++p) {
@@ -217,8 +219,7 @@ void LiveRoad(const testsupport::CamsimFixture& camsim, player::VideoLayoutManag
   for (auto& device : devices) device->QuitLivePlay(-1, 0);
   devices.clear();
   for (int64_t handle : handles) p2p_client_destroy(handle);
-  bool done = false;
-  layouts.UnRenderRegisterScene(texture, -1, [&done](bool) { done = true; });
+  if (texture >= 0) layouts.UnRenderRegisterScene(texture, -1, [](bool) {});
 }
 
 void Baseline(const std::string& self, const std::string& clip_path, int streams, int cell_width, int cell_height,
@@ -302,20 +303,21 @@ int main(int argc, char** argv) {
     int cellHeight;
   };
   std::vector<Row> rows = {{1, 0, 1920, 1080}, {4, 1, 960, 540}, {16, 7, 480, 270}};
-  if (argc > 1) {
-    std::vector<Row> chosen;
-    for (int i = 1; i < argc; ++i) {
-      for (const Row& row : rows) {
-        if (row.streams == std::atoi(argv[i])) chosen.push_back(row);
-      }
+  bool page = true;
+  std::vector<Row> chosen;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--no-page") == 0) page = false;
+    for (const Row& row : rows) {
+      if (row.streams == std::atoi(argv[i])) chosen.push_back(row);
     }
-    rows = chosen;
   }
+  if (!chosen.empty()) rows = chosen;
+  if (!page) std::printf("without the page texture: the road up to the decoded pictures\n");
   std::map<int, std::vector<Run>> runs;
   for (int repeat = 1; repeat <= kRepeats; ++repeat) {
     for (const Row& row : rows) {
       Run run;
-      LiveRoad(*camsim, layouts, view, row.streams, row.layoutType, &run);
+      LiveRoad(*camsim, layouts, view, row.streams, row.layoutType, page, &run);
       Baseline(self, clip_path, row.streams, row.cellWidth, row.cellHeight, &run);
       run.ratio = run.baselineCpuPercent > 0 ? run.cpuPercent / run.baselineCpuPercent : 0;
       std::printf(

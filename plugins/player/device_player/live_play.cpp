@@ -383,37 +383,31 @@ void LivePlayLoop::HandleVideo(int32_t channel, uint64_t pause_mask, bool nvr, c
   RecordFrame(video_, channel, nvr, device_id);
   if (channel < 0 || channel >= kChannels) return;
   RenderTarget& cell = d_.renderTargets[0][channel];
-  obs_source_t* source = nullptr;
-  bool bound = false;
-  int64_t texture_id = 0;
+  bool free_cell = false;
   {
     std::lock_guard<std::mutex> guard(cell.mutex);
-    source = cell.source;
-    bound = cell.bound;
-    texture_id = cell.textureId;
+    free_cell = cell.source == nullptr;
   }
-  if (source == nullptr) {
-    if (!Bind(channel, CodecIdOfFrameType(video_.head.type))) return;
-    std::lock_guard<std::mutex> guard(cell.mutex);
-    source = cell.source;
-    bound = cell.bound;
-    texture_id = cell.textureId;
-  }
-  if (!bound || runSources_[channel] == nullptr) return;
-  uint32_t flags = PushFlagsOfFrameType(video_.head.type);
+  if (free_cell && !Bind(channel, CodecIdOfFrameType(video_.head.type))) return;
+  // The push happens under the cell's lock: a quit of the channel that releases the
+  // cell meanwhile leaves its source alone.
+  std::unique_lock<std::mutex> lock(cell.mutex);
+  if (!cell.bound || cell.source == nullptr || runSources_[channel] == nullptr) return;
+  const uint32_t flags = PushFlagsOfFrameType(video_.head.type);
   if (((pause_mask >> channel) & 1) != 0) {
     if (!pauseReported_[channel]) {
-      if (d_.liveCallback) d_.liveCallback("LivePauseState", texture_id, 1, channel, 0);
+      if (d_.liveCallback) d_.liveCallback("LivePauseState", cell.textureId, 1, channel, 0);
       pauseReported_[channel] = true;
     }
-    Push(source, video_, flags | CORVANE_FRAME_PAUSED, &d_);
+    Push(cell.source, video_, flags | CORVANE_FRAME_PAUSED, &d_);
     return;
   }
   if (pauseReported_[channel]) {
     pauseReported_[channel] = false;
-    if (d_.liveCallback) d_.liveCallback("LivePauseState", texture_id, 0, channel, 0);
+    if (d_.liveCallback) d_.liveCallback("LivePauseState", cell.textureId, 0, channel, 0);
   }
-  Push(source, video_, flags, &d_);
+  Push(cell.source, video_, flags, &d_);
+  lock.unlock();
   d_.CaptureRenderTarget(0, channel);
 }
 

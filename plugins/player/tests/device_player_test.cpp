@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <filesystem>
 
+#include "device_player/audio_output_queue.h"
 #include "device_player/jpeg_writer.h"
 #include "device_player/ruv_device.h"
 #include "device_player/snapshot_path.h"
@@ -220,6 +221,27 @@ TEST(DevicePlayerState, TalkPacketDurations) {
   for (const auto& [bytes, rate, ms] : cases) {
     EXPECT_EQ(device_player::TalkPacketDurationMs(bytes, rate), ms) << bytes << " " << rate;
   }
+}
+
+TEST(LiveSoundQueue, HoldsAtMostTheLimitAndCountsMilliseconds) {
+  device_player::AudioOutputQueue queue;
+  const std::vector<uint8_t> block(640, 1);  // 40 ms at 8 kHz, 16-bit mono
+  queue.PushLive(block.data(), block.size(), 300);
+  EXPECT_EQ(queue.BufferedMs(), 0) << "no rate yet";
+  queue.sampleRate = 8000;
+  EXPECT_EQ(queue.BufferedMs(), 40);
+  for (int i = 0; i < 9; ++i) queue.PushLive(block.data(), block.size(), 300);
+  EXPECT_EQ(queue.BufferedMs(), 280) << "the oldest blocks went";
+  EXPECT_EQ(queue.blocks.size(), 7u);
+  queue.PushLive(nullptr, 10, 300);
+  queue.PushLive(block.data(), 0, 300);
+  EXPECT_EQ(queue.blocks.size(), 7u);
+  queue.channels = 2;
+  EXPECT_EQ(queue.BufferedMs(), 140);
+  queue.ResetLocked();
+  EXPECT_TRUE(queue.blocks.empty());
+  EXPECT_FALSE(queue.active);
+  EXPECT_EQ(queue.sampleRate, 0);
 }
 
 TEST(SnapshotFiles, ChannelPathsBesideTheBasePath) {

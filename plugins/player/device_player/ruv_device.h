@@ -47,6 +47,12 @@ int32_t CodecIdOfFrameType(uint8_t type);
 // Flags of a pushed frame: decode, and the key bit for types 0 and 16.
 uint32_t PushFlagsOfFrameType(uint8_t type);
 
+// Lock order: playMutex, then recordCallbackMutex or one of recordMutex / nvrMutex /
+// cloudMutex; a cell's mutex, then the compositor's graphics context (or the scene
+// lock), then snapshotMutex; `SnapshotOriginal` enters the graphics context before
+// snapshotMutex. recordCallbackMutex is held only to copy a callback; callbacks run
+// without it. The masks, speeds, volumes, flags and `liveChannelMask` are atomics the
+// loops read without locks; the live source is read through a counted reference.
 class RUVDevice final : public player::DevicePlayer {
  public:
   explicit RUVDevice(int64_t client_handle);

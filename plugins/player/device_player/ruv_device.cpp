@@ -99,11 +99,6 @@ bool RUVDevice::talkG711Value() const { return description.Snapshot()->talkG711;
 
 bool RUVDevice::liveTaskRunning() const { return StillRunning(liveTask); }
 
-void RUVDevice::SetSourcesForTest(app_source_ptr record, app_source_ptr cloud) {
-  recordSource = std::move(record);
-  cloudSource = std::move(cloud);
-}
-
 // ---- description and controls ----
 
 void RUVDevice::UpdateDeviceInfo(const player::StringMap& info) {

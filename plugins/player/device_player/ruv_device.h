@@ -137,7 +137,6 @@ class RUVDevice final : public player::DevicePlayer {
   uint32_t nvrRecordMaskValue() const { return nvrRecordMask.load(); }
   bool liveTaskRunning() const;
   void SetRecordTypeForTest(int32_t type) { recordType = type; }
-  void SetSourcesForTest(app_source_ptr record, app_source_ptr cloud);
 
  private:
   friend class LivePlayLoop;

@@ -629,6 +629,18 @@ TEST_F(LivePlayTest, AQuitWithTheLastPictureButNoPathFallsBackToTheTimeOutPictur
   EXPECT_GT(Events(handle, "LivePlayOK")[1].a, Events(handle, "LivePlayOK")[0].a) << "a new texture id";
   Call("quitLivePlay", EncodableList{EncodableValue(handle)});
   ASSERT_TRUE(WaitForEvent(handle, "LiveModeTextureSizeChanged", 2));
+  // Starts and quits in quick succession while frames flow: every quit takes the
+  // source from under a running loop; the device plays again afterwards.
+  for (int i = 0; i < 6; ++i) {
+    Call("livePlay",
+         EncodableList{EncodableValue(handle), EncodableValue(EncodableList{}), EncodableValue(int64_t{-1})});
+    Pump(i * 40);
+    Call("quitLivePlay", EncodableList{EncodableValue(handle)});
+  }
+  const size_t bound_before = Events(handle, "LivePlayOK").size();
+  Call("livePlay", EncodableList{EncodableValue(handle), EncodableValue(EncodableList{}), EncodableValue(int64_t{-1})});
+  ASSERT_TRUE(WaitForEvent(handle, "LivePlayOK", bound_before + 1));
+  Call("quitLivePlay", EncodableList{EncodableValue(handle)});
   p2p_client_destroy(handle);
 }
 

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -537,6 +538,37 @@ TEST_F(LivePlayTest, AnNvrShowsTheChannelsOfItsMaskAndReleasesOneCell) {
   std::vector<int64_t> listed;
   if (const auto* list = positions.GetIf<std::vector<int32_t>>()) listed.assign(list->begin(), list->end());
   EXPECT_EQ(listed, (std::vector<int64_t>{7, 0, position_of[2]}));
+
+  // Recording channel 2 of the NVR: its own file under "NVR1_2", starting with its key frame.
+  Call("switchRecordLive", EncodableList{EncodableValue(handle), EncodableValue(int64_t{0b100}), EncodableValue(0)});
+  fs::path channel_file;
+  ASSERT_TRUE(WaitUntil([&] {
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(UserDir() / "RecordPlayVideos" / "NVR1_2", ec)) {
+      if (entry.path().string().ends_with(".kq")) channel_file = entry.path();
+    }
+    return !channel_file.empty();
+  }));
+  Pump(1200);
+  Call("switchRecordLive", EncodableList{EncodableValue(handle), EncodableValue(int64_t{0}), EncodableValue(0)});
+  Pump(300);
+  {
+    app_source_file* reader = app_source_file_create(channel_file.c_str());
+    ASSERT_NE(reader, nullptr);
+    app_source_frame frame;
+    int frames = 0;
+    std::set<int> channels;
+    for (int r; (r = app_source_file_read(reader, nullptr, nullptr, &frame)) >= 0;) {
+      if (r != 1) continue;
+      if (frames++ == 0) {
+        EXPECT_EQ(frame.head.type, 0) << "starts with a key frame";
+      }
+      channels.insert(frame.head.channel);
+    }
+    app_source_file_destroy(reader);
+    EXPECT_GT(frames, 5);
+    EXPECT_EQ(channels, std::set<int>{2});
+  }
 
   // Quitting channel 0 releases only its cell; channel 2 keeps playing.
   Call("quitLivePlay", EncodableList{EncodableValue(handle), EncodableValue(0), EncodableValue(0)});

@@ -743,6 +743,19 @@ TEST_F(LivePlayTest, RecordCellsShowPushedFramesInADeviceTexture) {
   }
   stop = true;
   feeder.join();
+  // Bounds outside 1..16384 give no picture (and a size of 0 × 0); valid ones again the last.
+  obs_sceneitem_t* item = layouts.FindSceneItemBySource(device->renderTarget(1, 0).source, -1);
+  ASSERT_NE(item, nullptr);
+  vec2 kept;
+  obs_sceneitem_get_bounds(item, &kept);
+  for (const vec2& invalid : {vec2{{{0.5f, 720.0f}}}, vec2{{{20000.0f, 100.0f}}}}) {
+    obs_sceneitem_set_bounds(item, &invalid);
+    EXPECT_EQ(engine_->texture_source()->CopyFrame(resized.b, kCanvasWidth, kCanvasHeight), nullptr) << invalid.x;
+    EXPECT_EQ(device->renderTarget(1, 0).pixelsSize, 0u);
+  }
+  obs_sceneitem_set_bounds(item, &kept);
+  obs_sceneitem_release(item);
+  EXPECT_TRUE(shows_video(resized.b, kCanvasWidth, kCanvasHeight));
   app_source_destroy(source.get());
   device.reset();
   layouts.SetLayoutType(1, 1);

@@ -180,7 +180,7 @@ TEST_F(AdminSimTest, SnapshotIsAJpegAndDestroyRemovesTheFolder) {
   probe.start("file", {"-b", QString::fromStdString(file->string())});
   ASSERT_TRUE(probe.waitForFinished(5000));
   EXPECT_TRUE(probe.readAllStandardOutput().startsWith("JPEG image data"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !heard.empty(); }, 2000));
+  (void)QTest::qWaitFor([&] { return !heard.empty(); }, 2000);
   ASSERT_EQ(heard.size(), 1u);
   EXPECT_EQ(heard[0], file);
   // A refused channel id writes nothing.

@@ -117,7 +117,7 @@ class ConnectFixture : public ::testing::Test {
         if (entry.value("command", "").find(part) != std::string::npos) found.push_back(entry);
       return !found.empty();
     };
-    if (waitMs > 0) (void)QTest::qWaitFor(collect, waitMs);  // what came in the time
+    if (waitMs > 0) (void)QTest::qWaitFor(collect, waitMs);  // the caller checks what was found
     else collect();
     return found;
   }
@@ -131,7 +131,7 @@ class ConnectFixture : public ::testing::Test {
         if (entry.value("device", "") == device && entry.value("event", "") == event) found.push_back(entry);
       return !found.empty();
     };
-    if (waitMs > 0) (void)QTest::qWaitFor(collect, waitMs);  // what came in the time
+    if (waitMs > 0) (void)QTest::qWaitFor(collect, waitMs);  // the caller checks what was found
     else collect();
     return found;
   }

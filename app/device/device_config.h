@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/outcome.h"
+#include "core/result.h"
 
 namespace engine {
 class BinaryMessenger;
@@ -22,7 +22,7 @@ namespace device {
 inline constexpr const char* kDeviceKeyChannel = "app_devices/command";
 
 // A channel error (plugin missing, error answer), or the plugin's text or none.
-using DeviceKeyAnswer = platform::Outcome<std::optional<std::string>>;
+using DeviceKeyAnswer = core::Result<std::optional<std::string>>;
 
 class DeviceConfig {
  public:

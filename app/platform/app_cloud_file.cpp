@@ -13,12 +13,12 @@ namespace {
 using engine::EncodableMap;
 using engine::EncodableValue;
 
-QCoro::Task<Outcome<bool>> callForBool(engine::BinaryMessenger* messenger, std::string method, EncodableMap arguments) {
+QCoro::Task<core::Result<bool>> callForBool(engine::BinaryMessenger* messenger, std::string method, EncodableMap arguments) {
   const ChannelReply reply = co_await invokeChannel(messenger, kAppCloudFileChannel, std::move(method),
                                                     std::make_unique<EncodableValue>(std::move(arguments)));
-  if (!reply.ok()) co_return Outcome<bool>::failure(reply.code, reply.message);
-  if (const bool* stored = reply.value.GetIf<bool>()) co_return Outcome<bool>::success(*stored);
-  co_return Outcome<bool>::failure("type_error", "the upload answer is not a bool");
+  if (!reply.ok()) co_return core::Result<bool>::failure(reply.code, reply.message);
+  if (const bool* stored = reply.value.GetIf<bool>()) co_return core::Result<bool>::success(*stored);
+  co_return core::Result<bool>::failure("type_error", "the upload answer is not a bool");
 }
 
 EncodableMap uploadArguments(std::string filePath, const char* targetKey, std::string target, std::string upToken) {
@@ -31,13 +31,13 @@ EncodableMap uploadArguments(std::string filePath, const char* targetKey, std::s
 
 }  // namespace
 
-QCoro::Task<Outcome<bool>> AppCloudFileBinding::uploadFile(std::string filePath, std::string key,
+QCoro::Task<core::Result<bool>> AppCloudFileBinding::uploadFile(std::string filePath, std::string key,
                                                            std::string upToken) const {
   return callForBool(messenger_, "uploadFile",
                      uploadArguments(std::move(filePath), "key", std::move(key), std::move(upToken)));
 }
 
-QCoro::Task<Outcome<bool>> AppCloudFileBinding::upload(std::string filePath, std::string userid,
+QCoro::Task<core::Result<bool>> AppCloudFileBinding::upload(std::string filePath, std::string userid,
                                                        std::string upToken) const {
   return callForBool(messenger_, "upload",
                      uploadArguments(std::move(filePath), "userid", std::move(userid), std::move(upToken)));
@@ -45,11 +45,11 @@ QCoro::Task<Outcome<bool>> AppCloudFileBinding::upload(std::string filePath, std
 
 namespace AppCloudFile {
 
-QCoro::Task<Outcome<bool>> uploadFile(std::string filePath, std::string key, std::string upToken) {
+QCoro::Task<core::Result<bool>> uploadFile(std::string filePath, std::string key, std::string upToken) {
   return AppCloudFileBinding(platformMessenger()).uploadFile(std::move(filePath), std::move(key), std::move(upToken));
 }
 
-QCoro::Task<Outcome<bool>> upload(std::string filePath, std::string userid, std::string upToken) {
+QCoro::Task<core::Result<bool>> upload(std::string filePath, std::string userid, std::string upToken) {
   return AppCloudFileBinding(platformMessenger()).upload(std::move(filePath), std::move(userid), std::move(upToken));
 }
 

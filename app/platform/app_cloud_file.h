@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/outcome.h"
+#include "core/result.h"
 
 namespace engine {
 class BinaryMessenger;
@@ -25,9 +25,9 @@ class AppCloudFileBinding {
   explicit AppCloudFileBinding(engine::BinaryMessenger* messenger) : messenger_(messenger) {}
 
   // "uploadFile" with {"filePath", "key", "upToken"}: stores the file under `key`.
-  QCoro::Task<Outcome<bool>> uploadFile(std::string filePath, std::string key, std::string upToken) const;
+  QCoro::Task<core::Result<bool>> uploadFile(std::string filePath, std::string key, std::string upToken) const;
   // "upload" with {"filePath", "userid", "upToken"}: stores the file for the user.
-  QCoro::Task<Outcome<bool>> upload(std::string filePath, std::string userid, std::string upToken) const;
+  QCoro::Task<core::Result<bool>> upload(std::string filePath, std::string userid, std::string upToken) const;
 
  private:
   engine::BinaryMessenger* messenger_;
@@ -35,8 +35,8 @@ class AppCloudFileBinding {
 
 // The same calls through the messenger of setPlatformMessenger().
 namespace AppCloudFile {
-QCoro::Task<Outcome<bool>> uploadFile(std::string filePath, std::string key, std::string upToken);
-QCoro::Task<Outcome<bool>> upload(std::string filePath, std::string userid, std::string upToken);
+QCoro::Task<core::Result<bool>> uploadFile(std::string filePath, std::string key, std::string upToken);
+QCoro::Task<core::Result<bool>> upload(std::string filePath, std::string userid, std::string upToken);
 }  // namespace AppCloudFile
 
 }  // namespace platform

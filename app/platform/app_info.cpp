@@ -63,24 +63,24 @@ std::string AppInfo::toString() const {
   return text + "\r\n";
 }
 
-Outcome<AppInfo> AppInfo::fromReply(const engine::EncodableValue& reply) {
+core::Result<AppInfo> AppInfo::fromReply(const engine::EncodableValue& reply) {
   const auto* map = reply.GetIf<engine::EncodableMap>();
-  if (!map) return Outcome<AppInfo>::failure("type_error", "the app information is not a map");
+  if (!map) return core::Result<AppInfo>::failure("type_error", "the app information is not a map");
   AppInfo info;
   for (const NamedField& entry : kReplyFields) {
     const engine::EncodableValue* value = engine::FindKey(*map, entry.key);
     if (!value || value->IsNull()) continue;
     const auto* text = value->GetIf<std::string>();
-    if (!text) return Outcome<AppInfo>::failure("type_error", std::string("\"") + entry.key + "\" is not a text");
+    if (!text) return core::Result<AppInfo>::failure("type_error", std::string("\"") + entry.key + "\" is not a text");
     info.*entry.field = *text;
   }
-  return Outcome<AppInfo>::success(std::move(info));
+  return core::Result<AppInfo>::success(std::move(info));
 }
 
-QCoro::Task<Outcome<AppInfo>> AppInfo::getAppInfo() {
+QCoro::Task<core::Result<AppInfo>> AppInfo::getAppInfo() {
   static ProcessBinding process;
   if (!process.binding || process.generation != platformMessengerGeneration()) {
-    if (!platformMessenger()) co_return Outcome<AppInfo>::failure("no_messenger", "the app messenger is not set");
+    if (!platformMessenger()) co_return core::Result<AppInfo>::failure("no_messenger", "the app messenger is not set");
     process.binding = std::make_unique<AppInfoBinding>(platformMessenger());
     process.generation = platformMessengerGeneration();
   }
@@ -90,18 +90,18 @@ QCoro::Task<Outcome<AppInfo>> AppInfo::getAppInfo() {
 AppInfoBinding::AppInfoBinding(engine::BinaryMessenger* messenger) : messenger_(messenger) {}
 AppInfoBinding::~AppInfoBinding() = default;
 
-QCoro::Task<Outcome<AppInfo>> AppInfoBinding::getAppInfo() {
+QCoro::Task<core::Result<AppInfo>> AppInfoBinding::getAppInfo() {
   // Kept by value: the binding may go while the answer is on its way.
-  std::shared_ptr<SharedReply<Outcome<AppInfo>>> reply = reply_;
+  std::shared_ptr<SharedReply<core::Result<AppInfo>>> reply = reply_;
   if (!reply) {
-    reply = reply_ = std::make_shared<SharedReply<Outcome<AppInfo>>>();
-    [](engine::BinaryMessenger* messenger, std::shared_ptr<SharedReply<Outcome<AppInfo>>> slot) -> QCoro::Task<> {
+    reply = reply_ = std::make_shared<SharedReply<core::Result<AppInfo>>>();
+    [](engine::BinaryMessenger* messenger, std::shared_ptr<SharedReply<core::Result<AppInfo>>> slot) -> QCoro::Task<> {
       const ChannelReply answer = co_await invokeChannel(messenger, kAppInfoChannel, kGetAppInfoMethod, nullptr);
       slot->set(answer.ok() ? AppInfo::fromReply(answer.value)
-                            : Outcome<AppInfo>::failure(answer.code, answer.message));
+                            : core::Result<AppInfo>::failure(answer.code, answer.message));
     }(messenger_, reply);
   }
-  co_return co_await SharedReply<Outcome<AppInfo>>::wait(reply);
+  co_return co_await SharedReply<core::Result<AppInfo>>::wait(reply);
 }
 
 }  // namespace platform

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/encodable_value.h"
-#include "platform/outcome.h"
+#include "core/result.h"
 
 namespace engine {
 class BinaryMessenger;
@@ -45,10 +45,10 @@ struct AppInfo {
 
   // From the channel's reply: a map of texts; a missing key or null is none. Fails
   // on a reply that is not a map or a value that is not text.
-  static Outcome<AppInfo> fromReply(const engine::EncodableValue& reply);
+  static core::Result<AppInfo> fromReply(const engine::EncodableValue& reply);
 
   // The process's information, through the messenger of setPlatformMessenger().
-  static QCoro::Task<Outcome<AppInfo>> getAppInfo();
+  static QCoro::Task<core::Result<AppInfo>> getAppInfo();
 };
 
 class AppInfoBinding {
@@ -59,11 +59,11 @@ class AppInfoBinding {
   AppInfoBinding& operator=(const AppInfoBinding&) = delete;
 
   // The first call sends "get_app_info"; every call completes with its answer.
-  QCoro::Task<Outcome<AppInfo>> getAppInfo();
+  QCoro::Task<core::Result<AppInfo>> getAppInfo();
 
  private:
   engine::BinaryMessenger* messenger_;
-  std::shared_ptr<SharedReply<Outcome<AppInfo>>> reply_;
+  std::shared_ptr<SharedReply<core::Result<AppInfo>>> reply_;
 };
 
 }  // namespace platform

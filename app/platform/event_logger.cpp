@@ -7,9 +7,9 @@ EventLogger& EventLogger::instance() {
   return instance;
 }
 
-Outcome<bool> EventLogger::log(const TrackedEvent& /*event*/) const {
-  if (!_isInited) return Outcome<bool>::failure("not_initialized", kEventLoggerNotInited);
-  return Outcome<bool>::success(true);
+core::Result<bool> EventLogger::log(const TrackedEvent& /*event*/) const {
+  if (!_isInited) return core::Result<bool>::failure("not_initialized", kEventLoggerNotInited);
+  return core::Result<bool>::success(true);
 }
 
 }  // namespace platform

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/outcome.h"
+#include "core/result.h"
 
 namespace platform {
 
@@ -33,7 +33,7 @@ class EventLogger {
   static EventLogger& instance();
 
   bool isInited() const { return _isInited; }
-  Outcome<bool> log(const TrackedEvent& event) const;
+  core::Result<bool> log(const TrackedEvent& event) const;
 
  private:
   EventLogger() = default;

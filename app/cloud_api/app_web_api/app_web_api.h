@@ -119,7 +119,7 @@ class AppWebApi : public std::enable_shared_from_this<AppWebApi> {
   static std::string _generateRandomString();
   static int64_t _nonceNumber();
   // The VEGG signature: upper-case MD5 of the 3DES cipher text (line breaks removed).
-  QCoro::Task<platform::Outcome<std::string>> _getTripleEDS(const std::string& text);
+  QCoro::Task<core::Result<std::string>> _getTripleEDS(const std::string& text);
 
   // Device endpoints.
   QCoro::Task<HttpAnswer> requestDevice(int64_t userId, std::string authKey, bool useCache);
@@ -254,7 +254,7 @@ class AppWebApi : public std::enable_shared_from_this<AppWebApi> {
   QCoro::Task<HttpAnswer> requestQueryLWLX4GCard(std::string cardId);
   QCoro::Task<HttpAnswer> requestQueryBWLX4GCard(std::string cardId);
   // None for every HTTP failure (a 404 included); a failure of the cipher is an error.
-  QCoro::Task<platform::Outcome<std::optional<HttpAnswer>>> requestQueryVEGG4GCard(std::string cardId);
+  QCoro::Task<core::Result<std::optional<HttpAnswer>>> requestQueryVEGG4GCard(std::string cardId);
 
  private:
   explicit AppWebApi(AppWebApiEnvironment environment);

@@ -11,13 +11,13 @@ namespace cloud_api {
 
 namespace {
 
-QCoro::Task<platform::Outcome<std::string>> runnerTimeZone() {
+QCoro::Task<core::Result<std::string>> runnerTimeZone() {
   const platform::ChannelReply reply = co_await platform::invokeChannel(
       platform::platformMessenger(), "fluxor_native_timezone", "getLocalTimezone", nullptr);
-  if (!reply.ok()) co_return platform::Outcome<std::string>::failure(reply.code, reply.message);
+  if (!reply.ok()) co_return core::Result<std::string>::failure(reply.code, reply.message);
   const auto* name = reply.value.GetIf<std::string>();
-  if (!name) co_return platform::Outcome<std::string>::failure("type_error", "the time zone is not a text");
-  co_return platform::Outcome<std::string>::success(*name);
+  if (!name) co_return core::Result<std::string>::failure("type_error", "the time zone is not a text");
+  co_return core::Result<std::string>::success(*name);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include "cloud_api/app_web_api/cloud_settings.h"
 #include "platform/app_info.h"
-#include "platform/outcome.h"
+#include "core/result.h"
 
 namespace engine {
 class BinaryMessenger;
@@ -29,13 +29,13 @@ class PreferenceReader;
 struct AppWebApiEnvironment {
   CloudSettings settings;
   // The app information (Part of the app-information binding).
-  std::function<QCoro::Task<platform::Outcome<platform::AppInfo>>()> appInfo;
+  std::function<QCoro::Task<core::Result<platform::AppInfo>>()> appInfo;
   // The stored preferences; null: the process's (processPreferences()) at each use.
   std::shared_ptr<const PreferenceReader> preferences;
   // The signed-in user or null; may throw when the stored record cannot be read.
   std::function<std::shared_ptr<platform::UserInfo>()> currentUser;
   // The IANA name of the local time zone, from the runner.
-  std::function<QCoro::Task<platform::Outcome<std::string>>()> localTimeZone;
+  std::function<QCoro::Task<core::Result<std::string>>()> localTimeZone;
   // The messenger of the outside plugins ("encry_3des"); null: the platform messenger.
   engine::BinaryMessenger* messenger = nullptr;
   // Protects the response cache's disk entries; null: the process-wide protector.

@@ -53,15 +53,15 @@ http::Json AppWebApi::serviceSignatureHeaders(const std::string& secretKey, cons
           {"AccessKey", accessKey}};
 }
 
-QCoro::Task<platform::Outcome<std::string>> AppWebApi::_getTripleEDS(const std::string& text) {
+QCoro::Task<core::Result<std::string>> AppWebApi::_getTripleEDS(const std::string& text) {
   auto self = shared_from_this();
   const Encry3des cipher(env_.messenger, env_.settings.veggCipherKey);
   const auto encrypted = co_await cipher.encrypt(text);
-  if (!encrypted.ok()) co_return platform::Outcome<std::string>::failure(encrypted.errorCode, encrypted.errorMessage);
-  if (!*encrypted.value) co_return platform::Outcome<std::string>::failure("empty_source", "nothing to sign");
+  if (!encrypted.ok()) co_return core::Result<std::string>::failure(encrypted.errorCode, encrypted.errorMessage);
+  if (!*encrypted.value) co_return core::Result<std::string>::failure("empty_source", "nothing to sign");
   std::string cipherText = **encrypted.value;
   std::erase_if(cipherText, [](char c) { return c == '\r' || c == '\n'; });
-  co_return platform::Outcome<std::string>::success(md5Hex(cipherText, true));
+  co_return core::Result<std::string>::success(md5Hex(cipherText, true));
 }
 
 }  // namespace cloud_api

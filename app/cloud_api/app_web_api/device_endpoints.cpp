@@ -34,9 +34,9 @@ http::RequestOptions post(http::RequestOptions options, std::string path, Json b
   return options;
 }
 
-QCoro::Task<platform::Outcome<std::string>> askTimeZone(
-    std::function<QCoro::Task<platform::Outcome<std::string>>()> ask) {
-  if (!ask) co_return platform::Outcome<std::string>::failure("no_time_zone", "no time zone service");
+QCoro::Task<core::Result<std::string>> askTimeZone(
+    std::function<QCoro::Task<core::Result<std::string>>()> ask) {
+  if (!ask) co_return core::Result<std::string>::failure("no_time_zone", "no time zone service");
   co_return co_await ask();
 }
 

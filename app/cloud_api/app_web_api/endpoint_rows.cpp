@@ -23,9 +23,9 @@ QCoro::Task<HttpAnswer> sendMainPost(std::shared_ptr<AppWebApi> api, const MainP
                                row.checkAuthError);
 }
 
-QCoro::Task<platform::Outcome<std::string>> localTimeZoneName(
-    std::function<QCoro::Task<platform::Outcome<std::string>>()> ask) {
-  if (!ask) co_return platform::Outcome<std::string>::failure("no_time_zone", "no time zone service");
+QCoro::Task<core::Result<std::string>> localTimeZoneName(
+    std::function<QCoro::Task<core::Result<std::string>>()> ask) {
+  if (!ask) co_return core::Result<std::string>::failure("no_time_zone", "no time zone service");
   co_return co_await ask();
 }
 

@@ -26,7 +26,7 @@ http::RequestOptions post(http::RequestOptions options, std::string path, http::
 QCoro::Task<HttpAnswer> sendMainPost(std::shared_ptr<AppWebApi> api, const MainPost& row, http::Json body,
                                      std::shared_ptr<http::CancelToken> cancelToken = nullptr);
 
-QCoro::Task<platform::Outcome<std::string>> localTimeZoneName(
-    std::function<QCoro::Task<platform::Outcome<std::string>>()> ask);
+QCoro::Task<core::Result<std::string>> localTimeZoneName(
+    std::function<QCoro::Task<core::Result<std::string>>()> ask);
 
 }  // namespace cloud_api::endpoint_rows

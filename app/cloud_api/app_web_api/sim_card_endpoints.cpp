@@ -77,8 +77,8 @@ QCoro::Task<HttpAnswer> AppWebApi::requestQueryBWLX4GCard(std::string cardId) {
   co_return co_await std::move(pending22);
 }
 
-QCoro::Task<platform::Outcome<std::optional<HttpAnswer>>> AppWebApi::requestQueryVEGG4GCard(std::string cardId) {
-  using Reply = platform::Outcome<std::optional<HttpAnswer>>;
+QCoro::Task<core::Result<std::optional<HttpAnswer>>> AppWebApi::requestQueryVEGG4GCard(std::string cardId) {
+  using Reply = core::Result<std::optional<HttpAnswer>>;
   auto self = shared_from_this();
   const std::string messageId = std::to_string(core::Clock::instance().nowMsSinceEpoch());
   const std::string signedText = vendor::veggSignedText(env_.settings.veggAppId, cardId, messageId);

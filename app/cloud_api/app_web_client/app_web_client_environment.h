@@ -12,7 +12,7 @@
 #include "cloud_api/app_web_api/cloud_settings.h"
 #include "cloud_api/app_web_client/client_headers.h"
 #include "platform/app_info.h"
-#include "platform/outcome.h"
+#include "core/result.h"
 #include "shell/translations/ui_locale.h"
 
 namespace cloud_api {
@@ -21,11 +21,11 @@ class ClientPreferences;
 
 struct AppWebClientEnvironment {
   CloudSettings settings;
-  std::function<QCoro::Task<platform::Outcome<platform::AppInfo>>()> appInfo;
+  std::function<QCoro::Task<core::Result<platform::AppInfo>>()> appInfo;
   // Null: the process's (processClientPreferences()) at each use.
   std::shared_ptr<ClientPreferences> preferences;
   // The IANA name of the local time zone, from the runner.
-  std::function<QCoro::Task<platform::Outcome<std::string>>()> localTimeZone;
+  std::function<QCoro::Task<core::Result<std::string>>()> localTimeZone;
   // The UI's locale; null: the translations' current locale (the language provider's
   // web language).
   std::function<std::optional<shell::UiLocale>()> uiLocale;

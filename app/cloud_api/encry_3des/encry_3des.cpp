@@ -8,7 +8,7 @@
 
 namespace cloud_api {
 
-using Result = platform::Outcome<std::optional<std::string>>;
+using Result = core::Result<std::optional<std::string>>;
 
 Encry3des::Encry3des(engine::BinaryMessenger* messenger, std::string key)
     : messenger_(messenger), key_(std::move(key)) {}

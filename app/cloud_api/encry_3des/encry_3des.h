@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/outcome.h"
+#include "core/result.h"
 
 namespace engine {
 class BinaryMessenger;
@@ -27,7 +27,7 @@ class Encry3des {
 
   // None for an empty source (the plugin is not called); the plugin's text otherwise.
   // A missing plugin, its error or an answer that is not a text is an error.
-  QCoro::Task<platform::Outcome<std::optional<std::string>>> encrypt(std::string source) const;
+  QCoro::Task<core::Result<std::optional<std::string>>> encrypt(std::string source) const;
 
  private:
   engine::BinaryMessenger* messenger_;

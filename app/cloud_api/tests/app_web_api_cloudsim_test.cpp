@@ -344,8 +344,8 @@ TEST_F(CloudsimApiTest, DeviceEndpointsCarryTheirBodiesHeadersAndAnswers) {
   EXPECT_EQ(await(client->checkAddCode(kOwner, kOwnerKey, "RVXA-000101-KQWTE")).data["data"]["valid"], true);
   // The add-code check does not use the time zone: a failed lookup does not stop it.
   AppWebApiEnvironment noZone = world_.environment(settings());
-  noZone.localTimeZone = []() -> QCoro::Task<platform::Outcome<std::string>> {
-    co_return platform::Outcome<std::string>::failure("no_time_zone", "the runner did not answer");
+  noZone.localTimeZone = []() -> QCoro::Task<core::Result<std::string>> {
+    co_return core::Result<std::string>::failure("no_time_zone", "the runner did not answer");
   };
   const HttpAnswer withoutZone = await(testing::readyApi(noZone)->checkAddCode(kOwner, kOwnerKey, "RVXA-000101-KQWTE"));
   EXPECT_EQ(withoutZone.statusCode, 200) << withoutZone.data;

@@ -43,8 +43,8 @@ class CloudsimMediaTest : public ::testing::Test {
   std::shared_ptr<AppWebApi> api() const {
     AppWebApiEnvironment environment = world_.environment(testing::cloudsimSettings(*sim_, cacheDir_.path().toStdString()));
     environment.cacheProtector = protector_;
-    environment.localTimeZone = []() -> QCoro::Task<platform::Outcome<std::string>> {
-      co_return platform::Outcome<std::string>::success(QTimeZone::systemTimeZoneId().toStdString());
+    environment.localTimeZone = []() -> QCoro::Task<core::Result<std::string>> {
+      co_return core::Result<std::string>::success(QTimeZone::systemTimeZoneId().toStdString());
     };
     return testing::readyApi(environment);
   }

@@ -54,15 +54,15 @@ struct TestWorld {
     AppWebApiEnvironment environment;
     environment.settings = std::move(settings);
     environment.preferences = preferences;
-    environment.appInfo = [info = info]() -> QCoro::Task<platform::Outcome<platform::AppInfo>> {
-      co_return platform::Outcome<platform::AppInfo>::success(*info);
+    environment.appInfo = [info = info]() -> QCoro::Task<core::Result<platform::AppInfo>> {
+      co_return core::Result<platform::AppInfo>::success(*info);
     };
     environment.currentUser = [signedIn = signedIn, userThrows = userThrows] {
       if (*userThrows) throw std::runtime_error("stored record unreadable");
       return *signedIn;
     };
-    environment.localTimeZone = []() -> QCoro::Task<platform::Outcome<std::string>> {
-      co_return platform::Outcome<std::string>::success("Europe/Berlin");
+    environment.localTimeZone = []() -> QCoro::Task<core::Result<std::string>> {
+      co_return core::Result<std::string>::success("Europe/Berlin");
     };
     environment.releaseBuild = true;
     return environment;

@@ -46,11 +46,11 @@ struct WebClientWorld {
     AppWebClientEnvironment environment;
     environment.settings = std::move(settings);
     environment.preferences = preferences;
-    environment.appInfo = [info = info]() -> QCoro::Task<platform::Outcome<platform::AppInfo>> {
-      co_return platform::Outcome<platform::AppInfo>::success(*info);
+    environment.appInfo = [info = info]() -> QCoro::Task<core::Result<platform::AppInfo>> {
+      co_return core::Result<platform::AppInfo>::success(*info);
     };
-    environment.localTimeZone = []() -> QCoro::Task<platform::Outcome<std::string>> {
-      co_return platform::Outcome<std::string>::success("Europe/Berlin");
+    environment.localTimeZone = []() -> QCoro::Task<core::Result<std::string>> {
+      co_return core::Result<std::string>::success("Europe/Berlin");
     };
     environment.uiLocale = [] { return std::optional<shell::UiLocale>(shell::UiLocale{"en", "", "US"}); };
     environment.systemInfo = [system = system] { return *system; };

@@ -16,7 +16,7 @@
 
 #include "device/app_p2p_api/client_states.h"
 #include "device/app_p2p_api/fragment_assembler.h"
-#include "platform/outcome.h"
+#include "core/result.h"
 
 namespace engine {
 class BinaryMessenger;
@@ -37,7 +37,7 @@ using CommandListener = std::function<void(int cmd, const std::vector<uint8_t>& 
 
 // A channel error (plugin missing, plugin error, answer of the wrong type) or the value.
 template <typename T>
-using P2PReply = platform::Outcome<T>;
+using P2PReply = core::Result<T>;
 using P2PDone = P2PReply<std::monostate>;
 
 inline constexpr const char* kP2PChannel = "app_p2p_api_channel";

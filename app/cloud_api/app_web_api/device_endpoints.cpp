@@ -47,12 +47,6 @@ int regionNumber(const std::string& digits) {
   return error == std::errc() && end == digits.data() + digits.size() ? value : 1;
 }
 
-Json textList(const std::vector<std::string>& texts) {
-  Json list = Json::array();
-  for (const auto& text : texts) list.push_back(text);
-  return list;
-}
-
 }  // namespace
 
 QCoro::Task<HttpAnswer> AppWebApi::requestDevice(int64_t userId, std::string authKey, bool useCache) {
@@ -252,7 +246,7 @@ QCoro::Task<HttpAnswer> AppWebApi::queryTurkishLimitStatus(int64_t userId, std::
   http::RequestOptions options = co_await _requestOptions();
   options.headers["uid"] = userId;
   options.headers["token"] = authKey;
-  const Json body = {{"dids", textList(deviceIds)}};
+  const Json body = {{"dids", Json(deviceIds)}};
   co_return co_await send(_httpClient, post(std::move(options), _cloudSiteUrl + "/rule/support_turkish_batch", body),
                           false);
 }
@@ -266,7 +260,7 @@ QCoro::Task<HttpAnswer> AppWebApi::getJointPurchaseDevice(std::string userIdText
   http::RequestOptions options = co_await _requestOptions();
   options.headers["authkey"] = authKey;
   options.headers["uid"] = userIdText;
-  const Json body = {{"target", textList(deviceIds)}};
+  const Json body = {{"target", Json(deviceIds)}};
   auto client = std::make_shared<http::HttpClient>();
   co_return co_await send(client, post(std::move(options), url, body), false);
 }

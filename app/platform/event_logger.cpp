@@ -2,7 +2,7 @@
 
 namespace platform {
 
-EventLogger& EventLogger::getInstance() {
+EventLogger& EventLogger::instance() {
   static EventLogger instance;
   return instance;
 }

@@ -30,7 +30,7 @@ inline constexpr const char* kEventLoggerNotInited = "EventLogger 未初始化�
 
 class EventLogger {
  public:
-  static EventLogger& getInstance();
+  static EventLogger& instance();
 
   bool isInited() const { return _isInited; }
   Outcome<bool> log(const TrackedEvent& event) const;

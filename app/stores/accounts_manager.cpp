@@ -39,7 +39,7 @@ User::User(const std::string& username, std::string password, bool remember, std
       remember(remember),
       countryCode(std::move(countryCode)) {}
 
-AccountsManager& AccountsManager::getInstance() {
+AccountsManager& AccountsManager::instance() {
   static AccountsManager manager;
   return manager;
 }

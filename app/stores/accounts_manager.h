@@ -27,7 +27,7 @@ struct User {
 
 class AccountsManager {
  public:
-  static AccountsManager& getInstance();
+  static AccountsManager& instance();
   explicit AccountsManager(Preferences& preferences = Preferences::instance());
 
   // Read once from "accounts_data", then kept. A stored list that cannot be read

@@ -46,10 +46,10 @@ TEST_F(ChannelTest, AnswersReachTheAppSide) {
     std::string code;
   };
   const Case cases[] = {
-      {"echo", RecordingResult::kSuccess, EncodableMap{{"textureId", int64_t{3}}}, ""},
-      {"fail", RecordingResult::kError, int32_t{42}, "E_BAD"},
-      {"refuse", RecordingResult::kNotImplemented, EncodableValue(), ""},
-      {"dropped", RecordingResult::kNotImplemented, EncodableValue(), ""},
+      {"echo", RecordingResult::Kind::success, EncodableMap{{"textureId", int64_t{3}}}, ""},
+      {"fail", RecordingResult::Kind::error, int32_t{42}, "E_BAD"},
+      {"refuse", RecordingResult::Kind::notImplemented, EncodableValue(), ""},
+      {"dropped", RecordingResult::Kind::notImplemented, EncodableValue(), ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.method);
@@ -77,7 +77,7 @@ TEST_F(ChannelTest, ReplyFromWorkerThreadArrivesOnceOnUiThread) {
   worker.join();
   DrainEvents();
   EXPECT_EQ(result.answers, 1);
-  EXPECT_EQ(result.kind, RecordingResult::kSuccess);
+  EXPECT_EQ(result.kind, RecordingResult::Kind::success);
   EXPECT_EQ(result.value, EncodableValue("from worker"));
   EXPECT_TRUE(result.thread == QCoreApplication::instance()->thread());
 }
@@ -87,7 +87,7 @@ TEST_F(ChannelTest, UnhandledChannelGetsEmptyReply) {
   MethodChannel(engine.app_messenger(), "nobody/listens")
       .InvokeMethod("x", nullptr, std::make_unique<ForwardingResult>(&result));
   ASSERT_TRUE(WaitFor([&] { return result.answers > 0; }));
-  EXPECT_EQ(result.kind, RecordingResult::kNotImplemented);
+  EXPECT_EQ(result.kind, RecordingResult::Kind::notImplemented);
 
   // A handler on the sending side does not answer: only the other side's counts.
   app.SetMethodCallHandler([](const MethodCall&, std::unique_ptr<MethodResult> r) { r->Success(); });
@@ -133,7 +133,7 @@ TEST_F(ChannelTest, UndecodableCallIsAnsweredWithDecodeError) {
   });
   ASSERT_TRUE(WaitFor([&] { return result.answers > 0; }));
   EXPECT_FALSE(handler_called);
-  EXPECT_EQ(result.kind, RecordingResult::kError);
+  EXPECT_EQ(result.kind, RecordingResult::Kind::error);
   EXPECT_EQ(result.code, "decode_error");
 }
 
@@ -159,7 +159,7 @@ TEST_F(ChannelTest, RemovedHandlerNoLongerAnswers) {
   native.SetMethodCallHandler(nullptr);
   RecordingResult result;
   Invoke("x", EncodableValue(), result);
-  EXPECT_EQ(result.kind, RecordingResult::kNotImplemented);
+  EXPECT_EQ(result.kind, RecordingResult::Kind::notImplemented);
 }
 
 TEST(EngineShutdown, PendingAndLateRepliesAreDropped) {

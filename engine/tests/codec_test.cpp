@@ -229,16 +229,16 @@ TEST(StandardMethodCodec, ProcessesResponseEnvelopes) {
     std::string code_or_value;
   };
   const Case cases[] = {
-      {"empty_is_not_implemented", {}, true, RecordingResult::kNotImplemented, ""},
-      {"success", Bytes({0, 7, 2, 'o', 'k'}), true, RecordingResult::kSuccess, "\"ok\""},
-      {"error_with_message", Bytes({1, 7, 1, 'c', 7, 1, 'm', 0}), true, RecordingResult::kError, "c"},
-      {"error_null_message", Bytes({1, 7, 1, 'c', 0, 0}), true, RecordingResult::kError, "c"},
-      {"unknown_envelope", Bytes({2, 0}), false, RecordingResult::kError, "decode_error"},
-      {"success_without_value", Bytes({0}), false, RecordingResult::kError, "decode_error"},
-      {"success_trailing", Bytes({0, 0, 0}), false, RecordingResult::kError, "decode_error"},
-      {"error_code_not_text", Bytes({1, 3, 1, 0, 0, 0, 0, 0}), false, RecordingResult::kError, "decode_error"},
-      {"error_message_not_text", Bytes({1, 7, 1, 'c', 1, 0}), false, RecordingResult::kError, "decode_error"},
-      {"error_cut", Bytes({1, 7, 1, 'c'}), false, RecordingResult::kError, "decode_error"},
+      {"empty_is_not_implemented", {}, true, RecordingResult::Kind::notImplemented, ""},
+      {"success", Bytes({0, 7, 2, 'o', 'k'}), true, RecordingResult::Kind::success, "\"ok\""},
+      {"error_with_message", Bytes({1, 7, 1, 'c', 7, 1, 'm', 0}), true, RecordingResult::Kind::error, "c"},
+      {"error_null_message", Bytes({1, 7, 1, 'c', 0, 0}), true, RecordingResult::Kind::error, "c"},
+      {"unknown_envelope", Bytes({2, 0}), false, RecordingResult::Kind::error, "decode_error"},
+      {"success_without_value", Bytes({0}), false, RecordingResult::Kind::error, "decode_error"},
+      {"success_trailing", Bytes({0, 0, 0}), false, RecordingResult::Kind::error, "decode_error"},
+      {"error_code_not_text", Bytes({1, 3, 1, 0, 0, 0, 0, 0}), false, RecordingResult::Kind::error, "decode_error"},
+      {"error_message_not_text", Bytes({1, 7, 1, 'c', 1, 0}), false, RecordingResult::Kind::error, "decode_error"},
+      {"error_cut", Bytes({1, 7, 1, 'c'}), false, RecordingResult::Kind::error, "decode_error"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -247,9 +247,9 @@ TEST(StandardMethodCodec, ProcessesResponseEnvelopes) {
                                                                                   &result),
               c.well_formed);
     EXPECT_EQ(result.kind, c.kind);
-    if (c.kind == RecordingResult::kSuccess) {
+    if (c.kind == RecordingResult::Kind::success) {
       EXPECT_EQ(ToDebugString(result.value), c.code_or_value);
-    } else if (c.kind == RecordingResult::kError) {
+    } else if (c.kind == RecordingResult::Kind::error) {
       EXPECT_EQ(result.code, c.code_or_value);
     }
   }
@@ -265,7 +265,7 @@ TEST(MethodResult, FirstAnswerWins) {
   result.Error("first");
   result.Success(EncodableValue(1));
   result.NotImplemented();
-  EXPECT_EQ(result.kind, RecordingResult::kError);
+  EXPECT_EQ(result.kind, RecordingResult::Kind::error);
   EXPECT_EQ(result.answers, 1);
   EXPECT_TRUE(result.answered());
 }

@@ -11,8 +11,8 @@ namespace engine {
 
 class RecordingResult : public MethodResult {
  public:
-  enum Kind { kNone, kSuccess, kError, kNotImplemented };
-  Kind kind = kNone;
+  enum class Kind { none, success, error, notImplemented };
+  Kind kind = Kind::none;
   EncodableValue value;  // result, or error details
   std::string code;
   std::string message;
@@ -21,16 +21,16 @@ class RecordingResult : public MethodResult {
 
  protected:
   void SuccessInternal(const EncodableValue& result) override {
-    Record(kSuccess);
+    Record(Kind::success);
     value = result;
   }
   void ErrorInternal(const std::string& c, const std::string& m, const EncodableValue& d) override {
-    Record(kError);
+    Record(Kind::error);
     code = c;
     message = m;
     value = d;
   }
-  void NotImplementedInternal() override { Record(kNotImplemented); }
+  void NotImplementedInternal() override { Record(Kind::notImplemented); }
 
  private:
   void Record(Kind k) {

@@ -28,7 +28,7 @@ bool SpinUntil(const std::function<bool()>& done) {
 
 // What the app logic gets back from one call.
 struct Reply {
-  enum Kind { None, Success, Error, NotImplemented } kind = None;
+  enum class Kind { none, success, error, notImplemented } kind = Kind::none;
   EncodableValue value;
 };
 
@@ -45,9 +45,9 @@ engine::Engine& SharedEngine() {
 Reply Call(const std::string& channel, const std::string& method) {
   const auto answer = testsupport::CallChannel(SharedEngine().app_messenger(), channel, method, nullptr);
   EXPECT_TRUE(answer.answered) << channel << " " << method;
-  if (answer.success) return {Reply::Success, *answer.success};
-  if (answer.notImplemented) return {Reply::NotImplemented, {}};
-  return {answer.answered ? Reply::Error : Reply::None, {}};
+  if (answer.success) return {Reply::Kind::success, *answer.success};
+  if (answer.notImplemented) return {Reply::Kind::notImplemented, {}};
+  return {answer.answered ? Reply::Kind::error : Reply::Kind::none, {}};
 }
 
 TEST(PlatformShims, AnswersByChannelAndMethod) {
@@ -56,15 +56,15 @@ TEST(PlatformShims, AnswersByChannelAndMethod) {
     Reply::Kind kind;
   };
   const std::vector<Case> cases = {
-      {"plugins.fluxor.io/device_info", "getAndroidDeviceInfo", Reply::Success},
-      {"plugins.fluxor.io/device_info", "getIosDeviceInfo", Reply::Success},
-      {"plugins.fluxor.io/device_info", "getLinuxDeviceInfo", Reply::NotImplemented},
-      {"fluxor_native_timezone", "getLocalTimezone", Reply::Success},
-      {"fluxor_native_timezone", "getAvailableTimezones", Reply::Success},
-      {"fluxor_msa_sdk", "getOAID", Reply::Success},
-      {"fluxor_msa_sdk", "isSupport", Reply::Success},
-      {"fluxor_msa_sdk", "isSupported", Reply::NotImplemented},
-      {"no_such_runner_channel", "anything", Reply::NotImplemented},
+      {"plugins.fluxor.io/device_info", "getAndroidDeviceInfo", Reply::Kind::success},
+      {"plugins.fluxor.io/device_info", "getIosDeviceInfo", Reply::Kind::success},
+      {"plugins.fluxor.io/device_info", "getLinuxDeviceInfo", Reply::Kind::notImplemented},
+      {"fluxor_native_timezone", "getLocalTimezone", Reply::Kind::success},
+      {"fluxor_native_timezone", "getAvailableTimezones", Reply::Kind::success},
+      {"fluxor_msa_sdk", "getOAID", Reply::Kind::success},
+      {"fluxor_msa_sdk", "isSupport", Reply::Kind::success},
+      {"fluxor_msa_sdk", "isSupported", Reply::Kind::notImplemented},
+      {"no_such_runner_channel", "anything", Reply::Kind::notImplemented},
   };
   for (const auto& c : cases) EXPECT_EQ(Call(c.channel, c.method).kind, c.kind) << c.channel << " " << c.method;
 

@@ -17,14 +17,16 @@ std::chrono::milliseconds FakeClock::monotonic() const { return std::chrono::mil
 
 void FakeClock::setNow(const QDateTime& wall) { wall_start_ = wall.addMSecs(-monotonic_); }
 
-TimerHandle FakeClock::singleShot(int delayMs, QObject* context, std::function<void()> callback) {
-  return schedule(std::max(0, delayMs), 0, context, std::move(callback));
+TimerHandle FakeClock::singleShot(std::chrono::milliseconds delay, QObject* context,
+                                  std::function<void()> callback) {
+  return schedule(std::max<int64_t>(0, delay.count()), 0, context, std::move(callback));
 }
 
-TimerHandle FakeClock::repeating(int intervalMs, QObject* context, std::function<void()> callback) {
+TimerHandle FakeClock::repeating(std::chrono::milliseconds interval, QObject* context,
+                                 std::function<void()> callback) {
   // An interval below 1 ms would never let advance() finish.
-  const int64_t interval = std::max(1, intervalMs);
-  return schedule(interval, interval, context, std::move(callback));
+  const int64_t every = std::max<int64_t>(1, interval.count());
+  return schedule(every, every, context, std::move(callback));
 }
 
 TimerHandle FakeClock::schedule(int64_t delay, int64_t interval, QObject* context, std::function<void()> callback) {

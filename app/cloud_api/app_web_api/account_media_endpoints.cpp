@@ -22,7 +22,7 @@ using endpoint_rows::post;
 using endpoint_rows::sendMainPost;
 
 constexpr const char* kTag = "API接口";
-constexpr int kUploadSendTimeoutMs = 60000;
+constexpr std::chrono::milliseconds kUploadSendTimeout{60000};
 
 constexpr MainPost kFunctionList{"/functionList", false, "/functionList deviceToAppLan"};
 constexpr MainPost kFirmwarePreferences{"/user/config/firmware/show", true, "/user/config/firmware/show "};
@@ -45,7 +45,7 @@ http::RequestOptions upload(http::RequestOptions options, std::string url, std::
   options.method = "POST";
   options.path = std::move(url);
   options.formData = std::move(form);
-  options.sendTimeoutMs = kUploadSendTimeoutMs;
+  options.sendTimeout = kUploadSendTimeout;
   return options;
 }
 

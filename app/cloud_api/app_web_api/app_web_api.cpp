@@ -24,8 +24,8 @@ namespace cloud_api {
 
 namespace {
 
-constexpr int kMainTimeoutMs = 30000;
-constexpr int kOneCallTimeoutMs = 60000;
+constexpr std::chrono::milliseconds kMainTimeout{30000};
+constexpr std::chrono::milliseconds kOneCallTimeout{60000};
 constexpr const char* kDefaultCountryCode = "156";
 
 std::shared_ptr<AppWebApi>& instanceSlot() {
@@ -135,7 +135,7 @@ void AppWebApi::setUpRegion(const std::optional<std::string>& region) {
     else
       KQLog::file("API development host not configured, using " + _baseUrl, "API");
   }
-  _baseOptions = http::ClientSettings::withTimeouts(_baseUrl, kMainTimeoutMs);
+  _baseOptions = http::ClientSettings::withTimeouts(_baseUrl, kMainTimeout);
   auto main = makeClient(_baseOptions);
   _httpClient = main.client;
   _cacheManager = main.cache;
@@ -160,7 +160,7 @@ std::shared_ptr<http::HttpClient> AppWebApi::_getClientWithBaseUrl(const std::st
   if (_httpClient && baseUrl == _httpClient->settings().baseUrl) return _httpClient;
   const auto found = _httpClientsByBaseUrl.find(baseUrl);
   if (found != _httpClientsByBaseUrl.end()) return found->second.client;
-  auto settings = http::ClientSettings::withTimeouts(baseUrl, kMainTimeoutMs);
+  auto settings = http::ClientSettings::withTimeouts(baseUrl, kMainTimeout);
   settings.validateStatus = http::ClientSettings::acceptEveryStatus;
   auto made = makeClient(std::move(settings));
   _httpClientsByBaseUrl.emplace(baseUrl, made);
@@ -168,13 +168,13 @@ std::shared_ptr<http::HttpClient> AppWebApi::_getClientWithBaseUrl(const std::st
 }
 
 QCoro::Task<http::ClientSettings> AppWebApi::_requestBaseOptions() {
-  co_return http::ClientSettings::withTimeouts(_baseUrl, kOneCallTimeoutMs);
+  co_return http::ClientSettings::withTimeouts(_baseUrl, kOneCallTimeout);
 }
 
 QCoro::Task<http::ClientSettings> AppWebApi::_requestHttpBindOptions(bool debug) {
   // The LAN test server is contacted only when it is configured.
   const std::string lan = env_.settings.lanTestUrl();
-  co_return http::ClientSettings::withTimeouts(debug && !lan.empty() ? lan : _cloudSiteUrl, kOneCallTimeoutMs);
+  co_return http::ClientSettings::withTimeouts(debug && !lan.empty() ? lan : _cloudSiteUrl, kOneCallTimeout);
 }
 
 QCoro::Task<void> AppWebApi::clearCache() {

@@ -18,8 +18,8 @@ using http::Json;
 
 constexpr const char* kTag = "API接口";
 constexpr const char* kTagV3 = "API V3";
-constexpr int kDeviceListTimeoutMs = 5000;
-constexpr int kAddDeviceTimeoutMs = 60000;
+constexpr std::chrono::milliseconds kDeviceListTimeout{5000};
+constexpr std::chrono::milliseconds kAddDeviceTimeout{60000};
 
 std::string logText(const Json& value) {
   return http::withoutCredentials(value).dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -52,7 +52,7 @@ int regionNumber(const std::string& digits) {
 QCoro::Task<HttpAnswer> AppWebApi::requestDevice(int64_t userId, std::string authKey, bool useCache) {
   auto self = shared_from_this();
   http::RequestOptions options = co_await _requestOptions();
-  options.sendTimeoutMs = options.receiveTimeoutMs = kDeviceListTimeoutMs;
+  options.sendTimeout = options.receiveTimeout = kDeviceListTimeout;
   if (_isDebug)
     KQLog::file(std::string("/device/v2/show  设备列表 读取缓存cache:") + (useCache ? "true" : "false"), kTag);
   const Json body = {{"authkey", authKey}, {"userid", userId}};
@@ -77,7 +77,7 @@ QCoro::Task<HttpAnswer> AppWebApi::requestAddDevice(int64_t userId, std::string 
                                                     std::string security) {
   auto self = shared_from_this();
   http::RequestOptions options = co_await _requestOptions();
-  options.sendTimeoutMs = options.receiveTimeoutMs = kAddDeviceTimeoutMs;
+  options.sendTimeout = options.receiveTimeout = kAddDeviceTimeout;
   auto client = std::make_shared<http::HttpClient>(co_await _requestBaseOptions());
   const Json body = {{"authkey", authKey},
                      {"userid", userId},
@@ -276,9 +276,9 @@ QCoro::Task<HttpAnswer> AppWebApi::requestLocalDevice() {
                  "/get_status.cgi";
   options.query = {{"loginuse", env_.settings.factoryAdminName}, {"loginpas", env_.settings.factoryAdminPassword}};
   http::ClientSettings settings;
-  settings.sendTimeoutMs = 5000;
-  settings.connectTimeoutMs = 15000;
-  settings.receiveTimeoutMs = 5000;
+  settings.sendTimeout = std::chrono::seconds(5);
+  settings.connectTimeout = std::chrono::seconds(15);
+  settings.receiveTimeout = std::chrono::seconds(5);
   auto client = std::make_shared<http::HttpClient>(std::move(settings));
   co_return co_await send(client, std::move(options));
 }

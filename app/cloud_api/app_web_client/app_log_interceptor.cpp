@@ -6,7 +6,9 @@ namespace cloud_api {
 
 namespace {
 
-std::string timeoutText(const std::optional<int>& ms) { return ms ? std::to_string(*ms) : "null"; }
+std::string timeoutText(const std::optional<std::chrono::milliseconds>& limit) {
+  return limit ? std::to_string(limit->count()) : "null";
+}
 
 std::string headerValue(const std::string& name, const std::string& value) {
   return http::isCredentialName(name) ? std::string(http::kCredentialMask) : http::maskText(value);
@@ -60,9 +62,9 @@ std::optional<http::HttpResponse> AppLogInterceptor::onRequest(http::RequestOpti
     printKV("method", options.method);
     printKV("responseType", "json");
     printKV("followRedirects", options.followRedirects ? "true" : "false");
-    printKV("connectTimeout", timeoutText(options.connectTimeoutMs));
-    printKV("sendTimeout", timeoutText(options.sendTimeoutMs));
-    printKV("receiveTimeout", timeoutText(options.receiveTimeoutMs));
+    printKV("connectTimeout", timeoutText(options.connectTimeout));
+    printKV("sendTimeout", timeoutText(options.sendTimeout));
+    printKV("receiveTimeout", timeoutText(options.receiveTimeout));
     printKV("receiveDataWhenStatusError", "true");
     printKV("extra", http::maskJson(options.extra).dump());
   }

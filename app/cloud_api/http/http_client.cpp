@@ -66,13 +66,13 @@ void applySettings(RequestOptions& request, const ClientSettings& settings) {
     for (const auto& [key, value] : settings.headers.items())
       if (!hasHeaderNoCase(request.headers, key)) request.headers[key] = value;
   }
-  if (!request.connectTimeoutMs) request.connectTimeoutMs = settings.connectTimeoutMs;
-  if (!request.sendTimeoutMs) request.sendTimeoutMs = settings.sendTimeoutMs;
-  if (!request.receiveTimeoutMs) request.receiveTimeoutMs = settings.receiveTimeoutMs;
+  if (!request.connectTimeout) request.connectTimeout = settings.connectTimeout;
+  if (!request.sendTimeout) request.sendTimeout = settings.sendTimeout;
+  if (!request.receiveTimeout) request.receiveTimeout = settings.receiveTimeout;
 }
 
-std::string timeoutMessage(HttpError::Type type, int ms) {
-  const std::string limit = std::to_string(ms) + " ms";
+std::string timeoutMessage(HttpError::Type type, std::chrono::milliseconds span) {
+  const std::string limit = std::to_string(span.count()) + " ms";
   switch (type) {
     case HttpError::Type::ConnectionTimeout:
       return "Connecting took longer than " + limit;
@@ -173,7 +173,7 @@ QCoro::Task<Exchange> transfer(std::shared_ptr<const RequestOptions> request, co
   }
 
   std::optional<HttpError::Type> stopReason;
-  int stopLimitMs = 0;
+  std::chrono::milliseconds stopLimit{0};
   std::string stopMessage;  // a refusal of ours that ended the transfer (no answer)
   // Aborted from the event loop: the abort finishes the reply, and with it this
   // coroutine, which must not happen inside a handler that still runs.
@@ -191,10 +191,10 @@ QCoro::Task<Exchange> transfer(std::shared_ptr<const RequestOptions> request, co
       stop(std::move(refusal));
   });
   const bool hasBody = request->formData || !body.bytes.empty();
-  TransferTimer timer(reply.get(), {request->connectTimeoutMs, request->sendTimeoutMs, request->receiveTimeoutMs},
-                      hasBody, [&](HttpError::Type type, int limitMs) {
+  TransferTimer timer(reply.get(), {request->connectTimeout, request->sendTimeout, request->receiveTimeout},
+                      hasBody, [&](HttpError::Type type, std::chrono::milliseconds span) {
                         stopReason = type;
-                        stopLimitMs = limitMs;
+                        stopLimit = span;
                         reply->abort();
                       });
   core::Subscription cancelSubscription;
@@ -253,7 +253,7 @@ QCoro::Task<Exchange> transfer(std::shared_ptr<const RequestOptions> request, co
   if (stopReason) {
     if (file) file->cancelWriting();
     exchange.failure = *stopReason;
-    exchange.message = timeoutMessage(*stopReason, stopLimitMs);
+    exchange.message = timeoutMessage(*stopReason, stopLimit);
     co_return exchange;
   }
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -17,10 +17,10 @@ bool sameName(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-ClientSettings ClientSettings::withTimeouts(std::string baseUrl, int timeoutMs) {
+ClientSettings ClientSettings::withTimeouts(std::string baseUrl, std::chrono::milliseconds timeout) {
   ClientSettings settings;
   settings.baseUrl = std::move(baseUrl);
-  settings.connectTimeoutMs = settings.sendTimeoutMs = settings.receiveTimeoutMs = timeoutMs;
+  settings.connectTimeout = settings.sendTimeout = settings.receiveTimeout = timeout;
   return settings;
 }
 

@@ -2,6 +2,7 @@
 // settings of one client.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -43,16 +44,16 @@ inline constexpr int64_t kDefaultMaxAnswerBytes = 16 * 1024 * 1024;
 // Settings of one client: the defaults of every request it sends.
 struct ClientSettings {
   std::string baseUrl;
-  // In milliseconds; none means no limit.
-  std::optional<int> connectTimeoutMs;
-  std::optional<int> sendTimeoutMs;
-  std::optional<int> receiveTimeoutMs;
+  // None means no limit.
+  std::optional<std::chrono::milliseconds> connectTimeout;
+  std::optional<std::chrono::milliseconds> sendTimeout;
+  std::optional<std::chrono::milliseconds> receiveTimeout;
   // Which statuses count as success; empty means 200 to 299.
   std::function<bool(int)> validateStatus;
   Json headers = Json::object();
   int64_t maxAnswerBytes = kDefaultMaxAnswerBytes;
 
-  static ClientSettings withTimeouts(std::string baseUrl, int timeoutMs);
+  static ClientSettings withTimeouts(std::string baseUrl, std::chrono::milliseconds timeout);
   static bool acceptEveryStatus(int) { return true; }
   bool accepts(int status) const;
 };
@@ -69,9 +70,9 @@ struct RequestOptions {
   std::shared_ptr<const FormData> formData;  // a multipart body instead of `data`
   Json headers = Json::object();             // values of any JSON type, sent as text
   Json extra = Json::object();               // for interceptors (cache keys)
-  std::optional<int> connectTimeoutMs;
-  std::optional<int> sendTimeoutMs;
-  std::optional<int> receiveTimeoutMs;
+  std::optional<std::chrono::milliseconds> connectTimeout;
+  std::optional<std::chrono::milliseconds> sendTimeout;
+  std::optional<std::chrono::milliseconds> receiveTimeout;
   bool followRedirects = true;
   std::shared_ptr<CancelToken> cancelToken;
   std::filesystem::path savePath;  // non-empty: a download written to this file

@@ -23,27 +23,27 @@ struct TransferTimer::State {
     if (phase == Phase::Done) return;
     phase = next;
     timer.cancel();
-    std::optional<int> limit;
+    std::optional<std::chrono::milliseconds> limit;
     HttpError::Type type = HttpError::Type::ConnectionTimeout;
     switch (phase) {
       case Phase::Connect:
-        limit = limits.connectMs;
+        limit = limits.connect;
         break;
       case Phase::Send:
-        limit = limits.sendMs, type = HttpError::Type::SendTimeout;
+        limit = limits.send, type = HttpError::Type::SendTimeout;
         break;
       case Phase::Receive:
-        limit = limits.receiveMs, type = HttpError::Type::ReceiveTimeout;
+        limit = limits.receive, type = HttpError::Type::ReceiveTimeout;
         break;
       case Phase::Done:
         return;
     }
-    if (!limit || *limit <= 0) return;
-    const int ms = *limit;
-    timer = core::Clock::instance().singleShot(ms, reply, [this, type, ms] {
+    if (!limit || limit->count() <= 0) return;
+    const std::chrono::milliseconds span = *limit;
+    timer = core::Clock::instance().singleShot(span, reply, [this, type, span] {
       if (phase == Phase::Done) return;
       phase = Phase::Done;
-      expired(type, ms);
+      expired(type, span);
     });
   }
   void stop() {

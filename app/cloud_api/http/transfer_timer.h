@@ -9,6 +9,7 @@
 // starts (then the receive limit).
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,14 +21,14 @@ class QNetworkReply;
 namespace cloud_api::http {
 
 struct TransferLimits {
-  std::optional<int> connectMs;
-  std::optional<int> sendMs;
-  std::optional<int> receiveMs;
+  std::optional<std::chrono::milliseconds> connect;
+  std::optional<std::chrono::milliseconds> send;
+  std::optional<std::chrono::milliseconds> receive;
 };
 
 class TransferTimer {
  public:
-  using Expired = std::function<void(HttpError::Type type, int limitMs)>;
+  using Expired = std::function<void(HttpError::Type type, std::chrono::milliseconds limit)>;
   TransferTimer(QNetworkReply* reply, TransferLimits limits, bool hasBody, Expired expired);
   ~TransferTimer();
   TransferTimer(const TransferTimer&) = delete;

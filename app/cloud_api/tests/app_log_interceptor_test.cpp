@@ -37,7 +37,7 @@ TEST_F(AppLogInterceptorTest, PrintsRequestDetailsHeadersAndBodyLineByLine) {
   request.baseUrl = "https://api.example.test";
   request.path = "/feedback";
   request.query = {{"lang", "en"}};
-  request.connectTimeoutMs = 30000;
+  request.connectTimeout = std::chrono::milliseconds(30000);
   request.headers = {{"client_type", 3}};
   request.data = "first line\nsecond line\nthird line";
   printer(all()).onRequest(request);

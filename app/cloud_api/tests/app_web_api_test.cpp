@@ -52,7 +52,7 @@ TEST(AppWebApiTest, BaseUrlsFollowTheStoredRegionAndConfiguredDebugHosts) {
     EXPECT_EQ(api->baseUrl(), entry.baseUrl) << entry.region.value_or("none");
     EXPECT_EQ(api->cloudSiteUrl(), entry.cloudSiteUrl);
     EXPECT_EQ(api->mainClient()->settings().baseUrl, entry.baseUrl);
-    EXPECT_EQ(api->mainClient()->settings().receiveTimeoutMs, 30000);
+    EXPECT_EQ(api->mainClient()->settings().receiveTimeout, std::chrono::seconds(30));
   }
 }
 
@@ -65,7 +65,7 @@ TEST(AppWebApiTest, LanTestServerIsUsedInDebugBuildsOnlyWhenConfigured) {
   const auto configured = testing::readyApi(world.environment(settings));
   EXPECT_EQ(QCoro::waitFor(configured->_requestHttpBindOptions(true)).baseUrl, "http://10.0.0.5:8833");
   EXPECT_EQ(QCoro::waitFor(configured->_requestHttpBindOptions(false)).baseUrl, "https://gw-r1.example.test");
-  EXPECT_EQ(QCoro::waitFor(configured->_requestBaseOptions()).sendTimeoutMs, 60000);
+  EXPECT_EQ(QCoro::waitFor(configured->_requestBaseOptions()).sendTimeout, std::chrono::seconds(60));
 }
 
 TEST(AppWebApiTest, CommonHeadersNameTheClientAndTheSignedInUser) {

@@ -94,7 +94,7 @@ class HttpClientTest : public ::testing::Test {
 };
 
 TEST_F(HttpClientTest, AnswersCarryStatusBodyAndHeadersAndTheStatusRuleDecidesSuccess) {
-  HttpClient client(ClientSettings::withTimeouts(server_.url(""), 5000));
+  HttpClient client(ClientSettings::withTimeouts(server_.url(""), std::chrono::seconds(5)));
   const HttpResult json = await(client.get("/json"));
   ASSERT_TRUE(json.ok()) << json.error().message;
   EXPECT_EQ(json.response().statusCode, 200);
@@ -113,7 +113,7 @@ TEST_F(HttpClientTest, AnswersCarryStatusBodyAndHeadersAndTheStatusRuleDecidesSu
   EXPECT_EQ(missing.error().response->statusCode, 404);
   EXPECT_EQ(missing.error().response->data["code"], 404);
 
-  auto everything = ClientSettings::withTimeouts(server_.url(""), 5000);
+  auto everything = ClientSettings::withTimeouts(server_.url(""), std::chrono::seconds(5));
   everything.validateStatus = ClientSettings::acceptEveryStatus;
   HttpClient lenient(everything);
   const HttpResult accepted = await(lenient.get("/missing"));
@@ -122,7 +122,7 @@ TEST_F(HttpClientTest, AnswersCarryStatusBodyAndHeadersAndTheStatusRuleDecidesSu
 }
 
 TEST_F(HttpClientTest, QueryValuesCannotChangeTheAddressShape) {
-  HttpClient client(ClientSettings::withTimeouts(server_.url(""), 5000));
+  HttpClient client(ClientSettings::withTimeouts(server_.url(""), std::chrono::seconds(5)));
   const HttpResult result = await(client.get("/echo-query", {{"code", "86&admin=1"}, {"name", "a b/+?#"}}));
   ASSERT_TRUE(result.ok());
   EXPECT_EQ(result.response().data, Json::parse(R"({"code":"86&admin=1","name":"a b/+?#"})"));
@@ -132,7 +132,7 @@ TEST_F(HttpClientTest, InterceptorsAndHooksSeeEveryRequestAndAnswerInOrder) {
   std::vector<std::string> trace;
   auto first = std::make_shared<RecordingInterceptor>("A", &trace);
   auto second = std::make_shared<RecordingInterceptor>("B", &trace);
-  HttpClient client(ClientSettings::withTimeouts(server_.url(""), 5000));
+  HttpClient client(ClientSettings::withTimeouts(server_.url(""), std::chrono::seconds(5)));
   client.addInterceptor(first);
   client.addInterceptor(second);
 
@@ -172,7 +172,7 @@ TEST_F(HttpClientTest, InterceptorsAndHooksSeeEveryRequestAndAnswerInOrder) {
 }
 
 TEST_F(HttpClientTest, CancelBeforeOrDuringARequestEndsItAsCancelled) {
-  HttpClient client(ClientSettings::withTimeouts(server_.url(""), 5000));
+  HttpClient client(ClientSettings::withTimeouts(server_.url(""), std::chrono::seconds(5)));
   RequestOptions options;
   options.cancelToken = std::make_shared<CancelToken>();
   options.cancelToken->cancel();
@@ -209,7 +209,7 @@ TEST_F(HttpClientTest, AClosedPortGivesNoAnswerWithAMessage) {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{holder};
-  HttpClient client(ClientSettings::withTimeouts("http://127.0.0.1:" + std::to_string(closedPort), 5000));
+  HttpClient client(ClientSettings::withTimeouts("http://127.0.0.1:" + std::to_string(closedPort), std::chrono::seconds(5)));
   const HttpResult result = await(client.get("/json"));
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error().type, Type::ConnectionError);
@@ -220,9 +220,9 @@ TEST_F(HttpClientTest, AClosedPortGivesNoAnswerWithAMessage) {
 TEST_F(HttpClientTest, ReceiveTimeoutRunsOnTheAppClock) {
   core::FakeClock clock;
   core::ScopedClock installed(clock);
-  HttpClient client(ClientSettings::withTimeouts(server_.url(""), 30000));
+  HttpClient client(ClientSettings::withTimeouts(server_.url(""), std::chrono::seconds(30)));
   RequestOptions options;
-  options.receiveTimeoutMs = 5000;
+  options.receiveTimeout = std::chrono::seconds(5);
   bool done = false;
   std::optional<HttpResult> outcome;
   auto task = client.post("/held", {{"n", 1}}, options).then([&](HttpResult result) {
@@ -249,7 +249,7 @@ TEST_F(HttpClientTest, ConnectTimeoutWhenTheTlsHandshakeNeverCompletes) {
   ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
   std::vector<QTcpSocket*> accepted;
   QObject::connect(&silent, &QTcpServer::newConnection, [&] { accepted.push_back(silent.nextPendingConnection()); });
-  HttpClient client(ClientSettings::withTimeouts("https://127.0.0.1:" + std::to_string(silent.serverPort()), 15000));
+  HttpClient client(ClientSettings::withTimeouts("https://127.0.0.1:" + std::to_string(silent.serverPort()), std::chrono::seconds(15)));
   bool done = false;
   std::optional<HttpResult> outcome;
   auto task = client.get("/status").then([&](HttpResult result) {
@@ -270,7 +270,7 @@ TEST_F(HttpClientTest, MultipartUploadSendsFieldsThenFiles) {
   QTemporaryDir dir;
   const std::string path = dir.filePath("clip.bin").toStdString();
   std::ofstream(path, std::ios::binary) << std::string("\0\1binary", 8);
-  HttpClient client(ClientSettings::withTimeouts(server_.url(""), 5000));
+  HttpClient client(ClientSettings::withTimeouts(server_.url(""), std::chrono::seconds(5)));
   FormData form;
   form.fields = {{"key", "k-1"}, {"upToken", "t\"ok"}};
   form.files = {{"file", path, "", "application/octet-stream"}};
@@ -290,7 +290,7 @@ TEST_F(HttpClientTest, MultipartUploadSendsFieldsThenFiles) {
 TEST_F(HttpClientTest, DownloadWritesOnlyAnAcceptedBodyToTheFile) {
   QTemporaryDir dir;
   const std::filesystem::path target = dir.filePath("saved.bin").toStdString();
-  HttpClient client(ClientSettings::withTimeouts(server_.url(""), 5000));
+  HttpClient client(ClientSettings::withTimeouts(server_.url(""), std::chrono::seconds(5)));
   const HttpResult saved = await(client.download("/file", target));
   ASSERT_TRUE(saved.ok());
   EXPECT_TRUE(saved.response().data.is_null());
@@ -304,7 +304,7 @@ TEST_F(HttpClientTest, DownloadWritesOnlyAnAcceptedBodyToTheFile) {
 }
 
 TEST_F(HttpClientTest, ATokenNeverTravelsOverPlainHttp) {
-  HttpClient client(ClientSettings::withTimeouts(server_.url(""), 5000));
+  HttpClient client(ClientSettings::withTimeouts(server_.url(""), std::chrono::seconds(5)));
   const int hitsBefore = server_.hits();
   struct Case {
     Json headers;
@@ -357,7 +357,7 @@ TEST(HttpClientFailuresTest, AnAnswerThatDoesNotArriveWholeIsNoAnswer) {
   server.answers["/gzip"] = CannedServer::answer("200 OK", gzipped(json),
                                                  "Content-Encoding: gzip\r\nContent-Type: application/json\r\n");
   server.answers["/deflate"] = CannedServer::answer("200 OK", deflate, "Content-Encoding: deflate\r\n");
-  HttpClient client(ClientSettings::withTimeouts(server.url(""), 5000));
+  HttpClient client(ClientSettings::withTimeouts(server.url(""), std::chrono::seconds(5)));
   for (const char* path : {"/gzip", "/deflate"}) {  // whole encoded answers decode
     const HttpResult result = await(client.get(path));
     ASSERT_TRUE(result.ok()) << path << ": " << result.error().message;
@@ -385,7 +385,7 @@ TEST(HttpClientFailuresTest, AnAnswerThatDoesNotArriveWholeIsNoAnswer) {
 
   // Nothing failed is cached: the next request asks the server again.
   auto cache = std::make_shared<ResponseCache>(ResponseCacheConfig{});
-  HttpClient cached(ClientSettings::withTimeouts(server.url(""), 5000));
+  HttpClient cached(ClientSettings::withTimeouts(server.url(""), std::chrono::seconds(5)));
   cached.addInterceptor(cache);
   RequestOptions options;
   setCacheOptions(options.extra, CacheOptions{.maxAgeMs = 60000});
@@ -411,7 +411,7 @@ TEST(HttpClientFailuresTest, AnswersBeyondTheSizeLimitAreNoAnswerButDownloadsAre
   server.answers["/error"] = CannedServer::answer("500 Internal Server Error", big);
   server.answers["/small"] = CannedServer::answer("200 OK", std::string(1000, 's'));
   server.answers["/inflating"] = CannedServer::answer("200 OK", gzipped(big), "Content-Encoding: gzip\r\n");
-  auto settings = ClientSettings::withTimeouts(server.url(""), 5000);
+  auto settings = ClientSettings::withTimeouts(server.url(""), std::chrono::seconds(5));
   settings.maxAnswerBytes = 1000;
   HttpClient client(settings);
   for (const char* path : {"/declared", "/undeclared", "/error", "/inflating"}) {
@@ -441,7 +441,7 @@ TEST(HttpClientFailuresTest, RequestsWithCredentialsFollowSameOriginRedirectsOnl
   redirector.answers["/to-port"] = redirect("307 Temporary Redirect", otherPort.url("/land"));
   redirector.answers["/to-host"] = redirect("302 Found", otherHost.url("/land"));
   redirector.answers["/to-self"] = redirect("307 Temporary Redirect", "/land");
-  HttpClient client(ClientSettings::withTimeouts(redirector.url(""), 5000));
+  HttpClient client(ClientSettings::withTimeouts(redirector.url(""), std::chrono::seconds(5)));
 
   struct Case {
     const char* name;

@@ -17,11 +17,11 @@ SystemClock& systemClock() {
   return clock;
 }
 
-TimerHandle startQTimer(int ms, bool singleShot, QObject* context, std::function<void()> callback) {
+TimerHandle startQTimer(std::chrono::milliseconds interval, bool singleShot, QObject* context, std::function<void()> callback) {
   auto token = std::make_shared<detail::TimerToken>();
   auto* timer = new QTimer(context);
   timer->setSingleShot(singleShot);
-  timer->setInterval(std::max(0, ms));
+  timer->setInterval(std::max(std::chrono::milliseconds::zero(), interval));
   QPointer<QTimer> guard(timer);
   token->stop = [guard] {
     if (!guard) return;
@@ -42,10 +42,10 @@ TimerHandle startQTimer(int ms, bool singleShot, QObject* context, std::function
 }
 
 struct SleepAwaiter {
-  int delay_ms;
+  std::chrono::milliseconds delay;
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<> waiter) {
-    Clock::instance().singleShot(delay_ms, nullptr, [waiter] { waiter.resume(); });
+    Clock::instance().singleShot(delay, nullptr, [waiter] { waiter.resume(); });
   }
   void await_resume() const noexcept {}
 };
@@ -68,20 +68,22 @@ std::chrono::milliseconds SystemClock::monotonic() const {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
 }
 
-TimerHandle SystemClock::singleShot(int delayMs, QObject* context, std::function<void()> callback) {
-  return startQTimer(delayMs, true, context, std::move(callback));
+TimerHandle SystemClock::singleShot(std::chrono::milliseconds delay, QObject* context,
+                                    std::function<void()> callback) {
+  return startQTimer(delay, true, context, std::move(callback));
 }
 
-TimerHandle SystemClock::repeating(int intervalMs, QObject* context, std::function<void()> callback) {
-  return startQTimer(intervalMs, false, context, std::move(callback));
+TimerHandle SystemClock::repeating(std::chrono::milliseconds interval, QObject* context,
+                                   std::function<void()> callback) {
+  return startQTimer(interval, false, context, std::move(callback));
 }
 
 ScopedClock::ScopedClock(Clock& clock) : previous_(g_installed) { Clock::setInstance(&clock); }
 
 ScopedClock::~ScopedClock() { Clock::setInstance(previous_); }
 
-QCoro::Task<void> sleepFor(int delayMs) {
-  SleepAwaiter awaiter{delayMs};
+QCoro::Task<void> sleepFor(std::chrono::milliseconds delay) {
+  SleepAwaiter awaiter{delay};
   co_await awaiter;
 }
 

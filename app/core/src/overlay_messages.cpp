@@ -48,9 +48,9 @@ class OverlayMessage : public QFrame {
     raise();
   }
 
-  // Deletes the message after `durationMs` on the current clock.
-  void hideAfter(int durationMs) {
-    Clock::instance().singleShot(durationMs, this, [this] {
+  // Deletes the message after `duration` on the current clock.
+  void hideAfter(std::chrono::milliseconds duration) {
+    Clock::instance().singleShot(duration, this, [this] {
       hide();
       deleteLater();
     });
@@ -86,12 +86,12 @@ QPointer<OverlayMessage> g_toast;
 
 }  // namespace
 
-bool Snack::show(const QString& message, const QString& title, int durationMs, QWidget* window) {
+bool Snack::show(const QString& message, const QString& title, std::chrono::milliseconds duration, QWidget* window) {
   if (isShowing()) return false;
   if (!window) window = defaultWindow();
   if (!window) return false;
   g_snack = new OverlayMessage(window->window(), kSnackName, title, message, Placement::Bottom);
-  g_snack->hideAfter(durationMs);
+  g_snack->hideAfter(duration);
   return true;
 }
 
@@ -104,7 +104,7 @@ void Snack::hide() {
   g_snack = nullptr;
 }
 
-void showPageSnack(QWidget* page, const QString& message, int durationMs) {
+void showPageSnack(QWidget* page, const QString& message, std::chrono::milliseconds duration) {
   if (!page) return;
   // One per page: the page's earlier message goes first.
   for (auto* old : page->findChildren<QFrame*>(kPageSnackName, Qt::FindDirectChildrenOnly)) {
@@ -112,10 +112,10 @@ void showPageSnack(QWidget* page, const QString& message, int durationMs) {
     old->deleteLater();
   }
   auto* snack = new OverlayMessage(page, kPageSnackName, {}, message, Placement::Bottom);
-  snack->hideAfter(durationMs);
+  snack->hideAfter(duration);
 }
 
-void showToast(const QString& message, int durationMs, QWidget* anchor) {
+void showToast(const QString& message, std::chrono::milliseconds duration, QWidget* anchor) {
   QWidget* window = anchor ? anchor->window() : defaultWindow();
   if (!window) return;
   if (g_toast) {
@@ -123,7 +123,7 @@ void showToast(const QString& message, int durationMs, QWidget* anchor) {
     g_toast->deleteLater();
   }
   g_toast = new OverlayMessage(window, kToastName, {}, message, Placement::Centre);
-  g_toast->hideAfter(durationMs);
+  g_toast->hideAfter(duration);
 }
 
 }  // namespace core

@@ -13,13 +13,15 @@
 namespace core {
 namespace {
 
+using namespace std::chrono_literals;
+
 TEST(FakeClockTest, RunsDueTimersInDueOrderWithTiesInScheduleOrder) {
   FakeClock clock;
   std::vector<std::string> fired;
-  clock.singleShot(30, nullptr, [&] { fired.push_back("30"); });
-  clock.singleShot(10, nullptr, [&] { fired.push_back("10a"); });
-  clock.singleShot(10, nullptr, [&] { fired.push_back("10b"); });
-  clock.singleShot(50, nullptr, [&] { fired.push_back("50"); });
+  clock.singleShot(30ms, nullptr, [&] { fired.push_back("30"); });
+  clock.singleShot(10ms, nullptr, [&] { fired.push_back("10a"); });
+  clock.singleShot(10ms, nullptr, [&] { fired.push_back("10b"); });
+  clock.singleShot(50ms, nullptr, [&] { fired.push_back("50"); });
   clock.advance(29);
   EXPECT_EQ(fired, (std::vector<std::string>{"10a", "10b"}));
   clock.advance(1);
@@ -33,7 +35,7 @@ TEST(FakeClockTest, CallbacksSeeTheirDueTime) {
   const QDateTime start = clock.now();
   int64_t seenMonotonic = -1;
   QDateTime seenWall;
-  clock.singleShot(400, nullptr, [&] {
+  clock.singleShot(400ms, nullptr, [&] {
     seenMonotonic = clock.monotonicMs();
     seenWall = clock.now();
   });
@@ -46,9 +48,9 @@ TEST(FakeClockTest, CallbacksSeeTheirDueTime) {
 TEST(FakeClockTest, CancelledTimersAndTimersOfDeadContextsDoNotRun) {
   FakeClock clock;
   int calls = 0;
-  TimerHandle cancelled = clock.singleShot(10, nullptr, [&] { ++calls; });
+  TimerHandle cancelled = clock.singleShot(10ms, nullptr, [&] { ++calls; });
   auto context = std::make_unique<QObject>();
-  TimerHandle orphan = clock.repeating(10, context.get(), [&] { ++calls; });
+  TimerHandle orphan = clock.repeating(10ms, context.get(), [&] { ++calls; });
   EXPECT_TRUE(cancelled.isActive());
   cancelled.cancel();
   cancelled.cancel();
@@ -62,10 +64,10 @@ TEST(FakeClockTest, CancelledTimersAndTimersOfDeadContextsDoNotRun) {
 TEST(FakeClockTest, TimersScheduledByCallbacksRunWithinTheSameAdvance) {
   FakeClock clock;
   std::vector<int64_t> fired;
-  clock.singleShot(10, nullptr, [&] {
+  clock.singleShot(10ms, nullptr, [&] {
     fired.push_back(clock.monotonicMs());
-    clock.singleShot(15, nullptr, [&] { fired.push_back(clock.monotonicMs()); });
-    clock.singleShot(100, nullptr, [&] { fired.push_back(clock.monotonicMs()); });
+    clock.singleShot(15ms, nullptr, [&] { fired.push_back(clock.monotonicMs()); });
+    clock.singleShot(100ms, nullptr, [&] { fired.push_back(clock.monotonicMs()); });
   });
   clock.advance(50);
   EXPECT_EQ(fired, (std::vector<int64_t>{10, 25}));
@@ -77,7 +79,7 @@ TEST(FakeClockTest, RepeatingTimerRunsEachIntervalUntilCancelledFromItsCallback)
   FakeClock clock;
   std::vector<int64_t> fired;
   TimerHandle handle;
-  handle = clock.repeating(20, nullptr, [&] {
+  handle = clock.repeating(20ms, nullptr, [&] {
     fired.push_back(clock.monotonicMs());
     if (fired.size() == 3) handle.cancel();
   });
@@ -95,8 +97,8 @@ TEST(FakeClockTest, SetNowMovesWallTimeOnly) {
   EXPECT_EQ(clock.monotonicMs(), 5);
 }
 
-QCoro::Task<void> sleepThenMark(int ms, std::vector<int64_t>& marks) {
-  co_await sleepFor(ms);
+QCoro::Task<void> sleepThenMark(std::chrono::milliseconds delay, std::vector<int64_t>& marks) {
+  co_await sleepFor(delay);
   marks.push_back(Clock::instance().monotonicMs());
 }
 
@@ -104,8 +106,8 @@ TEST(FakeClockTest, SleepForIsDrivenByTheInstalledClock) {
   FakeClock clock;
   ScopedClock installed(clock);
   std::vector<int64_t> marks;
-  sleepThenMark(600000, marks);  // a ten-minute limit
-  sleepThenMark(20000, marks);
+  sleepThenMark(10min, marks);  // a ten-minute limit
+  sleepThenMark(20s, marks);
   clock.advance(19999);
   EXPECT_TRUE(marks.empty());
   clock.advance(1);
@@ -128,9 +130,9 @@ TEST(SystemClockTest, SingleShotRunsOnceAndCancelStopsARepeatingTimer) {
   SystemClock clock;
   int single = 0;
   int repeats = 0;
-  TimerHandle once = clock.singleShot(1, nullptr, [&] { ++single; });
+  TimerHandle once = clock.singleShot(1ms, nullptr, [&] { ++single; });
   TimerHandle repeating;
-  repeating = clock.repeating(1, nullptr, [&] {
+  repeating = clock.repeating(1ms, nullptr, [&] {
     if (++repeats == 3) repeating.cancel();
   });
   EXPECT_TRUE(QTest::qWaitFor([&] { return single == 1 && repeats == 3; }, 5000));
@@ -145,7 +147,7 @@ TEST(SystemClockTest, TimerEndsWithItsContext) {
   SystemClock clock;
   int calls = 0;
   auto context = std::make_unique<QObject>();
-  TimerHandle handle = clock.singleShot(1, context.get(), [&] { ++calls; });
+  TimerHandle handle = clock.singleShot(1ms, context.get(), [&] { ++calls; });
   context.reset();
   EXPECT_FALSE(handle.isActive());
   QTest::qWait(20);

@@ -19,7 +19,7 @@ class Poller : public QObject {
 
   QCoro::Task<Result<int>> poll() {
     auto self = guard(this);
-    co_await sleepFor(500);
+    co_await sleepFor(std::chrono::milliseconds(500));
     CORE_GUARD_OR_RETURN(self, Result<int>::failure("gone"));
     ++updates;
     co_return Result<int>::success(updates);
@@ -47,7 +47,7 @@ TEST(CoroTest, GuardEndsTheCoroutineWhenItsObjectDiedWhileWaiting) {
 }
 
 QCoro::Task<void> failLater(bool& reached) {
-  co_await sleepFor(10);
+  co_await sleepFor(std::chrono::milliseconds(10));
   reached = true;
   throw std::runtime_error("device went away");
 }

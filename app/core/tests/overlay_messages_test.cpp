@@ -32,28 +32,28 @@ QString visibleText(QWidget& host, const char* name) {
 }
 
 TEST_F(OverlayTest, SnackShowsOneMessageAtATimeForItsDuration) {
-  EXPECT_TRUE(Snack::show("saved", "提示", kSnackDurationMs, &window));
-  EXPECT_FALSE(Snack::show("second", {}, kSnackDurationMs, &window));  // dropped, not queued
+  EXPECT_TRUE(Snack::show("saved", "提示", kSnackDuration, &window));
+  EXPECT_FALSE(Snack::show("second", {}, kSnackDuration, &window));  // dropped, not queued
   EXPECT_EQ(visibleText(window, "snackMessage"), "saved");
-  clock.advance(kSnackDurationMs - 1);
+  clock.advance(kSnackDuration.count() - 1);
   EXPECT_TRUE(Snack::isShowing());
   clock.advance(1);
   EXPECT_FALSE(Snack::isShowing());
-  EXPECT_TRUE(Snack::show("third", {}, kSnackDurationMs, &window));
+  EXPECT_TRUE(Snack::show("third", {}, kSnackDuration, &window));
 }
 
 TEST_F(OverlayTest, PageSnackReplacesThePagesMessage) {
-  showPageSnack(&window, "one", 2000);
-  showPageSnack(&window, "two", 2000);
+  showPageSnack(&window, "one", std::chrono::milliseconds(2000));
+  showPageSnack(&window, "two", std::chrono::milliseconds(2000));
   EXPECT_EQ(visibleText(window, "pageSnackMessage"), "two");
   clock.advance(2000);
   EXPECT_EQ(visibleText(window, "pageSnackMessage"), "");
 }
 
 TEST_F(OverlayTest, ToastHidesAfterItsTime) {
-  showToast("copied", kToastDurationMs, &window);
+  showToast("copied", kToastDuration, &window);
   EXPECT_EQ(visibleText(window, "toastMessage"), "copied");
-  clock.advance(kToastDurationMs);
+  clock.advance(kToastDuration.count());
   EXPECT_EQ(visibleText(window, "toastMessage"), "");
 }
 

@@ -73,7 +73,7 @@ void CameraDevice::setConnectState(CameraConnectState state) {
       [this, state](const Listener<CameraDevice&, CameraConnectState>& listener) { listener(*this, state); });
 }
 
-QCoro::Task<bool> CameraDevice::writeCgi(std::string text, bool needLogin, int timeout) {
+QCoro::Task<bool> CameraDevice::writeCgi(std::string text, bool needLogin, std::chrono::seconds timeout) {
   if (_destroyFlag) co_return false;
   if (needLogin && _connectState != CameraConnectState::connected) co_return false;
   co_return co_await _p2pCommand->writeCgi(std::move(text), needLogin, timeout);

@@ -5,6 +5,7 @@
 // down. UI thread only.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "device/camera_device/camera_states.h"
 #include "device/camera_device/device_layer.h"
 #include "device/p2p_device/p2p_basis_device.h"
+#include "device/p2p_device/p2p_command.h"
 
 namespace device {
 
@@ -68,7 +70,8 @@ class CameraDevice : public P2PBasisDevice {
 
   // The write gate: false when the session is destroyed, or when `needLogin` and the
   // session is not connected; otherwise the command transport's answer.
-  QCoro::Task<bool> writeCgi(std::string text, bool needLogin = true, int timeout = 5);
+  QCoro::Task<bool> writeCgi(std::string text, bool needLogin = true,
+                             std::chrono::seconds timeout = kDefaultWriteTimeout);
 
   P2PConnect& p2pConnect() { return *_p2pConnect; }
   P2PCommand& p2pCommand() { return *_p2pCommand; }

@@ -14,8 +14,8 @@
 namespace device {
 namespace {
 
-constexpr int kLoginReplySeconds = 30;
-constexpr int kQuerySeconds = 5;
+constexpr std::chrono::seconds kLoginReplyWait{30};
+constexpr std::chrono::seconds kQueryWait{5};
 constexpr const char* kFactoryPasswordLabel = "初始密码";
 constexpr const char* kPasswordLabel = "****";
 
@@ -178,7 +178,7 @@ QCoro::Task<std::shared_ptr<StatusResult>> StatusCommand::getStatus(bool useCach
     written = co_await device.writeCgi(text, true, kDefaultWriteTimeout);
     co_return written;
   };
-  auto pending = device.p2pCommand().sendAndWait(std::move(send), statusReplyFilter(), kQuerySeconds);
+  auto pending = device.p2pCommand().sendAndWait(std::move(send), statusReplyFilter(), kQueryWait);
   const CommandResult reply = co_await std::move(pending);
   CORE_GUARD_OR_RETURN(self, {});
   _isLoading = false;
@@ -191,7 +191,7 @@ QCoro::Task<std::shared_ptr<StatusResult>> StatusCommand::getStatus(bool useCach
   co_return std::shared_ptr<StatusResult>(_statusResult);  // a copy (g++ 12 moves from a member)
 }
 
-QCoro::Task<bool> StatusCommand::getStatusOther(int timeout) {
+QCoro::Task<bool> StatusCommand::getStatusOther(std::chrono::seconds timeout) {
   CameraDevice& device = session();
   auto self = core::guard(&device);
   auto pending = device.p2pCommand().writeCgiAndWait("trans_cmd_string.cgi?cmd=8000&command=0&",
@@ -209,7 +209,7 @@ QCoro::Task<bool> StatusCommand::getStatusDP6V() {
   CameraDevice& device = session();
   auto self = core::guard(&device);
   auto pending = device.p2pCommand().writeCgiAndWait("trans_cmd_string.cgi?cmd=4121&action=3&",
-                                                     transCmdFilter("cmd=4121;", "action=3;"), kQuerySeconds);
+                                                     transCmdFilter("cmd=4121;", "action=3;"), kQueryWait);
   const CommandResult reply = co_await std::move(pending);
   CORE_GUARD_OR_RETURN(self, false);
   if (!reply.isSuccess) co_return false;
@@ -253,7 +253,7 @@ QCoro::Task<std::shared_ptr<StatusResult>> StatusCommand::loginWith(std::string 
     const auto ok = co_await AppP2PApi::getInstance().clientLogin(handle, user, password);
     co_return ok.ok() && *ok.value;
   };
-  auto pending = device.p2pCommand().sendAndWait(std::move(send), std::move(filter), kLoginReplySeconds, nvr);
+  auto pending = device.p2pCommand().sendAndWait(std::move(send), std::move(filter), kLoginReplyWait, nvr);
   const CommandResult reply = co_await std::move(pending);
   CORE_GUARD_OR_RETURN(self, unfilled);
   if (!reply.isSuccess) co_return unfilled;

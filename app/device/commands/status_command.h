@@ -4,11 +4,13 @@
 // and the label log lines show for a password. UI thread only.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "device/camera_device/device_layer.h"
+#include "device/p2p_device/p2p_command.h"
 #include "device/listener.h"
 #include "device/records/status_result.h"
 
@@ -38,7 +40,7 @@ class StatusCommand : public DeviceLayer {
   // go out). On a time-out the cached record's currentChn becomes -1.
   QCoro::Task<std::shared_ptr<StatusResult>> getStatus(bool useCache, int currentChns = -1, int timeInterval = 1);
   // cmd 8000: fills the fields below and persists some; true when "result" is "0".
-  QCoro::Task<bool> getStatusOther(int timeout = 5);
+  QCoro::Task<bool> getStatusOther(std::chrono::seconds timeout = kDefaultWriteTimeout);
   // cmd 4121: the AI-companion fields; true when "result" is "0".
   QCoro::Task<bool> getStatusDP6V();
   // Never none: an unfilled record (isSuccess false) on every failure.

@@ -19,7 +19,7 @@ namespace {
 namespace http = cloud_api::http;
 
 constexpr const char* kTag = "P2P";
-constexpr int kTimeoutMs = 5000;
+constexpr std::chrono::milliseconds kTimeout{5000};
 constexpr int kMaxRetries = 5;
 constexpr int kAccessPointMode = 63;
 
@@ -34,9 +34,9 @@ QCoro::Task<bool> P2PBasisDevice::checkDeviceAp(std::string deviceId, std::strin
     request.path = "http://" + settings.accessPointHost + ":" + std::to_string(settings.accessPointPort) +
                    "/get_status.cgi";
     request.query = {{"loginuse", "admin"}, {"loginpas", password}};
-    request.connectTimeoutMs = kTimeoutMs;
-    request.sendTimeoutMs = kTimeoutMs;
-    request.receiveTimeoutMs = kTimeoutMs;
+    request.connectTimeout = kTimeout;
+    request.sendTimeout = kTimeout;
+    request.receiveTimeout = kTimeout;
     http::HttpClient client;
     auto sending = client.send(std::move(request));
     const http::HttpResult result = co_await std::move(sending);

@@ -16,19 +16,19 @@ namespace {
 namespace http = cloud_api::http;
 
 constexpr const char* kTag = "P2P";
-constexpr int kClientIdTimeoutMs = 30000;
-constexpr int kInitStringTimeoutMs = 5000;
+constexpr std::chrono::milliseconds kClientIdTimeout{30000};
+constexpr std::chrono::milliseconds kInitStringTimeout{5000};
 constexpr int kRejectedClientId = 550;
 constexpr std::size_t kGroupKeyLength = 4;
 
-http::RequestOptions jsonRequest(std::string method, std::string url, int timeoutMs) {
+http::RequestOptions jsonRequest(std::string method, std::string url, std::chrono::milliseconds timeout) {
   http::RequestOptions request;
   request.method = std::move(method);
   request.path = std::move(url);
   request.headers = {{"Content-Type", "application/json; charset=utf-8"}};
-  request.connectTimeoutMs = timeoutMs;
-  request.sendTimeoutMs = timeoutMs;
-  request.receiveTimeoutMs = timeoutMs;
+  request.connectTimeout = timeout;
+  request.sendTimeout = timeout;
+  request.receiveTimeout = timeout;
   return request;
 }
 
@@ -86,7 +86,7 @@ QCoro::Task<std::optional<std::string>> P2PBasisDevice::_requestClientId(bool wi
     const auto region = DeviceCgiManager::getInstance().getRegionByCode("");
     if (region && !region->empty()) url = regionalUrl(settings.clientIdRegionalUrl, *region);
   }
-  auto request = jsonRequest("GET", url, kClientIdTimeoutMs);
+  auto request = jsonRequest("GET", url, kClientIdTimeout);
   request.query = {{"vuid", id}};
   auto self = core::guard(this);
   http::HttpClient client;
@@ -121,7 +121,7 @@ QCoro::Task<std::optional<std::string>> P2PBasisDevice::getServiceParam() {
       param = cached;
     } else {
       const ClientIdentitySettings& settings = ClientIdentitySettings::current();
-      auto request = jsonRequest("POST", settings.deviceAuthServiceUrl + "/getInitstring", kInitStringTimeoutMs);
+      auto request = jsonRequest("POST", settings.deviceAuthServiceUrl + "/getInitstring", kInitStringTimeout);
       request.data = {{"uid", {group}}};
       http::HttpClient client;
       auto sending = client.send(std::move(request));

@@ -34,22 +34,23 @@ P2PCommand::~P2PCommand() {
 }
 
 QCoro::Task<bool> P2PCommand::writeWithRetry(std::optional<ClientHandle> handle, const std::string& text, bool nvr,
-                                             int timeout) {
+                                             std::chrono::seconds timeout) {
   // One co_await per statement: g++ 12 miscompiles co_await inside "?:".
   auto& api = AppP2PApi::getInstance();
+  const int timeoutSeconds = static_cast<int>(timeout.count());  // the channel carries whole seconds
   for (int attempt = 0; attempt < 2; ++attempt) {  // a refused write is tried once more
     P2PReply<bool> answer = P2PReply<bool>::success(false);
     if (nvr) {
-      answer = co_await api.clientWriteCgiNVR(handle, text, timeout);
+      answer = co_await api.clientWriteCgiNVR(handle, text, timeoutSeconds);
     } else {
-      answer = co_await api.clientWriteCgi(handle, text, timeout);
+      answer = co_await api.clientWriteCgi(handle, text, timeoutSeconds);
     }
     if (answer.ok() && *answer.value) co_return true;
   }
   co_return false;
 }
 
-QCoro::Task<bool> P2PCommand::writeCgi(std::string text, bool /*needLogin*/, int timeout) {
+QCoro::Task<bool> P2PCommand::writeCgi(std::string text, bool /*needLogin*/, std::chrono::seconds timeout) {
   CameraDevice& device = session();
   auto self = core::guard(&device);
   if (device.p2pConnect().p2pConnectState() != ClientConnectState::CONNECT_STATUS_ONLINE) co_return false;
@@ -74,7 +75,7 @@ QCoro::Task<bool> P2PCommand::writeCgi(std::string text, bool /*needLogin*/, int
   co_return ok;
 }
 
-QCoro::Task<bool> P2PCommand::writeCgiNVR(std::string json, int timeout) {
+QCoro::Task<bool> P2PCommand::writeCgiNVR(std::string json, std::chrono::seconds timeout) {
   CameraDevice& device = session();
   auto self = core::guard(&device);
   if (device.p2pConnect().p2pConnectState() != ClientConnectState::CONNECT_STATUS_ONLINE) co_return false;
@@ -98,10 +99,10 @@ P2PCommand::ConditionPtr P2PCommand::registerWait(ReplyFilter filter, bool prior
   return condition;
 }
 
-void P2PCommand::armTimer(const ConditionPtr& condition, int seconds) {
+void P2PCommand::armTimer(const ConditionPtr& condition, std::chrono::seconds wait) {
   std::weak_ptr<CommandCondition> weak = condition;
   condition->timer =
-      core::Clock::instance().singleShot(std::max(0, seconds) * 1000, &session(), [this, weak] {
+      core::Clock::instance().singleShot(wait, &session(), [this, weak] {
         const ConditionPtr condition = weak.lock();
         if (!condition) return;
         _commandFilters.remove(condition);
@@ -119,14 +120,14 @@ QCoro::Task<CommandResult> P2PCommand::awaitCondition(ConditionPtr condition) {
   co_return co_await awaiter;
 }
 
-QCoro::Task<CommandResult> P2PCommand::waitCommandResult(ReplyFilter filter, int seconds, bool priority) {
+QCoro::Task<CommandResult> P2PCommand::waitCommandResult(ReplyFilter filter, std::chrono::seconds wait, bool priority) {
   ConditionPtr condition = registerWait(std::move(filter), priority);
-  armTimer(condition, seconds);
+  armTimer(condition, wait);
   return awaitCondition(std::move(condition));
 }
 
 QCoro::Task<CommandResult> P2PCommand::sendAndWait(std::function<QCoro::Task<bool>()> send, ReplyFilter filter,
-                                                   int seconds, bool priority) {
+                                                   std::chrono::seconds wait, bool priority) {
   auto self = core::guard(&session());
   ConditionPtr condition = registerWait(std::move(filter), priority);
   bool sent = false;
@@ -141,15 +142,15 @@ QCoro::Task<CommandResult> P2PCommand::sendAndWait(std::function<QCoro::Task<boo
     withdraw(condition);
     co_return CommandResult::unsuccessful();
   }
-  if (!condition->completed()) armTimer(condition, seconds);
+  if (!condition->completed()) armTimer(condition, wait);
   co_return co_await awaitCondition(std::move(condition));
 }
 
-QCoro::Task<CommandResult> P2PCommand::writeCgiAndWait(std::string text, ReplyFilter filter, int seconds,
-                                                       WriteOptions options) {
+QCoro::Task<CommandResult> P2PCommand::writeCgiAndWait(std::string text, ReplyFilter filter,
+                                                       std::chrono::seconds wait, WriteOptions options) {
   CameraDevice* device = &session();
   return sendAndWait([device, text = std::move(text), options] { return device->writeCgi(text, options.needLogin, options.timeout); },
-                     std::move(filter), seconds, options.priority);
+                     std::move(filter), wait, options.priority);
 }
 
 void P2PCommand::addCallback(int cmd, StandingHandler handler) { _callbackMaps[cmd] = std::move(handler); }

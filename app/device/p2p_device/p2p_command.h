@@ -8,6 +8,7 @@
 // write withdraws the wait. UI thread only.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <list>
 #include <map>
@@ -26,13 +27,13 @@ namespace device {
 using StandingHandler = std::function<void(int cmd, const CommandResult& result)>;
 
 inline constexpr int kParamsReplyId = 0x6002;
-inline constexpr int kDefaultWriteTimeout = 5;
-inline constexpr int kDefaultReplySeconds = 5;
+inline constexpr std::chrono::seconds kDefaultWriteTimeout{5};  // the plugin's sending time-out
+inline constexpr std::chrono::seconds kDefaultReplyWait{5};
 
 struct WriteOptions {
   bool needLogin = true;
-  int timeout = kDefaultWriteTimeout;  // seconds, the plugin's sending time-out
-  bool priority = false;               // the wait goes before all older ones
+  std::chrono::seconds timeout = kDefaultWriteTimeout;  // the plugin's sending time-out
+  bool priority = false;                                // the wait goes before all older ones
 };
 
 class P2PCommand : public DeviceLayer {
@@ -45,21 +46,22 @@ class P2PCommand : public DeviceLayer {
   // True when the text was handed to the P2P plugin (after one retry). A text that
   // ends in "#" and a channel number, or a device whose current NVR channel is set,
   // is sent in the NVR channel envelope. `needLogin` has no effect at this level.
-  QCoro::Task<bool> writeCgi(std::string text, bool needLogin = true, int timeout = kDefaultWriteTimeout);
+  QCoro::Task<bool> writeCgi(std::string text, bool needLogin = true,
+                             std::chrono::seconds timeout = kDefaultWriteTimeout);
   // A JSON command to the NVR itself.
-  QCoro::Task<bool> writeCgiNVR(std::string json, int timeout = kDefaultWriteTimeout);
+  QCoro::Task<bool> writeCgiNVR(std::string json, std::chrono::seconds timeout = kDefaultWriteTimeout);
 
   // Completes with the first reply the filter accepts, or unsuccessfully after
-  // `seconds` (counted on core::Clock). Never fails.
-  QCoro::Task<CommandResult> waitCommandResult(ReplyFilter filter, int seconds, bool priority = false);
+  // `wait` (counted on core::Clock). Never fails.
+  QCoro::Task<CommandResult> waitCommandResult(ReplyFilter filter, std::chrono::seconds wait, bool priority = false);
 
   // Registers the wait, then runs `send`; when it answers false the wait is withdrawn
   // and the result is unsuccessful. The wait's time runs from the send's answer.
-  QCoro::Task<CommandResult> sendAndWait(std::function<QCoro::Task<bool>()> send, ReplyFilter filter, int seconds,
-                                         bool priority = false);
+  QCoro::Task<CommandResult> sendAndWait(std::function<QCoro::Task<bool>()> send, ReplyFilter filter,
+                                         std::chrono::seconds wait, bool priority = false);
   // sendAndWait with the session's write gate (CameraDevice::writeCgi).
   QCoro::Task<CommandResult> writeCgiAndWait(std::string text, ReplyFilter filter,
-                                             int seconds = kDefaultReplySeconds, WriteOptions options = {});
+                                             std::chrono::seconds wait = kDefaultReplyWait, WriteOptions options = {});
 
   // One standing handler per reply id; it sees only replies no wait accepted.
   void addCallback(int cmd, StandingHandler handler);
@@ -78,12 +80,12 @@ class P2PCommand : public DeviceLayer {
   using ConditionPtr = std::shared_ptr<CommandCondition>;
 
   ConditionPtr registerWait(ReplyFilter filter, bool priority);
-  void armTimer(const ConditionPtr& condition, int seconds);
+  void armTimer(const ConditionPtr& condition, std::chrono::seconds wait);
   void withdraw(const ConditionPtr& condition);
   static QCoro::Task<CommandResult> awaitCondition(ConditionPtr condition);
   // Writes the text through the bridge; a refused write is tried once more.
   QCoro::Task<bool> writeWithRetry(std::optional<ClientHandle> handle, const std::string& text, bool nvr,
-                                   int timeout);
+                                   std::chrono::seconds timeout);
 
   std::list<ConditionPtr> _commandFilters;
   std::map<int, StandingHandler> _callbackMaps;

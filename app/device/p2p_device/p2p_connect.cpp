@@ -83,7 +83,7 @@ QCoro::Task<ClientConnectState> P2PConnect::_beginConnect(std::optional<int64_t>
   ClientConnectState result = ClientConnectState::CONNECT_STATUS_CONNECT_TIMEOUT;
   for (int attempt = 0; attempt < std::max(attempts, 1); ++attempt) {
     auto call = AppP2PApi::getInstance().clientConnect(handle, serviceParam, connectType, p2pType);
-    auto waited = waitAtMost(std::move(call), kAttemptMs, &device);
+    auto waited = waitAtMost(std::move(call), kAttemptLimit, &device);
     const auto answer = co_await std::move(waited);
     CORE_GUARD_OR_RETURN(self, result);
     if (!answer) result = ClientConnectState::CONNECT_STATUS_CONNECT_TIMEOUT;
@@ -112,7 +112,7 @@ void P2PConnect::_onConnectListener(ClientConnectState state) {
 QCoro::Task<bool> P2PConnect::_waitConnected() {
   BoolCompleter completer = std::exchange(_connectCompleter, nullptr);
   if (!completer) co_return false;
-  auto waited = waitAtMost(awaitCompleter(completer), kWaitMs, &session());
+  auto waited = waitAtMost(awaitCompleter(completer), kWaitLimit, &session());
   const auto done = co_await std::move(waited);
   co_return done.value_or(false);
 }
@@ -120,7 +120,7 @@ QCoro::Task<bool> P2PConnect::_waitConnected() {
 QCoro::Task<bool> P2PConnect::_waitDisconnected() {
   BoolCompleter completer = std::exchange(_disconnectCompleter, nullptr);
   if (!completer) co_return true;
-  auto waited = waitAtMost(awaitCompleter(completer), kWaitMs, &session());
+  auto waited = waitAtMost(awaitCompleter(completer), kWaitLimit, &session());
   const auto done = co_await std::move(waited);
   co_return done.value_or(false);
 }
@@ -152,7 +152,7 @@ QCoro::Task<std::optional<int64_t>> P2PConnect::connectByTime(std::optional<int6
   const std::optional<std::string> serviceParam = co_await device.getServiceParam();
   CORE_GUARD_OR_RETURN(self, std::nullopt);
   auto call = AppP2PApi::getInstance().clientCheckTimeout(handle, serviceParam.value_or(""), mode);
-  auto waited = waitAtMost(std::move(call), kWaitMs, &device);
+  auto waited = waitAtMost(std::move(call), kWaitLimit, &device);
   const auto answer = co_await std::move(waited);
   CORE_GUARD_OR_RETURN(self, std::nullopt);
   if (!answer) co_return kNoAnswerInTime;

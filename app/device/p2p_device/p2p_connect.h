@@ -5,6 +5,7 @@
 // has been away and how awake it is. All waits run on core::Clock. UI thread only.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,8 +21,8 @@ class P2PBasisDevice;
 class P2PConnect : public DeviceLayer {
  public:
   static constexpr const char* kLayerName = "P2PConnect";
-  static constexpr int kAttemptMs = 20000;    // one connect attempt
-  static constexpr int kWaitMs = 10000;       // disconnect and last-contact waits
+  static constexpr std::chrono::seconds kAttemptLimit{20};  // one connect attempt
+  static constexpr std::chrono::seconds kWaitLimit{10};     // disconnect and last-contact waits
   static constexpr int kLastContactMode = 1;  // connectByTime: the answer is a time, made an age
   static constexpr int64_t kNoAnswerInTime = -3;
 

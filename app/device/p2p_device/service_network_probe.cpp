@@ -27,8 +27,8 @@ namespace device {
 namespace {
 
 constexpr const char* kTag = "P2P";
-constexpr int kProbeMs = 5000;
-constexpr int kCheckMs = 10000;
+constexpr std::chrono::seconds kProbeLimit{5};
+constexpr std::chrono::seconds kCheckLimit{10};
 
 // The outcome of the probes: the first success wins, or all failures.
 struct ProbeCheck {
@@ -125,7 +125,7 @@ void startUdpProbe(const std::shared_ptr<ProbeCheck>& check, const ClientIdentit
     });
     check->udpSockets.push_back(std::move(socket));
   }
-  check->timers.push_back(core::Clock::instance().singleShot(kProbeMs, context, [end] { end(false); }));
+  check->timers.push_back(core::Clock::instance().singleShot(kProbeLimit, context, [end] { end(false); }));
 }
 
 void startTcpProbe(const std::shared_ptr<ProbeCheck>& check, const std::string& server, uint16_t port,
@@ -144,7 +144,7 @@ void startTcpProbe(const std::shared_ptr<ProbeCheck>& check, const std::string& 
   QObject::connect(tcp, &QAbstractSocket::errorOccurred, context, [end] { end(false); });
   tcp->connectToHost(QHostAddress(QString::fromStdString(server)), port);
   // Connect, then the first data: 5 s each at most.
-  check->timers.push_back(core::Clock::instance().singleShot(2 * kProbeMs, context, [end] { end(false); }));
+  check->timers.push_back(core::Clock::instance().singleShot(2 * kProbeLimit, context, [end] { end(false); }));
   check->sockets.push_back(std::move(socket));
 }
 
@@ -156,7 +156,7 @@ QCoro::Task<bool> P2PBasisDevice::checkServiceNetwork() {
   auto check = std::make_shared<ProbeCheck>(1 + static_cast<int>(settings.probeServers.size()));
   startUdpProbe(check, settings, message, this);
   for (const auto& server : settings.probeServers) startTcpProbe(check, server, settings.probePort, message, this);
-  check->timers.push_back(core::Clock::instance().singleShot(kCheckMs, this, [check] {
+  check->timers.push_back(core::Clock::instance().singleShot(kCheckLimit, this, [check] {
     if (!check->done->ready()) check->done->set(false);
   }));
   auto awaiter = platform::SharedReply<bool>::wait(check->done);

@@ -14,6 +14,8 @@
 namespace device {
 namespace {
 
+using namespace std::chrono_literals;
+
 using engine::EncodableList;
 using engine::EncodableValue;
 using testing::FakeP2PPlugin;
@@ -125,8 +127,8 @@ TEST_F(P2PCommandTest, ARefusedWriteIsTriedOnceMore) {
 }
 
 TEST_F(P2PCommandTest, RepliesGoToTheFirstAcceptingWait) {
-  auto first = start(command().waitCommandResult(idIs(0x6001), 5));
-  auto second = start(command().waitCommandResult(idIs(0x6001), 5));
+  auto first = start(command().waitCommandResult(idIs(0x6001), 5s));
+  auto second = start(command().waitCommandResult(idIs(0x6001), 5s));
   reply(0x6001, "result=0;");
   ASSERT_TRUE(spinUntil([&] { return first->has_value(); }));
   testing::spin();
@@ -137,14 +139,14 @@ TEST_F(P2PCommandTest, RepliesGoToTheFirstAcceptingWait) {
   EXPECT_EQ(command().pendingWaits(), 1u);
 
   // A priority wait stands before the older one.
-  auto urgent = start(command().waitCommandResult(idIs(0x6001), 5, true));
+  auto urgent = start(command().waitCommandResult(idIs(0x6001), 5s, true));
   reply(0x6001, "result=1;");
   ASSERT_TRUE(spinUntil([&] { return urgent->has_value(); }));
   EXPECT_FALSE(second->has_value());
 
   // 0x6002 completes every accepting wait.
-  auto params = start(command().waitCommandResult(idIs(0x6002), 5));
-  auto any = start(command().waitCommandResult([](int, const std::vector<uint8_t>&) { return true; }, 5));
+  auto params = start(command().waitCommandResult(idIs(0x6002), 5s));
+  auto any = start(command().waitCommandResult([](int, const std::vector<uint8_t>&) { return true; }, 5s));
   reply(0x6002, "result=0;");
   ASSERT_TRUE(spinUntil([&] { return params->has_value() && any->has_value(); }));
   EXPECT_EQ((*any)->cmd, 0x6002);
@@ -158,7 +160,7 @@ TEST_F(P2PCommandTest, StandingHandlersSeeOnlyRepliesNoWaitTook) {
     EXPECT_TRUE(result.isSuccess);
     handled.push_back(cmd);
   });
-  auto taken = start(command().waitCommandResult(idIs(0x7200), 5));
+  auto taken = start(command().waitCommandResult(idIs(0x7200), 5s));
   reply(0x7200, "report=1;");
   reply(0x7200, "report=2;");
   reply(0x6001, "nobody=1;");
@@ -179,7 +181,7 @@ TEST_F(P2PCommandTest, AnNvrReplyIsUnwrappedBeforeTheFilters) {
         seen = data;
         return cmd == 0x6001;
       },
-      5));
+      5s));
   reply(0, R"({"ipc_trans":{"cmd":24577,"chn":1,"data":"result=0;name=\"ch 1\";"}})");
   ASSERT_TRUE(spinUntil([&] { return result->has_value(); }));
   EXPECT_EQ((*result)->NvrChn, 1);
@@ -188,7 +190,7 @@ TEST_F(P2PCommandTest, AnNvrReplyIsUnwrappedBeforeTheFilters) {
 }
 
 TEST_F(P2PCommandTest, AWaitWithoutReplyEndsAtItsTimeOut) {
-  auto result = start(command().waitCommandResult(idIs(0x6001), 5));
+  auto result = start(command().waitCommandResult(idIs(0x6001), 5s));
   clock_.advance(4999);
   EXPECT_FALSE(result->has_value());
   clock_.advance(1);
@@ -232,7 +234,7 @@ TEST_F(P2PCommandTest, ARefusedWriteWithdrawsItsWait) {
 
 TEST_F(P2PCommandTest, AWaitRunsFromTheWritesAnswer) {
   plugin_.holdAnswers("client_write_cig");
-  auto result = start(command().writeCgiAndWait("get_status.cgi?", idIs(0x6001), 5));
+  auto result = start(command().writeCgiAndWait("get_status.cgi?", idIs(0x6001), 5s));
   ASSERT_TRUE(spinUntil([&] { return plugin_.callsOf("client_write_cig").size() == 1; }));
   clock_.advance(10000);  // the write takes long: no time-out yet
   EXPECT_FALSE(result->has_value());
@@ -244,7 +246,7 @@ TEST_F(P2PCommandTest, AWaitRunsFromTheWritesAnswer) {
 }
 
 TEST_F(P2PCommandTest, PendingWaitsEndWhenTheSessionGoes) {
-  auto result = start(command().waitCommandResult(idIs(0x6001), 5));
+  auto result = start(command().waitCommandResult(idIs(0x6001), 5s));
   device_.reset();
   CameraDevice::clearSessionTable();
   ASSERT_TRUE(spinUntil([&] { return result->has_value(); }));

@@ -11,7 +11,7 @@ namespace device {
 SocketServer::SocketServer(std::string ip, int port, SocketData::DataListener listener)
     : ip_(std::move(ip)), port_(port), listener_(std::move(listener)) {
   touch();
-  idleTimer_ = core::Clock::instance().repeating(kIdleCheckMs, this, [this] { idleCheck(); });
+  idleTimer_ = core::Clock::instance().repeating(kIdleCheckInterval, this, [this] { idleCheck(); });
   enqueue(SocketEvent::Kind::Connect, "connect init");
 }
 
@@ -83,7 +83,7 @@ void SocketServer::startConnect() {
   connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
     if (socket == socket_) onReadyRead();
   });
-  connectTimer_ = core::Clock::instance().singleShot(kConnectTimeoutMs, this, [this, serial] {
+  connectTimer_ = core::Clock::instance().singleShot(kConnectTimeout, this, [this, serial] {
     if (serial == connectSerial_ && connecting_) finishConnect(false, "connect time-out");
   });
   socket->connectToHost(QString::fromStdString(ip_), static_cast<quint16>(port_));

@@ -29,8 +29,8 @@ struct SocketEvent {
 
 class SocketServer : public QObject {
  public:
-  static constexpr int kConnectTimeoutMs = 5000;
-  static constexpr int kIdleCheckMs = 5000;
+  static constexpr std::chrono::seconds kConnectTimeout{5};
+  static constexpr std::chrono::seconds kIdleCheckInterval{5};
   static constexpr int kIdleLimitSeconds = 5;
 
   // Starts the idle check and queues a connect at once.

@@ -172,7 +172,7 @@ TEST(PackedValues64Test, SlotsAndErrors) {
 DeviceDesktop::Action counting(std::shared_ptr<int> runs, int ms = 0, bool fail = false) {
   return [runs, ms, fail]() -> QCoro::Task<void> {
     ++*runs;
-    if (ms > 0) co_await core::sleepFor(ms);
+    if (ms > 0) co_await core::sleepFor(std::chrono::milliseconds(ms));
     if (fail) throw std::runtime_error("task failed");
   };
 }

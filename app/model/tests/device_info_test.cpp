@@ -232,7 +232,7 @@ struct PendingLookup {
   std::shared_ptr<bool> released = std::make_shared<bool>(false);
   DeviceInfo::WakeUpLookup lookup() {
     return [answer = answer, released = released]() -> QCoro::Task<std::optional<bool>> {
-      while (!*released) co_await core::sleepFor(5);
+      while (!*released) co_await core::sleepFor(std::chrono::milliseconds(5));
       co_return *answer;
     };
   }

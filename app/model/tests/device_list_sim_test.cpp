@@ -21,6 +21,8 @@
 namespace model {
 namespace {
 
+using namespace std::chrono_literals;
+
 const char* kFixture = R"({"devices": [
   {"id": "LISTA1", "password": "first-pw"},
   {"id": "LISTB1", "password": "b-pw"}
@@ -104,7 +106,7 @@ class DeviceListSimTest : public ::testing::Test {
           const auto ok = co_await device::AppP2PApi::getInstance().clientLogin(client, "admin", password);
           co_return ok.ok() && *ok.value;
         },
-        [](int id, const std::vector<uint8_t>&) { return id == 0x6001; }, 30));
+        [](int id, const std::vector<uint8_t>&) { return id == 0x6001; }, 30s));
     if (!login || !login->isSuccess) return std::nullopt;
     session.setConnectState(device::CameraConnectState::connected);
     return client;

@@ -19,7 +19,7 @@ TEST(MobileComponentsTest, NoComponentExistsOnTheDesktop) {
 }
 
 TEST(MobileComponentsTest, EventLoggerAlwaysFailsAndTheAdvertisingIdIsEmpty) {
-  const auto outcome = EventLogger::getInstance().log(TrackedEvent{});
+  const auto outcome = EventLogger::instance().log(TrackedEvent{});
   EXPECT_FALSE(outcome.ok());
   EXPECT_EQ(outcome.errorMessage, "EventLogger 未初始化！请先调用 init 方法");
   EXPECT_EQ(FluxorMsaSdk::getOAID(), "");

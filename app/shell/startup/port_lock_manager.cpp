@@ -49,9 +49,9 @@ QCoro::Task<bool> PortLockManager::ensureSingleInstanceWithRetry(uint16_t port) 
   for (int attempt = 0;; ++attempt) {
     if (ensureSingleInstance(port)) co_return true;
     if (attempt == kRetries) break;
-    consolePrint(QStringLiteral("尝试获取端口锁失败，") + QString::number(kRetryDelayMs / 1000) +
+    consolePrint(QStringLiteral("尝试获取端口锁失败，") + QString::number(kRetryDelay.count()) +
                  QStringLiteral("秒后进行第") + QString::number(attempt + 1) + QStringLiteral("次重试..."));
-    co_await core::sleepFor(kRetryDelayMs);
+    co_await core::sleepFor(kRetryDelay);
   }
   consolePrint(QStringLiteral("经过3次重试后仍无法获取端口锁"));
   co_return false;

@@ -3,6 +3,7 @@
 // accepts nothing; holding the port is its only purpose. UI thread only.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -16,7 +17,7 @@ namespace shell {
 class PortLockManager {
  public:
   static constexpr int kRetries = 3;
-  static constexpr int kRetryDelayMs = 1000;
+  static constexpr std::chrono::seconds kRetryDelay{1};
 
   // The lock port of the running edition (the brand table; 21459 for unknown names),
   // unless an override is set.
@@ -28,7 +29,7 @@ class PortLockManager {
   // Binds 127.0.0.1:port and keeps the socket. True when the lock was taken (or is
   // already held by this process).
   [[nodiscard]] static bool ensureSingleInstance(uint16_t port = lockPort());
-  // ensureSingleInstance, then up to kRetries more tries kRetryDelayMs apart (through
+  // ensureSingleInstance, then up to kRetries more tries kRetryDelay apart (through
   // core::Clock). False after the last failure.
   static QCoro::Task<bool> ensureSingleInstanceWithRetry(uint16_t port = lockPort());
   // Closes the socket when there is one; harmless when nothing is held.

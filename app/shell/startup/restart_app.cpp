@@ -59,11 +59,11 @@ struct RaceAwaiter {
   void await_resume() const noexcept {}
 };
 
-// Waits for `task` at most `limitMs` on the current clock; the error text, empty when
+// Waits for `task` at most `limit` on the current clock; the error text, empty when
 // the task ended in time.
-QCoro::Task<std::string> awaitWithin(QCoro::Task<void> task, int limitMs) {
+QCoro::Task<std::string> awaitWithin(QCoro::Task<void> task, std::chrono::milliseconds limit) {
   auto race = std::make_shared<Race>();
-  race->timer = core::Clock::instance().singleShot(limitMs, nullptr, [race] { race->finish("time-out"); });
+  race->timer = core::Clock::instance().singleShot(limit, nullptr, [race] { race->finish("time-out"); });
   (void)runInto(std::move(task), race);
   RaceAwaiter awaiter{race};
   co_await awaiter;
@@ -82,14 +82,14 @@ QCoro::Task<void> restartApp() {
   co_await std::move(stopShares);
 
   auto closeWindows = awaitWithin(services.liveExtension->closeAllExtensionWindows(),
-                                  RestartApp::kCloseExtensionWindowsLimitMs);
+                                  RestartApp::kCloseExtensionWindowsLimit);
   const std::string failure = co_await std::move(closeWindows);
   if (!failure.empty()) KQLog::warn("重启前关闭直播扩展窗口失败: " + failure);
 
   const RestartApp::Launcher& launcher = launcherSlot();
   if (!(launcher ? launcher() : launchSelf())) consoleError(QStringLiteral("restart: the new process did not start"));
 
-  co_await core::sleepFor(RestartApp::kExitDelayMs);
+  co_await core::sleepFor(RestartApp::kExitDelay);
   endProcess(0);
 }
 

@@ -3,6 +3,7 @@
 // the executable is started detached, without arguments, and this process ends.
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 namespace QCoro {
@@ -14,8 +15,8 @@ namespace shell {
 
 class RestartApp {
  public:
-  static constexpr int kCloseExtensionWindowsLimitMs = 8000;
-  static constexpr int kExitDelayMs = 500;
+  static constexpr std::chrono::milliseconds kCloseExtensionWindowsLimit{8000};
+  static constexpr std::chrono::milliseconds kExitDelay{500};
 
   // Starts the new process; false when it could not be started. The default runs
   // QCoreApplication::applicationFilePath() with no arguments through

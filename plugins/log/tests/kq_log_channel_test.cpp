@@ -24,8 +24,8 @@ using engine::EncodableList;
 using engine::EncodableValue;
 
 struct Reply {
-  enum class Kind { kNone, kSuccess, kError, kNotImplemented };
-  Kind kind = Kind::kNone;
+  enum class Kind { none, success, error, notImplemented };
+  Kind kind = Kind::none;
   EncodableValue value;
   std::string code;
 };
@@ -49,22 +49,22 @@ class KqLogChannelTest : public ::testing::Test {
         method, std::make_unique<EncodableValue>(std::move(arguments)),
         std::make_unique<engine::MethodResultFunctions>(
             [reply](const EncodableValue& value) {
-              reply->kind = Reply::Kind::kSuccess;
+              reply->kind = Reply::Kind::success;
               reply->value = value;
             },
             [reply](const std::string& code, const std::string&, const EncodableValue&) {
-              reply->kind = Reply::Kind::kError;
+              reply->kind = Reply::Kind::error;
               reply->code = code;
             },
-            [reply] { reply->kind = Reply::Kind::kNotImplemented; }));
+            [reply] { reply->kind = Reply::Kind::notImplemented; }));
     QElapsedTimer waited;
     waited.start();
-    while (reply->kind == Reply::Kind::kNone && waited.elapsed() < 5000) QCoreApplication::processEvents();
+    while (reply->kind == Reply::Kind::none && waited.elapsed() < 5000) QCoreApplication::processEvents();
     return *reply;
   }
 
   static bool IsTrue(const Reply& reply) {
-    return reply.kind == Reply::Kind::kSuccess && reply.value == EncodableValue(true);
+    return reply.kind == Reply::Kind::success && reply.value == EncodableValue(true);
   }
 
   // Whether a line of the given level reaches standard output now.
@@ -102,7 +102,7 @@ TEST_F(KqLogChannelTest, NamesMustMatchExactly) {
   for (const char* name : names) {
     SCOPED_TRACE(name);
     StdoutCapture capture;
-    EXPECT_EQ(Call("kq_log/method", name, EncodableValue(int32_t{4})).kind, Reply::Kind::kNotImplemented);
+    EXPECT_EQ(Call("kq_log/method", name, EncodableValue(int32_t{4})).kind, Reply::Kind::notImplemented);
     EXPECT_EQ(capture.finish(), "");
   }
   EXPECT_TRUE(Prints(0));
@@ -130,7 +130,7 @@ TEST_F(KqLogChannelTest, P2pFilePathStaysInTheLogFolder) {
   for (const EncodableValue& argument : malformed) {
     SCOPED_TRACE(engine::ToDebugString(argument));
     StdoutCapture capture;
-    EXPECT_EQ(Call("kq_log/method", "kq_p2p_file_path", argument).kind, Reply::Kind::kError);
+    EXPECT_EQ(Call("kq_log/method", "kq_p2p_file_path", argument).kind, Reply::Kind::error);
     EXPECT_EQ(capture.finish(), "");
   }
 
@@ -166,10 +166,10 @@ TEST_F(KqLogChannelTest, P2pFilePathStaysInTheLogFolder) {
 }
 
 TEST_F(KqLogChannelTest, EventChannelAcceptsListenAgainAndCancel) {
-  EXPECT_EQ(Call("kq_log/event", "listen").kind, Reply::Kind::kSuccess);
-  EXPECT_EQ(Call("kq_log/event", "listen", EncodableValue("second")).kind, Reply::Kind::kSuccess);
-  EXPECT_EQ(Call("kq_log/event", "cancel", EncodableValue(int32_t{1})).kind, Reply::Kind::kSuccess);
-  EXPECT_EQ(Call("kq_log/event", "listen").kind, Reply::Kind::kSuccess);
+  EXPECT_EQ(Call("kq_log/event", "listen").kind, Reply::Kind::success);
+  EXPECT_EQ(Call("kq_log/event", "listen", EncodableValue("second")).kind, Reply::Kind::success);
+  EXPECT_EQ(Call("kq_log/event", "cancel", EncodableValue(int32_t{1})).kind, Reply::Kind::success);
+  EXPECT_EQ(Call("kq_log/event", "listen").kind, Reply::Kind::success);
 }
 
 }  // namespace

@@ -20,46 +20,47 @@ namespace player {
 namespace {
 
 namespace fs = std::filesystem;
+using Code = FileAttributeCode;
 
 constexpr const char* kNamespace = "user.";
 constexpr uint64_t kMaxValueSize = 0xFFFFFFFFull;  // values are below 4 GiB
 
 struct CodeName {
-  int code;
+  Code code;
   const char* name;
 };
 
 constexpr std::array<CodeName, 7> kCodeNames{{
-    {kAttributeFileNotFound, "FILE_NOT_FOUND"},
-    {kAttributePermissionDenied, "PERMISSION_DENIED"},
-    {kAttributeNotSupported, "NOT_SUPPORTED"},
-    {kAttributeBufferTooSmall, "BUFFER_TOO_SMALL"},
-    {kAttributeInvalidParameter, "INVALID_PARAMETER"},
-    {kAttributeNotFound, "ATTRIBUTE_NOT_FOUND"},
-    {kAttributeUnknown, "UNKNOWN"},
+    {Code::fileNotFound, "FILE_NOT_FOUND"},
+    {Code::permissionDenied, "PERMISSION_DENIED"},
+    {Code::notSupported, "NOT_SUPPORTED"},
+    {Code::bufferTooSmall, "BUFFER_TOO_SMALL"},
+    {Code::invalidParameter, "INVALID_PARAMETER"},
+    {Code::attributeNotFound, "ATTRIBUTE_NOT_FOUND"},
+    {Code::unknown, "UNKNOWN"},
 }};
 
 // A key names an attribute and a sidecar file: it must be a plain name.
 bool ValidKey(const std::string& key) { return media::IsSafePathComponent(key); }
 
 // Common first checks: -5 for an empty path or key, -1 when the file is missing.
-int CheckTarget(const std::string& path, const std::string* key) {
-  if (path.empty() || (key != nullptr && !ValidKey(*key))) return kAttributeInvalidParameter;
+Code CheckTarget(const std::string& path, const std::string* key) {
+  if (path.empty() || (key != nullptr && !ValidKey(*key))) return Code::invalidParameter;
   struct stat status {};
-  if (stat(path.c_str(), &status) != 0) return kAttributeFileNotFound;
-  return kAttributeOk;
+  if (stat(path.c_str(), &status) != 0) return Code::fileNotFound;
+  return Code::ok;
 }
 
-int CodeOfErrno(int error) {
+Code CodeOfErrno(int error) {
   switch (error) {
     case EACCES:
     case EPERM:
-      return kAttributePermissionDenied;
+      return Code::permissionDenied;
     case ENOENT:
     case ENOTDIR:
-      return kAttributeFileNotFound;
+      return Code::fileNotFound;
     default:
-      return kAttributeUnknown;
+      return Code::unknown;
   }
 }
 
@@ -78,7 +79,7 @@ bool SidecarHas(const std::string& path, const std::string& key) {
 
 }  // namespace
 
-const char* FileAttributeCodeName(int code) {
+const char* FileAttributeCodeName(FileAttributeCode code) {
   for (const CodeName& entry : kCodeNames) {
     if (entry.code == code) return entry.name;
   }
@@ -87,124 +88,124 @@ const char* FileAttributeCodeName(int code) {
 
 namespace sidecar {
 
-int Read(const std::string& path, const std::string& key, std::string& value) {
+FileAttributeCode Read(const std::string& path, const std::string& key, std::string& value) {
   const fs::path file = SidecarFolder(path) / key;
   std::error_code ec;
   const uintmax_t size = fs::file_size(file, ec);
-  if (ec) return ec == std::errc::permission_denied ? kAttributePermissionDenied : kAttributeUnknown;
-  if (size > kMaxValueSize) return kAttributeBufferTooSmall;
+  if (ec) return ec == std::errc::permission_denied ? Code::permissionDenied : Code::unknown;
+  if (size > kMaxValueSize) return Code::bufferTooSmall;
   std::ifstream in(file, std::ios::binary);
-  if (!in) return kAttributeUnknown;
+  if (!in) return Code::unknown;
   std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return kAttributeUnknown;
+  if (in.bad()) return Code::unknown;
   value = std::move(content);
-  return kAttributeOk;
+  return Code::ok;
 }
 
-int Write(const std::string& path, const std::string& key, const std::string& value) {
+FileAttributeCode Write(const std::string& path, const std::string& key, const std::string& value) {
   const fs::path folder = SidecarFolder(path);
   std::error_code ec;
   fs::create_directories(folder, ec);
-  if (ec) return ec == std::errc::permission_denied ? kAttributePermissionDenied : kAttributeUnknown;
+  if (ec) return ec == std::errc::permission_denied ? Code::permissionDenied : Code::unknown;
   // Written beside and renamed over, so a reader sees the old or the new value.
   const fs::path target = folder / key;
   const fs::path temporary = folder / ("." + key + ".tmp");
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return kAttributeUnknown;
+    if (!out) return Code::unknown;
     out.write(value.data(), static_cast<std::streamsize>(value.size()));
-    if (!out.flush()) return kAttributeUnknown;
+    if (!out.flush()) return Code::unknown;
   }
   fs::rename(temporary, target, ec);
   if (ec) {
     fs::remove(temporary, ec);
-    return kAttributeUnknown;
+    return Code::unknown;
   }
-  return kAttributeOk;
+  return Code::ok;
 }
 
-int Remove(const std::string& path, const std::string& key) {
+FileAttributeCode Remove(const std::string& path, const std::string& key) {
   std::error_code ec;
   const fs::path folder = SidecarFolder(path);
-  if (!fs::remove(folder / key, ec)) return ec == std::errc::permission_denied ? kAttributePermissionDenied
-                                                                               : kAttributeUnknown;
+  if (!fs::remove(folder / key, ec)) return ec == std::errc::permission_denied ? Code::permissionDenied
+                                                                               : Code::unknown;
   if (fs::is_empty(folder, ec)) fs::remove(folder, ec);
-  return kAttributeOk;
+  return Code::ok;
 }
 
-int List(const std::string& path, std::vector<std::string>& names) {
+FileAttributeCode List(const std::string& path, std::vector<std::string>& names) {
   std::error_code ec;
   const fs::path folder = SidecarFolder(path);
-  if (!fs::is_directory(folder, ec)) return kAttributeOk;
+  if (!fs::is_directory(folder, ec)) return Code::ok;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     if (name.front() != '.' && it->is_regular_file(ec)) names.push_back(name);
   }
-  return ec ? kAttributeUnknown : kAttributeOk;
+  return ec ? Code::unknown : Code::ok;
 }
 
 }  // namespace sidecar
 
-int ReadFileAttribute(const std::string& path, const std::string& key, std::string& value) {
+FileAttributeCode ReadFileAttribute(const std::string& path, const std::string& key, std::string& value) {
   value.clear();
-  if (const int checked = CheckTarget(path, &key); checked != kAttributeOk) return checked;
+  if (const Code checked = CheckTarget(path, &key); checked != Code::ok) return checked;
   const std::string name = kNamespace + key;
   for (int attempt = 0; attempt < 4; ++attempt) {
     const ssize_t size = getxattr(path.c_str(), name.c_str(), nullptr, 0);
     if (size < 0) {
       if (errno == ENODATA || errno == ENOTSUP) break;  // perhaps in the sidecar
-      return CodeOfErrno(errno) == kAttributeFileNotFound ? kAttributeUnknown : CodeOfErrno(errno);
+      return CodeOfErrno(errno) == Code::fileNotFound ? Code::unknown : CodeOfErrno(errno);
     }
     std::string buffer(static_cast<size_t>(size), '\0');
     const ssize_t got = getxattr(path.c_str(), name.c_str(), buffer.data(), buffer.size());
     if (got < 0 && errno == ERANGE) continue;  // it grew meanwhile
-    if (got < 0) return CodeOfErrno(errno) == kAttributeFileNotFound ? kAttributeUnknown : CodeOfErrno(errno);
+    if (got < 0) return CodeOfErrno(errno) == Code::fileNotFound ? Code::unknown : CodeOfErrno(errno);
     buffer.resize(static_cast<size_t>(got));
     value = std::move(buffer);
-    return kAttributeOk;
+    return Code::ok;
   }
-  if (!SidecarHas(path, key)) return kAttributeUnknown;
-  const int result = sidecar::Read(path, key, value);
-  if (result != kAttributeOk) value.clear();
+  if (!SidecarHas(path, key)) return Code::unknown;
+  const Code result = sidecar::Read(path, key, value);
+  if (result != Code::ok) value.clear();
   return result;
 }
 
-int WriteFileAttribute(const std::string& path, const std::string& key, const std::string& value) {
-  if (const int checked = CheckTarget(path, &key); checked != kAttributeOk) return checked;
-  if (value.size() > kMaxValueSize) return kAttributeUnknown;
+FileAttributeCode WriteFileAttribute(const std::string& path, const std::string& key, const std::string& value) {
+  if (const Code checked = CheckTarget(path, &key); checked != Code::ok) return checked;
+  if (value.size() > kMaxValueSize) return Code::unknown;
   const std::string name = kNamespace + key;
   if (setxattr(path.c_str(), name.c_str(), value.data(), value.size(), 0) == 0) {
-    if (SidecarHas(path, key)) sidecar::Remove(path, key);  // an older, larger value
-    return kAttributeOk;
+    if (SidecarHas(path, key)) (void)sidecar::Remove(path, key);  // an older, larger value; the new one is set
+    return Code::ok;
   }
   if (!NeedsSidecar(errno)) return CodeOfErrno(errno);
   removexattr(path.c_str(), name.c_str());
   return sidecar::Write(path, key, value);
 }
 
-int RemoveFileAttribute(const std::string& path, const std::string& key) {
-  if (const int checked = CheckTarget(path, &key); checked != kAttributeOk) return checked;
+FileAttributeCode RemoveFileAttribute(const std::string& path, const std::string& key) {
+  if (const Code checked = CheckTarget(path, &key); checked != Code::ok) return checked;
   const std::string name = kNamespace + key;
-  if (removexattr(path.c_str(), name.c_str()) == 0) return kAttributeOk;
-  if (errno != ENODATA && errno != ENOTSUP) return CodeOfErrno(errno) == kAttributeFileNotFound
-                                                        ? kAttributeUnknown
+  if (removexattr(path.c_str(), name.c_str()) == 0) return Code::ok;
+  if (errno != ENODATA && errno != ENOTSUP) return CodeOfErrno(errno) == Code::fileNotFound
+                                                        ? Code::unknown
                                                         : CodeOfErrno(errno);
-  if (!SidecarHas(path, key)) return kAttributeUnknown;
+  if (!SidecarHas(path, key)) return Code::unknown;
   return sidecar::Remove(path, key);
 }
 
-int ListFileAttributes(const std::string& path, std::vector<std::string>& names) {
+FileAttributeCode ListFileAttributes(const std::string& path, std::vector<std::string>& names) {
   names.clear();
-  if (const int checked = CheckTarget(path, nullptr); checked != kAttributeOk) return checked;
+  if (const Code checked = CheckTarget(path, nullptr); checked != Code::ok) return checked;
   std::set<std::string> found;
   const ssize_t size = listxattr(path.c_str(), nullptr, 0);
-  if (size < 0 && errno != ENOTSUP) return CodeOfErrno(errno) == kAttributePermissionDenied
-                                               ? kAttributePermissionDenied
-                                               : kAttributeUnknown;
+  if (size < 0 && errno != ENOTSUP) return CodeOfErrno(errno) == Code::permissionDenied
+                                               ? Code::permissionDenied
+                                               : Code::unknown;
   if (size > 0) {
     std::string buffer(static_cast<size_t>(size), '\0');
     const ssize_t got = listxattr(path.c_str(), buffer.data(), buffer.size());
-    if (got < 0) return kAttributeUnknown;
+    if (got < 0) return Code::unknown;
     buffer.resize(static_cast<size_t>(got));
     const std::string prefix = kNamespace;
     for (size_t at = 0; at < buffer.size();) {
@@ -218,10 +219,10 @@ int ListFileAttributes(const std::string& path, std::vector<std::string>& names)
     }
   }
   std::vector<std::string> side;
-  if (sidecar::List(path, side) != kAttributeOk) return kAttributeUnknown;
+  if (sidecar::List(path, side) != Code::ok) return Code::unknown;
   found.insert(side.begin(), side.end());
   names.assign(found.begin(), found.end());
-  return kAttributeOk;
+  return Code::ok;
 }
 
 }  // namespace player

@@ -8,30 +8,32 @@
 
 namespace player {
 
-enum FileAttributeCode {
-  kAttributeOk = 0,
-  kAttributeFileNotFound = -1,
-  kAttributePermissionDenied = -2,
-  kAttributeNotSupported = -3,
-  kAttributeBufferTooSmall = -4,
-  kAttributeInvalidParameter = -5,
-  kAttributeNotFound = -6,
-  kAttributeUnknown = -7,
+// The result of every operation below (the numbers are the result codes).
+enum class FileAttributeCode : int {
+  ok = 0,
+  fileNotFound = -1,
+  permissionDenied = -2,
+  notSupported = -3,
+  bufferTooSmall = -4,
+  invalidParameter = -5,
+  attributeNotFound = -6,
+  unknown = -7,
 };
 
-int ReadFileAttribute(const std::string& path, const std::string& key, std::string& value);
-int WriteFileAttribute(const std::string& path, const std::string& key, const std::string& value);
-int RemoveFileAttribute(const std::string& path, const std::string& key);
-int ListFileAttributes(const std::string& path, std::vector<std::string>& names);
+[[nodiscard]] FileAttributeCode ReadFileAttribute(const std::string& path, const std::string& key, std::string& value);
+[[nodiscard]] FileAttributeCode WriteFileAttribute(const std::string& path, const std::string& key,
+                                                   const std::string& value);
+[[nodiscard]] FileAttributeCode RemoveFileAttribute(const std::string& path, const std::string& key);
+[[nodiscard]] FileAttributeCode ListFileAttributes(const std::string& path, std::vector<std::string>& names);
 // "FILE_NOT_FOUND", ..., "UNKNOWN" for any code not listed.
-const char* FileAttributeCodeName(int code);
+const char* FileAttributeCodeName(FileAttributeCode code);
 
 // The sidecar store alone (what the functions above fall back to).
 namespace sidecar {
-int Read(const std::string& path, const std::string& key, std::string& value);
-int Write(const std::string& path, const std::string& key, const std::string& value);
-int Remove(const std::string& path, const std::string& key);
-int List(const std::string& path, std::vector<std::string>& names);
+[[nodiscard]] FileAttributeCode Read(const std::string& path, const std::string& key, std::string& value);
+[[nodiscard]] FileAttributeCode Write(const std::string& path, const std::string& key, const std::string& value);
+[[nodiscard]] FileAttributeCode Remove(const std::string& path, const std::string& key);
+[[nodiscard]] FileAttributeCode List(const std::string& path, std::vector<std::string>& names);
 }  // namespace sidecar
 
 }  // namespace player

@@ -49,7 +49,8 @@ std::optional<int32_t> ComputeKqFileDurationSeconds(const std::string& path) {
   if (!first || last < *first) return std::nullopt;
   const int64_t seconds = std::max<int64_t>(1, (static_cast<int64_t>(last) - *first + 999) / 1000);
   const auto duration = static_cast<int32_t>(std::min<int64_t>(seconds, INT32_MAX));
-  WriteFileAttribute(path, "duration", std::to_string(duration));
+  // Stored for the next reader; the computed value stands either way.
+  (void)WriteFileAttribute(path, "duration", std::to_string(duration));
   return duration;
 }
 

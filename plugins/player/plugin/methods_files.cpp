@@ -19,7 +19,9 @@ void GetFileAttribute(DeskPlayerPlugin&, const EncodableValue& arguments, ReplyP
   const std::string path = args.String(0);
   const std::string key = args.String(1);
   std::string value;
-  if (!args.ok() || ReadFileAttribute(path, key, value) != kAttributeOk) return reply->Success(EncodableValue());
+  if (!args.ok() || ReadFileAttribute(path, key, value) != FileAttributeCode::ok) {
+    return reply->Success(EncodableValue());
+  }
   reply->Success(EncodableValue(value));
 }
 
@@ -28,14 +30,14 @@ void SetFileAttribute(DeskPlayerPlugin&, const EncodableValue& arguments, ReplyP
   const std::string path = args.String(0);
   const std::string key = args.String(1);
   const std::string value = args.String(2);
-  reply->Success(EncodableValue(args.ok() && WriteFileAttribute(path, key, value) == kAttributeOk));
+  reply->Success(EncodableValue(args.ok() && WriteFileAttribute(path, key, value) == FileAttributeCode::ok));
 }
 
 void RemoveFileAttribute(DeskPlayerPlugin&, const EncodableValue& arguments, ReplyPtr reply) {
   ListReader args(arguments);
   const std::string path = args.String(0);
   const std::string key = args.String(1);
-  reply->Success(EncodableValue(args.ok() && player::RemoveFileAttribute(path, key) == kAttributeOk));
+  reply->Success(EncodableValue(args.ok() && player::RemoveFileAttribute(path, key) == FileAttributeCode::ok));
 }
 
 void ListFileAttributes(DeskPlayerPlugin&, const EncodableValue& arguments, ReplyPtr reply) {
@@ -43,7 +45,7 @@ void ListFileAttributes(DeskPlayerPlugin&, const EncodableValue& arguments, Repl
   const std::string path = args.String(0);
   std::vector<std::string> names;
   EncodableList list;
-  if (args.ok() && player::ListFileAttributes(path, names) == kAttributeOk) {
+  if (args.ok() && player::ListFileAttributes(path, names) == FileAttributeCode::ok) {
     for (const std::string& name : names) list.emplace_back(name);
   }
   reply->Success(EncodableValue(std::move(list)));

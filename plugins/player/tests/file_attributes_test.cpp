@@ -14,9 +14,9 @@ using namespace player;
 class FileAttributesTest : public testing::Test {
  protected:
   void SetUp() override { WriteFile(file, Bytes{1, 2, 3}); }
-  std::string Get(const std::string& key, int* code = nullptr) {
+  std::string Get(const std::string& key, FileAttributeCode* code = nullptr) {
     std::string value = "stale";
-    const int result = ReadFileAttribute(file, key, value);
+    const FileAttributeCode result = ReadFileAttribute(file, key, value);
     if (code != nullptr) *code = result;
     return value;
   }
@@ -25,65 +25,65 @@ class FileAttributesTest : public testing::Test {
 };
 
 TEST_F(FileAttributesTest, SetGetListRemove) {
-  EXPECT_EQ(WriteFileAttribute(file, "duration", "12"), kAttributeOk);
+  EXPECT_EQ(WriteFileAttribute(file, "duration", "12"), FileAttributeCode::ok);
   EXPECT_EQ(Get("duration"), "12");
-  EXPECT_EQ(WriteFileAttribute(file, "cloud_cache_format", ""), kAttributeOk);
-  int code = 99;
+  EXPECT_EQ(WriteFileAttribute(file, "cloud_cache_format", ""), FileAttributeCode::ok);
+  FileAttributeCode code = FileAttributeCode::unknown;
   EXPECT_EQ(Get("cloud_cache_format", &code), "");
-  EXPECT_EQ(code, kAttributeOk);
+  EXPECT_EQ(code, FileAttributeCode::ok);
   std::vector<std::string> names{"stale"};
-  EXPECT_EQ(ListFileAttributes(file, names), kAttributeOk);
+  EXPECT_EQ(ListFileAttributes(file, names), FileAttributeCode::ok);
   EXPECT_EQ(names, (std::vector<std::string>{"cloud_cache_format", "duration"}));
 
   EXPECT_EQ(Get("never", &code), "");
-  EXPECT_EQ(code, kAttributeUnknown);
-  EXPECT_EQ(RemoveFileAttribute(file, "duration"), kAttributeOk);
-  EXPECT_EQ(RemoveFileAttribute(file, "duration"), kAttributeUnknown);
-  EXPECT_EQ(ListFileAttributes(file, names), kAttributeOk);
+  EXPECT_EQ(code, FileAttributeCode::unknown);
+  EXPECT_EQ(RemoveFileAttribute(file, "duration"), FileAttributeCode::ok);
+  EXPECT_EQ(RemoveFileAttribute(file, "duration"), FileAttributeCode::unknown);
+  EXPECT_EQ(ListFileAttributes(file, names), FileAttributeCode::ok);
   EXPECT_EQ(names, (std::vector<std::string>{"cloud_cache_format"}));
-  EXPECT_EQ(FileAttributeCodeName(kAttributeUnknown), std::string("UNKNOWN"));
-  EXPECT_EQ(FileAttributeCodeName(-2), std::string("PERMISSION_DENIED"));
-  EXPECT_EQ(FileAttributeCodeName(5), std::string("UNKNOWN"));
+  EXPECT_EQ(FileAttributeCodeName(FileAttributeCode::unknown), std::string("UNKNOWN"));
+  EXPECT_EQ(FileAttributeCodeName(static_cast<FileAttributeCode>(-2)), std::string("PERMISSION_DENIED"));
+  EXPECT_EQ(FileAttributeCodeName(static_cast<FileAttributeCode>(5)), std::string("UNKNOWN"));
 }
 
 TEST_F(FileAttributesTest, BadArgumentsAndMissingFiles) {
   const std::string missing = (dir.path() / "gone.kq").string();
   std::string value;
   std::vector<std::string> names;
-  EXPECT_EQ(ReadFileAttribute(missing, "duration", value), kAttributeFileNotFound);
-  EXPECT_EQ(WriteFileAttribute(missing, "duration", "1"), kAttributeFileNotFound);
-  EXPECT_EQ(RemoveFileAttribute(missing, "duration"), kAttributeFileNotFound);
-  EXPECT_EQ(ListFileAttributes(missing, names), kAttributeFileNotFound);
-  EXPECT_EQ(WriteFileAttribute(file, "", "1"), kAttributeInvalidParameter);
-  EXPECT_EQ(WriteFileAttribute("", "duration", "1"), kAttributeInvalidParameter);
-  EXPECT_EQ(ListFileAttributes("", names), kAttributeInvalidParameter);
-  EXPECT_EQ(WriteFileAttribute(file, "../escape", "1"), kAttributeInvalidParameter);
-  EXPECT_EQ(ListFileAttributes(file, names), kAttributeOk);
+  EXPECT_EQ(ReadFileAttribute(missing, "duration", value), FileAttributeCode::fileNotFound);
+  EXPECT_EQ(WriteFileAttribute(missing, "duration", "1"), FileAttributeCode::fileNotFound);
+  EXPECT_EQ(RemoveFileAttribute(missing, "duration"), FileAttributeCode::fileNotFound);
+  EXPECT_EQ(ListFileAttributes(missing, names), FileAttributeCode::fileNotFound);
+  EXPECT_EQ(WriteFileAttribute(file, "", "1"), FileAttributeCode::invalidParameter);
+  EXPECT_EQ(WriteFileAttribute("", "duration", "1"), FileAttributeCode::invalidParameter);
+  EXPECT_EQ(ListFileAttributes("", names), FileAttributeCode::invalidParameter);
+  EXPECT_EQ(WriteFileAttribute(file, "../escape", "1"), FileAttributeCode::invalidParameter);
+  EXPECT_EQ(ListFileAttributes(file, names), FileAttributeCode::ok);
   EXPECT_TRUE(names.empty());
 }
 
 TEST_F(FileAttributesTest, ValuesTooLargeForTheFileSystemGoToTheSidecar) {
   const std::string big(256 * 1024, 'x');
-  ASSERT_EQ(WriteFileAttribute(file, "big", big), kAttributeOk);
+  ASSERT_EQ(WriteFileAttribute(file, "big", big), FileAttributeCode::ok);
   EXPECT_EQ(Get("big"), big);
-  EXPECT_EQ(WriteFileAttribute(file, "big", "small"), kAttributeOk);  // back into the attribute
+  EXPECT_EQ(WriteFileAttribute(file, "big", "small"), FileAttributeCode::ok);  // back into the attribute
   EXPECT_EQ(Get("big"), "small");
   std::vector<std::string> names;
-  ListFileAttributes(file, names);
+  EXPECT_EQ(ListFileAttributes(file, names), FileAttributeCode::ok);
   EXPECT_EQ(names, (std::vector<std::string>{"big"}));
 
   // The sidecar alone, as file systems without extended attributes use it.
   std::string value;
-  EXPECT_EQ(sidecar::Write(file, "duration", "7"), kAttributeOk);
-  EXPECT_EQ(sidecar::Read(file, "duration", value), kAttributeOk);
+  EXPECT_EQ(sidecar::Write(file, "duration", "7"), FileAttributeCode::ok);
+  EXPECT_EQ(sidecar::Read(file, "duration", value), FileAttributeCode::ok);
   EXPECT_EQ(value, "7");
-  EXPECT_EQ(ReadFileAttribute(file, "duration", value), kAttributeOk);
+  EXPECT_EQ(ReadFileAttribute(file, "duration", value), FileAttributeCode::ok);
   EXPECT_EQ(value, "7");
   names.clear();
-  EXPECT_EQ(sidecar::List(file, names), kAttributeOk);
+  EXPECT_EQ(sidecar::List(file, names), FileAttributeCode::ok);
   EXPECT_EQ(names, (std::vector<std::string>{"duration"}));
-  EXPECT_EQ(RemoveFileAttribute(file, "duration"), kAttributeOk);
-  EXPECT_EQ(ReadFileAttribute(file, "duration", value), kAttributeUnknown);
+  EXPECT_EQ(RemoveFileAttribute(file, "duration"), FileAttributeCode::ok);
+  EXPECT_EQ(ReadFileAttribute(file, "duration", value), FileAttributeCode::unknown);
 }
 
 Bytes Recording(const std::vector<RecordSpec>& specs, const Bytes& between = {}) {
@@ -120,10 +120,10 @@ TEST(KqDuration, FollowsTheVideoTimeFields) {
     EXPECT_EQ(ComputeKqFileDurationSeconds(path), c.seconds);
     std::string stored;
     if (c.seconds) {
-      EXPECT_EQ(ReadFileAttribute(path, "duration", stored), kAttributeOk);
+      EXPECT_EQ(ReadFileAttribute(path, "duration", stored), FileAttributeCode::ok);
       EXPECT_EQ(stored, std::to_string(*c.seconds));
     } else {
-      EXPECT_NE(ReadFileAttribute(path, "duration", stored), kAttributeOk);
+      EXPECT_NE(ReadFileAttribute(path, "duration", stored), FileAttributeCode::ok);
     }
   }
   EXPECT_EQ(ComputeKqFileDurationSeconds((dir.path() / "missing.kq").string()), std::nullopt);

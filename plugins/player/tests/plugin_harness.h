@@ -34,8 +34,8 @@ inline EncodableValue Map(std::initializer_list<std::pair<const char*, Encodable
 }
 
 struct Reply {
-  enum Kind { kNone, kSuccess, kError, kNotImplemented };
-  Kind kind = kNone;
+  enum class Kind { none, success, error, notImplemented };
+  Kind kind = Kind::none;
   EncodableValue value;
   std::string code;
   std::string message;
@@ -44,17 +44,17 @@ struct Reply {
   }
 };
 
-inline Reply Ok(EncodableValue v) { return Reply{Reply::kSuccess, std::move(v), "", ""}; }
-inline Reply Failed(const char* code, const char* message) { return Reply{Reply::kError, {}, code, message}; }
-inline Reply NotImplemented() { return Reply{Reply::kNotImplemented, {}, "", ""}; }
+inline Reply Ok(EncodableValue v) { return Reply{Reply::Kind::success, std::move(v), "", ""}; }
+inline Reply Failed(const char* code, const char* message) { return Reply{Reply::Kind::error, {}, code, message}; }
+inline Reply NotImplemented() { return Reply{Reply::Kind::notImplemented, {}, "", ""}; }
 
 inline std::string Describe(const Reply& r) {
   switch (r.kind) {
-    case Reply::kSuccess:
+    case Reply::Kind::success:
       return "success " + engine::ToDebugString(r.value);
-    case Reply::kError:
+    case Reply::Kind::error:
       return "error " + r.code + " / " + r.message;
-    case Reply::kNotImplemented:
+    case Reply::Kind::notImplemented:
       return "not implemented";
     default:
       return "no reply";
@@ -97,12 +97,12 @@ class PluginHarness {
                          std::make_unique<engine::MethodResultFunctions>(
                              [reply](const EncodableValue& v) { *reply = Ok(v); },
                              [reply](const std::string& c, const std::string& m, const EncodableValue&) {
-                               reply->kind = Reply::kError;
+                               reply->kind = Reply::Kind::error;
                                reply->code = c;
                                reply->message = m;
                              },
-                             [reply] { reply->kind = Reply::kNotImplemented; }));
-    WaitFor([&] { return reply->kind != Reply::kNone; });
+                             [reply] { reply->kind = Reply::Kind::notImplemented; }));
+    WaitFor([&] { return reply->kind != Reply::Kind::none; });
     return *reply;
   }
 

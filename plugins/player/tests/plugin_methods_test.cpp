@@ -336,7 +336,7 @@ TEST(MethodTableWithoutServices, AnswersAsTheTableSaysWhenThePartIsMissing) {
       {"livePlay ", List({I64(7)}), NotImplemented(), {}},
   });
   const Reply version = h.Call("getPlatformVersion");
-  ASSERT_EQ(version.kind, Reply::kSuccess);
+  ASSERT_EQ(version.kind, Reply::Kind::success);
   EXPECT_EQ(version.value.GetIf<std::string>()->rfind("Linux ", 0), 0u);
 }
 

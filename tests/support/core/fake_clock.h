@@ -17,8 +17,8 @@ class FakeClock final : public Clock {
 
   QDateTime now() const override;
   std::chrono::milliseconds monotonic() const override;
-  TimerHandle singleShot(int delayMs, QObject* context, std::function<void()> callback) override;
-  TimerHandle repeating(int intervalMs, QObject* context, std::function<void()> callback) override;
+  TimerHandle singleShot(std::chrono::milliseconds delay, QObject* context, std::function<void()> callback) override;
+  TimerHandle repeating(std::chrono::milliseconds interval, QObject* context, std::function<void()> callback) override;
 
   // Moves time forward by `ms`, running each timer due on the way at its due time,
   // including timers that callbacks schedule within the same span. Ties run in the

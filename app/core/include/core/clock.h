@@ -52,11 +52,14 @@ class Clock {
   // Time since an arbitrary fixed point that never jumps.
   virtual std::chrono::milliseconds monotonic() const = 0;
 
-  // Runs `callback` once after `delayMs` (0 = on the next turn of the loop). With a
-  // context, the timer ends when the context is destroyed and never calls into it.
-  virtual TimerHandle singleShot(int delayMs, QObject* context, std::function<void()> callback) = 0;
-  // Runs `callback` every `intervalMs` until cancelled or the context dies.
-  virtual TimerHandle repeating(int intervalMs, QObject* context, std::function<void()> callback) = 0;
+  // Runs `callback` once after `delay` (0 = on the next turn of the loop; a negative
+  // delay counts as 0). With a context, the timer ends when the context is destroyed
+  // and never calls into it.
+  virtual TimerHandle singleShot(std::chrono::milliseconds delay, QObject* context,
+                                 std::function<void()> callback) = 0;
+  // Runs `callback` every `interval` until cancelled or the context dies.
+  virtual TimerHandle repeating(std::chrono::milliseconds interval, QObject* context,
+                                std::function<void()> callback) = 0;
 
   int64_t nowMsSinceEpoch() const { return now().toMSecsSinceEpoch(); }
   int64_t monotonicMs() const { return monotonic().count(); }
@@ -73,8 +76,8 @@ class SystemClock final : public Clock {
  public:
   QDateTime now() const override;
   std::chrono::milliseconds monotonic() const override;
-  TimerHandle singleShot(int delayMs, QObject* context, std::function<void()> callback) override;
-  TimerHandle repeating(int intervalMs, QObject* context, std::function<void()> callback) override;
+  TimerHandle singleShot(std::chrono::milliseconds delay, QObject* context, std::function<void()> callback) override;
+  TimerHandle repeating(std::chrono::milliseconds interval, QObject* context, std::function<void()> callback) override;
 };
 
 // Installs a clock for the lifetime of the scope and restores the previous one.
@@ -89,7 +92,7 @@ class ScopedClock {
   Clock* previous_;
 };
 
-// Completes after `delayMs` on the current clock (a FakeClock drives it by advance).
-QCoro::Task<void> sleepFor(int delayMs);
+// Completes after `delay` on the current clock (a FakeClock drives it by advance).
+QCoro::Task<void> sleepFor(std::chrono::milliseconds delay);
 
 }  // namespace core

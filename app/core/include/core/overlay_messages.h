@@ -4,13 +4,14 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 
 class QWidget;
 
 namespace core {
 
-constexpr int kSnackDurationMs = 3000;
-constexpr int kToastDurationMs = 2000;
+constexpr std::chrono::milliseconds kSnackDuration{3000};
+constexpr std::chrono::milliseconds kToastDuration{2000};
 
 // The application-wide snack message: one at a time.
 class Snack {
@@ -18,18 +19,18 @@ class Snack {
   // Shows `message` (under `title` when given) at the bottom of `window`: the root
   // navigator's window, else the active window, when null. Shows nothing and returns
   // false while another snack message is on screen, or when there is no window.
-  [[nodiscard]] static bool show(const QString& message, const QString& title = {}, int durationMs = kSnackDurationMs,
-                   QWidget* window = nullptr);
+  [[nodiscard]] static bool show(const QString& message, const QString& title = {},
+                                 std::chrono::milliseconds duration = kSnackDuration, QWidget* window = nullptr);
   static bool isShowing();
   // Takes the current message away at once.
   static void hide();
 };
 
 // Shows `message` at the bottom of `page`, replacing the message that page shows.
-void showPageSnack(QWidget* page, const QString& message, int durationMs = kSnackDurationMs);
+void showPageSnack(QWidget* page, const QString& message, std::chrono::milliseconds duration = kSnackDuration);
 
 // A small message in the middle of `anchor`'s window (the default window when null).
 // A new toast replaces the one on screen.
-void showToast(const QString& message, int durationMs = kToastDurationMs, QWidget* anchor = nullptr);
+void showToast(const QString& message, std::chrono::milliseconds duration = kToastDuration, QWidget* anchor = nullptr);
 
 }  // namespace core

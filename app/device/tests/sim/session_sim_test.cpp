@@ -20,6 +20,8 @@
 namespace device {
 namespace {
 
+using namespace std::chrono_literals;
+
 const char* kFixture = R"({"devices": [
   {"id": "CAMA1", "password": "secret1", "status": {"alias": "front door", "sys_ver": "1.2.3"}},
   {"id": "FULL1", "password": "pw", "current_users": 5, "max_users": 4},
@@ -111,7 +113,7 @@ class SessionSimTest : public ::testing::Test {
           const auto ok = co_await AppP2PApi::getInstance().clientLogin(handle, "admin&userId=7", password);
           co_return ok.ok() && *ok.value;
         },
-        idIs(0x6001), 30));
+        idIs(0x6001), 30s));
     return result.value_or(CommandResult::unsuccessful());
   }
 
@@ -234,7 +236,7 @@ TEST_F(SessionSimTest, AWaitWithoutReplyEndsAtItsTimeOut) {
   auto session = loggedIn("MUTE1", "pw");
   ASSERT_TRUE(session);
   auto slot = std::make_shared<std::optional<CommandResult>>();
-  session->p2pCommand().writeCgiAndWait("get_status.cgi?", idIs(0x6001), 5).then([slot](CommandResult r) {
+  session->p2pCommand().writeCgiAndWait("get_status.cgi?", idIs(0x6001), 5s).then([slot](CommandResult r) {
     *slot = std::move(r);
   });
   // It reaches the device, which stays silent; the write's answer arms the wait's timer.

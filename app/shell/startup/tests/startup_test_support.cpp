@@ -120,7 +120,7 @@ class RecordingLiveExtension final : public ILiveExtensionWindowService {
   }
   QCoro::Task<void> closeAllExtensionWindows() override {
     j_->calls.push_back("liveExtension.closeAll");
-    if (j_->closeExtensionWindowsHangs) co_await core::sleepFor(60 * 60 * 1000);
+    if (j_->closeExtensionWindowsHangs) co_await core::sleepFor(std::chrono::hours(1));
   }
 
  private:

@@ -15,7 +15,7 @@ namespace device {
 namespace {
 
 constexpr std::chrono::seconds kLoginReplyWait{30};
-constexpr std::chrono::seconds kQueryWait{5};
+constexpr std::chrono::seconds kStatusQueryWait{5};
 constexpr const char* kFactoryPasswordLabel = "初始密码";
 constexpr const char* kPasswordLabel = "****";
 
@@ -24,7 +24,7 @@ std::string& factoryPasswordSetting() {
   return password;
 }
 
-int64_t nowSeconds() { return core::Clock::instance().nowMsSinceEpoch() / 1000; }
+int64_t clockSeconds() { return core::Clock::instance().nowMsSinceEpoch() / 1000; }
 
 std::string textOf(const std::vector<uint8_t>& data) { return std::string(data.begin(), data.end()); }
 
@@ -164,7 +164,7 @@ bool store(stores::Key<T> key, const std::string& did, T value) {
 QCoro::Task<std::shared_ptr<StatusResult>> StatusCommand::getStatus(bool useCache, int currentChns,
                                                                    int timeInterval) {
   if (useCache) co_return std::shared_ptr<StatusResult>(_statusResult);  // a copy (g++ 12 moves from a member)
-  const int64_t now = nowSeconds();
+  const int64_t now = clockSeconds();
   const bool due = _statusTime == 0 || now - _statusTime >= timeInterval;
   if (!due || (_isLoading && currentChns == -1)) co_return std::shared_ptr<StatusResult>(_statusResult);  // a copy (g++ 12 moves from a member)
   _isLoading = true;
@@ -178,7 +178,7 @@ QCoro::Task<std::shared_ptr<StatusResult>> StatusCommand::getStatus(bool useCach
     written = co_await device.writeCgi(text, true, kDefaultWriteTimeout);
     co_return written;
   };
-  auto pending = device.p2pCommand().sendAndWait(std::move(send), statusReplyFilter(), kQueryWait);
+  auto pending = device.p2pCommand().sendAndWait(std::move(send), statusReplyFilter(), kStatusQueryWait);
   const CommandResult reply = co_await std::move(pending);
   CORE_GUARD_OR_RETURN(self, {});
   _isLoading = false;
@@ -209,7 +209,7 @@ QCoro::Task<bool> StatusCommand::getStatusDP6V() {
   CameraDevice& device = session();
   auto self = core::guard(&device);
   auto pending = device.p2pCommand().writeCgiAndWait("trans_cmd_string.cgi?cmd=4121&action=3&",
-                                                     transCmdFilter("cmd=4121;", "action=3;"), kQueryWait);
+                                                     transCmdFilter("cmd=4121;", "action=3;"), kStatusQueryWait);
   const CommandResult reply = co_await std::move(pending);
   CORE_GUARD_OR_RETURN(self, false);
   if (!reply.isSuccess) co_return false;

@@ -14,6 +14,7 @@
 #include <QCoroTask>
 #include <QEventLoop>
 #include <atomic>
+#include <cstring>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -24,6 +25,8 @@
 #include "device/p2p_device/p2p_command.h"
 #include "device/p2p_device/p2p_connect.h"
 #include "engine/engine.h"
+#include "p2p/command_wire.h"
+#include "p2p/p2p_client.h"
 #include "p2p_bridge/p2p_bridge_plugin_c_api.h"
 #include "platform/platform_messenger.h"
 
@@ -104,6 +107,55 @@ void BM_SessionRoundTrip(benchmark::State& state) {
     device::AppP2PApi::dropInstance();
     platform::setPlatformMessenger(nullptr);
   }
+}
+
+// Reads one command message from channel 0 of the client; its id, or -1.
+int64_t readMessage(p2p_handle handle, std::string& payload) {
+  char head[p2p::wire::kCommandHeadSize];
+  int size = sizeof head;
+  if (p2p_client_read(handle, P2P_CHANNEL_COMMAND, head, &size, 2000) != P2P_OK) return -1;
+  uint32_t id = 0;
+  uint32_t length = 0;
+  std::memcpy(&id, head + 4, 4);  // little-endian host
+  std::memcpy(&length, head + 8, 4);
+  if (length > p2p::wire::kMaxCommandPayload) return -1;
+  payload.resize(length);
+  size = static_cast<int>(length);
+  if (size > 0 && p2p_client_read(handle, P2P_CHANNEL_COMMAND, payload.data(), &size, 2000) != P2P_OK) return -1;
+  return id;
+}
+
+// The P2P engine alone, for the breakdown: the same request and reply through the
+// engine's client side and camsim, read by this thread from the command channel.
+void BM_EngineRoundTrip(benchmark::State& state) {
+  std::string error;
+  auto camsim = testsupport::CamsimFixture::start(
+      nlohmann::json::parse(R"({"devices":[{"id":"BENCH1","password":"pw","status":{"alias":"bench"}}]})"), &error);
+  if (!camsim) {
+    state.SkipWithError(("camsim: " + error).c_str());
+    return;
+  }
+  p2p_handle handle = 0;
+  std::string payload;
+  const std::string login = p2p::wire::encodeCommand(p2p::wire::kRequestLogin, p2p::wire::encodeLogin("admin", "pw"));
+  const std::string request = p2p::wire::encodeCommand(p2p::wire::kRequestCgi, kRequest);
+  if (p2p_client_create("BENCH1", &handle) != P2P_OK ||
+      p2p_client_connect(handle, camsim->initString().c_str(), 3000) != P2P_OK ||
+      p2p_client_write(handle, P2P_CHANNEL_COMMAND, login.data(), static_cast<int>(login.size())) < 0 ||
+      readMessage(handle, payload) != 0x6001) {
+    state.SkipWithError("cannot connect to camsim");
+  } else {
+    for (auto _ : state) {
+      p2p_client_write(handle, P2P_CHANNEL_COMMAND, request.data(), static_cast<int>(request.size()));
+      if (readMessage(handle, payload) != 0x6001) {
+        state.SkipWithError("a round trip failed");
+        break;
+      }
+    }
+    state.counters["round_trips_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                             benchmark::Counter::kIsRate);
+  }
+  if (handle != 0) p2p_client_destroy(handle);
 }
 
 bool sendAll(int fd, const std::string& bytes) {
@@ -209,6 +261,7 @@ class RateKeeper : public benchmark::ConsoleReporter {
 }  // namespace
 
 BENCHMARK(BM_SessionRoundTrip)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_EngineRoundTrip)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_TcpExchangeRoundTrip)->UseRealTime()->MinTime(2.0);
 
 int main(int argc, char** argv) {

@@ -24,7 +24,8 @@ set(CORVANE_APP_RANKS
   device=5
   model=6
   shell=7
-  main=8)
+  pages=8
+  main=9)
 # Edges against the order that are kept on purpose, "from>to", each with its reason.
 set(CORVANE_ALLOWED_EDGES
   # The cloud client decodes its replies into the model's records and provider types.

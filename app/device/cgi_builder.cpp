@@ -58,6 +58,16 @@ CgiBuilder& CgiBuilder::add(std::string_view name, std::string_view text) {
   return *this;
 }
 
+bool isVerbatimSafe(std::string_view text) {
+  return text.find_first_of(std::string_view("&#\r\n\0", 5)) == std::string_view::npos;
+}
+
+CgiBuilder& CgiBuilder::verbatim(std::string_view name, std::string_view text) {
+  if (!isVerbatimSafe(text)) valid_ = false;
+  if (appendName(name)) text_.append(text).push_back('&');
+  return *this;
+}
+
 CgiBuilder& CgiBuilder::add(std::string_view name, int64_t number) {
   if (appendName(name)) text_.append(std::to_string(number)).push_back('&');
   return *this;

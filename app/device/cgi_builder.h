@@ -25,6 +25,10 @@ class CgiBuilder {
   CgiBuilder& add(std::string_view name, int64_t number);
   CgiBuilder& add(std::string_view name, int number) { return add(name, static_cast<int64_t>(number)); }
   CgiBuilder& add(std::string_view name, bool flag) = delete;  // say 1 or 0
+  // A free text the device reads as it is (names, passwords, tokens, accounts): it goes
+  // in unchanged, and a text holding "&", "#", CR, LF or NUL makes build() give none,
+  // so the command is never written.
+  CgiBuilder& verbatim(std::string_view name, std::string_view text);
   // Addresses the command to an NVR channel (none or -1: the device itself).
   CgiBuilder& channel(std::optional<int> channel);
 
@@ -41,6 +45,9 @@ class CgiBuilder {
 
 // `text` as a form query component (see above).
 std::string encodeFormComponent(std::string_view text);
+
+// True when `text` can go into a command unchanged: no "&", "#", CR, LF or NUL.
+bool isVerbatimSafe(std::string_view text);
 
 // True for names made of letters, digits, "_", "-" and "." only, not empty.
 bool isPlainCgiWord(std::string_view word);

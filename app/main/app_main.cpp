@@ -8,6 +8,8 @@
 #include "core/coro.h"
 #include "engine/app_entry.h"
 #include "logging/kq_log.h"
+#include "pages/page_registration.h"
+#include "pages/services/texture_source.h"
 #include "platform/platform_messenger.h"
 #include "shell/startup/app_startup.h"
 
@@ -27,6 +29,8 @@ QStringList toArgumentList(const std::vector<std::string>& arguments) {
 APP_EXPORT int engine_app_main(engine::AppContext* context) {
   if (!context) return 1;
   platform::setPlatformMessenger(context->messenger);
+  pages::registerShellPages();
+  pages::setAppTextureSource(context->textures);
   shell::StartupContext startup{toArgumentList(context->arguments), context->messenger, context->view};
   core::launch(shell::AppStartup::run(std::move(startup)), "app start-up");
   return 0;

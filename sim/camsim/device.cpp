@@ -70,6 +70,12 @@ void Device::setPassword(const std::string& password) {
   _factoryPassword = false;
 }
 
+void Device::restoreFactoryPassword(const std::string& password) {
+  std::lock_guard lock(_mutex);
+  _password = password;
+  _factoryPassword = true;
+}
+
 int Device::wakeState() const {
   std::lock_guard lock(_mutex);
   return _wakeState;
@@ -95,6 +101,20 @@ void Device::markLoginRefused(const std::shared_ptr<p2p::DeviceSession>& session
     auto s = weak.lock();
     return !s || !s->isOpen() || s == session;
   });
+}
+
+bool Device::verified(const std::shared_ptr<p2p::DeviceSession>& session) const {
+  std::lock_guard lock(_mutex);
+  if (!_status.contains("DualAuthentication") || valueText(_status.at("DualAuthentication")) == "0") return true;
+  for (const auto& weak : _verified)
+    if (weak.lock() == session) return true;
+  return false;
+}
+
+void Device::markVerified(const std::shared_ptr<p2p::DeviceSession>& session) {
+  std::lock_guard lock(_mutex);
+  std::erase_if(_verified, [](const auto& weak) { return weak.expired(); });
+  if (session) _verified.push_back(session);
 }
 
 bool Device::isLoggedIn(const std::shared_ptr<p2p::DeviceSession>& session) const {

@@ -73,6 +73,8 @@ class Device {
   std::string password() const;
   bool factoryPassword() const;
   void setPassword(const std::string& password);
+  // A factory reset: the factory password again, reported as such.
+  void restoreFactoryPassword(const std::string& password);
 
   // The wake state (P2P_WAKE_*), from the fixture until a control command changes it.
   int wakeState() const;
@@ -83,6 +85,10 @@ class Device {
   void markLoginRefused(const std::shared_ptr<p2p::DeviceSession>& session);
   bool isLoggedIn(const std::shared_ptr<p2p::DeviceSession>& session) const;
   int loggedInCount() const;
+  // Account verification: a device whose status has "DualAuthentication" other than
+  // "0" counts a session as verified only once tam9_authentication accepted it.
+  bool verified(const std::shared_ptr<p2p::DeviceSession>& session) const;
+  void markVerified(const std::shared_ptr<p2p::DeviceSession>& session);
 
   // NVR channel cameras by channel number.
   void addChannel(int channel, std::shared_ptr<Device> camera);
@@ -98,6 +104,7 @@ class Device {
   bool _factoryPassword = false;
   int _wakeState = 2;
   std::vector<std::weak_ptr<p2p::DeviceSession>> _loggedIn;
+  std::vector<std::weak_ptr<p2p::DeviceSession>> _verified;
   std::map<int, std::shared_ptr<Device>> _channels;
 };
 

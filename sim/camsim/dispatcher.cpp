@@ -54,6 +54,11 @@ void Dispatcher::handleCgi(const std::shared_ptr<p2p::DeviceSession>& session, D
   request.text = text;
   request.params = cgi.params;
   request.channel = channel;
+  // A device that asks for account verification answers nothing else until it was given.
+  if (channel < 0 && request.name != "tam9_authentication.cgi" && !device.verified(session)) {
+    logCommand(session, device, channel, "cgi", maskCgi(text), "not verified");
+    return;
+  }
   logCommand(session, device, channel, "cgi", maskCgi(text));
   if (!run(session, device, request, *replyDevice, channel))
     _log.write(ordered_json{{"event", "unhandled"}, {"device", device.id()}, {"session", session ? session->id() : 0},
@@ -125,7 +130,7 @@ bool Dispatcher::run(const std::shared_ptr<p2p::DeviceSession>& session, Device&
 void Dispatcher::send(const std::shared_ptr<p2p::DeviceSession>& session, const Device& device, const Reply& reply,
                       int channel) {
   std::vector<std::string> messages;
-  if (channel >= 0) {
+  if (channel >= 0 && !reply.binary) {
     ordered_json envelope;
     envelope["ipc_trans"]["cmd"] = reply.id;
     envelope["ipc_trans"]["chn"] = channel;
@@ -133,7 +138,7 @@ void Dispatcher::send(const std::shared_ptr<p2p::DeviceSession>& session, const 
     messages.push_back(wire::encodeCommand(
         wire::kReplyNvrJson, envelope.dump(-1, ' ', false, ordered_json::error_handler_t::replace)));
   } else {
-    const std::string payload = reply.json || !device.config().gbk ? reply.text : sim::utf8ToGbk(reply.text);
+    const std::string payload = reply.json || reply.binary || !device.config().gbk ? reply.text : sim::utf8ToGbk(reply.text);
     if (reply.fragment) {
       for (const auto& fragment :
            wire::splitIntoFragments(reply.id, payload, device.config().fragmentSize, _nextMessageId++))

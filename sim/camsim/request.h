@@ -33,6 +33,7 @@ struct Reply {
   std::string text;         // UTF-8; converted to the device's character set when sent (not JSON)
   bool json = false;        // a JSON text: never converted
   bool fragment = false;    // send as 0x711C fragments
+  bool binary = false;      // bytes as they are (a picture): never converted, never wrapped for a channel
 
   // "var name=value;" statements, one per line, with "result" first when given.
   static Reply values(uint32_t id, const ValueList& values);

@@ -6,13 +6,20 @@
 //   "unsupported": [4121]                           cmds the device does not know
 // Every reply goes out as 0x60D1 and echoes "cmd=N;" and "command=M;" (or "action=M;").
 #include <algorithm>
+#include <map>
 #include <string>
 
 #include "cgi_text.h"
 #include "family_registry.h"
+#include "trans_cmd_registry.h"
 
 namespace camsim {
 namespace {
+
+std::map<std::string, TransCmdHandler, std::less<>>& transCmdHandlers() {
+  static std::map<std::string, TransCmdHandler, std::less<>> handlers;
+  return handlers;
+}
 
 constexpr uint32_t kReplyTransCmd = 0x60D1;
 constexpr uint32_t kReplyFactory = 0x6009;
@@ -38,15 +45,19 @@ std::vector<Reply> transCmd(FamilyContext& ctx, const Request& request) {
   if (request.has("command")) values.emplace_back("command", request.param("command"));
   else if (request.has("action")) values.emplace_back("action", request.param("action"));
 
-  const bool known = listed(ctx.settings, "cmds", cmd) ||
+  const TransCmdHandler* handler = findTransCmd(cmd);
+  const bool known = handler || listed(ctx.settings, "cmds", cmd) ||
                      std::find(std::begin(kKnownCmds), std::end(kKnownCmds), cmd) != std::end(kKnownCmds);
   if (!known || listed(ctx.settings, "unsupported", cmd)) {
     values.emplace_back("result", "-1");
     return {Reply::values(kReplyTransCmd, values)};
   }
   if (cmd == kBootSoundCmd && request.has("ctrl")) ctx.device.setValue("disable_audio", request.param("ctrl"));
-  values.emplace_back("result", "0");
+  TransCmdAnswer answer;
+  if (handler) (*handler)(ctx, request, answer);
+  values.emplace_back("result", answer.result);
   const std::size_t resultIndex = values.size() - 1;
+  values.insert(values.end(), answer.values.begin(), answer.values.end());
   if (listed(ctx.settings, "cmds", cmd) && ctx.settings.at("cmds").at(cmd).is_object()) {
     for (const auto& [name, value] : ctx.settings.at("cmds").at(cmd).items()) {
       if (name == "result") values[resultIndex].second = valueText(value);  // a forced verdict
@@ -66,6 +77,13 @@ std::vector<Reply> getFactoryParam(FamilyContext& ctx, const Request&) {
 }
 
 }  // namespace
+
+void registerTransCmd(const std::string& cmd, TransCmdHandler handler) { transCmdHandlers()[cmd] = std::move(handler); }
+
+const TransCmdHandler* findTransCmd(std::string_view cmd) {
+  const auto it = transCmdHandlers().find(cmd);
+  return it == transCmdHandlers().end() ? nullptr : &it->second;
+}
 
 CAMSIM_REGISTER_FAMILIES(registerTransCmdFamilies) {
   registerFamily("trans_cmd_string.cgi", transCmd);

@@ -2,13 +2,15 @@
 
 #include <httplib.h>
 
+#include "peer_routes.h"
 #include "probe_server.h"
 #include "routes.h"
 #include "sim/common/json_lines_log.h"
 
 namespace cloudsim {
 
-std::unique_ptr<CloudServer> CloudServer::start(CloudState& state, const CommandLine& commandLine, std::string* error) {
+std::unique_ptr<CloudServer> CloudServer::start(CloudState& state, PeerState& peers, const CommandLine& commandLine,
+                                                std::string* error) {
   std::unique_ptr<CloudServer> server(new CloudServer);
   server->log_ = std::make_unique<sim::JsonLinesLog>(commandLine.log);
   int port = commandLine.port;
@@ -27,6 +29,9 @@ std::unique_ptr<CloudServer> CloudServer::start(CloudState& state, const Command
     addMediaRoutes(routes);
     addCloudStorageRoutes(routes);
     addIdentityRoutes(routes);
+    addSimCardRoutes(routes, peers);
+    addAiBoxRoutes(routes, peers);
+    addAiAgentRoutes(routes, peers);
     routes.fallback();
     if (port == 0) {
       port = https->bind_to_any_port(address);
@@ -46,6 +51,7 @@ std::unique_ptr<CloudServer> CloudServer::start(CloudState& state, const Command
     auto plain = std::make_unique<httplib::Server>();
     Routes routes(*plain, state, *server->log_);
     addLegacyFirmwareRoutes(routes);
+    addLwlxRoutes(routes, peers);
     routes.fallback();
     const std::string& address = commandLine.listen.front();
     server->httpPort_ = *commandLine.httpPort == 0 ? plain->bind_to_any_port(address)

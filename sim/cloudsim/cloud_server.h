@@ -20,12 +20,15 @@ class JsonLinesLog;
 namespace cloudsim {
 
 class ProbeServer;
+class PeerState;
 
 class CloudServer {
  public:
-  // Binds every address of the command line and starts serving. Null with `error`
-  // set when the certificate cannot be used or an address cannot be bound.
-  static std::unique_ptr<CloudServer> start(CloudState& state, const CommandLine& commandLine, std::string* error);
+  // Binds every address of the command line and starts serving the cloud and the
+  // peers outside it (both must outlive the server). Null with `error` set when the
+  // certificate cannot be used or an address cannot be bound.
+  static std::unique_ptr<CloudServer> start(CloudState& state, PeerState& peers, const CommandLine& commandLine,
+                                            std::string* error);
   ~CloudServer();
   CloudServer(const CloudServer&) = delete;
   CloudServer& operator=(const CloudServer&) = delete;

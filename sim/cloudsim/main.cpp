@@ -7,6 +7,7 @@
 
 #include "cloud_server.h"
 #include "command_line.h"
+#include "peer_routes.h"
 #include "sim/common/json_checks.h"
 #include "sim/common/option_pairs.h"
 #include "sim/common/process_control.h"
@@ -20,24 +21,25 @@ constexpr const char* kUsage =
     " [--log FILE] [--ready-file FILE] [--http-port N]"
     " [--wake-wifi-port 0] [--wake-mobile-port 0]\n";
 
-void runControl(cloudsim::CloudState* state, cloudsim::WakeServers* wake, const cloudsim::Json& command,
-                const std::string& line);
+void runControl(cloudsim::CloudState* state, cloudsim::WakeServers* wake, cloudsim::PeerState* peers,
+                const cloudsim::Json& command, const std::string& line);
 
 // A control line of the wrong shape gets an error line; cloudsim goes on.
-void control(cloudsim::CloudState* state, cloudsim::WakeServers* wake, const std::string& line) {
+void control(cloudsim::CloudState* state, cloudsim::WakeServers* wake, cloudsim::PeerState* peers,
+             const std::string& line) {
   if (!sim::jsonDepthWithin(line, sim::kMaxJsonDepth)) {
     std::cerr << "cloudsim: control: nested too deep\n";
     return;
   }
   try {
-    runControl(state, wake, cloudsim::Json::parse(line, nullptr, false), line);
+    runControl(state, wake, peers, cloudsim::Json::parse(line, nullptr, false), line);
   } catch (const std::exception& error) {
     std::cerr << "cloudsim: control: bad line: " << error.what() << '\n';
   }
 }
 
-void runControl(cloudsim::CloudState* state, cloudsim::WakeServers* wake, const cloudsim::Json& command,
-                const std::string& line) {
+void runControl(cloudsim::CloudState* state, cloudsim::WakeServers* wake, cloudsim::PeerState* peers,
+                const cloudsim::Json& command, const std::string& line) {
   // A control line of the wrong shape is refused, never thrown on.
   const bool named = command.is_object() && command.contains("cmd") && command["cmd"].is_string();
   if (named && command["cmd"] == "set_delay" && command.contains("path") &&
@@ -48,6 +50,8 @@ void runControl(cloudsim::CloudState* state, cloudsim::WakeServers* wake, const 
              command["path"].is_string() && command.contains("status") && command["status"].is_number_integer()) {
     state->forceAnswer(command["path"].get<std::string>(), command["status"].get<int>(),
                        command.value("body", cloudsim::Json::object()));
+    std::cout << "ok" << std::endl;
+  } else if (cloudsim::peerControl(*peers, command)) {
     std::cout << "ok" << std::endl;
   } else if (std::string error; wake && wake->control(command, &error)) {
     if (error.empty())
@@ -76,8 +80,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   cloudsim::CloudState state;
+  std::unique_ptr<cloudsim::PeerState> peers;
   try {
     state = cloudsim::CloudState::fromFile(commandLine->fixture);
+    peers = std::make_unique<cloudsim::PeerState>(state.fixture());
   } catch (const std::exception& e) {
     std::cerr << "cloudsim: " << e.what() << '\n';
     return 2;
@@ -87,7 +93,7 @@ int main(int argc, char** argv) {
     std::cerr << "cloudsim: " << error << '\n';
     return 2;
   }
-  auto server = cloudsim::CloudServer::start(state, *commandLine, &error);
+  auto server = cloudsim::CloudServer::start(state, *peers, *commandLine, &error);
   if (!server) {
     std::cerr << "cloudsim: " << error << '\n';
     return 1;
@@ -103,7 +109,8 @@ int main(int argc, char** argv) {
   if (server->httpPort() > 0) std::cout << "cloudsim plain HTTP on port " << server->httpPort() << std::endl;
   std::cout << "cloudsim listening on port " << server->port() << std::endl;
 
-  sim::readControlLinesInBackground([&state, &wake](const std::string& line) { control(&state, wake.get(), line); });
+  sim::readControlLinesInBackground(
+      [&state, &wake, &peers](const std::string& line) { control(&state, wake.get(), peers.get(), line); });
   sim::waitForStopSignal(stopSignals);
   // Every log line is already on disk; idle keep-alive connections are not waited for.
   std::_Exit(0);

@@ -49,6 +49,8 @@ void Routes::post(const std::string& path, Handler handler) { server_.Post(path,
 
 void Routes::get(const std::string& path, Handler handler) { server_.Get(path, wrap(std::move(handler))); }
 
+void Routes::del(const std::string& path, Handler handler) { server_.Delete(path, wrap(std::move(handler))); }
+
 void Routes::fallback() {
   const auto notFound = wrap([](const httplib::Request&, httplib::Response& response, const Json&) {
     answer(response, 404, Json{{"code", 404}, {"msg", "no such endpoint"}});

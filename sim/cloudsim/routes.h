@@ -29,6 +29,7 @@ class Routes {
 
   void post(const std::string& path, Handler handler);
   void get(const std::string& path, Handler handler);
+  void del(const std::string& path, Handler handler);
   // Last: every other request is logged and answered 404.
   void fallback();
 

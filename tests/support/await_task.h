@@ -18,3 +18,14 @@ std::optional<T> awaitTask(QCoro::Task<T>&& task, int timeoutMs = 10000) {
 }
 
 }  // namespace test_support
+
+namespace test_support {
+
+// The same for a task without a value: true when it finished within the time.
+inline bool awaitTaskVoid(QCoro::Task<void>&& task, int timeoutMs = 10000) {
+  auto done = std::make_shared<bool>(false);
+  std::move(task).then([done] { *done = true; });
+  return QTest::qWaitFor([&] { return *done; }, timeoutMs);
+}
+
+}  // namespace test_support

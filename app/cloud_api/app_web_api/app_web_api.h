@@ -237,6 +237,21 @@ class AppWebApi : public std::enable_shared_from_this<AppWebApi> {
                                                 std::string authKey);
   QCoro::Task<HttpAnswer> getRequestAiBirdShow(std::string deviceId);
 
+  // SIM-card endpoints (sim_card_endpoints.cpp). The payment-host queries and the
+  // registration answer every status (never an expiry); the vendor queries go through
+  // a new client each and never call the expiry listeners: a vendor refusing its own
+  // signature says nothing about the user's session.
+  QCoro::Task<HttpAnswer> requestQuery4GCard(int64_t userId, std::string authKey, std::string cardId);
+  QCoro::Task<HttpAnswer> requestQuery4GCardOther(int64_t userId, std::string authKey, std::string cardId);
+  // On a 200 the answer of requestQuery4GCard for the card number replaces the
+  // registration's.
+  QCoro::Task<HttpAnswer> requestAdd4GCard(int64_t userId, std::string authKey, std::string cardNumber,
+                                           std::string cardOperator);
+  QCoro::Task<HttpAnswer> requestQueryLWLX4GCard(std::string cardId);
+  QCoro::Task<HttpAnswer> requestQueryBWLX4GCard(std::string cardId);
+  // None for every HTTP failure (a 404 included); a failure of the cipher is an error.
+  QCoro::Task<platform::Outcome<std::optional<HttpAnswer>>> requestQueryVEGG4GCard(std::string cardId);
+
  private:
   explicit AppWebApi(AppWebApiEnvironment environment);
 

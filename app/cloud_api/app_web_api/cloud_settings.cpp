@@ -61,6 +61,19 @@ const core::SettingField<CloudSettings> kFields[] = {
     {"legacyFirmwareHost", &CloudSettings::legacyFirmwareHost},
     {"legacyFirmwarePort", &CloudSettings::legacyFirmwarePort},
     {"birdAiServiceUrl", &CloudSettings::birdAiServiceUrl},
+    {"payment4gServiceUrl", &CloudSettings::payment4gServiceUrl},
+    {"cardRegistrationServiceUrl", &CloudSettings::cardRegistrationServiceUrl},
+    {"lwlxServiceUrl", &CloudSettings::lwlxServiceUrl},
+    {"bwlxServiceUrl", &CloudSettings::bwlxServiceUrl},
+    {"veggServiceUrl", &CloudSettings::veggServiceUrl},
+    {"aiBoxDefaultHost", &CloudSettings::aiBoxDefaultHost},
+    {"aiBoxHostPrefix", &CloudSettings::aiBoxHostPrefix},
+    {"aiBoxHostDomain", &CloudSettings::aiBoxHostDomain},
+    {"joyAiBaseUrl", &CloudSettings::joyAiBaseUrl},
+    {"joyAiWebSocketBaseUrl", &CloudSettings::joyAiWebSocketBaseUrl},
+    {"joyAiAccessKeyId", &CloudSettings::joyAiAccessKeyId},
+    {"joyAiAccessKeySecret", &CloudSettings::joyAiAccessKeySecret},
+    {"joyAiVendorId", &CloudSettings::joyAiVendorId},
     {"cacheDatabaseName", &CloudSettings::cacheDatabaseName},
     {"cacheFolder", &CloudSettings::cacheFolder},
     {"extraCaFile", &CloudSettings::extraCaFile},
@@ -109,6 +122,10 @@ std::string CloudSettings::configUrlOfRegion(const std::string& region) const {
   if (region == "3") return configServiceUrlRegion3;
   if (region == "4") return configServiceUrlRegion4;
   return configServiceUrl;
+}
+
+std::string CloudSettings::aiBoxUrlOfRegion(const std::string& lowerCaseRegion) const {
+  return "https://" + aiBoxHostPrefix + lowerCaseRegion + aiBoxHostDomain;
 }
 
 std::filesystem::path CloudSettings::cacheDatabaseFile() const {

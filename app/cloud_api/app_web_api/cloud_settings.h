@@ -80,6 +80,26 @@ struct CloudSettings {
   std::string legacyFirmwareHost = "firmware-old.corvane-cloud.invalid";
   int legacyFirmwarePort = 808;
   std::string birdAiServiceUrl = "https://bird-ai.corvane-cloud.invalid";
+  // SIM-card services (base addresses with their scheme): the maker's 4G payment host
+  // and card-registration host, and the card-information services of the vendors
+  // (LWLX speaks plain HTTP).
+  std::string payment4gServiceUrl = "https://pay4g.corvane-cloud.invalid";
+  std::string cardRegistrationServiceUrl = "https://card4g.corvane-cloud.invalid";
+  std::string lwlxServiceUrl = "http://cards.lwlx-vendor.invalid";
+  std::string bwlxServiceUrl = "https://cards.bwlx-vendor.invalid";
+  std::string veggServiceUrl = "https://cards.vegg-vendor.invalid";
+  // The AI box: the default host and the regional hosts prefix + lower-cased region +
+  // domain (HTTPS; a host may carry a port and a path).
+  std::string aiBoxDefaultHost = "aibox.corvane-cloud.invalid";
+  std::string aiBoxHostPrefix = "aibox-";
+  std::string aiBoxHostDomain = ".corvane-cloud.invalid";
+  // The outside AI-agent service: its base URL (business and token requests), its
+  // WebSocket base URL, and the maker's key pair and vendor id there (never logged).
+  std::string joyAiBaseUrl = "https://agent-api.joyinside.invalid";
+  std::string joyAiWebSocketBaseUrl = "wss://agent-ws.joyinside.invalid";
+  std::string joyAiAccessKeyId;
+  std::string joyAiAccessKeySecret;
+  std::string joyAiVendorId;
   // The response cache's disk store: <folder>/<name>.db; an empty folder means the
   // app-data folder of the user.
   std::string cacheDatabaseName = "web_api_cache";
@@ -107,6 +127,9 @@ struct CloudSettings {
   std::string accountGatewayUrlOfRegion(const std::string& region) const;
   std::string accountDevUrl() const;
   std::string configUrlOfRegion(const std::string& region) const;
+  // The AI box: "https://" + default host, or + prefix + region + domain.
+  std::string aiBoxDefaultUrl() const { return "https://" + aiBoxDefaultHost; }
+  std::string aiBoxUrlOfRegion(const std::string& lowerCaseRegion) const;
 };
 
 // A stored region code becomes part of a host name: only a code of digits is one.

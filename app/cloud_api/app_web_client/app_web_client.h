@@ -4,9 +4,11 @@
 // the region (a new HTTP client per request), the common client headers with the
 // anonymous signature or the user's "uid" and "token", and failures turned into
 // answers (0 cancelled, -1 no answer, else the server's answer unchanged: this client
-// calls no session-expiry listener). Everything runs on the UI thread.
+// calls no session-expiry listener), and the AI-box sub-client (ai_box.cpp) with its own
+// token. Everything runs on the UI thread.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -99,6 +101,34 @@ class AppWebClient : public std::enable_shared_from_this<AppWebClient> {
   QCoro::Task<HttpAnswer> requestAiJoyStatus(std::string userId, std::string authKey,
                                              std::vector<std::string> deviceIds);
 
+  // The AI box (ai_box.cpp): its own token, region and factory name, in memory only.
+  // Region and factory name must be 1 to 64 letters, digits, "-" or "_" (they become
+  // part of the host name and the path); with any other value every AI-box request
+  // answers -1 without being sent.
+  static constexpr std::chrono::milliseconds kAiTimeout{30000};
+  void aiRegion(std::optional<std::string> region);
+  void aiFactoryName(const std::string& name);
+  void aiToken(std::optional<std::string> token) { _aiToken = std::move(token); }
+  const std::optional<std::string>& aiToken() const { return _aiToken; }
+  const std::optional<std::string>& aiRegionValue() const { return _aiRegionValue; }
+  const std::optional<std::string>& aiFactoryNameValue() const { return _aiFactoryName; }
+  // Base address (regional or default host, then "/" + factory name) and 30 s each.
+  http::ClientSettings aiClientSettings() const;
+  // "Authorization" (the token or ""), "platform" "app", "try_count".
+  http::Json aiRequestOptions(int tryCount = 3) const;
+  // One log-in in flight: overlapping callers share its answer. The caller stores the
+  // "AccessToken" of a 200.
+  QCoro::Task<HttpAnswer> requestAiLogin(std::string authKey, std::string userId, int tryLogin = 3);
+  QCoro::Task<HttpAnswer> _requestAiLoginUnlocked(std::string authKey, std::string userId, int tryCount);
+  QCoro::Task<HttpAnswer> requestAiAgentList(std::string authKey, std::string userId);
+  QCoro::Task<HttpAnswer> requestBindAIDevice(std::string deviceId);
+  QCoro::Task<HttpAnswer> requestQueryDeviceTypeLanguage(std::string deviceType);
+  QCoro::Task<HttpAnswer> requestResetAiUserConfig();
+  static HttpAnswer compatibleResponse(HttpAnswer answer);
+  // An HTTP error of an AI-box request: a re-login code in the body logs in again and
+  // replays the request, counted down by its "try_count".
+  QCoro::Task<HttpAnswer> _aiErrorResponse(http::HttpError error);
+
   // One account endpoint: where it goes and how it is signed.
   struct AccountEndpoint {
     const char* path;    // after userPath, or alone
@@ -122,6 +152,10 @@ class AppWebClient : public std::enable_shared_from_this<AppWebClient> {
   QCoro::Task<HttpAnswer> sendConfig(const ConfigEndpoint& endpoint, std::string userId, std::string authKey,
                                      std::optional<std::string> tag, http::Json body);
   QCoro::Task<HttpAnswer> sendOn(std::shared_ptr<http::HttpClient> client, http::RequestOptions options);
+  // Sends one AI-box request (path, method, query, body) with the AI-box headers.
+  QCoro::Task<HttpAnswer> sendAi(http::RequestOptions options);
+  // -1 without a request when the region or factory name is not a safe name.
+  std::optional<HttpAnswer> refuseUnsafeAiNames(const http::RequestOptions& options) const;
 
   AppWebClientEnvironment env_;
   std::string _baseUrl;
@@ -133,6 +167,12 @@ class AppWebClient : public std::enable_shared_from_this<AppWebClient> {
   bool isDebug = false;
   bool vlog = false;
   std::shared_ptr<platform::SharedReply<bool>> ready_;
+  std::shared_ptr<platform::SharedReply<HttpAnswer>> _aiLoginFuture;
+  std::optional<std::string> _aiToken;
+  std::optional<std::string> aiLoginToken;
+  std::optional<std::string> aiLoginUid;
+  std::optional<std::string> _aiRegionValue;
+  std::optional<std::string> _aiFactoryName;
 };
 
 }  // namespace cloud_api

@@ -216,6 +216,15 @@ TEST(AppWebApiTest, EveryBuiltInHostIsUnderDotInvalid) {
       defaults.deviceAuthServiceUrl,
       defaults.deviceResetServiceUrl,
       defaults.orderServiceUrl,
+      defaults.payment4gServiceUrl,
+      defaults.cardRegistrationServiceUrl,
+      defaults.lwlxServiceUrl,
+      defaults.bwlxServiceUrl,
+      defaults.veggServiceUrl,
+      defaults.aiBoxDefaultUrl(),
+      defaults.aiBoxUrlOfRegion("eu"),
+      defaults.joyAiBaseUrl,
+      defaults.joyAiWebSocketBaseUrl,
   };
   for (const std::string& address : addresses) {
     const QUrl url(QString::fromStdString(address));

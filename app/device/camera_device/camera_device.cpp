@@ -6,6 +6,7 @@
 #include "core/coro.h"
 #include "device/camera_device/camera_layers.h"
 #include "device/p2p_device/p2p_command.h"
+#include "device/commands/wakeup_command.h"
 #include "device/p2p_device/p2p_connect.h"
 
 namespace device {
@@ -29,6 +30,7 @@ CameraDevice::CameraDevice(std::string id_, std::string name_, std::string passw
   }
   _p2pConnect = layer<P2PConnect>();
   _p2pCommand = layer<P2PCommand>();
+  _wakeup = layer<WakeupCommand>();
 }
 
 CameraDevice::~CameraDevice() {
@@ -43,12 +45,8 @@ std::shared_ptr<CameraDevice> CameraDevice::create(std::string id, std::string n
                                                          std::move(model), std::move(version), std::move(options)));
   std::shared_ptr<CameraDevice> older = std::exchange(deviceInstances()[session->id], session);
   if (older && older != session) older->_cleanup();
+  session->finishBuilding();
   return session;
-}
-
-void CameraDevice::_cleanup() {
-  wakeupTimer.cancel();
-  for (auto& [name, layer] : _layers) layer->onReplaced();
 }
 
 std::shared_ptr<CameraDevice> CameraDevice::sessionInTable(const std::string& id) {
@@ -77,23 +75,6 @@ QCoro::Task<bool> CameraDevice::writeCgi(std::string text, bool needLogin, std::
   if (_destroyFlag) co_return false;
   if (needLogin && _connectState != CameraConnectState::connected) co_return false;
   co_return co_await _p2pCommand->writeCgi(std::move(text), needLogin, timeout);
-}
-
-QCoro::Task<void> CameraDevice::deviceDestroy() {
-  if (_destroyFlag) co_return;
-  _destroyFlag = true;
-  _connectExitFlag = true;
-  wakeupTimer.cancel();
-  auto self = core::guard(this);
-  co_await _p2pCommand->removeCommandListener();
-  CORE_GUARD_OR_RETURN(self);
-  std::vector<QCoro::Task<void>> steps;
-  for (auto it = _layers.rbegin(); it != _layers.rend(); ++it) steps.push_back(it->second->tearDown());
-  for (auto& step : steps) {
-    co_await step;
-    CORE_GUARD_OR_RETURN(self);
-  }
-  co_await p2pDeviceDestroy();
 }
 
 }  // namespace device

@@ -16,14 +16,25 @@
 
 #include "core/clock.h"
 #include "device/camera_device/camera_states.h"
+#include "device/app_p2p_api/client_states.h"
 #include "device/camera_device/device_layer.h"
 #include "device/p2p_device/p2p_basis_device.h"
 #include "device/p2p_device/p2p_command.h"
+#include "device/wakeup/wakeup_state.h"
 
 namespace device {
 
 class P2PCommand;
 class P2PConnect;
+class WakeupCommand;
+struct StatusResult;
+
+// Listeners of the connection: the state; a password to cache with its kind ("123");
+// the device's new password; the connect mode with the device's password.
+using ConnectStateListener = Listener<CameraDevice&, CameraConnectState>;
+using CachePasswordListener = Listener<CameraDevice&, std::string, std::string>;
+using DevicePasswordListener = Listener<CameraDevice&, std::string>;
+using ModePasswordListener = Listener<CameraDevice&, int, std::string>;
 
 struct CameraDeviceOptions {
   std::optional<std::string> clientId;  // the device's second id (own-stack id)
@@ -57,8 +68,47 @@ class CameraDevice : public P2PBasisDevice {
   bool verifyOffline = false;
   bool isOnlineEnd = false;
   bool loseDeviceVuid = false;
+  // Set by the settings provider beside setAptoWiFi; nothing here reads it.
+  bool apSupportPwd = false;
   std::function<QCoro::Task<bool>(CameraDevice&)> verifyListener;
   core::TimerHandle wakeupTimer;
+  std::chrono::milliseconds statusPeriod() const { return _statusPeriod; }
+
+  // Makes the camera usable: wake-up, up to four rounds of the P2P link, login with
+  // the session's, the cached or the factory password, factory passwords replaced,
+  // the queries after login. The answer is the state it ends in.
+  QCoro::Task<CameraConnectState> connect(bool refactoryPwd = true, bool isMqttBind = false);
+  // Stops a running connect; a destroyed session answers true at once, else the P2P
+  // disconnect's answer.
+  QCoro::Task<bool> disconnect();
+  // The session state the P2P link state maps to.
+  CameraConnectState _getConnectState() const;
+  void _connectStateListener(P2PBasisDevice& device, ClientConnectState state);
+  // Up to `tries` logins while no reply came and the session is not being left.
+  QCoro::Task<std::shared_ptr<StatusResult>> _login(int tries, std::string password);
+  QCoro::Task<int> _checkConnectType(int round, std::optional<std::string> clientId);
+  // Whether the device has been away for more than 300 s (then the state is offline
+  // and offlineTime says since when).
+  QCoro::Task<bool> _checkOffline(std::optional<ClientHandle> handle);
+  // 8 to 17 lower-case hex digits from the system's secure generator.
+  static std::string getRandomPassword();
+
+  // App lifecycle (the observer layer reports it).
+  void didChangeAppLifecycleState(AppLifecycleState state);
+  QCoro::Task<CameraWakeupState> getDevSleepInfo(std::string deviceId);
+  void playRequestWakeup();
+  // The wake-up servers' report for this device, and the session's own wake-state listener.
+  void _wakeupListener(const std::string& did, DeviceWakeupState state);
+  void _wakeupStateListener(P2PBasisDevice& device, std::optional<DeviceWakeupState> state);
+
+  // A wake-state listener joins after the session's server listener is registered
+  // exactly once; other kinds join as they are.
+  template <typename... Args>
+  void addListener(Listener<Args...> listener) {
+    if constexpr (std::is_same_v<Listener<Args...>, Listener<P2PBasisDevice&, std::optional<DeviceWakeupState>>>)
+      registerWakeServerListener();
+    BasisDevice::addListener(std::move(listener));
+  }
 
   CameraConnectState connectState() const { return _connectState; }
   // Stores the state and announces it to the listeners of kind
@@ -75,6 +125,7 @@ class CameraDevice : public P2PBasisDevice {
 
   P2PConnect& p2pConnect() { return *_p2pConnect; }
   P2PCommand& p2pCommand() { return *_p2pCommand; }
+  WakeupCommand& wakeup() { return *_wakeup; }
   // The layer of that type, or null when its family is not part of the build.
   template <typename Layer>
   Layer* layer() {
@@ -83,9 +134,10 @@ class CameraDevice : public P2PBasisDevice {
   }
   DeviceLayer* layerNamed(std::string_view name);
 
-  // Tear-down: marks the session destroyed, removes its command listener, runs the
-  // layers' steps from the last to the first, then the P2P step. A second call does
-  // nothing.
+  // Tear-down: marks the session destroyed, stops its status timer and lifecycle
+  // reactions, stops a running connect, removes its listeners and its command
+  // listener, runs the layers' steps from the last to the first, then the P2P step
+  // (handle destroyed, device folder deleted). A second call does nothing.
   QCoro::Task<void> deviceDestroy();
 
   // The table entry of an id (diagnostics and tests), and the end of the table.
@@ -95,17 +147,37 @@ class CameraDevice : public P2PBasisDevice {
  private:
   CameraDevice(std::string id, std::string name, std::string password, std::string model, std::string version,
                CameraDeviceOptions options);
-  // A newer session of the same id took the table entry.
+  // A newer session of the same id took the table entry: no status timer, lifecycle
+  // reactions or own wake-state listener any more; the P2P client stays.
   void _cleanup();
+  // The end of building: lifecycle observer, own wake-state listener, first status
+  // request, status timer.
+  void finishBuilding();
+  void startStatusTimer(std::chrono::milliseconds period);
+  void registerWakeServerListener();
+  Listener<P2PBasisDevice&, ClientConnectState> linkListener();
+  Listener<P2PBasisDevice&, std::optional<DeviceWakeupState>> ownWakeListener();
+  // The login steps after an accepted verdict; the answer is the state.
+  QCoro::Task<CameraConnectState> acceptLogin(std::shared_ptr<StatusResult> reply, int mode, bool refactoryPwd,
+                                              bool isMqttBind, bool cachedAccepted);
+  QCoro::Task<void> replaceFactoryPassword(int mode, bool refactoryPwd);
+  // Queries after login (camera) and the NVR steps after a login that named an NVR.
+  QCoro::Task<void> queriesAfterLogin(std::shared_ptr<StatusResult> reply);
+  void nvrStepsAfterLogin();
 
   std::vector<std::pair<std::string_view, std::unique_ptr<DeviceLayer>>> _layers;
   P2PConnect* _p2pConnect = nullptr;
   P2PCommand* _p2pCommand = nullptr;
+  WakeupCommand* _wakeup = nullptr;
+  std::chrono::milliseconds _statusPeriod{0};
   CameraConnectState _connectState = CameraConnectState::none;
   AppLifecycleState _lifecycleState = AppLifecycleState::resumed;
   bool _destroyFlag = false;
   bool _connectExitFlag = false;
   bool _ignoreNextNvrDisconnect = false;
 };
+
+// The on-screen date format for an app language code (0 for codes not listed).
+int dateFormatForLanguage(std::string_view language);
 
 }  // namespace device

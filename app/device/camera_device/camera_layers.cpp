@@ -1,6 +1,11 @@
 #include "device/camera_device/camera_layers.h"
 
+#include "device/camera_device/lifecycle_observer.h"
+#include "device/commands/camera_command.h"
 #include "device/commands/factory_command.h"
+#include "device/commands/nvr_stand_ins.h"
+#include "device/commands/snapshot_command.h"
+#include "device/commands/wakeup_command.h"
 #include "device/commands/params_command.h"
 #include "device/commands/status_command.h"
 #include "device/p2p_device/p2p_command.h"
@@ -17,20 +22,20 @@ std::unique_ptr<DeviceLayer> makeLayer(CameraDevice& session) {
 constexpr std::array<CameraLayerRow, 23> kCameraLayers{{
     {P2PConnect::kLayerName, &makeLayer<P2PConnect>},
     {P2PCommand::kLayerName, &makeLayer<P2PCommand>},
-    {"SnapshotCommand", nullptr},
+    {SnapshotCommand::kLayerName, &makeLayer<SnapshotCommand>},
     {StatusCommand::kLayerName, &makeLayer<StatusCommand>},
-    {"CameraCommand", nullptr},
+    {CameraCommand::kLayerName, &makeLayer<CameraCommand>},
     {"CardCommand", nullptr},
     {"AlarmCommand", nullptr},
     {ParamsCommand::kLayerName, &makeLayer<ParamsCommand>},
     {"RecordCommand", nullptr},
     {"VideoCommand", nullptr},
     {"VoiceCommand", nullptr},
-    {"AppLifecycleObserver", nullptr},
+    {AppLifecycleObserver::kLayerName, &makeLayer<AppLifecycleObserver>},
     {FactoryCommand::kLayerName, &makeLayer<FactoryCommand>},
     {"PlanCommand", nullptr},
-    {"WakeupCommand", nullptr},
-    {"WakeupCommandnvr", nullptr},
+    {WakeupCommand::kLayerName, &makeLayer<WakeupCommand>},
+    {WakeupCommandnvr::kLayerName, &makeLayer<WakeupCommandnvr>},
     {"NvrRelayCommand", nullptr},
     {"AICommand", nullptr},
     {"TemperatureCommand", nullptr},

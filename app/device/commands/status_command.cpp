@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "core/coro.h"
 #include "device/camera_device/camera_device.h"
+#include "device/commands/command_request.h"
 #include "device/p2p_device/p2p_command.h"
 #include "device/p2p_device/p2p_connect.h"
 #include "device/records/record_values.h"
@@ -25,16 +26,6 @@ std::string& factoryPasswordSetting() {
 }
 
 int64_t clockSeconds() { return core::Clock::instance().nowMsSinceEpoch() / 1000; }
-
-std::string textOf(const std::vector<uint8_t>& data) { return std::string(data.begin(), data.end()); }
-
-ReplyFilter transCmdFilter(std::string cmd, std::string command) {
-  return [cmd = std::move(cmd), command = std::move(command)](int id, const std::vector<uint8_t>& data) {
-    if (id != kTransCmdReplyId) return false;
-    const std::string text = textOf(data);
-    return text.find(cmd) != std::string::npos && text.find(command) != std::string::npos;
-  };
-}
 
 ReplyFilter statusReplyFilter() {
   return [](int cmd, const std::vector<uint8_t>&) { return cmd == kStatusReplyId; };

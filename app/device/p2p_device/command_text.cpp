@@ -14,7 +14,9 @@ namespace {
 
 constexpr std::string_view kMask = "****";
 // Parameter names that hold secrets contain one of these (compared in lower case).
-constexpr std::array<std::string_view, 7> kSecretNameParts = {"pwd", "pas", "psk", "key", "token", "auth", "secret"};
+// "binding" covers "binding_body" as a whole: its value is masked up to the next "&".
+constexpr std::array<std::string_view, 10> kSecretNameParts = {"pwd",    "pas",      "psk",     "psw",    "key",
+                                                               "token",  "auth",     "secret",  "binding", "security"};
 
 bool isSecretName(std::string_view name) {
   std::string lower(name);

@@ -117,10 +117,15 @@ QCoro::Task<bool> P2PConnect::_waitConnected() {
 }
 
 QCoro::Task<bool> P2PConnect::_waitDisconnected() {
-  BoolCompleter completer = std::exchange(_disconnectCompleter, nullptr);
+  // The completer stays in place while waiting: the link listener completes it when
+  // the report comes (taking it away here would leave the report nothing to complete).
+  BoolCompleter completer = _disconnectCompleter;
   if (!completer) co_return true;
+  auto self = core::guard(&session());
   auto waited = waitAtMost(awaitCompleter(completer), kWaitLimit, &session());
   const auto done = co_await std::move(waited);
+  CORE_GUARD_OR_RETURN(self, false);
+  if (_disconnectCompleter == completer) _disconnectCompleter = nullptr;
   co_return done.value_or(false);
 }
 

@@ -49,6 +49,9 @@ class BasisDeviceTest : public ::testing::Test {
   Watcher watcher_;
 };
 
+// Every session registers its own wake-state listener when it is built.
+constexpr size_t kOwnListeners = 1;
+
 TEST_F(BasisDeviceTest, ListenersActInIssueOrderOnLaterTurns) {
   device_->addListener(TextListener::bind(&watcher_, &Watcher::onText));
   notifyText("first");
@@ -57,7 +60,7 @@ TEST_F(BasisDeviceTest, ListenersActInIssueOrderOnLaterTurns) {
   notifyText("after removal");
   spin();
   EXPECT_EQ(watcher_.seen, std::vector<std::string>{"first"});
-  EXPECT_EQ(device_->listenerCount(), 0u);
+  EXPECT_EQ(device_->listenerCount(), kOwnListeners);
 }
 
 TEST_F(BasisDeviceTest, SameListenerTwiceRunsTwiceAndOneRemovalTakesOne) {
@@ -89,7 +92,7 @@ TEST_F(BasisDeviceTest, AFailingListenerEndsOnlyThatPass) {
   device_->addListener(TextListener::bind(&watcher_, &Watcher::onText));
   spin();
   EXPECT_TRUE(watcher_.seen.empty());
-  EXPECT_EQ(device_->listenerCount(), 2u);  // the queue went on
+  EXPECT_EQ(device_->listenerCount(), kOwnListeners + 2);  // the queue went on
 }
 
 // Destroying an owner ends its registrations: a bound object, and a function's owner
@@ -113,7 +116,7 @@ TEST_F(BasisDeviceTest, DestroyingAnOwnerEndsItsRegistrations) {
   notifyText("three");
   spin();
   EXPECT_EQ(functionCalls, 1);
-  EXPECT_EQ(device_->listenerCount(), 1u);
+  EXPECT_EQ(device_->listenerCount(), kOwnListeners + 1);
 }
 
 TEST_F(BasisDeviceTest, CleanListenerClosesTheRegistry) {

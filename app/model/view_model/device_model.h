@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "cloud_api/app_joyinside/joy_ai_models.h"
 #include "core/clock.h"
 #include "core/rx.h"
 #include "model/records/ai_agent_model.h"
@@ -42,8 +43,8 @@ namespace model {
 
 class DeviceInfo;
 using FirmwareInfo = stores::FirmwareInfo;
-// Records held by pointer (null = absent) whose family has no class yet.
-class JoyAiAgentRole;
+// The device's role at the outside AI-agent service (null: none yet).
+using JoyAiAgentRole = cloud_api::joy::JoyAiAgentRole;
 
 class DeviceModel : public stores::ChannelModel {
  public:

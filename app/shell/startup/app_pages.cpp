@@ -43,12 +43,25 @@ core::RouteTable tableOf(const std::array<PageRow, N>& rows) {
   return table;
 }
 
-}  // namespace
-
-const core::RouteTable& AppPages::pages() {
-  static const core::RouteTable table = tableOf(kMainPages);
+core::RouteTable& mainTable() {
+  static core::RouteTable table = tableOf(kMainPages);
   return table;
 }
+
+}  // namespace
+
+const core::RouteTable& AppPages::pages() { return mainTable(); }
+
+bool AppPages::setPage(const QString& route, std::function<QWidget*()> page, std::function<void()> binding) {
+  for (core::RouteEntry& entry : mainTable()) {
+    if (entry.name != route) continue;
+    entry.page = std::move(page);
+    entry.binding = std::move(binding);
+    return true;
+  }
+  return false;
+}
+
 
 const core::RouteTable& AppPages::subPages() {
   static const core::RouteTable table = tableOf(kSubPages);

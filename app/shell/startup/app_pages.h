@@ -3,6 +3,9 @@
 // binding, the route shows a placeholder page with its name.
 #pragma once
 
+#include <QString>
+#include <functional>
+
 #include "core/route.h"
 
 namespace shell {
@@ -16,6 +19,10 @@ class AppPages {
   static const core::RouteTable& pages();
   // The sub render window's one route.
   static const core::RouteTable& subPages();
+
+  // Gives the main window's row `route` its page builder and binding (the pages register
+  // themselves before the start-up runs). False when the table has no such row.
+  static bool setPage(const QString& route, std::function<QWidget*()> page, std::function<void()> binding);
 };
 
 }  // namespace shell

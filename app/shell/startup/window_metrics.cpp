@@ -75,6 +75,13 @@ AdaptiveWindowMetrics resolveAdaptiveWindowMetrics(const AdaptiveWindowRequest& 
   return computeAdaptiveWindowMetrics(request, displayRectFor(request.preferCursorDisplay));
 }
 
+QPoint clampCornerInto(QPoint corner, QSize size, const QRect& visible) {
+  const int right = visible.left() + visible.width();
+  const int bottom = visible.top() + visible.height();
+  return {std::clamp(corner.x(), visible.left(), std::max(visible.left(), right - size.width())),
+          std::clamp(corner.y(), visible.top(), std::max(visible.top(), bottom - size.height()))};
+}
+
 std::optional<QSize> readStoredWindowSize(const core::KvStore* box, const std::string& key) {
   if (!box) return std::nullopt;
   const auto text = box->getString(key);

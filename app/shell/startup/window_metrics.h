@@ -42,6 +42,10 @@ QRect displayRectFor(bool preferCursorDisplay);
 
 AdaptiveWindowMetrics resolveAdaptiveWindowMetrics(const AdaptiveWindowRequest& request);
 
+// `corner` moved so that a window of `size` there lies in `visible`: x between the left
+// edge and max(left, right - width), y likewise.
+QPoint clampCornerInto(QPoint corner, QSize size, const QRect& visible);
+
 // A size stored by a window's page under `key`: the JSON text of a list [width, height];
 // used only with at least two elements, both finite numbers above 0.
 std::optional<QSize> readStoredWindowSize(const core::KvStore* box, const std::string& key);

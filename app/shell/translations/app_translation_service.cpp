@@ -74,6 +74,10 @@ std::optional<UiLocale>& localeSlot() {
   static std::optional<UiLocale> locale;
   return locale;
 }
+std::optional<UiLocale>& requestedSlot() {
+  static std::optional<UiLocale> locale;
+  return locale;
+}
 
 }  // namespace
 
@@ -145,9 +149,16 @@ std::string AppTranslationService::substitute(std::string_view text, const Param
 }
 
 void AppTranslationService::setCurrentLocale(std::optional<UiLocale> locale) {
+  std::optional<UiLocale> requested = locale;
   if (locale && !keys().hasTableFor(*locale)) locale = UiLocale{"en", "", ""};
   std::lock_guard lock(localeMutex());
   localeSlot() = std::move(locale);
+  requestedSlot() = std::move(requested);
+}
+
+std::optional<UiLocale> AppTranslationService::requestedLocale() {
+  std::lock_guard lock(localeMutex());
+  return requestedSlot();
 }
 
 std::optional<UiLocale> AppTranslationService::currentLocale() {

@@ -77,6 +77,9 @@ class AppTranslationService {
   // otherwise show as the Chinese source texts): shipping a table switches it on.
   static void setCurrentLocale(std::optional<UiLocale> locale);
   static std::optional<UiLocale> currentLocale();
+  // The locale as it was chosen, before a missing table made it English: rules tied to
+  // the user's region and language (not to the texts shown) read this one.
+  static std::optional<UiLocale> requestedLocale();
 };
 
 }  // namespace shell

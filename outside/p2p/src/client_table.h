@@ -23,6 +23,7 @@ struct Client {
   bool everConnected = false;  // a connect was tried, so the state is no longer IDLE
   std::shared_ptr<EventFd> connectBreak;  // while connecting
   std::shared_ptr<Session> session;       // the last session, open or closed
+  p2p_session_callbacks callbacks{};      // for the sessions connected from now on
 
   int state();  // P2P_CLIENT_*; locks mutex
 };

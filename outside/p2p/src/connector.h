@@ -10,7 +10,8 @@
 
 namespace p2p::detail {
 
-// P2P_OK with *session, or the connect answer of docs/p2p_wire.md.
+// P2P_OK with *session (its I/O thread not started yet), or the connect answer of
+// docs/p2p_wire.md.
 int openSession(const NetAddress& address, const std::string& deviceId, int connectMode, int p2pType,
                 Deadline deadline, int breakFd,
                 std::shared_ptr<Session>* session);

@@ -31,6 +31,17 @@ int resolveAddress(const char* initString, NetAddress* out) {
   return P2P_OK;
 }
 
+// Hands the callbacks to a session that has not started.
+void attachCallbacks(Session& session, const p2p_session_callbacks& callbacks) {
+  if (callbacks.on_receive) {
+    for (int ch = 0; ch < P2P_CHANNEL_COUNT; ++ch) {
+      if ((callbacks.channel_mask & (1u << ch)) == 0) continue;
+      session.setReceiveHandler(ch, [callbacks, ch] { callbacks.on_receive(callbacks.context, ch); });
+    }
+  }
+  if (callbacks.on_end) session.setEndHandler([callbacks] { callbacks.on_end(callbacks.context); });
+}
+
 std::shared_ptr<Session> sessionOf(Client& client, int* noSessionAnswer) {
   std::lock_guard lock(client.mutex);
   if (!client.session) *noSessionAnswer = client.destroyed ? P2P_ERR_SESSION_CLOSED_CALLED : P2P_ERR_NOT_CONNECTED;
@@ -103,7 +114,7 @@ int p2p_client_destroy(p2p_handle handle) {
     if (client->connectBreak) client->connectBreak->signal();
     session = client->session;
   }
-  if (session) session->close();
+  if (session) session->closeAndWait();
   return P2P_OK;
 }
 
@@ -128,6 +139,7 @@ int p2p_client_connect(p2p_handle handle, const char* init_string, int timeout_m
   std::string deviceId;
   int connectMode = 0;
   int p2pType = 0;
+  p2p_session_callbacks callbacks{};
   {
     std::lock_guard lock(client->mutex);
     if (client->destroyed) return P2P_ERR_CLIENT_DESTROYED;
@@ -139,8 +151,9 @@ int p2p_client_connect(p2p_handle handle, const char* init_string, int timeout_m
     client->connectBreak = connectBreak;
     previous = std::move(client->session);
     deviceId = client->deviceId;
+    callbacks = client->callbacks;
   }
-  if (previous) previous->close();
+  if (previous) previous->closeAndWait();
   previous.reset();
 
   std::shared_ptr<Session> session;
@@ -150,10 +163,23 @@ int p2p_client_connect(p2p_handle handle, const char* init_string, int timeout_m
     client->connecting = false;
     client->connectBreak.reset();
     if (client->destroyed) rc = P2P_ERR_CLIENT_DESTROYED;
-    if (rc == P2P_OK) client->session = session;
+    if (rc == P2P_OK) {
+      attachCallbacks(*session, callbacks);
+      session->startIo();
+      client->session = session;
+    }
   }
   if (rc != P2P_OK && session) session->close();
   return rc;
+}
+
+int p2p_client_set_session_callbacks(p2p_handle handle, const p2p_session_callbacks* callbacks) {
+  std::shared_ptr<Client> client;
+  if (int rc = ClientTable::instance().find(handle, &client); rc != P2P_OK) return rc;
+  std::lock_guard lock(client->mutex);
+  if (client->destroyed) return P2P_ERR_CLIENT_DESTROYED;
+  client->callbacks = callbacks ? *callbacks : p2p_session_callbacks{};
+  return P2P_OK;
 }
 
 int p2p_client_set_connect_options(p2p_handle handle, int connect_mode, int p2p_type) {
@@ -184,7 +210,7 @@ int p2p_client_disconnect(p2p_handle handle) {
     session = client->session;
   }
   if (!session) return P2P_ERR_NOT_CONNECTED;
-  session->close();
+  session->closeAndWait();
   return P2P_OK;
 }
 

@@ -1,8 +1,10 @@
 #include "session.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace p2p::detail {
@@ -13,6 +15,13 @@ constexpr std::size_t kChunk = 64 * 1024;
 constexpr std::size_t kSendChunk = 256 * 1024;
 
 bool validChannel(int channel) { return channel >= 0 && channel < P2P_CHANNEL_COUNT; }
+
+// Milliseconds for poll until the deadline, rounded up (-1: none).
+int pollTimeout(Deadline deadline) {
+  if (deadline == Deadline::max()) return -1;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return static_cast<int>(std::clamp<long long>(left, 0, 60 * 60 * 1000));
+}
 
 }  // namespace
 
@@ -45,22 +54,35 @@ Session::Session(std::array<Fd, P2P_CHANNEL_COUNT> sockets) : _id(nextSessionId.
 
 Session::~Session() {
   close();
-  if (_thread.joinable()) {
-    if (_thread.get_id() == std::this_thread::get_id()) _thread.detach();
-    else _thread.join();
-  }
+  std::lock_guard lock(_joinMutex);
+  if (!_thread.joinable()) return;
+  if (_thread.get_id() == std::this_thread::get_id()) _thread.detach();
+  else _thread.join();
+}
+
+void Session::joinIo() {
+  std::lock_guard lock(_joinMutex);
+  if (_thread.joinable() && _thread.get_id() != std::this_thread::get_id()) _thread.join();
 }
 
 void Session::endLocked(int reason) {
   if (_closeReason != P2P_OK) return;
   _closeReason = reason;
-  for (auto& channel : _channels) channel.readable.notify_all();
+  for (auto& channel : _channels) {
+    channel.readable.notify_all();
+    channel.readerWake.signal();
+  }
   _wake.signal();
 }
 
 void Session::close() {
   std::lock_guard lock(_mutex);
   endLocked(P2P_ERR_SESSION_CLOSED_CALLED);
+}
+
+void Session::closeAndWait() {
+  close();
+  joinIo();
 }
 
 bool Session::isOpen() const {
@@ -74,19 +96,27 @@ int Session::closeReason() const {
 }
 
 bool Session::pumpIn(int channel) {
+  auto& ch = _channels[channel];
   char buffer[kChunk];
-  const ssize_t n = ::recv(_channels[channel].socket.get(), buffer, sizeof buffer, MSG_DONTWAIT);
-  if (n > 0) {
-    {
+  ssize_t n = 0;
+  int error = 0;
+  {
+    std::lock_guard socketLock(ch.socketMutex);
+    n = ::recv(ch.socket.get(), buffer, sizeof buffer, MSG_DONTWAIT);
+    error = errno;
+    if (n > 0) {
       std::lock_guard lock(_mutex);
-      _channels[channel].received.append(buffer, static_cast<std::size_t>(n));
-      _channels[channel].readable.notify_all();
+      ch.received.append(buffer, static_cast<std::size_t>(n));
+      ch.readable.notify_all();
+      if (ch.readerOnSocket) ch.readerWake.signal();  // it came here instead of to the waiting reader
     }
+  }
+  if (n > 0) {
     if (_receiveHandlers[channel]) _receiveHandlers[channel]();
     return true;
   }
   if (n == 0) return false;
-  return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+  return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
 }
 
 bool Session::pumpOut(int channel) {
@@ -110,10 +140,13 @@ void Session::run() {
       std::lock_guard lock(_mutex);
       if (_closeReason != P2P_OK) break;
       for (int ch = 0; ch < P2P_CHANNEL_COUNT; ++ch) {
+        auto& channel = _channels[ch];
         short events = 0;
-        if (_channels[ch].received.size() < kReceiveLimit) events |= POLLIN;
-        if (!_channels[ch].toSend.empty()) events |= POLLOUT;
-        fds[ch] = {_channels[ch].socket.get(), events, 0};
+        const bool readerWaits = channel.readerOnSocket && !_receiveHandlers[ch];
+        if (channel.received.size() < kReceiveLimit && !readerWaits) events |= POLLIN;
+        if (!channel.toSend.empty()) events |= POLLOUT;
+        channel.ioPollsIn = (events & POLLIN) != 0;
+        fds[ch] = {channel.socket.get(), events, 0};
       }
     }
     fds[kWakeSlot] = {_wake.get(), POLLIN, 0};
@@ -139,11 +172,48 @@ void Session::run() {
       break;
     }
   }
-  for (auto& channel : _channels) {
-    ::shutdown(channel.socket.get(), SHUT_RDWR);
-    channel.socket.reset();
-  }
+  // Shut down, not closed: readers may still be taking the last bytes from a socket
+  // (shutting down keeps them); the descriptors close with the session object.
+  for (auto& channel : _channels) ::shutdown(channel.socket.get(), SHUT_RDWR);
   if (_endHandler) _endHandler();
+}
+
+void Session::takeQueuedLocked(Channel& channel, char* out, std::size_t want, std::size_t* got) {
+  const bool wasFull = channel.received.size() >= kReceiveLimit;
+  *got += channel.received.take(out + *got, want - *got);
+  if (wasFull && channel.received.size() < kReceiveLimit) _wake.signal();  // the I/O thread may take more
+}
+
+bool Session::takeBytes(Channel& channel, char* out, std::size_t want, std::size_t* got) {
+  {
+    std::lock_guard lock(_mutex);
+    takeQueuedLocked(channel, out, want, got);
+  }
+  while (*got < want) {
+    const ssize_t n = ::recv(channel.socket.get(), out + *got, want - *got, MSG_DONTWAIT);
+    if (n > 0) {
+      *got += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n == 0) return false;
+    if (errno == EINTR) continue;
+    return errno == EAGAIN || errno == EWOULDBLOCK;
+  }
+  return true;
+}
+
+void Session::waitOnSocket(Channel& channel, Deadline deadline) {
+  {
+    std::lock_guard lock(_mutex);
+    // Bytes the I/O thread took meanwhile, or the end, need no wait.
+    if (_closeReason != P2P_OK || !channel.received.empty()) return;
+    channel.readerOnSocket = true;
+    if (channel.ioPollsIn) _wake.signal();  // the I/O thread leaves the socket's input to this reader
+  }
+  pollfd fds[2] = {{channel.socket.get(), POLLIN, 0}, {channel.readerWake.get(), POLLIN, 0}};
+  if (::poll(fds, 2, pollTimeout(deadline)) > 0 && (fds[1].revents & POLLIN)) channel.readerWake.drain();
+  std::lock_guard lock(_mutex);
+  channel.readerOnSocket = false;
 }
 
 int Session::read(int channel, void* buf, int* size, int timeoutMs) {
@@ -151,15 +221,24 @@ int Session::read(int channel, void* buf, int* size, int timeoutMs) {
     return P2P_ERR_INVALID_PARAMETER;
   auto& ch = _channels[channel];
   std::lock_guard readerLock(ch.readerMutex);
-  std::unique_lock lock(_mutex);
+  // A channel with a receive handler is read by the I/O thread; its readers wait for
+  // the queue. Readers of other channels take the socket's bytes themselves.
+  const bool handled = static_cast<bool>(_receiveHandlers[channel]);
   const std::size_t want = static_cast<std::size_t>(*size);
   std::size_t got = 0;
   const Deadline deadline = deadlineAfter(timeoutMs);
   auto* out = static_cast<char*>(buf);
   for (;;) {
-    const bool wasFull = ch.received.size() >= kReceiveLimit;
-    got += ch.received.take(out + got, want - got);
-    if (wasFull && ch.received.size() < kReceiveLimit) _wake.signal();
+    bool socketEnded = false;
+    if (handled) {
+      std::lock_guard lock(_mutex);
+      takeQueuedLocked(ch, out, want, &got);
+    } else {
+      std::lock_guard socketLock(ch.socketMutex);
+      socketEnded = !takeBytes(ch, out, want, &got);
+    }
+    std::unique_lock lock(_mutex);
+    if (socketEnded) endLocked(P2P_ERR_SESSION_CLOSED_REMOTE);  // no-op when it ended already
     if (got == want && (want > 0 || _closeReason == P2P_OK)) {
       *size = static_cast<int>(got);
       return P2P_OK;
@@ -172,8 +251,13 @@ int Session::read(int channel, void* buf, int* size, int timeoutMs) {
       *size = static_cast<int>(got);
       return P2P_ERR_TIMEOUT;
     }
-    if (deadline == Deadline::max()) ch.readable.wait(lock);
-    else ch.readable.wait_until(lock, deadline);
+    if (!handled) {
+      lock.unlock();
+      waitOnSocket(ch, deadline);
+    } else if (ch.received.empty()) {
+      if (deadline == Deadline::max()) ch.readable.wait(lock);
+      else ch.readable.wait_until(lock, deadline);
+    }
   }
 }
 
@@ -202,9 +286,14 @@ int Session::write(int channel, const void* data, int size) {
 
 int Session::checkBuffer(int channel, uint32_t* writeQueued, uint32_t* readAvailable) const {
   if (!validChannel(channel)) return P2P_ERR_INVALID_PARAMETER;
+  // Bytes still in the socket count as received: a reader takes them from there.
+  int inSocket = 0;
+  if (readAvailable && ::ioctl(_channels[channel].socket.get(), FIONREAD, &inSocket) != 0) inSocket = 0;
   std::lock_guard lock(_mutex);
   if (writeQueued) *writeQueued = static_cast<uint32_t>(_channels[channel].toSend.size());
-  if (readAvailable) *readAvailable = static_cast<uint32_t>(_channels[channel].received.size());
+  if (readAvailable) {
+    *readAvailable = static_cast<uint32_t>(_channels[channel].received.size() + static_cast<std::size_t>(inSocket));
+  }
   return _closeReason;
 }
 

@@ -1,5 +1,7 @@
 // One open session: eight channel sockets driven by one I/O thread. Shared by the
-// client and the device side.
+// client and the device side. A reader of a channel without a receive handler takes
+// its bytes from the channel's socket itself and waits there, so a reply reaches it
+// without a turn of the I/O thread; the I/O thread takes them while no reader waits.
 #pragma once
 
 #include <array>
@@ -43,6 +45,9 @@ class Session {
 
   // Closes from this side; readers then get P2P_ERR_SESSION_CLOSED_CALLED.
   void close();
+  // close(), then waits until the I/O thread ended (its end handler has returned).
+  // On the I/O thread itself (from a handler) it only closes.
+  void closeAndWait();
   bool isOpen() const;
   // P2P_OK while open, else the error readers get once their buffer is empty.
   int closeReason() const;
@@ -50,17 +55,30 @@ class Session {
  private:
   explicit Session(std::array<Fd, P2P_CHANNEL_COUNT> sockets);
   void run();
+  void joinIo();
   void endLocked(int reason);
   [[nodiscard]] bool pumpIn(int channel);   // false when the socket ended
   [[nodiscard]] bool pumpOut(int channel);  // false when the socket failed
 
   struct Channel {
-    Fd socket;
-    ByteQueue received;
+    Fd socket;                // closed with the session object; shut down when the session ends
+    ByteQueue received;       // taken from the socket by the I/O thread, not read yet
     ByteQueue toSend;
-    std::condition_variable readable;
-    std::mutex readerMutex;  // one exact-size read at a time
+    std::condition_variable readable;  // readers of a channel with a receive handler wait here
+    std::mutex readerMutex;   // one exact-size read at a time
+    std::mutex socketMutex;   // taking bytes from the socket and queueing them is one step
+    EventFd readerWake;       // wakes a reader waiting on the socket
+    bool readerOnSocket = false;  // _mutex: a reader waits on the socket itself
+    bool ioPollsIn = false;       // _mutex: the I/O thread's current poll watches the socket's input
   };
+
+  // Copies queued bytes into out up to want; wakes the I/O thread when that made room.
+  void takeQueuedLocked(Channel& channel, char* out, std::size_t want, std::size_t* got);
+  // Copies the channel's queued bytes, then what its socket holds, into out up to
+  // want; false when the socket ended or failed. Called with socketMutex held.
+  [[nodiscard]] bool takeBytes(Channel& channel, char* out, std::size_t want, std::size_t* got);
+  // Waits on the channel's socket until bytes came, the session ended or the deadline.
+  void waitOnSocket(Channel& channel, Deadline deadline);
 
   const uint64_t _id;
   mutable std::mutex _mutex;
@@ -68,6 +86,7 @@ class Session {
   int _closeReason = P2P_OK;
   EventFd _wake;
   std::thread _thread;
+  std::mutex _joinMutex;  // one joiner at a time
   std::array<std::function<void()>, P2P_CHANNEL_COUNT> _receiveHandlers;
   std::function<void()> _endHandler;
 };

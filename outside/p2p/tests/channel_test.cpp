@@ -1,6 +1,10 @@
 // Channels of an open session: exact reads, time-outs, queued bytes, closing, and
 // eight channels carrying data both ways at once.
+#include <atomic>
 #include <chrono>
+#include <mutex>
+#include <string>
+#include <vector>
 #include <numeric>
 #include <thread>
 
@@ -165,6 +169,127 @@ TEST_F(ChannelTest, EightChannelsInterleaveBothWays) {
   }
   for (auto& t : threads) t.join();
   EXPECT_EQ(failures.load(), 0);
+}
+
+// Bytes written to the device side in pieces with pauses, while the client's I/O
+// thread keeps waking for another channel: the reader takes them partly from the
+// socket itself and partly from what the I/O thread queued, in order.
+TEST_F(ChannelTest, AReaderOnItsSocketAndTheIoThreadKeepTheOrder) {
+  constexpr int kBytes = 120000;
+  auto pattern = [](int i) { return static_cast<char>((i * 13 + i / 251) & 0xFF); };
+  std::atomic<bool> done{false};
+  std::thread chatter([&] {  // wakes the client's I/O thread again and again
+    while (!done) {
+      (void)device->write(4, "ping", 4);
+      std::this_thread::sleep_for(100us);
+    }
+  });
+  std::thread writer([&] {
+    std::vector<char> data(kBytes);
+    for (int i = 0; i < kBytes; ++i) data[i] = pattern(i);
+    for (int at = 0; at < kBytes; at += 1000) {
+      (void)device->write(1, data.data() + at, std::min(1000, kBytes - at));
+      if (at % 7000 == 0) std::this_thread::sleep_for(200us);
+    }
+  });
+  std::vector<char> got(kBytes);
+  int failures = 0;
+  for (int at = 0; at < kBytes;) {
+    int size = std::min(37, kBytes - at);
+    if (p2p_client_read(handle, 1, got.data() + at, &size, 5000) != P2P_OK) ++failures;
+    at += size;
+    if (failures) break;
+  }
+  done = true;
+  writer.join();
+  chatter.join();
+  EXPECT_EQ(failures, 0);
+  for (int i = 0; i < kBytes; ++i) {
+    if (got[i] != pattern(i)) {
+      ADD_FAILURE() << "byte " << i << " out of order";
+      break;
+    }
+  }
+}
+
+// What the callbacks of one client saw.
+struct CallbackLog {
+  std::mutex mutex;
+  p2p_handle handle = 0;
+  std::string received;  // channel 0, read on the I/O thread
+  std::vector<int> channels;
+  int ends = 0;
+  std::thread::id thread;
+  bool sameThread = true;
+
+  void seen() {
+    if (thread == std::thread::id()) thread = std::this_thread::get_id();
+    sameThread = sameThread && thread == std::this_thread::get_id();
+  }
+  static void onReceive(void* context, int channel) {
+    auto* log = static_cast<CallbackLog*>(context);
+    char buffer[256];
+    int size = sizeof buffer;
+    p2p_client_read(log->handle, channel, buffer, &size, 0);
+    std::lock_guard lock(log->mutex);
+    log->seen();
+    log->channels.push_back(channel);
+    log->received.append(buffer, static_cast<std::size_t>(size));
+  }
+  static void onEnd(void* context) {
+    auto* log = static_cast<CallbackLog*>(context);
+    std::this_thread::sleep_for(50ms);  // a slow end still comes before disconnect returns
+    std::lock_guard lock(log->mutex);
+    log->seen();
+    ++log->ends;
+  }
+  std::string text() {
+    std::lock_guard lock(mutex);
+    return received;
+  }
+};
+
+TEST_F(ChannelTest, SessionCallbacksRunOnTheIoThreadAndEndBeforeDisconnectReturns) {
+  CallbackLog log;
+  log.handle = makeClient();
+  const p2p_session_callbacks callbacks{1u << 0, &CallbackLog::onReceive, &CallbackLog::onEnd, &log};
+  ASSERT_EQ(p2p_client_set_session_callbacks(log.handle, &callbacks), P2P_OK);
+  ASSERT_EQ(p2p_client_connect(log.handle, init.c_str(), 2000), P2P_OK);
+  auto session = acceptedSession(1);
+  ASSERT_TRUE(session);
+
+  ASSERT_EQ(session->write(0, "hello", 5), 5);
+  ASSERT_EQ(session->write(1, "media", 5), 5);  // not in the mask: left to readers
+  char media[5];
+  int size = 5;
+  ASSERT_EQ(p2p_client_read(log.handle, 1, media, &size, 2000), P2P_OK);
+  EXPECT_EQ(std::string(media, 5), "media");
+  for (int i = 0; i < 200 && log.text() != "hello"; ++i) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(log.text(), "hello");
+
+  ASSERT_EQ(p2p_client_disconnect(log.handle), P2P_OK);
+  {
+    std::lock_guard lock(log.mutex);
+    EXPECT_EQ(log.ends, 1);  // already, not later
+    EXPECT_EQ(log.channels, std::vector<int>{0});
+    EXPECT_TRUE(log.sameThread);
+  }
+
+  // The callbacks hold for the next session too; the device's close ends it once.
+  ASSERT_EQ(p2p_client_connect(log.handle, init.c_str(), 2000), P2P_OK);
+  auto second = acceptedSession(2);
+  ASSERT_TRUE(second);
+  second->close();
+  for (int i = 0; i < 200; ++i) {
+    {
+      std::lock_guard lock(log.mutex);
+      if (log.ends == 2) break;
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+  ASSERT_EQ(p2p_client_destroy(log.handle), P2P_OK);
+  std::lock_guard lock(log.mutex);
+  EXPECT_EQ(log.ends, 2);
 }
 
 }  // namespace

@@ -1,21 +1,25 @@
-// One client handle of the bridge: the engine's client object, the ids it connects
-// under, and, while a session is open, the reader thread that cuts the command
-// channel into replies and sends each as a command event. A login waits for the
-// device's reply: its answer is sent before the reply's event, so a caller that
-// starts waiting after the answer still sees the reply.
+// One client handle of the bridge: the engine's client object and the ids it connects
+// under. While a session is open, the session's I/O thread cuts the command channel
+// into whole messages where the bytes arrive and sends each as a command event; the
+// session's end is reported there too. A login waits for the device's reply: its
+// answer is sent before the reply's event, so a caller that starts waiting after the
+// answer still sees the reply.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "bridge_settings.h"
 #include "engine/method_result.h"
 #include "event_hub.h"
+#include "expiry_timer.h"
+#include "p2p/command_wire.h"
 #include "p2p/p2p_client.h"
 
 namespace p2p_bridge {
@@ -56,14 +60,18 @@ class BridgeClient {
 
  private:
   const char* initFor(const std::string& serviceParam) const;
-  // False once the client is destroyed.
-  [[nodiscard]] bool startReader();
-  void stopReader();
-  void readLoop();
+  // Session callbacks, on the session's I/O thread.
+  static void onReceive(void* self, int channel);
+  static void onEnd(void* self);
+  void readCommands();
+  void endSession();
   void deliver(uint32_t id, std::string payload);
-  // The pending login result, taken out (null when none).
-  std::unique_ptr<engine::MethodResult> takeLogin();
-  void expireLogin();
+  // The pending login result, taken out (null when none, or when `login` names an
+  // earlier one than the pending).
+  std::unique_ptr<engine::MethodResult> takeLogin(std::optional<uint64_t> login = std::nullopt);
+  // takeLogin() with its expiry cancelled: for an answer from anywhere but the expiry.
+  std::unique_ptr<engine::MethodResult> answerLogin();
+  void failLogin();
 
   const p2p_handle _handle;
   const std::shared_ptr<EventHub> _hub;
@@ -74,15 +82,24 @@ class BridgeClient {
   std::optional<std::string> _did2;
   std::string _vuid;
 
-  std::mutex _readerMutex;
-  std::thread _reader;
-  std::atomic<bool> _stopReading{false};
-  std::atomic<bool> _readerActive{false};
+  // The I/O thread's; reset while no session runs.
+  static constexpr int kReadChunk = 64 * 1024;
+  std::array<char, kReadChunk> _readBuffer;
+  p2p::wire::CommandReader _commands;
+
+  // Whether the session is open as far as the app knows: set with the online event,
+  // cleared by the session's end, which then sends the disconnect event. A session
+  // that ends before its connect answered is reported by the connect.
+  std::mutex _stateMutex;
+  std::atomic<bool> _open{false};
+  bool _endedBeforeOnline = false;
   std::atomic<bool> _destroyed{false};
 
   std::mutex _loginMutex;
   std::unique_ptr<engine::MethodResult> _pendingLogin;
-  std::chrono::steady_clock::time_point _loginDeadline;
+  uint64_t _loginNumber = 0;  // of the latest login
+  uint64_t _loginExpiryTicket = 0;  // its expiry timer's run
+  ExpiryTimer _loginExpiry;
 };
 
 }  // namespace p2p_bridge

@@ -1,7 +1,8 @@
 // The P2P bridge plugin: every operation of "app_p2p_api_channel" over our P2P
 // engine, command replies on "app_p2p_api_event_channel/command" and connection
 // states on "app_p2p_api_event_channel/connect". Blocking engine calls run on worker
-// threads and answer from there; each connected handle has a reader thread.
+// threads and answer from there; command replies are cut and sent on each session's
+// I/O thread.
 #pragma once
 
 #include <map>

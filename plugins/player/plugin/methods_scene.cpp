@@ -1,6 +1,7 @@
 // Methods of the composition manager: engine start, user information, layouts,
 // scenes and the render pipe. Without a compositor each gives its failure value.
 #include <array>
+#include <optional>
 
 #include "basedeps/main_thread_runner.h"
 #include "plugin/method_arguments.h"
@@ -17,6 +18,11 @@ using engine::EncodableValue;
 const EncodableValue kTrue(true);
 const EncodableValue kFalse(false);
 const EncodableValue kNoTexture(int32_t{-1});
+
+// The channel's mode -1 stands for the current mode.
+std::optional<int32_t> ModeOrCurrent(int32_t mode) {
+  return mode == -1 ? std::nullopt : std::optional<int32_t>(mode);
+}
 
 void InitialObs(DeskPlayerPlugin& plugin, const EncodableValue& arguments, ReplyPtr reply) {
   ListReader args(arguments);
@@ -119,7 +125,7 @@ void SetPageId(DeskPlayerPlugin& plugin, const EncodableValue& arguments, ReplyP
     const int32_t mode = a.Int(0);
     const int32_t layout = a.Int(1);
     const int32_t page = a.Int(2);
-    if (a.ok() && c != nullptr) c->SetTargetLayoutCurrentPageId(layout, page, mode);
+    if (a.ok() && c != nullptr) c->SetTargetLayoutCurrentPageId(layout, page, ModeOrCurrent(mode));
     return a.ok();
   });
 }
@@ -142,7 +148,9 @@ void ReleaseVideoSourceAtPosition(DeskPlayerPlugin& plugin, const EncodableValue
     const int32_t state = a.Int(2);
     const EncodableValue* picture = a.Item(3);
     const std::string* path = picture != nullptr ? picture->GetIf<std::string>() : nullptr;
-    if (a.ok() && c != nullptr) c->ReleaseVideoSourceAtPosition(position, mode, state, path ? *path : "");
+    if (a.ok() && c != nullptr) {
+      c->ReleaseVideoSourceAtPosition(position, ModeOrCurrent(mode), state, path ? *path : "");
+    }
     return a.ok();
   });
 }
@@ -171,7 +179,7 @@ void RenderScene(DeskPlayerPlugin& plugin, const EncodableValue& arguments, Repl
     const int32_t layout = a.Int(1);
     const int64_t source = a.IntOrInt64Or(2, -1);
     if (!a.ok()) return std::nullopt;
-    return c != nullptr ? c->RenderScene(mode, layout, source) : -1;
+    return c != nullptr ? c->RenderScene(ModeOrCurrent(mode), layout, source) : -1;
   });
 }
 

@@ -36,12 +36,13 @@ class Compositor {
   virtual std::string GetUserInfo(const std::string& key, const std::string& fallback) = 0;
   virtual void UpdateCurrMode(int32_t mode) = 0;
   virtual void SetLayoutType(int32_t mode, int32_t layout_type) = 0;
-  virtual void SetTargetLayoutCurrentPageId(int32_t layout_type, int32_t page, int32_t mode) = 0;
+  // No mode: the current mode (the channel's mode -1).
+  virtual void SetTargetLayoutCurrentPageId(int32_t layout_type, int32_t page, std::optional<int32_t> mode) = 0;
   virtual void SwitchPosition(int32_t mode, int32_t from, int32_t to) = 0;
-  virtual void ReleaseVideoSourceAtPosition(int32_t position, int32_t mode, int32_t state,
+  virtual void ReleaseVideoSourceAtPosition(int32_t position, std::optional<int32_t> mode, int32_t state,
                                             const std::string& picture_path) = 0;
   [[nodiscard]] virtual bool ExpandLiveSources(int32_t target_count) = 0;
-  virtual int64_t RenderScene(int32_t mode, int32_t layout_type, int64_t source_texture_id) = 0;
+  virtual int64_t RenderScene(std::optional<int32_t> mode, int32_t layout_type, int64_t source_texture_id) = 0;
   virtual int64_t RenderRegisterScene2(int32_t mode, int32_t layout_type, int32_t page, int32_t kind) = 0;
   virtual int64_t RenderRegisterRangeScene(int32_t mode, int32_t layout_type, int32_t base_position,
                                            int32_t capacity, int32_t page, int32_t kind) = 0;

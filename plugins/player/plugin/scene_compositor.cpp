@@ -46,16 +46,16 @@ class SceneCompositor : public Compositor {
   }
   void UpdateCurrMode(int32_t mode) override { layouts_.UpdateCurrMode(mode); }
   void SetLayoutType(int32_t mode, int32_t layout_type) override { layouts_.SetLayoutType(mode, layout_type); }
-  void SetTargetLayoutCurrentPageId(int32_t layout_type, int32_t page, int32_t mode) override {
+  void SetTargetLayoutCurrentPageId(int32_t layout_type, int32_t page, std::optional<int32_t> mode) override {
     layouts_.SetTargetLayoutCurrentPageId(layout_type, page, mode);
   }
   void SwitchPosition(int32_t mode, int32_t from, int32_t to) override { layouts_.SwitchPosition(mode, from, to); }
-  void ReleaseVideoSourceAtPosition(int32_t position, int32_t mode, int32_t state,
+  void ReleaseVideoSourceAtPosition(int32_t position, std::optional<int32_t> mode, int32_t state,
                                     const std::string& picture_path) override {
     layouts_.ReleaseVideoSourceAtPosition(position, mode, state, picture_path);
   }
   bool ExpandLiveSources(int32_t target_count) override { return layouts_.ExpandLiveSources(target_count); }
-  int64_t RenderScene(int32_t mode, int32_t layout_type, int64_t source_texture_id) override {
+  int64_t RenderScene(std::optional<int32_t> mode, int32_t layout_type, int64_t source_texture_id) override {
     return layouts_.RenderScene(mode, layout_type, source_texture_id);
   }
   int64_t RenderRegisterScene2(int32_t mode, int32_t layout_type, int32_t page, int32_t kind) override {

@@ -3,7 +3,7 @@
 // source; until a frame is decoded it shows the picture file of "currentFrame".
 // A push only queues the frame: the source's own worker decodes every frame,
 // scales the newest picture to the size the renderers draw it at and hands it to
-// the compositor as BGRA. Pictures that would be replaced before being shown are
+// the compositor as RGBA. Pictures that would be replaced before being shown are
 // decoded (later frames need them) but never converted. The compositor only takes
 // pictures of sources it draws: a source drawn again after a pause hands its
 // newest picture over once more.

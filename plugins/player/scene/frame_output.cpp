@@ -24,19 +24,21 @@ namespace {
 
 bool IsPlanar420(int format) { return format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P; }
 
+// The matrices for R G B A bytes: libyuv writes them with its ARGB conversion
+// when U and V trade places and the matrix is the mirrored one.
 const libyuv::YuvConstants* MatrixOf(const AVFrame* frame) {
   const bool full = frame->format == AV_PIX_FMT_YUVJ420P || frame->color_range == AVCOL_RANGE_JPEG;
-  if (frame->colorspace == AVCOL_SPC_BT709) return full ? &libyuv::kYuvF709Constants : &libyuv::kYuvH709Constants;
-  return full ? &libyuv::kYuvJPEGConstants : &libyuv::kYuvI601Constants;
+  if (frame->colorspace == AVCOL_SPC_BT709) return full ? &libyuv::kYvuF709Constants : &libyuv::kYvuH709Constants;
+  return full ? &libyuv::kYvuJPEGConstants : &libyuv::kYvuI601Constants;
 }
 
-void FillBgra(const uint8_t* bgra, PictureSize size, obs_source_frame* out) {
+void FillRgba(const uint8_t* rgba, PictureSize size, obs_source_frame* out) {
   *out = obs_source_frame{};
-  out->data[0] = const_cast<uint8_t*>(bgra);
+  out->data[0] = const_cast<uint8_t*>(rgba);
   out->linesize[0] = size.width * 4;
   out->width = size.width;
   out->height = size.height;
-  out->format = VIDEO_FORMAT_BGRA;
+  out->format = VIDEO_FORMAT_RGBA;
   out->full_range = true;
   out->timestamp = os_gettime_ns();
 }
@@ -53,15 +55,16 @@ CropBox CropOfPercent(uint32_t width, uint32_t height, int64_t percent) {
 
 PictureSize DrawnSize(uint32_t width, uint32_t height, PictureSize box) {
   if (box.width == 0 || box.height == 0 || width == 0 || height == 0) return PictureSize{width, height};
-  const double scale = std::min({static_cast<double>(box.width) / width, static_cast<double>(box.height) / height, 1.0});
+  const double scale =
+      std::min({static_cast<double>(box.width) / width, static_cast<double>(box.height) / height, 1.0});
   return PictureSize{std::max(1u, static_cast<uint32_t>(std::lround(width * scale))),
                      std::max(1u, static_cast<uint32_t>(std::lround(height * scale)))};
 }
 
 FrameScratch::~FrameScratch() { sws_freeContext(scaler_); }
 
-const uint8_t* FrameScratch::ToBgra(const AVFrame* frame, const CropBox& crop, PictureSize size) {
-  bgra_.resize(static_cast<size_t>(size.width) * size.height * 4);
+const uint8_t* FrameScratch::ToRgba(const AVFrame* frame, const CropBox& crop, PictureSize size) {
+  rgba_.resize(static_cast<size_t>(size.width) * size.height * 4);
   const int out_stride = static_cast<int>(size.width * 4);
   if (IsPlanar420(frame->format)) {
     // Cropping moves the plane pointers (even offsets keep chroma aligned).
@@ -91,17 +94,17 @@ const uint8_t* FrameScratch::ToBgra(const AVFrame* frame, const CropBox& crop, P
       y_stride = static_cast<int>(size.width);
       u_stride = v_stride = half_w;
     }
-    if (libyuv::I420ToARGBMatrix(y, y_stride, u, u_stride, v, v_stride, bgra_.data(), out_stride, MatrixOf(frame),
+    if (libyuv::I420ToARGBMatrix(y, y_stride, v, v_stride, u, u_stride, rgba_.data(), out_stride, MatrixOf(frame),
                                  static_cast<int>(size.width), static_cast<int>(size.height)) != 0) {
       return nullptr;
     }
-    return bgra_.data();
+    return rgba_.data();
   }
   // Other formats (NV12, 4:2:2, 4:4:4, grey, …) are rare from cameras: one
   // swscale pass crops by its source rectangle, scales and converts.
   scaler_ = sws_getCachedContext(scaler_, static_cast<int>(crop.width), static_cast<int>(crop.height),
                                  static_cast<AVPixelFormat>(frame->format), static_cast<int>(size.width),
-                                 static_cast<int>(size.height), AV_PIX_FMT_BGRA, SWS_AREA, nullptr, nullptr, nullptr);
+                                 static_cast<int>(size.height), AV_PIX_FMT_RGBA, SWS_AREA, nullptr, nullptr, nullptr);
   const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
   if (scaler_ == nullptr || desc == nullptr || (desc->flags & AV_PIX_FMT_FLAG_HWACCEL) != 0) return nullptr;
   const uint8_t* planes[4] = {};
@@ -115,13 +118,13 @@ const uint8_t* FrameScratch::ToBgra(const AVFrame* frame, const CropBox& crop, P
                       static_cast<ptrdiff_t>(x) * c.step;
     strides[c.plane] = frame->linesize[c.plane];
   }
-  uint8_t* out[4] = {bgra_.data(), nullptr, nullptr, nullptr};
+  uint8_t* out[4] = {rgba_.data(), nullptr, nullptr, nullptr};
   const int out_strides[4] = {out_stride, 0, 0, 0};
   if (sws_scale(scaler_, planes, strides, 0, static_cast<int>(crop.height), out, out_strides) !=
       static_cast<int>(size.height)) {
     return nullptr;
   }
-  return bgra_.data();
+  return rgba_.data();
 }
 
 bool DescribeDecodedFrame(const AVFrame* frame, int64_t crop_percent, PictureSize box, FrameScratch& scratch,
@@ -131,14 +134,14 @@ bool DescribeDecodedFrame(const AVFrame* frame, int64_t crop_percent, PictureSiz
       CropOfPercent(static_cast<uint32_t>(frame->width), static_cast<uint32_t>(frame->height), crop_percent);
   if (crop.width == 0 || crop.height == 0) return false;
   const PictureSize size = DrawnSize(crop.width, crop.height, box);
-  const uint8_t* bgra = scratch.ToBgra(frame, crop, size);
-  if (bgra == nullptr) return false;
-  FillBgra(bgra, size, out);
+  const uint8_t* rgba = scratch.ToRgba(frame, crop, size);
+  if (rgba == nullptr) return false;
+  FillRgba(rgba, size, out);
   return true;
 }
 
 void DescribePicture(const Picture& picture, obs_source_frame* out) {
-  FillBgra(picture.bgra.data(), PictureSize{picture.width, picture.height}, out);
+  FillRgba(picture.rgba.data(), PictureSize{picture.width, picture.height}, out);
 }
 
 }  // namespace player

@@ -1,7 +1,8 @@
 // Describes decoded pictures and picture files as compositor frames, with the
 // camera source's crop applied. Decoded pictures are scaled on the CPU to the size
-// they are drawn at and converted to BGRA, so that the compositor only uploads
-// them.
+// they are drawn at and converted to RGBA (the byte order of the compositor's
+// textures, so that an upload is a plain copy), so that the compositor only
+// uploads them.
 #pragma once
 
 #include <cstdint>
@@ -43,14 +44,14 @@ class FrameScratch {
   ~FrameScratch();
   FrameScratch(const FrameScratch&) = delete;
   FrameScratch& operator=(const FrameScratch&) = delete;
-  // The cropped part of the frame as BGRA of `size` (rows packed), null on
+  // The cropped part of the frame as RGBA of `size` (rows packed), null on
   // failure; valid until the next call.
-  const uint8_t* ToBgra(const AVFrame* frame, const CropBox& crop, PictureSize size);
+  const uint8_t* ToRgba(const AVFrame* frame, const CropBox& crop, PictureSize size);
 
  private:
   SwsContext* scaler_ = nullptr;
   std::vector<uint8_t> yuv_;
-  std::vector<uint8_t> bgra_;
+  std::vector<uint8_t> rgba_;
 };
 
 // The decoded frame, cropped, scaled into `box` and converted; false when the

@@ -22,12 +22,11 @@ namespace {
 constexpr uint32_t kGridColor = 0xFF7F7F7F;
 constexpr int64_t kGridDrawType = 1;
 
-bool IsMode(int32_t mode) { return mode >= 0 && mode < VideoLayoutManager::kModes; }
+bool IsMode(int32_t mode) { return SourcePool::IsMode(mode); }
 
 std::string PageSceneName(int32_t layout_type, int32_t mode, int32_t page) {
   char name[64];
-  std::snprintf(name, sizeof(name), "Split%d.Scene_%d-%d", VideoLayoutManager::CellsOfLayout(layout_type), mode,
-                page);
+  std::snprintf(name, sizeof(name), "Split%d.Scene_%d-%d", VideoLayoutManager::CellsOfLayout(layout_type), mode, page);
   return name;
 }
 
@@ -60,11 +59,11 @@ CellTransforms CollectCellTransforms(obs_scene_t* scene) {
 
 }  // namespace
 
-void VideoLayoutManager::BuildCellRects(int32_t width, int32_t height) {
+void VideoLayoutManager::BuildCellRects() {
   for (int type = 0; type < kLayoutTypes; ++type) {
     for (int cell = 0; cell < CellsOfLayout(type); ++cell) {
       // Every type and cell of these loops is valid.
-      (void)layout_geometry::CellRect(type, cell, static_cast<float>(width), static_cast<float>(height),
+      (void)layout_geometry::CellRect(type, cell, static_cast<float>(canvas_.width), static_cast<float>(canvas_.height),
                                       &cellRects_[type][cell]);
     }
   }
@@ -80,78 +79,54 @@ bool VideoLayoutManager::GetCellRect(int32_t layout_type, int32_t cell, layout_g
 
 obs_scene_t* VideoLayoutManager::GetPageScene(int32_t layout_type, int32_t mode, int64_t page) const {
   if (!layout_geometry::IsLayoutType(layout_type) || !IsMode(mode) || page < 0) return nullptr;
-  const std::vector<obs_scene_t*>& pages = pageScenes_[layout_type][mode];
-  return page < static_cast<int64_t>(pages.size()) ? pages[page] : nullptr;
+  const std::vector<OBSSceneAutoRelease>& pages = pageScenes_[layout_type][mode];
+  return page < static_cast<int64_t>(pages.size()) ? pages[page].Get() : nullptr;
 }
 
-obs_scene_t* VideoLayoutManager::GetCurrentPageScene(int32_t layout_type, int32_t mode) {
+obs_scene_t* VideoLayoutManager::GetCurrentPageScene(int32_t layout_type, std::optional<int32_t> mode) {
   std::lock_guard<std::mutex> guard(sceneMutex_);
-  return CurrentPageSceneLocked(layout_type, mode);
+  return CurrentPageSceneLocked(layout_type, mode.value_or(currentMode_));
 }
 
 obs_scene_t* VideoLayoutManager::CurrentPageSceneLocked(int32_t layout_type, int32_t mode) {
-  if (mode == -1) mode = currentMode_;
   if (!IsMode(mode) || !layout_geometry::IsLayoutType(layout_type)) return nullptr;
   int32_t& page = currentPage_[mode][layout_type];
   if (page >= layout_geometry::PagesOfLayout(layout_type)) page = 0;
   return GetPageScene(layout_type, mode, page);
 }
 
-void VideoLayoutManager::PlaceItemInCell(obs_sceneitem_t* item, int32_t cell, int32_t layout_type) const {
-  if (item == nullptr || layout_type == -1) return;
-  if (layout_type >= kLayoutTypes) layout_type = layoutTypeByMode_[std::clamp(currentMode_, 0, kSelectableModes - 1)];
-  layout_geometry::Rect rect;
-  if (!GetCellRect(layout_type, cell, &rect)) return;
-  obs_transform_info info{};
-  info.pos.x = rect.x;
-  info.pos.y = rect.y;
-  info.rot = 0.0f;
-  info.scale.x = 1.0f;
-  info.scale.y = 1.0f;
-  info.alignment = OBS_ALIGN_LEFT | OBS_ALIGN_TOP;
-  info.bounds_type = OBS_BOUNDS_SCALE_INNER;
-  info.bounds_alignment = OBS_ALIGN_CENTER;
-  info.bounds.x = rect.w;
-  info.bounds.y = rect.h;
-  obs_sceneitem_set_info(item, &info);
-}
-
 obs_sceneitem_t* VideoLayoutManager::AddToScene(obs_scene_t* scene, obs_source_t* source, int32_t cell,
                                                 int32_t layout_type) const {
-  obs_sceneitem_t* item = nullptr;
-  if (scene == nullptr || source == nullptr) return nullptr;
-  UpdateSceneAtomically(scene, [&](obs_scene_t* target) {
-    item = obs_scene_add(target, source);
-    if (item == nullptr) return;
-    PlaceItemInCell(item, cell, layout_type);
-    obs_sceneitem_set_locked(item, true);
-  });
-  return item;
+  layout_geometry::Rect rect;
+  if (!GetCellRect(layout_type, cell, &rect)) return nullptr;
+  return AddPlacedItem(scene, source, rect);
 }
 
-void VideoLayoutManager::BuildScenes(int32_t block_count, const std::vector<int32_t>& counts) {
-  BuildPool(block_count, counts);
+void VideoLayoutManager::BuildScenes() {
+  std::lock_guard<std::mutex> guard(sceneMutex_);
   if (singleItemScene_ == nullptr) singleItemScene_ = obs_scene_create("single_item_scene");
   for (int32_t mode = 0; mode < kModes; ++mode) {
-    const int32_t count = poolCounts_[mode];
+    const int32_t count = pool().countOf(mode);
     for (int32_t type = 0; type < kLayoutTypes; ++type) {
       const int32_t cells = CellsOfLayout(type);
-      std::vector<obs_scene_t*>& pages = pageScenes_[type][mode];
-      pages.resize(layout_geometry::PagesOfLayout(type), nullptr);
+      std::vector<OBSSceneAutoRelease>& pages = pageScenes_[type][mode];
+      pages.resize(layout_geometry::PagesOfLayout(type));
       const int32_t used_pages = std::min<int32_t>((count + cells - 1) / cells, static_cast<int32_t>(pages.size()));
       for (int32_t page = 0; page < used_pages; ++page) {
         if (pages[page] != nullptr) continue;
-        obs_scene_t* scene = obs_scene_create(PageSceneName(type, mode, page).c_str());
-        pages[page] = scene;
+        pages[page] = obs_scene_create(PageSceneName(type, mode, page).c_str());
+        obs_scene_t* scene = pages[page];
         if (scene == nullptr) continue;
         const int32_t first = page * cells;
         const int32_t held = std::min(count - first, cells);
-        UpdateSceneAtomically(scene, [this, mode, type, first, held](obs_scene_t* target) {
+        std::vector<obs_source_t*> sources;
+        for (int32_t cell = 0; cell < held; ++cell) sources.push_back(pool().At(mode, first + cell));
+        UpdateSceneAtomically(scene, [&](obs_scene_t* target) {
           for (int32_t cell = 0; cell < held; ++cell) {
-            obs_sceneitem_t* item = obs_scene_add(target, sources_[mode][first + cell]);
+            obs_sceneitem_t* item = obs_scene_add(target, sources[cell]);
             sceneItems_[mode][type][first + cell] = item;
             if (item == nullptr) continue;
-            PlaceItemInCell(item, cell, type);
+            PlaceItemInCell(item, cellRects_[type][cell]);
             obs_sceneitem_set_locked(item, true);
           }
         });
@@ -177,43 +152,38 @@ void VideoLayoutManager::EnsureGridOverlay(obs_scene_t* scene, int32_t layout_ty
 obs_source_t* VideoLayoutManager::GetSharedGridSource(obs_scene_t* scene, int32_t layout_type, int32_t cells) {
   const std::string key = std::to_string(layout_type) + "#" + std::to_string(cells);
   std::lock_guard<std::mutex> guard(gridMutex_);
-  const auto found = sharedGridSources_.find(key);
-  if (found != sharedGridSources_.end()) return found->second;
+  const auto found = gridSources_.find(key);
+  if (found != gridSources_.end()) return found->second;
   OBSDataAutoRelease settings = obs_data_create();
   obs_data_set_int(settings, "width", canvas_.width);
   obs_data_set_int(settings, "heigh", canvas_.height);
   obs_data_set_int(settings, "color", kGridColor);
   obs_data_set_int(settings, "draw_type", kGridDrawType);
   const std::string name = "__shared_scene_grid_" + std::to_string(layout_type) + "_" + std::to_string(cells);
-  obs_source_t* grid = obs_source_create(CORVANE_GRID_SOURCE_ID, name.c_str(), settings, nullptr);
+  OBSSourceAutoRelease grid = obs_source_create(CORVANE_GRID_SOURCE_ID, name.c_str(), settings, nullptr);
   if (grid == nullptr) return nullptr;
   const CellTransforms transforms = CollectCellTransforms(scene);
   const corvane_grid_desc description{transforms.boxes.data(), transforms.scales.data(), transforms.count,
-                                      static_cast<float>(dpi_), unitBox_};
+                                      static_cast<float>(dpi_), start_.unitBox()};
   corvane_source_user_func(grid, &description, transforms.count, 0, nullptr);
-  sharedGridSources_[key] = grid;
-  return grid;
-}
-
-// Makes `source` (may be null) the current scene in place of the one before: it
-// holds a showing reference. No output channel is involved: a scene on an output
-// channel would be drawn at canvas size on every tick although nothing reads
-// that drawing; the scene textures draw what is shown.
-void VideoLayoutManager::ShowOutputLocked(obs_source_t* source) {
-  obs_source_t* old = outputSource_;
-  if (old != nullptr) obs_source_dec_showing(old);
-  if (source != nullptr) obs_source_inc_showing(source);
-  outputSource_ = source;
+  obs_source_t* shared = grid;
+  gridSources_[key] = std::move(grid);
+  return shared;
 }
 
 // Only a source that is on the output is replaced; an empty output stays empty
-// until a page change finds a scene.
+// until a page change finds a scene. No output channel is involved: a scene on an
+// output channel would be drawn at canvas size on every tick although nothing
+// reads that drawing; the current scene holds a showing reference instead.
 void VideoLayoutManager::UpdateOutputLocked(int32_t mode) {
   if (!IsMode(mode)) return;
   obs_scene_t* scene = CurrentPageSceneLocked(layoutTypeByMode_[mode], mode);
   obs_source_t* next = scene != nullptr ? obs_scene_get_source(scene) : nullptr;
-  obs_source_t* old = outputSource_;
-  if (old != nullptr && next != nullptr && next != old) ShowOutputLocked(next);
+  obs_source_t* old = output_.get();
+  if (old != nullptr && next != nullptr && next != old) {
+    output_.Set(next);
+    outputSource_ = next;
+  }
 }
 
 void VideoLayoutManager::UpdateCurrMode(int32_t mode) {
@@ -231,10 +201,11 @@ void VideoLayoutManager::SetLayoutType(int32_t mode, int32_t layout_type) {
   UpdateOutputLocked(currentMode_);
 }
 
-void VideoLayoutManager::SetTargetLayoutCurrentPageId(int32_t layout_type, int32_t page, int32_t mode) {
-  SCENE_LOG(info, "SetTargetLayoutCurrentPageId(%d,%d,%d)", layout_type, page, mode);
+void VideoLayoutManager::SetTargetLayoutCurrentPageId(int32_t layout_type, int32_t page,
+                                                      std::optional<int32_t> wanted_mode) {
+  SCENE_LOG(info, "SetTargetLayoutCurrentPageId(%d,%d,%d)", layout_type, page, wanted_mode.value_or(-1));
   std::lock_guard<std::mutex> guard(sceneMutex_);
-  if (mode == -1) mode = currentMode_;
+  const int32_t mode = wanted_mode.value_or(currentMode_);
   // Mode 3 has no pages.
   if (!IsMode(mode) || !layout_geometry::IsLayoutType(layout_type)) return;
   if (page < 0 || page >= layout_geometry::PagesOfLayout(layout_type)) return;
@@ -242,21 +213,18 @@ void VideoLayoutManager::SetTargetLayoutCurrentPageId(int32_t layout_type, int32
   currentPage_[mode][layout_type] = page;
   if (mode != currentMode_ || layout_type != layoutTypeByMode_[mode]) return;
   obs_scene_t* scene = CurrentPageSceneLocked(layout_type, mode);
-  {
-    std::lock_guard<std::mutex> renderers(rendererMapMutex_);
-    for (const auto& entry : *renderers_) {
-      SceneRenderer& renderer = *entry.second;
-      if (!renderer.followsCurrentPage || renderer.mode != mode || renderer.layoutType != layout_type) continue;
-      std::lock_guard<std::mutex> hold(renderer.lock);
-      if (scene != nullptr && scene != renderer.scene) {
-        renderer.scene = scene;
-        SCENE_LOG(info, "Updated scene renderer scene reference");
-      }
+  textures_.ForEach([&](SceneRenderer& renderer) {
+    if (!renderer.followsCurrentPage || renderer.mode != mode || renderer.layoutType != layout_type) return;
+    std::lock_guard<std::mutex> hold(renderer.lock);
+    if (scene != nullptr && scene != renderer.scene) {
+      renderer.scene = scene;
+      SCENE_LOG(info, "Updated scene renderer scene reference");
     }
-  }
+  });
   obs_source_t* next = scene != nullptr ? obs_scene_get_source(scene) : nullptr;
-  if (next != outputSource_) {
-    ShowOutputLocked(next);
+  if (next != output_.get()) {
+    output_.Set(next);
+    outputSource_ = next;
     SCENE_LOG(info, "Updated current source reference");
   }
 }
@@ -278,8 +246,18 @@ int32_t VideoLayoutManager::currentPageOf(int32_t mode, int32_t layout_type) con
 
 int32_t VideoLayoutManager::pageCount(int32_t mode, int32_t layout_type) const {
   if (!IsMode(mode) || !layout_geometry::IsLayoutType(layout_type)) return 0;
-  const std::vector<obs_scene_t*>& pages = pageScenes_[layout_type][mode];
-  return static_cast<int32_t>(std::count_if(pages.begin(), pages.end(), [](obs_scene_t* s) { return s != nullptr; }));
+  std::lock_guard<std::mutex> guard(sceneMutex_);
+  const std::vector<OBSSceneAutoRelease>& pages = pageScenes_[layout_type][mode];
+  return static_cast<int32_t>(
+      std::count_if(pages.begin(), pages.end(), [](const OBSSceneAutoRelease& s) { return s != nullptr; }));
+}
+
+obs_sceneitem_t* VideoLayoutManager::SceneItemAt(int32_t mode, int32_t layout_type, int32_t position) const {
+  std::lock_guard<std::mutex> guard(sceneMutex_);
+  if (!IsMode(mode) || !layout_geometry::IsLayoutType(layout_type) || position < 0 || position >= kPositions) {
+    return nullptr;
+  }
+  return sceneItems_[mode][layout_type][position];
 }
 
 }  // namespace player

@@ -1,4 +1,4 @@
-// Picture files (PNG, JPEG, ...) decoded with FFmpeg into BGRA pixels. The last few
+// Picture files (PNG, JPEG, ...) decoded with FFmpeg into RGBA pixels. The last few
 // pictures are kept, so that the many sources showing one placeholder decode it once.
 #pragma once
 
@@ -12,7 +12,7 @@ namespace player {
 struct Picture {
   uint32_t width = 0;
   uint32_t height = 0;
-  std::vector<uint8_t> bgra;  // rows packed
+  std::vector<uint8_t> rgba;  // rows packed
 };
 
 // Null when the file is missing or holds no picture.

@@ -11,6 +11,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "layout_geometry/layout_geometry.h"
+
 namespace player {
 
 inline constexpr const char* kFreeSourcePrefix = "default_ppcs.";
@@ -79,6 +81,36 @@ inline void ItemDrawTransform(obs_sceneitem_t* item, matrix4* out) {
     return;
   }
   obs_sceneitem_get_draw_transform(item, out);
+}
+
+// Places an item in a cell: the picture fitted into the cell's rectangle with its
+// aspect kept, centred.
+inline void PlaceItemInCell(obs_sceneitem_t* item, const layout_geometry::Rect& rect) {
+  obs_transform_info info{};
+  info.pos.x = rect.x;
+  info.pos.y = rect.y;
+  info.rot = 0.0f;
+  info.scale.x = 1.0f;
+  info.scale.y = 1.0f;
+  info.alignment = OBS_ALIGN_LEFT | OBS_ALIGN_TOP;
+  info.bounds_type = OBS_BOUNDS_SCALE_INNER;
+  info.bounds_alignment = OBS_ALIGN_CENTER;
+  info.bounds.x = rect.w;
+  info.bounds.y = rect.h;
+  obs_sceneitem_set_info(item, &info);
+}
+
+// Adds a locked item of `source` placed in `rect` (no reference taken), or null.
+inline obs_sceneitem_t* AddPlacedItem(obs_scene_t* scene, obs_source_t* source, const layout_geometry::Rect& rect) {
+  obs_sceneitem_t* item = nullptr;
+  if (scene == nullptr || source == nullptr) return nullptr;
+  UpdateSceneAtomically(scene, [&](obs_scene_t* target) {
+    item = obs_scene_add(target, source);
+    if (item == nullptr) return;
+    PlaceItemInCell(item, rect);
+    obs_sceneitem_set_locked(item, true);
+  });
+  return item;
 }
 
 inline bool SourceHasType(obs_source_t* source, const char* type_id) {

@@ -42,8 +42,9 @@ SceneRenderer::~SceneRenderer() {
 void SceneRenderer::SceneRelease::operator()(obs_scene_t* owned) const { obs_scene_release(owned); }
 
 void SceneRenderer::ReleaseGraphics() {
-  const bool any = std::any_of(slots_.begin(), slots_.end(),
-                               [](const StageSlot& slot) { return slot.texrender != nullptr || slot.surface != nullptr; });
+  const bool any = std::any_of(slots_.begin(), slots_.end(), [](const StageSlot& slot) {
+    return slot.texrender != nullptr || slot.surface != nullptr;
+  });
   if (!any) return;
   obs_enter_graphics();
   for (StageSlot& slot : slots_) {
@@ -98,9 +99,12 @@ void UsePointSampling(bool point_sampling = true) {
 // items are drawn here rather than by the scene's own drawing: that one runs each
 // picture through the linear-light path and costs a software renderer about twice
 // as much for the same pixels. Our items are plain: no crop, no rotation, no
-// filters, normal blending; hidden items are skipped. A camera picture drawn
-// pixel for pixel (the usual case: sources scale to their drawn size) is sampled
-// without filtering, which a software renderer does several times faster.
+// filters, normal blending; hidden items are skipped. Camera pictures are opaque
+// (decoded video, and picture files laid onto black when loaded) and are drawn
+// without blending, which spares a software renderer reading the target back. A
+// camera picture drawn pixel for pixel (the usual case: sources scale to their
+// drawn size) is sampled without filtering, which a software renderer does
+// several times faster.
 void SceneRenderer::DrawSceneItems(float scale) {
   gs_blend_state_push();
   gs_blend_function(GS_BLEND_SRCALPHA, GS_BLEND_INVSRCALPHA);
@@ -121,19 +125,41 @@ void SceneRenderer::DrawSceneItems(float scale) {
     }
     matrix4 transform;
     ItemDrawTransform(item, &transform);
+    const bool camera = SourceHasType(source, CORVANE_CAMERA_SOURCE_ID);
+    if (camera) gs_enable_blending(false);
     gs_matrix_push();
     gs_matrix_mul(&transform);
     obs_source_video_render(source);
     gs_matrix_pop();
+    if (camera) gs_enable_blending(true);
     UsePointSampling(false);  // whether or not the source drew
   }
   gs_blend_state_pop();
 }
 
+// Whether the visible camera pictures (opaque, placed in cells that tile the
+// canvas without overlapping) cover the whole canvas.
+bool SceneRenderer::CamerasCoverCanvas(uint32_t canvas_width, uint32_t canvas_height) const {
+  double covered = 0;
+  for (obs_sceneitem_t* item : SceneItemsOf(scene)) {
+    obs_source_t* source = obs_sceneitem_get_source(item);
+    if (!obs_sceneitem_visible(item) || !SourceHasType(source, CORVANE_CAMERA_SOURCE_ID)) continue;
+    const double source_width = obs_source_get_width(source);
+    const double source_height = obs_source_get_height(source);
+    if (source_width <= 0 || source_height <= 0) continue;
+    vec2 bounds;
+    obs_sceneitem_get_bounds(item, &bounds);
+    const double fit = std::min(bounds.x / source_width, bounds.y / source_height);
+    covered += source_width * fit * source_height * fit;
+  }
+  const double canvas = static_cast<double>(canvas_width) * canvas_height;
+  return covered >= canvas * (1.0 - 1e-6);
+}
+
 // A view that pulled within the last second keeps the texture rendering; the
 // first picture is made whether pulled or not.
 bool SceneRenderer::Pulled() const {
-  const uint64_t window = std::max<uint32_t>(manager_.canvas_.framesPerSecond, 1);
+  const uint64_t window = std::max<uint32_t>(manager_.canvas().framesPerSecond, 1);
   return frames_ == 0 || ticks_ - pulledAtTick_ <= window;
 }
 
@@ -142,6 +168,7 @@ bool SceneRenderer::PrepareSlot(StageSlot& slot, uint32_t width, uint32_t height
     gs_stagesurface_destroy(slot.surface);
     slot.surface = nullptr;
     slot.staged = false;
+    slot.clearedArea = 0;
   }
   if (slot.texrender == nullptr) {
     slot.texrender = gs_texrender_create(GS_RGBA, GS_ZS_NONE);
@@ -211,12 +238,12 @@ void SceneRenderer::Render() {
   const uint32_t wanted_height = wantedHeight_.load();
   double fit = 1.0;
   if (wanted_width > 0 && wanted_height > 0) {
-    fit = std::min({static_cast<double>(wanted_width) / canvas_width,
-                    static_cast<double>(wanted_height) / canvas_height, 1.0});
+    fit = std::min(
+        {static_cast<double>(wanted_width) / canvas_width, static_cast<double>(wanted_height) / canvas_height, 1.0});
   }
   const uint32_t width = std::max(kMinWidth, static_cast<uint32_t>(std::lround(canvas_width * fit)));
-  const uint32_t height = std::max(1u, static_cast<uint32_t>(std::lround(
-                                           static_cast<double>(width) * canvas_height / canvas_width)));
+  const uint32_t height =
+      std::max(1u, static_cast<uint32_t>(std::lround(static_cast<double>(width) * canvas_height / canvas_width)));
   const float scale = static_cast<float>(width) / static_cast<float>(canvas_width);
 
   StageSlot& slot = slots_[nextSlot_];
@@ -229,9 +256,15 @@ void SceneRenderer::Render() {
     enum gs_color_space space = obs_source_get_color_space(scene_source, 0, nullptr);
     if (space == GS_CS_709_EXTENDED) space = GS_CS_709_SCRGB;
     if (gs_texrender_begin_with_color_space(slot.texrender, width, height, space)) {
-      vec4 black;
-      vec4_set(&black, 0.0f, 0.0f, 0.0f, 1.0f);
-      gs_clear(GS_CLEAR_COLOR, &black, 0.0f, 0);
+      // Opaque camera pictures that fill the whole canvas leave nothing of the
+      // clear to see; a target drawn for the first time at this size is cleared.
+      const uint64_t area = static_cast<uint64_t>(width) * height;
+      if (slot.clearedArea != area || !CamerasCoverCanvas(canvas_width, canvas_height)) {
+        vec4 black;
+        vec4_set(&black, 0.0f, 0.0f, 0.0f, 1.0f);
+        gs_clear(GS_CLEAR_COLOR, &black, 0.0f, 0);
+        slot.clearedArea = area;
+      }
       gs_ortho(0.0f, static_cast<float>(canvas_width), 0.0f, static_cast<float>(canvas_height), -100.0f, 100.0f);
       gs_blend_state_push();
       gs_blend_function(GS_BLEND_ONE, GS_BLEND_ZERO);

@@ -5,7 +5,7 @@
 // ring and maps the one staged on the tick before. Pictures are shared with the
 // UI texture (the pull copies nothing), and a texture that no view pulls stops
 // being rendered until it is pulled again.
-// Always owned through a shared pointer; the manager's renderer table holds one per
+// Always owned through a shared pointer; the scene textures hold one per
 // registered scene texture.
 #pragma once
 
@@ -27,11 +27,11 @@ class VideoLayoutManager;
 
 // Counters of the render passes (diagnostics and benchmarks).
 struct RenderStats {
-  uint64_t frames = 0;       // pictures read back
-  uint64_t passNs = 0;       // time spent in passes that made a picture
-  uint64_t readbackNs = 0;   // of which mapping and copying the picture
-  uint64_t idleTicks = 0;    // ticks skipped because no view pulled the texture
-  uint32_t width = 0;        // size of the newest picture
+  uint64_t frames = 0;      // pictures read back
+  uint64_t passNs = 0;      // time spent in passes that made a picture
+  uint64_t readbackNs = 0;  // of which mapping and copying the picture
+  uint64_t idleTicks = 0;   // ticks skipped because no view pulled the texture
+  uint32_t width = 0;       // size of the newest picture
   uint32_t height = 0;
 };
 
@@ -92,7 +92,8 @@ class SceneRenderer {
     gs_stagesurf_t* surface = nullptr;
     uint32_t width = 0;
     uint32_t height = 0;
-    bool staged = false;  // holds a picture not read yet
+    bool staged = false;       // holds a picture not read yet
+    uint64_t clearedArea = 0;  // the target was cleared at this size (width × height)
   };
   static constexpr size_t kStageSlots = 2;
 
@@ -101,6 +102,7 @@ class SceneRenderer {
   // size it is drawn at here (target pixels per canvas pixel: `scale`).
   void DrawSceneItems(float scale);
   void DrawZoomedCells(float scale, int32_t width, int32_t height);
+  bool CamerasCoverCanvas(uint32_t canvas_width, uint32_t canvas_height) const;
   [[nodiscard]] bool PrepareSlot(StageSlot& slot, uint32_t width, uint32_t height);
   std::shared_ptr<Picture> ReadSlot(StageSlot& slot, uint64_t* readback_ns);
   std::shared_ptr<Picture> SparePicture();
@@ -113,7 +115,7 @@ class SceneRenderer {
   size_t nextSlot_ = 0;
   std::vector<std::shared_ptr<Picture>> spares_;
 
-  mutable std::mutex pictureMutex_;  // the two pictures below
+  mutable std::mutex pictureMutex_;   // the two pictures below
   std::shared_ptr<Picture> picture_;  // newest picture read back
   std::shared_ptr<Picture> given_;    // the picture the provider gave last
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ class CallLog {
   std::mutex mutex_;
   std::vector<std::string> calls_;
 };
+
+// A mode as the fake logs it: its number, or "current".
+inline std::string ModeText(std::optional<int32_t> mode) { return mode ? std::to_string(*mode) : "current"; }
 
 template <typename... Args>
 std::string Call(const char* name, const Args&... args) {
@@ -72,19 +76,19 @@ class FakeCompositor : public player::Compositor {
   }
   void UpdateCurrMode(int32_t m) override { log_.Add(Call("UpdateCurrMode", m)); }
   void SetLayoutType(int32_t m, int32_t l) override { log_.Add(Call("SetLayoutType", m, l)); }
-  void SetTargetLayoutCurrentPageId(int32_t l, int32_t p, int32_t m) override {
-    log_.Add(Call("SetTargetLayoutCurrentPageId", l, p, m));
+  void SetTargetLayoutCurrentPageId(int32_t l, int32_t p, std::optional<int32_t> m) override {
+    log_.Add(Call("SetTargetLayoutCurrentPageId", l, p, ModeText(m)));
   }
   void SwitchPosition(int32_t m, int32_t f, int32_t t) override { log_.Add(Call("SwitchPosition", m, f, t)); }
-  void ReleaseVideoSourceAtPosition(int32_t p, int32_t m, int32_t s, const std::string& path) override {
-    log_.Add(Call("ReleaseVideoSourceAtPosition", p, m, s, path));
+  void ReleaseVideoSourceAtPosition(int32_t p, std::optional<int32_t> m, int32_t s, const std::string& path) override {
+    log_.Add(Call("ReleaseVideoSourceAtPosition", p, ModeText(m), s, path));
   }
   bool ExpandLiveSources(int32_t n) override {
     log_.Add(Call("ExpandLiveSources", n));
     return result;
   }
-  int64_t RenderScene(int32_t m, int32_t l, int64_t s) override {
-    log_.Add(Call("RenderScene", m, l, s));
+  int64_t RenderScene(std::optional<int32_t> m, int32_t l, int64_t s) override {
+    log_.Add(Call("RenderScene", ModeText(m), l, s));
     return texture;
   }
   int64_t RenderRegisterScene2(int32_t m, int32_t l, int32_t p, int32_t k) override {

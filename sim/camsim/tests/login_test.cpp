@@ -63,7 +63,7 @@ TEST_F(LoginTest, UsersCountLoggedInSessions) {
 TEST_F(LoginTest, FactoryPasswordReplacedBySetUsers) {
   auto& client = connect("FACT1");
   client.sendCgi("set_users.cgi?pwd_change_realtime=1&user3=admin&pwd3=n3wpass&app_id=7&");
-  EXPECT_EQ(valueOf(replyText(client, 0x6002), "result"), "0");
+  EXPECT_EQ(valueOf(replyText(client, 0x600E), "result"), "0");
   EXPECT_EQ(valueOf(login("FACT1", "730592"), "result"), "-1");
   const auto reply = login("FACT1", "n3wpass");
   EXPECT_EQ(valueOf(reply, "result"), "0");

@@ -33,6 +33,11 @@ TEST(CloudsimTest, RefusesAddressesOffLoopbackAndBrokenFixtures) {
       runCloudsim({"--fixture", dir.filePath("broken.json"), "--cert", "c.pem", "--key", "k.pem"});
   EXPECT_EQ(broken, 2);
   EXPECT_NE(brokenMessage.find("userid"), std::string::npos);
+  std::ofstream(dir.filePath("peers.json").toStdString()) << R"({"simCards":{"cards":[{"plan":{}}]}})";
+  const auto [peers, peersMessage] =
+      runCloudsim({"--fixture", dir.filePath("peers.json"), "--cert", "c.pem", "--key", "k.pem"});
+  EXPECT_EQ(peers, 2);
+  EXPECT_NE(peersMessage.find("iccid"), std::string::npos);
 }
 
 TEST(CloudsimTest, AnswersRefusalsAsTheServicesDoAndLogsEveryRequest) {

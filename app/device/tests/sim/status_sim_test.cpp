@@ -7,7 +7,7 @@
 #include <QTest>
 #include <nlohmann/json.hpp>
 
-#include "camsim_fixture.h"
+#include "connect_fixture.h"
 #include "core/fake_clock.h"
 #include "core/kv_store.h"
 #include "device/camera_device/camera_device.h"
@@ -42,35 +42,10 @@ const char* kFixture = R"({"devices": [
   {"id": "USERS1", "password": "pw", "families": {"login": {"reply_id": 24785, "keys": ["result", "current_users"]}}}
 ]})";
 
-class StatusSimTest : public ::testing::Test {
+class StatusSimTest : public connect_test::ConnectFixture {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    camsim_ = testsupport::CamsimFixture::start(nlohmann::json::parse(kFixture), &error).release();
-    ASSERT_TRUE(camsim_) << error;
-  }
-  static void TearDownTestSuite() {
-    delete camsim_;
-    camsim_ = nullptr;
-  }
-
-  void SetUp() override {
-    ASSERT_TRUE(camsim_);
-    ASSERT_TRUE(dir_.isValid());
-    store_ = core::KvStore::open(dir_.filePath("prefs.db").toStdString());
-    stores::Preferences::instance().attach(store_.get());
-    P2pBridgePluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("P2pBridgePluginCApi")->ref());
-    platform::setPlatformMessenger(engine_.app_messenger());
-    AppP2PApi::getInstance();
-    QTest::qWait(20);
-  }
-  void TearDown() override {
-    sessions_.clear();
-    CameraDevice::clearSessionTable();
-    AppP2PApi::dropInstance();
-    platform::setPlatformMessenger(nullptr);
-    stores::Preferences::instance().attach(nullptr);
-  }
+  static void SetUpTestSuite() { startCamsim(nlohmann::json::parse(kFixture)); }
+  static void TearDownTestSuite() { stopCamsim(); }
 
   template <typename T>
   std::optional<T> await(QCoro::Task<T>&& task) {
@@ -119,15 +94,8 @@ class StatusSimTest : public ::testing::Test {
       if (entry.value("command", "") == command) ++count;
     return count;
   }
-
-  static testsupport::CamsimFixture* camsim_;
-  QTemporaryDir dir_;
-  std::unique_ptr<core::KvStore> store_;
-  engine::Engine engine_;
-  std::vector<std::shared_ptr<CameraDevice>> sessions_;
 };
 
-testsupport::CamsimFixture* StatusSimTest::camsim_ = nullptr;
 
 TEST_F(StatusSimTest, LoginAndStatusFillTheRecordAndTellTheListeners) {
   auto session = open("CAMS1");

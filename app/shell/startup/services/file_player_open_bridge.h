@@ -35,6 +35,8 @@ class IFilePlayerOpenBridge {
   virtual QCoro::Task<bool> sendRequest(const FilePlayerOpenRequest& request) = 0;
   // Serves the requests of later starts (file-player process).
   virtual QCoro::Task<void> startServer() = 0;
+  // Closes the listening socket (the file player's window closed, an update installs).
+  virtual QCoro::Task<void> stopServer() = 0;
   // Calls `onRequest` for every accepted request (file-player process).
   virtual void listenToRequests(std::function<void()> onRequest) = 0;
   // Follows the files dropped on this process's window: the main window hands them

@@ -1,7 +1,11 @@
 // What the start-up and the restart need of the page-share services (later work).
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
+
+#include "core/subscription.h"
 
 namespace QCoro {
 template <typename T>
@@ -12,6 +16,14 @@ namespace shell {
 
 enum class PageShareStopReason { applicationExit, signOut };
 
+// A receiver waits for the sender's approval of a page share.
+struct PageShareApprovalNotice {
+  std::string sessionId;
+  std::string receiverId;
+};
+// Shows the page a session shares; false when it cannot.
+using PageShareLocateAction = std::function<QCoro::Task<bool>(std::string sessionId)>;
+
 // Sender side: the sessions of this main window.
 class IPageShareSessionService {
  public:
@@ -21,6 +33,18 @@ class IPageShareSessionService {
   // Stops every page share, waiting at most 8 s itself; failures are logged and
   // swallowed with `logPrefix`.
   virtual QCoro::Task<void> stopAllForLifecycle(std::string logPrefix, PageShareStopReason reason) = 0;
+  // Loads that user's share history (none: the signed-in user's). Nothing until the
+  // service keeps a history.
+  virtual void activateCurrentUser(std::optional<std::string> userId) { (void)userId; }
+  // One notice per receiver waiting for approval. A stream that never fires until the
+  // service exists.
+  virtual core::Subscribers<PageShareApprovalNotice>& pendingApprovalNotices();
+  // Opens the page-share management dialog with `approval` highlighted; `locate` shows a
+  // session's page. Nothing until the service exists.
+  virtual void showManagementDialog(PageShareApprovalNotice approval, PageShareLocateAction locate) {
+    (void)approval;
+    (void)locate;
+  }
 };
 
 // Sender side: the LAN host that announces the sessions.

@@ -4,6 +4,7 @@
 
 #include "core/service_locator.h"
 #include "shell/startup/app_stores.h"
+#include "shell/startup/file_player_open_bridge.h"
 #include "shell/startup/language_provider.h"
 
 namespace shell {
@@ -67,16 +68,12 @@ class StandInLiveExtensionWindowService final : public ILiveExtensionWindowServi
   QCoro::Task<void> closeAllExtensionWindows() override { co_return; }
 };
 
-// No running file player can be reached: every start becomes the file player itself.
-class StandInFilePlayerOpenBridge final : public IFilePlayerOpenBridge {
- public:
-  QCoro::Task<bool> sendRequest(const FilePlayerOpenRequest&) override { co_return false; }
-  QCoro::Task<void> startServer() override { co_return; }
-  void listenToRequests(std::function<void()>) override {}
-  void startOpenedFileListener(ProcessKind, std::function<void()>) override {}
-};
-
 }  // namespace
+
+core::Subscribers<PageShareApprovalNotice>& IPageShareSessionService::pendingApprovalNotices() {
+  static core::Subscribers<PageShareApprovalNotice> none;
+  return none;
+}
 
 FilePlayerBridgeSettings& IFilePlayerOpenBridge::settings() {
   static FilePlayerBridgeSettings settings;
@@ -89,7 +86,7 @@ StartupServices StartupServices::standIns() {
       std::make_shared<StandInAppProvider>(),                std::make_shared<StandInPageShareSessionService>(),
       std::make_shared<StandInPageShareLanHostService>(),    std::make_shared<StandInPageShareGuestMediaService>(),
       std::make_shared<StandInPageShareGuestService>(),      std::make_shared<StandInAiCommandService>(),
-      std::make_shared<StandInLiveExtensionWindowService>(), std::make_shared<StandInFilePlayerOpenBridge>()};
+      std::make_shared<StandInLiveExtensionWindowService>(), std::make_shared<FilePlayerOpenBridge>()};
 }
 
 StartupServices& StartupServices::instance() {

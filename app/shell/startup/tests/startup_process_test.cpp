@@ -23,6 +23,7 @@
 #include "core/kv_store.h"
 #include "logging/log_coder.h"
 #include "test_display.h"
+#include "widget_grab.h"
 
 namespace {
 
@@ -138,6 +139,38 @@ TEST_F(StartupProcessTest, MainWindowHoldsTheLockPortUntilInterrupted) {
   const auto lines = decodedLines(onlyFile(appData("user") + "/KQLog", "KQLog-*.log"));
   EXPECT_TRUE(contains(lines, "Program run args=[]"));
   EXPECT_TRUE(contains(lines, "root route /main"));
+}
+
+// On a real display without a stored user: the login page's stand-in, whose top strip
+// moves the window and whose close request ends the process with 0 and frees the port.
+TEST_F(StartupProcessTest, LoginStandInMovesAndClosesTheWindow) {
+  const auto display = shell::testing::TestDisplay::open(qEnvironmentVariable("CORVANE_TEST_DISPLAY").toStdString());
+  if (!display) GTEST_SKIP() << "no X display (CORVANE_TEST_DISPLAY)";
+  QProcessEnvironment env = environment("login");
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  env.insert("DISPLAY", qEnvironmentVariable("CORVANE_TEST_DISPLAY"));
+  QProcess* main = start({}, env);
+  std::vector<shell::testing::TestDisplay::TopLevel> windows;
+  ASSERT_TRUE(waitUntil([&] { return !(windows = display->windowsOf(main->processId())).empty(); }, 15000))
+      << main->readAll().toStdString();
+  const auto window = windows.back().id;
+  shell::testing::TestDisplay::Rect before;
+  ASSERT_TRUE(waitUntil([&] { return (before = display->geometry(window)).width == 900; }, 10000));
+  EXPECT_EQ(before.height, 560);
+  QThread::msleep(500);  // the first frames
+  EXPECT_FALSE(test_support::grabDisplayWindowPng(window, QStringLiteral("login_stand_in")).isEmpty());
+
+  ASSERT_TRUE(display->drag(before.x + 200, before.y + 20, before.x + 300, before.y + 90)) << "no XTEST";
+  shell::testing::TestDisplay::Rect after;
+  EXPECT_TRUE(waitUntil([&] { return (after = display->geometry(window)).x == before.x + 100; }, 5000))
+      << "moved to " << after.x << "," << after.y << " from " << before.x << "," << before.y;
+  EXPECT_EQ(after.y, before.y + 70);
+
+  display->requestClose(window);
+  ASSERT_TRUE(main->waitForFinished(10000));
+  EXPECT_EQ(main->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(main->exitCode(), 0);
+  EXPECT_TRUE(portIsFree(kLockPort));
 }
 
 TEST_F(StartupProcessTest, SecondMainWindowIsRefusedByThePortAndEndsWithZero) {

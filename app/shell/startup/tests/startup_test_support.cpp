@@ -79,6 +79,14 @@ class RecordingPageShareSession final : public IPageShareSessionService {
                         (reason == PageShareStopReason::applicationExit ? ":applicationExit" : ":other"));
     co_return;
   }
+  void activateCurrentUser(std::optional<std::string> userId) override {
+    j_->calls.push_back("shareSession.activate:" + userId.value_or(""));
+  }
+  core::Subscribers<PageShareApprovalNotice>& pendingApprovalNotices() override { return j_->approvals; }
+  void showManagementDialog(PageShareApprovalNotice approval, PageShareLocateAction locate) override {
+    j_->calls.push_back("shareSession.manage:" + approval.sessionId + ":" + approval.receiverId);
+    j_->locate = std::move(locate);
+  }
 
  private:
   std::shared_ptr<ServiceJournal> j_;
@@ -138,6 +146,7 @@ class RecordingFileBridge final : public IFilePlayerOpenBridge {
     j_->calls.push_back("bridge.startServer");
     co_return;
   }
+  QCoro::Task<void> stopServer() override { co_return; }
   void listenToRequests(std::function<void()>) override { j_->calls.push_back("bridge.listen"); }
   void startOpenedFileListener(ProcessKind kind, std::function<void()>) override {
     j_->calls.push_back(std::string("bridge.openedFiles:") + std::string(processKindName(kind)));

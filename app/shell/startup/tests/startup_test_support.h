@@ -49,6 +49,8 @@ struct ServiceJournal {
   bool fileBridgeAnswersOk = false;
   bool closeExtensionWindowsHangs = false;
   std::optional<int> childLaunchWindowId;
+  core::Subscribers<PageShareApprovalNotice> approvals;  // the session service's notices
+  PageShareLocateAction locate;                          // of the last management dialog
 
   bool called(const std::string& name) const;
   // Index of the first call with that name, or -1.

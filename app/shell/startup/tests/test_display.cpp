@@ -3,6 +3,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -114,6 +116,52 @@ int TestDisplay::stackingIndex(WindowId window) {
     if (windows[i] == window) return static_cast<int>(i);
   }
   return -1;
+}
+
+TestDisplay::Rect TestDisplay::geometry(WindowId window) {
+  Display* display = dpy(display_);
+  XWindowAttributes attributes{};
+  Rect rect;
+  if (!XGetWindowAttributes(display, window, &attributes)) return rect;
+  Window child = 0;
+  XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &rect.x, &rect.y, &child);
+  rect.width = attributes.width;
+  rect.height = attributes.height;
+  return rect;
+}
+
+bool TestDisplay::drag(int fromX, int fromY, int toX, int toY) {
+  Display* display = dpy(display_);
+  int event = 0, error = 0, major = 0, minor = 0;
+  if (!XTestQueryExtension(display, &event, &error, &major, &minor)) return false;
+  auto step = [&] {
+    XFlush(display);
+    usleep(50 * 1000);
+  };
+  XTestFakeMotionEvent(display, -1, fromX, fromY, CurrentTime);
+  step();
+  XTestFakeButtonEvent(display, 1, True, CurrentTime);
+  step();
+  for (int i = 1; i <= 5; ++i) {
+    XTestFakeMotionEvent(display, -1, fromX + (toX - fromX) * i / 5, fromY + (toY - fromY) * i / 5, CurrentTime);
+    step();
+  }
+  XTestFakeButtonEvent(display, 1, False, CurrentTime);
+  step();
+  return true;
+}
+
+void TestDisplay::requestClose(WindowId window) {
+  Display* display = dpy(display_);
+  XEvent message{};
+  message.xclient.type = ClientMessage;
+  message.xclient.window = window;
+  message.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  message.xclient.format = 32;
+  message.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  message.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &message);
+  XFlush(display);
 }
 
 }  // namespace shell::testing

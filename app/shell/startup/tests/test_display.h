@@ -35,6 +35,17 @@ class TestDisplay {
   // it is not one.
   int stackingIndex(WindowId window);
 
+  struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+  // The window's area on the screen.
+  Rect geometry(WindowId window);
+  // A user's drag with the first button from `fromX, fromY` to `toX, toY` (screen
+  // coordinates), through the XTEST extension. False without it.
+  bool drag(int fromX, int fromY, int toX, int toY);
+  // What a window manager's close button sends: WM_DELETE_WINDOW.
+  void requestClose(WindowId window);
+
  private:
   explicit TestDisplay(void* display);
   void* display_;

@@ -58,8 +58,25 @@ P2P_API int p2p_client_set_connect_options(p2p_handle handle, int connect_mode, 
 // Ends a connect in progress on the client (it answers P2P_ERR_USER_BREAK). No effect
 // when none runs.
 P2P_API int p2p_client_connect_break(p2p_handle handle);
-// Closes the session. The client stays and may connect again.
+// Closes the session. The client stays and may connect again. Off the session's I/O
+// thread it returns once the session's callbacks have returned for good.
 P2P_API int p2p_client_disconnect(p2p_handle handle);
+
+// Callbacks run on a session's I/O thread, so bytes are handled where they arrive:
+// on_receive(context, channel) after bytes of one of the channels in channel_mask
+// (bit n: channel n) arrived (read them there with timeout 0; nobody else should wait
+// on those channels), on_end(context) once when the session ended, whoever ended it.
+// They hold for the sessions connected after the call. A new connect, disconnect and
+// destroy wait until the session's callbacks returned for good (unless called from a
+// callback), so context may go away after those calls.
+typedef struct p2p_session_callbacks {
+  unsigned channel_mask;
+  void (*on_receive)(void* context, int channel);
+  void (*on_end)(void* context);
+  void* context;
+} p2p_session_callbacks;
+// NULL clears them.
+P2P_API int p2p_client_set_session_callbacks(p2p_handle handle, const p2p_session_callbacks* callbacks);
 
 // --- channels ----------------------------------------------------------------------
 

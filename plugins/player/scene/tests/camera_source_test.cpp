@@ -46,10 +46,12 @@ TEST_F(CameraSourceTest, EachCodecIsDecodedIntoItsCell) {
     ASSERT_NE(source, nullptr);
     Push(source, packets, c.frameType);
     Frame frame;
-    EXPECT_TRUE(WaitForFrame(texture, [&](const Frame& f) { return Near(f.At(160, 90), c.color); }, &frame))
+    EXPECT_TRUE(WaitForFrame(
+        texture, [&](const Frame& f) { return Near(f.At(160, 90), c.color); }, &frame))
         << Describe(frame.At(160, 90));
     Release(source, 0);
-    EXPECT_TRUE(WaitForFrame(texture, [](const Frame& f) { return Near(f.At(160, 90), kEmptyColor, 12); }, &frame))
+    EXPECT_TRUE(WaitForFrame(
+        texture, [](const Frame& f) { return Near(f.At(160, 90), kEmptyColor, 12); }, &frame))
         << Describe(frame.At(160, 90));
   }
   EXPECT_TRUE(Unregister(texture));
@@ -101,8 +103,8 @@ TEST_F(CameraSourceTest, FramesAppearInTheirCellsOfEachLayout) {
     if (!right && !frame.rgba.empty()) {
       for (int cell = 0; cell < cells; ++cell) {
         const auto [x, y] = centre(cell);
-        ADD_FAILURE() << "cell " << cell << " at " << x << "," << y << ": " << Describe(frame.At(x, y))
-                      << " expected " << Describe(expected_at(cell));
+        ADD_FAILURE() << "cell " << cell << " at " << x << "," << y << ": " << Describe(frame.At(x, y)) << " expected "
+                      << Describe(expected_at(cell));
       }
     }
     // The grid overlay draws the cell borders.
@@ -119,30 +121,32 @@ TEST_F(CameraSourceTest, PlaceholdersPausedFramesAndCrop) {
   const int64_t texture = manager().RenderRegisterScene2(0, 0, position, 0);
   ASSERT_GT(texture, 0);
   Frame frame;
-  EXPECT_TRUE(WaitForFrame(texture, [](const Frame& f) { return Near(f.At(160, 90), kEmptyColor, 12); }, &frame))
+  EXPECT_TRUE(WaitForFrame(
+      texture, [](const Frame& f) { return Near(f.At(160, 90), kEmptyColor, 12); }, &frame))
       << Describe(frame.At(160, 90));
 
   // Bound but nothing decodable yet: the loading picture.
   obs_source_t* source = BindCell("-3-0", 0, position, 27);
   ASSERT_NE(source, nullptr);
   Push(source, {{0x00, 0x00, 0x00, 0x01, 0x09, 0x10}}, 1);
-  EXPECT_TRUE(WaitForFrame(texture, [](const Frame& f) { return Near(f.At(160, 90), kLoadingColor, 12); }, &frame))
+  EXPECT_TRUE(WaitForFrame(
+      texture, [](const Frame& f) { return Near(f.At(160, 90), kLoadingColor, 12); }, &frame))
       << Describe(frame.At(160, 90));
 
   // Left quarter red, the rest blue.
-  const Packets stripe = EncodePictures("libx264", kFrameWidth, kFrameHeight, 3, [](int x, int) {
-    return x < kFrameWidth / 4 ? kRed : kBlue;
-  });
+  const Packets stripe = EncodePictures("libx264", kFrameWidth, kFrameHeight, 3,
+                                        [](int x, int) { return x < kFrameWidth / 4 ? kRed : kBlue; });
   Push(source, stripe, 0);
-  EXPECT_TRUE(WaitForFrame(texture, [](const Frame& f) { return Near(f.At(16, 90), kRed) && Near(f.At(240, 90), kBlue); },
-                           &frame))
+  EXPECT_TRUE(WaitForFrame(
+      texture, [](const Frame& f) { return Near(f.At(16, 90), kRed) && Near(f.At(240, 90), kBlue); }, &frame))
       << Describe(frame.At(16, 90));
 
   // Frames of a paused channel keep the picture, over several rendered frames.
   Push(source, Encode("libx264", kGreen), 0, CORVANE_FRAME_PAUSED);
   const uint64_t rendered = RenderedFrames(texture);
   EXPECT_TRUE(WaitUntil([&] { return RenderedFrames(texture) >= rendered + 3; }));
-  EXPECT_TRUE(WaitForFrame(texture, [](const Frame&) { return true; }, &frame));
+  EXPECT_TRUE(WaitForFrame(
+      texture, [](const Frame&) { return true; }, &frame));
   EXPECT_TRUE(Near(frame.At(16, 90), kRed)) << Describe(frame.At(16, 90));
   EXPECT_TRUE(Near(frame.At(240, 90), kBlue)) << Describe(frame.At(240, 90));
 
@@ -151,13 +155,50 @@ TEST_F(CameraSourceTest, PlaceholdersPausedFramesAndCrop) {
   obs_data_set_int(settings, "croped_per", 50);
   obs_data_release(settings);
   Push(source, stripe, 0);
-  EXPECT_TRUE(WaitForFrame(texture, [](const Frame& f) { return Near(f.At(16, 90), kBlue); }, &frame))
+  EXPECT_TRUE(WaitForFrame(
+      texture, [](const Frame& f) { return Near(f.At(16, 90), kBlue); }, &frame))
       << Describe(frame.At(16, 90));
 
   manager().ReleaseVideoSourceAtPosition(position, 0, player::kPlaceholderDisconnected, "");
-  EXPECT_TRUE(WaitForFrame(texture, [](const Frame& f) { return Near(f.At(160, 90), kOfflineColor, 12); }, &frame))
+  EXPECT_TRUE(WaitForFrame(
+      texture, [](const Frame& f) { return Near(f.At(160, 90), kOfflineColor, 12); }, &frame))
       << Describe(frame.At(160, 90));
   manager().ReleaseVideoSourceAtPosition(position, 0, player::kPlaceholderEmpty, "");
+  EXPECT_TRUE(Unregister(texture));
+}
+
+// A picture that fills its cell spares the page its clear; one of another aspect
+// leaves black bars, never what the picture before it left there.
+TEST_F(CameraSourceTest, APictureOfAnotherAspectLeavesBlackBars) {
+  const int32_t position = 41;
+  const int64_t texture = manager().RenderRegisterScene2(0, 0, position, 0);
+  ASSERT_GT(texture, 0);
+  obs_source_t* source = BindCell("-1-1", 0, position, 27);
+  ASSERT_NE(source, nullptr);
+  const int centre_x = kCanvasWidth / 2;
+  const int bar_x = 4;  // inside the bar a 4:3 picture leaves on each side
+  const int y = kCanvasHeight / 2;
+  Push(source, Encode("libx264", kRed), 0);
+  Frame frame;
+  EXPECT_TRUE(WaitForFrame(
+      texture, [&](const Frame& f) { return Near(f.At(bar_x, y), kRed); }, &frame))
+      << Describe(frame.At(bar_x, y));
+  // Frames after a key frame only; a new key frame of 96 × 72.
+  Push(source, EncodePictures("libx264", 96, 72, 3, Solid(kBlue)), 0);
+  EXPECT_TRUE(WaitForFrame(
+      texture, [&](const Frame& f) { return Near(f.At(centre_x, y), kBlue); }, &frame))
+      << Describe(frame.At(centre_x, y));
+  // Both targets of the ring have been drawn with the blue picture by now.
+  const uint64_t drawn = RenderedFrames(texture);
+  EXPECT_TRUE(WaitUntil([&] { return RenderedFrames(texture) >= drawn + 3; }));
+  EXPECT_TRUE(WaitForFrame(
+      texture,
+      [&](const Frame& f) {
+        return Near(f.At(bar_x, y), Rgb{0, 0, 0}, 12);
+      },
+      &frame))
+      << Describe(frame.At(bar_x, y));
+  Release(source, 0);
   EXPECT_TRUE(Unregister(texture));
 }
 

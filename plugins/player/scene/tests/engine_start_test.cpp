@@ -19,10 +19,15 @@ TEST_F(EngineStartTest, StartMakesTheConfigFolderAndASecondStartChangesNothing) 
   EXPECT_TRUE(fs::is_directory(expected));
   EXPECT_TRUE(manager().engineActive());
   EXPECT_FALSE(manager().sharedTextureGate());
+  // The pages are laid out on our canvas; libobs's own (unread) main view is
+  // kept small, at the canvas's rate.
+  EXPECT_EQ(manager().canvasWidth(), static_cast<uint32_t>(kCanvasWidth));
+  EXPECT_EQ(manager().canvasHeight(), static_cast<uint32_t>(kCanvasHeight));
   obs_video_info video{};
   ASSERT_TRUE(obs_get_video_info(&video));
-  EXPECT_EQ(video.base_width, static_cast<uint32_t>(kCanvasWidth));
-  EXPECT_EQ(video.base_height, static_cast<uint32_t>(kCanvasHeight));
+  EXPECT_LE(video.base_width, 64u);
+  EXPECT_LE(video.base_height, 36u);
+  EXPECT_EQ(video.fps_num, 10u);
 
   EXPECT_TRUE(manager().InitializeOBS("/nowhere", 192.0, "other", "Other", {256, 256, 256}));
   EXPECT_EQ(manager().pageCount(1, 0), 16);

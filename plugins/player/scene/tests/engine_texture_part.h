@@ -34,8 +34,8 @@ class EngineTexturePart : public player::TexturePart {
     });
     const int64_t id = registrar_->RegisterTexture(&raw->variant);
     if (id < 0) return id;
-    std::lock_guard<std::mutex> guard(mutex_);
-    textures_[id] = std::move(texture);
+    std::lock_guard<std::mutex> guard(state_->mutex);
+    state_->textures[id] = std::move(texture);
     return id;
   }
 
@@ -45,16 +45,18 @@ class EngineTexturePart : public player::TexturePart {
 
   bool UnregisterTexture(int64_t texture_id, std::function<void(bool)> done) override {
     {
-      std::lock_guard<std::mutex> guard(mutex_);
-      if (textures_.count(texture_id) == 0) {
+      std::lock_guard<std::mutex> guard(state_->mutex);
+      if (state_->textures.count(texture_id) == 0) {
         if (done) done(false);
         return false;
       }
     }
-    registrar_->UnregisterTexture(texture_id, [this, texture_id, done] {
+    // The registrar finishes later on the UI thread, possibly after this part
+    // has ended with its manager: the callback keeps the textures alive itself.
+    registrar_->UnregisterTexture(texture_id, [state = state_, texture_id, done] {
       {
-        std::lock_guard<std::mutex> guard(mutex_);
-        textures_.erase(texture_id);
+        std::lock_guard<std::mutex> guard(state->mutex);
+        state->textures.erase(texture_id);
       }
       if (done) done(true);
     });
@@ -68,9 +70,13 @@ class EngineTexturePart : public player::TexturePart {
     engine::PixelBuffer buffer;
   };
 
+  struct State {
+    std::mutex mutex;
+    std::map<int64_t, std::unique_ptr<Texture>> textures;
+  };
+
   engine::TextureRegistrar* registrar_;
-  std::mutex mutex_;
-  std::map<int64_t, std::unique_ptr<Texture>> textures_;
+  std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 }  // namespace scenetest

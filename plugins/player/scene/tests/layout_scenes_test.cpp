@@ -91,7 +91,7 @@ TEST_F(LayoutScenesTest, PageSelectionMovesTheOutput) {
   EXPECT_EQ(manager().currentPageOf(0, 7), 3);
 
   // Page 5 has no scene with 64 live sources: the output empties and stays empty.
-  manager().SetTargetLayoutCurrentPageId(7, 5, -1);
+  manager().SetTargetLayoutCurrentPageId(7, 5, std::nullopt);  // the current mode
   EXPECT_EQ(manager().currentPageOf(0, 7), 5);
   EXPECT_EQ(manager().outputSource(), nullptr);
   manager().UpdateCurrMode(0);

@@ -3,6 +3,7 @@
 #include <obs.h>
 
 #include <array>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -61,6 +62,23 @@ TEST_F(SceneTextureTest, SingleItemTextureShowsACachedSourceOverTheCanvas) {
   EXPECT_EQ(manager().RenderScene(0, 12, -1), -1);
 }
 
+// A texture of "the current mode" is a texture of the mode current when it was
+// made: it follows that mode's page changes.
+TEST_F(SceneTextureTest, CurrentModeTextureFollowsPageChanges) {
+  ASSERT_EQ(manager().currentMode(), 0);
+  ASSERT_EQ(manager().layoutTypeOf(0), 1);
+  const int64_t texture = manager().RenderScene(std::nullopt, 1, -1);
+  ASSERT_GT(texture, 0);
+  ASSERT_NE(RendererOf(texture), nullptr);
+  EXPECT_EQ(RendererOf(texture)->mode, 0);
+  EXPECT_EQ(RendererOf(texture)->scene, manager().GetPageScene(1, 0, 0));
+  manager().SetTargetLayoutCurrentPageId(1, 3, std::nullopt);
+  EXPECT_EQ(RendererOf(texture)->scene, manager().GetPageScene(1, 0, 3));
+  manager().SetTargetLayoutCurrentPageId(1, 0, 0);
+  EXPECT_EQ(RendererOf(texture)->scene, manager().GetPageScene(1, 0, 0));
+  EXPECT_TRUE(Unregister(texture));
+}
+
 TEST_F(SceneTextureTest, PageTexturesAreFoundAgainUntilUnregistered) {
   const int64_t first = manager().RenderRegisterScene2(1, 1, 2, 0);
   ASSERT_GT(first, 0);
@@ -81,9 +99,9 @@ TEST_F(SceneTextureTest, PageTexturesAreFoundAgainUntilUnregistered) {
   EXPECT_TRUE(RendererOf(other)->pipeDelivery);
   EXPECT_FALSE(manager().SetRenderSceneSendFrameEnabled(987654, true));
 
-  for (const auto& bad : {std::array<int64_t, 3>{3, 1, 0}, std::array<int64_t, 3>{0, 12, 0},
-                          std::array<int64_t, 3>{0, -2, 0}, std::array<int64_t, 3>{0, 1, 256},
-                          std::array<int64_t, 3>{0, 1, -1}}) {
+  for (const auto& bad :
+       {std::array<int64_t, 3>{3, 1, 0}, std::array<int64_t, 3>{0, 12, 0}, std::array<int64_t, 3>{0, -2, 0},
+        std::array<int64_t, 3>{0, 1, 256}, std::array<int64_t, 3>{0, 1, -1}}) {
     EXPECT_EQ(manager().RenderRegisterScene2(static_cast<int32_t>(bad[0]), static_cast<int32_t>(bad[1]), bad[2], 0),
               -1);
   }

@@ -1,0 +1,42 @@
+#include "device/commands/command_request.h"
+
+#include <QCoroTask>
+
+#include "core/coro.h"
+#include "device/camera_device/camera_device.h"
+#include "device/p2p_device/p2p_command.h"
+
+namespace device {
+
+ReplyFilter replyIdIs(int cmd) {
+  return [cmd](int id, const std::vector<uint8_t>&) { return id == cmd; };
+}
+
+ReplyFilter anyReply() {
+  return [](int, const std::vector<uint8_t>&) { return true; };
+}
+
+ReplyFilter transCmdFilter(std::string cmd, std::string command) {
+  return [cmd = std::move(cmd), command = std::move(command)](int id, const std::vector<uint8_t>& data) {
+    if (id != kTransCmdId) return false;
+    const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+    return text.find(cmd) != std::string_view::npos && text.find(command) != std::string_view::npos;
+  };
+}
+
+QCoro::Task<std::optional<ReplyMap>> requestMap(CameraDevice& device, std::optional<std::string> text,
+                                                ReplyFilter filter, CommandRequest options) {
+  if (!text || text->empty()) co_return std::nullopt;
+  auto self = core::guard(&device);
+  auto pending = device.p2pCommand().writeCgiAndWait(
+      std::move(*text), std::move(filter), options.replyWait,
+      {.needLogin = options.needLogin, .timeout = options.writeTimeout});
+  const CommandResult reply = co_await std::move(pending);
+  CORE_GUARD_OR_RETURN(self, std::nullopt);
+  if (!reply.isSuccess) co_return std::nullopt;
+  co_return reply.getMap();
+}
+
+bool resultIsZero(const std::optional<ReplyMap>& map) { return map && map->value("result") == "0"; }
+
+}  // namespace device

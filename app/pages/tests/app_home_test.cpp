@@ -1,0 +1,401 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QDialog>
+#include <QTest>
+
+#include "await_task.h"
+#include "core/coro.h"
+#include "core/overlay_messages.h"
+
+#include "core/service_locator.h"
+#include "pages/chrome/app_setting_menu.h"
+#include "pages/chrome/custom_title_bar.h"
+#include "pages/chrome/fullscreen_controller.h"
+#include "pages/chrome/resizable_window.h"
+#include "pages/chrome/window_button.h"
+#include "pages/home/app_home_logic.h"
+#include "pages/home/app_home_page.h"
+#include "pages/home/bottom_bar.h"
+#include "pages/services/device_video_sync_service.h"
+#include "pages/services/page_controls.h"
+#include "pages_test_support.h"
+#include "shell/startup/app_stores.h"
+#include "stores/preferences.h"
+#include "widget_grab.h"
+
+namespace pages {
+namespace home_test {
+
+using testing::MainWindowFixture;
+
+// The home page of a signed-in user, shown in the fixture's window.
+struct HomeFixture : MainWindowFixture {
+  HomeFixture() {
+    users->user = testing::userNamed(42, "ann@example.invalid");
+    (void)stores::Preferences::instance().set(stores::keys::autoLoginWanted, "ann@example.invalid", true);
+    start();
+    player->modes.clear();
+  }
+  AppHomeLogic& logic() { return core::Locator::global().find<AppHomeLogic>(); }
+  AppHomePage* page() { return qobject_cast<AppHomePage*>(root->currentPage()); }
+};
+
+class CountingMarks final : public IDeviceListControl, public ICloudPlayControl {
+ public:
+  int record = 0;
+  int cloud = 0;
+  QCoro::Task<void> updateAllRecordTypeSearchDate() override {
+    ++record;
+    co_return;
+  }
+  QCoro::Task<void> updateAllCloudSearchDate() override {
+    ++cloud;
+    co_return;
+  }
+};
+
+class FakeLivePreview final : public ILivePreviewControl {
+ public:
+  bool confirm = true;
+  std::vector<std::string> opened;
+  void closeSubWindowForApplicationExit() override {}
+  QCoro::Task<bool> openLivePreviewFromNotification(std::string deviceId, int) override {
+    opened.push_back(deviceId);
+    co_return true;
+  }
+  QCoro::Task<bool> confirmSortBeforeAddDevicePage() override {
+    const bool answer = confirm;
+    co_return answer;
+  }
+  QCoro::Task<bool> locatePageShareSession(std::string sessionId) override {
+    located.push_back(sessionId);
+    co_return true;
+  }
+  std::vector<std::string> located;
+};
+
+void click(QWidget* widget) {
+  QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+  QApplication::processEvents();
+}
+
+TEST(AppHome, TabsSetPlayerModesAndRefreshDayMarks) {
+  HomeFixture f;
+  ASSERT_EQ(f.currentRoute(), "/home");
+  ASSERT_TRUE(f.page());
+  CountingMarks marks;
+  core::Locator::global().putRef<IDeviceListControl>(marks);
+  core::Locator::global().putRef<ICloudPlayControl>(marks);
+  auto* bar = f.page()->findChild<BottomBar*>();
+  ASSERT_TRUE(bar);
+  test_support::grabWidgetPng(f.window.get(), QStringLiteral("home_page"));
+
+  click(bar->tab(2));
+  EXPECT_EQ(f.player->modes, std::vector<int>{2});
+  EXPECT_EQ(f.logic().state().barCurrentIndex.value(), 2);
+  EXPECT_EQ(core::Locator::global().find<DeviceVideoSyncService>().playMode.value(), DesktopPlayMode::cloudPlayMode);
+  EXPECT_EQ(marks.cloud, 1) << "now";
+  f.clock.advance(1000);
+  click(bar->tab(3));  // within 3 s: the pending cloud refresh is cancelled
+  EXPECT_EQ(marks.record, 1);
+  f.clock.advance(AppHomeLogic::kMarkRefreshDelay.count());
+  EXPECT_EQ(marks.cloud, 1);
+  EXPECT_EQ(marks.record, 2) << "and 3 s later";
+
+  click(bar->tab(3));  // the selected tab ignores clicks
+  click(bar->tab(0));
+  click(bar->tab(1));
+  EXPECT_EQ(f.player->modes, (std::vector<int>{2, 1, 0}));
+  EXPECT_EQ(core::Locator::global().find<DeviceVideoSyncService>().playMode.value(), DesktopPlayMode::deviceSetsMode);
+  EXPECT_EQ(f.page()->currentTabPage()->objectName(), QString()) << "the placeholder of /device_manage";
+}
+
+TEST(AppHome, AddDeviceTabWaitsForTheDeviceOrderConfirmation) {
+  HomeFixture f;
+  FakeLivePreview preview;
+  preview.confirm = false;
+  core::Locator::global().putRef<ILivePreviewControl>(preview);
+  f.settle();
+  test_support::awaitTaskVoid(f.logic().updateCurrPage(kAddDeviceTab));
+  EXPECT_EQ(f.logic().state().barCurrentIndex.value(), kLiveTab);
+  preview.confirm = true;
+  test_support::awaitTaskVoid(f.logic().updateCurrPage(kAddDeviceTab));
+  EXPECT_EQ(f.logic().state().barCurrentIndex.value(), kAddDeviceTab);
+}
+
+TEST(AppHome, NotificationClickRetriesForTheLivePageTenTimes) {
+  struct Case {
+    int registerAfterMs;
+    bool opened;
+  };
+  for (const Case c : {Case{1000, true}, Case{1400, false}}) {
+    SCOPED_TRACE(c.registerAfterMs);
+    HomeFixture f;
+    FakeLivePreview preview;
+    f.logic().state().barCurrentIndex.set(kCloudPlayTab);
+    core::launch(f.logic().openLivePreviewFromNotification({"dev-1", 2}), "test");
+    EXPECT_EQ(f.logic().state().barCurrentIndex.value(), kLiveTab);
+    f.clock.advance(c.registerAfterMs);
+    core::Locator::global().putRef<ILivePreviewControl>(preview);
+    f.clock.advance(AppHomeLogic::kNotificationRetry.count() * 12);
+    EXPECT_EQ(preview.opened.size(), c.opened ? 1u : 0u);
+  }
+  HomeFixture f;
+  FakeLivePreview preview;
+  core::Locator::global().putRef<ILivePreviewControl>(preview);
+  test_support::awaitTaskVoid(f.logic().openLivePreviewFromNotification({"  ", 0}));
+  EXPECT_TRUE(preview.opened.empty()) << "a blank device id does nothing";
+}
+
+TEST(AppHome, TitleBarMenuWithTheBadgeAndItsDialogs) {
+  HomeFixture f;
+  MainWindowServices::instance().storeBadge->appUpdateBadgeVisible().set(true);
+  f.settle();
+  auto* titleBar = f.page()->findChild<CustomTitleBar*>();
+  ASSERT_TRUE(titleBar);
+  EXPECT_TRUE(titleBar->settingsButton()->showBadge());
+  click(titleBar->settingsButton());
+  auto* menu = f.window->findChild<AppSetting*>();
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(f.root->top()->name, AppSetting::kRouteName);
+  EXPECT_EQ(menu->card()->geometry().topLeft(),
+            QPoint(f.window->width() - AppSetting::kRight - AppSetting::cardWidth(), AppSetting::kTop));
+  test_support::grabWidgetPng(f.window.get(), QStringLiteral("title_bar_menu_badge"));
+  MainWindowServices::instance().storeBadge->appUpdateBadgeVisible().set(false);
+  EXPECT_FALSE(titleBar->settingsButton()->showBadge()) << "the badge leaves the button and the row together";
+  AppHomeLogic::dismissPopMenu();
+  f.settle();
+  EXPECT_NE(f.root->top()->name, AppSetting::kRouteName);
+  EXPECT_FALSE(f.window->findChild<AppSetting*>());
+
+  // The sign-out confirmation.
+  AppSetting::confirmSignOut();
+  f.settle();
+  auto* confirmation = f.window->findChild<QDialog*>(QStringLiteral("signOutConfirmation"));
+  ASSERT_TRUE(confirmation);
+  test_support::grabWidgetPng(confirmation, QStringLiteral("sign_out_confirmation"));
+  confirmation->reject();
+  f.settle();
+
+  // The system settings dialog stand-in: 80 % x 95 % of the window.
+  AppSetting::showSystemSettingDialog(f.window.get());
+  f.settle();
+  auto* settings = f.window->findChild<QDialog*>(QStringLiteral("systemSettingsDialog"));
+  ASSERT_TRUE(settings);
+  EXPECT_EQ(settings->size(), QSize(int(f.window->width() * 0.8), int(f.window->height() * 0.95)));
+  test_support::grabWidgetPng(settings, QStringLiteral("system_settings_dialog"));
+  auto* close = settings->findChild<WindowButton*>(QStringLiteral("closeSettingsButton"));
+  ASSERT_TRUE(close);
+  click(close);
+  f.settle();
+  EXPECT_FALSE(f.window->findChild<QDialog*>(QStringLiteral("systemSettingsDialog")));
+
+  // Closing the home route clears the badge.
+  f.root->pushNamed(QStringLiteral("/login"));
+  f.root->removeNamed(QStringLiteral("/home"));
+  f.settle();
+  EXPECT_FALSE(MainWindowServices::instance().storeBadge->appUpdateBadgeVisible().value());
+}
+
+TEST(AppHome, SignOutMarksTheManualSignOutAndRestarts) {
+  HomeFixture f;
+  f.users->signOutHangs = true;
+  core::launch(AppSetting::signOutAndRestart(), "test");
+  f.settle();
+  EXPECT_EQ(stores::Preferences::instance().get(stores::keys::manualLogout, "ann@example.invalid"), true);
+  EXPECT_TRUE(f.services.journal->called("shareSession.stopAll:设置页退出登录前:other"));
+  f.clock.advance(3000);  // the hanging sign-out is abandoned
+  EXPECT_EQ(f.restarts, 0);
+  f.clock.advance(2000);
+  f.settle();
+  EXPECT_EQ(f.restarts, 1);
+}
+
+TEST(AppHome, SignOutWithoutAUserStillStopsSharesSignsOutAndRestarts) {
+  MainWindowFixture f;
+  f.start();
+  core::launch(AppSetting::signOutAndRestart(), "test");
+  f.settle();
+  EXPECT_TRUE(f.services.journal->called("shareSession.stopAll:设置页退出登录前:other"));
+  EXPECT_TRUE(f.users->called("signOut"));
+  EXPECT_TRUE(stores::Preferences::instance().keysWithPrefix("tolmek_PC-RUVO_manualLogout_").empty());
+  f.clock.advance(2000);
+  f.settle();
+  EXPECT_EQ(f.restarts, 1);
+}
+
+TEST(AppHome, AUserMoveSavesTheHomePlace) {
+  HomeFixture f;
+  core::KvStore& box = *shell::AppStores::settingsBox();
+  const double before = box.getDouble("home_x").value_or(-1);
+  f.window->move(100, 50);
+  QApplication::processEvents();
+  EXPECT_EQ(box.getDouble("home_x").value_or(-1), before) << "within 800 ms of the home layout";
+  f.clock.advance(shell::WindowStateManager::kIgnoreSaves.count());
+  f.window->move(140, 60);
+  QApplication::processEvents();
+  EXPECT_EQ(box.getDouble("home_x"), 140.0);
+  EXPECT_EQ(box.getDouble("home_y"), 60.0);
+}
+
+TEST(AppHome, MaximisedHomeHasNoCornerAreas) {
+  HomeFixture f;
+  auto* frame = f.page()->findChild<ResizableWindow*>();
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->visibleAreaCount(), 4);
+  auto* titleBar = f.page()->findChild<CustomTitleBar*>();
+  QTest::mouseDClick(titleBar, Qt::LeftButton, {}, QPoint(300, 20));
+  f.settle();
+  EXPECT_TRUE(titleBar->isMaximized());
+  EXPECT_EQ(titleBar->maximizeButton()->captionIcon(), CaptionIcon::restore);
+  EXPECT_EQ(frame->visibleAreaCount(), 0);
+  test_support::grabWidgetPng(f.window.get(), QStringLiteral("home_maximised"));
+  titleBar->toggleMaximize();
+  f.settle();
+  EXPECT_EQ(frame->visibleAreaCount(), 4);
+}
+
+TEST(FullscreenController, FailsWithTheStandInPlayerAndUnregistersOnlyItsOwnScenes) {
+  HomeFixture f;
+  FullscreenController& fullscreen = FullscreenController::to();
+  test_support::awaitTaskVoid(fullscreen.enterFullscreen(0, 4));
+  EXPECT_FALSE(fullscreen.isFullscreen.value());
+  EXPECT_FALSE(f.window->isFullScreen());
+  EXPECT_TRUE(core::Snack::isShowing());
+  core::Snack::hide();
+
+  f.player->nextTexture = 7;
+  test_support::awaitTaskVoid(fullscreen.enterFullscreen(0, 4, int64_t(3)));
+  EXPECT_TRUE(fullscreen.isFullscreen.value());
+  EXPECT_EQ(fullscreen.textureId.value(), 7);
+  test_support::awaitTaskVoid(fullscreen.enterFullscreen(0, 4));  // again: the first scene goes
+  EXPECT_EQ(f.player->unregistered, std::vector<int64_t>{7});
+  EXPECT_EQ(fullscreen.textureId.value(), 8);
+  test_support::awaitTaskVoid(fullscreen.exitFullscreen());
+  EXPECT_EQ(f.player->unregistered, (std::vector<int64_t>{7, 8}));
+
+  test_support::awaitTaskVoid(fullscreen.enterFullscreen(0, 4, std::nullopt, int64_t(55)));
+  EXPECT_EQ(fullscreen.textureId.value(), 55);
+  test_support::awaitTaskVoid(fullscreen.exitFullscreen());
+  EXPECT_EQ(f.player->unregistered.size(), 2u) << "a caller's scene stays registered";
+
+  // Closing the controller while in full screen leaves it.
+  test_support::awaitTaskVoid(fullscreen.enterFullscreen(0, 4));
+  ASSERT_TRUE(fullscreen.isFullscreen.value());
+  EXPECT_TRUE(f.window->isFullScreen());
+  ASSERT_TRUE(core::Locator::global().deleteInstance<FullscreenController>({}, true));
+  f.settle();
+  EXPECT_FALSE(f.window->isFullScreen());
+  EXPECT_EQ(f.player->unregistered.back(), 9);
+}
+
+}  // namespace home_test
+}  // namespace pages
+
+namespace pages {
+namespace home_test {
+
+class ShowingTray final : public ITrayWindowService {
+ public:
+  int shown = 0;
+  QCoro::Task<void> initialize(std::function<void()>) override { co_return; }
+  QCoro::Task<MainWindowCloseResult> resolveMainWindowCloseResult() override { co_return MainWindowCloseResult::cancel; }
+  QCoro::Task<void> hideMainWindowToTray() override { co_return; }
+  QCoro::Task<void> showMainWindow() override {
+    ++shown;
+    co_return;
+  }
+  QCoro::Task<void> dispose() override { co_return; }
+};
+
+TEST(AppMainLogic, PageShareApprovalBringsTheWindowBackAndOpensTheManagement) {
+  HomeFixture f;
+  auto tray = std::make_shared<ShowingTray>();
+  MainWindowServices::instance().tray = tray;
+  f.player->nextTexture = 5;
+  FullscreenController& fullscreen = FullscreenController::to();
+  ASSERT_TRUE(test_support::awaitTaskVoid(fullscreen.enterFullscreen(0, 1)));
+  ASSERT_TRUE(fullscreen.isFullscreen.value());
+  f.logic().state().barCurrentIndex.set(kCloudPlayTab);
+
+  f.services.journal->approvals.notify({"s1", "r1"});
+  f.settle();
+  EXPECT_EQ(tray->shown, 1);
+  EXPECT_FALSE(fullscreen.isFullscreen.value());
+  EXPECT_TRUE(f.services.journal->called("shareSession.manage:s1:r1"));
+  ASSERT_TRUE(f.services.journal->locate);
+
+  std::optional<bool> first;
+  f.services.journal->locate("s1").then([&](bool ok) { first = ok; });
+  f.settle();  // the locate waits one turn after the tab switch
+  EXPECT_EQ(first, false) << "no live page yet";
+  EXPECT_EQ(f.logic().state().barCurrentIndex.value(), kLiveTab);
+  FakeLivePreview preview;
+  core::Locator::global().putRef<ILivePreviewControl>(preview);
+  std::optional<bool> located;
+  f.services.journal->locate("s2").then([&](bool ok) { located = ok; });
+  f.settle();
+  EXPECT_EQ(located, true);
+  EXPECT_EQ(preview.located, std::vector<std::string>{"s2"});
+}
+
+}  // namespace home_test
+}  // namespace pages
+
+#include "engine/texture_registrar.h"
+#include "pages/services/texture_source.h"
+
+namespace pages {
+namespace home_test {
+
+// One texture of a colour gradient, as the player's scene would give.
+class GradientTextures final : public engine::TextureSource {
+ public:
+  int Subscribe(int64_t, FrameListener) override { return 1; }
+  void Unsubscribe(int) override {}
+  const engine::PixelBuffer* CopyFrame(int64_t textureId, size_t, size_t) override {
+    if (textureId != 7) return nullptr;
+    pixels_.resize(kWidth * kHeight * 4);
+    for (size_t y = 0; y < kHeight; ++y)
+      for (size_t x = 0; x < kWidth; ++x) {
+        uint8_t* p = &pixels_[(y * kWidth + x) * 4];
+        p[0] = uint8_t(x * 255 / kWidth);
+        p[1] = uint8_t(y * 255 / kHeight);
+        p[2] = 160;
+        p[3] = 255;
+      }
+    frame_ = {pixels_.data(), kWidth, kHeight};
+    return &frame_;
+  }
+
+ private:
+  static constexpr size_t kWidth = 320, kHeight = 180;
+  std::vector<uint8_t> pixels_;
+  engine::PixelBuffer frame_;
+};
+
+TEST(FullscreenView, ShowsTheTextureOverTheHomePage) {
+  GradientTextures textures;
+  setAppTextureSource(&textures);
+  {
+    HomeFixture f;
+    f.player->nextTexture = 7;
+    ASSERT_TRUE(test_support::awaitTaskVoid(FullscreenController::to().enterFullscreen(0, 1)));
+    f.settle();
+    auto* view = f.page()->findChild<QWidget*>(QStringLiteral("fullscreenTexture"));
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->isVisible());
+    f.window->resize(1280, 720);
+    f.settle();
+    test_support::grabWidgetPng(f.window.get(), QStringLiteral("fullscreen_view"));
+    QTest::keyClick(view->parentWidget(), Qt::Key_Escape);
+    f.settle();
+    EXPECT_FALSE(FullscreenController::to().isFullscreen.value());
+  }
+  setAppTextureSource(nullptr);
+}
+
+}  // namespace home_test
+}  // namespace pages

@@ -1,0 +1,165 @@
+#include "pages_test_support.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/service_locator.h"
+#include "logging/kq_log.h"
+#include "logging/kq_log_config.h"
+#include "model/records/user_model.h"
+#include "pages/main/app_main_page.h"
+#include "pages/page_registration.h"
+#include "shell/startup/app_pages.h"
+#include "shell/startup/app_stores.h"
+#include "shell/startup/port_lock_manager.h"
+#include "shell/startup/restart_app.h"
+#include "shell/startup/startup_steps.h"
+
+namespace pages::testing {
+
+bool FakeUserProvider::called(const std::string& name) const {
+  return std::find(calls.begin(), calls.end(), name) != calls.end();
+}
+QCoro::Task<std::shared_ptr<model::UserModel>> FakeUserProvider::getSignUser() {
+  calls.push_back("getSignUser");
+  std::shared_ptr<model::UserModel> copy = user;  // g++ 12 moves from a member named in co_return
+  co_return copy;
+}
+QCoro::Task<bool> FakeUserProvider::hasUserSignIn() {
+  calls.push_back("hasUserSignIn");
+  co_return user != nullptr;
+}
+QCoro::Task<model::SignInState> FakeUserProvider::signIn(std::string, std::string, bool, model::Json, std::string) {
+  co_return model::SignInState::networkError;
+}
+QCoro::Task<model::SignInState> FakeUserProvider::autoSignIn(int64_t userId, int64_t) {
+  calls.push_back("autoSignIn:" + std::to_string(userId));
+  const model::SignInState result = autoSignInResult;
+  co_return result;
+}
+QCoro::Task<int64_t> FakeUserProvider::signOut() {
+  calls.push_back("signOut");
+  if (signOutHangs) co_await core::sleepFor(std::chrono::hours(1));
+  co_return int64_t(0);
+}
+QCoro::Task<int64_t> FakeUserProvider::signOutRegister() { co_return int64_t(0); }
+void FakeUserProvider::listenUserSignInExpired(std::function<void()> action) {
+  calls.push_back(action ? "listenExpired" : "listenExpired:none");
+  expiredAction = std::move(action);
+}
+QCoro::Task<int64_t> FakeUserProvider::changeUserPassword(std::string, std::string) { co_return int64_t(0); }
+QCoro::Task<bool> FakeUserProvider::uploadNickName(std::string) { co_return false; }
+QCoro::Task<bool> FakeUserProvider::uploadHeadImage(std::string) { co_return false; }
+QCoro::Task<bool> FakeUserProvider::saveUser(std::string, std::string, bool) { co_return false; }
+QCoro::Task<bool> FakeUserProvider::deleteUser(std::string, std::string, std::string, bool) { co_return false; }
+QCoro::Task<std::vector<std::shared_ptr<model::AccountInfo>>> FakeUserProvider::getSignHistory() { co_return {}; }
+QCoro::Task<std::optional<std::string>> FakeUserProvider::userRegionList(std::string) { co_return std::nullopt; }
+QCoro::Task<std::optional<int64_t>> FakeUserProvider::queryRegionByCode(std::string) { co_return std::nullopt; }
+QCoro::Task<bool> FakeUserProvider::setUserRegisterTimestamp(std::string, std::string) { co_return false; }
+QCoro::Task<bool> FakeUserProvider::queryDeviceSupportLan() { co_return false; }
+QCoro::Task<bool> FakeUserProvider::getFirmwarePreferencesFromCache() { co_return false; }
+QCoro::Task<bool> FakeUserProvider::cleanupPlayPageGuideRecords(model::TextList) { co_return false; }
+QCoro::Task<void> FakeUserProvider::fetchOperationCustomConfigData() { co_return; }
+
+QCoro::Task<void> RecordingPlayer::setCurrentMode(int playMode) {
+  modes.push_back(playMode);
+  co_return;
+}
+QCoro::Task<int64_t> RecordingPlayer::renderScene(int, int, int64_t) {
+  const int64_t texture = nextTexture;
+  if (nextTexture > 0) ++nextTexture;
+  rendered.push_back(texture);
+  co_return texture;
+}
+QCoro::Task<void> RecordingPlayer::unregisterScene(int64_t textureId, int64_t) {
+  unregistered.push_back(textureId);
+  co_return;
+}
+
+namespace {
+
+// One log file for the test process (the logger keeps its first file).
+void openTestLog() {
+  static QTemporaryDir folder;
+  static bool opened = false;
+  if (opened) return;
+  opened = true;
+  KQLog::init({.folder = folder.path().toStdString(), .prefix = "KQLog-"});
+}
+
+}  // namespace
+
+MainWindowFixture::MainWindowFixture() : previous_services_(MainWindowServices::instance()) {
+  openTestLog();
+  installed_ = std::make_unique<core::ScopedClock>(clock);
+  shell::openKindStores(data.appData());
+  MainWindowServices::instance().player = player;
+  shell::RestartApp::setLauncher([this] {
+    ++restarts;
+    return true;
+  });
+  core::Locator::global().putRef<model::IUserProvider>(*users);
+  window = std::make_unique<QWidget>();
+  window->resize(900, 560);
+  auto* column = new QVBoxLayout(window.get());
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* view = new QWidget;
+  column->addWidget(view);
+  startupWindow = std::make_unique<shell::StartupWindow>(view);
+  registerShellPages();
+  (void)shell::AppPages::setPage(QStringLiteral("/main"), [] { return new AppMainPage; },
+                                 [this] { AppMainBinding(startupWindow.get()); });
+  auto& manager = shell::WindowStateManager::instance();
+  manager.reset();
+  manager.attach(shell::AppStores::settingsBox(), shell::qtWindowFrame(window.get()), screens);
+  root = new core::Navigator(shell::AppPages::pages(), view);
+  view->setLayout(new QVBoxLayout);
+  view->layout()->setContentsMargins(0, 0, 0, 0);
+  view->layout()->addWidget(root);
+  core::Navigator::setRoot(root);
+  window->show();
+}
+
+MainWindowFixture::~MainWindowFixture() {
+  if (root) root->flushDisposals();
+  core::Navigator::setRoot(nullptr);
+  core::Locator::global().reset();
+  window.reset();
+  startupWindow.reset();
+  QApplication::processEvents();
+  shell::WindowStateManager::instance().reset();
+  shell::RestartApp::setLauncher({});
+  MainWindowServices::instance() = previous_services_;
+  shell::PortLockManager::cleanup();
+  shell::AppStores::close();
+}
+
+void MainWindowFixture::start() {
+  root->pushNamed(QStringLiteral("/main"));
+  settle();
+}
+
+void MainWindowFixture::settle() {
+  for (int i = 0; i < 3; ++i) {
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    clock.advance(0);
+  }
+  if (root) root->flushDisposals();
+}
+
+QString MainWindowFixture::currentRoute() const { return root ? root->currentRoute() : QString(); }
+
+std::vector<std::string> MainWindowFixture::logLines() const {
+  KQLog::flush();
+  return shell::testing::decodedLogLines(QString::fromStdString(KQLog::logFile()));
+}
+
+std::shared_ptr<model::UserModel> userNamed(int64_t id, const std::string& account) {
+  return std::make_shared<model::UserModel>(id, "secret-key", account, model::UserSignType::general);
+}
+
+}  // namespace pages::testing

@@ -1,0 +1,93 @@
+// The scene textures and their renderers: the UI's texture part, the table of
+// renderers by texture id (each on the compositor's ticks while registered), the
+// page texture of every mode, layout type and page, and the texture cache through
+// which device sources are found by id. Locks of their own; the table lock is
+// taken before a renderer's lock, never the other way round.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "layout_geometry/layout_geometry.h"
+
+typedef struct obs_source obs_source_t;
+
+namespace player {
+
+class SceneRenderer;
+class TexturePart;
+
+class SceneTextures {
+ public:
+  static constexpr int kModes = 3;
+  static constexpr int kPages = layout_geometry::kPositionCount;
+  static constexpr int64_t kSourceTextureIdBase = 2026;
+
+  SceneTextures();
+  // Every renderer leaves the ticks; textures still registered are unregistered,
+  // each keeping its renderer until the UI let it go.
+  ~SceneTextures();
+  SceneTextures(const SceneTextures&) = delete;
+  SceneTextures& operator=(const SceneTextures&) = delete;
+
+  // The first texture part given is kept.
+  void SetTexturePart(std::shared_ptr<TexturePart> part);
+  void SetShuttingDown() { shuttingDown_ = true; }
+  bool MarkTextureFrameAvailable(int64_t texture_id);
+
+  // Registers the renderer's texture with the UI and puts the renderer on the
+  // compositor's ticks; the texture id, negative on failure.
+  int64_t Enter(const std::shared_ptr<SceneRenderer>& renderer);
+  // Takes the renderer off the ticks and unregisters its texture; `done` runs
+  // once, after the UI let the texture go (false for an unknown id).
+  void Remove(int64_t texture_id, std::function<void(bool)> done);
+  std::shared_ptr<SceneRenderer> Find(int64_t texture_id) const;
+  std::vector<std::shared_ptr<SceneRenderer>> Copy() const;
+  // Runs `visit` on every renderer under the table lock.
+  void ForEach(const std::function<void(SceneRenderer&)>& visit) const;
+  // The single-item/current-page texture made last (kept until the next).
+  void KeepMainRenderer(std::shared_ptr<SceneRenderer> renderer);
+
+  // The page texture of a mode, layout type and page when it is still
+  // registered, after applying `kind` (pipe delivery, or for kind 0 making it the
+  // one active page texture); negative when there is none.
+  int64_t ReusePageTexture(int32_t mode, int32_t layout_type, int32_t page, int32_t kind);
+  void SetPageTexture(int32_t mode, int32_t layout_type, int32_t page, int64_t texture_id);
+  [[nodiscard]] bool SetSendFrameEnabled(int64_t texture_id, bool enabled);
+
+  // The texture cache (no references taken).
+  void Cache(int64_t id, obs_source_t* source);
+  void Uncache(int64_t id);
+  obs_source_t* Cached(int64_t id) const;
+  std::atomic<int64_t>& nextSourceTextureId() { return nextSourceTextureId_; }
+
+ private:
+  using PageIds = std::array<std::array<std::array<int64_t, kPages>, layout_geometry::kLayoutCount>, kModes>;
+  // Shared with unregistration completions, which may run after the textures end.
+  struct Table {
+    std::mutex mutex;
+    std::unordered_map<int64_t, std::shared_ptr<SceneRenderer>> renderers;
+    PageIds pageIds;
+  };
+
+  std::shared_ptr<TexturePart> part() const;
+  int64_t Register(SceneRenderer* renderer);
+
+  mutable std::mutex partMutex_;
+  std::shared_ptr<TexturePart> part_;
+  std::atomic<bool> shuttingDown_{false};
+  std::shared_ptr<Table> table_;
+  std::shared_ptr<SceneRenderer> mainRenderer_;  // guarded by table_->mutex
+  mutable std::mutex cacheMutex_;
+  std::map<int64_t, obs_source_t*> cache_;
+  std::atomic<int64_t> nextSourceTextureId_{kSourceTextureIdBase};
+};
+
+}  // namespace player

@@ -1,0 +1,139 @@
+// Administration commands of a camera: users and passwords, restart, factory reset,
+// name, clock, account verification, push registration, firmware download, camera
+// control parameter 34 and the lens switch.
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "cgi_text.h"
+#include "family_registry.h"
+#include "p2p/device_server.h"
+
+namespace camsim {
+namespace {
+
+constexpr uint32_t kReplyUsers = 0x600E;
+constexpr uint32_t kReplyAlias = 0x600F;
+constexpr uint32_t kReplyCameraControl = 0x6012;
+constexpr uint32_t kReplyDateTime = 0x6013;
+constexpr uint32_t kReplyReboot = 0x6027;
+constexpr uint32_t kReplyAuthentication = 0x7108;
+constexpr uint32_t kReplyLens = 0x7205;
+constexpr int kRebootCloseMs = 100;
+
+Reply result(uint32_t id, const char* verdict) { return Reply::values(id, {{"result", verdict}}); }
+
+// The factory password a reset brings back: the fixture's "factory_default" (the
+// cameras' usual one when absent).
+std::string factoryDefault(const Device& device) {
+  const auto& raw = device.config().raw;
+  if (raw.is_object() && raw.contains("factory_default") && raw.at("factory_default").is_string())
+    return raw.at("factory_default").get<std::string>();
+  return "730592";
+}
+
+// set_users.cgi: the admin slot ("user3=admin&pwd3=P") sets the password, answered
+// 0x600E; the app's version and OEM code ("app_oemid") are stored, answered 0x6002.
+std::vector<Reply> setUsers(FamilyContext& ctx, const Request& request) {
+  if (request.has("pwd3")) {
+    if (request.param("user3") != "admin" || request.param("pwd3").empty()) return {result(kReplyUsers, "-1")};
+    ctx.device.setPassword(request.param("pwd3"));
+    return {result(kReplyUsers, "0")};
+  }
+  for (const char* name : {"app_oemid", "app_version", "aac_support"})
+    if (request.has(name)) ctx.device.setValue(name, request.param(name));
+  return {result(kReplyParams, "0")};
+}
+
+// reboot.cgi: answers, then the session it came on closes (the device restarts).
+std::vector<Reply> reboot(FamilyContext& ctx, const Request&) {
+  ctx.send(result(kReplyReboot, "0"));
+  std::thread([session = ctx.session] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kRebootCloseMs));
+    if (session) session->close();
+  }).detach();
+  return {};
+}
+
+std::vector<Reply> restoreFactory(FamilyContext& ctx, const Request&) {
+  ctx.device.restoreFactoryPassword(factoryDefault(ctx.device));
+  return {result(kReplyParams, "0")};
+}
+
+std::vector<Reply> setAlias(FamilyContext& ctx, const Request& request) {
+  if (!request.has("alias")) return {result(kReplyAlias, "-1")};
+  ctx.device.setValue("alias", request.param("alias"));
+  return {result(kReplyAlias, "0")};
+}
+
+bool isWholeNumber(const std::string& text) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  std::strtoll(text.c_str(), &end, 10);
+  return end && *end == '\0';
+}
+
+// set_datetime.cgi: the zone and clock get_params reports from now on.
+std::vector<Reply> setDateTime(FamilyContext& ctx, const Request& request) {
+  const std::string tz = request.param("tz");
+  const std::string now = request.param("now");
+  if (!isWholeNumber(tz) || !isWholeNumber(now)) return {result(kReplyDateTime, "-1")};
+  ctx.device.setValue("tz", tz);
+  ctx.device.setValue("now", now);
+  if (request.has("dev_area")) ctx.device.setValue("dev_area", request.param("dev_area"));
+  return {result(kReplyDateTime, "0")};
+}
+
+// tam9_authentication.cgi: the fixture's "account" {"id", "token"} is the one account
+// the device accepts.
+std::vector<Reply> authentication(FamilyContext& ctx, const Request& request) {
+  const auto& raw = ctx.device.config().raw;
+  if (!raw.is_object() || !raw.contains("account") || !raw.at("account").is_object())
+    return {result(kReplyAuthentication, "-1")};
+  const auto& account = raw.at("account");
+  const bool match = request.param("loginAccount") == valueText(account.value("id", nlohmann::ordered_json())) &&
+                     request.param("loginToken") == account.value("token", std::string());
+  if (match) ctx.device.markVerified(ctx.session);
+  return {result(kReplyAuthentication, match ? "0" : "-1")};
+}
+
+std::vector<Reply> anyAnswer(FamilyContext&, const Request&) { return {result(kReplyParams, "0")}; }
+
+// auto_download_file.cgi: a download needs a server and a file.
+std::vector<Reply> autoDownload(FamilyContext& ctx, const Request& request) {
+  const bool ok = !request.param("server").empty() && !request.param("file").empty();
+  if (ok) ctx.device.setValue("download_file", request.param("file"));
+  return {result(kReplyParams, ok ? "0" : "-1")};
+}
+
+// camera_control.cgi: parameter 34 (the on-screen date format) is kept; the other
+// parameters belong to the video family.
+std::vector<Reply> cameraControl(FamilyContext& ctx, const Request& request) {
+  if (request.param("param") != "34" || !isWholeNumber(request.param("value"))) return {result(kReplyCameraControl, "-1")};
+  ctx.device.setValue("osd_date_format", request.param("value"));
+  return {result(kReplyCameraControl, "0")};
+}
+
+std::vector<Reply> lensSwitch(FamilyContext& ctx, const Request& request) {
+  if (!isWholeNumber(request.param("ctrl"))) return {result(kReplyLens, "-1")};
+  ctx.device.setValue("lens", request.param("ctrl"));
+  return {result(kReplyLens, "0")};
+}
+
+}  // namespace
+
+CAMSIM_REGISTER_FAMILIES(registerAdminFamilies) {
+  registerFamily("set_users.cgi", setUsers);
+  registerFamily("reboot.cgi", reboot);
+  registerFamily("restore_factory.cgi*", restoreFactory);
+  registerFamily("set_alias.cgi", setAlias);
+  registerFamily("set_datetime.cgi", setDateTime);
+  registerFamily("tam9_authentication.cgi", authentication);
+  registerFamily("set_update_push_user.cgi", anyAnswer);
+  registerFamily("auto_download_file.cgi", autoDownload);
+  registerFamily("camera_control.cgi", cameraControl);
+  registerFamily("mutil_sensor_mipi.cgi", lensSwitch);
+}
+
+}  // namespace camsim

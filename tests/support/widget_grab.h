@@ -1,0 +1,18 @@
+// Screenshots for view tests: a widget (rendered by Qt, any platform) or a top-level
+// window of the test's X display (CORVANE_TEST_DISPLAY, where child processes draw) into
+// a PNG in the test output folder: $CORVANE_TEST_OUTPUT, else "test-output/screenshots"
+// under the working folder. Each routine returns the file's path, empty on failure.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace test_support {
+
+QString screenshotFolder();
+QString grabWidgetPng(QWidget* widget, const QString& name);
+// `window` is an X window id on the display named by CORVANE_TEST_DISPLAY.
+QString grabDisplayWindowPng(unsigned long window, const QString& name);
+
+}  // namespace test_support

@@ -6,6 +6,7 @@
 #include <charconv>
 
 #include "cloud_api/app_web_api/app_web_api.h"
+#include "cloud_api/app_web_api/endpoint_rows.h"
 #include "cloud_api/http/credential_mask.h"
 #include "cloud_api/http/http_client.h"
 #include "logging/kq_log.h"
@@ -14,6 +15,7 @@ namespace cloud_api {
 
 namespace {
 
+using endpoint_rows::post;
 using http::Json;
 
 constexpr const char* kTag = "API接口";
@@ -26,13 +28,6 @@ std::string logText(const Json& value) {
 }
 
 Json optionalText(const std::optional<std::string>& text) { return text ? Json(*text) : Json(); }
-
-http::RequestOptions post(http::RequestOptions options, std::string path, Json body) {
-  options.method = "POST";
-  options.path = std::move(path);
-  options.data = std::move(body);
-  return options;
-}
 
 QCoro::Task<platform::Outcome<std::string>> askTimeZone(
     std::function<QCoro::Task<platform::Outcome<std::string>>()> ask) {

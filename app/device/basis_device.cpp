@@ -4,6 +4,7 @@
 #include <QStandardPaths>
 #include <algorithm>
 #include <system_error>
+#include <utility>
 
 #include "logging/kq_log.h"
 
@@ -88,7 +89,9 @@ bool isSafeDeviceId(const std::string& id) {
   });
 }
 
-void BasisDevice::setDocumentsRoot(std::filesystem::path root) { configuredRoot() = std::move(root); }
+std::filesystem::path BasisDevice::setDocumentsRoot(std::filesystem::path root) {
+  return std::exchange(configuredRoot(), std::move(root));
+}
 
 std::filesystem::path BasisDevice::documentsRoot() {
   if (!configuredRoot().empty()) return configuredRoot();

@@ -68,8 +68,9 @@ class BasisDevice : public QObject {
   // cannot be made.
   std::optional<std::filesystem::path> getDeviceDirectory() const;
 
-  // The documents root of all device folders (the app sets it at start).
-  static void setDocumentsRoot(std::filesystem::path root);
+  // The documents root of all device folders (the app sets it at start); answers the
+  // root set before (empty: the default under the app data folder).
+  static std::filesystem::path setDocumentsRoot(std::filesystem::path root);
   static std::filesystem::path documentsRoot();
 
  private:

@@ -37,7 +37,7 @@ class TextureRegistry : public TextureRegistrar, public TextureSource {
   // Shared with any thread.
   std::mutex mutex_;
   std::map<int64_t, PixelBufferTexture*> textures_;
-  int64_t next_id_ = 1;
+  int64_t next_id_ = int64_t{1} << 32;  // above every live-cell id the player hands out
   std::set<int64_t> frames_pending_;  // marked, not yet notified (coalesced)
   std::vector<std::function<void()>> unregister_callbacks_;
 

@@ -38,12 +38,12 @@ std::filesystem::path makeWorkDir() {
 
 std::unique_ptr<CamsimFixture> CamsimFixture::start(const nlohmann::json& fixture, std::string* error) {
   std::unique_ptr<CamsimFixture> self(new CamsimFixture);
-  self->_workDir = makeWorkDir();
-  if (self->_workDir.empty()) {
+  self->workDir_ = makeWorkDir();
+  if (self->workDir_.empty()) {
     if (error) *error = "cannot make a work folder";
     return nullptr;
   }
-  const auto fixtureFile = self->_workDir / "fixture.json";
+  const auto fixtureFile = self->workDir_ / "fixture.json";
   std::ofstream(fixtureFile) << fixture.dump(2);
   if (!self->launch(fixtureFile, error)) return nullptr;
   return self;
@@ -52,8 +52,8 @@ std::unique_ptr<CamsimFixture> CamsimFixture::start(const nlohmann::json& fixtur
 std::unique_ptr<CamsimFixture> CamsimFixture::startWithFile(const std::filesystem::path& fixtureFile,
                                                            std::string* error) {
   std::unique_ptr<CamsimFixture> self(new CamsimFixture);
-  self->_workDir = makeWorkDir();
-  if (self->_workDir.empty()) {
+  self->workDir_ = makeWorkDir();
+  if (self->workDir_.empty()) {
     if (error) *error = "cannot make a work folder";
     return nullptr;
   }
@@ -63,9 +63,9 @@ std::unique_ptr<CamsimFixture> CamsimFixture::startWithFile(const std::filesyste
 
 bool CamsimFixture::launch(const std::filesystem::path& fixtureFile, std::string* error) {
   ::signal(SIGPIPE, SIG_IGN);  // a write to a camsim that died must not end the test
-  _logPath = _workDir / "camsim.log.jsonl";
-  const auto readyFile = _workDir / "ready.json";
-  const auto outputFile = _workDir / "camsim.out";
+  logPath_ = workDir_ / "camsim.log.jsonl";
+  const auto readyFile = workDir_ / "ready.json";
+  const auto outputFile = workDir_ / "camsim.out";
   int control[2];
   if (::pipe2(control, O_CLOEXEC) != 0) {
     if (error) *error = "cannot make a pipe";
@@ -77,19 +77,18 @@ bool CamsimFixture::launch(const std::filesystem::path& fixtureFile, std::string
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
   const std::string program = CORVANE_CAMSIM_PATH;
-  std::vector<std::string> arguments = {program,     "--fixture",          fixtureFile.string(),
-                                        "--listen",  "127.0.0.1:0",        "--log",
-                                        _logPath.string(), "--ready-file", readyFile.string(),
-                                        "--ap-listen", "127.0.0.1:0"};
+  std::vector<std::string> arguments = {
+      program,           "--fixture",    fixtureFile.string(), "--listen",    "127.0.0.1:0", "--log",
+      logPath_.string(), "--ready-file", readyFile.string(),   "--ap-listen", "127.0.0.1:0"};
   std::vector<char*> argv;
   for (auto& a : arguments) argv.push_back(a.data());
   argv.push_back(nullptr);
-  const int spawned = ::posix_spawn(&_pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  const int spawned = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(control[0]);
-  _controlFd = control[1];
+  controlFd_ = control[1];
   if (spawned != 0) {
-    _pid = -1;
+    pid_ = -1;
     if (error) *error = "cannot start " + program;
     return false;
   }
@@ -99,15 +98,15 @@ bool CamsimFixture::launch(const std::filesystem::path& fixtureFile, std::string
     if (std::filesystem::exists(readyFile)) {
       const auto ready = nlohmann::json::parse(readWhole(readyFile), nullptr, false);
       if (ready.is_object() && ready.contains("init_string") && ready.contains("port")) {
-        _initString = ready.at("init_string").get<std::string>();
-        _port = ready.at("port").get<uint16_t>();
-        _apPort = ready.value("ap_port", uint16_t{0});
+        initString_ = ready.at("init_string").get<std::string>();
+        port_ = ready.at("port").get<uint16_t>();
+        apPort_ = ready.value("ap_port", uint16_t{0});
         return true;
       }
     }
     int status = 0;
-    if (::waitpid(_pid, &status, WNOHANG) == _pid) {
-      _pid = -1;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
       if (error) *error = "camsim ended at start: " + readWhole(outputFile);
       return false;
     }
@@ -121,32 +120,32 @@ bool CamsimFixture::launch(const std::filesystem::path& fixtureFile, std::string
 CamsimFixture::~CamsimFixture() {
   stop();
   std::error_code ignored;
-  if (!_workDir.empty()) std::filesystem::remove_all(_workDir, ignored);
+  if (!workDir_.empty()) std::filesystem::remove_all(workDir_, ignored);
 }
 
 void CamsimFixture::stop() {
-  if (_controlFd >= 0) {
-    ::close(_controlFd);
-    _controlFd = -1;
+  if (controlFd_ >= 0) {
+    ::close(controlFd_);
+    controlFd_ = -1;
   }
-  if (_pid <= 0) return;
-  ::kill(_pid, SIGTERM);
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGTERM);
   const auto deadline = std::chrono::steady_clock::now() + 5s;
   int status = 0;
-  while (::waitpid(_pid, &status, WNOHANG) == 0) {
+  while (::waitpid(pid_, &status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(_pid, SIGKILL);
-      ::waitpid(_pid, &status, 0);
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, &status, 0);
       break;
     }
     std::this_thread::sleep_for(5ms);
   }
-  _pid = -1;
+  pid_ = -1;
 }
 
 std::vector<nlohmann::json> CamsimFixture::readLog() const {
   std::vector<nlohmann::json> entries;
-  std::ifstream in(_logPath);
+  std::ifstream in(logPath_);
   for (std::string line; std::getline(in, line);) {
     auto entry = nlohmann::json::parse(line, nullptr, false);
     if (!entry.is_discarded()) entries.push_back(std::move(entry));  // a line being written is skipped
@@ -173,12 +172,12 @@ bool CamsimFixture::waitForLog(const std::function<bool(const nlohmann::json&)>&
 }
 
 bool CamsimFixture::control(const nlohmann::json& command, int timeoutMs) {
-  if (_controlFd < 0) return false;
+  if (controlFd_ < 0) return false;
   nlohmann::json line = command;
-  const int seq = _nextSeq++;
+  const int seq = nextSeq_++;
   line["seq"] = seq;
   const std::string text = line.dump() + "\n";
-  if (::write(_controlFd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) return false;
+  if (::write(controlFd_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) return false;
   bool ok = false;
   const bool answered = waitForLog(
       [&](const nlohmann::json& entry) {

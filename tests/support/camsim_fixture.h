@@ -29,12 +29,12 @@ class CamsimFixture {
   CamsimFixture(const CamsimFixture&) = delete;
   CamsimFixture& operator=(const CamsimFixture&) = delete;
 
-  const std::string& initString() const { return _initString; }
-  uint16_t port() const { return _port; }
+  const std::string& initString() const { return initString_; }
+  uint16_t port() const { return port_; }
   // The access-point endpoint (plain HTTP on 127.0.0.1), see sim/camsim/access_point.h.
-  uint16_t apPort() const { return _apPort; }
-  const std::filesystem::path& logPath() const { return _logPath; }
-  const std::filesystem::path& workDir() const { return _workDir; }
+  uint16_t apPort() const { return apPort_; }
+  const std::filesystem::path& logPath() const { return logPath_; }
+  const std::filesystem::path& workDir() const { return workDir_; }
 
   // Every log entry so far.
   std::vector<nlohmann::json> readLog() const;
@@ -54,14 +54,14 @@ class CamsimFixture {
   CamsimFixture() = default;
   bool launch(const std::filesystem::path& fixtureFile, std::string* error);
 
-  std::filesystem::path _workDir;
-  std::filesystem::path _logPath;
-  std::string _initString;
-  uint16_t _port = 0;
-  uint16_t _apPort = 0;
-  pid_t _pid = -1;
-  int _controlFd = -1;
-  int _nextSeq = 1;
+  std::filesystem::path workDir_;
+  std::filesystem::path logPath_;
+  std::string initString_;
+  uint16_t port_ = 0;
+  uint16_t apPort_ = 0;
+  pid_t pid_ = -1;
+  int controlFd_ = -1;
+  int nextSeq_ = 1;
 };
 
 }  // namespace testsupport

@@ -17,13 +17,11 @@ std::chrono::milliseconds FakeClock::monotonic() const { return std::chrono::mil
 
 void FakeClock::setNow(const QDateTime& wall) { wall_start_ = wall.addMSecs(-monotonic_); }
 
-TimerHandle FakeClock::singleShot(std::chrono::milliseconds delay, QObject* context,
-                                  std::function<void()> callback) {
+TimerHandle FakeClock::singleShot(std::chrono::milliseconds delay, QObject* context, std::function<void()> callback) {
   return schedule(std::max<int64_t>(0, delay.count()), 0, context, std::move(callback));
 }
 
-TimerHandle FakeClock::repeating(std::chrono::milliseconds interval, QObject* context,
-                                 std::function<void()> callback) {
+TimerHandle FakeClock::repeating(std::chrono::milliseconds interval, QObject* context, std::function<void()> callback) {
   // An interval below 1 ms would never let advance() finish.
   const int64_t every = std::max<int64_t>(1, interval.count());
   return schedule(every, every, context, std::move(callback));
@@ -45,8 +43,8 @@ size_t FakeClock::pendingTimers() const {
       std::count_if(timers_.begin(), timers_.end(), [this](const Timer& t) { return isLive(t); }));
 }
 
-void FakeClock::advance(int64_t ms) {
-  const int64_t target = monotonic_ + std::max<int64_t>(0, ms);
+void FakeClock::advance(std::chrono::milliseconds span) {
+  const int64_t target = monotonic_ + std::max<int64_t>(0, span.count());
   for (;;) {
     std::erase_if(timers_, [this](const Timer& t) { return !isLive(t); });
     auto next = std::min_element(timers_.begin(), timers_.end(), [](const Timer& a, const Timer& b) {

@@ -76,7 +76,7 @@ QCoro::Task<bool> AppWebApi::reInit() {
   auto fresh = create(environment);
   instanceSlot() = fresh;
   core::launch(fresh->initialise(), "AppWebApi initialise");
-  if (carryListener && old && !old->_listeners.empty()) fresh->addListener(old->_listeners.front().second);
+  if (carryListener && old) old->_listeners.moveFirstTo(fresh->_listeners);
   co_await fresh->ready();
   co_return true;
 }
@@ -319,20 +319,15 @@ HttpAnswer AppWebApi::_errorResponse(const http::HttpError& error, bool checkAut
   return response;
 }
 
-void AppWebApi::notifyListeners() {
-  const auto listeners = _listeners;  // a listener may register or remove listeners
-  for (const auto& [id, listener] : listeners)
-    if (listener) listener("", "", "");
+void AppWebApi::notifyListeners() { _listeners.notify("", "", ""); }
+
+void AppWebApi::addListener(QObject* owner, SessionExpiryListener listener) {
+  if (listener) _listeners.listen(owner, std::move(listener));
 }
 
-int AppWebApi::addListener(SessionExpiryListener listener) {
-  const int id = nextListenerId_++;
-  _listeners.emplace_back(id, std::move(listener));
-  return id;
-}
-
-void AppWebApi::removeListener(int id) {
-  std::erase_if(_listeners, [id](const auto& entry) { return entry.first == id; });
+core::Subscription AppWebApi::addListener(SessionExpiryListener listener) {
+  if (!listener) return {};
+  return _listeners.listen(std::move(listener));
 }
 
 void AppWebApi::logPrint(const std::string& text) { qDebug().noquote() << QString::fromStdString(text); }

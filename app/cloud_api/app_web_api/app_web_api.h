@@ -20,6 +20,7 @@
 
 #include "cloud_api/app_web_api/app_web_api_environment.h"
 #include "cloud_api/http/http_types.h"
+#include "core/subscription.h"
 
 namespace QCoro {
 template <typename T>
@@ -53,8 +54,10 @@ class AppWebApi : public std::enable_shared_from_this<AppWebApi> {
 
   // The process-wide instance: the first call creates it and starts its initialisation.
   static std::shared_ptr<AppWebApi> getInstance();
-  // A new instance replaces the old one (the "MERKO" edition carries the first
-  // listener over); completes with true once the new instance is ready.
+  // A new instance replaces the old one; completes with true once the new instance is
+  // ready. The new instance starts without session-expiry listeners, except in the
+  // "MERKO" edition, where the old instance's earliest one moves over (with its owner
+  // or handle, which end it there as before).
   static QCoro::Task<bool> reInit();
   // The environment of instances made from now on (default: the process's services).
   static void setEnvironment(AppWebApiEnvironment environment);
@@ -102,10 +105,11 @@ class AppWebApi : public std::enable_shared_from_this<AppWebApi> {
   QCoro::Task<HttpAnswer> send(std::shared_ptr<http::HttpClient> client, http::RequestOptions options,
                                bool checkAuthError = true);
 
-  // Session-expiry listeners, called in registration order.
-  int addListener(SessionExpiryListener listener);
-  void removeListener(int id);
-  size_t listenerCount() const { return _listeners.size(); }
+  // Session-expiry listeners, called in registration order. One ends when `owner` is
+  // destroyed, the other when its handle goes.
+  void addListener(QObject* owner, SessionExpiryListener listener);
+  [[nodiscard]] core::Subscription addListener(SessionExpiryListener listener);
+  size_t listenerCount() const { return _listeners.listenerCount(); }
 
   // Request signing (6.102).
   static std::string _encryptWithSecretKey(const std::string& secretKey, int64_t nonce, int64_t timeMs);
@@ -281,8 +285,7 @@ class AppWebApi : public std::enable_shared_from_this<AppWebApi> {
   std::shared_ptr<http::HttpClient> _httpClient;
   std::shared_ptr<http::ResponseCache> _cacheManager;
   std::map<std::string, ClientWithCache> _httpClientsByBaseUrl;
-  std::vector<std::pair<int, SessionExpiryListener>> _listeners;
-  int nextListenerId_ = 1;
+  core::Subscribers<std::string, std::string, std::string> _listeners;
   std::shared_ptr<platform::SharedReply<bool>> ready_;
 };
 

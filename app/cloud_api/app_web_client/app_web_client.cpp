@@ -122,7 +122,8 @@ QCoro::Task<void> AppWebClient::_internal() {
   if (region) _baseUrl = env_.settings.accountGatewayUrlOfRegion(*region);
   if (isDebug) _baseUrl = env_.settings.accountDevUrl();
 
-  http::ClientSettings settings = http::ClientSettings::withTimeouts(_baseUrl, std::chrono::milliseconds(defaultConnectTimeout));
+  http::ClientSettings settings =
+      http::ClientSettings::withTimeouts(_baseUrl, std::chrono::milliseconds(defaultConnectTimeout));
   httpClient_ = std::make_shared<http::HttpClient>(std::move(settings));
   // The cache layer answers nothing: no request of this client carries cache options.
   http::ResponseCacheConfig cache;

@@ -191,8 +191,8 @@ QCoro::Task<Exchange> transfer(std::shared_ptr<const RequestOptions> request, co
       stop(std::move(refusal));
   });
   const bool hasBody = request->formData || !body.bytes.empty();
-  TransferTimer timer(reply.get(), {request->connectTimeout, request->sendTimeout, request->receiveTimeout},
-                      hasBody, [&](HttpError::Type type, std::chrono::milliseconds span) {
+  TransferTimer timer(reply.get(), {request->connectTimeout, request->sendTimeout, request->receiveTimeout}, hasBody,
+                      [&](HttpError::Type type, std::chrono::milliseconds span) {
                         stopReason = type;
                         stopLimit = span;
                         reply->abort();

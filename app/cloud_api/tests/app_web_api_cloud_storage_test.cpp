@@ -17,6 +17,8 @@
 #include "logging/log_coder.h"
 #include "test_environment.h"
 
+using namespace std::chrono_literals;
+
 namespace cloud_api {
 namespace cloud_storage_test {
 
@@ -92,11 +94,11 @@ TEST_F(CloudStorageTest, DayListsAreCachedForEightHours) {
   EXPECT_EQ(first.data[0]["duration"], 90);
   EXPECT_EQ(last(path)["headers"]["api-version"], "2");
   EXPECT_EQ(last(path)["body"]["timeZone"], "Europe/Berlin");
-  clock.advance(8 * 3600 * 1000 - 1000);
+  clock.advance(8h - 1s);
   EXPECT_EQ(await(client->requestCloudOneDay(cloudUrl(), kLicense, "2026-12-16", kDevice, nullptr, true)).data,
             first.data);
   EXPECT_EQ(count(path), before + 1);
-  clock.advance(2000);
+  clock.advance(2000ms);
   await(client->requestCloudOneDay(cloudUrl(), kLicense, "2026-12-16", kDevice, nullptr, true));
   EXPECT_EQ(count(path), before + 2);
   await(client->requestCloudOneDay(cloudUrl(), kLicense, "2026-12-16", kDevice, nullptr, false));
@@ -201,7 +203,7 @@ TEST_F(CloudStorageTest, ServiceStatePushAiAndBird) {
 TEST_F(CloudStorageTest, EndpointsWithoutExpiryCheckHandBack401Unchanged) {
   const auto client = api();
   int expiries = 0;
-  client->addListener([&](auto&&...) { ++expiries; });
+  const core::Subscription expiryListener = client->addListener([&](auto&&...) { ++expiries; });
   const std::string unite = client->getUniteHost();
   struct Case {
     const char* path;

@@ -20,6 +20,8 @@
 #include "openssl_cli.h"
 #include "test_environment.h"
 
+using namespace std::chrono_literals;
+
 namespace cloud_api {
 namespace {
 
@@ -110,7 +112,7 @@ TEST_F(CloudsimApiTest, CommonHeadersTravelSignedOutAndSignedIn) {
 TEST_F(CloudsimApiTest, RequestsGoToTheHostsOfTheStoredRegion) {
   int expiries = 0;
   auto noRegion = api();
-  noRegion->addListener([&](auto&&...) { ++expiries; });
+  const core::Subscription expiryListener = noRegion->addListener([&](auto&&...) { ++expiries; });
   // The western account is unknown to region 1's hosts.
   EXPECT_EQ(await(noRegion->requestDevice(kWest, kWestKey, false)).statusCode, 401);
   EXPECT_EQ(sim_->requestsTo("/device/v2/show").back()["host"], sim_->hostPort("127.0.0.1"));
@@ -157,10 +159,10 @@ TEST_F(CloudsimApiTest, TheDeviceListGivesUpWhenTheAnswerStallsForFiveSeconds) {
   auto running = client->requestDevice(kOwner, kOwnerKey, false).then([&](HttpAnswer a) { answer = std::move(a); });
   ASSERT_TRUE(sim_->waitForRequests("/device/v2/show", before + 1));
   QTest::qWait(200);  // the client hears that the request went out
-  clock.advance(4999);
+  clock.advance(4999ms);
   QTest::qWait(20);
   EXPECT_FALSE(answer);
-  clock.advance(1);
+  clock.advance(1ms);
   EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 2000));
   sim_->setDelay("/device/v2/show", 0);
   ASSERT_TRUE(answer);
@@ -171,7 +173,7 @@ TEST_F(CloudsimApiTest, TheDeviceListGivesUpWhenTheAnswerStallsForFiveSeconds) {
 TEST_F(CloudsimApiTest, ExpiredSessionsCallTheListenersOnceButFailedSignInsDoNot) {
   const auto client = api();
   int expiries = 0;
-  client->addListener([&](auto&&...) { ++expiries; });
+  const core::Subscription expiryListener = client->addListener([&](auto&&...) { ++expiries; });
   EXPECT_EQ(await(client->requestDevice(kOwner, "stale-key", false)).statusCode, 401);
   EXPECT_EQ(expiries, 1);
 
@@ -194,7 +196,7 @@ TEST_F(CloudsimApiTest, ExpiredSessionsCallTheListenersOnceButFailedSignInsDoNot
   EXPECT_EQ(expiries, 1);
   world_.preferences->values[kPrefUserRegion] = "2";
   const auto regional = api();
-  regional->addListener([&](auto&&...) { ++expiries; });
+  const core::Subscription regionalExpiryListener = regional->addListener([&](auto&&...) { ++expiries; });
   http::RequestOptions options = QCoro::waitFor(regional->_requestOptions());
   options.method = "POST";
   options.path = "/S043";

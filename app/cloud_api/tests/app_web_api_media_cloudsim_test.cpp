@@ -151,7 +151,7 @@ TEST_F(CloudsimMediaTest, SoundsPresetsAndTheCloudArea) {
   EXPECT_EQ(area.data["licenseKey"], "lk-101-c7e2a9f0d4");
   EXPECT_EQ(area.data["url"], sim_->baseUrl() + "/cloudarea");
   int expiries = 0;
-  client->addListener([&](auto&&...) { ++expiries; });
+  const core::Subscription expiryListener = client->addListener([&](auto&&...) { ++expiries; });
   EXPECT_EQ(await(client->requestlicensekey(kOwner, kOwnerKey, kPlainDevice, nullptr)).statusCode, 550);
   EXPECT_EQ(expiries, 0);
 

@@ -102,9 +102,10 @@ TEST(AppWebApiTest, ErrorsBecomeAnswersAndOnlySessionExpiriesCallTheListeners) {
   TestWorld world;
   const auto api = testing::readyApi(world.environment(hostSettings()));
   std::vector<std::vector<std::string>> calls;
-  api->addListener([&](const std::string& a, const std::string& b, const std::string& c) {
-    calls.push_back({a, b, c});
-  });
+  const core::Subscription listening =
+      api->addListener([&](const std::string& a, const std::string& b, const std::string& c) {
+        calls.push_back({a, b, c});
+      });
   struct Case {
     http::HttpError error;
     bool checkAuthError;
@@ -143,13 +144,17 @@ TEST(AppWebApiTest, ListenersAreCalledInOrderAndCanBeRemoved) {
   TestWorld world;
   const auto api = testing::readyApi(world.environment(hostSettings()));
   std::string order;
-  const int first = api->addListener([&](auto&&...) { order += "1"; });
-  api->addListener([&](auto&&...) { order += "2"; });
+  core::Subscription first = api->addListener([&](auto&&...) { order += "1"; });
+  const core::Subscription second = api->addListener([&](auto&&...) { order += "2"; });
+  auto owner = std::make_unique<QObject>();
+  api->addListener(owner.get(), [&](auto&&...) { order += "3"; });
   api->_errorResponse(serverAnswer(401, "https://api.example.test/x"));
-  EXPECT_EQ(order, "12");
-  api->removeListener(first);
+  EXPECT_EQ(order, "123");
+  first.cancel();
+  owner.reset();
   api->_errorResponse(serverAnswer(401, "https://api.example.test/x"));
-  EXPECT_EQ(order, "122");
+  EXPECT_EQ(order, "1232");
+  EXPECT_EQ(api->listenerCount(), 1u);
 }
 
 TEST(AppWebApiTest, ReInitCarriesTheFirstListenerOnlyInTheMerkoEdition) {
@@ -160,13 +165,21 @@ TEST(AppWebApiTest, ReInitCarriesTheFirstListenerOnlyInTheMerkoEdition) {
     AppWebApi::resetInstance();
     QCoro::waitFor(AppWebApi::getInstance()->ready());
     int calls = 0;
-    AppWebApi::getInstance()->addListener([&](auto&&...) { ++calls; });
-    AppWebApi::getInstance()->addListener([&](auto&&...) { calls += 100; });
+    core::Subscription first = AppWebApi::getInstance()->addListener([&](auto&&...) { ++calls; });
+    const core::Subscription second = AppWebApi::getInstance()->addListener([&](auto&&...) { calls += 100; });
     const auto before = AppWebApi::getInstance();
     EXPECT_TRUE(QCoro::waitFor(AppWebApi::reInit()));
     EXPECT_NE(AppWebApi::getInstance(), before);
     AppWebApi::getInstance()->_errorResponse(serverAnswer(401, "https://api.example.test/x"));
     EXPECT_EQ(calls, pushMask == "MERKO" ? 1 : 0) << pushMask;
+    // A carried listener left the old instance (which calls only what it kept) and
+    // still ends with its handle.
+    before->_errorResponse(serverAnswer(401, "https://api.example.test/x"));
+    EXPECT_EQ(calls, 101) << pushMask;
+    first.cancel();
+    AppWebApi::getInstance()->_errorResponse(serverAnswer(401, "https://api.example.test/x"));
+    EXPECT_EQ(calls, 101) << pushMask;
+    EXPECT_EQ(AppWebApi::getInstance()->listenerCount(), 0u) << pushMask;
   }
   AppWebApi::resetInstance();
 }

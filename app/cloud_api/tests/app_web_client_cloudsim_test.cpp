@@ -306,7 +306,7 @@ TEST_F(CloudsimWebClientTest, AForced401ComesBackUnchangedAndTheUuidSurvivesARes
   testing::TestWorld mainWorld;
   auto main = testing::readyApi(mainWorld.environment(CloudSettings{}));
   int expiries = 0;
-  main->addListener([&](auto&&...) { ++expiries; });
+  const core::Subscription expiryListener = main->addListener([&](auto&&...) { ++expiries; });
   ASSERT_TRUE(sim_->setStatus("/user/login/auto", 401, {{"code", 401}, {"msg", "login elsewhere"}}));
   const HttpAnswer forced = await(client()->loginAuto(kOwnerKey, "en", "100001"));
   EXPECT_TRUE(sim_->setStatus("/user/login/auto", 0));

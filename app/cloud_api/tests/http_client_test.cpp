@@ -26,6 +26,8 @@
 #include "core/fake_clock.h"
 #include "loopback_server.h"
 
+using namespace std::chrono_literals;
+
 namespace cloud_api::http {
 namespace {
 
@@ -209,7 +211,8 @@ TEST_F(HttpClientTest, AClosedPortGivesNoAnswerWithAMessage) {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{holder};
-  HttpClient client(ClientSettings::withTimeouts("http://127.0.0.1:" + std::to_string(closedPort), std::chrono::seconds(5)));
+  HttpClient client(
+      ClientSettings::withTimeouts("http://127.0.0.1:" + std::to_string(closedPort), std::chrono::seconds(5)));
   const HttpResult result = await(client.get("/json"));
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error().type, Type::ConnectionError);
@@ -231,10 +234,10 @@ TEST_F(HttpClientTest, ReceiveTimeoutRunsOnTheAppClock) {
   });
   ASSERT_TRUE(server_.waitUntilWaiting(5000));
   QTest::qWait(200);  // the client hears that the request went out
-  clock.advance(4999);
+  clock.advance(4999ms);
   QTest::qWait(20);
   EXPECT_FALSE(done);
-  clock.advance(1);
+  clock.advance(1ms);
   ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
   ASSERT_FALSE(outcome->ok());
   EXPECT_EQ(outcome->error().type, Type::ReceiveTimeout);
@@ -249,7 +252,8 @@ TEST_F(HttpClientTest, ConnectTimeoutWhenTheTlsHandshakeNeverCompletes) {
   ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
   std::vector<QTcpSocket*> accepted;
   QObject::connect(&silent, &QTcpServer::newConnection, [&] { accepted.push_back(silent.nextPendingConnection()); });
-  HttpClient client(ClientSettings::withTimeouts("https://127.0.0.1:" + std::to_string(silent.serverPort()), std::chrono::seconds(15)));
+  HttpClient client(ClientSettings::withTimeouts("https://127.0.0.1:" + std::to_string(silent.serverPort()),
+                                                 std::chrono::seconds(15)));
   bool done = false;
   std::optional<HttpResult> outcome;
   auto task = client.get("/status").then([&](HttpResult result) {
@@ -257,10 +261,10 @@ TEST_F(HttpClientTest, ConnectTimeoutWhenTheTlsHandshakeNeverCompletes) {
     done = true;
   });
   ASSERT_TRUE(QTest::qWaitFor([&] { return !accepted.empty(); }, 5000));
-  clock.advance(14999);
+  clock.advance(14999ms);
   QTest::qWait(20);
   EXPECT_FALSE(done);
-  clock.advance(1);
+  clock.advance(1ms);
   ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
   ASSERT_FALSE(outcome->ok());
   EXPECT_EQ(outcome->error().type, Type::ConnectionTimeout);

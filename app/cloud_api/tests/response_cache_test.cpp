@@ -12,6 +12,8 @@
 #include "core/fake_clock.h"
 #include "core/secret_protector.h"
 
+using namespace std::chrono_literals;
+
 namespace cloud_api::http {
 namespace {
 
@@ -91,10 +93,10 @@ TEST_F(ResponseCacheTest, AnEntryAnswersForTheDefaultAgeAndForcedRefreshAlwaysAs
   EXPECT_FALSE(cached(cache, request(R"({"userid":1})", false, "/device/v2/show", "1")));
   answer(cache, request(R"({"userid":1})", false, "/device/v2/show", "1"), list);
 
-  clock_.advance(7 * kDayMs - 1);
+  clock_.advance(std::chrono::milliseconds(7 * kDayMs - 1));
   EXPECT_EQ(cached(cache, request(R"({"userid":1})", false, "/device/v2/show", "1")), list);
   EXPECT_FALSE(cached(cache, request(R"({"userid":1})", true, "/device/v2/show", "1")));
-  clock_.advance(1);
+  clock_.advance(1ms);
   EXPECT_FALSE(cached(cache, request(R"({"userid":1})", false, "/device/v2/show", "1")));
 
   // A forced refresh's answer replaces the entry and starts its age again.
@@ -102,7 +104,7 @@ TEST_F(ResponseCacheTest, AnEntryAnswersForTheDefaultAgeAndForcedRefreshAlwaysAs
   answer(cache, request(R"({"userid":1})", true, "/device/v2/show", "1"), fresh);
   EXPECT_EQ(cached(cache, request(R"({"userid":1})", false, "/device/v2/show", "1")), fresh);
   // A shorter age of the request applies too.
-  clock_.advance(kDayMs);
+  clock_.advance(std::chrono::milliseconds(kDayMs));
   EXPECT_FALSE(cached(cache, request(R"({"userid":1})", false, "/device/v2/show", "1", kDayMs)));
 }
 

@@ -47,7 +47,7 @@ class SimCardTest : public ::testing::Test {
     AppWebApiEnvironment environment = world_.environment(std::move(settings));
     environment.messenger = engine_.app_messenger();
     auto made = testing::readyApi(environment);
-    made->addListener([this](auto&&...) { ++expiries_; });
+    expiryListeners_.push_back(made->addListener([this](auto&&...) { ++expiries_; }));
     return made;
   }
   std::shared_ptr<AppWebApi> api() { return api(testing::peerSettings(*sim_)); }
@@ -62,6 +62,7 @@ class SimCardTest : public ::testing::Test {
   QTemporaryDir cacheDir_;
   testing::TestWorld world_;
   int expiries_ = 0;
+  std::vector<core::Subscription> expiryListeners_;
 };
 
 CloudsimFixture* SimCardTest::sim_ = nullptr;

@@ -17,7 +17,8 @@ SystemClock& systemClock() {
   return clock;
 }
 
-TimerHandle startQTimer(std::chrono::milliseconds interval, bool singleShot, QObject* context, std::function<void()> callback) {
+TimerHandle startQTimer(std::chrono::milliseconds interval, bool singleShot, QObject* context,
+                        std::function<void()> callback) {
   auto token = std::make_shared<detail::TimerToken>();
   auto* timer = new QTimer(context);
   timer->setSingleShot(singleShot);
@@ -68,8 +69,7 @@ std::chrono::milliseconds SystemClock::monotonic() const {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
 }
 
-TimerHandle SystemClock::singleShot(std::chrono::milliseconds delay, QObject* context,
-                                    std::function<void()> callback) {
+TimerHandle SystemClock::singleShot(std::chrono::milliseconds delay, QObject* context, std::function<void()> callback) {
   return startQTimer(delay, true, context, std::move(callback));
 }
 

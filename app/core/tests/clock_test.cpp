@@ -22,9 +22,9 @@ TEST(FakeClockTest, RunsDueTimersInDueOrderWithTiesInScheduleOrder) {
   clock.singleShot(10ms, nullptr, [&] { fired.push_back("10a"); });
   clock.singleShot(10ms, nullptr, [&] { fired.push_back("10b"); });
   clock.singleShot(50ms, nullptr, [&] { fired.push_back("50"); });
-  clock.advance(29);
+  clock.advance(29ms);
   EXPECT_EQ(fired, (std::vector<std::string>{"10a", "10b"}));
-  clock.advance(1);
+  clock.advance(1ms);
   EXPECT_EQ(fired.back(), "30");
   EXPECT_EQ(clock.pendingTimers(), 1u);
   EXPECT_EQ(clock.monotonicMs(), 30);
@@ -39,7 +39,7 @@ TEST(FakeClockTest, CallbacksSeeTheirDueTime) {
     seenMonotonic = clock.monotonicMs();
     seenWall = clock.now();
   });
-  clock.advance(1000);
+  clock.advance(1000ms);
   EXPECT_EQ(seenMonotonic, 400);
   EXPECT_EQ(start.msecsTo(seenWall), 400);
   EXPECT_EQ(start.msecsTo(clock.now()), 1000);
@@ -55,7 +55,7 @@ TEST(FakeClockTest, CancelledTimersAndTimersOfDeadContextsDoNotRun) {
   cancelled.cancel();
   cancelled.cancel();
   context.reset();
-  clock.advance(100);
+  clock.advance(100ms);
   EXPECT_EQ(calls, 0);
   EXPECT_FALSE(cancelled.isActive());
   EXPECT_EQ(clock.pendingTimers(), 0u);
@@ -69,9 +69,9 @@ TEST(FakeClockTest, TimersScheduledByCallbacksRunWithinTheSameAdvance) {
     clock.singleShot(15ms, nullptr, [&] { fired.push_back(clock.monotonicMs()); });
     clock.singleShot(100ms, nullptr, [&] { fired.push_back(clock.monotonicMs()); });
   });
-  clock.advance(50);
+  clock.advance(50ms);
   EXPECT_EQ(fired, (std::vector<int64_t>{10, 25}));
-  clock.advance(60);
+  clock.advance(60ms);
   EXPECT_EQ(fired, (std::vector<int64_t>{10, 25, 110}));
 }
 
@@ -83,7 +83,7 @@ TEST(FakeClockTest, RepeatingTimerRunsEachIntervalUntilCancelledFromItsCallback)
     fired.push_back(clock.monotonicMs());
     if (fired.size() == 3) handle.cancel();
   });
-  clock.advance(1000);
+  clock.advance(1000ms);
   EXPECT_EQ(fired, (std::vector<int64_t>{20, 40, 60}));
   EXPECT_FALSE(handle.isActive());
 }
@@ -91,7 +91,7 @@ TEST(FakeClockTest, RepeatingTimerRunsEachIntervalUntilCancelledFromItsCallback)
 TEST(FakeClockTest, SetNowMovesWallTimeOnly) {
   FakeClock clock;
   const QDateTime later(QDate(2030, 6, 1), QTime(8, 0));
-  clock.advance(5);
+  clock.advance(5ms);
   clock.setNow(later);
   EXPECT_EQ(clock.now(), later);
   EXPECT_EQ(clock.monotonicMs(), 5);
@@ -108,11 +108,11 @@ TEST(FakeClockTest, SleepForIsDrivenByTheInstalledClock) {
   std::vector<int64_t> marks;
   sleepThenMark(10min, marks);  // a ten-minute limit
   sleepThenMark(20s, marks);
-  clock.advance(19999);
+  clock.advance(19999ms);
   EXPECT_TRUE(marks.empty());
-  clock.advance(1);
+  clock.advance(1ms);
   EXPECT_EQ(marks, (std::vector<int64_t>{20000}));
-  clock.advance(600000);
+  clock.advance(600000ms);
   EXPECT_EQ(marks, (std::vector<int64_t>{20000, 600000}));
 }
 

@@ -9,6 +9,8 @@
 #include "core/fake_clock.h"
 #include "core/result.h"
 
+using namespace std::chrono_literals;
+
 namespace core {
 namespace {
 
@@ -33,14 +35,14 @@ TEST(CoroTest, GuardEndsTheCoroutineWhenItsObjectDiedWhileWaiting) {
   std::optional<Result<int>> first;
   std::optional<Result<int>> second;
   poller->poll().then([&](Result<int> r) { first = r; });
-  clock.advance(500);
+  clock.advance(500ms);
   ASSERT_TRUE(first.has_value());
   EXPECT_TRUE(first->ok());
   EXPECT_EQ(first->value, 1);
 
   poller->poll().then([&](Result<int> r) { second = r; });
   poller.reset();
-  clock.advance(500);
+  clock.advance(500ms);
   ASSERT_TRUE(second.has_value());
   EXPECT_FALSE(second->ok());
   EXPECT_EQ(second->errorCode, "gone");
@@ -57,7 +59,7 @@ TEST(CoroTest, LaunchTurnsAnEscapingExceptionIntoALogLine) {
   ScopedClock installed(clock);
   bool reached = false;
   launch(failLater(reached), "refresh");
-  EXPECT_NO_THROW(clock.advance(10));
+  EXPECT_NO_THROW(clock.advance(10ms));
   EXPECT_TRUE(reached);
 }
 

@@ -8,6 +8,8 @@
 
 #include "core/fake_clock.h"
 
+using namespace std::chrono_literals;
+
 namespace core {
 namespace {
 
@@ -35,9 +37,9 @@ TEST_F(OverlayTest, SnackShowsOneMessageAtATimeForItsDuration) {
   EXPECT_TRUE(Snack::show("saved", "提示", kSnackDuration, &window));
   EXPECT_FALSE(Snack::show("second", {}, kSnackDuration, &window));  // dropped, not queued
   EXPECT_EQ(visibleText(window, "snackMessage"), "saved");
-  clock.advance(kSnackDuration.count() - 1);
+  clock.advance(kSnackDuration - 1ms);
   EXPECT_TRUE(Snack::isShowing());
-  clock.advance(1);
+  clock.advance(1ms);
   EXPECT_FALSE(Snack::isShowing());
   EXPECT_TRUE(Snack::show("third", {}, kSnackDuration, &window));
 }
@@ -46,14 +48,14 @@ TEST_F(OverlayTest, PageSnackReplacesThePagesMessage) {
   showPageSnack(&window, "one", std::chrono::milliseconds(2000));
   showPageSnack(&window, "two", std::chrono::milliseconds(2000));
   EXPECT_EQ(visibleText(window, "pageSnackMessage"), "two");
-  clock.advance(2000);
+  clock.advance(2000ms);
   EXPECT_EQ(visibleText(window, "pageSnackMessage"), "");
 }
 
 TEST_F(OverlayTest, ToastHidesAfterItsTime) {
   showToast("copied", kToastDuration, &window);
   EXPECT_EQ(visibleText(window, "toastMessage"), "copied");
-  clock.advance(kToastDuration.count());
+  clock.advance(kToastDuration);
   EXPECT_EQ(visibleText(window, "toastMessage"), "");
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/cached_page_route.h"
 #include "core/page_view.h"
+#include "core/scoped_locator.h"
 #include "core/super_put_controller.h"
 
 namespace core {
@@ -66,8 +67,8 @@ RouteEntry settingRoute() {
 
 class PageTest : public ::testing::Test {
  protected:
-  void TearDown() override { Locator::global().reset(); }
-  Locator& locator = Locator::global();
+  testsupport::ScopedGlobalLocator scopedLocator_;
+  Locator& locator = *scopedLocator_;
 };
 
 TEST_F(PageTest, LazyPutRegistersUnderTheStateTagAndOnCloseDeletesOnlyItsOwnKeys) {

@@ -12,6 +12,7 @@
 #include "core/navigator.h"
 #include "core/page_view.h"
 #include "core/placeholder_page.h"
+#include "core/scoped_locator.h"
 #include "core/super_put_controller.h"
 
 namespace core {
@@ -89,12 +90,12 @@ class RouterTest : public ::testing::Test {
   }
   void TearDown() override {
     navigator.reset();
-    Locator::global().reset();
     AppNavigatorObserver::resumeCallback().clear();
   }
   // Runs the disposals the navigator left for the next turn of the loop.
   static void settle() { QCoreApplication::processEvents(); }
 
+  testsupport::ScopedGlobalLocator scopedLocator_;  // ends after the navigator
   RecordingObserver recorder;
   AppNavigatorObserver appObserver;
   std::unique_ptr<Navigator> navigator;

@@ -103,6 +103,44 @@ TEST(RxTest, HandleOutlivingItsValueIsHarmless) {
   EXPECT_FALSE(kept.active());
 }
 
+TEST(SubscribersTest, MoveFirstToCarriesTheEarliestLiveSubscriberWithItsEnd) {
+  std::string calls;
+  auto old = std::make_unique<Subscribers<int>>();
+  Subscription ended = old->listen([&](const int&) { calls += "e"; });
+  Subscription first = old->listen([&](const int&) { calls += "1"; });
+  Subscription second = old->listen([&](const int&) { calls += "2"; });
+  ended.cancel();
+  Subscribers<int> fresh;
+  Subscription own = fresh.listen([&](const int&) { calls += "f"; });
+
+  old->moveFirstTo(fresh);  // the earliest live one: "1"
+  fresh.notify(0);
+  old->notify(0);
+  EXPECT_EQ(calls, "f12");
+  EXPECT_EQ(fresh.listenerCount(), 2u);
+  EXPECT_EQ(old->listenerCount(), 1u);
+
+  // The carried subscriber still ends with its handle, also once its first list is gone.
+  old.reset();
+  calls.clear();
+  first.cancel();
+  fresh.notify(0);
+  EXPECT_EQ(calls, "f");
+  EXPECT_EQ(fresh.listenerCount(), 1u);
+
+  // An owner-bound subscriber goes with its owner; an empty list moves nothing.
+  Subscribers<int> bound;
+  auto owner = std::make_unique<QObject>();
+  bound.listen(owner.get(), [&](const int&) { calls += "b"; });
+  bound.moveFirstTo(fresh);
+  bound.moveFirstTo(fresh);
+  EXPECT_EQ(fresh.listenerCount(), 2u);
+  owner.reset();
+  calls.clear();
+  fresh.notify(0);
+  EXPECT_EQ(calls, "f");
+}
+
 TEST(RxListTest, NotifiesOnEveryChangeButNotOnNoOps) {
   RxList<int> list;
   int calls = 0;

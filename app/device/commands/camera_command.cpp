@@ -54,8 +54,8 @@ SirenCommand* CameraCommand::sirenCommand() const {
 }
 LedCommand* CameraCommand::ledCommand() const { return static_cast<LedCommand*>(slot(FeatureSlot::ledCommand)); }
 
-QCoro::Task<std::shared_ptr<StatusResult>> CameraCommand::getStatus(bool useCache, int currentChns,
-                                                                    int timeInterval) {
+QCoro::Task<std::shared_ptr<StatusResult>> CameraCommand::getStatus(bool useCache, std::optional<int> currentChns,
+                                                                    std::chrono::seconds timeInterval) {
   CameraDevice& device = session();
   auto self = core::guard(&device);
   auto query = device.layer<StatusCommand>()->getStatus(useCache, currentChns, timeInterval);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,7 +47,8 @@ class CameraCommand : public DeviceLayer {
 
   // The status query of the status layer, then the creation pass on its record, then
   // for firmware "63." a siren mode that is on is switched off.
-  QCoro::Task<std::shared_ptr<StatusResult>> getStatus(bool useCache, int currentChns = -1, int timeInterval = 1);
+  QCoro::Task<std::shared_ptr<StatusResult>> getStatus(bool useCache, std::optional<int> currentChns = std::nullopt,
+                                                       std::chrono::seconds timeInterval = std::chrono::seconds(1));
   // The creation pass: fills each empty slot whose row matches. A flag that should be
   // a number but is not makes its row not match (the value is logged).
   void cameraCommand(const StatusResult& status);

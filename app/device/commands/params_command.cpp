@@ -17,10 +17,10 @@ int64_t nowSeconds() { return core::Clock::instance().nowMsSinceEpoch() / 1000; 
 
 }  // namespace
 
-QCoro::Task<std::optional<ParamResult>> ParamsCommand::getParams(bool useCache, int timeInterval) {
+QCoro::Task<std::optional<ParamResult>> ParamsCommand::getParams(bool useCache, std::chrono::seconds timeInterval) {
   if (useCache) co_return std::optional<ParamResult>(paramResult);  // a copy (g++ 12 moves from a member)
   const int64_t now = nowSeconds();
-  const bool due = _paramResultTime == 0 || now - _paramResultTime >= timeInterval;
+  const bool due = _paramResultTime == 0 || now - _paramResultTime >= timeInterval.count();
   if (!due || _isParamsLoading) co_return std::optional<ParamResult>(paramResult);  // a copy (g++ 12 moves from a member)
   _isParamsLoading = true;
   CameraDevice& device = session();

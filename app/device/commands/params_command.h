@@ -2,6 +2,7 @@
 // boot-sound switch (cmd 4102 of trans_cmd_string.cgi). UI thread only.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -22,9 +23,10 @@ class ParamsCommand : public DeviceLayer {
   explicit ParamsCommand(CameraDevice& session) : DeviceLayer(session) {}
 
   // The cached record when useCache; otherwise a new query unless the last success is
-  // younger than timeInterval seconds or one is in flight (then the cached record).
+  // younger than timeInterval or one is in flight (then the cached record).
   // A failed query answers an unfilled record; paramResult keeps the last good one.
-  QCoro::Task<std::optional<ParamResult>> getParams(bool useCache, int timeInterval = 1);
+  QCoro::Task<std::optional<ParamResult>> getParams(bool useCache,
+                                                    std::chrono::seconds timeInterval = std::chrono::seconds(1));
   // 0 boot sound on, 1 off; true when the device answered (whatever its verdict).
   QCoro::Task<bool> setBootSound(int ctrl);
 

@@ -152,17 +152,18 @@ bool store(stores::Key<T> key, const std::string& did, T value) {
 
 }  // namespace
 
-QCoro::Task<std::shared_ptr<StatusResult>> StatusCommand::getStatus(bool useCache, int currentChns,
-                                                                   int timeInterval) {
+QCoro::Task<std::shared_ptr<StatusResult>> StatusCommand::getStatus(bool useCache, std::optional<int> currentChns,
+                                                                    std::chrono::seconds timeInterval) {
   if (useCache) co_return std::shared_ptr<StatusResult>(_statusResult);  // a copy (g++ 12 moves from a member)
   const int64_t now = clockSeconds();
-  const bool due = _statusTime == 0 || now - _statusTime >= timeInterval;
-  if (!due || (_isLoading && currentChns == -1)) co_return std::shared_ptr<StatusResult>(_statusResult);  // a copy (g++ 12 moves from a member)
+  const bool due = _statusTime == 0 || now - _statusTime >= timeInterval.count();
+  if (!due || (_isLoading && !currentChns))
+    co_return std::shared_ptr<StatusResult>(_statusResult);  // a copy (g++ 12 moves from a member)
   _isLoading = true;
   CameraDevice& device = session();
   auto self = core::guard(&device);
   std::string text = device.isVirtualId ? "get_status.cgi?vuid=" + device.id + "&" : "get_status.cgi?";
-  if (currentChns != -1) text += "#" + std::to_string(currentChns);
+  if (currentChns) text += "#" + std::to_string(*currentChns);
   bool written = false;
   // (g++ 12: no temporaries with destructors inside the co_await expression.)
   std::function<QCoro::Task<bool>()> send = [&device, &written, text]() -> QCoro::Task<bool> {

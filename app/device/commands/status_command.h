@@ -10,8 +10,8 @@
 #include <string>
 
 #include "device/camera_device/device_layer.h"
-#include "device/p2p_device/p2p_command.h"
 #include "device/listener.h"
+#include "device/p2p_device/p2p_command.h"
 #include "device/records/status_result.h"
 
 namespace QCoro {
@@ -36,9 +36,11 @@ class StatusCommand : public DeviceLayer {
   explicit StatusCommand(CameraDevice& session) : DeviceLayer(session) {}
 
   // The cached record when useCache; otherwise a new query unless the last success is
-  // younger than timeInterval seconds or one is in flight (NVR channel queries always
-  // go out). On a time-out the cached record's currentChn becomes -1.
-  QCoro::Task<std::shared_ptr<StatusResult>> getStatus(bool useCache, int currentChns = -1, int timeInterval = 1);
+  // younger than timeInterval or one is in flight (NVR channel queries always go out).
+  // No currentChns asks the camera itself, a number that NVR channel. On a time-out the
+  // cached record's currentChn becomes -1.
+  QCoro::Task<std::shared_ptr<StatusResult>> getStatus(bool useCache, std::optional<int> currentChns = std::nullopt,
+                                                       std::chrono::seconds timeInterval = std::chrono::seconds(1));
   // cmd 8000: fills the fields below and persists some; true when "result" is "0".
   QCoro::Task<bool> getStatusOther(std::chrono::seconds timeout = kDefaultWriteTimeout);
   // cmd 4121: the AI-companion fields; true when "result" is "0".

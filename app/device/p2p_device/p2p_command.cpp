@@ -100,13 +100,12 @@ P2PCommand::ConditionPtr P2PCommand::registerWait(ReplyFilter filter, bool prior
 
 void P2PCommand::armTimer(const ConditionPtr& condition, std::chrono::seconds wait) {
   std::weak_ptr<CommandCondition> weak = condition;
-  condition->timer =
-      core::Clock::instance().singleShot(wait, &session(), [this, weak] {
-        const ConditionPtr condition = weak.lock();
-        if (!condition) return;
-        _commandFilters.remove(condition);
-        condition->completer->set(CommandResult::unsuccessful());
-      });
+  condition->timer = core::Clock::instance().singleShot(wait, &session(), [this, weak] {
+    const ConditionPtr condition = weak.lock();
+    if (!condition) return;
+    _commandFilters.remove(condition);
+    condition->completer->set(CommandResult::unsuccessful());
+  });
 }
 
 void P2PCommand::withdraw(const ConditionPtr& condition) {
@@ -145,11 +144,12 @@ QCoro::Task<CommandResult> P2PCommand::sendAndWait(std::function<QCoro::Task<boo
   co_return co_await awaitCondition(std::move(condition));
 }
 
-QCoro::Task<CommandResult> P2PCommand::writeCgiAndWait(std::string text, ReplyFilter filter,
-                                                       std::chrono::seconds wait, WriteOptions options) {
+QCoro::Task<CommandResult> P2PCommand::writeCgiAndWait(std::string text, ReplyFilter filter, std::chrono::seconds wait,
+                                                       WriteOptions options) {
   CameraDevice* device = &session();
-  return sendAndWait([device, text = std::move(text), options] { return device->writeCgi(text, options.needLogin, options.timeout); },
-                     std::move(filter), wait, options.priority);
+  return sendAndWait(
+      [device, text = std::move(text), options] { return device->writeCgi(text, options.needLogin, options.timeout); },
+      std::move(filter), wait, options.priority);
 }
 
 void P2PCommand::addCallback(int cmd, StandingHandler handler) { _callbackMaps[cmd] = std::move(handler); }

@@ -15,8 +15,7 @@ namespace device {
 template <typename T>
 QCoro::Task<std::optional<T>> waitAtMost(QCoro::Task<T> task, std::chrono::milliseconds limit, QObject* context) {
   auto reply = std::make_shared<platform::SharedReply<std::optional<T>>>();
-  core::TimerHandle timer =
-      core::Clock::instance().singleShot(limit, context, [reply] { reply->set(std::nullopt); });
+  core::TimerHandle timer = core::Clock::instance().singleShot(limit, context, [reply] { reply->set(std::nullopt); });
   std::move(task).then([reply](T value) { reply->set(std::move(value)); });
   auto awaiter = platform::SharedReply<std::optional<T>>::wait(reply);
   std::optional<T> value = co_await awaiter;

@@ -8,6 +8,7 @@
 #include "device/camera_device/camera_device.h"
 #include "device/p2p_device/p2p_command.h"
 #include "device/p2p_device/p2p_connect.h"
+#include "device/scoped_device_state.h"
 #include "fake_p2p_plugin.h"
 
 namespace device {
@@ -29,13 +30,7 @@ class BasisDeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
-    BasisDevice::setDocumentsRoot(dir_.path().toStdString());
     device_ = CameraDevice::create("DEVB1234567XYZ", "cam", "pw", "C1", "1.0");
-  }
-  void TearDown() override {
-    device_.reset();
-    CameraDevice::clearSessionTable();
-    BasisDevice::setDocumentsRoot({});
   }
 
   void notifyText(const std::string& text) {
@@ -45,6 +40,8 @@ class BasisDeviceTest : public ::testing::Test {
   }
 
   QTemporaryDir dir_;
+  testsupport::ScopedDocumentsRoot documentsRoot_{dir_.path().toStdString()};
+  testsupport::ScopedSessionTable sessionTable_;
   std::shared_ptr<CameraDevice> device_;
   Watcher watcher_;
 };

@@ -20,6 +20,7 @@
 #include "device/p2p_device/p2p_command.h"
 #include "device/p2p_device/p2p_connect.h"
 #include "device/records/status_result.h"
+#include "device/scoped_device_state.h"
 #include "fake_p2p_plugin.h"
 #include "platform/platform_messenger.h"
 
@@ -109,7 +110,7 @@ StatusResult record(const std::string& text) {
 
 class CreationPassTest : public ::testing::Test {
  protected:
-  void TearDown() override { CameraDevice::clearSessionTable(); }
+  testsupport::ScopedSessionTable sessionTable_;  // declared first: ends after the device
   std::shared_ptr<CameraDevice> device_ = CameraDevice::create("PASS1", "PASS1", "pw", "C1", "1.0");
   CameraCommand& admin() { return *device_->layer<CameraCommand>(); }
   bool has(FeatureSlot slot) { return admin().slot(slot) != nullptr; }
@@ -171,7 +172,7 @@ namespace camera_command_test {
 
 class LifecycleTest : public ::testing::Test {
  protected:
-  void TearDown() override { CameraDevice::clearSessionTable(); }
+  testsupport::ScopedSessionTable sessionTable_;
 };
 
 TEST_F(LifecycleTest, ANewerSessionOfTheIdStopsTheOlderOnesTimerAndReactions) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/scoped_locator.h"
 #include "core/service_locator.h"
 #include "fake_p2p_plugin.h"
 
@@ -12,7 +13,7 @@ using testing::spin;
 
 class DeviceEventBusTest : public ::testing::Test {
  protected:
-  void TearDown() override { core::Locator::global().reset(); }
+  testsupport::ScopedGlobalLocator scopedLocator_;
 };
 
 TEST_F(DeviceEventBusTest, DeliversOnALaterTurnToSubscribersOfTheType) {

@@ -7,6 +7,7 @@
 #include "device/camera_device/camera_device.h"
 #include "device/global_data.h"
 #include "device/p2p_device/p2p_connect.h"
+#include "device/scoped_device_state.h"
 #include "fake_p2p_plugin.h"
 #include "platform/platform_messenger.h"
 #include "reply_bytes.h"
@@ -35,8 +36,6 @@ std::string writtenText(const testing::RecordedCall& call) {
 class P2PCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::setPlatformMessenger(engine_.app_messenger());
-    AppP2PApi::getInstance();
     ASSERT_TRUE(spinUntil([&] { return plugin_.listening(); }));
     device_ = CameraDevice::create("DEVA1234567XYZ", "cam", "pw", "C1", "1.0");
     device_->setClientPtr(kHandle);
@@ -44,13 +43,7 @@ class P2PCommandTest : public ::testing::Test {
     device_->setConnectState(CameraConnectState::connected);
     QCoro::waitFor(command().setCommandListener());
   }
-  void TearDown() override {
-    GlobalData::instance().nvrCurrentData.clear();
-    device_.reset();
-    CameraDevice::clearSessionTable();
-    AppP2PApi::dropInstance();
-    platform::setPlatformMessenger(nullptr);
-  }
+  void TearDown() override { GlobalData::instance().nvrCurrentData.clear(); }
 
   P2PCommand& command() { return device_->p2pCommand(); }
 
@@ -68,6 +61,7 @@ class P2PCommandTest : public ::testing::Test {
   core::ScopedClock installed_{clock_};
   engine::Engine engine_;
   FakeP2PPlugin plugin_{engine_};
+  testsupport::ScopedP2PWorld p2p_{engine_};  // ends the sessions, the P2P API and the messenger
   std::shared_ptr<CameraDevice> device_;
 };
 
@@ -191,9 +185,9 @@ TEST_F(P2PCommandTest, AnNvrReplyIsUnwrappedBeforeTheFilters) {
 
 TEST_F(P2PCommandTest, AWaitWithoutReplyEndsAtItsTimeOut) {
   auto result = start(command().waitCommandResult(idIs(0x6001), 5s));
-  clock_.advance(4999);
+  clock_.advance(4999ms);
   EXPECT_FALSE(result->has_value());
-  clock_.advance(1);
+  clock_.advance(1ms);
   ASSERT_TRUE(result->has_value());
   EXPECT_FALSE((*result)->isSuccess);
   EXPECT_EQ((*result)->cmd, 0);
@@ -236,11 +230,11 @@ TEST_F(P2PCommandTest, AWaitRunsFromTheWritesAnswer) {
   plugin_.holdAnswers("client_write_cig");
   auto result = start(command().writeCgiAndWait("get_status.cgi?", idIs(0x6001), 5s));
   ASSERT_TRUE(spinUntil([&] { return plugin_.callsOf("client_write_cig").size() == 1; }));
-  clock_.advance(10000);  // the write takes long: no time-out yet
+  clock_.advance(10000ms);  // the write takes long: no time-out yet
   EXPECT_FALSE(result->has_value());
   plugin_.answerHeld(EncodableValue(true));
   testing::spin();
-  clock_.advance(5000);
+  clock_.advance(5000ms);
   ASSERT_TRUE(result->has_value());
   EXPECT_FALSE((*result)->isSuccess);
 }

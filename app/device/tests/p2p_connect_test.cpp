@@ -8,8 +8,11 @@
 
 #include "core/fake_clock.h"
 #include "device/camera_device/camera_device.h"
+#include "device/scoped_device_state.h"
 #include "fake_p2p_plugin.h"
 #include "platform/platform_messenger.h"
+
+using namespace std::chrono_literals;
 
 namespace device {
 namespace p2p_connect_test {
@@ -24,15 +27,7 @@ constexpr int64_t kHandle = 7;
 class P2PConnectTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::setPlatformMessenger(engine_.app_messenger());
-    AppP2PApi::getInstance();
     ASSERT_TRUE(spinUntil([&] { return plugin_.listening(); }));
-  }
-  void TearDown() override {
-    sessions_.clear();
-    CameraDevice::clearSessionTable();
-    AppP2PApi::dropInstance();
-    platform::setPlatformMessenger(nullptr);
   }
 
   // A session with a handle and a known service parameter (its first handle request
@@ -55,6 +50,7 @@ class P2PConnectTest : public ::testing::Test {
   core::ScopedClock installed_{clock_};
   engine::Engine engine_;
   FakeP2PPlugin plugin_{engine_};
+  testsupport::ScopedP2PWorld p2p_{engine_};  // ends the sessions, the P2P API and the messenger
   std::vector<std::shared_ptr<CameraDevice>> sessions_;
 };
 
@@ -65,12 +61,12 @@ TEST_F(P2PConnectTest, AttemptsThatNeverAnswerEndInTimeoutAfterTwentySecondsEach
   auto result = start(link._beginConnect(kHandle, "127.0.0.1:1", 2, 126, 0));
   ASSERT_TRUE(spinUntil([&] { return plugin_.callsOf("client_connect").size() == 1; }));
   EXPECT_EQ(link.p2pConnectState(), ClientConnectState::CONNECT_STATUS_CONNECTING);
-  clock_.advance(20000);
+  clock_.advance(20000ms);
   ASSERT_TRUE(spinUntil([&] { return plugin_.callsOf("client_connect").size() == 2; }));
-  clock_.advance(19999);
+  clock_.advance(19999ms);
   QCoreApplication::processEvents();
   EXPECT_FALSE(result->has_value());
-  clock_.advance(1);
+  clock_.advance(1ms);
   ASSERT_TRUE(spinUntil([&] { return result->has_value(); }));
   EXPECT_EQ(**result, ClientConnectState::CONNECT_STATUS_CONNECT_TIMEOUT);
   // Mode and P2P type reach the plugin as they were given.
@@ -134,7 +130,7 @@ TEST_F(P2PConnectTest, LastContactBecomesAnAgeInModeOne) {
   plugin_.holdAnswers("client_connect");
   auto silent = start(link.connectByTime(kHandle, 1));
   ASSERT_TRUE(spinUntil([&] { return plugin_.callsOf("client_connect").size() == 3; }));
-  clock_.advance(10000);
+  clock_.advance(10000ms);
   ASSERT_TRUE(spinUntil([&] { return silent->has_value(); }));
   EXPECT_EQ(**silent, -3);
 }

@@ -22,7 +22,7 @@ QCoro::Task<void> runSwallowing(std::shared_ptr<RepeatableTask> task) {
 }  // namespace
 
 DeviceDesktop::DeviceDesktop(std::shared_ptr<DeviceModel> model) : _device(std::move(model)) {
-  std::weak_ptr<Tasks> tasks = _tasks;
+  std::weak_ptr<Tasks> tasks = tasks_;
   connectListener_ = _device->connectState.listen([tasks](const DeviceConnectState& state) {
     const auto held = tasks.lock();
     if (!held) return;
@@ -91,15 +91,15 @@ bool DeviceDesktop::addTask(Tasks& tasks, TaskList list, Action action, const st
 }
 
 bool DeviceDesktop::addConnectedTask(Action action, const std::string& id, std::optional<int> times) {
-  return addTask(*_tasks, &Tasks::connected, std::move(action), id, times);
+  return addTask(*tasks_, &Tasks::connected, std::move(action), id, times);
 }
 
 bool DeviceDesktop::addDisconnectedTask(Action action, const std::string& id) {
-  return addTask(*_tasks, &Tasks::disconnected, std::move(action), id, std::nullopt);
+  return addTask(*tasks_, &Tasks::disconnected, std::move(action), id, std::nullopt);
 }
 
 bool DeviceDesktop::addCacheDownloadTask(Action action, const std::string& id) {
-  return addTask(*_tasks, &Tasks::cacheDownload, std::move(action), id, 1);
+  return addTask(*tasks_, &Tasks::cacheDownload, std::move(action), id, 1);
 }
 
 QCoro::Task<void> DeviceDesktop::runTasks(std::shared_ptr<Tasks> tasks, TaskList list) {
@@ -117,7 +117,7 @@ QCoro::Task<void> DeviceDesktop::runTasks(std::shared_ptr<Tasks> tasks, TaskList
 }
 
 QCoro::Task<void> DeviceDesktop::runCacheDownloadTasks() {
-  const auto tasks = _tasks;
+  const auto tasks = tasks_;
   if (tasks->cacheDownloadTaskRunning.value()) co_return;
   tasks->cacheDownloadTaskRunning.set(true);
   try {
@@ -129,11 +129,11 @@ QCoro::Task<void> DeviceDesktop::runCacheDownloadTasks() {
   tasks->cacheDownloadTaskRunning.set(false);
 }
 
-bool DeviceDesktop::isCacheDownloadTaskRunning() const { return _tasks->cacheDownloadTaskRunning.value(); }
+bool DeviceDesktop::isCacheDownloadTaskRunning() const { return tasks_->cacheDownloadTaskRunning.value(); }
 
 int DeviceDesktop::removeTaskById(const std::string& id, TaskType type) {
   auto removeFrom = [&](TaskList list) {
-    return static_cast<int>(std::erase_if((*_tasks).*list, [&](const auto& task) { return task->id == id; }));
+    return static_cast<int>(std::erase_if((*tasks_).*list, [&](const auto& task) { return task->id == id; }));
   };
   switch (type) {
     case TaskType::connected:
@@ -149,8 +149,8 @@ int DeviceDesktop::removeTaskById(const std::string& id, TaskType type) {
 }
 
 int DeviceDesktop::clearTasks() {
-  const int held = static_cast<int>(_tasks->cacheDownload.size());
-  _tasks->cacheDownload.clear();
+  const int held = static_cast<int>(tasks_->cacheDownload.size());
+  tasks_->cacheDownload.clear();
   return held;
 }
 

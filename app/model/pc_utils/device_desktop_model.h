@@ -90,7 +90,7 @@ class DeviceDesktop {
     std::vector<std::shared_ptr<RepeatableTask>> cacheDownload;
     core::Rx<bool> cacheDownloadTaskRunning{false};
   };
-  const Tasks& tasks() const { return *_tasks; }
+  const Tasks& tasks() const { return *tasks_; }
 
  private:
   using TaskList = std::vector<std::shared_ptr<RepeatableTask>> Tasks::*;
@@ -99,7 +99,7 @@ class DeviceDesktop {
 
   std::shared_ptr<DeviceModel> _device;
   std::vector<std::shared_ptr<core::Rx<int64_t>>> _digZoomLevel;
-  std::shared_ptr<Tasks> _tasks = std::make_shared<Tasks>();
+  std::shared_ptr<Tasks> tasks_ = std::make_shared<Tasks>();
   core::Subscription connectListener_;  // ends with the wrapper
 };
 

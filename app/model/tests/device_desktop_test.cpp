@@ -13,6 +13,8 @@
 #include "model/pc_utils/range_error.h"
 #include "model/view_model/device_model.h"
 
+using namespace std::chrono_literals;
+
 namespace model {
 namespace {
 
@@ -217,7 +219,7 @@ TEST_F(DeviceDesktopTest, OverlappingRunsAddsDuringARunAndAWrapperGoneMidRun) {
   desktop->addConnectedTask(counting(late), "late", 1);        // added during the runs
   EXPECT_EQ(*slow, 2);
   EXPECT_EQ(*late, 0);
-  clock_.advance(150);
+  clock_.advance(150ms);
   QTest::qWait(1);
   EXPECT_EQ(desktop->tasks().connected.size(), 1u);  // "slow" removed once, "late" kept
   EXPECT_EQ(desktop->tasks().connected[0]->id, "late");
@@ -227,7 +229,7 @@ TEST_F(DeviceDesktopTest, OverlappingRunsAddsDuringARunAndAWrapperGoneMidRun) {
   desktop->addConnectedTask(counting(slow, 100), "slow-again", 1);
   nvrModel_->connectState.set(DeviceConnectState::connected);
   desktop.reset();
-  clock_.advance(150);
+  clock_.advance(150ms);
   QTest::qWait(1);
   EXPECT_EQ(*slow, 3);
   nvrModel_->connectState.set(DeviceConnectState::disconnect);
@@ -243,7 +245,7 @@ TEST_F(DeviceDesktopTest, CacheDownloadsRemoveAndClear) {
   EXPECT_TRUE(desktop.isCacheDownloadTaskRunning());
   auto second = desktop.runCacheDownloadTasks();  // guarded: returns at once
   EXPECT_EQ(*downloads, 1);
-  clock_.advance(60);
+  clock_.advance(60ms);
   QTest::qWait(1);
   EXPECT_FALSE(desktop.isCacheDownloadTaskRunning());
   EXPECT_TRUE(desktop.tasks().cacheDownload.empty());  // one run each

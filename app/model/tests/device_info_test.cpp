@@ -9,11 +9,14 @@
 #include "../../stores/tests/store_fixture.h"
 #include "core/clock.h"
 #include "device/camera_device/camera_device.h"
+#include "device/scoped_device_state.h"
 #include "logging/kq_log.h"
 #include "model/view_model/device_info.h"
 #include "stdout_capture.h"
 #include "stores/device_manager.h"
 #include "stores/new_device_entry.h"
+
+using namespace std::chrono_literals;
 
 namespace model {
 namespace {
@@ -35,9 +38,9 @@ class DeviceInfoTest : public stores::testing::StoreTest {
   void TearDown() override {
     DeviceInfo::wakeUpLookup() = savedLookup_;
     stores::DeviceManager::getInstance().clear();
-    device::CameraDevice::clearSessionTable();
     StoreTest::TearDown();
   }
+  testsupport::ScopedSessionTable sessionTable_;
   DeviceInfo::WakeUpLookup savedLookup_;
 };
 
@@ -257,7 +260,7 @@ TEST_F(DeviceInfoTest, DeferredWakeUpLookupWritesOnlyToAListedEntry) {
   *pending.released = true;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
-        clock_.advance(5);
+        clock_.advance(5ms);
         return listed->autoWakeup() == true;
       },
       2000));
@@ -274,7 +277,7 @@ TEST_F(DeviceInfoTest, DeferredWakeUpLookupWritesOnlyToAListedEntry) {
   devices.clear();
   *late.released = true;
   for (int i = 0; i < 10; ++i) {
-    clock_.advance(5);
+    clock_.advance(5ms);
     QTest::qWait(5);
   }
   EXPECT_EQ(removed->autoWakeup(), false);

@@ -11,6 +11,7 @@
 #include "device/camera_device/camera_device.h"
 #include "device/p2p_device/p2p_command.h"
 #include "device/p2p_device/p2p_connect.h"
+#include "device/scoped_device_state.h"
 #include "engine/engine.h"
 #include "model/view_model/device_info.h"
 #include "p2p_bridge/p2p_bridge_plugin_c_api.h"
@@ -43,8 +44,7 @@ class DeviceListSimTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(camsim_);
     P2pBridgePluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("P2pBridgePluginCApi")->ref());
-    platform::setPlatformMessenger(engine_.app_messenger());
-    device::AppP2PApi::getInstance();
+    p2p_.emplace(engine_);  // the P2P API listens once the plugin is there
     QTest::qWait(20);
     savedLookup_ = DeviceInfo::wakeUpLookup();
     DeviceInfo::wakeUpLookup() = nullptr;
@@ -55,9 +55,7 @@ class DeviceListSimTest : public ::testing::Test {
     devices().setEntryFactory(nullptr);
     DeviceInfo::wakeUpLookup() = savedLookup_;
     QTest::qWait(50);
-    device::CameraDevice::clearSessionTable();
-    device::AppP2PApi::dropInstance();
-    platform::setPlatformMessenger(nullptr);
+    p2p_.reset();
   }
 
   static stores::DeviceManager& devices() { return stores::DeviceManager::getInstance(); }
@@ -133,6 +131,7 @@ class DeviceListSimTest : public ::testing::Test {
 
   static testsupport::CamsimFixture* camsim_;
   engine::Engine engine_;
+  std::optional<testsupport::ScopedP2PWorld> p2p_;
   DeviceInfo::WakeUpLookup savedLookup_;
 };
 

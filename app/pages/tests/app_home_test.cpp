@@ -28,6 +28,7 @@
 namespace pages {
 namespace home_test {
 
+using namespace std::chrono_literals;
 using testing::MainWindowFixture;
 
 // The home page of a signed-in user, shown in the fixture's window.
@@ -97,10 +98,10 @@ TEST(AppHome, TabsSetPlayerModesAndRefreshDayMarks) {
   EXPECT_EQ(f.logic().state().barCurrentIndex.value(), 2);
   EXPECT_EQ(core::Locator::global().find<DeviceVideoSyncService>().playMode.value(), DesktopPlayMode::cloudPlayMode);
   EXPECT_EQ(marks.cloud, 1) << "now";
-  f.clock.advance(1000);
+  f.clock.advance(1000ms);
   click(bar->tab(3));  // within 3 s: the pending cloud refresh is cancelled
   EXPECT_EQ(marks.record, 1);
-  f.clock.advance(AppHomeLogic::kMarkRefreshDelay.count());
+  f.clock.advance(AppHomeLogic::kMarkRefreshDelay);
   EXPECT_EQ(marks.cloud, 1);
   EXPECT_EQ(marks.record, 2) << "and 3 s later";
 
@@ -137,9 +138,9 @@ TEST(AppHome, NotificationClickRetriesForTheLivePageTenTimes) {
     f.logic().state().barCurrentIndex.set(kCloudPlayTab);
     core::launch(f.logic().openLivePreviewFromNotification({"dev-1", 2}), "test");
     EXPECT_EQ(f.logic().state().barCurrentIndex.value(), kLiveTab);
-    f.clock.advance(c.registerAfterMs);
+    f.clock.advance(std::chrono::milliseconds(c.registerAfterMs));
     core::Locator::global().putRef<ILivePreviewControl>(preview);
-    f.clock.advance(AppHomeLogic::kNotificationRetry.count() * 12);
+    f.clock.advance(AppHomeLogic::kNotificationRetry * 12);
     EXPECT_EQ(preview.opened.size(), c.opened ? 1u : 0u);
   }
   HomeFixture f;
@@ -206,9 +207,9 @@ TEST(AppHome, SignOutMarksTheManualSignOutAndRestarts) {
   f.settle();
   EXPECT_EQ(stores::Preferences::instance().get(stores::keys::manualLogout, "ann@example.invalid"), true);
   EXPECT_TRUE(f.services.journal->called("shareSession.stopAll:设置页退出登录前:other"));
-  f.clock.advance(3000);  // the hanging sign-out is abandoned
+  f.clock.advance(3000ms);  // the hanging sign-out is abandoned
   EXPECT_EQ(f.restarts, 0);
-  f.clock.advance(2000);
+  f.clock.advance(2000ms);
   f.settle();
   EXPECT_EQ(f.restarts, 1);
 }
@@ -221,7 +222,7 @@ TEST(AppHome, SignOutWithoutAUserStillStopsSharesSignsOutAndRestarts) {
   EXPECT_TRUE(f.services.journal->called("shareSession.stopAll:设置页退出登录前:other"));
   EXPECT_TRUE(f.users->called("signOut"));
   EXPECT_TRUE(stores::Preferences::instance().keysWithPrefix("tolmek_PC-RUVO_manualLogout_").empty());
-  f.clock.advance(2000);
+  f.clock.advance(2000ms);
   f.settle();
   EXPECT_EQ(f.restarts, 1);
 }
@@ -233,7 +234,7 @@ TEST(AppHome, AUserMoveSavesTheHomePlace) {
   f.window->move(100, 50);
   QApplication::processEvents();
   EXPECT_EQ(box.getDouble("home_x").value_or(-1), before) << "within 800 ms of the home layout";
-  f.clock.advance(shell::WindowStateManager::kIgnoreSaves.count());
+  f.clock.advance(shell::WindowStateManager::kIgnoreSaves);
   f.window->move(140, 60);
   QApplication::processEvents();
   EXPECT_EQ(box.getDouble("home_x"), 140.0);
@@ -346,6 +347,8 @@ TEST(AppMainLogic, PageShareApprovalBringsTheWindowBackAndOpensTheManagement) {
 
 #include "engine/texture_registrar.h"
 #include "pages/services/texture_source.h"
+
+using namespace std::chrono_literals;
 
 namespace pages {
 namespace home_test {

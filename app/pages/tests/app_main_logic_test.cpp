@@ -16,6 +16,8 @@
 #include "stores/preferences.h"
 #include "widget_grab.h"
 
+using namespace std::chrono_literals;
+
 namespace pages {
 namespace main_logic_test {
 
@@ -72,7 +74,7 @@ TEST(AppMainLogic, StartUpDecisionTable) {
     f.start();
     if (c.signedOut) {
       EXPECT_NE(f.currentRoute(), c.route) << "waits for the sign-out";
-      f.clock.advance(AppMainLogic::kRevokeLimit.count());
+      f.clock.advance(AppMainLogic::kRevokeLimit);
       f.settle();
       EXPECT_TRUE(anyLine(f.logLines(), "启动前注销缓存授权 statusCode:-5"));
     }
@@ -94,7 +96,7 @@ void runOnClock(MainWindowFixture& f, QCoro::Task<void>&& task) {
   bool done = false;
   std::move(task).then([&] { done = true; });
   for (int i = 0; i < 50 && !done; ++i) {
-    f.clock.advance(10);
+    f.clock.advance(10ms);
     QApplication::processEvents();
   }
   ASSERT_TRUE(done);
@@ -107,24 +109,24 @@ TEST(AppMainLogic, ResizingSavesOnceWhenItEndsAndNeverBeforeSignIn) {
   core::KvStore& box = *shell::AppStores::settingsBox();
   logic.onWindowResize();
   logic.onWindowResized();
-  f.clock.advance(1000);
+  f.clock.advance(1000ms);
   EXPECT_TRUE(box.keys("home_window_").empty()) << "nothing before sign-in";
 
   runOnClock(f, shell::WindowStateManager::instance().setLoginState(true, QStringLiteral("7")));
-  f.clock.advance(shell::WindowStateManager::kIgnoreSaves.count());
+  f.clock.advance(shell::WindowStateManager::kIgnoreSaves);
   for (int i = 0; i < 20; ++i) {
     f.window->resize(1500 + i, 850);
     QApplication::processEvents();
     logic.onWindowResize();
-    f.clock.advance(100);
+    f.clock.advance(100ms);
     EXPECT_FALSE(box.getDouble("home_window_width_7")) << "still resizing at step " << i;
   }
   logic.onWindowResized();
-  f.clock.advance(0);
+  f.clock.advance(0ms);
   EXPECT_EQ(box.getDouble("home_window_width_7"), 1519.0);
   f.window->resize(1600, 900);  // no further resize event reaches the logic
   logic.onWindowResized();
-  f.clock.advance(AppMainLogic::kResizeSaveDelay.count() * 2);
+  f.clock.advance(AppMainLogic::kResizeSaveDelay * 2);
   EXPECT_EQ(box.getDouble("home_window_width_7"), 1600.0) << "a later end of resizing saves again";
 }
 
@@ -161,13 +163,13 @@ TEST(AppMainLogic, TwoQuickCloseRequestsDecideOnce) {
   f.window->close();
   f.settle();
   EXPECT_EQ(tray->asked, 1);
-  f.clock.advance(500);
+  f.clock.advance(500ms);
   EXPECT_TRUE(f.exits.codes.empty()) << "cancel leaves the window open";
   f.window->close();
   f.settle();
   EXPECT_EQ(tray->asked, 2) << "a later close asks again";
   tray->answer = MainWindowCloseResult::minimizeToTray;
-  f.clock.advance(500);
+  f.clock.advance(500ms);
   EXPECT_EQ(tray->hidden, 1);
 }
 
@@ -182,7 +184,7 @@ TEST(AppMainLogic, ExitReleasesThePortAndEndsWithZeroEvenWhenTheTrayFails) {
   f.start();
   f.window->close();
   f.settle();
-  f.clock.advance(500);
+  f.clock.advance(500ms);
   EXPECT_EQ(f.exits.codes, std::vector<int>{0});
   EXPECT_FALSE(shell::PortLockManager::isHeld());
   EXPECT_TRUE(f.services.journal->called("shareSession.stopAll:退出程序前:applicationExit"));
@@ -221,12 +223,12 @@ TEST(AppMainLogic, SignInExpiredShowsOneDialogThenSignsOutAndRestarts) {
   EXPECT_TRUE(f.services.journal->called("shareSession.stopAll:登录失效退出前:other"));
   EXPECT_TRUE(f.services.journal->called("liveExtension.closeAll"));
   EXPECT_TRUE(f.users->called("signOut"));
-  f.clock.advance(AppMainLogic::kRestartDelay.count() - 1);
+  f.clock.advance(AppMainLogic::kRestartDelay - 1ms);
   EXPECT_EQ(f.restarts, 0);
-  f.clock.advance(1);
+  f.clock.advance(1ms);
   f.settle();
   EXPECT_EQ(f.restarts, 1) << "the restart launcher runs 2 s after the dialog";
-  f.clock.advance(shell::RestartApp::kExitDelay.count());
+  f.clock.advance(shell::RestartApp::kExitDelay);
   EXPECT_EQ(f.exits.codes, std::vector<int>{0});
 }
 
@@ -242,11 +244,11 @@ TEST(AppMainLogic, SignInExpiredWaitsForAnOpenDialogAndIgnoresTheLoginPage) {
   f.settle();
   const core::RouteId other = f.root->pushOverlayRoute(QStringLiteral("dialog"), core::RouteKind::Dialog);
   mainLogic().userSignInExpired();
-  f.clock.advance(AppMainLogic::kDialogPoll.count() * 3);
+  f.clock.advance(AppMainLogic::kDialogPoll * 3);
   f.settle();
   EXPECT_FALSE(openExpiredDialog()) << "waits while another dialog is open";
   f.root->completeRoute(other);
-  f.clock.advance(AppMainLogic::kDialogPoll.count());
+  f.clock.advance(AppMainLogic::kDialogPoll);
   f.settle();
   EXPECT_TRUE(openExpiredDialog());
 }

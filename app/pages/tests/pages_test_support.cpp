@@ -18,6 +18,8 @@
 #include "shell/startup/restart_app.h"
 #include "shell/startup/startup_steps.h"
 
+using namespace std::chrono_literals;
+
 namespace pages::testing {
 
 bool FakeUserProvider::called(const std::string& name) const {
@@ -146,7 +148,7 @@ void MainWindowFixture::settle() {
   for (int i = 0; i < 3; ++i) {
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    clock.advance(0);
+    clock.advance(0ms);
   }
   if (root) root->flushDisposals();
 }

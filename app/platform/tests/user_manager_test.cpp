@@ -10,6 +10,7 @@
 #include "core/fake_clock.h"
 #include "core/kv_store.h"
 #include "core/secret_protector.h"
+#include "platform/scoped_user_manager.h"
 #include "stdout_capture.h"
 
 namespace platform {
@@ -23,17 +24,16 @@ class UserManagerTest : public ::testing::Test {
     ASSERT_TRUE(protector_);
     reopen();
   }
-  void TearDown() override { UserManager::getInstance().attach(nullptr); }
 
   std::filesystem::path path(const char* name) const { return std::filesystem::path(dir_.path().toStdString()) / name; }
 
   // A new process: the store read again from disk and nothing loaded yet.
   void reopen() {
-    UserManager::getInstance().attach(nullptr);
+    userManager_.attach(nullptr);
     store_.reset();
     store_ = core::KvStore::open(path("prefs.sqlite").string());
     ASSERT_TRUE(store_);
-    UserManager::getInstance().attach(store_.get(), protector_);
+    userManager_.attach(store_.get(), protector_);
   }
 
   std::string storeFileBytes() const {
@@ -50,6 +50,7 @@ class UserManagerTest : public ::testing::Test {
   QTemporaryDir dir_;
   std::shared_ptr<const core::SecretProtector> protector_;
   std::unique_ptr<core::KvStore> store_;
+  testsupport::ScopedUserManager userManager_;  // detached before the store goes
 };
 
 TEST_F(UserManagerTest, LoginStoresTheRecordProtectedAndTheNextStartReadsIt) {

@@ -46,7 +46,7 @@ TEST_F(SecretsTest, ALegacyPlainPasswordIsReadAndProtectedAtOnce) {
   EXPECT_TRUE(core::SecretProtector::isProtected(*kv().getString(key)));
   // Once the store is closed (and its log folded in), no copy of the old text is left.
   prefs().attach(nullptr);
-  platform::UserManager::getInstance().attach(nullptr);
+  userManager_.attach(nullptr);
   store_.reset();
   EXPECT_EQ(storeFileBytes().find("legacy-pw-4Hd1"), std::string::npos);
 }

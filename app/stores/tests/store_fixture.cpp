@@ -23,7 +23,6 @@ void StoreTest::SetUp() {
 void StoreTest::TearDown() {
   prefs().attach(nullptr);
   prefs().setUserIdSource(nullptr);
-  platform::UserManager::getInstance().attach(nullptr);
   for (const auto& block : labelBlocks()) LabelStore::of(block.block).forget();
 }
 
@@ -33,13 +32,13 @@ std::filesystem::path StoreTest::path(const char* name) const {
 
 void StoreTest::reopen() {
   prefs().attach(nullptr);
-  platform::UserManager::getInstance().attach(nullptr);
+  userManager_.attach(nullptr);
   store_.reset();
   std::string error;
   store_ = core::KvStore::open(storeFile().string(), &error);
   ASSERT_TRUE(store_) << error;
   prefs().attach(store_.get(), protector_);
-  platform::UserManager::getInstance().attach(store_.get(), protector_);
+  userManager_.attach(store_.get(), protector_);
 }
 
 void StoreTest::signIn(int64_t id) {

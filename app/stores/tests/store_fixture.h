@@ -13,6 +13,7 @@
 #include "core/fake_clock.h"
 #include "core/kv_store.h"
 #include "core/secret_protector.h"
+#include "platform/scoped_user_manager.h"
 #include "stores/preferences.h"
 
 namespace stores::testing {
@@ -43,6 +44,7 @@ class StoreTest : public ::testing::Test {
   core::ScopedClock scopedClock_;
   std::shared_ptr<const core::SecretProtector> protector_;
   std::unique_ptr<core::KvStore> store_;
+  testsupport::ScopedUserManager userManager_;  // detached before the store goes
 };
 
 }  // namespace stores::testing

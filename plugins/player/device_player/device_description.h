@@ -18,7 +18,7 @@ struct DeviceFacts {
   std::string deviceId;
   bool isNvr = false;
   int32_t audioRate = 8000;
-  bool talkG711 = false;
+  bool talkG711 = true;
 };
 
 class DeviceDescription {

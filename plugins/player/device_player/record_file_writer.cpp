@@ -17,8 +17,7 @@ namespace device_player {
 namespace {
 
 int64_t SystemSeconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 bool FlushesAfter(uint8_t type) { return type == media::kFrameH264Key || type == media::kFrameH265Key; }
@@ -30,8 +29,8 @@ std::string MakeRecordFileName(const std::string& suffix, int64_t unix_seconds) 
   std::tm local{};
   localtime_r(&t, &local);
   char text[80];
-  std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
-                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                local.tm_hour, local.tm_min, local.tm_sec);
   return text + suffix;
 }
 
@@ -88,9 +87,11 @@ void RecordFileWriter::Open(const std::string& device_id) {
   const int64_t opened = now_();
   const std::string name = MakeRecordFileName("_000.mp4.kq", opened);
   if (!media::IsSafePathComponent(device_id) || userDir_.empty()) {
-    MEDIA_LOG(error, "PLAY", "Failed to create record file %s (device id \"%s\" or user folder unusable)",
-              name.c_str(), device_id.c_str());
-    path_ = name;
+    if (openFailures_++ % kOpenFailureLogEvery == 0) {
+      MEDIA_LOG(error, "PLAY",
+                "Failed to create record file %s (device id \"%s\" or user folder unusable), failures:%u", name.c_str(),
+                device_id.c_str(), openFailures_);
+    }
     return;
   }
   const std::filesystem::path folder = userDir_ / "RecordPlayVideos" / device_id / name.substr(0, 8);
@@ -102,9 +103,13 @@ void RecordFileWriter::Open(const std::string& device_id) {
   path_ = (folder / name).string();
   file_ = std::fopen(path_.c_str(), "wb+");
   if (file_ == nullptr) {
-    MEDIA_LOG(error, "PLAY", "Failed to create record file %s", path_.c_str());
+    if (openFailures_++ % kOpenFailureLogEvery == 0) {
+      MEDIA_LOG(error, "PLAY", "Failed to create record file %s, failures:%u", path_.c_str(), openFailures_);
+    }
+    path_.clear();
     return;
   }
+  openFailures_ = 0;
   startTime_ = opened;
   MEDIA_LOG(warn, "PLAY", "Start record file:%s", path_.c_str());
 }
@@ -130,9 +135,10 @@ void RecordFileWriter::Write(const app_source_frame& frame, unsigned channel, co
     return;
   }
   if (!FlushesAfter(frame.head.type)) return;  // a channel's file starts with its key frame
-  startedChannels_ |= bit;
   if (file_ == nullptr || path_.empty()) Open(device_id);
+  // A file that cannot be made is tried again at the channel's next key frame.
   if (file_ == nullptr) return;
+  startedChannels_ |= bit;
   Append(frame);
   std::fflush(file_);
 }

@@ -48,6 +48,9 @@ class RecordFileWriter {
   uint64_t startedChannels_ = 0;
   int64_t startTime_ = 0;
   FILE* file_ = nullptr;
+  // Failed creations in a row; logged on the first and every kOpenFailureLogEvery-th.
+  uint32_t openFailures_ = 0;
+  static constexpr uint32_t kOpenFailureLogEvery = 100;
 };
 
 // Local time as "%04d%02d%02d%02d%02d%02d" followed by the suffix.

@@ -127,8 +127,7 @@ FileAttributeCode Write(const std::string& path, const std::string& key, const s
 FileAttributeCode Remove(const std::string& path, const std::string& key) {
   std::error_code ec;
   const fs::path folder = SidecarFolder(path);
-  if (!fs::remove(folder / key, ec)) return ec == std::errc::permission_denied ? Code::permissionDenied
-                                                                               : Code::unknown;
+  if (!fs::remove(folder / key, ec)) return ec == std::errc::permission_denied ? Code::permissionDenied : Code::unknown;
   if (fs::is_empty(folder, ec)) fs::remove(folder, ec);
   return Code::ok;
 }
@@ -187,9 +186,8 @@ FileAttributeCode RemoveFileAttribute(const std::string& path, const std::string
   if (const Code checked = CheckTarget(path, &key); checked != Code::ok) return checked;
   const std::string name = kNamespace + key;
   if (removexattr(path.c_str(), name.c_str()) == 0) return Code::ok;
-  if (errno != ENODATA && errno != ENOTSUP) return CodeOfErrno(errno) == Code::fileNotFound
-                                                        ? Code::unknown
-                                                        : CodeOfErrno(errno);
+  if (errno != ENODATA && errno != ENOTSUP)
+    return CodeOfErrno(errno) == Code::fileNotFound ? Code::unknown : CodeOfErrno(errno);
   if (!SidecarHas(path, key)) return Code::unknown;
   return sidecar::Remove(path, key);
 }
@@ -199,9 +197,8 @@ FileAttributeCode ListFileAttributes(const std::string& path, std::vector<std::s
   if (const Code checked = CheckTarget(path, nullptr); checked != Code::ok) return checked;
   std::set<std::string> found;
   const ssize_t size = listxattr(path.c_str(), nullptr, 0);
-  if (size < 0 && errno != ENOTSUP) return CodeOfErrno(errno) == Code::permissionDenied
-                                               ? Code::permissionDenied
-                                               : Code::unknown;
+  if (size < 0 && errno != ENOTSUP)
+    return CodeOfErrno(errno) == Code::permissionDenied ? Code::permissionDenied : Code::unknown;
   if (size > 0) {
     std::string buffer(static_cast<size_t>(size), '\0');
     const ssize_t got = listxattr(path.c_str(), buffer.data(), buffer.size());

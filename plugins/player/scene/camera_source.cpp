@@ -10,6 +10,10 @@
 #include <obs.h>
 #include <util/platform.h>
 
+extern "C" {
+#include <libavutil/frame.h>
+}
+
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -112,6 +116,7 @@ class CameraSource {
       if (picture != shownPicture_) ShowPicture(picture);
     }
     const AVFrame* decoded = decoder_.Decode(codec, frame.payload.data(), frame.payload.size());
+    if (decoded != nullptr) PublishDecodedSize(decoded->width, decoded->height);
     // A paused channel keeps its picture; its frames still feed the decoder's references.
     if (decoded == nullptr || (frame.flags & CORVANE_FRAME_PAUSED) != 0) return;
     // A newer frame waits: this picture would be replaced before it is shown. The
@@ -123,6 +128,16 @@ class CameraSource {
     Output(out);
     showingVideo_ = true;
     shown_.fetch_add(1);
+  }
+
+  // Lock held. The stream's own size, as "width" and "height" of the settings
+  // (full-size snapshots read them).
+  void PublishDecodedSize(int width, int height) {
+    if (width == publishedWidth_ && height == publishedHeight_) return;
+    publishedWidth_ = width;
+    publishedHeight_ = height;
+    obs_data_set_int(settings_, "width", width);
+    obs_data_set_int(settings_, "height", height);
   }
 
   // Lock held. The picture stays valid (scratch or placeholder) until the next output.
@@ -153,6 +168,8 @@ class CameraSource {
   FrameDecoder decoder_;
   FrameScratch scratch_;
   bool showingVideo_ = false;
+  int publishedWidth_ = 0;
+  int publishedHeight_ = 0;
   std::string shownPicture_;
   std::shared_ptr<const Picture> shownPictureData_;  // the placeholder shown, kept for replays
   obs_source_frame lastOut_{};

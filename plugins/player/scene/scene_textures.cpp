@@ -56,6 +56,23 @@ std::shared_ptr<TexturePart> SceneTextures::part() const {
   return part_;
 }
 
+int64_t SceneTextures::RegisterDeviceTexture(std::function<void*(void*, int32_t*, int32_t*)> provider, void* owner,
+                                             std::function<void(void*)> release,
+                                             std::function<std::shared_ptr<void>(void*)> retain) {
+  const std::shared_ptr<TexturePart> texture_part = part();
+  if (texture_part == nullptr) return -1;
+  return texture_part->RegisterRetainedTexture(std::move(provider), owner, std::move(release), std::move(retain));
+}
+
+bool SceneTextures::UnregisterDeviceTexture(int64_t texture_id, std::function<void(bool)> done) {
+  const std::shared_ptr<TexturePart> texture_part = part();
+  if (texture_part == nullptr) {
+    if (done) done(false);
+    return false;
+  }
+  return texture_part->UnregisterTexture(texture_id, std::move(done));
+}
+
 bool SceneTextures::MarkTextureFrameAvailable(int64_t texture_id) {
   if (shuttingDown_) return false;
   const std::shared_ptr<TexturePart> texture_part = part();

@@ -62,6 +62,12 @@ class SceneTextures {
   void SetPageTexture(int32_t mode, int32_t layout_type, int32_t page, int64_t texture_id);
   [[nodiscard]] bool SetSendFrameEnabled(int64_t texture_id, bool enabled);
 
+  // Pixel-buffer textures of others (the device players' cells): the id, negative
+  // on failure; unregistering answers false at once when there is no texture part.
+  int64_t RegisterDeviceTexture(std::function<void*(void*, int32_t*, int32_t*)> provider, void* owner,
+                                std::function<void(void*)> release, std::function<std::shared_ptr<void>(void*)> retain);
+  bool UnregisterDeviceTexture(int64_t texture_id, std::function<void(bool)> done);
+
   // The texture cache (no references taken).
   void Cache(int64_t id, obs_source_t* source);
   void Uncache(int64_t id);

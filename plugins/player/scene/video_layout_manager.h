@@ -73,6 +73,15 @@ class VideoLayoutManager {
   // The first texture part given is kept.
   void SetTexturePart(std::shared_ptr<TexturePart> part) { textures_.SetTexturePart(std::move(part)); }
   bool MarkTextureFrameAvailable(int64_t texture_id) { return textures_.MarkTextureFrameAvailable(texture_id); }
+  // The device players' cell textures (pixel buffers kept by `retain` until the next pull).
+  int64_t RegisterRetainedTexture(std::function<void*(void*, int32_t*, int32_t*)> provider, void* owner,
+                                  std::function<void(void*)> release,
+                                  std::function<std::shared_ptr<void>(void*)> retain) {
+    return textures_.RegisterDeviceTexture(std::move(provider), owner, std::move(release), std::move(retain));
+  }
+  bool UnregisterTexture(int64_t texture_id, std::function<void(bool)> done) {
+    return textures_.UnregisterDeviceTexture(texture_id, std::move(done));
+  }
 
   // ---- layouts, scenes, selection (no mode: the current mode) ----
   static int CellsOfLayout(int32_t layout_type) { return layout_geometry::CellsOfLayout(layout_type); }

@@ -111,20 +111,21 @@ TEST_F(RecordFileWriterTest, NvrChannelsUseTheirOwnFoldersAndBadIdsWriteNothing)
   EXPECT_NO_THROW(device_player::CheckBitIndex(31));
 }
 
-TEST_F(RecordFileWriterTest, AFileThatCannotBeMadeIsNotRetriedUntilReset) {
+// A recording switched on must not end silently: a file that cannot be made is
+// tried again at the channel's next key frame (not at every frame).
+TEST_F(RecordFileWriterTest, AFileThatCannotBeMadeIsRetriedAtTheNextKeyFrame) {
   WriteFile(dir.path() / "RecordPlayVideos", Bytes{1});  // a file where the folder should be
   writer.enabled = 1;
   Feed(0, 0);
-  EXPECT_FALSE(writer.path().empty());
+  EXPECT_TRUE(writer.path().empty());
   EXPECT_EQ(writer.startTime(), 0);
+  EXPECT_EQ(writer.startedChannels(), 0u);
   std::filesystem::remove(dir.path() / "RecordPlayVideos");
-  Feed(0, 100);  // the channel has started: no new attempt
-  Feed(1, 140);
+  Feed(1, 100);  // not a key frame: no attempt
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "RecordPlayVideos"));
-  writer.Reset();
-  writer.enabled = 1;
-  Feed(0, 200);
+  Feed(0, 140);
   EXPECT_EQ(KqFiles(dir.path()).size(), 1u);
+  EXPECT_GT(writer.startTime(), 0);
 }
 
 TEST(CountRecordingVideoStreams, CountsTracksOfTheFirstRecords) {

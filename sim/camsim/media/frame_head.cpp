@@ -19,6 +19,7 @@ std::array<uint8_t, kHeadSize> encodeHead(const MediaHead& head) {
   put(&b[8], head.seconds, 4);
   put(&b[12], head.frameNumber, 4);
   put(&b[16], head.length, 4);
+  b[20] = head.tag;
   b[21] = head.variant;
   b[22] = 0xFF;  // device time
   b[26] = head.channel;

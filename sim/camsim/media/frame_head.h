@@ -20,6 +20,7 @@ struct MediaHead {
   uint32_t seconds = 0;
   uint32_t frameNumber = 0;
   uint32_t length = 0;
+  uint8_t tag = 0;  // stream tag: 144 for a channel camera's stream on an NVR session
   uint8_t variant = 0;
   uint8_t channel = 0;
   uint16_t rate = 0;

@@ -20,10 +20,10 @@ class FakeClock final : public Clock {
   TimerHandle singleShot(std::chrono::milliseconds delay, QObject* context, std::function<void()> callback) override;
   TimerHandle repeating(std::chrono::milliseconds interval, QObject* context, std::function<void()> callback) override;
 
-  // Moves time forward by `ms`, running each timer due on the way at its due time,
+  // Moves time forward by `span`, running each timer due on the way at its due time,
   // including timers that callbacks schedule within the same span. Ties run in the
-  // order they were scheduled.
-  void advance(int64_t ms);
+  // order they were scheduled. A negative span counts as 0.
+  void advance(std::chrono::milliseconds span);
   // Sets the wall time without moving monotonic time or running timers.
   void setNow(const QDateTime& wall);
   // Timers still waiting (cancelled ones and ones of dead contexts excluded).

@@ -55,8 +55,7 @@ class Clock {
   // Runs `callback` once after `delay` (0 = on the next turn of the loop; a negative
   // delay counts as 0). With a context, the timer ends when the context is destroyed
   // and never calls into it.
-  virtual TimerHandle singleShot(std::chrono::milliseconds delay, QObject* context,
-                                 std::function<void()> callback) = 0;
+  virtual TimerHandle singleShot(std::chrono::milliseconds delay, QObject* context, std::function<void()> callback) = 0;
   // Runs `callback` every `interval` until cancelled or the context dies.
   virtual TimerHandle repeating(std::chrono::milliseconds interval, QObject* context,
                                 std::function<void()> callback) = 0;

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -68,12 +69,26 @@ class Subscribers {
   Subscription listen(Callback callback) {
     const auto entry = add(nullptr, std::move(callback));
     return Subscription([weak = std::weak_ptr<State>(state_), entry = std::weak_ptr<Entry>(entry)] {
-      auto state = weak.lock();
       auto ended = entry.lock();
-      if (!state || !ended) return;
-      ended->ended = true;
-      std::erase(state->entries, ended);
+      if (!ended) return;
+      ended->ended = true;  // also where moveFirstTo took it
+      if (auto state = weak.lock()) std::erase(state->entries, ended);
     });
+  }
+
+  // Moves the earliest live subscriber to the end of `target`, which calls it from
+  // then on; this list no longer does. Its end goes with it: its owner or its handle
+  // ends it in `target`, also once this list is gone. Nothing happens when there is
+  // no live subscriber.
+  void moveFirstTo(Subscribers& target) {
+    if (&target == this) return;
+    auto& entries = state_->entries;
+    const auto first = std::find_if(entries.begin(), entries.end(), [](const auto& e) { return e->live(); });
+    if (first == entries.end()) return;
+    std::shared_ptr<Entry> entry = *first;
+    entries.erase(first);
+    std::erase_if(target.state_->entries, [](const std::shared_ptr<Entry>& e) { return !e->live(); });
+    target.state_->entries.push_back(std::move(entry));
   }
 
   size_t listenerCount() const {

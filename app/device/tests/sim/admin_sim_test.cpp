@@ -49,7 +49,7 @@ class AdminSimTest : public ConnectFixture {
 
 TEST_F(AdminSimTest, A63FirmwaresSirenIsSwitchedOffAfterAStatusQuery) {
   auto device = connected("SIREN1");
-  const auto status = await(admin(*device).getStatus(false, -1, 0)).value_or(nullptr);
+  const auto status = await(admin(*device).getStatus(false, std::nullopt, std::chrono::seconds(0))).value_or(nullptr);
   ASSERT_TRUE(status && status->isSuccess);
   SirenCommand* siren = admin(*device).sirenCommand();
   ASSERT_TRUE(siren);
@@ -62,7 +62,7 @@ TEST_F(AdminSimTest, A63FirmwaresSirenIsSwitchedOffAfterAStatusQuery) {
 
 TEST_F(AdminSimTest, LightSirenAndLedValuesRoundTripThroughTheDevice) {
   auto device = connected("LITE1");
-  ASSERT_TRUE(await(admin(*device).getStatus(false, -1, 0)).value_or(nullptr));
+  ASSERT_TRUE(await(admin(*device).getStatus(false, std::nullopt, std::chrono::seconds(0))).value_or(nullptr));
   LightCommand* light = admin(*device).lightCommand();
   RedBlueLightCommand* redBlue = admin(*device).redBlueLightCommand();
   SirenCommand* siren = admin(*device).sirenCommand();
@@ -103,7 +103,7 @@ TEST_F(AdminSimTest, AdministrationCommandsAndTheirRefusals) {
   EXPECT_TRUE(commandsWith("CLOK1", "set_alias.cgi").empty());
   EXPECT_TRUE(*await(cmd.setDeviceName("gate")));
   EXPECT_EQ(commandsWith("CLOK1", "set_alias.cgi?alias=gate&").size(), 1u);
-  const auto status = await(cmd.getStatus(false, -1, 0)).value_or(nullptr);
+  const auto status = await(cmd.getStatus(false, std::nullopt, std::chrono::seconds(0))).value_or(nullptr);
   ASSERT_TRUE(status);
   EXPECT_EQ(status->alias, "gate");
 
@@ -180,7 +180,7 @@ TEST_F(AdminSimTest, SnapshotIsAJpegAndDestroyRemovesTheFolder) {
   probe.start("file", {"-b", QString::fromStdString(file->string())});
   ASSERT_TRUE(probe.waitForFinished(5000));
   EXPECT_TRUE(probe.readAllStandardOutput().startsWith("JPEG image data"));
-  QTest::qWaitFor([&] { return !heard.empty(); }, 2000);
+  (void)QTest::qWaitFor([&] { return !heard.empty(); }, 2000);
   ASSERT_EQ(heard.size(), 1u);
   EXPECT_EQ(heard[0], file);
   // A refused channel id writes nothing.

@@ -20,6 +20,7 @@
 #include "device/camera_device/camera_device.h"
 #include "device/global_data.h"
 #include "device/p2p_device/client_identity_settings.h"
+#include "device/scoped_device_state.h"
 #include "device/wakeup/device_wakeup_server.h"
 #include "engine/engine.h"
 #include "p2p_bridge/p2p_bridge_plugin_c_api.h"
@@ -52,7 +53,7 @@ class ConnectFixture : public ::testing::Test {
     store_ = core::KvStore::open(dir_.filePath("prefs.db").toStdString());
     ASSERT_TRUE(store_);
     stores::Preferences::instance().attach(store_.get());
-    BasisDevice::setDocumentsRoot(dir_.filePath("documents").toStdString());
+    documentsRoot_.emplace(dir_.filePath("documents").toStdString());
     auto& identity = ClientIdentitySettings::current();
     savedIdentity_ = identity;
     identity.clientIdGlobalUrl = "http://127.0.0.1:1/vuid/";
@@ -68,19 +69,17 @@ class ConnectFixture : public ::testing::Test {
     wake.mobilePort = 1;
     DeviceWakeUpServer::setSettings(wake);
     P2pBridgePluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("P2pBridgePluginCApi")->ref());
-    platform::setPlatformMessenger(engine_.app_messenger());
-    AppP2PApi::getInstance();
+    p2p_.emplace(engine_);  // the P2P API listens once the plugin is there
     QTest::qWait(20);
   }
 
   void TearDown() override {
     for (auto& session : sessions_) await(session->deviceDestroy());
     sessions_.clear();
-    CameraDevice::clearSessionTable();
     DeviceWakeUpServer::dropInstance();
     GlobalData::instance().nvrCurrentData.clear();
-    AppP2PApi::dropInstance();
-    platform::setPlatformMessenger(nullptr);
+    p2p_.reset();  // the session table, the P2P API, the messenger
+    documentsRoot_.reset();
     stores::Preferences::instance().attach(nullptr);
     ClientIdentitySettings::current() = savedIdentity_;
     QTest::qWait(10);
@@ -118,7 +117,7 @@ class ConnectFixture : public ::testing::Test {
         if (entry.value("command", "").find(part) != std::string::npos) found.push_back(entry);
       return !found.empty();
     };
-    if (waitMs > 0) QTest::qWaitFor(collect, waitMs);
+    if (waitMs > 0) (void)QTest::qWaitFor(collect, waitMs);  // the caller checks what was found
     else collect();
     return found;
   }
@@ -132,7 +131,7 @@ class ConnectFixture : public ::testing::Test {
         if (entry.value("device", "") == device && entry.value("event", "") == event) found.push_back(entry);
       return !found.empty();
     };
-    if (waitMs > 0) QTest::qWaitFor(collect, waitMs);
+    if (waitMs > 0) (void)QTest::qWaitFor(collect, waitMs);  // the caller checks what was found
     else collect();
     return found;
   }
@@ -142,6 +141,8 @@ class ConnectFixture : public ::testing::Test {
   std::unique_ptr<core::KvStore> store_;
   ClientIdentitySettings savedIdentity_;
   engine::Engine engine_;
+  std::optional<testsupport::ScopedDocumentsRoot> documentsRoot_;
+  std::optional<testsupport::ScopedP2PWorld> p2p_;
   std::vector<std::shared_ptr<CameraDevice>> sessions_;
 };
 

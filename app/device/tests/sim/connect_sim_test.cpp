@@ -122,7 +122,7 @@ TEST_F(ConnectSimTest, AFactoryPasswordIsReplacedByARandomOneTheDeviceKeeps) {
   EXPECT_EQ(connect(*device), S::connected);
   const std::string fresh = device->password;
   EXPECT_TRUE(std::regex_match(fresh, std::regex("[0-9a-f]{8,17}"))) << fresh;
-  QTest::qWaitFor([&] { return heard.size() >= 3; }, 2000);
+  (void)QTest::qWaitFor([&] { return heard.size() >= 3; }, 2000);
   EXPECT_EQ(heard, (std::vector<std::string>{"cache " + fresh + " 123", "device " + fresh, "cache " + fresh + " 123"}));
   // camsim holds the new password; the set was logged without it.
   const auto sets = commandsWith("FACT1", "set_users.cgi");
@@ -206,7 +206,7 @@ TEST_F(ConnectSimTest, AnAcceptedCachedPasswordReplacesTheSessionsPassword) {
   }));
   EXPECT_EQ(connect(*device), S::connected);
   EXPECT_EQ(device->password, "cached-pw");
-  QTest::qWaitFor([&] { return !devicePasswords.empty(); }, 2000);
+  (void)QTest::qWaitFor([&] { return !devicePasswords.empty(); }, 2000);
   EXPECT_EQ(devicePasswords, std::vector<std::string>{"cached-pw"});
   EXPECT_EQ(commandsWith("CACHE1", "login").size(), 2u);
 }

@@ -23,6 +23,7 @@
 #include "device/p2p_device/client_identity_settings.h"
 #include "device/p2p_device/p2p_command.h"
 #include "device/p2p_device/p2p_connect.h"
+#include "device/scoped_device_state.h"
 #include "engine/engine.h"
 #include "p2p_bridge/p2p_bridge_plugin_c_api.h"
 #include "platform/platform_messenger.h"
@@ -96,15 +97,12 @@ class IdentitySimTest : public ::testing::Test {
     store_ = core::KvStore::open(dir_.filePath("prefs.db").toStdString());
     stores::Preferences::instance().attach(store_.get());
     P2pBridgePluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("P2pBridgePluginCApi")->ref());
-    platform::setPlatformMessenger(engine_.app_messenger());
-    AppP2PApi::getInstance();
+    p2p_.emplace(engine_);  // the P2P API listens once the plugin is there
     QTest::qWait(20);
   }
   void TearDown() override {
     sessions_.clear();
-    CameraDevice::clearSessionTable();
-    AppP2PApi::dropInstance();
-    platform::setPlatformMessenger(nullptr);
+    p2p_.reset();
     stores::Preferences::instance().attach(nullptr);
     ClientIdentitySettings::current() = saved_;
   }
@@ -130,6 +128,7 @@ class IdentitySimTest : public ::testing::Test {
   QTemporaryDir dir_;
   std::unique_ptr<core::KvStore> store_;
   engine::Engine engine_;
+  std::optional<testsupport::ScopedP2PWorld> p2p_;
   std::vector<std::shared_ptr<CameraDevice>> sessions_;
 };
 

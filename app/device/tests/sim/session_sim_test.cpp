@@ -13,6 +13,7 @@
 #include "device/global_data.h"
 #include "device/p2p_device/p2p_command.h"
 #include "device/p2p_device/p2p_connect.h"
+#include "device/scoped_device_state.h"
 #include "engine/engine.h"
 #include "p2p_bridge/p2p_bridge_plugin_c_api.h"
 #include "platform/platform_messenger.h"
@@ -63,16 +64,13 @@ class SessionSimTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(camsim_);
     P2pBridgePluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("P2pBridgePluginCApi")->ref());
-    platform::setPlatformMessenger(engine_.app_messenger());
-    AppP2PApi::getInstance();  // listens on both event channels
+    p2p_.emplace(engine_);  // the P2P API listens once the plugin is there
     QTest::qWait(20);
   }
   void TearDown() override {
     GlobalData::instance().nvrCurrentData.clear();
     sessions_.clear();
-    CameraDevice::clearSessionTable();
-    AppP2PApi::dropInstance();
-    platform::setPlatformMessenger(nullptr);
+    p2p_.reset();
   }
 
   // Runs a task to its end, giving up after 10 s.
@@ -133,6 +131,7 @@ class SessionSimTest : public ::testing::Test {
 
   static testsupport::CamsimFixture* camsim_;
   engine::Engine engine_;
+  std::optional<testsupport::ScopedP2PWorld> p2p_;
   std::vector<std::shared_ptr<CameraDevice>> sessions_;
 };
 
@@ -244,9 +243,9 @@ TEST_F(SessionSimTest, AWaitWithoutReplyEndsAtItsTimeOut) {
   // It reaches the device, which stays silent; the write's answer arms the wait's timer.
   ASSERT_TRUE(QTest::qWaitFor([&] { return clock.pendingTimers() == sessionTimers + 1; }, 5000));
   EXPECT_TRUE(logged("MUTE1", "get_status.cgi?"));
-  clock.advance(4999);
+  clock.advance(4999ms);
   EXPECT_FALSE(slot->has_value());
-  clock.advance(1);
+  clock.advance(1ms);
   ASSERT_TRUE(slot->has_value());
   EXPECT_FALSE((*slot)->isSuccess);
   EXPECT_EQ((*slot)->cmd, 0);

@@ -16,10 +16,13 @@
 #include "device/commands/status_command.h"
 #include "device/p2p_device/p2p_command.h"
 #include "device/p2p_device/p2p_connect.h"
+#include "device/scoped_device_state.h"
 #include "engine/engine.h"
 #include "p2p_bridge/p2p_bridge_plugin_c_api.h"
 #include "platform/platform_messenger.h"
 #include "stores/preferences.h"
+
+using namespace std::chrono_literals;
 
 namespace device {
 namespace status_sim_test {
@@ -137,7 +140,7 @@ TEST_F(StatusSimTest, LoginAndStatusFillTheRecordAndTellTheListeners) {
   EXPECT_EQ(record->sourceData.value("alias"), "porch");
 
   // Within the interval the cached record comes back without a request.
-  EXPECT_EQ(await(status->getStatus(false, -1, 60)).value_or(nullptr), record);
+  EXPECT_EQ(await(status->getStatus(false, std::nullopt, std::chrono::seconds(60))).value_or(nullptr), record);
   EXPECT_EQ(commandCount("CAMS1", "get_status.cgi?"), 1);
   EXPECT_EQ(await(status->getStatus(true)).value_or(nullptr), record);
 
@@ -231,7 +234,7 @@ TEST_F(StatusSimTest, LoginFilterTakesA60D1VerdictAloneButNotWithOnlySomeUserCou
   auto pending = users->layer<StatusCommand>()->login("admin", "pw");
   ASSERT_TRUE(QTest::qWaitFor([&] { return commandCount("USERS1", "login user=admin") == 1; }, 5000));
   QTest::qWait(200);  // the reply arrives and is refused by the filter
-  clock.advance(31000);
+  clock.advance(31000ms);
   const auto refused = await(std::move(pending)).value_or(nullptr);
   ASSERT_TRUE(refused);
   EXPECT_FALSE(refused->isSuccess);

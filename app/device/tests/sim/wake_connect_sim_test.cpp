@@ -7,6 +7,8 @@
 #include "device/device_cgi_manager.h"
 #include "stores/device_manager.h"
 
+using namespace std::chrono_literals;
+
 namespace device::connect_test {
 namespace {
 
@@ -116,10 +118,10 @@ TEST_F(WakeConnectSimTest, AWakeUpGoesToBothServersNowAndThreeSecondsLater) {
     return wakeMessages(*cloudsim_, "wifi-master", "GHOST1") == wifi + 1 &&
            wakeMessages(*cloudsim_, "mobile-master", "GHOST1") == mobile + 1;
   }, 5000));
-  clock.advance(2999);
+  clock.advance(2999ms);
   QTest::qWait(300);
   EXPECT_EQ(wakeMessages(*cloudsim_, "wifi-master", "GHOST1"), wifi + 1);
-  clock.advance(1);
+  clock.advance(1ms);
   EXPECT_TRUE(QTest::qWaitFor([&] {
     return wakeMessages(*cloudsim_, "wifi-master", "GHOST1") == wifi + 2 &&
            wakeMessages(*cloudsim_, "mobile-master", "GHOST1") == mobile + 2;
@@ -130,7 +132,7 @@ TEST_F(WakeConnectSimTest, AWakeUpGoesToBothServersNowAndThreeSecondsLater) {
   ASSERT_TRUE(QTest::qWaitFor([] { return DeviceWakeUpServer::getInstance().checkNotNode("GHOST1_2"); }, 10000));
   const size_t asked = wakeMessages(*cloudsim_, "wifi-master", "GHOST1_2");
   channel->wakeup().requestWakeup();
-  clock.advance(3000);
+  clock.advance(3000ms);
   QTest::qWait(300);
   EXPECT_EQ(wakeMessages(*cloudsim_, "wifi-master", "GHOST1_2"), asked);
 }

@@ -8,6 +8,8 @@
 #include "core/fake_clock.h"
 #include "device/wakeup/socket_server.h"
 
+using namespace std::chrono_literals;
+
 namespace device {
 namespace {
 
@@ -49,11 +51,11 @@ TEST_F(SocketServerTest, ClosesAfterMoreThanFiveQuietSecondsAndReconnectsForTheN
   first->write(QByteArray::fromStdString(_socketBuffer(R"({"event":"register"})")));
   ASSERT_TRUE(QTest::qWaitFor([&] { return received_.size() == 1; }, 5000));
 
-  clock_.advance(5000);  // five seconds exactly: not yet
+  clock_.advance(5000ms);  // five seconds exactly: not yet
   QTest::qWait(50);
   EXPECT_TRUE(connection.isConnected());
   EXPECT_EQ(first->state(), QAbstractSocket::ConnectedState);
-  clock_.advance(5000);
+  clock_.advance(5000ms);
   EXPECT_FALSE(connection.isConnected());
   EXPECT_TRUE(QTest::qWaitFor([&] { return first->state() != QAbstractSocket::ConnectedState; }, 5000));
   QTest::qWait(50);

@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <functional>
 
+#include "core/scoped_locator.h"
 #include "core/service_locator.h"
 #include "model/interface/i_config_provider.h"
 #include "model/interface/i_marketing_event_provider.h"
@@ -26,10 +27,7 @@ class FakeMarketing final : public IMarketingEventProvider {
 
 class ConfigProviderTest : public stores::testing::StoreTest {
  protected:
-  void TearDown() override {
-    core::Locator::global().reset();
-    StoreTest::TearDown();
-  }
+  testsupport::ScopedGlobalLocator scopedLocator_;
   stores::ConfigManager config_;
 };
 

@@ -6,6 +6,8 @@
 #include "model/records/device_auth_model.h"
 #include "model/records/device_share_permission_model.h"
 
+using namespace std::chrono_literals;
+
 namespace model::testing {
 namespace {
 
@@ -126,7 +128,7 @@ TEST_F(AuthTest, ValidityOnTheClock) {
   }
   const auto later = DeviceAuthModel::fromJson(role(kNow + 1000));
   EXPECT_TRUE(later->settingAuth());
-  clock_.advance(1000);  // recomputed at every call
+  clock_.advance(1000ms);  // recomputed at every call
   EXPECT_FALSE(later->settingAuth());
   EXPECT_EQ(later->toJson().dump(),
             R"({"videoAuth":false,"videoControlAuth":false,"alarmMsgAuth":false,"aCloudPlayAuth":false,)"

@@ -32,6 +32,8 @@
 #include "startup_test_support.h"
 #include "stores/preferences.h"
 
+using namespace std::chrono_literals;
+
 namespace shell {
 namespace {
 
@@ -138,9 +140,9 @@ TEST_F(AppStartupTest, SecondMainWindowGivesUpAfterItsRetriesAndEndsWithZero) {
   QTcpServer firstWindow;
   ASSERT_TRUE(firstWindow.listen(QHostAddress::LocalHost, lockPort_));
   start({});
-  clock_.advance(2999);
+  clock_.advance(2999ms);
   EXPECT_TRUE(exits_.codes.empty());
-  clock_.advance(1);
+  clock_.advance(1ms);
   EXPECT_EQ(exits_.codes, std::vector<int>{0});
   EXPECT_FALSE(view_->isVisible());
   EXPECT_FALSE(journal().called("policy.init"));

@@ -92,7 +92,7 @@ TEST(FilePlayerOpenBridge, SilentOrOversizedConnectionsAreClosed) {
   idle.flush();
   QTest::qWait(100);
   EXPECT_EQ(idle.state(), QAbstractSocket::ConnectedState);
-  f.clock.advance(FilePlayerOpenBridge::kIdleTimeout.count());
+  f.clock.advance(FilePlayerOpenBridge::kIdleTimeout);
   EXPECT_TRUE(QTest::qWaitFor([&] { return idle.state() == QAbstractSocket::UnconnectedState; }, 2000));
 
   EXPECT_EQ(f.exchange(QByteArray(FilePlayerOpenBridge::kMaxLineBytes + 10, 'x')), QByteArray()) << "closed, no answer";
@@ -116,7 +116,7 @@ TEST(FilePlayerOpenBridge, SendRequestNeedsARunningPlayerThatAnswersOk) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return mute.hasPendingConnections(); }, 2000));
   QTest::qWait(50);
   EXPECT_FALSE(answer);
-  f.clock.advance(FilePlayerOpenBridge::kReplyTimeout.count());
+  f.clock.advance(FilePlayerOpenBridge::kReplyTimeout);
   EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 2000));
   EXPECT_EQ(answer, false);
 }

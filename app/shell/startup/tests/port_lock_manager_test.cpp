@@ -8,6 +8,8 @@
 #include "shell/startup/port_lock_manager.h"
 #include "startup_test_support.h"
 
+using namespace std::chrono_literals;
+
 namespace shell {
 namespace {
 
@@ -35,9 +37,9 @@ TEST_F(PortLockManagerTest, RetriesThreeTimesOneSecondApartThenGivesUp) {
   PortLockManager::ensureSingleInstanceWithRetry(holder->serverPort()).then([&](bool taken) { result = taken; });
   for (int second = 1; second <= 3; ++second) {
     EXPECT_FALSE(result) << "ended before retry " << second;
-    clock.advance(999);
+    clock.advance(999ms);
     EXPECT_FALSE(result);
-    clock.advance(1);
+    clock.advance(1ms);
   }
   ASSERT_TRUE(result);
   EXPECT_FALSE(*result);
@@ -53,9 +55,9 @@ TEST_F(PortLockManagerTest, ARetryTakesThePortOnceItIsFree) {
 
   std::optional<bool> result;
   PortLockManager::ensureSingleInstanceWithRetry(port).then([&](bool taken) { result = taken; });
-  clock.advance(1000);
+  clock.advance(1000ms);
   holder.reset();
-  clock.advance(1000);
+  clock.advance(1000ms);
   ASSERT_TRUE(result);
   EXPECT_TRUE(*result);
 

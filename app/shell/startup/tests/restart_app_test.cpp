@@ -6,6 +6,8 @@
 #include "shell/startup/restart_app.h"
 #include "startup_test_support.h"
 
+using namespace std::chrono_literals;
+
 namespace shell {
 namespace {
 
@@ -34,9 +36,9 @@ TEST_F(RestartAppTest, StopsSharesAndExtensionWindowsThenStartsAgainAndEnds) {
   const std::vector<std::string> expected{"shareSession.stopAll:重启程序前:applicationExit", "liveExtension.closeAll",
                                           "launch"};
   EXPECT_EQ(journal().calls, expected);
-  clock_.advance(499);
+  clock_.advance(499ms);
   EXPECT_TRUE(exits_.codes.empty());
-  clock_.advance(1);
+  clock_.advance(1ms);
   EXPECT_EQ(exits_.codes, std::vector<int>{0});
 }
 
@@ -44,11 +46,11 @@ TEST_F(RestartAppTest, ExtensionWindowsThatDoNotCloseDelayTheRestartByEightSecon
   journal().closeExtensionWindowsHangs = true;
   launchSucceeds_ = false;  // a failed start still ends this process
   restartApp();
-  clock_.advance(7999);
+  clock_.advance(7999ms);
   EXPECT_FALSE(journal().called("launch"));
-  clock_.advance(1);
+  clock_.advance(1ms);
   EXPECT_TRUE(journal().called("launch"));
-  clock_.advance(500);
+  clock_.advance(500ms);
   EXPECT_EQ(exits_.codes, std::vector<int>{0});
 }
 

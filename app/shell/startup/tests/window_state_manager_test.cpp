@@ -50,7 +50,7 @@ struct Fixture {
   void run(QCoro::Task<void>&& task) {
     bool done = false;
     std::move(task).then([&] { done = true; });
-    for (int i = 0; i < 20 && !done; ++i) clock.advance(WindowStateManager::kScaleSettle.count());
+    for (int i = 0; i < 20 && !done; ++i) clock.advance(WindowStateManager::kScaleSettle);
     ASSERT_TRUE(done);
   }
 };
@@ -144,7 +144,7 @@ TEST(WindowStateManager, SavesAreIgnoredRightAfterProgrammaticChanges) {
   f.manager.saveSizeForCurrentUser();
   f.manager.savePositionForKey(QStringLiteral("home"));
   EXPECT_FALSE(f.box->getDouble("home_window_width_5")) << "within 800 ms of the switch";
-  f.clock.advance(WindowStateManager::kIgnoreSaves.count());
+  f.clock.advance(WindowStateManager::kIgnoreSaves);
   f.manager.saveSizeForCurrentUser();
   f.manager.savePositionForKey(QStringLiteral("home"));
   f.manager.savePositionForKey(QStringLiteral("login"));  // not while signed in
@@ -166,7 +166,7 @@ TEST(WindowStateManager, ScaleChangeWaitsForTheWindowToSettle) {
   EXPECT_FALSE(done) << "waits 120 ms after the first move";
   EXPECT_EQ(f.window->rect.topLeft(), QPoint(3840, 0)) << "moved by scale / ratio first";
   f.window->ratio = 2.0;  // the window manager moved it onto the scaled screen
-  f.clock.advance(WindowStateManager::kScaleSettle.count());
+  f.clock.advance(WindowStateManager::kScaleSettle);
   EXPECT_TRUE(done);
   EXPECT_EQ(f.window->rect.topLeft(), QPoint(1920, 0));
 }

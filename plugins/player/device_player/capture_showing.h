@@ -1,0 +1,22 @@
+// Captures of cells on no shown page. No renderer draws such a cell, and the
+// compositor takes the pictures of shown sources only, so a capture shows the
+// source (a showing reference) for a few canvas frames first.
+#pragma once
+
+#include <chrono>
+
+typedef struct obs_source obs_source_t;
+typedef struct obs_scene_item obs_sceneitem_t;
+
+namespace device_player {
+
+// Shows the source and asks it for its picture at its item's size.
+void ShowForCapture(obs_source_t* source, obs_sceneitem_t* item);
+// Drops the showing reference (null: nothing).
+void EndShowing(obs_source_t* source);
+// A few canvas frames: by then the source holds its picture.
+std::chrono::milliseconds CaptureWarmUp();
+// The source has an item on the current page of the current mode.
+bool IsOnShownPage(obs_source_t* source);
+
+}  // namespace device_player

@@ -1,0 +1,254 @@
+// The device player of one P2P client handle: live play and its loop, the cells
+// (render targets) of every mode, snapshots, the frame push of replays, the
+// device description and the playback controls. Modes: 0 live, 1 record, 2 cloud;
+// channels 0..15. Record, file, cloud, cache and microphone sessions join with
+// their own parts; until then their operations answer "nothing could be made".
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "device_player/audio_output_queue.h"
+#include "device_player/device_description.h"
+#include "device_player/record_file_writer.h"
+#include "device_player/render_target.h"
+#include "device_player/session_tables.h"
+#include "p2p/app_source.h"
+#include "plugin/player_services.h"
+
+typedef struct obs_source obs_source_t;
+typedef struct gs_texture_render gs_texrender_t;
+typedef struct gs_stage_surface gs_stagesurf_t;
+
+namespace device_player {
+
+inline constexpr int kModes = 3;
+inline constexpr int kChannels = 16;
+inline constexpr int kNvrSlots = 8;
+inline constexpr uint64_t kAllSlotsFree = ~uint64_t{0};
+// Pool priorities of the device's tasks: live play, replay loops.
+inline constexpr int kLivePriority = 4;
+inline constexpr int kReplayPriority = 3;
+
+// Slot n (0..7) of a word of eight packed bytes. Out of range: logged ("Index must
+// be between 0 and 7"), 0xFF answered and nothing changed.
+uint8_t GetSlotByte(uint64_t word, int32_t slot);
+void SetSlotByte(std::atomic<uint64_t>& word, int32_t slot, uint8_t value);
+// The codec id of a pushed frame type ("decode_id"): 27 H.264, 173 H.265, 7 JPEG, 0 none.
+int32_t CodecIdOfFrameType(uint8_t type);
+// Flags of a pushed frame: decode, and the key bit for types 0 and 16.
+uint32_t PushFlagsOfFrameType(uint8_t type);
+
+// Lock order: playMutex, then recordCallbackMutex or one of recordMutex / nvrMutex /
+// cloudMutex; a cell's mutex, then the compositor's graphics context (or the scene
+// lock), then snapshotMutex; `SnapshotOriginal` enters the graphics context before
+// snapshotMutex. recordCallbackMutex is held only to copy a callback; callbacks run
+// without it. The masks, speeds, volumes, flags and `liveChannelMask` are atomics the
+// loops read without locks; the live source is read through a counted reference.
+class RUVDevice final : public player::DevicePlayer {
+ public:
+  explicit RUVDevice(int64_t client_handle);
+  ~RUVDevice() override;
+  RUVDevice(const RUVDevice&) = delete;
+  RUVDevice& operator=(const RUVDevice&) = delete;
+
+  // ---- DevicePlayer ----
+  void UpdateDeviceInfo(const player::StringMap& info) override;
+  std::string GetDeviceInfoValue(const std::string& key, const std::string& fallback) override;
+  int32_t LivePlay(const std::vector<int32_t>& positions, player::LiveEventCallback callback,
+                   int64_t live_mask) override;
+  void QuitLivePlay(int32_t channel, int32_t reason) override;
+  std::vector<int32_t> GetLivePositions() override;
+  void SwitchRecordLive(int64_t bits, int32_t limit_seconds) override;
+  int32_t RecordPlay(int32_t, int64_t, int32_t, int32_t, const std::string&, player::LiveEventCallback) override {
+    return -1;
+  }
+  void QuitRecordPlay(int64_t) override {}
+  int32_t PlayFileByPath(const std::string&, int32_t, int32_t, player::LiveEventCallback) override { return -3; }
+  int32_t CloudReplay(int32_t, int32_t, const std::string&, const std::vector<std::string>&, const std::string&,
+                      player::LiveEventCallback) override {
+    return -1;
+  }
+  void QuitCloudReplay() override {}
+  bool CacheRecordSource(int32_t, int64_t, int32_t, const std::string&, bool, const std::string&,
+                         player::CacheEventCallback) override {
+    return false;
+  }
+  bool CancelCacheRecordSource(bool) override { return false; }
+  void SetPause(int32_t mode, bool paused, int32_t index) override;
+  void SetReplaySpeed(int32_t mode, double speed) override;
+  void SetAudioVolume(int32_t mode, int32_t percent, int32_t channel) override;
+  void SetAudioInputVolume(int32_t percent) override;
+  void SwitchAudio(int32_t mode, bool on, int32_t channel) override;
+  bool SwitchInputAudio(bool, player::MicrophoneEventCallback) override { return false; }
+  bool DigitalZoom(int32_t mode, int32_t channel, int32_t level) override;
+  void Snapshot(int32_t mode, int32_t channel, const std::string& path, double scale) override;
+  void SnapshotOriginal(int32_t mode, int32_t channel, const std::string& path, double scale) override;
+  void SetModeFrameHook(int32_t mode, bool enabled) override;
+
+  // ---- cells and replay frames ----
+  // 0 already bound, 1 bound now, 2 failed.
+  int32_t initialRcordPlayRender(int32_t channel, int64_t codec_id, int32_t mode);
+  [[nodiscard]] bool PushRecordFrame(const app_source_frame* frame, uint32_t channel, uint32_t mode);
+  void CaptureRenderTarget(int32_t mode, int32_t channel);
+  void ReleaseLiveTexture(int32_t channel);
+  player::LiveEventCallback GetModeCallback(int32_t mode);
+  void SetRecordCallback(player::LiveEventCallback callback);
+  void InvokeRecordCallback(const std::string& event, int64_t a, int64_t b, int32_t c, int32_t d);
+  // Record cells of `channel` (-1 all) back to a placeholder, through the NVR callback.
+  void ReleaseNvrRenderTargets(const app_source* source, bool loading, const std::string& event, int32_t channel);
+  // Starts the replay loops; their bodies come with the replays.
+  void playRecordFileSource(int32_t frame_rate);
+  void playCloudRecordFileSource(int32_t ignored);
+  // A cache task of `scope` with `task_id` should end.
+  [[nodiscard]] bool CacheTaskShouldStop(int32_t scope, uint64_t task_id, const std::atomic<bool>& stop) const;
+
+  // ---- read-only views (tests, diagnostics) ----
+  int64_t clientHandle() const { return clientPtr; }
+  RenderTarget& renderTarget(int32_t mode, int32_t channel) { return renderTargets[mode][channel]; }
+  uint64_t livePauseMaskValue() const { return livePauseMask.load(); }
+  uint64_t recordPauseMaskValue() const { return recordPauseMask.load(); }
+  uint64_t cloudPauseMaskValue() const { return cloudPauseMask.load(); }
+  uint64_t nvrSlotPauseValue() const { return nvrSlotPause.load(); }
+  int64_t liveChannelMaskValue() const { return liveChannelMask.load(); }
+  float audioVolumeOf(int32_t mode) const { return audioVolume[mode].load(); }
+  float micGainValue() const { return micGain.load(); }
+  bool audioOnOf(int32_t mode) const { return audioOn[mode] != 0; }
+  int32_t audioChannelOf(int32_t mode) const { return audioChannel[mode]; }
+  bool modeFrameHookOf(int32_t mode) const { return modeFrameHook[mode].load() != 0; }
+  double recordSpeedValue() const { return recordSpeed.load(); }
+  double cloudSpeedValue() const { return cloudSpeed.load(); }
+  bool isNvrDevice() const;
+  int32_t deviceAudioRateValue() const;
+  int32_t talkSampleRateValue() const { return talk.talkSampleRate; }
+  int32_t cloudFpsValue() const { return cloud.cloudFps; }
+  bool talkG711Value() const;
+  size_t nvrRecordFileCount() const { return nvrRecordFiles.size(); }
+  const RecordFileWriter& liveRecordWriter() const { return liveRecordFile; }
+  const RecordFileWriter& nvrRecordWriter(size_t c) const { return *nvrRecordFiles[c]; }
+  uint32_t nvrRecordMaskValue() const { return nvrRecordMask.load(); }
+  bool liveTaskRunning() const;
+  void SetRecordTypeForTest(int32_t type) { recordType = type; }
+
+ private:
+  friend class LivePlayLoop;
+
+  app_source_ptr LiveSourceRef() const;
+  app_source_ptr TakeLiveSource();
+  void livePlayLoop();
+  // The cell's pending-snapshot write, with the target's mutex held.
+  void WritePendingSnapshot(int32_t mode, int32_t channel, RenderTarget& target);
+  [[nodiscard]] bool RenderSourceInto(gs_texrender_t* texrender, gs_stagesurf_t* surface, obs_source_t* source,
+                                      obs_sceneitem_t* item, bool scale_to_fit, uint32_t width, uint32_t height,
+                                      uint8_t* out);
+  // Arms the snapshot of a live cell whose source was shown beforehand (the end of
+  // live play), then captures it.
+  void CaptureShownCell(int32_t channel, const std::string& path, obs_source_t* source);
+  void CloseMicrophone() {}
+  std::filesystem::path UserDir() const;
+
+  // Pause, snapshot request and per-mode sound.
+  std::atomic<uint64_t> livePauseMask{0};
+  std::atomic<uint64_t> recordPauseMask{0};
+  std::atomic<uint64_t> cloudPauseMask{0};
+  std::atomic<uint64_t> nvrSlotChannel{kAllSlotsFree};
+  std::atomic<uint64_t> nvrSlotPause{kAllSlotsFree};
+  std::atomic<int32_t> liveEndFrame{0};
+  int32_t snapshotMode = -1;
+  int32_t snapshotChannel = 0;
+  std::array<int32_t, kModes> audioChannel{-1, -1, -1};
+  std::array<std::atomic<float>, kModes> audioVolume;
+  uint32_t snapshotWidth = 0;
+  uint32_t snapshotHeight = 0;
+  std::string snapshotPath;
+  double snapshotScale = 1.0;
+  std::mutex snapshotMutex;
+  std::recursive_mutex playMutex;
+  gs_texrender_t* snapshotTexrender = nullptr;
+  gs_stagesurf_t* snapshotStagesurface = nullptr;
+  std::vector<uint8_t> snapshotPixels;
+  uint8_t snapshotOriginal = 0;
+  obs_source_t* snapshotSource = nullptr;
+  // A cell on no shown page is drawn by no renderer, and the compositor takes the
+  // pictures of shown sources only: a snapshot of such a cell shows its source for a
+  // few canvas frames first (one showing reference, guarded by snapshotMutex).
+  obs_source_t* snapshotShownSource = nullptr;
+  std::chrono::steady_clock::time_point snapshotShownSince;
+  const int64_t clientPtr;
+
+  // Session flags.
+  std::atomic<uint8_t> liveActive{1};
+  std::atomic<uint8_t> recordPlaying{0};
+  std::atomic<uint8_t> recordLoading{0};
+  std::atomic<uint8_t> cloudActive{0};
+  std::atomic<uint8_t> cloudPlaying{0};
+  std::atomic<uint8_t> recordRun{0};
+  std::array<std::atomic<uint8_t>, kModes> modeFrameHook{};
+  std::array<uint8_t, kModes> audioOn{0, 0, 0};
+
+  // Sources and callbacks. The live loop reads the live source through a counted
+  // reference taken for each pass, so a quit never frees it under a read.
+  mutable std::mutex liveSourceMutex;
+  app_source_ptr liveSource;
+  app_source_ptr recordSource;
+  app_source_ptr cloudSource;
+  player::LiveEventCallback liveCallback;
+  player::LiveEventCallback recordCallback;
+  player::LiveEventCallback cloudCallback;
+  player::LiveEventCallback nvrCallback;
+  std::mutex recordCallbackMutex;
+  std::array<std::array<RenderTarget, kChannels>, kModes> renderTargets;
+
+  // Task handles; the loops end when `taskStop` is set.
+  std::shared_future<void> liveTask;
+  std::shared_future<void> recordPlayTask;
+  std::shared_future<void> cloudPlayTask;
+  std::atomic<bool> taskStop{false};
+
+  // Cache state per scope (0 local, 1 cloud).
+  std::array<std::atomic<uint64_t>, 2> cacheTaskId{};
+  std::array<std::atomic<uint8_t>, 2> cacheCancel{};
+
+  // Replay state.
+  std::atomic<double> recordSpeed{1.0};
+  std::atomic<double> cloudSpeed{1.0};
+  std::mutex recordMutex;
+  std::mutex cloudMutex;
+  RecordFileWriter liveRecordFile;
+  std::vector<std::unique_ptr<RecordFileWriter>> nvrRecordFiles;
+  std::atomic<uint32_t> nvrRecordMask{0};
+  int32_t recordType = 0;
+  std::array<int32_t, kChannels> nvrChannelSlot{};
+
+  // Sound.
+  std::atomic<float> micGain{1.0f};
+  uint8_t appTalkActive = 0;
+  AudioOutputQueue liveAudioQueue;
+  std::mutex listenerMutex;
+  std::atomic<uint64_t> audioListenerCount{0};
+
+  // The sessions that join later: record and NVR, cloud, cache, talk.
+  RecordSession record;
+  CloudSession cloud;
+  CacheScopes cache;
+  TalkState talk;
+
+  // Description and live channels.
+  DeviceDescription description;
+  std::mutex liveChannelsMutex;
+  std::vector<int32_t> liveChannels;
+  std::atomic<int64_t> liveChannelMask{-1};
+};
+
+// The "find or create" factory of the plugin's device table.
+std::shared_ptr<player::DevicePlayer> MakeDevicePlayer(int64_t client_handle);
+
+}  // namespace device_player

@@ -1,0 +1,120 @@
+// The parts of a device player's state that its record, NVR, cloud, cache and talk
+// sessions use: fixed tables made with the device (their sizes never change), with
+// the defaults the sessions start from.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "media/device_frame_head.h"
+#include "media/ring_buffer.h"
+#include "p2p/app_source.h"
+#include "plugin/player_callbacks.h"
+
+namespace device_player {
+
+inline constexpr int kCacheScopes = 2;  // 0 local, 1 cloud
+inline constexpr int kTalkQueueSlots = 4;
+inline constexpr size_t kTalkPayloadBytes = 4096;
+inline constexpr size_t kTalkRingBytes = 128000;
+inline constexpr size_t kTalkScratchBytes = 5120;
+
+// One encoded talk frame waiting for the sender.
+struct TalkPacket {
+  std::array<uint8_t, media::kFrameHeadSize> head{};
+  std::array<uint8_t, kTalkPayloadBytes> payload{};
+  uint32_t payloadBytes = 0;
+  int32_t durationMs = 0;
+};
+
+// A talk packet's play time: PCM bytes × 1000 / (32000 at 16 kHz, else 16000),
+// rounded up, kept within 20..120 ms.
+int32_t TalkPacketDurationMs(size_t pcm_bytes, int32_t talk_sample_rate);
+
+struct RecordSession {
+  std::atomic<uint8_t> nvrActive{0};
+  std::atomic<uint8_t> nvrDownloading{0};
+  uint8_t timelineFlag = 0;
+  std::atomic<uint8_t> nvrPerChannel{0};
+  std::mutex nvrMutex;
+  app_source_ptr nvrSource;
+  std::shared_future<void> recordDownloadTask;
+  std::shared_future<void> nvrDownloadTask;
+  std::string filePlayPath;
+  uint8_t filePlayActive = 0;
+  std::atomic<uint8_t> recordEnded{0};
+  int32_t recordStreamCount = 4;
+  int32_t recordAudioChannels = 1;
+  std::atomic<int32_t> recordStartPos{-1};
+  std::atomic<int32_t> timelineChannel{0};
+  int32_t timelineKey = 0;
+  std::array<uint8_t, 4> timelineNeedKey{};
+  std::atomic<uint8_t> recordResyncClock{1};
+  std::string recordDir;
+  std::string recordFileName;
+  std::string recordPlayingName;
+  std::array<std::string, 16> nvrFileNames;
+  std::array<int32_t, 16> nvrTimeBase;
+  RecordSession() { nvrTimeBase.fill(-1); }
+};
+
+struct CloudSession {
+  std::shared_future<void> cloudDownloadTask;
+  int32_t cloudStreamCount = 4;
+  std::atomic<int32_t> cloudRequestOffset{-1};
+  std::string cloudDir;
+  std::string cloudFileName;
+  std::string cloudPlayingName;
+  std::map<std::string, std::vector<std::string>> cloudFiles;
+  uint8_t cloudFromUrls = 1;
+  int32_t cloudFps = 15;
+};
+
+struct CacheScopes {
+  std::array<std::array<std::string, 4>, kCacheScopes> cacheText;
+  std::array<player::CacheEventCallback, kCacheScopes> cacheProgress;
+  std::array<std::shared_future<void>, kCacheScopes> cacheTask;
+  std::array<std::mutex, kCacheScopes> cacheTaskMutex;
+  std::array<app_source_ptr, kCacheScopes> cacheSource;
+  std::array<std::mutex, kCacheScopes> cacheSourceMutex;
+  std::array<std::atomic<uint64_t>, kCacheScopes> cacheSeq{};
+};
+
+using AudioListener = std::function<void(const int16_t* samples, size_t count, int32_t sample_rate, int32_t channels)>;
+
+struct TalkState {
+  std::array<TalkPacket, kTalkQueueSlots> talkQueue{};
+  uint64_t talkQueueHead = 0;
+  uint64_t talkQueueTail = 0;
+  uint64_t talkQueueCount = 0;
+  std::mutex talkQueueMutex;
+  std::condition_variable talkQueueCv;
+  std::thread talkSendThread;
+  std::atomic<uint8_t> talkSendRun{0};
+  std::unordered_map<std::string, std::pair<int32_t, AudioListener>> audioListeners;
+  std::mutex talkMutex;
+  std::string talkOwnerId;
+  std::function<void()> talkPreempted;
+  uint8_t talkOwned = 0;
+  std::mutex talkPcmMutex;
+  std::vector<uint8_t> talkPcmBuffer;
+  std::array<uint8_t, kTalkRingBytes> talkRingStorage{};
+  ring_buffer talkRing{};
+  uint8_t talkRingReady = 0;
+  std::array<uint8_t, kTalkScratchBytes> talkScratch{};
+  media::DeviceFrameHead talkFrame;
+  int32_t micState = 0;
+  int32_t talkSampleRate = 8000;
+};
+
+}  // namespace device_player

@@ -1,0 +1,131 @@
+#include "nvr_live_streamer.h"
+
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "frame_head.h"
+#include "p2p/device_server.h"
+#include "test_pattern.h"
+#include "video_encoder.h"
+
+namespace camsim::media {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr uint8_t kTypeH264Key = 0;
+constexpr uint8_t kTypeH264 = 1;
+constexpr uint8_t kChannelTag = 144;
+constexpr int kLiveChannel = 1;
+constexpr auto kIdleWait = std::chrono::milliseconds(20);
+
+struct Registry {
+  std::mutex mutex;
+  std::map<uint64_t, std::weak_ptr<NvrLiveStreamer>> streamers;
+};
+
+Registry& registry() {
+  static Registry* instance = new Registry;  // kept for threads still ending at exit
+  return *instance;
+}
+
+// One channel camera's encoder and clock while it streams.
+struct ChannelState {
+  std::unique_ptr<VideoEncoder> encoder;
+  YuvPicture picture;
+  std::chrono::microseconds interval{};
+  Clock::time_point next;
+  int64_t pictures = 0;
+  uint32_t number = 0;
+};
+
+}  // namespace
+
+NvrLiveStreamer::NvrLiveStreamer(std::shared_ptr<p2p::DeviceSession> session) : _session(std::move(session)) {}
+
+std::shared_ptr<NvrLiveStreamer> NvrLiveStreamer::of(const std::shared_ptr<p2p::DeviceSession>& session) {
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  for (auto it = r.streamers.begin(); it != r.streamers.end();) {
+    it = it->second.expired() ? r.streamers.erase(it) : std::next(it);
+  }
+  if (auto existing = r.streamers[session->id()].lock()) return existing;
+  auto streamer = std::make_shared<NvrLiveStreamer>(session);
+  r.streamers[session->id()] = streamer;
+  std::thread([streamer] { streamer->streamLoop(); }).detach();
+  return streamer;
+}
+
+void NvrLiveStreamer::start(std::map<int, NvrChannelStream> channels) {
+  std::lock_guard lock(_mutex);
+  _channels = std::move(channels);
+  ++_changes;
+  _changed.notify_all();
+}
+
+void NvrLiveStreamer::stop() { start({}); }
+
+void NvrLiveStreamer::streamLoop() {
+  std::map<int, ChannelState> running;
+  std::map<int, NvrChannelStream> wanted;
+  uint64_t seen = ~uint64_t{0};
+  while (_session->isOpen()) {
+    {
+      std::unique_lock lock(_mutex);
+      if (seen != _changes) {
+        seen = _changes;
+        wanted = _channels;
+        running.clear();
+        for (const auto& [chn, stream] : wanted) {
+          std::string error;
+          ChannelState state;
+          const MediaSettings& s = stream.settings;
+          state.encoder = VideoEncoder::create(s.width, s.height, s.fps, s.bitrate, &error);
+          if (!state.encoder) {
+            std::fprintf(stderr, "camsim: channel %d: %s\n", chn, error.c_str());
+            continue;
+          }
+          state.picture = makePicture(s.width, s.height);
+          state.interval = std::chrono::microseconds(1000000 / s.fps);
+          state.next = Clock::now();
+          running.emplace(chn, std::move(state));
+        }
+      }
+      Clock::time_point due = Clock::now() + kIdleWait;
+      for (const auto& [chn, state] : running) due = std::min(due, state.next);
+      _changed.wait_until(lock, due, [&] { return seen != _changes; });
+    }
+    const auto now = Clock::now();
+    for (auto& [chn, state] : running) {
+      if (now < state.next) continue;
+      const NvrChannelStream& stream = wanted.at(chn);
+      drawTestPattern(state.picture, state.pictures++, stream.cameraId, "");
+      for (const EncodedFrame& frame : state.encoder->encode(state.picture)) {
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
+        MediaHead head;
+        head.type = frame.key ? kTypeH264Key : kTypeH264;
+        head.seconds = static_cast<uint32_t>(ms / 1000);
+        head.milliseconds = static_cast<uint16_t>(ms % 1000);
+        head.frameNumber = state.number++;
+        head.length = static_cast<uint32_t>(frame.data.size());
+        head.tag = kChannelTag;
+        head.variant = stream.mainStream ? 0 : 1;
+        head.channel = static_cast<uint8_t>(chn);
+        head.rate = static_cast<uint16_t>(stream.settings.fps);
+        std::vector<uint8_t> record(kHeadSize + frame.data.size());
+        const auto bytes = encodeHead(head);
+        std::copy(bytes.begin(), bytes.end(), record.begin());
+        std::copy(frame.data.begin(), frame.data.end(), record.begin() + kHeadSize);
+        _session->write(kLiveChannel, record.data(), static_cast<int>(record.size()));
+      }
+      state.next += state.interval;
+      if (now - state.next > std::chrono::seconds(1)) state.next = now;  // fell far behind: no burst
+    }
+  }
+}
+
+}  // namespace camsim::media

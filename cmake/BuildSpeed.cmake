@@ -1,6 +1,20 @@
 # What keeps a full build cheap (scripts/build-cost measures it; docs/architecture.md,
-# "Build cost"). Precompiled headers: cmake/Pch.cmake. Unity builds of the test
-# targets: cmake/Testing.cmake.
+# "Build cost"). Precompiled headers: cmake/Pch.cmake.
+
+# Unity builds: every target compiles its sources in batches, one translation unit per
+# batch, so the heavy headers and the templates they instantiate are compiled once per
+# batch instead of once per file. Names private to a file must therefore be unique
+# within its target: a helper two files share gets one home; one that differs gets a
+# name (or a namespace) of its own file. OFF compiles file by file, which also shows a
+# file that does not include what it uses.
+option(CORVANE_UNITY_BUILD "Compile each target in batches of sources (unity build)" ON)
+set(CMAKE_UNITY_BUILD ${CORVANE_UNITY_BUILD})
+# GCC warns about a type of external linkage (a member coroutine's frame, say) holding a
+# type of the anonymous namespace only outside the main file, which in a unity build is
+# every source file: the warning would report each such coroutine of a .cpp file.
+if(CORVANE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+endif()
 
 # Debug information: line tables and function names (-g1) are enough for usable stack
 # traces and cost a quarter less compile time than full debug information. FULL keeps

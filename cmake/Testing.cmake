@@ -1,7 +1,7 @@
 # corvane_test(NAME name SOURCES ... LIBS ... LABELS ... [MAIN core|gui|none]
 #              [RESOURCE_LOCK name])
 # One GoogleTest binary, its cases discovered before the run so that the build
-# does not have to start the binaries. Test targets compile as unity builds. MAIN picks the main(): "core" (default)
+# does not have to start the binaries. MAIN picks the main(): "core" (default)
 # runs the tests inside a QCoreApplication, "gui" inside a QApplication, "none"
 # means the sources bring their own.
 function(corvane_test)
@@ -11,9 +11,6 @@ function(corvane_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   corvane_warnings(${T_NAME})
-  # One translation unit per batch of test files: the heavy headers and the templates
-  # they instantiate are compiled once per batch instead of once per file.
-  set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON)
   if(NOT T_MAIN)
     set(T_MAIN core)
   endif()
@@ -47,4 +44,33 @@ function(corvane_test)
     TEST_PREFIX "${T_NAME}."
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
     PROPERTIES LABELS "${T_LABELS}" TIMEOUT 120)
+endfunction()
+
+# Test code compiles with lighter optimisation in the optimised configurations: it runs
+# for seconds, and -O1 costs about a quarter less compile time than -O2. Test code is
+# every target whose usage requirements bring GoogleTest (test binaries, their mains and
+# fixtures) and the precompiled headers made for them. Empty: as the rest of the tree.
+set(CORVANE_TEST_OPTIMIZATION "-O1" CACHE STRING
+    "Optimisation flag of test code in RelWithDebInfo and Release (empty: as the rest)")
+
+function(corvane_test_optimization target)
+  if(CORVANE_TEST_OPTIMIZATION)
+    target_compile_options(${target} PRIVATE
+      $<$<CONFIG:RelWithDebInfo,Release>:${CORVANE_TEST_OPTIMIZATION}>)
+  endif()
+endfunction()
+
+# Runs at the end of the top-level CMakeLists.txt, when every target is known.
+function(corvane_optimize_tests)
+  _corvane_all_targets(${PROJECT_SOURCE_DIR} targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      continue()
+    endif()
+    _corvane_usage_closure(${target} closure)
+    if(GTest::gtest IN_LIST closure OR GTest::gtest_main IN_LIST closure)
+      corvane_test_optimization(${target})
+    endif()
+  endforeach()
 endfunction()

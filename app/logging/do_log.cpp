@@ -14,7 +14,7 @@ struct DOLogState {
   int64_t maxFileSize = kKQLogMaxFileSize;
 };
 
-DOLogState& state() {
+DOLogState& doLogState() {
   static auto* instance = new DOLogState;
   return *instance;
 }
@@ -22,7 +22,7 @@ DOLogState& state() {
 }  // namespace
 
 void DOLog::initBehaviorPrint(const std::filesystem::path& path, int64_t maxFileSize) {
-  DOLogState& s = state();
+  DOLogState& s = doLogState();
   std::lock_guard lock(s.mutex);
   s.maxFileSize = maxFileSize;
   // Buffered lines first, so that the new count sees them on disk.
@@ -34,7 +34,7 @@ void DOLog::initBehaviorPrint(const std::filesystem::path& path, int64_t maxFile
 void DOLog::fileByBehavior(KQLogMessage message) {
   try {
     const std::string line = maskUrlCredentials(message.text());
-    DOLogState& s = state();
+    DOLogState& s = doLogState();
     std::lock_guard lock(s.mutex);
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
@@ -47,7 +47,7 @@ void DOLog::fileByBehavior(KQLogMessage message) {
 }
 
 int64_t DOLog::logFileSize() {
-  DOLogState& s = state();
+  DOLogState& s = doLogState();
   std::lock_guard lock(s.mutex);
   return s.sink.size();
 }

@@ -61,6 +61,8 @@ void Routes::fallback() {
   server_.Delete(".*", notFound);
 }
 
+const Json kTokenInvalid = {{"code", 401}, {"msg", "token invalid"}};
+
 void answer(httplib::Response& response, int status, const Json& body) {
   response.status = status;
   response.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json;charset=UTF-8");

@@ -43,6 +43,9 @@ class Routes {
   sim::JsonLinesLog& log_;
 };
 
+// {"code": 401, "msg": "token invalid"}: the answer to an unknown user.
+extern const Json kTokenInvalid;
+
 // Answers with a JSON body.
 void answer(httplib::Response& response, int status, const Json& body);
 // "client_type" 3 and "client_version", "oemid", "country_code" present: the headers

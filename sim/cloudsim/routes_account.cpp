@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "routes.h"
+#include "routes_user.h"
 #include "signatures.h"
 
 namespace cloudsim {
@@ -28,13 +29,9 @@ bool hasAccountClientHeaders(const httplib::Request& request) {
   return request.get_header_value("client_type") == "3";
 }
 
-bool flag(const Json& object, const char* key) {
+bool boolOf(const Json& object, const char* key) {
   const auto found = object.find(key);
   return found != object.end() && found->is_boolean() && found->get<bool>();
-}
-
-int64_t nowSeconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 bool anonymousSignatureValid(const CloudState& state, const httplib::Request& request) {
@@ -93,10 +90,10 @@ void addAccountRoutes(Routes& routes) {
 
   routes.post("/user/login/textOfId", [&state](const auto& request, auto& response, const Json& body) {
     if (!admitted(state, request, response, false)) return;
-    const auto account = state.findAccount(textOf(body, "text"), flag(body, "skipName"));
+    const auto account = state.findAccount(textOf(body, "text"), boolOf(body, "skipName"));
     if (!account) return code(response, 10005);
-    if (flag(account->fixture, "banned")) return code(response, 10036);
-    if (flag(account->fixture, "tokenError")) return code(response, 10035);
+    if (boolOf(account->fixture, "banned")) return code(response, 10036);
+    if (boolOf(account->fixture, "tokenError")) return code(response, 10035);
     code(response, 200, Json{{"uid", std::to_string(account->userid)}});
   });
 
@@ -105,7 +102,7 @@ void addAccountRoutes(Routes& routes) {
     const auto uid = integerOf(body, "uid");
     const auto account = uid ? state.account(*uid) : std::nullopt;
     if (!account) return code(response, 10005);
-    code(response, 200, Json{{"status", flag(account->fixture, "deleting") ? "删除中" : "正常"}});
+    code(response, 200, Json{{"status", boolOf(account->fixture, "deleting") ? "删除中" : "正常"}});
   });
 
   routes.post("/user/login/common", [&state](const auto& request, auto& response, const Json& body) {
@@ -113,7 +110,7 @@ void addAccountRoutes(Routes& routes) {
     const auto uid = integerOf(body, "uid");
     const auto account = uid ? state.account(*uid) : std::nullopt;
     if (!account) return code(response, 10005);
-    if (flag(account->fixture, "banned")) return code(response, 10036);
+    if (boolOf(account->fixture, "banned")) return code(response, 10036);
     if (account->password != textOf(body, "password")) return code(response, 10006);
     code(response, 200, Json{{"token", account->authkey}});
   });
@@ -122,15 +119,15 @@ void addAccountRoutes(Routes& routes) {
     if (!admitted(state, request, response, true)) return;
     const auto account = signedInUser(state, request);
     if (!account) return answer(response, 401, Json{{"code", 401}, {"msg", "token invalid"}});
-    code(response, 200, Json{{"result", !flag(account->fixture, "isolated")}});
+    code(response, 200, Json{{"result", !boolOf(account->fixture, "isolated")}});
   });
 
   routes.post("/user/login/auto", [&state](const auto& request, auto& response, const Json&) {
     if (!admitted(state, request, response, true)) return;
     // A session the gateway no longer knows is told apart by its code.
     const auto account = signedInUser(state, request);
-    if (!account || flag(account->fixture, "expired")) return code(response, 10022);
-    if (flag(account->fixture, "banned")) return code(response, 10036);
+    if (!account || boolOf(account->fixture, "expired")) return code(response, 10022);
+    if (boolOf(account->fixture, "banned")) return code(response, 10036);
     code(response, 200, Json{{"token", account->authkey}});
   });
 

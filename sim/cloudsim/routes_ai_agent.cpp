@@ -20,7 +20,7 @@ int64_t nowMs() {
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-Json ok(Json data) { return Json{{"code", "0000"}, {"state", "SUCCESS"}, {"msg", "ok"}, {"data", std::move(data)}}; }
+Json agentOk(Json data) { return Json{{"code", "0000"}, {"state", "SUCCESS"}, {"msg", "ok"}, {"data", std::move(data)}}; }
 
 Json refused(const char* code, const std::string& message) {
   return Json{{"code", code}, {"state", "FAIL"}, {"msg", message}, {"data", nullptr}};
@@ -91,13 +91,13 @@ void addAiAgentRoutes(Routes& routes, PeerState& peers) {
   business(routes, peers, "/agent/roles/query", [&peers](const Json& body) {
     if (textOf(body, "vendorId") != peers.agentConfig().value("vendorId", std::string()))
       return refused("4001", "unknown vendor");
-    return ok(peers.agentRolesPayload());
+    return agentOk(peers.agentRolesPayload());
   });
 
   business(routes, peers, "/soulmate/role/botBindRole/get", [&peers](const Json& body) {
     const std::string bot = textOf(body, "botId");
     if (!peers.botKnown(bot)) return refused("4004", "unknown bot");
-    return ok(peers.botRole(bot));
+    return agentOk(peers.botRole(bot));
   });
 
   business(routes, peers, "/soulmate/role/botBindRole/save", [&peers](const Json& body) {
@@ -113,19 +113,19 @@ void addAiAgentRoutes(Routes& routes, PeerState& peers) {
     bound["createTime"] = "2026-12-17 08:00:00";
     bound["modifyTime"] = "2026-12-17T08:00:00.000Z";
     peers.setBotRole(bot, bound);
-    return ok(true);
+    return agentOk(true);
   });
 
   business(routes, peers, "/device/register", [&peers](const Json& body) {
     if (textOf(body, "type") != "APP_ROBOT" || textOf(body, "deviceId").empty())
       return refused("4000", "bad parameters");
-    return ok(peers.registerBot(textOf(body, "deviceId"), textOf(body, "name")));
+    return agentOk(peers.registerBot(textOf(body, "deviceId"), textOf(body, "name")));
   });
 
   business(routes, peers, "/device/queryBotBind", [&peers](const Json& body) {
     const std::string bot = textOf(body, "botId");
     if (!peers.botKnown(bot)) return refused("4004", "unknown bot");
-    return ok(peers.botUser(bot));
+    return agentOk(peers.botUser(bot));
   });
 
   business(routes, peers, "/device/unbindUser", [&peers](const Json& body) {
@@ -133,7 +133,7 @@ void addAiAgentRoutes(Routes& routes, PeerState& peers) {
     if (!peers.botKnown(bot) || peers.botUser(bot) != textOf(body, "uid"))
       return refused("4003", "the bot is not bound to this user");
     peers.setBotUser(bot, "");
-    return ok(true);
+    return agentOk(true);
   });
 
   business(routes, peers, "/device/bindUser", [&peers](const Json& body) {
@@ -141,7 +141,7 @@ void addAiAgentRoutes(Routes& routes, PeerState& peers) {
     if (!peers.botKnown(bot)) return refused("4004", "unknown bot");
     if (!peers.botUser(bot).empty()) return refused("4002", "the bot is bound to another user");
     peers.setBotUser(bot, textOf(body, "uid"));
-    return ok(true);
+    return agentOk(true);
   });
 }
 

@@ -9,7 +9,6 @@ namespace cloudsim {
 
 namespace {
 
-const Json kTokenInvalid = {{"code", 401}, {"msg", "token invalid"}};
 const Json kMissingHeaders = {{"code", 400}, {"msg", "missing client headers"}};
 
 // The signed-in user of a main API request, or none (then already answered).

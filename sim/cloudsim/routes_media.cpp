@@ -16,8 +16,6 @@ namespace cloudsim {
 
 namespace {
 
-const Json kTokenInvalid = {{"code", 401}, {"msg", "token invalid"}};
-
 // An upload is accepted with the expected token and a file part of the expected name.
 void uploadRoute(Routes& routes, const std::string& path, const char* tokenHeader, const char* tokenPrefix,
                  const char* part) {

@@ -43,12 +43,6 @@ void setCache(http::RequestOptions& options, int64_t maxAgeMs, bool forceRefresh
   http::setCacheOptions(options.extra, cache);
 }
 
-Json textList(const std::vector<std::string>& texts) {
-  Json list = Json::array();
-  for (const auto& text : texts) list.push_back(text);
-  return list;
-}
-
 // "ignoreKey" when the local day of `startSeconds` is today.
 std::string todayMark(int64_t startSeconds) {
   const QDate day = QDateTime::fromSecsSinceEpoch(startSeconds).date();
@@ -115,7 +109,7 @@ QCoro::Task<HttpAnswer> AppWebApi::requestCloudVideo(std::string cloudUrl, std::
   options.cancelToken = std::move(cancelToken);
   const std::string url = cloudUrl + "/D004/file/url";
   if (_isDebug) KQLog::file("requestCloudVideo " + http::maskUrl(url), "API接口");
-  Json body = {{"licenseKey", licenseKey}, {"uid", deviceId}, {"time", textList(segmentKeys)}};
+  Json body = {{"licenseKey", licenseKey}, {"uid", deviceId}, {"time", Json(segmentKeys)}};
   auto client = std::make_shared<http::HttpClient>();
   co_return co_await send(client, post(std::move(options), url, std::move(body)));
 }

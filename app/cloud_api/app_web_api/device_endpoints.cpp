@@ -6,6 +6,7 @@
 #include <charconv>
 
 #include "cloud_api/app_web_api/app_web_api.h"
+#include "cloud_api/app_web_api/endpoint_rows.h"
 #include "cloud_api/http/credential_mask.h"
 #include "cloud_api/http/http_client.h"
 #include "logging/kq_log.h"
@@ -14,6 +15,7 @@ namespace cloud_api {
 
 namespace {
 
+using endpoint_rows::post;
 using http::Json;
 
 constexpr const char* kTag = "API接口";
@@ -27,13 +29,6 @@ std::string logText(const Json& value) {
 
 Json optionalText(const std::optional<std::string>& text) { return text ? Json(*text) : Json(); }
 
-http::RequestOptions post(http::RequestOptions options, std::string path, Json body) {
-  options.method = "POST";
-  options.path = std::move(path);
-  options.data = std::move(body);
-  return options;
-}
-
 QCoro::Task<core::Result<std::string>> askTimeZone(
     std::function<QCoro::Task<core::Result<std::string>>()> ask) {
   if (!ask) co_return core::Result<std::string>::failure("no_time_zone", "no time zone service");
@@ -45,12 +40,6 @@ int regionNumber(const std::string& digits) {
   int value = 1;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   return error == std::errc() && end == digits.data() + digits.size() ? value : 1;
-}
-
-Json textList(const std::vector<std::string>& texts) {
-  Json list = Json::array();
-  for (const auto& text : texts) list.push_back(text);
-  return list;
 }
 
 }  // namespace
@@ -252,7 +241,7 @@ QCoro::Task<HttpAnswer> AppWebApi::queryTurkishLimitStatus(int64_t userId, std::
   http::RequestOptions options = co_await _requestOptions();
   options.headers["uid"] = userId;
   options.headers["token"] = authKey;
-  const Json body = {{"dids", textList(deviceIds)}};
+  const Json body = {{"dids", Json(deviceIds)}};
   co_return co_await send(_httpClient, post(std::move(options), _cloudSiteUrl + "/rule/support_turkish_batch", body),
                           false);
 }
@@ -266,7 +255,7 @@ QCoro::Task<HttpAnswer> AppWebApi::getJointPurchaseDevice(std::string userIdText
   http::RequestOptions options = co_await _requestOptions();
   options.headers["authkey"] = authKey;
   options.headers["uid"] = userIdText;
-  const Json body = {{"target", textList(deviceIds)}};
+  const Json body = {{"target", Json(deviceIds)}};
   auto client = std::make_shared<http::HttpClient>();
   co_return co_await send(client, post(std::move(options), url, body), false);
 }

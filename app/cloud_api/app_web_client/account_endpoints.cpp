@@ -16,7 +16,7 @@ using http::Json;
 using Account = AppWebClient::AccountEndpoint;
 using Config = AppWebClient::ConfigEndpoint;
 
-constexpr const char* kTagV3 = "API接口V3";
+constexpr const char* kAccountTagV3 = "API接口V3";
 
 constexpr Account kLoginTextOfId{"/login/textOfId", true, false, true};
 constexpr Account kDelQuery{"/del/query", true, false, true};
@@ -38,12 +38,6 @@ constexpr Config kAdExperiments{"/custom-config/api/experiments/evaluate", false
 constexpr Config kVoucherV2{"/voucherClient/currentVoucher/selectVoucherByDeviceIdsV2", true, true};
 constexpr Config kAiJoyStatus{"/voucherClient/currentVoucher/selectVoucherByDeviceIds", false, true};
 
-Json textList(const std::vector<std::string>& texts) {
-  Json list = Json::array();
-  for (const auto& text : texts) list.push_back(text);
-  return list;
-}
-
 }  // namespace
 
 QCoro::Task<HttpAnswer> AppWebClient::sendAccount(const AccountEndpoint& endpoint, std::optional<std::string> uid,
@@ -54,7 +48,7 @@ QCoro::Task<HttpAnswer> AppWebClient::sendAccount(const AccountEndpoint& endpoin
   options.method = "POST";
   options.path = endpoint.underUserPath ? userPath + endpoint.path : std::string(endpoint.path);
   options.data = std::move(body);
-  if (vlog && endpoint.verbosePath) KQLog::file(options.path, kTagV3);
+  if (vlog && endpoint.verbosePath) KQLog::file(options.path, kAccountTagV3);
   co_return co_await sendOn(httpClient_, std::move(options));
 }
 
@@ -103,9 +97,9 @@ QCoro::Task<HttpAnswer> AppWebClient::showForId(std::string authKey, std::string
 QCoro::Task<HttpAnswer> AppWebClient::loginAuto(std::string authKey, std::string language, std::string userId) {
   auto self = shared_from_this();
   co_await ready();
-  if (vlog) KQLog::file(userPath + kLoginAuto.path + " uid:" + userId + " language:" + language, kTagV3);
+  if (vlog) KQLog::file(userPath + kLoginAuto.path + " uid:" + userId + " language:" + language, kAccountTagV3);
   const auto country = co_await _getUserSelectedCountryCode();
-  KQLog::file(country ? "headers country_code:" + *country : std::string("headers country_code is null"), kTagV3);
+  KQLog::file(country ? "headers country_code:" + *country : std::string("headers country_code is null"), kAccountTagV3);
   Json body = {{"language", language}};
   co_return co_await sendAccount(kLoginAuto, userId, authKey, std::move(body));
 }
@@ -171,14 +165,14 @@ QCoro::Task<HttpAnswer> AppWebClient::requestAdExperimentsEvaluate(std::string u
 QCoro::Task<HttpAnswer> AppWebClient::requestDeviceVoucher(std::string userId, std::string authKey,
                                                            std::vector<std::string> deviceIds,
                                                            std::optional<std::string> hash) {
-  Json body = {{"deviceIds", textList(deviceIds)}};
+  Json body = {{"deviceIds", Json(deviceIds)}};
   if (hash && !hash->empty()) body["hash"] = *hash;
   return sendConfig(kVoucherV2, std::move(userId), std::move(authKey), std::nullopt, std::move(body));
 }
 
 QCoro::Task<HttpAnswer> AppWebClient::requestAiJoyStatus(std::string userId, std::string authKey,
                                                          std::vector<std::string> deviceIds) {
-  return sendConfig(kAiJoyStatus, std::move(userId), std::move(authKey), std::nullopt, textList(deviceIds));
+  return sendConfig(kAiJoyStatus, std::move(userId), std::move(authKey), std::nullopt, Json(deviceIds));
 }
 
 }  // namespace cloud_api

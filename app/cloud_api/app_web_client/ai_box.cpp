@@ -20,7 +20,7 @@ namespace {
 using http::Json;
 
 constexpr const char* kLoginPath = "/auth/account/TokenLogin";
-constexpr const char* kTag = "APP";
+constexpr const char* kAiBoxTag = "APP";
 
 std::string lowerCase(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -76,7 +76,7 @@ std::optional<HttpAnswer> AppWebClient::refuseUnsafeAiNames(const http::RequestO
     return name && !name->empty() && !ai_box::isSafeName(*name);
   };
   if (!unsafe(_aiRegionValue) && !unsafe(_aiFactoryName)) return std::nullopt;
-  KQLog::file("AI box: refused an unusable region or factory name", kTag);
+  KQLog::file("AI box: refused an unusable region or factory name", kAiBoxTag);
   return failureAnswer("Refused: the AI-box region or factory name is not a plain name",
                        std::make_shared<const http::RequestOptions>(options));
 }
@@ -109,7 +109,7 @@ QCoro::Task<HttpAnswer> AppWebClient::_requestAiLoginUnlocked(std::string authKe
   auto self = shared_from_this();
   aiLoginToken = authKey;
   aiLoginUid = userId;
-  KQLog::file("进登录了-------", kTag);
+  KQLog::file("进登录了-------", kAiBoxTag);
   const auto region = co_await _getRegionByCode();
   http::RequestOptions options;
   options.method = "POST";
@@ -178,7 +178,7 @@ QCoro::Task<HttpAnswer> AppWebClient::_aiErrorResponse(http::HttpError error) {
     if (count <= 0 || failed.header("Authorization").value_or("").empty())
       co_return failureAnswer(error.message, error.request);
     // Header values (tokens, keys) never go to the log.
-    KQLog::file("AI box: " + failed.path + " answered a log-in code, re-login " + std::to_string(4 - count), kTag);
+    KQLog::file("AI box: " + failed.path + " answered a log-in code, re-login " + std::to_string(4 - count), kAiBoxTag);
     const std::string authKey = aiLoginToken.value_or("");
     const std::string userId = aiLoginUid.value_or("");
     HttpAnswer login;

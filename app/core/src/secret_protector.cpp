@@ -23,7 +23,7 @@ constexpr const char* kKeyFileName = "secret-protector.key";
 
 using Key = std::array<uint8_t, SecretProtector::kKeySize>;
 
-void setError(std::string* error, std::string text) {
+void setProtectorError(std::string* error, std::string text) {
   if (error) *error = std::move(text);
 }
 
@@ -89,12 +89,12 @@ KeyFileState readKeyFile(const std::filesystem::path& path, Key& key, std::strin
   Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (!fd.valid()) {
     if (errno == ENOENT) return KeyFileState::Missing;
-    setError(error, errnoText("cannot open key file", path));
+    setProtectorError(error, errnoText("cannot open key file", path));
     return KeyFileState::Refuse;
   }
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
-    setError(error, "key file " + path.string() + " is not a regular file of this user");
+    setProtectorError(error, "key file " + path.string() + " is not a regular file of this user");
     return KeyFileState::Refuse;
   }
   if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0) return KeyFileState::Replace;
@@ -113,12 +113,12 @@ void syncFolder(const std::filesystem::path& folder) {
 bool writeNewKeyFile(const std::filesystem::path& path, const Key& key, std::string* error) {
   Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
   if (!fd.valid()) {
-    setError(error, errnoText("cannot create key file", path));
+    setProtectorError(error, errnoText("cannot create key file", path));
     return false;
   }
   if (::fchmod(fd.get(), S_IRUSR | S_IWUSR) != 0 || !writeAll(fd.get(), key.data(), key.size()) ||
       ::fsync(fd.get()) != 0) {
-    setError(error, errnoText("cannot write key file", path));
+    setProtectorError(error, errnoText("cannot write key file", path));
     ::unlink(path.c_str());
     return false;
   }
@@ -132,7 +132,7 @@ enum class Placed { Done, Exists, Failed };
 Placed placeKeyFile(const std::filesystem::path& path, const Key& key, bool replace, std::string* error) {
   Key suffix{};
   if (!fillRandom(suffix.data(), 8)) {
-    setError(error, "no random data for the key file");
+    setProtectorError(error, "no random data for the key file");
     return Placed::Failed;
   }
   std::string tag;
@@ -159,7 +159,7 @@ Placed placeKeyFile(const std::filesystem::path& path, const Key& key, bool repl
   if (rc != 0) {
     if (placeErrno == EEXIST) return Placed::Exists;
     errno = placeErrno;
-    setError(error, errnoText("cannot place key file", path));
+    setProtectorError(error, errnoText("cannot place key file", path));
     return Placed::Failed;
   }
   syncFolder(path.parent_path());
@@ -238,7 +238,7 @@ std::unique_ptr<SecretProtector> SecretProtector::open(const std::filesystem::pa
     if (state == KeyFileState::Usable) break;
     if (state == KeyFileState::Refuse) return nullptr;
     if (!fillRandom(key.data(), key.size())) {
-      setError(error, "no random data for a new key");
+      setProtectorError(error, "no random data for a new key");
       return nullptr;
     }
     const Placed placed = placeKeyFile(keyFile, key, state == KeyFileState::Replace, error);

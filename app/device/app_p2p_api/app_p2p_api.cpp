@@ -3,6 +3,7 @@
 #include <QCoroTask>
 
 #include "engine/event_stream.h"
+#include "device/p2p_device/p2p_log_tag.h"
 #include "logging/kq_log.h"
 #include "platform/channel_call.h"
 #include "platform/platform_messenger.h"
@@ -14,7 +15,6 @@ using engine::EncodableList;
 using engine::EncodableValue;
 using platform::ChannelReply;
 
-constexpr std::string_view kTag = "P2P";
 // Method names as pointers, argument lists as named locals: g++ 12 mishandles array
 // temporaries (string literals, initializer lists) inside a co_await expression.
 constexpr const char* kClientCreate = "client_create";
@@ -116,7 +116,7 @@ QCoro::Task<P2PReply<std::optional<ClientHandle>>> AppP2PApi::clientCreate(std::
     handle = integerOf(reply.value);
     if (!handle) co_return typeFailure<std::optional<ClientHandle>>("client_create", "a handle");
   }
-  KQLog::file("client_create did:" + did + " clientPtr:" + handleText(handle), kTag);
+  KQLog::file("client_create did:" + did + " clientPtr:" + handleText(handle), kP2pLogTag);
   co_return R::success(handle);
 }
 
@@ -135,7 +135,7 @@ QCoro::Task<P2PReply<ClientConnectState>> AppP2PApi::clientConnect(std::optional
   }
   KQLog::file("client_connect clientPtr:" + handleText(handle) + " connectType:" + std::to_string(connectType) +
                   " p2pType:" + std::to_string(p2pType) + " state:" + std::to_string(*index),
-              kTag);
+              kP2pLogTag);
   co_return R::success(static_cast<ClientConnectState>(*index));
 }
 
@@ -156,7 +156,7 @@ QCoro::Task<P2PReply<std::optional<int64_t>>> AppP2PApi::clientCheckTimeout(std:
 QCoro::Task<P2PReply<bool>> AppP2PApi::clientLogin(std::optional<ClientHandle> handle, std::string user,
                                                    std::string password) {
   if (!isHandle(handle) || user.empty() || password.empty()) {
-    KQLog::file("client_login refused clientPtr:" + handleText(handle) + " user:" + user, kTag);
+    KQLog::file("client_login refused clientPtr:" + handleText(handle) + " user:" + user, kP2pLogTag);
     co_return P2PReply<bool>::success(false);
   }
   EncodableList arguments{EncodableValue(*handle), EncodableValue(user), EncodableValue(std::move(password))};
@@ -164,7 +164,7 @@ QCoro::Task<P2PReply<bool>> AppP2PApi::clientLogin(std::optional<ClientHandle> h
   auto answer = boolAnswer(reply, "client_login");
   KQLog::file("client_login clientPtr:" + handleText(handle) + " user:" + user +
                   " result:" + (answer.ok() ? (*answer.value ? "true" : "false") : answer.errorCode),
-              kTag);
+              kP2pLogTag);
   co_return answer;
 }
 
@@ -206,7 +206,7 @@ QCoro::Task<P2PReply<std::optional<bool>>> AppP2PApi::clientSetVuid(std::optiona
   const std::string logged = "client_setvuid clientPtr:" + handleText(handle) + " vuid:" + vuid;
   EncodableList arguments{EncodableValue(*handle), EncodableValue(std::move(vuid))};
   auto answer = optionalBoolAnswer(co_await call(_messenger, kClientSetvuid, std::move(arguments)), kClientSetvuid);
-  KQLog::file(logged + " ok:" + (answer.ok() ? "1" : "0"), kTag);
+  KQLog::file(logged + " ok:" + (answer.ok() ? "1" : "0"), kP2pLogTag);
   co_return answer;
 }
 
@@ -217,13 +217,13 @@ QCoro::Task<P2PReply<std::optional<bool>>> AppP2PApi::clientChangeId(std::option
   EncodableList arguments{EncodableValue(*handle), EncodableValue(std::move(did))};
   auto answer =
       optionalBoolAnswer(co_await call(_messenger, kClientChangeId, std::move(arguments)), kClientChangeId);
-  KQLog::file(logged + " ok:" + (answer.ok() ? "1" : "0"), kTag);
+  KQLog::file(logged + " ok:" + (answer.ok() ? "1" : "0"), kP2pLogTag);
   co_return answer;
 }
 
 QCoro::Task<P2PDone> AppP2PApi::clientConnectBreak(std::optional<ClientHandle> handle) {
   if (!isHandle(handle)) co_return P2PDone::success({});
-  KQLog::file("client_connect_break clientPtr:" + handleText(handle), kTag);
+  KQLog::file("client_connect_break clientPtr:" + handleText(handle), kP2pLogTag);
   EncodableList arguments{EncodableValue(*handle)};  // named: no array temporary inside co_await
   const ChannelReply reply = co_await call(_messenger, kClientConnectBreak, std::move(arguments));
   if (!reply.ok()) co_return channelFailure<std::monostate>(reply);
@@ -236,7 +236,8 @@ QCoro::Task<bool> AppP2PApi::clientDisconnect(std::optional<ClientHandle> handle
   const ChannelReply reply = co_await call(_messenger, kClientDisconnect, std::move(arguments));
   const auto answer = boolAnswer(reply, "client_disconnect");
   const bool started = answer.ok() && *answer.value;
-  KQLog::file("client_disconnect clientPtr:" + handleText(handle) + " result:" + (started ? "true" : "false"), kTag);
+  KQLog::file("client_disconnect clientPtr:" + handleText(handle) + " result:" + (started ? "true" : "false"),
+              kP2pLogTag);
   co_return started;
 }
 
@@ -244,7 +245,7 @@ QCoro::Task<P2PDone> AppP2PApi::clientDestroy(std::optional<ClientHandle> handle
   if (!isHandle(handle)) co_return P2PDone::success({});
   removeConnectListener(handle);
   removeCommandListener(handle);
-  KQLog::file("client_destroy clientPtr:" + handleText(handle), kTag);
+  KQLog::file("client_destroy clientPtr:" + handleText(handle), kP2pLogTag);
   EncodableList arguments{EncodableValue(*handle)};  // named: no array temporary inside co_await
   const ChannelReply reply = co_await call(_messenger, kClientDestroy, std::move(arguments));
   if (!reply.ok()) co_return channelFailure<std::monostate>(reply);
@@ -275,7 +276,7 @@ void AppP2PApi::onConnectEvent(const EncodableValue& event) {
   const auto handle = integerOf((*list)[0]);
   const auto index = integerOf((*list)[1]);
   if (!handle || !index || *index < 0 || *index >= kClientConnectStateCount) {
-    KQLog::file("connect event dropped: " + engine::ToDebugString(event), kTag);
+    KQLog::file("connect event dropped: " + engine::ToDebugString(event), kP2pLogTag);
     return;
   }
   const auto it = _connectListeners.find(*handle);
@@ -287,14 +288,14 @@ void AppP2PApi::onConnectEvent(const EncodableValue& event) {
 void AppP2PApi::onCommandEvent(const EncodableValue& event) {
   const auto* list = event.GetIf<EncodableList>();
   if (!list || list->size() < 3) {
-    KQLog::file("command event dropped: not [handle, cmd, bytes]", kTag);
+    KQLog::file("command event dropped: not [handle, cmd, bytes]", kP2pLogTag);
     return;
   }
   const std::optional<int64_t> handle = integerOf((*list)[0]);
   const std::optional<int64_t> cmd = integerOf((*list)[1]);
   const auto* data = (*list)[2].GetIf<std::vector<uint8_t>>();
   if (!handle.has_value() || !cmd.has_value() || !data || *cmd < INT32_MIN || *cmd > INT32_MAX) {
-    KQLog::file("command event dropped: not [handle, cmd, bytes]", kTag);
+    KQLog::file("command event dropped: not [handle, cmd, bytes]", kP2pLogTag);
     return;
   }
   if (*cmd != FragmentAssembler::kFragmentReplyId) {
@@ -307,7 +308,7 @@ void AppP2PApi::onCommandEvent(const EncodableValue& event) {
       addDataToListener(std::move(outcome.reply), FragmentAssembler::kFragmentReplyId, *handle);
       break;
     case FragmentAssembler::Status::Broken:
-      KQLog::file("warning clientPtr:" + std::to_string(*handle) + " broken fragment sequence dropped", kTag);
+      KQLog::file("warning clientPtr:" + std::to_string(*handle) + " broken fragment sequence dropped", kP2pLogTag);
       break;
     case FragmentAssembler::Status::Pending:
     case FragmentAssembler::Status::Ignored:
@@ -318,7 +319,7 @@ void AppP2PApi::onCommandEvent(const EncodableValue& event) {
 void AppP2PApi::addDataToListener(std::vector<uint8_t> data, int cmd, ClientHandle handle) {
   const auto it = _commandListeners.find(handle);
   if (it == _commandListeners.end()) {
-    KQLog::file("warning clientPtr:" + std::to_string(handle) + " cmd:" + std::to_string(cmd) + " lost", kTag);
+    KQLog::file("warning clientPtr:" + std::to_string(handle) + " cmd:" + std::to_string(cmd) + " lost", kP2pLogTag);
     return;
   }
   const CommandListener listener = it->second;

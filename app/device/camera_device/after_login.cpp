@@ -18,8 +18,6 @@
 namespace device {
 namespace {
 
-constexpr int kNvrHeartbeatTime = 60;
-
 struct DateFormatRow {
   std::string_view language;
   int format;
@@ -32,8 +30,6 @@ constexpr std::array<DateFormatRow, 10> kDateFormats{{
     {"fr", 2}, {"it", 2}, {"es", 2}, {"tr", 2}, {"pl", 2},
 }};
 
-int wholeOrZero(const std::optional<std::string>& text) { return text ? parseInt(*text).value_or(0) : 0; }
-
 }  // namespace
 
 int dateFormatForLanguage(std::string_view language) {
@@ -44,7 +40,7 @@ int dateFormatForLanguage(std::string_view language) {
 
 void CameraDevice::nvrStepsAfterLogin() {
   auto* nvr = layer<WakeupCommandnvr>();
-  nvr->keepAliveBynvr(kNvrHeartbeatTime);
+  nvr->keepAliveBynvr(WakeupCommandnvr::kHeartbeatSeconds);
   nvr->devInfoBynvr();
 }
 

@@ -57,8 +57,6 @@ constexpr std::array<S, kClientConnectStateCount> kStateOfLink{
 // The bounds of the eight draws of a random password.
 constexpr std::array<uint32_t, 8> kPasswordDrawBounds{255, 100, 157, 127, 69, 1111, 200, 40};
 
-int wholeOrZero(const std::optional<std::string>& text) { return text ? parseInt(*text).value_or(0) : 0; }
-
 bool isPasswordVerdict(const std::string& verdict) { return verdict == "-1" || verdict == "-2" || verdict == "-3"; }
 
 std::string localTimeText(int64_t secondsSinceEpoch) {

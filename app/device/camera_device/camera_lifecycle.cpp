@@ -20,8 +20,6 @@ namespace {
 
 constexpr std::chrono::milliseconds kStatusPeriod{3000};
 constexpr std::chrono::milliseconds kOnlineStatusPeriod{45000};
-constexpr int kNvrHeartbeatTime = 60;
-
 }  // namespace
 
 Listener<P2PBasisDevice&, std::optional<DeviceWakeupState>> CameraDevice::ownWakeListener() {
@@ -80,7 +78,7 @@ void CameraDevice::didChangeAppLifecycleState(AppLifecycleState state) {
     isBack = false;
     verifyOffline = false;
     if (_connectState == CameraConnectState::connected) {
-      if (nvr) layer<WakeupCommandnvr>()->keepAliveBynvr(kNvrHeartbeatTime);
+      if (nvr) layer<WakeupCommandnvr>()->keepAliveBynvr(WakeupCommandnvr::kHeartbeatSeconds);
       else _wakeup->keepAlive(id);
     } else if (nvr) {
       if (id.find('_') == std::string::npos) layer<WakeupCommandnvr>()->connectNVRDevice();

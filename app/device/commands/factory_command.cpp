@@ -9,7 +9,7 @@ namespace device {
 namespace {
 
 constexpr int kFactoryReplyId = 0x6009;
-constexpr std::chrono::seconds kQueryWait{5};
+constexpr std::chrono::seconds kFactoryQueryWait{5};
 
 }  // namespace
 
@@ -20,7 +20,7 @@ QCoro::Task<std::shared_ptr<const FactoryResult>> FactoryCommand::getFactory() {
   auto self = core::guard(&device);
   auto pending = device.p2pCommand().writeCgiAndWait(
       "get_factory_param.cgi?", [](int cmd, const std::vector<uint8_t>&) { return cmd == kFactoryReplyId; },
-      kQueryWait);
+      kFactoryQueryWait);
   const CommandResult reply = co_await std::move(pending);
   CORE_GUARD_OR_RETURN(self, {});
   _isFactoryLoading = false;

@@ -18,6 +18,8 @@ class WakeupCommandnvr : public DeviceLayer {
   explicit WakeupCommandnvr(CameraDevice& session) : DeviceLayer(session) {}
 
   void connectNVRDevice();
+  // Seconds between the keep-alives an NVR gets.
+  static constexpr int kHeartbeatSeconds = 60;
   void keepAliveBynvr(int time);
   void cancelKeepAliveBynvr();
   void devInfoBynvr();

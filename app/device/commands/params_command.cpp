@@ -11,7 +11,7 @@
 namespace device {
 namespace {
 
-constexpr std::chrono::seconds kQueryWait{5};
+constexpr std::chrono::seconds kParamsQueryWait{5};
 
 int64_t nowSeconds() { return core::Clock::instance().nowMsSinceEpoch() / 1000; }
 
@@ -26,7 +26,7 @@ QCoro::Task<std::optional<ParamResult>> ParamsCommand::getParams(bool useCache, 
   CameraDevice& device = session();
   auto self = core::guard(&device);
   auto pending = device.p2pCommand().writeCgiAndWait(
-      "get_params.cgi?", [](int cmd, const std::vector<uint8_t>&) { return cmd == kParamsReplyId; }, kQueryWait);
+      "get_params.cgi?", [](int cmd, const std::vector<uint8_t>&) { return cmd == kParamsReplyId; }, kParamsQueryWait);
   const CommandResult reply = co_await std::move(pending);
   CORE_GUARD_OR_RETURN(self, ParamResult{});
   _isParamsLoading = false;
@@ -46,7 +46,7 @@ QCoro::Task<bool> ParamsCommand::setBootSound(int ctrl) {
         const std::string text(data.begin(), data.end());
         return text.find("cmd=4102;") != std::string::npos && text.find("command=1;") != std::string::npos;
       },
-      kQueryWait);
+      kParamsQueryWait);
   const CommandResult reply = co_await std::move(pending);
   CORE_GUARD_OR_RETURN(self, false);
   co_return reply.isSuccess;

@@ -16,7 +16,7 @@ namespace device {
 namespace {
 
 constexpr std::chrono::seconds kLoginReplyWait{30};
-constexpr std::chrono::seconds kQueryWait{5};
+constexpr std::chrono::seconds kStatusQueryWait{5};
 constexpr const char* kFactoryPasswordLabel = "初始密码";
 constexpr const char* kPasswordLabel = "****";
 
@@ -25,7 +25,7 @@ std::string& factoryPasswordSetting() {
   return password;
 }
 
-int64_t nowSeconds() { return core::Clock::instance().nowMsSinceEpoch() / 1000; }
+int64_t clockSeconds() { return core::Clock::instance().nowMsSinceEpoch() / 1000; }
 
 ReplyFilter statusReplyFilter() {
   return [](int cmd, const std::vector<uint8_t>&) { return cmd == kStatusReplyId; };
@@ -155,7 +155,7 @@ bool store(stores::Key<T> key, const std::string& did, T value) {
 QCoro::Task<std::shared_ptr<StatusResult>> StatusCommand::getStatus(bool useCache, std::optional<int> currentChns,
                                                                     std::chrono::seconds timeInterval) {
   if (useCache) co_return std::shared_ptr<StatusResult>(_statusResult);  // a copy (g++ 12 moves from a member)
-  const int64_t now = nowSeconds();
+  const int64_t now = clockSeconds();
   const bool due = _statusTime == 0 || now - _statusTime >= timeInterval.count();
   if (!due || (_isLoading && !currentChns))
     co_return std::shared_ptr<StatusResult>(_statusResult);  // a copy (g++ 12 moves from a member)
@@ -170,7 +170,7 @@ QCoro::Task<std::shared_ptr<StatusResult>> StatusCommand::getStatus(bool useCach
     written = co_await device.writeCgi(text, true, kDefaultWriteTimeout);
     co_return written;
   };
-  auto pending = device.p2pCommand().sendAndWait(std::move(send), statusReplyFilter(), kQueryWait);
+  auto pending = device.p2pCommand().sendAndWait(std::move(send), statusReplyFilter(), kStatusQueryWait);
   const CommandResult reply = co_await std::move(pending);
   CORE_GUARD_OR_RETURN(self, {});
   _isLoading = false;
@@ -201,7 +201,7 @@ QCoro::Task<bool> StatusCommand::getStatusDP6V() {
   CameraDevice& device = session();
   auto self = core::guard(&device);
   auto pending = device.p2pCommand().writeCgiAndWait("trans_cmd_string.cgi?cmd=4121&action=3&",
-                                                     transCmdFilter("cmd=4121;", "action=3;"), kQueryWait);
+                                                     transCmdFilter("cmd=4121;", "action=3;"), kStatusQueryWait);
   const CommandResult reply = co_await std::move(pending);
   CORE_GUARD_OR_RETURN(self, false);
   if (!reply.isSuccess) co_return false;

@@ -10,6 +10,7 @@
 #include "device/p2p_device/ap_status_map.h"
 #include "device/p2p_device/client_identity_settings.h"
 #include "device/p2p_device/p2p_basis_device.h"
+#include "device/p2p_device/p2p_log_tag.h"
 #include "logging/kq_log.h"
 #include "nlohmann/json.hpp"
 
@@ -18,7 +19,6 @@ namespace {
 
 namespace http = cloud_api::http;
 
-constexpr const char* kTag = "P2P";
 constexpr std::chrono::milliseconds kTimeout{5000};
 constexpr int kMaxRetries = 5;
 constexpr int kAccessPointMode = 63;
@@ -61,7 +61,7 @@ QCoro::Task<bool> P2PBasisDevice::checkDeviceAp(std::string deviceId, std::strin
     const auto& error = result.error();
     KQLog::warn("checkDeviceAp " + deviceId + ": no answer (status " +
                     std::to_string(error.response ? error.response->statusCode : 0) + "), try " + std::to_string(count),
-                kTag);
+                kP2pLogTag);
     if (count >= kMaxRetries) co_return false;
   }
 }

@@ -3,7 +3,7 @@
 namespace device {
 namespace {
 
-std::string trimmed(std::string_view text) {
+std::string withoutBlanks(std::string_view text) {
   constexpr std::string_view kBlanks = " \t\f\v";
   const auto first = text.find_first_not_of(kBlanks);
   if (first == std::string_view::npos) return {};
@@ -29,11 +29,11 @@ std::map<std::string, std::string> getMap(std::string_view text) {
     if (const auto equals = part.find('='); equals != std::string_view::npos) {
       std::string name(part.substr(0, equals));
       eraseAll(name, "var ");
-      name = trimmed(name);
+      name = withoutBlanks(name);
       const std::string_view afterName = part.substr(equals + 1);
       std::string value(afterName.substr(0, afterName.find('=')));
       eraseAll(value, "\"");
-      map.emplace(std::move(name), trimmed(value));
+      map.emplace(std::move(name), withoutBlanks(value));
     }
     if (end == std::string_view::npos) break;
     rest.remove_prefix(end + 1);

@@ -7,6 +7,7 @@
 #include "device/p2p_device/client_identity_settings.h"
 #include "device/p2p_device/p2p_address_record.h"
 #include "device/p2p_device/p2p_basis_device.h"
+#include "device/p2p_device/p2p_log_tag.h"
 #include "logging/kq_log.h"
 #include "stores/preferences.h"
 
@@ -15,7 +16,6 @@ namespace {
 
 namespace http = cloud_api::http;
 
-constexpr const char* kTag = "P2P";
 constexpr std::chrono::milliseconds kClientIdTimeout{30000};
 constexpr std::chrono::milliseconds kInitStringTimeout{5000};
 constexpr int kRejectedClientId = 550;
@@ -96,7 +96,7 @@ QCoro::Task<std::optional<std::string>> P2PBasisDevice::_requestClientId(bool wi
   if (!result.ok()) {
     const auto& error = result.error();
     if (error.response && error.response->statusCode == kRejectedClientId) removeDevUid(id);
-    KQLog::warn("client id of " + id + ": no answer from the client-id service", kTag);
+    KQLog::warn("client id of " + id + ": no answer from the client-id service", kP2pLogTag);
     co_return std::nullopt;
   }
   const http::HttpResponse& response = result.response();

@@ -9,12 +9,11 @@
 #include "device/global_data.h"
 #include "device/p2p_device/command_text.h"
 #include "device/p2p_device/p2p_connect.h"
+#include "device/p2p_device/p2p_log_tag.h"
 #include "logging/kq_log.h"
 
 namespace device {
 namespace {
-
-constexpr std::string_view kTag = "P2P";
 
 CommandResult replyResult(const ChannelReply& reply) { return CommandResult{true, reply.cmd, reply.data, reply.channel}; }
 
@@ -60,7 +59,7 @@ QCoro::Task<bool> P2PCommand::writeCgi(std::string text, bool /*needLogin*/, std
 
   const auto marker = splitChannelMarker(text);
   if (!marker) {
-    KQLog::file("writeCgi " + device.id + " bad channel in " + redactForLog(text), kTag);
+    KQLog::file("writeCgi " + device.id + " bad channel in " + redactForLog(text), kP2pLogTag);
     co_return false;
   }
   int channel = marker->channel.value_or(-1);
@@ -71,7 +70,7 @@ QCoro::Task<bool> P2PCommand::writeCgi(std::string text, bool /*needLogin*/, std
 
   const bool ok = co_await writeWithRetry(handle, written, enveloped, timeout);
   CORE_GUARD_OR_RETURN(self, false);
-  if (!ok) KQLog::file("writeCgi failed " + device.id + " " + redactForLog(text), kTag);
+  if (!ok) KQLog::file("writeCgi failed " + device.id + " " + redactForLog(text), kP2pLogTag);
   co_return ok;
 }
 
@@ -84,7 +83,7 @@ QCoro::Task<bool> P2PCommand::writeCgiNVR(std::string json, std::chrono::seconds
   if (!handle) co_return false;
   const bool ok = co_await writeWithRetry(handle, json, true, timeout);
   CORE_GUARD_OR_RETURN(self, false);
-  if (!ok) KQLog::file("writeCgiNVR failed " + device.id + " " + redactForLog(json), kTag);
+  if (!ok) KQLog::file("writeCgiNVR failed " + device.id + " " + redactForLog(json), kP2pLogTag);
   co_return ok;
 }
 

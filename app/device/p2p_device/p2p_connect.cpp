@@ -4,12 +4,11 @@
 #include "core/coro.h"
 #include "device/camera_device/camera_device.h"
 #include "device/p2p_device/p2p_address_record.h"
+#include "device/p2p_device/p2p_log_tag.h"
 #include "logging/kq_log.h"
 
 namespace device {
 namespace {
-
-constexpr const char* kTag = "P2P";
 
 bool& checkNetwork() {
   static bool running = false;
@@ -54,7 +53,7 @@ QCoro::Task<ClientConnectState> P2PConnect::p2pConnect(int connectType, int p2pT
     }
   }
   if (!handle || *handle == 0 || !serviceParam) {
-    KQLog::error("p2pConnect " + device.id + ": no client handle or service parameter", kTag);
+    KQLog::error("p2pConnect " + device.id + ": no client handle or service parameter", kP2pLogTag);
     setP2PConnectState(ClientConnectState::CONNECT_STATUS_INVALID_CLIENT);
     co_return ClientConnectState::CONNECT_STATUS_INVALID_CLIENT;
   }

@@ -20,13 +20,13 @@
 #include "core/coro.h"
 #include "device/p2p_device/client_identity_settings.h"
 #include "device/p2p_device/p2p_basis_device.h"
+#include "device/p2p_device/p2p_log_tag.h"
 #include "logging/kq_log.h"
 #include "nlohmann/json.hpp"
 
 namespace device {
 namespace {
 
-constexpr const char* kTag = "P2P";
 constexpr std::chrono::seconds kProbeLimit{5};
 constexpr std::chrono::seconds kCheckLimit{10};
 
@@ -115,7 +115,7 @@ void startUdpProbe(const std::shared_ptr<ProbeCheck>& check, const ClientIdentit
   for (const auto& server : settings.probeServers) {
     auto socket = std::make_unique<UdpProbeSocket>(server, settings);
     if (!socket->valid() || !socket->send(message)) {
-      KQLog::warn("network probe UDP " + server + ": cannot send", kTag);
+      KQLog::warn("network probe UDP " + server + ": cannot send", kP2pLogTag);
       fail();
       continue;
     }

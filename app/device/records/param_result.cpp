@@ -5,7 +5,7 @@
 namespace device {
 namespace {
 
-constexpr std::string_view kRecord = "ParamResult";
+constexpr std::string_view kParamRecord = "ParamResult";
 
 std::optional<std::string> textOf(const ReplyMap& map, std::string_view key) {
   if (const std::string* value = map.find(key)) return *value;
@@ -17,7 +17,7 @@ std::optional<std::string> textOf(const ReplyMap& map, std::string_view key) {
 void readNumber(const ReplyMap& map, std::string_view key, const char* absent, int& field) {
   const std::string text = map.value(key, absent);
   if (const auto value = parseInt(text)) field = *value;
-  else logBadValue(kRecord, key, text);
+  else logBadValue(kParamRecord, key, text);
 }
 
 }  // namespace

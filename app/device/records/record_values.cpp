@@ -33,6 +33,8 @@ std::optional<int> parseInt(std::string_view text) {
   return static_cast<int>(*value);
 }
 
+int wholeOrZero(const std::optional<std::string>& text) { return text ? parseInt(*text).value_or(0) : 0; }
+
 std::string replyMapText(const ReplyMap& map) {
   std::string text = "{";
   bool first = true;

@@ -15,6 +15,8 @@ namespace device {
 // allowed), or none when it is not one or does not fit.
 std::optional<int64_t> parseWholeNumber(std::string_view text);
 std::optional<int> parseInt(std::string_view text);
+// parseInt of a value that may be absent; 0 when absent or not a number.
+int wholeOrZero(const std::optional<std::string>& text);
 
 // Logs that a reply value could not be read; the field keeps its default (or its
 // previous value). The value is shortened for the log.

@@ -10,7 +10,7 @@ namespace {
 
 constexpr int kTopBit = 63;
 
-void checkIndex(int bitIndex) {
+void checkBitIndex(int bitIndex) {
   if (bitIndex < 0) throw RangeError("bitIndex", "bitIndex must not be negative: " + std::to_string(bitIndex));
 }
 
@@ -24,19 +24,19 @@ void BitField::setValue(int64_t value) {
 }
 
 bool BitField::getBit(int bitIndex) const {
-  checkIndex(bitIndex);
+  checkBitIndex(bitIndex);
   const int shift = bitIndex > kTopBit ? kTopBit : bitIndex;
   return ((bits(flags.value()) >> shift) & 1U) != 0;
 }
 
 void BitField::setBit(int bitIndex) {
-  checkIndex(bitIndex);
+  checkBitIndex(bitIndex);
   if (bitIndex > kTopBit) return;
   flags.set(static_cast<int64_t>(bits(flags.value()) | (uint64_t{1} << bitIndex)));
 }
 
 void BitField::clearBit(int bitIndex) {
-  checkIndex(bitIndex);
+  checkBitIndex(bitIndex);
   if (bitIndex > kTopBit) return;
   flags.set(static_cast<int64_t>(bits(flags.value()) & ~(uint64_t{1} << bitIndex)));
 }

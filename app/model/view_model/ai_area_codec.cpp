@@ -17,11 +17,6 @@ constexpr std::size_t kCrossingLinePoints = 4;
 constexpr std::size_t kLineMidpoint = 2;
 constexpr std::size_t kExitEdgeCorners = 4;
 
-template <typename T>
-core::Result<T> fail(std::string message) {
-  return core::Result<T>::failure(kModelCodecError, std::move(message));
-}
-
 // A point object of the device; integers are widened, other keys ignored.
 std::optional<DevicePoint> devicePoint(const Json& point) {
   if (!point.is_object()) return std::nullopt;
@@ -45,9 +40,9 @@ OrderedJson serverPoint(const DevicePoint& point) { return OrderedJson{{"x", poi
 core::Result<std::vector<DevicePoint>> devicePoints(const Json& area, AreaLayout layout) {
   using R = core::Result<std::vector<DevicePoint>>;
   const Json* list = core::json::member(area, "point");
-  if (list == nullptr || !list->is_array()) return fail<std::vector<DevicePoint>>("an area has no \"point\" list");
+  if (list == nullptr || !list->is_array()) return codecFailure<std::vector<DevicePoint>>("an area has no \"point\" list");
   const bool line = layout == AreaLayout::crossingLines;
-  if (line && list->size() < kCrossingLinePoints) return fail<std::vector<DevicePoint>>("a crossing line has fewer than four points");
+  if (line && list->size() < kCrossingLinePoints) return codecFailure<std::vector<DevicePoint>>("a crossing line has fewer than four points");
   const std::size_t count = line ? kCrossingLinePoints : list->size();
   std::vector<DevicePoint> points;
   points.reserve(count);
@@ -57,7 +52,7 @@ core::Result<std::vector<DevicePoint>> devicePoints(const Json& area, AreaLayout
       points.push_back(point.value_or(DevicePoint{}));
       continue;
     }
-    if (!point) return fail<std::vector<DevicePoint>>("a point is not an object with numeric \"x\" and \"y\"");
+    if (!point) return codecFailure<std::vector<DevicePoint>>("a point is not an object with numeric \"x\" and \"y\"");
     points.push_back(*point);
   }
   if (line && !devicePoint((*list)[kLineMidpoint])) {
@@ -69,14 +64,14 @@ core::Result<std::vector<DevicePoint>> devicePoints(const Json& area, AreaLayout
 // A drawing-space point map in its order, converted to device space.
 core::Result<std::vector<DevicePoint>> serverPoints(const OrderedJson& pointMap) {
   using R = core::Result<std::vector<DevicePoint>>;
-  if (!pointMap.is_object()) return fail<std::vector<DevicePoint>>("an area's points are not a map");
+  if (!pointMap.is_object()) return codecFailure<std::vector<DevicePoint>>("an area's points are not a map");
   std::vector<DevicePoint> points;
   points.reserve(pointMap.size());
   for (const auto& [key, point] : pointMap.items()) {
     const auto x = point.is_object() ? point.find("x") : point.end();
     const auto y = point.is_object() ? point.find("y") : point.end();
     if (x == point.end() || y == point.end() || !x->is_number() || !y->is_number()) {
-      return fail<std::vector<DevicePoint>>("area point " + key + " has no numeric \"x\" and \"y\"");
+      return codecFailure<std::vector<DevicePoint>>("area point " + key + " has no numeric \"x\" and \"y\"");
     }
     points.push_back({AIDetectModel::xTransformToServer(x->get<double>()),
                       AIDetectModel::yTransformToServer(y->get<double>())});
@@ -188,18 +183,18 @@ core::Result<std::vector<DevicePoint>> entryPoints(AreaLayout layout, const std:
   if (const AreaOrigin* origin = unchangedOrigin(key, entry, origins)) return R::success(origin->points);
   if (layout == AreaLayout::polygons) return serverPoints(entry);
   const OrderedJson* pointMap = entry.is_object() && entry.contains("point") ? &entry["point"] : nullptr;
-  if (pointMap == nullptr) return fail<std::vector<DevicePoint>>("area " + key + " has no points");
+  if (pointMap == nullptr) return codecFailure<std::vector<DevicePoint>>("area " + key + " has no points");
   if (layout == AreaLayout::exitEdge) return serverPoints(*pointMap);
   // Crossing line: end points in drawing space first.
-  if (!pointMap->is_object() || pointMap->size() < 2) return fail<std::vector<DevicePoint>>("a crossing line lacks an end point");
+  if (!pointMap->is_object() || pointMap->size() < 2) return codecFailure<std::vector<DevicePoint>>("a crossing line lacks an end point");
   const auto dir = entry.find("dir");
-  if (dir == entry.end() || !dir->is_number_integer()) return fail<std::vector<DevicePoint>>("a crossing line has no integer \"dir\"");
+  if (dir == entry.end() || !dir->is_number_integer()) return codecFailure<std::vector<DevicePoint>>("a crossing line has no integer \"dir\"");
   std::vector<DevicePoint> ends;
   for (const auto& [pointKey, point] : pointMap->items()) {
     const auto x = point.is_object() ? point.find("x") : point.end();
     const auto y = point.is_object() ? point.find("y") : point.end();
     if (x == point.end() || y == point.end() || !x->is_number() || !y->is_number()) {
-      return fail<std::vector<DevicePoint>>("a crossing line lacks an end point");
+      return codecFailure<std::vector<DevicePoint>>("a crossing line lacks an end point");
     }
     ends.push_back({x->get<double>(), y->get<double>()});
     if (ends.size() == 2) break;
@@ -211,17 +206,17 @@ core::Result<std::vector<DevicePoint>> entryPoints(AreaLayout layout, const std:
 core::Result<OrderedJson> writeEntry(AreaLayout layout, const std::string& key, const OrderedJson& entry,
                                      const std::vector<AreaOrigin>& origins) {
   auto points = entryPoints(layout, key, entry, origins);
-  if (!points) return fail<OrderedJson>(points.errorMessage);
+  if (!points) return codecFailure<OrderedJson>(points.errorMessage);
   const auto& list = *points.value;
   OrderedJson area{{"point", pointList(list)}};
   if (layout != AreaLayout::exitEdge) return core::Result<OrderedJson>::success(std::move(area));
   const auto selected = entry.find("selectedLine");
-  if (selected == entry.end() || !selected->is_number_integer()) return fail<OrderedJson>("an exit-edge area has no integer \"selectedLine\"");
+  if (selected == entry.end() || !selected->is_number_integer()) return codecFailure<OrderedJson>("an exit-edge area has no integer \"selectedLine\"");
   const int64_t s = selected->get<int64_t>();
   const bool inside = s >= 0 && s <= 2;
   const std::size_t start = inside ? static_cast<std::size_t>(s) : kExitEdgeCorners - 1;
   const std::size_t end = inside ? start + 1 : 0;
-  if (list.size() < std::max(start, end) + 1) return fail<OrderedJson>("an exit-edge area has too few points for its edge");
+  if (list.size() < std::max(start, end) + 1) return codecFailure<OrderedJson>("an exit-edge area has too few points for its edge");
   area["exitline"] = OrderedJson{{"start_x", list[start].x}, {"start_y", list[start].y},
                                  {"end_x", list[end].x},     {"end_y", list[end].y}};
   return core::Result<OrderedJson>::success(std::move(area));
@@ -257,12 +252,12 @@ OrderedJson defaultAreaMap(AreaLayout layout) {
 }
 
 core::Result<AreaRead> readAreas(AreaLayout layout, const Json& list) {
-  if (!list.is_null() && !list.is_array()) return fail<AreaRead>("the area list is not a list");
+  if (!list.is_null() && !list.is_array()) return codecFailure<AreaRead>("the area list is not a list");
   AreaRead read;
   if (list.is_array()) {
     for (std::size_t i = 0; i < list.size(); ++i) {
       const auto entry = readEntry(layout, list[i], std::to_string(i), read);
-      if (!entry) return fail<AreaRead>(entry.errorMessage);
+      if (!entry) return codecFailure<AreaRead>(entry.errorMessage);
     }
   }
   if (read.areaMap.empty()) read.areaMap = defaultAreaMap(layout);
@@ -272,7 +267,7 @@ core::Result<AreaRead> readAreas(AreaLayout layout, const Json& list) {
 core::Result<OrderedJson> writeAreas(AreaLayout layout, const OrderedJson& areaMap,
                                      const std::vector<AreaOrigin>& origins) {
   OrderedJson list = OrderedJson::array();
-  if (!areaMap.is_object()) return fail<OrderedJson>("the area map is not a map");
+  if (!areaMap.is_object()) return codecFailure<OrderedJson>("the area map is not a map");
   for (const auto& [key, entry] : areaMap.items()) {
     auto area = writeEntry(layout, key, entry, origins);
     if (!area) return area;

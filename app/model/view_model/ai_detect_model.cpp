@@ -23,11 +23,6 @@ constexpr BaseField kBaseFields[] = {{"enable", &AIDetectModel::enable},
                                      {"alarmLed", &AIDetectModel::alarmLed},
                                      {"areaframe", &AIDetectModel::areaframe}};
 
-template <typename T>
-core::Result<T> fail(std::string message) {
-  return core::Result<T>::failure(kModelCodecError, std::move(message));
-}
-
 // `object[key]` as an integer; none when missing or null; an error for any other
 // type (a text, or a number with a decimal point such as 1.0).
 core::Result<std::optional<int64_t>> readInteger(const Json& object, std::string_view key) {
@@ -35,9 +30,9 @@ core::Result<std::optional<int64_t>> readInteger(const Json& object, std::string
   const Json* value = core::json::member(object, key);
   if (value == nullptr || value->is_null()) return R::success(std::nullopt);
   if (value->is_number_unsigned() && value->get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) {
-    return fail<std::optional<int64_t>>("\"" + std::string(key) + "\" is out of range");
+    return codecFailure<std::optional<int64_t>>("\"" + std::string(key) + "\" is out of range");
   }
-  if (!value->is_number_integer()) return fail<std::optional<int64_t>>("\"" + std::string(key) + "\" is not an integer");
+  if (!value->is_number_integer()) return codecFailure<std::optional<int64_t>>("\"" + std::string(key) + "\" is not an integer");
   return R::success(value->get<int64_t>());
 }
 
@@ -111,7 +106,7 @@ void AIAreaDetectModel::setAreas(AreaRead read) {
 template <typename Model, typename Base>
 core::Result<std::shared_ptr<Model>> AIRuleModel<Model, Base>::fromJson(const Json& json) {
   using R = core::Result<std::shared_ptr<Model>>;
-  if (!json.is_object()) return fail<std::shared_ptr<Model>>("the rule is not an object");
+  if (!json.is_object()) return codecFailure<std::shared_ptr<Model>>("the rule is not an object");
   const RuleTable<Model>& table = Model::table();
   auto model = std::make_shared<Model>();
   for (const auto& field : table.fields) {
@@ -119,21 +114,21 @@ core::Result<std::shared_ptr<Model>> AIRuleModel<Model, Base>::fromJson(const Js
     if (!field.block.empty()) {
       source = core::json::member(json, field.block);
       if (source == nullptr || source->is_null()) continue;  // block absent: initial values stay
-      if (!source->is_object()) return fail<std::shared_ptr<Model>>("\"" + std::string(field.block) + "\" is not an object");
+      if (!source->is_object()) return codecFailure<std::shared_ptr<Model>>("\"" + std::string(field.block) + "\" is not an object");
     }
     const auto value = readInteger(*source, field.key);
-    if (!value) return fail<std::shared_ptr<Model>>(value.errorMessage);
+    if (!value) return codecFailure<std::shared_ptr<Model>>(value.errorMessage);
     ((*model).*field.member).set(value.value->value_or(field.whenMissing));
   }
   for (const auto& field : table.optionalFields) {
     const auto value = readInteger(json, field.key);
-    if (!value) return fail<std::shared_ptr<Model>>(value.errorMessage);
+    if (!value) return codecFailure<std::shared_ptr<Model>>(value.errorMessage);
     ((*model).*field.member).set(*value.value);
   }
   if constexpr (std::is_base_of_v<AIAreaDetectModel, Model>) {
     const Json* list = core::json::member(json, table.areaKey);
     auto areas = readAreas(table.layout, list != nullptr ? *list : Json());
-    if (!areas) return fail<std::shared_ptr<Model>>(areas.errorMessage);
+    if (!areas) return codecFailure<std::shared_ptr<Model>>(areas.errorMessage);
     (*model).*table.keptArea = list != nullptr ? *list : Json();
     model->setAreas(std::move(*areas.value));
   }
@@ -143,14 +138,14 @@ core::Result<std::shared_ptr<Model>> AIRuleModel<Model, Base>::fromJson(const Js
 template <typename Model, typename Base>
 core::Result<std::string> AIRuleModel<Model, Base>::toJsonString() const {
   const auto map = ruleMap(static_cast<const Model&>(*this), Model::table().writeOrder, true);
-  if (!map) return fail<std::string>(map.errorMessage);
+  if (!map) return codecFailure<std::string>(map.errorMessage);
   return writeCompactJson(*map.value);
 }
 
 template <typename Model, typename Base>
 std::string AIRuleModel<Model, Base>::toString() const {
   const auto map = ruleMap(static_cast<const Model&>(*this), Model::table().textOrder, false);
-  const auto text = map ? writeCompactJson(*map.value) : fail<std::string>(map.errorMessage);
+  const auto text = map ? writeCompactJson(*map.value) : codecFailure<std::string>(map.errorMessage);
   return text ? *text.value : "<" + text.errorMessage + ">";
 }
 

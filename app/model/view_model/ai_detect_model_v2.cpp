@@ -15,11 +15,6 @@ namespace {
 constexpr int kAnchorCount = 6;
 constexpr double kPercent = 100.0;
 
-template <typename T>
-core::Result<T> fail(std::string message) {
-  return core::Result<T>::failure(kModelCodecError, std::move(message));
-}
-
 // How one parameter reads: a switch (true only for the text "1"), a number text
 // that must be present, or a number text that reads 0 when missing or null.
 enum class ParamKind { toggle, requiredNumber, number };
@@ -33,14 +28,14 @@ struct Param {
 
 // The integer a number text holds, 0 when it holds none; an error for a value
 // that is not a text.
-core::Result<int64_t> numberText(const Json* value, std::string_view key) {
-  if (value == nullptr || !value->is_string()) return fail<int64_t>("\"" + std::string(key) + "\" is not a text");
+core::Result<int64_t> paramNumber(const Json* value, std::string_view key) {
+  if (value == nullptr || !value->is_string()) return codecFailure<int64_t>("\"" + std::string(key) + "\" is not a text");
   return core::Result<int64_t>::success(core::json::toInt(*value).value_or(0));
 }
 
 template <typename Model>
 core::Result<std::shared_ptr<Model>> readParams(const Json& params, const std::vector<Param<Model>>& table) {
-  if (!params.is_object()) return fail<std::shared_ptr<Model>>("the parameters are not a map");
+  if (!params.is_object()) return codecFailure<std::shared_ptr<Model>>("the parameters are not a map");
   auto model = std::make_shared<Model>();
   for (const Param<Model>& param : table) {
     const Json* value = core::json::member(params, param.key);
@@ -51,8 +46,8 @@ core::Result<std::shared_ptr<Model>> readParams(const Json& params, const std::v
     }
     int64_t number = 0;
     if (param.kind == ParamKind::requiredNumber || (value != nullptr && !value->is_null())) {
-      const auto read = numberText(value, param.key);
-      if (!read) return fail<std::shared_ptr<Model>>(read.errorMessage);
+      const auto read = paramNumber(value, param.key);
+      if (!read) return codecFailure<std::shared_ptr<Model>>(read.errorMessage);
       number = *read.value;
     }
     ((*model).*std::get<1>(param.member)).set(number);

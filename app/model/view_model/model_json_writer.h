@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "core/json_util.h"
 #include "core/result.h"
@@ -16,6 +17,12 @@ using core::json::OrderedJson;
 
 // Error code of a model that could not be read or written.
 inline constexpr char kModelCodecError[] = "model_codec";
+
+// A failed result with that code.
+template <typename T>
+core::Result<T> codecFailure(std::string message) {
+  return core::Result<T>::failure(kModelCodecError, std::move(message));
+}
 
 // The six-place decimal nearest to the exact value of `value`, read back as a double.
 // Non-finite values pass through unchanged.

@@ -64,7 +64,7 @@ class RecordReader {
 };
 
 // The text form of any JSON value ("id" may be written as a number by older files).
-std::string textForm(const nlohmann::json& value) {
+std::string anyValueText(const nlohmann::json& value) {
   return value.is_string() ? value.get<std::string>() : value.dump();
 }
 
@@ -104,7 +104,7 @@ std::shared_ptr<DeviceModel> DeviceModel::nvrChnListFromJson(const nlohmann::jso
   }
   RecordReader read(record, error);
   const auto* idValue = read.present("id");
-  auto model = std::make_shared<DeviceModel>(idValue ? textForm(*idValue) : std::string(), nullptr);
+  auto model = std::make_shared<DeviceModel>(idValue ? anyValueText(*idValue) : std::string(), nullptr);
 
   std::optional<std::string> name, cover, ccid, vsim, imei, mode4g, simOperator;
   std::optional<bool> supportSim, autoWakeUp, lowAutoMode;

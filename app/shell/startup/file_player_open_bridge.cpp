@@ -17,11 +17,10 @@
 #include "platform/platform_messenger.h"
 #include "shell/brand/app_global.h"
 #include "shell/startup/console.h"
+#include "shell/startup/process_kind_choice.h"
 
 namespace shell {
 namespace {
-
-constexpr const char* kFilePlayerBrand = "Ruvo Pro";
 
 bool launchDetached(const QStringList& arguments) {
   return QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments);

@@ -16,7 +16,7 @@
 namespace shell {
 namespace {
 
-constexpr const char* kSizeKey = "desktop_file_player_window_size";
+constexpr const char* kFilePlayerSizeKey = "desktop_file_player_window_size";
 
 FilePlayerOpenRequest openRequestOf(const FileLaunchArgs& launch) {
   if (!launch.hasEntryFile()) return FilePlayerOpenRequest{{}, {}, true};  // only bring it to the front
@@ -42,7 +42,7 @@ QCoro::Task<void> startFilePlayer(StartupRun& run) {
     registerLanguageProvider();
     applySyncedLanguageForSubWindow();
     applyTheme();
-    const auto metrics = childWindowMetrics({760, 520}, {980, 620}, {1400, 900}, false, kSizeKey);
+    const auto metrics = childWindowMetrics({760, 520}, {980, 620}, {1400, 900}, false, kFilePlayerSizeKey);
     presentChildWindow(run, trKey("文件播放器"), metrics);
 
     co_await bridge.startServer();

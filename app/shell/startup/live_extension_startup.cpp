@@ -17,7 +17,7 @@
 namespace shell {
 namespace {
 
-constexpr const char* kSizeKey = "desktop_live_extension_window_size";
+constexpr const char* kLiveExtensionSizeKey = "desktop_live_extension_window_size";
 constexpr const char* kThemeModeKey = "AppThemeMode";
 constexpr int kThemeModeCount = 3;
 
@@ -46,7 +46,7 @@ QCoro::Task<void> startLiveExtensionWindow(StartupRun& run) {
       AppThemeController::to().setBrandTheme(AppBrandTheme{*launch.appearance->primaryColor});
     StartupServices::instance().liveExtension->setChildLaunchArgs(launch);
 
-    const auto metrics = childWindowMetrics({720, 480}, {900, 560}, {1550, 900}, true, kSizeKey);
+    const auto metrics = childWindowMetrics({720, 480}, {900, 560}, {1550, 900}, true, kLiveExtensionSizeKey);
     presentChildWindow(run, trKey("直播扩展窗口") + QLatin1Char(' ') + QString::number(launch.windowId), metrics);
     showRoot(run, homeTable(QStringLiteral("LiveExtensionWindowPage")), QString::fromLatin1(kHomeRoute),
              launch.windowId);

@@ -15,7 +15,7 @@
 namespace shell {
 namespace {
 
-constexpr const char* kSizeKey = "page_share_receiver_window_size";
+constexpr const char* kReceiverSizeKey = "page_share_receiver_window_size";
 
 }  // namespace
 
@@ -34,7 +34,7 @@ QCoro::Task<void> startPageShareReceiver(StartupRun& run) {
     co_await services.pageShareGuestMedia->initialize();
     co_await services.pageShareGuest->initialize();
 
-    const auto metrics = childWindowMetrics({680, 520}, {820, 600}, {1100, 760}, true, kSizeKey);
+    const auto metrics = childWindowMetrics({680, 520}, {820, 600}, {1100, 760}, true, kReceiverSizeKey);
     presentChildWindow(run, trKey("接收分享") + QStringLiteral(" - Local Test"), metrics);
     showRoot(run, homeTable(QStringLiteral("PageShareGuestPage")), QString::fromLatin1(kHomeRoute));
     resumeStoreUpdateAfterFirstFrame(run);

@@ -31,7 +31,7 @@ bool StillRunning(const std::shared_future<void>& task) {
   return task.valid() && task.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
 }
 
-player::VideoLayoutManager& Layouts() { return *player::VideoLayoutManager::GetInstance(); }
+player::VideoLayoutManager& PlayLayouts() { return *player::VideoLayoutManager::GetInstance(); }
 
 int32_t Push(obs_source_t* source, const app_source_frame& frame, uint32_t flags, void* owner) {
   const corvane_frame_desc desc{frame.head.type, static_cast<uint32_t>(frame.payload.size()), flags,
@@ -346,7 +346,7 @@ bool LivePlayLoop::Bind(int32_t channel, int32_t codec_id) {
     position = static_cast<size_t>(channel) < wanted.size() ? wanted[channel] : !wanted.empty() ? wanted[0] : 0;
   }
   const std::string key = "-" + std::to_string(d_.clientPtr) + "-" + std::to_string(channel);
-  obs_sceneitem_t* item = Layouts().BindPlaySource(key, position, 0);
+  obs_sceneitem_t* item = PlayLayouts().BindPlaySource(key, position, 0);
   if (item == nullptr) return false;
   {
     std::lock_guard<std::mutex> guard(d_.liveChannelsMutex);
@@ -354,7 +354,7 @@ bool LivePlayLoop::Bind(int32_t channel, int32_t codec_id) {
     d_.liveChannels[channel] = position;
   }
   obs_source_t* source = obs_sceneitem_get_source(item);
-  const int64_t texture_id = ++Layouts().nextSourceTextureId();
+  const int64_t texture_id = ++PlayLayouts().nextSourceTextureId();
   {
     std::lock_guard<std::mutex> guard(cell.mutex);
     cell.position = position;
@@ -365,7 +365,7 @@ bool LivePlayLoop::Bind(int32_t channel, int32_t codec_id) {
     cell.textureId = texture_id;
   }
   runSources_[channel] = source;
-  Layouts().CacheTexture(texture_id, source);
+  PlayLayouts().CacheTexture(texture_id, source);
   if (d_.liveCallback) d_.liveCallback("LivePlayOK", texture_id, position, channel, 0);
   obs_data_t* settings = obs_source_get_settings(source);
   obs_data_set_int(settings, "decode_id", codec_id);
@@ -450,19 +450,19 @@ void LivePlayLoop::End() {
         if (!path.empty()) {
           lock.unlock();
           d_.CaptureShownCell(c, path, std::exchange(shown_for_capture[c], nullptr));
-          Layouts().UpdateSourceFrameState(cell.source, 0, -1, path);
+          PlayLayouts().UpdateSourceFrameState(cell.source, 0, -1, path);
           lock.lock();
         } else {
           PLAYER_LOG(warn, "Live timeout snapshot path unavailable, fallback to timeout frame: client=%lld channel=%zu",
                      static_cast<long long>(d_.clientPtr), static_cast<size_t>(c));
-          Layouts().UpdateSourceFrameState(cell.source, 0, player::kPlaceholderTimeOut, "");
+          PlayLayouts().UpdateSourceFrameState(cell.source, 0, player::kPlaceholderTimeOut, "");
         }
       } else {
-        Layouts().UpdateSourceFrameState(cell.source, 0, state, "");
+        PlayLayouts().UpdateSourceFrameState(cell.source, 0, state, "");
       }
     }
-    Layouts().UnregisterTexture(cell.textureId, nullptr);
-    Layouts().UncacheTexture(cell.textureId);
+    PlayLayouts().UnregisterTexture(cell.textureId, nullptr);
+    PlayLayouts().UncacheTexture(cell.textureId);
     if (d_.liveActive == 0 && d_.LiveSourceRef() == nullptr && d_.liveCallback) {
       d_.liveCallback("LiveModeTextureSizeChanged", cell.textureId, -1, c, 0);
     }

@@ -12,7 +12,7 @@ namespace device_player {
 
 namespace {
 
-player::VideoLayoutManager& Layouts() { return *player::VideoLayoutManager::GetInstance(); }
+player::VideoLayoutManager& LayoutManager() { return *player::VideoLayoutManager::GetInstance(); }
 
 bool ValidSide(float side) { return std::isfinite(side) && side >= 1.0f && side <= static_cast<float>(kMaxCellSide); }
 
@@ -47,7 +47,7 @@ void* RenderTarget::ProvidePixels(int32_t* out_width, int32_t* out_height) {
   if (out_width == nullptr || out_height == nullptr) return nullptr;
   std::unique_lock<std::mutex> lock(mutex);
   if (source == nullptr) return nullptr;
-  obs_sceneitem_t* found = Layouts().FindSceneItemBySource(source, -1);
+  obs_sceneitem_t* found = LayoutManager().FindSceneItemBySource(source, -1);
   obs_sceneitem_t* item = found;
   bool own_item = false;
   if (item == nullptr && sceneItem != nullptr && obs_sceneitem_get_source(sceneItem) == source) {
@@ -113,7 +113,7 @@ std::shared_ptr<void> RenderTarget::RetainFrame() {
 }
 
 int64_t RenderTarget::RegisterTexture() {
-  return Layouts().RegisterRetainedTexture(
+  return LayoutManager().RegisterRetainedTexture(
       [](void* owner, int32_t* w, int32_t* h) { return static_cast<RenderTarget*>(owner)->ProvidePixels(w, h); }, this,
       [](void* owner) { static_cast<RenderTarget*>(owner)->ReleaseBuffer(); },
       [](void* owner) { return static_cast<RenderTarget*>(owner)->RetainFrame(); });
@@ -127,12 +127,12 @@ void RenderTarget::ReregisterTexture(const player::LiveEventCallback& callback, 
     return;
   }
   const int64_t old_id = textureId;
-  if (!Layouts().UnregisterTexture(old_id, nullptr)) {
+  if (!LayoutManager().UnregisterTexture(old_id, nullptr)) {
     PLAYER_LOG(error, "ReregisterTexture failed to unregister texture, mode=%d channel=%d texture_id=%lld", mode,
                channel, static_cast<long long>(old_id));
     return;
   }
-  Layouts().UncacheTexture(old_id);
+  LayoutManager().UncacheTexture(old_id);
   obs_enter_graphics();
   DestroySurfaces();
   obs_leave_graphics();
@@ -145,7 +145,7 @@ void RenderTarget::ReregisterTexture(const player::LiveEventCallback& callback, 
     callback(event, old_id, id, channel, 0);
     return;
   }
-  Layouts().CacheTexture(id, source);
+  LayoutManager().CacheTexture(id, source);
   textureId = id;
   callback(event, old_id, id, channel, 0);
 }

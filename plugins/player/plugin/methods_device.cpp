@@ -11,7 +11,7 @@
 
 namespace player {
 
-namespace {
+namespace device_methods {
 
 using engine::EncodableList;
 using engine::EncodableValue;
@@ -459,8 +459,8 @@ constexpr std::array<MethodEntry, 22> kDeviceMethods{{
     {"setModeFrameHook", SetModeFrameHook},
 }};
 
-}  // namespace
+}  // namespace device_methods
 
-std::span<const MethodEntry> DeviceMethods() { return kDeviceMethods; }
+std::span<const MethodEntry> DeviceMethods() { return device_methods::kDeviceMethods; }
 
 }  // namespace player

@@ -9,7 +9,7 @@
 
 namespace player {
 
-namespace {
+namespace file_methods {
 
 using engine::EncodableList;
 using engine::EncodableValue;
@@ -74,8 +74,8 @@ constexpr std::array<MethodEntry, 7> kFileMethods{{
     {"noOperation", NoOperation},
 }};
 
-}  // namespace
+}  // namespace file_methods
 
-std::span<const MethodEntry> FileMethods() { return kFileMethods; }
+std::span<const MethodEntry> FileMethods() { return file_methods::kFileMethods; }
 
 }  // namespace player

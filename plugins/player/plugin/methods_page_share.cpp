@@ -7,7 +7,7 @@
 
 namespace player {
 
-namespace {
+namespace page_share_methods {
 
 using engine::EncodableValue;
 
@@ -133,8 +133,8 @@ constexpr std::array<MethodEntry, 9> kPageShareMethods{{
     {"stopPageShareH264", StopH264},
 }};
 
-}  // namespace
+}  // namespace page_share_methods
 
-std::span<const MethodEntry> PageShareMethods() { return kPageShareMethods; }
+std::span<const MethodEntry> PageShareMethods() { return page_share_methods::kPageShareMethods; }
 
 }  // namespace player

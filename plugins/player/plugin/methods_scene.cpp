@@ -11,7 +11,7 @@
 
 namespace player {
 
-namespace {
+namespace scene_methods {
 
 using engine::EncodableValue;
 
@@ -278,8 +278,8 @@ constexpr std::array<MethodEntry, 16> kSceneMethods{{
     {"createIpcClient", CreateIpcClient},
 }};
 
-}  // namespace
+}  // namespace scene_methods
 
-std::span<const MethodEntry> SceneMethods() { return kSceneMethods; }
+std::span<const MethodEntry> SceneMethods() { return scene_methods::kSceneMethods; }
 
 }  // namespace player

@@ -11,7 +11,7 @@
 
 namespace camsim::media {
 
-namespace {
+namespace nvr_live {
 
 using Clock = std::chrono::steady_clock;
 
@@ -41,12 +41,12 @@ struct ChannelState {
   uint32_t number = 0;
 };
 
-}  // namespace
+}  // namespace nvr_live
 
 NvrLiveStreamer::NvrLiveStreamer(std::shared_ptr<p2p::DeviceSession> session) : _session(std::move(session)) {}
 
 std::shared_ptr<NvrLiveStreamer> NvrLiveStreamer::of(const std::shared_ptr<p2p::DeviceSession>& session) {
-  Registry& r = registry();
+  nvr_live::Registry& r = nvr_live::registry();
   std::lock_guard lock(r.mutex);
   for (auto it = r.streamers.begin(); it != r.streamers.end();) {
     it = it->second.expired() ? r.streamers.erase(it) : std::next(it);
@@ -68,7 +68,7 @@ void NvrLiveStreamer::start(std::map<int, NvrChannelStream> channels) {
 void NvrLiveStreamer::stop() { start({}); }
 
 void NvrLiveStreamer::streamLoop() {
-  std::map<int, ChannelState> running;
+  std::map<int, nvr_live::ChannelState> running;
   std::map<int, NvrChannelStream> wanted;
   uint64_t seen = ~uint64_t{0};
   while (_session->isOpen()) {
@@ -80,7 +80,7 @@ void NvrLiveStreamer::streamLoop() {
         running.clear();
         for (const auto& [chn, stream] : wanted) {
           std::string error;
-          ChannelState state;
+          nvr_live::ChannelState state;
           const MediaSettings& s = stream.settings;
           state.encoder = VideoEncoder::create(s.width, s.height, s.fps, s.bitrate, &error);
           if (!state.encoder) {
@@ -89,15 +89,15 @@ void NvrLiveStreamer::streamLoop() {
           }
           state.picture = makePicture(s.width, s.height);
           state.interval = std::chrono::microseconds(1000000 / s.fps);
-          state.next = Clock::now();
+          state.next = nvr_live::Clock::now();
           running.emplace(chn, std::move(state));
         }
       }
-      Clock::time_point due = Clock::now() + kIdleWait;
+      nvr_live::Clock::time_point due = nvr_live::Clock::now() + nvr_live::kIdleWait;
       for (const auto& [chn, state] : running) due = std::min(due, state.next);
       _changed.wait_until(lock, due, [&] { return seen != _changes; });
     }
-    const auto now = Clock::now();
+    const auto now = nvr_live::Clock::now();
     for (auto& [chn, state] : running) {
       if (now < state.next) continue;
       const NvrChannelStream& stream = wanted.at(chn);
@@ -107,12 +107,12 @@ void NvrLiveStreamer::streamLoop() {
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
                 .count();
         MediaHead head;
-        head.type = frame.key ? kTypeH264Key : kTypeH264;
+        head.type = frame.key ? nvr_live::kTypeH264Key : nvr_live::kTypeH264;
         head.seconds = static_cast<uint32_t>(ms / 1000);
         head.milliseconds = static_cast<uint16_t>(ms % 1000);
         head.frameNumber = state.number++;
         head.length = static_cast<uint32_t>(frame.data.size());
-        head.tag = kChannelTag;
+        head.tag = nvr_live::kChannelTag;
         head.variant = stream.mainStream ? 0 : 1;
         head.channel = static_cast<uint8_t>(chn);
         head.rate = static_cast<uint16_t>(stream.settings.fps);
@@ -120,7 +120,7 @@ void NvrLiveStreamer::streamLoop() {
         const auto bytes = encodeHead(head);
         std::copy(bytes.begin(), bytes.end(), record.begin());
         std::copy(frame.data.begin(), frame.data.end(), record.begin() + kHeadSize);
-        _session->write(kLiveChannel, record.data(), static_cast<int>(record.size()));
+        _session->write(nvr_live::kLiveChannel, record.data(), static_cast<int>(record.size()));
       }
       state.next += state.interval;
       if (now - state.next > std::chrono::seconds(1)) state.next = now;  // fell far behind: no burst

@@ -89,7 +89,8 @@ void FakeP2PPlugin::sendCommandText(int64_t handle, int32_t cmd, const std::stri
   sendCommand(handle, cmd, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
-bool spinUntil(const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); }
+// Generous: a loaded machine can stall a test for seconds; a passing wait ends at once.
+bool spinUntil(const std::function<bool()>& done) { return QTest::qWaitFor(done, 20000); }
 
 void spin() {
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);

@@ -32,6 +32,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bench_compositor_clip.h"
+#include "bench_page_view.h"
 #include "camsim_fixture.h"
 #include "device_player/ruv_device.h"
 #include "engine/texture_registrar.h"
@@ -63,71 +64,8 @@ constexpr double kWarmUpSeconds = 2.0;
 constexpr double kMeasureSeconds = 4.0;
 constexpr int kRepeats = 3;
 
-// The UI side: pulls each texture at the canvas size whenever a frame is marked.
-class PullingView : public engine::TextureRegistrar {
- public:
-  PullingView() : puller_([this] { Pull(); }) {}
-  ~PullingView() override {
-    {
-      std::lock_guard<std::mutex> guard(mutex_);
-      stop_ = true;
-    }
-    changed_.notify_all();
-    puller_.join();
-  }
-  int64_t RegisterTexture(engine::TextureVariant* texture) override {
-    if (std::get_if<engine::PixelBufferTexture>(texture) == nullptr) return -1;
-    std::lock_guard<std::mutex> guard(mutex_);
-    textures_[++next_] = {texture, false};
-    return next_;
-  }
-  bool MarkTextureFrameAvailable(int64_t texture_id) override {
-    {
-      std::lock_guard<std::mutex> guard(mutex_);
-      const auto it = textures_.find(texture_id);
-      if (it == textures_.end()) return false;
-      it->second.second = true;
-    }
-    changed_.notify_all();
-    return true;
-  }
-  bool UnregisterTexture(int64_t texture_id, std::function<void()> callback) override {
-    bool known = false;
-    {
-      std::lock_guard<std::mutex> guard(mutex_);
-      known = textures_.erase(texture_id) > 0;
-    }
-    if (callback) callback();
-    return known;
-  }
-  uint64_t delivered() const { return delivered_.load(); }
+using benchview::BenchView;
 
- private:
-  void Pull() {
-    std::unique_lock<std::mutex> guard(mutex_);
-    while (true) {
-      changed_.wait(guard, [this] {
-        return stop_ || std::any_of(textures_.begin(), textures_.end(), [](const auto& e) { return e.second.second; });
-      });
-      if (stop_) return;
-      for (auto& [id, entry] : textures_) {
-        if (!entry.second) continue;
-        entry.second = false;
-        const engine::PixelBuffer* pixels =
-            std::get<engine::PixelBufferTexture>(*entry.first).CopyPixelBuffer(kCanvasWidth, kCanvasHeight);
-        if (pixels != nullptr && pixels->buffer != nullptr) delivered_.fetch_add(1);
-      }
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::map<int64_t, std::pair<engine::TextureVariant*, bool>> textures_;
-  int64_t next_ = 0;
-  bool stop_ = false;
-  std::atomic<uint64_t> delivered_{0};
-  std::thread puller_;
-};
 
 std::string CameraId(int i) { return "CAM" + std::to_string(i); }
 
@@ -176,7 +114,7 @@ struct Run {
   double ratio = 0;
 };
 
-void LiveRoad(const testsupport::CamsimFixture& camsim, player::VideoLayoutManager& layouts, PullingView& view,
+void LiveRoad(const testsupport::CamsimFixture& camsim, player::VideoLayoutManager& layouts, BenchView& view,
               int streams, int layout_type, bool page, Run* run) {
   layouts.SetLayoutType(0, layout_type);
   std::vector<int64_t> handles;
@@ -224,18 +162,12 @@ void LiveRoad(const testsupport::CamsimFixture& camsim, player::VideoLayoutManag
 
 void Baseline(const std::string& self, const std::string& clip_path, int streams, int cell_width, int cell_height,
               Run* run) {
-  const std::string command = "'" + self + "' --baseline '" + clip_path + "' " + std::to_string(streams) + " " +
-                              std::to_string(cell_width) + " " + std::to_string(cell_height) + " " +
-                              std::to_string(kWarmUpSeconds) + " " + std::to_string(kMeasureSeconds);
-  FILE* child = popen(command.c_str(), "r");
-  if (child == nullptr) return;
-  double cpu = 0, seconds = 0;
-  unsigned long long decoded = 0, converted = 0;
-  const int read = std::fscanf(child, "%lf %lf %llu %llu", &cpu, &seconds, &decoded, &converted);
-  pclose(child);
-  if (read != 4 || seconds <= 0) return;
-  run->baselineCpuPercent = 100.0 * cpu / seconds;
-  run->baselineDecodedPerSecond = decoded / seconds;
+  benchview::BaselineFigures figures;
+  if (!benchview::RunBaselineChild(self, clip_path, streams, cell_width, cell_height, kWarmUpSeconds,
+                                   kMeasureSeconds, &figures))
+    return;
+  run->baselineCpuPercent = figures.cpuPercent;
+  run->baselineDecodedPerSecond = figures.decodedPerSecond;
 }
 
 double Median(std::vector<double> values) {
@@ -288,7 +220,7 @@ int main(int argc, char** argv) {
     std::printf("bench_live_road: the compositor did not start\n");
     return 1;
   }
-  PullingView view;
+  BenchView view(kCanvasWidth, kCanvasHeight);
   compositor->OnStarted(&view);
   std::printf(
       "stream: camsim %dx%d H.264 at %d fps (%.0f kbit/s), camsim in its own process; canvas %dx%d at %d fps; "

@@ -1,0 +1,24 @@
+#include "bench_page_view.h"
+
+#include <cstdio>
+
+namespace benchview {
+
+bool RunBaselineChild(const std::string& self, const std::string& clip_path, int streams, int cell_width,
+                      int cell_height, double warm_up_seconds, double measure_seconds, BaselineFigures* figures) {
+  const std::string command = "'" + self + "' --baseline '" + clip_path + "' " + std::to_string(streams) + " " +
+                              std::to_string(cell_width) + " " + std::to_string(cell_height) + " " +
+                              std::to_string(warm_up_seconds) + " " + std::to_string(measure_seconds);
+  FILE* child = popen(command.c_str(), "r");
+  if (child == nullptr) return false;
+  double cpu = 0, seconds = 0;
+  unsigned long long decoded = 0, converted = 0;
+  const int read = std::fscanf(child, "%lf %lf %llu %llu", &cpu, &seconds, &decoded, &converted);
+  pclose(child);
+  if (read != 4 || seconds <= 0) return false;
+  figures->cpuPercent = 100.0 * cpu / seconds;
+  figures->decodedPerSecond = decoded / seconds;
+  return true;
+}
+
+}  // namespace benchview

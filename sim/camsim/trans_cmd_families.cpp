@@ -16,9 +16,14 @@
 namespace camsim {
 namespace {
 
+// Keyed by cmd, or by cmd + "/" + command for a handler of one command.
 std::map<std::string, TransCmdHandler, std::less<>>& transCmdHandlers() {
   static std::map<std::string, TransCmdHandler, std::less<>> handlers;
   return handlers;
+}
+
+std::string commandKey(std::string_view cmd, std::string_view command) {
+  return std::string(cmd) + "/" + std::string(command);
 }
 
 constexpr uint32_t kReplyTransCmd = 0x60D1;
@@ -42,10 +47,11 @@ bool listed(const nlohmann::ordered_json& settings, const char* key, const std::
 std::vector<Reply> transCmd(FamilyContext& ctx, const Request& request) {
   const std::string cmd = request.param("cmd");
   ValueList values{{"cmd", cmd}};
-  if (request.has("command")) values.emplace_back("command", request.param("command"));
-  else if (request.has("action")) values.emplace_back("action", request.param("action"));
+  std::string command;
+  if (request.has("command")) values.emplace_back("command", command = request.param("command"));
+  else if (request.has("action")) values.emplace_back("action", command = request.param("action"));
 
-  const TransCmdHandler* handler = findTransCmd(cmd);
+  const TransCmdHandler* handler = findTransCmd(cmd, command);
   const bool known = handler || listed(ctx.settings, "cmds", cmd) ||
                      std::find(std::begin(kKnownCmds), std::end(kKnownCmds), cmd) != std::end(kKnownCmds);
   if (!known || listed(ctx.settings, "unsupported", cmd)) {
@@ -80,9 +86,18 @@ std::vector<Reply> getFactoryParam(FamilyContext& ctx, const Request&) {
 
 void registerTransCmd(const std::string& cmd, TransCmdHandler handler) { transCmdHandlers()[cmd] = std::move(handler); }
 
-const TransCmdHandler* findTransCmd(std::string_view cmd) {
-  const auto it = transCmdHandlers().find(cmd);
-  return it == transCmdHandlers().end() ? nullptr : &it->second;
+void registerTransCmd(const std::string& cmd, const std::string& command, TransCmdHandler handler) {
+  transCmdHandlers()[commandKey(cmd, command)] = std::move(handler);
+}
+
+const TransCmdHandler* findTransCmd(std::string_view cmd, std::string_view command) {
+  auto& handlers = transCmdHandlers();
+  if (!command.empty()) {
+    const auto it = handlers.find(commandKey(cmd, command));
+    if (it != handlers.end()) return &it->second;
+  }
+  const auto it = handlers.find(cmd);
+  return it == handlers.end() ? nullptr : &it->second;
 }
 
 CAMSIM_REGISTER_FAMILIES(registerTransCmdFamilies) {

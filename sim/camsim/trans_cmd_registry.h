@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "family_registry.h"
 
@@ -18,7 +19,28 @@ struct TransCmdAnswer {
 
 using TransCmdHandler = std::function<void(FamilyContext& context, const Request& request, TransCmdAnswer& answer)>;
 
+// A handler for the whole cmd, or for one "command" (or "action") value of it; the
+// second kind lets families that share a cmd (2106, 2017, ...) live in files of
+// their own. A handler for the command wins over one for the whole cmd.
 void registerTransCmd(const std::string& cmd, TransCmdHandler handler);
-const TransCmdHandler* findTransCmd(std::string_view cmd);
+void registerTransCmd(const std::string& cmd, const std::string& command, TransCmdHandler handler);
+const TransCmdHandler* findTransCmd(std::string_view cmd, std::string_view command = {});
+
+}  // namespace camsim
+
+namespace camsim {
+
+// A key store shared by the families of one cmd: the write command keeps every listed
+// key the request carries (a value that is not a whole number is refused with "-1"
+// when the key is numeric), the read command reports every listed key, stored or its
+// default. Families of different files add their keys to the same store, so a set of
+// one family is what the next read of the cmd reports, as on a device.
+struct StoreKey {
+  std::string name;
+  std::string defaultValue;
+  bool numeric = true;
+};
+void addTransCmdStoreKeys(const std::string& cmd, const std::string& readCommand, const std::string& writeCommand,
+                          const std::vector<StoreKey>& keys);
 
 }  // namespace camsim

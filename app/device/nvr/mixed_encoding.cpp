@@ -1,33 +1,17 @@
 #include "device/nvr/mixed_encoding.h"
 
+#include "device/reply_text.h"
+
 namespace device {
 namespace {
 
-void appendCodePoint(std::string& out, uint32_t code) {
-  if (code < 0x80) {
-    out.push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else if (code < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  }
-}
-
 void appendSingleByte(std::string& out, uint8_t byte) {
   if (byte >= 0x80 && byte <= 0x9F) out.push_back('?');
-  else appendCodePoint(out, byte);
+  else appendUtf8CodePoint(out, byte);
 }
 
 // The length of the UTF-8 sequence a lead byte from 0xC2 to 0xF4 starts.
-size_t sequenceLength(uint8_t lead) {
+size_t mixedSequenceLength(uint8_t lead) {
   if (lead <= 0xDF) return 2;
   if (lead <= 0xEF) return 3;
   return 4;
@@ -74,7 +58,7 @@ std::string decodeMixedEncoding(std::span<const uint8_t> bytes) {
       ++i;
       continue;
     }
-    const size_t length = sequenceLength(byte);
+    const size_t length = mixedSequenceLength(byte);
     if (i + length > bytes.size()) {
       out.push_back('?');
       ++i;
@@ -82,7 +66,7 @@ std::string decodeMixedEncoding(std::span<const uint8_t> bytes) {
     }
     const auto seq = bytes.subspan(i, length);
     if (isStrictSequence(seq)) {
-      appendCodePoint(out, codePointOf(seq));
+      appendUtf8CodePoint(out, codePointOf(seq));
       i += length;
     } else {
       appendSingleByte(out, byte);

@@ -9,6 +9,7 @@
 #include "core/clock.h"
 #include "device/device_cgi_manager.h"
 #include "device/device_event_bus.h"
+#include "device/camera_device/lifecycle_observer.h"
 #include "device/nvr/nvr_relay_command.h"
 #include "device/nvr/wakeup_command_nvr.h"
 #include "device/p2p_device/p2p_connect.h"
@@ -203,6 +204,50 @@ TEST_F(NvrSimTest, RefusingVerdictsGiveTheirStatesWithoutAHeartbeat) {
   const size_t logins = camsim_->commands("NVRKP").size();
   EXPECT_EQ(connectNvr(*refused), S::password);
   EXPECT_EQ(camsim_->commands("NVRKP").size(), logins);
+}
+
+TEST_F(NvrSimTest, AReconnectOfALiveLinkDropsItWithoutFallingToDisconnect) {
+  auto device = nvr("NVRKN", "npw");
+  ASSERT_EQ(connectNvr(*device), S::none);  // the link stays up after the refusal
+  ASSERT_EQ(device->p2pConnect().p2pConnectState(), ClientConnectState::CONNECT_STATUS_ONLINE);
+  std::vector<S> states;
+  device->addListener(ConnectStateListener::function(
+      device.get(), [&states](CameraDevice&, CameraConnectState state) { states.push_back(state); }));
+  EXPECT_EQ(connectNvr(*device), S::none);
+  QTest::qWait(100);  // a late report of the dropped link would show here
+  EXPECT_EQ(events("NVRKN", "session_open").size(), 2u);
+  EXPECT_EQ(std::count(states.begin(), states.end(), S::disconnect), 0) << testing::PrintToString(states);
+}
+
+TEST_F(NvrSimTest, PauseStopsTheHeartbeatAndResumeOrARemovedLinkConnectsAgain) {
+  core::FakeClock clock(QDateTime::currentDateTimeUtc());
+  core::ScopedClock installed(clock);
+  auto device = nvr("NVRK8", "npw");
+  ASSERT_EQ(connectNvr(*device), S::connected);
+  auto* layer = device->layer<WakeupCommandnvr>();
+  auto* lifecycle = device->layer<AppLifecycleObserver>();
+  lifecycle->report(AppLifecycleState::paused);
+  EXPECT_EQ(device->connectState(), S::disconnect);
+  EXPECT_FALSE(layer->heartbeatRunning());
+  EXPECT_EQ(connectNvr(*device), S::disconnect);  // nothing while in the background
+  ASSERT_TRUE(QTest::qWaitFor([&] { return device->p2pConnect().p2pConnectState() !=
+                                           ClientConnectState::CONNECT_STATUS_ONLINE; }, kWaitMs));
+  const size_t logins = events("NVRK8", "session_open").size();
+  lifecycle->report(AppLifecycleState::resumed);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return device->connectState() == S::connected; }, kWaitMs));
+  EXPECT_EQ(events("NVRK8", "session_open").size(), logins + 1);
+  EXPECT_TRUE(layer->heartbeatRunning());
+
+  // The plugin removed the link: one second later the session connects again, once.
+  device->isOnlineEnd = false;
+  device->p2pConnect().setP2PConnectState(ClientConnectState::CONNECT_STATUS_REMOVE_CLOSE);  // as the plugin reports it
+  ASSERT_TRUE(QTest::qWaitFor([&] { return device->connectState() == S::none; }, kWaitMs));
+  clock.advance(999ms);
+  QTest::qWait(20);
+  EXPECT_EQ(device->connectState(), S::none);
+  clock.advance(1ms);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return device->connectState() == S::connected; }, kWaitMs));
+  EXPECT_TRUE(device->isOnlineEnd);
 }
 
 TEST_F(NvrSimTest, AFailedFirstLinkIsTriedAgainWithModeZero) {

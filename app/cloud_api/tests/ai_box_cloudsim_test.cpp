@@ -16,7 +16,7 @@ namespace ai_box_test {
 
 using http::Json;
 using LogJson = nlohmann::json;  // the request log
-using test_support::CloudsimFixture;
+using testsupport::CloudsimFixture;
 
 constexpr const char* kUid = "100001";
 constexpr const char* kKey = "ak-owner-7f3c9e21b4";

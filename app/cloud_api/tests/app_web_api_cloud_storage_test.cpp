@@ -23,7 +23,7 @@ namespace cloud_api {
 namespace cloud_storage_test {
 
 using Json = nlohmann::json;  // the request log's objects
-using test_support::CloudsimFixture;
+using testsupport::CloudsimFixture;
 
 constexpr int64_t kOwner = 100001;
 constexpr const char* kOwnerKey = "ak-owner-7f3c9e21b4";
@@ -239,14 +239,14 @@ TEST_F(CloudStorageTest, EndpointsWithoutExpiryCheckHandBack401Unchanged) {
 
 TEST_F(CloudStorageTest, ACancelledAlarmFileRequestAnswersZero) {
   const auto client = api();
-  ASSERT_TRUE(sim_->setDelay("/push/fileid", 2000));
+  ASSERT_TRUE(sim_->setDelay("/push/fileid", std::chrono::seconds(2)));
   auto cancel = std::make_shared<http::CancelToken>();
   const size_t before = count("/push/fileid");
   auto running = client->requestCouldUrl(kOwner, kOwnerKey, "f-101-9", false, cancel);
   ASSERT_TRUE(sim_->waitForRequests("/push/fileid", before + 1));
   cancel->cancel();
   const HttpAnswer cancelled = await(std::move(running));
-  sim_->setDelay("/push/fileid", 0);
+  sim_->setDelay("/push/fileid", std::chrono::milliseconds::zero());
   EXPECT_EQ(cancelled.statusCode, 0);
   EXPECT_TRUE(cancelled.data.is_null());
 }

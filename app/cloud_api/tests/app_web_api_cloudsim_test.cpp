@@ -26,7 +26,7 @@ namespace cloud_api {
 namespace {
 
 using http::Json;
-using test_support::CloudsimFixture;
+using testsupport::CloudsimFixture;
 
 constexpr int64_t kOwner = 100001;
 constexpr const char* kOwnerKey = "ak-owner-7f3c9e21b4";
@@ -151,7 +151,7 @@ TEST_F(CloudsimApiTest, TheDeviceListIsCachedUntilAForcedRefresh) {
 
 TEST_F(CloudsimApiTest, TheDeviceListGivesUpWhenTheAnswerStallsForFiveSeconds) {
   const auto client = api();
-  ASSERT_TRUE(sim_->setDelay("/device/v2/show", 3000));
+  ASSERT_TRUE(sim_->setDelay("/device/v2/show", std::chrono::seconds(3)));
   core::FakeClock clock;
   core::ScopedClock installed(clock);
   const size_t before = count("/device/v2/show");
@@ -164,7 +164,7 @@ TEST_F(CloudsimApiTest, TheDeviceListGivesUpWhenTheAnswerStallsForFiveSeconds) {
   EXPECT_FALSE(answer);
   clock.advance(1ms);
   EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 2000));
-  sim_->setDelay("/device/v2/show", 0);
+  sim_->setDelay("/device/v2/show", std::chrono::milliseconds::zero());
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->statusCode, -1);
   EXPECT_NE(answer->data.get<std::string>().find("5000 ms"), std::string::npos);
@@ -207,7 +207,7 @@ TEST_F(CloudsimApiTest, ExpiredSessionsCallTheListenersOnceButFailedSignInsDoNot
 
 TEST_F(CloudsimApiTest, CancelAnswersZeroAndAnUnreachableHostMinusOne) {
   const auto client = api();
-  ASSERT_TRUE(sim_->setDelay("/device/v2/public", 2000));
+  ASSERT_TRUE(sim_->setDelay("/device/v2/public", std::chrono::seconds(2)));
   http::RequestOptions options = QCoro::waitFor(client->_requestOptions());
   options.method = "POST";
   options.path = "/device/v2/public";
@@ -218,7 +218,7 @@ TEST_F(CloudsimApiTest, CancelAnswersZeroAndAnUnreachableHostMinusOne) {
   ASSERT_TRUE(sim_->waitForRequests("/device/v2/public", before + 1));
   options.cancelToken->cancel();
   const HttpAnswer cancelled = await(std::move(running));
-  sim_->setDelay("/device/v2/public", 0);
+  sim_->setDelay("/device/v2/public", std::chrono::milliseconds::zero());
   EXPECT_EQ(cancelled.statusCode, 0);
   EXPECT_TRUE(cancelled.data.is_null());
 

@@ -20,7 +20,7 @@ namespace cloud_api {
 namespace media_cloudsim_test {
 
 using Json = nlohmann::json;  // the request log's objects
-using test_support::CloudsimFixture;
+using testsupport::CloudsimFixture;
 
 constexpr int64_t kOwner = 100001;
 constexpr const char* kOwnerKey = "ak-owner-7f3c9e21b4";
@@ -155,14 +155,14 @@ TEST_F(CloudsimMediaTest, SoundsPresetsAndTheCloudArea) {
   EXPECT_EQ(await(client->requestlicensekey(kOwner, kOwnerKey, kPlainDevice, nullptr)).statusCode, 550);
   EXPECT_EQ(expiries, 0);
 
-  ASSERT_TRUE(sim_->setDelay("/D004/area/show", 2000));
+  ASSERT_TRUE(sim_->setDelay("/D004/area/show", std::chrono::seconds(2)));
   auto cancel = std::make_shared<http::CancelToken>();
   const size_t before = count("/D004/area/show");
   auto running = client->requestlicensekey(kOwner, kOwnerKey, kCloudDevice, cancel);
   ASSERT_TRUE(sim_->waitForRequests("/D004/area/show", before + 1));
   cancel->cancel();
   const HttpAnswer cancelled = await(std::move(running));
-  sim_->setDelay("/D004/area/show", 0);
+  sim_->setDelay("/D004/area/show", std::chrono::milliseconds::zero());
   EXPECT_EQ(cancelled.statusCode, 0);
 }
 

@@ -23,7 +23,7 @@ namespace cloud_api {
 namespace {
 
 using Json = nlohmann::json;  // the request log's objects
-using test_support::CloudsimFixture;
+using testsupport::CloudsimFixture;
 
 constexpr const char* kOwnerKey = "ak-owner-7f3c9e21b4";
 constexpr const char* kOwnerPassword = "Owner-pass-1";

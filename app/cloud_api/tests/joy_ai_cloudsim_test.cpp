@@ -17,7 +17,7 @@
 namespace cloud_api::joy {
 namespace joy_ai_net_test {
 
-using test_support::CloudsimFixture;
+using testsupport::CloudsimFixture;
 
 class JoyAiNetTest : public ::testing::Test {
  protected:
@@ -40,7 +40,7 @@ class JoyAiNetTest : public ::testing::Test {
     JoyAi::resetInstances();
     for (const char* path : {"/joy/device/unbindUser", "/joy/agent/roles/query"}) {
       EXPECT_TRUE(sim_->setStatus(path, 0));
-      EXPECT_TRUE(sim_->setDelay(path, 0));
+      EXPECT_TRUE(sim_->setDelay(path, std::chrono::milliseconds::zero()));
     }
   }
 
@@ -143,7 +143,7 @@ TEST_F(JoyAiNetTest, TwoRefusalsEndAsTokenExpiredWithAnEmptyStore) {
 TEST_F(JoyAiNetTest, SlowAnswerIsANetworkFailure) {
   auto joy = facade("app-slow");
   ASSERT_TRUE(await(joy->initialize()).ok());
-  ASSERT_TRUE(sim_->setDelay("/joy/agent/roles/query", 2000));
+  ASSERT_TRUE(sim_->setDelay("/joy/agent/roles/query", std::chrono::seconds(2)));
   const auto slow = await(joy->api().queryAgentRoles());
   ASSERT_FALSE(slow.ok());
   EXPECT_EQ(slow.error().code, "network_failed");

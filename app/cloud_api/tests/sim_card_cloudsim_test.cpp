@@ -19,7 +19,7 @@ namespace cloud_api {
 namespace sim_card_test {
 
 using Json = nlohmann::json;  // the request log
-using test_support::CloudsimFixture;
+using testsupport::CloudsimFixture;
 using testing::openssl;
 using testing::opensslMd5;
 using testing::upper;

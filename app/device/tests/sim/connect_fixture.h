@@ -9,6 +9,7 @@
 #include <QCoroTask>
 #include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
@@ -86,13 +87,11 @@ class ConnectFixture : public ::testing::Test {
   }
 
   template <typename T>
-  std::optional<T> await(QCoro::Task<T>&& task, int timeoutMs = 30000) {
-    return test_support::awaitTask(std::move(task), timeoutMs);
+  std::optional<T> await(QCoro::Task<T>&& task, std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
+    return testsupport::awaitTask(std::move(task), timeout);
   }
-  bool await(QCoro::Task<void>&& task, int timeoutMs = 30000) {
-    auto done = std::make_shared<bool>(false);
-    std::move(task).then([done] { *done = true; });
-    return QTest::qWaitFor([&] { return *done; }, timeoutMs);
+  bool await(QCoro::Task<void>&& task, std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
+    return testsupport::awaitTaskVoid(std::move(task), timeout);
   }
 
   std::shared_ptr<CameraDevice> session(const std::string& id, const std::string& password,

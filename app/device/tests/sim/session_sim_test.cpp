@@ -76,7 +76,7 @@ class SessionSimTest : public ::testing::Test {
   // Runs a task to its end, giving up after 10 s.
   template <typename T>
   std::optional<T> await(QCoro::Task<T>&& task) {
-    return test_support::awaitTask(std::move(task));
+    return testsupport::awaitTask(std::move(task));
   }
 
   bool await(QCoro::Task<void>&& task) {

@@ -48,9 +48,9 @@ json wakeupFixture() {
 class WakeupSimTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    auto fixture = test_support::CloudsimFixture::defaultFixture();
+    auto fixture = testsupport::CloudsimFixture::defaultFixture();
     fixture["wakeup"] = wakeupFixture();
-    cloudsim_ = new test_support::CloudsimFixture({fixture, {"127.0.0.1"}});
+    cloudsim_ = new testsupport::CloudsimFixture({fixture, {"127.0.0.1"}});
     ASSERT_TRUE(cloudsim_->started()) << cloudsim_->error();
     const json ports = cloudsim_->wakeupPorts();
     ASSERT_TRUE(ports.is_object());
@@ -136,7 +136,7 @@ class WakeupSimTest : public ::testing::Test {
 
   template <typename T>
   std::optional<T> await(QCoro::Task<T>&& task) {
-    return test_support::awaitTask(std::move(task), 15000);
+    return testsupport::awaitTask(std::move(task), std::chrono::seconds(15));
   }
 
   // A handle connected to the device, and the connect events it gets; handle 0 when
@@ -155,13 +155,13 @@ class WakeupSimTest : public ::testing::Test {
     return {**handle->value, events};
   }
 
-  static test_support::CloudsimFixture* cloudsim_;
+  static testsupport::CloudsimFixture* cloudsim_;
   static testsupport::CamsimFixture* camsim_;
   QTemporaryDir dir_;
   std::unique_ptr<core::KvStore> store_;
 };
 
-test_support::CloudsimFixture* WakeupSimTest::cloudsim_ = nullptr;
+testsupport::CloudsimFixture* WakeupSimTest::cloudsim_ = nullptr;
 testsupport::CamsimFixture* WakeupSimTest::camsim_ = nullptr;
 
 // The P2P bridge plugin on an engine of the test, as the app reaches it.

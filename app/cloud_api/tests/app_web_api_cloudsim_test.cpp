@@ -12,6 +12,7 @@
 #include "cloud_api/http/cancel_token.h"
 #include "cloud_api/http/http_client.h"
 #include "cloudsim_fixture.h"
+#include "cloudsim_suite.h"
 #include "core/fake_clock.h"
 #include "core/secret_protector.h"
 #include "logging/kq_log.h"
@@ -33,13 +34,8 @@ constexpr const char* kOwnerKey = "ak-owner-7f3c9e21b4";
 constexpr int64_t kWest = 200002;
 constexpr const char* kWestKey = "ak-west-5d8a02e6c1";
 
-class CloudsimApiTest : public ::testing::Test {
+class CloudsimApiTest : public testing::CloudsimSuite<> {
  protected:
-  static void SetUpTestSuite() { sim_ = new CloudsimFixture(); }
-  static void TearDownTestSuite() {
-    delete sim_;
-    sim_ = nullptr;
-  }
 
   void SetUp() override { ASSERT_TRUE(sim_->started()) << sim_->error(); }
 
@@ -72,14 +68,12 @@ class CloudsimApiTest : public ::testing::Test {
   static HttpAnswer await(QCoro::Task<HttpAnswer>&& task) { return QCoro::waitFor(std::move(task)); }
   static size_t count(const std::string& path) { return sim_->requestsTo(path).size(); }
 
-  static CloudsimFixture* sim_;
   QTemporaryDir cacheDir_;
   std::shared_ptr<const core::SecretProtector> protector_{
       core::SecretProtector::open(cacheDir_.filePath("secret.key").toStdString())};
   testing::TestWorld world_;
 };
 
-CloudsimFixture* CloudsimApiTest::sim_ = nullptr;
 
 TEST_F(CloudsimApiTest, CommonHeadersTravelSignedOutAndSignedIn) {
   const auto signedOut = api();
@@ -252,7 +246,7 @@ TEST_F(CloudsimApiTest, ServersWithUntrustedOrMisnamedCertificatesGetNoRequest) 
     std::string host;
   };
   const Case cases[] = {
-      {"trusted", sim_, sim_->hostPort()},
+      {"trusted", sim_.get(), sim_->hostPort()},
       {"self-signed", &selfSigned, selfSigned.hostPort()},
       {"wrong host name", &misnamed, misnamed.hostPort("127.0.0.5")},
   };
@@ -262,7 +256,7 @@ TEST_F(CloudsimApiTest, ServersWithUntrustedOrMisnamedCertificatesGetNoRequest) 
     settings.regionServicePreferredHost = entry.host;
     const size_t before = entry.server->requests().size();
     const HttpAnswer answer = await(testing::readyApi(world_.environment(settings))->queryRegionCodePrefer("840"));
-    if (entry.server == sim_) {
+    if (entry.server == sim_.get()) {
       EXPECT_EQ(answer.statusCode, 200) << answer.data;
       continue;
     }

@@ -10,6 +10,7 @@
 #include "cloud_api/app_joyinside/joy_ai.h"
 #include "cloud_api/http/tls_config.h"
 #include "cloudsim_fixture.h"
+#include "cloudsim_suite.h"
 #include "openssl_cli.h"
 #include "peer_settings.h"
 #include "stdout_capture.h"
@@ -17,20 +18,15 @@
 namespace cloud_api::joy {
 namespace joy_ai_net_test {
 
-using testsupport::CloudsimFixture;
 
-class JoyAiNetTest : public ::testing::Test {
+class JoyAiNetTest : public testing::CloudsimSuite<> {
  protected:
   // The process trusts the simulator's CA as the main client sets it up.
   static void SetUpTestSuite() {
-    sim_ = new CloudsimFixture();
+    CloudsimSuite::SetUpTestSuite();
     if (sim_->started()) {
       EXPECT_TRUE(http::setExtraCaFile(sim_->caPath()));
     }
-  }
-  static void TearDownTestSuite() {
-    delete sim_;
-    sim_ = nullptr;
   }
   void SetUp() override {
     ASSERT_TRUE(sim_->started()) << sim_->error();
@@ -59,10 +55,8 @@ class JoyAiNetTest : public ::testing::Test {
     return QCoro::waitFor(std::move(task));
   }
 
-  static CloudsimFixture* sim_;
 };
 
-CloudsimFixture* JoyAiNetTest::sim_ = nullptr;
 
 TEST_F(JoyAiNetTest, TokenRequestIsSignedAsOpensslSignsIt) {
   const auto credentials = await(facade("app-sign")->initialize());

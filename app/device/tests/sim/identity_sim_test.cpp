@@ -13,6 +13,7 @@
 
 #include "await_task.h"
 #include "camsim_fixture.h"
+#include "camsim_suite.h"
 #include "cloud_api/http/tls_config.h"
 #include "cloudsim_fixture.h"
 #include "core/fake_clock.h"
@@ -58,12 +59,11 @@ uint16_t freePort() {
   return ntohs(at.sin_port);
 }
 
-class IdentitySimTest : public ::testing::Test {
+class IdentitySimTest : public testsupport::CamsimSuite {
  protected:
   static void SetUpTestSuite() {
-    std::string error;
-    camsim_ = testsupport::CamsimFixture::start(nlohmann::json::parse(kCamsimFixture), &error).release();
-    ASSERT_TRUE(camsim_) << error;
+    startCamsim(nlohmann::json::parse(kCamsimFixture));
+    if (!camsim_) return;
     probePort_ = freePort();
     testsupport::CloudsimFixture::Options options;
     options.fixture = testsupport::CloudsimFixture::defaultFixture();
@@ -78,9 +78,8 @@ class IdentitySimTest : public ::testing::Test {
   }
   static void TearDownTestSuite() {
     delete cloudsim_;
-    delete camsim_;
     cloudsim_ = nullptr;
-    camsim_ = nullptr;
+    stopCamsim();
   }
 
   void SetUp() override {
@@ -119,7 +118,6 @@ class IdentitySimTest : public ::testing::Test {
     return device;
   }
 
-  static testsupport::CamsimFixture* camsim_;
   static testsupport::CloudsimFixture* cloudsim_;
   static uint16_t probePort_;
   ClientIdentitySettings saved_;
@@ -130,7 +128,6 @@ class IdentitySimTest : public ::testing::Test {
   std::vector<std::shared_ptr<CameraDevice>> sessions_;
 };
 
-testsupport::CamsimFixture* IdentitySimTest::camsim_ = nullptr;
 testsupport::CloudsimFixture* IdentitySimTest::cloudsim_ = nullptr;
 uint16_t IdentitySimTest::probePort_ = 0;
 

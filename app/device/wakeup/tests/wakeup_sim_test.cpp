@@ -10,6 +10,7 @@
 
 #include "await_task.h"
 #include "camsim_fixture.h"
+#include "camsim_suite.h"
 #include "cloudsim_fixture.h"
 #include "core/kv_store.h"
 #include "device/app_p2p_api/app_p2p_api.h"
@@ -45,7 +46,7 @@ json wakeupFixture() {
     ]})");
 }
 
-class WakeupSimTest : public ::testing::Test {
+class WakeupSimTest : public testsupport::CamsimSuite {
  protected:
   static void SetUpTestSuite() {
     auto fixture = testsupport::CloudsimFixture::defaultFixture();
@@ -68,14 +69,11 @@ class WakeupSimTest : public ::testing::Test {
                                    {"wake_delay_ms", 100},
                                    {"idle_sleep_ms", 4000},
                                    {"wake_node", "127.0.0.1:" + std::to_string(ports["wifi"]["nodes"][0].get<int>())}});
-    std::string error;
-    camsim_ = testsupport::CamsimFixture::start(withLink, &error).release();
-    ASSERT_TRUE(camsim_) << error;
+    startCamsim(withLink);
   }
   static void TearDownTestSuite() {
-    delete camsim_;
+    stopCamsim();
     delete cloudsim_;
-    camsim_ = nullptr;
     cloudsim_ = nullptr;
   }
 
@@ -156,13 +154,11 @@ class WakeupSimTest : public ::testing::Test {
   }
 
   static testsupport::CloudsimFixture* cloudsim_;
-  static testsupport::CamsimFixture* camsim_;
   QTemporaryDir dir_;
   std::unique_ptr<core::KvStore> store_;
 };
 
 testsupport::CloudsimFixture* WakeupSimTest::cloudsim_ = nullptr;
-testsupport::CamsimFixture* WakeupSimTest::camsim_ = nullptr;
 
 // The P2P bridge plugin on an engine of the test, as the app reaches it.
 class BridgeScope {

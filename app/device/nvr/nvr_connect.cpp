@@ -90,7 +90,7 @@ QCoro::Task<CameraConnectState> CameraDevice::nvrConnectSteps(std::string psw) {
   if (id.find('_') != std::string::npos) co_return _connectState;
   if (isBack) co_return S::disconnect;
   if (_connectState == S::password || _connectState == S::illegal) co_return _connectState;
-  const bool online = _p2pConnect->p2pConnectState() == C::CONNECT_STATUS_ONLINE;
+  const bool online = p2pConnect_->p2pConnectState() == C::CONNECT_STATUS_ONLINE;
   if (online && (_connectState == S::connecting || _connectState == S::logging || _connectState == S::connected))
     co_return _connectState;
 
@@ -101,21 +101,21 @@ QCoro::Task<CameraConnectState> CameraDevice::nvrConnectSteps(std::string psw) {
     if (online) {
       // The report of the link going down that this causes is not a disconnect.
       _ignoreNextNvrDisconnect = true;
-      auto leaving = _p2pConnect->disconnect();
+      auto leaving = p2pConnect_->disconnect();
       co_await std::move(leaving);
       CORE_GUARD_OR_RETURN(self, S::disconnect);
     }
-    _wakeup->requestWakeup();
+    wakeup_->requestWakeup();
     removeListener(linkListener());
 
     const P2PAddressRecord record = readP2PAddressRecord(id);
     const int p2pType = record.present ? 1 : 0;
     const int mode = record.present && record.isObject && record.hasType ? record.type : kNvrDefaultMode;
-    auto connecting = _p2pConnect->p2pConnect(mode, p2pType, kConnectAttempts);
+    auto connecting = p2pConnect_->p2pConnect(mode, p2pType, kConnectAttempts);
     C link = co_await std::move(connecting);
     CORE_GUARD_OR_RETURN(self, S::disconnect);
     if (linkFailed(link)) {
-      auto again = _p2pConnect->p2pConnect(kNvrFallbackMode, p2pType, kConnectAttempts);
+      auto again = p2pConnect_->p2pConnect(kNvrFallbackMode, p2pType, kConnectAttempts);
       link = co_await std::move(again);
       CORE_GUARD_OR_RETURN(self, S::disconnect);
     }
@@ -126,7 +126,7 @@ QCoro::Task<CameraConnectState> CameraDevice::nvrConnectSteps(std::string psw) {
     // The listener was away while the link failed, so the session takes the state here.
     if (link != C::CONNECT_STATUS_ONLINE) co_return setNvrState(_getConnectState());
 
-    auto listening = _p2pCommand->setCommandListener();
+    auto listening = p2pCommand_->setCommandListener();
     co_await std::move(listening);
     CORE_GUARD_OR_RETURN(self, S::disconnect);
     const std::string loginPassword = psw.empty() ? password : psw;
@@ -175,16 +175,16 @@ QCoro::Task<std::shared_ptr<StatusResult>> CameraDevice::_loginByNvr(int tries, 
 }
 
 QCoro::Task<bool> CameraDevice::nvrP2PConncect() {
-  _wakeup->requestWakeup();
+  wakeup_->requestWakeup();
   _connectExitFlag = false;
   removeListener(linkListener());
   auto self = core::guard(this);
-  auto connecting = _p2pConnect->p2pConnect(kNvrDefaultMode, 0, 1);
+  auto connecting = p2pConnect_->p2pConnect(kNvrDefaultMode, 0, 1);
   C link = co_await std::move(connecting);
   CORE_GUARD_OR_RETURN(self, false);
   addListener(linkListener());
   if (link == C::CONNECT_STATUS_ONLINE) co_return true;
-  auto again = _p2pConnect->p2pConnect(kNvrFallbackMode, 0, 1);
+  auto again = p2pConnect_->p2pConnect(kNvrFallbackMode, 0, 1);
   link = co_await std::move(again);
   CORE_GUARD_OR_RETURN(self, false);
   co_return link == C::CONNECT_STATUS_ONLINE;
@@ -192,7 +192,7 @@ QCoro::Task<bool> CameraDevice::nvrP2PConncect() {
 
 QCoro::Task<int> CameraDevice::loginNVRFirst(std::string loginPassword, std::string userId) {
   auto self = core::guard(this);
-  core::launch(_p2pCommand->setCommandListener(), "setCommandListener");  // not awaited
+  core::launch(p2pCommand_->setCommandListener(), "setCommandListener");  // not awaited
   auto logging = _loginByNvr(kFirstLoginTries, std::move(loginPassword), std::move(userId));
   const std::shared_ptr<StatusResult> reply = co_await std::move(logging);
   CORE_GUARD_OR_RETURN(self, -1);

@@ -31,6 +31,7 @@ nlohmann::json nvrFixture() {
     {"id": "NVRK8", "kind": "nvr", "password": "npw", "channel_count": 8, "maxdev": 16},
     {"id": "NVRKT", "kind": "nvr", "password": "npw", "channel_count": 2, "time_zone": 480,
      "devinfo": {"support_timeset": 1, "support_relay": "1", "mobile_iccid": 8986, "support_newpb": 1}},
+    {"id": "NVRKS", "kind": "nvr", "password": "npw", "families": {"nvr:heart": {"silent": true}}},
     {"id": "NVRKP", "kind": "nvr", "password": "npw", "login_result": "-10000"},
     {"id": "NVRKI", "kind": "nvr", "password": "npw", "login_result": "-20001"},
     {"id": "NVRKN", "kind": "nvr", "password": "npw", "login_result": "-20002"},
@@ -186,6 +187,28 @@ TEST_F(NvrSimTest, AnNvrThatKeepsItsZoneIsAskedAndToldOnlyWhatWasConfirmed) {
   ASSERT_EQ(waitForCommands("NVRKT", "heart", 3), 3u);
   EXPECT_TRUE(nvrCommands("NVRKT", "heart")[2].starts_with(R"({"heart":{"timezone":1065,"systime":)"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return layer->nvrTz == 1065; }, kWaitMs));
+}
+
+TEST_F(NvrSimTest, HeartbeatsPileUpWhileUnansweredAndKeepTicking) {
+  core::FakeClock clock(QDateTime::currentDateTimeUtc());
+  core::ScopedClock installed(clock);
+  auto device = nvr("NVRKS", "npw");  // an NVR that never answers a heart
+  ASSERT_EQ(connectNvr(*device), S::connected);
+  auto* layer = device->layer<WakeupCommandnvr>();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return layer->devType.has_value(); }, kWaitMs));
+  ASSERT_EQ(waitForCommands("NVRKS", "heart", 1), 1u);
+  P2PCommand& transport = device->p2pCommand();
+  EXPECT_EQ(transport.pendingWaits(), 1u);
+  clock.advance(5000ms);  // time 60: a 30 s wait, so heartbeats pile up
+  EXPECT_EQ(transport.pendingWaits(), 2u);
+  ASSERT_EQ(waitForCommands("NVRKS", "heart", 2), 2u);
+  // The waits run out (30 s each, counted from their write's answer); the timer goes on.
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    clock.advance(1000ms);
+    const size_t sent = nvrCommands("NVRKS", "heart").size();
+    return sent >= 8 && transport.pendingWaits() < sent;
+  }, kWaitMs));
+  EXPECT_TRUE(layer->heartbeatRunning());  // a failed heartbeat does not stop the timer
 }
 
 TEST_F(NvrSimTest, RefusingVerdictsGiveTheirStatesWithoutAHeartbeat) {

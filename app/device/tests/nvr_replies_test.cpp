@@ -32,7 +32,7 @@ TEST(MixedEncodingTest, ByteCases) {
       {{0xF4, 0x90, 0x80, 0x80}, "\u00F4???"},  // above U+10FFFF
       {{}, ""},
   };
-  for (const auto& [bytes, text] : cases) EXPECT_EQ(decoded(bytes), text) << testing::PrintToString(bytes);
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(decoded(bytes), text) << ::testing::PrintToString(bytes);
 }
 
 TEST(NvrZoneTest, CodesFromSecondsRoundHalvesAwayFromZero) {

@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "basedeps/main_thread_runner.h"
+#include "alsa_null_device.h"
 #include "camsim_fixture.h"
 #include "device_player/ruv_device.h"
 #include "engine/engine.h"
@@ -107,6 +108,7 @@ class LivePlayTest : public ::testing::Test {
     if (display == nullptr || *display == '\0') return;
     setenv("DISPLAY", display, 1);
     configHome_ = new QTemporaryDir();
+    soundDevice_ = new testsupport::ScopedAlsaNullDevice();  // live sound opens and plays into nothing
     setenv("XDG_CONFIG_HOME", configHome_->path().toUtf8().constData(), 1);
     IMainThreadRunner::setInstance(std::make_unique<QueuedRunner>());
     engine_ = new engine::Engine();
@@ -323,6 +325,7 @@ class LivePlayTest : public ::testing::Test {
 
   static inline engine::Engine* engine_ = nullptr;
   static inline QTemporaryDir* configHome_ = nullptr;
+  static inline testsupport::ScopedAlsaNullDevice* soundDevice_ = nullptr;
   static inline bool started_ = false;
   static inline std::vector<EncodableValue>* events_ = nullptr;
   static inline engine::EventStream* stream_ = nullptr;

@@ -25,6 +25,7 @@ std::vector<std::vector<uint8_t>> readAll(const uint8_t* data, size_t size, size
   };
   for (size_t at = 0; at < size; at += piece) {
     const size_t n = size - at < piece ? size - at : piece;
+    if (reader.wanted() == 0 || reader.wanted() > 32 + camsim::media::kMaxTalkPayload) std::abort();
     reader.feed(data + at, n, keep);
     if (reader.buffered() > 32 + camsim::media::kMaxTalkPayload + piece) std::abort();
   }

@@ -1,5 +1,6 @@
 #include "session_streamer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -227,7 +228,7 @@ void SessionStreamer::talkLoop() {
     std::fflush(file);
   };
   while (session_->isOpen()) {
-    int size = static_cast<int>(buffer.size());
+    int size = static_cast<int>(std::min(buffer.size(), reader.wanted()));
     const int answer = session_->read(kTalkChannel, buffer.data(), &size, 200);
     if (size > 0) reader.feed(buffer.data(), static_cast<size_t>(size), keep);
     if (answer != P2P_OK && answer != P2P_ERR_TIMEOUT) break;

@@ -16,6 +16,13 @@ uint32_t le32(const uint8_t* p) {
 
 }  // namespace
 
+size_t TalkPacketReader::wanted() const {
+  if (buffer_.size() < kTalkHeadSize) return kTalkHeadSize - buffer_.size();
+  const uint32_t length = le32(buffer_.data() + 16);
+  if (length > kMaxTalkPayload || kTalkHeadSize + length <= buffer_.size()) return 1;
+  return kTalkHeadSize + length - buffer_.size();
+}
+
 void TalkPacketReader::feed(const uint8_t* bytes, size_t n, const std::function<void(const TalkPacket&)>& packet) {
   if (bytes != nullptr && n > 0) buffer_.insert(buffer_.end(), bytes, bytes + n);
   for (;;) {

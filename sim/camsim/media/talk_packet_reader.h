@@ -26,6 +26,9 @@ class TalkPacketReader {
   // Takes the bytes and calls `packet` for every whole packet they complete.
   void feed(const uint8_t* bytes, size_t n, const std::function<void(const TalkPacket&)>& packet);
   size_t buffered() const { return buffer_.size(); }
+  // Bytes that would complete the next head or packet (at least 1), so that a
+  // reader that blocks until it has what it asked for sees each packet when it ends.
+  size_t wanted() const;
 
  private:
   std::vector<uint8_t> buffer_;

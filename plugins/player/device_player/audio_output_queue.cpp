@@ -25,14 +25,7 @@ int AudioOutputQueue::OutputCallback(const void*, void* output, unsigned long fr
   size_t written = 0;
   {
     std::lock_guard<std::mutex> guard(queue->mutex);
-    while (written < wanted && !queue->blocks.empty()) {
-      Block& block = queue->blocks.front();
-      const size_t n = std::min(wanted - written, block.pcm.size() - block.offset);
-      std::memcpy(out + written, block.pcm.data() + block.offset, n);
-      written += n;
-      block.offset += n;
-      if (block.offset >= block.pcm.size()) queue->blocks.pop_front();
-    }
+    written = queue->CopyOutLocked(out, wanted);
     if (written < wanted && queue->label != nullptr) {
       const int64_t now = SoundNowMs();
       if (now - queue->lastUnderrunLogMs >= 1000) {
@@ -45,6 +38,19 @@ int AudioOutputQueue::OutputCallback(const void*, void* output, unsigned long fr
   const float gain = queue->volume != nullptr ? queue->volume->load() : queue->defaultVolume;
   if (written >= 2) ApplyPcmGain(reinterpret_cast<int16_t*>(out), written / 2, gain);
   return 0;
+}
+
+size_t AudioOutputQueue::CopyOutLocked(uint8_t* out, size_t wanted) {
+  size_t written = 0;
+  while (written < wanted && !blocks.empty()) {
+    Block& block = blocks.front();
+    const size_t n = std::min(wanted - written, block.pcm.size() - block.offset);
+    std::memcpy(out + written, block.pcm.data() + block.offset, n);
+    written += n;
+    block.offset += n;
+    if (block.offset >= block.pcm.size()) blocks.pop_front();
+  }
+  return written;
 }
 
 void AudioOutputQueue::PushLive(const uint8_t* pcm, size_t bytes, int32_t limit_ms) {

@@ -27,6 +27,9 @@ class AudioOutputQueue {
   // Appends a copy (locking), with the jitter line, keeping at most `max_blocks`.
   void PushReplay(const uint8_t* pcm, size_t bytes, size_t max_blocks);
   int32_t BufferedMs() const;
+  // Lock held: copies up to `wanted` bytes from the oldest blocks on, freeing the
+  // finished ones; the bytes copied.
+  size_t CopyOutLocked(uint8_t* out, size_t wanted);
   void Drain() { blocks.clear(); }
   // Lock held: inactive, no rate, mono, no times, nothing queued.
   void ResetLocked();

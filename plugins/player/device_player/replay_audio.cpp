@@ -12,11 +12,6 @@ namespace {
 constexpr size_t kReplayBlocks = 8;
 constexpr int64_t kLateMs = 250;
 
-int32_t HeadRate(const media::DeviceFrameHead& head) {
-  if (head.rate != 0) return head.rate;
-  return head.type == 12 || head.type == 13 || head.type == 15 ? 16000 : 8000;
-}
-
 // Opens the output when none is open; false (sound switched off) on failure.
 bool EnsureOutput(ReplayAudio& audio, std::atomic<uint8_t>& sound_on, const char* label, int32_t rate,
                   int32_t channels) {
@@ -60,6 +55,11 @@ int32_t Buffered(AudioOutputQueue& queue) {
 }
 
 }  // namespace
+
+int32_t ReplayDecodeRate(const media::DeviceFrameHead& head) {
+  if (head.rate != 0) return head.rate;
+  return head.type == 12 || head.type == 13 || head.type == 15 ? 16000 : 8000;
+}
 
 void CloseReplayAudio(std::unique_ptr<SoundStream>& stream, AudioOutputQueue& queue) {
   if (stream != nullptr) {
@@ -108,7 +108,7 @@ void PumpReplayAudio(app_source* source, ReplayAudio& audio, std::atomic<uint8_t
       audio.coder.reset();
     }
     if (!audio.coder) {
-      audio.coder.reset(app_voice_coder_create_for_frame_rate(head.type, HeadRate(head), 1));
+      audio.coder.reset(app_voice_coder_create_for_frame_rate(head.type, ReplayDecodeRate(head), 1));
       if (!audio.coder) {
         sound_on = 0;
         PLAYER_LOG(warn, "%s create_voice_coder failed type:%d", label, head.type);

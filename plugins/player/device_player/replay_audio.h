@@ -41,6 +41,9 @@ struct ReplayAudioStep {
 // Plays what the replay's sound needs now; clears `sound_on` when the sound cannot
 // play (no coder, no sound library, no output).
 void PumpReplayAudio(app_source* source, ReplayAudio& audio, std::atomic<uint8_t>& sound_on, const ReplayAudioStep& step);
+// The rate a replayed frame's decoder is made with: the head's rate field, else 16000
+// for types 12, 13 and 15 and 8000 for the others.
+int32_t ReplayDecodeRate(const media::DeviceFrameHead& head);
 // Closes the stream (aborted, closed, sound library left) and empties the queue.
 void CloseReplayAudio(std::unique_ptr<SoundStream>& stream, AudioOutputQueue& queue);
 // The tempo for the requested speed: the picture's real progress when it lags,

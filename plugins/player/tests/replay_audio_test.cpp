@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <thread>
 
+#include "device_player/record_audio_processor.h"
 #include "device_player/replay_audio.h"
 #include "fake_sound.h"
 #include "media/voice_coder.h"
@@ -178,6 +180,88 @@ TEST_F(ReplaySound, NoOutputSwitchesTheSoundOff) {
   EXPECT_NE(log.text().find("Local replay failed to open output stream: fake error -9996"), std::string::npos);
   EXPECT_EQ(device_player::PortAudioUsers(), 0);
   EXPECT_FALSE(audio.queue.active);
+}
+
+TEST_F(ReplaySound, TheProcessorKeepsTwentyBlocksMutedDropsAndVolumeIsClamped) {
+  device_player::RecordAudioProcessor processor(nullptr, nullptr, static_cast<uint8_t*>(nullptr), nullptr);
+  const std::vector<uint8_t> block(320, 1);
+  StdoutCapture log;
+  for (int i = 0; i < 21; ++i) {
+    clock_.advance(20);
+    processor.Enqueue(block.data(), block.size(), 8000);
+  }
+  EXPECT_EQ(processor.QueuedBlocks(), 20u);
+  for (int i = 0; i < 3; ++i) processor.Enqueue(block.data(), block.size(), 8000);
+  EXPECT_EQ(processor.QueuedBlocks(), 20u);
+  const std::string text = log.text();
+  size_t trims = 0;
+  for (size_t at = text.find("Replay audio queue trim(label=cache-replay) queue=21 max=20 pcm=320b sample_rate=8000");
+       at != std::string::npos; at = text.find("Replay audio queue trim", at + 1))
+    ++trims;
+  EXPECT_EQ(trims, 1u) << "one trim line a second";
+  EXPECT_EQ(processor.SetMuted(1), 0);
+  EXPECT_EQ(processor.QueuedBlocks(), 0u);
+  processor.Enqueue(block.data(), block.size(), 8000);
+  EXPECT_EQ(processor.QueuedBlocks(), 0u) << "muted: the block goes";
+  EXPECT_FALSE(processor.EnsureOutput(8000));
+  EXPECT_EQ(processor.SetMuted(0), 1);
+  for (const auto& [in, stored] : {std::pair{2.0f, 1.5f}, std::pair{-1.0f, 0.0f}, std::pair{0.7f, 0.7f}}) {
+    processor.SetVolume(in);
+    EXPECT_FLOAT_EQ(processor.Volume(), stored);
+  }
+}
+
+TEST_F(ReplaySound, FeedingAFileWithATypeChangeReopensTheProcessorsOutputAt16k) {
+  app_source_ptr source = Open(ToneRecording({7, 7, 12, 12, 12, 12}));
+  std::atomic<uint8_t> on{1};
+  std::atomic<int32_t> channel{0};
+  device_player::RecordAudioProcessor processor(nullptr, nullptr, &on, &channel);
+  processor.Feed(source.get());
+  ASSERT_GE(system_.requests.size(), 2u);
+  EXPECT_EQ(system_.requests.front().sampleRate, 8000);
+  EXPECT_EQ(system_.requests.back().sampleRate, 16000);
+  EXPECT_EQ(system_.openStreams(), 1);
+  EXPECT_EQ(processor.BufferedMs(), 120) << "decoded 120 ms ahead at most";
+}
+
+// The worker on its own clock: plays the tone, and goes silent (output closed, queue
+// empty) within a pass once its channel becomes -1.
+TEST(RecordAudioProcessorWorker, PlaysTheToneAndStopsWhenItsChannelGoesNegative) {
+  fakesound::FakeSoundSystem system;
+  TempDir dir;
+  WriteFile(dir.path() / "r.kq", ToneRecording(std::vector<uint8_t>(100, 7)));
+  const std::string path = (dir.path() / "r.kq").string();
+  void* arguments[] = {const_cast<char*>(path.c_str())};
+  app_source_ptr source = app_source_create(APP_SOURCE_FILE, arguments, 0, nullptr);
+  ASSERT_TRUE(source);
+  app_source_start(source.get());
+  std::atomic<uint8_t> stop{0};
+  uint8_t on = 1;
+  std::atomic<int32_t> channel{2};
+  device_player::RecordAudioProcessor processor(source.get(), &stop, &on, &channel);
+  processor.Start();
+  auto eventually = [](const std::function<bool()>& check) {
+    for (int i = 0; i < 2000; ++i) {
+      if (check()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  };
+  ASSERT_TRUE(eventually([&] { return system.openStreams() == 1 && processor.BufferedMs() >= 120; }));
+  const auto request = system.lastRequest();
+  std::vector<int16_t> played;
+  std::vector<int16_t> out(80);
+  for (int i = 0; i < 50; ++i) {
+    request.callback(nullptr, out.data(), 80, request.user);
+    played.insert(played.end(), out.begin(), out.end());
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_NEAR(Frequency(played, 8000), kToneHz, 10);
+  channel = -1;
+  EXPECT_TRUE(eventually([&] { return system.openStreams() == 0 && processor.BufferedMs() == 0; }));
+  EXPECT_EQ(on, 1);
+  processor.Stop();
+  EXPECT_EQ(device_player::PortAudioUsers(), 0);
 }
 
 }  // namespace replayaudiotest

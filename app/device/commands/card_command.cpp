@@ -137,7 +137,7 @@ QCoro::Task<std::vector<RecordFile>> CardCommand::_getRecordFile(int pageIndex, 
   auto pending = requestMap(device, std::move(text), replyIdIs(kListingReplyId));
   const auto reply = co_await std::move(pending);
   CORE_GUARD_OR_RETURN(self, {});
-  if (reply) foldPagedListing(*reply, recordFileList, page, pageCount);
+  if (reply) _setRecordInfo(page, *reply);
   auto joined = joinTimelines(std::move(page));
   co_return co_await std::move(joined);
 }
@@ -160,7 +160,7 @@ QCoro::Task<std::vector<RecordFile>> CardCommand::_getTypeSeachRecordFile(std::s
   CORE_GUARD_OR_RETURN(self, {});
   while (reply.isSuccess) {
     const ReplyMap map = reply.getMap();
-    foldDateListing(map, recordFileList, page);
+    _setTypeSeachRecordInfo(page, map);
     if (map.value("current_page") == map.value("totol_page")) break;
     auto next = device.p2pCommand().waitCommandResult(replyIdIs(kListingReplyId), kDefaultReplyWait);
     reply = co_await std::move(next);
@@ -168,6 +168,14 @@ QCoro::Task<std::vector<RecordFile>> CardCommand::_getTypeSeachRecordFile(std::s
   }
   auto joined = joinTimelines(std::move(page));
   co_return co_await std::move(joined);
+}
+
+void CardCommand::_setRecordInfo(std::vector<RecordFile>& page, const ReplyMap& reply) {
+  foldPagedListing(reply, recordFileList, page, pageCount);
+}
+
+void CardCommand::_setTypeSeachRecordInfo(std::vector<RecordFile>& page, const ReplyMap& reply) {
+  foldDateListing(reply, recordFileList, page);
 }
 
 QCoro::Task<std::vector<RecordFile>> CardCommand::joinTimelines(std::vector<RecordFile> page) {
@@ -254,9 +262,9 @@ QCoro::Task<std::optional<std::vector<uint8_t>>> CardCommand::getRecordData(std:
     }
     const CommandResult& reply = sent.reply;
     if (!reply.isSuccess) break;  // no reply in time: what came so far counts
-    const auto& data = reply.data.value_or(std::vector<uint8_t>{});
-    if (data.size() > kIndexHeaderSize) bytes.insert(bytes.end(), data.begin() + kIndexHeaderSize, data.end());
-    if (data.size() != kIndexHeaderSize + kIndexChunkSize) break;
+    const size_t replySize = reply.data ? reply.data->size() : 0;
+    if (replySize > kIndexHeaderSize) bytes.insert(bytes.end(), reply.data->begin() + kIndexHeaderSize, reply.data->end());
+    if (replySize != kIndexHeaderSize + kIndexChunkSize) break;
     ++chunk;
   }
   co_return bytes;

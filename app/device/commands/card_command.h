@@ -77,6 +77,12 @@ class CardCommand : public DeviceLayer {
   // NVR playback slot stop; true when the write was accepted.
   QCoro::Task<bool> stopDownNVR(int pindex);
 
+  // Fold one listing reply into the page list, merged by name with recordFileList
+  // (record_listing.h): the paged form, which also sets pageCount, and the
+  // date-directory form.
+  void _setRecordInfo(std::vector<RecordFile>& page, const ReplyMap& reply);
+  void _setTypeSeachRecordInfo(std::vector<RecordFile>& page, const ReplyMap& reply);
+
   int pageCount = 1;
   std::vector<RecordFile> recordFileList;
   std::map<std::string, std::vector<RecordTimeLineFile>> _lineFileCache;

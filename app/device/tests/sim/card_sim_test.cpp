@@ -274,6 +274,16 @@ TEST_F(CardNvrSimTest, MonthsAddressTheChannelByItsMask) {
   EXPECT_EQ(count("NVRR1", "pb_month"), 4u);  // the refused ones were not written
 }
 
+TEST_F(CardNvrSimTest, AChannelCamerasCardIsListedThroughTheNvr) {
+  auto device = nvr();
+  GlobalData::instance().nvrCurrentData["NVRR1"] = 5;
+  auto& card = *device->layer<CardCommand>();
+  const auto list = files(card, {.pageIndex = 0});
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].record_name, "20261205080000_010.mp4");
+  EXPECT_EQ(count("NVRR1_5", "get_record_file.cgi?PageSize=200&PageIndex=0&"), 1u);
+}
+
 TEST_F(CardNvrSimTest, ADayEndsWithTheReplyWithoutSegmentsOrAfterFiveSecondsOfSilence) {
   auto device = nvr();
   auto& card = *device->layer<CardCommand>();

@@ -63,9 +63,9 @@ QCoro::Task<SentRequest> sendRequest(CameraDevice& device, std::string text, Rep
   co_return SentRequest{*written, std::move(reply)};
 }
 
-void logIndexFailure(const std::string& day, size_t position) {
-  logCardLine(kCardApiTag, "date:" + shownDeviceText(day) + " offset:" + std::to_string(position) + " ");
-}
+// Positions of a day's index that gave no file are logged one by one up to this many;
+// the rest only as a count, so that a device cannot fill the log.
+constexpr size_t kLoggedIndexFailures = 20;
 
 }  // namespace
 
@@ -234,7 +234,13 @@ QCoro::Task<std::vector<RecordTimeLineFile>> CardCommand::getRecordLineFile(std:
   const auto bytes = co_await std::move(pending);
   CORE_GUARD_OR_RETURN(self, {});
   if (!bytes) co_return std::vector<RecordTimeLineFile>{};
-  auto files = scanDayIndex(*bytes, day, &logIndexFailure);
+  size_t failures = 0;
+  auto files = scanDayIndex(*bytes, day, [&failures](const std::string& scanned, size_t position) {
+    if (++failures <= kLoggedIndexFailures)
+      logCardLine(kCardApiTag, "date:" + shownDeviceText(scanned) + " offset:" + std::to_string(position) + " ");
+  });
+  if (failures > kLoggedIndexFailures)
+    logCardLine(kCardApiTag, "date:" + shownDeviceText(day) + " " + std::to_string(failures) + " positions without a file");
   KQLog::debug("date:" + day + " length:" + std::to_string(bytes->size()) + " files:" + std::to_string(files.size()),
                kCardApiTag);
   _lineFileCache[day] = files;

@@ -104,7 +104,7 @@ std::optional<RecordTimeLineFile> RecordTimeLineFile::fromData(RecordTimeLineDat
 }
 
 std::vector<RecordTimeLineFile> scanDayIndex(std::span<const uint8_t> bytes, const std::string& day,
-                                             DayIndexFailure onFailure) {
+                                             const DayIndexFailure& onFailure) {
   std::vector<RecordTimeLineFile> files;
   size_t cursor = 0;
   while (cursor < bytes.size()) {

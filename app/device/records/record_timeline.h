@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -67,12 +68,12 @@ struct RecordTimeLineDown {
 };
 
 // A position of the day scan that gave no file: its cursor position.
-using DayIndexFailure = void (*)(const std::string& day, size_t position);
+using DayIndexFailure = std::function<void(const std::string& day, size_t position)>;
 
 // Scans a day's index bytes into its files: a position that gives no file is reported
 // and skipped by the bytes its parse consumed; a parse that consumed nothing ends the
 // scan.
 std::vector<RecordTimeLineFile> scanDayIndex(std::span<const uint8_t> bytes, const std::string& day,
-                                             DayIndexFailure onFailure = nullptr);
+                                             const DayIndexFailure& onFailure = nullptr);
 
 }  // namespace device

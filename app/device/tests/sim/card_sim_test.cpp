@@ -31,8 +31,8 @@ nlohmann::json cardFixture() {
               "dir_page_size": 3}},
     {"id": "CARDC", "password": "pw", "status": {"support_time_line": 1},
      "card": {"files": [{"start": "20261216080000", "type": 1}, {"start": "20261216090000", "type": 2},
-                        {"start": "20261217080000", "type": 1}],
-              "index_bytes": {"20261216": 60000, "20261217": 59999}}},
+                        {"start": "20261217080000", "type": 1}, {"start": "20261218080000", "type": 1}],
+              "index_bytes": {"20261216": 60000, "20261217": 59999, "20261218": 4000000}}},
     {"id": "CARDD", "password": "pw", "status": {"support_time_line": 0},
      "card": {"files": [{"start": "20261215100000", "type": 1}]}},
     {"id": "RECA", "password": "pw", "status": {"support_record_resolution_switch": 1},
@@ -137,6 +137,11 @@ TEST_F(CardSimTest, AFullIndexChunkAsksForTheNextAndAShortOneEndsTheDay) {
   EXPECT_EQ(shorter.size(), 1u);
   EXPECT_EQ(count("CARDC", "dirname=20261217&offset=1&"), 0u);
   EXPECT_EQ(card._lineFileCache.at("20261216"), full);
+
+  // A device whose chunks stay full is asked for 64 chunks at most.
+  (void)await(card.getRecordLineFile("20261218"));
+  EXPECT_EQ(count("CARDC", "dirname=20261218&offset=63&"), 1u);
+  EXPECT_EQ(count("CARDC", "dirname=20261218&offset=64&"), 0u);
 }
 
 TEST_F(CardSimTest, WithoutTimeLineSupportNoIndexIsAsked) {

@@ -35,6 +35,13 @@ constexpr size_t kDayTextLength = 8;
 
 std::string todayText() { return core::Clock::instance().now().toLocalTime().toString("yyyyMMdd").toStdString(); }
 
+CivilTime localNow() {
+  const QDateTime now = core::Clock::instance().now().toLocalTime();
+  const QDate date = now.date();
+  const QTime time = now.time();
+  return CivilTime{date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second()};
+}
+
 std::chrono::milliseconds monotonicNow() { return core::Clock::instance().monotonic(); }
 
 void append(std::vector<RecordFile>& to, std::vector<RecordFile> files) {
@@ -171,11 +178,11 @@ QCoro::Task<std::vector<RecordFile>> CardCommand::_getTypeSeachRecordFile(std::s
 }
 
 void CardCommand::_setRecordInfo(std::vector<RecordFile>& page, const ReplyMap& reply) {
-  foldPagedListing(reply, recordFileList, page, pageCount);
+  foldPagedListing(reply, recordFileList, page, pageCount, localNow());
 }
 
 void CardCommand::_setTypeSeachRecordInfo(std::vector<RecordFile>& page, const ReplyMap& reply) {
-  foldDateListing(reply, recordFileList, page);
+  foldDateListing(reply, recordFileList, page, localNow());
 }
 
 QCoro::Task<std::vector<RecordFile>> CardCommand::joinTimelines(std::vector<RecordFile> page) {

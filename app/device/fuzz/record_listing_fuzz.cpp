@@ -16,9 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<device::RecordFile> known;
   std::vector<device::RecordFile> page;
   int pageCount = 1;
-  device::foldPagedListing(reply, known, page, pageCount);
+  const device::CivilTime parsedAt{2026, 12, 17, 10, 0, 0};
+  device::foldPagedListing(reply, known, page, pageCount, parsedAt);
   std::vector<device::RecordFile> dated;
-  device::foldDateListing(reply, page, dated);
+  device::foldDateListing(reply, page, dated, parsedAt);
   for (const auto* list : {&page, &dated}) {
     if (list->size() > reply.size()) std::abort();
     for (const auto& file : *list) {

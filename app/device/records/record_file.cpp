@@ -27,8 +27,10 @@ bool isSafeCardName(std::string_view name) {
   return true;
 }
 
-core::Result<RecordFile> RecordFile::fromData(int index, bool head, const ReplyMap& reply, bool isTypeSearch) {
+core::Result<RecordFile> RecordFile::fromData(int index, bool head, const ReplyMap& reply, bool isTypeSearch,
+                                              const CivilTime& parsedAt) {
   RecordFile file;
+  file.record_time = parsedAt;
   file.record_head = head;
   const std::string nameKey = indexedKey(isTypeSearch ? "record_name[" : "record_name0[", index);
   const std::string* name = reply.find(nameKey);

@@ -28,7 +28,7 @@ struct RecordFile {
   int record_alarm = 0;          // type number from the name
   int64_t record_size = 0;       // bytes, as the device reports them
   int64_t record_cache_size = 0; // bytes already held in the local cache
-  CivilTime record_time = localNow();  // start time from the name, local clock
+  CivilTime record_time;         // start time from the name (else the time of parsing), local clock
   bool record_head = false;
   std::optional<RecordTimeLineFile> lineFile;  // the day-index entry of the same name
   int startTime = -1;
@@ -43,8 +43,10 @@ struct RecordFile {
   // "record_size0[i]") or, for a date-directory listing, "record_name[i]" and
   // "record_size[i]"; "record_event[i]" for a live recording. A failure ("format")
   // names the value that cannot be read: a missing name or one shorter than fourteen
-  // characters, a size or event number that is not a whole number.
-  static core::Result<RecordFile> fromData(int index, bool head, const ReplyMap& reply, bool isTypeSearch = false);
+  // characters, a size or event number that is not a whole number. `parsedAt` (the
+  // local time now) is the start time of a name whose digits do not read.
+  static core::Result<RecordFile> fromData(int index, bool head, const ReplyMap& reply, bool isTypeSearch,
+                                           const CivilTime& parsedAt);
 };
 
 }  // namespace device

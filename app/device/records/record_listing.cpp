@@ -36,7 +36,7 @@ int fileCount(const ReplyMap& reply, const ListingKeys& keys) {
 }
 
 void fold(const ReplyMap& reply, const ListingKeys& keys, std::vector<RecordFile>& known,
-          std::vector<RecordFile>& page) {
+          std::vector<RecordFile>& page, const CivilTime& parsedAt) {
   const bool head = reply.value("support_record_head") == "1";
   const int count = fileCount(reply, keys);
   for (int i = 0; i < count; ++i) {
@@ -45,7 +45,7 @@ void fold(const ReplyMap& reply, const ListingKeys& keys, std::vector<RecordFile
       logCardLine(kTfFileErrorTag, "recordName:" + (name ? shownDeviceText(*name) : std::string("null")));
       continue;
     }
-    auto file = RecordFile::fromData(i, head, reply, keys.isTypeSearch);
+    auto file = RecordFile::fromData(i, head, reply, keys.isTypeSearch, parsedAt);
     if (!file) {
       logCardLine(kTfFileErrorTag, "recordName:" + shownDeviceText(*name) + " " + file.errorMessage);
       continue;
@@ -63,7 +63,7 @@ void fold(const ReplyMap& reply, const ListingKeys& keys, std::vector<RecordFile
 }  // namespace
 
 void foldPagedListing(const ReplyMap& reply, std::vector<RecordFile>& known, std::vector<RecordFile>& page,
-                      int& pageCount) {
+                      int& pageCount, const CivilTime& parsedAt) {
   if (reply.value("result") != "0") return;
   const std::string pages = reply.value("PageCount", "0");
   if (const auto value = parseInt(pages)) {
@@ -71,12 +71,13 @@ void foldPagedListing(const ReplyMap& reply, std::vector<RecordFile>& known, std
   } else {
     logCardLine(kTfFileErrorTag, "PageCount is not a whole number: " + shownDeviceText(pages));
   }
-  fold(reply, kPaged, known, page);
+  fold(reply, kPaged, known, page, parsedAt);
 }
 
-void foldDateListing(const ReplyMap& reply, std::vector<RecordFile>& known, std::vector<RecordFile>& page) {
+void foldDateListing(const ReplyMap& reply, std::vector<RecordFile>& known, std::vector<RecordFile>& page,
+                     const CivilTime& parsedAt) {
   if (!reply.contains("result") || reply.value("result") != "0") return;
-  fold(reply, kDated, known, page);
+  fold(reply, kDated, known, page, parsedAt);
 }
 
 }  // namespace device

@@ -16,10 +16,12 @@ namespace device {
 // A paged reply ("record_num0", "PageCount", "record_name0[i]" ...). Does nothing
 // unless "result" is "0". `pageCount` takes "PageCount" (absent: 0; not a whole
 // number: logged and kept).
+// `parsedAt` is the local time now (RecordFile::fromData).
 void foldPagedListing(const ReplyMap& reply, std::vector<RecordFile>& known, std::vector<RecordFile>& page,
-                      int& pageCount);
+                      int& pageCount, const CivilTime& parsedAt);
 
 // One reply of a date-directory listing ("record_filenum", "record_name[i]" ...).
-void foldDateListing(const ReplyMap& reply, std::vector<RecordFile>& known, std::vector<RecordFile>& page);
+void foldDateListing(const ReplyMap& reply, std::vector<RecordFile>& known, std::vector<RecordFile>& page,
+                     const CivilTime& parsedAt);
 
 }  // namespace device

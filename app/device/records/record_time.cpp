@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
 namespace device {
 namespace {
@@ -43,13 +42,6 @@ CivilTime civilFromUtcSeconds(int64_t seconds) {
   time.minute = static_cast<int>(rest % 3600 / 60);
   time.second = static_cast<int>(rest % 60);
   return time;
-}
-
-CivilTime localNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return CivilTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
 }
 
 std::string dateTimeString(const CivilTime& time) {

@@ -20,8 +20,6 @@ struct CivilTime {
 
 // The UTC fields of seconds since 1970-01-01 00:00:00.
 CivilTime civilFromUtcSeconds(int64_t seconds);
-// The local fields of the computer's clock now.
-CivilTime localNow();
 
 // Year (four digits; a year below 1000 padded with zeros, a negative one with its sign
 // before the padded magnitude), month, day, hour, minute, second: "20261217093005".

@@ -16,6 +16,7 @@ namespace record_models_test {
 using Bytes = std::vector<uint8_t>;
 
 constexpr uint32_t kStart = 1797505200;  // 2026-12-17 11:00:00 read as UTC
+const CivilTime kParsedAt{2030, 1, 2, 3, 4, 5};
 
 void put(Bytes& b, uint64_t value, int width) {
   for (int i = 0; i < width; ++i) b.push_back(static_cast<uint8_t>(value >> (8 * i)));
@@ -155,23 +156,27 @@ TEST(RecordFileTest, EntriesOfAListingReply) {
                                 {"record_name0[3]", "20261217101500_010.mp4"},
                                 {"record_size0[3]", "big"},
                                 {"record_name0[4]", "2026121710_010.mp4"},
+                                {"record_name0[5]", "2026121710xx00_010.mp4"},
                                 {"record_name[0]", "20261217102000_011.mp4"},
                                 {"record_size[0]", "99"}});
-  const auto live = RecordFile::fromData(0, true, reply);
+  const auto live = RecordFile::fromData(0, true, reply, false, kParsedAt);
   ASSERT_TRUE(live);
   EXPECT_EQ(live.value->record_alarm, 21);
   EXPECT_EQ(live.value->recordEvent, 7);
   EXPECT_EQ(live.value->record_size, 1234);
   EXPECT_TRUE(live.value->record_head);
   EXPECT_EQ(live.value->record_time, (CivilTime{2026, 12, 17, 10, 0, 0}));
-  const auto normal = RecordFile::fromData(1, false, reply);
+  const auto normal = RecordFile::fromData(1, false, reply, false, kParsedAt);
   ASSERT_TRUE(normal);
   EXPECT_EQ(normal.value->record_alarm, 0);
   EXPECT_EQ(normal.value->record_size, 0);  // absent counts as 0
-  EXPECT_EQ(RecordFile::fromData(2, false, reply).value->record_alarm, 0);  // no "_"
-  EXPECT_EQ(RecordFile::fromData(3, false, reply).errorCode, "format");
-  EXPECT_EQ(RecordFile::fromData(4, false, reply).errorCode, "format");  // start time too short
-  EXPECT_EQ(RecordFile::fromData(0, false, reply, true).value->record_alarm, 2);
+  const auto noType = RecordFile::fromData(2, false, reply, false, kParsedAt);
+  EXPECT_EQ(noType.value->record_alarm, 0);  // no "_"
+  EXPECT_EQ(noType.value->record_time, (CivilTime{2026, 12, 17, 10, 10, 0}));
+  EXPECT_EQ(RecordFile::fromData(3, false, reply, false, kParsedAt).errorCode, "format");
+  EXPECT_EQ(RecordFile::fromData(4, false, reply, false, kParsedAt).errorCode, "format");  // start time too short
+  EXPECT_EQ(RecordFile::fromData(5, false, reply, false, kParsedAt).value->record_time, kParsedAt);
+  EXPECT_EQ(RecordFile::fromData(0, false, reply, true, kParsedAt).value->record_alarm, 2);
   RecordFile sameName = *live.value;
   sameName.record_size = 1;
   EXPECT_EQ(sameName, *live.value);
@@ -193,7 +198,7 @@ TEST(RecordListingTest, EntriesAreReadOnTheirOwnAndMergedByName) {
                           {"record_name0[4]", "20261217100000_010.mp4"},
                           {"record_size0[4]", "20"},
                           {"record_name0[5]", "20261217101500"}}),
-                   known, page, pageCount);
+                   known, page, pageCount, kParsedAt);
   EXPECT_EQ(pageCount, 3);
   ASSERT_EQ(page.size(), 2u);
   EXPECT_EQ(page[0].record_size, 20);  // the later entry's size
@@ -207,18 +212,18 @@ TEST(RecordListingTest, EntriesAreReadOnTheirOwnAndMergedByName) {
                           {"record_num0", "2147483647"},
                           {"record_name0[0]", "20261217100000_010.mp4"},
                           {"record_size0[0]", "30"}}),
-                   known, next, pageCount);
+                   known, next, pageCount, kParsedAt);
   EXPECT_EQ(pageCount, 3);  // kept
   EXPECT_TRUE(next.empty());
   EXPECT_EQ(known[0].record_size, 30);
 
   std::vector<RecordFile> none;
   foldPagedListing(mapOf({{"result", "-1"}, {"record_num0", "1"}, {"record_name0[0]", "20261217100000_010.mp4"}}),
-                   known, none, pageCount);
-  foldDateListing(mapOf({{"record_filenum", "1"}, {"record_name[0]", "20261217100000_010.mp4"}}), known, none);
+                   known, none, pageCount, kParsedAt);
+  foldDateListing(mapOf({{"record_filenum", "1"}, {"record_name[0]", "20261217100000_010.mp4"}}), known, none, kParsedAt);
   EXPECT_TRUE(none.empty());
   foldDateListing(mapOf({{"result", "0"}, {"record_filenum", "1"}, {"record_name[0]", "20261218100000_011.mp4"}}), known,
-                  none);
+                  none, kParsedAt);
   ASSERT_EQ(none.size(), 1u);
   EXPECT_EQ(none[0].record_alarm, 2);
 }

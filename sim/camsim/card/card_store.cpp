@@ -146,24 +146,24 @@ std::shared_ptr<CardStore> CardStore::of(const Device& device) {
   return store;
 }
 
-CardStore::CardStore(const ordered_json& card) : _settings(card.is_object() ? card : ordered_json::object()) {
-  if (_settings.contains("files") && _settings.at("files").is_array())
-    for (const auto& entry : _settings.at("files"))
-      if (entry.is_object()) _files.push_back(fileFrom(entry));
-  if (_settings.contains("generate") && _settings.at("generate").is_object()) generate(_settings.at("generate"), _files);
-  _record = ordered_json{{"record_audio", 1},      {"record_timer", 0},     {"record_time_enable", 1},
+CardStore::CardStore(const ordered_json& card) : settings_(card.is_object() ? card : ordered_json::object()) {
+  if (settings_.contains("files") && settings_.at("files").is_array())
+    for (const auto& entry : settings_.at("files"))
+      if (entry.is_object()) files_.push_back(fileFrom(entry));
+  if (settings_.contains("generate") && settings_.at("generate").is_object()) generate(settings_.at("generate"), files_);
+  record_ = ordered_json{{"record_audio", 1},      {"record_timer", 0},     {"record_time_enable", 1},
                          {"sdtotal", 30436},       {"sdfree", 20210},       {"record_sd_status", 1},
                          {"record_smart_mode", 0}, {"record_cover_enable", 1}, {"record_size", 0},
                          {"tf_enable", 1},         {"record_chnl", 2},      {"recordType", 1},
                          {"enc_size", 2},          {"enc_framerate", 15},   {"sub_enc_size", 1},
                          {"sub_enc_framerate", 15}};
-  if (_settings.contains("record") && _settings.at("record").is_object())
-    for (const auto& [name, value] : _settings.at("record").items()) _record[name] = value;
+  if (settings_.contains("record") && settings_.at("record").is_object())
+    for (const auto& [name, value] : settings_.at("record").items()) record_[name] = value;
 }
 
 std::vector<CardFile> CardStore::files() const {
-  std::lock_guard lock(_mutex);
-  return _files;
+  std::lock_guard lock(mutex_);
+  return files_;
 }
 
 std::vector<CardFile> CardStore::filesOfDay(const std::string& day) const {
@@ -220,7 +220,7 @@ std::vector<uint8_t> CardStore::dayIndex(const std::string& day) const {
     regions.push_back(std::move(region));
   }
   std::vector<uint8_t> padding;
-  const ordered_json sizes = _settings.value("index_bytes", ordered_json::object());
+  const ordered_json sizes = settings_.value("index_bytes", ordered_json::object());
   if (sizes.is_object() && sizes.contains(day) && sizes.at(day).is_number_unsigned()) {
     const size_t wanted = sizes.at(day).get<size_t>();
     if (wanted > total) padding.assign(wanted - total, 0x03);  // positions without a frame
@@ -246,31 +246,31 @@ std::vector<uint8_t> CardStore::dayIndex(const std::string& day) const {
 }
 
 int CardStore::settingInt(const char* key, int fallback, int low, int high) const {
-  return intOf(_settings, key, fallback, low, high);
+  return intOf(settings_, key, fallback, low, high);
 }
 
 ValueList CardStore::recordValues() const {
-  std::lock_guard lock(_mutex);
-  ordered_json record = _record;
-  if (_formattingUntilMs) record["record_sd_status"] = nowMs() < *_formattingUntilMs ? 4 : 1;
+  std::lock_guard lock(mutex_);
+  ordered_json record = record_;
+  if (formattingUntilMs_) record["record_sd_status"] = nowMs() < *formattingUntilMs_ ? 4 : 1;
   ValueList values{{"result", "0"}};
   for (const auto& [name, value] : record.items()) values.emplace_back(name, valueText(value));
   return values;
 }
 
 void CardStore::setRecordValues(const ValueList& params) {
-  std::lock_guard lock(_mutex);
+  std::lock_guard lock(mutex_);
   for (const auto& [name, value] : params) {
-    _record[name] = value;
-    if (name == "time_schedule_enable") _record["record_time_enable"] = value == "1" ? "1" : "0";
+    record_[name] = value;
+    if (name == "time_schedule_enable") record_["record_time_enable"] = value == "1" ? "1" : "0";
   }
 }
 
 void CardStore::format() {
-  std::lock_guard lock(_mutex);
-  _files.clear();
-  const int64_t delay = intOf(_settings, "format_ms", kDefaultFormatMs, 0, 600000);
-  _formattingUntilMs = nowMs() + delay;
+  std::lock_guard lock(mutex_);
+  files_.clear();
+  const int64_t delay = intOf(settings_, "format_ms", kDefaultFormatMs, 0, 600000);
+  formattingUntilMs_ = nowMs() + delay;
 }
 
 }  // namespace camsim::card

@@ -76,16 +76,16 @@ class CardStore {
   // Empties the card; its state is "4" until the format delay has passed.
   void format();
 
-  const nlohmann::ordered_json& settings() const { return _settings; }
+  const nlohmann::ordered_json& settings() const { return settings_; }
   // A whole-number setting, clamped to [low, high]; the fallback when absent or not one.
   int settingInt(const char* key, int fallback, int low, int high) const;
 
  private:
-  mutable std::mutex _mutex;
-  nlohmann::ordered_json _settings;
-  std::vector<CardFile> _files;
-  nlohmann::ordered_json _record;
-  std::optional<int64_t> _formattingUntilMs;
+  mutable std::mutex mutex_;
+  nlohmann::ordered_json settings_;
+  std::vector<CardFile> files_;
+  nlohmann::ordered_json record_;
+  std::optional<int64_t> formattingUntilMs_;
 };
 
 // Seconds of a date and time read as UTC, and the fields back.

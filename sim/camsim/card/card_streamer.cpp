@@ -46,7 +46,7 @@ void send(std::shared_ptr<p2p::DeviceSession> session, int channel, std::vector<
 std::shared_ptr<CardStreamer> CardStreamer::of(const std::shared_ptr<p2p::DeviceSession>& session) {
   StreamerRegistry& r = streamerRegistry();
   std::lock_guard lock(r.mutex);
-  std::erase_if(r.held, [](const auto& streamer) { return !streamer->_session->isOpen(); });
+  std::erase_if(r.held, [](const auto& streamer) { return !streamer->session_->isOpen(); });
   if (auto existing = r.streamers[session->id()].lock()) return existing;
   auto streamer = std::make_shared<CardStreamer>(session);
   r.streamers[session->id()] = streamer;
@@ -56,12 +56,12 @@ std::shared_ptr<CardStreamer> CardStreamer::of(const std::shared_ptr<p2p::Device
 
 void CardStreamer::start(int channel, std::vector<uint8_t> bytes) {
   stop();
-  _running = std::make_shared<std::atomic<bool>>(true);
-  std::thread(send, _session, channel, std::move(bytes), _running).detach();
+  running_ = std::make_shared<std::atomic<bool>>(true);
+  std::thread(send, session_, channel, std::move(bytes), running_).detach();
 }
 
 void CardStreamer::stop() {
-  if (_running) *_running = false;
+  if (running_) *running_ = false;
 }
 
 }  // namespace camsim::card

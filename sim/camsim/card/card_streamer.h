@@ -17,15 +17,15 @@ namespace camsim::card {
 class CardStreamer {
  public:
   static std::shared_ptr<CardStreamer> of(const std::shared_ptr<p2p::DeviceSession>& session);
-  explicit CardStreamer(std::shared_ptr<p2p::DeviceSession> session) : _session(std::move(session)) {}
+  explicit CardStreamer(std::shared_ptr<p2p::DeviceSession> session) : session_(std::move(session)) {}
 
   // Sends the bytes on the channel (a newer start or stop ends the one before).
   void start(int channel, std::vector<uint8_t> bytes);
   void stop();
 
  private:
-  std::shared_ptr<p2p::DeviceSession> _session;
-  std::shared_ptr<std::atomic<bool>> _running;
+  std::shared_ptr<p2p::DeviceSession> session_;
+  std::shared_ptr<std::atomic<bool>> running_;
 };
 
 }  // namespace camsim::card

@@ -32,7 +32,9 @@ const libyuv::YuvConstants* MatrixOf(const AVFrame* frame) {
   return full ? &libyuv::kYvuJPEGConstants : &libyuv::kYvuI601Constants;
 }
 
-void FillRgba(const uint8_t* rgba, PictureSize size, obs_source_frame* out) {
+}  // namespace
+
+void DescribeRgba(const uint8_t* rgba, PictureSize size, obs_source_frame* out) {
   *out = obs_source_frame{};
   out->data[0] = const_cast<uint8_t*>(rgba);
   out->linesize[0] = size.width * 4;
@@ -42,8 +44,6 @@ void FillRgba(const uint8_t* rgba, PictureSize size, obs_source_frame* out) {
   out->full_range = true;
   out->timestamp = os_gettime_ns();
 }
-
-}  // namespace
 
 CropBox CropOfPercent(uint32_t width, uint32_t height, int64_t percent) {
   const uint64_t p = static_cast<uint64_t>(std::clamp<int64_t>(percent, 0, 50));
@@ -63,8 +63,19 @@ PictureSize DrawnSize(uint32_t width, uint32_t height, PictureSize box) {
 
 FrameScratch::~FrameScratch() { sws_freeContext(scaler_); }
 
-const uint8_t* FrameScratch::ToRgba(const AVFrame* frame, const CropBox& crop, PictureSize size) {
-  rgba_.resize(static_cast<size_t>(size.width) * size.height * 4);
+std::shared_ptr<std::vector<uint8_t>> FrameScratch::SpareBuffer() {
+  for (const auto& buffer : pool_) {
+    if (buffer.use_count() == 1) return buffer;
+  }
+  pool_.push_back(std::make_shared<std::vector<uint8_t>>());
+  return pool_.back();
+}
+
+bool FrameScratch::ToRgba(const AVFrame* frame, const CropBox& crop, PictureSize size, RgbaPicture* out) {
+  std::shared_ptr<std::vector<uint8_t>> buffer = SpareBuffer();
+  std::vector<uint8_t>& rgba = *buffer;
+  rgba.resize(static_cast<size_t>(size.width) * size.height * 4);
+  *out = RgbaPicture{buffer, size};
   const int out_stride = static_cast<int>(size.width * 4);
   if (IsPlanar420(frame->format)) {
     // Cropping moves the plane pointers (even offsets keep chroma aligned).
@@ -86,7 +97,7 @@ const uint8_t* FrameScratch::ToRgba(const AVFrame* frame, const CropBox& crop, P
       if (libyuv::I420Scale(y, y_stride, u, u_stride, v, v_stride, static_cast<int>(crop.width),
                             static_cast<int>(crop.height), sy, static_cast<int>(size.width), su, half_w, sv, half_w,
                             static_cast<int>(size.width), static_cast<int>(size.height), libyuv::kFilterBox) != 0) {
-        return nullptr;
+        return false;
       }
       y = sy;
       u = su;
@@ -94,11 +105,8 @@ const uint8_t* FrameScratch::ToRgba(const AVFrame* frame, const CropBox& crop, P
       y_stride = static_cast<int>(size.width);
       u_stride = v_stride = half_w;
     }
-    if (libyuv::I420ToARGBMatrix(y, y_stride, v, v_stride, u, u_stride, rgba_.data(), out_stride, MatrixOf(frame),
-                                 static_cast<int>(size.width), static_cast<int>(size.height)) != 0) {
-      return nullptr;
-    }
-    return rgba_.data();
+    return libyuv::I420ToARGBMatrix(y, y_stride, v, v_stride, u, u_stride, rgba.data(), out_stride, MatrixOf(frame),
+                                    static_cast<int>(size.width), static_cast<int>(size.height)) == 0;
   }
   // Other formats (NV12, 4:2:2, 4:4:4, grey, …) are rare from cameras: one
   // swscale pass crops by its source rectangle, scales and converts.
@@ -106,7 +114,7 @@ const uint8_t* FrameScratch::ToRgba(const AVFrame* frame, const CropBox& crop, P
                                  static_cast<AVPixelFormat>(frame->format), static_cast<int>(size.width),
                                  static_cast<int>(size.height), AV_PIX_FMT_RGBA, SWS_AREA, nullptr, nullptr, nullptr);
   const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
-  if (scaler_ == nullptr || desc == nullptr || (desc->flags & AV_PIX_FMT_FLAG_HWACCEL) != 0) return nullptr;
+  if (scaler_ == nullptr || desc == nullptr || (desc->flags & AV_PIX_FMT_FLAG_HWACCEL) != 0) return false;
   const uint8_t* planes[4] = {};
   int strides[4] = {};
   for (int component = desc->nb_components - 1; component >= 0; --component) {
@@ -118,30 +126,23 @@ const uint8_t* FrameScratch::ToRgba(const AVFrame* frame, const CropBox& crop, P
                       static_cast<ptrdiff_t>(x) * c.step;
     strides[c.plane] = frame->linesize[c.plane];
   }
-  uint8_t* out[4] = {rgba_.data(), nullptr, nullptr, nullptr};
+  uint8_t* out_planes[4] = {rgba.data(), nullptr, nullptr, nullptr};
   const int out_strides[4] = {out_stride, 0, 0, 0};
-  if (sws_scale(scaler_, planes, strides, 0, static_cast<int>(crop.height), out, out_strides) !=
-      static_cast<int>(size.height)) {
-    return nullptr;
-  }
-  return rgba_.data();
+  return sws_scale(scaler_, planes, strides, 0, static_cast<int>(crop.height), out_planes, out_strides) ==
+         static_cast<int>(size.height);
 }
 
-bool DescribeDecodedFrame(const AVFrame* frame, int64_t crop_percent, PictureSize box, FrameScratch& scratch,
-                          obs_source_frame* out) {
+bool ConvertDecodedFrame(const AVFrame* frame, int64_t crop_percent, PictureSize box, FrameScratch& scratch,
+                         RgbaPicture* out) {
   if (frame == nullptr || frame->width <= 0 || frame->height <= 0) return false;
   const CropBox crop =
       CropOfPercent(static_cast<uint32_t>(frame->width), static_cast<uint32_t>(frame->height), crop_percent);
   if (crop.width == 0 || crop.height == 0) return false;
-  const PictureSize size = DrawnSize(crop.width, crop.height, box);
-  const uint8_t* rgba = scratch.ToRgba(frame, crop, size);
-  if (rgba == nullptr) return false;
-  FillRgba(rgba, size, out);
-  return true;
+  return scratch.ToRgba(frame, crop, DrawnSize(crop.width, crop.height, box), out);
 }
 
 void DescribePicture(const Picture& picture, obs_source_frame* out) {
-  FillRgba(picture.rgba.data(), PictureSize{picture.width, picture.height}, out);
+  DescribeRgba(picture.rgba.data(), PictureSize{picture.width, picture.height}, out);
 }
 
 }  // namespace player

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct AVFrame;
@@ -36,28 +37,40 @@ struct PictureSize {
 // picture itself. A box of 0 × 0 (not known) keeps the picture's size.
 PictureSize DrawnSize(uint32_t width, uint32_t height, PictureSize box);
 
-// Scratch of one camera source: the scaled and converted picture lives here until
-// the next one.
+// A converted picture: RGBA rows packed, in a buffer of the scratch's pool. Readers
+// (page composition on the render thread) keep the buffer alive while they read
+// it; the scratch never writes into a buffer someone else still holds.
+struct RgbaPicture {
+  std::shared_ptr<std::vector<uint8_t>> rgba;
+  PictureSize size;
+};
+
+// Scratch of one camera source: the scaled and converted pictures live in a small
+// pool of buffers.
 class FrameScratch {
  public:
   FrameScratch() = default;
   ~FrameScratch();
   FrameScratch(const FrameScratch&) = delete;
   FrameScratch& operator=(const FrameScratch&) = delete;
-  // The cropped part of the frame as RGBA of `size` (rows packed), null on
-  // failure; valid until the next call.
-  const uint8_t* ToRgba(const AVFrame* frame, const CropBox& crop, PictureSize size);
+  // The cropped part of the frame as RGBA of `size` (rows packed) in a buffer no
+  // one else holds; false on failure.
+  [[nodiscard]] bool ToRgba(const AVFrame* frame, const CropBox& crop, PictureSize size, RgbaPicture* out);
 
  private:
+  std::shared_ptr<std::vector<uint8_t>> SpareBuffer();
+
   SwsContext* scaler_ = nullptr;
   std::vector<uint8_t> yuv_;
-  std::vector<uint8_t> rgba_;
+  std::vector<std::shared_ptr<std::vector<uint8_t>>> pool_;
 };
 
 // The decoded frame, cropped, scaled into `box` and converted; false when the
 // frame cannot be shown.
-[[nodiscard]] bool DescribeDecodedFrame(const AVFrame* frame, int64_t crop_percent, PictureSize box,
-                                        FrameScratch& scratch, obs_source_frame* out);
+[[nodiscard]] bool ConvertDecodedFrame(const AVFrame* frame, int64_t crop_percent, PictureSize box,
+                                       FrameScratch& scratch, RgbaPicture* out);
+// Describes RGBA pixels (rows packed) as a compositor frame.
+void DescribeRgba(const uint8_t* rgba, PictureSize size, obs_source_frame* out);
 void DescribePicture(const Picture& picture, obs_source_frame* out);
 
 }  // namespace player

@@ -133,11 +133,15 @@ class CameraSource {
     // A newer frame waits: this picture would be replaced before it is shown. The
     // first picture of a stream is always shown.
     if (!newest && showingVideo_) return;
-    RgbaPicture converted;
-    if (!ConvertDecodedFrame(decoded, obs_data_get_int(settings_, "croped_per"), DrawBox(), scratch_, &converted)) {
-      return;
+    const int64_t crop = obs_data_get_int(settings_, "croped_per");
+    CameraPicture planes;
+    if (DecodedPlanes(decoded, crop, DrawBox(), scratch_, &planes)) {
+      Show(std::move(planes));
+    } else {
+      RgbaPicture converted;
+      if (!ConvertDecodedFrame(decoded, crop, DrawBox(), scratch_, &converted)) return;
+      Show(RgbaOf(converted.rgba->data(), converted.size, converted.rgba));
     }
-    Show(converted.rgba->data(), converted.size, converted.rgba);
     showingVideo_ = true;
     shown_.fetch_add(1);
   }
@@ -152,15 +156,20 @@ class CameraSource {
     obs_data_set_int(settings_, "height", height);
   }
 
-  // Lock held. Publishes the picture (kept alive by `owner`) and hands it to the
-  // graphics library (which copies it) when that draws the source.
-  void Show(const uint8_t* rgba, PictureSize size, std::shared_ptr<const void> owner) {
-    auto picture = std::make_shared<CameraPicture>();
-    picture->rgba = rgba;
-    picture->width = size.width;
-    picture->height = size.height;
-    picture->serial = NextPictureSerial();
-    picture->owner = std::move(owner);
+  static CameraPicture RgbaOf(const uint8_t* rgba, PictureSize size, std::shared_ptr<const void> owner) {
+    CameraPicture picture;
+    picture.rgba = rgba;
+    picture.width = size.width;
+    picture.height = size.height;
+    picture.owner = std::move(owner);
+    return picture;
+  }
+
+  // Lock held. Publishes the picture and hands it to the graphics library (which
+  // copies it) when that draws the source.
+  void Show(CameraPicture shown) {
+    shown.serial = NextPictureSerial();
+    auto picture = std::make_shared<const CameraPicture>(std::move(shown));
     {
       std::lock_guard<std::mutex> hold(pictureMutex_);
       published_ = picture;
@@ -175,9 +184,17 @@ class CameraSource {
     if (picture != nullptr) Output(*picture);
   }
 
+  // Lock held (the scratch is the worker's).
   void Output(const CameraPicture& picture) {
     obs_source_frame out;
-    DescribeRgba(picture.rgba, PictureSize{picture.width, picture.height}, &out);
+    RgbaPicture converted;
+    if (picture.rgba != nullptr) {
+      DescribeRgba(picture.rgba, PictureSize{picture.width, picture.height}, &out);
+    } else if (scratch_.PlanesToRgba(picture, &converted)) {
+      DescribeRgba(converted.rgba->data(), converted.size, &out);
+    } else {
+      return;
+    }
     obs_source_output_video(source_, &out);
   }
 
@@ -193,8 +210,8 @@ class CameraSource {
       obs_source_output_video(source_, nullptr);
       return;
     }
-    Show(shownPictureData_->rgba.data(), PictureSize{shownPictureData_->width, shownPictureData_->height},
-         shownPictureData_);
+    Show(RgbaOf(shownPictureData_->rgba.data(), PictureSize{shownPictureData_->width, shownPictureData_->height},
+                shownPictureData_));
   }
 
   static uint64_t NextPictureSerial() {

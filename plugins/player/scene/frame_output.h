@@ -16,6 +16,7 @@ struct SwsContext;
 namespace player {
 
 struct Picture;
+struct CameraPicture;
 
 // Crop amount of a percentage 0..50: that share of the width and of the height is
 // cut away, half on each side, keeping the centre.
@@ -56,19 +57,33 @@ class FrameScratch {
   // The cropped part of the frame as RGBA of `size` (rows packed) in a buffer no
   // one else holds; false on failure.
   [[nodiscard]] bool ToRgba(const AVFrame* frame, const CropBox& crop, PictureSize size, RgbaPicture* out);
+  // A 4:2:0 frame's cropped part as 4:2:0 planes of `size`: the frame's own planes
+  // (a reference kept) when it needs no scaling, else scaled into a buffer no one
+  // else holds. False for other formats. `out` gets planes, size and owner.
+  [[nodiscard]] bool ToPlanes(const AVFrame* frame, const CropBox& crop, PictureSize size, CameraPicture* out);
+  // RGBA rows of a picture given as planes, in a buffer no one else holds.
+  [[nodiscard]] bool PlanesToRgba(const CameraPicture& picture, RgbaPicture* out);
 
  private:
-  std::shared_ptr<std::vector<uint8_t>> SpareBuffer();
+  using Pool = std::vector<std::shared_ptr<std::vector<uint8_t>>>;
+  static std::shared_ptr<std::vector<uint8_t>> SpareBuffer(Pool& pool);
 
   SwsContext* scaler_ = nullptr;
-  std::vector<uint8_t> yuv_;
-  std::vector<std::shared_ptr<std::vector<uint8_t>>> pool_;
+  Pool yuvPool_;
+  Pool rgbaPool_;
 };
 
 // The decoded frame, cropped, scaled into `box` and converted; false when the
 // frame cannot be shown.
 [[nodiscard]] bool ConvertDecodedFrame(const AVFrame* frame, int64_t crop_percent, PictureSize box,
                                        FrameScratch& scratch, RgbaPicture* out);
+// The decoded frame, cropped and scaled into `box`, as 4:2:0 planes (no copy when
+// no scaling is needed); false when it is not 4:2:0 (ConvertDecodedFrame then).
+[[nodiscard]] bool DecodedPlanes(const AVFrame* frame, int64_t crop_percent, PictureSize box, FrameScratch& scratch,
+                                 CameraPicture* out);
+// Writes a picture given as planes as RGBA rows of its size at `out` (`stride`
+// bytes a row).
+[[nodiscard]] bool PlanesToRgbaRows(const CameraPicture& picture, uint8_t* out, int stride);
 // Describes RGBA pixels (rows packed) as a compositor frame.
 void DescribeRgba(const uint8_t* rgba, PictureSize size, obs_source_frame* out);
 void DescribePicture(const Picture& picture, obs_source_frame* out);

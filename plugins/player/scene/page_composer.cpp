@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "scene/frame_output.h"
 #include "scene/scene_items.h"
 
 namespace player {
@@ -136,8 +137,10 @@ void DrawLines(PagePicture& page, const PageLayer& grid, const PixelRect& clip) 
   }
 }
 
-// The cell's picture at its place: copied row by row when it has the place's
-// size (the camera sources scale to the size they are drawn at), else scaled.
+// The cell's picture at its place. The camera sources scale their pictures to the
+// size they are drawn at, so a picture usually has its place's size: decoded
+// planes are converted straight into the page, RGBA rows copied. Otherwise (a
+// size being changed, placeholders) the picture is scaled.
 void DrawPicture(PagePicture& page, const PageLayer& camera) {
   const CameraPicture& picture = *camera.picture;
   const PixelRect& to = camera.placed;
@@ -145,7 +148,26 @@ void DrawPicture(PagePicture& page, const PageLayer& camera) {
   const int32_t height = to.y1 - to.y0;
   const size_t page_stride = static_cast<size_t>(page.width) * 4;
   const size_t picture_stride = static_cast<size_t>(picture.width) * 4;
-  if (static_cast<uint32_t>(width) == picture.width && static_cast<uint32_t>(height) == picture.height) {
+  const bool same_size = static_cast<uint32_t>(width) == picture.width && static_cast<uint32_t>(height) == picture.height;
+  if (picture.rgba == nullptr) {
+    if (same_size) {
+      if (!PlanesToRgbaRows(picture, PixelAt(page, to.x0, to.y0), static_cast<int>(page_stride))) {
+        Fill(page, to, kOpaqueBlack);
+      }
+      return;
+    }
+    thread_local std::vector<uint8_t> converted;  // the render thread's
+    converted.resize(picture_stride * picture.height);
+    if (!PlanesToRgbaRows(picture, converted.data(), static_cast<int>(picture_stride))) {
+      Fill(page, to, kOpaqueBlack);
+      return;
+    }
+    libyuv::ARGBScale(converted.data(), static_cast<int>(picture_stride), static_cast<int>(picture.width),
+                      static_cast<int>(picture.height), PixelAt(page, to.x0, to.y0), static_cast<int>(page_stride),
+                      width, height, libyuv::kFilterBilinear);
+    return;
+  }
+  if (same_size) {
     for (int32_t y = 0; y < height; ++y) {
       std::memcpy(PixelAt(page, to.x0, to.y0 + y), picture.rgba + static_cast<size_t>(y) * picture_stride,
                   picture_stride);

@@ -11,6 +11,9 @@
 #include "scene/source_entry.h"
 
 struct obs_source_info;
+namespace libyuv {
+struct YuvConstants;
+}
 
 namespace player {
 
@@ -42,14 +45,19 @@ void NoteCameraComposeSize(obs_source_t* source, uint32_t width, uint32_t height
 // the source's newest picture); false for other sources.
 [[nodiscard]] bool CameraDrawnLately(obs_source_t* source);
 
-// The newest picture a camera source shows (decoded or placeholder), as RGBA rows
-// packed: what pages composed on the CPU copy into their cells.
+// The newest picture a camera source shows (decoded or placeholder), already at
+// the size it is drawn at: what pages composed on the CPU write into their cells.
+// Either RGBA rows packed (`rgba`), or the decoder's 4:2:0 planes (`planes`),
+// which the page converts straight into its cell.
 struct CameraPicture {
   const uint8_t* rgba = nullptr;
+  const uint8_t* planes[3] = {};  // Y, U, V
+  int strides[3] = {};
+  const libyuv::YuvConstants* matrix = nullptr;  // the planes' colours, for RGBA bytes (U and V swapped)
   uint32_t width = 0;
   uint32_t height = 0;
   uint64_t serial = 0;                // unique to this picture among all sources' pictures
-  std::shared_ptr<const void> owner;  // keeps `rgba` alive
+  std::shared_ptr<const void> owner;  // keeps the pixels alive
 };
 // Null when the source shows nothing or is not a camera source.
 std::shared_ptr<const CameraPicture> CameraPictureOf(obs_source_t* source);

@@ -2,13 +2,13 @@
 // (H.264, H.265, JPEG) and shows the newest picture in every scene item of the
 // source; until a frame is decoded it shows the picture file of "currentFrame".
 // A push only queues the frame: the source's own worker decodes every frame,
-// scales the newest picture to the size the renderers draw it at and hands it to
-// the compositor as RGBA. Pictures that would be replaced before being shown are
-// decoded (later frames need them) but never converted. The newest picture is
-// published as RGBA (CameraPictureOf) for pages composed on the CPU, which copy
-// it from there. The graphics library gets a copy of each picture only while it
-// draws the source (zoomed cells, captures, other scenes): a source it draws
-// again after a pause hands its newest picture over once more.
+// scales the newest picture to the size the renderers draw it at and publishes it
+// (CameraPictureOf): 4:2:0 planes, which pages composed on the CPU convert
+// straight into their cells. Pictures that would be replaced before being shown
+// are decoded (later frames need them) but never scaled or converted. The
+// graphics library gets each picture as RGBA only while it draws the source
+// (zoomed cells, captures, other scenes): a source it draws again after a pause
+// hands its newest picture over once more.
 #include <obs.h>
 #include <util/platform.h>
 
@@ -177,14 +177,13 @@ class CameraSource {
     if (DrawnLately()) Output(*picture);
   }
 
-
-  // Lock held. The published picture handed to the compositor again.
+  // Lock held. The published picture handed to the graphics library again.
   void Replay() {
     std::shared_ptr<const CameraPicture> picture = published();
     if (picture != nullptr) Output(*picture);
   }
 
-  // Lock held (the scratch is the worker's).
+  // Lock held (the scratch is the worker's). To the graphics library, as RGBA.
   void Output(const CameraPicture& picture) {
     obs_source_frame out;
     RgbaPicture converted;

@@ -1,8 +1,8 @@
-// Describes decoded pictures and picture files as compositor frames, with the
-// camera source's crop applied. Decoded pictures are scaled on the CPU to the size
-// they are drawn at and converted to RGBA (the byte order of the compositor's
-// textures, so that an upload is a plain copy), so that the compositor only
-// uploads them.
+// Decoded pictures and picture files for the camera sources, with the source's
+// crop applied. Decoded pictures are scaled on the CPU to the size they are drawn
+// at and kept as 4:2:0 planes (what pages composed on the CPU convert into their
+// cells), or converted to RGBA for the graphics library (the byte order of its
+// textures, so that an upload is a plain copy).
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,15 @@
 // Hands tasks from any thread to the UI thread (the thread that created it), in
-// order of posting per thread. After Shutdown() tasks are dropped, not run.
+// order of posting. After Shutdown() tasks are dropped, not run.
+//
+// Tasks run in turns: one posted Qt event starts a turn, and the turn runs the queued
+// tasks, also those posted while it runs (a method call's reply, an event a handler
+// sent), up to kTurnLimit tasks; what is left gets a turn of its own, so a task that
+// keeps posting cannot hold the event loop. A post that finds a turn pending or
+// running adds no Qt event (and wakes nobody).
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <functional>
 #include <mutex>
 
@@ -11,6 +19,8 @@ namespace engine::detail {
 
 class UiDispatcher {
  public:
+  static constexpr std::size_t kTurnLimit = 64;
+
   UiDispatcher();
   ~UiDispatcher();
   UiDispatcher(const UiDispatcher&) = delete;
@@ -22,8 +32,15 @@ class UiDispatcher {
   void Shutdown();
 
  private:
+  // Posts the Qt event of a turn unless one is pending or running. mutex_ held.
+  void RequestTurnLocked();
+  // UI thread: one turn.
+  void RunTurn();
+
   std::mutex mutex_;
   QObject* context_ = nullptr;
+  std::deque<std::function<void()>> tasks_;
+  bool turn_requested_ = false;  // a turn's event is posted or its turn runs
 };
 
 }  // namespace engine::detail

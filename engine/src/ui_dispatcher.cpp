@@ -18,25 +18,33 @@ void UiDispatcher::Post(std::function<void()> task) {
 }
 
 void UiDispatcher::RequestTurnLocked() {
-  if (turn_requested_) return;
-  turn_requested_ = true;
-  QMetaObject::invokeMethod(context_, [this] { RunTurn(); }, Qt::QueuedConnection);
+  if (event_pending_) return;
+  event_pending_ = true;
+  QMetaObject::invokeMethod(
+      context_,
+      [this] {
+        {
+          std::lock_guard lock(mutex_);
+          event_pending_ = false;
+        }
+        RunQueued();
+      },
+      Qt::QueuedConnection);
 }
 
-void UiDispatcher::RunTurn() {
+void UiDispatcher::RunTurnWith(const std::function<void()>& first) {
+  first();
+  RunQueued();
+}
+
+void UiDispatcher::RunQueued() {
   for (std::size_t run = 0;; ++run) {
     std::function<void()> task;
     {
       std::lock_guard lock(mutex_);
-      if (!context_) return;
-      if (tasks_.empty()) {
-        turn_requested_ = false;
-        return;
-      }
+      if (!context_ || tasks_.empty()) return;
       if (run == kTurnLimit) {
-        // The rest waits for the next turn, after what else the event loop has.
-        turn_requested_ = false;
-        RequestTurnLocked();
+        RequestTurnLocked();  // the rest after what else the event loop has
         return;
       }
       task = std::move(tasks_.front());

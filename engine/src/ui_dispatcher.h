@@ -1,11 +1,13 @@
 // Hands tasks from any thread to the UI thread (the thread that created it), in
 // order of posting. After Shutdown() tasks are dropped, not run.
 //
-// Tasks run in turns: one posted Qt event starts a turn, and the turn runs the queued
-// tasks, also those posted while it runs (a method call's reply, an event a handler
-// sent), up to kTurnLimit tasks; what is left gets a turn of its own, so a task that
-// keeps posting cannot hold the event loop. A post that finds a turn pending or
-// running adds no Qt event (and wakes nobody).
+// Tasks run in turns. A turn runs the queued tasks, also those posted while it runs
+// (a method call's reply, an event a handler sent), so they need no further pass of
+// the event loop; after kTurnLimit tasks the rest waits for the next turn, so a task
+// that keeps posting cannot hold the event loop. A post always leaves one Qt event
+// pending that starts a turn: a task that runs a nested event loop still gets the
+// tasks posted meanwhile, and when the running turn took them the event finds
+// nothing to do.
 #pragma once
 
 #include <cstddef>
@@ -28,19 +30,22 @@ class UiDispatcher {
 
   // Any thread.
   void Post(std::function<void()> task);
+  // UI thread: runs `first`, then the queued tasks, as one turn (a watched
+  // descriptor's handler, so what it sends is delivered at once).
+  void RunTurnWith(const std::function<void()>& first);
   // UI thread. Drops pending tasks; later posts are dropped too.
   void Shutdown();
 
  private:
-  // Posts the Qt event of a turn unless one is pending or running. mutex_ held.
+  // Leaves a Qt event pending that starts a turn. mutex_ held.
   void RequestTurnLocked();
-  // UI thread: one turn.
-  void RunTurn();
+  // UI thread: the queued tasks, up to kTurnLimit.
+  void RunQueued();
 
   std::mutex mutex_;
   QObject* context_ = nullptr;
   std::deque<std::function<void()>> tasks_;
-  bool turn_requested_ = false;  // a turn's event is posted or its turn runs
+  bool event_pending_ = false;  // a turn's Qt event is posted and has not started
 };
 
 }  // namespace engine::detail

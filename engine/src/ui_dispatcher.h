@@ -4,16 +4,18 @@
 // Tasks run in turns. A turn runs the queued tasks, also those posted while it runs
 // (a method call's reply, an event a handler sent), so they need no further pass of
 // the event loop; after kTurnLimit tasks the rest waits for the next turn, so a task
-// that keeps posting cannot hold the event loop. A post always leaves one Qt event
-// pending that starts a turn: a task that runs a nested event loop still gets the
-// tasks posted meanwhile, and when the running turn took them the event finds
-// nothing to do.
+// that keeps posting cannot hold the event loop. A post from another thread, or from
+// the UI thread outside a turn, posts one Qt event that starts a turn (unless one is
+// pending). A post from inside a turn posts none: the running turn takes the task,
+// and if the running task enters a nested event loop instead, that loop's next pass
+// (the event dispatcher's awake / aboutToBlock) posts the event.
 #pragma once
 
 #include <cstddef>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 class QObject;
 
@@ -39,13 +41,19 @@ class UiDispatcher {
  private:
   // Leaves a Qt event pending that starts a turn. mutex_ held.
   void RequestTurnLocked();
-  // UI thread: the queued tasks, up to kTurnLimit.
-  void RunQueued();
+  // A pass of the event loop began (possibly nested inside a running task).
+  void OnLoopPass();
+  // UI thread: the queued tasks, up to kTurnLimit; ends the turn Enter() began.
+  void Enter();
+  void Drain();
 
+  const std::thread::id ui_thread_;
   std::mutex mutex_;
   QObject* context_ = nullptr;
   std::deque<std::function<void()>> tasks_;
   bool event_pending_ = false;  // a turn's Qt event is posted and has not started
+  int running_ = 0;             // turns running on the UI thread (nested ones count too)
+  bool loop_hooked_ = false;    // OnLoopPass is connected: posts inside a turn can skip the event
 };
 
 }  // namespace engine::detail

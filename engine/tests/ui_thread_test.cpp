@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <chrono>
+#include <thread>
 
 #include "engine/engine.h"
 #include "engine/method_channel.h"
@@ -64,6 +66,35 @@ TEST_F(UiTurnTest, ANestedEventLoopInsideATaskGetsTheMessagesPostedBeforeIt) {
   });
   ASSERT_TRUE(WaitFor([&] { return outer_done; }, 30000));
   EXPECT_TRUE(inner_answered);
+}
+
+TEST_F(UiTurnTest, ANestedEventLoopInsideATaskWakesForAnAnswerFromAnotherThread) {
+  std::thread answering;
+  native.SetMethodCallHandler([&](const MethodCall& call, std::unique_ptr<MethodResult> result) {
+    if (call.method_name() != "inner") {
+      result->Success();
+      return;
+    }
+    answering = std::thread([result = std::shared_ptr<MethodResult>(std::move(result))] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the nested loop blocks first
+      result->Success();
+    });
+  });
+  bool inner_answered = false;
+  bool outer_done = false;
+  Invoke("outer", [&] {
+    QEventLoop loop;
+    Invoke("inner", [&] {
+      inner_answered = true;
+      loop.quit();
+    });
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    if (!inner_answered) loop.exec();
+    outer_done = true;
+  });
+  ASSERT_TRUE(WaitFor([&] { return outer_done; }, 30000));
+  EXPECT_TRUE(inner_answered);
+  if (answering.joinable()) answering.join();
 }
 
 TEST_F(UiTurnTest, MessagesThatKeepComingLeaveTheEventLoopItsTurns) {

@@ -7,8 +7,8 @@
 #include "messenger_pair.h"
 #include "plugin_registrar_impl.h"
 #include "texture_registry.h"
-#include "ui_thread_impl.h"
 #include "ui_dispatcher.h"
+#include "ui_thread_impl.h"
 
 namespace engine {
 

@@ -30,9 +30,9 @@ class UiTurnTest : public ::testing::Test {
   MethodChannel app{engine.app_messenger(), "test/turns"};
 
   void Invoke(const std::string& method, std::function<void()> on_answer) {
-    app.InvokeMethod(method, nullptr,
-                     std::make_unique<MethodResultFunctions>([on_answer](const EncodableValue&) { on_answer(); },
-                                                             nullptr, nullptr));
+    app.InvokeMethod(
+        method, nullptr,
+        std::make_unique<MethodResultFunctions>([on_answer](const EncodableValue&) { on_answer(); }, nullptr, nullptr));
   }
 };
 
@@ -121,8 +121,7 @@ TEST_F(UiTurnTest, AWatchedDescriptorsHandlerRunsAsATurnUntilTheWatchEnds) {
   ASSERT_GE(fd, 0);
   int events = 0;
   int events_when_marked = -1;
-  engine.app_messenger()->SetMessageHandler("test/watched",
-                                            [&](const uint8_t*, size_t, BinaryReply) { ++events; });
+  engine.app_messenger()->SetMessageHandler("test/watched", [&](const uint8_t*, size_t, BinaryReply) { ++events; });
   int handled = 0;
   auto watch = ui->WatchReadable(fd, [&] {
     uint64_t count = 0;

@@ -31,8 +31,11 @@ TimerHandle startQTimer(std::chrono::milliseconds interval, bool singleShot, QOb
     guard->stop();
     // Outside its own timeout the timer goes at once: a deferred delete would cost the
     // event loop a post and a turn for every cancelled wait.
-    if (*firing) guard->deleteLater();
-    else delete guard.data();
+    if (*firing) {
+      guard->deleteLater();
+    } else {
+      delete guard.data();
+    }
   };
   QObject::connect(timer, &QObject::destroyed, [token] { token->active = false; });
   QObject::connect(timer, &QTimer::timeout, timer, [token, singleShot, timer, firing, callback = std::move(callback)] {

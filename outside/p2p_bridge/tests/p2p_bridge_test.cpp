@@ -222,7 +222,8 @@ TEST_F(P2pBridgeTest, WhatCameBeforeASessionEndIsDeliveredBeforeItsDisconnect) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return connectsOf(handle, kOnline) == 1; }, 5000));
   order_.clear();
   // Both at once, before the UI thread had a turn for the pushed message.
-  ASSERT_TRUE(camsim_->control({{"cmd", "push"}, {"device", "CAM1"}, {"reply_id", 29184}, {"values", {{"alarm_type", 1}}}}));
+  ASSERT_TRUE(
+      camsim_->control({{"cmd", "push"}, {"device", "CAM1"}, {"reply_id", 29184}, {"values", {{"alarm_type", 1}}}}));
   ASSERT_TRUE(camsim_->control({{"cmd", "close_sessions"}, {"device", "CAM1"}}));
   ASSERT_TRUE(QTest::qWaitFor([&] { return connectsOf(handle, kDisconnect) == 1; }, 20000));
   QTest::qWait(100);

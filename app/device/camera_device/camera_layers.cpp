@@ -2,6 +2,9 @@
 
 #include "device/camera_device/lifecycle_observer.h"
 #include "device/commands/camera_command.h"
+#include "device/commands/detect/ai_command.h"
+#include "device/commands/detect/alarm_command.h"
+#include "device/commands/detect/plan_command.h"
 #include "device/commands/factory_command.h"
 #include "device/commands/nvr_stand_ins.h"
 #include "device/commands/snapshot_command.h"
@@ -26,18 +29,18 @@ constexpr std::array<CameraLayerRow, 23> kCameraLayers{{
     {StatusCommand::kLayerName, &makeLayer<StatusCommand>},
     {CameraCommand::kLayerName, &makeLayer<CameraCommand>},
     {"CardCommand", nullptr},
-    {"AlarmCommand", nullptr},
+    {AlarmCommand::kLayerName, &makeLayer<AlarmCommand>},
     {ParamsCommand::kLayerName, &makeLayer<ParamsCommand>},
     {"RecordCommand", nullptr},
     {"VideoCommand", nullptr},
     {"VoiceCommand", nullptr},
     {AppLifecycleObserver::kLayerName, &makeLayer<AppLifecycleObserver>},
     {FactoryCommand::kLayerName, &makeLayer<FactoryCommand>},
-    {"PlanCommand", nullptr},
+    {PlanCommand::kLayerName, &makeLayer<PlanCommand>},
     {WakeupCommand::kLayerName, &makeLayer<WakeupCommand>},
     {WakeupCommandnvr::kLayerName, &makeLayer<WakeupCommandnvr>},
     {"NvrRelayCommand", nullptr},
-    {"AICommand", nullptr},
+    {AICommand::kLayerName, &makeLayer<AICommand>},
     {"TemperatureCommand", nullptr},
     {"BirdTrainingCommand", nullptr},
     {"SimCommand", nullptr},

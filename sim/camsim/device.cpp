@@ -54,6 +54,18 @@ void Device::setValue(const std::string& name, const std::string& value) {
   if (_params.contains(name) || !inStatus) _params[name] = value;
 }
 
+std::optional<std::string> Device::familyValue(const std::string& name) const {
+  std::lock_guard lock(_mutex);
+  const auto it = _familyValues.find(name);
+  if (it == _familyValues.end()) return std::nullopt;
+  return it->second;
+}
+
+void Device::setFamilyValue(const std::string& name, const std::string& value) {
+  std::lock_guard lock(_mutex);
+  _familyValues[name] = value;
+}
+
 std::string Device::password() const {
   std::lock_guard lock(_mutex);
   return _password;

@@ -3,7 +3,8 @@
 //     "motion_sensitivity" and "CloudVideoDuration" become get_params'
 //     "alarm_motion_armed", "alarm_motion_sensitivity" and "CloudVideoDuration"
 //   2106 command 3 reads, 4 writes "humanDetection", "DistanceAdjust",
-//     "HumanoidDetection" (the shared key store of cmd 2106)
+//     "HumanoidDetection" (the shared key store of cmd 2106: other families add
+//     their keys of commands 3 and 4 from their own files with addTransCmdStoreKeys)
 //   2106 command 8 reads "pirPushSwitch", "pirPushSwitchVideo" and, when the device
 //     has them, "CloudVideoDuration" and "autoRecordMode"; command 9 sets them
 //   2126 command 0 sets, 1 reads (both report) the human framing switch "bHumanoidFrame", the

@@ -363,8 +363,11 @@ TEST_F(DetectSimTest, AiRulesVehicleAndFireRoundTripThroughTheDevice) {
 }
 
 TEST_F(DetectSimTest, ADeviceWithoutTheCapabilitiesRefuses) {
-  auto device = connected("DETB");
+  auto device = session("DETB", "pw");
+  ASSERT_EQ(connect(*device), CameraConnectState::connected);
   auto& ai = *device->layer<AICommand>();
+  // The queries after login run the AI layer's status query, which makes the V2 object.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ai.aiDetectV2 != nullptr; }, 20000));
   EXPECT_FALSE(ai.humanTracking || ai.customSound || ai.aiDetect);
   ASSERT_TRUE(ai.aiDetectV2);
   EXPECT_FALSE(ok(ai.aiDetectV2->checkNewAIServiceSupport()));

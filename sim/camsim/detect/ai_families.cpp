@@ -52,8 +52,8 @@ void tracking(FamilyContext& ctx, const Request& request, TransCmdAnswer& answer
 void voiceInfo(FamilyContext& ctx, const Request& request, TransCmdAnswer& answer) {
   const std::string command = request.param("command");
   const std::string type = request.param("voicetype");
-  if ((command != "0" && command != "1") || !isWholeNumber(type) || std::stoi(type) < 0 ||
-      std::stoi(type) > kMaxVoiceType) {
+  const int typeNumber = smallNumber(type).value_or(-1);
+  if ((command != "0" && command != "1") || typeNumber < 0 || typeNumber > kMaxVoiceType) {
     answer.result = "-1";
     return;
   }
@@ -138,7 +138,7 @@ std::string v2Value(const Device& device, const V2Kind& kind, const std::string&
 
 void aiV2(FamilyContext& ctx, const Request& request, TransCmdAnswer& answer) {
   const std::string commandText = request.param("command");
-  const int command = isWholeNumber(commandText) ? std::stoi(commandText) : -1;
+  const int command = smallNumber(commandText).value_or(-1);
   const bool supported = detectSetting(ctx, "ai_v2", 0) == 1;
   if (command == 0) {
     answer.values.emplace_back("support", supported ? "1" : "0");

@@ -1,5 +1,7 @@
 #include "detect_support.h"
 
+#include <charconv>
+
 namespace camsim::detect {
 namespace {
 
@@ -38,6 +40,13 @@ bool isWholeNumber(const std::string& text) {
   return text.size() > start && text.size() < 12 && text.find_first_not_of("0123456789", start) == std::string::npos;
 }
 
+std::optional<int> smallNumber(const std::string& text) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return value;
+}
+
 bool refuseUnsupported(const FamilyContext& ctx, const std::string& cmd, TransCmdAnswer& answer) {
   bool known = true;
   if (cmd == "2127") known = statusValue(ctx.device, "support_humanDetect") == "1";
@@ -45,7 +54,7 @@ bool refuseUnsupported(const FamilyContext& ctx, const std::string& cmd, TransCm
   else if (cmd == "2400") known = statusValue(ctx.device, "support_mode_AiDetect").has_value();
   else if (cmd == "2206") {
     const auto flag = statusValue(ctx.device, "support_fire_smoke");
-    known = flag && isWholeNumber(*flag) && std::stol(*flag) > 0;
+    known = flag && smallNumber(*flag).value_or(0) > 0;
   }
   if (!known) answer.result = "-1";
   return !known;

@@ -18,7 +18,10 @@ std::optional<std::string> paramValue(const Device& device, const std::string& n
 int detectSetting(const FamilyContext& ctx, const std::string& name, int fallback);
 std::string detectSettingText(const FamilyContext& ctx, const std::string& name);
 
+// A whole number of at most 11 characters (a plan word fits), kept as text.
 bool isWholeNumber(const std::string& text);
+// The text as an int; none when it is not a whole number or does not fit.
+std::optional<int> smallNumber(const std::string& text);
 
 // Refuses the request ("result=-1", true) when the device's capability flag for the
 // cmd says it does not know it:

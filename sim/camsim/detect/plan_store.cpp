@@ -44,7 +44,7 @@ std::vector<std::string> keysOf(const PlanKind& kind) {
   return keys;
 }
 
-int typeOf(const std::string& text) { return isWholeNumber(text) ? std::stoi(text) : -1; }
+int typeOf(const std::string& text) { return smallNumber(text).value_or(-1); }
 
 void readPlan(FamilyContext& ctx, const Request& request, TransCmdAnswer& answer) {
   const auto kind = findKind(request.param("mark"), typeOf(request.param("type")));
@@ -76,7 +76,7 @@ const char* zonePrefix(int writeCommand) {
 void zones(FamilyContext& ctx, const Request& request, TransCmdAnswer& answer) {
   const int command = typeOf(request.param("command"));
   const std::string sensor = request.param("sensor", "0");
-  if (command < 0 || !isWholeNumber(sensor)) {
+  if (command < 0 || !smallNumber(sensor)) {
     answer.result = "-1";
     return;
   }

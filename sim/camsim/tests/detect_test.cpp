@@ -64,6 +64,19 @@ TEST_F(DetectFamiliesTest, ValuesThatAreNotWholeNumbersAreRefusedAndChangeNothin
             "0");
 }
 
+TEST_F(DetectFamiliesTest, NumbersTooLargeForTheirFieldAreRefusedAndTheDeviceGoesOn) {
+  auto& client = connect("DET1");
+  for (const char* text : {"cmd=2017&command=11&mark=212&type=99999999999&", "cmd=2123&command=99999999999&",
+                           "cmd=4500&command=99999999999&", "cmd=2123&command=1&sensor=99999999999&"})
+    EXPECT_EQ(valueOf(ask(client, std::string("trans_cmd_string.cgi?") + text), "result"), "-1") << text;
+  // A plan word takes the whole 32 bits.
+  EXPECT_EQ(valueOf(ask(client, "trans_cmd_string.cgi?cmd=2017&command=2&mark=212&motion_push_plan1=2147483647&"),
+                    "result"),
+            "0");
+  EXPECT_EQ(valueOf(ask(client, "trans_cmd_string.cgi?cmd=2017&command=11&mark=212&type=2&"), "motion_push_plan1"),
+            "2147483647");
+}
+
 TEST_F(DetectFamiliesTest, PlanKindsAreKeptApartByMarkAndType) {
   auto& client = connect("DET1");
   ASSERT_EQ(valueOf(ask(client, "trans_cmd_string.cgi?cmd=2017&command=14&mark=212&mode_plan1=77&mode_switch_plan_enable=1&"),

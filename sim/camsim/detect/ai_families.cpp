@@ -15,21 +15,12 @@
 #include <vector>
 
 #include "detect_support.h"
-#include "sim/common/json_checks.h"
+#include "json_object.h"
 
 namespace camsim::detect {
 namespace {
 
 constexpr int kMaxVoiceType = 19;
-constexpr std::size_t kMaxJsonText = 64 * 1024;
-
-// A request value as a JSON object (depth and size checked first); none otherwise.
-std::optional<nlohmann::ordered_json> jsonObject(const std::string& text) {
-  if (text.size() > kMaxJsonText || !sim::jsonDepthWithin(text)) return std::nullopt;
-  auto parsed = nlohmann::ordered_json::parse(text, nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
-  return parsed;
-}
 
 void tracking(FamilyContext& ctx, const Request& request, TransCmdAnswer& answer) {
   const std::string command = request.param("command");
@@ -65,7 +56,7 @@ void voiceInfo(FamilyContext& ctx, const Request& request, TransCmdAnswer& answe
       return;
     }
     if (soundSwitch != "0") {
-      const auto url = jsonObject(request.param("urlJson"));
+      const auto url = readJsonObject(request.param("urlJson"));
       if (!url || !request.has("filename")) {
         answer.result = "-1";
         return;
@@ -94,7 +85,7 @@ void aiRules(FamilyContext& ctx, const Request& request, TransCmdAnswer& answer)
   }
   const std::string key = "ai/" + type;
   if (command == "0") {
-    const auto config = jsonObject(request.param("AiCfg"));
+    const auto config = readJsonObject(request.param("AiCfg"));
     if (!config) {
       answer.result = "-1";
       return;

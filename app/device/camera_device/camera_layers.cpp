@@ -6,7 +6,8 @@
 #include "device/commands/detect/alarm_command.h"
 #include "device/commands/detect/plan_command.h"
 #include "device/commands/factory_command.h"
-#include "device/commands/nvr_stand_ins.h"
+#include "device/nvr/nvr_relay_command.h"
+#include "device/nvr/wakeup_command_nvr.h"
 #include "device/commands/snapshot_command.h"
 #include "device/commands/wakeup_command.h"
 #include "device/commands/params_command.h"
@@ -39,7 +40,7 @@ constexpr std::array<CameraLayerRow, 23> kCameraLayers{{
     {PlanCommand::kLayerName, &makeLayer<PlanCommand>},
     {WakeupCommand::kLayerName, &makeLayer<WakeupCommand>},
     {WakeupCommandnvr::kLayerName, &makeLayer<WakeupCommandnvr>},
-    {"NvrRelayCommand", nullptr},
+    {NvrRelayCommand::kLayerName, &makeLayer<NvrRelayCommand>},
     {AICommand::kLayerName, &makeLayer<AICommand>},
     {"TemperatureCommand", nullptr},
     {"BirdTrainingCommand", nullptr},

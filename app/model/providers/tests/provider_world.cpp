@@ -1,0 +1,153 @@
+#include "provider_world.h"
+
+#include <QCoroTask>
+#include <fstream>
+
+#include "cloud_api/app_web_api/app_web_api.h"
+#include "cloud_api/app_web_api/preference_reader.h"
+#include "cloud_api/app_web_client/app_web_client.h"
+#include "cloud_api/app_web_client/client_preferences.h"
+#include "cloudsim_settings.h"
+#include "core/service_locator.h"
+#include "logging/kq_log.h"
+#include "logging/kq_log_config.h"
+#include "logging/log_coder.h"
+#include "platform/user_manager.h"
+#include "stores/accounts_manager.h"
+#include "stores/device_manager.h"
+
+namespace model::testing {
+
+test_support::CloudsimFixture* ProviderCloudTest::sim_ = nullptr;
+QTemporaryDir* ProviderCloudTest::logDir_ = nullptr;
+
+void ProviderCloudTest::SetUpTestSuite() {
+  test_support::CloudsimFixture::Options options;
+  options.listen = {"127.0.0.1", "127.0.0.2", "127.0.0.3"};
+  sim_ = new test_support::CloudsimFixture(options);
+  logDir_ = new QTemporaryDir();
+  KQLog::init({.folder = logDir_->path().toStdString(), .prefix = "KQLog-"});
+}
+
+void ProviderCloudTest::TearDownTestSuite() {
+  KQLog::shutdown();
+  delete logDir_;
+  delete sim_;
+  sim_ = nullptr;
+}
+
+void ProviderCloudTest::SetUp() {
+  StoreTest::SetUp();
+  ASSERT_TRUE(sim_->started()) << sim_->error();
+  requestsBefore_ = sim_->requests().size();
+  // The account gateway accepts signatures within five minutes of the real time.
+  clock_.setNow(QDateTime::currentDateTime());
+  core::Locator::global().reset();
+  stores::AccountsManager::instance() = stores::AccountsManager(stores::Preferences::instance());
+  info_ = std::make_shared<platform::AppInfo>();
+  info_->version = "0.8.5";
+  info_->buildNumber = "17";
+  info_->oemID = "PRENTOL";
+  info_->pushMask = "CORVANE";
+  info_->isDebug = "0";
+  info_->vlog = "0";
+  push_ = std::make_shared<RecordingPushChannel>();
+  previousPush_ = pushChannelSlot();
+  pushChannelSlot() = push_;
+  // The account's region, as the login page's region choice stores it.
+  ASSERT_TRUE(stores::DeviceManager::getInstance().setRegionByCode("1"));
+
+  cloud_api::CloudSettings settings =
+      cloud_api::testing::cloudsimSettings(*sim_, cache_.path().toStdString());
+  settings.regionServicePreferredHost = sim_->hostPort("127.0.0.3");
+  settings.regionServiceBackupHost = sim_->hostPort("127.0.0.1");
+  settings.accountGatewayHostPrefix = "127.0.0.";
+  settings.accountGatewayHostDomain = ":" + std::to_string(sim_->port());
+  settings.accountAccessKey = "5e0a1c9d3b7f2468";
+  settings.accountSecretKey = "k2m8q4w6e1r9t3y7u5i0o2p8a6s4d1f3g7h9j5k0l2z4x6c";
+
+  const auto appInfo = [info = info_]() -> QCoro::Task<core::Result<platform::AppInfo>> {
+    co_return core::Result<platform::AppInfo>::success(*info);
+  };
+  const auto timeZone = []() -> QCoro::Task<core::Result<std::string>> {
+    co_return core::Result<std::string>::success("Europe/Berlin");
+  };
+  cloud_api::AppWebApiEnvironment api;
+  api.settings = settings;
+  api.preferences = std::make_shared<cloud_api::KvStorePreferenceReader>(&kv());
+  api.appInfo = appInfo;
+  api.currentUser = [] { return platform::UserManager::getInstance().currentUser(); };
+  api.localTimeZone = timeZone;
+  api.releaseBuild = true;
+  cloud_api::AppWebApi::resetInstance();
+  cloud_api::AppWebApi::setEnvironment(api);
+
+  cloud_api::AppWebClientEnvironment client;
+  client.settings = settings;
+  client.preferences = std::make_shared<cloud_api::KvClientPreferences>(&kv());
+  client.appInfo = appInfo;
+  client.localTimeZone = timeZone;
+  client.uiLocale = [] { return std::optional<shell::UiLocale>(shell::UiLocale{"en", "", "US"}); };
+  client.systemInfo = [] {
+    return std::optional<cloud_api::SystemInfo>(
+        cloud_api::SystemInfo{"12", "6.1.0-28-amd64", "Debian GNU/Linux 12 (bookworm)", "desk-01"});
+  };
+  client.localHostName = [] { return std::string("desk-01.local"); };
+  client.advertisingId = [] { return std::optional<std::string>(); };
+  cloud_api::AppWebClient::resetInstance();
+  cloud_api::AppWebClient::setEnvironment(client);
+}
+
+void ProviderCloudTest::TearDown() {
+  core::Locator::global().reset();
+  cloud_api::AppWebApi::resetInstance();
+  cloud_api::AppWebClient::resetInstance();
+  pushChannelSlot() = previousPush_;
+  for (const char* path : {"/user/login/textOfId", "/user/login/common", "/user/show/forId", "/user/logout",
+                           "/user/login/auto", "/config", "/area/query", "/user/del/query", "/rule/account"})
+    (void)sim_->setStatus(path, 0);
+  sim_->control({{"cmd", "fail_host"}, {"host", "127.0.0.3"}, {"status", 0}});
+  sim_->control({{"cmd", "set_account_flag"}, {"userid", kOwnerId}, {"flag", "deleting"}, {"value", false}});
+  sim_->control({{"cmd", "set_account_flag"}, {"userid", kOwnerId}, {"flag", "isolated"}, {"value", false}});
+  StoreTest::TearDown();
+}
+
+UserProviderServices ProviderCloudTest::services() {
+  UserProviderServices services = UserProviderServices::processDefaults();
+  services.appInfo = [info = info_]() -> QCoro::Task<core::Result<platform::AppInfo>> {
+    co_return core::Result<platform::AppInfo>::success(*info);
+  };
+  services.reloadWakeServers = [calls = calls_] { ++calls->wakeReloads; };
+  services.closeWakeServers = [calls = calls_] { ++calls->wakeCloses; };
+  services.checkUploadLog = [calls = calls_](bool china) { calls->logChecks.push_back(china); };
+  services.cleanMessages = [calls = calls_](const std::string& uid) { calls->messageCleans.push_back(uid); };
+  return services;
+}
+
+std::unique_ptr<UserProvider> ProviderCloudTest::provider() { return std::make_unique<UserProvider>(services()); }
+
+std::vector<std::string> ProviderCloudTest::pathsSinceStart() const {
+  std::vector<std::string> paths;
+  const auto all = sim_->requests();
+  for (size_t i = requestsBefore_; i < all.size(); ++i) paths.push_back(all[i]["path"].get<std::string>());
+  return paths;
+}
+
+std::vector<nlohmann::json> ProviderCloudTest::requestsSinceStart(const std::string& path) const {
+  std::vector<nlohmann::json> found;
+  const auto all = sim_->requests();
+  for (size_t i = requestsBefore_; i < all.size(); ++i)
+    if (all[i]["path"] == path) found.push_back(all[i]);
+  return found;
+}
+
+std::string ProviderCloudTest::decodedAppLog() {
+  KQLog::flush();
+  std::ifstream in(KQLog::logFile());
+  std::string everything;
+  std::string encoded;
+  while (std::getline(in, encoded)) everything += logDecode(encoded).value_or("") + "\n";
+  return everything;
+}
+
+}  // namespace model::testing

@@ -84,7 +84,7 @@ AppLoginLogic& loginLogicOf() {
 }
 
 AccountTextField::AccountTextField(AppLoginLogic& logic, FieldStyle style, QWidget* parent)
-    : QFrame(parent), logic_(logic) {
+    : QFrame(parent), logic_(logic), alive_(&logic) {
   frameField(this, style);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(style.contentPadding.left(), 0, 0, 0);
@@ -126,6 +126,8 @@ AccountTextField::AccountTextField(AppLoginLogic& logic, FieldStyle style, QWidg
 }
 
 bool AccountTextField::eventFilter(QObject* watched, QEvent* event) {
+  // The controller goes with its route, possibly before the page's widgets.
+  if (!alive_) return QFrame::eventFilter(watched, event);
   if (watched == input_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
     logic_.hasAccountFocus.set(event->type() == QEvent::FocusIn);
   if (watched == clearStrip_ && (event->type() == QEvent::Enter || event->type() == QEvent::Leave))

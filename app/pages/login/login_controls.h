@@ -6,6 +6,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 #include "pages/login/app_login_logic.h"
@@ -40,6 +41,7 @@ class AccountTextField final : public QFrame {
  private:
   void updateClearButton();
   AppLoginLogic& logic_;
+  QPointer<AppLoginLogic> alive_;
   QLineEdit* input_ = nullptr;
   QWidget* clearStrip_ = nullptr;
   QToolButton* clear_ = nullptr;

@@ -7,7 +7,7 @@
 #include "cloud_api/app_web_api/preference_reader.h"
 #include "cloud_api/app_web_client/app_web_client.h"
 #include "cloud_api/app_web_client/client_preferences.h"
-#include "cloudsim_settings.h"
+#include "cloud_environments.h"
 #include "core/service_locator.h"
 #include "logging/kq_log.h"
 #include "logging/kq_log_config.h"
@@ -44,58 +44,14 @@ void ProviderCloudTest::SetUp() {
   clock_.setNow(QDateTime::currentDateTime());
   core::Locator::global().reset();
   stores::AccountsManager::instance() = stores::AccountsManager(stores::Preferences::instance());
-  info_ = std::make_shared<platform::AppInfo>();
-  info_->version = "0.8.5";
-  info_->buildNumber = "17";
-  info_->oemID = "PRENTOL";
-  info_->pushMask = "CORVANE";
-  info_->isDebug = "0";
-  info_->vlog = "0";
+  info_ = testAppInfo();
   push_ = std::make_shared<RecordingPushChannel>();
   previousPush_ = pushChannelSlot();
   pushChannelSlot() = push_;
   // The account's region, as the login page's region choice stores it.
   ASSERT_TRUE(stores::DeviceManager::getInstance().setRegionByCode("1"));
 
-  cloud_api::CloudSettings settings =
-      cloud_api::testing::cloudsimSettings(*sim_, cache_.path().toStdString());
-  settings.regionServicePreferredHost = sim_->hostPort("127.0.0.3");
-  settings.regionServiceBackupHost = sim_->hostPort("127.0.0.1");
-  settings.accountGatewayHostPrefix = "127.0.0.";
-  settings.accountGatewayHostDomain = ":" + std::to_string(sim_->port());
-  settings.accountAccessKey = "5e0a1c9d3b7f2468";
-  settings.accountSecretKey = "k2m8q4w6e1r9t3y7u5i0o2p8a6s4d1f3g7h9j5k0l2z4x6c";
-
-  const auto appInfo = [info = info_]() -> QCoro::Task<core::Result<platform::AppInfo>> {
-    co_return core::Result<platform::AppInfo>::success(*info);
-  };
-  const auto timeZone = []() -> QCoro::Task<core::Result<std::string>> {
-    co_return core::Result<std::string>::success("Europe/Berlin");
-  };
-  cloud_api::AppWebApiEnvironment api;
-  api.settings = settings;
-  api.preferences = std::make_shared<cloud_api::KvStorePreferenceReader>(&kv());
-  api.appInfo = appInfo;
-  api.currentUser = [] { return platform::UserManager::getInstance().currentUser(); };
-  api.localTimeZone = timeZone;
-  api.releaseBuild = true;
-  cloud_api::AppWebApi::resetInstance();
-  cloud_api::AppWebApi::setEnvironment(api);
-
-  cloud_api::AppWebClientEnvironment client;
-  client.settings = settings;
-  client.preferences = std::make_shared<cloud_api::KvClientPreferences>(&kv());
-  client.appInfo = appInfo;
-  client.localTimeZone = timeZone;
-  client.uiLocale = [] { return std::optional<shell::UiLocale>(shell::UiLocale{"en", "", "US"}); };
-  client.systemInfo = [] {
-    return std::optional<cloud_api::SystemInfo>(
-        cloud_api::SystemInfo{"12", "6.1.0-28-amd64", "Debian GNU/Linux 12 (bookworm)", "desk-01"});
-  };
-  client.localHostName = [] { return std::string("desk-01.local"); };
-  client.advertisingId = [] { return std::optional<std::string>(); };
-  cloud_api::AppWebClient::resetInstance();
-  cloud_api::AppWebClient::setEnvironment(client);
+  useCloudsim(*sim_, cache_.path().toStdString(), &kv(), info_);
 }
 
 void ProviderCloudTest::TearDown() {

@@ -30,11 +30,15 @@ QCoro::Task<void> AppZoneLogic::getRegionList(std::string key) {
 bool AppZoneLogic::setRegionListText(const std::string& text) {
   const std::optional<PhoneCountryCodeEntity> entity = PhoneCountryCodeEntity::fromText(text);
   if (!entity || entity->code != 200 || !entity->data) return false;
-  state().data.assign(shell::CountryNameUtils::normalizeRegionDataForDisplay(*entity->data));
-  std::vector<QString> letters;
-  for (const auto& group : state().data.value()) letters.push_back(group.name.toUpper());
-  state().letters.assign(std::move(letters));
+  setRegionGroups(shell::CountryNameUtils::normalizeRegionDataForDisplay(*entity->data));
   return true;
+}
+
+void AppZoneLogic::setRegionGroups(std::vector<shell::PhoneCountryCodeData> groups) {
+  std::vector<QString> letters;
+  for (const auto& group : groups) letters.push_back(group.name.toUpper());
+  state().data.assign(std::move(groups));
+  state().letters.assign(std::move(letters));
 }
 
 std::optional<int> AppZoneLogic::firstMatchOffset() const {

@@ -53,6 +53,8 @@ class AppZoneLogic : public core::SuperPutController<AppZoneState>, public TopIn
   QCoro::Task<void> getRegionList(std::string key);
   // Loads from text (the region list JSON): false when it is not a list of code 200.
   bool setRegionListText(const std::string& text);
+  // The groups shown (already arranged) and their index letters.
+  void setRegionGroups(std::vector<shell::PhoneCountryCodeData> groups);
   // The offset of the first entry whose name starts with the search text (any case),
   // else the first that contains it; none without a match or with an empty text.
   std::optional<int> firstMatchOffset() const;

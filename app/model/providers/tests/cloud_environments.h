@@ -18,7 +18,7 @@
 
 namespace model::testing {
 
-inline void useCloudsim(const test_support::CloudsimFixture& sim, const std::filesystem::path& cache,
+inline void useCloudsim(const testsupport::CloudsimFixture& sim, const std::filesystem::path& cache,
                         core::KvStore* store, std::shared_ptr<platform::AppInfo> info) {
   cloud_api::CloudSettings settings = cloud_api::testing::cloudsimSettings(sim, cache);
   settings.regionServicePreferredHost = sim.hostPort("127.0.0.3");

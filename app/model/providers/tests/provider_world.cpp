@@ -18,13 +18,13 @@
 
 namespace model::testing {
 
-test_support::CloudsimFixture* ProviderCloudTest::sim_ = nullptr;
+testsupport::CloudsimFixture* ProviderCloudTest::sim_ = nullptr;
 QTemporaryDir* ProviderCloudTest::logDir_ = nullptr;
 
 void ProviderCloudTest::SetUpTestSuite() {
-  test_support::CloudsimFixture::Options options;
+  testsupport::CloudsimFixture::Options options;
   options.listen = {"127.0.0.1", "127.0.0.2", "127.0.0.3"};
-  sim_ = new test_support::CloudsimFixture(options);
+  sim_ = new testsupport::CloudsimFixture(options);
   logDir_ = new QTemporaryDir();
   KQLog::init({.folder = logDir_->path().toStdString(), .prefix = "KQLog-"});
 }

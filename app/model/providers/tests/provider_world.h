@@ -44,7 +44,7 @@ class ProviderCloudTest : public stores::testing::StoreTest {
   platform::AppInfo& info() { return *info_; }
   RecordingPushChannel& push() { return *push_; }
 
-  static test_support::CloudsimFixture& sim() { return *sim_; }
+  static testsupport::CloudsimFixture& sim() { return *sim_; }
   // Paths of the requests that arrived since the test began, in order.
   std::vector<std::string> pathsSinceStart() const;
   std::vector<nlohmann::json> requestsSinceStart(const std::string& path) const;
@@ -54,7 +54,7 @@ class ProviderCloudTest : public stores::testing::StoreTest {
   std::shared_ptr<ServiceCalls> calls_ = std::make_shared<ServiceCalls>();
 
  private:
-  static test_support::CloudsimFixture* sim_;
+  static testsupport::CloudsimFixture* sim_;
   static QTemporaryDir* logDir_;
   std::shared_ptr<platform::AppInfo> info_;
   std::shared_ptr<RecordingPushChannel> push_;

@@ -20,9 +20,9 @@ void LoginFixture::SetUp() {
   ASSERT_TRUE(core::SecretProtector::configure(core::SecretProtector::keyFileIn(window_->data.appData().toStdString())));
   // The account gateway checks request times against the real clock.
   window_->clock.setNow(QDateTime::currentDateTime());
-  test_support::CloudsimFixture::Options options;
+  testsupport::CloudsimFixture::Options options;
   options.listen = {"127.0.0.1", "127.0.0.2", "127.0.0.3"};
-  sim_ = std::make_unique<test_support::CloudsimFixture>(options);
+  sim_ = std::make_unique<testsupport::CloudsimFixture>(options);
   ASSERT_TRUE(sim_->started()) << sim_->error();
   requestsBefore_ = 0;
   info_ = model::testing::testAppInfo();

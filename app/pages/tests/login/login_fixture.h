@@ -47,7 +47,7 @@ class LoginFixture : public ::testing::Test {
   std::shared_ptr<platform::UserInfo> stored() const;
 
   std::unique_ptr<MainWindowFixture> window_;
-  std::unique_ptr<test_support::CloudsimFixture> sim_;
+  std::unique_ptr<testsupport::CloudsimFixture> sim_;
   QTemporaryDir cache_;
   std::shared_ptr<platform::AppInfo> info_;
   std::shared_ptr<model::UserProvider> users_;

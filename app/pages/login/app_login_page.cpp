@@ -79,7 +79,7 @@ class AccountHistoryList final : public QFrame {
       row->setFixedHeight(47);
       auto* line = new QHBoxLayout(row);
       line->setContentsMargins(12, 0, 8, 0);
-      auto* badge = new QLabel(QStringLiteral("👤"));
+      auto* badge = new QLabel(QStringLiteral("●"));
       badge->setFixedSize(26, 26);
       badge->setAlignment(Qt::AlignCenter);
       badge->setStyleSheet(QStringLiteral("background: #e8eef6; border-radius: 13px; font-size: 12px;"));
@@ -94,7 +94,7 @@ class AccountHistoryList final : public QFrame {
       }
       auto* remove = new QToolButton;
       remove->setObjectName(QStringLiteral("deleteRecord"));
-      remove->setText(QStringLiteral("🗑"));
+      remove->setText(QStringLiteral("✕"));
       remove->setToolTip(shell::trKey("删除"));
       remove->setAutoRaise(true);
       QObject::connect(remove, &QToolButton::clicked, row,
@@ -231,7 +231,7 @@ QWidget* AppLoginPage::buildTitleButtons() {
     });
     line->addWidget(player);
   }
-  auto* language = captionGlyph(QStringLiteral("🌐"), shell::trKey("设置语言"));
+  auto* language = captionGlyph(QStringLiteral("文A"), shell::trKey("设置语言"));
   language->setObjectName(QStringLiteral("languageButton"));
   connect(language, &QToolButton::clicked, row, [this] { showLanguageDialog(); });
   line->addWidget(language);
@@ -272,7 +272,7 @@ QWidget* AppLoginPage::buildMainContent(AppLoginLogic& logic) {
   inner->setContentsMargins(0, kStripHeight, 0, 0);
   inner->addWidget(buildLoginContent(logic, false), 1);
   if (edition_.pageShareGuestButton()) {
-    auto* share = new QPushButton(QStringLiteral("🖥  ") + shell::trKey("接收分享"));
+    auto* share = new QPushButton(QStringLiteral("⇄  ") + shell::trKey("接收分享"));
     share->setObjectName(QStringLiteral("pageShareGuestButton"));
     share->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #c5cad1; border-radius: 16px; padding: 6px 16px; }"));
     connect(share, &QPushButton::clicked, column, [] {
@@ -330,7 +330,7 @@ QWidget* AppLoginPage::buildPasswordLogin(AppLoginLogic& logic, bool faldorForm)
   column->addStretch();
   auto* region = new QHBoxLayout;
   region->addWidget(makeCountry(logic, edition_.faldor()), 1);
-  region->addWidget(new QLabel(QStringLiteral("📍")));
+  region->addWidget(new QLabel(QStringLiteral("◎")));
   region->setContentsMargins(0, 0, faldorForm ? 5 : 5, 0);
   column->addLayout(region);
   auto* title = new QLabel(appTitle("请使用\"@AppName\"APP账号登录"));
@@ -362,7 +362,13 @@ QWidget* AppLoginPage::buildPasswordLogin(AppLoginLogic& logic, bool faldorForm)
     column->addSpacing(35);
   }
   column->addStretch();
-  return form;
+  if (!faldorForm) return form;
+  // The Faldor fields are narrower than the card (its panel sets the width).
+  auto* holder = new QWidget;
+  auto* centred = new QHBoxLayout(holder);
+  centred->setContentsMargins(0, 0, 0, 0);
+  centred->addWidget(form);
+  return holder;
 }
 
 QWidget* AppLoginPage::buildQRCodeLogin(AppLoginLogic& logic) {
@@ -389,7 +395,7 @@ QWidget* AppLoginPage::buildQuickLogin(AppLoginLogic& logic) {
   auto* view = new QWidget;
   auto* column = new QVBoxLayout(view);
   column->addStretch();
-  auto* profile = new QLabel(QStringLiteral("👤"));
+  auto* profile = new QLabel(QStringLiteral("◯"));
   profile->setFixedSize(120, 120);
   profile->setAlignment(Qt::AlignCenter);
   profile->setStyleSheet(QStringLiteral("background: #e6ebf1; border-radius: 60px; font-size: 48px;"));
@@ -430,7 +436,7 @@ QWidget* AppLoginPage::buildPexoMainContent(AppLoginLogic& logic) {
   const auto chipText = [chip, &logic](const auto&) {
     const QString city = QString::fromStdString(logic.state().regionCity.value());
     const bool none = city.isEmpty() || city == QStringLiteral("请选择") || city == shell::trKey("请选择");
-    chip->setText(QStringLiteral("📍 ") +
+    chip->setText(QStringLiteral("◎ ") +
                   (none ? shell::trKey("选择地区")
                         : shell::CountryNameUtils::selectedDisplayName(logic.state().data.value(), city,
                                                                        QString::fromStdString(logic.state().regionCode.value()))) +
@@ -508,6 +514,8 @@ QWidget* AppLoginPage::buildFaldorLoginPanel(AppLoginLogic& logic) {
                         panel.width(), panel.height() + 60);
       card_->setGeometry(0, 40, panel.width(), panel.height() + 20);
       logo_->move((panel.width() - logo_->width()) / 2, 5);
+      if (auto* form = card_->findChild<QWidget*>(QStringLiteral("passwordForm")))
+        form->setMaximumWidth(LoginGeometry::faldorFieldWidth(panel.width()));
       logo_->raise();
       return false;
     }

@@ -122,7 +122,7 @@ CountryDialog::CountryDialog(std::shared_ptr<AppZoneLogic> logic, QWidget* paren
   searchBox->setStyleSheet(QStringLiteral("#searchBox { background: rgba(128,128,128,77); border-radius: 20px; }"));
   auto* searchRow = new QHBoxLayout(searchBox);
   searchRow->setContentsMargins(5, 0, 5, 0);
-  auto* glass = new QLabel(QStringLiteral("🔍"));
+  auto* glass = new QLabel(QStringLiteral("○"));
   glass->setStyleSheet(QStringLiteral("color: grey; font-size: 16px;"));
   search_ = new QLineEdit;
   search_->setObjectName(QStringLiteral("search"));

@@ -2,11 +2,14 @@
 
 #include "device/camera_device/lifecycle_observer.h"
 #include "device/commands/camera_command.h"
+#include "device/commands/card_command.h"
 #include "device/commands/factory_command.h"
-#include "device/commands/nvr_stand_ins.h"
+#include "device/nvr/nvr_relay_command.h"
+#include "device/nvr/wakeup_command_nvr.h"
 #include "device/commands/snapshot_command.h"
 #include "device/commands/wakeup_command.h"
 #include "device/commands/params_command.h"
+#include "device/commands/record_command.h"
 #include "device/commands/status_command.h"
 #include "device/p2p_device/p2p_command.h"
 #include "device/p2p_device/p2p_connect.h"
@@ -25,10 +28,10 @@ constexpr std::array<CameraLayerRow, 23> kCameraLayers{{
     {SnapshotCommand::kLayerName, &makeLayer<SnapshotCommand>},
     {StatusCommand::kLayerName, &makeLayer<StatusCommand>},
     {CameraCommand::kLayerName, &makeLayer<CameraCommand>},
-    {"CardCommand", nullptr},
+    {CardCommand::kLayerName, &makeLayer<CardCommand>},
     {"AlarmCommand", nullptr},
     {ParamsCommand::kLayerName, &makeLayer<ParamsCommand>},
-    {"RecordCommand", nullptr},
+    {RecordCommand::kLayerName, &makeLayer<RecordCommand>},
     {"VideoCommand", nullptr},
     {"VoiceCommand", nullptr},
     {AppLifecycleObserver::kLayerName, &makeLayer<AppLifecycleObserver>},
@@ -36,7 +39,7 @@ constexpr std::array<CameraLayerRow, 23> kCameraLayers{{
     {"PlanCommand", nullptr},
     {WakeupCommand::kLayerName, &makeLayer<WakeupCommand>},
     {WakeupCommandnvr::kLayerName, &makeLayer<WakeupCommandnvr>},
-    {"NvrRelayCommand", nullptr},
+    {NvrRelayCommand::kLayerName, &makeLayer<NvrRelayCommand>},
     {"AICommand", nullptr},
     {"TemperatureCommand", nullptr},
     {"BirdTrainingCommand", nullptr},

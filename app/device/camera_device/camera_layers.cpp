@@ -3,6 +3,9 @@
 #include "device/camera_device/lifecycle_observer.h"
 #include "device/commands/camera_command.h"
 #include "device/commands/card_command.h"
+#include "device/commands/detect/ai_command.h"
+#include "device/commands/detect/alarm_command.h"
+#include "device/commands/detect/plan_command.h"
 #include "device/commands/factory_command.h"
 #include "device/nvr/nvr_relay_command.h"
 #include "device/nvr/wakeup_command_nvr.h"
@@ -29,18 +32,18 @@ constexpr std::array<CameraLayerRow, 23> kCameraLayers{{
     {StatusCommand::kLayerName, &makeLayer<StatusCommand>},
     {CameraCommand::kLayerName, &makeLayer<CameraCommand>},
     {CardCommand::kLayerName, &makeLayer<CardCommand>},
-    {"AlarmCommand", nullptr},
+    {AlarmCommand::kLayerName, &makeLayer<AlarmCommand>},
     {ParamsCommand::kLayerName, &makeLayer<ParamsCommand>},
     {RecordCommand::kLayerName, &makeLayer<RecordCommand>},
     {"VideoCommand", nullptr},
     {"VoiceCommand", nullptr},
     {AppLifecycleObserver::kLayerName, &makeLayer<AppLifecycleObserver>},
     {FactoryCommand::kLayerName, &makeLayer<FactoryCommand>},
-    {"PlanCommand", nullptr},
+    {PlanCommand::kLayerName, &makeLayer<PlanCommand>},
     {WakeupCommand::kLayerName, &makeLayer<WakeupCommand>},
     {WakeupCommandnvr::kLayerName, &makeLayer<WakeupCommandnvr>},
     {NvrRelayCommand::kLayerName, &makeLayer<NvrRelayCommand>},
-    {"AICommand", nullptr},
+    {AICommand::kLayerName, &makeLayer<AICommand>},
     {"TemperatureCommand", nullptr},
     {"BirdTrainingCommand", nullptr},
     {"SimCommand", nullptr},

@@ -3,6 +3,8 @@
 
 #include "device/camera_device/camera_device.h"
 #include "device/commands/camera_command.h"
+#include "device/commands/detect/fire_smoke_command.h"
+#include "device/commands/detect/vehicle_detection_command.h"
 #include "device/commands/light_commands.h"
 #include "device/commands/record_command.h"
 #include "device/device_cgi_manager.h"
@@ -114,6 +116,8 @@ std::unique_ptr<FeatureCommand> makeFeature(FeatureSlot slot, CameraDevice& sess
     case FeatureSlot::ledCommand: return std::make_unique<LedCommand>(session);
     case FeatureSlot::recordResolutionCommand: return std::make_unique<RecordResolutionCommand>(session);
     case FeatureSlot::recordModeCommand: return std::make_unique<RecordModeCommand>(session);
+    case FeatureSlot::fireSmokeCommand: return std::make_unique<FireSmokeCommand>(session);
+    case FeatureSlot::vehicleDetectionCommand: return std::make_unique<VehicleDetectionCommand>(session);
     default: return std::make_unique<FeatureCommand>(session, kClassNames[static_cast<size_t>(slot)]);
   }
 }

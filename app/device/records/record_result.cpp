@@ -5,14 +5,14 @@
 namespace device {
 namespace {
 
-using Field = std::optional<std::string> RecordResult::*;
+using RecordField = std::optional<std::string> RecordResult::*;
 
-struct FieldKey {
-  Field field;
+struct RecordFieldKey {
+  RecordField field;
   const char* key;
 };
 
-constexpr FieldKey kFields[] = {
+constexpr RecordFieldKey kRecordFields[] = {
     {&RecordResult::result, "result"},
     {&RecordResult::record_audio, "record_audio"},
     {&RecordResult::record_timer, "record_timer"},
@@ -28,7 +28,7 @@ constexpr FieldKey kFields[] = {
 void RecordResult::form(const CommandResult& reply) {
   if (!reply.isSuccess) return;
   const ReplyMap& map = sourceData.emplace(reply.getMap());
-  for (const FieldKey& row : kFields) {
+  for (const RecordFieldKey& row : kRecordFields) {
     if (const std::string* value = map.find(row.key)) this->*row.field = *value;
     else (this->*row.field).reset();
   }

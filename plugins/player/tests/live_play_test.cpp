@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <iostream>
 #include <set>
 
@@ -113,7 +115,15 @@ class LivePlayTest : public ::testing::Test {
     IMainThreadRunner::setInstance(std::make_unique<QueuedRunner>());
     engine_ = new engine::Engine();
     player::VideoLayoutManager::GetInstance()->SetCanvas(player::CanvasSettings{kCanvasWidth, kCanvasHeight, 15});
-    player::DeskPlayerPlugin::RegisterWithRegistrar(engine_->GetRegistrarForPlugin("DeskPlayerPluginCApi"));
+    player::PlayerServices services = player::DefaultPlayerServices();
+    devices_ = new std::map<int64_t, std::weak_ptr<player::DevicePlayer>>();
+    services.makeDevicePlayer = [make = services.makeDevicePlayer](int64_t handle) {
+      auto device = make(handle);
+      (*devices_)[handle] = device;  // the device players the plugin made, for sound listeners
+      return device;
+    };
+    player::DeskPlayerPlugin::RegisterWithRegistrar(engine_->GetRegistrarForPlugin("DeskPlayerPluginCApi"),
+                                                    std::move(services));
     const std::string app_path = QCoreApplication::applicationDirPath().toStdString();
     started_ =
         Call("initialOBS", EncodableList{EncodableValue(app_path), EncodableValue(96.0), EncodableValue(""),
@@ -326,6 +336,7 @@ class LivePlayTest : public ::testing::Test {
   static inline engine::Engine* engine_ = nullptr;
   static inline QTemporaryDir* configHome_ = nullptr;
   static inline testsupport::ScopedAlsaNullDevice* soundDevice_ = nullptr;
+  static inline std::map<int64_t, std::weak_ptr<player::DevicePlayer>>* devices_ = nullptr;
   static inline bool started_ = false;
   static inline std::vector<EncodableValue>* events_ = nullptr;
   static inline engine::EventStream* stream_ = nullptr;
@@ -509,7 +520,8 @@ std::string SourceSetting(int32_t mode, int32_t position, const char* key) {
 nlohmann::json NvrFixture() {
   nlohmann::json channels = nlohmann::json::array();
   for (int c = 0; c < 4; ++c) {
-    channels.push_back({{"chn", c}, {"media", {{"width", 160}, {"height", 120}, {"fps", 10}}}});
+    channels.push_back(
+        {{"chn", c}, {"media", {{"width", 160}, {"height", 120}, {"fps", 10}, {"tone_hz", c == 2 ? 880 : 440}}}});
   }
   return {{"id", "NVR1"}, {"kind", "nvr"}, {"password", "pw"}, {"channels", channels}};
 }
@@ -575,6 +587,50 @@ TEST_F(LivePlayTest, AnNvrShowsTheChannelsOfItsMaskAndReleasesOneCell) {
     app_source_file_destroy(reader);
     EXPECT_GT(frames, 5);
     EXPECT_EQ(channels, std::set<int>{2});
+  }
+
+  // Sound listeners: one on channel 2 hears only channel 2, one on -1 hears every
+  // channel (all four stream; channel 2 plays 880 Hz, the others 440 Hz).
+  {
+    const std::shared_ptr<player::DevicePlayer> device = (*devices_)[handle].lock();
+    ASSERT_TRUE(device);
+    struct Heard {
+      std::mutex mutex;
+      std::vector<int16_t> pcm;
+      size_t calls = 0;
+    };
+    auto two = std::make_shared<Heard>();
+    auto all = std::make_shared<Heard>();
+    auto listener = [](std::shared_ptr<Heard> heard) {
+      return [heard](const int16_t* samples, size_t count, int32_t rate, int32_t channels) {
+        std::lock_guard<std::mutex> guard(heard->mutex);
+        if (rate != 8000 || channels != 1) return;
+        heard->pcm.insert(heard->pcm.end(), samples, samples + count);
+        ++heard->calls;
+      };
+    };
+    ASSERT_TRUE(device->AddAudioListener("two", 2, listener(two)));
+    ASSERT_TRUE(device->AddAudioListener("all", -1, listener(all)));
+    Pump(1500);
+    device->RemoveAudioListener("two");
+    device->RemoveAudioListener("all");
+    std::lock_guard<std::mutex> g1(two->mutex);
+    std::lock_guard<std::mutex> g2(all->mutex);
+    EXPECT_GT(two->calls, 10u);
+    EXPECT_NEAR(static_cast<double>(all->calls) / static_cast<double>(two->calls), 4.0, 1.0)
+        << "every channel's sound reaches the listener on -1";
+    auto crossings_per_second = [](const std::vector<int16_t>& pcm) {
+      size_t crossings = 0, counted = 0;
+      for (size_t start = 0; start + 320 <= pcm.size(); start += 320) {
+        int peak = 0;
+        for (size_t i = start; i < start + 320; ++i) peak = std::max(peak, std::abs(static_cast<int>(pcm[i])));
+        if (peak < 500) continue;  // the tone's silent half
+        for (size_t i = start + 1; i < start + 320; ++i) crossings += (pcm[i - 1] < 0) != (pcm[i] < 0);
+        counted += 320;
+      }
+      return counted == 0 ? 0.0 : static_cast<double>(crossings) / 2 * 8000 / static_cast<double>(counted);
+    };
+    EXPECT_NEAR(crossings_per_second(two->pcm), 880, 60) << "only channel 2's tone (a mix would be near 550)";
   }
 
   // Quitting channel 0 releases only its cell; channel 2 keeps playing.

@@ -826,5 +826,41 @@ TEST_F(LivePlayTest, RecordCellsShowPushedFramesInADeviceTexture) {
   p2p_client_destroy(handle);
 }
 
+// Live sound through the loop: the output opens at the stream's rate, follows a type
+// change from 7 to 12 (camsim's control line) to 16000 Hz, and the volume request
+// points the output at the live volume.
+TEST_F(LivePlayTest, LiveSoundFollowsATypeChangeToSixteenKilohertz) {
+  std::string error;
+  auto camsim = testsupport::CamsimFixture::start({{"devices", {CameraFixture("CAM4")}}}, &error);
+  ASSERT_TRUE(camsim) << error;
+  const int64_t handle = Connect(*camsim, "CAM4", kStartVideo);
+  Send(handle, p2p::wire::encodeCommand(p2p::wire::kRequestCgi, "audiostream.cgi?streamid=7&"));
+  engine::EncodableMap info{{EncodableValue("clientPtr"), EncodableValue(handle)},
+                            {EncodableValue("id"), EncodableValue("CAM4")}};
+  Call("updateDeviceInfo", EncodableValue(info));
+  Call("livePlay", EncodableList{EncodableValue(handle), EncodableValue(EncodableList{EncodableValue(0)}),
+                                 EncodableValue(int64_t{-1})});
+  ASSERT_TRUE(WaitForEvent(handle, "LivePlayOK"));
+  Call("switchAudio", EncodableList{EncodableValue(handle), EncodableValue(0), EncodableValue(true)});
+  auto* device = dynamic_cast<device_player::RUVDevice*>((*devices_)[handle].lock().get());
+  ASSERT_NE(device, nullptr);
+  auto live_rate = [&] {
+    std::lock_guard<std::mutex> guard(device->liveQueue().mutex);
+    return device->liveQueue().active ? device->liveQueue().sampleRate : 0;
+  };
+  EXPECT_TRUE(WaitUntil([&] { return live_rate() == 8000 && device_player::PortAudioUsers() == 1; }));
+  ASSERT_TRUE(camsim->control({{"cmd", "set_sound_type"}, {"device", "CAM4"}, {"values", {{"type", 12}}}}));
+  EXPECT_TRUE(WaitUntil([&] { return live_rate() == 16000; })) << "the output reopened at 16000 Hz";
+  EXPECT_TRUE(device->audioOnOf(0));
+  Call("setAudioVolume", EncodableList{EncodableValue(handle), EncodableValue(0), EncodableValue(50)});
+  EXPECT_FLOAT_EQ(device->audioVolumeOf(0), 0.5f);
+  EXPECT_EQ(device->liveQueue().volume->load(), 0.5f);
+  Call("switchAudio", EncodableList{EncodableValue(handle), EncodableValue(0), EncodableValue(false)});
+  EXPECT_TRUE(WaitUntil([&] { return device_player::PortAudioUsers() == 0; })) << "sound off closes the output";
+  Call("quitLivePlay", EncodableList{EncodableValue(handle)});
+  ASSERT_TRUE(WaitForEvent(handle, "LiveModeTextureSizeChanged"));
+  p2p_client_destroy(handle);
+}
+
 }  // namespace
 }  // namespace livetest

@@ -3,6 +3,7 @@
 // and the app's microphone hearing a tone and sending it to camsim as talk.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -85,8 +86,9 @@ TEST_F(JackSound, ReplayAtDoubleSpeedKeepsThePitchAndHalvesTheLength) {
     device_player::CloseReplayAudio(audio.stream, audio.queue);
     const auto recorded = jack_->recorded();
     seconds[run] = SoundSeconds(recorded);
-    EXPECT_NEAR(testsupport::ToneFrequency(recorded, testsupport::JackSoundFixture::kRate), kToneHz, 15)
-        << "speed " << step.speed;
+    const double hz = testsupport::ToneFrequency(recorded, testsupport::JackSoundFixture::kRate);
+    std::printf("replay speed %.1f: %.2f s of sound at %.1f Hz\n", step.speed, seconds[run], hz);
+    EXPECT_NEAR(hz, kToneHz, 15) << "speed " << step.speed;
   }
   EXPECT_NEAR(seconds[0], 2.0, 0.25);
   EXPECT_NEAR(seconds[1] / seconds[0], 0.5, 0.1) << seconds[1] << " s vs " << seconds[0] << " s";
@@ -123,6 +125,8 @@ TEST_F(JackSound, TheLiveOutputPlaysAtEachRateAndHalfVolumeHalvesTheLevel) {
     EXPECT_NEAR(testsupport::ToneFrequency(recorded, testsupport::JackSoundFixture::kRate), kToneHz, 15) << rate;
     EXPECT_NEAR(SoundSeconds(recorded), 1.0, 0.15) << rate;
     level[run] = testsupport::ToneLevel(recorded);
+    std::printf("live output %d Hz: %.2f s at %.1f Hz, level %.4f\n", rate, SoundSeconds(recorded),
+                testsupport::ToneFrequency(recorded, testsupport::JackSoundFixture::kRate), level[run]);
   }
   EXPECT_NEAR(level[1] / level[0], 0.5, 0.05) << level[1] << " vs " << level[0];
   EXPECT_EQ(device_player::PortAudioUsers(), 0);
@@ -189,6 +193,7 @@ TEST_F(JackSound, TheMicrophoneSendsWhatItHearsToTheDeviceAsTalk) {
   }
   app_voice_coder_destroy(decoder);
   EXPECT_GT(pcm.size(), 8000u);
+  std::printf("talk received: %zu samples at 8000 Hz, %.1f Hz\n", pcm.size(), testsupport::ToneFrequency(pcm, 8000));
   EXPECT_NEAR(testsupport::ToneFrequency(pcm, 8000), kToneHz, 15);
   app_source_destroy(source.get());
   p2p_client_destroy(handle);

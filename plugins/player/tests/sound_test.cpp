@@ -471,6 +471,33 @@ TEST_F(TalkDevice, AFifthPacketDropsTheOldestAndALateSenderSendsAtOnceThenPaces)
   EXPECT_TRUE(device_.QueuedTalkFrameNumbers().empty());
 }
 
+TEST_F(TalkDevice, ALiveQuitWhileTheSenderWritesLeavesTheTalkPathSafe) {
+  Describe(false, false);
+  ASSERT_TRUE(device_.AcquireTalk("A", [] {}));
+  std::atomic<bool> done{false};
+  std::thread pusher([&] {
+    std::vector<int16_t> mono(1024, 100);
+    while (!done) {
+      device_.PushTalkPcm("A", mono.data(), 16, 8000, 1, mono.size());
+      clock_.advance(64);
+      std::this_thread::yield();
+    }
+  });
+  for (int i = 0; i < 2000 && device_.talkPacketsPacedValue() < 5; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  device_.QuitLivePlay(-1, 0);  // takes the source out while packets are written
+  const uint64_t paced = device_.talkPacketsPacedValue();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  done = true;
+  pusher.join();
+  EXPECT_GE(paced, 1u);
+  EXPECT_LE(device_.talkPacketsPacedValue(), paced + 4)
+      << "only packets already queued go on; without a live source the pushes stop at the ring";
+  EXPECT_FALSE(device_.AcquireTalk("B", [] {}));
+  device_.ReleaseTalk("A");
+}
+
 TEST_F(TalkDevice, TheMicrophoneCallbackEncodesWholeChunksWithTheGain) {
   Describe(true, false);
   clock_.holdSleeps(true);

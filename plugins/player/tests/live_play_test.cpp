@@ -21,7 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "basedeps/main_thread_runner.h"
-#include "alsa_null_device.h"
+#include "jack_sound_fixture.h"
 #include "camsim_fixture.h"
 #include "device_player/ruv_device.h"
 #include "engine/engine.h"
@@ -110,7 +110,10 @@ class LivePlayTest : public ::testing::Test {
     if (display == nullptr || *display == '\0') return;
     setenv("DISPLAY", display, 1);
     configHome_ = new QTemporaryDir();
-    soundDevice_ = new testsupport::ScopedAlsaNullDevice();  // live sound opens and plays into nothing
+    // Live sound plays on a JACK dummy server whose recorder hears it.
+    soundDevice_ = new testsupport::JackSoundFixture();
+    std::string sound_error;
+    if (!soundDevice_->start(&sound_error)) std::fprintf(stderr, "no JACK sound: %s\n", sound_error.c_str());
     setenv("XDG_CONFIG_HOME", configHome_->path().toUtf8().constData(), 1);
     IMainThreadRunner::setInstance(std::make_unique<QueuedRunner>());
     engine_ = new engine::Engine();
@@ -335,7 +338,7 @@ class LivePlayTest : public ::testing::Test {
 
   static inline engine::Engine* engine_ = nullptr;
   static inline QTemporaryDir* configHome_ = nullptr;
-  static inline testsupport::ScopedAlsaNullDevice* soundDevice_ = nullptr;
+  static inline testsupport::JackSoundFixture* soundDevice_ = nullptr;
   static inline std::map<int64_t, std::weak_ptr<player::DevicePlayer>>* devices_ = nullptr;
   static inline bool started_ = false;
   static inline std::vector<EncodableValue>* events_ = nullptr;
@@ -857,6 +860,41 @@ TEST_F(LivePlayTest, LiveSoundFollowsATypeChangeToSixteenKilohertz) {
   EXPECT_EQ(device->liveQueue().volume->load(), 0.5f);
   Call("switchAudio", EncodableList{EncodableValue(handle), EncodableValue(0), EncodableValue(false)});
   EXPECT_TRUE(WaitUntil([&] { return device_player::PortAudioUsers() == 0; })) << "sound off closes the output";
+  Call("quitLivePlay", EncodableList{EncodableValue(handle)});
+  ASSERT_TRUE(WaitForEvent(handle, "LiveModeTextureSizeChanged"));
+  p2p_client_destroy(handle);
+}
+
+// The camera's live tone through the live loop to the sound card, for G.711 and IMA
+// ADPCM, and "setAudioVolume" 50 halving its level.
+TEST_F(LivePlayTest, LiveSoundReachesTheSoundCardAndFollowsTheVolume) {
+  std::string error;
+  auto camsim = testsupport::CamsimFixture::start({{"devices", {CameraFixture("CAM5")}}}, &error);
+  ASSERT_TRUE(camsim) << error;
+  const int64_t handle = Connect(*camsim, "CAM5", kStartVideo);
+  engine::EncodableMap info{{EncodableValue("clientPtr"), EncodableValue(handle)},
+                            {EncodableValue("id"), EncodableValue("CAM5")}};
+  Call("updateDeviceInfo", EncodableValue(info));
+  Call("livePlay", EncodableList{EncodableValue(handle), EncodableValue(EncodableList{EncodableValue(0)}),
+                                 EncodableValue(int64_t{-1})});
+  ASSERT_TRUE(WaitForEvent(handle, "LivePlayOK"));
+  Call("switchAudio", EncodableList{EncodableValue(handle), EncodableValue(0), EncodableValue(true)});
+  double level[3] = {};
+  const char* streams[3] = {"audiostream.cgi?streamid=7&", "audiostream.cgi?streamid=1&adpcm_ver=1&",
+                            "audiostream.cgi?streamid=7&"};
+  for (int run = 0; run < 3; ++run) {
+    if (run == 2) Call("setAudioVolume", EncodableList{EncodableValue(handle), EncodableValue(0), EncodableValue(50)});
+    Send(handle, p2p::wire::encodeCommand(p2p::wire::kRequestCgi, streams[run]));
+    Pump(1500);  // the tone sounds for half of every second
+    soundDevice_->clearRecording();
+    Pump(2000);
+    const auto recorded = soundDevice_->recorded();
+    const double hz = testsupport::ToneFrequency(recorded, testsupport::JackSoundFixture::kRate);
+    level[run] = testsupport::ToneLevel(recorded);
+    std::printf("live %s: %.1f Hz, level %.4f\n", streams[run], hz, level[run]);
+    EXPECT_NEAR(hz, 440, 15) << streams[run];
+  }
+  EXPECT_NEAR(level[2] / level[0], 0.5, 0.07) << "volume 50";
   Call("quitLivePlay", EncodableList{EncodableValue(handle)});
   ASSERT_TRUE(WaitForEvent(handle, "LiveModeTextureSizeChanged"));
   p2p_client_destroy(handle);

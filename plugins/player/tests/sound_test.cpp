@@ -13,6 +13,7 @@
 #include "device_player/live_sound_output.h"
 #include "device_player/ruv_device.h"
 #include "device_player/talk_pcm.h"
+#include "alsa_null_device.h"
 #include "fake_sound.h"
 #include "record_bytes.h"
 #include "stdout_capture.h"
@@ -195,6 +196,33 @@ TEST(LiveSoundOutput, EveryFailureIsLoggedAndLeavesNoUser) {
     EXPECT_EQ(device_player::PortAudioUsers(), 0) << c.name;
     EXPECT_EQ(system.openStreams(), 0) << c.name;
   }
+}
+
+// The real sound library on ALSA's null device: the live output opens, the queue is
+// played (unpaced) and the close leaves no user behind.
+TEST(RealSoundLibrary, TheLiveOutputOpensAndClosesOnTheNullDevice) {
+  testsupport::ScopedAlsaNullDevice null_device;
+  AudioOutputQueue queue;
+  const auto block = Pcm(800, 1000);
+  {
+    std::lock_guard<std::mutex> guard(queue.mutex);
+    queue.sampleRate = 8000;
+    queue.PushLive(block.data(), block.size(), 0);
+    queue.active = true;
+  }
+  device_player::LiveSoundOutput output;
+  ASSERT_TRUE(output.Open(queue, 8000));
+  bool drained = false;
+  for (int i = 0; i < 2000 && !drained; ++i) {
+    {
+      std::lock_guard<std::mutex> guard(queue.mutex);
+      drained = queue.blocks.empty();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(drained);
+  output.Close();
+  EXPECT_EQ(device_player::PortAudioUsers(), 0);
 }
 
 // A device with a stand-in live source (a recording file) so that talk and listeners work.

@@ -1,6 +1,7 @@
 #include "simulator.h"
 
 #include "access_point.h"
+#include "lan/lan_responder.h"
 
 #include "byte_order_le.h"
 #include "control_line.h"
@@ -61,6 +62,11 @@ uint16_t Simulator::startAccessPoint(const std::string& listenAddress, std::stri
   return _accessPoint ? _accessPoint->port() : 0;
 }
 
+uint16_t Simulator::startLanResponder(const std::string& listenAddress, std::string* error) {
+  _lanResponder = LanResponder::start(_fixture, listenAddress, _log, error);
+  return _lanResponder ? _lanResponder->port() : 0;
+}
+
 void Simulator::stop() {
   {
     std::lock_guard lock(_threadsMutex);
@@ -68,6 +74,7 @@ void Simulator::stop() {
     _stopped = true;
   }
   _accessPoint.reset();
+  _lanResponder.reset();
   if (_battery) _battery->stop();
   if (_server) _server->stop();  // closes every session
   std::lock_guard lock(_gate->mutex);  // waits for a command in progress

@@ -2,6 +2,8 @@
 // clock, and the per-adapter search inside a network namespace the test makes (its
 // loopback with a second address, 127.0.0.2), so it never touches the machine's network.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <QCoreApplication>
 #include <QNetworkInterface>
@@ -57,6 +59,13 @@ struct Answers {
   }
 };
 
+int socketOption(const QUdpSocket& socket, int level, int name) {
+  int value = -1;
+  socklen_t size = sizeof value;
+  if (::getsockopt(static_cast<int>(socket.socketDescriptor()), level, name, &value, &size) != 0) return -1;
+  return value;
+}
+
 class LanSearchSimTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -91,6 +100,10 @@ TEST_F(LanSearchSimTest, SearchCameraProbesEveryTwoSecondsUntilClosed) {
   auto socket = DeviceSearch::searchCamera(answers.callback());
   ASSERT_TRUE(socket) << socket.errorMessage;
   EXPECT_EQ((*socket.value)->localPort(), 6811);
+  EXPECT_EQ(socketOption(**socket.value, SOL_SOCKET, SO_REUSEADDR), 1);
+  EXPECT_EQ(socketOption(**socket.value, SOL_SOCKET, SO_REUSEPORT), 0);
+  EXPECT_EQ(socketOption(**socket.value, SOL_SOCKET, SO_BROADCAST), 1);
+  EXPECT_EQ(socketOption(**socket.value, IPPROTO_IP, IP_TTL), 1);
   // The 524-byte answers count; the 400-byte one and the other kind do not.
   ASSERT_TRUE(QTest::qWaitFor([&] { return answers.total() >= 3; }, kWaitMs));
   ASSERT_TRUE(waitForProbes(1));
@@ -158,6 +171,7 @@ TEST_F(LanSearchSimTest, AdapterSearchInsideTheNamespace) {
   Answers answers;
   auto sockets = DeviceSearch::searchCameraFromAdapters(answers.callback());
   ASSERT_EQ(sockets.size(), 2u);
+  for (const auto& socket : sockets) EXPECT_EQ(socketOption(*socket, IPPROTO_IP, IP_TTL), 1);
   // Once per socket: the 400-byte answer counts here, the other kind does not.
   const std::map<std::string, int> once{{"LANCAM1", 2}, {"LANCAM2", 2}, {"LANNVR1", 2}, {"LANSHORT", 2}};
   ASSERT_TRUE(QTest::qWaitFor([&] { return answers.total() >= 8; }, kWaitMs));

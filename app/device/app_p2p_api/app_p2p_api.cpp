@@ -39,13 +39,13 @@ QCoro::Task<ChannelReply> call(engine::BinaryMessenger* messenger, std::string m
 }
 
 template <typename T>
-P2PReply<T> channelFailure(const ChannelReply& reply) {
-  return P2PReply<T>::failure(reply.code, reply.message);
+core::Result<T> channelFailure(const ChannelReply& reply) {
+  return core::Result<T>::failure(reply.code, reply.message);
 }
 
 template <typename T>
-P2PReply<T> typeFailure(const std::string& method, const char* expected) {
-  return P2PReply<T>::failure("type_error", "\"" + method + "\" did not answer " + expected);
+core::Result<T> typeFailure(const std::string& method, const char* expected) {
+  return core::Result<T>::failure("type_error", "\"" + method + "\" did not answer " + expected);
 }
 
 std::optional<int64_t> integerOf(const EncodableValue& value) {
@@ -53,14 +53,14 @@ std::optional<int64_t> integerOf(const EncodableValue& value) {
   return std::nullopt;
 }
 
-P2PReply<bool> boolAnswer(const ChannelReply& reply, const std::string& method) {
+core::Result<bool> boolAnswer(const ChannelReply& reply, const std::string& method) {
   if (!reply.ok()) return channelFailure<bool>(reply);
-  if (const bool* answer = reply.value.GetIf<bool>()) return P2PReply<bool>::success(*answer);
+  if (const bool* answer = reply.value.GetIf<bool>()) return core::Result<bool>::success(*answer);
   return typeFailure<bool>(method, "a boolean");
 }
 
-P2PReply<std::optional<bool>> optionalBoolAnswer(const ChannelReply& reply, const std::string& method) {
-  using R = P2PReply<std::optional<bool>>;
+core::Result<std::optional<bool>> optionalBoolAnswer(const ChannelReply& reply, const std::string& method) {
+  using R = core::Result<std::optional<bool>>;
   if (!reply.ok()) return channelFailure<std::optional<bool>>(reply);
   if (reply.value.IsNull()) return R::success(std::nullopt);
   if (const bool* answer = reply.value.GetIf<bool>()) return R::success(*answer);
@@ -95,21 +95,21 @@ AppP2PApi& AppP2PApi::getInstance() {
 
 void AppP2PApi::dropInstance() { installed().api.reset(); }
 
-AppP2PApi::AppP2PApi(engine::BinaryMessenger* messenger) : _messenger(messenger) {
-  if (!_messenger) return;
-  _connectStream = std::make_unique<engine::EventStream>(_messenger, kP2PConnectChannel);
-  _commandStream = std::make_unique<engine::EventStream>(_messenger, kP2PCommandChannel);
+AppP2PApi::AppP2PApi(engine::BinaryMessenger* messenger) : messenger_(messenger) {
+  if (!messenger_) return;
+  _connectStream = std::make_unique<engine::EventStream>(messenger_, kP2PConnectChannel);
+  _commandStream = std::make_unique<engine::EventStream>(messenger_, kP2PCommandChannel);
   _connectStream->Listen(EncodableValue("connect"), [this](const EncodableValue& event) { onConnectEvent(event); });
   _commandStream->Listen(EncodableValue("command"), [this](const EncodableValue& event) { onCommandEvent(event); });
 }
 
 AppP2PApi::~AppP2PApi() = default;
 
-QCoro::Task<P2PReply<std::optional<ClientHandle>>> AppP2PApi::clientCreate(std::string did,
+QCoro::Task<core::Result<std::optional<ClientHandle>>> AppP2PApi::clientCreate(std::string did,
                                                                           std::optional<std::string> did2) {
-  using R = P2PReply<std::optional<ClientHandle>>;
+  using R = core::Result<std::optional<ClientHandle>>;
   EncodableList arguments{EncodableValue(did), did2 ? EncodableValue(*did2) : EncodableValue()};
-  const ChannelReply reply = co_await call(_messenger, kClientCreate, std::move(arguments));
+  const ChannelReply reply = co_await call(messenger_, kClientCreate, std::move(arguments));
   if (!reply.ok()) co_return channelFailure<std::optional<ClientHandle>>(reply);
   std::optional<ClientHandle> handle;
   if (!reply.value.IsNull()) {
@@ -120,14 +120,14 @@ QCoro::Task<P2PReply<std::optional<ClientHandle>>> AppP2PApi::clientCreate(std::
   co_return R::success(handle);
 }
 
-QCoro::Task<P2PReply<ClientConnectState>> AppP2PApi::clientConnect(std::optional<ClientHandle> handle,
+QCoro::Task<core::Result<ClientConnectState>> AppP2PApi::clientConnect(std::optional<ClientHandle> handle,
                                                                    std::string serviceParam, int connectType,
                                                                    int p2pType) {
-  using R = P2PReply<ClientConnectState>;
+  using R = core::Result<ClientConnectState>;
   if (!isHandle(handle)) co_return R::success(ClientConnectState::CONNECT_STATUS_INVALID_CLIENT);
   EncodableList arguments{EncodableValue(*handle), EncodableValue(true), EncodableValue(std::move(serviceParam)),
                           EncodableValue(int32_t{connectType}), EncodableValue(int32_t{p2pType})};
-  const ChannelReply reply = co_await call(_messenger, kClientConnect, std::move(arguments));
+  const ChannelReply reply = co_await call(messenger_, kClientConnect, std::move(arguments));
   if (!reply.ok()) co_return channelFailure<ClientConnectState>(reply);
   const auto index = integerOf(reply.value);
   if (!index || *index < 0 || *index >= kClientConnectStateCount) {
@@ -139,13 +139,13 @@ QCoro::Task<P2PReply<ClientConnectState>> AppP2PApi::clientConnect(std::optional
   co_return R::success(static_cast<ClientConnectState>(*index));
 }
 
-QCoro::Task<P2PReply<std::optional<int64_t>>> AppP2PApi::clientCheckTimeout(std::optional<ClientHandle> handle,
+QCoro::Task<core::Result<std::optional<int64_t>>> AppP2PApi::clientCheckTimeout(std::optional<ClientHandle> handle,
                                                                            std::string serviceParam, int mode) {
-  using R = P2PReply<std::optional<int64_t>>;
+  using R = core::Result<std::optional<int64_t>>;
   if (!isHandle(handle)) co_return R::success(std::nullopt);
   EncodableList arguments{EncodableValue(*handle), EncodableValue(true), EncodableValue(std::move(serviceParam)),
                           EncodableValue(int32_t{kCheckTimeoutConnectType}), EncodableValue(int32_t{mode})};
-  const ChannelReply reply = co_await call(_messenger, kClientConnect, std::move(arguments));
+  const ChannelReply reply = co_await call(messenger_, kClientConnect, std::move(arguments));
   if (!reply.ok()) co_return channelFailure<std::optional<int64_t>>(reply);
   if (reply.value.IsNull()) co_return R::success(int64_t{-1});
   const auto value = integerOf(reply.value);
@@ -153,14 +153,14 @@ QCoro::Task<P2PReply<std::optional<int64_t>>> AppP2PApi::clientCheckTimeout(std:
   co_return R::success(*value);
 }
 
-QCoro::Task<P2PReply<bool>> AppP2PApi::clientLogin(std::optional<ClientHandle> handle, std::string user,
+QCoro::Task<core::Result<bool>> AppP2PApi::clientLogin(std::optional<ClientHandle> handle, std::string user,
                                                    std::string password) {
   if (!isHandle(handle) || user.empty() || password.empty()) {
     KQLog::file("client_login refused clientPtr:" + handleText(handle) + " user:" + user, kP2pLogTag);
-    co_return P2PReply<bool>::success(false);
+    co_return core::Result<bool>::success(false);
   }
   EncodableList arguments{EncodableValue(*handle), EncodableValue(user), EncodableValue(std::move(password))};
-  const ChannelReply reply = co_await call(_messenger, kClientLogin, std::move(arguments));
+  const ChannelReply reply = co_await call(messenger_, kClientLogin, std::move(arguments));
   auto answer = boolAnswer(reply, "client_login");
   KQLog::file("client_login clientPtr:" + handleText(handle) + " user:" + user +
                   " result:" + (answer.ok() ? (*answer.value ? "true" : "false") : answer.errorCode),
@@ -168,29 +168,29 @@ QCoro::Task<P2PReply<bool>> AppP2PApi::clientLogin(std::optional<ClientHandle> h
   co_return answer;
 }
 
-QCoro::Task<P2PReply<bool>> AppP2PApi::clientWriteCgi(std::optional<ClientHandle> handle, std::string text,
+QCoro::Task<core::Result<bool>> AppP2PApi::clientWriteCgi(std::optional<ClientHandle> handle, std::string text,
                                                       int timeoutSeconds) {
-  if (!isHandle(handle) || text.empty()) co_return P2PReply<bool>::success(false);
+  if (!isHandle(handle) || text.empty()) co_return core::Result<bool>::success(false);
   EncodableList arguments{EncodableValue(*handle), EncodableValue(std::move(text)),
                           EncodableValue(int32_t{timeoutSeconds})};
-  co_return boolAnswer(co_await call(_messenger, kClientWriteCig, std::move(arguments)), kClientWriteCig);
+  co_return boolAnswer(co_await call(messenger_, kClientWriteCig, std::move(arguments)), kClientWriteCig);
 }
 
-QCoro::Task<P2PReply<bool>> AppP2PApi::clientWriteCgiNVR(std::optional<ClientHandle> handle, std::string json,
+QCoro::Task<core::Result<bool>> AppP2PApi::clientWriteCgiNVR(std::optional<ClientHandle> handle, std::string json,
                                                          int timeoutSeconds) {
-  if (!isHandle(handle) || json.empty()) co_return P2PReply<bool>::success(false);
+  if (!isHandle(handle) || json.empty()) co_return core::Result<bool>::success(false);
   EncodableList arguments{EncodableValue(*handle), EncodableValue(std::move(json)),
                           EncodableValue(int32_t{timeoutSeconds})};
-  co_return boolAnswer(co_await call(_messenger, kClientWriteCigNvr, std::move(arguments)), kClientWriteCigNvr);
+  co_return boolAnswer(co_await call(messenger_, kClientWriteCigNvr, std::move(arguments)), kClientWriteCigNvr);
 }
 
-QCoro::Task<P2PReply<ClientWakeupState>> AppP2PApi::clientGetDevInfo(std::optional<ClientHandle> handle,
+QCoro::Task<core::Result<ClientWakeupState>> AppP2PApi::clientGetDevInfo(std::optional<ClientHandle> handle,
                                                                      std::string did, std::string serviceParam) {
-  using R = P2PReply<ClientWakeupState>;
+  using R = core::Result<ClientWakeupState>;
   if (!isHandle(handle)) co_return R::success(ClientWakeupState::WAKEUP_STATUS_NONE);
   EncodableList arguments{EncodableValue(*handle), EncodableValue(std::move(did)),
                           EncodableValue(std::move(serviceParam))};
-  const ChannelReply reply = co_await call(_messenger, kClientDevInfo, std::move(arguments));
+  const ChannelReply reply = co_await call(messenger_, kClientDevInfo, std::move(arguments));
   if (!reply.ok()) co_return channelFailure<ClientWakeupState>(reply);
   if (reply.value.IsNull()) co_return R::success(ClientWakeupState::WAKEUP_STATUS_NONE);
   const auto index = integerOf(reply.value);
@@ -200,40 +200,40 @@ QCoro::Task<P2PReply<ClientWakeupState>> AppP2PApi::clientGetDevInfo(std::option
   co_return R::success(static_cast<ClientWakeupState>(*index));
 }
 
-QCoro::Task<P2PReply<std::optional<bool>>> AppP2PApi::clientSetVuid(std::optional<ClientHandle> handle,
+QCoro::Task<core::Result<std::optional<bool>>> AppP2PApi::clientSetVuid(std::optional<ClientHandle> handle,
                                                                     std::string vuid) {
-  if (!isHandle(handle)) co_return P2PReply<std::optional<bool>>::success(false);
+  if (!isHandle(handle)) co_return core::Result<std::optional<bool>>::success(false);
   const std::string logged = "client_setvuid clientPtr:" + handleText(handle) + " vuid:" + vuid;
   EncodableList arguments{EncodableValue(*handle), EncodableValue(std::move(vuid))};
-  auto answer = optionalBoolAnswer(co_await call(_messenger, kClientSetvuid, std::move(arguments)), kClientSetvuid);
+  auto answer = optionalBoolAnswer(co_await call(messenger_, kClientSetvuid, std::move(arguments)), kClientSetvuid);
   KQLog::file(logged + " ok:" + (answer.ok() ? "1" : "0"), kP2pLogTag);
   co_return answer;
 }
 
-QCoro::Task<P2PReply<std::optional<bool>>> AppP2PApi::clientChangeId(std::optional<ClientHandle> handle,
+QCoro::Task<core::Result<std::optional<bool>>> AppP2PApi::clientChangeId(std::optional<ClientHandle> handle,
                                                                      std::string did) {
-  if (!isHandle(handle)) co_return P2PReply<std::optional<bool>>::success(false);
+  if (!isHandle(handle)) co_return core::Result<std::optional<bool>>::success(false);
   const std::string logged = "client_change_id clientPtr:" + handleText(handle) + " did:" + did;
   EncodableList arguments{EncodableValue(*handle), EncodableValue(std::move(did))};
   auto answer =
-      optionalBoolAnswer(co_await call(_messenger, kClientChangeId, std::move(arguments)), kClientChangeId);
+      optionalBoolAnswer(co_await call(messenger_, kClientChangeId, std::move(arguments)), kClientChangeId);
   KQLog::file(logged + " ok:" + (answer.ok() ? "1" : "0"), kP2pLogTag);
   co_return answer;
 }
 
-QCoro::Task<P2PDone> AppP2PApi::clientConnectBreak(std::optional<ClientHandle> handle) {
-  if (!isHandle(handle)) co_return P2PDone::success({});
+QCoro::Task<core::Result<>> AppP2PApi::clientConnectBreak(std::optional<ClientHandle> handle) {
+  if (!isHandle(handle)) co_return core::Result<>::success();
   KQLog::file("client_connect_break clientPtr:" + handleText(handle), kP2pLogTag);
   EncodableList arguments{EncodableValue(*handle)};  // named: no array temporary inside co_await
-  const ChannelReply reply = co_await call(_messenger, kClientConnectBreak, std::move(arguments));
+  const ChannelReply reply = co_await call(messenger_, kClientConnectBreak, std::move(arguments));
   if (!reply.ok()) co_return channelFailure<std::monostate>(reply);
-  co_return P2PDone::success({});
+  co_return core::Result<>::success();
 }
 
 QCoro::Task<bool> AppP2PApi::clientDisconnect(std::optional<ClientHandle> handle) {
   if (!isHandle(handle)) co_return false;
   EncodableList arguments{EncodableValue(*handle)};  // named: no array temporary inside co_await
-  const ChannelReply reply = co_await call(_messenger, kClientDisconnect, std::move(arguments));
+  const ChannelReply reply = co_await call(messenger_, kClientDisconnect, std::move(arguments));
   const auto answer = boolAnswer(reply, "client_disconnect");
   const bool started = answer.ok() && *answer.value;
   KQLog::file("client_disconnect clientPtr:" + handleText(handle) + " result:" + (started ? "true" : "false"),
@@ -241,15 +241,15 @@ QCoro::Task<bool> AppP2PApi::clientDisconnect(std::optional<ClientHandle> handle
   co_return started;
 }
 
-QCoro::Task<P2PDone> AppP2PApi::clientDestroy(std::optional<ClientHandle> handle) {
-  if (!isHandle(handle)) co_return P2PDone::success({});
+QCoro::Task<core::Result<>> AppP2PApi::clientDestroy(std::optional<ClientHandle> handle) {
+  if (!isHandle(handle)) co_return core::Result<>::success();
   removeConnectListener(handle);
   removeCommandListener(handle);
   KQLog::file("client_destroy clientPtr:" + handleText(handle), kP2pLogTag);
   EncodableList arguments{EncodableValue(*handle)};  // named: no array temporary inside co_await
-  const ChannelReply reply = co_await call(_messenger, kClientDestroy, std::move(arguments));
+  const ChannelReply reply = co_await call(messenger_, kClientDestroy, std::move(arguments));
   if (!reply.ok()) co_return channelFailure<std::monostate>(reply);
-  co_return P2PDone::success({});
+  co_return core::Result<>::success();
 }
 
 void AppP2PApi::setConnectListener(std::optional<ClientHandle> handle, ConnectListener listener) {
@@ -267,7 +267,7 @@ void AppP2PApi::setCommandListener(std::optional<ClientHandle> handle, CommandLi
 void AppP2PApi::removeCommandListener(std::optional<ClientHandle> handle) {
   if (!handle) return;
   _commandListeners.erase(*handle);
-  _fragments.forget(*handle);
+  fragments_.forget(*handle);
 }
 
 void AppP2PApi::onConnectEvent(const EncodableValue& event) {
@@ -302,7 +302,7 @@ void AppP2PApi::onCommandEvent(const EncodableValue& event) {
     addDataToListener(*data, static_cast<int>(*cmd), *handle);
     return;
   }
-  auto outcome = _fragments.add(*handle, *data);
+  auto outcome = fragments_.add(*handle, *data);
   switch (outcome.status) {
     case FragmentAssembler::Status::Complete:
       addDataToListener(std::move(outcome.reply), FragmentAssembler::kFragmentReplyId, *handle);

@@ -41,7 +41,7 @@ QCoro::Task<CameraConnectState> CameraDevice::connectDirectly() {
     co_return _connectState;
 
   auto self = core::guard(this);
-  _wakeup->requestWakeup();
+  wakeup_->requestWakeup();
   setConnectState(S::connecting);
   _connectExitFlag = false;
   if (isVirtualId) {
@@ -53,7 +53,7 @@ QCoro::Task<CameraConnectState> CameraDevice::connectDirectly() {
       co_return S::timeout;
     }
   }
-  auto linking = _p2pConnect->p2pConnect(kModeLowPower, kDirectP2PType, kDirectAttempts);
+  auto linking = p2pConnect_->p2pConnect(kModeLowPower, kDirectP2PType, kDirectAttempts);
   const ClientConnectState link = co_await std::move(linking);
   CORE_GUARD_OR_RETURN(self, S::disconnect);
   if (link != ClientConnectState::CONNECT_STATUS_ONLINE) {
@@ -62,7 +62,7 @@ QCoro::Task<CameraConnectState> CameraDevice::connectDirectly() {
     co_return state;
   }
 
-  auto listening = _p2pCommand->setCommandListener();
+  auto listening = p2pCommand_->setCommandListener();
   co_await std::move(listening);
   CORE_GUARD_OR_RETURN(self, S::disconnect);
   setConnectState(S::logging);

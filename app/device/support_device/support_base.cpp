@@ -3,11 +3,11 @@
 namespace device {
 
 std::string LocalizedText::get(const std::string& language) const {
-  if (_cache && _cache->first == language) return _cache->second.value_or("");
-  if (!_locales) return _default.value_or("");
-  const auto found = _locales->find(language);
-  _cache.emplace(language, found != _locales->end() ? std::optional<std::string>(found->second) : _default);
-  return _cache->second.value_or("");
+  if (cache_ && cache_->first == language) return cache_->second.value_or("");
+  if (!locales_) return default_.value_or("");
+  const auto found = locales_->find(language);
+  cache_.emplace(language, found != locales_->end() ? std::optional<std::string>(found->second) : default_);
+  return cache_->second.value_or("");
 }
 
 }  // namespace device

@@ -6,24 +6,24 @@ namespace device {
 
 SupportDevice::SupportDevice(SupportDeviceFields fields, std::optional<SupportModeType> mode)
     : SupportBase(std::move(fields.name)),
-      _typeKey(fields.typeKey),
-      _deviceType(std::move(fields.deviceType)),
-      _deviceModel(std::move(fields.deviceModel)),
-      _image(fields.image ? std::optional<std::string>(kImageFolder + *fields.image) : std::nullopt),
-      _iconData(fields.iconData),
-      _supportModes(std::move(fields.supportModes)),
-      _desc(std::move(fields.desc)) {
-  if (!_supportModes && mode) _supportModes = SupportModes{mode};
+      typeKey_(fields.typeKey),
+      deviceType_(std::move(fields.deviceType)),
+      deviceModel_(std::move(fields.deviceModel)),
+      image_(fields.image ? std::optional<std::string>(kImageFolder + *fields.image) : std::nullopt),
+      iconData_(fields.iconData),
+      supportModes_(std::move(fields.supportModes)),
+      desc_(std::move(fields.desc)) {
+  if (!supportModes_ && mode) supportModes_ = SupportModes{mode};
 }
 
 bool SupportDevice::supports(SupportModeType mode) const {
-  return _supportModes && std::find(_supportModes->begin(), _supportModes->end(), mode) != _supportModes->end();
+  return supportModes_ && std::find(supportModes_->begin(), supportModes_->end(), mode) != supportModes_->end();
 }
 
 SupportDevice SupportDevice::copy(std::optional<SupportModeType> mode) const {
   SupportDevice out = *this;
-  if (!out._supportModes && mode) out._supportModes = SupportModes{mode};
-  out._desc.clearCache();
+  if (!out.supportModes_ && mode) out.supportModes_ = SupportModes{mode};
+  out.desc_.clearCache();
   return out;
 }
 

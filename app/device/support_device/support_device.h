@@ -33,39 +33,39 @@ class SupportDevice : public SupportBase {
   // Without a mode list the record's list is `mode` alone (none without a mode).
   explicit SupportDevice(SupportDeviceFields fields, std::optional<SupportModeType> mode = std::nullopt);
 
-  const std::optional<int64_t>& typeKey() const { return _typeKey; }
-  const std::optional<std::string>& deviceType() const { return _deviceType; }
-  const std::optional<std::string>& deviceModel() const { return _deviceModel; }
+  const std::optional<int64_t>& typeKey() const { return typeKey_; }
+  const std::optional<std::string>& deviceType() const { return deviceType_; }
+  const std::optional<std::string>& deviceModel() const { return deviceModel_; }
   // "packages/app_devices/images/" + the file name (a Qt resource under ":/").
-  const std::optional<std::string>& image() const { return _image; }
-  DeviceIconData iconData() const { return DeviceIcons::getIconData(_iconData); }
-  const std::optional<SupportModes>& supportModes() const { return _supportModes; }
+  const std::optional<std::string>& image() const { return image_; }
+  DeviceIconData iconData() const { return DeviceIcons::getIconData(iconData_); }
+  const std::optional<SupportModes>& supportModes() const { return supportModes_; }
   bool supports(SupportModeType mode) const;
-  const std::optional<std::string>& defaultDesc() const { return _desc.defaultText(); }
+  const std::optional<std::string>& defaultDesc() const { return desc_.defaultText(); }
   // The description in `language`, else the default one, else the empty text.
-  std::string getDisplayDesc(const std::string& language) const { return _desc.get(language); }
+  std::string getDisplayDesc(const std::string& language) const { return desc_.get(language); }
 
   // The same fields; the display-name cache goes along, the description cache starts empty.
   SupportDevice copy(std::optional<SupportModeType> mode) const;
 
  private:
-  std::optional<int64_t> _typeKey;
-  std::optional<std::string> _deviceType;
-  std::optional<std::string> _deviceModel;
-  std::optional<std::string> _image;
-  int64_t _iconData = 0;
-  std::optional<SupportModes> _supportModes;
-  LocalizedText _desc;
+  std::optional<int64_t> typeKey_;
+  std::optional<std::string> deviceType_;
+  std::optional<std::string> deviceModel_;
+  std::optional<std::string> image_;
+  int64_t iconData_ = 0;
+  std::optional<SupportModes> supportModes_;
+  LocalizedText desc_;
 };
 
 class SupportDeviceType : public SupportBase {
  public:
-  SupportDeviceType(int64_t key, LocalizedText name) : SupportBase(std::move(name)), _key(key) {}
-  int64_t key() const { return _key; }
+  SupportDeviceType(int64_t key, LocalizedText name) : SupportBase(std::move(name)), key_(key) {}
+  int64_t key() const { return key_; }
   std::vector<SupportDevice> supportDevices;
 
  private:
-  int64_t _key;
+  int64_t key_;
 };
 
 }  // namespace device

@@ -111,17 +111,17 @@ SupportDeviceManager& SupportDeviceManager::getInstance() {
   return manager;
 }
 
-SupportDeviceManager::SupportDeviceManager(AssetReader reader) : _reader(std::move(reader)) {}
+SupportDeviceManager::SupportDeviceManager(AssetReader reader) : reader_(std::move(reader)) {}
 
 core::Result<Types> SupportDeviceManager::getSupportDeviceType() {
-  if (_types) return core::Result<Types>::success(_types);
+  if (types_) return core::Result<Types>::success(types_);
   try {
-    _types = std::make_shared<const SupportDeviceTypes>(loadCatalogue(_reader));
+    types_ = std::make_shared<const SupportDeviceTypes>(loadCatalogue(reader_));
   } catch (const CatalogueError& error) {
     KQLog::file("catalogue not loaded: " + error.message, kTag);
     return core::Result<Types>::failure("catalogue", error.message);
   }
-  return core::Result<Types>::success(_types);
+  return core::Result<Types>::success(types_);
 }
 
 core::Result<std::optional<SupportDevice>> SupportDeviceManager::matchSupportDevice(

@@ -42,8 +42,8 @@ class SupportDeviceManager {
                                                                 std::optional<SupportModeType> mode);
 
  private:
-  AssetReader _reader;
-  std::shared_ptr<const SupportDeviceTypes> _types;
+  AssetReader reader_;
+  std::shared_ptr<const SupportDeviceTypes> types_;
 };
 
 }  // namespace device

@@ -44,43 +44,43 @@ std::unique_ptr<LanResponder> LanResponder::start(const Fixture& fixture, const 
   address.sin_port = htons(static_cast<uint16_t>(std::atoi(listenAddress.c_str() + colon + 1)));
 
   std::unique_ptr<LanResponder> responder(new LanResponder(fixture, log));
-  responder->_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  responder->fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   socklen_t length = sizeof address;
-  if (responder->_fd < 0 || ::bind(responder->_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::getsockname(responder->_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+  if (responder->fd_ < 0 || ::bind(responder->fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::getsockname(responder->fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     *error = "cannot listen for the LAN search on " + listenAddress;
     return nullptr;
   }
-  responder->_port = ntohs(address.sin_port);
-  responder->_thread = std::thread([raw = responder.get()] { raw->serve(); });
+  responder->port_ = ntohs(address.sin_port);
+  responder->thread_ = std::thread([raw = responder.get()] { raw->serve(); });
   return responder;
 }
 
 LanResponder::~LanResponder() {
-  _stop = true;
-  if (_thread.joinable()) _thread.join();
-  if (_fd >= 0) ::close(_fd);
+  stop_ = true;
+  if (thread_.joinable()) thread_.join();
+  if (fd_ >= 0) ::close(fd_);
 }
 
 void LanResponder::serve() {
   std::array<uint8_t, 2048> buffer{};
-  while (!_stop) {
-    pollfd ready{_fd, POLLIN, 0};
+  while (!stop_) {
+    pollfd ready{fd_, POLLIN, 0};
     if (::poll(&ready, 1, kPollMs) <= 0) continue;
     sockaddr_in sender{};
     socklen_t length = sizeof sender;
     const ssize_t size =
-        ::recvfrom(_fd, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&sender), &length);
+        ::recvfrom(fd_, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&sender), &length);
     if (size < 0) continue;
     if (!isSearchProbe(buffer.data(), static_cast<std::size_t>(size))) {
-      _log.write(nlohmann::ordered_json{{"event", "lan_ignored"}, {"size", size}});
+      log_.write(nlohmann::ordered_json{{"event", "lan_ignored"}, {"size", size}});
       continue;
     }
-    _log.write(nlohmann::ordered_json{{"event", "lan_probe"}, {"from", endpointText(sender)}});
-    for (const auto& device : _fixture.devices) {
+    log_.write(nlohmann::ordered_json{{"event", "lan_probe"}, {"from", endpointText(sender)}});
+    for (const auto& device : fixture_.devices) {
       const auto answer = searchAnswerOf(*device);
       if (!answer) continue;
-      (void)::sendto(_fd, answer->data(), answer->size(), 0, reinterpret_cast<sockaddr*>(&sender), sizeof sender);
+      (void)::sendto(fd_, answer->data(), answer->size(), 0, reinterpret_cast<sockaddr*>(&sender), sizeof sender);
     }
   }
 }

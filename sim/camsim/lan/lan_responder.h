@@ -25,18 +25,18 @@ class LanResponder {
   static std::unique_ptr<LanResponder> start(const Fixture& fixture, const std::string& listenAddress,
                                              sim::JsonLinesLog& log, std::string* error);
   ~LanResponder();
-  uint16_t port() const { return _port; }
+  uint16_t port() const { return port_; }
 
  private:
-  LanResponder(const Fixture& fixture, sim::JsonLinesLog& log) : _fixture(fixture), _log(log) {}
+  LanResponder(const Fixture& fixture, sim::JsonLinesLog& log) : fixture_(fixture), log_(log) {}
   void serve();
 
-  const Fixture& _fixture;
-  sim::JsonLinesLog& _log;
-  int _fd = -1;
-  uint16_t _port = 0;
-  std::atomic<bool> _stop{false};
-  std::thread _thread;
+  const Fixture& fixture_;
+  sim::JsonLinesLog& log_;
+  int fd_ = -1;
+  uint16_t port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
 };
 
 }  // namespace camsim

@@ -24,6 +24,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kWaitMs = 20000;
+constexpr std::chrono::milliseconds kWait{kWaitMs};
 constexpr const char* kChildSwitch = "CORVANE_LAN_NAMESPACE_CHILD";
 
 // Two cameras and an NVR answer with 524 bytes; a camera with 400 bytes; one with
@@ -86,7 +87,7 @@ class LanSearchSimTest : public ::testing::Test {
     return out;
   }
   bool waitForProbes(std::size_t n) const {
-    return camsim_->waitForLog([&](const nlohmann::json&) { return probes().size() >= n; }, kWaitMs);
+    return camsim_->waitForLog([&](const nlohmann::json&) { return probes().size() >= n; }, kWait);
   }
 
   std::unique_ptr<testsupport::CamsimFixture> camsim_;
@@ -196,7 +197,7 @@ TEST_F(LanSearchSimTest, AdapterSearchInsideTheNamespace) {
   QUdpSocket marker;
   ASSERT_TRUE(marker.bind(QHostAddress("127.0.0.1"), 0));
   marker.writeDatagram(QByteArray("DH\x01\x01", 4), QHostAddress("127.0.0.1"), camsim_->lanPort());
-  ASSERT_TRUE(camsim_->waitForLog([&](const nlohmann::json&) { return probes().size() >= 5; }, kWaitMs));
+  ASSERT_TRUE(camsim_->waitForLog([&](const nlohmann::json&) { return probes().size() >= 5; }, kWait));
   EXPECT_EQ(probes().size(), 5u);
   EXPECT_EQ(probes()[4]["from"], "127.0.0.1:" + std::to_string(marker.localPort()));
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QUdpSocket>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -137,5 +137,13 @@ TEST_F(ConnectDirectlySimTest, ADestroyedOrPausedSessionIsNotWoken) {
   EXPECT_TRUE(events("DIREC", "session_request").empty());
 }
 
+TEST_F(ConnectDirectlySimTest, AVirtualIdWithoutClientIdTimesOut) {
+  // The client-id services fail at once in this fixture and no id was stored.
+  auto device = probe("DIRV1234567ABC");
+  ASSERT_TRUE(device->isVirtualId);
+  EXPECT_EQ(connectDirectly(*device), S::timeout);
+  EXPECT_TRUE(events("DIRV1234567ABC", "session_request").empty());
+}
+
 }  // namespace
 }  // namespace device::connect_test

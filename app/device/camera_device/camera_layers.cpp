@@ -3,7 +3,8 @@
 #include "device/camera_device/lifecycle_observer.h"
 #include "device/commands/camera_command.h"
 #include "device/commands/factory_command.h"
-#include "device/commands/nvr_stand_ins.h"
+#include "device/nvr/nvr_relay_command.h"
+#include "device/nvr/wakeup_command_nvr.h"
 #include "device/commands/snapshot_command.h"
 #include "device/commands/wakeup_command.h"
 #include "device/commands/params_command.h"
@@ -36,7 +37,7 @@ constexpr std::array<CameraLayerRow, 23> kCameraLayers{{
     {"PlanCommand", nullptr},
     {WakeupCommand::kLayerName, &makeLayer<WakeupCommand>},
     {WakeupCommandnvr::kLayerName, &makeLayer<WakeupCommandnvr>},
-    {"NvrRelayCommand", nullptr},
+    {NvrRelayCommand::kLayerName, &makeLayer<NvrRelayCommand>},
     {"AICommand", nullptr},
     {"TemperatureCommand", nullptr},
     {"BirdTrainingCommand", nullptr},

@@ -1,6 +1,7 @@
 // CameraDevice::connectDirectly against camsim: 4G cameras on the factory password,
 // forced verdicts, and the capability values a successful probe keeps.
 #include "connect_fixture.h"
+#include "device/commands/status_command.h"
 #include "device/p2p_device/p2p_connect.h"
 
 namespace device::connect_test {

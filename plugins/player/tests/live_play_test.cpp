@@ -139,6 +139,10 @@ class LivePlayTest : public ::testing::Test {
     stream_->Listen(EncodableValue("create_live_palyer_event"), [](const EncodableValue& e) { events_->push_back(e); });
   }
 
+  static void TearDownTestSuite() {
+    delete soundDevice_;  // its JACK server ends with it
+    soundDevice_ = nullptr;
+  }
   void SetUp() override {
     if (engine_ == nullptr) GTEST_SKIP() << "CORVANE_TEST_DISPLAY is not set";
     ASSERT_TRUE(started_);

@@ -2,6 +2,10 @@
 
 #include "device/camera_device/lifecycle_observer.h"
 #include "device/commands/camera_command.h"
+#include "device/commands/control/companion_commands.h"
+#include "device/commands/control/sim_command.h"
+#include "device/commands/control/video_command.h"
+#include "device/commands/control/voice_command.h"
 #include "device/commands/factory_command.h"
 #include "device/commands/nvr_stand_ins.h"
 #include "device/commands/snapshot_command.h"
@@ -29,8 +33,8 @@ constexpr std::array<CameraLayerRow, 23> kCameraLayers{{
     {"AlarmCommand", nullptr},
     {ParamsCommand::kLayerName, &makeLayer<ParamsCommand>},
     {"RecordCommand", nullptr},
-    {"VideoCommand", nullptr},
-    {"VoiceCommand", nullptr},
+    {VideoCommand::kLayerName, &makeLayer<VideoCommand>},
+    {VoiceCommand::kLayerName, &makeLayer<VoiceCommand>},
     {AppLifecycleObserver::kLayerName, &makeLayer<AppLifecycleObserver>},
     {FactoryCommand::kLayerName, &makeLayer<FactoryCommand>},
     {"PlanCommand", nullptr},
@@ -40,9 +44,9 @@ constexpr std::array<CameraLayerRow, 23> kCameraLayers{{
     {"AICommand", nullptr},
     {"TemperatureCommand", nullptr},
     {"BirdTrainingCommand", nullptr},
-    {"SimCommand", nullptr},
-    {"DogActionCommand", nullptr},
-    {"FeederCommand", nullptr},
+    {SimCommand::kLayerName, &makeLayer<SimCommand>},
+    {DogActionCommand::kLayerName, &makeLayer<DogActionCommand>},
+    {FeederCommand::kLayerName, &makeLayer<FeederCommand>},
 }};
 
 }  // namespace

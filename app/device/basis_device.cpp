@@ -25,14 +25,14 @@ BasisDevice::~BasisDevice() = default;
 
 void BasisDevice::enqueue(ListenEvent event) {
   if (_closed) return;
-  _events.push_back(std::move(event));
+  events_.push_back(std::move(event));
   QMetaObject::invokeMethod(this, [this] { processNext(); }, Qt::QueuedConnection);
 }
 
 void BasisDevice::processNext() {
-  if (_closed || _events.empty()) return;
-  ListenEvent event = std::move(_events.front());
-  _events.pop_front();
+  if (_closed || events_.empty()) return;
+  ListenEvent event = std::move(events_.front());
+  events_.pop_front();
   std::visit([this](auto& e) { process(e); }, event);
 }
 
@@ -77,7 +77,7 @@ void BasisDevice::process(ActionListenEvent& event) {
 void BasisDevice::cleanListener() {
   _closed = true;
   _listeners.clear();
-  _events.clear();
+  events_.clear();
 }
 
 bool isSafeDeviceId(const std::string& id) {

@@ -102,7 +102,7 @@ class BasisDevice : public QObject {
   void dropEnded();
 
   std::vector<Entry> _listeners;
-  std::deque<ListenEvent> _events;
+  std::deque<ListenEvent> events_;
   bool _closed = false;
 };
 

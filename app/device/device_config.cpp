@@ -14,7 +14,7 @@ QCoro::Task<DeviceKeyAnswer> DeviceConfig::call(std::string method, std::string 
   auto arguments = std::make_unique<engine::EncodableValue>(
       engine::EncodableList{engine::EncodableValue(std::move(first)), engine::EncodableValue(std::move(second))});
   const platform::ChannelReply reply =
-      co_await platform::invokeChannel(_messenger, kDeviceKeyChannel, std::move(method), std::move(arguments));
+      co_await platform::invokeChannel(messenger_, kDeviceKeyChannel, std::move(method), std::move(arguments));
   if (!reply.ok()) co_return DeviceKeyAnswer::failure(reply.code, reply.message);
   if (reply.value.IsNull()) co_return DeviceKeyAnswer::success(std::nullopt);
   if (const auto* text = reply.value.GetIf<std::string>()) co_return DeviceKeyAnswer::success(*text);

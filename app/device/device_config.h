@@ -28,7 +28,7 @@ class DeviceConfig {
  public:
   // On the platform messenger.
   static DeviceConfig getInstance();
-  explicit DeviceConfig(engine::BinaryMessenger* messenger) : _messenger(messenger) {}
+  explicit DeviceConfig(engine::BinaryMessenger* messenger) : messenger_(messenger) {}
 
   // `keyText`: a decimal number chosen by the caller (the user id, or a device
   // entry's check number). decrypt gives back what encrypt was given for the same key.
@@ -41,7 +41,7 @@ class DeviceConfig {
  private:
   QCoro::Task<DeviceKeyAnswer> call(std::string method, std::string first, std::string second) const;
 
-  engine::BinaryMessenger* _messenger;
+  engine::BinaryMessenger* messenger_;
 };
 
 }  // namespace device

@@ -40,23 +40,23 @@ UserManager& UserManager::getInstance() {
 }
 
 void UserManager::attach(core::KvStore* preferences, std::shared_ptr<const core::SecretProtector> protector) {
-  _preferences = preferences;
-  _protector = std::move(protector);
+  preferences_ = preferences;
+  protector_ = std::move(protector);
   _currentUser.reset();
 }
 
 std::shared_ptr<const core::SecretProtector> UserManager::protector() const {
-  return _protector ? _protector : core::SecretProtector::instance();
+  return protector_ ? protector_ : core::SecretProtector::instance();
 }
 
 std::shared_ptr<UserInfo> UserManager::currentUser() {
   if (_currentUser) return _currentUser;
-  if (!_preferences || !_preferences->contains(key(kUser))) return nullptr;
+  if (!preferences_ || !preferences_->contains(key(kUser))) return nullptr;
   const auto fail = [](const std::string& error) -> std::shared_ptr<UserInfo> {
     consoleLine("==>>@@ Error:CurrentUser " + error);
     return nullptr;
   };
-  const auto stored = _preferences->getString(key(kUser));
+  const auto stored = preferences_->getString(key(kUser));
   if (!stored) return fail("the stored record is not a text");
   const auto protector = this->protector();
   if (!protector && core::SecretProtector::isProtected(*stored)) return fail("no secret protector is configured");
@@ -103,15 +103,15 @@ bool UserManager::login(int64_t id, const std::string& account, const std::strin
 
 bool UserManager::logout() {
   _currentUser.reset();
-  return _preferences && _preferences->remove(key(kUser));
+  return preferences_ && preferences_->remove(key(kUser));
 }
 
 bool UserManager::storeUser(const UserInfo& user) {
   const auto protector = this->protector();
-  if (!_preferences || !protector) return false;
+  if (!preferences_ || !protector) return false;
   // The record holds the auth key and the password: it is never stored in the clear.
   const auto sealed = protector->protect(user.toJson().dump());
-  return sealed && _preferences->set(key(kUser), *sealed);
+  return sealed && preferences_->set(key(kUser), *sealed);
 }
 
 template <typename Change>
@@ -155,8 +155,8 @@ bool UserManager::deviceAvatar(const std::optional<std::string>& value) {
 
 void UserManager::getNewsMap() {
   const auto user = currentUser();
-  if (!user || !_preferences) return;
-  const auto stored = _preferences->getString(key(kNewsMapPrefix) + std::to_string(user->id));
+  if (!user || !preferences_) return;
+  const auto stored = preferences_->getString(key(kNewsMapPrefix) + std::to_string(user->id));
   if (!stored || stored->empty()) return;
   std::map<std::string, int64_t> marks;
   try {
@@ -181,11 +181,11 @@ void UserManager::saveNewsMap(const std::map<std::string, int64_t>& marks) {
   if (!user) return;
   user->newsMap.assign(marks);
   // A store that refuses the write keeps the marks for this run only.
-  if (_preferences) (void)_preferences->set(key(kNewsMapPrefix) + std::to_string(user->id), nlohmann::json(marks).dump());
+  if (preferences_) (void)preferences_->set(key(kNewsMapPrefix) + std::to_string(user->id), nlohmann::json(marks).dump());
 }
 
 std::string UserManager::getProtected(const std::string& storeKey) const {
-  const auto stored = _preferences ? _preferences->getString(storeKey) : std::nullopt;
+  const auto stored = preferences_ ? preferences_->getString(storeKey) : std::nullopt;
   if (!stored) return "";
   const auto protector = this->protector();
   if (!protector) return core::SecretProtector::isProtected(*stored) ? "" : *stored;
@@ -195,17 +195,17 @@ std::string UserManager::getProtected(const std::string& storeKey) const {
 
 bool UserManager::setProtected(const std::string& storeKey, const std::string& value) {
   const auto protector = this->protector();
-  if (!_preferences || !protector) return false;
+  if (!preferences_ || !protector) return false;
   const auto sealed = protector->protect(value);
-  return sealed && _preferences->set(storeKey, *sealed);
+  return sealed && preferences_->set(storeKey, *sealed);
 }
 
 int64_t UserManager::getAppP2pLogUpdateTime(const std::string& uid) const {
-  return _preferences ? _preferences->getInt(perUser(uid, kAppP2pTime)).value_or(0) : 0;
+  return preferences_ ? preferences_->getInt(perUser(uid, kAppP2pTime)).value_or(0) : 0;
 }
 
 bool UserManager::setAppP2pLogUpdateTime(const std::string& uid, int64_t time) {
-  return _preferences && _preferences->set(perUser(uid, kAppP2pTime), core::KvValue(time));
+  return preferences_ && preferences_->set(perUser(uid, kAppP2pTime), core::KvValue(time));
 }
 
 std::string UserManager::getAppP2pLogUpdateToken(const std::string& uid) const {
@@ -217,19 +217,19 @@ bool UserManager::setAppP2pLogUpdateToken(const std::string& uid, const std::str
 }
 
 std::string UserManager::getAppP2pLogUpdateHost(const std::string& uid) const {
-  return _preferences ? _preferences->getString(perUser(uid, kAppP2pHost)).value_or("") : "";
+  return preferences_ ? preferences_->getString(perUser(uid, kAppP2pHost)).value_or("") : "";
 }
 
 bool UserManager::setAppP2pLogUpdateHost(const std::string& uid, const std::string& host) {
-  return _preferences && _preferences->set(perUser(uid, kAppP2pHost), core::KvValue(host));
+  return preferences_ && preferences_->set(perUser(uid, kAppP2pHost), core::KvValue(host));
 }
 
 int64_t UserManager::getQiniuLogUpdateTime(const std::string& uid) const {
-  return _preferences ? _preferences->getInt(perUser(uid, kQiniuTime)).value_or(0) : 0;
+  return preferences_ ? preferences_->getInt(perUser(uid, kQiniuTime)).value_or(0) : 0;
 }
 
 bool UserManager::setQiniuLogUpdateTime(const std::string& uid, int64_t time) {
-  return _preferences && _preferences->set(perUser(uid, kQiniuTime), core::KvValue(time));
+  return preferences_ && preferences_->set(perUser(uid, kQiniuTime), core::KvValue(time));
 }
 
 std::string UserManager::getQiniuLogUpdateToken(const std::string& uid) const {
@@ -241,41 +241,41 @@ bool UserManager::setQiniuLogUpdateToken(const std::string& uid, const std::stri
 }
 
 std::optional<std::string> UserManager::getUserRegisterTimestamp(const std::string& uid) const {
-  return _preferences ? _preferences->getString(perUser(uid, kRegisterTimestamp)) : std::nullopt;
+  return preferences_ ? preferences_->getString(perUser(uid, kRegisterTimestamp)) : std::nullopt;
 }
 
 bool UserManager::setUserRegisterTimestamp(const std::string& uid, const std::string& timestamp) {
-  return _preferences && _preferences->set(perUser(uid, kRegisterTimestamp), core::KvValue(timestamp));
+  return preferences_ && preferences_->set(perUser(uid, kRegisterTimestamp), core::KvValue(timestamp));
 }
 
 bool UserManager::setCloudVipUserFlag(const std::string& uid, bool flag) {
-  return _preferences && _preferences->set(perUser(uid, kCloudVipUserFlag), core::KvValue(flag));
+  return preferences_ && preferences_->set(perUser(uid, kCloudVipUserFlag), core::KvValue(flag));
 }
 
 bool UserManager::setReceivedNewAccountMessageFlag(const std::string& uid) {
-  return _preferences && _preferences->set(perUser(uid, kReceivedNewAccountMessageFlag), core::KvValue(true));
+  return preferences_ && preferences_->set(perUser(uid, kReceivedNewAccountMessageFlag), core::KvValue(true));
 }
 
 bool UserManager::setAppUpdateInfo(const std::string& uid, const std::string& info) {
-  return _preferences && _preferences->set(perUser(uid, kAppUpdate), core::KvValue(info));
+  return preferences_ && preferences_->set(perUser(uid, kAppUpdate), core::KvValue(info));
 }
 
 bool UserManager::setAppAllPush(const std::string& uid) {
-  return _preferences && _preferences->remove(perUser(uid, kAppAllPush));
+  return preferences_ && preferences_->remove(perUser(uid, kAppAllPush));
 }
 
 bool UserManager::setLastLoginType() {
-  return _preferences && _preferences->set(key(kLastLoginType), core::KvValue(key(kLastLoginTypeValue)));
+  return preferences_ && preferences_->set(key(kLastLoginType), core::KvValue(key(kLastLoginTypeValue)));
 }
 
 std::vector<std::string> UserManager::getCustomLan(const std::string& storeKey) const {
-  return _preferences ? _preferences->getStringList(storeKey).value_or(std::vector<std::string>{})
+  return preferences_ ? preferences_->getStringList(storeKey).value_or(std::vector<std::string>{})
                       : std::vector<std::string>{};
 }
 
 bool UserManager::setCustomLan(const std::string& storeKey, const std::optional<std::vector<std::string>>& list) {
-  if (!_preferences) return false;
-  return list ? _preferences->set(storeKey, core::KvValue(*list)) : _preferences->remove(storeKey);
+  if (!preferences_) return false;
+  return list ? preferences_->set(storeKey, core::KvValue(*list)) : preferences_->remove(storeKey);
 }
 
 }  // namespace platform

@@ -83,8 +83,8 @@ class UserManager {
   std::string getProtected(const std::string& key) const;
   [[nodiscard]] bool setProtected(const std::string& key, const std::string& value);
 
-  core::KvStore* _preferences = nullptr;
-  std::shared_ptr<const core::SecretProtector> _protector;
+  core::KvStore* preferences_ = nullptr;
+  std::shared_ptr<const core::SecretProtector> protector_;
   std::shared_ptr<UserInfo> _currentUser;
 };
 

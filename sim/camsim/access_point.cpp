@@ -25,8 +25,8 @@ std::unique_ptr<AccessPoint> AccessPoint::start(const Fixture& fixture, const st
     if (!device && candidate->config().raw.contains("access_point")) device = candidate;
 
   std::unique_ptr<AccessPoint> ap(new AccessPoint);
-  ap->_server = std::make_unique<httplib::Server>();
-  ap->_server->Get("/get_status.cgi", [device, &log](const httplib::Request& request, httplib::Response& response) {
+  ap->server_ = std::make_unique<httplib::Server>();
+  ap->server_->Get("/get_status.cgi", [device, &log](const httplib::Request& request, httplib::Response& response) {
     int status = 200;
     std::string body;
     if (!device) {
@@ -49,19 +49,19 @@ std::unique_ptr<AccessPoint> AccessPoint::start(const Fixture& fixture, const st
     response.status = status;
     response.set_content(body, "text/plain");
   });
-  const int bound = port == 0 ? ap->_server->bind_to_any_port(host) : (ap->_server->bind_to_port(host, port) ? port : -1);
+  const int bound = port == 0 ? ap->server_->bind_to_any_port(host) : (ap->server_->bind_to_port(host, port) ? port : -1);
   if (bound <= 0) {
     *error = "cannot listen on " + listenAddress;
     return nullptr;
   }
-  ap->_port = static_cast<uint16_t>(bound);
-  ap->_thread = std::thread([server = ap->_server.get()] { server->listen_after_bind(); });
+  ap->port_ = static_cast<uint16_t>(bound);
+  ap->thread_ = std::thread([server = ap->server_.get()] { server->listen_after_bind(); });
   return ap;
 }
 
 AccessPoint::~AccessPoint() {
-  if (_server) _server->stop();
-  if (_thread.joinable()) _thread.join();
+  if (server_) server_->stop();
+  if (thread_.joinable()) thread_.join();
 }
 
 }  // namespace camsim

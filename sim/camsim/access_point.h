@@ -30,13 +30,13 @@ class AccessPoint {
   static std::unique_ptr<AccessPoint> start(const Fixture& fixture, const std::string& listenAddress,
                                             sim::JsonLinesLog& log, std::string* error);
   ~AccessPoint();
-  uint16_t port() const { return _port; }
+  uint16_t port() const { return port_; }
 
  private:
   AccessPoint() = default;
-  std::unique_ptr<httplib::Server> _server;
-  std::thread _thread;
-  uint16_t _port = 0;
+  std::unique_ptr<httplib::Server> server_;
+  std::thread thread_;
+  uint16_t port_ = 0;
 };
 
 }  // namespace camsim

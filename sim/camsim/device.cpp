@@ -22,11 +22,11 @@ std::string valueText(const nlohmann::ordered_json& value) {
 
 const nlohmann::ordered_json& Device::familySettings(const std::string& family) const {
   static const nlohmann::ordered_json empty = nlohmann::ordered_json::object();
-  if (auto it = _config.families.find(family); it != _config.families.end() && it->is_object()) return *it;
+  if (auto it = config_.families.find(family); it != config_.families.end() && it->is_object()) return *it;
   // Settings given under a prefix pattern ("set_*") apply to every name it matches.
   const nlohmann::ordered_json* best = &empty;
   std::size_t bestLength = 0;
-  for (const auto& [pattern, settings] : _config.families.items()) {
+  for (const auto& [pattern, settings] : config_.families.items()) {
     if (pattern.empty() || pattern.back() != '*' || !settings.is_object()) continue;
     const auto prefix = pattern.substr(0, pattern.size() - 1);
     if (family.compare(0, prefix.size(), prefix) == 0 && prefix.size() >= bestLength) {
@@ -38,114 +38,114 @@ const nlohmann::ordered_json& Device::familySettings(const std::string& family) 
 }
 
 ValueList Device::statusValues() const {
-  std::lock_guard lock(_mutex);
-  return toValues(_status);
+  std::lock_guard lock(mutex_);
+  return toValues(status_);
 }
 
 ValueList Device::paramValues() const {
-  std::lock_guard lock(_mutex);
-  return toValues(_params);
+  std::lock_guard lock(mutex_);
+  return toValues(params_);
 }
 
 void Device::setValue(const std::string& name, const std::string& value) {
-  std::lock_guard lock(_mutex);
-  const bool inStatus = _status.contains(name);
-  if (inStatus) _status[name] = value;
-  if (_params.contains(name) || !inStatus) _params[name] = value;
+  std::lock_guard lock(mutex_);
+  const bool inStatus = status_.contains(name);
+  if (inStatus) status_[name] = value;
+  if (params_.contains(name) || !inStatus) params_[name] = value;
 }
 
 std::string Device::password() const {
-  std::lock_guard lock(_mutex);
-  return _password;
+  std::lock_guard lock(mutex_);
+  return password_;
 }
 
 bool Device::factoryPassword() const {
-  std::lock_guard lock(_mutex);
-  return _factoryPassword;
+  std::lock_guard lock(mutex_);
+  return factoryPassword_;
 }
 
 void Device::setPassword(const std::string& password) {
-  std::lock_guard lock(_mutex);
-  _password = password;
-  _factoryPassword = false;
+  std::lock_guard lock(mutex_);
+  password_ = password;
+  factoryPassword_ = false;
 }
 
 void Device::restoreFactoryPassword(const std::string& password) {
-  std::lock_guard lock(_mutex);
-  _password = password;
-  _factoryPassword = true;
+  std::lock_guard lock(mutex_);
+  password_ = password;
+  factoryPassword_ = true;
 }
 
 int Device::wakeState() const {
-  std::lock_guard lock(_mutex);
-  return _wakeState;
+  std::lock_guard lock(mutex_);
+  return wakeState_;
 }
 
 void Device::setWakeState(int state) {
-  std::lock_guard lock(_mutex);
-  _wakeState = state;
+  std::lock_guard lock(mutex_);
+  wakeState_ = state;
 }
 
 void Device::markLoggedIn(const std::shared_ptr<p2p::DeviceSession>& session) {
-  std::lock_guard lock(_mutex);
-  std::erase_if(_loggedIn, [&](const auto& weak) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(loggedIn_, [&](const auto& weak) {
     auto s = weak.lock();
     return !s || !s->isOpen() || s == session;
   });
-  if (session) _loggedIn.push_back(session);
+  if (session) loggedIn_.push_back(session);
 }
 
 void Device::markLoginRefused(const std::shared_ptr<p2p::DeviceSession>& session) {
-  std::lock_guard lock(_mutex);
-  std::erase_if(_loggedIn, [&](const auto& weak) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(loggedIn_, [&](const auto& weak) {
     auto s = weak.lock();
     return !s || !s->isOpen() || s == session;
   });
 }
 
 bool Device::verified(const std::shared_ptr<p2p::DeviceSession>& session) const {
-  std::lock_guard lock(_mutex);
-  if (!_status.contains("DualAuthentication") || valueText(_status.at("DualAuthentication")) == "0") return true;
-  for (const auto& weak : _verified)
+  std::lock_guard lock(mutex_);
+  if (!status_.contains("DualAuthentication") || valueText(status_.at("DualAuthentication")) == "0") return true;
+  for (const auto& weak : verified_)
     if (weak.lock() == session) return true;
   return false;
 }
 
 void Device::markVerified(const std::shared_ptr<p2p::DeviceSession>& session) {
-  std::lock_guard lock(_mutex);
-  std::erase_if(_verified, [](const auto& weak) { return weak.expired(); });
-  if (session) _verified.push_back(session);
+  std::lock_guard lock(mutex_);
+  std::erase_if(verified_, [](const auto& weak) { return weak.expired(); });
+  if (session) verified_.push_back(session);
 }
 
 bool Device::isLoggedIn(const std::shared_ptr<p2p::DeviceSession>& session) const {
-  std::lock_guard lock(_mutex);
-  for (const auto& weak : _loggedIn)
+  std::lock_guard lock(mutex_);
+  for (const auto& weak : loggedIn_)
     if (weak.lock() == session) return true;
   return false;
 }
 
 int Device::loggedInCount() const {
-  std::lock_guard lock(_mutex);
+  std::lock_guard lock(mutex_);
   int count = 0;
-  for (const auto& weak : _loggedIn)
+  for (const auto& weak : loggedIn_)
     if (auto s = weak.lock(); s && s->isOpen()) ++count;
   return count;
 }
 
 void Device::addChannel(int channel, std::shared_ptr<Device> camera) {
-  std::lock_guard lock(_mutex);
-  _channels[channel] = std::move(camera);
+  std::lock_guard lock(mutex_);
+  channels_[channel] = std::move(camera);
 }
 
 std::shared_ptr<Device> Device::channel(int channel) const {
-  std::lock_guard lock(_mutex);
-  const auto it = _channels.find(channel);
-  return it == _channels.end() ? nullptr : it->second;
+  std::lock_guard lock(mutex_);
+  const auto it = channels_.find(channel);
+  return it == channels_.end() ? nullptr : it->second;
 }
 
 std::map<int, std::shared_ptr<Device>> Device::channels() const {
-  std::lock_guard lock(_mutex);
-  return _channels;
+  std::lock_guard lock(mutex_);
+  return channels_;
 }
 
 }  // namespace camsim

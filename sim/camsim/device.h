@@ -47,16 +47,16 @@ struct DeviceConfig {
 class Device {
  public:
   explicit Device(DeviceConfig config)
-      : _config(std::move(config)),
-        _status(_config.status),
-        _params(_config.params),
-        _password(_config.password),
-        _factoryPassword(_config.factoryPassword),
-        _wakeState(_config.wakeState) {}
+      : config_(std::move(config)),
+        status_(config_.status),
+        params_(config_.params),
+        password_(config_.password),
+        factoryPassword_(config_.factoryPassword),
+        wakeState_(config_.wakeState) {}
 
-  const DeviceConfig& config() const { return _config; }
-  const std::string& id() const { return _config.id; }
-  bool isNvr() const { return _config.kind == DeviceKind::Nvr; }
+  const DeviceConfig& config() const { return config_; }
+  const std::string& id() const { return config_.id; }
+  bool isNvr() const { return config_.kind == DeviceKind::Nvr; }
 
   // Settings of one family ({} when the fixture gives none). A family named with a
   // trailing "*" is looked up under that pattern too.
@@ -96,16 +96,16 @@ class Device {
   std::map<int, std::shared_ptr<Device>> channels() const;
 
  private:
-  DeviceConfig _config;
-  mutable std::mutex _mutex;
-  nlohmann::ordered_json _status;
-  nlohmann::ordered_json _params;
-  std::string _password;
-  bool _factoryPassword = false;
-  int _wakeState = 2;
-  std::vector<std::weak_ptr<p2p::DeviceSession>> _loggedIn;
-  std::vector<std::weak_ptr<p2p::DeviceSession>> _verified;
-  std::map<int, std::shared_ptr<Device>> _channels;
+  DeviceConfig config_;
+  mutable std::mutex mutex_;
+  nlohmann::ordered_json status_;
+  nlohmann::ordered_json params_;
+  std::string password_;
+  bool factoryPassword_ = false;
+  int wakeState_ = 2;
+  std::vector<std::weak_ptr<p2p::DeviceSession>> loggedIn_;
+  std::vector<std::weak_ptr<p2p::DeviceSession>> verified_;
+  std::map<int, std::shared_ptr<Device>> channels_;
 };
 
 // A JSON value as reply text: strings as they are, numbers in decimal, booleans 1/0,

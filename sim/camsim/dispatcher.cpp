@@ -12,7 +12,7 @@ using nlohmann::ordered_json;
 namespace wire = p2p::wire;
 
 Dispatcher::Dispatcher(const Fixture& fixture, sim::JsonLinesLog& log, SessionLister sessionsOf)
-    : _fixture(fixture), _log(log), _sessionsOf(std::move(sessionsOf)) {}
+    : fixture_(fixture), log_(log), sessionsOf_(std::move(sessionsOf)) {}
 
 void Dispatcher::logCommand(const std::shared_ptr<p2p::DeviceSession>& session, const Device& device, int channel,
                             const char* kind, const std::string& command, const char* refused) {
@@ -23,7 +23,7 @@ void Dispatcher::logCommand(const std::shared_ptr<p2p::DeviceSession>& session, 
   entry["kind"] = kind;
   entry["command"] = command;
   if (refused) entry["refused"] = refused;
-  _log.write(entry);
+  log_.write(entry);
 }
 
 void Dispatcher::handle(const std::shared_ptr<p2p::DeviceSession>& session, Device& device,
@@ -61,7 +61,7 @@ void Dispatcher::handleCgi(const std::shared_ptr<p2p::DeviceSession>& session, D
   }
   logCommand(session, device, channel, "cgi", maskCgi(text));
   if (!run(session, device, request, *replyDevice, channel))
-    _log.write(ordered_json{{"event", "unhandled"}, {"device", device.id()}, {"session", session ? session->id() : 0},
+    log_.write(ordered_json{{"event", "unhandled"}, {"device", device.id()}, {"session", session ? session->id() : 0},
                             {"command", request.name}});
 }
 
@@ -141,22 +141,22 @@ void Dispatcher::send(const std::shared_ptr<p2p::DeviceSession>& session, const 
     const std::string payload = reply.json || reply.binary || !device.config().gbk ? reply.text : sim::utf8ToGbk(reply.text);
     if (reply.fragment) {
       for (const auto& fragment :
-           wire::splitIntoFragments(reply.id, payload, device.config().fragmentSize, _nextMessageId++))
+           wire::splitIntoFragments(reply.id, payload, device.config().fragmentSize, nextMessageId_++))
         messages.push_back(wire::encodeCommand(wire::kReplyFragment, fragment));
     } else {
       messages.push_back(wire::encodeCommand(reply.id, payload));
     }
   }
-  std::lock_guard lock(_sendMutex);
+  std::lock_guard lock(sendMutex_);
   for (const auto& message : messages) session->write(P2P_CHANNEL_COMMAND, message.data(), static_cast<int>(message.size()));
 }
 
 bool Dispatcher::push(const std::string& deviceId, const Reply& reply) {
-  auto device = _fixture.find(deviceId);
+  auto device = fixture_.find(deviceId);
   if (!device) return false;
   std::shared_ptr<Device> owner = device;
   int channel = -1;
-  for (const auto& nvr : _fixture.devices) {
+  for (const auto& nvr : fixture_.devices) {
     for (const auto& [chn, camera] : nvr->channels()) {
       if (camera == device) {
         owner = nvr;
@@ -168,8 +168,8 @@ bool Dispatcher::push(const std::string& deviceId, const Reply& reply) {
   entry["event"] = "push";
   entry["device"] = deviceId;
   entry["reply_id"] = reply.id;
-  _log.write(entry);
-  for (const auto& session : _sessionsOf(owner->id())) send(session, *owner, reply, channel);
+  log_.write(entry);
+  for (const auto& session : sessionsOf_(owner->id())) send(session, *owner, reply, channel);
   return true;
 }
 

@@ -50,11 +50,11 @@ class Dispatcher {
   void logCommand(const std::shared_ptr<p2p::DeviceSession>& session, const Device& device, int channel,
                   const char* kind, const std::string& command, const char* refused = nullptr);
 
-  const Fixture& _fixture;
-  sim::JsonLinesLog& _log;
-  SessionLister _sessionsOf;
-  std::mutex _sendMutex;  // keeps the fragments of one reply together
-  std::atomic<uint32_t> _nextMessageId{1};
+  const Fixture& fixture_;
+  sim::JsonLinesLog& log_;
+  SessionLister sessionsOf_;
+  std::mutex sendMutex_;  // keeps the fragments of one reply together
+  std::atomic<uint32_t> nextMessageId_{1};
 };
 
 }  // namespace camsim

@@ -13,29 +13,29 @@ using nlohmann::ordered_json;
 namespace wire = p2p::wire;
 
 Simulator::Simulator(Fixture fixture, const std::filesystem::path& logPath)
-    : _fixture(std::move(fixture)), _log(logPath) {
-  _dispatcher = std::make_unique<Dispatcher>(_fixture, _log, [this](const std::string& deviceId) {
-    return _server ? _server->sessions(deviceId) : std::vector<std::shared_ptr<p2p::DeviceSession>>{};
+    : fixture_(std::move(fixture)), log_(logPath) {
+  dispatcher_ = std::make_unique<Dispatcher>(fixture_, log_, [this](const std::string& deviceId) {
+    return server_ ? server_->sessions(deviceId) : std::vector<std::shared_ptr<p2p::DeviceSession>>{};
   });
 }
 
 std::unique_ptr<Simulator> Simulator::start(Fixture fixture, const std::string& listenAddress,
                                             const std::filesystem::path& logPath, std::string* error) {
   std::unique_ptr<Simulator> simulator(new Simulator(std::move(fixture), logPath));
-  if (!logPath.empty() && !simulator->_log.isOpen()) {
+  if (!logPath.empty() && !simulator->log_.isOpen()) {
     if (error) *error = "cannot write the log " + logPath.string();
     return nullptr;
   }
   Simulator* raw = simulator.get();
-  simulator->_server =
+  simulator->server_ =
       p2p::DeviceServer::start(listenAddress, [raw](std::shared_ptr<p2p::DeviceSession> s) { raw->accept(std::move(s)); }, error);
-  if (!simulator->_server) return nullptr;
+  if (!simulator->server_) return nullptr;
   // Every session request, refused ones too, with the connect mode and P2P type it carried.
-  simulator->_server->setRequestObserver([raw](const std::string& deviceId, int mode, int p2pType, int status) {
-    raw->_log.write(ordered_json{{"event", "session_request"}, {"device", deviceId}, {"connect_mode", mode},
+  simulator->server_->setRequestObserver([raw](const std::string& deviceId, int mode, int p2pType, int status) {
+    raw->log_.write(ordered_json{{"event", "session_request"}, {"device", deviceId}, {"connect_mode", mode},
                                 {"p2p_type", p2pType}, {"status", p2p_error_name(status)}});
   });
-  for (const auto& device : simulator->_fixture.devices) {
+  for (const auto& device : simulator->fixture_.devices) {
     const auto& c = device->config();
     p2p::DeviceEntry entry;
     entry.wakeState = c.wakeState;
@@ -43,10 +43,10 @@ std::unique_ptr<Simulator> Simulator::start(Fixture fixture, const std::string& 
     entry.refuse = c.refuse;
     entry.connectDelayMs = c.connectDelayMs;
     entry.lastContact = c.lastContact;
-    simulator->_server->setDevice(device->id(), entry);
+    simulator->server_->setDevice(device->id(), entry);
   }
   try {
-    simulator->_battery = std::make_unique<BatteryLife>(simulator->_fixture, *simulator->_server, simulator->_log);
+    simulator->battery_ = std::make_unique<BatteryLife>(simulator->fixture_, *simulator->server_, simulator->log_);
   } catch (const std::exception& e) {
     if (error) *error = e.what();
     return nullptr;
@@ -57,47 +57,47 @@ std::unique_ptr<Simulator> Simulator::start(Fixture fixture, const std::string& 
 Simulator::~Simulator() { stop(); }
 
 uint16_t Simulator::startAccessPoint(const std::string& listenAddress, std::string* error) {
-  _accessPoint = AccessPoint::start(_fixture, listenAddress, _log, error);
-  return _accessPoint ? _accessPoint->port() : 0;
+  accessPoint_ = AccessPoint::start(fixture_, listenAddress, log_, error);
+  return accessPoint_ ? accessPoint_->port() : 0;
 }
 
 void Simulator::stop() {
   {
-    std::lock_guard lock(_threadsMutex);
-    if (_stopped) return;
-    _stopped = true;
+    std::lock_guard lock(threadsMutex_);
+    if (stopped_) return;
+    stopped_ = true;
   }
-  _accessPoint.reset();
-  if (_battery) _battery->stop();
-  if (_server) _server->stop();  // closes every session
-  std::lock_guard lock(_gate->mutex);  // waits for a command in progress
-  _gate->open = false;
+  accessPoint_.reset();
+  if (battery_) battery_->stop();
+  if (server_) server_->stop();  // closes every session
+  std::lock_guard lock(gate_->mutex);  // waits for a command in progress
+  gate_->open = false;
 }
 
 void Simulator::accept(std::shared_ptr<p2p::DeviceSession> session) {
-  auto device = _fixture.find(session->deviceId());
+  auto device = fixture_.find(session->deviceId());
   {
-    std::lock_guard lock(_threadsMutex);
-    if (_stopped || !device) {
+    std::lock_guard lock(threadsMutex_);
+    if (stopped_ || !device) {
       session->close();
       return;
     }
   }
-  _log.write(ordered_json{{"event", "session_open"}, {"device", device->id()}, {"session", session->id()},
+  log_.write(ordered_json{{"event", "session_open"}, {"device", device->id()}, {"session", session->id()},
                           {"connect_mode", session->connectMode()}, {"p2p_type", session->p2pType()}});
-  _battery->activity(device->id());
+  battery_->activity(device->id());
   // Commands are read and handled on the session's I/O thread as they arrive.
   auto reader = std::make_shared<wire::CommandReader>();
   std::weak_ptr<p2p::DeviceSession> weak = session;
-  session->setReceiveHandler(P2P_CHANNEL_COMMAND, [this, gate = _gate, weak, device, reader] {
+  session->setReceiveHandler(P2P_CHANNEL_COMMAND, [this, gate = gate_, weak, device, reader] {
     std::lock_guard lock(gate->mutex);
     if (!gate->open) return;
     if (auto open = weak.lock()) serve(open, *device, *reader);
   });
   const uint64_t id = session->id();
-  session->setEndHandler([this, gate = _gate, device, id] {
+  session->setEndHandler([this, gate = gate_, device, id] {
     std::lock_guard lock(gate->mutex);
-    if (gate->open) _log.write(ordered_json{{"event", "session_close"}, {"device", device->id()}, {"session", id}});
+    if (gate->open) log_.write(ordered_json{{"event", "session_close"}, {"device", device->id()}, {"session", id}});
   });
 }
 
@@ -110,11 +110,11 @@ void Simulator::serve(const std::shared_ptr<p2p::DeviceSession>& session, Device
     if (size <= 0) break;
     reader.feed(buffer, static_cast<std::size_t>(size));
     while (auto message = reader.next()) {
-      _battery->activity(device.id());
-      _dispatcher->handle(session, device, *message);
+      battery_->activity(device.id());
+      dispatcher_->handle(session, device, *message);
     }
     if (reader.failed()) {
-      _log.write(ordered_json{{"event", "bad_frame"}, {"device", device.id()}, {"session", session->id()}});
+      log_.write(ordered_json{{"event", "bad_frame"}, {"device", device.id()}, {"session", session->id()}});
       session->close();
       return;
     }
@@ -124,7 +124,7 @@ void Simulator::serve(const std::shared_ptr<p2p::DeviceSession>& session, Device
 bool Simulator::controlLine(const std::string& line, std::string* error) {
   std::string why;
   if (const auto command = readControlLine(line, &why)) return control(*command, error);
-  _log.write(ordered_json{{"event", "control"}, {"cmd", ""}, {"ok", false}, {"error", why}});
+  log_.write(ordered_json{{"event", "control"}, {"cmd", ""}, {"ok", false}, {"error", why}});
   if (error) *error = why;
   return false;
 }
@@ -135,7 +135,7 @@ bool Simulator::control(const ordered_json& command, std::string* error) {
   ordered_json entry{{"event", "control"}, {"cmd", controlName(command)}, {"ok", ok}};
   if (command.is_object() && command.contains("seq")) entry["seq"] = command.at("seq");
   if (!ok) entry["error"] = why;
-  _log.write(entry);
+  log_.write(entry);
   if (!ok && error) *error = why;
   return ok;
 }
@@ -144,7 +144,7 @@ bool Simulator::runControl(const ordered_json& command, std::string* error) {
   if (!checkControlMembers(command, error)) return false;
   const std::string cmd = command.at("cmd").get<std::string>();
   const std::string deviceId = command.value("device", "");
-  auto device = _fixture.find(deviceId);
+  auto device = fixture_.find(deviceId);
   if (!device) {
     *error = "unknown device \"" + deviceId + "\"";
     return false;
@@ -163,10 +163,10 @@ bool Simulator::runControl(const ordered_json& command, std::string* error) {
       reply.text = command.value("text", "");
     }
     reply.fragment = command.value("fragment", false);
-    return _dispatcher->push(deviceId, reply);
+    return dispatcher_->push(deviceId, reply);
   }
   if (cmd == "close_sessions") {
-    _server->closeSessions(deviceId);
+    server_->closeSessions(deviceId);
     return true;
   }
   if (cmd == "set_wake_state") {
@@ -176,8 +176,8 @@ bool Simulator::runControl(const ordered_json& command, std::string* error) {
       return false;
     }
     device->setWakeState(state);
-    (void)_server->setWakeState(deviceId, state);  // the device is known: checked above
-    _battery->wakeStateSet(deviceId, state);
+    (void)server_->setWakeState(deviceId, state);  // the device is known: checked above
+    battery_->wakeStateSet(deviceId, state);
     return true;
   }
   *error = "unknown control command \"" + cmd + "\"";

@@ -26,10 +26,10 @@ class Simulator {
                                           const std::filesystem::path& logPath, std::string* error);
   ~Simulator();
 
-  std::string initString() const { return _server->initString(); }
-  uint16_t port() const { return _server->port(); }
-  const Fixture& fixture() const { return _fixture; }
-  Dispatcher& dispatcher() { return *_dispatcher; }
+  std::string initString() const { return server_->initString(); }
+  uint16_t port() const { return server_->port(); }
+  const Fixture& fixture() const { return fixture_; }
+  Dispatcher& dispatcher() { return *dispatcher_; }
 
   // A control command (docs/camsim.md): push, close_sessions, set_wake_state. Writes
   // a "control" entry to the log with the outcome and the command's "seq".
@@ -52,21 +52,21 @@ class Simulator {
   [[nodiscard]] bool runControl(const nlohmann::ordered_json& command, std::string* error);
 
 
-  Fixture _fixture;
-  sim::JsonLinesLog _log;
-  std::unique_ptr<Dispatcher> _dispatcher;
-  std::unique_ptr<p2p::DeviceServer> _server;
-  std::unique_ptr<BatteryLife> _battery;
-  std::unique_ptr<class AccessPoint> _accessPoint;
-  std::mutex _threadsMutex;  // guards _stopped
+  Fixture fixture_;
+  sim::JsonLinesLog log_;
+  std::unique_ptr<Dispatcher> dispatcher_;
+  std::unique_ptr<p2p::DeviceServer> server_;
+  std::unique_ptr<BatteryLife> battery_;
+  std::unique_ptr<class AccessPoint> accessPoint_;
+  std::mutex threadsMutex_;  // guards stopped_
   // Lets the sessions' I/O threads reach this simulator until stop(): a handler runs
   // while holding the mutex and only while `open`.
   struct ServeGate {
     std::mutex mutex;
     bool open = true;
   };
-  std::shared_ptr<ServeGate> _gate = std::make_shared<ServeGate>();
-  bool _stopped = false;
+  std::shared_ptr<ServeGate> gate_ = std::make_shared<ServeGate>();
+  bool stopped_ = false;
 };
 
 }  // namespace camsim

@@ -8,18 +8,18 @@
 namespace sim {
 
 JsonLinesLog::JsonLinesLog(const std::filesystem::path& path) {
-  if (!path.empty()) _out.open(path, std::ios::out | std::ios::trunc);
+  if (!path.empty()) out_.open(path, std::ios::out | std::ios::trunc);
 }
 
 void JsonLinesLog::write(const nlohmann::ordered_json& entry) {
-  if (!_out.is_open()) return;
+  if (!out_.is_open()) return;
   nlohmann::ordered_json line;
   line["time"] = utcTimestamp();
   for (const auto& [key, value] : entry.items()) line[key] = value;
   const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  std::lock_guard lock(_mutex);
-  _out << text << '\n';
-  _out.flush();
+  std::lock_guard lock(mutex_);
+  out_ << text << '\n';
+  out_.flush();
 }
 
 std::string utcTimestamp() {

@@ -4,28 +4,29 @@
 
 #include <QCoroTask>
 #include <QTest>
+#include <chrono>
 #include <memory>
 #include <optional>
 
-namespace test_support {
+namespace testsupport {
 
 template <typename T>
-std::optional<T> awaitTask(QCoro::Task<T>&& task, int timeoutMs = 10000) {
+std::optional<T> awaitTask(QCoro::Task<T>&& task, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
   auto slot = std::make_shared<std::optional<T>>();
   std::move(task).then([slot](T value) { *slot = std::move(value); });
-  if (!QTest::qWaitFor([&] { return slot->has_value(); }, timeoutMs)) return std::nullopt;
+  if (!QTest::qWaitFor([&] { return slot->has_value(); }, int(timeout.count()))) return std::nullopt;
   return *slot;
 }
 
-}  // namespace test_support
+}  // namespace testsupport
 
-namespace test_support {
+namespace testsupport {
 
 // The same for a task without a value: true when it finished within the time.
-inline bool awaitTaskVoid(QCoro::Task<void>&& task, int timeoutMs = 10000) {
+inline bool awaitTaskVoid(QCoro::Task<void>&& task, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
   auto done = std::make_shared<bool>(false);
   std::move(task).then([done] { *done = true; });
-  return QTest::qWaitFor([&] { return *done; }, timeoutMs);
+  return QTest::qWaitFor([&] { return *done; }, int(timeout.count()));
 }
 
-}  // namespace test_support
+}  // namespace testsupport

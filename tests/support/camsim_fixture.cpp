@@ -161,8 +161,9 @@ std::vector<nlohmann::json> CamsimFixture::commands(const std::string& deviceId)
   return out;
 }
 
-bool CamsimFixture::waitForLog(const std::function<bool(const nlohmann::json&)>& match, int timeoutMs) const {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+bool CamsimFixture::waitForLog(const std::function<bool(const nlohmann::json&)>& match,
+                               std::chrono::milliseconds timeout) const {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
   do {
     for (const auto& entry : readLog())
       if (match(entry)) return true;
@@ -171,7 +172,7 @@ bool CamsimFixture::waitForLog(const std::function<bool(const nlohmann::json&)>&
   return false;
 }
 
-bool CamsimFixture::control(const nlohmann::json& command, int timeoutMs) {
+bool CamsimFixture::control(const nlohmann::json& command, std::chrono::milliseconds timeout) {
   if (controlFd_ < 0) return false;
   nlohmann::json line = command;
   const int seq = nextSeq_++;
@@ -185,7 +186,7 @@ bool CamsimFixture::control(const nlohmann::json& command, int timeoutMs) {
         ok = entry.value("ok", false);
         return true;
       },
-      timeoutMs);
+      timeout);
   return answered && ok;
 }
 

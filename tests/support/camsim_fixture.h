@@ -9,6 +9,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -40,12 +41,13 @@ class CamsimFixture {
   std::vector<nlohmann::json> readLog() const;
   // The entries of commands received (those with "command"), of one device or all.
   std::vector<nlohmann::json> commands(const std::string& deviceId = {}) const;
-  // Waits until an entry matches; false after timeoutMs.
-  bool waitForLog(const std::function<bool(const nlohmann::json&)>& match, int timeoutMs = 5000) const;
+  // Waits until an entry matches; false after the time-out.
+  bool waitForLog(const std::function<bool(const nlohmann::json&)>& match,
+                  std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
 
   // Sends a control command (docs/camsim.md) and waits for camsim to carry it out;
   // false when it failed or did not answer in time.
-  bool control(const nlohmann::json& command, int timeoutMs = 5000);
+  bool control(const nlohmann::json& command, std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
   // Ends the process (SIGTERM, then SIGKILL after 5 s). Called by the destructor.
   void stop();

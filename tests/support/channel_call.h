@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,7 +24,7 @@ struct ChannelAnswer {
 
 inline ChannelAnswer CallChannel(engine::BinaryMessenger* app_messenger, const std::string& channel,
                                  const std::string& method, std::unique_ptr<engine::EncodableValue> arguments,
-                                 int timeout_ms = 5000) {
+                                 std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
   auto answer = std::make_shared<ChannelAnswer>();
   engine::MethodChannel(app_messenger, channel)
       .InvokeMethod(method, std::move(arguments),
@@ -43,7 +44,7 @@ inline ChannelAnswer CallChannel(engine::BinaryMessenger* app_messenger, const s
                         }));
   QElapsedTimer timer;
   timer.start();
-  while (!answer->answered && timer.elapsed() < timeout_ms) {
+  while (!answer->answered && timer.elapsed() < timeout.count()) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   }
   return *answer;

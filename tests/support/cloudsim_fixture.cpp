@@ -7,7 +7,7 @@
 #include <QThread>
 #include <fstream>
 
-namespace test_support {
+namespace testsupport {
 
 namespace {
 
@@ -152,8 +152,9 @@ std::vector<nlohmann::json> CloudsimFixture::requestsTo(const std::string& path)
   return matching;
 }
 
-bool CloudsimFixture::waitForRequests(const std::string& path, size_t count, int timeoutMs) const {
-  QDeadlineTimer deadline(timeoutMs);
+bool CloudsimFixture::waitForRequests(const std::string& path, size_t count,
+                                      std::chrono::milliseconds timeout) const {
+  QDeadlineTimer deadline(timeout);
   while (requestsTo(path).size() < count) {
     if (deadline.hasExpired()) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -162,8 +163,8 @@ bool CloudsimFixture::waitForRequests(const std::string& path, size_t count, int
   return true;
 }
 
-bool CloudsimFixture::setDelay(const std::string& path, int ms) {
-  return control({{"cmd", "set_delay"}, {"path", path}, {"ms", ms}});
+bool CloudsimFixture::setDelay(const std::string& path, std::chrono::milliseconds delay) {
+  return control({{"cmd", "set_delay"}, {"path", path}, {"ms", delay.count()}});
 }
 
 bool CloudsimFixture::setStatus(const std::string& path, int status, const nlohmann::json& body) {
@@ -182,4 +183,4 @@ bool CloudsimFixture::control(const nlohmann::json& command) {
   return output.contains("ok\n");
 }
 
-}  // namespace test_support
+}  // namespace testsupport

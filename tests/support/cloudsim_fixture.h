@@ -4,6 +4,7 @@
 // process) when destroyed. Needs a Qt application object.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -13,7 +14,7 @@
 class QProcess;
 class QTemporaryDir;
 
-namespace test_support {
+namespace testsupport {
 
 class CloudsimFixture {
  public:
@@ -55,9 +56,10 @@ class CloudsimFixture {
   std::vector<nlohmann::json> requests() const;
   std::vector<nlohmann::json> requestsTo(const std::string& path) const;
   // Waits (running the event loop) until `count` requests to `path` arrived.
-  bool waitForRequests(const std::string& path, size_t count, int timeoutMs = 10000) const;
+  bool waitForRequests(const std::string& path, size_t count,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
   // Holds requests to `path` back by `ms` before they are answered (0: no delay).
-  bool setDelay(const std::string& path, int ms);
+  bool setDelay(const std::string& path, std::chrono::milliseconds delay);
   // Answers requests to `path` with `status` and `body` whatever they carry (0: no
   // longer).
   [[nodiscard]] bool setStatus(const std::string& path, int status,
@@ -78,4 +80,4 @@ class CloudsimFixture {
   nlohmann::json wakeupPorts_;
 };
 
-}  // namespace test_support
+}  // namespace testsupport

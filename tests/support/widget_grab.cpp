@@ -8,7 +8,7 @@
 #include <QPixmap>
 #include <QWidget>
 
-namespace test_support {
+namespace testsupport {
 
 QString screenshotFolder() {
   const QString configured = qEnvironmentVariable("CORVANE_TEST_OUTPUT");
@@ -44,4 +44,4 @@ QString grabDisplayWindowPng(unsigned long window, const QString& name) {
   return path;
 }
 
-}  // namespace test_support
+}  // namespace testsupport

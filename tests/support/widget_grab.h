@@ -8,11 +8,11 @@
 
 class QWidget;
 
-namespace test_support {
+namespace testsupport {
 
 QString screenshotFolder();
 QString grabWidgetPng(QWidget* widget, const QString& name);
 // `window` is an X window id on the display named by CORVANE_TEST_DISPLAY.
 QString grabDisplayWindowPng(unsigned long window, const QString& name);
 
-}  // namespace test_support
+}  // namespace testsupport

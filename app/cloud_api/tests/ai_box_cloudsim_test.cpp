@@ -8,6 +8,7 @@
 #include "cloud_api/app_web_client/ai_box_envelope.h"
 #include "cloud_api/app_web_client/app_web_client.h"
 #include "cloudsim_fixture.h"
+#include "cloudsim_suite.h"
 #include "peer_settings.h"
 #include "web_client_test_environment.h"
 
@@ -16,19 +17,13 @@ namespace ai_box_test {
 
 using http::Json;
 using LogJson = nlohmann::json;  // the request log
-using test_support::CloudsimFixture;
 
 constexpr const char* kUid = "100001";
 constexpr const char* kKey = "ak-owner-7f3c9e21b4";
 const std::string kBase = "/aibox/abc";
 
-class AiBoxTest : public ::testing::Test {
+class AiBoxTest : public testing::CloudsimSuite<> {
  protected:
-  static void SetUpTestSuite() { sim_ = new CloudsimFixture(); }
-  static void TearDownTestSuite() {
-    delete sim_;
-    sim_ = nullptr;
-  }
   void SetUp() override {
     ASSERT_TRUE(sim_->started()) << sim_->error();
     world_.map().values["userid_region"] = std::string("1");
@@ -47,12 +42,10 @@ class AiBoxTest : public ::testing::Test {
     client_->aiToken(login.data["AccessToken"].get<std::string>());
   }
 
-  static CloudsimFixture* sim_;
   testing::WebClientWorld world_;
   std::shared_ptr<AppWebClient> client_;
 };
 
-CloudsimFixture* AiBoxTest::sim_ = nullptr;
 
 TEST_F(AiBoxTest, LogInAndTheFourOperationsReachTheFactoryPath) {
   EXPECT_EQ(client_->aiClientSettings().baseUrl, sim_->baseUrl() + kBase);

@@ -9,6 +9,7 @@
 #include "cloud_api/app_web_api/app_web_api.h"
 #include "cloud_api/http/cancel_token.h"
 #include "cloudsim_fixture.h"
+#include "cloudsim_suite.h"
 #include "cloudsim_settings.h"
 #include "core/fake_clock.h"
 #include "core/secret_protector.h"
@@ -23,26 +24,14 @@ namespace cloud_api {
 namespace cloud_storage_test {
 
 using Json = nlohmann::json;  // the request log's objects
-using test_support::CloudsimFixture;
 
 constexpr int64_t kOwner = 100001;
 constexpr const char* kOwnerKey = "ak-owner-7f3c9e21b4";
 constexpr const char* kDevice = "RVXA-000101-KQWTE";
 constexpr const char* kLicense = "lk-101-c7e2a9f0d4";
 
-class CloudStorageTest : public ::testing::Test {
+class CloudStorageTest : public testing::CloudsimSuite<testing::SuiteLog::on> {
  protected:
-  static void SetUpTestSuite() {
-    sim_ = new CloudsimFixture();
-    logDir_ = new QTemporaryDir();
-    KQLog::init({.folder = logDir_->path().toStdString(), .prefix = "KQLog-"});
-  }
-  static void TearDownTestSuite() {
-    KQLog::shutdown();
-    delete logDir_;
-    delete sim_;
-    sim_ = nullptr;
-  }
   void SetUp() override {
     ASSERT_TRUE(sim_->started()) << sim_->error();
     *world_.signedIn = testing::user(kOwner, kOwnerKey);
@@ -72,16 +61,12 @@ class CloudStorageTest : public ::testing::Test {
     return found.empty() ? Json() : found.back();
   }
 
-  static CloudsimFixture* sim_;
-  static QTemporaryDir* logDir_;
   QTemporaryDir cacheDir_;
   std::shared_ptr<const core::SecretProtector> protector_{
       core::SecretProtector::open(cacheDir_.filePath("secret.key").toStdString())};
   testing::TestWorld world_;
 };
 
-CloudsimFixture* CloudStorageTest::sim_ = nullptr;
-QTemporaryDir* CloudStorageTest::logDir_ = nullptr;
 
 TEST_F(CloudStorageTest, DayListsAreCachedForEightHours) {
   core::FakeClock clock(QDateTime::currentDateTime());
@@ -239,14 +224,14 @@ TEST_F(CloudStorageTest, EndpointsWithoutExpiryCheckHandBack401Unchanged) {
 
 TEST_F(CloudStorageTest, ACancelledAlarmFileRequestAnswersZero) {
   const auto client = api();
-  ASSERT_TRUE(sim_->setDelay("/push/fileid", 2000));
+  ASSERT_TRUE(sim_->setDelay("/push/fileid", std::chrono::seconds(2)));
   auto cancel = std::make_shared<http::CancelToken>();
   const size_t before = count("/push/fileid");
   auto running = client->requestCouldUrl(kOwner, kOwnerKey, "f-101-9", false, cancel);
   ASSERT_TRUE(sim_->waitForRequests("/push/fileid", before + 1));
   cancel->cancel();
   const HttpAnswer cancelled = await(std::move(running));
-  sim_->setDelay("/push/fileid", 0);
+  sim_->setDelay("/push/fileid", std::chrono::milliseconds::zero());
   EXPECT_EQ(cancelled.statusCode, 0);
   EXPECT_TRUE(cancelled.data.is_null());
 }

@@ -12,6 +12,7 @@
 #include "cloud_api/http/cancel_token.h"
 #include "cloud_api/http/http_client.h"
 #include "cloudsim_fixture.h"
+#include "cloudsim_suite.h"
 #include "core/fake_clock.h"
 #include "core/secret_protector.h"
 #include "logging/kq_log.h"
@@ -26,20 +27,15 @@ namespace cloud_api {
 namespace {
 
 using http::Json;
-using test_support::CloudsimFixture;
+using testsupport::CloudsimFixture;
 
 constexpr int64_t kOwner = 100001;
 constexpr const char* kOwnerKey = "ak-owner-7f3c9e21b4";
 constexpr int64_t kWest = 200002;
 constexpr const char* kWestKey = "ak-west-5d8a02e6c1";
 
-class CloudsimApiTest : public ::testing::Test {
+class CloudsimApiTest : public testing::CloudsimSuite<> {
  protected:
-  static void SetUpTestSuite() { sim_ = new CloudsimFixture(); }
-  static void TearDownTestSuite() {
-    delete sim_;
-    sim_ = nullptr;
-  }
 
   void SetUp() override { ASSERT_TRUE(sim_->started()) << sim_->error(); }
 
@@ -72,14 +68,12 @@ class CloudsimApiTest : public ::testing::Test {
   static HttpAnswer await(QCoro::Task<HttpAnswer>&& task) { return QCoro::waitFor(std::move(task)); }
   static size_t count(const std::string& path) { return sim_->requestsTo(path).size(); }
 
-  static CloudsimFixture* sim_;
   QTemporaryDir cacheDir_;
   std::shared_ptr<const core::SecretProtector> protector_{
       core::SecretProtector::open(cacheDir_.filePath("secret.key").toStdString())};
   testing::TestWorld world_;
 };
 
-CloudsimFixture* CloudsimApiTest::sim_ = nullptr;
 
 TEST_F(CloudsimApiTest, CommonHeadersTravelSignedOutAndSignedIn) {
   const auto signedOut = api();
@@ -151,7 +145,7 @@ TEST_F(CloudsimApiTest, TheDeviceListIsCachedUntilAForcedRefresh) {
 
 TEST_F(CloudsimApiTest, TheDeviceListGivesUpWhenTheAnswerStallsForFiveSeconds) {
   const auto client = api();
-  ASSERT_TRUE(sim_->setDelay("/device/v2/show", 3000));
+  ASSERT_TRUE(sim_->setDelay("/device/v2/show", std::chrono::seconds(3)));
   core::FakeClock clock;
   core::ScopedClock installed(clock);
   const size_t before = count("/device/v2/show");
@@ -164,7 +158,7 @@ TEST_F(CloudsimApiTest, TheDeviceListGivesUpWhenTheAnswerStallsForFiveSeconds) {
   EXPECT_FALSE(answer);
   clock.advance(1ms);
   EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 2000));
-  sim_->setDelay("/device/v2/show", 0);
+  sim_->setDelay("/device/v2/show", std::chrono::milliseconds::zero());
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->statusCode, -1);
   EXPECT_NE(answer->data.get<std::string>().find("5000 ms"), std::string::npos);
@@ -207,7 +201,7 @@ TEST_F(CloudsimApiTest, ExpiredSessionsCallTheListenersOnceButFailedSignInsDoNot
 
 TEST_F(CloudsimApiTest, CancelAnswersZeroAndAnUnreachableHostMinusOne) {
   const auto client = api();
-  ASSERT_TRUE(sim_->setDelay("/device/v2/public", 2000));
+  ASSERT_TRUE(sim_->setDelay("/device/v2/public", std::chrono::seconds(2)));
   http::RequestOptions options = QCoro::waitFor(client->_requestOptions());
   options.method = "POST";
   options.path = "/device/v2/public";
@@ -218,7 +212,7 @@ TEST_F(CloudsimApiTest, CancelAnswersZeroAndAnUnreachableHostMinusOne) {
   ASSERT_TRUE(sim_->waitForRequests("/device/v2/public", before + 1));
   options.cancelToken->cancel();
   const HttpAnswer cancelled = await(std::move(running));
-  sim_->setDelay("/device/v2/public", 0);
+  sim_->setDelay("/device/v2/public", std::chrono::milliseconds::zero());
   EXPECT_EQ(cancelled.statusCode, 0);
   EXPECT_TRUE(cancelled.data.is_null());
 
@@ -252,7 +246,7 @@ TEST_F(CloudsimApiTest, ServersWithUntrustedOrMisnamedCertificatesGetNoRequest) 
     std::string host;
   };
   const Case cases[] = {
-      {"trusted", sim_, sim_->hostPort()},
+      {"trusted", sim_.get(), sim_->hostPort()},
       {"self-signed", &selfSigned, selfSigned.hostPort()},
       {"wrong host name", &misnamed, misnamed.hostPort("127.0.0.5")},
   };
@@ -262,7 +256,7 @@ TEST_F(CloudsimApiTest, ServersWithUntrustedOrMisnamedCertificatesGetNoRequest) 
     settings.regionServicePreferredHost = entry.host;
     const size_t before = entry.server->requests().size();
     const HttpAnswer answer = await(testing::readyApi(world_.environment(settings))->queryRegionCodePrefer("840"));
-    if (entry.server == sim_) {
+    if (entry.server == sim_.get()) {
       EXPECT_EQ(answer.statusCode, 200) << answer.data;
       continue;
     }

@@ -12,6 +12,7 @@
 #include "cloud_api/app_web_api/app_web_api.h"
 #include "cloud_api/http/cancel_token.h"
 #include "cloudsim_fixture.h"
+#include "cloudsim_suite.h"
 #include "cloudsim_settings.h"
 #include "core/secret_protector.h"
 #include "test_environment.h"
@@ -20,20 +21,14 @@ namespace cloud_api {
 namespace media_cloudsim_test {
 
 using Json = nlohmann::json;  // the request log's objects
-using test_support::CloudsimFixture;
 
 constexpr int64_t kOwner = 100001;
 constexpr const char* kOwnerKey = "ak-owner-7f3c9e21b4";
 constexpr const char* kCloudDevice = "RVXA-000101-KQWTE";
 constexpr const char* kPlainDevice = "NVRB-000202-LMNPQ";
 
-class CloudsimMediaTest : public ::testing::Test {
+class CloudsimMediaTest : public testing::CloudsimSuite<> {
  protected:
-  static void SetUpTestSuite() { sim_ = new CloudsimFixture(); }
-  static void TearDownTestSuite() {
-    delete sim_;
-    sim_ = nullptr;
-  }
   void SetUp() override {
     ASSERT_TRUE(sim_->started()) << sim_->error();
     ASSERT_GT(sim_->httpPort(), 0);
@@ -62,14 +57,12 @@ class CloudsimMediaTest : public ::testing::Test {
     return path.toStdString();
   }
 
-  static CloudsimFixture* sim_;
   QTemporaryDir cacheDir_;
   std::shared_ptr<const core::SecretProtector> protector_{
       core::SecretProtector::open(cacheDir_.filePath("secret.key").toStdString())};
   testing::TestWorld world_;
 };
 
-CloudsimFixture* CloudsimMediaTest::sim_ = nullptr;
 
 TEST_F(CloudsimMediaTest, SummaryAlwaysAsksAndAlarmSummariesAreCached) {
   const auto client = api();
@@ -155,14 +148,14 @@ TEST_F(CloudsimMediaTest, SoundsPresetsAndTheCloudArea) {
   EXPECT_EQ(await(client->requestlicensekey(kOwner, kOwnerKey, kPlainDevice, nullptr)).statusCode, 550);
   EXPECT_EQ(expiries, 0);
 
-  ASSERT_TRUE(sim_->setDelay("/D004/area/show", 2000));
+  ASSERT_TRUE(sim_->setDelay("/D004/area/show", std::chrono::seconds(2)));
   auto cancel = std::make_shared<http::CancelToken>();
   const size_t before = count("/D004/area/show");
   auto running = client->requestlicensekey(kOwner, kOwnerKey, kCloudDevice, cancel);
   ASSERT_TRUE(sim_->waitForRequests("/D004/area/show", before + 1));
   cancel->cancel();
   const HttpAnswer cancelled = await(std::move(running));
-  sim_->setDelay("/D004/area/show", 0);
+  sim_->setDelay("/D004/area/show", std::chrono::milliseconds::zero());
   EXPECT_EQ(cancelled.statusCode, 0);
 }
 

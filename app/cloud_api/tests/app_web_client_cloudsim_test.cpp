@@ -11,6 +11,7 @@
 #include "cloud_api/app_web_client/client_preferences.h"
 #include "cloud_api/http/http_client.h"
 #include "cloudsim_fixture.h"
+#include "cloudsim_suite.h"
 #include "core/fake_clock.h"
 #include "core/kv_store.h"
 #include "logging/kq_log.h"
@@ -23,7 +24,6 @@ namespace cloud_api {
 namespace {
 
 using Json = nlohmann::json;  // the request log's objects
-using test_support::CloudsimFixture;
 
 constexpr const char* kOwnerKey = "ak-owner-7f3c9e21b4";
 constexpr const char* kOwnerPassword = "Owner-pass-1";
@@ -32,19 +32,8 @@ constexpr const char* kSecretKey = "k2m8q4w6e1r9t3y7u5i0o2p8a6s4d1f3g7h9j5k0l2z4
 constexpr const char* kKelvaroAccessKey = "9c1e5a7b3d0f2846";
 constexpr const char* kKelvaroSecretKey = "0a1b2c3d4e5f60718293a4b5c6d7e8f9";
 
-class CloudsimWebClientTest : public ::testing::Test {
+class CloudsimWebClientTest : public testing::CloudsimSuite<testing::SuiteLog::on> {
  protected:
-  static void SetUpTestSuite() {
-    sim_ = new CloudsimFixture();
-    logDir_ = new QTemporaryDir();
-    KQLog::init({.folder = logDir_->path().toStdString(), .prefix = "KQLog-"});
-  }
-  static void TearDownTestSuite() {
-    KQLog::shutdown();
-    delete logDir_;
-    delete sim_;
-    sim_ = nullptr;
-  }
 
   void SetUp() override {
     ASSERT_TRUE(sim_->started()) << sim_->error();
@@ -95,13 +84,9 @@ class CloudsimWebClientTest : public ::testing::Test {
     return everything;
   }
 
-  static CloudsimFixture* sim_;
-  static QTemporaryDir* logDir_;
   testing::WebClientWorld world_;
 };
 
-CloudsimFixture* CloudsimWebClientTest::sim_ = nullptr;
-QTemporaryDir* CloudsimWebClientTest::logDir_ = nullptr;
 
 void expectAnonymous(const Json& request, const std::string& secretKey, const std::string& accessKey) {
   const Json& headers = request["headers"];

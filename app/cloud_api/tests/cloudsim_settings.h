@@ -9,7 +9,7 @@
 
 namespace cloud_api::testing {
 
-inline CloudSettings cloudsimSettings(const test_support::CloudsimFixture& sim, const std::filesystem::path& cache) {
+inline CloudSettings cloudsimSettings(const testsupport::CloudsimFixture& sim, const std::filesystem::path& cache) {
   CloudSettings settings;
   const std::string port = std::to_string(sim.port());
   settings.defaultMainHost = sim.hostPort();

@@ -10,6 +10,7 @@
 #include "cloud_api/app_joyinside/joy_ai.h"
 #include "cloud_api/http/tls_config.h"
 #include "cloudsim_fixture.h"
+#include "cloudsim_suite.h"
 #include "openssl_cli.h"
 #include "peer_settings.h"
 #include "stdout_capture.h"
@@ -17,20 +18,15 @@
 namespace cloud_api::joy {
 namespace joy_ai_net_test {
 
-using test_support::CloudsimFixture;
 
-class JoyAiNetTest : public ::testing::Test {
+class JoyAiNetTest : public testing::CloudsimSuite<> {
  protected:
   // The process trusts the simulator's CA as the main client sets it up.
   static void SetUpTestSuite() {
-    sim_ = new CloudsimFixture();
+    CloudsimSuite::SetUpTestSuite();
     if (sim_->started()) {
       EXPECT_TRUE(http::setExtraCaFile(sim_->caPath()));
     }
-  }
-  static void TearDownTestSuite() {
-    delete sim_;
-    sim_ = nullptr;
   }
   void SetUp() override {
     ASSERT_TRUE(sim_->started()) << sim_->error();
@@ -40,7 +36,7 @@ class JoyAiNetTest : public ::testing::Test {
     JoyAi::resetInstances();
     for (const char* path : {"/joy/device/unbindUser", "/joy/agent/roles/query"}) {
       EXPECT_TRUE(sim_->setStatus(path, 0));
-      EXPECT_TRUE(sim_->setDelay(path, 0));
+      EXPECT_TRUE(sim_->setDelay(path, std::chrono::milliseconds::zero()));
     }
   }
 
@@ -59,10 +55,8 @@ class JoyAiNetTest : public ::testing::Test {
     return QCoro::waitFor(std::move(task));
   }
 
-  static CloudsimFixture* sim_;
 };
 
-CloudsimFixture* JoyAiNetTest::sim_ = nullptr;
 
 TEST_F(JoyAiNetTest, TokenRequestIsSignedAsOpensslSignsIt) {
   const auto credentials = await(facade("app-sign")->initialize());
@@ -143,7 +137,7 @@ TEST_F(JoyAiNetTest, TwoRefusalsEndAsTokenExpiredWithAnEmptyStore) {
 TEST_F(JoyAiNetTest, SlowAnswerIsANetworkFailure) {
   auto joy = facade("app-slow");
   ASSERT_TRUE(await(joy->initialize()).ok());
-  ASSERT_TRUE(sim_->setDelay("/joy/agent/roles/query", 2000));
+  ASSERT_TRUE(sim_->setDelay("/joy/agent/roles/query", std::chrono::seconds(2)));
   const auto slow = await(joy->api().queryAgentRoles());
   ASSERT_FALSE(slow.ok());
   EXPECT_EQ(slow.error().code, "network_failed");

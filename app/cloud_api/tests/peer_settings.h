@@ -21,7 +21,7 @@ inline constexpr const char* kAgentVendor = "600123";
 
 // The main and account clients' hosts, the peers' hosts under their path prefixes
 // (LWLX on the plain-HTTP listener) and the peers' keys.
-inline CloudSettings peerSettings(const test_support::CloudsimFixture& sim) {
+inline CloudSettings peerSettings(const testsupport::CloudsimFixture& sim) {
   CloudSettings settings;
   const std::string port = std::to_string(sim.port());
   settings.defaultMainHost = sim.hostPort();

@@ -9,6 +9,7 @@
 
 #include "cloud_api/app_web_api/app_web_api.h"
 #include "cloudsim_fixture.h"
+#include "cloudsim_suite.h"
 #include "engine/engine.h"
 #include "openssl_cli.h"
 #include "peer_settings.h"
@@ -19,7 +20,6 @@ namespace cloud_api {
 namespace sim_card_test {
 
 using Json = nlohmann::json;  // the request log
-using test_support::CloudsimFixture;
 using testing::openssl;
 using testing::opensslMd5;
 using testing::upper;
@@ -29,13 +29,8 @@ constexpr const char* kOwnerKey = "ak-owner-7f3c9e21b4";
 constexpr const char* kPlanCard = "89860000000000000001";
 constexpr const char* kBareCard = "89860000000000000002";
 
-class SimCardTest : public ::testing::Test {
+class SimCardTest : public testing::CloudsimSuite<> {
  protected:
-  static void SetUpTestSuite() { sim_ = new CloudsimFixture(); }
-  static void TearDownTestSuite() {
-    delete sim_;
-    sim_ = nullptr;
-  }
   void SetUp() override {
     ASSERT_TRUE(sim_->started()) << sim_->error();
     TdesCipherPluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("TdesCipherPluginCApi")->ref());
@@ -57,7 +52,6 @@ class SimCardTest : public ::testing::Test {
     return requests.empty() ? Json() : requests.back();
   }
 
-  static CloudsimFixture* sim_;
   engine::Engine engine_;
   QTemporaryDir cacheDir_;
   testing::TestWorld world_;
@@ -65,7 +59,6 @@ class SimCardTest : public ::testing::Test {
   std::vector<core::Subscription> expiryListeners_;
 };
 
-CloudsimFixture* SimCardTest::sim_ = nullptr;
 
 TEST_F(SimCardTest, PaymentHostAnswersThePlanOrNone) {
   const auto client = api();

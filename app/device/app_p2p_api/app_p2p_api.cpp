@@ -95,10 +95,10 @@ AppP2PApi& AppP2PApi::getInstance() {
 
 void AppP2PApi::dropInstance() { installed().api.reset(); }
 
-AppP2PApi::AppP2PApi(engine::BinaryMessenger* messenger) : _messenger(messenger) {
-  if (!_messenger) return;
-  _connectStream = std::make_unique<engine::EventStream>(_messenger, kP2PConnectChannel);
-  _commandStream = std::make_unique<engine::EventStream>(_messenger, kP2PCommandChannel);
+AppP2PApi::AppP2PApi(engine::BinaryMessenger* messenger) : messenger_(messenger) {
+  if (!messenger_) return;
+  _connectStream = std::make_unique<engine::EventStream>(messenger_, kP2PConnectChannel);
+  _commandStream = std::make_unique<engine::EventStream>(messenger_, kP2PCommandChannel);
   _connectStream->Listen(EncodableValue("connect"), [this](const EncodableValue& event) { onConnectEvent(event); });
   _commandStream->Listen(EncodableValue("command"), [this](const EncodableValue& event) { onCommandEvent(event); });
 }
@@ -109,7 +109,7 @@ QCoro::Task<P2PReply<std::optional<ClientHandle>>> AppP2PApi::clientCreate(std::
                                                                           std::optional<std::string> did2) {
   using R = P2PReply<std::optional<ClientHandle>>;
   EncodableList arguments{EncodableValue(did), did2 ? EncodableValue(*did2) : EncodableValue()};
-  const ChannelReply reply = co_await call(_messenger, kClientCreate, std::move(arguments));
+  const ChannelReply reply = co_await call(messenger_, kClientCreate, std::move(arguments));
   if (!reply.ok()) co_return channelFailure<std::optional<ClientHandle>>(reply);
   std::optional<ClientHandle> handle;
   if (!reply.value.IsNull()) {
@@ -127,7 +127,7 @@ QCoro::Task<P2PReply<ClientConnectState>> AppP2PApi::clientConnect(std::optional
   if (!isHandle(handle)) co_return R::success(ClientConnectState::CONNECT_STATUS_INVALID_CLIENT);
   EncodableList arguments{EncodableValue(*handle), EncodableValue(true), EncodableValue(std::move(serviceParam)),
                           EncodableValue(int32_t{connectType}), EncodableValue(int32_t{p2pType})};
-  const ChannelReply reply = co_await call(_messenger, kClientConnect, std::move(arguments));
+  const ChannelReply reply = co_await call(messenger_, kClientConnect, std::move(arguments));
   if (!reply.ok()) co_return channelFailure<ClientConnectState>(reply);
   const auto index = integerOf(reply.value);
   if (!index || *index < 0 || *index >= kClientConnectStateCount) {
@@ -145,7 +145,7 @@ QCoro::Task<P2PReply<std::optional<int64_t>>> AppP2PApi::clientCheckTimeout(std:
   if (!isHandle(handle)) co_return R::success(std::nullopt);
   EncodableList arguments{EncodableValue(*handle), EncodableValue(true), EncodableValue(std::move(serviceParam)),
                           EncodableValue(int32_t{kCheckTimeoutConnectType}), EncodableValue(int32_t{mode})};
-  const ChannelReply reply = co_await call(_messenger, kClientConnect, std::move(arguments));
+  const ChannelReply reply = co_await call(messenger_, kClientConnect, std::move(arguments));
   if (!reply.ok()) co_return channelFailure<std::optional<int64_t>>(reply);
   if (reply.value.IsNull()) co_return R::success(int64_t{-1});
   const auto value = integerOf(reply.value);
@@ -160,7 +160,7 @@ QCoro::Task<P2PReply<bool>> AppP2PApi::clientLogin(std::optional<ClientHandle> h
     co_return P2PReply<bool>::success(false);
   }
   EncodableList arguments{EncodableValue(*handle), EncodableValue(user), EncodableValue(std::move(password))};
-  const ChannelReply reply = co_await call(_messenger, kClientLogin, std::move(arguments));
+  const ChannelReply reply = co_await call(messenger_, kClientLogin, std::move(arguments));
   auto answer = boolAnswer(reply, "client_login");
   KQLog::file("client_login clientPtr:" + handleText(handle) + " user:" + user +
                   " result:" + (answer.ok() ? (*answer.value ? "true" : "false") : answer.errorCode),
@@ -173,7 +173,7 @@ QCoro::Task<P2PReply<bool>> AppP2PApi::clientWriteCgi(std::optional<ClientHandle
   if (!isHandle(handle) || text.empty()) co_return P2PReply<bool>::success(false);
   EncodableList arguments{EncodableValue(*handle), EncodableValue(std::move(text)),
                           EncodableValue(int32_t{timeoutSeconds})};
-  co_return boolAnswer(co_await call(_messenger, kClientWriteCig, std::move(arguments)), kClientWriteCig);
+  co_return boolAnswer(co_await call(messenger_, kClientWriteCig, std::move(arguments)), kClientWriteCig);
 }
 
 QCoro::Task<P2PReply<bool>> AppP2PApi::clientWriteCgiNVR(std::optional<ClientHandle> handle, std::string json,
@@ -181,7 +181,7 @@ QCoro::Task<P2PReply<bool>> AppP2PApi::clientWriteCgiNVR(std::optional<ClientHan
   if (!isHandle(handle) || json.empty()) co_return P2PReply<bool>::success(false);
   EncodableList arguments{EncodableValue(*handle), EncodableValue(std::move(json)),
                           EncodableValue(int32_t{timeoutSeconds})};
-  co_return boolAnswer(co_await call(_messenger, kClientWriteCigNvr, std::move(arguments)), kClientWriteCigNvr);
+  co_return boolAnswer(co_await call(messenger_, kClientWriteCigNvr, std::move(arguments)), kClientWriteCigNvr);
 }
 
 QCoro::Task<P2PReply<ClientWakeupState>> AppP2PApi::clientGetDevInfo(std::optional<ClientHandle> handle,
@@ -190,7 +190,7 @@ QCoro::Task<P2PReply<ClientWakeupState>> AppP2PApi::clientGetDevInfo(std::option
   if (!isHandle(handle)) co_return R::success(ClientWakeupState::WAKEUP_STATUS_NONE);
   EncodableList arguments{EncodableValue(*handle), EncodableValue(std::move(did)),
                           EncodableValue(std::move(serviceParam))};
-  const ChannelReply reply = co_await call(_messenger, kClientDevInfo, std::move(arguments));
+  const ChannelReply reply = co_await call(messenger_, kClientDevInfo, std::move(arguments));
   if (!reply.ok()) co_return channelFailure<ClientWakeupState>(reply);
   if (reply.value.IsNull()) co_return R::success(ClientWakeupState::WAKEUP_STATUS_NONE);
   const auto index = integerOf(reply.value);
@@ -205,7 +205,7 @@ QCoro::Task<P2PReply<std::optional<bool>>> AppP2PApi::clientSetVuid(std::optiona
   if (!isHandle(handle)) co_return P2PReply<std::optional<bool>>::success(false);
   const std::string logged = "client_setvuid clientPtr:" + handleText(handle) + " vuid:" + vuid;
   EncodableList arguments{EncodableValue(*handle), EncodableValue(std::move(vuid))};
-  auto answer = optionalBoolAnswer(co_await call(_messenger, kClientSetvuid, std::move(arguments)), kClientSetvuid);
+  auto answer = optionalBoolAnswer(co_await call(messenger_, kClientSetvuid, std::move(arguments)), kClientSetvuid);
   KQLog::file(logged + " ok:" + (answer.ok() ? "1" : "0"), kP2pLogTag);
   co_return answer;
 }
@@ -216,7 +216,7 @@ QCoro::Task<P2PReply<std::optional<bool>>> AppP2PApi::clientChangeId(std::option
   const std::string logged = "client_change_id clientPtr:" + handleText(handle) + " did:" + did;
   EncodableList arguments{EncodableValue(*handle), EncodableValue(std::move(did))};
   auto answer =
-      optionalBoolAnswer(co_await call(_messenger, kClientChangeId, std::move(arguments)), kClientChangeId);
+      optionalBoolAnswer(co_await call(messenger_, kClientChangeId, std::move(arguments)), kClientChangeId);
   KQLog::file(logged + " ok:" + (answer.ok() ? "1" : "0"), kP2pLogTag);
   co_return answer;
 }
@@ -225,7 +225,7 @@ QCoro::Task<P2PDone> AppP2PApi::clientConnectBreak(std::optional<ClientHandle> h
   if (!isHandle(handle)) co_return P2PDone::success({});
   KQLog::file("client_connect_break clientPtr:" + handleText(handle), kP2pLogTag);
   EncodableList arguments{EncodableValue(*handle)};  // named: no array temporary inside co_await
-  const ChannelReply reply = co_await call(_messenger, kClientConnectBreak, std::move(arguments));
+  const ChannelReply reply = co_await call(messenger_, kClientConnectBreak, std::move(arguments));
   if (!reply.ok()) co_return channelFailure<std::monostate>(reply);
   co_return P2PDone::success({});
 }
@@ -233,7 +233,7 @@ QCoro::Task<P2PDone> AppP2PApi::clientConnectBreak(std::optional<ClientHandle> h
 QCoro::Task<bool> AppP2PApi::clientDisconnect(std::optional<ClientHandle> handle) {
   if (!isHandle(handle)) co_return false;
   EncodableList arguments{EncodableValue(*handle)};  // named: no array temporary inside co_await
-  const ChannelReply reply = co_await call(_messenger, kClientDisconnect, std::move(arguments));
+  const ChannelReply reply = co_await call(messenger_, kClientDisconnect, std::move(arguments));
   const auto answer = boolAnswer(reply, "client_disconnect");
   const bool started = answer.ok() && *answer.value;
   KQLog::file("client_disconnect clientPtr:" + handleText(handle) + " result:" + (started ? "true" : "false"),
@@ -247,7 +247,7 @@ QCoro::Task<P2PDone> AppP2PApi::clientDestroy(std::optional<ClientHandle> handle
   removeCommandListener(handle);
   KQLog::file("client_destroy clientPtr:" + handleText(handle), kP2pLogTag);
   EncodableList arguments{EncodableValue(*handle)};  // named: no array temporary inside co_await
-  const ChannelReply reply = co_await call(_messenger, kClientDestroy, std::move(arguments));
+  const ChannelReply reply = co_await call(messenger_, kClientDestroy, std::move(arguments));
   if (!reply.ok()) co_return channelFailure<std::monostate>(reply);
   co_return P2PDone::success({});
 }
@@ -267,7 +267,7 @@ void AppP2PApi::setCommandListener(std::optional<ClientHandle> handle, CommandLi
 void AppP2PApi::removeCommandListener(std::optional<ClientHandle> handle) {
   if (!handle) return;
   _commandListeners.erase(*handle);
-  _fragments.forget(*handle);
+  fragments_.forget(*handle);
 }
 
 void AppP2PApi::onConnectEvent(const EncodableValue& event) {
@@ -302,7 +302,7 @@ void AppP2PApi::onCommandEvent(const EncodableValue& event) {
     addDataToListener(*data, static_cast<int>(*cmd), *handle);
     return;
   }
-  auto outcome = _fragments.add(*handle, *data);
+  auto outcome = fragments_.add(*handle, *data);
   switch (outcome.status) {
     case FragmentAssembler::Status::Complete:
       addDataToListener(std::move(outcome.reply), FragmentAssembler::kFragmentReplyId, *handle);

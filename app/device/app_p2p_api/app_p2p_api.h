@@ -100,12 +100,12 @@ class AppP2PApi {
  private:
   void addDataToListener(std::vector<uint8_t> data, int cmd, ClientHandle handle);
 
-  engine::BinaryMessenger* _messenger;
+  engine::BinaryMessenger* messenger_;
   std::unique_ptr<engine::EventStream> _connectStream;
   std::unique_ptr<engine::EventStream> _commandStream;
   std::unordered_map<ClientHandle, ConnectListener> _connectListeners;
   std::unordered_map<ClientHandle, CommandListener> _commandListeners;
-  FragmentAssembler _fragments;
+  FragmentAssembler fragments_;
 };
 
 }  // namespace device

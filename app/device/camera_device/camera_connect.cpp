@@ -76,7 +76,7 @@ std::string CameraDevice::getRandomPassword() {
 }
 
 CameraConnectState CameraDevice::_getConnectState() const {
-  const auto code = static_cast<size_t>(_p2pConnect->p2pConnectState());
+  const auto code = static_cast<size_t>(p2pConnect_->p2pConnectState());
   return code < kStateOfLink.size() ? kStateOfLink[code] : S::offline;
 }
 
@@ -106,7 +106,7 @@ void CameraDevice::_connectStateListener(P2PBasisDevice&, ClientConnectState sta
 QCoro::Task<bool> CameraDevice::disconnect() {
   _connectExitFlag = true;
   if (_destroyFlag) co_return true;
-  co_return co_await _p2pConnect->disconnect();
+  co_return co_await p2pConnect_->disconnect();
 }
 
 QCoro::Task<std::shared_ptr<StatusResult>> CameraDevice::_login(int tries, std::string loginPassword) {
@@ -143,14 +143,14 @@ QCoro::Task<int> CameraDevice::_checkConnectType(int round, std::optional<std::s
   facts.clientId = std::move(clientId);
   facts.model = model;
   facts.lowPowerFlag = wholeOrZero(DeviceCgiManager::getInstance().getSupportLowpower(id));
-  facts.asleep = _wakeup->wakeupState() == DeviceWakeupState::sleep;
+  facts.asleep = wakeup_->wakeupState() == DeviceWakeupState::sleep;
   co_return connectModeFor(round, facts);
 }
 
 QCoro::Task<bool> CameraDevice::_checkOffline(std::optional<ClientHandle> handle) {
   if (_destroyFlag) co_return false;
   auto self = core::guard(this);
-  auto asked = _p2pConnect->connectByTime(handle, connectP2PType);
+  auto asked = p2pConnect_->connectByTime(handle, connectP2PType);
   const std::optional<int64_t> age = co_await std::move(asked);
   CORE_GUARD_OR_RETURN(self, false);
   if (!age) co_return false;
@@ -158,7 +158,7 @@ QCoro::Task<bool> CameraDevice::_checkOffline(std::optional<ClientHandle> handle
     verifyOffline = true;
     setConnectState(S::offline);
     offlineTime = localTimeText(core::Clock::instance().nowMsSinceEpoch() / 1000 - *age);
-    const auto wake = _wakeup->wakeupState();
+    const auto wake = wakeup_->wakeupState();
     if (wake == DeviceWakeupState::offline || wake == DeviceWakeupState::lowPowerOff) {
       const auto serverTime = DeviceWakeUpServer::getInstance().getDeviceOfflineTime(id);
       if (serverTime && *serverTime != 0) offlineTime = localTimeText(*serverTime);
@@ -215,10 +215,10 @@ QCoro::Task<CameraConnectState> CameraDevice::connect(bool refactoryPwd, bool is
   int mode = connectType;
 
   // Rounds.
-  ClientConnectState link = _p2pConnect->p2pConnectState();
+  ClientConnectState link = p2pConnect_->p2pConnectState();
   for (int round = 0; round < kRounds && !_connectExitFlag; ++round) {
-    _wakeup->requestWakeup();
-    const std::optional<DeviceWakeupState> wake = _wakeup->wakeupState();
+    wakeup_->requestWakeup();
+    const std::optional<DeviceWakeupState> wake = wakeup_->wakeupState();
     auto choosing = _checkConnectType(round, clientId);
     mode = co_await std::move(choosing);
     CORE_GUARD_OR_RETURN(self, S::disconnect);
@@ -234,7 +234,7 @@ QCoro::Task<CameraConnectState> CameraDevice::connect(bool refactoryPwd, bool is
         CORE_GUARD_OR_RETURN(self, S::disconnect);
       }
       if (record.isObject && record.hasType) mode = record.type;
-      auto connecting = _p2pConnect->p2pConnect(mode, 1, 1);
+      auto connecting = p2pConnect_->p2pConnect(mode, 1, 1);
       link = co_await std::move(connecting);
       CORE_GUARD_OR_RETURN(self, S::disconnect);
       connectP2PType = 1;
@@ -251,7 +251,7 @@ QCoro::Task<CameraConnectState> CameraDevice::connect(bool refactoryPwd, bool is
         CORE_GUARD_OR_RETURN(self, S::disconnect);
       }
       connectP2PType = 0;
-      auto connecting = _p2pConnect->p2pConnect(mode, 0, 1);
+      auto connecting = p2pConnect_->p2pConnect(mode, 0, 1);
       link = co_await std::move(connecting);
       CORE_GUARD_OR_RETURN(self, S::disconnect);
     }
@@ -282,7 +282,7 @@ QCoro::Task<CameraConnectState> CameraDevice::connect(bool refactoryPwd, bool is
     }
   }
   if (takesLastOwnFamilyTry(clientId) && link != C::CONNECT_STATUS_ONLINE) {
-    auto connecting = _p2pConnect->p2pConnect(kModeOwnFamily, 0, 1);
+    auto connecting = p2pConnect_->p2pConnect(kModeOwnFamily, 0, 1);
     link = co_await std::move(connecting);
     CORE_GUARD_OR_RETURN(self, S::disconnect);
   }
@@ -293,7 +293,7 @@ QCoro::Task<CameraConnectState> CameraDevice::connect(bool refactoryPwd, bool is
 
   // Login.
   addListener(linkListener());
-  auto listening = _p2pCommand->setCommandListener();
+  auto listening = p2pCommand_->setCommandListener();
   co_await std::move(listening);
   CORE_GUARD_OR_RETURN(self, S::disconnect);
   setConnectState(S::logging);
@@ -412,7 +412,7 @@ QCoro::Task<CameraConnectState> CameraDevice::acceptLogin(std::shared_ptr<Status
       listener(*this, current, kCachePasswordKind);
     });
   }
-  _wakeup->keepAlive(id);
+  wakeup_->keepAlive(id);
   auto queries = queriesAfterLogin(reply);
   co_await std::move(queries);
   co_return _connectState;

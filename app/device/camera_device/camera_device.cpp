@@ -26,16 +26,16 @@ CameraDevice::CameraDevice(std::string id_, std::string name_, std::string passw
       connectType(options.connectType),
       editPassword(options.editPassword) {
   for (const CameraLayerRow& row : cameraLayers()) {
-    if (row.make) _layers.emplace_back(row.name, row.make(*this));
+    if (row.make) layers_.emplace_back(row.name, row.make(*this));
   }
-  _p2pConnect = layer<P2PConnect>();
-  _p2pCommand = layer<P2PCommand>();
-  _wakeup = layer<WakeupCommand>();
+  p2pConnect_ = layer<P2PConnect>();
+  p2pCommand_ = layer<P2PCommand>();
+  wakeup_ = layer<WakeupCommand>();
 }
 
 CameraDevice::~CameraDevice() {
   // Layers go from the last to the first, while the session is still whole.
-  while (!_layers.empty()) _layers.pop_back();
+  while (!layers_.empty()) layers_.pop_back();
 }
 
 std::shared_ptr<CameraDevice> CameraDevice::create(std::string id, std::string name, std::string password,
@@ -57,7 +57,7 @@ std::shared_ptr<CameraDevice> CameraDevice::sessionInTable(const std::string& id
 void CameraDevice::clearSessionTable() { deviceInstances().clear(); }
 
 DeviceLayer* CameraDevice::layerNamed(std::string_view name) {
-  for (auto& [layerName, layer] : _layers) {
+  for (auto& [layerName, layer] : layers_) {
     if (layerName == name) return layer.get();
   }
   return nullptr;
@@ -74,7 +74,7 @@ void CameraDevice::setConnectState(CameraConnectState state) {
 QCoro::Task<bool> CameraDevice::writeCgi(std::string text, bool needLogin, std::chrono::seconds timeout) {
   if (_destroyFlag) co_return false;
   if (needLogin && _connectState != CameraConnectState::connected) co_return false;
-  co_return co_await _p2pCommand->writeCgi(std::move(text), needLogin, timeout);
+  co_return co_await p2pCommand_->writeCgi(std::move(text), needLogin, timeout);
 }
 
 }  // namespace device

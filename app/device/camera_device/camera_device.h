@@ -72,7 +72,7 @@ class CameraDevice : public P2PBasisDevice {
   bool apSupportPwd = false;
   std::function<QCoro::Task<bool>(CameraDevice&)> verifyListener;
   core::TimerHandle wakeupTimer;
-  std::chrono::milliseconds statusPeriod() const { return _statusPeriod; }
+  std::chrono::milliseconds statusPeriod() const { return statusPeriod_; }
 
   // Makes the camera usable: wake-up, up to four rounds of the P2P link, login with
   // the session's, the cached or the factory password, factory passwords replaced,
@@ -123,9 +123,9 @@ class CameraDevice : public P2PBasisDevice {
   QCoro::Task<bool> writeCgi(std::string text, bool needLogin = true,
                              std::chrono::seconds timeout = kDefaultWriteTimeout);
 
-  P2PConnect& p2pConnect() { return *_p2pConnect; }
-  P2PCommand& p2pCommand() { return *_p2pCommand; }
-  WakeupCommand& wakeup() { return *_wakeup; }
+  P2PConnect& p2pConnect() { return *p2pConnect_; }
+  P2PCommand& p2pCommand() { return *p2pCommand_; }
+  WakeupCommand& wakeup() { return *wakeup_; }
   // The layer of that type, or null when its family is not part of the build.
   template <typename Layer>
   Layer* layer() {
@@ -165,11 +165,11 @@ class CameraDevice : public P2PBasisDevice {
   QCoro::Task<void> queriesAfterLogin(std::shared_ptr<StatusResult> reply);
   void nvrStepsAfterLogin();
 
-  std::vector<std::pair<std::string_view, std::unique_ptr<DeviceLayer>>> _layers;
-  P2PConnect* _p2pConnect = nullptr;
-  P2PCommand* _p2pCommand = nullptr;
-  WakeupCommand* _wakeup = nullptr;
-  std::chrono::milliseconds _statusPeriod{0};
+  std::vector<std::pair<std::string_view, std::unique_ptr<DeviceLayer>>> layers_;
+  P2PConnect* p2pConnect_ = nullptr;
+  P2PCommand* p2pCommand_ = nullptr;
+  WakeupCommand* wakeup_ = nullptr;
+  std::chrono::milliseconds statusPeriod_{0};
   CameraConnectState _connectState = CameraConnectState::none;
   AppLifecycleState _lifecycleState = AppLifecycleState::resumed;
   bool _destroyFlag = false;

@@ -26,20 +26,20 @@ Listener<P2PBasisDevice&, std::optional<DeviceWakeupState>> CameraDevice::ownWak
   return Listener<P2PBasisDevice&, std::optional<DeviceWakeupState>>::bind(this, &CameraDevice::_wakeupStateListener);
 }
 
-void CameraDevice::registerWakeServerListener() { _wakeup->registerServerListener(); }
+void CameraDevice::registerWakeServerListener() { wakeup_->registerServerListener(); }
 
-void CameraDevice::_wakeupListener(const std::string&, DeviceWakeupState state) { _wakeup->onServerReport(state); }
+void CameraDevice::_wakeupListener(const std::string&, DeviceWakeupState state) { wakeup_->onServerReport(state); }
 
 void CameraDevice::startStatusTimer(std::chrono::milliseconds period) {
   wakeupTimer.cancel();
-  _statusPeriod = period;
-  wakeupTimer = core::Clock::instance().repeating(period, this, [this] { _wakeup->requestWakeupStatus(); });
+  statusPeriod_ = period;
+  wakeupTimer = core::Clock::instance().repeating(period, this, [this] { wakeup_->requestWakeupStatus(); });
 }
 
 void CameraDevice::finishBuilding() {
   layer<AppLifecycleObserver>()->observe();
   addListener(ownWakeListener());
-  _wakeup->requestWakeupStatus();
+  wakeup_->requestWakeupStatus();
   startStatusTimer(kStatusPeriod);
 }
 
@@ -47,7 +47,7 @@ void CameraDevice::_cleanup() {
   layer<AppLifecycleObserver>()->stopObserving();
   wakeupTimer.cancel();
   removeListener(ownWakeListener());
-  for (auto& [name, layer] : _layers) layer->onReplaced();
+  for (auto& [name, layer] : layers_) layer->onReplaced();
 }
 
 void CameraDevice::_wakeupStateListener(P2PBasisDevice&, std::optional<DeviceWakeupState> state) {
@@ -67,7 +67,7 @@ void CameraDevice::didChangeAppLifecycleState(AppLifecycleState state) {
     isBack = true;
     loseDeviceVuid = false;
     if (SirenCommand* siren = layer<CameraCommand>()->sirenCommand()) siren->controlSiren();  // not awaited
-    _wakeup->cancelKeepAlive();
+    wakeup_->cancelKeepAlive();
     layer<WakeupCommandnvr>()->cancelKeepAliveBynvr();
     if (nvr) setConnectState(CameraConnectState::disconnect);
     disconnect().then([self = core::guard(this)](bool done) {
@@ -79,7 +79,7 @@ void CameraDevice::didChangeAppLifecycleState(AppLifecycleState state) {
     verifyOffline = false;
     if (_connectState == CameraConnectState::connected) {
       if (nvr) layer<WakeupCommandnvr>()->keepAliveBynvr(WakeupCommandnvr::kHeartbeatSeconds);
-      else _wakeup->keepAlive(id);
+      else wakeup_->keepAlive(id);
     } else if (nvr) {
       if (id.find('_') == std::string::npos) layer<WakeupCommandnvr>()->connectNVRDevice();
     } else {
@@ -91,7 +91,7 @@ void CameraDevice::didChangeAppLifecycleState(AppLifecycleState state) {
 }
 
 QCoro::Task<CameraWakeupState> CameraDevice::getDevSleepInfo(std::string deviceId) {
-  auto asked = _p2pConnect->checkWakeupStake(std::move(deviceId));
+  auto asked = p2pConnect_->checkWakeupStake(std::move(deviceId));
   const ClientWakeupState state = co_await std::move(asked);
   switch (state) {
     case ClientWakeupState::WAKEUP_STATUS_OFFLINE: co_return CameraWakeupState::offline;
@@ -106,7 +106,7 @@ QCoro::Task<CameraWakeupState> CameraDevice::getDevSleepInfo(std::string deviceI
 
 void CameraDevice::playRequestWakeup() {
   isBack = false;
-  _wakeup->requestWakeup();
+  wakeup_->requestWakeup();
 }
 
 QCoro::Task<void> CameraDevice::deviceDestroy() {
@@ -120,10 +120,10 @@ QCoro::Task<void> CameraDevice::deviceDestroy() {
   CORE_GUARD_OR_RETURN(self);
   removeListener(ownWakeListener());
   removeListener(linkListener());
-  co_await _p2pCommand->removeCommandListener();
+  co_await p2pCommand_->removeCommandListener();
   CORE_GUARD_OR_RETURN(self);
   std::vector<QCoro::Task<void>> steps;
-  for (auto it = _layers.rbegin(); it != _layers.rend(); ++it) steps.push_back(it->second->tearDown());
+  for (auto it = layers_.rbegin(); it != layers_.rend(); ++it) steps.push_back(it->second->tearDown());
   for (auto& step : steps) {
     co_await step;
     CORE_GUARD_OR_RETURN(self);

@@ -14,7 +14,7 @@ class CameraDevice;
 
 class DeviceLayer {
  public:
-  explicit DeviceLayer(CameraDevice& session) : _session(session) {}
+  explicit DeviceLayer(CameraDevice& session) : session_(session) {}
   virtual ~DeviceLayer() = default;
   DeviceLayer(const DeviceLayer&) = delete;
   DeviceLayer& operator=(const DeviceLayer&) = delete;
@@ -26,10 +26,10 @@ class DeviceLayer {
   virtual QCoro::Task<void> tearDown();
 
  protected:
-  CameraDevice& session() const { return _session; }
+  CameraDevice& session() const { return session_; }
 
  private:
-  CameraDevice& _session;
+  CameraDevice& session_;
 };
 
 }  // namespace device

@@ -45,8 +45,8 @@ void WakeupCommand::requestWakeupStatus() {
 }
 
 void WakeupCommand::setWakeupState(std::optional<DeviceWakeupState> state) {
-  if (state == _wakeupState) return;
-  _wakeupState = state;
+  if (state == wakeupState_) return;
+  wakeupState_ = state;
   P2PBasisDevice& device = session();
   device.notifyListeners<P2PBasisDevice&, std::optional<DeviceWakeupState>>(
       [&device, state](const WakeStateListener& listener) { listener(device, state); });
@@ -68,14 +68,14 @@ void WakeupCommand::keepAlive(const std::string& deviceId) {
   const auto lowPowerText = cache.getSupportLowpower(deviceId);
   const int lowPower = lowPowerText ? parseInt(*lowPowerText).value_or(0) : 0;
   if (chip == "RJ407" && lowPower == 0) return;
-  _keepAliveTimer.cancel();
+  keepAliveTimer_.cancel();
   CameraDevice* device = &session();
-  _keepAliveTimer = core::Clock::instance().repeating(kKeepAlive, device, [device] {
+  keepAliveTimer_ = core::Clock::instance().repeating(kKeepAlive, device, [device] {
     if (auto* layer = device->layer<WakeupCommand>()) layer->sendKeepAlive();  // a tick never waits for another
   });
 }
 
-void WakeupCommand::cancelKeepAlive() { _keepAliveTimer.cancel(); }
+void WakeupCommand::cancelKeepAlive() { keepAliveTimer_.cancel(); }
 
 QCoro::Task<bool> WakeupCommand::sendKeepAlive() {
   auto pending = requestMap(session(), kKeepAliveText, transCmdFilter("cmd=2131;", "cmd=2131;"));

@@ -40,7 +40,7 @@ class WakeupCommand : public DeviceLayer {
   // Asks for the state unless neither server has a node for the device.
   void requestWakeupStatus();
 
-  const std::optional<DeviceWakeupState>& wakeupState() const { return _wakeupState; }
+  const std::optional<DeviceWakeupState>& wakeupState() const { return wakeupState_; }
   // Stores a different state and tells the session's wake-state listeners.
   void setWakeupState(std::optional<DeviceWakeupState> state);
 
@@ -54,7 +54,7 @@ class WakeupCommand : public DeviceLayer {
   // Starts (or restarts) the keep-alive; none for chip "RJ407" without the low-power flag.
   void keepAlive(const std::string& deviceId);
   void cancelKeepAlive();
-  bool keepAliveRunning() const { return _keepAliveTimer.isActive(); }
+  bool keepAliveRunning() const { return keepAliveTimer_.isActive(); }
   // One keep-alive: true when the reply holds "DevActiveTime".
   QCoro::Task<bool> sendKeepAlive();
 
@@ -62,8 +62,8 @@ class WakeupCommand : public DeviceLayer {
   QCoro::Task<void> tearDown() override;
 
  private:
-  std::optional<DeviceWakeupState> _wakeupState;
-  core::TimerHandle _keepAliveTimer;
+  std::optional<DeviceWakeupState> wakeupState_;
+  core::TimerHandle keepAliveTimer_;
 };
 
 }  // namespace device

@@ -40,16 +40,16 @@ QCoro::Task<std::optional<ClientHandle>> P2PBasisDevice::getClientPtr() {
 }
 
 void P2PBasisDevice::queueHandleRequest(HandleRequest request) {
-  if (_queueClosed) {
+  if (queueClosed_) {
     request->set(std::nullopt);
     return;
   }
   _controller.push_back(std::move(request));
-  if (!_serving) serveHandleRequests();
+  if (!serving_) serveHandleRequests();
 }
 
 QCoro::Task<void> P2PBasisDevice::serveHandleRequests() {
-  _serving = true;
+  serving_ = true;
   auto self = core::guard(this);
   while (!_controller.empty()) {
     HandleRequest request = _controller.front();
@@ -58,7 +58,7 @@ QCoro::Task<void> P2PBasisDevice::serveHandleRequests() {
     co_await std::move(step);
     CORE_GUARD_OR_RETURN(self);
   }
-  _serving = false;
+  serving_ = false;
 }
 
 QCoro::Task<void> P2PBasisDevice::_createAllClientPtr(HandleRequest request) {
@@ -137,7 +137,7 @@ QCoro::Task<void> P2PBasisDevice::p2pDeviceDestroy() {
     std::error_code error;
     std::filesystem::remove_all(documentsRoot() / id, error);
   }
-  _queueClosed = true;
+  queueClosed_ = true;
   for (auto& request : std::exchange(_controller, {})) request->set(std::nullopt);
 }
 

@@ -89,8 +89,8 @@ class P2PBasisDevice : public BasisDevice {
   QCoro::Task<std::optional<std::string>> _requestClientId(bool withRegion);
 
   std::deque<HandleRequest> _controller;
-  bool _serving = false;
-  bool _queueClosed = false;
+  bool serving_ = false;
+  bool queueClosed_ = false;
 };
 
 bool isVirtualDeviceId(const std::string& id);

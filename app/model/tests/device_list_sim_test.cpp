@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "camsim_fixture.h"
+#include "camsim_suite.h"
 #include "device/app_p2p_api/app_p2p_api.h"
 #include "device/camera_device/camera_device.h"
 #include "device/p2p_device/p2p_command.h"
@@ -29,17 +30,9 @@ const char* kFixture = R"({"devices": [
   {"id": "LISTB1", "password": "b-pw"}
 ]})";
 
-class DeviceListSimTest : public ::testing::Test {
+class DeviceListSimTest : public testsupport::CamsimSuite {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    camsim_ = testsupport::CamsimFixture::start(nlohmann::json::parse(kFixture), &error).release();
-    ASSERT_TRUE(camsim_) << error;
-  }
-  static void TearDownTestSuite() {
-    delete camsim_;
-    camsim_ = nullptr;
-  }
+  static void SetUpTestSuite() { startCamsim(nlohmann::json::parse(kFixture)); }
 
   void SetUp() override {
     ASSERT_TRUE(camsim_);
@@ -129,13 +122,11 @@ class DeviceListSimTest : public ::testing::Test {
         5000);
   }
 
-  static testsupport::CamsimFixture* camsim_;
   engine::Engine engine_;
   std::optional<testsupport::ScopedP2PWorld> p2p_;
   DeviceInfo::WakeUpLookup savedLookup_;
 };
 
-testsupport::CamsimFixture* DeviceListSimTest::camsim_ = nullptr;
 
 TEST_F(DeviceListSimTest, SessionSurvivesAReloadAndClearTearsItDown) {
   auto entry = std::dynamic_pointer_cast<DeviceInfo>(devices().addDevice(listed("LISTA1", "first-pw")));

@@ -91,7 +91,7 @@ TEST(AppHome, TabsSetPlayerModesAndRefreshDayMarks) {
   core::Locator::global().putRef<ICloudPlayControl>(marks);
   auto* bar = f.page()->findChild<BottomBar*>();
   ASSERT_TRUE(bar);
-  test_support::grabWidgetPng(f.window.get(), QStringLiteral("home_page"));
+  testsupport::grabWidgetPng(f.window.get(), QStringLiteral("home_page"));
 
   click(bar->tab(2));
   EXPECT_EQ(f.player->modes, std::vector<int>{2});
@@ -119,10 +119,10 @@ TEST(AppHome, AddDeviceTabWaitsForTheDeviceOrderConfirmation) {
   preview.confirm = false;
   core::Locator::global().putRef<ILivePreviewControl>(preview);
   f.settle();
-  test_support::awaitTaskVoid(f.logic().updateCurrPage(kAddDeviceTab));
+  testsupport::awaitTaskVoid(f.logic().updateCurrPage(kAddDeviceTab));
   EXPECT_EQ(f.logic().state().barCurrentIndex.value(), kLiveTab);
   preview.confirm = true;
-  test_support::awaitTaskVoid(f.logic().updateCurrPage(kAddDeviceTab));
+  testsupport::awaitTaskVoid(f.logic().updateCurrPage(kAddDeviceTab));
   EXPECT_EQ(f.logic().state().barCurrentIndex.value(), kAddDeviceTab);
 }
 
@@ -146,7 +146,7 @@ TEST(AppHome, NotificationClickRetriesForTheLivePageTenTimes) {
   HomeFixture f;
   FakeLivePreview preview;
   core::Locator::global().putRef<ILivePreviewControl>(preview);
-  test_support::awaitTaskVoid(f.logic().openLivePreviewFromNotification({"  ", 0}));
+  testsupport::awaitTaskVoid(f.logic().openLivePreviewFromNotification({"  ", 0}));
   EXPECT_TRUE(preview.opened.empty()) << "a blank device id does nothing";
 }
 
@@ -163,7 +163,7 @@ TEST(AppHome, TitleBarMenuWithTheBadgeAndItsDialogs) {
   EXPECT_EQ(f.root->top()->name, AppSetting::kRouteName);
   EXPECT_EQ(menu->card()->geometry().topLeft(),
             QPoint(f.window->width() - AppSetting::kRight - AppSetting::cardWidth(), AppSetting::kTop));
-  test_support::grabWidgetPng(f.window.get(), QStringLiteral("title_bar_menu_badge"));
+  testsupport::grabWidgetPng(f.window.get(), QStringLiteral("title_bar_menu_badge"));
   MainWindowServices::instance().storeBadge->appUpdateBadgeVisible().set(false);
   EXPECT_FALSE(titleBar->settingsButton()->showBadge()) << "the badge leaves the button and the row together";
   AppHomeLogic::dismissPopMenu();
@@ -176,7 +176,7 @@ TEST(AppHome, TitleBarMenuWithTheBadgeAndItsDialogs) {
   f.settle();
   auto* confirmation = f.window->findChild<QDialog*>(QStringLiteral("signOutConfirmation"));
   ASSERT_TRUE(confirmation);
-  test_support::grabWidgetPng(confirmation, QStringLiteral("sign_out_confirmation"));
+  testsupport::grabWidgetPng(confirmation, QStringLiteral("sign_out_confirmation"));
   confirmation->reject();
   f.settle();
 
@@ -186,7 +186,7 @@ TEST(AppHome, TitleBarMenuWithTheBadgeAndItsDialogs) {
   auto* settings = f.window->findChild<QDialog*>(QStringLiteral("systemSettingsDialog"));
   ASSERT_TRUE(settings);
   EXPECT_EQ(settings->size(), QSize(int(f.window->width() * 0.8), int(f.window->height() * 0.95)));
-  test_support::grabWidgetPng(settings, QStringLiteral("system_settings_dialog"));
+  testsupport::grabWidgetPng(settings, QStringLiteral("system_settings_dialog"));
   auto* close = settings->findChild<WindowButton*>(QStringLiteral("closeSettingsButton"));
   ASSERT_TRUE(close);
   click(close);
@@ -252,7 +252,7 @@ TEST(AppHome, MaximisedHomeHasNoCornerAreas) {
   EXPECT_TRUE(titleBar->isMaximized());
   EXPECT_EQ(titleBar->maximizeButton()->captionIcon(), CaptionIcon::restore);
   EXPECT_EQ(frame->visibleAreaCount(), 0);
-  test_support::grabWidgetPng(f.window.get(), QStringLiteral("home_maximised"));
+  testsupport::grabWidgetPng(f.window.get(), QStringLiteral("home_maximised"));
   titleBar->toggleMaximize();
   f.settle();
   EXPECT_EQ(frame->visibleAreaCount(), 4);
@@ -261,29 +261,29 @@ TEST(AppHome, MaximisedHomeHasNoCornerAreas) {
 TEST(FullscreenController, FailsWithTheStandInPlayerAndUnregistersOnlyItsOwnScenes) {
   HomeFixture f;
   FullscreenController& fullscreen = FullscreenController::to();
-  test_support::awaitTaskVoid(fullscreen.enterFullscreen(0, 4));
+  testsupport::awaitTaskVoid(fullscreen.enterFullscreen(0, 4));
   EXPECT_FALSE(fullscreen.isFullscreen.value());
   EXPECT_FALSE(f.window->isFullScreen());
   EXPECT_TRUE(core::Snack::isShowing());
   core::Snack::hide();
 
   f.player->nextTexture = 7;
-  test_support::awaitTaskVoid(fullscreen.enterFullscreen(0, 4, int64_t(3)));
+  testsupport::awaitTaskVoid(fullscreen.enterFullscreen(0, 4, int64_t(3)));
   EXPECT_TRUE(fullscreen.isFullscreen.value());
   EXPECT_EQ(fullscreen.textureId.value(), 7);
-  test_support::awaitTaskVoid(fullscreen.enterFullscreen(0, 4));  // again: the first scene goes
+  testsupport::awaitTaskVoid(fullscreen.enterFullscreen(0, 4));  // again: the first scene goes
   EXPECT_EQ(f.player->unregistered, std::vector<int64_t>{7});
   EXPECT_EQ(fullscreen.textureId.value(), 8);
-  test_support::awaitTaskVoid(fullscreen.exitFullscreen());
+  testsupport::awaitTaskVoid(fullscreen.exitFullscreen());
   EXPECT_EQ(f.player->unregistered, (std::vector<int64_t>{7, 8}));
 
-  test_support::awaitTaskVoid(fullscreen.enterFullscreen(0, 4, std::nullopt, int64_t(55)));
+  testsupport::awaitTaskVoid(fullscreen.enterFullscreen(0, 4, std::nullopt, int64_t(55)));
   EXPECT_EQ(fullscreen.textureId.value(), 55);
-  test_support::awaitTaskVoid(fullscreen.exitFullscreen());
+  testsupport::awaitTaskVoid(fullscreen.exitFullscreen());
   EXPECT_EQ(f.player->unregistered.size(), 2u) << "a caller's scene stays registered";
 
   // Closing the controller while in full screen leaves it.
-  test_support::awaitTaskVoid(fullscreen.enterFullscreen(0, 4));
+  testsupport::awaitTaskVoid(fullscreen.enterFullscreen(0, 4));
   ASSERT_TRUE(fullscreen.isFullscreen.value());
   EXPECT_TRUE(f.window->isFullScreen());
   ASSERT_TRUE(core::Locator::global().deleteInstance<FullscreenController>({}, true));
@@ -317,7 +317,7 @@ TEST(AppMainLogic, PageShareApprovalBringsTheWindowBackAndOpensTheManagement) {
   MainWindowServices::instance().tray = tray;
   f.player->nextTexture = 5;
   FullscreenController& fullscreen = FullscreenController::to();
-  ASSERT_TRUE(test_support::awaitTaskVoid(fullscreen.enterFullscreen(0, 1)));
+  ASSERT_TRUE(testsupport::awaitTaskVoid(fullscreen.enterFullscreen(0, 1)));
   ASSERT_TRUE(fullscreen.isFullscreen.value());
   f.logic().state().barCurrentIndex.set(kCloudPlayTab);
 
@@ -385,14 +385,14 @@ TEST(FullscreenView, ShowsTheTextureOverTheHomePage) {
   {
     HomeFixture f;
     f.player->nextTexture = 7;
-    ASSERT_TRUE(test_support::awaitTaskVoid(FullscreenController::to().enterFullscreen(0, 1)));
+    ASSERT_TRUE(testsupport::awaitTaskVoid(FullscreenController::to().enterFullscreen(0, 1)));
     f.settle();
     auto* view = f.page()->findChild<QWidget*>(QStringLiteral("fullscreenTexture"));
     ASSERT_TRUE(view);
     EXPECT_TRUE(view->isVisible());
     f.window->resize(1280, 720);
     f.settle();
-    test_support::grabWidgetPng(f.window.get(), QStringLiteral("fullscreen_view"));
+    testsupport::grabWidgetPng(f.window.get(), QStringLiteral("fullscreen_view"));
     QTest::keyClick(view->parentWidget(), Qt::Key_Escape);
     f.settle();
     EXPECT_FALSE(FullscreenController::to().isFullscreen.value());

@@ -216,7 +216,7 @@ TEST(AppMainLogic, SignInExpiredShowsOneDialogThenSignsOutAndRestarts) {
   int dialogs = 0;
   for (QWidget* widget : QApplication::topLevelWidgets()) dialogs += qobject_cast<SignInExpiredDialogPage*>(widget) ? 1 : 0;
   EXPECT_EQ(dialogs, 1);
-  test_support::grabWidgetPng(dialog, QStringLiteral("sign_in_expired_dialog"));
+  testsupport::grabWidgetPng(dialog, QStringLiteral("sign_in_expired_dialog"));
 
   core::Locator::global().find<SignInExpiredDialogLogic>().done();
   f.settle();
@@ -267,7 +267,7 @@ TEST(AppMainPage, ShowsTheLoadingWaveWhileTheDecisionRuns) {
   ASSERT_TRUE(wave);
   EXPECT_EQ(wave->height(), LoadingWave::kHeight);
   wave->setPhase(0.3);
-  test_support::grabWidgetPng(f.window.get(), QStringLiteral("main_page_loading"));
+  testsupport::grabWidgetPng(f.window.get(), QStringLiteral("main_page_loading"));
   EXPECT_EQ(f.currentRoute(), "/main") << "the decision waits for the next turn";
   f.settle();
   EXPECT_EQ(f.currentRoute(), "/login");

@@ -69,14 +69,14 @@ struct BatteryLife::Camera {
 };
 
 BatteryLife::BatteryLife(const Fixture& fixture, p2p::DeviceServer& server, sim::JsonLinesLog& log)
-    : _fixture(fixture), _server(server), _log(log) {
+    : fixture_(fixture), server_(server), log_(log) {
   const int64_t started = std::time(nullptr);
   for (const auto& device : fixture.devices) {
     const std::string& id = device->id();
     const auto& config = device->config();
     if (config.wakeState != P2P_WAKE_ONLINE && config.lastContact == 0 && !device->isNvr()) {
       p2p::DeviceEntry entry{config.wakeState, config.maxSessions, config.refuse, config.connectDelayMs, started};
-      _server.setDevice(id, entry);
+      server_.setDevice(id, entry);
     }
     if (config.kind != DeviceKind::Battery) continue;
     const auto& raw = config.raw;
@@ -96,35 +96,35 @@ BatteryLife::BatteryLife(const Fixture& fixture, p2p::DeviceServer& server, sim:
     }
     if (camera->idleSleep.count() < 0 || camera->wakeDelay.count() < 0)
       throw std::runtime_error("fixture: device \"" + id + "\": times must not be negative");
-    _cameras[id] = std::move(camera);
+    cameras_[id] = std::move(camera);
   }
-  if (!_cameras.empty()) _thread = std::thread([this] { run(); });
+  if (!cameras_.empty()) thread_ = std::thread([this] { run(); });
 }
 
 BatteryLife::~BatteryLife() { stop(); }
 
 void BatteryLife::stop() {
-  _stopping = true;
-  if (_thread.joinable()) _thread.join();
+  stopping_ = true;
+  if (thread_.joinable()) thread_.join();
 }
 
 void BatteryLife::activity(const std::string& deviceId) {
-  std::lock_guard lock(_mutex);
-  const auto found = _cameras.find(deviceId);
-  if (found != _cameras.end()) found->second->lastActivity = SteadyClock::now();
+  std::lock_guard lock(mutex_);
+  const auto found = cameras_.find(deviceId);
+  if (found != cameras_.end()) found->second->lastActivity = SteadyClock::now();
 }
 
 void BatteryLife::wakeStateSet(const std::string& deviceId, int state) {
-  std::lock_guard lock(_mutex);
-  const auto found = _cameras.find(deviceId);
-  if (found != _cameras.end()) {
+  std::lock_guard lock(mutex_);
+  const auto found = cameras_.find(deviceId);
+  if (found != cameras_.end()) {
     changeState(*found->second, state, "control");
   } else if (state != P2P_WAKE_ONLINE) {
-    _server.closeSessions(deviceId);  // a mains camera put to sleep by a control line
+    server_.closeSessions(deviceId);  // a mains camera put to sleep by a control line
   }
 }
 
-// Under _mutex.
+// Under mutex_.
 void BatteryLife::changeState(Camera& camera, int state, const char* why) {
   const auto& config = camera.device->config();
   const bool wasOnline = camera.state == P2P_WAKE_ONLINE;
@@ -134,10 +134,10 @@ void BatteryLife::changeState(Camera& camera, int state, const char* why) {
   if (state != P2P_WAKE_ONLINE && wasOnline) camera.lastContact = std::time(nullptr);
   camera.device->setWakeState(state);
   // Online: the service reports "now"; otherwise the moment the camera left.
-  _server.setDevice(config.id, {state, config.maxSessions, config.refuse, config.connectDelayMs,
+  server_.setDevice(config.id, {state, config.maxSessions, config.refuse, config.connectDelayMs,
                                 state == P2P_WAKE_ONLINE ? 0 : camera.lastContact});
-  if (state != P2P_WAKE_ONLINE) _server.closeSessions(config.id);
-  _log.write(ordered_json{{"event", "wake_state"}, {"device", config.id}, {"state", statusText(state)}, {"why", why}});
+  if (state != P2P_WAKE_ONLINE) server_.closeSessions(config.id);
+  log_.write(ordered_json{{"event", "wake_state"}, {"device", config.id}, {"state", statusText(state)}, {"why", why}});
   if (camera.link >= 0) {
     const auto report = ordered_json{{"event", "deviceStatus"}, {"did", config.id}, {"status", statusText(state)}};
     const std::string frame = sim::lengthFrame(report.dump());
@@ -149,13 +149,13 @@ void BatteryLife::changeState(Camera& camera, int state, const char* why) {
 }
 
 void BatteryLife::run() {
-  while (!_stopping) {
+  while (!stopping_) {
     std::vector<pollfd> fds;
     std::vector<Camera*> owners;
     {
-      std::lock_guard lock(_mutex);
+      std::lock_guard lock(mutex_);
       const auto now = SteadyClock::now();
-      for (auto& [id, cameraPtr] : _cameras) {
+      for (auto& [id, cameraPtr] : cameras_) {
         Camera& camera = *cameraPtr;
         if (camera.wakeAt && now >= *camera.wakeAt) changeState(camera, P2P_WAKE_ONLINE, "wakeup");
         if (camera.state == P2P_WAKE_ONLINE && camera.idleSleep.count() > 0 &&
@@ -171,7 +171,7 @@ void BatteryLife::run() {
                 ordered_json{{"event", "deviceLogin"}, {"did", id}, {"status", statusText(camera.state)}};
             const std::string frame = sim::lengthFrame(hello.dump());
             (void)::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL);
-            _log.write(ordered_json{{"event", "wake_link"}, {"device", id}});
+            log_.write(ordered_json{{"event", "wake_link"}, {"device", id}});
           } else if (fd >= 0) {
             ::close(fd);
           }
@@ -187,7 +187,7 @@ void BatteryLife::run() {
       continue;
     }
     if (::poll(fds.data(), fds.size(), static_cast<int>(kTick.count())) <= 0) continue;
-    std::lock_guard lock(_mutex);
+    std::lock_guard lock(mutex_);
     for (size_t i = 0; i < fds.size(); ++i) {
       if (!fds[i].revents) continue;
       Camera& camera = *owners[i];
@@ -203,7 +203,7 @@ void BatteryLife::run() {
       for (const auto& text : texts) {
         const auto message = ordered_json::parse(text, nullptr, false);
         if (!message.is_object() || message.value("event", "") != "wakeup") continue;
-        _log.write(ordered_json{{"event", "wake_request"}, {"device", camera.device->id()}});
+        log_.write(ordered_json{{"event", "wake_request"}, {"device", camera.device->id()}});
         if (camera.state != P2P_WAKE_ONLINE && !camera.wakeAt)
           camera.wakeAt = SteadyClock::now() + camera.wakeDelay;
         else if (camera.state == P2P_WAKE_ONLINE)

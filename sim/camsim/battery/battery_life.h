@@ -44,13 +44,13 @@ class BatteryLife {
   void run();
   void changeState(Camera& camera, int state, const char* why);
 
-  const Fixture& _fixture;
-  p2p::DeviceServer& _server;
-  sim::JsonLinesLog& _log;
-  std::mutex _mutex;
-  std::map<std::string, std::unique_ptr<Camera>> _cameras;
-  std::atomic<bool> _stopping{false};
-  std::thread _thread;
+  const Fixture& fixture_;
+  p2p::DeviceServer& server_;
+  sim::JsonLinesLog& log_;
+  std::mutex mutex_;
+  std::map<std::string, std::unique_ptr<Camera>> cameras_;
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
 };
 
 }  // namespace camsim

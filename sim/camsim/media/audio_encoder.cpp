@@ -69,7 +69,7 @@ struct AudioEncoder::Impl {
   }
 };
 
-AudioEncoder::AudioEncoder(AudioCodec codec, std::unique_ptr<Impl> impl) : _codec(codec), _impl(std::move(impl)) {}
+AudioEncoder::AudioEncoder(AudioCodec codec, std::unique_ptr<Impl> impl) : codec_(codec), impl_(std::move(impl)) {}
 AudioEncoder::~AudioEncoder() = default;
 
 std::unique_ptr<AudioEncoder> AudioEncoder::create(AudioCodec codec) {
@@ -95,8 +95,8 @@ std::unique_ptr<AudioEncoder> AudioEncoder::create(AudioCodec codec) {
 
 AudioBlock AudioEncoder::encode(const std::vector<int16_t>& samples) {
   AudioBlock block;
-  Impl& m = *_impl;
-  if (_codec == AudioCodec::Adpcm) {
+  Impl& m = *impl_;
+  if (codec_ == AudioCodec::Adpcm) {
     block.predictor = static_cast<int16_t>(m.predictor);
     block.stepIndex = static_cast<int16_t>(m.stepIndex);
     block.data.resize((samples.size() + 1) / 2);

@@ -25,13 +25,13 @@ class AudioEncoder {
   static std::unique_ptr<AudioEncoder> create(AudioCodec codec);
   ~AudioEncoder();
   AudioBlock encode(const std::vector<int16_t>& samples);
-  AudioCodec codec() const { return _codec; }
+  AudioCodec codec() const { return codec_; }
 
  private:
   struct Impl;
   AudioEncoder(AudioCodec codec, std::unique_ptr<Impl> impl);
-  AudioCodec _codec;
-  std::unique_ptr<Impl> _impl;
+  AudioCodec codec_;
+  std::unique_ptr<Impl> impl_;
 };
 
 // The next block of the tone: on for the first half of every second.

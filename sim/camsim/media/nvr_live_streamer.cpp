@@ -43,7 +43,7 @@ struct ChannelState {
 
 }  // namespace nvr_live
 
-NvrLiveStreamer::NvrLiveStreamer(std::shared_ptr<p2p::DeviceSession> session) : _session(std::move(session)) {}
+NvrLiveStreamer::NvrLiveStreamer(std::shared_ptr<p2p::DeviceSession> session) : session_(std::move(session)) {}
 
 std::shared_ptr<NvrLiveStreamer> NvrLiveStreamer::of(const std::shared_ptr<p2p::DeviceSession>& session) {
   nvr_live::Registry& r = nvr_live::registry();
@@ -59,10 +59,10 @@ std::shared_ptr<NvrLiveStreamer> NvrLiveStreamer::of(const std::shared_ptr<p2p::
 }
 
 void NvrLiveStreamer::start(std::map<int, NvrChannelStream> channels) {
-  std::lock_guard lock(_mutex);
-  _channels = std::move(channels);
-  ++_changes;
-  _changed.notify_all();
+  std::lock_guard lock(mutex_);
+  channels_ = std::move(channels);
+  ++changes_;
+  changed_.notify_all();
 }
 
 void NvrLiveStreamer::stop() { start({}); }
@@ -71,12 +71,12 @@ void NvrLiveStreamer::streamLoop() {
   std::map<int, nvr_live::ChannelState> running;
   std::map<int, NvrChannelStream> wanted;
   uint64_t seen = ~uint64_t{0};
-  while (_session->isOpen()) {
+  while (session_->isOpen()) {
     {
-      std::unique_lock lock(_mutex);
-      if (seen != _changes) {
-        seen = _changes;
-        wanted = _channels;
+      std::unique_lock lock(mutex_);
+      if (seen != changes_) {
+        seen = changes_;
+        wanted = channels_;
         running.clear();
         for (const auto& [chn, stream] : wanted) {
           std::string error;
@@ -95,7 +95,7 @@ void NvrLiveStreamer::streamLoop() {
       }
       nvr_live::Clock::time_point due = nvr_live::Clock::now() + nvr_live::kIdleWait;
       for (const auto& [chn, state] : running) due = std::min(due, state.next);
-      _changed.wait_until(lock, due, [&] { return seen != _changes; });
+      changed_.wait_until(lock, due, [&] { return seen != changes_; });
     }
     const auto now = nvr_live::Clock::now();
     for (auto& [chn, state] : running) {
@@ -120,7 +120,7 @@ void NvrLiveStreamer::streamLoop() {
         const auto bytes = encodeHead(head);
         std::copy(bytes.begin(), bytes.end(), record.begin());
         std::copy(frame.data.begin(), frame.data.end(), record.begin() + kHeadSize);
-        _session->write(nvr_live::kLiveChannel, record.data(), static_cast<int>(record.size()));
+        session_->write(nvr_live::kLiveChannel, record.data(), static_cast<int>(record.size()));
       }
       state.next += state.interval;
       if (now - state.next > std::chrono::seconds(1)) state.next = now;  // fell far behind: no burst

@@ -39,11 +39,11 @@ class NvrLiveStreamer : public std::enable_shared_from_this<NvrLiveStreamer> {
  private:
   void streamLoop();
 
-  std::shared_ptr<p2p::DeviceSession> _session;
-  std::mutex _mutex;
-  std::condition_variable _changed;
-  std::map<int, NvrChannelStream> _channels;
-  uint64_t _changes = 0;
+  std::shared_ptr<p2p::DeviceSession> session_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::map<int, NvrChannelStream> channels_;
+  uint64_t changes_ = 0;
 };
 
 }  // namespace camsim::media

@@ -74,7 +74,7 @@ bool sendRecord(p2p::DeviceSession& session, const MediaHead& head, const std::v
 
 SessionStreamer::SessionStreamer(std::shared_ptr<p2p::DeviceSession> session, std::string deviceName,
                                  MediaSettings settings)
-    : _session(std::move(session)), _deviceName(std::move(deviceName)), _settings(std::move(settings)) {}
+    : session_(std::move(session)), deviceName_(std::move(deviceName)), settings_(std::move(settings)) {}
 
 std::shared_ptr<SessionStreamer> SessionStreamer::of(const std::shared_ptr<p2p::DeviceSession>& session,
                                                      const std::string& deviceName, const MediaSettings& settings) {
@@ -92,31 +92,31 @@ std::shared_ptr<SessionStreamer> SessionStreamer::of(const std::shared_ptr<p2p::
 }
 
 void SessionStreamer::startVideo(int substream) {
-  std::lock_guard lock(_mutex);
-  _videoSubstream = substream;
-  ++_changes;
-  _changed.notify_all();
+  std::lock_guard lock(mutex_);
+  videoSubstream_ = substream;
+  ++changes_;
+  changed_.notify_all();
 }
 
 void SessionStreamer::stopVideo() {
-  std::lock_guard lock(_mutex);
-  _videoSubstream.reset();
-  ++_changes;
-  _changed.notify_all();
+  std::lock_guard lock(mutex_);
+  videoSubstream_.reset();
+  ++changes_;
+  changed_.notify_all();
 }
 
 void SessionStreamer::startAudio(AudioCodec codec) {
-  std::lock_guard lock(_mutex);
-  _audioCodec = codec;
-  ++_changes;
-  _changed.notify_all();
+  std::lock_guard lock(mutex_);
+  audioCodec_ = codec;
+  ++changes_;
+  changed_.notify_all();
 }
 
 void SessionStreamer::stopAudio() {
-  std::lock_guard lock(_mutex);
-  _audioCodec.reset();
-  ++_changes;
-  _changed.notify_all();
+  std::lock_guard lock(mutex_);
+  audioCodec_.reset();
+  ++changes_;
+  changed_.notify_all();
 }
 
 void SessionStreamer::streamLoop() {
@@ -124,8 +124,8 @@ void SessionStreamer::streamLoop() {
   std::unique_ptr<AudioEncoder> audio;
   std::optional<int> videoSubstream;
   std::optional<AudioCodec> audioCodec;
-  YuvPicture picture = makePicture(_settings.width, _settings.height);
-  const auto frameInterval = std::chrono::microseconds(1000000 / _settings.fps);
+  YuvPicture picture = makePicture(settings_.width, settings_.height);
+  const auto frameInterval = std::chrono::microseconds(1000000 / settings_.fps);
   const auto blockInterval = std::chrono::milliseconds(1000 * kBlockSamples / kAudioRate);
   Clock::time_point nextVideo, nextAudio;
   int64_t pictures = 0;
@@ -134,23 +134,23 @@ void SessionStreamer::streamLoop() {
   uint32_t audioNumber = 0;
   uint64_t seen = ~uint64_t{0};
 
-  while (_session->isOpen()) {
+  while (session_->isOpen()) {
     {
-      std::unique_lock lock(_mutex);
-      if (seen != _changes) {
-        seen = _changes;
-        if (_videoSubstream != videoSubstream) {
-          videoSubstream = _videoSubstream;
+      std::unique_lock lock(mutex_);
+      if (seen != changes_) {
+        seen = changes_;
+        if (videoSubstream_ != videoSubstream) {
+          videoSubstream = videoSubstream_;
           video.reset();
           if (videoSubstream) {
             std::string error;
-            video = VideoEncoder::create(_settings.width, _settings.height, _settings.fps, _settings.bitrate, &error);
+            video = VideoEncoder::create(settings_.width, settings_.height, settings_.fps, settings_.bitrate, &error);
             if (!video) std::fprintf(stderr, "camsim: %s\n", error.c_str());
             nextVideo = Clock::now();
           }
         }
-        if (_audioCodec != audioCodec) {
-          audioCodec = _audioCodec;
+        if (audioCodec_ != audioCodec) {
+          audioCodec = audioCodec_;
           audio = audioCodec ? AudioEncoder::create(*audioCodec) : nullptr;
           nextAudio = Clock::now();
         }
@@ -158,11 +158,11 @@ void SessionStreamer::streamLoop() {
       Clock::time_point due = Clock::now() + kIdleWait;
       if (video) due = std::min(due, nextVideo);
       if (audio) due = std::min(due, nextAudio);
-      _changed.wait_until(lock, due, [&] { return seen != _changes; });
+      changed_.wait_until(lock, due, [&] { return seen != changes_; });
     }
     const auto now = Clock::now();
     if (video && now >= nextVideo) {
-      drawTestPattern(picture, pictures++, _deviceName, clockText());
+      drawTestPattern(picture, pictures++, deviceName_, clockText());
       for (const EncodedFrame& frame : video->encode(picture)) {
         const DeviceTime t = deviceNow();
         MediaHead head;
@@ -172,14 +172,14 @@ void SessionStreamer::streamLoop() {
         head.frameNumber = videoNumber++;
         head.length = static_cast<uint32_t>(frame.data.size());
         head.variant = static_cast<uint8_t>(*videoSubstream);
-        head.rate = static_cast<uint16_t>(_settings.fps);
-        sendRecord(*_session, head, frame.data);
+        head.rate = static_cast<uint16_t>(settings_.fps);
+        sendRecord(*session_, head, frame.data);
       }
       nextVideo += frameInterval;
       if (now - nextVideo > std::chrono::seconds(1)) nextVideo = now;  // fell far behind: no burst
     }
     if (audio && now >= nextAudio) {
-      const AudioBlock block = audio->encode(toneBlock(blocks++, _settings.toneHz));
+      const AudioBlock block = audio->encode(toneBlock(blocks++, settings_.toneHz));
       const DeviceTime t = deviceNow();
       MediaHead head;
       head.type = audio->codec() == AudioCodec::Alaw ? kTypeAlaw : kTypeAdpcm;
@@ -189,7 +189,7 @@ void SessionStreamer::streamLoop() {
       head.length = static_cast<uint32_t>(block.data.size());
       head.rate = static_cast<uint16_t>(block.predictor);
       head.stepIndex = block.stepIndex;
-      sendRecord(*_session, head, block.data);
+      sendRecord(*session_, head, block.data);
       nextAudio += blockInterval;
       if (now - nextAudio > std::chrono::seconds(1)) nextAudio = now;
     }
@@ -197,11 +197,11 @@ void SessionStreamer::streamLoop() {
 }
 
 void SessionStreamer::talkLoop() {
-  FILE* file = _settings.talkFile.empty() ? nullptr : std::fopen(_settings.talkFile.c_str(), "ab");
+  FILE* file = settings_.talkFile.empty() ? nullptr : std::fopen(settings_.talkFile.c_str(), "ab");
   std::vector<uint8_t> buffer(4096);
-  while (_session->isOpen()) {
+  while (session_->isOpen()) {
     int size = static_cast<int>(buffer.size());
-    const int answer = _session->read(kTalkChannel, buffer.data(), &size, 200);
+    const int answer = session_->read(kTalkChannel, buffer.data(), &size, 200);
     if (size > 0 && file != nullptr) {
       std::fwrite(buffer.data(), 1, static_cast<size_t>(size), file);
       std::fflush(file);

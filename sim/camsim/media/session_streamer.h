@@ -37,14 +37,14 @@ class SessionStreamer : public std::enable_shared_from_this<SessionStreamer> {
   void streamLoop();
   void talkLoop();
 
-  std::shared_ptr<p2p::DeviceSession> _session;
-  const std::string _deviceName;
-  const MediaSettings _settings;
-  std::mutex _mutex;
-  std::condition_variable _changed;
-  std::optional<int> _videoSubstream;  // video on, with this substream
-  std::optional<AudioCodec> _audioCodec;
-  uint64_t _changes = 0;
+  std::shared_ptr<p2p::DeviceSession> session_;
+  const std::string deviceName_;
+  const MediaSettings settings_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::optional<int> videoSubstream_;  // video on, with this substream
+  std::optional<AudioCodec> audioCodec_;
+  uint64_t changes_ = 0;
 };
 
 }  // namespace camsim::media

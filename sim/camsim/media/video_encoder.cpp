@@ -23,7 +23,7 @@ struct VideoEncoder::Impl {
   }
 };
 
-VideoEncoder::VideoEncoder(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
+VideoEncoder::VideoEncoder(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 VideoEncoder::~VideoEncoder() = default;
 
 std::unique_ptr<VideoEncoder> VideoEncoder::create(int width, int height, int fps, int bitrate, std::string* error) {
@@ -66,7 +66,7 @@ std::unique_ptr<VideoEncoder> VideoEncoder::create(int width, int height, int fp
 
 std::vector<EncodedFrame> VideoEncoder::encode(const YuvPicture& picture) {
   std::vector<EncodedFrame> out;
-  AVFrame* f = _impl->frame;
+  AVFrame* f = impl_->frame;
   if (av_frame_make_writable(f) < 0) return out;
   for (int y = 0; y < picture.height; ++y) {
     std::memcpy(f->data[0] + y * f->linesize[0], picture.y.data() + y * picture.width, picture.width);
@@ -75,14 +75,14 @@ std::vector<EncodedFrame> VideoEncoder::encode(const YuvPicture& picture) {
     std::memcpy(f->data[1] + y * f->linesize[1], picture.u.data() + y * (picture.width / 2), picture.width / 2);
     std::memcpy(f->data[2] + y * f->linesize[2], picture.v.data() + y * (picture.width / 2), picture.width / 2);
   }
-  f->pts = _impl->pts++;
-  if (avcodec_send_frame(_impl->context, f) < 0) return out;
-  while (avcodec_receive_packet(_impl->context, _impl->packet) == 0) {
+  f->pts = impl_->pts++;
+  if (avcodec_send_frame(impl_->context, f) < 0) return out;
+  while (avcodec_receive_packet(impl_->context, impl_->packet) == 0) {
     EncodedFrame frame;
-    frame.data.assign(_impl->packet->data, _impl->packet->data + _impl->packet->size);
-    frame.key = (_impl->packet->flags & AV_PKT_FLAG_KEY) != 0;
+    frame.data.assign(impl_->packet->data, impl_->packet->data + impl_->packet->size);
+    frame.key = (impl_->packet->flags & AV_PKT_FLAG_KEY) != 0;
     out.push_back(std::move(frame));
-    av_packet_unref(_impl->packet);
+    av_packet_unref(impl_->packet);
   }
   return out;
 }

@@ -27,7 +27,7 @@ class VideoEncoder {
  private:
   struct Impl;
   explicit VideoEncoder(std::unique_ptr<Impl> impl);
-  std::unique_ptr<Impl> _impl;
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace camsim::media

@@ -5,17 +5,17 @@
 namespace camsim::test {
 
 CommandClient::CommandClient(const std::string& initString, const std::string& deviceId) {
-  if (p2p_client_create(deviceId.c_str(), &_handle) != P2P_OK) return;
-  _connectAnswer = p2p_client_connect(_handle, initString.c_str(), 3000);
+  if (p2p_client_create(deviceId.c_str(), &handle_) != P2P_OK) return;
+  connectAnswer_ = p2p_client_connect(handle_, initString.c_str(), 3000);
 }
 
 CommandClient::~CommandClient() {
-  if (_handle != 0) p2p_client_destroy(_handle);
+  if (handle_ != 0) p2p_client_destroy(handle_);
 }
 
 void CommandClient::send(uint32_t kind, const std::string& payload) {
   const auto message = p2p::wire::encodeCommand(kind, payload);
-  p2p_client_write(_handle, P2P_CHANNEL_COMMAND, message.data(), static_cast<int>(message.size()));
+  p2p_client_write(handle_, P2P_CHANNEL_COMMAND, message.data(), static_cast<int>(message.size()));
 }
 
 void CommandClient::sendCgi(const std::string& text) { send(p2p::wire::kRequestCgi, text); }
@@ -27,8 +27,8 @@ void CommandClient::sendLogin(const std::string& user, const std::string& passwo
 std::optional<p2p::wire::CommandMessage> CommandClient::next(int timeoutMs) {
   char head[p2p::wire::kCommandHeadSize];
   int size = sizeof head;
-  _lastRead = p2p_client_read(_handle, P2P_CHANNEL_COMMAND, head, &size, timeoutMs);
-  if (_lastRead != P2P_OK) return std::nullopt;
+  lastRead_ = p2p_client_read(handle_, P2P_CHANNEL_COMMAND, head, &size, timeoutMs);
+  if (lastRead_ != P2P_OK) return std::nullopt;
   p2p::wire::CommandReader reader;
   reader.feed(head, sizeof head);
   if (auto empty = reader.next()) return empty;
@@ -36,8 +36,8 @@ std::optional<p2p::wire::CommandMessage> CommandClient::next(int timeoutMs) {
   std::memcpy(&length, head + 8, 4);  // little-endian host
   std::string payload(length, '\0');
   size = static_cast<int>(length);
-  _lastRead = p2p_client_read(_handle, P2P_CHANNEL_COMMAND, payload.data(), &size, timeoutMs);
-  if (_lastRead != P2P_OK) return std::nullopt;
+  lastRead_ = p2p_client_read(handle_, P2P_CHANNEL_COMMAND, payload.data(), &size, timeoutMs);
+  if (lastRead_ != P2P_OK) return std::nullopt;
   reader.feed(payload.data(), payload.size());
   return reader.next();
 }

@@ -17,9 +17,9 @@ class CommandClient {
   CommandClient(const CommandClient&) = delete;
   CommandClient& operator=(const CommandClient&) = delete;
 
-  int connectAnswer() const { return _connectAnswer; }
-  bool connected() const { return _connectAnswer == P2P_OK; }
-  p2p_handle handle() const { return _handle; }
+  int connectAnswer() const { return connectAnswer_; }
+  bool connected() const { return connectAnswer_ == P2P_OK; }
+  p2p_handle handle() const { return handle_; }
 
   void sendCgi(const std::string& text);
   void sendNvr(const std::string& json);
@@ -28,14 +28,14 @@ class CommandClient {
   // The next message of the device, or nothing within the time.
   std::optional<p2p::wire::CommandMessage> next(int timeoutMs = 2000);
   // The last read answer when next() gave nothing.
-  int lastReadAnswer() const { return _lastRead; }
+  int lastReadAnswer() const { return lastRead_; }
 
  private:
   void send(uint32_t kind, const std::string& payload);
 
-  p2p_handle _handle = 0;
-  int _connectAnswer = P2P_ERR_NOT_CONNECTED;
-  int _lastRead = P2P_OK;
+  p2p_handle handle_ = 0;
+  int connectAnswer_ = P2P_ERR_NOT_CONNECTED;
+  int lastRead_ = P2P_OK;
 };
 
 // The reply as the app reads it: statements "name=value;" with "var " and quotes

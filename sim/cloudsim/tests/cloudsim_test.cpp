@@ -11,7 +11,7 @@
 
 namespace {
 
-using test_support::CloudsimFixture;
+using testsupport::CloudsimFixture;
 using Json = nlohmann::json;
 
 // Starts cloudsim with the arguments and returns its exit code and error output.

@@ -9,7 +9,7 @@
 
 namespace {
 
-using test_support::CloudsimFixture;
+using testsupport::CloudsimFixture;
 
 nlohmann::ordered_json withWakeup(const nlohmann::json& wakeup) {
   auto fixture = CloudsimFixture::defaultFixture();

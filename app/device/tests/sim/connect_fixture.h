@@ -9,11 +9,13 @@
 #include <QCoroTask>
 #include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "await_task.h"
 #include "camsim_fixture.h"
+#include "camsim_suite.h"
 #include "core/kv_store.h"
 #include "device/app_p2p_api/app_p2p_api.h"
 #include "device/basis_device.h"
@@ -32,19 +34,13 @@ namespace device::connect_test {
 // The bridge gives up on an unanswered login after this long (its setting).
 inline constexpr const char* kLoginTimeoutMs = "400";
 
-class ConnectFixture : public ::testing::Test {
+class ConnectFixture : public testsupport::CamsimSuite {
  protected:
   // Starts camsim with the suite's fixture (called from SetUpTestSuite).
   static void startCamsim(const nlohmann::json& fixture) {
     ::setenv("CORVANE_P2P_LOGIN_TIMEOUT_MS", kLoginTimeoutMs, 1);
     ::setenv("CORVANE_DEVICE_KEY_SECRET", "corvane-test-device-key-secret", 1);
-    std::string error;
-    camsim_ = testsupport::CamsimFixture::start(fixture, &error).release();
-    ASSERT_TRUE(camsim_) << error;
-  }
-  static void stopCamsim() {
-    delete camsim_;
-    camsim_ = nullptr;
+    CamsimSuite::startCamsim(fixture);
   }
 
   void SetUp() override {
@@ -86,13 +82,11 @@ class ConnectFixture : public ::testing::Test {
   }
 
   template <typename T>
-  std::optional<T> await(QCoro::Task<T>&& task, int timeoutMs = 30000) {
-    return test_support::awaitTask(std::move(task), timeoutMs);
+  std::optional<T> await(QCoro::Task<T>&& task, std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
+    return testsupport::awaitTask(std::move(task), timeout);
   }
-  bool await(QCoro::Task<void>&& task, int timeoutMs = 30000) {
-    auto done = std::make_shared<bool>(false);
-    std::move(task).then([done] { *done = true; });
-    return QTest::qWaitFor([&] { return *done; }, timeoutMs);
+  bool await(QCoro::Task<void>&& task, std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
+    return testsupport::awaitTaskVoid(std::move(task), timeout);
   }
 
   std::shared_ptr<CameraDevice> session(const std::string& id, const std::string& password,
@@ -136,7 +130,6 @@ class ConnectFixture : public ::testing::Test {
     return found;
   }
 
-  static testsupport::CamsimFixture* camsim_;
   QTemporaryDir dir_;
   std::unique_ptr<core::KvStore> store_;
   ClientIdentitySettings savedIdentity_;
@@ -145,7 +138,5 @@ class ConnectFixture : public ::testing::Test {
   std::optional<testsupport::ScopedP2PWorld> p2p_;
   std::vector<std::shared_ptr<CameraDevice>> sessions_;
 };
-
-inline testsupport::CamsimFixture* ConnectFixture::camsim_ = nullptr;
 
 }  // namespace device::connect_test

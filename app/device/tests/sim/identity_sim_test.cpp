@@ -11,7 +11,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "await_task.h"
 #include "camsim_fixture.h"
+#include "camsim_suite.h"
 #include "cloud_api/http/tls_config.h"
 #include "cloudsim_fixture.h"
 #include "core/fake_clock.h"
@@ -57,29 +59,27 @@ uint16_t freePort() {
   return ntohs(at.sin_port);
 }
 
-class IdentitySimTest : public ::testing::Test {
+class IdentitySimTest : public testsupport::CamsimSuite {
  protected:
   static void SetUpTestSuite() {
-    std::string error;
-    camsim_ = testsupport::CamsimFixture::start(nlohmann::json::parse(kCamsimFixture), &error).release();
-    ASSERT_TRUE(camsim_) << error;
+    startCamsim(nlohmann::json::parse(kCamsimFixture));
+    if (!camsim_) return;
     probePort_ = freePort();
-    test_support::CloudsimFixture::Options options;
-    options.fixture = test_support::CloudsimFixture::defaultFixture();
+    testsupport::CloudsimFixture::Options options;
+    options.fixture = testsupport::CloudsimFixture::defaultFixture();
     options.fixture["clientIds"] = {
         {kVirtualId, {{"uid", "REALV1"}, {"supplier", "s1"}, {"cluster", "c1"}}},
         {kSecondOfGroup, {{"uid", "REALV2"}, {"supplier", "s1"}, {"cluster", "c1"}}},
         {kRejectedId, {{"rejected", true}}}};
     options.fixture["initStrings"] = {{"REAL", camsim_->initString()}};
     options.probePort = probePort_;
-    cloudsim_ = new test_support::CloudsimFixture(options);
+    cloudsim_ = new testsupport::CloudsimFixture(options);
     ASSERT_TRUE(cloudsim_->started()) << cloudsim_->error();
   }
   static void TearDownTestSuite() {
     delete cloudsim_;
-    delete camsim_;
     cloudsim_ = nullptr;
-    camsim_ = nullptr;
+    stopCamsim();
   }
 
   void SetUp() override {
@@ -108,11 +108,8 @@ class IdentitySimTest : public ::testing::Test {
   }
 
   template <typename T>
-  std::optional<T> await(QCoro::Task<T>&& task, int timeoutMs = 15000) {
-    auto slot = std::make_shared<std::optional<T>>();
-    std::move(task).then([slot](T value) { *slot = std::move(value); });
-    if (!QTest::qWaitFor([&] { return slot->has_value(); }, timeoutMs)) return std::nullopt;
-    return *slot;
+  std::optional<T> await(QCoro::Task<T>&& task, std::chrono::milliseconds timeout = std::chrono::seconds(15)) {
+    return testsupport::awaitTask(std::move(task), timeout);
   }
 
   std::shared_ptr<CameraDevice> session(const std::string& id) {
@@ -121,8 +118,7 @@ class IdentitySimTest : public ::testing::Test {
     return device;
   }
 
-  static testsupport::CamsimFixture* camsim_;
-  static test_support::CloudsimFixture* cloudsim_;
+  static testsupport::CloudsimFixture* cloudsim_;
   static uint16_t probePort_;
   ClientIdentitySettings saved_;
   QTemporaryDir dir_;
@@ -132,8 +128,7 @@ class IdentitySimTest : public ::testing::Test {
   std::vector<std::shared_ptr<CameraDevice>> sessions_;
 };
 
-testsupport::CamsimFixture* IdentitySimTest::camsim_ = nullptr;
-test_support::CloudsimFixture* IdentitySimTest::cloudsim_ = nullptr;
+testsupport::CloudsimFixture* IdentitySimTest::cloudsim_ = nullptr;
 uint16_t IdentitySimTest::probePort_ = 0;
 
 TEST_F(IdentitySimTest, AVirtualIdGetsItsIdentityConnectsLogsInAndReadsItsRecords) {
@@ -197,7 +192,7 @@ TEST_F(IdentitySimTest, NetworkProbeAnswersAtOnceOrFailsWithoutWaiting) {
   core::FakeClock clock(QDateTime::currentDateTimeUtc());
   core::ScopedClock installed(clock);
   auto device = session("PROBE1");
-  EXPECT_EQ(await(device->checkServiceNetwork(), 5000), true);
+  EXPECT_EQ(await(device->checkServiceNetwork(), std::chrono::seconds(5)), true);
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         for (const auto& entry : cloudsim_->requests())
@@ -208,7 +203,7 @@ TEST_F(IdentitySimTest, NetworkProbeAnswersAtOnceOrFailsWithoutWaiting) {
       5000));
 
   ClientIdentitySettings::current().probePort = freePort();  // nobody there
-  EXPECT_EQ(await(device->checkServiceNetwork(), 5000), false);  // no time passes on the clock
+  EXPECT_EQ(await(device->checkServiceNetwork(), std::chrono::seconds(5)), false);  // no time passes on the clock
 }
 
 TEST_F(IdentitySimTest, AccessPointAnswersByRealDeviceIdAndRetriesAFailedRequest) {
@@ -236,7 +231,7 @@ TEST_F(IdentitySimTest, AccessPointAnswersByRealDeviceIdAndRetriesAFailedRequest
       &error);
   ASSERT_TRUE(broken) << error;
   settings.accessPointPort = broken->apPort();
-  EXPECT_EQ(await(device->checkDeviceAp(kVirtualId, "pw"), 30000), false);
+  EXPECT_EQ(await(device->checkDeviceAp(kVirtualId, "pw"), std::chrono::seconds(30)), false);
   int requests = 0;
   for (const auto& entry : broken->readLog()) requests += entry.value("event", "") == "ap_request";
   EXPECT_EQ(requests, 6);

@@ -8,6 +8,7 @@
 
 #include "await_task.h"
 #include "camsim_fixture.h"
+#include "camsim_suite.h"
 #include "core/fake_clock.h"
 #include "device/camera_device/camera_device.h"
 #include "device/global_data.h"
@@ -49,17 +50,9 @@ CommandResult withoutFragmentHead(const CommandResult& result) {
   return body;
 }
 
-class SessionSimTest : public ::testing::Test {
+class SessionSimTest : public testsupport::CamsimSuite {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    camsim_ = testsupport::CamsimFixture::start(nlohmann::json::parse(kFixture), &error).release();
-    ASSERT_TRUE(camsim_) << error;
-  }
-  static void TearDownTestSuite() {
-    delete camsim_;
-    camsim_ = nullptr;
-  }
+  static void SetUpTestSuite() { startCamsim(nlohmann::json::parse(kFixture)); }
 
   void SetUp() override {
     ASSERT_TRUE(camsim_);
@@ -76,7 +69,7 @@ class SessionSimTest : public ::testing::Test {
   // Runs a task to its end, giving up after 10 s.
   template <typename T>
   std::optional<T> await(QCoro::Task<T>&& task) {
-    return test_support::awaitTask(std::move(task));
+    return testsupport::awaitTask(std::move(task));
   }
 
   bool await(QCoro::Task<void>&& task) {
@@ -129,13 +122,11 @@ class SessionSimTest : public ::testing::Test {
     });
   }
 
-  static testsupport::CamsimFixture* camsim_;
   engine::Engine engine_;
   std::optional<testsupport::ScopedP2PWorld> p2p_;
   std::vector<std::shared_ptr<CameraDevice>> sessions_;
 };
 
-testsupport::CamsimFixture* SessionSimTest::camsim_ = nullptr;
 
 TEST_F(SessionSimTest, StatusReplyArrivesAsACommandEventAndReadsAsAMap) {
   auto session = loggedIn("CAMA1", "secret1");

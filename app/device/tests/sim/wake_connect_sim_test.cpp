@@ -21,12 +21,12 @@ constexpr const char* kSigningKey = "SKwake0123456789";
 class WakeConnectSimTest : public ConnectFixture {
  protected:
   static void SetUpTestSuite() {
-    auto fixture = test_support::CloudsimFixture::defaultFixture();
+    auto fixture = testsupport::CloudsimFixture::defaultFixture();
     fixture["wakeup"] = json::parse(R"({
       "accessKey": "AKwake0123456789", "signingKey": "SKwake0123456789",
       "nodes": {"wifi": 1, "mobile": 1},
       "devices": [{"did": "BATT1", "server": "wifi", "node": 0, "status": "sleep"}]})");
-    cloudsim_ = new test_support::CloudsimFixture({fixture, {"127.0.0.1"}});
+    cloudsim_ = new testsupport::CloudsimFixture({fixture, {"127.0.0.1"}});
     ASSERT_TRUE(cloudsim_->started()) << cloudsim_->error();
     const json ports = cloudsim_->wakeupPorts();
     json devices = json::parse(R"({"devices": [
@@ -62,10 +62,10 @@ class WakeConnectSimTest : public ConnectFixture {
     return states;
   }
 
-  static test_support::CloudsimFixture* cloudsim_;
+  static testsupport::CloudsimFixture* cloudsim_;
 };
 
-test_support::CloudsimFixture* WakeConnectSimTest::cloudsim_ = nullptr;
+testsupport::CloudsimFixture* WakeConnectSimTest::cloudsim_ = nullptr;
 
 TEST_F(WakeConnectSimTest, ASleepingBatteryCameraIsWokenKeptAwakeAndSleepsWithoutKeepAlive) {
   auto device = session("BATT1", "pw");
@@ -95,7 +95,7 @@ TEST_F(WakeConnectSimTest, ASleepingBatteryCameraIsWokenKeptAwakeAndSleepsWithou
 }
 
 // Messages the client sent to a wake-up endpoint ("wifi-master", ...) about a device.
-size_t wakeMessages(test_support::CloudsimFixture& cloud, const std::string& endpoint, const std::string& did) {
+size_t wakeMessages(testsupport::CloudsimFixture& cloud, const std::string& endpoint, const std::string& did) {
   size_t count = 0;
   for (const auto& entry : cloud.requests())
     if (entry.contains("wake") && entry.value("from", "") == "client" && entry["wake"] == endpoint &&

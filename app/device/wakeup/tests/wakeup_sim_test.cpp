@@ -10,6 +10,7 @@
 
 #include "await_task.h"
 #include "camsim_fixture.h"
+#include "camsim_suite.h"
 #include "cloudsim_fixture.h"
 #include "core/kv_store.h"
 #include "device/app_p2p_api/app_p2p_api.h"
@@ -45,12 +46,12 @@ json wakeupFixture() {
     ]})");
 }
 
-class WakeupSimTest : public ::testing::Test {
+class WakeupSimTest : public testsupport::CamsimSuite {
  protected:
   static void SetUpTestSuite() {
-    auto fixture = test_support::CloudsimFixture::defaultFixture();
+    auto fixture = testsupport::CloudsimFixture::defaultFixture();
     fixture["wakeup"] = wakeupFixture();
-    cloudsim_ = new test_support::CloudsimFixture({fixture, {"127.0.0.1"}});
+    cloudsim_ = new testsupport::CloudsimFixture({fixture, {"127.0.0.1"}});
     ASSERT_TRUE(cloudsim_->started()) << cloudsim_->error();
     const json ports = cloudsim_->wakeupPorts();
     ASSERT_TRUE(ports.is_object());
@@ -68,14 +69,11 @@ class WakeupSimTest : public ::testing::Test {
                                    {"wake_delay_ms", 100},
                                    {"idle_sleep_ms", 4000},
                                    {"wake_node", "127.0.0.1:" + std::to_string(ports["wifi"]["nodes"][0].get<int>())}});
-    std::string error;
-    camsim_ = testsupport::CamsimFixture::start(withLink, &error).release();
-    ASSERT_TRUE(camsim_) << error;
+    startCamsim(withLink);
   }
   static void TearDownTestSuite() {
-    delete camsim_;
+    stopCamsim();
     delete cloudsim_;
-    camsim_ = nullptr;
     cloudsim_ = nullptr;
   }
 
@@ -136,7 +134,7 @@ class WakeupSimTest : public ::testing::Test {
 
   template <typename T>
   std::optional<T> await(QCoro::Task<T>&& task) {
-    return test_support::awaitTask(std::move(task), 15000);
+    return testsupport::awaitTask(std::move(task), std::chrono::seconds(15));
   }
 
   // A handle connected to the device, and the connect events it gets; handle 0 when
@@ -155,14 +153,12 @@ class WakeupSimTest : public ::testing::Test {
     return {**handle->value, events};
   }
 
-  static test_support::CloudsimFixture* cloudsim_;
-  static testsupport::CamsimFixture* camsim_;
+  static testsupport::CloudsimFixture* cloudsim_;
   QTemporaryDir dir_;
   std::unique_ptr<core::KvStore> store_;
 };
 
-test_support::CloudsimFixture* WakeupSimTest::cloudsim_ = nullptr;
-testsupport::CamsimFixture* WakeupSimTest::camsim_ = nullptr;
+testsupport::CloudsimFixture* WakeupSimTest::cloudsim_ = nullptr;
 
 // The P2P bridge plugin on an engine of the test, as the app reaches it.
 class BridgeScope {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/kv_store.h"
+#include "core/scoped_locator.h"
 #include "core/service_locator.h"
 #include "shell/brand/app_global.h"
 #include "shell/brand/app_theme_controller.h"
@@ -22,8 +23,8 @@ class AppGlobalTest : public ::testing::Test {
     AppGlobal::deploymentSettings() = BrandDeploymentSettings{};
     AppGlobal::setVideoCacheFolderResolver(nullptr);
     AppTranslationService::setCurrentLocale(std::nullopt);
-    core::Locator::global().reset();
   }
+  testsupport::ScopedGlobalLocator locator_;
   static void runAs(const char* appName) {
     setenv("CORVANE_PRODUCT_NAME", appName, 1);
     AppGlobal::resetPackageInfo();

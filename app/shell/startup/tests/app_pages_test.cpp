@@ -4,6 +4,7 @@
 
 #include "core/navigator.h"
 #include "core/placeholder_page.h"
+#include "core/scoped_locator.h"
 #include "core/service_locator.h"
 #include "shell/startup/app_pages.h"
 
@@ -28,6 +29,7 @@ TEST(AppPages, MainTableHoldsTheSixteenRoutesInOrder) {
 }
 
 TEST(AppPages, EveryRouteShowsAPlaceholderWithItsName) {
+  testsupport::ScopedGlobalLocator locator;
   QWidget host;
   core::Navigator navigator(AppPages::pages(), &host);
   for (const core::RouteEntry& row : AppPages::pages()) {
@@ -37,7 +39,6 @@ TEST(AppPages, EveryRouteShowsAPlaceholderWithItsName) {
     EXPECT_EQ(page->routeName(), row.name);
   }
   navigator.flushDisposals();
-  core::Locator::global().reset();
 }
 
 }  // namespace

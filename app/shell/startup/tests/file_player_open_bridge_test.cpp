@@ -29,7 +29,7 @@ struct BridgeFixture {
 
   BridgeFixture() {
     IFilePlayerOpenBridge::settings().port = testing::freePort();
-    EXPECT_TRUE(test_support::awaitTaskVoid(bridge.startServer()));
+    EXPECT_TRUE(testsupport::awaitTaskVoid(bridge.startServer()));
     EXPECT_TRUE(bridge.isServing());
   }
   ~BridgeFixture() { IFilePlayerOpenBridge::settings().port = previousPort; }
@@ -103,10 +103,10 @@ TEST(FilePlayerOpenBridge, SilentOrOversizedConnectionsAreClosed) {
 TEST(FilePlayerOpenBridge, SendRequestNeedsARunningPlayerThatAnswersOk) {
   BridgeFixture f;
   const QString video = f.touch("clip.mkv");
-  EXPECT_EQ(test_support::awaitTask(f.bridge.sendRequest({video, {video}, false})), true);
-  EXPECT_EQ(test_support::awaitTask(f.bridge.sendRequest({QStringLiteral("/nowhere.mp4"), {}, false})), false);
-  ASSERT_TRUE(test_support::awaitTaskVoid(f.bridge.stopServer()));
-  EXPECT_EQ(test_support::awaitTask(f.bridge.sendRequest(FilePlayerOpenRequest{{}, {}, true})), false) << "refused";
+  EXPECT_EQ(testsupport::awaitTask(f.bridge.sendRequest({video, {video}, false})), true);
+  EXPECT_EQ(testsupport::awaitTask(f.bridge.sendRequest({QStringLiteral("/nowhere.mp4"), {}, false})), false);
+  ASSERT_TRUE(testsupport::awaitTaskVoid(f.bridge.stopServer()));
+  EXPECT_EQ(testsupport::awaitTask(f.bridge.sendRequest(FilePlayerOpenRequest{{}, {}, true})), false) << "refused";
 
   // A listener that never answers: the reply limit ends the wait.
   QTcpServer mute;
@@ -148,12 +148,12 @@ TEST(FilePlayerOpenBridge, DroppedFilesGoToTheRunningPlayerElseToANewOne) {
   AppGlobal::resetPackageInfo();
   AppGlobal::ensurePackageInfo();
   FilePlayerOpenBridge sender;
-  EXPECT_TRUE(test_support::awaitTaskVoid(sender.openInFilePlayer({entry})));
+  EXPECT_TRUE(testsupport::awaitTaskVoid(sender.openInFilePlayer({entry})));
   ASSERT_EQ(f.received.size(), 1u) << "handed to the running player";
   EXPECT_EQ(f.received[0].playlist, (QStringList{entry, other}));
   EXPECT_TRUE(launched.empty());
-  ASSERT_TRUE(test_support::awaitTaskVoid(f.bridge.stopServer()));
-  EXPECT_TRUE(test_support::awaitTaskVoid(sender.openInFilePlayer({entry})));
+  ASSERT_TRUE(testsupport::awaitTaskVoid(f.bridge.stopServer()));
+  EXPECT_TRUE(testsupport::awaitTaskVoid(sender.openInFilePlayer({entry})));
   ASSERT_EQ(launched.size(), 1u) << "no player running: a new one";
   EXPECT_EQ(launched[0], (QStringList{"--open-file=" + entry, "--open-file=" + other}));
   qunsetenv("CORVANE_PRODUCT_NAME");

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/kv_store.h"
+#include "core/scoped_locator.h"
 #include "core/service_locator.h"
 #include "platform/user_manager.h"
 #include "shell/startup/language_provider.h"
@@ -32,7 +33,6 @@ class LanguageTest : public ::testing::Test {
     AppTranslationService::setCurrentLocale(std::nullopt);
   }
   void TearDown() override {
-    core::Locator::global().reset();
     AppTranslationService::setCurrentLocale(std::nullopt);
   }
 
@@ -46,6 +46,7 @@ class LanguageTest : public ::testing::Test {
 
   ScopedAppData data_;
   std::unique_ptr<core::KvStore> preferences_;
+  testsupport::ScopedGlobalLocator locator_;  // ends before the store its provider reads
 };
 
 TEST_F(LanguageTest, SyncFileHoldsTheCodeOrTheFollowSystemMarker) {

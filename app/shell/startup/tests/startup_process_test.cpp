@@ -158,7 +158,7 @@ TEST_F(StartupProcessTest, LoginStandInMovesAndClosesTheWindow) {
   ASSERT_TRUE(waitUntil([&] { return (before = display->geometry(window)).width == 900; }, 10000));
   EXPECT_EQ(before.height, 560);
   QThread::msleep(500);  // the first frames
-  EXPECT_FALSE(test_support::grabDisplayWindowPng(window, QStringLiteral("login_stand_in")).isEmpty());
+  EXPECT_FALSE(testsupport::grabDisplayWindowPng(window, QStringLiteral("login_stand_in")).isEmpty());
 
   ASSERT_TRUE(display->drag(before.x + 200, before.y + 20, before.x + 300, before.y + 90)) << "no XTEST";
   shell::testing::TestDisplay::Rect after;

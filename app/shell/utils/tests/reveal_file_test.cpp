@@ -36,8 +36,8 @@ TEST(RevealFile, ShowsTheFileThroughFileManagerOne) {
   file.close();
   QFile::link(path, QDir(dir.path()).filePath(QStringLiteral("link.jpg")));
 
-  EXPECT_EQ(test_support::awaitTask(shell::CrossPlatformPaths::revealFileInDirectory(path)), true);
-  EXPECT_EQ(test_support::awaitTask(shell::CrossPlatformPaths::revealFileInDirectory(QDir(dir.path()).filePath("link.jpg"))), true);
+  EXPECT_EQ(testsupport::awaitTask(shell::CrossPlatformPaths::revealFileInDirectory(path)), true);
+  EXPECT_EQ(testsupport::awaitTask(shell::CrossPlatformPaths::revealFileInDirectory(QDir(dir.path()).filePath("link.jpg"))), true);
   ASSERT_EQ(manager.shown.size(), 2);
   const QString uri = QUrl::fromLocalFile(QFileInfo(path).canonicalFilePath()).toString(QUrl::FullyEncoded);
   EXPECT_EQ(manager.shown[0], uri);
@@ -45,7 +45,7 @@ TEST(RevealFile, ShowsTheFileThroughFileManagerOne) {
   EXPECT_EQ(manager.shown[1], uri) << "links are resolved";
 
   for (const QString& refused : {QString(), QDir(dir.path()).filePath("missing.jpg"), dir.path()})
-    EXPECT_EQ(test_support::awaitTask(shell::CrossPlatformPaths::revealFileInDirectory(refused)), false);
+    EXPECT_EQ(testsupport::awaitTask(shell::CrossPlatformPaths::revealFileInDirectory(refused)), false);
   EXPECT_EQ(manager.shown.size(), 2);
   bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
 }

@@ -39,13 +39,13 @@ QCoro::Task<ChannelReply> call(engine::BinaryMessenger* messenger, std::string m
 }
 
 template <typename T>
-P2PReply<T> channelFailure(const ChannelReply& reply) {
-  return P2PReply<T>::failure(reply.code, reply.message);
+core::Result<T> channelFailure(const ChannelReply& reply) {
+  return core::Result<T>::failure(reply.code, reply.message);
 }
 
 template <typename T>
-P2PReply<T> typeFailure(const std::string& method, const char* expected) {
-  return P2PReply<T>::failure("type_error", "\"" + method + "\" did not answer " + expected);
+core::Result<T> typeFailure(const std::string& method, const char* expected) {
+  return core::Result<T>::failure("type_error", "\"" + method + "\" did not answer " + expected);
 }
 
 std::optional<int64_t> integerOf(const EncodableValue& value) {
@@ -53,14 +53,14 @@ std::optional<int64_t> integerOf(const EncodableValue& value) {
   return std::nullopt;
 }
 
-P2PReply<bool> boolAnswer(const ChannelReply& reply, const std::string& method) {
+core::Result<bool> boolAnswer(const ChannelReply& reply, const std::string& method) {
   if (!reply.ok()) return channelFailure<bool>(reply);
-  if (const bool* answer = reply.value.GetIf<bool>()) return P2PReply<bool>::success(*answer);
+  if (const bool* answer = reply.value.GetIf<bool>()) return core::Result<bool>::success(*answer);
   return typeFailure<bool>(method, "a boolean");
 }
 
-P2PReply<std::optional<bool>> optionalBoolAnswer(const ChannelReply& reply, const std::string& method) {
-  using R = P2PReply<std::optional<bool>>;
+core::Result<std::optional<bool>> optionalBoolAnswer(const ChannelReply& reply, const std::string& method) {
+  using R = core::Result<std::optional<bool>>;
   if (!reply.ok()) return channelFailure<std::optional<bool>>(reply);
   if (reply.value.IsNull()) return R::success(std::nullopt);
   if (const bool* answer = reply.value.GetIf<bool>()) return R::success(*answer);
@@ -105,9 +105,9 @@ AppP2PApi::AppP2PApi(engine::BinaryMessenger* messenger) : messenger_(messenger)
 
 AppP2PApi::~AppP2PApi() = default;
 
-QCoro::Task<P2PReply<std::optional<ClientHandle>>> AppP2PApi::clientCreate(std::string did,
+QCoro::Task<core::Result<std::optional<ClientHandle>>> AppP2PApi::clientCreate(std::string did,
                                                                           std::optional<std::string> did2) {
-  using R = P2PReply<std::optional<ClientHandle>>;
+  using R = core::Result<std::optional<ClientHandle>>;
   EncodableList arguments{EncodableValue(did), did2 ? EncodableValue(*did2) : EncodableValue()};
   const ChannelReply reply = co_await call(messenger_, kClientCreate, std::move(arguments));
   if (!reply.ok()) co_return channelFailure<std::optional<ClientHandle>>(reply);
@@ -120,10 +120,10 @@ QCoro::Task<P2PReply<std::optional<ClientHandle>>> AppP2PApi::clientCreate(std::
   co_return R::success(handle);
 }
 
-QCoro::Task<P2PReply<ClientConnectState>> AppP2PApi::clientConnect(std::optional<ClientHandle> handle,
+QCoro::Task<core::Result<ClientConnectState>> AppP2PApi::clientConnect(std::optional<ClientHandle> handle,
                                                                    std::string serviceParam, int connectType,
                                                                    int p2pType) {
-  using R = P2PReply<ClientConnectState>;
+  using R = core::Result<ClientConnectState>;
   if (!isHandle(handle)) co_return R::success(ClientConnectState::CONNECT_STATUS_INVALID_CLIENT);
   EncodableList arguments{EncodableValue(*handle), EncodableValue(true), EncodableValue(std::move(serviceParam)),
                           EncodableValue(int32_t{connectType}), EncodableValue(int32_t{p2pType})};
@@ -139,9 +139,9 @@ QCoro::Task<P2PReply<ClientConnectState>> AppP2PApi::clientConnect(std::optional
   co_return R::success(static_cast<ClientConnectState>(*index));
 }
 
-QCoro::Task<P2PReply<std::optional<int64_t>>> AppP2PApi::clientCheckTimeout(std::optional<ClientHandle> handle,
+QCoro::Task<core::Result<std::optional<int64_t>>> AppP2PApi::clientCheckTimeout(std::optional<ClientHandle> handle,
                                                                            std::string serviceParam, int mode) {
-  using R = P2PReply<std::optional<int64_t>>;
+  using R = core::Result<std::optional<int64_t>>;
   if (!isHandle(handle)) co_return R::success(std::nullopt);
   EncodableList arguments{EncodableValue(*handle), EncodableValue(true), EncodableValue(std::move(serviceParam)),
                           EncodableValue(int32_t{kCheckTimeoutConnectType}), EncodableValue(int32_t{mode})};
@@ -153,11 +153,11 @@ QCoro::Task<P2PReply<std::optional<int64_t>>> AppP2PApi::clientCheckTimeout(std:
   co_return R::success(*value);
 }
 
-QCoro::Task<P2PReply<bool>> AppP2PApi::clientLogin(std::optional<ClientHandle> handle, std::string user,
+QCoro::Task<core::Result<bool>> AppP2PApi::clientLogin(std::optional<ClientHandle> handle, std::string user,
                                                    std::string password) {
   if (!isHandle(handle) || user.empty() || password.empty()) {
     KQLog::file("client_login refused clientPtr:" + handleText(handle) + " user:" + user, kP2pLogTag);
-    co_return P2PReply<bool>::success(false);
+    co_return core::Result<bool>::success(false);
   }
   EncodableList arguments{EncodableValue(*handle), EncodableValue(user), EncodableValue(std::move(password))};
   const ChannelReply reply = co_await call(messenger_, kClientLogin, std::move(arguments));
@@ -168,25 +168,25 @@ QCoro::Task<P2PReply<bool>> AppP2PApi::clientLogin(std::optional<ClientHandle> h
   co_return answer;
 }
 
-QCoro::Task<P2PReply<bool>> AppP2PApi::clientWriteCgi(std::optional<ClientHandle> handle, std::string text,
+QCoro::Task<core::Result<bool>> AppP2PApi::clientWriteCgi(std::optional<ClientHandle> handle, std::string text,
                                                       int timeoutSeconds) {
-  if (!isHandle(handle) || text.empty()) co_return P2PReply<bool>::success(false);
+  if (!isHandle(handle) || text.empty()) co_return core::Result<bool>::success(false);
   EncodableList arguments{EncodableValue(*handle), EncodableValue(std::move(text)),
                           EncodableValue(int32_t{timeoutSeconds})};
   co_return boolAnswer(co_await call(messenger_, kClientWriteCig, std::move(arguments)), kClientWriteCig);
 }
 
-QCoro::Task<P2PReply<bool>> AppP2PApi::clientWriteCgiNVR(std::optional<ClientHandle> handle, std::string json,
+QCoro::Task<core::Result<bool>> AppP2PApi::clientWriteCgiNVR(std::optional<ClientHandle> handle, std::string json,
                                                          int timeoutSeconds) {
-  if (!isHandle(handle) || json.empty()) co_return P2PReply<bool>::success(false);
+  if (!isHandle(handle) || json.empty()) co_return core::Result<bool>::success(false);
   EncodableList arguments{EncodableValue(*handle), EncodableValue(std::move(json)),
                           EncodableValue(int32_t{timeoutSeconds})};
   co_return boolAnswer(co_await call(messenger_, kClientWriteCigNvr, std::move(arguments)), kClientWriteCigNvr);
 }
 
-QCoro::Task<P2PReply<ClientWakeupState>> AppP2PApi::clientGetDevInfo(std::optional<ClientHandle> handle,
+QCoro::Task<core::Result<ClientWakeupState>> AppP2PApi::clientGetDevInfo(std::optional<ClientHandle> handle,
                                                                      std::string did, std::string serviceParam) {
-  using R = P2PReply<ClientWakeupState>;
+  using R = core::Result<ClientWakeupState>;
   if (!isHandle(handle)) co_return R::success(ClientWakeupState::WAKEUP_STATUS_NONE);
   EncodableList arguments{EncodableValue(*handle), EncodableValue(std::move(did)),
                           EncodableValue(std::move(serviceParam))};
@@ -200,9 +200,9 @@ QCoro::Task<P2PReply<ClientWakeupState>> AppP2PApi::clientGetDevInfo(std::option
   co_return R::success(static_cast<ClientWakeupState>(*index));
 }
 
-QCoro::Task<P2PReply<std::optional<bool>>> AppP2PApi::clientSetVuid(std::optional<ClientHandle> handle,
+QCoro::Task<core::Result<std::optional<bool>>> AppP2PApi::clientSetVuid(std::optional<ClientHandle> handle,
                                                                     std::string vuid) {
-  if (!isHandle(handle)) co_return P2PReply<std::optional<bool>>::success(false);
+  if (!isHandle(handle)) co_return core::Result<std::optional<bool>>::success(false);
   const std::string logged = "client_setvuid clientPtr:" + handleText(handle) + " vuid:" + vuid;
   EncodableList arguments{EncodableValue(*handle), EncodableValue(std::move(vuid))};
   auto answer = optionalBoolAnswer(co_await call(messenger_, kClientSetvuid, std::move(arguments)), kClientSetvuid);
@@ -210,9 +210,9 @@ QCoro::Task<P2PReply<std::optional<bool>>> AppP2PApi::clientSetVuid(std::optiona
   co_return answer;
 }
 
-QCoro::Task<P2PReply<std::optional<bool>>> AppP2PApi::clientChangeId(std::optional<ClientHandle> handle,
+QCoro::Task<core::Result<std::optional<bool>>> AppP2PApi::clientChangeId(std::optional<ClientHandle> handle,
                                                                      std::string did) {
-  if (!isHandle(handle)) co_return P2PReply<std::optional<bool>>::success(false);
+  if (!isHandle(handle)) co_return core::Result<std::optional<bool>>::success(false);
   const std::string logged = "client_change_id clientPtr:" + handleText(handle) + " did:" + did;
   EncodableList arguments{EncodableValue(*handle), EncodableValue(std::move(did))};
   auto answer =
@@ -221,13 +221,13 @@ QCoro::Task<P2PReply<std::optional<bool>>> AppP2PApi::clientChangeId(std::option
   co_return answer;
 }
 
-QCoro::Task<P2PDone> AppP2PApi::clientConnectBreak(std::optional<ClientHandle> handle) {
-  if (!isHandle(handle)) co_return P2PDone::success({});
+QCoro::Task<core::Result<>> AppP2PApi::clientConnectBreak(std::optional<ClientHandle> handle) {
+  if (!isHandle(handle)) co_return core::Result<>::success();
   KQLog::file("client_connect_break clientPtr:" + handleText(handle), kP2pLogTag);
   EncodableList arguments{EncodableValue(*handle)};  // named: no array temporary inside co_await
   const ChannelReply reply = co_await call(messenger_, kClientConnectBreak, std::move(arguments));
   if (!reply.ok()) co_return channelFailure<std::monostate>(reply);
-  co_return P2PDone::success({});
+  co_return core::Result<>::success();
 }
 
 QCoro::Task<bool> AppP2PApi::clientDisconnect(std::optional<ClientHandle> handle) {
@@ -241,15 +241,15 @@ QCoro::Task<bool> AppP2PApi::clientDisconnect(std::optional<ClientHandle> handle
   co_return started;
 }
 
-QCoro::Task<P2PDone> AppP2PApi::clientDestroy(std::optional<ClientHandle> handle) {
-  if (!isHandle(handle)) co_return P2PDone::success({});
+QCoro::Task<core::Result<>> AppP2PApi::clientDestroy(std::optional<ClientHandle> handle) {
+  if (!isHandle(handle)) co_return core::Result<>::success();
   removeConnectListener(handle);
   removeCommandListener(handle);
   KQLog::file("client_destroy clientPtr:" + handleText(handle), kP2pLogTag);
   EncodableList arguments{EncodableValue(*handle)};  // named: no array temporary inside co_await
   const ChannelReply reply = co_await call(messenger_, kClientDestroy, std::move(arguments));
   if (!reply.ok()) co_return channelFailure<std::monostate>(reply);
-  co_return P2PDone::success({});
+  co_return core::Result<>::success();
 }
 
 void AppP2PApi::setConnectListener(std::optional<ClientHandle> handle, ConnectListener listener) {

@@ -35,11 +35,6 @@ using ClientHandle = int64_t;
 using ConnectListener = std::function<void(ClientConnectState state)>;
 using CommandListener = std::function<void(int cmd, const std::vector<uint8_t>& data)>;
 
-// A channel error (plugin missing, plugin error, answer of the wrong type) or the value.
-template <typename T>
-using P2PReply = core::Result<T>;
-using P2PDone = P2PReply<std::monostate>;
-
 inline constexpr const char* kP2PChannel = "app_p2p_api_channel";
 inline constexpr const char* kP2PConnectChannel = "app_p2p_api_event_channel/connect";
 inline constexpr const char* kP2PCommandChannel = "app_p2p_api_event_channel/command";
@@ -59,32 +54,35 @@ class AppP2PApi {
   AppP2PApi(const AppP2PApi&) = delete;
   AppP2PApi& operator=(const AppP2PApi&) = delete;
 
+  // Every call gives a channel error (plugin missing, plugin error, answer of the
+  // wrong type) or the value.
+
   // Absent handle: none. `did2` is the device's id under the maker's own stack.
-  QCoro::Task<P2PReply<std::optional<ClientHandle>>> clientCreate(std::string did, std::optional<std::string> did2);
+  QCoro::Task<core::Result<std::optional<ClientHandle>>> clientCreate(std::string did, std::optional<std::string> did2);
   // The state reached; handle 0: CONNECT_STATUS_INVALID_CLIENT without a call.
-  QCoro::Task<P2PReply<ClientConnectState>> clientConnect(std::optional<ClientHandle> handle, std::string serviceParam,
+  QCoro::Task<core::Result<ClientConnectState>> clientConnect(std::optional<ClientHandle> handle, std::string serviceParam,
                                                           int connectType, int p2pType);
   // The device's last contact with the P2P service (mode 1: seconds); an absent
   // answer gives -1; handle 0 gives none without a call.
-  QCoro::Task<P2PReply<std::optional<int64_t>>> clientCheckTimeout(std::optional<ClientHandle> handle,
+  QCoro::Task<core::Result<std::optional<int64_t>>> clientCheckTimeout(std::optional<ClientHandle> handle,
                                                                    std::string serviceParam, int mode);
   // Handle 0 or an empty user or password: false without a call.
-  QCoro::Task<P2PReply<bool>> clientLogin(std::optional<ClientHandle> handle, std::string user, std::string password);
+  QCoro::Task<core::Result<bool>> clientLogin(std::optional<ClientHandle> handle, std::string user, std::string password);
   // True when the text was handed to the connection. Handle 0 or empty text: false.
-  QCoro::Task<P2PReply<bool>> clientWriteCgi(std::optional<ClientHandle> handle, std::string text, int timeoutSeconds);
-  QCoro::Task<P2PReply<bool>> clientWriteCgiNVR(std::optional<ClientHandle> handle, std::string json,
+  QCoro::Task<core::Result<bool>> clientWriteCgi(std::optional<ClientHandle> handle, std::string text, int timeoutSeconds);
+  QCoro::Task<core::Result<bool>> clientWriteCgiNVR(std::optional<ClientHandle> handle, std::string json,
                                                 int timeoutSeconds);
   // Handle 0 or an absent answer: WAKEUP_STATUS_NONE.
-  QCoro::Task<P2PReply<ClientWakeupState>> clientGetDevInfo(std::optional<ClientHandle> handle, std::string did,
+  QCoro::Task<core::Result<ClientWakeupState>> clientGetDevInfo(std::optional<ClientHandle> handle, std::string did,
                                                             std::string serviceParam);
   // Handle 0: false without a call; an absent answer stays absent.
-  QCoro::Task<P2PReply<std::optional<bool>>> clientSetVuid(std::optional<ClientHandle> handle, std::string vuid);
-  QCoro::Task<P2PReply<std::optional<bool>>> clientChangeId(std::optional<ClientHandle> handle, std::string did);
-  QCoro::Task<P2PDone> clientConnectBreak(std::optional<ClientHandle> handle);
+  QCoro::Task<core::Result<std::optional<bool>>> clientSetVuid(std::optional<ClientHandle> handle, std::string vuid);
+  QCoro::Task<core::Result<std::optional<bool>>> clientChangeId(std::optional<ClientHandle> handle, std::string did);
+  QCoro::Task<core::Result<>> clientConnectBreak(std::optional<ClientHandle> handle);
   // Any error gives false.
   QCoro::Task<bool> clientDisconnect(std::optional<ClientHandle> handle);
   // Removes both listeners of the handle (and its unfinished reply) first.
-  QCoro::Task<P2PDone> clientDestroy(std::optional<ClientHandle> handle);
+  QCoro::Task<core::Result<>> clientDestroy(std::optional<ClientHandle> handle);
 
   // One listener of each kind per handle; a second registration replaces the first.
   void setConnectListener(std::optional<ClientHandle> handle, ConnectListener listener);

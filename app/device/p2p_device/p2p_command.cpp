@@ -38,7 +38,7 @@ QCoro::Task<bool> P2PCommand::writeWithRetry(std::optional<ClientHandle> handle,
   auto& api = AppP2PApi::getInstance();
   const int timeoutSeconds = static_cast<int>(timeout.count());  // the channel carries whole seconds
   for (int attempt = 0; attempt < 2; ++attempt) {  // a refused write is tried once more
-    P2PReply<bool> answer = P2PReply<bool>::success(false);
+    core::Result<bool> answer = core::Result<bool>::success(false);
     if (nvr) {
       answer = co_await api.clientWriteCgiNVR(handle, text, timeoutSeconds);
     } else {

@@ -10,14 +10,14 @@ namespace p2p::detail {
 
 class ByteQueue {
  public:
-  std::size_t size() const { return _data.size() - _head; }
+  std::size_t size() const { return data_.size() - head_; }
   bool empty() const { return size() == 0; }
-  const char* front() const { return _data.data() + _head; }
+  const char* front() const { return data_.data() + head_; }
 
   void append(const void* bytes, std::size_t n) {
     if (n == 0) return;
     const auto* p = static_cast<const char*>(bytes);
-    _data.insert(_data.end(), p, p + n);
+    data_.insert(data_.end(), p, p + n);
   }
 
   // Copies up to n bytes out and consumes them; returns how many.
@@ -30,24 +30,24 @@ class ByteQueue {
   }
 
   void consume(std::size_t n) {
-    _head += n;
-    if (_head == _data.size()) {
-      _data.clear();
-      _head = 0;
-    } else if (_head > 64 * 1024 && _head * 2 > _data.size()) {
-      _data.erase(_data.begin(), _data.begin() + static_cast<std::ptrdiff_t>(_head));
-      _head = 0;
+    head_ += n;
+    if (head_ == data_.size()) {
+      data_.clear();
+      head_ = 0;
+    } else if (head_ > 64 * 1024 && head_ * 2 > data_.size()) {
+      data_.erase(data_.begin(), data_.begin() + static_cast<std::ptrdiff_t>(head_));
+      head_ = 0;
     }
   }
 
   void clear() {
-    _data.clear();
-    _head = 0;
+    data_.clear();
+    head_ = 0;
   }
 
  private:
-  std::vector<char> _data;
-  std::size_t _head = 0;
+  std::vector<char> data_;
+  std::size_t head_ = 0;
 };
 
 }  // namespace p2p::detail

@@ -17,24 +17,24 @@ ClientTable& ClientTable::instance() {
 }
 
 p2p_handle ClientTable::add(std::shared_ptr<Client> client) {
-  std::lock_guard lock(_mutex);
-  const p2p_handle handle = ++_last;
-  _entries.emplace(handle, Entry{std::move(client)});
+  std::lock_guard lock(mutex_);
+  const p2p_handle handle = ++last_;
+  entries_.emplace(handle, Entry{std::move(client)});
   return handle;
 }
 
 int ClientTable::find(p2p_handle handle, std::shared_ptr<Client>* client) const {
-  std::lock_guard lock(_mutex);
-  const auto it = _entries.find(handle);
-  if (it == _entries.end()) return P2P_ERR_INVALID_HANDLE;
+  std::lock_guard lock(mutex_);
+  const auto it = entries_.find(handle);
+  if (it == entries_.end()) return P2P_ERR_INVALID_HANDLE;
   *client = it->second.client;
   return P2P_OK;
 }
 
 int ClientTable::acquire(p2p_handle handle) {
-  std::lock_guard lock(_mutex);
-  const auto it = _entries.find(handle);
-  if (it == _entries.end()) return P2P_ERR_INVALID_HANDLE;
+  std::lock_guard lock(mutex_);
+  const auto it = entries_.find(handle);
+  if (it == entries_.end()) return P2P_ERR_INVALID_HANDLE;
   if (it->second.destroyed) return P2P_ERR_CLIENT_DESTROYED;
   ++it->second.references;
   return P2P_OK;
@@ -43,26 +43,26 @@ int ClientTable::acquire(p2p_handle handle) {
 int ClientTable::release(p2p_handle handle) {
   std::shared_ptr<Client> freed;  // let go outside the lock: freeing may join a session thread
   {
-    std::lock_guard lock(_mutex);
-    const auto it = _entries.find(handle);
-    if (it == _entries.end()) return P2P_ERR_INVALID_HANDLE;
+    std::lock_guard lock(mutex_);
+    const auto it = entries_.find(handle);
+    if (it == entries_.end()) return P2P_ERR_INVALID_HANDLE;
     if (it->second.references == 0) return P2P_ERR_INVALID_PARAMETER;
     if (--it->second.references == 0 && it->second.destroyed) {
       freed = std::move(it->second.client);
-      _entries.erase(it);
+      entries_.erase(it);
     }
   }
   return P2P_OK;
 }
 
 int ClientTable::markDestroyed(p2p_handle handle, std::shared_ptr<Client>* client) {
-  std::lock_guard lock(_mutex);
-  const auto it = _entries.find(handle);
-  if (it == _entries.end()) return P2P_ERR_INVALID_HANDLE;
+  std::lock_guard lock(mutex_);
+  const auto it = entries_.find(handle);
+  if (it == entries_.end()) return P2P_ERR_INVALID_HANDLE;
   if (it->second.destroyed) return P2P_ERR_CLIENT_DESTROYED;
   it->second.destroyed = true;
   *client = it->second.client;
-  if (it->second.references == 0) _entries.erase(it);
+  if (it->second.references == 0) entries_.erase(it);
   return P2P_OK;
 }
 

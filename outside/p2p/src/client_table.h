@@ -46,9 +46,9 @@ class ClientTable {
     int references = 0;
     bool destroyed = false;
   };
-  mutable std::mutex _mutex;
-  std::unordered_map<p2p_handle, Entry> _entries;
-  p2p_handle _last = P2P_HANDLE_FIRST;
+  mutable std::mutex mutex_;
+  std::unordered_map<p2p_handle, Entry> entries_;
+  p2p_handle last_ = P2P_HANDLE_FIRST;
 };
 
 }  // namespace p2p::detail

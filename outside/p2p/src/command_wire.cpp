@@ -21,31 +21,31 @@ std::string encodeCommand(uint32_t id, std::string_view payload) {
 }
 
 void CommandReader::feed(const void* data, std::size_t size) {
-  if (_failed) return;
-  if (_offset > 0 && _offset == _buffer.size()) {
-    _buffer.clear();
-    _offset = 0;
+  if (failed_) return;
+  if (offset_ > 0 && offset_ == buffer_.size()) {
+    buffer_.clear();
+    offset_ = 0;
   }
-  _buffer.append(static_cast<const char*>(data), size);
+  buffer_.append(static_cast<const char*>(data), size);
 }
 
 std::optional<CommandMessage> CommandReader::next() {
-  if (_failed || buffered() < kCommandHeadSize) return std::nullopt;
-  const char* head = _buffer.data() + _offset;
+  if (failed_ || buffered() < kCommandHeadSize) return std::nullopt;
+  const char* head = buffer_.data() + offset_;
   const uint32_t length = getLe32(head + 8);
   if (getLe32(head) != kCommandMagic || length > kMaxCommandPayload) {
-    _failed = true;
+    failed_ = true;
     return std::nullopt;
   }
   if (buffered() < kCommandHeadSize + length) return std::nullopt;
   CommandMessage message{getLe32(head + 4), std::string(head + kCommandHeadSize, length)};
-  _offset += kCommandHeadSize + length;
-  if (_offset == _buffer.size()) {
-    _buffer.clear();
-    _offset = 0;
-  } else if (_offset > 64 * 1024) {
-    _buffer.erase(0, _offset);
-    _offset = 0;
+  offset_ += kCommandHeadSize + length;
+  if (offset_ == buffer_.size()) {
+    buffer_.clear();
+    offset_ = 0;
+  } else if (offset_ > 64 * 1024) {
+    buffer_.erase(0, offset_);
+    offset_ = 0;
   }
   return message;
 }

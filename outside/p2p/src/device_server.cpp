@@ -24,22 +24,22 @@ namespace p2p {
 using namespace detail;
 
 DeviceSession::DeviceSession(std::string deviceId, std::shared_ptr<Session> session, int connectMode, int p2pType)
-    : _deviceId(std::move(deviceId)), _session(std::move(session)), _connectMode(connectMode), _p2pType(p2pType) {}
+    : deviceId_(std::move(deviceId)), session_(std::move(session)), connectMode_(connectMode), p2pType_(p2pType) {}
 DeviceSession::~DeviceSession() = default;
-uint64_t DeviceSession::id() const { return _session->id(); }
+uint64_t DeviceSession::id() const { return session_->id(); }
 int DeviceSession::read(int channel, void* buf, int* size, int timeoutMs) {
-  return _session->read(channel, buf, size, timeoutMs);
+  return session_->read(channel, buf, size, timeoutMs);
 }
-int DeviceSession::write(int channel, const void* data, int size) { return _session->write(channel, data, size); }
+int DeviceSession::write(int channel, const void* data, int size) { return session_->write(channel, data, size); }
 int DeviceSession::checkBuffer(int channel, uint32_t* writeQueued, uint32_t* readAvailable) const {
-  return _session->checkBuffer(channel, writeQueued, readAvailable);
+  return session_->checkBuffer(channel, writeQueued, readAvailable);
 }
-void DeviceSession::close() { _session->close(); }
+void DeviceSession::close() { session_->close(); }
 void DeviceSession::setReceiveHandler(int channel, std::function<void()> onReceive) {
-  _session->setReceiveHandler(channel, std::move(onReceive));
+  session_->setReceiveHandler(channel, std::move(onReceive));
 }
-void DeviceSession::setEndHandler(std::function<void()> onEnd) { _session->setEndHandler(std::move(onEnd)); }
-bool DeviceSession::isOpen() const { return _session->isOpen(); }
+void DeviceSession::setEndHandler(std::function<void()> onEnd) { session_->setEndHandler(std::move(onEnd)); }
+bool DeviceSession::isOpen() const { return session_->isOpen(); }
 
 namespace {
 
@@ -247,7 +247,7 @@ void DeviceServer::Impl::acceptLoop() {
   }
 }
 
-DeviceServer::DeviceServer(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
+DeviceServer::DeviceServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 DeviceServer::~DeviceServer() { stop(); }
 
@@ -280,32 +280,32 @@ std::unique_ptr<DeviceServer> DeviceServer::start(std::string_view listenAddress
   return std::unique_ptr<DeviceServer>(new DeviceServer(std::move(impl)));
 }
 
-uint16_t DeviceServer::port() const { return _impl->address.port; }
-const std::string& DeviceServer::host() const { return _impl->address.host; }
+uint16_t DeviceServer::port() const { return impl_->address.port; }
+const std::string& DeviceServer::host() const { return impl_->address.host; }
 std::string DeviceServer::initString() const { return host() + ":" + std::to_string(port()); }
 
 void DeviceServer::setDevice(const std::string& deviceId, const DeviceEntry& entry) {
-  std::lock_guard lock(_impl->mutex);
-  _impl->devices[deviceId] = entry;
+  std::lock_guard lock(impl_->mutex);
+  impl_->devices[deviceId] = entry;
 }
 
 bool DeviceServer::setWakeState(const std::string& deviceId, int wakeState) {
-  std::lock_guard lock(_impl->mutex);
-  const auto it = _impl->devices.find(deviceId);
-  if (it == _impl->devices.end()) return false;
+  std::lock_guard lock(impl_->mutex);
+  const auto it = impl_->devices.find(deviceId);
+  if (it == impl_->devices.end()) return false;
   it->second.wakeState = wakeState;
   return true;
 }
 
 void DeviceServer::removeDevice(const std::string& deviceId) {
-  std::lock_guard lock(_impl->mutex);
-  _impl->devices.erase(deviceId);
+  std::lock_guard lock(impl_->mutex);
+  impl_->devices.erase(deviceId);
 }
 
 std::vector<std::shared_ptr<DeviceSession>> DeviceServer::sessions(const std::string& deviceId) const {
-  std::lock_guard lock(_impl->mutex);
+  std::lock_guard lock(impl_->mutex);
   std::vector<std::shared_ptr<DeviceSession>> out;
-  for (const auto& s : _impl->sessions)
+  for (const auto& s : impl_->sessions)
     if (s->isOpen() && (deviceId.empty() || s->deviceId() == deviceId)) out.push_back(s);
   return out;
 }
@@ -315,24 +315,24 @@ void DeviceServer::closeSessions(const std::string& deviceId) {
 }
 
 void DeviceServer::setRequestObserver(RequestObserver observer) {
-  std::lock_guard lock(_impl->mutex);
-  _impl->onRequest = std::move(observer);
+  std::lock_guard lock(impl_->mutex);
+  impl_->onRequest = std::move(observer);
 }
 
 void DeviceServer::stop() {
-  if (_impl->stopped) return;
-  _impl->stopped = true;
-  _impl->stopEvent.signal();
-  if (_impl->acceptThread.joinable()) _impl->acceptThread.join();
-  _impl->reapWorkers(true);
+  if (impl_->stopped) return;
+  impl_->stopped = true;
+  impl_->stopEvent.signal();
+  if (impl_->acceptThread.joinable()) impl_->acceptThread.join();
+  impl_->reapWorkers(true);
   std::vector<std::shared_ptr<DeviceSession>> open;
   {
-    std::lock_guard lock(_impl->mutex);
-    _impl->pending.clear();
-    open.swap(_impl->sessions);
+    std::lock_guard lock(impl_->mutex);
+    impl_->pending.clear();
+    open.swap(impl_->sessions);
   }
   for (const auto& s : open) s->close();
-  _impl->listener.reset();
+  impl_->listener.reset();
 }
 
 }  // namespace p2p

@@ -36,47 +36,47 @@ std::shared_ptr<Session> Session::create(std::array<Fd, P2P_CHANNEL_COUNT> socke
 }
 
 void Session::setReceiveHandler(int channel, std::function<void()> handler) {
-  if (validChannel(channel)) _receiveHandlers[channel] = std::move(handler);
+  if (validChannel(channel)) receiveHandlers_[channel] = std::move(handler);
 }
 
-void Session::setEndHandler(std::function<void()> handler) { _endHandler = std::move(handler); }
+void Session::setEndHandler(std::function<void()> handler) { endHandler_ = std::move(handler); }
 
 void Session::startIo() {
-  if (!_thread.joinable()) _thread = std::thread([this] { run(); });
+  if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
 }
 
-Session::Session(std::array<Fd, P2P_CHANNEL_COUNT> sockets) : _id(nextSessionId.fetch_add(1)) {
+Session::Session(std::array<Fd, P2P_CHANNEL_COUNT> sockets) : id_(nextSessionId.fetch_add(1)) {
   for (int ch = 0; ch < P2P_CHANNEL_COUNT; ++ch) {
     (void)setNonBlocking(sockets[ch].get());  // cannot fail on a socket we hold open
-    _channels[ch].socket = std::move(sockets[ch]);
+    channels_[ch].socket = std::move(sockets[ch]);
   }
 }
 
 Session::~Session() {
   close();
-  std::lock_guard lock(_joinMutex);
-  if (!_thread.joinable()) return;
-  if (_thread.get_id() == std::this_thread::get_id()) _thread.detach();
-  else _thread.join();
+  std::lock_guard lock(joinMutex_);
+  if (!thread_.joinable()) return;
+  if (thread_.get_id() == std::this_thread::get_id()) thread_.detach();
+  else thread_.join();
 }
 
 void Session::joinIo() {
-  std::lock_guard lock(_joinMutex);
-  if (_thread.joinable() && _thread.get_id() != std::this_thread::get_id()) _thread.join();
+  std::lock_guard lock(joinMutex_);
+  if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
 }
 
 void Session::endLocked(int reason) {
-  if (_closeReason != P2P_OK) return;
-  _closeReason = reason;
-  for (auto& channel : _channels) {
+  if (closeReason_ != P2P_OK) return;
+  closeReason_ = reason;
+  for (auto& channel : channels_) {
     channel.readable.notify_all();
     channel.readerWake.signal();
   }
-  _wake.signal();
+  wake_.signal();
 }
 
 void Session::close() {
-  std::lock_guard lock(_mutex);
+  std::lock_guard lock(mutex_);
   endLocked(P2P_ERR_SESSION_CLOSED_CALLED);
 }
 
@@ -86,17 +86,17 @@ void Session::closeAndWait() {
 }
 
 bool Session::isOpen() const {
-  std::lock_guard lock(_mutex);
-  return _closeReason == P2P_OK;
+  std::lock_guard lock(mutex_);
+  return closeReason_ == P2P_OK;
 }
 
 int Session::closeReason() const {
-  std::lock_guard lock(_mutex);
-  return _closeReason;
+  std::lock_guard lock(mutex_);
+  return closeReason_;
 }
 
 bool Session::pumpIn(int channel) {
-  auto& ch = _channels[channel];
+  auto& ch = channels_[channel];
   char buffer[kChunk];
   ssize_t n = 0;
   int error = 0;
@@ -105,14 +105,14 @@ bool Session::pumpIn(int channel) {
     n = ::recv(ch.socket.get(), buffer, sizeof buffer, MSG_DONTWAIT);
     error = errno;
     if (n > 0) {
-      std::lock_guard lock(_mutex);
+      std::lock_guard lock(mutex_);
       ch.received.append(buffer, static_cast<std::size_t>(n));
       ch.readable.notify_all();
       if (ch.readerOnSocket) ch.readerWake.signal();  // it came here instead of to the waiting reader
     }
   }
   if (n > 0) {
-    if (_receiveHandlers[channel]) _receiveHandlers[channel]();
+    if (receiveHandlers_[channel]) receiveHandlers_[channel]();
     return true;
   }
   if (n == 0) return false;
@@ -120,10 +120,10 @@ bool Session::pumpIn(int channel) {
 }
 
 bool Session::pumpOut(int channel) {
-  std::lock_guard lock(_mutex);
-  auto& queue = _channels[channel].toSend;
+  std::lock_guard lock(mutex_);
+  auto& queue = channels_[channel].toSend;
   if (queue.empty()) return true;
-  const ssize_t n = ::send(_channels[channel].socket.get(), queue.front(), std::min(queue.size(), kSendChunk),
+  const ssize_t n = ::send(channels_[channel].socket.get(), queue.front(), std::min(queue.size(), kSendChunk),
                            MSG_NOSIGNAL | MSG_DONTWAIT);
   if (n > 0) {
     queue.consume(static_cast<std::size_t>(n));
@@ -137,26 +137,26 @@ void Session::run() {
   for (;;) {
     pollfd fds[P2P_CHANNEL_COUNT + 1];
     {
-      std::lock_guard lock(_mutex);
-      if (_closeReason != P2P_OK) break;
+      std::lock_guard lock(mutex_);
+      if (closeReason_ != P2P_OK) break;
       for (int ch = 0; ch < P2P_CHANNEL_COUNT; ++ch) {
-        auto& channel = _channels[ch];
+        auto& channel = channels_[ch];
         short events = 0;
-        const bool readerWaits = channel.readerOnSocket && !_receiveHandlers[ch];
+        const bool readerWaits = channel.readerOnSocket && !receiveHandlers_[ch];
         if (channel.received.size() < kReceiveLimit && !readerWaits) events |= POLLIN;
         if (!channel.toSend.empty()) events |= POLLOUT;
         channel.ioPollsIn = (events & POLLIN) != 0;
         fds[ch] = {channel.socket.get(), events, 0};
       }
     }
-    fds[kWakeSlot] = {_wake.get(), POLLIN, 0};
+    fds[kWakeSlot] = {wake_.get(), POLLIN, 0};
     if (::poll(fds, P2P_CHANNEL_COUNT + 1, -1) < 0) {
       if (errno == EINTR) continue;
-      std::lock_guard lock(_mutex);
+      std::lock_guard lock(mutex_);
       endLocked(P2P_ERR_SOCKET);
       break;
     }
-    if (fds[kWakeSlot].revents & POLLIN) _wake.drain();
+    if (fds[kWakeSlot].revents & POLLIN) wake_.drain();
     bool ended = false;
     for (int ch = 0; ch < P2P_CHANNEL_COUNT && !ended; ++ch) {
       const short revents = fds[ch].revents;
@@ -167,26 +167,26 @@ void Session::run() {
       if (!ended && (revents & POLLOUT)) ended = !pumpOut(ch);
     }
     if (ended) {
-      std::lock_guard lock(_mutex);
+      std::lock_guard lock(mutex_);
       endLocked(P2P_ERR_SESSION_CLOSED_REMOTE);
       break;
     }
   }
   // Shut down, not closed: readers may still be taking the last bytes from a socket
   // (shutting down keeps them); the descriptors close with the session object.
-  for (auto& channel : _channels) ::shutdown(channel.socket.get(), SHUT_RDWR);
-  if (_endHandler) _endHandler();
+  for (auto& channel : channels_) ::shutdown(channel.socket.get(), SHUT_RDWR);
+  if (endHandler_) endHandler_();
 }
 
 void Session::takeQueuedLocked(Channel& channel, char* out, std::size_t want, std::size_t* got) {
   const bool wasFull = channel.received.size() >= kReceiveLimit;
   *got += channel.received.take(out + *got, want - *got);
-  if (wasFull && channel.received.size() < kReceiveLimit) _wake.signal();  // the I/O thread may take more
+  if (wasFull && channel.received.size() < kReceiveLimit) wake_.signal();  // the I/O thread may take more
 }
 
 bool Session::takeBytes(Channel& channel, char* out, std::size_t want, std::size_t* got) {
   {
-    std::lock_guard lock(_mutex);
+    std::lock_guard lock(mutex_);
     takeQueuedLocked(channel, out, want, got);
   }
   while (*got < want) {
@@ -204,26 +204,26 @@ bool Session::takeBytes(Channel& channel, char* out, std::size_t want, std::size
 
 void Session::waitOnSocket(Channel& channel, Deadline deadline) {
   {
-    std::lock_guard lock(_mutex);
+    std::lock_guard lock(mutex_);
     // Bytes the I/O thread took meanwhile, or the end, need no wait.
-    if (_closeReason != P2P_OK || !channel.received.empty()) return;
+    if (closeReason_ != P2P_OK || !channel.received.empty()) return;
     channel.readerOnSocket = true;
-    if (channel.ioPollsIn) _wake.signal();  // the I/O thread leaves the socket's input to this reader
+    if (channel.ioPollsIn) wake_.signal();  // the I/O thread leaves the socket's input to this reader
   }
   pollfd fds[2] = {{channel.socket.get(), POLLIN, 0}, {channel.readerWake.get(), POLLIN, 0}};
   if (::poll(fds, 2, pollTimeout(deadline)) > 0 && (fds[1].revents & POLLIN)) channel.readerWake.drain();
-  std::lock_guard lock(_mutex);
+  std::lock_guard lock(mutex_);
   channel.readerOnSocket = false;
 }
 
 int Session::read(int channel, void* buf, int* size, int timeoutMs) {
   if (!validChannel(channel) || size == nullptr || *size < 0 || (buf == nullptr && *size > 0))
     return P2P_ERR_INVALID_PARAMETER;
-  auto& ch = _channels[channel];
+  auto& ch = channels_[channel];
   std::lock_guard readerLock(ch.readerMutex);
   // A channel with a receive handler is read by the I/O thread; its readers wait for
   // the queue. Readers of other channels take the socket's bytes themselves.
-  const bool handled = static_cast<bool>(_receiveHandlers[channel]);
+  const bool handled = static_cast<bool>(receiveHandlers_[channel]);
   const std::size_t want = static_cast<std::size_t>(*size);
   std::size_t got = 0;
   const Deadline deadline = deadlineAfter(timeoutMs);
@@ -231,21 +231,21 @@ int Session::read(int channel, void* buf, int* size, int timeoutMs) {
   for (;;) {
     bool socketEnded = false;
     if (handled) {
-      std::lock_guard lock(_mutex);
+      std::lock_guard lock(mutex_);
       takeQueuedLocked(ch, out, want, &got);
     } else {
       std::lock_guard socketLock(ch.socketMutex);
       socketEnded = !takeBytes(ch, out, want, &got);
     }
-    std::unique_lock lock(_mutex);
+    std::unique_lock lock(mutex_);
     if (socketEnded) endLocked(P2P_ERR_SESSION_CLOSED_REMOTE);  // no-op when it ended already
-    if (got == want && (want > 0 || _closeReason == P2P_OK)) {
+    if (got == want && (want > 0 || closeReason_ == P2P_OK)) {
       *size = static_cast<int>(got);
       return P2P_OK;
     }
-    if (_closeReason != P2P_OK) {
+    if (closeReason_ != P2P_OK) {
       *size = static_cast<int>(got);
-      return _closeReason;
+      return closeReason_;
     }
     if (timeoutMs == 0 || Clock::now() >= deadline) {
       *size = static_cast<int>(got);
@@ -263,9 +263,9 @@ int Session::read(int channel, void* buf, int* size, int timeoutMs) {
 
 int Session::write(int channel, const void* data, int size) {
   if (!validChannel(channel) || size < 0 || (data == nullptr && size > 0)) return P2P_ERR_INVALID_PARAMETER;
-  std::lock_guard lock(_mutex);
-  if (_closeReason != P2P_OK) return _closeReason;
-  auto& queue = _channels[channel].toSend;
+  std::lock_guard lock(mutex_);
+  if (closeReason_ != P2P_OK) return closeReason_;
+  auto& queue = channels_[channel].toSend;
   if (queue.size() + static_cast<std::size_t>(size) > P2P_SEND_QUEUE_LIMIT) return P2P_ERR_BUFFER_FULL;
   if (size == 0) return 0;
   const auto* bytes = static_cast<const char*>(data);
@@ -273,13 +273,13 @@ int Session::write(int channel, const void* data, int size) {
   if (queue.empty()) {
     // Nothing waits before these bytes: they go to the socket at once, without a turn of
     // the I/O thread; what the socket does not take is queued for it.
-    const ssize_t n = ::send(_channels[channel].socket.get(), bytes, static_cast<std::size_t>(size),
+    const ssize_t n = ::send(channels_[channel].socket.get(), bytes, static_cast<std::size_t>(size),
                              MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n > 0) sent = static_cast<std::size_t>(n);
   }
   if (sent < static_cast<std::size_t>(size)) {
     queue.append(bytes + sent, static_cast<std::size_t>(size) - sent);
-    _wake.signal();
+    wake_.signal();
   }
   return size;
 }
@@ -288,13 +288,13 @@ int Session::checkBuffer(int channel, uint32_t* writeQueued, uint32_t* readAvail
   if (!validChannel(channel)) return P2P_ERR_INVALID_PARAMETER;
   // Bytes still in the socket count as received: a reader takes them from there.
   int inSocket = 0;
-  if (readAvailable && ::ioctl(_channels[channel].socket.get(), FIONREAD, &inSocket) != 0) inSocket = 0;
-  std::lock_guard lock(_mutex);
-  if (writeQueued) *writeQueued = static_cast<uint32_t>(_channels[channel].toSend.size());
+  if (readAvailable && ::ioctl(channels_[channel].socket.get(), FIONREAD, &inSocket) != 0) inSocket = 0;
+  std::lock_guard lock(mutex_);
+  if (writeQueued) *writeQueued = static_cast<uint32_t>(channels_[channel].toSend.size());
   if (readAvailable) {
-    *readAvailable = static_cast<uint32_t>(_channels[channel].received.size() + static_cast<std::size_t>(inSocket));
+    *readAvailable = static_cast<uint32_t>(channels_[channel].received.size() + static_cast<std::size_t>(inSocket));
   }
-  return _closeReason;
+  return closeReason_;
 }
 
 }  // namespace p2p::detail

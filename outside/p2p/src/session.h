@@ -37,7 +37,7 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  uint64_t id() const { return _id; }
+  uint64_t id() const { return id_; }
 
   int read(int channel, void* buf, int* size, int timeoutMs);
   int write(int channel, const void* data, int size);
@@ -68,8 +68,8 @@ class Session {
     std::mutex readerMutex;   // one exact-size read at a time
     std::mutex socketMutex;   // taking bytes from the socket and queueing them is one step
     EventFd readerWake;       // wakes a reader waiting on the socket
-    bool readerOnSocket = false;  // _mutex: a reader waits on the socket itself
-    bool ioPollsIn = false;       // _mutex: the I/O thread's current poll watches the socket's input
+    bool readerOnSocket = false;  // mutex_: a reader waits on the socket itself
+    bool ioPollsIn = false;       // mutex_: the I/O thread's current poll watches the socket's input
   };
 
   // Copies queued bytes into out up to want; wakes the I/O thread when that made room.
@@ -80,15 +80,15 @@ class Session {
   // Waits on the channel's socket until bytes came, the session ended or the deadline.
   void waitOnSocket(Channel& channel, Deadline deadline);
 
-  const uint64_t _id;
-  mutable std::mutex _mutex;
-  std::array<Channel, P2P_CHANNEL_COUNT> _channels;
-  int _closeReason = P2P_OK;
-  EventFd _wake;
-  std::thread _thread;
-  std::mutex _joinMutex;  // one joiner at a time
-  std::array<std::function<void()>, P2P_CHANNEL_COUNT> _receiveHandlers;
-  std::function<void()> _endHandler;
+  const uint64_t id_;
+  mutable std::mutex mutex_;
+  std::array<Channel, P2P_CHANNEL_COUNT> channels_;
+  int closeReason_ = P2P_OK;
+  EventFd wake_;
+  std::thread thread_;
+  std::mutex joinMutex_;  // one joiner at a time
+  std::array<std::function<void()>, P2P_CHANNEL_COUNT> receiveHandlers_;
+  std::function<void()> endHandler_;
 };
 
 }  // namespace p2p::detail

@@ -26,26 +26,26 @@ Fd& Fd::operator=(Fd&& other) noexcept {
 }
 
 int Fd::release() {
-  const int fd = _fd;
-  _fd = -1;
+  const int fd = fd_;
+  fd_ = -1;
   return fd;
 }
 
 void Fd::reset(int fd) {
-  if (_fd >= 0) ::close(_fd);
-  _fd = fd;
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = fd;
 }
 
-EventFd::EventFd() : _fd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+EventFd::EventFd() : fd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
 void EventFd::signal() const {
   const uint64_t one = 1;
-  [[maybe_unused]] auto n = ::write(_fd.get(), &one, sizeof one);
+  [[maybe_unused]] auto n = ::write(fd_.get(), &one, sizeof one);
 }
 
 void EventFd::drain() const {
   uint64_t value = 0;
-  [[maybe_unused]] auto n = ::read(_fd.get(), &value, sizeof value);
+  [[maybe_unused]] auto n = ::read(fd_.get(), &value, sizeof value);
 }
 
 bool setNonBlocking(int fd) {

@@ -19,33 +19,33 @@ Deadline deadlineAfter(int timeoutMs);  // negative: no deadline
 class Fd {
  public:
   Fd() = default;
-  explicit Fd(int fd) : _fd(fd) {}
+  explicit Fd(int fd) : fd_(fd) {}
   ~Fd() { reset(); }
-  Fd(Fd&& other) noexcept : _fd(other.release()) {}
+  Fd(Fd&& other) noexcept : fd_(other.release()) {}
   Fd& operator=(Fd&& other) noexcept;
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
 
-  int get() const { return _fd; }
-  bool valid() const { return _fd >= 0; }
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
   int release();
   void reset(int fd = -1);
 
  private:
-  int _fd = -1;
+  int fd_ = -1;
 };
 
 // A counter descriptor used to wake a poll: signal() makes it readable, drain() clears it.
 class EventFd {
  public:
   EventFd();
-  int get() const { return _fd.get(); }
-  bool valid() const { return _fd.valid(); }
+  int get() const { return fd_.get(); }
+  bool valid() const { return fd_.valid(); }
   void signal() const;
   void drain() const;
 
  private:
-  Fd _fd;
+  Fd fd_;
 };
 
 // Waits until fd is ready for events. P2P_OK, P2P_ERR_TIMEOUT, P2P_ERR_USER_BREAK or

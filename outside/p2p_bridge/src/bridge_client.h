@@ -32,7 +32,7 @@ class BridgeClient {
   BridgeClient(const BridgeClient&) = delete;
   BridgeClient& operator=(const BridgeClient&) = delete;
 
-  p2p_handle handle() const { return _handle; }
+  p2p_handle handle() const { return handle_; }
   void setVuid(std::string vuid);
   // The id the vendor-stack connects use from now on; false while connected.
   [[nodiscard]] bool changeId(const std::string& did);
@@ -73,33 +73,33 @@ class BridgeClient {
   std::unique_ptr<engine::MethodResult> answerLogin();
   void failLogin();
 
-  const p2p_handle _handle;
-  const std::shared_ptr<EventHub> _hub;
-  const BridgeSettings _settings;
+  const p2p_handle handle_;
+  const std::shared_ptr<EventHub> hub_;
+  const BridgeSettings settings_;
 
-  std::mutex _idMutex;
-  std::string _did;
-  std::optional<std::string> _did2;
-  std::string _vuid;
+  std::mutex idMutex_;
+  std::string did_;
+  std::optional<std::string> did2_;
+  std::string vuid_;
 
   // The I/O thread's; reset while no session runs.
   static constexpr int kReadChunk = 64 * 1024;
-  std::array<char, kReadChunk> _readBuffer;
-  p2p::wire::CommandReader _commands;
+  std::array<char, kReadChunk> readBuffer_;
+  p2p::wire::CommandReader commands_;
 
   // Whether the session is open as far as the app knows: set with the online event,
   // cleared by the session's end, which then sends the disconnect event. A session
   // that ends before its connect answered is reported by the connect.
-  std::mutex _stateMutex;
-  std::atomic<bool> _open{false};
-  bool _endedBeforeOnline = false;
-  std::atomic<bool> _destroyed{false};
+  std::mutex stateMutex_;
+  std::atomic<bool> open_{false};
+  bool endedBeforeOnline_ = false;
+  std::atomic<bool> destroyed_{false};
 
-  std::mutex _loginMutex;
-  std::unique_ptr<engine::MethodResult> _pendingLogin;
-  uint64_t _loginNumber = 0;  // of the latest login
-  uint64_t _loginExpiryTicket = 0;  // its expiry timer's run
-  ExpiryTimer _loginExpiry;
+  std::mutex loginMutex_;
+  std::unique_ptr<engine::MethodResult> pendingLogin_;
+  uint64_t loginNumber_ = 0;  // of the latest login
+  uint64_t loginExpiryTicket_ = 0;  // its expiry timer's run
+  ExpiryTimer loginExpiry_;
 };
 
 }  // namespace p2p_bridge

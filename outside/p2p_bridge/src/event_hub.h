@@ -23,10 +23,10 @@ class EventHub {
   void close();
 
  private:
-  std::mutex _mutex;
-  std::unique_ptr<engine::EventSink> _connect;
-  std::unique_ptr<engine::EventSink> _command;
-  bool _closed = false;
+  std::mutex mutex_;
+  std::unique_ptr<engine::EventSink> connect_;
+  std::unique_ptr<engine::EventSink> command_;
+  bool closed_ = false;
 };
 
 }  // namespace p2p_bridge

@@ -19,20 +19,20 @@ uint64_t ExpiryTimer::start(std::chrono::milliseconds delay, std::function<void(
   std::thread previous;
   uint64_t ticket = 0;
   {
-    std::lock_guard lock(_mutex);
-    const uint64_t generation = ++_generation;  // also ends the previous wait
+    std::lock_guard lock(mutex_);
+    const uint64_t generation = ++generation_;  // also ends the previous wait
     ticket = generation;
     const auto deadline = std::chrono::steady_clock::now() + delay;
-    previous = std::move(_thread);
-    _thread = std::thread([this, generation, deadline, onExpiry = std::move(onExpiry)] {
+    previous = std::move(thread_);
+    thread_ = std::thread([this, generation, deadline, onExpiry = std::move(onExpiry)] {
       {
-        std::unique_lock wait(_mutex);
-        if (_changed.wait_until(wait, deadline, [&] { return _generation != generation; })) return;
+        std::unique_lock wait(mutex_);
+        if (changed_.wait_until(wait, deadline, [&] { return generation_ != generation; })) return;
       }
       onExpiry();
     });
   }
-  _changed.notify_all();
+  changed_.notify_all();
   finish(std::move(previous));
   return ticket;
 }
@@ -40,12 +40,12 @@ uint64_t ExpiryTimer::start(std::chrono::milliseconds delay, std::function<void(
 void ExpiryTimer::cancel(std::optional<uint64_t> ticket) {
   std::thread running;
   {
-    std::lock_guard lock(_mutex);
-    if (ticket && *ticket != _generation) return;  // a later run replaced it
-    ++_generation;
-    running = std::move(_thread);
+    std::lock_guard lock(mutex_);
+    if (ticket && *ticket != generation_) return;  // a later run replaced it
+    ++generation_;
+    running = std::move(thread_);
   }
-  _changed.notify_all();
+  changed_.notify_all();
   finish(std::move(running));
 }
 

@@ -26,10 +26,10 @@ class ExpiryTimer {
   void cancel(std::optional<uint64_t> ticket = std::nullopt);
 
  private:
-  std::mutex _mutex;
-  std::condition_variable _changed;
-  uint64_t _generation = 0;  // each start and cancel begins a new one
-  std::thread _thread;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  uint64_t generation_ = 0;  // each start and cancel begins a new one
+  std::thread thread_;
 };
 
 }  // namespace p2p_bridge

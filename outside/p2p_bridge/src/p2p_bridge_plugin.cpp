@@ -69,12 +69,12 @@ void P2pBridgePlugin::RegisterWithRegistrar(engine::PluginRegistrar* registrar) 
   registrar->AddPlugin(std::move(plugin));
 }
 
-P2pBridgePlugin::P2pBridgePlugin(BridgeSettings settings) : _settings(std::move(settings)) {}
+P2pBridgePlugin::P2pBridgePlugin(BridgeSettings settings) : settings_(std::move(settings)) {}
 
 P2pBridgePlugin::~P2pBridgePlugin() {
-  _hub->close();
-  for (auto& [handle, client] : _clients) client->destroy();  // breaks running connects
-  _clients.clear();
+  hub_->close();
+  for (auto& [handle, client] : clients_) client->destroy();  // breaks running connects
+  clients_.clear();
 }
 
 void P2pBridgePlugin::HandleMethodCall(const engine::MethodCall& call, Result result) {
@@ -94,8 +94,8 @@ void P2pBridgePlugin::HandleMethodCall(const engine::MethodCall& call, Result re
 std::shared_ptr<BridgeClient> P2pBridgePlugin::clientOf(const Arguments& arguments) const {
   const auto handle = integerAt(arguments, 0);
   if (!handle) return nullptr;
-  const auto it = _clients.find(*handle);
-  return it == _clients.end() ? nullptr : it->second;
+  const auto it = clients_.find(*handle);
+  return it == clients_.end() ? nullptr : it->second;
 }
 
 void P2pBridgePlugin::create(const Arguments& arguments, Result result) {
@@ -109,7 +109,7 @@ void P2pBridgePlugin::create(const Arguments& arguments, Result result) {
     result->Success();
     return;
   }
-  _clients[handle] = std::make_shared<BridgeClient>(handle, *did, textAt(arguments, 1), _hub, _settings);
+  clients_[handle] = std::make_shared<BridgeClient>(handle, *did, textAt(arguments, 1), hub_, settings_);
   result->Success(EncodableValue(int64_t{handle}));
 }
 
@@ -123,7 +123,7 @@ void P2pBridgePlugin::connect(const Arguments& arguments, Result result) {
       result->Success();
       return;
     }
-    _workers.start([client, serviceParam, mode, result = std::shared_ptr<engine::MethodResult>(std::move(result))] {
+    workers_.start([client, serviceParam, mode, result = std::shared_ptr<engine::MethodResult>(std::move(result))] {
       const auto contact = client->lastContact(serviceParam, mode);
       result->Success(contact ? EncodableValue(*contact) : EncodableValue());
     });
@@ -133,7 +133,7 @@ void P2pBridgePlugin::connect(const Arguments& arguments, Result result) {
     result->Success(EncodableValue(int32_t{kInvalidClient}));
     return;
   }
-  _workers.start([client, serviceParam, connectType, mode,
+  workers_.start([client, serviceParam, connectType, mode,
                   result = std::shared_ptr<engine::MethodResult>(std::move(result))] {
     result->Success(EncodableValue(client->connect(serviceParam, connectType, mode)));
   });
@@ -172,7 +172,7 @@ void P2pBridgePlugin::devInfo(const Arguments& arguments, Result result) {
     return;
   }
   const std::string serviceParam = textAt(arguments, 2).value_or("");
-  _workers.start([client, did = *did, serviceParam, result = std::shared_ptr<engine::MethodResult>(std::move(result))] {
+  workers_.start([client, did = *did, serviceParam, result = std::shared_ptr<engine::MethodResult>(std::move(result))] {
     const auto state = client->wakeState(did, serviceParam);
     result->Success(state ? EncodableValue(*state) : EncodableValue());
   });
@@ -203,7 +203,7 @@ void P2pBridgePlugin::disconnect(const Arguments& arguments, Result result) {
 
 void P2pBridgePlugin::destroy(const Arguments& arguments, Result result) {
   if (const auto client = clientOf(arguments)) {
-    _clients.erase(client->handle());
+    clients_.erase(client->handle());
     client->destroy();
   }
   result->Success();

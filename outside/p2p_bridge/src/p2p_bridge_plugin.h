@@ -31,7 +31,7 @@ class P2pBridgePlugin : public engine::Plugin {
   ~P2pBridgePlugin() override;  // destroys every client and joins the threads
 
   void HandleMethodCall(const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result);
-  std::shared_ptr<EventHub> hub() const { return _hub; }
+  std::shared_ptr<EventHub> hub() const { return hub_; }
 
  private:
   using Arguments = engine::EncodableList;
@@ -59,10 +59,10 @@ class P2pBridgePlugin : public engine::Plugin {
   // The client named by the first argument, or null.
   std::shared_ptr<BridgeClient> clientOf(const Arguments& arguments) const;
 
-  const BridgeSettings _settings;
-  std::shared_ptr<EventHub> _hub = std::make_shared<EventHub>();
-  std::map<int64_t, std::shared_ptr<BridgeClient>> _clients;  // UI thread only
-  WorkerSet _workers;  // declared last: joined first
+  const BridgeSettings settings_;
+  std::shared_ptr<EventHub> hub_ = std::make_shared<EventHub>();
+  std::map<int64_t, std::shared_ptr<BridgeClient>> clients_;  // UI thread only
+  WorkerSet workers_;  // declared last: joined first
 };
 
 }  // namespace p2p_bridge

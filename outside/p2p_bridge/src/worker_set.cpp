@@ -5,18 +5,18 @@ namespace p2p_bridge {
 WorkerSet::~WorkerSet() {
   std::list<Worker> workers;
   {
-    std::lock_guard lock(_mutex);
-    workers.swap(_workers);
+    std::lock_guard lock(mutex_);
+    workers.swap(workers_);
   }
   for (Worker& worker : workers) worker.thread.join();
 }
 
 void WorkerSet::start(std::function<void()> work) {
-  std::lock_guard lock(_mutex);
-  for (auto it = _workers.begin(); it != _workers.end();) {
+  std::lock_guard lock(mutex_);
+  for (auto it = workers_.begin(); it != workers_.end();) {
     if (it->done->load()) {
       it->thread.join();
-      it = _workers.erase(it);
+      it = workers_.erase(it);
     } else {
       ++it;
     }
@@ -26,7 +26,7 @@ void WorkerSet::start(std::function<void()> work) {
     work();
     done->store(true);
   });
-  _workers.push_back(std::move(worker));
+  workers_.push_back(std::move(worker));
 }
 
 }  // namespace p2p_bridge

@@ -21,8 +21,8 @@ class WorkerSet {
     std::thread thread;
     std::shared_ptr<std::atomic<bool>> done = std::make_shared<std::atomic<bool>>(false);
   };
-  std::mutex _mutex;
-  std::list<Worker> _workers;
+  std::mutex mutex_;
+  std::list<Worker> workers_;
 };
 
 }  // namespace p2p_bridge

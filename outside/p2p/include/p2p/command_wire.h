@@ -45,13 +45,13 @@ class P2P_API CommandReader {
  public:
   void feed(const void* data, std::size_t size);
   std::optional<CommandMessage> next();
-  bool failed() const { return _failed; }
-  std::size_t buffered() const { return _buffer.size() - _offset; }
+  bool failed() const { return failed_; }
+  std::size_t buffered() const { return buffer_.size() - offset_; }
 
  private:
-  std::string _buffer;
-  std::size_t _offset = 0;
-  bool _failed = false;
+  std::string buffer_;
+  std::size_t offset_ = 0;
+  bool failed_ = false;
 };
 
 // Login request payload: 16-bit little-endian length and bytes of the user text, then

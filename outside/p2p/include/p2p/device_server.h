@@ -29,10 +29,10 @@ class P2P_API DeviceSession {
   DeviceSession& operator=(const DeviceSession&) = delete;
 
   uint64_t id() const;  // unique in the server's life, from 1
-  const std::string& deviceId() const { return _deviceId; }
+  const std::string& deviceId() const { return deviceId_; }
   // What the client's session request carried.
-  int connectMode() const { return _connectMode; }
-  int p2pType() const { return _p2pType; }
+  int connectMode() const { return connectMode_; }
+  int p2pType() const { return p2pType_; }
 
   // Same contracts as p2p_client_read, p2p_client_write and p2p_client_check_buffer.
   int read(int channel, void* buf, int* size, int timeoutMs);
@@ -49,10 +49,10 @@ class P2P_API DeviceSession {
   void setEndHandler(std::function<void()> onEnd);
 
  private:
-  std::string _deviceId;
-  std::shared_ptr<detail::Session> _session;
-  int _connectMode = 0;
-  int _p2pType = 0;
+  std::string deviceId_;
+  std::shared_ptr<detail::Session> session_;
+  int connectMode_ = 0;
+  int p2pType_ = 0;
 };
 
 // What the service knows of one device id.
@@ -103,7 +103,7 @@ class P2P_API DeviceServer {
 
  private:
   explicit DeviceServer(std::unique_ptr<Impl> impl);
-  std::unique_ptr<Impl> _impl;
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace p2p

@@ -136,7 +136,7 @@ QCoro::Task<HttpAnswer> AppWebApi::requestUserRegionlist(std::string key) {
   auto self = shared_from_this();
   http::RequestOptions options = co_await _requestOptions();
   std::string path = "/config";
-  if (_isDebug) {
+  if (isDebug_) {
     // Debug builds ask region 1's host, not the development host.
     path = env_.settings.mainUrlOfRegion("1") + "/config";
     KQLog::file("/config 账号区域列表key", kTag);
@@ -172,7 +172,7 @@ QCoro::Task<HttpAnswer> AppWebApi::uploadLogFile(std::string host, std::string a
   auto self = shared_from_this();
   http::RequestOptions options = co_await _requestOptions();
   options.headers["accesstoken"] = accessToken;
-  if (_vlog) KQLog::file("uploadLogFile  ", kTag);
+  if (vlog_) KQLog::file("uploadLogFile  ", kTag);
   co_return co_await send(_httpClient, upload(std::move(options), host + "/android", "files", std::move(file),
                                               "logs.log", "application/octet-stream"));
 }
@@ -182,7 +182,7 @@ QCoro::Task<HttpAnswer> AppWebApi::uploadAppDoFile(std::string host, std::string
   auto self = shared_from_this();
   http::RequestOptions options = co_await _requestOptions();
   options.headers["accesstoken"] = accessToken;
-  if (_vlog) KQLog::file("uploadAppDoFile  ", kTag);
+  if (vlog_) KQLog::file("uploadAppDoFile  ", kTag);
   co_return co_await send(_httpClient, upload(std::move(options), host + "/", "files", std::move(file), "dos.log",
                                               "application/octet-stream"));
 }
@@ -191,7 +191,7 @@ QCoro::Task<HttpAnswer> AppWebApi::requestP2PLogFileStatus(int64_t userId, std::
   auto self = shared_from_this();
   http::RequestOptions options = co_await _requestOptions();
   const std::string url = env_.settings.mainUrlOfRegion(region) + "/logService/operate/switch";
-  if (_vlog) KQLog::file(url, kTag);
+  if (vlog_) KQLog::file(url, kTag);
   auto client = std::make_shared<http::HttpClient>();
   Json body = {{"userid", userId}, {"authkey", authKey}};
   co_return co_await send(client, post(std::move(options), url, std::move(body)));

@@ -108,8 +108,8 @@ QCoro::Task<void> AppWebApi::initialise() {
   if (env_.appInfo) {
     const auto info = co_await env_.appInfo();
     if (info.ok()) {
-      _vlog = info.value->vlog.value_or("") == "1";
-      _isDebug = info.value->isDebug.value_or("") == "1";
+      vlog_ = info.value->vlog.value_or("") == "1";
+      isDebug_ = info.value->isDebug.value_or("") == "1";
     }
   }
   const auto region = co_await getRegionByCode();
@@ -128,7 +128,7 @@ void AppWebApi::setUpRegion(const std::optional<std::string>& region) {
     _baseUrl = env_.settings.mainUrlOfRegion(*region);
     _cloudSiteUrl = env_.settings.gatewayUrlOfRegion(*region);
   }
-  if (_isDebug) {
+  if (isDebug_) {
     // The development host is contacted only when it is configured.
     if (const std::string dev = env_.settings.devUrl(); !dev.empty())
       _baseUrl = dev;

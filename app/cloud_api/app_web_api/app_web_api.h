@@ -77,8 +77,8 @@ class AppWebApi : public std::enable_shared_from_this<AppWebApi> {
 
   const std::string& baseUrl() const { return _baseUrl; }
   const std::string& cloudSiteUrl() const { return _cloudSiteUrl; }
-  bool isDebug() const { return _isDebug; }
-  bool vlog() const { return _vlog; }
+  bool isDebug() const { return isDebug_; }
+  bool vlog() const { return vlog_; }
   const CloudSettings& settings() const { return env_.settings; }
   std::shared_ptr<http::HttpClient> mainClient() const { return _httpClient; }
 
@@ -278,8 +278,8 @@ class AppWebApi : public std::enable_shared_from_this<AppWebApi> {
   AppWebApiEnvironment env_;
   std::string _baseUrl;
   std::string _cloudSiteUrl;
-  bool _isDebug = false;
-  bool _vlog = false;
+  bool isDebug_ = false;
+  bool vlog_ = false;
   int64_t _cacheMaxAge = kCacheMaxAgeDays;
   http::ClientSettings _baseOptions;
   std::shared_ptr<http::HttpClient> _httpClient;

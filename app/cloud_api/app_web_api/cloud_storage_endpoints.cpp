@@ -108,7 +108,7 @@ QCoro::Task<HttpAnswer> AppWebApi::requestCloudVideo(std::string cloudUrl, std::
   options.headers["api-version"] = "2";
   options.cancelToken = std::move(cancelToken);
   const std::string url = cloudUrl + "/D004/file/url";
-  if (_isDebug) KQLog::file("requestCloudVideo " + http::maskUrl(url), "API接口");
+  if (isDebug_) KQLog::file("requestCloudVideo " + http::maskUrl(url), "API接口");
   Json body = {{"licenseKey", licenseKey}, {"uid", deviceId}, {"time", Json(segmentKeys)}};
   auto client = std::make_shared<http::HttpClient>();
   co_return co_await send(client, post(std::move(options), url, std::move(body)));

@@ -48,7 +48,7 @@ QCoro::Task<HttpAnswer> AppWebApi::requestDevice(int64_t userId, std::string aut
   auto self = shared_from_this();
   http::RequestOptions options = co_await _requestOptions();
   options.sendTimeout = options.receiveTimeout = kDeviceListTimeout;
-  if (_isDebug)
+  if (isDebug_)
     KQLog::file(std::string("/device/v2/show  设备列表 读取缓存cache:") + (useCache ? "true" : "false"), kTag);
   const Json body = {{"authkey", authKey}, {"userid", userId}};
   KQLog::file("Request URL:" + _baseUrl + "/device/v2/show", kTag);
@@ -106,7 +106,7 @@ QCoro::Task<HttpAnswer> AppWebApi::requestUpdateDevice(int64_t userId, std::stri
 
   auto self = shared_from_this();
   http::RequestOptions options = co_await _requestOptions();
-  if (_isDebug) KQLog::file("/device/v2/update 修改设备信息", kTag);
+  if (isDebug_) KQLog::file("/device/v2/update 修改设备信息", kTag);
   const Json body = {{"authkey", authKey}, {"userid", userId}, {"did", deviceId}, {"info", sentInfo}};
   co_return co_await send(_httpClient, post(std::move(options), "/device/v2/update", body));
 }
@@ -123,7 +123,7 @@ QCoro::Task<HttpAnswer> AppWebApi::bindIPCDevice(std::string userIdText, std::st
                                                  std::optional<std::string> ciphertext, std::string plaintext,
                                                  std::string name, int scene) {
   auto self = shared_from_this();
-  http::ClientSettings settings = co_await _requestHttpBindOptions(_isDebug);
+  http::ClientSettings settings = co_await _requestHttpBindOptions(isDebug_);
   settings.headers = {{"uid", userIdText}, {"token", authKey}};
   http::RequestOptions options = co_await _requestOptions();
   const auto zone = co_await askTimeZone(env_.localTimeZone);
@@ -145,9 +145,9 @@ QCoro::Task<HttpAnswer> AppWebApi::bindIPCDevice(std::string userIdText, std::st
                      {"dbArea", regionNumber(area)},
                      {"timeZone", *zone.value},
                      {"scene", scene}};
-  if (_vlog) KQLog::file("bindIPCDevice /v3/add>>>data:" + logText(body), kTagV3);
+  if (vlog_) KQLog::file("bindIPCDevice /v3/add>>>data:" + logText(body), kTagV3);
   auto client = std::make_shared<http::HttpClient>(std::move(settings));
-  co_return co_await send(client, post(std::move(options), _isDebug ? "/v3/add" : "/device/v3/add", body), false);
+  co_return co_await send(client, post(std::move(options), isDebug_ ? "/v3/add" : "/device/v3/add", body), false);
 }
 
 QCoro::Task<HttpAnswer> AppWebApi::bindNVRDevice(std::string userIdText, std::string authKey, std::string deviceId,
@@ -182,15 +182,15 @@ QCoro::Task<HttpAnswer> AppWebApi::unBindNVRDevice(std::string userIdText, std::
 
 QCoro::Task<HttpAnswer> AppWebApi::requestDeleteDeviceV3(int64_t userId, std::string authKey, std::string deviceId) {
   auto self = shared_from_this();
-  http::ClientSettings settings = co_await _requestHttpBindOptions(_isDebug);
+  http::ClientSettings settings = co_await _requestHttpBindOptions(isDebug_);
   settings.headers = {{"uid", userId}, {"token", authKey}};
   http::RequestOptions options = co_await _requestOptions();
-  const std::string path = _isDebug ? "/v3/delete" : "/device/v3/delete";
-  if (_vlog) KQLog::file("requestDeleteDeviceV3 " + path + " start did:" + deviceId, kTagV3);
+  const std::string path = isDebug_ ? "/v3/delete" : "/device/v3/delete";
+  if (vlog_) KQLog::file("requestDeleteDeviceV3 " + path + " start did:" + deviceId, kTagV3);
   const Json body = {{"authkey", authKey}, {"userid", std::to_string(userId)}, {"did", deviceId}};
   auto client = std::make_shared<http::HttpClient>(std::move(settings));
   HttpAnswer answer = co_await send(client, post(std::move(options), path, body));
-  if (_vlog) KQLog::file("requestDeleteDeviceV3 response:" + logText(answer.data), kTagV3);
+  if (vlog_) KQLog::file("requestDeleteDeviceV3 response:" + logText(answer.data), kTagV3);
   co_return answer;
 }
 
@@ -251,7 +251,7 @@ QCoro::Task<HttpAnswer> AppWebApi::getJointPurchaseDevice(std::string userIdText
   auto self = shared_from_this();
   logPrint("getJointPurchaseDevice>>>");
   const std::string url = env_.settings.orderServiceUrl + "/v3/cloudService/check_joint_purchase";
-  if (_vlog) KQLog::file("getJointPurchaseDevice url:" + url, kTag);
+  if (vlog_) KQLog::file("getJointPurchaseDevice url:" + url, kTag);
   http::RequestOptions options = co_await _requestOptions();
   options.headers["authkey"] = authKey;
   options.headers["uid"] = userIdText;

@@ -4,7 +4,9 @@
 // second; the page texture goes the real way to the UI (the plugin's external
 // textures) and a view pulls every picture at its size (1920 × 1080). Measured:
 // process CPU, frames decoded, pictures delivered to the view, CPU per delivered
-// picture, and the readback time per 1080p picture (p50, p95). The baseline runs
+// picture, and the time to make each 1080p picture (p50, p95): its readback, or
+// its composition for a page composed on the CPU (the share of those is printed
+// too). The baseline runs
 // in a separate process (this program with --baseline): decode, scale to the cell
 // and convert to BGRA for the same N streams, CPU from getrusage of that process.
 // Each N runs three times; the spread is the smallest and largest value. The idle
@@ -78,6 +80,7 @@ struct Run {
   double cpuMsPerPicture = 0;
   double readbackP50Ms = 0;
   double readbackP95Ms = 0;
+  double composedPercent = 0;  // pictures composed on the CPU
   uint32_t pictureWidth = 0;
   double baselineCpuPercent = 0;
   double baselineDecodedPerSecond = 0;
@@ -143,6 +146,7 @@ void Compose(player::VideoLayoutManager& layouts, BenchView& view, const benchcl
   };
   std::this_thread::sleep_for(std::chrono::duration<double>(kWarmUpSeconds));
   const size_t samples_before = renderer ? renderer->readbackSamplesUs().size() : 0;
+  const player::RenderStats stats_before = renderer ? renderer->stats() : player::RenderStats{};
   const uint64_t delivered_before = view.delivered();
   const uint64_t decoded_before = decoded();
   const double cpu_before = benchclip::ProcessCpuSeconds();
@@ -163,6 +167,11 @@ void Compose(player::VideoLayoutManager& layouts, BenchView& view, const benchcl
   run->cpuMsPerPicture = delivered > 0 ? 1000.0 * cpu / delivered : 0;
   run->readbackP50Ms = Percentile(samples, 0.50);
   run->readbackP95Ms = Percentile(samples, 0.95);
+  if (renderer) {
+    const player::RenderStats stats = renderer->stats();
+    const uint64_t made = stats.frames - stats_before.frames;
+    run->composedPercent = made > 0 ? 100.0 * static_cast<double>(stats.composed - stats_before.composed) / made : 0;
+  }
   run->pictureWidth = static_cast<uint32_t>(view.lastWidth());
 
   renderer.reset();
@@ -277,10 +286,10 @@ int main(int argc, char** argv) {
       if (run.decodedPerSecond < kKeepUp * kRate * row.streams) marks += " [fewer than 25·N frames decoded/s]";
       std::printf(
           "run %d N=%-2d project: CPU %6.1f%%, %5.1f pictures/s (%ux), %6.1f frames decoded/s, %6.2f ms CPU per "
-          "picture, readback p50 %5.2f ms p95 %5.2f ms | baseline: CPU %6.1f%%, %6.1f frames/s | ratio %5.2f | load "
+          "picture, readback/composition p50 %5.2f ms p95 %5.2f ms (%.0f%% composed) | baseline: CPU %6.1f%%, %6.1f frames/s | ratio %5.2f | load "
           "%s -> %s%s\n",
           repeat, row.streams, run.cpuPercent, run.picturesPerSecond, run.pictureWidth, run.decodedPerSecond,
-          run.cpuMsPerPicture, run.readbackP50Ms, run.readbackP95Ms, run.baselineCpuPercent,
+          run.cpuMsPerPicture, run.readbackP50Ms, run.readbackP95Ms, run.composedPercent, run.baselineCpuPercent,
           run.baselineDecodedPerSecond, run.ratio, load_before.c_str(), LoadAverage().c_str(), marks.c_str());
       std::fflush(stdout);
       runs[row.streams].push_back(run);
@@ -297,7 +306,7 @@ int main(int argc, char** argv) {
     const Spread ratio = SpreadOf(of, [](const Run& r) { return r.ratio; });
     std::printf(
         "N=%-2d median (low-high): project CPU %.1f%% (%.1f-%.1f), baseline CPU %.1f%% (%.1f-%.1f), pictures/s %.1f "
-        "(%.1f-%.1f), decoded/s %.1f (%.1f-%.1f), readback p95 %.2f ms (%.2f-%.2f), ratio %.2f (%.2f-%.2f)%s\n",
+        "(%.1f-%.1f), decoded/s %.1f (%.1f-%.1f), readback/composition p95 %.2f ms (%.2f-%.2f), ratio %.2f (%.2f-%.2f)%s\n",
         row.streams, cpu.mid, cpu.low, cpu.high, base.mid, base.low, base.high, pictures.mid, pictures.low,
         pictures.high, decoded.mid, decoded.low, decoded.high, p95.mid, p95.low, p95.high, ratio.mid, ratio.low,
         ratio.high, pictures.low < kKeepUp * kRate || decoded.low < kKeepUp * kRate * row.streams ? " [short]" : "");

@@ -10,7 +10,23 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-void appendCodePoint(std::string& out, uint32_t cp) {
+// One converter per thread, reset before each use.
+class GbkConverter {
+ public:
+  GbkConverter() : cd_(iconv_open("UTF-8", "GBK")) {}
+  ~GbkConverter() {
+    if (ok()) iconv_close(cd_);
+  }
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  iconv_t get() const { return cd_; }
+
+ private:
+  iconv_t cd_;
+};
+
+}  // namespace
+
+void appendUtf8CodePoint(std::string& out, uint32_t cp) {
   if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));
   } else if (cp < 0x800) {
@@ -27,22 +43,6 @@ void appendCodePoint(std::string& out, uint32_t cp) {
     out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
   }
 }
-
-// One converter per thread, reset before each use.
-class GbkConverter {
- public:
-  GbkConverter() : cd_(iconv_open("UTF-8", "GBK")) {}
-  ~GbkConverter() {
-    if (ok()) iconv_close(cd_);
-  }
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-  iconv_t get() const { return cd_; }
-
- private:
-  iconv_t cd_;
-};
-
-}  // namespace
 
 std::string decodeUtf8Lenient(std::span<const uint8_t> bytes) {
   std::string out;
@@ -75,7 +75,7 @@ std::string decodeUtf8Lenient(std::span<const uint8_t> bytes) {
     }
     const bool valid = taken == length && cp >= minimum && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
     if (valid) {
-      appendCodePoint(out, cp);
+      appendUtf8CodePoint(out, cp);
     } else {
       out += kReplacement;
     }
@@ -113,7 +113,7 @@ std::optional<std::string> decodeGbk(std::span<const uint8_t> bytes) {
 std::string decodeLatin1(std::span<const uint8_t> bytes) {
   std::string out;
   out.reserve(bytes.size() * 2);
-  for (uint8_t byte : bytes) appendCodePoint(out, byte);
+  for (uint8_t byte : bytes) appendUtf8CodePoint(out, byte);
   return out;
 }
 

@@ -17,6 +17,9 @@ std::string decodeUtf8Lenient(std::span<const uint8_t> bytes);
 // converter is not available.
 std::optional<std::string> decodeGbk(std::span<const uint8_t> bytes);
 
+// Appends one code point (at most U+10FFFF, no surrogate) as UTF-8.
+void appendUtf8CodePoint(std::string& out, uint32_t codePoint);
+
 // Each byte taken as one character code (U+0000 to U+00FF).
 std::string decodeLatin1(std::span<const uint8_t> bytes);
 

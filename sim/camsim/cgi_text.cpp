@@ -1,5 +1,7 @@
 #include "cgi_text.h"
 
+#include "sim/common/json_checks.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -88,7 +90,15 @@ std::string maskCgi(std::string_view text) {
     first = false;
     const auto piece = query.substr(start, length);
     const auto eq = piece.find('=');
-    if (eq != std::string_view::npos && isSecretName(piece.substr(0, eq))) {
+    if (eq != std::string_view::npos && piece.substr(0, eq) == "binding_body") {
+      // A binding body shows its members, its secrets masked.
+      const auto value = piece.substr(eq + 1);
+      const auto body = sim::jsonDepthWithin(value) ? nlohmann::ordered_json::parse(value, nullptr, false)
+                                                    : nlohmann::ordered_json();
+      out.append(piece.substr(0, eq + 1));
+      out += body.is_object() ? maskJson(body).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+                              : "****";
+    } else if (eq != std::string_view::npos && isSecretName(piece.substr(0, eq))) {
       out.append(piece.substr(0, eq + 1));
       const auto hash = piece.find('#', eq);  // keep an NVR channel tail
       out += "****";

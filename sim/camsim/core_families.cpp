@@ -30,6 +30,7 @@ ValueList statusOf(const Device& device) {
     values.emplace_back("devtype", "nvr");
     values.emplace_back("vuid", device.id());
     values.emplace_back("maxchn", std::to_string(device.channels().size()));
+    values.emplace_back("maxdev", std::to_string(device.config().raw.value("maxdev", 16)));
   }
   if (!device.config().vuid.empty()) {
     // A device known by a virtual id names it as its real id and says it supports one.

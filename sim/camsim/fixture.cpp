@@ -82,6 +82,25 @@ void addUnique(Fixture& fixture, const std::shared_ptr<Device>& device, const st
   if (!fixture.byId.emplace(device->id(), device).second) fail(where, "device id \"" + device->id() + "\" twice");
 }
 
+// An NVR's "channel_count": channel cameras 0 .. count-1 besides the listed ones,
+// each an online camera named "channel N".
+void addGeneratedChannels(Fixture& fixture) {
+  for (const auto& device : fixture.devices) {
+    const auto& entry = device->config().raw;
+    if (!device->isNvr() || !entry.contains("channel_count")) continue;
+    const std::string where = "device \"" + device->id() + "\"";
+    const int count = member<int>(entry, "channel_count", 0, where);
+    if (count < 0 || count > kMaxNvrChannel + 1) fail(where, "\"channel_count\" must be 0 to 256");
+    for (int chn = 0; chn < count; ++chn) {
+      if (device->channel(chn)) continue;
+      json channelEntry = {{"status", {{"alias", "channel " + std::to_string(chn)}}}};
+      auto camera = std::make_shared<Device>(readConfig(channelEntry, device->id() + "_" + std::to_string(chn), where));
+      addUnique(fixture, camera, where);
+      device->addChannel(chn, camera);
+    }
+  }
+}
+
 }  // namespace
 
 int wakeStateFromName(const std::string& name) {
@@ -122,6 +141,7 @@ Fixture loadFixture(const json& document) {
       device->addChannel(chn, camera);
     }
   }
+  addGeneratedChannels(fixture);
   return fixture;
 }
 

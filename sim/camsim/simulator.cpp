@@ -4,6 +4,7 @@
 
 #include "byte_order_le.h"
 #include "control_line.h"
+#include "nvr/nvr_state.h"
 #include "p2p/command_wire.h"
 #include "p2p/p2p_client.h"
 
@@ -178,6 +179,10 @@ bool Simulator::runControl(const ordered_json& command, std::string* error) {
     device->setWakeState(state);
     (void)server_->setWakeState(deviceId, state);  // the device is known: checked above
     battery_->wakeStateSet(deviceId, state);
+    // An NVR tells its sessions with a heart when a channel camera's state changes.
+    for (const auto& nvr : fixture_.devices)
+      for (const auto& [chn, camera] : nvr->channels())
+        if (camera == device) (void)dispatcher_->push(nvr->id(), nvr::heartReply(*nvr));
     return true;
   }
   *error = "unknown control command \"" + cmd + "\"";

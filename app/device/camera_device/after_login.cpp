@@ -6,7 +6,7 @@
 #include "core/coro.h"
 #include "device/camera_device/camera_device.h"
 #include "device/commands/camera_command.h"
-#include "device/commands/nvr_stand_ins.h"
+#include "device/nvr/wakeup_command_nvr.h"
 #include "device/commands/params_command.h"
 #include "device/commands/snapshot_command.h"
 #include "device/commands/status_command.h"
@@ -41,7 +41,7 @@ int dateFormatForLanguage(std::string_view language) {
 void CameraDevice::nvrStepsAfterLogin() {
   auto* nvr = layer<WakeupCommandnvr>();
   nvr->keepAliveBynvr(WakeupCommandnvr::kHeartbeatSeconds);
-  nvr->devInfoBynvr();
+  core::launch(nvr->devInfoBynvr(), "devInfoBynvr");
 }
 
 QCoro::Task<void> CameraDevice::queriesAfterLogin(std::shared_ptr<StatusResult> reply) {

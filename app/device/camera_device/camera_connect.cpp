@@ -10,7 +10,7 @@
 #include "device/camera_device/camera_device.h"
 #include "device/camera_device/connect_mode.h"
 #include "device/commands/camera_command.h"
-#include "device/commands/nvr_stand_ins.h"
+#include "device/nvr/wakeup_command_nvr.h"
 #include "device/commands/status_command.h"
 #include "device/commands/wakeup_command.h"
 #include "device/device_cgi_manager.h"
@@ -93,7 +93,7 @@ void CameraDevice::_connectStateListener(P2PBasisDevice&, ClientConnectState sta
   setConnectState(_getConnectState());
   if (state == C::CONNECT_STATUS_REMOVE_CLOSE) {
     core::Clock::instance().singleShot(kReconnectDelay, this, [this, nvr] {
-      if (nvr && !isOnlineEnd) layer<WakeupCommandnvr>()->connectNVRDevice();
+      if (nvr && !isOnlineEnd) core::launch(connectNVRDevice(), "connectNVRDevice");
       isOnlineEnd = true;
     });
   }

@@ -21,6 +21,7 @@
 #include "device/p2p_device/p2p_basis_device.h"
 #include "device/p2p_device/p2p_command.h"
 #include "device/wakeup/wakeup_state.h"
+#include "platform/shared_reply.h"
 
 namespace device {
 
@@ -93,6 +94,21 @@ class CameraDevice : public P2PBasisDevice {
   // 8 to 17 lower-case hex digits from the system's secure generator.
   static std::string getRandomPassword();
 
+  // NVR connection and binding (nvr/nvr_connect.cpp). Calls that arrive while an NVR
+  // connect runs share its answer.
+  QCoro::Task<CameraConnectState> connectNVRDevice(std::string psw = {});
+  // The P2P link for an NVR being added: true when it came up.
+  QCoro::Task<bool> nvrP2PConncect();
+  // The first login to an NVR being added: its verdict as a number, -1 without one.
+  QCoro::Task<int> loginNVRFirst(std::string loginPassword, std::string userId);
+  // Up to `tries` NVR logins until one is answered.
+  QCoro::Task<std::shared_ptr<StatusResult>> _loginByNvr(int tries, std::string loginPassword,
+                                                         std::optional<std::string> userId = std::nullopt);
+  // Binds the NVR to the account: true when it accepted the binding body.
+  QCoro::Task<bool> nvrBinding(std::string authKey, int userId);
+  // The NVR's binding verdict for the user ("0" bound, "-1" on failure).
+  QCoro::Task<std::string> getNvrBind(int userId);
+
   // App lifecycle (the observer layer reports it).
   void didChangeAppLifecycleState(AppLifecycleState state);
   QCoro::Task<CameraWakeupState> getDevSleepInfo(std::string deviceId);
@@ -164,6 +180,8 @@ class CameraDevice : public P2PBasisDevice {
   // Queries after login (camera) and the NVR steps after a login that named an NVR.
   QCoro::Task<void> queriesAfterLogin(std::shared_ptr<StatusResult> reply);
   void nvrStepsAfterLogin();
+  QCoro::Task<CameraConnectState> nvrConnectSteps(std::string psw);
+  CameraConnectState setNvrState(CameraConnectState state);
 
   std::vector<std::pair<std::string_view, std::unique_ptr<DeviceLayer>>> layers_;
   P2PConnect* p2pConnect_ = nullptr;
@@ -175,6 +193,7 @@ class CameraDevice : public P2PBasisDevice {
   bool _destroyFlag = false;
   bool _connectExitFlag = false;
   bool _ignoreNextNvrDisconnect = false;
+  std::shared_ptr<platform::SharedReply<CameraConnectState>> _nvrConnectCompleter;
 };
 
 // The on-screen date format for an app language code (0 for codes not listed).

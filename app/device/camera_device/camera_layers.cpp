@@ -7,7 +7,8 @@
 #include "device/commands/control/video_command.h"
 #include "device/commands/control/voice_command.h"
 #include "device/commands/factory_command.h"
-#include "device/commands/nvr_stand_ins.h"
+#include "device/nvr/nvr_relay_command.h"
+#include "device/nvr/wakeup_command_nvr.h"
 #include "device/commands/snapshot_command.h"
 #include "device/commands/wakeup_command.h"
 #include "device/commands/params_command.h"
@@ -40,7 +41,7 @@ constexpr std::array<CameraLayerRow, 23> kCameraLayers{{
     {"PlanCommand", nullptr},
     {WakeupCommand::kLayerName, &makeLayer<WakeupCommand>},
     {WakeupCommandnvr::kLayerName, &makeLayer<WakeupCommandnvr>},
-    {"NvrRelayCommand", nullptr},
+    {NvrRelayCommand::kLayerName, &makeLayer<NvrRelayCommand>},
     {"AICommand", nullptr},
     {"TemperatureCommand", nullptr},
     {"BirdTrainingCommand", nullptr},

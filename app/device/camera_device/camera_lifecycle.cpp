@@ -8,7 +8,7 @@
 #include "device/camera_device/lifecycle_observer.h"
 #include "device/commands/camera_command.h"
 #include "device/commands/light_commands.h"
-#include "device/commands/nvr_stand_ins.h"
+#include "device/nvr/wakeup_command_nvr.h"
 #include "device/commands/wakeup_command.h"
 #include "device/device_cgi_manager.h"
 #include "device/p2p_device/p2p_command.h"
@@ -81,7 +81,7 @@ void CameraDevice::didChangeAppLifecycleState(AppLifecycleState state) {
       if (nvr) layer<WakeupCommandnvr>()->keepAliveBynvr(WakeupCommandnvr::kHeartbeatSeconds);
       else wakeup_->keepAlive(id);
     } else if (nvr) {
-      if (id.find('_') == std::string::npos) layer<WakeupCommandnvr>()->connectNVRDevice();
+      if (id.find('_') == std::string::npos) core::launch(connectNVRDevice(), "connectNVRDevice");
     } else {
       const bool bk = DeviceCgiManager::getInstance().getSupportBK(id);
       const bool autoWake = DeviceWakeUpServer::getInstance().checkAutoWakeup(id).value_or(false);

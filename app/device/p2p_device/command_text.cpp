@@ -27,6 +27,31 @@ bool isSecretName(std::string_view name) {
 
 bool isNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.'; }
 
+size_t skipSpaces(std::string_view text, size_t at) {
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+  return at;
+}
+
+// After a JSON member name that ends at `at` ("name" or, inside a JSON string, \"name\"):
+// where its string value starts and where the text after the value's closing quote
+// starts. None when no string value follows.
+std::optional<std::pair<size_t, size_t>> jsonStringValueAfterName(std::string_view text, size_t at) {
+  const bool escaped = text.substr(at, 2) == "\\\"";
+  const std::string_view quote = escaped ? "\\\"" : "\"";
+  if (text.substr(at, quote.size()) != quote) return std::nullopt;
+  size_t j = skipSpaces(text, at + quote.size());
+  if (j >= text.size() || text[j] != ':') return std::nullopt;
+  j = skipSpaces(text, j + 1);
+  if (text.substr(j, quote.size()) != quote) return std::nullopt;
+  const size_t start = j + quote.size();
+  size_t k = start;
+  while (k < text.size()) {
+    if (escaped ? text.substr(k, 2) == "\\\"" : text[k] == '"') break;
+    k += text[k] == '\\' && !escaped ? 2 : 1;
+  }
+  return std::pair{start, std::min(k, text.size())};
+}
+
 }  // namespace
 
 std::optional<ChannelMarker> splitChannelMarker(std::string_view text) {
@@ -93,15 +118,9 @@ std::string redactForLog(std::string_view text) {
       ++i;
       while (i < text.size() && text[i] != '&' && text[i] != '#') ++i;
       out.append(kMask);
-    } else if (text.substr(i, 2) == "\":") {  // "name":"value"
-      size_t j = i + 2;
-      while (j < text.size() && text[j] == ' ') ++j;
-      if (j < text.size() && text[j] == '"') {
-        size_t k = j + 1;
-        while (k < text.size() && text[k] != '"') k += text[k] == '\\' ? 2 : 1;
-        out.append(text.substr(i, j + 1 - i)).append(kMask).push_back('"');
-        i = std::min(k + 1, text.size());
-      }
+    } else if (const auto value = jsonStringValueAfterName(text, i)) {  // "name":"value", also escaped
+      out.append(text.substr(i, value->first - i)).append(kMask);
+      i = value->second;
     }
   }
   return out;

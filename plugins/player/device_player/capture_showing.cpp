@@ -98,7 +98,7 @@ bool IsOnShownPage(obs_source_t* source) {
   obs_sceneitem_t* item = player::VideoLayoutManager::GetInstance()->FindSceneItemBySource(source, -1);
   if (item == nullptr) return false;
   obs_sceneitem_release(item);
-  return true;
+  return player::CameraDrawnLately(source);
 }
 
 }  // namespace device_player

@@ -1,6 +1,7 @@
-// Captures of cells on no shown page. No renderer draws such a cell, and the
-// compositor takes the pictures of shown sources only, so a capture shows the
-// source (a showing reference) for a few canvas frames first.
+// Captures of cells the graphics library does not draw: cells on no shown page
+// (no renderer draws them) and cells of pages composed on the CPU. The compositor
+// keeps the pictures of sources it draws only, so a capture shows the source (a
+// showing reference) for a few canvas frames first.
 #pragma once
 
 #include <chrono>
@@ -16,7 +17,8 @@ void ShowForCapture(obs_source_t* source, obs_sceneitem_t* item);
 void EndShowing(obs_source_t* source);
 // A few canvas frames: by then the source holds its picture.
 std::chrono::milliseconds CaptureWarmUp();
-// The source has an item on the current page of the current mode.
+// The source has an item on the current page of the current mode and the
+// graphics library drew it lately (a page composed on the CPU does not).
 bool IsOnShownPage(obs_source_t* source);
 
 }  // namespace device_player

@@ -278,7 +278,9 @@ void RUVDevice::CaptureRenderTarget(int32_t mode, int32_t channel) {
   auto release_shown = [shown] {
     if (shown != nullptr) obs_sceneitem_release(shown);
   };
-  if (pending && shown == nullptr) {
+  // A cell the graphics library does not draw (on no shown page, or on a page
+  // composed on the CPU) is drawn on a few ticks first.
+  if (pending && (shown == nullptr || !player::CameraDrawnLately(source))) {
     const auto now = std::chrono::steady_clock::now();
     obs_source_t* replaced = nullptr;
     bool start_showing = false;

@@ -2,11 +2,13 @@
 // (H.264, H.265, JPEG) and shows the newest picture in every scene item of the
 // source; until a frame is decoded it shows the picture file of "currentFrame".
 // A push only queues the frame: the source's own worker decodes every frame,
-// scales the newest picture to the size the renderers draw it at and hands it to
-// the compositor as RGBA. Pictures that would be replaced before being shown are
-// decoded (later frames need them) but never converted. The compositor only takes
-// pictures of sources it draws: a source drawn again after a pause hands its
-// newest picture over once more.
+// scales the newest picture to the size the renderers draw it at and publishes it
+// (CameraPictureOf): 4:2:0 planes, which pages composed on the CPU convert
+// straight into their cells. Pictures that would be replaced before being shown
+// are decoded (later frames need them) but never scaled or converted. The
+// graphics library gets each picture as RGBA only while it draws the source
+// (zoomed cells, captures, other scenes): a source it draws again after a pause
+// hands its newest picture over once more.
 #include <obs.h>
 #include <util/platform.h>
 
@@ -33,8 +35,9 @@ namespace {
 constexpr size_t kQueuedFrames = 50;
 // A drawn size not noted again within this time no longer holds the picture's size up.
 constexpr uint64_t kDrawSizeHoldNs = 1'000'000'000;
-// The compositor takes a picture only while the source is drawn; a source drawn
-// again after this long hands its picture over again.
+// The graphics library keeps a picture only while it draws the source: pictures go
+// to it while it drew the source within this time, and a source it draws again
+// after longer hands its picture over again.
 constexpr uint64_t kRedrawnAfterNs = 250'000'000;
 
 class CameraSource {
@@ -62,9 +65,9 @@ class CameraSource {
 
   // The largest size a renderer drew the source at lately; it shrinks again once
   // the larger drawing has not been seen for a while.
-  void NoteDrawSize(uint32_t width, uint32_t height) {
+  void NoteDrawSize(uint32_t width, uint32_t height, bool drawn) {
     const uint64_t now = os_gettime_ns();
-    if (now - lastDrawnNs_.exchange(now) > kRedrawnAfterNs) queue_.Replay();
+    if (drawn && now - lastDrawnNs_.exchange(now) > kRedrawnAfterNs) queue_.Replay();
     const uint64_t packed = (static_cast<uint64_t>(width) << 32) | height;
     const uint64_t current = drawSize_.load();
     const uint64_t current_area = (current >> 32) * (current & 0xffffffffu);
@@ -72,6 +75,14 @@ class CameraSource {
       drawSize_ = packed;
       drawSizeNotedNs_ = now;
     }
+  }
+
+  // Whether the graphics library drew the source lately: only then it takes pictures.
+  bool DrawnLately() const { return os_gettime_ns() - lastDrawnNs_.load() <= kRedrawnAfterNs; }
+
+  std::shared_ptr<const CameraPicture> published() const {
+    std::lock_guard<std::mutex> hold(pictureMutex_);
+    return published_;
   }
 
   CameraCounters counters() const {
@@ -99,7 +110,7 @@ class CameraSource {
   void Handle(const QueuedFrame& frame, bool newest) {
     std::lock_guard<std::mutex> guard(lock_);
     if (frame.replay) {
-      if (newest && lastOutValid_) Output(lastOut_);
+      if (newest) Replay();
       return;
     }
     if (frame.refresh) {
@@ -122,10 +133,15 @@ class CameraSource {
     // A newer frame waits: this picture would be replaced before it is shown. The
     // first picture of a stream is always shown.
     if (!newest && showingVideo_) return;
-    obs_source_frame out;
-    lastOutValid_ = false;  // the scratch is rewritten below
-    if (!DescribeDecodedFrame(decoded, obs_data_get_int(settings_, "croped_per"), DrawBox(), scratch_, &out)) return;
-    Output(out);
+    const int64_t crop = obs_data_get_int(settings_, "croped_per");
+    CameraPicture planes;
+    if (DecodedPlanes(decoded, crop, DrawBox(), scratch_, &planes)) {
+      Show(std::move(planes));
+    } else {
+      RgbaPicture converted;
+      if (!ConvertDecodedFrame(decoded, crop, DrawBox(), scratch_, &converted)) return;
+      Show(RgbaOf(converted.rgba->data(), converted.size, converted.rgba));
+    }
     showingVideo_ = true;
     shown_.fetch_add(1);
   }
@@ -140,12 +156,45 @@ class CameraSource {
     obs_data_set_int(settings_, "height", height);
   }
 
-  // Lock held. The picture stays valid (scratch or placeholder) until the next output.
-  void Output(obs_source_frame& out) {
-    out.timestamp = os_gettime_ns();
+  static CameraPicture RgbaOf(const uint8_t* rgba, PictureSize size, std::shared_ptr<const void> owner) {
+    CameraPicture picture;
+    picture.rgba = rgba;
+    picture.width = size.width;
+    picture.height = size.height;
+    picture.owner = std::move(owner);
+    return picture;
+  }
+
+  // Lock held. Publishes the picture and hands it to the graphics library (which
+  // copies it) when that draws the source.
+  void Show(CameraPicture shown) {
+    shown.serial = NextPictureSerial();
+    auto picture = std::make_shared<const CameraPicture>(std::move(shown));
+    {
+      std::lock_guard<std::mutex> hold(pictureMutex_);
+      published_ = picture;
+    }
+    if (DrawnLately()) Output(*picture);
+  }
+
+  // Lock held. The published picture handed to the graphics library again.
+  void Replay() {
+    std::shared_ptr<const CameraPicture> picture = published();
+    if (picture != nullptr) Output(*picture);
+  }
+
+  // Lock held (the scratch is the worker's). To the graphics library, as RGBA.
+  void Output(const CameraPicture& picture) {
+    obs_source_frame out;
+    RgbaPicture converted;
+    if (picture.rgba != nullptr) {
+      DescribeRgba(picture.rgba, PictureSize{picture.width, picture.height}, &out);
+    } else if (scratch_.PlanesToRgba(picture, &converted)) {
+      DescribeRgba(converted.rgba->data(), converted.size, &out);
+    } else {
+      return;
+    }
     obs_source_output_video(source_, &out);
-    lastOut_ = out;
-    lastOutValid_ = true;
   }
 
   // Lock held. A missing picture leaves the source empty.
@@ -153,13 +202,20 @@ class CameraSource {
     shownPicture_ = path;
     shownPictureData_ = LoadPicture(path);
     if (shownPictureData_ == nullptr) {
+      {
+        std::lock_guard<std::mutex> hold(pictureMutex_);
+        published_ = nullptr;
+      }
       obs_source_output_video(source_, nullptr);
-      lastOutValid_ = false;
       return;
     }
-    obs_source_frame out;
-    DescribePicture(*shownPictureData_, &out);
-    Output(out);
+    Show(RgbaOf(shownPictureData_->rgba.data(), PictureSize{shownPictureData_->width, shownPictureData_->height},
+                shownPictureData_));
+  }
+
+  static uint64_t NextPictureSerial() {
+    static std::atomic<uint64_t> serial{0};
+    return serial.fetch_add(1) + 1;
   }
 
   obs_source_t* source_;
@@ -171,9 +227,9 @@ class CameraSource {
   int publishedWidth_ = 0;
   int publishedHeight_ = 0;
   std::string shownPicture_;
-  std::shared_ptr<const Picture> shownPictureData_;  // the placeholder shown, kept for replays
-  obs_source_frame lastOut_{};
-  bool lastOutValid_ = false;
+  std::shared_ptr<const Picture> shownPictureData_;  // the placeholder shown
+  mutable std::mutex pictureMutex_;                   // a leaf: the published picture
+  std::shared_ptr<const CameraPicture> published_;
   std::atomic<uint64_t> lastDrawnNs_{0};
   std::atomic<uint64_t> drawSize_{0};
   std::atomic<uint64_t> drawSizeNotedNs_{0};
@@ -213,7 +269,21 @@ int32_t CameraSourceUserFunc(void* data, const corvane_frame_desc* frame) {
 }
 
 void NoteCameraDrawSize(obs_source_t* source, uint32_t width, uint32_t height) {
-  if (CameraSource* camera = CameraOf(source)) camera->NoteDrawSize(width, height);
+  if (CameraSource* camera = CameraOf(source)) camera->NoteDrawSize(width, height, true);
+}
+
+bool CameraDrawnLately(obs_source_t* source) {
+  CameraSource* camera = CameraOf(source);
+  return camera != nullptr && camera->DrawnLately();
+}
+
+void NoteCameraComposeSize(obs_source_t* source, uint32_t width, uint32_t height) {
+  if (CameraSource* camera = CameraOf(source)) camera->NoteDrawSize(width, height, false);
+}
+
+std::shared_ptr<const CameraPicture> CameraPictureOf(obs_source_t* source) {
+  CameraSource* camera = CameraOf(source);
+  return camera != nullptr ? camera->published() : nullptr;
 }
 
 bool CameraSourceCounters(obs_source_t* source, CameraCounters* out) {

@@ -4,6 +4,7 @@
 #include <obs.h>
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -15,9 +16,7 @@ namespace {
 
 constexpr int64_t kDrawCellBorders = 1;
 
-struct CellBox {
-  float x, y, w, h;
-};
+using CellBox = GridCellBox;
 
 class GridSource {
  public:
@@ -55,6 +54,14 @@ class GridSource {
   uint32_t height() {
     std::lock_guard<std::mutex> guard(lock_);
     return height_;
+  }
+
+  bool Borders(std::vector<CellBox>* cells, uint32_t* argb) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (drawType_ != kDrawCellBorders || cells_.empty()) return false;
+    *cells = cells_;
+    *argb = color_;
+    return true;
   }
 
   void Render() {
@@ -121,6 +128,12 @@ obs_source_info GridSourceInfo() {
   info.get_height = GridHeight;
   info.video_render = GridRender;
   return info;
+}
+
+bool GridBordersOf(obs_source_t* source, std::vector<GridCellBox>* cells, uint32_t* argb) {
+  const char* id = source != nullptr ? obs_source_get_id(source) : nullptr;
+  if (id == nullptr || std::strcmp(id, CORVANE_GRID_SOURCE_ID) != 0) return false;
+  return static_cast<GridSource*>(obs_obj_get_data(source))->Borders(cells, argb);
 }
 
 int32_t GridSourceUserFunc(void* data, const corvane_grid_desc* grid) {

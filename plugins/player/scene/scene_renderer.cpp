@@ -216,6 +216,67 @@ std::shared_ptr<SceneRenderer::Picture> SceneRenderer::ReadSlot(StageSlot& slot,
   return picture;
 }
 
+bool SceneRenderer::ComposesOnCpu() {
+  if (rangeBase >= 0) return false;
+  bool busy = false;
+  const bool zoomed = !manager_.ZoomedCellsOf(*this, &busy).empty();
+  if (!busy) zoomedLast_ = zoomed;
+  return !zoomedLast_;
+}
+
+// The published picture is handed out again when it still shows the page; the
+// UI may read it at any time, so a change is composed into a spare buffer, which
+// remembers what it shows: only the cells changed since are drawn.
+bool SceneRenderer::Compose(float scale, uint32_t width, uint32_t height) {
+  const uint64_t started = NowNs();
+  obs_enter_graphics();  // scene changes happen inside the graphics context
+  const bool plain = PlanPage(scene, scale, width, height, &plan_);
+  obs_leave_graphics();
+  if (!plain) {
+    plan_.layers.clear();
+    return false;
+  }
+  std::shared_ptr<Picture> published;
+  {
+    std::lock_guard<std::mutex> hold(pictureMutex_);
+    published = picture_;
+  }
+  if (!composedLast_) {
+    // The ring's staged pictures are older than this one.
+    for (StageSlot& slot : slots_) slot.staged = false;
+    composedLast_ = true;
+  }
+  std::shared_ptr<Picture> picture = published;
+  const uint64_t compose_started = NowNs();
+  if (picture == nullptr || !PageShowsPlan(plan_, *picture)) {
+    picture = SparePicture();
+    ComposePage(plan_, *picture);
+  }
+  const uint64_t compose_ns = NowNs() - compose_started;
+  plan_.layers.clear();  // lets the camera pictures go
+  composed_.fetch_add(1);
+  Deliver(picture, started, compose_ns);
+  return true;
+}
+
+void SceneRenderer::Deliver(const std::shared_ptr<Picture>& picture, uint64_t started_ns, uint64_t picture_ns) {
+  {
+    std::lock_guard<std::mutex> hold(pictureMutex_);
+    picture_ = picture;
+  }
+  frames_.fetch_add(1);
+  readbackNs_.fetch_add(picture_ns);
+  passNs_.fetch_add(NowNs() - started_ns);
+  {
+    std::lock_guard<std::mutex> hold(samplesMutex_);
+    if (readbackSamplesUs_.size() < kMaxReadbackSamples) {
+      readbackSamplesUs_.push_back(static_cast<uint32_t>(picture_ns / 1000));
+    }
+  }
+  const int64_t id = textureId;
+  if (id >= 1) manager_.MarkTextureFrameAvailable(id);
+}
+
 void SceneRenderer::Render() {
   std::lock_guard<std::mutex> guard(lock);
   if (scene == nullptr) return;
@@ -245,6 +306,12 @@ void SceneRenderer::Render() {
   const uint32_t height =
       std::max(1u, static_cast<uint32_t>(std::lround(static_cast<double>(width) * canvas_height / canvas_width)));
   const float scale = static_cast<float>(width) / static_cast<float>(canvas_width);
+
+  if (ComposesOnCpu() && Compose(scale, width, height)) return;
+  if (composedLast_) {
+    composedLast_ = false;
+    drawWarmUp_ = kDrawWarmUpPasses;
+  }
 
   StageSlot& slot = slots_[nextSlot_];
   StageSlot& previous = slots_[(nextSlot_ + kStageSlots - 1) % kStageSlots];
@@ -288,21 +355,12 @@ void SceneRenderer::Render() {
   obs_leave_graphics();
 
   if (picture == nullptr) return;
-  {
-    std::lock_guard<std::mutex> hold(pictureMutex_);
-    picture_ = picture;
+  picture->marks.clear();  // read back: nothing of it is known to the CPU composition
+  if (drawWarmUp_ > 0) {
+    --drawWarmUp_;
+    return;
   }
-  frames_.fetch_add(1);
-  readbackNs_.fetch_add(readback_ns);
-  passNs_.fetch_add(NowNs() - started);
-  {
-    std::lock_guard<std::mutex> hold(samplesMutex_);
-    if (readbackSamplesUs_.size() < kMaxReadbackSamples) {
-      readbackSamplesUs_.push_back(static_cast<uint32_t>(readback_ns / 1000));
-    }
-  }
-  const int64_t id = textureId;
-  if (id >= 1) manager_.MarkTextureFrameAvailable(id);
+  Deliver(picture, started, readback_ns);
 }
 
 void* SceneRenderer::PreparePixelBuffer(int32_t* width, int32_t* height) {
@@ -325,7 +383,7 @@ std::shared_ptr<void> SceneRenderer::RetainPixelBuffer() {
 }
 
 RenderStats SceneRenderer::stats() const {
-  RenderStats stats{frames_.load(), passNs_.load(), readbackNs_.load(), idleTicks_.load(), 0, 0};
+  RenderStats stats{frames_.load(), composed_.load(), passNs_.load(), readbackNs_.load(), idleTicks_.load(), 0, 0};
   std::lock_guard<std::mutex> hold(pictureMutex_);
   if (picture_ != nullptr) {
     stats.width = picture_->width;

@@ -4,7 +4,9 @@
 // drawing of the same tick: each tick stages its picture into one surface of a
 // ring and maps the one staged on the tick before. Pictures are shared with the
 // UI texture (the pull copies nothing), and a texture that no view pulls stops
-// being rendered until it is pulled again.
+// being rendered until it is pulled again. A page of plain camera cells (camera
+// items and grid overlays only, no zoomed cell) is composed on the CPU instead
+// (page_composer.h): no drawing, staging or readback by the graphics library.
 // Always owned through a shared pointer; the scene textures hold one per
 // registered scene texture.
 #pragma once
@@ -15,6 +17,8 @@
 #include <memory>
 #include <mutex>
 #include <vector>
+
+#include "scene/page_composer.h"
 
 typedef struct obs_scene obs_scene_t;
 typedef struct obs_scene_item obs_sceneitem_t;
@@ -27,9 +31,10 @@ class VideoLayoutManager;
 
 // Counters of the render passes (diagnostics and benchmarks).
 struct RenderStats {
-  uint64_t frames = 0;      // pictures read back
+  uint64_t frames = 0;      // pictures made (read back or composed)
+  uint64_t composed = 0;    // of which composed on the CPU
   uint64_t passNs = 0;      // time spent in passes that made a picture
-  uint64_t readbackNs = 0;  // of which mapping and copying the picture
+  uint64_t readbackNs = 0;  // of which mapping and copying the picture (composed: the composition)
   uint64_t idleTicks = 0;   // ticks skipped because no view pulled the texture
   uint32_t width = 0;       // size of the newest picture
   uint32_t height = 0;
@@ -55,7 +60,8 @@ class SceneRenderer {
   void ReleasePixelBuffer() {}
 
   RenderStats stats() const;
-  // Readback times (µs) of the pictures read back so far, oldest first (capped).
+  // Readback times (µs) of the pictures made so far, oldest first (capped); for
+  // pictures composed on the CPU the time of the composition.
   std::vector<uint32_t> readbackSamplesUs() const;
 
   const int32_t mode;
@@ -82,11 +88,7 @@ class SceneRenderer {
   std::atomic<bool> pipeDelivery{false};
 
  private:
-  struct Picture {
-    std::vector<uint8_t> pixels;  // RGBA, rows packed
-    uint32_t width = 0;
-    uint32_t height = 0;
-  };
+  using Picture = PagePicture;
   struct StageSlot {
     gs_texrender_t* texrender = nullptr;
     gs_stagesurf_t* surface = nullptr;
@@ -96,6 +98,9 @@ class SceneRenderer {
     uint64_t clearedArea = 0;  // the target was cleared at this size (width × height)
   };
   static constexpr size_t kStageSlots = 2;
+  // Passes of the graphics library after composing on the CPU whose pictures are
+  // not delivered: the sources hand their newest pictures to it again first.
+  static constexpr int kDrawWarmUpPasses = 3;
 
   void UpdateRangeBackgrounds();
   // Draws the scene's visible items in order and tells each camera source the
@@ -108,12 +113,22 @@ class SceneRenderer {
   std::shared_ptr<Picture> SparePicture();
   void ReleaseGraphics();
   bool Pulled() const;
+  // Whether this pass composes the page on the CPU (the zoomed cells decide; a
+  // busy scene lock keeps the last answer).
+  bool ComposesOnCpu();
+  // The CPU pass; false when the scene holds what only the graphics library draws.
+  bool Compose(float scale, uint32_t width, uint32_t height);
+  void Deliver(const std::shared_ptr<Picture>& picture, uint64_t started_ns, uint64_t picture_ns);
 
   VideoLayoutManager& manager_;
   // Render thread only (under `lock`).
   std::array<StageSlot, kStageSlots> slots_{};
   size_t nextSlot_ = 0;
   std::vector<std::shared_ptr<Picture>> spares_;
+  bool composedLast_ = false;  // the last pass composed on the CPU
+  bool zoomedLast_ = false;    // the last known answer: a cell is zoomed
+  int drawWarmUp_ = 0;         // passes of the graphics library left undelivered
+  PagePlan plan_;              // reused by every CPU pass
 
   mutable std::mutex pictureMutex_;   // the two pictures below
   std::shared_ptr<Picture> picture_;  // newest picture read back
@@ -124,6 +139,7 @@ class SceneRenderer {
   std::atomic<uint64_t> ticks_{0};
   std::atomic<uint64_t> pulledAtTick_{0};
   std::atomic<uint64_t> frames_{0};
+  std::atomic<uint64_t> composed_{0};
   std::atomic<uint64_t> passNs_{0};
   std::atomic<uint64_t> readbackNs_{0};
   std::atomic<uint64_t> idleTicks_{0};

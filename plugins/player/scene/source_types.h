@@ -5,10 +5,15 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "scene/source_entry.h"
 
 struct obs_source_info;
+namespace libyuv {
+struct YuvConstants;
+}
 
 namespace player {
 
@@ -32,6 +37,38 @@ float RenderPixelScale();
 // Camera sources: renderers note the size they draw a source at (in their own
 // pixels), and the source scales its pictures to it. Null or other types: nothing.
 void NoteCameraDrawSize(obs_source_t* source, uint32_t width, uint32_t height);
+// The same for a page composed on the CPU: the size only. The source is not drawn
+// by the graphics library there, so a later drawing of it hands its newest
+// picture over again.
+void NoteCameraComposeSize(obs_source_t* source, uint32_t width, uint32_t height);
+// Whether the graphics library drew the camera source lately (so that it holds
+// the source's newest picture); false for other sources.
+[[nodiscard]] bool CameraDrawnLately(obs_source_t* source);
+
+// The newest picture a camera source shows (decoded or placeholder), already at
+// the size it is drawn at: what pages composed on the CPU write into their cells.
+// Either RGBA rows packed (`rgba`), or the decoder's 4:2:0 planes (`planes`),
+// which the page converts straight into its cell.
+struct CameraPicture {
+  const uint8_t* rgba = nullptr;
+  const uint8_t* planes[3] = {};  // Y, U, V
+  int strides[3] = {};
+  const libyuv::YuvConstants* matrix = nullptr;  // the planes' colours, for RGBA bytes (U and V swapped)
+  uint32_t width = 0;
+  uint32_t height = 0;
+  uint64_t serial = 0;                // unique to this picture among all sources' pictures
+  std::shared_ptr<const void> owner;  // keeps the pixels alive
+};
+// Null when the source shows nothing or is not a camera source.
+std::shared_ptr<const CameraPicture> CameraPictureOf(obs_source_t* source);
+
+// The grid source's borders: one canvas pixel wide inside each of its cells (in
+// the source's own pixels), colour ARGB. False for other sources and grids that
+// draw nothing.
+struct GridCellBox {
+  float x, y, w, h;
+};
+[[nodiscard]] bool GridBordersOf(obs_source_t* source, std::vector<GridCellBox>* cells, uint32_t* argb);
 
 struct CameraCounters {
   uint64_t pushed = 0;   // frames pushed

@@ -141,8 +141,8 @@ class VideoLayoutManager {
     matrix4 itemTransform;
   };
   // The zoomed cells a renderer shows; nothing when the scenes are being changed
-  // (the render thread never waits for that).
-  std::vector<ZoomedCell> ZoomedCellsOf(const SceneRenderer& renderer);
+  // (the render thread never waits for that; `busy`, when given, tells).
+  std::vector<ZoomedCell> ZoomedCellsOf(const SceneRenderer& renderer, bool* busy = nullptr);
 
   // ---- read-only views (state inspection for callers and tests) ----
   bool engineActive() const { return built_ && start_.active(); }

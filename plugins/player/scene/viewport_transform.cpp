@@ -68,7 +68,7 @@ bool VideoLayoutManager::SetSceneItemViewportTransform(int32_t mode, int32_t lay
   return true;
 }
 
-std::vector<VideoLayoutManager::ZoomedCell> VideoLayoutManager::ZoomedCellsOf(const SceneRenderer& renderer) {
+std::vector<VideoLayoutManager::ZoomedCell> VideoLayoutManager::ZoomedCellsOf(const SceneRenderer& renderer, bool* busy) {
   std::vector<ZoomedCell> zoomed;
   const int32_t mode = renderer.mode;
   const int32_t layout_type = renderer.layoutType;
@@ -77,6 +77,7 @@ std::vector<VideoLayoutManager::ZoomedCell> VideoLayoutManager::ZoomedCellsOf(co
   // The render thread never waits for scene changes: a busy lock skips the zoom
   // for this pass.
   std::unique_lock<std::mutex> scene_lock(sceneMutex_, std::try_to_lock);
+  if (busy != nullptr) *busy = !scene_lock.owns_lock();
   if (!scene_lock.owns_lock()) return zoomed;
   auto consider = [&](int32_t position, obs_sceneitem_t* item, int32_t cell) {
     const ViewportTransform zoom = viewports_.At(mode, layout_type, position);

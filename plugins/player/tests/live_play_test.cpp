@@ -422,6 +422,10 @@ TEST_F(LivePlayTest, ACameraPlaysPausesSnapshotsRecordsAndBreaksDown) {
   Pump(300);
   EXPECT_FALSE(fs::exists(shots / "first.jpg"));
   EXPECT_EQ(ProbeSize(shots / "half.jpg"), std::make_pair(kCellWidth / 2, kCellHeight / 2));
+  // The cell's page is composed on the CPU, so the graphics library does not hold
+  // the cell's picture: the capture gets it first (colour bars, not black nor the
+  // loading picture).
+  EXPECT_GT(MeanLevel(shots / "half.jpg"), 80) << "the cell's picture";
 
   Call("snapshot",
        EncodableList{EncodableValue(handle), EncodableValue(0), EncodableValue(0),

@@ -16,10 +16,19 @@ namespace {
 constexpr uint32_t kReplyBinding = 0x600E;
 constexpr std::size_t kMaxBodyBytes = 4096;
 
+std::string rawParam(const std::string& text, const std::string& name) {
+  const auto at = text.find(name + "=");
+  if (at == std::string::npos) return {};
+  const auto start = at + name.size() + 1;
+  return text.substr(start, text.find('&', start) - start);
+}
+
 Reply verdict(const char* result) { return Reply::values(kReplyBinding, {{"result", result}}); }
 
 std::vector<Reply> setBinding(FamilyContext& ctx, const Request& request) {
-  const std::string body = request.param("binding_body");
+  // The body is taken as sent: its enciphered text may hold "+", which form decoding
+  // would turn into a space.
+  const std::string body = rawParam(request.text, "binding_body");
   const char* secret = std::getenv("CORVANE_DEVICE_KEY_SECRET");
   if (body.empty() || body.size() > kMaxBodyBytes || !secret || !*secret) return {verdict("-1")};
   // Read as a client's JSON is read: depth checked before parsing.

@@ -11,6 +11,7 @@ FuzzSmokePlan fuzzSmokePlan() {
       "set_users.cgi?user3=admin&pwd3=se%26cret&pass=a+b&#2",
       R"({"heart":{"timezone":480}})",
       R"({"ipc_trans":{"chn":3,"data":"set_params.cgi?key=1&alias=x"}})",
+      R"(set_ipc_binding_info.cgi?binding_body={"authkey":"k","security":"v1.a+b","U":"7","x":[[{"psw":"p"}]]}&)",
       R"({"ipc_trans":{"chn":4294967297,"data":"get_status.cgi?"}})",
       R"({"ipc_trans":{"chn":-1,"data":"x"},"token":"t","list":[{"pwd":"p"}]})",
       R"({"cmd":"push","device":"CAM1","reply_id":29184,"values":{"alarm_type":1},"seq":3})",

@@ -9,7 +9,7 @@
 #include "connect_fixture.h"
 #include "device/commands/camera_command.h"
 #include "device/commands/light_commands.h"
-#include "device/commands/nvr_stand_ins.h"
+#include "device/nvr/wakeup_command_nvr.h"
 #include "device/commands/snapshot_command.h"
 #include "device/commands/wakeup_command.h"
 #include "device/camera_device/lifecycle_observer.h"

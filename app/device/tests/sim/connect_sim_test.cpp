@@ -4,7 +4,7 @@
 #include <regex>
 
 #include "connect_fixture.h"
-#include "device/commands/nvr_stand_ins.h"
+#include "device/nvr/wakeup_command_nvr.h"
 #include "device/commands/wakeup_command.h"
 #include "device/p2p_device/p2p_basis_device.h"
 #include "device/p2p_device/p2p_connect.h"

@@ -1,4 +1,4 @@
-// Page textures of camsim streams on the product's canvas: 2 × 2 and 4 × 4 pages
+// Page textures of camsim streams on the product's canvas: 1-cell, 2 × 2 and 4 × 4 pages
 // whose cells are fed by live sources reading camsim devices over P2P, as the live
 // road will feed them. With CORVANE_SHOT_DIR set, the page pictures are written
 // there as PNG files.
@@ -111,7 +111,7 @@ TEST_F(CamsimPageTest, TwoByTwoAndFourByFourPagesShowTheirStreams) {
     int cells;
     const char* file;
   };
-  for (const Page& page : {Page{1, 4, "page_2x2.png"}, Page{7, 16, "page_4x4.png"}}) {
+  for (const Page& page : {Page{0, 1, "page_1x1.png"}, Page{1, 4, "page_2x2.png"}, Page{7, 16, "page_4x4.png"}}) {
     SCOPED_TRACE(page.file);
     manager().SetLayoutType(0, page.layoutType);
     std::vector<obs_source_t*> cameras;

@@ -31,6 +31,12 @@ std::shared_ptr<player::SceneRenderer> RendererOf(int64_t texture_id) {
   return nullptr;
 }
 
+// The width of the newest picture a camera source hands over (0: none).
+uint32_t PictureWidth(obs_source_t* source) {
+  const std::shared_ptr<const player::CameraPicture> picture = player::CameraPictureOf(source);
+  return picture != nullptr ? picture->width : 0;
+}
+
 // Sixteen colours far enough apart for the checks' tolerance.
 Rgb CellColor(int cell) {
   static constexpr std::array<uint8_t, 3> kLevels{20, 125, 230};
@@ -79,7 +85,7 @@ TEST_F(HdCanvasTest, PageTextureFollowsTheViewSizeAndSourcesTheCellSize) {
   auto source_width_is = [&](uint32_t width) {
     return WaitUntil([&] {
       push_all();
-      return obs_source_get_width(sources[0]) == width && obs_source_get_width(sources[15]) == width;
+      return PictureWidth(sources[0]) == width && PictureWidth(sources[15]) == width;
     });
   };
 
@@ -101,11 +107,11 @@ TEST_F(HdCanvasTest, PageTextureFollowsTheViewSizeAndSourcesTheCellSize) {
       player::CameraCounters counters;
       EXPECT_TRUE(player::CameraSourceCounters(sources[cell], &counters));
       ADD_FAILURE() << "cell " << cell << ": " << Describe(frame.At(x, y)) << " expected " << Describe(CellColor(cell))
-                    << " source " << obs_source_get_width(sources[cell]) << "x" << obs_source_get_height(sources[cell])
+                    << " source picture width " << PictureWidth(sources[cell])
                     << " pushed " << counters.pushed << " decoded " << counters.decoded << " shown " << counters.shown;
     }
     EXPECT_EQ(frame.height, v.height);
-    EXPECT_TRUE(source_width_is(v.sourceWidth)) << obs_source_get_width(sources[0]);
+    EXPECT_TRUE(source_width_is(v.sourceWidth)) << PictureWidth(sources[0]);
   }
   EXPECT_TRUE(Unregister(texture));
   for (obs_source_t* source : sources) Release(source, 0);
@@ -141,8 +147,8 @@ TEST_F(HdCanvasTest, AZoomedCellShowsTheRightPartAtTheViewSize) {
   EXPECT_TRUE(Near(frame.At(900, y), kBlue)) << Describe(frame.At(900, y));
   EXPECT_TRUE(WaitUntil([&] {
     Push(source, stripe, 0);
-    return obs_source_get_width(source) == 480;
-  })) << obs_source_get_width(source);
+    return PictureWidth(source) == 480;
+  })) << PictureWidth(source);
 
   // Twice as large about the centre: the middle half, all blue; drawn from a
   // picture twice the cell's size; clipped inside the cell.
@@ -154,8 +160,8 @@ TEST_F(HdCanvasTest, AZoomedCellShowsTheRightPartAtTheViewSize) {
   EXPECT_TRUE(Near(frame.At(700, 400), kEmptyColor, 12)) << Describe(frame.At(700, 400));
   EXPECT_TRUE(WaitUntil([&] {
     Push(source, stripe, 0);
-    return obs_source_get_width(source) == 960;
-  })) << obs_source_get_width(source);
+    return PictureWidth(source) == 960;
+  })) << PictureWidth(source);
 
   // Shifted right by a quarter of the cell: the red quarter is back in view,
   // the far right stays blue.

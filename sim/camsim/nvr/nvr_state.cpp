@@ -1,0 +1,96 @@
+#include "nvr/nvr_state.h"
+
+#include "p2p/p2p_types.h"
+#include "sim/common/json_checks.h"
+
+namespace camsim::nvr {
+namespace {
+
+constexpr const char* kZoneValue = "nvr_zone";
+constexpr const char* kDeletedValue = "nvr_deleted";
+
+}  // namespace
+
+std::string stored(const Device& device, const std::string& name, const std::string& fallback) {
+  for (const auto& [key, value] : device.statusValues())
+    if (key == name) return value;
+  for (const auto& [key, value] : device.paramValues())
+    if (key == name) return value;
+  return fallback;
+}
+
+int64_t storedNumber(const Device& device, const std::string& name, int64_t fallback) {
+  const std::string text = stored(device, name);
+  try {
+    size_t used = 0;
+    const int64_t value = std::stoll(text, &used);
+    return used == text.size() ? value : fallback;
+  } catch (const std::exception&) {
+    return fallback;
+  }
+}
+
+std::vector<std::pair<int, std::shared_ptr<Device>>> liveChannels(const Device& nvr) {
+  std::vector<std::pair<int, std::shared_ptr<Device>>> out;
+  for (const auto& [chn, camera] : nvr.channels())
+    if (stored(*camera, kDeletedValue) != "1") out.emplace_back(chn, camera);
+  return out;
+}
+
+std::shared_ptr<Device> liveChannel(const Device& nvr, const ordered_json& chn) {
+  const auto number = sim::integerIn(chn, 0, 255);
+  if (!number) return nullptr;
+  auto camera = nvr.channel(static_cast<int>(*number));
+  if (!camera || stored(*camera, kDeletedValue) == "1") return nullptr;
+  return camera;
+}
+
+int addState(const Device& camera) {
+  switch (camera.wakeState()) {
+    case P2P_WAKE_ONLINE: return 1;
+    case P2P_WAKE_SLEEP:
+    case P2P_WAKE_DEEPSLEEP: return 3;
+    default: return 2;
+  }
+}
+
+int zoneCode(const Device& nvr) {
+  const int fallback = nvr.config().raw.value("time_zone", kUtcZoneCode);
+  return static_cast<int>(storedNumber(nvr, kZoneValue, fallback));
+}
+
+void setZoneCode(Device& nvr, int code) {
+  if (code >= 0 && code <= kMaxZoneCode) nvr.setValue(kZoneValue, std::to_string(code));
+}
+
+Reply heartReply(const Device& nvr) {
+  ordered_json body;
+  body["timezone"] = -(zoneCode(nvr) - kUtcZoneCode) * 60;
+  body["nettype"] = 0;
+  body["signal"] = 100;
+  body["wifiname"] = "";
+  ordered_json channels = ordered_json::object();
+  for (const auto& [chn, camera] : liveChannels(nvr))
+    channels[std::to_string(chn)] = {{"addstate", addState(*camera)}, {"nettype", 0}, {"signal", 100}};
+  body["chninfo"] = channels;
+  return answer("heart", body);
+}
+
+void registerNvrCommand(const std::string& key, CommandHandler handler) {
+  registerFamily("nvr:" + key, [key, handler](FamilyContext& ctx, const Request& request) -> std::vector<Reply> {
+    const auto& canned = ctx.device.config().nvrReplies;
+    if (canned.contains(key)) return {answer(key, canned.at(key))};
+    if (!ctx.device.isNvr()) return {};
+    return handler(ctx, request.json.at(key));
+  });
+}
+
+Reply answer(const std::string& key, ordered_json body) {
+  ordered_json reply;
+  reply[key] = std::move(body);
+  return Reply::jsonObject(reply);
+}
+
+Reply resAnswer(const std::string& key, int code) { return answer(key, {{"res", code}}); }
+
+}  // namespace camsim::nvr

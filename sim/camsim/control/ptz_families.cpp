@@ -6,12 +6,13 @@
 //   trans_cmd 2160/0           the cruise line: with "sumPreset" kept, without it read
 //   trans_cmd 2161/0           the presets of the line, "preset1".."preset5" (-1 unused)
 //   trans_cmd 2017/10, 2017/6  the cruise plan (mark 781698) and the privacy plan
-//                              (mark 212), 21 words and a switch each; the plan
-//                              reads of cmd 2017 are the plan families'
+//                              (mark 212), 21 words and a switch each, kinds of the
+//                              cmd 2017 plan store (detect/plan_store.h)
 //   trans_cmd 2013/1           the privacy position ("posturn" 1 on, 3 off)
 #include <string>
 
 #include "control_state.h"
+#include "detect/plan_store.h"
 #include "family_registry.h"
 #include "trans_cmd_registry.h"
 
@@ -20,7 +21,6 @@ namespace ptz {
 
 constexpr uint32_t kReplyZoom = 0x6019;
 constexpr int kPresets = 5;
-constexpr int kPlanWords = 21;
 constexpr int kLinePoints = 5;
 
 const char* motionOf(int64_t command) {
@@ -109,23 +109,6 @@ void cruisePoints(FamilyContext& ctx, const Request&, TransCmdAnswer& answer) {
     answer.values.emplace_back("preset" + std::to_string(k), k <= sum ? stored(ctx.device, pointKey(k, "num"), "-1") : "-1");
 }
 
-// A plan of 21 words and its switch under `name`, with its mark.
-TransCmdHandler planSet(std::string name, std::string mark) {
-  return [name, mark](FamilyContext& ctx, const Request& request, TransCmdAnswer& answer) {
-    bool ok = request.param("mark") == mark && numberParam(request, name + "_enable", 0, 1).has_value();
-    for (int i = 1; ok && i <= kPlanWords; ++i)
-      ok = numberParam(request, name + std::to_string(i), -1, INT32_MAX).has_value();
-    if (!ok) {
-      answer.result = "-1";
-      return;
-    }
-    for (int i = 1; i <= kPlanWords; ++i)
-      ctx.device.setValue(name + std::to_string(i), request.param(name + std::to_string(i)));
-    ctx.device.setValue(name + "_enable", request.param(name + "_enable"));
-    answer.values.emplace_back("status", "0");
-  };
-}
-
 void privacyPosition(FamilyContext& ctx, const Request& request, TransCmdAnswer& answer) {
   const std::string turn = request.param("posturn");
   if (turn != "1" && turn != "3") {
@@ -143,8 +126,12 @@ CAMSIM_REGISTER_FAMILIES(registerPtzFamilies) {
   registerFamily("set_sensor_preset.cgi", ptz::sensorPreset);
   registerTransCmd("2160", "0", ptz::cruiseLine);
   registerTransCmd("2161", "0", ptz::cruisePoints);
-  registerTransCmd("2017", "10", ptz::planSet("preset_cruise_plan", "781698"));
-  registerTransCmd("2017", "6", ptz::planSet("privacy_plan", "212"));
+  // The cruise and privacy plans are kinds of the cmd 2017 plan store, which also
+  // answers their reads (command 11 with the mark and type 10 or 6).
+  detect::addPlanKind({"781698", 10, {"preset_cruise_plan"}, {{"preset_cruise_plan_enable", "preset_cruise_plan_enable"}}});
+  detect::addPlanKind({"212", 6, {"privacy_plan"}, {{"privacy_plan_enable", "privacy_plan_enable"}}});
+  registerTransCmd("2017", "10", detect::writePlan);
+  registerTransCmd("2017", "6", detect::writePlan);
   registerTransCmd("2013", "1", ptz::privacyPosition);
 }
 

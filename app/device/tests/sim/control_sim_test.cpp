@@ -479,9 +479,20 @@ TEST_F(ControlSimTest, CruiseLinePlansAndPrivacyRoundTrip) {
   EXPECT_TRUE(*await(cruise->getPresetCruiseLine()));
   EXPECT_EQ(cruise->sumPreset, 2);
   EXPECT_TRUE(*await(cruise->setPresetCruisePlan(plan(21))));
+  EXPECT_TRUE(*await(cruise->getPresetCruisePlan()));
+  ASSERT_TRUE(cruise->presetCruisePlanData);
+  EXPECT_EQ(cruise->presetCruisePlanEnable, 0);
+  EXPECT_EQ(cruise->presetCruisePlanData->value("preset_cruise_plan1"), "3");
+  EXPECT_EQ(cruise->presetCruisePlanData->value("preset_cruise_plan21"), "-1");
 
   EXPECT_TRUE(*await(privacy->controlPrivacyPosStatus(true)));
-  EXPECT_TRUE(*await(privacy->setPrivacyPlan(1, plan(21))));
+  std::vector<int> privacyPlan = plan(21);
+  privacyPlan[20] = 1439;
+  EXPECT_TRUE(*await(privacy->setPrivacyPlan(1, privacyPlan)));
+  EXPECT_TRUE(*await(privacy->getPrivacyPlan()));
+  ASSERT_TRUE(privacy->privacyPlanData);
+  EXPECT_EQ(privacy->privacyPlanData->value("privacy_plan_enable"), "1");
+  EXPECT_EQ(privacy->privacyPlanData->value("privacy_plan21"), "1439");
   EXPECT_EQ(received("CTRL09", {"trans_cmd_string.cgi?cmd=2013&command=1&posturn=1&"}).size(), 1u);
 }
 

@@ -46,6 +46,8 @@ class VideoCell : public QWidget {
   // The texture view of a normal-mode cell (null otherwise).
   engine::TextureView* textureView() const { return texture_; }
   QString gestureTooltip() const;
+  // Places the content, the texture and the overlays in the cell's current size.
+  void layoutContent();
   // The placeholder's text in normal mode for a cell without video, else empty.
   QString placeholderText() const;
 
@@ -64,7 +66,6 @@ class VideoCell : public QWidget {
   void dropEvent(QDropEvent* event) override;
 
  private:
-  void layoutContent();
   void placeTexture();
   void startDrag();
   void startScrub();

@@ -165,17 +165,36 @@ void VideoLayoutManager::rebuild() {
   }
   cells_.clear();
   const int count = getVideosPerPage();
-  lifecycles_.resize(static_cast<size_t>(count));
+  // A cell's lifecycle follows its video (its texture id) when it has one, else its place.
+  std::vector<Lifecycle> previous = std::move(lifecycles_);
+  std::vector<bool> claimed(previous.size(), false);
+  lifecycles_.assign(static_cast<size_t>(count), Lifecycle{});
   const int mode = nativeMode();
   const int layoutType = player_binding::indexOf(layout());
   for (int p = 0; p < count; ++p) {
     const int64_t g = mapPageIndexToGlobalIndex(p);
     auto* cell = new VideoCell(this, p, g);
     cells_.push_back(cell);
-    if (g >= 0) {
-      const int64_t textureId = textureIdAt(g);
-      updateLifecycle(p, Lifecycle{true, performance, mode, layoutType, g, textureId, controlStateFor(g, textureId)});
+    if (g < 0) continue;
+    const int64_t textureId = textureIdAt(g);
+    std::optional<size_t> match;
+    for (size_t i = 0; textureId >= 1 && i < previous.size() && !match; ++i) {
+      if (!claimed[i] && previous[i].built && previous[i].textureId == textureId) match = i;
     }
+    if (!match && static_cast<size_t>(p) < previous.size() && !claimed[static_cast<size_t>(p)] &&
+        (previous[static_cast<size_t>(p)].textureId < 1 || previous[static_cast<size_t>(p)].textureId != textureId)) {
+      const int64_t oldTexture = previous[static_cast<size_t>(p)].textureId;
+      const bool oldFollowsElsewhere = oldTexture >= 1 && getIndexByTextureId(oldTexture) >= 0;
+      if (!oldFollowsElsewhere) match = static_cast<size_t>(p);
+    }
+    Lifecycle before;
+    if (match) {
+      claimed[*match] = true;
+      before = previous[*match];
+    }
+    lifecycles_[static_cast<size_t>(p)] =
+        advanceLifecycle(std::move(before), Lifecycle{true, performance, mode, layoutType, g, textureId,
+                                                      controlStateFor(g, textureId)});
   }
   placeCells();
   for (VideoCell* cell : cells_) cell->show();
@@ -190,6 +209,7 @@ void VideoLayoutManager::placeCells() {
     cells_[p]->setGeometry(QRect(QPoint(static_cast<int>(std::lround(rect.left())), static_cast<int>(std::lround(rect.top()))),
                                  QPoint(static_cast<int>(std::lround(rect.right())) - 1,
                                         static_cast<int>(std::lround(rect.bottom())) - 1)));
+    cells_[p]->layoutContent();
   }
 }
 
@@ -200,18 +220,17 @@ void VideoLayoutManager::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), Qt::black);
 }
 
-void VideoLayoutManager::updateLifecycle(int position, Lifecycle next) {
-  Lifecycle& slot = lifecycles_[static_cast<size_t>(position)];
-  if (slot.built) {
-    const bool lost = slot.textureId >= 1 && next.textureId < 1;
-    const bool moved = slot.textureId >= 1 &&
-                       (slot.mode != next.mode || slot.layoutType != next.layoutType ||
-                        slot.globalIndex != next.globalIndex);
-    if (lost || moved) scheduleReset(slot, lost);
-    next.invalidResetSent = slot.invalidResetSent;
-    next.resetMode = slot.resetMode;
-    next.resetLayoutType = slot.resetLayoutType;
-    next.resetGlobalIndex = slot.resetGlobalIndex;
+VideoLayoutManager::Lifecycle VideoLayoutManager::advanceLifecycle(Lifecycle before, Lifecycle next) {
+  if (before.built) {
+    const bool lost = before.textureId >= 1 && next.textureId < 1;
+    const bool moved = before.textureId >= 1 &&
+                       (before.mode != next.mode || before.layoutType != next.layoutType ||
+                        before.globalIndex != next.globalIndex);
+    if (lost || moved) scheduleReset(before, lost);
+    next.invalidResetSent = before.invalidResetSent;
+    next.resetMode = before.resetMode;
+    next.resetLayoutType = before.resetLayoutType;
+    next.resetGlobalIndex = before.resetGlobalIndex;
     // The reset of a cell that lost its video at its own place is that place's one reset.
     if (lost && !moved) {
       next.invalidResetSent = true;
@@ -220,8 +239,8 @@ void VideoLayoutManager::updateLifecycle(int position, Lifecycle next) {
       next.resetGlobalIndex = next.globalIndex;
     }
   }
-  slot = std::move(next);
-  checkCurrentCell(slot);
+  checkCurrentCell(next);
+  return next;
 }
 
 void VideoLayoutManager::checkCurrentCell(Lifecycle& cell) {

@@ -101,7 +101,7 @@ class VideoLayoutManager : public QWidget {
   void rebuild();
   void sendViewport(int mode, int layoutType, int64_t globalIndex, const VideoControlState& state, QSizeF size);
   void placeCells();
-  void updateLifecycle(int position, Lifecycle next);
+  Lifecycle advanceLifecycle(Lifecycle before, Lifecycle next);
   void checkCurrentCell(Lifecycle& cell);
   void scheduleReset(const Lifecycle& cell, bool resetControlState);
 

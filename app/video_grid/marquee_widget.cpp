@@ -34,6 +34,7 @@ void MarqueeWidget::place() {
 void MarqueeWidget::enter(Phase phase) {
   phase_ = phase;
   timer_.cancel();
+  endTimer_.cancel();
   auto& clock = core::Clock::instance();
   phaseStartMs_ = clock.monotonicMs();
   switch (phase) {
@@ -46,6 +47,7 @@ void MarqueeWidget::enter(Phase phase) {
     case Phase::toEnd:
     case Phase::toStart:
       timer_ = clock.repeating(kFrame, this, [this] { step(); });
+      endTimer_ = clock.singleShot(phase == Phase::toEnd ? timing_.animation : timing_.back, this, [this] { step(); });
       break;
   }
 }

@@ -40,6 +40,7 @@ class MarqueeWidget : public QWidget {
   int64_t phaseStartMs_ = 0;
   double offset_ = 0;
   core::TimerHandle timer_;
+  core::TimerHandle endTimer_;  // the last step, exactly at the end of a scroll
 };
 
 }  // namespace video_grid

@@ -13,6 +13,7 @@ VideoGridDemo::VideoGridDemo(Options options, QWidget* parent) : QWidget(parent)
   config.showIndexNumber = &showIndexNumber;
   config.showTitle = &showTitle;
   config.textures = options.textures;
+  if (options.timeLimit) config.livePreviewTimedOut = &livePreviewTimedOut;
   config.getVideoTitle = [this](int64_t magnitude) -> std::optional<QString> {
     auto it = titles.find(magnitude);
     return it == titles.end() ? std::nullopt : std::optional<QString>(it->second);

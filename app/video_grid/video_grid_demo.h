@@ -17,6 +17,7 @@ class VideoGridDemo : public QWidget {
   struct Options {
     DesktopPlayMode playMode = DesktopPlayMode::live;
     engine::TextureSource* textures = nullptr;
+    bool timeLimit = false;  // gives the grid the preview time-limit map
     // Extra settings of the grid's configuration before it is built.
     std::function<void(VideoGridConfig&)> configure;
   };

@@ -51,6 +51,7 @@ VideoLayoutManager::VideoLayoutManager(VideoGridConfig config, QWidget* parent)
   isPerformance.listen(this, rebuildOnChange);
   enableDragDrop.listen(this, rebuildOnChange);
   unusedVideoCellPlaceholder.listen(this, rebuildOnChange);
+  if (config_.videoControlStates != nullptr) config_.videoControlStates->listen(this, rebuildOnChange);
   rebuild();
 }
 

@@ -65,6 +65,19 @@ void run(QCoro::Task<void>&& task) {
   if (!done) loop.exec();
 }
 
+// The benchmark's round trips as the app makes them: one command after the other from
+// a coroutine, each awaited in the running event loop. The number that failed.
+QCoro::Task<int64_t> roundTrips(benchmark::State& state, device::P2PCommand& command) {
+  const device::ReplyFilter status = [](int cmd, const std::vector<uint8_t>&) { return cmd == 0x6001; };
+  int64_t failures = 0;
+  for (auto _ : state) {
+    auto roundTrip = command.writeCgiAndWait(kRequest, status);  // no temporaries inside co_await (g++ 12)
+    const device::CommandResult reply = co_await std::move(roundTrip);
+    if (!reply.isSuccess) ++failures;
+  }
+  co_return failures;
+}
+
 void BM_SessionRoundTrip(benchmark::State& state) {
   std::string error;
   auto camsim = testsupport::CamsimFixture::start(
@@ -92,13 +105,7 @@ void BM_SessionRoundTrip(benchmark::State& state) {
       session->p2pConnect().setP2PConnectState(device::ClientConnectState::CONNECT_STATUS_ONLINE);
       session->setConnectState(device::CameraConnectState::connected);
       run(session->p2pCommand().setCommandListener());
-      const device::ReplyFilter status = [](int cmd, const std::vector<uint8_t>&) { return cmd == 0x6001; };
-      int64_t failures = 0;
-      for (auto _ : state) {
-        const device::CommandResult reply = run(session->p2pCommand().writeCgiAndWait(kRequest, status));
-        if (!reply.isSuccess) ++failures;
-      }
-      if (failures) state.SkipWithError("a round trip failed");
+      if (run(roundTrips(state, session->p2pCommand())) > 0) state.SkipWithError("a round trip failed");
       state.counters["round_trips_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                                benchmark::Counter::kIsRate);
     }
@@ -183,17 +190,17 @@ bool receiveAll(int fd, std::string& buffer, size_t size) {
 class ExchangeServer {
  public:
   ExchangeServer() {
-    _listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    ::listen(_listener, 1);
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    ::listen(listener_, 1);
     socklen_t length = sizeof(address);
-    ::getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &length);
-    _port = ntohs(address.sin_port);
-    _thread = std::thread([this] {
-      const int peer = ::accept(_listener, nullptr, nullptr);
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] {
+      const int peer = ::accept(listener_, nullptr, nullptr);
       if (peer < 0) return;
       const int one = 1;
       ::setsockopt(peer, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
@@ -204,16 +211,16 @@ class ExchangeServer {
     });
   }
   ~ExchangeServer() {
-    ::shutdown(_listener, SHUT_RDWR);
-    ::close(_listener);
-    _thread.join();
+    ::shutdown(listener_, SHUT_RDWR);
+    ::close(listener_);
+    thread_.join();
   }
-  uint16_t port() const { return _port; }
+  uint16_t port() const { return port_; }
 
  private:
-  int _listener = -1;
-  uint16_t _port = 0;
-  std::thread _thread;
+  int listener_ = -1;
+  uint16_t port_ = 0;
+  std::thread thread_;
 };
 
 void BM_TcpExchangeRoundTrip(benchmark::State& state) {

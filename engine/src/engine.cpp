@@ -8,6 +8,7 @@
 #include "plugin_registrar_impl.h"
 #include "texture_registry.h"
 #include "ui_dispatcher.h"
+#include "ui_thread_impl.h"
 
 namespace engine {
 
@@ -15,6 +16,7 @@ struct Engine::Impl {
   std::shared_ptr<detail::UiDispatcher> dispatcher = std::make_shared<detail::UiDispatcher>();
   detail::MessengerPair messengers{dispatcher};
   detail::TextureRegistry textures{dispatcher};
+  detail::UiThreadImpl ui_thread{dispatcher};
   std::optional<ViewInfo> view;
   std::map<std::string, std::unique_ptr<detail::PluginRegistrarImpl>> registrars;
   std::vector<std::unique_ptr<Plugin>> plugins;  // in order of registration
@@ -49,7 +51,7 @@ PluginRegistrar* Engine::GetRegistrarForPlugin(const std::string& name) {
   auto& registrar = impl_->registrars[name];
   if (!registrar) {
     registrar = std::make_unique<detail::PluginRegistrarImpl>(
-        name, impl_->messengers.native(), &impl_->textures, &impl_->view,
+        name, impl_->messengers.native(), &impl_->textures, &impl_->ui_thread, &impl_->view,
         [impl = impl_.get()](std::unique_ptr<Plugin> plugin) { impl->plugins.push_back(std::move(plugin)); });
   }
   return registrar.get();

@@ -13,13 +13,19 @@ namespace engine::detail {
 class PluginRegistrarImpl : public PluginRegistrar {
  public:
   using KeepPlugin = std::function<void(std::unique_ptr<Plugin>)>;
-  PluginRegistrarImpl(std::string name, BinaryMessenger* messenger, TextureRegistrar* textures,
+  PluginRegistrarImpl(std::string name, BinaryMessenger* messenger, TextureRegistrar* textures, UiThread* ui_thread,
                       const std::optional<ViewInfo>* view, KeepPlugin keep)
-      : name_(std::move(name)), messenger_(messenger), textures_(textures), view_(view), keep_(std::move(keep)) {}
+      : name_(std::move(name)),
+        messenger_(messenger),
+        textures_(textures),
+        ui_thread_(ui_thread),
+        view_(view),
+        keep_(std::move(keep)) {}
 
   const std::string& name() const override { return name_; }
   BinaryMessenger* messenger() override { return messenger_; }
   TextureRegistrar* texture_registrar() override { return textures_; }
+  UiThread* ui_thread() override { return ui_thread_; }
   const ViewInfo* view() const override { return view_->has_value() ? &**view_ : nullptr; }
   void AddPlugin(std::unique_ptr<Plugin> plugin) override {
     if (plugin) keep_(std::move(plugin));
@@ -29,6 +35,7 @@ class PluginRegistrarImpl : public PluginRegistrar {
   std::string name_;
   BinaryMessenger* messenger_;
   TextureRegistrar* textures_;
+  UiThread* ui_thread_;
   const std::optional<ViewInfo>* view_;  // the engine's, shared by every registrar
   KeepPlugin keep_;
 };

@@ -54,6 +54,18 @@ void Device::setValue(const std::string& name, const std::string& value) {
   if (params_.contains(name) || !inStatus) params_[name] = value;
 }
 
+std::optional<std::string> Device::familyValue(const std::string& name) const {
+  std::lock_guard lock(mutex_);
+  const auto it = familyValues_.find(name);
+  if (it == familyValues_.end()) return std::nullopt;
+  return it->second;
+}
+
+void Device::setFamilyValue(const std::string& name, const std::string& value) {
+  std::lock_guard lock(mutex_);
+  familyValues_[name] = value;
+}
+
 std::string Device::password() const {
   std::lock_guard lock(mutex_);
   return password_;

@@ -68,6 +68,11 @@ class Device {
   // Stores a value: into status and/or params where the name exists, else into params.
   void setValue(const std::string& name, const std::string& value);
 
+  // Values of command families that neither get_status nor get_params reports (plans,
+  // zones, AI rules), by name; none until a command stored one.
+  std::optional<std::string> familyValue(const std::string& name) const;
+  void setFamilyValue(const std::string& name, const std::string& value);
+
   // The admin password and the factory-password flag; a password set by a command
   // clears the flag.
   std::string password() const;
@@ -100,6 +105,7 @@ class Device {
   mutable std::mutex mutex_;
   nlohmann::ordered_json status_;
   nlohmann::ordered_json params_;
+  std::map<std::string, std::string> familyValues_;
   std::string password_;
   bool factoryPassword_ = false;
   int wakeState_ = 2;

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <coroutine>
+#include <memory>
 
 namespace core {
 
@@ -24,19 +25,29 @@ TimerHandle startQTimer(std::chrono::milliseconds interval, bool singleShot, QOb
   timer->setSingleShot(singleShot);
   timer->setInterval(std::max(std::chrono::milliseconds::zero(), interval));
   QPointer<QTimer> guard(timer);
-  token->stop = [guard] {
+  auto firing = std::make_shared<bool>(false);  // its callback runs
+  token->stop = [guard, firing] {
     if (!guard) return;
     guard->stop();
-    guard->deleteLater();  // may be inside its own timeout
+    // Outside its own timeout the timer goes at once: a deferred delete would cost the
+    // event loop a post and a turn for every cancelled wait.
+    if (*firing) {
+      guard->deleteLater();
+    } else {
+      delete guard.data();
+    }
   };
   QObject::connect(timer, &QObject::destroyed, [token] { token->active = false; });
-  QObject::connect(timer, &QTimer::timeout, timer, [token, singleShot, timer, callback = std::move(callback)] {
+  QObject::connect(timer, &QTimer::timeout, timer, [token, singleShot, timer, firing, callback = std::move(callback)] {
     if (!token->active) return;
     if (singleShot) {
       token->active = false;
       timer->deleteLater();
     }
+    const auto running = firing;  // the callback may end this connection
+    *running = true;
     callback();
+    *running = false;
   });
   timer->start();
   return TimerHandle(token);

@@ -2,6 +2,7 @@
 #include <QCoroTask>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 #include <string>
@@ -141,6 +142,20 @@ TEST(SystemClockTest, SingleShotRunsOnceAndCancelStopsARepeatingTimer) {
   EXPECT_EQ(repeats, 3);
   EXPECT_FALSE(once.isActive());
   EXPECT_FALSE(repeating.isActive());
+}
+
+TEST(SystemClockTest, ACancelOutsideItsCallbackRemovesTheTimerAtOnce) {
+  // A wait cancelled by its reply leaves nothing for a deferred delete.
+  SystemClock clock;
+  QObject context;
+  int calls = 0;
+  TimerHandle handle = clock.singleShot(1s, &context, [&] { ++calls; });
+  EXPECT_EQ(context.findChildren<QTimer*>().size(), 1);
+  handle.cancel();
+  EXPECT_TRUE(context.findChildren<QTimer*>().isEmpty());
+  handle.cancel();  // again: nothing left to stop
+  QTest::qWait(20);
+  EXPECT_EQ(calls, 0);
 }
 
 TEST(SystemClockTest, TimerEndsWithItsContext) {

@@ -6,6 +6,7 @@
 #include "core/coro.h"
 #include "device/camera_device/camera_device.h"
 #include "device/commands/camera_command.h"
+#include "device/commands/detect/ai_command.h"
 #include "device/nvr/wakeup_command_nvr.h"
 #include "device/commands/params_command.h"
 #include "device/commands/snapshot_command.h"
@@ -47,8 +48,7 @@ void CameraDevice::nvrStepsAfterLogin() {
 QCoro::Task<void> CameraDevice::queriesAfterLogin(std::shared_ptr<StatusResult> reply) {
   auto self = core::guard(this);
   CameraCommand* admin = layer<CameraCommand>();
-  // The AI family's status query stands in as the camera's own until that family exists.
-  admin->getStatus(true);
+  layer<AICommand>()->getStatus(true);
   layer<SnapshotCommand>()->getSnapshot(true);
   if (isAdminUser) {
     auto asking = layer<ParamsCommand>()->getParams(false);

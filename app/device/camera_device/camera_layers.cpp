@@ -2,12 +2,17 @@
 
 #include "device/camera_device/lifecycle_observer.h"
 #include "device/commands/camera_command.h"
+#include "device/commands/card_command.h"
+#include "device/commands/detect/ai_command.h"
+#include "device/commands/detect/alarm_command.h"
+#include "device/commands/detect/plan_command.h"
 #include "device/commands/factory_command.h"
 #include "device/nvr/nvr_relay_command.h"
 #include "device/nvr/wakeup_command_nvr.h"
 #include "device/commands/snapshot_command.h"
 #include "device/commands/wakeup_command.h"
 #include "device/commands/params_command.h"
+#include "device/commands/record_command.h"
 #include "device/commands/status_command.h"
 #include "device/p2p_device/p2p_command.h"
 #include "device/p2p_device/p2p_connect.h"
@@ -26,19 +31,19 @@ constexpr std::array<CameraLayerRow, 23> kCameraLayers{{
     {SnapshotCommand::kLayerName, &makeLayer<SnapshotCommand>},
     {StatusCommand::kLayerName, &makeLayer<StatusCommand>},
     {CameraCommand::kLayerName, &makeLayer<CameraCommand>},
-    {"CardCommand", nullptr},
-    {"AlarmCommand", nullptr},
+    {CardCommand::kLayerName, &makeLayer<CardCommand>},
+    {AlarmCommand::kLayerName, &makeLayer<AlarmCommand>},
     {ParamsCommand::kLayerName, &makeLayer<ParamsCommand>},
-    {"RecordCommand", nullptr},
+    {RecordCommand::kLayerName, &makeLayer<RecordCommand>},
     {"VideoCommand", nullptr},
     {"VoiceCommand", nullptr},
     {AppLifecycleObserver::kLayerName, &makeLayer<AppLifecycleObserver>},
     {FactoryCommand::kLayerName, &makeLayer<FactoryCommand>},
-    {"PlanCommand", nullptr},
+    {PlanCommand::kLayerName, &makeLayer<PlanCommand>},
     {WakeupCommand::kLayerName, &makeLayer<WakeupCommand>},
     {WakeupCommandnvr::kLayerName, &makeLayer<WakeupCommandnvr>},
     {NvrRelayCommand::kLayerName, &makeLayer<NvrRelayCommand>},
-    {"AICommand", nullptr},
+    {AICommand::kLayerName, &makeLayer<AICommand>},
     {"TemperatureCommand", nullptr},
     {"BirdTrainingCommand", nullptr},
     {"SimCommand", nullptr},

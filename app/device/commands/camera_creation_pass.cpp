@@ -3,7 +3,10 @@
 
 #include "device/camera_device/camera_device.h"
 #include "device/commands/camera_command.h"
+#include "device/commands/detect/fire_smoke_command.h"
+#include "device/commands/detect/vehicle_detection_command.h"
 #include "device/commands/light_commands.h"
+#include "device/commands/record_command.h"
 #include "device/device_cgi_manager.h"
 #include "device/records/record_values.h"
 #include "device/records/status_result.h"
@@ -103,7 +106,7 @@ constexpr std::string_view kClassNames[] = {
 #undef FEATURE_SLOT
 };
 
-// The object of a slot: the four with operations, else the class's empty object (its
+// The object of a slot: the classes with operations, else the class's empty object (its
 // operations come with its own family).
 std::unique_ptr<FeatureCommand> makeFeature(FeatureSlot slot, CameraDevice& session) {
   switch (slot) {
@@ -111,6 +114,10 @@ std::unique_ptr<FeatureCommand> makeFeature(FeatureSlot slot, CameraDevice& sess
     case FeatureSlot::redBlueLightCommand: return std::make_unique<RedBlueLightCommand>(session);
     case FeatureSlot::sirenCommand: return std::make_unique<SirenCommand>(session);
     case FeatureSlot::ledCommand: return std::make_unique<LedCommand>(session);
+    case FeatureSlot::recordResolutionCommand: return std::make_unique<RecordResolutionCommand>(session);
+    case FeatureSlot::recordModeCommand: return std::make_unique<RecordModeCommand>(session);
+    case FeatureSlot::fireSmokeCommand: return std::make_unique<FireSmokeCommand>(session);
+    case FeatureSlot::vehicleDetectionCommand: return std::make_unique<VehicleDetectionCommand>(session);
     default: return std::make_unique<FeatureCommand>(session, kClassNames[static_cast<size_t>(slot)]);
   }
 }

@@ -1,5 +1,5 @@
 // What a plugin receives at registration: the native-side messenger, the texture
-// registrar, the view it belongs to, and a place to keep itself alive.
+// registrar, the view it belongs to, the UI thread, and a place to keep itself alive.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 
 #include "engine/binary_messenger.h"
 #include "engine/texture_registrar.h"
+#include "engine/ui_thread.h"
 
 extern "C" {
 // Handle passed to the plugins' C registration entries
@@ -37,6 +38,8 @@ class PluginRegistrar {
   virtual TextureRegistrar* texture_registrar() = 0;
   // Null when the engine runs without a view.
   virtual const ViewInfo* view() const = 0;
+  // The UI thread for tasks and watched descriptors; null when the engine offers none.
+  virtual UiThread* ui_thread() { return nullptr; }
   // The registrar keeps the plugin until the engine shuts down.
   virtual void AddPlugin(std::unique_ptr<Plugin> plugin) = 0;
 

@@ -39,6 +39,9 @@ void attachCallbacks(Session& session, const p2p_session_callbacks& callbacks) {
       session.setReceiveHandler(ch, [callbacks, ch] { callbacks.on_receive(callbacks.context, ch); });
     }
   }
+  for (int ch = 0; ch < P2P_CHANNEL_COUNT; ++ch) {
+    if (callbacks.polled_mask & (1u << ch)) session.setPolledByCaller(ch);
+  }
   if (callbacks.on_end) session.setEndHandler([callbacks] { callbacks.on_end(callbacks.context); });
 }
 
@@ -236,6 +239,17 @@ int p2p_client_write(p2p_handle handle, int channel, const void* data, int size)
   auto session = sessionOf(*client, &noSession);
   if (!session) return noSession;
   return session->write(channel, data, size);
+}
+
+int p2p_client_channel_fd(p2p_handle handle, int channel, int* fd) {
+  if (fd == nullptr) return P2P_ERR_INVALID_PARAMETER;
+  *fd = -1;
+  std::shared_ptr<Client> client;
+  if (int rc = ClientTable::instance().find(handle, &client); rc != P2P_OK) return rc;
+  int noSession = P2P_OK;
+  auto session = sessionOf(*client, &noSession);
+  if (!session) return noSession;
+  return session->duplicateSocket(channel, fd);
 }
 
 int p2p_client_check_buffer(p2p_handle handle, int channel, uint32_t* write_queued, uint32_t* read_available) {

@@ -1,5 +1,6 @@
 #include "session.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -40,6 +41,16 @@ void Session::setReceiveHandler(int channel, std::function<void()> handler) {
 }
 
 void Session::setEndHandler(std::function<void()> handler) { endHandler_ = std::move(handler); }
+
+void Session::setPolledByCaller(int channel) {
+  if (validChannel(channel)) channels_[channel].polledByCaller = true;
+}
+
+int Session::duplicateSocket(int channel, int* fd) const {
+  if (!validChannel(channel) || fd == nullptr) return P2P_ERR_INVALID_PARAMETER;
+  *fd = ::fcntl(channels_[channel].socket.get(), F_DUPFD_CLOEXEC, 0);
+  return *fd < 0 ? P2P_ERR_SOCKET : P2P_OK;
+}
 
 void Session::startIo() {
   if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
@@ -142,7 +153,7 @@ void Session::run() {
       for (int ch = 0; ch < P2P_CHANNEL_COUNT; ++ch) {
         auto& channel = channels_[ch];
         short events = 0;
-        const bool readerWaits = channel.readerOnSocket && !receiveHandlers_[ch];
+        const bool readerWaits = (channel.readerOnSocket || channel.polledByCaller) && !receiveHandlers_[ch];
         if (channel.received.size() < kReceiveLimit && !readerWaits) events |= POLLIN;
         if (!channel.toSend.empty()) events |= POLLOUT;
         channel.ioPollsIn = (events & POLLIN) != 0;
@@ -190,9 +201,11 @@ bool Session::takeBytes(Channel& channel, char* out, std::size_t want, std::size
     takeQueuedLocked(channel, out, want, got);
   }
   while (*got < want) {
-    const ssize_t n = ::recv(channel.socket.get(), out + *got, want - *got, MSG_DONTWAIT);
+    const std::size_t asked = want - *got;
+    const ssize_t n = ::recv(channel.socket.get(), out + *got, asked, MSG_DONTWAIT);
     if (n > 0) {
       *got += static_cast<std::size_t>(n);
+      if (static_cast<std::size_t>(n) < asked) return true;  // all there was: no second call to learn it
       continue;
     }
     if (n == 0) return false;

@@ -33,6 +33,11 @@ class Session {
   // session ended. Set before startIo.
   void setReceiveHandler(int channel, std::function<void()> handler);
   void setEndHandler(std::function<void()> handler);
+  // The channel's bytes stay in its socket for readers (one that polls a duplicate of
+  // it, or waits in read). Set before startIo.
+  void setPolledByCaller(int channel);
+  // A new descriptor of the channel's socket (close-on-exec), for the caller's poll.
+  int duplicateSocket(int channel, int* fd) const;
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -70,6 +75,7 @@ class Session {
     EventFd readerWake;       // wakes a reader waiting on the socket
     bool readerOnSocket = false;  // mutex_: a reader waits on the socket itself
     bool ioPollsIn = false;       // mutex_: the I/O thread's current poll watches the socket's input
+    bool polledByCaller = false;  // set before the I/O thread starts: it never takes the input
   };
 
   // Copies queued bytes into out up to want; wakes the I/O thread when that made room.

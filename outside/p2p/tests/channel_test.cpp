@@ -1,5 +1,8 @@
 // Channels of an open session: exact reads, time-outs, queued bytes, closing, and
 // eight channels carrying data both ways at once.
+#include <poll.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -252,7 +255,7 @@ struct CallbackLog {
 TEST_F(ChannelTest, SessionCallbacksRunOnTheIoThreadAndEndBeforeDisconnectReturns) {
   CallbackLog log;
   log.handle = makeClient();
-  const p2p_session_callbacks callbacks{1u << 0, &CallbackLog::onReceive, &CallbackLog::onEnd, &log};
+  const p2p_session_callbacks callbacks{1u << 0, &CallbackLog::onReceive, &CallbackLog::onEnd, &log, 0};
   ASSERT_EQ(p2p_client_set_session_callbacks(log.handle, &callbacks), P2P_OK);
   ASSERT_EQ(p2p_client_connect(log.handle, init.c_str(), 2000), P2P_OK);
   auto session = acceptedSession(1);
@@ -293,3 +296,51 @@ TEST_F(ChannelTest, SessionCallbacksRunOnTheIoThreadAndEndBeforeDisconnectReturn
 }
 
 }  // namespace
+
+namespace polled_channel {
+
+// Waits on a descriptor for readability (or a hang-up): its poll revents, 0 on time-out.
+short waitReadable(int fd, int timeoutMs) {
+  pollfd state{fd, POLLIN, 0};
+  return ::poll(&state, 1, timeoutMs) > 0 ? state.revents : 0;
+}
+
+TEST_F(ChannelTest, APolledChannelKeepsItsBytesInTheSocketForTheCallersPoll) {
+  const p2p_handle client = makeClient();
+  const p2p_session_callbacks callbacks{0, nullptr, nullptr, nullptr, 1u << 0};
+  ASSERT_EQ(p2p_client_set_session_callbacks(client, &callbacks), P2P_OK);
+  int fd = -1;
+  EXPECT_EQ(p2p_client_channel_fd(client, 0, &fd), P2P_ERR_NOT_CONNECTED);
+  ASSERT_EQ(p2p_client_connect(client, init.c_str(), 2000), P2P_OK);
+  auto session = acceptedSession(1);
+  ASSERT_TRUE(session);
+  ASSERT_EQ(p2p_client_channel_fd(client, 0, &fd), P2P_OK);
+  EXPECT_EQ(waitReadable(fd, 0), 0);
+
+  ASSERT_EQ(session->write(0, "reply", 5), 5);
+  ASSERT_TRUE(waitReadable(fd, 20000) & POLLIN);
+  std::this_thread::sleep_for(20ms);  // the I/O thread had time to take them, and must not
+  EXPECT_TRUE(waitReadable(fd, 0) & POLLIN);
+  uint32_t available = 0;
+  EXPECT_EQ(p2p_client_check_buffer(client, 0, nullptr, &available), P2P_OK);
+  EXPECT_EQ(available, 5u);
+  char buffer[64];
+  int size = sizeof buffer;
+  EXPECT_EQ(p2p_client_read(client, 0, buffer, &size, 0), P2P_ERR_TIMEOUT);  // all there was
+  EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(size)), "reply");
+  EXPECT_EQ(waitReadable(fd, 0), 0);
+
+  // Bytes sent just before the end stay readable; then the descriptor reports the hang-up.
+  ASSERT_EQ(session->write(0, "last", 4), 4);
+  ASSERT_TRUE(waitReadable(fd, 20000) & POLLIN);
+  session->close();
+  for (int i = 0; i < 4000 && !(waitReadable(fd, 0) & POLLHUP); ++i) std::this_thread::sleep_for(5ms);
+  ASSERT_TRUE(waitReadable(fd, 0) & POLLHUP);
+  size = sizeof buffer;
+  p2p_client_read(client, 0, buffer, &size, 0);
+  EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(size)), "last");
+  ::close(fd);
+  ASSERT_EQ(p2p_client_destroy(client), P2P_OK);
+}
+
+}  // namespace polled_channel

@@ -1,5 +1,7 @@
 #include "bridge_client.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <ctime>
 #include <vector>
@@ -13,13 +15,35 @@ namespace {
 constexpr uint32_t kStatusReplyId = 0x6001;
 constexpr uint32_t kTransReplyId = 0x60D1;
 
+// A descriptor handed to the UI thread: closed unless taken.
+struct OwnedFd {
+  int fd = -1;
+  ~OwnedFd() {
+    if (fd >= 0) ::close(fd);
+  }
+  int take() { return std::exchange(fd, -1); }
+};
+
+// A watch that ended inside its own handler: dropped by a later task of the same turn.
+struct EndedWatch {
+  OwnedFd fd;
+  std::unique_ptr<engine::ReadableWatch> watch;  // goes before its descriptor closes
+};
+
 }  // namespace
 
 BridgeClient::BridgeClient(p2p_handle handle, std::string did, std::optional<std::string> did2,
-                           std::shared_ptr<EventHub> hub, BridgeSettings settings)
-    : handle_(handle), hub_(std::move(hub)), settings_(std::move(settings)), did_(std::move(did)), did2_(std::move(did2)) {
-  const p2p_session_callbacks callbacks{1u << P2P_CHANNEL_COMMAND, &BridgeClient::onReceive, &BridgeClient::onEnd,
-                                        this};
+                           std::shared_ptr<EventHub> hub, BridgeSettings settings, engine::UiThread* uiThread)
+    : handle_(handle),
+      hub_(std::move(hub)),
+      settings_(std::move(settings)),
+      did_(std::move(did)),
+      did2_(std::move(did2)),
+      uiThread_(uiThread) {
+  constexpr unsigned kCommandChannel = 1u << P2P_CHANNEL_COMMAND;
+  const p2p_session_callbacks callbacks =
+      uiThread_ ? p2p_session_callbacks{0, nullptr, &BridgeClient::onEnd, this, kCommandChannel}
+                : p2p_session_callbacks{kCommandChannel, &BridgeClient::onReceive, &BridgeClient::onEnd, this, 0};
   p2p_client_set_session_callbacks(handle_, &callbacks);
 }
 
@@ -44,12 +68,16 @@ const char* BridgeClient::initFor(const std::string& serviceParam) const {
 
 int32_t BridgeClient::connect(const std::string& serviceParam, int connectType, int p2pType) {
   if (destroyed_) return kInvalidClient;
+  const uint64_t session = ++sessionNumber_;
   {
     std::lock_guard lock(stateMutex_);
     open_ = false;  // the session a new connect replaces ends without an event
   }
   p2p_client_disconnect(handle_);  // returns once that session's callbacks are over
-  commands_ = p2p::wire::CommandReader();
+  {
+    std::lock_guard lock(readMutex_);
+    commands_ = p2p::wire::CommandReader();
+  }
   {
     std::lock_guard lock(stateMutex_);
     endedBeforeOnline_ = false;
@@ -62,6 +90,7 @@ int32_t BridgeClient::connect(const std::string& serviceParam, int connectType, 
   p2p_client_set_connect_options(handle_, connectType, p2pType);
   const int result = p2p_client_connect(handle_, initFor(serviceParam), settings_.connectTimeoutMs);
   if (result != P2P_OK) return connectStateFor(result);
+  if (uiThread_) watchCommands(session);
   std::lock_guard lock(stateMutex_);  // the end's event cannot come before the online one
   if (destroyed_) return kInvalidClient;
   hub_->sendConnect(handle_, kOnline);
@@ -160,27 +189,84 @@ bool BridgeClient::disconnect() {
 void BridgeClient::destroy() {
   if (destroyed_.exchange(true)) return;
   p2p_client_destroy(handle_);  // returns once the session's callbacks are over
+  stopWatch();
   failLogin();
   loginExpiry_.cancel();
 }
 
-void BridgeClient::onReceive(void* self, int /*channel*/) { static_cast<BridgeClient*>(self)->readCommands(); }
+void BridgeClient::watchCommands(uint64_t session) {
+  auto fd = std::make_shared<OwnedFd>();
+  if (p2p_client_channel_fd(handle_, P2P_CHANNEL_COMMAND, &fd->fd) != P2P_OK) return;
+  uiThread_->Post([weak = weak_from_this(), session, fd] {
+    const auto self = weak.lock();
+    if (!self || self->destroyed_ || self->sessionNumber_ != session) return;  // a later connect has its own
+    self->startWatch(fd->take(), session);
+  });
+}
+
+void BridgeClient::startWatch(int fd, uint64_t session) {
+  stopWatch();
+  watchFd_ = fd;
+  watchSession_ = session;
+  watch_ = uiThread_->WatchReadable(watchFd_, [weak = weak_from_this()] {
+    if (const auto self = weak.lock()) self->onCommandsReadable();
+  });
+  // Bytes that came before the watch began are read at its first turn (it is level-triggered).
+}
+
+void BridgeClient::onCommandsReadable() {
+  // The socket of a session that ended stays readable: stop watching it (its end read
+  // what was left), or the watch would fire for ever.
+  inWatchHandler_ = true;
+  if (watchSession_ != sessionNumber_ || !readCommands()) stopWatch();
+  inWatchHandler_ = false;
+}
+
+void BridgeClient::stopWatch() {
+  if (!watch_ && watchFd_ < 0) return;
+  auto ended = std::make_shared<EndedWatch>();
+  ended->fd.fd = std::exchange(watchFd_, -1);
+  ended->watch = std::move(watch_);
+  if (inWatchHandler_) uiThread_->Post([ended] {});  // not inside its own handler
+}
+
+void BridgeClient::onReceive(void* self, int /*channel*/) { (void)static_cast<BridgeClient*>(self)->readCommands(); }
 
 void BridgeClient::onEnd(void* self) { static_cast<BridgeClient*>(self)->endSession(); }
 
-void BridgeClient::readCommands() {
+bool BridgeClient::readCommands() {
+  bool open = false;
+  bool broken = false;
+  {
+    std::lock_guard lock(readMutex_);
+    open = readCommandsLocked();
+    broken = commands_.failed();
+  }
+  // Outside the lock: the disconnect waits for the session's end, which reads too.
+  if (broken) p2p_client_disconnect(handle_);  // the stream cannot be resynchronised
+  return open && !broken;
+}
+
+bool BridgeClient::readCommandsLocked() {
   // Everything that arrived, cut into whole messages, each handed on at once.
-  for (;;) {
+  if (commands_.failed()) return false;
+  int result = P2P_OK;
+  while (result == P2P_OK) {
     int size = kReadChunk;
-    const int result = p2p_client_read(handle_, P2P_CHANNEL_COMMAND, readBuffer_.data(), &size, 0);
+    result = p2p_client_read(handle_, P2P_CHANNEL_COMMAND, readBuffer_.data(), &size, 0);
     if (size > 0) commands_.feed(readBuffer_.data(), static_cast<size_t>(size));
-    if (result != P2P_OK) break;  // all taken (a time-out with what there was) or the session is gone
   }
   while (auto message = commands_.next()) deliver(message->id, std::move(message->payload));
-  if (commands_.failed()) p2p_client_disconnect(handle_);  // the stream cannot be resynchronised
+  return result == P2P_ERR_TIMEOUT;  // all taken; otherwise the session is gone
 }
 
 void BridgeClient::endSession() {
+  if (uiThread_) {
+    // What came before the end goes out before its events (the UI thread may not have
+    // had its turn for it).
+    std::lock_guard lock(readMutex_);
+    (void)readCommandsLocked();  // the session is gone either way
+  }
   failLogin();
   std::lock_guard lock(stateMutex_);
   if (!open_) {

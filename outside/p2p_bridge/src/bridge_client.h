@@ -1,9 +1,10 @@
 // One client handle of the bridge: the engine's client object and the ids it connects
-// under. While a session is open, the session's I/O thread cuts the command channel
-// into whole messages where the bytes arrive and sends each as a command event; the
-// session's end is reported there too. A login waits for the device's reply: its
-// answer is sent before the reply's event, so a caller that starts waiting after the
-// answer still sees the reply.
+// under. While a session is open, the UI thread watches the command channel's socket
+// and cuts what arrives into whole messages, each sent as a command event in the same
+// turn of the engine (without a UI thread, the session's I/O thread does this). The
+// session's end is reported by its I/O thread, after the replies that came before it.
+// A login waits for the device's reply: its answer is sent before the reply's event,
+// so a caller that starts waiting after the answer still sees the reply.
 #pragma once
 
 #include <array>
@@ -17,6 +18,7 @@
 
 #include "bridge_settings.h"
 #include "engine/method_result.h"
+#include "engine/ui_thread.h"
 #include "event_hub.h"
 #include "expiry_timer.h"
 #include "p2p/command_wire.h"
@@ -24,10 +26,11 @@
 
 namespace p2p_bridge {
 
-class BridgeClient {
+class BridgeClient : public std::enable_shared_from_this<BridgeClient> {
  public:
+  // `uiThread` may be null (the I/O thread then reads the command channel).
   BridgeClient(p2p_handle handle, std::string did, std::optional<std::string> did2, std::shared_ptr<EventHub> hub,
-               BridgeSettings settings);
+               BridgeSettings settings, engine::UiThread* uiThread = nullptr);
   ~BridgeClient();  // destroy()
   BridgeClient(const BridgeClient&) = delete;
   BridgeClient& operator=(const BridgeClient&) = delete;
@@ -55,7 +58,7 @@ class BridgeClient {
   void connectBreak();
   // Closes the session; its end is reported as a disconnect event once.
   [[nodiscard]] bool disconnect();
-  // Releases the engine client; no event names the handle afterwards.
+  // Releases the engine client; no event names the handle afterwards. UI thread.
   void destroy();
 
  private:
@@ -63,8 +66,15 @@ class BridgeClient {
   // Session callbacks, on the session's I/O thread.
   static void onReceive(void* self, int channel);
   static void onEnd(void* self);
-  void readCommands();
+  // Delivers what arrived; false when the session is gone or its stream broke.
+  bool readCommands();
+  bool readCommandsLocked();  // readMutex_ held
   void endSession();
+  // The UI thread's watch of the command channel (UI thread only).
+  void watchCommands(uint64_t session);  // any thread: asks the UI thread to watch
+  void startWatch(int fd, uint64_t session);
+  void onCommandsReadable();
+  void stopWatch();
   void deliver(uint32_t id, std::string payload);
   // The pending login result, taken out (null when none, or when `login` names an
   // earlier one than the pending).
@@ -82,10 +92,21 @@ class BridgeClient {
   std::optional<std::string> did2_;
   std::string vuid_;
 
-  // The I/O thread's; reset while no session runs.
+  engine::UiThread* const uiThread_;
+  std::atomic<uint64_t> sessionNumber_{0};  // counts connects; a watch asked for an older one is not started
+
+  // Cutting the command stream: the UI thread (or the I/O thread without one), and the
+  // I/O thread for the last bytes at the session's end. Reset while no session runs.
+  std::mutex readMutex_;
   static constexpr int kReadChunk = 64 * 1024;
   std::array<char, kReadChunk> readBuffer_;
   p2p::wire::CommandReader commands_;
+
+  // UI thread only: the watched duplicate of the command channel's socket.
+  int watchFd_ = -1;
+  uint64_t watchSession_ = 0;
+  std::unique_ptr<engine::ReadableWatch> watch_;
+  bool inWatchHandler_ = false;
 
   // Whether the session is open as far as the app knows: set with the online event,
   // cleared by the session's end, which then sends the disconnect event. A session

@@ -57,7 +57,7 @@ const P2pBridgePlugin::MethodRow P2pBridgePlugin::kMethods[] = {
 };
 
 void P2pBridgePlugin::RegisterWithRegistrar(engine::PluginRegistrar* registrar) {
-  auto plugin = std::make_unique<P2pBridgePlugin>(BridgeSettings::fromEnvironment());
+  auto plugin = std::make_unique<P2pBridgePlugin>(BridgeSettings::fromEnvironment(), registrar->ui_thread());
   engine::MethodChannel(registrar->messenger(), kChannel)
       .SetMethodCallHandler([self = plugin.get()](const engine::MethodCall& call, Result result) {
         self->HandleMethodCall(call, std::move(result));
@@ -69,7 +69,8 @@ void P2pBridgePlugin::RegisterWithRegistrar(engine::PluginRegistrar* registrar) 
   registrar->AddPlugin(std::move(plugin));
 }
 
-P2pBridgePlugin::P2pBridgePlugin(BridgeSettings settings) : settings_(std::move(settings)) {}
+P2pBridgePlugin::P2pBridgePlugin(BridgeSettings settings, engine::UiThread* uiThread)
+    : settings_(std::move(settings)), uiThread_(uiThread) {}
 
 P2pBridgePlugin::~P2pBridgePlugin() {
   hub_->close();
@@ -109,7 +110,7 @@ void P2pBridgePlugin::create(const Arguments& arguments, Result result) {
     result->Success();
     return;
   }
-  clients_[handle] = std::make_shared<BridgeClient>(handle, *did, textAt(arguments, 1), hub_, settings_);
+  clients_[handle] = std::make_shared<BridgeClient>(handle, *did, textAt(arguments, 1), hub_, settings_, uiThread_);
   result->Success(EncodableValue(int64_t{handle}));
 }
 

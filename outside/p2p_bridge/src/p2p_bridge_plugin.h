@@ -27,7 +27,8 @@ class P2pBridgePlugin : public engine::Plugin {
  public:
   static void RegisterWithRegistrar(engine::PluginRegistrar* registrar);
 
-  explicit P2pBridgePlugin(BridgeSettings settings);
+  // `uiThread` (may be null) reads the clients' command channels.
+  explicit P2pBridgePlugin(BridgeSettings settings, engine::UiThread* uiThread = nullptr);
   ~P2pBridgePlugin() override;  // destroys every client and joins the threads
 
   void HandleMethodCall(const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result);
@@ -60,6 +61,7 @@ class P2pBridgePlugin : public engine::Plugin {
   std::shared_ptr<BridgeClient> clientOf(const Arguments& arguments) const;
 
   const BridgeSettings settings_;
+  engine::UiThread* const uiThread_;
   std::shared_ptr<EventHub> hub_ = std::make_shared<EventHub>();
   std::map<int64_t, std::shared_ptr<BridgeClient>> clients_;  // UI thread only
   WorkerSet workers_;  // declared last: joined first

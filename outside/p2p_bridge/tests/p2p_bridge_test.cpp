@@ -60,6 +60,7 @@ class P2pBridgeTest : public ::testing::Test {
     connectEvents_->Listen(EncodableValue("connect"), [this](const EncodableValue& event) {
       const auto& list = std::get<EncodableList>(event);
       connects_.push_back({list[0].LongValue(), static_cast<int32_t>(list[1].LongValue()), {}});
+      if (connects_.back().a == kDisconnect) order_.push_back("disconnect");
     });
     commandEvents_->Listen(EncodableValue("command"), [this](const EncodableValue& event) {
       const auto& list = std::get<EncodableList>(event);
@@ -213,6 +214,22 @@ TEST_F(P2pBridgeTest, ASessionEndIsReportedOnce) {
   EXPECT_FALSE(write(local, "get_status.cgi?"));
   ASSERT_EQ(connect(local), kOnline);  // the client may connect again
   EXPECT_TRUE(write(local, "get_status.cgi?"));
+}
+
+TEST_F(P2pBridgeTest, WhatCameBeforeASessionEndIsDeliveredBeforeItsDisconnect) {
+  const int64_t handle = create("CAM1");
+  ASSERT_EQ(connect(handle), kOnline);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return connectsOf(handle, kOnline) == 1; }, 5000));
+  order_.clear();
+  // Both at once, before the UI thread had a turn for the pushed message.
+  ASSERT_TRUE(
+      camsim_->control({{"cmd", "push"}, {"device", "CAM1"}, {"reply_id", 29184}, {"values", {{"alarm_type", 1}}}}));
+  ASSERT_TRUE(camsim_->control({{"cmd", "close_sessions"}, {"device", "CAM1"}}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return connectsOf(handle, kDisconnect) == 1; }, 20000));
+  QTest::qWait(100);
+  EXPECT_EQ(order_, (std::vector<std::string>{"event", "disconnect"}));
+  ASSERT_EQ(commands_.size(), 1u);
+  EXPECT_EQ(commands_[0].a, 29184);
 }
 
 TEST_F(P2pBridgeTest, NothingNamesADestroyedHandle) {

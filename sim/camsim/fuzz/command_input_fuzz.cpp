@@ -1,6 +1,7 @@
 // Fuzz target for what camsim reads from outside: the same bytes as a CGI command
 // text (parsed and masked for the log), as an NVR JSON command (depth check, parse,
-// envelope, masked log text) and as a control line (read and member check). Nothing
+// envelope, masked log text), as a control line (read and member check) and as a
+// JSON object value of a detection command ("urlJson", "AiCfg"). Nothing
 // may crash or throw; JSON that passes the depth check is never deeper than the cap;
 // an envelope's channel is in range; a control line whose members pass the check can
 // be read with the kinds the commands use.
@@ -13,6 +14,7 @@
 
 #include "cgi_text.h"
 #include "control_line.h"
+#include "detect/json_object.h"
 #include "nvr_command.h"
 #include "sim/common/json_checks.h"
 
@@ -71,6 +73,11 @@ void checkControl(std::string_view text) {
     for (const auto& [name, value] : command->at("values").items()) (void)name, (void)value;
 }
 
+void checkJsonValue(std::string_view text) {
+  const auto object = camsim::detect::readJsonObject(text);
+  if (object && (!object->is_object() || depthOf(*object) > sim::kMaxJsonDepth)) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -78,5 +85,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   checkCgi(text);
   checkNvr(text);
   checkControl(text);
+  checkJsonValue(text);
   return 0;
 }

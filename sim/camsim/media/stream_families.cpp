@@ -37,7 +37,9 @@ std::vector<Reply> liveStream(FamilyContext& ctx, const Request& request) {
       streamerOf(ctx)->stopVideo();
       break;
     default:
-      break;  // record downloads (4, 5, 17) are not simulated here
+      // Card downloads and time lines (4, 5, 17) belong to the card store's family.
+      if (const FamilyHandler* card = findFamily("card:livestream.cgi")) return (*card)(ctx, request);
+      break;
   }
   return {};
 }

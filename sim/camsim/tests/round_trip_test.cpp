@@ -45,7 +45,7 @@ TEST_F(RoundTripTest, StatusRepliesWithFixtureValuesInOrderAndIsLogged) {
 
 TEST_F(RoundTripTest, SetChangesParametersAndAnswersWithItsReplyId) {
   auto& client = connect("CAM1");
-  client.sendCgi("set_alarm.cgi?alarm_audio=0&motion_armed=1&");
+  client.sendCgi("set_media.cgi?alarm_audio=0&motion_armed=1&");
   EXPECT_EQ(valueOf(replyText(client, 0x6002), "result"), "0");
   client.sendCgi("set_misc.cgi?osdenable=1&");  // reply id from the fixture
   EXPECT_EQ(valueOf(replyText(client, 0x600E), "result"), "0");

@@ -66,6 +66,8 @@ P2P_API int p2p_client_disconnect(p2p_handle handle);
 // on_receive(context, channel) after bytes of one of the channels in channel_mask
 // (bit n: channel n) arrived (read them there with timeout 0; nobody else should wait
 // on those channels), on_end(context) once when the session ended, whoever ended it.
+// The channels in polled_mask are read by the caller from its own event loop instead:
+// the I/O thread leaves their bytes in the socket (see p2p_client_channel_fd).
 // They hold for the sessions connected after the call. A new connect, disconnect and
 // destroy wait until the session's callbacks returned for good (unless called from a
 // callback), so context may go away after those calls.
@@ -74,6 +76,7 @@ typedef struct p2p_session_callbacks {
   void (*on_receive)(void* context, int channel);
   void (*on_end)(void* context);
   void* context;
+  unsigned polled_mask;
 } p2p_session_callbacks;
 // NULL clears them.
 P2P_API int p2p_client_set_session_callbacks(p2p_handle handle, const p2p_session_callbacks* callbacks);
@@ -89,6 +92,11 @@ P2P_API int p2p_client_read(p2p_handle handle, int channel, void* buf, int* size
 // bytes queued (size), or an error (P2P_ERR_BUFFER_FULL when the channel already holds
 // P2P_SEND_QUEUE_LIMIT bytes unsent).
 P2P_API int p2p_client_write(p2p_handle handle, int channel, const void* data, int size);
+// A descriptor of the current session's channel for the caller's poll: readable while
+// bytes of the channel wait (read them with p2p_client_read, timeout 0) and, once the
+// session ended, for good (poll then reports a hang-up: stop watching it). *fd is the
+// caller's to close; it keeps naming that session's channel after a new connect.
+P2P_API int p2p_client_channel_fd(p2p_handle handle, int channel, int* fd);
 // Bytes still queued to send on the channel and bytes received but not yet read.
 // Either pointer may be NULL.
 P2P_API int p2p_client_check_buffer(p2p_handle handle, int channel, uint32_t* write_queued,

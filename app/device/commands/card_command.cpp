@@ -1,0 +1,286 @@
+// The card listings, the day timelines and their join.
+#include "device/commands/card_command.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+
+#include "core/clock.h"
+#include "core/coro.h"
+#include "device/camera_device/camera_device.h"
+#include "device/cgi_builder.h"
+#include "device/commands/command_request.h"
+#include "device/commands/status_command.h"
+#include "device/p2p_device/p2p_command.h"
+#include "device/records/card_log.h"
+#include "device/records/record_listing.h"
+#include "device/records/record_values.h"
+#include "device/records/status_result.h"
+#include "logging/kq_log.h"
+
+namespace device {
+namespace {
+
+constexpr int kListingReplyId = 0x6007;
+constexpr int kIndexReplyId = 0x6101;
+constexpr size_t kIndexHeaderSize = 12;
+constexpr size_t kIndexChunkSize = 60000;
+// A day's index is fetched chunk by chunk while replies are full; these end a device
+// that never sends a short one.
+constexpr int kMaxIndexChunks = 64;
+constexpr size_t kMaxIndexBytes = kMaxIndexChunks * kIndexChunkSize;
+// The all-pages listing asks at most this many pages, whatever the device counts.
+constexpr int kMaxListingPages = 1000;
+constexpr std::chrono::seconds kDateSearchReuse{300};
+constexpr size_t kDayTextLength = 8;
+
+std::string todayText() { return core::Clock::instance().now().toLocalTime().toString("yyyyMMdd").toStdString(); }
+
+CivilTime localNow() {
+  const QDateTime now = core::Clock::instance().now().toLocalTime();
+  const QDate date = now.date();
+  const QTime time = now.time();
+  return CivilTime{date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second()};
+}
+
+std::chrono::milliseconds monotonicNow() { return core::Clock::instance().monotonic(); }
+
+void append(std::vector<RecordFile>& to, std::vector<RecordFile> files) {
+  to.insert(to.end(), std::make_move_iterator(files.begin()), std::make_move_iterator(files.end()));
+}
+
+// A write and its reply wait, telling a refused write from a reply that did not come.
+struct SentRequest {
+  bool written = false;
+  CommandResult reply;
+};
+
+QCoro::Task<bool> writeAndNote(CameraDevice* device, std::string text, std::shared_ptr<bool> written) {
+  auto pending = device->writeCgi(std::move(text));
+  *written = co_await std::move(pending);
+  co_return *written;
+}
+
+QCoro::Task<SentRequest> sendRequest(CameraDevice& device, std::string text, ReplyFilter filter) {
+  auto written = std::make_shared<bool>(false);
+  CameraDevice* target = &device;
+  auto pending = device.p2pCommand().sendAndWait(
+      [target, text = std::move(text), written] { return writeAndNote(target, text, written); }, std::move(filter),
+      kDefaultReplyWait);
+  CommandResult reply = co_await std::move(pending);
+  co_return SentRequest{*written, std::move(reply)};
+}
+
+// Positions of a day's index that gave no file are logged one by one up to this many;
+// the rest only as a count, so that a device cannot fill the log.
+constexpr size_t kLoggedIndexFailures = 20;
+
+}  // namespace
+
+bool CardCommand::supportsTimeLine() {
+  const auto* status = session().layer<StatusCommand>();
+  const auto& record = status ? status->statusResult() : nullptr;
+  if (!record || !record->support_time_line) return false;
+  return parseWholeNumber(*record->support_time_line).value_or(0) > 0;
+}
+
+QCoro::Task<std::vector<RecordFile>> CardCommand::getRecordFile(RecordFileQuery query) {
+  CameraDevice& device = session();
+  auto self = core::guard(&device);
+  const auto began = monotonicNow();
+  if (query.supportRecordTypeSeach && query.dateName) {
+    const std::string day = *query.dateName;
+    const bool fresh = _recordTime && began - *_recordTime < kDateSearchReuse;
+    if (fresh && !recordFileList.empty() && keyMap[day] == 1) co_return std::vector<RecordFile>(recordFileList);
+    auto pending = _getTypeSeachRecordFile(day);
+    auto found = co_await std::move(pending);
+    CORE_GUARD_OR_RETURN(self, {});
+    if (!found.empty()) {
+      _recordTime = began;
+      keyMap[day] = 1;
+    }
+    append(recordFileList, std::move(found));
+  } else if (query.supportRecordTypeSeach && !query.cache) {
+    keyMap.clear();
+    auto asked = getRecordTypeSearchDate();
+    const auto days = co_await std::move(asked);
+    CORE_GUARD_OR_RETURN(self, {});
+    for (const std::string& day : days) {
+      auto pending = _getTypeSeachRecordFile(day);
+      auto found = co_await std::move(pending);
+      CORE_GUARD_OR_RETURN(self, {});
+      append(recordFileList, std::move(found));
+    }
+  } else if (!query.supportRecordTypeSeach && query.pageIndex) {
+    const int64_t held = static_cast<int64_t>(query.pageSize) * (static_cast<int64_t>(*query.pageIndex) + 1);
+    if (*query.pageIndex == 0 || static_cast<int64_t>(recordFileList.size()) < held) {
+      auto pending = _getRecordFile(*query.pageIndex, query.pageSize);
+      auto found = co_await std::move(pending);
+      CORE_GUARD_OR_RETURN(self, {});
+      append(recordFileList, std::move(found));
+    }
+  } else if (!query.supportRecordTypeSeach && !query.cache) {
+    if (pageCount == 0) pageCount = 1;
+    recordFileList.clear();
+    for (int page = 0; page < pageCount && page < kMaxListingPages; ++page) {
+      auto pending = _getRecordFile(page, query.pageSize);
+      auto found = co_await std::move(pending);
+      CORE_GUARD_OR_RETURN(self, {});
+      append(recordFileList, std::move(found));
+    }
+  }
+  co_return std::vector<RecordFile>(recordFileList);  // a copy (g++ 12 moves from a member)
+}
+
+QCoro::Task<std::vector<RecordFile>> CardCommand::_getRecordFile(int pageIndex, int pageSize) {
+  CameraDevice& device = session();
+  auto self = core::guard(&device);
+  std::vector<RecordFile> page;
+  if (pageIndex == 0) {
+    auto today = getRecordLineFile(todayText());
+    (void)co_await std::move(today);
+    CORE_GUARD_OR_RETURN(self, {});
+  }
+  auto text = CgiBuilder("get_record_file.cgi").add("PageSize", pageSize).add("PageIndex", pageIndex).build();
+  auto pending = requestMap(device, std::move(text), replyIdIs(kListingReplyId));
+  const auto reply = co_await std::move(pending);
+  CORE_GUARD_OR_RETURN(self, {});
+  if (reply) _setRecordInfo(page, *reply);
+  auto joined = joinTimelines(std::move(page));
+  co_return co_await std::move(joined);
+}
+
+QCoro::Task<std::vector<RecordFile>> CardCommand::_getTypeSeachRecordFile(std::string day) {
+  CameraDevice& device = session();
+  auto self = core::guard(&device);
+  std::vector<RecordFile> page;
+  if (day == todayText()) {
+    auto today = getRecordLineFile(day);
+    (void)co_await std::move(today);
+    CORE_GUARD_OR_RETURN(self, {});
+  }
+  auto text = CgiBuilder("get_record_file.cgi").add("GetType", "file").add("dirname", day).build();
+  if (!text) co_return page;
+  // The device sends the directory's pages unasked, one reply after another; each
+  // next wait is registered as the previous one completes, before the next reply.
+  auto first = device.p2pCommand().writeCgiAndWait(std::move(*text), replyIdIs(kListingReplyId));
+  CommandResult reply = co_await std::move(first);
+  CORE_GUARD_OR_RETURN(self, {});
+  while (reply.isSuccess) {
+    const ReplyMap map = reply.getMap();
+    _setTypeSeachRecordInfo(page, map);
+    if (map.value("current_page") == map.value("totol_page")) break;
+    auto next = device.p2pCommand().waitCommandResult(replyIdIs(kListingReplyId), kDefaultReplyWait);
+    reply = co_await std::move(next);
+    CORE_GUARD_OR_RETURN(self, {});
+  }
+  auto joined = joinTimelines(std::move(page));
+  co_return co_await std::move(joined);
+}
+
+void CardCommand::_setRecordInfo(std::vector<RecordFile>& page, const ReplyMap& reply) {
+  foldPagedListing(reply, recordFileList, page, pageCount, localNow());
+}
+
+void CardCommand::_setTypeSeachRecordInfo(std::vector<RecordFile>& page, const ReplyMap& reply) {
+  foldDateListing(reply, recordFileList, page, localNow());
+}
+
+QCoro::Task<std::vector<RecordFile>> CardCommand::joinTimelines(std::vector<RecordFile> page) {
+  auto self = core::guard(&session());
+  for (RecordFile& file : page) {
+    const std::string day = file.record_name.substr(0, kDayTextLength);
+    if (!_lineFileCache.contains(day)) {
+      auto fetch = getRecordLineFile(day);
+      (void)co_await std::move(fetch);
+      CORE_GUARD_OR_RETURN(self, {});
+    }
+    const auto& timeline = _lineFileCache[day];
+    const auto match = std::find_if(timeline.begin(), timeline.end(),
+                                    [&](const RecordTimeLineFile& entry) { return entry.record_name == file.record_name; });
+    if (match != timeline.end()) {
+      file.lineFile = *match;
+    } else {
+      logCardLine(kTfLineErrorTag, "NotLine RecordName:" + file.record_name);
+    }
+  }
+  co_return page;
+}
+
+QCoro::Task<std::vector<std::string>> CardCommand::getRecordTypeSearchDate() {
+  if (!recordDate.empty()) co_return std::vector<std::string>(recordDate);
+  CameraDevice& device = session();
+  auto self = core::guard(&device);
+  auto pending = requestMap(device, CgiBuilder("get_record_file.cgi").add("GetType", "date").build(),
+                            replyIdIs(kListingReplyId));
+  const auto reply = co_await std::move(pending);
+  CORE_GUARD_OR_RETURN(self, {});
+  if (!reply) co_return std::vector<std::string>(recordDate);
+  // A count above the reply's own size cannot be filled; it is cut to it.
+  const int count = std::clamp(parseInt(reply->value("record_datenum")).value_or(0), 0, static_cast<int>(reply->size()));
+  if (count == 0) co_return std::vector<std::string>(recordDate);
+  std::vector<std::string> days;
+  for (int i = 0; i < count; ++i) {
+    const std::string* day = reply->find("record_date[" + std::to_string(i) + "]");
+    if (!day) {
+      logCardLine(kTfFileErrorTag, "record_date[" + std::to_string(i) + "] is missing");
+      co_return std::vector<std::string>(recordDate);
+    }
+    days.push_back(*day);
+  }
+  recordDate = std::move(days);
+  co_return std::vector<std::string>(recordDate);
+}
+
+QCoro::Task<std::vector<RecordTimeLineFile>> CardCommand::getRecordLineFile(std::string day) {
+  if (!supportsTimeLine()) {
+    _lineFileCache[day] = {};
+    co_return std::vector<RecordTimeLineFile>{};
+  }
+  auto self = core::guard(&session());
+  auto pending = getRecordData(day, 0);
+  const auto bytes = co_await std::move(pending);
+  CORE_GUARD_OR_RETURN(self, {});
+  if (!bytes) co_return std::vector<RecordTimeLineFile>{};
+  size_t failures = 0;
+  auto files = scanDayIndex(*bytes, day, [&failures](const std::string& scanned, size_t position) {
+    if (++failures <= kLoggedIndexFailures)
+      logCardLine(kCardApiTag, "date:" + shownDeviceText(scanned) + " offset:" + std::to_string(position) + " ");
+  });
+  if (failures > kLoggedIndexFailures)
+    logCardLine(kCardApiTag, "date:" + shownDeviceText(day) + " " + std::to_string(failures) + " positions without a file");
+  KQLog::debug("date:" + day + " length:" + std::to_string(bytes->size()) + " files:" + std::to_string(files.size()),
+               kCardApiTag);
+  _lineFileCache[day] = files;
+  co_return files;
+}
+
+QCoro::Task<std::optional<std::vector<uint8_t>>> CardCommand::getRecordData(std::string day, int chunk) {
+  CameraDevice& device = session();
+  auto self = core::guard(&device);
+  std::vector<uint8_t> bytes;
+  for (int fetched = 0;; ++fetched) {
+    if (fetched == kMaxIndexChunks || bytes.size() >= kMaxIndexBytes) {
+      logCardLine(kCardApiTag, "date:" + shownDeviceText(day) + " index cut at " + std::to_string(bytes.size()) +
+                                   " bytes after " + std::to_string(fetched) + " chunks");
+      break;
+    }
+    auto text = CgiBuilder("get_record_idx.cgi").add("dirname", day).add("offset", chunk).build();
+    if (!text) co_return std::nullopt;
+    auto pending = sendRequest(device, std::move(*text), replyIdIs(kIndexReplyId));
+    const SentRequest sent = co_await std::move(pending);
+    CORE_GUARD_OR_RETURN(self, std::nullopt);
+    if (!sent.written) {
+      logCardLine(kCardApiTag, "date:" + shownDeviceText(day) + " offset:" + std::to_string(chunk) + " ");
+      co_return std::nullopt;
+    }
+    const CommandResult& reply = sent.reply;
+    if (!reply.isSuccess) break;  // no reply in time: what came so far counts
+    const size_t replySize = reply.data ? reply.data->size() : 0;
+    if (replySize > kIndexHeaderSize) bytes.insert(bytes.end(), reply.data->begin() + kIndexHeaderSize, reply.data->end());
+    if (replySize != kIndexHeaderSize + kIndexChunkSize) break;
+    ++chunk;
+  }
+  co_return bytes;
+}
+
+}  // namespace device

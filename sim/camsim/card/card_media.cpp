@@ -1,0 +1,86 @@
+// The bytes of card recordings: one short H.264 sequence, encoded once per process,
+// carried in record-channel records.
+#include <cstdio>
+#include <mutex>
+
+#include "../media/frame_head.h"
+#include "../media/test_pattern.h"
+#include "../media/video_encoder.h"
+#include "card_store.h"
+
+namespace camsim::card {
+namespace {
+
+constexpr int kWidth = 160;
+constexpr int kHeight = 120;
+constexpr int kBitrate = 100000;
+constexpr uint8_t kTypeH264Key = 0;
+constexpr uint8_t kTypeH264 = 1;
+constexpr uint8_t kTypeEndMarker = 0xFF;
+
+struct Sequence {
+  std::vector<media::EncodedFrame> frames;  // kRecordFps frames, the first a key frame
+};
+
+const Sequence& sequence() {
+  static const Sequence* made = [] {
+    auto* s = new Sequence;
+    std::string error;
+    auto encoder = media::VideoEncoder::create(kWidth, kHeight, kRecordFps, kBitrate, &error);
+    media::YuvPicture picture = media::makePicture(kWidth, kHeight);
+    for (int i = 0; encoder && static_cast<int>(s->frames.size()) < kRecordFps && i < 4 * kRecordFps; ++i) {
+      media::drawTestPattern(picture, i, "CARD", "RECORDING");
+      for (auto& frame : encoder->encode(picture)) s->frames.push_back(std::move(frame));
+    }
+    if (s->frames.empty()) {
+      // Without an encoder the records still have their form (and their sizes).
+      std::fprintf(stderr, "camsim: card recordings without video: %s\n", error.c_str());
+      s->frames.push_back(media::EncodedFrame{{0, 0, 0, 1, 0x65}, true});
+    }
+    s->frames.resize(std::min<size_t>(s->frames.size(), kRecordFps));
+    return s;
+  }();
+  return *made;
+}
+
+const media::EncodedFrame& frameAt(int index) {
+  const auto& frames = sequence().frames;
+  return frames[static_cast<size_t>(index) % frames.size()];
+}
+
+}  // namespace
+
+int64_t CardFile::size() const {
+  if (sizeOverride) return *sizeOverride;
+  int64_t total = 0;
+  for (int i = 0; i < frames; ++i) total += media::kHeadSize + frameAt(i).data.size();
+  return total;
+}
+
+std::vector<uint8_t> fileBytes(const CardFile& file, int firstFrame) {
+  std::vector<uint8_t> bytes;
+  const int64_t start = file.start.value_or(0);
+  for (int i = std::max(firstFrame, 0); i < file.frames; ++i) {
+    const auto& frame = frameAt(i);
+    media::MediaHead head;
+    head.type = frame.key ? kTypeH264Key : kTypeH264;
+    head.seconds = static_cast<uint32_t>(start + i / kRecordFps);
+    head.milliseconds = static_cast<uint16_t>(i % kRecordFps * 1000 / kRecordFps);
+    head.frameNumber = static_cast<uint32_t>(i);
+    head.length = static_cast<uint32_t>(frame.data.size());
+    head.rate = kRecordFps;
+    const auto encoded = media::encodeHead(head);
+    bytes.insert(bytes.end(), encoded.begin(), encoded.end());
+    bytes.insert(bytes.end(), frame.data.begin(), frame.data.end());
+  }
+  return bytes;
+}
+
+std::vector<uint8_t> endMarker() {
+  media::MediaHead head;
+  head.type = kTypeEndMarker;
+  const auto encoded = media::encodeHead(head);
+  return {encoded.begin(), encoded.end()};
+}
+
+}  // namespace camsim::card

@@ -1,0 +1,119 @@
+// An NVR's recording queries over its channel cameras' cards:
+//   {"pb_month":{"chns":M,"emask":E,"qtime":[Y,Mo]}}     day bits of the month
+//   {"pb_day":{"chns":M,"emask":E,"qtime":[Y,Mo,D]}}     the day's segments over several
+//       replies {"pb_day":{"seg":[...]}}, then {"pb_day":{"result":0}} without "seg"
+//       (none when the card's "pb_day_silent_end" is true)
+//   {"pb_ctrl":{"pause":P,"speed":S,"ptime":[],"pindex":I}}  answered {"pb_ctrl":{"result":0}}
+//   {"pb_stop":{"pindex":I}}                                 not answered
+// The channel is the lowest bit set in the mask; a segment's event mask is 1 << type,
+// and an event mask E other than 0 keeps the segments it shares a bit with.
+#include <optional>
+
+#include "card_store.h"
+#include "family_registry.h"
+
+namespace camsim::card {
+namespace {
+
+using nlohmann::ordered_json;
+
+constexpr int kMaskBits = 64;
+
+struct Query {
+  std::shared_ptr<Device> camera;
+  uint64_t eventMask = 0;
+  std::vector<int64_t> qtime;
+};
+
+Reply answer(const char* name, ordered_json body) {
+  ordered_json reply;
+  reply[name] = std::move(body);
+  return Reply::jsonObject(reply);
+}
+
+std::optional<Query> queryOf(FamilyContext& ctx, const Request& request, const char* name, size_t fields) {
+  if (!ctx.device.isNvr()) return std::nullopt;
+  const ordered_json& body = request.json.at(name);
+  if (!body.is_object() || !body.contains("chns") || !body.at("chns").is_number_unsigned()) return std::nullopt;
+  const uint64_t mask = body.at("chns").get<uint64_t>();
+  if (mask == 0) return std::nullopt;
+  int channel = 0;
+  while (channel < kMaskBits && ((mask >> channel) & 1) == 0) ++channel;
+  Query query;
+  query.camera = ctx.device.channel(channel);
+  if (!query.camera) return std::nullopt;
+  if (body.contains("emask") && body.at("emask").is_number_unsigned()) query.eventMask = body.at("emask").get<uint64_t>();
+  if (!body.contains("qtime") || !body.at("qtime").is_array() || body.at("qtime").size() != fields) return std::nullopt;
+  for (const auto& value : body.at("qtime")) {
+    if (!value.is_number_unsigned() || value.get<uint64_t>() > 9999) return std::nullopt;
+    query.qtime.push_back(value.get<int64_t>());
+  }
+  return query;
+}
+
+bool wanted(const Query& query, const CardFile& file) {
+  return query.eventMask == 0 || (query.eventMask & (uint64_t{1} << file.type)) != 0;
+}
+
+std::vector<Reply> month(FamilyContext& ctx, const Request& request) {
+  const auto query = queryOf(ctx, request, "pb_month", 2);
+  if (!query) return {answer("pb_month", {{"result", -1}})};
+  int64_t bits = 0;
+  for (const auto& file : CardStore::of(*query->camera)->files()) {
+    if (!file.start || !wanted(*query, file)) continue;
+    const std::string text = dateTimeText(*file.start);
+    if (std::stoll(text.substr(0, 4)) == query->qtime[0] && std::stoll(text.substr(4, 2)) == query->qtime[1])
+      bits |= int64_t{1} << (std::stoi(text.substr(6, 2)) - 1);
+  }
+  return {answer("pb_month", {{"result", 0}, {"rec", bits}})};
+}
+
+ordered_json segmentOf(const CardFile& file) {
+  ordered_json segment = ordered_json::array({0, int64_t{1} << file.type});
+  for (const int64_t at : {*file.start, *file.start + file.durationS}) {
+    const std::string text = dateTimeText(at);
+    for (size_t pos = 0; pos < 14; pos += pos == 0 ? 4 : 2)
+      segment.push_back(std::stoll(text.substr(pos, pos == 0 ? 4 : 2)));
+  }
+  return segment;
+}
+
+std::vector<Reply> day(FamilyContext& ctx, const Request& request) {
+  const auto query = queryOf(ctx, request, "pb_day", 3);
+  if (!query) return {answer("pb_day", {{"result", -1}})};
+  char dayText[96];
+  std::snprintf(dayText, sizeof dayText, "%04lld%02lld%02lld", static_cast<long long>(query->qtime[0]),
+                static_cast<long long>(query->qtime[1]), static_cast<long long>(query->qtime[2]));
+  auto store = CardStore::of(*query->camera);
+  const size_t perReply = static_cast<size_t>(store->settingInt("pb_day_per_reply", 2, 1, 1000));
+  std::vector<Reply> replies;
+  ordered_json segments = ordered_json::array();
+  for (const auto& file : store->filesOfDay(dayText)) {
+    if (!file.start || !wanted(*query, file)) continue;
+    segments.push_back(segmentOf(file));
+    if (segments.size() == perReply) {
+      replies.push_back(answer("pb_day", {{"seg", segments}}));
+      segments = ordered_json::array();
+    }
+  }
+  if (!segments.empty()) replies.push_back(answer("pb_day", {{"seg", segments}}));
+  if (store->settingInt("pb_day_silent_end", 0, 0, 1) == 0) replies.push_back(answer("pb_day", {{"result", 0}}));
+  return replies;
+}
+
+std::vector<Reply> playControl(FamilyContext& ctx, const Request&) {
+  if (!ctx.device.isNvr()) return {};
+  return {answer("pb_ctrl", {{"result", 0}})};
+}
+
+std::vector<Reply> playStop(FamilyContext&, const Request&) { return {}; }
+
+}  // namespace
+}  // namespace camsim::card
+
+CAMSIM_REGISTER_FAMILIES(registerCardNvrFamilies) {
+  camsim::registerFamily("nvr:pb_month", camsim::card::month);
+  camsim::registerFamily("nvr:pb_day", camsim::card::day);
+  camsim::registerFamily("nvr:pb_ctrl", camsim::card::playControl);
+  camsim::registerFamily("nvr:pb_stop", camsim::card::playStop);
+}

@@ -1,0 +1,31 @@
+// Card playback of one P2P session: a recording file's bytes (streamid=4) or a time
+// line from a frame number on (streamid=5, ended by the end marker), each on a thread
+// of its own that a stop (streamid=17), a newer start or the session's end ends.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace p2p {
+class DeviceSession;
+}
+
+namespace camsim::card {
+
+class CardStreamer {
+ public:
+  static std::shared_ptr<CardStreamer> of(const std::shared_ptr<p2p::DeviceSession>& session);
+  explicit CardStreamer(std::shared_ptr<p2p::DeviceSession> session) : session_(std::move(session)) {}
+
+  // Sends the bytes on the channel (a newer start or stop ends the one before).
+  void start(int channel, std::vector<uint8_t> bytes);
+  void stop();
+
+ private:
+  std::shared_ptr<p2p::DeviceSession> session_;
+  std::shared_ptr<std::atomic<bool>> running_;
+};
+
+}  // namespace camsim::card

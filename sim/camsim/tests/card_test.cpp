@@ -1,0 +1,135 @@
+// The card store against a raw P2P client: listings and sizes agree with the bytes a
+// download sends, time lines end with the end marker, index chunks, and a format.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "p2p/p2p_client.h"
+#include "simulator_fixture.h"
+
+namespace camsim::test {
+namespace card_test {
+
+constexpr const char* kCardFixture = R"({"devices": [
+  {"id": "CARD1", "password": "pw",
+   "card": {"files": [{"start": "20261217100000", "type": 1, "frames": 40, "gop": 15},
+                      {"start": "20261217110000", "type": 0, "frames": 45, "gop": 45}],
+            "index_bytes": {"20261217": 60000}, "format_ms": 300}}
+]})";
+
+constexpr uint32_t kListingId = 0x6007;
+
+// Bytes of a channel until it stays quiet for quietMs (or `until` says stop).
+std::vector<uint8_t> readChannel(CommandClient& client, int channel, int quietMs,
+                                 const std::function<bool(const std::vector<uint8_t>&)>& until = nullptr) {
+  std::vector<uint8_t> bytes;
+  std::vector<uint8_t> buffer(64 * 1024);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    int size = static_cast<int>(buffer.size());
+    const int answer = p2p_client_read(client.handle(), channel, buffer.data(), &size, quietMs);
+    if (size > 0) bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + size);
+    if (until && until(bytes)) break;
+    if (size <= 0 || (answer != P2P_OK && answer != P2P_ERR_TIMEOUT)) break;
+  }
+  return bytes;
+}
+
+uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+struct Record {
+  uint8_t type;
+  uint32_t frameNumber;
+  uint32_t length;
+};
+
+// The records of the bytes, which must be whole.
+std::vector<Record> records(const std::vector<uint8_t>& bytes) {
+  std::vector<Record> found;
+  size_t at = 0;
+  while (at + 32 <= bytes.size()) {
+    EXPECT_EQ(le32(bytes, at), 0xA815AA55u) << "at " << at;
+    found.push_back({bytes[at + 4], le32(bytes, at + 12), le32(bytes, at + 16)});
+    at += 32 + found.back().length;
+  }
+  EXPECT_EQ(at, bytes.size());
+  return found;
+}
+
+class CardTest : public SimulatorTest {
+ protected:
+  void SetUp() override { startWith(kCardFixture); }
+};
+
+TEST_F(CardTest, ADownloadSendsExactlyTheListedSizeOnChannel2) {
+  auto& client = connect("CARD1");
+  client.sendCgi("get_record_file.cgi?PageSize=10&PageIndex=0&");
+  const std::string listing = replyText(client, kListingId);
+  EXPECT_EQ(valueOf(listing, "record_num0"), "2");
+  EXPECT_EQ(valueOf(listing, "PageCount"), "1");
+  EXPECT_EQ(valueOf(listing, "record_name0[0]"), "20261217100000_010.mp4");
+  const size_t size = std::stoul(valueOf(listing, "record_size0[0]"));
+
+  client.sendCgi("livestream.cgi?streamid=4&filename=20261217100000_010.mp4&offset=0&download=1&");
+  const auto bytes = readChannel(client, 2, 1000);
+  ASSERT_EQ(bytes.size(), size);
+  const auto found = records(bytes);
+  ASSERT_EQ(found.size(), 40u);
+  EXPECT_EQ(found[0].type, 0);  // a key frame first
+  EXPECT_EQ(found[15].type, 0);
+  EXPECT_EQ(found[1].type, 1);
+}
+
+TEST_F(CardTest, ATimeLineFromAFrameNumberEndsWithTheEndMarker) {
+  auto& client = connect("CARD1");
+  const std::string start = "1797505200";  // 2026-12-17 11:00:00 read as UTC
+  client.sendCgi("livestream.cgi?streamid=5&ntsamp=" + start + "&event=0&framenum=15&recch=3&key=77&");
+  const auto bytes = readChannel(client, 3, 1000, [](const std::vector<uint8_t>& b) {
+    return b.size() >= 32 && b[b.size() - 32 + 4] == 0xFF;
+  });
+  const auto found = records(bytes);
+  ASSERT_EQ(found.size(), 45u - 15u + 1u);
+  EXPECT_EQ(found.front().frameNumber, 15u);
+  EXPECT_EQ(found.front().type, 0);
+  EXPECT_EQ(found.back().type, 0xFF);
+  EXPECT_EQ(found.back().length, 0u);
+  // A stop ends nothing that has ended; nothing arrives on channel 2.
+  client.sendCgi("livestream.cgi?streamid=17&");
+  EXPECT_TRUE(readChannel(client, 2, 300).empty());
+}
+
+TEST_F(CardTest, TheDayIndexComesInChunksOf60000BytesAfterA12ByteHeader) {
+  auto& client = connect("CARD1");
+  for (const auto& [chunk, expected] : std::vector<std::pair<int, size_t>>{{0, 60012}, {1, 12}}) {
+    client.sendCgi("get_record_idx.cgi?dirname=20261217&offset=" + std::to_string(chunk) + "&");
+    const auto message = client.next();
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->id, 0x6101u);
+    EXPECT_EQ(message->payload.size(), expected) << "chunk " << chunk;
+  }
+}
+
+TEST_F(CardTest, AFormatEmptiesTheCardWhichIsUsableAgainAfterItsDelay) {
+  auto& client = connect("CARD1");
+  client.sendCgi("set_formatsd.cgi?");
+  EXPECT_EQ(valueOf(replyText(client, 0x6028), "result"), "0");
+  client.sendCgi("get_record.cgi?");
+  EXPECT_EQ(valueOf(replyText(client, 0x6006), "record_sd_status"), "4");
+  client.sendCgi("get_record_file.cgi?PageSize=10&PageIndex=0&");
+  EXPECT_EQ(valueOf(replyText(client, kListingId), "record_num0"), "0");
+  // Usable again once the fixture's 300 ms have passed.
+  std::string state;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (state != "1" && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    client.sendCgi("get_record.cgi?");
+    state = valueOf(replyText(client, 0x6006), "record_sd_status");
+  }
+  EXPECT_EQ(state, "1");
+}
+
+}  // namespace card_test
+}  // namespace camsim::test

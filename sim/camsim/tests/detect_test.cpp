@@ -1,0 +1,121 @@
+// The detection families as a device: the motion alarm into get_params, refusals of
+// values that are not whole numbers, plan kinds kept apart, capability flags.
+#include "simulator_fixture.h"
+
+namespace camsim::test {
+namespace {
+
+constexpr const char* kDetectFixture = R"({"devices": [
+  {"id": "DET1", "password": "pw", "status": {"support_mode_AiDetect": "1", "support_fire_smoke": "2"},
+   "families": {"trans_cmd_string.cgi": {"detect": {"fire_app_code": "ABCDEFGHIJKLMN"}}}},
+  {"id": "DET2", "password": "pw"}
+]})";
+
+class DetectFamiliesTest : public SimulatorTest {
+ protected:
+  void SetUp() override { startWith(kDetectFixture); }
+
+  std::string ask(CommandClient& client, const std::string& text, uint32_t id = 0x60D1) {
+    client.sendCgi(text);
+    return replyText(client, id);
+  }
+};
+
+TEST_F(DetectFamiliesTest, MotionAlarmAnswers600CAndFillsTheParameters) {
+  auto& client = connect("DET1");
+  EXPECT_EQ(valueOf(ask(client, "set_alarm.cgi?motion_armed=1&motion_sensitivity=4&CloudVideoDuration=30&", 0x600C),
+                    "result"),
+            "0");
+  const auto params = ask(client, "get_params.cgi?", 0x6002);
+  EXPECT_EQ(valueOf(params, "alarm_motion_armed"), "1");
+  EXPECT_EQ(valueOf(params, "alarm_motion_sensitivity"), "4");
+  EXPECT_EQ(valueOf(params, "CloudVideoDuration"), "30");
+  EXPECT_EQ(valueOf(ask(client, "trans_cmd_string.cgi?cmd=2106&command=8&"), "CloudVideoDuration"), "30");
+  EXPECT_EQ(valueOf(ask(client, "set_alarm.cgi?motion_armed=x&", 0x600C), "result"), "-1");
+  EXPECT_EQ(valueOf(ask(client, "get_params.cgi?", 0x6002), "alarm_motion_armed"), "1");
+}
+
+TEST_F(DetectFamiliesTest, ValuesThatAreNotWholeNumbersAreRefusedAndChangeNothing) {
+  auto& client = connect("DET1");
+  struct Case {
+    std::string write;
+    std::string read;
+    std::string name;
+  };
+  const Case cases[] = {
+      {"cmd=2017&command=3&mark=212&record_plan1=5&record_plan2=x&", "cmd=2017&command=11&mark=212&type=3&",
+       "record_plan1"},
+      {"cmd=2123&command=0&sensor=0&md_reign0=1&md_reign1=a&", "cmd=2123&command=1&sensor=0&", "md_reign0"},
+      {"cmd=2106&command=4&humanDetection=2&DistanceAdjust=far&", "cmd=2106&command=3&", "humanDetection"},
+      {"cmd=2106&command=9&pirPushSwitch=1&pirPushSwitchVideo=1&CloudVideoDuration=x&", "cmd=2106&command=8&",
+       "pirPushSwitch"},
+      {"cmd=2126&command=0&sensitive=high&", "cmd=2126&command=1&", "sensitive"},
+      {"cmd=2400&command=0&AiType=1&AiCfg=[1]&", "cmd=2400&command=1&AiType=1&", "AiCfg"},
+      {"cmd=2206&command=1&fire_enable=1&appCode=ABCDEFGHIJKLMX&", "cmd=2017&command=11&mark=1&type=12&",
+       "fire_plan_enable"},
+  };
+  for (const Case& c : cases) {
+    const auto before = valueOf(ask(client, "trans_cmd_string.cgi?" + c.read), c.name);
+    EXPECT_EQ(valueOf(ask(client, "trans_cmd_string.cgi?" + c.write), "result"), "-1") << c.write;
+    EXPECT_EQ(valueOf(ask(client, "trans_cmd_string.cgi?" + c.read), c.name), before) << c.write;
+  }
+  EXPECT_EQ(valueOf(ask(client, "trans_cmd_string.cgi?cmd=2206&command=1&fire_enable=1&appCode=ABCDEFGHIJKLMN&"),
+                    "result"),
+            "0");
+}
+
+TEST_F(DetectFamiliesTest, NumbersTooLargeForTheirFieldAreRefusedAndTheDeviceGoesOn) {
+  auto& client = connect("DET1");
+  for (const char* text : {"cmd=2017&command=11&mark=212&type=99999999999&", "cmd=2123&command=99999999999&",
+                           "cmd=4500&command=99999999999&", "cmd=2123&command=1&sensor=99999999999&"})
+    EXPECT_EQ(valueOf(ask(client, std::string("trans_cmd_string.cgi?") + text), "result"), "-1") << text;
+  // A plan word takes the whole 32 bits.
+  EXPECT_EQ(valueOf(ask(client, "trans_cmd_string.cgi?cmd=2017&command=2&mark=212&motion_push_plan1=2147483647&"),
+                    "result"),
+            "0");
+  EXPECT_EQ(valueOf(ask(client, "trans_cmd_string.cgi?cmd=2017&command=11&mark=212&type=2&"), "motion_push_plan1"),
+            "2147483647");
+}
+
+TEST_F(DetectFamiliesTest, PlanKindsAreKeptApartByMarkAndType) {
+  auto& client = connect("DET1");
+  ASSERT_EQ(valueOf(ask(client, "trans_cmd_string.cgi?cmd=2017&command=14&mark=212&mode_plan1=77&mode_switch_plan_enable=1&"),
+                    "result"),
+            "0");
+  ASSERT_EQ(valueOf(ask(client, "trans_cmd_string.cgi?cmd=2017&command=14&mark=1&region_entry_plan1=88&"
+                                "region_entry_plan_enable=1&"),
+                    "result"),
+            "0");
+  const auto work = ask(client, "trans_cmd_string.cgi?cmd=2017&command=11&mark=212&type=14&");
+  EXPECT_EQ(valueOf(work, "type"), "14");
+  EXPECT_EQ(valueOf(work, "mode_plan1"), "77");
+  EXPECT_EQ(valueOf(work, "region_entry_plan1"), "<absent>");
+  const auto ai = ask(client, "trans_cmd_string.cgi?cmd=2017&command=11&mark=1&type=14&");
+  EXPECT_EQ(valueOf(ai, "region_entry_plan1"), "88");
+  EXPECT_EQ(valueOf(ai, "mode_plan1"), "<absent>");
+  // The AOV write's "record_plan_enable" is its own, not the continuous plan's.
+  ask(client, "trans_cmd_string.cgi?cmd=2017&command=3&mark=212&record_plan_enable=1&");
+  ask(client, "trans_cmd_string.cgi?cmd=2017&command=25&mark=212&time_lapse_record_plan_enable=0&record_plan_enable=0&");
+  EXPECT_EQ(valueOf(ask(client, "trans_cmd_string.cgi?cmd=2017&command=11&mark=212&type=3&"), "record_plan_enable"), "1");
+  EXPECT_EQ(valueOf(ask(client, "trans_cmd_string.cgi?cmd=2017&command=11&mark=7&type=3&"), "result"), "-1");
+}
+
+TEST_F(DetectFamiliesTest, CapabilityFlagsDecideWhatTheDeviceKnows) {
+  auto& full = connect("DET1");
+  auto& plain = connect("DET2");
+  EXPECT_EQ(valueOf(ask(full, "trans_cmd_string.cgi?cmd=2400&command=1&AiType=0&"), "result"), "0");
+  EXPECT_EQ(valueOf(ask(plain, "trans_cmd_string.cgi?cmd=2400&command=1&AiType=0&"), "result"), "-1");
+  EXPECT_EQ(valueOf(ask(full, "trans_cmd_string.cgi?cmd=2127&command=1&"), "result"), "-1");
+  EXPECT_EQ(valueOf(ask(full, "trans_cmd_string.cgi?cmd=2135&command=1&voicetype=1&"), "result"), "-1");
+  EXPECT_EQ(valueOf(ask(plain, "trans_cmd_string.cgi?cmd=2206&command=1&fire_enable=1&appCode=ABCDEFGHIJKLMN&"),
+                    "result"),
+            "-1");
+  const auto support = ask(full, "trans_cmd_string.cgi?cmd=4500&command=0&");
+  EXPECT_EQ(valueOf(support, "support"), "0");
+  EXPECT_EQ(valueOf(ask(full, "trans_cmd_string.cgi?cmd=4500&command=10&"), "result"), "-1");
+  EXPECT_EQ(valueOf(ask(full, "trans_cmd_string.cgi?cmd=4600&command=0&"), "vehicle_support"), "0");
+  EXPECT_EQ(valueOf(ask(full, "trans_cmd_string.cgi?cmd=4600&command=1&enable=1&"), "result"), "-1");
+}
+
+}  // namespace
+}  // namespace camsim::test

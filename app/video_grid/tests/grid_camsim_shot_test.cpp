@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QWheelEvent>
 #include <QTemporaryDir>
 #include <QThread>
 #include <chrono>
@@ -92,18 +93,20 @@ Stats statsOf(const QImage& image, const QRect& region) {
   return {mean, std::sqrt(std::max(0.0, squares / n - mean * mean))};
 }
 
-double meanDifference(const QImage& a, const QImage& b, const QRect& region) {
-  double sum = 0;
-  int n = 0;
-  for (int y = region.top(); y <= region.bottom(); y += 2) {
-    for (int x = region.left(); x <= region.right(); x += 2) {
-      const QColor p = a.pixelColor(x, y);
-      const QColor q = b.pixelColor(x, y);
-      sum += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue());
-      n += 3;
+// Colour edges along the row at 3/4 of the cell's height (below the moving box): the
+// camera's bars; a zoomed picture shows fewer, wider bars.
+int barEdges(const QImage& image, const QRect& cell) {
+  const int y = cell.top() + cell.height() * 3 / 4;
+  int edges = 0;
+  QColor last = image.pixelColor(cell.left() + 6, y);
+  for (int x = cell.left() + 7; x < cell.right() - 6; ++x) {
+    const QColor c = image.pixelColor(x, y);
+    if (std::abs(c.red() - last.red()) + std::abs(c.green() - last.green()) + std::abs(c.blue() - last.blue()) > 150) {
+      ++edges;
     }
+    last = c;
   }
-  return n ? sum / n : 0;
+  return edges;
 }
 
 TEST(GridCamsimShotTest, ALivePageOfFourCamerasLiesUnderTheGridAndZoomsNatively) {
@@ -195,11 +198,10 @@ TEST(GridCamsimShotTest, ALivePageOfFourCamerasLiesUnderTheGridAndZoomsNatively)
   pump(2000);
   const QImage zoomed = demo.grab().toImage();
   testsupport::grabWidgetPng(&demo, "grid_live_2x2_zoomed");
-  const QRect two = target->geometry().adjusted(8, 8, -8, -8);
-  const QRect three = demo.grid()->cellAtPosition(3)->geometry().adjusted(8, 8, -8, -8);
-  const double changedZoomed = meanDifference(shot, zoomed, two);
-  const double changedOther = meanDifference(shot, zoomed, three);
-  EXPECT_GT(changedZoomed, 2 * changedOther + 5) << "zoomed " << changedZoomed << ", other " << changedOther;
+  const int zoomedEdges = barEdges(zoomed, target->geometry());
+  const int otherEdges = barEdges(zoomed, demo.grid()->cellAtPosition(3)->geometry());
+  EXPECT_GE(otherEdges, 6) << "eight bars in an unzoomed cell";
+  EXPECT_LE(zoomedEdges, otherEdges - 2) << "the native item of cell 2 is cropped: wider bars";
 
   for (int64_t handle : handles) (void)QCoro::waitFor(player.quitLivePlay(handle));
   platform::setPlatformMessenger(nullptr);

@@ -266,30 +266,23 @@ QCoro::Task<PlayerReply> AppPlayerDesktop::setReplaySpeed(int64_t clientPtr, int
   return call("setReplaySpeed", Guard::isInit, args({I(clientPtr), I(mode), EncodableValue(speed)}));
 }
 
-std::map<int64_t, bool>* AppPlayerDesktop::audioStateOf(int64_t mode) {
-  switch (mode) {
-    case 0: return &audioLiveState_;
-    case 1: return &audioLocalState_;
-    case 2: return &audioCloudState_;
-    default: return nullptr;
-  }
+std::map<int64_t, bool> AppPlayerDesktop::*AppPlayerDesktop::soundStateMap(int64_t mode) {
+  static constexpr std::map<int64_t, bool> AppPlayerDesktop::*kMaps[] = {
+      &AppPlayerDesktop::audioLiveState_, &AppPlayerDesktop::audioLocalState_, &AppPlayerDesktop::audioCloudState_};
+  return mode >= 0 && mode <= 2 ? kMaps[mode] : nullptr;
 }
 
-std::map<int64_t, int>* AppPlayerDesktop::audioVolumeOf(int64_t mode) {
-  switch (mode) {
-    case 0: return &audioLiveVolumeState_;
-    case 1: return &audioLocalVolumeState_;
-    case 2: return &audioCloudVolumeState_;
-    default: return nullptr;
-  }
+std::map<int64_t, int> AppPlayerDesktop::*AppPlayerDesktop::soundVolumeMap(int64_t mode) {
+  static constexpr std::map<int64_t, int> AppPlayerDesktop::*kMaps[] = {&AppPlayerDesktop::audioLiveVolumeState_,
+                                                                       &AppPlayerDesktop::audioLocalVolumeState_,
+                                                                       &AppPlayerDesktop::audioCloudVolumeState_};
+  return mode >= 0 && mode <= 2 ? kMaps[mode] : nullptr;
 }
 
 QCoro::Task<PlayerReply> AppPlayerDesktop::switchAudio(int64_t clientPtr, int64_t mode, bool on, int64_t channel) {
   auto sent = call("switchAudio", Guard::isInit, args({I(clientPtr), I(mode), EncodableValue(on), I(channel)}));
   PlayerReply reply = co_await std::move(sent);
-  if (std::map<int64_t, bool>* states = audioStateOf(mode); states && open() && isTrue(reply)) {
-    (*states)[clientPtr] = on;
-  }
+  if (auto states = soundStateMap(mode); states && open() && isTrue(reply)) (this->*states)[clientPtr] = on;
   co_return reply;
 }
 
@@ -298,9 +291,7 @@ QCoro::Task<PlayerReply> AppPlayerDesktop::setAudioVolume(int64_t clientPtr, int
   const int clamped = clampVolume(volume);
   auto sent = call("setAudioVolume", Guard::isInit, args({I(clientPtr), I(mode), I(clamped), I(channel)}));
   PlayerReply reply = co_await std::move(sent);
-  if (std::map<int64_t, int>* volumes = audioVolumeOf(mode); volumes && open() && isTrue(reply)) {
-    (*volumes)[clientPtr] = clamped;
-  }
+  if (auto volumes = soundVolumeMap(mode); volumes && open() && isTrue(reply)) (this->*volumes)[clientPtr] = clamped;
   co_return reply;
 }
 
@@ -365,10 +356,11 @@ std::optional<bool> AppPlayerDesktop::getAudioState(int64_t clientPtr) const {
 }
 
 int AppPlayerDesktop::getAudioVolume(int64_t clientPtr, int mode) const {
-  const std::map<int64_t, int>* volumes = const_cast<AppPlayerDesktop*>(this)->audioVolumeOf(mode);
-  if (volumes == nullptr) return 100;
-  auto it = volumes->find(clientPtr);
-  return it == volumes->end() ? 100 : it->second;
+  const auto map = soundVolumeMap(mode);
+  if (map == nullptr) return 100;
+  const std::map<int64_t, int>& volumes = this->*map;
+  auto it = volumes.find(clientPtr);
+  return it == volumes.end() ? 100 : it->second;
 }
 
 std::optional<bool> AppPlayerDesktop::getAudioInputState(int64_t clientPtr) const {

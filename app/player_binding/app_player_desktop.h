@@ -110,15 +110,16 @@ class AppPlayerDesktop {
   // Sends unless the guard holds it back (guard none: always sends).
   QCoro::Task<PlayerReply> call(const char* method, std::optional<Guard> guard,
                                 std::unique_ptr<EncodableValue> arguments);
-  std::map<int64_t, bool>* audioStateOf(int64_t mode);
-  std::map<int64_t, int>* audioVolumeOf(int64_t mode);
+  // The sound maps of the live (0), local (1) and cloud (2) modes; null for other modes.
+  static std::map<int64_t, bool> AppPlayerDesktop::*soundStateMap(int64_t mode);
+  static std::map<int64_t, int> AppPlayerDesktop::*soundVolumeMap(int64_t mode);
 
   std::optional<bool> isInit_ = false;
+  ViewportEntryPoints viewport_;
   std::map<int64_t, bool> audioLiveState_, audioLocalState_, audioCloudState_;
   std::map<int64_t, int> audioLiveVolumeState_, audioLocalVolumeState_, audioCloudVolumeState_;
   std::map<int64_t, bool> audioInputState_;
   std::map<int64_t, int> audioInputVolumeState_;
-  ViewportEntryPoints viewport_;
 };
 
 // True exactly when the reply is the value true.

@@ -184,7 +184,7 @@ void CellOverlay::refresh() {
       case ControlButton::playPause:
         b->setLook(state.isPlaying.value() ? Icon::pause : Icon::play,
                    state.isPlaying.value() ? QColor(Qt::white) : kOrangeAccent);
-        b->setToolTip(shell::trKey(state.isPlaying.value() ? "暂停" : "播放"));
+        b->setToolTip(shell::trKey(state.isPlaying.value() ? shell::trNoop("暂停") : shell::trNoop("播放")));
         break;
       case ControlButton::sound:
         b->setLook(state.isListening.value() ? Icon::volumeUp : Icon::volumeOff,

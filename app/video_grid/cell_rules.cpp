@@ -58,7 +58,7 @@ std::vector<ControlButton> barButtonsOf(const BarFacts& facts, const VideoContro
 }
 
 const char* soundTooltipKey(const VideoControlState& state) {
-  return state.isTalking.value().has_value() ? "监听" : "声音";
+  return state.isTalking.value().has_value() ? shell::trNoop("监听") : shell::trNoop("声音");
 }
 
 QString talkTooltip(const VideoControlState& state) {
@@ -73,27 +73,27 @@ bool talkStartWanted(const VideoControlState& state) {
 }
 
 const char* gestureTooltipKey(LayoutMode layout, bool live, bool playing) {
-  if (layout == LayoutMode::single) return !live && playing ? "右键倍速" : "全屏";
-  return live || !playing ? "长按拖动" : "长按左键拖动/右键倍速";
+  if (layout == LayoutMode::single) return !live && playing ? shell::trNoop("右键倍速") : shell::trNoop("全屏");
+  return live || !playing ? shell::trNoop("长按拖动") : shell::trNoop("长按左键拖动/右键倍速");
 }
 
 const char* resolutionLabelKey(VideoResolutionLayout resolution) {
   switch (resolution) {
     case VideoResolutionLayout::high:
-      return "高清";
+      return shell::trNoop("高清");
     case VideoResolutionLayout::unknown:
-      return "未知";
+      return shell::trNoop("未知");
     case VideoResolutionLayout::low:
-      return "流畅";
+      return shell::trNoop("流畅");
     case VideoResolutionLayout::superHD:
-      return "超清";
+      return shell::trNoop("超清");
     case VideoResolutionLayout::automatic:
-      return "自动";
+      return shell::trNoop("自动");
     case VideoResolutionLayout::none:
     case VideoResolutionLayout::general:
       break;
   }
-  return "标清";
+  return shell::trNoop("标清");
 }
 
 std::vector<VideoResolutionLayout> defaultResolutionOptions() {
@@ -141,7 +141,9 @@ QString recordingTimeText(int seconds) {
 }
 
 QColor titleColorFor(const QColor& accent) {
-  const double luminance = 0.2126 * accent.redF() + 0.7152 * accent.greenF() + 0.0722 * accent.blueF();
+  auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  const double luminance =
+      0.2126 * linear(accent.redF()) + 0.7152 * linear(accent.greenF()) + 0.0722 * linear(accent.blueF());
   return luminance > 0.6 ? accent : QColor(Qt::white);
 }
 

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QMenu>
+#include <QSlider>
 #include <QTest>
 
 #include "core/fake_clock.h"
 #include "video_grid/marquee_widget.h"
 #include "video_grid/video_cell.h"
 #include "video_grid/video_grid_demo.h"
+#include "video_grid/volume_popup.h"
 #include "widget_grab.h"
 
 namespace video_grid {
@@ -74,6 +77,56 @@ TEST_F(CellOverlayTest, TheOverlayFollowsTheControlState) {
   EXPECT_FALSE(overlay->layers().number);
   demo_->showIndexNumber.set(std::nullopt);
   EXPECT_TRUE(overlay->layers().number);
+}
+
+TEST_F(CellOverlayTest, TheSoundPopupOpensOverItsButtonAndClosesAfter180Ms) {
+  std::vector<std::pair<int64_t, int>> volumes;
+  VideoGridDemo demo({DesktopPlayMode::live, nullptr, false, [&](VideoGridConfig& config) {
+                        config.getAudioVolume = [](int64_t) -> std::optional<int> { return 200; };
+                        config.onAudioVolumeChange = [&](int64_t id, int v) { volumes.emplace_back(id, v); };
+                        config.onSpeedChange = [this](int64_t id, double speed) { speeds_.emplace_back(id, speed); };
+                      }});
+  demo.resize(1280, 720);
+  VideoControlState& state = demo.stateOf(2027);
+  state.playSpeed.set(1.0);
+  demo.textureIds.assign({2027});
+  demo.show();
+  state.isHovering.set(true);
+  CellOverlay* overlay = demo.grid()->cellAtPosition(0)->overlay();
+  OverlayButton* sound = overlay->button(ControlButton::sound);
+  ASSERT_NE(sound, nullptr);
+  overlay->openVolumePopup(false);
+  auto* popup = qobject_cast<VolumePopup*>(state.audioVolumeOverlayEntry.data());
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(state.audioVolume.value(), 150) << "the getter's 200, clamped";
+  const QPoint button = sound->mapTo(&demo, QPoint(0, 0));
+  const PopupPlace place =
+      volumePopupPlace(button.x(), button.y(), sound->width(), sound->height(), demo.width(), demo.height(), 44);
+  EXPECT_EQ(popup->pos(), QPoint(int(std::lround(place.left)), int(std::lround(place.top))));
+  EXPECT_EQ(popup->height(), 178);
+  popup->slider()->setValue(40);
+  EXPECT_EQ(state.audioVolume.value(), 40);
+  emit popup->slider()->sliderReleased();
+  EXPECT_EQ(volumes, (std::vector<std::pair<int64_t, int>>{{2027, 40}}));
+  overlay->openVolumePopup(false);
+  EXPECT_EQ(state.audioVolumeOverlayEntry.data(), popup) << "opened again: the same popup";
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(sound, &leave);
+  clock_.advance(179ms);
+  EXPECT_FALSE(state.audioVolumeOverlayEntry.isNull());
+  clock_.advance(1ms);
+  EXPECT_TRUE(state.audioVolumeOverlayEntry.isNull());
+
+  // The speed menu: choosing sets the speed and tells the owner.
+  overlay->showSpeedMenu();
+  auto* menu = overlay->button(ControlButton::speed)->findChild<QMenu*>();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->actions().size(), 8);
+  EXPECT_TRUE(menu->actions()[3]->text().endsWith(QStringLiteral("1.0x")));
+  EXPECT_TRUE(menu->actions()[3]->font().bold()) << "the current speed";
+  menu->actions()[6]->trigger();
+  EXPECT_EQ(state.playSpeed.value(), std::optional<double>(2.0));
+  EXPECT_EQ(speeds_.back(), (std::pair<int64_t, double>{2027, 2.0}));
 }
 
 TEST_F(CellOverlayTest, TimeLimitOverlays) {

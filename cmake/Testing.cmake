@@ -1,11 +1,13 @@
 # corvane_test(NAME name SOURCES ... LIBS ... LABELS ... [MAIN core|gui|none]
-#              [RESOURCE_LOCK name])
+#              [RESOURCE_LOCK name] [RUN_SERIAL])
 # One GoogleTest binary, its cases discovered before the run so that the build
 # does not have to start the binaries. MAIN picks the main(): "core" (default)
 # runs the tests inside a QCoreApplication, "gui" inside a QApplication, "none"
-# means the sources bring their own.
+# means the sources bring their own. RUN_SERIAL runs each case with no other test
+# beside it: for cases that measure real-time pacing (sound, talk), which a loaded
+# machine would otherwise distort.
 function(corvane_test)
-  cmake_parse_arguments(T "" "NAME;MAIN;RESOURCE_LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "RUN_SERIAL" "NAME;MAIN;RESOURCE_LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT CORVANE_BUILD_TESTS)
     return()
   endif()
@@ -37,13 +39,16 @@ function(corvane_test)
     if(T_RESOURCE_LOCK)
       set_tests_properties(${listed_tests} PROPERTIES RESOURCE_LOCK ${T_RESOURCE_LOCK})
     endif()
+    if(T_RUN_SERIAL)
+      set_tests_properties(${listed_tests} PROPERTIES RUN_SERIAL TRUE)
+    endif()
     return()
   endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     TEST_PREFIX "${T_NAME}."
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
-    PROPERTIES LABELS "${T_LABELS}" TIMEOUT 120)
+    PROPERTIES LABELS "${T_LABELS}" TIMEOUT 120 RUN_SERIAL ${T_RUN_SERIAL})
 endfunction()
 
 # Test code compiles with lighter optimisation in the optimised configurations: it runs

@@ -123,16 +123,38 @@ QWidget* makeDefaultLeftPanel() {
   return panel;
 }
 
-QWidget* makeCorvaneLeftPanel(bool dark) {
-  const QColor background = dark ? QColor(0x10, 0x15, 0x1D) : QColor(0xF7, 0xFA, 0xFE);
+namespace {
+QColor corvanePanelColour(bool dark) { return dark ? QColor(0x10, 0x15, 0x1D) : QColor(0xF7, 0xFA, 0xFE); }
+}  // namespace
+
+QWidget* makeWholePagePolygonBackground(bool dark, QColor pageBackground) {
+  auto* page = new Painted([dark, pageBackground](QPainter& painter, QRect area) {
+    const int left = area.width() * 4 / 7;
+    painter.fillRect(QRect(area.left(), area.top(), left, area.height()), corvanePanelColour(dark));
+    painter.fillRect(QRect(area.left() + left, area.top(), area.width() - left, area.height()), pageBackground);
+  });
+  page->setObjectName(QStringLiteral("wholePagePolygons"));
+  page->setAttribute(Qt::WA_TransparentForMouseEvents);
+  auto* polygons = new CorvaneFloatingPolygons(dark, loginPolygonFieldConfig(), {}, page);
+  polygons->setObjectName(QStringLiteral("polygons"));
+  auto* fill = new QVBoxLayout(page);
+  fill->setContentsMargins(0, 0, 0, 0);
+  fill->addWidget(polygons);
+  return page;
+}
+
+QWidget* makeCorvaneLeftPanel(bool dark, bool ownBackground) {
   auto* panel = new QWidget;
   panel->setObjectName(QStringLiteral("corvanePanel"));
-  panel->setAutoFillBackground(true);
+  panel->setAutoFillBackground(ownBackground);
   QPalette palette = panel->palette();
-  palette.setColor(QPalette::Window, background);
+  palette.setColor(QPalette::Window, corvanePanelColour(dark));
   panel->setPalette(palette);
-  auto* polygons = new CorvaneFloatingPolygons(dark, CorvanePolygonFieldConfig{}, {}, panel);
-  polygons->setObjectName(QStringLiteral("polygons"));
+  QWidget* polygons = nullptr;
+  if (ownBackground) {
+    polygons = new CorvaneFloatingPolygons(dark, loginPolygonFieldConfig(), {}, panel);
+    polygons->setObjectName(QStringLiteral("polygons"));
+  }
   auto* column = new QVBoxLayout(panel);
   const bool chinese = uiIsChinese();
   auto* row = new QHBoxLayout;
@@ -168,8 +190,10 @@ QWidget* makeCorvaneLeftPanel(bool dark) {
     bool eventFilter(QObject* watched, QEvent* event) override {
       if (event->type() == QEvent::Resize) {
         auto* panel = static_cast<QWidget*>(watched);
-        polygons_->setGeometry(panel->rect());
-        polygons_->lower();
+        if (polygons_) {
+          polygons_->setGeometry(panel->rect());
+          polygons_->lower();
+        }
         const int inset = LoginGeometryShared::corvaneInset(panel->width());
         column_->setContentsMargins(inset, 52, inset, 48);
       }

@@ -8,6 +8,7 @@
 
 #include "cloud_api/app_web_api/app_web_api.h"
 #include "core/coro.h"
+#include "core/navigator_observer.h"
 #include "core/service_locator.h"
 #include "stores/device_manager.h"
 #include "login_fixture.h"
@@ -248,6 +249,42 @@ TEST_F(LoginFlowTest, FormFromHistoryAutomaticLoginAndDeletion) {
   EXPECT_EQ(logic().state().account.value(), "");
   EXPECT_FALSE(logic().state().showAccountMenu.value()) << "the last entry closed the list";
   EXPECT_TRUE(QCoro::waitFor(users_->getSignHistory()).empty());
+}
+
+TEST_F(LoginFlowTest, ComingBackToTheLoginPageSignsALingeringUserOutTwoSecondsLater) {
+  core::AppNavigatorObserver observer;
+  window_->root->addObserver(&observer);
+  openLogin();
+  const auto step = [&](std::chrono::milliseconds by) {
+    window_->clock.advance(by);
+    window_->settle();
+  };
+  // Checks the page start left pending find nobody signed in.
+  step(AppLoginLogic::kResumeSignOutDelay);
+  ASSERT_TRUE(platform::UserManager::getInstance().login(100001, "owner01", kToken));
+  // Back on the login page, then away again before the two seconds end: nobody is signed out.
+  window_->root->pushNamed(QStringLiteral("/home"));
+  window_->settle();
+  ASSERT_TRUE(window_->root->pop());
+  window_->settle();
+  step(std::chrono::milliseconds(1900));
+  window_->root->pushNamed(QStringLiteral("/home"));
+  window_->settle();
+  step(std::chrono::milliseconds(300));
+  EXPECT_TRUE(stored());
+  EXPECT_TRUE(sim_->requestsTo("/user/logout").empty());
+  // Back again and left there: the short sign-out runs at two seconds, not before.
+  ASSERT_TRUE(window_->root->pop());
+  window_->settle();
+  step(std::chrono::milliseconds(1999));
+  EXPECT_TRUE(stored());
+  EXPECT_TRUE(sim_->requestsTo("/user/logout").empty());
+  step(std::chrono::milliseconds(1));
+  EXPECT_TRUE(waitUntil([&] { return !stored(); }, std::chrono::milliseconds(0)));
+  EXPECT_EQ(sim_->requestsTo("/user/logout").size(), 1u);
+  EXPECT_EQ(window_->currentRoute(), QStringLiteral("/login"));
+  EXPECT_EQ(push_->closes, 0) << "the short sign-out leaves the push channel alone";
+  window_->root->removeObserver(&observer);
 }
 
 TEST_F(LoginFlowTest, LowMemoryIsWarnedOncePerProcess) {

@@ -175,13 +175,17 @@ TEST_F(LoginScreens, Dialogs) {
   shoot(makeLockDialog(), "dialog_lock");
   shoot(makeLowMemoryDialog(1536), "dialog_low_memory");
   shoot(makeRegistrationTipsDialog(), "dialog_registration_tips");
+  // Registered as the dialog registers it, so its start fills in the app name.
   auto logic = std::make_shared<AppZoneLogic>();
+  core::Locator::global().put<AppZoneLogic>(logic);
+  EXPECT_EQ(logic->state().appName.value(), QStringLiteral("Corvane Durud"));
   QFile asset(QStringLiteral(":/packages/app_provider/assets/country_list_en.json"));
   ASSERT_TRUE(asset.open(QIODevice::ReadOnly));
   ASSERT_TRUE(logic->setRegionListText(asset.readAll().toStdString()));
   auto* dialog = new CountryDialog(logic);
   dialog->resize(900, 600);
   shoot(dialog, "dialog_region");
+  core::Locator::global().deleteInstance<AppZoneLogic>();
 }
 
 }  // namespace login_screens_test

@@ -64,8 +64,8 @@ QWidget* makeLogoTile(int size, QColor colour, int radius) {
   return tile;
 }
 
-QWidget* makeQrPicture(int size) {
-  auto* picture = new Painted([](QPainter& painter, QRect area) {
+QWidget* makeQrPicture(int size, bool marked) {
+  auto* picture = new Painted([marked](QPainter& painter, QRect area) {
     painter.fillRect(area, Qt::white);
     const int cells = 25;
     const double cell = area.width() / double(cells);
@@ -86,6 +86,14 @@ QWidget* makeQrPicture(int size) {
         const bool inFinder = (x < 8 && y < 8) || (x >= cells - 8 && y < 8) || (x < 8 && y >= cells - 8);
         if (!inFinder && ((x * 7 + y * 13 + x * y) % 5 < 2)) painter.drawRect(QRectF(x * cell, y * cell, cell, cell));
       }
+    if (!marked) return;
+    const QRectF band(0, area.height() * 0.4, area.width(), area.height() * 0.2);
+    painter.fillRect(band, QColor(255, 255, 255, 230));
+    painter.setPen(QColor(0x60, 0x66, 0x70));
+    QFont font = painter.font();
+    font.setPixelSize(std::max(9, area.height() / 12));
+    painter.setFont(font);
+    painter.drawText(band, Qt::AlignCenter, QStringLiteral("placeholder"));
   });
   picture->setFixedSize(size, size);
   return picture;

@@ -20,7 +20,8 @@ QWidget* makeTebranoLeftPanel();
 QWidget* makeEditionBackground(bool faldor);
 // The edition's logo as a rounded tile of `size` with the app name's initial.
 QWidget* makeLogoTile(int size, QColor colour, int radius = 8);
-// The fixed QR picture of the QR view.
-QWidget* makeQrPicture(int size);
+// The fixed QR picture of the QR view (our placeholder artwork, no code in it); `marked`
+// writes "placeholder" across it.
+QWidget* makeQrPicture(int size, bool marked = false);
 
 }  // namespace pages

@@ -9,6 +9,7 @@
 #include "pages/login/login_geometry_shared.h"
 #include "pages/login/ui_language.h"
 #include "pages/login/widgets/floating_polygons.h"
+#include "pages/login/widgets/login_marquee.h"
 #include "shell/brand/app_global.h"
 #include "shell/translations/tr.h"
 
@@ -112,7 +113,12 @@ QWidget* makeDefaultLeftPanel() {
   auto* column = new QVBoxLayout(panel);
   column->addStretch(3);
   column->addWidget(text(appName(), 34, 700, QColor(0x5f, 0x66, 0x6e)));
-  column->addWidget(text(shell::trKey("随时随地，守护您的家"), 16, 400, QColor(0x70, 0x78, 0x80)));
+  // The slogan scrolls when the panel is too narrow for it.
+  auto* slogan = new LoginMarquee(text(shell::trKey("随时随地，守护您的家"), 16, 400, QColor(0x70, 0x78, 0x80)),
+                                  MarqueeTiming{std::chrono::milliseconds(3000), std::chrono::milliseconds(800),
+                                                std::chrono::milliseconds(1200)});
+  slogan->setObjectName(QStringLiteral("sloganMarquee"));
+  column->addWidget(slogan, 0, Qt::AlignHCenter);
   auto* camera = new Painted([](QPainter& painter, QRect area) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(colourOf(currentTheme().primary));

@@ -2,6 +2,7 @@
 // of every refusal, the daily lock, the expired session, the start with a stored user.
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -285,6 +286,34 @@ TEST_F(LoginFlowTest, ComingBackToTheLoginPageSignsALingeringUserOutTwoSecondsLa
   EXPECT_EQ(window_->currentRoute(), QStringLiteral("/login"));
   EXPECT_EQ(push_->closes, 0) << "the short sign-out leaves the push channel alone";
   window_->root->removeObserver(&observer);
+}
+
+TEST_F(LoginFlowTest, ClicksOnTheScrollingTextsReachTheirControls) {
+  int regionDialogs = 0;
+  LoginUi::instance().regionDialog = [&regionDialogs]() -> QCoro::Task<std::optional<QString>> {
+    ++regionDialogs;
+    co_return std::nullopt;
+  };
+  openLogin();
+  auto* page = window_->root->currentPage();
+  ASSERT_TRUE(page);
+  auto* link = page->findChild<QWidget*>(QStringLiteral("registerLink"));
+  auto* region = page->findChild<QWidget*>(QStringLiteral("country"));
+  auto* remember = page->findChild<QWidget*>(QStringLiteral("rememberBox"));
+  ASSERT_TRUE(link && region && remember);
+  const auto clickText = [](QWidget* holder) {
+    // On the text itself, which sits in a marquee.
+    QWidget* text = holder->findChildren<QLabel*>().value(0);
+    ASSERT_TRUE(text);
+    QTest::mouseClick(holder, Qt::LeftButton, {}, text->mapTo(holder, text->rect().center()));
+  };
+  clickText(link);
+  EXPECT_TRUE(waitUntil([&] { return ui_->registrationTips == 1; }));
+  clickText(region);
+  EXPECT_TRUE(waitUntil([&] { return regionDialogs == 1; }));
+  const bool before = logic().state().rememberFlag.value();
+  clickText(remember);
+  EXPECT_NE(logic().state().rememberFlag.value(), before);
 }
 
 TEST_F(LoginFlowTest, LowMemoryIsWarnedOncePerProcess) {

@@ -22,6 +22,7 @@
 #include "pages/login/login_geometry_shared.h"
 #include "pages/login/login_panels.h"
 #include "pages/login/ui_language.h"
+#include "pages/login/widgets/floating_polygons.h"
 #include "shell/brand/app_global.h"
 #include "shell/startup/app_pages.h"
 #include "shell/startup/window_state_manager.h"
@@ -31,6 +32,7 @@
 namespace pages {
 
 LoginEdition LoginEdition::current() { return {shell::AppGlobal::packageInfo().appName}; }
+bool LoginEdition::wholePagePolygons() const { return corvane() && loginPolygonFieldConfig().coverWholeLoginPage; }
 
 int LoginGeometry::pexoCardWidth(int windowWidth) { return std::clamp(int(windowWidth * 0.48), 380, 520); }
 QSize LoginGeometry::faldorPanel(QSize window) {
@@ -39,6 +41,23 @@ QSize LoginGeometry::faldorPanel(QSize window) {
 int LoginGeometry::faldorFieldWidth(int panelWidth) { return std::min(panelWidth - 96, 378); }
 int LoginGeometry::corvaneInset(int panelWidth) { return LoginGeometryShared::corvaneInset(panelWidth); }
 int LoginGeometry::historyHeight(size_t entries) { return std::min(int(entries) * 48, 260); }
+
+QRect LoginGeometry::historyDefault(QRect input, QRect column, int listHeight, int windowHeight) {
+  const int top = column.top() + AppLoginPage::kStripHeight + historyTopOff(input);
+  return {column.left() + 20, top, std::max(0, column.width() - 40), std::clamp(windowHeight - top, 0, listHeight)};
+}
+
+QRect LoginGeometry::historyFollowing(QRect inputInStack, QRect stack, int listHeight, int windowHeight, int topOff) {
+  const int offset = topOff == 0 ? 10 : topOff;
+  const int frameTop = inputInStack.top() + inputInStack.height() + 6;
+  const int room = std::max(0, windowHeight - stack.top() - frameTop - 12);
+  return {stack.left() + inputInStack.left() + 20, stack.top() + frameTop + offset,
+          std::max(0, inputInStack.width() - 40), std::min(listHeight, room)};
+}
+
+QRect LoginGeometry::historyInline(QRect input, int cardWidth, int listHeight) {
+  return {input.left(), input.top() + input.height(), std::max(0, cardWidth - 80), listHeight};
+}
 
 // The account history: a raised card of rows (badge, account, tick, delete).
 class AccountHistoryList final : public QFrame {
@@ -156,6 +175,8 @@ QWidget* AppLoginPage::buildLayout() {
   QPalette palette = root->palette();
   palette.setColor(QPalette::Window, colourOf(currentTheme().scaffoldBackground));
   root->setPalette(palette);
+  if (edition_.wholePagePolygons()) wholePage_ = makeWholePagePolygonBackground(currentTheme().isDark(), palette.color(QPalette::Window));
+  if (wholePage_) wholePage_->setParent(root);
   auto* layers = new QVBoxLayout(root);
   layers->setContentsMargins(0, 0, 0, 0);
   layers->addWidget(edition_.pexo() ? buildPexoMainContent(logic) : buildMainContent(logic));
@@ -189,6 +210,10 @@ void AppLoginPage::resizeEvent(QResizeEvent* event) {
 void AppLoginPage::placeOverlays() {
   if (!root_) return;
   const int width = root_->width();
+  if (wholePage_) {
+    wholePage_->setGeometry(root_->rect());
+    wholePage_->lower();
+  }
   if (strip_) strip_->setGeometry(0, 0, width, kStripHeight);
   if (buttons_) {
     buttons_->adjustSize();
@@ -201,12 +226,25 @@ void AppLoginPage::placeOverlays() {
     history_->hide();
     return;
   }
-  // Just under the account input, as wide as the input less 20 on each side.
-  const QPoint topLeft = accountAnchor_->mapTo(root_, QPoint(0, accountAnchor_->height()));
-  logic->state().topOff = topLeft.y() + 10;
-  const int listWidth = std::max(0, accountAnchor_->width());
-  const int height = std::min(history_->contentHeight(), std::max(0, root_->height() - topLeft.y() - 12));
-  history_->setGeometry(topLeft.x(), topLeft.y() + 6, listWidth, height);
+  const QRect input(accountAnchor_->mapTo(root_, QPoint(0, 0)), accountAnchor_->size());
+  const int listHeight = history_->contentHeight();
+  QRect place;
+  if (pexoCard_) {
+    place = LoginGeometry::historyInline(input, pexoCard_->width(), listHeight);
+  } else if (faldorStack_) {
+    const QRect stack(faldorStack_->mapTo(root_, QPoint(0, 0)), faldorStack_->size());
+    const QRect inputInStack(accountAnchor_->mapTo(faldorStack_, QPoint(0, 0)), accountAnchor_->size());
+    place = LoginGeometry::historyFollowing(inputInStack, stack, listHeight, root_->height(), int(logic->state().topOff));
+  } else {
+    if (!loginColumn_) {
+      history_->hide();
+      return;
+    }
+    logic->state().topOff = LoginGeometry::historyTopOff(input);
+    place = LoginGeometry::historyDefault(input, QRect(loginColumn_->mapTo(root_, QPoint(0, 0)), loginColumn_->size()),
+                                          listHeight, root_->height());
+  }
+  history_->setGeometry(place);
   history_->show();
   history_->raise();
 }
@@ -268,6 +306,7 @@ QWidget* AppLoginPage::buildMainContent(AppLoginLogic& logic) {
   line->addWidget(buildLeftPanel(), 4);
   auto* column = new QWidget;
   column->setObjectName(QStringLiteral("loginColumn"));
+  loginColumn_ = column;
   auto* inner = new QVBoxLayout(column);
   inner->setContentsMargins(0, kStripHeight, 0, 0);
   inner->addWidget(buildLoginContent(logic, false), 1);
@@ -286,7 +325,7 @@ QWidget* AppLoginPage::buildMainContent(AppLoginLogic& logic) {
 }
 
 QWidget* AppLoginPage::buildLeftPanel() {
-  if (edition_.corvane()) return makeCorvaneLeftPanel(currentTheme().isDark());
+  if (edition_.corvane()) return makeCorvaneLeftPanel(currentTheme().isDark(), !edition_.wholePagePolygons());
   if (edition_.zelmora()) return makeZelmoraLeftPanel();
   if (edition_.tebrano()) return makeTebranoLeftPanel();
   return makeDefaultLeftPanel();
@@ -363,6 +402,7 @@ QWidget* AppLoginPage::buildPasswordLogin(AppLoginLogic& logic, bool faldorForm)
   }
   column->addStretch();
   if (!faldorForm) return form;
+  faldorStack_ = form;
   // The Faldor fields are narrower than the card (its panel sets the width).
   auto* holder = new QWidget;
   auto* centred = new QHBoxLayout(holder);
@@ -423,6 +463,7 @@ QWidget* AppLoginPage::buildPexoMainContent(AppLoginLogic& logic) {
   auto* centre = new QVBoxLayout(background);
   auto* card = new QFrame;
   card->setObjectName(QStringLiteral("pexoCard"));
+  pexoCard_ = card;
   card->setStyleSheet(QStringLiteral("#pexoCard { background: rgba(255,255,255,215); border-radius: 24px; }"));
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(40, 30, 40, 28);

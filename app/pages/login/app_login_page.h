@@ -28,6 +28,8 @@ struct LoginEdition {
   bool tebrano() const { return appName == "Tebrano"; }
   bool filePlayerButton() const { return appName == "Ruvo Pro"; }
   bool pageShareGuestButton() const { return appName == "Ruvo Pro"; }
+  // Corvane Durud with the polygon configuration's whole-page cover on.
+  bool wholePagePolygons() const;
   static LoginEdition current();
 };
 
@@ -42,6 +44,18 @@ struct LoginGeometry {
   static int corvaneInset(int panelWidth);
   // The history list: 48 per entry, at most 260.
   static int historyHeight(size_t entries);
+
+  // Where the history list of `listHeight` goes, in window coordinates (top inset 0).
+  // Default form: `topOff` is the input's top + 10; the list lies over the login
+  // column's form area (below its 40-pixel gap), 20 in from both sides, `topOff` down.
+  static int historyTopOff(QRect input) { return input.top() + 10; }
+  static QRect historyDefault(QRect input, QRect column, int listHeight, int windowHeight);
+  // Faldor form: a frame at the input's left and width, 6 below its bottom in the keyed
+  // stack; the list 20 in from both sides and `topOff` (0 counts as 10) down the frame,
+  // its height capped by the window below: H - stack top - frame top - 12, at least 0.
+  static QRect historyFollowing(QRect inputInStack, QRect stack, int listHeight, int windowHeight, int topOff);
+  // Pexo card: at the input's bottom-left corner, as wide as the card's inner width.
+  static QRect historyInline(QRect input, int cardWidth, int listHeight);
 };
 
 class AppLoginPage final : public core::GetPageView<AppLoginLogic> {
@@ -75,9 +89,13 @@ class AppLoginPage final : public core::GetPageView<AppLoginLogic> {
   LoginEdition edition_;
   QPointer<QWidget> root_;
   QPointer<QWidget> strip_;
+  QPointer<QWidget> wholePage_;  // the whole-page polygon background, when shown
   QPointer<QWidget> buttons_;
   QPointer<AccountHistoryList> history_;
   QPointer<QWidget> accountAnchor_;
+  QPointer<QWidget> loginColumn_;  // default placement: the column's form area
+  QPointer<QWidget> faldorStack_;  // following placement: the keyed form stack
+  QPointer<QWidget> pexoCard_;     // inline placement: the card's inner width
 };
 
 // Registers the page and its binding under "/login".

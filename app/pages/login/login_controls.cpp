@@ -11,12 +11,19 @@
 #include "core/coro.h"
 #include "pages/chrome/theme_access.h"
 #include "pages/login/ui_language.h"
+#include "pages/login/widgets/login_marquee.h"
 #include "shell/regions/country_name_utils.h"
 #include "shell/translations/tr.h"
 
 namespace pages {
 
 namespace {
+
+// The remember label and the register link; the region name pauses a little longer.
+constexpr MarqueeTiming kLabelMarquee{std::chrono::milliseconds(3000), std::chrono::milliseconds(800),
+                                      std::chrono::milliseconds(800)};
+constexpr MarqueeTiming kRegionMarquee{std::chrono::milliseconds(3000), std::chrono::milliseconds(800),
+                                       std::chrono::milliseconds(1000)};
 
 QColor primary() { return colourOf(currentTheme().primary); }
 
@@ -238,6 +245,18 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
   if (rect().contains(event->position().toPoint()) && onClick_) onClick_();
 }
 
+ClickBox::ClickBox(std::function<void()> onClick, QWidget* parent) : QWidget(parent), onClick_(std::move(onClick)) {
+  setCursor(Qt::PointingHandCursor);
+}
+
+void ClickBox::mouseReleaseEvent(QMouseEvent* event) {
+  if (rect().contains(event->position().toPoint()) && onClick_) onClick_();
+}
+
+void ClickBox::resizeEvent(QResizeEvent*) {
+  if (onResize) onResize(*this);
+}
+
 RememberCheckBox::RememberCheckBox(AppLoginLogic& logic, int fontSize, bool bold, int iconSize, QWidget* parent)
     : QWidget(parent), logic_(logic) {
   setObjectName(QStringLiteral("rememberBox"));
@@ -250,7 +269,7 @@ RememberCheckBox::RememberCheckBox(AppLoginLogic& logic, int fontSize, bool bold
   auto* label = new QLabel(shell::trKey("记住密码"));
   label->setStyleSheet(QStringLiteral("color: grey; font-size: %1px; font-weight: %2;").arg(fontSize).arg(bold ? 700 : 400));
   row->addWidget(icon);
-  row->addWidget(label);
+  row->addWidget(new LoginMarquee(label, kLabelMarquee), 1);
   const auto paint = [icon, iconSize](bool on) {
     QPixmap picture(iconSize * 2, iconSize * 2);
     picture.setDevicePixelRatio(2);
@@ -278,31 +297,47 @@ RememberCheckBox::RememberCheckBox(AppLoginLogic& logic, int fontSize, bool bold
 
 void RememberCheckBox::mouseReleaseEvent(QMouseEvent*) { logic_.onClickCheckBox(); }
 
-ClickLabel* makeForgotButton(AppLoginLogic& logic, int fontSize, bool bold) {
-  auto* link = new ClickLabel(shell::trKey("注册账号"), [&logic] { core::launch(logic.toForgotPage(), "registration tips"); });
+ClickBox* makeForgotButton(AppLoginLogic& logic, int fontSize, bool bold) {
+  auto* link = new ClickBox([&logic] { core::launch(logic.toForgotPage(), "registration tips"); });
   link->setObjectName(QStringLiteral("registerLink"));
-  link->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  link->setStyleSheet(QStringLiteral("color: grey; font-size: %1px; font-weight: %2;").arg(fontSize).arg(bold ? 700 : 400));
+  auto* text = new QLabel(shell::trKey("注册账号"));
+  text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  text->setStyleSheet(QStringLiteral("color: grey; font-size: %1px; font-weight: %2;").arg(fontSize).arg(bold ? 700 : 400));
+  auto* row = new QHBoxLayout(link);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->addWidget(new LoginMarquee(text, kLabelMarquee));
   return link;
 }
 
-ClickLabel* makeCountry(AppLoginLogic& logic, bool faldor) {
-  auto* name = new ClickLabel(QString(), [] { core::launch(loginLogicOf().showCountryListLogic(), "region dialog"); });
-  name->setObjectName(QStringLiteral("country"));
+ClickBox* makeCountry(AppLoginLogic& logic, bool faldor) {
+  auto* box = new ClickBox([] { core::launch(loginLogicOf().showCountryListLogic(), "region dialog"); });
+  box->setObjectName(QStringLiteral("country"));
+  auto* name = new QLabel;
+  name->setObjectName(QStringLiteral("countryName"));
   name->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   name->setStyleSheet(QStringLiteral("font-size: %1px;").arg(faldor ? 16 : 20));
-  const auto show = [name, &logic](const auto&) {
+  auto* marquee = new LoginMarquee(name, kRegionMarquee);
+  auto* row = new QHBoxLayout(box);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->addStretch();
+  row->addWidget(marquee);
+  // A right-aligned box half the window wide less 60 (Chinese) or 80.
+  box->onResize = [marquee](ClickBox& self) {
+    marquee->setMaximumWidth(std::max(0, self.window()->width() / 2 - (uiIsChinese() ? 60 : 80)));
+  };
+  const auto show = [name, marquee, &logic](const auto&) {
     const AppLoginState& s = logic.state();
     const QString city = QString::fromStdString(s.regionCity.value());
     name->setText(city.isEmpty() || city == QStringLiteral("请选择")
                       ? shell::trKey(s.regionCity.value())
                       : shell::CountryNameUtils::selectedDisplayName(s.data.value(), city,
                                                                      QString::fromStdString(s.regionCode.value())));
+    marquee->updateGeometry();
   };
   logic.state().regionCity.listen(name, show);
   logic.state().data.listen(name, show);
   show(0);
-  return name;
+  return box;
 }
 
 }  // namespace pages

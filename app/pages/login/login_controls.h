@@ -81,6 +81,20 @@ class ClickLabel : public QLabel {
   std::function<void()> onClick_;
 };
 
+// An area that calls `onClick` when clicked (holds a marquee, which takes no input).
+class ClickBox final : public QWidget {
+ public:
+  explicit ClickBox(std::function<void()> onClick, QWidget* parent = nullptr);
+  std::function<void(ClickBox&)> onResize;
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  std::function<void()> onClick_;
+};
+
 class RememberCheckBox final : public QWidget {
  public:
   RememberCheckBox(AppLoginLogic& logic, int fontSize, bool bold, int iconSize, QWidget* parent = nullptr);
@@ -92,8 +106,8 @@ class RememberCheckBox final : public QWidget {
   AppLoginLogic& logic_;
 };
 
-ClickLabel* makeForgotButton(AppLoginLogic& logic, int fontSize, bool bold);
+ClickBox* makeForgotButton(AppLoginLogic& logic, int fontSize, bool bold);
 // The region name; a click opens the region dialog.
-ClickLabel* makeCountry(AppLoginLogic& logic, bool faldor);
+ClickBox* makeCountry(AppLoginLogic& logic, bool faldor);
 
 }  // namespace pages

@@ -1,5 +1,7 @@
 #include "pages/login/login_dialogs.h"
 
+#include "pages/login/login_panels.h"
+
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "pages/chrome/theme_access.h"
+#include "pages/login/login_panels.h"
 #include "shell/brand/app_global.h"
 #include "shell/translations/tr.h"
 
@@ -126,13 +129,39 @@ QDialog* makeLowMemoryDialog(int64_t freeMegabytes, QWidget* parent) {
   return dialog;
 }
 
+RegistrationTipsLayout registrationTipsLayout(int windowWidth) {
+  constexpr int kSideMargins = 44;  // the card's 22 on either side
+  const int width = std::min(int(windowWidth * 0.85), 500);
+  return {width, width - kSideMargins >= 420};
+}
+
 QDialog* makeRegistrationTipsDialog(QWidget* parent) {
   auto* dialog = new QDialog(parent);
-  const Card card = makeCard(dialog, shell::trKey("获取账号流程:"));
+  const Card card = makeCard(dialog, QString());
+  const RegistrationTipsLayout layout = registrationTipsLayout(parent ? parent->window()->width() : 500);
+  dialog->setMinimumWidth(0);
+  dialog->setFixedWidth(layout.width);
+  auto* content = new QBoxLayout(layout.pictureBeside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+  content->setSpacing(16);
+  card.body->addLayout(content);
+  QWidget* picture = makeQrPicture(140, true);
+  picture->setObjectName(QStringLiteral("downloadQr"));
+  content->addWidget(picture, 0, Qt::AlignHCenter | Qt::AlignTop);
+  auto* steps = new QVBoxLayout;
+  steps->setSpacing(8);
+  auto* heading = new QLabel(shell::trKey("获取账号流程:"));
+  heading->setObjectName(QStringLiteral("title"));
+  QFont font = heading->font();
+  font.setPointSize(15);
+  font.setBold(true);
+  heading->setFont(font);
+  steps->addWidget(heading);
   const QString app = shell::trKey(shell::AppGlobal::packageInfo().appName);
-  card.body->addWidget(wrapped(shell::trParams("1. 在手机上下载并安装@AppName APP", {{"AppName", app}})));
-  card.body->addWidget(wrapped(shell::trParams("2. 打开@AppName APP并注册账号", {{"AppName", app}})));
-  card.body->addWidget(wrapped(shell::trKey("3. 使用注册的账号和密码在此登录")));
+  steps->addWidget(wrapped(shell::trParams("1. 在手机上下载并安装@AppName APP", {{"AppName", app}})));
+  steps->addWidget(wrapped(shell::trParams("2. 打开@AppName APP并注册账号", {{"AppName", app}})));
+  steps->addWidget(wrapped(shell::trKey("3. 使用注册的账号和密码在此登录")));
+  steps->addStretch();
+  content->addLayout(steps, 1);
   auto* close = textButton(QStringLiteral("✕"), Qt::gray);
   close->setObjectName(QStringLiteral("close"));
   QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);

@@ -23,7 +23,14 @@ class DeleteRecordDialog final : public QDialog {
 QDialog* makeLockDialog(QWidget* parent = nullptr);
 // "内存不足警告" with "退出应用" (rejected) and "继续使用" (accepted).
 QDialog* makeLowMemoryDialog(int64_t freeMegabytes, QWidget* parent = nullptr);
-// "获取账号流程:" with its steps and a close cross.
+// "获取账号流程:" with its steps, the app's download QR picture and a close cross;
+// 85 % of the window wide, at most 500; the picture beside the steps when the card has
+// 420 pixels of room inside, above them otherwise.
+struct RegistrationTipsLayout {
+  int width;
+  bool pictureBeside;
+};
+RegistrationTipsLayout registrationTipsLayout(int windowWidth);
 QDialog* makeRegistrationTipsDialog(QWidget* parent = nullptr);
 
 }  // namespace pages

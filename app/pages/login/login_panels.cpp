@@ -9,6 +9,7 @@
 #include "pages/login/login_geometry_shared.h"
 #include "pages/login/ui_language.h"
 #include "pages/login/widgets/floating_polygons.h"
+#include "pages/login/widgets/login_marquee.h"
 #include "shell/brand/app_global.h"
 #include "shell/translations/tr.h"
 
@@ -64,8 +65,8 @@ QWidget* makeLogoTile(int size, QColor colour, int radius) {
   return tile;
 }
 
-QWidget* makeQrPicture(int size) {
-  auto* picture = new Painted([](QPainter& painter, QRect area) {
+QWidget* makeQrPicture(int size, bool marked) {
+  auto* picture = new Painted([marked](QPainter& painter, QRect area) {
     painter.fillRect(area, Qt::white);
     const int cells = 25;
     const double cell = area.width() / double(cells);
@@ -86,6 +87,14 @@ QWidget* makeQrPicture(int size) {
         const bool inFinder = (x < 8 && y < 8) || (x >= cells - 8 && y < 8) || (x < 8 && y >= cells - 8);
         if (!inFinder && ((x * 7 + y * 13 + x * y) % 5 < 2)) painter.drawRect(QRectF(x * cell, y * cell, cell, cell));
       }
+    if (!marked) return;
+    const QRectF band(0, area.height() * 0.4, area.width(), area.height() * 0.2);
+    painter.fillRect(band, QColor(255, 255, 255, 230));
+    painter.setPen(QColor(0x60, 0x66, 0x70));
+    QFont font = painter.font();
+    font.setPixelSize(std::max(9, area.height() / 12));
+    painter.setFont(font);
+    painter.drawText(band, Qt::AlignCenter, QStringLiteral("placeholder"));
   });
   picture->setFixedSize(size, size);
   return picture;
@@ -104,7 +113,12 @@ QWidget* makeDefaultLeftPanel() {
   auto* column = new QVBoxLayout(panel);
   column->addStretch(3);
   column->addWidget(text(appName(), 34, 700, QColor(0x5f, 0x66, 0x6e)));
-  column->addWidget(text(shell::trKey("随时随地，守护您的家"), 16, 400, QColor(0x70, 0x78, 0x80)));
+  // The slogan scrolls when the panel is too narrow for it.
+  auto* slogan = new LoginMarquee(text(shell::trKey("随时随地，守护您的家"), 16, 400, QColor(0x70, 0x78, 0x80)),
+                                  MarqueeTiming{std::chrono::milliseconds(3000), std::chrono::milliseconds(800),
+                                                std::chrono::milliseconds(1200)});
+  slogan->setObjectName(QStringLiteral("sloganMarquee"));
+  column->addWidget(slogan, 0, Qt::AlignHCenter);
   auto* camera = new Painted([](QPainter& painter, QRect area) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(colourOf(currentTheme().primary));
@@ -123,16 +137,38 @@ QWidget* makeDefaultLeftPanel() {
   return panel;
 }
 
-QWidget* makeCorvaneLeftPanel(bool dark) {
-  const QColor background = dark ? QColor(0x10, 0x15, 0x1D) : QColor(0xF7, 0xFA, 0xFE);
+namespace {
+QColor corvanePanelColour(bool dark) { return dark ? QColor(0x10, 0x15, 0x1D) : QColor(0xF7, 0xFA, 0xFE); }
+}  // namespace
+
+QWidget* makeWholePagePolygonBackground(bool dark, QColor pageBackground) {
+  auto* page = new Painted([dark, pageBackground](QPainter& painter, QRect area) {
+    const int left = area.width() * 4 / 7;
+    painter.fillRect(QRect(area.left(), area.top(), left, area.height()), corvanePanelColour(dark));
+    painter.fillRect(QRect(area.left() + left, area.top(), area.width() - left, area.height()), pageBackground);
+  });
+  page->setObjectName(QStringLiteral("wholePagePolygons"));
+  page->setAttribute(Qt::WA_TransparentForMouseEvents);
+  auto* polygons = new CorvaneFloatingPolygons(dark, loginPolygonFieldConfig(), {}, page);
+  polygons->setObjectName(QStringLiteral("polygons"));
+  auto* fill = new QVBoxLayout(page);
+  fill->setContentsMargins(0, 0, 0, 0);
+  fill->addWidget(polygons);
+  return page;
+}
+
+QWidget* makeCorvaneLeftPanel(bool dark, bool ownBackground) {
   auto* panel = new QWidget;
   panel->setObjectName(QStringLiteral("corvanePanel"));
-  panel->setAutoFillBackground(true);
+  panel->setAutoFillBackground(ownBackground);
   QPalette palette = panel->palette();
-  palette.setColor(QPalette::Window, background);
+  palette.setColor(QPalette::Window, corvanePanelColour(dark));
   panel->setPalette(palette);
-  auto* polygons = new CorvaneFloatingPolygons(dark, CorvanePolygonFieldConfig{}, {}, panel);
-  polygons->setObjectName(QStringLiteral("polygons"));
+  QWidget* polygons = nullptr;
+  if (ownBackground) {
+    polygons = new CorvaneFloatingPolygons(dark, loginPolygonFieldConfig(), {}, panel);
+    polygons->setObjectName(QStringLiteral("polygons"));
+  }
   auto* column = new QVBoxLayout(panel);
   const bool chinese = uiIsChinese();
   auto* row = new QHBoxLayout;
@@ -168,8 +204,10 @@ QWidget* makeCorvaneLeftPanel(bool dark) {
     bool eventFilter(QObject* watched, QEvent* event) override {
       if (event->type() == QEvent::Resize) {
         auto* panel = static_cast<QWidget*>(watched);
-        polygons_->setGeometry(panel->rect());
-        polygons_->lower();
+        if (polygons_) {
+          polygons_->setGeometry(panel->rect());
+          polygons_->lower();
+        }
         const int inset = LoginGeometryShared::corvaneInset(panel->width());
         column_->setContentsMargins(inset, 52, inset, 48);
       }

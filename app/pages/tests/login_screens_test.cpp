@@ -8,8 +8,10 @@
 
 #include "core/service_locator.h"
 #include "pages/login/app_login_logic.h"
+#include "pages/login/app_login_page.h"
 #include "pages/login/login_dialogs.h"
 #include "pages/login/login_ui.h"
+#include "pages/login/widgets/floating_polygons.h"
 #include "pages/zone/country_dialog.h"
 #include "pages_test_support.h"
 #include "shell/brand/app_global.h"
@@ -84,6 +86,82 @@ TEST_F(LoginScreens, EveryEdition) {
   }
 }
 
+// Three remembered accounts, the first one typed, the list open.
+void openHistory(AppLoginLogic& logic) {
+  auto entry = [](const char* account) {
+    auto info = std::make_shared<model::AccountInfo>();
+    info->account = account;
+    return info;
+  };
+  logic.state().account.set("owner@example.com");
+  logic.state().accountInfoList.assign({entry("owner@example.com"), entry("west@example.com"), entry("13800000001")});
+  logic.state().showAccountMenu.set(true);
+}
+
+QRect inWindow(QWidget* widget) { return {widget->mapTo(widget->window(), QPoint(0, 0)), widget->size()}; }
+
+TEST_F(LoginScreens, HistoryListsInTheirPlacements) {
+  struct Case {
+    const char* edition;
+    const char* shot;
+  };
+  for (const Case& c : {Case{"Unlisted Cam", "login_history_default"}, Case{"Pexo", "login_Pexo_history_open"},
+                        Case{"Faldor", "login_Faldor_history_open"}}) {
+    SCOPED_TRACE(c.edition);
+    auto window = loginOf(c.edition);
+    auto* logic = core::Locator::global().tryFind<AppLoginLogic>();
+    ASSERT_TRUE(logic);
+    openHistory(*logic);
+    grab(*window, c.shot);
+    auto* list = window->window->findChild<QWidget*>(QStringLiteral("accountHistory"));
+    auto* text = window->window->findChild<QWidget*>(QStringLiteral("accountInput"));
+    ASSERT_TRUE(list && text);
+    QWidget* input = text->parentWidget();  // the account field
+    ASSERT_TRUE(list->isVisible());
+    const QRect shown = inWindow(list);
+    const QRect field = inWindow(input);
+    const int height = LoginGeometry::historyHeight(3) + 10;
+    if (std::string(c.edition) == "Pexo") {
+      auto* card = window->window->findChild<QWidget*>(QStringLiteral("pexoCard"));
+      ASSERT_TRUE(card);
+      EXPECT_EQ(shown, QRect(field.left(), field.bottom() + 1, card->width() - 80, height));
+    } else if (std::string(c.edition) == "Faldor") {
+      EXPECT_EQ(shown, QRect(field.left() + 20, field.bottom() + 1 + 16, field.width() - 40, height));
+      EXPECT_EQ(logic->state().topOff, 0) << "the following placement leaves topOff alone";
+    } else {
+      auto* column = window->window->findChild<QWidget*>(QStringLiteral("loginColumn"));
+      ASSERT_TRUE(column);
+      EXPECT_EQ(shown, QRect(inWindow(column).left() + 20, field.top() + 50, column->width() - 40, height));
+      EXPECT_EQ(logic->state().topOff, field.top() + 10);
+    }
+    logic->state().showAccountMenu.set(false);
+    window->settle();
+    EXPECT_FALSE(list->isVisible());
+  }
+}
+
+TEST_F(LoginScreens, WholePagePolygonsWhenTheConfigurationAsksForThem) {
+  loginPolygonFieldConfig().coverWholeLoginPage = true;
+  auto window = loginOf("Corvane Durud");
+  loginPolygonFieldConfig().coverWholeLoginPage = false;
+  grab(*window, "login_Corvane_Durud_whole_page");
+  auto* whole = window->window->findChild<QWidget*>(QStringLiteral("wholePagePolygons"));
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(inWindow(whole), window->window->rect());
+  auto* panel = window->window->findChild<QWidget*>(QStringLiteral("corvanePanel"));
+  ASSERT_TRUE(panel);
+  EXPECT_FALSE(panel->findChild<QWidget*>(QStringLiteral("polygons"))) << "one polygon field, over the whole page";
+  EXPECT_FALSE(panel->autoFillBackground());
+  auto* polygons = whole->findChild<CorvaneFloatingPolygons*>();
+  ASSERT_TRUE(polygons);
+  EXPECT_EQ(polygons->size(), whole->size());
+  EXPECT_GE(polygons->scene().bodies().size(), 15u);
+  // Corvane Durud with the configuration as shipped has none.
+  window.reset();
+  auto plain = loginOf("Corvane Durud");
+  EXPECT_FALSE(plain->window->findChild<QWidget*>(QStringLiteral("wholePagePolygons")));
+}
+
 TEST_F(LoginScreens, Dialogs) {
   auto window = loginOf("Corvane Durud");
   const auto shoot = [&](QWidget* dialog, const char* name) {
@@ -96,14 +174,38 @@ TEST_F(LoginScreens, Dialogs) {
   shoot(new DeleteRecordDialog(QStringLiteral("owner@example.com")), "dialog_delete_record");
   shoot(makeLockDialog(), "dialog_lock");
   shoot(makeLowMemoryDialog(1536), "dialog_low_memory");
-  shoot(makeRegistrationTipsDialog(), "dialog_registration_tips");
+  // The QR picture beside the steps in a wide window, above them in a narrow one.
+  EXPECT_EQ(registrationTipsLayout(1000).width, 500);
+  EXPECT_TRUE(registrationTipsLayout(1000).pictureBeside);
+  EXPECT_EQ(registrationTipsLayout(520).width, 442);
+  EXPECT_FALSE(registrationTipsLayout(520).pictureBeside);
+  for (const auto& [width, name] : {std::pair{1000, "dialog_registration_tips"}, std::pair{520, "dialog_registration_tips_narrow"}}) {
+    QWidget parent;
+    parent.resize(width, 600);
+    auto* tips = makeRegistrationTipsDialog(&parent);
+    tips->show();
+    window->settle();
+    auto* picture = tips->findChild<QWidget*>(QStringLiteral("downloadQr"));
+    auto* title = tips->findChild<QWidget*>(QStringLiteral("title"));
+    ASSERT_TRUE(picture && title);
+    const QPoint at = title->mapTo(tips, QPoint(0, 0));
+    if (width == 1000)
+      EXPECT_GT(at.x(), picture->geometry().right()) << "beside";
+    else
+      EXPECT_GT(at.y(), picture->geometry().bottom()) << "above";
+    shoot(tips, name);
+  }
+  // Registered as the dialog registers it, so its start fills in the app name.
   auto logic = std::make_shared<AppZoneLogic>();
+  core::Locator::global().put<AppZoneLogic>(logic);
+  EXPECT_EQ(logic->state().appName.value(), QStringLiteral("Corvane Durud"));
   QFile asset(QStringLiteral(":/packages/app_provider/assets/country_list_en.json"));
   ASSERT_TRUE(asset.open(QIODevice::ReadOnly));
   ASSERT_TRUE(logic->setRegionListText(asset.readAll().toStdString()));
   auto* dialog = new CountryDialog(logic);
   dialog->resize(900, 600);
   shoot(dialog, "dialog_region");
+  core::Locator::global().deleteInstance<AppZoneLogic>();
 }
 
 }  // namespace login_screens_test

@@ -98,6 +98,27 @@ TEST(LoginGeometry, EditionNumbers) {
   EXPECT_EQ(LoginGeometry::historyHeight(6), 260);
 }
 
+TEST(LoginGeometry, HistoryPlacements) {
+  // Default: the input at y 300 in a column at x 686 (4/7 of 1200): topOff 310, the list
+  // 40 + 310 down, 20 in from both sides of the column; cut by the window's bottom.
+  const QRect input(706, 300, 474, 46);
+  const QRect column(686, 0, 514, 700);
+  EXPECT_EQ(LoginGeometry::historyTopOff(input), 310);
+  EXPECT_EQ(LoginGeometry::historyDefault(input, column, 154, 700), QRect(706, 350, 474, 154));
+  EXPECT_EQ(LoginGeometry::historyDefault(input, column, 154, 400).height(), 50);
+  EXPECT_EQ(LoginGeometry::historyDefault(input, column, 154, 300).height(), 0);
+  // Following: 40 narrower than the input, 16 below it (topOff 0 counts as 10); a set
+  // topOff is kept; the height shrinks to the room above the 12-pixel margin, down to 0.
+  const QRect stack(400, 200, 378, 260);
+  const QRect inStack(0, 60, 378, 42);
+  EXPECT_EQ(LoginGeometry::historyFollowing(inStack, stack, 154, 700, 0), QRect(420, 318, 338, 154));
+  EXPECT_EQ(LoginGeometry::historyFollowing(inStack, stack, 154, 700, 25).top(), 333);
+  EXPECT_EQ(LoginGeometry::historyFollowing(inStack, stack, 154, 400, 0).height(), 400 - 200 - 108 - 12);
+  EXPECT_EQ(LoginGeometry::historyFollowing(inStack, stack, 154, 310, 0).height(), 0);
+  // Inline: at the input's bottom-left corner, the card's inner width.
+  EXPECT_EQ(LoginGeometry::historyInline(QRect(380, 250, 400, 46), 480, 154), QRect(380, 296, 400, 154));
+}
+
 class PolygonSceneTest : public ::testing::Test {
  protected:
   PolygonSceneTest()

@@ -12,6 +12,11 @@ core::Rx<bool>& reduceAnimationsSetting() {
   return setting;
 }
 
+CorvanePolygonFieldConfig& loginPolygonFieldConfig() {
+  static CorvanePolygonFieldConfig config;
+  return config;
+}
+
 CorvaneFloatingPolygons::CorvaneFloatingPolygons(bool isDarkMode, CorvanePolygonFieldConfig config,
                                                  PolygonScene::Uniform uniform, QWidget* parent)
     : QWidget(parent),

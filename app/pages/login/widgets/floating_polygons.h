@@ -15,6 +15,9 @@ namespace pages {
 // The platform's request for no animations (false unless set, or CORVANE_REDUCE_ANIMATIONS=1).
 core::Rx<bool>& reduceAnimationsSetting();
 
+// The field configuration the login page gives its polygons (whole-page cover off).
+CorvanePolygonFieldConfig& loginPolygonFieldConfig();
+
 class CorvaneFloatingPolygons final : public QWidget {
  public:
   static constexpr std::chrono::milliseconds kFrameInterval{16};

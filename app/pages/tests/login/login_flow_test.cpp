@@ -2,12 +2,14 @@
 // of every refusal, the daily lock, the expired session, the start with a stored user.
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include "cloud_api/app_web_api/app_web_api.h"
 #include "core/coro.h"
+#include "core/navigator_observer.h"
 #include "core/service_locator.h"
 #include "stores/device_manager.h"
 #include "login_fixture.h"
@@ -248,6 +250,70 @@ TEST_F(LoginFlowTest, FormFromHistoryAutomaticLoginAndDeletion) {
   EXPECT_EQ(logic().state().account.value(), "");
   EXPECT_FALSE(logic().state().showAccountMenu.value()) << "the last entry closed the list";
   EXPECT_TRUE(QCoro::waitFor(users_->getSignHistory()).empty());
+}
+
+TEST_F(LoginFlowTest, ComingBackToTheLoginPageSignsALingeringUserOutTwoSecondsLater) {
+  core::AppNavigatorObserver observer;
+  window_->root->addObserver(&observer);
+  openLogin();
+  const auto step = [&](std::chrono::milliseconds by) {
+    window_->clock.advance(by);
+    window_->settle();
+  };
+  // Checks the page start left pending find nobody signed in.
+  step(AppLoginLogic::kResumeSignOutDelay);
+  ASSERT_TRUE(platform::UserManager::getInstance().login(100001, "owner01", kToken));
+  // Back on the login page, then away again before the two seconds end: nobody is signed out.
+  window_->root->pushNamed(QStringLiteral("/home"));
+  window_->settle();
+  ASSERT_TRUE(window_->root->pop());
+  window_->settle();
+  step(std::chrono::milliseconds(1900));
+  window_->root->pushNamed(QStringLiteral("/home"));
+  window_->settle();
+  step(std::chrono::milliseconds(300));
+  EXPECT_TRUE(stored());
+  EXPECT_TRUE(sim_->requestsTo("/user/logout").empty());
+  // Back again and left there: the short sign-out runs at two seconds, not before.
+  ASSERT_TRUE(window_->root->pop());
+  window_->settle();
+  step(std::chrono::milliseconds(1999));
+  EXPECT_TRUE(stored());
+  EXPECT_TRUE(sim_->requestsTo("/user/logout").empty());
+  step(std::chrono::milliseconds(1));
+  EXPECT_TRUE(waitUntil([&] { return !stored(); }, std::chrono::milliseconds(0)));
+  EXPECT_EQ(sim_->requestsTo("/user/logout").size(), 1u);
+  EXPECT_EQ(window_->currentRoute(), QStringLiteral("/login"));
+  EXPECT_EQ(push_->closes, 0) << "the short sign-out leaves the push channel alone";
+  window_->root->removeObserver(&observer);
+}
+
+TEST_F(LoginFlowTest, ClicksOnTheScrollingTextsReachTheirControls) {
+  int regionDialogs = 0;
+  LoginUi::instance().regionDialog = [&regionDialogs]() -> QCoro::Task<std::optional<QString>> {
+    ++regionDialogs;
+    co_return std::nullopt;
+  };
+  openLogin();
+  auto* page = window_->root->currentPage();
+  ASSERT_TRUE(page);
+  auto* link = page->findChild<QWidget*>(QStringLiteral("registerLink"));
+  auto* region = page->findChild<QWidget*>(QStringLiteral("country"));
+  auto* remember = page->findChild<QWidget*>(QStringLiteral("rememberBox"));
+  ASSERT_TRUE(link && region && remember);
+  const auto clickText = [](QWidget* holder) {
+    // On the text itself, which sits in a marquee.
+    QWidget* text = holder->findChildren<QLabel*>().value(0);
+    ASSERT_TRUE(text);
+    QTest::mouseClick(holder, Qt::LeftButton, {}, text->mapTo(holder, text->rect().center()));
+  };
+  clickText(link);
+  EXPECT_TRUE(waitUntil([&] { return ui_->registrationTips == 1; }));
+  clickText(region);
+  EXPECT_TRUE(waitUntil([&] { return regionDialogs == 1; }));
+  const bool before = logic().state().rememberFlag.value();
+  clickText(remember);
+  EXPECT_NE(logic().state().rememberFlag.value(), before);
 }
 
 TEST_F(LoginFlowTest, LowMemoryIsWarnedOncePerProcess) {

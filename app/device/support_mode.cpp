@@ -23,4 +23,13 @@ std::optional<SupportModeType> SupportMode::getAddModeType(std::string_view code
   return std::nullopt;
 }
 
+std::optional<std::vector<std::optional<SupportModeType>>> SupportMode::getModeTypes(
+    const std::vector<std::string>& codes) {
+  if (codes.empty()) return std::nullopt;
+  std::vector<std::optional<SupportModeType>> types;
+  types.reserve(codes.size());
+  for (const std::string& code : codes) types.push_back(getAddModeType(code));
+  return types;
+}
+
 }  // namespace device

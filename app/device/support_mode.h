@@ -3,7 +3,9 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace device {
 
@@ -13,6 +15,8 @@ class SupportMode {
  public:
   // The type of an add-mode code; none for the empty text or an unknown code.
   static std::optional<SupportModeType> getAddModeType(std::string_view code);
+  // The type of each code (none for an unknown one); none for an empty list.
+  static std::optional<std::vector<std::optional<SupportModeType>>> getModeTypes(const std::vector<std::string>& codes);
 };
 
 }  // namespace device

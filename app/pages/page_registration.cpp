@@ -2,7 +2,7 @@
 
 #include "pages/home/app_home_logic.h"
 #include "pages/home/app_home_page.h"
-#include "pages/login/login_stand_in_page.h"
+#include "pages/login/app_login_page.h"
 #include "pages/main/app_main_logic.h"
 #include "pages/main/app_main_page.h"
 #include "shell/startup/app_pages.h"
@@ -15,7 +15,7 @@ void registerShellPages() {
   AppPages::setPage(QString::fromLatin1(AppPages::kMainRoute), [] { return new AppMainPage; },
                     [] { AppMainBinding(shell::AppStartup::window()); });
   AppPages::setPage(QStringLiteral("/home"), [] { return new AppHomePage; }, [] { AppHomeBinding(); });
-  AppPages::setPage(QStringLiteral("/login"), [] { return new LoginStandInPage; }, {});
+  registerLoginPage();
 }
 
 }  // namespace pages

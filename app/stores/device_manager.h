@@ -34,6 +34,7 @@ class DeviceManager : public DeviceList {
   explicit DeviceManager(Preferences& preferences = Preferences::instance());
 
   void setHooks(StoreHooks hooks);
+  const StoreHooks& hooks() const { return hooks_; }
   // The app-data folder, under which the start page keeps its pictures ("startPage").
   void setAppFolder(std::filesystem::path folder) { appFolder_ = std::move(folder); }
   Preferences& preferences() { return *preferences_; }

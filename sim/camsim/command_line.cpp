@@ -12,6 +12,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
       {"--log", sim::storeIn(out.log)},
       {"--ready-file", sim::storeIn(out.readyFile)},
       {"--ap-listen", sim::storeIn(out.apListen)},
+      {"--lan-listen", sim::storeIn(out.lanListen)},
   };
   if (!sim::parseOptionPairs(arguments, setters, error)) return std::nullopt;
   if (out.fixture.empty()) {

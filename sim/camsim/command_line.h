@@ -14,6 +14,7 @@ struct CommandLine {
   std::filesystem::path log;
   std::filesystem::path readyFile;
   std::string apListen;  // "host:port" of the access-point endpoint; empty: none
+  std::string lanListen;  // "host:port" of the LAN search answer (UDP); empty: none
 };
 
 // Nothing, with *error, when an option is unknown, lacks its value or --fixture is missing.

@@ -15,7 +15,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: camsim --fixture FILE [--listen 127.0.0.1:0] [--log FILE] [--ready-file FILE]\n"
-    "              [--ap-listen 127.0.0.1:0]\n";
+    "              [--ap-listen 127.0.0.1:0] [--lan-listen 127.0.0.1:0]\n";
 
 void control(camsim::Simulator* simulator, const std::string& line) {
   std::string error;
@@ -60,6 +60,14 @@ int main(int argc, char** argv) {
       return 1;
     }
     ready["ap_port"] = apPort;
+  }
+  if (!commandLine->lanListen.empty()) {
+    const uint16_t lanPort = simulator->startLanResponder(commandLine->lanListen, &error);
+    if (lanPort == 0) {
+      std::cerr << "camsim: " << error << '\n';
+      return 1;
+    }
+    ready["lan_port"] = lanPort;
   }
   if (!sim::writeReadyFileIfAsked("camsim", commandLine->readyFile, ready)) return 1;
   std::cout << "camsim listening on " << simulator->initString() << std::endl;

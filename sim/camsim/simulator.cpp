@@ -1,6 +1,7 @@
 #include "simulator.h"
 
 #include "access_point.h"
+#include "lan/lan_responder.h"
 
 #include "byte_order_le.h"
 #include "control_line.h"
@@ -62,6 +63,11 @@ uint16_t Simulator::startAccessPoint(const std::string& listenAddress, std::stri
   return accessPoint_ ? accessPoint_->port() : 0;
 }
 
+uint16_t Simulator::startLanResponder(const std::string& listenAddress, std::string* error) {
+  lanResponder_ = LanResponder::start(fixture_, listenAddress, log_, error);
+  return lanResponder_ ? lanResponder_->port() : 0;
+}
+
 void Simulator::stop() {
   {
     std::lock_guard lock(threadsMutex_);
@@ -69,6 +75,7 @@ void Simulator::stop() {
     stopped_ = true;
   }
   accessPoint_.reset();
+  lanResponder_.reset();
   if (battery_) battery_->stop();
   if (server_) server_->stop();  // closes every session
   std::lock_guard lock(gate_->mutex);  // waits for a command in progress

@@ -41,6 +41,9 @@ class Simulator {
   // Serves the access-point endpoint (access_point.h) on "host:port"; its port, or 0
   // with *error when it cannot listen.
   uint16_t startAccessPoint(const std::string& listenAddress, std::string* error);
+  // Answers the LAN search probe on "host:port" (lan/lan_responder.h); its port, or 0
+  // with *error.
+  uint16_t startLanResponder(const std::string& listenAddress, std::string* error);
 
   void stop();
 
@@ -58,6 +61,7 @@ class Simulator {
   std::unique_ptr<p2p::DeviceServer> server_;
   std::unique_ptr<BatteryLife> battery_;
   std::unique_ptr<class AccessPoint> accessPoint_;
+  std::unique_ptr<class LanResponder> lanResponder_;
   std::mutex threadsMutex_;  // guards stopped_
   // Lets the sessions' I/O threads reach this simulator until stop(): a handler runs
   // while holding the mutex and only while `open`.

@@ -57,6 +57,8 @@ CloudState& CloudState::operator=(CloudState&& other) noexcept {
   delays_ = std::move(other.delays_);
   accountGateway_ = std::move(other.accountGateway_);
   forced_ = std::move(other.forced_);
+  expiredSessions_ = std::move(other.expiredSessions_);
+  failedHosts_ = std::move(other.failedHosts_);
   fixture_ = std::move(other.fixture_);
   return *this;
 }
@@ -136,7 +138,7 @@ std::optional<Account> CloudState::authenticate(int64_t userid, const std::strin
   std::lock_guard lock(mutex_);
   for (const auto& account : accounts_) {
     if (account.userid == userid && !authkey.empty() && account.authkey == authkey &&
-        (!region || *region == account.region))
+        (!region || *region == account.region) && !expiredSessions_.count(userid))
       return account;
   }
   return std::nullopt;
@@ -277,6 +279,48 @@ void CloudState::setDelay(const std::string& path, int ms) {
     delays_.erase(path);
   else
     delays_[path] = ms;
+}
+
+}  // namespace cloudsim
+
+namespace cloudsim {
+
+void CloudState::expireSession(int64_t userid) {
+  std::lock_guard lock(mutex_);
+  expiredSessions_.insert(userid);
+}
+
+void CloudState::renewSession(int64_t userid) {
+  std::lock_guard lock(mutex_);
+  expiredSessions_.erase(userid);
+}
+
+bool CloudState::setAccountFlag(int64_t userid, const std::string& flag, bool value) {
+  std::lock_guard lock(mutex_);
+  for (auto& account : accounts_) {
+    if (account.userid != userid) continue;
+    if (value)
+      account.fixture[flag] = true;
+    else
+      account.fixture.erase(flag);
+    return true;
+  }
+  return false;
+}
+
+void CloudState::failHost(const std::string& host, int status) {
+  std::lock_guard lock(mutex_);
+  if (status <= 0)
+    failedHosts_.erase(host);
+  else
+    failedHosts_[host] = status;
+}
+
+std::optional<int> CloudState::hostFailure(const std::string& hostHeader) const {
+  std::lock_guard lock(mutex_);
+  const auto found = failedHosts_.find(hostWithoutPort(hostHeader));
+  if (found == failedHosts_.end()) return std::nullopt;
+  return found->second;
 }
 
 }  // namespace cloudsim

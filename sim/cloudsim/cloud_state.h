@@ -95,6 +95,17 @@ class CloudState {
   std::optional<ForcedAnswer> forcedAnswer(const std::string& path) const;
   void forceAnswer(const std::string& path, int status, Json body);
 
+  // Account sessions: an expired one is unknown to every authenticated endpoint (main
+  // API 401, automatic sign-in 10022) until the account signs in with its password.
+  void expireSession(int64_t userid);
+  void renewSession(int64_t userid);
+  // Sets or clears a flag of the account's fixture entry ("deleting", "banned", ...);
+  // false for an unknown account.
+  [[nodiscard]] bool setAccountFlag(int64_t userid, const std::string& flag, bool value);
+  // Every request to `host` (without port) answered with `status` (0 removes it).
+  void failHost(const std::string& host, int status);
+  std::optional<int> hostFailure(const std::string& hostHeader) const;
+
   // The whole fixture as loaded (read-only): sections that routes and services answer
   // from as they are.
   const Json& fixture() const { return fixture_; }
@@ -115,6 +126,8 @@ class CloudState {
   Json accountGateway_ = Json::object();
   Json fixture_ = Json::object();
   std::map<std::string, ForcedAnswer> forced_;
+  std::set<int64_t> expiredSessions_;
+  std::map<std::string, int> failedHosts_;
 };
 
 }  // namespace cloudsim

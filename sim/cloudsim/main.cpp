@@ -7,6 +7,7 @@
 
 #include "cloud_server.h"
 #include "command_line.h"
+#include "routes.h"
 #include "peer_routes.h"
 #include "sim/common/json_checks.h"
 #include "sim/common/option_pairs.h"
@@ -50,6 +51,8 @@ void runControl(cloudsim::CloudState* state, cloudsim::WakeServers* wake, clouds
              command["path"].is_string() && command.contains("status") && command["status"].is_number_integer()) {
     state->forceAnswer(command["path"].get<std::string>(), command["status"].get<int>(),
                        command.value("body", cloudsim::Json::object()));
+    std::cout << "ok" << std::endl;
+  } else if (cloudsim::accountControl(*state, command)) {
     std::cout << "ok" << std::endl;
   } else if (cloudsim::peerControl(*peers, command)) {
     std::cout << "ok" << std::endl;

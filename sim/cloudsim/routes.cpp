@@ -39,6 +39,8 @@ std::function<void(const httplib::Request&, httplib::Response&)> Routes::wrap(Ha
     log.write(entry);
     if (const int delay = state.delayMs(request.path); delay > 0)
       std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    if (const auto failure = state.hostFailure(request.get_header_value("Host")))
+      return answer(response, *failure, Json{{"code", *failure}, {"msg", "host failing"}});
     if (const auto forced = state.forcedAnswer(request.path)) return answer(response, forced->status, forced->body);
     // Handlers read members only: anything but an object reads as an empty one.
     if (handler) handler(request, response, body.is_object() ? body : Json::object());

@@ -61,6 +61,8 @@ void addMainApiRoutes(Routes& routes);
 void addGatewayRoutes(Routes& routes);
 void addServiceRoutes(Routes& routes);
 void addAccountRoutes(Routes& routes);
+// The account control lines (expire_session, set_account_flag, fail_host); false for others.
+bool accountControl(CloudState& state, const Json& command);
 void addConfigRoutes(Routes& routes);
 void addMediaRoutes(Routes& routes);
 void addCloudStorageRoutes(Routes& routes);

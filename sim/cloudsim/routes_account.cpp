@@ -112,6 +112,7 @@ void addAccountRoutes(Routes& routes) {
     if (!account) return code(response, 10005);
     if (boolOf(account->fixture, "banned")) return code(response, 10036);
     if (account->password != textOf(body, "password")) return code(response, 10006);
+    state.renewSession(account->userid);
     code(response, 200, Json{{"token", account->authkey}});
   });
 
@@ -156,6 +157,25 @@ void addAccountRoutes(Routes& routes) {
   addUserRoute(routes, "/user/avatar/token", [](CloudState&, const Account& account, auto& response, const Json&) {
     code(response, 200, Json{{"token", "avatar-upload-" + md5Hex("avatar:" + account.authkey).substr(0, 16)}});
   });
+}
+
+bool accountControl(CloudState& state, const Json& command) {
+  if (!command.is_object() || !command.contains("cmd") || !command["cmd"].is_string()) return false;
+  const std::string name = command["cmd"].get<std::string>();
+  const auto uid = integerOf(command, "userid");
+  if (name == "expire_session" && uid) {
+    state.expireSession(*uid);
+    return true;
+  }
+  if (name == "set_account_flag" && uid && command.contains("flag") && command["flag"].is_string() &&
+      command.contains("value") && command["value"].is_boolean())
+    return state.setAccountFlag(*uid, command["flag"].get<std::string>(), command["value"].get<bool>());
+  if (name == "fail_host" && command.contains("host") && command["host"].is_string() && command.contains("status") &&
+      command["status"].is_number_integer()) {
+    state.failHost(command["host"].get<std::string>(), command["status"].get<int>());
+    return true;
+  }
+  return false;
 }
 
 }  // namespace cloudsim

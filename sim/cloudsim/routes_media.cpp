@@ -101,9 +101,13 @@ void addMediaRoutes(Routes& routes) {
     ok(response, Json{{"realname", textOf(profile, "realname")}, {"name", account.name}});
   });
 
-  routes.post("/config", [](const httplib::Request& request, httplib::Response& response, const Json& body) {
+  routes.post("/config", [&state = routes.state()](const httplib::Request& request, httplib::Response& response,
+                                                  const Json& body) {
     if (!hasClientHeaders(request) || textOf(body, "key").empty())
       return answer(response, 400, Json{{"code", 400}, {"msg", "bad request"}});
+    // Region lists by their language key, as the login page asks for them.
+    const Json& lists = state.fixture().contains("regionLists") ? state.fixture()["regionLists"] : Json::object();
+    if (lists.is_object() && lists.contains(textOf(body, "key"))) return answer(response, 200, lists[textOf(body, "key")]);
     ok(response, Json{{"data", Json::array({Json{{"code", "1"}, {"name", "Asia"}}, Json{{"code", "2"}, {"name", "Americas"}},
                                             Json{{"code", "3"}, {"name", "United States"}},
                                             Json{{"code", "4"}, {"name", "Europe"}}})}});

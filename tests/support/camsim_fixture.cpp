@@ -79,7 +79,8 @@ bool CamsimFixture::launch(const std::filesystem::path& fixtureFile, std::string
   const std::string program = CORVANE_CAMSIM_PATH;
   std::vector<std::string> arguments = {
       program,           "--fixture",    fixtureFile.string(), "--listen",    "127.0.0.1:0", "--log",
-      logPath_.string(), "--ready-file", readyFile.string(),   "--ap-listen", "127.0.0.1:0"};
+      logPath_.string(), "--ready-file", readyFile.string(),   "--ap-listen", "127.0.0.1:0",
+      "--lan-listen",    "127.0.0.1:0"};
   std::vector<char*> argv;
   for (auto& a : arguments) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -101,6 +102,7 @@ bool CamsimFixture::launch(const std::filesystem::path& fixtureFile, std::string
         initString_ = ready.at("init_string").get<std::string>();
         port_ = ready.at("port").get<uint16_t>();
         apPort_ = ready.value("ap_port", uint16_t{0});
+        lanPort_ = ready.value("lan_port", uint16_t{0});
         return true;
       }
     }

@@ -34,6 +34,8 @@ class CamsimFixture {
   uint16_t port() const { return port_; }
   // The access-point endpoint (plain HTTP on 127.0.0.1), see sim/camsim/access_point.h.
   uint16_t apPort() const { return apPort_; }
+  // The UDP port (on 127.0.0.1) that answers the LAN search probe (sim/camsim/lan/).
+  uint16_t lanPort() const { return lanPort_; }
   const std::filesystem::path& logPath() const { return logPath_; }
   const std::filesystem::path& workDir() const { return workDir_; }
 
@@ -61,6 +63,7 @@ class CamsimFixture {
   std::string initString_;
   uint16_t port_ = 0;
   uint16_t apPort_ = 0;
+  uint16_t lanPort_ = 0;
   pid_t pid_ = -1;
   int controlFd_ = -1;
   int nextSeq_ = 1;

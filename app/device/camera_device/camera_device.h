@@ -62,6 +62,15 @@ class CameraDevice : public P2PBasisDevice {
   int support_area = 0;
   bool support_sim_card = false;
   bool addSimIll = false;
+  // Capability values a direct connect keeps from the device's login reply (the
+  // caller copies them into its per-device store right after the answer).
+  std::string cache_supportPinInPic;
+  std::string cache_supportMutilSensorStream;
+  std::optional<std::string> cache_supportFireSmoke;
+  std::optional<std::string> cache_support_mode_AiDetect;
+  std::optional<std::string> cache_support_lamp_remind;
+  std::optional<std::string> cache_support_bird_recognition;
+  std::optional<std::string> cache_support_mqtt_add_bind;
   std::string offlineTime;
   bool setAptoWiFi = false;
   bool isBack = false;
@@ -79,6 +88,11 @@ class CameraDevice : public P2PBasisDevice {
   // the session's, the cached or the factory password, factory passwords replaced,
   // the queries after login. The answer is the state it ends in.
   QCoro::Task<CameraConnectState> connect(bool refactoryPwd = true, bool isMqttBind = false);
+  // Probes a device known only by its id (a 4G camera being added): wake-up, the link
+  // in mode 123 (P2P type 0, two attempts), one login with the factory password. On
+  // `connected` the capability values above are kept. The session is built for the
+  // probe and never reused for connect.
+  QCoro::Task<CameraConnectState> connectDirectly();
   // Stops a running connect; a destroyed session answers true at once, else the P2P
   // disconnect's answer.
   QCoro::Task<bool> disconnect();

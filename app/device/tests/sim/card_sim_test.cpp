@@ -159,7 +159,10 @@ TEST_F(CardSimTest, PlaybackTextsAndThePlaylist) {
   auto device = connected("CARDA");
   auto& card = *device->layer<CardCommand>();
   EXPECT_TRUE(*await(card.startRecordFile("20261215100000_010.mp4")));
-  EXPECT_EQ(count("CARDA", "livestream.cgi?streamid=4&filename=20261215100000_010.mp4&offset=0&download=1&"), 1u);
+  // Not answered by the camera: wait for camsim's log line.
+  EXPECT_EQ(commandsWith("CARDA", "livestream.cgi?streamid=4&filename=20261215100000_010.mp4&offset=0&download=1&", 5000)
+                .size(),
+            1u);
   EXPECT_FALSE(*await(card.startRecordFile("../20261215100000_010.mp4")));
   EXPECT_FALSE(*await(card.startRecordFile("a&b=1")));
   EXPECT_EQ(count("CARDA", "livestream.cgi?streamid=4"), 1u);

@@ -6,6 +6,7 @@
 #include "shell/startup/app_stores.h"
 #include "shell/startup/file_player_open_bridge.h"
 #include "shell/startup/language_provider.h"
+#include "shell/startup/services/provider_registration.h"
 
 namespace shell {
 namespace {
@@ -24,16 +25,6 @@ class StandInClientPolicyService final : public IClientPolicyService {
  public:
   QCoro::Task<void> init() override { co_return; }
   QCoro::Task<void> checkStartupPolicy() override { co_return; }
-};
-
-// Registers the providers that exist so far.
-class StandInAppProvider final : public IAppProvider {
- public:
-  void initProviders(std::shared_ptr<ISupportDeviceProvider> supportDeviceProvider) override {
-    core::Locator& locator = core::Locator::global();
-    locator.lazyPut<ISupportDeviceProvider>([supportDeviceProvider] { return supportDeviceProvider; });
-    locator.lazyPut<ILanguageProvider>([] { return std::make_shared<LanguageProvider>(AppStores::preferences()); });
-  }
 };
 
 class StandInPageShareSessionService final : public IPageShareSessionService {
@@ -83,7 +74,7 @@ FilePlayerBridgeSettings& IFilePlayerOpenBridge::settings() {
 StartupServices StartupServices::standIns() {
   return StartupServices{
       std::make_shared<StandInStoreUpdateService>(),         std::make_shared<StandInClientPolicyService>(),
-      std::make_shared<StandInAppProvider>(),                std::make_shared<StandInPageShareSessionService>(),
+      std::make_shared<AppProvider>(),                       std::make_shared<StandInPageShareSessionService>(),
       std::make_shared<StandInPageShareLanHostService>(),    std::make_shared<StandInPageShareGuestMediaService>(),
       std::make_shared<StandInPageShareGuestService>(),      std::make_shared<StandInAiCommandService>(),
       std::make_shared<StandInLiveExtensionWindowService>(), std::make_shared<FilePlayerOpenBridge>()};

@@ -1,0 +1,73 @@
+// Both cloud clients pointed at cloudsim for tests of the account provider and its
+// pages: the main API's hosts, the account gateway (with the fixture's default key
+// pair), the region service's preferred host on 127.0.0.3 and its backup on
+// 127.0.0.1; preferences read from the given store; app information from `info`.
+#pragma once
+
+#include <QCoroTask>
+#include <filesystem>
+#include <memory>
+
+#include "cloud_api/app_web_api/app_web_api.h"
+#include "cloud_api/app_web_api/preference_reader.h"
+#include "cloud_api/app_web_client/app_web_client.h"
+#include "cloud_api/app_web_client/client_preferences.h"
+#include "cloudsim_fixture.h"
+#include "cloudsim_settings.h"
+#include "platform/user_manager.h"
+
+namespace model::testing {
+
+inline void useCloudsim(const testsupport::CloudsimFixture& sim, const std::filesystem::path& cache,
+                        core::KvStore* store, std::shared_ptr<platform::AppInfo> info) {
+  cloud_api::CloudSettings settings = cloud_api::testing::cloudsimSettings(sim, cache);
+  settings.regionServicePreferredHost = sim.hostPort("127.0.0.3");
+  settings.regionServiceBackupHost = sim.hostPort("127.0.0.1");
+  settings.accountGatewayHostPrefix = "127.0.0.";
+  settings.accountGatewayHostDomain = ":" + std::to_string(sim.port());
+  settings.accountAccessKey = "5e0a1c9d3b7f2468";
+  settings.accountSecretKey = "k2m8q4w6e1r9t3y7u5i0o2p8a6s4d1f3g7h9j5k0l2z4x6c";
+  const auto appInfo = [info]() -> QCoro::Task<core::Result<platform::AppInfo>> {
+    co_return core::Result<platform::AppInfo>::success(*info);
+  };
+  const auto timeZone = []() -> QCoro::Task<core::Result<std::string>> {
+    co_return core::Result<std::string>::success("Europe/Berlin");
+  };
+  cloud_api::AppWebApiEnvironment api;
+  api.settings = settings;
+  api.preferences = std::make_shared<cloud_api::KvStorePreferenceReader>(store);
+  api.appInfo = appInfo;
+  api.currentUser = [] { return platform::UserManager::getInstance().currentUser(); };
+  api.localTimeZone = timeZone;
+  api.releaseBuild = true;
+  cloud_api::AppWebApi::resetInstance();
+  cloud_api::AppWebApi::setEnvironment(api);
+
+  cloud_api::AppWebClientEnvironment client;
+  client.settings = settings;
+  client.preferences = std::make_shared<cloud_api::KvClientPreferences>(store);
+  client.appInfo = appInfo;
+  client.localTimeZone = timeZone;
+  client.uiLocale = [] { return std::optional<shell::UiLocale>(shell::UiLocale{"en", "", "US"}); };
+  client.systemInfo = [] {
+    return std::optional<cloud_api::SystemInfo>(
+        cloud_api::SystemInfo{"12", "6.1.0-28-amd64", "Debian GNU/Linux 12 (bookworm)", "desk-01"});
+  };
+  client.localHostName = [] { return std::string("desk-01.local"); };
+  client.advertisingId = [] { return std::optional<std::string>(); };
+  cloud_api::AppWebClient::resetInstance();
+  cloud_api::AppWebClient::setEnvironment(client);
+}
+
+inline std::shared_ptr<platform::AppInfo> testAppInfo() {
+  auto info = std::make_shared<platform::AppInfo>();
+  info->version = "0.8.5";
+  info->buildNumber = "17";
+  info->oemID = "PRENTOL";
+  info->pushMask = "CORVANE";
+  info->isDebug = "0";
+  info->vlog = "0";
+  return info;
+}
+
+}  // namespace model::testing

@@ -1,0 +1,39 @@
+#include "model/providers/user_provider_services.h"
+
+#include <QFile>
+
+#include "device/wakeup/device_wakeup_server.h"
+#include "logging/kq_log.h"
+#include "model/providers/push_channel.h"
+#include "stores/device_manager.h"
+
+namespace model {
+
+std::shared_ptr<IPushChannel>& pushChannelSlot() {
+  static std::shared_ptr<IPushChannel> slot = std::make_shared<RecordingPushChannel>();
+  return slot;
+}
+
+UserProviderServices UserProviderServices::processDefaults() {
+  UserProviderServices services;
+  services.appInfo = [] { return platform::AppInfo::getAppInfo(); };
+  services.reloadWakeServers = [] { device::DeviceWakeUpServer::reloadAagin(); };
+  services.closeWakeServers = [] { device::DeviceWakeUpServer::getInstance().close(); };
+  // The log upload comes with the log provider; until then the choice is only logged.
+  services.checkUploadLog = [](bool china) {
+    KQLog::file(std::string("checkUploadLog NeedUpdateAppLogChina:") + (china ? "true" : "false"), "API");
+  };
+  // The message manager's caches are reached through the stores' message hooks.
+  services.cleanMessages = [](const std::string&) {
+    stores::DeviceManager::getInstance().hooks().messages->clearMessageSummaries();
+  };
+  services.cleanTimeOutReadMessages = [](const std::string&) {};
+  services.loadAsset = [](const std::string& path) -> std::optional<std::string> {
+    QFile file(QStringLiteral(":/") + QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    return file.readAll().toStdString();
+  };
+  return services;
+}
+
+}  // namespace model

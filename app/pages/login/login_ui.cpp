@@ -1,0 +1,80 @@
+#include "pages/login/login_ui.h"
+
+#include <QFile>
+#include <QSysInfo>
+#include <sstream>
+
+#include "core/dialogs.h"
+#include "core/navigator.h"
+#include "core/overlay_messages.h"
+#include "pages/login/login_dialogs.h"
+#include "pages/zone/country_dialog.h"
+#include "shell/startup/process_exit.h"
+#include "shell/translations/tr.h"
+
+namespace pages {
+
+LoginUi& LoginUi::instance() {
+  static LoginUi ui = processDefaults();
+  return ui;
+}
+
+LoginUi LoginUi::processDefaults() {
+  LoginUi ui;
+  ui.snack = [](const QString& message) { (void)core::Snack::show(message); };
+  ui.lockDialog = [] {
+    if (!core::Navigator::root()) {
+      (void)core::Snack::show(shell::trKey("今日密码错误次数已达上限，账号已锁定。为保障安全，请修改密码或明日重试"));
+      return;
+    }
+    core::showDialog(makeLockDialog());
+  };
+  ui.confirmDelete = [](QString account) -> QCoro::Task<std::optional<DeleteAccountConfirmResult>> {
+    if (!core::Navigator::root()) co_return std::nullopt;
+    auto* dialog = new DeleteRecordDialog(account);
+    bool skip = false;
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, &skip] { skip = dialog->skipNextTime(); });
+    auto shown = core::execDialog(dialog);
+    const int result = co_await shown;
+    co_return DeleteAccountConfirmResult{result == QDialog::Accepted, result == QDialog::Accepted && skip};
+  };
+  ui.lowMemoryDialog = [](int64_t freeMegabytes) -> QCoro::Task<void> {
+    if (!core::Navigator::root()) co_return;
+    auto shown = core::execDialog(makeLowMemoryDialog(freeMegabytes));
+    if (co_await shown == QDialog::Rejected) shell::endProcess(0);
+  };
+  ui.regionDialog = []() -> QCoro::Task<std::optional<QString>> {
+    auto shown = showCountryDialog(AppZoneArg{"Login"});
+    co_return co_await shown;
+  };
+  ui.registrationTips = [] { core::showDialog(makeRegistrationTipsDialog()); };
+  ui.platformVersion = [] { return QSysInfo::prettyProductName(); };
+  ui.memoryStatus = [] { return currentMemoryStatus(); };
+  return ui;
+}
+
+std::optional<MemoryStatus> memoryStatusFromProcText(const std::string& text) {
+  std::istringstream lines(text);
+  std::string name;
+  uint64_t kilobytes = 0;
+  std::string unit;
+  std::optional<uint64_t> total;
+  std::optional<uint64_t> available;
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    if (!(fields >> name >> kilobytes)) continue;
+    if (name == "MemTotal:") total = kilobytes * 1024;
+    if (name == "MemAvailable:") available = kilobytes * 1024;
+  }
+  if (!total || !available || *total == 0 || *available > *total) return std::nullopt;
+  return MemoryStatus{*total, *available, int((*total - *available) * 100 / *total)};
+}
+
+std::optional<MemoryStatus> currentMemoryStatus() {
+  QFile file(QStringLiteral("/proc/meminfo"));
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  return memoryStatusFromProcText(file.readAll().toStdString());
+}
+
+}  // namespace pages

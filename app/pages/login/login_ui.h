@@ -1,0 +1,48 @@
+// What the login controller shows and asks outside its page: snack messages, its
+// dialogs, the region dialog, the registration tips, the OS version line and the
+// memory status. The process defaults show the real dialogs; tests record.
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace pages {
+
+struct DeleteAccountConfirmResult {
+  bool confirm = false;
+  bool skipNextTime = false;
+};
+
+// Physical memory as the system reports it.
+struct MemoryStatus {
+  uint64_t totalPhysicalBytes = 0;
+  uint64_t availablePhysicalBytes = 0;
+  int memoryLoadPercent = 0;
+};
+
+struct LoginUi {
+  std::function<void(const QString& message)> snack;
+  // The daily lock dialog ("我知道了"); not awaited.
+  std::function<void()> lockDialog;
+  // "删除记录": none when there is no window to show it in.
+  std::function<QCoro::Task<std::optional<DeleteAccountConfirmResult>>(QString account)> confirmDelete;
+  // "内存不足警告": completes when the user continues ("退出应用" ends the process).
+  std::function<QCoro::Task<void>(int64_t freeMegabytes)> lowMemoryDialog;
+  // The region dialog: the two-letter code chosen, or none.
+  std::function<QCoro::Task<std::optional<QString>>()> regionDialog;
+  std::function<void()> registrationTips;
+  std::function<QString()> platformVersion;
+  std::function<std::optional<MemoryStatus>()> memoryStatus;
+
+  static LoginUi& instance();
+  static LoginUi processDefaults();
+};
+
+// /proc/meminfo read into a status: MemTotal, MemAvailable; none when unreadable.
+std::optional<MemoryStatus> memoryStatusFromProcText(const std::string& text);
+std::optional<MemoryStatus> currentMemoryStatus();
+
+}  // namespace pages

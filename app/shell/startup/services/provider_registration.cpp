@@ -1,0 +1,121 @@
+#include "shell/startup/services/provider_registration.h"
+
+#include "core/coro.h"
+#include "model/interface/i_device_provider.h"
+#include "model/interface/i_device_setting_provider.h"
+#include "model/interface/i_marketing_event_provider.h"
+#include "model/interface/i_message_provider.h"
+#include "model/interface/i_small_providers.h"
+#include "model/interface/i_user_provider.h"
+#include "model/interface/inert_providers.h"
+#include "model/providers/client_provider.h"
+#include "model/providers/user_provider.h"
+#include "platform/app_info.h"
+#include "platform/mobile_components.h"
+#include "shell/startup/app_stores.h"
+#include "shell/startup/language_provider.h"
+
+namespace shell {
+
+namespace {
+
+using Register = std::function<void(core::Locator&, const std::shared_ptr<ISupportDeviceProvider>&)>;
+
+// A factory of `Made` under `Interface`; with a component name, the platform's
+// component registry is asked first (the desktop has none) and the answer ignored.
+template <typename Interface, typename Made>
+ProviderRow made(const char* component = nullptr) {
+  return {core::typeName<Interface>(), [component](core::Locator& locator, const auto&) {
+            locator.lazyPut<Interface>([component]() -> std::shared_ptr<Interface> {
+              if (component) (void)platform::AppComponent::getComponentType(component);
+              return std::make_shared<Made>();
+            });
+          }};
+}
+
+// A provider that comes with later work.
+template <typename Interface>
+ProviderRow later() {
+  return {core::typeName<Interface>(), nullptr};
+}
+
+template <typename Interface>
+ProviderRow inert(const char* component = nullptr) {
+  return made<Interface, Interface>(component);
+}
+
+ProviderRow languageRow() {
+  return {core::typeName<model::ILanguageProvider>(), [](core::Locator& locator, const auto&) {
+            locator.lazyPut<model::ILanguageProvider>(
+                [] { return std::make_shared<LanguageProvider>(AppStores::preferences()); });
+          }};
+}
+
+ProviderRow catalogueRow() {
+  return {core::typeName<ISupportDeviceProvider>(),
+          [](core::Locator& locator, const std::shared_ptr<ISupportDeviceProvider>& catalogue) {
+            locator.lazyPut<ISupportDeviceProvider>([catalogue] { return catalogue; });
+          }};
+}
+
+}  // namespace
+
+const std::vector<ProviderRow>& providerRows() {
+  using namespace model;
+  static const std::vector<ProviderRow> rows{
+      made<IConfigProvider, ConfigProvider>(),
+      made<IUserProvider, UserProvider>(),
+      later<IMessageProvider>(),
+      later<IDeviceProvider>(),
+      inert<IMessageImageProvider>(),
+      later<IMessageVideoProvider>(),
+      later<ILowPowerTfCacheProvider>(),
+      later<IFavoritesProvider>(),
+      made<IPushNotificationProvider, PushNotificationProvider>(),
+      inert<IAppleProvider>(),
+      inert<IAndroidPayProvider>(),
+      inert<IWeChatProvider>(),
+      inert<IFacebookProvider>(),
+      made<IClientProvider, ClientProvider>(),
+      inert<IFilePlayerProvider>(),
+      inert<ILivePlayerProvider>(),
+      inert<ICardPlayerProvider>(),
+      inert<INetworkPlayerProvider>(),
+      inert<IAlbumProvider>(),
+      languageRow(),
+      catalogueRow(),
+      later<IDeviceSupportProvider>(),
+      later<IDeviceSettingProvider>(),
+      later<IRecordFileProvider>(),
+      later<IMotorProvider>(),
+      inert<IMeiQiaProvider>("MeiQiaComponent"),
+      inert<IAppvoiceProvider>("AppvoiceComponent"),
+      later<INotiSoundProvider>(),
+      later<ICloudVideoProvider>(),
+      inert<IVideoPlayerProvider>(),
+      inert<IBeiZiProvider>("AppBeiZiComponent"),
+      inert<IAndroidUpdateProvider>("AppUpdateComponent"),
+      inert<IOneKeyLoginProvider>("OneKeyLoginComponent"),
+      inert<ILineLoginProvider>(),
+      made<IConfigProvider, ConfigProvider>(),
+      inert<IBirdTrainingProvider>(),
+      inert<ITemperatureProvider>(),
+      later<IAovVideoProvider>(),
+      inert<IBeiZiOhosProvider>(),
+      inert<IDogActionProvider>(),
+      later<IPetProvider>(),
+      inert<IHuaweiLoginProvider>("HuaweiLoginComponent"),
+      later<IAiProvider>(),
+      later<IMarketingEventProvider>(),
+  };
+  return rows;
+}
+
+void AppProvider::initProviders(std::shared_ptr<ISupportDeviceProvider> supportDeviceProvider) {
+  core::launch(platform::AppInfo::getAppInfo(), "AppInfo.getAppInfo");
+  core::Locator& locator = core::Locator::global();
+  for (const ProviderRow& row : providerRows())
+    if (row.registerFactory) row.registerFactory(locator, supportDeviceProvider);
+}
+
+}  // namespace shell

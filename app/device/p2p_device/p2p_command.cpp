@@ -165,7 +165,8 @@ QCoro::Task<CommandResult> P2PCommand::sendAndWait(std::function<QCoro::Task<boo
     co_return CommandResult::unsuccessful();
   }
   if (!condition->completed()) armTimer(condition, wait);
-  co_return co_await awaitCondition(std::move(condition));
+  auto awaiter = platform::SharedReply<CommandResult>::wait(condition->completer);  // no extra coroutine frame
+  co_return co_await awaiter;
 }
 
 QCoro::Task<CommandResult> P2PCommand::writeCgiAndWait(std::string text, ReplyFilter filter, std::chrono::seconds wait,

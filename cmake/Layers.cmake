@@ -20,12 +20,13 @@ set(CORVANE_APP_RANKS
   core_base=1
   core_storage=2
   platform=3
-  stores=4 cloud_api=4 core_ui=4
+  stores=4 cloud_api=4 core_ui=4 player_binding=4
   device=5
   model=6
   shell=7
-  pages=8
-  main=9)
+  video_grid=8
+  pages=9
+  main=10)
 # Edges against the order that are kept on purpose, "from>to", each with its reason.
 set(CORVANE_ALLOWED_EDGES
   # The cloud client decodes its replies into the model's records and provider types.
@@ -36,7 +37,8 @@ set(CORVANE_ALLOWED_EDGES
   # translation service (app_shell_base, which does not link Qt Widgets).
   app/model>app/shell)
 set(CORVANE_NO_WIDGETS_LAYERS native app/logging app/core_base app/core_storage app/platform
-                              app/stores app/cloud_api app/device app/model)
+                              app/stores app/cloud_api app/device app/model
+                              app/player_binding)
 
 # The value of `key` in a list of key=value entries, or "".
 function(_corvane_lookup table key out)

@@ -71,7 +71,7 @@ CgiText parseCgi(std::string_view text) {
 }
 
 bool isSecretName(std::string_view name) {
-  static constexpr std::array<std::string_view, 10> kMarks = {"pwd", "pass", "psw", "token", "key",
+  static constexpr std::array<std::string_view, 11> kMarks = {"pwd", "pass", "psw", "psk", "token", "key",
                                                               "secret", "security", "binding_body", "auth", "pas"};
   std::string lower(name);
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });

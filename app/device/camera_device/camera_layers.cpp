@@ -2,6 +2,10 @@
 
 #include "device/camera_device/lifecycle_observer.h"
 #include "device/commands/camera_command.h"
+#include "device/commands/control/companion_commands.h"
+#include "device/commands/control/sim_command.h"
+#include "device/commands/control/video_command.h"
+#include "device/commands/control/voice_command.h"
 #include "device/commands/card_command.h"
 #include "device/commands/detect/ai_command.h"
 #include "device/commands/detect/alarm_command.h"
@@ -35,8 +39,8 @@ constexpr std::array<CameraLayerRow, 23> kCameraLayers{{
     {AlarmCommand::kLayerName, &makeLayer<AlarmCommand>},
     {ParamsCommand::kLayerName, &makeLayer<ParamsCommand>},
     {RecordCommand::kLayerName, &makeLayer<RecordCommand>},
-    {"VideoCommand", nullptr},
-    {"VoiceCommand", nullptr},
+    {VideoCommand::kLayerName, &makeLayer<VideoCommand>},
+    {VoiceCommand::kLayerName, &makeLayer<VoiceCommand>},
     {AppLifecycleObserver::kLayerName, &makeLayer<AppLifecycleObserver>},
     {FactoryCommand::kLayerName, &makeLayer<FactoryCommand>},
     {PlanCommand::kLayerName, &makeLayer<PlanCommand>},
@@ -46,9 +50,9 @@ constexpr std::array<CameraLayerRow, 23> kCameraLayers{{
     {AICommand::kLayerName, &makeLayer<AICommand>},
     {"TemperatureCommand", nullptr},
     {"BirdTrainingCommand", nullptr},
-    {"SimCommand", nullptr},
-    {"DogActionCommand", nullptr},
-    {"FeederCommand", nullptr},
+    {SimCommand::kLayerName, &makeLayer<SimCommand>},
+    {DogActionCommand::kLayerName, &makeLayer<DogActionCommand>},
+    {FeederCommand::kLayerName, &makeLayer<FeederCommand>},
 }};
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "device/camera_device/camera_device.h"
 #include "device/commands/camera_command.h"
+#include "device/commands/control/control_features.h"
 #include "device/commands/detect/fire_smoke_command.h"
 #include "device/commands/detect/vehicle_detection_command.h"
 #include "device/commands/light_commands.h"
@@ -109,6 +110,7 @@ constexpr std::string_view kClassNames[] = {
 // The object of a slot: the classes with operations, else the class's empty object (its
 // operations come with its own family).
 std::unique_ptr<FeatureCommand> makeFeature(FeatureSlot slot, CameraDevice& session) {
+  if (auto control = makeControlFeature(slot, session)) return control;
   switch (slot) {
     case FeatureSlot::lightCommand: return std::make_unique<LightCommand>(session);
     case FeatureSlot::redBlueLightCommand: return std::make_unique<RedBlueLightCommand>(session);

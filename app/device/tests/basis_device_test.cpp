@@ -162,7 +162,8 @@ TEST_F(BasisDeviceTest, SessionFieldsAndLayers) {
   EXPECT_EQ(nvr->connectState(), CameraConnectState::none);
   EXPECT_EQ(nvr->p2pConnect().p2pConnectState(), ClientConnectState::CONNECT_STATUS_MAX);
   EXPECT_EQ(nvr->layer<P2PCommand>(), &nvr->p2pCommand());
-  EXPECT_EQ(nvr->layerNamed("FeederCommand"), nullptr);  // joins with its family
+  EXPECT_EQ(nvr->layerNamed("BirdTrainingCommand"), nullptr);  // joins with its family
+  EXPECT_NE(nvr->layerNamed("FeederCommand"), nullptr);
   EXPECT_EQ(static_cast<int>(CameraConnectState::none), 9);
 }
 

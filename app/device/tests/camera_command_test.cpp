@@ -22,6 +22,7 @@
 #include "device/records/status_result.h"
 #include "device/scoped_device_state.h"
 #include "fake_p2p_plugin.h"
+#include "scripted_session.h"
 #include "platform/platform_messenger.h"
 
 namespace device {
@@ -211,45 +212,7 @@ namespace device {
 namespace camera_command_test {
 
 // Replies the device might give, from a scripted plugin.
-class FeatureReplyTest : public ::testing::Test {
- protected:
-  static constexpr int64_t kHandle = 7;
-
-  void SetUp() override {
-    platform::setPlatformMessenger(engine_.app_messenger());
-    AppP2PApi::getInstance();
-    ASSERT_TRUE(testing::spinUntil([&] { return plugin_.listening(); }));
-    device_ = CameraDevice::create("FEAT1", "cam", "pw", "C1", "1.0");
-    device_->setClientPtr(kHandle);
-    device_->p2pConnect().setP2PConnectState(ClientConnectState::CONNECT_STATUS_ONLINE);
-    device_->setConnectState(CameraConnectState::connected);
-    QCoro::waitFor(device_->p2pCommand().setCommandListener());
-    device_->layer<CameraCommand>()->cameraCommand(record("var hardwareTestFunc=12;"));
-  }
-  void TearDown() override {
-    device_.reset();
-    CameraDevice::clearSessionTable();
-    AppP2PApi::dropInstance();
-    platform::setPlatformMessenger(nullptr);
-  }
-
-  // Runs the operation, answering its write with `reply` (0x60D1).
-  bool answered(QCoro::Task<bool>&& operation, const std::string& reply) {
-    auto slot = std::make_shared<std::optional<bool>>();
-    std::move(operation).then([slot](bool value) { *slot = value; });
-    EXPECT_TRUE(testing::spinUntil([&] { return !plugin_.callsOf("client_write_cig").empty(); }));
-    plugin_.clearCalls();
-    plugin_.sendCommandText(kHandle, 0x60D1, reply);
-    EXPECT_TRUE(testing::spinUntil([&] { return slot->has_value(); }));
-    return slot->value_or(false);
-  }
-
-  core::FakeClock clock_;
-  core::ScopedClock installed_{clock_};
-  engine::Engine engine_;
-  testing::FakeP2PPlugin plugin_{engine_};
-  std::shared_ptr<CameraDevice> device_;
-};
+class FeatureReplyTest : public testing::ScriptedSession {};
 
 TEST_F(FeatureReplyTest, FieldsChangeOnlyOnAcceptedReadableReplies) {
   LightCommand* light = device_->layer<CameraCommand>()->lightCommand();

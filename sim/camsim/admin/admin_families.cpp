@@ -1,6 +1,6 @@
 // Administration commands of a camera: users and passwords, restart, factory reset,
-// name, clock, account verification, push registration, firmware download, camera
-// control parameter 34 and the lens switch.
+// name, clock, account verification, push registration, firmware download and the
+// lens switch (camera_control.cgi, parameter 34 included, is in control/).
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -15,7 +15,6 @@ namespace {
 
 constexpr uint32_t kReplyUsers = 0x600E;
 constexpr uint32_t kReplyAlias = 0x600F;
-constexpr uint32_t kReplyCameraControl = 0x6012;
 constexpr uint32_t kReplyDateTime = 0x6013;
 constexpr uint32_t kReplyReboot = 0x6027;
 constexpr uint32_t kReplyAuthentication = 0x7108;
@@ -107,14 +106,6 @@ std::vector<Reply> autoDownload(FamilyContext& ctx, const Request& request) {
   return {result(kReplyParams, ok ? "0" : "-1")};
 }
 
-// camera_control.cgi: parameter 34 (the on-screen date format) is kept; the other
-// parameters belong to the video family.
-std::vector<Reply> cameraControl(FamilyContext& ctx, const Request& request) {
-  if (request.param("param") != "34" || !isWholeNumber(request.param("value"))) return {result(kReplyCameraControl, "-1")};
-  ctx.device.setValue("osd_date_format", request.param("value"));
-  return {result(kReplyCameraControl, "0")};
-}
-
 std::vector<Reply> lensSwitch(FamilyContext& ctx, const Request& request) {
   if (!isWholeNumber(request.param("ctrl"))) return {result(kReplyLens, "-1")};
   ctx.device.setValue("lens", request.param("ctrl"));
@@ -132,7 +123,6 @@ CAMSIM_REGISTER_FAMILIES(registerAdminFamilies) {
   registerFamily("tam9_authentication.cgi", authentication);
   registerFamily("set_update_push_user.cgi", anyAnswer);
   registerFamily("auto_download_file.cgi", autoDownload);
-  registerFamily("camera_control.cgi", cameraControl);
   registerFamily("mutil_sensor_mipi.cgi", lensSwitch);
 }
 

@@ -27,6 +27,7 @@ TEST(CgiTextTest, SecretsAreMasked) {
        "set_users.cgi?pwd_change_realtime=****&user3=admin&pwd3=****&app_id=7&"},
       {"tam9_authentication.cgi?loginAccount=5&loginToken=abc&", "tam9_authentication.cgi?loginAccount=5&loginToken=****&"},
       {"set_wifi.cgi?ssid=home&wifikey=hunter2&", "set_wifi.cgi?ssid=home&wifikey=****&"},
+      {"set_wifi.cgi?ssid=a+b&wpa_psk=hunter2&enable=1&", "set_wifi.cgi?ssid=a+b&wpa_psk=****&enable=1&"},
       {"get_status.cgi?", "get_status.cgi?"},
   };
   for (const auto& c : cases) EXPECT_EQ(maskCgi(c.in), c.out);

@@ -1,0 +1,113 @@
+// The live stream and the picture of a camera: stream start and stop, resolution,
+// orientation, brightness, contrast, mains frequency, volumes, night vision and
+// full-colour modes ("camera_control.cgi", 0x6012), the time overlay
+// ("set_misc.cgi"), the picture parameters ("get_camera_params.cgi", 0x6003), the
+// DHT switch (cmd 4114) and the decoding mode (cmd 2105). A layer of the session; its
+// fields are the last known picture values. UI thread only.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "device/camera_device/device_layer.h"
+#include "device/listener.h"
+
+namespace QCoro {
+template <typename T>
+class Task;
+}
+
+namespace device {
+
+class P2PBasisDevice;
+
+inline constexpr int kCameraControlReplyId = 0x6012;
+inline constexpr int kCameraParamsReplyId = 0x6003;
+
+// The index is the value the device receives, except superHD (100).
+enum class VideoResolution { none, high, general, unknown, low, superHD };
+enum class VideoDirection { none, mirror, flip, mirrorAndFlip };
+std::string toString(VideoResolution resolution);
+std::string toString(VideoDirection direction);
+// The value "substream=" / "param=16&value=" carries.
+int valueSent(VideoResolution resolution);
+
+// (session, resolution, direction) whenever either changes.
+using VideoChangeListener = Listener<P2PBasisDevice&, VideoResolution, VideoDirection>;
+
+class VideoCommand : public DeviceLayer {
+ public:
+  static constexpr const char* kLayerName = "VideoCommand";
+  explicit VideoCommand(CameraDevice& session) : DeviceLayer(session) {}
+
+  // Stores the resolution (whatever the write answers), then writes the live-stream
+  // request; the write's answer.
+  QCoro::Task<bool> startStream(VideoResolution resolution);
+  // A camera's stop, or {"live_stop":{}} to an NVR.
+  QCoro::Task<bool> stopStream(bool isNVR = false);
+
+  // camera_control.cgi setters: true when the device answered with "result" "0";
+  // the field changes only then. The stored resolution or direction again sends
+  // nothing and answers true.
+  QCoro::Task<bool> changeResolution(VideoResolution resolution);
+  QCoro::Task<bool> changeDirection(VideoDirection direction);
+  QCoro::Task<bool> changeBrightness(int value);
+  QCoro::Task<bool> changeContrast(int value);
+  QCoro::Task<bool> changeLightMode(int value);  // 1 = 60 Hz, 0 = 50 Hz
+  // Parameter 24 the microphone, 25 the speaker volume.
+  QCoro::Task<bool> changeVolume(int param, int value);
+  // No value: false, nothing sent.
+  QCoro::Task<bool> changeNightVision(std::optional<int> value);
+  QCoro::Task<bool> fullColorChangeNightVision(int value);
+  QCoro::Task<bool> fullColorChangeNightVisionChild(int mode);
+  QCoro::Task<bool> fullColorTiming(int start, int stop);
+  QCoro::Task<bool> fullColorTimingDefault();
+  // 1 shows the time overlay, 0 hides it; the first reply of any id answers.
+  QCoro::Task<bool> changeShowTime(int value);
+
+  // A new read unless the last one began less than `minAge` ago (a read that timed
+  // out counts) or one is in flight; whether a reply came.
+  QCoro::Task<bool> getCameraParams(std::chrono::seconds minAge);
+  QCoro::Task<bool> getDHTEnable();
+  QCoro::Task<bool> getVideoDecodingMode();
+
+  VideoResolution resolution() const { return _resolution; }
+  VideoDirection direction() const { return _direction; }
+  // Store the value; a change is told to the VideoChangeListener listeners.
+  void setResolution(VideoResolution resolution);
+  void setDirection(VideoDirection direction);
+
+  int brightness = 127;
+  int contrast = 127;
+  int ircut = 1;
+  int night_vision_mode = 0;
+  int full_color_mode = 2;
+  int full_color_show = 7;
+  int full_color_default = 1;
+  int full_color_start_hw = 19;
+  int full_color_end_hw = 8;
+  int full_color_start = 20;
+  int full_color_end = 8;
+  std::optional<int> lightMode;
+  std::optional<int> involume;
+  std::optional<int> outvolume;
+  int blackLightMode = 0;
+  std::optional<int> humanBlackLightMode;
+  int logoOsdEnable = 0;
+  int dhtEnable = 0;
+  int videoFormat = 0;
+  int64_t _cameraParamsTime = 0;
+  bool _isCameraParamsLoading = false;
+
+ private:
+  // Writes a camera_control text and answers whether the device accepted it.
+  QCoro::Task<bool> control(std::optional<std::string> text);
+  void notifyChange();
+
+  VideoResolution _resolution = VideoResolution::general;
+  VideoDirection _direction = VideoDirection::none;
+};
+
+}  // namespace device

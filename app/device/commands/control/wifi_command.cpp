@@ -1,0 +1,131 @@
+#include "device/commands/control/wifi_command.h"
+
+#include <QCoroTask>
+
+#include "core/coro.h"
+#include "device/commands/control/control_request.h"
+#include "device/records/record_values.h"
+#include "logging/kq_log.h"
+
+namespace device {
+namespace {
+
+constexpr TransCmdId kEnhancedMode{2106, 16};
+constexpr TransCmdId kMobileInfo{2138, 0};
+
+std::optional<std::string> entry(const ReplyMap& map, const char* key, int i) {
+  return textIn(map, std::string(key) + "[" + std::to_string(i) + "]");
+}
+
+// The scan reply as a list; none when "result" is not "0".
+std::optional<std::vector<WiFiInfo>> networksOf(const ReplyMap& map) {
+  if (map.value("result") != "0") return std::nullopt;
+  const int count = wholeOrZero(textIn(map, "ap_number"));
+  std::vector<WiFiInfo> list;
+  if (count <= 0) {
+    list.push_back(WiFiInfo{.dbm0 = "-1"});
+    return list;
+  }
+  for (int i = 0; i < count; ++i) {
+    WiFiInfo info;
+    info.ssid = entry(map, "ap_ssid", i);
+    info.mac = entry(map, "ap_mac", i);
+    info.security = entry(map, "ap_security", i);
+    info.dbm0 = entry(map, "ap_dbm0", i).value_or("0");
+    info.dbm1 = entry(map, "ap_dbm1", i).value_or("0");
+    info.mode = entry(map, "ap_mode", i);
+    info.channel = entry(map, "ap_channel", i);
+    list.push_back(std::move(info));
+  }
+  return list;
+}
+
+}  // namespace
+
+std::string WiFiInfo::toString() const {
+  auto shown = [](const std::optional<std::string>& text) { return text.value_or("null"); };
+  return "ssid:" + shown(ssid) + " mac:" + shown(mac) + " security:" + shown(security) + " mode:" + shown(mode) +
+         " channel:" + shown(channel) + " dbm0:" + shown(dbm0) + " dbm1:" + shown(dbm1);
+}
+
+QCoro::Task<std::vector<WiFiInfo>> WifiCommand::wifiScan(std::chrono::seconds minInterval) {
+  const int64_t now = epochSeconds();
+  if (_wifiScanTime != 0 && now - _wifiScanTime < minInterval.count()) co_return std::vector<WiFiInfo>(wifiList);
+  if (_isWifiScanLoading) co_return std::vector<WiFiInfo>(wifiList);
+  _isWifiScanLoading = true;
+  auto self = core::guard(&_command);
+  auto pending = requestMap(_command, std::string("wifi_scan.cgi?"), replyIdIs(kWifiScanReplyId));
+  const auto map = co_await std::move(pending);
+  CORE_GUARD_OR_RETURN(self, {});
+  if (map) {
+    if (auto list = networksOf(*map)) wifiList = std::move(*list);
+  }
+  _wifiScanTime = now;
+  _isWifiScanLoading = false;
+  co_return std::vector<WiFiInfo>(wifiList);
+}
+
+QCoro::Task<bool> WifiCommand::configWiFi(WiFiInfo wifi, std::string password, int userId, std::string area) {
+  CgiBuilder text("set_wifi.cgi");
+  text.add("ssid", wifi.ssid.value_or(""))
+      .add("channel", wifi.channel.value_or(""))
+      .add("authtype", wifi.security.value_or(""))
+      .add("wpa_psk", password)
+      .add("enable", 1);
+  if (!area.empty()) {
+    // "name=value" as the caller gives it; a name that is not a plain word is refused
+    // by the builder, so nothing is written.
+    const auto eq = area.find('=');
+    text.add(eq == std::string::npos ? area : area.substr(0, eq), eq == std::string::npos ? "" : area.substr(eq + 1));
+  }
+  text.add("userid", userId);
+  auto pending = requestMap(_command, text.build(), replyIdIs(kSetWifiReplyId));
+  const auto map = co_await std::move(pending);
+  co_return resultIsZero(map);
+}
+
+QCoro::Task<bool> WifiEnhancedModeCommand::getWifiEnhancedMode() {
+  auto pending = requestTransCmd(_command, kEnhancedMode);
+  const auto map = co_await std::move(pending);
+  if (!resultIsZero(map)) co_return false;
+  // A value that is not a whole number counts as absent.
+  wifiEnhancedMode = static_cast<int>(numberIn(*map, "WifiEnhancedMode", "WifiEnhancedModeCommand").value_or(0));
+  co_return true;
+}
+
+std::string toString(MobileNetwork network) {
+  constexpr const char* kNames[] = {"none", "china_mobile", "china_unicom", "china_telecom"};
+  return std::string("MobileNetwork.") + kNames[static_cast<int>(network)];
+}
+
+MobileCommand::MobileCommand(CameraDevice& command) : FeatureCommand(command, "MobileCommand") {
+  core::launch(getMobileInfo(), "getMobileInfo");
+}
+
+QCoro::Task<bool> MobileCommand::getMobileInfo() {
+  auto self = core::guard(&_command);
+  auto pending = requestTransCmd(_command, kMobileInfo);
+  const auto map = co_await std::move(pending);
+  CORE_GUARD_OR_RETURN(self, false);
+  if (!resultIsZero(map)) co_return false;
+  const int code = wholeOrZero(textIn(*map, "operator"));
+  if (code >= 0 && code <= 3) mobileNetwork = static_cast<MobileNetwork>(code);
+  mobileSingle = wholeOrZero(textIn(*map, "signal"));
+  mobileICCID = textIn(*map, "iccid");
+  mobileVSIM = textIn(*map, "vsim");
+  mobileIMEI = textIn(*map, "imei");
+  const auto mode = textIn(*map, "mode_str_4g");
+  modeStr4g = mode && !mode->empty() ? mode : std::nullopt;
+  P2PBasisDevice& device = _command;
+  const auto network = mobileNetwork;
+  const int signal = mobileSingle;
+  const auto iccid = mobileICCID, vsim = mobileVSIM, imei = mobileIMEI;
+  device.notifyListeners<P2PBasisDevice&, std::optional<MobileNetwork>, int, std::optional<std::string>,
+                         std::optional<std::string>, std::optional<std::string>>(
+      [&device, network, signal, iccid, vsim, imei](const MobileInfoListener& listener) {
+        listener(device, network, signal, iccid, vsim, imei);
+      });
+  co_return true;
+}
+
+}  // namespace device

@@ -1,0 +1,25 @@
+// A stand-in for the player library's two viewport exports, loaded with the test
+// binary; it records the last call.
+#include <cstdint>
+
+extern "C" {
+__attribute__((visibility("default"))) int32_t fakeViewportCalls = 0;
+__attribute__((visibility("default"))) double fakeViewportLast[6] = {0, 0, 0, 0, 0, 0};
+
+__attribute__((visibility("default"))) int32_t AppPlayerDesktopSetSceneItemViewportTransform(
+    int32_t mode, int32_t layoutType, int32_t position, double scale, double offsetX, double offsetY) {
+  ++fakeViewportCalls;
+  const double values[6] = {double(mode), double(layoutType), double(position), scale, offsetX, offsetY};
+  for (int i = 0; i < 6; ++i) fakeViewportLast[i] = values[i];
+  return position < 256 ? 1 : 0;
+}
+
+__attribute__((visibility("default"))) int32_t AppPlayerDesktopResetSceneItemViewportTransform(int32_t mode,
+                                                                                                int32_t layoutType,
+                                                                                                int32_t position) {
+  ++fakeViewportCalls;
+  const double values[6] = {double(mode), double(layoutType), double(position), 1, 0, 0};
+  for (int i = 0; i < 6; ++i) fakeViewportLast[i] = values[i];
+  return 1;
+}
+}

@@ -1,0 +1,94 @@
+// One cell of the video grid, built for a global index: its box and border, what it
+// shows of its video (its own texture in normal mode, a transparent area over the page
+// texture in performance mode, placeholders), the pointer handling (tap, double click,
+// hover, wheel zoom and pan, the secondary-button speed scrub) and drag and drop.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+#include "core/clock.h"
+#include "video_grid/cell_rules.h"
+
+namespace engine {
+class TextureView;
+}
+
+namespace video_grid {
+
+class CellOverlay;
+class VideoLayoutManager;
+
+class VideoCell : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr std::chrono::milliseconds kDragHold{300};
+  static constexpr std::chrono::milliseconds kScrubHold{500};
+  static constexpr std::chrono::milliseconds kGestureTooltipDelay{3000};
+  static constexpr double kWheelIn = 1.12;
+
+  VideoCell(VideoLayoutManager* grid, int position, int64_t globalIndex);
+
+  int position() const { return position_; }
+  int64_t globalIndex() const { return globalIndex_; }
+  int64_t textureId() const { return textureId_; }
+  bool isEmptySlot() const { return globalIndex_ < 0; }
+  bool isSelected() const;
+  bool dragAllowed() const { return dragAllowed_; }
+  bool dropHighlighted() const { return dropHighlight_; }
+  VideoControlState* state() const { return state_.get(); }
+  const std::shared_ptr<VideoControlState>& sharedState() const { return state_; }
+  CellOverlay* overlay() const { return overlay_; }
+  VideoLayoutManager* grid() const { return grid_; }
+  // The space the cell gives its content (inside margin and border), in cell coordinates.
+  QRect contentRect() const;
+  // The texture view of a normal-mode cell (null otherwise).
+  engine::TextureView* textureView() const { return texture_; }
+  QString gestureTooltip() const;
+  // Places the content, the texture and the overlays in the cell's current size.
+  void layoutContent();
+  // The placeholder's text in normal mode for a cell without video, else empty.
+  QString placeholderText() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void placeTexture();
+  void startDrag();
+  void startScrub();
+  void endScrub();
+  bool hasZoomLayer() const { return textureId_ > 0 && !isEmptySlot(); }
+  void paintPlaceholder(QPainter& painter, const QRect& area);
+
+  VideoLayoutManager* grid_;
+  int position_;
+  int64_t globalIndex_;
+  int64_t textureId_ = 0;
+  bool performance_ = false;
+  bool dragAllowed_ = false;
+  bool dropHighlight_ = false;
+  bool draggingOut_ = false;
+  bool primaryHeld_ = false;
+  std::shared_ptr<VideoControlState> state_;
+  QWidget* zoomLayer_ = nullptr;
+  engine::TextureView* texture_ = nullptr;
+  CellOverlay* overlay_ = nullptr;
+  core::TimerHandle dragHold_;
+  core::TimerHandle scrubHold_;
+  core::TimerHandle gestureTip_;
+};
+
+}  // namespace video_grid

@@ -1,0 +1,110 @@
+// How the camera reaches the network:
+//   wifi_scan.cgi (0x602A)   the fixture's networks, families."wifi_scan.cgi".networks:
+//                            [{"ssid", "mac", "security", "dbm0", "dbm1", "mode", "channel"}]
+//                            (a member left out is left out of the reply)
+//   set_wifi.cgi (0x6011)    joins: keeps "wifi_ssid" (form-decoded), "wifi_channel",
+//                            "wifi_authtype" and "wifi_area"; never the key
+//   trans_cmd 2106/16        "WifiEnhancedMode"
+//   trans_cmd 2138/0         4G module: operator, signal, iccid, vsim, imei, mode_str_4g
+//   trans_cmd 4119/1-4       the dual-SIM switch, a slot's information, the current SIM
+//                            and a new choice (slots 1 and 2)
+#include <string>
+
+#include "control_state.h"
+#include "family_registry.h"
+#include "trans_cmd_registry.h"
+
+namespace camsim::control {
+namespace network {
+
+constexpr uint32_t kReplyWifiScan = 0x602A;
+constexpr uint32_t kReplySetWifi = 0x6011;
+
+constexpr const char* kScanMembers[][2] = {{"ssid", "ap_ssid"},   {"mac", "ap_mac"},   {"security", "ap_security"},
+                                          {"dbm0", "ap_dbm0"},   {"dbm1", "ap_dbm1"}, {"mode", "ap_mode"},
+                                          {"channel", "ap_channel"}};
+
+std::vector<Reply> wifiScan(FamilyContext& ctx, const Request&) {
+  const auto& settings = ctx.device.familySettings("wifi_scan.cgi");
+  const auto networks = settings.contains("networks") && settings.at("networks").is_array()
+                            ? settings.at("networks")
+                            : nlohmann::ordered_json::array();
+  ValueList values{{"result", "0"}, {"ap_number", std::to_string(networks.size())}};
+  for (std::size_t i = 0; i < networks.size(); ++i) {
+    if (!networks[i].is_object()) continue;
+    for (const auto& [member, key] : kScanMembers)
+      if (networks[i].contains(member))
+        values.emplace_back(std::string(key) + "[" + std::to_string(i) + "]", valueText(networks[i].at(member)));
+  }
+  return {Reply::values(kReplyWifiScan, values)};
+}
+
+std::vector<Reply> setWifi(FamilyContext& ctx, const Request& request) {
+  const bool ok = !request.param("ssid").empty() && request.param("enable") == "1" &&
+                  numberParam(request, "userid", 0, INT64_MAX) && request.has("channel") && request.has("authtype");
+  if (!ok) return {Reply::values(kReplySetWifi, {{"result", "-1"}})};
+  ctx.device.setValue("wifi_ssid", request.param("ssid"));
+  ctx.device.setValue("wifi_channel", request.param("channel"));
+  ctx.device.setValue("wifi_authtype", request.param("authtype"));
+  ctx.device.setValue("wifi_area", request.param("area"));
+  return {Reply::values(kReplySetWifi, {{"result", "0"}})};
+}
+
+void enhancedMode(FamilyContext& ctx, const Request&, TransCmdAnswer& answer) {
+  report(ctx.device, answer, "WifiEnhancedMode", "1");
+}
+
+void mobileInfo(FamilyContext& ctx, const Request&, TransCmdAnswer& answer) {
+  const std::pair<const char*, const char*> values[] = {
+      {"operator", "1"}, {"signal", "4"}, {"iccid", "89860000000000000001"}, {"vsim", "0"},
+      {"imei", "860000000000001"}, {"mode_str_4g", "LTE"}};
+  for (const auto& [name, fallback] : values) report(ctx.device, answer, name, fallback);
+}
+
+std::string slotText(const std::string& name, int64_t slot) { return "sim" + std::to_string(slot) + "_" + name; }
+
+void simReport(const Device& device, TransCmdAnswer& answer, int64_t slot) {
+  answer.values.emplace_back("sim", std::to_string(slot));
+  answer.values.emplace_back("iccid", stored(device, slotText("iccid", slot), "8986000000000000000" + std::to_string(slot)));
+  answer.values.emplace_back("operator", stored(device, slotText("operator", slot), std::to_string(slot)));
+  answer.values.emplace_back("signal", stored(device, slotText("signal", slot), "3"));
+  report(device, answer, "auto", "0");
+}
+
+void doubleSim(FamilyContext& ctx, const Request& request, TransCmdAnswer& answer) {
+  const std::string command = request.param("command");
+  const int64_t current = wholeNumber(stored(ctx.device, "current_sim", "1")).value_or(1);
+  if (command == "1") {
+    report(ctx.device, answer, "double_sim_switch", "1");
+  } else if (command == "2") {
+    const auto slot = numberParam(request, "sim", 1, 2);
+    if (!slot) {
+      answer.result = "-1";
+      return;
+    }
+    simReport(ctx.device, answer, *slot);
+  } else if (command == "3") {
+    simReport(ctx.device, answer, current);
+  } else {  // 4
+    const auto slot = numberParam(request, "sim", 1, 2);
+    if (!slot) {
+      answer.result = "-1";
+      answer.values.emplace_back("sim", std::to_string(current));
+      return;
+    }
+    ctx.device.setValue("current_sim", std::to_string(*slot));
+    answer.values.emplace_back("sim", std::to_string(*slot));
+  }
+}
+
+}  // namespace network
+
+CAMSIM_REGISTER_FAMILIES(registerNetworkFamilies) {
+  registerFamily("wifi_scan.cgi", network::wifiScan);
+  registerFamily("set_wifi.cgi", network::setWifi);
+  registerTransCmd("2106", "16", network::enhancedMode);
+  registerTransCmd("2138", "0", network::mobileInfo);
+  for (const char* command : {"1", "2", "3", "4"}) registerTransCmd("4119", command, network::doubleSim);
+}
+
+}  // namespace camsim::control

@@ -1,10 +1,14 @@
 #include "simulator.h"
 
+#include <map>
+
 #include "access_point.h"
 #include "lan/lan_responder.h"
 
 #include "byte_order_le.h"
 #include "control_line.h"
+#include "media/media_log.h"
+#include "media/session_streamer.h"
 #include "nvr/nvr_state.h"
 #include "p2p/command_wire.h"
 #include "p2p/p2p_client.h"
@@ -19,6 +23,7 @@ Simulator::Simulator(Fixture fixture, const std::filesystem::path& logPath)
   dispatcher_ = std::make_unique<Dispatcher>(fixture_, log_, [this](const std::string& deviceId) {
     return server_ ? server_->sessions(deviceId) : std::vector<std::shared_ptr<p2p::DeviceSession>>{};
   });
+  media::setMediaLog(&log_);
 }
 
 std::unique_ptr<Simulator> Simulator::start(Fixture fixture, const std::string& listenAddress,
@@ -56,7 +61,10 @@ std::unique_ptr<Simulator> Simulator::start(Fixture fixture, const std::string& 
   return simulator;
 }
 
-Simulator::~Simulator() { stop(); }
+Simulator::~Simulator() {
+  stop();
+  media::setMediaLog(nullptr);
+}
 
 uint16_t Simulator::startAccessPoint(const std::string& listenAddress, std::string* error) {
   accessPoint_ = AccessPoint::start(fixture_, listenAddress, log_, error);
@@ -190,6 +198,19 @@ bool Simulator::runControl(const ordered_json& command, std::string* error) {
     for (const auto& nvr : fixture_.devices)
       for (const auto& [chn, camera] : nvr->channels())
         if (camera == device) (void)dispatcher_->push(nvr->id(), nvr::heartReply(*nvr));
+    return true;
+  }
+  if (cmd == "set_sound_type") {
+    const auto& values = command.contains("values") ? command.at("values") : ordered_json::object();
+    const int type = values.contains("type") && values.at("type").is_number_integer() ? values.at("type").get<int>() : -1;
+    static const std::map<int, media::AudioCodec> kSoundTypes = {
+        {6, media::AudioCodec::Adpcm}, {7, media::AudioCodec::Alaw}, {12, media::AudioCodec::Alaw16k}};
+    const auto codec = kSoundTypes.find(type);
+    if (codec == kSoundTypes.end()) {
+      *error = "sound type must be 6, 7 or 12";
+      return false;
+    }
+    media::SessionStreamer::setSoundTypeOf(deviceId, codec->second);
     return true;
   }
   *error = "unknown control command \"" + cmd + "\"";

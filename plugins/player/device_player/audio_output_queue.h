@@ -1,5 +1,6 @@
-// Decoded sound waiting for an output stream: PCM blocks, oldest first, with the
-// live time limit. The caller holds `mutex` around PushLive, BufferedMs and Drain.
+// Decoded sound waiting for an output stream: PCM blocks, oldest first, drained by
+// the stream's callback. PushLive, BufferedMs and Drain expect the caller to hold
+// `mutex`; PushReplay and OutputCallback take it themselves.
 #pragma once
 
 #include <atomic>
@@ -17,13 +18,22 @@ class AudioOutputQueue {
     size_t offset = 0;
   };
 
+  // The output stream's callback (user data: the queue): plays the queued PCM with
+  // the volume, silence where the queue runs dry; 1 (complete) while inactive.
+  static int OutputCallback(const void* input, void* output, unsigned long frames, void* queue);
   // Appends a copy; while more than `limit_ms` is held (0: no limit) the oldest
-  // blocks go.
+  // blocks go, with one trim line a second.
   void PushLive(const uint8_t* pcm, size_t bytes, int32_t limit_ms);
+  // Appends a copy (locking), with the jitter line, keeping at most `max_blocks`.
+  void PushReplay(const uint8_t* pcm, size_t bytes, size_t max_blocks);
   int32_t BufferedMs() const;
+  // Lock held: copies up to `wanted` bytes from the oldest blocks on, freeing the
+  // finished ones; the bytes copied.
+  size_t CopyOutLocked(uint8_t* out, size_t wanted);
   void Drain() { blocks.clear(); }
-  // Lock held: inactive, no rate, nothing queued.
+  // Lock held: inactive, no rate, mono, no times, nothing queued.
   void ResetLocked();
+  size_t FrameBytes() const { return channels == 2 ? 4 : 2; }
 
   std::mutex mutex;
   std::deque<Block> blocks;
@@ -38,19 +48,8 @@ class AudioOutputQueue {
   float defaultVolume = 1.0f;
 };
 
-// The live sound output until the sound library joins: it opens at the queue's
-// rate and takes (and discards) whatever the queue holds, so that the loop decodes
-// and records sound as it will with a real output.
-class DiscardingSoundOutput {
- public:
-  [[nodiscard]] bool Open(AudioOutputQueue& queue);
-  bool isOpen() const { return queue_ != nullptr; }
-  // Takes what the queue holds (the caller holds the queue's mutex).
-  void Consume();
-  void Close() { queue_ = nullptr; }
-
- private:
-  AudioOutputQueue* queue_ = nullptr;
-};
+// Multiplies each sample by the gain, truncated toward zero and kept within 16 bits;
+// a gain within 0.999..1.001 changes nothing.
+void ApplyPcmGain(int16_t* samples, size_t count, float gain);
 
 }  // namespace device_player

@@ -9,6 +9,7 @@
 
 #include "basedeps/thread_pool.h"
 #include "device_player/capture_showing.h"
+#include "device_player/live_sound_output.h"
 #include "device_player/ruv_device.h"
 #include "device_player/snapshot_path.h"
 #include "media/voice_coder.h"
@@ -173,7 +174,7 @@ class LivePlayLoop {
   app_source_frame audio_;
   app_voice_coder* coder_ = nullptr;
   uint8_t lastAudioType_ = 0;
-  DiscardingSoundOutput output_;
+  LiveSoundOutput output_;
   std::array<obs_source_t*, kChannels> runSources_{};
   std::array<bool, kChannels> pauseReported_{};
   int32_t lastVideoChannel_ = 0;
@@ -231,11 +232,13 @@ void LivePlayLoop::Run() {
 LivePlayLoop::Pass LivePlayLoop::ReadPass(app_source* source, bool video, bool nvr) {
   AudioOutputQueue& queue = d_.liveAudioQueue;
   if (output_.isOpen()) {
-    std::lock_guard<std::mutex> guard(queue.mutex);
-    if (!queue.active) {
-      queue.Drain();
-      output_.Close();
+    bool inactive = false;
+    {
+      std::lock_guard<std::mutex> guard(queue.mutex);
+      inactive = !queue.active;
+      if (inactive) queue.Drain();
     }
+    if (inactive) output_.Close();
   }
   const bool listeners = d_.audioListenerCount.load() > 0;
   if (d_.audioOn[0] == 0) {
@@ -302,28 +305,31 @@ void LivePlayLoop::HandleSound(bool nvr) {
   const int32_t channel = audio_.head.channel;
   const bool played =
       audio_.head.streamTag != kChannelTaggedSound || (d_.audioChannel[0] != -1 && d_.audioChannel[0] == channel);
-  (void)nvr;  // listeners (page share) join with the sound listeners
-  const bool listener = false;
+  const bool listener = d_.audioListenerCount.load() > 0 && d_.HasAudioListenerFor(nvr, channel);
   int bytes = 0;
   int rate = 0;
   if (coder_ != nullptr && (played || listener)) {
     bytes = app_voice_coder_process(coder_, &audio_, audio_.payload.data(), static_cast<int>(audio_.payload.size()),
                                     pcm_.data(), static_cast<int>(pcm_.size()));
     rate = app_voice_coder_sample_rate(coder_);
+    if (bytes > 0 && listener) {
+      d_.DispatchLiveAudio(channel, reinterpret_cast<const int16_t*>(pcm_.data()), static_cast<size_t>(bytes) / 2,
+                           rate);
+    }
   }
   if (d_.audioOn[0] != 0 && played && !output_.isOpen()) {
-    std::lock_guard<std::mutex> guard(queue.mutex);
-    if (queue.active) {
-      queue.sampleRate = rate;
-      if (!output_.Open(queue)) d_.audioOn[0] = 0;
+    bool active = false;
+    {
+      std::lock_guard<std::mutex> guard(queue.mutex);
+      active = queue.active;
     }
+    if (active && !output_.Open(queue, rate)) d_.audioOn[0] = 0;
   }
   if (d_.audioOn[0] != 0 && played && bytes > 0) {
     std::lock_guard<std::mutex> guard(queue.mutex);
     queue.PushLive(pcm_.data(), static_cast<size_t>(bytes), kLiveSoundLimitMs);
     if (queue.sampleRate <= 0) queue.sampleRate = rate;
     if (output_.isOpen() || queue.BufferedMs() >= kLiveSoundStartMs) queue.active = true;
-    if (output_.isOpen()) output_.Consume();
   }
   lastAudioType_ = type;
 }

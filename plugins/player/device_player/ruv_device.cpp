@@ -74,7 +74,8 @@ RUVDevice::~RUVDevice() {
   for (const auto* task : {&recordPlayTask, &cloudPlayTask}) {
     if (task->valid()) task->wait();
   }
-  if (talk.talkSendThread.joinable()) talk.talkSendThread.join();
+  CloseMicrophone();
+  CloseTalkEncoder();
   {
     std::lock_guard<std::mutex> guard(liveAudioQueue.mutex);
     liveAudioQueue.Drain();

@@ -21,6 +21,7 @@
 #include "device_player/record_file_writer.h"
 #include "device_player/render_target.h"
 #include "device_player/session_tables.h"
+#include "device_player/sound_system.h"
 #include "p2p/app_source.h"
 #include "plugin/player_services.h"
 
@@ -88,11 +89,32 @@ class RUVDevice final : public player::DevicePlayer {
   void SetAudioVolume(int32_t mode, int32_t percent, int32_t channel) override;
   void SetAudioInputVolume(int32_t percent) override;
   void SwitchAudio(int32_t mode, bool on, int32_t channel) override;
-  bool SwitchInputAudio(bool, player::MicrophoneEventCallback) override { return false; }
+  bool SwitchInputAudio(bool on, player::MicrophoneEventCallback reply) override;
   bool DigitalZoom(int32_t mode, int32_t channel, int32_t level) override;
   void Snapshot(int32_t mode, int32_t channel, const std::string& path, double scale) override;
   void SnapshotOriginal(int32_t mode, int32_t channel, const std::string& path, double scale) override;
   void SetModeFrameHook(int32_t mode, bool enabled) override;
+  bool AddAudioListener(const std::string& id, int32_t channel, player::AudioSamplesCallback callback) override;
+  // Returns once no call of the listener runs (unless called from inside it).
+  void RemoveAudioListener(const std::string& id) override;
+  bool AcquireTalk(const std::string& owner_id, player::TalkPreemptedCallback on_preempted) override;
+  // Returns once the owner's preemption callback no longer runs (unless called from it).
+  void ReleaseTalk(const std::string& owner_id) override;
+  void PushTalkPcm(const std::string& owner_id, const int16_t* samples, int32_t bits_per_sample, int32_t sample_rate,
+                   uint64_t channels, uint64_t frames) override;
+
+  // ---- sound and talk ----
+  // Hands decoded live sound of stream `channel` to the matching listeners.
+  void DispatchLiveAudio(int32_t channel, const int16_t* pcm, size_t samples, int32_t sample_rate);
+  [[nodiscard]] bool HasAudioListenerFor(bool nvr, int32_t channel);
+  // The talk path: encoder, ring, sender (the rate picks 16000 or 8000).
+  [[nodiscard]] bool OpenTalkEncoder(int32_t rate);
+  void CloseTalkEncoder();
+  void CloseMicrophone();
+  void QueueTalkFrame(const app_source_frame& frame);
+  void StartTalkSender();
+  void StopTalkSender();
+  static int MicrophoneCallback(const void* input, void* output, unsigned long frames, void* device);
 
   // ---- cells and replay frames ----
   // 0 already bound, 1 bound now, 2 failed.
@@ -137,6 +159,16 @@ class RUVDevice final : public player::DevicePlayer {
   uint32_t nvrRecordMaskValue() const { return nvrRecordMask.load(); }
   bool liveTaskRunning() const;
   void SetRecordTypeForTest(int32_t type) { recordType = type; }
+  // Talk and listeners without live play (tests): any source stands for the live one.
+  void SetLiveSourceForTest(app_source_ptr source);
+  bool appTalkActiveValue() const { return appTalkActive != 0; }
+  bool micOpen() const { return micStream != nullptr; }
+  uint64_t audioListenerCountValue() const { return audioListenerCount.load(); }
+  uint64_t talkPacketsPacedValue() const { return talk.talkPacketsPaced.load(); }
+  size_t talkChunkBytesValue() const { return talk.talkChunkBytes; }
+  AudioOutputQueue& liveQueue() { return liveAudioQueue; }
+  // Frame numbers of the queued talk packets, oldest first.
+  std::vector<uint32_t> QueuedTalkFrameNumbers();
 
  private:
   friend class LivePlayLoop;
@@ -152,7 +184,12 @@ class RUVDevice final : public player::DevicePlayer {
   // Arms the snapshot of a live cell whose source was shown beforehand (the end of
   // live play), then captures it.
   void CaptureShownCell(int32_t channel, const std::string& path, obs_source_t* source);
-  void CloseMicrophone() {}
+  void talkSendLoop();
+  // Talk frame and coder of the device's talk codec, when none exists yet (talkPcmMutex held).
+  [[nodiscard]] bool EnsureTalkCoder();
+  // Encodes every whole chunk the ring holds and queues it (talkPcmMutex held, or the microphone's thread).
+  void EncodeTalkRing();
+  void ResetTalkRing();
   std::filesystem::path UserDir() const;
 
   // Pause, snapshot request and per-mode sound.
@@ -230,7 +267,8 @@ class RUVDevice final : public player::DevicePlayer {
 
   // Sound.
   std::atomic<float> micGain{1.0f};
-  uint8_t appTalkActive = 0;
+  std::atomic<uint8_t> appTalkActive{0};
+  std::unique_ptr<SoundStream> micStream;
   AudioOutputQueue liveAudioQueue;
   std::mutex listenerMutex;
   std::atomic<uint64_t> audioListenerCount{0};

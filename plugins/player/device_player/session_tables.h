@@ -18,6 +18,7 @@
 
 #include "media/device_frame_head.h"
 #include "media/ring_buffer.h"
+#include "media/voice_coder.h"
 #include "p2p/app_source.h"
 #include "plugin/player_callbacks.h"
 
@@ -90,7 +91,17 @@ struct CacheScopes {
   std::array<std::atomic<uint64_t>, kCacheScopes> cacheSeq{};
 };
 
-using AudioListener = std::function<void(const int16_t* samples, size_t count, int32_t sample_rate, int32_t channels)>;
+// A registered listener of the device's sound; `calls` counts the calls running
+// outside the listener lock, so a removal can wait for them.
+struct AudioListenerEntry {
+  int32_t channel = -1;
+  player::AudioSamplesCallback callback;
+  int32_t calls = 0;
+};
+
+struct app_voice_coder_deleter {
+  void operator()(app_voice_coder* coder) const;
+};
 
 struct TalkState {
   std::array<TalkPacket, kTalkQueueSlots> talkQueue{};
@@ -101,19 +112,28 @@ struct TalkState {
   std::condition_variable talkQueueCv;
   std::thread talkSendThread;
   std::atomic<uint8_t> talkSendRun{0};
-  std::unordered_map<std::string, std::pair<int32_t, AudioListener>> audioListeners;
+  std::atomic<uint64_t> talkPacketsPaced{0};  // packets the sender has timed (sent when a source was there)
+  std::unordered_map<std::string, std::shared_ptr<AudioListenerEntry>> audioListeners;
+  std::condition_variable listenerCallsDone;
   std::mutex talkMutex;
   std::string talkOwnerId;
-  std::function<void()> talkPreempted;
+  player::TalkPreemptedCallback talkPreempted;
   uint8_t talkOwned = 0;
+  // The owner whose preemption callback runs now (outside talkMutex), and the
+  // thread that runs it; ReleaseTalk of that owner waits for it.
+  std::string talkPreemptingId;
+  std::thread::id talkPreemptingThread;
+  std::condition_variable talkPreemptDone;
   std::mutex talkPcmMutex;
   std::vector<uint8_t> talkPcmBuffer;
   std::array<uint8_t, kTalkRingBytes> talkRingStorage{};
   ring_buffer talkRing{};
   uint8_t talkRingReady = 0;
   std::array<uint8_t, kTalkScratchBytes> talkScratch{};
-  media::DeviceFrameHead talkFrame;
-  int32_t micState = 0;
+  app_source_frame talkFrame;
+  size_t talkChunkBytes = 0;  // PCM bytes of one talk packet
+  std::unique_ptr<app_voice_coder, app_voice_coder_deleter> talkCoder;
+  std::atomic<int32_t> micState{0};
   int32_t talkSampleRate = 8000;
 };
 

@@ -2,6 +2,7 @@
 // logic; the plugin turns each call into an event of one of its channels.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,6 +15,11 @@ namespace player {
 using LiveEventCallback = std::function<int32_t(const std::string& event, int64_t a, int64_t b, int32_t c, int32_t d)>;
 // Microphone events: name and one value.
 using MicrophoneEventCallback = std::function<void(const std::string& event, int64_t value)>;
+// Decoded device sound: samples (16-bit, interleaved), sample count, rate, channels.
+using AudioSamplesCallback =
+    std::function<void(const int16_t* samples, size_t count, int32_t sample_rate, int32_t channels)>;
+// A talk owner lost the talk to the app's own microphone.
+using TalkPreemptedCallback = std::function<void()>;
 // Cache tasks: event name, file name or path, progress, the request's param.
 using CacheEventCallback =
     std::function<void(const std::string& event, const std::string& text, int32_t progress, int32_t param)>;

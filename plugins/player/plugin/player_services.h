@@ -94,6 +94,13 @@ class DevicePlayer {
   virtual void Snapshot(int32_t mode, int32_t channel, const std::string& path, double scale) = 0;
   virtual void SnapshotOriginal(int32_t mode, int32_t channel, const std::string& path, double scale) = 0;
   virtual void SetModeFrameHook(int32_t mode, bool enabled) = 0;
+  // Other parts of the app (page share) listen to the device's sound and take the talk.
+  [[nodiscard]] virtual bool AddAudioListener(const std::string& id, int32_t channel, AudioSamplesCallback callback) = 0;
+  virtual void RemoveAudioListener(const std::string& id) = 0;
+  [[nodiscard]] virtual bool AcquireTalk(const std::string& owner_id, TalkPreemptedCallback on_preempted) = 0;
+  virtual void ReleaseTalk(const std::string& owner_id) = 0;
+  virtual void PushTalkPcm(const std::string& owner_id, const int16_t* samples, int32_t bits_per_sample,
+                           int32_t sample_rate, uint64_t channels, uint64_t frames) = 0;
 };
 
 // One page-share WebRTC publisher.

@@ -13,12 +13,15 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <iostream>
 #include <set>
 
 #include <nlohmann/json.hpp>
 
 #include "basedeps/main_thread_runner.h"
+#include "jack_sound_fixture.h"
 #include "camsim_fixture.h"
 #include "device_player/ruv_device.h"
 #include "engine/engine.h"
@@ -107,11 +110,23 @@ class LivePlayTest : public ::testing::Test {
     if (display == nullptr || *display == '\0') return;
     setenv("DISPLAY", display, 1);
     configHome_ = new QTemporaryDir();
+    // Live sound plays on a JACK dummy server whose recorder hears it.
+    soundDevice_ = new testsupport::JackSoundFixture();
+    std::string sound_error;
+    if (!soundDevice_->start(&sound_error)) std::fprintf(stderr, "no JACK sound: %s\n", sound_error.c_str());
     setenv("XDG_CONFIG_HOME", configHome_->path().toUtf8().constData(), 1);
     IMainThreadRunner::setInstance(std::make_unique<QueuedRunner>());
     engine_ = new engine::Engine();
     player::VideoLayoutManager::GetInstance()->SetCanvas(player::CanvasSettings{kCanvasWidth, kCanvasHeight, 15});
-    player::DeskPlayerPlugin::RegisterWithRegistrar(engine_->GetRegistrarForPlugin("DeskPlayerPluginCApi"));
+    player::PlayerServices services = player::DefaultPlayerServices();
+    devices_ = new std::map<int64_t, std::weak_ptr<player::DevicePlayer>>();
+    services.makeDevicePlayer = [make = services.makeDevicePlayer](int64_t handle) {
+      auto device = make(handle);
+      (*devices_)[handle] = device;  // the device players the plugin made, for sound listeners
+      return device;
+    };
+    player::DeskPlayerPlugin::RegisterWithRegistrar(engine_->GetRegistrarForPlugin("DeskPlayerPluginCApi"),
+                                                    std::move(services));
     const std::string app_path = QCoreApplication::applicationDirPath().toStdString();
     started_ =
         Call("initialOBS", EncodableList{EncodableValue(app_path), EncodableValue(96.0), EncodableValue(""),
@@ -124,6 +139,10 @@ class LivePlayTest : public ::testing::Test {
     stream_->Listen(EncodableValue("create_live_palyer_event"), [](const EncodableValue& e) { events_->push_back(e); });
   }
 
+  static void TearDownTestSuite() {
+    delete soundDevice_;  // its JACK server ends with it
+    soundDevice_ = nullptr;
+  }
   void SetUp() override {
     if (engine_ == nullptr) GTEST_SKIP() << "CORVANE_TEST_DISPLAY is not set";
     ASSERT_TRUE(started_);
@@ -323,6 +342,8 @@ class LivePlayTest : public ::testing::Test {
 
   static inline engine::Engine* engine_ = nullptr;
   static inline QTemporaryDir* configHome_ = nullptr;
+  static inline testsupport::JackSoundFixture* soundDevice_ = nullptr;
+  static inline std::map<int64_t, std::weak_ptr<player::DevicePlayer>>* devices_ = nullptr;
   static inline bool started_ = false;
   static inline std::vector<EncodableValue>* events_ = nullptr;
   static inline engine::EventStream* stream_ = nullptr;
@@ -506,7 +527,8 @@ std::string SourceSetting(int32_t mode, int32_t position, const char* key) {
 nlohmann::json NvrFixture() {
   nlohmann::json channels = nlohmann::json::array();
   for (int c = 0; c < 4; ++c) {
-    channels.push_back({{"chn", c}, {"media", {{"width", 160}, {"height", 120}, {"fps", 10}}}});
+    channels.push_back(
+        {{"chn", c}, {"media", {{"width", 160}, {"height", 120}, {"fps", 10}, {"tone_hz", c == 2 ? 880 : 440}}}});
   }
   return {{"id", "NVR1"}, {"kind", "nvr"}, {"password", "pw"}, {"channels", channels}};
 }
@@ -572,6 +594,50 @@ TEST_F(LivePlayTest, AnNvrShowsTheChannelsOfItsMaskAndReleasesOneCell) {
     app_source_file_destroy(reader);
     EXPECT_GT(frames, 5);
     EXPECT_EQ(channels, std::set<int>{2});
+  }
+
+  // Sound listeners: one on channel 2 hears only channel 2, one on -1 hears every
+  // channel (all four stream; channel 2 plays 880 Hz, the others 440 Hz).
+  {
+    const std::shared_ptr<player::DevicePlayer> device = (*devices_)[handle].lock();
+    ASSERT_TRUE(device);
+    struct Heard {
+      std::mutex mutex;
+      std::vector<int16_t> pcm;
+      size_t calls = 0;
+    };
+    auto two = std::make_shared<Heard>();
+    auto all = std::make_shared<Heard>();
+    auto listener = [](std::shared_ptr<Heard> heard) {
+      return [heard](const int16_t* samples, size_t count, int32_t rate, int32_t channels) {
+        std::lock_guard<std::mutex> guard(heard->mutex);
+        if (rate != 8000 || channels != 1) return;
+        heard->pcm.insert(heard->pcm.end(), samples, samples + count);
+        ++heard->calls;
+      };
+    };
+    ASSERT_TRUE(device->AddAudioListener("two", 2, listener(two)));
+    ASSERT_TRUE(device->AddAudioListener("all", -1, listener(all)));
+    Pump(1500);
+    device->RemoveAudioListener("two");
+    device->RemoveAudioListener("all");
+    std::lock_guard<std::mutex> g1(two->mutex);
+    std::lock_guard<std::mutex> g2(all->mutex);
+    EXPECT_GT(two->calls, 10u);
+    EXPECT_NEAR(static_cast<double>(all->calls) / static_cast<double>(two->calls), 4.0, 1.0)
+        << "every channel's sound reaches the listener on -1";
+    auto crossings_per_second = [](const std::vector<int16_t>& pcm) {
+      size_t crossings = 0, counted = 0;
+      for (size_t start = 0; start + 320 <= pcm.size(); start += 320) {
+        int peak = 0;
+        for (size_t i = start; i < start + 320; ++i) peak = std::max(peak, std::abs(static_cast<int>(pcm[i])));
+        if (peak < 500) continue;  // the tone's silent half
+        for (size_t i = start + 1; i < start + 320; ++i) crossings += (pcm[i - 1] < 0) != (pcm[i] < 0);
+        counted += 320;
+      }
+      return counted == 0 ? 0.0 : static_cast<double>(crossings) / 2 * 8000 / static_cast<double>(counted);
+    };
+    EXPECT_NEAR(crossings_per_second(two->pcm), 880, 60) << "only channel 2's tone (a mix would be near 550)";
   }
 
   // Quitting channel 0 releases only its cell; channel 2 keeps playing.
@@ -764,6 +830,77 @@ TEST_F(LivePlayTest, RecordCellsShowPushedFramesInADeviceTexture) {
   device.reset();
   layouts.SetLayoutType(1, 1);
   layouts.UpdateCurrMode(0);
+  p2p_client_destroy(handle);
+}
+
+// Live sound through the loop: the output opens at the stream's rate, follows a type
+// change from 7 to 12 (camsim's control line) to 16000 Hz, and the volume request
+// points the output at the live volume.
+TEST_F(LivePlayTest, LiveSoundFollowsATypeChangeToSixteenKilohertz) {
+  std::string error;
+  auto camsim = testsupport::CamsimFixture::start({{"devices", {CameraFixture("CAM4")}}}, &error);
+  ASSERT_TRUE(camsim) << error;
+  const int64_t handle = Connect(*camsim, "CAM4", kStartVideo);
+  Send(handle, p2p::wire::encodeCommand(p2p::wire::kRequestCgi, "audiostream.cgi?streamid=7&"));
+  engine::EncodableMap info{{EncodableValue("clientPtr"), EncodableValue(handle)},
+                            {EncodableValue("id"), EncodableValue("CAM4")}};
+  Call("updateDeviceInfo", EncodableValue(info));
+  Call("livePlay", EncodableList{EncodableValue(handle), EncodableValue(EncodableList{EncodableValue(0)}),
+                                 EncodableValue(int64_t{-1})});
+  ASSERT_TRUE(WaitForEvent(handle, "LivePlayOK"));
+  Call("switchAudio", EncodableList{EncodableValue(handle), EncodableValue(0), EncodableValue(true)});
+  auto* device = dynamic_cast<device_player::RUVDevice*>((*devices_)[handle].lock().get());
+  ASSERT_NE(device, nullptr);
+  auto live_rate = [&] {
+    std::lock_guard<std::mutex> guard(device->liveQueue().mutex);
+    return device->liveQueue().active ? device->liveQueue().sampleRate : 0;
+  };
+  EXPECT_TRUE(WaitUntil([&] { return live_rate() == 8000 && device_player::PortAudioUsers() == 1; }));
+  ASSERT_TRUE(camsim->control({{"cmd", "set_sound_type"}, {"device", "CAM4"}, {"values", {{"type", 12}}}}));
+  EXPECT_TRUE(WaitUntil([&] { return live_rate() == 16000; })) << "the output reopened at 16000 Hz";
+  EXPECT_TRUE(device->audioOnOf(0));
+  Call("setAudioVolume", EncodableList{EncodableValue(handle), EncodableValue(0), EncodableValue(50)});
+  EXPECT_FLOAT_EQ(device->audioVolumeOf(0), 0.5f);
+  EXPECT_EQ(device->liveQueue().volume->load(), 0.5f);
+  Call("switchAudio", EncodableList{EncodableValue(handle), EncodableValue(0), EncodableValue(false)});
+  EXPECT_TRUE(WaitUntil([&] { return device_player::PortAudioUsers() == 0; })) << "sound off closes the output";
+  Call("quitLivePlay", EncodableList{EncodableValue(handle)});
+  ASSERT_TRUE(WaitForEvent(handle, "LiveModeTextureSizeChanged"));
+  p2p_client_destroy(handle);
+}
+
+// The camera's live tone through the live loop to the sound card, for G.711 and IMA
+// ADPCM, and "setAudioVolume" 50 halving its level.
+TEST_F(LivePlayTest, LiveSoundReachesTheSoundCardAndFollowsTheVolume) {
+  std::string error;
+  auto camsim = testsupport::CamsimFixture::start({{"devices", {CameraFixture("CAM5")}}}, &error);
+  ASSERT_TRUE(camsim) << error;
+  const int64_t handle = Connect(*camsim, "CAM5", kStartVideo);
+  engine::EncodableMap info{{EncodableValue("clientPtr"), EncodableValue(handle)},
+                            {EncodableValue("id"), EncodableValue("CAM5")}};
+  Call("updateDeviceInfo", EncodableValue(info));
+  Call("livePlay", EncodableList{EncodableValue(handle), EncodableValue(EncodableList{EncodableValue(0)}),
+                                 EncodableValue(int64_t{-1})});
+  ASSERT_TRUE(WaitForEvent(handle, "LivePlayOK"));
+  Call("switchAudio", EncodableList{EncodableValue(handle), EncodableValue(0), EncodableValue(true)});
+  double level[3] = {};
+  const char* streams[3] = {"audiostream.cgi?streamid=7&", "audiostream.cgi?streamid=1&adpcm_ver=1&",
+                            "audiostream.cgi?streamid=7&"};
+  for (int run = 0; run < 3; ++run) {
+    if (run == 2) Call("setAudioVolume", EncodableList{EncodableValue(handle), EncodableValue(0), EncodableValue(50)});
+    Send(handle, p2p::wire::encodeCommand(p2p::wire::kRequestCgi, streams[run]));
+    Pump(1500);  // the tone sounds for half of every second
+    soundDevice_->clearRecording();
+    Pump(2000);
+    const auto recorded = soundDevice_->recorded();
+    const double hz = testsupport::ToneFrequency(recorded, testsupport::JackSoundFixture::kRate);
+    level[run] = testsupport::ToneLevel(recorded);
+    std::printf("live %s: %.1f Hz, level %.4f\n", streams[run], hz, level[run]);
+    EXPECT_NEAR(hz, 440, 30) << streams[run];  // live trims under load add a few crossings
+  }
+  EXPECT_NEAR(level[2] / level[0], 0.5, 0.07) << "volume 50";
+  Call("quitLivePlay", EncodableList{EncodableValue(handle)});
+  ASSERT_TRUE(WaitForEvent(handle, "LiveModeTextureSizeChanged"));
   p2p_client_destroy(handle);
 }
 

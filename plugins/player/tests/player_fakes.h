@@ -223,6 +223,11 @@ class FakeDevice : public player::DevicePlayer {
     Log(Call("SnapshotOriginal", m, c, p, s));
   }
   void SetModeFrameHook(int32_t m, bool e) override { Log(Call("SetModeFrameHook", m, e)); }
+  bool AddAudioListener(const std::string&, int32_t, player::AudioSamplesCallback) override { return false; }
+  void RemoveAudioListener(const std::string&) override {}
+  bool AcquireTalk(const std::string&, player::TalkPreemptedCallback) override { return false; }
+  void ReleaseTalk(const std::string&) override {}
+  void PushTalkPcm(const std::string&, const int16_t*, int32_t, int32_t, uint64_t, uint64_t) override {}
 
   player::StringMap info;
   int32_t intResult = 0;

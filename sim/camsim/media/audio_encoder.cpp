@@ -72,21 +72,24 @@ struct AudioEncoder::Impl {
 AudioEncoder::AudioEncoder(AudioCodec codec, std::unique_ptr<Impl> impl) : codec_(codec), impl_(std::move(impl)) {}
 AudioEncoder::~AudioEncoder() = default;
 
+int audioRateOf(AudioCodec codec) { return codec == AudioCodec::Alaw16k ? 16000 : kAudioRate; }
+
 std::unique_ptr<AudioEncoder> AudioEncoder::create(AudioCodec codec) {
   auto impl = std::make_unique<Impl>();
-  if (codec == AudioCodec::Alaw) {
+  const int rate = audioRateOf(codec);
+  if (codec != AudioCodec::Adpcm) {
     const AVCodec* alaw = avcodec_find_encoder(AV_CODEC_ID_PCM_ALAW);
     if (alaw == nullptr) return nullptr;
     impl->context = avcodec_alloc_context3(alaw);
-    impl->context->sample_rate = kAudioRate;
+    impl->context->sample_rate = rate;
     impl->context->sample_fmt = AV_SAMPLE_FMT_S16;
     av_channel_layout_default(&impl->context->ch_layout, 1);
     if (avcodec_open2(impl->context, alaw, nullptr) < 0) return nullptr;
     impl->frame = av_frame_alloc();
     impl->packet = av_packet_alloc();
     impl->frame->format = AV_SAMPLE_FMT_S16;
-    impl->frame->sample_rate = kAudioRate;
-    impl->frame->nb_samples = kBlockSamples;
+    impl->frame->sample_rate = rate;
+    impl->frame->nb_samples = rate * kBlockSamples / kAudioRate;
     av_channel_layout_default(&impl->frame->ch_layout, 1);
     if (av_frame_get_buffer(impl->frame, 0) < 0) return nullptr;
   }
@@ -118,13 +121,14 @@ AudioBlock AudioEncoder::encode(const std::vector<int16_t>& samples) {
   return block;
 }
 
-std::vector<int16_t> toneBlock(int64_t blockIndex, int hz) {
-  std::vector<int16_t> samples(kBlockSamples);
-  const int64_t first = blockIndex * kBlockSamples;
-  for (int i = 0; i < kBlockSamples; ++i) {
+std::vector<int16_t> toneBlock(int64_t blockIndex, int hz, int rate) {
+  const int count = rate * kBlockSamples / kAudioRate;
+  std::vector<int16_t> samples(count);
+  const int64_t first = blockIndex * count;
+  for (int i = 0; i < count; ++i) {
     const int64_t n = first + i;
-    const bool on = (n % kAudioRate) < kAudioRate / 2;
-    samples[i] = on ? static_cast<int16_t>(8000 * std::sin(2 * M_PI * hz * static_cast<double>(n) / kAudioRate)) : 0;
+    const bool on = (n % rate) < rate / 2;
+    samples[i] = on ? static_cast<int16_t>(8000 * std::sin(2 * M_PI * hz * static_cast<double>(n) / rate)) : 0;
   }
   return samples;
 }

@@ -1,4 +1,4 @@
-// The device's sound: a tone in 40 ms blocks, coded as G.711 A-law (through
+// The device's sound: a tone in 40 ms blocks, coded as G.711 A-law at 8 or 16 kHz (through
 // FFmpeg) or IMA ADPCM (first sample of a byte in the low nibble; the head carries
 // the predictor and step index the block starts from).
 #pragma once
@@ -12,7 +12,10 @@ namespace camsim::media {
 inline constexpr int kAudioRate = 8000;
 inline constexpr int kBlockSamples = 320;  // 40 ms
 
-enum class AudioCodec { Alaw, Adpcm };
+enum class AudioCodec { Alaw, Adpcm, Alaw16k };  // device sound types 7, 6 and 12
+
+// 16000 for Alaw16k, else kAudioRate.
+int audioRateOf(AudioCodec codec);
 
 struct AudioBlock {
   std::vector<uint8_t> data;
@@ -34,7 +37,7 @@ class AudioEncoder {
   std::unique_ptr<Impl> impl_;
 };
 
-// The next block of the tone: on for the first half of every second.
-std::vector<int16_t> toneBlock(int64_t blockIndex, int hz);
+// The next 40 ms block of the tone at `rate`: on for the first half of every second.
+std::vector<int16_t> toneBlock(int64_t blockIndex, int hz, int rate = kAudioRate);
 
 }  // namespace camsim::media

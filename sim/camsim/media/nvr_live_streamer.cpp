@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "audio_encoder.h"
 #include "frame_head.h"
 #include "p2p/device_server.h"
 #include "test_pattern.h"
@@ -17,6 +18,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr uint8_t kTypeH264Key = 0;
 constexpr uint8_t kTypeH264 = 1;
+constexpr uint8_t kTypeAlaw = 7;
+constexpr auto kBlockInterval = std::chrono::milliseconds(1000 * kBlockSamples / kAudioRate);
 constexpr uint8_t kChannelTag = 144;
 constexpr int kLiveChannel = 1;
 constexpr auto kIdleWait = std::chrono::milliseconds(20);
@@ -39,7 +42,23 @@ struct ChannelState {
   Clock::time_point next;
   int64_t pictures = 0;
   uint32_t number = 0;
+  // The camera's sound (its tone, G.711 A-law) beside its video.
+  std::unique_ptr<AudioEncoder> sound;
+  Clock::time_point nextSound;
+  int64_t blocks = 0;
+  uint32_t soundNumber = 0;
 };
+
+void sendTagged(p2p::DeviceSession& session, MediaHead head, int chn, const std::vector<uint8_t>& payload) {
+  head.length = static_cast<uint32_t>(payload.size());
+  head.tag = kChannelTag;
+  head.channel = static_cast<uint8_t>(chn);
+  std::vector<uint8_t> record(kHeadSize + payload.size());
+  const auto bytes = encodeHead(head);
+  std::copy(bytes.begin(), bytes.end(), record.begin());
+  std::copy(payload.begin(), payload.end(), record.begin() + kHeadSize);
+  session.write(kLiveChannel, record.data(), static_cast<int>(record.size()));
+}
 
 }  // namespace nvr_live
 
@@ -90,17 +109,33 @@ void NvrLiveStreamer::streamLoop() {
           state.picture = makePicture(s.width, s.height);
           state.interval = std::chrono::microseconds(1000000 / s.fps);
           state.next = nvr_live::Clock::now();
+          state.sound = AudioEncoder::create(AudioCodec::Alaw);
+          state.nextSound = state.next;
           running.emplace(chn, std::move(state));
         }
       }
       nvr_live::Clock::time_point due = nvr_live::Clock::now() + nvr_live::kIdleWait;
-      for (const auto& [chn, state] : running) due = std::min(due, state.next);
+      for (const auto& [chn, state] : running) due = std::min({due, state.next, state.nextSound});
       changed_.wait_until(lock, due, [&] { return seen != changes_; });
     }
     const auto now = nvr_live::Clock::now();
     for (auto& [chn, state] : running) {
-      if (now < state.next) continue;
       const NvrChannelStream& stream = wanted.at(chn);
+      if (state.sound && now >= state.nextSound) {
+        const AudioBlock block = state.sound->encode(toneBlock(state.blocks++, stream.settings.toneHz));
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
+        MediaHead head;
+        head.type = nvr_live::kTypeAlaw;
+        head.seconds = static_cast<uint32_t>(ms / 1000);
+        head.milliseconds = static_cast<uint16_t>(ms % 1000);
+        head.frameNumber = state.soundNumber++;
+        nvr_live::sendTagged(*session_, head, chn, block.data);
+        state.nextSound += nvr_live::kBlockInterval;
+        if (now - state.nextSound > std::chrono::seconds(1)) state.nextSound = now;
+      }
+      if (now < state.next) continue;
       drawTestPattern(state.picture, state.pictures++, stream.cameraId, "");
       for (const EncodedFrame& frame : state.encoder->encode(state.picture)) {
         const auto ms =

@@ -1,6 +1,7 @@
-// Live video of an NVR session: after {"live_start":{"chns":M,"streammask":S}}
+// Live video and sound of an NVR session: after {"live_start":{"chns":M,"streammask":S}}
 // every channel camera whose bit is set in M streams on the session's live
-// channel, each record tagged 144 with its channel byte, at the camera's own size
+// channel, each record tagged 144 with its channel byte (sound: the camera's tone in
+// G.711 A-law, type 7), at the camera's own size
 // and rate (its "media" settings), until {"live_stop":{}} or the session closes.
 // A second live_start replaces the set of channels.
 #pragma once

@@ -1,5 +1,6 @@
 #include "session_streamer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "frame_head.h"
+#include "media_log.h"
+#include "talk_packet_reader.h"
 #include "p2p/device_server.h"
 #include "test_pattern.h"
 #include "video_encoder.h"
@@ -22,6 +25,19 @@ constexpr uint8_t kTypeH264Key = 0;
 constexpr uint8_t kTypeH264 = 1;
 constexpr uint8_t kTypeAdpcm = 6;
 constexpr uint8_t kTypeAlaw = 7;
+constexpr uint8_t kTypeAlaw16k = 12;
+
+uint8_t soundTypeOf(AudioCodec codec) {
+  switch (codec) {
+    case AudioCodec::Adpcm:
+      return kTypeAdpcm;
+    case AudioCodec::Alaw16k:
+      return kTypeAlaw16k;
+    case AudioCodec::Alaw:
+      break;
+  }
+  return kTypeAlaw;
+}
 constexpr int kLiveChannel = 1;
 constexpr int kTalkChannel = 3;
 constexpr auto kIdleWait = std::chrono::milliseconds(20);
@@ -179,10 +195,10 @@ void SessionStreamer::streamLoop() {
       if (now - nextVideo > std::chrono::seconds(1)) nextVideo = now;  // fell far behind: no burst
     }
     if (audio && now >= nextAudio) {
-      const AudioBlock block = audio->encode(toneBlock(blocks++, settings_.toneHz));
+      const AudioBlock block = audio->encode(toneBlock(blocks++, settings_.toneHz, audioRateOf(audio->codec())));
       const DeviceTime t = deviceNow();
       MediaHead head;
-      head.type = audio->codec() == AudioCodec::Alaw ? kTypeAlaw : kTypeAdpcm;
+      head.type = soundTypeOf(audio->codec());
       head.seconds = t.seconds;
       head.milliseconds = t.milliseconds;
       head.frameNumber = audioNumber++;
@@ -199,16 +215,42 @@ void SessionStreamer::streamLoop() {
 void SessionStreamer::talkLoop() {
   FILE* file = settings_.talkFile.empty() ? nullptr : std::fopen(settings_.talkFile.c_str(), "ab");
   std::vector<uint8_t> buffer(4096);
+  TalkPacketReader reader;
+  const auto keep = [&](const TalkPacket& packet) {
+    logMediaEvent(nlohmann::ordered_json{{"event", "talk"},
+                                         {"device", deviceName_},
+                                         {"session", session_->id()},
+                                         {"type", packet.type},
+                                         {"codec", packet.codec},
+                                         {"length", packet.payloadLength}});
+    if (file == nullptr) return;
+    std::fwrite(packet.record.data(), 1, packet.record.size(), file);
+    std::fflush(file);
+  };
   while (session_->isOpen()) {
-    int size = static_cast<int>(buffer.size());
+    int size = static_cast<int>(std::min(buffer.size(), reader.wanted()));
     const int answer = session_->read(kTalkChannel, buffer.data(), &size, 200);
-    if (size > 0 && file != nullptr) {
-      std::fwrite(buffer.data(), 1, static_cast<size_t>(size), file);
-      std::fflush(file);
-    }
+    if (size > 0) reader.feed(buffer.data(), static_cast<size_t>(size), keep);
     if (answer != P2P_OK && answer != P2P_ERR_TIMEOUT) break;
   }
   if (file != nullptr) std::fclose(file);
+}
+
+void SessionStreamer::setSoundTypeOf(const std::string& deviceName, AudioCodec codec) {
+  std::vector<std::shared_ptr<SessionStreamer>> streamers;
+  {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    for (const auto& [id, weak] : r.streamers)
+      if (auto streamer = weak.lock(); streamer && streamer->deviceName_ == deviceName) streamers.push_back(streamer);
+  }
+  for (const auto& streamer : streamers) {
+    std::lock_guard lock(streamer->mutex_);
+    if (!streamer->audioCodec_) continue;  // sound off stays off
+    streamer->audioCodec_ = codec;
+    ++streamer->changes_;
+    streamer->changed_.notify_all();
+  }
 }
 
 }  // namespace camsim::media

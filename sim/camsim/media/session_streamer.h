@@ -1,6 +1,6 @@
 // The media of one P2P session: live video and sound on channel 1, paced in real
-// time by one thread, and the talk packets the app sends on channel 3, kept in the
-// device's talk file. Both threads end when the session closes.
+// time by one thread, and the talk packets the app sends on channel 3, logged
+// ("talk" events) and kept in the device's talk file. Both threads end when the session closes.
 #pragma once
 
 #include <atomic>
@@ -30,6 +30,8 @@ class SessionStreamer : public std::enable_shared_from_this<SessionStreamer> {
   void stopVideo();
   void startAudio(AudioCodec codec);
   void stopAudio();
+  // Every streamer of the device that plays sound switches to `codec` (a control line).
+  static void setSoundTypeOf(const std::string& deviceName, AudioCodec codec);
 
   SessionStreamer(std::shared_ptr<p2p::DeviceSession> session, std::string deviceName, MediaSettings settings);
 

@@ -1,0 +1,165 @@
+// Talk through camsim: a talk owner's pushed PCM (48 kHz stereo tone) reaches the
+// device as paced type-8 packets on channel 3 with the device's talk codec, and the
+// device's talk file decodes back to the tone at the talk rate.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "camsim_fixture.h"
+#include "device_player/ruv_device.h"
+#include "media/voice_coder.h"
+#include "p2p/app_source.h"
+#include "p2p/command_wire.h"
+#include "p2p/p2p_client.h"
+#include "record_bytes.h"
+
+namespace talkcamsimtest {
+
+using namespace playertest;
+
+constexpr double kToneHz = 440;
+
+// Milliseconds of the day of a camsim log time ("...THH:MM:SS.mmmZ").
+int64_t LogMs(const std::string& time) {
+  const size_t t = time.find('T');
+  int h = 0, m = 0, s = 0, ms = 0;
+  if (t == std::string::npos || std::sscanf(time.c_str() + t + 1, "%d:%d:%d.%d", &h, &m, &s, &ms) != 4) return -1;
+  return ((h * 60 + m) * 60 + s) * 1000 + ms;
+}
+
+// Share of the signal's energy at `hz` (sound parts only).
+double ToneShareAt(const std::vector<int16_t>& pcm, double hz, int rate) {
+  double re = 0, im = 0, energy = 0;
+  size_t n = 0;
+  for (size_t i = 0; i < pcm.size(); ++i) {
+    re += pcm[i] * std::cos(2 * M_PI * hz * static_cast<double>(i) / rate);
+    im += pcm[i] * std::sin(2 * M_PI * hz * static_cast<double>(i) / rate);
+    energy += double(pcm[i]) * pcm[i];
+    ++n;
+  }
+  return n > 0 && energy > 0 ? 2 * (re * re + im * im) / (energy * static_cast<double>(n)) : 0;
+}
+
+// The talk file's packets decoded with the codec each names.
+std::vector<int16_t> DecodeTalkFile(const Bytes& bytes, std::vector<media::DeviceFrameHead>* heads) {
+  std::vector<int16_t> pcm;
+  app_voice_coder* decoder = nullptr;
+  for (size_t at = 0; at + media::kFrameHeadSize <= bytes.size();) {
+    const media::DeviceFrameHead head = media::ParseFrameHead(bytes.data() + at);
+    const size_t end = at + media::kFrameHeadSize + head.length;
+    if (head.startCode != media::kFrameStartCode || end > bytes.size()) break;
+    heads->push_back(head);
+    if (decoder == nullptr) {
+      decoder = app_voice_coder_create(
+          head.talkCodec == media::kTalkCodecAlaw ? APP_VOICE_ALAW_DECODER : APP_VOICE_ADPCM_DECODER, 8000);
+    }
+    app_source_frame frame;
+    frame.head = head;
+    std::vector<uint8_t> out(head.length * 4 + 16);
+    const int n = app_voice_coder_process(decoder, &frame, bytes.data() + at + media::kFrameHeadSize,
+                                          static_cast<int>(head.length), out.data(), static_cast<int>(out.size()));
+    for (int i = 0; i + 1 < n; i += 2) pcm.push_back(static_cast<int16_t>(out[i] | (out[i + 1] << 8)));
+    at = end;
+  }
+  app_voice_coder_destroy(decoder);
+  return pcm;
+}
+
+class TalkCamsim : public testing::TestWithParam<std::tuple<bool, bool>> {
+ protected:
+  void SetUp() override {
+    const nlohmann::json fixture = {
+        {"devices",
+         {{{"id", "CAM1"}, {"password", "pw"}, {"media", {{"talk_file", (dir.path() / "talk.kq").string()}}}}}}};
+    std::string error;
+    camsim = testsupport::CamsimFixture::start(fixture, &error);
+    ASSERT_TRUE(camsim) << error;
+    ASSERT_EQ(p2p_client_create("CAM1", &handle), P2P_OK);
+    ASSERT_EQ(p2p_client_connect(handle, camsim->initString().c_str(), 5000), P2P_OK);
+    const std::string login = p2p::wire::encodeCommand(p2p::wire::kRequestLogin, p2p::wire::encodeLogin("admin", "pw"));
+    ASSERT_EQ(p2p_client_write(handle, 0, login.data(), static_cast<int>(login.size())), static_cast<int>(login.size()));
+    // Live play is on while the app talks (camsim reads talk with the live stream).
+    const std::string live = p2p::wire::encodeCommand(p2p::wire::kRequestCgi, "livestream.cgi?streamid=10&substream=1&");
+    ASSERT_EQ(p2p_client_write(handle, 0, live.data(), static_cast<int>(live.size())), static_cast<int>(live.size()));
+    void* arguments[] = {&handle};
+    app_source_ptr source = app_source_create(APP_SOURCE_LIVE, arguments, 1, nullptr);
+    ASSERT_TRUE(source);
+    app_source_start(source.get());
+    device = std::make_unique<device_player::RUVDevice>(handle);
+    device->SetLiveSourceForTest(source);
+  }
+  void TearDown() override {
+    device.reset();
+    p2p_client_destroy(handle);
+  }
+
+  TempDir dir;
+  std::unique_ptr<testsupport::CamsimFixture> camsim;
+  int64_t handle = 0;
+  std::unique_ptr<device_player::RUVDevice> device;
+};
+
+TEST_P(TalkCamsim, PushedToneReachesTheDeviceAsPacedPacketsOfItsCodec) {
+  const auto [g711, rate16k] = GetParam();
+  const int talk_rate = rate16k ? 16000 : 8000;
+  device->UpdateDeviceInfo({{"id", "CAM1"}, {"support_g711a", g711 ? "1" : "0"}, {"audio_16k", rate16k ? "1" : "0"}});
+  ASSERT_TRUE(device->AcquireTalk("viewer", [] {}));
+  // 20 ms of a 48 kHz stereo tone at a time, in real time, for 1.6 s.
+  constexpr int kFrames = 960;
+  std::vector<int16_t> stereo(2 * kFrames);
+  int64_t n = 0;
+  auto next = std::chrono::steady_clock::now();
+  for (int piece = 0; piece < 80; ++piece) {
+    for (int i = 0; i < kFrames; ++i, ++n) {
+      const auto v = static_cast<int16_t>(8000 * std::sin(2 * M_PI * kToneHz * static_cast<double>(n) / 48000));
+      stereo[2 * i] = v;
+      stereo[2 * i + 1] = v;
+    }
+    device->PushTalkPcm("viewer", stereo.data(), 16, 48000, 2, kFrames);
+    next += std::chrono::milliseconds(20);
+    std::this_thread::sleep_until(next);
+  }
+  const size_t chunk = g711 ? 1280 : 1024;
+  const size_t packets_expected = 80 * 20 * static_cast<size_t>(talk_rate) / 1000 * 2 / chunk;
+  auto talk_entries = [&] {
+    std::vector<nlohmann::json> talk;
+    for (const auto& entry : camsim->readLog())
+      if (entry.value("event", "") == "talk") talk.push_back(entry);
+    return talk;
+  };
+  ASSERT_TRUE(camsim->waitForLog([&](const nlohmann::json&) { return talk_entries().size() + 1 >= packets_expected; },
+                                 std::chrono::seconds(20)))
+      << talk_entries().size() << " of " << packets_expected;
+  device->ReleaseTalk("viewer");
+  const auto talk = talk_entries();
+  const int32_t duration = device_player::TalkPacketDurationMs(chunk, talk_rate);
+  const size_t payload = g711 ? chunk / 2 : chunk / 4 + 4 * 0;
+  for (size_t i = 0; i < talk.size(); ++i) {
+    EXPECT_EQ(talk[i].value("type", -1), 8);
+    EXPECT_EQ(talk[i].value("codec", -1), g711 ? 7 : 0);
+    EXPECT_EQ(talk[i].value("length", 0u), payload) << i;
+    if (i > 0) {
+      EXPECT_GE(LogMs(talk[i]["time"]) - LogMs(talk[i - 1]["time"]), duration / 2) << "packet " << i;
+    }
+  }
+  std::vector<media::DeviceFrameHead> heads;
+  const std::vector<int16_t> pcm = DecodeTalkFile(ReadFile(dir.path() / "talk.kq"), &heads);
+  ASSERT_EQ(heads.size(), talk.size());
+  EXPECT_EQ(heads[0].streamId, 1);
+  EXPECT_EQ(pcm.size(), talk.size() * chunk / 2);
+  EXPECT_GT(ToneShareAt(pcm, kToneHz, talk_rate), 0.8) << "the 440 Hz tone at " << talk_rate << " Hz";
+  EXPECT_LT(ToneShareAt(pcm, kToneHz, talk_rate == 8000 ? 16000 : 8000), 0.1) << "not at the other rate";
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, TalkCamsim,
+                         testing::Values(std::tuple{true, false}, std::tuple{false, false}, std::tuple{true, true}),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param) ? "G711" : "Adpcm") +
+                                  (std::get<1>(info.param) ? "16k" : "8k");
+                         });
+
+}  // namespace talkcamsimtest

@@ -1,0 +1,195 @@
+#include "jack_sound_fixture.h"
+
+#include <fcntl.h>
+#include <jack/jack.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+namespace testsupport {
+
+namespace {
+
+constexpr const char* kEnvNames[3] = {"ALSA_CONFIG_PATH", "JACK_DEFAULT_SERVER", "JACK_NO_START_SERVER"};
+constexpr size_t kMaxRecorded = JackSoundFixture::kRate * 120;
+
+}  // namespace
+
+// The recorder and tone client. The process callback never allocates: the recording
+// goes into storage reserved up front.
+struct JackSoundFixture::Client {
+  jack_client_t* client = nullptr;
+  jack_port_t* in = nullptr;
+  jack_port_t* out = nullptr;
+  std::atomic<double>* toneHz = nullptr;
+  double phase = 0;
+  mutable std::mutex mutex;
+  std::vector<float> samples;
+
+  static int Process(jack_nframes_t frames, void* user) {
+    auto* self = static_cast<Client*>(user);
+    const auto* in = static_cast<const float*>(jack_port_get_buffer(self->in, frames));
+    auto* out = static_cast<float*>(jack_port_get_buffer(self->out, frames));
+    const double hz = self->toneHz->load();
+    for (jack_nframes_t i = 0; i < frames; ++i) {
+      out[i] = hz > 0 ? static_cast<float>(0.25 * std::sin(self->phase)) : 0.0f;
+      self->phase = std::fmod(self->phase + 2 * M_PI * hz / kRate, 2 * M_PI);
+    }
+    std::unique_lock<std::mutex> lock(self->mutex, std::try_to_lock);
+    if (lock.owns_lock()) {
+      const size_t room = kMaxRecorded - self->samples.size();
+      self->samples.insert(self->samples.end(), in, in + std::min<size_t>(room, frames));
+    }
+    return 0;
+  }
+  ~Client() {
+    if (client != nullptr) {
+      jack_deactivate(client);
+      jack_client_close(client);
+    }
+  }
+};
+
+JackSoundFixture::JackSoundFixture() {
+  char pattern[] = "/tmp/corvane-jack-XXXXXX";
+  dir_ = mkdtemp(pattern);
+  serverName_ = "corvane" + std::to_string(::getpid()) + "_" + dir_.filename().string().substr(12);
+  for (int i = 0; i < 3; ++i) {
+    if (const char* value = ::getenv(kEnvNames[i])) saved_[i] = value;
+  }
+}
+
+JackSoundFixture::~JackSoundFixture() {
+  client_.reset();
+  if (server_ > 0) {
+    ::kill(server_, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 500 && ::waitpid(server_, &status, WNOHANG) == 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (::waitpid(server_, &status, WNOHANG) == 0) {
+      ::kill(server_, SIGKILL);
+      ::waitpid(server_, &status, 0);
+    }
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (saved_[i]) {
+      ::setenv(kEnvNames[i], saved_[i]->c_str(), 1);
+    } else {
+      ::unsetenv(kEnvNames[i]);
+    }
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dir_, ec);
+}
+
+bool JackSoundFixture::start(std::string* error) {
+  // ALSA's default: a rate and format converter in front of the JACK plug-in, whose
+  // ports connect straight to this fixture's client.
+  const std::filesystem::path conf = dir_ / "asound.conf";
+  std::ofstream(conf) << "pcm.!default { type plug slave.pcm \"corvanejack\" }\n"
+                         "pcm.corvanejack { type jack\n"
+                         "  playback_ports { 0 corvane_sound:in }\n"
+                         "  capture_ports { 0 corvane_sound:out } }\n"
+                         "ctl.!default { type hw card 0 }\n";
+  ::setenv("ALSA_CONFIG_PATH", conf.c_str(), 1);
+  ::setenv("JACK_DEFAULT_SERVER", serverName_.c_str(), 1);
+  ::setenv("JACK_NO_START_SERVER", "1", 1);
+
+  std::vector<std::string> args = {"jackd", "--no-realtime", "-n", serverName_, "-d", "dummy", "-r",
+                                   std::to_string(kRate), "-p", "256"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const std::string log = (dir_ / "jackd.log").string();
+  // The server ends with this process even when the process dies without its destructor.
+  server_ = ::fork();
+  if (server_ == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out >= 0) {
+      ::dup2(out, 1);
+      ::dup2(out, 2);
+    }
+    ::execvp("jackd", argv.data());
+    ::_exit(127);
+  }
+  if (server_ < 0) {
+    server_ = -1;
+    *error = "jackd could not be started";
+    return false;
+  }
+  auto client = std::make_unique<Client>();
+  client->toneHz = &toneHz_;
+  client->samples.reserve(kMaxRecorded);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (client->client == nullptr && std::chrono::steady_clock::now() < deadline) {
+    jack_status_t status{};
+    client->client = jack_client_open("corvane_sound", JackNoStartServer, &status);
+    if (client->client == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (client->client == nullptr) {
+    *error = "the JACK server did not come up (see " + log + ")";
+    return false;
+  }
+  client->in = jack_port_register(client->client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+  client->out = jack_port_register(client->client, "out", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+  if (client->in == nullptr || client->out == nullptr ||
+      jack_set_process_callback(client->client, &Client::Process, client.get()) != 0 ||
+      jack_activate(client->client) != 0) {
+    *error = "the recorder client could not register its ports";
+    return false;
+  }
+  client_ = std::move(client);
+  return true;
+}
+
+void JackSoundFixture::clearRecording() {
+  if (!client_) return;
+  std::lock_guard<std::mutex> guard(client_->mutex);
+  client_->samples.clear();
+}
+
+std::vector<float> JackSoundFixture::recorded() const {
+  if (!client_) return {};
+  std::lock_guard<std::mutex> guard(client_->mutex);
+  return client_->samples;
+}
+
+double ToneFrequency(const std::vector<float>& samples, int rate, float floor) {
+  size_t crossings = 0;
+  size_t counted = 0;
+  constexpr size_t kWindow = 480;
+  for (size_t start = 0; start + kWindow <= samples.size(); start += kWindow) {
+    float peak = 0;
+    for (size_t i = start; i < start + kWindow; ++i) peak = std::max(peak, std::fabs(samples[i]));
+    if (peak < floor) continue;
+    for (size_t i = start + 1; i < start + kWindow; ++i) crossings += (samples[i - 1] < 0) != (samples[i] < 0);
+    counted += kWindow;
+  }
+  return counted == 0 ? 0 : static_cast<double>(crossings) / 2 * rate / static_cast<double>(counted);
+}
+
+double ToneLevel(const std::vector<float>& samples, float floor) {
+  double energy = 0;
+  size_t counted = 0;
+  constexpr size_t kWindow = 480;
+  for (size_t start = 0; start + kWindow <= samples.size(); start += kWindow) {
+    float peak = 0;
+    for (size_t i = start; i < start + kWindow; ++i) peak = std::max(peak, std::fabs(samples[i]));
+    if (peak < floor) continue;
+    for (size_t i = start; i < start + kWindow; ++i) energy += double(samples[i]) * samples[i];
+    counted += kWindow;
+  }
+  return counted == 0 ? 0 : std::sqrt(energy / static_cast<double>(counted));
+}
+
+}  // namespace testsupport

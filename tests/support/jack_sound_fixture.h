@@ -1,0 +1,58 @@
+// A sound card for tests: a JACK server on its dummy back end (48 kHz, 256-frame
+// periods, paced like real hardware), started by its PID and stopped with the
+// object, and ALSA's default device routed to it through a rate converter, so that
+// streams of any rate open. A small JACK client records what the default output
+// plays and feeds a tone to the default input.
+//
+//   testsupport::JackSoundFixture jack;      // before the sound library starts
+//   ASSERT_TRUE(jack.start(&error));
+//   jack.feedTone(440);                      // the microphone hears 440 Hz
+//   ... jack.recorded() ...                  // what was played, mono at 48 kHz
+#pragma once
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+class JackSoundFixture {
+ public:
+  static constexpr int kRate = 48000;
+
+  JackSoundFixture();
+  ~JackSoundFixture();
+  JackSoundFixture(const JackSoundFixture&) = delete;
+  JackSoundFixture& operator=(const JackSoundFixture&) = delete;
+
+  // Starts the server and the recorder client (waits up to 20 s); false with *error.
+  [[nodiscard]] bool start(std::string* error);
+  // From now on the input port plays a sine of `hz` (0: silence).
+  void feedTone(double hz) { toneHz_ = hz; }
+  // Forgets what was recorded so far.
+  void clearRecording();
+  // What the default output played since the last clear (mono; channel 0), at kRate.
+  std::vector<float> recorded() const;
+
+  struct Client;
+
+ private:
+  std::filesystem::path dir_;
+  std::string serverName_;
+  pid_t server_ = -1;
+  std::unique_ptr<Client> client_;
+  std::atomic<double> toneHz_{0};
+  std::optional<std::string> saved_[3];
+};
+
+// Frequency of the loudest part of a recording from its zero crossings (parts
+// quieter than `floor` are skipped), and the root mean square of those parts.
+double ToneFrequency(const std::vector<float>& samples, int rate, float floor = 0.01f);
+double ToneLevel(const std::vector<float>& samples, float floor = 0.01f);
+
+}  // namespace testsupport

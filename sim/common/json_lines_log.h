@@ -1,8 +1,8 @@
-// Appends one JSON object per line to a file; safe to use from several threads.
+// Appends one JSON object per line to a file; safe to use from several threads. Each
+// line goes to the file with one write, so a reader sees it as soon as write() returns.
 #pragma once
 
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <string>
 
@@ -14,13 +14,17 @@ class JsonLinesLog {
  public:
   // Opens (and truncates) the file; an empty path makes a log that writes nothing.
   explicit JsonLinesLog(const std::filesystem::path& path);
-  bool isOpen() const { return out_.is_open(); }
+  ~JsonLinesLog();
+  JsonLinesLog(const JsonLinesLog&) = delete;
+  JsonLinesLog& operator=(const JsonLinesLog&) = delete;
+
+  bool isOpen() const { return fd_ >= 0; }
   // Writes the object with a "time" member (UTC, milliseconds) put first.
   void write(const nlohmann::ordered_json& entry);
 
  private:
   std::mutex mutex_;
-  std::ofstream out_;
+  int fd_ = -1;
 };
 
 // "2024-05-01T12:00:00.123Z"

@@ -1,10 +1,13 @@
-// One pending reply wait of a session: a filter over reply id and bytes, and the
-// completer of its CommandResult, which completes exactly once.
+// One pending reply wait of a session: a filter over reply id and bytes, the
+// completer of its CommandResult, which completes exactly once, and the time (on
+// core::Clock's monotonic time) at which it gives up, once that runs.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/clock.h"
@@ -21,7 +24,7 @@ struct CommandCondition {
   ReplyFilter filter;
   std::shared_ptr<platform::SharedReply<CommandResult>> completer =
       std::make_shared<platform::SharedReply<CommandResult>>();
-  core::TimerHandle timer;
+  std::optional<std::chrono::milliseconds> deadline;
 
   bool completed() const { return completer->ready(); }
 };

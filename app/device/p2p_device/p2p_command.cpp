@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QTimer>
+#include <algorithm>
 
 #include "core/coro.h"
 #include "device/camera_device/camera_device.h"
@@ -23,10 +24,10 @@ P2PCommand::P2PCommand(CameraDevice& session) : DeviceLayer(session) {}
 
 P2PCommand::~P2PCommand() {
   // Waiters resume on a later turn, when the session is gone and their guards say so.
+  deadlineTimer_.cancel();
   auto pending = std::move(_commandFilters);
   auto* app = QCoreApplication::instance();
   if (pending.empty() || !app) return;
-  for (const auto& condition : pending) condition->timer.cancel();
   QTimer::singleShot(0, app, [pending = std::move(pending)] {
     for (const auto& condition : pending) condition->completer->set(CommandResult::unsuccessful());
   });
@@ -99,19 +100,42 @@ P2PCommand::ConditionPtr P2PCommand::registerWait(ReplyFilter filter, bool prior
 }
 
 void P2PCommand::armTimer(const ConditionPtr& condition, std::chrono::seconds wait) {
-  std::weak_ptr<CommandCondition> weak = condition;
-  condition->timer = core::Clock::instance().singleShot(wait, &session(), [this, weak] {
-    const ConditionPtr condition = weak.lock();
-    if (!condition) return;
-    _commandFilters.remove(condition);
-    condition->completer->set(CommandResult::unsuccessful());
-  });
+  const std::chrono::milliseconds now = core::Clock::instance().monotonic();
+  condition->deadline = now + wait;
+  if (deadlineTimer_.isActive() && deadlineTimerAt_ <= *condition->deadline) return;  // it fires in time
+  startDeadlineTimer(*condition->deadline, now);
 }
 
-void P2PCommand::withdraw(const ConditionPtr& condition) {
-  condition->timer.cancel();
-  _commandFilters.remove(condition);
+void P2PCommand::startDeadlineTimer(std::chrono::milliseconds at, std::chrono::milliseconds now) {
+  deadlineTimer_.cancel();
+  deadlineTimerAt_ = at;
+  deadlineTimer_ = core::Clock::instance().singleShot(at - now, &session(), [this] { onDeadline(); });
 }
+
+void P2PCommand::onDeadline() {
+  const std::chrono::milliseconds now = core::Clock::instance().monotonic();
+  std::vector<ConditionPtr> due;
+  std::optional<std::chrono::milliseconds> next;
+  for (const ConditionPtr& condition : _commandFilters) {
+    if (!condition->deadline) continue;
+    if (*condition->deadline <= now) due.push_back(condition);
+    else if (!next || *condition->deadline < *next) next = condition->deadline;
+  }
+  // Taken out and the timer armed for the rest first: a resumed waiter may add waits.
+  for (const ConditionPtr& condition : due) _commandFilters.remove(condition);
+  if (next) startDeadlineTimer(*next, now);
+  std::stable_sort(due.begin(), due.end(), [](const ConditionPtr& a, const ConditionPtr& b) {
+    return *a->deadline < *b->deadline;
+  });
+  for (const ConditionPtr& condition : due) condition->completer->set(CommandResult::unsuccessful());
+}
+
+size_t P2PCommand::timedWaits() const {
+  return static_cast<size_t>(std::count_if(_commandFilters.begin(), _commandFilters.end(),
+                                           [](const ConditionPtr& condition) { return condition->deadline.has_value(); }));
+}
+
+void P2PCommand::withdraw(const ConditionPtr& condition) { _commandFilters.remove(condition); }
 
 QCoro::Task<CommandResult> P2PCommand::awaitCondition(ConditionPtr condition) {
   auto awaiter = platform::SharedReply<CommandResult>::wait(condition->completer);
@@ -141,7 +165,8 @@ QCoro::Task<CommandResult> P2PCommand::sendAndWait(std::function<QCoro::Task<boo
     co_return CommandResult::unsuccessful();
   }
   if (!condition->completed()) armTimer(condition, wait);
-  co_return co_await awaitCondition(std::move(condition));
+  auto awaiter = platform::SharedReply<CommandResult>::wait(condition->completer);  // no extra coroutine frame
+  co_return co_await awaiter;
 }
 
 QCoro::Task<CommandResult> P2PCommand::writeCgiAndWait(std::string text, ReplyFilter filter, std::chrono::seconds wait,
@@ -197,10 +222,7 @@ void P2PCommand::_onCommandListener(int cmd, const std::vector<uint8_t>& data) {
     return;
   }
   // Take the waits out first: a resumed waiter may register new ones, or end the session.
-  for (const ConditionPtr& condition : accepted) {
-    condition->timer.cancel();
-    _commandFilters.remove(condition);
-  }
+  for (const ConditionPtr& condition : accepted) _commandFilters.remove(condition);
   const CommandResult result = replyResult(reply);
   for (const ConditionPtr& condition : accepted) condition->completer->set(result);
 }

@@ -5,7 +5,9 @@
 //
 // The usual request is writeCgiAndWait: its wait is registered before the text is
 // written, so a reply processed before the write's answer still finds it; a refused
-// write withdraws the wait. UI thread only.
+// write withdraws the wait. The waits' time-outs share one timer of the session,
+// armed for the earliest of them (a reply leaves it running; when it fires it ends
+// the waits that are due and is armed for the next). UI thread only.
 #pragma once
 
 #include <chrono>
@@ -75,12 +77,18 @@ class P2PCommand : public DeviceLayer {
   void _onCommandListener(int cmd, const std::vector<uint8_t>& data);
 
   size_t pendingWaits() const { return _commandFilters.size(); }
+  // Pending waits whose time runs (a send's wait starts counting at the send's answer).
+  size_t timedWaits() const;
 
  private:
   using ConditionPtr = std::shared_ptr<CommandCondition>;
 
   ConditionPtr registerWait(ReplyFilter filter, bool priority);
+  // Sets the wait's deadline; the session timer is armed for it when it is the earliest.
   void armTimer(const ConditionPtr& condition, std::chrono::seconds wait);
+  void startDeadlineTimer(std::chrono::milliseconds at, std::chrono::milliseconds now);
+  // The session timer fired: ends the waits that are due, arms it for the next.
+  void onDeadline();
   void withdraw(const ConditionPtr& condition);
   static QCoro::Task<CommandResult> awaitCondition(ConditionPtr condition);
   // Writes the text through the bridge; a refused write is tried once more.
@@ -89,6 +97,8 @@ class P2PCommand : public DeviceLayer {
 
   std::list<ConditionPtr> _commandFilters;
   std::map<int, StandingHandler> _callbackMaps;
+  core::TimerHandle deadlineTimer_;
+  std::chrono::milliseconds deadlineTimerAt_{0};  // monotonic time it fires at, while active
 };
 
 }  // namespace device

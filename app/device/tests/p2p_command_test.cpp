@@ -198,6 +198,34 @@ TEST_F(P2PCommandTest, AWaitWithoutReplyEndsAtItsTimeOut) {
   testing::spin();
 }
 
+TEST_F(P2PCommandTest, WaitsOfDifferentLengthsEndEachAtItsOwnTime) {
+  // The waits share the session's timer: a shorter wait that comes later, a reply to
+  // the wait it was armed for, and a wait added while it runs each keep their own time.
+  auto longer = start(command().waitCommandResult(idIs(0x6001), 8s));  // due at 8 s
+  clock_.advance(1000ms);
+  auto answered = start(command().waitCommandResult(idIs(0x6003), 1s));  // due at 2 s
+  auto shorter = start(command().waitCommandResult(idIs(0x6002), 2s));   // due at 3 s
+  reply(0x6003, "result=0;");
+  ASSERT_TRUE(spinUntil([&] { return answered->has_value(); }));
+  EXPECT_TRUE((*answered)->isSuccess);
+  clock_.advance(1999ms);
+  EXPECT_FALSE(shorter->has_value());
+  clock_.advance(1ms);
+  ASSERT_TRUE(shorter->has_value());
+  EXPECT_FALSE((*shorter)->isSuccess);
+  EXPECT_FALSE(longer->has_value());
+  auto later = start(command().waitCommandResult(idIs(0x6004), 6s));  // due at 9 s
+  clock_.advance(4999ms);
+  EXPECT_FALSE(longer->has_value());
+  clock_.advance(1ms);
+  ASSERT_TRUE(longer->has_value());
+  EXPECT_FALSE((*longer)->isSuccess);
+  EXPECT_FALSE(later->has_value());
+  clock_.advance(1000ms);
+  ASSERT_TRUE(later->has_value());
+  EXPECT_EQ(command().pendingWaits(), 0u);
+}
+
 TEST_F(P2PCommandTest, AReplyBeforeTheWritesAnswerStillReachesItsWait) {
   plugin_.holdAnswers("client_write_cig");
   auto result = start(command().writeCgiAndWait("get_status.cgi?", idIs(0x6001)));

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 
@@ -143,39 +144,82 @@ bool Session::pumpOut(int channel) {
   return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
 }
 
+namespace {
+
+// poll-style event bits from epoll's (the same meaning).
+short pollEvents(uint32_t events) {
+  short out = 0;
+  if (events & EPOLLIN) out |= POLLIN;
+  if (events & EPOLLOUT) out |= POLLOUT;
+  if (events & EPOLLHUP) out |= POLLHUP;
+  if (events & EPOLLERR) out |= POLLERR;
+  return out;
+}
+
+}  // namespace
+
 void Session::run() {
+  // One epoll set for the channels and the wake descriptor: a wake-up costs the same
+  // whatever the number of channels, and the interest of a channel is only changed
+  // when it changes (a channel without interest still reports a hang-up or error).
   constexpr int kWakeSlot = P2P_CHANNEL_COUNT;
-  for (;;) {
-    pollfd fds[P2P_CHANNEL_COUNT + 1];
+  const Fd epoll(::epoll_create1(EPOLL_CLOEXEC));
+  std::array<uint32_t, P2P_CHANNEL_COUNT> registered{};
+  bool setUp = epoll.valid();
+  for (int ch = 0; ch < P2P_CHANNEL_COUNT && setUp; ++ch) {
+    epoll_event event{0, {}};
+    event.data.u32 = static_cast<uint32_t>(ch);
+    setUp = ::epoll_ctl(epoll.get(), EPOLL_CTL_ADD, channels_[ch].socket.get(), &event) == 0;
+  }
+  epoll_event wakeEvent{EPOLLIN, {}};
+  wakeEvent.data.u32 = kWakeSlot;
+  if (setUp) setUp = ::epoll_ctl(epoll.get(), EPOLL_CTL_ADD, wake_.get(), &wakeEvent) == 0;
+  if (!setUp) {
+    std::lock_guard lock(mutex_);
+    endLocked(P2P_ERR_SOCKET);
+  }
+  while (setUp) {
+    std::array<short, P2P_CHANNEL_COUNT> wanted{};
     {
       std::lock_guard lock(mutex_);
       if (closeReason_ != P2P_OK) break;
       for (int ch = 0; ch < P2P_CHANNEL_COUNT; ++ch) {
         auto& channel = channels_[ch];
-        short events = 0;
         const bool readerWaits = (channel.readerOnSocket || channel.polledByCaller) && !receiveHandlers_[ch];
-        if (channel.received.size() < kReceiveLimit && !readerWaits) events |= POLLIN;
-        if (!channel.toSend.empty()) events |= POLLOUT;
-        channel.ioPollsIn = (events & POLLIN) != 0;
-        fds[ch] = {channel.socket.get(), events, 0};
+        if (channel.received.size() < kReceiveLimit && !readerWaits) wanted[ch] |= POLLIN;
+        if (!channel.toSend.empty()) wanted[ch] |= POLLOUT;
+        channel.ioPollsIn = (wanted[ch] & POLLIN) != 0;
       }
     }
-    fds[kWakeSlot] = {wake_.get(), POLLIN, 0};
-    if (::poll(fds, P2P_CHANNEL_COUNT + 1, -1) < 0) {
-      if (errno == EINTR) continue;
+    bool failed = false;
+    for (int ch = 0; ch < P2P_CHANNEL_COUNT && !failed; ++ch) {
+      const uint32_t events = ((wanted[ch] & POLLIN) ? EPOLLIN : 0u) | ((wanted[ch] & POLLOUT) ? EPOLLOUT : 0u);
+      if (events == registered[ch]) continue;
+      epoll_event event{events, {}};
+      event.data.u32 = static_cast<uint32_t>(ch);
+      failed = ::epoll_ctl(epoll.get(), EPOLL_CTL_MOD, channels_[ch].socket.get(), &event) != 0;
+      registered[ch] = events;
+    }
+    epoll_event ready[P2P_CHANNEL_COUNT + 1];
+    const int count = failed ? -1 : ::epoll_wait(epoll.get(), ready, P2P_CHANNEL_COUNT + 1, -1);
+    if (count < 0) {
+      if (!failed && errno == EINTR) continue;
       std::lock_guard lock(mutex_);
       endLocked(P2P_ERR_SOCKET);
       break;
     }
-    if (fds[kWakeSlot].revents & POLLIN) wake_.drain();
+    std::array<short, P2P_CHANNEL_COUNT> revents{};
+    for (int i = 0; i < count; ++i) {
+      if (ready[i].data.u32 == kWakeSlot) wake_.drain();
+      else revents[ready[i].data.u32] = pollEvents(ready[i].events);
+    }
     bool ended = false;
     for (int ch = 0; ch < P2P_CHANNEL_COUNT && !ended; ++ch) {
-      const short revents = fds[ch].revents;
-      if (revents == 0) continue;
-      const bool wantIn = fds[ch].events & POLLIN;
-      if (wantIn && (revents & (POLLIN | POLLHUP | POLLERR))) ended = !pumpIn(ch);
-      else if (revents & (POLLHUP | POLLERR)) ended = true;  // peer gone while this buffer is full
-      if (!ended && (revents & POLLOUT)) ended = !pumpOut(ch);
+      if (revents[ch] == 0) continue;
+      const bool wantIn = wanted[ch] & POLLIN;
+      if (wantIn && (revents[ch] & (POLLIN | POLLHUP | POLLERR))) ended = !pumpIn(ch);
+      else if (revents[ch] & (POLLHUP | POLLERR)) ended = true;  // peer gone while this buffer is full
+      if (!ended && (revents[ch] & POLLOUT)) ended = !pumpOut(ch);
     }
     if (ended) {
       std::lock_guard lock(mutex_);

@@ -226,13 +226,12 @@ TEST_F(SessionSimTest, AWaitWithoutReplyEndsAtItsTimeOut) {
   auto session = loggedIn("MUTE1", "pw");
   ASSERT_TRUE(session);
   QTest::qWait(50);
-  const size_t sessionTimers = clock.pendingTimers();  // the session's own (status timer, wake-up links)
   auto slot = std::make_shared<std::optional<CommandResult>>();
   session->p2pCommand().writeCgiAndWait("get_status.cgi?", idIs(0x6001), 5s).then([slot](CommandResult r) {
     *slot = std::move(r);
   });
-  // It reaches the device, which stays silent; the write's answer arms the wait's timer.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return clock.pendingTimers() == sessionTimers + 1; }, 5000));
+  // It reaches the device, which stays silent; the write's answer starts the wait's time.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return session->p2pCommand().timedWaits() == 1; }, 5000));
   EXPECT_TRUE(logged("MUTE1", "get_status.cgi?"));
   clock.advance(4999ms);
   EXPECT_FALSE(slot->has_value());

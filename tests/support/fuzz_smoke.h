@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 using FuzzBytes = std::vector<uint8_t>;
@@ -25,3 +26,18 @@ struct FuzzSmokePlan {
 
 // Defined by each smoke binary.
 FuzzSmokePlan fuzzSmokePlan();
+
+// The plan of a text parser: its seeds; random inputs of which every other byte is
+// one of `randomChars`; seeds mutated by inserting one of `editChars`.
+inline FuzzSmokePlan textSmokePlan(const std::vector<std::string>& seeds, std::string randomChars,
+                                   std::string editChars) {
+  FuzzSmokePlan plan;
+  for (const std::string& seed : seeds) plan.seeds.emplace_back(seed.begin(), seed.end());
+  plan.randomByte = [randomChars](std::mt19937& rng) {
+    return static_cast<uint8_t>(rng() % 2 ? randomChars[rng() % randomChars.size()] : rng());
+  };
+  plan.markEdit = [editChars](FuzzBytes& bytes, std::size_t at, std::mt19937& rng) {
+    bytes.insert(bytes.begin() + static_cast<long>(at), static_cast<uint8_t>(editChars[rng() % editChars.size()]));
+  };
+  return plan;
+}

@@ -207,12 +207,7 @@ Spread SpreadOf(const std::vector<Run>& runs, Get get) {
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--baseline") == 0) return RunBaseline(argc, argv);
-  const char* display = std::getenv("CORVANE_TEST_DISPLAY");
-  if (display != nullptr && *display != '\0') setenv("DISPLAY", display, 1);
-  if (std::getenv("DISPLAY") == nullptr) {
-    std::printf("bench_compositor: no X display (set CORVANE_TEST_DISPLAY or DISPLAY, or run under xvfb-run -a)\n");
-    return 1;
-  }
+  if (!benchview::UseBenchDisplay("bench_compositor")) return 1;
   av_log_set_level(AV_LOG_ERROR);
   const benchclip::Packets clip = benchclip::EncodeClip();
   if (clip.size() != static_cast<size_t>(benchclip::kClipFrames)) {

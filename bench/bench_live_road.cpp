@@ -179,12 +179,7 @@ double Median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--baseline") == 0) return RunBaseline(argc, argv);
-  const char* display = std::getenv("CORVANE_TEST_DISPLAY");
-  if (display != nullptr && *display != '\0') setenv("DISPLAY", display, 1);
-  if (std::getenv("DISPLAY") == nullptr) {
-    std::printf("bench_live_road: no X display (set CORVANE_TEST_DISPLAY or DISPLAY, or run under xvfb-run -a)\n");
-    return 1;
-  }
+  if (!benchview::UseBenchDisplay("bench_live_road")) return 1;
   av_log_set_level(AV_LOG_ERROR);
   char scratch[] = "/tmp/bench_live_road.XXXXXX";
   if (mkdtemp(scratch) == nullptr) return 1;

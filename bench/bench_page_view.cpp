@@ -1,6 +1,7 @@
 #include "bench_page_view.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace benchview {
 
@@ -19,6 +20,14 @@ bool RunBaselineChild(const std::string& self, const std::string& clip_path, int
   figures->cpuPercent = 100.0 * cpu / seconds;
   figures->decodedPerSecond = decoded / seconds;
   return true;
+}
+
+bool UseBenchDisplay(const char* program) {
+  const char* display = std::getenv("CORVANE_TEST_DISPLAY");
+  if (display != nullptr && *display != '\0') setenv("DISPLAY", display, 1);
+  if (std::getenv("DISPLAY") != nullptr) return true;
+  std::printf("%s: no X display (set CORVANE_TEST_DISPLAY or DISPLAY, or run under xvfb-run -a)\n", program);
+  return false;
 }
 
 }  // namespace benchview

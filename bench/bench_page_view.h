@@ -107,4 +107,8 @@ struct BaselineFigures {
 bool RunBaselineChild(const std::string& self, const std::string& clip_path, int streams, int cell_width,
                       int cell_height, double warm_up_seconds, double measure_seconds, BaselineFigures* figures);
 
+// Points DISPLAY at the test display when one is given; false (with a line naming
+// `program`) when no X display is there for the compositor.
+bool UseBenchDisplay(const char* program);
+
 }  // namespace benchview

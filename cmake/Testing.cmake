@@ -1,8 +1,9 @@
-# corvane_test(NAME name SOURCES ... LIBS ... LABELS ... [MAIN core|gui|none]
+# corvane_test(NAME name SOURCES ... LIBS ... LABELS ... [MAIN core|gui|gui_exit|none]
 #              [RESOURCE_LOCK name] [RUN_SERIAL])
 # One GoogleTest binary, its cases discovered before the run so that the build
 # does not have to start the binaries. MAIN picks the main(): "core" (default)
-# runs the tests inside a QCoreApplication, "gui" inside a QApplication, "none"
+# runs the tests inside a QCoreApplication, "gui" inside a QApplication, "gui_exit"
+# too but ends the process without finalisers (tests driving the compositor), "none"
 # means the sources bring their own. RUN_SERIAL runs each case with no other test
 # beside it: for cases that measure real-time pacing (sound, talk), which a loaded
 # machine would otherwise distort.

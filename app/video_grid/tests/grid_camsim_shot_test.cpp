@@ -11,7 +11,6 @@
 #include <QThread>
 #include <chrono>
 #include <cstdlib>
-#include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "camsim_shot_support.h"
@@ -134,13 +133,3 @@ TEST(GridCamsimShotTest, ALivePageOfFourCamerasLiesUnderTheGridAndZoomsNatively)
 
 }  // namespace camsim_shot_test
 }  // namespace video_grid
-
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  const int result = RUN_ALL_TESTS();
-  std::cout.flush();
-  std::cerr.flush();
-  std::fflush(nullptr);
-  std::_Exit(result);
-}

@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 #include <QWheelEvent>
 #include <atomic>
-#include <iostream>
 #include <mutex>
 #include <thread>
 
@@ -146,13 +145,3 @@ TEST(GridRecordShotTest, ANormalModeRecordGridShowsItsCellsOwnTexturesAndPlaceho
 
 }  // namespace record_shot_test
 }  // namespace video_grid
-
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  const int result = RUN_ALL_TESTS();
-  std::cout.flush();
-  std::cerr.flush();
-  std::fflush(nullptr);
-  std::_Exit(result);
-}

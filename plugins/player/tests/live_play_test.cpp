@@ -20,6 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "qt_main_thread_runner.h"
 #include "basedeps/main_thread_runner.h"
 #include "jack_sound_fixture.h"
 #include "camsim_fixture.h"
@@ -52,19 +53,7 @@ constexpr int kCanvasHeight = 360;
 constexpr int kCellWidth = kCanvasWidth / 2;
 constexpr int kCellHeight = kCanvasHeight / 2;
 
-class QueuedRunner : public IMainThreadRunner {
- public:
-  void post(Task task) override {
-    if (!task) return;
-    if (isMainThread()) return task();
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task), Qt::QueuedConnection);
-  }
-  bool isMainThread() const override { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
-  uint32_t scheduleOnce(Task, int32_t) override { return 0; }
-  uint32_t scheduleRepeating(Task, int32_t) override { return 0; }
-  bool cancel(uint32_t) override { return false; }
-  void cancelAll() override {}
-};
+using QueuedRunner = playertest::QtMainThreadRunner;
 
 bool WaitUntil(const std::function<bool()>& done, int seconds = 15) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);

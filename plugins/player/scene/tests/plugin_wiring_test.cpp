@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "qt_main_thread_runner.h"
 #include "basedeps/main_thread_runner.h"
 #include "engine/engine.h"
 #include "engine/method_channel.h"
@@ -22,19 +23,7 @@ namespace {
 using engine::EncodableList;
 using engine::EncodableValue;
 
-class QueuedRunner : public IMainThreadRunner {
- public:
-  void post(Task task) override {
-    if (!task) return;
-    if (isMainThread()) return task();
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task), Qt::QueuedConnection);
-  }
-  bool isMainThread() const override { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
-  uint32_t scheduleOnce(Task, int32_t) override { return 0; }
-  uint32_t scheduleRepeating(Task, int32_t) override { return 0; }
-  bool cancel(uint32_t) override { return false; }
-  void cancelAll() override {}
-};
+using QueuedRunner = playertest::QtMainThreadRunner;
 
 bool WaitUntil(const std::function<bool()>& done) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);

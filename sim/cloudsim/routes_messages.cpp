@@ -1,7 +1,7 @@
 // The alarm message routes of the gateway: the day summary of the user's devices and
 // one device's records of a day. A device's `cloud` block gives its records by date
 // ("alarmSummary", "alarmLog") and, relative to the simulator's start so that tests
-// never age, "messages": [{"days_ago", "time" ("HH:mm:ss"), "record"}] (the record's
+// never age, "messages": [{"days_ago", "time" ("HH:mm:ss") or "hours_ago", "record"}] (the record's
 // time member is filled in: "timestamp" in ms for records with "v" "4.0", else "date"
 // in seconds; "unit" "ms" or "s" chooses; text values "{host}" name this server);
 // "messageStatus" answers the day request of that device with that HTTP status.
@@ -30,17 +30,23 @@ struct Moment {
 };
 
 // The local day `daysAgo` before the start, at the time of day "HH:mm:ss".
-std::optional<Moment> momentOf(int64_t daysAgo, const std::string& time) {
-  int hour = 0, minute = 0, second = 0;
-  if (std::sscanf(time.c_str(), "%d:%d:%d", &hour, &minute, &second) < 2) return std::nullopt;
+std::optional<Moment> momentOf(int64_t daysAgo, const std::string& time, double hoursAgo = 0) {
   std::tm local{};
-  localtime_r(&kStart, &local);
-  local.tm_mday -= static_cast<int>(daysAgo);
-  local.tm_hour = hour;
-  local.tm_min = minute;
-  local.tm_sec = second;
-  local.tm_isdst = -1;
-  const std::time_t at = std::mktime(&local);
+  std::time_t at = 0;
+  if (hoursAgo > 0) {
+    at = kStart - static_cast<std::time_t>(hoursAgo * 3600);
+    localtime_r(&at, &local);
+  } else {
+    int hour = 0, minute = 0, second = 0;
+    if (std::sscanf(time.c_str(), "%d:%d:%d", &hour, &minute, &second) < 2) return std::nullopt;
+    localtime_r(&kStart, &local);
+    local.tm_mday -= static_cast<int>(daysAgo);
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_sec = second;
+    local.tm_isdst = -1;
+    at = std::mktime(&local);
+  }
   char text[16];
   std::strftime(text, sizeof text, "%Y-%m-%d", &local);
   return Moment{text, static_cast<int64_t>(at)};
@@ -64,7 +70,8 @@ std::vector<std::pair<std::string, Json>> relativeRecords(const Json& cloud, con
   if (!cloud.is_object() || !cloud.contains("messages") || !cloud["messages"].is_array()) return records;
   for (const Json& entry : cloud["messages"]) {
     if (!entry.is_object() || !entry.contains("record") || !entry["record"].is_object()) continue;
-    const auto moment = momentOf(integerOf(entry, "days_ago").value_or(0), textOf(entry, "time"));
+    const double hoursAgo = entry.contains("hours_ago") && entry["hours_ago"].is_number() ? entry["hours_ago"].get<double>() : 0;
+    const auto moment = momentOf(integerOf(entry, "days_ago").value_or(0), textOf(entry, "time"), hoursAgo);
     if (!moment) continue;
     Json record = withHost(entry["record"], host);
     const bool v4 = record.contains("v") && record["v"] == "4.0";

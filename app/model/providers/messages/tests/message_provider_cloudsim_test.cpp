@@ -16,6 +16,8 @@
 #include "model/records/small_feature_models.h"
 #include "model/view_model/device_model.h"
 #include "shell/translations/tr.h"
+#include "model/records/device_share_permission_model.h"
+#include "stores/config_manager.h"
 #include "stores/device_manager.h"
 
 namespace model::testing {
@@ -307,4 +309,78 @@ TEST_F(MessageProviderTest, FavouritesAreNotImplemented) {
 }
 
 }  // namespace message_provider_cloudsim_test
+}  // namespace model::testing
+
+namespace model::testing {
+namespace message_provider_cloudsim_more {
+
+class PushMaskClient final : public IClientProvider {
+ public:
+  QCoro::Task<std::string> getClientVersion() override { co_return "1"; }
+  QCoro::Task<std::string> getClientPushMask() override { co_return "RUVO"; }
+};
+
+class MessageSummaryTest : public MessageCloudTest {};
+
+TEST_F(MessageSummaryTest, PerDeviceSummariesInTheRuvoEdition) {
+  core::Locator::global().put<IClientProvider>(std::make_shared<PushMaskClient>());
+  addDevice("MSG-CAM-01", "cam");
+  addDevice("MSG-DOOR-02", "door");
+  addDevice("MSG-OFF-05", "off")->setDisabled(true);
+  const auto days = run(provider_->_getMessageDatesV2(clock_.now()));
+  ASSERT_TRUE(days);
+  MessageManager& manager = MessageManager::getInstance();
+  const QDateTime today(clock_.now().date(), QTime(0, 0));
+  ASSERT_TRUE(manager.summaryDeviceList.contains("MSG-CAM-01"));
+  EXPECT_FALSE(manager.summaryDeviceList.contains("MSG-OFF-05")) << "a disabled device is left out";
+  EXPECT_NE(std::find(days->begin(), days->end(), today), days->end());
+  for (size_t i = 1; i < days->size(); ++i) EXPECT_GT((*days)[i - 1], (*days)[i]);
+  EXPECT_NE(std::find(days->begin(), days->end(), QDateTime(daysAgo(2).date(), QTime(0, 0))), days->end());
+  // The day is in the summary now: asked again, nothing goes out.
+  const size_t before = requestsSinceStart(kSummaryPath).size();
+  (void)run(provider_->_getMessageDatesV2(clock_.now()));
+  EXPECT_EQ(requestsSinceStart(kSummaryPath).size(), before);
+}
+
+TEST_F(MessageSummaryTest, LowPowerDevicesAskWithTheirStorageCycle) {
+  const std::string uid = std::to_string(kOwner);
+  ASSERT_TRUE(stores::ConfigManager::getInstance().setCloudServiceData(
+      uid, R"({"MSG-CAM-01":{"result":true,"D015":7},"MSG-DOOR-02":{"result":false,"D015":"30"}})"));
+  EXPECT_EQ(MessageProvider::getCloudServiceCycleDay(uid, "MSG-CAM-01"), "07");
+  EXPECT_EQ(MessageProvider::getCloudServiceCycleDay(uid, "MSG-DOOR-02"), "03");
+  EXPECT_EQ(MessageProvider::getCloudServiceCycleDay(uid, "NONE"), "03");
+  addDevice("MSG-CAM-01", "cam");
+  addModel("MSG-CAM-01")->isSupportLowPower.set(true);
+  (void)run(provider_->requestDetailV2({}, clock_.now(), std::make_shared<MessageList>(), true));
+  const auto asked = requestsSinceStart(kLogPath);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0]["body"]["cycle"], "07");
+}
+
+TEST_F(MessageSummaryTest, DeviceFiltersDropGoneDevicesAndMatchNvrChannels) {
+  addDevice("MSG-NVR-03", "nvr", "NVR");
+  addDevice("MSG-CAM-01", "cam");
+  auto detail = *MessageDetail::form(MessageJson{{"uid", "MSG-NVR-03"}, {"payload", {{"ch", 2}}}, {"date", 1}}).value;
+  MessageModel message(std::nullopt, detail->dateTime, MessageType(1), "MSG-NVR-03", false, false, detail, std::nullopt,
+                       std::nullopt, std::nullopt);
+  auto nvr = std::make_shared<MessageDeviceFilter>("MSG-NVR-03");
+  nvr->isNVR.set(true);
+  auto channel = std::make_shared<MessageDeviceFilter>("MSG-NVR-03");
+  channel->nvrChn = 2;
+  nvr->nvrChildren.push_back(channel);
+  MessageFilters filters{std::make_shared<MessageDeviceFilter>("GONE"), nvr};
+  EXPECT_TRUE(provider_->checkMessageDeviceFilter(filters, message));
+  EXPECT_EQ(filters.size(), 1u) << "the filter of a device no longer listed goes";
+  channel->selected.set(false);
+  EXPECT_FALSE(provider_->checkMessageDeviceFilter(filters, message));
+  MessageFilters none;
+  EXPECT_TRUE(provider_->checkMessageDeviceFilter(none, message)) << "no filter: every listed device";
+  auto model = addModel("MSG-NVR-03");
+  auto permission = std::make_shared<DeviceSharePermissionModel>();
+  permission->messageAlarm = false;
+  model->sharePermissionModel.set(permission);
+  EXPECT_FALSE(provider_->checkMessageDeviceFilter(none, message)) << "a share without the alarm right";
+}
+
+}  // namespace message_provider_cloudsim_more
 }  // namespace model::testing

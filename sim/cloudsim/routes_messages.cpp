@@ -70,7 +70,8 @@ std::vector<std::pair<std::string, Json>> relativeRecords(const Json& cloud, con
   if (!cloud.is_object() || !cloud.contains("messages") || !cloud["messages"].is_array()) return records;
   for (const Json& entry : cloud["messages"]) {
     if (!entry.is_object() || !entry.contains("record") || !entry["record"].is_object()) continue;
-    const double hoursAgo = entry.contains("hours_ago") && entry["hours_ago"].is_number() ? entry["hours_ago"].get<double>() : 0;
+    const double hoursAgo =
+        entry.contains("hours_ago") && entry["hours_ago"].is_number() ? entry["hours_ago"].get<double>() : 0;
     const auto moment = momentOf(integerOf(entry, "days_ago").value_or(0), textOf(entry, "time"), hoursAgo);
     if (!moment) continue;
     Json record = withHost(entry["record"], host);

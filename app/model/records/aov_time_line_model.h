@@ -10,11 +10,11 @@ namespace model {
 
 class AovTimeLineModel {
  public:
-  std::string recordName;     // the start as a local date-time text
-  int64_t recordTime = 0;     // start, seconds since the epoch
-  int64_t recordAlarm = 0;    // 13 for cloud recording entries
-  int64_t startTime = 0;      // seconds since the epoch
-  int64_t endTime = 0;        // seconds since the epoch
+  std::string recordName;   // the start as a local date-time text
+  int64_t recordTime = 0;   // start, seconds since the epoch
+  int64_t recordAlarm = 0;  // 13 for cloud recording entries
+  int64_t startTime = 0;    // seconds since the epoch
+  int64_t endTime = 0;      // seconds since the epoch
   int64_t recordDuration = 0;
   int64_t frameInterval = 0;
   std::optional<std::string> recordNameKey;

@@ -69,8 +69,8 @@ std::optional<fs::path> LowPowerTfCacheProvider::getCacheDirectory() {
   return folder;
 }
 
-QCoro::Task<core::Result<>> LowPowerTfCacheProvider::cleanInvalidCache(std::vector<std::shared_ptr<MessageModel>> messages,
-                                                                      std::set<std::string> deviceDays) {
+QCoro::Task<core::Result<>> LowPowerTfCacheProvider::cleanInvalidCache(
+    std::vector<std::shared_ptr<MessageModel>> messages, std::set<std::string> deviceDays) {
   const auto folder = getCacheDirectory();
   if (!folder) co_return failure("the cache folder cannot be made");
   std::set<std::string> liveKeys;
@@ -119,9 +119,8 @@ core::Result<> LowPowerTfCacheProvider::_saveIndex(const fs::path& folder, const
   if (error) return failure("the index folder cannot be made: " + error.message());
   QSaveFile file(QString::fromStdString(_indexFile(folder).string()));
   const std::string text = index.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), static_cast<qint64>(text.size())) !=
-                                              static_cast<qint64>(text.size()) ||
-      !file.commit())
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) || !file.commit())
     return failure("the index cannot be written: " + file.errorString().toStdString());
   return core::Result<>::success();
 }

@@ -192,9 +192,9 @@ QCoro::Task<bool> MessageProvider::hasvideomessage(std::shared_ptr<MessageDetail
   auto request = api->requestCouldUrl(user->id, user->authKey, *d009, old);
   const cloud_api::HttpAnswer answer = co_await request;
   if (answer.statusCode == 200 && answer.data.is_array() && answer.data.empty()) {
-    KQLog::file(" 设备id:" + detail->did.value_or("null") + " 时间:" +
-                    detail->dateTime.toString("yyyy-MM-dd HH:mm:ss.zzz").toStdString() + " detail.d009Id " + *d009 +
-                    "  此时间段视频不存在 ,tag: \"API\"");
+    KQLog::file(" 设备id:" + detail->did.value_or("null") +
+                " 时间:" + detail->dateTime.toString("yyyy-MM-dd HH:mm:ss.zzz").toStdString() + " detail.d009Id " +
+                *d009 + "  此时间段视频不存在 ,tag: \"API\"");
     co_return false;
   }
   co_return true;
@@ -205,11 +205,13 @@ std::string MessageProvider::getCloudServiceCycleDay(const std::string& uid, con
     const std::string text = stores::ConfigManager::getInstance().getCloudServiceData(uid).value_or("{}");
     const auto data = core::json::parseBounded(text, 32);
     nlohmann::json device = nlohmann::json::object();
-    if (data && data->is_object() && data->contains(deviceId) && (*data)[deviceId].is_object()) device = (*data)[deviceId];
+    if (data && data->is_object() && data->contains(deviceId) && (*data)[deviceId].is_object())
+      device = (*data)[deviceId];
     if (device.contains("result") && device["result"] == false) return "03";
     const nlohmann::json cycle = device.contains("D015") ? device["D015"] : nlohmann::json();
-    KQLog::file("getCloudServiceCycleDay userId:" + uid + " deviceId:" + deviceId + " 低功耗云存储cycle:" + cycle.dump(),
-                "MES");
+    KQLog::file(
+        "getCloudServiceCycleDay userId:" + uid + " deviceId:" + deviceId + " 低功耗云存储cycle:" + cycle.dump(),
+        "MES");
     std::string value;
     if (cycle.is_string()) {
       value = cycle.get<std::string>();

@@ -35,8 +35,7 @@ QCoro::Task<bool> MessageManager::requestCloudMessage(QDateTime moment, std::sha
   const std::string uid = std::to_string(user->id);
   const std::string did = entry->id();
   stores::DeviceRebindHistoryManager history;
-  const QDateTime visibleStart =
-      history.getHistoryVisibleStart(did, entry->doubleCheck, uid).value_or(entry->time());
+  const QDateTime visibleStart = history.getHistoryVisibleStart(did, entry->doubleCheck, uid).value_or(entry->time());
   if (visibleStart > QDateTime(moment.date(), QTime(23, 59, 59))) co_return false;
 
   const QDate day = moment.date();
@@ -65,7 +64,8 @@ QCoro::Task<bool> MessageManager::requestCloudMessage(QDateTime moment, std::sha
   if (answer.data.is_array()) groups.assign(answer.data.begin(), answer.data.end());
   if (day == visibleStart.date()) {
     const int second = message_cloud_day::secondOfDay(visibleStart);
-    std::erase_if(groups, [second](const nlohmann::json& group) { return message_cloud_day::startsBefore(group, second); });
+    std::erase_if(groups,
+                  [second](const nlohmann::json& group) { return message_cloud_day::startsBefore(group, second); });
   }
   output->insert(output->end(), groups.begin(), groups.end());
   if (!todayDate || moment > *todayDate) todayDate = moment;

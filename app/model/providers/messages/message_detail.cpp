@@ -16,7 +16,9 @@ using Text = std::optional<std::string>;
 // Depth of a payload or alarm token that arrives as JSON text.
 constexpr int kMaxEmbeddedDepth = 32;
 
-core::Result<> wrongKind(const char* key) { return core::Result<>::failure("wrongType", std::string("wrong type: ") + key); }
+core::Result<> wrongKind(const char* key) {
+  return core::Result<>::failure("wrongType", std::string("wrong type: ") + key);
+}
 
 const RecordJson* member(const RecordJson& map, const char* key) {
   if (!map.is_object()) return nullptr;
@@ -166,8 +168,8 @@ core::Result<std::shared_ptr<MessageDetail>> MessageDetail::form(const RecordJso
   auto detail = std::make_shared<MessageDetail>();
   detail->dataSource = record;
   const RecordJson* v = member(record, "v");
-  const auto read = v && v->is_string() && v->get<std::string>() == "4.0" ? detail->formVersion4(record)
-                                                                         : detail->formOlder(record);
+  const auto read =
+      v && v->is_string() && v->get<std::string>() == "4.0" ? detail->formVersion4(record) : detail->formOlder(record);
   if (!read) return R::failure(read.errorCode, read.errorMessage);
   detail->dateTime = QDateTime::fromMSecsSinceEpoch(detail->timeMs);
   return R::success(std::move(detail));

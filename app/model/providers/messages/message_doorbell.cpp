@@ -17,7 +17,8 @@ std::shared_ptr<MessageDetail> doorbellDetailOf(const MessagePtr& message) {
 }
 
 bool sharesId(const std::vector<std::string>& a, const std::vector<std::string>& b) {
-  return std::any_of(a.begin(), a.end(), [&](const std::string& id) { return std::find(b.begin(), b.end(), id) != b.end(); });
+  return std::any_of(a.begin(), a.end(),
+                     [&](const std::string& id) { return std::find(b.begin(), b.end(), id) != b.end(); });
 }
 
 }  // namespace message_doorbell
@@ -37,7 +38,8 @@ void DoorbellIndex::_indexDoorbellDetail(const std::shared_ptr<MessageDetail>& d
   for (const std::string& id : aliases) doorbellMap[id] = detail;
 }
 
-std::shared_ptr<MessageDetail> DoorbellIndex::_findDataSourceDetail(const MessageList& list, const MessageDetail& detail) {
+std::shared_ptr<MessageDetail> DoorbellIndex::_findDataSourceDetail(const MessageList& list,
+                                                                    const MessageDetail& detail) {
   const auto ids = _detailIds(detail);
   for (const MessagePtr& message : list) {
     const auto held = doorbellDetailOf(message);
@@ -91,7 +93,8 @@ void DoorbellIndex::_mergeDoorbellConfirm(const std::optional<std::string>& uniq
   _indexDoorbellDetail(detail);
 }
 
-std::shared_ptr<MessageDetail> DoorbellIndex::_findDoorbellDetail(const std::string& id, const MessageList& list) const {
+std::shared_ptr<MessageDetail> DoorbellIndex::_findDoorbellDetail(const std::string& id,
+                                                                  const MessageList& list) const {
   for (const MessagePtr& message : list) {
     const auto held = doorbellDetailOf(message);
     if (!held) continue;

@@ -76,9 +76,9 @@ bool MessageProvider::checkDeviceFilter(MessageFilters& filters, const MessageMo
   for (const auto& filter : *used) {
     if (filter->deviceId != message.deviceId) continue;
     if (filter->isNVR.value()) {
-      const bool childMatches = std::any_of(filter->nvrChildren.begin(), filter->nvrChildren.end(), [&](const auto& child) {
-        return child && child->selected.value() && channel && child->nvrChn == *channel;
-      });
+      const bool childMatches = std::any_of(
+          filter->nvrChildren.begin(), filter->nvrChildren.end(),
+          [&](const auto& child) { return child && child->selected.value() && channel && child->nvrChn == *channel; });
       if (!childMatches) continue;
     }
     return filter->selected.value();

@@ -124,8 +124,8 @@ void MessageManager::cleanTimeOutReadMessage(const std::string& uid) {
   if (kept.size() == stored->size()) return;
   const bool written = kept.empty() ? preferences.remove(stores::keys::readMessages, uid)
                                     : preferences.set(stores::keys::readMessages, uid, kept);
-  KQLog::file("cleanTimeOutReadMessage kept " + std::to_string(kept.size()) + " of " +
-                  std::to_string(stored->size()) + (written ? "" : " (not written)"),
+  KQLog::file("cleanTimeOutReadMessage kept " + std::to_string(kept.size()) + " of " + std::to_string(stored->size()) +
+                  (written ? "" : " (not written)"),
               kTag);
 }
 

@@ -190,9 +190,8 @@ QCoro::Task<bool> MessageProvider::requestSummaryV2(bool useCache) {
         if (!element.is_object() || !element.contains("date") || !element["date"].is_string()) continue;
         const QDate date = QDate::fromString(QString::fromStdString(element["date"].get<std::string>()), "yyyy-MM-dd");
         if (!date.isValid()) continue;
-        const int64_t count = element.contains("count") && element["count"].is_number_integer()
-                                  ? element["count"].get<int64_t>()
-                                  : 0;
+        const int64_t count =
+            element.contains("count") && element["count"].is_number_integer() ? element["count"].get<int64_t>() : 0;
         if (today.daysTo(date) >= 1 || date.daysTo(today) >= retention) continue;
         if (historyStart && date.daysTo(historyStart->date()) >= 1) continue;
         if (visibleStart && date < visibleStart->date()) continue;

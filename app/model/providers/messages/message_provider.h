@@ -105,7 +105,7 @@ class MessageProvider final : public IMessageProvider {
 
   QCoro::Task<void> requestOneDevice(std::shared_ptr<DayLoad> load, std::shared_ptr<stores::DeviceEntry> entry);
   QCoro::Task<void> takeEntries(std::shared_ptr<DayLoad> load, std::shared_ptr<stores::DeviceEntry> entry,
-                                std::shared_ptr<DeviceModel> model, std::string cycle, MessageJson entries,
+                                std::shared_ptr<DeviceModel> model, MessageJson entries,
                                 std::optional<QDateTime> visibleStart, std::optional<QDateTime> historyStart);
   MessagePtr messageOf(DayLoad& load, const std::shared_ptr<stores::DeviceEntry>& entry,
                        const std::shared_ptr<DeviceModel>& model, std::shared_ptr<MessageDetail> detail);

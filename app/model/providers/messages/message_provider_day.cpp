@@ -52,7 +52,8 @@ bool listHolds(const std::vector<std::string>& list, const std::string& text) {
 
 bool startsWithBta(const std::string& id) {
   if (id.size() < 3) return false;
-  return std::toupper(static_cast<unsigned char>(id[0])) == 'B' && std::toupper(static_cast<unsigned char>(id[1])) == 'T' &&
+  return std::toupper(static_cast<unsigned char>(id[0])) == 'B' &&
+         std::toupper(static_cast<unsigned char>(id[1])) == 'T' &&
          std::toupper(static_cast<unsigned char>(id[2])) == 'A';
 }
 
@@ -114,10 +115,10 @@ QCoro::Task<MessageList> MessageProvider::requestDetailV2(MessageFilters devices
     (void)co_await adjacent;
   }
   KQLog::file("API-TIME requestDetailV2 date:" + load->dayText +
-                  " totalCostMs:" + std::to_string(started.msecsTo(core::Clock::instance().now())) +
-                  " maxConcurrent:" + std::to_string(kMaxConcurrent) +
-                  " batchLaunchIntervalMs:" + std::to_string(kBatchInterval.count()) +
-                  " deviceCount:" + std::to_string(entries.size()) + " listCount:" + std::to_string(load->result.size()),
+                  " totalCostMs:" + std::to_string(started.msecsTo(core::Clock::instance().now())) + " maxConcurrent:" +
+                  std::to_string(kMaxConcurrent) + " batchLaunchIntervalMs:" + std::to_string(kBatchInterval.count()) +
+                  " deviceCount:" + std::to_string(entries.size()) +
+                  " listCount:" + std::to_string(load->result.size()),
               "API");
   auto pruning = cleanLowPowerCache(load);
   co_await pruning;
@@ -160,8 +161,8 @@ QCoro::Task<void> MessageProvider::requestOneDevice(std::shared_ptr<DayLoad> loa
     const bool lowPower = model && (model->isSupportLowPower.value().value_or(false) || model->isBK.value());
     const std::string cycle = lowPower ? getCloudServiceCycleDay(load->uid, id) : "03";
     const auto api = cloud_api::AppWebApi::getInstance();
-    auto request = api->requestLogDetailV2(load->user.id, load->user.authKey, id, load->dayText, _cancelToken, cycle,
-                                           useCache);
+    auto request =
+        api->requestLogDetailV2(load->user.id, load->user.authKey, id, load->dayText, _cancelToken, cycle, useCache);
     const cloud_api::HttpAnswer answer = co_await request;
     if (answer.statusCode != 200) co_return;
     const auto code = cloud_reply::codeOf(answer.data);
@@ -169,8 +170,8 @@ QCoro::Task<void> MessageProvider::requestOneDevice(std::shared_ptr<DayLoad> loa
     std::string msg = "null";
     if (answer.data.is_object()) {
       if (answer.data.contains("data") && answer.data["data"].is_array()) list = answer.data["data"];
-      if (answer.data.contains("msg")) msg = answer.data["msg"].is_string() ? answer.data["msg"].get<std::string>()
-                                                                           : answer.data["msg"].dump();
+      if (answer.data.contains("msg"))
+        msg = answer.data["msg"].is_string() ? answer.data["msg"].get<std::string>() : answer.data["msg"].dump();
     }
     KQLog::file("requestDetailV2 response: id:" + id + " dateStr:" + load->dayText + " cycle:" + cycle +
                     " validDate:" + std::to_string(retention) + " useCache:" + (useCache ? "true" : "false") +
@@ -180,18 +181,18 @@ QCoro::Task<void> MessageProvider::requestOneDevice(std::shared_ptr<DayLoad> loa
     load->deviceDays.insert(id + "|" + load->dayText);
     if (list.empty()) co_return;
     if (load->day.date() != load->now.date()) (void)manager.saveMessageFlag(load->uid, dayFlag);
-    auto taking = takeEntries(load, entry, model, cycle, std::move(list), visibleStart, historyStart);
+    auto taking = takeEntries(load, entry, model, std::move(list), visibleStart, historyStart);
     co_await taking;
   } catch (const std::exception& error) {
     KQLog::file("error: " + id + " " + error.what(), "MES");
   }
 }
 
-QCoro::Task<void> MessageProvider::takeEntries(std::shared_ptr<DayLoad> load, std::shared_ptr<stores::DeviceEntry> entry,
-                                               std::shared_ptr<DeviceModel> model, std::string cycle,
-                                               MessageJson entries, std::optional<QDateTime> visibleStart,
+QCoro::Task<void> MessageProvider::takeEntries(std::shared_ptr<DayLoad> load,
+                                               std::shared_ptr<stores::DeviceEntry> entry,
+                                               std::shared_ptr<DeviceModel> model, MessageJson entries,
+                                               std::optional<QDateTime> visibleStart,
                                                std::optional<QDateTime> historyStart) {
-  (void)cycle;
   const std::string id = entry->id();
   const QDateTime now = core::Clock::instance().now();
   const int64_t retention = stores::DeviceManager::getInstance().getCloudValidDay(id, load->uid);
@@ -266,12 +267,13 @@ QCoro::Task<void> MessageProvider::takeEntries(std::shared_ptr<DayLoad> load, st
 }
 
 MessagePtr MessageProvider::messageOf(DayLoad& load, const std::shared_ptr<stores::DeviceEntry>& entry,
-                                      const std::shared_ptr<DeviceModel>& model, std::shared_ptr<MessageDetail> detail) {
+                                      const std::shared_ptr<DeviceModel>& model,
+                                      std::shared_ptr<MessageDetail> detail) {
   const bool v4Span = detail->isVersion4() && nonEmpty(detail->startTime) && nonEmpty(detail->endTime);
   bool picture = nonEmpty(detail->cover) || nonEmpty(detail->fileid());
   bool fileVideo = nonEmpty(detail->d009Id()) || nonEmpty(detail->fileid()) || v4Span;
-  if (detail->dz && std::find(std::begin(kNoFileVideoCodes), std::end(kNoFileVideoCodes), *detail->dz) !=
-                        std::end(kNoFileVideoCodes))
+  if (detail->dz &&
+      std::find(std::begin(kNoFileVideoCodes), std::end(kNoFileVideoCodes), *detail->dz) != std::end(kNoFileVideoCodes))
     fileVideo = false;
   if (model && model->is4GDataFlowBind.value()) {
     fileVideo = false;
@@ -279,8 +281,9 @@ MessagePtr MessageProvider::messageOf(DayLoad& load, const std::shared_ptr<store
   }
   const bool video = fileVideo || v4Span;
   const MessageType type = detail->messageType();
-  auto message = std::make_shared<MessageModel>(detail->call_id, detail->dateTime, type, detail->did.value_or(entry->id()),
-                                                picture, video, detail, detail->action, detail->type, detail->cover);
+  auto message =
+      std::make_shared<MessageModel>(detail->call_id, detail->dateTime, type, detail->did.value_or(entry->id()),
+                                     picture, video, detail, detail->action, detail->type, detail->cover);
   const MessageType shown = normalizeMessageTypeForConfirm(type, detail->confirm());
   if (!(shown == type)) message->type = shown;
 

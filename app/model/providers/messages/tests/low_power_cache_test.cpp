@@ -39,8 +39,8 @@ class LowPowerCacheTest : public stores::testing::StoreTest {
     image.fill(Qt::darkCyan);
     EXPECT_TRUE(image.save(QString::fromStdString(file.string()), "JPG"));
     if (age != fs::file_time_type::duration{}) {
-      const auto now = fs::file_time_type::clock::from_sys(std::chrono::system_clock::time_point(
-          std::chrono::milliseconds(clock_.nowMsSinceEpoch())));
+      const auto now = fs::file_time_type::clock::from_sys(
+          std::chrono::system_clock::time_point(std::chrono::milliseconds(clock_.nowMsSinceEpoch())));
       fs::last_write_time(file, now - age);
     }
     return file;
@@ -58,7 +58,8 @@ class LowPowerCacheTest : public stores::testing::StoreTest {
 
   std::string jq(const std::string& filter) {
     QProcess process;
-    process.start("jq", {"-c", QString::fromStdString(filter), QString::fromStdString((folder_ / "index.json").string())});
+    process.start("jq",
+                  {"-c", QString::fromStdString(filter), QString::fromStdString((folder_ / "index.json").string())});
     EXPECT_TRUE(process.waitForFinished(20000));
     return process.readAllStandardOutput().trimmed().toStdString();
   }

@@ -26,23 +26,53 @@ TEST(MessageTypeTable, EveryRuleInItsOrder) {
     const char* key;
   };
   const Case cases[] = {
-      {"bK", "101", 1, "移动侦测报警"},    {"BK", "102", 4, "低电报警"},      {"IPC", "101", 4, "低电报警"},
-      {"BK", "18", 1, "移动侦测报警"},     {"", "23", 4, "低电报警"},         {"", "100", 2, "运动侦测报警"},
-      {"", "138", 2, "运动侦测报警"},      {"", "105", 16, "有人在门口逗留"}, {"", "108", 32, "有人经过门口"},
-      {"", "6", 64, "强拆报警"},           {"", "1x", 8, "有访客按门铃"},     {"", "44", 128, "识别到陌生人脸"},
-      {"", "37", 256, "人形侦测"},         {"", "40", 2052, "哭声侦测"},      {"", "25", 512, "进入物理遮挡"},
-      {"", "32", 1024, "退出物理遮挡"},    {"", "48", 2048, "一键呼叫(未接听)"}, {"", "49", bit(32), "一键呼叫(已接听)"},
-      {"", "109", 8192, "发生火灾报警"},   {"", "110", 16384, "发生烟雾报警"}, {"", "traffic_expired", bit(26), "流量提醒"},
-      {"", "traffic_near_expiry", bit(27), "流量提醒"}, {"", "111", bit(15), "发生区域入侵报警"},
-      {"", "117", bit(21), "发现有人员离开岗位"}, {"", "121", bit(25), "有包裹滞留"}, {"", "122", bit(28), "发生区域入侵报警"},
-      {"", "125", bit(35), "发现电动车进入"}, {"", "126", bit(42), "SOS紧急呼叫(未接听)"}, {"", "130", bit(44), "训鸟计划已开始"},
-      {"", "161", bit(31), "一键呼叫(已挂断)"}, {"", "AI-bird", bit(33), "鸟类识别"},
-      {"server", "traffic_percent", bit(36), "流量提醒"}, {"server", "traffic_package_expired", bit(39), "流量提醒"},
-      {"IPC", "traffic_percent", -1, "未知"}, {"", "200", bit(46), "普通人脸检测"}, {"", "170", bit(50), "NVR硬盘异常"},
-      {"GS1", "127", bit(51), "火灾报警"},  {"GS1", "", bit(51), "火灾报警"}, {"IPC", "127", bit(52), "烟火输入告警"},
-      {"", "129", 2050, "温度异常"},       {"", "134", 1034, "车辆检测"},     {"", "139", bit(54), "车辆检测"},
-      {"10", "156", 2054, "定时提醒"},     {"IPC", "156", -1, "未知"},        {"10", "137", -1, "未知"},
-      {"10", "145", -1, "未知"},           {"", "", -1, "未知"},
+      {"bK", "101", 1, "移动侦测报警"},
+      {"BK", "102", 4, "低电报警"},
+      {"IPC", "101", 4, "低电报警"},
+      {"BK", "18", 1, "移动侦测报警"},
+      {"", "23", 4, "低电报警"},
+      {"", "100", 2, "运动侦测报警"},
+      {"", "138", 2, "运动侦测报警"},
+      {"", "105", 16, "有人在门口逗留"},
+      {"", "108", 32, "有人经过门口"},
+      {"", "6", 64, "强拆报警"},
+      {"", "1x", 8, "有访客按门铃"},
+      {"", "44", 128, "识别到陌生人脸"},
+      {"", "37", 256, "人形侦测"},
+      {"", "40", 2052, "哭声侦测"},
+      {"", "25", 512, "进入物理遮挡"},
+      {"", "32", 1024, "退出物理遮挡"},
+      {"", "48", 2048, "一键呼叫(未接听)"},
+      {"", "49", bit(32), "一键呼叫(已接听)"},
+      {"", "109", 8192, "发生火灾报警"},
+      {"", "110", 16384, "发生烟雾报警"},
+      {"", "traffic_expired", bit(26), "流量提醒"},
+      {"", "traffic_near_expiry", bit(27), "流量提醒"},
+      {"", "111", bit(15), "发生区域入侵报警"},
+      {"", "117", bit(21), "发现有人员离开岗位"},
+      {"", "121", bit(25), "有包裹滞留"},
+      {"", "122", bit(28), "发生区域入侵报警"},
+      {"", "125", bit(35), "发现电动车进入"},
+      {"", "126", bit(42), "SOS紧急呼叫(未接听)"},
+      {"", "130", bit(44), "训鸟计划已开始"},
+      {"", "161", bit(31), "一键呼叫(已挂断)"},
+      {"", "AI-bird", bit(33), "鸟类识别"},
+      {"server", "traffic_percent", bit(36), "流量提醒"},
+      {"server", "traffic_package_expired", bit(39), "流量提醒"},
+      {"IPC", "traffic_percent", -1, "未知"},
+      {"", "200", bit(46), "普通人脸检测"},
+      {"", "170", bit(50), "NVR硬盘异常"},
+      {"GS1", "127", bit(51), "火灾报警"},
+      {"GS1", "", bit(51), "火灾报警"},
+      {"IPC", "127", bit(52), "烟火输入告警"},
+      {"", "129", 2050, "温度异常"},
+      {"", "134", 1034, "车辆检测"},
+      {"", "139", bit(54), "车辆检测"},
+      {"10", "156", 2054, "定时提醒"},
+      {"IPC", "156", -1, "未知"},
+      {"10", "137", -1, "未知"},
+      {"10", "145", -1, "未知"},
+      {"", "", -1, "未知"},
   };
   for (const Case& c : cases) {
     const auto match = messageTypeOf(c.type, c.dz);
@@ -96,10 +126,18 @@ TEST(MessageDetailForm, OlderRecords) {
 }
 
 TEST(MessageDetailForm, NewerRecords) {
-  const auto detail = parse(Json{{"v", "4.0"},         {"did", "D4"},        {"PM_id", "10"},
-                                 {"eventId", "137"},   {"timestamp", "1700000000"}, {"groupId", 77},
-                                 {"startTime", 5},     {"endTime", "9"},     {"alarmToken", {{"a", 1}}},
-                                 {"payload", R"({"ch":3})"}, {"action", "confirm"}, {"fileid", "ignored"}});
+  const auto detail = parse(Json{{"v", "4.0"},
+                                 {"did", "D4"},
+                                 {"PM_id", "10"},
+                                 {"eventId", "137"},
+                                 {"timestamp", "1700000000"},
+                                 {"groupId", 77},
+                                 {"startTime", 5},
+                                 {"endTime", "9"},
+                                 {"alarmToken", {{"a", 1}}},
+                                 {"payload", R"({"ch":3})"},
+                                 {"action", "confirm"},
+                                 {"fileid", "ignored"}});
   EXPECT_EQ(detail->timeMs, 1700000000000);
   EXPECT_EQ(detail->groupId, "77");
   EXPECT_EQ(detail->startTime, "5");
@@ -116,8 +154,9 @@ TEST(MessageDetailForm, NewerRecords) {
 TEST(MessageDetailForm, BirdBlockListsEachTypeOnce) {
   const Json bird = {{"width", 640},
                      {"heigt", 480},
-                     {"frames", Json::array({Json{{"time", 1}, {"elements", Json::array({Json{{"type", "sparrow"}, {"score", 0.9}},
-                                                                                          Json{{"type", "crow"}}})}},
+                     {"frames", Json::array({Json{{"time", 1},
+                                                  {"elements", Json::array({Json{{"type", "sparrow"}, {"score", 0.9}},
+                                                                            Json{{"type", "crow"}}})}},
                                              Json{{"elements", Json::array({Json{{"type", "sparrow"}, {"x", 3}}})}}})}};
   const auto detail = parse(Json{{"uid", "B"}, {"dz", "AI-detecd"}, {"payload", Json{{"AI-detecd", bird}}}});
   ASSERT_TRUE(detail->birdDetecd);

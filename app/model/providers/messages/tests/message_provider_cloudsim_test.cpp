@@ -13,10 +13,10 @@
 #include "model/providers/messages/message_manager.h"
 #include "model/providers/messages/message_store_hooks.h"
 #include "model/providers/user_provider_services.h"
+#include "model/records/device_share_permission_model.h"
 #include "model/records/small_feature_models.h"
 #include "model/view_model/device_model.h"
 #include "shell/translations/tr.h"
-#include "model/records/device_share_permission_model.h"
 #include "stores/config_manager.h"
 #include "stores/device_manager.h"
 
@@ -98,7 +98,8 @@ TEST_F(MessageProviderTest, TodayForAllDevicesNewestFirstWithOneRequestPerEligib
 
 TEST_F(MessageProviderTest, DayRequestsGoOutSixAtATimeHundredMillisecondsApart) {
   stores::DeviceManager::getInstance().clear();
-  for (int i = 0; i < 12; ++i) addDevice("BATCH-" + std::to_string(10 + i), "b", "IPC", clock_.now().addDays(-4).addSecs(i));
+  for (int i = 0; i < 12; ++i)
+    addDevice("BATCH-" + std::to_string(10 + i), "b", "IPC", clock_.now().addDays(-4).addSecs(i));
   ASSERT_TRUE(sim().setDelay(kLogPath, std::chrono::seconds(3)));
   const size_t before = sim().requestsTo(kLogPath).size();
   auto target = std::make_shared<MessageList>();
@@ -224,8 +225,8 @@ TEST_F(MessageProviderTest, OneFailingDeviceAndOneBadRecordLeaveTheRest) {
 
 TEST_F(MessageProviderTest, VideoCheckAndCoverOfALoadedMessage) {
   const MessageList messages = today();
-  const auto withoutVideo = find(MessageProvider::dataSource() ? *MessageProvider::dataSource() : messages, "MSG-CAM-01",
-                                 "d9-empty");
+  const auto withoutVideo =
+      find(MessageProvider::dataSource() ? *MessageProvider::dataSource() : messages, "MSG-CAM-01", "d9-empty");
   ASSERT_TRUE(withoutVideo);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !withoutVideo->hasHuamnVideo.value(); }, 20000));
   EXPECT_FALSE(find(messages, "MSG-CAM-01", "d9-empty")) << "shown only with a video";

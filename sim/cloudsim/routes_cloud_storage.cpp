@@ -169,6 +169,7 @@ void addCloudStorageRoutes(Routes& routes) {
     answer(response, 200, Json{{"url", hostUrl(request) + "/files/" + textOf(body, "filename")}});
   });
   userPost(routes, "/push/fileid", [](auto& state, const Account& account, const auto&, auto& response, const Json& body) {
+    if (textOf(body, "type") != "D009") return answer(response, 400, Json{{"code", 400}, {"msg", "type"}});
     Json files = Json::array();
     for (const auto& device : state.deviceList(account.userid)) {
       const auto own = state.device(textOf(device, "did"));

@@ -17,6 +17,10 @@ class IMessageStoreHooks {
   virtual void clearMessageSummaries() {}
   // IMessageProvider::cleanMessage for the device.
   virtual void cleanMessage(const std::string& deviceId) { (void)deviceId; }
+  // MessageManager::clean for the user leaving (sign-out): summaries, marks, caches.
+  virtual void cleanUser(const std::string& uid) { (void)uid; }
+  // MessageManager::cleanTimeOutReadMessage for the user signing in.
+  virtual void cleanTimeOutReadMessage(const std::string& uid) { (void)uid; }
 };
 
 // The pet provider's hook for a deleted feeder.

@@ -28,6 +28,7 @@ std::unique_ptr<CloudServer> CloudServer::start(CloudState& state, PeerState& pe
     addConfigRoutes(routes);
     addMediaRoutes(routes);
     addCloudStorageRoutes(routes);
+    addMessageRoutes(routes);
     addIdentityRoutes(routes);
     addSimCardRoutes(routes, peers);
     addAiBoxRoutes(routes, peers);

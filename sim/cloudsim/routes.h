@@ -66,6 +66,7 @@ bool accountControl(CloudState& state, const Json& command);
 void addConfigRoutes(Routes& routes);
 void addMediaRoutes(Routes& routes);
 void addCloudStorageRoutes(Routes& routes);
+void addMessageRoutes(Routes& routes);
 void addLegacyFirmwareRoutes(Routes& routes);
 void addIdentityRoutes(Routes& routes);
 

@@ -70,7 +70,12 @@ void addCloudStorageRoutes(Routes& routes) {
   areaRoute(routes, "/D004/group/show", true, [](const auto&, auto& response, const Json& body, const Json& cloud) {
     if (textOf(body, "date").size() != 10 || textOf(body, "timeZone").empty())
       return answer(response, 400, Json{{"code", 400}});
-    answer(response, 200, member(member(cloud, "days", Json::object()), textOf(body, "date").c_str(), Json::array()));
+    // "days" by date, or "relativeDays": [{"days_ago", "groups"}] counted from the start.
+    Json groups = member(member(cloud, "days", Json::object()), textOf(body, "date").c_str(), Json());
+    for (const Json& day : member(cloud, "relativeDays", Json::array()))
+      if (groups.is_null() && day.is_object() && relativeDate(integerOf(day, "days_ago").value_or(0)) == textOf(body, "date"))
+        groups = member(day, "groups", Json::array());
+    answer(response, 200, groups.is_null() ? Json::array() : groups);
   });
   areaRoute(routes, "/D004/summary/show", false, [](const auto&, auto& response, const Json&, const Json& cloud) {
     answer(response, 200, member(cloud, "summary", Json::object()));
@@ -164,6 +169,7 @@ void addCloudStorageRoutes(Routes& routes) {
     answer(response, 200, Json{{"url", hostUrl(request) + "/files/" + textOf(body, "filename")}});
   });
   userPost(routes, "/push/fileid", [](auto& state, const Account& account, const auto&, auto& response, const Json& body) {
+    if (textOf(body, "type") != "D009") return answer(response, 400, Json{{"code", 400}, {"msg", "type"}});
     Json files = Json::array();
     for (const auto& device : state.deviceList(account.userid)) {
       const auto own = state.device(textOf(device, "did"));

@@ -165,29 +165,6 @@ void addMediaRoutes(Routes& routes) {
     ok(response, Json{{"data", Json::array({Json{{"name", "Chime"}, {"language", textOf(body, "language")}}})}});
   });
 
-  // Alarm messages (gateway).
-  userPost(routes, "/deviceEventMsg/summary/findByTimeZone/user",
-           [](auto& state, const Account& account, auto&, auto& response, const Json& body) {
-             if (textOf(body, "timeZone").empty()) return answer(response, 400, Json{{"code", 400}});
-             Json data = Json::array();
-             for (const auto& device : state.deviceList(account.userid)) {
-               const auto own = state.device(textOf(device, "did"));
-               const Json cloud = own ? cloudOf(*own) : Json();
-               if (cloud.is_object())
-                 data.push_back(Json{{"did", own->did}, {"summary", cloud.value("alarmSummary", Json::array())}});
-             }
-             ok(response, Json{{"data", data}});
-           });
-  userPost(routes, "/deviceEventMsg/log/findByTimeZone",
-           [](auto& state, const Account& account, auto&, auto& response, const Json& body) {
-             const auto device = ownDevice(state, account, body, "did", response);
-             if (!device) return;
-             const Json cloud = cloudOf(*device);
-             const Json log = cloud.is_object() ? cloud.value("alarmLog", Json::object()) : Json::object();
-             ok(response, Json{{"data", log.is_object() ? log.value(textOf(body, "date"), Json::array()) : Json::array()},
-                               {"msg", "success"}});
-           });
-
   // The device's cloud area: 550 without cloud storage.
   userPost(routes, "/D004/area/show", [](auto& state, const Account& account, const httplib::Request& request,
                                          auto& response, const Json& body) {
@@ -220,7 +197,7 @@ void addMediaRoutes(Routes& routes) {
     const Json files = state.fixture().value("files", Json::object());
     const std::string name = request.matches[1];
     if (!files.is_object() || !files.contains(name) || !files[name].is_string())
-      return answer(response, 404, Json{{"code", 404}});
+      return serveFolderFile(state, name, response);
     response.status = 200;
     response.set_content(files[name].get<std::string>(), "application/octet-stream");
   });

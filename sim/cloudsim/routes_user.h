@@ -30,6 +30,10 @@ using UserHandler = std::function<void(CloudState&, const Account&, const httpli
 // A POST (or GET) route whose handler runs for a known user only.
 void userPost(Routes& routes, const std::string& path, UserHandler handle);
 void userGet(Routes& routes, const std::string& path, UserHandler handle);
+// The local date ("yyyy-MM-dd") `daysAgo` days before the simulator's start.
+std::string relativeDate(int64_t daysAgo);
+// GET /files/<name> from the fixture's "fileFolder" (a plain name only); 404 otherwise.
+void serveFolderFile(const CloudState& state, const std::string& name, httplib::Response& response);
 // {"code": 200} with the members of `extra`.
 void ok(httplib::Response& response, Json extra = Json::object());
 

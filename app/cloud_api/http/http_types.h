@@ -98,6 +98,7 @@ struct HttpResponse {
   std::string realUri;  // the final address after redirects
   std::string statusMessage;
   bool isRedirect = false;
+  bool fromCache = false;  // answered by a response cache, not by the server
   std::shared_ptr<const RequestOptions> request;
 
   // The first value of a header (name in any case).

@@ -105,6 +105,7 @@ std::optional<HttpResponse> ResponseCache::onRequest(RequestOptions& request) {
   HttpResponse response;
   response.statusCode = entry->statusCode;
   response.statusMessage = "OK";
+  response.fromCache = true;
   response.data = decodeBody(entry->body, entry->contentType);
   if (!entry->contentType.empty()) response.headers.push_back({"content-type", {entry->contentType}});
   response.realUri = request.uri();

@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 
+#include "core/result.h"
 #include "model/interface/provider_types.h"
 
 namespace model {
@@ -100,8 +101,12 @@ class ILowPowerTfCacheProvider {
  public:
   static constexpr const char* kTypeName = "ILowPowerTfCacheProvider";
   virtual ~ILowPowerTfCacheProvider() = default;
-  // Removes cached memory-card files of battery cameras that are no longer valid.
-  virtual QCoro::Task<void> cleanInvalidCache(JsonList list, std::set<std::string> keep) = 0;
+  // Removes cached memory-card message files of battery cameras that are no longer
+  // valid: older than 4 days, or of a device-day ("<did>|yyyy-MM-dd") the cloud answered
+  // whose message is not among `messages`. A failure (unlistable folder, unwritable
+  // index) is the result's error.
+  virtual QCoro::Task<core::Result<>> cleanInvalidCache(std::vector<std::shared_ptr<MessageModel>> messages,
+                                                        std::set<std::string> deviceDays) = 0;
 };
 
 class INotiSoundProvider {

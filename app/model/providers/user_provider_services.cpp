@@ -24,10 +24,12 @@ UserProviderServices UserProviderServices::processDefaults() {
     KQLog::file(std::string("checkUploadLog NeedUpdateAppLogChina:") + (china ? "true" : "false"), "API");
   };
   // The message manager's caches are reached through the stores' message hooks.
-  services.cleanMessages = [](const std::string&) {
-    stores::DeviceManager::getInstance().hooks().messages->clearMessageSummaries();
+  services.cleanMessages = [](const std::string& uid) {
+    stores::DeviceManager::getInstance().hooks().messages->cleanUser(uid);
   };
-  services.cleanTimeOutReadMessages = [](const std::string&) {};
+  services.cleanTimeOutReadMessages = [](const std::string& uid) {
+    stores::DeviceManager::getInstance().hooks().messages->cleanTimeOutReadMessage(uid);
+  };
   services.loadAsset = [](const std::string& path) -> std::optional<std::string> {
     QFile file(QStringLiteral(":/") + QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;

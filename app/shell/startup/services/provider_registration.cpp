@@ -9,6 +9,9 @@
 #include "model/interface/i_user_provider.h"
 #include "model/interface/inert_providers.h"
 #include "model/providers/client_provider.h"
+#include "model/providers/messages/low_power_tf_cache_provider.h"
+#include "model/providers/messages/message_provider.h"
+#include "model/providers/messages/message_store_hooks.h"
 #include "model/providers/user_provider.h"
 #include "platform/app_info.h"
 #include "platform/mobile_components.h"
@@ -65,12 +68,12 @@ const std::vector<ProviderRow>& providerRows() {
   static const std::vector<ProviderRow> rows{
       made<IConfigProvider, ConfigProvider>(),
       made<IUserProvider, UserProvider>(),
-      later<IMessageProvider>(),
+      made<IMessageProvider, MessageProvider>(),
       later<IDeviceProvider>(),
       inert<IMessageImageProvider>(),
       later<IMessageVideoProvider>(),
-      later<ILowPowerTfCacheProvider>(),
-      later<IFavoritesProvider>(),
+      made<ILowPowerTfCacheProvider, LowPowerTfCacheProvider>(),
+      made<IFavoritesProvider, FavoritesProvider>(),
       made<IPushNotificationProvider, PushNotificationProvider>(),
       inert<IAppleProvider>(),
       inert<IAndroidPayProvider>(),
@@ -114,6 +117,7 @@ const std::vector<ProviderRow>& providerRows() {
 void AppProvider::initProviders(std::shared_ptr<ISupportDeviceProvider> supportDeviceProvider) {
   core::launch(platform::AppInfo::getAppInfo(), "AppInfo.getAppInfo");
   core::Locator& locator = core::Locator::global();
+  model::installMessageStoreHooks();
   for (const ProviderRow& row : providerRows())
     if (row.registerFactory) row.registerFactory(locator, supportDeviceProvider);
 }

@@ -9,7 +9,9 @@
 #include "model/interface/i_small_providers.h"
 #include "model/interface/i_user_provider.h"
 #include "model/interface/inert_providers.h"
+#include "model/providers/messages/message_store_hooks.h"
 #include "shell/startup/services/provider_registration.h"
+#include "stores/device_manager.h"
 
 namespace shell {
 namespace provider_registration_test {
@@ -42,7 +44,12 @@ TEST(ProviderRegistration, LookupsAfterTheRegistration) {
   EXPECT_NE(locator.tryFind<model::IClientProvider>(), nullptr);
   EXPECT_NE(locator.tryFind<model::IAlbumProvider>(), nullptr) << "an inert provider answers";
   EXPECT_NE(locator.tryFind<model::IBirdTrainingProvider>(), nullptr);
-  EXPECT_EQ(locator.tryFind<model::IMessageProvider>(), nullptr) << "comes with later work";
+  EXPECT_NE(locator.tryFind<model::IMessageProvider>(), nullptr);
+  EXPECT_NE(locator.tryFind<model::IFavoritesProvider>(), nullptr);
+  EXPECT_NE(locator.tryFind<model::ILowPowerTfCacheProvider>(), nullptr);
+  EXPECT_NE(std::dynamic_pointer_cast<model::MessageStoreHooks>(stores::DeviceManager::getInstance().hooks().messages),
+            nullptr)
+      << "the stores reach the message store";
   EXPECT_EQ(locator.tryFind<model::IDeviceProvider>(), nullptr);
 
   // A provider looked up while a route is built goes with that route; the factory stays.

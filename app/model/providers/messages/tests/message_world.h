@@ -1,0 +1,103 @@
+// The message provider against cloudsim: a fixture of devices with alarm records of
+// both formats relative to the simulator's start (doorbell calls with repeats and
+// confirmations, NVR channels, dz "100" records with D009 files, AI answers, a device
+// answering 500, one with a malformed record, covers that are real JPEG files), the
+// owner signed in, the local device list, a recording device provider and a fresh
+// preferences store per test.
+#pragma once
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cloudsim_fixture.h"
+#include "device/scoped_device_state.h"
+#include "model/interface/i_device_provider.h"
+#include "model/providers/messages/message_provider.h"
+#include "model/view_model/device_info.h"
+#include "model/view_model/device_model.h"
+#include "store_fixture.h"
+
+namespace model::testing {
+
+inline constexpr int64_t kOwner = 100001;
+inline constexpr const char* kOwnerKey = "ak-owner-7f3c9e21b4";
+inline constexpr const char* kLogPath = "/deviceEventMsg/log/findByTimeZone";
+inline constexpr const char* kSummaryPath = "/deviceEventMsg/summary/findByTimeZone/user";
+inline constexpr int kCoverWidth = 64;
+inline constexpr int kCoverHeight = 48;
+
+// Device models by id for the provider's look-ups; every other operation answers its
+// default.
+class MessageDeviceProvider final : public IDeviceProvider {
+ public:
+  std::vector<ModelPtr> models;
+  ModelPtr getDeviceModel(const std::string& deviceId) override {
+    for (const auto& model : models)
+      if (model->id == deviceId) return model;
+    return nullptr;
+  }
+  ModelList getDevices(bool) override { return models; }
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#define DP_NOW(name, Result, params)
+#define DP_TASK(name, Result, params) \
+  QCoro::Task<Result> name params override { co_return Result{}; }
+#include "model/interface/device_provider_operations.def"
+#undef DP_NOW
+#undef DP_TASK
+#pragma GCC diagnostic pop
+};
+
+class MessageCloudTest : public stores::testing::StoreTest {
+ protected:
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+  void SetUp() override;
+  void TearDown() override;
+
+  static testsupport::CloudsimFixture& sim() { return *sim_; }
+  // Adds a device to the local list (added two days before now unless given).
+  std::shared_ptr<DeviceInfo> addDevice(const std::string& id, const std::string& name, const std::string& type = "IPC",
+                                        std::optional<QDateTime> added = std::nullopt);
+  // A model for the recording device provider.
+  ModelPtr addModel(const std::string& id);
+  // The requests to `path` since the test began.
+  std::vector<nlohmann::json> requestsSinceStart(const std::string& path) const;
+  // Runs the event loop until the task ends, the fake clock following the real one.
+  template <typename T>
+  std::optional<T> run(QCoro::Task<T>&& task);
+  QDateTime daysAgo(int days) const { return QDateTime(clock_.now().date().addDays(-days), QTime(12, 0)); }
+
+  std::shared_ptr<MessageProvider> provider_;
+  std::shared_ptr<MessageDeviceProvider> devices_;
+  QTemporaryDir cache_;
+  std::optional<testsupport::ScopedDocumentsRoot> documents_;
+  testsupport::ScopedSessionTable sessionTable_;
+  DeviceInfo::WakeUpLookup savedLookup_;
+
+  static testsupport::CloudsimFixture* sim_;
+  static QTemporaryDir* files_;
+
+ private:
+  size_t requestsBefore_ = 0;
+};
+
+template <typename T>
+std::optional<T> MessageCloudTest::run(QCoro::Task<T>&& task) {
+  auto slot = std::make_shared<std::optional<T>>();
+  std::move(task).then([slot](T value) { *slot = std::move(value); });
+  const bool done = QTest::qWaitFor(
+      [&] {
+        clock_.advance(std::chrono::milliseconds(10));
+        return slot->has_value();
+      },
+      20000);
+  return done ? *slot : std::nullopt;
+}
+
+}  // namespace model::testing

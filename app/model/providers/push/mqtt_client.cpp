@@ -210,32 +210,49 @@ void MqttClient::afterCall() {
   if (writeNotifier_) writeNotifier_->setEnabled(mosquitto_want_write(handle_));
 }
 
+bool MqttClient::socketFailed() {
+  if (state_ == State::connected) return false;
+  // A refused or unreachable connection shows as the socket's error.
+  int error = 0;
+  socklen_t length = sizeof(error);
+  if (getsockopt(socket_, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return false;
+  if (error == 0) {
+    // The error may have been taken by the library's first write; a socket that
+    // reports events but has no peer did not connect.
+    sockaddr_storage peer{};
+    socklen_t peerLength = sizeof(peer);
+    if (getpeername(socket_, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0 || errno != ENOTCONN) return false;
+    error = ECONNREFUSED;
+  }
+  errno = error;
+  checkLoop(MOSQ_ERR_ERRNO);
+  return true;
+}
+
 void MqttClient::onReadable() {
-  if (!handle_ || state_ == State::closed) return;
+  if (!handle_ || state_ == State::closed || socketFailed()) return;
+  errno = 0;
   checkLoop(mosquitto_loop_read(handle_, 1));
 }
 
 void MqttClient::onWritable() {
-  if (!handle_ || state_ == State::closed) return;
-  if (state_ != State::connected) {
-    // A refused or unreachable connection shows as the socket's error.
-    int error = 0;
-    socklen_t length = sizeof(error);
-    if (getsockopt(socket_, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error != 0) {
-      errno = error;
-      checkLoop(MOSQ_ERR_ERRNO);
-      return;
-    }
-  }
+  if (!handle_ || state_ == State::closed || socketFailed()) return;
+  errno = 0;
   checkLoop(mosquitto_loop_write(handle_, 1));
 }
 
 void MqttClient::onMisc() {
   if (!handle_ || state_ == State::closed || state_ == State::reconnecting) return;
+  errno = 0;
   checkLoop(mosquitto_loop_misc(handle_));
 }
 
 void MqttClient::checkLoop(int rc) {
+  // libmosquitto may close a dead socket and still answer success.
+  if (rc == MOSQ_ERR_SUCCESS && state_ != State::closed && mosquitto_socket(handle_) < 0) {
+    rc = errno != 0 ? MOSQ_ERR_ERRNO : MOSQ_ERR_CONN_LOST;
+    if (errno == EPIPE) errno = ECONNRESET;
+  }
   if (rc == MOSQ_ERR_SUCCESS) {
     afterCall();
     return;

@@ -101,6 +101,7 @@ class MqttClient : public QObject {
   void watchSocket();
   void dropSocket();
   void afterCall();
+  bool socketFailed();
   void onReadable();
   void onWritable();
   void onMisc();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QTemporaryFile>
 #include <QTest>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -16,6 +17,12 @@
 #include "mosquitto_fixture.h"
 #include "push_world.h"
 #include "refresh_api.pb.h"
+#include "label_system.pb.h"
+#include "device/device_event_bus.h"
+#include "model/providers/push/push_events.h"
+#include "stores/device_manager.h"
+#include "stores/label_store.h"
+#include "platform/user_manager.h"
 #include "stores/config_manager.h"
 
 namespace model::push::testing {
@@ -94,17 +101,43 @@ std::string decodeWithProtoc(const std::vector<uint8_t>& bytes) {
 class MqttBrokerTest : public PushTest {
  protected:
   static void SetUpTestSuite() {
-    cloud_ = new testsupport::CloudsimFixture();  // makes the test CA and certificate
     testsupport::MosquittoFixture::Options options;
     options.accounts = {{kUid, kAuthKey}, {"100002", "other-key"}};
-    options.caFile = cloud_->caPath();
-    options.certificate = cloud_->caPath().parent_path() / "server.pem";
-    options.privateKey = cloud_->caPath().parent_path() / "server.key";
+    options.certificate = testsupport::CloudsimFixture::serverCertificatePath();
+    options.privateKey = testsupport::CloudsimFixture::serverKeyPath();
+    options.caFile = options.certificate.parent_path() / "ca.pem";
     broker_ = new testsupport::MosquittoFixture(options);
+    // cloudsim answers the refresh requests from its fixture, as the cloud does.
+    passwordFile_ = new QTemporaryFile();
+    passwordFile_->open();
+    passwordFile_->write(QByteArray::fromStdString(options.cloudUser.password + "\n"));
+    passwordFile_->flush();
+    testsupport::CloudsimFixture::Options cloud;
+    cloud.fixture = testsupport::CloudsimFixture::defaultFixture();
+    cloud.fixture["mqtt"] = {{"replies", {{kUid, cloudReplies()}}}};
+    cloud.extraArguments = {"--mqtt-broker", "127.0.0.1:" + std::to_string(broker_->port()), "--mqtt-ca",
+                            options.caFile.string(), "--mqtt-password-file", passwordFile_->fileName().toStdString()};
+    cloud_ = new testsupport::CloudsimFixture(cloud);
+  }
+  static nlohmann::json cloudReplies() {
+    sysSetting_function settings;
+    settings.mutable_power()->set_p1(true);
+    const std::string bytes = settings.SerializeAsString();
+    const std::string block = QByteArray::fromStdString(bytes).toBase64().toStdString();
+    return nlohmann::json::array({
+        {{"name", "deviceList"}, {"version", 5}, {"data", R"([{"did":"D1","disabled":true,"p2p":{"did":"P1"}}])"}},
+        {{"name", "userInfo"}, {"version", 3}, {"data", R"({"realname":"Pushed Name"})"}},
+        {{"name", "cloudService"}, {"version", 4}, {"data", "{}"}},
+        {{"name", "capabilityConfig"}, {"version", 2}, {"data", R"({"cap":1})"}},
+        {{"name", "labelSystem"}, {"version", 6}, {"appType", "CORVANE"},
+         {"data", nlohmann::json{{"sysSetting_function", block}}.dump()}},
+        {{"name", "labelSystem"}, {"version", 7}, {"appType", "KQSJ"}, {"data", "{}"}},
+    });
   }
   static void TearDownTestSuite() {
-    delete broker_;
     delete cloud_;
+    delete broker_;
+    delete passwordFile_;
   }
   void SetUp() override {
     PushTest::SetUp();
@@ -116,6 +149,7 @@ class MqttBrokerTest : public PushTest {
     settings_.testBrokerHost = "127.0.0.1";
     settings_.testBrokerPort = broker_->testPort();
     settings_.caFile = cloud_->caPath().string();
+    ASSERT_TRUE(cloud_->started()) << cloud_->error();
     cloudPeer_ = std::make_unique<Peer>(*broker_, broker_->testPort(), "cloudsim", "cloudsim-broker-pass",
                                         std::vector<std::string>{"app/+/refresh_data", "app/+/will"});
     ASSERT_TRUE(cloudPeer_->connected());
@@ -148,6 +182,7 @@ class MqttBrokerTest : public PushTest {
   }
 
   static inline testsupport::CloudsimFixture* cloud_ = nullptr;
+  static inline QTemporaryFile* passwordFile_ = nullptr;
   static inline testsupport::MosquittoFixture* broker_ = nullptr;
   std::unique_ptr<Peer> cloudPeer_;
   std::unique_ptr<MQTTManagerThree> manager_;
@@ -169,6 +204,30 @@ TEST_F(MqttBrokerTest, SignInPublishesTheRequestAndRepliesAreApplied) {
   reply("ota", 3, R"([{"channel":"system","did":"D9","version":"1","url":"u","level":1,"remarks":""}])");
   ASSERT_TRUE(QTest::qWaitFor([&] { return counter("ota_version_mqtt") == 3; }, 5000));
   EXPECT_NE(stored("firmware_D9"), "");
+}
+
+TEST_F(MqttBrokerTest, CloudsimRepliesAreAppliedAndItsPublicationsArrive) {
+  start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return counter("labelSystem_version_mqtt") == 6; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return counter("deviceList_version_mqtt") == 5; }, 5000));
+  EXPECT_EQ(stores::DeviceManager::getInstance().getDeviceDisabled(kUid, "D1"), true);
+  EXPECT_EQ(stores::ConfigManager::getInstance().getP2PDeviceid("D1"), R"({"did":"P1"})");
+  EXPECT_EQ(counter("userInfo_version_mqtt"), 3);
+  ASSERT_TRUE(QTest::qWaitFor([] { return platform::UserManager::getInstance().currentUser()->userName == "Pushed Name"; }, 5000));
+  EXPECT_EQ(counter("cloudService_version_mqtt"), 1);  // "{}" leaves the counter
+  EXPECT_EQ(counter("capabilityConfig_version_mqtt"), 2);
+  stores::LabelStore::of(stores::LabelBlock::Power).forget();
+  const auto power = stores::LabelStore::of(stores::LabelBlock::Power).current(kUid);
+  ASSERT_TRUE(power);
+  EXPECT_EQ((*power)["p1"], true);
+
+  auto alarms = std::make_shared<int>(0);
+  const core::Subscription subscription = device::uiEventBus().subscribe<EventReceivedMQTTNoticeAlarmMessage>(
+      [alarms](const EventReceivedMQTTNoticeAlarmMessage&) { ++*alarms; });
+  ASSERT_TRUE(cloud_->control({{"cmd", "mqtt_publish"}, {"topic", "app/100001/notice/alarm"}, {"text", R"({"did":"D1"})"}}));
+  ASSERT_TRUE(cloud_->control({{"cmd", "mqtt_publish"}, {"topic", "app/100001/refresh_data/resp"},
+                               {"reply", {{"name", "redMark"}, {"version", 9}, {"data", ""}}}}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return *alarms == 1 && counter("red_mark_version_mqtt") == 9; }, 5000));
 }
 
 TEST_F(MqttBrokerTest, ACutConnectionPublishesTheWillAndReconnectsOnce) {

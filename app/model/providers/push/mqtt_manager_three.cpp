@@ -2,6 +2,8 @@
 
 #include <coroutine>
 
+#include "core/coro.h"
+
 #include "logging/kq_log.h"
 #include "model/providers/push/push_log.h"
 #include "model/providers/push/app_type_table.h"
@@ -67,8 +69,13 @@ QCoro::Task<void> MQTTManagerThree::inits() {
 QCoro::Task<void> MQTTManagerThree::configMqttConnectTopic() {
   if (userid_.empty() || userid_ == "null") co_return;
   const std::string identifier = userid_ + "_" + std::to_string(core::Clock::instance().nowMsSinceEpoch() / 1000);
+  const uint64_t generation = generation_;
+  auto self = core::guard(this);
   auto infoTask = services_.appInfo();
   const core::Result<platform::AppInfo> infoResult = co_await infoTask;
+  CORE_GUARD_OR_RETURN(self);
+  // A close or a new start while the app information was read ends this one.
+  if (generation != generation_ || client_) co_return;
   const platform::AppInfo info = infoResult.value.value_or(platform::AppInfo{});
   std::string host = _baseUrl;
   testBroker_ = info.isDebug.value_or("") == "1";
@@ -136,6 +143,7 @@ void MQTTManagerThree::finishConnectStep(bool connected) {
 }
 
 void MQTTManagerThree::closeConnect() {
+  ++generation_;
   stopMqttReconnectCountTimer();
   if (!client_) return;
   pushLog("App call closeConnect 3");

@@ -9,6 +9,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <functional>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,6 +76,7 @@ class MQTTManagerThree final : public QObject, public IPushChannel {
   bool testBroker_ = false;
   core::TimerHandle _countTimer;
   int _reconnectCount = 0;
+  uint64_t generation_ = 0;  // counts closes; a connect step begun before one ends
   int appType_ = 1;
   bool _needPublish = false;
   std::optional<std::string> _pushMask;

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QTemporaryDir>
+#include <array>
+#include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -28,6 +30,9 @@ struct ServiceCalls {
   int wakeCloses = 0;
   std::vector<bool> logChecks;
   std::vector<std::string> messageCleans;
+  // The cloud-file uploads asked for: file path, user id, upload token.
+  std::vector<std::array<std::string, 3>> cloudFileUploads;
+  bool cloudFileAnswer = true;
 };
 
 class ProviderCloudTest : public stores::testing::StoreTest {
@@ -50,12 +55,15 @@ class ProviderCloudTest : public stores::testing::StoreTest {
   std::vector<nlohmann::json> requestsSinceStart(const std::string& path) const;
   // The decoded app log of the suite.
   static std::string decodedAppLog();
+  // Where cloudsim keeps the files uploaded to its log hosts ("<n>-<file name>").
+  static std::filesystem::path uploadFolder();
 
   std::shared_ptr<ServiceCalls> calls_ = std::make_shared<ServiceCalls>();
 
  private:
   static testsupport::CloudsimFixture* sim_;
   static QTemporaryDir* logDir_;
+  static QTemporaryDir* uploads_;
   std::shared_ptr<platform::AppInfo> info_;
   std::shared_ptr<RecordingPushChannel> push_;
   std::shared_ptr<IPushChannel> previousPush_;

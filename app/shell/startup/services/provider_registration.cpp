@@ -12,6 +12,7 @@
 #include "model/providers/messages/low_power_tf_cache_provider.h"
 #include "model/providers/messages/message_provider.h"
 #include "model/providers/messages/message_store_hooks.h"
+#include "model/providers/services/log_provider.h"
 #include "model/providers/user_provider.h"
 #include "platform/app_info.h"
 #include "platform/mobile_components.h"
@@ -120,6 +121,8 @@ void AppProvider::initProviders(std::shared_ptr<ISupportDeviceProvider> supportD
   model::installMessageStoreHooks();
   for (const ProviderRow& row : providerRows())
     if (row.registerFactory) row.registerFactory(locator, supportDeviceProvider);
+  // Log upload and event tracking: beside the table, asked for by the account and push code.
+  locator.lazyPut<model::ILogProvider>([] { return std::make_shared<model::services::LogProvider>(); });
 }
 
 }  // namespace shell

@@ -29,6 +29,9 @@ inline void useCloudsim(const testsupport::CloudsimFixture& sim, const std::file
   settings.configServiceUrlRegion2 = sim.baseUrl() + "/cfg2";
   settings.configServiceUrlRegion3 = sim.baseUrl() + "/cfg3";
   settings.configServiceUrlRegion4 = sim.baseUrl() + "/cfg4";
+  settings.aiBoxDefaultHost = sim.hostPort() + "/aibox";
+  settings.aiBoxHostPrefix = sim.hostPort() + "/aibox-";
+  settings.aiBoxHostDomain = "";
   settings.accountAccessKey = "5e0a1c9d3b7f2468";
   settings.accountSecretKey = "k2m8q4w6e1r9t3y7u5i0o2p8a6s4d1f3g7h9j5k0l2z4x6c";
   const auto appInfo = [info]() -> QCoro::Task<core::Result<platform::AppInfo>> {

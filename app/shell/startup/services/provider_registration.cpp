@@ -12,6 +12,7 @@
 #include "model/providers/messages/low_power_tf_cache_provider.h"
 #include "model/providers/messages/message_provider.h"
 #include "model/providers/messages/message_store_hooks.h"
+#include "model/providers/services/ai_provider.h"
 #include "model/providers/services/log_provider.h"
 #include "model/providers/user_provider.h"
 #include "platform/app_info.h"
@@ -109,7 +110,7 @@ const std::vector<ProviderRow>& providerRows() {
       inert<IDogActionProvider>(),
       later<IPetProvider>(),
       inert<IHuaweiLoginProvider>("HuaweiLoginComponent"),
-      later<IAiProvider>(),
+      made<IAiProvider, services::AiProvider>(),
       later<IMarketingEventProvider>(),
   };
   return rows;

@@ -3,19 +3,18 @@
 #include <charconv>
 
 #include "core/json_util.h"
-#include "logging/kq_log.h"
 
 namespace model::services::config_json {
 
-std::optional<Json> cachedObject(const std::optional<std::string>& text, const std::string& what) {
+std::optional<Json> parseStoredObject(const std::optional<std::string>& text, std::string* problem) {
   if (!text || text->empty()) return std::nullopt;
   if (!core::json::depthWithin(*text, 64)) {
-    KQLog::file("cached " + what + " nests too deep: ignored", "APP");
+    if (problem) *problem = "nests too deep";
     return std::nullopt;
   }
   Json parsed = Json::parse(*text, nullptr, false);
   if (parsed.is_discarded()) {
-    KQLog::file("cached " + what + " is not JSON: ignored", "APP");
+    if (problem) *problem = "is not JSON";
     return std::nullopt;
   }
   if (!parsed.is_object() || parsed.empty()) return std::nullopt;

@@ -12,8 +12,10 @@ namespace model::services::config_json {
 
 using Json = nlohmann::ordered_json;
 
-// A cached answer as a non-empty object; none (logged with `what`) when absent, not
-// JSON, nested too deep or not a non-empty object.
+// A stored text as a non-empty object; none when absent, not JSON, nested too deep or
+// not a non-empty object (`problem` names the first two kinds of failure).
+std::optional<Json> parseStoredObject(const std::optional<std::string>& text, std::string* problem = nullptr);
+// The same for a cached answer, a problem logged with `what` (config_cache.cpp).
 std::optional<Json> cachedObject(const std::optional<std::string>& text, const std::string& what);
 // The member `key` of an object, null when absent or not an object.
 const Json* member(const Json& value, const char* key);

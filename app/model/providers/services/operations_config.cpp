@@ -52,11 +52,6 @@ void logAnswer(const Answer& answer) {
   KQLog::file("statusCode:" + std::to_string(answer.statusCode) + " data:" + bodyText(answer), kTag);
 }
 
-// 1 when the member is 1 (or "1"), else 0.
-int64_t onFlag(const OJson& object, const char* key) { return integerOf(object, key) == 1 ? 1 : 0; }
-int64_t numberOr(const OJson& object, const char* key, int64_t fallback) {
-  return integerOf(object, key).value_or(fallback);
-}
 
 // Stores (or removes) a cached object member as JSON text.
 void storeObjectMember(const OJson& data, const char* key, const std::string& uid,
@@ -133,48 +128,6 @@ QCoro::Task<void> OperationsConfig::requestDeviceCustomConfig() {
   }
 }
 
-OperationsConfig::Json OperationsConfig::operationConfigMap(const Json& entryIn) {
-  const OJson entry = OJson::parse(entryIn.dump());
-  const OJson empty = OJson::object();
-  const OJson* localValue = member(entry, "local_playback");
-  const OJson& local = localValue && localValue->is_object() ? *localValue : empty;
-  const int64_t speed = operations_config::numberOr(local, "localPlaybackSpeed", 0);
-  Json map{{"deviceConfig", 1}};
-  const OJson* cd = member(entry, "cd_device");
-  const OJson* ipc = member(entry, "ipc_device");
-  if (cd) {
-    const OJson& device = cd->is_object() ? *cd : empty;
-    map["cellBanner"] = operations_config::onFlag(device, "cellBanner");
-    map["bottomBanner"] = operations_config::onFlag(device, "bottomBanner");
-    map["alarmPictureShow"] = operations_config::onFlag(device, "alarmPictureShow");
-    map["alarmVideoSeconds"] = operations_config::numberOr(device, "alarmVideoSeconds", 0);
-    map["alarmVideoSpeed"] = speed;
-    map["cloudVideoSeconds"] = 0;
-    map["cloudVideoSpeed"] = 0;
-    map["cloudFreeDaysOutside"] = -2;
-    map["cloudFreeDaysInside"] = -2;
-    map["cloudMessageTips"] = 0;
-  } else if (ipc) {
-    const OJson& device = ipc->is_object() ? *ipc : empty;
-    map["cellBanner"] = operations_config::onFlag(device, "cellBanner");
-    map["bottomBanner"] = operations_config::onFlag(device, "bottomBanner");
-    map["alarmPictureShow"] = 0;
-    map["alarmVideoSeconds"] = 0;
-    map["alarmVideoSpeed"] = 0;
-    map["cloudVideoSeconds"] = operations_config::numberOr(device, "cloudVideoSeconds", 0);
-    map["cloudVideoSpeed"] = operations_config::numberOr(device, "cloudVideoSpeed", 0);
-    map["cloudFreeDaysOutside"] = operations_config::numberOr(device, "cloudFreeDays", -2);
-    map["cloudFreeDaysInside"] = operations_config::numberOr(device, "cloudFreeDays", -2);
-    map["cloudMessageTips"] = operations_config::numberOr(device, "cloudMessageTips", 0);
-  }
-  map["tfListShow"] = operations_config::onFlag(local, "localPlaybackEventList");
-  map["tfBanner"] = operations_config::onFlag(local, "localPlaybackBanner");
-  map["tfVideoSpeed"] = speed;
-  map["logPopUp"] = operations_config::numberOr(local, "logPopUp", 0);
-  map["localPlaybackActGuide"] = operations_config::numberOr(local, "localPlaybackActGuide", 0);
-  return map;
-}
-
 void OperationsConfig::_dealWithYunYingConfigInfo(const Json& entry) {
   const auto id = entry.is_object() ? entry.find("targetId") : entry.end();
   if (!entry.is_object() || id == entry.end() || !id->is_string()) return;
@@ -192,36 +145,6 @@ void OperationsConfig::_dealWithYunYingConfigInfo(const Json& entry) {
 }
 
 // ---- user system and custom configuration ----
-
-std::optional<int64_t> OperationsConfig::_systemSettingPageFromUserCustomConfig(const Json& config) {
-  if (!config.is_object()) return std::nullopt;
-  // 0 or 1 as a JSON integer; anything else names no page.
-  const auto zeroOrOne = [](const Json& object, const char* key) -> std::optional<int64_t> {
-    if (!object.is_object()) return std::nullopt;
-    const auto found = object.find(key);
-    if (found == object.end() || !found->is_number_integer()) return std::nullopt;
-    const int64_t value = found->get<int64_t>();
-    return value == 0 || value == 1 ? std::optional<int64_t>(value) : std::nullopt;
-  };
-  if (const auto settings = config.find("settings"); settings != config.end())
-    if (const auto page = zeroOrOne(*settings, "system_setting_page")) return page;
-  if (const auto page = zeroOrOne(config, "system_setting_page")) return page;
-  const auto deviceSetting = config.find("device_setting");
-  if (deviceSetting == config.end() || !deviceSetting->is_object()) return std::nullopt;
-  const auto layout = deviceSetting->find("layout");
-  if (layout == deviceSetting->end()) return std::nullopt;
-  if ((layout->is_number_integer() && *layout == 1) || (layout->is_string() && *layout == "new")) return 1;
-  if ((layout->is_number_integer() && *layout == 0) || (layout->is_string() && *layout == "legacy")) return 0;
-  return std::nullopt;
-}
-
-int64_t OperationsConfig::_systemSettingUiFromUserCustomConfig(const Json& config) {
-  if (!config.is_object()) return 0;
-  const auto settings = config.find("settings");
-  if (settings == config.end() || !settings->is_object()) return 0;
-  const auto ui = settings->find("system_setting_ui");
-  return ui != settings->end() && ui->is_number_integer() && ui->get<int64_t>() == 1 ? 1 : 0;
-}
 
 void OperationsConfig::_cacheUserSystemSettingUi(const std::string& uid, const Json& config) {
   if (!stores::ConfigManager::getInstance().setUserSystemSettingUi(uid, _systemSettingUiFromUserCustomConfig(config)))

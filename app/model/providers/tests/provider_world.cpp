@@ -1,6 +1,7 @@
 #include "provider_world.h"
 
 #include <QCoroTask>
+#include <gtest/gtest.h>
 #include <fstream>
 
 #include "cloud_api/app_web_api/app_web_api.h"
@@ -88,6 +89,11 @@ UserProviderServices ProviderCloudTest::services() {
     co_return core::Result<bool>::success(calls->cloudFileAnswer);
   };
   return services;
+}
+
+void ProviderCloudTest::signInOwner() {
+  auto users = provider();
+  ASSERT_EQ(QCoro::waitFor(users->signIn(kOwnerEmail, kOwnerPassword, true, Json(), "")), SignInState::success);
 }
 
 std::unique_ptr<UserProvider> ProviderCloudTest::provider() { return std::make_unique<UserProvider>(services()); }

@@ -4,6 +4,7 @@
 // recording wake-up and message services and the recording push channel.
 #pragma once
 
+#include <QCoroTask>
 #include <QTemporaryDir>
 #include <array>
 #include <filesystem>
@@ -35,6 +36,12 @@ struct ServiceCalls {
   bool cloudFileAnswer = true;
 };
 
+// Runs a task to its end.
+template <typename T>
+T await(QCoro::Task<T>&& task) {
+  return QCoro::waitFor(std::move(task));
+}
+
 class ProviderCloudTest : public stores::testing::StoreTest {
  protected:
   static void SetUpTestSuite();
@@ -45,6 +52,8 @@ class ProviderCloudTest : public stores::testing::StoreTest {
   // A provider with this test's services.
   std::unique_ptr<UserProvider> provider();
   UserProviderServices services();
+  // Signs the fixture's owner in with a provider of this test's services.
+  void signInOwner();
   // The app information the provider and the clients read (pushMask "CORVANE").
   platform::AppInfo& info() { return *info_; }
   RecordingPushChannel& push() { return *push_; }

@@ -15,11 +15,6 @@ namespace profile_test {
 
 using nlohmann::json;
 
-template <typename T>
-T await(QCoro::Task<T>&& task) {
-  return QCoro::waitFor(std::move(task));
-}
-
 class UserProfileTest : public ProviderCloudTest {
  protected:
   void SetUp() override {

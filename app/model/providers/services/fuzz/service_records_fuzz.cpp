@@ -17,7 +17,8 @@ using model::services::AI100VoucherInfo;
 using model::services::OperationsConfig;
 using model::services::_FunctionSetSyncState;
 
-std::vector<std::string> serviceFuzzSeeds() {
+// The seeds of the shared JSON smoke plan (messages/fuzz/smoke_plan.cpp asks by this name).
+std::vector<std::string> messageFuzzSeeds() {
   return {
       R"({"targetId":"D1","cd_device":{"cellBanner":1,"alarmVideoSeconds":"15"},"ipc_device":{"cloudFreeDays":7},"local_playback":{"localPlaybackSpeed":4}})",
       R"({"settings":{"system_setting_page":1,"system_setting_ui":1},"device_setting":{"layout":"new"}})",

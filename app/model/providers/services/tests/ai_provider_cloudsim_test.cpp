@@ -19,11 +19,6 @@ using nlohmann::json;
 using services::AiFunctionSetSyncManager;
 using services::AiProvider;
 
-template <typename T>
-T await(QCoro::Task<T>&& task) {
-  return QCoro::waitFor(std::move(task));
-}
-
 // A store in memory whose first `failures` saves fail.
 struct MemoryStore {
   std::map<std::string, std::string> texts;
@@ -107,8 +102,7 @@ class AiProviderTest : public ProviderCloudTest {
  protected:
   void SetUp() override {
     ProviderCloudTest::SetUp();
-    auto users = provider();
-    ASSERT_EQ(await(users->signIn(kOwnerEmail, kOwnerPassword, true, Json(), "")), SignInState::success);
+    signInOwner();
   }
   size_t aiRequests() const {
     size_t count = 0;

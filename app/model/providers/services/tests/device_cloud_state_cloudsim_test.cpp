@@ -21,17 +21,11 @@ using services::DeviceCloudState;
 
 constexpr const char* kDevice = "RVXA-000101-KQWTE";
 
-template <typename T>
-T await(QCoro::Task<T>&& task) {
-  return QCoro::waitFor(std::move(task));
-}
-
 class DeviceCloudStateTest : public ProviderCloudTest {
  protected:
   void SetUp() override {
     ProviderCloudTest::SetUp();
-    auto users = provider();
-    ASSERT_EQ(await(users->signIn(kOwnerEmail, kOwnerPassword, true, Json(), "")), SignInState::success);
+    signInOwner();
     clock_.setNow(noon_);
     model_ = std::make_shared<DeviceModel>(kDevice, nullptr);
     devices_->models = {model_};

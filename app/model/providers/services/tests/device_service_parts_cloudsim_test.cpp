@@ -21,11 +21,6 @@ namespace service_parts_test {
 using nlohmann::json;
 using services::DeviceServiceParts;
 
-template <typename T>
-T await(QCoro::Task<T>&& task) {
-  return QCoro::waitFor(std::move(task));
-}
-
 // Records the operations asked for and the privacy-position values; every operation
 // answers its result type's default.
 class PrivacyRecordingSettings final : public IDeviceSettingProvider {
@@ -61,8 +56,7 @@ class DeviceServicePartsTest : public ProviderCloudTest {
  protected:
   void SetUp() override {
     ProviderCloudTest::SetUp();
-    auto users = provider();
-    ASSERT_EQ(await(users->signIn(kOwnerEmail, kOwnerPassword, true, Json(), "")), SignInState::success);
+    signInOwner();
     core::Locator::global().put<IDeviceProvider>(devices_);
   }
   void TearDown() override {

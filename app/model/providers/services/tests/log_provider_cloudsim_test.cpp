@@ -65,8 +65,7 @@ class LogProviderTest : public ProviderCloudTest {
   }
 
   void signIn() {
-    auto users = provider();
-    ASSERT_EQ(QCoro::waitFor(users->signIn(kOwnerEmail, kOwnerPassword, true, Json(), "")), SignInState::success);
+    signInOwner();
     ASSERT_TRUE(platform::UserManager::getInstance().currentUser());
   }
 

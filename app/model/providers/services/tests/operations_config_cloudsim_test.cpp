@@ -33,17 +33,11 @@ constexpr const char* kAdsPath = "/cfg/custom-config/api/config/get/user/ads";
 constexpr const char* kVasPath = "/cfg/custom-config/api/config/get/device/vas";
 constexpr const char* kVoucherPath = "/cfg/voucherClient/currentVoucher/selectVoucherByDeviceIdsV2";
 
-template <typename T>
-T await(QCoro::Task<T>&& task) {
-  return QCoro::waitFor(std::move(task));
-}
-
 class OperationsConfigTest : public ProviderCloudTest {
  protected:
   void SetUp() override {
     ProviderCloudTest::SetUp();
-    auto users = provider();
-    ASSERT_EQ(await(users->signIn(kOwnerEmail, kOwnerPassword, true, Json(), "")), SignInState::success);
+    signInOwner();
     own_ = std::make_shared<DeviceModel>(kOwnDevice, nullptr);
     shared_ = std::make_shared<DeviceModel>(kSharedDevice, nullptr);
     shared_->isSharedDevice.set(true);

@@ -7,6 +7,7 @@
 #include "cloud_api/app_web_client/app_web_client.h"
 #include "cloud_api/http/credential_mask.h"
 #include "core/clock.h"
+#include "core/coro.h"
 #include "core/service_locator.h"
 #include "device/commands/control/companion_commands.h"
 #include "logging/kq_log.h"
@@ -15,6 +16,7 @@
 #include "model/interface/i_small_providers.h"
 #include "model/providers/services/config_json.h"
 #include "model/providers/services/operations_config.h"
+#include "model/records/ai_agent_model.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
 #include "platform/app_info.h"
@@ -54,7 +56,8 @@ std::string carrierOf(const std::optional<std::string>& code) {
 
 }  // namespace device_service_parts
 
-DeviceServiceParts::DeviceServiceParts(AgentModeReader readAgentMode) : readAgentMode_(std::move(readAgentMode)) {}
+DeviceServiceParts::DeviceServiceParts(AgentModeReader readAgentMode, CompanionStatusQuery companionStatus)
+    : readAgentMode_(std::move(readAgentMode)), companionStatus_(std::move(companionStatus)) {}
 
 DeviceServiceParts::AgentModeReader DeviceServiceParts::sessionAgentModeReader() {
   return [](ModelPtr model) -> QCoro::Task<bool> {
@@ -252,6 +255,73 @@ QCoro::Task<bool> DeviceServiceParts::getAiDeviceAgentTypeMode(ModelPtr model) {
   auto change = settings->controlPrivacyPosStatus(model, Json(mode == 0));
   (void)co_await change;
   co_return true;
+}
+
+QCoro::Task<void> DeviceServiceParts::dealAiCarDevice(ModelPtr model) {
+  if (!model) co_return;
+  if (auto* settings = core::tryFind<IDeviceSettingProvider>()) {
+    auto status = settings->getStatusOther(model);
+    (void)co_await status;
+  }
+  stores::DeviceManager& store = stores::DeviceManager::getInstance();
+  const bool own = model->isSharedDevice.value() == false;
+  if (own && !store.value(model->id, stores::keys::aiDevicePlateFormType).value_or("").empty()) {
+    // The agent of this device runs at the outside AI-agent service: not set up here.
+    KQLog::file("dealAiCarDevice: AI-agent service device " + model->id + " not set up", "APP");
+    co_return;
+  }
+  auto* ai = core::tryFind<IAiProvider>();
+  if (own && ai && store.value(model->id, stores::keys::deviceCategory).value_or(-1) == 1) {
+    model->isAiCarDevice.set(true);
+    const auto setUp = [](IAiProvider* ai, ModelPtr device) -> QCoro::Task<void> {
+      auto region = ai->initDeviceRegion(Json(device->factory_name.value()), Json(device->regionValue.value()));
+      (void)co_await region;
+      auto login = ai->requestAiLogin();
+      (void)co_await login;
+    };
+    const std::string stored = store.value(model->id, stores::keys::deviceAgentJson).value_or("");
+    if (!stored.empty()) {
+      auto prepared = setUp(ai, model);
+      co_await prepared;
+      if (const auto record = AiAgentModel::fromJsonText(stored)) model->aiAgentModel.set(std::make_shared<AiAgentModel>(*record));
+      auto fetch = ai->getAiAgentModel(Json(model->id));
+      std::shared_ptr<AiAgentModel> answered = co_await fetch;
+      if (!answered) {
+        if (!store.setDeviceAgentJson(model->id, std::string())) KQLog::file("agent record not cleared", "APP");
+        auto bind = ai->bindAiDevice(Json(model->id));
+        (void)co_await bind;
+        auto again = ai->getAiAgentModel(Json(model->id));
+        answered = co_await again;
+      }
+      model->aiAgentModel.set(answered);
+    } else {
+      auto regionTask = ai->getUserDeviceRegion();
+      const std::string region = (co_await regionTask).value_or("");
+      if (!region.empty() && region != model->regionValue.value()) co_return;
+      if (companionStatus_) {
+        auto status = companionStatus_(model);
+        co_await status;
+      }
+      if (model->isAiCarDevice.value() && model->aiChart.value() == 1 && !model->regionValue.value().empty()) {
+        auto prepared = setUp(ai, model);
+        co_await prepared;
+        auto bind = ai->bindAiDevice(Json(model->id));
+        const std::optional<bool> bound = co_await bind;
+        auto* devices = core::tryFind<IDeviceProvider>();
+        if (bound != true && devices && devices->getDevices().empty()) {
+          if (!store.setDeviceAgentJson(model->id, std::string())) KQLog::file("agent record not cleared", "APP");
+          auto unbind = ai->unbindUserForAiAccount();
+          if (co_await unbind) {
+            auto rebind = ai->bindAiDevice(Json(model->id));
+            (void)co_await rebind;
+          }
+        }
+        auto fetch = ai->getAiAgentModel(Json(model->id));
+        model->aiAgentModel.set(co_await fetch);
+      }
+    }
+  }
+  core::launch(getAiDeviceAgentTypeMode(model), "getAiDeviceAgentTypeMode");
 }
 
 void DeviceServiceParts::loadYunYingConfigInfo(const std::string& text) {

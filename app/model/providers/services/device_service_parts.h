@@ -20,12 +20,20 @@ class DeviceServiceParts {
   // Reads the agent mode from the device (the companion command 4148; it stores the
   // mode); true when the device answered.
   using AgentModeReader = std::function<QCoro::Task<bool>(ModelPtr)>;
-  explicit DeviceServiceParts(AgentModeReader readAgentMode = sessionAgentModeReader());
+  // The settings provider's status query of AI companion devices (it refreshes the
+  // model's AI fields and stores the app id and platform); none until that provider
+  // offers it.
+  using CompanionStatusQuery = std::function<QCoro::Task<void>(ModelPtr)>;
+  explicit DeviceServiceParts(AgentModeReader readAgentMode = sessionAgentModeReader(),
+                              CompanionStatusQuery companionStatus = nullptr);
 
   QCoro::Task<bool> is4GDataFlowBindDevice(std::string deviceId);
   QCoro::Task<bool> getJointPurchaseStatus();
   QCoro::Task<void> requestAiJoyStatus(ModelList models);
   QCoro::Task<bool> getAiDeviceAgentTypeMode(ModelPtr model);
+  // The AI car set-up at the AI box: the stored agent record at once, then the box's;
+  // without one, a bind when the device reports its AI flag and region.
+  QCoro::Task<void> dealAiCarDevice(ModelPtr model);
   void loadYunYingConfigInfo(const std::string& text);
   QCoro::Task<void> _removeAiFunctionSetSyncRecord(std::string deviceId);
 
@@ -35,6 +43,7 @@ class DeviceServiceParts {
 
  private:
   AgentModeReader readAgentMode_;
+  CompanionStatusQuery companionStatus_;
 };
 
 }  // namespace model::services

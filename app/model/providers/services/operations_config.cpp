@@ -71,7 +71,12 @@ struct OperationsConfig::Flight {
   std::shared_ptr<platform::SharedReply<bool>> reply = std::make_shared<platform::SharedReply<bool>>();
 };
 
-OperationsConfig::OperationsConfig() = default;
+struct OperationsConfig::Flights {
+  std::shared_ptr<Flight> _userCustomConfigRequest;
+  std::shared_ptr<Flight> _userSystemConfigRequest;
+};
+
+OperationsConfig::OperationsConfig() : flights_(std::make_shared<Flights>()) {}
 OperationsConfig::~OperationsConfig() = default;
 
 // ---- device custom configuration ----
@@ -154,15 +159,13 @@ void OperationsConfig::_cacheUserSystemSettingUi(const std::string& uid, const J
 QCoro::Task<void> OperationsConfig::requestUserSystemConfig() {
   const std::optional<operations_config::Session> user = operations_config::session();
   if (!user) co_return;
-  if (_userSystemConfigRequest && _userSystemConfigRequest->uid == user->uid) {
-    auto waiting = platform::SharedReply<bool>::wait(_userSystemConfigRequest->reply);
-    (void)co_await waiting;
-    co_return;
+  std::shared_ptr<Flight> flight = flights_->_userSystemConfigRequest;
+  if (!flight || flight->uid != user->uid) {
+    flight = std::make_shared<Flight>();
+    flight->uid = user->uid;
+    flights_->_userSystemConfigRequest = flight;
+    core::launch(runSystemConfig(flights_, user->uid, user->authKey, flight), "requestUserSystemConfig");
   }
-  auto flight = std::make_shared<Flight>();
-  flight->uid = user->uid;
-  _userSystemConfigRequest = flight;
-  core::launch(runSystemConfig(user->uid, user->authKey, flight), "requestUserSystemConfig");
   auto waiting = platform::SharedReply<bool>::wait(flight->reply);
   (void)co_await waiting;
 }
@@ -170,32 +173,38 @@ QCoro::Task<void> OperationsConfig::requestUserSystemConfig() {
 QCoro::Task<bool> OperationsConfig::requestUserCustomConfig() {
   const std::optional<operations_config::Session> user = operations_config::session();
   if (!user) co_return false;
-  std::shared_ptr<Flight> flight = _userCustomConfigRequest;
-  if (!flight || flight->uid != user->uid) {
+  auto shared = customShared(flights_, user->uid, user->authKey);
+  co_return co_await shared;
+}
+
+QCoro::Task<bool> OperationsConfig::customShared(std::shared_ptr<Flights> flights, std::string uid,
+                                                 std::string authKey) {
+  std::shared_ptr<Flight> flight = flights->_userCustomConfigRequest;
+  if (!flight || flight->uid != uid) {
     flight = std::make_shared<Flight>();
-    flight->uid = user->uid;
-    _userCustomConfigRequest = flight;
-    core::launch(runCustomConfig(user->uid, user->authKey, flight), "requestUserCustomConfig");
+    flight->uid = uid;
+    flights->_userCustomConfigRequest = flight;
+    core::launch(runCustomConfig(flights, uid, authKey, flight), "requestUserCustomConfig");
   }
   auto waiting = platform::SharedReply<bool>::wait(flight->reply);
   const bool answered = co_await waiting;
   co_return answered;
 }
 
-QCoro::Task<void> OperationsConfig::runSystemConfig(std::string uid, std::string authKey,
-                                                    std::shared_ptr<Flight> flight) {
+QCoro::Task<void> OperationsConfig::runSystemConfig(std::shared_ptr<Flights> flights, std::string uid,
+                                                    std::string authKey, std::shared_ptr<Flight> flight) {
   try {
-    auto work = _requestUserSystemConfig(uid, authKey);
+    auto work = _requestUserSystemConfig(flights, uid, authKey);
     co_await work;
   } catch (const std::exception& error) {
     KQLog::file(std::string("requestUserSystemConfig error: ") + error.what(), operations_config::kTag);
   }
-  if (_userSystemConfigRequest == flight) _userSystemConfigRequest.reset();
+  if (flights->_userSystemConfigRequest == flight) flights->_userSystemConfigRequest.reset();
   flight->reply->set(true);
 }
 
-QCoro::Task<void> OperationsConfig::runCustomConfig(std::string uid, std::string authKey,
-                                                    std::shared_ptr<Flight> flight) {
+QCoro::Task<void> OperationsConfig::runCustomConfig(std::shared_ptr<Flights> flights, std::string uid,
+                                                    std::string authKey, std::shared_ptr<Flight> flight) {
   bool answered = false;
   try {
     auto work = _requestUserCustomConfig(uid, authKey);
@@ -203,11 +212,12 @@ QCoro::Task<void> OperationsConfig::runCustomConfig(std::string uid, std::string
   } catch (const std::exception& error) {
     KQLog::file(std::string("requestUserCustomConfig error: ") + error.what(), operations_config::kTag);
   }
-  if (_userCustomConfigRequest == flight) _userCustomConfigRequest.reset();
+  if (flights->_userCustomConfigRequest == flight) flights->_userCustomConfigRequest.reset();
   flight->reply->set(answered);
 }
 
-QCoro::Task<void> OperationsConfig::_requestUserSystemConfig(std::string uid, std::string authKey) {
+QCoro::Task<void> OperationsConfig::_requestUserSystemConfig(std::shared_ptr<Flights> flights, std::string uid,
+                                                             std::string authKey) {
   auto client = cloud_api::AppWebClient::_instance();
   auto request = client->requestUserSystemConfig(uid, authKey);
   const Answer answer = co_await request;
@@ -228,7 +238,7 @@ QCoro::Task<void> OperationsConfig::_requestUserSystemConfig(std::string uid, st
       fallback = true;
     }
   }
-  auto custom = requestUserCustomConfig();
+  auto custom = customShared(flights, uid, authKey);
   bool answered = false;
   try {
     answered = co_await custom;

@@ -48,13 +48,18 @@ class OperationsConfig {
 
  private:
   struct Flight;
-  QCoro::Task<void> _requestUserSystemConfig(std::string uid, std::string authKey);
-  QCoro::Task<bool> _requestUserCustomConfig(std::string uid, std::string authKey);
-  QCoro::Task<void> runSystemConfig(std::string uid, std::string authKey, std::shared_ptr<Flight> flight);
-  QCoro::Task<void> runCustomConfig(std::string uid, std::string authKey, std::shared_ptr<Flight> flight);
+  // The requests in flight; shared with the running requests, which may outlive this.
+  struct Flights;
+  static QCoro::Task<bool> customShared(std::shared_ptr<Flights> flights, std::string uid, std::string authKey);
+  static QCoro::Task<void> _requestUserSystemConfig(std::shared_ptr<Flights> flights, std::string uid,
+                                                    std::string authKey);
+  static QCoro::Task<bool> _requestUserCustomConfig(std::string uid, std::string authKey);
+  static QCoro::Task<void> runSystemConfig(std::shared_ptr<Flights> flights, std::string uid, std::string authKey,
+                                           std::shared_ptr<Flight> flight);
+  static QCoro::Task<void> runCustomConfig(std::shared_ptr<Flights> flights, std::string uid, std::string authKey,
+                                           std::shared_ptr<Flight> flight);
 
-  std::shared_ptr<Flight> _userCustomConfigRequest;
-  std::shared_ptr<Flight> _userSystemConfigRequest;
+  std::shared_ptr<Flights> flights_;
 };
 
 }  // namespace model::services

@@ -7,7 +7,9 @@
 
 #include "core/service_locator.h"
 #include "model/interface/i_device_setting_provider.h"
+#include "model/providers/services/ai_provider.h"
 #include "model/providers/services/device_service_parts.h"
+#include "model/records/ai_agent_model.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
 #include "model_list_device_provider.h"
@@ -197,6 +199,27 @@ TEST_F(DeviceServicePartsTest, StoredOperationsConfigAppliesUnlessTheDataPlanIsB
   EXPECT_FALSE(device->operationConfig.value());
   parts.loadYunYingConfigInfo("not json");
   EXPECT_FALSE(device->operationConfig.value());
+}
+
+TEST_F(DeviceServicePartsTest, AiCarDeviceShowsTheStoredAgentThenTheBoxAnswer) {
+  DeviceServiceParts parts([](ModelPtr) -> QCoro::Task<bool> { co_return false; });
+  core::Locator::global().put<IAiProvider>(std::make_shared<services::AiProvider>());
+  ModelPtr car = add("AIBX-000001");
+  car->isSharedDevice.set(false);
+  auto& store = stores::DeviceManager::getInstance();
+  ASSERT_TRUE(store.setValue("AIBX-000001", stores::keys::deviceCategory, 1));
+  ASSERT_TRUE(store.setDeviceAgentJson("AIBX-000001", std::string(R"({"DeviceID":"AIBX-000001","CurrentAiRole":null})")));
+  std::vector<std::optional<std::string>> shown;
+  auto subscription = car->aiAgentModel.listen([&shown](const std::shared_ptr<AiAgentModel>& agent) {
+    shown.push_back(agent ? agent->deviceID() : std::nullopt);
+  });
+  await(parts.dealAiCarDevice(car));
+  EXPECT_TRUE(car->isAiCarDevice.value());
+  ASSERT_GE(shown.size(), 1u);
+  EXPECT_EQ(shown.front(), std::optional<std::string>("AIBX-000001")) << "the stored record at once";
+  ASSERT_TRUE(car->aiAgentModel.value());
+  EXPECT_EQ(car->aiAgentModel.value()->deviceID(), std::optional<std::string>("AIBX-000001"));
+  EXPECT_FALSE(requestsSinceStart("/aibox/user/device/Lists").empty()) << "then the AI box's answer";
 }
 
 }  // namespace service_parts_test

@@ -117,11 +117,17 @@ QCoro::Task<bool> DeviceServiceParts::is4GDataFlowBindDevice(std::string did) {
     model->is4GDataFlowBind.set(true);
     co_return true;
   }
-  if (sim == false || lowPower == true) co_return false;
+  // Devices the queries are not for end as not bound.
+  if (sim == false || lowPower == true) {
+    model->is4GDataFlowBind.set(false);
+    co_return false;
+  }
   auto infoTask = platform::AppInfo::getAppInfo();
   const core::Result<platform::AppInfo> info = co_await infoTask;
-  if (info.value && info.value->oemID == std::optional<std::string>("ZERMOF") && startsWith(upperId, "RVC"))
+  if (info.value && info.value->oemID == std::optional<std::string>("ZERMOF") && startsWith(upperId, "RVC")) {
+    model->is4GDataFlowBind.set(false);
     co_return false;
+  }
   if (const auto stored = stores::DeviceManager::getInstance().value(did, stores::keys::dataBind4g)) {
     model->is4GDataFlowBind.set(*stored == "1");
     co_return *stored == "1";

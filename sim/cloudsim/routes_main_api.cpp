@@ -4,6 +4,7 @@
 #include <httplib.h>
 
 #include "routes.h"
+#include "routes_user.h"
 
 namespace cloudsim {
 
@@ -58,8 +59,12 @@ void addMainApiRoutes(Routes& routes) {
   routes.post("/S043", [&state](const httplib::Request& request, httplib::Response& response, const Json& body) {
     if (!hasClientHeaders(request)) return answer(response, 400, kMissingHeaders);
     const auto userid = integerOf(body, "userid");
-    if (!userid || !state.authenticate(*userid, textOf(body, "authkey"), std::nullopt))
-      return answer(response, 601, Json{{"code", 601}, {"msg", "login elsewhere"}});
+    const auto account = userid ? state.authenticate(*userid, textOf(body, "authkey"), std::nullopt) : std::nullopt;
+    if (!account) return answer(response, 601, Json{{"code", 601}, {"msg", "login elsewhere"}});
+    // An account whose fixture asks for logs ("logSwitch" true) is sent to this host.
+    if (account->fixture.value("logSwitch", false) == true)
+      return answer(response, 200,
+                    Json{{"status", 1}, {"host", hostUrl(request) + "/logupload"}, {"token", logUploadToken(*account)}});
     answer(response, 200, Json{{"status", 0}, {"host", ""}, {"token", ""}});
   });
 

@@ -6,7 +6,10 @@
 // `cloud` block.
 #include <httplib.h>
 
+#include <atomic>
+#include <cctype>
 #include <chrono>
+#include <fstream>
 
 #include "routes.h"
 #include "routes_user.h"
@@ -16,14 +19,29 @@ namespace cloudsim {
 
 namespace {
 
+void keepUpload(const CloudState& state, const httplib::MultipartFormData& file) {
+  static std::atomic<int> counter{0};
+  const std::string folder = textOf(state.fixture(), "uploadFolder");
+  if (folder.empty()) return;
+  std::string name;
+  for (const char c : file.filename)
+    if (std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_') name += c;
+  std::ofstream out(folder + "/" + std::to_string(++counter) + "-" + name, std::ios::binary);
+  out.write(file.content.data(), static_cast<std::streamsize>(file.content.size()));
+}
+
 // An upload is accepted with the expected token and a file part of the expected name.
+// With the fixture's "uploadFolder", every accepted file is kept there as
+// "<n>-<file name>" (n counts from 1; the name keeps letters, digits, ".", "-", "_").
 void uploadRoute(Routes& routes, const std::string& path, const char* tokenHeader, const char* tokenPrefix,
                  const char* part) {
-  routes.post(path, [tokenHeader, tokenPrefix, part](const httplib::Request& request, httplib::Response& response,
-                                                     const Json&) {
+  routes.post(path, [&state = routes.state(), tokenHeader, tokenPrefix, part](const httplib::Request& request,
+                                                                              httplib::Response& response,
+                                                                              const Json&) {
     if (request.get_header_value(tokenHeader).rfind(tokenPrefix, 0) != 0)
       return answer(response, 401, Json{{"code", 401}, {"msg", "upload token invalid"}});
     if (!request.has_file(part)) return answer(response, 400, Json{{"code", 400}, {"msg", "no file"}});
+    keepUpload(state, request.get_file_value(part));
     ok(response);
   });
 }

@@ -108,6 +108,7 @@ std::optional<HttpResponse> ResponseCache::onRequest(RequestOptions& request) {
   response.fromCache = true;
   response.data = decodeBody(entry->body, entry->contentType);
   if (!entry->contentType.empty()) response.headers.push_back({"content-type", {entry->contentType}});
+  response.headers.push_back({kDataSourceHeader, {kFromCache}});
   response.realUri = request.uri();
   response.request = std::make_shared<RequestOptions>(request);
   return response;

@@ -28,6 +28,10 @@ namespace cloud_api::http {
 
 class CacheDiskStore;
 
+// A response the cache served carries this header with the value kFromCache.
+inline constexpr const char* kDataSourceHeader = "data-source";
+inline constexpr const char* kFromCache = "from_cache";
+
 struct ResponseCacheConfig {
   int64_t defaultMaxAgeMs = 604800LL * 1000;
   std::string defaultMethod = "POST";  // the method of requests that name none

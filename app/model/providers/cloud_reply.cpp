@@ -35,6 +35,12 @@ const Json* objectData(const Json& body) {
   return found != body.end() && found->is_object() ? &*found : nullptr;
 }
 
+const Json* member(const Json& value, const char* key) {
+  if (!value.is_object()) return nullptr;
+  const auto found = value.find(key);
+  return found != value.end() ? &*found : nullptr;
+}
+
 std::optional<int64_t> userIdOf(const Json& value) {
   if (value.is_number_integer()) return value.get<int64_t>();
   if (value.is_string()) {

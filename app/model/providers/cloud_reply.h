@@ -18,6 +18,8 @@ bool isObjectAt200(const Answer& answer);
 std::optional<int64_t> codeOf(const Json& body);
 // The body's "data" when it is an object; null otherwise.
 const Json* objectData(const Json& body);
+// The member `key` of an object; null when `value` is not an object or lacks it.
+const Json* member(const Json& value, const char* key);
 // A user id from "uid": an integer, or a text of decimal digits; none otherwise.
 std::optional<int64_t> userIdOf(const Json& value);
 // FILE line, tag "API": step + who + " statusCode:" + status + " data:" + masked body.

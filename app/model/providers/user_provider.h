@@ -12,6 +12,8 @@
 #include "model/interface/i_user_provider.h"
 #include "model/interface/sign_in_state.h"
 #include "model/providers/account_info.h"
+#include "model/providers/services/operations_config.h"
+#include "model/providers/services/value_added_services.h"
 #include "model/providers/user_provider_services.h"
 
 namespace cloud_api::http {
@@ -49,8 +51,16 @@ class UserProvider final : public IUserProvider {
   QCoro::Task<bool> setUserRegisterTimestamp(std::string userId, std::string milliseconds) override;
   QCoro::Task<bool> queryDeviceSupportLan() override;
   QCoro::Task<bool> getFirmwarePreferencesFromCache() override;
+  // The user's firmware-update preference from the main API, stored per user; the
+  // stored one (else false) when the API does not answer 200.
+  QCoro::Task<bool> getFirmwarePreferences();
+  QCoro::Task<std::optional<std::string>> getUserRegisterTimestamp(std::string userId);
   QCoro::Task<bool> cleanupPlayPageGuideRecords(TextList deviceIds) override;
+  // Posts the tracking record of the sweep and starts its seven requests unawaited.
   QCoro::Task<void> fetchOperationCustomConfigData() override;
+  // The operations configuration requests of the sweep, each callable alone.
+  services::OperationsConfig& operationsConfig() { return operations_; }
+  services::ValueAddedServices& valueAddedServices() { return valueAdded_; }
 
   // The 26 push revision counters of the user set to 1 (only the device-list one for
   // the second form).
@@ -75,6 +85,8 @@ class UserProvider final : public IUserProvider {
   std::optional<bool> hasSignIn;
   std::shared_ptr<UserModel> _userModel;
   core::Subscription expiryListener_;
+  services::OperationsConfig operations_;
+  services::ValueAddedServices valueAdded_;
 };
 
 }  // namespace model

@@ -1,5 +1,4 @@
-// The remembered accounts, the push revision counters and the account operations that
-// come with the profile work (answered "not done" until then).
+// The remembered accounts and the push revision counters.
 #include <QCoroTask>
 
 #include "model/providers/user_provider.h"
@@ -64,18 +63,5 @@ QCoro::Task<bool> UserProvider::deleteUser(std::string account, std::string pass
   co_return stores::AccountsManager::instance().delUser(
       stores::User(account, std::move(password), remember, std::move(countryCode)));
 }
-
-QCoro::Task<bool> UserProvider::setUserRegisterTimestamp(std::string userId, std::string milliseconds) {
-  co_return platform::UserManager::getInstance().setUserRegisterTimestamp(userId, milliseconds);
-}
-
-// Profile, password, firmware preference and configuration operations: not part of
-// the session core; they answer "not done" without a request.
-QCoro::Task<int64_t> UserProvider::changeUserPassword(std::string, std::string) { co_return 0; }
-QCoro::Task<bool> UserProvider::uploadNickName(std::string) { co_return false; }
-QCoro::Task<bool> UserProvider::uploadHeadImage(std::string) { co_return false; }
-QCoro::Task<bool> UserProvider::getFirmwarePreferencesFromCache() { co_return false; }
-QCoro::Task<bool> UserProvider::cleanupPlayPageGuideRecords(TextList) { co_return false; }
-QCoro::Task<void> UserProvider::fetchOperationCustomConfigData() { co_return; }
 
 }  // namespace model

@@ -3,7 +3,11 @@
 #include <QFile>
 
 #include "device/wakeup/device_wakeup_server.h"
+#include "core/coro.h"
+#include "core/service_locator.h"
 #include "logging/kq_log.h"
+#include "model/interface/i_log_provider.h"
+#include "platform/app_cloud_file.h"
 #include "model/providers/push_channel.h"
 #include "stores/device_manager.h"
 
@@ -19,9 +23,13 @@ UserProviderServices UserProviderServices::processDefaults() {
   services.appInfo = [] { return platform::AppInfo::getAppInfo(); };
   services.reloadWakeServers = [] { device::DeviceWakeUpServer::reloadAagin(); };
   services.closeWakeServers = [] { device::DeviceWakeUpServer::getInstance().close(); };
-  // The log upload comes with the log provider; until then the choice is only logged.
+  // The log provider of the global locator, when the start-up registered one.
   services.checkUploadLog = [](bool china) {
     KQLog::file(std::string("checkUploadLog NeedUpdateAppLogChina:") + (china ? "true" : "false"), "API");
+    if (auto* logs = core::tryFind<ILogProvider>()) core::launch(logs->checkUploadLog(china), "checkUploadLog");
+  };
+  services.cloudFileUpload = [](std::string path, std::string userId, std::string token) {
+    return platform::AppCloudFile::upload(std::move(path), std::move(userId), std::move(token));
   };
   // The message manager's caches are reached through the stores' message hooks.
   services.cleanMessages = [](const std::string& uid) {

@@ -26,6 +26,9 @@ struct UserProviderServices {
   // The cloud's region-list assets by path (":/..." resources by default); none when missing.
   std::function<std::optional<std::string>(const std::string& path)> loadAsset;
 
+  // The cloud-file plugin's "upload" (file path, user id, upload token).
+  std::function<QCoro::Task<core::Result<bool>>(std::string, std::string, std::string)> cloudFileUpload;
+
   static UserProviderServices processDefaults();
 };
 

@@ -1,9 +1,11 @@
 #include "model/providers/push/push_services.h"
 
+#include "core/coro.h"
 #include "core/service_locator.h"
 #include "logging/kq_log.h"
 #include "model/interface/i_device_provider.h"
 #include "model/interface/i_device_setting_provider.h"
+#include "model/interface/i_log_provider.h"
 #include "model/interface/i_small_providers.h"
 #include "model/interface/i_user_provider.h"
 #include "platform/user_manager.h"
@@ -55,8 +57,13 @@ PushChannelServices PushChannelServices::processDefaults() {
     auto update = settings->updateDeviceInfo(std::move(model), std::move(item));
     co_return co_await update;
   };
-  // The log provider's upload comes with the log provider; until then it is logged.
-  services.checkUploadLog = [] { KQLog::file("checkUploadLog requested by the label system", "MQTT"); };
+  services.checkUploadLog = [] {
+    if (auto* logs = core::tryFind<ILogProvider>()) {
+      core::launch(logs->checkUploadLog(), "checkUploadLog");
+    } else {
+      KQLog::file("checkUploadLog requested by the label system, no log provider", "MQTT");
+    }
+  };
   services.setUserRegisterTimestamp = [](std::string userId, std::string milliseconds) -> QCoro::Task<bool> {
     auto* users = core::tryFind<IUserProvider>();
     if (!users) co_return false;

@@ -14,6 +14,7 @@
 #include "cloud_api/app_web_client/client_preferences.h"
 #include "cloudsim_fixture.h"
 #include "cloudsim_settings.h"
+#include "peer_settings.h"
 #include "platform/user_manager.h"
 
 namespace model::testing {
@@ -25,6 +26,22 @@ inline void useCloudsim(const testsupport::CloudsimFixture& sim, const std::file
   settings.regionServiceBackupHost = sim.hostPort("127.0.0.1");
   settings.accountGatewayHostPrefix = "127.0.0.";
   settings.accountGatewayHostDomain = ":" + std::to_string(sim.port());
+  settings.configServiceUrl = sim.baseUrl() + "/cfg";
+  settings.configServiceUrlRegion2 = sim.baseUrl() + "/cfg2";
+  settings.configServiceUrlRegion3 = sim.baseUrl() + "/cfg3";
+  settings.configServiceUrlRegion4 = sim.baseUrl() + "/cfg4";
+  // The peers (SIM-card vendors, payment hosts, AI box, AI-agent service) as the API
+  // tests reach them.
+  settings.orderServiceUrl = sim.baseUrl() + "/order";
+  const cloud_api::CloudSettings peers = cloud_api::testing::peerSettings(sim);
+  for (auto field : {&cloud_api::CloudSettings::payment4gServiceUrl, &cloud_api::CloudSettings::cardRegistrationServiceUrl,
+                     &cloud_api::CloudSettings::lwlxServiceUrl, &cloud_api::CloudSettings::bwlxServiceUrl,
+                     &cloud_api::CloudSettings::veggServiceUrl, &cloud_api::CloudSettings::lwlxAppId,
+                     &cloud_api::CloudSettings::lwlxAppSecret, &cloud_api::CloudSettings::bwlxAppId,
+                     &cloud_api::CloudSettings::bwlxSecret, &cloud_api::CloudSettings::veggAppId,
+                     &cloud_api::CloudSettings::veggCipherKey, &cloud_api::CloudSettings::aiBoxDefaultHost,
+                     &cloud_api::CloudSettings::aiBoxHostPrefix, &cloud_api::CloudSettings::aiBoxHostDomain})
+    settings.*field = peers.*field;
   settings.accountAccessKey = "5e0a1c9d3b7f2468";
   settings.accountSecretKey = "k2m8q4w6e1r9t3y7u5i0o2p8a6s4d1f3g7h9j5k0l2z4x6c";
   const auto appInfo = [info]() -> QCoro::Task<core::Result<platform::AppInfo>> {

@@ -1,6 +1,7 @@
 #include "provider_world.h"
 
 #include <QCoroTask>
+#include <gtest/gtest.h>
 #include <fstream>
 
 #include "cloud_api/app_web_api/app_web_api.h"
@@ -20,9 +21,13 @@ namespace model::testing {
 
 testsupport::CloudsimFixture* ProviderCloudTest::sim_ = nullptr;
 QTemporaryDir* ProviderCloudTest::logDir_ = nullptr;
+QTemporaryDir* ProviderCloudTest::uploads_ = nullptr;
 
 void ProviderCloudTest::SetUpTestSuite() {
+  uploads_ = new QTemporaryDir();
   testsupport::CloudsimFixture::Options options;
+  options.fixture = testsupport::CloudsimFixture::defaultFixture();
+  options.fixture["uploadFolder"] = uploads_->path().toStdString();
   options.listen = {"127.0.0.1", "127.0.0.2", "127.0.0.3"};
   sim_ = new testsupport::CloudsimFixture(options);
   logDir_ = new QTemporaryDir();
@@ -34,6 +39,7 @@ void ProviderCloudTest::TearDownTestSuite() {
   delete logDir_;
   delete sim_;
   sim_ = nullptr;
+  delete uploads_;
 }
 
 void ProviderCloudTest::SetUp() {
@@ -77,7 +83,17 @@ UserProviderServices ProviderCloudTest::services() {
   services.closeWakeServers = [calls = calls_] { ++calls->wakeCloses; };
   services.checkUploadLog = [calls = calls_](bool china) { calls->logChecks.push_back(china); };
   services.cleanMessages = [calls = calls_](const std::string& uid) { calls->messageCleans.push_back(uid); };
+  services.cloudFileUpload = [calls = calls_](std::string path, std::string userId,
+                                              std::string token) -> QCoro::Task<core::Result<bool>> {
+    calls->cloudFileUploads.push_back({path, userId, token});
+    co_return core::Result<bool>::success(calls->cloudFileAnswer);
+  };
   return services;
+}
+
+void ProviderCloudTest::signInOwner() {
+  auto users = provider();
+  ASSERT_EQ(QCoro::waitFor(users->signIn(kOwnerEmail, kOwnerPassword, true, Json(), "")), SignInState::success);
 }
 
 std::unique_ptr<UserProvider> ProviderCloudTest::provider() { return std::make_unique<UserProvider>(services()); }
@@ -96,6 +112,8 @@ std::vector<nlohmann::json> ProviderCloudTest::requestsSinceStart(const std::str
     if (all[i]["path"] == path) found.push_back(all[i]);
   return found;
 }
+
+std::filesystem::path ProviderCloudTest::uploadFolder() { return uploads_->path().toStdString(); }
 
 std::string ProviderCloudTest::decodedAppLog() {
   KQLog::flush();

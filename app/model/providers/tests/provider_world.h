@@ -4,7 +4,10 @@
 // recording wake-up and message services and the recording push channel.
 #pragma once
 
+#include <QCoroTask>
 #include <QTemporaryDir>
+#include <array>
+#include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -28,7 +31,16 @@ struct ServiceCalls {
   int wakeCloses = 0;
   std::vector<bool> logChecks;
   std::vector<std::string> messageCleans;
+  // The cloud-file uploads asked for: file path, user id, upload token.
+  std::vector<std::array<std::string, 3>> cloudFileUploads;
+  bool cloudFileAnswer = true;
 };
+
+// Runs a task to its end.
+template <typename T>
+T await(QCoro::Task<T>&& task) {
+  return QCoro::waitFor(std::move(task));
+}
 
 class ProviderCloudTest : public stores::testing::StoreTest {
  protected:
@@ -40,6 +52,8 @@ class ProviderCloudTest : public stores::testing::StoreTest {
   // A provider with this test's services.
   std::unique_ptr<UserProvider> provider();
   UserProviderServices services();
+  // Signs the fixture's owner in with a provider of this test's services.
+  void signInOwner();
   // The app information the provider and the clients read (pushMask "CORVANE").
   platform::AppInfo& info() { return *info_; }
   RecordingPushChannel& push() { return *push_; }
@@ -50,12 +64,15 @@ class ProviderCloudTest : public stores::testing::StoreTest {
   std::vector<nlohmann::json> requestsSinceStart(const std::string& path) const;
   // The decoded app log of the suite.
   static std::string decodedAppLog();
+  // Where cloudsim keeps the files uploaded to its log hosts ("<n>-<file name>").
+  static std::filesystem::path uploadFolder();
 
   std::shared_ptr<ServiceCalls> calls_ = std::make_shared<ServiceCalls>();
 
  private:
   static testsupport::CloudsimFixture* sim_;
   static QTemporaryDir* logDir_;
+  static QTemporaryDir* uploads_;
   std::shared_ptr<platform::AppInfo> info_;
   std::shared_ptr<RecordingPushChannel> push_;
   std::shared_ptr<IPushChannel> previousPush_;

@@ -17,11 +17,6 @@ namespace provider_test {
 
 using nlohmann::json;
 
-template <typename T>
-T await(QCoro::Task<T>&& task) {
-  return QCoro::waitFor(std::move(task));
-}
-
 class UserProviderTest : public ProviderCloudTest {
  protected:
   SignInState signIn(UserProvider& users, const std::string& account, const std::string& password) {

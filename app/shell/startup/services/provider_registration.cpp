@@ -14,6 +14,8 @@
 #include "model/providers/messages/message_store_hooks.h"
 #include "model/providers/push/mqtt_manager_three.h"
 #include "model/providers/push_channel.h"
+#include "model/providers/services/ai_provider.h"
+#include "model/providers/services/log_provider.h"
 #include "model/providers/user_provider.h"
 #include "platform/app_info.h"
 #include "platform/mobile_components.h"
@@ -110,7 +112,7 @@ const std::vector<ProviderRow>& providerRows() {
       inert<IDogActionProvider>(),
       later<IPetProvider>(),
       inert<IHuaweiLoginProvider>("HuaweiLoginComponent"),
-      later<IAiProvider>(),
+      made<IAiProvider, services::AiProvider>(),
       later<IMarketingEventProvider>(),
   };
   return rows;
@@ -124,6 +126,8 @@ void AppProvider::initProviders(std::shared_ptr<ISupportDeviceProvider> supportD
   model::pushChannelSlot() = std::make_shared<model::push::MQTTManagerThree>();
   for (const ProviderRow& row : providerRows())
     if (row.registerFactory) row.registerFactory(locator, supportDeviceProvider);
+  // Log upload and event tracking: beside the table, asked for by the account and push code.
+  locator.lazyPut<model::ILogProvider>([] { return std::make_shared<model::services::LogProvider>(); });
 }
 
 }  // namespace shell

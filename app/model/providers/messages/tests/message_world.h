@@ -17,6 +17,7 @@
 #include "cloudsim_fixture.h"
 #include "device/scoped_device_state.h"
 #include "model/interface/i_device_provider.h"
+#include "model_list_device_provider.h"
 #include "model/providers/messages/message_provider.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
@@ -31,27 +32,7 @@ inline constexpr const char* kSummaryPath = "/deviceEventMsg/summary/findByTimeZ
 inline constexpr int kCoverWidth = 64;
 inline constexpr int kCoverHeight = 48;
 
-// Device models by id for the provider's look-ups; every other operation answers its
-// default.
-class MessageDeviceProvider final : public IDeviceProvider {
- public:
-  std::vector<ModelPtr> models;
-  ModelPtr getDeviceModel(const std::string& deviceId) override {
-    for (const auto& model : models)
-      if (model->id == deviceId) return model;
-    return nullptr;
-  }
-  ModelList getDevices(bool) override { return models; }
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#define DP_NOW(name, Result, params)
-#define DP_TASK(name, Result, params) \
-  QCoro::Task<Result> name params override { co_return Result{}; }
-#include "model/interface/device_provider_operations.def"
-#undef DP_NOW
-#undef DP_TASK
-#pragma GCC diagnostic pop
-};
+using MessageDeviceProvider = ModelListDeviceProvider;
 
 class MessageCloudTest : public stores::testing::StoreTest {
  protected:

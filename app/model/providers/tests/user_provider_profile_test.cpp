@@ -1,0 +1,143 @@
+// The profile and account operations against cloudsim: display name, avatar,
+// password, firmware preference, registration time and the play-page guide records.
+#include <gtest/gtest.h>
+
+#include <QCoroTask>
+
+#include "platform/user_manager.h"
+#include "provider_world.h"
+#include "stores/accounts_manager.h"
+#include "stores/device_manager.h"
+#include "stores/preferences.h"
+
+namespace model::testing {
+namespace profile_test {
+
+using nlohmann::json;
+
+class UserProfileTest : public ProviderCloudTest {
+ protected:
+  void SetUp() override {
+    ProviderCloudTest::SetUp();
+    users_ = provider();
+    ASSERT_EQ(await(users_->signIn(kOwnerEmail, kOwnerPassword, true, Json(), "")), SignInState::success);
+  }
+  std::shared_ptr<platform::UserInfo> stored() { return platform::UserManager::getInstance().currentUser(); }
+  std::unique_ptr<UserProvider> users_;
+};
+
+TEST_F(UserProfileTest, NickNameIsSentOnlyWhenItChanges) {
+  const size_t before = requestsSinceStart("/user/show/update/realname").size();
+  EXPECT_FALSE(await(users_->uploadNickName("  Olive Owner ")));
+  EXPECT_FALSE(await(users_->uploadNickName("   ")));
+  EXPECT_EQ(requestsSinceStart("/user/show/update/realname").size(), before) << "nothing sent";
+
+  EXPECT_TRUE(await(users_->uploadNickName(" Olive O. ")));
+  const auto sent = requestsSinceStart("/user/show/update/realname");
+  ASSERT_EQ(sent.size(), before + 1);
+  EXPECT_EQ(sent.back()["body"]["realname"], "Olive O.");
+  EXPECT_EQ(stored()->userName, "Olive O.");
+
+  ASSERT_TRUE(sim().setStatus("/user/show/update/realname", 500, {{"code", 500}}));
+  EXPECT_FALSE(await(users_->uploadNickName("Other")));
+  EXPECT_EQ(stored()->userName, "Olive O.");
+  (void)sim().setStatus("/user/show/update/realname", 0);
+}
+
+TEST_F(UserProfileTest, AvatarTokenGoesToTheCloudFileUploadAndIsNotLogged) {
+  auto view = await(users_->getSignUser());
+  EXPECT_TRUE(await(users_->uploadHeadImage("/tmp/avatar-crop.png")));
+  ASSERT_EQ(calls_->cloudFileUploads.size(), 1u);
+  const auto& upload = calls_->cloudFileUploads.front();
+  EXPECT_EQ(upload[0], "/tmp/avatar-crop.png");
+  EXPECT_EQ(upload[1], std::to_string(kOwnerId));
+  EXPECT_EQ(upload[2].rfind("avatar-upload-", 0), 0u) << upload[2];
+  EXPECT_EQ(view->imageFile.value(), "/tmp/avatar-crop.png");
+  EXPECT_EQ(stored()->avatarCache.value_or(""), "/tmp/avatar-crop.png");
+  EXPECT_EQ(decodedAppLog().find(upload[2]), std::string::npos) << "the upload token is never logged";
+
+  // A refused token request keeps the new picture in the view and uploads nothing.
+  ASSERT_TRUE(sim().setStatus("/user/avatar/token", 200, {{"code", 401}}));
+  EXPECT_FALSE(await(users_->uploadHeadImage("/tmp/second.png")));
+  EXPECT_EQ(view->imageFile.value(), "/tmp/second.png");
+  EXPECT_EQ(calls_->cloudFileUploads.size(), 1u);
+  (void)sim().setStatus("/user/avatar/token", 0);
+}
+
+TEST_F(UserProfileTest, PasswordChangeUpdatesTheRememberedPasswordOnlyOnSuccess) {
+  // The remembered entry of the signed-in account (the profile's account name).
+  ASSERT_EQ(stored()->account, "owner01");
+  ASSERT_TRUE(await(users_->saveUser("owner01", kOwnerPassword, true)));
+  const size_t before = requestsSinceStart("/user/password/update").size();
+  EXPECT_EQ(await(users_->changeUserPassword(" same ", "same")), 0);
+  EXPECT_EQ(await(users_->changeUserPassword("", "new")), 0);
+  EXPECT_EQ(requestsSinceStart("/user/password/update").size(), before);
+
+  EXPECT_EQ(await(users_->changeUserPassword("wrong-old", "New-pass-2")), 10006);
+  EXPECT_EQ(await(users_->getSignHistory()).front()->password, kOwnerPassword);
+
+  EXPECT_EQ(await(users_->changeUserPassword(kOwnerPassword, "New-pass-2")), 200);
+  EXPECT_EQ(await(users_->getSignHistory()).front()->password, "New-pass-2");
+  EXPECT_EQ(decodedAppLog().find("New-pass-2"), std::string::npos) << "passwords are never logged";
+  // Back to the fixture's password for the other tests of the suite.
+  EXPECT_EQ(await(users_->changeUserPassword("New-pass-2", kOwnerPassword)), 200);
+
+  ASSERT_TRUE(sim().setStatus("/user/password/update", 503));
+  EXPECT_EQ(await(users_->changeUserPassword(kOwnerPassword, "Other-3")), 503);
+  (void)sim().setStatus("/user/password/update", 0);
+}
+
+TEST_F(UserProfileTest, RememberedAccountsAndRegistrationTime) {
+  EXPECT_TRUE(await(users_->saveUser("Mixed@Example.com", "pw", false)));
+  auto history = await(users_->getSignHistory());
+  ASSERT_FALSE(history.empty());
+  EXPECT_EQ(history.front()->account, "mixed@example.com");
+  EXPECT_TRUE(history.front()->remember);
+  EXPECT_TRUE(await(users_->deleteUser("MIXED@EXAMPLE.COM", "other", "44", false)));
+  for (const auto& entry : await(users_->getSignHistory())) EXPECT_NE(entry->account, "mixed@example.com");
+
+  EXPECT_FALSE(await(users_->getUserRegisterTimestamp("100001")).has_value());
+  EXPECT_TRUE(await(users_->setUserRegisterTimestamp("100001", "1700000000000")));
+  EXPECT_EQ(await(users_->getUserRegisterTimestamp("100001")).value_or(""), "1700000000000");
+}
+
+TEST_F(UserProfileTest, FirmwarePreferenceReadsOnlyTrueAndFallsBackToTheStoredOne) {
+  auto& devices = stores::DeviceManager::getInstance();
+  // cloudsim answers "state": "1", which is not true.
+  EXPECT_FALSE(await(users_->getFirmwarePreferences()));
+  EXPECT_EQ(devices.getFirmwareUpdateMode("100001"), std::optional<bool>(false));
+
+  ASSERT_TRUE(devices.setFirmwareUpdateMode("100001", true));
+  const size_t before = requestsSinceStart("/user/config/firmware/show").size();
+  EXPECT_TRUE(await(users_->getFirmwarePreferencesFromCache()));
+  EXPECT_EQ(requestsSinceStart("/user/config/firmware/show").size(), before) << "the stored one answers";
+
+  ASSERT_TRUE(sim().setStatus("/user/config/firmware/show", 500));
+  EXPECT_TRUE(await(users_->getFirmwarePreferences())) << "a failed request answers the stored preference";
+  ASSERT_TRUE(sim().setStatus("/user/config/firmware/show", 200, {{"state", true}}));
+  ASSERT_TRUE(devices.setFirmwareUpdateMode("100001", std::nullopt));
+  EXPECT_TRUE(await(users_->getFirmwarePreferencesFromCache()));
+  (void)sim().setStatus("/user/config/firmware/show", 0);
+}
+
+TEST_F(UserProfileTest, PlayPageGuideRecordsArePrunedToTheCurrentDevices) {
+  auto& preferences = stores::Preferences::instance();
+  const auto& key = stores::keys::playPageGuideRecord;
+  EXPECT_TRUE(await(users_->cleanupPlayPageGuideRecords({"A"}))) << "nothing stored";
+
+  ASSERT_TRUE(preferences.set(key, "100001", std::string(R"({"A":1,"B":{"x":2},"C":3})")));
+  EXPECT_TRUE(await(users_->cleanupPlayPageGuideRecords({"A", "C", "Z"})));
+  EXPECT_EQ(json::parse(*preferences.get(key, "100001")), json::parse(R"({"A":1,"C":3})"));
+  EXPECT_TRUE(await(users_->cleanupPlayPageGuideRecords({})));
+  EXPECT_EQ(*preferences.get(key, "100001"), "{}");
+
+  ASSERT_TRUE(preferences.set(key, "100001", std::string("not json")));
+  EXPECT_TRUE(await(users_->cleanupPlayPageGuideRecords({"A"})));
+  EXPECT_EQ(*preferences.get(key, "100001"), "not json") << "an unreadable record counts as empty";
+
+  ASSERT_TRUE(platform::UserManager::getInstance().logout());
+  EXPECT_FALSE(await(users_->cleanupPlayPageGuideRecords({"A"})));
+}
+
+}  // namespace profile_test
+}  // namespace model::testing

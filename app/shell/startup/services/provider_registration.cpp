@@ -13,6 +13,10 @@
 #include "model/providers/messages/message_provider.h"
 #include "model/providers/messages/message_store_hooks.h"
 #include "model/providers/user_provider.h"
+#include "model/providers/video/cloud_video_providers.h"
+#include "model/providers/video/message_video_provider.h"
+#include "model/providers/video/record_file_provider.h"
+#include "model/providers/video/video_index_common.h"
 #include "platform/app_info.h"
 #include "platform/mobile_components.h"
 #include "shell/startup/app_stores.h"
@@ -71,7 +75,7 @@ const std::vector<ProviderRow>& providerRows() {
       made<IMessageProvider, MessageProvider>(),
       later<IDeviceProvider>(),
       inert<IMessageImageProvider>(),
-      later<IMessageVideoProvider>(),
+      made<IMessageVideoProvider, MessageVideoProvider>(),
       made<ILowPowerTfCacheProvider, LowPowerTfCacheProvider>(),
       made<IFavoritesProvider, FavoritesProvider>(),
       made<IPushNotificationProvider, PushNotificationProvider>(),
@@ -89,12 +93,12 @@ const std::vector<ProviderRow>& providerRows() {
       catalogueRow(),
       later<IDeviceSupportProvider>(),
       later<IDeviceSettingProvider>(),
-      later<IRecordFileProvider>(),
+      made<IRecordFileProvider, RecordFileProvider>(),
       later<IMotorProvider>(),
       inert<IMeiQiaProvider>("MeiQiaComponent"),
       inert<IAppvoiceProvider>("AppvoiceComponent"),
       later<INotiSoundProvider>(),
-      later<ICloudVideoProvider>(),
+      made<ICloudVideoProvider, CloudVideoProvider>(),
       inert<IVideoPlayerProvider>(),
       inert<IBeiZiProvider>("AppBeiZiComponent"),
       inert<IAndroidUpdateProvider>("AppUpdateComponent"),
@@ -103,7 +107,7 @@ const std::vector<ProviderRow>& providerRows() {
       made<IConfigProvider, ConfigProvider>(),
       inert<IBirdTrainingProvider>(),
       inert<ITemperatureProvider>(),
-      later<IAovVideoProvider>(),
+      made<IAovVideoProvider, AovVideoProvider>(),
       inert<IBeiZiOhosProvider>(),
       inert<IDogActionProvider>(),
       later<IPetProvider>(),
@@ -118,6 +122,7 @@ void AppProvider::initProviders(std::shared_ptr<ISupportDeviceProvider> supportD
   core::launch(platform::AppInfo::getAppInfo(), "AppInfo.getAppInfo");
   core::Locator& locator = core::Locator::global();
   model::installMessageStoreHooks();
+  model::installVideoIndexHooks();
   for (const ProviderRow& row : providerRows())
     if (row.registerFactory) row.registerFactory(locator, supportDeviceProvider);
 }

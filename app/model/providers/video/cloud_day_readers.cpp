@@ -107,7 +107,7 @@ std::vector<SummaryDay> readD004Summary(const Json& body) {
         (value.is_string() && value.get<std::string>() == "0"))
       continue;
     const auto written = text(&value);
-    days.push_back(SummaryDay{it.key(), written ? integerText(*written).value_or(0) : 0});
+    days.push_back(SummaryDay{it.key(), written ? integerText(*written).value_or(kUnreadableCount) : kUnreadableCount});
   }
   return days;
 }

@@ -53,8 +53,11 @@ struct SummaryDay {
 // A summary list of {"date","count"} (unified and AOV); items whose count is not an
 // integer or whose date is not text fail it.
 core::Result<std::vector<SummaryDay>> readSummaryList(const Json& data);
+// The count of a D004 summary value that does not read as an integer: the day has
+// recordings (first list) but no positive count (second list).
+inline constexpr int64_t kUnreadableCount = -1;
 // A D004 summary object (date → count as integer or text): values absent, 0 and "0"
-// are skipped; a value that does not read as an integer counts 0.
+// are skipped; a value that does not read as an integer counts kUnreadableCount.
 std::vector<SummaryDay> readD004Summary(const Json& body);
 
 struct D004Segment {

@@ -47,9 +47,16 @@ constexpr std::array<ChannelSlot, kChannels> kSlots{{
     {&ChannelTimes::startSub3Milliseconds, &ChannelTimes::endSub3Milliseconds, &ChannelTimes::recordSub3NameKey},
 }};
 
-// The end fields of every channel, which a group takes from its last member.
-void takeEnds(ChannelTimes& group, const ChannelTimes& last) {
-  for (const auto& slot : kSlots) group.*slot.end = last.*slot.end;
+// The end fields of every channel, which a group takes from its last member; on a
+// channel where the last member had no partner, from the latest member that had one.
+template <typename Members>
+void takeEnds(ChannelTimes& group, const Members& members) {
+  for (const auto& slot : kSlots)
+    for (auto member = members.rbegin(); member != members.rend(); ++member)
+      if (member->times.*slot.end) {
+        group.*slot.end = member->times.*slot.end;
+        break;
+      }
 }
 
 std::string twoDigits(int value) { return value < 10 ? "0" + std::to_string(value) : std::to_string(value); }
@@ -255,7 +262,7 @@ QCoro::Task<bool> UniteVideoManager::requestUniteVideoOneDay(QDateTime day, std:
     group->startTime.set(first.startSec);
     group->endTime.set(last.endSec);
     group->channelTimes() = first.times;
-    takeEnds(*group, last.times);
+    takeEnds(*group, members);
     group->isAovFile = true;
     group->isUniteFile = true;
     group->start = std::to_string(first.startSec);
@@ -299,7 +306,7 @@ QCoro::Task<bool> UniteVideoManager::requestUniteMessagesOneDay(
     timeline->recordDuration = first.segment.duration;
     timeline->frameInterval = 0;
     timeline->channelTimes() = first.times;
-    takeEnds(*timeline, last.times);
+    takeEnds(*timeline, members);
     timeline->channel = first.channels[0];
     timeline->channel1 = first.channels[1];
     timeline->channel2 = first.channels[2];

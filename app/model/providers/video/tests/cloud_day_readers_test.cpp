@@ -23,7 +23,7 @@ TEST(CloudDayReadersTest, D004SummaryValues) {
   ASSERT_EQ(days.size(), 2u);
   EXPECT_EQ(days[0].date, "2025-03-03");
   EXPECT_EQ(days[0].count, 3);
-  EXPECT_EQ(days[1].count, 0);
+  EXPECT_EQ(days[1].count, kUnreadableCount);
 }
 
 TEST(CloudDayReadersTest, D004AndAovDays) {

@@ -11,6 +11,7 @@
 #include "model/providers/video/video_index_common.h"
 #include "model/records/aov_time_line_model.h"
 #include "model/records/cloud_video_group_model.h"
+#include "logging/kq_log.h"
 #include "platform/user_manager.h"
 #include "stores/device_manager.h"
 #include "video_world.h"
@@ -121,6 +122,25 @@ TEST_F(CloudVideoTest, AnotherUserAfterSignOutIsServedHisOwnDay) {
   ASSERT_TRUE(platform::UserManager::getInstance().login(300003, "other@example.com", "ak-other"));
   load();
   EXPECT_EQ(requestsSinceStart("/cloudarea/D004/group/show").size(), 2u);
+}
+
+TEST_F(CloudVideoTest, TheLogHoldsNoAccessKeyOrSignedAddress) {
+  const bool vlog = KQLog::vlog();
+  KQLog::setVlog(true);
+  ::testing::internal::CaptureStdout();
+  addDevice(kD004Device);
+  MessageVideoProvider videos;
+  (void)run(videos.getCloudLicensekey(kD004Device));
+  const auto groups = run(provider_.requestCloudVideoOneDay(kD004Device, noon()));
+  ASSERT_TRUE(groups && *groups);
+  const auto urls = run(provider_.requestCloudVideoGroupVideoUrls((*groups)->at(1)));
+  KQLog::flush();
+  const std::string console = ::testing::internal::GetCapturedStdout();
+  KQLog::setVlog(vlog);
+  ASSERT_TRUE(urls && *urls && !(*urls)->empty());
+  EXPECT_NE(console.find("D004"), std::string::npos);  // the lines were there
+  EXPECT_EQ(console.find(kD004Key), std::string::npos);
+  EXPECT_EQ(console.find((*urls)->front()), std::string::npos);
 }
 
 TEST_F(CloudVideoTest, AovChannelsMergeOnlyFromAPresentChannelOne) {

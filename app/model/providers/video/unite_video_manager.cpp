@@ -240,20 +240,33 @@ std::vector<std::shared_ptr<VideoSegment>> segmentsOf(const std::vector<Item>& m
 
 }  // namespace unite_video_manager
 
-QCoro::Task<bool> UniteVideoManager::requestUniteVideoOneDay(QDateTime day, std::shared_ptr<DeviceInfo> device,
-                                                             std::shared_ptr<cloud_api::http::CancelToken> cancelToken,
-                                                             std::shared_ptr<Groups> output,
-                                                             std::optional<QDateTime> historyVisibleStart) {
+template <typename Model>
+QCoro::Task<bool> UniteVideoManager::requestDay(QDateTime day, std::shared_ptr<DeviceInfo> device,
+                                                std::shared_ptr<cloud_api::http::CancelToken> cancelToken,
+                                                std::shared_ptr<std::vector<std::shared_ptr<Model>>> output,
+                                                std::optional<QDateTime> historyVisibleStart,
+                                                VideoDayCache<Model>& cache,
+                                                std::function<std::shared_ptr<Model>(const DayRead&, size_t)> make) {
   const auto user = video_index::signedInUser();
   if (!user || !device || !output) co_return false;
   const QDateTime visibleStart = historyVisibleStart.value_or(device->time());
   const std::string key = video_index::dayKey(std::to_string(user->id), day, device->id(),
                                               std::to_string(visibleStart.toMSecsSinceEpoch()));
-  if (groupCache_.serve(key, day, *output)) co_return true;
+  if (cache.serve(key, day, *output)) co_return true;
   const auto read = co_await readDay(day, device, cancelToken, visibleStart);
   if (!read) co_return false;
   output->clear();
-  for (const auto& members : read->groups) {
+  for (size_t i = 0; i < read->groups.size(); ++i) output->push_back(make(*read, i));
+  cache.store(key, output);
+  co_return true;
+}
+
+QCoro::Task<bool> UniteVideoManager::requestUniteVideoOneDay(QDateTime day, std::shared_ptr<DeviceInfo> device,
+                                                             std::shared_ptr<cloud_api::http::CancelToken> cancelToken,
+                                                             std::shared_ptr<Groups> output,
+                                                             std::optional<QDateTime> historyVisibleStart) {
+  const auto make = [device](const DayRead& read, size_t index) {
+    const std::vector<Item>& members = read.groups[index];
     const Item& first = members.front();
     const Item& last = members.back();
     auto group = std::make_shared<CloudVideoGroupModel>(device->id(), first.segment.data);
@@ -272,25 +285,17 @@ QCoro::Task<bool> UniteVideoManager::requestUniteVideoOneDay(QDateTime day, std:
     group->channel2 = first.channels[2];
     group->channel3 = first.channels[3];
     group->original.assign(segmentsOf(members));
-    output->push_back(std::move(group));
-  }
-  groupCache_.store(key, output);
-  co_return true;
+    return group;
+  };
+  co_return co_await requestDay<CloudVideoGroupModel>(day, device, cancelToken, output, historyVisibleStart,
+                                                      groupCache_, make);
 }
 
 QCoro::Task<bool> UniteVideoManager::requestUniteMessagesOneDay(
     QDateTime day, std::shared_ptr<DeviceInfo> device, std::shared_ptr<cloud_api::http::CancelToken> cancelToken,
     std::shared_ptr<Messages> output, std::optional<QDateTime> historyVisibleStart) {
-  const auto user = video_index::signedInUser();
-  if (!user || !device || !output) co_return false;
-  const QDateTime visibleStart = historyVisibleStart.value_or(device->time());
-  const std::string key = video_index::dayKey(std::to_string(user->id), day, device->id(),
-                                              std::to_string(visibleStart.toMSecsSinceEpoch()));
-  if (messageCache_.serve(key, day, *output)) co_return true;
-  const auto read = co_await readDay(day, device, cancelToken, visibleStart);
-  if (!read) co_return false;
-  output->clear();
-  for (const auto& members : read->groups) {
+  const auto make = [device](const DayRead& read, size_t index) {
+    const std::vector<Item>& members = read.groups[index];
     const Item& first = members.front();
     const Item& last = members.back();
     auto message = std::make_shared<MessageModel>(
@@ -315,10 +320,10 @@ QCoro::Task<bool> UniteVideoManager::requestUniteMessagesOneDay(
     message->isAovFile = true;
     message->isUniteFile = true;
     message->original.assign(segmentsOf(members));
-    output->push_back(std::move(message));
-  }
-  messageCache_.store(key, output);
-  co_return true;
+    return message;
+  };
+  co_return co_await requestDay<MessageModel>(day, device, cancelToken, output, historyVisibleStart, messageCache_,
+                                              make);
 }
 
 namespace unite_video_manager {
@@ -341,6 +346,19 @@ std::optional<std::filesystem::path> playlistPath(const std::string& uid, const 
   std::filesystem::create_directories(folder, error);
   if (error) return std::nullopt;
   return folder / (deviceId + "_" + std::to_string(channel) + "_" + std::to_string(startMs) + ".m3u8");
+}
+
+// The four cover and four video lists of a group or message.
+template <typename Target, typename Job>
+void assignUrls(Target& target, const Job& job) {
+  target.imageUrls.set(job.covers[0]);
+  target.subImageUrls.set(job.covers[1]);
+  target.sub2ImageUrls.set(job.covers[2]);
+  target.sub3ImageUrls.set(job.covers[3]);
+  target.videoUrls.set(job.videos[0]);
+  target.subVideoUrls.set(job.videos[1]);
+  target.sub2VideoUrls.set(job.videos[2]);
+  target.sub3VideoUrls.set(job.videos[3]);
 }
 
 bool writeText(const std::filesystem::path& path, const std::string& text) {
@@ -418,14 +436,7 @@ QCoro::Task<std::optional<TextList>> UniteVideoManager::requestUniteVideoCloudUr
   job->segments = group->original.value();
   const auto result = co_await fillUrls(job);
   if (!result) co_return std::nullopt;
-  group->imageUrls.set(job->covers[0]);
-  group->subImageUrls.set(job->covers[1]);
-  group->sub2ImageUrls.set(job->covers[2]);
-  group->sub3ImageUrls.set(job->covers[3]);
-  group->videoUrls.set(job->videos[0]);
-  group->subVideoUrls.set(job->videos[1]);
-  group->sub2VideoUrls.set(job->videos[2]);
-  group->sub3VideoUrls.set(job->videos[3]);
+  assignUrls(*group, *job);
   co_return result;
 }
 
@@ -440,14 +451,7 @@ QCoro::Task<std::optional<TextList>> UniteVideoManager::requestUniteVideoMessage
   job->segments = message->original.value();
   const auto result = co_await fillUrls(job);
   if (!result) co_return std::nullopt;
-  message->imageUrls.set(job->covers[0]);
-  message->subImageUrls.set(job->covers[1]);
-  message->sub2ImageUrls.set(job->covers[2]);
-  message->sub3ImageUrls.set(job->covers[3]);
-  message->videoUrls.set(job->videos[0]);
-  message->subVideoUrls.set(job->videos[1]);
-  message->sub2VideoUrls.set(job->videos[2]);
-  message->sub3VideoUrls.set(job->videos[3]);
+  assignUrls(*message, *job);
   co_return result;
 }
 

@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,6 +63,13 @@ class UniteVideoManager {
   QCoro::Task<std::optional<DayRead>> readDay(QDateTime day, std::shared_ptr<DeviceInfo> device,
                                               std::shared_ptr<cloud_api::http::CancelToken> cancelToken,
                                               QDateTime visibleStart);
+  // A day through its cache: `make` builds the model of group i of the read day.
+  template <typename Model>
+  QCoro::Task<bool> requestDay(QDateTime day, std::shared_ptr<DeviceInfo> device,
+                               std::shared_ptr<cloud_api::http::CancelToken> cancelToken,
+                               std::shared_ptr<std::vector<std::shared_ptr<Model>>> output,
+                               std::optional<QDateTime> historyVisibleStart, VideoDayCache<Model>& cache,
+                               std::function<std::shared_ptr<Model>(const DayRead&, size_t)> make);
   struct UrlJob;
   QCoro::Task<std::optional<TextList>> fillUrls(std::shared_ptr<UrlJob> job);
 

@@ -11,13 +11,39 @@
 #include "model/providers/video/video_index_common.h"
 #include "model/records/aov_time_line_model.h"
 #include "model/records/cloud_video_group_model.h"
+#include "core/service_locator.h"
 #include "logging/kq_log.h"
+#include "model/interface/i_device_setting_provider.h"
 #include "platform/user_manager.h"
 #include "stores/device_manager.h"
 #include "video_world.h"
 
 namespace model::testing {
 namespace {
+
+// Records the operations that reach it; answers default values.
+class RecordingSettingProvider final : public IDeviceSettingProvider {
+ public:
+  std::vector<std::string> calls;
+
+ protected:
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#define DSP_OP(name, Result, failure, params, vparams, args) \
+  QCoro::Task<Result> do_##name(ModelPtr MODEL_UNPAREN vparams) override { co_return Result{}; }
+#define DSP_NOW_MODEL(name) \
+  void do_##name(ModelPtr) override {}
+#define DSP_FREE(name, Result, params)                     \
+  QCoro::Task<Result> name params override {               \
+    calls.push_back(#name);                                \
+    co_return Result{};                                    \
+  }
+#include "model/interface/device_setting_operations.def"
+#undef DSP_OP
+#undef DSP_NOW_MODEL
+#undef DSP_FREE
+#pragma GCC diagnostic pop
+};
 
 class CloudVideoTest : public VideoCloudTest {
  protected:
@@ -73,12 +99,16 @@ TEST_F(CloudVideoTest, D004SummaryValuesAndTheEmptySummary) {
   ASSERT_EQ(counted->size(), 1u);
   EXPECT_EQ(counted->at(0).date(), VideoCloudTest::day().addDays(-1));
 
+  auto settings = std::make_shared<RecordingSettingProvider>();
+  core::Locator::global().put<IDeviceSettingProvider>(settings);
+  EXPECT_TRUE(settings->calls.empty());
   addDevice(kEmptySummaryDevice);
   auto none = std::make_shared<DateList>();
   auto noneCounted = std::make_shared<DateList>();
   ASSERT_TRUE(runVoid(provider_.requestCloudVideoSummaryExist(kEmptySummaryDevice, none, noneCounted)));
   EXPECT_TRUE(none->empty());
   EXPECT_EQ(requestsSinceStart("/cloudarea/D004/summary/show").size(), 2u);
+  EXPECT_EQ(settings->calls, std::vector<std::string>{"updateDeviceCloud"});
 }
 
 TEST_F(CloudVideoTest, RefusedKeyIsHeldFiveSecondsAndAFreshKeyIsReused) {

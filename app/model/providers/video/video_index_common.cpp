@@ -12,7 +12,6 @@
 #include "platform/user_manager.h"
 #include "stores/config_manager.h"
 #include "stores/device_manager.h"
-#include "stores/store_hooks.h"
 
 namespace model {
 
@@ -110,36 +109,24 @@ void clearVideoIndexCaches() {
   AovVideoManager::getInstance().clearCache();
 }
 
-namespace video_index_common {
-
-// Forwards to the message hooks it wraps; a sign-out also empties the index caches.
-class VideoIndexHooks final : public stores::IMessageStoreHooks {
- public:
-  explicit VideoIndexHooks(std::shared_ptr<stores::IMessageStoreHooks> inner) : inner_(std::move(inner)) {}
-  void clearMessageSummaries() override {
-    if (inner_) inner_->clearMessageSummaries();
-  }
-  void cleanMessage(const std::string& deviceId) override {
-    if (inner_) inner_->cleanMessage(deviceId);
-  }
-  void cleanUser(const std::string& uid) override {
-    if (inner_) inner_->cleanUser(uid);
-    clearVideoIndexCaches();
-  }
-  void cleanTimeOutReadMessage(const std::string& uid) override {
-    if (inner_) inner_->cleanTimeOutReadMessage(uid);
-  }
-
- private:
-  std::shared_ptr<stores::IMessageStoreHooks> inner_;
-};
-
-}  // namespace video_index_common
+void VideoIndexHooks::clearMessageSummaries() {
+  if (inner_) inner_->clearMessageSummaries();
+}
+void VideoIndexHooks::cleanMessage(const std::string& deviceId) {
+  if (inner_) inner_->cleanMessage(deviceId);
+}
+void VideoIndexHooks::cleanUser(const std::string& uid) {
+  if (inner_) inner_->cleanUser(uid);
+  clearVideoIndexCaches();
+}
+void VideoIndexHooks::cleanTimeOutReadMessage(const std::string& uid) {
+  if (inner_) inner_->cleanTimeOutReadMessage(uid);
+}
 
 void installVideoIndexHooks() {
   stores::DeviceManager& devices = stores::DeviceManager::getInstance();
   stores::StoreHooks hooks = devices.hooks();
-  hooks.messages = std::make_shared<video_index_common::VideoIndexHooks>(hooks.messages);
+  hooks.messages = std::make_shared<VideoIndexHooks>(hooks.messages);
   devices.setHooks(std::move(hooks));
 }
 

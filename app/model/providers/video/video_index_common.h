@@ -15,6 +15,7 @@
 #include "cloud_api/app_web_api/app_web_api.h"
 #include "model/interface/i_small_providers.h"
 #include "model/providers/video/cloud_day_readers.h"
+#include "stores/store_hooks.h"
 
 namespace platform {
 struct UserInfo;
@@ -69,7 +70,22 @@ std::optional<int64_t> codeOf(const cloud_day::Json& body);
 
 // Empties the day caches of the four cloud indexes (sign-out).
 void clearVideoIndexCaches();
-// Wraps the stores' message hooks so that a sign-out also empties the index caches.
+
+// The stores' message hooks with the index caches: forwards every call to the hooks it
+// wraps; a sign-out (cleanUser) also empties the index caches.
+class VideoIndexHooks final : public stores::IMessageStoreHooks {
+ public:
+  explicit VideoIndexHooks(std::shared_ptr<stores::IMessageStoreHooks> inner) : inner_(std::move(inner)) {}
+  void clearMessageSummaries() override;
+  void cleanMessage(const std::string& deviceId) override;
+  void cleanUser(const std::string& uid) override;
+  void cleanTimeOutReadMessage(const std::string& uid) override;
+  const std::shared_ptr<stores::IMessageStoreHooks>& inner() const { return inner_; }
+
+ private:
+  std::shared_ptr<stores::IMessageStoreHooks> inner_;
+};
+// Wraps the stores' message hooks in VideoIndexHooks.
 void installVideoIndexHooks();
 
 }  // namespace model

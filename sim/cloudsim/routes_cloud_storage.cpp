@@ -143,11 +143,14 @@ void addCloudStorageRoutes(Routes& routes) {
     ok(response, Json{{"data", member(member(cloud, "ucs", Json::object()), "summary", Json::array())}});
   });
   deviceRoute(routes, "/UCS/video/m3u8File", true, "deviceid",
-              [ucsTimes](const auto&, auto& response, const Json& query, const Json& cloud) {
+              [ucsTimes](const auto& request, auto& response, const Json& query, const Json& cloud) {
                 if (!ucsTimes(query)) return answer(response, 400, Json{{"code", 400}, {"msg", "times"}});
+                // "{host}" in the playlist becomes this server's address (segment files).
+                std::string playlist = member(member(cloud, "ucs", Json::object()), "playlist", "").get<std::string>();
+                for (size_t at = playlist.find("{host}"); at != std::string::npos; at = playlist.find("{host}", at))
+                  playlist.replace(at, 6, hostUrl(request));
                 response.status = 200;
-                response.set_content(member(member(cloud, "ucs", Json::object()), "playlist", "").get<std::string>(),
-                                     "application/vnd.apple.mpegurl");
+                response.set_content(playlist, "application/vnd.apple.mpegurl");
               });
   deviceRoute(routes, "/UCS/cover", false, "deviceid", [](const auto& request, auto& response, const Json& body, const Json&) {
     Json urls = Json::array();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <functional>
 #include <optional>
 #include <set>
@@ -55,17 +56,24 @@ class IMessageVideoProvider {
   virtual QCoro::Task<int64_t> getCloudLicensekey(std::string deviceId) = 0;
 };
 
+// Days with recordings (local midnights) that a summary fills and filters in place.
+using DateList = std::vector<QDateTime>;
+
 class IRecordFileProvider {
  public:
   static constexpr const char* kTypeName = "IRecordFileProvider";
+  using Records = std::vector<std::shared_ptr<RecordFileModel>>;
   virtual ~IRecordFileProvider() = default;
-  virtual QCoro::Task<TextList> getRecordMonthDate(std::string deviceId, int64_t year, int64_t month,
-                                                   std::string text) = 0;
-  virtual QCoro::Task<std::vector<std::shared_ptr<RecordFileModel>>> getRecordFileDayDate(std::string deviceId,
-                                                                                         int64_t a, int64_t b,
-                                                                                         std::string text) = 0;
-  virtual QCoro::Task<std::optional<std::vector<std::shared_ptr<RecordFileModel>>>> getRecordFile(
-      Json a, Json b, std::string text, Json c) = 0;
+  // The days of a month ("year,month") with NVR recordings, in day order.
+  virtual QCoro::Task<DateList> getRecordMonthDate(std::string deviceId, int channelIndex, int eventMask,
+                                                   std::string qtime) = 0;
+  // The NVR recordings of one day ("year,month,day"), in segment order.
+  virtual QCoro::Task<Records> getRecordFileDayDate(std::string deviceId, int channelIndex, int eventMask,
+                                                    std::string qtime) = 0;
+  // The memory-card files (a new list each call); none for an unknown device.
+  virtual QCoro::Task<std::optional<Records>> getRecordFile(std::string deviceId, bool unused, std::string dayName,
+                                                            bool typeSearch) = 0;
+  // Empties the session's card lists and the device's card cache folder.
   virtual QCoro::Task<bool> clearCache(std::string deviceId) = 0;
 };
 
@@ -74,15 +82,17 @@ class ICloudVideoProvider {
   static constexpr const char* kTypeName = "ICloudVideoProvider";
   using Groups = std::vector<std::shared_ptr<CloudVideoGroupModel>>;
   virtual ~ICloudVideoProvider() = default;
-  virtual QCoro::Task<std::optional<Groups>> requestCloudVideoOneDay(std::string deviceId, Json day) = 0;
-  virtual QCoro::Task<void> requestCloudVideoSummaryExist(std::string deviceId, JsonList a, JsonList b) = 0;
-  virtual QCoro::Task<std::optional<JsonList>> requestCloudVideoGroupVideoUrls(
-      std::shared_ptr<CloudVideoGroupModel> group, Json value) = 0;
-  virtual QCoro::Task<Groups> requestCloudAovVideoOneDay(std::string deviceId, Json day, int64_t value,
+  virtual QCoro::Task<std::optional<Groups>> requestCloudVideoOneDay(std::string deviceId, QDateTime day) = 0;
+  virtual QCoro::Task<void> requestCloudVideoSummaryExist(std::string deviceId, std::shared_ptr<DateList> days,
+                                                          std::shared_ptr<DateList> countedDays) = 0;
+  virtual QCoro::Task<std::optional<TextList>> requestCloudVideoGroupVideoUrls(
+      std::shared_ptr<CloudVideoGroupModel> group) = 0;
+  virtual QCoro::Task<Groups> requestCloudAovVideoOneDay(std::string deviceId, QDateTime day, int cycle,
                                                          bool isUnite = false) = 0;
-  virtual QCoro::Task<void> requestCloudAovVideoSummaryExist(std::string deviceId, JsonList a, JsonList b,
+  virtual QCoro::Task<void> requestCloudAovVideoSummaryExist(std::string deviceId, std::shared_ptr<DateList> days,
+                                                             std::shared_ptr<DateList> countedDays,
                                                              bool isUnite = false) = 0;
-  virtual QCoro::Task<JsonList> requestCloudAovVideoGroupVideoUrls(std::shared_ptr<CloudVideoGroupModel> group,
+  virtual QCoro::Task<TextList> requestCloudAovVideoGroupVideoUrls(std::shared_ptr<CloudVideoGroupModel> group,
                                                                    std::optional<Groups> groupModels = std::nullopt) = 0;
 };
 
@@ -91,9 +101,11 @@ class IAovVideoProvider {
   static constexpr const char* kTypeName = "IAovVideoProvider";
   using Messages = std::vector<std::shared_ptr<MessageModel>>;
   virtual ~IAovVideoProvider() = default;
-  virtual QCoro::Task<Messages> requestAovVideoOneDay(Json device, Json day, int64_t value, Json extra) = 0;
-  virtual QCoro::Task<void> requestAovVideoSummaryExist(std::string deviceId, JsonList a, JsonList b) = 0;
-  virtual QCoro::Task<JsonList> requestAovVideoGroupVideoUrls(std::shared_ptr<MessageModel> message,
+  virtual QCoro::Task<Messages> requestAovVideoOneDay(std::string deviceId, QDateTime day, int cycle,
+                                                      bool isUnite) = 0;
+  virtual QCoro::Task<void> requestAovVideoSummaryExist(std::string deviceId, std::shared_ptr<DateList> days,
+                                                        std::shared_ptr<DateList> countedDays) = 0;
+  virtual QCoro::Task<TextList> requestAovVideoGroupVideoUrls(std::shared_ptr<MessageModel> message,
                                                               std::optional<Messages> groupModels = std::nullopt) = 0;
 };
 

@@ -6,9 +6,12 @@
 #include <optional>
 #include <string>
 
+#include "model/records/channel_times.h"
+
 namespace model {
 
-class AovTimeLineModel {
+// The recording keys and per-channel milliseconds (recordNameKey, …) come from ChannelTimes.
+class AovTimeLineModel : public ChannelTimes {
  public:
   std::string recordName;   // the start as a local date-time text
   int64_t recordTime = 0;   // start, seconds since the epoch
@@ -17,7 +20,6 @@ class AovTimeLineModel {
   int64_t endTime = 0;      // seconds since the epoch
   int64_t recordDuration = 0;
   int64_t frameInterval = 0;
-  std::optional<std::string> recordNameKey;
   std::optional<int64_t> cycle;
   std::optional<std::string> channel, channel1, channel2, channel3;
 

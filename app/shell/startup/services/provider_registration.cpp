@@ -17,6 +17,10 @@
 #include "model/providers/services/ai_provider.h"
 #include "model/providers/services/log_provider.h"
 #include "model/providers/user_provider.h"
+#include "model/providers/video/cloud_video_providers.h"
+#include "model/providers/video/message_video_provider.h"
+#include "model/providers/video/record_file_provider.h"
+#include "model/providers/video/video_index_common.h"
 #include "platform/app_info.h"
 #include "platform/mobile_components.h"
 #include "shell/startup/app_stores.h"
@@ -75,7 +79,7 @@ const std::vector<ProviderRow>& providerRows() {
       made<IMessageProvider, MessageProvider>(),
       later<IDeviceProvider>(),
       inert<IMessageImageProvider>(),
-      later<IMessageVideoProvider>(),
+      made<IMessageVideoProvider, MessageVideoProvider>(),
       made<ILowPowerTfCacheProvider, LowPowerTfCacheProvider>(),
       made<IFavoritesProvider, FavoritesProvider>(),
       made<IPushNotificationProvider, PushNotificationProvider>(),
@@ -93,12 +97,12 @@ const std::vector<ProviderRow>& providerRows() {
       catalogueRow(),
       later<IDeviceSupportProvider>(),
       later<IDeviceSettingProvider>(),
-      later<IRecordFileProvider>(),
+      made<IRecordFileProvider, RecordFileProvider>(),
       later<IMotorProvider>(),
       inert<IMeiQiaProvider>("MeiQiaComponent"),
       inert<IAppvoiceProvider>("AppvoiceComponent"),
       later<INotiSoundProvider>(),
-      later<ICloudVideoProvider>(),
+      made<ICloudVideoProvider, CloudVideoProvider>(),
       inert<IVideoPlayerProvider>(),
       inert<IBeiZiProvider>("AppBeiZiComponent"),
       inert<IAndroidUpdateProvider>("AppUpdateComponent"),
@@ -107,7 +111,7 @@ const std::vector<ProviderRow>& providerRows() {
       made<IConfigProvider, ConfigProvider>(),
       inert<IBirdTrainingProvider>(),
       inert<ITemperatureProvider>(),
-      later<IAovVideoProvider>(),
+      made<IAovVideoProvider, AovVideoProvider>(),
       inert<IBeiZiOhosProvider>(),
       inert<IDogActionProvider>(),
       later<IPetProvider>(),
@@ -124,6 +128,7 @@ void AppProvider::initProviders(std::shared_ptr<ISupportDeviceProvider> supportD
   model::installMessageStoreHooks();
   // The account's push channel, which sign-in starts and full sign-out closes.
   model::pushChannelSlot() = std::make_shared<model::push::MQTTManagerThree>();
+  model::installVideoIndexHooks();
   for (const ProviderRow& row : providerRows())
     if (row.registerFactory) row.registerFactory(locator, supportDeviceProvider);
   // Log upload and event tracking: beside the table, asked for by the account and push code.

@@ -10,6 +10,7 @@
 #include "model/interface/i_user_provider.h"
 #include "model/interface/inert_providers.h"
 #include "model/providers/messages/message_store_hooks.h"
+#include "model/providers/video/video_index_common.h"
 #include "shell/startup/services/provider_registration.h"
 #include "stores/device_manager.h"
 
@@ -47,8 +48,10 @@ TEST(ProviderRegistration, LookupsAfterTheRegistration) {
   EXPECT_NE(locator.tryFind<model::IMessageProvider>(), nullptr);
   EXPECT_NE(locator.tryFind<model::IFavoritesProvider>(), nullptr);
   EXPECT_NE(locator.tryFind<model::ILowPowerTfCacheProvider>(), nullptr);
-  EXPECT_NE(std::dynamic_pointer_cast<model::MessageStoreHooks>(stores::DeviceManager::getInstance().hooks().messages),
-            nullptr)
+  const auto indexHooks =
+      std::dynamic_pointer_cast<model::VideoIndexHooks>(stores::DeviceManager::getInstance().hooks().messages);
+  ASSERT_NE(indexHooks, nullptr) << "a sign-out reaches the recording index caches";
+  EXPECT_NE(std::dynamic_pointer_cast<model::MessageStoreHooks>(indexHooks->inner()), nullptr)
       << "the stores reach the message store";
   EXPECT_EQ(locator.tryFind<model::IDeviceProvider>(), nullptr);
 

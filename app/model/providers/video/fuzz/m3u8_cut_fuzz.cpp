@@ -1,0 +1,36 @@
+// Fuzz target of the single-segment playlist cutter: any text as the server's playlist.
+// The cut is the empty playlist or a playlist that starts with "#EXTM3U", ends with
+// "#EXT-X-ENDLIST" and names only https addresses.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "model/providers/video/m3u8_cut.h"
+
+std::vector<std::string> videoFuzzSeeds() {
+  return {
+      "#EXTM3U\n#EXT-X-VERSION:3\n#EXTINF:4.004,\nseg_1000_5000.ts\n#EXTINF:6,\nseg_5000_11000.ts\n#EXT-X-ENDLIST\n",
+      "#EXTM3U\r\n#EXT-X-KEY:METHOD=AES-128,URI=\"key.bin\"\r\n#EXT-X-MAP:URI=\"init.mp4\"\r\n#EXT-X-BYTERANGE:100@0\r\n"
+      "#EXT-X-DISCONTINUITY\r\n#EXTINF:2,\r\nhttps://h/a_1000_5000.ts\r\n",
+      "#EXTM3U\n#EXTINF:x,\nfile:///etc/passwd\n",
+  };
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 16384) return 0;
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  const model::m3u8::CutSource source{"https://gw.example.invalid/UCS/video/m3u8File?x=1", false};
+  const std::string cut = model::m3u8::buildSingleSegmentM3u8(model::m3u8::removeLineContinuations(text), 1000, 5000,
+                                                              source);
+  if (cut == model::m3u8::kEmptyPlaylist) return 0;
+  if (cut.rfind("#EXTM3U\n", 0) != 0 || cut.size() < 15 || cut.substr(cut.size() - 15) != "\n#EXT-X-ENDLIST")
+    std::abort();
+  // The address line is the one before "#EXT-X-ENDLIST"; it must be https.
+  const size_t end = cut.size() - 15;
+  const size_t start = cut.rfind('\n', end - 1);
+  if (start == std::string::npos || cut.compare(start + 1, 8, "https://") != 0) std::abort();
+  const double seconds = model::m3u8::parseExtInfDuration(std::string_view(text).substr(0, 64));
+  if (!(seconds >= 0) || seconds > 86400) std::abort();
+  return 0;
+}

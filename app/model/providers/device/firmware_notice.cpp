@@ -115,14 +115,13 @@ QCoro::Task<bool> DeviceProvider::_checkFirmwareFormSever(std::string deviceId, 
   const auto api = cloud_api::AppWebApi::getInstance();
   auto request = api->requestSeverFimwareVersion(language, *info.value->oemID, version);
   const cloud_api::HttpAnswer answer = co_await request;
-  const nlohmann::json data = answer.data.is_object() && answer.data.contains("data") ? nlohmann::json(answer.data["data"])
-                                                                                      : nlohmann::json();
+  const nlohmann::json data = answer.data;
   KQLog::file("FirmwareFormSever11 statusCode：" + std::to_string(answer.statusCode) + " did:" + deviceId +
                   ", data:" + data.dump().substr(0, 512),
               "API");
   if (answer.statusCode == 500) co_return true;
   if (answer.statusCode != 200) {
-    const bool notFound = answer.data.is_object() && answer.data.value("code", nlohmann::json()) == 404;
+    const bool notFound = data.is_object() && data.value("code", nlohmann::json()) == 404;
     co_return notFound;
   }
   const std::string offered = firmware_notice::textOf(data, "version");

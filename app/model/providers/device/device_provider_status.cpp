@@ -105,7 +105,7 @@ QCoro::Task<bool> DeviceProvider::dealNvrChnResult(int64_t value, ModelPtr model
   const auto session = model->data->device();
   auto* ai = session->layer<device::AICommand>();
   if (!ai) co_return false;
-  auto ask = ai->getStatus(false, static_cast<int>(value));
+  auto ask = ai->getStatus(false, static_cast<int>(value), std::chrono::seconds(0));  // always asked afresh
   const std::shared_ptr<device::StatusResult> reply = co_await ask;
   CORE_GUARD_OR_RETURN(self, false);
   if (!reply || reply->currentChn != value) co_return false;
@@ -122,7 +122,7 @@ QCoro::Task<bool> DeviceProvider::getNvrStatusSaveToModel(ModelPtr nvrModel, int
   const auto session = nvrModel->data->device();
   auto* ai = session->layer<device::AICommand>();
   if (!ai) co_return false;
-  auto ask = ai->getStatus(false, static_cast<int>(channel));
+  auto ask = ai->getStatus(false, static_cast<int>(channel), std::chrono::seconds(0));  // always asked afresh
   const std::shared_ptr<device::StatusResult> reply = co_await ask;
   CORE_GUARD_OR_RETURN(self, false);
   if (!reply || reply->currentChn == -1) co_return false;

@@ -23,6 +23,7 @@
 #include "model/view_model/device_model.h"
 #include "platform/platform_messenger.h"
 #include "platform/user_manager.h"
+#include "recording_providers.h"
 #include "store_fixture.h"
 #include "stores/config_manager.h"
 #include "stores/device_manager.h"
@@ -219,6 +220,32 @@ TEST_F(DeviceListCloudTest, LoadingBuildsOrderedModelsAndNvrChannels) {
   EXPECT_FALSE(provider.getDeviceModel("NVR1"));
   EXPECT_TRUE(provider.getDeviceModel("NEW1"));
   EXPECT_EQ(DeviceProvider::deviceList().size(), 6u);
+}
+
+TEST_F(DeviceListCloudTest, LoadingAsksTheAccountAndSettingsProviders) {
+  auto users = std::make_shared<testing::RecordingUserProvider>(kOwner);
+  auto settings = std::make_shared<testing::RecordingSettingProvider>();
+  settings->arrangement = {DeviceSortModel{"CAM3", 5}, DeviceSortModel{"CAM1", std::nullopt}};
+  core::Locator::global().put<IUserProvider>(users);
+  core::Locator::global().put<IDeviceSettingProvider>(settings);
+  DeviceProvider provider;
+  const ModelList list = QCoro::waitFor(provider.loadDevices(false));
+  ASSERT_EQ(list.size(), 6u);
+  // The arrangement names CAM3 last (index 5); the others keep index 0.
+  EXPECT_EQ(list.back()->id, "CAM3");
+  EXPECT_EQ(provider.getDeviceModel("CAM1")->index, 0);
+  ASSERT_EQ(users->cleanups.size(), 1u);
+  std::vector<std::string> ids;
+  for (const auto& model : list) ids.push_back(model->id);
+  EXPECT_EQ(users->cleanups.front(), ids);
+  EXPECT_EQ(users->configFetches, 1);
+  // Nothing stored about low power yet: every device's status is asked for.
+  EXPECT_EQ(std::count(settings->calls.begin(), settings->calls.end(), "getStatus"), 6);
+
+  QCoro::waitFor(provider.loadDevices(true));
+  EXPECT_EQ(users->configFetches, 1);  // only for loads that skip the cache
+  EXPECT_EQ(users->cleanups.size(), 2u);
+  core::Locator::global().reset();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "connect_fixture.h"
 #include "model/providers/device/device_provider.h"
+#include "model/providers/device/status_write_batcher.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
 #include "platform/scoped_user_manager.h"
@@ -93,6 +94,14 @@ TEST_F(DeviceConnectSimTest, ConnectStatesAndStatusReachTheModel) {
   cam->videoCallConnectState.set(5);
   ASSERT_TRUE(camsim_->control({{"cmd", "push"}, {"device", "CONN7"}, {"reply_id", 29184}, {"text", "var status=\"x\";\r\n"}}));
   EXPECT_TRUE(QTest::qWaitFor([&] { return cam->videoCallConnectState.value() == 0; }, 5000));
+
+  // A refresh round reads every listed device and commits its values once.
+  const int commits = provider_->statusWrites().commits();
+  const auto refreshed = await(provider_->refreshDeviceState());
+  ASSERT_TRUE(refreshed);
+  EXPECT_EQ(refreshed->size(), 1u);
+  EXPECT_EQ(provider_->statusWrites().commits(), commits + 1);
+  EXPECT_EQ(devices().getDeviceCurrentSystemVersion("CONN7"), std::optional<std::string>("29.45.506.1"));
 
   const auto wrong = listed("WRON7", "not-the-password");
   EXPECT_EQ(connect(wrong), DeviceConnectState::password);

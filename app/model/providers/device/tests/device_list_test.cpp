@@ -8,6 +8,7 @@
 
 #include "device/camera_device/camera_device.h"
 #include "device/records/status_result.h"
+#include "model/providers/device/connect_rules.h"
 #include "model/providers/device/device_bloc.h"
 #include "model/providers/device/device_provider.h"
 #include "model/providers/device/restore_table.h"
@@ -391,6 +392,37 @@ TEST_F(DeviceListTest, RepliesOutsideARoundShareOneTransaction) {
     EXPECT_EQ(writes.commits(), before + 1);  // a round commits at its end only
   }
   EXPECT_EQ(writes.commits(), before + 2);
+}
+
+TEST_F(DeviceListTest, AdminAndOfflineTimeRules) {
+  struct Admin {
+    const char* doubleCheck;
+    bool shared;
+    bool admin;
+  } admins[] = {{"", false, true}, {"100001", false, true}, {"555", false, false}, {"", true, false}};
+  for (const Admin& c : admins) {
+    const auto model = listed(std::string("ADM") + c.doubleCheck + (c.shared ? "S" : ""));
+    model->data->doubleCheck = c.doubleCheck;
+    model->isSharedDevice.set(c.shared);
+    applyAdminRule(*model->data->device(), *model->data, *model);
+    EXPECT_EQ(model->data->device()->isAdminUser, c.admin) << c.doubleCheck << c.shared;
+  }
+
+  // Bound on day 1 (2023-11-15 22:13:20 local time is after 1700000000 s).
+  const auto cam = listed("OFF1");
+  auto& session = *cam->data->device();
+  struct Offline {
+    const char* session;
+    const char* shown;
+  } times[] = {{"-10", "-10"}, {"2020-01-01 08:00:00", ""}, {"2030-01-01 08:00:00", "2030-01-01 08:00:00"}};
+  for (const Offline& c : times) {
+    session.offlineTime = c.session;
+    applyOfflineTime(session, *cam->data, *cam);
+    EXPECT_EQ(cam->devOfflineTime.value(), c.shown) << c.session;
+  }
+  session.offlineTime.clear();
+  applyOfflineTime(session, *cam->data, *cam);
+  EXPECT_EQ(cam->devOfflineTime.value(), "2030-01-01 08:00:00");  // an empty one changes nothing
 }
 
 }  // namespace

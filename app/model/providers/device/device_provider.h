@@ -106,6 +106,9 @@ class DeviceProvider final : public QObject, public IDeviceProvider {
   QCoro::Task<bool> getNvrStatusSaveToModel(ModelPtr nvrModel, int64_t channel, std::vector<int64_t> statusChannels,
                                             ModelList channelModels);
   static bool _isBKType(const DeviceModel* model);
+  // The status of one channel asked through the NVR of the model's entry; null when
+  // there is no entry or no answer.
+  QCoro::Task<std::shared_ptr<device::StatusResult>> askNvrChannel(ModelPtr model, int64_t channel);
   // One pass of the status listener. `sessionId` names the store keys of the rows
   // kept under the session's id; `model` is given for NVR channels.
   void applyStatus(device::P2PBasisDevice& session, const std::string& sessionId,

@@ -99,17 +99,24 @@ QCoro::Task<bool> DeviceProvider::dealChnResult(std::shared_ptr<StatusResult> re
   co_return true;
 }
 
-QCoro::Task<bool> DeviceProvider::dealNvrChnResult(int64_t value, ModelPtr model) {
-  auto self = core::guard(this);
-  if (!model || !model->data) co_return false;
+QCoro::Task<std::shared_ptr<device::StatusResult>> DeviceProvider::askNvrChannel(ModelPtr model, int64_t channel) {
+  if (!model || !model->data) co_return std::shared_ptr<device::StatusResult>();
   const auto session = model->data->device();
   auto* ai = session->layer<device::AICommand>();
-  if (!ai) co_return false;
-  auto ask = ai->getStatus(false, static_cast<int>(value), std::chrono::seconds(0));  // always asked afresh
+  if (!ai) co_return std::shared_ptr<device::StatusResult>();
+  auto ask = ai->getStatus(false, static_cast<int>(channel), std::chrono::seconds(0));  // always asked afresh
+  std::shared_ptr<device::StatusResult> reply = co_await ask;
+  co_return reply;
+}
+
+QCoro::Task<bool> DeviceProvider::dealNvrChnResult(int64_t value, ModelPtr model) {
+  auto self = core::guard(this);
+  auto ask = askNvrChannel(model, value);
   const std::shared_ptr<device::StatusResult> reply = co_await ask;
   CORE_GUARD_OR_RETURN(self, false);
   if (!reply || reply->currentChn != value) co_return false;
   // The channel's reply is applied under the channel model's own id.
+  const auto session = model->data->device();
   applyStatus(*session, model->id, reply, model);
   co_return true;
 }
@@ -118,14 +125,11 @@ QCoro::Task<bool> DeviceProvider::getNvrStatusSaveToModel(ModelPtr nvrModel, int
                                                           std::vector<int64_t> statusChannels,
                                                           ModelList channelModels) {
   auto self = core::guard(this);
-  if (!nvrModel || !nvrModel->data) co_return false;
-  const auto session = nvrModel->data->device();
-  auto* ai = session->layer<device::AICommand>();
-  if (!ai) co_return false;
-  auto ask = ai->getStatus(false, static_cast<int>(channel), std::chrono::seconds(0));  // always asked afresh
+  auto ask = askNvrChannel(nvrModel, channel);
   const std::shared_ptr<device::StatusResult> reply = co_await ask;
   CORE_GUARD_OR_RETURN(self, false);
   if (!reply || reply->currentChn == -1) co_return false;
+  const auto session = nvrModel->data->device();
   bool matched = false;
   const size_t count = std::min(statusChannels.size(), channelModels.size());
   for (size_t i = 0; i < count; ++i) {

@@ -8,6 +8,7 @@
 #include "logging/kq_log.h"
 #include "model/interface/i_language_provider.h"
 #include "model/providers/device/device_provider.h"
+#include "model/providers/device/field_rules.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
 #include "platform/app_info.h"
@@ -16,17 +17,6 @@
 namespace model {
 
 namespace firmware_notice {
-
-std::vector<std::string> dotted(const std::string& version) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (size_t dot = version.find('.'); dot != std::string::npos; dot = version.find('.', start)) {
-    parts.push_back(version.substr(start, dot - start));
-    start = dot + 1;
-  }
-  parts.push_back(version.substr(start));
-  return parts;
-}
 
 std::string joined(const std::vector<std::string>& parts) {
   std::string text = "[";
@@ -77,8 +67,8 @@ QCoro::Task<void> DeviceProvider::_checkFirmwareUpgrade(ModelPtr model,
     const std::string original = record->original.value_or("");
     const std::string offered = record->new_.value_or("");
     if ((original == current || original == "app" || original == "system") && model->firmwareLevel.value() == 0) {
-      const auto fresh = firmware_notice::dotted(offered);
-      const auto old = firmware_notice::dotted(current);
+      const auto fresh = field_rules::dottedParts(offered);
+      const auto old = field_rules::dottedParts(current);
       KQLog::debug("id: " + model->id + ", ver_new: " + firmware_notice::joined(fresh) +
                    ", ver_old:" + firmware_notice::joined(old));
       if (fresh.size() == 4 && old.size() == 4 && fresh[0] == old[0] && fresh[1] == old[1] && fresh[2] == old[2]) {
@@ -132,8 +122,8 @@ QCoro::Task<bool> DeviceProvider::_checkFirmwareFormSever(std::string deviceId, 
   const std::string host = url.substr(0, slash);
   const std::string rest = url.substr(slash + 1);
   const std::string fileName = rest.substr(0, rest.find('/'));
-  const auto newLast = device::parseWholeNumber(firmware_notice::dotted(offered).back());
-  const auto oldLast = device::parseWholeNumber(firmware_notice::dotted(version).back());
+  const auto newLast = device::parseWholeNumber(field_rules::dottedParts(offered).back());
+  const auto oldLast = device::parseWholeNumber(field_rules::dottedParts(version).back());
   if (!newLast || !oldLast) co_return false;
   if (*newLast <= *oldLast) co_return true;
   nlohmann::json record = {{"original", version},

@@ -15,6 +15,7 @@
 #include "core/service_locator.h"
 #include "device/camera_device/camera_device.h"
 #include "device/scoped_device_state.h"
+#include "device/device_config.h"
 #include "device_key/device_key_plugin_c_api.h"
 #include "engine/engine.h"
 #include "model/providers/device/device_bloc.h"
@@ -246,6 +247,32 @@ TEST_F(DeviceListCloudTest, LoadingAsksTheAccountAndSettingsProviders) {
   EXPECT_EQ(users->configFetches, 1);  // only for loads that skip the cache
   EXPECT_EQ(users->cleanups.size(), 2u);
   core::Locator::global().reset();
+}
+
+TEST_F(DeviceListCloudTest, AnExpiredShareLeavesTheListButNotTheEntries) {
+  core::Locator::global().put<IClientProvider>(std::make_shared<testing::FixedClientProvider>("RUVO"));
+  ASSERT_TRUE(devices().setDeviceSharePermission(
+      std::to_string(kOwner), "SHARED", nlohmann::json{{"expirationType", "limited"}, {"expiresAt", "2020-01-01T00:00:00Z"}}));
+  DeviceProvider provider;
+  QCoro::waitFor(provider.loadDevices(false));
+  EXPECT_FALSE(provider.getDeviceModel("SHARED"));
+  EXPECT_TRUE(listed("SHARED"));
+  EXPECT_TRUE(provider.getDeviceModel("CAM1"));
+  core::Locator::global().reset();
+}
+
+TEST_F(DeviceListCloudTest, APendingPasswordChangeReachesTheCloud) {
+  const auto sealed = QCoro::waitFor(device::DeviceConfig::getInstance().encrypt(std::to_string(kOwner), "NewPass1"));
+  ASSERT_TRUE(sealed.ok() && sealed.value && *sealed.value);
+  ASSERT_TRUE(devices().savePassword("CAM1", **sealed.value));
+  const size_t updatesBefore = sim_->requestsTo("/device/v2/update").size();
+  ASSERT_TRUE(fetch(false));
+  EXPECT_EQ(listed("CAM1")->password(), std::optional<std::string>("NewPass1"));
+  EXPECT_EQ(listed("CAM1")->device()->password, "NewPass1");
+  ASSERT_EQ(sim_->requestsTo("/device/v2/update").size(), updatesBefore + 1);
+  EXPECT_EQ(sim_->requestsTo("/device/v2/update").back()["body"]["did"], "CAM1");
+  // The list came again from the network: the pending value is gone.
+  EXPECT_FALSE(devices().getPassword("CAM1"));
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ const char* kFixture = R"({"devices": [
   {"id": "CONN8", "password": "pw8"},
   {"id": "CONN9", "password": "pw9"},
   {"id": "WRON7", "password": "right-one"},
+  {"id": "CONN4M", "password": "pw4m", "status": {"support_4G_module": "1"}},
   {"id": "CONN4G", "password": "730592", "factory_password": true,
    "status": {"support_pininpic": "1", "support_mqtt_add_bind": "1", "support_4G_module": "1",
               "support_bird_recognition": "1"}},
@@ -155,6 +156,19 @@ TEST_F(DeviceConnectSimTest, ADirectProbeKeepsWhatTheDeviceCan) {
   EXPECT_EQ(devices().value("CONN4G", stores::keys::cacheSupportPinInPic), std::optional<int64_t>(1));
   EXPECT_EQ(devices().getSupportMqttBind("CONN4G"), std::optional<int64_t>(1));
   EXPECT_EQ(devices().getSupportBirdRecognition("CONN4G"), std::optional<int64_t>(1));
+}
+
+TEST_F(DeviceConnectSimTest, AFourGCameraReportsItsMobileNetwork) {
+  const auto cam = listed("CONN4M", "pw4m");
+  EXPECT_EQ(connect(cam), DeviceConnectState::connected);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return cam->isSupportSIMCard.value() == std::optional<bool>(true); }, 5000));
+  ASSERT_TRUE(await(provider_->refreshDeviceState()));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return cam->modeStr4g.value() == std::optional<std::string>("LTE"); }, 5000));
+  EXPECT_EQ(cam->simCardCcid.value(), std::optional<std::string>("89860000000000000001"));
+  EXPECT_EQ(cam->simCardOperator.value(), std::optional<std::string>("1"));
+  EXPECT_EQ(cam->simCardSignalStrength.value(), std::optional<int64_t>(4));
+  EXPECT_EQ(devices().getDeviceModeStr4g("CONN4M"), std::optional<std::string>("LTE"));
+  EXPECT_EQ(devices().getSupportSimCard("CONN4M"), std::optional<std::string>("1"));
 }
 
 }  // namespace

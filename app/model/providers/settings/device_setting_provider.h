@@ -29,9 +29,9 @@ class DeviceSettingProvider : public IDeviceSettingProvider {
   // A BK-type device (isBK or isRJ): it answers slowly, so kept replies live longer.
   static bool _isBKType(const DeviceModel& model);
 
-  // The remote power-off countdown: 5 ticks of 1 s in the model's updateTimer; a
-  // second start while it runs starts again at 5.
-  void startOrStopRemoteClosingCount(const ModelPtr& model, bool start);
+  // The remote power-off countdown: remoteCloseCount 5, one tick a second in the model's
+  // updateTimer down to 0; a second start while it runs starts again at 5.
+  bool startOrStopRemoteClosingCount(const ModelPtr& model);
   // Clears the session's remote power-off flag once the device is on line more than
   // 10000 ms after the countdown began.
   void updateP2PRemoteCloseFlag(const ModelPtr& model);
@@ -59,6 +59,9 @@ class DeviceSettingProvider : public IDeviceSettingProvider {
 
  private:
   SecondHalfState second_;
+  // When the power-off countdown of a device began (ms since the epoch), until the
+  // device is seen on line again.
+  std::map<std::string, int64_t> remoteCloseStartedMs_;
 };
 
 }  // namespace model

@@ -15,8 +15,6 @@ using device::PowerCommand;
 using device::PowerMode;
 using device::WorkModeV2Command;
 
-stores::DeviceManager& store() { return stores::DeviceManager::getInstance(); }
-
 std::optional<LowMode> lowModeOf(PowerMode mode) {
   switch (mode) {
     case PowerMode::none: return LowMode::none;
@@ -39,13 +37,13 @@ void copyPowerMode(PowerCommand& power, DeviceModel& model) {
   if (power.AOVModeEnable) {
     model.aovModeEnable.set(*power.AOVModeEnable);
     model.isSupportAov.set(true);
-    (void)store().setSupportAov(model.id, true);
+    (void)settings::deviceStore().setSupportAov(model.id, true);
   }
 }
 
 void copySupportMode(WorkModeV2Command& work, DeviceModel& model) {
   model.supportWorkModeV2 = work.supportMode;
-  (void)store().setSupportWorkModeV2Value(model.id, work.supportMode);
+  (void)settings::deviceStore().setSupportWorkModeV2Value(model.id, work.supportMode);
   if (!work.supportMode || *work.supportMode < 1) {
     model.supportWorkModeV2 = -1;
     return;
@@ -57,7 +55,7 @@ void copySupportMode(WorkModeV2Command& work, DeviceModel& model) {
   model.smartModeThreshold.set(work.smartModeThreshold);
   model.supportWorkModePlanV2.set(work.supportWorkModePlan);
   model.currWorkModeV2.set(work.currWorkMode);
-  (void)store().setCurrWorkModeV2Value(model.id, work.currWorkMode);
+  (void)settings::deviceStore().setCurrWorkModeV2Value(model.id, work.currWorkMode);
 }
 
 void copyTriggerLevels(CheckIntervalCommand& check, DeviceModel& model) {
@@ -164,7 +162,7 @@ QCoro::Task<bool> DeviceSettingProvider::do_getContinuePowerSwitch(ModelPtr mode
       [](ContinuePowerSwitchCommand& family, DeviceModel& m) {
         const int64_t off = family.continuePowerSwitch.value_or(0);
         m.continuePowerSwitch.set(off);
-        (void)store().setCachContinuePowerSwitch(m.id, off);
+        (void)settings::deviceStore().setCachContinuePowerSwitch(m.id, off);
       });
 }
 

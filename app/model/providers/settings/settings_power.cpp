@@ -1,5 +1,6 @@
 // DeviceSettingProvider: power and working modes of battery cameras and the detection
 // intervals.
+#include "device/reply_map.h"
 #include "device/commands/control/power_command.h"
 #include "model/providers/settings/device_setting_provider.h"
 #include "model/providers/settings/setting_call.h"

@@ -7,12 +7,15 @@
 #pragma once
 
 #include <QDateTime>
+#include <chrono>
+#include <vector>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
 
 #include "model/interface/i_device_setting_provider.h"
+#include "model/records/device_configs.h"
 #include "model/providers/settings/second_half_state.h"
 
 namespace model {
@@ -35,6 +38,14 @@ class DeviceSettingProvider : public IDeviceSettingProvider {
   // Clears the session's remote power-off flag once the device is on line more than
   // 10000 ms after the countdown began.
   void updateP2PRemoteCloseFlag(const ModelPtr& model);
+
+  // The doorbell push channels "105" to "108" completed with the app switch, and the
+  // "default" entry's fixed sound; changes `list` in place and gives it back.
+  static std::vector<std::shared_ptr<PushConfigModel>> setPushConfig(std::vector<std::shared_ptr<PushConfigModel>>& list,
+                                                                     bool app);
+  static std::vector<std::string> getPushKey();
+  // How long after a confirmed reboot a camera's session is disconnected.
+  static constexpr std::chrono::seconds kRebootDisconnectDelay{4};
 
   // The NVR channel firmware upgrade's fields (settings_nvr_firmware.cpp) and the other
   // state of the schedule, detection, image and firmware families.

@@ -5,6 +5,8 @@
 #include <functional>
 
 #include "connect_fixture.h"
+#include "cloud_api/app_web_api/app_web_api.h"
+#include "cloud_api/app_web_api/app_web_api_environment.h"
 #include "core/fake_clock.h"
 #include "device/commands/camera_command.h"
 #include "logging/kq_log.h"
@@ -31,7 +33,8 @@ nlohmann::json settingsFixture() {
     {"id": "SETA02", "password": "pw", "status": {"haveWifi": "1"},
      "families": {"wifi_scan.cgi": {"networks": [
        {"ssid": "home", "mac": "aa:bb", "security": "4", "dbm0": "-40", "dbm1": "-45", "mode": "0", "channel": "6"}]}}},
-    {"id": "SETA03", "password": "pw"}
+    {"id": "SETA03", "password": "pw"},
+    {"id": "SETA04", "password": "ap-pw", "access_point": {"deviceid": "KQTK0000004", "server": "127.0.0.1:9"}}
   ]})");
 }
 
@@ -226,6 +229,33 @@ TEST_F(SettingsSimTest, AConfirmedRebootDisconnectsFourSecondsLater) {
   EXPECT_EQ(model->connectState.value(), DeviceConnectState::connected);
   clock.advance(200ms);
   EXPECT_EQ(model->connectState.value(), DeviceConnectState::disconnect);
+}
+
+TEST_F(SettingsSimTest, TheAccessPointMustNameThisDevice) {
+  cloud_api::AppWebApiEnvironment api;
+  api.settings.accessPointHost = "127.0.0.1";
+  api.settings.accessPointPort = camsim_->apPort();
+  api.settings.factoryAdminPassword = "ap-pw";
+  api.appInfo = []() -> QCoro::Task<core::Result<platform::AppInfo>> {
+    co_return core::Result<platform::AppInfo>::success(platform::AppInfo{});
+  };
+  api.currentUser = [] { return std::shared_ptr<platform::UserInfo>(); };
+  api.localTimeZone = []() -> QCoro::Task<core::Result<std::string>> {
+    co_return core::Result<std::string>::success("Europe/Berlin");
+  };
+  cloud_api::AppWebApi::resetInstance();
+  cloud_api::AppWebApi::setEnvironment(api);
+  DeviceSettingProvider settings;
+  auto own = std::make_shared<DeviceModel>("SETA04", std::make_shared<DeviceInfo>(
+      "SETA04", "ap-pw", "IPC", "C1", QDateTime(), "18", "", 0, "SETA04", true, "ap"));
+  auto other = std::make_shared<DeviceModel>("SETA05", std::make_shared<DeviceInfo>(
+      "SETA05", "pw", "IPC", "C1", QDateTime(), "18", "", 0, "SETA05", true, "other"));
+  other->isAP.set(true);
+  EXPECT_EQ(await(settings.isApDevice(own)), true);
+  EXPECT_TRUE(own->isAP.value());
+  EXPECT_EQ(await(settings.isApDevice(other)), false) << "the access point names another device";
+  EXPECT_FALSE(other->isAP.value());
+  cloud_api::AppWebApi::resetInstance();
 }
 
 }  // namespace settings_sim_test

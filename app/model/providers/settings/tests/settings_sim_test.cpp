@@ -279,6 +279,57 @@ TEST_F(SettingsSimTest, NvrDisksNamesAndRebootsOfTheNvrAndItsChannels) {
   EXPECT_TRUE(has(R"({"reboot")"));
 }
 
+// Kept replies on the fake clock: a BK-type device's status up to 30 s before a status
+// result came and 60 s after; another device's after 1 s; a BK scan with fewer than two
+// networks after 5 s, with more after 30 s.
+TEST_F(SettingsSimTest, CacheAgesFollowTheChipFamily) {
+  auto model = connectedModel("SETA02");
+  ASSERT_TRUE(model);
+  core::FakeClock clock(QDateTime::currentDateTime());
+  core::ScopedClock installed(clock);
+  DeviceSettingProvider settings;
+  model->getParamsCgiSuccess = true;  // no follow-up parameter reads
+  const auto count = [&](const std::string& prefix) {
+    QTest::qWait(20);
+    return commandsWith("SETA02", prefix).size();
+  };
+  struct Step {
+    std::chrono::seconds advance;
+    bool asks;
+  };
+  const auto statuses = [&](const std::vector<Step>& steps, const char* what) {
+    for (const Step& step : steps) {
+      clock.advance(step.advance);
+      const size_t before = count("get_status.cgi");
+      EXPECT_TRUE(await(settings.getStatus(model)).value_or(false));
+      EXPECT_EQ(count("get_status.cgi") > before, step.asks) << what << " after " << step.advance.count() << " s";
+    }
+  };
+  statuses({{2s, true}, {0s, false}, {2s, true}}, "another device");
+  model->isBK.set(true);
+  model->isBKStatusOK = false;
+  statuses({{29s, false}}, "BK before its first reply");  // the kept reply counts as one
+  EXPECT_TRUE(model->isBKStatusOK);
+  model->isBKStatusOK = false;
+  statuses({{2s, true}}, "BK before its first reply");
+  statuses({{59s, false}, {2s, true}}, "BK after its first reply");
+
+  const auto scans = [&](std::vector<WifiMode> listed, std::chrono::seconds advance, bool asks, const char* what) {
+    model->wifiList.assign(std::move(listed));
+    clock.advance(advance);
+    const size_t before = count("wifi_scan.cgi");
+    (void)await(settings.getWifiList(model));
+    EXPECT_EQ(count("wifi_scan.cgi") > before, asks) << what;
+  };
+  const std::vector<WifiMode> none;
+  const std::vector<WifiMode> three(3);
+  scans(none, 0s, true, "first scan");
+  scans(none, 4s, false, "empty list within 5 s");
+  scans(none, 2s, true, "empty list after 5 s");
+  scans(three, 6s, false, "three networks within 30 s");
+  scans(three, 25s, true, "three networks after 30 s");
+}
+
 TEST_F(SettingsSimTest, TheAccessPointMustNameThisDevice) {
   cloud_api::AppWebApiEnvironment api;
   api.settings.accessPointHost = "127.0.0.1";

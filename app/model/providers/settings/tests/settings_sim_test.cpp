@@ -35,6 +35,7 @@ nlohmann::json settingsFixture() {
      "families": {"wifi_scan.cgi": {"networks": [
        {"ssid": "home", "mac": "aa:bb", "security": "4", "dbm0": "-40", "dbm1": "-45", "mode": "0", "channel": "6"}]}}},
     {"id": "SETA03", "password": "pw"},
+    {"id": "SETA06", "password": "pw", "status": {"support_4G_module": "1"}, "params": {"operator": "1", "iccid": "0"}},
     {"id": "SETN01", "kind": "nvr", "password": "npw", "channel_count": 2, "disk_count": 2},
     {"id": "SETA04", "password": "ap-pw", "access_point": {"deviceid": "KQTK0000004", "server": "127.0.0.1:9"}}
   ]})");
@@ -328,6 +329,24 @@ TEST_F(SettingsSimTest, CacheAgesFollowTheChipFamily) {
   scans(none, 2s, true, "empty list after 5 s");
   scans(three, 6s, false, "three networks within 30 s");
   scans(three, 25s, true, "three networks after 30 s");
+}
+
+TEST_F(SettingsSimTest, ACardNumberZeroNeverReplacesAKnownOne) {
+  DeviceSettingProvider settings;
+  auto known = connectedModel("SETA06");
+  ASSERT_TRUE(known);
+  known->simCardCcid.set("8986002");
+  known->data->iccId = "8986002";
+  EXPECT_EQ(await(settings.getSIMInfo(known)), true);
+  EXPECT_EQ(known->simCardCcid.value(), "8986002");
+  EXPECT_EQ(known->data->iccId, "8986002");
+  EXPECT_EQ(known->simCardOperator.value(), "1");
+
+  auto fresh = connectedModel("SETA01");  // reports 8986001
+  ASSERT_TRUE(fresh);
+  EXPECT_EQ(await(settings.getSIMInfo(fresh)), true);
+  EXPECT_EQ(fresh->simCardCcid.value(), "8986001");
+  EXPECT_EQ(fresh->data->iccId, "8986001");
 }
 
 TEST_F(SettingsSimTest, TheAccessPointMustNameThisDevice) {

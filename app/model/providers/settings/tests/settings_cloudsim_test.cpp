@@ -133,6 +133,18 @@ TEST_F(SettingsCloudTest, PinningSetsTheTimeAndARefusedUpdateIsUndone) {
   EXPECT_EQ(stranger->data->topDeviceTime, 0);
 }
 
+TEST_F(SettingsCloudTest, AnUpdateWithoutAFreshListAnswersFalseButKeepsTheChange) {
+  DeviceSettingProvider settings;
+  auto pinned = listed(kCloudDevice);
+  pinned->isSetTopDevice.set(true);
+  ASSERT_TRUE(sim_->control({{"cmd", "set_status"}, {"path", "/device/v2/show"}, {"status", 500}, {"body", {{"code", 500}}}}));
+  EXPECT_EQ(run(settings.updateDeviceInfo(pinned, "topDevice")), false);
+  ASSERT_TRUE(sim_->control({{"cmd", "set_status"}, {"path", "/device/v2/show"}, {"status", 0}}));
+  EXPECT_EQ(requestsTo("/device/v2/update").size(), 1u);
+  EXPECT_TRUE(pinned->data->topDevice) << "the cloud took the change: nothing is undone";
+  EXPECT_EQ(pinned->isSetTopDevice.value(), true);
+}
+
 TEST_F(SettingsCloudTest, SharedNamesStayOffTheDeviceAndDoorbellsGetTheirChannels) {
   DeviceSettingProvider settings;
   auto shared = listed(kCloudDevice, "ZLM7");

@@ -12,6 +12,8 @@
 #include "core/service_locator.h"
 #include "device/scoped_device_state.h"
 #include "logging/kq_log.h"
+#include "logging/kq_log_config.h"
+#include "logging/log_coder.h"
 #include "model/providers/settings/device_setting_provider.h"
 #include "model/providers/settings/device_support_provider.h"
 #include "model/providers/settings/noti_sound_provider.h"
@@ -47,10 +49,25 @@ class SettingsCloudTest : public stores::testing::StoreTest {
                                            {"password", "Quiet-pass-4"},
                                            {"soundTokenStatus", 500}});
     sim_ = new testsupport::CloudsimFixture(options);
+    logDir_ = new QTemporaryDir();
+    KQLog::init({.folder = logDir_->path().toStdString(), .prefix = "KQLog-"});
   }
   static void TearDownTestSuite() {
+    KQLog::shutdown();
+    delete logDir_;
+    logDir_ = nullptr;
     delete sim_;
     sim_ = nullptr;
+  }
+
+  // The suite's app log, decoded.
+  static std::string appLog() {
+    KQLog::flush();
+    std::ifstream in(KQLog::logFile());
+    std::string everything;
+    std::string encoded;
+    while (std::getline(in, encoded)) everything += logDecode(encoded).value_or("") + "\n";
+    return everything;
   }
 
   void SetUp() override {
@@ -103,6 +120,7 @@ class SettingsCloudTest : public stores::testing::StoreTest {
   }
 
   static testsupport::CloudsimFixture* sim_;
+  static QTemporaryDir* logDir_;
   size_t before_ = 0;
   QTemporaryDir cache_;
   testsupport::ScopedSessionTable sessionTable_;
@@ -110,6 +128,7 @@ class SettingsCloudTest : public stores::testing::StoreTest {
 };
 
 testsupport::CloudsimFixture* SettingsCloudTest::sim_ = nullptr;
+QTemporaryDir* SettingsCloudTest::logDir_ = nullptr;
 
 TEST_F(SettingsCloudTest, PinningSetsTheTimeAndARefusedUpdateIsUndone) {
   DeviceSettingProvider settings;
@@ -120,6 +139,9 @@ TEST_F(SettingsCloudTest, PinningSetsTheTimeAndARefusedUpdateIsUndone) {
   EXPECT_TRUE(pinned->data->topDevice);
   EXPECT_EQ(pinned->data->topDeviceTime, now);
   ASSERT_EQ(requestsTo("/device/v2/update").size(), 1u);
+  const std::string log = appLog();
+  EXPECT_NE(log.find("更新设备信息"), std::string::npos) << "the info map is logged";
+  EXPECT_EQ(log.find("dev-pass-101"), std::string::npos) << "without the device password";
   EXPECT_EQ(requestsTo("/device/v2/show").size(), 1u) << "the list is read again from the server";
 
   // A device the cloud does not know refuses the change: the switch and the time go back.

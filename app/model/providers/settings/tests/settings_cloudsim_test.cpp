@@ -133,6 +133,7 @@ QTemporaryDir* SettingsCloudTest::logDir_ = nullptr;
 TEST_F(SettingsCloudTest, PinningSetsTheTimeAndARefusedUpdateIsUndone) {
   DeviceSettingProvider settings;
   auto pinned = listed(kCloudDevice);
+  pinned->data->plainTextPassword = "plain-secret-77";
   pinned->isSetTopDevice.set(true);
   const int64_t now = clock_.nowMsSinceEpoch();
   EXPECT_EQ(run(settings.updateDeviceInfo(pinned, "topDevice")), true);
@@ -141,7 +142,9 @@ TEST_F(SettingsCloudTest, PinningSetsTheTimeAndARefusedUpdateIsUndone) {
   ASSERT_EQ(requestsTo("/device/v2/update").size(), 1u);
   const std::string log = appLog();
   EXPECT_NE(log.find("更新设备信息"), std::string::npos) << "the info map is logged";
-  EXPECT_EQ(log.find("dev-pass-101"), std::string::npos) << "without the device password";
+  EXPECT_EQ(log.find("plain-secret-77"), std::string::npos) << "without the device password";
+  EXPECT_EQ(requestsTo("/device/v2/update")[0]["body"]["info"]["password"], "plain-secret-77")
+      << "the cloud itself gets the info map whole";
   EXPECT_EQ(requestsTo("/device/v2/show").size(), 1u) << "the list is read again from the server";
 
   // A device the cloud does not know refuses the change: the switch and the time go back.

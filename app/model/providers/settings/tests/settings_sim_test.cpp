@@ -35,6 +35,8 @@ nlohmann::json settingsFixture() {
      "families": {"wifi_scan.cgi": {"networks": [
        {"ssid": "home", "mac": "aa:bb", "security": "4", "dbm0": "-40", "dbm1": "-45", "mode": "0", "channel": "6"}]}}},
     {"id": "SETA03", "password": "pw"},
+    {"id": "SETA07", "password": "pw", "status": {"support_low_power": "1"},
+     "params": {"support_mode": "0", "sleep_level_low": "55", "work_mode": "2"}},
     {"id": "SETA06", "password": "pw", "status": {"support_4G_module": "1"}, "params": {"operator": "1", "iccid": "0"}},
     {"id": "SETN01", "kind": "nvr", "password": "npw", "channel_count": 2, "disk_count": 2},
     {"id": "SETA04", "password": "ap-pw", "access_point": {"deviceid": "KQTK0000004", "server": "127.0.0.1:9"}}
@@ -329,6 +331,18 @@ TEST_F(SettingsSimTest, CacheAgesFollowTheChipFamily) {
   scans(none, 2s, true, "empty list after 5 s");
   scans(three, 6s, false, "three networks within 30 s");
   scans(three, 25s, true, "three networks after 30 s");
+}
+
+TEST_F(SettingsSimTest, NoV2WorkModesLeaveTheThresholdsAlone) {
+  DeviceSettingProvider settings;
+  auto model = connectedModel("SETA07");
+  ASSERT_TRUE(model);
+  EXPECT_EQ(await(settings.getSupportMode(model)), true);
+  EXPECT_EQ(model->supportWorkModeV2, -1);
+  EXPECT_EQ(stores::DeviceManager::getInstance().getSupportWorkModeV2Value("SETA07"), 0) << "the device's 0 is stored";
+  EXPECT_EQ(model->ecoToSleepBattery.value(), 0);
+  EXPECT_FALSE(model->currWorkModeV2.value().has_value());
+  EXPECT_EQ(await(settings.controlWorkMode(model)), false) << "no work mode to send";
 }
 
 TEST_F(SettingsSimTest, ACardNumberZeroNeverReplacesAKnownOne) {

@@ -16,6 +16,10 @@
 #include "model/providers/push_channel.h"
 #include "model/providers/services/ai_provider.h"
 #include "model/providers/services/log_provider.h"
+#include "model/providers/settings/device_setting_provider.h"
+#include "model/providers/settings/device_support_provider.h"
+#include "model/providers/settings/motor_provider.h"
+#include "model/providers/settings/noti_sound_provider.h"
 #include "model/providers/user_provider.h"
 #include "model/providers/video/cloud_video_providers.h"
 #include "model/providers/video/message_video_provider.h"
@@ -95,13 +99,13 @@ const std::vector<ProviderRow>& providerRows() {
       inert<IAlbumProvider>(),
       languageRow(),
       catalogueRow(),
-      later<IDeviceSupportProvider>(),
-      later<IDeviceSettingProvider>(),
+      made<IDeviceSupportProvider, DeviceSupportProvider>(),
+      made<IDeviceSettingProvider, DeviceSettingProvider>(),
       made<IRecordFileProvider, RecordFileProvider>(),
-      later<IMotorProvider>(),
+      made<IMotorProvider, MotorProvider>(),
       inert<IMeiQiaProvider>("MeiQiaComponent"),
       inert<IAppvoiceProvider>("AppvoiceComponent"),
-      later<INotiSoundProvider>(),
+      made<INotiSoundProvider, NotiSoundProvider>(),
       made<ICloudVideoProvider, CloudVideoProvider>(),
       inert<IVideoPlayerProvider>(),
       inert<IBeiZiProvider>("AppBeiZiComponent"),

@@ -5,6 +5,7 @@
 #include "core/scoped_locator.h"
 #include "model/interface/i_config_provider.h"
 #include "model/interface/i_device_provider.h"
+#include "model/interface/i_device_setting_provider.h"
 #include "model/interface/i_message_provider.h"
 #include "model/interface/i_small_providers.h"
 #include "model/interface/i_user_provider.h"
@@ -48,6 +49,10 @@ TEST(ProviderRegistration, LookupsAfterTheRegistration) {
   EXPECT_NE(locator.tryFind<model::IMessageProvider>(), nullptr);
   EXPECT_NE(locator.tryFind<model::IFavoritesProvider>(), nullptr);
   EXPECT_NE(locator.tryFind<model::ILowPowerTfCacheProvider>(), nullptr);
+  EXPECT_NE(locator.tryFind<model::IDeviceSettingProvider>(), nullptr);
+  EXPECT_NE(locator.tryFind<model::IMotorProvider>(), nullptr);
+  EXPECT_NE(locator.tryFind<model::IDeviceSupportProvider>(), nullptr);
+  EXPECT_NE(locator.tryFind<model::INotiSoundProvider>(), nullptr);
   const auto indexHooks =
       std::dynamic_pointer_cast<model::VideoIndexHooks>(stores::DeviceManager::getInstance().hooks().messages);
   ASSERT_NE(indexHooks, nullptr) << "a sign-out reaches the recording index caches";

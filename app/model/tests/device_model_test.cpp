@@ -22,7 +22,7 @@ TEST(DeviceModelTest, FieldTableHoldsEveryFieldOnceWithItsKind) {
     ++counts[row.kind];
     EXPECT_TRUE(names.insert(row.name).second) << row.name;
   }
-  EXPECT_EQ(names.size(), 484u);
+  EXPECT_EQ(names.size(), 485u);
   EXPECT_EQ(counts[Kind::plain], 23);
   EXPECT_EQ(counts[Kind::reactive], 214);
   EXPECT_EQ(counts[Kind::nullableReactive], 224);

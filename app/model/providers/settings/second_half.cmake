@@ -14,3 +14,13 @@ target_sources(app_model_settings PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/settings_nvr_firmware.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/settings_schedules.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/settings_zoom.cpp)
+
+# Against camsim: plans, detection levels, tracking, devices without the features.
+corvane_test(NAME app_model_settings_sim_test
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/second_half_sim_test.cpp
+  LIBS app_model_settings p2p_bridge_plugin corvane_camsim_fixture corvane_test_support Qt6::Test
+  LABELS sim
+  MAIN core)
+if(TARGET app_model_settings_sim_test)
+  target_include_directories(app_model_settings_sim_test PRIVATE ${PROJECT_SOURCE_DIR}/app/device/tests/sim)
+endif()

@@ -35,15 +35,17 @@ QCoro::Task<bool> DeviceSettingProvider::do_setMotionDetectionEnable(ModelPtr mo
   const bool armed = value.is_boolean() ? value.get<bool>() : value.is_number() && value.get<double>() != 0;
   const auto level = model->alarmLevel.value();
   const int sensitivity = static_cast<int>(settings::motionSettingOfLevel(level).sensitivity);
-  co_return co_await settings::callFamily<device::AlarmCommand>(
+  auto pending = settings::callFamily<device::AlarmCommand>(
       model, [armed, sensitivity](device::AlarmCommand& alarm) { return alarm.setAlarmMotionDetection(armed, sensitivity); });
+  co_return co_await std::move(pending);
 }
 
 QCoro::Task<bool> DeviceSettingProvider::do_setMotionSensitivityLevel(ModelPtr model) {
   const auto setting = settings::motionSettingOfLevel(model->alarmLevel.value());
-  co_return co_await settings::callFamily<device::AlarmCommand>(model, [setting](device::AlarmCommand& alarm) {
+  auto pending = settings::callFamily<device::AlarmCommand>(model, [setting](device::AlarmCommand& alarm) {
     return alarm.setAlarmMotionDetection(setting.armed, static_cast<int>(setting.sensitivity));
   });
+  co_return co_await std::move(pending);
 }
 
 QCoro::Task<bool> DeviceSettingProvider::do_getMotionSensitivityLevel(ModelPtr model) {
@@ -56,21 +58,24 @@ QCoro::Task<bool> DeviceSettingProvider::do_getMotionSensitivityLevel(ModelPtr m
 }
 
 QCoro::Task<bool> DeviceSettingProvider::do_setHumanSensitivityLevel(ModelPtr model, int64_t value) {
-  co_return co_await settings::callFamily<device::AlarmCommand>(
+  auto pending = settings::callFamily<device::AlarmCommand>(
       model, [value](device::AlarmCommand& alarm) { return alarm.setHumanDetectionLevel(static_cast<int>(value)); });
+  co_return co_await std::move(pending);
 }
 
 QCoro::Task<bool> DeviceSettingProvider::do_getHumanSensitivityLevel(ModelPtr model) {
-  co_return co_await settings::callFamily<device::AlarmCommand>(
+  auto pending = settings::callFamily<device::AlarmCommand>(
       model, [](device::AlarmCommand& alarm) { return alarm.getHumanDetectionLevel(); },
       [](device::AlarmCommand& alarm, DeviceModel& m) {
         m.humanSensitLevel.set(settings::humanLevelSwapped(alarm.humanLevel.value_or(0)));
       });
+  co_return co_await std::move(pending);
 }
 
 QCoro::Task<bool> DeviceSettingProvider::do_setHuanoidDetection(ModelPtr model, int64_t value) {
-  co_return co_await settings::callFamily<device::AlarmCommand>(
+  auto pending = settings::callFamily<device::AlarmCommand>(
       model, [value](device::AlarmCommand& alarm) { return alarm.setHuanoidDetection(static_cast<int>(value)); });
+  co_return co_await std::move(pending);
 }
 
 QCoro::Task<bool> DeviceSettingProvider::do_getHumanTracking(ModelPtr model) {
@@ -83,9 +88,10 @@ QCoro::Task<bool> DeviceSettingProvider::do_getHumanTracking(ModelPtr model) {
   // The command object keeps one standing listener for the device's later tracking
   // reports and replaces it on every read, so the latest model is the one that follows.
   std::weak_ptr<DeviceModel> weak = model;
-  const bool ok = co_await tracking->getHumanTracking([weak](int trackStatus) {
+  auto pending = tracking->getHumanTracking([weak](int trackStatus) {
     if (auto live = weak.lock()) live->humanTrackStatus.set(trackStatus);
   });
+  const bool ok = co_await std::move(pending);
   tracking = aiObjectOf(*model, &device::AICommand::humanTracking);
   model->humanTrack.set(tracking ? std::optional<int64_t>(tracking->humanTrackingEnable) : std::nullopt);
   model->humanTrackStatus.set(tracking ? std::optional<int64_t>(tracking->humanTrackStatus) : std::nullopt);
@@ -113,38 +119,43 @@ QCoro::Task<bool> aiSwitch(ModelPtr model, std::unique_ptr<Object> device::AICom
 }  // namespace settings_detection
 
 QCoro::Task<bool> DeviceSettingProvider::do_setHumanTracking(ModelPtr model, int64_t value) {
-  co_return co_await aiSwitch(
+  auto pending = aiSwitch(
       model, &device::AICommand::humanTracking, &DeviceModel::humanTrack,
       [value](device::HumanTracking& tracking) { return tracking.setHumanTracking(static_cast<int>(value)); },
       [](const device::HumanTracking& tracking) { return tracking.humanTrackingEnable; });
+  co_return co_await std::move(pending);
 }
 
 QCoro::Task<bool> DeviceSettingProvider::do_getHumanFraming(ModelPtr model) {
-  co_return co_await aiSwitch(
+  auto pending = aiSwitch(
       model, &device::AICommand::humanFraming, &DeviceModel::humanFrame,
       [](device::HumanFraming& framing) { return framing.getHumanFraming(); },
       [](const device::HumanFraming& framing) { return framing.humanFrameEnable; });
+  co_return co_await std::move(pending);
 }
 
 QCoro::Task<bool> DeviceSettingProvider::do_setHumanFraming(ModelPtr model, int64_t value) {
-  co_return co_await aiSwitch(
+  auto pending = aiSwitch(
       model, &device::AICommand::humanFraming, &DeviceModel::humanFrame,
       [value](device::HumanFraming& framing) { return framing.setHumanFraming(static_cast<int>(value)); },
       [](const device::HumanFraming& framing) { return framing.humanFrameEnable; });
+  co_return co_await std::move(pending);
 }
 
 QCoro::Task<bool> DeviceSettingProvider::do_getHumanZoom(ModelPtr model) {
-  co_return co_await aiSwitch(
+  auto pending = aiSwitch(
       model, &device::AICommand::humanZoom, &DeviceModel::humanZoomStatus,
       [](device::HumanZoom& zoom) { return zoom.getHumanZoom(); },
       [](const device::HumanZoom& zoom) { return zoom.humanZoomEnable; });
+  co_return co_await std::move(pending);
 }
 
 QCoro::Task<bool> DeviceSettingProvider::do_setHumanZoom(ModelPtr model, int64_t value) {
-  co_return co_await aiSwitch(
+  auto pending = aiSwitch(
       model, &device::AICommand::humanZoom, &DeviceModel::humanZoomStatus,
       [value](device::HumanZoom& zoom) { return zoom.setHumanZoom(static_cast<int>(value)); },
       [](const device::HumanZoom& zoom) { return zoom.humanZoomEnable; });
+  co_return co_await std::move(pending);
 }
 
 }  // namespace model

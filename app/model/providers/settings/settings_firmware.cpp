@@ -159,8 +159,9 @@ QCoro::Task<bool> DeviceSettingProvider::do_updateDeviceVer(ModelPtr model) {
 void DeviceSettingProvider::do_startUpdateTimer(ModelPtr model) { upgradeOf(*this).startUpdateTimer(model); }
 
 QCoro::Task<bool> DeviceSettingProvider::do_setAppVersionOemId(ModelPtr model, std::string a, std::string b) {
-  co_return co_await settings::callFamily<device::CameraCommand>(
+  auto pending = settings::callFamily<device::CameraCommand>(
       model, [a, b](device::CameraCommand& camera) { return camera.setAppVersionOemId(a, b); });
+  co_return co_await std::move(pending);
 }
 
 }  // namespace model

@@ -69,8 +69,9 @@ void copyDevInfo(const device::WakeupCommandnvr& nvr, DeviceModel& m) {
 }  // namespace settings_nvr_firmware
 
 QCoro::Task<bool> DeviceSettingProvider::do_getDevInfoByNvr(ModelPtr model) {
-  co_return co_await settings::callFamily<device::WakeupCommandnvr>(
+  auto pending = settings::callFamily<device::WakeupCommandnvr>(
       model, [](device::WakeupCommandnvr& nvr) { return nvr.devInfoBynvr(); }, settings_nvr_firmware::copyDevInfo);
+  co_return co_await std::move(pending);
 }
 
 }  // namespace model

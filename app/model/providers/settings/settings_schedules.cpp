@@ -126,7 +126,8 @@ namespace settings_schedules {
 // it to `apply(read, model)`.
 template <typename Family, typename Send, typename Decode, typename Apply>
 QCoro::Task<bool> readPlan(ModelPtr model, const char* operation, Send send, Decode decode, Apply apply) {
-  if (!co_await settings::callFamily<Family>(model, send)) co_return false;
+  auto pending = settings::callFamily<Family>(model, send);
+  if (!co_await std::move(pending)) co_return false;
   Family* family = familyAfter<Family>(*model);
   if (!family) co_return false;
   const PlanResult read = decode(*family);
@@ -138,19 +139,20 @@ QCoro::Task<bool> readPlan(ModelPtr model, const char* operation, Send send, Dec
 }  // namespace settings_schedules
 
 QCoro::Task<bool> DeviceSettingProvider::do_getMotionAlarmPlan(ModelPtr model) {
-  co_return co_await readPlan<device::PlanCommand>(
+  auto pending = readPlan<device::PlanCommand>(
       model, "getMotionAlarmPlan", [](device::PlanCommand& plans) { return plans.getMotionAlarmPlan(); },
       [](device::PlanCommand& plans) {
         return settings::readPlanRecord(recordOf(plans.motionAlarmPlanData), "motion_push_enable", "motion_push_plan",
                                         {.missingWordFails = false});
       },
       [](const PlanRecordRead& read, DeviceModel& m) { publish(read, m.actionPlans, &m.motionPushEnable, &m.has_Alarm_plan); });
+  co_return co_await std::move(pending);
 }
 
 QCoro::Task<bool> DeviceSettingProvider::do_getReocrdPlan(ModelPtr model) {
   // The card recording plan has a list of its own, so that a page saving it never
   // writes the alarm plan's entries (or the reverse).
-  co_return co_await readPlan<device::PlanCommand>(
+  auto pending = readPlan<device::PlanCommand>(
       model, "getReocrdPlan", [](device::PlanCommand& plans) { return plans.getReocrdPlan(); },
       [](device::PlanCommand& plans) {
         return settings::readPlanRecord(recordOf(plans.realTimeRecordPlanData), "record_plan_enable", "record_plan", {});
@@ -158,10 +160,11 @@ QCoro::Task<bool> DeviceSettingProvider::do_getReocrdPlan(ModelPtr model) {
       [](const PlanRecordRead& read, DeviceModel& m) {
         publish(read, m.actionCardRecordPlans, &m.recordPlanEnable, &m.has_record_plan);
       });
+  co_return co_await std::move(pending);
 }
 
 QCoro::Task<bool> DeviceSettingProvider::do_getDetectionReocrdPlan(ModelPtr model) {
-  co_return co_await readPlan<device::PlanCommand>(
+  auto pending = readPlan<device::PlanCommand>(
       model, "getDetectionReocrdPlan", [](device::PlanCommand& plans) { return plans.getDetectionReocrdPlan(); },
       [](device::PlanCommand& plans) {
         return settings::readPlanRecord(recordOf(plans.detectionRecordPlanData), "motion_record_enable",
@@ -170,10 +173,11 @@ QCoro::Task<bool> DeviceSettingProvider::do_getDetectionReocrdPlan(ModelPtr mode
       [](const PlanRecordRead& read, DeviceModel& m) {
         publish(read, m.actionRecordPlans, &m.motionRecordPlanEnable, static_cast<core::Rx<bool>*>(nullptr));
       });
+  co_return co_await std::move(pending);
 }
 
 QCoro::Task<bool> DeviceSettingProvider::do_getPrivacyPlan(ModelPtr model) {
-  co_return co_await readPlan<device::PrivacyPositionCommand>(
+  auto pending = readPlan<device::PrivacyPositionCommand>(
       model, "getPrivacyPlan", [](device::PrivacyPositionCommand& privacy) { return privacy.getPrivacyPlan(); },
       [](device::PrivacyPositionCommand& privacy) {
         return settings::readPlanRecord(recordOf(privacy.privacyPlanData), "privacy_plan_enable", "privacy_plan",
@@ -182,19 +186,21 @@ QCoro::Task<bool> DeviceSettingProvider::do_getPrivacyPlan(ModelPtr model) {
       [](const PlanRecordRead& read, DeviceModel& m) {
         publish(read, m.actionPrivacyPlans, &m.privacy_plan_enable, &m.has_privacy_plan);
       });
+  co_return co_await std::move(pending);
 }
 
 QCoro::Task<bool> DeviceSettingProvider::do_getFireSmokePlan(ModelPtr model, Json) {
-  co_return co_await readPlan<device::FireSmokeCommand>(
+  auto pending = readPlan<device::FireSmokeCommand>(
       model, "getFireSmokePlan", [](device::FireSmokeCommand& fire) { return fire.getFireSmokePlan(); },
       [](device::FireSmokeCommand& fire) {
         return settings::readPlanRecord(recordOf(fire.firePlanData), "fire_plan_enable", "fire_plan", {.badWordFails = true});
       },
       [](const PlanRecordRead& read, DeviceModel& m) { publish(read, m.actionFirePlans, &m.fire_plan_enable, &m.has_fire_plan); });
+  co_return co_await std::move(pending);
 }
 
 QCoro::Task<bool> DeviceSettingProvider::do_getPresetCruisePlan(ModelPtr model) {
-  co_return co_await readPlan<device::PresetCruiseCommand>(
+  auto pending = readPlan<device::PresetCruiseCommand>(
       model, "getPresetCruisePlan", [](device::PresetCruiseCommand& cruise) { return cruise.getPresetCruisePlan(); },
       [](device::PresetCruiseCommand& cruise) {
         auto read = settings::readPlanRecord(recordOf(cruise.presetCruisePlanData), "", "preset_cruise_plan",
@@ -207,11 +213,13 @@ QCoro::Task<bool> DeviceSettingProvider::do_getPresetCruisePlan(ModelPtr model) 
         m.actionPresetCruisePlans.assign(read.entries);
         m.presetCruisePlanEnable.set(read.enable);
       });
+  co_return co_await std::move(pending);
 }
 
 QCoro::Task<bool> DeviceSettingProvider::do_getAovRecordPlan(ModelPtr model) {
-  if (!co_await settings::callFamily<device::PlanCommand>(
-          model, [](device::PlanCommand& plans) { return plans.getAovRecordPlan(); }))
+  auto pending = settings::callFamily<device::PlanCommand>(
+          model, [](device::PlanCommand& plans) { return plans.getAovRecordPlan(); });
+  if (!co_await std::move(pending))
     co_return false;
   auto* plans = familyAfter<device::PlanCommand>(*model);
   if (!plans) co_return false;
@@ -229,8 +237,9 @@ QCoro::Task<bool> DeviceSettingProvider::do_getAovRecordPlan(ModelPtr model) {
 }
 
 QCoro::Task<bool> DeviceSettingProvider::do_getWorkModePlan(ModelPtr model) {
-  if (!co_await settings::callFamily<device::PlanCommand>(
-          model, [](device::PlanCommand& plans) { return plans.getWorkModePlan(); }))
+  auto pending = settings::callFamily<device::PlanCommand>(
+          model, [](device::PlanCommand& plans) { return plans.getWorkModePlan(); });
+  if (!co_await std::move(pending))
     co_return false;
   auto* plans = familyAfter<device::PlanCommand>(*model);
   if (!plans || !plans->workModePlanData) co_return false;
@@ -267,33 +276,37 @@ QCoro::Task<bool> DeviceSettingProvider::do_getAiMotionAlarmPlan(ModelPtr model,
 // ---- writers ----
 
 QCoro::Task<bool> DeviceSettingProvider::do_setMotionAlarmPlan(ModelPtr model, IntList planWords, int64_t value) {
-  co_return co_await settings::callFamily<device::PlanCommand>(
+  auto pending = settings::callFamily<device::PlanCommand>(
       model,
       [planWords, value](device::PlanCommand& plans) { return plans.setMotionAlarmPlan(static_cast<int>(value), planWords); },
       [value](device::PlanCommand&, DeviceModel& m) { m.motionPushEnable.set(value); });
+  co_return co_await std::move(pending);
 }
 
 QCoro::Task<bool> DeviceSettingProvider::do_setReocrdPlan(ModelPtr model, IntList planWords, int64_t value) {
-  co_return co_await settings::callFamily<device::PlanCommand>(
+  auto pending = settings::callFamily<device::PlanCommand>(
       model, [planWords, value](device::PlanCommand& plans) { return plans.setReocrdPlan(static_cast<int>(value), planWords); },
       [value](device::PlanCommand&, DeviceModel& m) { m.recordPlanEnable.set(value); });
+  co_return co_await std::move(pending);
 }
 
 QCoro::Task<bool> DeviceSettingProvider::do_setDetectionReocrdPlan(ModelPtr model, IntList planWords, int64_t value) {
-  co_return co_await settings::callFamily<device::PlanCommand>(
+  auto pending = settings::callFamily<device::PlanCommand>(
       model,
       [planWords, value](device::PlanCommand& plans) {
         return plans.setDetectionReocrdPlan(static_cast<int>(value), planWords);
       },
       [value](device::PlanCommand&, DeviceModel& m) { m.motionRecordPlanEnable.set(value); });
+  co_return co_await std::move(pending);
 }
 
 QCoro::Task<bool> DeviceSettingProvider::do_setPrivacyPlan(ModelPtr model, IntList planWords, int64_t value) {
   std::vector<int> words(planWords.begin(), planWords.end());
-  co_return co_await settings::callFamily<device::PrivacyPositionCommand>(
+  auto pending = settings::callFamily<device::PrivacyPositionCommand>(
       model,
       [words, value](device::PrivacyPositionCommand& privacy) { return privacy.setPrivacyPlan(static_cast<int>(value), words); },
       [value](device::PrivacyPositionCommand&, DeviceModel& m) { m.privacy_plan_enable.set(value); });
+  co_return co_await std::move(pending);
 }
 
 QCoro::Task<bool> DeviceSettingProvider::do_setWorkModePlan(ModelPtr model, JsonList a, JsonList b, JsonList c, int64_t value) {
@@ -301,27 +314,30 @@ QCoro::Task<bool> DeviceSettingProvider::do_setWorkModePlan(ModelPtr model, Json
   const auto modeTypes = numbersOf(b, "setWorkModePlan");
   const auto intervals = numbersOf(c, "setWorkModePlan");
   if (!plans || !modeTypes || !intervals) co_return false;
-  co_return co_await settings::callFamily<device::PlanCommand>(
+  auto pending = settings::callFamily<device::PlanCommand>(
       model,
       [plans = *plans, modeTypes = *modeTypes, intervals = *intervals, value](device::PlanCommand& family) {
         return family.setWorkModePlan(static_cast<int>(value), modeTypes, plans, intervals);
       },
       [value](device::PlanCommand&, DeviceModel& m) { m.modeSwitchPlanEnable.set(value); });
+  co_return co_await std::move(pending);
 }
 
 QCoro::Task<bool> DeviceSettingProvider::do_setAovRecordPlan(ModelPtr model, JsonList plans, Json) {
   const auto words = numbersOf(plans, "setAovRecordPlan");
   if (!words) co_return false;
-  co_return co_await settings::callFamily<device::PlanCommand>(
+  auto pending = settings::callFamily<device::PlanCommand>(
       model, [words = *words](device::PlanCommand& family) { return family.setAovRecordPlan(words); },
       [](device::PlanCommand&, DeviceModel& m) { m.aovRecordPlanEnable.set(0); });
+  co_return co_await std::move(pending);
 }
 
 QCoro::Task<bool> DeviceSettingProvider::do_setPresetCruisePlan(ModelPtr model, JsonList plans, Json) {
   const auto words = numbersOf<int>(plans, "setPresetCruisePlan");
   if (!words) co_return false;
-  co_return co_await settings::callFamily<device::PresetCruiseCommand>(
+  auto pending = settings::callFamily<device::PresetCruiseCommand>(
       model, [words = *words](device::PresetCruiseCommand& cruise) { return cruise.setPresetCruisePlan(words); });
+  co_return co_await std::move(pending);
 }
 
 QCoro::Task<bool> DeviceSettingProvider::do_setAiMotionAlarmPlan(ModelPtr model, AiType type, JsonList plans, Json) {

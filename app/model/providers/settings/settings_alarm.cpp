@@ -14,6 +14,7 @@
 #include "model/providers/settings/device_setting_provider.h"
 #include "model/providers/settings/settings_motion_params.h"
 #include "model/providers/settings/setting_call.h"
+#include "model/providers/settings/settings_family_helpers.h"
 
 namespace model {
 
@@ -38,18 +39,7 @@ const char* zonePrefixOf(int64_t readCode) {
   return nullptr;
 }
 
-// The camera layer's feature object picked by `pick`; null without it.
-template <typename Object>
-Object* cameraObject(const DeviceModel& model, Object* (device::CameraCommand::*pick)() const) {
-  auto ref = settings::deviceOf(model);
-  auto* camera = ref ? ref->session->layer<device::CameraCommand>() : nullptr;
-  return camera ? (camera->*pick)() : nullptr;
-}
 
-bool missingValue(const DeviceModel& model, const char* operation, const char* field) {
-  KQLog::warn(std::string(operation) + " of " + model.id + ": " + field + " is not set; nothing sent");
-  return false;
-}
 
 }  // namespace settings_alarm
 
@@ -84,7 +74,7 @@ QCoro::Task<bool> DeviceSettingProvider::do_ControlAlarmPush(ModelPtr model) {
   const auto family = model->alarmType.value();
   const auto level = model->alarmLevel.value();
   if (family == kPir) {
-    if (!level) co_return missingValue(*model, "ControlAlarmPush", "alarmLevel");
+    if (!level) co_return settings::missingValue(*model, "ControlAlarmPush", "alarmLevel");
     const auto time = model->alarmTime.value();
     const auto clip = time ? std::optional<int>(static_cast<int>(*time)) : std::nullopt;
     const int mode = static_cast<int>(model->autoRecordMode.value());
@@ -114,7 +104,7 @@ QCoro::Task<bool> DeviceSettingProvider::do_alarmLever(ModelPtr model) {
   const auto family = model->alarmType.value();
   const auto level = model->alarmLevel.value();
   if (family == kPir) {
-    if (!level) co_return missingValue(*model, "alarmLever", "alarmLevel");
+    if (!level) co_return settings::missingValue(*model, "alarmLever", "alarmLevel");
     auto pending = settings::callFamily<device::AlarmCommand>(
         model, [level](device::AlarmCommand& alarm) { return alarm.setPriDetection(static_cast<int>(*level)); });
     co_return co_await std::move(pending);
@@ -141,45 +131,45 @@ QCoro::Task<bool> DeviceSettingProvider::do_ControlAlarmVideoType(ModelPtr model
 }
 
 QCoro::Task<bool> DeviceSettingProvider::do_getSirenMode(ModelPtr model) {
-  auto* siren = cameraObject(*model, &device::CameraCommand::sirenCommand);
-  if (!siren) co_return missingValue(*model, "getSirenMode", "the siren command");
+  auto* siren = settings::cameraFeatureOf(*model, &device::CameraCommand::sirenCommand);
+  if (!siren) co_return settings::missingValue(*model, "getSirenMode", "the siren command");
   const bool ok = co_await siren->getLightSirenMode();
-  if (auto* after = cameraObject(*model, &device::CameraCommand::sirenCommand)) model->alarmSirenMode.set(after->sirenMode);
+  if (auto* after = settings::cameraFeatureOf(*model, &device::CameraCommand::sirenCommand)) model->alarmSirenMode.set(after->sirenMode);
   co_return ok;
 }
 
 QCoro::Task<bool> DeviceSettingProvider::do_controlSirenMode(ModelPtr model) {
-  auto* siren = cameraObject(*model, &device::CameraCommand::sirenCommand);
+  auto* siren = settings::cameraFeatureOf(*model, &device::CameraCommand::sirenCommand);
   const auto mode = model->alarmSirenMode.value();
-  if (!siren) co_return missingValue(*model, "controlSirenMode", "the siren command");
-  if (!mode) co_return missingValue(*model, "controlSirenMode", "alarmSirenMode");
+  if (!siren) co_return settings::missingValue(*model, "controlSirenMode", "the siren command");
+  if (!mode) co_return settings::missingValue(*model, "controlSirenMode", "alarmSirenMode");
   const bool ok = co_await siren->controlSirenMode(*mode);
-  if (auto* after = cameraObject(*model, &device::CameraCommand::sirenCommand)) model->alarmSirenMode.set(after->sirenMode);
+  if (auto* after = settings::cameraFeatureOf(*model, &device::CameraCommand::sirenCommand)) model->alarmSirenMode.set(after->sirenMode);
   co_return ok;
 }
 
 QCoro::Task<bool> DeviceSettingProvider::do_getRedBlueLightMode(ModelPtr model) {
-  auto* light = cameraObject(*model, &device::CameraCommand::redBlueLightCommand);
+  auto* light = settings::cameraFeatureOf(*model, &device::CameraCommand::redBlueLightCommand);
   if (!light) {
     model->redBlueMode.set(false);
     co_return false;
   }
   const bool ok = co_await light->getRedBlueLightMode();
-  auto* after = cameraObject(*model, &device::CameraCommand::redBlueLightCommand);
+  auto* after = settings::cameraFeatureOf(*model, &device::CameraCommand::redBlueLightCommand);
   model->redBlueMode.set(after && after->redBlueMode);
   co_return ok;
 }
 
 QCoro::Task<bool> DeviceSettingProvider::do_controlRedBlueLightMode(ModelPtr model) {
-  auto* light = cameraObject(*model, &device::CameraCommand::redBlueLightCommand);
+  auto* light = settings::cameraFeatureOf(*model, &device::CameraCommand::redBlueLightCommand);
   const auto mode = model->redBlueMode.value();
   if (!light) {
     model->redBlueMode.set(false);
     co_return false;
   }
-  if (!mode) co_return missingValue(*model, "controlRedBlueLightMode", "redBlueMode");
+  if (!mode) co_return settings::missingValue(*model, "controlRedBlueLightMode", "redBlueMode");
   const bool ok = co_await light->controlRedBlueLightMode(*mode ? 1 : 0);
-  auto* after = cameraObject(*model, &device::CameraCommand::redBlueLightCommand);
+  auto* after = settings::cameraFeatureOf(*model, &device::CameraCommand::redBlueLightCommand);
   model->redBlueMode.set(after && after->redBlueMode);
   co_return ok;
 }

@@ -5,6 +5,8 @@
 #include "device/commands/params_command.h"
 #include "device/records/record_values.h"
 #include "model/providers/settings/setting_call.h"
+#include "model/providers/settings/settings_family_helpers.h"
+#include "logging/kq_log.h"
 
 namespace model::settings {
 
@@ -22,6 +24,15 @@ QCoro::Task<std::optional<device::ParamResult>> motionParams(ModelPtr model, boo
 
 std::optional<int64_t> numberOf(const std::optional<std::string>& text) {
   return text ? device::parseWholeNumber(*text) : std::nullopt;
+}
+
+}  // namespace model::settings
+
+namespace model::settings {
+
+bool missingValue(const DeviceModel& model, const char* operation, const char* field) {
+  KQLog::warn(std::string(operation) + " of " + model.id + ": " + field + " is not set; nothing sent");
+  return false;
 }
 
 }  // namespace model::settings

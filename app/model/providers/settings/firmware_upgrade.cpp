@@ -16,9 +16,6 @@ namespace firmware_upgrade {
 
 using namespace std::chrono_literals;
 
-constexpr std::array<std::string_view, 9> kSlowTickPrefixes{"71.603.518", "71.38.527", "71.39.527",
-                                                            "29.36.527",  "29.37.527", "29.38.527",
-                                                            "29.39.527",  "29.613.527", "29.603.527"};
 constexpr auto kCameraTick = 1s;
 constexpr auto kSlowCameraTick = 5s;
 constexpr auto kNvrTick = 2s;
@@ -47,25 +44,6 @@ RandomSource systemRandom() {
   return [engine = std::make_shared<std::minstd_rand>(std::random_device{}())](int max) {
     return std::uniform_int_distribution<int>(0, max)(*engine);
   };
-}
-
-std::optional<std::string> nvrVersionOf(const std::string& softVersion) {
-  for (size_t at = softVersion.find('V'); at != std::string::npos; at = softVersion.find('V', at + 1)) {
-    if (at + 1 < softVersion.size() && softVersion[at + 1] >= '0' && softVersion[at + 1] <= '9') {
-      const auto begin = at + 1;
-      const auto end = softVersion.find('_', begin);
-      return softVersion.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
-    }
-  }
-  return std::nullopt;
-}
-
-bool isSlowTickVersion(const std::optional<std::string>& version) {
-  if (!version) return false;
-  for (const auto prefix : kSlowTickPrefixes) {
-    if (version->starts_with(prefix)) return true;
-  }
-  return false;
 }
 
 bool FirmwareUpgrade::isChannelModel(const DeviceModel& model) { return model.id.find('_') != std::string::npos; }

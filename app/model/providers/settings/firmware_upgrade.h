@@ -16,6 +16,7 @@
 #include <string>
 
 #include "model/interface/provider_types.h"
+#include "model/providers/settings/firmware_versions.h"
 #include "model/view_model/device_enums.h"
 
 namespace model::settings {
@@ -44,13 +45,6 @@ class FirmwareUpgradeLinks {
 // A whole number from 0 to `max` inclusive.
 using RandomSource = std::function<int(int max)>;
 RandomSource systemRandom();
-
-// The version text inside an NVR's soft version: the part after the first "V" that a
-// digit follows, up to the next "_" ("NVR_V1.0.2_20240101" -> "1.0.2"). None without one.
-std::optional<std::string> nvrVersionOf(const std::string& softVersion);
-
-// A camera version whose upgrade bar ticks every 5 s by 1.
-bool isSlowTickVersion(const std::optional<std::string>& version);
 
 class FirmwareUpgrade : public QObject {
  public:

@@ -18,7 +18,10 @@ std::string slotKey(std::string_view prefix, int slot) { return std::string(pref
 
 std::optional<PlanModel> planEntryOf(int64_t word) {
   if (word == 0 || word == 1 || word == -1) return std::nullopt;
-  return PlanModel::fromCgi(word);
+  auto entry = PlanModel::fromCgi(word);
+  // A word beyond 32 bits decodes to nothing: no plan either.
+  if (!entry.sum) return std::nullopt;
+  return entry;
 }
 
 core::Result<PlanRecordRead> readPlanRecord(const device::ReplyMap* record, std::string_view enableKey,

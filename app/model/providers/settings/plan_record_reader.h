@@ -37,7 +37,8 @@ struct PlanRecordRead {
 core::Result<PlanRecordRead> readPlanRecord(const device::ReplyMap* record, std::string_view enableKey,
                                             std::string_view planPrefix, PlanReadRules rules);
 
-// The entry of one plan word, or none for a word that means "no plan".
+// The entry of one plan word, or none for a word that means "no plan" (also a word
+// that does not fit in 32 bits).
 std::optional<PlanModel> planEntryOf(int64_t word);
 
 // The work-mode record: per slot "mode_plan", "mode_type" and "wake_interval" with the

@@ -24,3 +24,4 @@ corvane_test(NAME app_model_settings_sim_test
 if(TARGET app_model_settings_sim_test)
   target_include_directories(app_model_settings_sim_test PRIVATE ${PROJECT_SOURCE_DIR}/app/device/tests/sim)
 endif()
+add_subdirectory(${CMAKE_CURRENT_SOURCE_DIR}/fuzz ${CMAKE_CURRENT_BINARY_DIR}/fuzz)

@@ -27,6 +27,7 @@ TEST(PlanRecordReaderTest, SkipsNoPlanWordsAndDecodesNegativeWordsByMagnitude) {
   words[1] = "1";
   words[2] = std::to_string(kWord);
   words[3] = std::to_string(-kWord);
+  words[4] = "4294967296";  // beyond 32 bits: no plan
   const auto record = recordOf("record_plan_enable", "1", "record_plan", words);
   const auto read = readPlanRecord(&record, "record_plan_enable", "record_plan", {});
   ASSERT_TRUE(read.ok());

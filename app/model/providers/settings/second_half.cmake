@@ -25,3 +25,16 @@ if(TARGET app_model_settings_sim_test)
   target_include_directories(app_model_settings_sim_test PRIVATE ${PROJECT_SOURCE_DIR}/app/device/tests/sim)
 endif()
 add_subdirectory(${CMAKE_CURRENT_SOURCE_DIR}/fuzz ${CMAKE_CURRENT_BINARY_DIR}/fuzz)
+
+# Against cloudsim: the firmware offer and the firmware hosts.
+corvane_test(NAME app_model_settings_net_test
+  SOURCES
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/second_half_cloud_test.cpp
+    ${PROJECT_SOURCE_DIR}/app/stores/tests/store_fixture.cpp
+  LIBS app_model_settings corvane_cloudsim_fixture corvane_test_support Qt6::Network Qt6::Test
+  LABELS net
+  MAIN gui)
+if(TARGET app_model_settings_net_test)
+  target_include_directories(app_model_settings_net_test PRIVATE ${PROJECT_SOURCE_DIR}/app/model/providers/tests
+    ${PROJECT_SOURCE_DIR}/app/stores/tests ${PROJECT_SOURCE_DIR}/app/cloud_api/tests)
+endif()

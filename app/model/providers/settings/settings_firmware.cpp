@@ -89,7 +89,7 @@ QCoro::Task<bool> DeviceSettingProvider::do_getServiceDevVer(ModelPtr model) {
   KQLog::file(model->id + "  服务器最新版本固件 结果" + std::to_string(answer.statusCode) + " data" + answer.data.dump(),
               "API");
   if (answer.statusCode != 200) co_return false;
-  const Json data = answer.data.is_object() && answer.data.contains("data") ? answer.data["data"] : answer.data;
+  const Json& data = answer.data;
   const auto* name = textAt(data, "name");
   const auto* file = textAt(data, "download_file");
   const auto* server = textAt(data, "download_server");

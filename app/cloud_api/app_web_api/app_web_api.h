@@ -132,7 +132,9 @@ class AppWebApi : public std::enable_shared_from_this<AppWebApi> {
   QCoro::Task<HttpAnswer> requestUpdateDevice(int64_t userId, std::string authKey, std::string deviceId,
                                               std::string nickname, std::optional<std::string> model,
                                               std::optional<std::string> mode, std::string security, http::Json* info);
-  QCoro::Task<HttpAnswer> updateDevice(std::string authKey, std::string userIdText, std::string deviceId);
+  // A device setting ("/device/update"); the list load switches push off with the defaults.
+  QCoro::Task<HttpAnswer> updateDevice(std::string authKey, std::string userIdText, std::string deviceId,
+                                       std::string type = "0", std::string key = "push", std::string value = "0");
   QCoro::Task<HttpAnswer> bindIPCDevice(std::string userIdText, std::string authKey, std::string deviceId,
                                         std::optional<std::string> ciphertext, std::string plaintext, std::string name,
                                         int scene);

@@ -111,11 +111,12 @@ QCoro::Task<HttpAnswer> AppWebApi::requestUpdateDevice(int64_t userId, std::stri
   co_return co_await send(_httpClient, post(std::move(options), "/device/v2/update", body));
 }
 
-QCoro::Task<HttpAnswer> AppWebApi::updateDevice(std::string authKey, std::string userIdText, std::string deviceId) {
+QCoro::Task<HttpAnswer> AppWebApi::updateDevice(std::string authKey, std::string userIdText, std::string deviceId,
+                                                std::string type, std::string key, std::string value) {
   auto self = shared_from_this();
   http::RequestOptions options = co_await _requestOptions();
-  const Json body = {{"authkey", authKey}, {"userid", userIdText}, {"type", "0"},
-                     {"uid", deviceId},    {"key", "push"},        {"value", "0"}};
+  const Json body = {{"authkey", authKey}, {"userid", userIdText}, {"type", type},
+                     {"uid", deviceId},    {"key", key},           {"value", value}};
   co_return co_await send(_httpClient, post(std::move(options), "/device/update", body));
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "device/camera_device/device_layer.h"
+#include "device/commands/camera_command.h"
 #include "device/commands/feature_command.h"
 #include "device/records/record_result.h"
 
@@ -40,6 +41,7 @@ class RecordCommand : public DeviceLayer {
 
 class RecordResolutionCommand : public FeatureCommand {
  public:
+  static constexpr FeatureSlot kSlot = FeatureSlot::recordResolutionCommand;
   explicit RecordResolutionCommand(CameraDevice& command) : FeatureCommand(command, "RecordResolutionCommand") {}
   // Reads "record_resolution" into recordResolut (kept when the reply lacks it or it is
   // not a whole number, which fails the call); true when "result" is "0".

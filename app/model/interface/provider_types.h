@@ -11,6 +11,9 @@
 namespace platform {
 struct UserInfo;
 }
+namespace device {
+struct StatusResult;
+}
 
 namespace model {
 
@@ -26,7 +29,7 @@ enum class AddDeviceScene;
 enum class SignInState;
 class AccountInfo;
 // Defined by the camera command set: a typed status reply.
-class StatusResult;
+using StatusResult = device::StatusResult;
 // Defined by the alarm-message services and cloud playback.
 class MessageTypeFilter;
 class CloudVideoGroupModel;

@@ -7,12 +7,15 @@
 #pragma once
 
 #include <QDateTime>
+#include <chrono>
+#include <vector>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
 
 #include "model/interface/i_device_setting_provider.h"
+#include "model/records/device_configs.h"
 #include "model/providers/settings/second_half_state.h"
 
 namespace model {
@@ -29,12 +32,20 @@ class DeviceSettingProvider : public IDeviceSettingProvider {
   // A BK-type device (isBK or isRJ): it answers slowly, so kept replies live longer.
   static bool _isBKType(const DeviceModel& model);
 
-  // The remote power-off countdown: 5 ticks of 1 s in the model's updateTimer; a
-  // second start while it runs starts again at 5.
-  void startOrStopRemoteClosingCount(const ModelPtr& model, bool start);
+  // The remote power-off countdown: remoteCloseCount 5, one tick a second in the model's
+  // updateTimer down to 0; a second start while it runs starts again at 5.
+  bool startOrStopRemoteClosingCount(const ModelPtr& model);
   // Clears the session's remote power-off flag once the device is on line more than
   // 10000 ms after the countdown began.
   void updateP2PRemoteCloseFlag(const ModelPtr& model);
+
+  // The doorbell push channels "105" to "108" completed with the app switch, and the
+  // "default" entry's fixed sound; changes `list` in place and gives it back.
+  static std::vector<std::shared_ptr<PushConfigModel>> setPushConfig(std::vector<std::shared_ptr<PushConfigModel>>& list,
+                                                                     bool app);
+  static std::vector<std::string> getPushKey();
+  // How long after a confirmed reboot a camera's session is disconnected.
+  static constexpr std::chrono::seconds kRebootDisconnectDelay{4};
 
   // The NVR channel firmware upgrade's fields (settings_nvr_firmware.cpp) and the other
   // state of the schedule, detection, image and firmware families.
@@ -59,6 +70,9 @@ class DeviceSettingProvider : public IDeviceSettingProvider {
 
  private:
   SecondHalfState second_;
+  // When the power-off countdown of a device began (ms since the epoch), until the
+  // device is seen on line again.
+  std::map<std::string, int64_t> remoteCloseStartedMs_;
 };
 
 }  // namespace model

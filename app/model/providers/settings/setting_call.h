@@ -22,8 +22,12 @@
 #include "model/interface/provider_types.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
+#include "stores/device_manager.h"
 
 namespace model::settings {
+
+// The per-device value store.
+inline stores::DeviceManager& deviceStore() { return stores::DeviceManager::getInstance(); }
 
 // Steps 1 and 2.
 struct DeviceRef {

@@ -12,6 +12,10 @@
 #include "model/providers/messages/low_power_tf_cache_provider.h"
 #include "model/providers/messages/message_provider.h"
 #include "model/providers/messages/message_store_hooks.h"
+#include "model/providers/settings/device_setting_provider.h"
+#include "model/providers/settings/device_support_provider.h"
+#include "model/providers/settings/motor_provider.h"
+#include "model/providers/settings/noti_sound_provider.h"
 #include "model/providers/user_provider.h"
 #include "platform/app_info.h"
 #include "platform/mobile_components.h"
@@ -87,13 +91,13 @@ const std::vector<ProviderRow>& providerRows() {
       inert<IAlbumProvider>(),
       languageRow(),
       catalogueRow(),
-      later<IDeviceSupportProvider>(),
-      later<IDeviceSettingProvider>(),
+      made<IDeviceSupportProvider, DeviceSupportProvider>(),
+      made<IDeviceSettingProvider, DeviceSettingProvider>(),
       later<IRecordFileProvider>(),
-      later<IMotorProvider>(),
+      made<IMotorProvider, MotorProvider>(),
       inert<IMeiQiaProvider>("MeiQiaComponent"),
       inert<IAppvoiceProvider>("AppvoiceComponent"),
-      later<INotiSoundProvider>(),
+      made<INotiSoundProvider, NotiSoundProvider>(),
       later<ICloudVideoProvider>(),
       inert<IVideoPlayerProvider>(),
       inert<IBeiZiProvider>("AppBeiZiComponent"),

@@ -5,6 +5,7 @@
 #include "core/scoped_locator.h"
 #include "model/interface/i_config_provider.h"
 #include "model/interface/i_device_provider.h"
+#include "model/interface/i_device_setting_provider.h"
 #include "model/interface/i_message_provider.h"
 #include "model/interface/i_small_providers.h"
 #include "model/interface/i_user_provider.h"
@@ -47,6 +48,10 @@ TEST(ProviderRegistration, LookupsAfterTheRegistration) {
   EXPECT_NE(locator.tryFind<model::IMessageProvider>(), nullptr);
   EXPECT_NE(locator.tryFind<model::IFavoritesProvider>(), nullptr);
   EXPECT_NE(locator.tryFind<model::ILowPowerTfCacheProvider>(), nullptr);
+  EXPECT_NE(locator.tryFind<model::IDeviceSettingProvider>(), nullptr);
+  EXPECT_NE(locator.tryFind<model::IMotorProvider>(), nullptr);
+  EXPECT_NE(locator.tryFind<model::IDeviceSupportProvider>(), nullptr);
+  EXPECT_NE(locator.tryFind<model::INotiSoundProvider>(), nullptr);
   EXPECT_NE(std::dynamic_pointer_cast<model::MessageStoreHooks>(stores::DeviceManager::getInstance().hooks().messages),
             nullptr)
       << "the stores reach the message store";

@@ -1,0 +1,77 @@
+#include "model/providers/settings/noti_sound_provider.h"
+
+#include "cloud_api/app_web_api/app_web_api.h"
+#include "core/clock.h"
+#include "logging/kq_log.h"
+
+namespace model {
+
+namespace noti_sound_provider {
+
+// The answer's data; its "data" member when the body wraps it.
+const Json& payloadOf(const Json& body) {
+  if (body.is_object()) {
+    auto found = body.find("data");
+    if (found != body.end()) return *found;
+  }
+  return body;
+}
+
+}  // namespace noti_sound_provider
+
+using namespace noti_sound_provider;
+
+QCoro::Task<std::optional<JsonMap>> NotiSoundProvider::getLocalSoundFile(std::string language) {
+  auto api = cloud_api::AppWebApi::getInstance();
+  const cloud_api::HttpAnswer answer = co_await api->getLocalSoundFile(language);
+  KQLog::file("本地声音文件 statusCode :" + std::to_string(answer.statusCode), "API");
+  const Json& data = payloadOf(answer.data);
+  KQLog::file("本地声音文件 response.data === " + data.dump(), "API");
+  if (answer.statusCode != 200 || !data.is_object()) co_return std::nullopt;
+  co_return data.get<JsonMap>();
+}
+
+QCoro::Task<std::optional<JsonList>> NotiSoundProvider::getCustomeSoundFile(std::string userId, std::string authKey) {
+  auto api = cloud_api::AppWebApi::getInstance();
+  const cloud_api::HttpAnswer answer = co_await api->getCustomeSoundFile(userId, authKey);
+  KQLog::file("自定义声音文件 statusCode :" + std::to_string(answer.statusCode), "API");
+  const Json& data = payloadOf(answer.data);
+  KQLog::file("自定义声音文件 response.data === " + data.dump(), "API");
+  if (answer.statusCode != 200 || !data.is_array()) co_return std::nullopt;
+  co_return data.get<JsonList>();
+}
+
+QCoro::Task<std::optional<JsonMap>> NotiSoundProvider::getSoundToken(std::string userId, std::string authKey,
+                                                                    std::string fileName, std::string saveTime) {
+  auto api = cloud_api::AppWebApi::getInstance();
+  const cloud_api::HttpAnswer answer = co_await api->getSoundToken(userId, authKey, fileName, saveTime);
+  KQLog::file("获取声音token " + std::to_string(answer.statusCode), "API");
+  const Json& data = payloadOf(answer.data);
+  if (answer.statusCode != 200 || !data.is_object()) co_return std::nullopt;
+  co_return data.get<JsonMap>();
+}
+
+QCoro::Task<bool> NotiSoundProvider::uploadSoundFile(std::string url, std::string accessToken, std::string filePath,
+                                                     std::string fileName) {
+  auto api = cloud_api::AppWebApi::getInstance();
+  const cloud_api::HttpAnswer answer =
+      co_await api->uploadSoundFile(url, accessToken, std::filesystem::path(filePath), fileName);
+  co_return answer.statusCode == 200;
+}
+
+QCoro::Task<bool> NotiSoundProvider::uploadCustomeSoundFile(std::string userId, std::string authKey,
+                                                            std::string filePath, std::string fileName) {
+  const std::string saveTime = std::to_string(core::Clock::instance().nowMsSinceEpoch() / 1000);
+  const std::optional<JsonMap> token = co_await getSoundToken(userId, authKey, fileName, saveTime);
+  if (!token) co_return false;
+  auto url = token->find("url");
+  auto access = token->find("access_token");
+  if (url == token->end() || access == token->end() || !url->second.is_string() || !access->second.is_string())
+    co_return false;
+  const bool ok = co_await uploadSoundFile(url->second.get<std::string>(), access->second.get<std::string>(), filePath,
+                                           fileName);
+  KQLog::file(std::string("上传>>") + (ok ? "true" : "false"), "API");
+  co_return ok;
+}
+
+}  // namespace model

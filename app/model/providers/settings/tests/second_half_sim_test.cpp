@@ -8,6 +8,7 @@
 #include "model/view_model/ai_type.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
+#include "stores/device_manager.h"
 
 namespace model {
 namespace second_half_sim {
@@ -227,6 +228,124 @@ TEST_F(SecondHalfSimTest, TrackingFollowsTheLatestModelAndFramingCopiesTheDevice
   EXPECT_EQ(first->humanFrame.value(), 1);
   ASSERT_TRUE(ok(provider_.getHumanZoom(first)));
   EXPECT_TRUE(first->humanZoomStatus.value().has_value());
+}
+
+TEST_F(SecondHalfSimTest, PictureParametersAndWriters) {
+  auto model = connected("SETA");
+  struct Row {
+    int64_t sent;
+    bool nightMode;
+  };
+  for (const auto& row : {Row{1, true}, Row{2, false}, Row{1, true}}) {
+    ASSERT_TRUE(ok(provider_.nightMode(model, row.sent)));
+    EXPECT_EQ(model->ircut.value(), row.sent);
+    QTest::qWait(1100);  // past the reuse window
+    ASSERT_TRUE(ok(provider_.getCameraParams(model)));
+    EXPECT_EQ(model->nightMode.value(), row.nightMode) << row.sent;
+  }
+  // Within the reuse window the read answers false and changes nothing.
+  EXPECT_FALSE(ok(provider_.getCameraParams(model)));
+  // Without vcolor an ordinary device sends its night mode switch.
+  model->nightMode.set(false);
+  ASSERT_TRUE(ok(provider_.nightMode(model)));
+  EXPECT_EQ(model->ircut.value(), 0);
+
+  model->bright.set(63.9);
+  ASSERT_TRUE(ok(provider_.setBright(model)));
+  EXPECT_NE(lastWith("SETA", "camera_control.cgi?param=1&").find("value=63&"), std::string::npos);
+  model->bright.set(std::nullopt);
+  EXPECT_FALSE(ok(provider_.setBright(model)));
+
+  // Orientation already the device's: nothing sent, still true.
+  const auto before = sent("SETA", "param=5&");
+  EXPECT_TRUE(ok(provider_.horizontalMode(model)));
+  EXPECT_EQ(sent("SETA", "param=5&"), before);
+}
+
+TEST_F(SecondHalfSimTest, ZoomZonesAndCruiseLine) {
+  auto model = connected("SETA");
+  // Without MaxZoomMultiple: the four-times command and the kept level.
+  ASSERT_TRUE(await(provider_.multipleZoomCmd(model, 2)).value_or(std::nullopt).value_or(false));
+  EXPECT_NE(lastWith("SETA", "decoder_control.cgi").find("command=22&"), std::string::npos);
+  EXPECT_EQ(stores::DeviceManager::getInstance().getOpticalZoom("SETA"), 2);
+  model->MaxZoomMultiple.set(10);
+  ASSERT_TRUE(await(provider_.multipleZoomCmd(model, 3)).value_or(std::nullopt).value_or(false));
+  const auto text = lastWith("SETA", "decoder_control.cgi");
+  EXPECT_NE(text.find("command=84&"), std::string::npos);
+  EXPECT_NE(text.find("param=3&"), std::string::npos);
+  EXPECT_EQ(stores::DeviceManager::getInstance().getOpticalZoom("SETA"), 2);
+
+  // Zones: write code 1 goes out under the motion prefix; read code 2 is no zone kind.
+  IntList rows(18, 7);
+  ASSERT_TRUE(ok(provider_.setAlarmCustomeZone(model, rows, 1, 0)));
+  EXPECT_NE(lastWith("SETA", "cmd=2123&").find("md_reign0=7"), std::string::npos);
+  const auto before = sent("SETA", "cmd=2123&");
+  EXPECT_TRUE(await(provider_.getAlarmCustomeZone(model, 2, 0)).value_or(IntList{1}).empty());
+  EXPECT_EQ(sent("SETA", "cmd=2123&"), before);
+  ASSERT_TRUE(ok(provider_.setAlarmCustomeZone(model, IntList(18, 5), 2, 0)));
+  EXPECT_EQ(await(provider_.getAlarmCustomeZone(model, 3, 0)).value_or(IntList{}), IntList(18, 5));
+
+  // A line of two points, then an empty one.
+  ASSERT_TRUE(ok(provider_.setPresetCruiseLine(
+      model, JsonList{{{"num", 1}, {"speed", 20}, {"time", 5}}, {{"num", 3}, {"speed", 30}, {"time", 8}}})));
+  ASSERT_TRUE(ok(provider_.getPresetCruiseLine(model)));
+  ASSERT_EQ(model->actionPresetCruiseLine.size(), 2U);
+  EXPECT_EQ(model->actionPresetCruiseLine[1]->num, 3);
+  EXPECT_EQ(model->actionPresetCruiseLine[1]->time.value(), 8);
+  EXPECT_EQ(model->actionPresetCruiseLine[1]->index.value(), 1);
+  ASSERT_TRUE(ok(provider_.setPresetCruiseLine(model, JsonList{})));
+  ASSERT_TRUE(ok(provider_.getPresetCruiseLine(model)));
+  EXPECT_TRUE(model->actionPresetCruiseLine.empty());
+  EXPECT_FALSE(ok(provider_.setPresetCruiseLine(model, JsonList{{{"num", "x"}}})));
+}
+
+TEST_F(SecondHalfSimTest, SecondGenerationAiSwitches) {
+  auto model = connected("SETA");
+  model->aiV2HumanModel.set(std::make_shared<AIHumanModel>());
+  ASSERT_TRUE(ok(provider_.setAIHumanDetectionEnable(model, 1)));
+  EXPECT_EQ(model->aiDetectionHumanEnable.value(), true);
+  EXPECT_EQ(model->aiV2HumanModel.value()->aiDetectionHumanEnable.value(), true);
+  // The pet model is not loaded: only the summary switch moves.
+  ASSERT_TRUE(ok(provider_.setAIPetDetectionEnable(model, 1)));
+  EXPECT_EQ(model->aiDetectionPetEnable.value(), true);
+  ASSERT_TRUE(ok(provider_.getAIAllDetectionSwitchStatus(model)));
+  EXPECT_EQ(model->aiDetectionHumanEnable.value(), true);
+  const auto params = await(provider_.getAIHumanDetectionParams(model)).value_or(std::nullopt);
+  ASSERT_TRUE(params);
+  EXPECT_FALSE(params->empty());
+  ASSERT_TRUE(ok(provider_.setAIHumanDetectionFrame(model, 1)));
+  EXPECT_EQ(model->aiV2HumanModel.value()->aiDetectionHumanFrame.value(), true);
+
+  // A device without these detections refuses: the frame switch goes back.
+  auto plain = connected("SETB");
+  plain->aiV2HumanModel.set(std::make_shared<AIHumanModel>());
+  EXPECT_FALSE(ok(provider_.setAIHumanDetectionFrame(plain, 1)));
+  EXPECT_EQ(plain->aiV2HumanModel.value()->aiDetectionHumanFrame.value(), false);
+  EXPECT_FALSE(ok(provider_.setAIHumanDetectionFrame(plain, 0)));
+  EXPECT_EQ(plain->aiV2HumanModel.value()->aiDetectionHumanFrame.value(), true);
+  EXPECT_TRUE(await(provider_.getAIPetDetectionParams(plain)).value_or(std::nullopt).value_or(JsonMap{{"x", 1}}).empty());
+}
+
+TEST_F(SecondHalfSimTest, AlarmFamilies) {
+  auto model = connected("SETA");
+  // A motion camera: the read fills the model and still answers false.
+  model->alarmType.set(1);
+  model->alarmLevel.set(3);
+  ASSERT_TRUE(ok(provider_.setMotionSensitivityLevel(model)));
+  QTest::qWait(1100);
+  EXPECT_FALSE(ok(provider_.alarmStatus(model)));
+  EXPECT_EQ(model->alarmLevel.value(), 3);
+  EXPECT_EQ(model->alarmStatus.value(), true);
+  // Level 0: the push writer sends 0, the slider writer 5, both switched off.
+  model->alarmLevel.set(0);
+  ASSERT_TRUE(ok(provider_.ControlAlarmPush(model)));
+  EXPECT_NE(lastWith("SETA", "set_alarm.cgi").find("motion_armed=0&motion_sensitivity=0"), std::string::npos);
+  ASSERT_TRUE(ok(provider_.alarmLever(model)));
+  EXPECT_NE(lastWith("SETA", "set_alarm.cgi").find("motion_armed=0&motion_sensitivity=5"), std::string::npos);
+  // No family: nothing sent.
+  model->alarmType.set(std::nullopt);
+  EXPECT_FALSE(ok(provider_.alarmLever(model)));
+  EXPECT_FALSE(ok(provider_.ControlAlarmPush(model)));
 }
 
 }  // namespace second_half_sim

@@ -131,21 +131,20 @@ QCoro::Task<bool> DeviceSettingProvider::do_ControlAlarmVideoType(ModelPtr model
 }
 
 QCoro::Task<bool> DeviceSettingProvider::do_getSirenMode(ModelPtr model) {
-  auto* siren = settings::cameraFeatureOf(*model, &device::CameraCommand::sirenCommand);
-  if (!siren) co_return settings::missingValue(*model, "getSirenMode", "the siren command");
-  const bool ok = co_await siren->getLightSirenMode();
-  if (auto* after = settings::cameraFeatureOf(*model, &device::CameraCommand::sirenCommand)) model->alarmSirenMode.set(after->sirenMode);
-  co_return ok;
+  co_return co_await settings::cameraFeatureCall(
+      model, "getSirenMode", &device::CameraCommand::sirenCommand,
+      [](device::SirenCommand& siren) { return siren.getLightSirenMode(); },
+      [](const device::SirenCommand& siren, DeviceModel& m) { m.alarmSirenMode.set(siren.sirenMode); });
 }
 
 QCoro::Task<bool> DeviceSettingProvider::do_controlSirenMode(ModelPtr model) {
-  auto* siren = settings::cameraFeatureOf(*model, &device::CameraCommand::sirenCommand);
   const auto mode = model->alarmSirenMode.value();
-  if (!siren) co_return settings::missingValue(*model, "controlSirenMode", "the siren command");
   if (!mode) co_return settings::missingValue(*model, "controlSirenMode", "alarmSirenMode");
-  const bool ok = co_await siren->controlSirenMode(*mode);
-  if (auto* after = settings::cameraFeatureOf(*model, &device::CameraCommand::sirenCommand)) model->alarmSirenMode.set(after->sirenMode);
-  co_return ok;
+  auto pending = settings::cameraFeatureCall(
+      model, "controlSirenMode", &device::CameraCommand::sirenCommand,
+      [on = *mode](device::SirenCommand& siren) { return siren.controlSirenMode(on); },
+      [](const device::SirenCommand& siren, DeviceModel& m) { m.alarmSirenMode.set(siren.sirenMode); });
+  co_return co_await std::move(pending);
 }
 
 QCoro::Task<bool> DeviceSettingProvider::do_getRedBlueLightMode(ModelPtr model) {

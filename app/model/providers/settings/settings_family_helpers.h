@@ -1,6 +1,7 @@
 // Small helpers the schedule, detection, alarm, image and zoom families share.
 #pragma once
 
+#include <QCoroTask>
 #include <string>
 
 #include "device/commands/camera_command.h"
@@ -18,6 +19,20 @@ Object* cameraFeatureOf(const DeviceModel& model, Object* (device::CameraCommand
   auto ref = deviceOf(model);
   auto* camera = ref ? ref->session->layer<device::CameraCommand>() : nullptr;
   return camera ? (camera->*pick)() : nullptr;
+}
+
+// Runs `send` on the camera feature `pick` names, then, whatever the result, `copy` from
+// the session's object into the model (the object keeps the device's last known
+// value). False, logged and nothing sent, without the object.
+template <typename Object, typename Send, typename Copy>
+QCoro::Task<bool> cameraFeatureCall(ModelPtr model, const char* operation, Object* (device::CameraCommand::*pick)() const,
+                                    Send send, Copy copy) {
+  Object* object = cameraFeatureOf(*model, pick);
+  if (!object) co_return missingValue(*model, operation, "the device's command");
+  auto pending = send(*object);
+  const bool ok = co_await std::move(pending);
+  if (Object* after = cameraFeatureOf(*model, pick)) copy(*after, *model);
+  co_return ok;
 }
 
 }  // namespace model::settings

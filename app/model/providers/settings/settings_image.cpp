@@ -103,21 +103,20 @@ QCoro::Task<bool> DeviceSettingProvider::do_fullColorTimingDefaultMode(ModelPtr 
 }
 
 QCoro::Task<bool> DeviceSettingProvider::do_getLightMode(ModelPtr model) {
-  auto* light = settings::cameraFeatureOf(*model, &device::CameraCommand::lightCommand);
-  if (!light) co_return settings::missingValue(*model, "getLightMode", "the white light command");
-  const bool ok = co_await light->getLightSirenMode();
-  if (auto* after = settings::cameraFeatureOf(*model, &device::CameraCommand::lightCommand)) model->whiteLightMode.set(after->lightMode);
-  co_return ok;
+  co_return co_await settings::cameraFeatureCall(
+      model, "getLightMode", &device::CameraCommand::lightCommand,
+      [](device::LightCommand& light) { return light.getLightSirenMode(); },
+      [](const device::LightCommand& light, DeviceModel& m) { m.whiteLightMode.set(light.lightMode); });
 }
 
 QCoro::Task<bool> DeviceSettingProvider::do_controlLightMode(ModelPtr model) {
-  auto* light = settings::cameraFeatureOf(*model, &device::CameraCommand::lightCommand);
   const auto mode = model->whiteLightMode.value();
-  if (!light) co_return settings::missingValue(*model, "controlLightMode", "the white light command");
   if (!mode) co_return settings::missingValue(*model, "controlLightMode", "whiteLightMode");
-  const bool ok = co_await light->controlLightMode(static_cast<int>(*mode));
-  if (auto* after = settings::cameraFeatureOf(*model, &device::CameraCommand::lightCommand)) model->whiteLightMode.set(after->lightMode);
-  co_return ok;
+  auto pending = settings::cameraFeatureCall(
+      model, "controlLightMode", &device::CameraCommand::lightCommand,
+      [value = static_cast<int>(*mode)](device::LightCommand& light) { return light.controlLightMode(value); },
+      [](const device::LightCommand& light, DeviceModel& m) { m.whiteLightMode.set(light.lightMode); });
+  co_return co_await std::move(pending);
 }
 
 QCoro::Task<bool> DeviceSettingProvider::do_getLedStatus(ModelPtr model) {

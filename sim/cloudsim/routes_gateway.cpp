@@ -54,8 +54,12 @@ void addGatewayRoutes(Routes& routes) {
   routes.post("/v3/delete", remove);
 
   routes.post("/device/check/addCode", [&state](const auto& request, auto& response, const Json& body) {
-    if (!gatewayUser(state, request, response)) return;
+    const auto account = gatewayUser(state, request, response);
+    if (!account) return;
     const std::string did = textOf(body, "did");
+    // Codes the account's fixture lists under "refusedAddCodes" are refused in the body.
+    for (const auto& refused : account->fixture.value("refusedAddCodes", Json::array()))
+      if (refused == did) return answer(response, 200, Json{{"code", 10014}, {"msg", "add code refused"}});
     answer(response, 200, Json{{"code", 200}, {"data", {{"did", did}, {"valid", state.device(did).has_value()}}}});
   });
 

@@ -146,13 +146,16 @@ void addMediaRoutes(Routes& routes) {
   });
 
   // Alarm sounds: the payload must be JSON text with the sound's name and save time.
-  userPost(routes, "/resources/private/token", [](auto&, const Account&, const httplib::Request& request,
+  // An account whose fixture names "soundTokenStatus" gets that status instead.
+  userPost(routes, "/resources/private/token", [](auto&, const Account& account, const httplib::Request& request,
                                                    auto& response, const Json& body) {
+    if (account.fixture.contains("soundTokenStatus"))
+      return answer(response, account.fixture["soundTokenStatus"].get<int>(), Json{{"code", 500}, {"msg", "no token"}});
     const Json payload = Json::parse(textOf(body, "payload"), nullptr, false);
     if (textOf(body, "type") != "voice" || !payload.is_object() || !payload.contains("name") ||
         !payload["name"].is_string() || !payload.contains("saveTime") || !payload["saveTime"].is_string())
       return answer(response, 400, Json{{"code", 400}, {"msg", "bad payload"}});
-    ok(response, Json{{"token", "sound-upload-" + md5Hex(payload.dump()).substr(0, 12)},
+    ok(response, Json{{"access_token", "sound-upload-" + md5Hex(payload.dump()).substr(0, 12)},
                       {"url", hostUrl(request) + "/upload/sound"}});
   });
   uploadRoute(routes, "/upload/sound", "access_token", "sound-upload-", "filename");

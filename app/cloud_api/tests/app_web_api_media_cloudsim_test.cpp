@@ -128,7 +128,7 @@ TEST_F(CloudsimMediaTest, SoundsPresetsAndTheCloudArea) {
   const Json payload = Json::parse(last("/resources/private/token")["body"]["payload"].get<std::string>());
   EXPECT_EQ(payload, Json::parse(R"({"name":"Door \"bell\" 2","saveTime":"1765972800"})"));
   const std::string sound = writeFile("bell.aac", "AAC-bytes");
-  EXPECT_EQ(await(client->uploadSoundFile(token.data["url"], token.data["token"], sound, "bell-2.aac")).statusCode,
+  EXPECT_EQ(await(client->uploadSoundFile(token.data["url"], token.data["access_token"], sound, "bell-2.aac")).statusCode,
             200);
   EXPECT_EQ(last("/upload/sound")["parts"][0]["filename"], "bell-2.aac");
   EXPECT_EQ(await(client->getLocalSoundFile("de")).data["data"][0]["language"], "de");

@@ -43,13 +43,16 @@ QCoro::Task<bool> MotorProvider::cameraControlMotorDirection(MotorDirection dire
   auto ref = settings::deviceOf(*model);
   if (!ref || !settings::familyOf<MotorCommand>(*ref->session)) co_return false;
   if (isVerticalMove(direction) && motorCannotTilt(*model, motor)) co_return true;
-  device::MoveOptions options;
-  if (currBinocular) options.binocular = std::to_string(*currBinocular);
-  if (motorSpeed) options.speed = static_cast<int>(*motorSpeed);
-  options.motor = static_cast<int>(motor);
   const MotorOperation operation = motorDirectionRow(direction).operation;
+  const int motorIndex = static_cast<int>(motor);
   co_return co_await callFamily<MotorCommand>(
-      model, [operation, options](MotorCommand& family) { return sendMove(family, operation, options); });
+      model, [operation, currBinocular, motorSpeed, motorIndex](MotorCommand& family) {
+        device::MoveOptions options;
+        if (currBinocular) options.binocular = std::to_string(*currBinocular);
+        if (motorSpeed) options.speed = static_cast<int>(*motorSpeed);
+        options.motor = motorIndex;
+        return sendMove(family, operation, std::move(options));
+      });
 }
 
 QCoro::Task<bool> MotorProvider::cameraControlPtzCorrect(ModelPtr model) {

@@ -8,13 +8,22 @@ namespace model {
 
 namespace noti_sound_provider {
 
-// The answer's data; its "data" member when the body wraps it.
-const Json& payloadOf(const Json& body) {
+using Answer = cloud_api::http::Json;
+
+// The answer's list: the body's "data" member when the body wraps it.
+const Answer& listOf(const Answer& body) {
   if (body.is_object()) {
     auto found = body.find("data");
     if (found != body.end()) return *found;
   }
   return body;
+}
+
+// The cloud client's ordered JSON as the providers' map.
+JsonMap mapOf(const Answer& object) {
+  JsonMap map;
+  for (const auto& [key, value] : object.items()) map.emplace(key, Json::parse(value.dump()));
+  return map;
 }
 
 }  // namespace noti_sound_provider
@@ -25,20 +34,21 @@ QCoro::Task<std::optional<JsonMap>> NotiSoundProvider::getLocalSoundFile(std::st
   auto api = cloud_api::AppWebApi::getInstance();
   const cloud_api::HttpAnswer answer = co_await api->getLocalSoundFile(language);
   KQLog::file("本地声音文件 statusCode :" + std::to_string(answer.statusCode), "API");
-  const Json& data = payloadOf(answer.data);
-  KQLog::file("本地声音文件 response.data === " + data.dump(), "API");
-  if (answer.statusCode != 200 || !data.is_object()) co_return std::nullopt;
-  co_return data.get<JsonMap>();
+  KQLog::file("本地声音文件 response.data === " + answer.data.dump(), "API");
+  if (answer.statusCode != 200 || !answer.data.is_object()) co_return std::nullopt;
+  co_return mapOf(answer.data);
 }
 
 QCoro::Task<std::optional<JsonList>> NotiSoundProvider::getCustomeSoundFile(std::string userId, std::string authKey) {
   auto api = cloud_api::AppWebApi::getInstance();
   const cloud_api::HttpAnswer answer = co_await api->getCustomeSoundFile(userId, authKey);
   KQLog::file("自定义声音文件 statusCode :" + std::to_string(answer.statusCode), "API");
-  const Json& data = payloadOf(answer.data);
+  const Answer& data = listOf(answer.data);
   KQLog::file("自定义声音文件 response.data === " + data.dump(), "API");
   if (answer.statusCode != 200 || !data.is_array()) co_return std::nullopt;
-  co_return data.get<JsonList>();
+  JsonList list;
+  for (const auto& item : data) list.push_back(Json::parse(item.dump()));
+  co_return list;
 }
 
 QCoro::Task<std::optional<JsonMap>> NotiSoundProvider::getSoundToken(std::string userId, std::string authKey,
@@ -46,9 +56,8 @@ QCoro::Task<std::optional<JsonMap>> NotiSoundProvider::getSoundToken(std::string
   auto api = cloud_api::AppWebApi::getInstance();
   const cloud_api::HttpAnswer answer = co_await api->getSoundToken(userId, authKey, fileName, saveTime);
   KQLog::file("获取声音token " + std::to_string(answer.statusCode), "API");
-  const Json& data = payloadOf(answer.data);
-  if (answer.statusCode != 200 || !data.is_object()) co_return std::nullopt;
-  co_return data.get<JsonMap>();
+  if (answer.statusCode != 200 || !answer.data.is_object()) co_return std::nullopt;
+  co_return mapOf(answer.data);
 }
 
 QCoro::Task<bool> NotiSoundProvider::uploadSoundFile(std::string url, std::string accessToken, std::string filePath,

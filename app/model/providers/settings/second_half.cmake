@@ -24,7 +24,7 @@ corvane_test(NAME app_model_settings_sim_test
 if(TARGET app_model_settings_sim_test)
   target_include_directories(app_model_settings_sim_test PRIVATE ${PROJECT_SOURCE_DIR}/app/device/tests/sim)
 endif()
-add_subdirectory(${CMAKE_CURRENT_SOURCE_DIR}/fuzz ${CMAKE_CURRENT_BINARY_DIR}/fuzz)
+add_subdirectory(${CMAKE_CURRENT_SOURCE_DIR}/plan_fuzz ${CMAKE_CURRENT_BINARY_DIR}/plan_fuzz)
 
 # Against cloudsim: the firmware offer and the firmware hosts.
 corvane_test(NAME app_model_settings_net_test

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 #include "core/rx.h"
 #include "device/camera_device/camera_device.h"
@@ -59,9 +60,13 @@ struct NoCopy {
 };
 
 // Steps 1 to 6: `send(family)` gives the family call's Task<bool>; `copy(family, model)`
-// runs only on success. Both are plain callables (not coroutines) taken by value.
+// runs only on success. Both are plain callables (not coroutines) taken by value; g++ 12
+// destroys a coroutine's by-value parameter twice when it owns memory, so their
+// captures must be trivially destructible (numbers, enums; no texts).
 template <typename Family, typename Send, typename Copy = NoCopy>
 QCoro::Task<bool> callFamily(ModelPtr model, Send send, Copy copy = {}) {
+  static_assert(std::is_trivially_destructible_v<Send> && std::is_trivially_destructible_v<Copy>,
+                "capture only trivially destructible values");
   if (!model) co_return false;
   std::optional<DeviceRef> ref = deviceOf(*model);
   if (!ref) co_return false;

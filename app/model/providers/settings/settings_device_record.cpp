@@ -282,8 +282,12 @@ QCoro::Task<bool> DeviceSettingProvider::do_rebootDevice(ModelPtr model) {
 }
 
 QCoro::Task<bool> DeviceSettingProvider::do_changeDeviceName(ModelPtr model, std::string name) {
-  co_return co_await settings::callFamily<device::CameraCommand>(
-      model, [name](device::CameraCommand& camera) { return camera.setDeviceName(name); });
+  auto ref = settings::deviceOf(*model);
+  if (!ref) co_return false;
+  auto* camera = ref->session->layer<device::CameraCommand>();
+  if (!camera) co_return false;
+  auto session = ref->session;
+  co_return co_await camera->setDeviceName(name);
 }
 
 QCoro::Task<bool> DeviceSettingProvider::do_updateIpcName(ModelPtr model, int64_t a, Json value) {

@@ -1,19 +1,19 @@
-// What the plan record reader's smoke test feeds its fuzz target: the seeds, mutated
-// with record delimiters and plan values, and random record-like bytes.
+// What the device reply reader's smoke test feeds its fuzz target: the seeds,
+// mutated with statement delimiters and values, and random bytes.
 #include <string>
 
 #include "fuzz_smoke.h"
 
-std::vector<std::string> planRecordFuzzSeeds();
+std::vector<std::string> replyFuzzSeeds();
 
 FuzzSmokePlan fuzzSmokePlan() {
   FuzzSmokePlan plan;
   plan.inputs = 20000;
-  for (const std::string& seed : planRecordFuzzSeeds()) plan.seeds.emplace_back(seed.begin(), seed.end());
-  plan.randomByte = [](std::mt19937& rng) { return static_cast<uint8_t>(rng() % 2 ? "=\n-1V_0"[rng() % 7] : rng()); };
+  for (const std::string& seed : replyFuzzSeeds()) plan.seeds.emplace_back(seed.begin(), seed.end());
+  plan.randomByte = [](std::mt19937& rng) { return static_cast<uint8_t>(rng() % 2 ? "=;\"\r\n v1"[rng() % 8] : rng()); };
   plan.markEdit = [](FuzzBytes& bytes, std::size_t at, std::mt19937& rng) {
-    static const char* const kEdits[] = {"=-1\n", "=0\n", "=1\n", "=2147483648\n", "=-9223372036854775808\n", "V1_", "=\n"};
-    const std::string edit = kEdits[rng() % 7];
+    static const char* const kEdits[] = {"var ", "=", ";", "\"", "\r\n", "==", "var  x=\"1\";", " ", "\"\"", ";;"};
+    const std::string edit = kEdits[rng() % 10];
     bytes.insert(bytes.begin() + static_cast<long>(at), edit.begin(), edit.end());
   };
   return plan;

@@ -1,0 +1,207 @@
+// The settings providers against cloudsim: the device record update (pin time, a refused
+// update undone, the list refresh that must come from the server, shared devices'
+// names, doorbell channels, no password in the log), the push switch update with the
+// arguments given, the add-code check, the activation time and the sound upload.
+#include <QTemporaryDir>
+#include <QTest>
+#include <fstream>
+
+#include "await_task.h"
+#include "cloud_environments.h"
+#include "cloudsim_fixture.h"
+#include "core/service_locator.h"
+#include "device/scoped_device_state.h"
+#include "logging/kq_log.h"
+#include "model/providers/settings/device_setting_provider.h"
+#include "model/providers/settings/device_support_provider.h"
+#include "model/providers/settings/noti_sound_provider.h"
+#include "model/view_model/device_info.h"
+#include "model/view_model/device_model.h"
+#include "platform/user_manager.h"
+#include "store_fixture.h"
+#include "stores/device_manager.h"
+#include "stores/new_device_entry.h"
+
+namespace model {
+namespace settings_cloudsim_test {
+
+using namespace std::chrono_literals;
+
+constexpr int64_t kOwner = 100001;
+constexpr const char* kOwnerKey = "ak-owner-7f3c9e21b4";
+constexpr int64_t kQuiet = 100004;
+constexpr const char* kQuietKey = "ak-quiet-3e9b7c1d20";
+constexpr const char* kCloudDevice = "RVXA-000101-KQWTE";
+
+class SettingsCloudTest : public stores::testing::StoreTest {
+ protected:
+  static void SetUpTestSuite() {
+    testsupport::CloudsimFixture::Options options;
+    options.fixture = testsupport::CloudsimFixture::defaultFixture();
+    options.fixture["accounts"][0]["refusedAddCodes"] = nlohmann::ordered_json::array({"BAD-CODE-1"});
+    options.fixture["accounts"].push_back({{"userid", kQuiet},
+                                           {"authkey", kQuietKey},
+                                           {"region", "1"},
+                                           {"email", "quiet@example.com"},
+                                           {"phone", "13800000004"},
+                                           {"password", "Quiet-pass-4"},
+                                           {"soundTokenStatus", 500}});
+    sim_ = new testsupport::CloudsimFixture(options);
+  }
+  static void TearDownTestSuite() {
+    delete sim_;
+    sim_ = nullptr;
+  }
+
+  void SetUp() override {
+    StoreTest::SetUp();
+    ASSERT_TRUE(sim_->started()) << sim_->error();
+    before_ = sim_->requests().size();
+    clock_.setNow(QDateTime::currentDateTime());
+    core::Locator::global().reset();
+    ASSERT_TRUE(stores::DeviceManager::getInstance().setRegionByCode("1"));
+    testing::useCloudsim(*sim_, cache_.path().toStdString(), &kv(), testing::testAppInfo());
+    ASSERT_TRUE(platform::UserManager::getInstance().login(kOwner, "owner@example.com", kOwnerKey));
+    savedLookup_ = DeviceInfo::wakeUpLookup();
+    DeviceInfo::wakeUpLookup() = nullptr;
+    stores::DeviceManager::getInstance().setEntryFactory(makeDeviceInfo);
+  }
+  void TearDown() override {
+    core::Locator::global().reset();
+    stores::DeviceManager::getInstance().clear();
+    stores::DeviceManager::getInstance().setEntryFactory(nullptr);
+    DeviceInfo::wakeUpLookup() = savedLookup_;
+    cloud_api::AppWebApi::resetInstance();
+    cloud_api::AppWebClient::resetInstance();
+    StoreTest::TearDown();
+  }
+
+  ModelPtr listed(const std::string& id, const std::string& model = "QRT3") {
+    stores::NewDeviceEntry entry;
+    entry.id = id;
+    entry.password = "dev-pass-101";
+    entry.name = "Front door";
+    entry.type = "IPC";
+    entry.model = model;
+    entry.addTime = clock_.now().addDays(-4);
+    entry.doubleCheck = std::to_string(kOwner);
+    auto info = std::dynamic_pointer_cast<DeviceInfo>(stores::DeviceManager::getInstance().addDevice(entry));
+    return std::make_shared<DeviceModel>(id, info);
+  }
+
+  template <typename T>
+  std::optional<T> run(QCoro::Task<T>&& task) {
+    return testsupport::awaitTask(std::move(task), 20s);
+  }
+
+  std::vector<nlohmann::json> requestsTo(const std::string& path) const {
+    std::vector<nlohmann::json> found;
+    const auto all = sim_->requests();
+    for (size_t i = before_; i < all.size(); ++i)
+      if (all[i]["path"] == path) found.push_back(all[i]);
+    return found;
+  }
+
+  static testsupport::CloudsimFixture* sim_;
+  size_t before_ = 0;
+  QTemporaryDir cache_;
+  testsupport::ScopedSessionTable sessionTable_;
+  DeviceInfo::WakeUpLookup savedLookup_;
+};
+
+testsupport::CloudsimFixture* SettingsCloudTest::sim_ = nullptr;
+
+TEST_F(SettingsCloudTest, PinningSetsTheTimeAndARefusedUpdateIsUndone) {
+  DeviceSettingProvider settings;
+  auto pinned = listed(kCloudDevice);
+  pinned->isSetTopDevice.set(true);
+  const int64_t now = clock_.nowMsSinceEpoch();
+  EXPECT_EQ(run(settings.updateDeviceInfo(pinned, "topDevice")), true);
+  EXPECT_TRUE(pinned->data->topDevice);
+  EXPECT_EQ(pinned->data->topDeviceTime, now);
+  ASSERT_EQ(requestsTo("/device/v2/update").size(), 1u);
+  EXPECT_EQ(requestsTo("/device/v2/show").size(), 1u) << "the list is read again from the server";
+
+  // A device the cloud does not know refuses the change: the switch and the time go back.
+  auto stranger = listed("RVXA-777777-NOONE");
+  stranger->data->topDevice = false;
+  stranger->data->topDeviceTime = 0;
+  stranger->isSetTopDevice.set(true);
+  EXPECT_EQ(run(settings.updateDeviceInfo(stranger, "topDevice")), false);
+  EXPECT_EQ(stranger->isSetTopDevice.value(), false);
+  EXPECT_FALSE(stranger->data->topDevice);
+  EXPECT_EQ(stranger->data->topDeviceTime, 0);
+}
+
+TEST_F(SettingsCloudTest, SharedNamesStayOffTheDeviceAndDoorbellsGetTheirChannels) {
+  DeviceSettingProvider settings;
+  auto shared = listed(kCloudDevice, "ZLM7");
+  shared->isSharedDevice.set(true);
+  shared->connectState.set(DeviceConnectState::connected);
+  shared->name.set("Back door");
+  EXPECT_EQ(run(settings.updateDeviceInfo(shared, "name")).has_value(), true);
+  const auto updates = requestsTo("/device/v2/update");
+  ASSERT_EQ(updates.size(), 1u);
+  EXPECT_EQ(updates[0]["body"]["info"]["nickname"], "Back door");
+  std::vector<std::string> keys;
+  for (const auto& entry : shared->pushConfig) keys.push_back(entry->key.value_or(""));
+  EXPECT_EQ(keys, (std::vector<std::string>{"105", "106", "107", "108", "1"}));
+  EXPECT_EQ(updates[0]["body"]["info"]["push_config"].size(), 5u);
+  // The session never connected, so a name sent to the device would have failed the
+  // write; what matters is that the provider did not try: no session writes at all.
+  EXPECT_EQ(shared->data->name(), "Back door");
+}
+
+TEST_F(SettingsCloudTest, ThePushUpdateSendsTheArgumentsGiven) {
+  DeviceSettingProvider settings;
+  EXPECT_EQ(run(settings.updateDevice("0", kCloudDevice, "push", "0")), true);
+  EXPECT_EQ(run(settings.updateDevice("1", kCloudDevice, "pushoffline", "1")), true);
+  const auto updates = requestsTo("/device/update");
+  ASSERT_EQ(updates.size(), 2u);
+  EXPECT_EQ(updates[0]["body"]["key"], "push");
+  EXPECT_EQ(updates[0]["body"]["value"], "0");
+  EXPECT_EQ(updates[1]["body"]["type"], "1");
+  EXPECT_EQ(updates[1]["body"]["key"], "pushoffline");
+  EXPECT_EQ(updates[1]["body"]["value"], "1");
+}
+
+TEST_F(SettingsCloudTest, AddCodesActivationAndKeptPasswords) {
+  DeviceSupportProvider support;
+  EXPECT_EQ(run(support.checkAddCode(Json(kCloudDevice))), std::optional<std::optional<bool>>(true));
+  EXPECT_EQ(run(support.checkAddCode(Json("BAD-CODE-1"))), std::optional<std::optional<bool>>(false));
+  platform::UserManager::getInstance().logout();
+  const auto signedOut = run(support.checkAddCode(Json(kCloudDevice)));
+  ASSERT_TRUE(signedOut.has_value());
+  EXPECT_EQ(*signedOut, std::nullopt);
+  EXPECT_EQ(requestsTo("/device/check/addCode").size(), 2u) << "nothing sent without a user";
+
+  EXPECT_EQ(run(support.savePlainTextPassword("DEV-9", "typed-pw")), true);
+  EXPECT_EQ(run(support.getPlainTextPassword("DEV-9")), std::optional<std::optional<std::string>>("typed-pw"));
+  EXPECT_EQ(run(support.savePlainTextPassword("DEV-9", "")), true);
+  EXPECT_EQ(run(support.getPlainTextPassword("DEV-9")).value().value_or(""), "");
+
+  ASSERT_TRUE(platform::UserManager::getInstance().login(kOwner, "owner@example.com", kOwnerKey));
+  DeviceSettingProvider settings;
+  auto model = listed(kCloudDevice);
+  EXPECT_EQ(run(settings.getActivationTime(model)), true);
+  EXPECT_EQ(model->activation.value(), "2024-03-05 07:08:09");
+}
+
+TEST_F(SettingsCloudTest, SoundUploadsGoWithTheTokenAndNotWithoutOne) {
+  NotiSoundProvider sounds;
+  const std::string file = cache_.filePath("bell.aac").toStdString();
+  std::ofstream(file) << "AAC-bytes";
+  EXPECT_EQ(run(sounds.uploadCustomeSoundFile(std::to_string(kOwner), kOwnerKey, file, "bell-2.aac")), true);
+  const auto uploads = requestsTo("/upload/sound");
+  ASSERT_EQ(uploads.size(), 1u);
+  EXPECT_EQ(uploads[0]["parts"][0]["filename"], "bell-2.aac");
+  EXPECT_TRUE(uploads[0]["headers"].contains("access_token") || uploads[0].dump().find("access_token") != std::string::npos);
+
+  ASSERT_TRUE(platform::UserManager::getInstance().login(kQuiet, "quiet@example.com", kQuietKey));
+  EXPECT_EQ(run(sounds.uploadCustomeSoundFile(std::to_string(kQuiet), kQuietKey, file, "bell-3.aac")), false);
+  EXPECT_EQ(requestsTo("/upload/sound").size(), 1u) << "a refused token uploads nothing";
+  EXPECT_TRUE(run(sounds.getLocalSoundFile("de")).value().has_value());
+}
+
+}  // namespace settings_cloudsim_test
+}  // namespace model

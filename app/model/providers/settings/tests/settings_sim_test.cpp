@@ -1,0 +1,232 @@
+// The settings provider against camsim: the exact texts each family sends for the
+// provider's operations (and that refused or skipped ones send nothing), Wi-Fi joins
+// with encoded names and keys, and the reboot's delayed disconnect on the fake clock.
+#include <QTest>
+#include <functional>
+
+#include "connect_fixture.h"
+#include "core/fake_clock.h"
+#include "device/commands/camera_command.h"
+#include "logging/kq_log.h"
+#include "model/providers/settings/device_setting_provider.h"
+#include "model/providers/settings/motor_provider.h"
+#include "model/providers/settings/voice_type.h"
+#include "model/view_model/device_info.h"
+#include "model/view_model/device_model.h"
+#include "stores/device_manager.h"
+#include "stores/new_device_entry.h"
+
+namespace model {
+namespace settings_sim_test {
+
+using device::CameraConnectState;
+using namespace std::chrono_literals;
+
+nlohmann::json settingsFixture() {
+  return nlohmann::json::parse(R"({"devices": [
+    {"id": "SETA01", "password": "pw", "status": {"haveWifi": "1", "support_low_power": "1",
+      "support_remote_poweroff": "1", "support_4G_module": "1", "support_record_resolution_switch": "1",
+      "support_voiceTypedef": "1", "support_double_sim": "1"},
+     "params": {"operator": "3", "signal": "5", "iccid": "8986001"}},
+    {"id": "SETA02", "password": "pw", "status": {"haveWifi": "1"},
+     "families": {"wifi_scan.cgi": {"networks": [
+       {"ssid": "home", "mac": "aa:bb", "security": "4", "dbm0": "-40", "dbm1": "-45", "mode": "0", "channel": "6"}]}}},
+    {"id": "SETA03", "password": "pw"}
+  ]})");
+}
+
+class SettingsSimTest : public device::connect_test::ConnectFixture {
+ protected:
+  static void SetUpTestSuite() { startCamsim(settingsFixture()); }
+  static void TearDownTestSuite() { stopCamsim(); }
+
+  void SetUp() override {
+    ConnectFixture::SetUp();
+    device::ClientIdentitySettings::current().initStrings["SETA"] = camsim_->initString();
+    savedLookup_ = DeviceInfo::wakeUpLookup();
+    DeviceInfo::wakeUpLookup() = nullptr;
+    devices().setEntryFactory(makeDeviceInfo);
+  }
+  void TearDown() override {
+    devices().clear();
+    devices().setEntryFactory(nullptr);
+    ConnectFixture::TearDown();
+    DeviceInfo::wakeUpLookup() = savedLookup_;
+  }
+
+  static stores::DeviceManager& devices() { return stores::DeviceManager::getInstance(); }
+
+  // A list entry whose session is connected and whose creation pass ran, and its model.
+  ModelPtr connectedModel(const std::string& id) {
+    stores::NewDeviceEntry entry;
+    entry.id = id;
+    entry.password = "pw";
+    entry.name = id;
+    entry.type = "IPC";
+    entry.model = "C1";
+    entry.addTime = QDateTime::fromMSecsSinceEpoch(1700000000000);
+    auto info = std::dynamic_pointer_cast<DeviceInfo>(devices().addDevice(entry));
+    EXPECT_TRUE(info) << id;
+    if (!info) return nullptr;
+    auto session = info->device();
+    sessions_.push_back(session);
+    EXPECT_EQ(connect(*session), CameraConnectState::connected) << id;
+    EXPECT_TRUE(await(session->layer<device::CameraCommand>()->getStatus(false, std::nullopt, 0s)).value_or(nullptr));
+    return std::make_shared<DeviceModel>(id, info);
+  }
+
+  std::vector<std::string> texts(const std::string& device) {
+    std::vector<std::string> all;
+    for (const auto& entry : camsim_->commands(device)) all.push_back(entry.value("command", ""));
+    return all;
+  }
+
+  DeviceInfo::WakeUpLookup savedLookup_;
+};
+
+// One table of provider operations and the text the device must receive for each (an
+// empty text: nothing may be sent).
+TEST_F(SettingsSimTest, TheDeviceReceivesTheTextsOfEachFamily) {
+  auto model = connectedModel("SETA01");
+  ASSERT_TRUE(model);
+  DeviceSettingProvider settings;
+  MotorProvider motors;
+  model->secondMotorNoVertical.set(1);
+  model->inVolume.set(7);
+  model->outVolume.set(9);
+
+  struct Row {
+    const char* what;
+    std::function<QCoro::Task<bool>()> run;
+    bool answer;
+    std::string text;
+  };
+  const Row rows[] = {
+      {"low power, smart mode",
+       [&] {
+         model->lowMode.set(LowMode::smart);
+         return settings.controlLowPowerMode(model);
+       },
+       true, "trans_cmd_string.cgi?cmd=2106&command=2&lowPower=0&AOV_mode_enable=0&"},
+      {"low power, low",
+       [&] {
+         model->lowMode.set(LowMode::low);
+         return settings.controlLowPowerMode(model);
+       },
+       true, "trans_cmd_string.cgi?cmd=2106&command=2&lowPower=30&AOV_mode_enable=0&"},
+      {"V2 work modes", [&] { return settings.getSupportMode(model); }, true, "trans_cmd_string.cgi?cmd=2310&command=1&"},
+      {"check interval V3", [&] { return settings.getCheckIntervalV3(model); }, true,
+       "trans_cmd_string.cgi?cmd=2311&command=1&"},
+      {"continue power", [&] { return settings.getContinuePowerSwitch(model); }, true,
+       "trans_cmd_string.cgi?cmd=4113&command=1&"},
+      {"SIM", [&] { return settings.getSIMInfo(model); }, true, "trans_cmd_string.cgi?cmd=2138&command=0&"},
+      {"second SIM", [&] { return settings.modifyCurrentSim(model, 2); }, true,
+       "trans_cmd_string.cgi?cmd=4119&command=4&sim=2&"},
+      {"right with lens and speed",
+       [&] { return motors.cameraControlMotorDirection(MotorDirection::startRight, model, 1, 0, 5); }, true,
+       "decoder_control.cgi?command=6&onestep=0&curr_binocular=1&motor_speed=5&"},
+      {"up on a motor without tilt", [&] { return motors.cameraControlMotorDirection(MotorDirection::startUp, model, {}, 1); },
+       true, ""},
+      {"left on the second motor", [&] { return motors.cameraControlMotorDirection(MotorDirection::startLeft, model, {}, 1); },
+       true, "decoder_control.cgi?command=4&onestep=0&channel=1&"},
+      {"stop preset cruise", [&] { return motors.cameraControlMotorDirection(MotorDirection::stopPresetCruise, model); },
+       true, "decoder_control.cgi?command=23&onestep=0&"},
+      {"store preset 2", [&] { return motors.setPresetLocation(2, model); }, true,
+       "decoder_control.cgi?command=34&onestep=0&"},
+      {"delete preset 4", [&] { return motors.deletePresetLocation(4, model); }, true,
+       "decoder_control.cgi?command=66&onestep=0&"},
+      {"preset 5", [&] { return motors.toPresetLocation(5, model); }, false, ""},
+      {"guard 17", [&] { return motors.configCameraSensorGuard(17, model); }, false, ""},
+      {"motion voice", [&]() -> QCoro::Task<bool> { co_return co_await settings.getVoiceInfo(model, VoiceType::MotionDetection) != nullptr; },
+       true, "trans_cmd_string.cgi?cmd=2135&command=1&voicetype=3&"},
+      {"human voice", [&]() -> QCoro::Task<bool> { co_return co_await settings.getVoiceInfo(model, VoiceType::HumanDetection) != nullptr; },
+       true, "trans_cmd_string.cgi?cmd=2135&command=1&voicetype=1&"},
+      {"area voice", [&]() -> QCoro::Task<bool> { co_return co_await settings.getVoiceInfo(model, VoiceType::VoiceTypeAreaIntrusion) != nullptr; },
+       true, "trans_cmd_string.cgi?cmd=2135&command=1&voicetype=9&"},
+      {"card status", [&] { return settings.tfStatus(model); }, true, "get_record.cgi?"},
+      {"card format", [&] { return settings.tfFormat(model); }, true, "set_formatsd.cgi?"},
+      {"record resolution", [&] { return settings.getTFRecordResolution(model); }, true,
+       "trans_cmd_string.cgi?cmd=2204&command=1&"},
+      {"record sound off",
+       [&] {
+         model->recordSound.set(false);
+         return settings.recordSound(model);
+       },
+       true, "set_recordsch.cgi?record_audio=0&"},
+      {"microphone volume", [&] { return settings.controlVolume(model, 24); }, true, "camera_control.cgi?param=24&value=7&"},
+      {"speaker volume", [&] { return settings.controlVolume(model, 25); }, true, "camera_control.cgi?param=25&value=9&"},
+      {"volume 26", [&] { return settings.controlVolume(model, 26); }, false, ""},
+      {"boot sound", [&] { return settings.setDevBootSound(model, 1); }, true,
+       "trans_cmd_string.cgi?cmd=4102&command=1&ctrl=1&"},
+      {"time overlay",
+       [&] {
+         model->timeOSD.set(true);
+         return settings.setTime(model);
+       },
+       true, "set_misc.cgi?osdenable=1&"},
+      {"12-hour mode", [&] { return settings.get12HourMode(model); }, true, "trans_cmd_string.cgi?cmd=4109&command=0&"},
+      {"decoding mode", [&] { return settings.getVideoDecodeMode(model); }, true,
+       "trans_cmd_string.cgi?cmd=2105&command=1&mark=112233445566_1234&"},
+      {"name", [&] { return settings.changeDeviceName(model, "front door"); }, true, "set_alias.cgi?alias=front door&"},
+  };
+  size_t seen = texts("SETA01").size();
+  for (const Row& row : rows) {
+    EXPECT_EQ(await(row.run()), row.answer) << row.what;
+    QTest::qWait(30);  // moves are written without a reply
+    const auto now = texts("SETA01");
+    std::vector<std::string> fresh(now.begin() + static_cast<std::ptrdiff_t>(std::min(seen, now.size())), now.end());
+    seen = now.size();
+    if (row.text.empty()) {
+      EXPECT_TRUE(fresh.empty()) << row.what << ": " << (fresh.empty() ? "" : fresh.front());
+      continue;
+    }
+    EXPECT_NE(std::find(fresh.begin(), fresh.end(), row.text), fresh.end())
+        << row.what << ": " << (fresh.empty() ? std::string("nothing") : fresh.back());
+  }
+  EXPECT_EQ(model->lowMode.value(), LowMode::low);
+  EXPECT_EQ(model->simCardCcid.value(), "8986001");
+  EXPECT_EQ(model->simCardOperator.value(), "3");
+  EXPECT_EQ(model->recordSound.value(), false);
+  EXPECT_TRUE(model->sdtotal.value().has_value()) << "the card status was copied";
+}
+
+TEST_F(SettingsSimTest, AWifiJoinSendsTheNameAndKeyEncodedAndMovesTheCamera) {
+  auto model = connectedModel("SETA02");
+  ASSERT_TRUE(model);
+  DeviceSettingProvider settings;
+  WifiMode chosen;
+  chosen.ssid = "a&b=c";
+  chosen.security = "4";
+  chosen.channel = "6";
+  chosen.pwd = "k&ey=secret";
+  model->currentWifiMode.set(chosen);
+  EXPECT_EQ(await(settings.setCurrentWifi(model)), std::optional<std::optional<bool>>(true));
+  const auto joins = commandsWith("SETA02", "set_wifi.cgi");
+  ASSERT_EQ(joins.size(), 1u);
+  EXPECT_EQ(joins.front().value("command", ""),
+            "set_wifi.cgi?ssid=a%26b%3Dc&channel=6&authtype=****&wpa_psk=****&enable=1&userid=0&")
+      << "a key that were not encoded would leave a stray field";
+  EXPECT_TRUE(model->data->device()->setAptoWiFi);
+  EXPECT_TRUE(await(settings.getParams(model, 0)).value_or(false));
+  // The camera reports the network it moved to; its reply form ends a value at a
+  // further "=", as every reply statement does.
+  EXPECT_EQ(model->wifissid.value(), "a&b");
+}
+
+TEST_F(SettingsSimTest, AConfirmedRebootDisconnectsFourSecondsLater) {
+  auto model = connectedModel("SETA03");
+  ASSERT_TRUE(model);
+  core::FakeClock clock(QDateTime::currentDateTime());
+  core::ScopedClock installed(clock);
+  DeviceSettingProvider settings;
+  model->connectState.set(DeviceConnectState::connected);
+  EXPECT_TRUE(await(settings.rebootDevice(model)).value_or(false));
+  EXPECT_FALSE(commandsWith("SETA03", "reboot.cgi?").empty());
+  clock.advance(3900ms);
+  EXPECT_EQ(model->connectState.value(), DeviceConnectState::connected);
+  clock.advance(200ms);
+  EXPECT_EQ(model->connectState.value(), DeviceConnectState::disconnect);
+}
+
+}  // namespace settings_sim_test
+}  // namespace model

@@ -30,6 +30,7 @@ JsonMap jsonMapOf(const std::optional<device::ReplyMap>& map) {
 // Sends one call of the V2 object; false (nothing sent) without it.
 template <typename Send>
 QCoro::Task<bool> aiV2Call(ModelPtr model, Send send) {
+  static_assert(std::is_trivially_destructible_v<Send>, "capture only trivially destructible values");
   V2* v2 = aiV2Of(*model);
   if (!v2) co_return false;
   auto pending = send(*v2);
@@ -87,7 +88,7 @@ QCoro::Task<bool> aiV2Write(ModelPtr model, int64_t value, QCoro::Task<bool> (V2
 }
 
 QCoro::Task<bool> aiV2Area(ModelPtr model, std::string area, QCoro::Task<bool> (V2::*write)(std::string)) {
-  auto pending = aiV2Call(model, [write, area](V2& v2) { return (v2.*write)(area); });
+  auto pending = aiV2Call(model, [write, text = &area](V2& v2) { return (v2.*write)(*text); });
   co_return co_await std::move(pending);
 }
 

@@ -198,8 +198,8 @@ QCoro::Task<IntList> DeviceSettingProvider::do_getAlarmCustomeZone(ModelPtr mode
 }
 
 QCoro::Task<bool> DeviceSettingProvider::do_setAlarmCustomeZone(ModelPtr model, IntList zone, int64_t a, int64_t b) {
-  auto pending = settings::callFamily<device::PlanCommand>(model, [zone, a, b](device::PlanCommand& plans) {
-    return plans.setAlarmCustomeZone(static_cast<int>(a), zone, static_cast<int>(b));
+  auto pending = settings::callFamily<device::PlanCommand>(model, [rows = &zone, a, b](device::PlanCommand& plans) {
+    return plans.setAlarmCustomeZone(static_cast<int>(a), *rows, static_cast<int>(b));
   });
   co_return co_await std::move(pending);
 }

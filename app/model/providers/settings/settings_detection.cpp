@@ -105,6 +105,8 @@ namespace settings_detection {
 template <typename Object, typename Send, typename Kept>
 QCoro::Task<bool> aiSwitch(ModelPtr model, std::unique_ptr<Object> device::AICommand::*member,
                            core::Rx<std::optional<int64_t>> DeviceModel::*field, Send send, Kept kept) {
+  static_assert(std::is_trivially_destructible_v<Send> && std::is_trivially_destructible_v<Kept>,
+                "capture only trivially destructible values");
   auto* object = aiObjectOf(*model, member);
   if (!object) {
     ((*model).*field).set(std::nullopt);

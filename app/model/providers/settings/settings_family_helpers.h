@@ -3,6 +3,7 @@
 
 #include <QCoroTask>
 #include <string>
+#include <type_traits>
 
 #include "device/commands/camera_command.h"
 #include "model/providers/settings/setting_call.h"
@@ -27,6 +28,8 @@ Object* cameraFeatureOf(const DeviceModel& model, Object* (device::CameraCommand
 template <typename Object, typename Send, typename Copy>
 QCoro::Task<bool> cameraFeatureCall(ModelPtr model, const char* operation, Object* (device::CameraCommand::*pick)() const,
                                     Send send, Copy copy) {
+  static_assert(std::is_trivially_destructible_v<Send> && std::is_trivially_destructible_v<Copy>,
+                "capture only trivially destructible values");
   Object* object = cameraFeatureOf(*model, pick);
   if (!object) co_return missingValue(*model, operation, "the device's command");
   auto pending = send(*object);

@@ -160,7 +160,7 @@ void DeviceSettingProvider::do_startUpdateTimer(ModelPtr model) { upgradeOf(*thi
 
 QCoro::Task<bool> DeviceSettingProvider::do_setAppVersionOemId(ModelPtr model, std::string a, std::string b) {
   auto pending = settings::callFamily<device::CameraCommand>(
-      model, [a, b](device::CameraCommand& camera) { return camera.setAppVersionOemId(a, b); });
+      model, [mask = &a, version = &b](device::CameraCommand& camera) { return camera.setAppVersionOemId(*mask, *version); });
   co_return co_await std::move(pending);
 }
 

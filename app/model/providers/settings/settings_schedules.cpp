@@ -126,6 +126,8 @@ namespace settings_schedules {
 // it to `apply(read, model)`.
 template <typename Family, typename Send, typename Decode, typename Apply>
 QCoro::Task<bool> readPlan(ModelPtr model, const char* operation, Send send, Decode decode, Apply apply) {
+  static_assert(std::is_trivially_destructible_v<Decode> && std::is_trivially_destructible_v<Apply>,
+                "capture only trivially destructible values");
   auto pending = settings::callFamily<Family>(model, send);
   if (!co_await std::move(pending)) co_return false;
   Family* family = familyAfter<Family>(*model);
@@ -278,14 +280,14 @@ QCoro::Task<bool> DeviceSettingProvider::do_getAiMotionAlarmPlan(ModelPtr model,
 QCoro::Task<bool> DeviceSettingProvider::do_setMotionAlarmPlan(ModelPtr model, IntList planWords, int64_t value) {
   auto pending = settings::callFamily<device::PlanCommand>(
       model,
-      [planWords, value](device::PlanCommand& plans) { return plans.setMotionAlarmPlan(static_cast<int>(value), planWords); },
+      [words = &planWords, value](device::PlanCommand& plans) { return plans.setMotionAlarmPlan(static_cast<int>(value), *words); },
       [value](device::PlanCommand&, DeviceModel& m) { m.motionPushEnable.set(value); });
   co_return co_await std::move(pending);
 }
 
 QCoro::Task<bool> DeviceSettingProvider::do_setReocrdPlan(ModelPtr model, IntList planWords, int64_t value) {
   auto pending = settings::callFamily<device::PlanCommand>(
-      model, [planWords, value](device::PlanCommand& plans) { return plans.setReocrdPlan(static_cast<int>(value), planWords); },
+      model, [words = &planWords, value](device::PlanCommand& plans) { return plans.setReocrdPlan(static_cast<int>(value), *words); },
       [value](device::PlanCommand&, DeviceModel& m) { m.recordPlanEnable.set(value); });
   co_return co_await std::move(pending);
 }
@@ -293,8 +295,8 @@ QCoro::Task<bool> DeviceSettingProvider::do_setReocrdPlan(ModelPtr model, IntLis
 QCoro::Task<bool> DeviceSettingProvider::do_setDetectionReocrdPlan(ModelPtr model, IntList planWords, int64_t value) {
   auto pending = settings::callFamily<device::PlanCommand>(
       model,
-      [planWords, value](device::PlanCommand& plans) {
-        return plans.setDetectionReocrdPlan(static_cast<int>(value), planWords);
+      [words = &planWords, value](device::PlanCommand& plans) {
+        return plans.setDetectionReocrdPlan(static_cast<int>(value), *words);
       },
       [value](device::PlanCommand&, DeviceModel& m) { m.motionRecordPlanEnable.set(value); });
   co_return co_await std::move(pending);
@@ -304,7 +306,7 @@ QCoro::Task<bool> DeviceSettingProvider::do_setPrivacyPlan(ModelPtr model, IntLi
   std::vector<int> words(planWords.begin(), planWords.end());
   auto pending = settings::callFamily<device::PrivacyPositionCommand>(
       model,
-      [words, value](device::PrivacyPositionCommand& privacy) { return privacy.setPrivacyPlan(static_cast<int>(value), words); },
+      [words = &words, value](device::PrivacyPositionCommand& privacy) { return privacy.setPrivacyPlan(static_cast<int>(value), *words); },
       [value](device::PrivacyPositionCommand&, DeviceModel& m) { m.privacy_plan_enable.set(value); });
   co_return co_await std::move(pending);
 }
@@ -316,8 +318,8 @@ QCoro::Task<bool> DeviceSettingProvider::do_setWorkModePlan(ModelPtr model, Json
   if (!plans || !modeTypes || !intervals) co_return false;
   auto pending = settings::callFamily<device::PlanCommand>(
       model,
-      [plans = *plans, modeTypes = *modeTypes, intervals = *intervals, value](device::PlanCommand& family) {
-        return family.setWorkModePlan(static_cast<int>(value), modeTypes, plans, intervals);
+      [plans = &*plans, modeTypes = &*modeTypes, intervals = &*intervals, value](device::PlanCommand& family) {
+        return family.setWorkModePlan(static_cast<int>(value), *modeTypes, *plans, *intervals);
       },
       [value](device::PlanCommand&, DeviceModel& m) { m.modeSwitchPlanEnable.set(value); });
   co_return co_await std::move(pending);
@@ -327,7 +329,7 @@ QCoro::Task<bool> DeviceSettingProvider::do_setAovRecordPlan(ModelPtr model, Jso
   const auto words = numbersOf(plans, "setAovRecordPlan");
   if (!words) co_return false;
   auto pending = settings::callFamily<device::PlanCommand>(
-      model, [words = *words](device::PlanCommand& family) { return family.setAovRecordPlan(words); },
+      model, [words = &*words](device::PlanCommand& family) { return family.setAovRecordPlan(*words); },
       [](device::PlanCommand&, DeviceModel& m) { m.aovRecordPlanEnable.set(0); });
   co_return co_await std::move(pending);
 }
@@ -336,7 +338,7 @@ QCoro::Task<bool> DeviceSettingProvider::do_setPresetCruisePlan(ModelPtr model, 
   const auto words = numbersOf<int>(plans, "setPresetCruisePlan");
   if (!words) co_return false;
   auto pending = settings::callFamily<device::PresetCruiseCommand>(
-      model, [words = *words](device::PresetCruiseCommand& cruise) { return cruise.setPresetCruisePlan(words); });
+      model, [words = &*words](device::PresetCruiseCommand& cruise) { return cruise.setPresetCruisePlan(*words); });
   co_return co_await std::move(pending);
 }
 

@@ -110,7 +110,7 @@ QCoro::Task<bool> DeviceSettingProvider::do_setPresetCruiseLine(ModelPtr model, 
     points.push_back({*num, *speed, *time});
   }
   auto pending = settings::callFamily<device::PresetCruiseCommand>(
-      model, [points](device::PresetCruiseCommand& cruise) { return cruise.setPresetCruiseLine(points); });
+      model, [points = &points](device::PresetCruiseCommand& cruise) { return cruise.setPresetCruiseLine(*points); });
   co_return co_await std::move(pending);
 }
 

@@ -77,6 +77,8 @@ settings::FirmwareUpgrade& upgradeOf(DeviceSettingProvider& provider) {
   return *state.upgrade;
 }
 
+bool plainCgiText(const std::string& text) { return text.find_first_of("&#\r\n") == std::string::npos; }
+
 }  // namespace settings_firmware
 
 using namespace settings_firmware;
@@ -128,6 +130,13 @@ QCoro::Task<bool> DeviceSettingProvider::do_updateDeviceVer(ModelPtr model) {
   const auto file = info->file.value_or("");
   if (!settings::isFirmwareHostAllowed(server)) {
     KQLog::warn("updateDeviceVer of " + model->id + ": the download server is not a configured firmware host");
+    co_return false;
+  }
+  // The server and file go into the device's request as they are: a text that could
+  // add or end a parameter is refused.
+  if (!plainCgiText(server) || !plainCgiText(file) || !plainCgiText(info->md5.value_or("")) ||
+      !plainCgiText(info->version.value_or(""))) {
+    KQLog::warn("updateDeviceVer of " + model->id + ": the download information holds a request delimiter");
     co_return false;
   }
   if (ref->isNvrType() && !model->isLocalDevice.value().value_or(false)) {

@@ -5,6 +5,7 @@
 #include "device/commands/camera_command.h"
 #include "device/commands/detect/ai_command.h"
 #include "model/providers/settings/device_setting_provider.h"
+#include "model/providers/settings/firmware_hosts.h"
 #include "model/view_model/ai_type.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
@@ -23,7 +24,9 @@ nlohmann::json fixture() {
                 "support_mode_AiDetect": "0", "support_fire_smoke": "1", "support_privacy_pos": "1",
                 "support_presetCruise": "1"},
      "families": {"trans_cmd_string.cgi": {"detect": {"ai_v2": 1, "vehicle": 1}}}},
-    {"id": "SETB", "password": "pw", "status": {"alias": "plain"}}
+    {"id": "SETB", "password": "pw", "status": {"alias": "plain"}},
+    {"id": "SETC", "password": "pw",
+     "families": {"trans_cmd_string.cgi": {"detect": {"ai_v2": 1, "ai_v2_switches": "human_detect"}}}}
   ]})");
 }
 
@@ -44,7 +47,7 @@ class SecondHalfSimTest : public device::connect_test::ConnectFixture {
   static void TearDownTestSuite() { stopCamsim(); }
   void SetUp() override {
     ConnectFixture::SetUp();
-    for (const char* group : {"SETA", "SETB"})
+    for (const char* group : {"SETA", "SETB", "SETC"})
       device::ClientIdentitySettings::current().initStrings[group] = camsim_->initString();
   }
   void TearDown() override {
@@ -324,6 +327,17 @@ TEST_F(SecondHalfSimTest, SecondGenerationAiSwitches) {
   EXPECT_FALSE(ok(provider_.setAIHumanDetectionFrame(plain, 0)));
   EXPECT_EQ(plain->aiV2HumanModel.value()->aiDetectionHumanFrame.value(), true);
   EXPECT_TRUE(await(provider_.getAIPetDetectionParams(plain)).value_or(std::nullopt).value_or(JsonMap{{"x", 1}}).empty());
+
+  // A switch reply with only "human_detect"="1": human on, the other four empty.
+  auto human = connected("SETC");
+  ASSERT_TRUE(ok(provider_.setAIHumanDetectionEnable(human, 1)));
+  human->aiDetectionCarEnable.set(false);
+  ASSERT_TRUE(ok(provider_.getAIAllDetectionSwitchStatus(human)));
+  EXPECT_EQ(human->aiDetectionHumanEnable.value(), true);
+  EXPECT_EQ(human->aiDetectionCarEnable.value(), std::nullopt);
+  EXPECT_EQ(human->aiDetectionPetEnable.value(), std::nullopt);
+  EXPECT_EQ(human->aiDetectionPackageEnable.value(), std::nullopt);
+  EXPECT_EQ(human->aiDetectionAreaEnable.value(), std::nullopt);
 }
 
 TEST_F(SecondHalfSimTest, AlarmFamilies) {
@@ -346,6 +360,32 @@ TEST_F(SecondHalfSimTest, AlarmFamilies) {
   model->alarmType.set(std::nullopt);
   EXPECT_FALSE(ok(provider_.alarmLever(model)));
   EXPECT_FALSE(ok(provider_.ControlAlarmPush(model)));
+}
+
+TEST_F(SecondHalfSimTest, CameraUpgradeCommandRefusedOrAccepted) {
+  settings::setFirmwareHosts(std::vector<std::string>{"127.0.0.1"});
+  auto model = connected("SETA");
+  // The device refuses a download without a file: the bar stops and shows the failure.
+  model->deviceServiceInfo.set(DeviceverServiceinfo{"http://127.0.0.1/files/", "", "00", "9.9.9.9"});
+  provider_.startUpdateTimer(model);
+  EXPECT_EQ(model->firmwareLevel.value(), 10);
+  EXPECT_FALSE(ok(provider_.updateDeviceVer(model)));
+  EXPECT_EQ(model->firmwareLevel.value(), -1);
+  EXPECT_FALSE(model->updateTimer.has_value());
+  // A file name that would add a parameter is never sent.
+  const auto before = sent("SETA", "auto_download_file.cgi");
+  model->deviceServiceInfo.set(DeviceverServiceinfo{"http://127.0.0.1/files/", "fw.bin&type=1", "00", "9.9.9.9"});
+  EXPECT_FALSE(ok(provider_.updateDeviceVer(model)));
+  EXPECT_EQ(sent("SETA", "auto_download_file.cgi"), before);
+  // Accepted: the bar keeps running.
+  model->deviceServiceInfo.set(DeviceverServiceinfo{"http://127.0.0.1/files/", "fw.bin", "00", "9.9.9.9"});
+  provider_.startUpdateTimer(model);
+  EXPECT_TRUE(ok(provider_.updateDeviceVer(model)));
+  EXPECT_NE(lastWith("SETA", "auto_download_file.cgi").find("file=fw.bin"), std::string::npos);
+  EXPECT_EQ(model->firmwareLevel.value(), 10);
+  EXPECT_TRUE(model->updateTimer.has_value());
+  model->updateTimer->cancel();
+  settings::setFirmwareHosts(std::nullopt);
 }
 
 }  // namespace second_half_sim

@@ -5,6 +5,9 @@
 #include <functional>
 
 #include "connect_fixture.h"
+#include "device_key/device_key_plugin_c_api.h"
+#include "cloud_api/app_web_api/app_web_api.h"
+#include "cloud_api/app_web_api/app_web_api_environment.h"
 #include "core/fake_clock.h"
 #include "device/commands/camera_command.h"
 #include "logging/kq_log.h"
@@ -31,7 +34,9 @@ nlohmann::json settingsFixture() {
     {"id": "SETA02", "password": "pw", "status": {"haveWifi": "1"},
      "families": {"wifi_scan.cgi": {"networks": [
        {"ssid": "home", "mac": "aa:bb", "security": "4", "dbm0": "-40", "dbm1": "-45", "mode": "0", "channel": "6"}]}}},
-    {"id": "SETA03", "password": "pw"}
+    {"id": "SETA03", "password": "pw"},
+    {"id": "SETN01", "kind": "nvr", "password": "npw", "channel_count": 2, "disk_count": 2},
+    {"id": "SETA04", "password": "ap-pw", "access_point": {"deviceid": "KQTK0000004", "server": "127.0.0.1:9"}}
   ]})");
 }
 
@@ -43,6 +48,8 @@ class SettingsSimTest : public device::connect_test::ConnectFixture {
   void SetUp() override {
     ConnectFixture::SetUp();
     device::ClientIdentitySettings::current().initStrings["SETA"] = camsim_->initString();
+    device::ClientIdentitySettings::current().initStrings["SETN"] = camsim_->initString();
+    DeviceKeyPluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("DeviceKeyPluginCApi")->ref());
     savedLookup_ = DeviceInfo::wakeUpLookup();
     DeviceInfo::wakeUpLookup() = nullptr;
     devices().setEntryFactory(makeDeviceInfo);
@@ -226,6 +233,77 @@ TEST_F(SettingsSimTest, AConfirmedRebootDisconnectsFourSecondsLater) {
   EXPECT_EQ(model->connectState.value(), DeviceConnectState::connected);
   clock.advance(200ms);
   EXPECT_EQ(model->connectState.value(), DeviceConnectState::disconnect);
+}
+
+TEST_F(SettingsSimTest, NvrDisksNamesAndRebootsOfTheNvrAndItsChannels) {
+  stores::NewDeviceEntry entry;
+  entry.id = "SETN01";
+  entry.password = "npw";
+  entry.name = "Hall NVR";
+  entry.type = "NVR";
+  entry.model = "NVR";
+  entry.addTime = QDateTime::fromMSecsSinceEpoch(1700000000000);
+  auto info = std::dynamic_pointer_cast<DeviceInfo>(devices().addDevice(entry));
+  ASSERT_TRUE(info);
+  auto session = info->device();
+  sessions_.push_back(session);
+  ASSERT_EQ(await(session->connectNVRDevice()).value_or(CameraConnectState::none), CameraConnectState::connected);
+  auto nvr = std::make_shared<DeviceModel>("SETN01", info);
+  auto channel = std::make_shared<DeviceModel>("SETN01_0", info);
+  DeviceSettingProvider settings;
+
+  nvr->nvrStorageInfoMap.put("old", NvrStorageInfoModel{});
+  EXPECT_EQ(await(settings.getNVRStorageInfo(nvr)), true);
+  ASSERT_EQ(nvr->nvrStorageInfoMap.value().size(), 2u);
+  EXPECT_EQ(nvr->nvrStorageInfoMap.value().at("1").diskStatus, 1);
+  EXPECT_EQ(await(settings.updateIpcName(nvr, 1, Json("Gate"))), true);
+  EXPECT_EQ(await(settings.updateIpcName(channel, 1, Json("Gate"))), true) << "a channel names through its NVR";
+
+  core::FakeClock clock(QDateTime::currentDateTime());
+  core::ScopedClock installed(clock);
+  channel->connectState.set(DeviceConnectState::connected);
+  (void)await(settings.rebootDevice(channel));
+  clock.advance(5s);
+  EXPECT_EQ(channel->connectState.value(), DeviceConnectState::connected) << "a channel never disconnects its NVR";
+  EXPECT_EQ(session->connectState(), CameraConnectState::connected);
+
+  EXPECT_EQ(await(settings.rebootDevice(nvr)), true);
+  std::vector<std::string> nvrTexts;
+  for (const auto& logged : camsim_->commands("SETN01"))
+    if (logged.value("kind", "") == "nvr") nvrTexts.push_back(logged.value("command", ""));
+  const auto has = [&](const std::string& start) {
+    return std::any_of(nvrTexts.begin(), nvrTexts.end(), [&](const std::string& t) { return t.starts_with(start); });
+  };
+  EXPECT_TRUE(has(R"({"disk_info")"));
+  EXPECT_TRUE(has(R"({"ipc_osdname")"));
+  EXPECT_TRUE(has(R"({"reboot")"));
+}
+
+TEST_F(SettingsSimTest, TheAccessPointMustNameThisDevice) {
+  cloud_api::AppWebApiEnvironment api;
+  api.settings.accessPointHost = "127.0.0.1";
+  api.settings.accessPointPort = camsim_->apPort();
+  api.settings.factoryAdminPassword = "ap-pw";
+  api.appInfo = []() -> QCoro::Task<core::Result<platform::AppInfo>> {
+    co_return core::Result<platform::AppInfo>::success(platform::AppInfo{});
+  };
+  api.currentUser = [] { return std::shared_ptr<platform::UserInfo>(); };
+  api.localTimeZone = []() -> QCoro::Task<core::Result<std::string>> {
+    co_return core::Result<std::string>::success("Europe/Berlin");
+  };
+  cloud_api::AppWebApi::resetInstance();
+  cloud_api::AppWebApi::setEnvironment(api);
+  DeviceSettingProvider settings;
+  auto own = std::make_shared<DeviceModel>("SETA04", std::make_shared<DeviceInfo>(
+      "SETA04", "ap-pw", "IPC", "C1", QDateTime(), "18", "", 0, "SETA04", true, "ap"));
+  auto other = std::make_shared<DeviceModel>("SETA05", std::make_shared<DeviceInfo>(
+      "SETA05", "pw", "IPC", "C1", QDateTime(), "18", "", 0, "SETA05", true, "other"));
+  other->isAP.set(true);
+  EXPECT_EQ(await(settings.isApDevice(own)), true);
+  EXPECT_TRUE(own->isAP.value());
+  EXPECT_EQ(await(settings.isApDevice(other)), false) << "the access point names another device";
+  EXPECT_FALSE(other->isAP.value());
+  cloud_api::AppWebApi::resetInstance();
 }
 
 }  // namespace settings_sim_test

@@ -27,7 +27,7 @@ TEST(DeviceModelTest, FieldTableHoldsEveryFieldOnceWithItsKind) {
   EXPECT_EQ(counts[Kind::reactive], 214);
   EXPECT_EQ(counts[Kind::nullableReactive], 224);
   EXPECT_EQ(counts[Kind::debugReactive], 1);
-  EXPECT_EQ(counts[Kind::reactiveList], 20);
+  EXPECT_EQ(counts[Kind::reactiveList], 21);
   EXPECT_EQ(counts[Kind::reactiveMap], 2);
   // Properties the device list assigns but the model does not keep.
   for (const char* gone :

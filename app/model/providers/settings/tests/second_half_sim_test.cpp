@@ -356,6 +356,19 @@ TEST_F(SecondHalfSimTest, AlarmFamilies) {
   EXPECT_NE(lastWith("SETA", "set_alarm.cgi").find("motion_armed=0&motion_sensitivity=0"), std::string::npos);
   ASSERT_TRUE(ok(provider_.alarmLever(model)));
   EXPECT_NE(lastWith("SETA", "set_alarm.cgi").find("motion_armed=0&motion_sensitivity=5"), std::string::npos);
+  // A PIR camera: the alarm parameters, and a second read within a second sends nothing.
+  model->alarmType.set(0);
+  ASSERT_TRUE(ok(provider_.alarmStatus(model)));
+  EXPECT_EQ(model->alarmStatus.value(), true);
+  EXPECT_EQ(model->alarmVideoType.value(), true);
+  const auto reads = sent("SETA", "command=8&");
+  model->alarmStatus.set(false);
+  EXPECT_FALSE(ok(provider_.alarmStatus(model)));
+  EXPECT_EQ(sent("SETA", "command=8&"), reads);
+  EXPECT_EQ(model->alarmStatus.value(), false);
+  model->alarmLevel.set(3);
+  ASSERT_TRUE(ok(provider_.ControlAlarmPush(model)));
+  EXPECT_NE(lastWith("SETA", "cmd=2106&command=4&").find("humanDetection=3"), std::string::npos);
   // No family: nothing sent.
   model->alarmType.set(std::nullopt);
   EXPECT_FALSE(ok(provider_.alarmLever(model)));

@@ -43,14 +43,16 @@ device::WiFiInfo infoOf(const WifiMode& mode) {
 void copyMobile(MobileCommand& mobile, DeviceModel& model, const std::shared_ptr<DeviceInfo>& info,
                 IDeviceSettingProvider& provider, const ModelPtr& held) {
   const std::string iccid = mobile.mobileICCID.value_or("");
+  // "0" is the device's word for no card number: it never replaces a known one.
+  const bool hasNumber = !iccid.empty() && iccid != "0";
   const std::optional<std::string> known = model.simCardCcid.value();
-  if (!known || (!known->empty() && *known != iccid && iccid != "0")) {
+  if (hasNumber && (!known || (!known->empty() && *known != iccid))) {
     info->iccId = iccid;
     model.simCardCcid.set(iccid);
     core::launch(provider.updateDeviceInfo(held, "iccId"), "updateDeviceInfo iccId");
     model.simCardFlowRemaining.set(std::nullopt);
   }
-  if (!iccid.empty()) model.simCardCcid.set(iccid);
+  if (hasNumber) model.simCardCcid.set(iccid);
   model.simCardSignalStrength.set(mobile.mobileSingle);
   (void)settings::deviceStore().setDeviceSimCardSignalStrength(model.id, std::to_string(mobile.mobileSingle));
   if (mobile.mobileVSIM && !mobile.mobileVSIM->empty()) {
@@ -58,7 +60,7 @@ void copyMobile(MobileCommand& mobile, DeviceModel& model, const std::shared_ptr
     (void)settings::deviceStore().setDeviceSimCardVsim(model.id, *mobile.mobileVSIM);
   }
   if (mobile.mobileNetwork) model.simCardOperator.set(std::to_string(static_cast<int>(*mobile.mobileNetwork)));
-  if (!iccid.empty()) info->iccId = iccid;
+  if (hasNumber) info->iccId = iccid;
 }
 
 }  // namespace settings_network

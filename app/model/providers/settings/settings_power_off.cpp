@@ -86,9 +86,14 @@ bool DeviceSettingProvider::startOrStopRemoteClosingCount(const ModelPtr& model)
   stopTimer(*model);
   model->remoteCloseCount.set(kCountdownTicks);
   std::weak_ptr<DeviceModel> weak = model;
-  model->updateTimer = core::Clock::instance().repeating(kTick, nullptr, [weak] {
+  // The timer holds its own handle, so it also ends when the model went away first.
+  auto own = std::make_shared<core::TimerHandle>();
+  *own = core::Clock::instance().repeating(kTick, nullptr, [weak, own] {
     auto held = weak.lock();
-    if (!held) return;
+    if (!held) {
+      own->cancel();
+      return;
+    }
     const int64_t left = held->remoteCloseCount.value() - 1;
     if (left < 1) {
       held->remoteCloseCount.set(0);
@@ -97,6 +102,7 @@ bool DeviceSettingProvider::startOrStopRemoteClosingCount(const ModelPtr& model)
       held->remoteCloseCount.set(left);
     }
   });
+  model->updateTimer = *own;
   return true;
 }
 

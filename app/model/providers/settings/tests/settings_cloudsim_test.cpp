@@ -12,6 +12,8 @@
 #include "core/service_locator.h"
 #include "device/scoped_device_state.h"
 #include "logging/kq_log.h"
+#include "logging/kq_log_config.h"
+#include "logging/log_coder.h"
 #include "model/providers/settings/device_setting_provider.h"
 #include "model/providers/settings/device_support_provider.h"
 #include "model/providers/settings/noti_sound_provider.h"
@@ -47,10 +49,25 @@ class SettingsCloudTest : public stores::testing::StoreTest {
                                            {"password", "Quiet-pass-4"},
                                            {"soundTokenStatus", 500}});
     sim_ = new testsupport::CloudsimFixture(options);
+    logDir_ = new QTemporaryDir();
+    KQLog::init({.folder = logDir_->path().toStdString(), .prefix = "KQLog-"});
   }
   static void TearDownTestSuite() {
+    KQLog::shutdown();
+    delete logDir_;
+    logDir_ = nullptr;
     delete sim_;
     sim_ = nullptr;
+  }
+
+  // The suite's app log, decoded.
+  static std::string appLog() {
+    KQLog::flush();
+    std::ifstream in(KQLog::logFile());
+    std::string everything;
+    std::string encoded;
+    while (std::getline(in, encoded)) everything += logDecode(encoded).value_or("") + "\n";
+    return everything;
   }
 
   void SetUp() override {
@@ -103,6 +120,7 @@ class SettingsCloudTest : public stores::testing::StoreTest {
   }
 
   static testsupport::CloudsimFixture* sim_;
+  static QTemporaryDir* logDir_;
   size_t before_ = 0;
   QTemporaryDir cache_;
   testsupport::ScopedSessionTable sessionTable_;
@@ -110,16 +128,23 @@ class SettingsCloudTest : public stores::testing::StoreTest {
 };
 
 testsupport::CloudsimFixture* SettingsCloudTest::sim_ = nullptr;
+QTemporaryDir* SettingsCloudTest::logDir_ = nullptr;
 
 TEST_F(SettingsCloudTest, PinningSetsTheTimeAndARefusedUpdateIsUndone) {
   DeviceSettingProvider settings;
   auto pinned = listed(kCloudDevice);
+  pinned->data->plainTextPassword = "plain-secret-77";
   pinned->isSetTopDevice.set(true);
   const int64_t now = clock_.nowMsSinceEpoch();
   EXPECT_EQ(run(settings.updateDeviceInfo(pinned, "topDevice")), true);
   EXPECT_TRUE(pinned->data->topDevice);
   EXPECT_EQ(pinned->data->topDeviceTime, now);
   ASSERT_EQ(requestsTo("/device/v2/update").size(), 1u);
+  const std::string log = appLog();
+  EXPECT_NE(log.find("更新设备信息"), std::string::npos) << "the info map is logged";
+  EXPECT_EQ(log.find("plain-secret-77"), std::string::npos) << "without the device password";
+  EXPECT_EQ(requestsTo("/device/v2/update")[0]["body"]["info"]["password"], "plain-secret-77")
+      << "the cloud itself gets the info map whole";
   EXPECT_EQ(requestsTo("/device/v2/show").size(), 1u) << "the list is read again from the server";
 
   // A device the cloud does not know refuses the change: the switch and the time go back.
@@ -131,6 +156,18 @@ TEST_F(SettingsCloudTest, PinningSetsTheTimeAndARefusedUpdateIsUndone) {
   EXPECT_EQ(stranger->isSetTopDevice.value(), false);
   EXPECT_FALSE(stranger->data->topDevice);
   EXPECT_EQ(stranger->data->topDeviceTime, 0);
+}
+
+TEST_F(SettingsCloudTest, AnUpdateWithoutAFreshListAnswersFalseButKeepsTheChange) {
+  DeviceSettingProvider settings;
+  auto pinned = listed(kCloudDevice);
+  pinned->isSetTopDevice.set(true);
+  ASSERT_TRUE(sim_->control({{"cmd", "set_status"}, {"path", "/device/v2/show"}, {"status", 500}, {"body", {{"code", 500}}}}));
+  EXPECT_EQ(run(settings.updateDeviceInfo(pinned, "topDevice")), false);
+  ASSERT_TRUE(sim_->control({{"cmd", "set_status"}, {"path", "/device/v2/show"}, {"status", 0}}));
+  EXPECT_EQ(requestsTo("/device/v2/update").size(), 1u);
+  EXPECT_TRUE(pinned->data->topDevice) << "the cloud took the change: nothing is undone";
+  EXPECT_EQ(pinned->isSetTopDevice.value(), true);
 }
 
 TEST_F(SettingsCloudTest, SharedNamesStayOffTheDeviceAndDoorbellsGetTheirChannels) {

@@ -35,6 +35,9 @@ nlohmann::json settingsFixture() {
      "families": {"wifi_scan.cgi": {"networks": [
        {"ssid": "home", "mac": "aa:bb", "security": "4", "dbm0": "-40", "dbm1": "-45", "mode": "0", "channel": "6"}]}}},
     {"id": "SETA03", "password": "pw"},
+    {"id": "SETA07", "password": "pw", "status": {"support_low_power": "1"},
+     "params": {"support_mode": "0", "sleep_level_low": "55", "work_mode": "2"}},
+    {"id": "SETA06", "password": "pw", "status": {"support_4G_module": "1"}, "params": {"operator": "1", "iccid": "0"}},
     {"id": "SETN01", "kind": "nvr", "password": "npw", "channel_count": 2, "disk_count": 2},
     {"id": "SETA04", "password": "ap-pw", "access_point": {"deviceid": "KQTK0000004", "server": "127.0.0.1:9"}}
   ]})");
@@ -277,6 +280,87 @@ TEST_F(SettingsSimTest, NvrDisksNamesAndRebootsOfTheNvrAndItsChannels) {
   EXPECT_TRUE(has(R"({"disk_info")"));
   EXPECT_TRUE(has(R"({"ipc_osdname")"));
   EXPECT_TRUE(has(R"({"reboot")"));
+}
+
+// Kept replies on the fake clock: a BK-type device's status up to 30 s before a status
+// result came and 60 s after; another device's after 1 s; a BK scan with fewer than two
+// networks after 5 s, with more after 30 s.
+TEST_F(SettingsSimTest, CacheAgesFollowTheChipFamily) {
+  auto model = connectedModel("SETA02");
+  ASSERT_TRUE(model);
+  core::FakeClock clock(QDateTime::currentDateTime());
+  core::ScopedClock installed(clock);
+  DeviceSettingProvider settings;
+  model->getParamsCgiSuccess = true;  // no follow-up parameter reads
+  const auto count = [&](const std::string& prefix) {
+    QTest::qWait(20);
+    return commandsWith("SETA02", prefix).size();
+  };
+  struct Step {
+    std::chrono::seconds advance;
+    bool asks;
+  };
+  const auto statuses = [&](const std::vector<Step>& steps, const char* what) {
+    for (const Step& step : steps) {
+      clock.advance(step.advance);
+      const size_t before = count("get_status.cgi");
+      EXPECT_TRUE(await(settings.getStatus(model)).value_or(false));
+      EXPECT_EQ(count("get_status.cgi") > before, step.asks) << what << " after " << step.advance.count() << " s";
+    }
+  };
+  statuses({{2s, true}, {0s, false}, {2s, true}}, "another device");
+  model->isBK.set(true);
+  model->isBKStatusOK = false;
+  statuses({{29s, false}}, "BK before its first reply");  // the kept reply counts as one
+  EXPECT_TRUE(model->isBKStatusOK);
+  model->isBKStatusOK = false;
+  statuses({{2s, true}}, "BK before its first reply");
+  statuses({{59s, false}, {2s, true}}, "BK after its first reply");
+
+  const auto scans = [&](std::vector<WifiMode> listed, std::chrono::seconds advance, bool asks, const char* what) {
+    model->wifiList.assign(std::move(listed));
+    clock.advance(advance);
+    const size_t before = count("wifi_scan.cgi");
+    (void)await(settings.getWifiList(model));
+    EXPECT_EQ(count("wifi_scan.cgi") > before, asks) << what;
+  };
+  const std::vector<WifiMode> none;
+  const std::vector<WifiMode> three(3);
+  scans(none, 0s, true, "first scan");
+  scans(none, 4s, false, "empty list within 5 s");
+  scans(none, 2s, true, "empty list after 5 s");
+  scans(three, 6s, false, "three networks within 30 s");
+  scans(three, 25s, true, "three networks after 30 s");
+}
+
+TEST_F(SettingsSimTest, NoV2WorkModesLeaveTheThresholdsAlone) {
+  DeviceSettingProvider settings;
+  auto model = connectedModel("SETA07");
+  ASSERT_TRUE(model);
+  EXPECT_EQ(await(settings.getSupportMode(model)), true);
+  EXPECT_EQ(model->supportWorkModeV2, -1);
+  EXPECT_EQ(stores::DeviceManager::getInstance().getSupportWorkModeV2Value("SETA07"), 0) << "the device's 0 is stored";
+  EXPECT_EQ(model->ecoToSleepBattery.value(), 0);
+  EXPECT_FALSE(model->currWorkModeV2.value().has_value());
+  EXPECT_EQ(await(settings.controlWorkMode(model)), false) << "no work mode to send";
+}
+
+TEST_F(SettingsSimTest, ACardNumberZeroNeverReplacesAKnownOne) {
+  DeviceSettingProvider settings;
+  auto known = connectedModel("SETA06");
+  ASSERT_TRUE(known);
+  known->simCardCcid.set("8986002");
+  known->data->iccId = "8986002";
+  EXPECT_EQ(await(settings.getSIMInfo(known)), true);
+  EXPECT_EQ(known->simCardCcid.value(), "8986002");
+  EXPECT_EQ(known->data->iccId, "8986002");
+  EXPECT_EQ(known->simCardOperator.value(), "1");
+
+  auto fresh = connectedModel("SETA01");  // reports 8986001
+  ASSERT_TRUE(fresh);
+  EXPECT_EQ(await(settings.getSIMInfo(fresh)), true);
+  EXPECT_EQ(fresh->simCardCcid.value(), "8986001");
+  EXPECT_EQ(fresh->data->iccId, "8986001");
 }
 
 TEST_F(SettingsSimTest, TheAccessPointMustNameThisDevice) {

@@ -204,6 +204,13 @@ TEST_F(SettingsStoreTest, RemotePowerOffCountdownRestartsAndEnds) {
   EXPECT_EQ(m->remoteCloseCount.value(), 0);
   EXPECT_EQ(clock_.pendingTimers(), 0u);
   EXPECT_FALSE(m->updateTimer.has_value());
+
+  // A model that goes away while counting takes its timer with it.
+  auto gone = model("CNT2", false);
+  EXPECT_TRUE(provider.startOrStopRemoteClosingCount(gone));
+  gone.reset();
+  clock_.advance(1s);
+  EXPECT_EQ(clock_.pendingTimers(), 0u);
 }
 
 TEST_F(SettingsStoreTest, WithoutTheFamilyNothingIsSent) {

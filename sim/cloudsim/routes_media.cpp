@@ -237,16 +237,28 @@ void addMediaRoutes(Routes& routes) {
 }
 
 void addLegacyFirmwareRoutes(Routes& routes) {
-  // The version is one path segment; a session token never comes here.
-  routes.get(R"(/firmware/(.+)/cn)", [](const httplib::Request& request, httplib::Response& response, const Json&) {
+  CloudState& state = routes.state();
+  // The version is one path segment; a session token never comes here. The fixture's
+  // "legacy_firmware" values replace the offered firmware's ("name", "download_file",
+  // "download_server", "MD5"; the server's "{host}" becomes the request's Host).
+  routes.get(R"(/firmware/(.+)/cn)", [&state](const httplib::Request& request, httplib::Response& response, const Json&) {
     if (request.has_header("uid") || request.has_header("token"))
       return answer(response, 400, Json{{"code", 400}, {"msg", "credentials over plain HTTP"}});
-    answer(response, 200,
-           Json{{"name", "3.1.0"},
-                {"current", std::string(request.matches[1])},
-                {"download_file", "firmware-3.1.0.bin"},
-                {"download_server", "http://" + request.get_header_value("Host") + "/files/"},
-                {"MD5", md5Hex("firmware-3.1.0")}});
+    Json offer{{"name", "3.1.0"},
+               {"current", std::string(request.matches[1])},
+               {"download_file", "firmware-3.1.0.bin"},
+               {"download_server", "http://{host}/files/"},
+               {"MD5", md5Hex("firmware-3.1.0")}};
+    const Json scripted = state.fixture().value("legacy_firmware", Json::object());
+    if (scripted.is_object())
+      for (const auto& [key, value] : scripted.items()) offer[key] = value;
+    if (offer["download_server"].is_string()) {
+      std::string server = offer["download_server"].get<std::string>();
+      if (const auto at = server.find("{host}"); at != std::string::npos)
+        server.replace(at, 6, request.get_header_value("Host"));
+      offer["download_server"] = server;
+    }
+    answer(response, 200, offer);
   });
 }
 

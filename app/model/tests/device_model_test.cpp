@@ -22,12 +22,12 @@ TEST(DeviceModelTest, FieldTableHoldsEveryFieldOnceWithItsKind) {
     ++counts[row.kind];
     EXPECT_TRUE(names.insert(row.name).second) << row.name;
   }
-  EXPECT_EQ(names.size(), 484u);
+  EXPECT_EQ(names.size(), 485u);
   EXPECT_EQ(counts[Kind::plain], 23);
   EXPECT_EQ(counts[Kind::reactive], 214);
   EXPECT_EQ(counts[Kind::nullableReactive], 224);
   EXPECT_EQ(counts[Kind::debugReactive], 1);
-  EXPECT_EQ(counts[Kind::reactiveList], 20);
+  EXPECT_EQ(counts[Kind::reactiveList], 21);
   EXPECT_EQ(counts[Kind::reactiveMap], 2);
   // Properties the device list assigns but the model does not keep.
   for (const char* gone :

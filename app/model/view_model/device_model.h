@@ -1,5 +1,5 @@
 // The observable picture of one device (or one NVR channel) that providers write and
-// pages observe. Its 484 fields are the rows of device_model_fields.def; every field is
+// pages observe. Its 485 fields are the rows of device_model_fields.def; every field is
 // read and assigned directly. Reactive values notify only on a change; a reactive
 // field always holds the same container and writers change the value inside it.
 // The model sends no command, reads no store and starts no timer. Equality and the

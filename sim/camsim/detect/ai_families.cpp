@@ -9,7 +9,8 @@
 //   4500 (second generation, when the fixture's detect.ai_v2 is 1): command 0
 //     "support", 1 the five switches, 10..18 a kind's values, 11..19 sets the kind's
 //     values the request carries (whole numbers); without ai_v2 only command 0
-//     answers ("support=0")
+//     answers ("support=0"); detect.ai_v2_switches (comma-separated) limits the
+//     switches command 1 reports
 #include <array>
 #include <string>
 #include <vector>
@@ -140,7 +141,13 @@ void aiV2(FamilyContext& ctx, const Request& request, TransCmdAnswer& answer) {
     return;
   }
   if (command == 1) {
-    for (const V2Kind& kind : v2Kinds()) answer.values.emplace_back(kind.switchName, v2Value(ctx.device, kind, "enable"));
+    // detect.ai_v2_switches: the switches this device reports (comma-separated; all
+    // five when not given).
+    const std::string reported = detectSettingText(ctx, "ai_v2_switches");
+    for (const V2Kind& kind : v2Kinds()) {
+      const bool listed = reported.empty() || ("," + reported + ",").find(std::string(",") + kind.switchName + ",") != std::string::npos;
+      if (listed) answer.values.emplace_back(kind.switchName, v2Value(ctx.device, kind, "enable"));
+    }
     return;
   }
   for (const V2Kind& kind : v2Kinds()) {

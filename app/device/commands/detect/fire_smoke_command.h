@@ -20,6 +20,7 @@ namespace device {
 
 class FireSmokeCommand : public FeatureCommand {
  public:
+  static constexpr FeatureSlot kSlot = FeatureSlot::fireSmokeCommand;
   explicit FireSmokeCommand(CameraDevice& command) : FeatureCommand(command, "FireSmokeCommand") {}
 
   // A reply carrying "fire_plan_enable" is kept, whatever its "result".

@@ -14,6 +14,7 @@ namespace device {
 
 class VehicleDetectionCommand : public FeatureCommand {
  public:
+  static constexpr FeatureSlot kSlot = FeatureSlot::vehicleDetectionCommand;
   explicit VehicleDetectionCommand(CameraDevice& command) : FeatureCommand(command, "VehicleDetectionCommand") {}
 
   // A supporting reply without "sensitive" fails (logged): the support flag is set,

@@ -1,22 +1,23 @@
 // What the schedule, detection, AI, image, zoom and firmware families of
-// DeviceSettingProvider keep between operations: the NVR channel upgrade's fields.
-// Created empty with the provider; a re-created provider starts empty.
+// DeviceSettingProvider keep between operations: the firmware upgrade bars (made on
+// first use, with the random source and NVR limit set here before). Created empty with
+// the provider; a re-created provider starts empty.
 #pragma once
 
-#include <QDateTime>
-#include <map>
-#include <set>
-#include <string>
+#include <chrono>
+#include <memory>
+
+#include "model/providers/settings/firmware_upgrade.h"
 
 namespace model {
 
 struct SecondHalfState {
-  // Start instant of a running NVR channel upgrade, per channel key.
-  std::map<std::string, QDateTime> _nvrChnUpgradeStartAt;
-  // Channel keys seen off line during their upgrade.
-  std::set<std::string> _nvrChnUpgradeOfflineSeen;
-  // Channel keys whose version check is under way.
-  std::set<std::string> _nvrChnUpgradeChecking;
+  // Random steps of the upgrade bars; tests put a fixed source here.
+  settings::RandomSource upgradeRandom = settings::systemRandom();
+  // The longest an NVR upgrade may run before it counts as failed.
+  std::chrono::milliseconds nvrUpgradeLimit = settings::FirmwareUpgrade::kDefaultNvrLimit;
+  std::unique_ptr<settings::FirmwareUpgradeLinks> upgradeLinks;
+  std::unique_ptr<settings::FirmwareUpgrade> upgrade;
 };
 
 }  // namespace model

@@ -71,7 +71,8 @@ RUVDevice::RUVDevice(int64_t client_handle) : clientPtr(client_handle) {
 RUVDevice::~RUVDevice() {
   QuitLivePlay(-1, 0);
   taskStop = true;
-  for (const auto* task : {&recordPlayTask, &cloudPlayTask}) {
+  QuitRecordPlay(-1);
+  for (const auto* task : {&recordPlayTask, &cloudPlayTask, &record.recordDownloadTask}) {
     if (task->valid()) task->wait();
   }
   CloseMicrophone();
@@ -258,25 +259,7 @@ bool RUVDevice::CacheTaskShouldStop(int32_t scope, uint64_t task_id, const std::
   return stop.load() || cacheCancel[scope].load() != 0 || cacheTaskId[scope].load() != task_id;
 }
 
-// ---- replay loops: started here, their bodies come with the replays ----
-
-void RUVDevice::playRecordFileSource(int32_t frame_rate) {
-  if (!recordSource) return;
-  if (StillRunning(recordPlayTask)) {
-    InvokeRecordCallback("record_playing", clientPtr, -1, -1, 0);
-    PLAYER_LOG(warn, "Record has playing!");
-    return;
-  }
-  recordPlaying = 1;
-  const int32_t rate = std::clamp(frame_rate, 1, 120);
-  recordPlayTask = TolmThreadPool::getInstance()
-                       .submit(kReplayPriority, "RecordPlay-" + std::to_string(clientPtr),
-                               [this, rate] {
-                                 (void)rate;  // the replay loop paces by it
-                                 recordPlaying = 0;
-                               })
-                       .share();
-}
+// ---- cloud replay loop: started here, its body comes with cloud replay ----
 
 void RUVDevice::playCloudRecordFileSource(int32_t) {
   if (!cloudSource) return;

@@ -50,6 +50,7 @@ struct RecordSession {
   std::mutex nvrMutex;
   app_source_ptr nvrSource;
   std::shared_future<void> recordDownloadTask;
+  std::atomic<int32_t> recordFrameRate{15};
   std::shared_future<void> nvrDownloadTask;
   std::string filePlayPath;
   uint8_t filePlayActive = 0;

@@ -34,6 +34,20 @@ class MemoryByteSource : public ByteSource {
   size_t position_ = 0;
 };
 
+// The first `limit` bytes of another source: the data of a download of known size
+// ends there, though the channel it comes on stays open.
+class BoundedByteSource : public ByteSource {
+ public:
+  BoundedByteSource(ByteSource& inner, uint64_t limit) : inner_(inner), limit_(limit) {}
+  size_t Read(uint8_t* out, size_t n) override;
+  uint64_t Position() const override { return position_; }
+
+ private:
+  ByteSource& inner_;
+  uint64_t limit_;
+  uint64_t position_ = 0;
+};
+
 // Reads a FILE* opened by the caller (who also closes it).
 class StdioByteSource : public ByteSource {
  public:

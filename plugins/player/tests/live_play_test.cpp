@@ -24,6 +24,7 @@
 #include "basedeps/main_thread_runner.h"
 #include "jack_sound_fixture.h"
 #include "camsim_fixture.h"
+#include "channel_calls.h"
 #include "device_player/ruv_device.h"
 #include "engine/engine.h"
 #include "engine/event_stream.h"
@@ -55,23 +56,8 @@ constexpr int kCellHeight = kCanvasHeight / 2;
 
 using QueuedRunner = playertest::QtMainThreadRunner;
 
-bool WaitUntil(const std::function<bool()>& done, int seconds = 15) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    QCoreApplication::processEvents();
-    QThread::msleep(5);
-  }
-  return true;
-}
-
-void Pump(int ms) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < until) {
-    QCoreApplication::processEvents();
-    QThread::msleep(5);
-  }
-}
+using playertest::Pump;
+using playertest::WaitUntil;
 
 // Width and height of a picture file as ffprobe reports them; {0, 0} when it cannot.
 std::pair<int, int> ProbeSize(const fs::path& file) {
@@ -139,19 +125,7 @@ class LivePlayTest : public ::testing::Test {
   }
 
   static EncodableValue Call(const std::string& method, EncodableValue arguments) {
-    engine::MethodChannel channel(engine_->app_messenger(), "app_player_desktop");
-    auto answer = std::make_shared<std::pair<bool, EncodableValue>>();
-    channel.InvokeMethod(
-        method, std::make_unique<EncodableValue>(std::move(arguments)),
-        std::make_unique<engine::MethodResultFunctions>(
-            [answer](const EncodableValue& v) {
-              answer->second = v;
-              answer->first = true;
-            },
-            [answer](const std::string&, const std::string&, const EncodableValue&) { answer->first = true; },
-            [answer] { answer->first = true; }));
-    EXPECT_TRUE(WaitUntil([&] { return answer->first; })) << method;
-    return answer->second;
+    return playertest::CallMethod(*engine_, method, std::move(arguments));
   }
   static EncodableValue Call(const std::string& method, EncodableList arguments) {
     return Call(method, EncodableValue(std::move(arguments)));

@@ -28,10 +28,6 @@ bool StillRunning(const std::shared_future<void>& task) {
   return task.valid() && task.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
 }
 
-void Wait(const std::shared_future<void>& task) {
-  if (task.valid()) task.wait();
-}
-
 void Release(app_source_ptr source) {
   if (!source) return;
   app_source_stop(source.get());
@@ -117,8 +113,8 @@ int32_t RUVDevice::RecordPlay(int32_t type, int64_t size, int32_t param, int32_t
                               player::LiveEventCallback callback) {
   std::lock_guard<std::recursive_mutex> play(playMutex);
   if (type == 3 || type == 4) {
-    PLAYER_LOG(error, "Record type is not support!");
-    return -1;
+    recordType = type;
+    return RecordPlayNvr(type, size, param, key, file_name, std::move(callback));
   }
   if ((type == 0 || type == 2) && !record_play::PlainRecordName(file_name)) {
     // The name becomes a cached file and its day folder: nothing is made or deleted.
@@ -277,13 +273,17 @@ void RUVDevice::recordDownloadLoop(int32_t type, int64_t value) {
   recordLoading = 0;
 }
 
-void RUVDevice::QuitRecordPlay(int64_t) {
+void RUVDevice::QuitRecordPlay(int64_t selector) {
   std::lock_guard<std::recursive_mutex> play(playMutex);
-  recordLoading = 0;
-  recordRun = 0;
-  record_play::Wait(record.recordDownloadTask);
-  record_play::Wait(recordPlayTask);
-  record_play::Release(TakeRecordSource());
+  if (selector != -1 && recordType == 3 && ApplyNvrSlotMap(static_cast<uint64_t>(selector))) return;
+  if (selector != -1 && recordType == 4) {
+    if (selector >= 0 && selector < kChannels) {
+      if (auto& info = nvrChannelFiles[static_cast<size_t>(selector)]) info->Stop();
+      renderTargets[1][selector].Reset();
+    }
+    return;
+  }
+  StopAllReplays();
   record.recordPlayingName.clear();
   record.filePlayPath.clear();
   record.filePlayActive = 0;

@@ -142,7 +142,13 @@ void RUVDevice::SetPause(int32_t mode, bool paused, int32_t index) {
         }
         return;  // the NVR sound and per-channel players join with NVR replay
       }
-      if (recordType == 4) return;
+      if (recordType == 4) {
+        for (int32_t c = 0; c < kChannels; ++c) {
+          auto& info = nvrChannelFiles[static_cast<size_t>(c)];
+          if (info && (index == -1 || index == c)) info->SetPause(paused ? 1 : 0);
+        }
+        return;
+      }
       apply(recordPauseMask, 0xFF);
       PLAYER_LOG(info, "Record play pause flag: %ld", static_cast<long>(recordPauseMask.load()));
       return;
@@ -181,6 +187,11 @@ void RUVDevice::SwitchAudio(int32_t mode, bool on, int32_t channel) {
   if (mode < 0 || mode >= kModes) return;
   audioOn[mode] = on ? 1 : 0;
   audioChannel[mode] = channel;
+  if (mode != 1) return;
+  nvrAudioChannel = channel;
+  for (int32_t c = 0; c < kChannels; ++c) {
+    if (auto& info = nvrChannelFiles[static_cast<size_t>(c)]) info->SetSoundOn(on && (channel == -1 || channel == c));
+  }
 }
 
 bool RUVDevice::DigitalZoom(int32_t mode, int32_t channel, int32_t level) {

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "device_player/audio_output_queue.h"
+#include "device_player/record_audio_processor.h"
+#include "device_player/replay_local_file.h"
 #include "device_player/device_description.h"
 #include "device_player/record_file_writer.h"
 #include "device_player/render_target.h"
@@ -70,7 +72,7 @@ class RUVDevice final : public player::DevicePlayer {
   std::vector<int32_t> GetLivePositions() override;
   void SwitchRecordLive(int64_t bits, int32_t limit_seconds) override;
   // Card, cached and local replays (record_play.cpp): types 0 card file, 1 card time
-  // line, 2 cached card file; NVR types 3 and 4 are not played by this build.
+  // line, 2 cached card file; 3 and 4 NVR replay (nvr_replay.cpp).
   int32_t RecordPlay(int32_t type, int64_t size, int32_t param, int32_t key, const std::string& file_name,
                      player::LiveEventCallback callback) override;
   void QuitRecordPlay(int64_t selector) override;
@@ -200,6 +202,17 @@ class RUVDevice final : public player::DevicePlayer {
   // record_play_loop.cpp).
   void recordDownloadLoop(int32_t type, int64_t value);
   void recordPlayLoop(int32_t frame_rate);
+  // NVR replay (nvr_replay.cpp): the interleaved stream of up to 8 slots (type 3) and
+  // the per-channel file players (type 4).
+  int32_t RecordPlayNvr(int32_t type, int64_t channel_map, int32_t channel, int32_t key, const std::string& file_name,
+                        player::LiveEventCallback callback);
+  void nvrReplayLoop();
+  // A new slot map of type 3: cells of channels that left it are released; false
+  // when the map shows no channel at all (everything stops then).
+  [[nodiscard]] bool ApplyNvrSlotMap(uint64_t channel_map);
+  void StopAllReplays();
+  void InvokeNvrCallback(const std::string& event, int64_t a, int64_t b, int32_t c, int32_t d);
+  void MakeNvrAudio();
   app_source_ptr TakeRecordSource();
   void StoreRecordSource(app_source_ptr source);
   // Every record cell back to the empty picture ("RecordModeTextureSizeChanged").
@@ -284,6 +297,10 @@ class RUVDevice final : public player::DevicePlayer {
   std::atomic<uint32_t> nvrRecordMask{0};
   int32_t recordType = 0;
   std::array<int32_t, kChannels> nvrChannelSlot{};
+  std::unique_ptr<RecordAudioProcessor> nvrAudio;
+  std::array<std::shared_ptr<ReplayLocalFileInfo>, kChannels> nvrChannelFiles;
+  std::atomic<int32_t> nvrAudioChannel{-1};  // audioChannel[1] for the NVR sound
+  std::atomic<uint8_t> nvrAudioStop{0};
 
   // Sound.
   std::atomic<float> micGain{1.0f};

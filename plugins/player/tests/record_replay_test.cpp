@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <regex>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -194,8 +195,14 @@ class RecordReplayTest : public ::testing::Test {
   }
   static void SaveShot(int64_t texture_id, const std::string& name) {
     const char* dir = std::getenv("CORVANE_SHOT_DIR");
+    if (dir == nullptr) return;
+    // A page texture nobody pulls stops rendering: pull it as a view would first.
+    for (int i = 0; i < 20; ++i) {
+      (void)PullCell(texture_id);
+      Pump(30);
+    }
     const engine::PixelBuffer* frame = engine_->texture_source()->CopyFrame(texture_id, kCanvasWidth, kCanvasHeight);
-    if (dir == nullptr || frame == nullptr) return;
+    if (frame == nullptr) return;
     playertest::TempDir scratch;
     const fs::path raw = scratch.path() / "shot.rgba";
     playertest::WriteFile(raw, playertest::Bytes(frame->buffer, frame->buffer + frame->width * frame->height * 4));
@@ -399,6 +406,114 @@ TEST_F(RecordReplayTest, LocalRecordingsPlayByPath) {
   EXPECT_EQ(play(""), EncodableValue(false));
   EXPECT_EQ(play((dir.path() / "missing.kq").string()), EncodableValue(false));
   EXPECT_EQ(Device(handle).PlayFileByPath((dir.path() / "missing.kq").string(), 0, 0, nullptr), -2);
+  Call("quitRecordPlay", EncodableList{EncodableValue(handle), EncodableValue(int64_t{-1})});
+}
+
+// An NVR whose channel cameras 2 and 5 (and, on NVR2, 20) have 10 s recordings.
+nlohmann::json NvrFixture(const std::string& id, std::vector<int> channels) {
+  nlohmann::json cameras = nlohmann::json::array();
+  for (int chn : channels) {
+    cameras.push_back({{"chn", chn}, {"card", {{"files", {{{"start", "20261217100000"}, {"frames", 150}}}}}}});
+  }
+  return {{"id", id}, {"kind", "nvr"}, {"password", "pw"}, {"channels", cameras}};
+}
+
+// Eight slot bytes, slot 0 first; the rest free.
+int64_t SlotMap(std::vector<uint8_t> channels) {
+  uint64_t map = ~uint64_t{0};
+  for (size_t k = 0; k < channels.size(); ++k) {
+    map &= ~(uint64_t{0xFF} << (8 * k));
+    map |= uint64_t{channels[k]} << (8 * k);
+  }
+  return static_cast<int64_t>(map);
+}
+
+TEST_F(RecordReplayTest, AnNvrStreamShowsItsSlotsAndEndsWhenAChannelStaysUnmapped) {
+  std::string error;
+  auto camsim = testsupport::CamsimFixture::start(
+      {{"devices", {NvrFixture("NVR1", {2, 5}), NvrFixture("NVR2", {2, 20})}}}, &error);
+  ASSERT_TRUE(camsim) << error;
+  const int64_t page = RecordPageTexture();
+  const std::string name = "20261217100000";
+  const int64_t handle = Connect(*camsim, "NVR1");
+  Write(handle, p2p::wire::encodeCommand(p2p::wire::kRequestNvrJson,
+                                         R"({"pb_ctrl":{"chns":36,"pause":0,"speed":1,"ptime":[],"pindex":0}})"));
+  ASSERT_EQ(RecordPlay(handle, SlotMap({2, 5}), 2, 3, 11, name), EncodableValue(true));
+  ASSERT_TRUE(WaitForEvent(handle, "RecordPlayOK", 2));
+  std::set<int64_t> shown;
+  for (const Event& e : Events(handle, "RecordPlayOK")) shown.insert(e.c);
+  EXPECT_EQ(shown, (std::set<int64_t>{2, 5}));
+  ASSERT_TRUE(WaitForEvent(handle, "RecordFilePlayProgress_" + name, 2));
+  EXPECT_EQ(Events(handle, "RecordFilePlayProgress_" + name)[0].c, 2);
+  EXPECT_NEAR(Events(handle, "RecordFilePlayProgress_" + name)[1].a, 1000, 10);
+  Pump(500);
+  SaveShot(page, "nvr_slots_2_5.png");
+
+  // Channel 5 leaves the map: only its cell is released; its frames then match no
+  // slot, and the 30th ends the replay of every channel.
+  ASSERT_EQ(Call("quitRecordPlay", EncodableList{EncodableValue(handle), EncodableValue(SlotMap({2}))}),
+            EncodableValue(true));
+  ASSERT_TRUE(WaitForEvent(handle, "RecordModeTextureSizeChanged"));
+  const auto released = Events(handle, "RecordModeTextureSizeChanged");
+  ASSERT_EQ(released.size(), 1u);
+  EXPECT_EQ(released[0].c, 5);
+  EXPECT_EQ(released[0].b, -1);
+  ASSERT_TRUE(WaitForEvent(handle, "nvrRecordPlayBreakDown", 16, 10));
+  std::set<int64_t> released_after;
+  for (const Event& e : Events(handle, "RecordModeTextureSizeChanged")) released_after.insert(e.c);
+  EXPECT_EQ(released_after, (std::set<int64_t>{2, 5}));
+  // Channel 2's cell shows the disconnected picture (dark red).
+  EXPECT_TRUE(WaitUntil([&] {
+    const std::vector<uint8_t> cell = PullCell(page);
+    const size_t center = (static_cast<size_t>(kCellHeight / 2) * kCellWidth + kCellWidth / 2) * 4;
+    return cell.size() > center + 2 && cell[center] > cell[center + 1] + 20 && cell[center] > cell[center + 2] + 20;
+  }, 5));
+  SaveShot(page, "nvr_break_down.png");
+  Call("quitRecordPlay", EncodableList{EncodableValue(handle), EncodableValue(int64_t{-1})});
+  p2p_client_destroy(handle);
+
+  // A frame of channel 20 ends the replay at once.
+  events_->clear();
+  const int64_t second = Connect(*camsim, "NVR2");
+  Write(second, p2p::wire::encodeCommand(p2p::wire::kRequestNvrJson,
+                                         R"({"pb_ctrl":{"chns":1048580,"pause":0,"speed":1,"ptime":[],"pindex":0}})"));
+  ASSERT_EQ(RecordPlay(second, SlotMap({2}), 2, 3, 12, name), EncodableValue(true));
+  ASSERT_TRUE(WaitForEvent(second, "nvrRecordPlayBreakDown", 16, 10));
+  EXPECT_LE(Events(second, "RecordFilePlayProgress_" + name).size(), 1u) << "ended on its first frames";
+  Call("quitRecordPlay", EncodableList{EncodableValue(second), EncodableValue(int64_t{-1})});
+  p2p_client_destroy(second);
+}
+
+TEST_F(RecordReplayTest, NvrChannelFilesPlayFromTheCache) {
+  const int64_t handle = 515151;
+  engine::EncodableMap info{{EncodableValue("clientPtr"), EncodableValue(handle)},
+                            {EncodableValue("id"), EncodableValue("NVR1")}};
+  ASSERT_EQ(Call("updateDeviceInfo", EncodableValue(info)), EncodableValue(true));
+  const std::string name = "20261217110000";
+  const fs::path file = fs::path(player::VideoLayoutManager::GetInstance()->userDir()) / "RecordPlayVideos" /
+                        "NVR1_3" / "20261217" / (name + ".kq");
+  fs::create_directories(file.parent_path());
+  playertest::Bytes bytes;
+  for (uint32_t i = 0; i < 20; ++i) {
+    playertest::Append(bytes, playertest::RecordBytes({.type = static_cast<uint8_t>(i % 10 == 0 ? 0 : 1),
+                                                       .time = i * 100, .payload = {0, 0, 0, 1, 0x65, 0x88}}));
+  }
+  playertest::WriteFile(file, bytes);
+  ASSERT_EQ(RecordPlay(handle, SlotMap({3}), 3, 4, 0, name), EncodableValue(true));
+  ASSERT_TRUE(WaitForEvent(handle, "RecordFilePlayEnd_" + name));
+  const auto done = Events(handle, "RecordFileLoadDone_" + name);
+  ASSERT_EQ(done.size(), 1u);
+  EXPECT_EQ(done[0].c, 3);
+  EXPECT_EQ(done[0].d, 1) << "the missing duration attribute was written";
+  const auto progress = Events(handle, "RecordFilePlayProgress_" + name);
+  ASSERT_EQ(progress.size(), 2u);
+  EXPECT_EQ(progress[0].a, 0);
+  EXPECT_EQ(progress[1].a, 1000);
+  EXPECT_EQ(progress[1].c, 3);
+  EXPECT_EQ(Events(handle, "RecordFilePlayEnd_" + name).size(), 1u);
+  std::string duration;
+  EXPECT_EQ(player::ReadFileAttribute(file.string(), "duration", duration), player::FileAttributeCode::ok);
+  EXPECT_EQ(duration, "1");
   Call("quitRecordPlay", EncodableList{EncodableValue(handle), EncodableValue(int64_t{-1})});
 }
 

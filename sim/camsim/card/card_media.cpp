@@ -99,6 +99,21 @@ std::vector<uint8_t> fileBytes(const CardFile& file, int firstFrame) {
   return bytes;
 }
 
+std::vector<std::vector<uint8_t>> fileRecords(const CardFile& file, uint8_t channel) {
+  const std::vector<uint8_t> bytes = fileBytes(file);
+  std::vector<std::vector<uint8_t>> records;
+  for (size_t at = 0; at + media::kHeadSize <= bytes.size();) {
+    const uint32_t length = static_cast<uint32_t>(bytes[at + 16]) | static_cast<uint32_t>(bytes[at + 17]) << 8 |
+                            static_cast<uint32_t>(bytes[at + 18]) << 16 | static_cast<uint32_t>(bytes[at + 19]) << 24;
+    const size_t end = std::min(bytes.size(), at + media::kHeadSize + length);
+    std::vector<uint8_t> record(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(end));
+    record[26] = channel;
+    records.push_back(std::move(record));
+    at = end;
+  }
+  return records;
+}
+
 std::vector<uint8_t> endMarker() {
   media::MediaHead head;
   head.type = kTypeEndMarker;

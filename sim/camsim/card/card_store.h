@@ -102,6 +102,9 @@ std::string typeCode(int type);
 
 // The bytes of a file from frame `firstFrame` on.
 std::vector<uint8_t> fileBytes(const CardFile& file, int firstFrame = 0);
+// The file's records one by one (pictures and their sound), each carrying
+// `channel` as its channel byte: an NVR's time line interleaves its cameras' records.
+std::vector<std::vector<uint8_t>> fileRecords(const CardFile& file, uint8_t channel);
 // The end marker of a time-line download: a head of frame type 0xFF without payload.
 std::vector<uint8_t> endMarker();
 

@@ -302,7 +302,22 @@ TEST_F(RecordReplayTest, ACardRecordingPlaysWhileItDownloadsAndIsCached) {
   EXPECT_EQ(Events(handle, "RecordFileLoadDone_" + kSilent)[0].d, 0) << "the attribute was there";
   ASSERT_TRUE(WaitForEvent(handle, "RecordFilePlayProgress_" + kSilent));
   EXPECT_EQ(Events(handle, "RecordFilePlayProgress_" + kSilent)[0].a, 0) << "the picked second is the new base";
-  Call("quitRecordPlay", EncodableList{EncodableValue(handle), EncodableValue(int64_t{-1})});
+
+  // After the end the replay task reads on: a new start at second 1 brings frames
+  // back to it (no second task starts) and progress restarts at 0.
+  ASSERT_TRUE(WaitForEvent(handle, "RecordFilePlayEnd_" + kSilent));
+  events_->clear();
+  ASSERT_EQ(RecordPlay(handle, silent_size, 0, 2, 1, kSilent), EncodableValue(true));
+  ASSERT_TRUE(WaitForEvent(handle, "RecordFilePlayProgress_" + kSilent, 2));
+  EXPECT_TRUE(Events(handle, "RecordPlayOK").empty()) << "the same cell goes on";
+  EXPECT_EQ(Events(handle, "RecordFilePlayProgress_" + kSilent)[0].a, 0);
+  EXPECT_EQ(Events(handle, "RecordFilePlayProgress_" + kSilent)[1].a, 1000);
+  ASSERT_TRUE(WaitForEvent(handle, "RecordFilePlayEnd_" + kSilent));
+
+  ASSERT_EQ(Call("quitRecordPlay", EncodableList{EncodableValue(handle), EncodableValue(int64_t{-1})}),
+            EncodableValue(true));
+  EXPECT_TRUE(WaitUntil([&] { return MeanDifference(PullCell(page), empty) < 2; }, 5))
+      << "the record cell is back to the empty picture";
   p2p_client_destroy(handle);
 }
 

@@ -9,6 +9,7 @@
 
 #include "basedeps/thread_pool.h"
 #include "device_player/ruv_device.h"
+#include "device_player/sound_clock.h"
 #include "plugin/player_log.h"
 #include "scene/video_layout_manager.h"
 
@@ -18,10 +19,6 @@ namespace nvr_replay {
 
 constexpr uint8_t kNoChannel = 0xFF;
 constexpr int kMismatchLimit = 30;
-
-bool Running(const std::shared_future<void>& task) {
-  return task.valid() && task.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
-}
 
 }  // namespace nvr_replay
 
@@ -90,7 +87,7 @@ int32_t RUVDevice::RecordPlayNvr(int32_t type, int64_t channel_map, int32_t chan
       app_source_start(record.nvrSource.get());
     }
   }
-  if (nvr_replay::Running(record.nvrDownloadTask)) {
+  if (TaskStillRunning(record.nvrDownloadTask)) {
     InvokeNvrCallback("nvr_record_loading", clientPtr, -1, -1, 0);
     PLAYER_LOG(warn, "NvrRecord has dowloading,cpid:%ld fname:%s ", static_cast<long>(clientPtr), file_name.c_str());
     return 1;
@@ -125,7 +122,7 @@ void RUVDevice::nvrReplayLoop() {
   std::array<int32_t, kChannels> mismatches{};
   while (!taskStop && record.nvrActive != 0 && record.nvrDownloading != 0) {
     if (record.nvrPerChannel != 0) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      CurrentSoundClock().SleepMs(100);
       continue;
     }
     std::unique_lock<std::mutex> lock(record.nvrMutex);
@@ -136,7 +133,7 @@ void RUVDevice::nvrReplayLoop() {
     }
     if (result == 0) {
       lock.unlock();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      CurrentSoundClock().SleepMs(5);
       continue;
     }
     const int32_t c = frame.head.channel;
@@ -218,7 +215,6 @@ bool RUVDevice::ApplyNvrSlotMap(uint64_t channel_map) {
   bool shows = false;
   for (int32_t k = 0; k < kNvrSlots; ++k) shows = shows || GetSlotByte(channel_map, k) != nvr_replay::kNoChannel;
   if (!shows) return false;
-  player::VideoLayoutManager& layouts = *player::VideoLayoutManager::GetInstance();
   for (int32_t k = 0; k < kNvrSlots; ++k) {
     const uint8_t d = GetSlotByte(old, k);
     if (GetSlotByte(channel_map, k) != nvr_replay::kNoChannel || d >= kChannels) continue;
@@ -227,23 +223,14 @@ bool RUVDevice::ApplyNvrSlotMap(uint64_t channel_map) {
       audioChannel[1] = -1;
       nvrAudioChannel = -1;
     }
-    RenderTarget& target = renderTargets[1][d];
-    int64_t texture_id = 0;
-    {
-      std::lock_guard<std::mutex> guard(target.mutex);
-      if (target.source == nullptr) continue;
-      {
-        std::lock_guard<std::mutex> nvr(record.nvrMutex);
-        nvrChannelSlot[d] = -1;
-        record.nvrTimeBase[d] = -1;
-      }
-      texture_id = target.textureId;
-      layouts.UnregisterTexture(texture_id, nullptr);
-      layouts.UncacheTexture(texture_id);
-      layouts.UpdateSourceFrameState(target.source, 1, player::kPlaceholderEmpty, "");
-    }
-    InvokeNvrCallback("RecordModeTextureSizeChanged", texture_id, -1, d, 0);
-    target.Reset();
+    const std::optional<int64_t> texture_id = ReleaseRecordCell(d, [this, d] {
+      std::lock_guard<std::mutex> nvr(record.nvrMutex);
+      nvrChannelSlot[d] = -1;
+      record.nvrTimeBase[d] = -1;
+    });
+    if (!texture_id) continue;
+    InvokeNvrCallback("RecordModeTextureSizeChanged", *texture_id, -1, d, 0);
+    renderTargets[1][d].Reset();
   }
   return true;
 }

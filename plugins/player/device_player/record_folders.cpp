@@ -15,11 +15,11 @@
 #include "media/path_component.h"
 #include "plugin/file_attributes.h"
 #include "plugin/player_log.h"
+#include "scene/local_media.h"
 #include "scene/video_layout_manager.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
-#include <libavutil/dict.h>
 }
 
 namespace device_player {
@@ -28,23 +28,6 @@ namespace record_folders {
 
 bool IsDayFolder(const std::string& day) {
   return day.size() == 8 && std::all_of(day.begin(), day.end(), [](unsigned char c) { return std::isdigit(c); });
-}
-
-// FFmpeg's input on a local path only: no other protocol, also not from inside the file.
-AVFormatContext* OpenLocalMedia(const std::string& path) {
-  if (path.empty()) return nullptr;
-  AVDictionary* options = nullptr;
-  av_dict_set(&options, "protocol_whitelist", "file", 0);
-  AVFormatContext* input = nullptr;
-  const std::string url = "file:" + path;
-  const int opened = avformat_open_input(&input, url.c_str(), nullptr, &options);
-  av_dict_free(&options);
-  if (opened < 0) return nullptr;
-  if (avformat_find_stream_info(input, nullptr) < 0) {
-    avformat_close_input(&input);
-    return nullptr;
-  }
-  return input;
 }
 
 bool PlayableVideo(const AVStream* stream) {
@@ -162,7 +145,7 @@ bool ProbeStandardMedia(const std::string& path, std::vector<int32_t>& streams, 
   streams.clear();
   has_audio = 0;
   if (audio_channels != nullptr) *audio_channels = 0;
-  AVFormatContext* input = OpenLocalMedia(path);
+  AVFormatContext* input = player::OpenLocalMedia(path, true);
   if (input == nullptr) return false;
   bool has_video = false;
   for (unsigned i = 0; i < input->nb_streams; ++i) {
@@ -195,7 +178,7 @@ bool ProbeStandardMedia(const std::string& path, std::vector<int32_t>& streams, 
 }
 
 int32_t ProbeStandardMediaFrameRate(const std::string& path) {
-  AVFormatContext* input = OpenLocalMedia(path);
+  AVFormatContext* input = player::OpenLocalMedia(path, true);
   if (input == nullptr) return 15;
   int32_t rate = 15;
   for (unsigned i = 0; i < input->nb_streams; ++i) {

@@ -10,6 +10,7 @@
 #include "device_player/record_file_writer.h"
 #include "device_player/record_folders.h"
 #include "device_player/ruv_device.h"
+#include "device_player/sound_clock.h"
 #include "media/path_component.h"
 #include "plugin/file_attributes.h"
 #include "plugin/player_log.h"
@@ -21,12 +22,8 @@ namespace record_play {
 
 constexpr int32_t kRecordMode = 1;
 constexpr int32_t kCloudMode = 2;
-constexpr auto kDownloadPoll = std::chrono::milliseconds(20);
+constexpr int64_t kDownloadPollMs = 20;
 constexpr int kProgressEveryPolls = 100;
-
-bool StillRunning(const std::shared_future<void>& task) {
-  return task.valid() && task.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
-}
 
 void Release(app_source_ptr source) {
   if (!source) return;
@@ -136,7 +133,7 @@ int32_t RUVDevice::RecordPlay(int32_t type, int64_t size, int32_t param, int32_t
     record.timelineChannel = param & 0xFF;
     record.timelineKey = key;
   }
-  if (record_play::StillRunning(record.recordDownloadTask)) {
+  if (TaskStillRunning(record.recordDownloadTask)) {
     InvokeRecordCallback("record_dowloading", clientPtr, -1, -1, 0);
     PLAYER_LOG(warn, "Record has dowloading,cpid:%ld fname:%s loading_fname:%s", static_cast<long>(clientPtr),
                file_name.c_str(), record.recordFileName.c_str());
@@ -267,7 +264,7 @@ void RUVDevice::recordDownloadLoop(int32_t type, int64_t value) {
       start_replay();
       break;
     }
-    std::this_thread::sleep_for(record_play::kDownloadPoll);
+    CurrentSoundClock().SleepMs(record_play::kDownloadPollMs);
     start_replay();
   }
   recordLoading = 0;
@@ -306,7 +303,7 @@ int32_t RUVDevice::PlayFileByPath(const std::string& path, int32_t audio_on, int
   {
     std::lock_guard<std::mutex> guard(recordMutex);
     if (recordSource && normal == record.filePlayPath && recordPlaying != 0 && record.recordEnded == 0 &&
-        record_play::StillRunning(recordPlayTask)) {
+        TaskStillRunning(recordPlayTask)) {
       PLAYER_LOG(info, "PlayFileByPath update current source only, file=%s seek=%d audio=%d", path.c_str(),
                  seek_seconds, audio_on);
       return 1;
@@ -351,7 +348,7 @@ int32_t RUVDevice::PlayFileByPath(const std::string& path, int32_t audio_on, int
     WaitForSourceTracks(source.get(), record.recordStreamCount, 1200);
     rate = ProbeStandardMediaFrameRate(path);
   } else {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    CurrentSoundClock().SleepMs(100);
   }
   playRecordFileSource(rate < 1 ? 15 : rate);
   return 0;

@@ -10,6 +10,7 @@
 #include "basedeps/thread_pool.h"
 #include "device_player/replay_audio.h"
 #include "device_player/ruv_device.h"
+#include "device_player/sound_clock.h"
 #include "plugin/player_log.h"
 #include "scene/video_layout_manager.h"
 
@@ -22,16 +23,7 @@ constexpr int kSeekAttempts = 12;
 constexpr int64_t kNoAudioWaitMs = 1500;
 constexpr uint32_t kProgressEveryMs = 1000;
 // A paused pass waits this long, so that a paused replay does not spin a core.
-constexpr auto kPausedPass = std::chrono::milliseconds(20);
-
-int64_t SteadyMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-bool TaskRunning(const std::shared_future<void>& task) {
-  return task.valid() && task.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
-}
+constexpr int64_t kPausedPassMs = 20;
 
 int32_t FrameRateOf(const media::DeviceFrameHead& head) { return head.rate >= 1 && head.rate <= 60 ? head.rate : 0; }
 
@@ -42,7 +34,7 @@ void RUVDevice::playRecordFileSource(int32_t frame_rate) {
     std::lock_guard<std::mutex> guard(recordMutex);
     if (!recordSource) return;
   }
-  if (record_play_loop::TaskRunning(recordPlayTask)) {
+  if (TaskStillRunning(recordPlayTask)) {
     InvokeRecordCallback("record_playing", clientPtr, -1, -1, 0);
     PLAYER_LOG(warn, "Record has playing!");
     return;
@@ -55,21 +47,24 @@ void RUVDevice::playRecordFileSource(int32_t frame_rate) {
                        .share();
 }
 
-void RUVDevice::ReleaseRecordCells() {
+std::optional<int64_t> RUVDevice::ReleaseRecordCell(int32_t channel, const std::function<void()>& locked) {
   player::VideoLayoutManager& layouts = *player::VideoLayoutManager::GetInstance();
+  RenderTarget& target = renderTargets[1][channel];
+  std::lock_guard<std::mutex> guard(target.mutex);
+  if (target.source == nullptr) return std::nullopt;
+  if (locked) locked();
+  layouts.UnregisterTexture(target.textureId, nullptr);
+  layouts.UncacheTexture(target.textureId);
+  layouts.UpdateSourceFrameState(target.source, 1, player::kPlaceholderEmpty, "");
+  return target.textureId;
+}
+
+void RUVDevice::ReleaseRecordCells() {
   for (int32_t c = 0; c < kChannels; ++c) {
-    RenderTarget& target = renderTargets[1][c];
-    int64_t texture_id = 0;
-    {
-      std::lock_guard<std::mutex> guard(target.mutex);
-      if (target.source == nullptr) continue;
-      texture_id = target.textureId;
-      layouts.UnregisterTexture(texture_id, nullptr);
-      layouts.UncacheTexture(texture_id);
-      layouts.UpdateSourceFrameState(target.source, 1, player::kPlaceholderEmpty, "");
-    }
-    InvokeRecordCallback("RecordModeTextureSizeChanged", texture_id, -1, c, 0);
-    target.Reset();
+    const std::optional<int64_t> texture_id = ReleaseRecordCell(c);
+    if (!texture_id) continue;
+    InvokeRecordCallback("RecordModeTextureSizeChanged", *texture_id, -1, c, 0);
+    renderTargets[1][c].Reset();
   }
 }
 
@@ -82,7 +77,7 @@ void RUVDevice::recordPlayLoop(int32_t frame_rate) {
   std::array<app_source_frame, kMaxTracks> frames;
   uint32_t base = 0;
   uint32_t last = 0;
-  const int64_t start = SteadyMs();
+  const int64_t start = SoundNowMs();
   int seek_failures = 0;
   bool paused = false;
   bool end_reported = false;
@@ -114,7 +109,7 @@ void RUVDevice::recordPlayLoop(int32_t frame_rate) {
   };
 
   while (!taskStop && recordRun != 0) {
-    const int64_t pass_start = SteadyMs();
+    const int64_t pass_start = SoundNowMs();
     const bool pause_now = recordPauseMask.load() != 0;
     std::unique_lock<std::mutex> lock(recordMutex);
     app_source* source = recordSource.get();
@@ -138,7 +133,7 @@ void RUVDevice::recordPlayLoop(int32_t frame_rate) {
       paused = true;
       lock.unlock();
       if (first) InvokeRecordCallback("LocalPauseState", renderTargets[1][0].textureId, 1, 0, 0);
-      std::this_thread::sleep_for(kPausedPass);
+      CurrentSoundClock().SleepMs(kPausedPassMs);
       continue;
     }
     const bool resumed = paused;
@@ -153,7 +148,7 @@ void RUVDevice::recordPlayLoop(int32_t frame_rate) {
       ReplayAudioStep step;
       step.label = "Local replay";
       step.videoMs = w;
-      step.speed = EffectiveAudioSpeed(recordSpeed.load(), w > base ? w - base : -1, start, SteadyMs());
+      step.speed = EffectiveAudioSpeed(recordSpeed.load(), w > base ? w - base : -1, start, SoundNowMs());
       step.channelMode = channel_mode;
       PumpReplayAudio(source, audio, audioOn[1], step);
       if (audio.queue.BufferedMs() > before) sound_queued = true;
@@ -183,9 +178,9 @@ void RUVDevice::recordPlayLoop(int32_t frame_rate) {
     }
 
     if (results[0] > 0) interval_ms = 1000.0 / (own_rate > 0 ? own_rate : frame_rate) / recordSpeed.load();
-    const int64_t spent = SteadyMs() - pass_start;
+    const int64_t spent = SoundNowMs() - pass_start;
     if (interval_ms > static_cast<double>(spent)) {
-      std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>((interval_ms - spent) * 1000)));
+      CurrentSoundClock().SleepMs(static_cast<int64_t>(interval_ms - static_cast<double>(spent) + 0.5));
     }
 
     bool all_ended = true;
@@ -196,7 +191,7 @@ void RUVDevice::recordPlayLoop(int32_t frame_rate) {
     }
     const bool at_end = all_ended || (all_empty && !loading);
     if (!at_end) continue;
-    const int64_t waited = std::max<int64_t>(SteadyMs() - start, int64_t{last} - int64_t{base});
+    const int64_t waited = std::max<int64_t>(SoundNowMs() - start, int64_t{last} - int64_t{base});
     if (audioOn[1] != 0 && !sound_queued && !no_sound_reported &&
         (record.filePlayActive == 0 || waited >= kNoAudioWaitMs)) {
       audioOn[1] = 0;

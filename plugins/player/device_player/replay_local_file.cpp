@@ -5,6 +5,8 @@
 
 #include "basedeps/thread_pool.h"
 #include "device_player/record_folders.h"
+#include "device_player/session_tables.h"
+#include "device_player/sound_clock.h"
 #include "media/device_frame_head.h"
 #include "plugin/player_log.h"
 
@@ -16,16 +18,11 @@ constexpr int32_t kChannels = 16;
 constexpr int kSeekAttempts = 12;
 constexpr int64_t kFramePassMs = 60;
 constexpr int64_t kEmptyPassMs = 10;
-constexpr auto kPausedPass = std::chrono::milliseconds(200);
-
-int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
+constexpr int64_t kPausedPassMs = 200;
 
 void SleepRest(int64_t pass_ms, int64_t started) {
-  const int64_t rest = pass_ms - (NowMs() - started);
-  if (rest > 0) std::this_thread::sleep_for(std::chrono::milliseconds(rest));
+  const int64_t rest = pass_ms - (SoundNowMs() - started);
+  if (rest > 0) CurrentSoundClock().SleepMs(rest);
 }
 
 }  // namespace replay_local_file
@@ -65,7 +62,7 @@ void ReplayLocalFileInfo::Play(const std::string& file_name, int32_t key, int32_
   stopRequest_ = 0;
   firstTime_ = -1;
   seekRequest_ = -1;
-  if (task_.valid() && task_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+  if (TaskStillRunning(task_)) return;
   lock.unlock();
   task_ = TolmThreadPool::getInstance()
               .submit(4, "ReplayLocalFileInfo-Play_" + std::to_string(channel),
@@ -116,9 +113,9 @@ void ReplayLocalFileInfo::playLoop(FrameHandler on_frame, StateHandler on_state)
   int seek_failures = 0;
   int last_stream = 0;
   while (stopRequest_ == 0 && playRequested_ != 0 && taskRunning_ != 0) {
-    const int64_t started = NowMs();
+    const int64_t started = SoundNowMs();
     if (paused_ != 0) {
-      std::this_thread::sleep_for(kPausedPass);
+      CurrentSoundClock().SleepMs(kPausedPassMs);
       continue;
     }
     std::unique_lock<std::mutex> lock(mutex_);

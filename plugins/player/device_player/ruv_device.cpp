@@ -16,10 +16,6 @@ namespace {
 
 constexpr uint8_t kFreeSlot = 0xFF;
 
-bool StillRunning(const std::shared_future<void>& task) {
-  return task.valid() && task.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
-}
-
 bool ValidSlot(int32_t slot) {
   if (slot >= 0 && slot < kNvrSlots) return true;
   PLAYER_LOG(error, "Index must be between 0 and 7");
@@ -99,7 +95,7 @@ bool RUVDevice::isNvrDevice() const { return description.Snapshot()->isNvr; }
 int32_t RUVDevice::deviceAudioRateValue() const { return description.Snapshot()->audioRate; }
 bool RUVDevice::talkG711Value() const { return description.Snapshot()->talkG711; }
 
-bool RUVDevice::liveTaskRunning() const { return StillRunning(liveTask); }
+bool RUVDevice::liveTaskRunning() const { return TaskStillRunning(liveTask); }
 
 // ---- description and controls ----
 
@@ -274,7 +270,7 @@ bool RUVDevice::CacheTaskShouldStop(int32_t scope, uint64_t task_id, const std::
 
 void RUVDevice::playCloudRecordFileSource(int32_t) {
   if (!cloudSource) return;
-  if (StillRunning(cloudPlayTask)) {
+  if (TaskStillRunning(cloudPlayTask)) {
     if (cloudCallback) cloudCallback("cloud_playing", clientPtr, -1, -1, 0);
     PLAYER_LOG(warn, "Cloud has playing!");
     return;

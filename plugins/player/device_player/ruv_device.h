@@ -10,7 +10,9 @@
 #include <chrono>
 #include <cstdint>
 #include <future>
+#include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -217,6 +219,10 @@ class RUVDevice final : public player::DevicePlayer {
   void StoreRecordSource(app_source_ptr source);
   // Every record cell back to the empty picture ("RecordModeTextureSizeChanged").
   void ReleaseRecordCells();
+  // Record cell `channel` back to the empty picture, its texture unregistered and
+  // uncached (`locked` runs under the cell's mutex first); its texture id, or none
+  // when the cell holds no source. The cell is not reset.
+  std::optional<int64_t> ReleaseRecordCell(int32_t channel, const std::function<void()>& locked = {});
   std::string DeviceId() const;
   // Talk frame and coder of the device's talk codec, when none exists yet (talkPcmMutex held).
   [[nodiscard]] bool EnsureTalkCoder();

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -37,6 +38,11 @@ struct TalkPacket {
   uint32_t payloadBytes = 0;
   int32_t durationMs = 0;
 };
+
+// A task handle whose task has not finished yet.
+inline bool TaskStillRunning(const std::shared_future<void>& task) {
+  return task.valid() && task.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+}
 
 // A talk packet's play time: PCM bytes × 1000 / (32000 at 16 kHz, else 16000),
 // rounded up, kept within 20..120 ms.

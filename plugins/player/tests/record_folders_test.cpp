@@ -94,7 +94,7 @@ TEST_F(RecordCacheTest, NamesThatLeaveTheCacheCreateAndDeleteNothing) {
   WriteFile(cache / "CAM1" / "x.kq", Bytes(10, 1));
   WriteFile(fs::path(user_) / "20261217.kq", Bytes(10, 1));
   const auto before = Tree();
-  for (const std::string& name : {"../x", "a/b", "2026121", "../../20261217", "20261217/../../x"}) {
+  for (const std::string name : {"../x", "a/b", "2026121", "../../20261217", "20261217/../../x"}) {
     EXPECT_FALSE(device_.CleanRecordFile(name + ".kq", 1, 1 << 20)) << name;
     EXPECT_FALSE(device_.checkUsrCacheDir(name, false, -1)) << name;
     EXPECT_EQ(device_.RecordPlay(0, 1 << 20, 0, 0, name, nullptr), -1) << name;

@@ -41,6 +41,13 @@ size_t BoundedByteSource::Read(uint8_t* out, size_t n) {
   return got;
 }
 
+size_t BoundedByteSource::ReadyBytes() {
+  const uint64_t left = limit_ - position_;
+  const size_t inner = inner_.ReadyBytes();
+  // The end within reach is ready too.
+  return left <= inner ? std::numeric_limits<size_t>::max() : inner;
+}
+
 StdioByteSource::StdioByteSource(FILE* file) : file_(file) {
   const off_t at = ftello(file_);
   position_ = at > 0 ? static_cast<uint64_t>(at) : 0;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -19,6 +20,9 @@ class ByteSource {
   [[nodiscard]] virtual bool Skip(uint64_t n);
   // Bytes consumed from the start.
   virtual uint64_t Position() const = 0;
+  // How many bytes a read takes now without waiting for more to arrive; the end of
+  // the data counts as ready (files and memory: everything is).
+  virtual size_t ReadyBytes() { return std::numeric_limits<size_t>::max(); }
 };
 
 class MemoryByteSource : public ByteSource {
@@ -40,6 +44,7 @@ class BoundedByteSource : public ByteSource {
  public:
   BoundedByteSource(ByteSource& inner, uint64_t limit) : inner_(inner), limit_(limit) {}
   size_t Read(uint8_t* out, size_t n) override;
+  size_t ReadyBytes() override;
   uint64_t Position() const override { return position_; }
 
  private:

@@ -38,11 +38,14 @@ bool RecordReader::CheckFollowing(const DeviceFrameHead& head, const uint8_t* st
   const size_t got = head.length > 0 ? ReadBytes(checkedPayload_.data(), head.length) : 0;
   uint8_t next[4] = {};
   size_t after = 0;
-  if (got == head.length) after = ReadBytes(next, sizeof next);
+  // A stream whose next bytes have not come yet is not waited for: the head is
+  // judged on what it holds (a download's newest record is not held back).
+  const bool waiting = (rescan_.size() - rescanAt_) + std::min<size_t>(source_.ReadyBytes(), 4) < 4;
+  if (got == head.length && !waiting) after = ReadBytes(next, sizeof next);
   static constexpr uint8_t kCode[4] = {0x55, 0xAA, 0x15, 0xA8};
   // The end of the data, a whole start code, or the start of one cut by the end.
-  const bool follows = got == head.length && (after == 4 ? std::memcmp(next, kCode, 4) == 0
-                                                          : std::memcmp(next, kCode, after) == 0);
+  const bool follows = got == head.length && !waiting &&
+                      (after == 4 ? std::memcmp(next, kCode, 4) == 0 : std::memcmp(next, kCode, after) == 0);
   // Other bytes after a payload that swallowed no start code are garbage between
   // records: the record stands, the search steps over the garbage.
   // The bytes after the head's start code: head, timestamp, payload, what follows.

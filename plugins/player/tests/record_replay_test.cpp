@@ -19,6 +19,7 @@
 #include "basedeps/main_thread_runner.h"
 #include "camsim_fixture.h"
 #include "channel_calls.h"
+#include "compositor_plugin.h"
 #include "device_player/ruv_device.h"
 #include "engine/engine.h"
 #include "engine/event_stream.h"
@@ -44,13 +45,7 @@ constexpr int kCanvasHeight = 360;
 constexpr int kCellWidth = kCanvasWidth / 2;
 constexpr int kCellHeight = kCanvasHeight / 2;
 
-struct Event {
-  std::string name;
-  int64_t a = 0;
-  int64_t b = 0;
-  int64_t c = 0;
-  int64_t d = 0;
-};
+using Event = playertest::PlayerEvent;
 
 // The card of CAM1: a 3 s recording without sound, a 1 s one with sound and a long
 // one (20 s) whose download takes a while.
@@ -74,25 +69,12 @@ class RecordReplayTest : public ::testing::Test {
     setenv("DISPLAY", display, 1);
     configHome_ = new QTemporaryDir();
     setenv("XDG_CONFIG_HOME", configHome_->path().toUtf8().constData(), 1);
-    IMainThreadRunner::setInstance(std::make_unique<playertest::QtMainThreadRunner>());
-    engine_ = new engine::Engine();
-    player::VideoLayoutManager::GetInstance()->SetCanvas(player::CanvasSettings{kCanvasWidth, kCanvasHeight, 15});
-    player::PlayerServices services = player::DefaultPlayerServices();
     devices_ = new std::map<int64_t, std::shared_ptr<player::DevicePlayer>>();
-    services.makeDevicePlayer = [make = services.makeDevicePlayer](int64_t handle) {
-      auto device = make(handle);
-      (*devices_)[handle] = device;
-      return device;
-    };
-    player::DeskPlayerPlugin::RegisterWithRegistrar(engine_->GetRegistrarForPlugin("DeskPlayerPluginCApi"),
-                                                    std::move(services));
-    const std::string app_path = QCoreApplication::applicationDirPath().toStdString();
-    started_ =
-        Call("initialOBS", EncodableList{EncodableValue(app_path), EncodableValue(96.0), EncodableValue(""),
-                                         EncodableValue(""), EncodableValue(int32_t{64}), EncodableValue(int32_t{16}),
-                                         EncodableValue(int32_t{16})}) == EncodableValue(true);
-    engine::EncodableMap user{{EncodableValue("id"), EncodableValue("u1")}};
-    Call("updateUserInfo", EncodableValue(user));
+    const playertest::CompositorPlugin plugin = playertest::StartCompositorPlugin(
+        kCanvasWidth, kCanvasHeight,
+        [](int64_t handle, const std::shared_ptr<player::DevicePlayer>& device) { (*devices_)[handle] = device; });
+    engine_ = plugin.engine;
+    started_ = plugin.started;
     events_ = new std::vector<EncodableValue>();
     stream_ = new engine::EventStream(engine_->app_messenger(), "app_record_player_eChannel");
     stream_->Listen(EncodableValue("create_record_palyer_event"), [](const EncodableValue& e) { events_->push_back(e); });
@@ -112,15 +94,7 @@ class RecordReplayTest : public ::testing::Test {
   }
 
   static std::vector<Event> Events(int64_t handle, const std::string& name = {}) {
-    std::vector<Event> out;
-    for (const EncodableValue& value : *events_) {
-      const auto* list = value.GetIf<EncodableList>();
-      if (list == nullptr || list->size() != 6 || (*list)[0].LongValue() != handle) continue;
-      Event e{std::get<std::string>((*list)[1]), (*list)[2].LongValue(), (*list)[3].LongValue(), (*list)[4].LongValue(),
-              (*list)[5].LongValue()};
-      if (name.empty() || e.name == name) out.push_back(e);
-    }
-    return out;
+    return playertest::PlayerEventsOf(*events_, handle, name);
   }
   static bool WaitForEvent(int64_t handle, const std::string& name, size_t count = 1, int seconds = 20) {
     return WaitUntil([&] { return Events(handle, name).size() >= count; }, seconds);
@@ -178,20 +152,10 @@ class RecordReplayTest : public ::testing::Test {
         .LongValue();
   }
   static std::vector<uint8_t> PullCell(int64_t texture_id) {
-    const engine::PixelBuffer* frame = engine_->texture_source()->CopyFrame(texture_id, kCanvasWidth, kCanvasHeight);
-    if (frame == nullptr || frame->width != static_cast<size_t>(kCanvasWidth)) return {};
-    std::vector<uint8_t> cell;
-    for (int y = 0; y < kCellHeight; ++y) {
-      const uint8_t* row = frame->buffer + static_cast<size_t>(y) * frame->width * 4;
-      cell.insert(cell.end(), row, row + kCellWidth * 4);
-    }
-    return cell;
+    return playertest::PullTopLeftCell(*engine_, texture_id, kCanvasWidth, kCanvasHeight);
   }
   static double MeanDifference(const std::vector<uint8_t>& x, const std::vector<uint8_t>& y) {
-    if (x.size() != y.size() || x.empty()) return 0;
-    double sum = 0;
-    for (size_t i = 0; i < x.size(); ++i) sum += std::abs(int(x[i]) - int(y[i]));
-    return sum / static_cast<double>(x.size());
+    return playertest::MeanDifference(x, y);
   }
   static void SaveShot(int64_t texture_id, const std::string& name) {
     const char* dir = std::getenv("CORVANE_SHOT_DIR");
@@ -245,8 +209,11 @@ TEST_F(RecordReplayTest, ACardRecordingPlaysWhileItDownloadsAndIsCached) {
   const int64_t handle = Connect(*camsim, "CAM1");
   const int64_t page = RecordPageTexture();
   ASSERT_GT(page, 0);
-  Pump(300);
-  const std::vector<uint8_t> empty = PullCell(page);
+  std::vector<uint8_t> empty;
+  ASSERT_TRUE(WaitUntil([&] {
+    empty = PullCell(page);
+    return !empty.empty();
+  }));
 
   // The recording's size is what the card lists; the download sends exactly it.
   const int64_t silent_size = CardSizes(handle, "20261217")[kSilent];

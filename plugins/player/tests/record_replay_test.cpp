@@ -263,10 +263,13 @@ TEST_F(RecordReplayTest, ACardRecordingPlaysWhileItDownloadsAndIsCached) {
             EncodableValue(true));
   ASSERT_TRUE(WaitForEvent(handle, "RecordModeTextureSizeChanged"));
   EXPECT_EQ(Events(handle, "RecordModeTextureSizeChanged")[0].b, -1);
+  // Without its "duration" attribute the cached copy gets it written.
+  ASSERT_EQ(player::RemoveFileAttribute(cached.string(), "duration"), player::FileAttributeCode::ok);
   events_->clear();
   ASSERT_EQ(RecordPlay(handle, silent_size, 0, 2, 1, kSilent), EncodableValue(true));
   ASSERT_TRUE(WaitForEvent(handle, "RecordFileLoadDone_" + kSilent));
-  EXPECT_EQ(Events(handle, "RecordFileLoadDone_" + kSilent)[0].d, 0) << "the attribute was there";
+  EXPECT_EQ(Events(handle, "RecordFileLoadDone_" + kSilent)[0].d, done.d) << "written with the duration";
+  EXPECT_EQ(DurationAttribute(cached), std::to_string(done.d));
   ASSERT_TRUE(WaitForEvent(handle, "RecordFilePlayProgress_" + kSilent));
   EXPECT_EQ(Events(handle, "RecordFilePlayProgress_" + kSilent)[0].a, 0) << "the picked second is the new base";
 
@@ -275,6 +278,8 @@ TEST_F(RecordReplayTest, ACardRecordingPlaysWhileItDownloadsAndIsCached) {
   ASSERT_TRUE(WaitForEvent(handle, "RecordFilePlayEnd_" + kSilent));
   events_->clear();
   ASSERT_EQ(RecordPlay(handle, silent_size, 0, 2, 1, kSilent), EncodableValue(true));
+  ASSERT_TRUE(WaitForEvent(handle, "RecordFileLoadDone_" + kSilent));
+  EXPECT_EQ(Events(handle, "RecordFileLoadDone_" + kSilent)[0].d, 0) << "the attribute is there: left";
   ASSERT_TRUE(WaitForEvent(handle, "RecordFilePlayProgress_" + kSilent, 2));
   EXPECT_TRUE(Events(handle, "RecordPlayOK").empty()) << "the same cell goes on";
   EXPECT_EQ(Events(handle, "RecordFilePlayProgress_" + kSilent)[0].a, 0);

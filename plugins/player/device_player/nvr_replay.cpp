@@ -32,9 +32,16 @@ void RUVDevice::InvokeNvrCallback(const std::string& event, int64_t a, int64_t b
 }
 
 void RUVDevice::MakeNvrAudio() {
-  nvrAudio = std::make_unique<RecordAudioProcessor>(record.nvrSource.get(), &nvrAudioStop, &audioOn[1],
-                                                    &nvrAudioChannel);
-  nvrAudio->SetVolume(audioVolume[1].load());
+  auto made = std::make_unique<RecordAudioProcessor>(record.nvrSource.get(), &nvrAudioStop, &audioOn[1],
+                                                     &nvrAudioChannel);
+  made->SetVolume(audioVolume[1].load());
+  std::lock_guard<std::mutex> guard(nvrAudioMutex);
+  nvrAudio = std::move(made);
+}
+
+void RUVDevice::MuteNvrAudio() {
+  std::lock_guard<std::mutex> guard(nvrAudioMutex);
+  if (nvrAudio) (void)nvrAudio->SetMuted(1);
 }
 
 int32_t RUVDevice::RecordPlayNvr(int32_t type, int64_t channel_map, int32_t channel, int32_t key,
@@ -104,9 +111,11 @@ int32_t RUVDevice::RecordPlayNvr(int32_t type, int64_t channel_map, int32_t chan
 void RUVDevice::nvrReplayLoop() {
   nvrAudioStop = 0;
   nvrAudioChannel = audioChannel[1];
-  if (!nvrAudio) MakeNvrAudio();
   if (record.nvrPerChannel == 0) {
-    nvrAudio->Stop();
+    {
+      std::lock_guard<std::mutex> guard(nvrAudioMutex);
+      if (nvrAudio) nvrAudio->Stop();
+    }
     MakeNvrAudio();
     nvrAudio->SetSource(record.nvrSource.get());
     bool muted = false;
@@ -194,10 +203,12 @@ void RUVDevice::nvrReplayLoop() {
     app_source_destroy(source.get());
   }
   nvrAudioStop = 1;
-  if (nvrAudio) {
-    nvrAudio->Stop();
-    nvrAudio.reset();
+  std::unique_ptr<RecordAudioProcessor> audio;
+  {
+    std::lock_guard<std::mutex> guard(nvrAudioMutex);
+    audio = std::move(nvrAudio);
   }
+  if (audio) audio->Stop();
   audioOn[1] = 0;
   std::lock_guard<std::mutex> guard(record.nvrMutex);
   nvrChannelSlot.fill(-1);
@@ -219,7 +230,7 @@ bool RUVDevice::ApplyNvrSlotMap(uint64_t channel_map) {
     const uint8_t d = GetSlotByte(old, k);
     if (GetSlotByte(channel_map, k) != nvr_replay::kNoChannel || d >= kChannels) continue;
     if (d == audioChannel[1]) {
-      if (nvrAudio) (void)nvrAudio->SetMuted(1);
+      MuteNvrAudio();
       audioChannel[1] = -1;
       nvrAudioChannel = -1;
     }
@@ -236,7 +247,7 @@ bool RUVDevice::ApplyNvrSlotMap(uint64_t channel_map) {
 }
 
 void RUVDevice::StopAllReplays() {
-  if (nvrAudio) (void)nvrAudio->SetMuted(1);
+  MuteNvrAudio();
   for (auto& info : nvrChannelFiles) {
     if (info) info->SetPause(1);
   }

@@ -215,6 +215,7 @@ class RUVDevice final : public player::DevicePlayer {
   void StopAllReplays();
   void InvokeNvrCallback(const std::string& event, int64_t a, int64_t b, int32_t c, int32_t d);
   void MakeNvrAudio();
+  void MuteNvrAudio();
   app_source_ptr TakeRecordSource();
   void StoreRecordSource(app_source_ptr source);
   // Every record cell back to the empty picture ("RecordModeTextureSizeChanged").
@@ -303,7 +304,8 @@ class RUVDevice final : public player::DevicePlayer {
   std::atomic<uint32_t> nvrRecordMask{0};
   int32_t recordType = 0;
   std::array<int32_t, kChannels> nvrChannelSlot{};
-  std::unique_ptr<RecordAudioProcessor> nvrAudio;
+  std::unique_ptr<RecordAudioProcessor> nvrAudio;  // made and dropped under nvrAudioMutex
+  std::mutex nvrAudioMutex;
   std::array<std::shared_ptr<ReplayLocalFileInfo>, kChannels> nvrChannelFiles;
   std::atomic<int32_t> nvrAudioChannel{-1};  // audioChannel[1] for the NVR sound
   std::atomic<uint8_t> nvrAudioStop{0};

@@ -28,10 +28,6 @@ constexpr uint8_t kChannelTaggedSound = 144;
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-bool StillRunning(const std::shared_future<void>& task) {
-  return task.valid() && task.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
-}
-
 player::VideoLayoutManager& PlayLayouts() { return *player::VideoLayoutManager::GetInstance(); }
 
 int32_t Push(obs_source_t* source, const app_source_frame& frame, uint32_t flags, void* owner) {
@@ -60,7 +56,7 @@ int32_t RUVDevice::LivePlay(const std::vector<int32_t>& positions, player::LiveE
     std::lock_guard<std::mutex> guard(liveChannelsMutex);
     liveChannels = positions;
   }
-  if (StillRunning(liveTask)) {
+  if (TaskStillRunning(liveTask)) {
     if (liveCallback) liveCallback("live_playing", clientPtr, -1, -1, -1);
     PLAYER_LOG(warn, "Live has playing!");
     return 1;

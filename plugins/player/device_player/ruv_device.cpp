@@ -16,10 +16,6 @@ namespace {
 
 constexpr uint8_t kFreeSlot = 0xFF;
 
-bool StillRunning(const std::shared_future<void>& task) {
-  return task.valid() && task.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
-}
-
 bool ValidSlot(int32_t slot) {
   if (slot >= 0 && slot < kNvrSlots) return true;
   PLAYER_LOG(error, "Index must be between 0 and 7");
@@ -71,7 +67,8 @@ RUVDevice::RUVDevice(int64_t client_handle) : clientPtr(client_handle) {
 RUVDevice::~RUVDevice() {
   QuitLivePlay(-1, 0);
   taskStop = true;
-  for (const auto* task : {&recordPlayTask, &cloudPlayTask}) {
+  QuitRecordPlay(-1);
+  for (const auto* task : {&recordPlayTask, &cloudPlayTask, &record.recordDownloadTask}) {
     if (task->valid()) task->wait();
   }
   CloseMicrophone();
@@ -98,7 +95,7 @@ bool RUVDevice::isNvrDevice() const { return description.Snapshot()->isNvr; }
 int32_t RUVDevice::deviceAudioRateValue() const { return description.Snapshot()->audioRate; }
 bool RUVDevice::talkG711Value() const { return description.Snapshot()->talkG711; }
 
-bool RUVDevice::liveTaskRunning() const { return StillRunning(liveTask); }
+bool RUVDevice::liveTaskRunning() const { return TaskStillRunning(liveTask); }
 
 // ---- description and controls ----
 
@@ -141,7 +138,13 @@ void RUVDevice::SetPause(int32_t mode, bool paused, int32_t index) {
         }
         return;  // the NVR sound and per-channel players join with NVR replay
       }
-      if (recordType == 4) return;
+      if (recordType == 4) {
+        for (int32_t c = 0; c < kChannels; ++c) {
+          auto& info = nvrChannelFiles[static_cast<size_t>(c)];
+          if (info && (index == -1 || index == c)) info->SetPause(paused ? 1 : 0);
+        }
+        return;
+      }
       apply(recordPauseMask, 0xFF);
       PLAYER_LOG(info, "Record play pause flag: %ld", static_cast<long>(recordPauseMask.load()));
       return;
@@ -180,6 +183,11 @@ void RUVDevice::SwitchAudio(int32_t mode, bool on, int32_t channel) {
   if (mode < 0 || mode >= kModes) return;
   audioOn[mode] = on ? 1 : 0;
   audioChannel[mode] = channel;
+  if (mode != 1) return;
+  nvrAudioChannel = channel;
+  for (int32_t c = 0; c < kChannels; ++c) {
+    if (auto& info = nvrChannelFiles[static_cast<size_t>(c)]) info->SetSoundOn(on && (channel == -1 || channel == c));
+  }
 }
 
 bool RUVDevice::DigitalZoom(int32_t mode, int32_t channel, int32_t level) {
@@ -258,29 +266,11 @@ bool RUVDevice::CacheTaskShouldStop(int32_t scope, uint64_t task_id, const std::
   return stop.load() || cacheCancel[scope].load() != 0 || cacheTaskId[scope].load() != task_id;
 }
 
-// ---- replay loops: started here, their bodies come with the replays ----
-
-void RUVDevice::playRecordFileSource(int32_t frame_rate) {
-  if (!recordSource) return;
-  if (StillRunning(recordPlayTask)) {
-    InvokeRecordCallback("record_playing", clientPtr, -1, -1, 0);
-    PLAYER_LOG(warn, "Record has playing!");
-    return;
-  }
-  recordPlaying = 1;
-  const int32_t rate = std::clamp(frame_rate, 1, 120);
-  recordPlayTask = TolmThreadPool::getInstance()
-                       .submit(kReplayPriority, "RecordPlay-" + std::to_string(clientPtr),
-                               [this, rate] {
-                                 (void)rate;  // the replay loop paces by it
-                                 recordPlaying = 0;
-                               })
-                       .share();
-}
+// ---- cloud replay loop: started here, its body comes with cloud replay ----
 
 void RUVDevice::playCloudRecordFileSource(int32_t) {
   if (!cloudSource) return;
-  if (StillRunning(cloudPlayTask)) {
+  if (TaskStillRunning(cloudPlayTask)) {
     if (cloudCallback) cloudCallback("cloud_playing", clientPtr, -1, -1, 0);
     PLAYER_LOG(warn, "Cloud has playing!");
     return;

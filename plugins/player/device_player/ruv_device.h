@@ -10,13 +10,17 @@
 #include <chrono>
 #include <cstdint>
 #include <future>
+#include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "device_player/audio_output_queue.h"
+#include "device_player/record_audio_processor.h"
+#include "device_player/replay_local_file.h"
 #include "device_player/device_description.h"
 #include "device_player/record_file_writer.h"
 #include "device_player/render_target.h"
@@ -69,11 +73,13 @@ class RUVDevice final : public player::DevicePlayer {
   void QuitLivePlay(int32_t channel, int32_t reason) override;
   std::vector<int32_t> GetLivePositions() override;
   void SwitchRecordLive(int64_t bits, int32_t limit_seconds) override;
-  int32_t RecordPlay(int32_t, int64_t, int32_t, int32_t, const std::string&, player::LiveEventCallback) override {
-    return -1;
-  }
-  void QuitRecordPlay(int64_t) override {}
-  int32_t PlayFileByPath(const std::string&, int32_t, int32_t, player::LiveEventCallback) override { return -3; }
+  // Card, cached and local replays (record_play.cpp): types 0 card file, 1 card time
+  // line, 2 cached card file; 3 and 4 NVR replay (nvr_replay.cpp).
+  int32_t RecordPlay(int32_t type, int64_t size, int32_t param, int32_t key, const std::string& file_name,
+                     player::LiveEventCallback callback) override;
+  void QuitRecordPlay(int64_t selector) override;
+  int32_t PlayFileByPath(const std::string& path, int32_t audio_on, int32_t seek_seconds,
+                         player::LiveEventCallback callback) override;
   int32_t CloudReplay(int32_t, int32_t, const std::string&, const std::vector<std::string>&, const std::string&,
                       player::LiveEventCallback) override {
     return -1;
@@ -127,8 +133,17 @@ class RUVDevice final : public player::DevicePlayer {
   void InvokeRecordCallback(const std::string& event, int64_t a, int64_t b, int32_t c, int32_t d);
   // Record cells of `channel` (-1 all) back to a placeholder, through the NVR callback.
   void ReleaseNvrRenderTargets(const app_source* source, bool loading, const std::string& event, int32_t channel);
-  // Starts the replay loops; their bodies come with the replays.
+  // Starts the record replay task ("RecordPlay-<handle>") paced by the frame rate.
   void playRecordFileSource(int32_t frame_rate);
+  // ---- record cache (record_play.cpp) ----
+  // The cache folder of `name` (record or cloud kind, channel -1 none) made and kept
+  // in recordDir / cloudDir; false for names that cannot make a folder.
+  [[nodiscard]] bool checkUsrCacheDir(const std::string& name, bool cloud, int32_t channel);
+  // A usable cached file `name` exists (one shorter than `expected_size` is deleted).
+  [[nodiscard]] bool CleanRecordFile(const std::string& name, int32_t mode, int64_t expected_size);
+  void SaveSourceToFile(app_source* source, const std::string& name, uint32_t duration, bool cloud,
+                        const std::string& suffix);
+  std::string recordDirValue() const { return record.recordDir; }
   void playCloudRecordFileSource(int32_t ignored);
   // A cache task of `scope` with `task_id` should end.
   [[nodiscard]] bool CacheTaskShouldStop(int32_t scope, uint64_t task_id, const std::atomic<bool>& stop) const;
@@ -185,6 +200,31 @@ class RUVDevice final : public player::DevicePlayer {
   // live play), then captures it.
   void CaptureShownCell(int32_t channel, const std::string& path, obs_source_t* source);
   void talkSendLoop();
+  // Record replay: the download task and the replay task (record_play.cpp,
+  // record_play_loop.cpp).
+  void recordDownloadLoop(int32_t type, int64_t value);
+  void recordPlayLoop(int32_t frame_rate);
+  // NVR replay (nvr_replay.cpp): the interleaved stream of up to 8 slots (type 3) and
+  // the per-channel file players (type 4).
+  int32_t RecordPlayNvr(int32_t type, int64_t channel_map, int32_t channel, int32_t key, const std::string& file_name,
+                        player::LiveEventCallback callback);
+  void nvrReplayLoop();
+  // A new slot map of type 3: cells of channels that left it are released; false
+  // when the map shows no channel at all (everything stops then).
+  [[nodiscard]] bool ApplyNvrSlotMap(uint64_t channel_map);
+  void StopAllReplays();
+  void InvokeNvrCallback(const std::string& event, int64_t a, int64_t b, int32_t c, int32_t d);
+  void MakeNvrAudio();
+  void MuteNvrAudio();
+  app_source_ptr TakeRecordSource();
+  void StoreRecordSource(app_source_ptr source);
+  // Every record cell back to the empty picture ("RecordModeTextureSizeChanged").
+  void ReleaseRecordCells();
+  // Record cell `channel` back to the empty picture, its texture unregistered and
+  // uncached (`locked` runs under the cell's mutex first); its texture id, or none
+  // when the cell holds no source. The cell is not reset.
+  std::optional<int64_t> ReleaseRecordCell(int32_t channel, const std::function<void()>& locked = {});
+  std::string DeviceId() const;
   // Talk frame and coder of the device's talk codec, when none exists yet (talkPcmMutex held).
   [[nodiscard]] bool EnsureTalkCoder();
   // Encodes every whole chunk the ring holds and queues it (talkPcmMutex held, or the microphone's thread).
@@ -229,7 +269,7 @@ class RUVDevice final : public player::DevicePlayer {
   std::atomic<uint8_t> cloudPlaying{0};
   std::atomic<uint8_t> recordRun{0};
   std::array<std::atomic<uint8_t>, kModes> modeFrameHook{};
-  std::array<uint8_t, kModes> audioOn{0, 0, 0};
+  std::array<std::atomic<uint8_t>, kModes> audioOn{};
 
   // Sources and callbacks. The live loop reads the live source through a counted
   // reference taken for each pass, so a quit never frees it under a read.
@@ -264,6 +304,11 @@ class RUVDevice final : public player::DevicePlayer {
   std::atomic<uint32_t> nvrRecordMask{0};
   int32_t recordType = 0;
   std::array<int32_t, kChannels> nvrChannelSlot{};
+  std::unique_ptr<RecordAudioProcessor> nvrAudio;  // made and dropped under nvrAudioMutex
+  std::mutex nvrAudioMutex;
+  std::array<std::shared_ptr<ReplayLocalFileInfo>, kChannels> nvrChannelFiles;
+  std::atomic<int32_t> nvrAudioChannel{-1};  // audioChannel[1] for the NVR sound
+  std::atomic<uint8_t> nvrAudioStop{0};
 
   // Sound.
   std::atomic<float> micGain{1.0f};

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -38,6 +39,11 @@ struct TalkPacket {
   int32_t durationMs = 0;
 };
 
+// A task handle whose task has not finished yet.
+inline bool TaskStillRunning(const std::shared_future<void>& task) {
+  return task.valid() && task.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+}
+
 // A talk packet's play time: PCM bytes × 1000 / (32000 at 16 kHz, else 16000),
 // rounded up, kept within 20..120 ms.
 int32_t TalkPacketDurationMs(size_t pcm_bytes, int32_t talk_sample_rate);
@@ -50,6 +56,7 @@ struct RecordSession {
   std::mutex nvrMutex;
   app_source_ptr nvrSource;
   std::shared_future<void> recordDownloadTask;
+  std::atomic<int32_t> recordFrameRate{15};
   std::shared_future<void> nvrDownloadTask;
   std::string filePlayPath;
   uint8_t filePlayActive = 0;

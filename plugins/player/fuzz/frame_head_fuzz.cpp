@@ -1,6 +1,7 @@
 // Fuzz target: record streams as they come from devices. Arbitrary bytes go
 // through the start-code search and head parser, and each record found through the
-// frame helpers and the play-time normalisation.
+// frame helpers and the play-time normalisation, read unchecked (live) and checked
+// (downloads: a damaged length loses only its record).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,9 +11,11 @@
 #include "media/record_reader.h"
 #include "p2p/frame_clock.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace {
+
+void ReadStream(const uint8_t* data, size_t size, media::RecordReader::Check check) {
   media::MemoryByteSource source(data, size);
-  media::RecordReader reader(source, 1u << 20);
+  media::RecordReader reader(source, check, 1u << 20);
   media::FrameClock clock([] { return uint64_t{1700000000000}; });
   app_source_frame frame;
   uint64_t payload = 0;
@@ -29,5 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (frame.head.timeMode != media::kTimeModePlayMs) std::abort();
   }
   if (payload > size) std::abort();
+  if (reader.Position() > size) std::abort();
+}
+
+}  // namespace
+
+// Both ways devices' bytes are read: live (unchecked) and downloads (checked).
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  ReadStream(data, size, media::RecordReader::Check::kNone);
+  ReadStream(data, size, media::RecordReader::Check::kFollowingStart);
   return 0;
 }

@@ -1,7 +1,9 @@
 // Fuzz target: recording files. The bytes become a ".kq" file that the file reader,
-// the track count and the duration scan all read to the end.
+// the track count and the duration scan all read to the end; reader and duration
+// scan must take the same records.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -36,8 +38,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int progress = 0;
   int64_t consumed = 0;
   int frames = 0;
+  // The duration as the reader's records give it: the scan must agree (both take a
+  // head only when its payload swallowed no start code).
+  bool timed = false;
+  uint32_t first = 0;
+  uint32_t last = 0;
   for (int result; (result = app_source_file_read(reader, &progress, &consumed, &frame)) >= 0;) {
-    if (result == 1 && frame.payload.size() != frame.head.length) std::abort();
+    if (frame.payload.size() != frame.head.length) std::abort();
+    if (media::IsTimedVideoType(frame.head.type)) {
+      if (!timed) first = frame.head.time;
+      timed = true;
+      last = std::max(last, frame.head.time);
+    }
     if (progress < 0 || progress > 100 || consumed < 0 || static_cast<uint64_t>(consumed) > size) std::abort();
     ++frames;
   }
@@ -48,6 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (tracks < 1 || tracks > 4) std::abort();
   const auto seconds = player::ComputeKqFileDurationSeconds(path);
   if (seconds && *seconds < 1) std::abort();
+  const bool reader_has_duration = timed && last >= first;
+  if (reader_has_duration != seconds.has_value()) std::abort();
+  if (seconds && *seconds != static_cast<int32_t>(std::max<int64_t>(1, (int64_t{last} - first + 999) / 1000))) {
+    std::abort();
+  }
   std::filesystem::remove(path);
   return frames >= 0 ? 0 : 1;
 }

@@ -34,6 +34,20 @@ bool MemoryByteSource::Skip(uint64_t n) {
   return true;
 }
 
+size_t BoundedByteSource::Read(uint8_t* out, size_t n) {
+  const size_t take = static_cast<size_t>(std::min<uint64_t>(n, limit_ - position_));
+  const size_t got = take > 0 ? inner_.Read(out, take) : 0;
+  position_ += got;
+  return got;
+}
+
+size_t BoundedByteSource::ReadyBytes() {
+  const uint64_t left = limit_ - position_;
+  const size_t inner = inner_.ReadyBytes();
+  // The end within reach is ready too.
+  return left <= inner ? std::numeric_limits<size_t>::max() : inner;
+}
+
 StdioByteSource::StdioByteSource(FILE* file) : file_(file) {
   const off_t at = ftello(file_);
   position_ = at > 0 ? static_cast<uint64_t>(at) : 0;

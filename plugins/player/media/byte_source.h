@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -19,6 +20,9 @@ class ByteSource {
   [[nodiscard]] virtual bool Skip(uint64_t n);
   // Bytes consumed from the start.
   virtual uint64_t Position() const = 0;
+  // How many bytes a read takes now without waiting for more to arrive; the end of
+  // the data counts as ready (files and memory: everything is).
+  virtual size_t ReadyBytes() { return std::numeric_limits<size_t>::max(); }
 };
 
 class MemoryByteSource : public ByteSource {
@@ -32,6 +36,21 @@ class MemoryByteSource : public ByteSource {
   const uint8_t* data_;
   size_t size_;
   size_t position_ = 0;
+};
+
+// The first `limit` bytes of another source: the data of a download of known size
+// ends there, though the channel it comes on stays open.
+class BoundedByteSource : public ByteSource {
+ public:
+  BoundedByteSource(ByteSource& inner, uint64_t limit) : inner_(inner), limit_(limit) {}
+  size_t Read(uint8_t* out, size_t n) override;
+  size_t ReadyBytes() override;
+  uint64_t Position() const override { return position_; }
+
+ private:
+  ByteSource& inner_;
+  uint64_t limit_;
+  uint64_t position_ = 0;
 };
 
 // Reads a FILE* opened by the caller (who also closes it).

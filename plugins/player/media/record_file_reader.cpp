@@ -32,20 +32,20 @@ app_source_file* app_source_file_create(const char* path) {
   struct stat status {};
   if (fstat(fileno(file), &status) == 0) unit->size = static_cast<uint64_t>(status.st_size);
   unit->bytes = std::make_unique<media::StdioByteSource>(file);
-  unit->reader = std::make_unique<media::RecordReader>(*unit->bytes);
+  unit->reader = std::make_unique<media::RecordReader>(*unit->bytes, media::RecordReader::Check::kFollowingStart);
   return unit;
 }
 
 int app_source_file_read(app_source_file* unit, int* progress, int64_t* consumed, app_source_frame* frame) {
   auto report = [&](int percent) {
     if (progress != nullptr) *progress = percent;
-    if (consumed != nullptr && unit != nullptr) *consumed = static_cast<int64_t>(unit->bytes->Position());
+    if (consumed != nullptr && unit != nullptr) *consumed = static_cast<int64_t>(unit->reader->Position());
   };
   if (unit == nullptr || frame == nullptr || !unit->reader->Next(*frame)) {
     report(100);
     return -1;
   }
-  const uint64_t at = unit->bytes->Position();
+  const uint64_t at = unit->reader->Position();
   report(unit->size > 0 ? static_cast<int>(std::min<uint64_t>(100, at * 100 / unit->size)) : 100);
   if (!unit->keySeen) {
     if (!media::IsKeyFrameType(frame->head.type)) return 0;

@@ -1,6 +1,15 @@
 // Reads records (head, optional 8-byte timestamp, payload) from a byte source.
 // Bytes that are not a record are skipped by searching for the next start code, so
 // a damaged recording loses only its damaged records.
+//
+// Checked reading (recordings and downloads): a head is taken when its payload is
+// followed by a start code or by the end of the data, or by other bytes when no
+// start code lies inside the payload (garbage between records). A payload cut by
+// the end of the data or holding a start code means the length is damage: the
+// search resumes one byte after the head's start code, so one damaged length never
+// swallows the records behind it. A head without payload of type 0xFF
+// (a time line's end marker) is taken as it is. Live streams read unchecked: the
+// check would hold every frame back until the next one starts.
 #pragma once
 
 #include <array>
@@ -14,6 +23,8 @@ namespace media {
 
 // A head whose length field is larger than this is taken for damage.
 inline constexpr uint32_t kMaxRecordPayload = 16u * 1024u * 1024u;
+// Frame type of the head that ends a time-line download (no payload).
+inline constexpr uint8_t kFrameTimelineEnd = 0xFF;
 
 struct RecordHead {
   DeviceFrameHead head;
@@ -23,7 +34,8 @@ struct RecordHead {
 
 class RecordReader {
  public:
-  explicit RecordReader(ByteSource& source, uint32_t max_payload = kMaxRecordPayload);
+  enum class Check { kNone, kFollowingStart };
+  explicit RecordReader(ByteSource& source, Check check = Check::kNone, uint32_t max_payload = kMaxRecordPayload);
 
   // The next head (after the start-code search) and its timestamp; the payload is
   // left for ReadPayload or SkipPayload. False at the end of the data.
@@ -38,13 +50,25 @@ class RecordReader {
 
   // Bytes stepped over while searching for start codes.
   uint64_t skippedBytes() const { return skipped_; }
+  // Bytes of the data taken by the reader so far (read ahead for a check excluded).
+  uint64_t Position() const { return source_.Position() - (rescan_.size() - rescanAt_) - have_; }
 
  private:
   [[nodiscard]] bool FillWindow();
   void DropWindowFront(size_t n);
+  // Reads from the bytes handed back for a new search first, then from the source.
+  size_t ReadBytes(uint8_t* out, size_t n);
+  // Reads the payload and what follows it; false (with the bytes handed back) when
+  // the head's length is damage.
+  [[nodiscard]] bool CheckFollowing(const DeviceFrameHead& head, const uint8_t* stamp);
 
   ByteSource& source_;
+  Check check_;
   uint32_t maxPayload_;
+  std::vector<uint8_t> rescan_;  // bytes to read again before the source's
+  size_t rescanAt_ = 0;
+  std::vector<uint8_t> checkedPayload_;  // the payload read by the check
+  bool payloadRead_ = false;              // the pending payload is in checkedPayload_
   std::array<uint8_t, kFrameHeadSize> window_{};
   size_t have_ = 0;
   uint32_t pendingPayload_ = 0;

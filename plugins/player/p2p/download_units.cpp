@@ -32,7 +32,8 @@ CardUnit::CardUnit(int64_t handle, int64_t size, int32_t head_flag)
       size_(size),
       headFlag_(head_flag),
       bytes_(handle, P2P_CHANNEL_RECORD, [this] { return cancelled(); }),
-      reader_(bytes_) {}
+      recording_(bytes_, static_cast<uint64_t>(size)),
+      reader_(recording_, RecordReader::Check::kFollowingStart) {}
 
 CardUnit::~CardUnit() { p2p_client_release(handle_); }
 
@@ -73,7 +74,7 @@ TimelineUnit::TimelineUnit(int64_t handle, bool nvr)
     : handle_(handle),
       nvr_(nvr),
       bytes_(handle, P2P_CHANNEL_RECORD, [this] { return cancelled() || restart_; }),
-      reader_(std::make_unique<RecordReader>(bytes_)) {}
+      reader_(std::make_unique<RecordReader>(bytes_, RecordReader::Check::kFollowingStart)) {}
 
 TimelineUnit::~TimelineUnit() { p2p_client_release(handle_); }
 
@@ -105,7 +106,7 @@ bool TimelineUnit::SetTime(int value) {
 SourceUnit::Status TimelineUnit::Read(UnitRecord& out) {
   if (restart_.exchange(false)) {
     bytes_.SetChannel(channel_);
-    reader_ = std::make_unique<RecordReader>(bytes_);
+    reader_ = std::make_unique<RecordReader>(bytes_, RecordReader::Check::kFollowingStart);
   }
   if (ended_) {
     // Stay until a restart or a stop: a seek may start the download again.

@@ -14,8 +14,6 @@
 
 namespace media {
 
-// Frame type of the head that ends a time-line download (no payload).
-inline constexpr uint8_t kFrameTimelineEnd = 0xFF;
 // Cache progress of a time-line download that ended.
 inline constexpr int32_t kTimelineFinished = 0x0FFFFFFF;
 
@@ -38,6 +36,7 @@ class CardUnit : public SourceUnit {
   int64_t size_;
   int32_t headFlag_;
   P2pChannelReader bytes_;
+  BoundedByteSource recording_;  // the recording's bytes, so that its end is known
   RecordReader reader_;
   std::atomic<uint64_t> received_{0};
 };

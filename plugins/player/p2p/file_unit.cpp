@@ -25,7 +25,7 @@ std::unique_ptr<FileUnit> FileUnit::Create(const std::string& path) {
   return std::unique_ptr<FileUnit>(new FileUnit(file, static_cast<uint64_t>(status.st_size)));
 }
 
-FileUnit::FileUnit(FILE* file, uint64_t size) : file_(file), size_(size), bytes_(file), reader_(bytes_) {}
+FileUnit::FileUnit(FILE* file, uint64_t size) : file_(file), size_(size), bytes_(file), reader_(bytes_, RecordReader::Check::kFollowingStart) {}
 
 FileUnit::~FileUnit() { std::fclose(file_); }
 
@@ -37,13 +37,13 @@ SourceUnit::Status FileUnit::Read(UnitRecord& out) {
   for (;;) {
     if (cancelled()) return aborted() ? Status::kBroken : Status::kIdle;
     RecordHead record;
-    const uint64_t before = bytes_.Position();
+    const uint64_t before = reader_.Position();
     if (!reader_.NextHead(record) || !reader_.SkipPayload()) {
       // The end, or a record cut short by it.
       progress_ = 100;
       return Status::kComplete;
     }
-    progress_ = size_ > 0 ? static_cast<int32_t>(std::min<uint64_t>(100, bytes_.Position() * 100 / size_)) : 100;
+    progress_ = size_ > 0 ? static_cast<int32_t>(std::min<uint64_t>(100, reader_.Position() * 100 / size_)) : 100;
     if (!keySeen_) {
       if (!IsKeyFrameType(record.head.type)) continue;
       keySeen_ = true;
@@ -52,7 +52,7 @@ SourceUnit::Status FileUnit::Read(UnitRecord& out) {
     out.frame.timeMs = record.timestamp;
     out.frame.payload.clear();
     out.payloadOffset = record.payloadOffset;
-    out.wireBytes = bytes_.Position() - before;
+    out.wireBytes = reader_.Position() - before;
     return Status::kRecord;
   }
 }

@@ -45,6 +45,12 @@ void P2pChannelReader::Fill(size_t want) {
   }
 }
 
+size_t P2pChannelReader::ReadyBytes() {
+  uint32_t waiting = 0;
+  p2p_client_check_buffer(handle_, channel_, nullptr, &waiting);
+  return buffer_.size() - start_ + waiting;
+}
+
 size_t P2pChannelReader::Read(uint8_t* out, size_t n) {
   if (buffer_.size() - start_ < n) Fill(n);
   const size_t got = std::min(n, buffer_.size() - start_);

@@ -17,6 +17,8 @@ class P2pChannelReader : public ByteSource {
   // Waits until all n bytes came, the reader is cancelled or the session ends.
   size_t Read(uint8_t* out, size_t n) override;
   uint64_t Position() const override { return position_; }
+  // Read ahead and waiting in the channel.
+  size_t ReadyBytes() override;
   // The P2P error that ended the last short read; 0 when it was cancelled.
   int error() const { return error_; }
   // Switches to another channel; bytes read ahead from the old one are dropped.

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 
+#include "scene/local_media.h"
 #include "scene/video_layout_manager.h"
 
 extern "C" {
@@ -12,19 +13,8 @@ extern "C" {
 namespace player {
 
 std::optional<int32_t> VideoLayoutManager::GetMediaDurationSeconds(const std::string& path) {
-  if (path.empty()) return std::nullopt;
-  // The path is a local file: no other protocol, also not from inside the file.
-  AVDictionary* options = nullptr;
-  av_dict_set(&options, "protocol_whitelist", "file", 0);
-  AVFormatContext* input = nullptr;
-  const std::string url = "file:" + path;
-  const int opened = avformat_open_input(&input, url.c_str(), nullptr, &options);
-  av_dict_free(&options);
-  if (opened < 0) return std::nullopt;
-  if (avformat_find_stream_info(input, nullptr) < 0) {
-    avformat_close_input(&input);
-    return std::nullopt;
-  }
+  AVFormatContext* input = OpenLocalMedia(path, true);
+  if (input == nullptr) return std::nullopt;
   const bool has_duration = input->duration != AV_NOPTS_VALUE;
   double seconds = has_duration ? static_cast<double>(input->duration) / AV_TIME_BASE : 0.0;
   if (!(seconds > 0)) {

@@ -1,5 +1,7 @@
 #include "scene/picture_loader.h"
 
+#include "scene/local_media.h"
+
 #include <deque>
 #include <filesystem>
 #include <mutex>
@@ -63,13 +65,8 @@ std::shared_ptr<const Picture> ToRgba(const AVFrame* frame) {
 }
 
 std::shared_ptr<const Picture> DecodePictureFile(const std::string& path) {
-  AVDictionary* options = nullptr;
-  av_dict_set(&options, "protocol_whitelist", "file", 0);
-  AVFormatContext* input = nullptr;
-  const std::string url = "file:" + path;
-  const int opened = avformat_open_input(&input, url.c_str(), nullptr, &options);
-  av_dict_free(&options);
-  if (opened < 0) return nullptr;
+  AVFormatContext* input = OpenLocalMedia(path, false);
+  if (input == nullptr) return nullptr;
   std::shared_ptr<const Picture> picture;
   AVCodecContext* decoder = nullptr;
   AVPacket* packet = av_packet_alloc();

@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "media/byte_source.h"
 #include "media/device_frame_head.h"
 #include "media/record_file_reader.h"
+#include "device_player/record_file_writer.h"
 #include "media/record_reader.h"
+#include "plugin/kq_duration.h"
 #include "record_bytes.h"
 
 namespace {
@@ -138,6 +141,75 @@ TEST(RecordFileReader, SkipsUntilTheFirstKeyFrameAndEndsWithProgress100) {
   EXPECT_EQ(consumed, static_cast<int64_t>(file.size()));
   app_source_file_destroy(unit);
   EXPECT_EQ(app_source_file_create((dir.path() / "missing.kq").c_str()), nullptr);
+}
+
+// Damaged recordings: the file reader, the file source's reader, the duration scan
+// and the track count read the same records, and only the damaged ones are lost.
+TEST(RecordReader, DamagedRecordingsLoseOnlyTheirDamagedRecords) {
+  // Eight video records a second apart on tracks 0 and 1 (audio between them).
+  std::vector<Bytes> records;
+  for (uint32_t i = 0; i < 8; ++i) {
+    records.push_back(RecordBytes({.type = static_cast<uint8_t>(i == 0 ? 0 : 1), .time = i * 1000,
+                                   .payload = Bytes(20 + i, static_cast<uint8_t>(i)),
+                                   .streamTag = static_cast<uint8_t>(i % 2 == 0 ? 131 : 132),
+                                   .channel = static_cast<uint8_t>(i % 2)}));
+  }
+  auto set_length = [](Bytes& record, uint32_t length) {
+    for (int i = 0; i < 4; ++i) record[16 + i] = static_cast<uint8_t>(length >> (8 * i));
+  };
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<Bytes>&)> damage;
+    std::vector<uint32_t> seconds;  // the video records read back
+  };
+  const std::vector<Case> cases = {
+      {"intact", [](std::vector<Bytes>&) {}, {0, 1, 2, 3, 4, 5, 6, 7}},
+      {"a length raised a little in the middle", [&](auto& r) { set_length(r[3], 23 + 9); }, {0, 1, 2, 4, 5, 6, 7}},
+      {"a length raised past the end", [&](auto& r) { set_length(r[3], 100000); }, {0, 1, 2, 4, 5, 6, 7}},
+      {"a length lowered", [&](auto& r) { set_length(r[5], 10); }, {0, 1, 2, 3, 4, 5, 6, 7}},
+      {"a record cut in the middle", [](auto& r) { r[2].resize(r[2].size() - 5); }, {0, 1, 3, 4, 5, 6, 7}},
+      {"a head cut in the middle", [](auto& r) { r[4].resize(20); }, {0, 1, 2, 3, 5, 6, 7}},
+      {"the last record cut", [](auto& r) { r[7].resize(r[7].size() - 1); }, {0, 1, 2, 3, 4, 5, 6}},
+      {"garbage between records",
+       [](auto& r) { r[5].insert(r[5].end(), {0x00, 0x55, 0xAA, 0x15, 0x13, 0x55, 0x01}); },
+       {0, 1, 2, 3, 4, 5, 6, 7}},
+      {"two damaged lengths", [&](auto& r) {
+         set_length(r[1], 1 << 20);
+         set_length(r[6], 27);
+       },
+       {0, 2, 3, 4, 5, 7}},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Bytes> damaged = records;
+    c.damage(damaged);
+    Bytes file;
+    for (const Bytes& r : damaged) Append(file, r);
+    const auto path = dir.path() / "damaged.kq";
+    WriteFile(path, file);
+
+    media::MemoryByteSource memory(file.data(), file.size());
+    media::RecordReader checked(memory, media::RecordReader::Check::kFollowingStart);
+    std::vector<uint32_t> checked_seconds;
+    for (app_source_frame frame; checked.Next(frame);) checked_seconds.push_back(frame.head.time / 1000);
+    EXPECT_EQ(checked_seconds, c.seconds);
+
+    app_source_file* unit = app_source_file_create(path.c_str());
+    ASSERT_NE(unit, nullptr);
+    std::vector<uint32_t> file_seconds;
+    int progress = 0;
+    app_source_frame frame;
+    for (int result; (result = app_source_file_read(unit, &progress, nullptr, &frame)) >= 0;) {
+      if (result == 1) file_seconds.push_back(frame.head.time / 1000);
+    }
+    app_source_file_destroy(unit);
+    EXPECT_EQ(file_seconds, c.seconds);
+
+    const uint32_t span = c.seconds.back() - c.seconds.front();
+    EXPECT_EQ(player::ComputeKqFileDurationSeconds(path.string()), static_cast<int32_t>(std::max<uint32_t>(span, 1)));
+    EXPECT_EQ(device_player::CountRecordingVideoStreams(path.string()), 2);
+  }
 }
 
 }  // namespace

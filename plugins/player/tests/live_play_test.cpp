@@ -24,6 +24,8 @@
 #include "basedeps/main_thread_runner.h"
 #include "jack_sound_fixture.h"
 #include "camsim_fixture.h"
+#include "channel_calls.h"
+#include "compositor_plugin.h"
 #include "device_player/ruv_device.h"
 #include "engine/engine.h"
 #include "engine/event_stream.h"
@@ -55,23 +57,8 @@ constexpr int kCellHeight = kCanvasHeight / 2;
 
 using QueuedRunner = playertest::QtMainThreadRunner;
 
-bool WaitUntil(const std::function<bool()>& done, int seconds = 15) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    QCoreApplication::processEvents();
-    QThread::msleep(5);
-  }
-  return true;
-}
-
-void Pump(int ms) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < until) {
-    QCoreApplication::processEvents();
-    QThread::msleep(5);
-  }
-}
+using playertest::Pump;
+using playertest::WaitUntil;
 
 // Width and height of a picture file as ffprobe reports them; {0, 0} when it cannot.
 std::pair<int, int> ProbeSize(const fs::path& file) {
@@ -84,13 +71,7 @@ std::pair<int, int> ProbeSize(const fs::path& file) {
   return {fields[1].toInt(), fields[2].toInt()};
 }
 
-struct Event {
-  std::string name;
-  int64_t a = 0;
-  int64_t b = 0;
-  int64_t c = 0;
-  int64_t d = 0;
-};
+using Event = playertest::PlayerEvent;
 
 class LivePlayTest : public ::testing::Test {
  protected:
@@ -104,25 +85,13 @@ class LivePlayTest : public ::testing::Test {
     std::string sound_error;
     if (!soundDevice_->start(&sound_error)) std::fprintf(stderr, "no JACK sound: %s\n", sound_error.c_str());
     setenv("XDG_CONFIG_HOME", configHome_->path().toUtf8().constData(), 1);
-    IMainThreadRunner::setInstance(std::make_unique<QueuedRunner>());
-    engine_ = new engine::Engine();
-    player::VideoLayoutManager::GetInstance()->SetCanvas(player::CanvasSettings{kCanvasWidth, kCanvasHeight, 15});
-    player::PlayerServices services = player::DefaultPlayerServices();
     devices_ = new std::map<int64_t, std::weak_ptr<player::DevicePlayer>>();
-    services.makeDevicePlayer = [make = services.makeDevicePlayer](int64_t handle) {
-      auto device = make(handle);
-      (*devices_)[handle] = device;  // the device players the plugin made, for sound listeners
-      return device;
-    };
-    player::DeskPlayerPlugin::RegisterWithRegistrar(engine_->GetRegistrarForPlugin("DeskPlayerPluginCApi"),
-                                                    std::move(services));
-    const std::string app_path = QCoreApplication::applicationDirPath().toStdString();
-    started_ =
-        Call("initialOBS", EncodableList{EncodableValue(app_path), EncodableValue(96.0), EncodableValue(""),
-                                         EncodableValue(""), EncodableValue(int32_t{64}), EncodableValue(int32_t{16}),
-                                         EncodableValue(int32_t{16})}) == EncodableValue(true);
-    engine::EncodableMap user{{EncodableValue("id"), EncodableValue("u1")}};
-    Call("updateUserInfo", EncodableValue(user));
+    // The device players the plugin made, for sound listeners.
+    const playertest::CompositorPlugin plugin = playertest::StartCompositorPlugin(
+        kCanvasWidth, kCanvasHeight,
+        [](int64_t handle, const std::shared_ptr<player::DevicePlayer>& device) { (*devices_)[handle] = device; });
+    engine_ = plugin.engine;
+    started_ = plugin.started;
     events_ = new std::vector<EncodableValue>();
     stream_ = new engine::EventStream(engine_->app_messenger(), "app_live_player_eChannel");
     stream_->Listen(EncodableValue("create_live_palyer_event"), [](const EncodableValue& e) { events_->push_back(e); });
@@ -139,19 +108,7 @@ class LivePlayTest : public ::testing::Test {
   }
 
   static EncodableValue Call(const std::string& method, EncodableValue arguments) {
-    engine::MethodChannel channel(engine_->app_messenger(), "app_player_desktop");
-    auto answer = std::make_shared<std::pair<bool, EncodableValue>>();
-    channel.InvokeMethod(
-        method, std::make_unique<EncodableValue>(std::move(arguments)),
-        std::make_unique<engine::MethodResultFunctions>(
-            [answer](const EncodableValue& v) {
-              answer->second = v;
-              answer->first = true;
-            },
-            [answer](const std::string&, const std::string&, const EncodableValue&) { answer->first = true; },
-            [answer] { answer->first = true; }));
-    EXPECT_TRUE(WaitUntil([&] { return answer->first; })) << method;
-    return answer->second;
+    return playertest::CallMethod(*engine_, method, std::move(arguments));
   }
   static EncodableValue Call(const std::string& method, EncodableList arguments) {
     return Call(method, EncodableValue(std::move(arguments)));
@@ -159,15 +116,7 @@ class LivePlayTest : public ::testing::Test {
 
   // The live events of `handle` received so far.
   static std::vector<Event> Events(int64_t handle, const std::string& name = {}) {
-    std::vector<Event> out;
-    for (const EncodableValue& value : *events_) {
-      const auto* list = value.GetIf<EncodableList>();
-      if (list == nullptr || list->size() != 6 || (*list)[0].LongValue() != handle) continue;
-      Event e{std::get<std::string>((*list)[1]), (*list)[2].LongValue(), (*list)[3].LongValue(), (*list)[4].LongValue(),
-              (*list)[5].LongValue()};
-      if (name.empty() || e.name == name) out.push_back(e);
-    }
-    return out;
+    return playertest::PlayerEventsOf(*events_, handle, name);
   }
   static bool WaitForEvent(int64_t handle, const std::string& name, size_t count = 1, int seconds = 15) {
     return WaitUntil([&] { return Events(handle, name).size() >= count; }, seconds);
@@ -196,15 +145,7 @@ class LivePlayTest : public ::testing::Test {
     return id.LongValue();
   }
   static std::vector<uint8_t> PullCell(int64_t texture_id) {
-    const engine::PixelBuffer* frame = engine_->texture_source()->CopyFrame(texture_id, kCanvasWidth, kCanvasHeight);
-    if (frame == nullptr || frame->width != static_cast<size_t>(kCanvasWidth)) return {};
-    std::vector<uint8_t> cell;
-    cell.reserve(static_cast<size_t>(kCellWidth) * kCellHeight * 4);
-    for (int y = 0; y < kCellHeight; ++y) {
-      const uint8_t* row = frame->buffer + static_cast<size_t>(y) * frame->width * 4;
-      cell.insert(cell.end(), row, row + kCellWidth * 4);
-    }
-    return cell;
+    return playertest::PullTopLeftCell(*engine_, texture_id, kCanvasWidth, kCanvasHeight);
   }
   // Pulls the cell as a view showing it would, for `ms`: the newest picture then.
   // (A page texture that no view pulls stops rendering until it is pulled again.)
@@ -218,10 +159,7 @@ class LivePlayTest : public ::testing::Test {
     return cell;
   }
   static double MeanDifference(const std::vector<uint8_t>& x, const std::vector<uint8_t>& y) {
-    if (x.size() != y.size() || x.empty()) return 1e9;
-    double sum = 0;
-    for (size_t i = 0; i < x.size(); ++i) sum += std::abs(int(x[i]) - int(y[i]));
-    return sum / x.size();
+    return playertest::MeanDifference(x, y);
   }
 
   static fs::path UserDir() { return player::VideoLayoutManager::GetInstance()->userDir(); }

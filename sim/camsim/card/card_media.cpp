@@ -17,6 +17,8 @@ constexpr int kBitrate = 100000;
 constexpr uint8_t kTypeH264Key = 0;
 constexpr uint8_t kTypeH264 = 1;
 constexpr uint8_t kTypeEndMarker = 0xFF;
+constexpr uint8_t kTypeAlaw = 7;
+constexpr int kAlawBlockBytes = 8000 / kRecordFps;
 
 struct Sequence {
   std::vector<media::EncodedFrame> frames;  // kRecordFps frames, the first a key frame
@@ -53,7 +55,10 @@ const media::EncodedFrame& frameAt(int index) {
 int64_t CardFile::size() const {
   if (sizeOverride) return *sizeOverride;
   int64_t total = 0;
-  for (int i = 0; i < frames; ++i) total += media::kHeadSize + frameAt(i).data.size();
+  for (int i = 0; i < frames; ++i) {
+    total += int64_t{tracks} * static_cast<int64_t>(media::kHeadSize + frameAt(i).data.size());
+    if (sound) total += static_cast<int64_t>(media::kHeadSize) + kAlawBlockBytes;
+  }
   return total;
 }
 
@@ -69,11 +74,44 @@ std::vector<uint8_t> fileBytes(const CardFile& file, int firstFrame) {
     head.frameNumber = static_cast<uint32_t>(i);
     head.length = static_cast<uint32_t>(frame.data.size());
     head.rate = kRecordFps;
-    const auto encoded = media::encodeHead(head);
-    bytes.insert(bytes.end(), encoded.begin(), encoded.end());
-    bytes.insert(bytes.end(), frame.data.begin(), frame.data.end());
+    for (int track = 0; track < file.tracks; ++track) {
+      if (file.tracks > 1) {
+        head.tag = static_cast<uint8_t>(131 + track);
+        head.channel = static_cast<uint8_t>(track);
+      }
+      const auto encoded = media::encodeHead(head);
+      bytes.insert(bytes.end(), encoded.begin(), encoded.end());
+      bytes.insert(bytes.end(), frame.data.begin(), frame.data.end());
+    }
+    if (file.sound) {
+      // One picture's worth of A-law samples (a quiet square wave).
+      media::MediaHead audio = head;
+      audio.type = kTypeAlaw;
+      audio.tag = 0;
+      audio.channel = 0;
+      audio.rate = 0;
+      audio.length = kAlawBlockBytes;
+      const auto encoded = media::encodeHead(audio);
+      bytes.insert(bytes.end(), encoded.begin(), encoded.end());
+      for (int s = 0; s < kAlawBlockBytes; ++s) bytes.push_back(s / 8 % 2 == 0 ? 0xD4 : 0x54);
+    }
   }
   return bytes;
+}
+
+std::vector<std::vector<uint8_t>> fileRecords(const CardFile& file, uint8_t channel) {
+  const std::vector<uint8_t> bytes = fileBytes(file);
+  std::vector<std::vector<uint8_t>> records;
+  for (size_t at = 0; at + media::kHeadSize <= bytes.size();) {
+    const uint32_t length = static_cast<uint32_t>(bytes[at + 16]) | static_cast<uint32_t>(bytes[at + 17]) << 8 |
+                            static_cast<uint32_t>(bytes[at + 18]) << 16 | static_cast<uint32_t>(bytes[at + 19]) << 24;
+    const size_t end = std::min(bytes.size(), at + media::kHeadSize + length);
+    std::vector<uint8_t> record(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(end));
+    record[26] = channel;
+    records.push_back(std::move(record));
+    at = end;
+  }
+  return records;
 }
 
 std::vector<uint8_t> endMarker() {

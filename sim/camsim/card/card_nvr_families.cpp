@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "card_store.h"
+#include "card_streamer.h"
 #include "family_registry.h"
 
 namespace camsim::card {
@@ -18,6 +19,7 @@ namespace {
 using nlohmann::ordered_json;
 
 constexpr int kMaskBits = 64;
+constexpr int kNvrTimelineChannel = 2;
 
 struct Query {
   std::shared_ptr<Device> camera;
@@ -101,12 +103,44 @@ std::vector<Reply> day(FamilyContext& ctx, const Request& request) {
   return replies;
 }
 
-std::vector<Reply> playControl(FamilyContext& ctx, const Request&) {
+// With "chns" and "pause" 0: the time line of the channel cameras in the mask, their
+// first recordings interleaved record by record (channel byte = the camera's chn) on
+// P2P channel 2 at 15 pictures a second per camera, then the end marker.
+std::vector<Reply> playControl(FamilyContext& ctx, const Request& request) {
   if (!ctx.device.isNvr()) return {};
+  const ordered_json& body = request.json.at("pb_ctrl");
+  const bool start = body.is_object() && body.contains("chns") && body.at("chns").is_number_unsigned() &&
+                     body.contains("pause") && body.at("pause") == 0;
+  if (start) {
+    const uint64_t mask = body.at("chns").get<uint64_t>();
+    std::vector<std::vector<std::vector<uint8_t>>> cameras;
+    for (int chn = 0; chn < kMaskBits; ++chn) {
+      if (((mask >> chn) & 1) == 0) continue;
+      const auto camera = ctx.device.channel(chn);
+      if (!camera) continue;
+      const auto files = CardStore::of(*camera)->files();
+      if (!files.empty()) cameras.push_back(fileRecords(files.front(), static_cast<uint8_t>(chn)));
+    }
+    std::vector<std::vector<uint8_t>> records;
+    for (size_t i = 0;; ++i) {
+      bool more = false;
+      for (const auto& camera : cameras) {
+        if (i < camera.size()) records.push_back(camera[i]);
+        more = more || i + 1 < camera.size();
+      }
+      if (!more) break;
+    }
+    records.push_back(endMarker());
+    const int perSecond = kRecordFps * std::max<int>(1, static_cast<int>(cameras.size()));
+    CardStreamer::of(ctx.session)->startPaced(kNvrTimelineChannel, std::move(records), perSecond);
+  }
   return {answer("pb_ctrl", {{"result", 0}})};
 }
 
-std::vector<Reply> playStop(FamilyContext&, const Request&) { return {}; }
+std::vector<Reply> playStop(FamilyContext& ctx, const Request&) {
+  if (ctx.device.isNvr()) CardStreamer::of(ctx.session)->stop();
+  return {};
+}
 
 }  // namespace
 }  // namespace camsim::card

@@ -3,7 +3,8 @@
 // card-recording settings that commands change.
 //
 //   "card": {
-//     "files": [{"start": "20261217100000", "type": 1, "frames": 30, "gop": 15, "event": 7},
+//     "files": [{"start": "20261217100000", "type": 1, "frames": 30, "gop": 15, "event": 7,
+//                "sound": true, "tracks": 2},
 //               {"name": "bad name", "size": 10}],            // a name as it is
 //     "generate": {"first_day": "20261215", "days": 2, "files_per_day": 150,
 //                  "first_time": "080000", "spacing_s": 120, "types": [0, 1, 2],
@@ -49,6 +50,8 @@ struct CardFile {
   int gop = 15;
   int durationS = 2;
   int event = -1;
+  bool sound = false;  // a G.711 A-law block after every picture
+  int tracks = 1;      // 2..4: every picture on each track (stream tags 131.., channel byte = track)
   std::optional<int64_t> sizeOverride;  // a listing size given by the fixture
 
   std::string day() const { return name.substr(0, 8); }
@@ -99,6 +102,9 @@ std::string typeCode(int type);
 
 // The bytes of a file from frame `firstFrame` on.
 std::vector<uint8_t> fileBytes(const CardFile& file, int firstFrame = 0);
+// The file's records one by one (pictures and their sound), each carrying
+// `channel` as its channel byte: an NVR's time line interleaves its cameras' records.
+std::vector<std::vector<uint8_t>> fileRecords(const CardFile& file, uint8_t channel);
 // The end marker of a time-line download: a head of frame type 0xFF without payload.
 std::vector<uint8_t> endMarker();
 

@@ -41,6 +41,18 @@ void send(std::shared_ptr<p2p::DeviceSession> session, int channel, std::vector<
   }
 }
 
+void sendPaced(std::shared_ptr<p2p::DeviceSession> session, int channel, std::vector<std::vector<uint8_t>> records,
+               int per_second, std::shared_ptr<std::atomic<bool>> running) {
+  const auto step = std::chrono::microseconds(1000000 / std::max(1, per_second));
+  auto next = std::chrono::steady_clock::now();
+  for (const auto& record : records) {
+    if (!*running || !session->isOpen()) return;
+    send(session, channel, record, running);
+    next += step;
+    std::this_thread::sleep_until(next);
+  }
+}
+
 }  // namespace
 
 std::shared_ptr<CardStreamer> CardStreamer::of(const std::shared_ptr<p2p::DeviceSession>& session) {
@@ -58,6 +70,12 @@ void CardStreamer::start(int channel, std::vector<uint8_t> bytes) {
   stop();
   running_ = std::make_shared<std::atomic<bool>>(true);
   std::thread(send, session_, channel, std::move(bytes), running_).detach();
+}
+
+void CardStreamer::startPaced(int channel, std::vector<std::vector<uint8_t>> records, int per_second) {
+  stop();
+  running_ = std::make_shared<std::atomic<bool>>(true);
+  std::thread(sendPaced, session_, channel, std::move(records), per_second, running_).detach();
 }
 
 void CardStreamer::stop() {

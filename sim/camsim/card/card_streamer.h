@@ -21,6 +21,9 @@ class CardStreamer {
 
   // Sends the bytes on the channel (a newer start or stop ends the one before).
   void start(int channel, std::vector<uint8_t> bytes);
+  // Sends one record after the other, `per_second` records a second (playback on
+  // the device's clock, as an NVR plays its recordings back).
+  void startPaced(int channel, std::vector<std::vector<uint8_t>> records, int per_second);
   void stop();
 
  private:

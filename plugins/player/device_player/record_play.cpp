@@ -1,0 +1,357 @@
+// Card, cached and local-file replay control of the device player: the requests,
+// the download task that watches a card download and keeps it in the cache, the
+// quit, the play of a file by path, and the record cache's folders and files.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "basedeps/thread_pool.h"
+#include "device_player/record_file_writer.h"
+#include "device_player/record_folders.h"
+#include "device_player/ruv_device.h"
+#include "device_player/sound_clock.h"
+#include "media/path_component.h"
+#include "plugin/file_attributes.h"
+#include "plugin/player_log.h"
+#include "scene/video_layout_manager.h"
+
+namespace device_player {
+
+namespace record_play {
+
+constexpr int32_t kRecordMode = 1;
+constexpr int32_t kCloudMode = 2;
+constexpr int64_t kDownloadPollMs = 20;
+constexpr int kProgressEveryPolls = 100;
+
+void Release(app_source_ptr source) {
+  if (!source) return;
+  app_source_stop(source.get());
+  app_source_destroy(source.get());
+}
+
+// A card record name becomes a cached file's name and its day folder.
+bool PlainRecordName(const std::string& name) {
+  return CacheFolderOf("/", "id", name, false, -1).has_value() && !name.empty();
+}
+
+}  // namespace record_play
+
+std::string RUVDevice::DeviceId() const { return description.Snapshot()->deviceId; }
+
+app_source_ptr RUVDevice::TakeRecordSource() {
+  std::lock_guard<std::mutex> guard(recordMutex);
+  return std::move(recordSource);
+}
+
+void RUVDevice::StoreRecordSource(app_source_ptr source) {
+  std::lock_guard<std::mutex> guard(recordMutex);
+  recordSource = std::move(source);
+}
+
+// ---- cache folders and files ----
+
+bool RUVDevice::checkUsrCacheDir(const std::string& name, bool is_cloud, int32_t channel) {
+  const std::string user_dir = UserDir().string();
+  const std::string id = DeviceId();
+  if (user_dir.empty() || id.empty()) {
+    PLAYER_LOG(error, "Failed to check UsrCacheDir, usr_dir=%s,uid=%s", user_dir.c_str(), id.c_str());
+    return false;
+  }
+  const auto folder = CacheFolderOf(user_dir, id, name, is_cloud, channel);
+  if (!folder || !EnsureFolder(*folder, "Failed to create directory %s")) return false;
+  (is_cloud ? cloud.cloudDir : record.recordDir) = folder->string();
+  return true;
+}
+
+bool RUVDevice::CleanRecordFile(const std::string& name, int32_t mode, int64_t expected_size) {
+  const bool is_cloud = mode == record_play::kCloudMode;
+  if (!media::IsSafePathComponent(name) || !checkUsrCacheDir(name, is_cloud, -1)) return false;
+  const std::filesystem::path path = std::filesystem::path(is_cloud ? cloud.cloudDir : record.recordDir) / name;
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return false;
+  if (expected_size <= 0) return true;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec) return true;  // cannot be measured: counts as usable
+  if (static_cast<int64_t>(size) >= expected_size) return true;
+  std::filesystem::remove(path, ec);
+  PLAYER_LOG(warn, "Clean record file:%s targetSize:%d factSize:%d!", name.c_str(), static_cast<int>(expected_size),
+             static_cast<int>(size));
+  return false;
+}
+
+void RUVDevice::SaveSourceToFile(app_source* source, const std::string& name, uint32_t duration, bool is_cloud,
+                                 const std::string& suffix) {
+  if (source == nullptr) return;
+  if (!media::IsSafePathComponent(name + suffix)) {
+    PLAYER_LOG(error, "Failed to open file:%s", (name + suffix).c_str());
+    return;
+  }
+  const std::string path = (is_cloud ? cloud.cloudDir : record.recordDir) + "/" + name + suffix;
+  FILE* file = std::fopen(path.c_str(), "wb+");
+  PLAYER_LOG(warn, "Open file:%s", path.c_str());
+  if (file == nullptr) {
+    PLAYER_LOG(error, "Failed to open file:%s", path.c_str());
+    return;
+  }
+  if (app_source_save_as(source, file) < 0) {
+    PLAYER_LOG(error, "Failed 'app_source_save_as' file:%s", path.c_str());
+    return;
+  }
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec)) (void)player::WriteFileAttribute(path, "duration", std::to_string(duration));
+  PLAYER_LOG(warn, "SetAttribute 'duration: %d '", static_cast<int>(duration));
+}
+
+// ---- requests ----
+
+int32_t RUVDevice::RecordPlay(int32_t type, int64_t size, int32_t param, int32_t key, const std::string& file_name,
+                              player::LiveEventCallback callback) {
+  std::lock_guard<std::recursive_mutex> play(playMutex);
+  if (type == 3 || type == 4) {
+    recordType = type;
+    return RecordPlayNvr(type, size, param, key, file_name, std::move(callback));
+  }
+  if ((type == 0 || type == 2) && !record_play::PlainRecordName(file_name)) {
+    // The name becomes a cached file and its day folder: nothing is made or deleted.
+    PLAYER_LOG(error, "RecordPlay refused, record name is not a plain name: %s", file_name.c_str());
+    return -1;
+  }
+  record.filePlayActive = 0;
+  record.recordEnded = 0;
+  record.recordStreamCount = 4;
+  record.recordAudioChannels = 1;
+  record.filePlayPath.clear();
+  recordRun = 1;
+  {
+    std::lock_guard<std::mutex> guard(recordCallbackMutex);
+    if (callback && !recordCallback) recordCallback = std::move(callback);
+  }
+  record.recordStartPos = key;
+  if (type == 1) {
+    record.timelineChannel = param & 0xFF;
+    record.timelineKey = key;
+  }
+  if (TaskStillRunning(record.recordDownloadTask)) {
+    InvokeRecordCallback("record_dowloading", clientPtr, -1, -1, 0);
+    PLAYER_LOG(warn, "Record has dowloading,cpid:%ld fname:%s loading_fname:%s", static_cast<long>(clientPtr),
+               file_name.c_str(), record.recordFileName.c_str());
+    if (file_name == record.recordFileName) {
+      if (type == 1) {
+        record.recordResyncClock = 1;
+        record.timelineNeedKey.fill(1);
+      }
+      return 1;
+    }
+  }
+  switch (type) {
+    case 0: {
+      if (CleanRecordFile(file_name + ".kq", record_play::kRecordMode, size)) return 1;
+      int64_t handle = clientPtr;
+      int64_t record_size = size;
+      int32_t head_flag = param;
+      void* arguments[] = {&handle, &record_size, &head_flag};
+      app_source_ptr source = app_source_create(APP_SOURCE_CARD, arguments, 1, nullptr);
+      if (!source) return -1;
+      recordLoading = 0;
+      record_play::Release(TakeRecordSource());
+      StoreRecordSource(std::move(source));
+      record.recordFileName = record.recordPlayingName = file_name;
+      break;
+    }
+    case 1: {
+      record_play::Release(TakeRecordSource());
+      record.timelineFlag = ((param >> 8) & 0xFF) == 0 ? 1 : 0;
+      int64_t handle = clientPtr;
+      void* arguments[] = {&handle};
+      app_source_ptr source = app_source_create(APP_SOURCE_TIMELINE, arguments, 1, nullptr);
+      {
+        std::lock_guard<std::mutex> guard(recordMutex);
+        recordSource = source;
+        if (source && record.timelineChannel != 0) {
+          (void)app_source_set_channel(source.get(), record.timelineChannel, record.timelineKey);
+          record.timelineChannel = 0;
+        }
+      }
+      record.timelineNeedKey.fill(1);
+      record.recordPlayingName = file_name;
+      break;
+    }
+    case 2: {
+      if (file_name == record.recordPlayingName) return 1;
+      if (checkUsrCacheDir(file_name, false, -1)) {
+        record_play::Release(TakeRecordSource());
+        const std::string path = record.recordDir + "/" + file_name + ".kq";
+        void* arguments[] = {const_cast<char*>(path.c_str())};
+        app_source_ptr source = app_source_create(APP_SOURCE_FILE, arguments, 0, nullptr);
+        if (!source) return -1;
+        StoreRecordSource(std::move(source));
+        record.recordPlayingName = file_name;
+      }
+      break;
+    }
+    default:
+      PLAYER_LOG(error, "Record type is not support!");
+      return 0;
+  }
+  std::lock_guard<std::mutex> guard(recordMutex);
+  if (!recordSource) return 0;
+  recordLoading = 1;
+  record.recordResyncClock = 1;
+  app_source_start(recordSource.get());
+  record.recordFileName = file_name;
+  record.recordDownloadTask = TolmThreadPool::getInstance()
+                                  .submit(kLivePriority, "RecordDownloading-" + std::to_string(clientPtr),
+                                          [this, type, size] { recordDownloadLoop(type, size); })
+                                  .share();
+  return 0;
+}
+
+// The download task: load progress, the finished download kept in the cache with
+// its duration, and the start of the replay. It alone acts on the final loading
+// status; the replay task only reads it.
+void RUVDevice::recordDownloadLoop(int32_t type, int64_t value) {
+  recordType = type;
+  int polls = 0;
+  auto start_replay = [&] {
+    if (recordRun == 0 || recordPlaying != 0) return;
+    record.recordPlayingName = record.recordFileName;
+    playRecordFileSource(record.recordFrameRate.load());
+  };
+  while (!taskStop && recordRun != 0 && recordLoading != 0) {
+    app_source_description info;
+    bool have = false;
+    {
+      std::lock_guard<std::mutex> guard(recordMutex);
+      have = recordSource && app_source_info(recordSource.get(), &info);
+    }
+    if (have) record.recordFrameRate = info.frameRate;
+    if (have && polls >= record_play::kProgressEveryPolls) {
+      polls = 0;
+      InvokeRecordCallback("RecordFileLoadProgress_" + record.recordFileName, info.cacheProgress, value, 0, 0);
+    } else {
+      ++polls;
+    }
+    const std::string name = record.recordFileName;
+    if (have && info.loadingStatus == APP_SOURCE_COMPLETE) {
+      int32_t duration = 0;
+      {
+        std::lock_guard<std::mutex> guard(recordMutex);
+        if (type == 0 && checkUsrCacheDir(name, false, -1)) {
+          SaveSourceToFile(recordSource.get(), name, static_cast<uint32_t>(info.cacheDuration), false, ".kq");
+          duration = info.cacheDuration;
+        } else if (type == 2 && checkUsrCacheDir(name, false, -1)) {
+          if (!EnsureDurationAttribute(record.recordDir + "/" + name + ".kq", info.cacheDuration)) {
+            duration = info.cacheDuration;
+          }
+        }
+      }
+      InvokeRecordCallback("RecordFileLoadDone_" + name, info.cacheProgress, value, 0, duration);
+      start_replay();
+      break;
+    }
+    if (have && info.loadingStatus == APP_SOURCE_END_MARKER) {
+      int32_t saved = -1;
+      {
+        std::lock_guard<std::mutex> guard(recordMutex);
+        if (type == 1 && record.timelineFlag != 0 && checkUsrCacheDir(name, false, -1)) {
+          SaveSourceToFile(recordSource.get(), name, static_cast<uint32_t>(info.cacheDuration), false, ".kq");
+          saved = 1;
+        }
+      }
+      InvokeRecordCallback("RecordFileLoadDone_" + name, saved, value, 0, 0);
+      start_replay();
+      break;
+    }
+    CurrentSoundClock().SleepMs(record_play::kDownloadPollMs);
+    start_replay();
+  }
+  recordLoading = 0;
+}
+
+void RUVDevice::QuitRecordPlay(int64_t selector) {
+  std::lock_guard<std::recursive_mutex> play(playMutex);
+  if (selector != -1 && recordType == 3 && ApplyNvrSlotMap(static_cast<uint64_t>(selector))) return;
+  if (selector != -1 && recordType == 4) {
+    if (selector >= 0 && selector < kChannels) {
+      if (auto& info = nvrChannelFiles[static_cast<size_t>(selector)]) info->Stop();
+      renderTargets[1][selector].Reset();
+    }
+    return;
+  }
+  StopAllReplays();
+  record.recordPlayingName.clear();
+  record.filePlayPath.clear();
+  record.filePlayActive = 0;
+  record.recordEnded = 0;
+  record.recordStreamCount = 4;
+  record.recordAudioChannels = 1;
+}
+
+int32_t RUVDevice::PlayFileByPath(const std::string& path, int32_t audio_on, int32_t seek_seconds,
+                                  player::LiveEventCallback callback) {
+  std::lock_guard<std::recursive_mutex> play(playMutex);
+  if (path.empty()) return -1;
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return -2;
+  if (callback) SetRecordCallback(std::move(callback));
+  audioOn[1] = audio_on != 0 ? 1 : 0;
+  audioChannel[1] = -1;
+  if (seek_seconds >= 0) record.recordStartPos = seek_seconds;
+  const std::string normal = NormalizeFilePath(path);
+  {
+    std::lock_guard<std::mutex> guard(recordMutex);
+    if (recordSource && normal == record.filePlayPath && recordPlaying != 0 && record.recordEnded == 0 &&
+        TaskStillRunning(recordPlayTask)) {
+      PLAYER_LOG(info, "PlayFileByPath update current source only, file=%s seek=%d audio=%d", path.c_str(),
+                 seek_seconds, audio_on);
+      return 1;
+    }
+  }
+  QuitRecordPlay(-1);
+  const bool own_format = media::HasKqSuffix(path);
+  std::vector<int32_t> streams;
+  uint8_t has_audio = 0;
+  int32_t audio_channels = 0;
+  const bool media_file = !own_format && ProbeStandardMedia(path, streams, has_audio, &audio_channels);
+  app_source_ptr source;
+  if (media_file) {
+    source = CreateSourceFromFileList(1, {path}, "");
+  } else {
+    void* arguments[] = {const_cast<char*>(path.c_str())};
+    source = app_source_create(APP_SOURCE_FILE, arguments, 0, nullptr);
+  }
+  if (!source) {
+    PLAYER_LOG(error, "PlayFileByPath failed: create source failed, file=%s", path.c_str());
+    LogFileAccessDiagnostics(path, "PlayFileByPath create source failed");
+    return -3;
+  }
+  recordType = 5;
+  record.filePlayActive = 1;
+  record.recordEnded = 0;
+  record.recordStreamCount = media_file ? std::clamp(static_cast<int32_t>(streams.size()), 1, 8)
+                                        : std::clamp(CountRecordingVideoStreams(path), 1, 4);
+  record.recordAudioChannels = media_file && audio_channels == 2 ? 2 : 1;
+  for (int32_t c = 0; c < kChannels; ++c) {
+    renderTargets[1][c].position = c < record.recordStreamCount ? c : 0;
+  }
+  recordRun = 1;
+  record.recordResyncClock = 1;
+  recordLoading = media_file ? 1 : 0;
+  StoreRecordSource(source);
+  record.recordFileName = record.recordPlayingName = path;
+  record.filePlayPath = normal;
+  app_source_start(source.get());
+  int32_t rate = 15;
+  if (media_file) {
+    WaitForSourceTracks(source.get(), record.recordStreamCount, 1200);
+    rate = ProbeStandardMediaFrameRate(path);
+  } else {
+    CurrentSoundClock().SleepMs(100);
+  }
+  playRecordFileSource(rate < 1 ? 15 : rate);
+  return 0;
+}
+
+}  // namespace device_player

@@ -1,0 +1,508 @@
+// Card, cached and local-file replay through the plugin's method channel: camsim
+// serves the card recordings over P2P, the compositor draws the record cells under
+// the test display, events arrive on the record event channel, and the cache files
+// are checked on disk (their "duration" attribute with getfattr).
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "basedeps/main_thread_runner.h"
+#include "camsim_fixture.h"
+#include "channel_calls.h"
+#include "compositor_plugin.h"
+#include "device_player/ruv_device.h"
+#include "engine/engine.h"
+#include "engine/event_stream.h"
+#include "p2p/command_wire.h"
+#include "p2p/p2p_client.h"
+#include "plugin/desk_player_plugin.h"
+#include "plugin/file_attributes.h"
+#include "qt_main_thread_runner.h"
+#include "record_bytes.h"
+#include "scene/video_layout_manager.h"
+
+namespace replaytest {
+namespace {
+
+using engine::EncodableList;
+using engine::EncodableValue;
+using playertest::Pump;
+using playertest::WaitUntil;
+namespace fs = std::filesystem;
+
+constexpr int kCanvasWidth = 640;
+constexpr int kCanvasHeight = 360;
+constexpr int kCellWidth = kCanvasWidth / 2;
+constexpr int kCellHeight = kCanvasHeight / 2;
+
+using Event = playertest::PlayerEvent;
+
+// The card of CAM1: a 3 s recording without sound, a 1 s one with sound and a long
+// one (20 s) whose download takes a while.
+nlohmann::json CardCamera() {
+  return {{"id", "CAM1"},
+          {"password", "pw"},
+          {"card",
+           {{"files",
+             {{{"start", "20261217100000"}, {"type", 1}, {"frames", 45}},
+              {{"start", "20261217101000"}, {"type", 1}, {"frames", 15}, {"sound", true}},
+              {{"start", "20261217102000"}, {"type", 1}, {"frames", 300}}}}}}};
+}
+const std::string kSilent = "20261217100000_010.mp4";
+const std::string kLong = "20261217102000_010.mp4";
+
+class RecordReplayTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const char* display = std::getenv("CORVANE_TEST_DISPLAY");
+    if (display == nullptr || *display == '\0') return;
+    setenv("DISPLAY", display, 1);
+    configHome_ = new QTemporaryDir();
+    setenv("XDG_CONFIG_HOME", configHome_->path().toUtf8().constData(), 1);
+    devices_ = new std::map<int64_t, std::shared_ptr<player::DevicePlayer>>();
+    const playertest::CompositorPlugin plugin = playertest::StartCompositorPlugin(
+        kCanvasWidth, kCanvasHeight,
+        [](int64_t handle, const std::shared_ptr<player::DevicePlayer>& device) { (*devices_)[handle] = device; });
+    engine_ = plugin.engine;
+    started_ = plugin.started;
+    events_ = new std::vector<EncodableValue>();
+    stream_ = new engine::EventStream(engine_->app_messenger(), "app_record_player_eChannel");
+    stream_->Listen(EncodableValue("create_record_palyer_event"), [](const EncodableValue& e) { events_->push_back(e); });
+  }
+
+  void SetUp() override {
+    if (engine_ == nullptr) GTEST_SKIP() << "CORVANE_TEST_DISPLAY is not set";
+    ASSERT_TRUE(started_);
+    events_->clear();
+  }
+
+  static EncodableValue Call(const std::string& method, EncodableValue arguments) {
+    return playertest::CallMethod(*engine_, method, std::move(arguments));
+  }
+  static EncodableValue Call(const std::string& method, EncodableList arguments) {
+    return Call(method, EncodableValue(std::move(arguments)));
+  }
+
+  static std::vector<Event> Events(int64_t handle, const std::string& name = {}) {
+    return playertest::PlayerEventsOf(*events_, handle, name);
+  }
+  static bool WaitForEvent(int64_t handle, const std::string& name, size_t count = 1, int seconds = 20) {
+    return WaitUntil([&] { return Events(handle, name).size() >= count; }, seconds);
+  }
+
+  static int64_t Connect(const testsupport::CamsimFixture& camsim, const std::string& device) {
+    int64_t handle = 0;
+    EXPECT_EQ(p2p_client_create(device.c_str(), &handle), P2P_OK);
+    EXPECT_EQ(p2p_client_connect(handle, camsim.initString().c_str(), 5000), P2P_OK);
+    Write(handle, p2p::wire::encodeCommand(p2p::wire::kRequestLogin, p2p::wire::encodeLogin("admin", "pw")));
+    engine::EncodableMap info{{EncodableValue("clientPtr"), EncodableValue(handle)},
+                              {EncodableValue("id"), EncodableValue(device)}};
+    EXPECT_EQ(Call("updateDeviceInfo", EncodableValue(info)), EncodableValue(true));
+    return handle;
+  }
+  static void Send(int64_t handle, const std::string& cgi) {
+    Write(handle, p2p::wire::encodeCommand(p2p::wire::kRequestCgi, cgi));
+  }
+  static void Write(int64_t handle, const std::string& message) {
+    EXPECT_EQ(p2p_client_write(handle, 0, message.data(), static_cast<int>(message.size())),
+              static_cast<int>(message.size()));
+  }
+  // The sizes the card lists for a day (get_record_file.cgi), by record name.
+  static std::map<std::string, int64_t> CardSizes(int64_t handle, const std::string& day) {
+    Send(handle, "get_record_file.cgi?GetType=file&dirname=" + day + "&");
+    std::string bytes;
+    std::map<std::string, int64_t> sizes;
+    WaitUntil([&] {
+      char buffer[65536];
+      int size = sizeof buffer;
+      p2p_client_read(handle, 0, buffer, &size, 20);  // a partial read answers a time-out
+      if (size > 0) bytes.append(buffer, static_cast<size_t>(size));
+      const std::regex entry(R"re(record_name\[(\d+)\]="?([^";]+)"?;\r?\nvar record_size\[\1\]=(\d+);)re");
+      for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), entry); it != std::sregex_iterator(); ++it) {
+        sizes[(*it)[2].str()] = std::stoll((*it)[3].str());
+      }
+      return sizes.size() >= 3;
+    }, 5);
+    return sizes;
+  }
+  static device_player::RUVDevice& Device(int64_t handle) {
+    return static_cast<device_player::RUVDevice&>(*(*devices_)[handle]);
+  }
+
+  // recordPlay through the channel: [handle, size, param, type, key, name].
+  static EncodableValue RecordPlay(int64_t handle, int64_t size, int32_t param, int32_t type, int32_t key,
+                                   const std::string& name) {
+    return Call("recordPlay", EncodableList{EncodableValue(handle), EncodableValue(size), EncodableValue(param),
+                                            EncodableValue(type), EncodableValue(key), EncodableValue(name)});
+  }
+
+  static int64_t RecordPageTexture() {
+    return Call("renderRegisterScene2", EncodableList{EncodableValue(int32_t{1}), EncodableValue(int32_t{1}),
+                                                      EncodableValue(int32_t{0}), EncodableValue(int32_t{0})})
+        .LongValue();
+  }
+  static std::vector<uint8_t> PullCell(int64_t texture_id) {
+    return playertest::PullTopLeftCell(*engine_, texture_id, kCanvasWidth, kCanvasHeight);
+  }
+  static double MeanDifference(const std::vector<uint8_t>& x, const std::vector<uint8_t>& y) {
+    return playertest::MeanDifference(x, y);
+  }
+  static void SaveShot(int64_t texture_id, const std::string& name) {
+    const char* dir = std::getenv("CORVANE_SHOT_DIR");
+    if (dir == nullptr) return;
+    // A page texture nobody pulls stops rendering: pull it as a view would first.
+    for (int i = 0; i < 20; ++i) {
+      (void)PullCell(texture_id);
+      Pump(30);
+    }
+    const engine::PixelBuffer* frame = engine_->texture_source()->CopyFrame(texture_id, kCanvasWidth, kCanvasHeight);
+    if (frame == nullptr) return;
+    playertest::TempDir scratch;
+    const fs::path raw = scratch.path() / "shot.rgba";
+    playertest::WriteFile(raw, playertest::Bytes(frame->buffer, frame->buffer + frame->width * frame->height * 4));
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgba", "-s",
+                            QString("%1x%2").arg(frame->width).arg(frame->height), "-i",
+                            QString::fromStdString(raw.string()), QString::fromStdString((fs::path(dir) / name).string())});
+    ffmpeg.waitForFinished(20000);
+  }
+
+  static fs::path CacheFile(const std::string& id, const std::string& name) {
+    return fs::path(player::VideoLayoutManager::GetInstance()->userDir()) / "RecordPlayVideos" / id /
+           name.substr(0, 8) / (name + ".kq");
+  }
+  // The "duration" attribute as getfattr reads it (when installed), else as the
+  // attribute store reads it.
+  static std::string DurationAttribute(const fs::path& file) {
+    QProcess getfattr;
+    getfattr.start("getfattr", {"--only-values", "-n", "user.duration", QString::fromStdString(file.string())});
+    if (getfattr.waitForFinished(10000) && getfattr.exitCode() == 0) {
+      return QString::fromUtf8(getfattr.readAllStandardOutput()).trimmed().toStdString();
+    }
+    std::string value;
+    EXPECT_EQ(player::ReadFileAttribute(file.string(), "duration", value), player::FileAttributeCode::ok);
+    return value;
+  }
+
+  static inline engine::Engine* engine_ = nullptr;
+  static inline QTemporaryDir* configHome_ = nullptr;
+  static inline std::map<int64_t, std::shared_ptr<player::DevicePlayer>>* devices_ = nullptr;
+  static inline bool started_ = false;
+  static inline std::vector<EncodableValue>* events_ = nullptr;
+  static inline engine::EventStream* stream_ = nullptr;
+};
+
+TEST_F(RecordReplayTest, ACardRecordingPlaysWhileItDownloadsAndIsCached) {
+  std::string error;
+  auto camsim = testsupport::CamsimFixture::start({{"devices", {CardCamera()}}}, &error);
+  ASSERT_TRUE(camsim) << error;
+  const int64_t handle = Connect(*camsim, "CAM1");
+  const int64_t page = RecordPageTexture();
+  ASSERT_GT(page, 0);
+  std::vector<uint8_t> empty;
+  ASSERT_TRUE(WaitUntil([&] {
+    empty = PullCell(page);
+    return !empty.empty();
+  }));
+
+  // The recording's size is what the card lists; the download sends exactly it.
+  const int64_t silent_size = CardSizes(handle, "20261217")[kSilent];
+  ASSERT_GT(silent_size, 0);
+
+  Send(handle, "livestream.cgi?streamid=4&filename=" + kSilent + "&");
+  ASSERT_EQ(RecordPlay(handle, silent_size, 0, 0, 0, kSilent), EncodableValue(true));
+  ASSERT_TRUE(WaitForEvent(handle, "RecordFileLoadDone_" + kSilent));
+  const Event done = Events(handle, "RecordFileLoadDone_" + kSilent)[0];
+  EXPECT_EQ(done.a, 100);
+  EXPECT_EQ(done.b, silent_size);
+  EXPECT_GE(done.d, 2);  // 45 frames at 15 a second
+  const fs::path cached = CacheFile("CAM1", kSilent);
+  ASSERT_TRUE(fs::exists(cached)) << cached;
+  EXPECT_GE(static_cast<int64_t>(fs::file_size(cached)), silent_size);
+  EXPECT_EQ(DurationAttribute(cached), std::to_string(done.d));
+
+  ASSERT_TRUE(WaitForEvent(handle, "RecordPlayOK"));
+  std::vector<uint8_t> shown;
+  ASSERT_TRUE(WaitUntil([&] {
+    shown = PullCell(page);
+    return MeanDifference(shown, empty) > 5;
+  })) << "the record cell shows the recording";
+  SaveShot(page, "record_cell_playing.png");
+  ASSERT_TRUE(WaitForEvent(handle, "RecordFilePlayEnd_" + kSilent));
+  const std::vector<Event> progress = Events(handle, "RecordFilePlayProgress_" + kSilent);
+  ASSERT_GE(progress.size(), 3u);  // a key frame a second
+  EXPECT_EQ(progress[0].a, 0);
+  EXPECT_NEAR(progress[1].a, 1000, 100);
+  EXPECT_EQ(Events(handle, "RecordFilePlayEnd_" + kSilent).size(), 1u);
+  EXPECT_TRUE(Events(handle, "RecordFileNoAudio_" + kSilent).empty()) << "sound is off";
+
+  // The complete cached copy answers at once: nothing is downloaded.
+  auto& device = Device(handle);
+  EXPECT_EQ(device.RecordPlay(0, silent_size, 0, 0, kSilent, nullptr), 1);
+  // A shorter copy is deleted and downloaded again.
+  fs::resize_file(cached, static_cast<uintmax_t>(silent_size / 2));
+  events_->clear();
+  Send(handle, "livestream.cgi?streamid=4&filename=" + kSilent + "&");
+  ASSERT_EQ(RecordPlay(handle, silent_size, 0, 0, 0, kSilent), EncodableValue(true));
+  ASSERT_TRUE(WaitForEvent(handle, "RecordFileLoadDone_" + kSilent));
+  EXPECT_GE(static_cast<int64_t>(fs::file_size(cached)), silent_size);
+
+  // The cached copy plays as type 2 from a picked second; its attribute stays.
+  ASSERT_TRUE(WaitForEvent(handle, "RecordFilePlayEnd_" + kSilent));
+  ASSERT_EQ(Call("quitRecordPlay", EncodableList{EncodableValue(handle), EncodableValue(int64_t{-1})}),
+            EncodableValue(true));
+  ASSERT_TRUE(WaitForEvent(handle, "RecordModeTextureSizeChanged"));
+  EXPECT_EQ(Events(handle, "RecordModeTextureSizeChanged")[0].b, -1);
+  // Without its "duration" attribute the cached copy gets it written.
+  ASSERT_EQ(player::RemoveFileAttribute(cached.string(), "duration"), player::FileAttributeCode::ok);
+  events_->clear();
+  ASSERT_EQ(RecordPlay(handle, silent_size, 0, 2, 1, kSilent), EncodableValue(true));
+  ASSERT_TRUE(WaitForEvent(handle, "RecordFileLoadDone_" + kSilent));
+  EXPECT_EQ(Events(handle, "RecordFileLoadDone_" + kSilent)[0].d, done.d) << "written with the duration";
+  EXPECT_EQ(DurationAttribute(cached), std::to_string(done.d));
+  ASSERT_TRUE(WaitForEvent(handle, "RecordFilePlayProgress_" + kSilent));
+  EXPECT_EQ(Events(handle, "RecordFilePlayProgress_" + kSilent)[0].a, 0) << "the picked second is the new base";
+
+  // After the end the replay task reads on: a new start at second 1 brings frames
+  // back to it (no second task starts) and progress restarts at 0.
+  ASSERT_TRUE(WaitForEvent(handle, "RecordFilePlayEnd_" + kSilent));
+  events_->clear();
+  ASSERT_EQ(RecordPlay(handle, silent_size, 0, 2, 1, kSilent), EncodableValue(true));
+  ASSERT_TRUE(WaitForEvent(handle, "RecordFileLoadDone_" + kSilent));
+  EXPECT_EQ(Events(handle, "RecordFileLoadDone_" + kSilent)[0].d, 0) << "the attribute is there: left";
+  ASSERT_TRUE(WaitForEvent(handle, "RecordFilePlayProgress_" + kSilent, 2));
+  EXPECT_TRUE(Events(handle, "RecordPlayOK").empty()) << "the same cell goes on";
+  EXPECT_EQ(Events(handle, "RecordFilePlayProgress_" + kSilent)[0].a, 0);
+  EXPECT_EQ(Events(handle, "RecordFilePlayProgress_" + kSilent)[1].a, 1000);
+  ASSERT_TRUE(WaitForEvent(handle, "RecordFilePlayEnd_" + kSilent));
+
+  ASSERT_EQ(Call("quitRecordPlay", EncodableList{EncodableValue(handle), EncodableValue(int64_t{-1})}),
+            EncodableValue(true));
+  EXPECT_TRUE(WaitUntil([&] { return MeanDifference(PullCell(page), empty) < 2; }, 5))
+      << "the record cell is back to the empty picture";
+  p2p_client_destroy(handle);
+}
+
+TEST_F(RecordReplayTest, DownloadsRefuseASecondStartAndReportMissingSound) {
+  std::string error;
+  auto camsim = testsupport::CamsimFixture::start({{"devices", {CardCamera()}}}, &error);
+  ASSERT_TRUE(camsim) << error;
+  const int64_t handle = Connect(*camsim, "CAM1");
+  auto sizes = CardSizes(handle, "20261217");
+  const int64_t long_size = sizes[kLong];
+  ASSERT_GT(long_size, 0);
+  Send(handle, "livestream.cgi?streamid=4&filename=" + kLong + "&");
+  ASSERT_EQ(RecordPlay(handle, long_size, 0, 0, 0, kLong), EncodableValue(true));
+  // During the download the same request only reports it.
+  EXPECT_EQ(Device(handle).RecordPlay(0, long_size, 0, 0, kLong, nullptr), 1);
+  ASSERT_TRUE(WaitForEvent(handle, "record_dowloading"));
+  EXPECT_EQ(Events(handle, "record_dowloading")[0].a, handle);
+  ASSERT_TRUE(WaitForEvent(handle, "RecordFilePlayProgress_" + kLong));
+
+  // Pause and resume: one "LocalPauseState" each.
+  Call("setPause", EncodableList{EncodableValue(handle), EncodableValue(1), EncodableValue(true), EncodableValue(-1)});
+  ASSERT_TRUE(WaitForEvent(handle, "LocalPauseState"));
+  Pump(300);
+  Call("setPause", EncodableList{EncodableValue(handle), EncodableValue(1), EncodableValue(false), EncodableValue(-1)});
+  ASSERT_TRUE(WaitForEvent(handle, "LocalPauseState", 2));
+  Pump(300);
+  const auto pauses = Events(handle, "LocalPauseState");
+  ASSERT_EQ(pauses.size(), 2u);
+  EXPECT_EQ(pauses[0].b, 1);
+  EXPECT_EQ(pauses[1].b, 0);
+  Call("quitRecordPlay", EncodableList{EncodableValue(handle), EncodableValue(int64_t{-1})});
+
+  // A recording without sound played with sound on: missing sound, then the end, once each.
+  events_->clear();
+  Call("switchAudio", EncodableList{EncodableValue(handle), EncodableValue(1), EncodableValue(true)});
+  Send(handle, "livestream.cgi?streamid=4&filename=" + kSilent + "&");
+  ASSERT_EQ(RecordPlay(handle, sizes[kSilent], 0, 0, 0, kSilent), EncodableValue(true));
+  ASSERT_TRUE(WaitForEvent(handle, "RecordFilePlayEnd_" + kSilent));
+  Pump(500);
+  std::vector<std::string> order;
+  for (const Event& e : Events(handle)) {
+    if (e.name == "RecordFileNoAudio_" + kSilent || e.name == "RecordFilePlayEnd_" + kSilent) order.push_back(e.name);
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"RecordFileNoAudio_" + kSilent, "RecordFilePlayEnd_" + kSilent}));
+  Call("quitRecordPlay", EncodableList{EncodableValue(handle), EncodableValue(int64_t{-1})});
+  p2p_client_destroy(handle);
+}
+
+TEST_F(RecordReplayTest, ATimeLineIsCachedWhenPlayedFromItsStart) {
+  std::string error;
+  auto camsim = testsupport::CamsimFixture::start({{"devices", {CardCamera()}}}, &error);
+  ASSERT_TRUE(camsim) << error;
+  const int64_t handle = Connect(*camsim, "CAM1");
+  const std::string name = "20261217100000";
+  // ntsamp: the recording's start on the device clock.
+  const std::string start = "livestream.cgi?streamid=5&recch=2&key=77&framenum=5&ntsamp=1797501600&";
+  Send(handle, start);
+  ASSERT_EQ(RecordPlay(handle, 0, 2, 1, 77, name), EncodableValue(true));
+  ASSERT_TRUE(WaitForEvent(handle, "RecordFileLoadDone_" + name));
+  EXPECT_EQ(Events(handle, "RecordFileLoadDone_" + name)[0].a, 1);
+  const fs::path cached = CacheFile("CAM1", name);
+  EXPECT_TRUE(fs::exists(cached));
+  ASSERT_TRUE(WaitForEvent(handle, "RecordFilePlayProgress_" + name));
+  // Frame 5 is no key frame: the picture starts at the next key frame, frame 15,
+  // 10 frames after the start of the stream.
+  EXPECT_NEAR(Events(handle, "RecordFilePlayProgress_" + name)[0].a, 667, 10);
+  Call("quitRecordPlay", EncodableList{EncodableValue(handle), EncodableValue(int64_t{-1})});
+
+  // Played from a picked position (256 added): not cached.
+  fs::remove(cached);
+  events_->clear();
+  Send(handle, "livestream.cgi?streamid=5&recch=3&key=78&framenum=0&ntsamp=1797501600&");
+  ASSERT_EQ(RecordPlay(handle, 0, 3 + 256, 1, 78, name), EncodableValue(true));
+  ASSERT_TRUE(WaitForEvent(handle, "RecordFileLoadDone_" + name));
+  EXPECT_EQ(Events(handle, "RecordFileLoadDone_" + name)[0].a, -1);
+  EXPECT_FALSE(fs::exists(cached));
+  Call("quitRecordPlay", EncodableList{EncodableValue(handle), EncodableValue(int64_t{-1})});
+  p2p_client_destroy(handle);
+}
+
+TEST_F(RecordReplayTest, LocalRecordingsPlayByPath) {
+  playertest::TempDir dir;
+  // A recording of two key frames a second apart.
+  playertest::Bytes file;
+  for (uint32_t i = 0; i < 30; ++i) {
+    playertest::Append(file, playertest::RecordBytes({.type = static_cast<uint8_t>(i % 15 == 0 ? 0 : 1),
+                                                      .time = i * 66,
+                                                      .payload = {0, 0, 0, 1, 0x65, 0x88}}));
+  }
+  const fs::path path = dir.path() / "local.kq";
+  playertest::WriteFile(path, file);
+  const int64_t handle = 424242;
+  auto play = [&](const std::string& p) {
+    return Call("playFileByPath", EncodableList{EncodableValue(handle), EncodableValue(p), EncodableValue(false),
+                                                EncodableValue(int64_t{-1})});
+  };
+  ASSERT_EQ(play(path.string()), EncodableValue(true));
+  ASSERT_TRUE(WaitForEvent(handle, "RecordFilePlayProgress_" + path.string()));
+  EXPECT_EQ(Device(handle).PlayFileByPath((dir.path() / "." / "local.kq").string(), 0, 0, nullptr), 1)
+      << "the same file: only its seek and sound";
+  EXPECT_EQ(play(""), EncodableValue(false));
+  EXPECT_EQ(play((dir.path() / "missing.kq").string()), EncodableValue(false));
+  EXPECT_EQ(Device(handle).PlayFileByPath((dir.path() / "missing.kq").string(), 0, 0, nullptr), -2);
+  Call("quitRecordPlay", EncodableList{EncodableValue(handle), EncodableValue(int64_t{-1})});
+}
+
+// An NVR whose channel cameras 2 and 5 (and, on NVR2, 20) have 10 s recordings.
+nlohmann::json NvrFixture(const std::string& id, std::vector<int> channels) {
+  nlohmann::json cameras = nlohmann::json::array();
+  for (int chn : channels) {
+    cameras.push_back({{"chn", chn}, {"card", {{"files", {{{"start", "20261217100000"}, {"frames", 150}}}}}}});
+  }
+  return {{"id", id}, {"kind", "nvr"}, {"password", "pw"}, {"channels", cameras}};
+}
+
+// Eight slot bytes, slot 0 first; the rest free.
+int64_t SlotMap(std::vector<uint8_t> channels) {
+  uint64_t map = ~uint64_t{0};
+  for (size_t k = 0; k < channels.size(); ++k) {
+    map &= ~(uint64_t{0xFF} << (8 * k));
+    map |= uint64_t{channels[k]} << (8 * k);
+  }
+  return static_cast<int64_t>(map);
+}
+
+TEST_F(RecordReplayTest, AnNvrStreamShowsItsSlotsAndEndsWhenAChannelStaysUnmapped) {
+  std::string error;
+  auto camsim = testsupport::CamsimFixture::start(
+      {{"devices", {NvrFixture("NVR1", {2, 5}), NvrFixture("NVR2", {2, 20})}}}, &error);
+  ASSERT_TRUE(camsim) << error;
+  const int64_t page = RecordPageTexture();
+  const std::string name = "20261217100000";
+  const int64_t handle = Connect(*camsim, "NVR1");
+  Write(handle, p2p::wire::encodeCommand(p2p::wire::kRequestNvrJson,
+                                         R"({"pb_ctrl":{"chns":36,"pause":0,"speed":1,"ptime":[],"pindex":0}})"));
+  ASSERT_EQ(RecordPlay(handle, SlotMap({2, 5}), 2, 3, 11, name), EncodableValue(true));
+  ASSERT_TRUE(WaitForEvent(handle, "RecordPlayOK", 2));
+  std::set<int64_t> shown;
+  for (const Event& e : Events(handle, "RecordPlayOK")) shown.insert(e.c);
+  EXPECT_EQ(shown, (std::set<int64_t>{2, 5}));
+  ASSERT_TRUE(WaitForEvent(handle, "RecordFilePlayProgress_" + name, 2));
+  EXPECT_EQ(Events(handle, "RecordFilePlayProgress_" + name)[0].c, 2);
+  EXPECT_NEAR(Events(handle, "RecordFilePlayProgress_" + name)[1].a, 1000, 10);
+  Pump(500);
+  SaveShot(page, "nvr_slots_2_5.png");
+
+  // Channel 5 leaves the map: only its cell is released; its frames then match no
+  // slot, and the 30th ends the replay of every channel.
+  ASSERT_EQ(Call("quitRecordPlay", EncodableList{EncodableValue(handle), EncodableValue(SlotMap({2}))}),
+            EncodableValue(true));
+  ASSERT_TRUE(WaitForEvent(handle, "RecordModeTextureSizeChanged"));
+  const auto released = Events(handle, "RecordModeTextureSizeChanged");
+  ASSERT_EQ(released.size(), 1u);
+  EXPECT_EQ(released[0].c, 5);
+  EXPECT_EQ(released[0].b, -1);
+  ASSERT_TRUE(WaitForEvent(handle, "nvrRecordPlayBreakDown", 16, 10));
+  std::set<int64_t> released_after;
+  for (const Event& e : Events(handle, "RecordModeTextureSizeChanged")) released_after.insert(e.c);
+  EXPECT_EQ(released_after, (std::set<int64_t>{2, 5}));
+  // Channel 2's cell shows the disconnected picture (dark red).
+  EXPECT_TRUE(WaitUntil([&] {
+    const std::vector<uint8_t> cell = PullCell(page);
+    const size_t center = (static_cast<size_t>(kCellHeight / 2) * kCellWidth + kCellWidth / 2) * 4;
+    return cell.size() > center + 2 && cell[center] > cell[center + 1] + 20 && cell[center] > cell[center + 2] + 20;
+  }, 5));
+  SaveShot(page, "nvr_break_down.png");
+  Call("quitRecordPlay", EncodableList{EncodableValue(handle), EncodableValue(int64_t{-1})});
+  p2p_client_destroy(handle);
+
+  // A frame of channel 20 ends the replay at once.
+  events_->clear();
+  const int64_t second = Connect(*camsim, "NVR2");
+  Write(second, p2p::wire::encodeCommand(p2p::wire::kRequestNvrJson,
+                                         R"({"pb_ctrl":{"chns":1048580,"pause":0,"speed":1,"ptime":[],"pindex":0}})"));
+  ASSERT_EQ(RecordPlay(second, SlotMap({2}), 2, 3, 12, name), EncodableValue(true));
+  ASSERT_TRUE(WaitForEvent(second, "nvrRecordPlayBreakDown", 16, 10));
+  EXPECT_LE(Events(second, "RecordFilePlayProgress_" + name).size(), 1u) << "ended on its first frames";
+  Call("quitRecordPlay", EncodableList{EncodableValue(second), EncodableValue(int64_t{-1})});
+  p2p_client_destroy(second);
+}
+
+TEST_F(RecordReplayTest, NvrChannelFilesPlayFromTheCache) {
+  const int64_t handle = 515151;
+  engine::EncodableMap info{{EncodableValue("clientPtr"), EncodableValue(handle)},
+                            {EncodableValue("id"), EncodableValue("NVR1")}};
+  ASSERT_EQ(Call("updateDeviceInfo", EncodableValue(info)), EncodableValue(true));
+  const std::string name = "20261217110000";
+  const fs::path file = fs::path(player::VideoLayoutManager::GetInstance()->userDir()) / "RecordPlayVideos" /
+                        "NVR1_3" / "20261217" / (name + ".kq");
+  fs::create_directories(file.parent_path());
+  playertest::Bytes bytes;
+  for (uint32_t i = 0; i < 20; ++i) {
+    playertest::Append(bytes, playertest::RecordBytes({.type = static_cast<uint8_t>(i % 10 == 0 ? 0 : 1),
+                                                       .time = i * 100, .payload = {0, 0, 0, 1, 0x65, 0x88}}));
+  }
+  playertest::WriteFile(file, bytes);
+  ASSERT_EQ(RecordPlay(handle, SlotMap({3}), 3, 4, 0, name), EncodableValue(true));
+  ASSERT_TRUE(WaitForEvent(handle, "RecordFilePlayEnd_" + name));
+  const auto done = Events(handle, "RecordFileLoadDone_" + name);
+  ASSERT_EQ(done.size(), 1u);
+  EXPECT_EQ(done[0].c, 3);
+  EXPECT_EQ(done[0].d, 1) << "the missing duration attribute was written";
+  const auto progress = Events(handle, "RecordFilePlayProgress_" + name);
+  ASSERT_EQ(progress.size(), 2u);
+  EXPECT_EQ(progress[0].a, 0);
+  EXPECT_EQ(progress[1].a, 1000);
+  EXPECT_EQ(progress[1].c, 3);
+  EXPECT_EQ(Events(handle, "RecordFilePlayEnd_" + name).size(), 1u);
+  std::string duration;
+  EXPECT_EQ(player::ReadFileAttribute(file.string(), "duration", duration), player::FileAttributeCode::ok);
+  EXPECT_EQ(duration, "1");
+  Call("quitRecordPlay", EncodableList{EncodableValue(handle), EncodableValue(int64_t{-1})});
+}
+
+}  // namespace
+}  // namespace replaytest

@@ -61,6 +61,10 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
          return false;
        }},
       {"--port", portIn(out.port, "--port")},
+      {"--mqtt-broker", sim::storeIn(out.mqttBroker)},
+      {"--mqtt-ca", sim::storeIn(out.mqttCa)},
+      {"--mqtt-user", sim::storeIn(out.mqttUser)},
+      {"--mqtt-password-file", sim::storeIn(out.mqttPasswordFile)},
       {"--wake-wifi-port", portIn(out.wakeWifiPort, "--wake-wifi-port")},
       {"--wake-mobile-port", portIn(out.wakeMobilePort, "--wake-mobile-port")},
   };

@@ -20,6 +20,12 @@ struct CommandLine {
   int wakeWifiPort = 0;               // the wake-up masters (0: ephemeral ports)
   int wakeMobilePort = 0;
   int probePort = 0;                  // the P2P service probe on TCP and UDP; 0: none
+  // The MQTT side: the broker ("127.0.0.1:port"), its CA, cloudsim's user there and
+  // the file holding that user's password. No broker: no MQTT side.
+  std::string mqttBroker;
+  std::filesystem::path mqttCa;
+  std::string mqttUser = "cloudsim";
+  std::filesystem::path mqttPasswordFile;
 };
 
 // Options come as "--name value" pairs; --listen may repeat (default 127.0.0.1).

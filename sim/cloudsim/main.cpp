@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 
 #include "cloud_server.h"
 #include "command_line.h"
+#include "mqtt_side.h"
 #include "routes.h"
 #include "peer_routes.h"
 #include "sim/common/json_checks.h"
@@ -20,10 +22,14 @@ namespace {
 constexpr const char* kUsage =
     "usage: cloudsim --fixture FILE --cert PEM --key PEM [--listen 127.0.0.1]... [--port 0]"
     " [--log FILE] [--ready-file FILE] [--http-port N]"
-    " [--wake-wifi-port 0] [--wake-mobile-port 0]\n";
+    " [--wake-wifi-port 0] [--wake-mobile-port 0]"
+    " [--mqtt-broker 127.0.0.1:PORT --mqtt-ca PEM --mqtt-password-file FILE [--mqtt-user cloudsim]]\n";
 
 void runControl(cloudsim::CloudState* state, cloudsim::WakeServers* wake, cloudsim::PeerState* peers,
                 const cloudsim::Json& command, const std::string& line);
+
+// The MQTT side, when cloudsim was given a broker.
+std::unique_ptr<cloudsim::MqttSide> mqttSide;
 
 // A control line of the wrong shape gets an error line; cloudsim goes on.
 void control(cloudsim::CloudState* state, cloudsim::WakeServers* wake, cloudsim::PeerState* peers,
@@ -56,6 +62,11 @@ void runControl(cloudsim::CloudState* state, cloudsim::WakeServers* wake, clouds
     std::cout << "ok" << std::endl;
   } else if (cloudsim::peerControl(*peers, command)) {
     std::cout << "ok" << std::endl;
+  } else if (std::string error; mqttSide && mqttSide->control(command, &error)) {
+    if (error.empty())
+      std::cout << "ok" << std::endl;
+    else
+      std::cerr << "cloudsim: control: " << error << '\n';
   } else if (std::string error; wake && wake->control(command, &error)) {
     if (error.empty())
       std::cout << "ok" << std::endl;
@@ -106,8 +117,25 @@ int main(int argc, char** argv) {
     std::cerr << "cloudsim: " << error << '\n';
     std::_Exit(1);  // the HTTPS servers' threads are not waited for
   }
+  if (!commandLine->mqttBroker.empty()) {
+    cloudsim::MqttSideOptions mqtt;
+    std::ifstream passwordFile(commandLine->mqttPasswordFile);
+    std::getline(passwordFile, mqtt.password);
+    mqtt.caFile = commandLine->mqttCa.string();
+    mqtt.user = commandLine->mqttUser;
+    if (!cloudsim::parseBrokerAddress(commandLine->mqttBroker, &mqtt.host, &mqtt.port)) {
+      std::cerr << "cloudsim: --mqtt-broker needs a loopback host:port\n";
+      std::_Exit(2);
+    }
+    mqttSide = cloudsim::MqttSide::start(mqtt, state.fixture(), &error);
+    if (!mqttSide) {
+      std::cerr << "cloudsim: " << error << '\n';
+      std::_Exit(1);
+    }
+  }
   nlohmann::json ready{{"port", server->port()}, {"pid", static_cast<int>(::getpid())}};
   if (wake) ready["wakeup"] = wake->ports();
+  if (mqttSide) ready["mqtt"] = mqttSide->address();
   if (!sim::writeReadyFileIfAsked("cloudsim", commandLine->readyFile, ready)) return 1;
   if (server->httpPort() > 0) std::cout << "cloudsim plain HTTP on port " << server->httpPort() << std::endl;
   std::cout << "cloudsim listening on port " << server->port() << std::endl;

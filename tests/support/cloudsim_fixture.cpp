@@ -87,6 +87,7 @@ CloudsimFixture::CloudsimFixture(Options options) : dir_(std::make_unique<QTempo
                            "--http-port", "0"};
   for (const auto& address : options.listen) arguments << "--listen" << QString::fromStdString(address);
   if (options.probePort > 0) arguments << "--probe-port" << QString::number(options.probePort);
+  for (const auto& extra : options.extraArguments) arguments << QString::fromStdString(extra);
   process_ = std::make_unique<QProcess>();
   process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
   process_->start(QString::fromStdString(program()), arguments);
@@ -131,6 +132,8 @@ std::string CloudsimFixture::hostPort(const std::string& address) const {
 std::string CloudsimFixture::baseUrl(const std::string& address) const { return "https://" + hostPort(address); }
 
 std::filesystem::path CloudsimFixture::caPath() const { return certificates().file("ca.pem"); }
+std::filesystem::path CloudsimFixture::serverCertificatePath() { return certificates().file("server.pem"); }
+std::filesystem::path CloudsimFixture::serverKeyPath() { return certificates().file("server.key"); }
 
 std::filesystem::path CloudsimFixture::requestLogPath() const { return dir_->filePath("requests.jsonl").toStdString(); }
 

@@ -26,7 +26,12 @@ class CloudsimFixture {
     std::filesystem::path certificate;
     std::filesystem::path privateKey;
     int probePort = 0;  // above 0: the P2P service probe on this port (TCP and UDP)
+    // Further command-line options (e.g. the MQTT side's broker, docs/cloudsim.md).
+    std::vector<std::string> extraArguments;
   };
+  // The server certificate and key signed by the test CA (a broker serves them too).
+  static std::filesystem::path serverCertificatePath();
+  static std::filesystem::path serverKeyPath();
 
   // The data of sim/cloudsim/fixtures/default.json.
   static nlohmann::ordered_json defaultFixture();

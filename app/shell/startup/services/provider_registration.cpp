@@ -12,6 +12,8 @@
 #include "model/providers/messages/low_power_tf_cache_provider.h"
 #include "model/providers/messages/message_provider.h"
 #include "model/providers/messages/message_store_hooks.h"
+#include "model/providers/push/mqtt_manager_three.h"
+#include "model/providers/push_channel.h"
 #include "model/providers/user_provider.h"
 #include "platform/app_info.h"
 #include "platform/mobile_components.h"
@@ -118,6 +120,8 @@ void AppProvider::initProviders(std::shared_ptr<ISupportDeviceProvider> supportD
   core::launch(platform::AppInfo::getAppInfo(), "AppInfo.getAppInfo");
   core::Locator& locator = core::Locator::global();
   model::installMessageStoreHooks();
+  // The account's push channel, which sign-in starts and full sign-out closes.
+  model::pushChannelSlot() = std::make_shared<model::push::MQTTManagerThree>();
   for (const ProviderRow& row : providerRows())
     if (row.registerFactory) row.registerFactory(locator, supportDeviceProvider);
 }

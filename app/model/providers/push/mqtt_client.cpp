@@ -1,0 +1,328 @@
+#include "model/providers/push/mqtt_client.h"
+
+#include <mosquitto.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+namespace model::push {
+
+namespace mqtt_client_cpp {
+
+constexpr std::chrono::milliseconds kMiscInterval{500};
+constexpr const char* kSystemRoots = "/etc/ssl/certs";
+
+void initLibrary() {
+  static std::once_flag once;
+  std::call_once(once, [] { mosquitto_lib_init(); });
+}
+
+bool isNetworkErrno(int error) {
+  switch (error) {
+    case ECONNREFUSED:
+    case ENETUNREACH:
+    case EHOSTUNREACH:
+    case ETIMEDOUT:
+    case ECONNRESET:
+    case ENETDOWN:
+    case EHOSTDOWN:
+      return true;
+    default:
+      return false;
+  }
+}
+
+ConnectError classify(int rc, int savedErrno) {
+  if (rc == MOSQ_ERR_ERRNO) {
+    return {isNetworkErrno(savedErrno) ? ConnectFailure::network : ConnectFailure::rejected, std::strerror(savedErrno)};
+  }
+  if (rc == MOSQ_ERR_NO_CONN || rc == MOSQ_ERR_CONN_LOST || rc == MOSQ_ERR_EAI || rc == MOSQ_ERR_UNKNOWN) {
+    return {ConnectFailure::network, mosquittoErrorText(rc)};
+  }
+  return {ConnectFailure::rejected, mosquittoErrorText(rc)};
+}
+
+}  // namespace mqtt_client_cpp
+
+std::string mosquittoErrorText(int rc) {
+  if (rc == MOSQ_ERR_ERRNO) return std::strerror(errno);
+  return mosquitto_strerror(rc);
+}
+
+MqttClient::MqttClient(MqttClientOptions options, MqttClientCallbacks callbacks)
+    : options_(std::move(options)), callbacks_(std::move(callbacks)) {
+  mqtt_client_cpp::initLibrary();
+}
+
+MqttClient::~MqttClient() {
+  dropSocket();
+  misc_.cancel();
+  connectTimer_.cancel();
+  reconnectTimer_.cancel();
+  if (handle_) mosquitto_destroy(handle_);
+}
+
+void MqttClient::connect() {
+  if (state_ != State::idle) return;
+  state_ = State::connecting;
+  handle_ = mosquitto_new(options_.clientId.c_str(), options_.cleanSession, this);
+  if (!handle_) {
+    failFirst({ConnectFailure::rejected, "the client could not be created"});
+    return;
+  }
+  mosquitto_int_option(handle_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+  mosquitto_connect_callback_set(handle_, &MqttClient::onConnectC);
+  mosquitto_disconnect_callback_set(handle_, &MqttClient::onDisconnectC);
+  mosquitto_message_callback_set(handle_, &MqttClient::onMessageC);
+  mosquitto_log_callback_set(handle_, &MqttClient::onLogC);
+  int rc = mosquitto_username_pw_set(handle_, options_.username.c_str(), options_.password.c_str());
+  if (rc == MOSQ_ERR_SUCCESS) {
+    rc = mosquitto_will_set(handle_, options_.willTopic.c_str(), static_cast<int>(options_.willPayload.size()),
+                            options_.willPayload.data(), options_.willQos, false);
+  }
+  if (rc == MOSQ_ERR_SUCCESS) {
+    const char* caFile = options_.caFile.empty() ? nullptr : options_.caFile.c_str();
+    rc = mosquitto_tls_set(handle_, caFile, caFile ? nullptr : mqtt_client_cpp::kSystemRoots, nullptr, nullptr, nullptr);
+  }
+  if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_tls_opts_set(handle_, 1, nullptr, nullptr);
+  if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_tls_insecure_set(handle_, false);
+  if (rc != MOSQ_ERR_SUCCESS) {
+    const ConnectError error{ConnectFailure::rejected, mosquittoErrorText(rc)};
+    post([this, error] { failFirst(error); });
+    return;
+  }
+  rc = mosquitto_connect_async(handle_, options_.host.c_str(), options_.port, static_cast<int>(options_.keepAlive.count()));
+  if (rc != MOSQ_ERR_SUCCESS) {
+    const ConnectError error = mqtt_client_cpp::classify(rc, errno);
+    post([this, error] { failFirst(error); });
+    return;
+  }
+  misc_ = core::Clock::instance().repeating(mqtt_client_cpp::kMiscInterval, this, [this] { onMisc(); });
+  connectTimer_ = core::Clock::instance().singleShot(options_.connectTimeout, this, [this] {
+    if (state_ == State::connecting) failFirst({ConnectFailure::network, "connection timed out"});
+  });
+  watchSocket();
+  afterCall();
+}
+
+void MqttClient::disconnect() {
+  if (state_ == State::closed) return;
+  if (handle_ && state_ == State::connected) {
+    mosquitto_disconnect(handle_);
+    (void)mosquitto_loop_write(handle_, 1);
+  }
+  stop();
+}
+
+void MqttClient::stop() {
+  state_ = State::closed;
+  dropSocket();
+  misc_.cancel();
+  connectTimer_.cancel();
+  reconnectTimer_.cancel();
+}
+
+bool MqttClient::subscribe(const std::string& topic, int qos) {
+  if (!isConnected()) return false;
+  if (mosquitto_subscribe(handle_, nullptr, topic.c_str(), qos) != MOSQ_ERR_SUCCESS) return false;
+  std::erase_if(subscriptions_, [&](const auto& kept) { return kept.first == topic; });
+  subscriptions_.emplace_back(topic, qos);
+  afterCall();
+  return true;
+}
+
+bool MqttClient::unsubscribe(const std::string& topic) {
+  std::erase_if(subscriptions_, [&](const auto& kept) { return kept.first == topic; });
+  if (!isConnected()) return false;
+  const bool sent = mosquitto_unsubscribe(handle_, nullptr, topic.c_str()) == MOSQ_ERR_SUCCESS;
+  afterCall();
+  return sent;
+}
+
+bool MqttClient::publish(const std::string& topic, const std::vector<uint8_t>& payload, int qos, bool retain) {
+  if (!isConnected()) return false;
+  const bool sent = mosquitto_publish(handle_, nullptr, topic.c_str(), static_cast<int>(payload.size()), payload.data(),
+                                      qos, retain) == MOSQ_ERR_SUCCESS;
+  afterCall();
+  return sent;
+}
+
+// ---- libmosquitto's callbacks: recorded, handled on a later turn ----
+
+void MqttClient::onConnectC(mosquitto*, void* self, int rc) {
+  auto* client = static_cast<MqttClient*>(self);
+  client->post([client, rc] { client->handleConnack(rc); });
+}
+
+void MqttClient::onDisconnectC(mosquitto*, void*, int) {
+  // A drop is seen by the loop calls' results; a requested disconnect by stop().
+}
+
+void MqttClient::onMessageC(mosquitto*, void* self, const mosquitto_message* message) {
+  auto* client = static_cast<MqttClient*>(self);
+  MqttMessage copy;
+  copy.topic = message->topic ? message->topic : "";
+  const auto* bytes = static_cast<const uint8_t*>(message->payload);
+  if (bytes && message->payloadlen > 0) copy.payload.assign(bytes, bytes + message->payloadlen);
+  client->post([client, copy = std::move(copy)] {
+    if (client->state_ == State::closed || !client->callbacks_.message) return;
+    client->callbacks_.message({copy});
+  });
+}
+
+void MqttClient::onLogC(mosquitto*, void* self, int, const char* text) {
+  if (!text || !std::strstr(text, "PINGRESP")) return;
+  auto* client = static_cast<MqttClient*>(self);
+  client->post([client] {
+    if (client->state_ != State::closed && client->callbacks_.pong) client->callbacks_.pong();
+  });
+}
+
+void MqttClient::post(std::function<void()> work) {
+  QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+}
+
+// ---- the event loop's side ----
+
+void MqttClient::watchSocket() {
+  const int fd = mosquitto_socket(handle_);
+  if (fd == socket_ && readNotifier_) return;
+  dropSocket();
+  if (fd < 0) return;
+  socket_ = fd;
+  readNotifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+  writeNotifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Write);
+  QObject::connect(readNotifier_.get(), &QSocketNotifier::activated, this, [this] { onReadable(); });
+  QObject::connect(writeNotifier_.get(), &QSocketNotifier::activated, this, [this] { onWritable(); });
+}
+
+void MqttClient::dropSocket() {
+  readNotifier_.reset();
+  writeNotifier_.reset();
+  socket_ = -1;
+}
+
+void MqttClient::afterCall() {
+  if (!handle_ || state_ == State::closed) return;
+  watchSocket();
+  if (writeNotifier_) writeNotifier_->setEnabled(mosquitto_want_write(handle_));
+}
+
+bool MqttClient::socketFailed() {
+  if (state_ == State::connected) return false;
+  // A refused or unreachable connection shows as the socket's error.
+  int error = 0;
+  socklen_t length = sizeof(error);
+  if (getsockopt(socket_, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return false;
+  if (error == 0) {
+    // The error may have been taken by the library's first write; a socket that
+    // reports events but has no peer did not connect.
+    sockaddr_storage peer{};
+    socklen_t peerLength = sizeof(peer);
+    if (getpeername(socket_, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0 || errno != ENOTCONN) return false;
+    error = ECONNREFUSED;
+  }
+  errno = error;
+  checkLoop(MOSQ_ERR_ERRNO);
+  return true;
+}
+
+void MqttClient::onReadable() {
+  if (!handle_ || state_ == State::closed || socketFailed()) return;
+  errno = 0;
+  checkLoop(mosquitto_loop_read(handle_, 1));
+}
+
+void MqttClient::onWritable() {
+  if (!handle_ || state_ == State::closed || socketFailed()) return;
+  errno = 0;
+  checkLoop(mosquitto_loop_write(handle_, 1));
+}
+
+void MqttClient::onMisc() {
+  if (!handle_ || state_ == State::closed || state_ == State::reconnecting) return;
+  errno = 0;
+  checkLoop(mosquitto_loop_misc(handle_));
+}
+
+void MqttClient::checkLoop(int rc) {
+  // libmosquitto may close a dead socket and still answer success.
+  if (rc == MOSQ_ERR_SUCCESS && state_ != State::closed && mosquitto_socket(handle_) < 0) {
+    rc = errno != 0 ? MOSQ_ERR_ERRNO : MOSQ_ERR_CONN_LOST;
+    if (errno == EPIPE) errno = ECONNRESET;
+  }
+  if (rc == MOSQ_ERR_SUCCESS) {
+    afterCall();
+    return;
+  }
+  const ConnectError error = mqtt_client_cpp::classify(rc, errno);
+  switch (state_) {
+    case State::connecting:
+      failFirst(error);
+      break;
+    case State::connected:
+    case State::reconnecting:
+      handleLost(error);
+      break;
+    default:
+      break;
+  }
+}
+
+void MqttClient::handleConnack(int rc) {
+  if (state_ == State::closed) return;
+  if (rc != 0) {
+    const ConnectError error{ConnectFailure::rejected, mosquitto_connack_string(rc)};
+    if (state_ == State::connecting) {
+      failFirst(error);
+    } else {
+      handleLost(error);
+    }
+    return;
+  }
+  const bool reconnect = state_ == State::reconnecting;
+  state_ = State::connected;
+  everConnected_ = true;
+  connectTimer_.cancel();
+  if (reconnect) {
+    for (const auto& [topic, qos] : subscriptions_) (void)mosquitto_subscribe(handle_, nullptr, topic.c_str(), qos);
+    afterCall();
+    if (callbacks_.autoReconnected) callbacks_.autoReconnected();
+    if (state_ == State::closed) return;
+  }
+  if (callbacks_.connected) callbacks_.connected();
+}
+
+void MqttClient::failFirst(ConnectError error) {
+  if (state_ != State::connecting) return;
+  stop();
+  if (callbacks_.connectFailed) callbacks_.connectFailed(std::move(error));
+}
+
+void MqttClient::handleLost(std::optional<ConnectError>) {
+  dropSocket();
+  state_ = State::reconnecting;
+  scheduleReconnect();
+}
+
+void MqttClient::scheduleReconnect() {
+  reconnectTimer_.cancel();
+  reconnectTimer_ = core::Clock::instance().singleShot(options_.reconnectDelay, this, [this] { attemptReconnect(); });
+}
+
+void MqttClient::attemptReconnect() {
+  if (state_ != State::reconnecting) return;
+  if (callbacks_.autoReconnect) callbacks_.autoReconnect();
+  if (state_ != State::reconnecting) return;
+  const int rc = mosquitto_reconnect_async(handle_);
+  if (rc != MOSQ_ERR_SUCCESS) {
+    scheduleReconnect();
+    return;
+  }
+  watchSocket();
+  afterCall();
+}
+
+}  // namespace model::push

@@ -1,0 +1,338 @@
+// The push channel against a real mosquitto broker (TLS with the test CA, passwords,
+// the account ACL): the request after sign-in, the will, the ACL, replies reaching the
+// dispatcher once, restarts, the reconnect policy on the fake clock and failed
+// connects. A second client on the test-broker listener stands for the cloud.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTemporaryFile>
+#include <QTest>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include "cloudsim_fixture.h"
+#include "core/coro.h"
+#include "model/providers/push/mqtt_manager_three.h"
+#include "mosquitto_fixture.h"
+#include "push_world.h"
+#include "refresh_api.pb.h"
+#include "label_system.pb.h"
+#include "device/device_event_bus.h"
+#include "model/providers/push/push_events.h"
+#include "stores/device_manager.h"
+#include "stores/label_store.h"
+#include "platform/user_manager.h"
+#include "stores/config_manager.h"
+
+namespace model::push::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A client of the broker's second listener as the given user; keeps what it receives.
+class Peer {
+ public:
+  Peer(const testsupport::MosquittoFixture& broker, int port, const std::string& user, const std::string& password,
+       const std::vector<std::string>& topics) {
+    MqttClientOptions options;
+    options.host = "127.0.0.1";
+    options.port = port;
+    options.clientId = "peer-" + user + "-" + std::to_string(++serial_);
+    options.username = user;
+    options.password = password;
+    options.willTopic = "peer/will";
+    options.caFile = broker.options().caFile.string();
+    options.cleanSession = true;
+    MqttClientCallbacks callbacks;
+    callbacks.connected = [this] { connected_ = true; };
+    callbacks.message = [this](const std::vector<MqttMessage>& messages) {
+      received.insert(received.end(), messages.begin(), messages.end());
+    };
+    client_ = std::make_unique<MqttClient>(options, callbacks);
+    client_->connect();
+    if (!QTest::qWaitFor([this] { return connected_; }, 10000)) return;
+    for (const auto& topic : topics) (void)client_->subscribe(topic, 1);
+    QTest::qWait(100);  // the SUBACKs
+  }
+  bool connected() const { return connected_; }
+  void publish(const std::string& topic, const std::string& payload) {
+    (void)client_->publish(topic, {payload.begin(), payload.end()}, 1, false);
+  }
+  std::vector<MqttMessage> on(const std::string& topic) const {
+    std::vector<MqttMessage> out;
+    for (const auto& message : received) {
+      if (message.topic == topic) out.push_back(message);
+    }
+    return out;
+  }
+  std::vector<MqttMessage> received;
+
+ private:
+  static inline int serial_ = 0;
+  bool connected_ = false;
+  std::unique_ptr<MqttClient> client_;
+};
+
+// Ends this process's connections to the broker's main port without a DISCONNECT.
+int cutConnections(int port) {
+  int cut = 0;
+  for (int fd = 3; fd < 1024; ++fd) {
+    sockaddr_in peer{};
+    socklen_t length = sizeof(peer);
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 || peer.sin_family != AF_INET) continue;
+    if (ntohs(peer.sin_port) != port) continue;
+    ::shutdown(fd, SHUT_RDWR);
+    ++cut;
+  }
+  return cut;
+}
+
+std::string decodeWithProtoc(const std::vector<uint8_t>& bytes) {
+  QProcess protoc;
+  protoc.start("protoc", {"--decode=refreshDataReq", "-I", PUSH_PROTO_DIR, "refresh_api.proto"});
+  protoc.waitForStarted();
+  protoc.write(QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+  protoc.closeWriteChannel();
+  protoc.waitForFinished();
+  return protoc.readAllStandardOutput().toStdString();
+}
+
+class MqttBrokerTest : public PushTest {
+ protected:
+  static void SetUpTestSuite() {
+    testsupport::MosquittoFixture::Options options;
+    options.accounts = {{kUid, kAuthKey}, {"100002", "other-key"}};
+    options.certificate = testsupport::CloudsimFixture::serverCertificatePath();
+    options.privateKey = testsupport::CloudsimFixture::serverKeyPath();
+    options.caFile = options.certificate.parent_path() / "ca.pem";
+    broker_ = new testsupport::MosquittoFixture(options);
+    // cloudsim answers the refresh requests from its fixture, as the cloud does.
+    passwordFile_ = new QTemporaryFile();
+    passwordFile_->open();
+    passwordFile_->write(QByteArray::fromStdString(options.cloudUser.password + "\n"));
+    passwordFile_->flush();
+    testsupport::CloudsimFixture::Options cloud;
+    cloud.fixture = testsupport::CloudsimFixture::defaultFixture();
+    cloud.fixture["mqtt"] = {{"replies", {{kUid, cloudReplies()}}}};
+    cloud.extraArguments = {"--mqtt-broker", "127.0.0.1:" + std::to_string(broker_->port()), "--mqtt-ca",
+                            options.caFile.string(), "--mqtt-password-file", passwordFile_->fileName().toStdString()};
+    cloud_ = new testsupport::CloudsimFixture(cloud);
+  }
+  static nlohmann::json cloudReplies() {
+    sysSetting_function settings;
+    settings.mutable_power()->set_p1(true);
+    const std::string bytes = settings.SerializeAsString();
+    const std::string block = QByteArray::fromStdString(bytes).toBase64().toStdString();
+    return nlohmann::json::array({
+        {{"name", "deviceList"}, {"version", 5}, {"data", R"([{"did":"D1","disabled":true,"p2p":{"did":"P1"}}])"}},
+        {{"name", "userInfo"}, {"version", 3}, {"data", R"({"realname":"Pushed Name"})"}},
+        {{"name", "cloudService"}, {"version", 4}, {"data", "{}"}},
+        {{"name", "capabilityConfig"}, {"version", 2}, {"data", R"({"cap":1})"}},
+        {{"name", "labelSystem"}, {"version", 6}, {"appType", "CORVANE"},
+         {"data", nlohmann::json{{"sysSetting_function", block}}.dump()}},
+        {{"name", "labelSystem"}, {"version", 7}, {"appType", "KQSJ"}, {"data", "{}"}},
+    });
+  }
+  static void TearDownTestSuite() {
+    delete cloud_;
+    delete broker_;
+    delete passwordFile_;
+  }
+  void SetUp() override {
+    PushTest::SetUp();
+    ASSERT_TRUE(broker_->started()) << broker_->error();
+    if (!broker_->started()) return;
+    settings_.brokerHostPrefix = "127.0.0.";
+    settings_.brokerHostDomain = "";
+    settings_.brokerPort = broker_->port();
+    settings_.testBrokerHost = "127.0.0.1";
+    settings_.testBrokerPort = broker_->testPort();
+    settings_.caFile = cloud_->caPath().string();
+    ASSERT_TRUE(cloud_->started()) << cloud_->error();
+    cloudPeer_ = std::make_unique<Peer>(*broker_, broker_->testPort(), "cloudsim", "cloudsim-broker-pass",
+                                        std::vector<std::string>{"app/+/refresh_data", "app/+/will"});
+    ASSERT_TRUE(cloudPeer_->connected());
+  }
+  void TearDown() override {
+    manager_.reset();
+    cloudPeer_.reset();
+    QTest::qWait(50);
+    if (!broker_->started()) broker_->start();
+    PushTest::TearDown();
+  }
+  MQTTManagerThree& start() {
+    manager_ = std::make_unique<MQTTManagerThree>(services());
+    core::launch(manager_->inits(), "inits");
+    return *manager_;
+  }
+  bool waitRequests(size_t count, std::chrono::milliseconds timeout = 10s) {
+    return QTest::qWaitFor([&] { return cloudPeer_->on("app/100001/refresh_data").size() >= count; },
+                           static_cast<int>(timeout.count()));
+  }
+  void reply(const std::string& name, int version, const std::string& data) {
+    refreshDataRsp message;
+    message.set_name(name);
+    message.set_version(version);
+    message.set_data(data);
+    cloudPeer_->publish("app/100001/refresh_data/resp", message.SerializeAsString());
+  }
+  int64_t counter(const std::string& name) {
+    return stores::ConfigManager::getInstance().getMqttRevApiVersionByName(name, kUid);
+  }
+
+  static inline testsupport::CloudsimFixture* cloud_ = nullptr;
+  static inline QTemporaryFile* passwordFile_ = nullptr;
+  static inline testsupport::MosquittoFixture* broker_ = nullptr;
+  std::unique_ptr<Peer> cloudPeer_;
+  std::unique_ptr<MQTTManagerThree> manager_;
+};
+
+TEST_F(MqttBrokerTest, SignInPublishesTheRequestAndRepliesAreApplied) {
+  clock_.setNow(QDateTime::fromSecsSinceEpoch(1'700'000'123));
+  MQTTManagerThree& manager = start();
+  ASSERT_TRUE(waitRequests(1));
+  const std::string decoded = decodeWithProtoc(cloudPeer_->on("app/100001/refresh_data")[0].payload);
+  for (const char* field : {"deviceList: 1", "userInfo: 1", "systemFilterDevicePush: 1", "IMC: 1",
+                            "capabilityConfig: 1", "yunyingDeviceConfig: -1", "yunyingUserConfig: -1", "appType: 4"}) {
+    EXPECT_NE(decoded.find(field), std::string::npos) << field << " in " << decoded;
+  }
+  EXPECT_EQ(decoded.find("adSpaceConfig"), std::string::npos);
+  EXPECT_EQ(manager.client()->clientId(), "100001_1700000123");
+  EXPECT_TRUE(broker_->waitForLog("as 100001_1700000123"));
+
+  reply("ota", 3, R"([{"channel":"system","did":"D9","version":"1","url":"u","level":1,"remarks":""}])");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return counter("ota_version_mqtt") == 3; }, 5000));
+  EXPECT_NE(stored("firmware_D9"), "");
+}
+
+TEST_F(MqttBrokerTest, CloudsimRepliesAreAppliedAndItsPublicationsArrive) {
+  start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return counter("labelSystem_version_mqtt") == 6; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return counter("deviceList_version_mqtt") == 5; }, 5000));
+  EXPECT_EQ(stores::DeviceManager::getInstance().getDeviceDisabled(kUid, "D1"), true);
+  EXPECT_EQ(stores::ConfigManager::getInstance().getP2PDeviceid("D1"), R"({"did":"P1"})");
+  EXPECT_EQ(counter("userInfo_version_mqtt"), 3);
+  ASSERT_TRUE(QTest::qWaitFor([] { return platform::UserManager::getInstance().currentUser()->userName == "Pushed Name"; }, 5000));
+  EXPECT_EQ(counter("cloudService_version_mqtt"), 1);  // "{}" leaves the counter
+  EXPECT_EQ(counter("capabilityConfig_version_mqtt"), 2);
+  stores::LabelStore::of(stores::LabelBlock::Power).forget();
+  const auto power = stores::LabelStore::of(stores::LabelBlock::Power).current(kUid);
+  ASSERT_TRUE(power);
+  EXPECT_EQ((*power)["p1"], true);
+
+  auto alarms = std::make_shared<int>(0);
+  const core::Subscription subscription = device::uiEventBus().subscribe<EventReceivedMQTTNoticeAlarmMessage>(
+      [alarms](const EventReceivedMQTTNoticeAlarmMessage&) { ++*alarms; });
+  ASSERT_TRUE(cloud_->control({{"cmd", "mqtt_publish"}, {"topic", "app/100001/notice/alarm"}, {"text", R"({"did":"D1"})"}}));
+  ASSERT_TRUE(cloud_->control({{"cmd", "mqtt_publish"}, {"topic", "app/100001/refresh_data/resp"},
+                               {"reply", {{"name", "redMark"}, {"version", 9}, {"data", ""}}}}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return *alarms == 1 && counter("red_mark_version_mqtt") == 9; }, 5000));
+}
+
+TEST_F(MqttBrokerTest, ACutConnectionPublishesTheWillAndReconnectsOnce) {
+  MQTTManagerThree& manager = start();
+  ASSERT_TRUE(waitRequests(1));
+  ASSERT_GT(cutConnections(broker_->port()), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !cloudPeer_->on("app/100001/will").empty(); }, 5000));
+  const auto will = cloudPeer_->on("app/100001/will")[0].payload;
+  EXPECT_EQ(std::string(will.begin(), will.end()), "My Will message");
+  // The client's own pace of attempts runs on the clock.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return manager.client() && manager.client()->state() == MqttClient::State::reconnecting; }, 5000));
+  clock_.advance(1s);
+  ASSERT_TRUE(waitRequests(2));
+  EXPECT_EQ(manager.reconnectCount(), 1);
+  // One publication after the reconnect reaches the dispatcher once.
+  reply("redMark", 4, "");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return counter("red_mark_version_mqtt") == 4; }, 5000));
+  const std::string log = broker_->log();
+  EXPECT_EQ(manager.client()->state(), MqttClient::State::connected);
+}
+
+TEST_F(MqttBrokerTest, AnotherAccountCannotReadTheTopics) {
+  Peer other(*broker_, broker_->testPort(), "100002", "other-key", {"app/100001/#"});
+  ASSERT_TRUE(other.connected());
+  Peer own(*broker_, broker_->testPort(), kUid, kAuthKey, {"app/100001/#"});
+  ASSERT_TRUE(own.connected());
+  cloudPeer_->publish("app/100001/notice/alarm", "{}");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !own.received.empty(); }, 5000));
+  QTest::qWait(100);
+  EXPECT_TRUE(other.received.empty());
+}
+
+TEST_F(MqttBrokerTest, ASecondStartClosesTheFirstClientFirst) {
+  clock_.setNow(QDateTime::fromSecsSinceEpoch(1'700'000'000));
+  MQTTManagerThree& manager = start();
+  ASSERT_TRUE(waitRequests(1));
+  clock_.setNow(QDateTime::fromSecsSinceEpoch(1'700'000'005));
+  core::launch(manager.inits(), "inits");
+  ASSERT_TRUE(waitRequests(2));
+  EXPECT_EQ(manager.client()->clientId(), "100001_1700000005");
+  ASSERT_TRUE(broker_->waitForLog("Client 100001_1700000000 disconnected"));
+  const std::string log = broker_->log();
+  EXPECT_LT(log.find("Client 100001_1700000000 disconnected"), log.find("as 100001_1700000005"));
+}
+
+TEST_F(MqttBrokerTest, SixAttemptsCloseTheClientAndTheRetryConnectsAgain) {
+  MQTTManagerThree& manager = start();
+  ASSERT_TRUE(waitRequests(1));
+  cloudPeer_.reset();
+  broker_->stop();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return manager.client() && manager.client()->state() == MqttClient::State::reconnecting; }, 5000));
+  for (int attempt = 0; attempt < 6 && manager.client(); ++attempt) {
+    clock_.advance(1s);
+    QTest::qWait(50);
+  }
+  EXPECT_EQ(manager.client(), nullptr);
+  EXPECT_TRUE(manager.retryPending());
+  ASSERT_TRUE(broker_->start());
+  cloudPeer_ = std::make_unique<Peer>(*broker_, broker_->testPort(), "cloudsim", "cloudsim-broker-pass",
+                                      std::vector<std::string>{"app/+/refresh_data"});
+  clock_.advance(60s);
+  ASSERT_TRUE(waitRequests(1));
+  EXPECT_TRUE(manager.client()->isConnected());
+
+  // Sign-out during the wait leaves nothing connected.
+  cloudPeer_.reset();
+  broker_->stop();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return manager.client() && manager.client()->state() == MqttClient::State::reconnecting; }, 5000));
+  for (int attempt = 0; attempt < 6 && manager.client(); ++attempt) {
+    clock_.advance(1s);
+    QTest::qWait(50);
+  }
+  ASSERT_TRUE(manager.retryPending());
+  manager.closeConnect();
+  ASSERT_TRUE(broker_->start());
+  clock_.advance(61s);
+  QTest::qWait(200);
+  EXPECT_EQ(manager.client(), nullptr);
+}
+
+TEST_F(MqttBrokerTest, FailedFirstConnects) {
+  // A certificate the broker's CA does not sign: no retry.
+  settings_.caFile = "/etc/ssl/certs/ca-certificates.crt";
+  MQTTManagerThree& rejected = start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rejected.client() == nullptr; }, 10000));
+  EXPECT_FALSE(rejected.retryPending());
+
+  // A broker that is down: retried after 60 s.
+  settings_.caFile = cloud_->caPath().string();
+  settings_.brokerPort = testsupport::freeLoopbackPort();
+  MQTTManagerThree& down = start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return down.client() == nullptr; }, 10000));
+  EXPECT_TRUE(down.retryPending());
+}
+
+TEST_F(MqttBrokerTest, DebugBuildsUseTheTestBroker) {
+  info_.isDebug = "1";
+  ASSERT_TRUE(stores::ConfigManager::getInstance().setMqttRevApiVersionByName("deviceList_version_mqtt", kUid, 9));
+  MQTTManagerThree& manager = start();
+  ASSERT_TRUE(waitRequests(1));
+  EXPECT_EQ(manager.baseUrl(), "127.0.0.1");
+  EXPECT_NE(decodeWithProtoc(cloudPeer_->on("app/100001/refresh_data")[0].payload).find("deviceList: 4"),
+            std::string::npos);
+  EXPECT_TRUE(broker_->waitForLog("New client connected from 127.0.0.1"));
+}
+
+}  // namespace
+}  // namespace model::push::testing

@@ -1,0 +1,183 @@
+#include "mqtt_side.h"
+
+#include <google/protobuf/descriptor.h>
+#include <mosquitto.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <iostream>
+
+#include "command_line.h"
+#include "refresh_api.pb.h"
+#include <openssl/evp.h>
+
+namespace cloudsim {
+
+namespace mqtt_side_cpp {
+
+constexpr size_t kMaxRequestBytes = 64 * 1024;
+
+std::string encodeReply(const nlohmann::json& reply) {
+  refreshDataRsp message;
+  if (reply.contains("name") && reply["name"].is_string()) message.set_name(reply["name"].get<std::string>());
+  if (reply.contains("version") && reply["version"].is_number_integer()) message.set_version(reply["version"].get<int>());
+  if (reply.contains("data")) {
+    message.set_data(reply["data"].is_string() ? reply["data"].get<std::string>() : reply["data"].dump());
+  }
+  if (reply.contains("appType") && reply["appType"].is_string()) message.set_apptype(reply["appType"].get<std::string>());
+  return message.SerializeAsString();
+}
+
+// Standard Base64 with padding; none when it does not decode.
+std::optional<std::string> base64Decode(const std::string& text) {
+  if (text.size() % 4 != 0) return std::nullopt;
+  std::string out(text.size() / 4 * 3, '\0');
+  const int length = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                     reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+  if (length < 0) return std::nullopt;
+  size_t padding = 0;
+  if (!text.empty() && text.back() == '=') padding = text.size() > 1 && text[text.size() - 2] == '=' ? 2 : 1;
+  out.resize(static_cast<size_t>(length) - padding);
+  return out;
+}
+
+// The request's counter of a category; none when the request has no such field.
+std::optional<int> counterOf(const refreshDataReq& request, const std::string& name) {
+  const google::protobuf::FieldDescriptor* field = request.GetDescriptor()->FindFieldByName(name);
+  if (!field || field->cpp_type() != google::protobuf::FieldDescriptor::CPPTYPE_INT32) return std::nullopt;
+  return request.GetReflection()->GetInt32(request, field);
+}
+
+}  // namespace mqtt_side_cpp
+
+bool parseBrokerAddress(const std::string& text, std::string* host, int* port) {
+  const size_t colon = text.rfind(':');
+  if (colon == std::string::npos) return false;
+  *host = text.substr(0, colon);
+  const std::string digits = text.substr(colon + 1);
+  const auto [end, code] = std::from_chars(digits.data(), digits.data() + digits.size(), *port);
+  return code == std::errc() && end == digits.data() + digits.size() && *port > 0 && *port <= 65535 &&
+         isLoopbackAddress(*host);
+}
+
+MqttSide::MqttSide(MqttSideOptions options, nlohmann::json replies)
+    : options_(std::move(options)), replies_(std::move(replies)) {}
+
+MqttSide::~MqttSide() {
+  if (!handle_) return;
+  mosquitto_disconnect(handle_);
+  mosquitto_loop_stop(handle_, true);
+  mosquitto_destroy(handle_);
+}
+
+std::unique_ptr<MqttSide> MqttSide::start(const MqttSideOptions& options, const nlohmann::json& fixture,
+                                          std::string* error) {
+  mosquitto_lib_init();
+  nlohmann::json replies = nlohmann::json::object();
+  if (fixture.contains("mqtt") && fixture["mqtt"].is_object() && fixture["mqtt"].contains("replies") &&
+      fixture["mqtt"]["replies"].is_object()) {
+    replies = fixture["mqtt"]["replies"];
+  }
+  std::unique_ptr<MqttSide> side(new MqttSide(options, std::move(replies)));
+  const std::string id = "cloudsim-" + std::to_string(::getpid());
+  side->handle_ = mosquitto_new(id.c_str(), true, side.get());
+  if (!side->handle_) {
+    *error = "mqtt: no client";
+    return nullptr;
+  }
+  mosquitto_int_option(side->handle_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+  mosquitto_message_callback_set(side->handle_, &MqttSide::onMessage);
+  int rc = mosquitto_username_pw_set(side->handle_, options.user.c_str(), options.password.c_str());
+  if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_tls_set(side->handle_, options.caFile.c_str(), nullptr, nullptr, nullptr, nullptr);
+  if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_connect(side->handle_, options.host.c_str(), options.port, 60);
+  if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_subscribe(side->handle_, nullptr, "app/+/refresh_data", 1);
+  if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_loop_start(side->handle_);
+  if (rc != MOSQ_ERR_SUCCESS) {
+    *error = std::string("mqtt: ") + mosquitto_strerror(rc);
+    return nullptr;
+  }
+  return side;
+}
+
+void MqttSide::onMessage(mosquitto*, void* self, const mosquitto_message* message) {
+  if (!message->topic || message->payloadlen < 0 || static_cast<size_t>(message->payloadlen) > mqtt_side_cpp::kMaxRequestBytes)
+    return;
+  const std::string topic = message->topic;
+  const std::string prefix = "app/";
+  const std::string suffix = "/refresh_data";
+  if (topic.size() <= prefix.size() + suffix.size() || topic.compare(0, prefix.size(), prefix) != 0 ||
+      topic.compare(topic.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return;
+  const std::string uid = topic.substr(prefix.size(), topic.size() - prefix.size() - suffix.size());
+  static_cast<MqttSide*>(self)->answer(
+      uid, std::string(static_cast<const char*>(message->payload), static_cast<size_t>(message->payloadlen)));
+}
+
+void MqttSide::answer(const std::string& uid, const std::string& payload) {
+  refreshDataReq request;
+  if (!request.ParseFromString(payload)) {
+    std::cerr << "cloudsim: mqtt: a refresh request of " << uid << " does not decode\n";
+    return;
+  }
+  std::vector<std::string> out;
+  {
+    std::lock_guard lock(mutex_);
+    if (!replies_.contains(uid) || !replies_[uid].is_array()) return;
+    for (const nlohmann::json& reply : replies_[uid]) {
+      if (!reply.is_object()) continue;
+      const std::string name = reply.value("name", "");
+      const int version = reply.value("version", 0);
+      const std::optional<int> counter = mqtt_side_cpp::counterOf(request, name);
+      if (counter && version <= *counter) continue;
+      out.push_back(mqtt_side_cpp::encodeReply(reply));
+    }
+  }
+  for (const std::string& reply : out) publish("app/" + uid + "/refresh_data/resp", reply);
+}
+
+bool MqttSide::publish(const std::string& topic, const std::string& payload) {
+  return mosquitto_publish(handle_, nullptr, topic.c_str(), static_cast<int>(payload.size()), payload.data(), 1,
+                           false) == MOSQ_ERR_SUCCESS;
+}
+
+bool MqttSide::control(const nlohmann::json& command, std::string* error) {
+  if (!command.is_object() || !command.contains("cmd") || !command["cmd"].is_string()) return false;
+  const std::string cmd = command["cmd"].get<std::string>();
+  if (cmd == "mqtt_reply") {
+    if (!command.contains("uid") || !command["uid"].is_string() || !command.contains("reply") ||
+        !command["reply"].is_object()) {
+      *error = "mqtt_reply needs \"uid\" and \"reply\"";
+      return true;
+    }
+    std::lock_guard lock(mutex_);
+    nlohmann::json& list = replies_[command["uid"].get<std::string>()];
+    if (!list.is_array()) list = nlohmann::json::array();
+    list.push_back(command["reply"]);
+    return true;
+  }
+  if (cmd != "mqtt_publish") return false;
+  if (!command.contains("topic") || !command["topic"].is_string()) {
+    *error = "mqtt_publish needs a \"topic\"";
+    return true;
+  }
+  std::string payload;
+  if (command.contains("reply") && command["reply"].is_object()) {
+    payload = mqtt_side_cpp::encodeReply(command["reply"]);
+  } else if (command.contains("text") && command["text"].is_string()) {
+    payload = command["text"].get<std::string>();
+  } else if (command.contains("base64") && command["base64"].is_string()) {
+    const auto bytes = mqtt_side_cpp::base64Decode(command["base64"].get<std::string>());
+    if (!bytes) {
+      *error = "mqtt_publish: \"base64\" does not decode";
+      return true;
+    }
+    payload = *bytes;
+  } else {
+    *error = "mqtt_publish needs \"reply\", \"text\" or \"base64\"";
+    return true;
+  }
+  if (!publish(command["topic"].get<std::string>(), payload)) *error = "mqtt_publish: not sent";
+  return true;
+}
+
+}  // namespace cloudsim

@@ -1,0 +1,56 @@
+// cloudsim's MQTT side: a client of the broker under cloudsim's own user that answers
+// every refresh request on "app/<uid>/refresh_data" with the fixture's replies for
+// that user whose version is above the request's counter of their category, on
+// "app/<uid>/refresh_data/resp"; and publishes on demand (control line "mqtt_publish").
+// The broker must be on a loopback address.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+
+struct mosquitto;
+struct mosquitto_message;
+
+namespace cloudsim {
+
+struct MqttSideOptions {
+  std::string host;  // loopback
+  int port = 0;
+  std::string caFile;
+  std::string user;
+  std::string password;
+};
+
+class MqttSide {
+ public:
+  // Connects and subscribes; null with the reason in `error`.
+  static std::unique_ptr<MqttSide> start(const MqttSideOptions& options, const nlohmann::json& fixture,
+                                         std::string* error);
+  ~MqttSide();
+  MqttSide(const MqttSide&) = delete;
+  MqttSide& operator=(const MqttSide&) = delete;
+
+  // {"cmd":"mqtt_publish","topic":T, one of "reply":{name,version,data,appType},
+  //  "text":UTF-8 text, "base64":bytes} and {"cmd":"mqtt_reply","uid":U,"reply":{...}}
+  // (adds a reply the next request is answered with). False when not one of these.
+  bool control(const nlohmann::json& command, std::string* error);
+  nlohmann::json address() const { return {{"host", options_.host}, {"port", options_.port}}; }
+
+ private:
+  explicit MqttSide(MqttSideOptions options, nlohmann::json replies);
+  static void onMessage(mosquitto*, void* self, const mosquitto_message* message);
+  void answer(const std::string& uid, const std::string& payload);
+  bool publish(const std::string& topic, const std::string& payload);
+
+  MqttSideOptions options_;
+  std::mutex mutex_;
+  nlohmann::json replies_;  // uid -> list of {name, version, data, appType}
+  mosquitto* handle_ = nullptr;
+};
+
+// "host:port" of a loopback broker; false when it is not one.
+bool parseBrokerAddress(const std::string& text, std::string* host, int* port);
+
+}  // namespace cloudsim

@@ -1,0 +1,152 @@
+#include "mosquitto_fixture.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <fstream>
+#include <sstream>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace testsupport {
+
+namespace mosquitto_fixture_cpp {
+
+bool run(const QString& program, const QStringList& arguments, std::string* error) {
+  QProcess process;
+  process.start(program, arguments);
+  if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    *error = program.toStdString() + " failed: " + process.readAllStandardError().toStdString();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace mosquitto_fixture_cpp
+
+int freeLoopbackPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return 0;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = 0;
+  int port = 0;
+  socklen_t length = sizeof(address);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+    port = ntohs(address.sin_port);
+  }
+  ::close(fd);
+  return port;
+}
+
+MosquittoFixture::MosquittoFixture(Options options)
+    : options_(std::move(options)), dir_(std::make_unique<QTemporaryDir>()) {
+  if (prepare()) start();
+}
+
+MosquittoFixture::~MosquittoFixture() { stop(); }
+
+bool MosquittoFixture::prepare() {
+  port_ = freeLoopbackPort();
+  testPort_ = freeLoopbackPort();
+  if (port_ == 0 || testPort_ == 0 || port_ == testPort_) {
+    error_ = "no free loopback port";
+    return false;
+  }
+  const QString passwords = dir_->filePath("passwd");
+  std::ofstream(passwords.toStdString()).close();
+  std::vector<Account> all = options_.accounts;
+  all.push_back(options_.cloudUser);
+  for (const Account& account : all) {
+    if (!mosquitto_fixture_cpp::run("mosquitto_passwd", {"-b", passwords, QString::fromStdString(account.user),
+                                                         QString::fromStdString(account.password)},
+                                    &error_)) {
+      return false;
+    }
+  }
+  std::ofstream(dir_->filePath("acl").toStdString()) << "user " << options_.cloudUser.user
+                                                     << "\ntopic readwrite app/#\n\npattern readwrite app/%u/#\n";
+  std::ostringstream config;
+  const auto tls = [&] {
+    config << "cafile " << options_.caFile.string() << "\ncertfile " << options_.certificate.string() << "\nkeyfile "
+           << options_.privateKey.string() << "\nrequire_certificate false\n";
+  };
+  config << "per_listener_settings false\nallow_anonymous false\npersistence false\nuser root\n"
+         << "password_file " << passwords.toStdString() << "\nacl_file " << dir_->filePath("acl").toStdString()
+         << "\nlog_dest file " << dir_->filePath("mosquitto.log").toStdString()
+         << "\nlog_type all\nconnection_messages true\n";
+  config << "listener " << port_ << " 127.0.0.1\n";
+  tls();
+  config << "listener " << testPort_ << " 127.0.0.1\n";
+  tls();
+  std::ofstream(dir_->filePath("mosquitto.conf").toStdString()) << config.str();
+  return true;
+}
+
+bool MosquittoFixture::start() {
+  if (running_) return true;
+  if (port_ == 0) return false;
+  process_ = std::make_unique<QProcess>();
+  process_->setProcessChannelMode(QProcess::ForwardedChannels);
+  process_->start("mosquitto", {"-c", dir_->filePath("mosquitto.conf")});
+  if (!process_->waitForStarted(5000)) {
+    error_ = "mosquitto did not start";
+    return false;
+  }
+  // Ready once both listeners accept connections.
+  QDeadlineTimer deadline(10000);
+  const auto accepts = [](int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return ok;
+  };
+  while (!deadline.hasExpired() && process_->state() == QProcess::Running && !(accepts(port_) && accepts(testPort_))) {
+    QThread::msleep(20);
+  }
+  running_ = process_->state() == QProcess::Running && accepts(port_) && accepts(testPort_);
+  if (!running_) error_ = "mosquitto is not listening: " + log();
+  return running_;
+}
+
+void MosquittoFixture::stop() {
+  if (!process_) return;
+  if (process_->state() != QProcess::NotRunning) {
+    process_->terminate();
+    if (!process_->waitForFinished(5000)) {
+      process_->kill();
+      process_->waitForFinished(5000);
+    }
+  }
+  process_.reset();
+  running_ = false;
+}
+
+std::string MosquittoFixture::log() const {
+  std::ifstream in(dir_->filePath("mosquitto.log").toStdString());
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool MosquittoFixture::waitForLog(const std::string& text, std::chrono::milliseconds timeout) const {
+  QDeadlineTimer deadline(timeout.count());
+  while (!deadline.hasExpired()) {
+    if (log().find(text) != std::string::npos) return true;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(5);
+  }
+  return log().find(text) != std::string::npos;
+}
+
+}  // namespace testsupport

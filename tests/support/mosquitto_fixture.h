@@ -1,0 +1,70 @@
+// Starts a real mosquitto broker for a test: TLS on a free loopback port with the
+// test CA's server certificate (the one the cloudsim fixture makes), a password file
+// made with mosquitto_passwd for the given accounts, the ACL "pattern readwrite
+// app/%u/#" (plus full access under "app/#" for the cloud's own user), and a second
+// listener standing for the test broker. Stops it by its process; can stop and start
+// it again on the same ports. Needs a Qt application object.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QProcess;
+class QTemporaryDir;
+
+namespace testsupport {
+
+class MosquittoFixture {
+ public:
+  struct Account {
+    std::string user;
+    std::string password;
+  };
+  struct Options {
+    std::vector<Account> accounts;
+    // The user with access to every account's topics (cloudsim's own).
+    Account cloudUser{"cloudsim", "cloudsim-broker-pass"};
+    // PEM files: the CA, the server certificate (SAN 127.0.0.1) and its key.
+    std::filesystem::path caFile;
+    std::filesystem::path certificate;
+    std::filesystem::path privateKey;
+  };
+
+  explicit MosquittoFixture(Options options);
+  ~MosquittoFixture();
+  MosquittoFixture(const MosquittoFixture&) = delete;
+  MosquittoFixture& operator=(const MosquittoFixture&) = delete;
+
+  bool started() const { return running_; }
+  const std::string& error() const { return error_; }
+  int port() const { return port_; }
+  int testPort() const { return testPort_; }
+  const Options& options() const { return options_; }
+
+  // Stops the broker (by its PID) / starts it again on the same ports.
+  void stop();
+  bool start();
+  // The broker's log so far.
+  std::string log() const;
+  // Waits (running the event loop) until the log holds `text`.
+  bool waitForLog(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+
+ private:
+  bool prepare();
+
+  Options options_;
+  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<QProcess> process_;
+  int port_ = 0;
+  int testPort_ = 0;
+  bool running_ = false;
+  std::string error_;
+};
+
+// A free TCP port on 127.0.0.1 (bound and released).
+int freeLoopbackPort();
+
+}  // namespace testsupport

@@ -136,6 +136,61 @@ TEST_F(KqMp4ExportTest, TracksBecomeVideoStreamsAndSoundBecomesAac) {
   }
 }
 
+// H.265 remuxed, JPEG pictures as MJPEG, AAC (ADTS records) copied.
+TEST_F(KqMp4ExportTest, OtherCodecsKeepTheirKind) {
+  struct Source {
+    QStringList encode;  // ffmpeg output options of the raw stream
+    uint8_t keyType;
+    uint8_t otherType;
+    std::string codec;
+  };
+  Bytes file;
+  int track = 0;
+  for (const Source& source : {Source{{"-c:v", "libx265", "-x265-params", "log-level=error:bframes=0:keyint=15", "-f", "hevc"},
+                                      media::kFrameH265Key, media::kFrameH265, "hevc"},
+                               Source{{"-c:v", "mjpeg", "-pix_fmt", "yuvj420p", "-f", "mjpeg"}, media::kFrameJpeg,
+                                      media::kFrameJpeg, "mjpeg"}}) {
+    const fs::path raw = path("track" + std::to_string(track));
+    std::string log;
+    ASSERT_TRUE(RunFfmpeg(QStringList{"-f", "lavfi", "-i", "testsrc=size=160x120:rate=15", "-frames:v", "10"} +
+                              source.encode + QStringList{QString::fromStdString(raw.string())},
+                          &log))
+        << log;
+    const auto units = AccessUnits(raw);
+    ASSERT_EQ(units.size(), 10u) << source.codec;
+    for (size_t i = 0; i < units.size(); ++i)
+      Append(file, RecordBytes({.type = i == 0 ? source.keyType : source.otherType, .time = static_cast<uint32_t>(i * 66),
+                                .payload = units[i], .streamTag = static_cast<uint8_t>(131 + track),
+                                .channel = static_cast<uint8_t>(track)}));
+    ++track;
+  }
+  const fs::path adts = path("sound.aac");
+  std::string log;
+  ASSERT_TRUE(RunFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=16000", "-t", "0.6", "-c:a", "aac", "-f",
+                         "adts", QString::fromStdString(adts.string())},
+                        &log))
+      << log;
+  uint32_t time = 0;
+  for (const Bytes& frame : AccessUnits(adts)) {
+    Append(file, RecordBytes({.type = media::kFrameAac16k, .time = time, .payload = frame}));
+    time += 64;
+  }
+  const fs::path kq = path("codecs.kq");
+  WriteFile(kq, file);
+  const fs::path mp4 = path("codecs.mp4");
+  ASSERT_GE(app_source_save_mp4(kq.c_str(), mp4.c_str(), 255, 0, 0), 0);
+  const auto probe = Probe(mp4);
+  ASSERT_TRUE(probe.contains("streams")) << probe.dump();
+  std::vector<std::string> codecs;
+  for (const auto& stream : probe["streams"]) {
+    codecs.push_back(stream["codec_name"]);
+    if (stream["codec_type"] == "video") EXPECT_EQ(stream["nb_read_frames"], "10") << stream.dump();
+  }
+  EXPECT_EQ(codecs, (std::vector<std::string>{"hevc", "mjpeg", "aac"}));
+  EXPECT_TRUE(RunFfmpeg({"-i", QString::fromStdString(mp4.string()), "-map", "0", "-f", "null", "-"}, &log));
+  EXPECT_EQ(log, "");
+}
+
 TEST_F(KqMp4ExportTest, FailuresLeaveNoFile) {
   const fs::path kq = ThreeTrackRecording();
   Bytes soundOnly;

@@ -208,10 +208,8 @@ class Export {
         sound_.copy = isAac(head.type);
         if (sound_.copy) {
           adtsFrames(payload, &sound_.config);
-          static constexpr int kRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050,
-                                           16000, 12000, 11025, 8000,  7350};
           const int index = ((sound_.config[0] & 0x07) << 1) | (sound_.config[1] >> 7);
-          sound_.rate = index < 13 ? kRates[index] : 0;
+          sound_.rate = AdtsRate(index);
         } else {
           sound_.decoder.reset(app_voice_coder_create_for_frame(head.type, 1));
           sound_.rate = sound_.decoder ? app_voice_coder_sample_rate(sound_.decoder.get()) : 0;
@@ -274,12 +272,7 @@ class Export {
     return true;
   }
 
-  static int RateIndex(int rate) {
-    static constexpr int kRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000};
-    for (int i = 0; i < 12; ++i)
-      if (kRates[i] == rate) return i;
-    return 11;
-  }
+  static int RateIndex(int rate) { return std::max(AdtsRateIndex(rate), 0); }
 
   static bool SetExtradata(AVCodecParameters* codec, const uint8_t* data, size_t size) {
     codec->extradata = static_cast<uint8_t*>(av_mallocz(size + AV_INPUT_BUFFER_PADDING_SIZE));

@@ -69,5 +69,8 @@ void addCloudStorageRoutes(Routes& routes);
 void addMessageRoutes(Routes& routes);
 void addLegacyFirmwareRoutes(Routes& routes);
 void addIdentityRoutes(Routes& routes);
+// Cloud recording files (routes_recordings.cpp); the generated pattern's byte at an index.
+void addRecordingRoutes(Routes& routes);
+uint8_t recordingPatternByte(uint64_t index);
 
 }  // namespace cloudsim

@@ -17,12 +17,18 @@ namespace {
 constexpr int kAdtsRates[13] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
                                 22050, 16000, 12000, 11025, 8000,  7350};
 
+}  // namespace
+
 int AdtsRateIndex(int rate) {
   for (int i = 0; i < 13; ++i) {
     if (kAdtsRates[i] == rate) return i;
   }
   return -1;
 }
+
+int AdtsRate(int index) { return index >= 0 && index < 13 ? kAdtsRates[index] : 0; }
+
+namespace {
 
 struct CodecContextDeleter {
   void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }

@@ -38,6 +38,11 @@ class AacDecoder {
   std::unique_ptr<Impl> impl_;
 };
 
+// The sampling-rate index of ADTS heads and AudioSpecificConfig (-1: none), and back
+// (0: none).
+int AdtsRateIndex(int rate);
+int AdtsRate(int index);
+
 // The 7-byte ADTS head (AAC-LC, no CRC) for a raw frame of `payload_size` bytes.
 // False when the rate has no ADTS index or the frame is too large.
 [[nodiscard]] bool MakeAdtsHead(int sample_rate, int channels, size_t payload_size, uint8_t out[7]);

@@ -30,6 +30,7 @@ std::unique_ptr<CloudServer> CloudServer::start(CloudState& state, PeerState& pe
     addCloudStorageRoutes(routes);
     addMessageRoutes(routes);
     addIdentityRoutes(routes);
+    addObjectStorageRoutes(routes);
     addSimCardRoutes(routes, peers);
     addAiBoxRoutes(routes, peers);
     addAiAgentRoutes(routes, peers);
@@ -53,6 +54,7 @@ std::unique_ptr<CloudServer> CloudServer::start(CloudState& state, PeerState& pe
     Routes routes(*plain, state, *server->log_);
     addLegacyFirmwareRoutes(routes);
     addLwlxRoutes(routes, peers);
+    addObjectStorageRoutes(routes);
     routes.fallback();
     const std::string& address = commandLine.listen.front();
     server->httpPort_ = *commandLine.httpPort == 0 ? plain->bind_to_any_port(address)

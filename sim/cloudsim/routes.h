@@ -69,5 +69,7 @@ void addCloudStorageRoutes(Routes& routes);
 void addMessageRoutes(Routes& routes);
 void addLegacyFirmwareRoutes(Routes& routes);
 void addIdentityRoutes(Routes& routes);
+// Both on the HTTPS servers and on the plain-HTTP listener.
+void addObjectStorageRoutes(Routes& routes);
 
 }  // namespace cloudsim

@@ -6,7 +6,7 @@
 
 namespace model::add_device {
 
-namespace {
+namespace add_device_rules_impl {
 
 constexpr int kSceneManual = 1;
 constexpr int kSceneWire = 2;
@@ -15,7 +15,9 @@ bool blank(const std::string& text) {
   return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c) != 0; });
 }
 
-}  // namespace
+}  // namespace add_device_rules_impl
+
+using namespace add_device_rules_impl;
 
 int sceneCode(AddDeviceScene scene) { return scene == AddDeviceScene::wire ? kSceneWire : kSceneManual; }
 

@@ -4,14 +4,16 @@
 
 namespace model::local_device {
 
-namespace {
+namespace local_device_rules_impl {
 
 const std::string* valueOf(const std::map<std::string, std::string>& record, const char* key) {
   const auto found = record.find(key);
   return found == record.end() ? nullptr : &found->second;
 }
 
-}  // namespace
+}  // namespace local_device_rules_impl
+
+using namespace local_device_rules_impl;
 
 std::string modelCodeOf(const std::map<std::string, std::string>& record) {
   const std::string* version = valueOf(record, "sys_ver");

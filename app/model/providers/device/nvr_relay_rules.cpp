@@ -6,7 +6,7 @@
 
 namespace model::nvr_relay {
 
-namespace {
+namespace nvr_relay_rules_impl {
 
 struct MoveRow {
   std::string_view name;
@@ -44,7 +44,9 @@ const MoveRow* rowOf(MotorDirection direction) {
 // Halves away from zero.
 int64_t roundedMinutes(int64_t seconds) { return static_cast<int64_t>(std::llround(static_cast<double>(seconds) / 60.0)); }
 
-}  // namespace
+}  // namespace nvr_relay_rules_impl
+
+using namespace nvr_relay_rules_impl;
 
 int64_t normalisedTimeZone(int64_t value) {
   if (value >= 0 && value <= kZoneMax) return value;

@@ -6,12 +6,22 @@
 #include "core/coro.h"
 #include "device/basis_device.h"
 #include "logging/kq_log.h"
+#include "model/providers/device/device_provider.h"
 #include "model/view_model/device_model.h"
 #include "platform/user_manager.h"
 #include "stores/device_manager.h"
 #include "stores/key_parts.h"
 
 namespace model {
+
+PetProvider::PetProvider()
+    : PetProvider(
+          [](const std::string& deviceId) {
+            for (const auto& model : DeviceProvider::deviceList())
+              if (model && model->id == deviceId) return model;
+            return ModelPtr();
+          },
+          stores::DeviceManager::getInstance()) {}
 
 PetProvider::PetProvider(ModelLookup lookup, stores::DeviceManager& devices)
     : lookup_(std::move(lookup)), devices_(&devices) {}

@@ -16,12 +16,11 @@ class DeviceManager;
 
 namespace model {
 
-// The outcome of a DeviceBloc operation.
-enum class EventState { done, error };
-
 class PetProvider final : public IPetProvider {
  public:
   using ModelLookup = std::function<ModelPtr(const std::string& deviceId)>;
+  // Over the device list of DeviceProvider and the process-wide DeviceManager.
+  PetProvider();
   PetProvider(ModelLookup lookup, stores::DeviceManager& devices);
 
   QCoro::Task<void> onFeederDeviceLoad(ModelPtr model) override;

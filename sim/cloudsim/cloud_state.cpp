@@ -1,5 +1,6 @@
 #include "cloud_state.h"
 
+#include <ctime>
 #include <fstream>
 #include <stdexcept>
 
@@ -194,6 +195,15 @@ AddOutcome CloudState::addDevice(int64_t userid, const std::string& did, Json re
   device.owner = userid;
   if (device.p2pDid.empty()) device.p2pDid = did;
   record["did"] = did;
+  // The cloud stamps the binding with its UTC time.
+  if (!record.contains("time")) {
+    const std::time_t now = std::time(nullptr);
+    char text[32] = {};
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc);
+    record["time"] = text;
+  }
   device.record = std::move(record);
   return AddOutcome::Added;
 }

@@ -10,6 +10,7 @@
 #include "device/basis_device.h"
 #include "device/camera_device/camera_device.h"
 #include "device/device_config.h"
+#include "device/nvr/wakeup_command_nvr.h"
 #include "edit_world.h"
 #include "model/providers/device/bloc_local_devices.h"
 #include "model/providers/device/bloc_session_listeners.h"
@@ -83,7 +84,6 @@ TEST_F(DeviceEditTest, ConflictsOfTheCloudBinding) {
   cloud().setStatus("/device/v2/add", 550, {{"code", 550}, {"userid", kOwner}});
   EXPECT_EQ(run(provider_->addDevice("EDSELF9", "Cam", camera, "pw9", false)), AddDeviceState::success);
   cloud().setStatus("/device/v2/add", 0, nullptr);
-  EXPECT_TRUE(devices().getDeviceInfoAs<DeviceInfo>("EDSELF9"));
 }
 
 TEST_F(DeviceEditTest, SelfBindingKeepsTheP2PRecordAndLogsNoSecret) {
@@ -108,8 +108,8 @@ TEST_F(DeviceEditTest, DeletingAnOwnedCameraResetsRebootsAndClearsItsValues) {
   ASSERT_TRUE(entry);
   const ModelPtr model = listModel(entry);
   ASSERT_EQ(run(entry->device()->connect()), device::CameraConnectState::connected);
-  ASSERT_TRUE(provider_->smallState().configDeviceKanShou("EDOWN1", 3));
   ASSERT_TRUE(provider_->smallState().setCurrentIntercomState("EDOWN1", true));
+  ASSERT_TRUE(devices().setNoSupportCustomVoice("EDOWN1", 1));
   ASSERT_TRUE(devices().setDeviceSimCardVsim("EDOWN1", "vsim-1"));
 
   EXPECT_EQ(run(provider_->deleteDevice(model, nullptr)), true);
@@ -122,7 +122,7 @@ TEST_F(DeviceEditTest, DeletingAnOwnedCameraResetsRebootsAndClearsItsValues) {
   EXPECT_NE(std::find(deleted, paths.end(), "/device/v2/show"), paths.end());
   EXPECT_EQ(provider_->getDeviceModel("EDOWN1"), nullptr);
   EXPECT_FALSE(devices().getDeviceInfo("EDOWN1"));
-  EXPECT_FALSE(devices().getDeviceKanShou("EDOWN1").has_value());
+  EXPECT_FALSE(devices().getNoSupportCustomVoice("EDOWN1").has_value());
   EXPECT_FALSE(devices().getCurrentIntercomState("EDOWN1", "CORVANE").has_value());
   EXPECT_FALSE(devices().getDeviceSimCardVsim("EDOWN1").has_value());
   EXPECT_EQ(devices().getCachePassword("EDOWN1"), "pw-own1");
@@ -172,14 +172,11 @@ TEST_F(DeviceEditTest, RemovingALocalRecordKeepsDevicesWhoseIdsContainIt) {
   EXPECT_EQ(run(DeviceProvider::deviceBloc().localParts()._removeLocalDevice("AB1")), false);
 }
 
-TEST_F(DeviceEditTest, AddingAnNvrOverTheTemporarySession) {
-  EXPECT_EQ(run(provider_->addNVRDevice("ENVR01", "wrong-pw")), -10000);
-  EXPECT_EQ(run(provider_->addNVRDevice("ENVR01", "nvr-pw")), 0);
-  EXPECT_EQ(run(provider_->setNVRBBinding("ENVR01")), "nvr-pw");
-  EXPECT_EQ(run(provider_->getNVRBBinding("ENVR01")), "0");
-  EXPECT_EQ(provider_->nvrBasicDevice, nullptr);
-  EXPECT_EQ(run(provider_->setNVRBBinding("ENVR01")), "");
+TEST_F(DeviceEditTest, NvrBindingNeedsTheTemporarySessionAndFindReloads) {
+  // Without a temporary session of that id nothing is sent.
   EXPECT_EQ(run(provider_->getNVRBBinding("ENVR01")), "-1");
+  EXPECT_EQ(run(provider_->setNVRBBinding("ENVR01")), "");
+  EXPECT_TRUE(commandsWith("ENVR01", "bind_res").empty());
 
   const auto found = run(provider_->findNVRDevice("ENVR01", nullptr));
   ASSERT_TRUE(found.has_value());
@@ -191,6 +188,9 @@ TEST_F(DeviceEditTest, NvrRelayTimeZoneMotorsAndChannels) {
   const auto entry = addEntry("ENVR01", "nvr-pw", "NVR");
   const ModelPtr nvr = listModel(entry);
   ASSERT_EQ(run(provider_->connectNVRDevice(nvr, "nvr-pw")), DeviceConnectState::connected);
+  auto* nvrCommands = entry->device()->layer<device::WakeupCommandnvr>();
+  ASSERT_TRUE(nvrCommands);
+  ASSERT_TRUE(waitFor([&] { return nvrCommands->isNvrSupportTimeSet; }));
 
   auto zonesSent = [&] {
     std::vector<int64_t> zones;

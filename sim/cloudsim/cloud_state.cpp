@@ -4,6 +4,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "device_passwords.h"
 #include "signatures.h"
 
 namespace cloudsim {
@@ -101,7 +102,7 @@ CloudState CloudState::fromJson(const Json& fixture) {
     device.did = text(entry, "did");
     if (device.did.empty()) throw std::runtime_error("a device needs a \"did\"");
     device.owner = entry.value("owner", int64_t{0});
-    device.record = entry.value("record", Json::object());
+    device.record = sealDevicePasswords(entry, entry.value("record", Json::object()));
     device.record["did"] = device.did;
     device.publicInfo = entry.value("public", Json::object());
     device.p2pDid = text(entry, "p2pDid", device.did);
@@ -274,19 +275,21 @@ bool CloudState::changePassword(int64_t userid, const std::string& oldPassword, 
   return false;
 }
 
-std::optional<CloudState::ForcedAnswer> CloudState::forcedAnswer(const std::string& path) const {
+std::optional<CloudState::ForcedAnswer> CloudState::forcedAnswer(const std::string& path) {
   std::lock_guard lock(mutex_);
   const auto found = forced_.find(path);
   if (found == forced_.end()) return std::nullopt;
-  return found->second;
+  ForcedAnswer forced = found->second;
+  if (found->second.remaining > 0 && --found->second.remaining == 0) forced_.erase(found);
+  return forced;
 }
 
-void CloudState::forceAnswer(const std::string& path, int status, Json body) {
+void CloudState::forceAnswer(const std::string& path, int status, Json body, int times) {
   std::lock_guard lock(mutex_);
   if (status <= 0)
     forced_.erase(path);
   else
-    forced_[path] = ForcedAnswer{status, std::move(body)};
+    forced_[path] = ForcedAnswer{status, std::move(body), times > 0 ? times : 0};
 }
 
 int CloudState::delayMs(const std::string& path) const {

@@ -93,13 +93,16 @@ class CloudState {
   std::optional<Account> account(int64_t userid) const;
   [[nodiscard]] bool changePassword(int64_t userid, const std::string& oldPassword, const std::string& newPassword);
 
-  // Answers forced by the control line "set_status" (status 0 removes one).
+  // Answers forced by the control line "set_status" (status 0 removes one): for every
+  // request, or for the next `times` requests only (times above 0).
   struct ForcedAnswer {
     int status = 0;
     Json body;
+    int remaining = 0;  // 0: until removed
   };
-  std::optional<ForcedAnswer> forcedAnswer(const std::string& path) const;
-  void forceAnswer(const std::string& path, int status, Json body);
+  // The forced answer of this request (one of `times` used up).
+  std::optional<ForcedAnswer> forcedAnswer(const std::string& path);
+  void forceAnswer(const std::string& path, int status, Json body, int times = 0);
 
   // Account sessions: an expired one is unknown to every authenticated endpoint (main
   // API 401, automatic sign-in 10022) until the account signs in with its password.

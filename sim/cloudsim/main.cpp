@@ -49,8 +49,9 @@ void runControl(cloudsim::CloudState* state, cloudsim::WakeServers* wake, clouds
     std::cout << "ok" << std::endl;
   } else if (named && command["cmd"] == "set_status" && command.contains("path") &&
              command["path"].is_string() && command.contains("status") && command["status"].is_number_integer()) {
+    const cloudsim::Json times = command.value("times", cloudsim::Json(0));
     state->forceAnswer(command["path"].get<std::string>(), command["status"].get<int>(),
-                       command.value("body", cloudsim::Json::object()));
+                       command.value("body", cloudsim::Json::object()), times.is_number_integer() ? times.get<int>() : 0);
     std::cout << "ok" << std::endl;
   } else if (cloudsim::accountControl(*state, command)) {
     std::cout << "ok" << std::endl;

@@ -135,9 +135,21 @@ void addMediaRoutes(Routes& routes) {
     ok(response, Json{{"state", "1"}});
   });
 
-  routes.post("/firmware", [](const httplib::Request& request, httplib::Response& response, const Json& body) {
+  routes.post("/firmware", [&state](const httplib::Request& request, httplib::Response& response, const Json& body) {
     if (!hasClientHeaders(request) || textOf(body, "protocol") != "https" || textOf(body, "version").empty())
       return answer(response, 400, Json{{"code", 400}, {"msg", "bad request"}});
+    // The fixture's "firmware" map answers per asked version ("{host}" becomes this
+    // server); other versions get the default answer.
+    const Json& firmware = state.fixture().contains("firmware") ? state.fixture()["firmware"] : Json();
+    if (firmware.is_object() && firmware.contains(textOf(body, "version"))) {
+      Json data = firmware[textOf(body, "version")];
+      if (data.is_object() && data.contains("url") && data["url"].is_string()) {
+        std::string url = data["url"].get<std::string>();
+        if (const auto at = url.find("{host}"); at != std::string::npos) url.replace(at, 6, hostUrl(request));
+        data["url"] = url;
+      }
+      return ok(response, data);
+    }
     ok(response, Json{{"version", "3.1.0"},
                       {"level", "弱提醒"},
                       {"description", "stability fixes"},

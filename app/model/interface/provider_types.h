@@ -11,6 +11,9 @@
 namespace platform {
 struct UserInfo;
 }
+namespace device {
+struct StatusResult;
+}
 
 namespace model {
 
@@ -25,8 +28,8 @@ enum class AddDeviceScene;
 // Defined by the account provider.
 enum class SignInState;
 class AccountInfo;
-// Defined by the camera command set: a typed status reply.
-class StatusResult;
+// The camera command set's typed status reply.
+using StatusResult = device::StatusResult;
 // Defined by the alarm-message services and cloud playback.
 class MessageTypeFilter;
 class CloudVideoGroupModel;

@@ -334,33 +334,6 @@ QCoro::Task<std::vector<TextMap>*> DeviceBloc::_getLocalDeviceDataList() {
   co_return &localDevices();
 }
 
-TextMap DeviceBloc::getMap(const std::string& text) {
-  std::string clean;
-  for (char c : text)
-    if (c != '\r' && c != '\n') clean += c;
-  auto trim = [](std::string value) {
-    const auto first = value.find_first_not_of(" \t");
-    if (first == std::string::npos) return std::string();
-    return value.substr(first, value.find_last_not_of(" \t") - first + 1);
-  };
-  auto removeAll = [](std::string value, const std::string& part) {
-    for (size_t at = value.find(part); at != std::string::npos; at = value.find(part)) value.erase(at, part.size());
-    return value;
-  };
-  TextMap map;
-  size_t start = 0;
-  while (start <= clean.size()) {
-    const size_t end = std::min(clean.find(';', start), clean.size());
-    const std::string part = clean.substr(start, end - start);
-    start = end + 1;
-    if (part.find('=') == std::string::npos) continue;
-    const size_t eq = part.find('=');
-    const size_t eq2 = part.find('=', eq + 1);
-    const std::string key = trim(removeAll(trim(part.substr(0, eq)), "var "));
-    const std::string value = removeAll(trim(part.substr(eq + 1, eq2 == std::string::npos ? std::string::npos : eq2 - eq - 1)), "\"");
-    map.emplace(key, value);
-  }
-  return map;
-}
+TextMap DeviceBloc::getMap(const std::string& text) { return readLocalDeviceText(text); }
 
 }  // namespace model

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "model/providers/device/local_device_text.h"
 #include "stores/device_list.h"
 
 namespace platform {
@@ -26,8 +27,6 @@ class DeviceInfo;
 class BlocLocalDevices;
 class BlocSessionListeners;
 class DeviceBlocEditing;
-
-using TextMap = std::map<std::string, std::string>;
 
 class DeviceBloc {
  public:

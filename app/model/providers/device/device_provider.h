@@ -101,8 +101,23 @@ class DeviceProvider final : public QObject, public IDeviceProvider {
   // ---- state refresh ----
   QCoro::Task<void> updateAutoWakeup(ModelPtr model);
   QCoro::Task<void> requestDeviceCommand(ModelPtr model, std::shared_ptr<device::CameraDevice> session);
-  // The status of one NVR channel read through the NVR and applied to the channel model.
-  QCoro::Task<bool> getNvrStatusSaveToModel(ModelPtr channelModel, int channel);
+  // Asks the NVR for `channel` and applies the reply to every channel model whose
+  // status channel (same position in statusChannels) is the one that answered.
+  QCoro::Task<bool> getNvrStatusSaveToModel(ModelPtr nvrModel, int64_t channel, std::vector<int64_t> statusChannels,
+                                            ModelList channelModels);
+  static bool _isBKType(const DeviceModel* model);
+  // The status of one channel asked through the NVR of the model's entry; null when
+  // there is no entry or no answer.
+  QCoro::Task<std::shared_ptr<device::StatusResult>> askNvrChannel(ModelPtr model, int64_t channel);
+  // One pass of the status listener. `sessionId` names the store keys of the rows
+  // kept under the session's id; `model` is given for NVR channels.
+  void applyStatus(device::P2PBasisDevice& session, const std::string& sessionId,
+                   std::shared_ptr<const device::StatusResult> result, ModelPtr model);
+
+  // ---- firmware notice ----
+  QCoro::Task<void> _checkFirmwareUpgrade(ModelPtr model, std::shared_ptr<const device::StatusResult> result);
+  // True when the cloud check is settled for this run.
+  QCoro::Task<bool> _checkFirmwareFormSever(std::string deviceId, std::string version, std::string language);
 
   // ---- shared with the parts ----
   std::shared_ptr<device::CameraDevice> globalBasicDevice;

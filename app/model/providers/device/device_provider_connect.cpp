@@ -9,6 +9,7 @@
 #include "device/records/record_values.h"
 #include "device/wakeup/device_wakeup_server.h"
 #include "logging/kq_log.h"
+#include "model/providers/device/connect_rules.h"
 #include "model/providers/device/device_provider.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
@@ -41,7 +42,8 @@ DeviceConnectState toModel(device::CameraConnectState state) {
 
 std::shared_ptr<DeviceInfo> entryOf(const ModelPtr& model) { return model ? model->data : nullptr; }
 
-// The owner (or nobody recorded) is admin; a shared device never is.
+}  // namespace device_connect
+
 void applyAdminRule(device::CameraDevice& session, const DeviceInfo& entry, const DeviceModel& model) {
   const auto user = platform::UserManager::getInstance().currentUser();
   session.isAdminUser =
@@ -49,7 +51,6 @@ void applyAdminRule(device::CameraDevice& session, const DeviceInfo& entry, cons
   if (model.isSharedDevice.value() == std::optional<bool>(true)) session.isAdminUser = false;
 }
 
-// The session's offline time, unless it lies before the device was bound.
 void applyOfflineTime(const device::CameraDevice& session, const DeviceInfo& entry, DeviceModel& model) {
   const std::string& offline = session.offlineTime;
   if (offline.empty()) return;
@@ -62,8 +63,6 @@ void applyOfflineTime(const device::CameraDevice& session, const DeviceInfo& ent
   }
   model.devOfflineTime.set(offline);
 }
-
-}  // namespace device_connect
 
 void DeviceProvider::registerConnectListeners(device::CameraDevice& session) {
   const auto connect = device::ConnectStateListener::bind(this, &DeviceProvider::_connectStateListener);
@@ -95,7 +94,7 @@ QCoro::Task<DeviceConnectState> DeviceProvider::connectDevice(ModelPtr model, bo
     KQLog::file("认证 缓冲的本地密码 " + id, "API");
     session->cachePwd = cached;
   }
-  device_connect::applyAdminRule(*session, *entry, *model);
+  applyAdminRule(*session, *entry, *model);
   if (needWakteUp) {
     KQLog::file("id " + id + " needWakteUp", "WAKEUP");
     session->playRequestWakeup();
@@ -116,7 +115,7 @@ QCoro::Task<DeviceConnectState> DeviceProvider::connectDevice(ModelPtr model, bo
   CORE_GUARD_OR_RETURN(self, model->connectState.value());
   _connectStateListener(*session, state);
   _wakeupStateListener(*session, session->wakeup().wakeupState());
-  device_connect::applyOfflineTime(*session, *entry, *model);
+  applyOfflineTime(*session, *entry, *model);
   model->supportAudio16.set(devices.getSuconnectpportAudio16k(id));
   model->supportSmokeAdcSensor.set(
       device::parseWholeNumber(devices.getSupportSmokeAdcSensor(id).value_or("0")).value_or(0));
@@ -152,13 +151,13 @@ QCoro::Task<DeviceConnectState> DeviceProvider::connectApDevice(ModelPtr model) 
   if (session->connectState() == device::CameraConnectState::connected) co_return model->connectState.value();
   session->connectType = device_connect::kApConnectType;
   if (const auto user = platform::UserManager::getInstance().currentUser()) session->userid = static_cast<int>(user->id);
-  device_connect::applyAdminRule(*session, *entry, *model);
+  applyAdminRule(*session, *entry, *model);
   registerConnectListeners(*session);
   auto connecting = session->connect();
   const device::CameraConnectState state = co_await connecting;
   CORE_GUARD_OR_RETURN(self, model->connectState.value());
   _connectStateListener(*session, state);
-  device_connect::applyOfflineTime(*session, *entry, *model);
+  applyOfflineTime(*session, *entry, *model);
   co_return model->connectState.value();
 }
 

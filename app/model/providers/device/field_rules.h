@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "device/records/record_values.h"
 
@@ -61,6 +62,9 @@ template <typename V>
 int64_t numberOrZero(const std::optional<V>& value) {
   return number(value).value_or(0);
 }
+
+// The parts of a dotted version text ("1.2" → "1", "2"; "" → one empty part).
+std::vector<std::string> dottedParts(const std::string& version);
 
 // "a.b.c.d" → true when a.b.c is one of the video-call versions (fewer than four parts
 // never qualify).

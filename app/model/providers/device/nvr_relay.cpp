@@ -181,7 +181,7 @@ QCoro::Task<bool> NvrRelay::getNVRListInfo(ModelPtr model) {
   if (!devices.saveOrderedNvrListInfoList(model->id, records))
     KQLog::file("NVR channel list of " + model->id + " not stored", "API");
   for (const int64_t head : nvr_relay::groupHeads(plan.groups))
-    (void)co_await provider_.getNvrStatusSaveToModel(channels[static_cast<size_t>(head)], asInt(head));
+    (void)co_await provider_.getNvrStatusSaveToModel(model, head, plan.groups, channels);
   co_return true;
 }
 

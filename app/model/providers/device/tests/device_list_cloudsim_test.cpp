@@ -1,0 +1,252 @@
+// The device-list fetch and load against cloudsim: records with passwords in the three
+// enciphered forms (deciphered through the device-key plugin), owners and shares,
+// "SORTING", an element without "info" and one without a usable time; the repeat after
+// a failure, the fallback to the last pushed list, and the reconciliation that keeps
+// listed entries and removes vanished ones.
+#include <gtest/gtest.h>
+
+#include <QCoroTask>
+#include <QTemporaryDir>
+#include <QTest>
+#include <stdlib.h>
+
+#include "cloud_environments.h"
+#include "cloudsim_fixture.h"
+#include "core/service_locator.h"
+#include "device/camera_device/camera_device.h"
+#include "device/scoped_device_state.h"
+#include "device_key/device_key_plugin_c_api.h"
+#include "engine/engine.h"
+#include "model/providers/device/device_bloc.h"
+#include "model/providers/device/device_provider.h"
+#include "model/view_model/device_info.h"
+#include "model/view_model/device_model.h"
+#include "platform/platform_messenger.h"
+#include "platform/user_manager.h"
+#include "recording_providers.h"
+#include "store_fixture.h"
+#include "stores/config_manager.h"
+#include "stores/device_manager.h"
+
+namespace model {
+namespace {
+
+constexpr int64_t kOwner = 100001;
+constexpr const char* kOwnerKey = "ak-owner-7f3c9e21b4";
+constexpr const char* kSecret = "corvane-test-device-key-secret";
+
+nlohmann::ordered_json device(const std::string& did, nlohmann::json record, nlohmann::json passwords = nullptr) {
+  nlohmann::ordered_json entry = {{"did", did}, {"owner", kOwner}, {"record", record}};
+  if (!passwords.is_null()) entry["passwords"] = passwords;
+  return entry;
+}
+
+nlohmann::ordered_json fixture() {
+  auto data = testsupport::CloudsimFixture::defaultFixture();
+  const auto pw = [](const char* plain, const char* key) { return nlohmann::json{{"plain", plain}, {"key", key}}; };
+  data["devices"] = nlohmann::ordered_json::array({
+      device("CAM1", {{"type", "IPC"}, {"time", "2024-03-01 10:00:00"}, {"info", {{"nickname", "Porch"}}}},
+             {{"securityPwd", pw("Cam1Pass", "100001")}}),
+      device("CAM2", {{"type", "IPC"}, {"time", "2024-03-02 10:00:00"}, {"info", {{"name", "Yard"}}}},
+             {{"encryptionPwd", {{"plain", "Old9pass"}, {"userid", "100001"}, {"accountPassword", ""}}}}),
+      device("CAM3", {{"type", "IPC"}, {"time", "2024-03-03 10:00:00"}, {"info", nlohmann::json::object()}},
+             {{"security", pw("Cam3Pass", "100001")}}),
+      device("SHARED", {{"type", "IPC"}, {"time", "2024-03-04 10:00:00"}, {"doubleCheck", "555"}, {"role", "admin"},
+                        {"info", nlohmann::json::object()}},
+             {{"security", pw("Share9", "555")}}),
+      device("PLAIN", {{"type", "IPC"}, {"time", "2024-03-05 10:00:00"}, {"info", {{"password", "730592"}}}}),
+      device("NVR1", {{"type", "NVR"}, {"time", "2024-03-06 10:00:00"}, {"info", nlohmann::json::object()}},
+             {{"element", {{"security", pw("pswrNvr1", "100001")}}}}),
+      device("SORTING", {{"type", "0"}, {"time", "2024-03-07 10:00:00"}, {"info", nlohmann::json::object()}}),
+      device("NOINFO", {{"type", "IPC"}, {"time", "2024-03-08 10:00:00"}}),
+      device("NOTIME", {{"type", "IPC"}, {"info", nlohmann::json::object()}}),
+  });
+  return data;
+}
+
+class DeviceListCloudTest : public stores::testing::StoreTest {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("CORVANE_DEVICE_KEY_SECRET", kSecret, 1);
+    testsupport::CloudsimFixture::Options options;
+    options.fixture = fixture();
+    options.listen = {"127.0.0.1", "127.0.0.2", "127.0.0.3"};
+    sim_ = new testsupport::CloudsimFixture(options);
+  }
+  static void TearDownTestSuite() {
+    delete sim_;
+    sim_ = nullptr;
+  }
+
+  void SetUp() override {
+    StoreTest::SetUp();
+    ASSERT_TRUE(sim_->started()) << sim_->error();
+    clock_.setNow(QDateTime::currentDateTime());
+    core::Locator::global().reset();
+    DeviceKeyPluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("DeviceKeyPluginCApi")->ref());
+    world_.emplace(engine_);
+    ASSERT_TRUE(stores::DeviceManager::getInstance().setRegionByCode("1"));
+    testing::useCloudsim(*sim_, cache_.path().toStdString(), &kv(), testing::testAppInfo());
+    ASSERT_TRUE(platform::UserManager::getInstance().login(kOwner, "owner@example.com", kOwnerKey));
+    DeviceProvider::resetSharedState();
+    savedLookup_ = DeviceInfo::wakeUpLookup();
+    DeviceInfo::wakeUpLookup() = nullptr;
+    devices().setEntryFactory(makeDeviceInfo);
+    before_ = sim_->requestsTo("/device/v2/show").size();
+  }
+  void TearDown() override {
+    (void)sim_->setStatus("/device/v2/show", 0);
+    DeviceProvider::resetSharedState();
+    devices().clear();
+    devices().setEntryFactory(nullptr);
+    DeviceInfo::wakeUpLookup() = savedLookup_;
+    world_.reset();
+    cloud_api::AppWebApi::resetInstance();
+    cloud_api::AppWebClient::resetInstance();
+    StoreTest::TearDown();
+  }
+
+  static stores::DeviceManager& devices() { return stores::DeviceManager::getInstance(); }
+  static std::shared_ptr<DeviceInfo> listed(const std::string& id) { return devices().getDeviceInfoAs<DeviceInfo>(id); }
+  size_t listRequests() const { return sim_->requestsTo("/device/v2/show").size() - before_; }
+  bool fail(int times) {
+    return sim_->control({{"cmd", "set_status"}, {"path", "/device/v2/show"}, {"status", 500}, {"times", times}});
+  }
+  bool fetch(bool useCache) { return QCoro::waitFor(DeviceProvider::deviceBloc().getDevice(useCache)); }
+
+  static testsupport::CloudsimFixture* sim_;
+  engine::Engine engine_;
+  std::optional<testsupport::ScopedP2PWorld> world_;  // sessions and the P2P API end before the engine
+  QTemporaryDir cache_;
+  DeviceInfo::WakeUpLookup savedLookup_;
+  size_t before_ = 0;
+};
+
+testsupport::CloudsimFixture* DeviceListCloudTest::sim_ = nullptr;
+
+TEST_F(DeviceListCloudTest, TheListIsAppliedWithDecipheredPasswords) {
+  ASSERT_TRUE(fetch(false));
+  struct Case {
+    const char* id;
+    const char* password;
+  } cases[] = {{"CAM1", "Cam1Pass"}, {"CAM2", "Old9pass"}, {"CAM3", "Cam3Pass"}, {"SHARED", "Share9"},
+               {"PLAIN", "730592"},  {"NVR1", "pswrNvr1"}};
+  for (const Case& c : cases) {
+    const auto entry = listed(c.id);
+    ASSERT_TRUE(entry) << c.id;
+    EXPECT_EQ(entry->password(), std::optional<std::string>(c.password)) << c.id;
+  }
+  EXPECT_EQ(listed("CAM1")->name(), "Porch");
+  EXPECT_EQ(listed("CAM2")->name(), "Yard");
+  EXPECT_EQ(listed("SHARED")->doubleCheck, "555");
+  EXPECT_EQ(listed("SHARED")->role, "admin");
+  // "SORTING", the element without "info" and the one without a time are no devices;
+  // the elements after them were still applied.
+  for (const char* id : {"SORTING", "NOINFO", "NOTIME"}) EXPECT_FALSE(listed(id)) << id;
+  EXPECT_EQ(devices().getDeviceList().size(), 6u);
+}
+
+TEST_F(DeviceListCloudTest, AFailedAnswerIsAskedOnceMore) {
+  ASSERT_TRUE(fail(1));
+  ASSERT_TRUE(fetch(false));
+  EXPECT_EQ(listRequests(), 2u);
+  EXPECT_TRUE(listed("CAM1"));
+}
+
+TEST_F(DeviceListCloudTest, TwoFailuresFallBackToThePushedList) {
+  ASSERT_TRUE(stores::ConfigManager::getInstance().setMqttDeviceList(
+      std::to_string(kOwner),
+      R"([{"did":"PUSHED1","type":"IPC","time":"2024-04-01 08:00:00","info":{"password":"plain-pw"}}])"));
+  ASSERT_TRUE(fail(2));
+  ASSERT_TRUE(fetch(false));
+  EXPECT_EQ(listRequests(), 2u);
+  ASSERT_TRUE(listed("PUSHED1"));
+  EXPECT_EQ(listed("PUSHED1")->password(), std::optional<std::string>("plain-pw"));
+
+  // With the cache allowed there is no repeat; no usable copy means nothing applied.
+  ASSERT_TRUE(stores::ConfigManager::getInstance().setMqttDeviceList(std::to_string(kOwner), "[]"));
+  ASSERT_TRUE(fail(1));
+  EXPECT_FALSE(fetch(true));
+  EXPECT_EQ(listRequests(), 3u);
+  EXPECT_TRUE(listed("PUSHED1"));  // the previous list stays
+}
+
+TEST_F(DeviceListCloudTest, AVanishedDeviceLeavesAndAListedOneKeepsItsEntry) {
+  ASSERT_TRUE(fetch(false));
+  const auto cam1 = listed("CAM1");
+  const auto session = cam1->device();
+  const auto cam3Session = listed("CAM3")->device();
+  // The next list (the pushed copy) lacks CAM3.
+  ASSERT_TRUE(stores::ConfigManager::getInstance().setMqttDeviceList(
+      std::to_string(kOwner), R"([{"did":"CAM1","type":"IPC","time":"2024-03-01 10:00:00","info":{"nickname":"Porch 2"}}])"));
+  ASSERT_TRUE(fail(2));
+  ASSERT_TRUE(fetch(false));
+  EXPECT_EQ(listed("CAM1"), cam1);
+  EXPECT_EQ(listed("CAM1")->device(), session);
+  EXPECT_EQ(listed("CAM1")->name(), "Porch 2");
+  EXPECT_FALSE(listed("CAM3"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return cam3Session->isDestroyed(); }, 5000));
+  EXPECT_FALSE(session->isDestroyed());
+}
+
+TEST_F(DeviceListCloudTest, LoadingBuildsOrderedModelsAndNvrChannels) {
+  DeviceProvider provider;
+  const ModelList list = QCoro::waitFor(provider.loadDevices(false));
+  std::vector<std::string> ids;
+  for (const auto& model : list) ids.push_back(model->id);
+  // Default order: newest first.
+  EXPECT_EQ(ids, (std::vector<std::string>{"NVR1", "PLAIN", "SHARED", "CAM3", "CAM2", "CAM1"}));
+  EXPECT_EQ(provider.getDeviceModel("SHARED")->isSharedDevice.value(), std::optional<bool>(true));
+  EXPECT_EQ(provider.getDeviceModel("SHARED")->role.value(), "admin");
+  EXPECT_EQ(provider.getDeviceModel("CAM1")->name.value(), "Porch");
+  const auto* channels = devices().deviceModels("NVR1");
+  ASSERT_TRUE(channels);
+  ASSERT_EQ(channels->size(), 10u);
+  const auto last = std::dynamic_pointer_cast<DeviceModel>(channels->back());
+  EXPECT_EQ(last->id, "NVR1_9");
+  EXPECT_EQ(last->nvrId, "NVR1_9");
+  EXPECT_EQ(last->currentChn, 9);
+
+  // A device that left while another joined: the leaver's model goes too.
+  ASSERT_TRUE(stores::ConfigManager::getInstance().setMqttDeviceList(
+      std::to_string(kOwner), R"([{"did":"CAM1","type":"IPC","time":"2024-03-01 10:00:00","info":{}},
+                                  {"did":"NEW1","type":"IPC","time":"2024-05-01 10:00:00","info":{}},
+                                  {"did":"CAM2","type":"IPC","time":"2024-03-02 10:00:00","info":{}},
+                                  {"did":"CAM3","type":"IPC","time":"2024-03-03 10:00:00","info":{}},
+                                  {"did":"SHARED","type":"IPC","time":"2024-03-04 10:00:00","info":{}},
+                                  {"did":"PLAIN","type":"IPC","time":"2024-03-05 10:00:00","info":{}}])"));
+  ASSERT_TRUE(fail(2));
+  QCoro::waitFor(provider.loadDevices(false));
+  EXPECT_FALSE(provider.getDeviceModel("NVR1"));
+  EXPECT_TRUE(provider.getDeviceModel("NEW1"));
+  EXPECT_EQ(DeviceProvider::deviceList().size(), 6u);
+}
+
+TEST_F(DeviceListCloudTest, LoadingAsksTheAccountAndSettingsProviders) {
+  auto users = std::make_shared<testing::RecordingUserProvider>(kOwner);
+  auto settings = std::make_shared<testing::RecordingSettingProvider>();
+  settings->arrangement = {DeviceSortModel{"CAM3", 5}, DeviceSortModel{"CAM1", std::nullopt}};
+  core::Locator::global().put<IUserProvider>(users);
+  core::Locator::global().put<IDeviceSettingProvider>(settings);
+  DeviceProvider provider;
+  const ModelList list = QCoro::waitFor(provider.loadDevices(false));
+  ASSERT_EQ(list.size(), 6u);
+  // The arrangement names CAM3 last (index 5); the others keep index 0.
+  EXPECT_EQ(list.back()->id, "CAM3");
+  EXPECT_EQ(provider.getDeviceModel("CAM1")->index, 0);
+  ASSERT_EQ(users->cleanups.size(), 1u);
+  std::vector<std::string> ids;
+  for (const auto& model : list) ids.push_back(model->id);
+  EXPECT_EQ(users->cleanups.front(), ids);
+  EXPECT_EQ(users->configFetches, 1);
+  // Nothing stored about low power yet: every device's status is asked for.
+  EXPECT_EQ(std::count(settings->calls.begin(), settings->calls.end(), "getStatus"), 6);
+
+  QCoro::waitFor(provider.loadDevices(true));
+  EXPECT_EQ(users->configFetches, 1);  // only for loads that skip the cache
+  EXPECT_EQ(users->cleanups.size(), 2u);
+  core::Locator::global().reset();
+}
+
+}  // namespace
+}  // namespace model

@@ -218,7 +218,19 @@ TEST_F(DeviceEditTest, NvrRelayTimeZoneMotorsAndChannels) {
   }
   devices().deleteModelMap("ENVR01");
   devices().addDeviceModelMap("ENVR01", channels);
+  auto statusReads = [&] {
+    std::vector<size_t> reads;
+    for (int i = 0; i < 4; ++i) reads.push_back(commandsWith("ENVR01_" + std::to_string(i), "get_status").size());
+    return reads;
+  };
+  const auto readsBefore = statusReads();
   EXPECT_EQ(run(provider_->getNVRListInfo(nvr)), true);
+  // One status read per camera: channels 0, 2 and 3.
+  const auto readsAfter = statusReads();
+  EXPECT_EQ(readsAfter[0] - readsBefore[0], 1u);
+  EXPECT_EQ(readsAfter[1] - readsBefore[1], 0u);
+  EXPECT_EQ(readsAfter[2] - readsBefore[2], 1u);
+  EXPECT_EQ(readsAfter[3] - readsBefore[3], 1u);
   std::vector<int64_t> sensors;
   std::vector<std::string> ids;
   for (const auto& held : *devices().deviceModels("ENVR01")) {

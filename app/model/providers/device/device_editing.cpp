@@ -154,7 +154,11 @@ QCoro::Task<int64_t> DeviceEditing::addNVRDevice(std::string nvrId, std::string 
   provider_.nvrBasicDevice = session;
   if (!co_await session->nvrP2PConncect()) co_return -1;
   const auto user = signedInUser();
-  co_return co_await session->loginNVRFirst(password, user ? std::to_string(user->id) : std::string());
+  const int verdict = co_await session->loginNVRFirst(password, user ? std::to_string(user->id) : std::string());
+  // An accepted first login makes the temporary session usable for the binding
+  // commands (the session's write gate asks for a logged-in session).
+  if (verdict == 0 && provider_.nvrBasicDevice == session) session->setConnectState(device::CameraConnectState::connected);
+  co_return verdict;
 }
 
 QCoro::Task<std::string> DeviceEditing::getNVRBBinding(std::string nvrId) {

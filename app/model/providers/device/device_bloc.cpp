@@ -122,6 +122,11 @@ std::vector<TextMap>& DeviceBloc::localDevices() {
   return list;
 }
 
+bool& DeviceBloc::localDevicesRead() {
+  static bool read = false;
+  return read;
+}
+
 QCoro::Task<bool> DeviceBloc::getDevice(bool useCache) {
   stores::DeviceList::Entries oldEntries = stores::DeviceManager::getInstance().getDeviceList();
   const std::shared_ptr<platform::UserInfo> user = platform::UserManager::getInstance().currentUser();
@@ -323,9 +328,8 @@ QCoro::Task<void> DeviceBloc::_initDevice(std::shared_ptr<platform::UserInfo> us
 }
 
 QCoro::Task<std::vector<TextMap>*> DeviceBloc::_getLocalDeviceDataList() {
-  static bool read = false;
-  if (!read) {
-    read = true;
+  if (!localDevicesRead()) {
+    localDevicesRead() = true;
     auto& list = localDevices();
     list.clear();
     if (const auto texts = stores::Preferences::instance().get(stores::keys::localDevice))

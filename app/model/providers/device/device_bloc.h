@@ -41,6 +41,8 @@ class DeviceBloc {
   // The parsed "LocalDevice" records: read once, then this same list.
   QCoro::Task<std::vector<TextMap>*> _getLocalDeviceDataList();
   static std::vector<TextMap>& localDevices();
+  // Whether "LocalDevice" was read into localDevices() (reset with the shared state).
+  static bool& localDevicesRead();
   // "var a=\"1\";var b=\"2\"" → {a: 1, b: 2}; the first value of a name wins.
   static TextMap getMap(const std::string& text);
 

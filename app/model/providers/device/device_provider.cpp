@@ -28,7 +28,7 @@ std::unique_ptr<DeviceBloc>& blocSlot() {
 
 DeviceProvider::DeviceProvider()
     : _deviceRebindHistoryManager(std::make_unique<stores::DeviceRebindHistoryManager>()),
-      statusWrites_(std::make_unique<StatusWriteBatcher>(this)),
+      statusWrites_(std::make_shared<StatusWriteBatcher>(this)),
       editing_(std::make_unique<DeviceEditing>(*this)),
       nvrRelay_(std::make_unique<NvrRelay>(*this)),
       smallState_(std::make_unique<DeviceSmallState>(*this)) {}
@@ -50,6 +50,7 @@ void DeviceProvider::resetSharedState() {
   deviceList().clear();
   device_provider::blocSlot().reset();
   DeviceBloc::localDevices().clear();
+  DeviceBloc::localDevicesRead() = false;
 }
 
 ModelPtr DeviceProvider::getDeviceModel(const std::string& deviceId) {

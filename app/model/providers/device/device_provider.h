@@ -135,7 +135,7 @@ class DeviceProvider final : public QObject, public IDeviceProvider {
                                   std::string uid, std::string mask, bool shareCheck, Moment now);
 
   std::unique_ptr<stores::DeviceRebindHistoryManager> _deviceRebindHistoryManager;
-  std::unique_ptr<StatusWriteBatcher> statusWrites_;
+  std::shared_ptr<StatusWriteBatcher> statusWrites_;  // rounds under way hold it too
   std::unique_ptr<DeviceEditing> editing_;
   std::unique_ptr<NvrRelay> nvrRelay_;
   std::unique_ptr<DeviceSmallState> smallState_;

@@ -2,6 +2,7 @@
 // pinned ones (most recently pinned first), then the rest, newest first.
 #include <algorithm>
 
+#include "core/coro.h"
 #include "core/service_locator.h"
 #include "logging/kq_log.h"
 #include "model/interface/i_device_setting_provider.h"
@@ -46,11 +47,13 @@ void DeviceProvider::deviceSort() {
 }
 
 QCoro::Task<void> DeviceProvider::newDeviceSort() {
+  auto self = core::guard(this);
   auto* users = core::tryFind<IUserProvider>();
   std::shared_ptr<UserModel> user;
   if (users) {
     auto signUser = users->getSignUser();
     user = co_await signUser;
+    CORE_GUARD_OR_RETURN(self);
   }
   if (!user) {
     KQLog::file("deviceSortNew error: no signed-in user", "API");
@@ -61,6 +64,7 @@ QCoro::Task<void> DeviceProvider::newDeviceSort() {
   if (auto* settings = core::tryFind<IDeviceSettingProvider>()) {
     auto read = settings->getDeviceSortModelList(std::to_string(user->userId));
     arrangement = co_await read;
+    CORE_GUARD_OR_RETURN(self);
   }
   if (arrangement.empty()) {
     deviceSort();

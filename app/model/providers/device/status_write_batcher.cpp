@@ -9,7 +9,7 @@ StatusWriteBatcher::StatusWriteBatcher(QObject* context, std::chrono::millisecon
 
 StatusWriteBatcher::~StatusWriteBatcher() { flush(); }
 
-StatusWriteBatcher::Round::Round(StatusWriteBatcher& batcher) : batcher_(&batcher) {
+StatusWriteBatcher::Round::Round(StatusWriteBatcher& batcher) : batcher_(batcher.shared_from_this()) {
   batcher_->open();
   ++batcher_->rounds_;
 }

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <chrono>
+#include <memory>
 #include <optional>
 
 #include "core/clock.h"
@@ -14,7 +15,7 @@
 
 namespace model {
 
-class StatusWriteBatcher {
+class StatusWriteBatcher : public std::enable_shared_from_this<StatusWriteBatcher> {
  public:
   static constexpr std::chrono::milliseconds kGatherDelay{200};
 
@@ -24,7 +25,7 @@ class StatusWriteBatcher {
   StatusWriteBatcher& operator=(const StatusWriteBatcher&) = delete;
 
   // While a Round lives, every store write joins one transaction, committed when the
-  // last Round ends.
+  // last Round ends. A Round keeps its batcher (held by a shared_ptr) alive.
   class Round {
    public:
     explicit Round(StatusWriteBatcher& batcher);
@@ -33,7 +34,7 @@ class StatusWriteBatcher {
     Round& operator=(const Round&) = delete;
 
    private:
-    StatusWriteBatcher* batcher_;
+    std::shared_ptr<StatusWriteBatcher> batcher_;
   };
   Round round() { return Round(*this); }
 

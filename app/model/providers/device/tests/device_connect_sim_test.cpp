@@ -23,6 +23,10 @@ const char* kFixture = R"({"devices": [
   {"id": "CONN8", "password": "pw8"},
   {"id": "CONN9", "password": "pw9"},
   {"id": "WRON7", "password": "right-one"},
+  {"id": "CONN4M", "password": "pw4m", "status": {"support_4G_module": "1"}},
+  {"id": "CONN4G", "password": "730592", "factory_password": true,
+   "status": {"support_pininpic": "1", "support_mqtt_add_bind": "1", "support_4G_module": "1",
+              "support_bird_recognition": "1"}},
   {"id": "NVRC7", "kind": "nvr", "password": "pswrNvr7",
    "channels": [{"status": {"sys_ver": "5.0.0.1"}}, {"status": {"sys_ver": "5.0.0.2"}},
                 {"status": {"sys_ver": "5.0.0.3", "haveMotor": "1"}}, {"status": {"sys_ver": "5.0.0.4"}}]}
@@ -45,6 +49,7 @@ class DeviceConnectSimTest : public device::connect_test::ConnectFixture {
     provider_ = std::make_unique<DeviceProvider>();
   }
   void TearDown() override {
+    if (provider_->globalBasicDevice) sessions_.push_back(provider_->globalBasicDevice);
     provider_.reset();
     DeviceProvider::resetSharedState();
     for (const auto& entry : devices().getDeviceList()) sessions_.push_back(std::dynamic_pointer_cast<DeviceInfo>(entry)->device());
@@ -140,6 +145,30 @@ TEST_F(DeviceConnectSimTest, ChannelStatusComesThroughTheNvr) {
   EXPECT_EQ(models[1]->currentSystemVer.value(), std::optional<std::string>("5.0.0.1"));
   EXPECT_FALSE(models[2]->currentSystemVer.value().has_value());
   EXPECT_EQ(await(provider_->wakeupNVRChn(channel, 2)), std::optional<bool>(false));  // a channel model
+}
+
+TEST_F(DeviceConnectSimTest, ADirectProbeKeepsWhatTheDeviceCan) {
+  const auto state = await(provider_->connectDeviceDirectly2("CONN4G", nlohmann::json()));
+  ASSERT_TRUE(state);
+  EXPECT_EQ(*state, std::optional<DeviceConnectState>(DeviceConnectState::connected));
+  ASSERT_TRUE(provider_->globalBasicDevice);
+  EXPECT_EQ(provider_->globalBasicDevice->id, "CONN4G");
+  EXPECT_EQ(devices().value("CONN4G", stores::keys::cacheSupportPinInPic), std::optional<int64_t>(1));
+  EXPECT_EQ(devices().getSupportMqttBind("CONN4G"), std::optional<int64_t>(1));
+  EXPECT_EQ(devices().getSupportBirdRecognition("CONN4G"), std::optional<int64_t>(1));
+}
+
+TEST_F(DeviceConnectSimTest, AFourGCameraReportsItsMobileNetwork) {
+  const auto cam = listed("CONN4M", "pw4m");
+  EXPECT_EQ(connect(cam), DeviceConnectState::connected);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return cam->isSupportSIMCard.value() == std::optional<bool>(true); }, 5000));
+  ASSERT_TRUE(await(provider_->refreshDeviceState()));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return cam->modeStr4g.value() == std::optional<std::string>("LTE"); }, 5000));
+  EXPECT_EQ(cam->simCardCcid.value(), std::optional<std::string>("89860000000000000001"));
+  EXPECT_EQ(cam->simCardOperator.value(), std::optional<std::string>("1"));
+  EXPECT_EQ(cam->simCardSignalStrength.value(), std::optional<int64_t>(4));
+  EXPECT_EQ(devices().getDeviceModeStr4g("CONN4M"), std::optional<std::string>("LTE"));
+  EXPECT_EQ(devices().getSupportSimCard("CONN4M"), std::optional<std::string>("1"));
 }
 
 }  // namespace

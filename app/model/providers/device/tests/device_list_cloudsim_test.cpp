@@ -15,7 +15,11 @@
 #include "core/service_locator.h"
 #include "device/camera_device/camera_device.h"
 #include "device/scoped_device_state.h"
+#include "device/device_config.h"
+#include "appinfo_bridge/appinfo_bridge_plugin_c_api.h"
+#include "device/records/status_result.h"
 #include "device_key/device_key_plugin_c_api.h"
+#include "stores/firmware_manager.h"
 #include "engine/engine.h"
 #include "model/providers/device/device_bloc.h"
 #include "model/providers/device/device_provider.h"
@@ -61,6 +65,12 @@ nlohmann::ordered_json fixture() {
       device("NOINFO", {{"type", "IPC"}, {"time", "2024-03-08 10:00:00"}}),
       device("NOTIME", {{"type", "IPC"}, {"info", nlohmann::json::object()}}),
   });
+  data["firmware"] = {{"29.1.2.3",
+                       {{"version", "29.1.2.4"},
+                        {"level", "强提醒"},
+                        {"description", "fixes"},
+                        {"url", "{host}/fw/cam-29.1.2.4.bin"},
+                        {"MD5", "0123abcd"}}}};
   return data;
 }
 
@@ -84,6 +94,7 @@ class DeviceListCloudTest : public stores::testing::StoreTest {
     clock_.setNow(QDateTime::currentDateTime());
     core::Locator::global().reset();
     DeviceKeyPluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("DeviceKeyPluginCApi")->ref());
+    AppinfoBridgePluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("AppinfoBridgePluginCApi")->ref());
     world_.emplace(engine_);
     ASSERT_TRUE(stores::DeviceManager::getInstance().setRegionByCode("1"));
     testing::useCloudsim(*sim_, cache_.path().toStdString(), &kv(), testing::testAppInfo());
@@ -246,6 +257,58 @@ TEST_F(DeviceListCloudTest, LoadingAsksTheAccountAndSettingsProviders) {
   EXPECT_EQ(users->configFetches, 1);  // only for loads that skip the cache
   EXPECT_EQ(users->cleanups.size(), 2u);
   core::Locator::global().reset();
+}
+
+TEST_F(DeviceListCloudTest, AnExpiredShareLeavesTheListButNotTheEntries) {
+  core::Locator::global().put<IClientProvider>(std::make_shared<testing::FixedClientProvider>("RUVO"));
+  ASSERT_TRUE(devices().setDeviceSharePermission(
+      std::to_string(kOwner), "SHARED", nlohmann::json{{"expirationType", "limited"}, {"expiresAt", "2020-01-01T00:00:00Z"}}));
+  DeviceProvider provider;
+  QCoro::waitFor(provider.loadDevices(false));
+  EXPECT_FALSE(provider.getDeviceModel("SHARED"));
+  EXPECT_TRUE(listed("SHARED"));
+  EXPECT_TRUE(provider.getDeviceModel("CAM1"));
+  core::Locator::global().reset();
+}
+
+TEST_F(DeviceListCloudTest, APendingPasswordChangeReachesTheCloud) {
+  const auto sealed = QCoro::waitFor(device::DeviceConfig::getInstance().encrypt(std::to_string(kOwner), "NewPass1"));
+  ASSERT_TRUE(sealed.ok() && sealed.value && *sealed.value);
+  ASSERT_TRUE(devices().savePassword("CAM1", **sealed.value));
+  const size_t updatesBefore = sim_->requestsTo("/device/v2/update").size();
+  ASSERT_TRUE(fetch(false));
+  EXPECT_EQ(listed("CAM1")->password(), std::optional<std::string>("NewPass1"));
+  EXPECT_EQ(listed("CAM1")->device()->password, "NewPass1");
+  ASSERT_EQ(sim_->requestsTo("/device/v2/update").size(), updatesBefore + 1);
+  EXPECT_EQ(sim_->requestsTo("/device/v2/update").back()["body"]["did"], "CAM1");
+  // The list came again from the network: the pending value is gone.
+  EXPECT_FALSE(devices().getPassword("CAM1"));
+}
+
+TEST_F(DeviceListCloudTest, TheCloudsNewerFirmwareIsOfferedUntilInstalled) {
+  ASSERT_TRUE(fetch(false));
+  DeviceProvider provider;
+  const ModelPtr cam = provider.getOrCreateModel(listed("CAM1"));
+  auto report = [&](const char* version) {
+    auto reply = std::make_shared<device::StatusResult>();
+    reply->result = "0";
+    reply->sys_ver = version;
+    QCoro::waitFor(provider._checkFirmwareUpgrade(cam, reply));
+  };
+  report("29.1.2.3");
+  EXPECT_EQ(cam->firmwareLevel.value(), 3);  // "强提醒"
+  ASSERT_TRUE(cam->firmwareInfo.value());
+  EXPECT_EQ(cam->firmwareInfo.value()->url, sim_->hostPort("127.0.0.1"));
+  EXPECT_EQ(cam->firmwareInfo.value()->fileName, std::optional<std::string>("fw"));
+  EXPECT_EQ(cam->seviceSystemVer.value(), std::optional<std::string>("29.1.2.4"));
+  EXPECT_EQ(stores::FirmwareManager::getInstance().getCheckServerFirmwareInfo("CAM1"), std::optional<bool>(true));
+  EXPECT_EQ(sim_->requestsTo("/firmware").size(), 1u);
+
+  // The device now runs the offered version: done, the record gone, no new question.
+  report("29.1.2.4");
+  EXPECT_EQ(cam->firmwareLevel.value(), 20);
+  EXPECT_FALSE(stores::FirmwareManager::getInstance().getFirmwareInfo("CAM1"));
+  EXPECT_EQ(sim_->requestsTo("/firmware").size(), 1u);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/interface/i_device_setting_provider.h"
+#include "model/interface/i_small_providers.h"
 #include "model/interface/i_user_provider.h"
 #include "model/records/device_sort_model.h"
 #include "model/records/user_model.h"
@@ -84,6 +85,16 @@ class RecordingSettingProvider final : public IDeviceSettingProvider {
   QCoro::Task<bool> setDeviceSortModelList(std::string, SortList) override { co_return false; }
   QCoro::Task<bool> updateDeviceCloud(std::string) override { co_return false; }
   QCoro::Task<bool> dateCompare(std::string, std::string) override { co_return false; }
+};
+
+class FixedClientProvider final : public IClientProvider {
+ public:
+  explicit FixedClientProvider(std::string pushMask) : pushMask_(std::move(pushMask)) {}
+  QCoro::Task<std::string> getClientVersion() override { co_return std::string("0.8.5"); }
+  QCoro::Task<std::string> getClientPushMask() override { co_return std::string(pushMask_); }
+
+ private:
+  std::string pushMask_;
 };
 
 }  // namespace model::testing

@@ -31,6 +31,7 @@ std::unique_ptr<CloudServer> CloudServer::start(CloudState& state, PeerState& pe
     addMessageRoutes(routes);
     addIdentityRoutes(routes);
     addRecordingRoutes(routes);
+    addObjectStorageRoutes(routes);
     addSimCardRoutes(routes, peers);
     addAiBoxRoutes(routes, peers);
     addAiAgentRoutes(routes, peers);
@@ -55,6 +56,7 @@ std::unique_ptr<CloudServer> CloudServer::start(CloudState& state, PeerState& pe
     addLegacyFirmwareRoutes(routes);
     addLwlxRoutes(routes, peers);
     addRecordingRoutes(routes);  // recording files where plain http is allowed
+    addObjectStorageRoutes(routes);
     routes.fallback();
     const std::string& address = commandLine.listen.front();
     server->httpPort_ = *commandLine.httpPort == 0 ? plain->bind_to_any_port(address)

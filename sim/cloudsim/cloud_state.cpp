@@ -1,5 +1,6 @@
 #include "cloud_state.h"
 
+#include <ctime>
 #include <fstream>
 #include <stdexcept>
 
@@ -108,6 +109,8 @@ CloudState CloudState::fromJson(const Json& fixture) {
     device.restricted = flag(entry, "restricted");
     device.turkish = flag(entry, "turkish");
     device.jointPurchase = flag(entry, "jointPurchase");
+    for (const auto& user : entry.value("sharedWith", Json::array()))
+      if (user.is_number_integer()) device.sharedWith.insert(user.get<int64_t>());
     device.fixture = entry;
     state.devices_[device.did] = device;
   }
@@ -162,8 +165,14 @@ std::optional<Account> CloudState::loginByPhone(const std::string& phone, const 
 Json CloudState::deviceList(int64_t userid) const {
   std::lock_guard lock(mutex_);
   Json list = Json::array();
-  for (const auto& [did, device] : devices_)
+  for (const auto& [did, device] : devices_) {
     if (device.owner == userid) list.push_back(device.record);
+    if (device.owner != 0 && device.owner != userid && device.sharedWith.count(userid) != 0) {
+      Json shared = device.record;
+      shared["doubleCheck"] = std::to_string(device.owner);
+      list.push_back(std::move(shared));
+    }
+  }
   return list;
 }
 
@@ -187,6 +196,15 @@ AddOutcome CloudState::addDevice(int64_t userid, const std::string& did, Json re
   device.owner = userid;
   if (device.p2pDid.empty()) device.p2pDid = did;
   record["did"] = did;
+  // The cloud stamps the binding with its UTC time.
+  if (!record.contains("time")) {
+    const std::time_t now = std::time(nullptr);
+    char text[32] = {};
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc);
+    record["time"] = text;
+  }
   device.record = std::move(record);
   return AddOutcome::Added;
 }
@@ -200,13 +218,17 @@ bool CloudState::updateDevice(int64_t userid, const std::string& did, const Json
   return true;
 }
 
-bool CloudState::removeDevice(int64_t userid, const std::string& did) {
+RemoveOutcome CloudState::removeDevice(int64_t userid, const std::string& did) {
   std::lock_guard lock(mutex_);
   const auto found = devices_.find(did);
-  if (found == devices_.end() || found->second.owner != userid) return false;
-  found->second.owner = 0;
-  found->second.record = Json{{"did", did}};
-  return true;
+  if (found == devices_.end() || found->second.owner == 0) return RemoveOutcome::NotBound;
+  Device& device = found->second;
+  if (device.sharedWith.erase(userid) != 0) return RemoveOutcome::Removed;
+  if (device.owner != userid) return RemoveOutcome::NotYours;
+  device.owner = 0;
+  device.sharedWith.clear();
+  device.record = Json{{"did", did}};
+  return RemoveOutcome::Removed;
 }
 
 std::string CloudState::issueDeviceToken(const std::string& did) {

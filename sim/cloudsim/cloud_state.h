@@ -37,6 +37,7 @@ struct Device {
   bool restricted = false;
   bool turkish = false;
   bool jointPurchase = false;
+  std::set<int64_t> sharedWith;   // accounts the owner shared the device with
   Json fixture = Json::object();  // the fixture's entry: configuration and cloud blocks
 };
 
@@ -46,6 +47,9 @@ struct ServiceKeys {
 };
 
 enum class AddOutcome { Added, AlreadyOwned, OwnedByOther };
+// Removed: unbound (owner) or unshared (sharee); NotBound: bound to nobody; NotYours:
+// bound to someone else and not shared with the user.
+enum class RemoveOutcome { Removed, NotBound, NotYours };
 
 class CloudState {
  public:
@@ -68,11 +72,13 @@ class CloudState {
   std::optional<Account> loginByEmail(const std::string& email, const std::string& password) const;
   std::optional<Account> loginByPhone(const std::string& phone, const std::string& password) const;
 
+  // The user's own devices and those shared with the user (with "doubleCheck" = the
+  // owner's id as text).
   Json deviceList(int64_t userid) const;
   std::optional<Device> device(const std::string& did) const;
   AddOutcome addDevice(int64_t userid, const std::string& did, Json record, int64_t* otherOwner);
   [[nodiscard]] bool updateDevice(int64_t userid, const std::string& did, const Json& info, const std::string& nickname);
-  [[nodiscard]] bool removeDevice(int64_t userid, const std::string& did);
+  RemoveOutcome removeDevice(int64_t userid, const std::string& did);
 
   ServiceKeys deviceAuthKeys() const { return deviceAuth_; }
   ServiceKeys deviceResetKeys() const { return deviceReset_; }

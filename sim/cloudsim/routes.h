@@ -72,5 +72,7 @@ void addIdentityRoutes(Routes& routes);
 // Cloud recording files (routes_recordings.cpp); the generated pattern's byte at an index.
 void addRecordingRoutes(Routes& routes);
 uint8_t recordingPatternByte(uint64_t index);
+// Both on the HTTPS servers and on the plain-HTTP listener.
+void addObjectStorageRoutes(Routes& routes);
 
 }  // namespace cloudsim

@@ -42,13 +42,20 @@ void addGatewayRoutes(Routes& routes) {
   routes.post("/device/v3/add", bind);
   routes.post("/v3/add", bind);
 
+  // 550: the device is bound to nobody (already deleted), which the client counts as done.
   const Handler remove = [&state](const auto& request, auto& response, const Json& body) {
     const auto account = gatewayUser(state, request, response);
     if (!account) return;
-    const bool removed = textOf(body, "authkey") == account->authkey &&
-                         textOf(body, "userid") == std::to_string(account->userid) &&
-                         state.removeDevice(account->userid, textOf(body, "did"));
-    answer(response, 200, Json{{"code", removed ? 200 : 404}});
+    if (textOf(body, "authkey") != account->authkey || textOf(body, "userid") != std::to_string(account->userid))
+      return answer(response, 400, Json{{"code", 400}, {"msg", "bad parameters"}});
+    switch (state.removeDevice(account->userid, textOf(body, "did"))) {
+      case RemoveOutcome::Removed:
+        return answer(response, 200, Json{{"code", 200}});
+      case RemoveOutcome::NotBound:
+        return answer(response, 550, Json{{"code", 550}, {"msg", "device not bound"}});
+      case RemoveOutcome::NotYours:
+        return answer(response, 200, Json{{"code", 404}});
+    }
   };
   routes.post("/device/v3/delete", remove);
   routes.post("/v3/delete", remove);

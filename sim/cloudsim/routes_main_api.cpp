@@ -93,7 +93,10 @@ void addMainApiRoutes(Routes& routes) {
                    {"type", textOf(body, "type")},
                    {"model", body.value("model", Json())},
                    {"mode", body.value("mode", Json())},
-                   {"info", Json::object()}};
+                   {"info",
+                    {{"nickname", textOf(body, "nickname")},
+                     {"security", textOf(body, "security")},
+                     {"securityPwd", textOf(body, "securityPwd")}}}};
     int64_t otherOwner = 0;
     switch (state.addDevice(account->userid, did, std::move(record), &otherOwner)) {
       case AddOutcome::Added:

@@ -114,9 +114,24 @@ void ok(httplib::Response& response, Json extra) {
 void addMediaRoutes(Routes& routes) {
   CloudState& state = routes.state();
 
-  userPost(routes, "/user/summary", [](auto&, const Account& account, auto&, auto& response, const Json&) {
-    const Json profile = account.fixture.value("profile", Json::object());
-    ok(response, Json{{"realname", textOf(profile, "realname")}, {"name", account.name}});
+  // The summary of the account named by "userid" (the holder of a device, say); the
+  // caller is known by the "uid" and "token" headers, else by the body.
+  routes.post("/user/summary", [&state](const httplib::Request& request, httplib::Response& response,
+                                        const Json& body) {
+    const Json caller = request.has_header("uid")
+                            ? Json{{"userid", request.get_header_value("uid")},
+                                   {"authkey", request.get_header_value("token")}}
+                            : body;
+    if (!requestUser(state, request, response, caller)) return;
+    const auto userid = integerOf(body, "userid");
+    const auto account = userid ? state.account(*userid) : std::nullopt;
+    if (!account) return answer(response, 404, Json{{"code", 404}, {"msg", "no such user"}});
+    const Json profile = account->fixture.value("profile", Json::object());
+    Json summary = {{"userid", account->userid}, {"name", account->name}};
+    // A profile without a real name answers null, as the service does for such accounts.
+    summary["realname"] = profile.contains("realname") ? profile["realname"] : Json();
+    if (account->name.empty()) summary["name"] = Json();
+    ok(response, summary);
   });
 
   routes.post("/config", [&state = routes.state()](const httplib::Request& request, httplib::Response& response,

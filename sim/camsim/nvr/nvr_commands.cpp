@@ -37,11 +37,20 @@ std::vector<Reply> devinfo(FamilyContext& ctx, const ordered_json&) {
 
 std::vector<Reply> channelList(FamilyContext& ctx, const ordered_json&) {
   ordered_json channels = ordered_json::object();
+  // A multi-sensor camera takes several channels: the fixture names the camera by
+  // `camera_id` on each and its sensor count by `sensornum`.
   for (const auto& [chn, camera] : liveChannels(ctx.device)) {
+    const auto& raw = camera->config().raw;
+    const std::string vuid = raw.contains("camera_id") && raw.at("camera_id").is_string()
+                                  ? raw.at("camera_id").get<std::string>()
+                                                                               : camera->id();
+    const int64_t sensors = raw.contains("sensornum") && raw.at("sensornum").is_number_integer()
+                                ? raw.at("sensornum").get<int64_t>()
+                                : 1;
     channels[std::to_string(chn)] = {{"ip", stored(*camera, "ip", "192.168.8." + std::to_string(100 + chn))},
-                                     {"vuid", camera->id()},
+                                     {"vuid", vuid},
                                      {"name", stored(*camera, "alias")},
-                                     {"sensornum", 1},
+                                     {"sensornum", sensors},
                                      {"protocol", 0},
                                      {"addstate", addState(*camera)}};
   }

@@ -1,5 +1,6 @@
-// DeviceBloc's local access-point entries: an entry made from a "LocalDevice" record,
-// its upload to the account and its removal from "LocalDevice".
+// DeviceBloc's local access-point entries: an entry made from a "LocalDevice" record
+// (the device's own parameter reply), its upload to the account through the cloud
+// binding, and the removal of a device's records from "LocalDevice". UI thread only.
 #pragma once
 
 #include <QCoroTask>
@@ -16,12 +17,15 @@ class BlocLocalDevices {
  public:
   explicit BlocLocalDevices(DeviceBloc& bloc) : bloc_(bloc) {}
 
-  // The entry made from the record, listed in DeviceManager; null when none was made.
+  // The entry made from the record, listed in DeviceManager as a local device; null
+  // when the record names no device or its model is not in the catalogue.
   QCoro::Task<std::shared_ptr<DeviceInfo>> _addLocalDevice(TextMap record);
-  // True when the account took the entry.
+  // True when the account took the entry (only with a real password).
   QCoro::Task<bool> _uploadLocalDevice(std::shared_ptr<DeviceInfo> entry);
-  // Drops the device's record from "LocalDevice" and the parsed list.
-  QCoro::Task<void> _removeLocalDevice(std::string deviceId);
+  // Drops the records whose "realdeviceid" or "deviceid" is the id (parsed, so other
+  // devices whose ids contain it stay). True when a record was found and the shortened
+  // list was stored.
+  QCoro::Task<bool> _removeLocalDevice(std::string deviceId);
 
  private:
   DeviceBloc& bloc_;

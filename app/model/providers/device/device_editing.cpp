@@ -19,6 +19,7 @@
 #include "model/providers/device/device_small_state.h"
 #include "model/providers/device/edit_support.h"
 #include "model/providers/device/model_session.h"
+#include "model/providers/services/device_service_parts.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
 #include "platform/user_manager.h"
@@ -65,6 +66,7 @@ QCoro::Task<AddDeviceState> DeviceEditing::addDevice(std::string deviceId, std::
   (void)co_await provider_.loadDevices(false, false, true);
   CORE_GUARD_OR_RETURN(self, AddDeviceState::success);
   if (const auto direct = std::move(provider_.globalBasicDevice)) core::launch(direct->deviceDestroy(), "deviceDestroy");
+  core::launch(provider_.serviceParts().getJointPurchaseStatus(), "getJointPurchaseStatus");
   provider_.notifyListeners();
   co_return AddDeviceState::success;
 }

@@ -14,6 +14,7 @@
 #include "model/providers/device/device_provider.h"
 #include "model/providers/device/device_small_state.h"
 #include "model/providers/device/edit_support.h"
+#include "model/providers/services/device_service_parts.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
 #include "platform/user_manager.h"
@@ -40,6 +41,7 @@ QCoro::Task<bool> DeviceEditing::deleteDevice(ModelPtr model) {
   CORE_GUARD_OR_RETURN(self, true);
   co_await _removeDeviceDisabledCache(id);
   co_await _recordOwnerDeviceDelete(model);
+  co_await provider_.serviceParts()._removeAiFunctionSetSyncRecord(id);
   CORE_GUARD_OR_RETURN(self, true);
   logUnstored(store().setNoSupportCustomVoice(id, std::nullopt), "custom voice flag removal", id);
   logUnstored(stores::ConfigManager::getInstance().saveP2PDeviceid(id, std::nullopt), "P2P record removal", id);

@@ -12,6 +12,8 @@
 #include "model/providers/device/device_small_state.h"
 #include "model/providers/device/nvr_relay.h"
 #include "model/providers/device/status_write_batcher.h"
+#include "model/providers/services/device_cloud_state.h"
+#include "model/providers/services/device_service_parts.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
 #include "platform/user_manager.h"
@@ -26,12 +28,16 @@ std::unique_ptr<DeviceBloc>& blocSlot() {
 }
 }  // namespace device_provider
 
-DeviceProvider::DeviceProvider()
+DeviceProvider::DeviceProvider() : DeviceProvider(std::make_unique<services::DeviceServiceParts>()) {}
+
+DeviceProvider::DeviceProvider(std::unique_ptr<services::DeviceServiceParts> serviceParts)
     : _deviceRebindHistoryManager(std::make_unique<stores::DeviceRebindHistoryManager>()),
       statusWrites_(std::make_shared<StatusWriteBatcher>(this)),
       editing_(std::make_unique<DeviceEditing>(*this)),
       nvrRelay_(std::make_unique<NvrRelay>(*this)),
-      smallState_(std::make_unique<DeviceSmallState>(*this)) {}
+      smallState_(std::make_unique<DeviceSmallState>(*this)),
+      cloudState_(std::make_unique<services::DeviceCloudState>()),
+      serviceParts_(std::move(serviceParts)) {}
 
 DeviceProvider::~DeviceProvider() = default;
 

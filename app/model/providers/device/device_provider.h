@@ -34,6 +34,10 @@ class DeviceRebindHistoryManager;
 namespace platform {
 struct UserInfo;
 }
+namespace model::services {
+class DeviceCloudState;
+class DeviceServiceParts;
+}  // namespace model::services
 
 namespace model {
 
@@ -46,6 +50,8 @@ class StatusWriteBatcher;
 class DeviceProvider final : public QObject, public IDeviceProvider {
  public:
   DeviceProvider();
+  // With the given service parts (tests give one with a recording agent-mode reader).
+  explicit DeviceProvider(std::unique_ptr<services::DeviceServiceParts> serviceParts);
   ~DeviceProvider() override;
 
   // ---- the process-wide state ----
@@ -127,6 +133,10 @@ class DeviceProvider final : public QObject, public IDeviceProvider {
   DeviceEditing& editing() { return *editing_; }
   NvrRelay& nvrRelay() { return *nvrRelay_; }
   DeviceSmallState& smallState() { return *smallState_; }
+  // The account services' parts: the cloud-recording state (the cloud operations
+  // delegate there) and the AI, 4G and operator-configuration steps of the load.
+  services::DeviceCloudState& cloudState() { return *cloudState_; }
+  services::DeviceServiceParts& serviceParts() { return *serviceParts_; }
 
  private:
   using Moment = std::chrono::sys_time<std::chrono::microseconds>;
@@ -139,6 +149,8 @@ class DeviceProvider final : public QObject, public IDeviceProvider {
   std::unique_ptr<DeviceEditing> editing_;
   std::unique_ptr<NvrRelay> nvrRelay_;
   std::unique_ptr<DeviceSmallState> smallState_;
+  std::unique_ptr<services::DeviceCloudState> cloudState_;
+  std::unique_ptr<services::DeviceServiceParts> serviceParts_;
 };
 
 }  // namespace model

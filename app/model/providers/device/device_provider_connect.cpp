@@ -11,6 +11,7 @@
 #include "logging/kq_log.h"
 #include "model/providers/device/connect_rules.h"
 #include "model/providers/device/device_provider.h"
+#include "model/providers/services/device_service_parts.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
 #include "platform/user_manager.h"
@@ -119,6 +120,7 @@ QCoro::Task<DeviceConnectState> DeviceProvider::connectDevice(ModelPtr model, bo
   model->supportAudio16.set(devices.getSuconnectpportAudio16k(id));
   model->supportSmokeAdcSensor.set(
       device::parseWholeNumber(devices.getSupportSmokeAdcSensor(id).value_or("0")).value_or(0));
+  core::launch(serviceParts().dealAiCarDevice(model), "dealAiCarDevice");
   co_return model->connectState.value();
 }
 

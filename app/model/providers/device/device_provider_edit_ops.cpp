@@ -222,26 +222,4 @@ QCoro::Task<void> DeviceProvider::getAddress2(std::function<void(std::string)> a
   co_return;
 }
 
-// ---- cloud data of a device (the account and cloud services provider's) ----
-
-QCoro::Task<bool> DeviceProvider::is4GDataFlowBindDevice(std::string) { co_return false; }
-
-QCoro::Task<IDeviceProvider::OptionalJsonMap> DeviceProvider::getDeviceCloudInfo(std::string) {
-  co_return std::nullopt;
-}
-
-QCoro::Task<std::shared_ptr<CloudInfoModel>> DeviceProvider::getDeviceCloudInfoModel(std::string, Json) {
-  co_return std::shared_ptr<CloudInfoModel>{};
-}
-
-QCoro::Task<std::shared_ptr<AovInfoModel>> DeviceProvider::getDeviceAOVInfoModel(std::string, Json) {
-  co_return std::shared_ptr<AovInfoModel>{};
-}
-
-QCoro::Task<bool> DeviceProvider::getCloudSupport(std::string) { co_return false; }
-
-QCoro::Task<QDateTime> DeviceProvider::getPayCloudPackageStartTime(std::string) { co_return QDateTime{}; }
-
-QCoro::Task<bool> DeviceProvider::controlDeviceCloudSwitch(std::string, std::string) { co_return false; }
-
 }  // namespace model

@@ -19,6 +19,7 @@
 #include "model/providers/device/device_provider.h"
 #include "model/providers/device/restore_table.h"
 #include "model/providers/device/status_write_batcher.h"
+#include "model/providers/services/device_service_parts.h"
 #include "model/records/device_auth_model.h"
 #include "model/records/device_share_permission_model.h"
 #include "model/view_model/device_info.h"
@@ -120,6 +121,7 @@ QCoro::Task<ModelList> DeviceProvider::loadDevices(bool flag, bool languageNoSup
     co_await cleanup;
     CORE_GUARD_OR_RETURN(self, deviceList());
   }
+  core::launch(serviceParts().requestAiJoyStatus(list), "requestAiJoyStatus");
   KQLog::file(std::string("load end v3: ") + (v3 ? "true" : "false"), "API");
   co_return ModelList(list);
 }

@@ -13,6 +13,7 @@
 #include "model/interface/i_small_providers.h"
 #include "model/providers/device/device_provider.h"
 #include "model/providers/device/field_rules.h"
+#include "model/providers/services/device_service_parts.h"
 #include "model/records/ai_agent_model.h"
 #include "model/records/small_feature_models.h"
 #include "model/view_model/device_info.h"
@@ -34,6 +35,11 @@ struct Row {
 };
 
 enum class Rule { copy, always, toInt, toIntOrNone, strictInt, above0, equals1 };
+
+// A DP9V device without a stored agent mode or welcome language asks the device.
+void agentMode(RestoreContext& c) {
+  core::launch(c.provider.serviceParts().getAiDeviceAgentTypeMode(c.model), "getAiDeviceAgentTypeMode");
+}
 
 void logBadNumber(int row, const RestoreContext& c) {
   KQLog::file("stored value of restore row " + std::to_string(row) + " is not a number: " + c.id, "API");
@@ -407,8 +413,11 @@ const std::vector<Row>& rows() {
          c.model->supportWorkModeV2 = c.devices.getSupportWorkModeV2Value(c.id);
          putAlways(c.model->currWorkModeV2, c.devices.getCurrWorkModeV2(c.id));
        }},
-      // Row 100 (the operator configuration of the device) belongs to the account's
-      // services provider, which is not part of this library.
+      {100,
+       [](RestoreContext& c) {
+         if (const auto text = stores::ConfigManager::getInstance().getYunYingDeviceConfigData(c.id))
+           c.provider.serviceParts().loadYunYingConfigInfo(*text);
+       }},
       {101, rule<Rule::equals1>(101, &DM::getSupportRecordSmartMode, &M::isSupportSmartVideoRecordingMode)},
       {102, rule<Rule::copy>(102, &DM::getTfShowType, &M::tfShowType)},
       {103, rule<Rule::copy>(103, &DM::getDeviceHiCPU, &M::isHI)},
@@ -425,7 +434,10 @@ const std::vector<Row>& rows() {
        [](RestoreContext& c) {
          const int64_t category = c.devices.getDeviceCategory(c.id).value_or(-1);
          if (category == 0) c.model->isSupportBirdDetect.set(true);
-         if (category == 1) c.model->isAiCarDevice.set(true);
+         if (category == 1) {
+           c.model->isAiCarDevice.set(true);
+           core::launch(c.provider.serviceParts().dealAiCarDevice(c.model), "dealAiCarDevice");
+         }
          if (category != 2) return;
          c.model->isPetFeederDevice.set(true);
          if (auto* pets = core::tryFind<IPetProvider>()) core::launch(pets->onFeederDeviceLoad(c.model), "onFeederDeviceLoad");
@@ -467,8 +479,11 @@ const std::vector<Row>& rows() {
       {117,
        [](RestoreContext& c) {
          if (c.model->product_type.value().find("DP9V") == std::string::npos) return;
-         if (const auto mode = c.devices.getAiDeviceModeTypeValue(c.id); mode && *mode != -1)
-           c.model->aiDeviceMode.set(*mode);
+         const int64_t value = c.devices.getAiDeviceModeTypeValue(c.id).value_or(-1);
+         if (value == -1)
+           agentMode(c);
+         else
+           c.model->aiDeviceMode.set(value);
        }},
       {118,
        [](RestoreContext& c) {
@@ -477,8 +492,11 @@ const std::vector<Row>& rows() {
       {119,
        [](RestoreContext& c) {
          if (c.model->product_type.value().find("DP9V") == std::string::npos) return;
-         if (const auto language = c.devices.getAiDeviceLanguageValue(c.id); language && *language != -1)
-           c.model->welcomeLanguageChanged.set(*language);
+         const int64_t value = c.devices.getAiDeviceLanguageValue(c.id).value_or(-1);
+         if (value == -1)
+           agentMode(c);
+         else
+           c.model->welcomeLanguageChanged.set(value);
        }},
       {120,
        [](RestoreContext& c) {

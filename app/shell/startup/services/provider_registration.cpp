@@ -9,6 +9,8 @@
 #include "model/interface/i_user_provider.h"
 #include "model/interface/inert_providers.h"
 #include "model/providers/client_provider.h"
+#include "model/providers/device/device_provider.h"
+#include "model/providers/device/pet_provider.h"
 #include "model/providers/messages/low_power_tf_cache_provider.h"
 #include "model/providers/messages/message_provider.h"
 #include "model/providers/messages/message_store_hooks.h"
@@ -81,7 +83,7 @@ const std::vector<ProviderRow>& providerRows() {
       made<IConfigProvider, ConfigProvider>(),
       made<IUserProvider, UserProvider>(),
       made<IMessageProvider, MessageProvider>(),
-      later<IDeviceProvider>(),
+      made<IDeviceProvider, DeviceProvider>(),
       inert<IMessageImageProvider>(),
       made<IMessageVideoProvider, MessageVideoProvider>(),
       made<ILowPowerTfCacheProvider, LowPowerTfCacheProvider>(),
@@ -118,7 +120,7 @@ const std::vector<ProviderRow>& providerRows() {
       made<IAovVideoProvider, AovVideoProvider>(),
       inert<IBeiZiOhosProvider>(),
       inert<IDogActionProvider>(),
-      later<IPetProvider>(),
+      made<IPetProvider, PetProvider>(),
       inert<IHuaweiLoginProvider>("HuaweiLoginComponent"),
       made<IAiProvider, services::AiProvider>(),
       later<IMarketingEventProvider>(),

@@ -6,10 +6,13 @@
 #include "model/interface/i_config_provider.h"
 #include "model/interface/i_device_provider.h"
 #include "model/interface/i_device_setting_provider.h"
+#include "model/interface/i_marketing_event_provider.h"
 #include "model/interface/i_message_provider.h"
 #include "model/interface/i_small_providers.h"
 #include "model/interface/i_user_provider.h"
 #include "model/interface/inert_providers.h"
+#include "model/providers/device/device_provider.h"
+#include "model/providers/device/pet_provider.h"
 #include "model/providers/messages/message_store_hooks.h"
 #include "model/providers/video/video_index_common.h"
 #include "shell/startup/services/provider_registration.h"
@@ -58,7 +61,10 @@ TEST(ProviderRegistration, LookupsAfterTheRegistration) {
   ASSERT_NE(indexHooks, nullptr) << "a sign-out reaches the recording index caches";
   EXPECT_NE(std::dynamic_pointer_cast<model::MessageStoreHooks>(indexHooks->inner()), nullptr)
       << "the stores reach the message store";
-  EXPECT_EQ(locator.tryFind<model::IDeviceProvider>(), nullptr);
+  EXPECT_NE(dynamic_cast<model::DeviceProvider*>(locator.tryFind<model::IDeviceProvider>()), nullptr)
+      << "the device list provider itself";
+  EXPECT_NE(dynamic_cast<model::PetProvider*>(locator.tryFind<model::IPetProvider>()), nullptr);
+  EXPECT_EQ(locator.tryFind<model::IMarketingEventProvider>(), nullptr) << "still to come";
 
   // A provider looked up while a route is built goes with that route; the factory stays.
   const core::RouteId route = core::Locator::newRouteId();

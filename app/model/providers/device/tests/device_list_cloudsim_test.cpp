@@ -23,6 +23,7 @@
 #include "engine/engine.h"
 #include "model/providers/device/device_bloc.h"
 #include "model/providers/device/device_provider.h"
+#include "model/providers/services/device_service_parts.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
 #include "platform/platform_messenger.h"
@@ -309,6 +310,57 @@ TEST_F(DeviceListCloudTest, TheCloudsNewerFirmwareIsOfferedUntilInstalled) {
   EXPECT_EQ(cam->firmwareLevel.value(), 20);
   EXPECT_FALSE(stores::FirmwareManager::getInstance().getFirmwareInfo("CAM1"));
   EXPECT_EQ(sim_->requestsTo("/firmware").size(), 1u);
+}
+
+// The account services' parts behind the provider: the cloud operations delegate to the
+// cloud state, and the load starts the operator configuration (row 100), the agent-mode
+// read of DP9V devices (rows 117, 119) and the AI voucher status of the whole list.
+TEST_F(DeviceListCloudTest, TheLoadAndTheCloudOperationsReachTheServiceParts) {
+  std::vector<std::string> agentReads;
+  auto parts = std::make_unique<services::DeviceServiceParts>([&agentReads](ModelPtr model) -> QCoro::Task<bool> {
+    agentReads.push_back(model->id);
+    co_return true;
+  });
+  auto provider = std::make_shared<DeviceProvider>(std::move(parts));
+  core::Locator::global().put<IDeviceProvider>(provider);  // the parts find models here
+  ASSERT_TRUE(devices().setValue("CAM1", stores::keys::deviceProductType, std::string("AI-DP9V-PET")));
+  ASSERT_TRUE(stores::ConfigManager::getInstance().setYunYingDeviceConfigData(
+      "CAM2", std::string(R"({"targetId":"CAM2","ipc_device":{"cellBanner":1}})")));
+  const int64_t threeDays = clock_.now().addDays(3).toMSecsSinceEpoch();
+  const std::string vouchers = "/cfg/voucherClient/currentVoucher/selectVoucherByDeviceIds";
+  ASSERT_TRUE(sim_->setStatus(
+      vouchers, 200,
+      {{"status", 200},
+       {"data", {{"CAM3", nlohmann::json::array({{{"bizType", "AI103"}, {"status", 2}, {"finalExpireTime", threeDays}}})}}}}));
+  const size_t voucherAsks = sim_->requestsTo(vouchers).size();
+
+  QCoro::waitFor(provider->loadDevices(false));
+  EXPECT_EQ(agentReads, (std::vector<std::string>{"CAM1", "CAM1"})) << "no stored mode, no stored language";
+  const ModelPtr cam2 = provider->getDeviceModel("CAM2");
+  ASSERT_TRUE(cam2->operationConfig.value());
+  EXPECT_EQ(cam2->operationConfig.value()->cellBanner, 1);
+  ASSERT_TRUE(sim_->waitForRequests(vouchers, voucherAsks + 1));
+  const ModelPtr cam3 = provider->getDeviceModel("CAM3");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return cam3->aiJoyStatus.value() == 2; }, 5000));
+  EXPECT_EQ(cam3->aiJoyDiffDays.value(), std::optional<int64_t>(3));
+  (void)sim_->setStatus(vouchers, 0);
+
+  // The cloud operations: the reply as a map, and the low-power hint choosing the query.
+  ASSERT_TRUE(sim_->setStatus("/D004/info", 200, {{"isOpen", true}, {"key", "7day"}}));
+  const auto info = QCoro::waitFor(provider->getDeviceCloudInfo("CAM1"));
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->at("isOpen"), Json(true));
+  ASSERT_TRUE(sim_->setStatus("/D004/info", 500));
+  EXPECT_FALSE(QCoro::waitFor(provider->getDeviceCloudInfo("CAM1"))) << "a refusal is no answer";
+  (void)sim_->setStatus("/D004/info", 0);
+  const size_t lowPowerAsks = sim_->requestsTo("/D015/status/show").size();
+  ASSERT_TRUE(sim_->setStatus("/D015/status/show", 200, {{"isOpen", false}}));
+  const auto model = QCoro::waitFor(provider->getDeviceCloudInfoModel("CAM1", Json(true)));
+  ASSERT_TRUE(model);
+  EXPECT_EQ(model->isOpen, std::optional<bool>(false));
+  EXPECT_EQ(sim_->requestsTo("/D015/status/show").size(), lowPowerAsks + 1);
+  (void)sim_->setStatus("/D015/status/show", 0);
+  core::Locator::global().reset();
 }
 
 }  // namespace

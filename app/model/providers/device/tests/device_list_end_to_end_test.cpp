@@ -1,7 +1,8 @@
 // The device list, the settings provider and the D004 index together against cloudsim
 // and camsim: a list load logs every camera in with the password deciphered from its
-// cloud record (and the app log holds none of them), and an empty D004 summary has the
-// device told its push user through the real settings provider and a camsim session.
+// cloud record (and the app log holds none of them), an empty D004 summary has the
+// device told its push user through the real settings provider and a camsim session, and
+// a sleeping battery camera is watched through cloudsim's wake-up servers.
 #include <gtest/gtest.h>
 
 #include <QCoroTask>
@@ -42,6 +43,9 @@ namespace device_list_end_to_end {
 constexpr int64_t kOwner = 100001;
 constexpr const char* kOwnerKey = "ak-owner-7f3c9e21b4";
 constexpr const char* kEmptySummary = "RSUM04";
+constexpr const char* kBattery = "RSUM05";
+constexpr const char* kWakeAccessKey = "AKwake0123456789";
+constexpr const char* kWakeSigningKey = "SKwake0123456789";
 
 // Each camera's password and the cloud record form that carries it enciphered.
 struct Camera {
@@ -76,12 +80,29 @@ nlohmann::ordered_json cloudFixture() {
       entry["cloud"] = {{"licenseKey", "lk-rsum-04"}, {"summary", nlohmann::json::object()}};
     data["devices"].push_back(entry);
   }
+  // The battery camera is not woken for the list: its state is watched.
+  data["devices"].push_back({{"did", kBattery},
+                             {"owner", kOwner},
+                             {"record",
+                              {{"type", "IPC"},
+                               {"time", "2024-03-09 10:00:00"},
+                               {"info", {{"nickname", kBattery}, {"autoWakeup", false}}}}},
+                             {"passwords", {{"securityPwd", {{"plain", "Bat-8wqe"}, {"key", std::to_string(kOwner)}}}}}});
+  data["wakeup"] = {{"accessKey", kWakeAccessKey},
+                    {"signingKey", kWakeSigningKey},
+                    {"nodes", {{"wifi", 1}, {"mobile", 1}}},
+                    {"devices", nlohmann::json::array({{{"did", kBattery}, {"server", "wifi"}, {"node", 0}, {"status", "sleep"}}})}};
   return data;
 }
 
-nlohmann::json camsimFixture() {
+nlohmann::json camsimFixture(int wakeNode) {
   nlohmann::json devices = nlohmann::json::array();
   for (const Camera& camera : kCameras) devices.push_back({{"id", camera.id}, {"password", camera.password}});
+  devices.push_back({{"id", kBattery},
+                     {"kind", "battery"},
+                     {"password", "Bat-8wqe"},
+                     {"wake_state", "sleep"},
+                     {"wake_node", "127.0.0.1:" + std::to_string(wakeNode)}});
   return {{"devices", devices}};
 }
 
@@ -94,9 +115,12 @@ class DeviceListEndToEndTest : public stores::testing::StoreTest {
     KQLog::init({.folder = logDir_->path().toStdString(), .prefix = "KQLog-"});
     testsupport::CloudsimFixture::Options options;
     options.fixture = cloudFixture();
+    options.listen = {"127.0.0.1"};
     cloud_ = new testsupport::CloudsimFixture(options);
+    ASSERT_TRUE(cloud_->started()) << cloud_->error();
     std::string error;
-    cam_ = testsupport::CamsimFixture::start(camsimFixture(), &error).release();
+    cam_ = testsupport::CamsimFixture::start(camsimFixture(cloud_->wakeupPorts()["wifi"]["nodes"][0].get<int>()), &error)
+               .release();
     ASSERT_TRUE(cam_) << error;
   }
   static void TearDownTestSuite() {
@@ -129,11 +153,18 @@ class DeviceListEndToEndTest : public stores::testing::StoreTest {
     identity.deviceAuthServiceUrl = "http://127.0.0.1:1/devauth";
     identity.probeServers.clear();
     identity.initStrings["RSUM"] = cam_->initString();
+    // The signed-in user's region names the master host: region "1" gives 127.0.0.1.
+    const nlohmann::json ports = cloud_->wakeupPorts();
     device::WakeupSettings wake;
     wake.defaultMasterHost = "127.0.0.1";
-    wake.wifiPort = 1;
-    wake.mobilePort = 1;
+    wake.regionMasterHostPrefix = "127.0.0.";
+    wake.regionMasterHostDomain = "";
+    wake.wifiPort = ports["wifi"]["master"].get<int>();
+    wake.mobilePort = ports["mobile"]["master"].get<int>();
+    wake.accessKey = kWakeAccessKey;
+    wake.signingKey = kWakeSigningKey;
     device::DeviceWakeUpServer::setSettings(wake);
+    device::DeviceWakeUpServer::reloadAagin();
     P2pBridgePluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("P2pBridgePluginCApi")->ref());
     DeviceKeyPluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("DeviceKeyPluginCApi")->ref());
     AppinfoBridgePluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("AppinfoBridgePluginCApi")->ref());
@@ -222,7 +253,7 @@ QTemporaryDir* DeviceListEndToEndTest::logDir_ = nullptr;
 // is a login with the right password.
 TEST_F(DeviceListEndToEndTest, ALoadLogsEveryCameraInWithItsDecipheredPasswordAndLogsNone) {
   const ModelList list = run(provider_->loadDevices(false)).value_or(ModelList{});
-  ASSERT_EQ(list.size(), std::size(kCameras));
+  ASSERT_EQ(list.size(), std::size(kCameras) + 1);
   for (const Camera& camera : kCameras) {
     SCOPED_TRACE(camera.id);
     const auto entry = stores::DeviceManager::getInstance().getDeviceInfoAs<DeviceInfo>(camera.id);
@@ -235,10 +266,13 @@ TEST_F(DeviceListEndToEndTest, ALoadLogsEveryCameraInWithItsDecipheredPasswordAn
     const auto logins = commandsWith(camera.id, "login user=admin");
     ASSERT_FALSE(logins.empty());
     const int sessionId = logins.back().value("session", 0);
-    bool answered = false;
-    for (const auto& entry : cam_->commands(camera.id))
-      if (entry.value("kind", "") == "cgi" && entry.value("session", 0) == sessionId && !entry.contains("refused"))
-        answered = true;
+    // The session's first command may reach camsim's log after the connected state.
+    const bool answered = waitFor([&] {
+      for (const auto& entry : cam_->commands(camera.id))
+        if (entry.value("kind", "") == "cgi" && entry.value("session", 0) == sessionId && !entry.contains("refused"))
+          return true;
+      return false;
+    });
     EXPECT_TRUE(answered) << "no command of the logged-in session was answered";
     for (const auto& entry : cam_->commands(camera.id)) EXPECT_FALSE(entry.contains("refused")) << entry.dump();
   }
@@ -249,7 +283,10 @@ TEST_F(DeviceListEndToEndTest, ALoadLogsEveryCameraInWithItsDecipheredPasswordAn
 
 TEST_F(DeviceListEndToEndTest, AnEmptyD004SummaryHasTheDeviceToldItsPushUser) {
   ASSERT_TRUE(run(provider_->loadDevices(false)).has_value());
-  ASSERT_TRUE(stores::DeviceManager::getInstance().getDeviceInfoAs<DeviceInfo>(kEmptySummary));
+  const auto entry = stores::DeviceManager::getInstance().getDeviceInfoAs<DeviceInfo>(kEmptySummary);
+  ASSERT_TRUE(entry && entry->device());
+  // The list's own connect has settled, as when a user opens the recordings.
+  ASSERT_TRUE(waitFor([&] { return entry->device()->connectState() == device::CameraConnectState::connected; }));
   const size_t before = commandsWith(kEmptySummary, "set_update_push_user.cgi").size();
   CloudVideoProvider videos;
   auto days = std::make_shared<DateList>();
@@ -263,6 +300,23 @@ TEST_F(DeviceListEndToEndTest, AnEmptyD004SummaryHasTheDeviceToldItsPushUser) {
     if (std::string(camera.id) == kEmptySummary) continue;
     EXPECT_TRUE(commandsWith(camera.id, "set_update_push_user.cgi").empty()) << camera.id;
   }
+}
+
+// Listed with auto wake-up off, the battery camera is not connected: the load asks the
+// wake-up servers for its state, and a state the server pushes later reaches the model.
+TEST_F(DeviceListEndToEndTest, ASleepingBatteryCameraIsWatchedThroughTheWakeUpServers) {
+  ASSERT_TRUE(run(provider_->loadDevices(false)).has_value());
+  const ModelPtr model = provider_->getDeviceModel(kBattery);
+  ASSERT_TRUE(model);
+  EXPECT_TRUE(waitFor([&] { return model->onLineStatus.value() == DeviceOnLineState::sleep; }))
+      << static_cast<int>(model->onLineStatus.value());
+  ASSERT_TRUE(cloud_->control({{"cmd", "wake_state"}, {"server", "wifi"}, {"device", kBattery}, {"status", "activation"}}));
+  EXPECT_TRUE(waitFor([&] { return model->onLineStatus.value() == DeviceOnLineState::online; }))
+      << static_cast<int>(model->onLineStatus.value());
+  ASSERT_TRUE(cloud_->control({{"cmd", "wake_state"}, {"server", "wifi"}, {"device", kBattery}, {"status", "sleep"}}));
+  EXPECT_TRUE(waitFor([&] { return model->onLineStatus.value() == DeviceOnLineState::sleep; }));
+  // Watching never woke it.
+  EXPECT_TRUE(cam_->commands(kBattery).empty());
 }
 
 }  // namespace device_list_end_to_end

@@ -1,7 +1,10 @@
 // DeviceSettingProvider's schedule, detection, alarm, image and zoom operations against
 // camsim: what the device receives, what lands on the model, and devices without a
 // feature answering false with nothing sent.
+#include <QThread>
+
 #include "connect_fixture.h"
+#include "core/clock.h"
 #include "device/commands/camera_command.h"
 #include "device/commands/detect/ai_command.h"
 #include "model/providers/settings/device_setting_provider.h"
@@ -357,7 +360,10 @@ TEST_F(SecondHalfSimTest, AlarmFamilies) {
   ASSERT_TRUE(ok(provider_.alarmLever(model)));
   EXPECT_NE(lastWith("SETA", "set_alarm.cgi").find("motion_armed=0&motion_sensitivity=5"), std::string::npos);
   // A PIR camera: the alarm parameters, and a second read within a second sends nothing.
+  // The answer is kept for the rest of the whole second it was asked in, so the first
+  // read starts just after a second begins.
   model->alarmType.set(0);
+  while (core::Clock::instance().nowMsSinceEpoch() % 1000 > 20) QThread::msleep(2);
   ASSERT_TRUE(ok(provider_.alarmStatus(model)));
   EXPECT_EQ(model->alarmStatus.value(), true);
   EXPECT_EQ(model->alarmVideoType.value(), true);

@@ -99,7 +99,7 @@ struct CloudSettings {
   std::string joyAiWebSocketBaseUrl = "wss://agent-ws.joyinside.invalid";
   std::string joyAiAccessKeyId;
   std::string joyAiAccessKeySecret;
-  std::string joyAiVendorId;
+  std::string joyAiVendorId = "723438";  // the maker's vendor id at the AI-agent service
   // The response cache's disk store: <folder>/<name>.db; an empty folder means the
   // app-data folder of the user.
   std::string cacheDatabaseName = "web_api_cache";

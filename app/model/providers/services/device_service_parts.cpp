@@ -15,6 +15,7 @@
 #include "model/interface/i_device_setting_provider.h"
 #include "model/interface/i_small_providers.h"
 #include "model/providers/services/config_json.h"
+#include "model/providers/services/joy_inside_setup.h"
 #include "model/providers/services/operations_config.h"
 #include "model/records/ai_agent_model.h"
 #include "model/view_model/device_info.h"
@@ -67,6 +68,15 @@ DeviceServiceParts::AgentModeReader DeviceServiceParts::sessionAgentModeReader()
     device::DogActionCommand command(*session);
     auto read = command.getAiAgentModelType();
     co_return co_await read;
+  };
+}
+
+DeviceServiceParts::CompanionStatusQuery DeviceServiceParts::settingsCompanionStatus() {
+  return [](ModelPtr model) -> QCoro::Task<void> {
+    auto* settings = core::tryFind<IDeviceSettingProvider>();
+    if (!settings || !model) co_return;
+    auto status = settings->getStatusMH2W(model);
+    (void)co_await status;
   };
 }
 
@@ -272,8 +282,7 @@ QCoro::Task<void> DeviceServiceParts::dealAiCarDevice(ModelPtr model) {
   stores::DeviceManager& store = stores::DeviceManager::getInstance();
   const bool own = model->isSharedDevice.value() == false;
   if (own && !store.value(model->id, stores::keys::aiDevicePlateFormType).value_or("").empty()) {
-    // The agent of this device runs at the outside AI-agent service: not set up here.
-    KQLog::file("dealAiCarDevice: AI-agent service device " + model->id + " not set up", "APP");
+    core::launch(dealJoyInsideDevice(model), "dealJoyInsideDevice");
     co_return;
   }
   auto* ai = core::tryFind<IAiProvider>();
@@ -328,6 +337,15 @@ QCoro::Task<void> DeviceServiceParts::dealAiCarDevice(ModelPtr model) {
     }
   }
   core::launch(getAiDeviceAgentTypeMode(model), "getAiDeviceAgentTypeMode");
+}
+
+QCoro::Task<void> DeviceServiceParts::dealJoyInsideDevice(ModelPtr model) {
+  auto setUp = JoyInsideSetup::run(model);
+  const core::Result<> done = co_await setUp;
+  if (!done)
+    KQLog::file("dealJoyInsideDevice " + (model ? model->id : std::string()) + ": " + done.errorCode + " " +
+                    done.errorMessage,
+                device_service_parts::kPartsTag);
 }
 
 void DeviceServiceParts::loadYunYingConfigInfo(const std::string& text) {

@@ -20,12 +20,11 @@ class DeviceServiceParts {
   // Reads the agent mode from the device (the companion command 4148; it stores the
   // mode); true when the device answered.
   using AgentModeReader = std::function<QCoro::Task<bool>(ModelPtr)>;
-  // The settings provider's status query of AI companion devices (it refreshes the
-  // model's AI fields and stores the app id and platform); none until that provider
-  // offers it.
+  // The status query of AI companion devices (it refreshes the model's AI fields and
+  // stores the app id and platform); by default the registered settings provider's.
   using CompanionStatusQuery = std::function<QCoro::Task<void>(ModelPtr)>;
   explicit DeviceServiceParts(AgentModeReader readAgentMode = sessionAgentModeReader(),
-                              CompanionStatusQuery companionStatus = nullptr);
+                              CompanionStatusQuery companionStatus = settingsCompanionStatus());
 
   QCoro::Task<bool> is4GDataFlowBindDevice(std::string deviceId);
   QCoro::Task<bool> getJointPurchaseStatus();
@@ -33,13 +32,19 @@ class DeviceServiceParts {
   QCoro::Task<bool> getAiDeviceAgentTypeMode(ModelPtr model);
   // The AI car set-up at the AI box: the stored agent record at once, then the box's;
   // without one, a bind when the device reports its AI flag and region.
+  // Devices whose agent runs at the outside AI-agent service go to dealJoyInsideDevice
+  // (started, not awaited).
   QCoro::Task<void> dealAiCarDevice(ModelPtr model);
+  // The agent set-up at the outside AI-agent service (joy_inside_setup.h); a failure
+  // is logged and the next load or connect continues from what was stored.
+  QCoro::Task<void> dealJoyInsideDevice(ModelPtr model);
   void loadYunYingConfigInfo(const std::string& text);
   QCoro::Task<void> _removeAiFunctionSetSyncRecord(std::string deviceId);
 
   // The device id split at every run of decimal digits.
   static std::vector<std::string> digitSplit(const std::string& deviceId);
   static AgentModeReader sessionAgentModeReader();
+  static CompanionStatusQuery settingsCompanionStatus();
 
  private:
   AgentModeReader readAgentMode_;

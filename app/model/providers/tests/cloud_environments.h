@@ -40,7 +40,9 @@ inline void useCloudsim(const testsupport::CloudsimFixture& sim, const std::file
                      &cloud_api::CloudSettings::lwlxAppSecret, &cloud_api::CloudSettings::bwlxAppId,
                      &cloud_api::CloudSettings::bwlxSecret, &cloud_api::CloudSettings::veggAppId,
                      &cloud_api::CloudSettings::veggCipherKey, &cloud_api::CloudSettings::aiBoxDefaultHost,
-                     &cloud_api::CloudSettings::aiBoxHostPrefix, &cloud_api::CloudSettings::aiBoxHostDomain})
+                     &cloud_api::CloudSettings::aiBoxHostPrefix, &cloud_api::CloudSettings::aiBoxHostDomain,
+                     &cloud_api::CloudSettings::joyAiBaseUrl, &cloud_api::CloudSettings::joyAiAccessKeyId,
+                     &cloud_api::CloudSettings::joyAiAccessKeySecret, &cloud_api::CloudSettings::joyAiVendorId})
     settings.*field = peers.*field;
   settings.accountAccessKey = "5e0a1c9d3b7f2468";
   settings.accountSecretKey = "k2m8q4w6e1r9t3y7u5i0o2p8a6s4d1f3g7h9j5k0l2z4x6c";

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoroTask>
+#include <QTest>
 
 #include "core/service_locator.h"
 #include "model/interface/i_device_setting_provider.h"
+#include "cloud_api/app_joyinside/joy_ai.h"
 #include "model/providers/services/ai_provider.h"
 #include "model/providers/services/device_service_parts.h"
 #include "model/records/ai_agent_model.h"
@@ -220,6 +222,38 @@ TEST_F(DeviceServicePartsTest, AiCarDeviceShowsTheStoredAgentThenTheBoxAnswer) {
   ASSERT_TRUE(car->aiAgentModel.value());
   EXPECT_EQ(car->aiAgentModel.value()->deviceID(), std::optional<std::string>("AIBX-000001"));
   EXPECT_FALSE(requestsSinceStart("/aibox/user/device/Lists").empty()) << "then the AI box's answer";
+}
+
+TEST_F(DeviceServicePartsTest, AiDevicesGoToTheirCompanionStatusOrAgentServiceSetUp) {
+  DeviceServiceParts parts([](ModelPtr) -> QCoro::Task<bool> { co_return false; });
+  auto settings = std::make_shared<PrivacyRecordingSettings>();
+  core::Locator::global().put<IDeviceSettingProvider>(settings);
+  auto ai = std::make_shared<services::AiProvider>();
+  core::Locator::global().put<IAiProvider>(ai);
+  auto& store = stores::DeviceManager::getInstance();
+
+  // A car device without a stored agent asks the settings provider for its AI status.
+  const auto entry = std::make_shared<DeviceInfo>("AIBX-000002", std::string("pw"), "IPC", std::string("AIBX"),
+                                                  QDateTime(), std::nullopt, "", 0, "AIBX-000002", false, "Car");
+  ModelPtr car = std::make_shared<DeviceModel>("AIBX-000002", entry);
+  devices_->models.push_back(car);
+  car->isSharedDevice.set(false);
+  car->regionValue.set(await(ai->getUserDeviceRegion()).value_or(""));  // the user's AI region
+  ASSERT_TRUE(store.setValue("AIBX-000002", stores::keys::deviceCategory, 1));
+  await(parts.dealAiCarDevice(car));
+  EXPECT_EQ(std::count(settings->calls.begin(), settings->calls.end(), "getStatusMH2W"), 1);
+  EXPECT_FALSE(car->aiAgentModel.value()) << "the (fake) status reported no AI chat";
+
+  // A device that reports a platform is set up at the outside AI-agent service.
+  cloud_api::joy::JoyAi::resetInstances();
+  ModelPtr porch = add("RVXA-000909-PLTFM");
+  porch->isSharedDevice.set(false);
+  ASSERT_TRUE(store.setValue(porch->id, stores::keys::aiDevicePlateFormType, std::string("agent")));
+  ASSERT_TRUE(store.setValue(porch->id, stores::keys::aiDeviceAppId, std::string("app-1")));
+  await(parts.dealAiCarDevice(porch));
+  EXPECT_TRUE(QTest::qWaitFor([&porch] { return porch->joyInsideAgent.value() != nullptr; }, 10000));
+  EXPECT_FALSE(porch->isAiCarDevice.value());
+  cloud_api::joy::JoyAi::resetInstances();
 }
 
 }  // namespace service_parts_test

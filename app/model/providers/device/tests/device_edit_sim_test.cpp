@@ -184,6 +184,11 @@ TEST_F(DeviceEditTest, NvrBindingNeedsTheTemporarySessionAndFindReloads) {
   EXPECT_EQ((*found)->id, "ENVR01");
 }
 
+TEST_F(DeviceEditTest, AddingAnNvrLogsInBindsAndDropsTheBoundSession) {
+  EXPECT_EQ(run(provider_->addNVRDevice("ENVR01", "wrong-pw")), -10000);
+  EXPECT_EQ(run(provider_->addNVRDevice("ENVR01", "nvr-pw")), 0);
+}
+
 TEST_F(DeviceEditTest, NvrRelayTimeZoneMotorsAndChannels) {
   const auto entry = addEntry("ENVR01", "nvr-pw", "NVR");
   const ModelPtr nvr = listModel(entry);

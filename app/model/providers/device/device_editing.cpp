@@ -154,9 +154,16 @@ QCoro::Task<int64_t> DeviceEditing::addNVRDevice(std::string nvrId, std::string 
   CORE_GUARD_OR_RETURN(self, -1);
   const auto session = device::CameraDevice::create(nvrId, "NVR", password, "model", "1.0");
   provider_.nvrBasicDevice = session;
-  if (!co_await session->nvrP2PConncect()) co_return -1;
+  auto linking = session->nvrP2PConncect();
+  if (!co_await std::move(linking)) co_return -1;
+  CORE_GUARD_OR_RETURN(self, -1);
   const auto user = signedInUser();
-  const int verdict = co_await session->loginNVRFirst(password, user ? std::to_string(user->id) : std::string());
+  // Tasks are named before they are awaited: g++ 12 mishandles the temporaries of
+  // a call awaited in place (the login's frame was freed twice).
+  const std::string userId = user ? std::to_string(user->id) : std::string();
+  auto logging = session->loginNVRFirst(password, userId);
+  const int verdict = co_await std::move(logging);
+  CORE_GUARD_OR_RETURN(self, verdict);
   // An accepted first login makes the temporary session usable for the binding
   // commands (the session's write gate asks for a logged-in session).
   if (verdict == 0 && provider_.nvrBasicDevice == session) session->setConnectState(device::CameraConnectState::connected);
@@ -168,7 +175,8 @@ QCoro::Task<std::string> DeviceEditing::getNVRBBinding(std::string nvrId) {
   const auto user = signedInUser();
   const auto session = provider_.nvrBasicDevice;
   if (!user || !session || session->id != nvrId) co_return "-1";
-  std::string answer = co_await session->getNvrBind(static_cast<int>(user->id));
+  auto asking = session->getNvrBind(static_cast<int>(user->id));
+  std::string answer = co_await std::move(asking);
   CORE_GUARD_OR_RETURN(self, answer);
   if (answer == "0" && provider_.nvrBasicDevice == session) {
     provider_.nvrBasicDevice.reset();
@@ -181,7 +189,8 @@ QCoro::Task<std::string> DeviceEditing::setNVRBBinding(std::string nvrId) {
   const auto user = signedInUser();
   const auto session = provider_.nvrBasicDevice;
   if (!user || !session || session->id != nvrId) co_return std::string();
-  (void)co_await session->nvrBinding(user->authKey, static_cast<int>(user->id));
+  auto binding = session->nvrBinding(user->authKey, static_cast<int>(user->id));
+  (void)co_await std::move(binding);
   co_return std::string(session->password);
 }
 

@@ -184,6 +184,34 @@ TEST_F(DeviceEditTest, NvrBindingNeedsTheTemporarySessionAndFindReloads) {
   EXPECT_EQ((*found)->id, "ENVR01");
 }
 
+TEST_F(DeviceEditTest, AddingAnNvrLogsInBindsAndDropsTheBoundSession) {
+  // A wrong password answers camsim's login code and leaves the session unusable.
+  EXPECT_EQ(run(provider_->addNVRDevice("ENVR01", "wrong-pw")), -10000);
+  ASSERT_TRUE(provider_->nvrBasicDevice);
+  EXPECT_NE(provider_->nvrBasicDevice->connectState(), device::CameraConnectState::connected);
+
+  // The right one is accepted and the temporary session may send the binding commands.
+  EXPECT_EQ(run(provider_->addNVRDevice("ENVR01", "nvr-pw")), 0);
+  ASSERT_TRUE(provider_->nvrBasicDevice);
+  EXPECT_EQ(provider_->nvrBasicDevice->connectState(), device::CameraConnectState::connected);
+  EXPECT_EQ(run(provider_->getNVRBBinding("ENVR01")), "-1");  // not bound to the owner yet
+  ASSERT_TRUE(provider_->nvrBasicDevice);
+
+  // Binding sends the signed-in account's id and key (masked in camsim's log).
+  EXPECT_EQ(run(provider_->setNVRBBinding("ENVR01")), "nvr-pw");
+  const auto bindings = commandsWith("ENVR01", "set_ipc_binding_info.cgi");
+  ASSERT_EQ(bindings.size(), 1u);
+  const std::string logged = bindings.front().value("command", "");
+  EXPECT_EQ(logged.find(kOwnerKey), std::string::npos) << logged;
+  EXPECT_NE(logged.find(R"("U":")" + std::to_string(kOwner) + "\""), std::string::npos) << logged;
+
+  // The bound answer drops the temporary session: binding again sends nothing.
+  EXPECT_EQ(run(provider_->getNVRBBinding("ENVR01")), "0");
+  EXPECT_FALSE(provider_->nvrBasicDevice);
+  EXPECT_EQ(run(provider_->setNVRBBinding("ENVR01")), "");
+  EXPECT_EQ(commandsWith("ENVR01", "set_ipc_binding_info.cgi").size(), 1u);
+}
+
 TEST_F(DeviceEditTest, NvrRelayTimeZoneMotorsAndChannels) {
   const auto entry = addEntry("ENVR01", "nvr-pw", "NVR");
   const ModelPtr nvr = listModel(entry);

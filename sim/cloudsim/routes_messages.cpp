@@ -24,17 +24,34 @@ namespace {
 // The simulator's start: relative days count from it.
 const std::time_t kStart = std::time(nullptr);
 
+// What "hours_ago" counts back from: the start, or with the fixture's "relativeAnchor"
+// ("HH:mm:ss") that time of the start's day, so that a test's records keep their days
+// whatever the hour it runs at.
+std::time_t anchorOf(const Json& fixture) {
+  int hour = 0, minute = 0, second = 0;
+  const std::string text = textOf(fixture, "relativeAnchor");
+  if (text.empty() || std::sscanf(text.c_str(), "%d:%d:%d", &hour, &minute, &second) < 2) return kStart;
+  std::tm local{};
+  localtime_r(&kStart, &local);
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_sec = second;
+  local.tm_isdst = -1;
+  return std::mktime(&local);
+}
+
 struct Moment {
   std::string date;  // yyyy-MM-dd, local
   int64_t seconds = 0;
 };
 
 // The local day `daysAgo` before the start, at the time of day "HH:mm:ss".
-std::optional<Moment> momentOf(int64_t daysAgo, const std::string& time, double hoursAgo = 0) {
+std::optional<Moment> momentOf(int64_t daysAgo, const std::string& time, double hoursAgo = 0,
+                               std::time_t anchor = kStart) {
   std::tm local{};
   std::time_t at = 0;
   if (hoursAgo > 0) {
-    at = kStart - static_cast<std::time_t>(hoursAgo * 3600);
+    at = anchor - static_cast<std::time_t>(hoursAgo * 3600);
     localtime_r(&at, &local);
   } else {
     int hour = 0, minute = 0, second = 0;
@@ -65,14 +82,15 @@ Json withHost(Json record, const std::string& host) {
 }
 
 // The relative records of the device, each with its date and its record.
-std::vector<std::pair<std::string, Json>> relativeRecords(const Json& cloud, const std::string& host) {
+std::vector<std::pair<std::string, Json>> relativeRecords(const Json& cloud, const std::string& host,
+                                                          std::time_t anchor) {
   std::vector<std::pair<std::string, Json>> records;
   if (!cloud.is_object() || !cloud.contains("messages") || !cloud["messages"].is_array()) return records;
   for (const Json& entry : cloud["messages"]) {
     if (!entry.is_object() || !entry.contains("record") || !entry["record"].is_object()) continue;
     const double hoursAgo =
         entry.contains("hours_ago") && entry["hours_ago"].is_number() ? entry["hours_ago"].get<double>() : 0;
-    const auto moment = momentOf(integerOf(entry, "days_ago").value_or(0), textOf(entry, "time"), hoursAgo);
+    const auto moment = momentOf(integerOf(entry, "days_ago").value_or(0), textOf(entry, "time"), hoursAgo, anchor);
     if (!moment) continue;
     Json record = withHost(entry["record"], host);
     const bool v4 = record.contains("v") && record["v"] == "4.0";
@@ -120,7 +138,8 @@ void addMessageRoutes(Routes& routes) {
                std::map<std::string, int64_t> counts;
                for (const Json& day : memberOr(cloud, "alarmSummary", Json::array()))
                  if (day.is_object()) counts[textOf(day, "date")] += integerOf(day, "count").value_or(0);
-               for (const auto& [date, record] : relativeRecords(cloud, hostUrl(request))) ++counts[date];
+               for (const auto& [date, record] : relativeRecords(cloud, hostUrl(request), anchorOf(state.fixture())))
+                 ++counts[date];
                Json summary = Json::array();
                for (const auto& [date, count] : counts) summary.push_back(Json{{"date", date}, {"count", count}});
                data.push_back(Json{{"did", own->did}, {"summary", summary}});
@@ -139,7 +158,7 @@ void addMessageRoutes(Routes& routes) {
              const std::string date = textOf(body, "date");
              Json list = memberOr(memberOr(cloud, "alarmLog", Json::object()), date.c_str(), Json::array());
              if (!list.is_array()) list = Json::array();
-             for (auto& [day, record] : relativeRecords(cloud, hostUrl(request)))
+             for (auto& [day, record] : relativeRecords(cloud, hostUrl(request), anchorOf(state.fixture())))
                if (day == date) list.push_back(std::move(record));
              ok(response, Json{{"data", list}, {"msg", "success"}});
            });

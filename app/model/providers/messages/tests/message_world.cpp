@@ -109,6 +109,8 @@ void MessageCloudTest::SetUpTestSuite() {
   options.fixture = testsupport::CloudsimFixture::defaultFixture();
   for (auto& device : message_world::messageDevices()) options.fixture["devices"].push_back(device);
   options.fixture["fileFolder"] = files_->path().toStdString();
+  // Records an hour or three old stay on today whatever the hour the suite runs at.
+  options.fixture["relativeAnchor"] = kAnchorTime;
   sim_ = new testsupport::CloudsimFixture(options);
 }
 
@@ -122,7 +124,7 @@ void MessageCloudTest::SetUp() {
   StoreTest::SetUp();
   ASSERT_TRUE(sim_->started()) << sim_->error();
   requestsBefore_ = sim_->requests().size();
-  clock_.setNow(QDateTime::currentDateTime());
+  clock_.setNow(QDateTime(QDate::currentDate(), QTime::fromString(kAnchorTime, "HH:mm:ss")));
   core::Locator::global().reset();
   ASSERT_TRUE(stores::DeviceManager::getInstance().setRegionByCode("1"));
   useCloudsim(*sim_, cache_.path().toStdString(), &kv(), testAppInfo());

@@ -29,6 +29,8 @@ inline constexpr int64_t kOwner = 100001;
 inline constexpr const char* kOwnerKey = "ak-owner-7f3c9e21b4";
 inline constexpr const char* kLogPath = "/deviceEventMsg/log/findByTimeZone";
 inline constexpr const char* kSummaryPath = "/deviceEventMsg/summary/findByTimeZone/user";
+// The time of day the suite's clock and cloudsim's relative records count from.
+inline constexpr const char* kAnchorTime = "20:00:00";
 inline constexpr int kCoverWidth = 64;
 inline constexpr int kCoverHeight = 48;
 

@@ -88,6 +88,12 @@ void EndShowing(obs_source_t* source) {
   obs_leave_graphics();
 }
 
+bool CaptureTicksDone(obs_source_t* source) {
+  TickDrawing& drawing = Drawing();
+  std::lock_guard<std::mutex> guard(drawing.mutex);
+  return drawing.ticksLeft.find(source) == drawing.ticksLeft.end();
+}
+
 std::chrono::milliseconds CaptureWarmUp() {
   obs_video_info video{};
   if (!obs_get_video_info(&video) || video.fps_num == 0) return std::chrono::milliseconds(120);

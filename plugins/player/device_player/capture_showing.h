@@ -17,6 +17,9 @@ void ShowForCapture(obs_source_t* source, obs_sceneitem_t* item);
 void EndShowing(obs_source_t* source);
 // A few canvas frames: by then the source holds its picture.
 std::chrono::milliseconds CaptureWarmUp();
+// The compositor has drawn the source on all its capture ticks (a busy machine runs
+// fewer ticks than the warm-up's time would hold).
+[[nodiscard]] bool CaptureTicksDone(obs_source_t* source);
 // The source has an item on the current page of the current mode and the
 // graphics library drew it lately (a page composed on the CPU does not).
 bool IsOnShownPage(obs_source_t* source);

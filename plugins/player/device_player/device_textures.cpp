@@ -294,6 +294,7 @@ void RUVDevice::CaptureRenderTarget(int32_t mode, int32_t channel) {
       }
       warming = now - snapshotShownSince < CaptureWarmUp();
     }
+    warming = warming || !CaptureTicksDone(source);
     EndShowing(replaced);
     if (start_showing) ShowForCapture(source, item);
     if (warming) return;  // the request stays for a later frame

@@ -14,9 +14,6 @@
 
 namespace model::testing {
 
-testsupport::CloudsimFixture* MessageCloudTest::sim_ = nullptr;
-QTemporaryDir* MessageCloudTest::files_ = nullptr;
-
 namespace message_world {
 
 using Json = nlohmann::ordered_json;
@@ -111,28 +108,15 @@ void MessageCloudTest::SetUpTestSuite() {
   options.fixture["fileFolder"] = files_->path().toStdString();
   // Records an hour or three old stay on today whatever the hour the suite runs at.
   options.fixture["relativeAnchor"] = kAnchorTime;
-  sim_ = new testsupport::CloudsimFixture(options);
+  startSim(options);
 }
 
-void MessageCloudTest::TearDownTestSuite() {
-  delete sim_;
-  sim_ = nullptr;
-  delete files_;
-}
+void MessageCloudTest::TearDownTestSuite() { stopSim(); }
 
 void MessageCloudTest::SetUp() {
   StoreTest::SetUp();
-  ASSERT_TRUE(sim_->started()) << sim_->error();
-  requestsBefore_ = sim_->requests().size();
-  clock_.setNow(QDateTime(QDate::currentDate(), QTime::fromString(kAnchorTime, "HH:mm:ss")));
-  core::Locator::global().reset();
-  ASSERT_TRUE(stores::DeviceManager::getInstance().setRegionByCode("1"));
-  useCloudsim(*sim_, cache_.path().toStdString(), &kv(), testAppInfo());
-  ASSERT_TRUE(platform::UserManager::getInstance().login(kOwner, "owner@example.com", kOwnerKey));
-  savedLookup_ = DeviceInfo::wakeUpLookup();
-  DeviceInfo::wakeUpLookup() = nullptr;
-  stores::DeviceManager::getInstance().setEntryFactory(makeDeviceInfo);
-  documents_.emplace(path("documents"));
+  setUpWorld(kOwner, kOwnerKey, QDateTime(QDate::currentDate(), QTime::fromString(kAnchorTime, "HH:mm:ss")));
+  if (HasFatalFailure()) return;
   devices_ = std::make_shared<MessageDeviceProvider>();
   core::Locator::global().put<IDeviceProvider>(devices_);
   provider_ = std::make_shared<MessageProvider>();
@@ -145,41 +129,18 @@ void MessageCloudTest::TearDown() {
   (void)testsupport::awaitTaskVoid(provider_->cleanMessage());
   provider_.reset();
   MessageManager::getInstance().clean(std::to_string(kOwner));
-  core::Locator::global().reset();
-  stores::DeviceManager::getInstance().clear();
-  stores::DeviceManager::getInstance().setEntryFactory(nullptr);
-  DeviceInfo::wakeUpLookup() = savedLookup_;
-  documents_.reset();
-  cloud_api::AppWebApi::resetInstance();
-  cloud_api::AppWebClient::resetInstance();
-  StoreTest::TearDown();
+  tearDownWorld();
 }
 
 std::shared_ptr<DeviceInfo> MessageCloudTest::addDevice(const std::string& id, const std::string& name,
                                                         const std::string& type, std::optional<QDateTime> added) {
-  stores::NewDeviceEntry entry;
-  entry.id = id;
-  entry.password = "pw-" + id;
-  entry.name = name;
-  entry.type = type;
-  entry.model = "QRT3";
-  entry.addTime = added.value_or(clock_.now().addDays(-4));
-  entry.doubleCheck = std::to_string(kOwner);
-  return std::dynamic_pointer_cast<DeviceInfo>(stores::DeviceManager::getInstance().addDevice(entry));
+  return addEntry(id, name, type, added.value_or(clock_.now().addDays(-4)), kOwner);
 }
 
 ModelPtr MessageCloudTest::addModel(const std::string& id) {
   auto model = std::make_shared<DeviceModel>(id, stores::DeviceManager::getInstance().getDeviceInfoAs<DeviceInfo>(id));
   devices_->models.push_back(model);
   return model;
-}
-
-std::vector<nlohmann::json> MessageCloudTest::requestsSinceStart(const std::string& path) const {
-  std::vector<nlohmann::json> found;
-  const auto all = sim_->requests();
-  for (size_t i = requestsBefore_; i < all.size(); ++i)
-    if (all[i]["path"] == path) found.push_back(all[i]);
-  return found;
 }
 
 }  // namespace model::testing

@@ -14,14 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "cloudsim_fixture.h"
-#include "device/scoped_device_state.h"
 #include "model/interface/i_device_provider.h"
 #include "model_list_device_provider.h"
 #include "model/providers/messages/message_provider.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
-#include "store_fixture.h"
+#include "provider_cloud_test.h"
 
 namespace model::testing {
 
@@ -36,51 +34,22 @@ inline constexpr int kCoverHeight = 48;
 
 using MessageDeviceProvider = ModelListDeviceProvider;
 
-class MessageCloudTest : public stores::testing::StoreTest {
+class MessageCloudTest : public ProviderCloudTest {
  protected:
   static void SetUpTestSuite();
   static void TearDownTestSuite();
   void SetUp() override;
   void TearDown() override;
 
-  static testsupport::CloudsimFixture& sim() { return *sim_; }
   // Adds a device to the local list (added two days before now unless given).
   std::shared_ptr<DeviceInfo> addDevice(const std::string& id, const std::string& name, const std::string& type = "IPC",
                                         std::optional<QDateTime> added = std::nullopt);
   // A model for the recording device provider.
   ModelPtr addModel(const std::string& id);
-  // The requests to `path` since the test began.
-  std::vector<nlohmann::json> requestsSinceStart(const std::string& path) const;
-  // Runs the event loop until the task ends, the fake clock following the real one.
-  template <typename T>
-  std::optional<T> run(QCoro::Task<T>&& task);
   QDateTime daysAgo(int days) const { return QDateTime(clock_.now().date().addDays(-days), QTime(12, 0)); }
 
   std::shared_ptr<MessageProvider> provider_;
   std::shared_ptr<MessageDeviceProvider> devices_;
-  QTemporaryDir cache_;
-  std::optional<testsupport::ScopedDocumentsRoot> documents_;
-  testsupport::ScopedSessionTable sessionTable_;
-  DeviceInfo::WakeUpLookup savedLookup_;
-
-  static testsupport::CloudsimFixture* sim_;
-  static QTemporaryDir* files_;
-
- private:
-  size_t requestsBefore_ = 0;
 };
-
-template <typename T>
-std::optional<T> MessageCloudTest::run(QCoro::Task<T>&& task) {
-  auto slot = std::make_shared<std::optional<T>>();
-  std::move(task).then([slot](T value) { *slot = std::move(value); });
-  const bool done = QTest::qWaitFor(
-      [&] {
-        clock_.advance(std::chrono::milliseconds(10));
-        return slot->has_value();
-      },
-      20000);
-  return done ? *slot : std::nullopt;
-}
 
 }  // namespace model::testing

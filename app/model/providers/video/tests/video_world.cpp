@@ -12,9 +12,6 @@
 
 namespace model::testing {
 
-testsupport::CloudsimFixture* VideoCloudTest::sim_ = nullptr;
-QTemporaryDir* VideoCloudTest::files_ = nullptr;
-
 namespace video_world {
 
 using Json = nlohmann::ordered_json;
@@ -124,28 +121,15 @@ void VideoCloudTest::SetUpTestSuite() {
   options.fixture = testsupport::CloudsimFixture::defaultFixture();
   for (auto& device : video_world::videoDevices(*files_)) options.fixture["devices"].push_back(device);
   options.fixture["fileFolder"] = files_->path().toStdString();
-  sim_ = new testsupport::CloudsimFixture(options);
+  startSim(options);
 }
 
-void VideoCloudTest::TearDownTestSuite() {
-  delete sim_;
-  sim_ = nullptr;
-  delete files_;
-}
+void VideoCloudTest::TearDownTestSuite() { stopSim(); }
 
 void VideoCloudTest::SetUp() {
   StoreTest::SetUp();
-  ASSERT_TRUE(sim_->started()) << sim_->error();
-  requestsBefore_ = sim_->requests().size();
-  clock_.setNow(QDateTime::currentDateTime());
-  core::Locator::global().reset();
-  ASSERT_TRUE(stores::DeviceManager::getInstance().setRegionByCode("1"));
-  useCloudsim(*sim_, cache_.path().toStdString(), &kv(), testAppInfo());
-  ASSERT_TRUE(platform::UserManager::getInstance().login(kVideoOwner, "owner@example.com", kVideoOwnerKey));
-  savedLookup_ = DeviceInfo::wakeUpLookup();
-  DeviceInfo::wakeUpLookup() = nullptr;
-  stores::DeviceManager::getInstance().setEntryFactory(makeDeviceInfo);
-  documents_.emplace(path("documents"));
+  setUpWorld(kVideoOwner, kVideoOwnerKey, QDateTime::currentDateTime());
+  if (HasFatalFailure()) return;
   clearVideoIndexCaches();
   MessageManager::getInstance().clean(std::to_string(kVideoOwner));
 }
@@ -153,45 +137,11 @@ void VideoCloudTest::SetUp() {
 void VideoCloudTest::TearDown() {
   clearVideoIndexCaches();
   MessageManager::getInstance().clean(std::to_string(kVideoOwner));
-  core::Locator::global().reset();
-  stores::DeviceManager::getInstance().clear();
-  stores::DeviceManager::getInstance().setEntryFactory(nullptr);
-  DeviceInfo::wakeUpLookup() = savedLookup_;
-  documents_.reset();
-  cloud_api::AppWebApi::resetInstance();
-  cloud_api::AppWebClient::resetInstance();
-  StoreTest::TearDown();
+  tearDownWorld();
 }
 
 std::shared_ptr<DeviceInfo> VideoCloudTest::addDevice(const std::string& id, std::optional<QDateTime> added) {
-  stores::NewDeviceEntry entry;
-  entry.id = id;
-  entry.password = "pw-" + id;
-  entry.name = id;
-  entry.type = "IPC";
-  entry.model = "QRT3";
-  entry.addTime = added.value_or(QDateTime(day().addDays(-10), QTime(9, 0)));
-  entry.doubleCheck = std::to_string(kVideoOwner);
-  return std::dynamic_pointer_cast<DeviceInfo>(stores::DeviceManager::getInstance().addDevice(entry));
-}
-
-std::vector<nlohmann::json> VideoCloudTest::requestsSinceStart(const std::string& path) const {
-  std::vector<nlohmann::json> found;
-  const auto all = sim_->requests();
-  for (size_t i = requestsBefore_; i < all.size(); ++i)
-    if (all[i]["path"] == path) found.push_back(all[i]);
-  return found;
-}
-
-bool VideoCloudTest::runVoid(QCoro::Task<void>&& task) {
-  auto done = std::make_shared<bool>(false);
-  std::move(task).then([done]() { *done = true; });
-  return QTest::qWaitFor(
-      [&] {
-        clock_.advance(std::chrono::milliseconds(10));
-        return *done;
-      },
-      20000);
+  return addEntry(id, id, "IPC", added.value_or(QDateTime(day().addDays(-10), QTime(9, 0))), kVideoOwner);
 }
 
 }  // namespace model::testing

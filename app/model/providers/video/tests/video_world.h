@@ -14,11 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "cloudsim_fixture.h"
-#include "device/scoped_device_state.h"
 #include "model/records/message_model.h"
 #include "model/view_model/device_info.h"
-#include "store_fixture.h"
+#include "provider_cloud_test.h"
 
 namespace model::testing {
 
@@ -33,7 +31,7 @@ inline constexpr const char* kBatteryDevice = "VID-BK-06";
 inline constexpr const char* kAovDevice = "VID-AOV-07";
 inline constexpr const char* kD004Key = "lk-vid-03-secret";
 
-class VideoCloudTest : public stores::testing::StoreTest {
+class VideoCloudTest : public ProviderCloudTest {
  public:
   // The local day the fixture's recordings lie on (two days before the suite started).
   static QDate day();
@@ -46,36 +44,7 @@ class VideoCloudTest : public stores::testing::StoreTest {
   void SetUp() override;
   void TearDown() override;
 
-  static testsupport::CloudsimFixture& sim() { return *sim_; }
   std::shared_ptr<DeviceInfo> addDevice(const std::string& id, std::optional<QDateTime> added = std::nullopt);
-  std::vector<nlohmann::json> requestsSinceStart(const std::string& path) const;
-  template <typename T>
-  std::optional<T> run(QCoro::Task<T>&& task);
-  bool runVoid(QCoro::Task<void>&& task);
-
-  QTemporaryDir cache_;
-  std::optional<testsupport::ScopedDocumentsRoot> documents_;
-  testsupport::ScopedSessionTable sessionTable_;
-  DeviceInfo::WakeUpLookup savedLookup_;
-
-  static testsupport::CloudsimFixture* sim_;
-  static QTemporaryDir* files_;
-
- private:
-  size_t requestsBefore_ = 0;
 };
-
-template <typename T>
-std::optional<T> VideoCloudTest::run(QCoro::Task<T>&& task) {
-  auto slot = std::make_shared<std::optional<T>>();
-  std::move(task).then([slot](T value) { *slot = std::move(value); });
-  const bool done = QTest::qWaitFor(
-      [&] {
-        clock_.advance(std::chrono::milliseconds(10));
-        return slot->has_value();
-      },
-      20000);
-  return done ? *slot : std::nullopt;
-}
 
 }  // namespace model::testing

@@ -48,6 +48,17 @@ void CopyRows(const uint8_t* from, uint32_t pitch, uint8_t* to, size_t row_bytes
     std::memcpy(to + y * row_bytes, from + static_cast<size_t>(y) * pitch, row_bytes);
 }
 
+// Every colour byte of the RGBA picture is zero.
+bool WhollyBlack(const uint8_t* pixels, uint32_t width, uint32_t height) {
+  const size_t bytes = static_cast<size_t>(width) * height * 4;
+  for (size_t i = 0; i < bytes; ++i)
+    if ((i & 3) != 3 && pixels[i] != 0) return false;
+  return true;
+}
+
+// How many wholly black frames a cell capture skips before it writes one.
+constexpr int kBlackFramesBeforeWriting = 50;
+
 }  // namespace
 
 void RUVDevice::CaptureShownCell(int32_t channel, const std::string& path, obs_source_t* source) {
@@ -58,6 +69,7 @@ void RUVDevice::CaptureShownCell(int32_t channel, const std::string& path, obs_s
     snapshotScale = 1.0;
     snapshotPath = path;
     snapshotOriginal = 0;
+    snapshotBlackFrames = 0;
     snapshotMode = 0;
     if (source != nullptr) {
       replaced = std::exchange(snapshotShownSource, source);
@@ -157,6 +169,7 @@ void RUVDevice::Snapshot(int32_t mode, int32_t channel, const std::string& path,
   if (scale > 0) snapshotScale = scale;
   snapshotPath = path;
   snapshotOriginal = 0;
+  snapshotBlackFrames = 0;
   snapshotMode = mode;
 }
 
@@ -188,6 +201,7 @@ void RUVDevice::SnapshotOriginal(int32_t mode, int32_t channel, const std::strin
   snapshotSource = source;
   snapshotPixels.assign(static_cast<size_t>(width) * height * 4, 0);
   snapshotOriginal = 1;
+  snapshotBlackFrames = 0;
   snapshotChannel = channel;
   if (scale > 0) snapshotScale = scale;
   snapshotPath = path;
@@ -334,6 +348,9 @@ void RUVDevice::CaptureRenderTarget(int32_t mode, int32_t channel) {
         } else if (snapshotSource != nullptr) {
           player::NoteCameraDrawSize(snapshotSource, snapshotWidth, snapshotHeight);
         }
+      } else if (snapshotBlackFrames < kBlackFramesBeforeWriting &&
+                 WhollyBlack(target.pixels, target.width, target.height)) {
+        ++snapshotBlackFrames;  // the request stays for a later frame
       } else {
         const bool written =
             WriteJpegFile(target.pixels, static_cast<int32_t>(target.width), static_cast<int32_t>(target.height),

@@ -253,6 +253,10 @@ class RUVDevice final : public player::DevicePlayer {
   gs_stagesurf_t* snapshotStagesurface = nullptr;
   std::vector<uint8_t> snapshotPixels;
   uint8_t snapshotOriginal = 0;
+  // Wholly black pictures a cell capture skipped: a cell whose source has not been
+  // given its picture yet draws black; a later frame brings it (capped, for a scene that
+  // really is black).
+  int snapshotBlackFrames = 0;
   obs_source_t* snapshotSource = nullptr;
   // A cell on no shown page is drawn by no renderer, and the compositor takes the
   // pictures of shown sources only: a snapshot of such a cell shows its source for a

@@ -25,8 +25,9 @@ set(CORVANE_APP_RANKS
   model=6
   shell=7
   video_grid=8
-  pages=9
-  main=10)
+  widgets=9
+  pages=10
+  main=11)
 # Edges against the order that are kept on purpose, "from>to", each with its reason.
 set(CORVANE_ALLOWED_EDGES
   # The cloud client decodes its replies into the model's records and provider types.

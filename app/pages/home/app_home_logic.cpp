@@ -5,14 +5,17 @@
 #include "logging/kq_log.h"
 #include "pages/chrome/app_setting_menu.h"
 #include "pages/chrome/fullscreen_controller.h"
-#include "pages/services/device_video_sync_service.h"
 #include "pages/services/page_controls.h"
 #include "shell/brand/app_global.h"
 #include "shell/startup/console.h"
 #include "shell/startup/services/startup_services.h"
+#include "widgets/services/device_video_sync_service.h"
 
 namespace pages {
 namespace {
+
+using widgets::DesktopPlayMode;
+using widgets::DeviceVideoSyncService;
 
 DeviceVideoSyncService* syncService() { return core::tryFind<DeviceVideoSyncService>(); }
 

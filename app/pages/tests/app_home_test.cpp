@@ -18,7 +18,7 @@
 #include "pages/home/app_home_logic.h"
 #include "pages/home/app_home_page.h"
 #include "pages/home/bottom_bar.h"
-#include "pages/services/device_video_sync_service.h"
+#include "widgets/services/device_video_sync_service.h"
 #include "pages/services/page_controls.h"
 #include "pages_test_support.h"
 #include "shell/startup/app_stores.h"
@@ -30,6 +30,8 @@ namespace home_test {
 
 using namespace std::chrono_literals;
 using testing::MainWindowFixture;
+using widgets::DesktopPlayMode;
+using widgets::DeviceVideoSyncService;
 
 // The home page of a signed-in user, shown in the fixture's window.
 struct HomeFixture : MainWindowFixture {

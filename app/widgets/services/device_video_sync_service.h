@@ -6,7 +6,7 @@
 #include "core/controller.h"
 #include "core/rx.h"
 
-namespace pages {
+namespace widgets {
 
 enum class DesktopPlayMode { livePlayMode = 0, recordPlayMode = 1, cloudPlayMode = 2, deviceSetsMode = 3 };
 
@@ -15,9 +15,9 @@ class DeviceVideoSyncService : public core::Controller {
  public:
   static constexpr const char* kTypeName = "DeviceVideoSyncService";
 
-  void switchPlayMode(DesktopPlayMode mode) { playMode.set(mode); }
+  void switchPlayMode(DesktopPlayMode mode);
 
   core::Rx<DesktopPlayMode> playMode{DesktopPlayMode::livePlayMode};
 };
 
-}  // namespace pages
+}  // namespace widgets

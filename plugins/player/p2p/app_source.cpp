@@ -2,16 +2,29 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "media/media_log.h"
 #include "p2p/download_units.h"
 #include "p2p/file_unit.h"
+#include "p2p/list_unit.h"
 #include "p2p/live_unit.h"
 #include "p2p/source_core.h"
+#include "p2p/source_fetch_options.h"
 
 namespace {
 
 using media::SourceCore;
+
+// The entries of a list source; empty when one is missing.
+std::vector<std::string> ListEntries(void** arguments, int count) {
+  std::vector<std::string> entries;
+  for (int i = 0; i < count; ++i) {
+    if (arguments[i] == nullptr) return {};
+    entries.emplace_back(static_cast<const char*>(arguments[i]));
+  }
+  return entries;
+}
 
 std::unique_ptr<media::SourceUnit> MakeUnit(int type, void** arguments, int count, const char* name) {
   if (arguments == nullptr || arguments[0] == nullptr) return nullptr;
@@ -26,13 +39,14 @@ std::unique_ptr<media::SourceUnit> MakeUnit(int type, void** arguments, int coun
       return media::CardUnit::Create(*static_cast<const int64_t*>(arguments[0]),
                                      *static_cast<const int64_t*>(arguments[1]),
                                      *static_cast<const int32_t*>(arguments[2]));
+    case APP_SOURCE_LIST:
+      return media::ListUnit::Create(ListEntries(arguments, count), media::SourceFetchOptions());
     case APP_SOURCE_TIMELINE:
       if (count < 1) return nullptr;
       return media::TimelineUnit::Create(*static_cast<const int64_t*>(arguments[0]),
                                          name != nullptr && std::string_view(name) == "NVR");
     default:
-      // Lists of files with a MARK index (3) and demuxed media (6) come with
-      // cloud replay; 5 is asked for by nobody.
+      // Demuxed media (6) comes with cloud replay; 5 is asked for by nobody.
       SOURCE_LOG(warn, "source type %d is not supported", type);
       return nullptr;
   }

@@ -23,6 +23,7 @@ enum app_source_type {
   APP_SOURCE_FILE = 0,      // arguments[0]: the path (const char*), count 0
   APP_SOURCE_LIVE = 1,      // arguments[0]: int64_t* client handle, count 1
   APP_SOURCE_CARD = 2,      // arguments: int64_t* handle, int64_t* record size, int32_t* head flag
+  APP_SOURCE_LIST = 3,      // arguments: the recordings (const char*: paths or https addresses), count: their number
   APP_SOURCE_TIMELINE = 4,  // arguments[0]: int64_t* handle; name "NVR" for the NVR form
 };
 

@@ -455,4 +455,11 @@ size_t HttpsFetcher::Read(uint8_t* out, size_t n) {
   return take;
 }
 
+bool IsFetchableAddress(const std::string& url, bool allowPlainHttp, std::string* why) {
+  std::string error;
+  const bool fetchable = https_fetcher::parseAddress(url, allowPlainHttp, &error).has_value();
+  if (why != nullptr) *why = error;
+  return fetchable;
+}
+
 }  // namespace media

@@ -89,4 +89,8 @@ class HttpsFetcher {
   std::string finalUrl_;
 };
 
+// Whether Open() would take the address at all (scheme, form), without connecting;
+// `why` says what is wrong with it.
+[[nodiscard]] bool IsFetchableAddress(const std::string& url, bool allowPlainHttp, std::string* why);
+
 }  // namespace media

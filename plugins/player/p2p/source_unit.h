@@ -34,7 +34,10 @@ class SourceUnit {
   // Blocks until a record comes or the unit is stopped, aborted or restarted.
   virtual Status Read(UnitRecord& out) = 0;
   // Makes a blocking read return; the unit reads nothing more.
-  void Abort() { aborted_ = true; }
+  void Abort() {
+    aborted_ = true;
+    OnAbort();
+  }
   bool aborted() const { return aborted_; }
   // Makes a blocking read return; reading may go on after ClearStop.
   void RequestStop() { stop_ = true; }
@@ -53,6 +56,8 @@ class SourceUnit {
   virtual int Write(int /*channel*/, const app_source_frame& /*frame*/) { return -1; }
 
  protected:
+  // Any thread: ends a transfer the read thread is blocked in (units that download).
+  virtual void OnAbort() {}
   bool cancelled() const { return aborted_ || stop_; }
   std::atomic<bool> aborted_{false};
   std::atomic<bool> stop_{false};

@@ -1,5 +1,6 @@
 #include "p2p/app_source.h"
 
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,21 +11,13 @@
 #include "p2p/list_unit.h"
 #include "p2p/live_unit.h"
 #include "p2p/source_core.h"
-#include "p2p/source_fetch_options.h"
 
 namespace {
 
 using media::SourceCore;
 
-// The entries of a list source; empty when one is missing.
-std::vector<std::string> ListEntries(void** arguments, int count) {
-  std::vector<std::string> entries;
-  for (int i = 0; i < count; ++i) {
-    if (arguments[i] == nullptr) return {};
-    entries.emplace_back(static_cast<const char*>(arguments[i]));
-  }
-  return entries;
-}
+std::mutex g_fetchOptionsMutex;
+media::HttpsFetchOptions g_fetchOptions;
 
 std::unique_ptr<media::SourceUnit> MakeUnit(int type, void** arguments, int count, const char* name) {
   if (arguments == nullptr || arguments[0] == nullptr) return nullptr;
@@ -39,14 +32,21 @@ std::unique_ptr<media::SourceUnit> MakeUnit(int type, void** arguments, int coun
       return media::CardUnit::Create(*static_cast<const int64_t*>(arguments[0]),
                                      *static_cast<const int64_t*>(arguments[1]),
                                      *static_cast<const int32_t*>(arguments[2]));
-    case APP_SOURCE_LIST:
-      return media::ListUnit::Create(ListEntries(arguments, count), media::SourceFetchOptions());
+    case APP_SOURCE_LIST: {
+      std::vector<std::string> recordings;
+      for (int i = 0; i < count; ++i) {
+        if (arguments[i] == nullptr) return nullptr;
+        recordings.emplace_back(static_cast<const char*>(arguments[i]));
+      }
+      return media::ListUnit::Create(recordings, app_source_fetch_options());
+    }
     case APP_SOURCE_TIMELINE:
       if (count < 1) return nullptr;
       return media::TimelineUnit::Create(*static_cast<const int64_t*>(arguments[0]),
                                          name != nullptr && std::string_view(name) == "NVR");
     default:
-      // Demuxed media (6) comes with cloud replay; 5 is asked for by nobody.
+      // Lists of files with a MARK index (3) and demuxed media (6) come with
+      // cloud replay; 5 is asked for by nobody.
       SOURCE_LOG(warn, "source type %d is not supported", type);
       return nullptr;
   }
@@ -114,6 +114,16 @@ int app_source_video_read_track3(app_source* s, app_source_frame* f) { return ap
 int app_source_video_track_count(app_source*) { return 0; }
 
 void app_source_set_track_count(app_source*, int) {}
+
+void app_source_set_fetch_options(const media::HttpsFetchOptions& options) {
+  std::lock_guard<std::mutex> lock(g_fetchOptionsMutex);
+  g_fetchOptions = options;
+}
+
+media::HttpsFetchOptions app_source_fetch_options() {
+  std::lock_guard<std::mutex> lock(g_fetchOptionsMutex);
+  return g_fetchOptions;
+}
 
 int64_t app_source_seek(app_source* source, uint32_t offset_seconds, int channel, int key) {
   auto* core = CoreOf(source);

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "media/device_frame_head.h"
+#include "p2p/https_fetcher.h"
 
 struct app_source;
 using app_source_ptr = std::shared_ptr<app_source>;
@@ -65,6 +66,10 @@ int app_source_video_read_track3(app_source* source, app_source_frame* frame);
 // Media-file sources only (they come with cloud replay): 0 and no effect here.
 int app_source_video_track_count(app_source* source);
 void app_source_set_track_count(app_source* source, int count);
+// How media-file sources fetch addresses (extra CA file, plain http, body cap); taken
+// by the sources created afterwards.
+void app_source_set_fetch_options(const media::HttpsFetchOptions& options);
+media::HttpsFetchOptions app_source_fetch_options();
 
 // Time lines: restart the download at the channel and key, 0. Others: move to the
 // first key frame at or after the offset and return its second, -1 when none.

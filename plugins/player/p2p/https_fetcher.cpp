@@ -106,6 +106,13 @@ bool certificateNamesAddress(const mbedtls_x509_crt& certificate, const std::vec
 
 }  // namespace https_fetcher
 
+bool IsFetchableAddress(const std::string& url, bool allow_plain_http, std::string* error) {
+  std::string reason;
+  const bool fetchable = https_fetcher::parseAddress(url, allow_plain_http, &reason).has_value();
+  if (!fetchable && error != nullptr) *error = reason;
+  return fetchable;
+}
+
 using https_fetcher::Clock;
 using https_fetcher::kSliceMs;
 
@@ -453,13 +460,6 @@ size_t HttpsFetcher::Read(uint8_t* out, size_t n) {
   std::memcpy(out, link.body.data() + link.bodyAt, take);
   link.bodyAt += take;
   return take;
-}
-
-bool IsFetchableAddress(const std::string& url, bool allowPlainHttp, std::string* why) {
-  std::string error;
-  const bool fetchable = https_fetcher::parseAddress(url, allowPlainHttp, &error).has_value();
-  if (why != nullptr) *why = error;
-  return fetchable;
 }
 
 }  // namespace media

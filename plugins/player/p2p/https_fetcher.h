@@ -46,6 +46,9 @@ enum class FetchState {
 
 const char* FetchStateName(FetchState state);
 
+// True when Open() would try the address (its form and scheme); else `error` says why.
+[[nodiscard]] bool IsFetchableAddress(const std::string& url, bool allow_plain_http, std::string* error);
+
 class HttpsFetcher {
  public:
   explicit HttpsFetcher(HttpsFetchOptions options);
@@ -88,9 +91,5 @@ class HttpsFetcher {
   std::optional<uint64_t> contentLength_;
   std::string finalUrl_;
 };
-
-// Whether Open() would take the address at all (scheme, form), without connecting;
-// `why` says what is wrong with it.
-[[nodiscard]] bool IsFetchableAddress(const std::string& url, bool allowPlainHttp, std::string* why);
 
 }  // namespace media

@@ -116,11 +116,15 @@ ListUnit::ListUnit(std::vector<std::string> entries, HttpsFetchOptions options)
       options_(std::move(options)),
       reader_(entries_.size(), [this](size_t index) { return Open(index); }, list_unit::WallClockMs) {}
 
-ListUnit::~ListUnit() { OnAbort(); }
+ListUnit::~ListUnit() {
+  std::lock_guard<std::mutex> lock(fetchMutex_);
+  if (fetch_) fetch_->Abort();
+}
 
 std::unique_ptr<RecordStore> ListUnit::MakeStore(std::string* error) { return RecordStore::Spooled(error); }
 
-void ListUnit::OnAbort() {
+void ListUnit::Interrupt() {
+  if (!aborted()) return;
   std::lock_guard<std::mutex> lock(fetchMutex_);
   if (fetch_) fetch_->Abort();
 }

@@ -27,7 +27,8 @@ class ListUnit : public SourceUnit {
   std::unique_ptr<RecordStore> MakeStore(std::string* error) override;
 
  protected:
-  void OnAbort() override;
+  // On an abort, ends the transfer under way (a stop alone lets it go on).
+  void Interrupt() override;
 
  private:
   ListUnit(std::vector<std::string> entries, HttpsFetchOptions options);

@@ -36,11 +36,14 @@ class SourceUnit {
   // Makes a blocking read return; the unit reads nothing more.
   void Abort() {
     aborted_ = true;
-    OnAbort();
+    Interrupt();
   }
   bool aborted() const { return aborted_; }
   // Makes a blocking read return; reading may go on after ClearStop.
-  void RequestStop() { stop_ = true; }
+  void RequestStop() {
+    stop_ = true;
+    Interrupt();
+  }
   void ClearStop() { stop_ = false; }
 
   // The progress field of the source information (percent, or a time stamp).
@@ -56,9 +59,9 @@ class SourceUnit {
   virtual int Write(int /*channel*/, const app_source_frame& /*frame*/) { return -1; }
 
  protected:
-  // Any thread: ends a transfer the read thread is blocked in (units that download).
-  virtual void OnAbort() {}
   bool cancelled() const { return aborted_ || stop_; }
+  // Abort and RequestStop (any thread): units whose reads block elsewhere end them.
+  virtual void Interrupt() {}
   std::atomic<bool> aborted_{false};
   std::atomic<bool> stop_{false};
 };

@@ -8,7 +8,6 @@
 #include "cloudsim_fixture.h"
 #include "device_link.h"
 #include "p2p/app_source.h"
-#include "p2p/source_fetch_options.h"
 #include "record_bytes.h"
 
 namespace {
@@ -182,10 +181,10 @@ class ListSourceCloudTest : public ::testing::Test {
     media::HttpsFetchOptions fetch;
     fetch.extraCaFile = cloud_->caPath().string();
     fetch.readTimeout = std::chrono::milliseconds(15000);
-    media::SetSourceFetchOptions(fetch);
+    app_source_set_fetch_options(fetch);
   }
   static void TearDownTestSuite() {
-    media::SetSourceFetchOptions({});
+    app_source_set_fetch_options({});
     delete cloud_;
     delete dir_;
   }

@@ -66,9 +66,11 @@ RecordingListReader::Result RecordingListReader::Next(UnitRecord& out) {
     }
     frame.head.length = static_cast<uint32_t>(frame.payload.size());
     clock_.Normalise(frame);
-    const uint64_t line = std::min<uint64_t>(startMs_ + frame.head.time, std::numeric_limits<uint32_t>::max());
+    // The line stays within the head's 32-bit time field.
+    constexpr uint64_t kLineLimit = std::numeric_limits<uint32_t>::max();
+    const uint64_t line = std::min<uint64_t>(startMs_ + frame.head.time, kLineLimit);
     frame.head.time = static_cast<uint32_t>(line);
-    lineEndMs_ = std::max(lineEndMs_, line + frame.head.milliseconds);
+    lineEndMs_ = std::min(std::max(lineEndMs_, line + frame.head.milliseconds), kLineLimit);
     out.frame = std::move(frame);
     out.payloadOffset.reset();
     out.wireBytes = reader_->Position() - before;

@@ -18,7 +18,10 @@ void RecordingListReader::CloseCurrent() {
 bool RecordingListReader::OpenCurrent() {
   entry_ = opener_(index_);
   if (!entry_) return false;
-  reader_ = std::make_unique<RecordReader>(entry_->bytes(), RecordReader::Check::kFollowingStart);
+  // A payload longer than the whole recording is damage: no need to read up to 16 MiB to see it.
+  const std::optional<uint64_t> size = entry_->size();
+  const auto max_payload = static_cast<uint32_t>(std::min<uint64_t>(kMaxRecordPayload, size.value_or(kMaxRecordPayload)));
+  reader_ = std::make_unique<RecordReader>(entry_->bytes(), RecordReader::Check::kFollowingStart, max_payload);
   clock_.Reset();
   keySeen_ = false;
   startMs_ = lineEndMs_;

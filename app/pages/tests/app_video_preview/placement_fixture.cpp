@@ -1,0 +1,52 @@
+#include "placement_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "await_task.h"
+#include "pages/app_video_preview/packed_int32_dynamic.h"
+
+namespace pages::placement_test {
+
+std::optional<LiveCellStream> FakeSources::streamOfTexture(int textureId) const {
+  const auto it = streams.find(textureId);
+  if (it == streams.end()) return std::nullopt;
+  return it->second;
+}
+
+std::vector<int> FakeSources::liveTexturesOf(const std::string& deviceId) const {
+  const auto it = textures.find(deviceId);
+  return it == textures.end() ? std::vector<int>{} : it->second;
+}
+
+int FakeSources::liveChannelCount(const std::string& deviceId) const {
+  const auto it = channelCounts.find(deviceId);
+  return it == channelCounts.end() ? 1 : it->second;
+}
+
+QCoro::Task<bool> FakeSources::routePreview(LiveExtensionPreviewRequest request) {
+  routed.push_back(std::move(request));
+  co_return routeAnswer;
+}
+
+FakeSavedSource::FakeSavedSource() : box(core::KvStore::open(boxPath())) {}
+
+std::string FakeSavedSource::boxPath() const { return dir.filePath("RUVAppSettings.sqlite").toStdString(); }
+
+void FakeSavedSource::store(const std::string& deviceId, std::vector<int64_t> positions) {
+  ASSERT_TRUE(box->set(savedLivePositionKey(*userId, deviceId), core::KvValue(std::move(positions))));
+}
+
+void PlacementWorld::show(int position, int texture, const std::string& deviceId, int channel) {
+  cells.textureIds.update([&](std::vector<int>& ids) { ids[static_cast<size_t>(position)] = texture; });
+  sources.streams[std::abs(texture)] = {deviceId, channel};
+}
+
+void PlacementWorld::fill(int from, int to) {
+  for (int p = from; p < to; ++p) show(p, 1000 + p, "OTHER", p);
+}
+
+void PlacementWorld::refreshSaved() { ASSERT_TRUE(testsupport::awaitTaskVoid(saved.refreshSnapshot(true))); }
+
+}  // namespace pages::placement_test

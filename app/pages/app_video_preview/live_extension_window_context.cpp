@@ -4,6 +4,18 @@
 
 namespace pages {
 
+namespace live_extension_window_context {
+
+// Exchanges whether `a` and `b` belong to the set.
+void swapMembership(std::set<int>& set, int a, int b) {
+  const bool hasA = set.erase(a) > 0;
+  const bool hasB = set.erase(b) > 0;
+  if (hasB) set.insert(a);
+  if (hasA) set.insert(b);
+}
+
+}  // namespace live_extension_window_context
+
 int LiveExtensionWindowContext::localIndexForPosition(int position) const {
   const int local = position - basePosition_;
   return local >= 0 && local < kCapacity ? local : -1;
@@ -202,18 +214,8 @@ void LiveExtensionWindowContext::swapLocalPositions(int a, int b) {
   eraseOwner(pb);
   if (ownerB) streamOwners_.emplace_back(pa, *ownerB);
   if (ownerA) streamOwners_.emplace_back(pb, *ownerA);
-  const bool reservedA = reservedPositions_.contains(pa);
-  const bool reservedB = reservedPositions_.contains(pb);
-  reservedPositions_.erase(pa);
-  reservedPositions_.erase(pb);
-  if (reservedB) reservedPositions_.insert(pa);
-  if (reservedA) reservedPositions_.insert(pb);
-  const bool selectedA = selectedLocalIndices_.contains(a);
-  const bool selectedB = selectedLocalIndices_.contains(b);
-  selectedLocalIndices_.erase(a);
-  selectedLocalIndices_.erase(b);
-  if (selectedB) selectedLocalIndices_.insert(a);
-  if (selectedA) selectedLocalIndices_.insert(b);
+  live_extension_window_context::swapMembership(reservedPositions_, pa, pb);
+  live_extension_window_context::swapMembership(selectedLocalIndices_, a, b);
 }
 
 bool LiveExtensionWindowContext::selectStreams(const std::string& deviceId, std::optional<int> channel,

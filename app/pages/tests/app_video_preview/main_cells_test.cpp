@@ -2,11 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "await_task.h"
-#include "engine/engine.h"
-#include "fake_player_channel.h"
 #include "placement_fixture.h"
-#include "platform/platform_messenger.h"
-#include "player_binding/app_player_desktop.h"
 
 namespace pages::placement_test {
 namespace {
@@ -102,25 +98,19 @@ TEST(MainLiveCellsTest, StartPositionsTakeTimedOutAndShownCells) {
 }
 
 TEST(MainLiveCellsTest, ReleasingCellsSendsEachPositionOnceWhileThePlayerRuns) {
-  engine::Engine engine;
-  testsupport::FakePlayerChannel channel(engine.native_messenger());
-  platform::setPlatformMessenger(engine.app_messenger());
-  player_binding::AppPlayerDesktop player("libnone.so");
+  PlayerOnFakeChannel native;
+  ASSERT_TRUE(testsupport::awaitTaskVoid(resetLivePreviewPositions(native.player, {4, -1, 4, 6})));
+  EXPECT_TRUE(native.channel.callsOf("releaseVideoSourceAtPosition").empty());  // not initialised
 
-  ASSERT_TRUE(testsupport::awaitTaskVoid(resetLivePreviewPositions(player, {4, -1, 4, 6})));
-  EXPECT_TRUE(channel.callsOf("releaseVideoSourceAtPosition").empty());  // not initialised
-
-  channel.answer("initialOBS", engine::EncodableValue(true));
-  ASSERT_TRUE(testsupport::awaitTask(player.initialOBS("/app", 1.0, "", "P", 64, 16, 16)));
-  ASSERT_TRUE(testsupport::awaitTaskVoid(resetLivePreviewPositions(player, {4, -1, 4, 6})));
-  const auto calls = channel.callsOf("releaseVideoSourceAtPosition");
+  native.open();
+  ASSERT_TRUE(testsupport::awaitTaskVoid(resetLivePreviewPositions(native.player, {4, -1, 4, 6})));
+  const auto calls = native.channel.callsOf("releaseVideoSourceAtPosition");
   ASSERT_EQ(calls.size(), 2u);
   const auto& first = std::get<engine::EncodableList>(calls[0].arguments);
   const auto& second = std::get<engine::EncodableList>(calls[1].arguments);
   EXPECT_EQ(first[1], engine::EncodableValue(int32_t{4}));
   EXPECT_EQ(second[1], engine::EncodableValue(int32_t{6}));
   EXPECT_EQ(first[0], engine::EncodableValue(int32_t{0}));
-  platform::setPlatformMessenger(nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "await_task.h"
 #include "pages/app_video_preview/packed_int32_dynamic.h"
+#include "platform/platform_messenger.h"
 
 namespace pages::placement_test {
 
@@ -28,6 +29,15 @@ int FakeSources::liveChannelCount(const std::string& deviceId) const {
 QCoro::Task<bool> FakeSources::routePreview(LiveExtensionPreviewRequest request) {
   routed.push_back(std::move(request));
   co_return routeAnswer;
+}
+
+PlayerOnFakeChannel::PlayerOnFakeChannel() { platform::setPlatformMessenger(engine.app_messenger()); }
+
+PlayerOnFakeChannel::~PlayerOnFakeChannel() { platform::setPlatformMessenger(nullptr); }
+
+void PlayerOnFakeChannel::open() {
+  channel.answer("initialOBS", engine::EncodableValue(true));
+  ASSERT_TRUE(testsupport::awaitTask(player.initialOBS("/app", 1.0, "", "P", 64, 16, 16)));
 }
 
 FakeSavedSource::FakeSavedSource() : box(core::KvStore::open(boxPath())) {}

@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "core/kv_store.h"
+#include "engine/engine.h"
+#include "fake_player_channel.h"
+#include "player_binding/app_player_desktop.h"
 #include "pages/app_video_preview/live_extension_contexts.h"
 #include "pages/app_video_preview/live_placement_sources.h"
 #include "pages/app_video_preview/main_cell_allocator.h"
@@ -65,6 +68,16 @@ class FakeSavedSource : public SavedPositionSource {
   void holdSavedNvrChannel(const std::string& deviceId, int channel, int position) override {
     heldNvrChannels.emplace_back(deviceId, channel, position);
   }
+};
+
+// A player facade of its own on a fake native channel; `open` answers initialOBS.
+struct PlayerOnFakeChannel {
+  PlayerOnFakeChannel();
+  ~PlayerOnFakeChannel();
+  void open();
+  engine::Engine engine;
+  testsupport::FakePlayerChannel channel{engine.native_messenger()};
+  player_binding::AppPlayerDesktop player{"libnone.so"};
 };
 
 // Cells, saved positions and the allocator over the two fakes.

@@ -5,14 +5,10 @@
 #include <stdexcept>
 
 #include "await_task.h"
-#include "engine/engine.h"
-#include "fake_player_channel.h"
 #include "pages/app_video_preview/live_position_saver.h"
 #include "pages/app_video_preview/packed_int32_dynamic.h"
 #include "pages/app_video_preview/saved_position_conflict_policy.h"
 #include "placement_fixture.h"
-#include "platform/platform_messenger.h"
-#include "player_binding/app_player_desktop.h"
 
 namespace pages::placement_test {
 namespace {
@@ -133,16 +129,12 @@ TEST(SavedLivePositionsTest, BlockedPositionsForRouting) {
 }
 
 TEST(LivePositionSaverTest, TheSaveButtonStoresTheNativePositions) {
-  engine::Engine engine;
-  testsupport::FakePlayerChannel channel(engine.native_messenger());
-  platform::setPlatformMessenger(engine.app_messenger());
-  player_binding::AppPlayerDesktop player("libnone.so");
-  channel.answer("initialOBS", engine::EncodableValue(true));
-  ASSERT_TRUE(testsupport::awaitTask(player.initialOBS("/app", 1.0, "", "P", 64, 16, 16)));
-  channel.answer("getLivePositions", engine::EncodableValue(std::vector<int32_t>{10, 11, 75}));
+  PlayerOnFakeChannel native;
+  native.open();
+  native.channel.answer("getLivePositions", engine::EncodableValue(std::vector<int32_t>{10, 11, 75}));
 
   PlacementWorld w;
-  LivePositionSaver saver(player, w.cells, w.sources, w.savedSource);
+  LivePositionSaver saver(native.player, w.cells, w.sources, w.savedSource);
   w.sources.textures = {{"CAM", {4, 5, 6}}, {"DARK", {-1, 0}}, {"NOPOS", {8}}};
   w.cells.previewPos["CAM"] = PackedInt32Dynamic({1, 2, 3});
   w.cells.previewPos["DARK"] = PackedInt32Dynamic({1});
@@ -162,7 +154,6 @@ TEST(LivePositionSaverTest, TheSaveButtonStoresTheNativePositions) {
 
   w.savedSource.userId.reset();  // nobody signed in: nothing written
   EXPECT_EQ(testsupport::awaitTask(saver.saveDevicePositions({"CAM", 33})), false);
-  platform::setPlatformMessenger(nullptr);
 }
 
 class ScriptedDialog : public SavedPositionConflictDialog {

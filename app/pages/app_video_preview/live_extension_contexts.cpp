@@ -25,11 +25,6 @@ void LiveExtensionContexts::addPending(Context context) {
   if (context) pending_.push_back(std::move(context));
 }
 
-void LiveExtensionContexts::remove(int windowId) {
-  for (auto* table : {&connected_, &pending_})
-    std::erase_if(*table, [&](const Context& c) { return c->windowId() == windowId; });
-}
-
 std::vector<LiveExtensionWindowContext*> LiveExtensionContexts::all() const {
   std::vector<LiveExtensionWindowContext*> contexts;
   for (const auto* table : {&connected_, &pending_})

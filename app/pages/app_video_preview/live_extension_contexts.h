@@ -29,7 +29,6 @@ class LiveExtensionContexts {
   // The tables: connected windows and pending launches, each in the order added.
   void addConnected(Context context);
   void addPending(Context context);
-  void remove(int windowId);
   const std::vector<Context>& connected() const { return connected_; }
   const std::vector<Context>& pending() const { return pending_; }
 

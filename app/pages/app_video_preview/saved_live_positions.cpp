@@ -8,6 +8,12 @@
 
 namespace pages {
 
+namespace saved_live_positions {
+
+QCoro::Task<void> nothing() { co_return; }
+
+}  // namespace saved_live_positions
+
 std::optional<std::vector<int>> SavedLivePositions::savedListFromStored(const core::KvValue& value) {
   std::vector<int> list;
   if (const auto* numbers = std::get_if<std::vector<int64_t>>(&value)) {
@@ -96,11 +102,14 @@ QCoro::Task<void> SavedLivePositions::refreshSnapshot(bool force) {
   if (!force && reservationsInForce()) {
     // Keep the snapshot the reservations were made from; only wait for the refreshes
     // already asked for.
-    auto pending = refreshChain_.run([]() -> QCoro::Task<void> { co_return; });
+    auto pending = refreshChain_.run(saved_live_positions::nothing);
     co_await std::move(pending);
     co_return;
   }
-  auto pending = refreshChain_.run([this, life = std::weak_ptr<int>(life_)]() { return rereadSnapshot(life); });
+  // The step may run after this object is gone: it looks at the life token first.
+  auto pending = refreshChain_.run([this, life = std::weak_ptr<int>(life_)]() {
+    return life.expired() ? saved_live_positions::nothing() : rereadSnapshot(life);
+  });
   co_await std::move(pending);
 }
 

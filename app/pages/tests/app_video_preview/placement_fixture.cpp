@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "await_task.h"
+#include "core/clock.h"
 #include "pages/app_video_preview/packed_int32_dynamic.h"
 #include "platform/platform_messenger.h"
 
@@ -41,6 +42,12 @@ void PlayerOnFakeChannel::open() {
 }
 
 FakeSavedSource::FakeSavedSource() : box(core::KvStore::open(boxPath())) {}
+
+QCoro::Task<void> FakeSavedSource::hydrateNvrChannels(std::string) {
+  if (hydrateDelay.count() == 0) co_return;
+  auto wait = core::sleepFor(hydrateDelay);
+  co_await std::move(wait);
+}
 
 std::string FakeSavedSource::boxPath() const { return dir.filePath("RUVAppSettings.sqlite").toStdString(); }
 

@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QTemporaryDir>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -61,7 +62,8 @@ class FakeSavedSource : public SavedPositionSource {
   std::optional<int64_t> signedInUserId() const override { return userId; }
   core::KvStore* settingsBox() const override { return box.get(); }
   std::vector<SavedPositionDevice> desktopDevices() const override { return devices; }
-  QCoro::Task<void> hydrateNvrChannels(std::string) override { co_return; }
+  std::chrono::milliseconds hydrateDelay{0};  // on the clock
+  QCoro::Task<void> hydrateNvrChannels(std::string) override;
   bool isNvrChannelUnavailable(const std::string& deviceId, int channel) const override {
     return unavailable.contains({deviceId, channel});
   }

@@ -5,6 +5,8 @@
 #include <stdexcept>
 
 #include "await_task.h"
+#include "core/clock.h"
+#include "core/fake_clock.h"
 #include "pages/app_video_preview/live_position_saver.h"
 #include "pages/app_video_preview/packed_int32_dynamic.h"
 #include "pages/app_video_preview/saved_position_conflict_policy.h"
@@ -115,6 +117,30 @@ TEST(SavedLivePositionsTest, PlayAllGivesASharedCellToTheFirstDevice) {
   ASSERT_TRUE(stale);
   EXPECT_TRUE(stale->empty());
   EXPECT_FALSE(w.saved.reservationsInForce());
+}
+
+TEST(SavedLivePositionsTest, RefreshesRunInTurnAndOutliveTheirOwnerSafely) {
+  core::FakeClock clock;
+  core::ScopedClock installed(clock);
+  auto w = std::make_unique<PlacementWorld>();
+  w->savedSource.devices = {{"NVR", true}};
+  w->savedSource.store("NVR", {4});
+  w->savedSource.hydrateDelay = std::chrono::milliseconds(50);
+  auto first = w->saved.refreshSnapshot(true);
+  w->savedSource.store("NVR", {9});
+  auto second = w->saved.refreshSnapshot(true);
+  clock.advance(std::chrono::milliseconds(50));
+  ASSERT_TRUE(testsupport::awaitTaskVoid(std::move(first)));
+  EXPECT_EQ(w->saved.byDevice.at("NVR"), std::vector<int>{9});  // read after the wait
+  EXPECT_FALSE(testsupport::awaitTaskVoid(std::move(second), std::chrono::milliseconds(0)));
+
+  // Dropped while one refresh waits and another is queued: both end without effect.
+  auto running = w->saved.refreshSnapshot(true);
+  auto queued = w->saved.refreshSnapshot(true);
+  w.reset();
+  clock.advance(std::chrono::milliseconds(200));
+  EXPECT_TRUE(testsupport::awaitTaskVoid(std::move(running)));
+  EXPECT_TRUE(testsupport::awaitTaskVoid(std::move(queued)));
 }
 
 TEST(SavedLivePositionsTest, BlockedPositionsForRouting) {

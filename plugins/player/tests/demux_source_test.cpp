@@ -38,6 +38,14 @@ bool StartsWithStartCode(const std::vector<uint8_t>& payload) {
          (payload[2] == 1 || (payload[2] == 0 && payload[3] == 1));
 }
 
+bool WaitUntilRead(app_source* source, app_source_frame& frame, int track) {
+  for (int i = 0; i < 2000; ++i) {
+    if (app_source_video_read_track(source, &frame, track) > 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
 class DemuxSourceTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -122,6 +130,16 @@ TEST_F(DemuxSourceTest, ASingleStreamIsDealtToTheTrackCount) {
   ASSERT_TRUE(source);
   EXPECT_EQ(app_source_video_track_count(source.get()), 1);
   app_source_set_track_count(source.get(), 2);
+  app_source_start(source.get());
+  // A track that delivered its first frame (play time 0) reads as ready.
+  app_source_frame first;
+  ASSERT_TRUE(WaitUntilRead(source.get(), first, 0));
+  EXPECT_EQ(first.head.time, 0u);
+  app_source_description info;
+  ASSERT_TRUE(app_source_info(source.get(), &info));
+  EXPECT_NE(info.trackTimes[0], 0u);
+  EXPECT_EQ(info.trackTimes[1], 0u);
+  EXPECT_EQ(app_source_seek(source.get(), 0, 0, 0), 0);
   const auto tracks = ReadAllTracks(source.get(), 2);
   ASSERT_EQ(tracks[0].frames.size(), 15u);
   ASSERT_EQ(tracks[1].frames.size(), 15u);

@@ -109,6 +109,9 @@ TEST_F(DemuxSourceTest, OneTrackPerFileAndSeeksByIndex) {
   app_source_ptr source = CreateMedia({Path("one.mp4"), Path("other.mp4")});
   ASSERT_TRUE(source);
   EXPECT_EQ(app_source_video_track_count(source.get()), 2);
+  // Local files read on after a stop.
+  app_source_start(source.get());
+  app_source_stop(source.get());
   const auto tracks = ReadAllTracks(source.get(), 2);
   for (int t = 0; t < 2; ++t) {
     ASSERT_EQ(tracks[static_cast<size_t>(t)].frames.size(), 30u);

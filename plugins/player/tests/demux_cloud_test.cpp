@@ -19,14 +19,6 @@ using namespace playertest;
 using testsupport::CloudsimFixture;
 namespace fs = std::filesystem;
 
-nlohmann::json ProbeStreams(const fs::path& file) {
-  QProcess process;
-  process.start("ffprobe", {"-v", "error", "-count_packets", "-show_streams", "-of", "json",
-                            QString::fromStdString(file.string())});
-  if (!process.waitForFinished(60000)) return {};
-  return nlohmann::json::parse(process.readAllStandardOutput().toStdString(), nullptr, false);
-}
-
 std::pair<int, int> CountStreams(const nlohmann::json& probe) {
   int video = 0;
   int audio = 0;
@@ -35,13 +27,6 @@ std::pair<int, int> CountStreams(const nlohmann::json& probe) {
     if (stream["codec_type"] == "audio") ++audio;
   }
   return {video, audio};
-}
-
-app_source_ptr CreateMedia(const std::vector<std::string>& inputs, const std::string& cache = "") {
-  std::vector<void*> arguments;
-  for (const std::string& input : inputs) arguments.push_back(const_cast<char*>(input.c_str()));
-  return app_source_create(APP_SOURCE_MEDIA, arguments.data(), static_cast<int>(inputs.size()),
-                           cache.empty() ? nullptr : cache.c_str());
 }
 
 bool WaitForLoading(app_source* source, int32_t status, std::chrono::milliseconds timeout) {

@@ -17,22 +17,6 @@ namespace {
 using namespace playertest;
 namespace fs = std::filesystem;
 
-nlohmann::json ProbeStreams(const fs::path& file) {
-  QProcess process;
-  process.start("ffprobe", {"-v", "error", "-count_packets", "-show_streams", "-of", "json",
-                            QString::fromStdString(file.string())});
-  if (!process.waitForFinished(60000)) return {};
-  return nlohmann::json::parse(process.readAllStandardOutput().toStdString(), nullptr, false);
-}
-
-app_source_ptr CreateMedia(const std::vector<std::string>& inputs, const std::string& cache = "") {
-  std::vector<void*> arguments;
-  for (const std::string& input : inputs) arguments.push_back(const_cast<char*>(input.c_str()));
-  if (arguments.empty()) arguments.push_back(nullptr);
-  return app_source_create(APP_SOURCE_MEDIA, arguments.data(), static_cast<int>(inputs.size()),
-                           cache.empty() ? nullptr : cache.c_str());
-}
-
 bool StartsWithStartCode(const std::vector<uint8_t>& payload) {
   return payload.size() > 4 && payload[0] == 0 && payload[1] == 0 &&
          (payload[2] == 1 || (payload[2] == 0 && payload[3] == 1));

@@ -211,7 +211,8 @@ int SourceCore::ReadLocked(Cursor cursor, int track, app_source_frame& frame) {
     }
     if (cursor != Cursor::kAudio) {
       const int stream = TrackOfHead(frame.head, false);
-      if (stream < 4) trackTimes_[static_cast<size_t>(stream)] = frame.head.time;
+      // 0 means "nothing delivered yet": a first frame at play time 0 counts as 1.
+      if (stream < 4) trackTimes_[static_cast<size_t>(stream)] = std::max<uint64_t>(frame.head.time, 1);
     }
     return static_cast<int>(kFrameHeadSize + frame.payload.size());
   }
@@ -315,6 +316,21 @@ int SourceCore::Write(int channel, const app_source_frame& frame) {
   if (!live()) return -1;
   std::lock_guard<std::mutex> unit_lock(unitMutex_);
   return unit_ ? unit_->Write(channel, frame) : -1;
+}
+
+int SourceCore::VideoTrackCount() {
+  std::lock_guard<std::mutex> unit_lock(unitMutex_);
+  return unit_ ? unit_->VideoTrackCount() : 0;
+}
+
+void SourceCore::SetTrackCount(int count) {
+  {
+    std::lock_guard<std::mutex> unit_lock(unitMutex_);
+    if (!unit_) return;
+    unit_->SetTrackCount(count);
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  trackTimes_.fill(0);
 }
 
 }  // namespace media

@@ -21,8 +21,6 @@
 
 namespace media {
 
-inline constexpr int kMaxTracks = 8;
-
 class SourceCore : public std::enable_shared_from_this<SourceCore> {
  public:
   SourceCore(int type, std::string name, std::unique_ptr<SourceUnit> unit, std::unique_ptr<RecordStore> store);
@@ -47,6 +45,9 @@ class SourceCore : public std::enable_shared_from_this<SourceCore> {
   void RecordStop();
   int SaveAs(FILE* file);
   int Write(int channel, const app_source_frame& frame);
+  // Media-file sources only (0 and no effect for others).
+  int VideoTrackCount();
+  void SetTrackCount(int count);
 
  private:
   struct SeekEntry {

@@ -14,6 +14,9 @@
 
 namespace media {
 
+// Tracks a source reads apart (per-track cursors).
+inline constexpr int kMaxTracks = 8;
+
 struct UnitRecord {
   app_source_frame frame;                  // the payload is empty when payloadOffset is set
   std::optional<uint64_t> payloadOffset;   // payload left in the unit's file
@@ -55,6 +58,10 @@ class SourceUnit {
   [[nodiscard]] virtual bool Restart(int /*channel*/, int /*key*/) { return false; }
   [[nodiscard]] virtual bool SetChannel(int /*channel*/, int /*key*/) { return false; }
   [[nodiscard]] virtual bool SetTime(int /*value*/) { return false; }
+  // Media-file units only: the number of video tracks (0 for other units), and the
+  // number of tracks the frames of a single video stream are dealt to.
+  virtual int VideoTrackCount() const { return 0; }
+  virtual void SetTrackCount(int /*count*/) {}
   // Live units only: sends one frame to the device; -1 for other units.
   virtual int Write(int /*channel*/, const app_source_frame& /*frame*/) { return -1; }
 

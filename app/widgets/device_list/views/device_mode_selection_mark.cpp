@@ -1,8 +1,8 @@
-#include "device_list/views/device_mode_selection_mark.h"
+#include "widgets/device_list/views/device_mode_selection_mark.h"
 
 #include <QPainter>
 
-#include "device_list/views/view_assets.h"
+#include "widgets/device_list/views/view_assets.h"
 
 namespace widgets {
 

@@ -1,10 +1,10 @@
-#include "device_list/views/device_network_mode_icon.h"
+#include "widgets/device_list/views/device_network_mode_icon.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <array>
 
-#include "device_list/views/view_assets.h"
+#include "widgets/device_list/views/view_assets.h"
 #include "model/view_model/device_model.h"
 #include "shell/translations/tr.h"
 

@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "device_list/views/device_status_rules.h"
+#include "widgets/device_list/views/device_status_rules.h"
 
 namespace model {
 class DeviceModel;

@@ -1,4 +1,4 @@
-#include "device_list/views/device_status_rules.h"
+#include "widgets/device_list/views/device_status_rules.h"
 
 #include <algorithm>
 #include <array>
@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::string_view kWiredMark = "1";
 constexpr std::string_view kBatteryKindKeepingItsElement = "KX47";
+constexpr int kKeptElementInset = 5;
 
 std::optional<int64_t> parseDecimal(const std::optional<std::string>& text) {
   if (!text || text->empty()) return std::nullopt;
@@ -130,6 +131,7 @@ BatteryElement batteryElementOf(const model::DeviceModel& model, bool darkTheme)
   const bool flashing = model.isBatteryIconFlash.value();
   if (model.deviceType.value() == std::optional<std::string>(std::string(kBatteryKindKeepingItsElement))) {
     element.shown = supportsBattery;
+    element.inset = kKeptElementInset;
   } else {
     element.shown = supportsBattery && rate && isReachable(model);
   }

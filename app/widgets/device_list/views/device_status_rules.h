@@ -42,6 +42,8 @@ struct BatteryElement {
   // The build starts a flash sequence: not charging (said so, not merely unknown) and
   // below 20 %.
   bool startsFlash = false;
+  // Left inset of the picture: the kind that keeps its element sets it in by 5.
+  int inset = 0;
 };
 BatteryElement batteryElementOf(const model::DeviceModel& model, bool darkTheme);
 

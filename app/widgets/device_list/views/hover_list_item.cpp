@@ -1,9 +1,9 @@
-#include "device_list/views/hover_list_item.h"
+#include "widgets/device_list/views/hover_list_item.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "device_list/views/view_assets.h"
+#include "widgets/device_list/views/view_assets.h"
 
 namespace widgets {
 

@@ -1,8 +1,8 @@
-#include "device_list/views/nvr_host_avatar.h"
+#include "widgets/device_list/views/nvr_host_avatar.h"
 
 #include <QPainter>
 
-#include "device_list/views/view_assets.h"
+#include "widgets/device_list/views/view_assets.h"
 #include "model/view_model/device_model.h"
 
 namespace widgets {

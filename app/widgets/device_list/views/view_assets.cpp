@@ -1,4 +1,4 @@
-#include "device_list/views/view_assets.h"
+#include "widgets/device_list/views/view_assets.h"
 
 #include <QFontDatabase>
 #include <QPainter>

@@ -10,6 +10,8 @@
 
 #include "shell/brand/app_theme.h"
 
+class QWidget;
+
 namespace widgets {
 
 // The registered theme controller's theme, else the light theme of the app colour.
@@ -20,7 +22,6 @@ inline QColor withOpacity(QColor colour, double opacity) {
   return colour;
 }
 
-class QWidget;
 // Repaints `widget` whenever the registered theme controller changes the theme.
 void followTheme(QWidget* widget);
 

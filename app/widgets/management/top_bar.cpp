@@ -25,7 +25,7 @@ constexpr int kUnselectedTitleSize = 15;
 constexpr int kDotSide = 8;
 constexpr int kDotTop = 5;
 constexpr int64_t kFirmwareOffered = 2;
-constexpr const char* kHealthTitle = "健康";
+constexpr const char* kHealthTitle = shell::trNoop("健康");
 constexpr QRgb kDotColour = 0xFFF44336;
 
 }  // namespace
@@ -34,16 +34,16 @@ constexpr QRgb kDotColour = 0xFFF44336;
 using namespace top_bar;
 
 std::vector<std::string> getTitleList(const AppDeviceManageState& state) {
-  std::vector<std::string> titles{"常规设置"};
+  std::vector<std::string> titles{shell::trNoop("常规设置")};
   const std::shared_ptr<model::DeviceModel> model = state.selectedDeviceModel();
   if (!model) return titles;
   if (!state.isNvr || state.isNvrChild) {
     titles.emplace_back(kHealthTitle);
-    titles.emplace_back(model->supportAIDetection.value().value_or(false) ? "智能检测" : "监控功能");
-    if (deviceSupportsTfRecordSetting(state)) titles.emplace_back(state.isNvr ? "录像设置" : "TF卡录像");
+    titles.emplace_back(model->supportAIDetection.value().value_or(false) ? shell::trNoop("智能检测") : shell::trNoop("监控功能"));
+    if (deviceSupportsTfRecordSetting(state)) titles.emplace_back(state.isNvr ? shell::trNoop("录像设置") : shell::trNoop("TF卡录像"));
   }
   if (state.power_enabled.value() && (state.supportWorkingMode.value() || deviceSupportsWorkingMode(model.get()))) {
-    titles.emplace_back("工作模式");
+    titles.emplace_back(shell::trNoop("工作模式"));
   }
   return titles;
 }

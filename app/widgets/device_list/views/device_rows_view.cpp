@@ -72,7 +72,6 @@ void DeviceRowsView::beginDrag(DeviceRowSlot* slot, const QPoint& viewportPos) {
   proxy->show();
   proxy->raise();
   proxy_ = proxy;
-  slot->setEnabled(false);
 }
 
 void DeviceRowsView::moveDrag(const QPoint& viewportPos) {
@@ -84,7 +83,6 @@ void DeviceRowsView::endDrag(const QPoint& viewportPos) {
   dragged_ = nullptr;
   if (proxy_) proxy_->deleteLater();
   if (!slot) return;
-  slot->setEnabled(true);
   // The new index counts the rows whose middle lies above the drop point, the dragged
   // row still in its old place.
   const int dropY = viewportPos.y() + verticalScrollBar()->value();

@@ -94,6 +94,7 @@ CenterContentWidget::CenterContentWidget(CenterContentLogic& logic, QWidget* par
 void CenterContentWidget::rebuild() {
   if (body_) {
     column_->removeWidget(body_);
+    body_->hide();
     body_->deleteLater();
   }
   body_ = new QWidget;

@@ -96,7 +96,10 @@ void TopBar::followSelectedDevice() {
 }
 
 void TopBar::rebuild() {
-  for (TopBarTab* tab : tabs_) tab->deleteLater();
+  for (TopBarTab* tab : tabs_) {
+    tab->hide();
+    tab->deleteLater();
+  }
   tabs_.clear();
   while (row_->count() > 0) delete row_->takeAt(0);
   const AppDeviceManageState& state = logic_.manageState();

@@ -181,7 +181,10 @@ void DeviceListWidget::refresh() {
 }
 
 void DeviceListWidget::rebuildChips() {
-  for (QToolButton* chip : chips_) chip->deleteLater();
+  for (QToolButton* chip : chips_) {
+    chip->hide();
+    chip->deleteLater();
+  }
   chips_.clear();
   while (chip_layout_->count() > 0) delete chip_layout_->takeAt(0);
   if (!controller_) return;

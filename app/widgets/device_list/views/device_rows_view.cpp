@@ -50,7 +50,10 @@ void DeviceRowsView::show(const std::vector<Entry>& entries, int selectedIndex) 
     kept.emplace(key, slot);
     order.push_back(slot);
   }
-  for (auto& [id, gone] : by_id_) gone->deleteLater();
+  for (auto& [id, gone] : by_id_) {
+    gone->hide();
+    gone->deleteLater();
+  }
   by_id_ = std::move(kept);
   order_ = std::move(order);
   // Lay the slots out in list order, before the stretch.
@@ -110,6 +113,7 @@ void DeviceRowSlot::build(const DeviceRowsView::Entry& entry, bool selected, int
   if (!fresh) fresh = new QWidget;
   if (row_) {
     layout()->removeWidget(row_);
+    row_->hide();
     row_->deleteLater();
   }
   row_ = fresh;

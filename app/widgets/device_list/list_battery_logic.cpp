@@ -48,10 +48,10 @@ class Table : public std::enable_shared_from_this<Table> {
     sequence->model = &model;
     auto marker = std::make_shared<EndWithModel>(weak_from_this(), &model, sequence->serial);
     sequence->lifetime = model.isBatteryIconFlash.listen([marker](const bool&) {});
-    sequence->timer = core::Clock::instance().repeating(kFlashPeriod, nullptr,
-                                                        [table = weak_from_this(), key = &model] {
-                                                          if (auto alive = table.lock()) alive->tick(key);
-                                                        });
+    sequence->timer =
+        core::Clock::instance().repeating(kFlashPeriod, nullptr, [table = weak_from_this(), key = &model] {
+          if (auto alive = table.lock()) alive->tick(key);
+        });
     running_.emplace(&model, std::move(sequence));
     return true;
   }

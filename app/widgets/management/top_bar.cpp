@@ -39,8 +39,10 @@ std::vector<std::string> getTitleList(const AppDeviceManageState& state) {
   if (!model) return titles;
   if (!state.isNvr || state.isNvrChild) {
     titles.emplace_back(kHealthTitle);
-    titles.emplace_back(model->supportAIDetection.value().value_or(false) ? shell::trNoop("智能检测") : shell::trNoop("监控功能"));
-    if (deviceSupportsTfRecordSetting(state)) titles.emplace_back(state.isNvr ? shell::trNoop("录像设置") : shell::trNoop("TF卡录像"));
+    titles.emplace_back(model->supportAIDetection.value().value_or(false) ? shell::trNoop("智能检测")
+                                                                          : shell::trNoop("监控功能"));
+    if (deviceSupportsTfRecordSetting(state))
+      titles.emplace_back(state.isNvr ? shell::trNoop("录像设置") : shell::trNoop("TF卡录像"));
   }
   if (state.power_enabled.value() && (state.supportWorkingMode.value() || deviceSupportsWorkingMode(model.get()))) {
     titles.emplace_back(shell::trNoop("工作模式"));

@@ -97,7 +97,8 @@ DeviceListWidget::DeviceListWidget(Options options, QWidget* parent)
   list_area_ = new QStackedWidget;
   const shell::AppThemeData theme = currentTheme();
   const QColor grey = colourOf(0xFF9E9E9E);
-  list_area_->addWidget(centredNotice(new ProgressSpinner, shell::trKey("正在加载设备列表..."), colourOf(theme.onSurface)));
+  list_area_->addWidget(
+      centredNotice(new ProgressSpinner, shell::trKey("正在加载设备列表..."), colourOf(theme.onSurface)));
   auto* devicesIcon = new QLabel;
   devicesIcon->setPixmap(panelIcon(PanelIcon::devices, grey, kEmptyIconSide, devicePixelRatioF()));
   list_area_->addWidget(centredNotice(devicesIcon, shell::trKey("没有找到设备"), grey));
@@ -141,8 +142,8 @@ QWidget* DeviceListWidget::buildSearchRow() {
   search_field_->setPlaceholderText(shell::trKey("搜索设备"));
   search_field_->addAction(QIcon(panelIcon(PanelIcon::search, ink, kIconButtonSide, devicePixelRatioF())),
                            QLineEdit::LeadingPosition);
-  clear_action_ = search_field_->addAction(QIcon(panelIcon(PanelIcon::clear, ink, kIconButtonSide, devicePixelRatioF())),
-                                           QLineEdit::TrailingPosition);
+  clear_action_ = search_field_->addAction(
+      QIcon(panelIcon(PanelIcon::clear, ink, kIconButtonSide, devicePixelRatioF())), QLineEdit::TrailingPosition);
   clear_action_->setToolTip(shell::trKey("清除搜索"));
   {
     const QSignalBlocker quiet(search_field_);

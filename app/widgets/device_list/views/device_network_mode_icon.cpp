@@ -4,9 +4,9 @@
 #include <QPainterPath>
 #include <array>
 
-#include "widgets/device_list/views/view_assets.h"
 #include "model/view_model/device_model.h"
 #include "shell/translations/tr.h"
+#include "widgets/device_list/views/view_assets.h"
 
 namespace widgets {
 namespace device_network_mode_icon {
@@ -22,10 +22,14 @@ constexpr double kDisabledOpacity = 0.38;
 
 QString tooltipOf(NetworkMode mode) {
   switch (mode) {
-    case NetworkMode::wifi: return QStringLiteral("Wi-Fi");
-    case NetworkMode::wired: return shell::trKey("有线");
-    case NetworkMode::sim: return QStringLiteral("4G");
-    case NetworkMode::unknown: return shell::trKey("未知");
+    case NetworkMode::wifi:
+      return QStringLiteral("Wi-Fi");
+    case NetworkMode::wired:
+      return shell::trKey("有线");
+    case NetworkMode::sim:
+      return QStringLiteral("4G");
+    case NetworkMode::unknown:
+      return shell::trKey("未知");
   }
   return {};
 }
@@ -97,7 +101,9 @@ void DeviceNetworkModeIcon::paintEvent(QPaintEvent*) {
       painter.drawText(square, Qt::AlignCenter, QString(QChar(kIconGlyph)));
       break;
     }
-    case NetworkMode::sim: paintSimBars(painter, square, simLevelOf(*model_, options_.isNvrHost), dark); break;
+    case NetworkMode::sim:
+      paintSimBars(painter, square, simLevelOf(*model_, options_.isNvrHost), dark);
+      break;
     case NetworkMode::unknown: {
       const QColor disabled = withOpacity(colourOf(theme.onSurface), kDisabledOpacity);
       painter.drawPixmap(square, panelIcon(PanelIcon::deviceUnknown, disabled, options_.size, devicePixelRatioF()));

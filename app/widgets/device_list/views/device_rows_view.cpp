@@ -11,8 +11,7 @@
 
 namespace widgets {
 
-DeviceRowsView::DeviceRowsView(ItemBuilder builder, ReorderHandler onReorder, ProxyDecorator decorator,
-                               QWidget* parent)
+DeviceRowsView::DeviceRowsView(ItemBuilder builder, ReorderHandler onReorder, ProxyDecorator decorator, QWidget* parent)
     : QScrollArea(parent),
       builder_(std::move(builder)),
       on_reorder_(std::move(onReorder)),

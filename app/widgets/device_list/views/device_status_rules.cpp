@@ -72,9 +72,12 @@ NetworkMode networkModeOf(const model::DeviceModel& model, bool isNvrHost) {
     const auto& type = model.nvrNetType.value();
     if (!type) return NetworkMode::unknown;
     switch (*type) {
-      case model::NvrNetType::wired: return NetworkMode::wired;
-      case model::NvrNetType::wifi: return NetworkMode::wifi;
-      case model::NvrNetType::sim: return NetworkMode::sim;
+      case model::NvrNetType::wired:
+        return NetworkMode::wired;
+      case model::NvrNetType::wifi:
+        return NetworkMode::wifi;
+      case model::NvrNetType::sim:
+        return NetworkMode::sim;
     }
     return NetworkMode::unknown;
   }

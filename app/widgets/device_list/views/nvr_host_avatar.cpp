@@ -2,8 +2,8 @@
 
 #include <QPainter>
 
-#include "widgets/device_list/views/view_assets.h"
 #include "model/view_model/device_model.h"
+#include "widgets/device_list/views/view_assets.h"
 
 namespace widgets {
 

@@ -21,11 +21,12 @@ constexpr std::array<std::string_view, 8> kPanelIconMasks{
 QString loadedFamily(std::string_view family) {
   static std::map<std::string, QString, std::less<>> loaded;
   if (const auto found = loaded.find(family); found != loaded.end()) return found->second;
-  const QString path = QStringLiteral(":/fonts/") + QString::fromUtf8(family.data(), qsizetype(family.size())) +
-                       QStringLiteral(".ttf");
+  const QString path =
+      QStringLiteral(":/fonts/") + QString::fromUtf8(family.data(), qsizetype(family.size())) + QStringLiteral(".ttf");
   const int id = QFontDatabase::addApplicationFont(path);
   const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList{};
-  const QString name = families.isEmpty() ? QString::fromUtf8(family.data(), qsizetype(family.size())) : families.front();
+  const QString name =
+      families.isEmpty() ? QString::fromUtf8(family.data(), qsizetype(family.size())) : families.front();
   loaded.emplace(std::string(family), name);
   return name;
 }

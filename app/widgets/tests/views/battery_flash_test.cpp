@@ -81,7 +81,7 @@ TEST_F(BatteryFlashTest, TheSequenceEndsWithItsModelOrItsRole) {
     clock_.advance(3s);
     model.reset();
     EXPECT_EQ(clock_.pendingTimers(), 0u) << "no timer outlives the model";
-    clock_.advance(20s);  // and nothing ticks into it
+    clock_.advance(20s);            // and nothing ticks into it
     auto next = makeModel("next");  // may take the old model's address
     logic.startBatteryIconFlash(*next);
     EXPECT_EQ(clock_.pendingTimers(), 1u);

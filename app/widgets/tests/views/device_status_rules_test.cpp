@@ -18,9 +18,9 @@ TEST(DeviceStatusRulesTest, WifiLevelFromTheSignalText) {
     int level;
   };
   const Case cases[] = {
-      {"75", {}, 4}, {"74", {}, 3}, {"50", {}, 3}, {"49", {}, 2}, {"25", {}, 2}, {"24", {}, 1},
+      {"75", {}, 4}, {"74", {}, 3}, {"50", {}, 3},  {"49", {}, 2},  {"25", {}, 2},  {"24", {}, 1},
       {"1", {}, 1},  {"0", {}, 0},  {"abc", {}, 0}, {"150", {}, 4}, {"-20", {}, 0}, {"7x", {}, 0},
-      {{}, "80", 4}, {{}, "30", 2}, {{}, {}, 0},    {"", "80", 0},   // a present but empty text does not fall back
+      {{}, "80", 4}, {{}, "30", 2}, {{}, {}, 0},    {"", "80", 0},  // a present but empty text does not fall back
   };
   for (const Case& c : cases) {
     auto model = makeModel("cam");
@@ -30,7 +30,8 @@ TEST(DeviceStatusRulesTest, WifiLevelFromTheSignalText) {
       joined.dbm0 = c.dbm0;
       model->currentWifiMode.set(joined);
     }
-    EXPECT_EQ(wifiLevelOf(*model, false), c.level) << c.wifiSign.value_or("<none>") << " / " << c.dbm0.value_or("<none>");
+    EXPECT_EQ(wifiLevelOf(*model, false), c.level)
+        << c.wifiSign.value_or("<none>") << " / " << c.dbm0.value_or("<none>");
   }
   auto nvr = makeModel("nvr");
   nvr->wifiSign.set("90");
@@ -48,9 +49,9 @@ TEST(DeviceStatusRulesTest, SimLevelIsBarsBelowFiveElseAPercentage) {
     int level;
   };
   const Case cases[] = {
-      {3, {}, false, 3},  {4, {}, false, 4},  {0, {}, false, 0},  {-2, {}, false, 0}, {80, {}, false, 4},
-      {100, {}, false, 4}, {20, {}, false, 1}, {5, {}, false, 1}, {{}, {}, false, 0},
-      {{}, 60, true, 3},  {{}, 60, false, 0}, {2, 60, true, 2},  // the card's own value wins on an NVR row
+      {3, {}, false, 3},   {4, {}, false, 4},  {0, {}, false, 0}, {-2, {}, false, 0}, {80, {}, false, 4},
+      {100, {}, false, 4}, {20, {}, false, 1}, {5, {}, false, 1}, {{}, {}, false, 0}, {{}, 60, true, 3},
+      {{}, 60, false, 0},  {2, 60, true, 2},  // the card's own value wins on an NVR row
   };
   for (const Case& c : cases) {
     auto model = makeModel("cam");
@@ -84,9 +85,9 @@ TEST(DeviceStatusRulesTest, NetworkModeOfDevicesAndNvrRows) {
   auto nvr = makeModel("nvr");
   nvr->externwifi.set("1");
   EXPECT_EQ(networkModeOf(*nvr, true), NetworkMode::unknown) << "an NVR row without a network type";
-  for (const auto& [type, mode] : {std::pair{model::NvrNetType::wired, NetworkMode::wired},
-                                   std::pair{model::NvrNetType::wifi, NetworkMode::wifi},
-                                   std::pair{model::NvrNetType::sim, NetworkMode::sim}}) {
+  for (const auto& [type, mode] :
+       {std::pair{model::NvrNetType::wired, NetworkMode::wired}, std::pair{model::NvrNetType::wifi, NetworkMode::wifi},
+        std::pair{model::NvrNetType::sim, NetworkMode::sim}}) {
     nvr->nvrNetType.set(type);
     EXPECT_EQ(networkModeOf(*nvr, true), mode);
   }
@@ -141,7 +142,8 @@ TEST(DeviceStatusRulesTest, BatteryElementShowsFlashesOrStaysBlank) {
       {"hidden by the flash", {}, true, true, 15, false, true, true, "", true},
       {"low but charging", {}, true, true, 15, true, false, true, "icons/varnel_bt_charge_10_black.png", false},
       {"low, charging unknown", {}, true, true, 15, {}, false, true, "icons/varnel_bt_20_black.png", false},
-      {"kept kind while unreachable", "KX47", false, true, 60, false, false, true, "icons/varnel_bt_60_black.png", false},
+      {"kept kind while unreachable", "KX47", false, true, 60, false, false, true, "icons/varnel_bt_60_black.png",
+       false},
       {"kept kind without a level", "KX47", false, true, {}, {}, false, true, "", false},
       {"kept kind without support", "KX47", true, {}, 60, false, false, false, "", false},
       {"unreachable but low still asks for the flash", {}, false, true, 5, false, false, false, "", true},

@@ -2,9 +2,9 @@
 // page, on fake page controllers holding the page states.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QApplication>
 
 #include "core/scoped_locator.h"
 #include "model/pc_utils/desktop_play_mode.h"
@@ -30,8 +30,9 @@ class FakeAddDevice final : public CenterContentLogic {
  public:
   AppAddDeviceState& addDeviceState() override { return state; }
   QWidget* buildAddListCell(const WiredModel& model, int order) override {
-    auto* cell = new QLabel(QString("%1. %2  %3").arg(order).arg(QString::fromStdString(model.name),
-                                                                 QString::fromStdString(model.address)));
+    auto* cell = new QLabel(QString("%1. %2  %3")
+                                .arg(order)
+                                .arg(QString::fromStdString(model.name), QString::fromStdString(model.address)));
     cell->setFixedHeight(48);
     cell->setContentsMargins(16, 0, 0, 0);
     orders.push_back(order);
@@ -89,16 +90,58 @@ TEST_F(ManagementBarsTest, TabTitlesFollowTheSelectedDevice) {
   };
   const Case cases[] = {
       {"camera", false, false, false, false, false, false, false, false, {"常规设置", "健康", "监控功能", "TF卡录像"}},
-      {"AI camera without a card page", false, false, true, true, false, false, false, false, {"常规设置", "健康", "智能检测"}},
-      {"low-power camera", false, false, false, false, false, true, false, true,
+      {"AI camera without a card page",
+       false,
+       false,
+       true,
+       true,
+       false,
+       false,
+       false,
+       false,
+       {"常规设置", "健康", "智能检测"}},
+      {"low-power camera",
+       false,
+       false,
+       false,
+       false,
+       false,
+       true,
+       false,
+       true,
        {"常规设置", "健康", "监控功能", "TF卡录像", "工作模式"}},
-      {"working mode needs power_enabled", false, false, false, false, false, false, true, true,
+      {"working mode needs power_enabled",
+       false,
+       false,
+       false,
+       false,
+       false,
+       false,
+       true,
+       true,
        {"常规设置", "健康", "监控功能", "TF卡录像"}},
       {"NVR itself", true, false, true, false, true, false, false, false, {"常规设置"}},
       {"NVR itself with working mode", true, false, false, false, true, true, true, false, {"常规设置", "工作模式"}},
-      {"NVR channel with recording mode", true, true, false, false, true, false, false, false,
+      {"NVR channel with recording mode",
+       true,
+       true,
+       false,
+       false,
+       true,
+       false,
+       false,
+       false,
        {"常规设置", "健康", "监控功能", "录像设置"}},
-      {"NVR channel without it", true, true, false, false, false, false, false, false, {"常规设置", "健康", "监控功能"}},
+      {"NVR channel without it",
+       true,
+       true,
+       false,
+       false,
+       false,
+       false,
+       false,
+       false,
+       {"常规设置", "健康", "监控功能"}},
   };
   for (const Case& c : cases) {
     AppDeviceManageState state;

@@ -32,8 +32,8 @@ inline void setOnline(model::DeviceModel& model) { model.connectState.set(model:
 // Registers a theme controller in the global locator (the test's locator guard removes
 // it) and applies the mode.
 inline shell::AppThemeController& useTheme(shell::AppThemeMode mode) {
-  auto& controller = core::Locator::global().put<shell::AppThemeController>(
-      std::make_shared<shell::AppThemeController>(nullptr));
+  auto& controller =
+      core::Locator::global().put<shell::AppThemeController>(std::make_shared<shell::AppThemeController>(nullptr));
   (void)controller.setThemeMode(mode);
   return controller;
 }

@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 
 #include "core/coro.h"
+#include "core/service_locator.h"
+#include "shell/brand/app_theme_controller.h"
 #include "shell/translations/tr.h"
 #include "widgets/device_list/app_device_logic.h"
 #include "widgets/device_list/views/device_rows_view.h"
@@ -124,6 +126,9 @@ DeviceListWidget::DeviceListWidget(Options options, QWidget* parent)
     });
   }
   followTheme(this);
+  if (auto* theme = core::tryFind<shell::AppThemeController>()) {
+    connect(theme, &shell::AppThemeController::updated, this, &DeviceListWidget::rebuildChips);
+  }
   rebuildChips();
   rebuildList();
 }

@@ -264,19 +264,21 @@ QCoro::Task<void> AppDeviceLogic::loadDeviceSteps(bool fresh) {
 QCoro::Task<void> AppDeviceLogic::loadFailurePath() {
   auto self = core::guard(this);
   if (auto& show = DeviceListHooks::instance().showLoadFailureDialog) {
-    co_await show(LoadFailureTexts{});
+    auto dialog = show(LoadFailureTexts());
+    co_await std::move(dialog);
     CORE_GUARD_OR_RETURN(self);
   }
   auto& services = shell::StartupServices::instance();
   if (services.pageShareSession) {
-    co_await device_list_loading::finishesWithin(
-        services.pageShareSession->stopAllForLifecycle("设备列表异常退出前", shell::PageShareStopReason::signOut),
-        device_list_loading::kStandInLimit);
+    auto stop = services.pageShareSession->stopAllForLifecycle("设备列表异常退出前", shell::PageShareStopReason::signOut);
+    auto bounded = device_list_loading::finishesWithin(std::move(stop), device_list_loading::kStandInLimit);
+    co_await std::move(bounded);
   }
   if (services.liveExtension) {
     try {
-      const bool ended = co_await device_list_loading::finishesWithin(services.liveExtension->closeAllExtensionWindows(),
-                                                                      device_list_loading::kStandInLimit);
+      auto bounded = device_list_loading::finishesWithin(services.liveExtension->closeAllExtensionWindows(),
+                                                         device_list_loading::kStandInLimit);
+      const bool ended = co_await std::move(bounded);
       if (!ended) KQLog::warn("设备列表异常退出前关闭直播扩展窗口失败: timed out after 8 s");
     } catch (const std::exception& error) {
       KQLog::warn(std::string("设备列表异常退出前关闭直播扩展窗口失败: ") + error.what());

@@ -14,19 +14,12 @@ AppDeviceLogic::AppDeviceLogic() : d_(std::make_unique<Private>()) {
   lazyPut<ThumWifiLogic>(*this);
   lazyPut<ListSignalLogic>(*this);
   lazyPut<ListBatteryLogic>(*this);
+  _setupPeriodicRefresh();
 }
 
 AppDeviceLogic::~AppDeviceLogic() = default;
 
-void AppDeviceLogic::onInit() {
-  state().deviceFilters.assign(defaultDeviceFilters());
-  SuperPutController::onInit();
-}
-
-void AppDeviceLogic::onClose() {
-  d_->subscriptions.clear();
-  SuperPutController::onClose();
-}
+RecordSummaries& AppDeviceLogic::recordSummaries() { return d_->summaries; }
 
 void AppDeviceLogic::selectFilter(const std::string& filterId) {
   state().selectedFilterId.set(filterId);

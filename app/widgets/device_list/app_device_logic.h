@@ -24,6 +24,7 @@
 #include "model/view_model/device_enums.h"
 #include "widgets/device_list/app_device_state.h"
 #include "widgets/device_list/nvr_compatible_info.h"
+#include "widgets/device_list/record_summaries.h"
 #include "widgets/device_list/row_logic_roles.h"
 
 namespace model {
@@ -69,15 +70,32 @@ class AppDeviceLogic : public core::SuperPutController<AppDeviceState>,
   QCoro::Task<void> loadDevices(bool fresh);
   QCoro::Task<void> connectDevice(ModelPtr model);
   QCoro::Task<void> connectApDevice(ModelPtr model);
+  // Batches of 4; a batch starts when every connect of the one before has ended.
+  QCoro::Task<void> _connectP2pDevicesInBatches(ModelList devices);
+  QCoro::Task<void> _ensureInitialNvrConnections(ModelList devices);
   static bool _shouldReconnectP2p(const model::DeviceModel& model);
+  // A new entry for the device carrying the previous entry's view settings over.
+  DesktopPtr _buildDesktopDevice(const ModelPtr& device, const ChannelModelMap& channels, const std::string& coverDir,
+                                 const std::map<std::string, DesktopPtr>& previous);
+  std::map<std::string, DesktopPtr> _snapshotDesktopDevices() const;
+  void _syncFilteredDevicesAfterDeviceSourceChanged();
   static std::optional<int> _parseNvrChannel(const std::string& channelId);
   // The signed-in user's live-cover folder (app data / user id / "cacheCover").
   QCoro::Task<std::string> _ensureCurrentUserCoverDirLive();
   QCoro::Task<void> checkTurkishLimit(ModelList devices);
+  QCoro::Task<std::optional<bool>> isSupportTurkish(ModelList devices);
 
   // ---- periodic refresh ----
   QCoro::Task<void> refreshData();
+  // Returns at once while a load or another refresh runs; the first failure of the
+  // per-device work is passed on once all of it has ended.
   QCoro::Task<void> refreshAllDevice();
+  QCoro::Task<void> _refreshAlarmState(ModelPtr model);
+  QCoro::Task<void> checkLocalwifisign(ModelPtr model);
+  QCoro::Task<void> _refreshWiFiDeviceWiFiInfo(ModelPtr model);
+  QCoro::Task<void> _refreshNvrChannelNetworkModeIfNeeded(ModelPtr channel);
+  bool _shouldRefreshNvrChannelNetworkMode(const model::DeviceModel& channel) const;
+  static bool _hasNvrChannelNetworkModeInfo(const model::DeviceModel& channel);
   // True while a periodic refresh loop runs in the process.
   static bool refreshLoopRunning();
 
@@ -92,6 +110,8 @@ class AppDeviceLogic : public core::SuperPutController<AppDeviceState>,
   QCoro::Task<void> sortDevicesRefresh();
   void scrollToSelectedDevice(int index, bool useReplayNvrHeight = false);
   void scrollToReplayDevice(const model::DeviceModel& model);
+  // The offset that centres the row in the list view; -1 when the row is not shown.
+  int scrollTargetFor(int index, bool useReplayNvrHeight);
 
   // ---- status texts ----
   std::string getDeviceStatusText(model::DeviceOnLineState onLine, model::DeviceConnectState connect) const;
@@ -107,7 +127,23 @@ class AppDeviceLogic : public core::SuperPutController<AppDeviceState>,
   nlohmann::ordered_json getBaseInfo(const model::DeviceModel& model, bool isNvr) const;
   QCoro::Task<void> updateRecordTypeSearchDate(std::string deviceId);
 
+  // The summaries and covers built with the replay pages (do-nothing until then).
+  RecordSummaries& recordSummaries();
+
  private:
+  void _setupPeriodicRefresh();
+  static QCoro::Task<void> runRefreshLoop();
+  QCoro::Task<void> refreshEveryDevice();
+  QCoro::Task<void> loadDeviceSteps(bool fresh);
+  QCoro::Task<void> loadFailurePath();
+  ChannelModelMap channelModelMap() const;
+  void rebuildDesktopDevices(const std::string& coverDir);
+  QCoro::Task<void> rebuildLists(ModelList devices);
+  QCoro::Task<void> onDeviceProviderChanged();
+  QCoro::Task<void> onNvrChannelsChanged(std::string nvrId);
+  QCoro::Task<void> onNvrHeartbeat(std::string nvrId, std::string heartbeatText);
+  ModelPtr sharedModelOf(const model::DeviceModel& model) const;
+
   struct Private;
   std::unique_ptr<Private> d_;
 };

@@ -28,6 +28,7 @@ struct AppDeviceLogic::Private {
   std::set<std::string> aovReads;
   // The provider listener and the event-bus subscriptions; dropped in onClose.
   std::vector<core::Subscription> subscriptions;
+  RecordSummaries summaries;
 };
 
 }  // namespace widgets

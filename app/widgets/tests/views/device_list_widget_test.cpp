@@ -187,6 +187,9 @@ TEST_F(DeviceListWidgetTest, ChipsSelectOtherFiltersOnly) {
   ASSERT_EQ(panel.chips().size(), 3u);
   EXPECT_FALSE(panel.chips()[0]->property("selected").toBool());
   EXPECT_TRUE(panel.chips()[1]->property("selected").toBool()) << "exactly one chip stays selected";
+  EXPECT_EQ(panel.listArea(), DeviceListWidget::ListArea::empty) << "no device on line: the empty notice";
+  panel.chips()[2]->click();
+  EXPECT_EQ(panel.listArea(), DeviceListWidget::ListArea::rows);
 }
 
 // Sends a left-button drag from `from` to `to` (slot coordinates) to a row slot.

@@ -5,17 +5,12 @@
 #include "core/service_locator.h"
 #include "model/view_model/device_model.h"
 #include "shell/brand/app_theme_controller.h"
+#include "widgets/device_list/app_device_state.h"
 #include "widgets/device_list/row_logic_roles.h"
 #include "widgets/device_list/views/device_status_rules.h"
 #include "widgets/device_list/views/view_assets.h"
 
 namespace widgets {
-namespace list_battery {
-namespace {
-constexpr const char* kRowLogicTag = "AppDeviceState";
-}
-}  // namespace list_battery
-
 ListBattery::ListBattery(std::shared_ptr<model::DeviceModel> model, QWidget* parent)
     : QWidget(parent), model_(std::move(model)) {
   const auto changed = [this](const auto&) { rebuild(); };
@@ -36,7 +31,7 @@ ListBattery::ListBattery(std::shared_ptr<model::DeviceModel> model, QWidget* par
 void ListBattery::rebuild() {
   const BatteryElement element = batteryElementOf(*model_, currentTheme().isDark());
   if (element.startsFlash) {
-    if (auto* logic = core::tryFind<ListBatteryLogic>(list_battery::kRowLogicTag)) {
+    if (auto* logic = core::tryFind<ListBatteryLogic>(AppDeviceState::kTypeName)) {
       logic->startBatteryIconFlash(*model_);
     }
   }

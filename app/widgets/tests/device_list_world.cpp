@@ -12,6 +12,7 @@ namespace widgets::testing {
 QCoro::Task<ModelList> ScriptedDeviceProvider::loadDevices(bool flag, bool, bool v3) {
   calls.push_back(std::string("loadDevices ") + (flag ? "cache" : "fresh") + (v3 ? " v3" : ""));
   if (failLoad) throw std::runtime_error("device list answered 500");
+  if (onLoad) onLoad();
   co_return ModelList(devices);
 }
 

@@ -49,6 +49,8 @@ class ScriptedDeviceProvider final : public DefaultDeviceProvider {
  public:
   ModelList devices;
   bool failLoad = false;
+  // Runs at every load (a real load also restores the NVRs' channel models).
+  std::function<void()> onLoad;
   // How long a connect takes on the clock; the connect then sets connected.
   std::chrono::milliseconds connectDelay{0};
   // "start <id>" and "end <id>" of every connect, in order.

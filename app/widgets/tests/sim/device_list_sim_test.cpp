@@ -1,0 +1,165 @@
+// The device-list controller against camsim: the card's recording days and the
+// heartbeats of an NVR whose channels are on line, off line, asleep and unknown.
+#include <QDateTime>
+#include <nlohmann/json.hpp>
+
+#include "connect_fixture.h"
+#include "core/coro.h"
+#include "core/secret_protector.h"
+#include "core/service_locator.h"
+#include "stores/new_device_entry.h"
+#include "device/device_event_bus.h"
+#include "device_key/device_key_plugin_c_api.h"
+#include "device_list_world.h"
+#include "model/pc_utils/device_desktop_model.h"
+#include "model/view_model/device_info.h"
+#include "platform/user_manager.h"
+#include "stores/device_manager.h"
+#include "widgets/device_list/device_list_hooks.h"
+
+namespace widgets::testing {
+namespace {
+
+constexpr int kWaitMs = 20000;
+
+nlohmann::json fixture() {
+  return nlohmann::json::parse(R"({"devices": [
+    {"id": "DLSTC1", "password": "pw",
+     "card": {"generate": {"first_day": "20261210", "days": 2, "files_per_day": 2, "types": [0]}}},
+    {"id": "DLSTN1", "kind": "nvr", "password": "npw", "channels": [
+      {"chn": 0, "heart": {"nettype": 1, "signal": 60}},
+      {"chn": 1, "wake_state": "offline"},
+      {"chn": 2, "wake_state": "sleep", "heart": {"nettype": 2}},
+      {"chn": 3, "heart": {"addstate": 7}}]}
+  ]})");
+}
+
+class DeviceListSimTest : public device::connect_test::ConnectFixture {
+ protected:
+  static void SetUpTestSuite() { startCamsim(fixture()); }
+
+  void SetUp() override {
+    ConnectFixture::SetUp();
+    core::Locator::global().reset();
+    device::ClientIdentitySettings::current().initStrings["DLST"] = camsim_->initString();
+    DeviceKeyPluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("DeviceKeyPluginCApi")->ref());
+    stores::DeviceManager::getInstance().setEntryFactory(model::makeDeviceInfo);
+    core::Locator::global().put<model::IDeviceProvider>(provider_);
+    core::Locator::global().put<model::IDeviceSettingProvider>(settings_);
+    protector_ = core::SecretProtector::open(dir_.filePath("secret.key").toStdString());
+    ASSERT_TRUE(protector_);
+    platform::UserManager::getInstance().attach(store_.get(), protector_);
+    ASSERT_TRUE(platform::UserManager::getInstance().login(4242, "owner@example.com", "ak-owner"));
+    DeviceListHooks::instance().setRecordPresence = [this](const std::string& id, int code) { presence_[id] = code; };
+  }
+  void TearDown() override {
+    DeviceListHooks::instance().setRecordPresence = nullptr;
+    (void)platform::UserManager::getInstance().logout();
+    platform::UserManager::getInstance().attach(nullptr);
+    core::Locator::global().reset();
+    auto& manager = stores::DeviceManager::getInstance();
+    for (const char* id : {"DLSTC1", "DLSTN1"}) {
+      if (auto entry = manager.removeDevice(id)) entry->destroySession();
+    }
+    manager.clearModelMap();
+    manager.setEntryFactory(nullptr);
+    ConnectFixture::TearDown();
+  }
+
+  AppDeviceLogic& putLogic() {
+    return core::Locator::global().put<AppDeviceLogic>(std::make_shared<AppDeviceLogic>());
+  }
+  std::shared_ptr<model::DeviceInfo> listed(const std::string& id, const std::string& password, const std::string& type) {
+    stores::NewDeviceEntry entry;
+    entry.id = entry.did = id;
+    entry.password = password;
+    entry.name = id;
+    entry.type = type;
+    entry.model = type == "NVR" ? "NVR" : "C1";
+    entry.addTime = QDateTime::fromMSecsSinceEpoch(1700000000000);
+    return std::dynamic_pointer_cast<model::DeviceInfo>(stores::DeviceManager::getInstance().addDevice(entry));
+  }
+
+  std::shared_ptr<ScriptedDeviceProvider> provider_ = std::make_shared<ScriptedDeviceProvider>();
+  std::shared_ptr<model::testing::RecordingSettingProvider> settings_ =
+      std::make_shared<model::testing::RecordingSettingProvider>();
+  std::map<std::string, int> presence_;
+  std::shared_ptr<const core::SecretProtector> protector_;
+};
+
+TEST_F(DeviceListSimTest, RecordDaysAreAskedOncePerSessionAndSetThePresenceCode) {
+  const auto entry = listed("DLSTC1", "pw", "IPC");
+  ASSERT_TRUE(entry && entry->device());
+  ASSERT_EQ(connect(*entry->device()), device::CameraConnectState::connected);
+  auto& logic = putLogic();
+  ASSERT_TRUE(await(logic.updateRecordTypeSearchDate("DLSTC1")));
+  ASSERT_TRUE(await(logic.updateRecordTypeSearchDate("DLSTC1")));
+  EXPECT_EQ(commandsWith("DLSTC1", "get_record_file.cgi?GetType=date&").size(), 1u);
+  EXPECT_EQ(logic.state().listDates["DLSTC1"], (std::vector<std::string>{"20261210", "20261211"}));
+  EXPECT_EQ(presence_["DLSTC1"], 2);
+  // An unknown id changes nothing.
+  ASSERT_TRUE(await(logic.updateRecordTypeSearchDate("NOSUCH")));
+  EXPECT_FALSE(presence_.count("NOSUCH"));
+}
+
+TEST_F(DeviceListSimTest, NvrHeartbeatsSetTheChannelStatesAndReachNothingOnceClosed) {
+  auto nvrModel = std::make_shared<model::DeviceModel>("DLSTN1", nullptr);
+  std::vector<ModelPtr> channels;
+  stores::DeviceList::ChannelModels held;
+  for (int i = 0; i < 4; ++i) {
+    auto channel = std::make_shared<model::DeviceModel>("DLSTN1_" + std::to_string(i), nullptr);
+    channel->nvrId = channel->id;
+    channels.push_back(channel);
+    held.push_back(channel);
+  }
+  stores::DeviceManager::getInstance().addDeviceModelMap("DLSTN1", held);
+  // The NVR's first login reports new channel counts: the list is reloaded from the
+  // provider then.
+  provider_->devices = {nvrModel};
+  provider_->onLoad = [held] { stores::DeviceManager::getInstance().addDeviceModelMap("DLSTN1", held); };
+  auto& logic = putLogic();
+  logic.state().devices.assign({nvrModel});
+  auto entry = std::make_shared<model::DeviceDesktop>(nvrModel);
+  entry->coverDirLive = "/covers";
+  logic.state().desktopDevices.assign({entry});
+
+  std::vector<std::string> hearts;
+  auto seen = device::uiEventBus().subscribe<device::EventRefreshNvr>(
+      [&hearts](const device::EventRefreshNvr& event) { hearts.push_back(event.heartbeat); });
+  auto session = this->session("DLSTN1", "npw", "NVR");
+  ASSERT_EQ(await(session->connectNVRDevice()).value_or(device::CameraConnectState::none),
+            device::CameraConnectState::connected);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !hearts.empty(); }, kWaitMs)) << commandsWith("DLSTN1", "heart").size();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return nvrModel->connectState.value() == model::DeviceConnectState::connected; }, kWaitMs)) << hearts[0];
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !logic.state().refreshNvrDevices.value(); }, kWaitMs));
+
+  EXPECT_EQ(nvrModel->connectState.value(), model::DeviceConnectState::connected);
+  EXPECT_EQ(nvrModel->nvrNetType.value(), model::NvrNetType::wired);
+  EXPECT_EQ(channels[0]->onLineStatus.value(), model::DeviceOnLineState::online);
+  EXPECT_EQ(channels[0]->externwifi.value(), std::optional<std::string>("2"));
+  EXPECT_EQ(channels[0]->wifiSign.value(), std::optional<std::string>("60"));
+  EXPECT_EQ(channels[1]->onLineStatus.value(), model::DeviceOnLineState::offline);
+  EXPECT_EQ(channels[1]->connectState.value(), model::DeviceConnectState::disconnect);
+  EXPECT_EQ(channels[2]->onLineStatus.value(), model::DeviceOnLineState::sleep);
+  EXPECT_EQ(channels[2]->simCardSignalStrength.value(), std::optional<int64_t>(0));
+  EXPECT_EQ(channels[3]->onLineStatus.value(), model::DeviceOnLineState::none);
+  EXPECT_EQ(std::count(provider_->calls.begin(), provider_->calls.end(), "getNVRListInfo DLSTN1"), 1);
+
+  // A further heart (a channel fell asleep) does not reload the list again.
+  ASSERT_TRUE(camsim_->control({{"cmd", "set_wake_state"}, {"device", "DLSTN1_0"}, {"state", "sleep"}}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return channels[0]->onLineStatus.value() == model::DeviceOnLineState::sleep; },
+                              kWaitMs));
+  EXPECT_EQ(std::count(provider_->calls.begin(), provider_->calls.end(), "getNVRListInfo DLSTN1"), 1);
+
+  // Closed, the controller hears nothing more.
+  core::Locator::global().deleteInstance<AppDeviceLogic>();
+  ASSERT_TRUE(camsim_->control({{"cmd", "set_wake_state"}, {"device", "DLSTN1_0"}, {"state", "online"}}));
+  ASSERT_TRUE(camsim_->control({{"cmd", "set_wake_state"}, {"device", "DLSTN1_1"}, {"state", "online"}}));
+  QTest::qWait(1500);
+  EXPECT_EQ(channels[0]->onLineStatus.value(), model::DeviceOnLineState::sleep);
+  EXPECT_EQ(channels[1]->onLineStatus.value(), model::DeviceOnLineState::offline);
+  core::launch(session->deviceDestroy(), "destroy NVR session");
+}
+
+}  // namespace
+}  // namespace widgets::testing

@@ -15,6 +15,7 @@
 #include "model/view_model/device_model.h"
 #include "widgets/device_list/app_device_logic.h"
 #include "widgets/device_list/app_device_logic_private.h"
+#include "widgets/services/device_video_sync_service.h"
 
 namespace widgets {
 namespace device_list_filtering {
@@ -30,7 +31,10 @@ bool contains(const std::string& haystack, const std::string& needle) {
 
 }  // namespace device_list_filtering
 
-model::DesktopPlayMode AppDeviceLogic::_activeDeviceListPlayMode() const { return model::activePlayMode().value(); }
+model::DesktopPlayMode AppDeviceLogic::_activeDeviceListPlayMode() const {
+  if (auto* sync = core::tryFind<DeviceVideoSyncService>()) return sync->activePlayMode.value();
+  return model::DesktopPlayMode::livePlayMode;
+}
 
 const std::vector<AppDeviceLogic::DesktopPtr>& AppDeviceLogic::getFilteredDevices() const {
   return state().filteredDevices.value();

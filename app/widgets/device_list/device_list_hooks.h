@@ -1,6 +1,5 @@
-// What the device-list controller asks of the layers above it: the dialog of a failed
-// load (the pages show it) and the record-presence codes (the device video sync
-// service keeps them). Filled when the pages register; tests fill their own.
+// What the device-list controller asks of the layer above it: the dialog of a failed
+// load, which the pages show. Filled when the pages register; tests fill their own.
 #pragma once
 
 #include <QCoroTask>
@@ -21,8 +20,6 @@ struct DeviceListHooks {
   // Shows the sign-in-expired dialog with the texts; completes when it closed. Empty:
   // nothing is shown.
   std::function<QCoro::Task<void>(LoadFailureTexts)> showLoadFailureDialog;
-  // Sets a device's record-presence code (2 recordings, 3 only cached ones).
-  std::function<void(const std::string& deviceId, int code)> setRecordPresence;
 
   static DeviceListHooks& instance();
 };

@@ -15,7 +15,7 @@
 #include "model/view_model/device_info.h"
 #include "platform/user_manager.h"
 #include "stores/device_manager.h"
-#include "widgets/device_list/device_list_hooks.h"
+#include "widgets/services/device_video_sync_service.h"
 
 namespace widgets::testing {
 namespace {
@@ -50,10 +50,9 @@ class DeviceListSimTest : public device::connect_test::ConnectFixture {
     ASSERT_TRUE(protector_);
     platform::UserManager::getInstance().attach(store_.get(), protector_);
     ASSERT_TRUE(platform::UserManager::getInstance().login(4242, "owner@example.com", "ak-owner"));
-    DeviceListHooks::instance().setRecordPresence = [this](const std::string& id, int code) { presence_[id] = code; };
+    sync_ = &core::Locator::global().put<DeviceVideoSyncService>(std::make_shared<DeviceVideoSyncService>());
   }
   void TearDown() override {
-    DeviceListHooks::instance().setRecordPresence = nullptr;
     (void)platform::UserManager::getInstance().logout();
     platform::UserManager::getInstance().attach(nullptr);
     core::Locator::global().reset();
@@ -83,7 +82,7 @@ class DeviceListSimTest : public device::connect_test::ConnectFixture {
   std::shared_ptr<ScriptedDeviceProvider> provider_ = std::make_shared<ScriptedDeviceProvider>();
   std::shared_ptr<model::testing::RecordingSettingProvider> settings_ =
       std::make_shared<model::testing::RecordingSettingProvider>();
-  std::map<std::string, int> presence_;
+  DeviceVideoSyncService* sync_ = nullptr;
   std::shared_ptr<const core::SecretProtector> protector_;
 };
 
@@ -96,10 +95,10 @@ TEST_F(DeviceListSimTest, RecordDaysAreAskedOncePerSessionAndSetThePresenceCode)
   ASSERT_TRUE(await(logic.updateRecordTypeSearchDate("DLSTC1")));
   EXPECT_EQ(commandsWith("DLSTC1", "get_record_file.cgi?GetType=date&").size(), 1u);
   EXPECT_EQ(logic.state().listDates["DLSTC1"], (std::vector<std::string>{"20261210", "20261211"}));
-  EXPECT_EQ(presence_["DLSTC1"], 2);
+  EXPECT_EQ(sync_->deviceHasRecordFile.find("DLSTC1") ? *sync_->deviceHasRecordFile.find("DLSTC1") : 0, 2);
   // An unknown id changes nothing.
   ASSERT_TRUE(await(logic.updateRecordTypeSearchDate("NOSUCH")));
-  EXPECT_FALSE(presence_.count("NOSUCH"));
+  EXPECT_FALSE(sync_->deviceHasRecordFile.contains("NOSUCH"));
 }
 
 TEST_F(DeviceListSimTest, NvrHeartbeatsSetTheChannelStatesAndReachNothingOnceClosed) {

@@ -48,7 +48,7 @@ TEST_F(DeviceListLoadingTest, ConnectsDroppedCamerasInBatchesOfFourAndNvrsOutsid
   list.push_back(refused);
   list.push_back(recorder);
   list.push_back(loggingIn);
-  provider_->devices = list;
+  provider_->models = list;
   provider_->connectDelay = milliseconds(500);
 
   auto& logic = putLogic();
@@ -81,7 +81,7 @@ TEST_F(DeviceListLoadingTest, ConnectsDroppedCamerasInBatchesOfFourAndNvrsOutsid
 TEST_F(DeviceListLoadingTest, ReloadKeepsEachEntrysViewSettings) {
   auto recorder = nvr("NVRK");
   auto cam = camera("CAMK");
-  provider_->devices = {cam, recorder};
+  provider_->models = {cam, recorder};
   auto& manager = stores::DeviceManager::getInstance();
   nvrIds_.push_back("NVRK");
   auto ch0 = channel("NVRK", 0);
@@ -129,7 +129,7 @@ TEST_F(DeviceListLoadingTest, SelectsTheFirstDeviceOnlyWhenItCanPlay) {
   auto first = camera("F1");
   auto second = camera("F2");
   first->connectState.set(model::DeviceConnectState::password);
-  provider_->devices = {first, second};
+  provider_->models = {first, second};
   auto& logic = putLogic();
   logic.state().deviceModel.set(second);
   ASSERT_TRUE(runOnClock(logic.loadDevices(true)));
@@ -139,7 +139,7 @@ TEST_F(DeviceListLoadingTest, SelectsTheFirstDeviceOnlyWhenItCanPlay) {
   ASSERT_TRUE(runOnClock(logic.loadDevices(true)));
   EXPECT_EQ(logic.state().deviceModel.value(), first);
 
-  provider_->devices = {};
+  provider_->models = {};
   ASSERT_TRUE(runOnClock(logic.loadDevices(true)));
   EXPECT_FALSE(logic.state().deviceModel.value());
   EXPECT_TRUE(logic.state().desktopDevices.empty());

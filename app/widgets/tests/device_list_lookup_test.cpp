@@ -25,7 +25,7 @@ class DeviceListLookupTest : public DeviceListTest {
   }
   // The controller with the devices loaded as its lists.
   AppDeviceLogic& loaded(ModelList devices) {
-    provider_->devices = std::move(devices);
+    provider_->models = std::move(devices);
     auto& logic = putLogic();
     EXPECT_TRUE(runOnClock(logic.loadDevices(true)));
     return logic;
@@ -60,7 +60,7 @@ TEST_F(DeviceListLookupTest, AddressesDevicesAndNvrChannels) {
   EXPECT_EQ(info.deviceName, "10-Door");
   EXPECT_EQ(info.deviceId, "ABC123_9");
 
-  const auto plain = logic.getNvrCompatibleInfo(*provider_->devices[0]);
+  const auto plain = logic.getNvrCompatibleInfo(*provider_->models[0]);
   EXPECT_FALSE(plain.isNvr);
   EXPECT_EQ(plain.mainId, "CAM1");
   EXPECT_EQ(plain.deviceName, "Front");

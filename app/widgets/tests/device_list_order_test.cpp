@@ -53,7 +53,7 @@ TEST_F(DeviceListOrderTest, StoredOrderSortsBothListsAndKeepsUnlistedIndexes) {
   auto a = camera("A");
   auto b = camera("B");
   auto c = camera("C");
-  provider_->devices = {a, b, c};
+  provider_->models = {a, b, c};
   auto& logic = putLogic();
   ASSERT_TRUE(runOnClock(logic.loadDevices(true)));
   c->index = 1;
@@ -88,7 +88,7 @@ TEST_F(DeviceListOrderTest, OutsideTheTurkishRegionNoQueryIsMadeAndTurkishStaysA
 TEST_F(DeviceListOrderTest, ScrollTargetsCentreTheRowAndStayWithinTheList) {
   ModelList list{nvr("NV")};
   for (int i = 0; i < 9; ++i) list.push_back(camera("S" + std::to_string(i)));
-  provider_->devices = list;
+  provider_->models = list;
   auto& logic = putLogic();
   ASSERT_TRUE(runOnClock(logic.loadDevices(true)));
 

@@ -114,7 +114,7 @@ TEST_F(DeviceListSimTest, NvrHeartbeatsSetTheChannelStatesAndReachNothingOnceClo
   stores::DeviceManager::getInstance().addDeviceModelMap("DLSTN1", held);
   // The NVR's first login reports new channel counts: the list is reloaded from the
   // provider then.
-  provider_->devices = {nvrModel};
+  provider_->models = {nvrModel};
   provider_->onLoad = [held] { stores::DeviceManager::getInstance().addDeviceModelMap("DLSTN1", held); };
   auto& logic = putLogic();
   logic.state().devices.assign({nvrModel});

@@ -120,8 +120,7 @@ class AppDeviceLogic : public core::SuperPutController<AppDeviceState>,
   // ---- status texts ----
   std::string getDeviceStatusText(model::DeviceOnLineState onLine, model::DeviceConnectState connect) const;
   std::string getStateStr(model::DeviceModel& model);
-  std::string _getText(model::DeviceModel& model, model::DeviceOnLineState onLine,
-                       model::DeviceConnectState connect);
+  std::string _getText(model::DeviceModel& model, model::DeviceOnLineState onLine, model::DeviceConnectState connect);
   QCoro::Task<void> getShowAOVMode(ModelPtr model);
   static int _simCardOffLine(std::optional<double> remaining, const std::optional<std::string>& status,
                              std::optional<int64_t> code);

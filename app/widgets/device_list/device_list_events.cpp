@@ -23,15 +23,17 @@ void AppDeviceLogic::onInit() {
   state().deviceFilters.assign(defaultDeviceFilters());
   SuperPutController::onInit();
   if (auto* provider = core::tryFind<model::IDeviceProvider>()) {
-    d_->subscriptions.push_back(provider->listen([this](const model::Changed&) {
-      core::launch(onDeviceProviderChanged(), "device list rebuild");
-    }));
+    d_->subscriptions.push_back(provider->listen(
+        [this](const model::Changed&) { core::launch(onDeviceProviderChanged(), "device list rebuild"); }));
   }
   auto& bus = device::uiEventBus();
-  d_->subscriptions.push_back(bus.subscribe<device::EventRefreshNvr>(
-      [this](const device::EventRefreshNvr& event) { core::launch(onNvrHeartbeat(event.deviceId, event.heartbeat), "NVR heartbeat"); }));
-  d_->subscriptions.push_back(bus.subscribe<device::EventRefreshNvrChns>(
-      [this](const device::EventRefreshNvrChns& event) { core::launch(onNvrChannelsChanged(event.deviceId), "NVR channels"); }));
+  d_->subscriptions.push_back(bus.subscribe<device::EventRefreshNvr>([this](const device::EventRefreshNvr& event) {
+    core::launch(onNvrHeartbeat(event.deviceId, event.heartbeat), "NVR heartbeat");
+  }));
+  d_->subscriptions.push_back(
+      bus.subscribe<device::EventRefreshNvrChns>([this](const device::EventRefreshNvrChns& event) {
+        core::launch(onNvrChannelsChanged(event.deviceId), "NVR channels");
+      }));
 }
 
 void AppDeviceLogic::onClose() {
@@ -122,7 +124,8 @@ QCoro::Task<void> AppDeviceLogic::onNvrHeartbeat(std::string nvrId, std::string 
     }
     (void)co_await core::Locator::global().find<model::IDeviceProvider>().getNVRListInfo(entry->ownDeviceModel());
     CORE_GUARD_OR_RETURN(self);
-    (void)co_await core::Locator::global().find<model::IDeviceSettingProvider>().getDevInfoByNvr(entry->ownDeviceModel());
+    (void)co_await core::Locator::global().find<model::IDeviceSettingProvider>().getDevInfoByNvr(
+        entry->ownDeviceModel());
     CORE_GUARD_OR_RETURN(self);
     const auto& data = entry->ownDevice().data;
     entry->isNvr = data && data->type() == "NVR";

@@ -1,8 +1,8 @@
 // Filtering, sorting and scrolling the device list.
 #include <QDebug>
 #include <QString>
-#include "core/clock.h"
 #include <algorithm>
+#include "core/clock.h"
 
 #include "core/coro.h"
 #include "core/service_locator.h"
@@ -111,7 +111,8 @@ QCoro::Task<void> AppDeviceLogic::sortDevicesRefresh() {
     if (found != order.end()) device->index = found->index.value_or(0);
   }
   s.devices.update([](std::vector<ModelPtr>& devices) {
-    std::stable_sort(devices.begin(), devices.end(), [](const ModelPtr& a, const ModelPtr& b) { return a->index < b->index; });
+    std::stable_sort(devices.begin(), devices.end(),
+                     [](const ModelPtr& a, const ModelPtr& b) { return a->index < b->index; });
   });
   s.desktopDevices.update([](std::vector<DesktopPtr>& entries) {
     std::stable_sort(entries.begin(), entries.end(), [](const DesktopPtr& a, const DesktopPtr& b) {

@@ -54,8 +54,10 @@ NvrBeat readNvrBeat(const nlohmann::json& heart) {
   beat.signal = readInt(member(heart, "signal"));
   beat.netType = readInt(member(heart, "nettype"));
   const auto name = member(heart, "wifiname");
-  if (name.is_string()) beat.wifiName = name.get<std::string>();
-  else if (!name.is_null()) beat.wifiName = name.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  if (name.is_string())
+    beat.wifiName = name.get<std::string>();
+  else if (!name.is_null())
+    beat.wifiName = name.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   beat.timezone = readInt(member(heart, "timezone"));
   return beat;
 }

@@ -33,7 +33,8 @@ constexpr std::array<Row, 9> kOnLineRows{{
     /* sleep */ {{"省电模式", kAov}, {"省电模式", kAov}, {"省电模式", kAov}},
     /* online */ {{kOnline}, {kOnline}, {kOnline}},
     /* poweroff */ {{""}, {kDeviceOffline}, {kRetry}},
-    /* microPower */ {{"智能睡眠", nullptr, "常电模式"}, {"智能睡眠", nullptr, "常电模式"}, {"智能睡眠", nullptr, "常电模式"}},
+    /* microPower */
+    {{"智能睡眠", nullptr, "常电模式"}, {"智能睡眠", nullptr, "常电模式"}, {"智能睡眠", nullptr, "常电模式"}},
     /* lowPowerOff */ {{kDeviceOffline}, {kDeviceOffline}, {kDeviceOffline}},
     /* lowAov */ {{kAov}, {kAov}, {kAov}},
     /* none */ {{""}, {kDeviceOffline}, {kRetry}},

@@ -62,7 +62,8 @@ TEST_F(DeviceListLoadingTest, ConnectsDroppedCamerasInBatchesOfFourAndNvrsOutsid
   EXPECT_EQ(batches[2], (std::vector<std::string>{"C8", "C9"}));
   // No session of a batch before every connect of the batch before has ended.
   for (size_t b = 1; b < 3; ++b) {
-    const auto firstStart = std::find(provider_->connectLog.begin(), provider_->connectLog.end(), "start " + batches[b][0]);
+    const auto firstStart =
+        std::find(provider_->connectLog.begin(), provider_->connectLog.end(), "start " + batches[b][0]);
     for (const auto& id : batches[b - 1])
       EXPECT_LT(std::find(provider_->connectLog.begin(), provider_->connectLog.end(), "end " + id), firstStart);
   }
@@ -190,7 +191,10 @@ TEST_F(DeviceListLoadingTest, AFailedLoadShowsTheDialogSignsOutAndEndsTheProcess
     co_return;
   };
   std::vector<int64_t> exits;
-  auto previousExit = shell::setExitHandler([&](int code) { exits.push_back(clock_.monotonicMs()); (void)code; });
+  auto previousExit = shell::setExitHandler([&](int code) {
+    exits.push_back(clock_.monotonicMs());
+    (void)code;
+  });
 
   provider_->failLoad = true;
   auto& logic = putLogic();

@@ -62,7 +62,9 @@ ModelPtr DeviceListTest::listedDevice(const std::string& id, const std::string& 
   return model;
 }
 
-ModelPtr DeviceListTest::camera(const std::string& id, const std::string& name) { return listedDevice(id, name, "IPC"); }
+ModelPtr DeviceListTest::camera(const std::string& id, const std::string& name) {
+  return listedDevice(id, name, "IPC");
+}
 
 ModelPtr DeviceListTest::nvr(const std::string& id, const std::string& name) { return listedDevice(id, name, "NVR"); }
 

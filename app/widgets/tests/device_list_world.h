@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/scoped_locator.h"
-#include "model_list_device_provider.h"
 #include "model/view_model/device_model.h"
+#include "model_list_device_provider.h"
 #include "recording_providers.h"
 #include "store_fixture.h"
 #include "widgets/device_list/app_device_logic.h"

@@ -7,7 +7,6 @@
 #include "core/coro.h"
 #include "core/secret_protector.h"
 #include "core/service_locator.h"
-#include "stores/new_device_entry.h"
 #include "device/device_event_bus.h"
 #include "device_key/device_key_plugin_c_api.h"
 #include "device_list_world.h"
@@ -15,6 +14,7 @@
 #include "model/view_model/device_info.h"
 #include "platform/user_manager.h"
 #include "stores/device_manager.h"
+#include "stores/new_device_entry.h"
 #include "widgets/services/device_video_sync_service.h"
 
 namespace widgets::testing {
@@ -65,10 +65,9 @@ class DeviceListSimTest : public device::connect_test::ConnectFixture {
     ConnectFixture::TearDown();
   }
 
-  AppDeviceLogic& putLogic() {
-    return core::Locator::global().put<AppDeviceLogic>(std::make_shared<AppDeviceLogic>());
-  }
-  std::shared_ptr<model::DeviceInfo> listed(const std::string& id, const std::string& password, const std::string& type) {
+  AppDeviceLogic& putLogic() { return core::Locator::global().put<AppDeviceLogic>(std::make_shared<AppDeviceLogic>()); }
+  std::shared_ptr<model::DeviceInfo> listed(const std::string& id, const std::string& password,
+                                            const std::string& type) {
     stores::NewDeviceEntry entry;
     entry.id = entry.did = id;
     entry.password = password;
@@ -129,7 +128,9 @@ TEST_F(DeviceListSimTest, NvrHeartbeatsSetTheChannelStatesAndReachNothingOnceClo
   ASSERT_EQ(await(session->connectNVRDevice()).value_or(device::CameraConnectState::none),
             device::CameraConnectState::connected);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !hearts.empty(); }, kWaitMs)) << commandsWith("DLSTN1", "heart").size();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return nvrModel->connectState.value() == model::DeviceConnectState::connected; }, kWaitMs)) << hearts[0];
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return nvrModel->connectState.value() == model::DeviceConnectState::connected; }, kWaitMs))
+      << hearts[0];
   ASSERT_TRUE(QTest::qWaitFor([&] { return !logic.state().refreshNvrDevices.value(); }, kWaitMs));
 
   EXPECT_EQ(nvrModel->connectState.value(), model::DeviceConnectState::connected);
@@ -146,8 +147,8 @@ TEST_F(DeviceListSimTest, NvrHeartbeatsSetTheChannelStatesAndReachNothingOnceClo
 
   // A further heart (a channel fell asleep) does not reload the list again.
   ASSERT_TRUE(camsim_->control({{"cmd", "set_wake_state"}, {"device", "DLSTN1_0"}, {"state", "sleep"}}));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return channels[0]->onLineStatus.value() == model::DeviceOnLineState::sleep; },
-                              kWaitMs));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return channels[0]->onLineStatus.value() == model::DeviceOnLineState::sleep; }, kWaitMs));
   EXPECT_EQ(std::count(provider_->calls.begin(), provider_->calls.end(), "getNVRListInfo DLSTN1"), 1);
 
   // Closed, the controller hears nothing more.

@@ -19,7 +19,12 @@ QCoro::Task<ModelList> ScriptedDeviceProvider::loadDevices(bool flag, bool, bool
 QCoro::Task<model::DeviceConnectState> ScriptedDeviceProvider::connectDevice(ModelPtr model, bool) {
   connectLog.push_back("start " + model->id);
   model->connectState.set(model::DeviceConnectState::connecting);
-  if (connectDelay.count() > 0) co_await core::sleepFor(connectDelay);
+  if (connector) {
+    auto connecting = connector(model);
+    co_await std::move(connecting);
+  } else if (connectDelay.count() > 0) {
+    co_await core::sleepFor(connectDelay);
+  }
   model->connectState.set(model::DeviceConnectState::connected);
   connectLog.push_back("end " + model->id);
   co_return model::DeviceConnectState::connected;

@@ -32,6 +32,8 @@ class ScriptedDeviceProvider final : public model::testing::ModelListDeviceProvi
   std::function<void()> onLoad;
   // How long a connect takes on the clock; the connect then sets connected.
   std::chrono::milliseconds connectDelay{0};
+  // Connects for real when set (a camsim session); the delay above applies otherwise.
+  std::function<QCoro::Task<void>(ModelPtr)> connector;
   // "start <id>" and "end <id>" of every connect, in order.
   std::vector<std::string> connectLog;
   std::vector<std::string> calls;

@@ -26,6 +26,13 @@ nlohmann::json fixture() {
   return nlohmann::json::parse(R"({"devices": [
     {"id": "DLSTC1", "password": "pw",
      "card": {"generate": {"first_day": "20261210", "days": 2, "files_per_day": 2, "types": [0]}}},
+    {"id": "DLSTB0", "password": "pw", "connect_delay_ms": 150}, {"id": "DLSTB1", "password": "pw", "connect_delay_ms": 150},
+    {"id": "DLSTB2", "password": "pw", "connect_delay_ms": 150}, {"id": "DLSTB3", "password": "pw", "connect_delay_ms": 150},
+    {"id": "DLSTB4", "password": "pw", "connect_delay_ms": 150}, {"id": "DLSTB5", "password": "pw", "connect_delay_ms": 150},
+    {"id": "DLSTB6", "password": "pw", "connect_delay_ms": 150}, {"id": "DLSTB7", "password": "pw", "connect_delay_ms": 150},
+    {"id": "DLSTB8", "password": "pw", "connect_delay_ms": 150}, {"id": "DLSTB9", "password": "pw", "connect_delay_ms": 150},
+    {"id": "DLSTS1", "kind": "battery", "password": "pw", "wake_state": "sleep"},
+    {"id": "DLSTN2", "kind": "nvr", "password": "npw", "channel_count": 1},
     {"id": "DLSTN1", "kind": "nvr", "password": "npw", "channels": [
       {"chn": 0, "heart": {"nettype": 1, "signal": 60}},
       {"chn": 1, "wake_state": "offline"},
@@ -57,7 +64,7 @@ class DeviceListSimTest : public device::connect_test::ConnectFixture {
     platform::UserManager::getInstance().attach(nullptr);
     core::Locator::global().reset();
     auto& manager = stores::DeviceManager::getInstance();
-    for (const char* id : {"DLSTC1", "DLSTN1"}) {
+    for (const auto& id : listedIds_) {
       if (auto entry = manager.removeDevice(id)) entry->destroySession();
     }
     manager.clearModelMap();
@@ -75,8 +82,33 @@ class DeviceListSimTest : public device::connect_test::ConnectFixture {
     entry.type = type;
     entry.model = type == "NVR" ? "NVR" : "C1";
     entry.addTime = QDateTime::fromMSecsSinceEpoch(1700000000000);
+    listedIds_.push_back(id);
     return std::dynamic_pointer_cast<model::DeviceInfo>(stores::DeviceManager::getInstance().addDevice(entry));
   }
+  // A listed device's model, on line with its connection dropped.
+  ModelPtr listedModel(const std::string& id, const std::string& password, const std::string& type) {
+    auto model = std::make_shared<model::DeviceModel>(id, listed(id, password, type));
+    model->onLineStatus.set(model::DeviceOnLineState::online);
+    model->connectState.set(model::DeviceConnectState::disconnect);
+    return model;
+  }
+  // Connects the model's session for real; the model follows the outcome.
+  static QCoro::Task<void> connectSession(ModelPtr model) {
+    auto session = model->data->device();
+    const bool nvr = model->data->type() == "NVR";
+    auto connecting = nvr ? session->connectNVRDevice() : session->connect(true, false);
+    const auto state = co_await std::move(connecting);
+    model->connectState.set(state == device::CameraConnectState::connected ? model::DeviceConnectState::connected
+                                                                           : model::DeviceConnectState::offline);
+  }
+  // camsim's log lines of an event for devices whose id starts with the prefix.
+  std::vector<nlohmann::json> eventsOf(const std::string& prefix, const std::string& event) {
+    std::vector<nlohmann::json> found;
+    for (const auto& entry : camsim_->readLog())
+      if (entry.value("device", "").starts_with(prefix) && entry.value("event", "") == event) found.push_back(entry);
+    return found;
+  }
+  std::vector<std::string> listedIds_;
 
   std::shared_ptr<ScriptedDeviceProvider> provider_ = std::make_shared<ScriptedDeviceProvider>();
   std::shared_ptr<model::testing::RecordingSettingProvider> settings_ =
@@ -84,6 +116,48 @@ class DeviceListSimTest : public device::connect_test::ConnectFixture {
   DeviceVideoSyncService* sync_ = nullptr;
   std::shared_ptr<const core::SecretProtector> protector_;
 };
+
+// Ten dropped cameras, a sleeping battery camera and an NVR: the cameras' sessions open
+// as batches of 4, 4 and 2, the NVR connects outside the batches, the sleeper not at all.
+TEST_F(DeviceListSimTest, ALoadOpensCameraSessionsInBatchesOfFour) {
+  ModelList list;
+  for (int i = 0; i < 10; ++i) list.push_back(listedModel("DLSTB" + std::to_string(i), "pw", "IPC"));
+  auto sleeper = listedModel("DLSTS1", "pw", "IPC");
+  sleeper->onLineStatus.set(model::DeviceOnLineState::sleep);
+  list.insert(list.begin() + 5, sleeper);
+  list.push_back(listedModel("DLSTN2", "npw", "NVR"));
+  provider_->models = list;
+  provider_->connector = connectSession;
+  auto& logic = putLogic();
+  ASSERT_TRUE(await(logic.loadDevices(true)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !eventsOf("DLSTN2", "session_open").empty(); }, kWaitMs));
+
+  // In camsim's log: which batch each session belongs to, and no session of a batch
+  // before the last login of the batch before.
+  const auto log = camsim_->readLog();
+  std::vector<std::string> opened;
+  for (const auto& entry : log)
+    if (entry.value("event", "") == "session_open" && entry.value("device", "").starts_with("DLSTB"))
+      opened.push_back(entry.value("device", ""));
+  ASSERT_EQ(opened.size(), 10u);
+  const auto batchOf = [](const std::string& id) { return (id.back() - '0') / 4; };
+  for (size_t i = 1; i < opened.size(); ++i) EXPECT_LE(batchOf(opened[i - 1]), batchOf(opened[i])) << i;
+  for (int batch = 1; batch < 3; ++batch) {
+    size_t firstOpen = log.size();
+    size_t lastLogin = 0;
+    for (size_t i = 0; i < log.size(); ++i) {
+      const std::string id = log[i].value("device", "");
+      if (!id.starts_with("DLSTB")) continue;
+      if (log[i].value("event", "") == "session_open" && batchOf(id) == batch) firstOpen = std::min(firstOpen, i);
+      if (log[i].value("command", "").starts_with("login") && batchOf(id) == batch - 1) lastLogin = i;
+    }
+    EXPECT_LT(lastLogin, firstOpen) << "batch " << batch;
+  }
+  EXPECT_TRUE(eventsOf("DLSTS1", "session_open").empty());
+  EXPECT_EQ(eventsOf("DLSTN2", "session_open").size(), 1u);
+  for (int i = 0; i < 10; ++i)
+    EXPECT_EQ(list[i < 5 ? i : i + 1]->connectState.value(), model::DeviceConnectState::connected);
+}
 
 TEST_F(DeviceListSimTest, RecordDaysAreAskedOncePerSessionAndSetThePresenceCode) {
   const auto entry = listed("DLSTC1", "pw", "IPC");

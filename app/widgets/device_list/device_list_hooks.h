@@ -5,15 +5,16 @@
 #include <QCoroTask>
 #include <functional>
 #include <string>
+#include "shell/translations/tr.h"
 
 namespace widgets {
 
 // Translation keys of the dialog shown when the device list cannot be loaded.
 struct LoadFailureTexts {
-  std::string title = "加载设备列表失败";
-  std::string subTitle = "数据缺失或解析错误";
-  std::string message = "请重新登录后再试一次";
-  std::string button = "退出";
+  std::string title = shell::trNoop("加载设备列表失败");
+  std::string subTitle = shell::trNoop("数据缺失或解析错误");
+  std::string message = shell::trNoop("请重新登录后再试一次");
+  std::string button = shell::trNoop("退出");
 };
 
 struct DeviceListHooks {

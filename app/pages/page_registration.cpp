@@ -1,5 +1,7 @@
 #include "pages/page_registration.h"
 
+#include "core/dialogs.h"
+#include "core/navigator.h"
 #include "pages/home/app_home_logic.h"
 #include "pages/home/app_home_page.h"
 #include "pages/login/app_login_page.h"
@@ -8,15 +10,14 @@
 #include "pages/main/sign_in_expired_dialog.h"
 #include "shell/startup/app_pages.h"
 #include "shell/startup/app_startup.h"
-#include "core/dialogs.h"
-#include "core/navigator.h"
 #include "widgets/device_list/device_list_hooks.h"
 
 namespace pages {
 namespace page_registration {
 
 QCoro::Task<void> showDeviceListFailure(widgets::LoadFailureTexts texts) {
-  auto* dialog = new SignInExpiredDialogPage(SignInExpiredTexts{texts.title, texts.subTitle, texts.message, texts.button});
+  auto* dialog =
+      new SignInExpiredDialogPage(SignInExpiredTexts{texts.title, texts.subTitle, texts.message, texts.button});
   co_await core::execDialog(dialog, core::Navigator::root());
 }
 

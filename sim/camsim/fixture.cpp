@@ -74,6 +74,7 @@ DeviceConfig readConfig(const json& entry, const std::string& fallbackId, const 
   if (entry.contains("nvr_replies") && !entry.at("nvr_replies").is_object())
     fail(where, "\"nvr_replies\" must be an object");
   c.nvrReplies = entry.value("nvr_replies", json::object());
+  if (entry.contains("heart") && !entry.at("heart").is_object()) fail(where, "\"heart\" must be an object");
   c.raw = entry;
   return c;
 }

@@ -6,6 +6,7 @@
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
 #include "widgets/device_list/app_device_logic_private.h"
+#include "widgets/device_list/nvr_heartbeat_reader.h"
 
 namespace widgets {
 
@@ -59,15 +60,6 @@ AppDeviceLogic::DesktopPtr AppDeviceLogic::getDModelById(const std::string& id) 
   return nullptr;
 }
 
-std::optional<int64_t> AppDeviceLogic::_readInt(const nlohmann::json& value) {
-  if (value.is_number_integer()) return value.get<int64_t>();
-  if (value.is_number_float()) return static_cast<int64_t>(value.get<double>());
-  if (value.is_string()) {
-    bool ok = false;
-    const qlonglong parsed = QString::fromStdString(value.get<std::string>()).toLongLong(&ok, 10);
-    if (ok) return parsed;
-  }
-  return std::nullopt;
-}
+std::optional<int64_t> AppDeviceLogic::_readInt(const nlohmann::json& value) { return nvr_heartbeat::readInt(value); }
 
 }  // namespace widgets

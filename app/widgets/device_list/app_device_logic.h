@@ -34,6 +34,10 @@ class RecordFileModel;
 }  // namespace model
 
 namespace widgets {
+namespace nvr_heartbeat {
+struct NvrBeat;
+struct ChannelNetwork;
+}  // namespace nvr_heartbeat
 
 class AppDeviceLogic : public core::SuperPutController<AppDeviceState>,
                        public ListBatteryLogic,
@@ -116,8 +120,7 @@ class AppDeviceLogic : public core::SuperPutController<AppDeviceState>,
   // ---- status texts ----
   std::string getDeviceStatusText(model::DeviceOnLineState onLine, model::DeviceConnectState connect) const;
   std::string getStateStr(model::DeviceModel& model);
-  std::string _getText(model::DeviceModel& model, model::DeviceOnLineState onLine,
-                       model::DeviceConnectState connect);
+  std::string _getText(model::DeviceModel& model, model::DeviceOnLineState onLine, model::DeviceConnectState connect);
   QCoro::Task<void> getShowAOVMode(ModelPtr model);
   static int _simCardOffLine(std::optional<double> remaining, const std::optional<std::string>& status,
                              std::optional<int64_t> code);
@@ -143,6 +146,8 @@ class AppDeviceLogic : public core::SuperPutController<AppDeviceState>,
   QCoro::Task<void> onNvrChannelsChanged(std::string nvrId);
   QCoro::Task<void> onNvrHeartbeat(std::string nvrId, std::string heartbeatText);
   ModelPtr sharedModelOf(const model::DeviceModel& model) const;
+  static void applyNvrBeat(model::DeviceModel& nvr, const nvr_heartbeat::NvrBeat& beat);
+  static void applyChannelNetwork(model::DeviceModel& channel, const nvr_heartbeat::ChannelNetwork& network);
 
   struct Private;
   std::unique_ptr<Private> d_;

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/coro.h"
+#include "core/service_locator.h"
 #include "device/camera_device/camera_device.h"
 #include "device/commands/card_command.h"
 #include "device/commands/status_command.h"
@@ -13,7 +14,7 @@
 #include "stores/device_manager.h"
 #include "widgets/device_list/app_device_logic.h"
 #include "widgets/device_list/app_device_logic_private.h"
-#include "widgets/device_list/device_list_hooks.h"
+#include "widgets/services/device_video_sync_service.h"
 
 namespace widgets {
 
@@ -75,7 +76,7 @@ QCoro::Task<void> AppDeviceLogic::updateRecordTypeSearchDate(std::string deviceI
   } else {
     co_return;
   }
-  if (auto& set = DeviceListHooks::instance().setRecordPresence) set(deviceId, code);
+  if (auto* sync = core::tryFind<DeviceVideoSyncService>()) sync->deviceHasRecordFile.put(deviceId, code);
 }
 
 }  // namespace widgets

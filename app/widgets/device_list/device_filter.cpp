@@ -1,4 +1,5 @@
 #include "widgets/device_list/device_filter.h"
+#include "shell/translations/tr.h"
 
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
@@ -16,9 +17,10 @@ bool isOnline(const model::DeviceDesktop& entry) {
 
 std::vector<DeviceFilter> defaultDeviceFilters() {
   return {
-      {"all", "全部", [](const model::DeviceDesktop&) { return true; }, "all"},
-      {"online", "在线", device_filter::isOnline, "wifi"},
-      {"offline", "离线", [](const model::DeviceDesktop& e) { return !device_filter::isOnline(e); }, "wifi_off"},
+      {"all", shell::trNoop("全部"), [](const model::DeviceDesktop&) { return true; }, "all"},
+      {"online", shell::trNoop("在线"), device_filter::isOnline, "wifi"},
+      {"offline", shell::trNoop("离线"), [](const model::DeviceDesktop& e) { return !device_filter::isOnline(e); },
+       "wifi_off"},
   };
 }
 

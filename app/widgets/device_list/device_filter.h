@@ -17,7 +17,7 @@ struct DeviceFilter {
   std::string label;  // a translation key
   // Keeps an entry when true; looks at the entry's own device model.
   std::function<bool(const model::DeviceDesktop&)> filterFunction;
-  std::string icon;   // the icon's name: "all", "wifi" or "wifi_off"
+  std::string icon;  // the icon's name: "all", "wifi" or "wifi_off"
 };
 
 // "all", "online" and "offline", in this order.

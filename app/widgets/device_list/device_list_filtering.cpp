@@ -1,8 +1,8 @@
 // Filtering, sorting and scrolling the device list.
 #include <QDebug>
 #include <QString>
-#include "core/clock.h"
 #include <algorithm>
+#include "core/clock.h"
 
 #include "core/coro.h"
 #include "core/service_locator.h"
@@ -15,6 +15,7 @@
 #include "model/view_model/device_model.h"
 #include "widgets/device_list/app_device_logic.h"
 #include "widgets/device_list/app_device_logic_private.h"
+#include "widgets/services/device_video_sync_service.h"
 
 namespace widgets {
 namespace device_list_filtering {
@@ -30,7 +31,10 @@ bool contains(const std::string& haystack, const std::string& needle) {
 
 }  // namespace device_list_filtering
 
-model::DesktopPlayMode AppDeviceLogic::_activeDeviceListPlayMode() const { return model::activePlayMode().value(); }
+model::DesktopPlayMode AppDeviceLogic::_activeDeviceListPlayMode() const {
+  if (auto* sync = core::tryFind<DeviceVideoSyncService>()) return sync->activePlayMode.value();
+  return model::DesktopPlayMode::livePlayMode;
+}
 
 const std::vector<AppDeviceLogic::DesktopPtr>& AppDeviceLogic::getFilteredDevices() const {
   return state().filteredDevices.value();
@@ -107,7 +111,8 @@ QCoro::Task<void> AppDeviceLogic::sortDevicesRefresh() {
     if (found != order.end()) device->index = found->index.value_or(0);
   }
   s.devices.update([](std::vector<ModelPtr>& devices) {
-    std::stable_sort(devices.begin(), devices.end(), [](const ModelPtr& a, const ModelPtr& b) { return a->index < b->index; });
+    std::stable_sort(devices.begin(), devices.end(),
+                     [](const ModelPtr& a, const ModelPtr& b) { return a->index < b->index; });
   });
   s.desktopDevices.update([](std::vector<DesktopPtr>& entries) {
     std::stable_sort(entries.begin(), entries.end(), [](const DesktopPtr& a, const DesktopPtr& b) {

@@ -64,7 +64,8 @@ QCoro::Task<bool> finishesWithin(QCoro::Task<void> task, std::chrono::millisecon
   };
   auto run = runner(std::move(task), race);
   constexpr std::chrono::milliseconds kStep{100};
-  for (std::chrono::milliseconds waited{0}; !race->ended && waited < limit; waited += kStep) co_await core::sleepFor(kStep);
+  for (std::chrono::milliseconds waited{0}; !race->ended && waited < limit; waited += kStep)
+    co_await core::sleepFor(kStep);
   if (race->error) std::rethrow_exception(race->error);
   co_return race->ended;
 }
@@ -110,8 +111,8 @@ QCoro::Task<std::string> AppDeviceLogic::_ensureCurrentUserCoverDirLive() {
   if (d_->currentUserCoverDirLive && d_->currentUserCoverDirLiveUserId == userId) {
     co_return std::string(*d_->currentUserCoverDirLive);
   }
-  const QString folder = QDir(shell::CrossPlatformPaths::getAppDataPath()).filePath(
-      QString::fromStdString(userId) + QStringLiteral("/cacheCover"));
+  const QString folder = QDir(shell::CrossPlatformPaths::getAppDataPath())
+                             .filePath(QString::fromStdString(userId) + QStringLiteral("/cacheCover"));
   std::string path = QDir::cleanPath(folder).toStdString();
   d_->currentUserCoverDirLive = path;
   d_->currentUserCoverDirLiveUserId = userId;
@@ -180,7 +181,8 @@ void AppDeviceLogic::rebuildDesktopDevices(const std::string& coverDir) {
   const ChannelModelMap channels = channelModelMap();
   const auto previous = _snapshotDesktopDevices();
   std::vector<DesktopPtr> entries;
-  for (const auto& device : state().devices.value()) entries.push_back(_buildDesktopDevice(device, channels, coverDir, previous));
+  for (const auto& device : state().devices.value())
+    entries.push_back(_buildDesktopDevice(device, channels, coverDir, previous));
   state().desktopDevices.assign(std::move(entries));
 }
 
@@ -270,7 +272,8 @@ QCoro::Task<void> AppDeviceLogic::loadFailurePath() {
   }
   auto& services = shell::StartupServices::instance();
   if (services.pageShareSession) {
-    auto stop = services.pageShareSession->stopAllForLifecycle("设备列表异常退出前", shell::PageShareStopReason::signOut);
+    auto stop =
+        services.pageShareSession->stopAllForLifecycle("设备列表异常退出前", shell::PageShareStopReason::signOut);
     auto bounded = device_list_loading::finishesWithin(std::move(stop), device_list_loading::kStandInLimit);
     co_await std::move(bounded);
   }
@@ -323,7 +326,8 @@ QCoro::Task<void> AppDeviceLogic::_ensureInitialNvrConnections(ModelList devices
   for (const auto& device : devices) {
     if (!device_list_loading::isNvrModel(*device)) continue;
     if (device_list_loading::isConnectingOrConnected(device->connectState.value())) continue;
-    if (device->onLineStatus.value() == model::DeviceOnLineState::poweroff || device->isUnknownSimCard.value()) continue;
+    if (device->onLineStatus.value() == model::DeviceOnLineState::poweroff || device->isUnknownSimCard.value())
+      continue;
     connects.push_back(connectDevice(device));
   }
   for (auto& connect : connects) co_await connect;
@@ -340,13 +344,14 @@ QCoro::Task<std::optional<bool>> AppDeviceLogic::isSupportTurkish(ModelList devi
   auto api = cloud_api::AppWebApi::getInstance();
   auto query = api->queryTurkishLimitStatus(user->id, user->authKey, std::move(ids));
   const cloud_api::HttpAnswer answer = co_await std::move(query);
-  KQLog::file("queryTurkishLimitStatus code:" + std::to_string(answer.statusCode) + " data:" +
-                  answer.data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+  KQLog::file("queryTurkishLimitStatus code:" + std::to_string(answer.statusCode) +
+                  " data:" + answer.data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
               "API");
   if (answer.statusCode != 200 || !answer.data.is_object()) co_return std::nullopt;
   const auto code = answer.data.find("code");
   const auto data = answer.data.find("data");
-  if (code == answer.data.end() || *code != 200 || data == answer.data.end() || !data->is_object()) co_return std::nullopt;
+  if (code == answer.data.end() || *code != 200 || data == answer.data.end() || !data->is_object())
+    co_return std::nullopt;
   const auto result = data->find("result");
   if (result == data->end() || !result->is_boolean()) co_return std::nullopt;
   co_return result->get<bool>();

@@ -16,8 +16,8 @@ namespace widgets {
 struct NvrCompatibleInfo {
   std::string deviceId;  // the device id, or for a channel the channel id
   std::string deviceName;
-  bool isNvr = false;    // true only for an NVR channel
-  std::string mainId;    // the device id, or the NVR's id for a channel
+  bool isNvr = false;  // true only for an NVR channel
+  std::string mainId;  // the device id, or the NVR's id for a channel
   std::optional<int> nvrIndex;
   std::shared_ptr<model::DeviceDesktop> dskmodel;  // set only by the lookup by id
 };

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "shell/translations/tr.h"
+
 namespace widgets::status_texts {
 namespace {
 
@@ -20,20 +22,31 @@ struct Row {
   Cell base, offline, timeout;
 };
 
-constexpr const char* kDeviceOffline = "设备离线";
-constexpr const char* kDeepSleepWake = "超级省电中,请在设备端唤醒";
-constexpr const char* kRetry = "连接超时，点击重试";
-constexpr const char* kOnline = "在线";
-constexpr const char* kAov = "AOV模式";
+// The translation keys of the tables.
+constexpr const char* kDeviceOffline = shell::trNoop("设备离线");
+constexpr const char* kDeepSleepWake = shell::trNoop("超级省电中,请在设备端唤醒");
+constexpr const char* kRetry = shell::trNoop("连接超时，点击重试");
+constexpr const char* kOnline = shell::trNoop("在线");
+constexpr const char* kOffline = shell::trNoop("离线");
+constexpr const char* kAov = shell::trNoop("AOV模式");
+constexpr const char* kPowerSaving = shell::trNoop("省电模式");
+constexpr const char* kSmartSleep = shell::trNoop("智能睡眠");
+constexpr const char* kAlwaysOn = shell::trNoop("常电模式");
+constexpr const char* kDeepSleep = shell::trNoop("深度睡眠");
+constexpr const char* kSleep = shell::trNoop("睡眠");
+constexpr const char* kSuperSaving = shell::trNoop("超级省电");
+constexpr const char* kUnknown = shell::trNoop("未知");
+constexpr const char* kNoP2p = shell::trNoop("P2P未连接");
 
 // By DeviceOnLineState, in its declaration order.
 constexpr std::array<Row, 9> kOnLineRows{{
     /* offline */ {{kDeviceOffline}, {kDeviceOffline}, {kDeviceOffline}},
     /* deepSleep */ {{kDeepSleepWake}, {kDeepSleepWake}, {kDeepSleepWake}},
-    /* sleep */ {{"省电模式", kAov}, {"省电模式", kAov}, {"省电模式", kAov}},
+    /* sleep */ {{kPowerSaving, kAov}, {kPowerSaving, kAov}, {kPowerSaving, kAov}},
     /* online */ {{kOnline}, {kOnline}, {kOnline}},
     /* poweroff */ {{""}, {kDeviceOffline}, {kRetry}},
-    /* microPower */ {{"智能睡眠", nullptr, "常电模式"}, {"智能睡眠", nullptr, "常电模式"}, {"智能睡眠", nullptr, "常电模式"}},
+    /* microPower */
+    {{kSmartSleep, nullptr, kAlwaysOn}, {kSmartSleep, nullptr, kAlwaysOn}, {kSmartSleep, nullptr, kAlwaysOn}},
     /* lowPowerOff */ {{kDeviceOffline}, {kDeviceOffline}, {kDeviceOffline}},
     /* lowAov */ {{kAov}, {kAov}, {kAov}},
     /* none */ {{""}, {kDeviceOffline}, {kRetry}},
@@ -42,8 +55,8 @@ constexpr std::array<Row, 9> kOnLineRows{{
 // BK-chip cameras by DeviceWakeState; powerOff and none keep the on-line text.
 constexpr std::array<std::optional<Row>, 6> kWakeRows{{
     /* offline */ Row{{kDeviceOffline}, {kDeviceOffline}, {kDeviceOffline}},
-    /* deepSleep */ Row{{"深度睡眠"}, {"深度睡眠"}, {"深度睡眠"}},
-    /* sleep */ Row{{"睡眠", kAov}, {"睡眠", kAov}, {"省电模式", kAov}},
+    /* deepSleep */ Row{{kDeepSleep}, {kDeepSleep}, {kDeepSleep}},
+    /* sleep */ Row{{kSleep, kAov}, {kSleep, kAov}, {kPowerSaving, kAov}},
     /* online */ Row{{kOnline}, {kOnline}, {kOnline}},
     /* powerOff */ std::nullopt,
     /* none */ std::nullopt,
@@ -55,15 +68,15 @@ struct ShortRow {
   const char* b;
 };
 constexpr std::array<ShortRow, 9> kShortRows{{
-    /* offline */ {"离线", "离线"},
-    /* deepSleep */ {"超级省电", "超级省电"},
-    /* sleep */ {"睡眠", "睡眠"},
+    /* offline */ {kOffline, kOffline},
+    /* deepSleep */ {kSuperSaving, kSuperSaving},
+    /* sleep */ {kSleep, kSleep},
     /* online */ {kOnline, kOnline},
     /* poweroff */ {"", ""},
-    /* microPower */ {"睡眠", "睡眠"},
-    /* lowPowerOff */ {"离线", "离线"},
-    /* lowAov */ {"睡眠", "睡眠"},
-    /* none */ {"未知", "P2P未连接"},
+    /* microPower */ {kSleep, kSleep},
+    /* lowPowerOff */ {kOffline, kOffline},
+    /* lowAov */ {kSleep, kSleep},
+    /* none */ {kUnknown, kNoP2p},
 }};
 
 std::string textOf(const Cell& cell, const StatusInputs& in) {
@@ -84,7 +97,7 @@ std::string columnText(Cell Row::*column, const StatusInputs& in) {
 }  // namespace
 
 std::string deviceStatusKey(DeviceOnLineState onLine, DeviceConnectState connect) {
-  if (onLine == DeviceOnLineState::deepSleep) return "超级省电";
+  if (onLine == DeviceOnLineState::deepSleep) return kSuperSaving;
   const ShortRow& row = kShortRows[static_cast<size_t>(onLine)];
   switch (connect) {
     case DeviceConnectState::connecting:
@@ -92,11 +105,11 @@ std::string deviceStatusKey(DeviceOnLineState onLine, DeviceConnectState connect
     case DeviceConnectState::maxUser:
       return "";
     case DeviceConnectState::logging:
-      return "校验设备中";
+      return shell::trNoop("校验设备中");
     case DeviceConnectState::connected:
       return kOnline;
     case DeviceConnectState::offline:
-      return "离线";
+      return kOffline;
     case DeviceConnectState::illegal:
     case DeviceConnectState::searchingCar:
       return row.a;
@@ -113,19 +126,20 @@ bool aovActive(std::optional<int64_t> supportWorkModeV2, std::optional<int64_t> 
 }
 
 std::string rowTextKey(const StatusInputs& in) {
-  if (in.isUnknownSimCard || in.connect == DeviceConnectState::illegal) return "不支持的SIM卡";
-  if (in.remoteCloseCount > 0) return "关机中";
+  if (in.isUnknownSimCard || in.connect == DeviceConnectState::illegal) return shell::trNoop("不支持的SIM卡");
+  if (in.remoteCloseCount > 0) return shell::trNoop("关机中");
   switch (in.connect) {
     case DeviceConnectState::connecting:
     case DeviceConnectState::logging:
       if (in.onLine == DeviceOnLineState::deepSleep) return columnText(&Row::base, in);
-      return in.chinese ? "正在连接中..." : "正在构建加密通道...";
+      return in.chinese ? shell::trNoop("正在连接中...") : shell::trNoop("正在构建加密通道...");
     case DeviceConnectState::connected:
       return kOnline;
     case DeviceConnectState::password:
-      return in.supportVuid == "0" ? "当前设备异常，请联系客服处理" : "认证失败,请复位后重新添加.";
+      return in.supportVuid == "0" ? shell::trNoop("当前设备异常，请联系客服处理")
+                                   : shell::trNoop("认证失败,请复位后重新添加.");
     case DeviceConnectState::maxUser:
-      return "当前观看人数过多";
+      return shell::trNoop("当前观看人数过多");
     case DeviceConnectState::offline:
       return columnText(&Row::offline, in);
     case DeviceConnectState::searchingCar:
@@ -152,8 +166,9 @@ std::string applySimRules(const std::string& text, const std::string& offlineTex
   if (sim.isSupportSIMCard) code = simCardOffLine(sim.remaining, sim.status, sim.code);
   const bool dataProblem = sim.lowPowerOff || code == -1 || code == -2 || sim.status == "flowLoading";
   std::string result = text;
-  if (sim.isSupportSIMCard && sim.dataExpired4G == 1) result = "您的流量套餐已到期，部分功能暂时无法使用";
-  if (result == offlineText && dataProblem) return "没有流量了";
+  if (sim.isSupportSIMCard && sim.dataExpired4G == 1)
+    result = shell::trNoop("您的流量套餐已到期，部分功能暂时无法使用");
+  if (result == offlineText && dataProblem) return shell::trNoop("没有流量了");
   return result;
 }
 

@@ -48,7 +48,7 @@ TEST_F(DeviceListLoadingTest, ConnectsDroppedCamerasInBatchesOfFourAndNvrsOutsid
   list.push_back(refused);
   list.push_back(recorder);
   list.push_back(loggingIn);
-  provider_->devices = list;
+  provider_->models = list;
   provider_->connectDelay = milliseconds(500);
 
   auto& logic = putLogic();
@@ -62,7 +62,8 @@ TEST_F(DeviceListLoadingTest, ConnectsDroppedCamerasInBatchesOfFourAndNvrsOutsid
   EXPECT_EQ(batches[2], (std::vector<std::string>{"C8", "C9"}));
   // No session of a batch before every connect of the batch before has ended.
   for (size_t b = 1; b < 3; ++b) {
-    const auto firstStart = std::find(provider_->connectLog.begin(), provider_->connectLog.end(), "start " + batches[b][0]);
+    const auto firstStart =
+        std::find(provider_->connectLog.begin(), provider_->connectLog.end(), "start " + batches[b][0]);
     for (const auto& id : batches[b - 1])
       EXPECT_LT(std::find(provider_->connectLog.begin(), provider_->connectLog.end(), "end " + id), firstStart);
   }
@@ -81,7 +82,7 @@ TEST_F(DeviceListLoadingTest, ConnectsDroppedCamerasInBatchesOfFourAndNvrsOutsid
 TEST_F(DeviceListLoadingTest, ReloadKeepsEachEntrysViewSettings) {
   auto recorder = nvr("NVRK");
   auto cam = camera("CAMK");
-  provider_->devices = {cam, recorder};
+  provider_->models = {cam, recorder};
   auto& manager = stores::DeviceManager::getInstance();
   nvrIds_.push_back("NVRK");
   auto ch0 = channel("NVRK", 0);
@@ -129,7 +130,7 @@ TEST_F(DeviceListLoadingTest, SelectsTheFirstDeviceOnlyWhenItCanPlay) {
   auto first = camera("F1");
   auto second = camera("F2");
   first->connectState.set(model::DeviceConnectState::password);
-  provider_->devices = {first, second};
+  provider_->models = {first, second};
   auto& logic = putLogic();
   logic.state().deviceModel.set(second);
   ASSERT_TRUE(runOnClock(logic.loadDevices(true)));
@@ -139,7 +140,7 @@ TEST_F(DeviceListLoadingTest, SelectsTheFirstDeviceOnlyWhenItCanPlay) {
   ASSERT_TRUE(runOnClock(logic.loadDevices(true)));
   EXPECT_EQ(logic.state().deviceModel.value(), first);
 
-  provider_->devices = {};
+  provider_->models = {};
   ASSERT_TRUE(runOnClock(logic.loadDevices(true)));
   EXPECT_FALSE(logic.state().deviceModel.value());
   EXPECT_TRUE(logic.state().desktopDevices.empty());
@@ -190,7 +191,10 @@ TEST_F(DeviceListLoadingTest, AFailedLoadShowsTheDialogSignsOutAndEndsTheProcess
     co_return;
   };
   std::vector<int64_t> exits;
-  auto previousExit = shell::setExitHandler([&](int code) { exits.push_back(clock_.monotonicMs()); (void)code; });
+  auto previousExit = shell::setExitHandler([&](int code) {
+    exits.push_back(clock_.monotonicMs());
+    (void)code;
+  });
 
   provider_->failLoad = true;
   auto& logic = putLogic();

@@ -6,6 +6,7 @@
 #include "device_list_world.h"
 #include "model/pc_utils/desktop_play_mode.h"
 #include "model/pc_utils/device_desktop_model.h"
+#include "widgets/services/device_video_sync_service.h"
 
 namespace widgets::testing {
 namespace {
@@ -15,14 +16,16 @@ class DeviceListLookupTest : public DeviceListTest {
   void SetUp() override {
     DeviceListTest::SetUp();
     model::activePlayMode().set(model::DesktopPlayMode::livePlayMode);
+    sync_ = &locator_->put<DeviceVideoSyncService>(std::make_shared<DeviceVideoSyncService>());
   }
+  DeviceVideoSyncService* sync_ = nullptr;
   void TearDown() override {
     model::activePlayMode().set(model::DesktopPlayMode::livePlayMode);
     DeviceListTest::TearDown();
   }
   // The controller with the devices loaded as its lists.
   AppDeviceLogic& loaded(ModelList devices) {
-    provider_->devices = std::move(devices);
+    provider_->models = std::move(devices);
     auto& logic = putLogic();
     EXPECT_TRUE(runOnClock(logic.loadDevices(true)));
     return logic;
@@ -57,7 +60,7 @@ TEST_F(DeviceListLookupTest, AddressesDevicesAndNvrChannels) {
   EXPECT_EQ(info.deviceName, "10-Door");
   EXPECT_EQ(info.deviceId, "ABC123_9");
 
-  const auto plain = logic.getNvrCompatibleInfo(*provider_->devices[0]);
+  const auto plain = logic.getNvrCompatibleInfo(*provider_->models[0]);
   EXPECT_FALSE(plain.isNvr);
   EXPECT_EQ(plain.mainId, "CAM1");
   EXPECT_EQ(plain.deviceName, "Front");
@@ -109,10 +112,15 @@ TEST_F(DeviceListLookupTest, FiltersByKeywordPerPlayModeChipsAndType) {
   EXPECT_EQ(ids(logic.getFilteredDevices()), (std::vector<std::string>{"X1", "CAM77"}));
 
   // Each play mode keeps its own keyword.
-  model::activePlayMode().set(model::DesktopPlayMode::cloudPlayMode);
+  sync_->switchPlayMode(model::DesktopPlayMode::cloudPlayMode);
   EXPECT_EQ(ids(logic.updateFilteredDevices()), (std::vector<std::string>{"X1", "CAM77", "Z9"}));
   logic.setSearchKeyword("gar");
-  model::activePlayMode().set(model::DesktopPlayMode::livePlayMode);
+  EXPECT_EQ(ids(logic.getFilteredDevices()), (std::vector<std::string>{"CAM77", "Z9"}));  // Garden, Garage
+  // Without the sync service the live keyword applies.
+  locator_->deleteInstance<DeviceVideoSyncService>();
+  EXPECT_EQ(ids(logic.updateFilteredDevices()), (std::vector<std::string>{"X1", "CAM77"}));
+  sync_ = &locator_->put<DeviceVideoSyncService>(std::make_shared<DeviceVideoSyncService>());
+  sync_->switchPlayMode(model::DesktopPlayMode::livePlayMode);
   EXPECT_EQ(ids(logic.updateFilteredDevices()), (std::vector<std::string>{"X1", "CAM77"}));
   logic.setSearchKeyword("");
 

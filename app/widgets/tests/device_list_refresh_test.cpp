@@ -41,10 +41,10 @@ TEST_F(DeviceListRefreshTest, FirstRefreshTenSecondsAfterConstructionThenEvery12
 }
 
 TEST_F(DeviceListRefreshTest, RefreshAskedDuringALoadReturnsAtOnce) {
-  provider_->devices = {camera("L1")};
+  provider_->models = {camera("L1")};
   provider_->connectDelay = seconds(5);
   auto& logic = putLogic();
-  logic.state().devices.assign(provider_->devices);
+  logic.state().devices.assign(provider_->models);
   auto load = logic.loadDevices(true);
   const size_t before = settings_->calls.size();
   auto refresh = logic.refreshAllDevice();
@@ -86,7 +86,7 @@ class NvrHeartbeatTest : public DeviceListTest {
   void SetUp() override {
     DeviceListTest::SetUp();
     recorder_ = nvr("NVRH");
-    provider_->devices = {recorder_};
+    provider_->models = {recorder_};
     for (int i = 0; i < 5; ++i) channels_.push_back(channel("NVRH", i));
     nvrIds_.push_back("NVRH");
     stores::DeviceManager::getInstance().addDeviceModelMap(
@@ -172,7 +172,7 @@ TEST_F(NvrHeartbeatTest, AfterTheControllerClosedAHeartbeatReachesNothing) {
 TEST_F(NvrHeartbeatTest, ProviderChangesRebuildTheLists) {
   auto& logic = putLogic();
   auto cam = camera("ADDED");
-  provider_->devices.push_back(cam);
+  provider_->models.push_back(cam);
   provider_->notifyListeners();
   advance(milliseconds(300));
   ASSERT_EQ(logic.state().devices.size(), 2u);

@@ -12,13 +12,19 @@ namespace widgets::testing {
 QCoro::Task<ModelList> ScriptedDeviceProvider::loadDevices(bool flag, bool, bool v3) {
   calls.push_back(std::string("loadDevices ") + (flag ? "cache" : "fresh") + (v3 ? " v3" : ""));
   if (failLoad) throw std::runtime_error("device list answered 500");
-  co_return ModelList(devices);
+  if (onLoad) onLoad();
+  co_return ModelList(models);
 }
 
 QCoro::Task<model::DeviceConnectState> ScriptedDeviceProvider::connectDevice(ModelPtr model, bool) {
   connectLog.push_back("start " + model->id);
   model->connectState.set(model::DeviceConnectState::connecting);
-  if (connectDelay.count() > 0) co_await core::sleepFor(connectDelay);
+  if (connector) {
+    auto connecting = connector(model);
+    co_await std::move(connecting);
+  } else if (connectDelay.count() > 0) {
+    co_await core::sleepFor(connectDelay);
+  }
   model->connectState.set(model::DeviceConnectState::connected);
   connectLog.push_back("end " + model->id);
   co_return model::DeviceConnectState::connected;
@@ -26,7 +32,7 @@ QCoro::Task<model::DeviceConnectState> ScriptedDeviceProvider::connectDevice(Mod
 
 QCoro::Task<ModelList> ScriptedDeviceProvider::refreshDeviceState() {
   calls.push_back("refreshDeviceState");
-  co_return ModelList(devices);
+  co_return ModelList(models);
 }
 
 QCoro::Task<bool> ScriptedDeviceProvider::getNVRListInfo(ModelPtr model) {
@@ -50,9 +56,10 @@ void DeviceListTest::TearDown() {
   StoreTest::TearDown();
 }
 
-ModelPtr DeviceListTest::camera(const std::string& id, const std::string& name) {
-  auto entry = std::make_shared<model::DeviceInfo>(id, "pw", "IPC", "C1", QDateTime::fromMSecsSinceEpoch(1700000000000),
-                                                   std::nullopt, "", 0, id, false, name);
+ModelPtr DeviceListTest::listedDevice(const std::string& id, const std::string& name, const std::string& type) {
+  auto entry = std::make_shared<model::DeviceInfo>(id, "pw", type, type == "NVR" ? "N1" : "C1",
+                                                   QDateTime::fromMSecsSinceEpoch(1700000000000), std::nullopt, "", 0,
+                                                   id, false, name);
   auto model = std::make_shared<model::DeviceModel>(id, std::move(entry));
   model->name.set(name);
   model->onLineStatus.set(model::DeviceOnLineState::online);
@@ -60,15 +67,11 @@ ModelPtr DeviceListTest::camera(const std::string& id, const std::string& name) 
   return model;
 }
 
-ModelPtr DeviceListTest::nvr(const std::string& id, const std::string& name) {
-  auto entry = std::make_shared<model::DeviceInfo>(id, "pw", "NVR", "N1", QDateTime::fromMSecsSinceEpoch(1700000000000),
-                                                   std::nullopt, "", 0, id, false, name);
-  auto model = std::make_shared<model::DeviceModel>(id, std::move(entry));
-  model->name.set(name);
-  model->onLineStatus.set(model::DeviceOnLineState::online);
-  model->connectState.set(model::DeviceConnectState::disconnect);
-  return model;
+ModelPtr DeviceListTest::camera(const std::string& id, const std::string& name) {
+  return listedDevice(id, name, "IPC");
 }
+
+ModelPtr DeviceListTest::nvr(const std::string& id, const std::string& name) { return listedDevice(id, name, "NVR"); }
 
 ModelPtr DeviceListTest::channel(const std::string& nvrId, int index, const std::string& name) {
   const std::string id = nvrId + "_" + std::to_string(index);

@@ -13,49 +13,31 @@
 #include <vector>
 
 #include "core/scoped_locator.h"
-#include "model/interface/i_device_provider.h"
 #include "model/view_model/device_model.h"
+#include "model_list_device_provider.h"
 #include "recording_providers.h"
 #include "store_fixture.h"
 #include "widgets/device_list/app_device_logic.h"
-
-namespace model::testing {
-
-// Every operation answers its default unless the scripted provider below overrides it.
-class DefaultDeviceProvider : public model::IDeviceProvider {
- public:
-  ModelPtr getDeviceModel(const std::string&) override { return nullptr; }
-  ModelList getDevices(bool) override { return {}; }
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#define DP_NOW(name, Result, params)
-#define DP_TASK(name, Result, params) \
-  QCoro::Task<Result> name params override { co_return Result{}; }
-#include "model/interface/device_provider_operations.def"
-#undef DP_NOW
-#undef DP_TASK
-#pragma GCC diagnostic pop
-};
-
-}  // namespace model::testing
 
 namespace widgets::testing {
 
 using model::ModelList;
 using model::ModelPtr;
-using model::testing::DefaultDeviceProvider;
 
-class ScriptedDeviceProvider final : public DefaultDeviceProvider {
+// The list is `models`; loads, connects and NVR channel reads are scripted.
+class ScriptedDeviceProvider final : public model::testing::ModelListDeviceProvider {
  public:
-  ModelList devices;
   bool failLoad = false;
+  // Runs at every load (a real load also restores the NVRs' channel models).
+  std::function<void()> onLoad;
   // How long a connect takes on the clock; the connect then sets connected.
   std::chrono::milliseconds connectDelay{0};
+  // Connects for real when set (a camsim session); the delay above applies otherwise.
+  std::function<QCoro::Task<void>(ModelPtr)> connector;
   // "start <id>" and "end <id>" of every connect, in order.
   std::vector<std::string> connectLog;
   std::vector<std::string> calls;
 
-  ModelList getDevices(bool) override { return devices; }
   QCoro::Task<ModelList> loadDevices(bool flag, bool, bool v3) override;
   QCoro::Task<model::DeviceConnectState> connectDevice(ModelPtr model, bool needWakeUp) override;
   QCoro::Task<ModelList> refreshDeviceState() override;
@@ -71,6 +53,8 @@ class DeviceListTest : public stores::testing::StoreTest {
   // A camera on line whose connection dropped (worth reconnecting).
   static ModelPtr camera(const std::string& id, const std::string& name = "Cam");
   static ModelPtr nvr(const std::string& id, const std::string& name = "Recorder");
+  // A listed device of the type, on line, its connection dropped.
+  static ModelPtr listedDevice(const std::string& id, const std::string& name, const std::string& type);
   // Channel `index` of the NVR, connected.
   static ModelPtr channel(const std::string& nvrId, int index, const std::string& name = "Ch");
 

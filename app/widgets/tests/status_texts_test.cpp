@@ -18,12 +18,18 @@ TEST(StatusTextsTest, ShortStatusByOnLineAndConnectionState) {
     const char* text;
   };
   const Case cases[] = {
-      {O::deepSleep, C::connected, "超级省电"},  {O::online, C::connecting, ""},
-      {O::online, C::logging, "校验设备中"},     {O::offline, C::connected, "在线"},
-      {O::online, C::password, ""},             {O::online, C::offline, "离线"},
-      {O::none, C::illegal, "未知"},             {O::none, C::timeout, "P2P未连接"},
-      {O::sleep, C::searchingCar, "睡眠"},       {O::poweroff, C::disconnect, ""},
-      {O::lowPowerOff, C::none, "离线"},         {O::lowAov, C::timeout, "睡眠"},
+      {O::deepSleep, C::connected, "超级省电"},
+      {O::online, C::connecting, ""},
+      {O::online, C::logging, "校验设备中"},
+      {O::offline, C::connected, "在线"},
+      {O::online, C::password, ""},
+      {O::online, C::offline, "离线"},
+      {O::none, C::illegal, "未知"},
+      {O::none, C::timeout, "P2P未连接"},
+      {O::sleep, C::searchingCar, "睡眠"},
+      {O::poweroff, C::disconnect, ""},
+      {O::lowPowerOff, C::none, "离线"},
+      {O::lowAov, C::timeout, "睡眠"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(deviceStatusKey(c.onLine, c.connect), c.text)
@@ -54,14 +60,32 @@ TEST(StatusTextsTest, RowTextFollowsTheRulesInOrder) {
       {"illegal connection", inputs(O::online, C::illegal), "不支持的SIM卡"},
       {"power-off under way", with(inputs(O::online, C::connected), [](auto& i) { i.remoteCloseCount = 2; }), "关机中"},
       {"BK deep sleep, disconnected",
-       with(inputs(O::online, C::disconnect), [](auto& i) { i.isBK = true; i.wake = DeviceWakeState::deepSleep; }),
+       with(inputs(O::online, C::disconnect),
+            [](auto& i) {
+              i.isBK = true;
+              i.wake = DeviceWakeState::deepSleep;
+            }),
        "深度睡眠"},
       {"BK sleep, timeout",
-       with(inputs(O::online, C::timeout), [](auto& i) { i.isBK = true; i.wake = DeviceWakeState::sleep; }), "省电模式"},
+       with(inputs(O::online, C::timeout),
+            [](auto& i) {
+              i.isBK = true;
+              i.wake = DeviceWakeState::sleep;
+            }),
+       "省电模式"},
       {"BK sleep, offline",
-       with(inputs(O::online, C::offline), [](auto& i) { i.isBK = true; i.wake = DeviceWakeState::sleep; }), "睡眠"},
+       with(inputs(O::online, C::offline),
+            [](auto& i) {
+              i.isBK = true;
+              i.wake = DeviceWakeState::sleep;
+            }),
+       "睡眠"},
       {"BK powerOff keeps the on-line text",
-       with(inputs(O::offline, C::timeout), [](auto& i) { i.isBK = true; i.wake = DeviceWakeState::powerOff; }),
+       with(inputs(O::offline, C::timeout),
+            [](auto& i) {
+              i.isBK = true;
+              i.wake = DeviceWakeState::powerOff;
+            }),
        "设备离线"},
       {"AOV sleep after timeout", with(inputs(O::sleep, C::timeout), [](auto& i) { i.aovActive = true; }), "AOV模式"},
       {"AOV connected", with(inputs(O::sleep, C::connected), [](auto& i) { i.aovActive = true; }), "在线"},
@@ -72,7 +96,8 @@ TEST(StatusTextsTest, RowTextFollowsTheRulesInOrder) {
       {"max users", inputs(O::online, C::maxUser), "当前观看人数过多"},
       {"micro power, Chinese", with(inputs(O::microPower, C::timeout), [](auto& i) { i.chinese = true; }), "常电模式"},
       {"micro power", inputs(O::microPower, C::timeout), "智能睡眠"},
-      {"connecting, Chinese", with(inputs(O::online, C::connecting), [](auto& i) { i.chinese = true; }), "正在连接中..."},
+      {"connecting, Chinese", with(inputs(O::online, C::connecting), [](auto& i) { i.chinese = true; }),
+       "正在连接中..."},
       {"logging", inputs(O::online, C::logging), "正在构建加密通道..."},
       {"connecting while deep asleep", inputs(O::deepSleep, C::connecting), "超级省电中,请在设备端唤醒"},
       {"poweroff offline", inputs(O::poweroff, C::offline), "设备离线"},

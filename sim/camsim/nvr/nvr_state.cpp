@@ -70,8 +70,18 @@ Reply heartReply(const Device& nvr) {
   body["signal"] = 100;
   body["wifiname"] = "";
   ordered_json channels = ordered_json::object();
-  for (const auto& [chn, camera] : liveChannels(nvr))
-    channels[std::to_string(chn)] = {{"addstate", addState(*camera)}, {"nettype", 0}, {"signal", 100}};
+  for (const auto& [chn, camera] : liveChannels(nvr)) {
+    // A channel entry's "heart" replaces the reported network ({"nettype": 0, "signal":
+    // 100}) and may force "addstate".
+    const auto& raw = camera->config().raw;
+    ordered_json info = {{"addstate", addState(*camera)}, {"nettype", 0}, {"signal", 100}};
+    if (raw.contains("heart")) {
+      info.erase("nettype");
+      info.erase("signal");
+      for (const auto& [key, value] : raw.at("heart").items()) info[key] = value;
+    }
+    channels[std::to_string(chn)] = info;
+  }
   body["chninfo"] = channels;
   return answer("heart", body);
 }

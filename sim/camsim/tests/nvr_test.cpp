@@ -12,7 +12,7 @@ constexpr const char* kNvrFixture = R"({"devices": [
    "nvr_replies": {"devinfo": {"soft_ver": "2.0", "support_timeset": 1}},
    "channels": [
      {"status": {"alias": "gate"}},
-     {"status": {"alias": "yard"}, "wake_state": "sleep", "params": {"tz": 0}}
+     {"status": {"alias": "yard"}, "wake_state": "sleep", "params": {"tz": 0}, "heart": {"nettype": 2}}
    ]}
 ]})";
 
@@ -85,6 +85,11 @@ TEST_F(NvrTest, HeartbeatAndChannelList) {
   EXPECT_EQ(heart["heart"]["timezone"], -28800);  // UTC+8 told as code 1200
   EXPECT_EQ(heart["heart"]["chninfo"]["0"]["addstate"], 1);
   EXPECT_EQ(heart["heart"]["chninfo"]["1"]["addstate"], 3);  // asleep
+  // A channel reports its own network: wired with full signal unless its entry says.
+  EXPECT_EQ(heart["heart"]["chninfo"]["0"]["nettype"], 0);
+  EXPECT_EQ(heart["heart"]["chninfo"]["0"]["signal"], 100);
+  EXPECT_EQ(heart["heart"]["chninfo"]["1"]["nettype"], 2);
+  EXPECT_FALSE(heart["heart"]["chninfo"]["1"].contains("signal"));
 
   client.sendNvr(R"({"list": {}})");
   const auto list = nextJson(client);

@@ -10,7 +10,7 @@
 
 namespace model::testing {
 
-class ModelListDeviceProvider final : public IDeviceProvider {
+class ModelListDeviceProvider : public IDeviceProvider {
  public:
   std::vector<ModelPtr> models;
   ModelPtr getDeviceModel(const std::string& deviceId) override {

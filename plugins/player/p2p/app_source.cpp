@@ -1,17 +1,23 @@
 #include "p2p/app_source.h"
 
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "media/media_log.h"
 #include "p2p/download_units.h"
 #include "p2p/file_unit.h"
+#include "p2p/list_unit.h"
 #include "p2p/live_unit.h"
 #include "p2p/source_core.h"
 
 namespace {
 
 using media::SourceCore;
+
+std::mutex g_fetchOptionsMutex;
+media::HttpsFetchOptions g_fetchOptions;
 
 std::unique_ptr<media::SourceUnit> MakeUnit(int type, void** arguments, int count, const char* name) {
   if (arguments == nullptr || arguments[0] == nullptr) return nullptr;
@@ -26,6 +32,14 @@ std::unique_ptr<media::SourceUnit> MakeUnit(int type, void** arguments, int coun
       return media::CardUnit::Create(*static_cast<const int64_t*>(arguments[0]),
                                      *static_cast<const int64_t*>(arguments[1]),
                                      *static_cast<const int32_t*>(arguments[2]));
+    case APP_SOURCE_LIST: {
+      std::vector<std::string> recordings;
+      for (int i = 0; i < count; ++i) {
+        if (arguments[i] == nullptr) return nullptr;
+        recordings.emplace_back(static_cast<const char*>(arguments[i]));
+      }
+      return media::ListUnit::Create(recordings, app_source_fetch_options());
+    }
     case APP_SOURCE_TIMELINE:
       if (count < 1) return nullptr;
       return media::TimelineUnit::Create(*static_cast<const int64_t*>(arguments[0]),
@@ -100,6 +114,16 @@ int app_source_video_read_track3(app_source* s, app_source_frame* f) { return ap
 int app_source_video_track_count(app_source*) { return 0; }
 
 void app_source_set_track_count(app_source*, int) {}
+
+void app_source_set_fetch_options(const media::HttpsFetchOptions& options) {
+  std::lock_guard<std::mutex> lock(g_fetchOptionsMutex);
+  g_fetchOptions = options;
+}
+
+media::HttpsFetchOptions app_source_fetch_options() {
+  std::lock_guard<std::mutex> lock(g_fetchOptionsMutex);
+  return g_fetchOptions;
+}
 
 int64_t app_source_seek(app_source* source, uint32_t offset_seconds, int channel, int key) {
   auto* core = CoreOf(source);

@@ -34,10 +34,16 @@ class SourceUnit {
   // Blocks until a record comes or the unit is stopped, aborted or restarted.
   virtual Status Read(UnitRecord& out) = 0;
   // Makes a blocking read return; the unit reads nothing more.
-  void Abort() { aborted_ = true; }
+  void Abort() {
+    aborted_ = true;
+    Interrupt();
+  }
   bool aborted() const { return aborted_; }
   // Makes a blocking read return; reading may go on after ClearStop.
-  void RequestStop() { stop_ = true; }
+  void RequestStop() {
+    stop_ = true;
+    Interrupt();
+  }
   void ClearStop() { stop_ = false; }
 
   // The progress field of the source information (percent, or a time stamp).
@@ -54,6 +60,8 @@ class SourceUnit {
 
  protected:
   bool cancelled() const { return aborted_ || stop_; }
+  // Abort and RequestStop (any thread): units whose reads block elsewhere end them.
+  virtual void Interrupt() {}
   std::atomic<bool> aborted_{false};
   std::atomic<bool> stop_{false};
 };

@@ -145,7 +145,7 @@ QCoro::Task<void> AppVideoPreviewLogic::initePlayer() {
   auto registering = player().renderRegisterScene2(index, 0);
   const core::Result<int64_t> scene = co_await std::move(registering);
   CORE_GUARD_OR_RETURN(self);
-  const int texture = scene.ok() ? static_cast<int>(*scene.value) : -2;
+  const int64_t texture = scene.ok() ? *scene.value : -2;
   state().setPageTexture(layout, state().currentPage.value(), texture);
   if (player_binding::isTrue(layoutSet)) sync.currentLayoutMode.put(widgets::DesktopPlayMode::livePlayMode, layout);
   state().currentSynthesizedTextureId.set(texture);

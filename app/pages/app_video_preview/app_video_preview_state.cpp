@@ -21,11 +21,11 @@ AppVideoPreviewState::AppVideoPreviewState(const LivePlacementSources& sources, 
   for (int index = 0; index < player_binding::kLayoutModeCount; ++index) {
     const LayoutMode layout = layoutModeFromCode(index);
     layoutModeTextureMap.update(
-        [&](std::map<LayoutMode, std::vector<int>>& map) { map[layout] = std::vector<int>(layoutPageCount(layout), -1); });
+        [&](std::map<LayoutMode, std::vector<int64_t>>& map) { map[layout] = std::vector<int64_t>(layoutPageCount(layout), -1); });
   }
 }
 
-int AppVideoPreviewState::pageTexture(LayoutMode layout, int page) const {
+int64_t AppVideoPreviewState::pageTexture(LayoutMode layout, int page) const {
   const auto found = layoutModeTextureMap.value().find(layout);
   if (found == layoutModeTextureMap.value().end() || page < 0 || page >= static_cast<int>(found->second.size())) {
     return -1;
@@ -33,8 +33,8 @@ int AppVideoPreviewState::pageTexture(LayoutMode layout, int page) const {
   return found->second[static_cast<size_t>(page)];
 }
 
-void AppVideoPreviewState::setPageTexture(LayoutMode layout, int page, int texture) {
-  layoutModeTextureMap.update([&](std::map<LayoutMode, std::vector<int>>& map) {
+void AppVideoPreviewState::setPageTexture(LayoutMode layout, int page, int64_t texture) {
+  layoutModeTextureMap.update([&](std::map<LayoutMode, std::vector<int64_t>>& map) {
     auto& pages = map[layout];
     if (page >= 0 && page < static_cast<int>(pages.size())) pages[static_cast<size_t>(page)] = texture;
   });

@@ -64,8 +64,9 @@ class AppVideoPreviewState {
   // Current page per layout code.
   core::Rx<std::vector<int>> currentModeCurrentPage{std::vector<int>(player_binding::kLayoutModeCount, 0)};
   core::Rx<LayoutMode> currentLayoutMode{LayoutMode::grid3x3};
-  // The scene texture of each page of each layout (-1 none yet).
-  core::Rx<std::map<LayoutMode, std::vector<int>>> layoutModeTextureMap;
+  // The scene texture of each page of each layout (-1 none yet; scene textures are
+  // numbered above the live cells' 32-bit ids).
+  core::Rx<std::map<LayoutMode, std::vector<int64_t>>> layoutModeTextureMap;
   core::Rx<std::map<int, int>> livePreviewTimedOut;
   core::Rx<std::map<int, LivePreviewTimedOutSlot>>& livePreviewTimedOutSlots = cells.timedOutSlots;
   core::Rx<std::map<int, LivePreviewTimedOutSlot>> livePreviewTimedOutTextureMap;
@@ -109,8 +110,8 @@ class AppVideoPreviewState {
   // False is performance mode.
   core::Rx<bool> performanceModeShowSubWidgets{true};
   core::Rx<std::optional<LivePreviewDragPayload>> draggingLivePayload;
-  core::Rx<int> currentSynthesizedTextureId{-1};
-  core::Rx<int> subwindowSynthesizedTextureId{-1};
+  core::Rx<int64_t> currentSynthesizedTextureId{-1};
+  core::Rx<int64_t> subwindowSynthesizedTextureId{-1};
   core::Rx<int> subwindowSynthesizedPage{0};
   core::Rx<LayoutMode> subwindowSynthesizedLayoutMode{LayoutMode::grid3x3};
   model::BitField livePlayRecordMaskNvr;
@@ -120,9 +121,9 @@ class AppVideoPreviewState {
 
   // The scene texture of a page of a layout; -1 when none is registered or the page
   // lies outside the layout.
-  int pageTexture(LayoutMode layout, int page) const;
+  int64_t pageTexture(LayoutMode layout, int page) const;
   // Records a page's scene texture (a page outside the layout is ignored).
-  void setPageTexture(LayoutMode layout, int page, int texture);
+  void setPageTexture(LayoutMode layout, int page, int64_t texture);
 };
 
 }  // namespace pages

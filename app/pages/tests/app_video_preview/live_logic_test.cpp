@@ -54,7 +54,7 @@ TEST(LiveLayoutModeTest, StoredLayoutAndPageTextureLists) {
                                                    {LayoutMode::layout10, 7}, {LayoutMode::layout13, 5},
                                                    {LayoutMode::grid5x5, 3},  {LayoutMode::grid8x8, 1}};
   for (const auto& [layout, count] : expectedPages) {
-    EXPECT_EQ(pages.at(layout), std::vector<int>(count, -1)) << layoutModeText(layout);
+    EXPECT_EQ(pages.at(layout), std::vector<int64_t>(count, -1)) << layoutModeText(layout);
   }
   EXPECT_EQ(layoutCode(layoutModeFromCode(7)), 7);
   try {
@@ -93,7 +93,7 @@ TEST(LiveControllerTest, StartsTheNativePlayerOnceAndRegistersTheFirstScene) {
     if (row.stored) ASSERT_TRUE(world.settings->set("A837k82", *row.stored));
     fake.channel.answer("initialOBS", EncodableValue(true));
     fake.channel.answer("setLayoutType", EncodableValue(true));
-    fake.channel.answer("renderRegisterScene2", EncodableValue(int64_t{42}));
+    fake.channel.answer("renderRegisterScene2", EncodableValue(int64_t{1} << 32));
     auto& controller = world.makeController(&fake.player);
     ASSERT_TRUE(testsupport::awaitTaskVoid(controller.initialise()));
     const auto obs = fake.channel.callsOf("initialOBS");
@@ -102,7 +102,7 @@ TEST(LiveControllerTest, StartsTheNativePlayerOnceAndRegistersTheFirstScene) {
     ASSERT_EQ(args.size(), 7u);
     EXPECT_EQ((std::vector<int64_t>{args[4].LongValue(), args[5].LongValue(), args[6].LongValue()}), row.counts);
     // onInit's start-up runs initePlayer without waiting for it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().currentSynthesizedTextureId.value() == 42; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().currentSynthesizedTextureId.value() == int64_t{1} << 32; }, 5000));
     EXPECT_TRUE(controller.initialised());
     auto& sync = AppVideoPreviewLogic::sync();
     EXPECT_TRUE(sync.playerInit);
@@ -114,8 +114,8 @@ TEST(LiveControllerTest, StartsTheNativePlayerOnceAndRegistersTheFirstScene) {
     const auto& sceneArgs = std::get<EncodableList>(scene.back().arguments);
     EXPECT_EQ(sceneArgs[1].LongValue(), 4);
     EXPECT_EQ(sceneArgs[2].LongValue(), 0);
-    EXPECT_EQ(controller.state().pageTexture(LayoutMode::grid3x3, 0), 42);
-    EXPECT_EQ(controller.state().currentSynthesizedTextureId.value(), 42);
+    EXPECT_EQ(controller.state().pageTexture(LayoutMode::grid3x3, 0), int64_t{1} << 32);
+    EXPECT_EQ(controller.state().currentSynthesizedTextureId.value(), int64_t{1} << 32);
     ASSERT_NE(sync.currentLayoutMode.find(widgets::DesktopPlayMode::livePlayMode), nullptr);
     EXPECT_EQ(*sync.currentLayoutMode.find(widgets::DesktopPlayMode::livePlayMode), LayoutMode::grid3x3);
     const auto user = fake.channel.callsOf("updateUserInfo");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QCoroTask>
 #include <QTest>
 #include <chrono>
@@ -27,6 +28,9 @@
 #include "player_binding/app_player_desktop.h"
 #include "qt_main_thread_runner.h"
 #include "stores/device_manager.h"
+#include "video_grid/video_cell.h"
+#include "video_grid/video_grid_demo.h"
+#include "widget_grab.h"
 #include "widgets/services/device_video_sync_service.h"
 
 namespace pages::live_logic_test {
@@ -134,16 +138,23 @@ TEST_F(LivePlayCamsimTest, StartsByLayoutFillsTheFirstFreeCellStopsAndKeepsABrok
   struct Row {
     LayoutMode layout;
     const char* start;
+    std::optional<LiveResolutionChoice> choice;  // none: automatic
   };
   const std::string stop = "livestream.cgi?streamid=16&substream=0&";
   size_t stops = 0;
   for (const Row& row : {Row{LayoutMode::grid3x3, "livestream.cgi?streamid=10&substream=2&"},
                          Row{LayoutMode::single, "livestream.cgi?streamid=10&substream=1&"},
-                         Row{LayoutMode::grid5x5, "livestream.cgi?streamid=10&substream=4&"}}) {
+                         Row{LayoutMode::grid5x5, "livestream.cgi?streamid=10&substream=4&"},
+                         Row{LayoutMode::grid5x5, "livestream.cgi?streamid=10&substream=100&",
+                             LiveResolutionChoice::superHD}}) {
     SCOPED_TRACE(layoutModeText(row.layout));
     controller.state().currentLayoutMode.set(row.layout);
+    if (row.choice) controller.state().deviceIdToVideoResolution.update([&](auto& map) { map["CAM1"] = *row.choice; });
     ASSERT_TRUE(startLive("CAM1"));
     EXPECT_TRUE(logged("CAM1", row.start));
+    EXPECT_EQ(controller.state().deviceIdToVideoResolution.value().at("CAM1"),
+              row.choice.value_or(LiveResolutionChoice::automatic))
+        << "a device without a choice gets the automatic one stored";
     ASSERT_TRUE(QTest::qWaitFor([&] { return cell(0) > 1; }, 10000)) << "LivePlayOK fills position 0";
     const int texture = cell(0);
     EXPECT_EQ(*sync->deviceIdToVideoMapLivePlay.find("CAM1"), (std::vector<int64_t>{texture}));
@@ -159,11 +170,39 @@ TEST_F(LivePlayCamsimTest, StartsByLayoutFillsTheFirstFreeCellStopsAndKeepsABrok
     stops = static_cast<size_t>(std::count(texts.begin(), texts.end(), stop));
   }
 
-  // A session that breaks keeps its cell, negated, and the cell is not free.
+  // The page's scene shows the camera's moving picture in the cell.
+  controller.state().deviceIdToVideoResolution.update([&](auto& map) { map.erase("CAM1"); });
   controller.state().currentLayoutMode.set(LayoutMode::grid3x3);
   ASSERT_TRUE(startLive("CAM1"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return cell(0) > 1; }, 10000));
   const int texture = cell(0);
+  {
+    video_grid::VideoGridDemo demo({player_binding::DesktopPlayMode::live, engine_->texture_source()});
+    demo.layoutMode.set(LayoutMode::grid3x3);
+    demo.grid()->isPerformance.set(true);
+    demo.pageTextures[0] = controller.state().currentSynthesizedTextureId.value();
+    const auto& ids = controller.state().textureIds.value();
+    demo.textureIds.assign(std::vector<int64_t>(ids.begin(), ids.begin() + 9));
+    demo.titles[texture] = QStringLiteral("CAM1");
+    demo.resize(1280, 720);
+    demo.show();
+    QTest::qWait(2500);  // pictures reach the page texture
+    const QRect region = demo.grid()->cellAtPosition(0)->geometry();
+    const QImage first = demo.grab().toImage().copy(region);
+    testsupport::grabWidgetPng(&demo, "live_page_cam1_grid3x3");
+    QTest::qWait(1000);
+    const QImage second = demo.grab().toImage().copy(region);
+    testsupport::grabWidgetPng(&demo, "live_page_cam1_grid3x3_later");
+    EXPECT_NE(first, second) << "the camera's picture moves";
+    int bright = 0;
+    for (int x = 4; x < first.width() - 4; x += 8) {
+      const QColor c = first.pixelColor(x, first.height() * 3 / 4);
+      if (c.red() + c.green() + c.blue() > 150) ++bright;
+    }
+    EXPECT_GT(bright, first.width() / 32) << "the cell shows the camera's bars, not an empty placeholder";
+  }
+
+  // A session that breaks keeps its cell, negated, and the cell is not free.
   ASSERT_TRUE(camsim_->control({{"cmd", "close_sessions"}, {"device", "CAM1"}}));
   ASSERT_TRUE(QTest::qWaitFor([&] { return cell(0) == -texture; }, 10000)) << "livePlayBreakDown";
   EXPECT_FALSE(controller.state().cells.isLivePreviewSlotAvailable(0));

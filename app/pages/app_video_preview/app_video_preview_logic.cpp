@@ -42,7 +42,8 @@ void AppVideoPreviewLogic::initPut() {
   lazyPut<ControlJoystickLogic>(*this);
   lazyPut<TheRightLogic>(*this);
   lazyPut<TheLiftLogic>(*this);
-  lazyPut<ILivePreviewControl>(*this);
+  // The main window finds the live page without a tag.
+  core::Locator::global().putRef<ILivePreviewControl>(*this);
 }
 
 void AppVideoPreviewLogic::onInit() {
@@ -113,6 +114,7 @@ void AppVideoPreviewLogic::onClose() {
   _playerCommandStream.reset();
   // The close chain: the preset sheet, the video panel, then the base.
   closeTheLiftLogic();
+  if (core::tryFind<ILivePreviewControl>() == this) (void)core::Locator::global().deleteInstance<ILivePreviewControl>();
   SuperPutController::onClose();
   cancelTimedTimer();
 }

@@ -11,6 +11,7 @@
 #include "engine/engine.h"
 #include "fake_player_channel.h"
 #include "live_logic_world.h"
+#include "pages/app_video_preview/app_video_preview_config.h"
 #include "pages/app_video_preview/live_extension_window_context.h"
 #include "platform/platform_messenger.h"
 #include "player_binding/app_player_desktop.h"
@@ -75,10 +76,26 @@ TEST(LiveControllerTest, RegistersItsFacetsUntilItCloses) {
   EXPECT_NE(locator.tryFind<ControlJoystickLogic>(tag), nullptr);
   EXPECT_NE(locator.tryFind<TheRightLogic>(tag), nullptr);
   EXPECT_TRUE(locator.isRegistered<DeviceVideoSyncService>());
+  EXPECT_EQ(locator.tryFind<ILivePreviewControl>(), static_cast<ILivePreviewControl*>(&controller));
   controller.onClose();
+  EXPECT_EQ(locator.tryFind<ILivePreviewControl>(), nullptr);
   EXPECT_EQ(locator.tryFind<TheLiftLogic>(tag), nullptr);
   EXPECT_EQ(locator.tryFind<ControlJoystickLogic>(tag), nullptr);
   EXPECT_TRUE(controller.putKeys().empty());
+}
+
+TEST(LiveControllerTest, TheKeptPageBindsOneControllerUntilDisposed) {
+  LiveLogicWorld world;
+  QWidget* page = AppVideoPreviewConfig::getWidget();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(AppVideoPreviewConfig::getWidget(), page);
+  auto* controller = core::tryFind<AppVideoPreviewLogic>();
+  ASSERT_NE(controller, nullptr);
+  EXPECT_EQ(core::tryFind<ILivePreviewControl>(), static_cast<ILivePreviewControl*>(controller));
+  AppVideoPreviewConfig::dispose();
+  EXPECT_EQ(core::tryFind<AppVideoPreviewLogic>(), nullptr);
+  EXPECT_EQ(core::tryFind<ILivePreviewControl>(), nullptr);
+  EXPECT_EQ(core::tryFind<TheLiftLogic>(AppVideoPreviewLogic::tag()), nullptr);
 }
 
 TEST(LiveControllerTest, StartsTheNativePlayerOnceAndRegistersTheFirstScene) {

@@ -155,6 +155,20 @@ TEST(LiveControllerTest, ARefusedPlayerStartLeavesThePageWithoutEventsOrWorkers)
   EXPECT_TRUE(fake.channel.callsOf("updateUserInfo").empty());
 }
 
+TEST(LiveControllerTest, APageClosedDuringThePlayerStartStartsNothing) {
+  LiveLogicWorld world;
+  FakePlayer fake;
+  fake.channel.answer("initialOBS", EncodableValue(true));
+  auto& controller = world.makeController(&fake.player);
+  auto starting = controller.initialise();
+  controller.onClose();
+  ASSERT_TRUE(testsupport::awaitTaskVoid(std::move(starting)));
+  EXPECT_TRUE(AppVideoPreviewLogic::sync().playerInit) << "the player itself did start";
+  EXPECT_FALSE(controller.initialised());
+  EXPECT_TRUE(fake.channel.callsOf("updateUserInfo").empty());
+  EXPECT_TRUE(fake.channel.callsOf("setLayoutType").empty());
+}
+
 class LiveEventsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -230,6 +244,74 @@ TEST_F(LiveEventsTest, ABrokenStreamKeepsItsCellWithTheNegatedTexture) {
   EXPECT_EQ(controller->state().previewPos.at("CAM1").at(0), 2);
   EXPECT_EQ(liveList("CAM1"), (std::vector<int64_t>{-1}));
   EXPECT_TRUE(controller->pendingLiveReconnectDeviceIds().empty()) << "a camera asks for no reconnect here";
+}
+
+class LiveStopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake.channel.answer("initialOBS", EncodableValue(true));
+    fake.channel.answer("quitLivePlay", EncodableValue(true));
+    ASSERT_TRUE(testsupport::awaitTask(fake.player.initialOBS("/app", 1.0, "", "P", 64, 16, 16)));
+    controller = &world.makeController(&fake.player);
+  }
+  // Puts the device's texture at a main position, selected, as a LivePlayOK would.
+  void showAt(const std::string& id, int64_t handle, int texture, int position) {
+    ASSERT_TRUE(testsupport::awaitTaskVoid(controller->_onCommandListener(
+        event({handle, "LivePlayOK", int64_t{texture}, int64_t{position}, int64_t{0}}))));
+    controller->state().selectedItems.update([&](std::vector<int>& items) { items.push_back(position); });
+    (void)id;
+  }
+  std::vector<int64_t> quitHandles() {
+    std::vector<int64_t> handles;
+    for (const auto& call : fake.channel.callsOf("quitLivePlay")) {
+      handles.push_back(std::get<EncodableList>(call.arguments)[0].LongValue());
+    }
+    return handles;
+  }
+
+  LiveLogicWorld world;
+  FakePlayer fake;
+  AppVideoPreviewLogic* controller = nullptr;
+};
+
+TEST_F(LiveStopTest, AStopEmptiesTheCellsAndQuitsUnlessOnlyTheStreamStops) {
+  struct Row {
+    bool onlyStopCgi;
+    int quitCode;
+    bool quits;
+    bool keepsTimedOutCell;
+  };
+  world.listCamera("CAM1", 1001);
+  for (const Row& row : {Row{false, 0, true, false}, Row{true, 0, false, false}, Row{false, -1, true, true}}) {
+    SCOPED_TRACE(std::to_string(row.onlyStopCgi) + " " + std::to_string(row.quitCode));
+    fake.channel.clear();
+    showAt("CAM1", 1001, 5, 3);
+    controller->state().livePreviewTimedOutSlots.update(
+        [](auto& map) { map[10] = LivePreviewTimedOutSlot{"CAM1", 0, 6, "CAM1"}; });
+    ASSERT_TRUE(testsupport::awaitTaskVoid(controller->stopLivePlay("CAM1", row.onlyStopCgi, row.quitCode)));
+    EXPECT_EQ(controller->state().textureIds.value()[3], -1);
+    EXPECT_TRUE(controller->state().selectedItems.value().empty());
+    EXPECT_FALSE(AppVideoPreviewLogic::sync().getVideoControlState(0, 5));
+    EXPECT_EQ(*AppVideoPreviewLogic::sync().deviceIdToVideoMapLivePlay.find("CAM1"), (std::vector<int64_t>{-1}));
+    EXPECT_FALSE(controller->state().isPlayings.at("CAM1"));
+    EXPECT_EQ(quitHandles(), row.quits ? std::vector<int64_t>{1001} : std::vector<int64_t>{});
+    if (row.quits) {
+      EXPECT_EQ(std::get<EncodableList>(fake.channel.callsOf("quitLivePlay")[0].arguments)[2].LongValue(), row.quitCode);
+    }
+    EXPECT_EQ(controller->state().livePreviewTimedOutSlots.value().count(10), row.keepsTimedOutCell ? 1u : 0u);
+    controller->state().livePreviewTimedOutSlots.set({});
+  }
+}
+
+TEST_F(LiveStopTest, StopAllStopsEveryDeviceOfTheList) {
+  for (int i = 0; i < 9; ++i) world.listCamera("CAM" + std::to_string(i), 2000 + i);
+  for (int i = 0; i < 9; ++i) showAt("CAM" + std::to_string(i), 2000 + i, 10 + i, i);
+  ASSERT_TRUE(testsupport::awaitTaskVoid(
+      controller->_stopAllLivePlayDevices(controller->services().devices->desktopDevices())));
+  auto handles = quitHandles();
+  std::sort(handles.begin(), handles.end());
+  EXPECT_EQ(handles, (std::vector<int64_t>{2000, 2001, 2002, 2003, 2004, 2005, 2006, 2007, 2008}));
+  EXPECT_EQ(controller->state().textureIds.value(), std::vector<int>(64, -1));
 }
 
 }  // namespace

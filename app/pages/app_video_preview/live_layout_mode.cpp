@@ -17,18 +17,18 @@ struct LayoutRow {
 
 // By index.
 constexpr std::array<LayoutRow, player_binding::kLayoutModeCount> kRows{{
-    {"single", "单画面"},
-    {"grid2x2", "2x2网格"},
-    {"layout6", "6画面布局"},
-    {"layout8", "8画面布局"},
-    {"grid3x3", "3x3网格"},
-    {"layout10", "10画面布局"},
-    {"layout13", "13画面布局"},
-    {"grid4x4", "4x4网格"},
-    {"grid5x5", "5x5网格"},
-    {"grid6x6", "6x6网格"},
-    {"grid7x7", "7x7网格"},
-    {"grid8x8", "8x8网格"},
+    {"single", shell::trNoop("单画面")},
+    {"grid2x2", shell::trNoop("2x2网格")},
+    {"layout6", shell::trNoop("6画面布局")},
+    {"layout8", shell::trNoop("8画面布局")},
+    {"grid3x3", shell::trNoop("3x3网格")},
+    {"layout10", shell::trNoop("10画面布局")},
+    {"layout13", shell::trNoop("13画面布局")},
+    {"grid4x4", shell::trNoop("4x4网格")},
+    {"grid5x5", shell::trNoop("5x5网格")},
+    {"grid6x6", shell::trNoop("6x6网格")},
+    {"grid7x7", shell::trNoop("7x7网格")},
+    {"grid8x8", shell::trNoop("8x8网格")},
 }};
 
 const LayoutRow& rowOf(LayoutMode mode) { return kRows.at(static_cast<size_t>(player_binding::indexOf(mode))); }

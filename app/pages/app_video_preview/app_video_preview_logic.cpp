@@ -204,6 +204,19 @@ QCoro::Task<void> AppVideoPreviewLogic::toggledPlayAllSubNvrChannels(std::shared
 void AppVideoPreviewLogic::syncNvrPlayAllState(model::DeviceDesktop&, std::optional<uint64_t>) {}
 uint64_t AppVideoPreviewLogic::_buildPlayableNvrMask(const model::DeviceDesktop&) const { return 0; }
 void AppVideoPreviewLogic::copyDeviceId(const std::string&) {}
+QCoro::Task<void> AppVideoPreviewLogic::startPlay(std::shared_ptr<model::DeviceModel>) { co_return; }
+void AppVideoPreviewLogic::stopPlay(std::shared_ptr<model::DeviceModel>) {}
+std::optional<bool> AppVideoPreviewLogic::getAudioState(const model::DeviceDesktop&, int) const { return std::nullopt; }
+void AppVideoPreviewLogic::switchPlayAudio(std::shared_ptr<model::DeviceDesktop>, bool, int) {}
+std::optional<bool> AppVideoPreviewLogic::getAudioInputState(const model::DeviceModel&) const { return std::nullopt; }
+bool AppVideoPreviewLogic::isOpeningInputAudio(const model::DeviceDesktop&, int) const { return false; }
+void AppVideoPreviewLogic::switchPlayInputAudio(std::shared_ptr<model::DeviceDesktop>, bool, int) {}
+std::string AppVideoPreviewLogic::getDeviceTalkWarningMessage(const model::DeviceModel&) const { return {}; }
+bool AppVideoPreviewLogic::hasPendingDeviceTalkCloseForDevice(const model::DeviceModel&) const { return false; }
+std::vector<int> AppVideoPreviewLogic::getLiveCoverChannels(const model::DeviceDesktop&) const { return {}; }
+QCoro::Task<void> AppVideoPreviewLogic::refreshDeviceCover(std::shared_ptr<model::DeviceDesktop>, int) { co_return; }
+void AppVideoPreviewLogic::onReorderSort(int, int) {}
+QCoro::Task<void> AppVideoPreviewLogic::refreshDeviceListWithSortPrompt() { co_return; }
 void AppVideoPreviewLogic::closeTheRightLogic() {}
 void AppVideoPreviewLogic::handleListener(DirectionMovement, int, const model::DeviceModel*) {}
 void AppVideoPreviewLogic::stopPtzMovementForTarget(std::optional<int>, const std::string&, DirectionMovement, bool,

@@ -145,6 +145,19 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   void syncNvrPlayAllState(model::DeviceDesktop& nvr, std::optional<uint64_t> playableMask) override;
   uint64_t _buildPlayableNvrMask(const model::DeviceDesktop& nvr) const override;
   void copyDeviceId(const std::string& deviceId) override;
+  QCoro::Task<void> startPlay(std::shared_ptr<model::DeviceModel> device) override;
+  void stopPlay(std::shared_ptr<model::DeviceModel> device) override;
+  std::optional<bool> getAudioState(const model::DeviceDesktop& entry, int channel) const override;
+  void switchPlayAudio(std::shared_ptr<model::DeviceDesktop> entry, bool on, int channel) override;
+  std::optional<bool> getAudioInputState(const model::DeviceModel& device) const override;
+  bool isOpeningInputAudio(const model::DeviceDesktop& entry, int channel) const override;
+  void switchPlayInputAudio(std::shared_ptr<model::DeviceDesktop> entry, bool on, int channel) override;
+  std::string getDeviceTalkWarningMessage(const model::DeviceModel& device) const override;
+  bool hasPendingDeviceTalkCloseForDevice(const model::DeviceModel& device) const override;
+  std::vector<int> getLiveCoverChannels(const model::DeviceDesktop& entry) const override;
+  QCoro::Task<void> refreshDeviceCover(std::shared_ptr<model::DeviceDesktop> entry, int channel) override;
+  void onReorderSort(int oldPosition, int newPosition) override;
+  QCoro::Task<void> refreshDeviceListWithSortPrompt() override;
   void closeTheRightLogic() override;
   void handleListener(DirectionMovement direction, int motor, const model::DeviceModel* capabilityDevice) override;
   void stopPtzMovementForTarget(std::optional<int> lensIndex, const std::string& deviceId, DirectionMovement direction,

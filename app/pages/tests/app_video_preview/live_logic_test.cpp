@@ -41,7 +41,9 @@ TEST(LiveLayoutModeTest, StoredLayoutAndPageTextureLists) {
   };
   for (const Row& row : {Row{std::nullopt, LayoutMode::grid3x3}, Row{11, LayoutMode::grid8x8}, Row{0, LayoutMode::single}}) {
     LiveLogicWorld world;
-    if (row.stored) ASSERT_TRUE(world.settings->set(kLayoutModeKey, *row.stored));
+    if (row.stored) {
+      ASSERT_TRUE(world.settings->set(kLayoutModeKey, *row.stored));
+    }
     ASSERT_TRUE(world.settings->set(kShowPtzOverlayKey, int64_t{1}));  // not a bool: no joysticks
     auto& state = world.makeController().state();
     EXPECT_EQ(state.currentLayoutMode.value(), row.expected) << row.stored.value_or(-1);
@@ -107,7 +109,9 @@ TEST(LiveControllerTest, StartsTheNativePlayerOnceAndRegistersTheFirstScene) {
                          Row{core::KvValue(std::string("[8,0]")), {64, 16, 16}}}) {
     LiveLogicWorld world;
     FakePlayer fake;
-    if (row.stored) ASSERT_TRUE(world.settings->set("A837k82", *row.stored));
+    if (row.stored) {
+      ASSERT_TRUE(world.settings->set("A837k82", *row.stored));
+    }
     fake.channel.answer("initialOBS", EncodableValue(true));
     fake.channel.answer("setLayoutType", EncodableValue(true));
     fake.channel.answer("renderRegisterScene2", EncodableValue(int64_t{1} << 32));

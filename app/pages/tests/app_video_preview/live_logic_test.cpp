@@ -144,6 +144,11 @@ TEST(LiveControllerTest, StartsTheNativePlayerOnceAndRegistersTheFirstScene) {
     const auto* id = engine::FindKey(std::get<engine::EncodableMap>(user.back().arguments), "id");
     ASSERT_NE(id, nullptr);
     EXPECT_EQ(id->IntOr(0), kUserId);
+
+    // The layout watcher ends the hovered overlay.
+    controller.state().hoveredPtzOverlayIndex.set(3);
+    controller.state().currentLayoutMode.set(LayoutMode::grid4x4);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().hoveredPtzOverlayIndex.value() == -1; }, 2000));
   }
 }
 

@@ -1,0 +1,396 @@
+// The live page's start of the native player and its live events.
+#include <QJsonDocument>
+#include <QVariant>
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "core/coro.h"
+#include "core/overlay_messages.h"
+#include "engine/event_stream.h"
+#include "logging/kq_log.h"
+#include "model/pc_utils/device_desktop_model.h"
+#include "model/view_model/device_enums.h"
+#include "model/view_model/device_info.h"
+#include "model/view_model/device_model.h"
+#include "pages/app_video_preview/app_video_preview_logic.h"
+#include "platform/user_manager.h"
+#include "player_binding/app_player_desktop.h"
+#include "player_binding/player_event_channels.h"
+#include "shell/brand/app_global.h"
+#include "shell/translations/tr.h"
+#include "shell/utils/app_local_utils.h"
+#include "stores/device_manager.h"
+#include "widgets/services/device_video_sync_service.h"
+
+namespace pages {
+namespace app_video_preview_player {
+
+using engine::EncodableList;
+using engine::EncodableMap;
+using engine::EncodableValue;
+
+constexpr const char* kPlayerCellsKey = "A837k82";
+
+nlohmann::json jsonOfStored(const std::optional<core::KvValue>& value) {
+  if (!value) return nullptr;
+  return std::visit([](const auto& v) { return nlohmann::json(v); }, *value);
+}
+
+EncodableValue encodableOf(const QVariant& value) {
+  switch (value.typeId()) {
+    case QMetaType::Bool:
+      return EncodableValue(value.toBool());
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+      return EncodableValue(static_cast<int64_t>(value.toLongLong()));
+    case QMetaType::Double:
+      return EncodableValue(value.toDouble());
+    case QMetaType::QVariantMap: {
+      EncodableMap map;
+      const QVariantMap source = value.toMap();
+      for (auto it = source.begin(); it != source.end(); ++it) {
+        map[EncodableValue(it.key().toStdString())] = encodableOf(it.value());
+      }
+      return EncodableValue(std::move(map));
+    }
+    case QMetaType::QVariantList: {
+      EncodableList list;
+      for (const QVariant& item : value.toList()) list.push_back(encodableOf(item));
+      return EncodableValue(std::move(list));
+    }
+    default:
+      if (!value.isValid() || value.isNull()) return EncodableValue();
+      return EncodableValue(value.toString().toStdString());
+  }
+}
+
+std::optional<int64_t> integerAt(const EncodableList& list, size_t index) {
+  if (index >= list.size()) return std::nullopt;
+  const EncodableValue& item = list[index];
+  if (!item.Is<int32_t>() && !item.Is<int64_t>()) return std::nullopt;
+  return item.LongValue();
+}
+
+void showPlayerFailure() {
+  (void)core::Snack::show(shell::trKey("播放器初始化失败"), shell::trKey("提示"));
+}
+
+std::shared_ptr<model::DeviceInfo> entryOfHandle(int64_t clientPtr) {
+  return std::dynamic_pointer_cast<model::DeviceInfo>(
+      stores::DeviceManager::getInstance().getDeviceInfoByHandle(clientPtr));
+}
+
+}  // namespace app_video_preview_player
+
+using namespace app_video_preview_player;
+using widgets::kLivePlayType;
+
+QCoro::Task<bool> AppVideoPreviewLogic::_ensureMainPlayerInitialized(std::string folder, double ratio) {
+  auto& sync = LivePageSources::sync();
+  if (sync.playerInit) co_return true;
+  auto self = core::guard(this);
+  bool ready = false;
+  std::string failure;
+  try {
+    const auto* box = services_.settingsBox;
+    const auto cells = shell::normalizePlayerCellsConfig(jsonOfStored(box ? box->get(kPlayerCellsKey) : std::nullopt));
+    const QVariantMap paths = shell::AppGlobal::getPlayerPathMetadata();
+    auto starting = player().initialOBS(folder, ratio, paths.value("companyName").toString().toStdString(),
+                                        paths.value("productName").toString().toStdString(), cells[0], cells[1],
+                                        cells[2]);
+    const player_binding::PlayerReply reply = co_await std::move(starting);
+    ready = player_binding::isTrue(reply);
+  } catch (const std::exception& error) {
+    failure = error.what();
+  }
+  LivePageSources::sync().playerInit = ready;
+  if (!failure.empty()) {
+    KQLog::error("登录后主播放器初始化异常: " + failure + "\n");
+    showPlayerFailure();
+    co_return false;
+  }
+  if (!ready) {
+    KQLog::error("登录后主播放器初始化失败");
+    showPlayerFailure();
+  }
+  CORE_GUARD_OR_RETURN(self, ready);
+  co_return ready;
+}
+
+QCoro::Task<void> AppVideoPreviewLogic::initePlayer() {
+  auto& sync = LivePageSources::sync();
+  if (!sync.playerInit) co_return;
+  auto self = core::guard(this);
+  QVariantMap user;
+  if (auto signedIn = platform::UserManager::getInstance().currentUser()) {
+    user = QJsonDocument::fromJson(QByteArray::fromStdString(signedIn->toJson().dump())).toVariant().toMap();
+  }
+  user = shell::AppGlobal::withPlayerPathMetadata(user);
+  const EncodableValue userMap = encodableOf(user);
+  auto updating = player().updateUserInfo(*userMap.GetIf<EncodableMap>());
+  (void)co_await std::move(updating);
+  CORE_GUARD_OR_RETURN(self);
+
+  _playerCommandStream = player_binding::subscribePlayerEvents(
+      player_binding::kLivePlayerEvents,
+      [this](const EncodableValue& event) { core::launch(_onCommandListener(event), "live event"); });
+
+  const LayoutMode layout = state().currentLayoutMode.value();
+  const int64_t index = player_binding::indexOf(layout);
+  auto setting = player().setLayoutType(0, index);
+  const player_binding::PlayerReply layoutSet = co_await std::move(setting);
+  CORE_GUARD_OR_RETURN(self);
+  auto registering = player().renderRegisterScene2(index, 0);
+  const core::Result<int64_t> scene = co_await std::move(registering);
+  CORE_GUARD_OR_RETURN(self);
+  const int64_t texture = scene.ok() ? *scene.value : -2;
+  state().setPageTexture(layout, state().currentPage.value(), texture);
+  if (player_binding::isTrue(layoutSet)) sync.currentLayoutMode.put(widgets::DesktopPlayMode::livePlayMode, layout);
+  state().currentSynthesizedTextureId.set(texture);
+}
+
+QCoro::Task<void> AppVideoPreviewLogic::_onCommandListener(EncodableValue event) {
+  const auto* list = event.GetIf<EncodableList>();
+  if (!list || list->size() < 2 || !(*list)[1].Is<std::string>()) co_return;
+  const std::string name = std::get<std::string>((*list)[1]);
+  const auto handle = integerAt(*list, 0);
+  if (name == "LivePlayOK") {
+    const auto texture = integerAt(*list, 2), position = integerAt(*list, 3), channel = integerAt(*list, 4);
+    if (!handle || !texture || !position || !channel) co_return;
+    onLivePlayOk(*handle, static_cast<int>(*texture), static_cast<int>(*position), static_cast<int>(*channel));
+  } else if (name == "LiveModeTextureSizeChanged") {
+    const auto oldTexture = integerAt(*list, 2), newTexture = integerAt(*list, 3), channel = integerAt(*list, 4);
+    if (!handle || !oldTexture || !newTexture || !channel) co_return;
+    auto changing = onTextureSizeChanged(*handle, static_cast<int>(*oldTexture), static_cast<int>(*newTexture),
+                                         static_cast<int>(*channel));
+    co_await std::move(changing);
+  } else if (name == "LivePauseState") {
+    const auto texture = integerAt(*list, 2), paused = integerAt(*list, 3);
+    if (!texture || !paused) co_return;
+    LivePageSources::sync().handleVideoControlAction(*texture, "play_pause", QVariant(*paused == 0));
+  } else if (name == "AudioInputOK" || name == "AudioInputAlreadyOpened" || name == "CloseAudioInputOK" ||
+             name == "NoAudioInputDevice" || name.starts_with("AudioInputErr")) {
+    // The talk state of the device follows these once the talk switch is built.
+    KQLog::debug("live talk event " + name + " handle=" + std::to_string(handle.value_or(0)) +
+                 " code=" + std::to_string(list->size() > 2 ? integerAt(*list, 2).value_or(0) : 0));
+  } else if (name == "livePlayBreakDown") {
+    const auto texture = integerAt(*list, 2), breakState = integerAt(*list, 3);
+    const int channel = static_cast<int>(list->size() > 4 ? integerAt(*list, 4).value_or(-1) : -1);
+    if (texture && breakState && *texture > 0 && *breakState == 0) onLivePlayBreakDown(static_cast<int>(*texture), channel);
+  } else {
+    const auto result = integerAt(*list, 2);
+    KQLog::debug("live event " + name + " handle=" + std::to_string(handle.value_or(0)) +
+                 " result=" + std::to_string(result.value_or(0)));
+  }
+}
+
+void AppVideoPreviewLogic::onLivePlayOk(int64_t clientPtr, int texture, int position, int channel) {
+  auto& sync = LivePageSources::sync();
+  KQLog::debug("LivePlayOK handle=" + std::to_string(clientPtr) + " texture=" + std::to_string(texture) +
+               " pos=" + std::to_string(position));
+  auto entry = entryOfHandle(clientPtr);
+  std::shared_ptr<model::DeviceDesktop> wrapper;
+  if (entry) {
+    const std::string deviceId = entry->id();
+    (void)sync.assignDeviceToVideo(texture, kLivePlayType);
+    wrapper = services_.devices->getDModelById(deviceId);
+    if (!wrapper) return;
+    if (auto control = sync.getVideoControlState(kLivePlayType, texture)) {
+      _initePrimaryVideoControlState(*control, *wrapper, channel);
+    }
+    _clearNvrWaitingSlotsForChannel(deviceId, channel);
+    const bool extension = position >= kMainCellCount || services_.extensions->contexts().contextForPosition(position);
+    if (extension) {
+      KQLog::file("扩展窗口触发直播封面刷新: device=" + deviceId + " channel=" + std::to_string(channel) +
+                      " pos=" + std::to_string(position) + " texture=" + std::to_string(texture),
+                  "livePLAY");
+    }
+    // The live cover refresh comes with the covers.
+    sync.deviceIdToVideoMapLivePlay.update([&](std::map<std::string, std::vector<int64_t>>& map) {
+      auto& list = map[deviceId];
+      while (static_cast<int>(list.size()) <= channel) list.push_back(-1);
+      if (channel >= 0) list[static_cast<size_t>(channel)] = texture;
+    });
+  }
+  if (position >= 0 && position < kMainCellCount) {
+    if (_clearTimedOutSlot(position)) {
+      state().livePreviewTimedOutSlots.update([](auto&) {});
+      state().livePreviewTimedOut.update([](auto&) {});
+    }
+    state().cells.disconnectedSlots.erase(position);
+    state().textureIds.update([&](std::vector<int>& ids) { ids[static_cast<size_t>(position)] = texture; });
+  } else if (position >= kMainCellCount) {
+    services_.extensions->contexts().attachTextureAtPosition(
+        position, texture, channel, entry ? std::optional<std::string>(entry->id()) : std::nullopt,
+        wrapper && wrapper->isNvr);
+  }
+  state().textureIds.refresh();
+}
+
+QCoro::Task<void> AppVideoPreviewLogic::onTextureSizeChanged(int64_t clientPtr, int oldTexture, int newTexture,
+                                                             int channel) {
+  if (oldTexture <= 0) co_return;
+  auto self = core::guard(this);
+  auto& sync = LivePageSources::sync();
+  auto entry = entryOfHandle(clientPtr);
+  (void)services_.extensions->contexts().replaceExtensionTexture(oldTexture, newTexture);
+  auto& ids = state().textureIds;
+  const auto found = std::find(ids.value().begin(), ids.value().end(), oldTexture);
+  if (found != ids.value().end()) {
+    const int position = static_cast<int>(found - ids.value().begin());
+    state().cells.disconnectedSlots.erase(position);
+    ids.update([&](std::vector<int>& list) { list[static_cast<size_t>(position)] = newTexture; });
+    if (entry) {
+      const std::string deviceId = entry->id();
+      if (newTexture == -1) {
+        sync.handleVideoControlAction(oldTexture, "record", QVariant(false));
+        KQLog::debug("live texture released " + std::to_string(oldTexture));
+        sync.deviceIdToVideoMapLivePlay.update([&](std::map<std::string, std::vector<int64_t>>& map) {
+          auto& list = map[deviceId];
+          auto at = std::find(list.begin(), list.end(), oldTexture);
+          if (at != list.end()) *at = -1;
+        });
+        auto stopping = stopLivePlay(deviceId, true);
+        co_await std::move(stopping);
+        CORE_GUARD_OR_RETURN(self);
+        sync.removeVideoMapping(oldTexture, kLivePlayType);
+        sync.deviceIdToVideoMapLivePlay.update([](auto&) {});
+      } else {
+        const bool hadState = sync.getVideoControlState(kLivePlayType, oldTexture) != nullptr;
+        sync.updateVideoKey(oldTexture, newTexture, kLivePlayType);
+        sync.deviceIdToVideoMapLivePlay.update([&](std::map<std::string, std::vector<int64_t>>& map) {
+          for (auto& value : map[deviceId]) {
+            if (value == oldTexture) value = newTexture;
+          }
+        });
+        if (!hadState) {
+          auto control = sync.assignDeviceToVideo(newTexture, kLivePlayType);
+          auto wrapper = services_.devices->getDModelById(deviceId);
+          if (control && wrapper) _initePrimaryVideoControlState(*control, *wrapper, channel);
+        }
+      }
+    }
+  }
+  state().textureIds.refresh();
+}
+
+void AppVideoPreviewLogic::onLivePlayBreakDown(int texture, int eventChannel) {
+  auto& sync = LivePageSources::sync();
+  auto control = sync.getVideoControlState(kLivePlayType, texture);
+  if (!control) return;
+  const std::string deviceId = control->did.value().toStdString();
+  const int channel = eventChannel >= 0 ? eventChannel : control->channel.value();
+  auto wrapper = services_.devices->getDModelById(deviceId);
+  auto model = wrapper ? wrapper->device() : nullptr;
+  const bool channelLive = wrapper && wrapper->isNvr && channel >= 0 && wrapper->livePlayMaskNvr.getBit(channel);
+  const bool looksOffline = model && (model->onLineStatus.value() == model::DeviceOnLineState::offline ||
+                                      model->onLineStatus.value() == model::DeviceOnLineState::none);
+  bool reconnect = false;
+  if (channelLive && !services_.extensions->isAutomaticReconnectSuppressed(deviceId)) {
+    if (_pendingLiveReconnectDeviceIds.contains(deviceId)) {
+      reconnect = true;
+    } else if (model) {
+      using model::DeviceConnectState;
+      const DeviceConnectState connection = model->connectState.value();
+      const bool reconnectable = connection != DeviceConnectState::password &&
+                                 connection != DeviceConnectState::maxUser && connection != DeviceConnectState::illegal;
+      reconnect = reconnectable && (connection != DeviceConnectState::connected || looksOffline);
+    }
+  }
+  // Reconnects and the NVR channel availability come with the NVR live play; every
+  // channel counts as ready until then, so no channel is gone.
+  const bool channelGone = false;
+  if (channelGone) {
+    (void)services_.extensions->contexts().releaseNvrStreamOwnersForDevice(deviceId, channel);
+  } else {
+    (void)services_.extensions->contexts().replaceExtensionTexture(texture, -texture);
+  }
+  sync.deviceIdToVideoMapLivePlay.update([&](std::map<std::string, std::vector<int64_t>>& map) {
+    auto found = map.find(deviceId);
+    if (found == map.end()) return;
+    for (auto& value : found->second) {
+      if (value != texture) continue;
+      widgets::VideoControlStates::ControlUpdate update;
+      update.isRecording = false;
+      sync.updateVideoControlState(sync.activePlayType(), texture, update);
+      value = -1;
+    }
+  });
+  control->recordLiveTimer.cancel();
+  const auto& ids = state().textureIds.value();
+  const auto found = std::find(ids.begin(), ids.end(), texture);
+  if (found != ids.end()) {
+    const int position = static_cast<int>(found - ids.begin());
+    auto& positions = state().previewPos[deviceId];
+    state().cells.disconnectedSlots[position] = DisconnectedMainLiveSlot{deviceId, channel, texture};
+    if (channel >= 0) positions.setAt(channel, position);
+    state().textureIds.update([&](std::vector<int>& list) { list[static_cast<size_t>(position)] = -texture; });
+  }
+  if (auto timer = state().recordTimers.find(deviceId); timer != state().recordTimers.end()) {
+    timer->second.cancel();
+    state().recordTimers.erase(timer);
+  }
+  sync.deviceIdToVideoMapLivePlay.update([](auto&) {});
+  state().textureIds.refresh();
+  (void)reconnect;
+}
+
+player_binding::VideoControlState& AppVideoPreviewLogic::_initePrimaryVideoControlState(
+    player_binding::VideoControlState& control, model::DeviceDesktop& device, int channel) {
+  auto model = device.device();
+  const std::string deviceId = model ? model->id : std::string();
+  control.did.set(QString::fromStdString(deviceId));
+  control.isPlaying.set(true);
+  control.showedTitle.set(QString::fromStdString(device.getName(channel)));
+  control.channel.set(channel);
+  (void)device.ensureZoom(channel);
+  std::string channelId = deviceId;
+  if (device.isNvr && channel >= 0 && channel < static_cast<int>(device.nvrList.size()) &&
+      device.nvrList[static_cast<size_t>(channel)]) {
+    channelId = device.nvrList[static_cast<size_t>(channel)]->id;
+  }
+  control.cid.set(QString::fromStdString(channelId));
+  control.isNvr = device.isNvr;
+  if (device.isNvr) {
+    const auto* mode = state().nvrDeviceIdToStreamMode.value().count(deviceId)
+                           ? &state().nvrDeviceIdToStreamMode.value().at(deviceId)
+                           : nullptr;
+    const NvrStreamMode streamMode = mode ? *mode : NvrStreamMode::automatic;
+    control.resolution.set(streamMode == NvrStreamMode::main  ? player_binding::VideoResolutionLayout::high
+                           : streamMode == NvrStreamMode::sub ? player_binding::VideoResolutionLayout::general
+                                                              : player_binding::VideoResolutionLayout::automatic);
+  }
+  // The initial sound state of the cell comes with listening.
+  return control;
+}
+
+bool AppVideoPreviewLogic::_clearTimedOutSlot(int position) {
+  const bool had = state().livePreviewTimedOutSlots.value().count(position) != 0;
+  state().livePreviewTimedOutSlots.update([&](auto& records) { records.erase(position); });
+  state().livePreviewTimedOut.update([&](auto& map) { map.erase(position); });
+  return had;
+}
+
+void AppVideoPreviewLogic::_clearTimedOutSlotsForDevice(const std::string& deviceId) {
+  state().livePreviewTimedOutSlots.update([&](std::map<int, LivePreviewTimedOutSlot>& records) {
+    std::erase_if(records, [&](const auto& item) {
+      if (item.second.deviceId != deviceId) return false;
+      state().livePreviewTimedOut.update([&](auto& map) { map.erase(item.first); });
+      return true;
+    });
+  });
+}
+
+void AppVideoPreviewLogic::_clearNvrWaitingSlotsForChannel(const std::string& deviceId, int channel) {
+  if (!std::any_of(state().livePreviewWaitingSlots.value().begin(), state().livePreviewWaitingSlots.value().end(),
+                   [&](const auto& item) { return item.second.matches(deviceId, channel); })) {
+    return;
+  }
+  state().livePreviewWaitingSlots.update([&](std::map<int, LivePreviewWaitingSlot>& records) {
+    std::erase_if(records, [&](const auto& item) { return item.second.matches(deviceId, channel); });
+  });
+}
+
+}  // namespace pages

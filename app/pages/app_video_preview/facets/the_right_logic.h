@@ -1,0 +1,50 @@
+// The device-list panel's side of the live page controller.
+#pragma once
+
+#include <QCoroTask>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace model {
+class DeviceDesktop;
+class DeviceModel;
+}  // namespace model
+
+namespace pages {
+
+class TheRightLogic {
+ public:
+  static constexpr const char* kTypeName = "TheRightLogic";
+  virtual ~TheRightLogic() = default;
+
+  virtual QCoro::Task<void> onDeviceSelected(std::shared_ptr<model::DeviceDesktop> device, int index,
+                                             bool startPreview = true, std::optional<int> subChannel = std::nullopt) = 0;
+  virtual QCoro::Task<bool> playNvrSubChannel(int channel, std::shared_ptr<model::DeviceDesktop> nvr, bool flag) = 0;
+  virtual QCoro::Task<void> toggledPlayAllSubNvrChannels(std::shared_ptr<model::DeviceDesktop> nvr,
+                                                         std::optional<bool> onOff = std::nullopt) = 0;
+  virtual void syncNvrPlayAllState(model::DeviceDesktop& nvr, std::optional<uint64_t> playableMask = std::nullopt) = 0;
+  virtual uint64_t _buildPlayableNvrMask(const model::DeviceDesktop& nvr) const = 0;
+  virtual void copyDeviceId(const std::string& deviceId) = 0;
+  // ---- the device row's live, sound and cover entries ----
+  virtual QCoro::Task<void> startPlay(std::shared_ptr<model::DeviceModel> device) = 0;
+  virtual void stopPlay(std::shared_ptr<model::DeviceModel> device) = 0;
+  virtual std::optional<bool> getAudioState(const model::DeviceDesktop& entry, int channel = -1) const = 0;
+  virtual void switchPlayAudio(std::shared_ptr<model::DeviceDesktop> entry, bool on, int channel = -1) = 0;
+  virtual std::optional<bool> getAudioInputState(const model::DeviceModel& device) const = 0;
+  virtual bool isOpeningInputAudio(const model::DeviceDesktop& entry, int channel = -1) const = 0;
+  virtual void switchPlayInputAudio(std::shared_ptr<model::DeviceDesktop> entry, bool on, int channel = -1) = 0;
+  virtual std::string getDeviceTalkWarningMessage(const model::DeviceModel& device) const = 0;
+  virtual bool hasPendingDeviceTalkCloseForDevice(const model::DeviceModel& device) const = 0;
+  virtual std::vector<int> getLiveCoverChannels(const model::DeviceDesktop& entry) const = 0;
+  virtual QCoro::Task<void> refreshDeviceCover(std::shared_ptr<model::DeviceDesktop> entry, int channel) = 0;
+  // ---- the list's order ----
+  virtual void onReorderSort(int oldPosition, int newPosition) = 0;
+  virtual QCoro::Task<void> refreshDeviceListWithSortPrompt() = 0;
+  // Disposes the device-list loading watcher.
+  virtual void closeTheRightLogic() = 0;
+};
+
+}  // namespace pages

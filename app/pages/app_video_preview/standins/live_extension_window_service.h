@@ -1,0 +1,78 @@
+// The live extension window service as the live page reaches it: the window contexts
+// (real), launch, routing, reveal, state sync and closing. Until the extension windows
+// exist the page runs on `NoLiveExtensionWindows`, which opens no window: routing and
+// creation answer false, syncs do nothing, no reconnect is suppressed and no window is
+// listed.
+#pragma once
+
+#include <QCoroTask>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pages/app_video_preview/live_extension_contexts.h"
+#include "pages/app_video_preview/live_extension_records.h"
+
+namespace pages {
+
+struct LiveExtensionWindowSummary {
+  int windowId = 0;
+  int basePosition = 0;
+};
+
+// What the main window's live page hands the service (`configureMain`).
+struct LiveExtensionMainHandlers {
+  std::function<void(const std::string& deviceId)> stopStreams;
+  std::function<QCoro::Task<bool>(LiveExtensionPreviewRequest)> startPreview;
+  int primaryCellCount = 64;
+};
+
+class LiveExtensionWindowService {
+ public:
+  static constexpr const char* kTypeName = "LiveExtensionWindowService";
+  virtual ~LiveExtensionWindowService() = default;
+
+  virtual LiveExtensionContexts& contexts() = 0;
+  // ---- launch ----
+  virtual void configureMain(LiveExtensionMainHandlers handlers) = 0;
+  virtual bool canCreateExtensionWindow() const = 0;
+  virtual QCoro::Task<bool> createExtensionWindow() = 0;
+  virtual void focusExtensionWindow(int windowId) = 0;
+  virtual std::vector<LiveExtensionWindowSummary> windowSummaries() const = 0;
+  virtual bool hasOpenExtensionWindows() const = 0;
+  // ---- routing and reveal ----
+  virtual QCoro::Task<bool> routePreview(LiveExtensionPreviewRequest request) = 0;
+  virtual void allowExtensionWindowForManualPreview(const std::string& deviceId) = 0;
+  virtual QCoro::Task<bool> revealStream(std::string deviceId, std::optional<int> channel) = 0;
+  // ---- sync and closing ----
+  virtual void scheduleStateSync() = 0;
+  virtual bool isAutomaticReconnectSuppressed(const std::string& deviceId) const = 0;
+  virtual QCoro::Task<bool> requestCloseExtensionWindow(int windowId) = 0;
+  virtual void closeAllForApplicationExit() = 0;
+};
+
+class NoLiveExtensionWindows final : public LiveExtensionWindowService {
+ public:
+  LiveExtensionContexts& contexts() override { return contexts_; }
+  void configureMain(LiveExtensionMainHandlers) override {}
+  bool canCreateExtensionWindow() const override { return false; }
+  QCoro::Task<bool> createExtensionWindow() override { co_return false; }
+  void focusExtensionWindow(int) override {}
+  std::vector<LiveExtensionWindowSummary> windowSummaries() const override { return {}; }
+  bool hasOpenExtensionWindows() const override { return false; }
+  QCoro::Task<bool> routePreview(LiveExtensionPreviewRequest) override { co_return false; }
+  void allowExtensionWindowForManualPreview(const std::string&) override {}
+  QCoro::Task<bool> revealStream(std::string, std::optional<int>) override { co_return false; }
+  void scheduleStateSync() override {}
+  bool isAutomaticReconnectSuppressed(const std::string&) const override { return false; }
+  QCoro::Task<bool> requestCloseExtensionWindow(int) override { co_return false; }
+  void closeAllForApplicationExit() override {}
+
+ private:
+  LiveExtensionContexts contexts_;
+};
+
+}  // namespace pages

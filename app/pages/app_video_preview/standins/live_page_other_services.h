@@ -1,0 +1,56 @@
+// The cross-window drag service and the local-playback refresh as the live page reaches
+// them. Until they exist the page runs on the `No...` classes: no drag leaves the main
+// window and no recording list is refreshed.
+#pragma once
+
+#include <QCoroTask>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace model {
+class DeviceModel;
+}
+
+namespace pages {
+
+// A live device dragged out of the device list.
+struct LivePreviewDragPayload {
+  std::string deviceId;
+  std::string label;
+  std::optional<int> channel;
+  bool includeRemainingChannels = false;
+  bool isNvr = false;
+};
+
+class CrossWindowDragService {
+ public:
+  static constexpr const char* kTypeName = "CrossWindowDragService";
+  virtual ~CrossWindowDragService() = default;
+  virtual void beginDrag(const LivePreviewDragPayload& payload) = 0;
+  // True when another window took the drop.
+  virtual QCoro::Task<bool> finishDrag() = 0;
+  virtual void cancelDrag() = 0;
+};
+
+class NoCrossWindowDrag final : public CrossWindowDragService {
+ public:
+  void beginDrag(const LivePreviewDragPayload&) override {}
+  QCoro::Task<bool> finishDrag() override { co_return false; }
+  void cancelDrag() override {}
+};
+
+class LocalPlaybackRefresh {
+ public:
+  static constexpr const char* kTypeName = "LocalPlaybackRefresh";
+  virtual ~LocalPlaybackRefresh() = default;
+  // Reloads the device's recordings and recording days.
+  virtual QCoro::Task<void> refreshDeviceRecordings(std::shared_ptr<model::DeviceModel> device) = 0;
+};
+
+class NoLocalPlaybackRefresh final : public LocalPlaybackRefresh {
+ public:
+  QCoro::Task<void> refreshDeviceRecordings(std::shared_ptr<model::DeviceModel>) override { co_return; }
+};
+
+}  // namespace pages

@@ -1,0 +1,327 @@
+// The live page controller on a fake native player: its state from the settings box,
+// its registrations, the player's start, and the live events applied to the cells.
+#include <gtest/gtest.h>
+
+#include <QCoroTask>
+#include <QTest>
+#include <stdexcept>
+
+#include "await_task.h"
+#include "core/service_locator.h"
+#include "engine/engine.h"
+#include "fake_player_channel.h"
+#include "live_logic_world.h"
+#include "pages/app_video_preview/app_video_preview_config.h"
+#include "pages/app_video_preview/live_extension_window_context.h"
+#include "platform/platform_messenger.h"
+#include "player_binding/app_player_desktop.h"
+#include "widgets/services/device_video_sync_service.h"
+
+namespace pages::live_logic_test {
+namespace {
+
+using engine::EncodableList;
+using engine::EncodableValue;
+using widgets::DeviceVideoSyncService;
+
+EncodableValue event(std::initializer_list<EncodableValue> items) { return EncodableValue(EncodableList(items)); }
+
+struct FakePlayer {
+  FakePlayer() { platform::setPlatformMessenger(engine.app_messenger()); }
+  ~FakePlayer() { platform::setPlatformMessenger(nullptr); }
+  engine::Engine engine;
+  testsupport::FakePlayerChannel channel{engine.native_messenger()};
+  player_binding::AppPlayerDesktop player{"libnone.so"};
+};
+
+TEST(LiveLayoutModeTest, StoredLayoutAndPageTextureLists) {
+  struct Row {
+    std::optional<int64_t> stored;
+    LayoutMode expected;
+  };
+  for (const Row& row : {Row{std::nullopt, LayoutMode::grid3x3}, Row{11, LayoutMode::grid8x8}, Row{0, LayoutMode::single}}) {
+    LiveLogicWorld world;
+    if (row.stored) {
+      ASSERT_TRUE(world.settings->set(kLayoutModeKey, *row.stored));
+    }
+    ASSERT_TRUE(world.settings->set(kShowPtzOverlayKey, int64_t{1}));  // not a bool: no joysticks
+    auto& state = world.makeController().state();
+    EXPECT_EQ(state.currentLayoutMode.value(), row.expected) << row.stored.value_or(-1);
+    EXPECT_FALSE(state.showPtzOverlayJoystick.value());
+    EXPECT_TRUE(state.performanceModeShowSubWidgets.value());
+    EXPECT_EQ(state.textureIds.value(), std::vector<int>(64, -1));
+  }
+  LiveLogicWorld world;
+  const auto& pages = world.makeController().state().layoutModeTextureMap.value();
+  const std::map<LayoutMode, size_t> expectedPages{{LayoutMode::single, 64},  {LayoutMode::layout6, 11},
+                                                   {LayoutMode::layout10, 7}, {LayoutMode::layout13, 5},
+                                                   {LayoutMode::grid5x5, 3},  {LayoutMode::grid8x8, 1}};
+  for (const auto& [layout, count] : expectedPages) {
+    EXPECT_EQ(pages.at(layout), std::vector<int64_t>(count, -1)) << layoutModeText(layout);
+  }
+  EXPECT_EQ(layoutCode(layoutModeFromCode(7)), 7);
+  try {
+    (void)layoutModeFromCode(12);
+    FAIL() << "code 12 has no layout";
+  } catch (const std::invalid_argument& error) {
+    EXPECT_STREQ(error.what(), "Unknown LayoutMode code: 12");
+  }
+}
+
+TEST(LiveControllerTest, RegistersItsFacetsUntilItCloses) {
+  LiveLogicWorld world;
+  auto& controller = world.makeController();
+  const std::string tag = AppVideoPreviewLogic::tag();
+  auto& locator = core::Locator::global();
+  EXPECT_EQ(locator.tryFind<TheLiftLogic>(tag), static_cast<TheLiftLogic*>(&controller));
+  EXPECT_EQ(locator.tryFind<PresetSheetLogic>(tag), static_cast<PresetSheetLogic*>(&controller));
+  EXPECT_NE(locator.tryFind<ControlJoystickLogic>(tag), nullptr);
+  EXPECT_NE(locator.tryFind<TheRightLogic>(tag), nullptr);
+  EXPECT_TRUE(locator.isRegistered<DeviceVideoSyncService>());
+  EXPECT_EQ(locator.tryFind<ILivePreviewControl>(), static_cast<ILivePreviewControl*>(&controller));
+  controller.onClose();
+  EXPECT_EQ(locator.tryFind<ILivePreviewControl>(), nullptr);
+  EXPECT_EQ(locator.tryFind<TheLiftLogic>(tag), nullptr);
+  EXPECT_EQ(locator.tryFind<ControlJoystickLogic>(tag), nullptr);
+  EXPECT_TRUE(controller.putKeys().empty());
+}
+
+TEST(LiveControllerTest, TheKeptPageBindsOneControllerUntilDisposed) {
+  LiveLogicWorld world;
+  QWidget* page = AppVideoPreviewConfig::getWidget();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(AppVideoPreviewConfig::getWidget(), page);
+  auto* controller = core::tryFind<AppVideoPreviewLogic>();
+  ASSERT_NE(controller, nullptr);
+  EXPECT_EQ(core::tryFind<ILivePreviewControl>(), static_cast<ILivePreviewControl*>(controller));
+  AppVideoPreviewConfig::dispose();
+  EXPECT_EQ(core::tryFind<AppVideoPreviewLogic>(), nullptr);
+  EXPECT_EQ(core::tryFind<ILivePreviewControl>(), nullptr);
+  EXPECT_EQ(core::tryFind<TheLiftLogic>(AppVideoPreviewLogic::tag()), nullptr);
+}
+
+TEST(LiveControllerTest, StartsTheNativePlayerOnceAndRegistersTheFirstScene) {
+  struct Row {
+    std::optional<core::KvValue> stored;
+    std::vector<int64_t> counts;
+  };
+  for (const Row& row : {Row{core::KvValue(std::vector<int64_t>{1, 32, 48}), {64, 32, 48}},
+                         Row{core::KvValue(std::string("[8,0]")), {64, 16, 16}}}) {
+    LiveLogicWorld world;
+    FakePlayer fake;
+    if (row.stored) {
+      ASSERT_TRUE(world.settings->set("A837k82", *row.stored));
+    }
+    fake.channel.answer("initialOBS", EncodableValue(true));
+    fake.channel.answer("setLayoutType", EncodableValue(true));
+    fake.channel.answer("renderRegisterScene2", EncodableValue(int64_t{1} << 32));
+    auto& controller = world.makeController(&fake.player);
+    ASSERT_TRUE(testsupport::awaitTaskVoid(controller.initialise()));
+    const auto obs = fake.channel.callsOf("initialOBS");
+    ASSERT_EQ(obs.size(), 1u);
+    const auto& args = std::get<EncodableList>(obs[0].arguments);
+    ASSERT_EQ(args.size(), 7u);
+    EXPECT_EQ((std::vector<int64_t>{args[4].LongValue(), args[5].LongValue(), args[6].LongValue()}), row.counts);
+    // onInit's start-up runs initePlayer without waiting for it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().currentSynthesizedTextureId.value() == int64_t{1} << 32; }, 5000));
+    EXPECT_TRUE(controller.initialised());
+    auto& sync = AppVideoPreviewLogic::sync();
+    EXPECT_TRUE(sync.playerInit);
+    const auto layout = fake.channel.callsOf("setLayoutType");
+    ASSERT_FALSE(layout.empty());
+    EXPECT_EQ(std::get<EncodableList>(layout.back().arguments)[1].LongValue(), 4);
+    const auto scene = fake.channel.callsOf("renderRegisterScene2");
+    ASSERT_FALSE(scene.empty());
+    const auto& sceneArgs = std::get<EncodableList>(scene.back().arguments);
+    EXPECT_EQ(sceneArgs[1].LongValue(), 4);
+    EXPECT_EQ(sceneArgs[2].LongValue(), 0);
+    EXPECT_EQ(controller.state().pageTexture(LayoutMode::grid3x3, 0), int64_t{1} << 32);
+    EXPECT_EQ(controller.state().currentSynthesizedTextureId.value(), int64_t{1} << 32);
+    ASSERT_NE(sync.currentLayoutMode.find(widgets::DesktopPlayMode::livePlayMode), nullptr);
+    EXPECT_EQ(*sync.currentLayoutMode.find(widgets::DesktopPlayMode::livePlayMode), LayoutMode::grid3x3);
+    const auto user = fake.channel.callsOf("updateUserInfo");
+    ASSERT_FALSE(user.empty());
+    const auto* id = engine::FindKey(std::get<engine::EncodableMap>(user.back().arguments), "id");
+    ASSERT_NE(id, nullptr);
+    EXPECT_EQ(id->IntOr(0), kUserId);
+
+    // The layout watcher ends the hovered overlay.
+    controller.state().hoveredPtzOverlayIndex.set(3);
+    controller.state().currentLayoutMode.set(LayoutMode::grid4x4);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().hoveredPtzOverlayIndex.value() == -1; }, 2000));
+  }
+}
+
+TEST(LiveControllerTest, ARefusedPlayerStartLeavesThePageWithoutEventsOrWorkers) {
+  LiveLogicWorld world;
+  FakePlayer fake;
+  fake.channel.answer("initialOBS", EncodableValue(false));
+  auto& controller = world.makeController(&fake.player);
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.initialise()));
+  EXPECT_FALSE(AppVideoPreviewLogic::sync().playerInit);
+  EXPECT_FALSE(controller.initialised());
+  EXPECT_TRUE(fake.channel.callsOf("setLayoutType").empty());
+  EXPECT_TRUE(fake.channel.callsOf("updateUserInfo").empty());
+}
+
+TEST(LiveControllerTest, APageClosedDuringThePlayerStartStartsNothing) {
+  LiveLogicWorld world;
+  FakePlayer fake;
+  fake.channel.answer("initialOBS", EncodableValue(true));
+  auto& controller = world.makeController(&fake.player);
+  auto starting = controller.initialise();
+  controller.onClose();
+  ASSERT_TRUE(testsupport::awaitTaskVoid(std::move(starting)));
+  EXPECT_TRUE(AppVideoPreviewLogic::sync().playerInit) << "the player itself did start";
+  EXPECT_FALSE(controller.initialised());
+  EXPECT_TRUE(fake.channel.callsOf("updateUserInfo").empty());
+  EXPECT_TRUE(fake.channel.callsOf("setLayoutType").empty());
+}
+
+class LiveEventsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    world.listCamera("CAM1", 1001);
+    controller = &world.makeController();
+  }
+  void send(std::initializer_list<EncodableValue> items) {
+    ASSERT_TRUE(testsupport::awaitTaskVoid(controller->_onCommandListener(event(items))));
+  }
+  DeviceVideoSyncService& sync() { return AppVideoPreviewLogic::sync(); }
+  std::vector<int64_t> liveList(const std::string& id) {
+    const auto* list = sync().deviceIdToVideoMapLivePlay.find(id);
+    return list ? *list : std::vector<int64_t>{};
+  }
+  int cell(int position) { return controller->state().textureIds.value()[static_cast<size_t>(position)]; }
+
+  LiveLogicWorld world;
+  AppVideoPreviewLogic* controller = nullptr;
+};
+
+TEST_F(LiveEventsTest, LivePlayOkFillsTheCellAndTheDevicesChannelList) {
+  send({int64_t{1001}, "LivePlayOK", int64_t{5}, int64_t{0}, int64_t{2}});
+  EXPECT_EQ(cell(0), 5);
+  EXPECT_EQ(liveList("CAM1"), (std::vector<int64_t>{-1, -1, 5}));
+  auto control = sync().getVideoControlState(0, 5);
+  ASSERT_TRUE(control);
+  EXPECT_EQ(control->did.value(), "CAM1");
+  EXPECT_EQ(control->channel.value(), 2);
+  EXPECT_TRUE(control->isPlaying.value());
+  EXPECT_FALSE(control->showedTitle.value().isEmpty());
+
+  // A handle no device has still places its texture, without a control state.
+  send({int64_t{999}, "LivePlayOK", int64_t{9}, int64_t{3}, int64_t{0}});
+  EXPECT_EQ(cell(3), 9);
+  EXPECT_FALSE(sync().getVideoControlState(0, 9));
+
+  // An extension window's position goes to that window, not to the main cells.
+  auto window = std::make_shared<LiveExtensionWindowContext>(1, 64);
+  world.extensions->contexts().addConnected(window);
+  send({int64_t{1001}, "LivePlayOK", int64_t{11}, int64_t{70}, int64_t{0}});
+  EXPECT_EQ(window->textureIds()[6], 11);
+  EXPECT_EQ(std::count(controller->state().textureIds.value().begin(), controller->state().textureIds.value().end(), 11),
+            0);
+}
+
+TEST_F(LiveEventsTest, PauseStateAndTextureReplacementFollowTheCell) {
+  send({int64_t{1001}, "LivePlayOK", int64_t{5}, int64_t{4}, int64_t{0}});
+  send({int64_t{1001}, "LivePauseState", int64_t{5}, int64_t{1}});
+  EXPECT_FALSE(sync().getVideoControlState(0, 5)->isPlaying.value());
+  send({int64_t{1001}, "LivePauseState", int64_t{5}, int64_t{0}});
+  EXPECT_TRUE(sync().getVideoControlState(0, 5)->isPlaying.value());
+
+  send({int64_t{1001}, "LiveModeTextureSizeChanged", int64_t{5}, int64_t{8}, int64_t{0}});
+  EXPECT_EQ(cell(4), 8);
+  EXPECT_EQ(liveList("CAM1"), (std::vector<int64_t>{8}));
+  EXPECT_FALSE(sync().getVideoControlState(0, 5));
+  ASSERT_TRUE(sync().getVideoControlState(0, 8));
+  EXPECT_EQ(sync().getVideoControlState(0, 8)->did.value(), "CAM1");
+}
+
+TEST_F(LiveEventsTest, ABrokenStreamKeepsItsCellWithTheNegatedTexture) {
+  send({int64_t{1001}, "LivePlayOK", int64_t{5}, int64_t{2}, int64_t{0}});
+  // Not a break (state 1) and no texture (0): nothing changes.
+  send({int64_t{1001}, "livePlayBreakDown", int64_t{5}, int64_t{1}});
+  send({int64_t{1001}, "livePlayBreakDown", int64_t{0}, int64_t{0}});
+  EXPECT_EQ(cell(2), 5);
+
+  send({int64_t{1001}, "livePlayBreakDown", int64_t{5}, int64_t{0}});
+  EXPECT_EQ(cell(2), -5);
+  EXPECT_FALSE(controller->state().cells.isLivePreviewSlotAvailable(2));
+  EXPECT_TRUE(controller->state().cells.isRetainedMainPreviewPosition("CAM1", 0, 2));
+  EXPECT_EQ(controller->state().cells.disconnectedSlots.at(2), (DisconnectedMainLiveSlot{"CAM1", 0, 5}));
+  EXPECT_EQ(controller->state().previewPos.at("CAM1").at(0), 2);
+  EXPECT_EQ(liveList("CAM1"), (std::vector<int64_t>{-1}));
+  EXPECT_TRUE(controller->pendingLiveReconnectDeviceIds().empty()) << "a camera asks for no reconnect here";
+}
+
+class LiveStopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake.channel.answer("initialOBS", EncodableValue(true));
+    fake.channel.answer("quitLivePlay", EncodableValue(true));
+    ASSERT_TRUE(testsupport::awaitTask(fake.player.initialOBS("/app", 1.0, "", "P", 64, 16, 16)));
+    controller = &world.makeController(&fake.player);
+  }
+  // Puts the device's texture at a main position, selected, as a LivePlayOK would.
+  void showAt(const std::string& id, int64_t handle, int texture, int position) {
+    ASSERT_TRUE(testsupport::awaitTaskVoid(controller->_onCommandListener(
+        event({handle, "LivePlayOK", int64_t{texture}, int64_t{position}, int64_t{0}}))));
+    controller->state().selectedItems.update([&](std::vector<int>& items) { items.push_back(position); });
+    (void)id;
+  }
+  std::vector<int64_t> quitHandles() {
+    std::vector<int64_t> handles;
+    for (const auto& call : fake.channel.callsOf("quitLivePlay")) {
+      handles.push_back(std::get<EncodableList>(call.arguments)[0].LongValue());
+    }
+    return handles;
+  }
+
+  LiveLogicWorld world;
+  FakePlayer fake;
+  AppVideoPreviewLogic* controller = nullptr;
+};
+
+TEST_F(LiveStopTest, AStopEmptiesTheCellsAndQuitsUnlessOnlyTheStreamStops) {
+  struct Row {
+    bool onlyStopCgi;
+    int quitCode;
+    bool quits;
+    bool keepsTimedOutCell;
+  };
+  world.listCamera("CAM1", 1001);
+  for (const Row& row : {Row{false, 0, true, false}, Row{true, 0, false, false}, Row{false, -1, true, true}}) {
+    SCOPED_TRACE(std::to_string(row.onlyStopCgi) + " " + std::to_string(row.quitCode));
+    fake.channel.clear();
+    showAt("CAM1", 1001, 5, 3);
+    controller->state().livePreviewTimedOutSlots.update(
+        [](auto& map) { map[10] = LivePreviewTimedOutSlot{"CAM1", 0, 6, "CAM1"}; });
+    ASSERT_TRUE(testsupport::awaitTaskVoid(controller->stopLivePlay("CAM1", row.onlyStopCgi, row.quitCode)));
+    EXPECT_EQ(controller->state().textureIds.value()[3], -1);
+    EXPECT_TRUE(controller->state().selectedItems.value().empty());
+    EXPECT_FALSE(AppVideoPreviewLogic::sync().getVideoControlState(0, 5));
+    EXPECT_EQ(*AppVideoPreviewLogic::sync().deviceIdToVideoMapLivePlay.find("CAM1"), (std::vector<int64_t>{-1}));
+    EXPECT_FALSE(controller->state().isPlayings.at("CAM1"));
+    EXPECT_EQ(quitHandles(), row.quits ? std::vector<int64_t>{1001} : std::vector<int64_t>{});
+    if (row.quits) {
+      EXPECT_EQ(std::get<EncodableList>(fake.channel.callsOf("quitLivePlay")[0].arguments)[2].LongValue(), row.quitCode);
+    }
+    EXPECT_EQ(controller->state().livePreviewTimedOutSlots.value().count(10), row.keepsTimedOutCell ? 1u : 0u);
+    controller->state().livePreviewTimedOutSlots.set({});
+  }
+}
+
+TEST_F(LiveStopTest, StopAllStopsEveryDeviceOfTheList) {
+  for (int i = 0; i < 9; ++i) world.listCamera("CAM" + std::to_string(i), 2000 + i);
+  for (int i = 0; i < 9; ++i) showAt("CAM" + std::to_string(i), 2000 + i, 10 + i, i);
+  ASSERT_TRUE(testsupport::awaitTaskVoid(
+      controller->_stopAllLivePlayDevices(controller->services().devices->desktopDevices())));
+  auto handles = quitHandles();
+  std::sort(handles.begin(), handles.end());
+  EXPECT_EQ(handles, (std::vector<int64_t>{2000, 2001, 2002, 2003, 2004, 2005, 2006, 2007, 2008}));
+  EXPECT_EQ(controller->state().textureIds.value(), std::vector<int>(64, -1));
+}
+
+}  // namespace
+}  // namespace pages::live_logic_test

@@ -1,0 +1,229 @@
+// Live start and stop of a camsim camera through the real session layer and the real
+// player library (its compositor under the test display): the stream command by
+// layout, the cell filled by "LivePlayOK", the stop, a broken session, and a start the
+// native player refuses.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QCoroTask>
+#include <QTest>
+#include <chrono>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "await_task.h"
+#include "camsim_suite.h"
+#include "desk_player/desk_player_plugin_c_api.h"
+#include "device/app_p2p_api/app_p2p_api.h"
+#include "device/camera_device/camera_device.h"
+#include "device/p2p_device/p2p_command.h"
+#include "device/p2p_device/p2p_connect.h"
+#include "device/scoped_device_state.h"
+#include "engine/engine.h"
+#include "live_logic_world.h"
+#include "model/view_model/device_info.h"
+#include "p2p_bridge/p2p_bridge_plugin_c_api.h"
+#include "platform/platform_messenger.h"
+#include "player_binding/app_player_desktop.h"
+#include "qt_main_thread_runner.h"
+#include "stores/device_manager.h"
+#include "video_grid/video_cell.h"
+#include "video_grid/video_grid_demo.h"
+#include "widget_grab.h"
+#include "widgets/services/device_video_sync_service.h"
+
+namespace pages::live_logic_test {
+namespace {
+
+using namespace std::chrono_literals;
+using widgets::DeviceVideoSyncService;
+
+nlohmann::json camera(const std::string& id) {
+  return {{"id", id}, {"password", "pw"}, {"media", {{"width", 640}, {"height", 360}, {"fps", 15}}}};
+}
+
+class LivePlayCamsimTest : public testsupport::CamsimSuite {
+ protected:
+  static void SetUpTestSuite() {
+    const char* display = std::getenv("CORVANE_TEST_DISPLAY");
+    if (display == nullptr || *display == '\0') return;
+    setenv("DISPLAY", display, 1);
+    ::setenv("CORVANE_DEVICE_KEY_SECRET", "corvane-test-device-key-secret", 1);
+    IMainThreadRunner::setInstance(std::make_unique<playertest::QtMainThreadRunner>());
+    // The compositor is never torn down in tests (main ends with _Exit).
+    engine_ = new engine::Engine();
+    DeskPlayerPluginCApiRegisterWithRegistrar(engine_->GetRegistrarForPlugin("DeskPlayerPluginCApi")->ref());
+    P2pBridgePluginCApiRegisterWithRegistrar(engine_->GetRegistrarForPlugin("P2pBridgePluginCApi")->ref());
+    platform::setPlatformMessenger(engine_->app_messenger());
+    p2p_ = new testsupport::ScopedP2PWorld(*engine_);
+    startCamsim({{"devices", {camera("CAM1"), camera("CAM2")}}});
+  }
+
+  void SetUp() override {
+    if (engine_ == nullptr) GTEST_SKIP() << "CORVANE_TEST_DISPLAY is not set";
+    ASSERT_TRUE(camsim_);
+    QTest::qWait(20);
+  }
+
+  // Lists the camera and connects its session to camsim with its password.
+  std::shared_ptr<device::CameraDevice> listAndConnect(const std::string& id) {
+    world.listCamera(id);
+    auto entry = stores::DeviceManager::getInstance().getDeviceInfoAs<model::DeviceInfo>(id);
+    if (!entry) return nullptr;
+    auto session = entry->device();
+    auto& api = device::AppP2PApi::getInstance();
+    const auto handle = testsupport::awaitTask(api.clientCreate(session->id, std::nullopt));
+    if (!handle || !handle->ok() || !*handle->value) return nullptr;
+    session->setClientPtr(*handle->value);
+    const auto state = testsupport::awaitTask(api.clientConnect(*handle->value, camsim_->initString(), 0, 0));
+    if (!state || !state->ok() || *state->value != device::ClientConnectState::CONNECT_STATUS_ONLINE) return nullptr;
+    session->p2pConnect().setP2PConnectState(*state->value);
+    (void)testsupport::awaitTaskVoid(session->p2pCommand().setCommandListener());
+    const auto client = *handle->value;
+    const auto login = testsupport::awaitTask(session->p2pCommand().sendAndWait(
+        [client]() -> QCoro::Task<bool> {
+          const auto ok = co_await device::AppP2PApi::getInstance().clientLogin(client, "admin", "pw");
+          co_return ok.ok() && *ok.value;
+        },
+        [](int replyId, const std::vector<uint8_t>&) { return replyId == 0x6001; }, 30s));
+    if (!login || !login->isSuccess) return nullptr;
+    session->setConnectState(device::CameraConnectState::connected);
+    return session;
+  }
+
+  // The CGI texts camsim logged for the device, in order.
+  static std::vector<std::string> cgiOf(const std::string& device) {
+    std::vector<std::string> texts;
+    for (const auto& entry : camsim_->readLog()) {
+      if (entry.value("device", "") == device && entry.value("kind", "") == "cgi") {
+        texts.push_back(entry.value("command", ""));
+      }
+    }
+    return texts;
+  }
+  static bool logged(const std::string& device, const std::string& text, size_t atLeast = 1) {
+    return QTest::qWaitFor([&] {
+      const auto texts = cgiOf(device);
+      return static_cast<size_t>(std::count(texts.begin(), texts.end(), text)) >= atLeast;
+    }, 5000);
+  }
+
+  int cell(int position) const {
+    return world.controller->state().textureIds.value()[static_cast<size_t>(position)];
+  }
+  bool startLive(const std::string& id) {
+    return testsupport::awaitTask(world.controller->startLivePlay(id)).value_or(false);
+  }
+
+  static inline engine::Engine* engine_ = nullptr;
+  static inline testsupport::ScopedP2PWorld* p2p_ = nullptr;
+  LiveLogicWorld world;
+};
+
+TEST_F(LivePlayCamsimTest, StartsByLayoutFillsTheFirstFreeCellStopsAndKeepsABrokenCell) {
+  ASSERT_TRUE(listAndConnect("CAM1"));
+  auto sync = std::make_shared<DeviceVideoSyncService>();
+  sync->appdir = QCoreApplication::applicationDirPath();
+  core::Locator::global().put<DeviceVideoSyncService>(sync, {}, true);
+  auto& controller = world.makeController(&player_binding::AppPlayerDesktop::instance());
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.initialise()));
+  ASSERT_TRUE(controller.initialised());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().currentSynthesizedTextureId.value() > 0; }, 5000))
+      << "scene texture " << controller.state().currentSynthesizedTextureId.value() << " player ready "
+      << sync->playerInit;
+
+  // The device's resolution is the layout's automatic one (the command set's values:
+  // high 1, general 2, low 4).
+  struct Row {
+    LayoutMode layout;
+    const char* start;
+    std::optional<LiveResolutionChoice> choice;  // none: automatic
+  };
+  const std::string stop = "livestream.cgi?streamid=16&substream=0&";
+  size_t stops = 0;
+  for (const Row& row : {Row{LayoutMode::grid3x3, "livestream.cgi?streamid=10&substream=2&"},
+                         Row{LayoutMode::single, "livestream.cgi?streamid=10&substream=1&"},
+                         Row{LayoutMode::grid5x5, "livestream.cgi?streamid=10&substream=4&"},
+                         Row{LayoutMode::grid5x5, "livestream.cgi?streamid=10&substream=100&",
+                             LiveResolutionChoice::superHD}}) {
+    SCOPED_TRACE(layoutModeText(row.layout));
+    controller.state().currentLayoutMode.set(row.layout);
+    if (row.choice) controller.state().deviceIdToVideoResolution.update([&](auto& map) { map["CAM1"] = *row.choice; });
+    ASSERT_TRUE(startLive("CAM1"));
+    EXPECT_TRUE(logged("CAM1", row.start));
+    EXPECT_EQ(controller.state().deviceIdToVideoResolution.value().at("CAM1"),
+              row.choice.value_or(LiveResolutionChoice::automatic))
+        << "a device without a choice gets the automatic one stored";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cell(0) > 1; }, 10000)) << "LivePlayOK fills position 0";
+    const int texture = cell(0);
+    EXPECT_EQ(*sync->deviceIdToVideoMapLivePlay.find("CAM1"), (std::vector<int64_t>{texture}));
+    ASSERT_TRUE(sync->getVideoControlState(0, texture));
+    EXPECT_EQ(sync->getVideoControlState(0, texture)->did.value(), "CAM1");
+
+    ASSERT_TRUE(testsupport::awaitTaskVoid(controller.stopLivePlay("CAM1")));
+    EXPECT_TRUE(logged("CAM1", stop, ++stops));
+    EXPECT_EQ(cell(0), -1);
+    EXPECT_FALSE(sync->getVideoControlState(0, texture));
+    QTest::qWait(300);  // the native quit's events pass
+    const auto texts = cgiOf("CAM1");
+    stops = static_cast<size_t>(std::count(texts.begin(), texts.end(), stop));
+  }
+
+  // The page's scene shows the camera's moving picture in the cell.
+  controller.state().deviceIdToVideoResolution.update([&](auto& map) { map.erase("CAM1"); });
+  controller.state().currentLayoutMode.set(LayoutMode::grid3x3);
+  ASSERT_TRUE(startLive("CAM1"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cell(0) > 1; }, 10000));
+  const int texture = cell(0);
+  {
+    video_grid::VideoGridDemo demo({player_binding::DesktopPlayMode::live, engine_->texture_source()});
+    demo.layoutMode.set(LayoutMode::grid3x3);
+    demo.grid()->isPerformance.set(true);
+    demo.pageTextures[0] = controller.state().currentSynthesizedTextureId.value();
+    const auto& ids = controller.state().textureIds.value();
+    demo.textureIds.assign(std::vector<int64_t>(ids.begin(), ids.begin() + 9));
+    demo.titles[texture] = QStringLiteral("CAM1");
+    demo.resize(1280, 720);
+    demo.show();
+    QTest::qWait(2500);  // pictures reach the page texture
+    const QRect region = demo.grid()->cellAtPosition(0)->geometry();
+    const QImage first = demo.grab().toImage().copy(region);
+    testsupport::grabWidgetPng(&demo, "live_page_cam1_grid3x3");
+    QTest::qWait(1000);
+    const QImage second = demo.grab().toImage().copy(region);
+    testsupport::grabWidgetPng(&demo, "live_page_cam1_grid3x3_later");
+    EXPECT_NE(first, second) << "the camera's picture moves";
+    int bright = 0;
+    for (int x = 4; x < first.width() - 4; x += 8) {
+      const QColor c = first.pixelColor(x, first.height() * 3 / 4);
+      if (c.red() + c.green() + c.blue() > 150) ++bright;
+    }
+    EXPECT_GT(bright, first.width() / 32) << "the cell shows the camera's bars, not an empty placeholder";
+  }
+
+  // A session that breaks keeps its cell, negated, and the cell is not free.
+  ASSERT_TRUE(camsim_->control({{"cmd", "close_sessions"}, {"device", "CAM1"}}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cell(0) == -texture; }, 10000)) << "livePlayBreakDown";
+  EXPECT_FALSE(controller.state().cells.isLivePreviewSlotAvailable(0));
+  EXPECT_TRUE(controller.state().cells.isRetainedMainPreviewPosition("CAM1", 0, 0));
+}
+
+TEST_F(LivePlayCamsimTest, ARefusedNativeStartWithdrawsTheStream) {
+  ASSERT_TRUE(listAndConnect("CAM2"));
+  // A facade whose native player never started refuses every live start.
+  player_binding::AppPlayerDesktop unstarted("libnone.so");
+  auto& controller = world.makeController(&unstarted);
+  EXPECT_FALSE(startLive("CAM2"));
+  ASSERT_TRUE(logged("CAM2", "livestream.cgi?streamid=10&substream=2&"));
+  ASSERT_TRUE(logged("CAM2", "livestream.cgi?streamid=16&substream=0&"));
+  const auto texts = cgiOf("CAM2");
+  const auto start = std::find(texts.begin(), texts.end(), "livestream.cgi?streamid=10&substream=2&");
+  EXPECT_NE(std::find(start, texts.end(), "livestream.cgi?streamid=16&substream=0&"), texts.end())
+      << "the stop follows the start";
+  EXPECT_EQ(controller.state().textureIds.value(), std::vector<int>(64, -1));
+  EXPECT_TRUE(controller.allocator().pendingOwners.empty()) << "no position stays held";
+}
+
+}  // namespace
+}  // namespace pages::live_logic_test

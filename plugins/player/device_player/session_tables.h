@@ -91,6 +91,7 @@ struct CloudSession {
 struct CacheScopes {
   std::array<std::array<std::string, 4>, kCacheScopes> cacheText;
   std::array<player::CacheEventCallback, kCacheScopes> cacheProgress;
+  std::array<std::mutex, kCacheScopes> cacheProgressMutex;  // guards cacheProgress (replaced while a task sends)
   std::array<std::shared_future<void>, kCacheScopes> cacheTask;
   std::array<std::mutex, kCacheScopes> cacheTaskMutex;
   std::array<app_source_ptr, kCacheScopes> cacheSource;

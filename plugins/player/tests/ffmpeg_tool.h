@@ -3,7 +3,10 @@
 
 #include <QProcess>
 #include <QStringList>
+#include <filesystem>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 namespace playertest {
 
@@ -16,6 +19,16 @@ inline bool RunFfmpeg(const QStringList& arguments, std::string* log = nullptr) 
   if (!process.waitForFinished(60000)) return false;
   if (log != nullptr) *log = process.readAllStandardError().toStdString();
   return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// ffprobe's view of a file's streams, with frames and packets counted (null when
+// ffprobe could not run).
+inline nlohmann::json ProbeStreams(const std::filesystem::path& file) {
+  QProcess process;
+  process.start("ffprobe", {"-v", "error", "-count_frames", "-count_packets", "-show_streams", "-of", "json",
+                            QString::fromStdString(file.string())});
+  if (!process.waitForFinished(60000)) return {};
+  return nlohmann::json::parse(process.readAllStandardOutput().toStdString(), nullptr, false);
 }
 
 }  // namespace playertest

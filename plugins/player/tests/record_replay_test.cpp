@@ -11,13 +11,13 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <regex>
 #include <set>
 
 #include <nlohmann/json.hpp>
 
 #include "basedeps/main_thread_runner.h"
 #include "camsim_fixture.h"
+#include "card_listing.h"
 #include "channel_calls.h"
 #include "compositor_plugin.h"
 #include "device_player/ruv_device.h"
@@ -119,21 +119,7 @@ class RecordReplayTest : public ::testing::Test {
   }
   // The sizes the card lists for a day (get_record_file.cgi), by record name.
   static std::map<std::string, int64_t> CardSizes(int64_t handle, const std::string& day) {
-    Send(handle, "get_record_file.cgi?GetType=file&dirname=" + day + "&");
-    std::string bytes;
-    std::map<std::string, int64_t> sizes;
-    WaitUntil([&] {
-      char buffer[65536];
-      int size = sizeof buffer;
-      p2p_client_read(handle, 0, buffer, &size, 20);  // a partial read answers a time-out
-      if (size > 0) bytes.append(buffer, static_cast<size_t>(size));
-      const std::regex entry(R"re(record_name\[(\d+)\]="?([^";]+)"?;\r?\nvar record_size\[\1\]=(\d+);)re");
-      for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), entry); it != std::sregex_iterator(); ++it) {
-        sizes[(*it)[2].str()] = std::stoll((*it)[3].str());
-      }
-      return sizes.size() >= 3;
-    }, 5);
-    return sizes;
+    return playertest::CardSizes(handle, day, 3);
   }
   static device_player::RUVDevice& Device(int64_t handle) {
     return static_cast<device_player::RUVDevice&>(*(*devices_)[handle]);

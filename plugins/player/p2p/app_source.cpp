@@ -1,9 +1,12 @@
 #include "p2p/app_source.h"
 
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "media/media_log.h"
+#include "p2p/demux_unit.h"
 #include "p2p/download_units.h"
 #include "p2p/file_unit.h"
 #include "p2p/live_unit.h"
@@ -12,6 +15,9 @@
 namespace {
 
 using media::SourceCore;
+
+std::mutex g_fetchOptionsMutex;
+media::HttpsFetchOptions g_fetchOptions;
 
 std::unique_ptr<media::SourceUnit> MakeUnit(int type, void** arguments, int count, const char* name) {
   if (arguments == nullptr || arguments[0] == nullptr) return nullptr;
@@ -30,9 +36,18 @@ std::unique_ptr<media::SourceUnit> MakeUnit(int type, void** arguments, int coun
       if (count < 1) return nullptr;
       return media::TimelineUnit::Create(*static_cast<const int64_t*>(arguments[0]),
                                          name != nullptr && std::string_view(name) == "NVR");
+    case APP_SOURCE_MEDIA: {
+      if (count < 1 || count > media::kMaxDemuxInputs) return nullptr;
+      std::vector<std::string> inputs;
+      for (int i = 0; i < count; ++i) {
+        if (arguments[i] == nullptr) return nullptr;
+        inputs.emplace_back(static_cast<const char*>(arguments[i]));
+      }
+      return media::DemuxUnit::Create(inputs, name != nullptr ? name : "", app_source_fetch_options());
+    }
     default:
-      // Lists of files with a MARK index (3) and demuxed media (6) come with
-      // cloud replay; 5 is asked for by nobody.
+      // Lists of files with a MARK index (3) come with cloud replay; 5 is asked
+      // for by nobody.
       SOURCE_LOG(warn, "source type %d is not supported", type);
       return nullptr;
   }
@@ -97,9 +112,24 @@ int app_source_video_read_track1(app_source* s, app_source_frame* f) { return ap
 int app_source_video_read_track2(app_source* s, app_source_frame* f) { return app_source_video_read_track(s, f, 2); }
 int app_source_video_read_track3(app_source* s, app_source_frame* f) { return app_source_video_read_track(s, f, 3); }
 
-int app_source_video_track_count(app_source*) { return 0; }
+int app_source_video_track_count(app_source* source) {
+  auto* core = CoreOf(source);
+  return core != nullptr ? core->VideoTrackCount() : 0;
+}
 
-void app_source_set_track_count(app_source*, int) {}
+void app_source_set_track_count(app_source* source, int count) {
+  if (auto* core = CoreOf(source)) core->SetTrackCount(count);
+}
+
+void app_source_set_fetch_options(const media::HttpsFetchOptions& options) {
+  std::lock_guard<std::mutex> lock(g_fetchOptionsMutex);
+  g_fetchOptions = options;
+}
+
+media::HttpsFetchOptions app_source_fetch_options() {
+  std::lock_guard<std::mutex> lock(g_fetchOptionsMutex);
+  return g_fetchOptions;
+}
 
 int64_t app_source_seek(app_source* source, uint32_t offset_seconds, int channel, int key) {
   auto* core = CoreOf(source);

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "media/device_frame_head.h"
+#include "p2p/https_fetcher.h"
 
 struct app_source;
 using app_source_ptr = std::shared_ptr<app_source>;
@@ -24,6 +25,8 @@ enum app_source_type {
   APP_SOURCE_LIVE = 1,      // arguments[0]: int64_t* client handle, count 1
   APP_SOURCE_CARD = 2,      // arguments: int64_t* handle, int64_t* record size, int32_t* head flag
   APP_SOURCE_TIMELINE = 4,  // arguments[0]: int64_t* handle; name "NVR" for the NVR form
+  APP_SOURCE_MEDIA = 6,     // arguments: up to 8 paths or https addresses (const char*), count their number;
+                            // name: the cache MP4 to write while reading, or null
 };
 
 enum app_source_loading {
@@ -61,9 +64,16 @@ int app_source_video_read_track0(app_source* source, app_source_frame* frame);
 int app_source_video_read_track1(app_source* source, app_source_frame* frame);
 int app_source_video_read_track2(app_source* source, app_source_frame* frame);
 int app_source_video_read_track3(app_source* source, app_source_frame* frame);
-// Media-file sources only (they come with cloud replay): 0 and no effect here.
+// Media-file sources only: the number of video tracks (at most 8; for addresses not
+// read yet, one per address), and the number of tracks the frames of a single video
+// stream are dealt to (at least 1; frame i to track i mod count), which also resets
+// the per-track times. 0 and no effect for other kinds.
 int app_source_video_track_count(app_source* source);
 void app_source_set_track_count(app_source* source, int count);
+// How media-file sources fetch addresses (extra CA file, plain http, body cap); taken
+// by the sources created afterwards.
+void app_source_set_fetch_options(const media::HttpsFetchOptions& options);
+media::HttpsFetchOptions app_source_fetch_options();
 
 // Time lines: restart the download at the channel and key, 0. Others: move to the
 // first key frame at or after the offset and return its second, -1 when none.

@@ -106,6 +106,13 @@ bool certificateNamesAddress(const mbedtls_x509_crt& certificate, const std::vec
 
 }  // namespace https_fetcher
 
+bool IsFetchableAddress(const std::string& url, bool allow_plain_http, std::string* error) {
+  std::string reason;
+  const bool fetchable = https_fetcher::parseAddress(url, allow_plain_http, &reason).has_value();
+  if (!fetchable && error != nullptr) *error = reason;
+  return fetchable;
+}
+
 using https_fetcher::Clock;
 using https_fetcher::kSliceMs;
 

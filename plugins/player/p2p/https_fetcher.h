@@ -46,6 +46,9 @@ enum class FetchState {
 
 const char* FetchStateName(FetchState state);
 
+// True when Open() would try the address (its form and scheme); else `error` says why.
+[[nodiscard]] bool IsFetchableAddress(const std::string& url, bool allow_plain_http, std::string* error);
+
 class HttpsFetcher {
  public:
   explicit HttpsFetcher(HttpsFetchOptions options);

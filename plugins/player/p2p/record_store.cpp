@@ -24,6 +24,8 @@ bool PreadAll(int fd, uint8_t* out, size_t size, uint64_t offset) {
   return true;
 }
 
+}  // namespace
+
 bool PwriteAll(int fd, const uint8_t* data, size_t size, uint64_t offset) {
   while (size > 0) {
     const ssize_t put = pwrite(fd, data, size, static_cast<off_t>(offset));
@@ -52,8 +54,6 @@ int OpenSpoolFile(std::string* error) {
   if (error != nullptr) *error = std::strerror(errno);
   return -1;
 }
-
-}  // namespace
 
 bool WriteRecord(FILE* file, const DeviceFrameHead& head, uint64_t time_ms, const uint8_t* payload, size_t size) {
   const auto bytes = FrameHeadBytes(head);

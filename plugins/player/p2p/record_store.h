@@ -74,4 +74,10 @@ class RecordStore {
 // time mode is 0xFD, payload. False on a short write.
 [[nodiscard]] bool WriteRecord(FILE* file, const DeviceFrameHead& head, uint64_t time_ms, const uint8_t* payload, size_t size);
 
+// An unnamed temporary file for spooling (read and write); -1 and `error` when it
+// cannot be made.
+int OpenSpoolFile(std::string* error);
+// pwrite of all `size` bytes at `offset`; false on an error.
+[[nodiscard]] bool PwriteAll(int fd, const uint8_t* data, size_t size, uint64_t offset);
+
 }  // namespace media

@@ -317,6 +317,21 @@ int SourceCore::Write(int channel, const app_source_frame& frame) {
   return unit_ ? unit_->Write(channel, frame) : -1;
 }
 
+int SourceCore::VideoTrackCount() {
+  std::lock_guard<std::mutex> unit_lock(unitMutex_);
+  return unit_ ? unit_->VideoTrackCount() : 0;
+}
+
+void SourceCore::SetTrackCount(int count) {
+  {
+    std::lock_guard<std::mutex> unit_lock(unitMutex_);
+    if (!unit_) return;
+    unit_->SetTrackCount(count);
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  trackTimes_.fill(0);
+}
+
 }  // namespace media
 
 app_source::~app_source() {

@@ -47,6 +47,9 @@ class SourceCore : public std::enable_shared_from_this<SourceCore> {
   void RecordStop();
   int SaveAs(FILE* file);
   int Write(int channel, const app_source_frame& frame);
+  // Media-file sources only (0 and no effect for others).
+  int VideoTrackCount();
+  void SetTrackCount(int count);
 
  private:
   struct SeekEntry {

@@ -34,10 +34,16 @@ class SourceUnit {
   // Blocks until a record comes or the unit is stopped, aborted or restarted.
   virtual Status Read(UnitRecord& out) = 0;
   // Makes a blocking read return; the unit reads nothing more.
-  void Abort() { aborted_ = true; }
+  void Abort() {
+    aborted_ = true;
+    Interrupt();
+  }
   bool aborted() const { return aborted_; }
   // Makes a blocking read return; reading may go on after ClearStop.
-  void RequestStop() { stop_ = true; }
+  void RequestStop() {
+    stop_ = true;
+    Interrupt();
+  }
   void ClearStop() { stop_ = false; }
 
   // The progress field of the source information (percent, or a time stamp).
@@ -49,11 +55,17 @@ class SourceUnit {
   [[nodiscard]] virtual bool Restart(int /*channel*/, int /*key*/) { return false; }
   [[nodiscard]] virtual bool SetChannel(int /*channel*/, int /*key*/) { return false; }
   [[nodiscard]] virtual bool SetTime(int /*value*/) { return false; }
+  // Media-file units only: the number of video tracks (0 for other units), and the
+  // number of tracks the frames of a single video stream are dealt to.
+  virtual int VideoTrackCount() const { return 0; }
+  virtual void SetTrackCount(int /*count*/) {}
   // Live units only: sends one frame to the device; -1 for other units.
   virtual int Write(int /*channel*/, const app_source_frame& /*frame*/) { return -1; }
 
  protected:
   bool cancelled() const { return aborted_ || stop_; }
+  // Abort and RequestStop (any thread): units whose reads block elsewhere end them.
+  virtual void Interrupt() {}
   std::atomic<bool> aborted_{false};
   std::atomic<bool> stop_{false};
 };

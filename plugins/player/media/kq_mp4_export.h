@@ -10,5 +10,7 @@
 // `streams`: bit k selects track k (255: all). The two last arguments are reserved
 // (0). 0 or more on success; negative, with a log line, otherwise (the target is then
 // removed).
-int32_t app_source_save_mp4(const char* source_path, const char* target_path, int32_t streams, int32_t reserved1,
-                            int32_t reserved2);
+// Exported by the player library (desk_player/desk_player_plugin_c_api.h).
+extern "C" __attribute__((visibility("default"))) int32_t app_source_save_mp4(const char* source_path,
+                                                                             const char* target_path, int32_t streams,
+                                                                             int32_t reserved1, int32_t reserved2);

@@ -9,6 +9,7 @@
 #include "p2p/demux_unit.h"
 #include "p2p/download_units.h"
 #include "p2p/file_unit.h"
+#include "p2p/list_unit.h"
 #include "p2p/live_unit.h"
 #include "p2p/source_core.h"
 
@@ -32,6 +33,14 @@ std::unique_ptr<media::SourceUnit> MakeUnit(int type, void** arguments, int coun
       return media::CardUnit::Create(*static_cast<const int64_t*>(arguments[0]),
                                      *static_cast<const int64_t*>(arguments[1]),
                                      *static_cast<const int32_t*>(arguments[2]));
+    case APP_SOURCE_LIST: {
+      std::vector<std::string> recordings;
+      for (int i = 0; i < count; ++i) {
+        if (arguments[i] == nullptr) return nullptr;
+        recordings.emplace_back(static_cast<const char*>(arguments[i]));
+      }
+      return media::ListUnit::Create(recordings, app_source_fetch_options());
+    }
     case APP_SOURCE_TIMELINE:
       if (count < 1) return nullptr;
       return media::TimelineUnit::Create(*static_cast<const int64_t*>(arguments[0]),
@@ -119,6 +128,16 @@ int app_source_video_track_count(app_source* source) {
 
 void app_source_set_track_count(app_source* source, int count) {
   if (auto* core = CoreOf(source)) core->SetTrackCount(count);
+}
+
+void app_source_set_fetch_options(const media::HttpsFetchOptions& options) {
+  std::lock_guard<std::mutex> lock(g_fetchOptionsMutex);
+  g_fetchOptions = options;
+}
+
+media::HttpsFetchOptions app_source_fetch_options() {
+  std::lock_guard<std::mutex> lock(g_fetchOptionsMutex);
+  return g_fetchOptions;
 }
 
 void app_source_set_fetch_options(const media::HttpsFetchOptions& options) {

@@ -24,6 +24,7 @@ enum app_source_type {
   APP_SOURCE_FILE = 0,      // arguments[0]: the path (const char*), count 0
   APP_SOURCE_LIVE = 1,      // arguments[0]: int64_t* client handle, count 1
   APP_SOURCE_CARD = 2,      // arguments: int64_t* handle, int64_t* record size, int32_t* head flag
+  APP_SOURCE_LIST = 3,      // arguments: the recordings (const char*: paths or https addresses), count: their number
   APP_SOURCE_TIMELINE = 4,  // arguments[0]: int64_t* handle; name "NVR" for the NVR form
   APP_SOURCE_MEDIA = 6,     // arguments: up to 8 paths or https addresses (const char*), count their number;
                             // name: the cache MP4 to write while reading, or null

@@ -176,7 +176,9 @@ TEST_F(KqMp4ExportTest, OtherCodecsKeepTheirKind) {
   std::vector<std::string> codecs;
   for (const auto& stream : probe["streams"]) {
     codecs.push_back(stream["codec_name"]);
-    if (stream["codec_type"] == "video") EXPECT_EQ(stream["nb_read_frames"], "10") << stream.dump();
+    if (stream["codec_type"] == "video") {
+      EXPECT_EQ(stream["nb_read_frames"], "10") << stream.dump();
+    }
   }
   EXPECT_EQ(codecs, (std::vector<std::string>{"hevc", "mjpeg", "aac"}));
   EXPECT_TRUE(RunFfmpeg({"-i", QString::fromStdString(mp4.string()), "-map", "0", "-f", "null", "-"}, &log));

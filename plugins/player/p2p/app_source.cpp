@@ -140,16 +140,6 @@ media::HttpsFetchOptions app_source_fetch_options() {
   return g_fetchOptions;
 }
 
-void app_source_set_fetch_options(const media::HttpsFetchOptions& options) {
-  std::lock_guard<std::mutex> lock(g_fetchOptionsMutex);
-  g_fetchOptions = options;
-}
-
-media::HttpsFetchOptions app_source_fetch_options() {
-  std::lock_guard<std::mutex> lock(g_fetchOptionsMutex);
-  return g_fetchOptions;
-}
-
 int64_t app_source_seek(app_source* source, uint32_t offset_seconds, int channel, int key) {
   auto* core = CoreOf(source);
   return core != nullptr ? core->Seek(offset_seconds, channel, key) : -1;

@@ -4,14 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
-#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 
 #include <nlohmann/json.hpp>
 
+#include "cache_events.h"
 #include "camsim_fixture.h"
 #include "card_listing.h"
 #include "device_link.h"
@@ -31,53 +30,6 @@ using namespace playertest;
 
 const std::string kSilent = "20261217100000_010.mp4";
 const std::string kSound = "20261217101000_010.mp4";
-
-struct CacheEvent {
-  std::string name;
-  std::string text;
-  int32_t value = 0;
-  int32_t param = 0;
-};
-
-// The events of one request, as the app hears them.
-class EventLog {
- public:
-  player::CacheEventCallback callback() {
-    return [this](const std::string& name, const std::string& text, int32_t value, int32_t param) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      events_.push_back({name, text, value, param});
-      changed_.notify_all();
-    };
-  }
-  std::vector<CacheEvent> all() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return events_;
-  }
-  std::vector<std::string> names() {
-    std::vector<std::string> out;
-    for (const CacheEvent& e : all()) out.push_back(e.name);
-    return out;
-  }
-  std::vector<CacheEvent> named(const std::string& name) {
-    std::vector<CacheEvent> out;
-    for (const CacheEvent& e : all()) {
-      if (e.name == name) out.push_back(e);
-    }
-    return out;
-  }
-  // Waits (at most 20 s) for an event of that name.
-  bool waitFor(const std::string& name) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(20), [&] {
-      return std::any_of(events_.begin(), events_.end(), [&](const CacheEvent& e) { return e.name == name; });
-    });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<CacheEvent> events_;
-};
 
 // The card of CAM1: a 3 s recording without sound, a 1 s one with sound.
 nlohmann::json CardCamera() {

@@ -20,6 +20,7 @@
 #include "card_listing.h"
 #include "channel_calls.h"
 #include "compositor_plugin.h"
+#include "replay_fixture.h"
 #include "device_player/ruv_device.h"
 #include "engine/engine.h"
 #include "engine/event_stream.h"
@@ -40,12 +41,8 @@ using playertest::Pump;
 using playertest::WaitUntil;
 namespace fs = std::filesystem;
 
-constexpr int kCanvasWidth = 640;
-constexpr int kCanvasHeight = 360;
-constexpr int kCellWidth = kCanvasWidth / 2;
-constexpr int kCellHeight = kCanvasHeight / 2;
-
-using Event = playertest::PlayerEvent;
+constexpr int kCellWidth = playertest::kReplayCanvasWidth / 2;
+constexpr int kCellHeight = playertest::kReplayCanvasHeight / 2;
 
 // The card of CAM1: a 3 s recording without sound, a 1 s one with sound and a long
 // one (20 s) whose download takes a while.
@@ -61,45 +58,8 @@ nlohmann::json CardCamera() {
 const std::string kSilent = "20261217100000_010.mp4";
 const std::string kLong = "20261217102000_010.mp4";
 
-class RecordReplayTest : public ::testing::Test {
+class RecordReplayTest : public playertest::ReplayFixture {
  protected:
-  static void SetUpTestSuite() {
-    const char* display = std::getenv("CORVANE_TEST_DISPLAY");
-    if (display == nullptr || *display == '\0') return;
-    setenv("DISPLAY", display, 1);
-    configHome_ = new QTemporaryDir();
-    setenv("XDG_CONFIG_HOME", configHome_->path().toUtf8().constData(), 1);
-    devices_ = new std::map<int64_t, std::shared_ptr<player::DevicePlayer>>();
-    const playertest::CompositorPlugin plugin = playertest::StartCompositorPlugin(
-        kCanvasWidth, kCanvasHeight,
-        [](int64_t handle, const std::shared_ptr<player::DevicePlayer>& device) { (*devices_)[handle] = device; });
-    engine_ = plugin.engine;
-    started_ = plugin.started;
-    events_ = new std::vector<EncodableValue>();
-    stream_ = new engine::EventStream(engine_->app_messenger(), "app_record_player_eChannel");
-    stream_->Listen(EncodableValue("create_record_palyer_event"), [](const EncodableValue& e) { events_->push_back(e); });
-  }
-
-  void SetUp() override {
-    if (engine_ == nullptr) GTEST_SKIP() << "CORVANE_TEST_DISPLAY is not set";
-    ASSERT_TRUE(started_);
-    events_->clear();
-  }
-
-  static EncodableValue Call(const std::string& method, EncodableValue arguments) {
-    return playertest::CallMethod(*engine_, method, std::move(arguments));
-  }
-  static EncodableValue Call(const std::string& method, EncodableList arguments) {
-    return Call(method, EncodableValue(std::move(arguments)));
-  }
-
-  static std::vector<Event> Events(int64_t handle, const std::string& name = {}) {
-    return playertest::PlayerEventsOf(*events_, handle, name);
-  }
-  static bool WaitForEvent(int64_t handle, const std::string& name, size_t count = 1, int seconds = 20) {
-    return WaitUntil([&] { return Events(handle, name).size() >= count; }, seconds);
-  }
-
   static int64_t Connect(const testsupport::CamsimFixture& camsim, const std::string& device) {
     int64_t handle = 0;
     EXPECT_EQ(p2p_client_create(device.c_str(), &handle), P2P_OK);
@@ -121,10 +81,6 @@ class RecordReplayTest : public ::testing::Test {
   static std::map<std::string, int64_t> CardSizes(int64_t handle, const std::string& day) {
     return playertest::CardSizes(handle, day, 3);
   }
-  static device_player::RUVDevice& Device(int64_t handle) {
-    return static_cast<device_player::RUVDevice&>(*(*devices_)[handle]);
-  }
-
   // recordPlay through the channel: [handle, size, param, type, key, name].
   static EncodableValue RecordPlay(int64_t handle, int64_t size, int32_t param, int32_t type, int32_t key,
                                    const std::string& name) {
@@ -137,32 +93,6 @@ class RecordReplayTest : public ::testing::Test {
                                                       EncodableValue(int32_t{0}), EncodableValue(int32_t{0})})
         .LongValue();
   }
-  static std::vector<uint8_t> PullCell(int64_t texture_id) {
-    return playertest::PullTopLeftCell(*engine_, texture_id, kCanvasWidth, kCanvasHeight);
-  }
-  static double MeanDifference(const std::vector<uint8_t>& x, const std::vector<uint8_t>& y) {
-    return playertest::MeanDifference(x, y);
-  }
-  static void SaveShot(int64_t texture_id, const std::string& name) {
-    const char* dir = std::getenv("CORVANE_SHOT_DIR");
-    if (dir == nullptr) return;
-    // A page texture nobody pulls stops rendering: pull it as a view would first.
-    for (int i = 0; i < 20; ++i) {
-      (void)PullCell(texture_id);
-      Pump(30);
-    }
-    const engine::PixelBuffer* frame = engine_->texture_source()->CopyFrame(texture_id, kCanvasWidth, kCanvasHeight);
-    if (frame == nullptr) return;
-    playertest::TempDir scratch;
-    const fs::path raw = scratch.path() / "shot.rgba";
-    playertest::WriteFile(raw, playertest::Bytes(frame->buffer, frame->buffer + frame->width * frame->height * 4));
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgba", "-s",
-                            QString("%1x%2").arg(frame->width).arg(frame->height), "-i",
-                            QString::fromStdString(raw.string()), QString::fromStdString((fs::path(dir) / name).string())});
-    ffmpeg.waitForFinished(20000);
-  }
-
   static fs::path CacheFile(const std::string& id, const std::string& name) {
     return fs::path(player::VideoLayoutManager::GetInstance()->userDir()) / "RecordPlayVideos" / id /
            name.substr(0, 8) / (name + ".kq");
@@ -180,12 +110,6 @@ class RecordReplayTest : public ::testing::Test {
     return value;
   }
 
-  static inline engine::Engine* engine_ = nullptr;
-  static inline QTemporaryDir* configHome_ = nullptr;
-  static inline std::map<int64_t, std::shared_ptr<player::DevicePlayer>>* devices_ = nullptr;
-  static inline bool started_ = false;
-  static inline std::vector<EncodableValue>* events_ = nullptr;
-  static inline engine::EventStream* stream_ = nullptr;
 };
 
 TEST_F(RecordReplayTest, ACardRecordingPlaysWhileItDownloadsAndIsCached) {

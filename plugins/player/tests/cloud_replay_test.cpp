@@ -1,0 +1,240 @@
+// Cloud replay through the plugin's method channel: cloudsim serves MP4 files made
+// with the ffmpeg tool over HTTPS (its test CA as the extra CA), the compositor draws
+// the cloud cells under the test display, events arrive on the cloud event channel,
+// and the cache the replay writes is checked with ffprobe.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "cloudsim_fixture.h"
+#include "demux_pictures.h"
+#include "device_player/record_folders.h"
+#include "ffmpeg_tool.h"
+#include "plugin/file_attributes.h"
+#include "replay_fixture.h"
+#include "scene/video_layout_manager.h"
+
+namespace cloudreplaytest {
+namespace {
+
+namespace fs = std::filesystem;
+using engine::EncodableList;
+using engine::EncodableValue;
+using playertest::WaitUntil;
+using testsupport::CloudsimFixture;
+
+struct Rgb {
+  double r = 0, g = 0, b = 0;
+};
+
+class CloudReplayTest : public playertest::ReplayFixture {
+ protected:
+  static void SetUpTestSuite() {
+    ReplayFixture::SetUpTestSuite();
+    files_ = new playertest::TempDir();
+    ASSERT_TRUE(playertest::MakeColourMp4(files_->path() / "front.mp4", {0}, true));
+    ASSERT_TRUE(playertest::MakeColourMp4(files_->path() / "side.mp4", {1}, false));
+    ASSERT_TRUE(playertest::MakeColourMp4(files_->path() / "back.mp4", {2}, false));
+    ASSERT_TRUE(playertest::MakeColourMp4(files_->path() / "long.mp4", {3}, false, 20));
+    CloudsimFixture::Options options;
+    options.fixture = CloudsimFixture::defaultFixture();
+    auto& recordings = options.fixture["recordings"];
+    for (const char* name : {"front.mp4", "side.mp4", "back.mp4"}) {
+      recordings[name] = {{"path", (files_->path() / name).string()}};
+    }
+    recordings["break.mp4"] = {{"path", (files_->path() / "long.mp4").string()}, {"behaviour", "break"}};
+    recordings["stall.mp4"] = {
+        {"path", (files_->path() / "long.mp4").string()}, {"behaviour", "stall"}, {"stallSeconds", 30}};
+    cloud_ = new CloudsimFixture(options);
+    ASSERT_TRUE(cloud_->started()) << cloud_->error();
+    media::HttpsFetchOptions fetch;
+    fetch.extraCaFile = cloud_->caPath().string();
+    app_source_set_fetch_options(fetch);
+  }
+
+  // The process ends without destructors (the compositor's main): cloudsim is
+  // stopped here, or it would outlive the test.
+  static void TearDownTestSuite() {
+    app_source_set_fetch_options({});
+    delete cloud_;
+    cloud_ = nullptr;
+    delete files_;
+    files_ = nullptr;
+  }
+
+  void SetUp() override {
+    ReplayFixture::SetUp();
+    ASSERT_TRUE(cloud_ != nullptr && cloud_->started());
+  }
+
+  static std::string Url(const std::string& name) { return cloud_->baseUrl() + "/recordings/" + name; }
+  static fs::path CloudCache(const std::string& name) {
+    return fs::path(player::VideoLayoutManager::GetInstance()->userDir()) / "RecordCloudPlayVideos" / "CAM1" /
+           name.substr(0, 8) / name;
+  }
+  // A device player for `handle` (cloud replay needs no P2P link).
+  static void Describe(int64_t handle) {
+    engine::EncodableMap info{{EncodableValue("clientPtr"), EncodableValue(handle)},
+                              {EncodableValue("id"), EncodableValue("CAM1")}};
+    ASSERT_EQ(Call("updateDeviceInfo", EncodableValue(info)), EncodableValue(true));
+  }
+  // cloudReplay through the channel: [handle, format, offset, name, addresses, local path].
+  static EncodableValue CloudReplay(int64_t handle, const std::string& name, const std::vector<std::string>& files) {
+    EncodableList addresses;
+    for (const std::string& file : files) addresses.emplace_back(Url(file));
+    return Call("cloudReplay", EncodableList{EncodableValue(handle), EncodableValue(1), EncodableValue(0),
+                                             EncodableValue(name), EncodableValue(addresses), EncodableValue("")});
+  }
+  static EncodableValue Quit(int64_t handle) { return Call("quitCloudReplay", EncodableList{EncodableValue(handle)}); }
+  // The cloud page of four cells.
+  static int64_t CloudPageTexture() {
+    return Call("renderRegisterScene2", EncodableList{EncodableValue(int32_t{2}), EncodableValue(int32_t{1}),
+                                                      EncodableValue(int32_t{0}), EncodableValue(int32_t{0})})
+        .LongValue();
+  }
+  // The mean colour of the middle of cell `cell` (0..3, rows of two) of the page.
+  static Rgb CellColour(int64_t page, int cell) {
+    const engine::PixelBuffer* frame = engine_->texture_source()->CopyFrame(page, kCanvasWidth, kCanvasHeight);
+    if (frame == nullptr || frame->width != static_cast<size_t>(kCanvasWidth)) return {};
+    const int w = kCanvasWidth / 2;
+    const int h = kCanvasHeight / 2;
+    const int x0 = (cell % 2) * w + w / 4;
+    const int y0 = (cell / 2) * h + h / 4;
+    Rgb sum;
+    int n = 0;
+    for (int y = y0; y < y0 + h / 2; ++y) {
+      for (int x = x0; x < x0 + w / 2; ++x) {
+        const uint8_t* p = frame->buffer + (static_cast<size_t>(y) * frame->width + static_cast<size_t>(x)) * 4;
+        sum.r += p[0];
+        sum.g += p[1];
+        sum.b += p[2];
+        ++n;
+      }
+    }
+    return {sum.r / n, sum.g / n, sum.b / n};
+  }
+  // Red, lime and blue: the pattern's own channel stands out.
+  static bool Shows(const Rgb& c, int pattern) {
+    const double own = pattern == 0 ? c.r : pattern == 1 ? c.g : c.b;
+    const double others = (c.r + c.g + c.b - own) / 2;
+    return own > 150 && others < 80;
+  }
+
+  static inline playertest::TempDir* files_ = nullptr;
+  static inline CloudsimFixture* cloud_ = nullptr;
+};
+
+TEST_F(CloudReplayTest, ThreeAddressesPlayInThreeCellsAndReplayFromTheCache) {
+  const int64_t handle = 9101;
+  Describe(handle);
+  const int64_t page = CloudPageTexture();
+  ASSERT_GT(page, 0);
+  const std::string name = "20261217_three.mp4";
+  ASSERT_EQ(CloudReplay(handle, name, {"front.mp4", "side.mp4", "back.mp4"}), EncodableValue(true));
+  ASSERT_TRUE(WaitForEvent(handle, "CloudRecordPlayOK", 3));
+  std::set<int64_t> cells;
+  for (const Event& e : Events(handle, "CloudRecordPlayOK")) {
+    EXPECT_GT(e.a, 2026) << "a texture id";
+    cells.insert(e.c);
+  }
+  EXPECT_EQ(cells, (std::set<int64_t>{0, 1, 2}));
+  ASSERT_TRUE(WaitUntil([&] {
+    for (int cell = 0; cell < 3; ++cell) {
+      if (!Shows(CellColour(page, cell), cell)) return false;
+    }
+    return true;
+  })) << "each cell shows its file's colour";
+  SaveShot(page, "cloud_three_cells.png");
+
+  ASSERT_TRUE(WaitForEvent(handle, "CloudFileLoadDone_" + name));
+  EXPECT_GE(Events(handle, "CloudFileLoadDone_" + name)[0].d, 1) << "the duration stored with the cache";
+  ASSERT_TRUE(WaitForEvent(handle, "CloudFilePlayProgress_" + name));
+  EXPECT_EQ(Events(handle, "CloudFilePlayProgress_" + name)[0].a, 0) << "the first key frame of track 0";
+  ASSERT_TRUE(WaitForEvent(handle, "CloudFilePlayEnd_" + name));
+  EXPECT_GE(Events(handle, "CloudFilePlayProgress_" + name).size(), 2u) << "a key frame a second";
+
+  const fs::path cached = CloudCache(name);
+  ASSERT_TRUE(fs::exists(cached));
+  EXPECT_TRUE(device_player::IsStandardMultiTrackCache(cached.string()));
+  const auto probe = playertest::ProbeStreams(cached);
+  int videos = 0;
+  int sounds = 0;
+  for (const auto& stream : probe["streams"]) {
+    videos += stream["codec_type"] == "video" ? 1 : 0;
+    sounds += stream["codec_type"] == "audio" ? 1 : 0;
+  }
+  EXPECT_EQ(videos, 3);
+  EXPECT_EQ(sounds, 1);
+
+  // Quit: the cells go back to no picture; the complete cache stays.
+  ASSERT_EQ(Quit(handle), EncodableValue(true));
+  EXPECT_TRUE(fs::exists(cached));
+  EXPECT_EQ(Events(handle, "CloudModeTextureSizeChanged").size(), 3u);
+
+  // Again: played from the cache, nothing fetched.
+  const size_t requests = cloud_->requests().size();
+  events_->clear();
+  ASSERT_EQ(CloudReplay(handle, name, {"front.mp4", "side.mp4", "back.mp4"}), EncodableValue(true));
+  ASSERT_TRUE(WaitForEvent(handle, "CloudRecordPlayOK", 3));
+  ASSERT_TRUE(WaitForEvent(handle, "CloudFileLoadDone_" + name));
+  ASSERT_TRUE(WaitUntil([&] { return Shows(CellColour(page, 2), 2); }));
+  EXPECT_EQ(cloud_->requests().size(), requests);
+  ASSERT_EQ(Quit(handle), EncodableValue(true));
+}
+
+TEST_F(CloudReplayTest, BrokenTransfersEndTheReplayAndAQuitRemovesThePartialCache) {
+  const int64_t handle = 9102;
+  Describe(handle);
+  const std::string broken = "20261217_break.mp4";
+  ASSERT_EQ(CloudReplay(handle, broken, {"break.mp4"}), EncodableValue(true));
+  ASSERT_TRUE(WaitForEvent(handle, "CloudFileLoadBreak_" + broken));
+  playertest::Pump(1500);
+  EXPECT_EQ(Events(handle, "CloudFileLoadBreak_" + broken).size(), 1u);
+  EXPECT_TRUE(Events(handle, "CloudFilePlayEnd_" + broken).empty());
+  EXPECT_FALSE(fs::exists(CloudCache(broken)));
+
+  // A quit during the download: nothing of the cache stays.
+  const std::string held = "20261217_stall.mp4";
+  ASSERT_EQ(CloudReplay(handle, held, {"stall.mp4"}), EncodableValue(true));
+  ASSERT_TRUE(cloud_->waitForRequests("/recordings/stall.mp4", 1));
+  ASSERT_TRUE(WaitForEvent(handle, "CloudRecordPlayOK"));
+  // The same recording again while it loads: only reported.
+  ASSERT_EQ(CloudReplay(handle, held, {"stall.mp4"}), EncodableValue(true));
+  ASSERT_TRUE(WaitForEvent(handle, "cloud_dowloading"));
+  ASSERT_EQ(Quit(handle), EncodableValue(true));
+  EXPECT_FALSE(fs::exists(CloudCache(held)));
+  EXPECT_FALSE(fs::exists(device_player::CacheWritingPath(CloudCache(held).string())));
+  EXPECT_TRUE(Events(handle, "CloudFileLoadDone_" + held).empty());
+}
+
+TEST_F(CloudReplayTest, AddressesAndNamesThatMakeNoSource) {
+  const int64_t handle = 9103;
+  Describe(handle);
+  const size_t requests = cloud_->requests().size();
+  struct Case {
+    std::string name;
+    std::vector<std::string> addresses;
+  };
+  const std::vector<Case> cases = {
+      {"20261217_a.mp4", {"file:///etc/passwd"}},
+      {"20261217_b.mp4", {"concat:/etc/passwd|/etc/passwd"}},
+      {"../x", {}},
+      {"20261217_c.mp4", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EncodableList addresses;
+    for (const std::string& a : c.addresses) addresses.emplace_back(a);
+    EXPECT_EQ(Call("cloudReplay", EncodableList{EncodableValue(handle), EncodableValue(1), EncodableValue(0),
+                                                EncodableValue(c.name), EncodableValue(addresses), EncodableValue("")}),
+              EncodableValue(false));
+  }
+  EXPECT_EQ(cloud_->requests().size(), requests);
+  EXPECT_FALSE(fs::exists(CloudCache("20261217_a.mp4")));
+  EXPECT_FALSE(fs::exists(fs::path(player::VideoLayoutManager::GetInstance()->userDir()) / "RecordCloudPlayVideos" /
+                          "x"));
+}
+
+}  // namespace
+}  // namespace cloudreplaytest

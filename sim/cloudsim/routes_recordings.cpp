@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <thread>
 
+#include "recording_media.h"
 #include "routes.h"
 
 namespace cloudsim {
@@ -19,8 +21,15 @@ namespace routes_recordings {
 
 constexpr size_t kPiece = 16 * 1024;
 
-// The bytes of a recording: read at once (the test files are small).
+// The bytes of a recording: read at once (the test files are small), or made with
+// FFmpeg (once per process).
 bool recordingBytes(const Json& entry, std::string* bytes) {
+  if (entry.contains("make")) {
+    std::string error;
+    if (madeRecording(entry["make"], bytes, &error)) return true;
+    std::fprintf(stderr, "cloudsim: recording not made: %s\n", error.c_str());
+    return false;
+  }
   if (entry.contains("path") && entry["path"].is_string()) {
     std::ifstream in(entry["path"].get<std::string>(), std::ios::binary);
     if (!in) return false;

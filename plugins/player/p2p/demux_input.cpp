@@ -94,10 +94,18 @@ bool DemuxInput::Open(std::string* error) {
     return false;
   }
   format_ = format;
-  const int found = avformat_find_stream_info(format_, nullptr);
-  if (found < 0) {
-    *error = "no stream information: " + demux_input::ErrorText(found);
-    return false;
+  // Containers that describe their streams in the header (MP4) are read at once;
+  // others are probed, which reads ahead.
+  const bool described = std::all_of(format_->streams, format_->streams + format_->nb_streams, [](const AVStream* s) {
+    const AVCodecParameters& c = *s->codecpar;
+    return c.codec_type != AVMEDIA_TYPE_VIDEO || (c.codec_id != AV_CODEC_ID_NONE && c.width > 0 && c.height > 0);
+  });
+  if (!described || format_->nb_streams == 0) {
+    const int found = avformat_find_stream_info(format_, nullptr);
+    if (found < 0) {
+      *error = "no stream information: " + demux_input::ErrorText(found);
+      return false;
+    }
   }
   for (unsigned i = 0; i < format_->nb_streams; ++i) {
     const AVStream& stream = *format_->streams[i];

@@ -86,6 +86,9 @@ DemuxUnit::~DemuxUnit() {
 std::unique_ptr<RecordStore> DemuxUnit::MakeStore(std::string* error) { return RecordStore::Spooled(error); }
 
 void DemuxUnit::Interrupt() {
+  // Local files simply read on after a stop; a transfer cut off cannot.
+  const bool remote = std::any_of(inputs_.begin(), inputs_.end(), [](const auto& i) { return i->bytes().Remote(); });
+  if (!remote && !aborted()) return;
   interrupted_ = true;
   for (const auto& input : inputs_) input->bytes().Interrupt();
 }
@@ -171,7 +174,8 @@ void DemuxUnit::StartCache() {
 SourceUnit::Status DemuxUnit::Fail(const std::string& what) {
   SOURCE_LOG(warn, "demux source broken: %s", what.c_str());
   cache_.reset();  // no complete-looking file is left
-  Interrupt();
+  interrupted_ = true;
+  for (const auto& input : inputs_) input->bytes().Interrupt();
   return Status::kBroken;
 }
 

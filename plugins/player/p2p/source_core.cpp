@@ -211,7 +211,8 @@ int SourceCore::ReadLocked(Cursor cursor, int track, app_source_frame& frame) {
     }
     if (cursor != Cursor::kAudio) {
       const int stream = TrackOfHead(frame.head, false);
-      if (stream < 4) trackTimes_[static_cast<size_t>(stream)] = frame.head.time;
+      // 0 means "nothing delivered yet": a first frame at play time 0 counts as 1.
+      if (stream < 4) trackTimes_[static_cast<size_t>(stream)] = std::max<uint64_t>(frame.head.time, 1);
     }
     return static_cast<int>(kFrameHeadSize + frame.payload.size());
   }

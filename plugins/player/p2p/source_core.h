@@ -21,8 +21,6 @@
 
 namespace media {
 
-inline constexpr int kMaxTracks = 8;
-
 class SourceCore : public std::enable_shared_from_this<SourceCore> {
  public:
   SourceCore(int type, std::string name, std::unique_ptr<SourceUnit> unit, std::unique_ptr<RecordStore> store);

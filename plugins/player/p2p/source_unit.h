@@ -14,6 +14,9 @@
 
 namespace media {
 
+// Tracks a source reads apart (per-track cursors).
+inline constexpr int kMaxTracks = 8;
+
 struct UnitRecord {
   app_source_frame frame;                  // the payload is empty when payloadOffset is set
   std::optional<uint64_t> payloadOffset;   // payload left in the unit's file

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "scene/cloud_fetch_settings.h"
 #include "scene/compositor_paths.h"
 #include "scene/compositor_platform.h"
 #include "scene/scene_log.h"
@@ -112,6 +113,7 @@ void CompositorStart::OpenSettingsFile(const std::string& product_name) {
     return;
   }
   settingsFile_.reset(file);
+  ApplyCloudFetchSettings(file);
   const std::optional<std::string> folder = UserConfigPath(SafeFolderName(product_name, kDefaultProduct));
   if (!folder) return;
   if (!MakeFolder(*folder)) {

@@ -3,8 +3,10 @@
 // the mean colour of a decoded H.264 picture, and a source's tracks read to the end.
 #pragma once
 
+#include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <nlohmann/json.hpp>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -129,6 +131,24 @@ inline std::vector<std::vector<uint8_t>> Payloads(const TrackFrames& track, size
   std::vector<std::vector<uint8_t>> units;
   for (size_t i = 0; i < std::min(count, track.frames.size()); ++i) units.push_back(track.frames[i].payload);
   return units;
+}
+
+// A media-file source (type 6) over the paths or addresses, with a cache name or none.
+inline app_source_ptr CreateMedia(const std::vector<std::string>& inputs, const std::string& cache = "") {
+  std::vector<void*> arguments;
+  for (const std::string& input : inputs) arguments.push_back(const_cast<char*>(input.c_str()));
+  if (arguments.empty()) arguments.push_back(nullptr);
+  return app_source_create(APP_SOURCE_MEDIA, arguments.data(), static_cast<int>(inputs.size()),
+                           cache.empty() ? nullptr : cache.c_str());
+}
+
+// ffprobe's streams of a file, packets counted.
+inline nlohmann::json ProbeStreams(const std::filesystem::path& file) {
+  QProcess process;
+  process.start("ffprobe", {"-v", "error", "-count_packets", "-show_streams", "-of", "json",
+                            QString::fromStdString(file.string())});
+  if (!process.waitForFinished(60000)) return {};
+  return nlohmann::json::parse(process.readAllStandardOutput().toStdString(), nullptr, false);
 }
 
 }  // namespace playertest

@@ -17,25 +17,17 @@ namespace {
 using namespace playertest;
 namespace fs = std::filesystem;
 
-nlohmann::json ProbeStreams(const fs::path& file) {
-  QProcess process;
-  process.start("ffprobe", {"-v", "error", "-count_packets", "-show_streams", "-of", "json",
-                            QString::fromStdString(file.string())});
-  if (!process.waitForFinished(60000)) return {};
-  return nlohmann::json::parse(process.readAllStandardOutput().toStdString(), nullptr, false);
-}
-
-app_source_ptr CreateMedia(const std::vector<std::string>& inputs, const std::string& cache = "") {
-  std::vector<void*> arguments;
-  for (const std::string& input : inputs) arguments.push_back(const_cast<char*>(input.c_str()));
-  if (arguments.empty()) arguments.push_back(nullptr);
-  return app_source_create(APP_SOURCE_MEDIA, arguments.data(), static_cast<int>(inputs.size()),
-                           cache.empty() ? nullptr : cache.c_str());
-}
-
 bool StartsWithStartCode(const std::vector<uint8_t>& payload) {
   return payload.size() > 4 && payload[0] == 0 && payload[1] == 0 &&
          (payload[2] == 1 || (payload[2] == 0 && payload[3] == 1));
+}
+
+bool WaitUntilRead(app_source* source, app_source_frame& frame, int track) {
+  for (int i = 0; i < 2000; ++i) {
+    if (app_source_video_read_track(source, &frame, track) > 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
 }
 
 class DemuxSourceTest : public ::testing::Test {
@@ -101,6 +93,9 @@ TEST_F(DemuxSourceTest, OneTrackPerFileAndSeeksByIndex) {
   app_source_ptr source = CreateMedia({Path("one.mp4"), Path("other.mp4")});
   ASSERT_TRUE(source);
   EXPECT_EQ(app_source_video_track_count(source.get()), 2);
+  // Local files read on after a stop.
+  app_source_start(source.get());
+  app_source_stop(source.get());
   const auto tracks = ReadAllTracks(source.get(), 2);
   for (int t = 0; t < 2; ++t) {
     ASSERT_EQ(tracks[static_cast<size_t>(t)].frames.size(), 30u);
@@ -122,6 +117,16 @@ TEST_F(DemuxSourceTest, ASingleStreamIsDealtToTheTrackCount) {
   ASSERT_TRUE(source);
   EXPECT_EQ(app_source_video_track_count(source.get()), 1);
   app_source_set_track_count(source.get(), 2);
+  app_source_start(source.get());
+  // A track that delivered its first frame (play time 0) reads as ready.
+  app_source_frame first;
+  ASSERT_TRUE(WaitUntilRead(source.get(), first, 0));
+  EXPECT_EQ(first.head.time, 0u);
+  app_source_description info;
+  ASSERT_TRUE(app_source_info(source.get(), &info));
+  EXPECT_NE(info.trackTimes[0], 0u);
+  EXPECT_EQ(info.trackTimes[1], 0u);
+  EXPECT_EQ(app_source_seek(source.get(), 0, 0, 0), 0);
   const auto tracks = ReadAllTracks(source.get(), 2);
   ASSERT_EQ(tracks[0].frames.size(), 15u);
   ASSERT_EQ(tracks[1].frames.size(), 15u);

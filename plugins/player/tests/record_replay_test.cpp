@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -20,6 +21,7 @@
 #include "card_listing.h"
 #include "channel_calls.h"
 #include "compositor_plugin.h"
+#include "demux_pictures.h"
 #include "replay_fixture.h"
 #include "device_player/ruv_device.h"
 #include "engine/engine.h"
@@ -303,6 +305,58 @@ TEST_F(RecordReplayTest, LocalRecordingsPlayByPath) {
   EXPECT_EQ(play(""), EncodableValue(false));
   EXPECT_EQ(play((dir.path() / "missing.kq").string()), EncodableValue(false));
   EXPECT_EQ(Device(handle).PlayFileByPath((dir.path() / "missing.kq").string(), 0, 0, nullptr), -2);
+  Call("quitRecordPlay", EncodableList{EncodableValue(handle), EncodableValue(int64_t{-1})});
+}
+
+// The mean colour (R, G, B) of cell `index` of the record page (two by two).
+std::array<double, 3> CellColour(const engine::PixelBuffer& frame, int index) {
+  const int x0 = (index % 2) * kCellWidth;
+  const int y0 = (index / 2) * kCellHeight;
+  std::array<double, 3> sum{};
+  int count = 0;
+  // The middle of the cell, away from the grid lines.
+  for (int y = y0 + kCellHeight / 4; y < y0 + 3 * kCellHeight / 4; ++y) {
+    for (int x = x0 + kCellWidth / 4; x < x0 + 3 * kCellWidth / 4; ++x) {
+      const uint8_t* p = frame.buffer + (static_cast<size_t>(y) * frame.width + static_cast<size_t>(x)) * 4;
+      for (int c = 0; c < 3; ++c) sum[static_cast<size_t>(c)] += p[c];
+      ++count;
+    }
+  }
+  for (double& v : sum) v /= count;
+  return sum;
+}
+
+TEST_F(RecordReplayTest, AMediaFileWithThreeVideoStreamsPlaysInThreeCells) {
+  playertest::TempDir dir;
+  const fs::path path = dir.path() / "three lenses.mp4";
+  ASSERT_TRUE(playertest::MakeColourMp4(path, {0, 1, 2}, true, 8));
+  const int64_t page = RecordPageTexture();
+  ASSERT_GT(page, 0);
+  const int64_t handle = 434343;
+  ASSERT_EQ(Call("playFileByPath", EncodableList{EncodableValue(handle), EncodableValue(path.string()),
+                                                 EncodableValue(false), EncodableValue(int64_t{-1})}),
+            EncodableValue(true));
+  // Red, green and blue in cells 0, 1 and 2.
+  const std::array<std::array<double, 3>, 3> expected{{{255, 0, 0}, {0, 255, 0}, {0, 0, 255}}};
+  std::array<std::array<double, 3>, 3> seen{};
+  const bool shown = WaitUntil([&] {
+    (void)PullCell(page);
+    const engine::PixelBuffer* frame = engine_->texture_source()->CopyFrame(page, kCanvasWidth, kCanvasHeight);
+    if (frame == nullptr || frame->width != static_cast<size_t>(kCanvasWidth)) return false;
+    bool all = true;
+    for (int cell = 0; cell < 3; ++cell) {
+      seen[static_cast<size_t>(cell)] = CellColour(*frame, cell);
+      for (int c = 0; c < 3; ++c) {
+        all = all && std::abs(seen[static_cast<size_t>(cell)][static_cast<size_t>(c)] -
+                              expected[static_cast<size_t>(cell)][static_cast<size_t>(c)]) < 40;
+      }
+    }
+    return all;
+  }, 20);
+  EXPECT_TRUE(shown) << "cells: " << seen[0][0] << "," << seen[0][1] << "," << seen[0][2] << " / " << seen[1][0]
+                     << "," << seen[1][1] << "," << seen[1][2] << " / " << seen[2][0] << "," << seen[2][1] << ","
+                     << seen[2][2];
+  SaveShot(page, "media_file_three_cells.png");
   Call("quitRecordPlay", EncodableList{EncodableValue(handle), EncodableValue(int64_t{-1})});
 }
 

@@ -1,0 +1,317 @@
+#include "recording_media.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/log.h>
+#include <libavutil/opt.h>
+}
+
+namespace cloudsim {
+namespace recording_media {
+
+constexpr int kWidth = 160;
+constexpr int kHeight = 120;
+constexpr int kSoundRate = 16000;
+constexpr int kNoise = 16;  // side of the noisy corner
+
+// YUV (BT.601, limited range) of red, lime, blue, yellow, magenta, cyan, white, grey.
+constexpr std::array<std::array<uint8_t, 3>, 8> kPatterns{{{81, 90, 240},
+                                                          {145, 54, 34},
+                                                          {41, 240, 110},
+                                                          {210, 16, 146},
+                                                          {106, 202, 222},
+                                                          {170, 166, 16},
+                                                          {235, 128, 128},
+                                                          {126, 128, 128}}};
+
+struct CodecDeleter {
+  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+using CodecPtr = std::unique_ptr<AVCodecContext, CodecDeleter>;
+struct FrameDeleter {
+  void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
+struct PacketDeleter {
+  void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
+
+struct Spec {
+  std::vector<int> tracks;       // a pattern per stream
+  std::vector<int> interleave;   // empty or two patterns sharing one stream
+  bool sound = false;
+  int seconds = 2;
+  int fps = 15;
+  bool faststart = true;
+};
+
+bool parse(const Json& make, Spec& spec, std::string* error) {
+  auto patterns = [&](const char* key, std::vector<int>& out) {
+    if (!make.contains(key)) return true;
+    if (!make[key].is_array()) return false;
+    for (const Json& p : make[key]) {
+      if (!p.is_number_integer() || p.get<int>() < 0 || p.get<int>() > 7) return false;
+      out.push_back(p.get<int>());
+    }
+    return true;
+  };
+  if (!make.is_object() || !patterns("tracks", spec.tracks) || !patterns("interleave", spec.interleave)) {
+    *error = "make: tracks/interleave are lists of patterns 0..7";
+    return false;
+  }
+  spec.sound = make.value("sound", false);
+  spec.seconds = make.value("seconds", 2);
+  spec.fps = make.value("fps", 15);
+  spec.faststart = make.value("faststart", true);
+  if ((spec.tracks.empty() && spec.interleave.size() != 2) || (!spec.interleave.empty() && spec.interleave.size() != 2) ||
+      spec.tracks.size() + (spec.interleave.empty() ? 0 : 1) > 8 || spec.seconds < 1 || spec.seconds > 60 ||
+      spec.fps < 1 || spec.fps > 60) {
+    *error = "make: 1 to 8 streams (an interleave is two patterns), 1..60 seconds, 1..60 fps";
+    return false;
+  }
+  return true;
+}
+
+CodecPtr openVideoEncoder(int fps, bool globalHeader) {
+  const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+  if (codec == nullptr) return nullptr;
+  CodecPtr context(avcodec_alloc_context3(codec));
+  context->width = kWidth;
+  context->height = kHeight;
+  context->pix_fmt = AV_PIX_FMT_YUV420P;
+  context->time_base = AVRational{1, fps};
+  context->framerate = AVRational{fps, 1};
+  context->gop_size = fps;
+  context->max_b_frames = 0;
+  context->bit_rate = 200000;
+  if (globalHeader) context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  av_opt_set(context->priv_data, "preset", "ultrafast", 0);
+  av_opt_set(context->priv_data, "tune", "zerolatency", 0);
+  if (avcodec_open2(context.get(), codec, nullptr) < 0) return nullptr;
+  return context;
+}
+
+// Every packet of `seconds` of a pattern, in order.
+bool encodePattern(AVCodecContext* encoder, int pattern, int frames, std::vector<PacketPtr>& out) {
+  FramePtr frame(av_frame_alloc());
+  frame->format = AV_PIX_FMT_YUV420P;
+  frame->width = kWidth;
+  frame->height = kHeight;
+  if (av_frame_get_buffer(frame.get(), 0) < 0) return false;
+  const auto& yuv = kPatterns[static_cast<size_t>(pattern)];
+  auto drain = [&]() {
+    for (;;) {
+      PacketPtr packet(av_packet_alloc());
+      if (avcodec_receive_packet(encoder, packet.get()) < 0) return;
+      out.push_back(std::move(packet));
+    }
+  };
+  for (int i = 0; i < frames; ++i) {
+    if (av_frame_make_writable(frame.get()) < 0) return false;
+    for (int plane = 0; plane < 3; ++plane) {
+      const int h = plane == 0 ? kHeight : kHeight / 2;
+      const int w = plane == 0 ? kWidth : kWidth / 2;
+      for (int y = 0; y < h; ++y) std::fill_n(frame->data[plane] + y * frame->linesize[plane], w, yuv[static_cast<size_t>(plane)]);
+    }
+    // A corner of noise gives every picture some weight, the colour stays the pattern's.
+    uint32_t seed = static_cast<uint32_t>(i * 2654435761u + static_cast<uint32_t>(pattern));
+    for (int y = 0; y < kNoise; ++y) {
+      for (int x = 0; x < kNoise; ++x) {
+        seed = seed * 1103515245u + 12345u;
+        frame->data[0][y * frame->linesize[0] + x] = static_cast<uint8_t>(seed >> 24);
+      }
+    }
+    frame->pts = i;
+    if (avcodec_send_frame(encoder, frame.get()) < 0) return false;
+    drain();
+  }
+  avcodec_send_frame(encoder, nullptr);
+  drain();
+  return static_cast<int>(out.size()) == frames;
+}
+
+CodecPtr openSoundEncoder() {
+  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
+  if (codec == nullptr) return nullptr;
+  CodecPtr context(avcodec_alloc_context3(codec));
+  context->sample_rate = kSoundRate;
+  context->sample_fmt = AV_SAMPLE_FMT_FLTP;
+  av_channel_layout_default(&context->ch_layout, 1);
+  context->bit_rate = 32000;
+  context->time_base = AVRational{1, kSoundRate};
+  context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  if (avcodec_open2(context.get(), codec, nullptr) < 0) return nullptr;
+  return context;
+}
+
+bool encodeTone(AVCodecContext* encoder, int seconds, std::vector<PacketPtr>& out) {
+  FramePtr frame(av_frame_alloc());
+  frame->format = AV_SAMPLE_FMT_FLTP;
+  frame->nb_samples = encoder->frame_size;
+  frame->sample_rate = kSoundRate;
+  av_channel_layout_copy(&frame->ch_layout, &encoder->ch_layout);
+  if (av_frame_get_buffer(frame.get(), 0) < 0) return false;
+  auto drain = [&]() {
+    for (;;) {
+      PacketPtr packet(av_packet_alloc());
+      if (avcodec_receive_packet(encoder, packet.get()) < 0) return;
+      out.push_back(std::move(packet));
+    }
+  };
+  const int64_t total = static_cast<int64_t>(seconds) * kSoundRate;
+  for (int64_t at = 0; at < total; at += frame->nb_samples) {
+    if (av_frame_make_writable(frame.get()) < 0) return false;
+    auto* samples = reinterpret_cast<float*>(frame->data[0]);
+    for (int i = 0; i < frame->nb_samples; ++i)
+      samples[i] = 0.3f * static_cast<float>(std::sin(2 * M_PI * 440 * static_cast<double>(at + i) / kSoundRate));
+    frame->pts = at;
+    if (avcodec_send_frame(encoder, frame.get()) < 0) return false;
+    drain();
+  }
+  avcodec_send_frame(encoder, nullptr);
+  drain();
+  return !out.empty();
+}
+
+struct OutputStream {
+  AVStream* stream = nullptr;
+  AVRational from{1, 1};
+  std::vector<PacketPtr> packets;
+};
+
+bool make(const Spec& spec, const std::string& path, std::string* error) {
+  AVFormatContext* format = nullptr;
+  if (avformat_alloc_output_context2(&format, nullptr, "mp4", path.c_str()) < 0) {
+    *error = "no MP4 muxer";
+    return false;
+  }
+  std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> owner(format, [](AVFormatContext* f) {
+    if (f->pb != nullptr) avio_closep(&f->pb);
+    avformat_free_context(f);
+  });
+  std::vector<OutputStream> outputs;
+  const int frames = spec.seconds * spec.fps;
+  auto addVideo = [&](const std::vector<int>& lenses) {
+    // Two lenses: identical encoders, frames alternated on a doubled rate.
+    std::vector<std::vector<PacketPtr>> encoded(lenses.size());
+    CodecPtr first;
+    for (size_t l = 0; l < lenses.size(); ++l) {
+      CodecPtr encoder = openVideoEncoder(spec.fps, true);
+      if (!encoder || !encodePattern(encoder.get(), lenses[l], frames, encoded[l])) return false;
+      if (!first) first = std::move(encoder);
+    }
+    OutputStream out;
+    out.stream = avformat_new_stream(format, nullptr);
+    if (out.stream == nullptr || avcodec_parameters_from_context(out.stream->codecpar, first.get()) < 0) return false;
+    const int lensCount = static_cast<int>(lenses.size());
+    out.from = AVRational{1, spec.fps * lensCount};
+    out.stream->time_base = out.from;
+    out.stream->avg_frame_rate = AVRational{spec.fps * lensCount, 1};
+    for (int i = 0; i < frames; ++i) {
+      for (int l = 0; l < lensCount; ++l) {
+        PacketPtr packet = std::move(encoded[static_cast<size_t>(l)][static_cast<size_t>(i)]);
+        packet->pts = packet->dts = static_cast<int64_t>(i) * lensCount + l;
+        packet->duration = 1;
+        out.packets.push_back(std::move(packet));
+      }
+    }
+    outputs.push_back(std::move(out));
+    return true;
+  };
+  for (int pattern : spec.tracks) {
+    if (!addVideo({pattern})) {
+      *error = "libx264 failed";
+      return false;
+    }
+  }
+  if (!spec.interleave.empty() && !addVideo(spec.interleave)) {
+    *error = "libx264 failed";
+    return false;
+  }
+  if (spec.sound) {
+    CodecPtr encoder = openSoundEncoder();
+    OutputStream out;
+    if (!encoder || !encodeTone(encoder.get(), spec.seconds, out.packets)) {
+      *error = "AAC encoder failed";
+      return false;
+    }
+    out.stream = avformat_new_stream(format, nullptr);
+    if (out.stream == nullptr || avcodec_parameters_from_context(out.stream->codecpar, encoder.get()) < 0) return false;
+    out.from = encoder->time_base;
+    out.stream->time_base = out.from;
+    outputs.push_back(std::move(out));
+  }
+  if (avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) {
+    *error = "cannot write " + path;
+    return false;
+  }
+  AVDictionary* options = nullptr;
+  if (spec.faststart) av_dict_set(&options, "movflags", "+faststart", 0);
+  const int header = avformat_write_header(format, &options);
+  av_dict_free(&options);
+  if (header < 0) {
+    *error = "MP4 header failed";
+    return false;
+  }
+  for (size_t s = 0; s < outputs.size(); ++s) {
+    for (PacketPtr& packet : outputs[s].packets) {
+      packet->stream_index = static_cast<int>(s);
+      av_packet_rescale_ts(packet.get(), outputs[s].from, outputs[s].stream->time_base);
+      if (av_interleaved_write_frame(format, packet.get()) < 0) {
+        *error = "MP4 write failed";
+        return false;
+      }
+    }
+  }
+  if (av_write_trailer(format) < 0) {
+    *error = "MP4 trailer failed";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace recording_media
+
+bool madeRecording(const Json& make, std::string* bytes, std::string* error) {
+  static std::mutex mutex;
+  static std::map<std::string, std::string> made;
+  recording_media::Spec spec;
+  if (!recording_media::parse(make, spec, error)) return false;
+  std::lock_guard<std::mutex> lock(mutex);
+  av_log_set_level(AV_LOG_ERROR);
+  const std::string key = make.dump();
+  if (const auto found = made.find(key); found != made.end()) {
+    *bytes = found->second;
+    return true;
+  }
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+  const std::string path =
+      (ec ? std::filesystem::path("/tmp") : folder) / ("cloudsim-recording-" + std::to_string(getpid()) + "-" +
+                                                      std::to_string(made.size()) + ".mp4");
+  const bool ok = recording_media::make(spec, path, error);
+  if (ok) {
+    std::ifstream in(path, std::ios::binary);
+    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    made[key] = *bytes;
+  }
+  std::remove(path.c_str());
+  return ok;
+}
+
+}  // namespace cloudsim

@@ -1,0 +1,19 @@
+// Cloud recording files that cloudsim makes itself (fixture `recordings` entries with
+// `make`): MP4 files encoded with FFmpeg's libx264, one solid-colour pattern per video
+// stream so that a test can tell the tracks apart, optionally one stream that
+// interleaves two lenses (two encodes with identical settings, frames alternated) and
+// AAC sound. Each distinct `make` is encoded once per process.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "routes.h"
+
+namespace cloudsim {
+
+// The file's bytes for a `make` object (docs/cloudsim.md); false and `error` when it
+// is malformed or FFmpeg failed.
+bool madeRecording(const Json& make, std::string* bytes, std::string* error);
+
+}  // namespace cloudsim

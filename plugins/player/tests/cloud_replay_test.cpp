@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 
 #include "cloudsim_fixture.h"
@@ -44,6 +45,7 @@ class CloudReplayTest : public playertest::ReplayFixture {
       recordings[name] = {{"path", (files_->path() / name).string()}};
     }
     recordings["break.mp4"] = {{"path", (files_->path() / "long.mp4").string()}, {"behaviour", "break"}};
+    recordings["lenses.mp4"] = {{"make", {{"interleave", {0, 1}}, {"sound", true}}}};
     recordings["stall.mp4"] = {
         {"path", (files_->path() / "long.mp4").string()}, {"behaviour", "stall"}, {"stallSeconds", 30}};
     cloud_ = new CloudsimFixture(options);
@@ -74,9 +76,10 @@ class CloudReplayTest : public playertest::ReplayFixture {
            name.substr(0, 8) / name;
   }
   // A device player for `handle` (cloud replay needs no P2P link).
-  static void Describe(int64_t handle) {
+  static void Describe(int64_t handle, const std::map<std::string, std::string>& more = {}) {
     engine::EncodableMap info{{EncodableValue("clientPtr"), EncodableValue(handle)},
                               {EncodableValue("id"), EncodableValue("CAM1")}};
+    for (const auto& [key, value] : more) info[EncodableValue(key)] = EncodableValue(value);
     ASSERT_EQ(Call("updateDeviceInfo", EncodableValue(info)), EncodableValue(true));
   }
   // cloudReplay through the channel: [handle, format, offset, name, addresses, local path].
@@ -180,6 +183,37 @@ TEST_F(CloudReplayTest, ThreeAddressesPlayInThreeCellsAndReplayFromTheCache) {
   ASSERT_TRUE(WaitForEvent(handle, "CloudFileLoadDone_" + name));
   ASSERT_TRUE(WaitUntil([&] { return Shows(CellColour(page, 2), 2); }));
   EXPECT_EQ(cloud_->requests().size(), requests);
+  ASSERT_EQ(Quit(handle), EncodableValue(true));
+}
+
+TEST_F(CloudReplayTest, TwoLensesOfOneStreamPlayInTwoCellsAndReplaceASingleTrackCache) {
+  const int64_t handle = 9104;
+  Describe(handle, {{"cloud_interleaved_binocular", "true"}});
+  const int64_t page = CloudPageTexture();
+  ASSERT_GT(page, 0);
+  // A cache from before interleaving: one stream, marked complete (long enough not
+  // to count as a short one).
+  const std::string name = "20261217_lenses.mp4";
+  const fs::path cached = CloudCache(name);
+  fs::create_directories(cached.parent_path());
+  ASSERT_TRUE(playertest::MakeColourMp4(cached, {2}, true, 20));
+  ASSERT_GT(fs::file_size(cached), 10240u);
+  ASSERT_TRUE(device_player::MarkStandardMultiTrackCache(cached.string(), 20));
+
+  ASSERT_EQ(CloudReplay(handle, name, {"lenses.mp4"}), EncodableValue(true));
+  ASSERT_TRUE(cloud_->waitForRequests("/recordings/lenses.mp4", 1)) << "the old cache is not played";
+  ASSERT_TRUE(WaitForEvent(handle, "CloudRecordPlayOK", 2));
+  ASSERT_TRUE(WaitUntil([&] { return Shows(CellColour(page, 0), 0) && Shows(CellColour(page, 1), 1); }))
+      << "each lens in its own cell";
+  SaveShot(page, "cloud_two_lenses.png");
+  ASSERT_TRUE(WaitForEvent(handle, "CloudFileLoadDone_" + name));
+  ASSERT_TRUE(WaitForEvent(handle, "CloudFilePlayEnd_" + name));
+  EXPECT_EQ(Events(handle, "CloudRecordPlayOK").size(), 2u);
+  EXPECT_TRUE(device_player::IsStandardMultiTrackCache(cached.string()));
+  const auto probe = playertest::ProbeStreams(cached);
+  int videos = 0;
+  for (const auto& stream : probe["streams"]) videos += stream["codec_type"] == "video" ? 1 : 0;
+  EXPECT_EQ(videos, 2) << "the new cache keeps a stream per lens: " << probe.dump();
   ASSERT_EQ(Quit(handle), EncodableValue(true));
 }
 

@@ -38,10 +38,12 @@ class CloudReplayTest : public playertest::ReplayFixture {
     ASSERT_TRUE(playertest::MakeColourMp4(files_->path() / "side.mp4", {1}, false));
     ASSERT_TRUE(playertest::MakeColourMp4(files_->path() / "back.mp4", {2}, false));
     ASSERT_TRUE(playertest::MakeColourMp4(files_->path() / "long.mp4", {3}, false, 20));
+    playertest::WriteFile(files_->path() / "first.kq", LegacyKq(3));
+    playertest::WriteFile(files_->path() / "second.kq", LegacyKq(2));
     CloudsimFixture::Options options;
     options.fixture = CloudsimFixture::defaultFixture();
     auto& recordings = options.fixture["recordings"];
-    for (const char* name : {"front.mp4", "side.mp4", "back.mp4"}) {
+    for (const char* name : {"front.mp4", "side.mp4", "back.mp4", "first.kq", "second.kq"}) {
       recordings[name] = {{"path", (files_->path() / name).string()}};
     }
     recordings["break.mp4"] = {{"path", (files_->path() / "long.mp4").string()}, {"behaviour", "break"}};
@@ -83,11 +85,26 @@ class CloudReplayTest : public playertest::ReplayFixture {
     ASSERT_EQ(Call("updateDeviceInfo", EncodableValue(info)), EncodableValue(true));
   }
   // cloudReplay through the channel: [handle, format, offset, name, addresses, local path].
-  static EncodableValue CloudReplay(int64_t handle, const std::string& name, const std::vector<std::string>& files) {
+  static EncodableValue CloudReplay(int64_t handle, const std::string& name, const std::vector<std::string>& files,
+                                    int32_t format = 1, int32_t offset = 0) {
     EncodableList addresses;
     for (const std::string& file : files) addresses.emplace_back(Url(file));
-    return Call("cloudReplay", EncodableList{EncodableValue(handle), EncodableValue(1), EncodableValue(0),
+    return Call("cloudReplay", EncodableList{EncodableValue(handle), EncodableValue(format), EncodableValue(offset),
                                              EncodableValue(name), EncodableValue(addresses), EncodableValue("")});
+  }
+  // A legacy recording: 10 pictures a second, a key frame each second, on the
+  // recorder's play-time line.
+  static playertest::Bytes LegacyKq(int seconds) {
+    playertest::Bytes out;
+    for (int i = 0; i < seconds * 10; ++i) {
+      app_source_frame frame = playertest::FrameOf({.type = i % 10 == 0 ? media::kFrameH264Key : media::kFrameH264,
+                                                    .time = static_cast<uint32_t>(i * 100),
+                                                    .payload = playertest::Bytes(300, static_cast<uint8_t>(i)),
+                                                    .timestamp = 1797501600000ull + static_cast<uint64_t>(i) * 100});
+      frame.head.rate = 10;
+      playertest::Append(out, frame);
+    }
+    return out;
   }
   static EncodableValue Quit(int64_t handle) { return Call("quitCloudReplay", EncodableList{EncodableValue(handle)}); }
   // The cloud page of four cells.
@@ -217,6 +234,37 @@ TEST_F(CloudReplayTest, TwoLensesOfOneStreamPlayInTwoCellsAndReplaceASingleTrack
   ASSERT_EQ(Quit(handle), EncodableValue(true));
 }
 
+TEST_F(CloudReplayTest, LegacyRecordingsPlayInOrderAndSeekInTheirCache) {
+  const int64_t handle = 9105;
+  Describe(handle);
+  const std::string name = "20261217_1.kq";
+  auto key_frame_times = [&] {
+    std::vector<int64_t> times;
+    for (const Event& e : Events(handle, "CloudFilePlayProgress_" + name)) times.push_back(e.a);
+    return times;
+  };
+  ASSERT_EQ(CloudReplay(handle, name, {"first.kq", "second.kq"}, 0), EncodableValue(true));
+  ASSERT_TRUE(WaitForEvent(handle, "CloudFileLoadDone_" + name));
+  ASSERT_TRUE(WaitForEvent(handle, "CloudFilePlayEnd_" + name));
+  EXPECT_EQ(key_frame_times(), (std::vector<int64_t>{0, 1000, 2000, 3000, 4000})) << "one time line, in order";
+  const fs::path cached = CloudCache(name);
+  ASSERT_TRUE(fs::exists(cached)) << "kept in the cache when complete";
+  std::string duration;
+  EXPECT_EQ(player::ReadFileAttribute(cached.string(), "duration", duration), player::FileAttributeCode::ok);
+  ASSERT_EQ(Quit(handle), EncodableValue(true));
+  EXPECT_TRUE(fs::exists(cached)) << "a complete legacy cache stays";
+
+  // From the cache, from second 3 on: nothing fetched.
+  const size_t requests = cloud_->requests().size();
+  events_->clear();
+  ASSERT_EQ(CloudReplay(handle, name, {"first.kq", "second.kq"}, 0, 3), EncodableValue(true));
+  ASSERT_TRUE(WaitForEvent(handle, "CloudFilePlayEnd_" + name));
+  EXPECT_EQ(key_frame_times(), (std::vector<int64_t>{3000, 4000}));
+  EXPECT_EQ(Events(handle, "CloudFileLoadDone_" + name)[0].d, 0) << "its duration was there";
+  EXPECT_EQ(cloud_->requests().size(), requests);
+  ASSERT_EQ(Quit(handle), EncodableValue(true));
+}
+
 TEST_F(CloudReplayTest, BrokenTransfersEndTheReplayAndAQuitRemovesThePartialCache) {
   const int64_t handle = 9102;
   Describe(handle);
@@ -236,6 +284,20 @@ TEST_F(CloudReplayTest, BrokenTransfersEndTheReplayAndAQuitRemovesThePartialCach
   // The same recording again while it loads: only reported.
   ASSERT_EQ(CloudReplay(handle, held, {"stall.mp4"}), EncodableValue(true));
   ASSERT_TRUE(WaitForEvent(handle, "cloud_dowloading"));
+  // Pause and resume: one "CloudPauseState" each, with cell 0's texture.
+  auto pause = [&](bool paused) {
+    Call("setPause", EncodableList{EncodableValue(handle), EncodableValue(2), EncodableValue(paused), EncodableValue(-1)});
+  };
+  pause(true);
+  ASSERT_TRUE(WaitForEvent(handle, "CloudPauseState"));
+  playertest::Pump(300);
+  pause(false);
+  ASSERT_TRUE(WaitForEvent(handle, "CloudPauseState", 2));
+  const auto states = Events(handle, "CloudPauseState");
+  ASSERT_EQ(states.size(), 2u);
+  EXPECT_EQ(states[0].b, 1);
+  EXPECT_EQ(states[1].b, 0);
+  EXPECT_EQ(states[0].a, Events(handle, "CloudRecordPlayOK")[0].a);
   ASSERT_EQ(Quit(handle), EncodableValue(true));
   EXPECT_FALSE(fs::exists(CloudCache(held)));
   EXPECT_FALSE(fs::exists(device_player::CacheWritingPath(CloudCache(held).string())));

@@ -19,10 +19,6 @@ constexpr auto kPreviousTaskWait = std::chrono::seconds(2);
 
 const char* ScopeName(int32_t scope) { return scope == kCloudCacheScope ? "cloud" : "local"; }
 
-bool FileExists(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::exists(path, ec);
-}
 
 // A time-line source of the device: the card form, or the NVR form.
 app_source_ptr MakeTimelineSource(int64_t handle, bool nvr) {
@@ -101,7 +97,7 @@ bool RUVDevice::CacheRecordSource(int32_t type, int64_t size, int32_t param, con
   }
   const std::string extension = is_cloud ? "" : ".kq";
   const std::string cache_path = *folder + "/" + cache_name + extension;
-  bool exists = FileExists(cache_path);
+  bool exists = CacheFileExists(cache_path);
   const bool export_wanted = !export_name.empty();
 
   if (exists && is_cloud && type == 1 && !addresses.empty()) {
@@ -111,7 +107,7 @@ bool RUVDevice::CacheRecordSource(int32_t type, int64_t size, int32_t param, con
       if (cloudActive != 0) return refuse("CacheRecordSourceFailedSourceBusy", cache_name);
       std::error_code ec;
       std::filesystem::remove(cache_path, ec);
-      exists = FileExists(cache_path);
+      exists = CacheFileExists(cache_path);
       PLAYER_LOG(warn, "%s cloud cache before cache task: %s",
                  single_track ? "Upgrade legacy single-track" : "Clean incomplete standard", cache_path.c_str());
     }
@@ -161,25 +157,18 @@ bool RUVDevice::CacheRecordSource(int32_t type, int64_t size, int32_t param, con
 
   if (exists) {
     // Only the export runs.
-  } else if (!is_cloud && type == 1) {
-    plan.source = MakeTimelineSource(clientPtr, false);
+  } else if (!is_cloud && (type == 1 || type == 3)) {
+    // A card time line, or an NVR stream (time value 2); either is made for this task
+    // alone and released by it.
+    const bool nvr = type == 3;
+    plan.source = MakeTimelineSource(clientPtr, nvr);
     plan.ownSource = plan.source != nullptr;
-    if (plan.source && (param & 0xFF) != 0) (void)app_source_set_channel(plan.source.get(), param & 0xFF, 0);
-    if (plan.source && !record_into_file("Open file:%s", "Failed to open file:%s")) {
+    if (plan.source && nvr) (void)app_source_set_time(plan.source.get(), 2);
+    if (plan.source && !nvr && (param & 0xFF) != 0) (void)app_source_set_channel(plan.source.get(), param & 0xFF, 0);
+    if (plan.source && !record_into_file(nvr ? "Open NVR file:%s" : "Open file:%s",
+                                         nvr ? "Failed to open NVR file:%s" : "Failed to open file:%s")) {
       Release(plan.source);
-      std::error_code ec;
-      std::filesystem::remove(plan.writingPath, ec);
-      return false;
-    }
-  } else if (!is_cloud && type == 3) {
-    plan.source = MakeTimelineSource(clientPtr, true);
-    // Made for this task alone: the task releases it like its other sources.
-    plan.ownSource = plan.source != nullptr;
-    if (plan.source) (void)app_source_set_time(plan.source.get(), 2);
-    if (plan.source && !record_into_file("Open NVR file:%s", "Failed to open NVR file:%s")) {
-      Release(plan.source);
-      std::error_code ec;
-      std::filesystem::remove(plan.writingPath, ec);
+      (void)RemoveCacheFile(plan.writingPath);
       return false;
     }
   } else if (!is_cloud && type == 2) {

@@ -23,16 +23,6 @@ namespace cache_record_task {
 constexpr int64_t kProgressPauseMs = 100;
 constexpr int64_t kPassMs = 400;
 
-bool FileExists(const std::string& path) {
-  std::error_code ec;
-  return !path.empty() && std::filesystem::exists(path, ec);
-}
-
-void RemoveFile(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::remove(path, ec);
-}
-
 std::string LowerExtension(const std::string& path) {
   std::string extension = std::filesystem::path(path).extension().string();
   std::transform(extension.begin(), extension.end(), extension.begin(),
@@ -132,13 +122,13 @@ void RUVDevice::cacheRecordSourceTask(CacheTaskPlan plan) {
         PLAYER_LOG(warn, "CacheRecordSource finished %d, progress %d , record_size %d for file %s",
                    info.loadingStatus, progress, static_cast<int>(plan.recordSize), name.c_str());
         const auto duration = static_cast<uint32_t>(std::max(0, info.cacheDuration));
-        if (!FileExists(plan.cachePath) && plan.recordType == 0) {
+        if (!CacheFileExists(plan.cachePath) && plan.recordType == 0) {
           std::lock_guard<std::mutex> guard(plan.cloud ? cloudMutex : recordMutex);
           (void)SaveSourceToPath(source, plan.cachePath, duration);
         }
         if (plan.recordType == 1 || plan.recordType == 3) {
           app_source_record_stop(source);
-          if (FileExists(plan.writingPath)) {
+          if (CacheFileExists(plan.writingPath)) {
             // The recording is complete: it takes its duration and its final name.
             (void)player::WriteFileAttribute(plan.writingPath, "duration", std::to_string(duration));
             std::error_code ec;
@@ -146,7 +136,7 @@ void RUVDevice::cacheRecordSourceTask(CacheTaskPlan plan) {
             if (ec) PLAYER_LOG(error, "CacheRecordSource failed: rename %s: %s", plan.cachePath.c_str(),
                                ec.message().c_str());
             PLAYER_LOG(warn, "SetAttribute 'duration: %d '", static_cast<int>(duration));
-          } else if (FileExists(plan.cachePath)) {
+          } else if (CacheFileExists(plan.cachePath)) {
             if (plan.cloud && plan.recordType == 1) {
               (void)MarkStandardMultiTrackCache(plan.cachePath, static_cast<int32_t>(duration));
             } else {
@@ -155,7 +145,7 @@ void RUVDevice::cacheRecordSourceTask(CacheTaskPlan plan) {
             PLAYER_LOG(warn, "SetAttribute 'duration: %d '", static_cast<int>(duration));
           }
         }
-        if (!FileExists(plan.cachePath)) {
+        if (!CacheFileExists(plan.cachePath)) {
           send("CacheRecordSourceFailedSaveCache", plan.cachePath, 0);
           PLAYER_LOG(error, "CacheRecordSource failed: failed to save cache for file %s", name.c_str());
           failed = true;
@@ -195,12 +185,12 @@ void RUVDevice::cacheRecordSourceTask(CacheTaskPlan plan) {
       app_source_destroy(plan.source.get());
     }
   }
-  if (!plan.writingPath.empty() && FileExists(plan.writingPath)) {
-    RemoveFile(plan.writingPath);
+  if (!plan.writingPath.empty() && CacheFileExists(plan.writingPath)) {
+    (void)RemoveCacheFile(plan.writingPath);
     PLAYER_LOG(warn, "Clean incomplete cache task file: %s", plan.writingPath.c_str());
   }
-  if (plan.cloud && plan.ownSource && !cached && (cancelled || failed) && FileExists(plan.cachePath)) {
-    RemoveFile(plan.cachePath);
+  if (plan.cloud && plan.ownSource && !cached && (cancelled || failed) && CacheFileExists(plan.cachePath)) {
+    (void)RemoveCacheFile(plan.cachePath);
     PLAYER_LOG(warn, "Clean incomplete cloud cache task file: %s", plan.cachePath.c_str());
   }
   uint64_t expected = plan.taskId;
@@ -244,7 +234,7 @@ bool RUVDevice::exportCacheRecordSource(const CacheTaskPlan& plan, const std::st
     send("CacheRecordSourceExportDone");
     return true;
   }
-  if (app_source_save_mp4(cached_path.c_str(), target.c_str(), 255, 0, 0) >= 0 && FileExists(target)) {
+  if (app_source_save_mp4(cached_path.c_str(), target.c_str(), 255, 0, 0) >= 0 && CacheFileExists(target)) {
     send("CacheRecordSourceExportDone");
     return true;
   }

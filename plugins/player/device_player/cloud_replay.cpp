@@ -21,16 +21,6 @@ constexpr int64_t kShortCacheBytes = 10240;
 constexpr int32_t kMaxTracks = 8;
 constexpr int32_t kDefaultStreamCount = 4;
 
-bool FileExists(const std::string& path) {
-  std::error_code ec;
-  return !path.empty() && std::filesystem::exists(path, ec);
-}
-
-bool RemoveFile(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::remove(path, ec) && !ec;
-}
-
 bool EndsWithMp4(const std::string& name) { return name.size() >= 4 && name.compare(name.size() - 4, 4, ".mp4") == 0; }
 
 }  // namespace cloud_replay
@@ -97,7 +87,7 @@ int32_t RUVDevice::CloudReplay(int32_t format, int32_t request_offset, const std
         name.empty() ? std::nullopt : UsrCacheFolder(name, true, -1);
     const std::string cache_path = cache_folder ? *cache_folder + "/" + name : "";
     if (cache_folder) cloud.cloudDir = *cache_folder;
-    const bool local_copy = !local_path.empty() && FileExists(local_path);
+    const bool local_copy = !local_path.empty() && CacheFileExists(local_path);
     std::string path = local_copy ? local_path : cache_path;
     bool usable = local_copy || (!name.empty() && CleanRecordFile(name, kCloudMode, kShortCacheBytes));
     // Files of the cache may be deleted here; a local copy elsewhere is the user's.
@@ -109,12 +99,12 @@ int32_t RUVDevice::CloudReplay(int32_t format, int32_t request_offset, const std
       probed = ProbeStandardMedia(path, streams, has_audio, nullptr);
       const bool local_playable = !cache_task_running && local_copy && files.empty() && probed && !streams.empty();
       if (interleave >= 2 && !cache_task_running && !files.empty() && probed && streams.size() == 1 && deletable &&
-          RemoveFile(path)) {
+          RemoveCacheFile(path)) {
         PLAYER_LOG(warn, "Upgrade legacy single-track cloud cache before replay: %s", path.c_str());
         usable = false;
       } else if (!IsStandardMultiTrackCache(path) && !local_playable) {
         const bool clean = !cache_task_running && deletable;
-        if (clean) (void)RemoveFile(path);
+        if (clean) (void)RemoveCacheFile(path);
         PLAYER_LOG(warn, "%s incomplete standard cloud cache before replay: %s", clean ? "Clean" : "Ignore active",
                    path.c_str());
         usable = false;
@@ -127,7 +117,7 @@ int32_t RUVDevice::CloudReplay(int32_t format, int32_t request_offset, const std
       if (!cloudSource) {
         guard.unlock();
         PLAYER_LOG(error, "CloudReplay failed: cannot open the cloud file %s", path.c_str());
-        if (standard && deletable) (void)RemoveFile(path);
+        if (standard && deletable) (void)RemoveCacheFile(path);
         return -1;
       }
       cloud.cloudFromUrls = 0;
@@ -188,8 +178,8 @@ void RUVDevice::QuitCloudReplay() {
     check = cloud.cloudDir + "/" + cloud.cloudFileName;
   }
   StopCloudSession();
-  if (!check.empty() && FileExists(check) && !IsStandardMultiTrackCache(check)) {
-    (void)RemoveFile(check);
+  if (!check.empty() && CacheFileExists(check) && !IsStandardMultiTrackCache(check)) {
+    (void)RemoveCacheFile(check);
     PLAYER_LOG(warn, "Clean canceled cloud replay cache: %s", check.c_str());
   }
   for (auto& target : renderTargets[kCloudMode]) target.Reset();

@@ -225,6 +225,16 @@ void WaitForSourceTracks(app_source* source, int32_t tracks, int32_t wait_ms) {
   }
 }
 
+bool CacheFileExists(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && std::filesystem::exists(path, ec);
+}
+
+bool RemoveCacheFile(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::remove(path, ec) && !ec;
+}
+
 std::string CacheWritingPath(const std::string& cache_path) { return cache_path + ".part"; }
 
 // Written under a temporary name and renamed once complete, so that a cached file

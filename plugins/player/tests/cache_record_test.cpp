@@ -31,15 +31,6 @@ using namespace playertest;
 const std::string kSilent = "20261217100000_010.mp4";
 const std::string kSound = "20261217101000_010.mp4";
 
-// The card of CAM1: a 3 s recording without sound, a 1 s one with sound.
-nlohmann::json CardCamera() {
-  return {{"id", "CAM1"},
-          {"password", "pw"},
-          {"card",
-           {{"files",
-             {{{"start", "20261217100000"}, {"type", 1}, {"frames", 45}},
-              {{"start", "20261217101000"}, {"type", 1}, {"frames", 15}, {"sound", true}}}}}}};
-}
 
 // The video records of a recording file.
 int CountVideoRecords(const fs::path& kq) {
@@ -60,7 +51,7 @@ class CacheRecordTest : public ::testing::Test {
     setenv("XDG_CONFIG_HOME", home_.path().c_str(), 1);
     player::VideoLayoutManager::GetInstance()->UpdateUserInfo({{"id", "u1"}});
     std::string error;
-    camsim_ = testsupport::CamsimFixture::start({{"devices", {CardCamera()}}}, &error);
+    camsim_ = testsupport::CamsimFixture::start({{"devices", {playertest::CardCamera()}}}, &error);
     ASSERT_TRUE(camsim_) << error;
     handle_ = ConnectAndLogin("CAM1", camsim_->initString(), "pw");
     ASSERT_NE(handle_, 0);
@@ -97,7 +88,7 @@ class CacheRecordTest : public ::testing::Test {
 };
 
 TEST_F(CacheRecordTest, ACardRecordingIsCachedAndExportedAsMp4) {
-  const int64_t size = CardSizes(handle_, "20261217", 2)[kSound];
+  const int64_t size = CardSizes(handle_, "20261217", 3)[kSound];
   ASSERT_GT(size, 0);
   const std::string name = kSound;
   const fs::path target = out_.path() / "exports" / "day" / "sound.mp4";
@@ -128,22 +119,18 @@ TEST_F(CacheRecordTest, ACardRecordingIsCachedAndExportedAsMp4) {
   // The export: H.264 at the card's size with every picture, and AAC sound, clean to decode.
   const auto probe = ProbeStreams(target);
   ASSERT_TRUE(probe.contains("streams")) << probe.dump();
-  int videos = 0;
-  int sounds = 0;
+  EXPECT_EQ(CountStreams(probe, "video"), 1);
+  EXPECT_EQ(CountStreams(probe, "audio"), 1);
   for (const auto& stream : probe["streams"]) {
-    if (stream["codec_type"] == "video") {
-      ++videos;
-      EXPECT_EQ(stream["codec_name"], "h264");
-      EXPECT_EQ(stream["width"], 160);
-      EXPECT_EQ(stream["height"], 120);
-      EXPECT_EQ(std::stoi(stream["nb_read_frames"].get<std::string>()), CountVideoRecords(cached));
-    } else if (stream["codec_type"] == "audio") {
-      ++sounds;
+    if (stream["codec_type"] == "audio") {
       EXPECT_EQ(stream["codec_name"], "aac");
     }
+    if (stream["codec_type"] != "video") continue;
+    EXPECT_EQ(stream["codec_name"], "h264");
+    EXPECT_EQ(stream["width"], 160);
+    EXPECT_EQ(stream["height"], 120);
+    EXPECT_EQ(std::stoi(stream["nb_read_frames"].get<std::string>()), CountVideoRecords(cached));
   }
-  EXPECT_EQ(videos, 1);
-  EXPECT_EQ(sounds, 1);
   std::string errors;
   EXPECT_TRUE(RunFfmpeg({"-v", "error", "-i", QString::fromStdString(target.string()), "-f", "null", "-"}, &errors));
   EXPECT_EQ(errors, "");
@@ -272,7 +259,7 @@ TEST_F(CacheRecordTest, ATimeLineCacheIsRenamedWhenCompleteAndLeavesNothingWhenC
 }
 
 TEST_F(CacheRecordTest, ASecondRequestCancelsTheRunningTaskFirst) {
-  const int64_t size = CardSizes(handle_, "20261217", 2)[kSilent];
+  const int64_t size = CardSizes(handle_, "20261217", 3)[kSilent];
   ASSERT_GT(size, 0);
   EventLog first;
   ASSERT_TRUE(Cache(first, 1, 0, 2, "20261217100000", false));  // waits for a stream that never comes

@@ -9,10 +9,24 @@
 #include <string>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "p2p/command_wire.h"
 #include "p2p/p2p_client.h"
 
 namespace playertest {
+
+// camsim's CAM1 with a card of three recordings on 2026-12-17: a 3 s one without
+// sound, a 1 s one with sound and a long one (20 s) whose download takes a while.
+inline nlohmann::json CardCamera() {
+  return {{"id", "CAM1"},
+          {"password", "pw"},
+          {"card",
+           {{"files",
+             {{{"start", "20261217100000"}, {"type", 1}, {"frames", 45}},
+              {{"start", "20261217101000"}, {"type", 1}, {"frames", 15}, {"sound", true}},
+              {{"start", "20261217102000"}, {"type", 1}, {"frames", 300}}}}}}};
+}
 
 inline bool WriteCommand(int64_t handle, const std::string& message) {
   return p2p_client_write(handle, 0, message.data(), static_cast<int>(message.size())) ==

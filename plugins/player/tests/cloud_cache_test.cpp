@@ -11,8 +11,7 @@
 #include <thread>
 
 #include "cache_events.h"
-#include "cloudsim_fixture.h"
-#include "demux_pictures.h"
+#include "cloud_recordings.h"
 #include "device_link.h"
 #include "device_player/record_folders.h"
 #include "device_player/ruv_device.h"
@@ -33,24 +32,7 @@ class CloudCacheTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     files_ = new TempDir();
-    ASSERT_TRUE(MakeColourMp4(files_->path() / "front.mp4", {0}, true));
-    ASSERT_TRUE(MakeColourMp4(files_->path() / "side.mp4", {1}, false));
-    ASSERT_TRUE(MakeColourMp4(files_->path() / "back.mp4", {2}, false));
-    ASSERT_TRUE(MakeColourMp4(files_->path() / "long.mp4", {3}, false, 20));
-    CloudsimFixture::Options options;
-    options.fixture = CloudsimFixture::defaultFixture();
-    auto& recordings = options.fixture["recordings"];
-    for (const char* name : {"front.mp4", "side.mp4", "back.mp4"}) {
-      recordings[name] = {{"path", (files_->path() / name).string()}};
-    }
-    recordings["stall.mp4"] = {
-        {"path", (files_->path() / "long.mp4").string()}, {"behaviour", "stall"}, {"stallSeconds", 30}};
-    recordings["break.mp4"] = {{"path", (files_->path() / "long.mp4").string()}, {"behaviour", "break"}};
-    cloud_ = new CloudsimFixture(options);
-    ASSERT_TRUE(cloud_->started()) << cloud_->error();
-    media::HttpsFetchOptions fetch;
-    fetch.extraCaFile = cloud_->caPath().string();
-    app_source_set_fetch_options(fetch);
+    cloud_ = StartRecordingCloud(files_->path()).release();
   }
   static void TearDownTestSuite() {
     app_source_set_fetch_options({});
@@ -111,14 +93,8 @@ TEST_F(CloudCacheTest, ThreeAddressesBecomeOneMarkedCacheWithAStreamEach) {
   EXPECT_GE(std::stoi(duration), 1);
   const auto probe = ProbeStreams(cached);
   ASSERT_TRUE(probe.contains("streams")) << probe.dump();
-  int videos = 0;
-  int sounds = 0;
-  for (const auto& stream : probe["streams"]) {
-    videos += stream["codec_type"] == "video" ? 1 : 0;
-    sounds += stream["codec_type"] == "audio" ? 1 : 0;
-  }
-  EXPECT_EQ(videos, 3);
-  EXPECT_EQ(sounds, 1);
+  EXPECT_EQ(CountStreams(probe, "video"), 3) << probe.dump();
+  EXPECT_EQ(CountStreams(probe, "audio"), 1);
 
   // Complete: the next request is answered from the cache without a download.
   const size_t requests = cloud_->requestsTo("/recordings/front.mp4").size();

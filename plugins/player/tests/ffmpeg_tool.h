@@ -31,4 +31,13 @@ inline nlohmann::json ProbeStreams(const std::filesystem::path& file) {
   return nlohmann::json::parse(process.readAllStandardOutput().toStdString(), nullptr, false);
 }
 
+// How many streams of that type ("video", "audio") a probe lists.
+inline int CountStreams(const nlohmann::json& probe, const std::string& type) {
+  int count = 0;
+  if (probe.is_object() && probe.contains("streams")) {
+    for (const auto& stream : probe["streams"]) count += stream.value("codec_type", "") == type ? 1 : 0;
+  }
+  return count;
+}
+
 }  // namespace playertest

@@ -46,17 +46,6 @@ namespace fs = std::filesystem;
 constexpr int kCellWidth = playertest::kReplayCanvasWidth / 2;
 constexpr int kCellHeight = playertest::kReplayCanvasHeight / 2;
 
-// The card of CAM1: a 3 s recording without sound, a 1 s one with sound and a long
-// one (20 s) whose download takes a while.
-nlohmann::json CardCamera() {
-  return {{"id", "CAM1"},
-          {"password", "pw"},
-          {"card",
-           {{"files",
-             {{{"start", "20261217100000"}, {"type", 1}, {"frames", 45}},
-              {{"start", "20261217101000"}, {"type", 1}, {"frames", 15}, {"sound", true}},
-              {{"start", "20261217102000"}, {"type", 1}, {"frames", 300}}}}}}};
-}
 const std::string kSilent = "20261217100000_010.mp4";
 const std::string kLong = "20261217102000_010.mp4";
 
@@ -116,7 +105,7 @@ class RecordReplayTest : public playertest::ReplayFixture {
 
 TEST_F(RecordReplayTest, ACardRecordingPlaysWhileItDownloadsAndIsCached) {
   std::string error;
-  auto camsim = testsupport::CamsimFixture::start({{"devices", {CardCamera()}}}, &error);
+  auto camsim = testsupport::CamsimFixture::start({{"devices", {playertest::CardCamera()}}}, &error);
   ASSERT_TRUE(camsim) << error;
   const int64_t handle = Connect(*camsim, "CAM1");
   const int64_t page = RecordPageTexture();
@@ -207,7 +196,7 @@ TEST_F(RecordReplayTest, ACardRecordingPlaysWhileItDownloadsAndIsCached) {
 
 TEST_F(RecordReplayTest, DownloadsRefuseASecondStartAndReportMissingSound) {
   std::string error;
-  auto camsim = testsupport::CamsimFixture::start({{"devices", {CardCamera()}}}, &error);
+  auto camsim = testsupport::CamsimFixture::start({{"devices", {playertest::CardCamera()}}}, &error);
   ASSERT_TRUE(camsim) << error;
   const int64_t handle = Connect(*camsim, "CAM1");
   auto sizes = CardSizes(handle, "20261217");
@@ -252,7 +241,7 @@ TEST_F(RecordReplayTest, DownloadsRefuseASecondStartAndReportMissingSound) {
 
 TEST_F(RecordReplayTest, ATimeLineIsCachedWhenPlayedFromItsStart) {
   std::string error;
-  auto camsim = testsupport::CamsimFixture::start({{"devices", {CardCamera()}}}, &error);
+  auto camsim = testsupport::CamsimFixture::start({{"devices", {playertest::CardCamera()}}}, &error);
   ASSERT_TRUE(camsim) << error;
   const int64_t handle = Connect(*camsim, "CAM1");
   const std::string name = "20261217100000";

@@ -285,7 +285,7 @@ TEST_F(CloudReplayTest, BrokenTransfersEndTheReplayAndAQuitRemovesThePartialCach
   EXPECT_TRUE(Events(handle, "CloudFileLoadDone_" + held).empty());
 }
 
-TEST_F(CloudReplayTest, AddressesAndNamesThatMakeNoSource) {
+TEST_F(CloudReplayTest, AddressesNamesAndServersThatPlayNothing) {
   const int64_t handle = 9103;
   Describe(handle);
   const size_t requests = cloud_->requests().size();
@@ -309,6 +309,22 @@ TEST_F(CloudReplayTest, AddressesAndNamesThatMakeNoSource) {
   }
   EXPECT_EQ(cloud_->requests().size(), requests);
   EXPECT_FALSE(fs::exists(CloudCache("20261217_a.mp4")));
+
+  // A server whose certificate no trusted CA signed: the transfer breaks off, nothing
+  // plays and nothing is cached.
+  const media::HttpsFetchOptions trusted = app_source_fetch_options();
+  app_source_set_fetch_options({});
+  const std::string name = "20261217_untrusted.mp4";
+  ASSERT_EQ(CloudReplay(handle, name, {"front.mp4"}), EncodableValue(true));
+  ASSERT_TRUE(WaitForEvent(handle, "CloudFileLoadBreak_" + name));
+  app_source_set_fetch_options(trusted);
+  playertest::Pump(500);
+  EXPECT_TRUE(Events(handle, "CloudRecordPlayOK").empty());
+  EXPECT_TRUE(Events(handle, "CloudFilePlayEnd_" + name).empty());
+  EXPECT_FALSE(fs::exists(CloudCache(name)));
+  EXPECT_FALSE(fs::exists(device_player::CacheWritingPath(CloudCache(name).string())));
+  EXPECT_EQ(cloud_->requests().size(), requests) << "no request went over the refused connection";
+  ASSERT_EQ(Quit(handle), EncodableValue(true));
   EXPECT_FALSE(fs::exists(fs::path(player::VideoLayoutManager::GetInstance()->userDir()) / "RecordCloudPlayVideos" /
                           "x"));
 }

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 
+#include "cache_events.h"
 #include "cloud_recordings.h"
 #include "device_player/record_folders.h"
 #include "ffmpeg_tool.h"
@@ -279,6 +280,16 @@ TEST_F(CloudReplayTest, BrokenTransfersEndTheReplayAndAQuitRemovesThePartialCach
   EXPECT_EQ(states[0].b, 1);
   EXPECT_EQ(states[1].b, 0);
   EXPECT_EQ(states[0].a, Events(handle, "CloudRecordPlayOK")[0].a);
+  // While cloud replay is active, an incomplete cache that a cache request would
+  // rebuild is refused as busy and kept.
+  const fs::path unmarked = CloudCache("20261217_busy.mp4");
+  fs::create_directories(unmarked.parent_path());
+  playertest::WriteFile(unmarked, playertest::Bytes(20000, 1));
+  playertest::EventLog busy;
+  EXPECT_FALSE(Device(handle).CacheRecordSource(1, 0, 4, "20261217_busy.mp4," + Url("front.mp4"), true, "",
+                                                busy.callback()));
+  EXPECT_EQ(busy.names(), std::vector<std::string>{"CacheRecordSourceFailedSourceBusy"});
+  EXPECT_TRUE(fs::exists(unmarked));
   ASSERT_EQ(Quit(handle), EncodableValue(true));
   EXPECT_FALSE(fs::exists(CloudCache(held)));
   EXPECT_FALSE(fs::exists(device_player::CacheWritingPath(CloudCache(held).string())));

@@ -24,6 +24,7 @@ std::string logText(const std::optional<core::KvValue>& value) {
     std::string operator()(double v) const { return std::to_string(v); }
     std::string operator()(const std::string& v) const { return v; }
     std::string operator()(const std::vector<std::string>& v) const { return std::to_string(v.size()) + " texts"; }
+    std::string operator()(const std::vector<int64_t>& v) const { return std::to_string(v.size()) + " numbers"; }
   };
   return std::visit(Text{}, *value);
 }

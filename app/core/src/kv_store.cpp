@@ -21,7 +21,7 @@ namespace core {
 namespace {
 
 // Type codes of the "type" column. Stored on disk: never renumber.
-enum class StoredType : int { Bool = 1, Int = 2, Double = 3, Text = 4, TextList = 5 };
+enum class StoredType : int { Bool = 1, Int = 2, Double = 3, Text = 4, TextList = 5, IntList = 6 };
 
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS kv ("
@@ -95,6 +95,16 @@ std::optional<KvValue> rowValue(sqlite3_stmt* stmt) {
       }
       return KvValue(std::move(list));
     }
+    case StoredType::IntList: {
+      const auto json = nlohmann::json::parse(columnText(stmt, 2), nullptr, false);
+      if (!json.is_array()) return std::nullopt;
+      std::vector<int64_t> list;
+      for (const auto& item : json) {
+        if (!item.is_number_integer()) return std::nullopt;
+        list.push_back(item.get<int64_t>());
+      }
+      return KvValue(std::move(list));
+    }
   }
   return std::nullopt;
 }
@@ -122,6 +132,9 @@ bool bindValue(sqlite3_stmt* stmt, const KvValue& value) {
         return false;
       }
       return bindType(StoredType::TextList) && bindText(text);
+    }
+    bool operator()(const std::vector<int64_t>& v) const {
+      return bindType(StoredType::IntList) && bindText(nlohmann::json(v).dump());
     }
     bool bindType(StoredType type) const { return sqlite3_bind_int(stmt, 2, static_cast<int>(type)) == SQLITE_OK; }
     bool bindText(const std::string& text) const {
@@ -347,6 +360,10 @@ std::optional<double> KvStore::getDouble(const std::string& key) const {
 
 std::optional<std::vector<std::string>> KvStore::getStringList(const std::string& key) const {
   return typed<std::vector<std::string>>(get(key));
+}
+
+std::optional<std::vector<int64_t>> KvStore::getIntList(const std::string& key) const {
+  return typed<std::vector<int64_t>>(get(key));
 }
 
 bool KvStore::set(const std::string& key, const KvValue& value) {

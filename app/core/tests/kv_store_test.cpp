@@ -41,6 +41,8 @@ TEST_F(KvStoreTest, TypedValuesRoundTripAndSurviveReopen) {
       {"nul", KvValue(std::string("a\0b", 3))},
       {"list", KvValue(std::vector<std::string>{"x", "", "[\"y\"]"})},
       {"empty list", KvValue(std::vector<std::string>{})},
+      {"numbers", KvValue(std::vector<int64_t>{3, -1, int64_t{1} << 40})},
+      {"no numbers", KvValue(std::vector<int64_t>{})},
   };
   {
     auto store = open();
@@ -53,6 +55,8 @@ TEST_F(KvStoreTest, TypedValuesRoundTripAndSurviveReopen) {
   EXPECT_EQ(store->getInt("int"), int64_t{-9007199254740993});
   EXPECT_EQ(store->getDouble("int"), -9007199254740993.0);  // an int reads as double
   EXPECT_EQ(store->getStringList("list"), (std::vector<std::string>{"x", "", "[\"y\"]"}));
+  EXPECT_EQ(store->getIntList("numbers"), (std::vector<int64_t>{3, -1, int64_t{1} << 40}));
+  EXPECT_FALSE(store->getIntList("empty list"));  // a text list is not a number list
 }
 
 TEST_F(KvStoreTest, AValueOfAnotherTypeReadsAsNone) {

@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/coro.h"
 #include "core/dialogs.h"
 #include "core/navigator.h"
 #include "core/overlay_messages.h"

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "pages/chrome/dialog_card.h"
 #include "pages/chrome/theme_access.h"
 #include "pages/login/login_panels.h"
 #include "shell/brand/app_global.h"
@@ -16,53 +17,6 @@
 namespace pages {
 
 namespace {
-
-constexpr int kCardWidth = 360;
-
-// A modal card: title (optional), the body's widgets, a row of text buttons.
-struct Card {
-  QDialog* dialog;
-  QVBoxLayout* body;
-  QHBoxLayout* actions;
-};
-
-Card makeCard(QDialog* dialog, const QString& title) {
-  const shell::AppThemeData theme = currentTheme();
-  dialog->setModal(true);
-  dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-  dialog->setObjectName(QStringLiteral("loginCard"));
-  dialog->setStyleSheet(QStringLiteral("#loginCard { background: %1; border: 1px solid #d0d4da; border-radius: 12px; }")
-                            .arg(colourOf(theme.dialogBackground).name()));
-  dialog->setMinimumWidth(kCardWidth);
-  auto* column = new QVBoxLayout(dialog);
-  column->setContentsMargins(22, 20, 22, 12);
-  column->setSpacing(12);
-  if (!title.isEmpty()) {
-    auto* heading = new QLabel(title);
-    heading->setObjectName(QStringLiteral("title"));
-    QFont font = heading->font();
-    font.setPointSize(15);
-    font.setBold(true);
-    heading->setFont(font);
-    column->addWidget(heading);
-  }
-  auto* body = new QVBoxLayout;
-  body->setSpacing(8);
-  column->addLayout(body);
-  auto* actions = new QHBoxLayout;
-  actions->addStretch();
-  column->addLayout(actions);
-  return {dialog, body, actions};
-}
-
-QPushButton* textButton(const QString& text, const QColor& colour) {
-  auto* button = new QPushButton(text);
-  button->setFlat(true);
-  button->setCursor(Qt::PointingHandCursor);
-  button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 6px 12px; font-size: 15px; }")
-                            .arg(colour.name()));
-  return button;
-}
 
 QLabel* wrapped(const QString& text, int pointSize = 0) {
   auto* label = new QLabel(text);
@@ -78,15 +32,15 @@ QLabel* wrapped(const QString& text, int pointSize = 0) {
 }  // namespace
 
 DeleteRecordDialog::DeleteRecordDialog(const QString& account, QWidget* parent) : QDialog(parent) {
-  const Card card = makeCard(this, shell::trKey("删除记录"));
+  const DialogCard card = makeDialogCard(this, shell::trKey("删除记录"));
   card.body->addWidget(wrapped(shell::trKey("账号") + QStringLiteral(": ") + account));
   card.body->addWidget(wrapped(shell::trKey("清除后登录需要重新输入账号和密码")));
   box_ = new QCheckBox(shell::trKey("不再提醒"));
   box_->setObjectName(QStringLiteral("skipNextTime"));
   card.body->addWidget(box_);
-  auto* cancel = textButton(shell::trKey("取消"), Qt::gray);
+  auto* cancel = dialogTextButton(shell::trKey("取消"), Qt::gray);
   cancel->setObjectName(QStringLiteral("cancel"));
-  auto* confirm = textButton(shell::trKey("确定"), colourOf(currentTheme().primary));
+  auto* confirm = dialogTextButton(shell::trKey("确定"), colourOf(currentTheme().primary));
   confirm->setObjectName(QStringLiteral("confirm"));
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
@@ -98,11 +52,11 @@ bool DeleteRecordDialog::skipNextTime() const { return box_->isChecked(); }
 
 QDialog* makeLockDialog(QWidget* parent) {
   auto* dialog = new QDialog(parent);
-  const Card card = makeCard(dialog, {});
+  const DialogCard card = makeDialogCard(dialog, {});
   QLabel* text = wrapped(shell::trKey("今日密码错误次数已达上限，账号已锁定。为保障安全，请修改密码或明日重试"), 16);
   text->setAlignment(Qt::AlignCenter);
   card.body->addWidget(text);
-  auto* ok = textButton(shell::trKey("我知道了"), colourOf(currentTheme().primary));
+  auto* ok = dialogTextButton(shell::trKey("我知道了"), colourOf(currentTheme().primary));
   ok->setObjectName(QStringLiteral("gotIt"));
   QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
   card.actions->addWidget(ok);
@@ -112,15 +66,15 @@ QDialog* makeLockDialog(QWidget* parent) {
 
 QDialog* makeLowMemoryDialog(int64_t freeMegabytes, QWidget* parent) {
   auto* dialog = new QDialog(parent);
-  const Card card = makeCard(dialog, shell::trKey("内存不足警告"));
+  const DialogCard card = makeDialogCard(dialog, shell::trKey("内存不足警告"));
   card.body->addWidget(wrapped(shell::trParams("当前系统可用内存仅有 @freeMemoryMB MB，低于推荐的 @requiredMemoryMB MB (@requiredMemoryGB GB)",
                                                {{"freeMemoryMB", QString::number(freeMegabytes)},
                                                 {"requiredMemoryMB", QStringLiteral("4096")},
                                                 {"requiredMemoryGB", QStringLiteral("4")}})));
   card.body->addWidget(wrapped(shell::trKey("内存不足可能导致应用程序运行异常，请关闭其他应用程序释放内存后再继续使用")));
-  auto* exit = textButton(shell::trKey("退出应用"), Qt::gray);
+  auto* exit = dialogTextButton(shell::trKey("退出应用"), Qt::gray);
   exit->setObjectName(QStringLiteral("exit"));
-  auto* keepOn = textButton(shell::trKey("继续使用"), colourOf(currentTheme().primary));
+  auto* keepOn = dialogTextButton(shell::trKey("继续使用"), colourOf(currentTheme().primary));
   keepOn->setObjectName(QStringLiteral("continue"));
   QObject::connect(exit, &QPushButton::clicked, dialog, &QDialog::reject);
   QObject::connect(keepOn, &QPushButton::clicked, dialog, &QDialog::accept);
@@ -137,7 +91,7 @@ RegistrationTipsLayout registrationTipsLayout(int windowWidth) {
 
 QDialog* makeRegistrationTipsDialog(QWidget* parent) {
   auto* dialog = new QDialog(parent);
-  const Card card = makeCard(dialog, QString());
+  const DialogCard card = makeDialogCard(dialog, QString());
   const RegistrationTipsLayout layout = registrationTipsLayout(parent ? parent->window()->width() : 500);
   dialog->setMinimumWidth(0);
   dialog->setFixedWidth(layout.width);
@@ -162,7 +116,7 @@ QDialog* makeRegistrationTipsDialog(QWidget* parent) {
   steps->addWidget(wrapped(shell::trKey("3. 使用注册的账号和密码在此登录")));
   steps->addStretch();
   content->addLayout(steps, 1);
-  auto* close = textButton(QStringLiteral("✕"), Qt::gray);
+  auto* close = dialogTextButton(QStringLiteral("✕"), Qt::gray);
   close->setObjectName(QStringLiteral("close"));
   QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
   card.actions->addWidget(close);

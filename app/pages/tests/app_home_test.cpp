@@ -98,7 +98,7 @@ TEST(AppHome, TabsSetPlayerModesAndRefreshDayMarks) {
   click(bar->tab(2));
   EXPECT_EQ(f.player->modes, std::vector<int>{2});
   EXPECT_EQ(f.logic().state().barCurrentIndex.value(), 2);
-  EXPECT_EQ(core::Locator::global().find<DeviceVideoSyncService>().playMode.value(), DesktopPlayMode::cloudPlayMode);
+  EXPECT_EQ(core::Locator::global().find<DeviceVideoSyncService>().activePlayMode.value(), DesktopPlayMode::cloudPlayMode);
   EXPECT_EQ(marks.cloud, 1) << "now";
   f.clock.advance(1000ms);
   click(bar->tab(3));  // within 3 s: the pending cloud refresh is cancelled
@@ -111,7 +111,7 @@ TEST(AppHome, TabsSetPlayerModesAndRefreshDayMarks) {
   click(bar->tab(0));
   click(bar->tab(1));
   EXPECT_EQ(f.player->modes, (std::vector<int>{2, 1, 0}));
-  EXPECT_EQ(core::Locator::global().find<DeviceVideoSyncService>().playMode.value(), DesktopPlayMode::deviceSetsMode);
+  EXPECT_EQ(core::Locator::global().find<DeviceVideoSyncService>().activePlayMode.value(), DesktopPlayMode::deviceSetsMode);
   EXPECT_EQ(f.page()->currentTabPage()->objectName(), QString()) << "the placeholder of /device_manage";
 }
 

@@ -1,23 +1,75 @@
-// The process-wide record of the active play mode. Its least form: it remembers the
-// mode the home page switched to; the pausing of pages that are not shown comes with
-// the video pages.
+// The process-wide record of which page plays in front, which device plays in which
+// video cell of the live, device-recording and cloud pages, the control state each
+// cell's overlay shows, and the grid layout chosen on each page. Registered with the
+// locator as permanent by the first controller that needs it; never removed.
+//
+// The active play mode is the model's process-wide slot (model::activePlayMode), so
+// the desktop device entries below this layer follow the same value.
 #pragma once
+
+#include <QString>
+#include <QVariant>
+#include <map>
 
 #include "core/controller.h"
 #include "core/rx.h"
+#include "core/subscription.h"
+#include "model/pc_utils/desktop_play_mode.h"
+#include "player_binding/player_modes.h"
+#include "widgets/services/video_cell_maps.h"
+#include "widgets/services/video_control_states.h"
 
 namespace widgets {
 
-enum class DesktopPlayMode { livePlayMode = 0, recordPlayMode = 1, cloudPlayMode = 2, deviceSetsMode = 3 };
+using model::DesktopPlayMode;
+using player_binding::LayoutMode;
 
-class DeviceVideoSyncService : public core::Controller {
+class DeviceVideoSyncService : public core::Controller, public VideoCellMaps, public VideoControlStates {
   Q_OBJECT
  public:
   static constexpr const char* kTypeName = "DeviceVideoSyncService";
 
-  void switchPlayMode(DesktopPlayMode mode);
+  // Play mode → the play type code the maps and operations use.
+  static inline const std::map<DesktopPlayMode, int> playModeToTypeMap{
+      {DesktopPlayMode::livePlayMode, kLivePlayType},
+      {DesktopPlayMode::recordPlayMode, kRecordPlayType},
+      {DesktopPlayMode::cloudPlayMode, kCloudPlayType},
+      {DesktopPlayMode::deviceSetsMode, kDeviceSetsPlayType},
+  };
 
-  core::Rx<DesktopPlayMode> playMode{DesktopPlayMode::livePlayMode};
+  // Starts in the live mode.
+  DeviceVideoSyncService();
+  ~DeviceVideoSyncService() override;
+
+  void onClose() override;
+
+  // Whether the main window's native player has been initialised (set by the live page).
+  bool playerInit = false;
+  // The folder of the running executable, handed to the native player.
+  QString appdir;
+  // The main window's device pixel ratio; each playing page writes it as it lays out.
+  double dpi = 1.0;
+  core::Rx<DesktopPlayMode>& activePlayMode;
+  // The grid layout chosen on each page.
+  core::RxMap<DesktopPlayMode, LayoutMode> currentLayoutMode;
+
+  int activePlayType() const { return playModeToTypeMap.at(activePlayMode.value()); }
+
+  // Brings a page to the front; a change of mode puts the new page's control-state
+  // defaults on its cells (also on the first switch after creation).
+  void switchPlayMode(DesktopPlayMode mode);
+  // Records the layout of the page in front.
+  void switchLayoutMode(LayoutMode layout);
+  // Applies one overlay or player action to a cell of the page in front:
+  // "play_pause", "listen", "record" (bool) on every page; "talk", "talk_device_only",
+  // "talk_loading" (bool) and "talk_device_warning" (text) on the live page only;
+  // "speed" (number) on the replay pages only. Other names, and values of another
+  // kind, change nothing.
+  void handleVideoControlAction(int64_t key, const QString& action, const QVariant& value);
+
+ private:
+  bool switched_ = false;
+  core::Subscription modeListener_;
 };
 
 }  // namespace widgets

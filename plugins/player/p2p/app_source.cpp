@@ -55,8 +55,7 @@ std::unique_ptr<media::SourceUnit> MakeUnit(int type, void** arguments, int coun
       return media::DemuxUnit::Create(inputs, name != nullptr ? name : "", app_source_fetch_options());
     }
     default:
-      // Lists of files with a MARK index (3) come with cloud replay; 5 is asked
-      // for by nobody.
+      // 5 is asked for by nobody.
       SOURCE_LOG(warn, "source type %d is not supported", type);
       return nullptr;
   }

@@ -10,7 +10,7 @@
 
 namespace media {
 
-std::unique_ptr<FileUnit> FileUnit::Create(const std::string& path) {
+FILE* OpenRecordingFile(const std::string& path, uint64_t* size) {
   FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
     SOURCE_LOG(error, "open file:%s error:%s", path.c_str(), std::strerror(errno));
@@ -22,7 +22,15 @@ std::unique_ptr<FileUnit> FileUnit::Create(const std::string& path) {
     std::fclose(file);
     return nullptr;
   }
-  return std::unique_ptr<FileUnit>(new FileUnit(file, static_cast<uint64_t>(status.st_size)));
+  *size = static_cast<uint64_t>(status.st_size);
+  return file;
+}
+
+std::unique_ptr<FileUnit> FileUnit::Create(const std::string& path) {
+  uint64_t size = 0;
+  FILE* file = OpenRecordingFile(path, &size);
+  if (file == nullptr) return nullptr;
+  return std::unique_ptr<FileUnit>(new FileUnit(file, size));
 }
 
 FileUnit::FileUnit(FILE* file, uint64_t size) : file_(file), size_(size), bytes_(file), reader_(bytes_, RecordReader::Check::kFollowingStart) {}

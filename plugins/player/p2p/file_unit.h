@@ -12,6 +12,10 @@
 
 namespace media {
 
+// Opens a recording read-only: null (and a log line) when it cannot be opened or is
+// not a regular file; else the file (the caller closes it) and its size.
+FILE* OpenRecordingFile(const std::string& path, uint64_t* size);
+
 class FileUnit : public SourceUnit {
  public:
   // Null (and a log line) when the file cannot be opened.

@@ -1,14 +1,13 @@
 #include "p2p/list_unit.h"
 
 #include <cctype>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 
 #include <sys/stat.h>
 
 #include "media/media_log.h"
+#include "p2p/file_unit.h"
 
 namespace media {
 namespace list_unit {
@@ -60,18 +59,9 @@ class FetchEntry : public ListEntry, public ByteSource {
 };
 
 std::unique_ptr<FileEntry> OpenFile(const std::string& path) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    SOURCE_LOG(error, "open file:%s error:%s", path.c_str(), std::strerror(errno));
-    return nullptr;
-  }
-  struct stat status {};
-  if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) {
-    SOURCE_LOG(error, "open file:%s error:%s", path.c_str(), "not a regular file");
-    std::fclose(file);
-    return nullptr;
-  }
-  return std::make_unique<FileEntry>(file, static_cast<uint64_t>(status.st_size));
+  uint64_t size = 0;
+  FILE* file = OpenRecordingFile(path, &size);
+  return file != nullptr ? std::make_unique<FileEntry>(file, size) : nullptr;
 }
 
 bool IsRegularFile(const std::string& path) {

@@ -101,6 +101,8 @@ bool FetchedMediaBytes::PullTo(uint64_t end) {
     const size_t got = fetcher_.Read(piece.data(), piece.size());
     if (got == 0) {
       ended_ = true;
+      // A body sent in chunks has its length once it came whole.
+      if (fetcher_.state() == FetchState::kComplete) size_ = static_cast<int64_t>(spooled_);
       break;
     }
     if (!PwriteAll(spool_, piece.data(), got, spooled_)) {

@@ -18,7 +18,10 @@ void RecordingListReader::CloseCurrent() {
 bool RecordingListReader::OpenCurrent() {
   entry_ = opener_(index_);
   if (!entry_) return false;
-  reader_ = std::make_unique<RecordReader>(entry_->bytes(), RecordReader::Check::kFollowingStart);
+  // A payload longer than the whole recording is damage: no need to read up to 16 MiB to see it.
+  const std::optional<uint64_t> size = entry_->size();
+  const auto max_payload = static_cast<uint32_t>(std::min<uint64_t>(kMaxRecordPayload, size.value_or(kMaxRecordPayload)));
+  reader_ = std::make_unique<RecordReader>(entry_->bytes(), RecordReader::Check::kFollowingStart, max_payload);
   clock_.Reset();
   keySeen_ = false;
   startMs_ = lineEndMs_;
@@ -66,9 +69,11 @@ RecordingListReader::Result RecordingListReader::Next(UnitRecord& out) {
     }
     frame.head.length = static_cast<uint32_t>(frame.payload.size());
     clock_.Normalise(frame);
-    const uint64_t line = std::min<uint64_t>(startMs_ + frame.head.time, std::numeric_limits<uint32_t>::max());
+    // The line stays within the head's 32-bit time field.
+    constexpr uint64_t kLineLimit = std::numeric_limits<uint32_t>::max();
+    const uint64_t line = std::min<uint64_t>(startMs_ + frame.head.time, kLineLimit);
     frame.head.time = static_cast<uint32_t>(line);
-    lineEndMs_ = std::max(lineEndMs_, line + frame.head.milliseconds);
+    lineEndMs_ = std::min(std::max(lineEndMs_, line + frame.head.milliseconds), kLineLimit);
     out.frame = std::move(frame);
     out.payloadOffset.reset();
     out.wireBytes = reader_->Position() - before;

@@ -1,7 +1,8 @@
 // FFmpeg's input on a local media file. Paths come from the app and from files: the
 // input takes "file:" + the path with the protocol whitelist "file", so neither the
 // path nor anything inside the file can make FFmpeg open an address or another
-// protocol.
+// protocol. A local playlist (.m3u8) may also name https segments: those are read
+// by the HTTPS fetcher (scene/playlist_segments.h), never by FFmpeg's protocols.
 #pragma once
 
 #include <string>

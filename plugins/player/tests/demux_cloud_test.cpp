@@ -103,7 +103,7 @@ TEST_F(DemuxCloudTest, ThreeAddressesGiveThreeTracksAndACache) {
   ASSERT_TRUE(WaitForLoading(source.get(), APP_SOURCE_COMPLETE, std::chrono::seconds(10)));
   app_source_description info;
   ASSERT_TRUE(app_source_info(source.get(), &info));
-  EXPECT_EQ(info.cacheProgress, 0);  // cam1 came chunked: no length to measure by until the end
+  EXPECT_EQ(info.cacheProgress, 100);  // cam1 came chunked: its length is known once it came whole
   EXPECT_GE(info.cacheDuration, 1);
   EXPECT_EQ(cloud_->requestsTo("/recordings/cam2.mp4").size(), 1u);
 

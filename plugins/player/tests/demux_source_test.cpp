@@ -168,6 +168,10 @@ TEST_F(DemuxSourceTest, CacheHoldsOneVideoStreamPerTrackAndTheSound) {
       if (stream["codec_type"] == "audio") ++audio;
     }
     EXPECT_EQ(video, cases[i].videoStreams) << i;
+    std::string errors;
+    EXPECT_TRUE(RunFfmpeg({"-v", "error", "-i", QString::fromStdString(cache.string()), "-map", "0", "-f", "null", "-"},
+                          &errors));
+    EXPECT_EQ(errors, "") << i;
     EXPECT_EQ(audio, i == 0 || i == 1 ? 1u : 0u) << i;
   }
 }

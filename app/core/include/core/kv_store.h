@@ -13,7 +13,7 @@
 
 namespace core {
 
-using KvValue = std::variant<bool, int64_t, double, std::string, std::vector<std::string>>;
+using KvValue = std::variant<bool, int64_t, double, std::string, std::vector<std::string>, std::vector<int64_t>>;
 
 class KvStore {
  public:
@@ -50,6 +50,7 @@ class KvStore {
   std::optional<double> getDouble(const std::string& key) const;  // an int reads as double too
   std::optional<std::string> getString(const std::string& key) const;
   std::optional<std::vector<std::string>> getStringList(const std::string& key) const;
+  std::optional<std::vector<int64_t>> getIntList(const std::string& key) const;
 
   // Writes through; returns false when the write did not reach the disk (the value in
   // memory is then unchanged). A null value removes the key.

@@ -5,10 +5,22 @@
 #include "pages/login/app_login_page.h"
 #include "pages/main/app_main_logic.h"
 #include "pages/main/app_main_page.h"
+#include "pages/main/sign_in_expired_dialog.h"
 #include "shell/startup/app_pages.h"
 #include "shell/startup/app_startup.h"
+#include "core/dialogs.h"
+#include "core/navigator.h"
+#include "widgets/device_list/device_list_hooks.h"
 
 namespace pages {
+namespace page_registration {
+
+QCoro::Task<void> showDeviceListFailure(widgets::LoadFailureTexts texts) {
+  auto* dialog = new SignInExpiredDialogPage(SignInExpiredTexts{texts.title, texts.subTitle, texts.message, texts.button});
+  co_await core::execDialog(dialog, core::Navigator::root());
+}
+
+}  // namespace page_registration
 
 void registerShellPages() {
   using shell::AppPages;
@@ -16,6 +28,7 @@ void registerShellPages() {
                     [] { AppMainBinding(shell::AppStartup::window()); });
   AppPages::setPage(QStringLiteral("/home"), [] { return new AppHomePage; }, [] { AppHomeBinding(); });
   registerLoginPage();
+  widgets::DeviceListHooks::instance().showLoadFailureDialog = page_registration::showDeviceListFailure;
 }
 
 }  // namespace pages

@@ -63,6 +63,9 @@ class DeviceDesktop {
   // The model the pages show: the wrapped model, or for an NVR the channel selected
   // for the active play mode (the NVR itself in cloud replay or without a selection).
   std::shared_ptr<DeviceModel> device() const;
+  // The model the wrapper was built for (the NVR itself for an NVR).
+  DeviceModel& ownDevice() const { return *_device; }
+  const std::shared_ptr<DeviceModel>& ownDeviceModel() const { return _device; }
   // "05-Door" for channel 4 of an NVR whose slot 4 holds "Door"; else the model's name.
   std::string getName(int channel = -1) const;
   bool isSelectedMainNvrDeviceOnDeviceManage() const;

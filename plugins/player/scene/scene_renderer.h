@@ -27,6 +27,11 @@ typedef struct gs_stage_surface gs_stagesurf_t;
 
 namespace player {
 
+// The kind of a texture request: what it does with the renderer's pipe delivery.
+inline constexpr int32_t kKindKeepPipe = 0;
+inline constexpr int32_t kKindPipeOff = 1;
+inline constexpr int32_t kKindPipeOn = 2;
+
 class VideoLayoutManager;
 
 // Counters of the render passes (diagnostics and benchmarks).

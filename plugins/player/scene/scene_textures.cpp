@@ -13,10 +13,6 @@ namespace player {
 
 namespace {
 
-constexpr int32_t kKindKeepPipe = 0;
-constexpr int32_t kKindPipeOff = 1;
-constexpr int32_t kKindPipeOn = 2;
-
 bool ValidPage(int32_t mode, int32_t layout_type, int32_t page) {
   return mode >= 0 && mode < SceneTextures::kModes && layout_geometry::IsLayoutType(layout_type) && page >= 0 &&
          page < SceneTextures::kPages;

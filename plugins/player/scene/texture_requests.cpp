@@ -17,9 +17,6 @@ namespace player {
 
 namespace {
 
-constexpr int32_t kKindPipeOff = 1;
-constexpr int32_t kKindPipeOn = 2;
-
 // Free sources of a scene show their placeholder again from its first picture.
 void RefreshFreeSources(obs_scene_t* scene) {
   std::vector<obs_source_t*> free_sources;

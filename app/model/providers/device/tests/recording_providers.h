@@ -36,7 +36,11 @@ class RecordingUserProvider final : public IUserProvider {
   QCoro::Task<bool> hasUserSignIn() override { co_return true; }
   QCoro::Task<SignInState> signIn(std::string, std::string, bool, Json, std::string) override { co_return SignInState{}; }
   QCoro::Task<SignInState> autoSignIn(int64_t, int64_t) override { co_return SignInState{}; }
-  QCoro::Task<int64_t> signOut() override { co_return 0; }
+  int signOuts = 0;
+  QCoro::Task<int64_t> signOut() override {
+    ++signOuts;
+    co_return 0;
+  }
   QCoro::Task<int64_t> signOutRegister() override { co_return 0; }
   void listenUserSignInExpired(std::function<void()>) override {}
   QCoro::Task<int64_t> changeUserPassword(std::string, std::string) override { co_return 0; }

@@ -1,0 +1,151 @@
+// The device-list controller shared by the live page, both replay pages, the device
+// management window, the add-device page and the AI command service: it loads and
+// connects the account's devices with their desktop entries, refreshes every status
+// periodically, turns NVR heartbeats into channel states, filters and sorts the list
+// per play mode and writes each row's status text. Registered under its row roles
+// with the tag "AppDeviceState"; UI thread only.
+#pragma once
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QPointer>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/subscription.h"
+#include "core/super_put_controller.h"
+#include "model/pc_utils/desktop_play_mode.h"
+#include "model/view_model/device_enums.h"
+#include "widgets/device_list/app_device_state.h"
+#include "widgets/device_list/nvr_compatible_info.h"
+#include "widgets/device_list/record_summaries.h"
+#include "widgets/device_list/row_logic_roles.h"
+
+namespace model {
+class DeviceModel;
+class DeviceDesktop;
+class RecordFileModel;
+}  // namespace model
+
+namespace widgets {
+
+class AppDeviceLogic : public core::SuperPutController<AppDeviceState>,
+                       public ListBatteryLogic,
+                       public ListSignalLogic,
+                       public ThumWifiLogic,
+                       public ThumWiredLogic {
+  Q_OBJECT
+ public:
+  static constexpr const char* kTypeName = "AppDeviceLogic";
+  using ModelPtr = std::shared_ptr<model::DeviceModel>;
+  using ModelList = std::vector<ModelPtr>;
+  using DesktopPtr = std::shared_ptr<model::DeviceDesktop>;
+  using ChannelModelMap = std::map<std::string, ModelList>;
+
+  AppDeviceLogic();
+  ~AppDeviceLogic() override;
+
+  void onInit() override;
+  void onClose() override;
+
+  // ---- filters and lookups ----
+  void selectFilter(const std::string& filterId);
+  // Stores the keyword under the active play mode and recomputes the list.
+  void setSearchKeyword(const std::string& keyword);
+  NvrCompatibleInfo getNvrCompatibleInfo(const model::DeviceModel& model) const;
+  NvrCompatibleInfo getNvrCompatibleInfoById(const std::string& id) const;
+  // The entry of a device id or of an NVR channel id ("<nvr>_<n>"); null when none.
+  DesktopPtr getDModelById(const std::string& id) const;
+  // An int as it is, another number truncated, a decimal text parsed; else none.
+  static std::optional<int64_t> _readInt(const nlohmann::json& value);
+
+  // ---- loading and connecting ----
+  // fresh: a fresh list is wanted (no cached copy).
+  QCoro::Task<void> loadDevices(bool fresh);
+  QCoro::Task<void> connectDevice(ModelPtr model);
+  QCoro::Task<void> connectApDevice(ModelPtr model);
+  // Batches of 4; a batch starts when every connect of the one before has ended.
+  QCoro::Task<void> _connectP2pDevicesInBatches(ModelList devices);
+  QCoro::Task<void> _ensureInitialNvrConnections(ModelList devices);
+  static bool _shouldReconnectP2p(const model::DeviceModel& model);
+  // A new entry for the device carrying the previous entry's view settings over.
+  DesktopPtr _buildDesktopDevice(const ModelPtr& device, const ChannelModelMap& channels, const std::string& coverDir,
+                                 const std::map<std::string, DesktopPtr>& previous);
+  std::map<std::string, DesktopPtr> _snapshotDesktopDevices() const;
+  void _syncFilteredDevicesAfterDeviceSourceChanged();
+  static std::optional<int> _parseNvrChannel(const std::string& channelId);
+  // The signed-in user's live-cover folder (app data / user id / "cacheCover").
+  QCoro::Task<std::string> _ensureCurrentUserCoverDirLive();
+  QCoro::Task<void> checkTurkishLimit(ModelList devices);
+  QCoro::Task<std::optional<bool>> isSupportTurkish(ModelList devices);
+
+  // ---- periodic refresh ----
+  QCoro::Task<void> refreshData();
+  // Returns at once while a load or another refresh runs; the first failure of the
+  // per-device work is passed on once all of it has ended.
+  QCoro::Task<void> refreshAllDevice();
+  QCoro::Task<void> _refreshAlarmState(ModelPtr model);
+  QCoro::Task<void> checkLocalwifisign(ModelPtr model);
+  QCoro::Task<void> _refreshWiFiDeviceWiFiInfo(ModelPtr model);
+  QCoro::Task<void> _refreshNvrChannelNetworkModeIfNeeded(ModelPtr channel);
+  bool _shouldRefreshNvrChannelNetworkMode(const model::DeviceModel& channel) const;
+  static bool _hasNvrChannelNetworkModeInfo(const model::DeviceModel& channel);
+  // True while a periodic refresh loop runs in the process.
+  static bool refreshLoopRunning();
+
+  // ---- NVR heartbeat ----
+  void _applyNvrHeartStatus(model::DeviceModel& nvr, const nlohmann::json& heart);
+  void _applyNvrChannelNetworkStatus(model::DeviceModel& channel, const nlohmann::json& channelInfo);
+
+  // ---- filtering, sorting and scrolling ----
+  std::vector<DesktopPtr> updateFilteredDevices();
+  model::DesktopPlayMode _activeDeviceListPlayMode() const;
+  const std::vector<DesktopPtr>& getFilteredDevices() const;
+  QCoro::Task<void> sortDevicesRefresh();
+  void scrollToSelectedDevice(int index, bool useReplayNvrHeight = false);
+  void scrollToReplayDevice(const model::DeviceModel& model);
+  // The offset that centres the row in the list view; -1 when the row is not shown.
+  int scrollTargetFor(int index, bool useReplayNvrHeight);
+
+  // ---- status texts ----
+  std::string getDeviceStatusText(model::DeviceOnLineState onLine, model::DeviceConnectState connect) const;
+  std::string getStateStr(model::DeviceModel& model);
+  std::string _getText(model::DeviceModel& model, model::DeviceOnLineState onLine,
+                       model::DeviceConnectState connect);
+  QCoro::Task<void> getShowAOVMode(ModelPtr model);
+  static int _simCardOffLine(std::optional<double> remaining, const std::optional<std::string>& status,
+                             std::optional<int64_t> code);
+
+  // ---- lookups for the pages ----
+  // The device's base information for the native player, keys in their order.
+  nlohmann::ordered_json getBaseInfo(const model::DeviceModel& model, bool isNvr) const;
+  QCoro::Task<void> updateRecordTypeSearchDate(std::string deviceId);
+
+  // The summaries and covers built with the replay pages (do-nothing until then).
+  RecordSummaries& recordSummaries();
+
+ private:
+  void _setupPeriodicRefresh();
+  static QCoro::Task<void> runRefreshLoop();
+  QCoro::Task<void> refreshEveryDevice();
+  QCoro::Task<void> loadDeviceSteps(bool fresh);
+  QCoro::Task<void> loadFailurePath();
+  ChannelModelMap channelModelMap() const;
+  void rebuildDesktopDevices(const std::string& coverDir);
+  QCoro::Task<void> rebuildLists(ModelList devices);
+  QCoro::Task<void> onDeviceProviderChanged();
+  QCoro::Task<void> onNvrChannelsChanged(std::string nvrId);
+  QCoro::Task<void> onNvrHeartbeat(std::string nvrId, std::string heartbeatText);
+  ModelPtr sharedModelOf(const model::DeviceModel& model) const;
+
+  struct Private;
+  std::unique_ptr<Private> d_;
+};
+
+}  // namespace widgets

@@ -1,0 +1,10 @@
+#include "widgets/device_list/device_list_hooks.h"
+
+namespace widgets {
+
+DeviceListHooks& DeviceListHooks::instance() {
+  static DeviceListHooks hooks;
+  return hooks;
+}
+
+}  // namespace widgets

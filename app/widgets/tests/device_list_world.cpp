@@ -1,0 +1,101 @@
+#include "device_list_world.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+
+#include "core/clock.h"
+#include "model/view_model/device_info.h"
+#include "stores/device_manager.h"
+
+namespace widgets::testing {
+
+QCoro::Task<ModelList> ScriptedDeviceProvider::loadDevices(bool flag, bool, bool v3) {
+  calls.push_back(std::string("loadDevices ") + (flag ? "cache" : "fresh") + (v3 ? " v3" : ""));
+  if (failLoad) throw std::runtime_error("device list answered 500");
+  co_return ModelList(devices);
+}
+
+QCoro::Task<model::DeviceConnectState> ScriptedDeviceProvider::connectDevice(ModelPtr model, bool) {
+  connectLog.push_back("start " + model->id);
+  model->connectState.set(model::DeviceConnectState::connecting);
+  if (connectDelay.count() > 0) co_await core::sleepFor(connectDelay);
+  model->connectState.set(model::DeviceConnectState::connected);
+  connectLog.push_back("end " + model->id);
+  co_return model::DeviceConnectState::connected;
+}
+
+QCoro::Task<ModelList> ScriptedDeviceProvider::refreshDeviceState() {
+  calls.push_back("refreshDeviceState");
+  co_return ModelList(devices);
+}
+
+QCoro::Task<bool> ScriptedDeviceProvider::getNVRListInfo(ModelPtr model) {
+  calls.push_back("getNVRListInfo " + model->id);
+  co_return true;
+}
+
+void DeviceListTest::SetUp() {
+  StoreTest::SetUp();
+  signIn(kUserId);
+  locator_->put<model::IDeviceProvider>(provider_);
+  locator_->put<model::IDeviceSettingProvider>(settings_);
+  locator_->put<model::IUserProvider>(users_);
+}
+
+void DeviceListTest::TearDown() {
+  locator_->reset();
+  // The loop notices the missing controller on its next pass.
+  advance(std::chrono::seconds(2));
+  for (const auto& id : nvrIds_) stores::DeviceManager::getInstance().deleteModelMap(id);
+  StoreTest::TearDown();
+}
+
+ModelPtr DeviceListTest::camera(const std::string& id, const std::string& name) {
+  auto entry = std::make_shared<model::DeviceInfo>(id, "pw", "IPC", "C1", QDateTime::fromMSecsSinceEpoch(1700000000000),
+                                                   std::nullopt, "", 0, id, false, name);
+  auto model = std::make_shared<model::DeviceModel>(id, std::move(entry));
+  model->name.set(name);
+  model->onLineStatus.set(model::DeviceOnLineState::online);
+  model->connectState.set(model::DeviceConnectState::disconnect);
+  return model;
+}
+
+ModelPtr DeviceListTest::nvr(const std::string& id, const std::string& name) {
+  auto entry = std::make_shared<model::DeviceInfo>(id, "pw", "NVR", "N1", QDateTime::fromMSecsSinceEpoch(1700000000000),
+                                                   std::nullopt, "", 0, id, false, name);
+  auto model = std::make_shared<model::DeviceModel>(id, std::move(entry));
+  model->name.set(name);
+  model->onLineStatus.set(model::DeviceOnLineState::online);
+  model->connectState.set(model::DeviceConnectState::disconnect);
+  return model;
+}
+
+ModelPtr DeviceListTest::channel(const std::string& nvrId, int index, const std::string& name) {
+  const std::string id = nvrId + "_" + std::to_string(index);
+  auto model = std::make_shared<model::DeviceModel>(id, nullptr);
+  model->nvrId = id;
+  model->name.set(name);
+  model->connectState.set(model::DeviceConnectState::connected);
+  model->onLineStatus.set(model::DeviceOnLineState::online);
+  return model;
+}
+
+AppDeviceLogic& DeviceListTest::putLogic() { return locator_->put<AppDeviceLogic>(std::make_shared<AppDeviceLogic>()); }
+
+void DeviceListTest::advance(std::chrono::milliseconds span) {
+  for (auto step = std::chrono::milliseconds(0); step < span; step += std::chrono::milliseconds(100)) {
+    QCoreApplication::processEvents();
+    clock_.advance(std::chrono::milliseconds(100));
+  }
+  QCoreApplication::processEvents();
+}
+
+bool DeviceListTest::runOnClock(QCoro::Task<void> task, std::chrono::milliseconds limit) {
+  auto done = std::make_shared<bool>(false);
+  std::move(task).then([done] { *done = true; }, [done](const std::exception&) { *done = true; });
+  for (auto waited = std::chrono::milliseconds(0); !*done && waited < limit; waited += std::chrono::milliseconds(100))
+    advance(std::chrono::milliseconds(100));
+  return *done;
+}
+
+}  // namespace widgets::testing

@@ -82,13 +82,17 @@ void RUVDevice::cloudDownloadLoop(int32_t layout, int32_t start_offset) {
     if (!have) continue;
     if (info.loadingStatus == APP_SOURCE_COMPLETE) {
       int32_t duration = 0;
-      if (checkUsrCacheDir(name, true, -1)) {
+      // A recording without a name has no cache file.
+      if (!name.empty() && checkUsrCacheDir(name, true, -1)) {
         const std::string path = cloud.cloudDir + "/" + name;
         if (cloud.cloudFromUrls == 0 && layout == 0) {
           if (!EnsureDurationAttribute(path, info.cacheDuration)) duration = info.cacheDuration;
         } else if (layout == 1) {
-          (void)MarkStandardMultiTrackCache(path, info.cacheDuration);
-          duration = info.cacheDuration;
+          // Absent when a cloud cache task owns the file (the replay only streamed).
+          if (CacheFileExists(path)) {
+            (void)MarkStandardMultiTrackCache(path, info.cacheDuration);
+            duration = info.cacheDuration;
+          }
         } else {
           std::lock_guard<std::mutex> guard(cloudMutex);
           SaveSourceToFile(source.get(), name, static_cast<uint32_t>(std::max(0, info.cacheDuration)), true, "");

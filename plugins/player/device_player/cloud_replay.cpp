@@ -121,6 +121,7 @@ int32_t RUVDevice::CloudReplay(int32_t format, int32_t request_offset, const std
         return -1;
       }
       cloud.cloudFromUrls = 0;
+      cloud.cloudOwnsCache = true;
       if (standard) {
         const int32_t count = std::clamp(static_cast<int32_t>(streams.size()), 1, kMaxTracks);
         cloud.cloudStreamCount = !probed || count == 1 ? capped : count;
@@ -139,6 +140,7 @@ int32_t RUVDevice::CloudReplay(int32_t format, int32_t request_offset, const std
       std::lock_guard<std::mutex> guard(cloudMutex);
       cloudSource = std::move(source);
       cloud.cloudFromUrls = 1;
+      cloud.cloudOwnsCache = !standard || !writes.empty();
     }
   }
 
@@ -173,7 +175,7 @@ void RUVDevice::QuitCloudReplay() {
   using namespace cloud_replay;
   std::lock_guard<std::recursive_mutex> play(playMutex);
   std::string check;
-  if (cloud.cloudFromUrls != 0 && cloudActive != 0 && EndsWithMp4(cloud.cloudFileName) &&
+  if (cloud.cloudFromUrls != 0 && cloud.cloudOwnsCache && cloudActive != 0 && EndsWithMp4(cloud.cloudFileName) &&
       media::IsSafePathComponent(cloud.cloudFileName)) {
     check = cloud.cloudDir + "/" + cloud.cloudFileName;
   }

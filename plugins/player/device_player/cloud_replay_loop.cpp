@@ -88,8 +88,8 @@ void RUVDevice::cloudDownloadLoop(int32_t layout, int32_t start_offset) {
         if (cloud.cloudFromUrls == 0 && layout == 0) {
           if (!EnsureDurationAttribute(path, info.cacheDuration)) duration = info.cacheDuration;
         } else if (layout == 1) {
-          // Absent when a cloud cache task owns the file (the replay only streamed).
-          if (CacheFileExists(path)) {
+          // Not when a cloud cache task owns the file (the replay only streamed).
+          if (cloud.cloudOwnsCache && CacheFileExists(path)) {
             (void)MarkStandardMultiTrackCache(path, info.cacheDuration);
             duration = info.cacheDuration;
           }

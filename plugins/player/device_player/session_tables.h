@@ -85,6 +85,9 @@ struct CloudSession {
   std::string cloudPlayingName;
   std::map<std::string, std::vector<std::string>> cloudFiles;
   uint8_t cloudFromUrls = 1;
+  // The cache file is this replay's: it writes it, or plays it. False while a cloud
+  // cache task owns the file and the replay only streams.
+  bool cloudOwnsCache = false;
   int32_t cloudFps = 15;
 };
 

@@ -296,6 +296,30 @@ TEST_F(CloudReplayTest, BrokenTransfersEndTheReplayAndAQuitRemovesThePartialCach
   EXPECT_TRUE(Events(handle, "CloudFileLoadDone_" + held).empty());
 }
 
+TEST_F(CloudReplayTest, WhileACloudCacheTaskRunsTheReplayOnlyStreams) {
+  const int64_t handle = 9106;
+  Describe(handle);
+  playertest::EventLog caching;
+  ASSERT_TRUE(Device(handle).CacheRecordSource(1, 0, 0, "20261217_held.mp4," + Url("stall.mp4"), true, "",
+                                               caching.callback()));
+  ASSERT_NE(Device(handle).cacheTaskIdValue(1), 0u);
+  // An unmarked cache file: a running cache task may be writing it, so it stays.
+  const std::string name = "20261217_streamed.mp4";
+  const fs::path unmarked = CloudCache(name);
+  fs::create_directories(unmarked.parent_path());
+  playertest::WriteFile(unmarked, playertest::Bytes(20000, 1));
+  ASSERT_EQ(CloudReplay(handle, name, {"front.mp4"}), EncodableValue(true));
+  ASSERT_TRUE(WaitForEvent(handle, "CloudRecordPlayOK"));
+  ASSERT_TRUE(WaitForEvent(handle, "CloudFileLoadDone_" + name));
+  EXPECT_EQ(Events(handle, "CloudFileLoadDone_" + name)[0].d, 0) << "no cache of its own was marked";
+  EXPECT_EQ(fs::file_size(unmarked), 20000u);
+  EXPECT_FALSE(device_player::IsStandardMultiTrackCache(unmarked.string()));
+  EXPECT_FALSE(fs::exists(device_player::CacheWritingPath(unmarked.string())));
+  ASSERT_TRUE(Device(handle).CancelCacheRecordSource(true));
+  ASSERT_TRUE(caching.waitFor("CacheRecordSourceCanceled", 5));
+  ASSERT_EQ(Quit(handle), EncodableValue(true));
+}
+
 TEST_F(CloudReplayTest, AddressesNamesAndServersThatPlayNothing) {
   const int64_t handle = 9103;
   Describe(handle);

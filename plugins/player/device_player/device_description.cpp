@@ -36,6 +36,25 @@ bool IsTruthyText(const std::string& text) {
   return lower != "0" && lower != "false" && lower != "null";
 }
 
+int32_t CloudInterleaveCount(const DescriptionMap& info) {
+  const std::string* text = Find(info, kInterleaveKeys[0]);
+  int64_t count = 1;
+  if (text != nullptr) {
+    // Decimal digits after an optional sign; anything else reads as 0.
+    size_t i = 0;
+    const bool negative = !text->empty() && (*text)[0] == '-';
+    if (!text->empty() && ((*text)[0] == '-' || (*text)[0] == '+')) i = 1;
+    count = 0;
+    for (; i < text->size() && std::isdigit(static_cast<unsigned char>((*text)[i])) != 0; ++i) {
+      count = std::min<int64_t>(count * 10 + ((*text)[i] - '0'), 1000);
+    }
+    if (negative) count = -count;
+  }
+  const std::string* binocular = Find(info, kInterleaveKeys[1]);
+  if (count <= 1 && binocular != nullptr && IsTruthyText(*binocular)) return 2;
+  return static_cast<int32_t>(std::max<int64_t>(count, 1));
+}
+
 DeviceDescription::DeviceDescription() : facts_(std::make_shared<DeviceFacts>()) {}
 
 void DeviceDescription::Update(const DescriptionMap& info) {

@@ -38,5 +38,9 @@ class DeviceDescription {
 
 // True unless empty or, ignoring case, "0", "false" or "null".
 bool IsTruthyText(const std::string& text);
+// How many camera tracks a cloud recording's single video stream interleaves: the
+// decimal "cloud_interleaved_video_stream_count" (1 when missing), 2 for a value of
+// at most 1 with a true "cloud_interleaved_binocular", never below 1.
+int32_t CloudInterleaveCount(const DescriptionMap& info);
 
 }  // namespace device_player

@@ -10,13 +10,15 @@
 
 namespace device_player {
 
-namespace {
+namespace record_audio_processor {
 
 constexpr int32_t kAheadMs = 120;
 constexpr size_t kMaxBlocks = 20;
 constexpr size_t kPcmBytes = 64000;
 
-}  // namespace
+}  // namespace record_audio_processor
+
+using namespace record_audio_processor;
 
 RecordAudioProcessor::RecordAudioProcessor(app_source* source, const std::atomic<uint8_t>* stop,
                                            std::atomic<uint8_t>* sound_on, const std::atomic<int32_t>* channel)
@@ -85,7 +87,7 @@ void RecordAudioProcessor::Feed(app_source* source) {
 }
 
 void RecordAudioProcessor::Fill(app_source* source, bool worker) {
-  if (pcm_.empty()) pcm_.assign(kPcmBytes, 0);
+  if (pcm_.empty()) pcm_.assign(record_audio_processor::kPcmBytes, 0);
   app_source_frame frame;
   while (BufferedMs() < kAheadMs) {
     int read = 0;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -222,6 +223,45 @@ void WaitForSourceTracks(app_source* source, int32_t tracks, int32_t wait_ms) {
     if (ready >= wanted || (info.loadingStatus == APP_SOURCE_COMPLETE && info.trackTimes[0] != 0)) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+}
+
+bool CacheFileExists(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && std::filesystem::exists(path, ec);
+}
+
+bool RemoveCacheFile(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::remove(path, ec) && !ec;
+}
+
+std::string CacheWritingPath(const std::string& cache_path) { return cache_path + ".part"; }
+
+// Written under a temporary name and renamed once complete, so that a cached file
+// is never a half-written one.
+bool SaveSourceToPath(app_source* source, const std::string& path, uint32_t duration) {
+  const std::string writing = CacheWritingPath(path);
+  FILE* file = std::fopen(writing.c_str(), "wb+");
+  PLAYER_LOG(warn, "Open file:%s", path.c_str());
+  if (file == nullptr) {
+    PLAYER_LOG(error, "Failed to open file:%s", path.c_str());
+    return false;
+  }
+  std::error_code ec;
+  if (app_source_save_as(source, file) < 0) {
+    PLAYER_LOG(error, "Failed 'app_source_save_as' file:%s", path.c_str());
+    std::filesystem::remove(writing, ec);
+    return false;
+  }
+  (void)player::WriteFileAttribute(writing, "duration", std::to_string(duration));
+  std::filesystem::rename(writing, path, ec);
+  if (ec) {
+    PLAYER_LOG(error, "Failed to open file:%s", path.c_str());
+    std::filesystem::remove(writing, ec);
+    return false;
+  }
+  PLAYER_LOG(warn, "SetAttribute 'duration: %d '", static_cast<int>(duration));
+  return true;
 }
 
 std::string NormalizeFilePath(const std::string& path) {

@@ -68,6 +68,16 @@ app_source_ptr CreateSourceFromFileList(int32_t kind, const std::vector<std::str
 // Waits until the source's first tracks delivered a frame (at most `wait_ms`).
 void WaitForSourceTracks(app_source* source, int32_t tracks, int32_t wait_ms);
 
+// A file of the cache exists (false for an empty path or one that cannot be read).
+bool CacheFileExists(const std::string& path);
+// Deletes a file of the cache; true when it went.
+bool RemoveCacheFile(const std::string& path);
+// The temporary name a cache file is written under until it is complete.
+std::string CacheWritingPath(const std::string& cache_path);
+// Saves the source's records into `path` (through its temporary name) with the
+// "duration" attribute; false (logged) when nothing complete was written.
+bool SaveSourceToPath(app_source* source, const std::string& path, uint32_t duration);
+
 // Canonical where the parts exist, lexically normal, case kept (Linux file names
 // differ by case). Empty for an empty path.
 std::string NormalizeFilePath(const std::string& path);

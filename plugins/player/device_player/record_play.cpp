@@ -52,16 +52,22 @@ void RUVDevice::StoreRecordSource(app_source_ptr source) {
 
 // ---- cache folders and files ----
 
-bool RUVDevice::checkUsrCacheDir(const std::string& name, bool is_cloud, int32_t channel) {
+std::optional<std::string> RUVDevice::UsrCacheFolder(const std::string& name, bool is_cloud, int32_t channel) const {
   const std::string user_dir = UserDir().string();
   const std::string id = DeviceId();
   if (user_dir.empty() || id.empty()) {
     PLAYER_LOG(error, "Failed to check UsrCacheDir, usr_dir=%s,uid=%s", user_dir.c_str(), id.c_str());
-    return false;
+    return std::nullopt;
   }
   const auto folder = CacheFolderOf(user_dir, id, name, is_cloud, channel);
-  if (!folder || !EnsureFolder(*folder, "Failed to create directory %s")) return false;
-  (is_cloud ? cloud.cloudDir : record.recordDir) = folder->string();
+  if (!folder || !EnsureFolder(*folder, "Failed to create directory %s")) return std::nullopt;
+  return folder->string();
+}
+
+bool RUVDevice::checkUsrCacheDir(const std::string& name, bool is_cloud, int32_t channel) {
+  std::optional<std::string> folder = UsrCacheFolder(name, is_cloud, channel);
+  if (!folder) return false;
+  (is_cloud ? cloud.cloudDir : record.recordDir) = std::move(*folder);
   return true;
 }
 
@@ -88,20 +94,7 @@ void RUVDevice::SaveSourceToFile(app_source* source, const std::string& name, ui
     PLAYER_LOG(error, "Failed to open file:%s", (name + suffix).c_str());
     return;
   }
-  const std::string path = (is_cloud ? cloud.cloudDir : record.recordDir) + "/" + name + suffix;
-  FILE* file = std::fopen(path.c_str(), "wb+");
-  PLAYER_LOG(warn, "Open file:%s", path.c_str());
-  if (file == nullptr) {
-    PLAYER_LOG(error, "Failed to open file:%s", path.c_str());
-    return;
-  }
-  if (app_source_save_as(source, file) < 0) {
-    PLAYER_LOG(error, "Failed 'app_source_save_as' file:%s", path.c_str());
-    return;
-  }
-  std::error_code ec;
-  if (std::filesystem::exists(path, ec)) (void)player::WriteFileAttribute(path, "duration", std::to_string(duration));
-  PLAYER_LOG(warn, "SetAttribute 'duration: %d '", static_cast<int>(duration));
+  SaveSourceToPath(source, (is_cloud ? cloud.cloudDir : record.recordDir) + "/" + name + suffix, duration);
 }
 
 // ---- requests ----

@@ -62,12 +62,14 @@ RUVDevice::RUVDevice(int64_t client_handle) : clientPtr(client_handle) {
   liveAudioQueue.volume = &audioVolume[0];
 }
 
-// Live stops first (its cells back to the empty picture); the record, cloud and
-// talk sessions stop with their own parts.
+// Live stops first (its cells back to the empty picture), then the record and
+// cloud replays, the cache tasks and talk.
 RUVDevice::~RUVDevice() {
   QuitLivePlay(-1, 0);
   taskStop = true;
   QuitRecordPlay(-1);
+  QuitCloudReplay();
+  StopCacheTasks();
   for (const auto* task : {&recordPlayTask, &cloudPlayTask, &record.recordDownloadTask}) {
     if (task->valid()) task->wait();
   }
@@ -264,21 +266,6 @@ void RUVDevice::ReleaseNvrRenderTargets(const app_source* source, bool loading, 
 bool RUVDevice::CacheTaskShouldStop(int32_t scope, uint64_t task_id, const std::atomic<bool>& stop) const {
   if (scope < 0 || scope > 1) return true;
   return stop.load() || cacheCancel[scope].load() != 0 || cacheTaskId[scope].load() != task_id;
-}
-
-// ---- cloud replay loop: started here, its body comes with cloud replay ----
-
-void RUVDevice::playCloudRecordFileSource(int32_t) {
-  if (!cloudSource) return;
-  if (TaskStillRunning(cloudPlayTask)) {
-    if (cloudCallback) cloudCallback("cloud_playing", clientPtr, -1, -1, 0);
-    PLAYER_LOG(warn, "Cloud has playing!");
-    return;
-  }
-  cloudPlaying = 1;
-  cloudPlayTask = TolmThreadPool::getInstance()
-                      .submit(kReplayPriority, "CloudPlay-" + std::to_string(clientPtr), [this] { cloudPlaying = 0; })
-                      .share();
 }
 
 }  // namespace device_player

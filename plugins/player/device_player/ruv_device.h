@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "device_player/audio_output_queue.h"
+#include "device_player/cache_task.h"
 #include "device_player/record_audio_processor.h"
 #include "device_player/replay_local_file.h"
 #include "device_player/device_description.h"
@@ -80,16 +81,17 @@ class RUVDevice final : public player::DevicePlayer {
   void QuitRecordPlay(int64_t selector) override;
   int32_t PlayFileByPath(const std::string& path, int32_t audio_on, int32_t seek_seconds,
                          player::LiveEventCallback callback) override;
-  int32_t CloudReplay(int32_t, int32_t, const std::string&, const std::vector<std::string>&, const std::string&,
-                      player::LiveEventCallback) override {
-    return -1;
-  }
-  void QuitCloudReplay() override {}
-  bool CacheRecordSource(int32_t, int64_t, int32_t, const std::string&, bool, const std::string&,
-                         player::CacheEventCallback) override {
-    return false;
-  }
-  bool CancelCacheRecordSource(bool) override { return false; }
+  // Cloud replay (cloud_replay.cpp, cloud_replay_loop.cpp): format 1 standard media
+  // files (one per track), other formats legacy recordings read in order.
+  int32_t CloudReplay(int32_t format, int32_t request_offset, const std::string& name,
+                      const std::vector<std::string>& files, const std::string& local_path,
+                      player::LiveEventCallback callback) override;
+  void QuitCloudReplay() override;
+  // Caching and export (cache_record_source.cpp, cache_record_task.cpp): scope 0 card,
+  // time-line and NVR recordings, scope 1 cloud recordings.
+  bool CacheRecordSource(int32_t type, int64_t size, int32_t param, const std::string& name, bool is_cloud,
+                         const std::string& export_name, player::CacheEventCallback callback) override;
+  bool CancelCacheRecordSource(bool is_cloud) override;
   void SetPause(int32_t mode, bool paused, int32_t index) override;
   void SetReplaySpeed(int32_t mode, double speed) override;
   void SetAudioVolume(int32_t mode, int32_t percent, int32_t channel) override;
@@ -139,6 +141,8 @@ class RUVDevice final : public player::DevicePlayer {
   // The cache folder of `name` (record or cloud kind, channel -1 none) made and kept
   // in recordDir / cloudDir; false for names that cannot make a folder.
   [[nodiscard]] bool checkUsrCacheDir(const std::string& name, bool cloud, int32_t channel);
+  // The same folder, made, without keeping it in recordDir / cloudDir.
+  [[nodiscard]] std::optional<std::string> UsrCacheFolder(const std::string& name, bool cloud, int32_t channel) const;
   // A usable cached file `name` exists (one shorter than `expected_size` is deleted).
   [[nodiscard]] bool CleanRecordFile(const std::string& name, int32_t mode, int64_t expected_size);
   void SaveSourceToFile(app_source* source, const std::string& name, uint32_t duration, bool cloud,
@@ -167,6 +171,10 @@ class RUVDevice final : public player::DevicePlayer {
   int32_t deviceAudioRateValue() const;
   int32_t talkSampleRateValue() const { return talk.talkSampleRate; }
   int32_t cloudFpsValue() const { return cloud.cloudFps; }
+  int32_t cloudStreamCountValue() const { return cloud.cloudStreamCount; }
+  bool cloudActiveValue() const { return cloudActive != 0; }
+  uint64_t cacheTaskIdValue(int32_t scope) const { return cacheTaskId[scope].load(); }
+  bool cacheTaskRunning(int32_t scope) const { return TaskStillRunning(cache.cacheTask[scope]); }
   bool talkG711Value() const;
   size_t nvrRecordFileCount() const { return nvrRecordFiles.size(); }
   const RecordFileWriter& liveRecordWriter() const { return liveRecordFile; }
@@ -213,6 +221,22 @@ class RUVDevice final : public player::DevicePlayer {
   // when the map shows no channel at all (everything stops then).
   [[nodiscard]] bool ApplyNvrSlotMap(uint64_t channel_map);
   void StopAllReplays();
+  // Cloud replay: the download task and the replay task; the cloud cells released.
+  void cloudDownloadLoop(int32_t layout, int32_t start_offset);
+  void cloudPlayLoop();
+  void ReleaseCloudCells();
+  // The name of the cloud recording in play (the replay task empties it at the end).
+  std::string CloudPlayingName();
+  void InvokeCloudCallback(const std::string& event, int64_t a, int64_t b, int32_t c, int32_t d);
+  // Cache tasks: the task of one request and its export step.
+  void cacheRecordSourceTask(CacheTaskPlan plan);
+  [[nodiscard]] bool exportCacheRecordSource(const CacheTaskPlan& plan, const std::string& cached_path);
+  void SendCacheEvent(int32_t scope, const std::string& event, const std::string& text, int32_t value,
+                      int32_t param);
+  // Ends the cache tasks of both scopes (the device goes).
+  void StopCacheTasks();
+  // Stops the cloud session's tasks and destroys its source (playMutex held).
+  void StopCloudSession();
   void InvokeNvrCallback(const std::string& event, int64_t a, int64_t b, int32_t c, int32_t d);
   void MakeNvrAudio();
   void MuteNvrAudio();

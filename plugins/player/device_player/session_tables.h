@@ -85,12 +85,16 @@ struct CloudSession {
   std::string cloudPlayingName;
   std::map<std::string, std::vector<std::string>> cloudFiles;
   uint8_t cloudFromUrls = 1;
+  // The cache file is this replay's: it writes it, or plays it. False while a cloud
+  // cache task owns the file and the replay only streams.
+  bool cloudOwnsCache = false;
   int32_t cloudFps = 15;
 };
 
 struct CacheScopes {
   std::array<std::array<std::string, 4>, kCacheScopes> cacheText;
   std::array<player::CacheEventCallback, kCacheScopes> cacheProgress;
+  std::array<std::mutex, kCacheScopes> cacheProgressMutex;  // guards cacheProgress (replaced while a task sends)
   std::array<std::shared_future<void>, kCacheScopes> cacheTask;
   std::array<std::mutex, kCacheScopes> cacheTaskMutex;
   std::array<app_source_ptr, kCacheScopes> cacheSource;

@@ -142,13 +142,4 @@ inline app_source_ptr CreateMedia(const std::vector<std::string>& inputs, const 
                            cache.empty() ? nullptr : cache.c_str());
 }
 
-// ffprobe's streams of a file, packets counted.
-inline nlohmann::json ProbeStreams(const std::filesystem::path& file) {
-  QProcess process;
-  process.start("ffprobe", {"-v", "error", "-count_packets", "-show_streams", "-of", "json",
-                            QString::fromStdString(file.string())});
-  if (!process.waitForFinished(60000)) return {};
-  return nlohmann::json::parse(process.readAllStandardOutput().toStdString(), nullptr, false);
-}
-
 }  // namespace playertest

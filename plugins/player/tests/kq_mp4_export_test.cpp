@@ -52,14 +52,6 @@ Bytes AlawBlock(int index) {
   return out;
 }
 
-nlohmann::json Probe(const fs::path& file) {
-  QProcess process;
-  process.start("ffprobe", {"-v", "error", "-count_frames", "-count_packets", "-show_streams", "-of", "json",
-                            QString::fromStdString(file.string())});
-  if (!process.waitForFinished(60000)) return {};
-  return nlohmann::json::parse(process.readAllStandardOutput().toStdString(), nullptr, false);
-}
-
 class KqMp4ExportTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -110,7 +102,7 @@ TEST_F(KqMp4ExportTest, TracksBecomeVideoStreamsAndSoundBecomesAac) {
     SCOPED_TRACE(c.selection);
     const fs::path mp4 = path("out-" + std::to_string(c.selection) + ".mp4");
     ASSERT_GE(app_source_save_mp4(kq.c_str(), mp4.c_str(), c.selection, 0, 0), 0);
-    const auto probe = Probe(mp4);
+    const auto probe = ProbeStreams(mp4);
     ASSERT_TRUE(probe.contains("streams")) << probe.dump();
     size_t videos = 0;
     size_t sounds = 0;
@@ -179,7 +171,7 @@ TEST_F(KqMp4ExportTest, OtherCodecsKeepTheirKind) {
   WriteFile(kq, file);
   const fs::path mp4 = path("codecs.mp4");
   ASSERT_GE(app_source_save_mp4(kq.c_str(), mp4.c_str(), 255, 0, 0), 0);
-  const auto probe = Probe(mp4);
+  const auto probe = ProbeStreams(mp4);
   ASSERT_TRUE(probe.contains("streams")) << probe.dump();
   std::vector<std::string> codecs;
   for (const auto& stream : probe["streams"]) {

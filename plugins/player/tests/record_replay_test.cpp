@@ -12,16 +12,17 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <regex>
 #include <set>
 
 #include <nlohmann/json.hpp>
 
 #include "basedeps/main_thread_runner.h"
 #include "camsim_fixture.h"
+#include "card_listing.h"
 #include "channel_calls.h"
 #include "compositor_plugin.h"
 #include "demux_pictures.h"
+#include "replay_fixture.h"
 #include "device_player/ruv_device.h"
 #include "engine/engine.h"
 #include "engine/event_stream.h"
@@ -42,66 +43,14 @@ using playertest::Pump;
 using playertest::WaitUntil;
 namespace fs = std::filesystem;
 
-constexpr int kCanvasWidth = 640;
-constexpr int kCanvasHeight = 360;
-constexpr int kCellWidth = kCanvasWidth / 2;
-constexpr int kCellHeight = kCanvasHeight / 2;
+constexpr int kCellWidth = playertest::kReplayCanvasWidth / 2;
+constexpr int kCellHeight = playertest::kReplayCanvasHeight / 2;
 
-using Event = playertest::PlayerEvent;
-
-// The card of CAM1: a 3 s recording without sound, a 1 s one with sound and a long
-// one (20 s) whose download takes a while.
-nlohmann::json CardCamera() {
-  return {{"id", "CAM1"},
-          {"password", "pw"},
-          {"card",
-           {{"files",
-             {{{"start", "20261217100000"}, {"type", 1}, {"frames", 45}},
-              {{"start", "20261217101000"}, {"type", 1}, {"frames", 15}, {"sound", true}},
-              {{"start", "20261217102000"}, {"type", 1}, {"frames", 300}}}}}}};
-}
 const std::string kSilent = "20261217100000_010.mp4";
 const std::string kLong = "20261217102000_010.mp4";
 
-class RecordReplayTest : public ::testing::Test {
+class RecordReplayTest : public playertest::ReplayFixture {
  protected:
-  static void SetUpTestSuite() {
-    const char* display = std::getenv("CORVANE_TEST_DISPLAY");
-    if (display == nullptr || *display == '\0') return;
-    setenv("DISPLAY", display, 1);
-    configHome_ = new QTemporaryDir();
-    setenv("XDG_CONFIG_HOME", configHome_->path().toUtf8().constData(), 1);
-    devices_ = new std::map<int64_t, std::shared_ptr<player::DevicePlayer>>();
-    const playertest::CompositorPlugin plugin = playertest::StartCompositorPlugin(
-        kCanvasWidth, kCanvasHeight,
-        [](int64_t handle, const std::shared_ptr<player::DevicePlayer>& device) { (*devices_)[handle] = device; });
-    engine_ = plugin.engine;
-    started_ = plugin.started;
-    events_ = new std::vector<EncodableValue>();
-    stream_ = new engine::EventStream(engine_->app_messenger(), "app_record_player_eChannel");
-    stream_->Listen(EncodableValue("create_record_palyer_event"), [](const EncodableValue& e) { events_->push_back(e); });
-  }
-
-  void SetUp() override {
-    if (engine_ == nullptr) GTEST_SKIP() << "CORVANE_TEST_DISPLAY is not set";
-    ASSERT_TRUE(started_);
-    events_->clear();
-  }
-
-  static EncodableValue Call(const std::string& method, EncodableValue arguments) {
-    return playertest::CallMethod(*engine_, method, std::move(arguments));
-  }
-  static EncodableValue Call(const std::string& method, EncodableList arguments) {
-    return Call(method, EncodableValue(std::move(arguments)));
-  }
-
-  static std::vector<Event> Events(int64_t handle, const std::string& name = {}) {
-    return playertest::PlayerEventsOf(*events_, handle, name);
-  }
-  static bool WaitForEvent(int64_t handle, const std::string& name, size_t count = 1, int seconds = 20) {
-    return WaitUntil([&] { return Events(handle, name).size() >= count; }, seconds);
-  }
-
   static int64_t Connect(const testsupport::CamsimFixture& camsim, const std::string& device) {
     int64_t handle = 0;
     EXPECT_EQ(p2p_client_create(device.c_str(), &handle), P2P_OK);
@@ -121,26 +70,8 @@ class RecordReplayTest : public ::testing::Test {
   }
   // The sizes the card lists for a day (get_record_file.cgi), by record name.
   static std::map<std::string, int64_t> CardSizes(int64_t handle, const std::string& day) {
-    Send(handle, "get_record_file.cgi?GetType=file&dirname=" + day + "&");
-    std::string bytes;
-    std::map<std::string, int64_t> sizes;
-    WaitUntil([&] {
-      char buffer[65536];
-      int size = sizeof buffer;
-      p2p_client_read(handle, 0, buffer, &size, 20);  // a partial read answers a time-out
-      if (size > 0) bytes.append(buffer, static_cast<size_t>(size));
-      const std::regex entry(R"re(record_name\[(\d+)\]="?([^";]+)"?;\r?\nvar record_size\[\1\]=(\d+);)re");
-      for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), entry); it != std::sregex_iterator(); ++it) {
-        sizes[(*it)[2].str()] = std::stoll((*it)[3].str());
-      }
-      return sizes.size() >= 3;
-    }, 5);
-    return sizes;
+    return playertest::CardSizes(handle, day, 3);
   }
-  static device_player::RUVDevice& Device(int64_t handle) {
-    return static_cast<device_player::RUVDevice&>(*(*devices_)[handle]);
-  }
-
   // recordPlay through the channel: [handle, size, param, type, key, name].
   static EncodableValue RecordPlay(int64_t handle, int64_t size, int32_t param, int32_t type, int32_t key,
                                    const std::string& name) {
@@ -153,32 +84,6 @@ class RecordReplayTest : public ::testing::Test {
                                                       EncodableValue(int32_t{0}), EncodableValue(int32_t{0})})
         .LongValue();
   }
-  static std::vector<uint8_t> PullCell(int64_t texture_id) {
-    return playertest::PullTopLeftCell(*engine_, texture_id, kCanvasWidth, kCanvasHeight);
-  }
-  static double MeanDifference(const std::vector<uint8_t>& x, const std::vector<uint8_t>& y) {
-    return playertest::MeanDifference(x, y);
-  }
-  static void SaveShot(int64_t texture_id, const std::string& name) {
-    const char* dir = std::getenv("CORVANE_SHOT_DIR");
-    if (dir == nullptr) return;
-    // A page texture nobody pulls stops rendering: pull it as a view would first.
-    for (int i = 0; i < 20; ++i) {
-      (void)PullCell(texture_id);
-      Pump(30);
-    }
-    const engine::PixelBuffer* frame = engine_->texture_source()->CopyFrame(texture_id, kCanvasWidth, kCanvasHeight);
-    if (frame == nullptr) return;
-    playertest::TempDir scratch;
-    const fs::path raw = scratch.path() / "shot.rgba";
-    playertest::WriteFile(raw, playertest::Bytes(frame->buffer, frame->buffer + frame->width * frame->height * 4));
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgba", "-s",
-                            QString("%1x%2").arg(frame->width).arg(frame->height), "-i",
-                            QString::fromStdString(raw.string()), QString::fromStdString((fs::path(dir) / name).string())});
-    ffmpeg.waitForFinished(20000);
-  }
-
   static fs::path CacheFile(const std::string& id, const std::string& name) {
     return fs::path(player::VideoLayoutManager::GetInstance()->userDir()) / "RecordPlayVideos" / id /
            name.substr(0, 8) / (name + ".kq");
@@ -196,17 +101,11 @@ class RecordReplayTest : public ::testing::Test {
     return value;
   }
 
-  static inline engine::Engine* engine_ = nullptr;
-  static inline QTemporaryDir* configHome_ = nullptr;
-  static inline std::map<int64_t, std::shared_ptr<player::DevicePlayer>>* devices_ = nullptr;
-  static inline bool started_ = false;
-  static inline std::vector<EncodableValue>* events_ = nullptr;
-  static inline engine::EventStream* stream_ = nullptr;
 };
 
 TEST_F(RecordReplayTest, ACardRecordingPlaysWhileItDownloadsAndIsCached) {
   std::string error;
-  auto camsim = testsupport::CamsimFixture::start({{"devices", {CardCamera()}}}, &error);
+  auto camsim = testsupport::CamsimFixture::start({{"devices", {playertest::CardCamera()}}}, &error);
   ASSERT_TRUE(camsim) << error;
   const int64_t handle = Connect(*camsim, "CAM1");
   const int64_t page = RecordPageTexture();
@@ -297,7 +196,7 @@ TEST_F(RecordReplayTest, ACardRecordingPlaysWhileItDownloadsAndIsCached) {
 
 TEST_F(RecordReplayTest, DownloadsRefuseASecondStartAndReportMissingSound) {
   std::string error;
-  auto camsim = testsupport::CamsimFixture::start({{"devices", {CardCamera()}}}, &error);
+  auto camsim = testsupport::CamsimFixture::start({{"devices", {playertest::CardCamera()}}}, &error);
   ASSERT_TRUE(camsim) << error;
   const int64_t handle = Connect(*camsim, "CAM1");
   auto sizes = CardSizes(handle, "20261217");
@@ -342,7 +241,7 @@ TEST_F(RecordReplayTest, DownloadsRefuseASecondStartAndReportMissingSound) {
 
 TEST_F(RecordReplayTest, ATimeLineIsCachedWhenPlayedFromItsStart) {
   std::string error;
-  auto camsim = testsupport::CamsimFixture::start({{"devices", {CardCamera()}}}, &error);
+  auto camsim = testsupport::CamsimFixture::start({{"devices", {playertest::CardCamera()}}}, &error);
   ASSERT_TRUE(camsim) << error;
   const int64_t handle = Connect(*camsim, "CAM1");
   const std::string name = "20261217100000";

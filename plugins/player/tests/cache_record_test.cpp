@@ -1,0 +1,280 @@
+// Record caching and export on a device player: camsim's card recordings and time
+// lines cached into the user's cache folder, exported to MP4 (checked with ffprobe
+// and ffmpeg), refusals, cancellation and the replacement of a running task.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "cache_events.h"
+#include "camsim_fixture.h"
+#include "card_listing.h"
+#include "device_link.h"
+#include "device_player/record_folders.h"
+#include "device_player/ruv_device.h"
+#include "ffmpeg_tool.h"
+#include "media/record_file_reader.h"
+#include "plugin/file_attributes.h"
+#include "record_bytes.h"
+#include "scene/video_layout_manager.h"
+
+namespace cachetest {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace playertest;
+
+const std::string kSilent = "20261217100000_010.mp4";
+const std::string kSound = "20261217101000_010.mp4";
+
+
+// The video records of a recording file.
+int CountVideoRecords(const fs::path& kq) {
+  app_source_file* unit = app_source_file_create(kq.c_str());
+  if (unit == nullptr) return -1;
+  int count = 0;
+  app_source_frame frame;
+  for (int read = 0; (read = app_source_file_read(unit, nullptr, nullptr, &frame)) >= 0;) {
+    if (read == 1 && media::IsVideoType(frame.head.type)) ++count;
+  }
+  app_source_file_destroy(unit);
+  return count;
+}
+
+class CacheRecordTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("XDG_CONFIG_HOME", home_.path().c_str(), 1);
+    player::VideoLayoutManager::GetInstance()->UpdateUserInfo({{"id", "u1"}});
+    std::string error;
+    camsim_ = testsupport::CamsimFixture::start({{"devices", {playertest::CardCamera()}}}, &error);
+    ASSERT_TRUE(camsim_) << error;
+    handle_ = ConnectAndLogin("CAM1", camsim_->initString(), "pw");
+    ASSERT_NE(handle_, 0);
+    device_ = std::make_unique<device_player::RUVDevice>(handle_);
+    device_->UpdateDeviceInfo({{"id", "CAM1"}});
+  }
+  void TearDown() override {
+    device_.reset();
+    if (handle_ != 0) p2p_client_destroy(handle_);
+  }
+
+  fs::path LocalCache(const std::string& name) const {
+    return fs::path(player::VideoLayoutManager::GetInstance()->userDir()) / "RecordPlayVideos" / "CAM1" /
+           name.substr(0, 8) / (name + ".kq");
+  }
+  fs::path CloudCache(const std::string& name) const {
+    return fs::path(player::VideoLayoutManager::GetInstance()->userDir()) / "RecordCloudPlayVideos" / "CAM1" /
+           name.substr(0, 8) / name;
+  }
+  bool Cache(EventLog& log, int32_t type, int64_t size, int32_t param, const std::string& name, bool cloud,
+             const std::string& export_name = "") {
+    return device_->CacheRecordSource(type, size, param, name, cloud, export_name, log.callback());
+  }
+  // The card download of a recording, as the app asks for it.
+  void StartCardDownload(const std::string& name) {
+    ASSERT_TRUE(SendCgi(handle_, "livestream.cgi?streamid=4&filename=" + name + "&"));
+  }
+
+  TempDir home_;
+  TempDir out_;
+  std::unique_ptr<testsupport::CamsimFixture> camsim_;
+  int64_t handle_ = 0;
+  std::unique_ptr<device_player::RUVDevice> device_;
+};
+
+TEST_F(CacheRecordTest, ACardRecordingIsCachedAndExportedAsMp4) {
+  const int64_t size = CardSizes(handle_, "20261217", 3)[kSound];
+  ASSERT_GT(size, 0);
+  const std::string name = kSound;
+  const fs::path target = out_.path() / "exports" / "day" / "sound.mp4";
+  StartCardDownload(name);
+  EventLog log;
+  ASSERT_TRUE(Cache(log, 0, size, 7, name, false, target.string()));
+  ASSERT_TRUE(log.waitFor("CacheRecordSourceFinished")) << ::testing::PrintToString(log.names());
+  const std::vector<std::string> names = log.names();
+  ASSERT_FALSE(names.empty());
+  EXPECT_EQ(names.front(), "CacheRecordSourceStart");
+  EXPECT_EQ(log.named("CacheRecordSourceStart")[0].text, LocalCache(name).string());
+  const auto progress = log.named("CacheRecordSourceProgress");
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.back().value, 100) << "the listed size is what the card sends";
+  const std::vector<std::string> tail(names.end() - 3, names.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"CacheRecordSourceExportDone", "ExportCacheRecordSourceDone",
+                                            "CacheRecordSourceFinished"}));
+  for (const CacheEvent& e : log.all()) EXPECT_EQ(e.param, 7) << e.name;
+  EXPECT_EQ(log.named("ExportCacheRecordSourceDone")[0].text, target.string());
+
+  // The cache: complete, with its duration, nothing left under a temporary name.
+  const fs::path cached = LocalCache(name);
+  ASSERT_TRUE(fs::exists(cached));
+  EXPECT_FALSE(fs::exists(device_player::CacheWritingPath(cached.string())));
+  std::string duration;
+  EXPECT_EQ(player::ReadFileAttribute(cached.string(), "duration", duration), player::FileAttributeCode::ok);
+
+  // The export: H.264 at the card's size with every picture, and AAC sound, clean to decode.
+  const auto probe = ProbeStreams(target);
+  ASSERT_TRUE(probe.contains("streams")) << probe.dump();
+  EXPECT_EQ(CountStreams(probe, "video"), 1);
+  EXPECT_EQ(CountStreams(probe, "audio"), 1);
+  for (const auto& stream : probe["streams"]) {
+    if (stream["codec_type"] == "audio") {
+      EXPECT_EQ(stream["codec_name"], "aac");
+    }
+    if (stream["codec_type"] != "video") continue;
+    EXPECT_EQ(stream["codec_name"], "h264");
+    EXPECT_EQ(stream["width"], 160);
+    EXPECT_EQ(stream["height"], 120);
+    EXPECT_EQ(std::stoi(stream["nb_read_frames"].get<std::string>()), CountVideoRecords(cached));
+  }
+  std::string errors;
+  EXPECT_TRUE(RunFfmpeg({"-v", "error", "-i", QString::fromStdString(target.string()), "-f", "null", "-"}, &errors));
+  EXPECT_EQ(errors, "");
+
+  // Cached already: without an export the request answers at once; with one, the
+  // task only exports (overwriting the earlier file).
+  EventLog again;
+  EXPECT_TRUE(Cache(again, 0, size, 7, name, false));
+  ASSERT_EQ(again.names(), std::vector<std::string>{"CacheRecordSourceExists"});
+  EXPECT_EQ(again.all()[0].value, 100);
+  EXPECT_EQ(again.all()[0].text, cached.string());
+  EventLog export_only;
+  ASSERT_TRUE(Cache(export_only, 0, size, 7, name, false, target.string()));
+  ASSERT_TRUE(export_only.waitFor("CacheRecordSourceFinished"));
+  EXPECT_EQ(export_only.names(), (std::vector<std::string>{"CacheRecordSourceStart", "CacheRecordSourceExportDone",
+                                                           "CacheRecordSourceFinished"}));
+}
+
+TEST_F(CacheRecordTest, ExportsOfStandardMediaAreByteCopiesAndFailuresAreReported) {
+  // A complete standard cloud cache (made by ffmpeg) exports as a plain copy.
+  const std::string name = "20261217_front.mp4";
+  const fs::path cached = CloudCache(name);
+  fs::create_directories(cached.parent_path());
+  std::string log_text;
+  ASSERT_TRUE(RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=15", "-frames:v", "15", "-c:v", "libx264",
+                         "-pix_fmt", "yuv420p", QString::fromStdString(cached.string())},
+                        &log_text))
+      << log_text;
+  ASSERT_TRUE(device_player::MarkStandardMultiTrackCache(cached.string(), 1));
+  const fs::path target = out_.path() / "copy.mp4";
+  WriteFile(target, Bytes(10, 1));  // an older export is overwritten
+  EventLog copy;
+  ASSERT_TRUE(Cache(copy, 1, 0, 3, name, true, target.string()));
+  ASSERT_TRUE(copy.waitFor("CacheRecordSourceFinished"));
+  EXPECT_EQ(copy.names(), (std::vector<std::string>{"CacheRecordSourceStart", "CacheRecordSourceExportDone",
+                                                    "CacheRecordSourceFinished"}));
+  QProcess cmp;
+  cmp.start("cmp", {QString::fromStdString(cached.string()), QString::fromStdString(target.string())});
+  ASSERT_TRUE(cmp.waitForFinished(10000));
+  EXPECT_EQ(cmp.exitCode(), 0) << "a byte copy";
+
+  // An export folder that cannot be made: its event, and no success after it.
+  WriteFile(out_.path() / "file", Bytes(1, 0));
+  const fs::path unreachable = out_.path() / "file" / "sub" / "out.mp4";
+  EventLog refused;
+  ASSERT_TRUE(Cache(refused, 1, 0, 3, name, true, unreachable.string()));
+  ASSERT_TRUE(refused.waitFor("CacheRecordSourceFailedCreateExportDir"));
+  ASSERT_TRUE(Eventually([&] { return device_->cacheTaskIdValue(1) == 0; }));
+  EXPECT_EQ(refused.names(), (std::vector<std::string>{"CacheRecordSourceStart",
+                                                       "CacheRecordSourceFailedCreateExportDir"}));
+  EXPECT_EQ(refused.all()[1].text, unreachable.string());
+
+  // A cached file that is no media at all cannot be converted either.
+  const std::string broken = "20261217_bad.mp4";
+  WriteFile(CloudCache(broken), Bytes(100, 7));
+  ASSERT_TRUE(device_player::MarkStandardMultiTrackCache(CloudCache(broken).string(), 1));
+  EventLog merge;
+  ASSERT_TRUE(Cache(merge, 1, 0, 3, broken, true, (out_.path() / "bad.mp4").string()));
+  ASSERT_TRUE(merge.waitFor("CacheRecordSourceFailedMergeExport"));
+  ASSERT_TRUE(Eventually([&] { return device_->cacheTaskIdValue(1) == 0; }));
+  EXPECT_TRUE(merge.named("CacheRecordSourceFinished").empty());
+}
+
+TEST_F(CacheRecordTest, RequestsThatCannotStartAreRefusedWithTheirEvent) {
+  struct Case {
+    int32_t type;
+    std::string name;
+    bool cloud;
+    std::string event;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {0, "", false, "CacheRecordSourceFailedInvalidFileName", ""},
+      {1, " , https://127.0.0.1/a.mp4", true, "CacheRecordSourceFailedInvalidFileName", ""},
+      {1, "../x,https://127.0.0.1/a.mp4", true, "CacheRecordSourceFailedInvalidFileName", ""},
+      {0, "2026/../../x", false, "CacheRecordSourceFailedInvalidFileName", ""},
+      {0, "notadate_010.mp4", false, "CacheRecordSourceFailedCheckUsrCacheDir", "notadate_010.mp4"},
+      {1, "20261217_a.mp4", true, "CacheRecordSourceFailedCloudUrlNotFound", "20261217_a.mp4"},
+      {2, "20261217120000_010.mp4", false, "CacheRecordSourceFailedLocalCacheNotFound",
+       LocalCache("20261217120000_010.mp4").string()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EventLog log;
+    EXPECT_FALSE(Cache(log, c.type, 0, 5, c.name, c.cloud));
+    ASSERT_EQ(log.all().size(), 1u);
+    EXPECT_EQ(log.all()[0].name, c.event);
+    EXPECT_EQ(log.all()[0].text, c.text);
+    EXPECT_EQ(log.all()[0].value, 0);
+    EXPECT_EQ(log.all()[0].param, 5);
+  }
+  EXPECT_FALSE(fs::exists(fs::path(player::VideoLayoutManager::GetInstance()->userDir()) / "RecordCloudPlayVideos" /
+                          "x"));
+  EXPECT_FALSE(device_->CancelCacheRecordSource(false)) << "nothing runs";
+  EXPECT_FALSE(device_->CancelCacheRecordSource(true));
+}
+
+TEST_F(CacheRecordTest, ATimeLineCacheIsRenamedWhenCompleteAndLeavesNothingWhenCancelled) {
+  const std::string name = "20261217100000";
+  const fs::path cached = LocalCache(name);
+  const std::string writing = device_player::CacheWritingPath(cached.string());
+
+  // No stream comes: the cache is cancelled while it waits.
+  EventLog waiting;
+  ASSERT_TRUE(Cache(waiting, 1, 0, 2, name, false));
+  ASSERT_TRUE(Eventually([&] { return fs::exists(writing); }));
+  EXPECT_FALSE(fs::exists(cached)) << "written under its temporary name";
+  ASSERT_TRUE(device_->CancelCacheRecordSource(false));
+  ASSERT_TRUE(waiting.waitFor("CacheRecordSourceCanceled"));
+  EXPECT_TRUE(waiting.named("CacheRecordSourceFinished").empty());
+  EXPECT_FALSE(fs::exists(writing));
+  EXPECT_FALSE(fs::exists(cached));
+
+  // A later request is no "exists": it records the time line, which completes at
+  // the device's end marker.
+  ASSERT_TRUE(SendCgi(handle_, "livestream.cgi?streamid=5&recch=2&key=0&framenum=0&ntsamp=1797501600&"));
+  EventLog complete;
+  ASSERT_TRUE(Cache(complete, 1, 0, 2, name, false));
+  ASSERT_TRUE(complete.waitFor("CacheRecordSourceFinished")) << ::testing::PrintToString(complete.names());
+  EXPECT_TRUE(complete.named("CacheRecordSourceExists").empty());
+  ASSERT_TRUE(fs::exists(cached));
+  EXPECT_FALSE(fs::exists(writing));
+  EXPECT_EQ(CountVideoRecords(cached), 45);
+  std::string duration;
+  EXPECT_EQ(player::ReadFileAttribute(cached.string(), "duration", duration), player::FileAttributeCode::ok);
+}
+
+TEST_F(CacheRecordTest, ASecondRequestCancelsTheRunningTaskFirst) {
+  const int64_t size = CardSizes(handle_, "20261217", 3)[kSilent];
+  ASSERT_GT(size, 0);
+  EventLog first;
+  ASSERT_TRUE(Cache(first, 1, 0, 2, "20261217100000", false));  // waits for a stream that never comes
+  const uint64_t first_id = device_->cacheTaskIdValue(0);
+  ASSERT_NE(first_id, 0u);
+  StartCardDownload(kSilent);
+  EventLog second;
+  ASSERT_TRUE(Cache(second, 0, size, 0, kSilent, false));
+  EXPECT_EQ(device_->cacheTaskIdValue(0), first_id + 1);
+  ASSERT_TRUE(second.waitFor("CacheRecordSourceFinished"));
+  EXPECT_EQ(first.names().back(), "CacheRecordSourceCanceled");
+  EXPECT_TRUE(first.named("CacheRecordSourceFinished").empty());
+  EXPECT_TRUE(fs::exists(LocalCache(kSilent)));
+  EXPECT_FALSE(fs::exists(device_player::CacheWritingPath(LocalCache("20261217100000").string())));
+}
+
+}  // namespace
+}  // namespace cachetest

@@ -27,6 +27,7 @@
 #include "p2p_bridge/p2p_bridge_plugin_c_api.h"
 #include "platform/user_manager.h"
 #include "session_batches.h"
+#include "sim_world_settings.h"
 #include "stores/device_manager.h"
 
 namespace widgets::testing {
@@ -113,24 +114,7 @@ class DeviceListCloudBatchesTest : public DeviceListTest {
     model::DeviceInfo::wakeUpLookup() = nullptr;
     stores::DeviceManager::getInstance().setEntryFactory(model::makeDeviceInfo);
 
-    auto& identity = device::ClientIdentitySettings::current();
-    savedIdentity_ = identity;
-    identity.clientIdGlobalUrl = "http://127.0.0.1:1/vuid/";
-    identity.clientIdRegionalUrl = "http://127.0.0.1:1/vuid/";
-    identity.deviceAuthServiceUrl = "http://127.0.0.1:1/devauth";
-    identity.probeServers.clear();
-    identity.initStrings["DLCW"] = cam_->initString();
-    const nlohmann::json ports = cloud_->wakeupPorts();
-    device::WakeupSettings wake;
-    wake.defaultMasterHost = "127.0.0.1";
-    wake.regionMasterHostPrefix = "127.0.0.";
-    wake.regionMasterHostDomain = "";
-    wake.wifiPort = ports["wifi"]["master"].get<int>();
-    wake.mobilePort = ports["mobile"]["master"].get<int>();
-    wake.accessKey = kWakeAccessKey;
-    wake.signingKey = kWakeSigningKey;
-    device::DeviceWakeUpServer::setSettings(wake);
-    device::DeviceWakeUpServer::reloadAagin();
+    savedIdentity_ = model::testing::pointSessionsAtSims(*cloud_, *cam_, "DLCW", kWakeAccessKey, kWakeSigningKey);
     P2pBridgePluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("P2pBridgePluginCApi")->ref());
     DeviceKeyPluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("DeviceKeyPluginCApi")->ref());
     AppinfoBridgePluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("AppinfoBridgePluginCApi")->ref());

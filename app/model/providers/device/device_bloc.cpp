@@ -289,6 +289,7 @@ QCoro::Task<bool> DeviceBloc::_dealRequestDeviceData(stores::DeviceList::Entries
     }
     (void)devices.removePassword(id);
   }
+  appliedFor_ = user->id;
   co_return true;
 }
 

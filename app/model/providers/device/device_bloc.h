@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ class DeviceBloc {
 
   // True when a list (the cloud's, else the last pushed copy) was applied.
   QCoro::Task<bool> getDevice(bool useCache);
+  // Whether a list was applied for this user since the process started (a failed fetch
+  // then still leaves the previous list to show).
+  bool hasAppliedListFor(int64_t userId) const { return appliedFor_ == userId; }
   QCoro::Task<bool> _dealRequestDeviceData(stores::DeviceList::Entries oldEntries, nlohmann::json list);
   QCoro::Task<void> _initDevice(std::shared_ptr<platform::UserInfo> user, std::shared_ptr<DeviceInfo> entry,
                                 nlohmann::json info);
@@ -54,6 +58,7 @@ class DeviceBloc {
   std::unique_ptr<BlocLocalDevices> local_;
   std::unique_ptr<BlocSessionListeners> listeners_;
   std::unique_ptr<DeviceBlocEditing> editing_;
+  std::optional<int64_t> appliedFor_;
 };
 
 }  // namespace model

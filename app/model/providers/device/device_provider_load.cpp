@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <algorithm>
 #include <chrono>
+#include <stdexcept>
 
 #include "core/clock.h"
 #include "core/coro.h"
@@ -88,6 +89,12 @@ QCoro::Task<ModelList> DeviceProvider::loadDevices(bool flag, bool languageNoSup
   const std::string uid = user ? std::to_string(user->id) : std::string();
   stores::DeviceManager& devices = stores::DeviceManager::getInstance();
   ModelList& list = deviceList();
+  // With no list of this user applied yet, a failed fetch has nothing to show: an empty
+  // list would pass for an account without devices, so the load fails instead.
+  if (!loaded && !(user && deviceBloc().hasAppliedListFor(user->id))) {
+    KQLog::file("error: the device list could not be loaded and no earlier list is at hand", "API");
+    throw std::runtime_error("the device list could not be loaded");
+  }
 
   if (loaded) {
     // A copy: devices added or deleted meanwhile do not disturb the walk.

@@ -13,6 +13,7 @@
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_info.h"
 #include "platform/user_manager.h"
+#include "session_batches.h"
 #include "stores/device_manager.h"
 #include "stores/new_device_entry.h"
 #include "widgets/services/device_video_sync_service.h"
@@ -134,25 +135,7 @@ TEST_F(DeviceListSimTest, ALoadOpensCameraSessionsInBatchesOfFour) {
 
   // In camsim's log: which batch each session belongs to, and no session of a batch
   // before the last login of the batch before.
-  const auto log = camsim_->readLog();
-  std::vector<std::string> opened;
-  for (const auto& entry : log)
-    if (entry.value("event", "") == "session_open" && entry.value("device", "").starts_with("DLSTB"))
-      opened.push_back(entry.value("device", ""));
-  ASSERT_EQ(opened.size(), 10u);
-  const auto batchOf = [](const std::string& id) { return (id.back() - '0') / 4; };
-  for (size_t i = 1; i < opened.size(); ++i) EXPECT_LE(batchOf(opened[i - 1]), batchOf(opened[i])) << i;
-  for (int batch = 1; batch < 3; ++batch) {
-    size_t firstOpen = log.size();
-    size_t lastLogin = 0;
-    for (size_t i = 0; i < log.size(); ++i) {
-      const std::string id = log[i].value("device", "");
-      if (!id.starts_with("DLSTB")) continue;
-      if (log[i].value("event", "") == "session_open" && batchOf(id) == batch) firstOpen = std::min(firstOpen, i);
-      if (log[i].value("command", "").starts_with("login") && batchOf(id) == batch - 1) lastLogin = i;
-    }
-    EXPECT_LT(lastLogin, firstOpen) << "batch " << batch;
-  }
+  EXPECT_TRUE(sessionsInBatchesOfFour(camsim_->readLog(), "DLSTB"));
   EXPECT_TRUE(eventsOf("DLSTS1", "session_open").empty());
   EXPECT_EQ(eventsOf("DLSTN2", "session_open").size(), 1u);
   for (int i = 0; i < 10; ++i)

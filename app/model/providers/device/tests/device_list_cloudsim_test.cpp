@@ -124,6 +124,13 @@ class DeviceListCloudTest : public stores::testing::StoreTest {
   bool fail(int times) {
     return sim_->control({{"cmd", "set_status"}, {"path", "/device/v2/show"}, {"status", 500}, {"times", times}});
   }
+  // Whether a load ends with an error (waited for on the event loop).
+  static bool loadFails(DeviceProvider& provider) {
+    auto outcome = std::make_shared<std::optional<bool>>();
+    provider.loadDevices(false).then([outcome](const ModelList&) { *outcome = false; },
+                                     [outcome](const std::exception&) { *outcome = true; });
+    return QTest::qWaitFor([outcome] { return outcome->has_value(); }, 10000) && **outcome;
+  }
   bool fetch(bool useCache) { return QCoro::waitFor(DeviceProvider::deviceBloc().getDevice(useCache)); }
 
   static testsupport::CloudsimFixture* sim_;
@@ -232,6 +239,24 @@ TEST_F(DeviceListCloudTest, LoadingBuildsOrderedModelsAndNvrChannels) {
   EXPECT_FALSE(provider.getDeviceModel("NVR1"));
   EXPECT_TRUE(provider.getDeviceModel("NEW1"));
   EXPECT_EQ(DeviceProvider::deviceList().size(), 6u);
+}
+
+TEST_F(DeviceListCloudTest, AFailedFetchFailsTheLoadOnlyWhileNoListWasEverApplied) {
+  DeviceProvider provider;
+  // 500 twice and no pushed copy before any list: there is nothing to show.
+  ASSERT_TRUE(fail(2));
+  EXPECT_TRUE(loadFails(provider));
+  EXPECT_EQ(listRequests(), 2u);
+
+  ASSERT_EQ(QCoro::waitFor(provider.loadDevices(false)).size(), 6u);
+  // Later failures keep the previous list.
+  ASSERT_TRUE(fail(2));
+  EXPECT_EQ(QCoro::waitFor(provider.loadDevices(false)).size(), 6u);
+
+  // Another user signed in on the same process has no list of their own yet.
+  ASSERT_TRUE(platform::UserManager::getInstance().login(kOwner + 1, "other@example.com", kOwnerKey));
+  ASSERT_TRUE(fail(2));
+  EXPECT_TRUE(loadFails(provider));
 }
 
 TEST_F(DeviceListCloudTest, LoadingAsksTheAccountAndSettingsProviders) {

@@ -34,6 +34,7 @@
 #include "model/view_model/device_model.h"
 #include "p2p_bridge/p2p_bridge_plugin_c_api.h"
 #include "platform/user_manager.h"
+#include "sim_world_settings.h"
 #include "store_fixture.h"
 #include "stores/device_manager.h"
 
@@ -146,25 +147,7 @@ class DeviceListEndToEndTest : public stores::testing::StoreTest {
     stores::DeviceManager::getInstance().setEntryFactory(makeDeviceInfo);
     documents_.emplace(path("documents"));
 
-    auto& identity = device::ClientIdentitySettings::current();
-    savedIdentity_ = identity;
-    identity.clientIdGlobalUrl = "http://127.0.0.1:1/vuid/";
-    identity.clientIdRegionalUrl = "http://127.0.0.1:1/vuid/";
-    identity.deviceAuthServiceUrl = "http://127.0.0.1:1/devauth";
-    identity.probeServers.clear();
-    identity.initStrings["RSUM"] = cam_->initString();
-    // The signed-in user's region names the master host: region "1" gives 127.0.0.1.
-    const nlohmann::json ports = cloud_->wakeupPorts();
-    device::WakeupSettings wake;
-    wake.defaultMasterHost = "127.0.0.1";
-    wake.regionMasterHostPrefix = "127.0.0.";
-    wake.regionMasterHostDomain = "";
-    wake.wifiPort = ports["wifi"]["master"].get<int>();
-    wake.mobilePort = ports["mobile"]["master"].get<int>();
-    wake.accessKey = kWakeAccessKey;
-    wake.signingKey = kWakeSigningKey;
-    device::DeviceWakeUpServer::setSettings(wake);
-    device::DeviceWakeUpServer::reloadAagin();
+    savedIdentity_ = testing::pointSessionsAtSims(*cloud_, *cam_, "RSUM", kWakeAccessKey, kWakeSigningKey);
     P2pBridgePluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("P2pBridgePluginCApi")->ref());
     DeviceKeyPluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("DeviceKeyPluginCApi")->ref());
     AppinfoBridgePluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("AppinfoBridgePluginCApi")->ref());

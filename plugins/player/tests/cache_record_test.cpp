@@ -265,10 +265,12 @@ TEST_F(CacheRecordTest, ASecondRequestCancelsTheRunningTaskFirst) {
   ASSERT_TRUE(Cache(first, 1, 0, 2, "20261217100000", false));  // waits for a stream that never comes
   const uint64_t first_id = device_->cacheTaskIdValue(0);
   ASSERT_NE(first_id, 0u);
-  StartCardDownload(kSilent);
+  // The card's bytes are asked for once the first task is gone: the time-line source
+  // of the first task reads the same channel and would take them otherwise.
   EventLog second;
   ASSERT_TRUE(Cache(second, 0, size, 0, kSilent, false));
   EXPECT_EQ(device_->cacheTaskIdValue(0), first_id + 1);
+  StartCardDownload(kSilent);
   ASSERT_TRUE(second.waitFor("CacheRecordSourceFinished"));
   EXPECT_EQ(first.names().back(), "CacheRecordSourceCanceled");
   EXPECT_TRUE(first.named("CacheRecordSourceFinished").empty());

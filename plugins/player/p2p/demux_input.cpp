@@ -52,8 +52,6 @@ AVBSFContext* MakeAnnexBFilter(const AVStream& stream) {
 
 }  // namespace demux_input
 
-std::string AddressForLog(const std::string& address) { return address.substr(0, address.find('?')); }
-
 DemuxInput::DemuxInput(std::string display, std::unique_ptr<MediaBytes> bytes, const std::atomic<bool>* cancelled)
     : display_(std::move(display)), bytes_(std::move(bytes)), cancelled_(cancelled) {}
 

@@ -71,7 +71,5 @@ class DemuxInput {
   int audio_ = -1;
 };
 
-// An address as log lines show it: without its query (which may carry a token).
-std::string AddressForLog(const std::string& address);
 
 }  // namespace media

@@ -106,6 +106,8 @@ bool certificateNamesAddress(const mbedtls_x509_crt& certificate, const std::vec
 
 }  // namespace https_fetcher
 
+std::string AddressForLog(const std::string& address) { return address.substr(0, address.find_first_of("?#")); }
+
 bool IsFetchableAddress(const std::string& url, bool allow_plain_http, std::string* error) {
   std::string reason;
   const bool fetchable = https_fetcher::parseAddress(url, allow_plain_http, &reason).has_value();
@@ -244,7 +246,7 @@ void HttpsFetcher::Fail(FetchState state, std::string error) {
   state_ = state;
   error_ = std::move(error);
   connection_.reset();
-  SOURCE_LOG(warn, "fetch %s failed (%s): %s", finalUrl_.c_str(), FetchStateName(state), error_.c_str());
+  SOURCE_LOG(warn, "fetch %s failed (%s): %s", AddressForLog(finalUrl_).c_str(), FetchStateName(state), error_.c_str());
 }
 
 bool HttpsFetcher::Open(const std::string& url) {

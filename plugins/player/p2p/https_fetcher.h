@@ -49,6 +49,9 @@ const char* FetchStateName(FetchState state);
 // True when Open() would try the address (its form and scheme); else `error` says why.
 [[nodiscard]] bool IsFetchableAddress(const std::string& url, bool allow_plain_http, std::string* error);
 
+// An address as log lines show it: without its query (which may carry a signed token).
+std::string AddressForLog(const std::string& address);
+
 class HttpsFetcher {
  public:
   explicit HttpsFetcher(HttpsFetchOptions options);

@@ -1,13 +1,9 @@
 #include "pages/chrome/theme_access.h"
 
-#include "core/service_locator.h"
-#include "shell/brand/app_theme_controller.h"
+#include "widgets/device_list/views/view_assets.h"
 
 namespace pages {
 
-shell::AppThemeData currentTheme() {
-  if (auto* controller = core::tryFind<shell::AppThemeController>()) return controller->currentTheme();
-  return shell::AppTheme::light(shell::AppTheme::kAppColor);
-}
+shell::AppThemeData currentTheme() { return widgets::currentTheme(); }
 
 }  // namespace pages

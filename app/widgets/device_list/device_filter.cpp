@@ -3,15 +3,12 @@
 
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
+#include "widgets/device_list/views/device_status_rules.h"
 
 namespace widgets {
 namespace device_filter {
 
-bool isOnline(const model::DeviceDesktop& entry) {
-  const auto& device = entry.ownDevice();
-  return device.connectState.value() == model::DeviceConnectState::connected ||
-         device.onLineStatus.value() == model::DeviceOnLineState::online;
-}
+bool isOnline(const model::DeviceDesktop& entry) { return isReachable(entry.ownDevice()); }
 
 }  // namespace device_filter
 

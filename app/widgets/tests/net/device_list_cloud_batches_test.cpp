@@ -130,14 +130,7 @@ class DeviceListCloudBatchesTest : public DeviceListTest {
     auto& manager = stores::DeviceManager::getInstance();
     for (const auto& entry : manager.getDeviceList())
       if (auto info = std::dynamic_pointer_cast<model::DeviceInfo>(entry)) info->destroySession();
-    manager.clear();
-    manager.clearModelMap();
-    QTest::qWait(20);
-    device::DeviceWakeUpServer::dropInstance();
-    p2p_.reset();
-    manager.setEntryFactory(nullptr);
-    model::DeviceInfo::wakeUpLookup() = savedLookup_;
-    device::ClientIdentitySettings::current() = savedIdentity_;
+    model::testing::leaveSimDeviceWorld(p2p_, savedLookup_, savedIdentity_);
     cloud_api::AppWebApi::resetInstance();
     cloud_api::AppWebClient::resetInstance();
     DeviceListTest::TearDown();

@@ -162,14 +162,7 @@ class DeviceListEndToEndTest : public stores::testing::StoreTest {
     provider_.reset();
     DeviceProvider::resetSharedState();
     clearVideoIndexCaches();
-    stores::DeviceManager::getInstance().clear();
-    stores::DeviceManager::getInstance().clearModelMap();
-    QTest::qWait(20);
-    device::DeviceWakeUpServer::dropInstance();
-    p2p_.reset();
-    stores::DeviceManager::getInstance().setEntryFactory(nullptr);
-    DeviceInfo::wakeUpLookup() = savedLookup_;
-    device::ClientIdentitySettings::current() = savedIdentity_;
+    testing::leaveSimDeviceWorld(p2p_, savedLookup_, savedIdentity_);
     documents_.reset();
     core::Locator::global().reset();
     cloud_api::AppWebApi::resetInstance();

@@ -15,6 +15,7 @@
 #include "logging/log_coder.h"
 #include "p2p_bridge/p2p_bridge_plugin_c_api.h"
 #include "platform/user_manager.h"
+#include "sim_world_settings.h"
 #include "stores/device_manager.h"
 #include "stores/new_device_entry.h"
 
@@ -154,14 +155,7 @@ void DeviceEditTest::SetUp() {
 void DeviceEditTest::TearDown() {
   provider_.reset();
   DeviceProvider::resetSharedState();
-  stores::DeviceManager::getInstance().clear();
-  stores::DeviceManager::getInstance().clearModelMap();
-  QTest::qWait(20);
-  device::DeviceWakeUpServer::dropInstance();
-  p2p_.reset();
-  stores::DeviceManager::getInstance().setEntryFactory(nullptr);
-  DeviceInfo::wakeUpLookup() = savedLookup_;
-  device::ClientIdentitySettings::current() = savedIdentity_;
+  testing::leaveSimDeviceWorld(p2p_, savedLookup_, savedIdentity_);
   documents_.reset();
   core::Locator::global().reset();
   cloud_api::AppWebApi::resetInstance();

@@ -3,12 +3,17 @@
 // wake-up masters (region "1" names 127.0.0.1) with the fixture's keys.
 #pragma once
 
+#include <QTest>
+#include <optional>
 #include <string>
 
 #include "camsim_fixture.h"
 #include "cloudsim_fixture.h"
 #include "device/p2p_device/client_identity_settings.h"
+#include "device/scoped_device_state.h"
 #include "device/wakeup/device_wakeup_server.h"
+#include "model/view_model/device_info.h"
+#include "stores/device_manager.h"
 
 namespace model::testing {
 
@@ -36,6 +41,23 @@ inline device::ClientIdentitySettings pointSessionsAtSims(const testsupport::Clo
   device::DeviceWakeUpServer::setSettings(wake);
   device::DeviceWakeUpServer::reloadAagin();
   return saved;
+}
+
+// Takes down what a device test over the simulators set up once its provider is gone:
+// the listed devices and their models, the wake-up server, the P2P world, and puts back
+// the entry factory, the wake-up lookup and the identity settings in force before.
+inline void leaveSimDeviceWorld(std::optional<testsupport::ScopedP2PWorld>& p2p,
+                                const model::DeviceInfo::WakeUpLookup& savedLookup,
+                                const device::ClientIdentitySettings& savedIdentity) {
+  auto& manager = stores::DeviceManager::getInstance();
+  manager.clear();
+  manager.clearModelMap();
+  QTest::qWait(20);  // sessions closing on the event loop
+  device::DeviceWakeUpServer::dropInstance();
+  p2p.reset();
+  manager.setEntryFactory(nullptr);
+  model::DeviceInfo::wakeUpLookup() = savedLookup;
+  device::ClientIdentitySettings::current() = savedIdentity;
 }
 
 }  // namespace model::testing

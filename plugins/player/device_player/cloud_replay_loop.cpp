@@ -76,8 +76,10 @@ void RUVDevice::cloudDownloadLoop(int32_t layout, int32_t start_offset) {
     }
     CurrentSoundClock().SleepMs(kPollMs);
     if (cloudPlaying == 0 && cloudActive != 0) {
-      playCloudRecordFileSource(cloud.cloudFps);
+      // The start offset is asked for before the play loop runs: asked for after, it
+      // would seek back over frames the loop has already shown.
       cloud.cloudRequestOffset = start_offset;
+      playCloudRecordFileSource(cloud.cloudFps);
     }
     if (!have) continue;
     if (info.loadingStatus == APP_SOURCE_COMPLETE) {

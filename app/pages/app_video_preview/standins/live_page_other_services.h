@@ -8,20 +8,13 @@
 #include <optional>
 #include <string>
 
+#include "pages/app_video_preview/live_preview_drag_payload.h"
+
 namespace model {
 class DeviceModel;
 }
 
 namespace pages {
-
-// A live device dragged out of the device list.
-struct LivePreviewDragPayload {
-  std::string deviceId;
-  std::string label;
-  std::optional<int> channel;
-  bool includeRemainingChannels = false;
-  bool isNvr = false;
-};
 
 class CrossWindowDragService {
  public:

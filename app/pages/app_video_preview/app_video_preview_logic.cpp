@@ -228,5 +228,8 @@ std::optional<QString> AppVideoPreviewLogic::getPresetFilePath(const QString&, i
 QCoro::Task<bool> AppVideoPreviewLogic::openLivePreviewFromNotification(std::string, int) { co_return false; }
 QCoro::Task<bool> AppVideoPreviewLogic::confirmSortBeforeAddDevicePage() { co_return true; }
 QCoro::Task<bool> AppVideoPreviewLogic::locatePageShareSession(std::string) { co_return false; }
+QCoro::Task<LivePreviewDropResult> AppVideoPreviewLogic::dropDeviceToPreviewSlot(LivePreviewDragPayload, int) {
+  co_return LivePreviewDropResult::failed;
+}
 
 }  // namespace pages

@@ -29,6 +29,7 @@
 #include "pages/app_video_preview/facets/the_right_logic.h"
 #include "pages/app_video_preview/live_page_services.h"
 #include "pages/app_video_preview/live_page_sources.h"
+#include "pages/app_video_preview/live_preview_drag_payload.h"
 #include "pages/app_video_preview/main_cell_allocator.h"
 #include "pages/app_video_preview/saved_live_positions.h"
 #include "pages/services/page_controls.h"
@@ -123,6 +124,7 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   void _clearStoppedNormalDevicePlayingState(const std::string& deviceId, const std::vector<int>& releasedTextures);
 
   // ---- later parts of the page (they answer nothing until built) ----
+  QCoro::Task<LivePreviewDropResult> dropDeviceToPreviewSlot(LivePreviewDragPayload payload, int position);
   void cancelPtzKeyboardControl();
   void cancelPtzOverlayControl();
   void cancelTimedTimer();

@@ -15,6 +15,10 @@ class QMimeData;
 
 namespace pages {
 
+// What a drop on a cell came to: the device plays, it could not be started, or the user
+// cancelled it (a saved-position conflict).
+enum class LivePreviewDropResult { success, failed, cancelled };
+
 struct LivePreviewDragPayload {
   static constexpr const char* kMimeType = "application/x-corvane-live-preview";
   // A payload text longer than this is not read.

@@ -1,9 +1,11 @@
 #include "pages/app_video_preview/live_device_directory.h"
 
+#include "core/service_locator.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
 #include "stores/device_manager.h"
+#include "widgets/device_list/app_device_logic.h"
 
 namespace pages {
 
@@ -34,6 +36,25 @@ std::shared_ptr<model::DeviceDesktop> DeviceManagerDirectory::getDModelById(cons
   const auto cut = deviceId.find('_');
   const bool nvrChannel = cut != std::string::npos && deviceId.find('_', cut + 1) == std::string::npos;
   return wrapperOf(nvrChannel ? deviceId.substr(0, cut) : deviceId);
+}
+
+namespace live_device_directory {
+
+widgets::AppDeviceLogic* runningDeviceList() {
+  auto& locator = core::Locator::global();
+  return locator.isRegistered<widgets::AppDeviceLogic>() ? locator.tryFind<widgets::AppDeviceLogic>() : nullptr;
+}
+
+}  // namespace live_device_directory
+
+std::vector<std::shared_ptr<model::DeviceDesktop>> DeviceListDirectory::desktopDevices() {
+  if (auto* list = live_device_directory::runningDeviceList()) return list->state().desktopDevices.value();
+  return accountList_.desktopDevices();
+}
+
+std::shared_ptr<model::DeviceDesktop> DeviceListDirectory::getDModelById(const std::string& deviceId) {
+  if (auto* list = live_device_directory::runningDeviceList()) return list->getDModelById(deviceId);
+  return accountList_.getDModelById(deviceId);
 }
 
 }  // namespace pages

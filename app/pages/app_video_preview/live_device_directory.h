@@ -1,8 +1,8 @@
 // What the live page needs of the device-list controller: the desktop entries in list
-// order and the entry of a device id (an "NVR id_channel" id finds its NVR). The
-// device-list controller implements it; until the page is joined to it,
-// `DeviceManagerDirectory` serves the account's device list, one wrapper per entry
-// made on first use.
+// order and the entry of a device id (an "NVR id_channel" id finds its NVR).
+// `DeviceListDirectory` serves the device-list controller's entries while that
+// controller runs, and the account's device list otherwise (`DeviceManagerDirectory`,
+// one wrapper per entry made on first use).
 #pragma once
 
 #include <map>
@@ -32,6 +32,17 @@ class DeviceManagerDirectory final : public LiveDeviceDirectory {
  private:
   std::shared_ptr<model::DeviceDesktop> wrapperOf(const std::string& deviceId);
   std::map<std::string, std::shared_ptr<model::DeviceDesktop>> wrappers_;
+};
+
+// The device-list controller's entries when it is registered (looked up on every call:
+// the list may start after the page), else the account's list.
+class DeviceListDirectory final : public LiveDeviceDirectory {
+ public:
+  std::vector<std::shared_ptr<model::DeviceDesktop>> desktopDevices() override;
+  std::shared_ptr<model::DeviceDesktop> getDModelById(const std::string& deviceId) override;
+
+ private:
+  DeviceManagerDirectory accountList_;
 };
 
 }  // namespace pages

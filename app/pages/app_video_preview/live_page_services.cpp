@@ -17,7 +17,7 @@ LivePageServices LivePageServices::resolve(LivePageServices given) {
   using live_page_services::fill;
   if (!given.player) given.player = &player_binding::AppPlayerDesktop::instance();
   if (!given.settingsBox) given.settingsBox = shell::AppStores::settingsBox();
-  fill<LiveDeviceDirectory, DeviceManagerDirectory>(given.devices);
+  fill<LiveDeviceDirectory, DeviceListDirectory>(given.devices);
   fill<LiveExtensionWindowService, NoLiveExtensionWindows>(given.extensions);
   fill<PageShareSessionService, NoPageShareSessions>(given.pageShare);
   fill<PageSceneLeaseService, NoPageSceneLeases>(given.sceneLeases);

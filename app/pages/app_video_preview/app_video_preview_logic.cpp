@@ -93,8 +93,7 @@ void AppVideoPreviewLogic::onClose() {
   _pendingDeferredPlayAllConnections.clear();
   _pendingLiveReconnectDeviceIds.clear();
   _liveReconnectStarts.clear();
-  _pendingLiveCoverPaths.clear();
-  _liveCoverCaptureTails.clear();
+  if (_liveCovers) _liveCovers->clear();
   state().cells.disconnectedSlots.clear();
   _nvrWaitingStateTimer.cancel();
   _restartingNvrWaitingDeviceIds.clear();

@@ -28,6 +28,7 @@
 #include "pages/app_video_preview/facets/the_lift_logic.h"
 #include "pages/app_video_preview/facets/the_right_logic.h"
 #include "pages/app_video_preview/live_page_services.h"
+#include "pages/app_video_preview/live_cover_capture.h"
 #include "pages/app_video_preview/live_page_sources.h"
 #include "pages/app_video_preview/live_preview_drag_payload.h"
 #include "pages/app_video_preview/main_cell_allocator.h"
@@ -106,6 +107,7 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   void onWindowBlur();
   QCoro::Task<void> onWindowClose();
   void closeSubWindowForApplicationExit() override;
+  LiveCoverCapture& liveCovers();
   bool isPerformanceModeEnabled() const { return !state().performanceModeShowSubWidgets.value(); }
   int _currentLayoutCellCount() const { return layoutCellsPerPage(state().currentLayoutMode.value()); }
   QCoro::Task<void> _onCurrentLayoutModeChanged(LayoutMode layout);
@@ -122,6 +124,14 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   QCoro::Task<void> stopLivePlay(std::string deviceId, bool onlyStopCgi = false, int quitCode = 0);
   QCoro::Task<void> _stopAllLivePlayDevices(std::vector<std::shared_ptr<model::DeviceDesktop>> devices);
   void _clearStoppedNormalDevicePlayingState(const std::string& deviceId, const std::vector<int>& releasedTextures);
+
+  // ---- live covers ----
+  // Schedules a cover capture of (entry, channel); without `refresh` a stored cover
+  // larger than 512 bytes is shown as it is.
+  QCoro::Task<void> updateLiveCover(std::shared_ptr<model::DeviceDesktop> entry, int64_t clientPtr, int channel,
+                                    bool refresh = true, bool validateExtensionCover = false);
+  // Tells every list entry of the device (and an NVR channel's model) about a new cover.
+  void _notifyLiveCoverUpdated(model::DeviceDesktop& entry, int channel, const std::string& file);
 
   // ---- later parts of the page (they answer nothing until built) ----
   QCoro::Task<LivePreviewDropResult> dropDeviceToPreviewSlot(LivePreviewDragPayload payload, int position);
@@ -222,8 +232,8 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   std::set<std::string> _activeDeferredPlayAllConnections;
   std::set<std::string> _pendingLiveReconnectDeviceIds;
   std::map<std::string, std::shared_ptr<bool>> _liveReconnectStarts;
-  std::set<std::string> _pendingLiveCoverPaths;
-  std::map<int64_t, std::shared_ptr<bool>> _liveCoverCaptureTails;
+  // The cover captures (pending paths, per-handle chains); made on first use.
+  std::unique_ptr<LiveCoverCapture> _liveCovers;
   std::map<std::string, int> _pageShareNvrTalkChannels;
   std::map<std::string, std::set<std::string>> _pageShareListeningOwners;
 

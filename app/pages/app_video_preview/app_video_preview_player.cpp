@@ -207,7 +207,7 @@ void AppVideoPreviewLogic::onLivePlayOk(int64_t clientPtr, int texture, int posi
                       " pos=" + std::to_string(position) + " texture=" + std::to_string(texture),
                   "livePLAY");
     }
-    // The live cover refresh comes with the covers.
+    core::launch(updateLiveCover(wrapper, clientPtr, channel, extension, extension), "live cover");
     sync.deviceIdToVideoMapLivePlay.update([&](std::map<std::string, std::vector<int64_t>>& map) {
       auto& list = map[deviceId];
       while (static_cast<int>(list.size()) <= channel) list.push_back(-1);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QImage>
 #include <QCoroTask>
 #include <QTest>
@@ -22,6 +23,7 @@
 #include "device/scoped_device_state.h"
 #include "engine/engine.h"
 #include "live_logic_world.h"
+#include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_info.h"
 #include "p2p_bridge/p2p_bridge_plugin_c_api.h"
 #include "platform/platform_messenger.h"
@@ -223,6 +225,33 @@ TEST_F(LivePlayCamsimTest, ARefusedNativeStartWithdrawsTheStream) {
       << "the stop follows the start";
   EXPECT_EQ(controller.state().textureIds.value(), std::vector<int>(64, -1));
   EXPECT_TRUE(controller.allocator().pendingOwners.empty()) << "no position stays held";
+}
+
+}  // namespace
+}  // namespace pages::live_logic_test
+
+namespace pages::live_logic_test {
+namespace {
+
+TEST_F(LivePlayCamsimTest, APlayingCameraGetsACoverFromItsStream) {
+  ASSERT_TRUE(listAndConnect("CAM2"));
+  auto sync = std::make_shared<DeviceVideoSyncService>();
+  sync->appdir = QCoreApplication::applicationDirPath();
+  core::Locator::global().put<DeviceVideoSyncService>(sync, {}, true);
+  auto& controller = world.makeController(&player_binding::AppPlayerDesktop::instance());
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.initialise()));
+  auto entry = controller.services().devices->getDModelById("CAM2");
+  ASSERT_TRUE(entry);
+  entry->coverDirLive = (world.dir.path() + "/covers").toStdString();
+  ASSERT_TRUE(startLive("CAM2"));
+  const QString cover = world.dir.path() + "/covers/live_CAM2.jpg";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return entry->liveCoverRefreshTick.value() > 0; }, 10000))
+      << "the cover is taken a second after the first picture";
+  EXPECT_GT(QFileInfo(cover).size(), 512);
+  const QImage picture(cover);
+  ASSERT_FALSE(picture.isNull()) << "a JPEG that decodes";
+  EXPECT_TRUE(LiveCoverCapture::isUsableExtensionLiveCover(cover.toStdString()));
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.stopLivePlay("CAM2")));
 }
 
 }  // namespace

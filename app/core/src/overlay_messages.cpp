@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -48,6 +49,14 @@ class OverlayMessage : public QFrame {
     raise();
   }
 
+  // Takes clicks: the first runs `onTap`, then the message goes.
+  void acceptTap(std::function<void()> onTap) {
+    onTap_ = std::move(onTap);
+    setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    setCursor(Qt::PointingHandCursor);
+    for (auto* label : findChildren<QLabel*>()) label->setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
   // Deletes the message after `duration` on the current clock.
   void hideAfter(std::chrono::milliseconds duration) {
     Clock::instance().singleShot(duration, this, [this] {
@@ -57,6 +66,15 @@ class OverlayMessage : public QFrame {
   }
 
  protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    QFrame::mouseReleaseEvent(event);
+    if (!onTap_) return;
+    auto tap = std::move(onTap_);
+    onTap_ = nullptr;
+    hide();
+    deleteLater();
+    tap();
+  }
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == parent() && event->type() == QEvent::Resize) place();
     return false;
@@ -74,6 +92,7 @@ class OverlayMessage : public QFrame {
   }
 
   Placement placement_;
+  std::function<void()> onTap_;
 };
 
 QWidget* defaultWindow() {
@@ -92,6 +111,13 @@ bool Snack::show(const QString& message, const QString& title, std::chrono::mill
   if (!window) return false;
   g_snack = new OverlayMessage(window->window(), kSnackName, title, message, Placement::Bottom);
   g_snack->hideAfter(duration);
+  return true;
+}
+
+bool Snack::showTappable(const QString& message, const QString& title, std::chrono::milliseconds duration,
+                         std::function<void()> onTap, QWidget* window) {
+  if (!show(message, title, duration, window)) return false;
+  if (onTap) g_snack->acceptTap(std::move(onTap));
   return true;
 }
 

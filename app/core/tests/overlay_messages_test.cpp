@@ -44,6 +44,20 @@ TEST_F(OverlayTest, SnackShowsOneMessageAtATimeForItsDuration) {
   EXPECT_TRUE(Snack::show("third", {}, kSnackDuration, &window));
 }
 
+TEST_F(OverlayTest, ATappableSnackRunsItsActionOnceAndGoes) {
+  int taps = 0;
+  EXPECT_TRUE(Snack::showTappable("saved", "截图成功", kSnackDuration, [&] { ++taps; }, &window));
+  QFrame* snack = window.findChild<QFrame*>("snackMessage");
+  ASSERT_NE(snack, nullptr);
+  QTest::mouseClick(snack, Qt::LeftButton);
+  EXPECT_EQ(taps, 1);
+  EXPECT_FALSE(Snack::isShowing());
+  EXPECT_TRUE(Snack::show("plain", {}, kSnackDuration, &window));
+  QTest::mouseClick(window.findChildren<QFrame*>("snackMessage").last(), Qt::LeftButton);
+  EXPECT_EQ(taps, 1);
+  EXPECT_TRUE(Snack::isShowing()) << "a plain message lets clicks through";
+}
+
 TEST_F(OverlayTest, PageSnackReplacesThePagesMessage) {
   showPageSnack(&window, "one", std::chrono::milliseconds(2000));
   showPageSnack(&window, "two", std::chrono::milliseconds(2000));

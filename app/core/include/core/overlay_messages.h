@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <chrono>
+#include <functional>
 
 class QWidget;
 
@@ -21,6 +22,10 @@ class Snack {
   // false while another snack message is on screen, or when there is no window.
   [[nodiscard]] static bool show(const QString& message, const QString& title = {},
                                  std::chrono::milliseconds duration = kSnackDuration, QWidget* window = nullptr);
+  // The same message taking clicks: a click runs `onTap` once and takes the message away.
+  [[nodiscard]] static bool showTappable(const QString& message, const QString& title,
+                                         std::chrono::milliseconds duration, std::function<void()> onTap,
+                                         QWidget* window = nullptr);
   static bool isShowing();
   // Takes the current message away at once.
   static void hide();

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "core/service_locator.h"
+#include "logging/kq_log.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_video_preview/app_video_preview_logic.h"
@@ -32,7 +33,12 @@ LiveCoverCapture& AppVideoPreviewLogic::liveCovers() {
   hooks.userCoverFolder = []() -> QCoro::Task<std::optional<std::string>> {
     auto* list = app_video_preview_covers::runningDeviceList();
     if (list == nullptr) co_return std::nullopt;
-    std::string folder = co_await list->_ensureCurrentUserCoverDirLive();
+    std::string folder;
+    try {
+      folder = co_await list->_ensureCurrentUserCoverDirLive();
+    } catch (const std::exception& error) {
+      KQLog::file(std::string("初始化直播封面目录失败: err=") + error.what(), "livePLAY");
+    }
     if (folder.empty()) co_return std::nullopt;
     co_return folder;
   };

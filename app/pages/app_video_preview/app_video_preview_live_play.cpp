@@ -231,6 +231,9 @@ QCoro::Task<void> AppVideoPreviewLogic::stopLivePlay(std::string deviceId, bool 
     auto model = wrapper ? wrapper->device() : nullptr;
     auto entry = listedDevice(model ? model->id : deviceId);
     if (entry) {
+      auto recording = switchLiveRecord(deviceId, false);
+      (void)co_await std::move(recording);
+      CORE_GUARD_OR_RETURN(self);
       auto session = entry->device();
       const std::optional<int64_t> handle = session ? session->clientPtr() : std::nullopt;
       std::optional<QCoro::Task<player_binding::PlayerReply>> quitting;

@@ -69,9 +69,8 @@ QCoro::Task<void> AppVideoPreviewLogic::initialise() {
   CORE_GUARD_OR_RETURN(self);
   if (!ready || closed_) co_return;
   core::launch(initePlayer(), "live player start-up");
-  _selectModelWorkerCamera = state().deviceModel.listen([](const std::shared_ptr<model::DeviceDesktop>&) {
-    // The selected device's panels follow it (recording, presets) once they are built.
-  });
+  _selectModelWorkerCamera = state().deviceModel.listen(
+      [this](const std::shared_ptr<model::DeviceDesktop>& entry) { _onDeviceChanged(entry); });
   _selectLayoutModel = state().currentLayoutMode.listen([this](const LayoutMode& layout) {
     core::launch(_onCurrentLayoutModeChanged(layout), "live layout change");
   });

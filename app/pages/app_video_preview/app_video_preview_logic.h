@@ -133,6 +133,17 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   // Tells every list entry of the device (and an NVR channel's model) about a new cover.
   void _notifyLiveCoverUpdated(model::DeviceDesktop& entry, int channel, const std::string& file);
 
+  // ---- recording, snapshot, titles, zoom, selection ----
+  // Local recording of a device, or of an NVR channel (channels 0 to 31); true when the
+  // player switched it. Runs the per-cell recording time.
+  QCoro::Task<bool> switchLiveRecord(std::string deviceId, bool on, std::optional<int> channel = std::nullopt);
+  // The snapshot button of a cell (not awaited).
+  void snapshoot(int64_t textureId);
+  std::optional<QString> getDevNameBytxtId(int64_t textureId) const;
+  // `deviceId` may name an NVR channel ("<nvr>_<n>"), whose number replaces `channel`.
+  QCoro::Task<void> digitalZoom(std::string deviceId, int level, int channel);
+  void _onDeviceChanged(const std::shared_ptr<model::DeviceDesktop>& entry);
+
   // ---- later parts of the page (they answer nothing until built) ----
   QCoro::Task<LivePreviewDropResult> dropDeviceToPreviewSlot(LivePreviewDragPayload payload, int position);
   void cancelPtzKeyboardControl();
@@ -200,6 +211,7 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   void listenToWindow();
   bool eventFilter(QObject* watched, QEvent* event) override;
   void _clearDeferredPlayAllTasks();
+  void _applyRecordTimers(const std::string& deviceId, bool on, std::optional<int> channel);
   void _clearTimedOutSlotsForDevice(const std::string& deviceId);
   bool _clearTimedOutSlot(int position);
   void _clearNvrWaitingSlotsForChannel(const std::string& deviceId, int channel);

@@ -15,6 +15,7 @@
 #include "pages/app_video_preview/app_video_preview_logic.h"
 #include "platform/user_manager.h"
 #include "player_binding/app_player_desktop.h"
+#include "player_binding/encodable_variant.h"
 #include "player_binding/player_event_channels.h"
 #include "shell/brand/app_global.h"
 #include "shell/translations/tr.h"
@@ -34,36 +35,6 @@ constexpr const char* kPlayerCellsKey = "A837k82";
 nlohmann::json jsonOfStored(const std::optional<core::KvValue>& value) {
   if (!value) return nullptr;
   return std::visit([](const auto& v) { return nlohmann::json(v); }, *value);
-}
-
-EncodableValue encodableOf(const QVariant& value) {
-  switch (value.typeId()) {
-    case QMetaType::Bool:
-      return EncodableValue(value.toBool());
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-      return EncodableValue(static_cast<int64_t>(value.toLongLong()));
-    case QMetaType::Double:
-      return EncodableValue(value.toDouble());
-    case QMetaType::QVariantMap: {
-      EncodableMap map;
-      const QVariantMap source = value.toMap();
-      for (auto it = source.begin(); it != source.end(); ++it) {
-        map[EncodableValue(it.key().toStdString())] = encodableOf(it.value());
-      }
-      return EncodableValue(std::move(map));
-    }
-    case QMetaType::QVariantList: {
-      EncodableList list;
-      for (const QVariant& item : value.toList()) list.push_back(encodableOf(item));
-      return EncodableValue(std::move(list));
-    }
-    default:
-      if (!value.isValid() || value.isNull()) return EncodableValue();
-      return EncodableValue(value.toString().toStdString());
-  }
 }
 
 std::optional<int64_t> integerAt(const EncodableList& list, size_t index) {
@@ -128,7 +99,7 @@ QCoro::Task<void> AppVideoPreviewLogic::initePlayer() {
     user = QJsonDocument::fromJson(QByteArray::fromStdString(signedIn->toJson().dump())).toVariant().toMap();
   }
   user = shell::AppGlobal::withPlayerPathMetadata(user);
-  const EncodableValue userMap = encodableOf(user);
+  const EncodableValue userMap = player_binding::encodableOfVariant(user);
   auto updating = player().updateUserInfo(*userMap.GetIf<EncodableMap>());
   (void)co_await std::move(updating);
   CORE_GUARD_OR_RETURN(self);

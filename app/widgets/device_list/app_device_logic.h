@@ -130,6 +130,12 @@ class AppDeviceLogic : public core::SuperPutController<AppDeviceState>,
   nlohmann::ordered_json getBaseInfo(const model::DeviceModel& model, bool isNvr) const;
   QCoro::Task<void> updateRecordTypeSearchDate(std::string deviceId);
 
+  // Saves the picture of a cell (texture id; play mode 0 live, 1 record, 2 cloud) as a
+  // JPEG in the user's snapshot folder; at most one request a second.
+  QCoro::Task<void> snapshoot(int64_t cell, int mode);
+  // The signed-in user's snapshot folder (application data / user id / "Snapshots").
+  static std::optional<std::string> snapshotFolder();
+
   // The summaries and covers built with the replay pages (do-nothing until then).
   RecordSummaries& recordSummaries();
 

@@ -15,7 +15,13 @@
 #include "pages/app_video_preview/live_extension_window_context.h"
 #include "platform/platform_messenger.h"
 #include "player_binding/app_player_desktop.h"
+#include "widgets/device_list/app_device_logic.h"
 #include "widgets/services/device_video_sync_service.h"
+#include "core/fake_clock.h"
+#include "model/pc_utils/device_desktop_model.h"
+#include "model/view_model/device_info.h"
+#include "model/view_model/device_model.h"
+#include "stores/device_manager.h"
 
 namespace pages::live_logic_test {
 namespace {
@@ -321,6 +327,104 @@ TEST_F(LiveStopTest, StopAllStopsEveryDeviceOfTheList) {
   std::sort(handles.begin(), handles.end());
   EXPECT_EQ(handles, (std::vector<int64_t>{2000, 2001, 2002, 2003, 2004, 2005, 2006, 2007, 2008}));
   EXPECT_EQ(controller->state().textureIds.value(), std::vector<int>(64, -1));
+}
+
+
+// The device list as the recording reads it: the model and the desktop entry of one
+// listed device.
+std::shared_ptr<model::DeviceDesktop> listInDeviceList(const std::string& id, bool nvr) {
+  auto info = stores::DeviceManager::getInstance().getDeviceInfoAs<model::DeviceInfo>(id);
+  auto device = std::make_shared<model::DeviceModel>(id, info);
+  auto entry = std::make_shared<model::DeviceDesktop>(device);
+  entry->isNvr = nvr;
+  auto* list = core::tryFind<widgets::AppDeviceLogic>();
+  if (list == nullptr) {
+    list = &core::Locator::global().put<widgets::AppDeviceLogic>(std::make_shared<widgets::AppDeviceLogic>());
+  }
+  list->state().devices.add(device);
+  list->state().desktopDevices.add(entry);
+  return entry;
+}
+
+// A fake player that starts, takes device information and switches recordings.
+void startedPlayer(FakePlayer& fake) {
+  fake.channel.answer("initialOBS", EncodableValue(true));
+  fake.channel.answer("setLayoutType", EncodableValue(true));
+  fake.channel.answer("renderRegisterScene2", EncodableValue(int64_t{1} << 32));
+  fake.channel.answer("updateDeviceInfo", EncodableValue(true));
+  fake.channel.answer("switchRecordLive", EncodableValue(true));
+}
+
+int64_t recordFlags(const testsupport::FakePlayerChannel::Call& call) {
+  return std::get<EncodableList>(call.arguments)[1].LongValue();
+}
+
+TEST(LiveRecordTest, ChannelMasksFileLengthAndRefusals) {
+  LiveLogicWorld world;
+  FakePlayer fake;
+  startedPlayer(fake);
+  world.listCamera("NVR1", 9);
+  world.listCamera("CAM1", 11);
+  auto& controller = world.makeController(&fake.player);
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.initialise()));
+  auto record = [&](const std::string& id, bool on, std::optional<int> channel) {
+    return testsupport::awaitTask(controller.switchLiveRecord(id, on, channel)).value_or(false);
+  };
+  EXPECT_FALSE(record("CAM1", true, std::nullopt)) << "not in the device list";
+  EXPECT_TRUE(fake.channel.callsOf("switchRecordLive").empty());
+
+  listInDeviceList("NVR1", true);
+  listInDeviceList("CAM1", false);
+  EXPECT_TRUE(record("NVR1", true, 1));
+  EXPECT_TRUE(record("NVR1", true, 3));
+  EXPECT_TRUE(record("NVR1", false, 1));
+  EXPECT_FALSE(record("NVR1", true, 40)) << "the recorder takes channels 0 to 31";
+  EXPECT_TRUE(record("CAM1", true, std::nullopt));
+  const auto calls = fake.channel.callsOf("switchRecordLive");
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(recordFlags(calls[0]), 2);
+  EXPECT_EQ(recordFlags(calls[1]), 10);
+  EXPECT_EQ(recordFlags(calls[2]), 8);
+  EXPECT_EQ(recordFlags(calls[3]), 1);
+  EXPECT_EQ(std::get<EncodableList>(calls[3].arguments)[2].LongValue(), 600);
+  const auto info = fake.channel.callsOf("updateDeviceInfo");
+  ASSERT_FALSE(info.empty());
+  const auto* id = engine::FindKey(std::get<engine::EncodableMap>(info.back().arguments), "id");
+  ASSERT_NE(id, nullptr);
+  EXPECT_EQ(std::get<std::string>(*id), "CAM1");
+
+  fake.channel.answer("switchRecordLive", EncodableValue(false));
+  EXPECT_FALSE(record("CAM1", false, std::nullopt)) << "a stop the player refuses";
+}
+
+TEST(LiveRecordTest, CellsCountTheRecordingTimeUntilItStops) {
+  core::FakeClock clock;
+  core::ScopedClock scoped(clock);
+  LiveLogicWorld world;
+  FakePlayer fake;
+  startedPlayer(fake);
+  world.listCamera("CAM1", 11);
+  auto& controller = world.makeController(&fake.player);
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.initialise()));
+  listInDeviceList("CAM1", false);
+  auto& sync = AppVideoPreviewLogic::sync();
+  auto cell = sync.assignDeviceToVideo(7, 0);
+  cell->did.set("CAM1");
+  cell->showedTitle.set("Front door");
+  sync.deviceIdToVideoMapLivePlay.put("CAM1", {7});
+  EXPECT_EQ(controller.getDevNameBytxtId(7), QString("Front door"));
+  EXPECT_EQ(controller.getDevNameBytxtId(0), std::nullopt);
+
+  ASSERT_TRUE(testsupport::awaitTask(controller.switchLiveRecord("CAM1", true)).value_or(false));
+  clock.advance(std::chrono::milliseconds(3000));
+  EXPECT_EQ(cell->recordingTime.value(), 3);
+  EXPECT_TRUE(cell->recordLiveTimer.isActive());
+  ASSERT_TRUE(testsupport::awaitTask(controller.switchLiveRecord("CAM1", false)).value_or(false));
+  EXPECT_EQ(cell->recordingTime.value(), 0);
+  EXPECT_FALSE(cell->recordLiveTimer.isActive());
+  clock.advance(std::chrono::milliseconds(2000));
+  EXPECT_EQ(cell->recordingTime.value(), 0);
+  EXPECT_TRUE(controller.state().recordTimers.empty());
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QImage>
 #include <QCoroTask>
 #include <QTest>
@@ -33,7 +35,9 @@
 #include "video_grid/video_cell.h"
 #include "video_grid/video_grid_demo.h"
 #include "widget_grab.h"
+#include "widgets/device_list/app_device_logic.h"
 #include "widgets/services/device_video_sync_service.h"
+#include "model/view_model/device_model.h"
 
 namespace pages::live_logic_test {
 namespace {
@@ -252,6 +256,45 @@ TEST_F(LivePlayCamsimTest, APlayingCameraGetsACoverFromItsStream) {
   ASSERT_FALSE(picture.isNull()) << "a JPEG that decodes";
   EXPECT_TRUE(LiveCoverCapture::isUsableExtensionLiveCover(cover.toStdString()));
   ASSERT_TRUE(testsupport::awaitTaskVoid(controller.stopLivePlay("CAM2")));
+}
+
+
+TEST_F(LivePlayCamsimTest, SnapshotsOfACellAtMostOnceASecond) {
+  ASSERT_TRUE(listAndConnect("CAM2"));
+  auto sync = std::make_shared<DeviceVideoSyncService>();
+  sync->appdir = QCoreApplication::applicationDirPath();
+  core::Locator::global().put<DeviceVideoSyncService>(sync, {}, true);
+  // The device list the snapshot reads, holding the page's entry of the camera.
+  auto& list = core::Locator::global().put<widgets::AppDeviceLogic>(std::make_shared<widgets::AppDeviceLogic>());
+  auto info = stores::DeviceManager::getInstance().getDeviceInfoAs<model::DeviceInfo>("CAM2");
+  auto entry = std::make_shared<model::DeviceDesktop>(std::make_shared<model::DeviceModel>("CAM2", info));
+  entry->coverDirLive = (world.dir.path() + "/covers").toStdString();
+  list.state().devices.add(entry->ownDeviceModel());
+  list.state().desktopDevices.add(entry);
+  auto& controller = world.makeController(&player_binding::AppPlayerDesktop::instance());
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.initialise()));
+  ASSERT_TRUE(startLive("CAM2"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cell(0) > 1; }, 10000));
+  QTest::qWait(500);
+  const auto folder = widgets::AppDeviceLogic::snapshotFolder();
+  ASSERT_TRUE(folder);
+  QDir shots(QString::fromStdString(*folder));
+  const QStringList before = shots.entryList({"snapshot-*.jpg"}, QDir::Files);
+  auto taken = [&] { return shots.entryList({"snapshot-*.jpg"}, QDir::Files).size() - before.size(); };
+  controller.snapshoot(cell(0));
+  controller.snapshoot(cell(0));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return taken() >= 1; }, 5000));
+  QTest::qWait(1100);
+  EXPECT_EQ(taken(), 1) << "the second click within a second is ignored";
+  controller.snapshoot(cell(0));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return taken() >= 2; }, 5000));
+  for (const QString& name : shots.entryList({"snapshot-*.jpg"}, QDir::Files)) {
+    if (before.contains(name)) continue;
+    EXPECT_TRUE(QRegularExpression("^snapshot-\\d{14}\\.jpg$").match(name).hasMatch()) << name.toStdString();
+    EXPECT_FALSE(QImage(shots.filePath(name)).isNull()) << name.toStdString();
+  }
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.stopLivePlay("CAM2")));
+  core::Locator::global().deleteInstance<widgets::AppDeviceLogic>();
 }
 
 }  // namespace

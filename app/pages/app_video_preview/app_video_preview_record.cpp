@@ -1,0 +1,217 @@
+// The live page's smaller cell operations: local recording with the per-cell recording
+// time, the snapshot button, cell titles, digital zoom, and what follows a change of
+// the selected device.
+#include <QJsonDocument>
+#include <QStringList>
+#include <chrono>
+#include <nlohmann/json.hpp>
+
+#include "core/coro.h"
+#include "core/overlay_messages.h"
+#include "core/service_locator.h"
+#include "device/camera_device/camera_device.h"
+#include "engine/encodable_value.h"
+#include "model/interface/i_device_setting_provider.h"
+#include "model/pc_utils/device_desktop_model.h"
+#include "model/view_model/device_info.h"
+#include "model/view_model/device_model.h"
+#include "pages/app_video_preview/app_video_preview_logic.h"
+#include "player_binding/app_player_desktop.h"
+#include "player_binding/encodable_variant.h"
+#include "player_binding/video_control_state.h"
+#include "shell/translations/tr.h"
+#include "stores/device_manager.h"
+#include "widgets/device_list/app_device_logic.h"
+#include "widgets/services/device_video_sync_service.h"
+
+namespace pages {
+
+namespace app_video_preview_record {
+
+constexpr int kLiveMode = 0;
+constexpr int64_t kRecordFileSeconds = 600;
+// The native recorder takes channels 0 to 31.
+constexpr int kRecordableNvrChannels = 32;
+
+widgets::AppDeviceLogic* runningDeviceList() {
+  auto& locator = core::Locator::global();
+  return locator.isRegistered<widgets::AppDeviceLogic>() ? locator.tryFind<widgets::AppDeviceLogic>() : nullptr;
+}
+
+int64_t clientHandleOf(const std::shared_ptr<model::DeviceInfo>& info) {
+  if (!info || !info->device()) return -1;
+  return info->device()->clientPtr().value_or(-1);
+}
+
+// The device's player information as the player's map.
+engine::EncodableMap encodableOf(const nlohmann::ordered_json& info) {
+  const QVariant map = QJsonDocument::fromJson(QByteArray::fromStdString(info.dump())).toVariant();
+  const engine::EncodableValue value = player_binding::encodableOfVariant(map);
+  const auto* asMap = value.GetIf<engine::EncodableMap>();
+  return asMap ? *asMap : engine::EncodableMap{};
+}
+
+void snack(const char* key) { (void)core::Snack::show(shell::trKey(key), shell::trKey("提示")); }
+
+}  // namespace app_video_preview_record
+
+QCoro::Task<bool> AppVideoPreviewLogic::switchLiveRecord(std::string deviceId, bool on, std::optional<int> channel) {
+  using namespace app_video_preview_record;
+  auto self = core::guard(this);
+  const auto entry = services_.devices->getDModelById(deviceId);
+  if (!entry) co_return false;
+  const auto info = stores::DeviceManager::getInstance().getDeviceInfoAs<model::DeviceInfo>(entry->ownDevice().id);
+  const int64_t handle = clientHandleOf(info);
+  if (!info || handle <= 0) co_return false;
+  const bool channelRecording = entry->isNvr && channel.has_value();
+  if (channelRecording && (*channel < 0 || *channel >= kRecordableNvrChannels)) {
+    // A channel the recorder cannot take would answer true and record nothing.
+    co_return false;
+  }
+  auto* list = runningDeviceList();
+  std::shared_ptr<model::DeviceModel> model;
+  if (list != nullptr) {
+    for (const auto& candidate : list->state().devices.value()) {
+      if (candidate && candidate->id == info->id()) {
+        model = candidate;
+        break;
+      }
+    }
+  }
+  if (!model) {
+    snack("未找到指定设备信息");
+    co_return false;
+  }
+  const auto updated = co_await player().updateDeviceInfo(handle, encodableOf(list->getBaseInfo(*model, entry->isNvr)));
+  CORE_GUARD_OR_RETURN(self, false);
+  if (!player_binding::isTrue(updated)) {
+    snack("未找到指定设备信息");
+    co_return false;
+  }
+  int64_t flags = on ? 1 : 0;
+  if (channelRecording) {
+    state().livePlayRecordMaskNvr.writeBit(*channel, on);
+    flags = state().livePlayRecordMaskNvr.value();
+  }
+  const auto switched = co_await player().switchRecordLive(handle, flags, kRecordFileSeconds);
+  CORE_GUARD_OR_RETURN(self, false);
+  const bool recorded = player_binding::isTrue(switched);
+  if (recorded) _applyRecordTimers(deviceId, on, channelRecording ? channel : std::nullopt);
+  if (!on) {
+    if (!recorded) {
+      snack("录制文件保存失败，请检查目录写入权限");
+      co_return false;
+    }
+    if (auto* running = runningDeviceList()) {
+      co_await running->updateRecordTypeSearchDate(info->id());
+      CORE_GUARD_OR_RETURN(self, recorded);
+    }
+    co_await services_.localPlayback->refreshDeviceRecordings(model);
+  }
+  co_return recorded;
+}
+
+void AppVideoPreviewLogic::_applyRecordTimers(const std::string& deviceId, bool on, std::optional<int> channel) {
+  auto& sync = LivePageSources::sync();
+  const auto* textures = sync.deviceIdToVideoMapLivePlay.find(deviceId);
+  if (textures == nullptr) return;
+  std::string key = deviceId;
+  if (channel) {
+    for (const int64_t texture : *textures) {
+      auto control = sync.getVideoControlState(app_video_preview_record::kLiveMode, texture);
+      if (control && control->channel.value() == *channel) {
+        const std::string cid = control->cid.value().toStdString();
+        key = (cid.empty() ? deviceId : cid) + "_" + std::to_string(*channel);
+        break;
+      }
+    }
+  }
+  // The cells of the recording, read again at every tick: cells that stopped drop out.
+  auto matching = [deviceId, channel] {
+    std::vector<std::shared_ptr<player_binding::VideoControlState>> cells;
+    auto& maps = LivePageSources::sync();
+    const auto* list = maps.deviceIdToVideoMapLivePlay.find(deviceId);
+    if (list == nullptr) return cells;
+    for (const int64_t texture : *list) {
+      auto control = maps.getVideoControlState(app_video_preview_record::kLiveMode, texture);
+      if (control && (!channel || control->channel.value() == *channel)) cells.push_back(std::move(control));
+    }
+    return cells;
+  };
+  auto& timers = state().recordTimers;
+  if (auto old = timers.find(key); old != timers.end()) {
+    old->second.cancel();
+    timers.erase(old);
+  }
+  for (const auto& cell : matching()) {
+    cell->recordingTime.set(0);
+    if (!on) cell->recordLiveTimer = core::TimerHandle();
+  }
+  if (!on) return;
+  timers[key] = core::Clock::instance().repeating(std::chrono::seconds(1), this, [this, key, matching] {
+    const auto found = state().recordTimers.find(key);
+    for (const auto& cell : matching()) {
+      cell->recordingTime.set(cell->recordingTime.value() + 1);
+      if (!cell->recordLiveTimer.isActive() && found != state().recordTimers.end()) {
+        cell->recordLiveTimer = found->second;
+      }
+    }
+  });
+}
+
+void AppVideoPreviewLogic::snapshoot(int64_t textureId) {
+  if (auto* list = app_video_preview_record::runningDeviceList()) {
+    core::launch(list->snapshoot(textureId, app_video_preview_record::kLiveMode), "live snapshot");
+  }
+}
+
+std::optional<QString> AppVideoPreviewLogic::getDevNameBytxtId(int64_t textureId) const {
+  if (textureId <= 0) return std::nullopt;
+  auto control = LivePageSources::sync().getVideoControlState(app_video_preview_record::kLiveMode, textureId);
+  if (!control || control->showedTitle.value().isEmpty()) return std::nullopt;
+  return control->showedTitle.value();
+}
+
+QCoro::Task<void> AppVideoPreviewLogic::digitalZoom(std::string deviceId, int level, int channel) {
+  auto self = core::guard(this);
+  auto* list = app_video_preview_record::runningDeviceList();
+  std::string mainId = deviceId;
+  if (list != nullptr) {
+    const auto compatible = list->getNvrCompatibleInfoById(deviceId);
+    mainId = compatible.mainId;
+    if (compatible.nvrIndex) channel = *compatible.nvrIndex;
+  }
+  const auto info = stores::DeviceManager::getInstance().getDeviceInfoAs<model::DeviceInfo>(mainId);
+  const int64_t handle = app_video_preview_record::clientHandleOf(info);
+  if (handle <= 0) co_return;
+  const auto zoomed = co_await player().digitalZoom(handle, channel, level);
+  CORE_GUARD_OR_RETURN(self);
+  if (!player_binding::isTrue(zoomed)) co_return;
+  if (auto entry = services_.devices->getDModelById(mainId)) entry->ensureZoom(channel)->set(level);
+}
+
+void AppVideoPreviewLogic::_onDeviceChanged(const std::shared_ptr<model::DeviceDesktop>& entry) {
+  cancelPtzKeyboardControl();
+  if (!_selectingPtzOverlayTarget) cancelPtzOverlayControl();
+  if (!entry) return;
+  model::DeviceModel& own = entry->ownDevice();
+  if (const auto& version = own.currentSystemVer.value()) {
+    QStringList parts = QString::fromStdString(*version).split('.');
+    if (parts.size() < 4) parts = {"0", "0", "0", "0"};
+    bool call = own.isSupportVideoCall.value() || own.isSupportOneTouchCall.value() > 0;
+    if (parts[0] == "10" && (parts[1] == "63" || parts[1] == "64" || parts[1] == "65") && parts[2] == "120") call = true;
+    if (own.isHaveScreen.value()) call = true;
+    state().isVideoCallDevice.set(call);
+  }
+  auto selected = entry->device();
+  if (selected && selected->isSupportPresetCruise.value()) {
+    if (auto* settings = core::tryFind<model::IDeviceSettingProvider>()) {
+      core::launch(settings->getPresetCruiseLine(selected), "getPresetCruiseLine");
+      core::launch(settings->getPresetCruiseLinePoints(selected), "getPresetCruiseLinePoints");
+      core::launch(settings->getPresetCruisePlan(selected), "getPresetCruisePlan");
+    }
+  }
+  // A camera with a motor syncs its watch position with the preset sheet.
+}
+
+}  // namespace pages

@@ -58,8 +58,8 @@ QCoro::Task<void> AppVideoPreviewLogic::updateLiveCover(std::shared_ptr<model::D
     if (current && current != entry && !entry->coverDirLive && current->coverDirLive)
       entry->coverDirLive = current->coverDirLive;
   }
-  QCoro::Task<void> scheduled = liveCovers().updateLiveCover(std::move(entry), clientPtr, channel, refresh,
-                                                             validateExtensionCover);
+  QCoro::Task<void> scheduled =
+      liveCovers().updateLiveCover(std::move(entry), clientPtr, channel, refresh, validateExtensionCover);
   co_await std::move(scheduled);
 }
 

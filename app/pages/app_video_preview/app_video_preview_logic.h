@@ -144,6 +144,25 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   QCoro::Task<void> digitalZoom(std::string deviceId, int level, int channel);
   void _onDeviceChanged(const std::shared_ptr<model::DeviceDesktop>& entry);
 
+  // ---- listening ----
+  // Listening of a device (an NVR: of `channel`, which becomes its current channel);
+  // `txtIds` are the cells to mark.
+  QCoro::Task<void> switchLivePlayAudio(std::shared_ptr<model::DeviceDesktop> entry, bool on,
+                                        std::optional<int> channel = std::nullopt,
+                                        std::optional<std::vector<int64_t>> txtIds = std::nullopt);
+  // The native player's sound of a device; asks first when other devices listen.
+  QCoro::Task<bool> switchOutAudio(int64_t clientPtr, std::string deviceId, bool on,
+                                   std::optional<int> channel = std::nullopt);
+  // "是" true, "否" false, none when dismissed; a ticked "记住我的选择" is kept.
+  QCoro::Task<std::optional<bool>> questionDialogSwitchAudio();
+  // The volume clamped to 0..150; none when the player gave no answer.
+  QCoro::Task<std::optional<bool>> setLiveAudioVolume(std::string deviceId, int volume,
+                                                      std::optional<int> channel = std::nullopt);
+  int getLiveAudioVolume(const std::string& deviceId) const;
+  std::optional<bool> getLiveAudioState(const model::DeviceModel& device) const;
+  void _syncInitialAudioControlState(player_binding::VideoControlState& cell, const model::DeviceDesktop& entry,
+                                     int channel);
+
   // ---- later parts of the page (they answer nothing until built) ----
   QCoro::Task<LivePreviewDropResult> dropDeviceToPreviewSlot(LivePreviewDragPayload payload, int position);
   void cancelPtzKeyboardControl();
@@ -211,6 +230,8 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   void listenToWindow();
   bool eventFilter(QObject* watched, QEvent* event) override;
   void _clearDeferredPlayAllTasks();
+  std::shared_ptr<player_binding::VideoControlState> _soundRecordOf(const std::string& deviceId);
+  QCoro::Task<void> switchOtherAudioOff(int64_t clientPtr, std::string deviceId);
   void _applyRecordTimers(const std::string& deviceId, bool on, std::optional<int> channel);
   void _clearTimedOutSlotsForDevice(const std::string& deviceId);
   bool _clearTimedOutSlot(int position);

@@ -333,7 +333,7 @@ player_binding::VideoControlState& AppVideoPreviewLogic::_initePrimaryVideoContr
                            : streamMode == NvrStreamMode::sub ? player_binding::VideoResolutionLayout::general
                                                               : player_binding::VideoResolutionLayout::automatic);
   }
-  // The initial sound state of the cell comes with listening.
+  _syncInitialAudioControlState(control, device, channel);
   return control;
 }
 

@@ -199,7 +199,8 @@ void AppVideoPreviewLogic::_onDeviceChanged(const std::shared_ptr<model::DeviceD
     QStringList parts = QString::fromStdString(*version).split('.');
     if (parts.size() < 4) parts = {"0", "0", "0", "0"};
     bool call = own.isSupportVideoCall.value() || own.isSupportOneTouchCall.value() > 0;
-    if (parts[0] == "10" && (parts[1] == "63" || parts[1] == "64" || parts[1] == "65") && parts[2] == "120") call = true;
+    if (parts[0] == "10" && (parts[1] == "63" || parts[1] == "64" || parts[1] == "65") && parts[2] == "120")
+      call = true;
     if (own.isHaveScreen.value()) call = true;
     state().isVideoCallDevice.set(call);
   }

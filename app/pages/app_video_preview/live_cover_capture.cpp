@@ -102,8 +102,8 @@ QCoro::Task<void> LiveCoverCapture::updateLiveCover(std::shared_ptr<model::Devic
   core::launch(capture(std::move(entry), clientPtr, channel, *file, validate), "live cover");
 }
 
-QCoro::Task<void> LiveCoverCapture::capture(std::shared_ptr<model::DeviceDesktop> entry, int64_t clientPtr,
-                                            int channel, std::string coverFile, bool validate) {
+QCoro::Task<void> LiveCoverCapture::capture(std::shared_ptr<model::DeviceDesktop> entry, int64_t clientPtr, int channel,
+                                            std::string coverFile, bool validate) {
   const std::weak_ptr<bool> alive = alive_;
   auto& tail = tails_[clientPtr];
   if (!tail) tail = std::make_shared<SerialChain>("live cover " + std::to_string(clientPtr));

@@ -1,18 +1,18 @@
 // The snapshot button of the live and replay cells: one JPEG of a cell in the user's
 // snapshot folder, at most one request a second.
 #include <QDateTime>
-#include <algorithm>
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <chrono>
 
 #include "core/clock.h"
 #include "core/coro.h"
 #include "core/overlay_messages.h"
 #include "core/service_locator.h"
+#include "device/camera_device/camera_device.h"
 #include "logging/kq_log.h"
 #include "model/pc_utils/device_desktop_model.h"
-#include "device/camera_device/camera_device.h"
 #include "model/view_model/device_info.h"
 #include "platform/user_manager.h"
 #include "player_binding/app_player_desktop.h"
@@ -101,9 +101,9 @@ QCoro::Task<void> AppDeviceLogic::snapshoot(int64_t cell, int mode) {
     CORE_GUARD_OR_RETURN(self);
     if (!reply.ok()) throw std::runtime_error(reply.errorCode + " " + reply.errorMessage);
     if (player_binding::isTrue(reply)) {
-      (void)core::Snack::showTappable(shell::trKey("点击此处打开文件夹查看"), shell::trKey("截图成功"),
-                                      std::chrono::seconds(4),
-                                      [file] { core::launch(device_list_snapshot::openFolderLater(file), "snapshot folder"); });
+      (void)core::Snack::showTappable(
+          shell::trKey("点击此处打开文件夹查看"), shell::trKey("截图成功"), std::chrono::seconds(4),
+          [file] { core::launch(device_list_snapshot::openFolderLater(file), "snapshot folder"); });
     }
   } catch (const std::exception& error) {
     (void)core::Snack::show(shell::trKey("截图失败"));

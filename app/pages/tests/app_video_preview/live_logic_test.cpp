@@ -18,6 +18,12 @@
 #include "widgets/device_list/app_device_logic.h"
 #include "widgets/services/device_video_sync_service.h"
 #include "core/fake_clock.h"
+#include "device/global_data.h"
+#include "pages/app_video_preview/live_question_dialog.h"
+#include "widget_grab.h"
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
@@ -425,6 +431,124 @@ TEST(LiveRecordTest, CellsCountTheRecordingTimeUntilItStops) {
   clock.advance(std::chrono::milliseconds(2000));
   EXPECT_EQ(cell->recordingTime.value(), 0);
   EXPECT_TRUE(controller.state().recordTimers.empty());
+}
+
+
+// The live question dialog on screen, once it shows.
+LiveQuestionDialogView* shownQuestion(int waitMs = 3000) {
+  LiveQuestionDialogView* view = nullptr;
+  const bool shown = QTest::qWaitFor([&] {
+    for (auto* w : QApplication::topLevelWidgets()) {
+      if ((view = qobject_cast<LiveQuestionDialogView*>(w)) && w->isVisible()) return true;
+    }
+    return false;
+  }, waitMs);
+  return shown ? view : nullptr;
+}
+
+std::vector<std::vector<int64_t>> audioSwitches(const testsupport::FakePlayerChannel& channel) {
+  std::vector<std::vector<int64_t>> calls;
+  for (const auto& call : channel.callsOf("switchAudio")) {
+    const auto& args = std::get<EncodableList>(call.arguments);
+    calls.push_back({args[0].LongValue(), args[1].LongValue(), std::get<bool>(args[2]) ? 1 : 0, args[3].LongValue()});
+  }
+  return calls;
+}
+
+TEST(LiveListeningTest, OtherListenersAreAskedAboutAndTheAnswerCanBeKept) {
+  LiveLogicWorld world;
+  FakePlayer fake;
+  startedPlayer(fake);
+  fake.channel.answer("switchAudio", EncodableValue(true));
+  world.listCamera("CAM1", 11);
+  world.listCamera("CAM2", 12);
+  world.listCamera("CAM3", 13);
+  auto& controller = world.makeController(&fake.player);
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.initialise()));
+  auto& sync = AppVideoPreviewLogic::sync();
+  sync.assignDeviceToVideo(21, 0);
+  sync.deviceIdToVideoMapLivePlay.put("CAM1", {21});
+  auto listen = [&](const std::string& id, bool on, std::optional<std::vector<int64_t>> cells = std::nullopt) {
+    return controller.switchLivePlayAudio(listInDeviceList(id, false), on, std::nullopt, std::move(cells));
+  };
+  auto listening = [&](const std::string& id) {
+    const auto& records = controller.state().userVideoControlStates.value();
+    return records.count(id) != 0 && records.at(id)->isListening.value();
+  };
+
+  ASSERT_TRUE(testsupport::awaitTaskVoid(listen("CAM1", true, std::vector<int64_t>{21})));
+  EXPECT_EQ(audioSwitches(fake.channel), (std::vector<std::vector<int64_t>>{{11, 0, 1, -1}}));
+  EXPECT_TRUE(listening("CAM1"));
+  EXPECT_TRUE(sync.getVideoControlState(0, 21)->isListening.value());
+
+  // Dismissed: nothing switches.
+  auto second = listen("CAM2", true);
+  auto* view = shownQuestion();
+  ASSERT_NE(view, nullptr);
+  view->reject();
+  ASSERT_TRUE(testsupport::awaitTaskVoid(std::move(second)));
+  EXPECT_EQ(audioSwitches(fake.channel).size(), 1u);
+  EXPECT_FALSE(listening("CAM2"));
+
+  // "是" with the box ticked: CAM1 goes off, and the answer is kept.
+  second = listen("CAM2", true);
+  view = shownQuestion();
+  ASSERT_NE(view, nullptr);
+  testsupport::grabWidgetPng(view, QStringLiteral("live_listen_question"));
+  view->findChild<QCheckBox*>(QStringLiteral("check0"))->click();
+  view->findChild<QPushButton*>(QStringLiteral("yes"))->click();
+  ASSERT_TRUE(testsupport::awaitTaskVoid(std::move(second)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !listening("CAM1"); }, 2000));
+  EXPECT_TRUE(listening("CAM2"));
+  EXPECT_FALSE(sync.getVideoControlState(0, 21)->isListening.value());
+  EXPECT_EQ(controller.state().awaysCloseOtherAudioWhenOpenAudio, std::optional<bool>(true));
+
+  ASSERT_TRUE(testsupport::awaitTaskVoid(listen("CAM3", true)));
+  EXPECT_EQ(shownQuestion(300), nullptr) << "the kept answer asks no more";
+  EXPECT_TRUE(listening("CAM3"));
+  EXPECT_FALSE(listening("CAM2"));
+}
+
+TEST(LiveListeningTest, VolumesAreClampedAndNewCellsStartFromTheDeviceRecord) {
+  LiveLogicWorld world;
+  FakePlayer fake;
+  startedPlayer(fake);
+  fake.channel.answer("setAudioVolume", EncodableValue(true));
+  world.listCamera("CAM1", 11);
+  world.listCamera("NVR1", 12);
+  auto& controller = world.makeController(&fake.player);
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.initialise()));
+  auto& sync = AppVideoPreviewLogic::sync();
+  sync.deviceIdToVideoMapLivePlay.put("CAM1", {31});
+  for (const int volume : {200, -5}) {
+    EXPECT_EQ(testsupport::awaitTask(controller.setLiveAudioVolume("CAM1", volume)).value_or(std::nullopt),
+              std::optional<bool>(true));
+  }
+  const auto volumes = fake.channel.callsOf("setAudioVolume");
+  ASSERT_EQ(volumes.size(), 2u);
+  EXPECT_EQ(std::get<EncodableList>(volumes[0].arguments)[2].LongValue(), 150);
+  EXPECT_EQ(std::get<EncodableList>(volumes[1].arguments)[2].LongValue(), 0);
+  EXPECT_EQ(sync.getVideoControlState(0, 31)->audioVolume.value(), 0) << "the cell was made and follows";
+  EXPECT_FALSE(testsupport::awaitTask(controller.setLiveAudioVolume("NONE", 50)).value_or(std::nullopt).value_or(true));
+
+  // An NVR listening on channel 1: a new cell of channel 3 starts silent but keeps the volumes.
+  auto nvr = listInDeviceList("NVR1", true);
+  auto record = std::make_shared<player_binding::VideoControlState>();
+  record->isListening.set(true);
+  record->isTalking.set(true);
+  record->audioVolume.set(70);
+  record->audioInputVolume.set(60);
+  controller.state().userVideoControlStates.update([&](auto& map) { map["NVR1"] = record; });
+  device::GlobalData::instance().nvrCurrentData["NVR1"] = 1;
+  for (const auto& [channel, current] : {std::pair{3, false}, std::pair{1, true}}) {
+    player_binding::VideoControlState cell;
+    controller._syncInitialAudioControlState(cell, *nvr, channel);
+    EXPECT_EQ(cell.isListening.value(), current) << channel;
+    EXPECT_EQ(cell.isTalking.value(), std::optional<bool>(current)) << channel;
+    EXPECT_EQ(cell.audioVolume.value(), 70);
+    EXPECT_EQ(cell.audioInputVolume.value(), 60);
+  }
+  device::GlobalData::instance().nvrCurrentData.erase("NVR1");
 }
 
 }  // namespace

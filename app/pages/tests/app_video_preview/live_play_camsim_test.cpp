@@ -20,6 +20,7 @@
 #include "desk_player/desk_player_plugin_c_api.h"
 #include "device/app_p2p_api/app_p2p_api.h"
 #include "device/camera_device/camera_device.h"
+#include "device/commands/status_command.h"
 #include "device/p2p_device/p2p_command.h"
 #include "device/p2p_device/p2p_connect.h"
 #include "device/scoped_device_state.h"
@@ -63,7 +64,9 @@ class LivePlayCamsimTest : public testsupport::CamsimSuite {
     P2pBridgePluginCApiRegisterWithRegistrar(engine_->GetRegistrarForPlugin("P2pBridgePluginCApi")->ref());
     platform::setPlatformMessenger(engine_->app_messenger());
     p2p_ = new testsupport::ScopedP2PWorld(*engine_);
-    startCamsim({{"devices", {camera("CAM1"), camera("CAM2")}}});
+    nlohmann::json g711 = camera("CAM3");
+    g711["status"] = {{"support_g711a", 1}};
+    startCamsim({{"devices", {camera("CAM1"), camera("CAM2"), g711}}});
   }
 
   void SetUp() override {
@@ -295,6 +298,40 @@ TEST_F(LivePlayCamsimTest, SnapshotsOfACellAtMostOnceASecond) {
   }
   ASSERT_TRUE(testsupport::awaitTaskVoid(controller.stopLivePlay("CAM2")));
   core::Locator::global().deleteInstance<widgets::AppDeviceLogic>();
+}
+
+
+TEST_F(LivePlayCamsimTest, ListeningAsksAG711CameraForItsSound) {
+  auto session = listAndConnect("CAM3");
+  ASSERT_TRUE(session);
+  // The camera's status tells which sound it sends.
+  auto* status = session->layer<device::StatusCommand>();
+  ASSERT_NE(status, nullptr);
+  ASSERT_TRUE(testsupport::awaitTask(status->getStatus(false)).value_or(nullptr));
+  auto& controller = world.makeController(&player_binding::AppPlayerDesktop::instance());
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.initialise()));
+  auto entry = controller.services().devices->getDModelById("CAM3");
+  ASSERT_TRUE(entry);
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.switchLivePlayAudio(entry, true)));
+  EXPECT_TRUE(logged("CAM3", "audiostream.cgi?streamid=7&")) << [] {
+    std::string all;
+    for (const auto& text : cgiOf("CAM3")) all += text + "\n";
+    return all;
+  }();
+  // Not playing, the native player refuses the sound: the camera is told to stop again.
+  EXPECT_TRUE(logged("CAM3", "audiostream.cgi?streamid=16&"));
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.switchLivePlayAudio(entry, false)));
+  EXPECT_TRUE(logged("CAM3", "audiostream.cgi?streamid=16&", 2));
+
+  // Playing: the player takes the sound and the cell shows it.
+  ASSERT_TRUE(startLive("CAM3"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cell(0) > 1; }, 10000));
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.switchLivePlayAudio(entry, true, std::nullopt,
+                                                                        std::vector<int64_t>{cell(0)})));
+  EXPECT_TRUE(logged("CAM3", "audiostream.cgi?streamid=7&", 2));
+  EXPECT_TRUE(controller.state().userVideoControlStates.value().at("CAM3")->isListening.value());
+  EXPECT_TRUE(AppVideoPreviewLogic::sync().getVideoControlState(0, cell(0))->isListening.value());
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.stopLivePlay("CAM3")));
 }
 
 }  // namespace

@@ -95,6 +95,8 @@ class AppPlayerDesktop {
   std::optional<bool> getAudioState(int64_t clientPtr) const;
   int getAudioVolume(int64_t clientPtr, int mode) const;  // 100 when unknown
   std::optional<bool> getAudioInputState(int64_t clientPtr) const;
+  // The microphone's state as the native player's events report it.
+  void rememberAudioInputState(int64_t clientPtr, bool on) { audioInputState_[clientPtr] = on; }
   int getAudioInputVolume(int64_t clientPtr) const;  // 100 when unknown
 
   // Direct, synchronous calls into the player library; true when applied.

@@ -38,6 +38,9 @@
 namespace engine {
 class EventStream;
 }
+namespace device {
+class CameraDevice;
+}
 namespace model {
 class DeviceDesktop;
 }
@@ -163,6 +166,35 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   void _syncInitialAudioControlState(player_binding::VideoControlState& cell, const model::DeviceDesktop& entry,
                                      int channel);
 
+  // ---- talk ----
+  // The talk button of a cell or of the side panel; `txtIds` are the device's live cells.
+  QCoro::Task<void> switchLivePlayInputAudio(std::shared_ptr<model::DeviceDesktop> entry, bool on,
+                                             std::optional<int> channel = std::nullopt,
+                                             std::optional<std::vector<int64_t>> txtIds = std::nullopt);
+  // The microphone (and an NVR channel's talk path); true when both sides switched.
+  QCoro::Task<bool> switchInputAudio(int64_t clientPtr, std::string deviceId, bool on,
+                                     std::optional<int> channel = std::nullopt, bool checkOtherTalking = true,
+                                     std::optional<bool> isNvr = std::nullopt);
+  QCoro::Task<std::optional<bool>> questionDialogSwitchInputAudio();
+  bool isOpeningTalk(const std::string& deviceId, std::optional<int> channel) const;
+  QCoro::Task<std::optional<bool>> setLiveAudioInputVolume(std::string deviceId, int volume, int channel);
+  int getLiveAudioInputVolume(const std::string& deviceId) const;
+  std::optional<bool> getLiveAudioInputState(const model::DeviceModel& device) const;
+  // Listening and talk of a device whose cells went away.
+  QCoro::Task<void> closeAudio(std::string deviceId, std::optional<std::vector<int64_t>> txtIds = std::nullopt);
+  // The device side of talk: the NVR channel's talk path and the mark of a side left open.
+  QCoro::Task<bool> _switchNvrTalkProtocol(std::shared_ptr<device::CameraDevice> session, std::string deviceId,
+                                           int channel, bool on);
+  std::optional<int> _resolveNvrTalkChannel(const std::string& deviceId, bool on, std::optional<int> channel,
+                                            const model::DeviceDesktop* entry) const;
+  void _markDeviceTalkCloseRequiredWithReason(const std::string& deviceId, const QString& reason);
+  void _markDeviceTalkCloseRequired(const std::string& deviceId, const std::string& failure, int code);
+  static QString _audioInputFailureReason(const std::string& failure, int code);
+  void _clearDeviceTalkCloseRequired(const std::string& deviceId);
+  bool hasPendingDeviceTalkClose(const std::string& deviceId) const;
+  void _syncDeviceTalkOnlyToVideoControls(const std::string& deviceId, bool on, const QString& reason);
+  void _handleAudioInputNativeState(int64_t clientPtr, const std::string& name, int code);
+
   // ---- later parts of the page (they answer nothing until built) ----
   QCoro::Task<LivePreviewDropResult> dropDeviceToPreviewSlot(LivePreviewDragPayload payload, int position);
   void cancelPtzKeyboardControl();
@@ -231,6 +263,11 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   bool eventFilter(QObject* watched, QEvent* event) override;
   void _clearDeferredPlayAllTasks();
   std::shared_ptr<player_binding::VideoControlState> _soundRecordOf(const std::string& deviceId);
+  void _setOpeningTalk(const std::string& deviceId, std::optional<int> channel, bool opening);
+  QCoro::Task<bool> _prepareOpenInputAudio(std::string deviceId);
+  QCoro::Task<void> _closeOtherInputAudio(std::string deviceId);
+  std::vector<std::string> _otherTalkingDevices(const std::string& deviceId) const;
+  QCoro::Task<bool> _syncLiveTalkDeviceInfo(std::shared_ptr<model::DeviceDesktop> entry, int64_t clientPtr);
   QCoro::Task<void> switchOtherAudioOff(int64_t clientPtr, std::string deviceId);
   void _applyRecordTimers(const std::string& deviceId, bool on, std::optional<int> channel);
   void _clearTimedOutSlotsForDevice(const std::string& deviceId);

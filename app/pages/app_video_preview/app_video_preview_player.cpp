@@ -143,9 +143,8 @@ QCoro::Task<void> AppVideoPreviewLogic::_onCommandListener(EncodableValue event)
     LivePageSources::sync().handleVideoControlAction(*texture, "play_pause", QVariant(*paused == 0));
   } else if (name == "AudioInputOK" || name == "AudioInputAlreadyOpened" || name == "CloseAudioInputOK" ||
              name == "NoAudioInputDevice" || name.starts_with("AudioInputErr")) {
-    // The talk state of the device follows these once the talk switch is built.
-    KQLog::debug("live talk event " + name + " handle=" + std::to_string(handle.value_or(0)) +
-                 " code=" + std::to_string(list->size() > 2 ? integerAt(*list, 2).value_or(0) : 0));
+    if (!handle) co_return;
+    _handleAudioInputNativeState(*handle, name, static_cast<int>(integerAt(*list, 2).value_or(0)));
   } else if (name == "livePlayBreakDown") {
     const auto texture = integerAt(*list, 2), breakState = integerAt(*list, 3);
     const int channel = static_cast<int>(list->size() > 4 ? integerAt(*list, 4).value_or(-1) : -1);

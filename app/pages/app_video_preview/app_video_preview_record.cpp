@@ -82,7 +82,9 @@ QCoro::Task<bool> AppVideoPreviewLogic::switchLiveRecord(std::string deviceId, b
     snack("未找到指定设备信息");
     co_return false;
   }
-  const auto updated = co_await player().updateDeviceInfo(handle, encodableOf(list->getBaseInfo(*model, entry->isNvr)));
+  // Named before the await: g++ 12 destroys a temporary of a co_await expression twice.
+  auto updating = player().updateDeviceInfo(handle, encodableOf(list->getBaseInfo(*model, entry->isNvr)));
+  const auto updated = co_await std::move(updating);
   CORE_GUARD_OR_RETURN(self, false);
   if (!player_binding::isTrue(updated)) {
     snack("未找到指定设备信息");
@@ -103,7 +105,8 @@ QCoro::Task<bool> AppVideoPreviewLogic::switchLiveRecord(std::string deviceId, b
       co_return false;
     }
     if (auto* running = runningDeviceList()) {
-      co_await running->updateRecordTypeSearchDate(info->id());
+      auto days = running->updateRecordTypeSearchDate(info->id());
+      co_await std::move(days);
       CORE_GUARD_OR_RETURN(self, recorded);
     }
     co_await services_.localPlayback->refreshDeviceRecordings(model);

@@ -21,6 +21,7 @@ LiveQuestionDialogView::LiveQuestionDialogView(const LiveQuestion& question, QWi
   int row = 0;
   for (const QString& label : question.checks) {
     auto* box = new QCheckBox(label);
+    box->setChecked(static_cast<size_t>(row) < question.ticked.size() && question.ticked[static_cast<size_t>(row)]);
     box->setObjectName(QStringLiteral("check%1").arg(row++));
     card.body->addWidget(box);
     checks_.push_back(box);

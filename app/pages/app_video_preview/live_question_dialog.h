@@ -22,7 +22,8 @@ struct LiveQuestion {
   };
   QString title;
   QString message;
-  std::vector<QString> checks;  // rows shown unticked
+  std::vector<QString> checks;  // rows, unticked unless `ticked` says otherwise
+  std::vector<bool> ticked;
   std::vector<Button> buttons;  // left to right
 };
 

@@ -21,6 +21,7 @@
 #include "device/global_data.h"
 #include "pages/app_video_preview/live_question_dialog.h"
 #include "widget_grab.h"
+#include "shell/translations/tr.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
@@ -28,6 +29,7 @@
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
 #include "stores/device_manager.h"
+#include "stores/preferences.h"
 
 namespace pages::live_logic_test {
 namespace {
@@ -549,6 +551,132 @@ TEST(LiveListeningTest, VolumesAreClampedAndNewCellsStartFromTheDeviceRecord) {
     EXPECT_EQ(cell.audioInputVolume.value(), 60);
   }
   device::GlobalData::instance().nvrCurrentData.erase("NVR1");
+}
+
+
+TEST(LiveTalkTest, OneOpenAtATimeAndTheQuestionAboutOthersTalking) {
+  LiveLogicWorld world;
+  FakePlayer fake;
+  startedPlayer(fake);
+  fake.channel.answer("switchAudio", EncodableValue(true));
+  fake.channel.answer("switchInputAudio", EncodableValue(true));
+  fake.channel.answer("setAudioInputVolume", EncodableValue(true));
+  world.listCamera("CAM1", 11);
+  world.listCamera("CAM2", 12);
+  // The stored 16 kHz support: no status question before talk.
+  stores::Preferences::instance().attach(world.preferences.get(), world.protector);
+  struct Detach {
+    ~Detach() { stores::Preferences::instance().attach(nullptr, nullptr); }
+  } detach;
+  ASSERT_TRUE(stores::DeviceManager::getInstance().setSupportAudio16k("CAM1", std::string("1")));
+  ASSERT_TRUE(stores::DeviceManager::getInstance().setSupportAudio16k("CAM2", std::string("1")));
+  auto& controller = world.makeController(&fake.player);
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.initialise()));
+  auto cam1 = listInDeviceList("CAM1", false);
+  auto cam2 = listInDeviceList("CAM2", false);
+  auto& sync = AppVideoPreviewLogic::sync();
+  sync.assignDeviceToVideo(41, 0);
+  sync.deviceIdToVideoMapLivePlay.put("CAM1", {41});
+  auto talking = [&](const std::string& id) {
+    const auto& records = controller.state().userVideoControlStates.value();
+    return records.count(id) != 0 && records.at(id)->isTalking.value().value_or(false);
+  };
+
+  // A second press while the first opens does nothing.
+  auto first = controller.switchLivePlayInputAudio(cam1, true, std::nullopt, std::vector<int64_t>{41});
+  EXPECT_TRUE(controller.isOpeningTalk("CAM1", std::nullopt));
+  auto second = controller.switchLivePlayInputAudio(cam1, true, std::nullopt, std::vector<int64_t>{41});
+  ASSERT_TRUE(testsupport::awaitTaskVoid(std::move(second)));
+  ASSERT_TRUE(testsupport::awaitTaskVoid(std::move(first)));
+  EXPECT_EQ(fake.channel.callsOf("switchInputAudio").size(), 1u);
+  EXPECT_FALSE(controller.isOpeningTalk("CAM1", std::nullopt));
+  EXPECT_TRUE(talking("CAM1"));
+  const auto cell = sync.getVideoControlState(0, 41);
+  EXPECT_EQ(cell->isTalking.value(), std::optional<bool>(true));
+  EXPECT_TRUE(cell->isListening.value()) << "talk opens listening";
+  const auto info = fake.channel.callsOf("updateDeviceInfo");
+  ASSERT_FALSE(info.empty());
+  const auto* rate = engine::FindKey(std::get<engine::EncodableMap>(info.back().arguments), "audio_16k");
+  ASSERT_NE(rate, nullptr);
+  EXPECT_EQ(std::get<std::string>(*rate), "1");
+
+  // Another device opens: "否" leaves both talking.
+  auto other = controller.switchLivePlayInputAudio(cam2, true);
+  auto* view = shownQuestion();
+  ASSERT_NE(view, nullptr);
+  testsupport::grabWidgetPng(view, QStringLiteral("live_talk_question"));
+  view->findChild<QPushButton*>(QStringLiteral("no"))->click();
+  // Talk opens listening, which asks about CAM1's listening: "否" again.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isVisible(); }, 2000));
+  auto* listening = shownQuestion();
+  ASSERT_NE(listening, nullptr);
+  listening->findChild<QPushButton*>(QStringLiteral("no"))->click();
+  ASSERT_TRUE(testsupport::awaitTaskVoid(std::move(other)));
+  EXPECT_TRUE(talking("CAM1"));
+  EXPECT_TRUE(talking("CAM2"));
+
+  // Closing talk closes listening too.
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.switchLivePlayInputAudio(cam1, false, std::nullopt,
+                                                                             std::vector<int64_t>{41})));
+  EXPECT_FALSE(talking("CAM1"));
+  EXPECT_EQ(cell->isTalking.value(), std::optional<bool>(false));
+  EXPECT_FALSE(cell->isListening.value());
+
+  EXPECT_EQ(testsupport::awaitTask(controller.setLiveAudioInputVolume("CAM1", 151, -1)).value_or(std::nullopt),
+            std::optional<bool>(true));
+  EXPECT_EQ(std::get<EncodableList>(fake.channel.callsOf("setAudioInputVolume").back().arguments)[1].LongValue(), 150);
+}
+
+TEST(LiveTalkTest, MicrophoneEventsAndTheDeviceSideLeftOpen) {
+  LiveLogicWorld world;
+  FakePlayer fake;
+  startedPlayer(fake);
+  world.listCamera("NVR1", 21);
+  auto& controller = world.makeController(&fake.player);
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.initialise()));
+  auto nvr = listInDeviceList("NVR1", true);
+  auto& sync = AppVideoPreviewLogic::sync();
+  sync.assignDeviceToVideo(51, 0);
+  sync.deviceIdToVideoMapLivePlay.put("NVR1", {51});
+  const auto cell = sync.getVideoControlState(0, 51);
+  const auto record = [&] { return controller.state().userVideoControlStates.value().at("NVR1"); };
+
+  controller._handleAudioInputNativeState(21, "AudioInputErr.portaudio.init", 3);
+  EXPECT_TRUE(controller.hasPendingDeviceTalkClose("NVR1"));
+  EXPECT_EQ(record()->isTalking.value(), std::optional<bool>(false));
+  EXPECT_TRUE(record()->isDeviceTalkOnly.value());
+  EXPECT_EQ(record()->deviceTalkWarningMessage.value(), shell::trParams("本机麦克风启动失败，错误码：@code", {{"code", "3"}}));
+  EXPECT_TRUE(cell->isDeviceTalkOnly.value());
+  EXPECT_EQ(cell->deviceTalkWarningMessage.value(), record()->deviceTalkWarningMessage.value());
+
+  controller._handleAudioInputNativeState(21, "NoAudioInputDevice", 0);
+  EXPECT_EQ(record()->deviceTalkWarningMessage.value(), shell::trKey("未检测到本机麦克风输入设备"));
+  controller._handleAudioInputNativeState(99, "AudioInputOK", 0);
+  EXPECT_TRUE(controller.hasPendingDeviceTalkClose("NVR1")) << "a handle of no device is ignored";
+
+  controller._handleAudioInputNativeState(21, "AudioInputOK", 0);
+  EXPECT_FALSE(controller.hasPendingDeviceTalkClose("NVR1"));
+  EXPECT_EQ(record()->isTalking.value(), std::optional<bool>(true));
+  EXPECT_EQ(fake.player.getAudioInputState(21), std::optional<bool>(true));
+
+  // With a recorded NVR talk channel a closed microphone leaves the device side marked.
+  controller._markDeviceTalkCloseRequired("NVR1", "AudioInputSwitchFailed", 0);
+  EXPECT_EQ(record()->deviceTalkWarningMessage.value(), shell::trKey("本机麦克风启动失败"));
+  controller.state().nvrTalkChannels["NVR1"] = 2;
+  controller._handleAudioInputNativeState(21, "CloseAudioInputOK", 0);
+  EXPECT_TRUE(controller.hasPendingDeviceTalkClose("NVR1"));
+  EXPECT_EQ(cell->isTalking.value(), std::optional<bool>(false));
+
+  // The talk channel: the recorded one closes, the given or current one opens, within the list.
+  EXPECT_EQ(controller._resolveNvrTalkChannel("NVR1", false, 3, nvr.get()), 2);
+  EXPECT_EQ(controller._resolveNvrTalkChannel("NVR1", true, 3, nvr.get()), 3);
+  EXPECT_EQ(controller._resolveNvrTalkChannel("NVR1", true, std::nullopt, nvr.get()), std::nullopt);
+  device::GlobalData::instance().nvrCurrentData["NVR1"] = 1;
+  EXPECT_EQ(controller._resolveNvrTalkChannel("NVR1", true, std::nullopt, nvr.get()), 1);
+  device::GlobalData::instance().nvrCurrentData.erase("NVR1");
+  EXPECT_EQ(controller._resolveNvrTalkChannel("NVR1", true, static_cast<int>(nvr->nvrList.size()), nvr.get()),
+            std::nullopt);
+  EXPECT_EQ(controller._resolveNvrTalkChannel("NVR1", true, 63, nullptr), 63);
 }
 
 }  // namespace

@@ -1,0 +1,556 @@
+// Talking to a live device: the microphone switched by the native player, an NVR
+// channel's talk path opened and closed by its command, the question when others talk,
+// the open guard, the device information the player needs first, the microphone
+// volume, the release of a device's sound, and the device-side talk that is still open
+// when the two sides fell apart.
+#include <QJsonDocument>
+#include <QPointer>
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "core/coro.h"
+#include "core/overlay_messages.h"
+#include "device/camera_device/camera_device.h"
+#include "device/commands/control/voice_command.h"
+#include "device/commands/status_command.h"
+#include "device/global_data.h"
+#include "device/p2p_device/p2p_command.h"
+#include "logging/kq_log.h"
+#include "model/pc_utils/device_desktop_model.h"
+#include "model/view_model/device_info.h"
+#include "model/view_model/device_model.h"
+#include "pages/app_video_preview/app_video_preview_logic.h"
+#include "pages/app_video_preview/live_question_dialog.h"
+#include "player_binding/app_player_desktop.h"
+#include "player_binding/encodable_variant.h"
+#include "player_binding/video_control_state.h"
+#include "shell/translations/tr.h"
+#include "stores/device_manager.h"
+#include "widgets/device_list/app_device_logic.h"
+#include "widgets/services/device_video_sync_service.h"
+
+namespace pages {
+
+namespace app_video_preview_talk {
+
+constexpr int kLiveMode = 0;
+constexpr int kMaxNvrChannels = 64;
+
+std::shared_ptr<model::DeviceInfo> listedDevice(const std::string& deviceId) {
+  return stores::DeviceManager::getInstance().getDeviceInfoAs<model::DeviceInfo>(deviceId);
+}
+
+int64_t handleOf(const std::shared_ptr<model::DeviceInfo>& info) {
+  if (!info || !info->device()) return -1;
+  return info->device()->clientPtr().value_or(-1);
+}
+
+std::string talkKey(const std::string& deviceId, std::optional<int> channel) {
+  return deviceId + ":" + std::to_string(channel.value_or(-1));
+}
+
+std::vector<int64_t> liveCellsOf(const std::string& deviceId) {
+  const auto* cells = LivePageSources::sync().deviceIdToVideoMapLivePlay.find(deviceId);
+  return cells ? *cells : std::vector<int64_t>{};
+}
+
+// Talk flags go into cells only while live play is the active mode.
+void writeLiveCell(int64_t texture, const widgets::VideoControlStates::ControlUpdate& update) {
+  auto& sync = LivePageSources::sync();
+  if (sync.activePlayType() != kLiveMode) return;
+  sync.updateVideoControlState(kLiveMode, texture, update);
+}
+
+void failSnack() { (void)core::Snack::show(shell::trKey("操作失败，请稍后再试"), shell::trKey("提示")); }
+
+widgets::AppDeviceLogic* runningDeviceList() {
+  auto& locator = core::Locator::global();
+  return locator.isRegistered<widgets::AppDeviceLogic>() ? locator.tryFind<widgets::AppDeviceLogic>() : nullptr;
+}
+
+}  // namespace app_video_preview_talk
+
+// ---- the device side ----
+
+QCoro::Task<bool> AppVideoPreviewLogic::_switchNvrTalkProtocol(std::shared_ptr<device::CameraDevice> session,
+                                                               std::string deviceId, int channel, bool on) {
+  auto self = core::guard(this);
+  const std::string flags = " channel=" + std::to_string(channel) + " onOff=" + (on ? "true" : "false");
+  bool written = false;
+  try {
+    if (!session) throw std::runtime_error("no session");
+    nlohmann::ordered_json command;
+    command["live_talk"]["start"] = on ? 1 : 0;
+    command["live_talk"]["chn"] = channel;
+    auto writing = session->p2pCommand().writeCgiNVR(command.dump());
+    written = co_await std::move(writing);
+  } catch (const std::exception& error) {
+    KQLog::error("NVR对讲协议发送异常 did=" + deviceId + flags + " error=" + error.what(), "PLAY");
+    co_return false;
+  }
+  CORE_GUARD_OR_RETURN(self, written);
+  if (!written) {
+    KQLog::error("NVR对讲协议发送失败 did=" + deviceId + flags, "PLAY");
+    co_return false;
+  }
+  auto& channels = state().nvrTalkChannels;
+  if (on) {
+    channels[deviceId] = channel;
+  } else if (const auto found = channels.find(deviceId); found != channels.end() && found->second == channel) {
+    channels.erase(found);
+  }
+  KQLog::file("NVR对讲协议发送成功 did=" + deviceId + flags, "PLAY");
+  co_return true;
+}
+
+std::optional<int> AppVideoPreviewLogic::_resolveNvrTalkChannel(const std::string& deviceId, bool on,
+                                                                std::optional<int> channel,
+                                                                const model::DeviceDesktop* entry) const {
+  std::optional<int> candidate;
+  if (!on) {
+    if (const auto found = state().nvrTalkChannels.find(deviceId); found != state().nvrTalkChannels.end())
+      candidate = found->second;
+  }
+  if (!candidate) candidate = channel;
+  if (!candidate) candidate = device::GlobalData::instance().currentChannel(deviceId);
+  const int limit = entry ? static_cast<int>(entry->nvrList.size()) : app_video_preview_talk::kMaxNvrChannels;
+  if (*candidate >= 0 && *candidate < limit) return candidate;
+  KQLog::error("NVR对讲通道无效 did=" + deviceId + " channel=" + std::to_string(*candidate), "PLAY");
+  return std::nullopt;
+}
+
+void AppVideoPreviewLogic::_markDeviceTalkCloseRequiredWithReason(const std::string& deviceId, const QString& reason) {
+  if (deviceId.empty()) return;
+  auto record = _soundRecordOf(deviceId);
+  record->isTalking.set(false);
+  record->isDeviceTalkOnly.set(true);
+  record->deviceTalkWarningMessage.set(reason);
+  state().deviceTalkCloseRequiredIds.update([&](auto& ids) { ids.insert(deviceId); });
+  _syncDeviceTalkOnlyToVideoControls(deviceId, true, reason);
+  (void)core::Snack::show(reason + QStringLiteral("，") + shell::trKey("设备端对讲已开启，可再次点击对讲关闭。"));
+}
+
+void AppVideoPreviewLogic::_markDeviceTalkCloseRequired(const std::string& deviceId, const std::string& failure,
+                                                        int code) {
+  _markDeviceTalkCloseRequiredWithReason(deviceId, _audioInputFailureReason(failure, code));
+}
+
+QString AppVideoPreviewLogic::_audioInputFailureReason(const std::string& failure, int code) {
+  if (failure == "NoAudioInputDevice") return shell::trKey("未检测到本机麦克风输入设备");
+  if (failure.starts_with("AudioInputErr"))
+    return shell::trParams("本机麦克风启动失败，错误码：@code", {{"code", QString::number(code)}});
+  return shell::trKey("本机麦克风启动失败");
+}
+
+void AppVideoPreviewLogic::_clearDeviceTalkCloseRequired(const std::string& deviceId) {
+  if (deviceId.empty()) return;
+  const auto& records = state().userVideoControlStates.value();
+  if (const auto found = records.find(deviceId); found != records.end() && found->second) {
+    found->second->isDeviceTalkOnly.set(false);
+    found->second->deviceTalkWarningMessage.set(QString());
+  }
+  state().deviceTalkCloseRequiredIds.update([&](auto& ids) { ids.erase(deviceId); });
+  _syncDeviceTalkOnlyToVideoControls(deviceId, false, QString());
+}
+
+bool AppVideoPreviewLogic::hasPendingDeviceTalkClose(const std::string& deviceId) const {
+  return state().deviceTalkCloseRequiredIds.value().count(deviceId) != 0;
+}
+
+void AppVideoPreviewLogic::_syncDeviceTalkOnlyToVideoControls(const std::string& deviceId, bool on,
+                                                              const QString& reason) {
+  for (const int64_t texture : app_video_preview_talk::liveCellsOf(deviceId)) {
+    widgets::VideoControlStates::ControlUpdate update;
+    update.isDeviceTalkOnly = on;
+    update.deviceTalkWarningMessage = on ? reason : QString();
+    app_video_preview_talk::writeLiveCell(texture, update);
+  }
+}
+
+void AppVideoPreviewLogic::_handleAudioInputNativeState(int64_t clientPtr, const std::string& name, int code) {
+  std::shared_ptr<model::DeviceInfo> owner;
+  for (const auto& entry : stores::DeviceManager::getInstance().getDeviceList()) {
+    auto info = std::dynamic_pointer_cast<model::DeviceInfo>(entry);
+    if (info && app_video_preview_talk::handleOf(info) == clientPtr) {
+      owner = std::move(info);
+      break;
+    }
+  }
+  if (!owner) return;
+  const bool opened = name == "AudioInputOK" || name == "AudioInputAlreadyOpened";
+  const bool closed = name == "CloseAudioInputOK";
+  const bool failed = name == "NoAudioInputDevice" || name.starts_with("AudioInputErr");
+  if (!opened && !closed && !failed) return;
+  const std::string deviceId = owner->id();
+  _soundRecordOf(deviceId)->isTalking.set(opened);
+  player().rememberAudioInputState(clientPtr, opened);
+  if (opened) {
+    _clearDeviceTalkCloseRequired(deviceId);
+  } else if (closed) {
+    if (state().nvrTalkChannels.count(deviceId) == 0) _clearDeviceTalkCloseRequired(deviceId);
+  } else {
+    _markDeviceTalkCloseRequired(deviceId, name, code);
+  }
+  for (const int64_t texture : app_video_preview_talk::liveCellsOf(deviceId)) {
+    widgets::VideoControlStates::ControlUpdate update;
+    update.isTalking = opened;
+    app_video_preview_talk::writeLiveCell(texture, update);
+  }
+  const std::string line = " client=" + std::to_string(clientPtr) + " msg=" + name + " ret=" + std::to_string(code);
+  if (failed) {
+    KQLog::error("对讲录音启动失败" + line, "PLAY");
+  } else {
+    KQLog::file("对讲录音状态" + line, "PLAY");
+  }
+}
+
+// ---- the talk button ----
+
+bool AppVideoPreviewLogic::isOpeningTalk(const std::string& deviceId, std::optional<int> channel) const {
+  return state().openingTalkKeys.value().count(app_video_preview_talk::talkKey(deviceId, channel)) != 0;
+}
+
+void AppVideoPreviewLogic::_setOpeningTalk(const std::string& deviceId, std::optional<int> channel, bool opening) {
+  state().openingTalkKeys.update([&](auto& keys) {
+    const std::string key = app_video_preview_talk::talkKey(deviceId, channel);
+    if (opening) {
+      keys.insert(key);
+    } else {
+      keys.erase(key);
+    }
+  });
+  auto& sync = LivePageSources::sync();
+  for (const int64_t texture : app_video_preview_talk::liveCellsOf(deviceId)) {
+    auto control = sync.getVideoControlState(app_video_preview_talk::kLiveMode, texture);
+    if (!control || (channel && control->channel.value() != *channel)) continue;
+    control->isOpeningTalk.set(opening);
+  }
+}
+
+QCoro::Task<void> AppVideoPreviewLogic::switchLivePlayInputAudio(std::shared_ptr<model::DeviceDesktop> entry, bool on,
+                                                                 std::optional<int> channel,
+                                                                 std::optional<std::vector<int64_t>> txtIds) {
+  using namespace app_video_preview_talk;
+  if (!entry) co_return;
+  auto self = core::guard(this);
+  const std::string deviceId = entry->ownDevice().id;
+  const auto info = listedDevice(deviceId);
+  if (!info) co_return;
+  const int64_t handle = handleOf(info);
+  if (on && hasPendingDeviceTalkClose(deviceId)) on = false;
+  if (on && isOpeningTalk(deviceId, channel)) co_return;
+  if (on) {
+    const bool go = co_await _prepareOpenInputAudio(deviceId);
+    CORE_GUARD_OR_RETURN(self);
+    if (!go) co_return;
+    _setOpeningTalk(deviceId, channel, true);
+  }
+  // Whatever happens below, an open mark goes again.
+  struct OpenMark {
+    QPointer<AppVideoPreviewLogic> owner;
+    std::string deviceId;
+    std::optional<int> channel;
+    bool active;
+    ~OpenMark() {
+      if (active && owner) owner->_setOpeningTalk(deviceId, channel, false);
+    }
+  } mark{self, deviceId, channel, on};
+
+  if (on) {
+    const bool synced = co_await _syncLiveTalkDeviceInfo(entry, handle);
+    CORE_GUARD_OR_RETURN(self);
+    if (!synced) co_return;
+  }
+  bool listeningOpened = false;
+  bool listeningClosed = false;
+  const bool listening = player().getAudioState(handle).value_or(false);
+  if (on && !listening) {
+    co_await switchLivePlayAudio(entry, true, channel);
+    CORE_GUARD_OR_RETURN(self);
+    listeningOpened = true;
+  } else if (!on && listening) {
+    co_await switchLivePlayAudio(entry, false, channel);
+    CORE_GUARD_OR_RETURN(self);
+    listeningClosed = true;
+  }
+  const bool switched = co_await switchInputAudio(handle, deviceId, on, channel, !on, entry->isNvr);
+  CORE_GUARD_OR_RETURN(self);
+  const int current = entry->isNvr ? device::GlobalData::instance().currentChannel(deviceId) : -1;
+  std::optional<bool> listenAnswer;
+  if (on && listeningOpened) {
+    listenAnswer = true;
+  } else if (on) {
+    listenAnswer =
+        co_await switchOutAudio(handle, deviceId, true, entry->isNvr ? std::optional<int>(current) : std::nullopt);
+    CORE_GUARD_OR_RETURN(self);
+  }
+  std::vector<int64_t> toMark = txtIds.value_or(std::vector<int64_t>{});
+  if (entry->isNvr && current >= 0 && txtIds) {
+    const auto& channels = entry->nvrList;
+    const std::string channelId = current < static_cast<int>(channels.size()) && channels[static_cast<size_t>(current)]
+                                      ? channels[static_cast<size_t>(current)]->id
+                                      : std::string();
+    auto& sync = LivePageSources::sync();
+    toMark.clear();
+    for (const int64_t texture : *txtIds) {
+      auto control = texture > 0 ? sync.getVideoControlState(kLiveMode, texture) : nullptr;
+      if (!control) continue;
+      if (control->cid.value().toStdString() == channelId) toMark.push_back(texture);
+      if (on) {
+        widgets::VideoControlStates::ControlUpdate update;
+        update.isTalking = false;
+        if (listenAnswer.value_or(false)) update.isListening = false;
+        writeLiveCell(texture, update);
+      }
+    }
+  }
+  if (switched) {
+    for (const int64_t texture : toMark) {
+      widgets::VideoControlStates::ControlUpdate update;
+      update.isTalking = on;
+      if (on && listenAnswer.value_or(false)) update.isListening = true;
+      if (!on && listeningClosed) update.isListening = false;
+      writeLiveCell(texture, update);
+    }
+  }
+}
+
+QCoro::Task<bool> AppVideoPreviewLogic::switchInputAudio(int64_t clientPtr, std::string deviceId, bool on,
+                                                         std::optional<int> channel, bool checkOtherTalking,
+                                                         std::optional<bool> isNvr) {
+  using namespace app_video_preview_talk;
+  auto self = core::guard(this);
+  if (on && checkOtherTalking) {
+    const bool go = co_await _prepareOpenInputAudio(deviceId);
+    CORE_GUARD_OR_RETURN(self, false);
+    if (!go) co_return false;
+  }
+  const auto entry = services_.devices->getDModelById(deviceId);
+  const bool recorded = state().nvrTalkChannels.count(deviceId) != 0;
+  const bool nvr = isNvr.value_or((entry && entry->isNvr) || recorded);
+  const bool useNvrCommand = nvr && (on || recorded);
+  bool nvrFailed = false;
+  std::optional<int> talkChannel;
+  std::shared_ptr<model::DeviceInfo> info;
+  if (useNvrCommand) {
+    talkChannel = _resolveNvrTalkChannel(deviceId, on, channel, entry.get());
+    info = listedDevice(deviceId);
+    if (!talkChannel || !info) {
+      if (on) {
+        failSnack();
+        co_return false;
+      }
+      nvrFailed = true;
+    } else if (on) {
+      const std::shared_ptr<device::CameraDevice> session = info->device();
+      bool ok = true;
+      if (const auto other = state().nvrTalkChannels.find(deviceId);
+          other != state().nvrTalkChannels.end() && other->second != *talkChannel) {
+        ok = co_await _switchNvrTalkProtocol(session, deviceId, other->second, false);
+        CORE_GUARD_OR_RETURN(self, false);
+      }
+      if (ok) {
+        ok = co_await _switchNvrTalkProtocol(session, deviceId, *talkChannel, true);
+        CORE_GUARD_OR_RETURN(self, false);
+      }
+      if (!ok) {
+        failSnack();
+        co_return false;
+      }
+    }
+  }
+  bool playerOn = false;
+  try {
+    auto switching = player().switchInputAudio(clientPtr, on);
+    const auto reply = co_await std::move(switching);
+    playerOn = player_binding::isTrue(reply);
+  } catch (const std::exception& error) {
+    KQLog::error("对讲录音开关异常 did=" + deviceId + " client=" + std::to_string(clientPtr) +
+                     " onOff=" + (on ? "true" : "false") + " error=" + error.what(),
+                 "PLAY");
+  }
+  CORE_GUARD_OR_RETURN(self, false);
+  if (!on && useNvrCommand && !nvrFailed) {
+    const std::shared_ptr<device::CameraDevice> session = info->device();
+    nvrFailed = !co_await _switchNvrTalkProtocol(session, deviceId, *talkChannel, false);
+    CORE_GUARD_OR_RETURN(self, false);
+  }
+  const bool succeeded = playerOn && !nvrFailed;
+  if (succeeded) {
+    _soundRecordOf(deviceId)->isTalking.set(on);
+    _clearDeviceTalkCloseRequired(deviceId);
+  } else if (on) {
+    _markDeviceTalkCloseRequired(deviceId, "AudioInputSwitchFailed", 0);
+    KQLog::error("对讲录音开关返回失败 did=" + deviceId + " client=" + std::to_string(clientPtr), "PLAY");
+  } else if (nvrFailed) {
+    _markDeviceTalkCloseRequiredWithReason(deviceId, shell::trKey("操作失败，请稍后再试"));
+  }
+  co_return succeeded;
+}
+
+QCoro::Task<std::optional<bool>> AppVideoPreviewLogic::questionDialogSwitchInputAudio() {
+  auto self = core::guard(this);
+  LiveQuestion question;
+  question.message = shell::trKey("当前有其它设备正在对讲,是否关闭它们?");
+  question.checks = {shell::trKey("记住我的选择"), shell::trKey("关闭其它设备对讲时同时关闭其音频输出")};
+  question.ticked = {false, state().awaysCloseOtherOutAudioWhenCloseOtherInputAudio.value_or(false)};
+  question.buttons = {{"no", shell::trKey("否"), 0}, {"yes", shell::trKey("是"), 1, true}};
+  auto asking = askLiveQuestion(std::move(question));
+  const LiveQuestionAnswer answer = co_await std::move(asking);
+  CORE_GUARD_OR_RETURN(self, std::nullopt);
+  if (!answer.value) co_return std::nullopt;
+  const bool yes = *answer.value == 1;
+  if (answer.checks.at(0)) state().awaysCloseOtherInputAudioWhenOpenInputAudio = yes;
+  if (yes) state().awaysCloseOtherOutAudioWhenCloseOtherInputAudio = answer.checks.at(1);
+  co_return yes;
+}
+
+std::vector<std::string> AppVideoPreviewLogic::_otherTalkingDevices(const std::string& deviceId) const {
+  std::vector<std::string> others;
+  const auto& pending = state().deviceTalkCloseRequiredIds.value();
+  for (const auto& [id, record] : state().userVideoControlStates.value()) {
+    if (id == deviceId || !record) continue;
+    if (record->isTalking.value().value_or(false) || pending.count(id) != 0) others.push_back(id);
+  }
+  return others;
+}
+
+QCoro::Task<bool> AppVideoPreviewLogic::_prepareOpenInputAudio(std::string deviceId) {
+  auto self = core::guard(this);
+  if (_otherTalkingDevices(deviceId).empty()) co_return true;
+  std::optional<bool> closeOthers = state().awaysCloseOtherInputAudioWhenOpenInputAudio;
+  if (!closeOthers) {
+    closeOthers = co_await questionDialogSwitchInputAudio();
+    CORE_GUARD_OR_RETURN(self, false);
+    if (!closeOthers) co_return false;
+  }
+  if (*closeOthers) {
+    co_await _closeOtherInputAudio(deviceId);
+    CORE_GUARD_OR_RETURN(self, false);
+  }
+  co_return true;
+}
+
+QCoro::Task<void> AppVideoPreviewLogic::_closeOtherInputAudio(std::string deviceId) {
+  using namespace app_video_preview_talk;
+  auto self = core::guard(this);
+  for (const std::string& other : _otherTalkingDevices(deviceId)) {
+    const int64_t handle = handleOf(listedDevice(other));
+    if (handle <= 0) continue;
+    const bool closed = co_await switchInputAudio(handle, other, false);
+    CORE_GUARD_OR_RETURN(self);
+    if (!closed) continue;
+    const bool alsoSound = state().awaysCloseOtherOutAudioWhenCloseOtherInputAudio.value_or(false);
+    bool soundOff = false;
+    if (alsoSound) {
+      soundOff = co_await switchOutAudio(handle, other, false);
+      CORE_GUARD_OR_RETURN(self);
+    }
+    for (const int64_t texture : liveCellsOf(other)) {
+      widgets::VideoControlStates::ControlUpdate update;
+      update.isTalking = false;
+      if (alsoSound && soundOff) update.isListening = false;
+      writeLiveCell(texture, update);
+    }
+  }
+}
+
+QCoro::Task<bool> AppVideoPreviewLogic::_syncLiveTalkDeviceInfo(std::shared_ptr<model::DeviceDesktop> entry,
+                                                                int64_t clientPtr) {
+  using namespace app_video_preview_talk;
+  if (clientPtr < 1 || !entry) co_return false;
+  auto self = core::guard(this);
+  const std::string deviceId = entry->ownDevice().id;
+  auto* list = runningDeviceList();
+  nlohmann::ordered_json base = list ? list->getBaseInfo(entry->ownDevice(), entry->isNvr)
+                                     : nlohmann::ordered_json{{"id", deviceId}, {"isNvr", entry->isNvr}};
+  auto& manager = stores::DeviceManager::getInstance();
+  std::string rate = manager.getSuconnectpportAudio16k(deviceId).value_or("0");
+  if (rate == "0") {
+    if (const auto info = listedDevice(deviceId); info && info->device()) {
+      if (auto* status = info->device()->layer<device::StatusCommand>()) {
+        (void)co_await status->getStatusOther(std::chrono::seconds(2));
+        CORE_GUARD_OR_RETURN(self, false);
+        rate = manager.getSuconnectpportAudio16k(deviceId).value_or("0");
+      }
+    }
+  }
+  base["audio_16k"] = rate;
+  base["support_audio16k"] = rate;
+  const QVariant map = QJsonDocument::fromJson(QByteArray::fromStdString(base.dump())).toVariant();
+  const engine::EncodableValue value = player_binding::encodableOfVariant(map);
+  const auto* asMap = value.GetIf<engine::EncodableMap>();
+  // Named before the await: g++ 12 destroys a temporary of a co_await expression twice.
+  auto updating = player().updateDeviceInfo(clientPtr, asMap ? *asMap : engine::EncodableMap{});
+  const auto reply = co_await std::move(updating);
+  CORE_GUARD_OR_RETURN(self, false);
+  const bool sent = player_binding::isTrue(reply);
+  if (!sent) KQLog::file("对讲设备信息同步失败:" + deviceId, "PLAY");
+  co_return sent;
+}
+
+QCoro::Task<std::optional<bool>> AppVideoPreviewLogic::setLiveAudioInputVolume(std::string deviceId, int volume,
+                                                                               int channel) {
+  using namespace app_video_preview_talk;
+  auto self = core::guard(this);
+  const int64_t handle = handleOf(listedDevice(deviceId));
+  if (handle <= 0) co_return false;
+  const int clamped = std::clamp(volume, 0, 150);
+  const auto reply = co_await player().setAudioInputVolume(handle, clamped);
+  CORE_GUARD_OR_RETURN(self, std::nullopt);
+  if (!reply.ok()) co_return std::nullopt;
+  if (!player_binding::isTrue(reply)) co_return false;
+  _soundRecordOf(deviceId)->audioInputVolume.set(clamped);
+  auto& sync = LivePageSources::sync();
+  for (const int64_t texture : liveCellsOf(deviceId)) {
+    auto control = sync.getVideoControlState(kLiveMode, texture);
+    if (!control || (channel >= 0 && control->channel.value() != channel)) continue;
+    control->audioInputVolume.set(clamped);
+  }
+  co_return true;
+}
+
+int AppVideoPreviewLogic::getLiveAudioInputVolume(const std::string& deviceId) const {
+  const int64_t handle = app_video_preview_talk::handleOf(app_video_preview_talk::listedDevice(deviceId));
+  return handle <= 0 ? 100 : player().getAudioInputVolume(handle);
+}
+
+std::optional<bool> AppVideoPreviewLogic::getLiveAudioInputState(const model::DeviceModel& device) const {
+  const auto info = app_video_preview_talk::listedDevice(device.id);
+  if (!info) return std::nullopt;
+  return player().getAudioInputState(app_video_preview_talk::handleOf(info));
+}
+
+QCoro::Task<void> AppVideoPreviewLogic::closeAudio(std::string deviceId, std::optional<std::vector<int64_t>> txtIds) {
+  using namespace app_video_preview_talk;
+  auto self = core::guard(this);
+  const auto info = listedDevice(deviceId);
+  if (!info) co_return;
+  bool stopped = true;
+  const auto owners = _pageShareListeningOwners.find(deviceId);
+  if (owners == _pageShareListeningOwners.end() || owners->second.empty()) {
+    auto* voice = info->device() ? info->device()->layer<device::VoiceCommand>() : nullptr;
+    stopped = false;
+    if (voice != nullptr) {
+      stopped = co_await voice->stopSoundStream();
+      CORE_GUARD_OR_RETURN(self);
+    }
+  }
+  KQLog::file(std::string("监听:Off switchAudio>>") + (stopped ? "true" : "false"), "livePLAY");
+  const int64_t handle = handleOf(info);
+  if (handle <= 0) co_return;
+  const bool soundOff = co_await switchOutAudio(handle, deviceId, false);
+  CORE_GUARD_OR_RETURN(self);
+  const bool talkOff = co_await switchInputAudio(handle, deviceId, false);
+  CORE_GUARD_OR_RETURN(self);
+  if ((soundOff || talkOff) && txtIds) {
+    for (const int64_t texture : *txtIds) {
+      widgets::VideoControlStates::ControlUpdate update;
+      update.isListening = false;
+      update.isTalking = false;
+      LivePageSources::sync().updateVideoControlState(LivePageSources::sync().activePlayType(), texture, update);
+    }
+  }
+}
+
+}  // namespace pages

@@ -50,6 +50,7 @@ using namespace app_video_preview_drop;
 
 QCoro::Task<LivePreviewDropResult> AppVideoPreviewLogic::dropDeviceToPreviewSlot(LivePreviewDragPayload payload,
                                                                                int position) {
+  if (!isMainPosition(position)) co_return LivePreviewDropResult::failed;  // no main cell there
   auto self = core::guard(this);
   auto refreshing = saved_.refreshSnapshot();
   co_await std::move(refreshing);

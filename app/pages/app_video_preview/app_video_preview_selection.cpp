@@ -46,6 +46,26 @@ void setLiveSelection(AppVideoPreviewState& state, const std::vector<int>& posit
   state.selectedItems.set(positions);
 }
 
+// Adds the channel's listed cell when it is still held for the channel and not selected.
+void addRetainedCell(const MainLiveCells& cells, const std::string& deviceId, int channel, std::vector<int>& selection) {
+  const PackedInt32Dynamic positions = cells.positionsOf(deviceId);
+  if (channel < 0 || channel >= positions.length()) return;
+  const int position = positions.at(channel);
+  if (cells.isRetainedMainPreviewPosition(deviceId, channel, position) &&
+      std::find(selection.begin(), selection.end(), position) == selection.end()) {
+    selection.push_back(position);
+  }
+}
+
+// Publishes the selection; the focus goes to the preferred cell when it is selected,
+// else to the first.
+void applySelection(AppVideoPreviewState& state, const std::vector<int>& selection, std::optional<int> preferred) {
+  setLiveSelection(state, selection);
+  if (selection.empty()) return;
+  const bool found = preferred && std::find(selection.begin(), selection.end(), *preferred) != selection.end();
+  state.selectedTextureIndex.set(found ? *preferred : selection.front());
+}
+
 // Tells the device list which row is selected (when the list's controller runs).
 void selectListRow(int row, std::shared_ptr<model::DeviceModel> model) {
   if (auto* list = core::tryFind<widgets::AppDeviceLogic>()) {
@@ -80,19 +100,9 @@ void AppVideoPreviewLogic::syncSelectItems(std::shared_ptr<model::DeviceModel> d
     const auto cell = std::find(textures.begin(), textures.end(), static_cast<int>(texture));
     if (cell != textures.end()) selection.push_back(static_cast<int>(cell - textures.begin()));
   }
-  const PackedInt32Dynamic positions = state().cells.positionsOf(deviceId);
-  for (int channel = 0; channel < positions.length(); ++channel) {
-    const int position = positions.at(channel);
-    if (state().cells.isRetainedMainPreviewPosition(deviceId, channel, position) &&
-        std::find(selection.begin(), selection.end(), position) == selection.end()) {
-      selection.push_back(position);
-    }
-  }
-  setLiveSelection(state(), selection);
-  if (selection.empty()) return;
-  const bool preferred = preferredGlobalIndex &&
-                         std::find(selection.begin(), selection.end(), *preferredGlobalIndex) != selection.end();
-  state().selectedTextureIndex.set(preferred ? *preferredGlobalIndex : selection.front());
+  const int channels = state().cells.positionsOf(deviceId).length();
+  for (int channel = 0; channel < channels; ++channel) addRetainedCell(state().cells, deviceId, channel, selection);
+  applySelection(state(), selection, preferredGlobalIndex);
 }
 
 void AppVideoPreviewLogic::syncSelectSubItems(std::shared_ptr<model::DeviceDesktop> entry, int row, int channel,
@@ -121,19 +131,8 @@ void AppVideoPreviewLogic::syncSelectSubItems(std::shared_ptr<model::DeviceDeskt
       }
     }
   }
-  const PackedInt32Dynamic positions = state().cells.positionsOf(deviceId);
-  if (channel >= 0 && channel < positions.length()) {
-    const int position = positions.at(channel);
-    if (state().cells.isRetainedMainPreviewPosition(deviceId, channel, position) &&
-        std::find(selection.begin(), selection.end(), position) == selection.end()) {
-      selection.push_back(position);
-    }
-  }
-  setLiveSelection(state(), selection);
-  if (selection.empty()) return;
-  const bool preferred = preferredGlobalIndex &&
-                         std::find(selection.begin(), selection.end(), *preferredGlobalIndex) != selection.end();
-  state().selectedTextureIndex.set(preferred ? *preferredGlobalIndex : selection.front());
+  addRetainedCell(state().cells, deviceId, channel, selection);
+  applySelection(state(), selection, preferredGlobalIndex);
 }
 
 std::vector<int> AppVideoPreviewLogic::_mainLivePositionsForSelection(const std::string& deviceId,

@@ -16,30 +16,15 @@
 
 namespace pages::live_logic_test {
 
-class RecordingExtensions final : public LiveExtensionWindowService {
+class RecordingExtensions final : public NoLiveExtensionWindows {
  public:
   bool routeAnswer = false;
   bool revealAnswer = false;
   std::vector<LiveExtensionPreviewRequest> routed;
   std::vector<std::pair<std::string, std::optional<int>>> revealed;
 
-  LiveExtensionContexts& contexts() override { return contexts_; }
-  void configureMain(LiveExtensionMainHandlers) override {}
-  bool canCreateExtensionWindow() const override { return false; }
-  QCoro::Task<bool> createExtensionWindow() override { co_return false; }
-  void focusExtensionWindow(int) override {}
-  std::vector<LiveExtensionWindowSummary> windowSummaries() const override { return {}; }
-  bool hasOpenExtensionWindows() const override { return false; }
   QCoro::Task<bool> routePreview(LiveExtensionPreviewRequest request) override;
-  void allowExtensionWindowForManualPreview(const std::string&) override {}
   QCoro::Task<bool> revealStream(std::string deviceId, std::optional<int> channel) override;
-  void scheduleStateSync() override {}
-  bool isAutomaticReconnectSuppressed(const std::string&) const override { return false; }
-  QCoro::Task<bool> requestCloseExtensionWindow(int) override { co_return false; }
-  void closeAllForApplicationExit() override {}
-
- private:
-  LiveExtensionContexts contexts_;
 };
 
 class ScriptedConflictDialog final : public SavedPositionConflictDialog {

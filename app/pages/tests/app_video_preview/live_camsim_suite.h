@@ -109,6 +109,16 @@ class LivePlayCamsimTest : public testsupport::CamsimSuite {
     }, 5000);
   }
 
+  // A fresh sync service, and the page's controller on the real player, started.
+  void startLivePage() {
+    livePageSync = std::make_shared<DeviceVideoSyncService>();
+    livePageSync->appdir = QCoreApplication::applicationDirPath();
+    core::Locator::global().put<DeviceVideoSyncService>(livePageSync, {}, true);
+    auto& controller = world.makeController(&player_binding::AppPlayerDesktop::instance());
+    ASSERT_TRUE(testsupport::awaitTaskVoid(controller.initialise()));
+    ASSERT_TRUE(controller.initialised());
+  }
+
   int cell(int position) const {
     return world.controller->state().textureIds.value()[static_cast<size_t>(position)];
   }
@@ -119,6 +129,7 @@ class LivePlayCamsimTest : public testsupport::CamsimSuite {
   static inline engine::Engine* engine_ = nullptr;
   static inline testsupport::ScopedP2PWorld* p2p_ = nullptr;
   LiveLogicWorld world;
+  std::shared_ptr<DeviceVideoSyncService> livePageSync;
 };
 
 }  // namespace pages::live_logic_test

@@ -12,12 +12,8 @@ TEST_F(LivePlayCamsimTest, AnAutomaticDropStartsTheCameraInTheNextAcceptableCell
   ASSERT_TRUE(listAndConnect("CAM1"));
   world.listCamera("CAM2");
   ASSERT_TRUE(PackedInt32Dynamic({0}).save(*world.settings, savedLivePositionKey(kUserId, "CAM2")));
-  auto sync = std::make_shared<DeviceVideoSyncService>();
-  sync->appdir = QCoreApplication::applicationDirPath();
-  core::Locator::global().put<DeviceVideoSyncService>(sync, {}, true);
-  auto& controller = world.makeController(&player_binding::AppPlayerDesktop::instance());
-  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.initialise()));
-  ASSERT_TRUE(controller.initialised());
+  ASSERT_NO_FATAL_FAILURE(startLivePage());
+  auto& controller = *world.controller;
   auto dialog = std::make_shared<ScriptedConflictDialog>();
   dialog->answers = {{LiveSavedPositionConflictAction::automatic, false}};
   controller.savedPositionConflictDialog = dialog;

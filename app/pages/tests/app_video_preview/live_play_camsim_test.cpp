@@ -9,12 +9,9 @@ namespace {
 
 TEST_F(LivePlayCamsimTest, StartsByLayoutFillsTheFirstFreeCellStopsAndKeepsABrokenCell) {
   ASSERT_TRUE(listAndConnect("CAM1"));
-  auto sync = std::make_shared<DeviceVideoSyncService>();
-  sync->appdir = QCoreApplication::applicationDirPath();
-  core::Locator::global().put<DeviceVideoSyncService>(sync, {}, true);
-  auto& controller = world.makeController(&player_binding::AppPlayerDesktop::instance());
-  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.initialise()));
-  ASSERT_TRUE(controller.initialised());
+  ASSERT_NO_FATAL_FAILURE(startLivePage());
+  auto& controller = *world.controller;
+  auto sync = livePageSync;
   ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().currentSynthesizedTextureId.value() > 0; }, 5000))
       << "scene texture " << controller.state().currentSynthesizedTextureId.value() << " player ready "
       << sync->playerInit;

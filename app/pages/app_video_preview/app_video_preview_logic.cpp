@@ -86,6 +86,7 @@ QCoro::Task<void> AppVideoPreviewLogic::initialise() {
 void AppVideoPreviewLogic::onClose() {
   if (closed_) return;
   closed_ = true;
+  ++state().deviceSelectionRevision;  // pending reveals and focus steps end without effect
   cancelPtzKeyboardControl();
   cancelPtzOverlayControl();
   ++_playAllBatchId;
@@ -226,8 +227,5 @@ std::optional<QString> AppVideoPreviewLogic::getPresetFilePath(const QString&, i
 QCoro::Task<bool> AppVideoPreviewLogic::openLivePreviewFromNotification(std::string, int) { co_return false; }
 QCoro::Task<bool> AppVideoPreviewLogic::confirmSortBeforeAddDevicePage() { co_return true; }
 QCoro::Task<bool> AppVideoPreviewLogic::locatePageShareSession(std::string) { co_return false; }
-QCoro::Task<LivePreviewDropResult> AppVideoPreviewLogic::dropDeviceToPreviewSlot(LivePreviewDragPayload, int) {
-  co_return LivePreviewDropResult::failed;
-}
 
 }  // namespace pages

@@ -2,142 +2,24 @@
 // player library (its compositor under the test display): the stream command by
 // layout, the cell filled by "LivePlayOK", the stop, a broken session, and a start the
 // native player refuses.
-#include <gtest/gtest.h>
-
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QImage>
-#include <QCoroTask>
-#include <QTest>
-#include <chrono>
-#include <cstdlib>
-#include <nlohmann/json.hpp>
 
-#include "await_task.h"
-#include "camsim_suite.h"
-#include "desk_player/desk_player_plugin_c_api.h"
-#include "device/app_p2p_api/app_p2p_api.h"
-#include "device/camera_device/camera_device.h"
 #include "device/commands/status_command.h"
-#include "device/p2p_device/p2p_command.h"
-#include "device/p2p_device/p2p_connect.h"
-#include "device/scoped_device_state.h"
-#include "engine/engine.h"
-#include "live_logic_world.h"
+#include "live_camsim_suite.h"
 #include "model/pc_utils/device_desktop_model.h"
-#include "model/view_model/device_info.h"
-#include "p2p_bridge/p2p_bridge_plugin_c_api.h"
-#include "platform/platform_messenger.h"
-#include "player_binding/app_player_desktop.h"
-#include "qt_main_thread_runner.h"
-#include "stores/device_manager.h"
-#include "video_grid/video_cell.h"
-#include "video_grid/video_grid_demo.h"
-#include "widget_grab.h"
-#include "widgets/device_list/app_device_logic.h"
-#include "widgets/services/device_video_sync_service.h"
 #include "model/view_model/device_model.h"
+#include "widgets/device_list/app_device_logic.h"
 
 namespace pages::live_logic_test {
 namespace {
 
-using namespace std::chrono_literals;
-using widgets::DeviceVideoSyncService;
-
-nlohmann::json camera(const std::string& id) {
-  return {{"id", id}, {"password", "pw"}, {"media", {{"width", 640}, {"height", 360}, {"fps", 15}}}};
-}
-
-class LivePlayCamsimTest : public testsupport::CamsimSuite {
- protected:
-  static void SetUpTestSuite() {
-    const char* display = std::getenv("CORVANE_TEST_DISPLAY");
-    if (display == nullptr || *display == '\0') return;
-    setenv("DISPLAY", display, 1);
-    ::setenv("CORVANE_DEVICE_KEY_SECRET", "corvane-test-device-key-secret", 1);
-    IMainThreadRunner::setInstance(std::make_unique<playertest::QtMainThreadRunner>());
-    // The compositor is never torn down in tests (main ends with _Exit).
-    engine_ = new engine::Engine();
-    DeskPlayerPluginCApiRegisterWithRegistrar(engine_->GetRegistrarForPlugin("DeskPlayerPluginCApi")->ref());
-    P2pBridgePluginCApiRegisterWithRegistrar(engine_->GetRegistrarForPlugin("P2pBridgePluginCApi")->ref());
-    platform::setPlatformMessenger(engine_->app_messenger());
-    p2p_ = new testsupport::ScopedP2PWorld(*engine_);
-    nlohmann::json g711 = camera("CAM3");
-    g711["status"] = {{"support_g711a", 1}};
-    startCamsim({{"devices", {camera("CAM1"), camera("CAM2"), g711}}});
-  }
-
-  void SetUp() override {
-    if (engine_ == nullptr) GTEST_SKIP() << "CORVANE_TEST_DISPLAY is not set";
-    ASSERT_TRUE(camsim_);
-    QTest::qWait(20);
-  }
-
-  // Lists the camera and connects its session to camsim with its password.
-  std::shared_ptr<device::CameraDevice> listAndConnect(const std::string& id) {
-    world.listCamera(id);
-    auto entry = stores::DeviceManager::getInstance().getDeviceInfoAs<model::DeviceInfo>(id);
-    if (!entry) return nullptr;
-    auto session = entry->device();
-    auto& api = device::AppP2PApi::getInstance();
-    const auto handle = testsupport::awaitTask(api.clientCreate(session->id, std::nullopt));
-    if (!handle || !handle->ok() || !*handle->value) return nullptr;
-    session->setClientPtr(*handle->value);
-    const auto state = testsupport::awaitTask(api.clientConnect(*handle->value, camsim_->initString(), 0, 0));
-    if (!state || !state->ok() || *state->value != device::ClientConnectState::CONNECT_STATUS_ONLINE) return nullptr;
-    session->p2pConnect().setP2PConnectState(*state->value);
-    (void)testsupport::awaitTaskVoid(session->p2pCommand().setCommandListener());
-    const auto client = *handle->value;
-    const auto login = testsupport::awaitTask(session->p2pCommand().sendAndWait(
-        [client]() -> QCoro::Task<bool> {
-          const auto ok = co_await device::AppP2PApi::getInstance().clientLogin(client, "admin", "pw");
-          co_return ok.ok() && *ok.value;
-        },
-        [](int replyId, const std::vector<uint8_t>&) { return replyId == 0x6001; }, 30s));
-    if (!login || !login->isSuccess) return nullptr;
-    session->setConnectState(device::CameraConnectState::connected);
-    return session;
-  }
-
-  // The CGI texts camsim logged for the device, in order.
-  static std::vector<std::string> cgiOf(const std::string& device) {
-    std::vector<std::string> texts;
-    for (const auto& entry : camsim_->readLog()) {
-      if (entry.value("device", "") == device && entry.value("kind", "") == "cgi") {
-        texts.push_back(entry.value("command", ""));
-      }
-    }
-    return texts;
-  }
-  static bool logged(const std::string& device, const std::string& text, size_t atLeast = 1) {
-    return QTest::qWaitFor([&] {
-      const auto texts = cgiOf(device);
-      return static_cast<size_t>(std::count(texts.begin(), texts.end(), text)) >= atLeast;
-    }, 5000);
-  }
-
-  int cell(int position) const {
-    return world.controller->state().textureIds.value()[static_cast<size_t>(position)];
-  }
-  bool startLive(const std::string& id) {
-    return testsupport::awaitTask(world.controller->startLivePlay(id)).value_or(false);
-  }
-
-  static inline engine::Engine* engine_ = nullptr;
-  static inline testsupport::ScopedP2PWorld* p2p_ = nullptr;
-  LiveLogicWorld world;
-};
-
 TEST_F(LivePlayCamsimTest, StartsByLayoutFillsTheFirstFreeCellStopsAndKeepsABrokenCell) {
   ASSERT_TRUE(listAndConnect("CAM1"));
-  auto sync = std::make_shared<DeviceVideoSyncService>();
-  sync->appdir = QCoreApplication::applicationDirPath();
-  core::Locator::global().put<DeviceVideoSyncService>(sync, {}, true);
-  auto& controller = world.makeController(&player_binding::AppPlayerDesktop::instance());
-  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.initialise()));
-  ASSERT_TRUE(controller.initialised());
+  ASSERT_NO_FATAL_FAILURE(startLivePage());
+  auto& controller = *world.controller;
+  auto sync = livePageSync;
   ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().currentSynthesizedTextureId.value() > 0; }, 5000))
       << "scene texture " << controller.state().currentSynthesizedTextureId.value() << " player ready "
       << sync->playerInit;
@@ -242,11 +124,8 @@ namespace {
 
 TEST_F(LivePlayCamsimTest, APlayingCameraGetsACoverFromItsStream) {
   ASSERT_TRUE(listAndConnect("CAM2"));
-  auto sync = std::make_shared<DeviceVideoSyncService>();
-  sync->appdir = QCoreApplication::applicationDirPath();
-  core::Locator::global().put<DeviceVideoSyncService>(sync, {}, true);
-  auto& controller = world.makeController(&player_binding::AppPlayerDesktop::instance());
-  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.initialise()));
+  ASSERT_NO_FATAL_FAILURE(startLivePage());
+  auto& controller = *world.controller;
   auto entry = controller.services().devices->getDModelById("CAM2");
   ASSERT_TRUE(entry);
   entry->coverDirLive = (world.dir.path() + "/covers").toStdString();
@@ -264,9 +143,6 @@ TEST_F(LivePlayCamsimTest, APlayingCameraGetsACoverFromItsStream) {
 
 TEST_F(LivePlayCamsimTest, SnapshotsOfACellAtMostOnceASecond) {
   ASSERT_TRUE(listAndConnect("CAM2"));
-  auto sync = std::make_shared<DeviceVideoSyncService>();
-  sync->appdir = QCoreApplication::applicationDirPath();
-  core::Locator::global().put<DeviceVideoSyncService>(sync, {}, true);
   // The device list the snapshot reads, holding the page's entry of the camera.
   auto& list = core::Locator::global().put<widgets::AppDeviceLogic>(std::make_shared<widgets::AppDeviceLogic>());
   auto info = stores::DeviceManager::getInstance().getDeviceInfoAs<model::DeviceInfo>("CAM2");
@@ -274,8 +150,8 @@ TEST_F(LivePlayCamsimTest, SnapshotsOfACellAtMostOnceASecond) {
   entry->coverDirLive = (world.dir.path() + "/covers").toStdString();
   list.state().devices.add(entry->ownDeviceModel());
   list.state().desktopDevices.add(entry);
-  auto& controller = world.makeController(&player_binding::AppPlayerDesktop::instance());
-  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.initialise()));
+  ASSERT_NO_FATAL_FAILURE(startLivePage());
+  auto& controller = *world.controller;
   ASSERT_TRUE(startLive("CAM2"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return cell(0) > 1; }, 10000));
   QTest::qWait(500);
@@ -308,8 +184,8 @@ TEST_F(LivePlayCamsimTest, ListeningAsksAG711CameraForItsSound) {
   auto* status = session->layer<device::StatusCommand>();
   ASSERT_NE(status, nullptr);
   ASSERT_TRUE(testsupport::awaitTask(status->getStatus(false)).value_or(nullptr));
-  auto& controller = world.makeController(&player_binding::AppPlayerDesktop::instance());
-  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.initialise()));
+  ASSERT_NO_FATAL_FAILURE(startLivePage());
+  auto& controller = *world.controller;
   auto entry = controller.services().devices->getDModelById("CAM3");
   ASSERT_TRUE(entry);
   ASSERT_TRUE(testsupport::awaitTaskVoid(controller.switchLivePlayAudio(entry, true)));

@@ -1,0 +1,150 @@
+// The demo as a user runs it: run-demo starts the backend and becomes the real client on
+// the test display; the login page offers the demo account, a click on its sign-in
+// button leads to the home page, and once the client ends (its window closed, or
+// killed) the backend and every simulator and broker it started are gone.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QThread>
+#include <functional>
+#include <memory>
+
+#include "picture_change.h"
+#include "test_display.h"
+#include "widget_grab.h"
+
+namespace {
+
+using shell::testing::TestDisplay;
+
+constexpr int kLoginWidth = 900;
+// The sign-in button on the 900x560 login page, from the window's top left.
+constexpr int kSignInX = 665;
+constexpr int kSignInY = 413;
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < timeoutMs) {
+    if (condition()) return true;
+    QThread::msleep(50);
+  }
+  return condition();
+}
+
+bool alive(qint64 pid) { return pid > 0 && ::kill(pid_t(pid), 0) == 0; }
+
+class DemoEndToEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    display_ = TestDisplay::open(qEnvironmentVariable("CORVANE_TEST_DISPLAY").toStdString());
+    if (!display_) GTEST_SKIP() << "no X display (CORVANE_TEST_DISPLAY)";
+    ASSERT_TRUE(home_.isValid());
+  }
+
+  void TearDown() override {
+    if (client_ && client_->state() != QProcess::NotRunning) {
+      client_->kill();
+      client_->waitForFinished(5000);
+    }
+    for (qint64 pid : backendPids()) ::kill(pid_t(pid), SIGKILL);
+  }
+
+  QString runFolder() const { return home_.filePath("data/app_corvane_desktop/demo/run"); }
+
+  // The backend (first line) and every process it started.
+  std::vector<qint64> backendPids() const {
+    std::vector<qint64> pids;
+    QFile file(runFolder() + "/pids");
+    if (!file.open(QIODevice::ReadOnly)) return pids;
+    for (const QByteArray& line : file.readAll().split('\n'))
+      if (const qint64 pid = line.trimmed().toLongLong(); pid > 0) pids.push_back(pid);
+    return pids;
+  }
+
+  bool backendGone() const {
+    const auto pids = backendPids();
+    return std::none_of(pids.begin(), pids.end(), alive);
+  }
+
+  QByteArray cloudRequests() const {
+    QFile file(runFolder() + "/cloud-requests.jsonl");
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+  // Starts the demo and waits for the client's login window.
+  TestDisplay::WindowId startDemo() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString root = home_.path();
+    QDir().mkpath(root + "/runtime");
+    QFile::setPermissions(root + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert("HOME", root);
+    env.insert("XDG_RUNTIME_DIR", root + "/runtime");
+    env.insert("XDG_DATA_HOME", root + "/data");
+    env.insert("XDG_CONFIG_HOME", root + "/config");
+    env.insert("CORVANE_PRODUCT_NAME", "Corvane Durud");
+    env.insert("CORVANE_REDUCE_ANIMATIONS", "1");
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", qEnvironmentVariable("CORVANE_TEST_DISPLAY"));
+    env.remove("CORVANE_CLOUD_CONFIG");
+    env.remove("CORVANE_PUSH_CONFIG");
+    client_ = std::make_unique<QProcess>();
+    client_->setProcessEnvironment(env);
+    client_->setProcessChannelMode(QProcess::MergedChannels);
+    client_->start(QStringLiteral(DEMO_RUN_SCRIPT), {QStringLiteral(DEMO_BIN_DIR)});
+    EXPECT_TRUE(client_->waitForStarted(5000));
+    std::vector<TestDisplay::TopLevel> windows;
+    const bool shown = waitUntil([&] { return !(windows = display_->windowsOf(client_->processId())).empty(); }, 30000);
+    EXPECT_TRUE(shown) << client_->readAll().toStdString();
+    return shown ? windows.back().id : 0;
+  }
+
+  QTemporaryDir home_;
+  std::unique_ptr<TestDisplay> display_;
+  std::unique_ptr<QProcess> client_;
+};
+
+TEST_F(DemoEndToEndTest, SignsInWithTheOfferedAccountAndStopsTheBackendWithTheWindow) {
+  const TestDisplay::WindowId window = startDemo();
+  ASSERT_NE(window, 0u);
+  TestDisplay::Rect login;
+  ASSERT_TRUE(waitUntil([&] { return (login = display_->geometry(window)).width == kLoginWidth; }, 15000));
+  ASSERT_FALSE(backendPids().empty());
+  QThread::msleep(1500);  // the form filled and painted
+  EXPECT_FALSE(testsupport::grabDisplayWindowPng(window, QStringLiteral("demo_login")).isEmpty());
+
+  ASSERT_TRUE(display_->drag(login.x + kSignInX, login.y + kSignInY, login.x + kSignInX, login.y + kSignInY))
+      << "no XTEST";
+  // Signed in: the cloud took the password sign-in and the window left the login size.
+  EXPECT_TRUE(waitUntil([&] { return cloudRequests().contains("/user/login/common"); }, 20000));
+  TestDisplay::Rect home;
+  EXPECT_TRUE(waitUntil([&] { return (home = display_->geometry(window)).width > kLoginWidth; }, 20000))
+      << "still " << home.width << "x" << home.height;
+  QThread::msleep(2000);
+  EXPECT_FALSE(testsupport::grabDisplayWindowPng(window, QStringLiteral("demo_home")).isEmpty());
+  EXPECT_FALSE(client_->readAll().contains("Demo-pass-1"));  // the console never shows the password
+
+  display_->requestClose(window);
+  EXPECT_TRUE(client_->waitForFinished(15000));
+  EXPECT_TRUE(waitUntil([&] { return backendGone(); }, 5000));
+}
+
+TEST_F(DemoEndToEndTest, KillingTheClientLeavesNoSimulatorOrBroker) {
+  ASSERT_NE(startDemo(), 0u);
+  ASSERT_TRUE(waitUntil([&] { return backendPids().size() >= 4; }, 5000));  // backend, broker, cloud, cameras
+  ::kill(pid_t(client_->processId()), SIGKILL);
+  ASSERT_TRUE(client_->waitForFinished(5000));
+  EXPECT_TRUE(waitUntil([&] { return backendGone(); }, 5000));
+}
+
+}  // namespace

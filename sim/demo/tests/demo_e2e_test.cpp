@@ -82,6 +82,22 @@ class DemoEndToEndTest : public ::testing::Test {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }
 
+  QByteArray brokerLog() const {
+    QFile file(runFolder() + "/mosquitto.log");
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+  // Signs in with the offered account and waits for the home page's window size.
+  TestDisplay::Rect signIn(TestDisplay::WindowId window) {
+    TestDisplay::Rect login;
+    EXPECT_TRUE(waitUntil([&] { return (login = display_->geometry(window)).width == kLoginWidth; }, 15000));
+    QThread::msleep(1500);  // the form filled and painted
+    EXPECT_TRUE(display_->drag(login.x + kSignInX, login.y + kSignInY, login.x + kSignInX, login.y + kSignInY));
+    TestDisplay::Rect home;
+    EXPECT_TRUE(waitUntil([&] { return (home = display_->geometry(window)).width > kLoginWidth; }, 20000));
+    return home;
+  }
+
   // Starts the demo and waits for the client's login window.
   TestDisplay::WindowId startDemo() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -117,26 +133,46 @@ class DemoEndToEndTest : public ::testing::Test {
 TEST_F(DemoEndToEndTest, SignsInWithTheOfferedAccountAndStopsTheBackendWithTheWindow) {
   const TestDisplay::WindowId window = startDemo();
   ASSERT_NE(window, 0u);
-  TestDisplay::Rect login;
-  ASSERT_TRUE(waitUntil([&] { return (login = display_->geometry(window)).width == kLoginWidth; }, 15000));
+  ASSERT_TRUE(waitUntil([&] { return display_->geometry(window).width == kLoginWidth; }, 15000));
   ASSERT_FALSE(backendPids().empty());
   QThread::msleep(1500);  // the form filled and painted
   EXPECT_FALSE(testsupport::grabDisplayWindowPng(window, QStringLiteral("demo_login")).isEmpty());
 
-  ASSERT_TRUE(display_->drag(login.x + kSignInX, login.y + kSignInY, login.x + kSignInX, login.y + kSignInY))
-      << "no XTEST";
-  // Signed in: the cloud took the password sign-in and the window left the login size.
-  EXPECT_TRUE(waitUntil([&] { return cloudRequests().contains("/user/login/common"); }, 20000));
-  TestDisplay::Rect home;
-  EXPECT_TRUE(waitUntil([&] { return (home = display_->geometry(window)).width > kLoginWidth; }, 20000))
-      << "still " << home.width << "x" << home.height;
+  const TestDisplay::Rect home = signIn(window);
+  EXPECT_GT(home.width, kLoginWidth);
+  // Signed in through the cloud's password sign-in.
+  EXPECT_TRUE(cloudRequests().contains("/user/login/common"));
   QThread::msleep(2000);
   EXPECT_FALSE(testsupport::grabDisplayWindowPng(window, QStringLiteral("demo_home")).isEmpty());
   EXPECT_FALSE(client_->readAll().contains("Demo-pass-1"));  // the console never shows the password
+  // The push channel reached the demo broker as the signed-in user, over TLS with the demo CA.
+  EXPECT_TRUE(waitUntil([&] { return brokerLog().contains("u'300001'"); }, 10000)) << brokerLog().toStdString();
 
   display_->requestClose(window);
   EXPECT_TRUE(client_->waitForFinished(15000));
   EXPECT_TRUE(waitUntil([&] { return backendGone(); }, 5000));
+}
+
+// Switched on once the live page shows the cameras: every cell of the default layout
+// that holds a camera shows a picture that changes between two screenshots a second
+// apart. The cells are the live page's grid below the tab bar (kLiveTop), kLiveColumns
+// by kLiveRows, as its default layout places them.
+TEST_F(DemoEndToEndTest, DISABLED_EveryCameraCellShowsAMovingPicture) {
+  constexpr int kLiveTop = 80, kLiveColumns = 2, kLiveRows = 2;
+  const TestDisplay::WindowId window = startDemo();
+  ASSERT_NE(window, 0u);
+  const TestDisplay::Rect home = signIn(window);
+  QThread::msleep(8000);  // devices listed, sessions open, first pictures decoded
+  const QImage first(testsupport::grabDisplayWindowPng(window, QStringLiteral("demo_live_1")));
+  QThread::msleep(1000);
+  const QImage second(testsupport::grabDisplayWindowPng(window, QStringLiteral("demo_live_2")));
+  std::vector<QRect> cells;
+  const int width = home.width / kLiveColumns, height = (home.height - kLiveTop) / kLiveRows;
+  for (int row = 0; row < kLiveRows; ++row)
+    for (int column = 0; column < kLiveColumns; ++column)
+      cells.emplace_back(column * width + 4, kLiveTop + row * height + 4, width - 8, height - 8);
+  const std::vector<int> still = demo_e2e::stillCells(first, second, cells);
+  EXPECT_TRUE(still.empty()) << still.size() << " cells without a moving picture, the first " << still.front();
 }
 
 TEST_F(DemoEndToEndTest, KillingTheClientLeavesNoSimulatorOrBroker) {

@@ -61,25 +61,30 @@ ClientIdentitySettings ClientIdentitySettings::fromJson(const nlohmann::json& ov
     for (const TextField& field : kTextFields) {
       if (key != field.name) continue;
       known = true;
-      if (value.is_string()) base.*field.member = value.get<std::string>();
-      else report(where + " is not a text");
+      if (value.is_string())
+        base.*field.member = value.get<std::string>();
+      else
+        report(where + " is not a text");
     }
     for (const PortField& field : kPortFields) {
       if (key != field.name) continue;
       known = true;
       if (value.is_number_integer() && value.get<int64_t>() >= 0 && value.get<int64_t>() <= 65535)
         base.*field.member = uint16_t(value.get<int64_t>());
-      else report(where + " is not a port (0 to 65535)");
+      else
+        report(where + " is not a port (0 to 65535)");
     }
     if (key == "probeServers") {
       known = true;
-      const bool ok = value.is_array() && takeTexts(value, base.probeServers, [](auto& list, const std::string&, std::string text) {
-                        list.push_back(std::move(text));
-                      });
+      const bool ok =
+          value.is_array() && takeTexts(value, base.probeServers, [](auto& list, const std::string&, std::string text) {
+            list.push_back(std::move(text));
+          });
       if (!ok) report(where + " is not a list of texts");
     } else if (key == "initStrings") {
       known = true;
-      const bool ok = value.is_object() && takeTexts(value, base.initStrings, [](auto& table, const std::string& group, std::string text) {
+      const bool ok = value.is_object() &&
+                      takeTexts(value, base.initStrings, [](auto& table, const std::string& group, std::string text) {
                         table[group] = std::move(text);
                       });
       if (!ok) report(where + " is not an object of texts");

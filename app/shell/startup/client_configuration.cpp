@@ -125,8 +125,7 @@ ConfigurationOutcome readClientConfiguration(QStringList& arguments) {
   (void)cloud_api::CloudSettings::fromJson(*document, &problems);
   if (document->contains("wakeup")) (void)device::WakeupSettings::fromJson(document->at("wakeup"), &problems);
   if (document->contains("push")) (void)model::push::PushSettings::fromJson(document->at("push"), &problems);
-  if (document->contains("p2p"))
-    (void)device::ClientIdentitySettings::fromJson(document->at("p2p"), {}, &problems);
+  if (document->contains("p2p")) (void)device::ClientIdentitySettings::fromJson(document->at("p2p"), {}, &problems);
   if (document->contains("deviceKeySecret") && !document->at("deviceKeySecret").is_string())
     problems.push_back("\"deviceKeySecret\" is not a text");
   checkDemoAccount(*document, outcome.configuration, problems);

@@ -21,7 +21,7 @@ struct DemoAccount {
 };
 
 struct ClientConfiguration {
-  std::string file;  // empty: no configuration file (every host stays unresolvable)
+  std::string file;         // empty: no configuration file (every host stays unresolvable)
   nlohmann::json document;  // the checked JSON object
   std::optional<DemoAccount> demoAccount;
 };

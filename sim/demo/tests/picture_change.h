@@ -9,7 +9,7 @@
 namespace demo_e2e {
 
 struct ChangeRule {
-  int pixelThreshold = 24;      // a pixel changed when a colour channel moved more than this
+  int pixelThreshold = 24;        // a pixel changed when a colour channel moved more than this
   double minChangedShare = 0.01;  // a cell changed when at least this share of its pixels did
 };
 

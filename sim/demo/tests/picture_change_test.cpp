@@ -23,7 +23,7 @@ struct Screens {
     QPainter(&second).fillRect(10, 10, 6, 6, Qt::white);
     QPainter(&first).fillRect(22, 2, 10, 10, QColor(100, 100, 100));
     QPainter(&second).fillRect(22, 2, 10, 10, QColor(110, 100, 100));  // below the threshold
-    second.setPixel(39, 19, qRgb(255, 255, 255));                       // 1 pixel of 400: noise
+    second.setPixel(39, 19, qRgb(255, 255, 255));                      // 1 pixel of 400: noise
   }
 };
 

@@ -20,8 +20,8 @@ const core::SettingField<PushSettings> kFields[] = {
 }  // namespace push_settings_cpp
 
 std::string PushSettings::brokerHostOfRegion(const std::string& region) const {
-  const bool digits = !region.empty() && region.size() <= 4 &&
-                      region.find_first_not_of("0123456789") == std::string::npos;
+  const bool digits =
+      !region.empty() && region.size() <= 4 && region.find_first_not_of("0123456789") == std::string::npos;
   return brokerHostPrefix + (digits ? region : std::string("1")) + brokerHostDomain;
 }
 
@@ -34,7 +34,8 @@ PushSettings PushSettings::fromJson(const nlohmann::json& overrides, std::vector
 // CORVANE_PUSH_CONFIG names a file of these settings alone; without it they are the
 // "push" section of the client's configuration file (CORVANE_CLOUD_CONFIG).
 PushSettings PushSettings::fromEnvironment(std::vector<std::string>* problems) {
-  if (const auto own = core::readSettingsFile("CORVANE_PUSH_CONFIG", "push setting", problems)) return fromJson(*own, problems);
+  if (const auto own = core::readSettingsFile("CORVANE_PUSH_CONFIG", "push setting", problems))
+    return fromJson(*own, problems);
   const auto shared = core::readSettingsFile("CORVANE_CLOUD_CONFIG", "cloud setting", problems);
   if (!shared || !shared->is_object() || !shared->contains("push")) return {};
   return fromJson(shared->at("push"), problems);

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 
+#include "logging/log_coder.h"
 #include "picture_change.h"
 #include "test_display.h"
 #include "widget_grab.h"
@@ -80,6 +81,19 @@ class DemoEndToEndTest : public ::testing::Test {
   QByteArray cloudRequests() const {
     QFile file(runFolder() + "/cloud-requests.jsonl");
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+  // Every line of the client's log files, decoded.
+  std::vector<std::string> clientLogLines() const {
+    std::vector<std::string> lines;
+    const QDir folder(home_.filePath("data/app_corvane_desktop/KQLog"));
+    for (const QString& name : folder.entryList({"*.log"}, QDir::Files)) {
+      QFile file(folder.filePath(name));
+      if (!file.open(QIODevice::ReadOnly)) continue;
+      for (const QByteArray& line : file.readAll().split('\n'))
+        if (!line.isEmpty()) lines.push_back(logDecode(line.toStdString()).value_or(line.toStdString()));
+    }
+    return lines;
   }
 
   QByteArray brokerLog() const {
@@ -151,6 +165,18 @@ TEST_F(DemoEndToEndTest, SignsInWithTheOfferedAccountAndStopsTheBackendWithTheWi
   display_->requestClose(window);
   EXPECT_TRUE(client_->waitForFinished(15000));
   EXPECT_TRUE(waitUntil([&] { return backendGone(); }, 5000));
+
+  // The configuration's secrets never reach the client's log.
+  QFile secretFile(home_.filePath("data/app_corvane_desktop/demo/device-key-secret"));
+  ASSERT_TRUE(secretFile.open(QIODevice::ReadOnly));
+  const std::string secret = secretFile.readAll().trimmed().toStdString();
+  const auto lines = clientLogLines();
+  ASSERT_FALSE(lines.empty());
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.find("Demo-pass-1"), std::string::npos) << line;
+    EXPECT_EQ(line.find(secret), std::string::npos) << line;
+    EXPECT_EQ(line.find("ak-demo-2c81f07d5e"), std::string::npos) << line;
+  }
 }
 
 // Switched on once the live page shows the cameras: every cell of the default layout

@@ -83,8 +83,11 @@ const core::SettingField<CloudSettings> kFields[] = {
 
 CloudSettings CloudSettings::fromJson(const nlohmann::json& overrides, std::vector<std::string>* problems) {
   CloudSettings settings;
-  // "wakeup": the wake-up servers' settings (device::WakeupSettings) in the same file.
-  core::applySettingOverrides(settings, kFields, overrides, "cloud setting", problems, {"wakeup"});
+  // Sections of other readers of the same file: "wakeup" (device::WakeupSettings),
+  // "push" (model::push::PushSettings), "p2p" (device::ClientIdentitySettings) and the
+  // client's own "deviceKeySecret" and "demoAccount" (shell::ClientConfiguration).
+  core::applySettingOverrides(settings, kFields, overrides, "cloud setting", problems,
+                              {"wakeup", "push", "p2p", "deviceKeySecret", "demoAccount"});
   return settings;
 }
 

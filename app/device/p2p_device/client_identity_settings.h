@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,12 @@ struct ClientIdentitySettings {
 
   // The process-wide settings (set at start and by tests).
   static ClientIdentitySettings& current();
+
+  // `base` with the members of a JSON object of the same names ("probeServers" a list
+  // of texts, "initStrings" an object of texts, ports 0..65535) applied; unknown
+  // members and values of the wrong type are reported and leave the field as it was.
+  static ClientIdentitySettings fromJson(const nlohmann::json& overrides, ClientIdentitySettings base,
+                                         std::vector<std::string>* problems);
 };
 
 // Reads a JSON object {"GROUP": "init string", ...} into `settings.initStrings`.

@@ -12,6 +12,7 @@
 #include "pages/login/ui_language.h"
 #include "pages/zone/phone_country_code_entity.h"
 #include "shell/regions/country_name_utils.h"
+#include "shell/startup/client_configuration.h"
 #include "shell/startup/window_state_manager.h"
 #include "shell/translations/app_translation_service.h"
 #include "shell/translations/tr.h"
@@ -110,7 +111,14 @@ QCoro::Task<void> AppLoginLogic::initAccountInfo() {
     auto historyTask = provider->getSignHistory();
     const auto history = co_await historyTask;
     CORE_GUARD_OR_RETURN(self);
-    if (history.empty()) co_return;
+    if (history.empty()) {
+      // A configuration that names a demo account fills the form with it.
+      if (const auto& demo = shell::configuredDemoAccount()) {
+        state().account.set(demo->account);
+        state().password.set(demo->password);
+      }
+      co_return;
+    }
     const std::shared_ptr<model::AccountInfo> first = history.front();
     _accountRegionCode = first->countryCode;
     if (first->countryCode && !first->countryCode->empty())

@@ -19,6 +19,8 @@
 #include "shell/startup/cross_platform_paths.h"
 #include "shell/startup/interrupt_signal.h"
 #include "shell/startup/port_lock_manager.h"
+#include "shell/startup/client_configuration.h"
+#include "shell/startup/console.h"
 #include "shell/startup/process_exit.h"
 #include "shell/startup/services/startup_services.h"
 #include "shell/startup/startup_run.h"
@@ -31,6 +33,7 @@ namespace {
 
 constexpr const char* kStoreUpdatePending = "应用商店更新尚未完成，阻止旧版本启动";
 constexpr const char* kPayloadDecodeFailed = "解析子窗口命令行参数失败: ";
+constexpr int kBadConfigurationExit = 2;
 
 struct StartupState {
   std::shared_ptr<StartupRun> run;
@@ -79,6 +82,16 @@ QCoro::Task<void> AppStartup::run(StartupContext context) {
   held.kind.reset();
   StartupRun& run = *shared;
   run.arguments = std::move(context.arguments);
+  // The services the client talks to: a configuration that cannot be used stops the
+  // start before any window or folder, with the reason on standard error.
+  const ConfigurationOutcome configuration = readClientConfiguration(run.arguments);
+  std::string configurationError = configuration.error;
+  if (configurationError.empty()) applyClientConfiguration(configuration.configuration, &configurationError);
+  if (!configurationError.empty()) {
+    consoleError(QString::fromStdString(configurationError + "; not starting"));
+    endProcess(kBadConfigurationExit);
+    co_return;
+  }
   run.messenger = context.messenger;
   run.ownedWindow = std::make_unique<StartupWindow>(context.view);
   run.window = run.ownedWindow.get();

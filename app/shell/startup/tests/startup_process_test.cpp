@@ -173,6 +173,31 @@ TEST_F(StartupProcessTest, LoginStandInMovesAndClosesTheWindow) {
   EXPECT_TRUE(portIsFree(kLockPort));
 }
 
+// A configuration file that is missing or has a field of the wrong type stops the start
+// before any window or lock, saying which file and which field.
+TEST_F(StartupProcessTest, UnusableConfigurationFileStopsTheStartNamingFileAndField) {
+  const QString missing = home_.filePath("missing.json");
+  const QString malformed = home_.filePath("malformed.json");
+  QFile file(malformed);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(R"({"defaultMainHost": "127.0.0.1:4443", "push": {"brokerPort": "8883"}})");
+  file.close();
+  const struct {
+    QString file;
+    QByteArray named;
+  } cases[] = {{missing, "cannot be read"}, {malformed, "push setting \"brokerPort\" is not an integer"}};
+  for (const auto& c : cases) {
+    QProcess* main = start({"--config", c.file}, environment("config"));
+    ASSERT_TRUE(main->waitForFinished(15000));
+    EXPECT_EQ(main->exitCode(), 2);
+    const QByteArray output = main->readAll();
+    EXPECT_TRUE(output.contains("configuration file " + c.file.toUtf8() + ": ")) << output.toStdString();
+    EXPECT_TRUE(output.contains(c.named)) << output.toStdString();
+    EXPECT_TRUE(portIsFree(kLockPort));
+  }
+  EXPECT_FALSE(QFile::exists(appData("config") + "/RUVAppSettings.sqlite"));
+}
+
 TEST_F(StartupProcessTest, SecondMainWindowIsRefusedByThePortAndEndsWithZero) {
   QProcess* first = startMainWindow("first");
   // Another runtime folder: the runner's own lock does not see the first window, so

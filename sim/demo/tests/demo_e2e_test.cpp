@@ -1,0 +1,212 @@
+// The demo as a user runs it: run-demo starts the backend and becomes the real client on
+// the test display; the login page offers the demo account, a click on its sign-in
+// button leads to the home page, and once the client ends (its window closed, or
+// killed) the backend and every simulator and broker it started are gone.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QThread>
+#include <functional>
+#include <memory>
+
+#include "logging/log_coder.h"
+#include "picture_change.h"
+#include "test_display.h"
+#include "widget_grab.h"
+
+namespace {
+
+using shell::testing::TestDisplay;
+
+constexpr int kLoginWidth = 900;
+// The sign-in button on the 900x560 login page, from the window's top left.
+constexpr int kSignInX = 665;
+constexpr int kSignInY = 413;
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < timeoutMs) {
+    if (condition()) return true;
+    QThread::msleep(50);
+  }
+  return condition();
+}
+
+bool alive(qint64 pid) { return pid > 0 && ::kill(pid_t(pid), 0) == 0; }
+
+class DemoEndToEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    display_ = TestDisplay::open(qEnvironmentVariable("CORVANE_TEST_DISPLAY").toStdString());
+    if (!display_) GTEST_SKIP() << "no X display (CORVANE_TEST_DISPLAY)";
+    ASSERT_TRUE(home_.isValid());
+  }
+
+  void TearDown() override {
+    if (client_ && client_->state() != QProcess::NotRunning) {
+      client_->kill();
+      client_->waitForFinished(5000);
+    }
+    for (qint64 pid : backendPids()) ::kill(pid_t(pid), SIGKILL);
+  }
+
+  QString runFolder() const { return home_.filePath("data/app_corvane_desktop/demo/run"); }
+
+  // The backend (first line) and every process it started.
+  std::vector<qint64> backendPids() const {
+    std::vector<qint64> pids;
+    QFile file(runFolder() + "/pids");
+    if (!file.open(QIODevice::ReadOnly)) return pids;
+    for (const QByteArray& line : file.readAll().split('\n'))
+      if (const qint64 pid = line.trimmed().toLongLong(); pid > 0) pids.push_back(pid);
+    return pids;
+  }
+
+  bool backendGone() const {
+    const auto pids = backendPids();
+    return std::none_of(pids.begin(), pids.end(), alive);
+  }
+
+  QByteArray cloudRequests() const {
+    QFile file(runFolder() + "/cloud-requests.jsonl");
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+  // Every line of the client's log files, decoded.
+  std::vector<std::string> clientLogLines() const {
+    std::vector<std::string> lines;
+    const QDir folder(home_.filePath("data/app_corvane_desktop/KQLog"));
+    for (const QString& name : folder.entryList({"*.log"}, QDir::Files)) {
+      QFile file(folder.filePath(name));
+      if (!file.open(QIODevice::ReadOnly)) continue;
+      for (const QByteArray& line : file.readAll().split('\n'))
+        if (!line.isEmpty()) lines.push_back(logDecode(line.toStdString()).value_or(line.toStdString()));
+    }
+    return lines;
+  }
+
+  QByteArray brokerLog() const {
+    QFile file(runFolder() + "/mosquitto.log");
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+  // Signs in with the offered account and waits for the home page's window size.
+  TestDisplay::Rect signIn(TestDisplay::WindowId window) {
+    TestDisplay::Rect login;
+    EXPECT_TRUE(waitUntil([&] { return (login = display_->geometry(window)).width == kLoginWidth; }, 15000));
+    QThread::msleep(1500);  // the form filled and painted
+    EXPECT_TRUE(display_->drag(login.x + kSignInX, login.y + kSignInY, login.x + kSignInX, login.y + kSignInY));
+    TestDisplay::Rect home;
+    EXPECT_TRUE(waitUntil([&] { return (home = display_->geometry(window)).width > kLoginWidth; }, 20000));
+    return home;
+  }
+
+  // Starts the demo and waits for the client's login window.
+  TestDisplay::WindowId startDemo() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString root = home_.path();
+    QDir().mkpath(root + "/runtime");
+    QFile::setPermissions(root + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert("HOME", root);
+    env.insert("XDG_RUNTIME_DIR", root + "/runtime");
+    env.insert("XDG_DATA_HOME", root + "/data");
+    env.insert("XDG_CONFIG_HOME", root + "/config");
+    env.insert("CORVANE_PRODUCT_NAME", "Corvane Durud");
+    env.insert("CORVANE_REDUCE_ANIMATIONS", "1");
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", qEnvironmentVariable("CORVANE_TEST_DISPLAY"));
+    env.remove("CORVANE_CLOUD_CONFIG");
+    env.remove("CORVANE_PUSH_CONFIG");
+    client_ = std::make_unique<QProcess>();
+    client_->setProcessEnvironment(env);
+    client_->setProcessChannelMode(QProcess::MergedChannels);
+    client_->start(QStringLiteral(DEMO_RUN_SCRIPT), {QStringLiteral(DEMO_BIN_DIR)});
+    EXPECT_TRUE(client_->waitForStarted(5000));
+    std::vector<TestDisplay::TopLevel> windows;
+    const bool shown = waitUntil([&] { return !(windows = display_->windowsOf(client_->processId())).empty(); }, 30000);
+    EXPECT_TRUE(shown) << client_->readAll().toStdString();
+    return shown ? windows.back().id : 0;
+  }
+
+  QTemporaryDir home_;
+  std::unique_ptr<TestDisplay> display_;
+  std::unique_ptr<QProcess> client_;
+};
+
+TEST_F(DemoEndToEndTest, SignsInWithTheOfferedAccountAndStopsTheBackendWithTheWindow) {
+  const TestDisplay::WindowId window = startDemo();
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(waitUntil([&] { return display_->geometry(window).width == kLoginWidth; }, 15000));
+  ASSERT_FALSE(backendPids().empty());
+  QThread::msleep(1500);  // the form filled and painted
+  EXPECT_FALSE(testsupport::grabDisplayWindowPng(window, QStringLiteral("demo_login")).isEmpty());
+
+  const TestDisplay::Rect home = signIn(window);
+  EXPECT_GT(home.width, kLoginWidth);
+  // Signed in through the cloud's password sign-in.
+  EXPECT_TRUE(cloudRequests().contains("/user/login/common"));
+  QThread::msleep(2000);
+  EXPECT_FALSE(testsupport::grabDisplayWindowPng(window, QStringLiteral("demo_home")).isEmpty());
+  EXPECT_FALSE(client_->readAll().contains("Demo-pass-1"));  // the console never shows the password
+  // The push channel reached the demo broker as the signed-in user, over TLS with the demo CA.
+  EXPECT_TRUE(waitUntil([&] { return brokerLog().contains("u'300001'"); }, 10000)) << brokerLog().toStdString();
+
+  display_->requestClose(window);
+  EXPECT_TRUE(client_->waitForFinished(15000));
+  EXPECT_TRUE(waitUntil([&] { return backendGone(); }, 5000));
+
+  // The configuration's secrets never reach the client's log.
+  QFile secretFile(home_.filePath("data/app_corvane_desktop/demo/device-key-secret"));
+  ASSERT_TRUE(secretFile.open(QIODevice::ReadOnly));
+  const std::string secret = secretFile.readAll().trimmed().toStdString();
+  const auto lines = clientLogLines();
+  ASSERT_FALSE(lines.empty());
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.find("Demo-pass-1"), std::string::npos) << line;
+    EXPECT_EQ(line.find(secret), std::string::npos) << line;
+    EXPECT_EQ(line.find("ak-demo-2c81f07d5e"), std::string::npos) << line;
+  }
+}
+
+// Switched on once the live page shows the cameras: every cell of the default layout
+// that holds a camera shows a picture that changes between two screenshots a second
+// apart. The cells are the live page's grid below the tab bar (kLiveTop), kLiveColumns
+// by kLiveRows, as its default layout places them.
+TEST_F(DemoEndToEndTest, DISABLED_EveryCameraCellShowsAMovingPicture) {
+  constexpr int kLiveTop = 80, kLiveColumns = 2, kLiveRows = 2;
+  const TestDisplay::WindowId window = startDemo();
+  ASSERT_NE(window, 0u);
+  const TestDisplay::Rect home = signIn(window);
+  QThread::msleep(8000);  // devices listed, sessions open, first pictures decoded
+  const QImage first(testsupport::grabDisplayWindowPng(window, QStringLiteral("demo_live_1")));
+  QThread::msleep(1000);
+  const QImage second(testsupport::grabDisplayWindowPng(window, QStringLiteral("demo_live_2")));
+  std::vector<QRect> cells;
+  const int width = home.width / kLiveColumns, height = (home.height - kLiveTop) / kLiveRows;
+  for (int row = 0; row < kLiveRows; ++row)
+    for (int column = 0; column < kLiveColumns; ++column)
+      cells.emplace_back(column * width + 4, kLiveTop + row * height + 4, width - 8, height - 8);
+  const std::vector<int> still = demo_e2e::stillCells(first, second, cells);
+  EXPECT_TRUE(still.empty()) << still.size() << " cells without a moving picture, the first " << still.front();
+}
+
+TEST_F(DemoEndToEndTest, KillingTheClientLeavesNoSimulatorOrBroker) {
+  ASSERT_NE(startDemo(), 0u);
+  ASSERT_TRUE(waitUntil([&] { return backendPids().size() >= 4; }, 5000));  // backend, broker, cloud, cameras
+  ::kill(pid_t(client_->processId()), SIGKILL);
+  ASSERT_TRUE(client_->waitForFinished(5000));
+  EXPECT_TRUE(waitUntil([&] { return backendGone(); }, 5000));
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+// The demo's two fixtures must agree: the cloud lists the devices camsim serves, with the
+// passwords camsim checks, under the client-id group the backend gives camsim's address,
+// and the battery camera the wake-up servers know is the one linked to their node.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+
+namespace {
+
+nlohmann::json load(const std::string& name) {
+  std::ifstream in(std::string(DEMO_FIXTURES_DIR) + "/" + name);
+  return nlohmann::json::parse(in, nullptr, false);
+}
+
+TEST(DemoFixtureTest, CloudAndCamerasAgreeOnDevicesPasswordsGroupAndWakeUp) {
+  const nlohmann::json cloud = load("demo-cloud.json");
+  const nlohmann::json cameras = load("demo-camsim.json");
+  ASSERT_TRUE(cloud.is_object() && cameras.is_object());
+
+  std::map<std::string, nlohmann::json> served;
+  for (const auto& device : cameras["devices"]) served[device["id"].get<std::string>()] = device;
+  ASSERT_EQ(cloud["devices"].size(), served.size());
+  const auto owner = cloud["accounts"][0]["userid"];
+  for (const auto& device : cloud["devices"]) {
+    const std::string did = device["did"];
+    SCOPED_TRACE(did);
+    ASSERT_TRUE(served.count(did));
+    EXPECT_EQ(did.substr(0, 4), "DEMO");  // the group of the backend's init-string table
+    EXPECT_EQ(device["owner"], owner);
+    EXPECT_EQ(device["passwords"]["securityPwd"]["plain"], served[did]["password"]);
+    EXPECT_EQ(device["record"]["type"] == "NVR", served[did]["kind"] == "nvr");
+  }
+
+  std::set<std::string> sleeping;
+  for (const auto& entry : cloud["wakeup"]["devices"]) sleeping.insert(entry["did"].get<std::string>());
+  for (const auto& [id, device] : served) {
+    const bool battery = device["kind"] == "battery";
+    EXPECT_EQ(battery, sleeping.count(id) == 1) << id;
+    if (battery) {
+      EXPECT_EQ(device["wake_node"], "@WAKE_NODE@") << id;
+    }
+  }
+  ASSERT_EQ(served["DEMO-000105-NVR"]["channels"].size(), 8u);
+}
+
+}  // namespace

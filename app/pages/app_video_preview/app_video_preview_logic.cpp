@@ -96,6 +96,7 @@ void AppVideoPreviewLogic::onClose() {
   if (_liveCovers) _liveCovers->clear();
   state().cells.disconnectedSlots.clear();
   _nvrWaitingStateTimer.cancel();
+  _notificationFocusTimer.cancel();
   _restartingNvrWaitingDeviceIds.clear();
   _lastNvrWaitingRetryAt.clear();
   _timedOutCleanupTasks.clear();
@@ -224,7 +225,6 @@ std::shared_ptr<model::DeviceModel> AppVideoPreviewLogic::getPresetTargetDevice(
 std::optional<std::string> AppVideoPreviewLogic::getPresetUid() const { return std::nullopt; }
 void AppVideoPreviewLogic::ensurePresetPositionList() {}
 std::optional<QString> AppVideoPreviewLogic::getPresetFilePath(const QString&, int) const { return std::nullopt; }
-QCoro::Task<bool> AppVideoPreviewLogic::openLivePreviewFromNotification(std::string, int) { co_return false; }
 QCoro::Task<bool> AppVideoPreviewLogic::confirmSortBeforeAddDevicePage() { co_return true; }
 QCoro::Task<bool> AppVideoPreviewLogic::locatePageShareSession(std::string) { co_return false; }
 

@@ -53,6 +53,7 @@ class AppPlayerDesktop;
 class VideoControlState;
 }  // namespace player_binding
 namespace widgets {
+class AppDeviceLogic;
 class DeviceVideoSyncService;
 }
 
@@ -199,6 +200,19 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   void _syncDeviceTalkOnlyToVideoControls(const std::string& deviceId, bool on, const QString& reason);
   void _handleAudioInputNativeState(int64_t clientPtr, const std::string& name, int code);
 
+  // ---- the notification entry ----
+  struct NotificationLiveTarget {
+    std::string deviceId;
+    std::optional<int> channel;
+  };
+  // The device (trimmed) and channel a notification names; "<nvr>_<n>" names a channel.
+  std::optional<NotificationLiveTarget> _normalizeNotificationLiveTarget(const std::string& deviceId,
+                                                                        std::optional<int> channel) const;
+  static void _resetLiveDeviceListFilters(widgets::AppDeviceLogic& list);
+  static int _indexOfFilteredDesktopDevice(const widgets::AppDeviceLogic& list, const std::string& deviceId);
+  // Up to 100 lookups 160 ms apart, then one more.
+  QCoro::Task<std::shared_ptr<model::DeviceDesktop>> _waitForDesktopDevice(std::string deviceId);
+
   // ---- later parts of the page (they answer nothing until built) ----
   QCoro::Task<LivePreviewDropResult> dropDeviceToPreviewSlot(LivePreviewDragPayload payload, int position);
   void cancelPtzKeyboardControl();
@@ -335,6 +349,7 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   core::Subscription _selectLayoutModel;
   core::Subscription _activePlayModeWorker;
   core::TimerHandle _timedTimer;
+  core::TimerHandle _notificationFocusTimer;
   core::TimerHandle _nvrWaitingStateTimer;
   bool _reconcilingNvrWaitingStates = false;
   std::set<std::string> _restartingNvrWaitingDeviceIds;

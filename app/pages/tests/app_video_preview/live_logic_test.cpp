@@ -679,5 +679,50 @@ TEST(LiveTalkTest, MicrophoneEventsAndTheDeviceSideLeftOpen) {
   EXPECT_EQ(controller._resolveNvrTalkChannel("NVR1", true, 63, nullptr), 63);
 }
 
+
+TEST(LiveNotificationTest, TargetsAndDevicesThatCannotBeShown) {
+  core::FakeClock clock;
+  core::ScopedClock scoped(clock);
+  LiveLogicWorld world;
+  FakePlayer fake;
+  world.listCamera("CAM1", 11);
+  world.listCamera("NVR1", 12);
+  auto& controller = world.makeController(&fake.player);
+  auto nvr = listInDeviceList("NVR1", true);
+  auto target = [&](const std::string& id, std::optional<int> channel) {
+    const auto t = controller._normalizeNotificationLiveTarget(id, channel);
+    return t ? std::optional<std::pair<std::string, std::optional<int>>>({t->deviceId, t->channel}) : std::nullopt;
+  };
+  using Pair = std::pair<std::string, std::optional<int>>;
+  EXPECT_EQ(target("  ", 2), std::nullopt);
+  EXPECT_EQ(target(" CAM1 ", std::nullopt), Pair("CAM1", std::nullopt));
+  EXPECT_EQ(target("NVR1", 3), Pair("NVR1", 3));
+  EXPECT_EQ(target("NVR1_3", std::nullopt), Pair("NVR1", 3));
+  EXPECT_EQ(target("NVR1_3", -1), Pair("NVR1", 3));
+
+  // A device the list does not hold: about 16 seconds of looking, then false.
+  auto missing = controller.openLivePreviewFromNotification("CAM9", -1);
+  bool done = false;
+  std::optional<bool> answer;
+  std::move(missing).then([&](bool opened) {
+    answer = opened;
+    done = true;
+  });
+  for (int step = 0; step < 200 && !done; ++step) clock.advance(std::chrono::milliseconds(100));
+  EXPECT_EQ(answer, std::optional<bool>(false));
+  EXPECT_GE(clock.monotonic(), std::chrono::milliseconds(16000));
+
+  // A device the list's filters hide is shown again: the filters are reset first.
+  auto& list = *core::tryFind<widgets::AppDeviceLogic>();
+  list.state().selectedFilterId.set("offline");
+  list.state().searchKeyword.put(model::DesktopPlayMode::livePlayMode, std::string("zzz"));
+  (void)list.updateFilteredDevices();
+  EXPECT_EQ(AppVideoPreviewLogic::_indexOfFilteredDesktopDevice(list, "NVR1"), -1);
+  AppVideoPreviewLogic::_resetLiveDeviceListFilters(list);
+  EXPECT_EQ(list.state().selectedFilterId.value(), "all");
+  EXPECT_EQ(AppVideoPreviewLogic::_indexOfFilteredDesktopDevice(list, "NVR1"), 0);
+  EXPECT_FALSE(nvr->isExpandedNvr.value());
+}
+
 }  // namespace
 }  // namespace pages::live_logic_test

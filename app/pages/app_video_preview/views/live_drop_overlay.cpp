@@ -1,0 +1,160 @@
+#include "pages/app_video_preview/views/live_drop_overlay.h"
+
+#include <QCoroTask>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QPainter>
+
+#include "core/coro.h"
+#include "core/overlay_messages.h"
+#include "pages/app_video_preview/app_video_preview_logic.h"
+#include "shell/translations/tr.h"
+
+namespace pages {
+namespace live_drop_overlay {
+
+constexpr int kMargin = 1;
+constexpr int kNumberInset = 6;
+constexpr int kNumberFontSize = 12;
+
+QColor withAlpha(QColor colour, double opacity) {
+  colour.setAlphaF(static_cast<float>(opacity));
+  return colour;
+}
+
+const QColor kGreen(0x4C, 0xAF, 0x50);
+const QColor kGreenAccent(0x69, 0xF0, 0xAE);
+const QColor kLightBlue(0x03, 0xA9, 0xF4);
+const QColor kLightBlueAccent(0x40, 0xC4, 0xFF);
+const QColor kRed(0xF4, 0x43, 0x36);
+const QColor kRedAccent(0xFF, 0x52, 0x52);
+
+// Starts the device on the cell, then ends the drag's overlay; a failed start says so.
+QCoro::Task<void> dropOnCell(QPointer<AppVideoPreviewLogic> controller, LivePreviewDragPayload payload, int g) {
+  const LivePreviewDropResult result = co_await controller->dropDeviceToPreviewSlot(std::move(payload), g);
+  CORE_GUARD_OR_RETURN(controller);
+  controller->state().draggingLivePayload.set(std::nullopt);
+  if (result == LivePreviewDropResult::failed) (void)core::Snack::show(shell::trKey("拖放开播失败"));
+}
+
+}  // namespace live_drop_overlay
+
+using namespace live_drop_overlay;
+
+DropCellLook dropCellLook(bool available, bool occupied, bool draggedOver) {
+  if (available && draggedOver) return {kGreenAccent, 2, withAlpha(kGreen, 0.20)};
+  if (available) return {kLightBlueAccent, 1, withAlpha(kLightBlue, 0.08)};
+  return {withAlpha(kRedAccent, 0.80), 1, withAlpha(kRed, occupied ? 0.14 : 0.08)};
+}
+
+LiveDropTargetCell::LiveDropTargetCell(AppVideoPreviewLogic& controller, int globalIndex, QWidget* parent)
+    : QWidget(parent), controller_(controller), globalIndex_(globalIndex) {
+  const auto& ids = controller.state().textureIds.value();
+  const bool inRange = globalIndex >= 0 && globalIndex < static_cast<int>(ids.size());
+  occupied_ = inRange && ids[static_cast<size_t>(globalIndex)] > 0;
+  available_ = inRange && controller.state().cells.isLivePreviewSlotAvailable(globalIndex);
+  setAcceptDrops(true);
+  setCursor(available_ ? Qt::DragCopyCursor : Qt::ForbiddenCursor);
+  setObjectName(QStringLiteral("liveDropCell%1").arg(globalIndex));
+}
+
+bool LiveDropTargetCell::acceptsFrom(const QMimeData* mime) const {
+  return available_ && mime != nullptr && mime->hasFormat(QString::fromLatin1(LivePreviewDragPayload::kMimeType));
+}
+
+void LiveDropTargetCell::dragEnterEvent(QDragEnterEvent* event) {
+  if (!acceptsFrom(event->mimeData())) {
+    event->ignore();
+    return;
+  }
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  draggedOver_ = true;
+  update();
+}
+
+void LiveDropTargetCell::dragMoveEvent(QDragMoveEvent* event) {
+  if (!acceptsFrom(event->mimeData())) {
+    event->ignore();
+    return;
+  }
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+}
+
+void LiveDropTargetCell::dragLeaveEvent(QDragLeaveEvent*) {
+  draggedOver_ = false;
+  update();
+}
+
+void LiveDropTargetCell::dropEvent(QDropEvent* event) {
+  draggedOver_ = false;
+  update();
+  const auto payload = acceptsFrom(event->mimeData()) ? LivePreviewDragPayload::fromMimeData(event->mimeData())
+                                                      : std::nullopt;
+  if (!payload) {
+    event->ignore();
+    return;
+  }
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  core::launch(dropOnCell(core::guard(&controller_), *payload, globalIndex_), "live drop on a cell");
+}
+
+void LiveDropTargetCell::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const DropCellLook cell = look();
+  const QRectF box = QRectF(rect()).adjusted(kMargin, kMargin, -kMargin, -kMargin);
+  painter.fillRect(box, cell.fill);
+  QPen pen(cell.border, cell.borderWidth);
+  pen.setJoinStyle(Qt::MiterJoin);
+  painter.setPen(pen);
+  const double inset = cell.borderWidth / 2.0;
+  painter.drawRect(box.adjusted(inset, inset, -inset, -inset));
+  QFont font = painter.font();
+  font.setPixelSize(kNumberFontSize);
+  font.setWeight(QFont::DemiBold);
+  painter.setFont(font);
+  painter.setPen(withAlpha(Qt::white, 0.85));
+  painter.drawText(box.adjusted(kNumberInset, kNumberInset, -kNumberInset, -kNumberInset),
+                   Qt::AlignLeft | Qt::AlignTop, QString::number(globalIndex_ + 1));
+}
+
+LiveDropOverlay::LiveDropOverlay(AppVideoPreviewLogic& controller, QWidget* parent)
+    : PageCellLayer(parent), controller_(controller) {
+  setObjectName(QStringLiteral("liveDropOverlay"));
+  AppVideoPreviewState& state = controller.state();
+  const auto rebuildOnChange = [this](const auto&) { rebuild(); };
+  state.draggingLivePayload.listen(this, rebuildOnChange);
+  state.currentLayoutMode.listen(this, rebuildOnChange);
+  state.currentPage.listen(this, rebuildOnChange);
+  state.textureIds.listen(this, rebuildOnChange);
+  state.livePreviewTimedOutSlots.listen(this, rebuildOnChange);
+  state.livePreviewWaitingSlots.listen(this, rebuildOnChange);
+  rebuild();
+}
+
+LiveDropTargetCell* LiveDropOverlay::cellAt(int pageIndex) const {
+  const auto& cells = cellWidgets();
+  if (pageIndex < 0 || pageIndex >= static_cast<int>(cells.size())) return nullptr;
+  return qobject_cast<LiveDropTargetCell*>(cells[static_cast<size_t>(pageIndex)].data());
+}
+
+void LiveDropOverlay::rebuild() {
+  const AppVideoPreviewState& state = controller_.state();
+  if (!state.draggingLivePayload.value()) {
+    clearCells();
+    setVisible(false);
+    return;
+  }
+  const LayoutMode layout = state.currentLayoutMode.value();
+  std::vector<QWidget*> cells;
+  for (int k = 0; k < layoutCellsPerPage(layout); ++k) {
+    cells.push_back(new LiveDropTargetCell(controller_, livePageGlobalIndex(state, k)));
+  }
+  setCells(layout, std::move(cells));
+  setVisible(true);
+  raise();
+}
+
+}  // namespace pages

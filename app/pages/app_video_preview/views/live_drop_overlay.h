@@ -1,0 +1,67 @@
+// The drop cells of the video panel: while a live view is dragged from the device list
+// (the state's `draggingLivePayload`), one cell over each cell of the page shown. A
+// free cell takes the drop and starts the device there through the controller; a cell
+// that shows a live view, waits for a device or has timed out refuses it.
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+#include "pages/app_video_preview/views/page_cell_layer.h"
+
+namespace pages {
+
+class AppVideoPreviewLogic;
+
+// How a drop cell looks.
+struct DropCellLook {
+  QColor border;
+  int borderWidth = 1;
+  QColor fill;
+};
+// available and dragged over: green; available: light blue; otherwise red, stronger
+// when a live view occupies the cell.
+DropCellLook dropCellLook(bool available, bool occupied, bool draggedOver);
+
+class LiveDropTargetCell : public QWidget {
+  Q_OBJECT
+ public:
+  LiveDropTargetCell(AppVideoPreviewLogic& controller, int globalIndex, QWidget* parent = nullptr);
+
+  int globalIndex() const { return globalIndex_; }
+  bool available() const { return available_; }
+  bool occupied() const { return occupied_; }
+  bool draggedOver() const { return draggedOver_; }
+  DropCellLook look() const { return dropCellLook(available_, occupied_, draggedOver_); }
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  bool acceptsFrom(const QMimeData* mime) const;
+
+  AppVideoPreviewLogic& controller_;
+  int globalIndex_;
+  bool available_ = false;
+  bool occupied_ = false;
+  bool draggedOver_ = false;
+};
+
+class LiveDropOverlay : public PageCellLayer {
+  Q_OBJECT
+ public:
+  explicit LiveDropOverlay(AppVideoPreviewLogic& controller, QWidget* parent = nullptr);
+
+  LiveDropTargetCell* cellAt(int pageIndex) const;
+
+ private:
+  void rebuild();
+
+  AppVideoPreviewLogic& controller_;
+};
+
+}  // namespace pages

@@ -4,121 +4,16 @@
 // native player refuses.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QImage>
-#include <QCoroTask>
-#include <QTest>
-#include <chrono>
-#include <cstdlib>
-#include <nlohmann/json.hpp>
-
-#include "await_task.h"
-#include "camsim_suite.h"
-#include "desk_player/desk_player_plugin_c_api.h"
-#include "device/app_p2p_api/app_p2p_api.h"
-#include "device/camera_device/camera_device.h"
-#include "device/p2p_device/p2p_command.h"
-#include "device/p2p_device/p2p_connect.h"
-#include "device/scoped_device_state.h"
-#include "engine/engine.h"
-#include "live_logic_world.h"
-#include "model/view_model/device_info.h"
-#include "p2p_bridge/p2p_bridge_plugin_c_api.h"
-#include "platform/platform_messenger.h"
-#include "player_binding/app_player_desktop.h"
-#include "qt_main_thread_runner.h"
-#include "stores/device_manager.h"
-#include "video_grid/video_cell.h"
-#include "video_grid/video_grid_demo.h"
-#include "widget_grab.h"
-#include "widgets/services/device_video_sync_service.h"
+#include "live_camsim_suite.h"
 
 namespace pages::live_logic_test {
 namespace {
 
-using namespace std::chrono_literals;
 using widgets::DeviceVideoSyncService;
 
-nlohmann::json camera(const std::string& id) {
-  return {{"id", id}, {"password", "pw"}, {"media", {{"width", 640}, {"height", 360}, {"fps", 15}}}};
-}
-
-class LivePlayCamsimTest : public testsupport::CamsimSuite {
+class LivePlayCamsimTest : public LiveCamsimSuite {
  protected:
-  static void SetUpTestSuite() {
-    const char* display = std::getenv("CORVANE_TEST_DISPLAY");
-    if (display == nullptr || *display == '\0') return;
-    setenv("DISPLAY", display, 1);
-    ::setenv("CORVANE_DEVICE_KEY_SECRET", "corvane-test-device-key-secret", 1);
-    IMainThreadRunner::setInstance(std::make_unique<playertest::QtMainThreadRunner>());
-    // The compositor is never torn down in tests (main ends with _Exit).
-    engine_ = new engine::Engine();
-    DeskPlayerPluginCApiRegisterWithRegistrar(engine_->GetRegistrarForPlugin("DeskPlayerPluginCApi")->ref());
-    P2pBridgePluginCApiRegisterWithRegistrar(engine_->GetRegistrarForPlugin("P2pBridgePluginCApi")->ref());
-    platform::setPlatformMessenger(engine_->app_messenger());
-    p2p_ = new testsupport::ScopedP2PWorld(*engine_);
-    startCamsim({{"devices", {camera("CAM1"), camera("CAM2")}}});
-  }
-
-  void SetUp() override {
-    if (engine_ == nullptr) GTEST_SKIP() << "CORVANE_TEST_DISPLAY is not set";
-    ASSERT_TRUE(camsim_);
-    QTest::qWait(20);
-  }
-
-  // Lists the camera and connects its session to camsim with its password.
-  std::shared_ptr<device::CameraDevice> listAndConnect(const std::string& id) {
-    world.listCamera(id);
-    auto entry = stores::DeviceManager::getInstance().getDeviceInfoAs<model::DeviceInfo>(id);
-    if (!entry) return nullptr;
-    auto session = entry->device();
-    auto& api = device::AppP2PApi::getInstance();
-    const auto handle = testsupport::awaitTask(api.clientCreate(session->id, std::nullopt));
-    if (!handle || !handle->ok() || !*handle->value) return nullptr;
-    session->setClientPtr(*handle->value);
-    const auto state = testsupport::awaitTask(api.clientConnect(*handle->value, camsim_->initString(), 0, 0));
-    if (!state || !state->ok() || *state->value != device::ClientConnectState::CONNECT_STATUS_ONLINE) return nullptr;
-    session->p2pConnect().setP2PConnectState(*state->value);
-    (void)testsupport::awaitTaskVoid(session->p2pCommand().setCommandListener());
-    const auto client = *handle->value;
-    const auto login = testsupport::awaitTask(session->p2pCommand().sendAndWait(
-        [client]() -> QCoro::Task<bool> {
-          const auto ok = co_await device::AppP2PApi::getInstance().clientLogin(client, "admin", "pw");
-          co_return ok.ok() && *ok.value;
-        },
-        [](int replyId, const std::vector<uint8_t>&) { return replyId == 0x6001; }, 30s));
-    if (!login || !login->isSuccess) return nullptr;
-    session->setConnectState(device::CameraConnectState::connected);
-    return session;
-  }
-
-  // The CGI texts camsim logged for the device, in order.
-  static std::vector<std::string> cgiOf(const std::string& device) {
-    std::vector<std::string> texts;
-    for (const auto& entry : camsim_->readLog()) {
-      if (entry.value("device", "") == device && entry.value("kind", "") == "cgi") {
-        texts.push_back(entry.value("command", ""));
-      }
-    }
-    return texts;
-  }
-  static bool logged(const std::string& device, const std::string& text, size_t atLeast = 1) {
-    return QTest::qWaitFor([&] {
-      const auto texts = cgiOf(device);
-      return static_cast<size_t>(std::count(texts.begin(), texts.end(), text)) >= atLeast;
-    }, 5000);
-  }
-
-  int cell(int position) const {
-    return world.controller->state().textureIds.value()[static_cast<size_t>(position)];
-  }
-  bool startLive(const std::string& id) {
-    return testsupport::awaitTask(world.controller->startLivePlay(id)).value_or(false);
-  }
-
-  static inline engine::Engine* engine_ = nullptr;
-  static inline testsupport::ScopedP2PWorld* p2p_ = nullptr;
-  LiveLogicWorld world;
+  static void SetUpTestSuite() { startWorld({"CAM1", "CAM2"}); }
 };
 
 TEST_F(LivePlayCamsimTest, StartsByLayoutFillsTheFirstFreeCellStopsAndKeepsABrokenCell) {

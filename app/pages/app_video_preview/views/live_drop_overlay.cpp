@@ -62,25 +62,23 @@ bool LiveDropTargetCell::acceptsFrom(const QMimeData* mime) const {
   return available_ && mime != nullptr && mime->hasFormat(QString::fromLatin1(LivePreviewDragPayload::kMimeType));
 }
 
-void LiveDropTargetCell::dragEnterEvent(QDragEnterEvent* event) {
+bool LiveDropTargetCell::acceptPayload(QDragMoveEvent* event) const {
   if (!acceptsFrom(event->mimeData())) {
     event->ignore();
-    return;
+    return false;
   }
   event->setDropAction(Qt::CopyAction);
   event->accept();
+  return true;
+}
+
+void LiveDropTargetCell::dragEnterEvent(QDragEnterEvent* event) {
+  if (!acceptPayload(event)) return;
   draggedOver_ = true;
   update();
 }
 
-void LiveDropTargetCell::dragMoveEvent(QDragMoveEvent* event) {
-  if (!acceptsFrom(event->mimeData())) {
-    event->ignore();
-    return;
-  }
-  event->setDropAction(Qt::CopyAction);
-  event->accept();
-}
+void LiveDropTargetCell::dragMoveEvent(QDragMoveEvent* event) { (void)acceptPayload(event); }
 
 void LiveDropTargetCell::dragLeaveEvent(QDragLeaveEvent*) {
   draggedOver_ = false;
@@ -123,21 +121,13 @@ void LiveDropTargetCell::paintEvent(QPaintEvent*) {
 LiveDropOverlay::LiveDropOverlay(AppVideoPreviewLogic& controller, QWidget* parent)
     : PageCellLayer(parent), controller_(controller) {
   setObjectName(QStringLiteral("liveDropOverlay"));
-  AppVideoPreviewState& state = controller.state();
-  const auto rebuildOnChange = [this](const auto&) { rebuild(); };
-  state.draggingLivePayload.listen(this, rebuildOnChange);
-  state.currentLayoutMode.listen(this, rebuildOnChange);
-  state.currentPage.listen(this, rebuildOnChange);
-  state.textureIds.listen(this, rebuildOnChange);
-  state.livePreviewTimedOutSlots.listen(this, rebuildOnChange);
-  state.livePreviewWaitingSlots.listen(this, rebuildOnChange);
+  followCells(controller.state(), [this] { rebuild(); });
+  controller.state().draggingLivePayload.listen(this, [this](const auto&) { rebuild(); });
   rebuild();
 }
 
 LiveDropTargetCell* LiveDropOverlay::cellAt(int pageIndex) const {
-  const auto& cells = cellWidgets();
-  if (pageIndex < 0 || pageIndex >= static_cast<int>(cells.size())) return nullptr;
-  return qobject_cast<LiveDropTargetCell*>(cells[static_cast<size_t>(pageIndex)].data());
+  return qobject_cast<LiveDropTargetCell*>(cellWidgetAt(pageIndex));
 }
 
 void LiveDropOverlay::rebuild() {

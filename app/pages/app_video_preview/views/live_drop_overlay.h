@@ -43,6 +43,8 @@ class LiveDropTargetCell : public QWidget {
 
  private:
   bool acceptsFrom(const QMimeData* mime) const;
+  // Accepts a copy of a live payload over an available cell; ignores anything else.
+  bool acceptPayload(QDragMoveEvent* event) const;
 
   AppVideoPreviewLogic& controller_;
   int globalIndex_;

@@ -26,6 +26,20 @@ void PageCellLayer::setCells(player_binding::LayoutMode layout, std::vector<QWid
   place();
 }
 
+QWidget* PageCellLayer::cellWidgetAt(int pageIndex) const {
+  if (pageIndex < 0 || pageIndex >= static_cast<int>(cells_.size())) return nullptr;
+  return cells_[static_cast<size_t>(pageIndex)].data();
+}
+
+void PageCellLayer::followCells(AppVideoPreviewState& state, const std::function<void()>& rebuild) {
+  const auto rebuildOnChange = [rebuild](const auto&) { rebuild(); };
+  state.currentLayoutMode.listen(this, rebuildOnChange);
+  state.currentPage.listen(this, rebuildOnChange);
+  state.textureIds.listen(this, rebuildOnChange);
+  state.livePreviewTimedOutSlots.listen(this, rebuildOnChange);
+  state.livePreviewWaitingSlots.listen(this, rebuildOnChange);
+}
+
 void PageCellLayer::clearCells() {
   for (const QPointer<QWidget>& cell : cells_) delete cell.data();
   cells_.clear();

@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 #include "player_binding/player_modes.h"
@@ -25,12 +26,17 @@ class PageCellLayer : public QWidget {
 
   // The cell widgets in page order (none while the layer is empty).
   const std::vector<QPointer<QWidget>>& cellWidgets() const { return cells_; }
+  // The cell at a page index; null when there is none.
+  QWidget* cellWidgetAt(int pageIndex) const;
 
  protected:
   // Replaces the cells by `cells` (page order; null for a page index without a cell)
   // of `layout`; the layer takes them.
   void setCells(player_binding::LayoutMode layout, std::vector<QWidget*> cells);
   void clearCells();
+  // Runs `rebuild` whenever what places the cells changes: the layout, the page, the
+  // texture list, the waiting and the timed-out cells.
+  void followCells(AppVideoPreviewState& state, const std::function<void()>& rebuild);
   void resizeEvent(QResizeEvent* event) override;
 
  private:

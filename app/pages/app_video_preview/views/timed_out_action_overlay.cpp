@@ -248,20 +248,12 @@ TimedOutActionOverlay::TimedOutActionOverlay(AppVideoPreviewLogic& controller, S
   setObjectName(kind == SlotCellKind::waiting ? QStringLiteral("liveWaitingOverlay")
                                               : QStringLiteral("liveTimedOutOverlay"));
   if (kind == SlotCellKind::waiting) setAttribute(Qt::WA_TransparentForMouseEvents);
-  AppVideoPreviewState& state = controller.state();
-  const auto rebuildOnChange = [this](const auto&) { rebuild(); };
-  state.livePreviewTimedOutSlots.listen(this, rebuildOnChange);
-  state.livePreviewWaitingSlots.listen(this, rebuildOnChange);
-  state.currentLayoutMode.listen(this, rebuildOnChange);
-  state.currentPage.listen(this, rebuildOnChange);
-  state.textureIds.listen(this, rebuildOnChange);
+  followCells(controller.state(), [this] { rebuild(); });
   rebuild();
 }
 
 LiveSlotCell* TimedOutActionOverlay::cellAt(int pageIndex) const {
-  const auto& cells = cellWidgets();
-  if (pageIndex < 0 || pageIndex >= static_cast<int>(cells.size())) return nullptr;
-  return qobject_cast<LiveSlotCell*>(cells[static_cast<size_t>(pageIndex)].data());
+  return qobject_cast<LiveSlotCell*>(cellWidgetAt(pageIndex));
 }
 
 void TimedOutActionOverlay::rebuild() {

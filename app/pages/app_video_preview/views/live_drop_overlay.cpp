@@ -8,19 +8,15 @@
 #include "core/coro.h"
 #include "core/overlay_messages.h"
 #include "pages/app_video_preview/app_video_preview_logic.h"
+#include "widgets/device_list/views/view_assets.h"
 #include "shell/translations/tr.h"
 
 namespace pages {
 namespace live_drop_overlay {
 
-constexpr int kMargin = 1;
+constexpr int kDropCellMargin = 1;
 constexpr int kNumberInset = 6;
 constexpr int kNumberFontSize = 12;
-
-QColor withAlpha(QColor colour, double opacity) {
-  colour.setAlphaF(static_cast<float>(opacity));
-  return colour;
-}
 
 const QColor kGreen(0x4C, 0xAF, 0x50);
 const QColor kGreenAccent(0x69, 0xF0, 0xAE);
@@ -42,9 +38,9 @@ QCoro::Task<void> dropOnCell(QPointer<AppVideoPreviewLogic> controller, LivePrev
 using namespace live_drop_overlay;
 
 DropCellLook dropCellLook(bool available, bool occupied, bool draggedOver) {
-  if (available && draggedOver) return {kGreenAccent, 2, withAlpha(kGreen, 0.20)};
-  if (available) return {kLightBlueAccent, 1, withAlpha(kLightBlue, 0.08)};
-  return {withAlpha(kRedAccent, 0.80), 1, withAlpha(kRed, occupied ? 0.14 : 0.08)};
+  if (available && draggedOver) return {kGreenAccent, 2, widgets::withOpacity(kGreen, 0.20)};
+  if (available) return {kLightBlueAccent, 1, widgets::withOpacity(kLightBlue, 0.08)};
+  return {widgets::withOpacity(kRedAccent, 0.80), 1, widgets::withOpacity(kRed, occupied ? 0.14 : 0.08)};
 }
 
 LiveDropTargetCell::LiveDropTargetCell(AppVideoPreviewLogic& controller, int globalIndex, QWidget* parent)
@@ -102,7 +98,7 @@ void LiveDropTargetCell::dropEvent(QDropEvent* event) {
 void LiveDropTargetCell::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const DropCellLook cell = look();
-  const QRectF box = QRectF(rect()).adjusted(kMargin, kMargin, -kMargin, -kMargin);
+  const QRectF box = QRectF(rect()).adjusted(kDropCellMargin, kDropCellMargin, -kDropCellMargin, -kDropCellMargin);
   painter.fillRect(box, cell.fill);
   QPen pen(cell.border, cell.borderWidth);
   pen.setJoinStyle(Qt::MiterJoin);
@@ -113,7 +109,7 @@ void LiveDropTargetCell::paintEvent(QPaintEvent*) {
   font.setPixelSize(kNumberFontSize);
   font.setWeight(QFont::DemiBold);
   painter.setFont(font);
-  painter.setPen(withAlpha(Qt::white, 0.85));
+  painter.setPen(widgets::withOpacity(Qt::white, 0.85));
   painter.drawText(box.adjusted(kNumberInset, kNumberInset, -kNumberInset, -kNumberInset),
                    Qt::AlignLeft | Qt::AlignTop, QString::number(globalIndex_ + 1));
 }

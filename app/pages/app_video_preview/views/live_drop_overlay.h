@@ -7,6 +7,9 @@
 #include <QColor>
 #include <QWidget>
 
+class QMimeData;
+class QDragMoveEvent;
+
 #include "pages/app_video_preview/views/page_cell_layer.h"
 
 namespace pages {

@@ -11,6 +11,7 @@
 #include "core/coro.h"
 #include "core/overlay_messages.h"
 #include "pages/app_video_preview/app_video_preview_logic.h"
+#include "widgets/device_list/views/view_assets.h"
 #include "pages/chrome/theme_access.h"
 #include "shell/translations/tr.h"
 
@@ -19,7 +20,7 @@ namespace timed_out_action_overlay {
 
 using namespace std::chrono_literals;
 
-constexpr int kMargin = 1;
+constexpr int kSlotCellMargin = 1;
 constexpr double kBackgroundOpacity = 0.42;
 constexpr int kSpinnerStroke = 2;
 constexpr int kSpinnerSteps = 12;
@@ -33,11 +34,6 @@ QFont fontOf(const QFont& base, int pixelSize, QFont::Weight weight) {
   font.setPixelSize(pixelSize);
   font.setWeight(weight);
   return font;
-}
-
-QColor withAlpha(QColor colour, double opacity) {
-  colour.setAlphaF(static_cast<float>(opacity));
-  return colour;
 }
 
 QCoro::Task<void> continuePlay(QPointer<AppVideoPreviewLogic> controller, int g) {
@@ -146,7 +142,7 @@ LiveSlotCell::Content LiveSlotCell::measure() const {
 
 double LiveSlotCell::contentScale() const {
   const Content c = measure();
-  const QSizeF room = QSizeF(size()) - QSizeF(2 * (kMargin + tier_.padding), 2 * (kMargin + tier_.padding));
+  const QSizeF room = QSizeF(size()) - QSizeF(2 * (kSlotCellMargin + tier_.padding), 2 * (kSlotCellMargin + tier_.padding));
   if (c.size.width() <= 0 || c.size.height() <= 0) return 1.0;
   return std::clamp(std::min(room.width() / c.size.width(), room.height() / c.size.height()), 0.0, 1.0);
 }
@@ -178,8 +174,8 @@ QRectF LiveSlotCell::finishButtonRect() const {
 void LiveSlotCell::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.fillRect(QRectF(rect()).adjusted(kMargin, kMargin, -kMargin, -kMargin),
-                   withAlpha(Qt::black, kBackgroundOpacity));
+  painter.fillRect(QRectF(rect()).adjusted(kSlotCellMargin, kSlotCellMargin, -kSlotCellMargin, -kSlotCellMargin),
+                   widgets::withOpacity(Qt::black, kBackgroundOpacity));
   const Content c = measure();
   const double scale = contentScale();
   painter.translate(contentOrigin(QSizeF(size()), c.size, scale));
@@ -209,9 +205,9 @@ void LiveSlotCell::paintEvent(QPaintEvent*) {
     painter.drawText(box.adjusted(tier_.buttonPaddingH + tier_.buttonIcon + kIconLabelGap, 0, -tier_.buttonPaddingH, 0),
                      Qt::AlignVCenter | Qt::AlignLeft, label);
   };
-  drawButton(c.continueButton, withAlpha(colourOf(currentTheme().primary), kContinueOpacity),
+  drawButton(c.continueButton, widgets::withOpacity(colourOf(currentTheme().primary), kContinueOpacity),
              shell::trKey("继续播放"), true);
-  drawButton(c.finishButton, withAlpha(Qt::black, kFinishOpacity), shell::trKey("结束播放"), false);
+  drawButton(c.finishButton, widgets::withOpacity(Qt::black, kFinishOpacity), shell::trKey("结束播放"), false);
 }
 
 void LiveSlotCell::mousePressEvent(QMouseEvent* event) { event->accept(); }

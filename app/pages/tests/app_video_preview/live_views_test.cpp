@@ -16,6 +16,7 @@
 #include "core/service_locator.h"
 #include "live_logic_world.h"
 #include "pages/app_video_preview/views/app_video_preview_page.h"
+#include "pages/app_video_preview/views/control_bar_colors.h"
 #include "pages/app_video_preview/views/live_drop_overlay.h"
 #include "pages/app_video_preview/views/measure_size.h"
 #include "pages/app_video_preview/views/right_panel_width.h"
@@ -54,6 +55,21 @@ TEST(RightPanelWidthTest, RulesByWindowWidth) {
     EXPECT_DOUBLE_EQ(minRightPanelWidthForWindow(row.window), row.minWidth);
     EXPECT_DOUBLE_EQ(effectiveRightPanelWidth(row.chosen, row.window), row.effective);
   }
+}
+
+TEST(ControlBarColorsTest, ByTheme) {
+  const auto light = shell::AppTheme::light(shell::AppTheme::kAppColor);
+  const auto dark = shell::AppTheme::dark(shell::AppTheme::kAppColor);
+  EXPECT_EQ(controlBarBackgroundColor(dark).rgba(), qRgba(0x9E, 0x9E, 0x9E, 51));
+  EXPECT_EQ(controlBarBorderColor(dark).rgba(), qRgba(255, 255, 255, 15));
+  // 4 % of the primary over the surface, opaque.
+  const QColor surface = QColor::fromRgba(light.surface), primary = QColor::fromRgba(light.primary);
+  const QColor fill = controlBarBackgroundColor(light);
+  EXPECT_EQ(fill.alpha(), 255);
+  EXPECT_NEAR(fill.red(), surface.red() * 0.96 + primary.red() * 0.04, 1);
+  EXPECT_NEAR(fill.blue(), surface.blue() * 0.96 + primary.blue() * 0.04, 1);
+  EXPECT_EQ(controlBarBorderColor(light).rgb(), QColor::fromRgba(light.outline).rgb());
+  EXPECT_NEAR(controlBarBorderColor(light).alphaF(), 0.90, 0.01);
 }
 
 // A controller (not started) registered where the page looks it up, and its state.

@@ -17,6 +17,14 @@ namespace live_drop_overlay {
 constexpr int kDropCellMargin = 1;
 constexpr int kNumberInset = 6;
 constexpr int kNumberFontSize = 12;
+constexpr std::chrono::milliseconds kLookChange{100};
+constexpr std::chrono::milliseconds kLookFrame{16};
+
+QColor mixed(const QColor& from, const QColor& to, double t) {
+  const auto mix = [t](float a, float b) { return a + (b - a) * static_cast<float>(t); };
+  return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()), mix(from.blueF(), to.blueF()),
+                          mix(from.alphaF(), to.alphaF()));
+}
 
 const QColor kGreen(0x4C, 0xAF, 0x50);
 const QColor kGreenAccent(0x69, 0xF0, 0xAE);
@@ -69,21 +77,37 @@ bool LiveDropTargetCell::acceptPayload(QDragMoveEvent* event) const {
 }
 
 void LiveDropTargetCell::dragEnterEvent(QDragEnterEvent* event) {
-  if (!acceptPayload(event)) return;
-  draggedOver_ = true;
-  update();
+  if (acceptPayload(event)) setDraggedOver(true);
 }
 
 void LiveDropTargetCell::dragMoveEvent(QDragMoveEvent* event) { (void)acceptPayload(event); }
 
-void LiveDropTargetCell::dragLeaveEvent(QDragLeaveEvent*) {
-  draggedOver_ = false;
+void LiveDropTargetCell::dragLeaveEvent(QDragLeaveEvent*) { setDraggedOver(false); }
+
+void LiveDropTargetCell::setDraggedOver(bool over) {
+  if (draggedOver_ == over) return;
+  from_ = shownLook();
+  draggedOver_ = over;
+  changedAt_ = core::Clock::instance().monotonic();
+  easing_.cancel();
+  easing_ = core::Clock::instance().repeating(kLookFrame, this, [this] {
+    if (core::Clock::instance().monotonic() - changedAt_ >= kLookChange) easing_.cancel();
+    update();
+  });
   update();
 }
 
+DropCellLook LiveDropTargetCell::shownLook() const {
+  const DropCellLook target = look();
+  if (changedAt_.count() < 0) return target;
+  const double t = std::min(1.0, double((core::Clock::instance().monotonic() - changedAt_).count()) / kLookChange.count());
+  if (t >= 1.0) return target;
+  return {mixed(from_.border, target.border, t), t < 0.5 ? from_.borderWidth : target.borderWidth,
+          mixed(from_.fill, target.fill, t)};
+}
+
 void LiveDropTargetCell::dropEvent(QDropEvent* event) {
-  draggedOver_ = false;
-  update();
+  setDraggedOver(false);
   const auto payload = acceptsFrom(event->mimeData()) ? LivePreviewDragPayload::fromMimeData(event->mimeData())
                                                       : std::nullopt;
   if (!payload) {
@@ -97,7 +121,7 @@ void LiveDropTargetCell::dropEvent(QDropEvent* event) {
 
 void LiveDropTargetCell::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  const DropCellLook cell = look();
+  const DropCellLook cell = shownLook();
   const QRectF box = QRectF(rect()).adjusted(kDropCellMargin, kDropCellMargin, -kDropCellMargin, -kDropCellMargin);
   painter.fillRect(box, cell.fill);
   QPen pen(cell.border, cell.borderWidth);

@@ -6,6 +6,9 @@
 
 #include <QColor>
 #include <QWidget>
+#include <chrono>
+
+#include "core/clock.h"
 
 class QMimeData;
 class QDragMoveEvent;
@@ -36,6 +39,8 @@ class LiveDropTargetCell : public QWidget {
   bool occupied() const { return occupied_; }
   bool draggedOver() const { return draggedOver_; }
   DropCellLook look() const { return dropCellLook(available_, occupied_, draggedOver_); }
+  // What is drawn now: the look, or a step of the 100 ms change towards it.
+  DropCellLook shownLook() const;
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -48,12 +53,17 @@ class LiveDropTargetCell : public QWidget {
   bool acceptsFrom(const QMimeData* mime) const;
   // Accepts a copy of a live payload over an available cell; ignores anything else.
   bool acceptPayload(QDragMoveEvent* event) const;
+  // Changes whether the payload is over the cell, easing the look over 100 ms.
+  void setDraggedOver(bool over);
 
   AppVideoPreviewLogic& controller_;
   int globalIndex_;
   bool available_ = false;
   bool occupied_ = false;
   bool draggedOver_ = false;
+  DropCellLook from_;
+  std::chrono::milliseconds changedAt_{-1};
+  core::TimerHandle easing_;
 };
 
 class LiveDropOverlay : public PageCellLayer {

@@ -235,6 +235,7 @@ TEST_F(LiveViewsTest, DropCellsFollowThePageAndTheCellStates) {
     EXPECT_EQ(cell->draggedOver(), cell->available());
   }
   EXPECT_EQ(overlay->cellAt(4)->look().borderWidth, 2);
+  QTest::qWait(150);  // the cell has eased into green
   testsupport::grabWidgetPng(&lift, "live_drop_overlay_grid3x3_page1");
 
   // The last page of grid3x3 reaches past 63: those cells refuse everything and carry 0.
@@ -242,6 +243,27 @@ TEST_F(LiveViewsTest, DropCellsFollowThePageAndTheCellStates) {
   EXPECT_EQ(overlay->cellAt(0)->globalIndex(), 63);
   EXPECT_EQ(overlay->cellAt(1)->globalIndex(), -1);
   EXPECT_FALSE(overlay->cellAt(1)->available());
+}
+
+TEST_F(LiveViewsTest, ADropCellEasesIntoItsNewLookOverATenthOfASecond) {
+  core::FakeClock clock;
+  core::ScopedClock installed(clock);
+  state().currentLayoutMode.set(LayoutMode::single);
+  state().draggingLivePayload.set(LivePreviewDragPayload{"CAM9", "Yard", std::nullopt, false, false});
+  LiveDropOverlay overlay(*controller);
+  LiveDropTargetCell* cell = overlay.cellAt(0);
+  ASSERT_TRUE(cell && cell->available());
+  const DropCellLook blue = dropCellLook(true, false, false), green = dropCellLook(true, false, true);
+  EXPECT_EQ(cell->shownLook().fill, blue.fill);
+  const auto mime = payloadMime();
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+  send(cell, enter);
+  clock.advance(50ms);
+  EXPECT_GT(cell->shownLook().fill.alphaF(), blue.fill.alphaF());
+  EXPECT_LT(cell->shownLook().fill.alphaF(), green.fill.alphaF());
+  clock.advance(50ms);
+  EXPECT_EQ(cell->shownLook().fill, green.fill);
+  EXPECT_EQ(cell->shownLook().borderWidth, 2);
 }
 
 TEST_F(LiveViewsTest, AFailedDropSaysSoAndEndsTheOverlay) {

@@ -2,6 +2,7 @@
 
 #include "core/dialogs.h"
 #include "core/navigator.h"
+#include "pages/app_video_preview/app_video_preview_config.h"
 #include "pages/home/app_home_logic.h"
 #include "pages/home/app_home_page.h"
 #include "pages/login/app_login_page.h"
@@ -28,6 +29,8 @@ void registerShellPages() {
   AppPages::setPage(QString::fromLatin1(AppPages::kMainRoute), [] { return new AppMainPage; },
                     [] { AppMainBinding(shell::AppStartup::window()); });
   AppPages::setPage(QStringLiteral("/home"), [] { return new AppHomePage; }, [] { AppHomeBinding(); });
+  const core::RouteEntry preview = AppVideoPreviewConfig::getPage();
+  AppPages::setPage(preview.name, preview.page, preview.binding);
   registerLoginPage();
   widgets::DeviceListHooks::instance().showLoadFailureDialog = page_registration::showDeviceListFailure;
 }

@@ -9,12 +9,11 @@
 #include "engine/texture_view.h"
 #include "layout_geometry/layout_geometry.h"
 #include "player_binding/app_player_desktop.h"
+#include "video_grid/page_cell_geometry.h"
 #include "video_grid/video_cell.h"
 
 namespace video_grid {
 namespace {
-
-constexpr double kAspect = 16.0 / 9.0;
 
 bool usable(QSizeF size) {
   return std::isfinite(size.width()) && std::isfinite(size.height()) && size.width() > 0 && size.height() > 0;
@@ -103,27 +102,9 @@ int64_t VideoLayoutManager::textureIdAt(int64_t globalIndex) const {
   return globalIndex >= 0 && globalIndex < static_cast<int64_t>(ids.size()) ? ids[static_cast<size_t>(globalIndex)] : 0;
 }
 
-QRectF VideoLayoutManager::gridArea() const {
-  const double w = width();
-  const double h = height();
-  if (w <= 0 || h <= 0) return QRectF();
-  if (w / h > kAspect) {
-    const double fitted = h * kAspect;
-    return QRectF((w - fitted) / 2, 0, fitted, h);
-  }
-  const double fitted = w / kAspect;
-  return QRectF(0, (h - fitted) / 2, w, fitted);
-}
+QRectF VideoLayoutManager::gridArea() const { return fittedPageArea(QSizeF(width(), height())); }
 
-QRectF VideoLayoutManager::cellRect(int position) const {
-  const QRectF area = gridArea();
-  layout_geometry::Rect rect;
-  if (!layout_geometry::CellRect(player_binding::indexOf(layout()), position, static_cast<float>(area.width()),
-                                 static_cast<float>(area.height()), &rect)) {
-    return QRectF();
-  }
-  return QRectF(area.x() + rect.x, area.y() + rect.y, rect.w, rect.h);
-}
+QRectF VideoLayoutManager::cellRect(int position) const { return pageCellRect(layout(), position, gridArea()); }
 
 VideoCell* VideoLayoutManager::cellAtPosition(int position) const {
   return position >= 0 && position < static_cast<int>(cells_.size()) ? cells_[static_cast<size_t>(position)] : nullptr;

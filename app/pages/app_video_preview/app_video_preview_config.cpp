@@ -5,6 +5,7 @@
 #include "core/cached_page_route.h"
 #include "core/service_locator.h"
 #include "pages/app_video_preview/app_video_preview_logic.h"
+#include "pages/app_video_preview/views/app_video_preview_page.h"
 
 namespace pages {
 namespace app_video_preview_config {
@@ -23,6 +24,7 @@ void AppVideoPreviewBinding::dependencies() {
 core::RouteEntry AppVideoPreviewConfig::getPage() {
   core::RouteEntry entry;
   entry.name = kRoute;
+  entry.page = [] { return new AppVideoPreviewPage; };
   entry.binding = &AppVideoPreviewBinding::dependencies;
   return entry;
 }

@@ -17,8 +17,7 @@ class AppVideoPreviewBinding {
 class AppVideoPreviewConfig {
  public:
   static constexpr const char* kRoute = "/preview";
-  // The route row: "/preview" with its binding; the page shows a placeholder until the
-  // page view is built.
+  // The route row: "/preview" with the live page and its binding.
   static core::RouteEntry getPage();
   // The live page built once from getPage and kept (the home page's live tab).
   static QWidget* getWidget();

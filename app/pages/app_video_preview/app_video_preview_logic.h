@@ -218,6 +218,11 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   void cancelPtzKeyboardControl();
   void cancelPtzOverlayControl();
   void cancelTimedTimer();
+  // ---- video panel views ----
+  // The buttons of a cell whose preview reached the time limit: start it again (false
+  // when it did not start), or close it for good.
+  QCoro::Task<bool> continueTimedOutLivePlay(int position);
+  QCoro::Task<void> finishTimedOutLivePlay(int position);
 
   // ---- drops and list selection ----
   // A drop on a main cell once its saved-position conflict is settled: true when the

@@ -10,6 +10,7 @@
 #include "core/overlay_messages.h"
 
 #include "core/service_locator.h"
+#include "pages/app_video_preview/views/app_video_preview_page.h"
 #include "pages/chrome/app_setting_menu.h"
 #include "pages/chrome/custom_title_bar.h"
 #include "pages/chrome/fullscreen_controller.h"
@@ -93,6 +94,7 @@ TEST(AppHome, TabsSetPlayerModesAndRefreshDayMarks) {
   core::Locator::global().putRef<ICloudPlayControl>(marks);
   auto* bar = f.page()->findChild<BottomBar*>();
   ASSERT_TRUE(bar);
+  EXPECT_TRUE(qobject_cast<AppVideoPreviewPage*>(f.page()->currentTabPage())) << "the live tab is the live page";
   testsupport::grabWidgetPng(f.window.get(), QStringLiteral("home_page"));
 
   click(bar->tab(2));
@@ -136,6 +138,9 @@ TEST(AppHome, NotificationClickRetriesForTheLivePageTenTimes) {
   for (const Case c : {Case{1000, true}, Case{1400, false}}) {
     SCOPED_TRACE(c.registerAfterMs);
     HomeFixture f;
+    // The live tab's page registered its controller when the home page opened; here the
+    // live page comes later.
+    ASSERT_TRUE(core::Locator::global().deleteInstance<ILivePreviewControl>());
     FakeLivePreview preview;
     f.logic().state().barCurrentIndex.set(kCloudPlayTab);
     core::launch(f.logic().openLivePreviewFromNotification({"dev-1", 2}), "test");

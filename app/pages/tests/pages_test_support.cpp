@@ -10,6 +10,7 @@
 #include "logging/kq_log.h"
 #include "logging/kq_log_config.h"
 #include "model/records/user_model.h"
+#include "pages/app_video_preview/app_video_preview_config.h"
 #include "pages/main/app_main_page.h"
 #include "pages/page_registration.h"
 #include "shell/startup/app_pages.h"
@@ -128,6 +129,7 @@ MainWindowFixture::MainWindowFixture() : previous_services_(MainWindowServices::
 MainWindowFixture::~MainWindowFixture() {
   if (root) root->flushDisposals();
   core::Navigator::setRoot(nullptr);
+  AppVideoPreviewConfig::dispose();  // the home page's live tab, kept for the process
   core::Locator::global().reset();
   window.reset();
   startupWindow.reset();

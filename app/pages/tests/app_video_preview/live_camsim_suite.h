@@ -1,6 +1,7 @@
-// A camsim camera world for the live page: camsim with three cameras (CAM1 to CAM3), the
-// real session layer and the real player library under the test display, a live page
-// world, and lookups of what camsim logged. Tests skip without CORVANE_TEST_DISPLAY.
+// The live page over camsim with the real session layer and the real player library
+// (its compositor under the test display): the world, a camera listed and connected,
+// the page's controller started, and camsim's log of the CGI texts a camera received.
+// Tests skip without CORVANE_TEST_DISPLAY.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -43,9 +44,11 @@ inline nlohmann::json camera(const std::string& id) {
   return {{"id", id}, {"password", "pw"}, {"media", {{"width", 640}, {"height", 360}, {"fps", 15}}}};
 }
 
-class LivePlayCamsimTest : public testsupport::CamsimSuite {
+class LiveCamsimSuite : public testsupport::CamsimSuite {
  protected:
-  static void SetUpTestSuite() {
+  // Starts the compositor, the player and camsim with the cameras `ids` (an id, or a
+  // camera's whole camsim entry); the tests skip without a test display.
+  static void startWorld(const std::vector<nlohmann::json>& ids) {
     const char* display = std::getenv("CORVANE_TEST_DISPLAY");
     if (display == nullptr || *display == '\0') return;
     setenv("DISPLAY", display, 1);
@@ -57,10 +60,9 @@ class LivePlayCamsimTest : public testsupport::CamsimSuite {
     P2pBridgePluginCApiRegisterWithRegistrar(engine_->GetRegistrarForPlugin("P2pBridgePluginCApi")->ref());
     platform::setPlatformMessenger(engine_->app_messenger());
     p2p_ = new testsupport::ScopedP2PWorld(*engine_);
-    // CAM3 sends G.711 sound (its status says so).
-    nlohmann::json g711 = camera("CAM3");
-    g711["status"] = {{"support_g711a", 1}};
-    startCamsim({{"devices", {camera("CAM1"), camera("CAM2"), g711}}});
+    nlohmann::json devices = nlohmann::json::array();
+    for (const nlohmann::json& id : ids) devices.push_back(id.is_string() ? camera(id.get<std::string>()) : id);
+    startCamsim({{"devices", devices}});
   }
 
   void SetUp() override {
@@ -133,6 +135,16 @@ class LivePlayCamsimTest : public testsupport::CamsimSuite {
   static inline testsupport::ScopedP2PWorld* p2p_ = nullptr;
   LiveLogicWorld world;
   std::shared_ptr<DeviceVideoSyncService> livePageSync;
+};
+
+// The live-play cameras: CAM1, CAM2, and CAM3 whose status says it sends G.711 sound.
+class LivePlayCamsimTest : public LiveCamsimSuite {
+ protected:
+  static void SetUpTestSuite() {
+    nlohmann::json g711 = camera("CAM3");
+    g711["status"] = {{"support_g711a", 1}};
+    startWorld({"CAM1", "CAM2", g711});
+  }
 };
 
 }  // namespace pages::live_logic_test

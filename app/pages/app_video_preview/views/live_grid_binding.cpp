@@ -1,0 +1,89 @@
+#include "pages/app_video_preview/views/live_grid_binding.h"
+
+#include "core/coro.h"
+#include "pages/app_video_preview/app_video_preview_logic.h"
+#include "video_grid/video_layout_manager.h"
+#include "widgets/services/device_video_sync_service.h"
+
+namespace pages {
+namespace live_grid_binding {
+
+template <typename T>
+std::vector<int64_t> widened(const std::vector<T>& values) {
+  return std::vector<int64_t>(values.begin(), values.end());
+}
+
+std::map<int64_t, int> widened(const std::map<int, int>& values) {
+  return std::map<int64_t, int>(values.begin(), values.end());
+}
+
+// Runs a cell button's operation; its answer is not needed here.
+template <typename T>
+void run(QCoro::Task<T>&& task, const char* what) {
+  core::launch(std::move(task), what);
+}
+
+}  // namespace live_grid_binding
+
+using namespace live_grid_binding;
+
+LiveGridBinding::LiveGridBinding(AppVideoPreviewLogic& controller, engine::TextureSource* textures,
+                                 core::Rx<std::optional<bool>>& showIndex, core::Rx<std::optional<bool>>& showTitle,
+                                 QColor selectedBorder)
+    : controller_(controller) {
+  AppVideoPreviewState& state = controller.state();
+  textureIds_.assign(widened(state.textureIds.value()));
+  selectedItems_.assign(widened(state.selectedItems.value()));
+  timedOut_.assign(widened(state.livePreviewTimedOut.value()));
+  textureWatch_ = state.textureIds.listen([this](const std::vector<int>& ids) { textureIds_.assign(widened(ids)); });
+  selectionWatch_ =
+      state.selectedItems.listen([this](const std::vector<int>& items) { selectedItems_.assign(widened(items)); });
+  timedOutWatch_ =
+      state.livePreviewTimedOut.listen([this](const std::map<int, int>& map) { timedOut_.assign(widened(map)); });
+  // A page's scene registers after the page is shown: the grid looks its texture up again.
+  sceneWatch_ = state.layoutModeTextureMap.listen([this](const auto&) { textureIds_.refresh(); });
+
+  auto* self = &controller;
+  video_grid::VideoGridConfig config;
+  config.currentPage = &state.currentPage;
+  config.layoutMode = &state.currentLayoutMode;
+  config.textureIds = &textureIds_;
+  config.selectedVideoItems = &selectedItems_;
+  config.videoControlStates = &AppVideoPreviewLogic::sync().liveVideoControlStates;
+  config.playMode = player_binding::DesktopPlayMode::live;
+  config.showIndexNumber = &showIndex;
+  config.showTitle = &showTitle;
+  config.livePreviewTimedOut = &timedOut_;
+  config.textures = textures;
+  config.selectedBorderColor = selectedBorder;
+  config.getVideoTitle = [](int64_t magnitude) -> std::optional<QString> {
+    const auto* found = AppVideoPreviewLogic::sync().liveVideoControlStates.find(magnitude);
+    if (found == nullptr || !*found || (*found)->showedTitle.value().isEmpty()) return std::nullopt;
+    return (*found)->showedTitle.value();
+  };
+  config.onPlayPause = [self](int64_t t, bool playing) { run(self->handlePlayPause(t, playing), "cell play"); };
+  config.onListen = [self](int64_t t, bool on) { run(self->handleAudioListen(t, on), "cell listen"); };
+  config.onTalk = [self](int64_t t, bool on) { run(self->handleAudioTalk(t, on), "cell talk"); };
+  config.onRecord = [self](int64_t t, bool on) { run(self->handleRecording(t, on), "cell record"); };
+  config.onAudioVolumeChange = [self](int64_t t, int v) { run(self->handleAudioVolumeChange(t, v), "cell volume"); };
+  config.onAudioInputVolumeChange = [self](int64_t t, int v) {
+    run(self->handleAudioInputVolumeChange(t, v), "cell talk volume");
+  };
+  config.getPageCompositeTextureId = [self](int page) -> std::optional<int64_t> {
+    const AppVideoPreviewState& s = self->state();
+    const int64_t texture = s.pageTexture(s.currentLayoutMode.value(), page);
+    return texture > 0 ? std::optional<int64_t>(texture) : std::nullopt;
+  };
+  grid_ = new video_grid::VideoLayoutManager(std::move(config));
+  grid_->setObjectName(QStringLiteral("liveGrid"));
+  grid_->isPerformance.set(true);
+  state.videoLayoutManager = grid_;
+}
+
+LiveGridBinding::~LiveGridBinding() {
+  AppVideoPreviewState& state = controller_.state();
+  if (state.videoLayoutManager == grid_.data()) state.videoLayoutManager = nullptr;
+  delete grid_.data();
+}
+
+}  // namespace pages

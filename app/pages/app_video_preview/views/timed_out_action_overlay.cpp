@@ -1,0 +1,307 @@
+#include "pages/app_video_preview/views/timed_out_action_overlay.h"
+
+#include <QCoroTask>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+#include <algorithm>
+
+#include "core/coro.h"
+#include "core/overlay_messages.h"
+#include "pages/app_video_preview/app_video_preview_logic.h"
+#include "widgets/device_list/views/view_assets.h"
+#include "pages/chrome/theme_access.h"
+#include "shell/translations/tr.h"
+
+namespace pages {
+namespace timed_out_action_overlay {
+
+using namespace std::chrono_literals;
+
+constexpr int kSlotCellMargin = 1;
+constexpr double kBackgroundOpacity = 0.42;
+constexpr int kSpinnerStroke = 2;
+constexpr int kSpinnerSteps = 12;
+constexpr auto kSpinnerStep = 80ms;
+constexpr int kIconLabelGap = 4;
+constexpr double kContinueOpacity = 0.50;
+constexpr double kFinishOpacity = 0.52;
+
+QFont fontOf(const QFont& base, int pixelSize, QFont::Weight weight) {
+  QFont font = base;
+  font.setPixelSize(pixelSize);
+  font.setWeight(weight);
+  return font;
+}
+
+QCoro::Task<void> continuePlay(QPointer<AppVideoPreviewLogic> controller, int g) {
+  const bool started = co_await controller->continueTimedOutLivePlay(g);
+  CORE_GUARD_OR_RETURN(controller);
+  if (!started) (void)core::Snack::show(shell::trKey("播放失败"));
+}
+
+void drawPlayIcon(QPainter& painter, const QRectF& box) {
+  QPainterPath path;
+  path.moveTo(box.left() + box.width() * 0.25, box.top() + box.height() * 0.15);
+  path.lineTo(box.right() - box.width() * 0.15, box.center().y());
+  path.lineTo(box.left() + box.width() * 0.25, box.bottom() - box.height() * 0.15);
+  path.closeSubpath();
+  painter.fillPath(path, Qt::white);
+}
+
+void drawStopIcon(QPainter& painter, const QRectF& box) {
+  painter.fillRect(box.adjusted(box.width() * 0.2, box.height() * 0.2, -box.width() * 0.2, -box.height() * 0.2),
+                   Qt::white);
+}
+
+}  // namespace timed_out_action_overlay
+
+using namespace timed_out_action_overlay;
+
+SlotCellKind slotCellKind(const AppVideoPreviewState& state, int g) {
+  if (g < 0 || g >= static_cast<int>(state.textureIds.value().size())) return SlotCellKind::none;
+  if (state.livePreviewTimedOutSlots.value().contains(g)) return SlotCellKind::ended;
+  if (state.livePreviewWaitingSlots.value().contains(g)) return SlotCellKind::waiting;
+  return SlotCellKind::none;
+}
+
+// The content of a cell laid out at its tier's sizes, before scaling: each line's box
+// relative to the content's top left.
+struct LiveSlotCell::Content {
+  QSizeF size;
+  QRectF spinner, title, status, continueButton, finishButton;
+  QString titleText;
+  QFont titleFont, statusFont, buttonFont;
+};
+
+LiveSlotCell::LiveSlotCell(AppVideoPreviewLogic& controller, int globalIndex, SlotCellKind kind, QString title,
+                           QString status, const SlotOverlayTier& tier, QWidget* parent)
+    : QWidget(parent),
+      controller_(controller),
+      globalIndex_(globalIndex),
+      kind_(kind),
+      title_(std::move(title)),
+      status_(std::move(status)),
+      tier_(tier) {
+  setObjectName(QStringLiteral("liveSlotCell%1").arg(globalIndex));
+  if (kind_ == SlotCellKind::waiting) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    spin_ = core::Clock::instance().repeating(kSpinnerStep, this, [this] {
+      spinnerStep_ = (spinnerStep_ + 1) % kSpinnerSteps;
+      update();
+    });
+  }
+}
+
+LiveSlotCell::Content LiveSlotCell::measure() const {
+  Content c;
+  c.titleFont = fontOf(font(), tier_.titleFont, QFont::Medium);
+  c.statusFont = fontOf(font(), tier_.statusFont, QFont::DemiBold);
+  c.buttonFont = fontOf(font(), tier_.buttonFont, QFont::DemiBold);
+  const QFontMetricsF titleMetrics(c.titleFont), statusMetrics(c.statusFont), buttonMetrics(c.buttonFont);
+  std::vector<std::pair<QRectF*, QSizeF>> lines;  // top to bottom, each followed by its gap
+  std::vector<double> gaps;
+  const auto add = [&](QRectF* box, QSizeF size, double gap) {
+    lines.emplace_back(box, size);
+    gaps.push_back(gap);
+  };
+  if (kind_ == SlotCellKind::waiting) add(&c.spinner, QSizeF(tier_.spinner, tier_.spinner), tier_.spinnerGap);
+  if (!title_.isEmpty()) {
+    c.titleText = titleMetrics.elidedText(title_, Qt::ElideRight, tier_.titleMaxWidth);
+    add(&c.title, QSizeF(titleMetrics.horizontalAdvance(c.titleText), titleMetrics.height()),
+        kind_ == SlotCellKind::waiting ? tier_.titleGapWaiting : tier_.titleGapEnded);
+  }
+  add(&c.status, QSizeF(statusMetrics.horizontalAdvance(status_), statusMetrics.height()),
+      kind_ == SlotCellKind::ended ? tier_.endedGap : 0);
+  QRectF buttons;
+  if (kind_ == SlotCellKind::ended) {
+    const auto buttonSize = [&](const QString& label) {
+      return QSizeF(2 * tier_.buttonPaddingH + tier_.buttonIcon + kIconLabelGap + buttonMetrics.horizontalAdvance(label),
+                    2 * tier_.buttonPaddingV + std::max<double>(tier_.buttonIcon, buttonMetrics.height()));
+    };
+    const QSizeF first = buttonSize(shell::trKey("继续播放"));
+    const QSizeF second = buttonSize(shell::trKey("结束播放"));
+    c.continueButton = QRectF(QPointF(0, 0), first);
+    c.finishButton = QRectF(QPointF(first.width() + tier_.buttonGap, 0), second);
+    add(&buttons, QSizeF(c.finishButton.right(), std::max(first.height(), second.height())), 0);
+  }
+  double width = 0, y = 0;
+  for (const auto& [box, size] : lines) width = std::max(width, size.width());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const QSizeF size = lines[i].second;
+    *lines[i].first = QRectF((width - size.width()) / 2, y, size.width(), size.height());
+    y += size.height() + gaps[i];
+  }
+  c.continueButton.translate(buttons.topLeft());
+  c.finishButton.translate(buttons.topLeft());
+  c.size = QSizeF(width, y);
+  return c;
+}
+
+double LiveSlotCell::contentScale() const {
+  const Content c = measure();
+  const QSizeF room = QSizeF(size()) - QSizeF(2 * (kSlotCellMargin + tier_.padding), 2 * (kSlotCellMargin + tier_.padding));
+  if (c.size.width() <= 0 || c.size.height() <= 0) return 1.0;
+  return std::clamp(std::min(room.width() / c.size.width(), room.height() / c.size.height()), 0.0, 1.0);
+}
+
+namespace timed_out_action_overlay {
+// Where the content's top left lies in the cell, centred at `scale`.
+QPointF contentOrigin(QSizeF cell, QSizeF content, double scale) {
+  return QPointF((cell.width() - content.width() * scale) / 2, (cell.height() - content.height() * scale) / 2);
+}
+QRectF mapped(const QRectF& box, QPointF origin, double scale) {
+  return QRectF(origin + box.topLeft() * scale, box.size() * scale);
+}
+}  // namespace timed_out_action_overlay
+
+QRectF LiveSlotCell::continueButtonRect() const {
+  if (kind_ != SlotCellKind::ended) return QRectF();
+  const Content c = measure();
+  const double scale = contentScale();
+  return mapped(c.continueButton, contentOrigin(QSizeF(size()), c.size, scale), scale);
+}
+
+QRectF LiveSlotCell::finishButtonRect() const {
+  if (kind_ != SlotCellKind::ended) return QRectF();
+  const Content c = measure();
+  const double scale = contentScale();
+  return mapped(c.finishButton, contentOrigin(QSizeF(size()), c.size, scale), scale);
+}
+
+void LiveSlotCell::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.fillRect(QRectF(rect()).adjusted(kSlotCellMargin, kSlotCellMargin, -kSlotCellMargin, -kSlotCellMargin),
+                   widgets::withOpacity(Qt::black, kBackgroundOpacity));
+  const Content c = measure();
+  const double scale = contentScale();
+  painter.translate(contentOrigin(QSizeF(size()), c.size, scale));
+  painter.scale(scale, scale);
+  if (kind_ == SlotCellKind::waiting) {
+    painter.setPen(QPen(Qt::white, kSpinnerStroke, Qt::SolidLine, Qt::RoundCap));
+    const QRectF arc = c.spinner.adjusted(kSpinnerStroke, kSpinnerStroke, -kSpinnerStroke, -kSpinnerStroke);
+    painter.drawArc(arc, 90 * 16 - spinnerStep_ * (360 * 16 / kSpinnerSteps), 270 * 16);
+  }
+  painter.setPen(Qt::white);
+  if (!c.titleText.isEmpty()) {
+    painter.setFont(c.titleFont);
+    painter.drawText(c.title, Qt::AlignCenter, c.titleText);
+  }
+  painter.setFont(c.statusFont);
+  painter.drawText(c.status, Qt::AlignCenter, status_);
+  if (kind_ != SlotCellKind::ended) return;
+  const auto drawButton = [&](const QRectF& box, const QColor& fill, const QString& label, bool play) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(box, 4, 4);
+    const QRectF icon(box.left() + tier_.buttonPaddingH, box.center().y() - tier_.buttonIcon / 2.0, tier_.buttonIcon,
+                      tier_.buttonIcon);
+    play ? drawPlayIcon(painter, icon) : drawStopIcon(painter, icon);
+    painter.setPen(Qt::white);
+    painter.setFont(c.buttonFont);
+    painter.drawText(box.adjusted(tier_.buttonPaddingH + tier_.buttonIcon + kIconLabelGap, 0, -tier_.buttonPaddingH, 0),
+                     Qt::AlignVCenter | Qt::AlignLeft, label);
+  };
+  drawButton(c.continueButton, widgets::withOpacity(colourOf(currentTheme().primary), kContinueOpacity),
+             shell::trKey("继续播放"), true);
+  drawButton(c.finishButton, widgets::withOpacity(Qt::black, kFinishOpacity), shell::trKey("结束播放"), false);
+}
+
+void LiveSlotCell::mousePressEvent(QMouseEvent* event) { event->accept(); }
+
+void LiveSlotCell::mouseReleaseEvent(QMouseEvent* event) {
+  event->accept();
+  if (event->button() != Qt::LeftButton) return;
+  const QPointF at = event->position();
+  if (continueButtonRect().contains(at)) {
+    core::launch(continuePlay(core::guard(&controller_), globalIndex_), "continue a timed-out cell");
+  } else if (finishButtonRect().contains(at)) {
+    core::launch(controller_.finishTimedOutLivePlay(globalIndex_), "finish a timed-out cell");
+  }
+}
+
+bool LiveSlotCell::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip && kind_ == SlotCellKind::ended) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    QString tip;
+    if (continueButtonRect().contains(help->pos())) tip = shell::trKey("继续播放");
+    if (finishButtonRect().contains(help->pos())) tip = shell::trKey("结束播放");
+    if (tip.isEmpty()) {
+      QToolTip::hideText();
+    } else {
+      QToolTip::showText(help->globalPos(), tip, this);
+    }
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+TimedOutActionOverlay::TimedOutActionOverlay(AppVideoPreviewLogic& controller, SlotCellKind kind, QWidget* parent)
+    : PageCellLayer(parent), controller_(controller), kind_(kind) {
+  setObjectName(kind == SlotCellKind::waiting ? QStringLiteral("liveWaitingOverlay")
+                                              : QStringLiteral("liveTimedOutOverlay"));
+  if (kind == SlotCellKind::waiting) setAttribute(Qt::WA_TransparentForMouseEvents);
+  followCells(controller.state(), [this] { rebuild(); });
+  rebuild();
+}
+
+LiveSlotCell* TimedOutActionOverlay::cellAt(int pageIndex) const {
+  return qobject_cast<LiveSlotCell*>(cellWidgetAt(pageIndex));
+}
+
+void TimedOutActionOverlay::rebuild() {
+  const AppVideoPreviewState& state = controller_.state();
+  const LayoutMode layout = state.currentLayoutMode.value();
+  const SlotOverlayTier& tier = slotOverlayTier(layout);
+  std::vector<QWidget*> cells;
+  bool any = false;
+  for (int k = 0; k < layoutCellsPerPage(layout); ++k) {
+    const int g = livePageGlobalIndex(state, k);
+    const SlotCellKind kind = slotCellKind(state, g);
+    if (kind != kind_) {
+      cells.push_back(nullptr);
+      continue;
+    }
+    any = true;
+    QString title, status;
+    if (kind == SlotCellKind::ended) {
+      title = QString::fromStdString(state.livePreviewTimedOutSlots.value().at(g).title);
+      status = shell::trKey("预览已结束");
+    } else {
+      const LivePreviewWaitingSlot& slot = state.livePreviewWaitingSlots.value().at(g);
+      title = QString::fromStdString(slot.title);
+      status = shell::trKey(slot.reason == LivePreviewWaitingReason::waking ? "正在唤醒设备..." : "正在连接设备...");
+    }
+    cells.push_back(new LiveSlotCell(controller_, g, kind, title, status, tier));
+  }
+  if (any) {
+    setCells(layout, std::move(cells));
+  } else {
+    clearCells();
+  }
+  setVisible(any);
+  updateMask();
+}
+
+void TimedOutActionOverlay::resizeEvent(QResizeEvent* event) {
+  PageCellLayer::resizeEvent(event);
+  updateMask();
+}
+
+void TimedOutActionOverlay::updateMask() {
+  if (kind_ != SlotCellKind::ended) return;
+  QRegion region;
+  for (const QPointer<QWidget>& cell : cellWidgets()) {
+    if (cell) region += cell->geometry();
+  }
+  if (region.isEmpty()) {
+    clearMask();
+  } else {
+    setMask(region);
+  }
+}
+
+}  // namespace pages

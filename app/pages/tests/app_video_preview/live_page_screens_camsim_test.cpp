@@ -1,0 +1,118 @@
+// The live page with three camsim cameras playing through the real player library:
+// the page in each of the twelve layouts, performance mode and the drop cells over
+// live cells, as screenshots whose cells must show the cameras' moving pictures.
+#include <QDragEnterEvent>
+#include <QMimeData>
+
+#include "live_camsim_suite.h"
+#include "pages/app_video_preview/views/app_video_preview_page.h"
+#include "pages/app_video_preview/views/live_drop_overlay.h"
+#include "pages/app_video_preview/views/the_lift.h"
+#include "video_grid/video_layout_manager.h"
+
+namespace pages::live_logic_test {
+namespace {
+
+using widgets::DeviceVideoSyncService;
+
+class LivePageScreensTest : public LiveCamsimSuite {
+ protected:
+  static void SetUpTestSuite() { startWorld({"CAM1", "CAM2", "CAM3"}); }
+
+  // Switches the native player to `layout` and registers its first page's scene, as
+  // the toolbar's layout switch does.
+  static void showLayout(AppVideoPreviewLogic& controller, LayoutMode layout) {
+    auto& player = player_binding::AppPlayerDesktop::instance();
+    const int64_t index = player_binding::indexOf(layout);
+    ASSERT_TRUE(testsupport::awaitTask(player.setLayoutType(0, index)));
+    controller.state().currentPage.set(0);
+    controller.state().currentLayoutMode.set(layout);
+    const auto scene = testsupport::awaitTask(player.renderRegisterScene2(index, 0));
+    ASSERT_TRUE(scene && scene->ok());
+    controller.state().setPageTexture(layout, 0, *scene->value);
+    controller.state().currentSynthesizedTextureId.set(*scene->value);
+  }
+
+  // The part of the page's picture that shows grid cell `position`.
+  static QImage cellPicture(AppVideoPreviewPage& page, int position) {
+    TheLift* lift = page.lift();
+    const QRect cell = lift->grid()->cellRect(position).toAlignedRect().adjusted(4, 4, -4, -4);
+    return page.grab().toImage().copy(QRect(lift->grid()->mapTo(&page, cell.topLeft()), cell.size()));
+  }
+  // Camsim's colour bars: bright pixels along the lower quarter of the cell.
+  static bool showsCameraBars(const QImage& cell) {
+    int bright = 0;
+    for (int x = 4; x < cell.width() - 4; x += 8) {
+      const QColor c = cell.pixelColor(x, cell.height() * 3 / 4);
+      if (c.red() + c.green() + c.blue() > 150) ++bright;
+    }
+    return bright > cell.width() / 32;
+  }
+};
+
+TEST_F(LivePageScreensTest, ThePageShowsLiveCellsInEveryLayoutPerformanceModeAndDropCells) {
+  const std::vector<std::string> cameras{"CAM1", "CAM2", "CAM3"};
+  for (const std::string& id : cameras) ASSERT_TRUE(listAndConnect(id)) << id;
+  auto sync = std::make_shared<DeviceVideoSyncService>();
+  sync->appdir = QCoreApplication::applicationDirPath();
+  core::Locator::global().put<DeviceVideoSyncService>(sync, {}, true);
+  auto& controller = world.makeController(&player_binding::AppPlayerDesktop::instance());
+  core::Locator::global().putRef<AppVideoPreviewLogic>(controller);
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.initialise()));
+  ASSERT_TRUE(controller.initialised());
+  AppVideoPreviewState& state = controller.state();
+  for (const std::string& id : cameras) {
+    ASSERT_TRUE(testsupport::awaitTask(controller.startLivePlay(id)).value_or(false)) << id;
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cell(0) > 1 && cell(1) > 1 && cell(2) > 1; }, 15000));
+
+  AppVideoPreviewPage page(engine_->texture_source());
+  page.build();
+  page.resize(1600, 820);
+  page.show();
+  for (int index = 0; index < player_binding::kLayoutModeCount; ++index) {
+    const auto layout = static_cast<LayoutMode>(index);
+    SCOPED_TRACE(layoutModeText(layout));
+    showLayout(controller, layout);
+    QTest::qWait(1500);  // pictures reach the page's scene
+    const QImage first = cellPicture(page, 0);
+    const std::string name = layoutModeText(layout);  // "LayoutMode.<name>"
+    testsupport::grabWidgetPng(&page, QString::fromStdString("live_page_" + name.substr(name.find('.') + 1)));
+    EXPECT_TRUE(showsCameraBars(first)) << "cell 1 shows CAM1's bars";
+    if (layout == LayoutMode::grid2x2) {
+      QTest::qWait(1000);
+      EXPECT_NE(first, cellPicture(page, 0)) << "the picture moves";
+      testsupport::grabWidgetPng(&page, "live_page_grid2x2_later");
+      EXPECT_TRUE(showsCameraBars(cellPicture(page, 2))) << "cell 3 shows CAM3";
+    }
+  }
+
+  // Performance mode: only the page's composed picture.
+  showLayout(controller, LayoutMode::grid3x3);
+  state.performanceModeShowSubWidgets.set(false);
+  QTest::qWait(1000);
+  ASSERT_TRUE(page.lift()->performanceView()->isVisible());
+  EXPECT_EQ(page.lift()->performanceView()->shownTexture(), state.pageTexture(LayoutMode::grid3x3, 0));
+  testsupport::grabWidgetPng(&page, "live_page_performance_mode");
+
+  // Dragging a device over the live cells: red on the live cells, blue on free ones,
+  // green under the payload.
+  state.performanceModeShowSubWidgets.set(true);
+  state.draggingLivePayload.set(LivePreviewDragPayload{"CAM4", "CAM4", std::nullopt, false, false});
+  LiveDropOverlay* overlay = page.lift()->dropOverlay();
+  ASSERT_TRUE(overlay->isVisible());
+  EXPECT_TRUE(overlay->cellAt(0)->occupied());
+  EXPECT_FALSE(overlay->cellAt(0)->available());
+  std::unique_ptr<QMimeData> mime(state.draggingLivePayload.value()->toMimeData());
+  QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(overlay->cellAt(4), &enter);
+  EXPECT_TRUE(overlay->cellAt(4)->draggedOver());
+  QTest::qWait(500);
+  testsupport::grabWidgetPng(&page, "live_page_drop_overlay");
+  state.draggingLivePayload.set(std::nullopt);
+
+  for (const std::string& id : cameras) ASSERT_TRUE(testsupport::awaitTaskVoid(controller.stopLivePlay(id)));
+}
+
+}  // namespace
+}  // namespace pages::live_logic_test

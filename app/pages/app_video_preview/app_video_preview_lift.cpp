@@ -341,5 +341,7 @@ QCoro::Task<void> AppVideoPreviewLogic::temporaryAdjustHightResolution(int64_t, 
 void AppVideoPreviewLogic::autoResolutionUpdate() {}
 QCoro::Task<void> AppVideoPreviewLogic::autoNvrResolutionUpdate() { co_return; }
 bool AppVideoPreviewLogic::handlePtzKeyboardEvent(const QKeyEvent&) { return false; }
+QCoro::Task<void> AppVideoPreviewLogic::switchAllLivePlay(bool) { co_return; }
+QCoro::Task<void> AppVideoPreviewLogic::switchAllLivePlayPause(bool) { co_return; }
 
 }  // namespace pages

@@ -205,6 +205,8 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   void autoResolutionUpdate();
   QCoro::Task<void> autoNvrResolutionUpdate();
   bool handlePtzKeyboardEvent(const QKeyEvent& event);
+  QCoro::Task<void> switchAllLivePlay(bool on);
+  QCoro::Task<void> switchAllLivePlayPause(bool paused);
 
   // ---- parts ----
   const LivePageServices& services() const { return services_; }

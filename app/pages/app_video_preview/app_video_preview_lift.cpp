@@ -201,7 +201,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::handleRecording(int64_t textureId, bool 
       service.updateVideoControlState(service.activePlayType(), cell, {.isRecording = on});
     }
   }
-  if (!on) showSnack("录制结束，请稍后在本地回放中查看");
+  if (!on) showSnack(shell::trNoop("录制结束，请稍后在本地回放中查看"));
   co_return true;
 }
 
@@ -262,7 +262,7 @@ QCoro::Task<void> AppVideoPreviewLogic::handleVideoSwap(int source, int target) 
 // ---- panel ----
 
 QCoro::Task<void> AppVideoPreviewLogic::toggleVideoUiVisibility(bool hide) {
-  showSnack(hide ? "已隐藏画面上的所有UI组件" : "已显示画面上的所有UI组件");
+  showSnack(hide ? shell::trNoop("已隐藏画面上的所有UI组件") : shell::trNoop("已显示画面上的所有UI组件"));
   state().performanceModeShowSubWidgets.set(!hide);
   if (auto* box = services_.settingsBox; box && !box->set(kPerformanceModeKey, !hide)) {
     KQLog::warn("直播界面显示设置保存失败");

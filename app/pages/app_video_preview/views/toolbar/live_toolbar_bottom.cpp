@@ -160,7 +160,7 @@ QWidget* LiveToolbarBottom::buildPageShareControls(QWidget* parent) {
   auto* share = new ToolbarIconButton(iconPainter(sharing ? ToolbarIcon::screenShare : ToolbarIcon::screenShareOutline),
                                       QSize(32, 32), 20, look, box);
   share->setObjectName("shareCurrentPage");
-  share->setToolTip(shell::trKey(sharing ? "当前页分享中" : "分享当前页"));
+  share->setToolTip(shell::trKey(sharing ? shell::trNoop("当前页分享中") : shell::trNoop("分享当前页")));
   connect(share, &QAbstractButton::clicked, box, [hooks] { hooks->createCurrentPageShare(); });
   row->addWidget(share);
   auto* manage = new ToolbarIconButton(iconPainter(ToolbarIcon::castConnected), QSize(40, 40), 20, plainToolbarLook(), box);

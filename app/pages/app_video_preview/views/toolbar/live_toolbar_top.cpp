@@ -75,11 +75,11 @@ void LiveToolbarTop::refresh() {
   const bool numbers = shown(_allVideosIndexShow.value());
   const bool names = shown(_allVideosTitleShow.value());
   const Face faces[] = {
-      {ToolbarIcon::play, "播放全部", false},
-      {paused ? ToolbarIcon::playCircleOutline : ToolbarIcon::pause, paused ? "继续播放" : "暂停全部", false},
-      {ToolbarIcon::stop, "停止全部", false},
-      {numbers ? ToolbarIcon::tag : ToolbarIcon::tagOutline, numbers ? "隐藏画面序号" : "显示画面序号", numbers},
-      {names ? ToolbarIcon::title : ToolbarIcon::titleOutline, names ? "隐藏设备名称" : "显示设备名称", names},
+      {ToolbarIcon::play, shell::trNoop("播放全部"), false},
+      {paused ? ToolbarIcon::playCircleOutline : ToolbarIcon::pause, paused ? shell::trNoop("继续播放") : shell::trNoop("暂停全部"), false},
+      {ToolbarIcon::stop, shell::trNoop("停止全部"), false},
+      {numbers ? ToolbarIcon::tag : ToolbarIcon::tagOutline, numbers ? shell::trNoop("隐藏画面序号") : shell::trNoop("显示画面序号"), numbers},
+      {names ? ToolbarIcon::title : ToolbarIcon::titleOutline, names ? shell::trNoop("隐藏设备名称") : shell::trNoop("显示设备名称"), names},
   };
   for (size_t k = 0; k < buttons_.size(); ++k) {
     auto* button = buttons_[k];

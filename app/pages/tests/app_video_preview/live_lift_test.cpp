@@ -17,6 +17,8 @@
 #include "pages/chrome/fullscreen_controller.h"
 #include "platform/platform_messenger.h"
 #include "player_binding/app_player_desktop.h"
+#include "core/service_locator.h"
+#include "widgets/device_list/app_device_logic.h"
 #include "widgets/services/device_video_sync_service.h"
 
 namespace pages::live_logic_test {
@@ -253,6 +255,25 @@ TEST_F(LiveLiftTest, EscapeEndsFullScreenUnlessThePtzKeyDialogIsOpen) {
   EXPECT_TRUE(controller->_handleKeyPress(escape));
   EXPECT_TRUE(QTest::qWaitFor([&] { return !fullscreen.isFullscreen.value(); }, 2000));
   EXPECT_TRUE(controller->_handleKeyPress(escape)) << "handled when not in full screen too";
+}
+
+TEST(LiveLiftLoadingTest, TheDeviceListHasLoadedOnceItStopsLoadingWithDevices) {
+  LiveLogicWorld world;
+  auto& list = core::Locator::global().put<widgets::AppDeviceLogic>(std::make_shared<widgets::AppDeviceLogic>());
+  auto& state = world.makeController().state();
+  QCoreApplication::processEvents();  // the watch starts after the page's set-up
+  list.state().isLoading.set(true);
+  list.state().isLoading.set(false);
+  EXPECT_FALSE(state.deviceLoadingComplete.value()) << "no device yet";
+  list.state().devices.add(std::make_shared<model::DeviceModel>("CAM1", nullptr));
+  list.state().isLoading.set(true);
+  list.state().isLoading.set(false);
+  EXPECT_TRUE(state.deviceLoadingComplete.value());
+  world.controller->onClose();
+  state.deviceLoadingComplete.set(false);
+  list.state().isLoading.set(true);
+  list.state().isLoading.set(false);
+  EXPECT_FALSE(state.deviceLoadingComplete.value()) << "the watch ends with the page";
 }
 
 TEST(LiftKeyHooksTest, TheEarlyHookTakesItsKeysAndEscapeReachesTheFocusedWidgetToo) {

@@ -250,6 +250,17 @@ TEST_F(LiveToolbarTest, Screenshots) {
   switcher.setStyleSheet("background: white;");
   switcher.setAutoFillBackground(true);
   shoot(switcher, switcher.sizeHint() * 1, "live_layout_switcher");
+
+  // Dark theme: white glyphs, the selected ones in the primary colour.
+  ASSERT_TRUE(core::Locator::global().find<shell::AppThemeController>().setThemeMode(shell::AppThemeMode::dark));
+  std::unique_ptr<QWidget> top(buildLiveToolbarTop(*logic));
+  std::unique_ptr<QWidget> dark(buildLiveToolbarBottom(*logic, true));
+  for (QWidget* row : {top.get(), dark.get()}) {
+    row->setStyleSheet("background: #242424;");
+    row->setAutoFillBackground(true);
+  }
+  shoot(*top, QSize(520, 44), "live_toolbar_top_dark");
+  shoot(*dark, QSize(1400, 48), "live_toolbar_bottom_page_share_dark");
 }
 
 }  // namespace

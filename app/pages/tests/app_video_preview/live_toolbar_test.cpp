@@ -234,6 +234,21 @@ TEST_F(LiveToolbarTest, TheFullscreenButtonLoadsTheDisplaysAgainWhenThePageScene
   EXPECT_FALSE(child(*bottom, "pageForward")->isEnabled());
 }
 
+TEST_F(LiveToolbarTest, RowsLeftBehindByAClosedPageDoNothing) {
+  std::unique_ptr<QWidget> bottom(buildLiveToolbarBottom(*logic, true));
+  auto* top = new LiveToolbarTop(*logic);
+  std::unique_ptr<QWidget> owner(top);
+  settle();
+  world.controller.reset();
+  bottom->findChild<AppLayoutSwitcher*>("layoutSwitcher")->buttonFor(LayoutMode::grid4x4)->click();
+  child(*bottom, "savePositions")->click();
+  child(*bottom, "fullscreen")->click();
+  top->button(0)->click();
+  top->button(3)->click();
+  settle();
+  EXPECT_TRUE(top->_allVideosIndexShow.value().value_or(true)) << "no action ran";
+}
+
 TEST_F(LiveToolbarTest, Screenshots) {
   windows->windows = {{1, 64}, {2, 128}};
   std::unique_ptr<QWidget> plain(buildLiveToolbarBottom(*logic, false));

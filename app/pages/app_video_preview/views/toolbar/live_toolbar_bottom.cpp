@@ -44,7 +44,7 @@ QWidget* gap(int width, QWidget* parent) {
 using namespace live_toolbar_bottom;
 
 LiveToolbarBottom::LiveToolbarBottom(AppVideoPreviewLogic& logic, bool enablePageShare, QWidget* parent)
-    : QWidget(parent), logic_(logic), enablePageShare_(enablePageShare) {
+    : QWidget(parent), logic_(logic), alive_(&logic), enablePageShare_(enablePageShare) {
   auto* outer = new QHBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   auto& state = logic_.state();
@@ -65,6 +65,7 @@ void LiveToolbarBottom::scheduleRebuild() {
 
 void LiveToolbarBottom::rebuild() {
   rebuildPending_ = false;
+  if (!alive_) return;
   // Runs from the event loop (or the constructor), never inside one of its own presses.
   delete content_;
   auto* content = new QWidget(this);
@@ -81,7 +82,7 @@ void LiveToolbarBottom::rebuild() {
   switcher.currentMode = layout;
   QPointer<LiveToolbarBottom> self = this;
   switcher.onLayoutChanged = [self](LayoutMode mode) {
-    if (self) core::launch(self->logic_.handleLayoutChange(mode), "live layout switch");
+    if (self && self->alive_) core::launch(self->logic_.handleLayoutChange(mode), "live layout switch");
   };
   switcher.sharedPagesByMode = sharedPagesByMode(*services.pageShare);
   auto* layouts = new AppLayoutSwitcher(std::move(switcher), content);
@@ -115,7 +116,7 @@ void LiveToolbarBottom::rebuild() {
 
   const bool showVideoUi = state.performanceModeShowSubWidgets.value();
   auto* visibility = makeVideoUiVisibilityButton(showVideoUi, [self, showVideoUi] {
-    if (self) core::launch(self->logic_.toggleVideoUiVisibility(showVideoUi), "live video UI");
+    if (self && self->alive_) core::launch(self->logic_.toggleVideoUiVisibility(showVideoUi), "live video UI");
   }, content);
   visibility->setObjectName("videoUiVisibility");
   row->addWidget(visibility);
@@ -126,7 +127,7 @@ void LiveToolbarBottom::rebuild() {
   const int pages = state.videoLayoutManager ? state.videoLayoutManager->getTotalPages() : 1;
   row->addWidget(buildPaginationControls(pages, state.currentPage.value(), player_binding::indexOf(layout), theme,
                                          [self](int page, int layoutIndex) {
-                                           if (!self) return;
+                                           if (!self || !self->alive_) return;
                                            core::launch(self->logic_.updatePlayerPage(page, static_cast<LayoutMode>(layoutIndex)),
                                                         "live page turn");
                                          },
@@ -139,7 +140,7 @@ void LiveToolbarBottom::rebuild() {
   save->setObjectName("savePositions");
   save->setToolTip(shell::trKey("保存当前画面布局"));
   connect(save, &QAbstractButton::clicked, content, [self] {
-    if (self) self->logic_.savePositions();
+    if (self && self->alive_) self->logic_.savePositions();
   });
   row->addWidget(save);
 }
@@ -186,7 +187,7 @@ QWidget* LiveToolbarBottom::buildFullscreenButton(QWidget* parent) {
     if (!loading || !self) return;
     loading->setToolTip(shell::trKey("全屏显示"));
     connect(loading, &QAbstractButton::clicked, loading, [self] {
-      if (!self) return;
+      if (!self || !self->alive_) return;
       auto& state = self->logic_.state();
       core::launch(self->logic_.enterFullscreen(0, player_binding::indexOf(state.currentLayoutMode.value()),
                                                 state.currentSynthesizedTextureId.value(), std::nullopt),

@@ -27,6 +27,8 @@ class LiveToolbarBottom final : public QWidget {
   QWidget* buildFullscreenButton(QWidget* parent);
 
   AppVideoPreviewLogic& logic_;
+  // The row may outlive its controller for a moment when the page closes.
+  QPointer<AppVideoPreviewLogic> alive_;
   bool enablePageShare_;
   bool rebuildPending_ = false;
   QPointer<QWidget> content_;

@@ -38,7 +38,7 @@ bool shown(const std::optional<bool>& flag) { return flag.value_or(true); }
 
 using namespace live_toolbar_top;
 
-LiveToolbarTop::LiveToolbarTop(AppVideoPreviewLogic& logic, QWidget* parent) : QWidget(parent), logic_(logic) {
+LiveToolbarTop::LiveToolbarTop(AppVideoPreviewLogic& logic, QWidget* parent) : QWidget(parent), logic_(logic), alive_(&logic) {
   auto* outer = new QHBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* bar = new RoundedBar(this);
@@ -51,7 +51,9 @@ LiveToolbarTop::LiveToolbarTop(AppVideoPreviewLogic& logic, QWidget* parent) : Q
   row->addStretch();
   for (const auto action : actions) {
     auto* button = new ToolbarIconButton(nullptr, QSize(kButtonSide, kButtonSide), kIconSide, plainToolbarLook(), bar);
-    connect(button, &QAbstractButton::clicked, this, [this, action] { (this->*action)(); });
+    connect(button, &QAbstractButton::clicked, this, [this, action] {
+      if (alive_) (this->*action)();
+    });
     row->addWidget(button);
     row->addStretch();
     buttons_.push_back(button);

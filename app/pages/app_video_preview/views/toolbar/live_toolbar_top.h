@@ -3,6 +3,7 @@
 // of what it last asked for; pauses and plays made elsewhere do not change them.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <optional>
 
@@ -35,6 +36,7 @@ class LiveToolbarTop final : public QWidget {
   void refresh();
 
   AppVideoPreviewLogic& logic_;
+  QPointer<AppVideoPreviewLogic> alive_;
   std::vector<ToolbarIconButton*> buttons_;
 };
 

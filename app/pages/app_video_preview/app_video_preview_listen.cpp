@@ -23,7 +23,6 @@ namespace pages {
 
 namespace app_video_preview_listen {
 
-constexpr int kLiveMode = 0;
 
 std::shared_ptr<model::DeviceInfo> listedDevice(const std::string& deviceId) {
   return stores::DeviceManager::getInstance().getDeviceInfoAs<model::DeviceInfo>(deviceId);
@@ -98,7 +97,7 @@ QCoro::Task<void> AppVideoPreviewLogic::switchLivePlayAudio(std::shared_ptr<mode
         std::vector<int64_t> ofChannel;
         auto& sync = LivePageSources::sync();
         for (const int64_t texture : *txtIds) {
-          auto control = sync.getVideoControlState(kLiveMode, texture);
+          auto control = sync.getVideoControlState(widgets::kLivePlayType, texture);
           if (!control) continue;
           if (control->cid.value().toStdString() == channelId) ofChannel.push_back(texture);
           if (on) markCells({texture}, false);
@@ -161,7 +160,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::switchOutAudio(int64_t clientPtr, std::s
       }
     }
   }
-  const auto reply = co_await player().switchAudio(clientPtr, kLiveMode, on, channel.value_or(-1));
+  const auto reply = co_await player().switchAudio(clientPtr, widgets::kLivePlayType, on, channel.value_or(-1));
   CORE_GUARD_OR_RETURN(self, false);
   const bool switched = player_binding::isTrue(reply);
   if (switched) _soundRecordOf(deviceId)->isListening.set(on);
@@ -197,7 +196,7 @@ QCoro::Task<std::optional<bool>> AppVideoPreviewLogic::setLiveAudioVolume(std::s
   const int64_t handle = handleOf(listedDevice(deviceId));
   if (handle <= 0) co_return false;
   const int clamped = std::clamp(volume, 0, 150);
-  const auto reply = co_await player().setAudioVolume(handle, kLiveMode, clamped, channel.value_or(-1));
+  const auto reply = co_await player().setAudioVolume(handle, widgets::kLivePlayType, clamped, channel.value_or(-1));
   CORE_GUARD_OR_RETURN(self, std::nullopt);
   if (!reply.ok()) co_return std::nullopt;
   const bool set = player_binding::isTrue(reply);
@@ -206,8 +205,8 @@ QCoro::Task<std::optional<bool>> AppVideoPreviewLogic::setLiveAudioVolume(std::s
   auto& sync = LivePageSources::sync();
   for (const int64_t texture : liveCellsOf(deviceId)) {
     if (texture <= 0) continue;
-    auto cell = sync.assignDeviceToVideo(texture, kLiveMode);
-    if (!cell) cell = sync.getVideoControlState(kLiveMode, texture);
+    auto cell = sync.assignDeviceToVideo(texture, widgets::kLivePlayType);
+    if (!cell) cell = sync.getVideoControlState(widgets::kLivePlayType, texture);
     if (cell) cell->audioVolume.set(clamped);
   }
   sync.liveVideoControlStates.update([](auto&) {});
@@ -218,7 +217,7 @@ int AppVideoPreviewLogic::getLiveAudioVolume(const std::string& deviceId) const 
   using namespace app_video_preview_listen;
   const int64_t handle = handleOf(listedDevice(deviceId));
   if (handle <= 0) return 100;
-  return player().getAudioVolume(handle, kLiveMode);
+  return player().getAudioVolume(handle, widgets::kLivePlayType);
 }
 
 std::optional<bool> AppVideoPreviewLogic::getLiveAudioState(const model::DeviceModel& device) const {

@@ -42,6 +42,7 @@ void AppVideoPreviewLogic::initPut() {
   lazyPut<ControlJoystickLogic>(*this);
   lazyPut<TheRightLogic>(*this);
   lazyPut<TheLiftLogic>(*this);
+  initTheLift();
   // The main window finds the live page without a tag.
   core::Locator::global().putRef<ILivePreviewControl>(*this);
 }
@@ -181,15 +182,6 @@ void AppVideoPreviewLogic::cancelPtzOverlayControl() {
 
 void AppVideoPreviewLogic::cancelTimedTimer() { _timedTimer.cancel(); }
 
-QCoro::Task<bool> AppVideoPreviewLogic::handlePlayPause(int64_t, bool) { co_return false; }
-QCoro::Task<bool> AppVideoPreviewLogic::handleAudioListen(int64_t, bool) { co_return false; }
-QCoro::Task<bool> AppVideoPreviewLogic::handleAudioVolumeChange(int64_t, int) { co_return false; }
-QCoro::Task<bool> AppVideoPreviewLogic::handleAudioTalk(int64_t, bool) { co_return false; }
-QCoro::Task<bool> AppVideoPreviewLogic::handleAudioInputVolumeChange(int64_t, int) { co_return false; }
-QCoro::Task<bool> AppVideoPreviewLogic::handleRecording(int64_t, bool) { co_return false; }
-QCoro::Task<void> AppVideoPreviewLogic::updatePlayerPage(int, LayoutMode) { co_return; }
-void AppVideoPreviewLogic::handleLayoutChange(LayoutMode) {}
-void AppVideoPreviewLogic::closeTheLiftLogic() { cancelPtzKeyboardControl(); }
 QCoro::Task<void> AppVideoPreviewLogic::onDeviceSelected(std::shared_ptr<model::DeviceDesktop>, int, bool,
                                                          std::optional<int>) {
   co_return;

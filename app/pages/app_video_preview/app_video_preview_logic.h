@@ -36,6 +36,7 @@
 #include "pages/app_video_preview/saved_live_positions.h"
 #include "pages/app_video_preview/saved_position_conflict_policy.h"
 #include "pages/app_video_preview/serial_chain.h"
+#include "pages/app_video_preview/the_lift_key_hooks.h"
 #include "pages/services/page_controls.h"
 
 namespace engine {
@@ -282,7 +283,7 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   QCoro::Task<bool> handleAudioInputVolumeChange(int64_t textureId, int percent) override;
   QCoro::Task<bool> handleRecording(int64_t textureId, bool on) override;
   QCoro::Task<void> updatePlayerPage(int page, LayoutMode layout) override;
-  void handleLayoutChange(LayoutMode layout) override;
+  QCoro::Task<void> handleLayoutChange(LayoutMode layout) override;
   void closeTheLiftLogic() override;
   QCoro::Task<void> onDeviceSelected(std::shared_ptr<model::DeviceDesktop> device, int index, bool startPreview,
                                      std::optional<int> subChannel) override;
@@ -316,6 +317,31 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   QCoro::Task<bool> openLivePreviewFromNotification(std::string deviceId, int channel) override;
   QCoro::Task<bool> confirmSortBeforeAddDevicePage() override;
   QCoro::Task<bool> locatePageShareSession(std::string sessionId) override;
+
+  // ---- video panel ----
+  int getAudioVolume(int64_t textureId) const override;
+  int getAudioInputVolume(int64_t textureId) const override;
+  void handleVideoTap(int index) override;
+  QCoro::Task<void> handleVideoSwap(int source, int target) override;
+  QCoro::Task<void> toggleVideoUiVisibility(bool hide) override;
+  QCoro::Task<void> enterFullscreen(int mode, int layoutType, std::optional<int64_t> sceneTextureId,
+                                    std::optional<int64_t> txtId) override;
+  QCoro::Task<void> exitFullscreen() override;
+  bool _handleKeyPress(const QKeyEvent& event) override;
+  bool _handlePtzEarlyKeyPress(const QKeyEvent& event) override;
+  // The save button: stores the native cell positions of every playing device.
+  void savePositions();
+  // The tap's choice in the device list: (entry, list index, NVR channel or none for the
+  // device, selected global index). The list selection joins here.
+  std::function<void(std::shared_ptr<model::DeviceDesktop>, int, std::optional<int>, int)> selectTappedListEntry;
+  // Operations of the cells' later features; until built they answer nothing.
+  QCoro::Task<bool> switchPause(std::string deviceId, bool pause, int position);
+  QCoro::Task<void> temporaryAdjustHightResolution(int64_t textureId, bool high);
+  void autoResolutionUpdate();
+  QCoro::Task<void> autoNvrResolutionUpdate();
+  bool handlePtzKeyboardEvent(const QKeyEvent& event);
+  QCoro::Task<void> switchAllLivePlay(bool on);
+  QCoro::Task<void> switchAllLivePlayPause(bool paused);
 
   // ---- parts ----
   const LivePageServices& services() const { return services_; }
@@ -390,6 +416,11 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   bool initialised_ = false;
   bool windowListening_ = false;
   QMetaObject::Connection focusConnection_;
+  // ---- video panel ----
+  void initTheLift();
+  void watchDeviceListLoading();
+  std::unique_ptr<LiftKeyHooks> liftKeyHooks_;
+  core::Subscription deviceLoadingWatch_;
 };
 
 }  // namespace pages

@@ -28,7 +28,6 @@ namespace pages {
 
 namespace app_video_preview_record {
 
-constexpr int kLiveMode = 0;
 constexpr int64_t kRecordFileSeconds = 600;
 // The native recorder takes channels 0 to 31.
 constexpr int kRecordableNvrChannels = 32;
@@ -121,7 +120,7 @@ void AppVideoPreviewLogic::_applyRecordTimers(const std::string& deviceId, bool 
   std::string key = deviceId;
   if (channel) {
     for (const int64_t texture : *textures) {
-      auto control = sync.getVideoControlState(app_video_preview_record::kLiveMode, texture);
+      auto control = sync.getVideoControlState(widgets::kLivePlayType, texture);
       if (control && control->channel.value() == *channel) {
         const std::string cid = control->cid.value().toStdString();
         key = (cid.empty() ? deviceId : cid) + "_" + std::to_string(*channel);
@@ -136,7 +135,7 @@ void AppVideoPreviewLogic::_applyRecordTimers(const std::string& deviceId, bool 
     const auto* list = maps.deviceIdToVideoMapLivePlay.find(deviceId);
     if (list == nullptr) return cells;
     for (const int64_t texture : *list) {
-      auto control = maps.getVideoControlState(app_video_preview_record::kLiveMode, texture);
+      auto control = maps.getVideoControlState(widgets::kLivePlayType, texture);
       if (control && (!channel || control->channel.value() == *channel)) cells.push_back(std::move(control));
     }
     return cells;
@@ -164,13 +163,13 @@ void AppVideoPreviewLogic::_applyRecordTimers(const std::string& deviceId, bool 
 
 void AppVideoPreviewLogic::snapshoot(int64_t textureId) {
   if (auto* list = app_video_preview_record::runningDeviceList()) {
-    core::launch(list->snapshoot(textureId, app_video_preview_record::kLiveMode), "live snapshot");
+    core::launch(list->snapshoot(textureId, widgets::kLivePlayType), "live snapshot");
   }
 }
 
 std::optional<QString> AppVideoPreviewLogic::getDevNameBytxtId(int64_t textureId) const {
   if (textureId <= 0) return std::nullopt;
-  auto control = LivePageSources::sync().getVideoControlState(app_video_preview_record::kLiveMode, textureId);
+  auto control = LivePageSources::sync().getVideoControlState(widgets::kLivePlayType, textureId);
   if (!control || control->showedTitle.value().isEmpty()) return std::nullopt;
   return control->showedTitle.value();
 }

@@ -33,7 +33,6 @@ namespace pages {
 
 namespace app_video_preview_talk {
 
-constexpr int kLiveMode = 0;
 constexpr int kMaxNvrChannels = 64;
 
 std::shared_ptr<model::DeviceInfo> listedDevice(const std::string& deviceId) {
@@ -57,8 +56,8 @@ std::vector<int64_t> liveCellsOf(const std::string& deviceId) {
 // Talk flags go into cells only while live play is the active mode.
 void writeLiveCell(int64_t texture, const widgets::VideoControlStates::ControlUpdate& update) {
   auto& sync = LivePageSources::sync();
-  if (sync.activePlayType() != kLiveMode) return;
-  sync.updateVideoControlState(kLiveMode, texture, update);
+  if (sync.activePlayType() != widgets::kLivePlayType) return;
+  sync.updateVideoControlState(widgets::kLivePlayType, texture, update);
 }
 
 void failSnack() { (void)core::Snack::show(shell::trKey("操作失败，请稍后再试"), shell::trKey("提示")); }
@@ -221,7 +220,7 @@ void AppVideoPreviewLogic::_setOpeningTalk(const std::string& deviceId, std::opt
   });
   auto& sync = LivePageSources::sync();
   for (const int64_t texture : app_video_preview_talk::liveCellsOf(deviceId)) {
-    auto control = sync.getVideoControlState(app_video_preview_talk::kLiveMode, texture);
+    auto control = sync.getVideoControlState(widgets::kLivePlayType, texture);
     if (!control || (channel && control->channel.value() != *channel)) continue;
     control->isOpeningTalk.set(opening);
   }
@@ -293,7 +292,7 @@ QCoro::Task<void> AppVideoPreviewLogic::switchLivePlayInputAudio(std::shared_ptr
     auto& sync = LivePageSources::sync();
     toMark.clear();
     for (const int64_t texture : *txtIds) {
-      auto control = texture > 0 ? sync.getVideoControlState(kLiveMode, texture) : nullptr;
+      auto control = texture > 0 ? sync.getVideoControlState(widgets::kLivePlayType, texture) : nullptr;
       if (!control) continue;
       if (control->cid.value().toStdString() == channelId) toMark.push_back(texture);
       if (on) {
@@ -503,7 +502,7 @@ QCoro::Task<std::optional<bool>> AppVideoPreviewLogic::setLiveAudioInputVolume(s
   _soundRecordOf(deviceId)->audioInputVolume.set(clamped);
   auto& sync = LivePageSources::sync();
   for (const int64_t texture : liveCellsOf(deviceId)) {
-    auto control = sync.getVideoControlState(kLiveMode, texture);
+    auto control = sync.getVideoControlState(widgets::kLivePlayType, texture);
     if (!control || (channel >= 0 && control->channel.value() != channel)) continue;
     control->audioInputVolume.set(clamped);
   }

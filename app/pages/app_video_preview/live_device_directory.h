@@ -22,6 +22,11 @@ class LiveDeviceDirectory {
   virtual ~LiveDeviceDirectory() = default;
   virtual std::vector<std::shared_ptr<model::DeviceDesktop>> desktopDevices() = 0;
   virtual std::shared_ptr<model::DeviceDesktop> getDModelById(const std::string& deviceId) = 0;
+  // ---- video panel ----
+  // The entries the list shows now (its search and filters applied).
+  virtual std::vector<std::shared_ptr<model::DeviceDesktop>> filteredDevices() { return desktopDevices(); }
+  // Scrolls the list to the entry at `index` after the next frame.
+  virtual void scrollToSelectedDevice(int /*index*/) {}
 };
 
 class DeviceManagerDirectory final : public LiveDeviceDirectory {

@@ -39,6 +39,8 @@ class LiveExtensionWindowService {
   // ---- launch ----
   virtual void configureMain(LiveExtensionMainHandlers handlers) = 0;
   virtual bool canCreateExtensionWindow() const = 0;
+  // True from the start of a creation until it ends.
+  virtual bool extensionWindowOperationInProgress() const = 0;
   virtual QCoro::Task<bool> createExtensionWindow() = 0;
   virtual void focusExtensionWindow(int windowId) = 0;
   virtual std::vector<LiveExtensionWindowSummary> windowSummaries() const = 0;
@@ -59,6 +61,7 @@ class NoLiveExtensionWindows : public LiveExtensionWindowService {
   LiveExtensionContexts& contexts() override { return contexts_; }
   void configureMain(LiveExtensionMainHandlers) override {}
   bool canCreateExtensionWindow() const override { return false; }
+  bool extensionWindowOperationInProgress() const override { return false; }
   QCoro::Task<bool> createExtensionWindow() override { co_return false; }
   void focusExtensionWindow(int) override {}
   std::vector<LiveExtensionWindowSummary> windowSummaries() const override { return {}; }

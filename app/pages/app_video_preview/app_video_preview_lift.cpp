@@ -236,6 +236,10 @@ void AppVideoPreviewLogic::handleVideoTap(int index) {
   const bool nvrChannel = ((*found)->isNvr || control->isNvr) && channel >= 0;
   if (selectTappedListEntry) {
     selectTappedListEntry(*found, listIndex, nvrChannel ? std::optional<int>(channel) : std::nullopt, global);
+  } else if (nvrChannel) {
+    syncSelectSubItems(*found, listIndex, channel, true, global);
+  } else {
+    syncSelectItems((*found)->device(), listIndex, true, global);
   }
   state().deviceModel.set(*found);
   services_.devices->scrollToSelectedDevice(listIndex);

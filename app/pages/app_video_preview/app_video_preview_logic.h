@@ -332,7 +332,7 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   // The save button: stores the native cell positions of every playing device.
   void savePositions();
   // The tap's choice in the device list: (entry, list index, NVR channel or none for the
-  // device, selected global index). The list selection joins here.
+  // device, selected global index); unset, the tap selects the row or channel row.
   std::function<void(std::shared_ptr<model::DeviceDesktop>, int, std::optional<int>, int)> selectTappedListEntry;
   // Operations of the cells' later features; until built they answer nothing.
   QCoro::Task<bool> switchPause(std::string deviceId, bool pause, int position);

@@ -10,6 +10,8 @@
 #include "core/kv_store.h"
 #include "logging/kq_log.h"
 #include "pages/app_video_preview/app_video_preview_logic.h"
+#include "pages/app_video_preview/views/toolbar/live_toolbar_bottom.h"
+#include "pages/app_video_preview/views/toolbar/live_toolbar_top.h"
 #include "pages/app_video_preview/views/right_panel_width.h"
 #include "pages/app_video_preview/views/the_lift.h"
 #include "pages/chrome/theme_access.h"
@@ -104,6 +106,7 @@ QWidget* AppVideoPreviewPage::buildLayout() {
   });
   _panelResizing.listen(this, [this](bool) { handle_->update(); });
   styleToggle();
+  setToolbarRows(buildLiveToolbarTop(controller()), buildLiveToolbarBottom(controller()));
   return content_;
 }
 

@@ -118,13 +118,6 @@ void AppVideoPreviewLogic::onClose() {
   cancelTimedTimer();
 }
 
-void AppVideoPreviewLogic::_clearDeferredPlayAllTasks() {
-  for (const auto& wrapper : services_.devices->desktopDevices()) {
-    auto model = wrapper->device();
-    if (model) (void)wrapper->removeTaskById("playAllAfterConnected_" + model->id, model::TaskType::connected);
-  }
-}
-
 // ---- window ----
 
 void AppVideoPreviewLogic::listenToWindow() {
@@ -178,7 +171,6 @@ void AppVideoPreviewLogic::cancelPtzOverlayControl() {
   _activePtzOverlayIndex = -1;
 }
 
-void AppVideoPreviewLogic::cancelTimedTimer() { _timedTimer.cancel(); }
 
 QCoro::Task<bool> AppVideoPreviewLogic::handlePlayPause(int64_t, bool) { co_return false; }
 QCoro::Task<bool> AppVideoPreviewLogic::handleAudioListen(int64_t, bool) { co_return false; }
@@ -227,6 +219,7 @@ std::optional<QString> AppVideoPreviewLogic::getPresetFilePath(const QString&, i
 QCoro::Task<bool> AppVideoPreviewLogic::openLivePreviewFromNotification(std::string, int) { co_return false; }
 QCoro::Task<bool> AppVideoPreviewLogic::confirmSortBeforeAddDevicePage() { co_return true; }
 QCoro::Task<bool> AppVideoPreviewLogic::locatePageShareSession(std::string) { co_return false; }
+QCoro::Task<bool> AppVideoPreviewLogic::playNvrLiveStream(std::string, uint64_t, uint64_t, bool) { co_return false; }
 QCoro::Task<LivePreviewDropResult> AppVideoPreviewLogic::dropDeviceToPreviewSlot(LivePreviewDragPayload, int) {
   co_return LivePreviewDropResult::failed;
 }

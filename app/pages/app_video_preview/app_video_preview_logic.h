@@ -31,6 +31,9 @@
 #include "pages/app_video_preview/live_cover_capture.h"
 #include "pages/app_video_preview/live_page_sources.h"
 #include "pages/app_video_preview/live_preview_drag_payload.h"
+#include "pages/app_video_preview/live_reconnect.h"
+#include "pages/app_video_preview/live_shared_task.h"
+#include "pages/app_video_preview/serial_chain.h"
 #include "pages/app_video_preview/main_cell_allocator.h"
 #include "pages/app_video_preview/saved_live_positions.h"
 #include "pages/services/page_controls.h"
@@ -182,6 +185,69 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   QCoro::Task<bool> confirmSortBeforeAddDevicePage() override;
   QCoro::Task<bool> locatePageShareSession(std::string sessionId) override;
 
+  // ---- time limit and reconnect ----
+  // The one-second tick of the live time limit (started by every live start, ended by
+  // stop all and the close).
+  void startTimedTimer();
+  bool timedTimerActive() const { return _timedTimer.isActive(); }
+  QCoro::Task<void> _onTimedTick();
+  static bool _shouldLimitLivePreviewTime(const model::DeviceModel& model);
+  void _clearLivePreviewCountdown(const std::string& deviceId);
+  void _markLivePlayTimedOut(const std::string& deviceId);
+  LivePreviewTimedOutSlot _buildTimedOutSlot(const std::string& deviceId, int channel, int textureId,
+                                             const std::optional<std::string>& title);
+  QCoro::Task<void> _stopTimedOutLivePreview(std::string deviceId);
+  // The timed-out cell's buttons: play the device again in its cells, or give them up.
+  QCoro::Task<bool> continueTimedOutLivePlay(int cell);
+  QCoro::Task<void> finishTimedOutLivePlay(int cell);
+  using TimedOutEntries = std::vector<std::pair<int, LivePreviewTimedOutSlot>>;
+  QCoro::Task<void> _finishTimedOutLivePlayResources(std::string deviceId, std::vector<int> cells,
+                                                     TimedOutEntries entries, LiveSharedTaskPtr earlier);
+  // (cell, slot) of the device, by channel.
+  TimedOutEntries _getTimedOutEntriesForDevice(const std::string& deviceId) const;
+  // Callers notify the maps.
+  std::optional<LivePreviewTimedOutSlot> _clearTimedOutSlot(int cell);
+  void _clearTimedOutSlotsForDevice(const std::string& deviceId);
+  void _clearTimedOutDeviceVideoMapEntries(const std::string& deviceId, const std::vector<LivePreviewTimedOutSlot>& slots);
+  void _clearTimedOutStopFlagIfIdle(const std::string& deviceId);
+  bool _replaceTimedOutSlotWithTexture(const std::string& deviceId, int channel, int cell, int textureId);
+  QCoro::Task<void> _prepareTimedOutDeviceReplay(std::string deviceId);
+  QCoro::Task<bool> _awaitTimedOutCleanupBeforeReplay(std::string deviceId);
+  QCoro::Task<void> _resetTimedOutPreviewPositions(std::string deviceId,
+                                                   std::optional<std::set<int>> channels = std::nullopt);
+  bool isTimedOutStopping(const std::string& deviceId) const { return _timedOutStopDeviceIds.contains(deviceId); }
+  bool hasTimedOutCleanupTask(const std::string& deviceId) const { return _timedOutCleanupTasks.contains(deviceId); }
+
+  // Reconnects: the device's tasks run when its connection drops and when it is back.
+  void _registerLiveReconnectTasks(const std::shared_ptr<model::DeviceDesktop>& entry);
+  QCoro::Task<void> _requestLiveReconnect(std::shared_ptr<model::DeviceDesktop> entry);
+  // The device's running restart, or a new one.
+  QCoro::Task<void> _restartLivePlayAfterConnection(std::string deviceId);
+  QCoro::Task<void> _restartLivePlayAfterConnectionInternal(std::string deviceId);
+  // Play all (true) and stop all (false) of the device list, as one batch.
+  QCoro::Task<void> switchAllLivePlay(bool on);
+  QCoro::Task<void> wakeUpAndStartPlay(std::shared_ptr<model::DeviceModel> device, int batch);
+  void _deferPlayAllUntilConnected(const std::shared_ptr<model::DeviceDesktop>& entry, int batch);
+  static std::string _deferredPlayAllTaskId(const std::string& deviceId) { return "playAllAfterConnected_" + deviceId; }
+  void _scheduleDeferredPlayAllConnection(const std::shared_ptr<model::DeviceDesktop>& entry, int batch);
+  void _drainDeferredPlayAllConnections();
+  QCoro::Task<void> _connectDeferredPlayAllDevice(std::string deviceId, int batch);
+  QCoro::Task<void> _queueDeferredPlayAllStart(std::shared_ptr<model::DeviceDesktop> entry, int batch);
+  // The queued step of a deferred start (`key`: batch ":" device id).
+  QCoro::Task<void> runDeferredPlayAllStart(std::string deviceId, int batch, std::string key);
+  QCoro::Task<void> _rollbackStaleDeferredPlayAllStart(std::shared_ptr<model::DeviceDesktop> entry, bool isNvr,
+                                                       int batch);
+  void _clearDeferredPlayAllTasks(const std::vector<std::shared_ptr<model::DeviceDesktop>>& entries);
+  static bool _isDeviceConnecting(const model::DeviceModel& device);
+  // Pauses or resumes a device's channel (-1: every channel) in the native player.
+  QCoro::Task<bool> switchPause(std::string deviceId, bool pause, int channel = -1);
+  QCoro::Task<void> switchAllLivePlayPause(bool pause);
+  int playAllBatchId() const { return _playAllBatchId; }
+  size_t backgroundConnectionCount() const { return _pendingDeferredPlayAllConnections.activeCount(); }
+  // The NVR channels' live start (answers false until the NVR live play is built).
+  QCoro::Task<bool> playNvrLiveStream(std::string deviceId, uint64_t mask, uint64_t resolutionMask,
+                                      bool checkCapacity = true);
+
   // ---- parts ----
   const LivePageServices& services() const { return services_; }
   SavedLivePositions& savedPositions() { return saved_; }
@@ -200,8 +266,6 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   void listenToWindow();
   bool eventFilter(QObject* watched, QEvent* event) override;
   void _clearDeferredPlayAllTasks();
-  void _clearTimedOutSlotsForDevice(const std::string& deviceId);
-  bool _clearTimedOutSlot(int position);
   void _clearNvrWaitingSlotsForChannel(const std::string& deviceId, int channel);
   QCoro::Task<bool> stopStreamOf(std::string deviceId);
 
@@ -216,7 +280,7 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   std::set<std::string> _restartingNvrWaitingDeviceIds;
   std::map<std::string, int64_t> _lastNvrWaitingRetryAt;
   std::set<std::string> _timedOutStopDeviceIds;
-  std::map<std::string, std::shared_ptr<bool>> _timedOutCleanupTasks;
+  std::map<std::string, LiveSharedTaskPtr> _timedOutCleanupTasks;
   std::vector<int> _pressedPtzKeyIds;
   std::optional<PtzControlTarget> _ptzKeyboardTarget;
   DirectionMovement _activePtzKeyboardDirection = DirectionMovement::center;
@@ -228,14 +292,16 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   bool _skipNvrMultiMainStreamWarning = false;
   int _playAllBatchId = 0;
   std::set<std::string> _scheduledDeferredPlayAllStarts;
-  std::map<std::string, int> _pendingDeferredPlayAllConnections;
-  std::set<std::string> _activeDeferredPlayAllConnections;
+  // Waiting and running background connections of play all.
+  DeferredPlayAllConnections _pendingDeferredPlayAllConnections;
   std::set<std::string> _pendingLiveReconnectDeviceIds;
-  std::map<std::string, std::shared_ptr<bool>> _liveReconnectStarts;
+  std::map<std::string, LiveSharedTaskPtr> _liveReconnectStarts;
   // The cover captures (pending paths, per-handle chains); made on first use.
   std::unique_ptr<LiveCoverCapture> _liveCovers;
   std::map<std::string, int> _pageShareNvrTalkChannels;
   std::map<std::string, std::set<std::string>> _pageShareListeningOwners;
+  // ---- time limit and reconnect ----
+  SerialChain _deferredPlayAllStartTail{"play all start after connection"};
 
   std::unique_ptr<AppVideoPreviewParts> parts_;
   LivePageServices& services_ = parts_->services;

@@ -3,7 +3,7 @@
 // connected are connected in the background, at most four at once, and started one
 // after the other through one queue), and pausing devices.
 #include <chrono>
-#include <exception>
+#include <stdexcept>
 
 #include "core/coro.h"
 #include "core/service_locator.h"
@@ -134,18 +134,10 @@ QCoro::Task<void> AppVideoPreviewLogic::_restartLivePlayAfterConnection(std::str
     task = LiveSharedTask::start(_restartLivePlayAfterConnectionInternal(deviceId));
     if (!task->done()) _liveReconnectStarts[deviceId] = task;
   }
-  std::exception_ptr failure;
-  try {
-    auto waiting = task->wait();
-    co_await std::move(waiting);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (self) {
-    auto found = _liveReconnectStarts.find(deviceId);
-    if (found != _liveReconnectStarts.end() && found->second == task) _liveReconnectStarts.erase(found);
-  }
-  if (failure) std::rethrow_exception(failure);
+  auto waiting = task->outcome();
+  const auto failure = co_await std::move(waiting);
+  if (self) forgetLiveTask(_liveReconnectStarts, deviceId, task);
+  if (failure) throw std::runtime_error(*failure);
 }
 
 QCoro::Task<void> AppVideoPreviewLogic::_restartLivePlayAfterConnectionInternal(std::string deviceId) {
@@ -307,12 +299,8 @@ void AppVideoPreviewLogic::_drainDeferredPlayAllConnections() {
     auto connection = LiveSharedTask::start(_connectDeferredPlayAllDevice(deviceId, _playAllBatchId));
     auto finishing = [](QPointer<AppVideoPreviewLogic> owner, LiveSharedTaskPtr running,
                         std::string id) -> QCoro::Task<void> {
-      try {
-        auto waiting = running->wait();
-        co_await std::move(waiting);
-      } catch (const std::exception&) {
-        // logged by the connection itself
-      }
+      auto waiting = running->outcome();
+      (void)co_await std::move(waiting);  // a failure is logged by the connection itself
       if (!owner) co_return;
       owner->_pendingDeferredPlayAllConnections.finish(id);
       owner->_drainDeferredPlayAllConnections();

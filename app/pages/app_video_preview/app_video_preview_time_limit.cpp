@@ -3,7 +3,7 @@
 // of a timed-out cell (continue in the same cells, or finish and release them).
 #include <algorithm>
 #include <chrono>
-#include <exception>
+#include <stdexcept>
 
 #include "core/coro.h"
 #include "device/camera_device/camera_device.h"
@@ -29,13 +29,6 @@ constexpr auto kFrameWait = 16ms;
 
 std::shared_ptr<model::DeviceInfo> timeLimitEntry(const std::string& deviceId) {
   return stores::DeviceManager::getInstance().getDeviceInfoAs<model::DeviceInfo>(deviceId);
-}
-
-// Removes the map's entry of the device when it still holds `task`.
-void forgetTask(std::map<std::string, LiveSharedTaskPtr>& tasks, const std::string& deviceId,
-                const LiveSharedTaskPtr& task) {
-  auto found = tasks.find(deviceId);
-  if (found != tasks.end() && found->second == task) tasks.erase(found);
 }
 
 }  // namespace app_video_preview_time_limit
@@ -82,11 +75,9 @@ QCoro::Task<void> AppVideoPreviewLogic::_onTimedTick() {
       KQLog::file("直播预览限时时间到,停止播放>>" + deviceId, "PLAY");
       auto task = LiveSharedTask::start(_stopTimedOutLivePreview(deviceId));
       _timedOutCleanupTasks[deviceId] = task;
-      try {
-        auto waiting = task->wait();
-        co_await std::move(waiting);
-      } catch (const std::exception& error) {
-        KQLog::error("直播预览超时停流失败 device=" + deviceId + ": " + error.what() + "\n", "PLAY");
+      auto waiting = task->outcome();
+      if (const auto failure = co_await std::move(waiting)) {
+        KQLog::error("直播预览超时停流失败 device=" + deviceId + ": " + *failure + "\n", "PLAY");
       }
       continue;
     }
@@ -250,16 +241,11 @@ QCoro::Task<void> AppVideoPreviewLogic::finishTimedOutLivePlay(int cell) {
     state().textureIds.refresh();
     auto task = LiveSharedTask::start(_finishTimedOutLivePlayResources(deviceId, cells, entries, earlier));
     _timedOutCleanupTasks[deviceId] = task;
-    std::exception_ptr failure;
-    try {
-      auto waiting = task->wait();
-      co_await std::move(waiting);
-    } catch (...) {
-      failure = std::current_exception();
-    }
+    auto waiting = task->outcome();
+    const auto failure = co_await std::move(waiting);
     CORE_GUARD_OR_RETURN(self);
-    forgetTask(_timedOutCleanupTasks, deviceId, task);
-    if (failure) std::rethrow_exception(failure);
+    forgetLiveTask(_timedOutCleanupTasks, deviceId, task);
+    if (failure) throw std::runtime_error(*failure);
   } catch (const std::exception& error) {
     KQLog::error("结束超时直播资源清理失败 device=" + deviceId + ": " + error.what() + "\n", "PLAY");
   }
@@ -272,14 +258,13 @@ QCoro::Task<void> AppVideoPreviewLogic::_finishTimedOutLivePlayResources(std::st
   auto entry = services_.devices->getDModelById(deviceId);
   bool stop = !earlier || (entry && entry->isNvr);
   if (earlier) {
-    try {
-      auto waiting = earlier->wait();
-      co_await std::move(waiting);
-    } catch (const std::exception& error) {
-      KQLog::error("复用直播预览超时停流任务失败 device=" + deviceId + ": " + error.what() + "\n", "PLAY");
+    auto waiting = earlier->outcome();
+    const auto failure = co_await std::move(waiting);
+    CORE_GUARD_OR_RETURN(self);
+    if (failure) {
+      KQLog::error("复用直播预览超时停流任务失败 device=" + deviceId + ": " + *failure + "\n", "PLAY");
       stop = true;
     }
-    CORE_GUARD_OR_RETURN(self);
   }
   auto resetting = resetLivePreviewPositions(player(), cells);
   co_await std::move(resetting);
@@ -403,17 +388,14 @@ QCoro::Task<bool> AppVideoPreviewLogic::_awaitTimedOutCleanupBeforeReplay(std::s
     const auto found = _timedOutCleanupTasks.find(deviceId);
     if (found == _timedOutCleanupTasks.end()) co_return true;
     const LiveSharedTaskPtr task = found->second;
-    bool failed = false;
-    try {
-      auto waiting = task->wait();
-      co_await std::move(waiting);
-    } catch (const std::exception& error) {
-      KQLog::error("等待直播预览超时收尾失败 device=" + deviceId + ": " + error.what() + "\n", "PLAY");
-      failed = true;
-    }
+    auto waiting = task->outcome();
+    const auto failure = co_await std::move(waiting);
     CORE_GUARD_OR_RETURN(self, false);
-    forgetTask(_timedOutCleanupTasks, deviceId, task);
-    if (failed) co_return false;
+    forgetLiveTask(_timedOutCleanupTasks, deviceId, task);
+    if (failure) {
+      KQLog::error("等待直播预览超时收尾失败 device=" + deviceId + ": " + *failure + "\n", "PLAY");
+      co_return false;
+    }
   }
   co_return false;
 }

@@ -1,7 +1,6 @@
 #include "pages/app_video_preview/live_shared_task.h"
 
 #include <exception>
-#include <stdexcept>
 
 namespace pages {
 
@@ -23,12 +22,18 @@ QCoro::Task<void> LiveSharedTask::run(std::shared_ptr<Reply> reply, QCoro::Task<
   reply->set(std::move(failure));
 }
 
-QCoro::Task<void> LiveSharedTask::wait() const { return waitFor(reply_); }
+QCoro::Task<std::optional<std::string>> LiveSharedTask::outcome() const { return outcomeOf(reply_); }
 
-QCoro::Task<void> LiveSharedTask::waitFor(std::shared_ptr<Reply> reply) {
+QCoro::Task<std::optional<std::string>> LiveSharedTask::outcomeOf(std::shared_ptr<Reply> reply) {
   auto awaiter = Reply::wait(reply);
-  const std::optional<std::string> failure = co_await awaiter;
-  if (failure) throw std::runtime_error(*failure);
+  std::optional<std::string> failure = co_await awaiter;
+  co_return failure;
+}
+
+void forgetLiveTask(std::map<std::string, LiveSharedTaskPtr>& tasks, const std::string& key,
+                    const LiveSharedTaskPtr& task) {
+  auto found = tasks.find(key);
+  if (found != tasks.end() && found->second == task) tasks.erase(found);
 }
 
 }  // namespace pages

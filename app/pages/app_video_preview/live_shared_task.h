@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,18 +20,21 @@ class LiveSharedTask {
   static std::shared_ptr<LiveSharedTask> start(QCoro::Task<void> work);
 
   bool done() const { return reply_->ready(); }
-  // Completes when the work has ended; throws std::runtime_error with the work's
-  // error when it failed.
-  QCoro::Task<void> wait() const;
+  // Completes when the work has ended: its error text, none when it succeeded.
+  QCoro::Task<std::optional<std::string>> outcome() const;
 
  private:
   using Reply = platform::SharedReply<std::optional<std::string>>;
   static QCoro::Task<void> run(std::shared_ptr<Reply> reply, QCoro::Task<void> work);
-  static QCoro::Task<void> waitFor(std::shared_ptr<Reply> reply);
+  static QCoro::Task<std::optional<std::string>> outcomeOf(std::shared_ptr<Reply> reply);
 
   std::shared_ptr<Reply> reply_ = std::make_shared<Reply>();
 };
 
 using LiveSharedTaskPtr = std::shared_ptr<LiveSharedTask>;
+
+// Removes the entry of `key` only while it still holds `task`.
+void forgetLiveTask(std::map<std::string, LiveSharedTaskPtr>& tasks, const std::string& key,
+                    const LiveSharedTaskPtr& task);
 
 }  // namespace pages

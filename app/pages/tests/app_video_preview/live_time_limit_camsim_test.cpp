@@ -34,6 +34,8 @@
 #include "player_binding/app_player_desktop.h"
 #include "qt_main_thread_runner.h"
 #include "stores/device_manager.h"
+#include "video_grid/video_grid_demo.h"
+#include "widget_grab.h"
 #include "widgets/services/device_video_sync_service.h"
 
 namespace pages::live_logic_test {
@@ -170,6 +172,25 @@ class LiveTimeLimitCamsimTest : public testsupport::CamsimSuite {
       return t.starts_with(text);
     }));
   }
+  // A PNG of the page's first grid page as the video panel draws it: the cells'
+  // textures, titles and time-limit values.
+  void shootGrid(const char* name) {
+    const auto& state = world.controller->state();
+    video_grid::VideoGridDemo demo({player_binding::DesktopPlayMode::live, engine_->texture_source(), true});
+    demo.layoutMode.set(LayoutMode::grid2x2);
+    demo.grid()->isPerformance.set(true);
+    demo.pageTextures[0] = state.pageTexture(LayoutMode::grid2x2, 0);
+    const auto& ids = state.textureIds.value();
+    demo.textureIds.assign(std::vector<int64_t>(ids.begin(), ids.begin() + 4));
+    for (const auto& [position, left] : state.livePreviewTimedOut.value()) demo.livePreviewTimedOut.put(position, left);
+    for (int id : ids) {
+      if (id != -1) demo.titles[std::abs(id)] = QStringLiteral("SIM1");
+    }
+    demo.resize(960, 540);
+    demo.show();
+    QTest::qWait(1500);
+    testsupport::grabWidgetPng(&demo, name);
+  }
   int cell(int position) const {
     return world.controller->state().textureIds.value()[static_cast<size_t>(position)];
   }
@@ -186,7 +207,9 @@ class LiveTimeLimitCamsimTest : public testsupport::CamsimSuite {
 };
 
 TEST_F(LiveTimeLimitCamsimTest, ASimCameraCountsDownTimesOutContinuesInItsCellAndFinishesWithoutASecondStop) {
+  ASSERT_TRUE(world.settings->set(kLayoutModeKey, int64_t{1}));  // grid2x2
   auto& controller = startPage();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().pageTexture(LayoutMode::grid2x2, 0) > 0; }, 5000));
   ASSERT_TRUE(listAndConnect("SIM1"));
   entryOf("SIM1")->ownDevice().simCardCcid.set(std::string("89860000000000000001"));
   ASSERT_TRUE(testsupport::awaitTask(controller.startLivePlay("SIM1")).value_or(false));
@@ -206,6 +229,7 @@ TEST_F(LiveTimeLimitCamsimTest, ASimCameraCountsDownTimesOutContinuesInItsCellAn
     clock.advance(1s);
     EXPECT_EQ(countdownAt(0), 600 - second) << "second " << second;
     EXPECT_EQ(cell(0), texture);
+    if (second == 595) shootGrid("live_time_limit_countdown_5");
   }
   const size_t stopsBefore = countOf("SIM1", kStreamStop);
   clock.advance(1s);
@@ -223,6 +247,7 @@ TEST_F(LiveTimeLimitCamsimTest, ASimCameraCountsDownTimesOutContinuesInItsCellAn
       << "camsim gets the stream stop";
   EXPECT_EQ(cell(0), -texture) << "the time-limit stop keeps the timed-out cell";
   EXPECT_EQ(controller.state().livePreviewTimedOutSlots.value().count(0), 1u);
+  shootGrid("live_time_limit_timed_out");
 
   // "继续播放": the device plays again in the same cell.
   const size_t startsBefore = countOf("SIM1", kStreamStart);

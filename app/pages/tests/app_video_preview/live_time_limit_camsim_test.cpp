@@ -334,8 +334,7 @@ TEST_F(LiveTimeLimitCamsimTest, StopAllDuringTheBatchLeavesNothingStartingAfterw
     world.listCamera(ids.back());
   }
   ASSERT_TRUE(testsupport::awaitTaskVoid(controller.switchAllLivePlay(true)));
-  // The first connections are under way (400 ms each).
-  QTest::qWait(200);
+  ASSERT_EQ(controller.backgroundConnectionCount(), 4u) << "the first connections are under way (400 ms each)";
   ASSERT_TRUE(testsupport::awaitTaskVoid(controller.switchAllLivePlay(false)));
   ASSERT_TRUE(QTest::qWaitFor([&] { return provider_->running == 0 && controller.backgroundConnectionCount() == 0; },
                               15000));

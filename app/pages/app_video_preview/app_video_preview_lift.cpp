@@ -325,12 +325,9 @@ void AppVideoPreviewLogic::savePositions() {
 
 // ---- the cells' later features: nothing until built ----
 
-QCoro::Task<bool> AppVideoPreviewLogic::switchPause(std::string, bool, int) { co_return false; }
 QCoro::Task<void> AppVideoPreviewLogic::temporaryAdjustHightResolution(int64_t, bool) { co_return; }
 void AppVideoPreviewLogic::autoResolutionUpdate() {}
 QCoro::Task<void> AppVideoPreviewLogic::autoNvrResolutionUpdate() { co_return; }
 bool AppVideoPreviewLogic::handlePtzKeyboardEvent(const QKeyEvent&) { return false; }
-QCoro::Task<void> AppVideoPreviewLogic::switchAllLivePlay(bool) { co_return; }
-QCoro::Task<void> AppVideoPreviewLogic::switchAllLivePlayPause(bool) { co_return; }
 
 }  // namespace pages

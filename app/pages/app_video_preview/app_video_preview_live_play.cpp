@@ -97,7 +97,10 @@ QCoro::Task<bool> AppVideoPreviewLogic::startLivePlay(std::string deviceId, Live
   auto entry = listedDevice(deviceId);
   if (!entry) co_return false;
   auto session = entry->device();
-  // The clean-up after a time-limit stop comes with the time limit; nothing waits yet.
+  auto cleaning = _awaitTimedOutCleanupBeforeReplay(deviceId);
+  const bool clean = co_await std::move(cleaning);
+  CORE_GUARD_OR_RETURN(self, false);
+  if (!clean) co_return false;
   auto refreshing = saved_.refreshSnapshot();
   co_await std::move(refreshing);
   CORE_GUARD_OR_RETURN(self, false);
@@ -114,6 +117,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::startLivePlay(std::string deviceId, Live
     if (capacity.decision == LivePreviewCapacityDecision::rejected) co_return false;
   }
   _timedOutStopDeviceIds.erase(deviceId);
+  startTimedTimer();
 
   LiveResolutionChoice choice = LiveResolutionChoice::automatic;
   if (const auto* stored = state().deviceIdToVideoResolution.value().count(deviceId)
@@ -190,12 +194,18 @@ QCoro::Task<bool> AppVideoPreviewLogic::startLivePlay(std::string deviceId, Live
       co_return false;
     }
   }
+  auto preparing = _prepareTimedOutDeviceReplay(deviceId);
+  co_await std::move(preparing);
+  CORE_GUARD_OR_RETURN(self, false);
   const std::vector<int> cellPositions = state().cells.buildLivePreviewPositions(deviceId);
   if (auto allowance = state().simSupportVideoTime.find(deviceId); allowance != state().simSupportVideoTime.end()) {
     state().simTimedTimes[deviceId] = allowance->second;
   }
   auto resuming = player().setPause(*handle, 0, false, -1);
   (void)co_await std::move(resuming);
+  CORE_GUARD_OR_RETURN(self, false);
+  auto releasing = _resetTimedOutPreviewPositions(deviceId);
+  co_await std::move(releasing);
   CORE_GUARD_OR_RETURN(self, false);
 
   auto playing = player().livePlay(*handle, std::vector<int64_t>(cellPositions.begin(), cellPositions.end()));
@@ -208,7 +218,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::startLivePlay(std::string deviceId, Live
     (void)co_await std::move(stopping);
     co_return false;
   }
-  // The reconnect tasks of the device come with reconnects.
+  _registerLiveReconnectTasks(services_.devices->getDModelById(deviceId));
   co_return true;
 }
 
@@ -223,6 +233,8 @@ QCoro::Task<void> AppVideoPreviewLogic::stopLivePlay(std::string deviceId, bool 
   std::exception_ptr failure;
   try {
     if (quitCode != -1) {
+      auto releasing = _resetTimedOutPreviewPositions(deviceId);
+      co_await std::move(releasing);
       _clearTimedOutSlotsForDevice(deviceId);
       state().cells.clearDisconnectedMainSlotsForDevice(deviceId);
       _timedOutStopDeviceIds.erase(deviceId);

@@ -120,13 +120,6 @@ void AppVideoPreviewLogic::onClose() {
   cancelTimedTimer();
 }
 
-void AppVideoPreviewLogic::_clearDeferredPlayAllTasks() {
-  for (const auto& wrapper : services_.devices->desktopDevices()) {
-    auto model = wrapper->device();
-    if (model) (void)wrapper->removeTaskById("playAllAfterConnected_" + model->id, model::TaskType::connected);
-  }
-}
-
 // ---- window ----
 
 void AppVideoPreviewLogic::listenToWindow() {
@@ -180,7 +173,6 @@ void AppVideoPreviewLogic::cancelPtzOverlayControl() {
   _activePtzOverlayIndex = -1;
 }
 
-void AppVideoPreviewLogic::cancelTimedTimer() { _timedTimer.cancel(); }
 
 QCoro::Task<void> AppVideoPreviewLogic::onDeviceSelected(std::shared_ptr<model::DeviceDesktop>, int, bool,
                                                          std::optional<int>) {

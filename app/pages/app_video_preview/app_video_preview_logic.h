@@ -32,6 +32,9 @@
 #include "pages/app_video_preview/live_cover_capture.h"
 #include "pages/app_video_preview/live_page_sources.h"
 #include "pages/app_video_preview/live_preview_drag_payload.h"
+#include "pages/app_video_preview/live_reconnect.h"
+#include "pages/app_video_preview/live_shared_task.h"
+#include "pages/app_video_preview/serial_chain.h"
 #include "pages/app_video_preview/main_cell_allocator.h"
 #include "pages/app_video_preview/saved_live_positions.h"
 #include "pages/app_video_preview/saved_position_conflict_policy.h"
@@ -219,11 +222,6 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   void cancelPtzKeyboardControl();
   void cancelPtzOverlayControl();
   void cancelTimedTimer();
-  // ---- video panel views ----
-  // The buttons of a cell whose preview reached the time limit: start it again (false
-  // when it did not start), or close it for good.
-  QCoro::Task<bool> continueTimedOutLivePlay(int position);
-  QCoro::Task<void> finishTimedOutLivePlay(int position);
 
   // ---- drops and list selection ----
   // A drop on a main cell once its saved-position conflict is settled: true when the
@@ -335,13 +333,71 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   // device, selected global index); unset, the tap selects the row or channel row.
   std::function<void(std::shared_ptr<model::DeviceDesktop>, int, std::optional<int>, int)> selectTappedListEntry;
   // Operations of the cells' later features; until built they answer nothing.
-  QCoro::Task<bool> switchPause(std::string deviceId, bool pause, int position);
   QCoro::Task<void> temporaryAdjustHightResolution(int64_t textureId, bool high);
   void autoResolutionUpdate();
   QCoro::Task<void> autoNvrResolutionUpdate();
   bool handlePtzKeyboardEvent(const QKeyEvent& event);
+
+  // ---- time limit and reconnect ----
+  // The one-second tick of the live time limit (started by every live start, ended by
+  // stop all and the close).
+  void startTimedTimer();
+  bool timedTimerActive() const { return _timedTimer.isActive(); }
+  QCoro::Task<void> _onTimedTick();
+  static bool _shouldLimitLivePreviewTime(const model::DeviceModel& model);
+  void _clearLivePreviewCountdown(const std::string& deviceId);
+  void _markLivePlayTimedOut(const std::string& deviceId);
+  LivePreviewTimedOutSlot _buildTimedOutSlot(const std::string& deviceId, int channel, int textureId,
+                                             const std::optional<std::string>& title);
+  QCoro::Task<void> _stopTimedOutLivePreview(std::string deviceId);
+  // The timed-out cell's buttons: play the device again in its cells (false when it did
+  // not start), or give them up.
+  QCoro::Task<bool> continueTimedOutLivePlay(int cell);
+  QCoro::Task<void> finishTimedOutLivePlay(int cell);
+  using TimedOutEntries = std::vector<std::pair<int, LivePreviewTimedOutSlot>>;
+  QCoro::Task<void> _finishTimedOutLivePlayResources(std::string deviceId, std::vector<int> cells,
+                                                     TimedOutEntries entries, LiveSharedTaskPtr earlier);
+  // (cell, slot) of the device, by channel.
+  TimedOutEntries _getTimedOutEntriesForDevice(const std::string& deviceId) const;
+  // Callers notify the maps.
+  std::optional<LivePreviewTimedOutSlot> _clearTimedOutSlot(int cell);
+  void _clearTimedOutSlotsForDevice(const std::string& deviceId);
+  void _clearTimedOutDeviceVideoMapEntries(const std::string& deviceId, const std::vector<LivePreviewTimedOutSlot>& slots);
+  void _clearTimedOutStopFlagIfIdle(const std::string& deviceId);
+  bool _replaceTimedOutSlotWithTexture(const std::string& deviceId, int channel, int cell, int textureId);
+  QCoro::Task<void> _prepareTimedOutDeviceReplay(std::string deviceId);
+  QCoro::Task<bool> _awaitTimedOutCleanupBeforeReplay(std::string deviceId);
+  QCoro::Task<void> _resetTimedOutPreviewPositions(std::string deviceId,
+                                                   std::optional<std::set<int>> channels = std::nullopt);
+  bool isTimedOutStopping(const std::string& deviceId) const { return _timedOutStopDeviceIds.contains(deviceId); }
+  bool hasTimedOutCleanupTask(const std::string& deviceId) const { return _timedOutCleanupTasks.contains(deviceId); }
+
+  // Reconnects: the device's tasks run when its connection drops and when it is back.
+  void _registerLiveReconnectTasks(const std::shared_ptr<model::DeviceDesktop>& entry);
+  QCoro::Task<void> _requestLiveReconnect(std::shared_ptr<model::DeviceDesktop> entry);
+  // The device's running restart, or a new one.
+  QCoro::Task<void> _restartLivePlayAfterConnection(std::string deviceId);
+  QCoro::Task<void> _restartLivePlayAfterConnectionInternal(std::string deviceId);
+  // Play all (true) and stop all (false) of the device list, as one batch.
   QCoro::Task<void> switchAllLivePlay(bool on);
-  QCoro::Task<void> switchAllLivePlayPause(bool paused);
+  QCoro::Task<void> wakeUpAndStartPlay(std::shared_ptr<model::DeviceModel> device, int batch);
+  void _deferPlayAllUntilConnected(const std::shared_ptr<model::DeviceDesktop>& entry, int batch);
+  static std::string _deferredPlayAllTaskId(const std::string& deviceId) { return "playAllAfterConnected_" + deviceId; }
+  void _scheduleDeferredPlayAllConnection(const std::shared_ptr<model::DeviceDesktop>& entry, int batch);
+  void _drainDeferredPlayAllConnections();
+  QCoro::Task<void> _connectDeferredPlayAllDevice(std::string deviceId, int batch);
+  QCoro::Task<void> _queueDeferredPlayAllStart(std::shared_ptr<model::DeviceDesktop> entry, int batch);
+  // The queued step of a deferred start (`key`: batch ":" device id).
+  QCoro::Task<void> runDeferredPlayAllStart(std::string deviceId, int batch, std::string key);
+  QCoro::Task<void> _rollbackStaleDeferredPlayAllStart(std::shared_ptr<model::DeviceDesktop> entry, bool isNvr,
+                                                       int batch);
+  void _clearDeferredPlayAllTasks(const std::vector<std::shared_ptr<model::DeviceDesktop>>& entries);
+  static bool _isDeviceConnecting(const model::DeviceModel& device);
+  // Pauses or resumes a device's channel (-1: every channel) in the native player.
+  QCoro::Task<bool> switchPause(std::string deviceId, bool pause, int channel = -1);
+  QCoro::Task<void> switchAllLivePlayPause(bool pause);
+  int playAllBatchId() const { return _playAllBatchId; }
+  size_t backgroundConnectionCount() const { return _pendingDeferredPlayAllConnections.activeCount(); }
 
   // ---- parts ----
   const LivePageServices& services() const { return services_; }
@@ -369,8 +425,6 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   QCoro::Task<bool> _syncLiveTalkDeviceInfo(std::shared_ptr<model::DeviceDesktop> entry, int64_t clientPtr);
   QCoro::Task<void> switchOtherAudioOff(int64_t clientPtr, std::string deviceId);
   void _applyRecordTimers(const std::string& deviceId, bool on, std::optional<int> channel);
-  void _clearTimedOutSlotsForDevice(const std::string& deviceId);
-  bool _clearTimedOutSlot(int position);
   void _clearNvrWaitingSlotsForChannel(const std::string& deviceId, int channel);
   QCoro::Task<bool> stopStreamOf(std::string deviceId);
 
@@ -386,7 +440,7 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   std::set<std::string> _restartingNvrWaitingDeviceIds;
   std::map<std::string, int64_t> _lastNvrWaitingRetryAt;
   std::set<std::string> _timedOutStopDeviceIds;
-  std::map<std::string, std::shared_ptr<bool>> _timedOutCleanupTasks;
+  std::map<std::string, LiveSharedTaskPtr> _timedOutCleanupTasks;
   std::vector<int> _pressedPtzKeyIds;
   std::optional<PtzControlTarget> _ptzKeyboardTarget;
   DirectionMovement _activePtzKeyboardDirection = DirectionMovement::center;
@@ -398,14 +452,16 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   bool _skipNvrMultiMainStreamWarning = false;
   int _playAllBatchId = 0;
   std::set<std::string> _scheduledDeferredPlayAllStarts;
-  std::map<std::string, int> _pendingDeferredPlayAllConnections;
-  std::set<std::string> _activeDeferredPlayAllConnections;
+  // Waiting and running background connections of play all.
+  DeferredPlayAllConnections _pendingDeferredPlayAllConnections;
   std::set<std::string> _pendingLiveReconnectDeviceIds;
-  std::map<std::string, std::shared_ptr<bool>> _liveReconnectStarts;
+  std::map<std::string, LiveSharedTaskPtr> _liveReconnectStarts;
   // The cover captures (pending paths, per-handle chains); made on first use.
   std::unique_ptr<LiveCoverCapture> _liveCovers;
   std::map<std::string, int> _pageShareNvrTalkChannels;
   std::map<std::string, std::set<std::string>> _pageShareListeningOwners;
+  // ---- time limit and reconnect ----
+  SerialChain _deferredPlayAllStartTail{"play all start after connection"};
 
   std::unique_ptr<AppVideoPreviewParts> parts_;
   LivePageServices& services_ = parts_->services;

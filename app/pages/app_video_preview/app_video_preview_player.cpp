@@ -183,9 +183,12 @@ void AppVideoPreviewLogic::onLivePlayOk(int64_t clientPtr, int texture, int posi
       while (static_cast<int>(list.size()) <= channel) list.push_back(-1);
       if (channel >= 0) list[static_cast<size_t>(channel)] = texture;
     });
+    // A restarted device takes its timed-out cell back wherever the player put it.
+    if (_replaceTimedOutSlotWithTexture(deviceId, channel, position, texture)) position = -1;
   }
   if (position >= 0 && position < kMainCellCount) {
-    if (_clearTimedOutSlot(position)) {
+    if (auto cleared = _clearTimedOutSlot(position)) {
+      _clearTimedOutStopFlagIfIdle(cleared->deviceId);
       state().livePreviewTimedOutSlots.update([](auto&) {});
       state().livePreviewTimedOut.update([](auto&) {});
     }
@@ -305,7 +308,12 @@ void AppVideoPreviewLogic::onLivePlayBreakDown(int texture, int eventChannel) {
   }
   sync.deviceIdToVideoMapLivePlay.update([](auto&) {});
   state().textureIds.refresh();
-  (void)reconnect;
+  if (reconnect && wrapper) {
+    core::launch(_requestLiveReconnect(wrapper), "live reconnect");
+  } else if (!channelGone && model && _pendingLiveReconnectDeviceIds.contains(deviceId) &&
+             model->connectState.value() == model::DeviceConnectState::connected) {
+    core::launch(_restartLivePlayAfterConnection(deviceId), "live restart");
+  }
 }
 
 player_binding::VideoControlState& AppVideoPreviewLogic::_initePrimaryVideoControlState(
@@ -335,23 +343,6 @@ player_binding::VideoControlState& AppVideoPreviewLogic::_initePrimaryVideoContr
   }
   _syncInitialAudioControlState(control, device, channel);
   return control;
-}
-
-bool AppVideoPreviewLogic::_clearTimedOutSlot(int position) {
-  const bool had = state().livePreviewTimedOutSlots.value().count(position) != 0;
-  state().livePreviewTimedOutSlots.update([&](auto& records) { records.erase(position); });
-  state().livePreviewTimedOut.update([&](auto& map) { map.erase(position); });
-  return had;
-}
-
-void AppVideoPreviewLogic::_clearTimedOutSlotsForDevice(const std::string& deviceId) {
-  state().livePreviewTimedOutSlots.update([&](std::map<int, LivePreviewTimedOutSlot>& records) {
-    std::erase_if(records, [&](const auto& item) {
-      if (item.second.deviceId != deviceId) return false;
-      state().livePreviewTimedOut.update([&](auto& map) { map.erase(item.first); });
-      return true;
-    });
-  });
 }
 
 void AppVideoPreviewLogic::_clearNvrWaitingSlotsForChannel(const std::string& deviceId, int channel) {

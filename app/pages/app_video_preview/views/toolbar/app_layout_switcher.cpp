@@ -41,13 +41,15 @@ AppLayoutSwitcher::AppLayoutSwitcher(AppLayoutSwitcherOptions options, QWidget* 
   if (options.availableModes) {
     modes = *options.availableModes;
   } else {
-    for (int index = 0; index < player_binding::kLayoutModeCount; ++index) modes.push_back(static_cast<LayoutMode>(index));
+    for (int index = 0; index < player_binding::kLayoutModeCount; ++index)
+      modes.push_back(static_cast<LayoutMode>(index));
   }
   for (const LayoutMode mode : modes) {
     const ToolbarButtonLook look = toolbarLook(mode == options.currentMode, ToolbarTint::none);
     auto* button = new ToolbarIconButton(
         [mode](const QColor& colour, int side, qreal ratio) { return layoutIcon(mode, colour, side, ratio); },
-        QSize(kButtonSide, kButtonSide), kIconSide, look, this);
+        QSize(app_layout_switcher::kButtonSide, app_layout_switcher::kButtonSide), app_layout_switcher::kIconSide, look,
+        this);
     const auto shared = options.sharedPagesByMode.find(mode);
     const std::vector<int> pages = shared == options.sharedPagesByMode.end() ? std::vector<int>{} : shared->second;
     button->setToolTip(layoutSwitcherTooltip(mode, pages));

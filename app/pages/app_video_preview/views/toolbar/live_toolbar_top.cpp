@@ -38,7 +38,8 @@ bool shown(const std::optional<bool>& flag) { return flag.value_or(true); }
 
 using namespace live_toolbar_top;
 
-LiveToolbarTop::LiveToolbarTop(AppVideoPreviewLogic& logic, QWidget* parent) : QWidget(parent), logic_(logic), alive_(&logic) {
+LiveToolbarTop::LiveToolbarTop(AppVideoPreviewLogic& logic, QWidget* parent)
+    : QWidget(parent), logic_(logic), alive_(&logic) {
   auto* outer = new QHBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* bar = new RoundedBar(this);
@@ -50,7 +51,8 @@ LiveToolbarTop::LiveToolbarTop(AppVideoPreviewLogic& logic, QWidget* parent) : Q
                                                         &LiveToolbarTop::toggleTitle};
   row->addStretch();
   for (const auto action : actions) {
-    auto* button = new ToolbarIconButton(nullptr, QSize(kButtonSide, kButtonSide), kIconSide, plainToolbarLook(), bar);
+    auto* button = new ToolbarIconButton(nullptr, QSize(live_toolbar_top::kButtonSide, live_toolbar_top::kButtonSide),
+                                         live_toolbar_top::kIconSide, plainToolbarLook(), bar);
     connect(button, &QAbstractButton::clicked, this, [this, action] {
       if (alive_) (this->*action)();
     });
@@ -78,10 +80,13 @@ void LiveToolbarTop::refresh() {
   const bool names = shown(_allVideosTitleShow.value());
   const Face faces[] = {
       {ToolbarIcon::play, shell::trNoop("播放全部"), false},
-      {paused ? ToolbarIcon::playCircleOutline : ToolbarIcon::pause, paused ? shell::trNoop("继续播放") : shell::trNoop("暂停全部"), false},
+      {paused ? ToolbarIcon::playCircleOutline : ToolbarIcon::pause,
+       paused ? shell::trNoop("继续播放") : shell::trNoop("暂停全部"), false},
       {ToolbarIcon::stop, shell::trNoop("停止全部"), false},
-      {numbers ? ToolbarIcon::tag : ToolbarIcon::tagOutline, numbers ? shell::trNoop("隐藏画面序号") : shell::trNoop("显示画面序号"), numbers},
-      {names ? ToolbarIcon::title : ToolbarIcon::titleOutline, names ? shell::trNoop("隐藏设备名称") : shell::trNoop("显示设备名称"), names},
+      {numbers ? ToolbarIcon::tag : ToolbarIcon::tagOutline,
+       numbers ? shell::trNoop("隐藏画面序号") : shell::trNoop("显示画面序号"), numbers},
+      {names ? ToolbarIcon::title : ToolbarIcon::titleOutline,
+       names ? shell::trNoop("隐藏设备名称") : shell::trNoop("显示设备名称"), names},
   };
   for (size_t k = 0; k < buttons_.size(); ++k) {
     auto* button = buttons_[k];
@@ -122,7 +127,8 @@ void LiveToolbarTop::toggleIndex() {
 void LiveToolbarTop::toggleTitle() {
   const bool show = !shown(_allVideosTitleShow.value());
   _allVideosTitleShow.set(show);
-  if (auto* grid = logic_.state().videoLayoutManager; grid && grid->config().showTitle) grid->config().showTitle->set(show);
+  if (auto* grid = logic_.state().videoLayoutManager; grid && grid->config().showTitle)
+    grid->config().showTitle->set(show);
 }
 
 QWidget* buildLiveToolbarTop(AppVideoPreviewLogic& logic, QWidget* parent) { return new LiveToolbarTop(logic, parent); }

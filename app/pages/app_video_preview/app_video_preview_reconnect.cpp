@@ -1,0 +1,436 @@
+// Automatic starts of the live page: restarting a device's live view once it is
+// connected again, play all and stop all as numbered batches (devices that are not
+// connected are connected in the background, at most four at once, and started one
+// after the other through one queue), and pausing devices.
+#include <chrono>
+#include <stdexcept>
+
+#include "core/coro.h"
+#include "core/service_locator.h"
+#include "device/camera_device/camera_device.h"
+#include "logging/kq_log.h"
+#include "model/interface/i_device_provider.h"
+#include "model/pc_utils/device_desktop_model.h"
+#include "model/view_model/device_info.h"
+#include "model/view_model/device_model.h"
+#include "pages/app_video_preview/app_video_preview_logic.h"
+#include "player_binding/app_player_desktop.h"
+#include "stores/device_manager.h"
+#include "widgets/services/device_video_sync_service.h"
+
+namespace pages {
+namespace app_video_preview_reconnect {
+
+using namespace std::chrono_literals;
+using model::DeviceConnectState;
+using model::DeviceOnLineState;
+
+// A restart lets the old cells go for up to 20 × 100 ms, then waits 200 ms more.
+constexpr int kReleaseChecks = 20;
+constexpr auto kReleaseCheckInterval = 100ms;
+constexpr auto kRestartSettle = 200ms;
+
+std::string restartTaskId(const std::string& deviceId) { return "restartLivePlay_" + deviceId; }
+
+std::shared_ptr<model::DeviceInfo> reconnectEntry(const std::string& deviceId) {
+  return stores::DeviceManager::getInstance().getDeviceInfoAs<model::DeviceInfo>(deviceId);
+}
+
+bool isListedNvr(const std::string& deviceId) {
+  auto entry = reconnectEntry(deviceId);
+  return entry && entry->type() == "NVR";
+}
+
+bool isConnected(const model::DeviceModel& device) {
+  return device.connectState.value() == DeviceConnectState::connected;
+}
+
+bool isConnectedAndOnline(const model::DeviceModel& device) {
+  return isConnected(device) && device.onLineStatus.value() == DeviceOnLineState::online;
+}
+
+// The device's live texture list holds a picture.
+bool showsLiveTexture(const std::string& deviceId) {
+  const auto* list = LivePageSources::sync().deviceIdToVideoMapLivePlay.find(deviceId);
+  return list && std::any_of(list->begin(), list->end(), [](int64_t value) { return value > 0; });
+}
+
+model::IDeviceProvider* deviceProvider() { return core::tryFind<model::IDeviceProvider>(); }
+
+}  // namespace app_video_preview_reconnect
+
+using namespace app_video_preview_reconnect;
+
+// ---- reconnect ----
+
+void AppVideoPreviewLogic::_registerLiveReconnectTasks(const std::shared_ptr<model::DeviceDesktop>& entry) {
+  if (!entry) return;
+  const std::string deviceId = entry->ownDevice().id;
+  QPointer<AppVideoPreviewLogic> self(this);
+  std::weak_ptr<model::DeviceDesktop> weakEntry = entry;
+  (void)entry->addConnectedTask(
+      [self, deviceId]() -> QCoro::Task<void> {
+        if (!self) return []() -> QCoro::Task<void> { co_return; }();
+        return self->_restartLivePlayAfterConnection(deviceId);
+      },
+      restartTaskId(deviceId));
+  (void)entry->addDisconnectedTask(
+      [self, weakEntry]() -> QCoro::Task<void> {
+        auto held = weakEntry.lock();
+        if (!self || !held) return []() -> QCoro::Task<void> { co_return; }();
+        return self->_requestLiveReconnect(held);
+      },
+      restartTaskId(deviceId));
+}
+
+QCoro::Task<void> AppVideoPreviewLogic::_requestLiveReconnect(std::shared_ptr<model::DeviceDesktop> given) {
+  auto self = core::guard(this);
+  if (!given || closed_) co_return;
+  const std::string deviceId = given->ownDevice().id;
+  if (services_.extensions->isAutomaticReconnectSuppressed(deviceId)) {
+    _pendingLiveReconnectDeviceIds.erase(deviceId);
+    co_return;
+  }
+  auto entry = services_.devices->getDModelById(deviceId);
+  if (!entry) entry = given;
+  _registerLiveReconnectTasks(entry);
+  const auto model = entry->ownDeviceModel();
+  const DeviceConnectState state = model->connectState.value();
+  if (state == DeviceConnectState::password || state == DeviceConnectState::illegal ||
+      state == DeviceConnectState::maxUser) {
+    co_return;
+  }
+  _pendingLiveReconnectDeviceIds.insert(deviceId);
+  if (state == DeviceConnectState::connected && model->onLineStatus.value() == DeviceOnLineState::online) {
+    auto restarting = _restartLivePlayAfterConnection(deviceId);
+    co_await std::move(restarting);
+    co_return;
+  }
+  if (state == DeviceConnectState::connecting || state == DeviceConnectState::logging ||
+      state == DeviceConnectState::searchingCar) {
+    co_return;  // its connected task restarts the stream
+  }
+  try {
+    if (auto* provider = deviceProvider()) {
+      auto connecting = provider->connectDevice(model, true);
+      (void)co_await std::move(connecting);
+      CORE_GUARD_OR_RETURN(self);
+    }
+    if (!closed_ && _pendingLiveReconnectDeviceIds.contains(deviceId) && isConnectedAndOnline(*model)) {
+      auto restarting = _restartLivePlayAfterConnection(deviceId);
+      co_await std::move(restarting);
+    }
+  } catch (const std::exception& error) {
+    KQLog::error("直播设备自动重连失败 device=" + deviceId + ": " + error.what() + "\n");
+  }
+}
+
+QCoro::Task<void> AppVideoPreviewLogic::_restartLivePlayAfterConnection(std::string deviceId) {
+  auto self = core::guard(this);
+  LiveSharedTaskPtr task;
+  if (auto running = _liveReconnectStarts.find(deviceId); running != _liveReconnectStarts.end()) {
+    task = running->second;
+  } else {
+    task = LiveSharedTask::start(_restartLivePlayAfterConnectionInternal(deviceId));
+    if (!task->done()) _liveReconnectStarts[deviceId] = task;
+  }
+  auto waiting = task->outcome();
+  const auto failure = co_await std::move(waiting);
+  if (self) forgetLiveTask(_liveReconnectStarts, deviceId, task);
+  if (failure) throw std::runtime_error(*failure);
+}
+
+QCoro::Task<void> AppVideoPreviewLogic::_restartLivePlayAfterConnectionInternal(std::string deviceId) {
+  auto self = core::guard(this);
+  auto stillWanted = [&]() { return self && !closed_ && _pendingLiveReconnectDeviceIds.contains(deviceId); };
+  if (!stillWanted()) co_return;
+  if (services_.extensions->isAutomaticReconnectSuppressed(deviceId)) {
+    _pendingLiveReconnectDeviceIds.erase(deviceId);
+    co_return;
+  }
+  auto entry = services_.devices->getDModelById(deviceId);
+  if (!entry || !isConnected(entry->ownDevice())) co_return;
+  for (int check = 0; check < kReleaseChecks && showsLiveTexture(deviceId); ++check) {
+    auto waiting = core::sleepFor(kReleaseCheckInterval);
+    co_await std::move(waiting);
+    CORE_GUARD_OR_RETURN(self);
+  }
+  if (showsLiveTexture(deviceId)) co_return;  // it plays; it stays pending
+  auto settling = core::sleepFor(kRestartSettle);
+  co_await std::move(settling);
+  CORE_GUARD_OR_RETURN(self);
+  entry = services_.devices->getDModelById(deviceId);
+  if (!stillWanted() || !entry || !isConnected(entry->ownDevice()) ||
+      services_.extensions->isAutomaticReconnectSuppressed(deviceId)) {
+    co_return;
+  }
+  bool restarted = false;
+  if (entry->isNvr) {
+    const auto model = entry->ownDeviceModel();
+    if (model->onLineStatus.value() != DeviceOnLineState::online) co_return;
+    const auto mask = static_cast<uint64_t>(entry->livePlayMaskNvr.value());
+    const auto resolutions = static_cast<uint64_t>(entry->livePlayResolutionMaskNvr.value());
+    if (mask == 0) {
+      _pendingLiveReconnectDeviceIds.erase(deviceId);
+      co_return;
+    }
+    if (auto* provider = deviceProvider()) {
+      auto reading = provider->getNvrDeviceStatus(model);
+      (void)co_await std::move(reading);
+      CORE_GUARD_OR_RETURN(self);
+    }
+    if (!stillWanted() || !isConnectedAndOnline(*model)) co_return;
+    auto playing = playNvrLiveStream(deviceId, mask, resolutions, true, {}, false);
+    restarted = co_await std::move(playing);
+  } else {
+    LiveStartOptions options;
+    options.automaticReconnect = true;
+    auto starting = startLivePlay(deviceId, options);
+    restarted = co_await std::move(starting);
+  }
+  CORE_GUARD_OR_RETURN(self);
+  if (restarted) _pendingLiveReconnectDeviceIds.erase(deviceId);
+}
+
+// ---- play all and stop all ----
+
+QCoro::Task<void> AppVideoPreviewLogic::switchAllLivePlay(bool on) {
+  auto self = core::guard(this);
+  if (closed_) co_return;
+  const auto entries = services_.devices->desktopDevices();
+  const int batch = ++_playAllBatchId;
+  saved_.playAllBatchId = batch;
+  saved_.playAllReservations.clear();
+  saved_.playAllReservationBatchId = on ? batch : -1;
+  _clearDeferredPlayAllTasks(entries);
+  if (!on) {
+    auto stopping = _stopAllLivePlayDevices(entries);
+    co_await std::move(stopping);
+    CORE_GUARD_OR_RETURN(self);
+    cancelTimedTimer();
+    co_return;
+  }
+  std::vector<SavedPositionDevice> listed;
+  for (const auto& entry : entries) listed.push_back(SavedPositionDevice{entry->ownDevice().id, entry->isNvr});
+  auto preparing = saved_.preparePlayAllReservations(listed, batch);
+  const std::vector<size_t> order = co_await std::move(preparing);
+  CORE_GUARD_OR_RETURN(self);
+  for (size_t index : order) {
+    if (_playAllBatchId != batch || closed_ || index >= entries.size()) co_return;
+    const auto& entry = entries[index];
+    const auto& model = entry->ownDevice();
+    const std::string deviceId = model.id;
+    if (state().cells.hasActiveLiveTexture(deviceId, entry->isNvr, static_cast<uint64_t>(entry->livePlayMaskNvr.value()))) {
+      continue;
+    }
+    if (!isConnected(model)) {
+      _deferPlayAllUntilConnected(entry, batch);
+      continue;
+    }
+    if (isListedNvr(deviceId)) {
+      auto toggling = toggledPlayAllSubNvrChannels(entry, true);
+      co_await std::move(toggling);
+      CORE_GUARD_OR_RETURN(self);
+      auto rollingBack = _rollbackStaleDeferredPlayAllStart(entry, true, batch);
+      co_await std::move(rollingBack);
+    } else {
+      auto starting = wakeUpAndStartPlay(entry->ownDeviceModel(), batch);
+      co_await std::move(starting);
+    }
+    CORE_GUARD_OR_RETURN(self);
+  }
+}
+
+QCoro::Task<void> AppVideoPreviewLogic::wakeUpAndStartPlay(std::shared_ptr<model::DeviceModel> device, int batch) {
+  auto self = core::guard(this);
+  if (!device || batch != _playAllBatchId || closed_) co_return;
+  auto entry = services_.devices->getDModelById(device->id);
+  if (!isConnected(*device)) {
+    if (entry) _deferPlayAllUntilConnected(entry, batch);
+    co_return;
+  }
+  auto starting = startLivePlay(device->id);
+  (void)co_await std::move(starting);
+  CORE_GUARD_OR_RETURN(self);
+  if (entry) {
+    auto rollingBack = _rollbackStaleDeferredPlayAllStart(entry, false, batch);
+    co_await std::move(rollingBack);
+  }
+}
+
+void AppVideoPreviewLogic::_deferPlayAllUntilConnected(const std::shared_ptr<model::DeviceDesktop>& entry, int batch) {
+  const auto& model = entry->ownDevice();
+  const std::string deviceId = model.id;
+  const std::string taskId = _deferredPlayAllTaskId(deviceId);
+  QPointer<AppVideoPreviewLogic> self(this);
+  std::weak_ptr<model::DeviceDesktop> weakEntry = entry;
+  (void)entry->removeTaskById(taskId, model::TaskType::connected);
+  (void)entry->addConnectedTask(
+      [self, weakEntry, batch]() -> QCoro::Task<void> {
+        auto held = weakEntry.lock();
+        if (!self || !held) return []() -> QCoro::Task<void> { co_return; }();
+        return self->_queueDeferredPlayAllStart(held, batch);
+      },
+      taskId, 1);
+  KQLog::info("播放全部延后未连接设备 device=" + deviceId + " batch=" + std::to_string(batch) +
+              " state=" + model::toString(model.connectState.value()));
+  if (isConnected(model)) {
+    (void)entry->removeTaskById(taskId, model::TaskType::connected);
+    core::launch(_queueDeferredPlayAllStart(entry, batch), "play all start after connection");
+    return;
+  }
+  _scheduleDeferredPlayAllConnection(entry, batch);
+}
+
+void AppVideoPreviewLogic::_scheduleDeferredPlayAllConnection(const std::shared_ptr<model::DeviceDesktop>& entry,
+                                                              int batch) {
+  const auto& model = entry->ownDevice();
+  if (batch != _playAllBatchId || closed_ || isConnected(model) || _isDeviceConnecting(model)) return;
+  _pendingDeferredPlayAllConnections.schedule(model.id, batch);
+  _drainDeferredPlayAllConnections();
+}
+
+void AppVideoPreviewLogic::_drainDeferredPlayAllConnections() {
+  while (!closed_) {
+    const auto next = _pendingDeferredPlayAllConnections.takeNext(_playAllBatchId);
+    if (!next) return;
+    QPointer<AppVideoPreviewLogic> self(this);
+    const std::string deviceId = *next;
+    auto connection = LiveSharedTask::start(_connectDeferredPlayAllDevice(deviceId, _playAllBatchId));
+    auto finishing = [](QPointer<AppVideoPreviewLogic> owner, LiveSharedTaskPtr running,
+                        std::string id) -> QCoro::Task<void> {
+      auto waiting = running->outcome();
+      (void)co_await std::move(waiting);  // a failure is logged by the connection itself
+      if (!owner) co_return;
+      owner->_pendingDeferredPlayAllConnections.finish(id);
+      owner->_drainDeferredPlayAllConnections();
+    };
+    core::launch(finishing(self, connection, deviceId), "play all background connection");
+  }
+}
+
+QCoro::Task<void> AppVideoPreviewLogic::_connectDeferredPlayAllDevice(std::string deviceId, int batch) {
+  auto self = core::guard(this);
+  if (batch != _playAllBatchId || closed_) co_return;
+  auto entry = services_.devices->getDModelById(deviceId);
+  if (!entry) co_return;
+  const auto model = entry->ownDeviceModel();
+  if (isConnected(*model) || _isDeviceConnecting(*model)) co_return;
+  KQLog::info("播放全部后台连接 device=" + deviceId + " batch=" + std::to_string(batch) +
+              " state=" + model::toString(model->connectState.value()));
+  try {
+    if (auto* provider = deviceProvider()) {
+      auto connecting = provider->connectDevice(model, true);
+      (void)co_await std::move(connecting);
+    }
+  } catch (const std::exception& error) {
+    KQLog::error("播放全部后台连接失败 device=" + deviceId + " batch=" + std::to_string(batch) + ": " + error.what() +
+                 "\n");
+  }
+}
+
+QCoro::Task<void> AppVideoPreviewLogic::_queueDeferredPlayAllStart(std::shared_ptr<model::DeviceDesktop> given,
+                                                                   int batch) {
+  const std::string deviceId = given->ownDevice().id;
+  const std::string key = std::to_string(batch) + ":" + deviceId;
+  if (_scheduledDeferredPlayAllStarts.contains(key) || closed_) co_return;
+  _scheduledDeferredPlayAllStarts.insert(key);
+  QPointer<AppVideoPreviewLogic> self(this);
+  auto step = [self, deviceId, batch, key]() -> QCoro::Task<void> {
+    if (!self) return []() -> QCoro::Task<void> { co_return; }();
+    return self->runDeferredPlayAllStart(deviceId, batch, key);
+  };
+  auto queued = _deferredPlayAllStartTail.run(step);
+  co_await std::move(queued);
+}
+
+QCoro::Task<void> AppVideoPreviewLogic::runDeferredPlayAllStart(std::string deviceId, int batch, std::string key) {
+  auto self = core::guard(this);
+  try {
+    auto entry = services_.devices->getDModelById(deviceId);
+    if (batch == _playAllBatchId && !closed_ && entry && isConnected(entry->ownDevice())) {
+      const bool nvr = isListedNvr(deviceId);
+      KQLog::info("播放全部连接后补播 device=" + deviceId + " batch=" + std::to_string(batch) +
+                  " isNvr=" + (nvr ? "true" : "false"));
+      if (nvr && !entry->liveNvrPlayAll.value()) {
+        auto toggling = toggledPlayAllSubNvrChannels(entry, true);
+        co_await std::move(toggling);
+        CORE_GUARD_OR_RETURN(self);
+        auto rollingBack = _rollbackStaleDeferredPlayAllStart(entry, true, batch);
+        co_await std::move(rollingBack);
+      } else if (!nvr && allocator_.normalLiveRequiredSlots(deviceId) != 0) {
+        auto starting = startLivePlay(deviceId);
+        (void)co_await std::move(starting);
+        CORE_GUARD_OR_RETURN(self);
+        auto rollingBack = _rollbackStaleDeferredPlayAllStart(entry, false, batch);
+        co_await std::move(rollingBack);
+      }
+    }
+  } catch (const std::exception& error) {
+    KQLog::error("播放全部连接后补播失败 device=" + deviceId + ": " + error.what() + "\n");
+  }
+  CORE_GUARD_OR_RETURN(self);
+  _scheduledDeferredPlayAllStarts.erase(key);
+}
+
+QCoro::Task<void> AppVideoPreviewLogic::_rollbackStaleDeferredPlayAllStart(std::shared_ptr<model::DeviceDesktop> entry,
+                                                                           bool isNvr, int batch) {
+  if (batch == _playAllBatchId || !entry) co_return;
+  const std::string deviceId = entry->ownDevice().id;
+  KQLog::info("播放全部回滚过期补播 device=" + deviceId + " batch=" + std::to_string(batch) +
+              " current=" + std::to_string(_playAllBatchId));
+  if (isNvr) {
+    auto toggling = toggledPlayAllSubNvrChannels(entry, false);
+    co_await std::move(toggling);
+  } else {
+    auto stopping = stopLivePlay(deviceId);
+    co_await std::move(stopping);
+  }
+}
+
+void AppVideoPreviewLogic::_clearDeferredPlayAllTasks(const std::vector<std::shared_ptr<model::DeviceDesktop>>& entries) {
+  _pendingDeferredPlayAllConnections.clear();
+  for (const auto& entry : entries) {
+    (void)entry->removeTaskById(_deferredPlayAllTaskId(entry->ownDevice().id), model::TaskType::connected);
+  }
+}
+
+void AppVideoPreviewLogic::_clearDeferredPlayAllTasks() { _clearDeferredPlayAllTasks(services_.devices->desktopDevices()); }
+
+bool AppVideoPreviewLogic::_isDeviceConnecting(const model::DeviceModel& device) {
+  const DeviceConnectState state = device.connectState.value();
+  return state == DeviceConnectState::connecting || state == DeviceConnectState::logging;
+}
+
+// ---- pause ----
+
+QCoro::Task<bool> AppVideoPreviewLogic::switchPause(std::string deviceId, bool pause, int channel) {
+  auto self = core::guard(this);
+  if (pause) {
+    if (_ptzKeyboardTarget && _ptzKeyboardTarget->deviceId == deviceId) cancelPtzKeyboardControl();
+    if (_ptzOverlayTarget && _ptzOverlayTarget->deviceId == deviceId) cancelPtzOverlayControl();
+  }
+  auto entry = reconnectEntry(deviceId);
+  auto session = entry ? entry->device() : nullptr;
+  const int64_t handle = session ? session->clientPtr().value_or(-1) : -1;
+  if (handle <= 0) co_return false;
+  if (!pause) {
+    if (auto limit = state().simSupportVideoTime.find(deviceId); limit != state().simSupportVideoTime.end()) {
+      state().simTimedTimes[deviceId] = limit->second;
+    }
+  }
+  auto setting = player().setPause(handle, 0, pause, channel);
+  const player_binding::PlayerReply reply = co_await std::move(setting);
+  co_return player_binding::isTrue(reply);
+}
+
+QCoro::Task<void> AppVideoPreviewLogic::switchAllLivePlayPause(bool pause) {
+  auto self = core::guard(this);
+  for (const auto& entry : services_.devices->desktopDevices()) {
+    if (!self || closed_) co_return;
+    auto switching = switchPause(entry->ownDevice().id, pause, -1);
+    (void)co_await std::move(switching);
+  }
+}
+
+}  // namespace pages

@@ -1,0 +1,353 @@
+// The live time limit, reconnects and play all against camsim with the real sessions
+// and the real player library under the test display: a SIM camera counts down and
+// times out on a fake clock, continues in its cell and finishes without a second
+// stop; a dropped session plays again in its cell; play all connects unconnected
+// cameras four at a time and starts each, and stop all during the batch leaves
+// nothing playing.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QTest>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "await_task.h"
+#include "camsim_suite.h"
+#include "core/fake_clock.h"
+#include "desk_player/desk_player_plugin_c_api.h"
+#include "device/app_p2p_api/app_p2p_api.h"
+#include "device/camera_device/camera_device.h"
+#include "device/p2p_device/p2p_command.h"
+#include "device/p2p_device/p2p_connect.h"
+#include "device/scoped_device_state.h"
+#include "engine/engine.h"
+#include "live_logic_world.h"
+#include "model/pc_utils/device_desktop_model.h"
+#include "model/view_model/device_info.h"
+#include "model/view_model/device_model.h"
+#include "model_list_device_provider.h"
+#include "p2p_bridge/p2p_bridge_plugin_c_api.h"
+#include "platform/platform_messenger.h"
+#include "player_binding/app_player_desktop.h"
+#include "qt_main_thread_runner.h"
+#include "stores/device_manager.h"
+#include "video_grid/video_grid_demo.h"
+#include "widget_grab.h"
+#include "widgets/services/device_video_sync_service.h"
+
+namespace pages::live_logic_test {
+namespace {
+
+using namespace std::chrono_literals;
+using model::DeviceConnectState;
+using widgets::DeviceVideoSyncService;
+
+const std::string kStreamStop = "livestream.cgi?streamid=16&substream=0&";
+constexpr const char* kStreamStart = "livestream.cgi?streamid=10&";
+
+nlohmann::json camera(const std::string& id, int connectDelayMs = 0) {
+  nlohmann::json device = {{"id", id}, {"password", "pw"}, {"media", {{"width", 320}, {"height", 180}, {"fps", 10}}}};
+  if (connectDelayMs > 0) device["connect_delay_ms"] = connectDelayMs;
+  return device;
+}
+
+// Connects a listed device's session to camsim and logs in, as the device provider's
+// connect does; false when any step fails.
+QCoro::Task<bool> connectSession(std::string deviceId, std::string initString) {
+  auto entry = stores::DeviceManager::getInstance().getDeviceInfoAs<model::DeviceInfo>(deviceId);
+  if (!entry) co_return false;
+  auto session = entry->device();
+  auto& api = device::AppP2PApi::getInstance();
+  auto creating = api.clientCreate(session->id, std::nullopt);
+  const auto handle = co_await std::move(creating);
+  if (!handle.ok() || !*handle.value) co_return false;
+  const int64_t client = **handle.value;
+  auto connecting = api.clientConnect(client, initString, 0, 0);
+  const auto state = co_await std::move(connecting);
+  if (!state.ok() || *state.value != device::ClientConnectState::CONNECT_STATUS_ONLINE) co_return false;
+  session->setClientPtr(client);
+  session->p2pConnect().setP2PConnectState(*state.value);
+  auto listening = session->p2pCommand().setCommandListener();
+  co_await std::move(listening);
+  auto login = session->p2pCommand().sendAndWait(
+      [client]() -> QCoro::Task<bool> {
+        const auto ok = co_await device::AppP2PApi::getInstance().clientLogin(client, "admin", "pw");
+        co_return ok.ok() && *ok.value;
+      },
+      [](int replyId, const std::vector<uint8_t>&) { return replyId == 0x6001; }, 30s);
+  const auto reply = co_await std::move(login);
+  if (!reply.isSuccess) co_return false;
+  session->setConnectState(device::CameraConnectState::connected);
+  co_return true;
+}
+
+// The device provider's connect over camsim: the model goes connecting, then connected
+// and on line once the session logged in. Counts the connects running at once.
+class CamsimConnectProvider final : public model::testing::ModelListDeviceProvider {
+ public:
+  explicit CamsimConnectProvider(std::string initString) : initString_(std::move(initString)) {}
+  QCoro::Task<DeviceConnectState> connectDevice(model::ModelPtr model, bool) override {
+    if (model->connectState.value() == DeviceConnectState::connected) co_return DeviceConnectState::connected;
+    connects.push_back(model->id);
+    maxRunning = std::max(maxRunning, ++running);
+    model->connectState.set(DeviceConnectState::connecting);
+    auto connecting = connectSession(model->id, initString_);
+    const bool ok = co_await std::move(connecting);
+    --running;
+    model->onLineStatus.set(model::DeviceOnLineState::online);
+    model->connectState.set(ok ? DeviceConnectState::connected : DeviceConnectState::offline);
+    co_return model->connectState.value();
+  }
+  std::vector<std::string> connects;
+  int running = 0;
+  int maxRunning = 0;
+
+ private:
+  std::string initString_;
+};
+
+class LiveTimeLimitCamsimTest : public testsupport::CamsimSuite {
+ protected:
+  static void SetUpTestSuite() {
+    const char* display = std::getenv("CORVANE_TEST_DISPLAY");
+    if (display == nullptr || *display == '\0') return;
+    setenv("DISPLAY", display, 1);
+    ::setenv("CORVANE_DEVICE_KEY_SECRET", "corvane-test-device-key-secret", 1);
+    IMainThreadRunner::setInstance(std::make_unique<playertest::QtMainThreadRunner>());
+    // The compositor is never torn down in tests (main ends with _Exit).
+    engine_ = new engine::Engine();
+    DeskPlayerPluginCApiRegisterWithRegistrar(engine_->GetRegistrarForPlugin("DeskPlayerPluginCApi")->ref());
+    P2pBridgePluginCApiRegisterWithRegistrar(engine_->GetRegistrarForPlugin("P2pBridgePluginCApi")->ref());
+    platform::setPlatformMessenger(engine_->app_messenger());
+    p2p_ = new testsupport::ScopedP2PWorld(*engine_);
+    nlohmann::json devices = {camera("SIM1"), camera("CAM2")};
+    for (int i = 0; i < 20; ++i) devices.push_back(camera("ALL" + std::to_string(i), 400));
+    startCamsim({{"devices", devices}});
+  }
+
+  void SetUp() override {
+    if (engine_ == nullptr) GTEST_SKIP() << "CORVANE_TEST_DISPLAY is not set";
+    ASSERT_TRUE(camsim_);
+    provider_ = std::make_shared<CamsimConnectProvider>(camsim_->initString());
+    core::Locator::global().put<model::IDeviceProvider>(provider_);
+    auto sync = std::make_shared<DeviceVideoSyncService>();
+    sync->appdir = QCoreApplication::applicationDirPath();
+    core::Locator::global().put<DeviceVideoSyncService>(sync, {}, true);
+    QTest::qWait(20);
+  }
+
+  AppVideoPreviewLogic& startPage() {
+    auto& controller = world.makeController(&player_binding::AppPlayerDesktop::instance());
+    EXPECT_TRUE(testsupport::awaitTaskVoid(controller.initialise()));
+    EXPECT_TRUE(controller.initialised());
+    return controller;
+  }
+  // Lists the device and connects it through the provider.
+  bool listAndConnect(const std::string& id) {
+    world.listCamera(id);
+    auto entry = world.controller->services().devices->getDModelById(id);
+    if (!entry) return false;
+    return testsupport::awaitTask(provider_->connectDevice(entry->ownDeviceModel(), true)) ==
+           DeviceConnectState::connected;
+  }
+  std::shared_ptr<model::DeviceDesktop> entryOf(const std::string& id) {
+    return world.controller->services().devices->getDModelById(id);
+  }
+
+  static std::vector<std::string> cgiOf(const std::string& device) {
+    std::vector<std::string> texts;
+    for (const auto& entry : camsim_->readLog()) {
+      if (entry.value("device", "") == device && entry.value("kind", "") == "cgi") {
+        texts.push_back(entry.value("command", ""));
+      }
+    }
+    return texts;
+  }
+  static size_t countOf(const std::string& device, const std::string& text) {
+    const auto texts = cgiOf(device);
+    return static_cast<size_t>(std::count_if(texts.begin(), texts.end(), [&](const std::string& t) {
+      return t.starts_with(text);
+    }));
+  }
+  // A PNG of the page's first grid page as the video panel draws it: the cells'
+  // textures, titles and time-limit values.
+  void shootGrid(const char* name) {
+    const auto& state = world.controller->state();
+    video_grid::VideoGridDemo demo({player_binding::DesktopPlayMode::live, engine_->texture_source(), true});
+    demo.layoutMode.set(LayoutMode::grid2x2);
+    demo.grid()->isPerformance.set(true);
+    demo.pageTextures[0] = state.pageTexture(LayoutMode::grid2x2, 0);
+    const auto& ids = state.textureIds.value();
+    demo.textureIds.assign(std::vector<int64_t>(ids.begin(), ids.begin() + 4));
+    for (const auto& [position, left] : state.livePreviewTimedOut.value()) demo.livePreviewTimedOut.put(position, left);
+    for (int id : ids) {
+      if (id != -1) demo.titles[std::abs(id)] = QStringLiteral("SIM1");
+    }
+    demo.resize(960, 540);
+    demo.show();
+    QTest::qWait(1500);
+    testsupport::grabWidgetPng(&demo, name);
+  }
+  int cell(int position) const {
+    return world.controller->state().textureIds.value()[static_cast<size_t>(position)];
+  }
+  std::optional<int> countdownAt(int position) const {
+    const auto& map = world.controller->state().livePreviewTimedOut.value();
+    const auto found = map.find(position);
+    return found == map.end() ? std::nullopt : std::optional<int>(found->second);
+  }
+
+  static inline engine::Engine* engine_ = nullptr;
+  static inline testsupport::ScopedP2PWorld* p2p_ = nullptr;
+  LiveLogicWorld world;
+  std::shared_ptr<CamsimConnectProvider> provider_;
+};
+
+TEST_F(LiveTimeLimitCamsimTest, ASimCameraCountsDownTimesOutContinuesInItsCellAndFinishesWithoutASecondStop) {
+  ASSERT_TRUE(world.settings->set(kLayoutModeKey, int64_t{1}));  // grid2x2
+  auto& controller = startPage();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().pageTexture(LayoutMode::grid2x2, 0) > 0; }, 5000));
+  ASSERT_TRUE(listAndConnect("SIM1"));
+  entryOf("SIM1")->ownDevice().simCardCcid.set(std::string("89860000000000000001"));
+  ASSERT_TRUE(testsupport::awaitTask(controller.startLivePlay("SIM1")).value_or(false));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cell(0) > 1; }, 10000));
+  const int texture = cell(0);
+
+  // The tick runs on a fake clock from here on.
+  core::FakeClock clock;
+  core::ScopedClock scoped(clock);
+  controller.cancelTimedTimer();
+  controller.startTimedTimer();
+  clock.advance(589s);
+  EXPECT_EQ(countdownAt(0), std::nullopt) << "no countdown before the last ten seconds";
+  clock.advance(1s);
+  EXPECT_EQ(countdownAt(0), 10) << "written but not shown";
+  for (int second = 591; second <= 599; ++second) {
+    clock.advance(1s);
+    EXPECT_EQ(countdownAt(0), 600 - second) << "second " << second;
+    EXPECT_EQ(cell(0), texture);
+    if (second == 595) shootGrid("live_time_limit_countdown_5");
+  }
+  const size_t stopsBefore = countOf("SIM1", kStreamStop);
+  clock.advance(1s);
+  EXPECT_EQ(countdownAt(0), 0);
+  EXPECT_EQ(cell(0), -texture) << "the cell keeps its place";
+  ASSERT_EQ(controller.state().livePreviewTimedOutSlots.value().count(0), 1u);
+  const LivePreviewTimedOutSlot slot = controller.state().livePreviewTimedOutSlots.value().at(0);
+  EXPECT_EQ(slot.deviceId, "SIM1");
+  EXPECT_EQ(slot.textureId, texture);
+  EXPECT_EQ(slot.title, entryOf("SIM1")->getName(0)) << "the title the cell showed";
+  EXPECT_FALSE(slot.title.empty());
+  EXPECT_FALSE(controller.state().isPlayings.at("SIM1"));
+  clock.advance(20ms);  // the stop lets the frame finish first
+  ASSERT_TRUE(QTest::qWaitFor([&] { return countOf("SIM1", kStreamStop) == stopsBefore + 1; }, 5000))
+      << "camsim gets the stream stop";
+  EXPECT_EQ(cell(0), -texture) << "the time-limit stop keeps the timed-out cell";
+  EXPECT_EQ(controller.state().livePreviewTimedOutSlots.value().count(0), 1u);
+  shootGrid("live_time_limit_timed_out");
+
+  // "继续播放": the device plays again in the same cell.
+  const size_t startsBefore = countOf("SIM1", kStreamStart);
+  ASSERT_TRUE(testsupport::awaitTask(controller.continueTimedOutLivePlay(0)).value_or(false));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cell(0) > 1; }, 10000));
+  EXPECT_EQ(countOf("SIM1", kStreamStart), startsBefore + 1);
+  EXPECT_TRUE(controller.state().livePreviewTimedOutSlots.value().empty());
+  EXPECT_EQ(std::count_if(controller.state().textureIds.value().begin(), controller.state().textureIds.value().end(),
+                          [](int value) { return value != -1; }),
+            1)
+      << "no second cell";
+  EXPECT_EQ(controller.state().simTimedTimes.at("SIM1"), 600) << "the start restores the full limit";
+
+  // A second time-out, then "结束播放": the cell empties and no second stop is sent.
+  clock.advance(600s);
+  ASSERT_EQ(controller.state().livePreviewTimedOutSlots.value().count(0), 1u);
+  clock.advance(20ms);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return countOf("SIM1", kStreamStop) == stopsBefore + 2; }, 5000));
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.finishTimedOutLivePlay(0)));
+  EXPECT_EQ(cell(0), -1);
+  EXPECT_TRUE(controller.state().livePreviewTimedOutSlots.value().empty());
+  EXPECT_TRUE(controller.state().livePreviewTimedOut.value().empty());
+  EXPECT_FALSE(controller.hasTimedOutCleanupTask("SIM1"));
+  QTest::qWait(500);
+  EXPECT_EQ(countOf("SIM1", kStreamStop), stopsBefore + 2) << "finishing after the stop sends no second stop";
+}
+
+TEST_F(LiveTimeLimitCamsimTest, ADroppedSessionReconnectsAndPlaysAgainInTheSameCell) {
+  auto& controller = startPage();
+  ASSERT_TRUE(listAndConnect("CAM2"));
+  ASSERT_TRUE(testsupport::awaitTask(controller.startLivePlay("CAM2", LiveStartOptions{.fixedChannelPositions =
+                                                                                          std::vector<int>{3}}))
+                  .value_or(false));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cell(3) > 1; }, 10000));
+  const int texture = cell(3);
+  const size_t starts = countOf("CAM2", kStreamStart);
+  auto entry = entryOf("CAM2");
+  ASSERT_EQ(entry->tasks().connected.size(), 1u) << "the restart task";
+  ASSERT_EQ(entry->tasks().disconnected.size(), 1u) << "the reconnect task";
+
+  ASSERT_TRUE(camsim_->control({{"cmd", "close_sessions"}, {"device", "CAM2"}}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cell(3) == -texture; }, 10000)) << "the broken cell keeps its place";
+  // The device list sees the dropped session.
+  entry->ownDevice().connectState.set(DeviceConnectState::disconnect);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cell(3) > 1 && cell(3) != texture; }, 15000))
+      << "it plays again in the same cell";
+  EXPECT_EQ(countOf("CAM2", kStreamStart), starts + 1);
+  EXPECT_EQ(provider_->connects.size(), 2u) << "one reconnect";
+  EXPECT_TRUE(controller.pendingLiveReconnectDeviceIds().empty());
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.stopLivePlay("CAM2")));
+  EXPECT_TRUE(entry->tasks().connected.empty()) << "a stop removes the reconnect tasks";
+  EXPECT_TRUE(entry->tasks().disconnected.empty());
+}
+
+TEST_F(LiveTimeLimitCamsimTest, PlayAllConnectsFourAtATimeAndStartsEachOnceConnected) {
+  auto& controller = startPage();
+  std::vector<std::string> ids;
+  for (int i = 0; i < 10; ++i) {
+    ids.push_back("ALL" + std::to_string(i));
+    world.listCamera(ids.back());
+  }
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.switchAllLivePlay(true)));
+  EXPECT_EQ(controller.backgroundConnectionCount(), 4u) << "four connect at first";
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return std::count_if(controller.state().textureIds.value().begin(), controller.state().textureIds.value().end(),
+                             [](int value) { return value > 1; }) == 10;
+      },
+      30000))
+      << "every device plays once connected";
+  EXPECT_EQ(provider_->maxRunning, 4);
+  EXPECT_EQ(provider_->connects.size(), 10u) << "each device connected once";
+  for (const auto& id : ids) EXPECT_EQ(countOf(id, kStreamStart), 1u) << id << " started once";
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.switchAllLivePlay(false)));
+  EXPECT_EQ(controller.state().textureIds.value(), std::vector<int>(64, -1));
+  EXPECT_FALSE(controller.timedTimerActive()) << "stop all ends the tick";
+}
+
+TEST_F(LiveTimeLimitCamsimTest, StopAllDuringTheBatchLeavesNothingStartingAfterwards) {
+  auto& controller = startPage();
+  std::vector<std::string> ids;
+  for (int i = 10; i < 20; ++i) {
+    ids.push_back("ALL" + std::to_string(i));
+    world.listCamera(ids.back());
+  }
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.switchAllLivePlay(true)));
+  ASSERT_EQ(controller.backgroundConnectionCount(), 4u) << "the first connections are under way (400 ms each)";
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.switchAllLivePlay(false)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return provider_->running == 0 && controller.backgroundConnectionCount() == 0; },
+                              15000));
+  QTest::qWait(1500);  // any late start and its roll-back pass
+  EXPECT_EQ(provider_->connects.size(), 4u) << "the waiting devices are never connected";
+  EXPECT_EQ(controller.state().textureIds.value(), std::vector<int>(64, -1)) << "nothing plays";
+  for (const auto& id : ids) {
+    const auto texts = cgiOf(id);
+    const auto start = std::find_if(texts.rbegin(), texts.rend(), [](const std::string& t) { return t.starts_with(kStreamStart); });
+    if (start == texts.rend()) continue;
+    EXPECT_NE(std::find(texts.rbegin(), start, kStreamStop), start) << id << ": a late start is stopped again";
+  }
+}
+
+}  // namespace
+}  // namespace pages::live_logic_test

@@ -39,7 +39,33 @@ const nlohmann::ordered_json& Device::familySettings(const std::string& family) 
 
 ValueList Device::statusValues() const {
   std::lock_guard lock(mutex_);
+  settleTimedValues();
   return toValues(status_);
+}
+
+void Device::settleTimedValues() const {
+  const auto now = std::chrono::steady_clock::now();
+  for (auto it = timedStatus_.begin(); it != timedStatus_.end();) {
+    if (now < it->second.until) {
+      ++it;
+      continue;
+    }
+    status_[it->first] = it->second.after;
+    it = timedStatus_.erase(it);
+  }
+}
+
+void Device::setStatusValue(const std::string& name, const std::string& value) {
+  std::lock_guard lock(mutex_);
+  timedStatus_.erase(name);
+  status_[name] = value;
+}
+
+void Device::setStatusValueFor(const std::string& name, const std::string& value,
+                               std::chrono::milliseconds duration, const std::string& after) {
+  std::lock_guard lock(mutex_);
+  status_[name] = value;
+  timedStatus_[name] = {std::chrono::steady_clock::now() + duration, after};
 }
 
 ValueList Device::paramValues() const {

@@ -1,6 +1,7 @@
 // One simulated device: its fixture settings and the state that commands change.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -68,6 +69,13 @@ class Device {
   // Stores a value: into status and/or params where the name exists, else into params.
   void setValue(const std::string& name, const std::string& value);
 
+  // Stores a value that get_status reports (whether the fixture lists it or not).
+  void setStatusValue(const std::string& name, const std::string& value);
+  // As setStatusValue, and the value becomes `after` once `duration` has passed
+  // (a state the device leaves by itself, such as a calibration).
+  void setStatusValueFor(const std::string& name, const std::string& value, std::chrono::milliseconds duration,
+                         const std::string& after);
+
   // Values of command families that neither get_status nor get_params reports (plans,
   // zones, AI rules), by name; none until a command stored one.
   std::optional<std::string> familyValue(const std::string& name) const;
@@ -103,8 +111,15 @@ class Device {
  private:
   DeviceConfig config_;
   mutable std::mutex mutex_;
-  nlohmann::ordered_json status_;
+  mutable nlohmann::ordered_json status_;
   nlohmann::ordered_json params_;
+  struct TimedValue {
+    std::chrono::steady_clock::time_point until;
+    std::string after;
+  };
+  // Applies the timed values whose time is up (under the lock).
+  void settleTimedValues() const;
+  mutable std::map<std::string, TimedValue> timedStatus_;
   std::map<std::string, std::string> familyValues_;
   std::string password_;
   bool factoryPassword_ = false;

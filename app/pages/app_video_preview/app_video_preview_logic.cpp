@@ -202,9 +202,6 @@ QCoro::Task<void> AppVideoPreviewLogic::refreshDeviceCover(std::shared_ptr<model
 void AppVideoPreviewLogic::onReorderSort(int, int) {}
 QCoro::Task<void> AppVideoPreviewLogic::refreshDeviceListWithSortPrompt() { co_return; }
 void AppVideoPreviewLogic::closeTheRightLogic() {}
-void AppVideoPreviewLogic::handleListener(DirectionMovement, int, const model::DeviceModel*) {}
-void AppVideoPreviewLogic::stopPtzMovementForTarget(std::optional<int>, const std::string&, DirectionMovement, bool,
-                                                    int, int) {}
 std::shared_ptr<model::DeviceModel> AppVideoPreviewLogic::getPresetTargetDevice() const { return nullptr; }
 std::optional<std::string> AppVideoPreviewLogic::getPresetUid() const { return std::nullopt; }
 void AppVideoPreviewLogic::ensurePresetPositionList() {}

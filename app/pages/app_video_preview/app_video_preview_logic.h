@@ -36,6 +36,8 @@
 #include "pages/app_video_preview/live_shared_task.h"
 #include "pages/app_video_preview/serial_chain.h"
 #include "pages/app_video_preview/main_cell_allocator.h"
+#include "pages/app_video_preview/ptz/ptz_control_target.h"
+#include "pages/app_video_preview/ptz/ptz_support.h"
 #include "pages/app_video_preview/saved_live_positions.h"
 #include "pages/app_video_preview/saved_position_conflict_policy.h"
 #include "pages/app_video_preview/serial_chain.h"
@@ -75,14 +77,6 @@ struct LiveStartOptions {
 // The automatic resolution of a layout: low above 16 cells, high for a single cell,
 // general otherwise.
 LiveResolutionChoice getAutoResolution(LayoutMode layout);
-
-// A device the keyboard or a cell's overlay moves.
-struct PtzControlTarget {
-  std::string deviceId;
-  int channel = -1;
-  bool isNvr = false;
-  int motor = 0;
-};
 
 // The services and the placement sources, made before the state that reads them.
 struct AppVideoPreviewParts {
@@ -306,8 +300,9 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   QCoro::Task<void> refreshDeviceListWithSortPrompt() override;
   void closeTheRightLogic() override;
   void handleListener(DirectionMovement direction, int motor, const model::DeviceModel* capabilityDevice) override;
-  void stopPtzMovementForTarget(std::optional<int> lensIndex, const std::string& deviceId, DirectionMovement direction,
-                                bool isNvr, int motor, int nvrChannel) override;
+  QCoro::Task<void> stopPtzMovementForTarget(std::optional<int> currBinocular, std::shared_ptr<model::DeviceModel> device,
+                                             DirectionMovement direction, bool isNvr, int motor,
+                                             int nvrChannel) override;
   std::shared_ptr<model::DeviceModel> getPresetTargetDevice() const override;
   std::optional<std::string> getPresetUid() const override;
   void ensurePresetPositionList() override;
@@ -398,6 +393,23 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   QCoro::Task<void> switchAllLivePlayPause(bool pause);
   int playAllBatchId() const { return _playAllBatchId; }
   size_t backgroundConnectionCount() const { return _pendingDeferredPlayAllConnections.activeCount(); }
+
+  // ---- ptz ----
+  // One start (stop) command of the selected device, not awaited: an NVR's channel
+  // `realNVRCamera`, else the camera's motor. A start on a battery below 20 % sends
+  // nothing and tells the user after 250 ms.
+  void _cameraControlMotor(model::MotorDirection direction, int motor);
+  void _cameraControlMotorStop(model::MotorDirection direction, int motor);
+  // The lens of the stops handleListener sends: never one.
+  std::optional<int> currentPtzBinocularIndex() const { return std::nullopt; }
+  // A cell of the main grid, or of an extension window, as a PTZ slot; none when the
+  // cell offers no PTZ control.
+  std::optional<PtzOverlaySlot> _resolvePtzOverlaySlot(int globalIndex) const;
+  std::optional<PtzOverlaySlot> _resolveLiveExtensionPtzOverlaySlot(const LiveExtensionWindowContext& context,
+                                                                    int localIndex) const;
+  // The axes of a main-grid cell's overlay: none while the overlay switch is off or the
+  // layout has more than 16 cells.
+  std::optional<LivePtzOverlayCapabilities> ptzOverlayCapabilitiesForIndex(int globalIndex) const;
 
   // ---- parts ----
   const LivePageServices& services() const { return services_; }

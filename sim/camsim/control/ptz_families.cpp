@@ -1,8 +1,13 @@
 // Pan-tilt-zoom:
 //   decoder_control.cgi        motor moves ("ptz_motion"), presets 0-4 kept (30+2i
-//                              stores, 31+2i moves to a stored one, 62+i forgets);
+//                              stores, 31+2i moves to a stored one, 62+i forgets),
+//                              reported in status as "preset_value" (bit 15-i);
+//                              cruises 22/23 (presets), 26/27 (vertical), 28/29
+//                              (horizontal) reported as "preset_cruise_status",
+//                              "_v", "_h"; 25 calibrates: "center_status" 1 for the
+//                              family's "calibration_ms" (33000), then 0;
 //                              zoom commands (15-24, 84) answered 0x6019
-//   set_sensor_preset.cgi      the sensor guard's preset (0-16)
+//   set_sensor_preset.cgi      the sensor guard's preset (0-16), reported as "watch_preset"
 //   trans_cmd 2160/0           the cruise line: with "sumPreset" kept, without it read
 //   trans_cmd 2161/0           the presets of the line, "preset1".."preset5" (-1 unused)
 //   trans_cmd 2017/10, 2017/6  the cruise plan (mark 781698) and the privacy plan
@@ -12,6 +17,7 @@
 #include <string>
 
 #include "control_state.h"
+#include "control/ptz_state.h"
 #include "detect/plan_store.h"
 #include "family_registry.h"
 #include "trans_cmd_registry.h"
@@ -41,21 +47,58 @@ const char* motionOf(int64_t command) {
 
 std::string presetKey(int64_t preset) { return "ptz_preset" + std::to_string(preset); }
 
+constexpr int64_t kDefaultCalibrationMs = 33000;
+
+// Presets 0-4 as the device reports them: bit 15 - n of "preset_value".
+void markPreset(Device& device, int64_t preset, bool set) {
+  int64_t bits = wholeNumber(stored(device, "preset_value", "0")).value_or(0);
+  const int64_t bit = int64_t{1} << (15 - preset);
+  bits = set ? (bits | bit) : (bits & ~bit);
+  device.setValue(presetKey(preset), set ? "1" : "0");
+  device.setStatusValue("preset_value", std::to_string(bits));
+}
+
+// The cruise and calibration states a command starts or ends; false for other commands.
+bool applyRunState(Device& device, int64_t command) {
+  struct Row {
+    int64_t command;
+    const char* status;
+    const char* value;
+  };
+  static constexpr Row kRows[] = {
+      {22, "preset_cruise_status", "1"},   {23, "preset_cruise_status", "0"},
+      {26, "preset_cruise_status_v", "1"}, {27, "preset_cruise_status_v", "0"},
+      {28, "preset_cruise_status_h", "1"}, {29, "preset_cruise_status_h", "0"},
+  };
+  for (const auto& row : kRows) {
+    if (row.command != command) continue;
+    device.setStatusValue(row.status, row.value);
+    return true;
+  }
+  if (command != 25) return false;
+  const int64_t ms = device.familySettings("decoder_control.cgi").value("calibration_ms", kDefaultCalibrationMs);
+  device.setStatusValueFor("center_status", "1", std::chrono::milliseconds(ms), "0");
+  return true;
+}
+
 std::vector<Reply> decoderControl(FamilyContext& ctx, const Request& request) {
   const auto command = wholeNumber(request.param("command"));
   if (!command) return {};
+  // 22 and 23 are also the 4x zoom's levels 2 and 3: the preset cruise is kept and
+  // the zoom answered, as either kind of camera would.
+  const bool runState = applyRunState(ctx.device, *command);
   if (*command == 84 || (*command >= 15 && *command <= 24)) {
     ctx.device.setValue("ptz_zoom", std::to_string(*command) + ":" + request.param(*command == 84 ? "param" : "speed"));
     return {Reply::values(kReplyZoom, {{"result", "0"}})};
   }
-  if (const char* motion = motionOf(*command)) {
-    ctx.device.setValue("ptz_motion", motion);
-  } else if (*command >= 30 && *command < 30 + 2 * kPresets) {
+  if (const char* motion = motionOf(*command)) ctx.device.setValue("ptz_motion", motion);
+  if (runState) return {};
+  if (*command >= 30 && *command < 30 + 2 * kPresets) {
     const int64_t preset = (*command - 30) / 2;
-    if (*command % 2 == 0) ctx.device.setValue(presetKey(preset), "1");
+    if (*command % 2 == 0) markPreset(ctx.device, preset, true);
     else if (stored(ctx.device, presetKey(preset), "0") == "1") ctx.device.setValue("ptz_position", std::to_string(preset));
   } else if (*command >= 62 && *command < 62 + kPresets) {
-    ctx.device.setValue(presetKey(*command - 62), "0");
+    markPreset(ctx.device, *command - 62, false);
   }
   return {};  // motor commands are not answered
 }
@@ -63,7 +106,10 @@ std::vector<Reply> decoderControl(FamilyContext& ctx, const Request& request) {
 std::vector<Reply> sensorPreset(FamilyContext& ctx, const Request& request) {
   const auto preset = numberParam(request, "presetid", 0, 16);
   const bool ok = preset && request.param("sensorid") == "255";
-  if (ok) ctx.device.setValue("sensor_preset", std::to_string(*preset));
+  if (ok) {
+    ctx.device.setValue("sensor_preset", std::to_string(*preset));
+    ctx.device.setStatusValue("watch_preset", std::to_string(*preset));
+  }
   return {Reply::values(kReplyParams, {{"result", ok ? "0" : "-1"}})};
 }
 
@@ -120,6 +166,33 @@ void privacyPosition(FamilyContext& ctx, const Request& request, TransCmdAnswer&
 }
 
 }  // namespace ptz
+
+// The NVR's "ipc_ptz" commands on a channel camera, kept as the camera would keep them:
+// 9 / 11 store / delete preset `param` (1-5), 12 the watch position, 13 calibrates,
+// 7 starts a cruise (param 1 horizontal, 2 vertical, 3 presets), 0 stops any move.
+bool applyNvrPtz(Device& camera, int64_t command, int64_t param) {
+  switch (command) {
+    case 9:
+    case 11:
+      if (param < 1 || param > ptz::kPresets) return false;
+      ptz::markPreset(camera, param - 1, command == 9);
+      return true;
+    case 12:
+      if (param < 0 || param > 16) return false;
+      camera.setStatusValue("watch_preset", std::to_string(param));
+      return true;
+    case 13: return ptz::applyRunState(camera, 25);
+    case 7: {
+      static constexpr int64_t kCruiseStart[] = {0, 28, 26, 22};
+      if (param < 1 || param > 3) return false;
+      return ptz::applyRunState(camera, kCruiseStart[param]);
+    }
+    case 0:
+      for (int64_t stop : {23, 27, 29}) ptz::applyRunState(camera, stop);
+      return true;
+    default: return true;
+  }
+}
 
 CAMSIM_REGISTER_FAMILIES(registerPtzFamilies) {
   registerFamily("decoder_control.cgi", ptz::decoderControl);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "control/ptz_state.h"
 #include "nvr/nvr_state.h"
 #include "p2p/device_server.h"
 #include "p2p/p2p_types.h"
@@ -80,7 +81,12 @@ std::vector<Reply> ptz(FamilyContext& ctx, const ordered_json& body) {
   auto camera = body.is_object() && body.contains("chn") ? liveChannel(ctx.device, body.at("chn")) : nullptr;
   if (!camera || !body.contains("command") || !sim::integerIn(body.at("command"), INT32_MIN, INT32_MAX))
     return {resAnswer("ipc_ptz", kRefused)};
-  camera->setValue("ptz_command", std::to_string(body.at("command").get<int64_t>()));
+  const int64_t command = body.at("command").get<int64_t>();
+  const int64_t param = body.contains("param") && sim::integerIn(body.at("param"), INT32_MIN, INT32_MAX)
+                            ? body.at("param").get<int64_t>()
+                            : 0;
+  if (!control::applyNvrPtz(*camera, command, param)) return {resAnswer("ipc_ptz", kRefused)};
+  camera->setValue("ptz_command", std::to_string(command));
   return {answer("ipc_ptz", {{"res", 0}, {"chn", body.at("chn")}})};
 }
 

@@ -1,8 +1,9 @@
 // The PTZ joystick's side of the live page controller.
 #pragma once
 
+#include <QCoroTask>
+#include <memory>
 #include <optional>
-#include <string>
 
 namespace model {
 class DeviceModel;
@@ -18,9 +19,16 @@ class ControlJoystickLogic {
   static constexpr const char* kTypeName = "ControlJoystickLogic";
   virtual ~ControlJoystickLogic() = default;
 
+  // A direction reported by the panel joystick, a cell's overlay or the keyboard: stops
+  // the movement recorded in `preDirection`, then starts the new one; the commands are
+  // not awaited. `capabilityDevice` decides the axes (null: the selected device).
   virtual void handleListener(DirectionMovement direction, int motor, const model::DeviceModel* capabilityDevice) = 0;
-  virtual void stopPtzMovementForTarget(std::optional<int> lensIndex, const std::string& deviceId,
-                                        DirectionMovement direction, bool isNvr, int motor, int nvrChannel) = 0;
+  // Sends the stop of `direction` to a remembered target and completes when it was
+  // written; `center` sends nothing.
+  virtual QCoro::Task<void> stopPtzMovementForTarget(std::optional<int> currBinocular,
+                                                     std::shared_ptr<model::DeviceModel> device,
+                                                     DirectionMovement direction, bool isNvr, int motor,
+                                                     int nvrChannel) = 0;
 };
 
 }  // namespace pages

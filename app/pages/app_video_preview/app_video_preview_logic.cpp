@@ -41,6 +41,7 @@ void AppVideoPreviewLogic::initPut() {
   lazyPut<PresetSheetLogic>(*this);
   lazyPut<ControlJoystickLogic>(*this);
   lazyPut<TheRightLogic>(*this);
+  setUpTheRight();
   lazyPut<TheLiftLogic>(*this);
   // The main window finds the live page without a tag.
   core::Locator::global().putRef<ILivePreviewControl>(*this);
@@ -190,34 +191,6 @@ QCoro::Task<bool> AppVideoPreviewLogic::handleRecording(int64_t, bool) { co_retu
 QCoro::Task<void> AppVideoPreviewLogic::updatePlayerPage(int, LayoutMode) { co_return; }
 void AppVideoPreviewLogic::handleLayoutChange(LayoutMode) {}
 void AppVideoPreviewLogic::closeTheLiftLogic() { cancelPtzKeyboardControl(); }
-QCoro::Task<void> AppVideoPreviewLogic::onDeviceSelected(std::shared_ptr<model::DeviceDesktop>, int, bool,
-                                                         std::optional<int>) {
-  co_return;
-}
-QCoro::Task<bool> AppVideoPreviewLogic::playNvrSubChannel(int, std::shared_ptr<model::DeviceDesktop>, bool) {
-  co_return false;
-}
-QCoro::Task<void> AppVideoPreviewLogic::toggledPlayAllSubNvrChannels(std::shared_ptr<model::DeviceDesktop>,
-                                                                     std::optional<bool>) {
-  co_return;
-}
-void AppVideoPreviewLogic::syncNvrPlayAllState(model::DeviceDesktop&, std::optional<uint64_t>) {}
-uint64_t AppVideoPreviewLogic::_buildPlayableNvrMask(const model::DeviceDesktop&) const { return 0; }
-void AppVideoPreviewLogic::copyDeviceId(const std::string&) {}
-QCoro::Task<void> AppVideoPreviewLogic::startPlay(std::shared_ptr<model::DeviceModel>) { co_return; }
-void AppVideoPreviewLogic::stopPlay(std::shared_ptr<model::DeviceModel>) {}
-std::optional<bool> AppVideoPreviewLogic::getAudioState(const model::DeviceDesktop&, int) const { return std::nullopt; }
-void AppVideoPreviewLogic::switchPlayAudio(std::shared_ptr<model::DeviceDesktop>, bool, int) {}
-std::optional<bool> AppVideoPreviewLogic::getAudioInputState(const model::DeviceModel&) const { return std::nullopt; }
-bool AppVideoPreviewLogic::isOpeningInputAudio(const model::DeviceDesktop&, int) const { return false; }
-void AppVideoPreviewLogic::switchPlayInputAudio(std::shared_ptr<model::DeviceDesktop>, bool, int) {}
-std::string AppVideoPreviewLogic::getDeviceTalkWarningMessage(const model::DeviceModel&) const { return {}; }
-bool AppVideoPreviewLogic::hasPendingDeviceTalkCloseForDevice(const model::DeviceModel&) const { return false; }
-std::vector<int> AppVideoPreviewLogic::getLiveCoverChannels(const model::DeviceDesktop&) const { return {}; }
-QCoro::Task<void> AppVideoPreviewLogic::refreshDeviceCover(std::shared_ptr<model::DeviceDesktop>, int) { co_return; }
-void AppVideoPreviewLogic::onReorderSort(int, int) {}
-QCoro::Task<void> AppVideoPreviewLogic::refreshDeviceListWithSortPrompt() { co_return; }
-void AppVideoPreviewLogic::closeTheRightLogic() {}
 void AppVideoPreviewLogic::handleListener(DirectionMovement, int, const model::DeviceModel*) {}
 void AppVideoPreviewLogic::stopPtzMovementForTarget(std::optional<int>, const std::string&, DirectionMovement, bool,
                                                     int, int) {}
@@ -226,7 +199,6 @@ std::optional<std::string> AppVideoPreviewLogic::getPresetUid() const { return s
 void AppVideoPreviewLogic::ensurePresetPositionList() {}
 std::optional<QString> AppVideoPreviewLogic::getPresetFilePath(const QString&, int) const { return std::nullopt; }
 QCoro::Task<bool> AppVideoPreviewLogic::openLivePreviewFromNotification(std::string, int) { co_return false; }
-QCoro::Task<bool> AppVideoPreviewLogic::confirmSortBeforeAddDevicePage() { co_return true; }
 QCoro::Task<bool> AppVideoPreviewLogic::locatePageShareSession(std::string) { co_return false; }
 QCoro::Task<LivePreviewDropResult> AppVideoPreviewLogic::dropDeviceToPreviewSlot(LivePreviewDragPayload, int) {
   co_return LivePreviewDropResult::failed;

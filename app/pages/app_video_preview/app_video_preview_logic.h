@@ -32,7 +32,9 @@
 #include "pages/app_video_preview/live_preview_drag_payload.h"
 #include "pages/app_video_preview/main_cell_allocator.h"
 #include "pages/app_video_preview/saved_live_positions.h"
+#include "pages/app_video_preview/the_right/the_right_parts.h"
 #include "pages/services/page_controls.h"
+#include "widgets/device_list/app_device_logic.h"
 
 namespace engine {
 class EventStream;
@@ -171,6 +173,49 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   QCoro::Task<bool> openLivePreviewFromNotification(std::string deviceId, int channel) override;
   QCoro::Task<bool> confirmSortBeforeAddDevicePage() override;
   QCoro::Task<bool> locatePageShareSession(std::string sessionId) override;
+  // ---- device list (the right panel) ----
+  QCoro::Task<void> previewByLeadingIcon(std::shared_ptr<model::DeviceDesktop> device, int index,
+                                         std::optional<int> subChannel) override;
+  QCoro::Task<void> togglePreviewByLeadingImage(std::shared_ptr<model::DeviceDesktop> device, int index,
+                                                bool playing) override;
+  QCoro::Task<void> togglePreviewByRowDoubleTap(std::shared_ptr<model::DeviceDesktop> device, int index,
+                                                bool playing) override;
+  void selectDeviceRowImmediately(int index) override;
+  QCoro::Task<bool> stopNvrSubChannel(int channel, std::shared_ptr<model::DeviceDesktop> nvr) override;
+  void expandedToggledNvrDevice(model::DeviceDesktop& nvr) override;
+  void guangXueMutiZoom(int step, std::shared_ptr<model::DeviceDesktop> entry) override;
+  void guangXueMutiZoomFocus(int step, std::shared_ptr<model::DeviceDesktop> entry) override;
+  QCoro::Task<void> stopPtzMovementBeforeSwitchMotor(int motor) override;
+  LivePreviewDragPayload buildDeviceDragPayload(const model::DeviceDesktop& entry) const override;
+  LivePreviewDragPayload buildNvrChannelDragPayload(const model::DeviceDesktop& nvr, int channel) const override;
+  void beginLivePreviewDrag(LivePreviewDragPayload payload) override;
+  void updateLivePreviewDrag(QPoint globalPosition) override;
+  void endLivePreviewDrag() override;
+  QCoro::Task<void> saveFunctionSort() override;
+  // The order: taken from the device list (not while edited or saving), restored to the
+  // saved one, applied to the device-list controller's lists.
+  void _syncSortModelList();
+  void _restoreSavedSortOrder();
+  void _applyCurrentSortToDeviceList();
+  // The shared device-list controller (found or made by the set-up; null once it is gone).
+  widgets::AppDeviceLogic* deviceLogic() const { return deviceLogic_; }
+  TheRightParts& theRight() { return *right_; }
+  // The NVR live, stream-mode, sound, talk and cover operations the list calls; they
+  // answer nothing (false, none, no effect) until those parts of the page are built.
+  QCoro::Task<bool> setNvrStreamMode(std::shared_ptr<model::DeviceDesktop> entry, NvrStreamMode mode,
+                                     bool restart = true);
+  NvrStreamMode getNvrStreamMode(const std::string& deviceId) const;
+  QCoro::Task<bool> playNvrLiveStream(std::string deviceId, uint64_t liveMask, uint64_t resolutionMask);
+  QCoro::Task<bool> stopNvrLiveStream(std::string deviceId, int channel = -1);
+  std::optional<bool> getLiveAudioState(const model::DeviceModel& device) const;
+  std::optional<bool> getLiveAudioInputState(const model::DeviceModel& device) const;
+  QCoro::Task<void> switchLivePlayAudio(std::shared_ptr<model::DeviceDesktop> entry, bool on, int channel,
+                                        std::vector<int> txtIds);
+  QCoro::Task<void> switchLivePlayInputAudio(std::shared_ptr<model::DeviceDesktop> entry, bool on, int channel,
+                                             std::vector<int> txtIds);
+  bool isOpeningTalk(const std::string& deviceId, int channel) const;
+  bool hasPendingDeviceTalkClose(const std::string& deviceId) const;
+  QCoro::Task<void> updateLiveCover(std::shared_ptr<model::DeviceDesktop> entry, int64_t clientPtr, int channel);
 
   // ---- parts ----
   const LivePageServices& services() const { return services_; }
@@ -236,6 +281,18 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   bool initialised_ = false;
   bool windowListening_ = false;
   QMetaObject::Connection focusConnection_;
+  // ---- device list (the right panel) ----
+  void setUpTheRight();
+  std::shared_ptr<model::DeviceDesktop> listEntryOf(const std::shared_ptr<model::DeviceDesktop>& entry) const;
+  std::vector<int> liveTexturesOf(const std::string& deviceId) const;
+  // Marks the list's selection (a channel row with its channel); the reveal of a cell
+  // showing it answers whether one was brought into view.
+  void _markListSelection(const std::shared_ptr<model::DeviceDesktop>& entry, int index, std::optional<int> channel);
+  QCoro::Task<bool> _revealListSelection(std::string deviceId, bool isChannel, int revision,
+                                         std::optional<int> channel);
+  QPointer<widgets::AppDeviceLogic> deviceLogic_;
+  core::Subscription _devicesLoadingListener;
+  std::unique_ptr<TheRightParts> right_;
 };
 
 }  // namespace pages

@@ -2,11 +2,15 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QPoint>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "core/rx.h"
+#include "pages/app_video_preview/live_preview_drag_payload.h"
 
 namespace model {
 class DeviceDesktop;
@@ -45,6 +49,34 @@ class TheRightLogic {
   virtual QCoro::Task<void> refreshDeviceListWithSortPrompt() = 0;
   // Disposes the device-list loading watcher.
   virtual void closeTheRightLogic() = 0;
+
+  // ---- the rows' gestures, NVR channels, lens steps, drags and the order's save ----
+  // `onDeviceSelected` with a start; an NVR channel row passes its channel.
+  virtual QCoro::Task<void> previewByLeadingIcon(std::shared_ptr<model::DeviceDesktop> device, int index,
+                                                 std::optional<int> subChannel = std::nullopt) = 0;
+  // An NVR toggles play-all; a playing device stops; any other device starts.
+  virtual QCoro::Task<void> togglePreviewByLeadingImage(std::shared_ptr<model::DeviceDesktop> device, int index,
+                                                        bool playing) = 0;
+  virtual QCoro::Task<void> togglePreviewByRowDoubleTap(std::shared_ptr<model::DeviceDesktop> device, int index,
+                                                        bool playing) = 0;
+  // Only moves the list's selection mark.
+  virtual void selectDeviceRowImmediately(int index) = 0;
+  virtual QCoro::Task<bool> stopNvrSubChannel(int channel, std::shared_ptr<model::DeviceDesktop> nvr) = 0;
+  virtual void expandedToggledNvrDevice(model::DeviceDesktop& nvr) = 0;
+  // Optical zoom (focus) one step: 1 the plus button, -1 the minus button.
+  virtual void guangXueMutiZoom(int step, std::shared_ptr<model::DeviceDesktop> entry) = 0;
+  virtual void guangXueMutiZoomFocus(int step, std::shared_ptr<model::DeviceDesktop> entry) = 0;
+  virtual QCoro::Task<void> stopPtzMovementBeforeSwitchMotor(int motor) = 0;
+  virtual LivePreviewDragPayload buildDeviceDragPayload(const model::DeviceDesktop& entry) const = 0;
+  virtual LivePreviewDragPayload buildNvrChannelDragPayload(const model::DeviceDesktop& nvr, int channel) const = 0;
+  virtual void beginLivePreviewDrag(LivePreviewDragPayload payload) = 0;
+  // Every pointer move of the drag, in global (logical) coordinates.
+  virtual void updateLivePreviewDrag(QPoint globalPosition) = 0;
+  virtual void endLivePreviewDrag() = 0;
+  virtual QCoro::Task<void> saveFunctionSort() = 0;
+
+  // A save of the list's order is running (the save button shows "保存中").
+  core::Rx<bool> isSavingSort{false};
 };
 
 }  // namespace pages

@@ -88,6 +88,7 @@ QCoro::Task<void> AppVideoPreviewLogic::initialise() {
 void AppVideoPreviewLogic::onClose() {
   if (closed_) return;
   closed_ = true;
+  ++state().deviceSelectionRevision;  // pending reveals and focus steps end without effect
   cancelPtzKeyboardControl();
   cancelPtzOverlayControl();
   ++_playAllBatchId;
@@ -200,8 +201,5 @@ void AppVideoPreviewLogic::ensurePresetPositionList() {}
 std::optional<QString> AppVideoPreviewLogic::getPresetFilePath(const QString&, int) const { return std::nullopt; }
 QCoro::Task<bool> AppVideoPreviewLogic::openLivePreviewFromNotification(std::string, int) { co_return false; }
 QCoro::Task<bool> AppVideoPreviewLogic::locatePageShareSession(std::string) { co_return false; }
-QCoro::Task<LivePreviewDropResult> AppVideoPreviewLogic::dropDeviceToPreviewSlot(LivePreviewDragPayload, int) {
-  co_return LivePreviewDropResult::failed;
-}
 
 }  // namespace pages

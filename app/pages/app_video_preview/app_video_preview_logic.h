@@ -11,6 +11,7 @@
 #include <QCoroTask>
 #include <QPointer>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -33,6 +34,8 @@
 #include "pages/app_video_preview/main_cell_allocator.h"
 #include "pages/app_video_preview/saved_live_positions.h"
 #include "pages/app_video_preview/the_right/the_right_parts.h"
+#include "pages/app_video_preview/saved_position_conflict_policy.h"
+#include "pages/app_video_preview/serial_chain.h"
 #include "pages/services/page_controls.h"
 #include "widgets/device_list/app_device_logic.h"
 
@@ -41,7 +44,8 @@ class EventStream;
 }
 namespace model {
 class DeviceDesktop;
-}
+class DeviceModel;
+}  // namespace model
 namespace player_binding {
 class AppPlayerDesktop;
 class VideoControlState;
@@ -131,6 +135,56 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   void cancelPtzOverlayControl();
   void cancelTimedTimer();
 
+  // ---- drops and list selection ----
+  // A drop on a main cell once its saved-position conflict is settled: true when the
+  // device now plays (or an extension window took it).
+  QCoro::Task<bool> _dropDeviceToPreviewSlotResolved(LivePreviewDragPayload payload, int position,
+                                                     std::set<int> allowed);
+  // A free cell for (device, channel): the visible page first, then the whole grid.
+  std::optional<int> _findAutomaticManualDropPosition(const std::string& deviceId, int channel) const;
+  // The global positions of the visible page's cells (-1 beyond the cells); empty
+  // without a grid view.
+  std::vector<int> getCurrentPageGlobalIndices() const;
+  // Hands a dropped device the main window has no room for to an extension window.
+  QCoro::Task<bool> _routeManualDropToExtension(LivePreviewDragPayload payload);
+  // The user's remembered answer to a saved-position conflict, else the dialog's.
+  QCoro::Task<LiveSavedPositionConflictAction> _resolveSavedPositionConflictAction();
+  // Starts an NVR's channels (answers false until the NVR live play is built).
+  QCoro::Task<bool> playNvrLiveStream(std::string deviceId, uint64_t channelMask, uint64_t streamMask,
+                                      bool allowExtensionWindow = true, std::set<int> allowedSavedConflictPositions = {},
+                                      bool checkCapacity = true, ChannelPositions fixedChannelPositions = {});
+  // NVR helpers over the device store and the main cells (nvr_channel_availability.h).
+  std::vector<std::shared_ptr<model::DeviceModel>> _hydrateNvrChannels(model::DeviceDesktop& nvr) const;
+  uint64_t _missingNvrChannelMask(const std::string& deviceId, uint64_t mask) const;
+  ChannelPositions _buildNvrDropSlots(const model::DeviceDesktop& nvr, int firstChannel, int dropPosition,
+                                      const std::set<int>& allowed) const;
+
+  void syncSelectItems(std::shared_ptr<model::DeviceModel> device, int row, bool invalidatePendingSelection = true,
+                       std::optional<int> preferredGlobalIndex = std::nullopt);
+  void syncSelectSubItems(std::shared_ptr<model::DeviceDesktop> entry, int row, int channel,
+                          bool invalidatePendingSelection = true, std::optional<int> preferredGlobalIndex = std::nullopt);
+  QCoro::Task<bool> revealLivePreviewForListSelection(std::string deviceId, bool nvrChannelMeant, int revision,
+                                                      std::optional<int> channel = std::nullopt);
+  void _revealCreatedLivePreviewIfSelected(const std::string& deviceId, int channel);
+  std::vector<int> _mainLivePositionsForSelection(const std::string& deviceId, std::optional<int> channel,
+                                                  bool nvrChannelMeant, bool activeTextureOnly = false) const;
+  QCoro::Task<void> _focusMainLivePreviewPosition(int position, int revision);
+  QCoro::Task<bool> _focusLivePreviewTexture(std::string deviceId, std::optional<int> channel);
+  static QCoro::Task<void> _runListSelectionFocusStep(QPointer<AppVideoPreviewLogic> self, int position, int revision);
+  // Turns the grid to the page holding a main position (nothing when it shows).
+  QCoro::Task<void> _turnToPageOfPosition(int position);
+  // Cells per page of the grid view, else of the current layout.
+  int _livePreviewCellsPerPage() const;
+  // The conflict dialog of drops (null: the shell's dialog over the main window).
+  std::shared_ptr<SavedPositionConflictDialog> savedPositionConflictDialog;
+  // The main-stream confirmation of an NVR drop for its new live mask (empty: confirmed,
+  // until the NVR stream-mode rules exist).
+  std::function<QCoro::Task<bool>(std::shared_ptr<model::DeviceDesktop>, uint64_t liveMask)> confirmNvrMainStream;
+  // Turns the grid to a page (empty: updatePlayerPage).
+  std::function<QCoro::Task<void>(int page, LayoutMode layout)> turnLivePage;
+  // List-selection focus steps, one after the other.
+  SerialChain _listSelectionMainFocusTail{"listSelectionMainFocus"};
+
   // ---- facets ----
   QCoro::Task<bool> handlePlayPause(int64_t textureId, bool playing) override;
   QCoro::Task<bool> handleAudioListen(int64_t textureId, bool on) override;
@@ -205,7 +259,6 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   QCoro::Task<bool> setNvrStreamMode(std::shared_ptr<model::DeviceDesktop> entry, NvrStreamMode mode,
                                      bool restart = true);
   NvrStreamMode getNvrStreamMode(const std::string& deviceId) const;
-  QCoro::Task<bool> playNvrLiveStream(std::string deviceId, uint64_t liveMask, uint64_t resolutionMask);
   QCoro::Task<bool> stopNvrLiveStream(std::string deviceId, int channel = -1);
   std::optional<bool> getLiveAudioState(const model::DeviceModel& device) const;
   std::optional<bool> getLiveAudioInputState(const model::DeviceModel& device) const;
@@ -284,12 +337,6 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   // ---- device list (the right panel) ----
   void setUpTheRight();
   std::shared_ptr<model::DeviceDesktop> listEntryOf(const std::shared_ptr<model::DeviceDesktop>& entry) const;
-  std::vector<int> liveTexturesOf(const std::string& deviceId) const;
-  // Marks the list's selection (a channel row with its channel); the reveal of a cell
-  // showing it answers whether one was brought into view.
-  void _markListSelection(const std::shared_ptr<model::DeviceDesktop>& entry, int index, std::optional<int> channel);
-  QCoro::Task<bool> _revealListSelection(std::string deviceId, bool isChannel, int revision,
-                                         std::optional<int> channel);
   QPointer<widgets::AppDeviceLogic> deviceLogic_;
   core::Subscription _devicesLoadingListener;
   std::unique_ptr<TheRightParts> right_;

@@ -74,6 +74,15 @@ std::optional<model::MotorDirection> stopOf(DirectionMovement direction) {
   return std::nullopt;
 }
 
+// The texture ids of the device's live cells by position (-1 or 0: none).
+std::vector<int> liveCellsOf(const std::string& deviceId) {
+  std::vector<int> textures;
+  if (const auto* list = AppVideoPreviewLogic::sync().deviceIdToVideoMapLivePlay.find(deviceId)) {
+    for (const int64_t t : *list) textures.push_back(static_cast<int>(t));
+  }
+  return textures;
+}
+
 void notice(const char* titleKey, const QString& message) {
   (void)core::Snack::show(message, shell::trKey(titleKey), kNoticeDuration);
 }
@@ -129,8 +138,12 @@ QCoro::Task<void> AppVideoPreviewLogic::onDeviceSelected(DesktopPtr entry, int i
   } else if (entry->isNvr) {
     entry->deviceLiveSelectedNvrChannel.set(-1);
   }
-  _markListSelection(entry, index, channelRow ? subChannel : std::nullopt);
-  auto reveal = _revealListSelection(own->id, channelRow, revision, channelRow ? subChannel : std::nullopt);
+  if (channelRow) {
+    syncSelectSubItems(entry, index, *subChannel, false);
+  } else {
+    syncSelectItems(own, index, false);
+  }
+  auto reveal = revealLivePreviewForListSelection(own->id, channelRow, revision, channelRow ? subChannel : std::nullopt);
   (void)co_await std::move(reveal);
   if (!stillMine()) co_return;
 
@@ -146,7 +159,7 @@ QCoro::Task<void> AppVideoPreviewLogic::onDeviceSelected(DesktopPtr entry, int i
       const bool started = co_await std::move(starting);
       if (!stillMine()) co_return;
       if (started) {
-        auto again = _revealListSelection(own->id, false, revision, std::nullopt);
+        auto again = revealLivePreviewForListSelection(own->id, false, revision, std::nullopt);
         (void)co_await std::move(again);
         if (!stillMine()) co_return;
       }
@@ -161,7 +174,7 @@ QCoro::Task<void> AppVideoPreviewLogic::onDeviceSelected(DesktopPtr entry, int i
       if (!stillMine()) co_return;
     }
     if (deviceLogic_) deviceLogic_->updateFilteredDevices();
-    _markListSelection(entry, index, std::nullopt);
+    syncSelectItems(own, index, false);
     s.deviceModel.set(entry);
     if (const auto shown = entry->device()) {
       if (const auto zoom = shown->CurZoomMultiple.value()) s.guangxueSliderValue.set(static_cast<double>(*zoom));
@@ -187,28 +200,11 @@ QCoro::Task<void> AppVideoPreviewLogic::onDeviceSelected(DesktopPtr entry, int i
     (void)co_await std::move(status);
     if (!stillMine()) co_return;
   }
-  _markListSelection(entry, index, channel);
+  syncSelectSubItems(entry, index, channel, false);
   s.isNVR.set(true);
   s.realNVRCamera.set(channel);
   s.deviceModel.set(entry);
   s.deviceModel.refresh();
-}
-
-void AppVideoPreviewLogic::_markListSelection(const DesktopPtr& entry, int index, std::optional<int> channel) {
-  if (channel) {
-    setCurrentNvrChannel(entry->ownDevice().id, *channel);
-    entry->deviceLiveSelectedNvrChannel.set(*channel);
-    state().isNVR.set(true);
-    state().realNVRCamera.set(*channel);
-  }
-  if (!deviceLogic_) return;
-  deviceLogic_->state().selectedDeviceIndex.set(index);
-  deviceLogic_->state().deviceModel.set(entry->ownDeviceModel());
-}
-
-QCoro::Task<bool> AppVideoPreviewLogic::_revealListSelection(std::string, bool, int revision, std::optional<int>) {
-  (void)revision;
-  co_return false;
 }
 
 // ---- preview gestures ----
@@ -304,7 +300,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::playNvrSubChannel(int channel, DesktopPt
   const auto before = NvrMaskSnapshot::of(*nvr);
   nvr->livePlayMaskNvr.setBit(channel);
   if (static_cast<size_t>(channel) >= nvr->nvrList.size() || !nvr->nvrList[static_cast<size_t>(channel)]) {
-    (void)hydrateNvrChannels(*nvr, store);
+    (void)_hydrateNvrChannels(*nvr);
   }
   auto applying = setNvrStreamMode(nvr, getNvrStreamMode(nvrId), false);
   const bool applied = co_await std::move(applying);
@@ -344,7 +340,7 @@ QCoro::Task<void> AppVideoPreviewLogic::toggledPlayAllSubNvrChannels(DesktopPtr 
   auto self = core::guard(this);
   const bool on = onOff.value_or(!nvr->liveNvrPlayAll.value());
   const std::string nvrId = nvr->ownDevice().id;
-  (void)hydrateNvrChannels(*nvr, stores::DeviceManager::getInstance());
+  (void)_hydrateNvrChannels(*nvr);
   if (!on) {
     setNvrMask(*nvr, 0);
     auto stopping = stopNvrLiveStream(nvrId, -1);
@@ -387,14 +383,6 @@ void AppVideoPreviewLogic::expandedToggledNvrDevice(model::DeviceDesktop& nvr) {
 
 // ---- covers ----
 
-std::vector<int> AppVideoPreviewLogic::liveTexturesOf(const std::string& deviceId) const {
-  std::vector<int> textures;
-  if (const auto* list = sync().deviceIdToVideoMapLivePlay.find(deviceId)) {
-    for (const int64_t t : *list) textures.push_back(static_cast<int>(t));
-  }
-  return textures;
-}
-
 std::vector<int> AppVideoPreviewLogic::getLiveCoverChannels(const model::DeviceDesktop& entry) const {
   std::set<int> channels;
   const auto* list = sync().deviceIdToVideoMapLivePlay.find(entry.ownDevice().id);
@@ -434,7 +422,7 @@ std::optional<bool> AppVideoPreviewLogic::getAudioState(const model::DeviceDeskt
 
 void AppVideoPreviewLogic::switchPlayAudio(DesktopPtr entry, bool on, int channel) {
   if (!entry) return;
-  auto textures = liveTexturesOf(entry->ownDevice().id);
+  auto textures = liveCellsOf(entry->ownDevice().id);
   core::launch(switchLivePlayAudio(entry, on, channel, std::move(textures)), "list listen");
 }
 
@@ -451,7 +439,7 @@ void AppVideoPreviewLogic::switchPlayInputAudio(DesktopPtr entry, bool on, int c
   const std::string id = entry->ownDevice().id;
   if (entry->isNvr) setCurrentNvrChannel(id, channel < 0 ? -1 : channel);
   if (on && isOpeningTalk(id, channel)) return;
-  auto textures = liveTexturesOf(id);
+  auto textures = liveCellsOf(id);
   core::launch(switchLivePlayInputAudio(entry, on, channel, std::move(textures)), "list talk");
 }
 
@@ -650,7 +638,6 @@ NvrStreamMode AppVideoPreviewLogic::getNvrStreamMode(const std::string& deviceId
   const auto found = modes.find(deviceId);
   return found == modes.end() ? NvrStreamMode::automatic : found->second;
 }
-QCoro::Task<bool> AppVideoPreviewLogic::playNvrLiveStream(std::string, uint64_t, uint64_t) { co_return false; }
 QCoro::Task<bool> AppVideoPreviewLogic::stopNvrLiveStream(std::string, int) { co_return false; }
 std::optional<bool> AppVideoPreviewLogic::getLiveAudioState(const model::DeviceModel&) const { return std::nullopt; }
 std::optional<bool> AppVideoPreviewLogic::getLiveAudioInputState(const model::DeviceModel&) const {

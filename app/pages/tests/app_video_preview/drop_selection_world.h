@@ -1,0 +1,70 @@
+// A live page controller for the drop and selection tests: the world of
+// live_logic_world.h with an extension window service that records what it is asked
+// and answers as told, a conflict dialog that answers from a script, and helpers that
+// list an NVR with channel models, show textures through the live events and store
+// saved positions.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "live_logic_world.h"
+#include "pages/app_video_preview/saved_position_conflict_policy.h"
+
+namespace pages::live_logic_test {
+
+class RecordingExtensions final : public LiveExtensionWindowService {
+ public:
+  bool routeAnswer = false;
+  bool revealAnswer = false;
+  std::vector<LiveExtensionPreviewRequest> routed;
+  std::vector<std::pair<std::string, std::optional<int>>> revealed;
+
+  LiveExtensionContexts& contexts() override { return contexts_; }
+  void configureMain(LiveExtensionMainHandlers) override {}
+  bool canCreateExtensionWindow() const override { return false; }
+  QCoro::Task<bool> createExtensionWindow() override { co_return false; }
+  void focusExtensionWindow(int) override {}
+  std::vector<LiveExtensionWindowSummary> windowSummaries() const override { return {}; }
+  bool hasOpenExtensionWindows() const override { return false; }
+  QCoro::Task<bool> routePreview(LiveExtensionPreviewRequest request) override;
+  void allowExtensionWindowForManualPreview(const std::string&) override {}
+  QCoro::Task<bool> revealStream(std::string deviceId, std::optional<int> channel) override;
+  void scheduleStateSync() override {}
+  bool isAutomaticReconnectSuppressed(const std::string&) const override { return false; }
+  QCoro::Task<bool> requestCloseExtensionWindow(int) override { co_return false; }
+  void closeAllForApplicationExit() override {}
+
+ private:
+  LiveExtensionContexts contexts_;
+};
+
+class ScriptedConflictDialog final : public SavedPositionConflictDialog {
+ public:
+  std::deque<LiveSavedPositionConflictResult> answers;
+  int shown = 0;
+  QCoro::Task<LiveSavedPositionConflictResult> show() override;
+};
+
+struct DropSelectionWorld {
+  DropSelectionWorld();
+
+  // Lists an NVR whose session has `clientPtr`, with channel models 0..count-1 on line
+  // and connected.
+  void listNvr(const std::string& id, int64_t clientPtr, int channelCount);
+  // The live event "LivePlayOK" for a device's handle.
+  void show(int64_t clientPtr, int texture, int position, int channel);
+  // The signed-in user's saved positions of a device.
+  void save(const std::string& deviceId, std::vector<int32_t> positions);
+  int position0Of(const std::string& deviceId);
+
+  LiveLogicWorld world;
+  std::shared_ptr<RecordingExtensions> extensions = std::make_shared<RecordingExtensions>();
+  std::shared_ptr<ScriptedConflictDialog> dialog = std::make_shared<ScriptedConflictDialog>();
+  AppVideoPreviewLogic* controller = nullptr;
+};
+
+}  // namespace pages::live_logic_test

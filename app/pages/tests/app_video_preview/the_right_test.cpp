@@ -5,11 +5,14 @@
 // windows.
 #include <gtest/gtest.h>
 
+#include <QPushButton>
+
 #include "device/global_data.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/providers/settings/motor_direction.h"
 #include "stores/device_manager.h"
 #include "the_right_world.h"
+#include "widget_grab.h"
 
 namespace pages::the_right_test {
 namespace {
@@ -296,6 +299,45 @@ TEST_F(TheRightLogicTest, ADragHandsOverBetweenWindowsOnlyWhileOneIsOpen) {
   EXPECT_EQ(logic.state().draggingLivePayload.value(), std::nullopt);
   logic.updateLivePreviewDrag({1, 300});
   EXPECT_EQ(drags_->calls.size(), 3u);
+
+  // While a call is outstanding no other is made, even at the edge; it ends failed and
+  // the drag goes on.
+  drags_->delay = 100ms;
+  drags_->answer = false;
+  logic.beginLivePreviewDrag(payload);
+  logic.updateLivePreviewDrag({400, 300});
+  ASSERT_EQ(drags_->calls.size(), 4u);
+  clock_.advance(50ms);
+  logic.updateLivePreviewDrag({1, 300});
+  EXPECT_EQ(drags_->calls.size(), 4u);
+  clock_.advance(60ms);
+  logic.updateLivePreviewDrag({1, 300});
+  EXPECT_EQ(drags_->calls.size(), 5u);
+  logic.endLivePreviewDrag();
+}
+
+TEST_F(TheRightLogicTest, TheSortPromptAnswersByItsButtons) {
+  struct Row {
+    const char* button;
+    std::optional<SortPromptAnswer> answer;
+  } rows[] = {{"cancel", std::nullopt}, {"discard", SortPromptAnswer::discard}, {"save", SortPromptAnswer::save}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.button);
+    SortPromptDialogView view(QStringLiteral("是否保存本次编辑结果？"));
+    view.show();
+    if (std::string(row.button) == "cancel") {
+      EXPECT_FALSE(testsupport::grabWidgetPng(&view, QStringLiteral("live_sort_prompt")).isEmpty());
+    }
+    auto* button = view.findChild<QPushButton*>(QString::fromLatin1(row.button));
+    ASSERT_TRUE(button);
+    button->click();
+    EXPECT_EQ(view.answer(), row.answer);
+    EXPECT_FALSE(view.isVisible());
+  }
+  SortPromptDialogView closed(QStringLiteral("当前排序尚未保存，是否保存后刷新列表？"));
+  closed.show();
+  closed.close();
+  EXPECT_EQ(closed.answer(), std::nullopt);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include "core/clock.h"
+
 #include "model/records/device_sort_model.h"
 #include "stores/device_manager.h"
 #include "widgets/device_list/app_device_logic.h"
@@ -42,6 +44,7 @@ namespace pages::the_right_test {
 
 QCoro::Task<bool> ScriptedCrossWindowDrag::startDrag(QVariantMap payload, bool requireDropTargetUnderCursor) {
   calls.push_back({std::move(payload), requireDropTargetUnderCursor});
+  if (delay.count() > 0) co_await core::sleepFor(delay);
   co_return answer;
 }
 

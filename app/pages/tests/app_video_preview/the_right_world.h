@@ -89,6 +89,8 @@ class ScriptedCrossWindowDrag final : public CrossWindowDragService {
   };
   std::vector<Call> calls;
   bool answer = true;
+  // How long a call stays outstanding on the clock.
+  std::chrono::milliseconds delay{0};
 
   void beginDrag(const LivePreviewDragPayload&) override {}
   QCoro::Task<bool> finishDrag() override { co_return false; }

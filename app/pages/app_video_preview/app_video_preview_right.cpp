@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "core/coro.h"
@@ -81,6 +82,21 @@ std::vector<int> liveCellsOf(const std::string& deviceId) {
     for (const int64_t t : *list) textures.push_back(static_cast<int>(t));
   }
   return textures;
+}
+
+// The device's parameters, then its status (when a settings provider is registered);
+// false as soon as `goOn` says the caller's selection was overtaken.
+QCoro::Task<bool> readParamsAndStatus(std::shared_ptr<model::DeviceModel> device, std::function<bool()> goOn) {
+  auto* provider = settings();
+  if (provider == nullptr) co_return goOn();
+  auto params = provider->getCameraParams(device);
+  (void)co_await std::move(params);
+  if (!goOn()) co_return false;
+  provider = settings();
+  if (provider == nullptr) co_return goOn();
+  auto status = provider->getStatus(device);
+  (void)co_await std::move(status);
+  co_return goOn();
 }
 
 void notice(const char* titleKey, const QString& message) {
@@ -165,14 +181,8 @@ QCoro::Task<void> AppVideoPreviewLogic::onDeviceSelected(DesktopPtr entry, int i
       }
     }
     s.isNVR.set(entry->isNvr);
-    if (auto* provider = settings()) {
-      auto params = provider->getCameraParams(own);
-      (void)co_await std::move(params);
-      if (!stillMine()) co_return;
-      auto status = provider->getStatus(own);
-      (void)co_await std::move(status);
-      if (!stillMine()) co_return;
-    }
+    auto reading = readParamsAndStatus(own, stillMine);
+    if (!co_await std::move(reading)) co_return;
     if (deviceLogic_) deviceLogic_->updateFilteredDevices();
     syncSelectItems(own, index, false);
     s.deviceModel.set(entry);
@@ -192,14 +202,8 @@ QCoro::Task<void> AppVideoPreviewLogic::onDeviceSelected(DesktopPtr entry, int i
     (void)co_await std::move(waking);
     if (!stillMine()) co_return;
   }
-  if (auto* provider = settings()) {
-    auto params = provider->getCameraParams(channelModel);
-    (void)co_await std::move(params);
-    if (!stillMine()) co_return;
-    auto status = provider->getStatus(channelModel);
-    (void)co_await std::move(status);
-    if (!stillMine()) co_return;
-  }
+  auto reading = readParamsAndStatus(channelModel, stillMine);
+  if (!co_await std::move(reading)) co_return;
   syncSelectSubItems(entry, index, channel, false);
   s.isNVR.set(true);
   s.realNVRCamera.set(channel);

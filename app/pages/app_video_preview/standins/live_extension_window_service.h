@@ -54,7 +54,7 @@ class LiveExtensionWindowService {
   virtual void closeAllForApplicationExit() = 0;
 };
 
-class NoLiveExtensionWindows final : public LiveExtensionWindowService {
+class NoLiveExtensionWindows : public LiveExtensionWindowService {
  public:
   LiveExtensionContexts& contexts() override { return contexts_; }
   void configureMain(LiveExtensionMainHandlers) override {}

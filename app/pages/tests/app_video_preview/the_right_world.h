@@ -98,27 +98,11 @@ class ScriptedCrossWindowDrag final : public CrossWindowDragService {
   QCoro::Task<bool> startDrag(QVariantMap payload, bool requireDropTargetUnderCursor) override;
 };
 
-// The stand-in's contexts with an answer for whether a window is open.
-class OpenableExtensionWindows final : public LiveExtensionWindowService {
+// The stand-in with an answer for whether an extension window is open.
+class OpenableExtensionWindows final : public NoLiveExtensionWindows {
  public:
   bool open = false;
-  LiveExtensionContexts& contexts() override { return inner_.contexts(); }
-  void configureMain(LiveExtensionMainHandlers handlers) override { inner_.configureMain(std::move(handlers)); }
-  bool canCreateExtensionWindow() const override { return false; }
-  QCoro::Task<bool> createExtensionWindow() override { co_return false; }
-  void focusExtensionWindow(int) override {}
-  std::vector<LiveExtensionWindowSummary> windowSummaries() const override { return {}; }
   bool hasOpenExtensionWindows() const override { return open; }
-  QCoro::Task<bool> routePreview(LiveExtensionPreviewRequest) override { co_return false; }
-  void allowExtensionWindowForManualPreview(const std::string&) override {}
-  QCoro::Task<bool> revealStream(std::string, std::optional<int>) override { co_return false; }
-  void scheduleStateSync() override {}
-  bool isAutomaticReconnectSuppressed(const std::string&) const override { return false; }
-  QCoro::Task<bool> requestCloseExtensionWindow(int) override { co_return false; }
-  void closeAllForApplicationExit() override {}
-
- private:
-  NoLiveExtensionWindows inner_;
 };
 
 // Answers the sort prompt with what the test set and counts the questions.

@@ -171,6 +171,8 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   QCoro::Task<bool> openLivePreviewFromNotification(std::string deviceId, int channel) override;
   QCoro::Task<bool> confirmSortBeforeAddDevicePage() override;
   QCoro::Task<bool> locatePageShareSession(std::string sessionId) override;
+  // ---- device-list views ----
+  void setPtzOverlayJoystickEnabled(bool enabled) override;
 
   // ---- parts ----
   const LivePageServices& services() const { return services_; }

@@ -185,6 +185,7 @@ TEST_F(DeviceRowsTest, FoldedNvrShowsNoChannelsAndUnfoldingGrowsOver600ms) {
   nvr->ownDevice().isNvrRelayFold.set(true);
   NvrChannelList list(context(), nvr, 0);
   list.resize(360, 0);
+  list.show();
   EXPECT_TRUE(list.rows().empty());
   EXPECT_EQ(list.height(), 0);
   nvr->ownDevice().isNvrRelayFold.set(false);
@@ -222,6 +223,10 @@ TEST_F(DeviceRowsTest, HeldAvatarStartsADragWhoseMimeDataDecodesToThePayload) {
   cancel.start(200);
   QTest::mousePress(row.avatar(), Qt::LeftButton, {}, QPoint(20, 20));
   clock_.advance(kLiveDragPress);
+  // Where the platform ends the drag at once, the drag object is still there to read.
+  if (!carried) {
+    if (auto* drag = row.avatar()->findChild<QDrag*>()) carried = LivePreviewDragPayload::fromMimeData(drag->mimeData());
+  }
   EXPECT_TRUE(logic_.called("beginLivePreviewDrag:C1"));
   EXPECT_TRUE(logic_.called("endLivePreviewDrag"));
   ASSERT_TRUE(carried);

@@ -146,7 +146,10 @@ std::shared_ptr<model::DeviceDesktop> RightPanelTest::makeEntry(const DeviceSpec
 std::shared_ptr<model::DeviceDesktop> RightPanelTest::makeNvr(const std::string& id, int channels, std::set<int> offline) {
   auto nvr = makeEntry({.id = id, .name = "Yard NVR", .type = "NVR"});
   for (int n = 0; n < channels; ++n) {
-    auto channel = std::make_shared<model::DeviceModel>(id + "_" + std::to_string(n), nullptr);
+    const std::string channelId = id + "_" + std::to_string(n);
+    auto info = std::make_shared<model::DeviceInfo>(channelId, "pw", "IPC", "C1", QDateTime::fromMSecsSinceEpoch(1700000000000),
+                                                    std::nullopt, "", 0, channelId, false, "");
+    auto channel = std::make_shared<model::DeviceModel>(channelId, std::move(info));
     channel->nvrId = id + "_" + std::to_string(n);
     channel->name.set("Cam " + std::to_string(n + 1));
     channel->connectState.set(model::DeviceConnectState::connected);

@@ -236,13 +236,14 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
                                                 bool playing) override;
   void selectDeviceRowImmediately(int index) override;
   QCoro::Task<bool> stopNvrSubChannel(int channel, std::shared_ptr<model::DeviceDesktop> nvr) override;
-  void expandedToggledNvrDevice(model::DeviceDesktop& nvr) override;
-  void guangXueMutiZoom(int step, std::shared_ptr<model::DeviceDesktop> entry) override;
-  void guangXueMutiZoomFocus(int step, std::shared_ptr<model::DeviceDesktop> entry) override;
-  QCoro::Task<void> stopPtzMovementBeforeSwitchMotor(int motor) override;
+  void expandedToggledNvrDevice(std::shared_ptr<model::DeviceDesktop> nvr) override;
+  // Optical zoom (focus) one step: 1 the plus button, -1 the minus button.
+  void guangXueMutiZoom(int step, std::shared_ptr<model::DeviceDesktop> entry);
+  void guangXueMutiZoomFocus(int step, std::shared_ptr<model::DeviceDesktop> entry);
+  QCoro::Task<void> stopPtzMovementBeforeSwitchMotor(int motor);
   LivePreviewDragPayload buildDeviceDragPayload(const model::DeviceDesktop& entry) const override;
   LivePreviewDragPayload buildNvrChannelDragPayload(const model::DeviceDesktop& nvr, int channel) const override;
-  void beginLivePreviewDrag(LivePreviewDragPayload payload) override;
+  void beginLivePreviewDrag(const LivePreviewDragPayload& payload) override;
   void updateLivePreviewDrag(QPoint globalPosition) override;
   void endLivePreviewDrag() override;
   QCoro::Task<void> saveFunctionSort() override;
@@ -257,8 +258,8 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   // The NVR live, stream-mode, sound, talk and cover operations the list calls; they
   // answer nothing (false, none, no effect) until those parts of the page are built.
   QCoro::Task<bool> setNvrStreamMode(std::shared_ptr<model::DeviceDesktop> entry, NvrStreamMode mode,
-                                     bool restart = true);
-  NvrStreamMode getNvrStreamMode(const std::string& deviceId) const;
+                                     bool restart = true) override;
+  NvrStreamMode getNvrStreamMode(const std::string& deviceId) const override;
   QCoro::Task<bool> stopNvrLiveStream(std::string deviceId, int channel = -1);
   std::optional<bool> getLiveAudioState(const model::DeviceModel& device) const;
   std::optional<bool> getLiveAudioInputState(const model::DeviceModel& device) const;
@@ -269,6 +270,8 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   bool isOpeningTalk(const std::string& deviceId, int channel) const;
   bool hasPendingDeviceTalkClose(const std::string& deviceId) const;
   QCoro::Task<void> updateLiveCover(std::shared_ptr<model::DeviceDesktop> entry, int64_t clientPtr, int channel);
+  // ---- device-list views ----
+  void setPtzOverlayJoystickEnabled(bool enabled) override;
 
   // ---- parts ----
   const LivePageServices& services() const { return services_; }

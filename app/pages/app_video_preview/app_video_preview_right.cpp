@@ -378,11 +378,12 @@ QCoro::Task<void> AppVideoPreviewLogic::toggledPlayAllSubNvrChannels(DesktopPtr 
   syncNvrPlayAllState(*target, playable);
 }
 
-void AppVideoPreviewLogic::expandedToggledNvrDevice(model::DeviceDesktop& nvr) {
-  auto& fold = nvr.ownDevice().isNvrRelayFold;
+void AppVideoPreviewLogic::expandedToggledNvrDevice(DesktopPtr nvr) {
+  if (!nvr) return;
+  auto& fold = nvr->ownDevice().isNvrRelayFold;
   fold.set(!fold.value());
-  nvr.isExpandedNvr.set(!fold.value());
-  if (nvr.isExpandedNvr.value() && deviceLogic_) deviceLogic_->state().refreshNvrDevices.set(true);
+  nvr->isExpandedNvr.set(!fold.value());
+  if (nvr->isExpandedNvr.value() && deviceLogic_) deviceLogic_->state().refreshNvrDevices.set(true);
 }
 
 // ---- covers ----
@@ -513,8 +514,8 @@ LivePreviewDragPayload AppVideoPreviewLogic::buildNvrChannelDragPayload(const mo
   return payload;
 }
 
-void AppVideoPreviewLogic::beginLivePreviewDrag(LivePreviewDragPayload payload) {
-  right_->drag.begin(std::move(payload));
+void AppVideoPreviewLogic::beginLivePreviewDrag(const LivePreviewDragPayload& payload) {
+  right_->drag.begin(payload);
 }
 
 void AppVideoPreviewLogic::updateLivePreviewDrag(QPoint globalPosition) { right_->drag.update(globalPosition); }

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "core/rx.h"
+#include "pages/app_video_preview/app_video_preview_state.h"
 #include "pages/app_video_preview/live_preview_drag_payload.h"
+#include "widgets/device_list/views/device_list_widget.h"
 
 namespace model {
 class DeviceDesktop;
@@ -49,34 +51,34 @@ class TheRightLogic {
   virtual QCoro::Task<void> refreshDeviceListWithSortPrompt() = 0;
   // Disposes the device-list loading watcher.
   virtual void closeTheRightLogic() = 0;
-
-  // ---- the rows' gestures, NVR channels, lens steps, drags and the order's save ----
-  // `onDeviceSelected` with a start; an NVR channel row passes its channel.
-  virtual QCoro::Task<void> previewByLeadingIcon(std::shared_ptr<model::DeviceDesktop> device, int index,
-                                                 std::optional<int> subChannel = std::nullopt) = 0;
-  // An NVR toggles play-all; a playing device stops; any other device starts.
-  virtual QCoro::Task<void> togglePreviewByLeadingImage(std::shared_ptr<model::DeviceDesktop> device, int index,
-                                                        bool playing) = 0;
-  virtual QCoro::Task<void> togglePreviewByRowDoubleTap(std::shared_ptr<model::DeviceDesktop> device, int index,
-                                                        bool playing) = 0;
-  // Only moves the list's selection mark.
-  virtual void selectDeviceRowImmediately(int index) = 0;
-  virtual QCoro::Task<bool> stopNvrSubChannel(int channel, std::shared_ptr<model::DeviceDesktop> nvr) = 0;
-  virtual void expandedToggledNvrDevice(model::DeviceDesktop& nvr) = 0;
-  // Optical zoom (focus) one step: 1 the plus button, -1 the minus button.
-  virtual void guangXueMutiZoom(int step, std::shared_ptr<model::DeviceDesktop> entry) = 0;
-  virtual void guangXueMutiZoomFocus(int step, std::shared_ptr<model::DeviceDesktop> entry) = 0;
-  virtual QCoro::Task<void> stopPtzMovementBeforeSwitchMotor(int motor) = 0;
-  virtual LivePreviewDragPayload buildDeviceDragPayload(const model::DeviceDesktop& entry) const = 0;
-  virtual LivePreviewDragPayload buildNvrChannelDragPayload(const model::DeviceDesktop& nvr, int channel) const = 0;
-  virtual void beginLivePreviewDrag(LivePreviewDragPayload payload) = 0;
-  // Every pointer move of the drag, in global (logical) coordinates.
-  virtual void updateLivePreviewDrag(QPoint globalPosition) = 0;
-  virtual void endLivePreviewDrag() = 0;
-  virtual QCoro::Task<void> saveFunctionSort() = 0;
-
-  // A save of the list's order is running (the save button shows "保存中").
+  // ---- device-list views ----
+  // What the panel's rows, menus and PTZ frame call beyond the operations above. Each
+  // answers nothing here; the controller overrides the ones it builds.
   core::Rx<bool> isSavingSort{false};
+  std::shared_ptr<widgets::DeviceSearchController> searchController =
+      std::make_shared<widgets::DeviceSearchController>();
+  virtual QCoro::Task<void> previewByLeadingIcon(std::shared_ptr<model::DeviceDesktop>, int,
+                                                 std::optional<int> = std::nullopt) {
+    co_return;
+  }
+  virtual QCoro::Task<void> togglePreviewByLeadingImage(std::shared_ptr<model::DeviceDesktop>, int, bool) { co_return; }
+  virtual QCoro::Task<void> togglePreviewByRowDoubleTap(std::shared_ptr<model::DeviceDesktop>, int, bool) { co_return; }
+  virtual void selectDeviceRowImmediately(int) {}
+  virtual QCoro::Task<bool> stopNvrSubChannel(int, std::shared_ptr<model::DeviceDesktop>) { co_return false; }
+  virtual void expandedToggledNvrDevice(std::shared_ptr<model::DeviceDesktop>) {}
+  virtual LivePreviewDragPayload buildDeviceDragPayload(const model::DeviceDesktop&) const { return {}; }
+  virtual LivePreviewDragPayload buildNvrChannelDragPayload(const model::DeviceDesktop&, int) const { return {}; }
+  virtual void beginLivePreviewDrag(const LivePreviewDragPayload&) {}
+  virtual void updateLivePreviewDrag(QPoint) {}
+  virtual void endLivePreviewDrag() {}
+  virtual QCoro::Task<void> saveFunctionSort() { co_return; }
+  virtual NvrStreamMode getNvrStreamMode(const std::string&) const { return NvrStreamMode::automatic; }
+  virtual QCoro::Task<bool> setNvrStreamMode(std::shared_ptr<model::DeviceDesktop>, NvrStreamMode, bool = true) {
+    co_return false;
+  }
+  virtual QCoro::Task<void> switchAllLivePlay(bool) { co_return; }
+  virtual QCoro::Task<void> switchAllLivePlayPause(bool) { co_return; }
+  virtual void setPtzOverlayJoystickEnabled(bool) {}
 };
 
 }  // namespace pages

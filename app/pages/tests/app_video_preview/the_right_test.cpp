@@ -5,13 +5,20 @@
 // windows.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 
+#include "core/overlay_messages.h"
 #include "device/global_data.h"
+#include "model/view_model/device_info.h"
+#include "shell/translations/tr.h"
+#include "stores/new_device_entry.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/providers/settings/motor_direction.h"
 #include "stores/device_manager.h"
 #include "the_right_world.h"
+#include "widgets/services/device_video_sync_service.h"
 #include "widget_grab.h"
 
 namespace pages::the_right_test {
@@ -184,6 +191,51 @@ TEST_F(TheRightLogicTest, FailedNvrStartsAndStopsLeaveTheMasksAsTheyWere) {
   ASSERT_TRUE(runOnClock(controller_->toggledPlayAllSubNvrChannels(nvr, true)));
   EXPECT_EQ(nvr->livePlayMaskNvr.value(), 0);
   EXPECT_FALSE(nvr->liveNvrPlayAll.value());
+}
+
+TEST_F(TheRightLogicTest, CoversListTheLiveChannelsAndNeedALiveHandle) {
+  using S = std::pair<DeviceOnLineState, DeviceConnectState>;
+  auto nvr = nvrWithChannels({S{DeviceOnLineState::online, DeviceConnectState::connected}});
+  auto& sync = AppVideoPreviewLogic::sync();
+  // Positions 0, 3 and 4 hold live cells; the one at 3 shows channel 3 by its control state.
+  sync.deviceIdToVideoMapLivePlay.put("N", {5, -1, 0, 9, 7});
+  sync.assignDeviceToVideo(9, 0)->channel.set(3);
+  sync.assignDeviceToVideo(5, 0)->channel.set(0);
+  EXPECT_EQ(controller_->getLiveCoverChannels(*nvr), (std::vector<int>{0, 3, 4}));
+  EXPECT_TRUE(controller_->getLiveCoverChannels(*entry("A")).empty());
+
+  // Unknown to the device store: nothing; known without a live handle: the notice.
+  QWidget window;
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(runOnClock(controller_->refreshDeviceCover(nvr, 0)));
+  EXPECT_FALSE(core::Snack::isShowing());
+  stores::NewDeviceEntry listedEntry;
+  listedEntry.id = "A";
+  listedEntry.password = "pw";
+  listedEntry.type = "IPC";
+  listedEntry.model = "C1";
+  stores::DeviceManager::getInstance().setEntryFactory(model::makeDeviceInfo);
+  ASSERT_TRUE(stores::DeviceManager::getInstance().addDevice(listedEntry));
+  ASSERT_TRUE(runOnClock(controller_->refreshDeviceCover(entry("A"), 0)));
+  QLabel* text = nullptr;
+  for (auto* label : window.findChildren<QLabel*>(QStringLiteral("overlayText"))) text = label;
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->text(), shell::trKey("当前无有效预览，无法更新封面"));
+  core::Snack::hide();
+  stores::DeviceManager::getInstance().clear();
+  stores::DeviceManager::getInstance().setEntryFactory(nullptr);
+}
+
+TEST_F(TheRightLogicTest, FoldingAnNvrAsksForItsChannelsWhenItOpens) {
+  auto& logic = makeController({nvr("M")});
+  auto recorder = entry("M");
+  list_->state().refreshNvrDevices.set(false);
+  const bool folded = recorder->ownDevice().isNvrRelayFold.value();
+  logic.expandedToggledNvrDevice(recorder);
+  EXPECT_EQ(recorder->ownDevice().isNvrRelayFold.value(), !folded);
+  EXPECT_EQ(recorder->isExpandedNvr.value(), folded);
+  EXPECT_EQ(list_->state().refreshNvrDevices.value(), folded);
 }
 
 TEST_F(TheRightLogicTest, AChannelOfAnNvrWithoutAStoredChannelListFailsAtOnce) {

@@ -15,6 +15,7 @@
 #include "pages/app_video_preview/facets/the_right_logic.h"
 #include "pages/app_video_preview/live_cover_file.h"
 #include "pages/app_video_preview/views/right/clock_height_animator.h"
+#include "pages/app_video_preview/views/right/coalesced_call.h"
 #include "pages/app_video_preview/views/right/device_row_menu.h"
 #include "pages/app_video_preview/views/right/live_cover_picture.h"
 #include "pages/app_video_preview/views/right/live_drag_source.h"
@@ -233,7 +234,14 @@ void NvrChannelRow::mouseReleaseEvent(QMouseEvent* event) {
 NvrChannelList::NvrChannelList(TheRightContext context, std::shared_ptr<model::DeviceDesktop> nvr, int nvrRowIndex,
                                QWidget* parent)
     : QWidget(parent), context_(std::move(context)), nvr_(std::move(nvr)), nvrRowIndex_(nvrRowIndex),
-      animator_(new ClockHeightAnimator(this, kSizeAnimation)) {
+      animator_(new ClockHeightAnimator(this, kSizeAnimation)), refreshCall_(new CoalescedCall(this, [this] {
+        // A channel's drag holds its source: the refresh waits for its end.
+        for (NvrChannelRow* row : rows()) {
+          const LiveDragStarter* drag = row->coverBlock()->dragStarter();
+          if (drag && drag->isDragging()) return;
+        }
+        refresh();
+      })) {
   setObjectName(QStringLiteral("nvrChannelList"));
   setFixedHeight(0);
   auto again = [this](auto&&) { scheduleRefresh(); };
@@ -247,21 +255,7 @@ NvrChannelList::NvrChannelList(TheRightContext context, std::shared_ptr<model::D
   refresh();
 }
 
-void NvrChannelList::scheduleRefresh() {
-  if (refreshPending_) return;
-  refreshPending_ = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        refreshPending_ = false;
-        for (NvrChannelRow* row : rows()) {
-          const LiveDragStarter* drag = row->coverBlock()->dragStarter();
-          if (drag && drag->isDragging()) return scheduleRefresh();
-        }
-        refresh();
-      },
-      Qt::QueuedConnection);
-}
+void NvrChannelList::scheduleRefresh() { refreshCall_->schedule(); }
 
 void NvrChannelList::refresh() {
   if (content_) content_->deleteLater();
@@ -273,7 +267,9 @@ void NvrChannelList::refresh() {
     auto again = [this](auto&&) { scheduleRefresh(); };
     for (const auto& channel : nvr_->nvrList) {
       if (!channel || channel->connectState.value() == model::DeviceConnectState::none) continue;
-      layout->addWidget(new NvrChannelRow(context_, nvr_, nvrRowIndex_, channel, content_));
+      auto* row = new NvrChannelRow(context_, nvr_, nvrRowIndex_, channel, content_);
+      if (LiveDragStarter* drag = row->coverBlock()->dragStarter()) drag->setOnFinished([this] { scheduleRefresh(); });
+      layout->addWidget(row);
       channel->connectState.listen(content_, again);
       channel->onLineStatus.listen(content_, again);
       channel->name.listen(content_, again);

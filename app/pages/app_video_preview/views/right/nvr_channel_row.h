@@ -26,6 +26,7 @@ class DeviceModel;
 namespace pages {
 
 class ClockHeightAnimator;
+class CoalescedCall;
 class LiveCoverPicture;
 class LiveDragStarter;
 
@@ -102,7 +103,7 @@ class NvrChannelList final : public QWidget {
   int nvrRowIndex_;
   QPointer<QWidget> content_;
   ClockHeightAnimator* animator_;
-  bool refreshPending_ = false;
+  CoalescedCall* refreshCall_;
 };
 
 }  // namespace pages

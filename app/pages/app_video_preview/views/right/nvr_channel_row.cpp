@@ -128,9 +128,9 @@ NvrChannelRow::NvrChannelRow(TheRightContext context, std::shared_ptr<model::Dev
                                      std::chrono::milliseconds(800)}));
   const QColor faded = widgets::withOpacity(widgets::colourOf(theme.onSurface), 0.5);
   if (!look_.idText.empty()) {
-    QLabel* id = rowLabel(QString::fromStdString(look_.idText), 12, faded);
-    id->setObjectName(QStringLiteral("channelId"));
-    column->addWidget(id);
+    idLabel_ = rowLabel(QString::fromStdString(look_.idText), 12, faded);
+    idLabel_->setObjectName(QStringLiteral("channelId"));
+    column->addWidget(idLabel_);
   }
   auto* statusLine = new QHBoxLayout;
   statusLine->setSpacing(4);
@@ -190,17 +190,7 @@ void NvrChannelRow::fillMenu(QMenu& menu) {
   }
   if (channel_->haveMic.value() && channel_->haveHorn.value()) {
     QAction* talk = add("switchInputAudio", RowIcon::microphone, {}, !look_.offline);
-    auto follow = [talk, logic, nvr, n](auto&&) {
-      const model::DeviceModel& own = nvr->ownDevice();
-      const auto state = talkEntryStateOf({logic->isOpeningInputAudio(*nvr, n), logic->hasPendingDeviceTalkCloseForDevice(own),
-                                           logic->getAudioInputState(own).value_or(false)});
-      applyTalkEntry(*talk, state, QString::fromStdString(logic->getDeviceTalkWarningMessage(own)));
-    };
-    follow(0);
-    if (context_.state) {
-      context_.state->openingTalkKeys.listen(&menu, follow);
-      context_.state->deviceTalkCloseRequiredIds.listen(&menu, follow);
-    }
+    followTalkEntry(menu, *talk, context_, nvr, n);
     connect(talk, &QAction::triggered, &menu, [logic, nvr, n] {
       if (logic->isOpeningInputAudio(*nvr, n)) return;
       logic->switchPlayInputAudio(nvr, !logic->getAudioInputState(nvr->ownDevice()).value_or(false), n);
@@ -222,11 +212,27 @@ void NvrChannelRow::paintEvent(QPaintEvent*) {
   painter.drawLine(rect().bottomLeft(), rect().bottomRight());
 }
 
+void NvrChannelRow::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+  longPressed_ = false;
+  // A long press on the id line copies it.
+  if (idLabel_ && idLabel_->geometry().contains(event->position().toPoint())) {
+    longPress_ = core::Clock::instance().singleShot(kIdLongPress, this, [this] {
+      longPressed_ = true;
+      context_.logic->copyDeviceId(look_.idText);
+    });
+  }
+  event->accept();
+}
+
 void NvrChannelRow::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+  if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
+  longPress_.cancel();
+  if (!longPressed_ && rect().contains(event->position().toPoint())) {
     core::launch(context_.logic->onDeviceSelected(nvr_, nvrRowIndex_, false, look_.channel), "onDeviceSelected");
   }
-  QWidget::mouseReleaseEvent(event);
+  longPressed_ = false;
+  event->accept();
 }
 
 // ---- channel list ----

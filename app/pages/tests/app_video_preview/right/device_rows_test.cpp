@@ -168,6 +168,20 @@ TEST_F(DeviceRowsTest, ChannelRowsOfAnUnconnectedNvrAndAProtocolTwoChannel) {
   const auto again = list.rows();
   ASSERT_EQ(again.size(), 3u);
   EXPECT_EQ(again[0]->look().idText, "CHA");
+  // A long press on the id line copies it and selects nothing.
+  list.resize(360, 300);
+  list.show();
+  QCoreApplication::processEvents();
+  auto* idLine = again[0]->findChild<QLabel*>(QStringLiteral("channelId"));
+  ASSERT_TRUE(idLine);
+  const QPoint onId = idLine->geometry().center();
+  logic_.calls.clear();
+  QTest::mousePress(again[0], Qt::LeftButton, {}, onId);
+  clock_.advance(NvrChannelRow::kIdLongPress);
+  QTest::mouseRelease(again[0], Qt::LeftButton, {}, onId);
+  EXPECT_EQ(logic_.calls, (std::vector<std::string>{"copyDeviceId:CHA"}));
+  QTest::mouseClick(again[0], Qt::LeftButton, {}, onId);
+  EXPECT_TRUE(logic_.called("onDeviceSelected:N1:0:0:0"));
   EXPECT_EQ(again[1]->look().idText, "");
   QMenu second;
   again[1]->fillMenu(second);

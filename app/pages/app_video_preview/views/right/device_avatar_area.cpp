@@ -58,24 +58,27 @@ DeviceAvatarArea::DeviceAvatarArea(TheRightContext context, std::shared_ptr<mode
     cover_->showCover(files, entry_->liveCoverRefreshTick.value());
     avatar_ = cover_;
   }
-  avatar_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  // Presses on the picture go on to the area.
+  avatar_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
 
   if (look.connecting) {
-    new ProgressRing(kSide, 2, Qt::white, widgets::withOpacity(stateColour, 0.5), this);
+    new ProgressRing(kSide, 2, Qt::white, widgets::withOpacity(stateColour, 0.5), avatar_);
   }
   if (active_) {
     const bool activePreview = isNvr_ ? entry_->liveNvrPlayAll.value() : playing_;
-    preview_ = new QToolButton(this);
+    // On the picture itself, so that it is drawn over it.
+    preview_ = new QToolButton(avatar_);
     preview_->setObjectName(QStringLiteral("previewButton"));
     preview_->setFixedSize(kSide, kSide);
     preview_->setIconSize(QSize(20, 20));
-    preview_->setIcon(rowIcon(activePreview ? RowIcon::stop : RowIcon::play,
-                              leadingPreviewIconColour(isNvr_, entry_->liveNvrPlayAll.value(), playing_), 20));
+    previewIcon_ = rowIcon(activePreview ? RowIcon::stop : RowIcon::play,
+                           leadingPreviewIconColour(isNvr_, entry_->liveNvrPlayAll.value(), playing_), 20);
     preview_->setToolTip(
         leadingPreviewTooltip(context_.layoutNotSingle(), isNvr_, entry_->liveNvrPlayAll.value(), playing_));
-    preview_->setStyleSheet(QStringLiteral("QToolButton{border:none;border-radius:20px;background:rgba(0,0,0,51);}"));
     connect(preview_, &QToolButton::clicked, this, [this] { togglePreview(); });
-    preview_->setVisible(isNvr_);
+    // A device's button stays in place and only shows while hovered (a tap there
+    // toggles the preview either way).
+    showPreview(isNvr_);
   }
   if (draggable_) {
     drag_ = new LiveDragStarter(
@@ -90,7 +93,14 @@ DeviceAvatarArea::DeviceAvatarArea(TheRightContext context, std::shared_ptr<mode
 }
 
 void DeviceAvatarArea::setHovered(bool hovered) {
-  if (preview_ && !isNvr_) preview_->setVisible(hovered);
+  if (preview_ && !isNvr_) showPreview(hovered);
+}
+
+void DeviceAvatarArea::showPreview(bool shown) {
+  previewShown_ = shown;
+  preview_->setIcon(shown ? previewIcon_ : QIcon());
+  preview_->setStyleSheet(shown ? QStringLiteral("QToolButton{border:none;border-radius:20px;background:rgba(0,0,0,51);}")
+                                : QStringLiteral("QToolButton{border:none;background:transparent;}"));
 }
 
 void DeviceAvatarArea::togglePreview() {

@@ -4,6 +4,7 @@
 // stops the preview; a press held 300 ms drags the device's live view out.
 #pragma once
 
+#include <QIcon>
 #include <QWidget>
 #include <memory>
 
@@ -33,6 +34,7 @@ class DeviceAvatarArea final : public QWidget {
   bool isDraggable() const { return draggable_; }
   // Null unless reachable and not connecting.
   QToolButton* previewButton() const { return preview_; }
+  bool isPreviewShown() const { return preview_ && previewShown_; }
   LiveDragStarter* dragStarter() const { return drag_; }
   LiveCoverPicture* cover() const { return cover_; }
 
@@ -42,6 +44,7 @@ class DeviceAvatarArea final : public QWidget {
 
  private:
   void togglePreview();
+  void showPreview(bool shown);
 
   TheRightContext context_;
   std::shared_ptr<model::DeviceDesktop> entry_;
@@ -53,6 +56,8 @@ class DeviceAvatarArea final : public QWidget {
   QWidget* avatar_ = nullptr;
   LiveCoverPicture* cover_ = nullptr;
   QToolButton* preview_ = nullptr;
+  QIcon previewIcon_;
+  bool previewShown_ = false;
   LiveDragStarter* drag_ = nullptr;
 };
 

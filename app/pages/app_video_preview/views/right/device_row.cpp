@@ -13,6 +13,7 @@
 #include "model/view_model/device_model.h"
 #include "pages/app_video_preview/app_video_preview_state.h"
 #include "pages/app_video_preview/facets/the_right_logic.h"
+#include "pages/app_video_preview/views/right/coalesced_call.h"
 #include "pages/app_video_preview/views/right/device_avatar_area.h"
 #include "pages/app_video_preview/views/right/live_drag_source.h"
 #include "pages/app_video_preview/views/right/nvr_channel_row.h"
@@ -135,7 +136,11 @@ using namespace device_row;
 LiveDeviceRow::LiveDeviceRow(TheRightContext context, std::shared_ptr<model::DeviceDesktop> entry, bool selected,
                              int rowIndex, QWidget* parent)
     : QWidget(parent), context_(std::move(context)), entry_(std::move(entry)), selected_(selected), rowIndex_(rowIndex),
-      layout_(new QVBoxLayout(this)) {
+      layout_(new QVBoxLayout(this)), rebuildCall_(new CoalescedCall(this, [this] {
+        // A drag out of this row holds its source: the rebuild waits for its end.
+        if (avatar_ && avatar_->dragStarter() && avatar_->dragStarter()->isDragging()) return;
+        rebuild();
+      })) {
   setObjectName(QString::fromStdString(entry_->ownDevice().id));
   layout_->setContentsMargins(8, 4, 8, 4);
   layout_->setSpacing(0);
@@ -159,25 +164,11 @@ void LiveDeviceRow::listenToValues() {
   entry_->liveNvrPlayAll.listen(this, again);
   if (context_.state) context_.state->currentLayoutMode.listen(this, again);
   if (context_.cells) {
-    // VideoCellMaps is read-only here; its change stream is what the row follows.
-    auto& cells = const_cast<widgets::VideoCellMaps&>(*context_.cells);
-    cells.deviceIdToVideoMapLivePlay.listen(this, again);
+    context_.cells->deviceIdToVideoMapLivePlay.listen(this, again);
   }
 }
 
-void LiveDeviceRow::scheduleRebuild() {
-  if (rebuildPending_) return;
-  rebuildPending_ = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        rebuildPending_ = false;
-        // A drag out of this row holds its source until it ends.
-        if (avatar_ && avatar_->dragStarter() && avatar_->dragStarter()->isDragging()) return scheduleRebuild();
-        rebuild();
-      },
-      Qt::QueuedConnection);
-}
+void LiveDeviceRow::scheduleRebuild() { rebuildCall_->schedule(); }
 
 void LiveDeviceRow::rebuild() {
   model::DeviceModel& device = entry_->ownDevice();
@@ -202,6 +193,7 @@ void LiveDeviceRow::rebuild() {
   tile->setSpacing(0);
   avatar_ = new DeviceAvatarArea(context_, entry_, rowIndex_, look_, playing_, card_);
   avatar_->setHovered(hovered_);
+  if (avatar_->dragStarter()) avatar_->dragStarter()->setOnFinished([this] { scheduleRebuild(); });
   tile->addWidget(avatar_, 0, Qt::AlignVCenter);
   tile->addSpacing(12);
   tile->addWidget(buildTitle(), 1);

@@ -22,6 +22,7 @@ class DeviceDesktop;
 
 namespace pages {
 
+class CoalescedCall;
 class DeviceAvatarArea;
 class NvrChannelList;
 
@@ -61,8 +62,8 @@ class LiveDeviceRow final : public QWidget {
   DeviceRowLook look_;
   bool playing_ = false;
   bool hovered_ = false;
-  bool rebuildPending_ = false;
   QVBoxLayout* layout_;
+  CoalescedCall* rebuildCall_;
   QWidget* card_ = nullptr;
   DeviceAvatarArea* avatar_ = nullptr;
   NvrChannelList* channels_ = nullptr;

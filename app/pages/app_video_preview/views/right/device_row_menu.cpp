@@ -62,11 +62,6 @@ QPixmap spinnerPixmap(const QColor& colour) {
   return pixmap;
 }
 
-TalkEntryFacts talkFactsOf(const TheRightContext& context, const model::DeviceDesktop& entry, int channel) {
-  const model::DeviceModel& device = entry.ownDevice();
-  return {context.logic->isOpeningInputAudio(entry, channel), context.logic->hasPendingDeviceTalkCloseForDevice(device),
-          context.logic->getAudioInputState(device).value_or(false)};
-}
 
 }  // namespace device_row_menu
 
@@ -137,6 +132,21 @@ QWidget* buildTalkWarningMicMenuIcon(const QColor& colour, const QString& messag
   return icon;
 }
 
+void followTalkEntry(QMenu& menu, QAction& talk, const TheRightContext& context, const Entry& entry, int channel) {
+  TheRightLogic* logic = context.logic;
+  QAction* action = &talk;
+  auto follow = [action, logic, entry, channel](auto&&) {
+    const model::DeviceModel& own = entry->ownDevice();
+    const TalkEntryFacts facts{logic->isOpeningInputAudio(*entry, channel), logic->hasPendingDeviceTalkCloseForDevice(own),
+                               logic->getAudioInputState(own).value_or(false)};
+    applyTalkEntry(*action, talkEntryStateOf(facts), QString::fromStdString(logic->getDeviceTalkWarningMessage(own)));
+  };
+  follow(0);
+  if (!context.state) return;
+  context.state->openingTalkKeys.listen(&menu, follow);
+  context.state->deviceTalkCloseRequiredIds.listen(&menu, follow);
+}
+
 void addUpdateCoverMenuEntries(QMenu& menu, bool enabled, const std::vector<int>& coverChannels, const Entry& entry,
                                const TheRightContext& context) {
   if (coverChannels.empty()) return;
@@ -186,20 +196,7 @@ void fillDeviceMenu(QMenu& menu, const TheRightContext& context, const Entry& en
       if (now.opening) return;
       logic->switchPlayInputAudio(entry, !now.talking);
     });
-    auto refreshTalk = [talk, logic, entry, &context] {
-      const auto state = talkEntryStateOf(talkFactsOf(context, *entry, -1));
-      applyTalkEntry(*talk, state, QString::fromStdString(logic->getDeviceTalkWarningMessage(entry->ownDevice())));
-    };
-    refreshTalk();
-    if (context.state) {
-      // `context` may not outlive the menu: the listeners take what they need by value.
-      auto follow = [talk, logic, entry, ctx = context](auto&&) {
-        const auto state = talkEntryStateOf(talkFactsOf(ctx, *entry, -1));
-        applyTalkEntry(*talk, state, QString::fromStdString(logic->getDeviceTalkWarningMessage(entry->ownDevice())));
-      };
-      context.state->openingTalkKeys.listen(&menu, follow);
-      context.state->deviceTalkCloseRequiredIds.listen(&menu, follow);
-    }
+    followTalkEntry(menu, *talk, context, entry, -1);
   }
 
   if (entry->isNvr) {

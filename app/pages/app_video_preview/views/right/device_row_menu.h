@@ -13,6 +13,7 @@
 
 #include "pages/app_video_preview/views/right/the_right_context.h"
 
+class QAction;
 class QMenu;
 
 namespace model {
@@ -82,5 +83,9 @@ TalkEntryState talkEntryStateOf(const TalkEntryFacts& facts);
 QString talkEntryText(TalkEntryState state);
 // Fills a talk action (icon, text, tooltip) for `state`; `warning` is the talk warning.
 void applyTalkEntry(QAction& action, TalkEntryState state, const QString& warning);
+// Fills the talk action of `entry` (channel -1: the device itself) now and keeps it in
+// step with the talk state while `menu` is open.
+void followTalkEntry(QMenu& menu, QAction& talk, const TheRightContext& context,
+                     const std::shared_ptr<model::DeviceDesktop>& entry, int channel);
 
 }  // namespace pages

@@ -10,7 +10,6 @@ namespace pages {
 LiveCoverPicture::LiveCoverPicture(QSize size, Shape shape, int radius, Fallback fallback, QWidget* parent)
     : QWidget(parent), shape_(shape), radius_(radius), fallback_(std::move(fallback)) {
   setFixedSize(size);
-  setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 void LiveCoverPicture::showCover(const std::vector<QString>& candidates, int64_t tick) {
@@ -43,24 +42,33 @@ void LiveCoverPicture::showCover(const std::vector<QString>& candidates, int64_t
 QPixmap LiveCoverPicture::picture() const { return const_cast<LiveCoverPicture*>(this)->grab(); }
 
 void LiveCoverPicture::paintEvent(QPaintEvent*) {
+  // The picture is drawn into its own pixmap and laid on the shape as a brush, so the
+  // widget's painter keeps its clip (the children above are drawn with it).
+  const qreal ratio = devicePixelRatioF();
+  QPixmap content(size() * ratio);
+  content.setDevicePixelRatio(ratio);
+  content.fill(Qt::transparent);
+  {
+    QPainter inner(&content);
+    inner.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (image_.isNull()) {
+      if (fallback_) fallback_(inner, rect());
+    } else {
+      // Fitted by height, centred.
+      const double scale = double(height()) / image_.height();
+      const double width = image_.width() * scale;
+      inner.drawImage(QRectF((this->width() - width) / 2, 0, width, height()), image_);
+    }
+  }
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  QPainterPath clip;
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QBrush(content));
   if (shape_ == Shape::circle) {
-    clip.addEllipse(QRectF(rect()));
+    painter.drawEllipse(QRectF(rect()));
   } else {
-    clip.addRoundedRect(QRectF(rect()), radius_, radius_);
+    painter.drawRoundedRect(QRectF(rect()), radius_, radius_);
   }
-  painter.setClipPath(clip);
-  if (image_.isNull()) {
-    if (fallback_) fallback_(painter, rect());
-    return;
-  }
-  // Fitted by height, centred.
-  const double scale = double(height()) / image_.height();
-  const double width = image_.width() * scale;
-  painter.drawImage(QRectF((this->width() - width) / 2, 0, width, height()), image_);
 }
 
 }  // namespace pages

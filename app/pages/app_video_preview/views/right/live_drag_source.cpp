@@ -66,6 +66,7 @@ void LiveDragStarter::start() {
   if (!self) return;
   follow_.cancel();
   dragging_ = false;
+  if (onFinished_) onFinished_();
 }
 
 }  // namespace pages

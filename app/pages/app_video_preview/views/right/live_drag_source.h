@@ -38,6 +38,8 @@ class LiveDragStarter final : public QObject {
   void press(QPoint localPos);
   bool release();
   bool isDragging() const { return dragging_; }
+  // Called when a drag has ended (the owner may build itself again then).
+  void setOnFinished(std::function<void()> onFinished) { onFinished_ = std::move(onFinished); }
 
  private:
   void start();
@@ -46,6 +48,7 @@ class LiveDragStarter final : public QObject {
   TheRightLogic* logic_;
   PayloadSource payload_;
   std::function<QPixmap()> picture_;
+  std::function<void()> onFinished_;
   QPoint pressPos_;
   bool dragging_ = false;
   bool startedDuringPress_ = false;

@@ -15,6 +15,7 @@
 #include "pages/app_video_preview/facets/the_right_logic.h"
 #include "pages/app_video_preview/live_cover_file.h"
 #include "pages/app_video_preview/views/right/clock_height_animator.h"
+#include "pages/app_video_preview/views/right/coalesced_call.h"
 #include "pages/app_video_preview/views/right/device_row_menu.h"
 #include "pages/app_video_preview/views/right/live_cover_picture.h"
 #include "pages/app_video_preview/views/right/live_drag_source.h"
@@ -127,9 +128,9 @@ NvrChannelRow::NvrChannelRow(TheRightContext context, std::shared_ptr<model::Dev
                                      std::chrono::milliseconds(800)}));
   const QColor faded = widgets::withOpacity(widgets::colourOf(theme.onSurface), 0.5);
   if (!look_.idText.empty()) {
-    QLabel* id = rowLabel(QString::fromStdString(look_.idText), 12, faded);
-    id->setObjectName(QStringLiteral("channelId"));
-    column->addWidget(id);
+    idLabel_ = rowLabel(QString::fromStdString(look_.idText), 12, faded);
+    idLabel_->setObjectName(QStringLiteral("channelId"));
+    column->addWidget(idLabel_);
   }
   auto* statusLine = new QHBoxLayout;
   statusLine->setSpacing(4);
@@ -189,17 +190,7 @@ void NvrChannelRow::fillMenu(QMenu& menu) {
   }
   if (channel_->haveMic.value() && channel_->haveHorn.value()) {
     QAction* talk = add("switchInputAudio", RowIcon::microphone, {}, !look_.offline);
-    auto follow = [talk, logic, nvr, n](auto&&) {
-      const model::DeviceModel& own = nvr->ownDevice();
-      const auto state = talkEntryStateOf({logic->isOpeningInputAudio(*nvr, n), logic->hasPendingDeviceTalkCloseForDevice(own),
-                                           logic->getAudioInputState(own).value_or(false)});
-      applyTalkEntry(*talk, state, QString::fromStdString(logic->getDeviceTalkWarningMessage(own)));
-    };
-    follow(0);
-    if (context_.state) {
-      context_.state->openingTalkKeys.listen(&menu, follow);
-      context_.state->deviceTalkCloseRequiredIds.listen(&menu, follow);
-    }
+    followTalkEntry(menu, *talk, context_, nvr, n);
     connect(talk, &QAction::triggered, &menu, [logic, nvr, n] {
       if (logic->isOpeningInputAudio(*nvr, n)) return;
       logic->switchPlayInputAudio(nvr, !logic->getAudioInputState(nvr->ownDevice()).value_or(false), n);
@@ -221,11 +212,27 @@ void NvrChannelRow::paintEvent(QPaintEvent*) {
   painter.drawLine(rect().bottomLeft(), rect().bottomRight());
 }
 
+void NvrChannelRow::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+  longPressed_ = false;
+  // A long press on the id line copies it.
+  if (idLabel_ && idLabel_->geometry().contains(event->position().toPoint())) {
+    longPress_ = core::Clock::instance().singleShot(kIdLongPress, this, [this] {
+      longPressed_ = true;
+      context_.logic->copyDeviceId(look_.idText);
+    });
+  }
+  event->accept();
+}
+
 void NvrChannelRow::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+  if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
+  longPress_.cancel();
+  if (!longPressed_ && rect().contains(event->position().toPoint())) {
     core::launch(context_.logic->onDeviceSelected(nvr_, nvrRowIndex_, false, look_.channel), "onDeviceSelected");
   }
-  QWidget::mouseReleaseEvent(event);
+  longPressed_ = false;
+  event->accept();
 }
 
 // ---- channel list ----
@@ -233,7 +240,14 @@ void NvrChannelRow::mouseReleaseEvent(QMouseEvent* event) {
 NvrChannelList::NvrChannelList(TheRightContext context, std::shared_ptr<model::DeviceDesktop> nvr, int nvrRowIndex,
                                QWidget* parent)
     : QWidget(parent), context_(std::move(context)), nvr_(std::move(nvr)), nvrRowIndex_(nvrRowIndex),
-      animator_(new ClockHeightAnimator(this, kSizeAnimation)) {
+      animator_(new ClockHeightAnimator(this, kSizeAnimation)), refreshCall_(new CoalescedCall(this, [this] {
+        // A channel's drag holds its source: the refresh waits for its end.
+        for (NvrChannelRow* row : rows()) {
+          const LiveDragStarter* drag = row->coverBlock()->dragStarter();
+          if (drag && drag->isDragging()) return;
+        }
+        refresh();
+      })) {
   setObjectName(QStringLiteral("nvrChannelList"));
   setFixedHeight(0);
   auto again = [this](auto&&) { scheduleRefresh(); };
@@ -247,21 +261,7 @@ NvrChannelList::NvrChannelList(TheRightContext context, std::shared_ptr<model::D
   refresh();
 }
 
-void NvrChannelList::scheduleRefresh() {
-  if (refreshPending_) return;
-  refreshPending_ = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        refreshPending_ = false;
-        for (NvrChannelRow* row : rows()) {
-          const LiveDragStarter* drag = row->coverBlock()->dragStarter();
-          if (drag && drag->isDragging()) return scheduleRefresh();
-        }
-        refresh();
-      },
-      Qt::QueuedConnection);
-}
+void NvrChannelList::scheduleRefresh() { refreshCall_->schedule(); }
 
 void NvrChannelList::refresh() {
   if (content_) content_->deleteLater();
@@ -273,7 +273,9 @@ void NvrChannelList::refresh() {
     auto again = [this](auto&&) { scheduleRefresh(); };
     for (const auto& channel : nvr_->nvrList) {
       if (!channel || channel->connectState.value() == model::DeviceConnectState::none) continue;
-      layout->addWidget(new NvrChannelRow(context_, nvr_, nvrRowIndex_, channel, content_));
+      auto* row = new NvrChannelRow(context_, nvr_, nvrRowIndex_, channel, content_);
+      if (LiveDragStarter* drag = row->coverBlock()->dragStarter()) drag->setOnFinished([this] { scheduleRefresh(); });
+      layout->addWidget(row);
       channel->connectState.listen(content_, again);
       channel->onLineStatus.listen(content_, again);
       channel->name.listen(content_, again);

@@ -11,9 +11,11 @@
 #include <vector>
 #include <memory>
 
+#include "core/clock.h"
 #include "pages/app_video_preview/views/right/device_row_rules.h"
 #include "pages/app_video_preview/views/right/the_right_context.h"
 
+class QLabel;
 class QMenu;
 class QToolButton;
 class QVBoxLayout;
@@ -26,6 +28,7 @@ class DeviceModel;
 namespace pages {
 
 class ClockHeightAnimator;
+class CoalescedCall;
 class LiveCoverPicture;
 class LiveDragStarter;
 
@@ -55,6 +58,9 @@ class NvrChannelCoverBlock final : public QWidget {
 class NvrChannelRow final : public QWidget {
   Q_OBJECT
  public:
+  // The press on the id line that copies it.
+  static constexpr std::chrono::milliseconds kIdLongPress{500};
+
   NvrChannelRow(TheRightContext context, std::shared_ptr<model::DeviceDesktop> nvr, int nvrRowIndex,
                 std::shared_ptr<model::DeviceModel> channel, QWidget* parent = nullptr);
 
@@ -66,6 +72,7 @@ class NvrChannelRow final : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
@@ -74,6 +81,9 @@ class NvrChannelRow final : public QWidget {
   int nvrRowIndex_;
   std::shared_ptr<model::DeviceModel> channel_;
   ChannelRowLook look_;
+  QLabel* idLabel_ = nullptr;
+  core::TimerHandle longPress_;
+  bool longPressed_ = false;
   NvrChannelCoverBlock* cover_;
   QToolButton* menuButton_;
 };
@@ -102,7 +112,7 @@ class NvrChannelList final : public QWidget {
   int nvrRowIndex_;
   QPointer<QWidget> content_;
   ClockHeightAnimator* animator_;
-  bool refreshPending_ = false;
+  CoalescedCall* refreshCall_;
 };
 
 }  // namespace pages

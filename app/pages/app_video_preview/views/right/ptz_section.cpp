@@ -16,6 +16,7 @@
 #include "pages/app_video_preview/app_video_preview_state.h"
 #include "pages/app_video_preview/facets/the_right_logic.h"
 #include "pages/app_video_preview/views/right/clock_height_animator.h"
+#include "pages/app_video_preview/views/right/coalesced_call.h"
 #include "pages/app_video_preview/views/right/row_icons.h"
 #include "pages/app_video_preview/views/right/row_text.h"
 #include "shell/translations/tr.h"
@@ -86,7 +87,7 @@ void setPtzPanelHeight(AppVideoPreviewState& state, const std::string& key, doub
 
 PtzSection::PtzSection(TheRightContext context, QWidget* parent)
     : QWidget(parent), context_(std::move(context)), layout_(new QVBoxLayout(this)), body_(new QWidget(this)),
-      animator_(new ClockHeightAnimator(body_, kBodyAnimation)) {
+      animator_(new ClockHeightAnimator(body_, kBodyAnimation)), rebuildCall_(new CoalescedCall(this, [this] { rebuild(); })) {
   setObjectName(QStringLiteral("ptzSection"));
   layout_->setContentsMargins(0, 0, 0, 0);
   layout_->setSpacing(0);
@@ -128,17 +129,7 @@ void PtzSection::followSelection() {
   }
 }
 
-void PtzSection::scheduleRebuild() {
-  if (rebuildPending_) return;
-  rebuildPending_ = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        rebuildPending_ = false;
-        rebuild();
-      },
-      Qt::QueuedConnection);
-}
+void PtzSection::scheduleRebuild() { rebuildCall_->schedule(); }
 
 void PtzSection::rebuild() {
   AppVideoPreviewState& state = *context_.state;

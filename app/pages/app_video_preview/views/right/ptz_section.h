@@ -18,6 +18,7 @@ class QVBoxLayout;
 namespace pages {
 
 class ClockHeightAnimator;
+class CoalescedCall;
 
 // What the section derives from the selection.
 struct PtzSectionFacts {
@@ -79,7 +80,7 @@ class PtzSection final : public QWidget {
   int bodyType_ = -1;
   ClockHeightAnimator* animator_;
   QObject* selectionOwner_ = nullptr;
-  bool rebuildPending_ = false;
+  CoalescedCall* rebuildCall_;
   int dragStartY_ = 0;
 };
 

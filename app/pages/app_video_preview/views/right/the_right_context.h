@@ -23,7 +23,7 @@ struct TheRightContext {
   TheRightLogic* logic = nullptr;
   AppVideoPreviewState* state = nullptr;
   widgets::AppDeviceLogic* devices = nullptr;
-  const widgets::VideoCellMaps* cells = nullptr;
+  widgets::VideoCellMaps* cells = nullptr;
   // True while at least one live extension window is open; none: never.
   std::function<bool()> hasExtensionWindows;
   // The edition's quick actions (select on press, preview on double click, play-all).

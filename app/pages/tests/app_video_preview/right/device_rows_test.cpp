@@ -63,9 +63,9 @@ TEST_F(DeviceRowsTest, OnlineUnconnectedAndPlayingDevicesShowTheirBadgeAndHoverB
   EXPECT_EQ(labelText(idle, "rowBadgeText"), shell::trKey("P2P 未连接"));
   EXPECT_TRUE(idle.findChild<QWidget*>(QStringLiteral("trailingRing")));
   ASSERT_TRUE(idle.avatar()->previewButton());
-  EXPECT_TRUE(idle.avatar()->previewButton()->isHidden());
+  EXPECT_FALSE(idle.avatar()->isPreviewShown());
   idle.setHovered(true);
-  EXPECT_FALSE(idle.avatar()->previewButton()->isHidden());
+  EXPECT_TRUE(idle.avatar()->isPreviewShown());
 
   setPlaying("C2");
   const auto playing = makeEntry({.id = "C2"});
@@ -83,7 +83,7 @@ TEST_F(DeviceRowsTest, NvrPreviewButtonShowsWithoutHoverAndSingleLayoutForbidsDr
   nvr->liveNvrPlayAll.set(true);
   LiveDeviceRow row(context(), nvr, false, 0);
   ASSERT_TRUE(row.avatar()->previewButton());
-  EXPECT_FALSE(row.avatar()->previewButton()->isHidden());
+  EXPECT_TRUE(row.avatar()->isPreviewShown());
   EXPECT_EQ(row.avatar()->previewButton()->toolTip(), shell::trKey("停止全部"));
   EXPECT_TRUE(row.avatar()->isDraggable());
 
@@ -168,6 +168,20 @@ TEST_F(DeviceRowsTest, ChannelRowsOfAnUnconnectedNvrAndAProtocolTwoChannel) {
   const auto again = list.rows();
   ASSERT_EQ(again.size(), 3u);
   EXPECT_EQ(again[0]->look().idText, "CHA");
+  // A long press on the id line copies it and selects nothing.
+  list.resize(360, 300);
+  list.show();
+  QCoreApplication::processEvents();
+  auto* idLine = again[0]->findChild<QLabel*>(QStringLiteral("channelId"));
+  ASSERT_TRUE(idLine);
+  const QPoint onId = idLine->geometry().center();
+  logic_.calls.clear();
+  QTest::mousePress(again[0], Qt::LeftButton, {}, onId);
+  clock_.advance(NvrChannelRow::kIdLongPress);
+  QTest::mouseRelease(again[0], Qt::LeftButton, {}, onId);
+  EXPECT_EQ(logic_.calls, (std::vector<std::string>{"copyDeviceId:CHA"}));
+  QTest::mouseClick(again[0], Qt::LeftButton, {}, onId);
+  EXPECT_TRUE(logic_.called("onDeviceSelected:N1:0:0:0"));
   EXPECT_EQ(again[1]->look().idText, "");
   QMenu second;
   again[1]->fillMenu(second);
@@ -263,13 +277,22 @@ TEST_F(DeviceRowsTest, ScreenshotsOfRowsAndAnUnfoldedNvr) {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   int index = 0;
+  LiveDeviceRow* hoveredRow = nullptr;
   for (const auto& entry : {online, connecting, offline, playing, hovered}) {
     auto* row = new LiveDeviceRow(context(), entry, entry == online, index++);
-    if (entry == hovered) row->setHovered(true);
+    if (entry == hovered) hoveredRow = row;
     column->addWidget(row);
   }
   column->addStretch(1);
-  shoot(panel, QSize(380, 420), "live_right_rows");
+  panel.resize(380, 420);
+  panel.show();
+  settle();
+  // The pointer of the test display is elsewhere: the hover is set by hand.
+  hoveredRow->setHovered(true);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(hoveredRow->avatar()->previewButton());
+  EXPECT_TRUE(hoveredRow->avatar()->isPreviewShown());
+  EXPECT_FALSE(testsupport::grabWidgetPng(&panel, QStringLiteral("live_right_rows")).isEmpty());
 
   auto nvr = makeNvr("NVR-2001", 4, {3});
   nvr->coverDirLive = dir.path().toStdString();

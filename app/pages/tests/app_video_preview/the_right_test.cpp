@@ -238,6 +238,22 @@ TEST_F(TheRightLogicTest, FoldingAnNvrAsksForItsChannelsWhenItOpens) {
   EXPECT_EQ(list_->state().refreshNvrDevices.value(), folded);
 }
 
+TEST_F(TheRightLogicTest, AnNvrRowsGesturesTogglePlayAll) {
+  using S = std::pair<DeviceOnLineState, DeviceConnectState>;
+  auto nvr = nvrWithChannels({S{DeviceOnLineState::online, DeviceConnectState::connected}});
+  // A double tap on a playing NVR selects it without a start, then turns play-all off.
+  nvr->livePlayMaskNvr.setValue(0b1);
+  nvr->liveNvrPlayAll.set(true);
+  ASSERT_TRUE(runOnClock(controller_->togglePreviewByRowDoubleTap(nvr, 1, true)));
+  EXPECT_EQ(controller_->state().deviceModel.value(), nvr);
+  EXPECT_EQ(nvr->livePlayMaskNvr.value(), 0);
+  EXPECT_FALSE(nvr->liveNvrPlayAll.value());
+  // A tap on its image toggles play-all from the flag: on, which fails here and keeps the masks.
+  ASSERT_TRUE(runOnClock(controller_->togglePreviewByLeadingImage(nvr, 1, false)));
+  EXPECT_EQ(nvr->livePlayMaskNvr.value(), 0);
+  EXPECT_FALSE(nvr->liveNvrPlayAll.value());
+}
+
 TEST_F(TheRightLogicTest, AChannelOfAnNvrWithoutAStoredChannelListFailsAtOnce) {
   auto& logic = makeController({camera("A"), nvr("M")});
   auto nvr = entry("M");

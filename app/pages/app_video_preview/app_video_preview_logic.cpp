@@ -41,6 +41,7 @@ void AppVideoPreviewLogic::initPut() {
   lazyPut<PresetSheetLogic>(*this);
   lazyPut<ControlJoystickLogic>(*this);
   lazyPut<TheRightLogic>(*this);
+  setUpTheRight();
   lazyPut<TheLiftLogic>(*this);
   initTheLift();
   // The main window finds the live page without a tag.
@@ -173,40 +174,10 @@ void AppVideoPreviewLogic::cancelPtzOverlayControl() {
   _activePtzOverlayIndex = -1;
 }
 
-
-QCoro::Task<void> AppVideoPreviewLogic::onDeviceSelected(std::shared_ptr<model::DeviceDesktop>, int, bool,
-                                                         std::optional<int>) {
-  co_return;
-}
-QCoro::Task<bool> AppVideoPreviewLogic::playNvrSubChannel(int, std::shared_ptr<model::DeviceDesktop>, bool) {
-  co_return false;
-}
-QCoro::Task<void> AppVideoPreviewLogic::toggledPlayAllSubNvrChannels(std::shared_ptr<model::DeviceDesktop>,
-                                                                     std::optional<bool>) {
-  co_return;
-}
-void AppVideoPreviewLogic::syncNvrPlayAllState(model::DeviceDesktop&, std::optional<uint64_t>) {}
-uint64_t AppVideoPreviewLogic::_buildPlayableNvrMask(const model::DeviceDesktop&) const { return 0; }
-void AppVideoPreviewLogic::copyDeviceId(const std::string&) {}
-QCoro::Task<void> AppVideoPreviewLogic::startPlay(std::shared_ptr<model::DeviceModel>) { co_return; }
-void AppVideoPreviewLogic::stopPlay(std::shared_ptr<model::DeviceModel>) {}
-std::optional<bool> AppVideoPreviewLogic::getAudioState(const model::DeviceDesktop&, int) const { return std::nullopt; }
-void AppVideoPreviewLogic::switchPlayAudio(std::shared_ptr<model::DeviceDesktop>, bool, int) {}
-std::optional<bool> AppVideoPreviewLogic::getAudioInputState(const model::DeviceModel&) const { return std::nullopt; }
-bool AppVideoPreviewLogic::isOpeningInputAudio(const model::DeviceDesktop&, int) const { return false; }
-void AppVideoPreviewLogic::switchPlayInputAudio(std::shared_ptr<model::DeviceDesktop>, bool, int) {}
-std::string AppVideoPreviewLogic::getDeviceTalkWarningMessage(const model::DeviceModel&) const { return {}; }
-bool AppVideoPreviewLogic::hasPendingDeviceTalkCloseForDevice(const model::DeviceModel&) const { return false; }
-std::vector<int> AppVideoPreviewLogic::getLiveCoverChannels(const model::DeviceDesktop&) const { return {}; }
-QCoro::Task<void> AppVideoPreviewLogic::refreshDeviceCover(std::shared_ptr<model::DeviceDesktop>, int) { co_return; }
-void AppVideoPreviewLogic::onReorderSort(int, int) {}
-QCoro::Task<void> AppVideoPreviewLogic::refreshDeviceListWithSortPrompt() { co_return; }
-void AppVideoPreviewLogic::closeTheRightLogic() {}
 std::shared_ptr<model::DeviceModel> AppVideoPreviewLogic::getPresetTargetDevice() const { return nullptr; }
 std::optional<std::string> AppVideoPreviewLogic::getPresetUid() const { return std::nullopt; }
 void AppVideoPreviewLogic::ensurePresetPositionList() {}
 std::optional<QString> AppVideoPreviewLogic::getPresetFilePath(const QString&, int) const { return std::nullopt; }
-QCoro::Task<bool> AppVideoPreviewLogic::confirmSortBeforeAddDevicePage() { co_return true; }
 QCoro::Task<bool> AppVideoPreviewLogic::locatePageShareSession(std::string) { co_return false; }
 
 }  // namespace pages

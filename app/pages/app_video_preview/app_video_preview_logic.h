@@ -39,10 +39,12 @@
 #include "pages/app_video_preview/ptz/ptz_control_target.h"
 #include "pages/app_video_preview/ptz/ptz_support.h"
 #include "pages/app_video_preview/saved_live_positions.h"
+#include "pages/app_video_preview/the_right/the_right_parts.h"
 #include "pages/app_video_preview/saved_position_conflict_policy.h"
 #include "pages/app_video_preview/serial_chain.h"
 #include "pages/app_video_preview/the_lift_key_hooks.h"
 #include "pages/services/page_controls.h"
+#include "widgets/device_list/app_device_logic.h"
 
 namespace engine {
 class EventStream;
@@ -310,6 +312,42 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   QCoro::Task<bool> openLivePreviewFromNotification(std::string deviceId, int channel) override;
   QCoro::Task<bool> confirmSortBeforeAddDevicePage() override;
   QCoro::Task<bool> locatePageShareSession(std::string sessionId) override;
+  // ---- device list (the right panel) ----
+  QCoro::Task<void> previewByLeadingIcon(std::shared_ptr<model::DeviceDesktop> device, int index,
+                                         std::optional<int> subChannel) override;
+  QCoro::Task<void> togglePreviewByLeadingImage(std::shared_ptr<model::DeviceDesktop> device, int index,
+                                                bool playing) override;
+  QCoro::Task<void> togglePreviewByRowDoubleTap(std::shared_ptr<model::DeviceDesktop> device, int index,
+                                                bool playing) override;
+  void selectDeviceRowImmediately(int index) override;
+  QCoro::Task<bool> stopNvrSubChannel(int channel, std::shared_ptr<model::DeviceDesktop> nvr) override;
+  void expandedToggledNvrDevice(std::shared_ptr<model::DeviceDesktop> nvr) override;
+  // Optical zoom (focus) one step: 1 the plus button, -1 the minus button.
+  void guangXueMutiZoom(int step, std::shared_ptr<model::DeviceDesktop> entry);
+  void guangXueMutiZoomFocus(int step, std::shared_ptr<model::DeviceDesktop> entry);
+  QCoro::Task<void> stopPtzMovementBeforeSwitchMotor(int motor);
+  LivePreviewDragPayload buildDeviceDragPayload(const model::DeviceDesktop& entry) const override;
+  LivePreviewDragPayload buildNvrChannelDragPayload(const model::DeviceDesktop& nvr, int channel) const override;
+  void beginLivePreviewDrag(const LivePreviewDragPayload& payload) override;
+  void updateLivePreviewDrag(QPoint globalPosition) override;
+  void endLivePreviewDrag() override;
+  QCoro::Task<void> saveFunctionSort() override;
+  // The order: taken from the device list (not while edited or saving), restored to the
+  // saved one, applied to the device-list controller's lists.
+  void _syncSortModelList();
+  void _restoreSavedSortOrder();
+  void _applyCurrentSortToDeviceList();
+  // The shared device-list controller (found or made by the set-up; null once it is gone).
+  widgets::AppDeviceLogic* deviceLogic() const { return deviceLogic_; }
+  TheRightParts& theRight() { return *right_; }
+  // The NVR live and stream-mode operations the list calls; they answer nothing (false,
+  // automatic) until the NVR live play is built.
+  QCoro::Task<bool> setNvrStreamMode(std::shared_ptr<model::DeviceDesktop> entry, NvrStreamMode mode,
+                                     bool restart = true) override;
+  NvrStreamMode getNvrStreamMode(const std::string& deviceId) const override;
+  QCoro::Task<bool> stopNvrLiveStream(std::string deviceId, int channel = -1);
+  // ---- device-list views ----
+  void setPtzOverlayJoystickEnabled(bool enabled) override;
 
   // ---- video panel ----
   int getAudioVolume(int64_t textureId) const override;
@@ -489,6 +527,12 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   void watchDeviceListLoading();
   std::unique_ptr<LiftKeyHooks> liftKeyHooks_;
   core::Subscription deviceLoadingWatch_;
+  // ---- device list (the right panel) ----
+  void setUpTheRight();
+  std::shared_ptr<model::DeviceDesktop> listEntryOf(const std::shared_ptr<model::DeviceDesktop>& entry) const;
+  QPointer<widgets::AppDeviceLogic> deviceLogic_;
+  core::Subscription _devicesLoadingListener;
+  std::unique_ptr<TheRightParts> right_;
 };
 
 }  // namespace pages

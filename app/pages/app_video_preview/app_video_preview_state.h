@@ -118,6 +118,9 @@ class AppVideoPreviewState {
   core::Rx<bool> edited{false};
   // The last direction the joystick started (the PTZ stop goes to it).
   DirectionMovement preDirection = DirectionMovement::center;
+  // ---- device list (the right panel) ----
+  // Every device of the account in the order being edited (the device lists follow it).
+  core::Rx<std::vector<std::shared_ptr<model::DeviceModel>>> modelList;
 
   // The scene texture of a page of a layout; -1 when none is registered or the page
   // lies outside the layout.

@@ -48,12 +48,16 @@ widgets::AppDeviceLogic* runningDeviceList() {
 }  // namespace live_device_directory
 
 std::vector<std::shared_ptr<model::DeviceDesktop>> DeviceListDirectory::desktopDevices() {
-  if (auto* list = live_device_directory::runningDeviceList()) return list->state().desktopDevices.value();
+  if (auto* list = live_device_directory::runningDeviceList(); list && !list->state().desktopDevices.value().empty()) {
+    return list->state().desktopDevices.value();
+  }
   return accountList_.desktopDevices();
 }
 
 std::shared_ptr<model::DeviceDesktop> DeviceListDirectory::getDModelById(const std::string& deviceId) {
-  if (auto* list = live_device_directory::runningDeviceList()) return list->getDModelById(deviceId);
+  if (auto* list = live_device_directory::runningDeviceList()) {
+    if (auto entry = list->getDModelById(deviceId)) return entry;
+  }
   return accountList_.getDModelById(deviceId);
 }
 

@@ -39,8 +39,8 @@ class DeviceManagerDirectory final : public LiveDeviceDirectory {
   std::map<std::string, std::shared_ptr<model::DeviceDesktop>> wrappers_;
 };
 
-// The device-list controller's entries when it is registered (looked up on every call:
-// the list may start after the page), else the account's list.
+// The device-list controller's entries when it is registered and holds them (looked up
+// on every call: the list may start or load after the page), else the account's list.
 class DeviceListDirectory final : public LiveDeviceDirectory {
  public:
   std::vector<std::shared_ptr<model::DeviceDesktop>> desktopDevices() override;

@@ -21,6 +21,7 @@ struct AppBrandConfig {
   std::string microsoftStoreId;  // empty: the edition is not distributed through the Store
   bool enableAiCommand = false;
   bool enablePageShare = false;
+  bool enableLiveListQuickActions = false;
 
   bool operator==(const AppBrandConfig&) const = default;
 };

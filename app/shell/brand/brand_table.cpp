@@ -51,7 +51,7 @@ constexpr std::array kBrands = {
   BrandRow{"Zelmora",       false, false, true,  "1.0.2", "QARDELMOS", true,  false, system, none,              false, false, 0xFF7EC647, 21461, "zelmora/zelmora.png",       "",               "",                      "icons/zelmora/",  article,       false, kZelmoraAgreements},
   BrandRow{"Tebrano",       false, false, false, "1.0.0", "MOLVANTEK", false, true,  light,  none,              false, false, 0xB0000000, 21462, "tebrano/tebrano_logo.png",  "",               "",                      "",                article,       false, kOtherAgreements},
   // Not in the port table: it shares the port of every other name.
-  BrandRow{"Faldor",        false, false, true,  "",      "",          true,  true,  system, none,              true,  false, 0xFF539EFF, 21459, "faldor/faldor_logo.png",    "",               "faldor/qrcode.png",     "icons/faldor/",   documentation, false, kFaldorAgreements},
+  BrandRow{"Faldor",        false, false, true,  "",      "",          true,  true,  system, none,              true,  false, 0xFF539EFF, 21459, "faldor/faldor_logo.png",    "",               "faldor/qrcode.png",     "icons/faldor/",   documentation, false, kFaldorAgreements, true},
   BrandRow{"_default",      true,  false, true,  "",      "",          true,  true,  system, none,              false, false, 0xFF46BCD5, 21459, "ic_logos3x_pro.png",        "",               "",                      "",                article,       false, kOtherAgreements},
 };
 // clang-format on
@@ -83,6 +83,7 @@ AppBrandConfig brandConfigOf(const BrandRow& row, std::string_view storeId) {
       .microsoftStoreId = row.microsoftStoreId == StoreIdSource::deploymentSetting ? std::string(storeId) : "",
       .enableAiCommand = row.enableAiCommand,
       .enablePageShare = row.enablePageShare,
+      .enableLiveListQuickActions = row.enableLiveListQuickActions,
   };
 }
 

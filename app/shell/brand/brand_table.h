@@ -54,6 +54,9 @@ struct BrandRow {
   AgreementHost agreementHost;
   bool agreementNeedsLocale;  // without a UI locale the addresses cannot be chosen
   std::span<const AgreementRow> agreements;
+  // The live device list's quick actions: select on press, preview on double click, and
+  // the play-all and stop-all menu entries.
+  bool enableLiveListQuickActions = false;
 };
 
 std::span<const BrandRow> brandTable();

@@ -2,11 +2,17 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QPoint>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "core/rx.h"
+#include "pages/app_video_preview/app_video_preview_state.h"
+#include "pages/app_video_preview/live_preview_drag_payload.h"
+#include "widgets/device_list/views/device_list_widget.h"
 
 namespace model {
 class DeviceDesktop;
@@ -45,6 +51,34 @@ class TheRightLogic {
   virtual QCoro::Task<void> refreshDeviceListWithSortPrompt() = 0;
   // Disposes the device-list loading watcher.
   virtual void closeTheRightLogic() = 0;
+  // ---- device-list views ----
+  // What the panel's rows, menus and PTZ frame call beyond the operations above. Each
+  // answers nothing here; the controller overrides the ones it builds.
+  core::Rx<bool> isSavingSort{false};
+  std::shared_ptr<widgets::DeviceSearchController> searchController =
+      std::make_shared<widgets::DeviceSearchController>();
+  virtual QCoro::Task<void> previewByLeadingIcon(std::shared_ptr<model::DeviceDesktop>, int,
+                                                 std::optional<int> = std::nullopt) {
+    co_return;
+  }
+  virtual QCoro::Task<void> togglePreviewByLeadingImage(std::shared_ptr<model::DeviceDesktop>, int, bool) { co_return; }
+  virtual QCoro::Task<void> togglePreviewByRowDoubleTap(std::shared_ptr<model::DeviceDesktop>, int, bool) { co_return; }
+  virtual void selectDeviceRowImmediately(int) {}
+  virtual QCoro::Task<bool> stopNvrSubChannel(int, std::shared_ptr<model::DeviceDesktop>) { co_return false; }
+  virtual void expandedToggledNvrDevice(std::shared_ptr<model::DeviceDesktop>) {}
+  virtual LivePreviewDragPayload buildDeviceDragPayload(const model::DeviceDesktop&) const { return {}; }
+  virtual LivePreviewDragPayload buildNvrChannelDragPayload(const model::DeviceDesktop&, int) const { return {}; }
+  virtual void beginLivePreviewDrag(const LivePreviewDragPayload&) {}
+  virtual void updateLivePreviewDrag(QPoint) {}
+  virtual void endLivePreviewDrag() {}
+  virtual QCoro::Task<void> saveFunctionSort() { co_return; }
+  virtual NvrStreamMode getNvrStreamMode(const std::string&) const { return NvrStreamMode::automatic; }
+  virtual QCoro::Task<bool> setNvrStreamMode(std::shared_ptr<model::DeviceDesktop>, NvrStreamMode, bool = true) {
+    co_return false;
+  }
+  virtual QCoro::Task<void> switchAllLivePlay(bool) { co_return; }
+  virtual QCoro::Task<void> switchAllLivePlayPause(bool) { co_return; }
+  virtual void setPtzOverlayJoystickEnabled(bool) {}
 };
 
 }  // namespace pages

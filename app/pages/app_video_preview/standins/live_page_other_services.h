@@ -24,6 +24,11 @@ class CrossWindowDragService {
   // True when another window took the drop.
   virtual QCoro::Task<bool> finishDrag() = 0;
   virtual void cancelDrag() = 0;
+  // ---- the device list's drag between windows ----
+  // Hands the drag of `payload` (its map form) to the runner; with
+  // `requireDropTargetUnderCursor` only when an extension window's drop target lies
+  // under the cursor. False when the runner did not take it.
+  virtual QCoro::Task<bool> startDrag(QVariantMap payload, bool requireDropTargetUnderCursor) = 0;
 };
 
 class NoCrossWindowDrag final : public CrossWindowDragService {
@@ -31,6 +36,7 @@ class NoCrossWindowDrag final : public CrossWindowDragService {
   void beginDrag(const LivePreviewDragPayload&) override {}
   QCoro::Task<bool> finishDrag() override { co_return false; }
   void cancelDrag() override {}
+  QCoro::Task<bool> startDrag(QVariantMap, bool) override { co_return false; }
 };
 
 class LocalPlaybackRefresh {

@@ -23,13 +23,14 @@ TEST(LiveDeviceDirectoryTest, ServesTheRunningDeviceListElseTheAccountList) {
   EXPECT_EQ(directory.getDModelById("CAM1")->ownDevice().id, "CAM1");
 
   auto& list = world.locator->put<widgets::AppDeviceLogic>(std::make_shared<widgets::AppDeviceLogic>());
+  EXPECT_EQ(directory.desktopDevices().size(), 1u) << "a list that has not loaded";
   const auto nvr = entry("NVR1");
   const auto camera = entry("CAM2");
   list.state().desktopDevices.assign({nvr, camera});
   const auto listed = directory.desktopDevices();
   EXPECT_EQ(listed, (std::vector<std::shared_ptr<model::DeviceDesktop>>{nvr, camera})) << "the list's own entries";
   EXPECT_EQ(directory.getDModelById("NVR1_3"), nvr) << "a channel id finds its NVR";
-  EXPECT_EQ(directory.getDModelById("CAM1"), nullptr) << "only what the list shows";
+  EXPECT_EQ(directory.getDModelById("CAM1")->ownDevice().id, "CAM1") << "not loaded into the list yet";
 
   world.locator->deleteInstance<widgets::AppDeviceLogic>();
   EXPECT_EQ(directory.getDModelById("CAM1")->ownDevice().id, "CAM1");

@@ -33,6 +33,7 @@ struct EditionCase {
   bool enablePageShare;
   uint32_t color;
   uint16_t port;
+  bool enableLiveListQuickActions = false;
 };
 
 TEST(BrandTable, EditionRecordsColoursAndPorts) {
@@ -43,7 +44,7 @@ TEST(BrandTable, EditionRecordsColoursAndPorts) {
       {"Pexo", false, true, "", "ZEB", true, true, system, false, false, false, 0xFF6DAB62, 21463},
       {"Zelmora", false, true, "1.0.2", "QARDELMOS", true, false, system, false, false, false, 0xFF7EC647, 21461},
       {"Tebrano", false, false, "1.0.0", "MOLVANTEK", false, true, light, false, false, false, 0xB0000000, 21462},
-      {"Faldor", false, true, "", "", true, true, system, false, true, false, 0xFF539EFF, 21459},
+      {"Faldor", false, true, "", "", true, true, system, false, true, false, 0xFF539EFF, 21459, true},
       {"_default", true, true, "", "", true, true, system, false, false, false, 0xFF46BCD5, 21459},
       // Not loaded yet, or an edition the table does not know: the "_default" row.
       {"Unknown", true, true, "", "", true, true, system, false, false, false, 0xFF46BCD5, 21459},
@@ -54,7 +55,8 @@ TEST(BrandTable, EditionRecordsColoursAndPorts) {
     const AppBrandConfig config = brandConfigOf(brandRow(c.appName), "9NSTOREID");
     EXPECT_EQ(config, (AppBrandConfig{c.showQRLogin, false, c.showSettingsBanner, c.oemSoftwareVersion, c.oemId,
                                       c.enableSetThemeMode, c.enableLowPowerCruise, c.defaultThemeMode,
-                                      c.hasStore ? "9NSTOREID" : "", c.enableAiCommand, c.enablePageShare}));
+                                      c.hasStore ? "9NSTOREID" : "", c.enableAiCommand, c.enablePageShare,
+                                      c.enableLiveListQuickActions}));
     EXPECT_EQ(brandThemeOf(brandRow(c.appName)).primaryColor, c.color);
     EXPECT_EQ(lockPortFor(c.appName), c.port);
   }

@@ -1,0 +1,19 @@
+#include "pages/app_video_preview/views/right/coalesced_call.h"
+
+namespace pages {
+
+CoalescedCall::CoalescedCall(QObject* owner, std::function<void()> run) : QObject(owner), run_(std::move(run)) {}
+
+void CoalescedCall::schedule() {
+  if (pending_) return;
+  pending_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        pending_ = false;
+        run_();
+      },
+      Qt::QueuedConnection);
+}
+
+}  // namespace pages

@@ -1,0 +1,123 @@
+#include "pages/app_video_preview/views/right/device_avatar_area.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolButton>
+
+#include "core/coro.h"
+#include "model/pc_utils/device_desktop_model.h"
+#include "model/view_model/device_model.h"
+#include "pages/app_video_preview/facets/the_right_logic.h"
+#include "pages/app_video_preview/live_cover_file.h"
+#include "pages/app_video_preview/views/right/live_cover_picture.h"
+#include "pages/app_video_preview/views/right/live_drag_source.h"
+#include "pages/app_video_preview/views/right/progress_ring.h"
+#include "pages/app_video_preview/views/right/row_icons.h"
+#include "widgets/device_list/views/nvr_host_avatar.h"
+#include "widgets/device_list/views/view_assets.h"
+
+namespace pages {
+namespace device_avatar_area {
+
+RowIcon stateIcon(RowStateKind kind) {
+  switch (kind) {
+    case RowStateKind::reachable:
+      return RowIcon::videoCamera;
+    case RowStateKind::connecting:
+      return RowIcon::hourglass;
+    case RowStateKind::unreachable:
+      break;
+  }
+  return RowIcon::videoCameraOff;
+}
+
+}  // namespace device_avatar_area
+
+DeviceAvatarArea::DeviceAvatarArea(TheRightContext context, std::shared_ptr<model::DeviceDesktop> entry, int rowIndex,
+                                   const DeviceRowLook& look, bool playing, QWidget* parent)
+    : QWidget(parent), context_(std::move(context)), entry_(std::move(entry)), rowIndex_(rowIndex), playing_(playing) {
+  setObjectName(QStringLiteral("deviceAvatar"));
+  setFixedSize(kSide, kSide);
+  isNvr_ = entry_->isNvr;
+  active_ = look.reachable && !look.connecting;
+  draggable_ = look.reachable && context_.canDragLive();
+  const QColor stateColour = rowStateColour(look.kind);
+
+  if (isNvr_) {
+    avatar_ = new widgets::NvrHostAvatar(entry_->ownDeviceModel(), kSide, this);
+  } else {
+    const RowIcon icon = device_avatar_area::stateIcon(look.kind);
+    cover_ = new LiveCoverPicture(QSize(kSide, kSide), LiveCoverPicture::Shape::circle, 0,
+                                  [stateColour, icon](QPainter& painter, const QRect& box) {
+                                    painter.fillRect(box, stateColour);
+                                    painter.drawPixmap(box.center() - QPoint(11, 11), rowIconPixmap(icon, Qt::white, 22));
+                                  },
+                                  this);
+    std::vector<QString> files;
+    if (const auto file = liveCoverFileOf(*entry_)) files.push_back(*file);
+    cover_->showCover(files, entry_->liveCoverRefreshTick.value());
+    avatar_ = cover_;
+  }
+  // Presses on the picture go on to the area.
+  avatar_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+
+  if (look.connecting) {
+    new ProgressRing(kSide, 2, Qt::white, widgets::withOpacity(stateColour, 0.5), avatar_);
+  }
+  if (active_) {
+    const bool activePreview = isNvr_ ? entry_->liveNvrPlayAll.value() : playing_;
+    // On the picture itself, so that it is drawn over it.
+    preview_ = new QToolButton(avatar_);
+    preview_->setObjectName(QStringLiteral("previewButton"));
+    preview_->setFixedSize(kSide, kSide);
+    preview_->setIconSize(QSize(20, 20));
+    previewIcon_ = rowIcon(activePreview ? RowIcon::stop : RowIcon::play,
+                           leadingPreviewIconColour(isNvr_, entry_->liveNvrPlayAll.value(), playing_), 20);
+    preview_->setToolTip(
+        leadingPreviewTooltip(context_.layoutNotSingle(), isNvr_, entry_->liveNvrPlayAll.value(), playing_));
+    connect(preview_, &QToolButton::clicked, this, [this] { togglePreview(); });
+    // A device's button stays in place and only shows while hovered (a tap there
+    // toggles the preview either way).
+    showPreview(isNvr_);
+  }
+  if (draggable_) {
+    drag_ = new LiveDragStarter(
+        this, context_.logic,
+        [logic = context_.logic, entry = entry_]() -> std::optional<LivePreviewDragPayload> {
+          return logic->buildDeviceDragPayload(*entry);
+        },
+        [this] { return avatar_->grab(); });
+  }
+  setToolTip(draggable_ ? leadingPreviewTooltip(true, false, false, false)
+                        : (look.reachable ? leadingPreviewTooltip(false, false, false, false) : QString()));
+}
+
+void DeviceAvatarArea::setHovered(bool hovered) {
+  if (preview_ && !isNvr_) showPreview(hovered);
+}
+
+void DeviceAvatarArea::showPreview(bool shown) {
+  previewShown_ = shown;
+  preview_->setIcon(shown ? previewIcon_ : QIcon());
+  preview_->setStyleSheet(shown ? QStringLiteral("QToolButton{border:none;border-radius:20px;background:rgba(0,0,0,51);}")
+                                : QStringLiteral("QToolButton{border:none;background:transparent;}"));
+}
+
+void DeviceAvatarArea::togglePreview() {
+  core::launch(context_.logic->togglePreviewByLeadingImage(entry_, rowIndex_, playing_), "togglePreviewByLeadingImage");
+}
+
+void DeviceAvatarArea::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+  if (drag_) drag_->press(event->position().toPoint());
+  event->accept();
+}
+
+void DeviceAvatarArea::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
+  const bool dragged = drag_ && drag_->release();
+  if (!dragged && active_ && rect().contains(event->position().toPoint())) togglePreview();
+  event->accept();
+}
+
+}  // namespace pages

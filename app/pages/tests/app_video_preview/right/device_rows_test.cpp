@@ -1,0 +1,343 @@
+// The device rows and channel rows: what they show for each state, their gestures, the
+// covers reloading on the refresh tick, the live drag out of a row, and screenshots.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDrag>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "model/view_model/device_field_types.h"
+#include "pages/app_video_preview/views/right/clock_height_animator.h"
+#include "pages/app_video_preview/views/right/device_avatar_area.h"
+#include "pages/app_video_preview/views/right/device_row.h"
+#include "pages/app_video_preview/views/right/device_row_menu.h"
+#include "pages/app_video_preview/views/right/live_cover_picture.h"
+#include "pages/app_video_preview/views/right/live_drag_source.h"
+#include "pages/app_video_preview/views/right/nvr_channel_row.h"
+#include "right_panel_world.h"
+#include "shell/translations/tr.h"
+
+namespace pages::right_test {
+namespace {
+
+using model::DeviceConnectState;
+using model::DeviceOnLineState;
+
+QString labelText(const QWidget& root, const char* name) {
+  const auto* label = root.findChild<QLabel*>(QString::fromLatin1(name));
+  return label ? label->text() : QString();
+}
+
+void writeCover(const QString& path, QColor colour) {
+  QImage image(160, 90, QImage::Format_RGB32);
+  image.fill(colour);
+  ASSERT_TRUE(image.save(path, "JPG"));
+}
+
+class DeviceRowsTest : public RightPanelTest {};
+
+TEST_F(DeviceRowsTest, ConnectingDeviceShowsRingsAndOffersNoPreviewOrDrag) {
+  const auto entry = makeEntry({.id = "C1", .connect = DeviceConnectState::logging, .online = DeviceOnLineState::offline});
+  LiveDeviceRow row(context(), entry, false, 0);
+  EXPECT_EQ(row.look().kind, RowStateKind::connecting);
+  EXPECT_EQ(labelText(row, "stateText"), shell::trKey("连接中"));
+  EXPECT_EQ(row.avatar()->previewButton(), nullptr);
+  EXPECT_FALSE(row.avatar()->isDraggable());
+  EXPECT_TRUE(row.findChild<QWidget*>(QStringLiteral("trailingRing")));
+  // A tap on the avatar does nothing here.
+  QTest::mouseClick(row.avatar(), Qt::LeftButton);
+  EXPECT_FALSE(logic_.called("togglePreviewByLeadingImage:C1:0:0"));
+}
+
+TEST_F(DeviceRowsTest, OnlineUnconnectedAndPlayingDevicesShowTheirBadgeAndHoverButton) {
+  const auto waiting = makeEntry({.id = "C1", .connect = DeviceConnectState::disconnect});
+  LiveDeviceRow idle(context(), waiting, false, 0);
+  EXPECT_EQ(labelText(idle, "rowBadgeText"), shell::trKey("P2P 未连接"));
+  EXPECT_TRUE(idle.findChild<QWidget*>(QStringLiteral("trailingRing")));
+  ASSERT_TRUE(idle.avatar()->previewButton());
+  EXPECT_FALSE(idle.avatar()->isPreviewShown());
+  idle.setHovered(true);
+  EXPECT_TRUE(idle.avatar()->isPreviewShown());
+
+  setPlaying("C2");
+  const auto playing = makeEntry({.id = "C2"});
+  LiveDeviceRow live(context(), playing, false, 1);
+  EXPECT_TRUE(live.isPlaying());
+  EXPECT_EQ(labelText(live, "rowBadgeText"), shell::trKey("观看中"));
+  EXPECT_TRUE(state_.isPlayings.at("C2"));
+  EXPECT_EQ(live.avatar()->previewButton()->toolTip(), shell::trKey("停止"));
+  live.avatar()->previewButton()->click();
+  EXPECT_TRUE(logic_.called("togglePreviewByLeadingImage:C2:1:1"));
+}
+
+TEST_F(DeviceRowsTest, NvrPreviewButtonShowsWithoutHoverAndSingleLayoutForbidsDrags) {
+  const auto nvr = makeNvr("N1", 2);
+  nvr->liveNvrPlayAll.set(true);
+  LiveDeviceRow row(context(), nvr, false, 0);
+  ASSERT_TRUE(row.avatar()->previewButton());
+  EXPECT_TRUE(row.avatar()->isPreviewShown());
+  EXPECT_EQ(row.avatar()->previewButton()->toolTip(), shell::trKey("停止全部"));
+  EXPECT_TRUE(row.avatar()->isDraggable());
+
+  state_.currentLayoutMode.set(LayoutMode::single);
+  const auto camera = makeEntry({.id = "C1"});
+  LiveDeviceRow single(context(), camera, false, 1);
+  EXPECT_FALSE(single.avatar()->isDraggable());
+  EXPECT_EQ(single.avatar()->previewButton()->toolTip(), shell::trKey("预览"));
+  extensionWindow_ = true;
+  LiveDeviceRow withWindow(context(), camera, false, 1);
+  EXPECT_TRUE(withWindow.avatar()->isDraggable());
+}
+
+TEST_F(DeviceRowsTest, RowGesturesSelectCopyAndFollowTheEditionFlag) {
+  const auto entry = makeEntry({.id = "C1"});
+  LiveDeviceRow row(context(), entry, false, 3);
+  row.resize(360, 80);
+  row.show();
+  QCoreApplication::processEvents();
+  QWidget* card = row.card();
+  const QPoint middle(card->width() / 2, card->height() / 2);
+  QTest::mouseClick(card, Qt::LeftButton, {}, middle);
+  EXPECT_TRUE(logic_.called("onDeviceSelected:C1:3:0:-"));
+  EXPECT_FALSE(logic_.called("selectDeviceRowImmediately:3"));
+
+  logic_.calls.clear();
+  QTest::mousePress(card, Qt::LeftButton, {}, middle);
+  clock_.advance(LiveDeviceRow::kLongPress);
+  QTest::mouseRelease(card, Qt::LeftButton, {}, middle);
+  EXPECT_EQ(logic_.calls, (std::vector<std::string>{"copyDeviceId:C1"}));
+
+  quickActions_ = true;
+  LiveDeviceRow quick(context(), entry, false, 4);
+  quick.resize(360, 80);
+  quick.show();
+  QCoreApplication::processEvents();
+  QTest::mousePress(quick.card(), Qt::LeftButton, {}, middle);
+  EXPECT_TRUE(logic_.called("selectDeviceRowImmediately:4"));
+  QTest::mouseRelease(quick.card(), Qt::LeftButton, {}, middle);
+}
+
+TEST_F(DeviceRowsTest, CoverShowsAfterTheTickWithoutANewList) {
+  QTemporaryDir dir;
+  const auto entry = makeEntry({.id = "C1"});
+  entry->coverDirLive = dir.path().toStdString();
+  LiveDeviceRow row(context(), entry, false, 0);
+  ASSERT_TRUE(row.avatar()->cover());
+  EXPECT_FALSE(row.avatar()->cover()->hasPicture());
+  writeCover(dir.filePath(QStringLiteral("live_C1.jpg")), Qt::darkGreen);
+  entry->liveCoverRefreshTick.set(1);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(row.avatar()->cover());
+  EXPECT_TRUE(row.avatar()->cover()->hasPicture());
+}
+
+TEST_F(DeviceRowsTest, ChannelRowsOfAnUnconnectedNvrAndAProtocolTwoChannel) {
+  auto nvr = makeNvr("N1", 3, {2});
+  model::NvrListInfoModel info;
+  info.protocol = 2;
+  nvr->ownDevice().nvrListInfoMap.put("1", info);
+  nvr->nvrList[0]->id = "CHA_0";
+  nvr->nvrList[1]->id = "CHB_1";
+  nvr->ownDevice().connectState.set(DeviceConnectState::disconnect);
+  NvrChannelList list(context(), nvr, 0);
+  const auto rows = list.rows();
+  ASSERT_EQ(rows.size(), 3u);
+  // On line under an NVR that is not connected: off line, no play button, no drag.
+  EXPECT_TRUE(rows[0]->look().offline);
+  EXPECT_EQ(rows[0]->coverBlock()->playButton(), nullptr);
+  EXPECT_EQ(rows[0]->coverBlock()->dragStarter(), nullptr);
+  QMenu menu;
+  rows[0]->fillMenu(menu);
+  for (QAction* action : menu.actions()) {
+    const auto value = action->data().toString();
+    if (value == "switchAudio" || value == "switchInputAudio") {
+      EXPECT_FALSE(action->isEnabled()) << value.toStdString();
+    }
+  }
+
+  nvr->ownDevice().connectState.set(DeviceConnectState::connected);
+  list.refresh();
+  const auto again = list.rows();
+  ASSERT_EQ(again.size(), 3u);
+  EXPECT_EQ(again[0]->look().idText, "CHA");
+  // A long press on the id line copies it and selects nothing.
+  list.resize(360, 300);
+  list.show();
+  QCoreApplication::processEvents();
+  auto* idLine = again[0]->findChild<QLabel*>(QStringLiteral("channelId"));
+  ASSERT_TRUE(idLine);
+  const QPoint onId = idLine->geometry().center();
+  logic_.calls.clear();
+  QTest::mousePress(again[0], Qt::LeftButton, {}, onId);
+  clock_.advance(NvrChannelRow::kIdLongPress);
+  QTest::mouseRelease(again[0], Qt::LeftButton, {}, onId);
+  EXPECT_EQ(logic_.calls, (std::vector<std::string>{"copyDeviceId:CHA"}));
+  QTest::mouseClick(again[0], Qt::LeftButton, {}, onId);
+  EXPECT_TRUE(logic_.called("onDeviceSelected:N1:0:0:0"));
+  EXPECT_EQ(again[1]->look().idText, "");
+  QMenu second;
+  again[1]->fillMenu(second);
+  EXPECT_FALSE(second.actions().front()->isEnabled());  // "复制ID"
+  ASSERT_TRUE(again[1]->coverBlock()->playButton());
+  EXPECT_EQ(again[1]->coverBlock()->playButton()->toolTip(), shell::trKey("播放"));
+  again[1]->coverBlock()->playButton()->click();
+  EXPECT_TRUE(logic_.called("playNvrSubChannel:N1:1"));
+  EXPECT_EQ(labelText(*again[2], "channelStatus"),
+            shell::trKey("离线时间") + QStringLiteral("：2026-12-17 22:10"));
+}
+
+TEST_F(DeviceRowsTest, FoldedNvrShowsNoChannelsAndUnfoldingGrowsOver600ms) {
+  auto nvr = makeNvr("N1", 2);
+  nvr->ownDevice().isNvrRelayFold.set(true);
+  NvrChannelList list(context(), nvr, 0);
+  list.resize(360, 0);
+  list.show();
+  EXPECT_TRUE(list.rows().empty());
+  EXPECT_EQ(list.height(), 0);
+  nvr->ownDevice().isNvrRelayFold.set(false);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(list.rows().size(), 2u);
+  const int target = list.animator()->targetHeight();
+  EXPECT_GT(target, 0);
+  clock_.advance(std::chrono::milliseconds(300));
+  EXPECT_GT(list.height(), 0);
+  EXPECT_LT(list.height(), target);
+  clock_.advance(std::chrono::milliseconds(320));
+  EXPECT_EQ(list.height(), target);
+  EXPECT_EQ(nvr->nvrListHeight.value(), target);
+}
+
+TEST_F(DeviceRowsTest, HeldAvatarStartsADragWhoseMimeDataDecodesToThePayload) {
+  const auto entry = makeEntry({.id = "C1", .name = "Garden"});
+  LiveDeviceRow row(context(), entry, false, 0);
+  row.resize(360, 80);
+  row.show();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(row.avatar()->dragStarter());
+
+  std::optional<LivePreviewDragPayload> carried;
+  // While the drag runs: read what it carries, then cancel it.
+  QTimer cancel;
+  cancel.setSingleShot(true);
+  QObject::connect(&cancel, &QTimer::timeout, [&] {
+    if (auto* drag = row.avatar()->findChild<QDrag*>()) carried = LivePreviewDragPayload::fromMimeData(drag->mimeData());
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&row, &escape);
+    QKeyEvent escapeUp(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&row, &escapeUp);
+  });
+  cancel.start(200);
+  QTest::mousePress(row.avatar(), Qt::LeftButton, {}, QPoint(20, 20));
+  clock_.advance(kLiveDragPress);
+  // Where the platform ends the drag at once, the drag object is still there to read.
+  if (!carried) {
+    if (auto* drag = row.avatar()->findChild<QDrag*>()) carried = LivePreviewDragPayload::fromMimeData(drag->mimeData());
+  }
+  EXPECT_TRUE(logic_.called("beginLivePreviewDrag:C1"));
+  EXPECT_TRUE(logic_.called("endLivePreviewDrag"));
+  ASSERT_TRUE(carried);
+  EXPECT_EQ(*carried, logic_.buildDeviceDragPayload(*entry));
+  QTest::mouseRelease(row.avatar(), Qt::LeftButton, {}, QPoint(20, 20));
+  EXPECT_FALSE(logic_.called("togglePreviewByLeadingImage:C1:0:0"));
+}
+
+TEST_F(DeviceRowsTest, DragPictureAndDataOfABuiltDrag) {
+  QWidget source;
+  LivePreviewDragPayload payload{"N1", "03-Door", 2, true, true};
+  QPixmap picture(82, 54);
+  picture.fill(Qt::red);
+  std::unique_ptr<QDrag> drag(buildLiveDrag(&source, payload, picture, QPoint(5, 6)));
+  EXPECT_EQ(LivePreviewDragPayload::fromMimeData(drag->mimeData()), payload);
+  EXPECT_EQ(drag->hotSpot(), QPoint(5, 6));
+  EXPECT_EQ(drag->pixmap().size(), QSize(82, 54));
+}
+
+TEST_F(DeviceRowsTest, ScreenshotsOfRowsAndAnUnfoldedNvr) {
+  QTemporaryDir dir;
+  setPlaying("C4");
+  auto online = makeEntry({.id = "DVA-10021", .name = "Front door"});
+  auto connecting = makeEntry({.id = "DVB-10022", .name = "Garage", .connect = DeviceConnectState::connecting,
+                               .online = DeviceOnLineState::offline});
+  auto offline = makeEntry({.id = "DVC-10023", .name = "Back garden camera with a long name",
+                            .connect = DeviceConnectState::disconnect, .online = DeviceOnLineState::offline});
+  auto playing = makeEntry({.id = "C4", .name = "Living room"});
+  auto hovered = makeEntry({.id = "DVE-10025", .name = "Porch", .connect = DeviceConnectState::disconnect});
+  playing->coverDirLive = dir.path().toStdString();
+  writeCover(dir.filePath(QStringLiteral("live_C4.jpg")), QColor(0x3F, 0x88, 0xC5));
+  QWidget panel;
+  auto* column = new QVBoxLayout(&panel);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  int index = 0;
+  LiveDeviceRow* hoveredRow = nullptr;
+  for (const auto& entry : {online, connecting, offline, playing, hovered}) {
+    auto* row = new LiveDeviceRow(context(), entry, entry == online, index++);
+    if (entry == hovered) hoveredRow = row;
+    column->addWidget(row);
+  }
+  column->addStretch(1);
+  panel.resize(380, 420);
+  panel.show();
+  settle();
+  // The pointer of the test display is elsewhere: the hover is set by hand.
+  hoveredRow->setHovered(true);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(hoveredRow->avatar()->previewButton());
+  EXPECT_TRUE(hoveredRow->avatar()->isPreviewShown());
+  EXPECT_FALSE(testsupport::grabWidgetPng(&panel, QStringLiteral("live_right_rows")).isEmpty());
+
+  auto nvr = makeNvr("NVR-2001", 4, {3});
+  nvr->coverDirLive = dir.path().toStdString();
+  writeCover(dir.filePath(QStringLiteral("live_NVR-2001_0.jpg")), QColor(0x8D, 0x6E, 0x63));
+  writeCover(dir.filePath(QStringLiteral("live_NVR-2001_1.jpg")), QColor(0x43, 0xA0, 0x47));
+  nvr->livePlayMaskNvr.setBit(1);
+  nvr->deviceLiveSelectedNvrChannel.set(1);
+  QWidget nvrPanel;
+  auto* nvrColumn = new QVBoxLayout(&nvrPanel);
+  nvrColumn->setContentsMargins(0, 0, 0, 0);
+  auto* nvrRow = new LiveDeviceRow(context(), nvr, true, 0);
+  nvrColumn->addWidget(nvrRow);
+  nvrColumn->addStretch(1);
+  shoot(nvrPanel, QSize(380, 420), "live_right_nvr_unfolded");
+
+  auto rows = nvrRow->channelList()->rows();
+  ASSERT_EQ(rows.size(), 4u);
+  QMenu* menu = rows[1]->menuButton()->menu();
+  ASSERT_TRUE(menu);
+  emit menu->aboutToShow();
+  menu->popup(QPoint(0, 0));
+  settle(1);
+  EXPECT_FALSE(testsupport::grabWidgetPng(menu, QStringLiteral("live_right_channel_menu")).isEmpty());
+  menu->hide();
+  EXPECT_TRUE(logic_.called("onDeviceSelected:NVR-2001:0:1:1"));
+}
+
+TEST_F(DeviceRowsTest, ScreenshotsOfTheDeviceMenuAndItsCoverSubMenu) {
+  quickActions_ = true;
+  const auto entry = makeEntry({.id = "C1", .name = "Front door", .motor = true});
+  QMenu menu;
+  fillDeviceMenu(menu, context(), entry, {true, true, true, {0, 3}});
+  menu.popup(QPoint(0, 0));
+  settle(1);
+  EXPECT_FALSE(testsupport::grabWidgetPng(&menu, QStringLiteral("live_right_device_menu")).isEmpty());
+  QMenu* covers = nullptr;
+  for (QAction* action : menu.actions())
+    if (action->menu()) covers = action->menu();
+  ASSERT_TRUE(covers);
+  covers->popup(QPoint(180, 0));
+  settle(1);
+  EXPECT_FALSE(testsupport::grabWidgetPng(covers, QStringLiteral("live_right_cover_submenu")).isEmpty());
+  covers->hide();
+  menu.hide();
+}
+
+}  // namespace
+}  // namespace pages::right_test

@@ -10,6 +10,7 @@
 #include "core/kv_store.h"
 #include "logging/kq_log.h"
 #include "pages/app_video_preview/app_video_preview_logic.h"
+#include "pages/app_video_preview/views/right/the_right.h"
 #include "pages/app_video_preview/views/toolbar/live_toolbar_bottom.h"
 #include "pages/app_video_preview/views/toolbar/live_toolbar_top.h"
 #include "pages/app_video_preview/views/right_panel_width.h"
@@ -107,6 +108,7 @@ QWidget* AppVideoPreviewPage::buildLayout() {
   _panelResizing.listen(this, [this](bool) { handle_->update(); });
   styleToggle();
   setToolbarRows(buildLiveToolbarTop(controller()), buildLiveToolbarBottom(controller()));
+  if (auto* devices = TheRight::create()) setRightPanel(devices);
   return content_;
 }
 

@@ -56,11 +56,18 @@ LiveGridBinding::LiveGridBinding(AppVideoPreviewLogic& controller, engine::Textu
   config.livePreviewTimedOut = &timedOut_;
   config.textures = textures;
   config.selectedBorderColor = selectedBorder;
-  config.getVideoTitle = [](int64_t magnitude) -> std::optional<QString> {
-    const auto* found = AppVideoPreviewLogic::sync().liveVideoControlStates.find(magnitude);
-    if (found == nullptr || !*found || (*found)->showedTitle.value().isEmpty()) return std::nullopt;
-    return (*found)->showedTitle.value();
+  config.getVideoTitle = [self](int64_t magnitude) { return self->getDevNameBytxtId(magnitude); };
+  config.onVideoTap = [self](int64_t index) { self->handleVideoTap(static_cast<int>(index)); };
+  config.onVideoSwap = [self](int64_t from, int64_t to) {
+    run(self->handleVideoSwap(static_cast<int>(from), static_cast<int>(to)), "cell swap");
   };
+  config.onSnapshot = [self](int64_t t) { self->snapshoot(t); };
+  config.onEnterFullscreen = [self](int64_t t) {
+    const AppVideoPreviewState& s = self->state();
+    run(self->enterFullscreen(0, player_binding::indexOf(s.currentLayoutMode.value()), std::nullopt, t), "cell full screen");
+  };
+  config.getAudioVolume = [self](int64_t t) -> std::optional<int> { return self->getAudioVolume(t); };
+  config.getAudioInputVolume = [self](int64_t t) -> std::optional<int> { return self->getAudioInputVolume(t); };
   config.onPlayPause = [self](int64_t t, bool playing) { run(self->handlePlayPause(t, playing), "cell play"); };
   config.onListen = [self](int64_t t, bool on) { run(self->handleAudioListen(t, on), "cell listen"); };
   config.onTalk = [self](int64_t t, bool on) { run(self->handleAudioTalk(t, on), "cell talk"); };

@@ -5,7 +5,6 @@
 
 #include "core/coro.h"
 #include "device/camera_device/camera_device.h"
-#include "device/commands/control/voice_command.h"
 #include "device/global_data.h"
 #include "logging/kq_log.h"
 #include "model/pc_utils/device_desktop_model.h"
@@ -13,6 +12,7 @@
 #include "model/view_model/device_model.h"
 #include "pages/app_video_preview/app_video_preview_logic.h"
 #include "pages/app_video_preview/live_question_dialog.h"
+#include "pages/app_video_preview/live_sound_stream.h"
 #include "player_binding/app_player_desktop.h"
 #include "player_binding/video_control_state.h"
 #include "shell/translations/tr.h"
@@ -23,7 +23,6 @@ namespace pages {
 
 namespace app_video_preview_listen {
 
-
 std::shared_ptr<model::DeviceInfo> listedDevice(const std::string& deviceId) {
   return stores::DeviceManager::getInstance().getDeviceInfoAs<model::DeviceInfo>(deviceId);
 }
@@ -31,16 +30,6 @@ std::shared_ptr<model::DeviceInfo> listedDevice(const std::string& deviceId) {
 int64_t handleOf(const std::shared_ptr<model::DeviceInfo>& info) {
   if (!info || !info->device()) return -1;
   return info->device()->clientPtr().value_or(-1);
-}
-
-device::VoiceCommand* voiceOf(const std::shared_ptr<model::DeviceInfo>& info) {
-  return info && info->device() ? info->device()->layer<device::VoiceCommand>() : nullptr;
-}
-
-QCoro::Task<bool> soundStream(std::shared_ptr<model::DeviceInfo> info, bool on) {
-  auto* voice = voiceOf(info);
-  if (voice == nullptr) co_return false;
-  co_return on ? co_await voice->startSoundStream() : co_await voice->stopSoundStream();
 }
 
 void markCells(const std::vector<int64_t>& textures, bool listening) {
@@ -83,7 +72,7 @@ QCoro::Task<void> AppVideoPreviewLogic::switchLivePlayAudio(std::shared_ptr<mode
   if (entry->isNvr) {
     auto& current = device::GlobalData::instance();
     if (on && current.currentChannel(deviceId) >= 0) {
-      (void)co_await soundStream(info, false);
+      (void)co_await switchDeviceSoundStream(info, false);
       CORE_GUARD_OR_RETURN(self);
     }
     if (channel) {
@@ -110,7 +99,7 @@ QCoro::Task<void> AppVideoPreviewLogic::switchLivePlayAudio(std::shared_ptr<mode
   const auto owners = _pageShareListeningOwners.find(deviceId);
   const bool shared = owners != _pageShareListeningOwners.end() && !owners->second.empty();
   if (on || !shared) {
-    streamed = co_await soundStream(info, on);
+    streamed = co_await switchDeviceSoundStream(info, on);
     CORE_GUARD_OR_RETURN(self);
   }
   KQLog::file(
@@ -130,7 +119,7 @@ QCoro::Task<void> AppVideoPreviewLogic::switchLivePlayAudio(std::shared_ptr<mode
         record != state().userVideoControlStates.value().end() && record->second && record->second->isListening.value();
     const auto sharing = _pageShareListeningOwners.find(deviceId);
     if (!listening && (sharing == _pageShareListeningOwners.end() || sharing->second.empty())) {
-      (void)co_await soundStream(info, false);
+      (void)co_await switchDeviceSoundStream(info, false);
     }
   }
 }

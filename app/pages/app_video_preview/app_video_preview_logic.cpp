@@ -55,9 +55,17 @@ void AppVideoPreviewLogic::onInit() {
 
 QCoro::Task<void> AppVideoPreviewLogic::initialise() {
   auto self = core::guard(this);
+  QPointer<AppVideoPreviewLogic> bridged = this;
   services_.pageShare->registerDeviceAudioBridge(PageShareAudioBridge{
-      [](std::string, PageShareDeviceTarget, bool) -> QCoro::Task<bool> { co_return false; },
-      [](PageShareDeviceTarget, bool) -> QCoro::Task<bool> { co_return false; },
+      [bridged](std::string session, PageShareDeviceTarget target, bool on) -> QCoro::Task<bool> {
+        if (!bridged) return []() -> QCoro::Task<bool> { co_return false; }();
+        return bridged->_switchPageShareListeningProtocol(std::move(session), std::move(target), on);
+      },
+      [bridged](std::string session, PageShareDeviceTarget target, bool on) -> QCoro::Task<bool> {
+        if (!bridged) return []() -> QCoro::Task<bool> { co_return false; }();
+        return bridged->_switchPageShareTalkProtocol(std::move(session), std::move(target), on);
+      },
+      // The shared page's device cells come with page share itself.
       [](const PageShareSource&) { return std::vector<PageShareDeviceTarget>{}; },
   });
   services_.extensions->configureMain(LiveExtensionMainHandlers{

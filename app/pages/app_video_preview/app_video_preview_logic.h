@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <string>
@@ -199,6 +200,23 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   bool hasPendingDeviceTalkClose(const std::string& deviceId) const;
   void _syncDeviceTalkOnlyToVideoControls(const std::string& deviceId, bool on, const QString& reason);
   void _handleAudioInputNativeState(int64_t clientPtr, const std::string& name, int code);
+
+  // ---- sound for page-share receivers and the AI command service ----
+  // A receiver's listening: the first allowed one starts the device's sound, the last
+  // one stops it unless the device is listened to or talked to here.
+  QCoro::Task<bool> _switchPageShareListeningProtocol(std::string sessionId, PageShareDeviceTarget target, bool on);
+  // A receiver's talk: refused while the local user talks; an NVR channel's talk path.
+  QCoro::Task<bool> _switchPageShareTalkProtocol(std::string sessionId, PageShareDeviceTarget target, bool on);
+  // {"ok","code","message"} then the switch's and the volume's entries.
+  QCoro::Task<nlohmann::ordered_json> applyLivePlayAudioForAi(std::shared_ptr<model::DeviceDesktop> entry,
+                                                              std::optional<int> channel,
+                                                              std::optional<bool> listening,
+                                                              std::optional<int> volume);
+  std::vector<int64_t> _liveAudioTextureIdsForAi(const model::DeviceDesktop& entry, std::optional<int> channel) const;
+  std::optional<bool> _getLiveAudioStateForAi(const model::DeviceDesktop& entry, std::optional<int> channel) const;
+  void _syncLiveAudioStateForAi(const model::DeviceDesktop& entry, bool listening, std::optional<int> channel);
+  void _syncLiveAudioVolumeForAi(const model::DeviceDesktop& entry, int volume, std::optional<int> channel);
+  bool _isSoundInLocalUse(const std::string& deviceId) const;
 
   // ---- the notification entry ----
   struct NotificationLiveTarget {

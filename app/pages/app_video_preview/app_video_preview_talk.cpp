@@ -20,6 +20,7 @@
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_video_preview/app_video_preview_logic.h"
+#include "pages/app_video_preview/live_sound_stream.h"
 #include "pages/app_video_preview/live_question_dialog.h"
 #include "player_binding/app_player_desktop.h"
 #include "player_binding/encodable_variant.h"
@@ -528,12 +529,8 @@ QCoro::Task<void> AppVideoPreviewLogic::closeAudio(std::string deviceId, std::op
   bool stopped = true;
   const auto owners = _pageShareListeningOwners.find(deviceId);
   if (owners == _pageShareListeningOwners.end() || owners->second.empty()) {
-    auto* voice = info->device() ? info->device()->layer<device::VoiceCommand>() : nullptr;
-    stopped = false;
-    if (voice != nullptr) {
-      stopped = co_await voice->stopSoundStream();
-      CORE_GUARD_OR_RETURN(self);
-    }
+    stopped = co_await switchDeviceSoundStream(info, false);
+    CORE_GUARD_OR_RETURN(self);
   }
   KQLog::file(std::string("监听:Off switchAudio>>") + (stopped ? "true" : "false"), "livePLAY");
   const int64_t handle = handleOf(info);

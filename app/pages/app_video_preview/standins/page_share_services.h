@@ -1,8 +1,8 @@
 // Page share as the live page reaches it: the session service (the device sound bridge
 // and the pages each layout shares), the page-scene leases, and the toolbar's page
 // share and window hooks. Until page share exists the page runs on the `No...` classes:
-// the bridge handlers are kept, no page is shared, no scene can be leased, and the
-// toolbar hooks do nothing.
+// the bridge handlers are kept, no page is shared (and no session may listen or talk), no
+// scene can be leased, and the toolbar hooks do nothing.
 #pragma once
 
 #include <QCoroTask>
@@ -40,8 +40,8 @@ struct PageShareSource {
 struct PageShareAudioBridge {
   // (session id, target, on/off)
   std::function<QCoro::Task<bool>(std::string, PageShareDeviceTarget, bool)> listening;
-  // (target, on/off)
-  std::function<QCoro::Task<bool>(PageShareDeviceTarget, bool)> talk;
+  // (session id, target, on/off): the session is named so that its right to talk is checked.
+  std::function<QCoro::Task<bool>(std::string, PageShareDeviceTarget, bool)> talk;
   std::function<std::vector<PageShareDeviceTarget>(const PageShareSource&)> resolveTargets;
 };
 
@@ -53,12 +53,17 @@ class PageShareSessionService {
   // Layout type -> ascending pages shared from that window range.
   virtual std::map<int, std::vector<int>> sharingPagesByLayout(int basePosition, PageShareSourceType type,
                                                                int windowId) const = 0;
+  // Whether the session's receiver was granted listening / talk.
+  virtual bool sessionMayListen(const std::string& sessionId) const = 0;
+  virtual bool sessionMayTalk(const std::string& sessionId) const = 0;
 };
 
 class NoPageShareSessions final : public PageShareSessionService {
  public:
   void registerDeviceAudioBridge(PageShareAudioBridge bridge) override { bridge_ = std::move(bridge); }
   std::map<int, std::vector<int>> sharingPagesByLayout(int, PageShareSourceType, int) const override { return {}; }
+  bool sessionMayListen(const std::string&) const override { return false; }
+  bool sessionMayTalk(const std::string&) const override { return false; }
   const PageShareAudioBridge& bridge() const { return bridge_; }
 
  private:

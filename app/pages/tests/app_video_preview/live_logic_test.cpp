@@ -724,5 +724,34 @@ TEST(LiveNotificationTest, TargetsAndDevicesThatCannotBeShown) {
   EXPECT_FALSE(nvr->isExpandedNvr.value());
 }
 
+
+TEST(LiveSoundForAiTest, ResultMapsTellWhatTookEffect) {
+  LiveLogicWorld world;
+  FakePlayer fake;
+  startedPlayer(fake);
+  fake.channel.answer("setAudioVolume", EncodableValue(true));
+  fake.channel.answer("switchAudio", EncodableValue(false));
+  world.listCamera("CAM1", 11);
+  auto& controller = world.makeController(&fake.player);
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.initialise()));
+  auto cam = listInDeviceList("CAM1", false);
+  auto apply = [&](std::optional<bool> listening, std::optional<int> volume) {
+    return testsupport::awaitTask(controller.applyLivePlayAudioForAi(cam, std::nullopt, listening, volume))
+        .value_or(nlohmann::ordered_json());
+  };
+  const auto volumeOnly = apply(std::nullopt, 180);
+  EXPECT_EQ(volumeOnly.dump(),
+            R"({"ok":true,"code":"ok","message":"直播声音设置已应用。","audioVolume":150,"audioVolumeApplied":true})");
+
+  fake.channel.answer("setAudioVolume", EncodableValue(false));
+  const auto refused = apply(true, 40);
+  EXPECT_EQ(refused["ok"], false);
+  EXPECT_EQ(refused["code"], "live_audio_switch_failed") << "the switch's failure stays first";
+  EXPECT_EQ(refused["message"], "直播声音打开失败。");
+  EXPECT_EQ(refused["audioEnabled"], false);
+  EXPECT_EQ(refused["audioVolumeApplied"], false);
+  EXPECT_EQ(controller.state().awaysCloseOtherAudioWhenOpenAudio, std::nullopt) << "the question's answer is unset again";
+}
+
 }  // namespace
 }  // namespace pages::live_logic_test

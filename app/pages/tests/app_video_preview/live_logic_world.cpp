@@ -42,6 +42,7 @@ AppVideoPreviewLogic& LiveLogicWorld::makeController(player_binding::AppPlayerDe
   services.player = player;
   services.settingsBox = settings.get();
   services.extensions = extensions;
+  services.pageShare = pageShare;
   controller = std::make_unique<AppVideoPreviewLogic>(services);
   return *controller;
 }

@@ -34,6 +34,8 @@ struct LiveLogicWorld {
   std::shared_ptr<const core::SecretProtector> protector;
   testsupport::ScopedUserManager user;
   std::shared_ptr<NoLiveExtensionWindows> extensions = std::make_shared<NoLiveExtensionWindows>();
+  // The page-share sessions the controller is made with (none: the stand-in).
+  std::shared_ptr<PageShareSessionService> pageShare;
   std::unique_ptr<AppVideoPreviewLogic> controller;
 };
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <set>
 
 #include "device/commands/status_command.h"
 #include "live_camsim_suite.h"
@@ -208,6 +209,53 @@ TEST_F(LivePlayCamsimTest, ListeningAsksAG711CameraForItsSound) {
   EXPECT_TRUE(controller.state().userVideoControlStates.value().at("CAM3")->isListening.value());
   EXPECT_TRUE(AppVideoPreviewLogic::sync().getVideoControlState(0, cell(0))->isListening.value());
   ASSERT_TRUE(testsupport::awaitTaskVoid(controller.stopLivePlay("CAM3")));
+}
+
+
+// Page share as far as sound goes: which sessions may listen and talk.
+class SoundSharingSessions final : public PageShareSessionService {
+ public:
+  void registerDeviceAudioBridge(PageShareAudioBridge given) override { bridge = std::move(given); }
+  std::map<int, std::vector<int>> sharingPagesByLayout(int, PageShareSourceType, int) const override { return {}; }
+  bool sessionMayListen(const std::string& id) const override { return listeners.count(id) != 0; }
+  bool sessionMayTalk(const std::string&) const override { return false; }
+  PageShareAudioBridge bridge;
+  std::set<std::string> listeners{"s1", "s2"};
+};
+
+TEST_F(LivePlayCamsimTest, ShareReceiversStartTheSoundOnceAndOnlyWithTheirRight) {
+  auto session = listAndConnect("CAM3");
+  ASSERT_TRUE(session);
+  ASSERT_TRUE(testsupport::awaitTask(session->layer<device::StatusCommand>()->getStatus(false)).value_or(nullptr));
+  auto sessions = std::make_shared<SoundSharingSessions>();
+  world.pageShare = sessions;
+  ASSERT_NO_FATAL_FAILURE(startLivePage());
+  ASSERT_TRUE(sessions->bridge.listening);
+  PageShareDeviceTarget target;
+  target.deviceId = "CAM3";
+  auto listen = [&](const std::string& session, bool on) {
+    return testsupport::awaitTask(sessions->bridge.listening(session, target, on)).value_or(false);
+  };
+  const std::string start = "audiostream.cgi?streamid=7&";
+  const std::string stop = "audiostream.cgi?streamid=16&";
+  auto count = [&](const std::string& text) {
+    const auto texts = cgiOf("CAM3");
+    return std::count(texts.begin(), texts.end(), text);
+  };
+  EXPECT_FALSE(listen("intruder", true)) << "a session without the right to listen";
+  EXPECT_FALSE(testsupport::awaitTask(sessions->bridge.talk("s1", target, true)).value_or(true));
+  EXPECT_TRUE(listen("s1", true));
+  EXPECT_TRUE(listen("s2", true));
+  EXPECT_TRUE(logged("CAM3", start));
+  EXPECT_TRUE(listen("s1", false));
+  QTest::qWait(300);
+  EXPECT_EQ(count(stop), 0) << "the second receiver still listens: " << [&] {
+    std::string all;
+    for (const auto& text : cgiOf("CAM3")) all += text + "\n";
+    return all;
+  }();
+  EXPECT_TRUE(listen("s2", false));
+  EXPECT_TRUE(logged("CAM3", stop));
 }
 
 }  // namespace

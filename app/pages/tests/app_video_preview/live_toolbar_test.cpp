@@ -36,6 +36,8 @@ class FakeShareSessions final : public PageShareSessionService {
  public:
   void registerDeviceAudioBridge(PageShareAudioBridge) override {}
   std::map<int, std::vector<int>> sharingPagesByLayout(int, PageShareSourceType, int) const override { return pages; }
+  bool sessionMayListen(const std::string&) const override { return false; }
+  bool sessionMayTalk(const std::string&) const override { return false; }
   std::map<int, std::vector<int>> pages;
 };
 

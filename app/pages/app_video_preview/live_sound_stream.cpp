@@ -1,0 +1,17 @@
+#include "pages/app_video_preview/live_sound_stream.h"
+
+#include "device/camera_device/camera_device.h"
+#include "device/commands/control/voice_command.h"
+#include "model/view_model/device_info.h"
+
+namespace pages {
+
+QCoro::Task<bool> switchDeviceSoundStream(std::shared_ptr<model::DeviceInfo> info, bool on) {
+  auto* voice = info && info->device() ? info->device()->layer<device::VoiceCommand>() : nullptr;
+  if (voice == nullptr) co_return false;
+  // One await per branch: g++ 12 runs both awaits of a conditional expression.
+  if (on) co_return co_await voice->startSoundStream();
+  co_return co_await voice->stopSoundStream();
+}
+
+}  // namespace pages

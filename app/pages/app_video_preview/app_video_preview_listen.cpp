@@ -11,6 +11,7 @@
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_video_preview/app_video_preview_logic.h"
+#include "pages/app_video_preview/live_device_lookup.h"
 #include "pages/app_video_preview/live_question_dialog.h"
 #include "pages/app_video_preview/live_sound_stream.h"
 #include "player_binding/app_player_desktop.h"
@@ -23,15 +24,6 @@ namespace pages {
 
 namespace app_video_preview_listen {
 
-std::shared_ptr<model::DeviceInfo> listedDevice(const std::string& deviceId) {
-  return stores::DeviceManager::getInstance().getDeviceInfoAs<model::DeviceInfo>(deviceId);
-}
-
-int64_t handleOf(const std::shared_ptr<model::DeviceInfo>& info) {
-  if (!info || !info->device()) return -1;
-  return info->device()->clientPtr().value_or(-1);
-}
-
 void markCells(const std::vector<int64_t>& textures, bool listening) {
   auto& sync = LivePageSources::sync();
   const int type = sync.activePlayType();
@@ -40,11 +32,6 @@ void markCells(const std::vector<int64_t>& textures, bool listening) {
     update.isListening = listening;
     sync.updateVideoControlState(type, texture, update);
   }
-}
-
-std::vector<int64_t> liveCellsOf(const std::string& deviceId) {
-  const auto* cells = LivePageSources::sync().deviceIdToVideoMapLivePlay.find(deviceId);
-  return cells ? *cells : std::vector<int64_t>{};
 }
 
 }  // namespace app_video_preview_listen
@@ -66,7 +53,7 @@ QCoro::Task<void> AppVideoPreviewLogic::switchLivePlayAudio(std::shared_ptr<mode
   if (!entry) co_return;
   auto self = core::guard(this);
   const std::string deviceId = entry->ownDevice().id;
-  const auto info = listedDevice(deviceId);
+  const auto info = listedLiveDevice(deviceId);
   if (!info) co_return;
   std::vector<int64_t> toMark = txtIds.value_or(std::vector<int64_t>{});
   if (entry->isNvr) {
@@ -105,7 +92,7 @@ QCoro::Task<void> AppVideoPreviewLogic::switchLivePlayAudio(std::shared_ptr<mode
   KQLog::file(
       std::string("监听:") + (on ? "true" : "false") + " startLiveSoundStream>>" + (streamed ? "true" : "false"),
       "PLAY");
-  const int64_t handle = handleOf(info);
+  const int64_t handle = liveClientHandle(info);
   bool switched = false;
   if (handle > 0) {
     switched = co_await switchOutAudio(handle, deviceId, on, channel);
@@ -142,7 +129,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::switchOutAudio(int64_t clientPtr, std::s
       }
       if (*closeOthers) {
         for (const std::string& other : others) {
-          const int64_t otherHandle = handleOf(listedDevice(other));
+          const int64_t otherHandle = liveClientHandle(listedLiveDevice(other));
           if (otherHandle <= 0) continue;
           core::launch(switchOtherAudioOff(otherHandle, other), "switch other listening off");
         }
@@ -160,7 +147,7 @@ QCoro::Task<void> AppVideoPreviewLogic::switchOtherAudioOff(int64_t clientPtr, s
   auto self = core::guard(this);
   const bool off = co_await switchOutAudio(clientPtr, deviceId, false, std::nullopt);
   CORE_GUARD_OR_RETURN(self);
-  if (off) app_video_preview_listen::markCells(app_video_preview_listen::liveCellsOf(deviceId), false);
+  if (off) app_video_preview_listen::markCells(liveCellsOfDevice(deviceId), false);
 }
 
 QCoro::Task<std::optional<bool>> AppVideoPreviewLogic::questionDialogSwitchAudio() {
@@ -182,7 +169,7 @@ QCoro::Task<std::optional<bool>> AppVideoPreviewLogic::setLiveAudioVolume(std::s
                                                                           std::optional<int> channel) {
   using namespace app_video_preview_listen;
   auto self = core::guard(this);
-  const int64_t handle = handleOf(listedDevice(deviceId));
+  const int64_t handle = liveClientHandle(listedLiveDevice(deviceId));
   if (handle <= 0) co_return false;
   const int clamped = std::clamp(volume, 0, 150);
   const auto reply = co_await player().setAudioVolume(handle, widgets::kLivePlayType, clamped, channel.value_or(-1));
@@ -192,7 +179,7 @@ QCoro::Task<std::optional<bool>> AppVideoPreviewLogic::setLiveAudioVolume(std::s
   if (!set) co_return false;
   _soundRecordOf(deviceId)->audioVolume.set(clamped);
   auto& sync = LivePageSources::sync();
-  for (const int64_t texture : liveCellsOf(deviceId)) {
+  for (const int64_t texture : liveCellsOfDevice(deviceId)) {
     if (texture <= 0) continue;
     auto cell = sync.assignDeviceToVideo(texture, widgets::kLivePlayType);
     if (!cell) cell = sync.getVideoControlState(widgets::kLivePlayType, texture);
@@ -204,16 +191,16 @@ QCoro::Task<std::optional<bool>> AppVideoPreviewLogic::setLiveAudioVolume(std::s
 
 int AppVideoPreviewLogic::getLiveAudioVolume(const std::string& deviceId) const {
   using namespace app_video_preview_listen;
-  const int64_t handle = handleOf(listedDevice(deviceId));
+  const int64_t handle = liveClientHandle(listedLiveDevice(deviceId));
   if (handle <= 0) return 100;
   return player().getAudioVolume(handle, widgets::kLivePlayType);
 }
 
 std::optional<bool> AppVideoPreviewLogic::getLiveAudioState(const model::DeviceModel& device) const {
   using namespace app_video_preview_listen;
-  const auto info = listedDevice(device.id);
+  const auto info = listedLiveDevice(device.id);
   if (!info) return std::nullopt;
-  return player().getAudioState(handleOf(info));
+  return player().getAudioState(liveClientHandle(info));
 }
 
 void AppVideoPreviewLogic::_syncInitialAudioControlState(player_binding::VideoControlState& cell,

@@ -11,6 +11,7 @@
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_video_preview/app_video_preview_logic.h"
+#include "pages/app_video_preview/live_device_lookup.h"
 #include "platform/user_manager.h"
 #include "player_binding/app_player_desktop.h"
 #include "stores/device_manager.h"
@@ -18,10 +19,6 @@
 
 namespace pages {
 namespace app_video_preview_live_play {
-
-std::shared_ptr<model::DeviceInfo> listedDevice(const std::string& deviceId) {
-  return stores::DeviceManager::getInstance().getDeviceInfoAs<model::DeviceInfo>(deviceId);
-}
 
 // The device command set's resolution of the same name as the live page's choice.
 device::VideoResolution commandResolution(LiveResolutionChoice choice) {
@@ -75,7 +72,7 @@ LiveResolutionChoice getAutoResolution(LayoutMode layout) {
 }
 
 QCoro::Task<bool> AppVideoPreviewLogic::stopStreamOf(std::string deviceId) {
-  auto entry = listedDevice(deviceId);
+  auto entry = listedLiveDevice(deviceId);
   auto session = entry ? entry->device() : nullptr;
   auto* video = session ? session->layer<device::VideoCommand>() : nullptr;
   if (!video) co_return false;
@@ -94,7 +91,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::startLivePlay(std::string deviceId, Live
     _pendingLiveReconnectDeviceIds.erase(deviceId);
     extensions.allowExtensionWindowForManualPreview(deviceId);
   }
-  auto entry = listedDevice(deviceId);
+  auto entry = listedLiveDevice(deviceId);
   if (!entry) co_return false;
   auto session = entry->device();
   auto cleaning = _awaitTimedOutCleanupBeforeReplay(deviceId);
@@ -172,7 +169,8 @@ QCoro::Task<bool> AppVideoPreviewLogic::startLivePlay(std::string deviceId, Live
         }
       });
       std::string positionText, textureText;
-      for (int position : releasedPositions) positionText += (positionText.empty() ? "" : ",") + std::to_string(position);
+      for (int position : releasedPositions)
+        positionText += (positionText.empty() ? "" : ",") + std::to_string(position);
       for (int texture : textures) {
         sync.removeVideoMapping(texture, kLivePlayType);
         textureText += (textureText.empty() ? "" : ",") + std::to_string(texture);
@@ -241,7 +239,7 @@ QCoro::Task<void> AppVideoPreviewLogic::stopLivePlay(std::string deviceId, bool 
     }
     auto wrapper = services_.devices->getDModelById(deviceId);
     auto model = wrapper ? wrapper->device() : nullptr;
-    auto entry = listedDevice(model ? model->id : deviceId);
+    auto entry = listedLiveDevice(model ? model->id : deviceId);
     if (entry) {
       auto recording = switchLiveRecord(deviceId, false);
       (void)co_await std::move(recording);
@@ -267,7 +265,8 @@ QCoro::Task<void> AppVideoPreviewLogic::stopLivePlay(std::string deviceId, bool 
   if (failure) std::rethrow_exception(failure);
 }
 
-QCoro::Task<void> AppVideoPreviewLogic::_stopAllLivePlayDevices(std::vector<std::shared_ptr<model::DeviceDesktop>> devices) {
+QCoro::Task<void> AppVideoPreviewLogic::_stopAllLivePlayDevices(
+    std::vector<std::shared_ptr<model::DeviceDesktop>> devices) {
   auto self = core::guard(this);
   constexpr size_t kGroup = 4;
   for (size_t first = 0; first < devices.size(); first += kGroup) {
@@ -276,7 +275,7 @@ QCoro::Task<void> AppVideoPreviewLogic::_stopAllLivePlayDevices(std::vector<std:
     for (size_t i = first; i < std::min(devices.size(), first + kGroup); ++i) {
       auto model = devices[i]->device();
       const std::string deviceId = model ? model->id : std::string();
-      auto entry = listedDevice(deviceId);
+      auto entry = listedLiveDevice(deviceId);
       ids.push_back(deviceId);
       if (entry && entry->type() == "NVR") {
         group.push_back(toggledPlayAllSubNvrChannels(devices[i], false));

@@ -16,6 +16,7 @@
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_video_preview/app_video_preview_logic.h"
+#include "pages/app_video_preview/live_device_lookup.h"
 #include "player_binding/app_player_desktop.h"
 #include "player_binding/encodable_variant.h"
 #include "player_binding/video_control_state.h"
@@ -37,11 +38,6 @@ widgets::AppDeviceLogic* runningDeviceList() {
   return locator.isRegistered<widgets::AppDeviceLogic>() ? locator.tryFind<widgets::AppDeviceLogic>() : nullptr;
 }
 
-int64_t clientHandleOf(const std::shared_ptr<model::DeviceInfo>& info) {
-  if (!info || !info->device()) return -1;
-  return info->device()->clientPtr().value_or(-1);
-}
-
 // The device's player information as the player's map.
 engine::EncodableMap encodableOf(const nlohmann::ordered_json& info) {
   const QVariant map = QJsonDocument::fromJson(QByteArray::fromStdString(info.dump())).toVariant();
@@ -60,7 +56,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::switchLiveRecord(std::string deviceId, b
   const auto entry = services_.devices->getDModelById(deviceId);
   if (!entry) co_return false;
   const auto info = stores::DeviceManager::getInstance().getDeviceInfoAs<model::DeviceInfo>(entry->ownDevice().id);
-  const int64_t handle = clientHandleOf(info);
+  const int64_t handle = liveClientHandle(info);
   if (!info || handle <= 0) co_return false;
   const bool channelRecording = entry->isNvr && channel.has_value();
   if (channelRecording && (*channel < 0 || *channel >= kRecordableNvrChannels)) {
@@ -184,7 +180,7 @@ QCoro::Task<void> AppVideoPreviewLogic::digitalZoom(std::string deviceId, int le
     if (compatible.nvrIndex) channel = *compatible.nvrIndex;
   }
   const auto info = stores::DeviceManager::getInstance().getDeviceInfoAs<model::DeviceInfo>(mainId);
-  const int64_t handle = app_video_preview_record::clientHandleOf(info);
+  const int64_t handle = liveClientHandle(info);
   if (handle <= 0) co_return;
   const auto zoomed = co_await player().digitalZoom(handle, channel, level);
   CORE_GUARD_OR_RETURN(self);

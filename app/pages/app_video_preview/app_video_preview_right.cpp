@@ -23,6 +23,7 @@
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_video_preview/app_video_preview_logic.h"
+#include "pages/app_video_preview/live_device_lookup.h"
 #include "pages/app_video_preview/nvr_channel_availability.h"
 #include "pages/app_video_preview/the_right/nvr_play_masks.h"
 #include "shell/translations/tr.h"
@@ -73,12 +74,6 @@ std::optional<model::MotorDirection> stopOf(DirectionMovement direction) {
       break;
   }
   return std::nullopt;
-}
-
-// The texture ids of the device's live cells by position (-1 or 0: none).
-std::vector<int64_t> liveCellsOf(const std::string& deviceId) {
-  const auto* list = AppVideoPreviewLogic::sync().deviceIdToVideoMapLivePlay.find(deviceId);
-  return list ? *list : std::vector<int64_t>{};
 }
 
 // The device's parameters, then its status (when a settings provider is registered);
@@ -156,7 +151,8 @@ QCoro::Task<void> AppVideoPreviewLogic::onDeviceSelected(DesktopPtr entry, int i
   } else {
     syncSelectItems(own, index, false);
   }
-  auto reveal = revealLivePreviewForListSelection(own->id, channelRow, revision, channelRow ? subChannel : std::nullopt);
+  auto reveal =
+      revealLivePreviewForListSelection(own->id, channelRow, revision, channelRow ? subChannel : std::nullopt);
   (void)co_await std::move(reveal);
   if (!stillMine()) co_return;
 
@@ -424,10 +420,10 @@ std::optional<bool> AppVideoPreviewLogic::getAudioState(const model::DeviceDeskt
 
 void AppVideoPreviewLogic::switchPlayAudio(DesktopPtr entry, bool on, int channel) {
   if (!entry) return;
-  auto textures = liveCellsOf(entry->ownDevice().id);
-  core::launch(switchLivePlayAudio(entry, on, channel < 0 ? std::nullopt : std::optional<int>(channel),
-                                   std::move(textures)),
-               "list listen");
+  auto textures = liveCellsOfDevice(entry->ownDevice().id);
+  core::launch(
+      switchLivePlayAudio(entry, on, channel < 0 ? std::nullopt : std::optional<int>(channel), std::move(textures)),
+      "list listen");
 }
 
 std::optional<bool> AppVideoPreviewLogic::getAudioInputState(const model::DeviceModel& device) const {
@@ -443,7 +439,7 @@ void AppVideoPreviewLogic::switchPlayInputAudio(DesktopPtr entry, bool on, int c
   const std::string id = entry->ownDevice().id;
   if (entry->isNvr) setCurrentNvrChannel(id, channel < 0 ? -1 : channel);
   if (on && isOpeningTalk(id, channel < 0 ? std::nullopt : std::optional<int>(channel))) return;
-  auto textures = liveCellsOf(id);
+  auto textures = liveCellsOfDevice(id);
   core::launch(switchLivePlayInputAudio(entry, on, channel < 0 ? std::nullopt : std::optional<int>(channel),
                                         std::move(textures)),
                "list talk");
@@ -515,9 +511,7 @@ LivePreviewDragPayload AppVideoPreviewLogic::buildNvrChannelDragPayload(const mo
   return payload;
 }
 
-void AppVideoPreviewLogic::beginLivePreviewDrag(const LivePreviewDragPayload& payload) {
-  right_->drag.begin(payload);
-}
+void AppVideoPreviewLogic::beginLivePreviewDrag(const LivePreviewDragPayload& payload) { right_->drag.begin(payload); }
 
 void AppVideoPreviewLogic::updateLivePreviewDrag(QPoint globalPosition) { right_->drag.update(globalPosition); }
 
@@ -586,7 +580,8 @@ QCoro::Task<void> AppVideoPreviewLogic::saveFunctionSort() {
     auto writing = provider->setDeviceSortModelList(std::to_string(user->userId), std::move(entries));
     const bool written = co_await std::move(writing);
     CORE_GUARD_OR_RETURN(self);
-    if (!written) throw std::runtime_error("the order was not stored under " + std::to_string(user->userId) + kSortKeySuffix);
+    if (!written)
+      throw std::runtime_error("the order was not stored under " + std::to_string(user->userId) + kSortKeySuffix);
     co_await core::sleepFor(kSortRefreshDelay);
     CORE_GUARD_OR_RETURN(self);
     if (deviceLogic_) core::launch(deviceLogic_->sortDevicesRefresh(), "sortDevicesRefresh");

@@ -15,20 +15,13 @@
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_video_preview/app_video_preview_logic.h"
+#include "pages/app_video_preview/live_device_lookup.h"
 #include "pages/app_video_preview/live_sound_stream.h"
 #include "player_binding/video_control_state.h"
 #include "stores/device_manager.h"
 #include "widgets/services/device_video_sync_service.h"
 
 namespace pages {
-
-namespace app_video_preview_shared_sound {
-
-std::shared_ptr<model::DeviceInfo> listedDevice(const std::string& deviceId) {
-  return stores::DeviceManager::getInstance().getDeviceInfoAs<model::DeviceInfo>(deviceId);
-}
-
-}  // namespace app_video_preview_shared_sound
 
 bool AppVideoPreviewLogic::_isSoundInLocalUse(const std::string& deviceId) const {
   const auto& records = state().userVideoControlStates.value();
@@ -44,7 +37,6 @@ bool AppVideoPreviewLogic::_isSoundInLocalUse(const std::string& deviceId) const
 
 QCoro::Task<bool> AppVideoPreviewLogic::_switchPageShareListeningProtocol(std::string sessionId,
                                                                           PageShareDeviceTarget target, bool on) {
-  using namespace app_video_preview_shared_sound;
   auto self = core::guard(this);
   const std::string& id = target.deviceId;
   const std::string where = " session=" + sessionId + " did=" + id + " channel=" + std::to_string(target.channel);
@@ -54,7 +46,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::_switchPageShareListeningProtocol(std::s
       if (!owners->second.empty()) co_return true;
       _pageShareListeningOwners.erase(owners);
     }
-    const auto info = listedDevice(id);
+    const auto info = listedLiveDevice(id);
     if (!info || _isSoundInLocalUse(id)) co_return true;
     const bool stopped = co_await switchDeviceSoundStream(info, false);
     CORE_GUARD_OR_RETURN(self, stopped);
@@ -63,7 +55,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::_switchPageShareListeningProtocol(std::s
   }
   // Only a receiver the page-share service allowed to listen starts a device's sound.
   if (!services_.pageShare->sessionMayListen(sessionId)) co_return false;
-  const auto info = listedDevice(id);
+  const auto info = listedLiveDevice(id);
   if (!info) co_return false;
   auto& owners = _pageShareListeningOwners[id];
   if (owners.count(sessionId) != 0) co_return true;
@@ -84,7 +76,6 @@ QCoro::Task<bool> AppVideoPreviewLogic::_switchPageShareListeningProtocol(std::s
 
 QCoro::Task<bool> AppVideoPreviewLogic::_switchPageShareTalkProtocol(std::string sessionId,
                                                                      PageShareDeviceTarget target, bool on) {
-  using namespace app_video_preview_shared_sound;
   auto self = core::guard(this);
   const std::string& id = target.deviceId;
   if (on) {
@@ -97,7 +88,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::_switchPageShareTalkProtocol(std::string
     if (localTalk || hasPendingDeviceTalkClose(id)) co_return false;
   }
   if (!target.isNvr) co_return true;
-  const auto info = listedDevice(id);
+  const auto info = listedLiveDevice(id);
   if (!info) co_return false;
   const auto recorded = _pageShareNvrTalkChannels.find(id);
   if (!on && recorded == _pageShareNvrTalkChannels.end()) co_return true;
@@ -106,12 +97,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::_switchPageShareTalkProtocol(std::string
       " did=" + id + " channel=" + std::to_string(channel) + " enabled=" + (on ? "true" : "false");
   bool written = false;
   try {
-    const std::shared_ptr<device::CameraDevice> session = info->device();
-    if (!session) throw std::runtime_error("no session");
-    nlohmann::ordered_json command;
-    command["live_talk"]["start"] = on ? 1 : 0;
-    command["live_talk"]["chn"] = channel;
-    auto writing = session->p2pCommand().writeCgiNVR(command.dump());
+    auto writing = writeNvrTalkCommand(info->device(), channel, on);
     written = co_await std::move(writing);
   } catch (const std::exception& error) {
     KQLog::error("分享远端NVR对讲协议异常" + where + " error=" + error.what() + "\n", "PLAY");

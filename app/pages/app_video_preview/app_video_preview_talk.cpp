@@ -20,8 +20,9 @@
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_video_preview/app_video_preview_logic.h"
-#include "pages/app_video_preview/live_sound_stream.h"
+#include "pages/app_video_preview/live_device_lookup.h"
 #include "pages/app_video_preview/live_question_dialog.h"
+#include "pages/app_video_preview/live_sound_stream.h"
 #include "player_binding/app_player_desktop.h"
 #include "player_binding/encodable_variant.h"
 #include "player_binding/video_control_state.h"
@@ -36,22 +37,8 @@ namespace app_video_preview_talk {
 
 constexpr int kMaxNvrChannels = 64;
 
-std::shared_ptr<model::DeviceInfo> listedDevice(const std::string& deviceId) {
-  return stores::DeviceManager::getInstance().getDeviceInfoAs<model::DeviceInfo>(deviceId);
-}
-
-int64_t handleOf(const std::shared_ptr<model::DeviceInfo>& info) {
-  if (!info || !info->device()) return -1;
-  return info->device()->clientPtr().value_or(-1);
-}
-
 std::string talkKey(const std::string& deviceId, std::optional<int> channel) {
   return deviceId + ":" + std::to_string(channel.value_or(-1));
-}
-
-std::vector<int64_t> liveCellsOf(const std::string& deviceId) {
-  const auto* cells = LivePageSources::sync().deviceIdToVideoMapLivePlay.find(deviceId);
-  return cells ? *cells : std::vector<int64_t>{};
 }
 
 // Talk flags go into cells only while live play is the active mode.
@@ -78,11 +65,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::_switchNvrTalkProtocol(std::shared_ptr<d
   const std::string flags = " channel=" + std::to_string(channel) + " onOff=" + (on ? "true" : "false");
   bool written = false;
   try {
-    if (!session) throw std::runtime_error("no session");
-    nlohmann::ordered_json command;
-    command["live_talk"]["start"] = on ? 1 : 0;
-    command["live_talk"]["chn"] = channel;
-    auto writing = session->p2pCommand().writeCgiNVR(command.dump());
+    auto writing = writeNvrTalkCommand(session, channel, on);
     written = co_await std::move(writing);
   } catch (const std::exception& error) {
     KQLog::error("NVR对讲协议发送异常 did=" + deviceId + flags + " error=" + error.what(), "PLAY");
@@ -159,7 +142,7 @@ bool AppVideoPreviewLogic::hasPendingDeviceTalkClose(const std::string& deviceId
 
 void AppVideoPreviewLogic::_syncDeviceTalkOnlyToVideoControls(const std::string& deviceId, bool on,
                                                               const QString& reason) {
-  for (const int64_t texture : app_video_preview_talk::liveCellsOf(deviceId)) {
+  for (const int64_t texture : liveCellsOfDevice(deviceId)) {
     widgets::VideoControlStates::ControlUpdate update;
     update.isDeviceTalkOnly = on;
     update.deviceTalkWarningMessage = on ? reason : QString();
@@ -171,7 +154,7 @@ void AppVideoPreviewLogic::_handleAudioInputNativeState(int64_t clientPtr, const
   std::shared_ptr<model::DeviceInfo> owner;
   for (const auto& entry : stores::DeviceManager::getInstance().getDeviceList()) {
     auto info = std::dynamic_pointer_cast<model::DeviceInfo>(entry);
-    if (info && app_video_preview_talk::handleOf(info) == clientPtr) {
+    if (info && liveClientHandle(info) == clientPtr) {
       owner = std::move(info);
       break;
     }
@@ -191,7 +174,7 @@ void AppVideoPreviewLogic::_handleAudioInputNativeState(int64_t clientPtr, const
   } else {
     _markDeviceTalkCloseRequired(deviceId, name, code);
   }
-  for (const int64_t texture : app_video_preview_talk::liveCellsOf(deviceId)) {
+  for (const int64_t texture : liveCellsOfDevice(deviceId)) {
     widgets::VideoControlStates::ControlUpdate update;
     update.isTalking = opened;
     app_video_preview_talk::writeLiveCell(texture, update);
@@ -220,7 +203,7 @@ void AppVideoPreviewLogic::_setOpeningTalk(const std::string& deviceId, std::opt
     }
   });
   auto& sync = LivePageSources::sync();
-  for (const int64_t texture : app_video_preview_talk::liveCellsOf(deviceId)) {
+  for (const int64_t texture : liveCellsOfDevice(deviceId)) {
     auto control = sync.getVideoControlState(widgets::kLivePlayType, texture);
     if (!control || (channel && control->channel.value() != *channel)) continue;
     control->isOpeningTalk.set(opening);
@@ -234,9 +217,9 @@ QCoro::Task<void> AppVideoPreviewLogic::switchLivePlayInputAudio(std::shared_ptr
   if (!entry) co_return;
   auto self = core::guard(this);
   const std::string deviceId = entry->ownDevice().id;
-  const auto info = listedDevice(deviceId);
+  const auto info = listedLiveDevice(deviceId);
   if (!info) co_return;
-  const int64_t handle = handleOf(info);
+  const int64_t handle = liveClientHandle(info);
   if (on && hasPendingDeviceTalkClose(deviceId)) on = false;
   if (on && isOpeningTalk(deviceId, channel)) co_return;
   if (on) {
@@ -334,7 +317,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::switchInputAudio(int64_t clientPtr, std:
   std::shared_ptr<model::DeviceInfo> info;
   if (useNvrCommand) {
     talkChannel = _resolveNvrTalkChannel(deviceId, on, channel, entry.get());
-    info = listedDevice(deviceId);
+    info = listedLiveDevice(deviceId);
     if (!talkChannel || !info) {
       if (on) {
         failSnack();
@@ -435,7 +418,7 @@ QCoro::Task<void> AppVideoPreviewLogic::_closeOtherInputAudio(std::string device
   using namespace app_video_preview_talk;
   auto self = core::guard(this);
   for (const std::string& other : _otherTalkingDevices(deviceId)) {
-    const int64_t handle = handleOf(listedDevice(other));
+    const int64_t handle = liveClientHandle(listedLiveDevice(other));
     if (handle <= 0) continue;
     const bool closed = co_await switchInputAudio(handle, other, false);
     CORE_GUARD_OR_RETURN(self);
@@ -446,7 +429,7 @@ QCoro::Task<void> AppVideoPreviewLogic::_closeOtherInputAudio(std::string device
       soundOff = co_await switchOutAudio(handle, other, false);
       CORE_GUARD_OR_RETURN(self);
     }
-    for (const int64_t texture : liveCellsOf(other)) {
+    for (const int64_t texture : liveCellsOfDevice(other)) {
       widgets::VideoControlStates::ControlUpdate update;
       update.isTalking = false;
       if (alsoSound && soundOff) update.isListening = false;
@@ -467,7 +450,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::_syncLiveTalkDeviceInfo(std::shared_ptr<
   auto& manager = stores::DeviceManager::getInstance();
   std::string rate = manager.getSuconnectpportAudio16k(deviceId).value_or("0");
   if (rate == "0") {
-    if (const auto info = listedDevice(deviceId); info && info->device()) {
+    if (const auto info = listedLiveDevice(deviceId); info && info->device()) {
       if (auto* status = info->device()->layer<device::StatusCommand>()) {
         (void)co_await status->getStatusOther(std::chrono::seconds(2));
         CORE_GUARD_OR_RETURN(self, false);
@@ -493,7 +476,7 @@ QCoro::Task<std::optional<bool>> AppVideoPreviewLogic::setLiveAudioInputVolume(s
                                                                                int channel) {
   using namespace app_video_preview_talk;
   auto self = core::guard(this);
-  const int64_t handle = handleOf(listedDevice(deviceId));
+  const int64_t handle = liveClientHandle(listedLiveDevice(deviceId));
   if (handle <= 0) co_return false;
   const int clamped = std::clamp(volume, 0, 150);
   const auto reply = co_await player().setAudioInputVolume(handle, clamped);
@@ -502,7 +485,7 @@ QCoro::Task<std::optional<bool>> AppVideoPreviewLogic::setLiveAudioInputVolume(s
   if (!player_binding::isTrue(reply)) co_return false;
   _soundRecordOf(deviceId)->audioInputVolume.set(clamped);
   auto& sync = LivePageSources::sync();
-  for (const int64_t texture : liveCellsOf(deviceId)) {
+  for (const int64_t texture : liveCellsOfDevice(deviceId)) {
     auto control = sync.getVideoControlState(widgets::kLivePlayType, texture);
     if (!control || (channel >= 0 && control->channel.value() != channel)) continue;
     control->audioInputVolume.set(clamped);
@@ -511,20 +494,20 @@ QCoro::Task<std::optional<bool>> AppVideoPreviewLogic::setLiveAudioInputVolume(s
 }
 
 int AppVideoPreviewLogic::getLiveAudioInputVolume(const std::string& deviceId) const {
-  const int64_t handle = app_video_preview_talk::handleOf(app_video_preview_talk::listedDevice(deviceId));
+  const int64_t handle = liveClientHandle(listedLiveDevice(deviceId));
   return handle <= 0 ? 100 : player().getAudioInputVolume(handle);
 }
 
 std::optional<bool> AppVideoPreviewLogic::getLiveAudioInputState(const model::DeviceModel& device) const {
-  const auto info = app_video_preview_talk::listedDevice(device.id);
+  const auto info = listedLiveDevice(device.id);
   if (!info) return std::nullopt;
-  return player().getAudioInputState(app_video_preview_talk::handleOf(info));
+  return player().getAudioInputState(liveClientHandle(info));
 }
 
 QCoro::Task<void> AppVideoPreviewLogic::closeAudio(std::string deviceId, std::optional<std::vector<int64_t>> txtIds) {
   using namespace app_video_preview_talk;
   auto self = core::guard(this);
-  const auto info = listedDevice(deviceId);
+  const auto info = listedLiveDevice(deviceId);
   if (!info) co_return;
   bool stopped = true;
   const auto owners = _pageShareListeningOwners.find(deviceId);
@@ -533,7 +516,7 @@ QCoro::Task<void> AppVideoPreviewLogic::closeAudio(std::string deviceId, std::op
     CORE_GUARD_OR_RETURN(self);
   }
   KQLog::file(std::string("监听:Off switchAudio>>") + (stopped ? "true" : "false"), "livePLAY");
-  const int64_t handle = handleOf(info);
+  const int64_t handle = liveClientHandle(info);
   if (handle <= 0) co_return;
   const bool soundOff = co_await switchOutAudio(handle, deviceId, false);
   CORE_GUARD_OR_RETURN(self);

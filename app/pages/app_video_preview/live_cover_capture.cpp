@@ -11,10 +11,10 @@
 
 #include "core/clock.h"
 #include "core/coro.h"
-#include "device/basis_device.h"
 #include "logging/kq_log.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
+#include "pages/app_video_preview/live_cover_file.h"
 #include "pages/app_video_preview/serial_chain.h"
 
 namespace pages {
@@ -59,9 +59,10 @@ void LiveCoverCapture::clear() {
 
 std::optional<std::string> LiveCoverCapture::coverPath(const std::string& folder, const std::string& deviceId,
                                                        bool isNvr, int channel) {
-  if (folder.empty() || !device::isSafeDeviceId(deviceId) || (isNvr && channel < 0)) return std::nullopt;
-  const std::string name = "live_" + deviceId + (isNvr ? "_" + std::to_string(channel) : std::string()) + ".jpg";
-  return QDir(QString::fromStdString(folder)).filePath(QString::fromStdString(name)).toStdString();
+  if (folder.empty() || (isNvr && channel < 0)) return std::nullopt;
+  const auto path = liveCoverPath(folder, deviceId, isNvr ? channel : -1);
+  if (!path) return std::nullopt;
+  return path->toStdString();
 }
 
 QCoro::Task<void> LiveCoverCapture::updateLiveCover(std::shared_ptr<model::DeviceDesktop> entry, int64_t clientPtr,

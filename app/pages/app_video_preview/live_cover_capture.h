@@ -54,8 +54,8 @@ class LiveCoverCapture {
   void clear();
   bool isPending(const std::string& coverPath) const { return pending_.count(coverPath) > 0; }
 
-  // "live_<id>.jpg", or "live_<id>_<channel>.jpg" for an NVR, in `folder`; none when the
-  // id is not a safe single file-name part.
+  // "live_<id>.jpg", or "live_<id>_<channel>.jpg" for an NVR, in `folder` (the covers'
+  // one path builder, live_cover_file.h); none when the id is no plain file-name part.
   static std::optional<std::string> coverPath(const std::string& folder, const std::string& deviceId, bool isNvr,
                                               int channel);
   // Completes true once two checks 100 ms apart see the same new, non-empty size and

@@ -9,6 +9,9 @@
 
 #include "device/commands/status_command.h"
 #include "live_camsim_suite.h"
+#include "pages/app_video_preview/views/right/the_right.h"
+#include "shell/translations/tr.h"
+#include <QLabel>
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
 #include "widgets/device_list/app_device_logic.h"
@@ -256,6 +259,39 @@ TEST_F(LivePlayCamsimTest, ShareReceiversStartTheSoundOnceAndOnlyWithTheirRight)
   }();
   EXPECT_TRUE(listen("s2", false));
   EXPECT_TRUE(logged("CAM3", stop));
+}
+
+
+TEST_F(LivePlayCamsimTest, ClickingARowsPictureStartsTheCameraAndTheRowSaysWatching) {
+  ASSERT_TRUE(listAndConnect("CAM1"));
+  auto& list = core::Locator::global().put<widgets::AppDeviceLogic>(std::make_shared<widgets::AppDeviceLogic>());
+  auto info = stores::DeviceManager::getInstance().getDeviceInfoAs<model::DeviceInfo>("CAM1");
+  auto entry = std::make_shared<model::DeviceDesktop>(std::make_shared<model::DeviceModel>("CAM1", info));
+  entry->ownDevice().connectState.set(model::DeviceConnectState::connected);
+  list.state().devices.add(entry->ownDeviceModel());
+  list.state().desktopDevices.add(entry);
+  list.state().filteredDevices.add(entry);
+  ASSERT_NO_FATAL_FAILURE(startLivePage());
+  std::unique_ptr<TheRight> panel(TheRight::create());
+  ASSERT_TRUE(panel);
+  panel->resize(420, 700);
+  panel->show();
+  QWidget* avatar = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (avatar = panel->findChild<QWidget*>("deviceAvatar")) != nullptr; }, 3000));
+  QTest::mouseClick(avatar, Qt::LeftButton, {}, avatar->rect().center());
+  EXPECT_TRUE(logged("CAM1", "livestream.cgi?streamid=10&substream=2&"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cell(0) > 1; }, 10000)) << "the camera plays in the first cell";
+  auto watching = [&] {
+    for (auto* label : panel->findChildren<QLabel*>()) {
+      if (label->text() == shell::trKey("观看中") && label->isVisible()) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(QTest::qWaitFor(watching, 3000)) << "the row's badge";
+  testsupport::grabWidgetPng(panel.get(), QStringLiteral("live_right_row_watching"));
+  ASSERT_TRUE(testsupport::awaitTaskVoid(world.controller->stopLivePlay("CAM1")));
+  panel.reset();
+  core::Locator::global().deleteInstance<widgets::AppDeviceLogic>();
 }
 
 }  // namespace

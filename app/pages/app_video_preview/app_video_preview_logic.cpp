@@ -107,6 +107,8 @@ void AppVideoPreviewLogic::onClose() {
   state().cells.disconnectedSlots.clear();
   _nvrWaitingStateTimer.cancel();
   _notificationFocusTimer.cancel();
+  for (auto& [key, timer] : state().recordTimers) timer.cancel();
+  state().recordTimers.clear();
   _restartingNvrWaitingDeviceIds.clear();
   _lastNvrWaitingRetryAt.clear();
   _timedOutCleanupTasks.clear();

@@ -433,6 +433,13 @@ TEST(LiveRecordTest, CellsCountTheRecordingTimeUntilItStops) {
   clock.advance(std::chrono::milliseconds(2000));
   EXPECT_EQ(cell->recordingTime.value(), 0);
   EXPECT_TRUE(controller.state().recordTimers.empty());
+
+  // Closing the page ends a recording's timer.
+  ASSERT_TRUE(testsupport::awaitTask(controller.switchLiveRecord("CAM1", true)).value_or(false));
+  controller.onClose();
+  clock.advance(std::chrono::milliseconds(2000));
+  EXPECT_EQ(cell->recordingTime.value(), 0);
+  EXPECT_TRUE(controller.state().recordTimers.empty());
 }
 
 

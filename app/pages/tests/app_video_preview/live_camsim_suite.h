@@ -44,6 +44,36 @@ inline nlohmann::json camera(const std::string& id) {
   return {{"id", id}, {"password", "pw"}, {"media", {{"width", 640}, {"height", 360}, {"fps", 15}}}};
 }
 
+// Connects a listed device's session to camsim (`initString`) and logs in as "admin"
+// with "pw", as the device provider's connect does; false when a step fails.
+inline QCoro::Task<bool> connectLiveSession(std::string deviceId, std::string initString) {
+  auto entry = stores::DeviceManager::getInstance().getDeviceInfoAs<model::DeviceInfo>(deviceId);
+  if (!entry) co_return false;
+  auto session = entry->device();
+  auto& api = device::AppP2PApi::getInstance();
+  auto creating = api.clientCreate(session->id, std::nullopt);
+  const auto handle = co_await std::move(creating);
+  if (!handle.ok() || !*handle.value) co_return false;
+  const int64_t client = **handle.value;
+  auto connecting = api.clientConnect(client, initString, 0, 0);
+  const auto state = co_await std::move(connecting);
+  if (!state.ok() || *state.value != device::ClientConnectState::CONNECT_STATUS_ONLINE) co_return false;
+  session->setClientPtr(client);
+  session->p2pConnect().setP2PConnectState(*state.value);
+  auto listening = session->p2pCommand().setCommandListener();
+  co_await std::move(listening);
+  auto login = session->p2pCommand().sendAndWait(
+      [client]() -> QCoro::Task<bool> {
+        const auto ok = co_await device::AppP2PApi::getInstance().clientLogin(client, "admin", "pw");
+        co_return ok.ok() && *ok.value;
+      },
+      [](int replyId, const std::vector<uint8_t>&) { return replyId == 0x6001; }, 30s);
+  const auto reply = co_await std::move(login);
+  if (!reply.isSuccess) co_return false;
+  session->setConnectState(device::CameraConnectState::connected);
+  co_return true;
+}
+
 class LiveCamsimSuite : public testsupport::CamsimSuite {
  protected:
   // Starts the compositor, the player and camsim with the cameras `ids` (an id, or a
@@ -74,27 +104,9 @@ class LiveCamsimSuite : public testsupport::CamsimSuite {
   // Lists the camera and connects its session to camsim with its password.
   std::shared_ptr<device::CameraDevice> listAndConnect(const std::string& id) {
     world.listCamera(id);
+    if (!testsupport::awaitTask(connectLiveSession(id, camsim_->initString())).value_or(false)) return nullptr;
     auto entry = stores::DeviceManager::getInstance().getDeviceInfoAs<model::DeviceInfo>(id);
-    if (!entry) return nullptr;
-    auto session = entry->device();
-    auto& api = device::AppP2PApi::getInstance();
-    const auto handle = testsupport::awaitTask(api.clientCreate(session->id, std::nullopt));
-    if (!handle || !handle->ok() || !*handle->value) return nullptr;
-    session->setClientPtr(*handle->value);
-    const auto state = testsupport::awaitTask(api.clientConnect(*handle->value, camsim_->initString(), 0, 0));
-    if (!state || !state->ok() || *state->value != device::ClientConnectState::CONNECT_STATUS_ONLINE) return nullptr;
-    session->p2pConnect().setP2PConnectState(*state->value);
-    (void)testsupport::awaitTaskVoid(session->p2pCommand().setCommandListener());
-    const auto client = *handle->value;
-    const auto login = testsupport::awaitTask(session->p2pCommand().sendAndWait(
-        [client]() -> QCoro::Task<bool> {
-          const auto ok = co_await device::AppP2PApi::getInstance().clientLogin(client, "admin", "pw");
-          co_return ok.ok() && *ok.value;
-        },
-        [](int replyId, const std::vector<uint8_t>&) { return replyId == 0x6001; }, 30s));
-    if (!login || !login->isSuccess) return nullptr;
-    session->setConnectState(device::CameraConnectState::connected);
-    return session;
+    return entry ? entry->device() : nullptr;
   }
 
   // The CGI texts camsim logged for the device, in order.

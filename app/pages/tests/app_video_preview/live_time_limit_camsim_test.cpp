@@ -15,7 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "await_task.h"
-#include "camsim_suite.h"
+#include "live_camsim_suite.h"
 #include "core/fake_clock.h"
 #include "desk_player/desk_player_plugin_c_api.h"
 #include "device/app_p2p_api/app_p2p_api.h"
@@ -48,40 +48,10 @@ using widgets::DeviceVideoSyncService;
 const std::string kStreamStop = "livestream.cgi?streamid=16&substream=0&";
 constexpr const char* kStreamStart = "livestream.cgi?streamid=10&";
 
-nlohmann::json camera(const std::string& id, int connectDelayMs = 0) {
+nlohmann::json timedCamera(const std::string& id, int connectDelayMs = 0) {
   nlohmann::json device = {{"id", id}, {"password", "pw"}, {"media", {{"width", 320}, {"height", 180}, {"fps", 10}}}};
   if (connectDelayMs > 0) device["connect_delay_ms"] = connectDelayMs;
   return device;
-}
-
-// Connects a listed device's session to camsim and logs in, as the device provider's
-// connect does; false when any step fails.
-QCoro::Task<bool> connectSession(std::string deviceId, std::string initString) {
-  auto entry = stores::DeviceManager::getInstance().getDeviceInfoAs<model::DeviceInfo>(deviceId);
-  if (!entry) co_return false;
-  auto session = entry->device();
-  auto& api = device::AppP2PApi::getInstance();
-  auto creating = api.clientCreate(session->id, std::nullopt);
-  const auto handle = co_await std::move(creating);
-  if (!handle.ok() || !*handle.value) co_return false;
-  const int64_t client = **handle.value;
-  auto connecting = api.clientConnect(client, initString, 0, 0);
-  const auto state = co_await std::move(connecting);
-  if (!state.ok() || *state.value != device::ClientConnectState::CONNECT_STATUS_ONLINE) co_return false;
-  session->setClientPtr(client);
-  session->p2pConnect().setP2PConnectState(*state.value);
-  auto listening = session->p2pCommand().setCommandListener();
-  co_await std::move(listening);
-  auto login = session->p2pCommand().sendAndWait(
-      [client]() -> QCoro::Task<bool> {
-        const auto ok = co_await device::AppP2PApi::getInstance().clientLogin(client, "admin", "pw");
-        co_return ok.ok() && *ok.value;
-      },
-      [](int replyId, const std::vector<uint8_t>&) { return replyId == 0x6001; }, 30s);
-  const auto reply = co_await std::move(login);
-  if (!reply.isSuccess) co_return false;
-  session->setConnectState(device::CameraConnectState::connected);
-  co_return true;
 }
 
 // The device provider's connect over camsim: the model goes connecting, then connected
@@ -94,7 +64,7 @@ class CamsimConnectProvider final : public model::testing::ModelListDeviceProvid
     connects.push_back(model->id);
     maxRunning = std::max(maxRunning, ++running);
     model->connectState.set(DeviceConnectState::connecting);
-    auto connecting = connectSession(model->id, initString_);
+    auto connecting = connectLiveSession(model->id, initString_);
     const bool ok = co_await std::move(connecting);
     --running;
     model->onLineStatus.set(model::DeviceOnLineState::online);
@@ -109,28 +79,17 @@ class CamsimConnectProvider final : public model::testing::ModelListDeviceProvid
   std::string initString_;
 };
 
-class LiveTimeLimitCamsimTest : public testsupport::CamsimSuite {
+class LiveTimeLimitCamsimTest : public LiveCamsimSuite {
  protected:
   static void SetUpTestSuite() {
-    const char* display = std::getenv("CORVANE_TEST_DISPLAY");
-    if (display == nullptr || *display == '\0') return;
-    setenv("DISPLAY", display, 1);
-    ::setenv("CORVANE_DEVICE_KEY_SECRET", "corvane-test-device-key-secret", 1);
-    IMainThreadRunner::setInstance(std::make_unique<playertest::QtMainThreadRunner>());
-    // The compositor is never torn down in tests (main ends with _Exit).
-    engine_ = new engine::Engine();
-    DeskPlayerPluginCApiRegisterWithRegistrar(engine_->GetRegistrarForPlugin("DeskPlayerPluginCApi")->ref());
-    P2pBridgePluginCApiRegisterWithRegistrar(engine_->GetRegistrarForPlugin("P2pBridgePluginCApi")->ref());
-    platform::setPlatformMessenger(engine_->app_messenger());
-    p2p_ = new testsupport::ScopedP2PWorld(*engine_);
-    nlohmann::json devices = {camera("SIM1"), camera("CAM2")};
-    for (int i = 0; i < 20; ++i) devices.push_back(camera("ALL" + std::to_string(i), 400));
-    startCamsim({{"devices", devices}});
+    std::vector<nlohmann::json> devices = {timedCamera("SIM1"), timedCamera("CAM2")};
+    for (int i = 0; i < 20; ++i) devices.push_back(timedCamera("ALL" + std::to_string(i), 400));
+    startWorld(devices);
   }
 
   void SetUp() override {
-    if (engine_ == nullptr) GTEST_SKIP() << "CORVANE_TEST_DISPLAY is not set";
-    ASSERT_TRUE(camsim_);
+    LiveCamsimSuite::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     provider_ = std::make_shared<CamsimConnectProvider>(camsim_->initString());
     core::Locator::global().put<model::IDeviceProvider>(provider_);
     auto sync = std::make_shared<DeviceVideoSyncService>();
@@ -157,15 +116,6 @@ class LiveTimeLimitCamsimTest : public testsupport::CamsimSuite {
     return world.controller->services().devices->getDModelById(id);
   }
 
-  static std::vector<std::string> cgiOf(const std::string& device) {
-    std::vector<std::string> texts;
-    for (const auto& entry : camsim_->readLog()) {
-      if (entry.value("device", "") == device && entry.value("kind", "") == "cgi") {
-        texts.push_back(entry.value("command", ""));
-      }
-    }
-    return texts;
-  }
   static size_t countOf(const std::string& device, const std::string& text) {
     const auto texts = cgiOf(device);
     return static_cast<size_t>(std::count_if(texts.begin(), texts.end(), [&](const std::string& t) {
@@ -191,18 +141,12 @@ class LiveTimeLimitCamsimTest : public testsupport::CamsimSuite {
     QTest::qWait(1500);
     testsupport::grabWidgetPng(&demo, name);
   }
-  int cell(int position) const {
-    return world.controller->state().textureIds.value()[static_cast<size_t>(position)];
-  }
   std::optional<int> countdownAt(int position) const {
     const auto& map = world.controller->state().livePreviewTimedOut.value();
     const auto found = map.find(position);
     return found == map.end() ? std::nullopt : std::optional<int>(found->second);
   }
 
-  static inline engine::Engine* engine_ = nullptr;
-  static inline testsupport::ScopedP2PWorld* p2p_ = nullptr;
-  LiveLogicWorld world;
   std::shared_ptr<CamsimConnectProvider> provider_;
 };
 

@@ -11,6 +11,7 @@
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_video_preview/app_video_preview_logic.h"
+#include "pages/app_video_preview/live_stream_quality.h"
 #include "platform/user_manager.h"
 #include "player_binding/app_player_desktop.h"
 #include "stores/device_manager.h"
@@ -21,28 +22,6 @@ namespace app_video_preview_live_play {
 
 std::shared_ptr<model::DeviceInfo> listedDevice(const std::string& deviceId) {
   return stores::DeviceManager::getInstance().getDeviceInfoAs<model::DeviceInfo>(deviceId);
-}
-
-// The device command set's resolution of the same name as the live page's choice.
-device::VideoResolution commandResolution(LiveResolutionChoice choice) {
-  using player_binding::VideoResolutionLayout;
-  switch (choice) {
-    case VideoResolutionLayout::none:
-      return device::VideoResolution::none;
-    case VideoResolutionLayout::high:
-      return device::VideoResolution::high;
-    case VideoResolutionLayout::general:
-      return device::VideoResolution::general;
-    case VideoResolutionLayout::unknown:
-      return device::VideoResolution::unknown;
-    case VideoResolutionLayout::low:
-      return device::VideoResolution::low;
-    case VideoResolutionLayout::superHD:
-      return device::VideoResolution::superHD;
-    case VideoResolutionLayout::automatic:
-      break;
-  }
-  return device::VideoResolution::general;
 }
 
 // Releases the positions a granted capacity check held for the device, once, unless
@@ -141,15 +120,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::startLivePlay(std::string deviceId, Live
   const std::optional<int64_t> handle = session ? session->clientPtr() : std::nullopt;
   if (!streaming || !handle || *handle < 1) co_return false;
 
-  auto user = platform::UserManager::getInstance().currentUser();
-  PackedInt32Dynamic& positions = state().previewPos[deviceId];
-  if (positions.length() == 0 && user && services_.settingsBox) {
-    try {
-      positions.load(*services_.settingsBox, savedLivePositionKey(user->id, deviceId));
-    } catch (const std::invalid_argument& error) {
-      KQLog::warn("saved live positions of " + deviceId + " unreadable: " + error.what());
-    }
-  }
+  _loadSavedPreviewPositions(deviceId);
 
   auto& contexts = extensions.contexts();
   if (state().cells.hasRetainedMainPreviewPosition(deviceId)) {

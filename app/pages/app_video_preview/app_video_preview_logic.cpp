@@ -160,7 +160,8 @@ void AppVideoPreviewLogic::closeSubWindowForApplicationExit() {
 QCoro::Task<void> AppVideoPreviewLogic::_onCurrentLayoutModeChanged(LayoutMode) {
   cancelPtzOverlayControl();
   state().hoveredPtzOverlayIndex.set(-1);
-  // The automatic resolution rules are applied again once the resolution switch exists.
+  autoResolutionUpdate();
+  core::launch(autoNvrResolutionUpdate(), "automatic NVR stream");
   co_return;
 }
 

@@ -354,14 +354,4 @@ void AppVideoPreviewLogic::_clearTimedOutSlotsForDevice(const std::string& devic
   });
 }
 
-void AppVideoPreviewLogic::_clearNvrWaitingSlotsForChannel(const std::string& deviceId, int channel) {
-  if (!std::any_of(state().livePreviewWaitingSlots.value().begin(), state().livePreviewWaitingSlots.value().end(),
-                   [&](const auto& item) { return item.second.matches(deviceId, channel); })) {
-    return;
-  }
-  state().livePreviewWaitingSlots.update([&](std::map<int, LivePreviewWaitingSlot>& records) {
-    std::erase_if(records, [&](const auto& item) { return item.second.matches(deviceId, channel); });
-  });
-}
-
 }  // namespace pages

@@ -33,8 +33,9 @@ QCoro::Task<LiveSavedPositionConflictResult> ScriptedConflictDialog::show() {
   co_return answer;
 }
 
-DropSelectionWorld::DropSelectionWorld() {
+DropSelectionWorld::DropSelectionWorld(player_binding::AppPlayerDesktop* player) {
   LivePageServices services;
+  services.player = player;
   services.settingsBox = world.settings.get();
   services.extensions = extensions;
   world.controller = std::make_unique<AppVideoPreviewLogic>(services);

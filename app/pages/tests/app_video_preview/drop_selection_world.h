@@ -35,7 +35,8 @@ class ScriptedConflictDialog final : public SavedPositionConflictDialog {
 };
 
 struct DropSelectionWorld {
-  DropSelectionWorld();
+  // `player`: the process-wide player facade when null.
+  explicit DropSelectionWorld(player_binding::AppPlayerDesktop* player = nullptr);
 
   // Lists an NVR whose session has `clientPtr`, with channel models 0..count-1 on line
   // and connected.

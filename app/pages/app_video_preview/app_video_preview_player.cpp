@@ -223,9 +223,14 @@ QCoro::Task<void> AppVideoPreviewLogic::onTextureSizeChanged(int64_t clientPtr, 
           auto at = std::find(list.begin(), list.end(), oldTexture);
           if (at != list.end()) *at = -1;
         });
-        auto stopping = stopLivePlay(deviceId, true);
-        co_await std::move(stopping);
-        CORE_GUARD_OR_RETURN(self);
+        // One NVR channel's texture going away neither stops the NVR's streams nor
+        // touches its other channels' cells: the NVR stops through its own stop.
+        auto wrapper = services_.devices->getDModelById(deviceId);
+        if (!wrapper || !wrapper->isNvr) {
+          auto stopping = stopLivePlay(deviceId, true);
+          co_await std::move(stopping);
+          CORE_GUARD_OR_RETURN(self);
+        }
         sync.removeVideoMapping(oldTexture, kLivePlayType);
         sync.deviceIdToVideoMapLivePlay.update([](auto&) {});
       } else {

@@ -44,6 +44,10 @@ DropSelectionWorld::DropSelectionWorld(player_binding::AppPlayerDesktop* player)
 }
 
 void DropSelectionWorld::listNvr(const std::string& id, int64_t clientPtr, int channelCount) {
+  listNvrWithChannels(id, clientPtr, channelCount);
+}
+
+void listNvrWithChannels(const std::string& id, int64_t clientPtr, int channelCount) {
   stores::NewDeviceEntry entry;
   entry.id = id;
   entry.password = "pw";

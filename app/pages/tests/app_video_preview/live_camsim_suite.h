@@ -72,6 +72,10 @@ class LivePlayCamsimTest : public testsupport::CamsimSuite {
   // Lists the camera and connects its session to camsim with its password.
   std::shared_ptr<device::CameraDevice> listAndConnect(const std::string& id) {
     world.listCamera(id);
+    return connectListed(id);
+  }
+  // Connects the session of a listed device to camsim and logs it in.
+  static std::shared_ptr<device::CameraDevice> connectListed(const std::string& id) {
     auto entry = stores::DeviceManager::getInstance().getDeviceInfoAs<model::DeviceInfo>(id);
     if (!entry) return nullptr;
     auto session = entry->device();

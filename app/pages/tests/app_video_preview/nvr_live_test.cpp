@@ -243,6 +243,33 @@ TEST_F(NvrLiveTest, AWaitingChannelThatGoesOfflineOrIsStoppedGivesItsCellUp) {
   EXPECT_TRUE(controller().hasNvrWaitingStateTimer());
 }
 
+TEST_F(NvrLiveTest, ABrokenChannelWaitsWhileItsNvrSleepsAndIsGivenUpWhenItIsGone) {
+  ASSERT_TRUE(play(0b11, 0));
+  const int cell0 = state().previewPos.at("NVR1").at(0);
+  const int cell1 = state().previewPos.at("NVR1").at(1);
+  world.show(kNvrHandle, 30, cell0, 0);
+  world.show(kNvrHandle, 31, cell1, 1);
+  auto breakDown = [&](int texture, int channelNumber) {
+    EncodableList items{EncodableValue(kNvrHandle), EncodableValue("livePlayBreakDown"),
+                        EncodableValue(int64_t{texture}), EncodableValue(int64_t{0}),
+                        EncodableValue(int64_t{channelNumber})};
+    ASSERT_TRUE(testsupport::awaitTaskVoid(controller()._onCommandListener(EncodableValue(items))));
+  };
+  // Channel 0's camera sleeps: its cell keeps its place and waits.
+  controller()._findNvrChannelModel("NVR1", 0)->onLineStatus.set(DeviceOnLineState::sleep);
+  breakDown(30, 0);
+  EXPECT_EQ(state().textureIds.value()[static_cast<size_t>(cell0)], -30);
+  ASSERT_EQ(waiting().count(cell0), 1u);
+  EXPECT_EQ(waiting().at(cell0).reason, LivePreviewWaitingReason::waking);
+  // Channel 1 went offline: its cell is free and it leaves both masks.
+  controller()._findNvrChannelModel("NVR1", 1)->onLineStatus.set(DeviceOnLineState::offline);
+  breakDown(31, 1);
+  EXPECT_EQ(state().textureIds.value()[static_cast<size_t>(cell1)], -1);
+  EXPECT_EQ(state().previewPos.at("NVR1").at(1), -1);
+  EXPECT_EQ(nvr->livePlayMaskNvr.value(), 0b1);
+  EXPECT_EQ(waiting().count(cell1), 0u);
+}
+
 // The live question on screen, once it shows.
 LiveQuestionDialogView* shownQuestion(int waitMs = 3000) {
   LiveQuestionDialogView* view = nullptr;

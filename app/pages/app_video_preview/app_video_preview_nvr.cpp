@@ -52,7 +52,7 @@ class NvrPendingHold {
 using namespace app_video_preview_nvr;
 
 std::shared_ptr<model::DeviceModel> AppVideoPreviewLogic::_findNvrChannelModel(const std::string& deviceId,
-                                                                              int channel) const {
+                                                                               int channel) const {
   return findNvrChannelModel(stores::DeviceManager::getInstance(), deviceId, channel);
 }
 
@@ -83,9 +83,11 @@ void AppVideoPreviewLogic::_loadSavedPreviewPositions(const std::string& deviceI
   }
 }
 
-QCoro::Task<LivePreviewCapacityResult> AppVideoPreviewLogic::_resolveNvrLiveCapacity(
-    std::string deviceId, uint64_t mask, uint64_t streamMask, bool allowExtensionWindow, std::set<int> allowed,
-    ChannelPositions fixed) {
+QCoro::Task<LivePreviewCapacityResult> AppVideoPreviewLogic::_resolveNvrLiveCapacity(std::string deviceId,
+                                                                                     uint64_t mask, uint64_t streamMask,
+                                                                                     bool allowExtensionWindow,
+                                                                                     std::set<int> allowed,
+                                                                                     ChannelPositions fixed) {
   const uint64_t missing = _missingNvrChannelMask(deviceId, mask);
   const std::vector<int> channels = maskChannels(missing);
   if (channels.empty()) co_return LivePreviewCapacityResult{LivePreviewCapacityDecision::local, false};
@@ -109,9 +111,8 @@ QCoro::Task<LivePreviewCapacityResult> AppVideoPreviewLogic::_resolveNvrLiveCapa
   auto routing = sources_.routePreview(std::move(request));
   const bool routed = co_await std::move(routing);
   CORE_GUARD_OR_RETURN(self, LivePreviewCapacityResult{});
-  co_return LivePreviewCapacityResult{routed ? LivePreviewCapacityDecision::routed
-                                             : LivePreviewCapacityDecision::rejected,
-                                      false};
+  co_return LivePreviewCapacityResult{
+      routed ? LivePreviewCapacityDecision::routed : LivePreviewCapacityDecision::rejected, false};
 }
 
 bool AppVideoPreviewLogic::_prepareNvrMainPreviewPositions(const std::string& deviceId, uint64_t mask,

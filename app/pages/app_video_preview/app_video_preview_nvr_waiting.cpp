@@ -25,12 +25,13 @@ bool waits(NvrChannelAvailability availability) {
 
 LivePreviewWaitingReason reasonOf(NvrChannelAvailability availability) {
   return availability == NvrChannelAvailability::waitingForWake ? LivePreviewWaitingReason::waking
-                                                                 : LivePreviewWaitingReason::connecting;
+                                                                : LivePreviewWaitingReason::connecting;
 }
 
 const model::DeviceModel* channelModelOf(const model::DeviceDesktop& nvr, int channel) {
-  return channel >= 0 && channel < static_cast<int>(nvr.nvrList.size()) ? nvr.nvrList[static_cast<size_t>(channel)].get()
-                                                                         : nullptr;
+  return channel >= 0 && channel < static_cast<int>(nvr.nvrList.size())
+             ? nvr.nvrList[static_cast<size_t>(channel)].get()
+             : nullptr;
 }
 
 }  // namespace app_video_preview_nvr_waiting
@@ -54,8 +55,9 @@ void AppVideoPreviewLogic::_setNvrWaitingSlot(model::DeviceDesktop& nvr, int cha
   if (existing != waitingCells.end() && !existing->second.matches(deviceId, channel)) return;
   const std::string title = nvr.getName(channel);
   if (existing == waitingCells.end() || existing->second.reason != reason || existing->second.title != title) {
-    state().livePreviewWaitingSlots.update(
-        [&](std::map<int, LivePreviewWaitingSlot>& map) { map[position] = {deviceId, channel, title, reason}; });
+    state().livePreviewWaitingSlots.update([&](std::map<int, LivePreviewWaitingSlot>& map) {
+      map[position] = {deviceId, channel, title, reason};
+    });
     _notifyNvrWaitingSlotsChanged();
   }
   _ensureNvrWaitingStateTimer();
@@ -78,8 +80,8 @@ void AppVideoPreviewLogic::_notifyNvrWaitingSlotsChanged() {
 
 void AppVideoPreviewLogic::_ensureNvrWaitingStateTimer() {
   if (_nvrWaitingStateTimer.isActive() || state().livePreviewWaitingSlots.value().empty() || closed_) return;
-  _nvrWaitingStateTimer = core::Clock::instance().repeating(std::chrono::milliseconds(1000), this,
-                                                            [this] { _reconcileNvrWaitingSlots(); });
+  _nvrWaitingStateTimer =
+      core::Clock::instance().repeating(std::chrono::milliseconds(1000), this, [this] { _reconcileNvrWaitingSlots(); });
 }
 
 void AppVideoPreviewLogic::_reconcileNvrWaitingSlots() {
@@ -145,7 +147,8 @@ QCoro::Task<void> AppVideoPreviewLogic::_restartNvrWaitingStreams(std::string de
     if (nvr && bits != 0) {
       nvr->livePlayMaskNvr.setValue(nvr->livePlayMaskNvr.value() | static_cast<int64_t>(bits));
       _syncNvrResolutionMask(*nvr);
-      KQLog::info("NVR 等待通道重新开始直播 device=" + deviceId + " mask=" + std::to_string(nvr->livePlayMaskNvr.value()));
+      KQLog::info("NVR 等待通道重新开始直播 device=" + deviceId +
+                  " mask=" + std::to_string(nvr->livePlayMaskNvr.value()));
       auto starting = playNvrLiveStream(deviceId, static_cast<uint64_t>(nvr->livePlayMaskNvr.value()),
                                         static_cast<uint64_t>(nvr->livePlayResolutionMaskNvr.value()), true, {}, false);
       (void)co_await std::move(starting);

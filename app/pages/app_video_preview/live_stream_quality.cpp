@@ -5,8 +5,7 @@
 namespace pages {
 
 std::string nvrLiveStartCommand(uint64_t channels, uint64_t streams) {
-  return R"({"live_start":{"chns":)" + std::to_string(channels) + R"(,"streammask":)" + std::to_string(streams) +
-         "}}";
+  return R"({"live_start":{"chns":)" + std::to_string(channels) + R"(,"streammask":)" + std::to_string(streams) + "}}";
 }
 
 std::vector<int> maskChannels(uint64_t mask) {
@@ -62,7 +61,7 @@ const char* resolutionLabelKey(LiveResolutionChoice resolution, bool nvrCell) {
     const char* camera;
   };
   static constexpr Row kLabels[] = {
-      {L::automatic, "自动", "自动"},   {L::superHD, "主码流", "超清"}, {L::high, "主码流", "高清"},
+      {L::automatic, "自动", "自动"}, {L::superHD, "主码流", "超清"}, {L::high, "主码流", "高清"},
       {L::general, "子码流", "标清"}, {L::low, "子码流", "流畅"},     {L::unknown, "未知", "未知"},
       {L::none, "子码流", "标清"},
   };

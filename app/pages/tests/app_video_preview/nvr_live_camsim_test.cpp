@@ -100,10 +100,13 @@ TEST_F(NvrLiveCamsimTest, TwoChannelsPlayFromOneCommandAndOnlyTheWholeStopReache
 
   ASSERT_TRUE(testsupport::awaitTask(controller.stopNvrLiveStream("NVR1")).value_or(false));
   const std::string stop = R"({"live_stop":{}})";
-  ASSERT_TRUE(QTest::qWaitFor([&] {
-    const auto texts = nvrCommands();
-    return std::find(texts.begin() + static_cast<std::ptrdiff_t>(started), texts.end(), stop) != texts.end();
-  }, 5000)) << "the stop of every channel";
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const auto texts = nvrCommands();
+        return std::find(texts.begin() + static_cast<std::ptrdiff_t>(started), texts.end(), stop) != texts.end();
+      },
+      5000))
+      << "the stop of every channel";
   EXPECT_EQ(nvr->livePlayMaskNvr.value(), 0);
 }
 

@@ -176,8 +176,8 @@ TEST_F(NvrLiveTest, ARefusedNativeStartNarrowsTheNvrToTheChannelsStillShown) {
   LivePageSources::sync().deviceIdToVideoMapLivePlay.update([](auto& map) { map.erase("NVR1"); });
   p2p.clearCalls();
   EXPECT_FALSE(play(0b100, 0));
-  EXPECT_EQ(nvrCommands(), (std::vector<std::string>{R"({"live_start":{"chns":4,"streammask":0}})",
-                                                     R"({"live_stop":{}})"}));
+  EXPECT_EQ(nvrCommands(),
+            (std::vector<std::string>{R"({"live_start":{"chns":4,"streammask":0}})", R"({"live_stop":{}})"}));
 }
 
 TEST_F(NvrLiveTest, ASleepingNvrWaitsInItsCellsAndIsRestartedOnceWhenReady) {
@@ -273,12 +273,14 @@ TEST_F(NvrLiveTest, ABrokenChannelWaitsWhileItsNvrSleepsAndIsGivenUpWhenItIsGone
 // The live question on screen, once it shows.
 LiveQuestionDialogView* shownQuestion(int waitMs = 3000) {
   LiveQuestionDialogView* view = nullptr;
-  const bool shown = QTest::qWaitFor([&] {
-    for (auto* w : QApplication::topLevelWidgets()) {
-      if ((view = qobject_cast<LiveQuestionDialogView*>(w)) && w->isVisible()) return true;
-    }
-    return false;
-  }, waitMs);
+  const bool shown = QTest::qWaitFor(
+      [&] {
+        for (auto* w : QApplication::topLevelWidgets()) {
+          if ((view = qobject_cast<LiveQuestionDialogView*>(w)) && w->isVisible()) return true;
+        }
+        return false;
+      },
+      waitMs);
   return shown ? view : nullptr;
 }
 
@@ -354,7 +356,8 @@ TEST(LiveStreamQualityTest, RulesAndLabels) {
     EXPECT_EQ(autoNvrMainStreamFor(row.mask, row.layout), row.main) << row.mask << " " << layoutModeText(row.layout);
   }
   using M = NvrStreamMode;
-  const std::pair<int, M> modes[] = {{6, M::automatic}, {1, M::main}, {5, M::main}, {4, M::sub}, {2, M::sub}, {0, M::sub}};
+  const std::pair<int, M> modes[] = {{6, M::automatic}, {1, M::main}, {5, M::main},
+                                     {4, M::sub},       {2, M::sub},  {0, M::sub}};
   for (const auto& [id, mode] : modes) EXPECT_EQ(nvrStreamModeFromResolutionId(id), mode) << id;
   using L = LiveResolutionChoice;
   EXPECT_STREQ(resolutionLabelKey(L::superHD, false), "超清");

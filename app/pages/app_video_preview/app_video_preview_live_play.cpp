@@ -11,6 +11,7 @@
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_video_preview/app_video_preview_logic.h"
+#include "pages/app_video_preview/live_pending_hold.h"
 #include "pages/app_video_preview/live_stream_quality.h"
 #include "platform/user_manager.h"
 #include "player_binding/app_player_desktop.h"
@@ -23,23 +24,6 @@ namespace app_video_preview_live_play {
 std::shared_ptr<model::DeviceInfo> listedDevice(const std::string& deviceId) {
   return stores::DeviceManager::getInstance().getDeviceInfoAs<model::DeviceInfo>(deviceId);
 }
-
-// Releases the positions a granted capacity check held for the device, once, unless
-// the controller is gone.
-class PendingHold {
- public:
-  PendingHold(QPointer<AppVideoPreviewLogic> owner, std::string deviceId)
-      : owner_(std::move(owner)), deviceId_(std::move(deviceId)) {}
-  PendingHold(const PendingHold&) = delete;
-  PendingHold& operator=(const PendingHold&) = delete;
-  ~PendingHold() {
-    if (owner_) owner_->allocator().releasePendingMainLivePositions(deviceId_);
-  }
-
- private:
-  QPointer<AppVideoPreviewLogic> owner_;
-  std::string deviceId_;
-};
 
 }  // namespace app_video_preview_live_play
 
@@ -81,7 +65,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::startLivePlay(std::string deviceId, Live
   co_await std::move(refreshing);
   CORE_GUARD_OR_RETURN(self, false);
 
-  std::optional<PendingHold> hold;
+  std::optional<PendingMainHold> hold;
   if (options.checkCapacity) {
     auto resolving = allocator_.resolveNormalLiveCapacity(deviceId, options.allowExtensionWindow,
                                                           options.allowedSavedConflictPositions,

@@ -11,6 +11,7 @@
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_video_preview/app_video_preview_logic.h"
+#include "pages/app_video_preview/live_pending_hold.h"
 #include "pages/app_video_preview/live_stream_quality.h"
 #include "platform/user_manager.h"
 #include "player_binding/app_player_desktop.h"
@@ -29,23 +30,6 @@ int64_t handleOfStored(const std::shared_ptr<model::DeviceInfo>& entry) {
   const auto handle = session ? session->clientPtr() : std::nullopt;
   return handle.value_or(0);
 }
-
-// Releases the main positions a capacity check held for the NVR when the start ends,
-// however it ends, unless the controller is gone.
-class NvrPendingHold {
- public:
-  NvrPendingHold(QPointer<AppVideoPreviewLogic> owner, std::string deviceId)
-      : owner_(std::move(owner)), deviceId_(std::move(deviceId)) {}
-  NvrPendingHold(const NvrPendingHold&) = delete;
-  NvrPendingHold& operator=(const NvrPendingHold&) = delete;
-  ~NvrPendingHold() {
-    if (owner_) owner_->allocator().releasePendingMainLivePositions(deviceId_);
-  }
-
- private:
-  QPointer<AppVideoPreviewLogic> owner_;
-  std::string deviceId_;
-};
 
 }  // namespace app_video_preview_nvr
 
@@ -159,7 +143,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::playNvrLiveStream(std::string deviceId, 
   }
   if (mask == 0) co_return false;
 
-  std::optional<NvrPendingHold> hold;
+  std::optional<PendingMainHold> hold;
   if (checkCapacity) {
     auto refreshing = saved_.refreshSnapshot();
     co_await std::move(refreshing);

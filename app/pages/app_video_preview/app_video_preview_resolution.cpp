@@ -39,6 +39,20 @@ std::shared_ptr<player_binding::VideoControlState> liveControlOf(int64_t texture
   return LivePageSources::sync().getVideoControlState(kLivePlayType, static_cast<int>(textureId));
 }
 
+// The device of a live cell and its video layer, when the device plays.
+struct PlayingCell {
+  std::string deviceId;
+  device::VideoCommand* video = nullptr;
+};
+std::optional<PlayingCell> playingCellOf(int64_t textureId) {
+  auto control = liveControlOf(textureId);
+  if (!control) return std::nullopt;
+  PlayingCell cell{control->did.value().toStdString()};
+  cell.video = videoOfPlaying(cell.deviceId);
+  if (!cell.video) return std::nullopt;
+  return cell;
+}
+
 // Sends the device resolution and records it (also when the command failed).
 QCoro::Task<void> applyAutoResolution(QPointer<AppVideoPreviewLogic> self, std::string deviceId,
                                       device::VideoResolution target) {
@@ -150,11 +164,10 @@ QString AppVideoPreviewLogic::getResolutionDisplayName(int64_t, const player_bin
 }
 
 QCoro::Task<void> AppVideoPreviewLogic::changeResolution(int64_t textureId, int resolutionId) {
-  auto control = liveControlOf(textureId);
-  if (!control) co_return;
-  const std::string deviceId = control->did.value().toStdString();
-  auto* video = videoOfPlaying(deviceId);
-  if (!video) co_return;
+  const auto cell = playingCellOf(textureId);
+  if (!cell) co_return;
+  const std::string deviceId = cell->deviceId;
+  auto* video = cell->video;
   auto self = core::guard(this);
   auto nvr = services_.devices->getDModelById(deviceId);
   if (nvr && nvr->isNvr) {
@@ -165,7 +178,7 @@ QCoro::Task<void> AppVideoPreviewLogic::changeResolution(int64_t textureId, int 
   const LiveResolutionChoice choice = resolutionChoiceFromId(resolutionId);
   state().deviceIdToVideoResolution.update([&](auto& map) { map[deviceId] = choice; });
   for (int texture : sources_.liveTexturesOf(deviceId)) {
-    if (auto cell = texture >= 1 ? liveControlOf(texture) : nullptr) cell->resolution.set(choice);
+    if (auto shown = texture >= 1 ? liveControlOf(texture) : nullptr) shown->resolution.set(choice);
   }
   LiveResolutionChoice applied = choice;
   if (choice == LiveResolutionChoice::automatic) applied = getAutoResolution(state().currentLayoutMode.value());
@@ -177,11 +190,10 @@ QCoro::Task<void> AppVideoPreviewLogic::changeResolution(int64_t textureId, int 
 }
 
 QCoro::Task<void> AppVideoPreviewLogic::temporaryAdjustHightResolution(int64_t textureId, bool high) {
-  auto control = liveControlOf(textureId);
-  if (!control) co_return;
-  const std::string deviceId = control->did.value().toStdString();
-  auto* video = videoOfPlaying(deviceId);
-  if (!video) co_return;
+  const auto cell = playingCellOf(textureId);
+  if (!cell) co_return;
+  const std::string deviceId = cell->deviceId;
+  auto* video = cell->video;
   device::VideoResolution target = device::VideoResolution::high;
   if (!high) {
     const auto& choices = state().deviceIdToVideoResolution.value();

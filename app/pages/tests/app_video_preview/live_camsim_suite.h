@@ -46,6 +46,14 @@ inline nlohmann::json camera(const std::string& id) {
 class LivePlayCamsimTest : public testsupport::CamsimSuite {
  protected:
   static void SetUpTestSuite() {
+    // CAM3 sends G.711 sound (its status says so).
+    nlohmann::json g711 = camera("CAM3");
+    g711["status"] = {{"support_g711a", 1}};
+    startWorld({camera("CAM1"), camera("CAM2"), g711});
+  }
+  // The player and P2P plugins on a test engine, and camsim with `devices`; nothing
+  // without a test display.
+  static void startWorld(const nlohmann::json& devices) {
     const char* display = std::getenv("CORVANE_TEST_DISPLAY");
     if (display == nullptr || *display == '\0') return;
     setenv("DISPLAY", display, 1);
@@ -57,10 +65,7 @@ class LivePlayCamsimTest : public testsupport::CamsimSuite {
     P2pBridgePluginCApiRegisterWithRegistrar(engine_->GetRegistrarForPlugin("P2pBridgePluginCApi")->ref());
     platform::setPlatformMessenger(engine_->app_messenger());
     p2p_ = new testsupport::ScopedP2PWorld(*engine_);
-    // CAM3 sends G.711 sound (its status says so).
-    nlohmann::json g711 = camera("CAM3");
-    g711["status"] = {{"support_g711a", 1}};
-    startCamsim({{"devices", {camera("CAM1"), camera("CAM2"), g711}}});
+    startCamsim({{"devices", devices}});
   }
 
   void SetUp() override {
@@ -124,6 +129,17 @@ class LivePlayCamsimTest : public testsupport::CamsimSuite {
     auto& controller = world.makeController(&player_binding::AppPlayerDesktop::instance());
     ASSERT_TRUE(testsupport::awaitTaskVoid(controller.initialise()));
     ASSERT_TRUE(controller.initialised());
+  }
+
+  // Shows the first page (grid3x3) of the controller's scene in a video grid.
+  void showFirstPage(video_grid::VideoGridDemo& demo) const {
+    demo.layoutMode.set(LayoutMode::grid3x3);
+    demo.grid()->isPerformance.set(true);
+    demo.pageTextures[0] = world.controller->state().currentSynthesizedTextureId.value();
+    const auto& ids = world.controller->state().textureIds.value();
+    demo.textureIds.assign(std::vector<int64_t>(ids.begin(), ids.begin() + 9));
+    demo.resize(1280, 720);
+    demo.show();
   }
 
   int cell(int position) const {

@@ -15,18 +15,7 @@ namespace {
 class NvrLiveCamsimTest : public LivePlayCamsimTest {
  protected:
   static void SetUpTestSuite() {
-    const char* display = std::getenv("CORVANE_TEST_DISPLAY");
-    if (display == nullptr || *display == '\0') return;
-    setenv("DISPLAY", display, 1);
-    ::setenv("CORVANE_DEVICE_KEY_SECRET", "corvane-test-device-key-secret", 1);
-    IMainThreadRunner::setInstance(std::make_unique<playertest::QtMainThreadRunner>());
-    engine_ = new engine::Engine();
-    DeskPlayerPluginCApiRegisterWithRegistrar(engine_->GetRegistrarForPlugin("DeskPlayerPluginCApi")->ref());
-    P2pBridgePluginCApiRegisterWithRegistrar(engine_->GetRegistrarForPlugin("P2pBridgePluginCApi")->ref());
-    platform::setPlatformMessenger(engine_->app_messenger());
-    p2p_ = new testsupport::ScopedP2PWorld(*engine_);
-    nlohmann::json nvr = {{"id", "NVR1"}, {"kind", "nvr"}, {"password", "pw"}, {"channel_count", 4}};
-    startCamsim({{"devices", {nvr}}});
+    startWorld({{{"id", "NVR1"}, {"kind", "nvr"}, {"password", "pw"}, {"channel_count", 4}}});
   }
 
   // The JSON commands camsim's NVR received, in order.
@@ -66,15 +55,9 @@ TEST_F(NvrLiveCamsimTest, TwoChannelsPlayFromOneCommandAndOnlyTheWholeStopReache
   // The page's scene shows both pictures.
   {
     video_grid::VideoGridDemo demo({player_binding::DesktopPlayMode::live, engine_->texture_source()});
-    demo.layoutMode.set(LayoutMode::grid3x3);
-    demo.grid()->isPerformance.set(true);
-    demo.pageTextures[0] = controller.state().currentSynthesizedTextureId.value();
-    const auto& ids = controller.state().textureIds.value();
-    demo.textureIds.assign(std::vector<int64_t>(ids.begin(), ids.begin() + 9));
     demo.titles[cell(cell0)] = QString::fromStdString(nvr->getName(0));
     demo.titles[cell(cell2)] = QString::fromStdString(nvr->getName(2));
-    demo.resize(1280, 720);
-    demo.show();
+    showFirstPage(demo);
     QTest::qWait(2500);  // pictures reach the page texture
     EXPECT_FALSE(testsupport::grabWidgetPng(&demo, QStringLiteral("live_page_nvr_channels_0_2")).isEmpty());
     const QImage page = demo.grab().toImage();

@@ -30,6 +30,11 @@ AppVideoPreviewLogic::AppVideoPreviewLogic(std::unique_ptr<AppVideoPreviewParts>
     : core::SuperPutController<AppVideoPreviewState>(
           std::make_shared<AppVideoPreviewState>(parts->sources, parts->services.settingsBox)),
       parts_(std::move(parts)) {
+  sources_.holdWaitingNvrChannel = [this](model::DeviceDesktop& nvr, int channel, int position,
+                                          NvrChannelAvailability availability) {
+    state().previewPos[nvr.ownDevice().id].setAt(channel, position);
+    _setNvrWaitingSlot(nvr, channel, position, availability);
+  };
   initPut();
 }
 

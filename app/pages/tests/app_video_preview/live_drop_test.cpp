@@ -128,6 +128,9 @@ class LiveNvrDropTest : public LiveDropTest {
     world.listNvr("NVR1", 3001, 4);
     nvr = world.controller->services().devices->getDModelById("NVR1");
     ASSERT_TRUE(nvr);
+    // On line and connected: its channels' saved cells count.
+    nvr->ownDevice().onLineStatus.set(model::DeviceOnLineState::online);
+    nvr->ownDevice().connectState.set(model::DeviceConnectState::connected);
     nvr->livePlayMaskNvr.setValue(0b1);
     nvr->livePlayResolutionMaskNvr.setValue(0b1);
   }
@@ -167,8 +170,6 @@ TEST_F(LiveNvrDropTest, TheDropPreparesCellsAndMasksAndADeclinedStartPutsTheMask
   // Confirmed, the start is asked for with the new mask (this world's NVR has no link,
   // so its start command fails) and a whole-NVR drop records its answer as "play all".
   confirm = true;
-  nvr->ownDevice().onLineStatus.set(model::DeviceOnLineState::online);
-  nvr->ownDevice().connectState.set(model::DeviceConnectState::connected);
   nvr->liveNvrPlayAll.set(true);
   EXPECT_EQ(drop({"NVR1", "", std::nullopt, false, true}, 9), Result::failed);
   EXPECT_EQ(nvr->livePlayMaskNvr.value(), 0b1111);

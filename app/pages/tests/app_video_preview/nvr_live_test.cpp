@@ -243,6 +243,29 @@ TEST_F(NvrLiveTest, AWaitingChannelThatGoesOfflineOrIsStoppedGivesItsCellUp) {
   EXPECT_TRUE(controller().hasNvrWaitingStateTimer());
 }
 
+TEST_F(NvrLiveTest, PlayAllHoldsSavedCellsOfASleepingNvrAsWaitingCellsAndAnOfflineChannelLosesItsReservation) {
+  setHost(DeviceOnLineState::sleep, DeviceConnectState::disconnect);
+  world.save("NVR1", {5, 6});
+  auto& saved = controller().savedPositions();
+  const auto order = testsupport::awaitTask(
+      saved.preparePlayAllReservations({SavedPositionDevice{"NVR1", true}}, saved.playAllBatchId));
+  ASSERT_TRUE(order);
+  ASSERT_EQ(waiting().size(), 2u);
+  EXPECT_TRUE(waiting().at(5).matches("NVR1", 0));
+  EXPECT_TRUE(waiting().at(6).matches("NVR1", 1));
+  EXPECT_EQ(state().previewPos.at("NVR1").at(1), 6);
+  ASSERT_TRUE(saved.owners.count(6));
+
+  // Channel 1 goes offline while it waits: its cell, saved position and reservation go.
+  nvr->nvrList[1]->onLineStatus.set(DeviceOnLineState::offline);
+  tick(1000);
+  EXPECT_EQ(waiting().count(6), 0u);
+  EXPECT_EQ(saved.byDevice.at("NVR1").at(1), -1);
+  EXPECT_FALSE(saved.owners.count(6));
+  EXPECT_FALSE(saved.playAllReservations.count(6));
+  EXPECT_TRUE(saved.owners.count(5)) << "channel 0 keeps its saved cell";
+}
+
 TEST_F(NvrLiveTest, ABrokenChannelWaitsWhileItsNvrSleepsAndIsGivenUpWhenItIsGone) {
   ASSERT_TRUE(play(0b11, 0));
   const int cell0 = state().previewPos.at("NVR1").at(0);

@@ -70,6 +70,13 @@ class NvrLiveTest : public ::testing::Test {
     world.listNvr("NVR1", kNvrHandle, 6);
     nvr = controller().services().devices->getDModelById("NVR1");
     ASSERT_TRUE(nvr);
+    // The device store outlives a test: its channel models start on line each time.
+    for (int number = 0; number < 6; ++number) {
+      auto model = controller()._findNvrChannelModel("NVR1", number);
+      ASSERT_TRUE(model);
+      model->onLineStatus.set(DeviceOnLineState::online);
+      model->connectState.set(DeviceConnectState::connected);
+    }
     setHost(DeviceOnLineState::online, DeviceConnectState::connected);
     setOnline("NVR1", true);
   }

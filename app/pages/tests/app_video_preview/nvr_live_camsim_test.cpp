@@ -4,6 +4,8 @@
 // one channel sends nothing to the NVR, and stopping all sends the stop.
 #include <QDir>
 
+#include "core/fake_clock.h"
+
 #include "drop_selection_world.h"
 #include "live_camsim_suite.h"
 #include "model/pc_utils/device_desktop_model.h"
@@ -15,14 +17,15 @@ namespace {
 class NvrLiveCamsimTest : public LivePlayCamsimTest {
  protected:
   static void SetUpTestSuite() {
-    startWorld({{{"id", "NVR1"}, {"kind", "nvr"}, {"password", "pw"}, {"channel_count", 4}}});
+    startWorld({{{"id", "NVR1"}, {"kind", "nvr"}, {"password", "pw"}, {"channel_count", 4}},
+                {{"id", "NVR2"}, {"kind", "nvr"}, {"password", "pw"}, {"channel_count", 2}, {"wake_state", "sleep"}}});
   }
 
   // The JSON commands camsim's NVR received, in order.
-  static std::vector<std::string> nvrCommands() {
+  static std::vector<std::string> nvrCommands(const std::string& device = "NVR1") {
     std::vector<std::string> texts;
     for (const auto& entry : camsim_->readLog()) {
-      if (entry.value("device", "") == "NVR1" && entry.value("kind", "") == "nvr") {
+      if (entry.value("device", "") == device && entry.value("kind", "") == "nvr") {
         texts.push_back(entry.value("command", ""));
       }
     }
@@ -91,6 +94,41 @@ TEST_F(NvrLiveCamsimTest, TwoChannelsPlayFromOneCommandAndOnlyTheWholeStopReache
       5000))
       << "the stop of every channel";
   EXPECT_EQ(nvr->livePlayMaskNvr.value(), 0);
+}
+
+TEST_F(NvrLiveCamsimTest, ASleepingNvrWaitsAndStartsOnceAfterItWakesAndConnects) {
+  core::FakeClock clock;
+  core::ScopedClock scoped(clock);
+  listNvrWithChannels("NVR2", 0, 2);
+  ASSERT_NO_FATAL_FAILURE(startLivePage());
+  auto& controller = *world.controller;
+  auto nvr = controller.services().devices->getDModelById("NVR2");
+  ASSERT_TRUE(nvr);
+  nvr->ownDevice().onLineStatus.set(model::DeviceOnLineState::sleep);
+  ASSERT_TRUE(testsupport::awaitTask(controller.playNvrLiveStream("NVR2", 0b11, 0)).value_or(false));
+  const auto waiting = controller.state().livePreviewWaitingSlots.value();
+  ASSERT_EQ(waiting.size(), 2u);
+  for (const auto& [position, slot] : waiting) EXPECT_EQ(slot.reason, LivePreviewWaitingReason::waking);
+
+  // Woken and connected (the device list marks the NVR on line once its session is up).
+  ASSERT_TRUE(camsim_->control({{"cmd", "set_wake_state"}, {"device", "NVR2"}, {"state", "online"}}));
+  ASSERT_TRUE(connectListed("NVR2"));
+  nvr->ownDevice().onLineStatus.set(model::DeviceOnLineState::online);
+  nvr->ownDevice().connectState.set(model::DeviceConnectState::connected);
+  auto starts = [] {
+    const auto texts = nvrCommands("NVR2");
+    return std::count_if(texts.begin(), texts.end(),
+                         [](const std::string& text) { return text.rfind("{\"live_start\"", 0) == 0; });
+  };
+  const auto before = starts();
+  clock.advance(std::chrono::milliseconds(1000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return starts() > before; }, 5000)) << "the restart after the next check";
+  EXPECT_EQ(nvrCommands("NVR2").back(), R"({"live_start":{"chns":3,"streammask":3}})");
+  for (int second = 0; second < 2; ++second) {
+    clock.advance(std::chrono::milliseconds(1000));
+    QTest::qWait(300);
+  }
+  EXPECT_EQ(starts(), before + 1) << "exactly one start within 3000 ms";
 }
 
 }  // namespace

@@ -164,12 +164,10 @@ QCoro::Task<bool> AppVideoPreviewLogic::_dropDeviceToPreviewSlotResolved(LivePre
   const bool replaceMask = !payload.channel || payload.includeRemainingChannels;
   const NvrDropMasks before = applyNvrDropCells(*entry, state().previewPos[deviceId], dropCells, replaceMask);
   const auto liveMask = static_cast<uint64_t>(entry->livePlayMaskNvr.value());
-  bool confirmed = true;
-  if (confirmNvrMainStream) {
-    auto confirming = confirmNvrMainStream(entry, liveMask);
-    confirmed = co_await std::move(confirming);
-    CORE_GUARD_OR_RETURN(self, false);
-  }
+  auto confirming = confirmNvrMainStream ? confirmNvrMainStream(entry, liveMask)
+                                         : _confirmNvrMainStreamIfNeeded(entry, liveMask);
+  const bool confirmed = co_await std::move(confirming);
+  CORE_GUARD_OR_RETURN(self, false);
   if (!confirmed) {
     restoreNvrDropMasks(*entry, before);
     co_return false;
@@ -215,11 +213,6 @@ QCoro::Task<bool> AppVideoPreviewLogic::_routeManualDropToExtension(LivePreviewD
   auto routing = sources_.routePreview(std::move(request));
   const bool routed = co_await std::move(routing);
   co_return routed;
-}
-
-QCoro::Task<bool> AppVideoPreviewLogic::playNvrLiveStream(std::string, uint64_t, uint64_t, bool, std::set<int>, bool,
-                                                          ChannelPositions) {
-  co_return false;
 }
 
 std::vector<std::shared_ptr<model::DeviceModel>> AppVideoPreviewLogic::_hydrateNvrChannels(

@@ -325,9 +325,6 @@ void AppVideoPreviewLogic::savePositions() {
 
 // ---- the cells' later features: nothing until built ----
 
-QCoro::Task<void> AppVideoPreviewLogic::temporaryAdjustHightResolution(int64_t, bool) { co_return; }
-void AppVideoPreviewLogic::autoResolutionUpdate() {}
-QCoro::Task<void> AppVideoPreviewLogic::autoNvrResolutionUpdate() { co_return; }
 bool AppVideoPreviewLogic::handlePtzKeyboardEvent(const QKeyEvent&) { return false; }
 
 }  // namespace pages

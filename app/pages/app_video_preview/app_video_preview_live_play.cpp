@@ -12,56 +12,14 @@
 #include "model/view_model/device_model.h"
 #include "pages/app_video_preview/app_video_preview_logic.h"
 #include "pages/app_video_preview/live_device_lookup.h"
+#include "pages/app_video_preview/live_pending_hold.h"
+#include "pages/app_video_preview/live_stream_quality.h"
 #include "platform/user_manager.h"
 #include "player_binding/app_player_desktop.h"
 #include "stores/device_manager.h"
 #include "widgets/services/device_video_sync_service.h"
 
 namespace pages {
-namespace app_video_preview_live_play {
-
-// The device command set's resolution of the same name as the live page's choice.
-device::VideoResolution commandResolution(LiveResolutionChoice choice) {
-  using player_binding::VideoResolutionLayout;
-  switch (choice) {
-    case VideoResolutionLayout::none:
-      return device::VideoResolution::none;
-    case VideoResolutionLayout::high:
-      return device::VideoResolution::high;
-    case VideoResolutionLayout::general:
-      return device::VideoResolution::general;
-    case VideoResolutionLayout::unknown:
-      return device::VideoResolution::unknown;
-    case VideoResolutionLayout::low:
-      return device::VideoResolution::low;
-    case VideoResolutionLayout::superHD:
-      return device::VideoResolution::superHD;
-    case VideoResolutionLayout::automatic:
-      break;
-  }
-  return device::VideoResolution::general;
-}
-
-// Releases the positions a granted capacity check held for the device, once, unless
-// the controller is gone.
-class PendingHold {
- public:
-  PendingHold(QPointer<AppVideoPreviewLogic> owner, std::string deviceId)
-      : owner_(std::move(owner)), deviceId_(std::move(deviceId)) {}
-  PendingHold(const PendingHold&) = delete;
-  PendingHold& operator=(const PendingHold&) = delete;
-  ~PendingHold() {
-    if (owner_) owner_->allocator().releasePendingMainLivePositions(deviceId_);
-  }
-
- private:
-  QPointer<AppVideoPreviewLogic> owner_;
-  std::string deviceId_;
-};
-
-}  // namespace app_video_preview_live_play
-
-using namespace app_video_preview_live_play;
 using widgets::kLivePlayType;
 
 LiveResolutionChoice getAutoResolution(LayoutMode layout) {
@@ -102,7 +60,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::startLivePlay(std::string deviceId, Live
   co_await std::move(refreshing);
   CORE_GUARD_OR_RETURN(self, false);
 
-  std::optional<PendingHold> hold;
+  std::optional<PendingMainHold> hold;
   if (options.checkCapacity) {
     auto resolving = allocator_.resolveNormalLiveCapacity(deviceId, options.allowExtensionWindow,
                                                           options.allowedSavedConflictPositions,
@@ -142,15 +100,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::startLivePlay(std::string deviceId, Live
   const std::optional<int64_t> handle = session ? session->clientPtr() : std::nullopt;
   if (!streaming || !handle || *handle < 1) co_return false;
 
-  auto user = platform::UserManager::getInstance().currentUser();
-  PackedInt32Dynamic& positions = state().previewPos[deviceId];
-  if (positions.length() == 0 && user && services_.settingsBox) {
-    try {
-      positions.load(*services_.settingsBox, savedLivePositionKey(user->id, deviceId));
-    } catch (const std::invalid_argument& error) {
-      KQLog::warn("saved live positions of " + deviceId + " unreadable: " + error.what());
-    }
-  }
+  _loadSavedPreviewPositions(deviceId);
 
   auto& contexts = extensions.contexts();
   if (state().cells.hasRetainedMainPreviewPosition(deviceId)) {

@@ -30,6 +30,11 @@ AppVideoPreviewLogic::AppVideoPreviewLogic(std::unique_ptr<AppVideoPreviewParts>
     : core::SuperPutController<AppVideoPreviewState>(
           std::make_shared<AppVideoPreviewState>(parts->sources, parts->services.settingsBox)),
       parts_(std::move(parts)) {
+  sources_.holdWaitingNvrChannel = [this](model::DeviceDesktop& nvr, int channel, int position,
+                                          NvrChannelAvailability availability) {
+    state().previewPos[nvr.ownDevice().id].setAt(channel, position);
+    _setNvrWaitingSlot(nvr, channel, position, availability);
+  };
   initPut();
 }
 
@@ -166,7 +171,8 @@ void AppVideoPreviewLogic::closeSubWindowForApplicationExit() {
 QCoro::Task<void> AppVideoPreviewLogic::_onCurrentLayoutModeChanged(LayoutMode) {
   cancelPtzOverlayControl();
   state().hoveredPtzOverlayIndex.set(-1);
-  // The automatic resolution rules are applied again once the resolution switch exists.
+  autoResolutionUpdate();
+  core::launch(autoNvrResolutionUpdate(), "automatic NVR stream");
   co_return;
 }
 

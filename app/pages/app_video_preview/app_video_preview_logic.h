@@ -39,6 +39,7 @@
 #include "pages/app_video_preview/main_cell_allocator.h"
 #include "pages/app_video_preview/ptz/ptz_control_target.h"
 #include "pages/app_video_preview/ptz/ptz_support.h"
+#include "pages/app_video_preview/nvr_channel_availability.h"
 #include "pages/app_video_preview/saved_live_positions.h"
 #include "pages/app_video_preview/the_right/the_right_parts.h"
 #include "pages/app_video_preview/saved_position_conflict_policy.h"
@@ -251,7 +252,8 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   QCoro::Task<bool> _routeManualDropToExtension(LivePreviewDragPayload payload);
   // The user's remembered answer to a saved-position conflict, else the dialog's.
   QCoro::Task<LiveSavedPositionConflictAction> _resolveSavedPositionConflictAction();
-  // Starts an NVR's channels (answers false until the NVR live play is built).
+  // Starts an NVR's channels: true when they play, wait for their NVR or were handed to
+  // an extension window.
   QCoro::Task<bool> playNvrLiveStream(std::string deviceId, uint64_t channelMask, uint64_t streamMask,
                                       bool allowExtensionWindow = true, std::set<int> allowedSavedConflictPositions = {},
                                       bool checkCapacity = true, ChannelPositions fixedChannelPositions = {});
@@ -279,8 +281,8 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   int _livePreviewCellsPerPage() const;
   // The conflict dialog of drops (null: the shell's dialog over the main window).
   std::shared_ptr<SavedPositionConflictDialog> savedPositionConflictDialog;
-  // The main-stream confirmation of an NVR drop for its new live mask (empty: confirmed,
-  // until the NVR stream-mode rules exist).
+  // The main-stream confirmation of an NVR drop for its new live mask (empty:
+  // _confirmNvrMainStreamIfNeeded).
   std::function<QCoro::Task<bool>(std::shared_ptr<model::DeviceDesktop>, uint64_t liveMask)> confirmNvrMainStream;
   // Turns the grid to a page (empty: updatePlayerPage).
   std::function<QCoro::Task<void>(int page, LayoutMode layout)> turnLivePage;
@@ -358,12 +360,6 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   // The shared device-list controller (found or made by the set-up; null once it is gone).
   widgets::AppDeviceLogic* deviceLogic() const { return deviceLogic_; }
   TheRightParts& theRight() { return *right_; }
-  // The NVR live and stream-mode operations the list calls; they answer nothing (false,
-  // automatic) until the NVR live play is built.
-  QCoro::Task<bool> setNvrStreamMode(std::shared_ptr<model::DeviceDesktop> entry, NvrStreamMode mode,
-                                     bool restart = true) override;
-  NvrStreamMode getNvrStreamMode(const std::string& deviceId) const override;
-  QCoro::Task<bool> stopNvrLiveStream(std::string deviceId, int channel = -1);
   // ---- device-list views ----
   void setPtzOverlayJoystickEnabled(bool enabled) override;
 
@@ -384,9 +380,6 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   // device, selected global index); unset, the tap selects the row or channel row.
   std::function<void(std::shared_ptr<model::DeviceDesktop>, int, std::optional<int>, int)> selectTappedListEntry;
   // Operations of the cells' later features; until built they answer nothing.
-  QCoro::Task<void> temporaryAdjustHightResolution(int64_t textureId, bool high);
-  void autoResolutionUpdate();
-  QCoro::Task<void> autoNvrResolutionUpdate();
   bool handlePtzKeyboardEvent(const QKeyEvent& event);
 
   // ---- time limit and reconnect ----
@@ -466,6 +459,55 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   // The axes of a main-grid cell's overlay: none while the overlay switch is off or the
   // layout has more than 16 cells.
   std::optional<LivePtzOverlayCapabilities> ptzOverlayCapabilitiesForIndex(int globalIndex) const;
+
+  // ---- NVR live play, waiting cells and stream mode ----
+  // Stops one channel of an NVR (only the native player's cells) or, with -1, every
+  // channel ({"live_stop":{}}); true when something was stopped or released.
+  QCoro::Task<bool> stopNvrLiveStream(std::string deviceId, int channel = -1);
+  std::shared_ptr<model::DeviceModel> _findNvrChannelModel(const std::string& deviceId, int channel) const;
+  uint64_t _filterPlayableNvrMask(model::DeviceDesktop& nvr, uint64_t mask) const;
+  QCoro::Task<LivePreviewCapacityResult> _resolveNvrLiveCapacity(std::string deviceId, uint64_t mask,
+                                                                 uint64_t streamMask, bool allowExtensionWindow,
+                                                                 std::set<int> allowed, ChannelPositions fixed);
+  // Main positions for every channel of the mask, written into the NVR's positions.
+  bool _prepareNvrMainPreviewPositions(const std::string& deviceId, uint64_t mask, const std::set<int>& allowed,
+                                       const ChannelPositions& fixed);
+  // The device's saved positions, read once for the signed-in user.
+  void _loadSavedPreviewPositions(const std::string& deviceId);
+  // Writes an NVR JSON command through the NVR's session; false without one.
+  QCoro::Task<bool> _writeNvrCommand(std::string deviceId, std::string json);
+  // Waiting cells of NVR channels that sleep or still connect.
+  void _setNvrWaitingSlot(model::DeviceDesktop& nvr, int channel, int position, NvrChannelAvailability availability);
+  void _syncNvrWaitingSlotsForMask(model::DeviceDesktop& nvr, uint64_t mask);
+  void _notifyNvrWaitingSlotsChanged();
+  void _ensureNvrWaitingStateTimer();
+  void _reconcileNvrWaitingSlots();
+  QCoro::Task<void> _restartNvrWaitingStreams(std::string deviceId);
+  void _releaseNvrWaitingSlot(int position, const LivePreviewWaitingSlot& slot, bool removeSavedReservation);
+  bool _releaseNvrWaitingSlotsForDevice(const std::string& deviceId, std::optional<int> channel);
+  void _removeOfflineNvrSavedReservation(const std::string& deviceId, int channel);
+  bool _hasNvrWaitingSlot(const std::string& deviceId, uint64_t mask) const;
+  bool hasNvrWaitingStateTimer() const { return _nvrWaitingStateTimer.isActive(); }
+  // Resolution of cameras and stream mode of NVRs.
+  bool getAutoResolutionNvrForMask(uint64_t mask) const;
+  NvrStreamMode getNvrStreamMode(const std::string& deviceId) const;
+  QCoro::Task<bool> setNvrStreamMode(std::shared_ptr<model::DeviceDesktop> nvr, NvrStreamMode mode,
+                                     bool restart = true);
+  bool _isNvrMainStream(const model::DeviceDesktop& nvr, std::optional<uint64_t> liveMask = std::nullopt) const;
+  void _syncNvrResolutionMask(model::DeviceDesktop& nvr);
+  void _syncNvrControlResolutionState(model::DeviceDesktop& nvr);
+  QCoro::Task<bool> _confirmNvrMainStreamIfNeeded(std::shared_ptr<model::DeviceDesktop> nvr, uint64_t mask);
+  QString getNvrStreamModeLabel(NvrStreamMode mode) const;
+  std::vector<LiveResolutionChoice> getResolutionOptions(int64_t textureId,
+                                                         const player_binding::VideoControlState& control) const;
+  QString getResolutionDisplayName(int64_t textureId, const player_binding::VideoControlState& control,
+                                   LiveResolutionChoice resolution) const;
+  QCoro::Task<void> changeResolution(int64_t textureId, int resolutionId);
+  QCoro::Task<void> temporaryAdjustHightResolution(int64_t textureId, bool high);
+  void autoResolutionUpdate();
+  QCoro::Task<void> autoNvrResolutionUpdate();
+  // The texture ids of the visible page (the grid's, else the page's cells).
+  std::vector<int64_t> _currentPageTextureIds() const;
 
   // ---- parts ----
   const LivePageServices& services() const { return services_; }

@@ -226,9 +226,14 @@ QCoro::Task<void> AppVideoPreviewLogic::onTextureSizeChanged(int64_t clientPtr, 
           auto at = std::find(list.begin(), list.end(), oldTexture);
           if (at != list.end()) *at = -1;
         });
-        auto stopping = stopLivePlay(deviceId, true);
-        co_await std::move(stopping);
-        CORE_GUARD_OR_RETURN(self);
+        // One NVR channel's texture going away neither stops the NVR's streams nor
+        // touches its other channels' cells: the NVR stops through its own stop.
+        auto wrapper = services_.devices->getDModelById(deviceId);
+        if (!wrapper || !wrapper->isNvr) {
+          auto stopping = stopLivePlay(deviceId, true);
+          co_await std::move(stopping);
+          CORE_GUARD_OR_RETURN(self);
+        }
         sync.removeVideoMapping(oldTexture, kLivePlayType);
         sync.deviceIdToVideoMapLivePlay.update([](auto&) {});
       } else {
@@ -273,13 +278,25 @@ void AppVideoPreviewLogic::onLivePlayBreakDown(int texture, int eventChannel) {
       reconnect = reconnectable && (connection != DeviceConnectState::connected || looksOffline);
     }
   }
-  // Reconnects and the NVR channel availability come with the NVR live play; every
-  // channel counts as ready until then, so no channel is gone.
-  const bool channelGone = false;
+  // An NVR channel that can no longer play gives its cell up; one that sleeps or
+  // connects keeps it as a waiting cell.
+  NvrChannelAvailability availability = NvrChannelAvailability::ready;
+  if (wrapper && wrapper->isNvr) {
+    const model::DeviceModel* channelModel = channel >= 0 && channel < static_cast<int>(wrapper->nvrList.size())
+                                                 ? wrapper->nvrList[static_cast<size_t>(channel)].get()
+                                                 : nullptr;
+    availability = nvrChannelAvailability(channelModel, &wrapper->ownDevice());
+  }
+  const bool waits = availability == NvrChannelAvailability::waitingForWake ||
+                     availability == NvrChannelAvailability::waitingForConnection;
+  const bool channelGone = wrapper && wrapper->isNvr && availability == NvrChannelAvailability::unavailable && !reconnect;
+  auto& contexts = services_.extensions->contexts();
+  const int extensionPosition = contexts.positionForTexture(texture);
   if (channelGone) {
-    (void)services_.extensions->contexts().releaseNvrStreamOwnersForDevice(deviceId, channel);
+    (void)contexts.releaseNvrStreamOwnersForDevice(deviceId, channel);
   } else {
-    (void)services_.extensions->contexts().replaceExtensionTexture(texture, -texture);
+    (void)contexts.replaceExtensionTexture(texture, -texture);
+    if (wrapper && extensionPosition >= 0 && waits) _setNvrWaitingSlot(*wrapper, channel, extensionPosition, availability);
   }
   sync.deviceIdToVideoMapLivePlay.update([&](std::map<std::string, std::vector<int64_t>>& map) {
     auto found = map.find(deviceId);
@@ -298,13 +315,31 @@ void AppVideoPreviewLogic::onLivePlayBreakDown(int texture, int eventChannel) {
   if (found != ids.end()) {
     const int position = static_cast<int>(found - ids.begin());
     auto& positions = state().previewPos[deviceId];
-    state().cells.disconnectedSlots[position] = DisconnectedMainLiveSlot{deviceId, channel, texture};
-    if (channel >= 0) positions.setAt(channel, position);
-    state().textureIds.update([&](std::vector<int>& list) { list[static_cast<size_t>(position)] = -texture; });
+    if (channelGone) {
+      state().cells.disconnectedSlots.erase(position);
+      if (channel >= 0) positions.setAt(channel, -1);
+      state().textureIds.update([&](std::vector<int>& list) { list[static_cast<size_t>(position)] = -1; });
+    } else {
+      state().cells.disconnectedSlots[position] = DisconnectedMainLiveSlot{deviceId, channel, texture};
+      if (channel >= 0) positions.setAt(channel, position);
+      state().textureIds.update([&](std::vector<int>& list) { list[static_cast<size_t>(position)] = -texture; });
+      if (wrapper && waits) _setNvrWaitingSlot(*wrapper, channel, position, availability);
+    }
   }
   if (auto timer = state().recordTimers.find(deviceId); timer != state().recordTimers.end()) {
     timer->second.cancel();
     state().recordTimers.erase(timer);
+  }
+  if (channelGone) {
+    (void)_releaseNvrWaitingSlotsForDevice(deviceId, channel);
+    _removeOfflineNvrSavedReservation(deviceId, channel);
+    if (channel >= 0) {
+      wrapper->livePlayMaskNvr.clearBit(channel);
+      wrapper->livePlayResolutionMaskNvr.clearBit(channel);
+    }
+    syncNvrPlayAllState(*wrapper, std::nullopt);
+    sync.removeVideoMapping(texture, kLivePlayType);
+    services_.extensions->scheduleStateSync();
   }
   sync.deviceIdToVideoMapLivePlay.update([](auto&) {});
   state().textureIds.refresh();
@@ -343,16 +378,6 @@ player_binding::VideoControlState& AppVideoPreviewLogic::_initePrimaryVideoContr
   }
   _syncInitialAudioControlState(control, device, channel);
   return control;
-}
-
-void AppVideoPreviewLogic::_clearNvrWaitingSlotsForChannel(const std::string& deviceId, int channel) {
-  if (!std::any_of(state().livePreviewWaitingSlots.value().begin(), state().livePreviewWaitingSlots.value().end(),
-                   [&](const auto& item) { return item.second.matches(deviceId, channel); })) {
-    return;
-  }
-  state().livePreviewWaitingSlots.update([&](std::map<int, LivePreviewWaitingSlot>& records) {
-    std::erase_if(records, [&](const auto& item) { return item.second.matches(deviceId, channel); });
-  });
 }
 
 }  // namespace pages

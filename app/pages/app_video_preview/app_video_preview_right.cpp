@@ -631,13 +631,4 @@ QCoro::Task<void> AppVideoPreviewLogic::refreshDeviceListWithSortPrompt() {
   if (deviceLogic_) core::launch(deviceLogic_->refreshData(), "device list refresh");
 }
 
-// ---- the NVR live and stream-mode parts (nothing until built) ----
-
-QCoro::Task<bool> AppVideoPreviewLogic::setNvrStreamMode(DesktopPtr, NvrStreamMode, bool) { co_return false; }
-NvrStreamMode AppVideoPreviewLogic::getNvrStreamMode(const std::string& deviceId) const {
-  const auto& modes = state().nvrDeviceIdToStreamMode.value();
-  const auto found = modes.find(deviceId);
-  return found == modes.end() ? NvrStreamMode::automatic : found->second;
-}
-QCoro::Task<bool> AppVideoPreviewLogic::stopNvrLiveStream(std::string, int) { co_return false; }
 }  // namespace pages

@@ -5,6 +5,7 @@
 #include "model/view_model/device_model.h"
 #include "pages/app_video_preview/live_channel_count.h"
 #include "platform/user_manager.h"
+#include "stores/device_manager.h"
 #include "widgets/services/device_video_sync_service.h"
 
 namespace pages {
@@ -56,6 +57,32 @@ std::vector<SavedPositionDevice> LivePageSources::desktopDevices() const {
     if (model) list.push_back({model->id, wrapper->isNvr});
   }
   return list;
+}
+
+QCoro::Task<void> LivePageSources::hydrateNvrChannels(std::string deviceId) {
+  if (auto nvr = services_.devices->getDModelById(deviceId)) {
+    (void)pages::hydrateNvrChannels(*nvr, stores::DeviceManager::getInstance());
+  }
+  co_return;
+}
+
+bool LivePageSources::isNvrChannelUnavailable(const std::string& deviceId, int channel) const {
+  auto nvr = services_.devices->getDModelById(deviceId);
+  if (!nvr || !nvr->isNvr || channel < 0 || channel >= static_cast<int>(nvr->nvrList.size())) return false;
+  const auto& model = nvr->nvrList[static_cast<size_t>(channel)];
+  return model && nvrChannelAvailability(model.get(), &nvr->ownDevice()) == NvrChannelAvailability::unavailable;
+}
+
+void LivePageSources::holdSavedNvrChannel(const std::string& deviceId, int channel, int position) {
+  auto nvr = services_.devices->getDModelById(deviceId);
+  if (!nvr || !nvr->isNvr || channel < 0 || channel >= static_cast<int>(nvr->nvrList.size())) return;
+  const NvrChannelAvailability availability =
+      nvrChannelAvailability(nvr->nvrList[static_cast<size_t>(channel)].get(), &nvr->ownDevice());
+  if (availability != NvrChannelAvailability::waitingForWake &&
+      availability != NvrChannelAvailability::waitingForConnection) {
+    return;
+  }
+  if (holdWaitingNvrChannel) holdWaitingNvrChannel(*nvr, channel, position, availability);
 }
 
 }  // namespace pages

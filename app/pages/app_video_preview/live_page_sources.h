@@ -4,8 +4,11 @@
 // the settings box.
 #pragma once
 
+#include <functional>
+
 #include "pages/app_video_preview/live_page_services.h"
 #include "pages/app_video_preview/live_placement_sources.h"
+#include "pages/app_video_preview/nvr_channel_availability.h"
 #include "pages/app_video_preview/saved_live_positions.h"
 
 namespace widgets {
@@ -31,10 +34,14 @@ class LivePageSources final : public LivePlacementSources, public SavedPositionS
   std::optional<int64_t> signedInUserId() const override;
   core::KvStore* settingsBox() const override { return services_.settingsBox; }
   std::vector<SavedPositionDevice> desktopDevices() const override;
-  // NVR channel lists and waiting cells come with the NVR live play.
-  QCoro::Task<void> hydrateNvrChannels(std::string) override { co_return; }
-  bool isNvrChannelUnavailable(const std::string&, int) const override { return false; }
-  void holdSavedNvrChannel(const std::string&, int, int) override {}
+  // The NVR's channel models from the device store.
+  QCoro::Task<void> hydrateNvrChannels(std::string deviceId) override;
+  bool isNvrChannelUnavailable(const std::string& deviceId, int channel) const override;
+  // Calls `holdWaitingNvrChannel` for a channel that waits for its wake-up or connection.
+  void holdSavedNvrChannel(const std::string& deviceId, int channel, int position) override;
+  // Makes the waiting cell (set by the controller).
+  std::function<void(model::DeviceDesktop& nvr, int channel, int position, NvrChannelAvailability availability)>
+      holdWaitingNvrChannel;
 
  private:
   const LivePageServices& services_;

@@ -33,8 +33,9 @@ QCoro::Task<LiveSavedPositionConflictResult> ScriptedConflictDialog::show() {
   co_return answer;
 }
 
-DropSelectionWorld::DropSelectionWorld() {
+DropSelectionWorld::DropSelectionWorld(player_binding::AppPlayerDesktop* player) {
   LivePageServices services;
+  services.player = player;
   services.settingsBox = world.settings.get();
   services.extensions = extensions;
   world.controller = std::make_unique<AppVideoPreviewLogic>(services);
@@ -43,6 +44,10 @@ DropSelectionWorld::DropSelectionWorld() {
 }
 
 void DropSelectionWorld::listNvr(const std::string& id, int64_t clientPtr, int channelCount) {
+  listNvrWithChannels(id, clientPtr, channelCount);
+}
+
+void listNvrWithChannels(const std::string& id, int64_t clientPtr, int channelCount) {
   stores::NewDeviceEntry entry;
   entry.id = id;
   entry.password = "pw";

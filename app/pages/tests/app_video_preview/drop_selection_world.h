@@ -34,8 +34,13 @@ class ScriptedConflictDialog final : public SavedPositionConflictDialog {
   QCoro::Task<LiveSavedPositionConflictResult> show() override;
 };
 
+// Lists an NVR (type "NVR") whose session has `clientPtr` (0: none), with channel
+// models 0..count-1 on line and connected.
+void listNvrWithChannels(const std::string& id, int64_t clientPtr, int channelCount);
+
 struct DropSelectionWorld {
-  DropSelectionWorld();
+  // `player`: the process-wide player facade when null.
+  explicit DropSelectionWorld(player_binding::AppPlayerDesktop* player = nullptr);
 
   // Lists an NVR whose session has `clientPtr`, with channel models 0..count-1 on line
   // and connected.

@@ -104,6 +104,10 @@ class LiveCamsimSuite : public testsupport::CamsimSuite {
   // Lists the camera and connects its session to camsim with its password.
   std::shared_ptr<device::CameraDevice> listAndConnect(const std::string& id) {
     world.listCamera(id);
+    return connectListed(id);
+  }
+  // Connects the session of a listed device to camsim and logs it in.
+  static std::shared_ptr<device::CameraDevice> connectListed(const std::string& id) {
     if (!testsupport::awaitTask(connectLiveSession(id, camsim_->initString())).value_or(false)) return nullptr;
     auto entry = stores::DeviceManager::getInstance().getDeviceInfoAs<model::DeviceInfo>(id);
     return entry ? entry->device() : nullptr;
@@ -134,6 +138,17 @@ class LiveCamsimSuite : public testsupport::CamsimSuite {
     auto& controller = world.makeController(&player_binding::AppPlayerDesktop::instance());
     ASSERT_TRUE(testsupport::awaitTaskVoid(controller.initialise()));
     ASSERT_TRUE(controller.initialised());
+  }
+
+  // Shows the first page (grid3x3) of the controller's scene in a video grid.
+  void showFirstPage(video_grid::VideoGridDemo& demo) const {
+    demo.layoutMode.set(LayoutMode::grid3x3);
+    demo.grid()->isPerformance.set(true);
+    demo.pageTextures[0] = world.controller->state().currentSynthesizedTextureId.value();
+    const auto& ids = world.controller->state().textureIds.value();
+    demo.textureIds.assign(std::vector<int64_t>(ids.begin(), ids.begin() + 9));
+    demo.resize(1280, 720);
+    demo.show();
   }
 
   int cell(int position) const {

@@ -8,6 +8,7 @@
 #include "await_task.h"
 #include "drop_selection_world.h"
 #include "model/pc_utils/device_desktop_model.h"
+#include "model/view_model/device_model.h"
 #include "video_grid/video_grid_demo.h"
 #include "widgets/services/device_video_sync_service.h"
 
@@ -127,6 +128,9 @@ class LiveNvrDropTest : public LiveDropTest {
     world.listNvr("NVR1", 3001, 4);
     nvr = world.controller->services().devices->getDModelById("NVR1");
     ASSERT_TRUE(nvr);
+    // On line and connected: its channels' saved cells count.
+    nvr->ownDevice().onLineStatus.set(model::DeviceOnLineState::online);
+    nvr->ownDevice().connectState.set(model::DeviceConnectState::connected);
     nvr->livePlayMaskNvr.setValue(0b1);
     nvr->livePlayResolutionMaskNvr.setValue(0b1);
   }
@@ -163,8 +167,8 @@ TEST_F(LiveNvrDropTest, TheDropPreparesCellsAndMasksAndADeclinedStartPutsTheMask
     EXPECT_EQ(nvr->livePlayMaskNvr.value(), 0b1) << "declined: the masks are as before";
     EXPECT_EQ(nvr->livePlayResolutionMaskNvr.value(), 0b1);
   }
-  // Confirmed, the start is asked for with the new mask (the NVR start answers false
-  // until it exists) and a whole-NVR drop records its answer as "play all".
+  // Confirmed, the start is asked for with the new mask (this world's NVR has no link,
+  // so its start command fails) and a whole-NVR drop records its answer as "play all".
   confirm = true;
   nvr->liveNvrPlayAll.set(true);
   EXPECT_EQ(drop({"NVR1", "", std::nullopt, false, true}, 9), Result::failed);

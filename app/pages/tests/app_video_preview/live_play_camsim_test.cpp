@@ -73,14 +73,8 @@ TEST_F(LivePlayCamsimTest, StartsByLayoutFillsTheFirstFreeCellStopsAndKeepsABrok
   const int texture = cell(0);
   {
     video_grid::VideoGridDemo demo({player_binding::DesktopPlayMode::live, engine_->texture_source()});
-    demo.layoutMode.set(LayoutMode::grid3x3);
-    demo.grid()->isPerformance.set(true);
-    demo.pageTextures[0] = controller.state().currentSynthesizedTextureId.value();
-    const auto& ids = controller.state().textureIds.value();
-    demo.textureIds.assign(std::vector<int64_t>(ids.begin(), ids.begin() + 9));
     demo.titles[texture] = QStringLiteral("CAM1");
-    demo.resize(1280, 720);
-    demo.show();
+    showFirstPage(demo);
     QTest::qWait(2500);  // pictures reach the page texture
     const QRect region = demo.grid()->cellAtPosition(0)->geometry();
     const QImage first = demo.grab().toImage().copy(region);

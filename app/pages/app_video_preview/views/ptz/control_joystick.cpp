@@ -53,7 +53,7 @@ JoystickConfig ControlJoystick::configOf() {
   JoystickConfig config;
   config.backgroundColor = theme.isDark() ? QColor(0, 0, 0, 97) : withOpacity(theme.dividerColor, 0.06);
   config.borderColor = withOpacity(theme.dividerColor, 0.10);
-  config.centerColor = QColor::fromRgba(kGrey);
+  config.centerColor = QColor::fromRgba(control_joystick::kGrey);
   if (shell::AppGlobal::packageInfo().appName == "Faldor") config.operationColor = colourOf(theme.primary);
   config.isActivate = device == nullptr || !isPtzPrivacyOn(*device);
   config.isSupportHorizontal = isPtzHorizontalSupported(kind);

@@ -4,11 +4,15 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
 #include "pages/app_video_preview/views/right/the_right_context.h"
 
 class QStackedWidget;
 
+namespace model {
+class DeviceDesktop;
+}
 namespace widgets {
 class DeviceListWidget;
 }

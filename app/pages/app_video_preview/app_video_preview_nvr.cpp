@@ -132,6 +132,10 @@ QCoro::Task<bool> AppVideoPreviewLogic::playNvrLiveStream(std::string deviceId, 
   auto entry = storedNvr(deviceId);
   if (!entry) co_return false;
   // A device that timed out is cleaned up by the time-limit handling before a replay.
+  auto cleaning = _awaitTimedOutCleanupBeforeReplay(deviceId);
+  const bool clean = co_await std::move(cleaning);
+  CORE_GUARD_OR_RETURN(self, false);
+  if (!clean) co_return false;
   auto wrapper = services_.devices->getDModelById(deviceId);
   uint64_t mask = channelMask;
   if (wrapper) {
@@ -161,6 +165,9 @@ QCoro::Task<bool> AppVideoPreviewLogic::playNvrLiveStream(std::string deviceId, 
   }
   _loadSavedPreviewPositions(deviceId);
   if (wrapper) _syncNvrWaitingSlotsForMask(*wrapper, mask);
+  auto preparing = _prepareTimedOutDeviceReplay(deviceId);
+  co_await std::move(preparing);
+  CORE_GUARD_OR_RETURN(self, false);
   const std::vector<int> cellPositions = state().cells.buildLivePreviewPositions(deviceId);
 
   auto writing = _writeNvrCommand(deviceId, nvrLiveStartCommand(mask, streamMask));
@@ -169,11 +176,17 @@ QCoro::Task<bool> AppVideoPreviewLogic::playNvrLiveStream(std::string deviceId, 
   bool played = written;
   const int64_t handle = handleOfStored(entry);
   if (written && handle > 0) {
+    auto releasing = _resetTimedOutPreviewPositions(deviceId);
+    co_await std::move(releasing);
+    CORE_GUARD_OR_RETURN(self, false);
     auto playing = player().livePlay(handle, std::vector<int64_t>(cellPositions.begin(), cellPositions.end()),
                                      static_cast<int64_t>(mask));
     played = player_binding::isTrue(co_await std::move(playing));
     CORE_GUARD_OR_RETURN(self, false);
-    if (played) _pendingLiveReconnectDeviceIds.erase(deviceId);
+    if (played && wrapper) {
+      _registerLiveReconnectTasks(wrapper);
+      _pendingLiveReconnectDeviceIds.erase(deviceId);
+    }
   }
   const bool waiting = _hasNvrWaitingSlot(deviceId, mask);
   if (written && !played && !waiting) {
@@ -210,7 +223,8 @@ QCoro::Task<bool> AppVideoPreviewLogic::stopNvrLiveStream(std::string deviceId, 
       (all || _ptzKeyboardTarget->nvrChannel == channel)) {
     cancelPtzKeyboardControl();
   }
-  if (_ptzOverlayTarget && _ptzOverlayTarget->deviceId == deviceId && (all || _ptzOverlayTarget->nvrChannel == channel)) {
+  if (_ptzOverlayTarget && _ptzOverlayTarget->deviceId == deviceId &&
+      (all || _ptzOverlayTarget->nvrChannel == channel)) {
     cancelPtzOverlayControl();
   }
   const std::optional<int> which = all ? std::nullopt : std::optional<int>(channel);
@@ -225,6 +239,10 @@ QCoro::Task<bool> AppVideoPreviewLogic::stopNvrLiveStream(std::string deviceId, 
     (void)co_await std::move(closing);
     CORE_GUARD_OR_RETURN(self, false);
   }
+  auto resetting =
+      _resetTimedOutPreviewPositions(deviceId, all ? std::nullopt : std::optional<std::set<int>>({channel}));
+  co_await std::move(resetting);
+  CORE_GUARD_OR_RETURN(self, false);
   bool quit = released;
   if (handle >= 1) {
     auto quitting = player().quitLivePlay(handle, 0, channel);

@@ -86,8 +86,11 @@ int32_t RUVDevice::LivePlay(const std::vector<int32_t>& positions, player::LiveE
 void RUVDevice::QuitLivePlay(int32_t channel, int32_t reason) {
   liveEndFrame = reason;
   if (channel >= 0 && channel < kChannels) {
-    liveChannelMask.fetch_and(~(int64_t{1} << channel));
-    ReleaseLiveTexture(channel);
+    {
+      std::lock_guard<std::mutex> binding(liveBindMutex);
+      liveChannelMask.fetch_and(~(int64_t{1} << channel));
+      ReleaseLiveTexture(channel);
+    }
     for (RenderTarget& target : renderTargets[0]) {
       std::lock_guard<std::mutex> guard(target.mutex);
       if (target.bound) return;
@@ -390,7 +393,13 @@ void LivePlayLoop::HandleVideo(int32_t channel, uint64_t pause_mask, bool nvr, c
     std::lock_guard<std::mutex> guard(cell.mutex);
     free_cell = cell.source == nullptr;
   }
-  if (free_cell && !Bind(channel, CodecIdOfFrameType(video_.head.type))) return;
+  if (free_cell) {
+    // A channel that left the mask while this frame was read gets no new cell.
+    std::lock_guard<std::mutex> binding(d_.liveBindMutex);
+    const int64_t mask = d_.liveChannelMask.load();
+    if (nvr && mask >= 0 && ((mask >> channel) & 1) == 0) return;
+    if (!Bind(channel, CodecIdOfFrameType(video_.head.type))) return;
+  }
   // The push happens under the cell's lock: a quit of the channel that releases the
   // cell meanwhile leaves its source alone.
   std::unique_lock<std::mutex> lock(cell.mutex);

@@ -357,6 +357,10 @@ class RUVDevice final : public player::DevicePlayer {
   std::mutex liveChannelsMutex;
   std::vector<int32_t> liveChannels;
   std::atomic<int64_t> liveChannelMask{-1};
+  // Held while a channel leaves the mask and its cell is released, and while the live
+  // loop checks the mask and binds a cell: a frame read before a channel's quit never
+  // makes that channel a new cell.
+  std::mutex liveBindMutex;
 };
 
 // The "find or create" factory of the plugin's device table.

@@ -65,7 +65,7 @@ class Cloud {
     const std::pair<const char*, std::string> client[] = {
         {"client_version", "0.8.5"}, {"client_mark", "CORVANE"}, {"client_number", "1"},
         {"client_uuid", uuid_},      {"client_Model", "linux"},  {"client_name", "bench"},
-        {"oemid", "PRENTOL"},        {"language", "en"},         {"zone", "Etc/UTC"},
+        {"oemid", "PRENTOL"},        {"language", "en"},         {"zone", "Etc/UTC"}, {"country_code", "156"},
         {"client_type", "3"}};
     for (const auto& [name, value] : client) request.setRawHeader(name, QByteArray::fromStdString(value));
     if (user) {
@@ -90,7 +90,10 @@ class Cloud {
       std::fprintf(stderr, "%s: %s\n", path.c_str(), reply->errorString().toStdString().c_str());
       return Json();
     }
-    return Json::parse(reply->readAll().toStdString(), nullptr, false);
+    const std::string text = reply->readAll().toStdString();
+    const Json answer = Json::parse(text, nullptr, false);
+    if (answer.is_discarded()) std::fprintf(stderr, "%s: not JSON: %.200s\n", path.c_str(), text.c_str());
+    return answer;
   }
 
  private:
@@ -166,7 +169,10 @@ int main(int argc, char** argv) {
   }
   const Json list = cloud.post("/device/v2/show", {{"authkey", token}, {"userid", std::stoll(uid)}},
                                std::make_pair(uid, token));
-  if (!list.is_object()) return 1;
+  if (!list.is_array() && !list.is_object()) {
+    std::fprintf(stderr, "no device list: %.300s\n", list.dump().c_str());
+    return 1;
+  }
 
   // The first always-on camera of the fleet, as the simulator serves it.
   std::string cameraId, cameraPassword;

@@ -179,26 +179,41 @@ TEST_F(DemoEndToEndTest, SignsInWithTheOfferedAccountAndStopsTheBackendWithTheWi
   }
 }
 
-// Switched on once the live page shows the cameras: every cell of the default layout
-// that holds a camera shows a picture that changes between two screenshots a second
-// apart. The cells are the live page's grid below the tab bar (kLiveTop), kLiveColumns
-// by kLiveRows, as its default layout places them.
-TEST_F(DemoEndToEndTest, DISABLED_EveryCameraCellShowsAMovingPicture) {
-  constexpr int kLiveTop = 80, kLiveColumns = 2, kLiveRows = 2;
+// What a user sees after signing in and pressing the live toolbar's play-all button:
+// every camera of the fleet (the four that are not the NVR) in a cell of the default
+// 3 x 3 layout, cells 1 to 4 in the order the cameras connected, each showing a picture
+// that changes between two screenshots a second apart.
+TEST_F(DemoEndToEndTest, EveryCameraCellShowsAMovingPicture) {
+  // The default layout's grid in the 1460 x 820 home window: cells of 303 x 170 from
+  // (1, 156); the play-all button of the toolbar below it.
+  constexpr int kGridLeft = 1, kGridTop = 156, kCellWidth = 303, kCellHeight = 170, kColumns = 3;
+  constexpr int kCameraCells = 4;
+  constexpr int kPlayAllX = 145, kPlayAllY = 767;
   const TestDisplay::WindowId window = startDemo();
   ASSERT_NE(window, 0u);
   const TestDisplay::Rect home = signIn(window);
-  QThread::msleep(8000);  // devices listed, sessions open, first pictures decoded
-  const QImage first(testsupport::grabDisplayWindowPng(window, QStringLiteral("demo_live_1")));
+  ASSERT_GT(home.width, kLoginWidth);
+  // The account's devices are asked for right after sign-in; the list shows them a moment later.
+  ASSERT_TRUE(waitUntil([&] { return cloudRequests().contains("/device/v2/show"); }, 15000));
   QThread::msleep(1000);
-  const QImage second(testsupport::grabDisplayWindowPng(window, QStringLiteral("demo_live_2")));
+  ASSERT_TRUE(display_->drag(home.x + kPlayAllX, home.y + kPlayAllY, home.x + kPlayAllX, home.y + kPlayAllY));
+
   std::vector<QRect> cells;
-  const int width = home.width / kLiveColumns, height = (home.height - kLiveTop) / kLiveRows;
-  for (int row = 0; row < kLiveRows; ++row)
-    for (int column = 0; column < kLiveColumns; ++column)
-      cells.emplace_back(column * width + 4, kLiveTop + row * height + 4, width - 8, height - 8);
-  const std::vector<int> still = demo_e2e::stillCells(first, second, cells);
-  EXPECT_TRUE(still.empty()) << still.size() << " cells without a moving picture, the first " << still.front();
+  for (int index = 0; index < kCameraCells; ++index)
+    cells.emplace_back(kGridLeft + index % kColumns * kCellWidth + 4, kGridTop + index / kColumns * kCellHeight + 4,
+                       kCellWidth - 8, kCellHeight - 8);
+  // Sessions open (the battery camera is woken first) and the first pictures decode
+  // within seconds; each try compares two screenshots a second apart.
+  std::vector<int> still;
+  QElapsedTimer timer;
+  timer.start();
+  do {
+    const QImage first(testsupport::grabDisplayWindowPng(window, QStringLiteral("demo_live_1")));
+    QThread::msleep(1000);
+    const QImage second(testsupport::grabDisplayWindowPng(window, QStringLiteral("demo_live_2")));
+    still = demo_e2e::stillCells(first, second, cells);
+  } while (!still.empty() && timer.elapsed() < 25000);
+  EXPECT_TRUE(still.empty()) << still.size() << " camera cells without a moving picture, the first " << still.front() + 1;
 }
 
 TEST_F(DemoEndToEndTest, KillingTheClientLeavesNoSimulatorOrBroker) {

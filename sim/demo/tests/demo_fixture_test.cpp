@@ -35,11 +35,15 @@ TEST(DemoFixtureTest, CloudAndCamerasAgreeOnDevicesPasswordsGroupAndWakeUp) {
     EXPECT_EQ(device["record"]["type"] == "NVR", served[did]["kind"] == "nvr");
   }
 
-  std::set<std::string> sleeping;
-  for (const auto& entry : cloud["wakeup"]["devices"]) sleeping.insert(entry["did"].get<std::string>());
+  // The wake-up servers know every camera: the battery one asleep, the others online
+  // (a camera they do not know is shown as switched off and never connected).
+  std::set<std::string> sleeping, online;
+  for (const auto& entry : cloud["wakeup"]["devices"])
+    (entry["status"] == "sleep" ? sleeping : online).insert(entry["did"].get<std::string>());
   for (const auto& [id, device] : served) {
     const bool battery = device["kind"] == "battery";
     EXPECT_EQ(battery, sleeping.count(id) == 1) << id;
+    EXPECT_EQ(device["kind"] == "camera", online.count(id) == 1) << id;
     if (battery) {
       EXPECT_EQ(device["wake_node"], "@WAKE_NODE@") << id;
     }

@@ -49,6 +49,9 @@ QCoro::Task<bool> AppVideoPreviewLogic::startLivePlay(std::string deviceId, Live
     _pendingLiveReconnectDeviceIds.erase(deviceId);
     extensions.allowExtensionWindowForManualPreview(deviceId);
   }
+  auto starting = _waitForPlayerStart();
+  if (!co_await std::move(starting)) co_return false;
+  CORE_GUARD_OR_RETURN(self, false);
   auto entry = listedLiveDevice(deviceId);
   if (!entry) co_return false;
   auto session = entry->device();

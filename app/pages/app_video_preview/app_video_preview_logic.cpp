@@ -58,6 +58,15 @@ void AppVideoPreviewLogic::onInit() {
   core::launch(initialise(), "live page start-up");
 }
 
+QCoro::Task<bool> AppVideoPreviewLogic::_waitForPlayerStart() {
+  auto self = core::guard(this);
+  for (int look = 0; look < kPlayerStartLooks && playerStarting_; ++look) {
+    co_await core::sleepFor(std::chrono::milliseconds(100));
+    CORE_GUARD_OR_RETURN(self, false);
+  }
+  co_return !closed_;
+}
+
 QCoro::Task<void> AppVideoPreviewLogic::initialise() {
   auto self = core::guard(this);
   QPointer<AppVideoPreviewLogic> bridged = this;
@@ -79,9 +88,11 @@ QCoro::Task<void> AppVideoPreviewLogic::initialise() {
       kMainCellCount,
   });
   auto& sync = LivePageSources::sync();
+  playerStarting_ = true;
   auto starting = _ensureMainPlayerInitialized(sync.appdir.toStdString(), sync.dpi);
   const bool ready = co_await std::move(starting);
   CORE_GUARD_OR_RETURN(self);
+  playerStarting_ = false;
   if (!ready || closed_) co_return;
   core::launch(initePlayer(), "live player start-up");
   _selectModelWorkerCamera = state().deviceModel.listen(

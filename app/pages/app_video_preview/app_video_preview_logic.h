@@ -112,6 +112,10 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   // the native player could not be started or the page closed meanwhile).
   QCoro::Task<void> initialise();
   bool initialised() const { return initialised_; }
+  // A start asked for while the native player is still starting waits for it (at most
+  // 10 s): a start before it would be refused and withdrawn. False once closed.
+  QCoro::Task<bool> _waitForPlayerStart();
+  static constexpr int kPlayerStartLooks = 100;
 
   // ---- window ----
   void onWindowBlur();
@@ -580,6 +584,7 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   MainCellAllocator allocator_{state().cells, saved_, sources_};
   bool closed_ = false;
   bool initialised_ = false;
+  bool playerStarting_ = false;
   bool windowListening_ = false;
   QMetaObject::Connection focusConnection_;
   // ---- video panel ----

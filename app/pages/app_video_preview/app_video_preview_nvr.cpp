@@ -129,6 +129,9 @@ QCoro::Task<bool> AppVideoPreviewLogic::playNvrLiveStream(std::string deviceId, 
                                                           std::set<int> allowedSavedConflictPositions,
                                                           bool checkCapacity, ChannelPositions fixedChannelPositions) {
   auto self = core::guard(this);
+  auto starting = _waitForPlayerStart();
+  if (!co_await std::move(starting)) co_return false;
+  CORE_GUARD_OR_RETURN(self, false);
   auto entry = storedNvr(deviceId);
   if (!entry) co_return false;
   // A device that timed out is cleaned up by the time-limit handling before a replay.

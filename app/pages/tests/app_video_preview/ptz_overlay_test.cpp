@@ -16,8 +16,10 @@
 #include "pages/app_video_preview/views/ptz/joystick_widget.h"
 #include "pages/app_video_preview/views/ptz/ptz_overlay_geometry.h"
 #include "pages/app_video_preview/views/ptz/ptz_overlay_layer.h"
+#include "pages/app_video_preview/views/the_lift.h"
 #include "player_binding/video_control_state.h"
 #include "video_grid/page_cell_geometry.h"
+#include "video_grid/video_layout_manager.h"
 #include "widget_grab.h"
 #include "widgets/services/device_video_sync_service.h"
 
@@ -300,6 +302,36 @@ TEST_F(PtzOverlayTest, LayerShowsTheJoystickOfTheHoveredCellAndStopsOnLeaving) {
   QTest::mouseMove(&page, centreOfCell(page, LayoutMode::grid5x5, 3));
   EXPECT_EQ(st.hoveredPtzOverlayIndex.value(), -1);
   EXPECT_EQ(layer->joystick(), nullptr);
+}
+
+TEST_F(PtzOverlayTest, OverTheVideoPanelAPressedJoystickHoldsTheGridsDrags) {
+  TheLift lift(*controller);
+  lift.resize(1280, 760);
+  lift.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&lift));
+  video_grid::VideoLayoutManager* grid = lift.grid();
+  ASSERT_EQ(controller->state().videoLayoutManager, grid);
+  auto* layer = lift.liveLayers()->findChild<PtzOverlayLayer*>();
+  ASSERT_NE(layer, nullptr);
+  QTest::mouseMove(grid, grid->cellRect(3).center().toPoint());
+  ASSERT_NE(layer->joystick(), nullptr);
+  ASSERT_EQ(layer->geometry(), grid->geometry()) << "the layer lies over the grid";
+  EXPECT_TRUE(grid->cellRect(3).contains(layer->joystick()->geometry().center()));
+  EXPECT_FALSE(testsupport::grabWidgetPng(&lift, "ptz_overlay_over_cells").isEmpty());
+
+  JoystickWidget* stick = layer->joystick();
+  const QPoint middle(stick->width() / 2, stick->height() / 2);
+  ASSERT_TRUE(grid->enableDragDrop.value());
+  QTest::mousePress(stick, Qt::LeftButton, {}, middle + QPoint(1, -20));
+  EXPECT_FALSE(grid->enableDragDrop.value()) << "no cell drag under a pressed joystick";
+  QTest::mouseRelease(stick, Qt::LeftButton, {}, middle + QPoint(1, -20));
+  EXPECT_TRUE(grid->enableDragDrop.value());
+  EXPECT_EQ(takeCalls(), (std::vector<MotorCall>{{M::startUp, "CAM1", 0}, {M::stopUp, "CAM1", 0}}));
+
+  // A live view dragged over the panel removes the layer's joystick.
+  controller->state().draggingLivePayload.set(LivePreviewDragPayload{"CAM9", "Yard", std::nullopt, false, false});
+  EXPECT_EQ(layer->joystick(), nullptr);
+  controller->state().draggingLivePayload.set(std::nullopt);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "pages/app_video_preview/views/right/the_right_context.h"
 #include "pages/chrome/theme_access.h"
 #include "shell/translations/tr.h"
+#include "widgets/device_list/views/view_assets.h"
 #include "widgets/device_list/views/loading_animations.h"
 
 namespace pages {
@@ -36,17 +37,12 @@ constexpr int kLensColumnHeight = 176;
 constexpr int kEmptyBand = 80;
 constexpr double kJoystickBaseWindowHeight = 568;
 
-QColor withAlpha(QColor colour, double opacity) {
-  colour.setAlphaF(static_cast<float>(opacity));
-  return colour;
-}
-
 // One labelled row: a right-aligned label column of 72, a gap of 8, the control centred
 // in the rest; side margins 26 (16 below a width of 260), the inner width at most 620.
 class AlignedControlRow final : public QWidget {
  public:
   AlignedControlRow(QWidget* control, const QString& label) : control_(control) {
-    label_ = rowLabel(label, 12, withAlpha(colourOf(currentTheme().onSurface), 0.8));
+    label_ = rowLabel(label, 12, widgets::withOpacity(colourOf(currentTheme().onSurface), 0.8));
     label_->setParent(this);
     label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     control_->setParent(this);
@@ -122,7 +118,7 @@ QToolButton* outlinedChoice(const QString& text, bool marked, QSize minimum) {
   button->setStyleSheet(
       marked ? QStringLiteral("QToolButton{background:%1;border:1px solid %2;border-radius:6px;color:%2;"
                               "font-size:12px;font-weight:600;padding:0 8px;}")
-                   .arg(withAlpha(primary, 0.12).name(QColor::HexArgb), primary.name())
+                   .arg(widgets::withOpacity(primary, 0.12).name(QColor::HexArgb), primary.name())
              : QStringLiteral("QToolButton{background:transparent;border:1px solid %1;border-radius:6px;color:%2;"
                               "font-size:12px;font-weight:400;padding:0 8px;}")
                    .arg(colourOf(theme.dividerColor).name(QColor::HexArgb), colourOf(theme.onSurface).name()));
@@ -353,7 +349,7 @@ QWidget* PtzControlsTab::buildOpticalSlider() {
   auto* row = new QHBoxLayout(box);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(8);
-  row->addWidget(rowLabel(QStringLiteral("1x"), 12, withAlpha(small, 0.7)));
+  row->addWidget(rowLabel(QStringLiteral("1x"), 12, widgets::withOpacity(small, 0.7)));
   auto* sliderColumn = new QWidget;
   auto* column = new QVBoxLayout(sliderColumn);
   column->setContentsMargins(0, 0, 0, 0);
@@ -368,13 +364,13 @@ QWidget* PtzControlsTab::buildOpticalSlider() {
                                        "QSlider::sub-page:horizontal{background:%2;}"
                                        "QSlider::handle:horizontal{background:%2;width:12px;margin:-5px 0;"
                                        "border-radius:6px;}")
-                            .arg(withAlpha(colourOf(theme.dividerColor), 0.4).name(QColor::HexArgb), primary.name()));
+                            .arg(widgets::withOpacity(colourOf(theme.dividerColor), 0.4).name(QColor::HexArgb), primary.name()));
   column->addWidget(slider);
   auto* ticks = new QHBoxLayout;
   ticks->setContentsMargins(0, 0, 0, 0);
   for (int value = 1; value <= range.max; ++value) {
     const bool shown = value == range.shown;
-    QLabel* tick = rowLabel(QString::number(value), 10, shown ? primary : withAlpha(small, 0.6), shown);
+    QLabel* tick = rowLabel(QString::number(value), 10, shown ? primary : widgets::withOpacity(small, 0.6), shown);
     ticks->addWidget(tick, 0, Qt::AlignCenter);
     if (value < range.max) ticks->addStretch(1);
   }

@@ -13,17 +13,13 @@
 #include "pages/chrome/theme_access.h"
 #include "shell/brand/app_global.h"
 #include "video_grid/page_cell_geometry.h"
+#include "widgets/device_list/views/view_assets.h"
 
 namespace pages {
 namespace ptz_overlay_layer {
 
 constexpr double kZoneShare = 0.35;
 constexpr double kHandleShare = 0.15;
-
-QColor withAlpha(QColor colour, double opacity) {
-  colour.setAlphaF(static_cast<float>(opacity));
-  return colour;
-}
 
 // The cell of the page under `point` (layer coordinates); -1 outside every cell.
 int pageIndexAt(LayoutMode layout, const QRectF& area, QPointF point) {
@@ -114,10 +110,10 @@ void PtzOverlayLayer::rebuild() {
   JoystickConfig config;
   config.zoneR = kZoneShare * box->side;
   config.handleR = kHandleShare * box->side;
-  config.backgroundColor = withAlpha(Qt::black, 0.34);
-  config.borderColor = withAlpha(Qt::white, 0.24);
-  config.buttonColor = withAlpha(Qt::white, 0.72);
-  config.centerColor = withAlpha(primary, 0.82);
+  config.backgroundColor = widgets::withOpacity(Qt::black, 0.34);
+  config.borderColor = widgets::withOpacity(Qt::white, 0.24);
+  config.buttonColor = widgets::withOpacity(Qt::white, 0.72);
+  config.centerColor = widgets::withOpacity(primary, 0.82);
   if (shell::AppGlobal::packageInfo().appName == "Faldor") config.operationColor = primary;
   config.isActivate = true;
   config.isSupportHorizontal = capabilities->horizontal;

@@ -207,9 +207,8 @@ bool PtzOverlayLayer::eventFilter(QObject* watched, QEvent* event) {
       if (!watched->isWidgetType() || area == nullptr) break;
       auto* widget = static_cast<QWidget*>(watched);
       if (widget != area && !area->isAncestorOf(widget)) break;
-      const QPointF global = event->type() == QEvent::Enter ? static_cast<QEnterEvent*>(event)->globalPosition()
-                                                           : static_cast<QMouseEvent*>(event)->globalPosition();
-      trackPointer(global);
+      // Some widgets send a bare Enter event; only positioned events move the hover.
+      if (auto* pointer = dynamic_cast<QSinglePointEvent*>(event)) trackPointer(pointer->globalPosition());
       break;
     }
     case QEvent::Leave:

@@ -195,12 +195,6 @@ void AppVideoPreviewLogic::cancelPtzKeyboardControl() {
   _activePtzKeyboardDirection = DirectionMovement::center;
 }
 
-void AppVideoPreviewLogic::cancelPtzOverlayControl() {
-  _ptzOverlayTarget.reset();
-  _activePtzOverlayDirection = DirectionMovement::center;
-  _activePtzOverlayIndex = -1;
-}
-
 std::shared_ptr<model::DeviceModel> AppVideoPreviewLogic::getPresetTargetDevice() const { return nullptr; }
 std::optional<std::string> AppVideoPreviewLogic::getPresetUid() const { return std::nullopt; }
 void AppVideoPreviewLogic::ensurePresetPositionList() {}

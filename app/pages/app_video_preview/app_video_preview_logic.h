@@ -239,7 +239,7 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   // ---- later parts of the page (they answer nothing until built) ----
   QCoro::Task<LivePreviewDropResult> dropDeviceToPreviewSlot(LivePreviewDragPayload payload, int position);
   void cancelPtzKeyboardControl();
-  void cancelPtzOverlayControl();
+  void cancelPtzOverlayControl(std::optional<int> globalIndex = std::nullopt);
   void cancelTimedTimer();
 
   // ---- drops and list selection ----
@@ -463,6 +463,21 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   // The axes of a main-grid cell's overlay: none while the overlay switch is off or the
   // layout has more than 16 cells.
   std::optional<LivePtzOverlayCapabilities> ptzOverlayCapabilitiesForIndex(int globalIndex) const;
+  // ---- ptz overlay ----
+  // A cell's overlay joystick reported a direction (center when released): the cell's
+  // camera becomes the target and moves; center or a direction the cell cannot move
+  // ends the overlay movement of that cell.
+  void handlePtzOverlayDirection(int globalIndex, DirectionMovement direction);
+  void handleLiveExtensionPtzOverlayDirection(const LiveExtensionWindowContext& context, int localIndex,
+                                              DirectionMovement direction);
+  // A press on an overlay joystick switches the grid's cell drags off until release.
+  void setPtzOverlayPointerActive(bool active);
+  // The pointer entered (left) a cell's overlay; leaving stops the cell's movement.
+  void updatePtzOverlayHover(int globalIndex, bool hovering);
+  // Makes the slot's device (and NVR channel, and motor) the page's selection.
+  void _syncPtzOverlaySelection(const PtzOverlaySlot& slot);
+  // The cell whose overlay moves a camera now; -1 none.
+  int activePtzOverlayIndex() const { return _activePtzOverlayIndex; }
 
   // ---- NVR live play, waiting cells and stream mode ----
   // Stops one channel of an NVR (only the native player's cells) or, with -1, every
@@ -563,6 +578,10 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   int _activePtzOverlayIndex = -1;
   bool _restorePtzOverlayDragDrop = false;
   bool _selectingPtzOverlayTarget = false;
+  // ---- ptz overlay ----
+  void _applyPtzOverlayDirection(int globalIndex, const std::optional<PtzOverlaySlot>& slot,
+                                 std::optional<LivePtzOverlayCapabilities> capabilities, DirectionMovement direction);
+  QPointer<QObject> _ptzOverlayPointerGrid;  // the grid whose drags a pressed overlay switched off
   bool _skipNvrMultiMainStreamWarning = false;
   int _playAllBatchId = 0;
   std::set<std::string> _scheduledDeferredPlayAllStarts;

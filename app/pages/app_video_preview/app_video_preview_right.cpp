@@ -22,6 +22,7 @@
 #include "model/records/user_model.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
+#include "device/camera_device/camera_device.h"
 #include "pages/app_video_preview/app_video_preview_logic.h"
 #include "pages/app_video_preview/live_device_lookup.h"
 #include "pages/app_video_preview/nvr_channel_availability.h"

@@ -8,6 +8,7 @@
 #include "pages/app_video_preview/app_video_preview_logic.h"
 #include "pages/app_video_preview/views/live_drop_overlay.h"
 #include "pages/app_video_preview/views/live_grid_binding.h"
+#include "pages/app_video_preview/views/ptz/ptz_overlay_layer.h"
 #include "pages/app_video_preview/views/timed_out_action_overlay.h"
 #include "pages/chrome/theme_access.h"
 #include "pages/services/texture_source.h"
@@ -83,6 +84,7 @@ TheLift::TheLift(AppVideoPreviewLogic& controller, engine::TextureSource* textur
   binding_ = std::make_unique<LiveGridBinding>(controller, textures, _allVideosIndexShow, _allVideosTitleShow,
                                                colourOf(currentTheme().primary));
   binding_->grid()->setParent(layers_);
+  new PtzOverlayLayer(controller, layers_);
   waiting_ = new TimedOutActionOverlay(controller, SlotCellKind::waiting, layers_);
   ended_ = new TimedOutActionOverlay(controller, SlotCellKind::ended, layers_);
   drop_ = new LiveDropOverlay(controller, layers_);

@@ -328,6 +328,5 @@ void AppVideoPreviewLogic::savePositions() {
 QCoro::Task<void> AppVideoPreviewLogic::temporaryAdjustHightResolution(int64_t, bool) { co_return; }
 void AppVideoPreviewLogic::autoResolutionUpdate() {}
 QCoro::Task<void> AppVideoPreviewLogic::autoNvrResolutionUpdate() { co_return; }
-bool AppVideoPreviewLogic::handlePtzKeyboardEvent(const QKeyEvent&) { return false; }
 
 }  // namespace pages

@@ -162,12 +162,6 @@ QCoro::Task<void> AppVideoPreviewLogic::_onCurrentLayoutModeChanged(LayoutMode) 
 
 // ---- later parts: nothing until built ----
 
-void AppVideoPreviewLogic::cancelPtzKeyboardControl() {
-  _pressedPtzKeyIds.clear();
-  _ptzKeyboardTarget.reset();
-  _activePtzKeyboardDirection = DirectionMovement::center;
-}
-
 void AppVideoPreviewLogic::cancelPtzOverlayControl() {
   _ptzOverlayTarget.reset();
   _activePtzOverlayDirection = DirectionMovement::center;

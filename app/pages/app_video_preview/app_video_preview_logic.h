@@ -44,6 +44,7 @@
 #include "pages/app_video_preview/serial_chain.h"
 #include "pages/app_video_preview/the_lift_key_hooks.h"
 #include "pages/services/page_controls.h"
+#include "pages/services/ptz_keyboard_settings.h"
 #include "widgets/device_list/app_device_logic.h"
 
 namespace engine {
@@ -448,6 +449,16 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   // The axes of a main-grid cell's overlay: none while the overlay switch is off or the
   // layout has more than 16 cells.
   std::optional<LivePtzOverlayCapabilities> ptzOverlayCapabilitiesForIndex(int globalIndex) const;
+  // ---- ptz keyboard ----
+  // The selected device seen through a cell that shows it (the focused cell first, then
+  // the selected ones); none outside live play, during a calibration or without a cell.
+  std::optional<PtzControlTarget> _resolvePtzKeyboardTarget() const;
+  // Moves in the direction of the last bound key still held, or ends keyboard control.
+  void _applyLatestPtzKeyboardDirection();
+  static std::optional<DirectionMovement> _directionForPtzAction(std::optional<PtzKeyboardAction> action);
+  static bool _isEditableTextFocused();
+  const std::vector<int64_t>& pressedPtzKeyIds() const { return _pressedPtzKeyIds; }
+  DirectionMovement activePtzKeyboardDirection() const { return _activePtzKeyboardDirection; }
 
   // ---- parts ----
   const LivePageServices& services() const { return services_; }
@@ -491,7 +502,7 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   std::map<std::string, int64_t> _lastNvrWaitingRetryAt;
   std::set<std::string> _timedOutStopDeviceIds;
   std::map<std::string, LiveSharedTaskPtr> _timedOutCleanupTasks;
-  std::vector<int> _pressedPtzKeyIds;
+  std::vector<int64_t> _pressedPtzKeyIds;
   std::optional<PtzControlTarget> _ptzKeyboardTarget;
   DirectionMovement _activePtzKeyboardDirection = DirectionMovement::center;
   std::optional<PtzControlTarget> _ptzOverlayTarget;
@@ -499,6 +510,8 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   int _activePtzOverlayIndex = -1;
   bool _restorePtzOverlayDragDrop = false;
   bool _selectingPtzOverlayTarget = false;
+  // ---- ptz keyboard ----
+  std::optional<PtzKeyboardProfile> _activePtzKeyboardProfile;
   bool _skipNvrMultiMainStreamWarning = false;
   int _playAllBatchId = 0;
   std::set<std::string> _scheduledDeferredPlayAllStarts;

@@ -152,6 +152,9 @@ PtzKeyDialog::PtzKeyDialog(PtzKeyDialogModel model, QWidget* parent)
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setMaximumWidth(kContentWidth);
   scroll->setWidget(content);
+  scroll->viewport()->setAutoFillBackground(false);
+  content->setAutoFillBackground(false);
+  scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
   scroll->setMinimumHeight(content->sizeHint().height());
   card.body->addWidget(scroll);
 
@@ -205,17 +208,15 @@ QWidget* PtzKeyDialog::buildTitle() {
 }
 
 QWidget* PtzKeyDialog::buildScope() {
-  const QColor primary = colourOf(currentTheme().primary);
   auto* box = new QWidget;
   box->setObjectName(QStringLiteral("ptzKeyScope"));
   auto* row = new QHBoxLayout(box);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
-  auto segment = [&](PtzKeyboardConfigScope scope, const QIcon& icon, const char* label, const char* name) {
+  auto segment = [&](PtzKeyboardConfigScope scope, const char* label, const char* name) {
     auto* button = new QToolButton;
     button->setObjectName(QString::fromLatin1(name));
     button->setCheckable(true);
-    button->setIcon(icon);
     button->setIconSize(QSize(18, 18));
     button->setText(shell::trKey(label));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -228,9 +229,8 @@ QWidget* PtzKeyDialog::buildScope() {
     row->addWidget(button);
     return button;
   };
-  global_ = segment(PtzKeyboardConfigScope::global, glyphIcon(Glyph::globe, primary, 18), "所有设备", "ptzScopeGlobal");
-  device_ = segment(PtzKeyboardConfigScope::device, rowIcon(RowIcon::videoCamera, primary, 18), "当前设备",
-                    "ptzScopeDevice");
+  global_ = segment(PtzKeyboardConfigScope::global, "所有设备", "ptzScopeGlobal");
+  device_ = segment(PtzKeyboardConfigScope::device, "当前设备", "ptzScopeDevice");
   return box;
 }
 
@@ -271,6 +271,8 @@ void PtzKeyDialog::redraw() {
   for (QToolButton* segment : {global_, device_}) {
     const bool on = (segment == global_) == (model_.scope() == PtzKeyboardConfigScope::global);
     segment->setChecked(on);
+    const QColor ink = on ? QColor(Qt::white) : primary;
+    segment->setIcon(segment == global_ ? glyphIcon(Glyph::globe, ink, 18) : rowIcon(RowIcon::videoCamera, ink, 18));
     segment->setStyleSheet(QStringLiteral("QToolButton{border:1px solid %1;padding:4px;%2}")
                                .arg(primary.name(), on ? QStringLiteral("background:%1;color:white;").arg(primary.name())
                                                        : QStringLiteral("color:%1;").arg(primary.name())));

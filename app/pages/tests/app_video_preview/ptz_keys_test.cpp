@@ -233,6 +233,13 @@ TEST_F(PtzKeysTest, EndingControlStopsTheMoveAndForgetsHeldKeys) {
   EXPECT_FALSE(up(Qt::Key_Right));
   EXPECT_EQ(sent().size(), 2u);
 
+  // Another motor chosen in the panel ends control with one stop.
+  EXPECT_TRUE(down(Qt::Key_Left));
+  QCoro::waitFor(controller->stopPtzMovementBeforeSwitchMotor(1));
+  EXPECT_EQ(sent().size(), 4u);
+  EXPECT_EQ(sent().back(), stop("CAM1", D::left));
+  EXPECT_TRUE(controller->pressedPtzKeyIds().empty());
+
   // The target changing under a held key ends control too.
   EXPECT_TRUE(down(Qt::Key_Right));
   EXPECT_TRUE(down(Qt::Key_Up));

@@ -323,8 +323,4 @@ void AppVideoPreviewLogic::savePositions() {
   saver.savePositions(targets);
 }
 
-// ---- the cells' later features: nothing until built ----
-
-bool AppVideoPreviewLogic::handlePtzKeyboardEvent(const QKeyEvent&) { return false; }
-
 }  // namespace pages

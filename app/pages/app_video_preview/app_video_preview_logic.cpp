@@ -189,12 +189,6 @@ QCoro::Task<void> AppVideoPreviewLogic::_onCurrentLayoutModeChanged(LayoutMode) 
 
 // ---- later parts: nothing until built ----
 
-void AppVideoPreviewLogic::cancelPtzKeyboardControl() {
-  _pressedPtzKeyIds.clear();
-  _ptzKeyboardTarget.reset();
-  _activePtzKeyboardDirection = DirectionMovement::center;
-}
-
 std::shared_ptr<model::DeviceModel> AppVideoPreviewLogic::getPresetTargetDevice() const { return nullptr; }
 std::optional<std::string> AppVideoPreviewLogic::getPresetUid() const { return std::nullopt; }
 void AppVideoPreviewLogic::ensurePresetPositionList() {}

@@ -46,6 +46,7 @@
 #include "pages/app_video_preview/serial_chain.h"
 #include "pages/app_video_preview/the_lift_key_hooks.h"
 #include "pages/services/page_controls.h"
+#include "pages/services/ptz_keyboard_settings.h"
 #include "widgets/device_list/app_device_logic.h"
 
 namespace engine {
@@ -527,6 +528,16 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   QCoro::Task<void> autoNvrResolutionUpdate();
   // The texture ids of the visible page (the grid's, else the page's cells).
   std::vector<int64_t> _currentPageTextureIds() const;
+  // ---- ptz keyboard ----
+  // The selected device seen through a cell that shows it (the focused cell first, then
+  // the selected ones); none outside live play, during a calibration or without a cell.
+  std::optional<PtzControlTarget> _resolvePtzKeyboardTarget() const;
+  // Moves in the direction of the last bound key still held, or ends keyboard control.
+  void _applyLatestPtzKeyboardDirection();
+  static std::optional<DirectionMovement> _directionForPtzAction(std::optional<PtzKeyboardAction> action);
+  static bool _isEditableTextFocused();
+  const std::vector<int64_t>& pressedPtzKeyIds() const { return _pressedPtzKeyIds; }
+  DirectionMovement activePtzKeyboardDirection() const { return _activePtzKeyboardDirection; }
 
   // ---- parts ----
   const LivePageServices& services() const { return services_; }
@@ -570,7 +581,7 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   std::map<std::string, int64_t> _lastNvrWaitingRetryAt;
   std::set<std::string> _timedOutStopDeviceIds;
   std::map<std::string, LiveSharedTaskPtr> _timedOutCleanupTasks;
-  std::vector<int> _pressedPtzKeyIds;
+  std::vector<int64_t> _pressedPtzKeyIds;
   std::optional<PtzControlTarget> _ptzKeyboardTarget;
   DirectionMovement _activePtzKeyboardDirection = DirectionMovement::center;
   std::optional<PtzControlTarget> _ptzOverlayTarget;
@@ -582,6 +593,8 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   void _applyPtzOverlayDirection(int globalIndex, const std::optional<PtzOverlaySlot>& slot,
                                  std::optional<LivePtzOverlayCapabilities> capabilities, DirectionMovement direction);
   QPointer<QObject> _ptzOverlayPointerGrid;  // the grid whose drags a pressed overlay switched off
+  // ---- ptz keyboard ----
+  std::optional<PtzKeyboardProfile> _activePtzKeyboardProfile;
   bool _skipNvrMultiMainStreamWarning = false;
   int _playAllBatchId = 0;
   std::set<std::string> _scheduledDeferredPlayAllStarts;

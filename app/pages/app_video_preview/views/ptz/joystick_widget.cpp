@@ -71,7 +71,8 @@ void JoystickWidget::release() {
 }
 
 void JoystickWidget::report() {
-  if (config_.onHandleListener) config_.onHandleListener(state_.direction);
+  // A copy: the listener may rebuild the configuration (setConfig) while it runs.
+  if (const auto listener = config_.onHandleListener) listener(state_.direction);
   update();
 }
 

@@ -7,6 +7,7 @@
 #include "core/coro.h"
 #include "core/service_locator.h"
 #include "pages/app_video_preview/app_video_preview_logic.h"
+#include "pages/app_video_preview/views/ptz/ptz_key_dialog.h"
 #include "pages/app_video_preview/views/right/device_row.h"
 #include "pages/app_video_preview/views/right/ptz_section.h"
 #include "pages/app_video_preview/views/right/row_text.h"
@@ -50,6 +51,9 @@ TheRight* TheRight::create(QWidget* parent) {
     return extensions && !extensions->windowSummaries().empty();
   };
   context.quickActions = shell::AppGlobal::brandConfig().enableLiveListQuickActions;
+  context.openPtzKeyboard = [controller](QWidget* parent, const std::string& deviceId) {
+    core::launch(showPtzKeyboardSettingsDialog(parent, deviceId, controller), "PTZ key dialog");
+  };
   return new TheRight(std::move(context), parent);
 }
 

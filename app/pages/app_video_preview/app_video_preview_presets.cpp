@@ -47,7 +47,7 @@ constexpr int kPresetSnapshotChecks = 5;
 constexpr auto kPresetSyncDelay = 3s;
 constexpr int kPresetCruisePlanWords = 21;
 constexpr double kPresetSnapshotScale = 0.5;
-constexpr const char* kPresetPlaceholderPicture = ":/icons/preset_placeholder.png";
+constexpr const char* kPresetPlaceholderPicture = ":/icons/mask_device_unknown.png";
 
 constexpr const char* kPresetCruiseBusy = "巡航中，暂时无法编辑";
 constexpr const char* kPresetLowBatteryText = "设备当前电量过低，云台无法使用，请及时充电！";
@@ -79,12 +79,16 @@ void sendPresetCommand(QCoro::Task<bool> command, const char* what) {
 QCoro::Task<std::optional<bool>> askPresetQuestion(
     std::function<QCoro::Task<std::optional<bool>>(QString, QString, QString)> hook, QString title, QString cancel,
     QString confirm) {
-  if (hook) co_return co_await hook(std::move(title), std::move(cancel), std::move(confirm));
+  if (hook) {
+    auto asked = hook(std::move(title), std::move(cancel), std::move(confirm));
+    co_return co_await std::move(asked);
+  }
   LiveQuestion question;
   question.title = shell::trKey(title.toStdString());
   if (!cancel.isEmpty()) question.buttons.push_back({"presetCancel", shell::trKey(cancel.toStdString()), 0});
   question.buttons.push_back({"presetConfirm", shell::trKey(confirm.toStdString()), 1, true});
-  const auto answer = co_await askLiveQuestion(std::move(question));
+  auto asked = askLiveQuestion(std::move(question));
+  const auto answer = co_await std::move(asked);
   if (!answer.value) co_return std::nullopt;
   co_return *answer.value == 1;
 }
@@ -187,11 +191,13 @@ QCoro::Task<bool> presetCommand(const AppVideoPreviewState& st, int64_t nvrComma
   if (st.isNVR.value()) {
     auto* devices = core::tryFind<model::IDeviceProvider>();
     if (devices == nullptr) co_return false;
-    co_return co_await devices->setNVRPTZ(own, st.realNVRCamera.value(), nvrCommand, nvrParam);
+    auto sending = devices->setNVRPTZ(own, st.realNVRCamera.value(), nvrCommand, nvrParam);
+    co_return co_await std::move(sending);
   }
   auto* motors = core::tryFind<model::IMotorProvider>();
   if (motors == nullptr) co_return false;
-  co_return co_await camera(*motors, own);
+  auto sending = camera(*motors, own);
+  co_return co_await std::move(sending);
 }
 
 std::optional<std::shared_ptr<model::PresetModel>> presetOfSlot(const AppVideoPreviewState& st, int slot) {
@@ -242,9 +248,11 @@ QCoro::Task<void> AppVideoPreviewLogic::onClickPresetItem(int slot) {
         for (const auto& p : line)
           points.push_back(model::Json{{"num", p->num}, {"speed", p->speed.value()}, {"time", p->time.value()}});
         if (auto* settings = core::tryFind<model::IDeviceSettingProvider>()) {
-          (void)co_await settings->setPresetCruiseLine(own, points);
+          auto setting = settings->setPresetCruiseLine(own, points);
+          (void)co_await std::move(setting);
           CORE_GUARD_OR_RETURN(self);
-          (void)co_await settings->getPresetCruiseLine(own);
+          auto reading = settings->getPresetCruiseLine(own);
+          (void)co_await std::move(reading);
           CORE_GUARD_OR_RETURN(self);
         }
       }
@@ -260,13 +268,15 @@ QCoro::Task<void> AppVideoPreviewLogic::onClickPresetItem(int slot) {
     if (selected && selected->ownDevice().isSupportPresetCruise.value()) {
       const auto own = selected->ownDeviceModel();
       if (auto* settings = core::tryFind<model::IDeviceSettingProvider>()) {
-        (void)co_await settings->getPresetCruiseLinePoints(own);
+        auto reading = settings->getPresetCruiseLinePoints(own);
+        (void)co_await std::move(reading);
         CORE_GUARD_OR_RETURN(self);
         const auto& cruisePoints = own->presetCruisePoints.value();
         if (std::none_of(cruisePoints.begin(), cruisePoints.end(), [](int64_t p) { return p == 1; })) {
           own->presetCruisePlanEnable.set(0);
-          (void)co_await settings->setPresetCruisePlan(own, model::JsonList(kPresetCruisePlanWords, model::Json(0)),
-                                                       model::Json(0));
+          auto clearing = settings->setPresetCruisePlan(own, model::JsonList(kPresetCruisePlanWords, model::Json(0)),
+                                                        model::Json(0));
+          (void)co_await std::move(clearing);
           CORE_GUARD_OR_RETURN(self);
         }
       }
@@ -284,7 +294,8 @@ QCoro::Task<void> AppVideoPreviewLogic::onClickPresetItem(int slot) {
       // An NVR forgets the stored position whatever the NVR answered.
       if (devices != nullptr && (cleared || st.isNVR.value())) {
         const std::string forget = st.isNVR.value() ? id : (selected ? selected->ownDevice().id : id);
-        (void)co_await devices->configDeviceKanShou(forget, model::Json());
+        auto forgetting = devices->configDeviceKanShou(forget, model::Json());
+        (void)co_await std::move(forgetting);
       }
     }
     co_return;
@@ -461,7 +472,8 @@ QCoro::Task<void> AppVideoPreviewLogic::_showKanshouAlert(int slot) {
     CORE_GUARD_OR_RETURN(self);
     if (!set) co_return;
     if (devices != nullptr) {
-      (void)co_await devices->configDeviceKanShou(id, model::Json(number));
+      auto storing = devices->configDeviceKanShou(id, model::Json(number));
+      (void)co_await std::move(storing);
       CORE_GUARD_OR_RETURN(self);
     }
     st.isKanshouEdit.set(false);
@@ -471,7 +483,8 @@ QCoro::Task<void> AppVideoPreviewLogic::_showKanshouAlert(int slot) {
     st.kanshouIndex.set(0);
     co_return;
   }
-  const auto stored = co_await devices->getDeviceKanShou(id);
+  auto reading = devices->getDeviceKanShou(id);
+  const auto stored = co_await std::move(reading);
   CORE_GUARD_OR_RETURN(self);
   st.kanshouIndex.set(int(stored.value_or(0)));
 }
@@ -664,7 +677,8 @@ QCoro::Task<void> fetchCloudPictures(QPointer<AppVideoPreviewLogic> self, std::s
   auto* devices = core::tryFind<model::IDeviceProvider>();
   if (devices == nullptr || !self) co_return;
   self->state().isLoadingPreset.set(true);
-  const auto answer = co_await devices->requestPresetImage(model::Json(uid));
+  auto asking = devices->requestPresetImage(model::Json(uid));
+  const auto answer = co_await std::move(asking);
   if (!self) co_return;
   self->state().isLoadingPreset.set(false);
   if (!answer) co_return;
@@ -677,7 +691,8 @@ QCoro::Task<void> fetchCloudPictures(QPointer<AppVideoPreviewLogic> self, std::s
     auto progress = [self](int64_t received, int64_t total) {
       if (self && total > 0 && received >= total) core::launch(self->_refreshPresetData(), "preset list");
     };
-    const bool done = co_await downloadFileBytes(progress, *path, url.get<std::string>());
+    auto downloading = downloadFileBytes(progress, *path, url.get<std::string>());
+    const bool done = co_await std::move(downloading);
     if (!self) co_return;
     if (!done) KQLog::warn("预置位图片下载失败");
   }
@@ -699,7 +714,8 @@ QCoro::Task<void> AppVideoPreviewLogic::_dealWithPresetWatchPosition() {
     st.isSupportKanshou.set(true);
     int stored = 0;
     if (auto* devices = core::tryFind<model::IDeviceProvider>()) {
-      const auto remembered = co_await devices->getDeviceKanShou(*uid);
+      auto reading = devices->getDeviceKanShou(*uid);
+      const auto remembered = co_await std::move(reading);
       CORE_GUARD_OR_RETURN(self);
       stored = int(remembered.value_or(0));
     }

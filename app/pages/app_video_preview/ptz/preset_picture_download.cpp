@@ -46,7 +46,10 @@ QCoro::Task<bool> downloadFileBytes(PresetPictureDownload::Progress progress, QS
   auto settings = cloud_api::http::ClientSettings::withTimeouts("", kTimeout);
   settings.maxAnswerBytes = PresetPictureDownload::maxBytes;
   cloud_api::http::HttpClient client(std::move(settings));
-  const auto result = co_await client.get(url);
+  cloud_api::http::RequestOptions request;
+  request.path = url;
+  auto getting = client.send(std::move(request));
+  const auto result = co_await std::move(getting);
   if (!result.ok() || !result.response().data.is_string()) {
     KQLog::file("下载失败,无数据", "PC");
     co_return false;

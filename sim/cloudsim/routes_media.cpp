@@ -4,6 +4,8 @@
 // "authkey" in the body or, where the body has none, by the "uid" and "token"
 // headers, within the region of the host addressed; devices answer from their
 // `cloud` block.
+#include <algorithm>
+#include <filesystem>
 #include <httplib.h>
 
 #include <atomic>
@@ -73,6 +75,22 @@ std::optional<Device> ownDevice(const CloudState& state, const Account& account,
     return std::nullopt;
   }
   return device;
+}
+
+// The preset pictures uploaded for a device: (number, file name "Preset_<uid>_<n>.jpg").
+std::vector<std::pair<int, std::string>> uploadedPresetPictures(const CloudState& state, const std::string& uid) {
+  std::vector<std::pair<int, std::string>> found;
+  const std::string folder = textOf(state.fixture(), "uploadFolder");
+  if (folder.empty() || uid.empty() || !std::filesystem::is_directory(folder)) return found;
+  const std::string prefix = "Preset_" + uid + "_";
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) != 0 || !name.ends_with(".jpg")) continue;
+    const std::string number = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+    if (number.size() == 1 && number[0] >= '1' && number[0] <= '5') found.emplace_back(number[0] - '0', name);
+  }
+  std::sort(found.begin(), found.end());
+  return found;
 }
 
 Json cloudOf(const Device& device) {
@@ -180,14 +198,35 @@ void addMediaRoutes(Routes& routes) {
     if (ownDevice(state, account, body, "uid", response))
       ok(response, Json{{"token", "preset-upload-" + textOf(body, "uid") + "-" + textOf(body, "index")}});
   });
-  userPost(routes, "/D001/show", [](auto& state, const Account& account, auto&, auto& response, const Json& body) {
-    if (const auto device = ownDevice(state, account, body, "uid", response)) {
-      const Json cloud = cloudOf(*device);
-      ok(response, Json{{"data", cloud.is_object() ? cloud.value("presets", Json::array()) : Json::array()}});
+  // The answer is a map "Preset_<uid>_<n>" -> picture address: the device's fixture
+  // presets ({"index", "url"}, a relative url below this server) and the pictures
+  // uploaded for it (served at "/objects/<key>").
+  userPost(routes, "/D001/show", [](auto& state, const Account& account, const httplib::Request& request,
+                                    auto& response, const Json& body) {
+    const auto device = ownDevice(state, account, body, "uid", response);
+    if (!device) return;
+    const std::string uid = textOf(body, "uid");
+    Json pictures = Json::object();
+    const Json cloud = cloudOf(*device);
+    const Json presets = cloud.is_object() ? cloud.value("presets", Json::array()) : Json::array();
+    for (const Json& preset : presets) {
+      if (!preset.is_object()) continue;
+      std::string url = textOf(preset, "url");
+      if (url.rfind("http", 0) != 0) url = hostUrl(request) + "/" + url;
+      pictures["Preset_" + uid + "_" + textOf(preset, "index")] = url;
     }
+    for (const auto& [number, key] : uploadedPresetPictures(state, uid))
+      pictures["Preset_" + uid + "_" + std::to_string(number)] = hostUrl(request) + "/objects/" + key;
+    answer(response, 200, pictures);
   });
+  // Forgets the uploaded picture of the preset "index" (1 to 5).
   userPost(routes, "/D001/delete", [](auto& state, const Account& account, auto&, auto& response, const Json& body) {
-    if (ownDevice(state, account, body, "uid", response)) ok(response);
+    if (!ownDevice(state, account, body, "uid", response)) return;
+    const std::string uid = textOf(body, "uid");
+    for (const auto& [number, key] : uploadedPresetPictures(state, uid))
+      if (std::to_string(number) == textOf(body, "index"))
+        std::filesystem::remove(std::filesystem::path(textOf(state.fixture(), "uploadFolder")) / key);
+    ok(response);
   });
 
   // Alarm sounds: the payload must be JSON text with the sound's name and save time.

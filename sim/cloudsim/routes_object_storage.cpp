@@ -52,6 +52,16 @@ void addObjectStorageRoutes(Routes& routes) {
     }
     answer(response, 200, Json{{"code", 200}, {"key", key}});
   });
+  // What was uploaded, by its key (pictures as JPEG).
+  routes.get(R"(/objects/([^/]+))", [&state](const httplib::Request& request, httplib::Response& response, const Json&) {
+    const std::string key = request.matches[1];
+    const std::string folder = textOf(state.fixture(), "uploadFolder");
+    std::ifstream in(std::filesystem::path(folder) / key, std::ios::binary);
+    if (folder.empty() || !plainName(key) || !in) return answer(response, 404, Json{{"code", 404}});
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    response.status = 200;
+    response.set_content(bytes, key.ends_with(".jpg") ? "image/jpeg" : "application/octet-stream");
+  });
 }
 
 }  // namespace cloudsim

@@ -136,7 +136,8 @@ TEST_F(CloudsimMediaTest, SoundsPresetsAndTheCloudArea) {
 
   EXPECT_EQ(await(client->requestPresetToken("100001", kOwnerKey, kCloudDevice, "1")).data["token"],
             "preset-upload-RVXA-000101-KQWTE-1");
-  EXPECT_EQ(await(client->requestPresetImage("100001", kOwnerKey, kCloudDevice)).data["data"][0]["index"], "1");
+  EXPECT_EQ(await(client->requestPresetImage("100001", kOwnerKey, kCloudDevice)).data["Preset_RVXA-000101-KQWTE_1"],
+            sim_->baseUrl() + "/files/preset-1.jpg");
   EXPECT_EQ(await(client->requestDeletePresetImage("100001", kOwnerKey, kCloudDevice, "1")).statusCode, 200);
 
   const HttpAnswer area = await(client->requestlicensekey(kOwner, kOwnerKey, kCloudDevice, nullptr));

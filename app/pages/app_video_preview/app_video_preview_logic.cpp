@@ -141,6 +141,9 @@ void AppVideoPreviewLogic::onClose() {
   _activePlayModeWorker.cancel();
   _playerCommandStream.reset();
   // The close chain: the preset sheet, the video panel, then the base.
+  stopQueryStatusTimer();
+  for (auto& action : _presetDelayedActions) action.cancel();
+  _presetDelayedActions.clear();
   closeTheLiftLogic();
   if (core::tryFind<ILivePreviewControl>() == this) (void)core::Locator::global().deleteInstance<ILivePreviewControl>();
   SuperPutController::onClose();
@@ -189,10 +192,6 @@ QCoro::Task<void> AppVideoPreviewLogic::_onCurrentLayoutModeChanged(LayoutMode) 
 
 // ---- later parts: nothing until built ----
 
-std::shared_ptr<model::DeviceModel> AppVideoPreviewLogic::getPresetTargetDevice() const { return nullptr; }
-std::optional<std::string> AppVideoPreviewLogic::getPresetUid() const { return std::nullopt; }
-void AppVideoPreviewLogic::ensurePresetPositionList() {}
-std::optional<QString> AppVideoPreviewLogic::getPresetFilePath(const QString&, int) const { return std::nullopt; }
 QCoro::Task<bool> AppVideoPreviewLogic::locatePageShareSession(std::string) { co_return false; }
 
 }  // namespace pages

@@ -546,6 +546,42 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   const std::set<std::string>& pendingLiveReconnectDeviceIds() const { return _pendingLiveReconnectDeviceIds; }
   static widgets::DeviceVideoSyncService& sync() { return LivePageSources::sync(); }
 
+  // ---- preset sheet ----
+  // The operations the sheet's view calls are the PresetSheetLogic overrides.
+  void onClickPresetEditButton() override;
+  void onClickKanshouEdit() override;
+  QCoro::Task<void> onClickPresetItem(int slot) override;
+  QCoro::Task<void> onClickCruiseButton() override;
+  QCoro::Task<void> onClickVerticalButton() override;
+  QCoro::Task<void> onClickHorizontalButton() override;
+  QCoro::Task<void> onClickPtzAdjust() override;
+  // The 1 s status poll of the cruises and the calibration.
+  void startQueryStatusTimer();
+  void stopQueryStatusTimer();
+  bool queryStatusTimerActive() const { return _queryTimer.isActive(); }
+  // The app went to the background: the poll stops.
+  void onPaused();
+  void _setPresetPosition(int slot, const std::string& value);
+  QCoro::Task<void> _refreshPresetDataProtrait();
+  QCoro::Task<void> _refreshPresetData();
+  QCoro::Task<void> _cameraAddPresetSnapshot(int slot);
+  QCoro::Task<void> cameraDeletePresetSnapshot(int slot);
+  QCoro::Task<void> _showKanshouSetting();
+  QCoro::Task<void> _showKanshouAlert(int slot);
+  QCoro::Task<void> _cameraToPreset(int slot);
+  // The selected device's side of the preset pictures and the watch position.
+  QCoro::Task<void> _dealWithPresetWatchPosition();
+  QCoro::Task<void> preSyncPresetPosition();
+  QCoro::Task<void> syncPresetPosition();
+  QCoro::Task<void> syncKanshouPosition();
+  // A question of the sheet: true for the confirming button, false for the other,
+  // none when dismissed. Empty: the live page's question dialog.
+  std::function<QCoro::Task<std::optional<bool>>(QString title, QString cancel, QString confirm)> presetQuestion;
+  // The poll's timer and the sheet's delayed actions (cancelled by onClose).
+  core::TimerHandle _queryTimer;
+  std::vector<core::TimerHandle> _presetDelayedActions;
+  int _presetSelectionTick = 0;
+
  private:
   explicit AppVideoPreviewLogic(std::unique_ptr<AppVideoPreviewParts> parts);
   player_binding::AppPlayerDesktop& player() const { return *services_.player; }

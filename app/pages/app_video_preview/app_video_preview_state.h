@@ -27,6 +27,7 @@
 
 namespace model {
 class DeviceDesktop;
+class PresetModel;
 }
 namespace video_grid {
 class VideoLayoutManager;
@@ -121,6 +122,9 @@ class AppVideoPreviewState {
   // ---- device list (the right panel) ----
   // Every device of the account in the order being edited (the device lists follow it).
   core::Rx<std::vector<std::shared_ptr<model::DeviceModel>>> modelList;
+  // ---- preset sheet ----
+  // The presets the sheet's grid shows, ascending slot.
+  core::RxList<std::shared_ptr<model::PresetModel>> presetData;
 
   // The scene texture of a page of a layout; -1 when none is registered or the page
   // lies outside the layout.

@@ -1,0 +1,805 @@
+// The preset sheet's side of the live page controller: the five preset slots of the
+// selected camera (or NVR channel) with their pictures, the watch position, the three
+// cruises, the calibration of the head and the status poll that follows them.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPixmapCache>
+#include <chrono>
+#include <nlohmann/json.hpp>
+
+#include "core/clock.h"
+#include "core/coro.h"
+#include "core/overlay_messages.h"
+#include "core/service_locator.h"
+#include "device/basis_device.h"
+#include "logging/kq_log.h"
+#include "model/interface/i_device_provider.h"
+#include "model/interface/i_device_setting_provider.h"
+#include "model/interface/i_small_providers.h"
+#include "model/pc_utils/device_desktop_model.h"
+#include "model/providers/settings/motor_direction.h"
+#include "model/records/plan_model.h"
+#include "model/view_model/device_model.h"
+#include "pages/app_video_preview/app_video_preview_logic.h"
+#include "pages/app_video_preview/live_question_dialog.h"
+#include "pages/app_video_preview/ptz/preset_picture_download.h"
+#include "pages/app_video_preview/ptz/preset_slots.h"
+#include "player_binding/app_player_desktop.h"
+#include "shell/translations/tr.h"
+#include "stores/device_entry.h"
+#include "stores/device_manager.h"
+
+namespace pages {
+
+namespace app_video_preview_presets {
+
+using namespace std::chrono_literals;
+
+constexpr int64_t kPresetLowBattery = 20;
+constexpr auto kPresetSelectionHold = 2s;
+constexpr auto kPresetPollStartDelay = 5s;
+constexpr auto kPresetPollInterval = 1s;
+constexpr auto kPresetCruiseVisitInterval = 10s;
+constexpr auto kPresetCalibrationTime = 33s;
+constexpr auto kPresetSnapshotCheckInterval = 1s;
+constexpr int kPresetSnapshotChecks = 5;
+constexpr auto kPresetSyncDelay = 3s;
+constexpr int kPresetCruisePlanWords = 21;
+constexpr double kPresetSnapshotScale = 0.5;
+constexpr const char* kPresetPlaceholderPicture = ":/icons/mask_device_unknown.png";
+
+constexpr const char* kPresetCruiseBusy = "巡航中，暂时无法编辑";
+constexpr const char* kPresetLowBatteryText = "设备当前电量过低，云台无法使用，请及时充电！";
+constexpr const char* kPresetCalibrating = "矫正中，请等待矫正完毕再进行巡航";
+
+void presetSnack(const char* key) { (void)core::Snack::show(shell::trKey(key)); }
+
+bool presetLowBattery(const model::DeviceModel& device) {
+  const auto battery = device.batteryRate.value();
+  return battery && *battery < kPresetLowBattery;
+}
+
+bool presetDeviceConnected(const model::DeviceModel& device) {
+  return device.connectState.value() == model::DeviceConnectState::connected;
+}
+
+QString presetDocumentsRoot() { return QString::fromStdString(device::BasisDevice::documentsRoot().string()); }
+
+void removePresetFile(const QString& path) {
+  if (QFileInfo::exists(path)) (void)QFile::remove(path);
+}
+
+void sendPresetCommand(QCoro::Task<bool> command, const char* what) {
+  core::launch([](QCoro::Task<bool> task) -> QCoro::Task<void> { (void)co_await std::move(task); }(std::move(command)),
+               what);
+}
+
+// The sheet's question through the controller's hook, else the live page's dialog.
+QCoro::Task<std::optional<bool>> askPresetQuestion(
+    std::function<QCoro::Task<std::optional<bool>>(QString, QString, QString)> hook, QString title, QString cancel,
+    QString confirm) {
+  if (hook) {
+    auto asked = hook(std::move(title), std::move(cancel), std::move(confirm));
+    co_return co_await std::move(asked);
+  }
+  LiveQuestion question;
+  question.title = shell::trKey(title.toStdString());
+  if (!cancel.isEmpty()) question.buttons.push_back({"presetCancel", shell::trKey(cancel.toStdString()), 0});
+  question.buttons.push_back({"presetConfirm", shell::trKey(confirm.toStdString()), 1, true});
+  auto asked = askLiveQuestion(std::move(question));
+  const auto answer = co_await std::move(asked);
+  if (!answer.value) co_return std::nullopt;
+  co_return *answer.value == 1;
+}
+
+// Sets a status flag from a "1"/"0" report; other values leave it.
+void followPresetReport(core::Rx<bool>& flag, const std::optional<std::string>& report) {
+  if (report == "1") flag.set(true);
+  if (report == "0") flag.set(false);
+}
+
+}  // namespace app_video_preview_presets
+
+using namespace app_video_preview_presets;
+
+// ---- target, storage id, pictures, position list ----
+
+std::shared_ptr<model::DeviceModel> AppVideoPreviewLogic::getPresetTargetDevice() const {
+  const auto selected = state().deviceModel.value();
+  if (!selected) return nullptr;
+  if (!state().isNVR.value()) return selected->ownDeviceModel();
+  const int channel = state().realNVRCamera.value();
+  if (channel < 0 || size_t(channel) >= selected->nvrList.size()) return nullptr;
+  return selected->nvrList[size_t(channel)];
+}
+
+std::optional<std::string> AppVideoPreviewLogic::getPresetUid() const {
+  const auto target = getPresetTargetDevice();
+  if (!target) return std::nullopt;
+  if (state().isNVR.value() && !target->nvrId.empty()) return target->nvrId;
+  return target->id;
+}
+
+std::optional<QString> AppVideoPreviewLogic::getPresetFilePath(const QString& documentsFolder, int position) const {
+  const auto uid = getPresetUid();
+  if (!uid || uid->empty()) return std::nullopt;
+  return presetPicturePath(documentsFolder, *uid, position);
+}
+
+void AppVideoPreviewLogic::ensurePresetPositionList() {
+  auto target = getPresetTargetDevice();
+  if (!target && state().deviceModel.value()) target = state().deviceModel.value()->ownDeviceModel();
+  if (!target) return;
+  auto& list = target->presetPositionList;
+  if (list.size() == size_t(kPresetSlots)) return;
+  std::vector<std::string> positions = presetPositionsFromValue(target->presetValue.value());
+  for (size_t n = 0; n < list.size() && n < positions.size(); ++n) positions[n] = list[n];
+  list.assign(std::move(positions));
+}
+
+void AppVideoPreviewLogic::_setPresetPosition(int slot, const std::string& value) {
+  if (slot < 0 || slot >= kPresetSlots) return;
+  auto target = getPresetTargetDevice();
+  if (!target && state().deviceModel.value()) target = state().deviceModel.value()->ownDeviceModel();
+  if (!target) return;
+  ensurePresetPositionList();
+  target->presetPositionList.update([&](std::vector<std::string>& items) { items[size_t(slot)] = value; });
+  target->presetValue.set(presetValueFromPositions(target->presetPositionList.value()));
+}
+
+// The shown presets: a picture file per slot; an NVR channel's set slot without a
+// picture shows the placeholder.
+QCoro::Task<void> AppVideoPreviewLogic::_refreshPresetData() {
+  const auto uid = getPresetUid();
+  if (!uid) co_return;
+  const QString root = presetDocumentsRoot();
+  const bool nvr = state().isNVR.value();
+  std::vector<std::string> positions;
+  if (nvr) {
+    ensurePresetPositionList();
+    if (const auto target = getPresetTargetDevice()) positions = target->presetPositionList.value();
+    std::string joined;
+    for (const auto& p : positions) joined += p;
+    KQLog::file(*uid + " presetCruisePoints " + joined, "livePLAY");
+  }
+  std::vector<std::shared_ptr<model::PresetModel>> shown;
+  for (int n = 0; n < kPresetSlots; ++n) {
+    const auto path = presetPicturePath(root, *uid, n);
+    if (path && QFileInfo::exists(*path)) {
+      shown.push_back(std::make_shared<model::PresetModel>(path->toStdString(), n));
+    } else if (nvr && size_t(n) < positions.size() && positions[size_t(n)] == "1") {
+      shown.push_back(std::make_shared<model::PresetModel>(kPresetPlaceholderPicture, n));
+    }
+  }
+  state().presetData.assign(std::move(shown));
+}
+
+QCoro::Task<void> AppVideoPreviewLogic::_refreshPresetDataProtrait() { return _refreshPresetData(); }
+
+// ---- commands ----
+
+namespace app_video_preview_presets {
+
+// One preset command of the selected device: an NVR channel's "ipc_ptz" command, else
+// the camera command `camera` of the motor provider.
+QCoro::Task<bool> presetCommand(const AppVideoPreviewState& st, int64_t nvrCommand, int64_t nvrParam,
+                                std::function<QCoro::Task<bool>(model::IMotorProvider&, model::ModelPtr)> camera) {
+  const auto selected = st.deviceModel.value();
+  if (!selected) co_return false;
+  const auto own = selected->ownDeviceModel();
+  if (st.isNVR.value()) {
+    auto* devices = core::tryFind<model::IDeviceProvider>();
+    if (devices == nullptr) co_return false;
+    auto sending = devices->setNVRPTZ(own, st.realNVRCamera.value(), nvrCommand, nvrParam);
+    co_return co_await std::move(sending);
+  }
+  auto* motors = core::tryFind<model::IMotorProvider>();
+  if (motors == nullptr) co_return false;
+  auto sending = camera(*motors, own);
+  co_return co_await std::move(sending);
+}
+
+std::optional<std::shared_ptr<model::PresetModel>> presetOfSlot(const AppVideoPreviewState& st, int slot) {
+  std::optional<std::shared_ptr<model::PresetModel>> found;
+  for (const auto& preset : st.presetData.value())
+    if (preset && preset->index == slot) found = preset;
+  return found;
+}
+
+}  // namespace app_video_preview_presets
+
+QCoro::Task<void> AppVideoPreviewLogic::_cameraToPreset(int slot) {
+  const auto selected = state().deviceModel.value();
+  if (!selected) co_return;
+  if (presetLowBattery(selected->ownDevice())) {
+    presetSnack(kPresetLowBatteryText);
+    co_return;
+  }
+  auto* motors = core::tryFind<model::IMotorProvider>();
+  if (motors == nullptr) co_return;
+  sendPresetCommand(motors->toPresetLocation(slot, selected->ownDeviceModel()), "preset go-to");
+}
+
+// ---- taps on the grid ----
+
+QCoro::Task<void> AppVideoPreviewLogic::onClickPresetItem(int slot) {
+  auto self = core::guard(this);
+  auto& st = state();
+  if (!st.isPresetEdit.value() && st.isCruising.value()) {
+    presetSnack(kPresetCruiseBusy);
+    co_return;
+  }
+  const auto preset = presetOfSlot(st, slot);
+  const auto selected = st.deviceModel.value();
+  if (st.isPresetEdit.value()) {
+    // Deleting: a preset used by the cruise line is asked about first.
+    if (selected && selected->ownDevice().isSupportPresetCruise.value()) {
+      const auto own = selected->ownDeviceModel();
+      std::vector<std::shared_ptr<model::PresetCruiseLineModel>> line = own->actionPresetCruiseLine.value();
+      const bool used = std::any_of(line.begin(), line.end(), [&](const auto& p) { return p && p->num == slot + 1; });
+      if (used) {
+        auto asking = askPresetQuestion(presetQuestion, "该常看位已被巡航线引用，删除常看位时会同时删除对应的巡航点，确定删除吗？", "取消", "确定");
+        const auto answer = co_await std::move(asking);
+        CORE_GUARD_OR_RETURN(self);
+        if (answer != true) co_return;
+        std::erase_if(line, [&](const auto& p) { return !p || p->num == slot + 1; });
+        model::JsonList points;
+        for (const auto& p : line)
+          points.push_back(model::Json{{"num", p->num}, {"speed", p->speed.value()}, {"time", p->time.value()}});
+        if (auto* settings = core::tryFind<model::IDeviceSettingProvider>()) {
+          auto setting = settings->setPresetCruiseLine(own, points);
+          (void)co_await std::move(setting);
+          CORE_GUARD_OR_RETURN(self);
+          auto reading = settings->getPresetCruiseLine(own);
+          (void)co_await std::move(reading);
+          CORE_GUARD_OR_RETURN(self);
+        }
+      }
+    }
+    core::launch(cameraDeletePresetSnapshot(slot), "preset picture delete");
+    auto deleting = presetCommand(st, NvrPtzCommand::deletePreset, slot + 1,
+                                  [slot](model::IMotorProvider& m, model::ModelPtr d) {
+                                    return m.deletePresetLocation(slot, std::move(d));
+                                  });
+    const bool deleted = co_await std::move(deleting);
+    CORE_GUARD_OR_RETURN(self);
+    if (deleted) _setPresetPosition(slot, "0");
+    if (selected && selected->ownDevice().isSupportPresetCruise.value()) {
+      const auto own = selected->ownDeviceModel();
+      if (auto* settings = core::tryFind<model::IDeviceSettingProvider>()) {
+        auto reading = settings->getPresetCruiseLinePoints(own);
+        (void)co_await std::move(reading);
+        CORE_GUARD_OR_RETURN(self);
+        const auto& cruisePoints = own->presetCruisePoints.value();
+        if (std::none_of(cruisePoints.begin(), cruisePoints.end(), [](int64_t p) { return p == 1; })) {
+          own->presetCruisePlanEnable.set(0);
+          auto clearing = settings->setPresetCruisePlan(own, model::JsonList(kPresetCruisePlanWords, model::Json(0)),
+                                                        model::Json(0));
+          (void)co_await std::move(clearing);
+          CORE_GUARD_OR_RETURN(self);
+        }
+      }
+    }
+    if (st.presetData.empty()) st.isPresetEdit.set(false);
+    if (st.isSupportKanshou.value() && st.kanshouIndex.value() == slot + 1) {
+      st.kanshouIndex.set(0);
+      const std::string id = getPresetUid().value_or(selected ? selected->ownDevice().id : std::string());
+      auto* devices = core::tryFind<model::IDeviceProvider>();
+      auto clearing = presetCommand(st, NvrPtzCommand::watchPosition, 0, [](model::IMotorProvider& m, model::ModelPtr d) {
+        return m.configCameraSensorGuard(0, std::move(d));
+      });
+      const bool cleared = co_await std::move(clearing);
+      CORE_GUARD_OR_RETURN(self);
+      // An NVR forgets the stored position whatever the NVR answered.
+      if (devices != nullptr && (cleared || st.isNVR.value())) {
+        const std::string forget = st.isNVR.value() ? id : (selected ? selected->ownDevice().id : id);
+        auto forgetting = devices->configDeviceKanShou(forget, model::Json());
+        (void)co_await std::move(forgetting);
+      }
+    }
+    co_return;
+  }
+  if (st.isKanshouEdit.value()) {
+    if (!preset) co_return;
+    st.kanshouIndex.set(slot + 1);
+    auto showing = _showKanshouAlert(slot);
+    co_await std::move(showing);
+    co_return;
+  }
+  if (!preset) {
+    // Adding a preset: stored on the device, then its picture taken and uploaded.
+    if (st.isUploadingPreset.value()) {
+      presetSnack("常看位图片上传中，请稍等");
+      co_return;
+    }
+    st.isUploadingPreset.set(true);
+    st.uploadingPresetIndex.set(slot);
+    auto storing = presetCommand(st, NvrPtzCommand::storePreset, slot + 1,
+                                 [slot](model::IMotorProvider& m, model::ModelPtr d) {
+                                   return m.setPresetLocation(slot, std::move(d));
+                                 });
+    const bool stored = co_await std::move(storing);
+    CORE_GUARD_OR_RETURN(self);
+    if (stored) {
+      _setPresetPosition(slot, "1");
+      auto taking = _cameraAddPresetSnapshot(slot);
+      co_await std::move(taking);
+      CORE_GUARD_OR_RETURN(self);
+    }
+    st.isUploadingPreset.set(false);
+    st.uploadingPresetIndex.set(kNoUploadingPreset);
+    co_return;
+  }
+  // Going to the preset.
+  st.isSelectPreset.set(true);
+  const int tick = ++_presetSelectionTick;
+  _presetDelayedActions.push_back(core::Clock::instance().singleShot(kPresetSelectionHold, this, [this, tick] {
+    if (tick != _presetSelectionTick) return;
+    state().isSelectPreset.set(false);
+    state().isSelectPresetIndex.set(0);
+  }));
+  if (selected && selected->ownDevice().currentCruisePosition.value()) {
+    st.isSelectPresetByUser.set(true);
+    _presetDelayedActions.push_back(core::Clock::instance().singleShot(
+        kPresetSelectionHold, this, [this, tick] {
+          if (tick == _presetSelectionTick) state().isSelectPresetByUser.set(false);
+        }));
+  }
+  st.isSelectPresetIndex.set(slot);
+  if (st.isNVR.value()) {
+    sendPresetCommand(presetCommand(st, NvrPtzCommand::toPreset, slot + 1, nullptr), "NVR preset go-to");
+  } else {
+    core::launch(_cameraToPreset(slot), "preset go-to");
+  }
+}
+
+// ---- pictures ----
+
+QCoro::Task<void> AppVideoPreviewLogic::_cameraAddPresetSnapshot(int slot) {
+  auto self = core::guard(this);
+  auto& st = state();
+  const auto selected = st.deviceModel.value();
+  const auto uid = getPresetUid();
+  const auto path = getPresetFilePath(presetDocumentsRoot(), slot);
+  bool pictureTaken = false;
+  if (selected && uid && path) {
+    const std::string deviceId = selected->ownDevice().id;
+    const auto entry = stores::DeviceManager::getInstance().getDeviceInfo(deviceId);
+    if (!entry) co_return;
+    const int64_t handle = entry->sessionHandle().value_or(-1);
+    const int channel = st.isNVR.value() ? st.realNVRCamera.value() : 0;
+    if (channel < 0) co_return;
+    if (handle >= 1 && services_.player != nullptr) {
+      if (!QDir().mkpath(QFileInfo(*path).absolutePath())) {
+        KQLog::file("AddPresetSnapshot err : cannot make the picture folder", "livePLAY");
+      } else {
+        removePresetFile(*path);
+        auto saving = player().snapshot(handle, 0, channel, path->toStdString(), kPresetSnapshotScale);
+        const auto reply = co_await std::move(saving);
+        CORE_GUARD_OR_RETURN(self);
+        if (!reply.ok()) KQLog::file("AddPresetSnapshot err : " + reply.errorMessage, "livePLAY");
+        for (int check = 0; check < kPresetSnapshotChecks && !pictureTaken; ++check) {
+          auto waiting = core::sleepFor(kPresetSnapshotCheckInterval);
+          co_await std::move(waiting);
+          CORE_GUARD_OR_RETURN(self);
+          const QFileInfo file(*path);
+          pictureTaken = file.exists() && file.size() > 0;
+        }
+        if (!pictureTaken) KQLog::file("AddPresetSnapshot err : no picture within 5 s", "livePLAY");
+      }
+    }
+    if (pictureTaken) {
+      if (auto* devices = core::tryFind<model::IDeviceProvider>()) {
+        auto uploading = devices->requestPresetTokenUpload(*uid, std::to_string(slot), path->toStdString());
+        (void)co_await std::move(uploading);
+        CORE_GUARD_OR_RETURN(self);
+      }
+    }
+  }
+  if (st.isNVR.value()) _setPresetPosition(slot, "1");
+  auto refreshing = _refreshPresetDataProtrait();
+  co_await std::move(refreshing);
+}
+
+QCoro::Task<void> AppVideoPreviewLogic::cameraDeletePresetSnapshot(int slot) {
+  const auto uid = getPresetUid();
+  if (!uid) co_return;
+  if (const auto path = getPresetFilePath(presetDocumentsRoot(), slot)) {
+    removePresetFile(*path);
+    removePresetFile(presetThumbnailPath(*path));
+  }
+  if (auto* devices = core::tryFind<model::IDeviceProvider>())
+    core::launch(
+        [](QCoro::Task<model::IDeviceProvider::OptionalInt> task) -> QCoro::Task<void> {
+          (void)co_await std::move(task);
+        }(devices->requestDeletePresetImage(model::Json(*uid), std::to_string(slot))),
+        "cloud preset delete");
+  QPixmapCache::clear();
+  if (state().isNVR.value()) _setPresetPosition(slot, "0");
+  auto refreshing = _refreshPresetDataProtrait();
+  co_await std::move(refreshing);
+}
+
+// ---- modes and the watch position ----
+
+void AppVideoPreviewLogic::onClickPresetEditButton() {
+  auto& st = state();
+  if (!st.isPresetEdit.value() && st.isCruising.value()) {
+    presetSnack(kPresetCruiseBusy);
+    return;
+  }
+  st.isPresetEdit.set(!st.isPresetEdit.value());
+  if (st.isPresetEdit.value()) st.isKanshouEdit.set(false);
+}
+
+void AppVideoPreviewLogic::onClickKanshouEdit() {
+  auto& st = state();
+  if (!st.isKanshouEdit.value() && st.isCruising.value()) {
+    presetSnack(kPresetCruiseBusy);
+    return;
+  }
+  if (st.presetData.empty()) {
+    core::launch(_showKanshouSetting(), "watch position notice");
+    return;
+  }
+  st.isKanshouEdit.set(!st.isKanshouEdit.value());
+  if (st.isKanshouEdit.value()) st.isPresetEdit.set(false);
+}
+
+QCoro::Task<void> AppVideoPreviewLogic::_showKanshouSetting() {
+  auto asking = askPresetQuestion(presetQuestion, "需要先设置常看位后，才能设置看守位", QString(), "知道了");
+  (void)co_await std::move(asking);
+}
+
+QCoro::Task<void> AppVideoPreviewLogic::_showKanshouAlert(int slot) {
+  auto self = core::guard(this);
+  auto& st = state();
+  const QString title = shell::trKey("将常看位@name设置为看守位").replace("@name", QString::number(slot + 1));
+  auto asking = askPresetQuestion(presetQuestion, title, "取消", "确定");
+  const auto answer = co_await std::move(asking);
+  CORE_GUARD_OR_RETURN(self);
+  const auto selected = st.deviceModel.value();
+  const std::string id = getPresetUid().value_or(selected ? selected->ownDevice().id : std::string());
+  auto* devices = core::tryFind<model::IDeviceProvider>();
+  if (answer == true) {
+    const int number = slot + 1;
+    auto setting = presetCommand(st, NvrPtzCommand::watchPosition, number,
+                                 [number](model::IMotorProvider& m, model::ModelPtr d) {
+                                   return m.configCameraSensorGuard(number, std::move(d));
+                                 });
+    const bool set = co_await std::move(setting);
+    CORE_GUARD_OR_RETURN(self);
+    if (!set) co_return;
+    if (devices != nullptr) {
+      auto storing = devices->configDeviceKanShou(id, model::Json(number));
+      (void)co_await std::move(storing);
+      CORE_GUARD_OR_RETURN(self);
+    }
+    st.isKanshouEdit.set(false);
+    co_return;
+  }
+  if (devices == nullptr) {
+    st.kanshouIndex.set(0);
+    co_return;
+  }
+  auto reading = devices->getDeviceKanShou(id);
+  const auto stored = co_await std::move(reading);
+  CORE_GUARD_OR_RETURN(self);
+  st.kanshouIndex.set(int(stored.value_or(0)));
+}
+
+// ---- cruises and calibration ----
+
+QCoro::Task<void> AppVideoPreviewLogic::onClickCruiseButton() {
+  auto& st = state();
+  const auto selected = st.deviceModel.value();
+  if (!selected || !presetDeviceConnected(selected->ownDevice())) co_return;
+  if (st.isPtzAdjust.value()) {
+    presetSnack(kPresetCalibrating);
+    co_return;
+  }
+  st.isPresetEdit.set(false);
+  st.isKanshouEdit.set(false);
+  if (st.presetData.empty()) {
+    presetSnack("请添加常看位后再使用");
+    co_return;
+  }
+  model::DeviceModel& own = selected->ownDevice();
+  if (presetLowBattery(own)) {
+    presetSnack(kPresetLowBatteryText);
+    co_return;
+  }
+  if (!own.isSupportPresetAuto.value()) {
+    // The client visits the presets itself, 10 s apart; such a cruise cannot be stopped.
+    if (st.isCruising.value()) {
+      presetSnack("巡航中，无法取消");
+      co_return;
+    }
+    st.isCruising.set(true);
+    st.isHorizontal.set(false);
+    st.isVertical.set(false);
+    const auto presets = st.presetData.value();
+    auto& clock = core::Clock::instance();
+    for (size_t k = 0; k < presets.size(); ++k) {
+      const int slot = int(presets[k]->index);
+      _presetDelayedActions.push_back(clock.singleShot(kPresetCruiseVisitInterval * int(k), this, [this, slot] {
+        core::launch(_cameraToPreset(slot), "cruise visit");
+      }));
+    }
+    _presetDelayedActions.push_back(clock.singleShot(kPresetCruiseVisitInterval * int(presets.size()), this,
+                                                     [this] { state().isCruising.set(false); }));
+    co_return;
+  }
+  const bool stopping = st.isCruising.value();
+  _cameraControlMotor(stopping ? model::MotorDirection::stopPresetCruise : model::MotorDirection::startPresetCruise, 0);
+  if (stopping) st.isSelectPreset.set(true);
+  st.isCruising.set(!stopping);
+  if (stopping) {
+    own.presetCruiseStatus.set(std::string("0"));
+  } else {
+    st.isHorizontal.set(false);
+    st.isVertical.set(false);
+    own.presetCruiseStatus.set(std::string("1"));
+  }
+  _presetDelayedActions.push_back(
+      core::Clock::instance().singleShot(kPresetPollStartDelay, this, [this] { startQueryStatusTimer(); }));
+}
+
+namespace app_video_preview_presets {
+
+struct AxisCruise {
+  model::MotorDirection start, stop;
+  core::Rx<bool> AppVideoPreviewState::*flag;
+  core::Rx<bool> AppVideoPreviewState::*other;
+  core::Rx<std::optional<std::string>> model::DeviceModel::*status;
+};
+
+constexpr AxisCruise kVerticalCruise{model::MotorDirection::vertical, model::MotorDirection::stopVertical,
+                                     &AppVideoPreviewState::isVertical, &AppVideoPreviewState::isHorizontal,
+                                     &model::DeviceModel::presetCruiseStatusV};
+constexpr AxisCruise kHorizontalCruise{model::MotorDirection::horizontal, model::MotorDirection::stopHorizontal,
+                                       &AppVideoPreviewState::isHorizontal, &AppVideoPreviewState::isVertical,
+                                       &model::DeviceModel::presetCruiseStatusH};
+
+}  // namespace app_video_preview_presets
+
+namespace {
+// Shared by the vertical and horizontal buttons. The flag follows the command only
+// when one went out (a battery too low to move sends nothing and changes nothing).
+void toggleAxisCruise(AppVideoPreviewLogic& logic, const AxisCruise& axis) {
+  auto& st = logic.state();
+  const auto selected = st.deviceModel.value();
+  if (!selected || !presetDeviceConnected(selected->ownDevice())) return;
+  if (st.isPtzAdjust.value()) {
+    presetSnack(kPresetCalibrating);
+    return;
+  }
+  model::DeviceModel& own = selected->ownDevice();
+  const bool running = (st.*axis.flag).value();
+  if (presetLowBattery(own)) {
+    presetSnack(kPresetLowBatteryText);
+    return;
+  }
+  logic._cameraControlMotor(running ? axis.stop : axis.start, 0);
+  (st.*axis.flag).set(!running);
+  if (running) {
+    (own.*axis.status).set(std::string("0"));
+  } else {
+    st.isCruising.set(false);
+    (st.*axis.other).set(false);
+    (own.*axis.status).set(std::string("1"));
+  }
+}
+}  // namespace
+
+QCoro::Task<void> AppVideoPreviewLogic::onClickVerticalButton() {
+  toggleAxisCruise(*this, kVerticalCruise);
+  co_return;
+}
+
+QCoro::Task<void> AppVideoPreviewLogic::onClickHorizontalButton() {
+  toggleAxisCruise(*this, kHorizontalCruise);
+  co_return;
+}
+
+QCoro::Task<void> AppVideoPreviewLogic::onClickPtzAdjust() {
+  auto self = core::guard(this);
+  auto& st = state();
+  if (st.isPtzAdjust.value()) {
+    presetSnack("云台矫正中，无法取消");
+    co_return;
+  }
+  const auto selected = st.deviceModel.value();
+  if (!selected) co_return;
+  if (presetLowBattery(selected->ownDevice())) {
+    presetSnack(kPresetLowBatteryText);
+    co_return;
+  }
+  auto calibrating = presetCommand(st, NvrPtzCommand::calibrate, 0, [](model::IMotorProvider& m, model::ModelPtr d) {
+    return m.cameraControlPtzCorrect(std::move(d));
+  });
+  const bool started = co_await std::move(calibrating);
+  CORE_GUARD_OR_RETURN(self);
+  if (!started) co_return;
+  _presetDelayedActions.push_back(
+      core::Clock::instance().singleShot(kPresetCalibrationTime, this, [this] { state().isPtzAdjust.set(false); }));
+  st.isPtzAdjust.set(true);
+  st.isCruising.set(false);
+  st.isHorizontal.set(false);
+  st.isVertical.set(false);
+  if (selected->ownDevice().ptzAdjust.value()) selected->ownDevice().ptzAdjust.set(std::string("1"));
+}
+
+// ---- status poll ----
+
+void AppVideoPreviewLogic::startQueryStatusTimer() {
+  _queryTimer.cancel();
+  _queryTimer = core::Clock::instance().repeating(kPresetPollInterval, this, [this] {
+    const auto selected = state().deviceModel.value();
+    if (!selected) return;
+    const auto own = selected->ownDeviceModel();
+    auto* settings = core::tryFind<model::IDeviceSettingProvider>();
+    if (settings == nullptr) return;
+    if (own->supportHumanDetect.value() == 1) core::launch(settings->getHumanTracking(own), "human tracking");
+    std::optional<bool> playing;
+    if (const auto found = state().isPlayings.find(own->id); found != state().isPlayings.end()) playing = found->second;
+    core::launch(
+        [](QPointer<AppVideoPreviewLogic> self, QCoro::Task<bool> status,
+           std::shared_ptr<model::DeviceModel> device) -> QCoro::Task<void> {
+          (void)co_await std::move(status);
+          if (!self) co_return;
+          auto& st = self->state();
+          followPresetReport(st.isVertical, device->presetCruiseStatusV.value());
+          followPresetReport(st.isHorizontal, device->presetCruiseStatusH.value());
+          const auto cruise = device->presetCruiseStatus.value();
+          followPresetReport(st.isCruising, cruise);
+          // Cancelled, not forgotten: a later stop cancels it again harmlessly.
+          if (cruise == "0") self->_queryTimer.cancel();
+          followPresetReport(st.isPtzAdjust, device->ptzAdjust.value());
+        }(QPointer<AppVideoPreviewLogic>(this), settings->getStatus(own, playing), own),
+        "preset status poll");
+  });
+}
+
+void AppVideoPreviewLogic::stopQueryStatusTimer() { _queryTimer.cancel(); }
+
+void AppVideoPreviewLogic::onPaused() { stopQueryStatusTimer(); }
+
+// ---- pictures and the watch position of a newly selected device ----
+
+namespace app_video_preview_presets {
+
+// Downloads the cloud pictures whose preset number passes `wanted` (1-based) to their
+// slots; none are fetched for flags that say the slot is unset.
+QCoro::Task<void> fetchCloudPictures(QPointer<AppVideoPreviewLogic> self, std::string uid,
+                                     std::function<bool(int number)> wanted) {
+  auto* devices = core::tryFind<model::IDeviceProvider>();
+  if (devices == nullptr || !self) co_return;
+  self->state().isLoadingPreset.set(true);
+  auto asking = devices->requestPresetImage(model::Json(uid));
+  const auto answer = co_await std::move(asking);
+  if (!self) co_return;
+  self->state().isLoadingPreset.set(false);
+  if (!answer) co_return;
+  const QString root = presetDocumentsRoot();
+  for (const auto& [key, url] : *answer) {
+    const auto number = cloudPresetNumber(key);
+    if (!number || *number > kPresetSlots || !url.is_string() || !wanted(*number)) continue;
+    const auto path = presetPicturePath(root, uid, *number - 1);
+    if (!path) continue;
+    auto progress = [self](int64_t received, int64_t total) {
+      if (self && total > 0 && received >= total) core::launch(self->_refreshPresetData(), "preset list");
+    };
+    auto downloading = downloadFileBytes(progress, *path, url.get<std::string>());
+    const bool done = co_await std::move(downloading);
+    if (!self) co_return;
+    if (!done) KQLog::warn("预置位图片下载失败");
+  }
+}
+
+}  // namespace app_video_preview_presets
+
+QCoro::Task<void> AppVideoPreviewLogic::_dealWithPresetWatchPosition() {
+  auto self = core::guard(this);
+  QPointer<AppVideoPreviewLogic> weak(this);
+  core::launch(preSyncPresetPosition(), "preset pictures pre-sync");
+  auto& st = state();
+  const auto uid = getPresetUid();
+  const auto target = getPresetTargetDevice();
+  const auto selected = st.deviceModel.value();
+  if (!uid || !target || !selected) co_return;
+  const model::DeviceModel& own = selected->ownDevice();
+  if (offersWatchPosition(own.currentSystemVer.value(), own.support_ptz_guard.value())) {
+    st.isSupportKanshou.set(true);
+    int stored = 0;
+    if (auto* devices = core::tryFind<model::IDeviceProvider>()) {
+      auto reading = devices->getDeviceKanShou(*uid);
+      const auto remembered = co_await std::move(reading);
+      CORE_GUARD_OR_RETURN(self);
+      stored = int(remembered.value_or(0));
+    }
+    st.kanshouIndex.set(stored);
+  }
+  const std::vector<std::string> flags = target->presetPositionList.value();
+  auto fetching = fetchCloudPictures(weak, *uid, [flags](int number) {
+    return !(flags.size() == size_t(kPresetSlots) && flags[size_t(number - 1)] == "0");
+  });
+  co_await std::move(fetching);
+  CORE_GUARD_OR_RETURN(self);
+  core::launch(_refreshPresetData(), "preset list");
+  _presetDelayedActions.push_back(core::Clock::instance().singleShot(kPresetSyncDelay, this, [this] {
+    core::launch(syncPresetPosition(), "preset pictures sync");
+    core::launch(syncKanshouPosition(), "watch position sync");
+  }));
+}
+
+namespace app_video_preview_presets {
+
+// Removes the pictures of unset slots; true when one went.
+bool removeUnsetPictures(const std::string& uid, const std::vector<std::string>& flags) {
+  bool removed = false;
+  const QString root = presetDocumentsRoot();
+  for (int n = 0; n < kPresetSlots && size_t(n) < flags.size(); ++n) {
+    if (flags[size_t(n)] != "0") continue;
+    const auto path = presetPicturePath(root, uid, n);
+    if (!path) continue;
+    for (const QString& file : {*path, presetThumbnailPath(*path)})
+      if (QFileInfo::exists(file)) removed = QFile::remove(file) || removed;
+  }
+  return removed;
+}
+
+}  // namespace app_video_preview_presets
+
+QCoro::Task<void> AppVideoPreviewLogic::preSyncPresetPosition() {
+  const auto target = getPresetTargetDevice();
+  const auto uid = getPresetUid();
+  if (!target || !uid || !target->presetValue.value() || target->presetPositionList.size() != size_t(kPresetSlots))
+    co_return;
+  removeUnsetPictures(*uid, target->presetPositionList.value());
+}
+
+QCoro::Task<void> AppVideoPreviewLogic::syncPresetPosition() {
+  auto self = core::guard(this);
+  QPointer<AppVideoPreviewLogic> weak(this);
+  const auto target = getPresetTargetDevice();
+  const auto uid = getPresetUid();
+  if (!target || !uid || !target->presetValue.value() || target->presetPositionList.size() != size_t(kPresetSlots))
+    co_return;
+  const std::vector<std::string> flags = target->presetPositionList.value();
+  if (removeUnsetPictures(*uid, flags)) {
+    QPixmapCache::clear();
+    core::launch(_refreshPresetData(), "preset list");
+  }
+  const QString root = presetDocumentsRoot();
+  for (int n = 0; n < kPresetSlots; ++n) {
+    if (flags[size_t(n)] == "0") continue;
+    const auto path = presetPicturePath(root, *uid, n);
+    if (!path || QFileInfo::exists(*path)) continue;
+    auto fetching = fetchCloudPictures(weak, *uid, [n](int number) { return number == n + 1; });
+    co_await std::move(fetching);
+    CORE_GUARD_OR_RETURN(self);
+  }
+}
+
+QCoro::Task<void> AppVideoPreviewLogic::syncKanshouPosition() {
+  auto self = core::guard(this);
+  auto& st = state();
+  const auto target = getPresetTargetDevice();
+  const auto uid = getPresetUid();
+  if (!st.isSupportKanshou.value() || !target || !uid) co_return;
+  const auto reported = target->watchPreset.value();
+  if (!reported || st.kanshouIndex.value() == *reported) co_return;
+  const int64_t number = *reported;
+  st.kanshouIndex.set(int(number));
+  auto sending = presetCommand(st, NvrPtzCommand::watchPosition, number, [number](model::IMotorProvider& m, model::ModelPtr d) {
+    return m.configCameraSensorGuard(number, std::move(d));
+  });
+  const bool confirmed = co_await std::move(sending);
+  CORE_GUARD_OR_RETURN(self);
+  if (!confirmed) co_return;
+  if (auto* devices = core::tryFind<model::IDeviceProvider>()) sendPresetCommand(devices->configDeviceKanShou(*uid, model::Json(number)), "watch position store");
+}
+
+}  // namespace pages

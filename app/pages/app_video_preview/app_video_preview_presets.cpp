@@ -23,6 +23,7 @@
 #include "model/view_model/device_model.h"
 #include "pages/app_video_preview/app_video_preview_logic.h"
 #include "pages/app_video_preview/live_question_dialog.h"
+#include "pages/app_video_preview/ptz/preset_controller_support.h"
 #include "pages/app_video_preview/ptz/preset_picture_download.h"
 #include "pages/app_video_preview/ptz/preset_slots.h"
 #include "player_binding/app_player_desktop.h"
@@ -32,75 +33,8 @@
 
 namespace pages {
 
-namespace app_video_preview_presets {
-
-using namespace std::chrono_literals;
-
-constexpr int64_t kPresetLowBattery = 20;
-constexpr auto kPresetSelectionHold = 2s;
-constexpr auto kPresetPollStartDelay = 5s;
-constexpr auto kPresetPollInterval = 1s;
-constexpr auto kPresetCruiseVisitInterval = 10s;
-constexpr auto kPresetCalibrationTime = 33s;
-constexpr auto kPresetSnapshotCheckInterval = 1s;
-constexpr int kPresetSnapshotChecks = 5;
-constexpr auto kPresetSyncDelay = 3s;
-constexpr int kPresetCruisePlanWords = 21;
-constexpr double kPresetSnapshotScale = 0.5;
-constexpr const char* kPresetPlaceholderPicture = ":/icons/mask_device_unknown.png";
-
-constexpr const char* kPresetCruiseBusy = "巡航中，暂时无法编辑";
-constexpr const char* kPresetLowBatteryText = "设备当前电量过低，云台无法使用，请及时充电！";
-constexpr const char* kPresetCalibrating = "矫正中，请等待矫正完毕再进行巡航";
-
-void presetSnack(const char* key) { (void)core::Snack::show(shell::trKey(key)); }
-
-bool presetLowBattery(const model::DeviceModel& device) {
-  const auto battery = device.batteryRate.value();
-  return battery && *battery < kPresetLowBattery;
-}
-
-bool presetDeviceConnected(const model::DeviceModel& device) {
-  return device.connectState.value() == model::DeviceConnectState::connected;
-}
-
-QString presetDocumentsRoot() { return QString::fromStdString(device::BasisDevice::documentsRoot().string()); }
-
-void removePresetFile(const QString& path) {
-  if (QFileInfo::exists(path)) (void)QFile::remove(path);
-}
-
-void sendPresetCommand(QCoro::Task<bool> command, const char* what) {
-  core::launch([](QCoro::Task<bool> task) -> QCoro::Task<void> { (void)co_await std::move(task); }(std::move(command)),
-               what);
-}
-
-// The sheet's question through the controller's hook, else the live page's dialog.
-QCoro::Task<std::optional<bool>> askPresetQuestion(
-    std::function<QCoro::Task<std::optional<bool>>(QString, QString, QString)> hook, QString title, QString cancel,
-    QString confirm) {
-  if (hook) {
-    auto asked = hook(std::move(title), std::move(cancel), std::move(confirm));
-    co_return co_await std::move(asked);
-  }
-  LiveQuestion question;
-  question.title = shell::trKey(title.toStdString());
-  if (!cancel.isEmpty()) question.buttons.push_back({"presetCancel", shell::trKey(cancel.toStdString()), 0});
-  question.buttons.push_back({"presetConfirm", shell::trKey(confirm.toStdString()), 1, true});
-  auto asked = askLiveQuestion(std::move(question));
-  const auto answer = co_await std::move(asked);
-  if (!answer.value) co_return std::nullopt;
-  co_return *answer.value == 1;
-}
-
-// Sets a status flag from a "1"/"0" report; other values leave it.
-void followPresetReport(core::Rx<bool>& flag, const std::optional<std::string>& report) {
-  if (report == "1") flag.set(true);
-  if (report == "0") flag.set(false);
-}
-
-}  // namespace app_video_preview_presets
-
+namespace app_video_preview_presets {}
+using namespace preset_controller;
 using namespace app_video_preview_presets;
 
 // ---- target, storage id, pictures, position list ----
@@ -177,38 +111,6 @@ QCoro::Task<void> AppVideoPreviewLogic::_refreshPresetData() {
 
 QCoro::Task<void> AppVideoPreviewLogic::_refreshPresetDataProtrait() { return _refreshPresetData(); }
 
-// ---- commands ----
-
-namespace app_video_preview_presets {
-
-// One preset command of the selected device: an NVR channel's "ipc_ptz" command, else
-// the camera command `camera` of the motor provider.
-QCoro::Task<bool> presetCommand(const AppVideoPreviewState& st, int64_t nvrCommand, int64_t nvrParam,
-                                std::function<QCoro::Task<bool>(model::IMotorProvider&, model::ModelPtr)> camera) {
-  const auto selected = st.deviceModel.value();
-  if (!selected) co_return false;
-  const auto own = selected->ownDeviceModel();
-  if (st.isNVR.value()) {
-    auto* devices = core::tryFind<model::IDeviceProvider>();
-    if (devices == nullptr) co_return false;
-    auto sending = devices->setNVRPTZ(own, st.realNVRCamera.value(), nvrCommand, nvrParam);
-    co_return co_await std::move(sending);
-  }
-  auto* motors = core::tryFind<model::IMotorProvider>();
-  if (motors == nullptr) co_return false;
-  auto sending = camera(*motors, own);
-  co_return co_await std::move(sending);
-}
-
-std::optional<std::shared_ptr<model::PresetModel>> presetOfSlot(const AppVideoPreviewState& st, int slot) {
-  std::optional<std::shared_ptr<model::PresetModel>> found;
-  for (const auto& preset : st.presetData.value())
-    if (preset && preset->index == slot) found = preset;
-  return found;
-}
-
-}  // namespace app_video_preview_presets
-
 QCoro::Task<void> AppVideoPreviewLogic::_cameraToPreset(int slot) {
   const auto selected = state().deviceModel.value();
   if (!selected) co_return;
@@ -239,7 +141,8 @@ QCoro::Task<void> AppVideoPreviewLogic::onClickPresetItem(int slot) {
       std::vector<std::shared_ptr<model::PresetCruiseLineModel>> line = own->actionPresetCruiseLine.value();
       const bool used = std::any_of(line.begin(), line.end(), [&](const auto& p) { return p && p->num == slot + 1; });
       if (used) {
-        auto asking = askPresetQuestion(presetQuestion, "该常看位已被巡航线引用，删除常看位时会同时删除对应的巡航点，确定删除吗？", "取消", "确定");
+        auto asking = askPresetQuestion(
+            presetQuestion, "该常看位已被巡航线引用，删除常看位时会同时删除对应的巡航点，确定删除吗？", "取消", "确定");
         const auto answer = co_await std::move(asking);
         CORE_GUARD_OR_RETURN(self);
         if (answer != true) co_return;
@@ -258,10 +161,9 @@ QCoro::Task<void> AppVideoPreviewLogic::onClickPresetItem(int slot) {
       }
     }
     core::launch(cameraDeletePresetSnapshot(slot), "preset picture delete");
-    auto deleting = presetCommand(st, NvrPtzCommand::deletePreset, slot + 1,
-                                  [slot](model::IMotorProvider& m, model::ModelPtr d) {
-                                    return m.deletePresetLocation(slot, std::move(d));
-                                  });
+    auto deleting = presetCommand(
+        st, NvrPtzCommand::deletePreset, slot + 1,
+        [slot](model::IMotorProvider& m, model::ModelPtr d) { return m.deletePresetLocation(slot, std::move(d)); });
     const bool deleted = co_await std::move(deleting);
     CORE_GUARD_OR_RETURN(self);
     if (deleted) _setPresetPosition(slot, "0");
@@ -286,9 +188,9 @@ QCoro::Task<void> AppVideoPreviewLogic::onClickPresetItem(int slot) {
       st.kanshouIndex.set(0);
       const std::string id = getPresetUid().value_or(selected ? selected->ownDevice().id : std::string());
       auto* devices = core::tryFind<model::IDeviceProvider>();
-      auto clearing = presetCommand(st, NvrPtzCommand::watchPosition, 0, [](model::IMotorProvider& m, model::ModelPtr d) {
-        return m.configCameraSensorGuard(0, std::move(d));
-      });
+      auto clearing = presetCommand(
+          st, NvrPtzCommand::watchPosition, 0,
+          [](model::IMotorProvider& m, model::ModelPtr d) { return m.configCameraSensorGuard(0, std::move(d)); });
       const bool cleared = co_await std::move(clearing);
       CORE_GUARD_OR_RETURN(self);
       // An NVR forgets the stored position whatever the NVR answered.
@@ -315,10 +217,9 @@ QCoro::Task<void> AppVideoPreviewLogic::onClickPresetItem(int slot) {
     }
     st.isUploadingPreset.set(true);
     st.uploadingPresetIndex.set(slot);
-    auto storing = presetCommand(st, NvrPtzCommand::storePreset, slot + 1,
-                                 [slot](model::IMotorProvider& m, model::ModelPtr d) {
-                                   return m.setPresetLocation(slot, std::move(d));
-                                 });
+    auto storing = presetCommand(
+        st, NvrPtzCommand::storePreset, slot + 1,
+        [slot](model::IMotorProvider& m, model::ModelPtr d) { return m.setPresetLocation(slot, std::move(d)); });
     const bool stored = co_await std::move(storing);
     CORE_GUARD_OR_RETURN(self);
     if (stored) {
@@ -341,10 +242,9 @@ QCoro::Task<void> AppVideoPreviewLogic::onClickPresetItem(int slot) {
   }));
   if (selected && selected->ownDevice().currentCruisePosition.value()) {
     st.isSelectPresetByUser.set(true);
-    _presetDelayedActions.push_back(core::Clock::instance().singleShot(
-        kPresetSelectionHold, this, [this, tick] {
-          if (tick == _presetSelectionTick) state().isSelectPresetByUser.set(false);
-        }));
+    _presetDelayedActions.push_back(core::Clock::instance().singleShot(kPresetSelectionHold, this, [this, tick] {
+      if (tick == _presetSelectionTick) state().isSelectPresetByUser.set(false);
+    }));
   }
   st.isSelectPresetIndex.set(slot);
   if (st.isNVR.value()) {
@@ -464,10 +364,10 @@ QCoro::Task<void> AppVideoPreviewLogic::_showKanshouAlert(int slot) {
   auto* devices = core::tryFind<model::IDeviceProvider>();
   if (answer == true) {
     const int number = slot + 1;
-    auto setting = presetCommand(st, NvrPtzCommand::watchPosition, number,
-                                 [number](model::IMotorProvider& m, model::ModelPtr d) {
-                                   return m.configCameraSensorGuard(number, std::move(d));
-                                 });
+    auto setting =
+        presetCommand(st, NvrPtzCommand::watchPosition, number, [number](model::IMotorProvider& m, model::ModelPtr d) {
+          return m.configCameraSensorGuard(number, std::move(d));
+        });
     const bool set = co_await std::move(setting);
     CORE_GUARD_OR_RETURN(self);
     if (!set) co_return;
@@ -488,183 +388,6 @@ QCoro::Task<void> AppVideoPreviewLogic::_showKanshouAlert(int slot) {
   CORE_GUARD_OR_RETURN(self);
   st.kanshouIndex.set(int(stored.value_or(0)));
 }
-
-// ---- cruises and calibration ----
-
-QCoro::Task<void> AppVideoPreviewLogic::onClickCruiseButton() {
-  auto& st = state();
-  const auto selected = st.deviceModel.value();
-  if (!selected || !presetDeviceConnected(selected->ownDevice())) co_return;
-  if (st.isPtzAdjust.value()) {
-    presetSnack(kPresetCalibrating);
-    co_return;
-  }
-  st.isPresetEdit.set(false);
-  st.isKanshouEdit.set(false);
-  if (st.presetData.empty()) {
-    presetSnack("请添加常看位后再使用");
-    co_return;
-  }
-  model::DeviceModel& own = selected->ownDevice();
-  if (presetLowBattery(own)) {
-    presetSnack(kPresetLowBatteryText);
-    co_return;
-  }
-  if (!own.isSupportPresetAuto.value()) {
-    // The client visits the presets itself, 10 s apart; such a cruise cannot be stopped.
-    if (st.isCruising.value()) {
-      presetSnack("巡航中，无法取消");
-      co_return;
-    }
-    st.isCruising.set(true);
-    st.isHorizontal.set(false);
-    st.isVertical.set(false);
-    const auto presets = st.presetData.value();
-    auto& clock = core::Clock::instance();
-    for (size_t k = 0; k < presets.size(); ++k) {
-      const int slot = int(presets[k]->index);
-      _presetDelayedActions.push_back(clock.singleShot(kPresetCruiseVisitInterval * int(k), this, [this, slot] {
-        core::launch(_cameraToPreset(slot), "cruise visit");
-      }));
-    }
-    _presetDelayedActions.push_back(clock.singleShot(kPresetCruiseVisitInterval * int(presets.size()), this,
-                                                     [this] { state().isCruising.set(false); }));
-    co_return;
-  }
-  const bool stopping = st.isCruising.value();
-  _cameraControlMotor(stopping ? model::MotorDirection::stopPresetCruise : model::MotorDirection::startPresetCruise, 0);
-  if (stopping) st.isSelectPreset.set(true);
-  st.isCruising.set(!stopping);
-  if (stopping) {
-    own.presetCruiseStatus.set(std::string("0"));
-  } else {
-    st.isHorizontal.set(false);
-    st.isVertical.set(false);
-    own.presetCruiseStatus.set(std::string("1"));
-  }
-  _presetDelayedActions.push_back(
-      core::Clock::instance().singleShot(kPresetPollStartDelay, this, [this] { startQueryStatusTimer(); }));
-}
-
-namespace app_video_preview_presets {
-
-struct AxisCruise {
-  model::MotorDirection start, stop;
-  core::Rx<bool> AppVideoPreviewState::*flag;
-  core::Rx<bool> AppVideoPreviewState::*other;
-  core::Rx<std::optional<std::string>> model::DeviceModel::*status;
-};
-
-constexpr AxisCruise kVerticalCruise{model::MotorDirection::vertical, model::MotorDirection::stopVertical,
-                                     &AppVideoPreviewState::isVertical, &AppVideoPreviewState::isHorizontal,
-                                     &model::DeviceModel::presetCruiseStatusV};
-constexpr AxisCruise kHorizontalCruise{model::MotorDirection::horizontal, model::MotorDirection::stopHorizontal,
-                                       &AppVideoPreviewState::isHorizontal, &AppVideoPreviewState::isVertical,
-                                       &model::DeviceModel::presetCruiseStatusH};
-
-}  // namespace app_video_preview_presets
-
-namespace {
-// Shared by the vertical and horizontal buttons. The flag follows the command only
-// when one went out (a battery too low to move sends nothing and changes nothing).
-void toggleAxisCruise(AppVideoPreviewLogic& logic, const AxisCruise& axis) {
-  auto& st = logic.state();
-  const auto selected = st.deviceModel.value();
-  if (!selected || !presetDeviceConnected(selected->ownDevice())) return;
-  if (st.isPtzAdjust.value()) {
-    presetSnack(kPresetCalibrating);
-    return;
-  }
-  model::DeviceModel& own = selected->ownDevice();
-  const bool running = (st.*axis.flag).value();
-  if (presetLowBattery(own)) {
-    presetSnack(kPresetLowBatteryText);
-    return;
-  }
-  logic._cameraControlMotor(running ? axis.stop : axis.start, 0);
-  (st.*axis.flag).set(!running);
-  if (running) {
-    (own.*axis.status).set(std::string("0"));
-  } else {
-    st.isCruising.set(false);
-    (st.*axis.other).set(false);
-    (own.*axis.status).set(std::string("1"));
-  }
-}
-}  // namespace
-
-QCoro::Task<void> AppVideoPreviewLogic::onClickVerticalButton() {
-  toggleAxisCruise(*this, kVerticalCruise);
-  co_return;
-}
-
-QCoro::Task<void> AppVideoPreviewLogic::onClickHorizontalButton() {
-  toggleAxisCruise(*this, kHorizontalCruise);
-  co_return;
-}
-
-QCoro::Task<void> AppVideoPreviewLogic::onClickPtzAdjust() {
-  auto self = core::guard(this);
-  auto& st = state();
-  if (st.isPtzAdjust.value()) {
-    presetSnack("云台矫正中，无法取消");
-    co_return;
-  }
-  const auto selected = st.deviceModel.value();
-  if (!selected) co_return;
-  if (presetLowBattery(selected->ownDevice())) {
-    presetSnack(kPresetLowBatteryText);
-    co_return;
-  }
-  auto calibrating = presetCommand(st, NvrPtzCommand::calibrate, 0, [](model::IMotorProvider& m, model::ModelPtr d) {
-    return m.cameraControlPtzCorrect(std::move(d));
-  });
-  const bool started = co_await std::move(calibrating);
-  CORE_GUARD_OR_RETURN(self);
-  if (!started) co_return;
-  _presetDelayedActions.push_back(
-      core::Clock::instance().singleShot(kPresetCalibrationTime, this, [this] { state().isPtzAdjust.set(false); }));
-  st.isPtzAdjust.set(true);
-  st.isCruising.set(false);
-  st.isHorizontal.set(false);
-  st.isVertical.set(false);
-  if (selected->ownDevice().ptzAdjust.value()) selected->ownDevice().ptzAdjust.set(std::string("1"));
-}
-
-// ---- status poll ----
-
-void AppVideoPreviewLogic::startQueryStatusTimer() {
-  _queryTimer.cancel();
-  _queryTimer = core::Clock::instance().repeating(kPresetPollInterval, this, [this] {
-    const auto selected = state().deviceModel.value();
-    if (!selected) return;
-    const auto own = selected->ownDeviceModel();
-    auto* settings = core::tryFind<model::IDeviceSettingProvider>();
-    if (settings == nullptr) return;
-    if (own->supportHumanDetect.value() == 1) core::launch(settings->getHumanTracking(own), "human tracking");
-    std::optional<bool> playing;
-    if (const auto found = state().isPlayings.find(own->id); found != state().isPlayings.end()) playing = found->second;
-    core::launch(
-        [](QPointer<AppVideoPreviewLogic> self, QCoro::Task<bool> status,
-           std::shared_ptr<model::DeviceModel> device) -> QCoro::Task<void> {
-          (void)co_await std::move(status);
-          if (!self) co_return;
-          auto& st = self->state();
-          followPresetReport(st.isVertical, device->presetCruiseStatusV.value());
-          followPresetReport(st.isHorizontal, device->presetCruiseStatusH.value());
-          const auto cruise = device->presetCruiseStatus.value();
-          followPresetReport(st.isCruising, cruise);
-          // Cancelled, not forgotten: a later stop cancels it again harmlessly.
-          if (cruise == "0") self->_queryTimer.cancel();
-          followPresetReport(st.isPtzAdjust, device->ptzAdjust.value());
-        }(QPointer<AppVideoPreviewLogic>(this), settings->getStatus(own, playing), own),
-        "preset status poll");
-  });
-}
-
-void AppVideoPreviewLogic::stopQueryStatusTimer() { _queryTimer.cancel(); }
-
-void AppVideoPreviewLogic::onPaused() { stopQueryStatusTimer(); }
 
 // ---- pictures and the watch position of a newly selected device ----
 
@@ -793,13 +516,15 @@ QCoro::Task<void> AppVideoPreviewLogic::syncKanshouPosition() {
   if (!reported || st.kanshouIndex.value() == *reported) co_return;
   const int64_t number = *reported;
   st.kanshouIndex.set(int(number));
-  auto sending = presetCommand(st, NvrPtzCommand::watchPosition, number, [number](model::IMotorProvider& m, model::ModelPtr d) {
-    return m.configCameraSensorGuard(number, std::move(d));
-  });
+  auto sending =
+      presetCommand(st, NvrPtzCommand::watchPosition, number, [number](model::IMotorProvider& m, model::ModelPtr d) {
+        return m.configCameraSensorGuard(number, std::move(d));
+      });
   const bool confirmed = co_await std::move(sending);
   CORE_GUARD_OR_RETURN(self);
   if (!confirmed) co_return;
-  if (auto* devices = core::tryFind<model::IDeviceProvider>()) sendPresetCommand(devices->configDeviceKanShou(*uid, model::Json(number)), "watch position store");
+  if (auto* devices = core::tryFind<model::IDeviceProvider>())
+    sendPresetCommand(devices->configDeviceKanShou(*uid, model::Json(number)), "watch position store");
 }
 
 }  // namespace pages

@@ -217,6 +217,28 @@ std::vector<int64_t> AppVideoPreviewLogic::_currentPageTextureIds() const {
   return page;
 }
 
+LiveResolutionChoice AppVideoPreviewLogic::_liveCellResolutionLabel(const model::DeviceDesktop& device) const {
+  const std::string& deviceId = device.ownDevice().id;
+  if (device.isNvr) return nvrStreamModeCellLabel(getNvrStreamMode(deviceId));
+  const auto& choices = state().deviceIdToVideoResolution.value();
+  const auto found = choices.find(deviceId);
+  return found != choices.end() ? found->second : LiveResolutionChoice::automatic;
+}
+
+void AppVideoPreviewLogic::_scheduleAutoResolutionRules() {
+  if (_autoResolutionRulesPending) return;
+  _autoResolutionRulesPending = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        _autoResolutionRulesPending = false;
+        if (closed_) return;
+        autoResolutionUpdate();
+        core::launch(autoNvrResolutionUpdate(), "automatic NVR stream");
+      },
+      Qt::QueuedConnection);
+}
+
 void AppVideoPreviewLogic::autoResolutionUpdate() {
   const std::vector<int64_t> page = _currentPageTextureIds();
   if (page.empty()) return;

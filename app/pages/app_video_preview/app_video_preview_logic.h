@@ -70,6 +70,8 @@ class DeviceVideoSyncService;
 
 namespace pages {
 
+class CoalescedCall;
+
 // The options of a live start.
 struct LiveStartOptions {
   bool allowExtensionWindow = true;
@@ -674,7 +676,7 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   core::Subscription _devicesLoadingListener;
   std::unique_ptr<TheRightParts> right_;
   // ---- cell resolution ----
-  bool _autoResolutionRulesPending = false;
+  CoalescedCall* _autoResolutionRules = nullptr;  // made on first use, owned as a child
 };
 
 }  // namespace pages

@@ -15,6 +15,7 @@
 #include "pages/app_video_preview/app_video_preview_logic.h"
 #include "pages/app_video_preview/live_question_dialog.h"
 #include "pages/app_video_preview/live_stream_quality.h"
+#include "pages/app_video_preview/views/right/coalesced_call.h"
 #include "player_binding/video_control_state.h"
 #include "shell/translations/tr.h"
 #include "stores/device_manager.h"
@@ -226,17 +227,14 @@ LiveResolutionChoice AppVideoPreviewLogic::_liveCellResolutionLabel(const model:
 }
 
 void AppVideoPreviewLogic::_scheduleAutoResolutionRules() {
-  if (_autoResolutionRulesPending) return;
-  _autoResolutionRulesPending = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        _autoResolutionRulesPending = false;
-        if (closed_) return;
-        autoResolutionUpdate();
-        core::launch(autoNvrResolutionUpdate(), "automatic NVR stream");
-      },
-      Qt::QueuedConnection);
+  if (_autoResolutionRules == nullptr) {
+    _autoResolutionRules = new CoalescedCall(this, [this] {
+      if (closed_) return;
+      autoResolutionUpdate();
+      core::launch(autoNvrResolutionUpdate(), "automatic NVR stream");
+    });
+  }
+  _autoResolutionRules->schedule();
 }
 
 void AppVideoPreviewLogic::autoResolutionUpdate() {

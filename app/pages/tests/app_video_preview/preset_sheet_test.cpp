@@ -18,6 +18,7 @@
 #include "core/service_locator.h"
 #include "device/scoped_device_state.h"
 #include "live_logic_world.h"
+#include "recording_preset_motors.h"
 #include "model/interface/i_small_providers.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/providers/settings/motor_direction.h"
@@ -38,27 +39,6 @@ namespace {
 
 using B = PresetCruiseButton;
 using C = PresetTileContent;
-
-class SheetMotors final : public model::IMotorProvider {
- public:
-  std::vector<std::string> calls;
-  QCoro::Task<bool> cameraControlMotorDirection(model::MotorDirection direction, model::ModelPtr,
-                                                std::optional<int64_t>, int64_t, std::optional<int64_t>) override {
-    calls.push_back("motor " + std::to_string(int(direction)));
-    co_return true;
-  }
-  QCoro::Task<bool> cameraControlPtzCorrect(model::ModelPtr) override { return record("correct", 0); }
-  QCoro::Task<bool> configCameraSensorGuard(int64_t value, model::ModelPtr) override { return record("guard", value); }
-  QCoro::Task<bool> setPresetLocation(int64_t n, model::ModelPtr) override { return record("set", n); }
-  QCoro::Task<bool> toPresetLocation(int64_t n, model::ModelPtr) override { return record("to", n); }
-  QCoro::Task<bool> deletePresetLocation(int64_t n, model::ModelPtr) override { return record("delete", n); }
-
- private:
-  QCoro::Task<bool> record(std::string what, int64_t value) {
-    calls.push_back(what + " " + std::to_string(value));
-    co_return true;
-  }
-};
 
 // A small street scene as a preset picture.
 void writeScene(const QString& path, QColor sky) {
@@ -156,7 +136,7 @@ class PresetSheetTest : public ::testing::Test {
   QTemporaryDir documents;
   testsupport::ScopedDocumentsRoot root{documents.path().toStdString()};
   LiveLogicWorld world;
-  std::shared_ptr<SheetMotors> motors = std::make_shared<SheetMotors>();
+  std::shared_ptr<RecordingPresetMotors> motors = std::make_shared<RecordingPresetMotors>();
   AppVideoPreviewLogic* controller = nullptr;
   std::shared_ptr<model::DeviceModel> device;
   std::shared_ptr<model::DeviceDesktop> entry;

@@ -186,7 +186,7 @@ PresetSheet::PresetSheet(PresetSheetLogic& logic, AppVideoPreviewState& state, Q
   const auto watch = [this](auto&&) { watchCall_->schedule(); };
   const auto selection = [this](auto&&) {
     followSelection();
-    rebuild();
+    for (CoalescedCall* call : {cruiseCall_, titleCall_, gridCall_, watchCall_}) call->schedule();
   };
   state_.deviceModel.listen(this, selection);
   state_.isNVR.listen(this, selection);

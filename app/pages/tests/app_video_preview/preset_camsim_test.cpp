@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -171,6 +172,14 @@ TEST_F(PresetCamsimTest, StoringAPresetTakesItsPictureAndThePickedWatchPositionI
   EXPECT_EQ(sheet->tile(0)->look().content, PresetTileContent::picture);
   EXPECT_TRUE(QTest::qWaitFor([&] { return !state.isLoadingPreset.value(); }, 5000)) << "the cloud's list was read";
   EXPECT_FALSE(testsupport::grabWidgetPng(sheet, "preset_sheet_camsim_stored").isEmpty());
+
+  // The cloud keeps the picture: with the local file gone, the device's preset sync
+  // lists it and downloads it again.
+  ASSERT_TRUE(QFile::remove(picture(0)));
+  ASSERT_TRUE(testsupport::awaitTaskVoid(world.controller->_dealWithPresetWatchPosition(), 20s));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(picture(0)); }, 5000));
+  EXPECT_EQ(identifiedSize(picture(0)), "320x180");
+  EXPECT_FALSE(state.isLoadingPreset.value());
 
   // The watch position: the pick button, then the stored tile, confirmed.
   state.isSupportKanshou.set(true);

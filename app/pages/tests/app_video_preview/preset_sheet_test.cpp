@@ -31,6 +31,7 @@
 #include "pages/app_video_preview/views/ptz/preset_sheet_tile.h"
 #include "pages/app_video_preview/views/right/ptz_section.h"
 #include "pages/app_video_preview/views/right/the_right_context.h"
+#include "shell/brand/app_theme_controller.h"
 #include "stores/device_manager.h"
 #include "widget_grab.h"
 
@@ -301,6 +302,21 @@ TEST_F(PresetSheetTest, ThePtzSectionShowsTheSheetInItsPresetTab) {
   state().ptzPanelType.set(0);
   settle();
   EXPECT_FALSE(section.body()->findChild<PresetSheet*>());
+
+  // Under the dark theme the plain faces are dark grey; a running cruise is lit.
+  auto& themes =
+      core::Locator::global().put<shell::AppThemeController>(std::make_shared<shell::AppThemeController>(nullptr));
+  ASSERT_TRUE(themes.setThemeMode(shell::AppThemeMode::dark));
+  state().isVertical.set(true);
+  auto& dark = *new PresetSheet(*controller, state(), &host);
+  dark.setAttribute(Qt::WA_StyledBackground);
+  dark.setStyleSheet(QStringLiteral("#ptzPresetBody{background:#242424;}"));
+  dark.setGeometry(0, 0, 380, 460);
+  dark.show();
+  dark.raise();
+  settle();
+  EXPECT_TRUE(dark.findChild<QWidget*>(QStringLiteral("presetVerticalCruise"))->findChild<QToolButton*>()->isChecked());
+  EXPECT_FALSE(testsupport::grabWidgetPng(&dark, "preset_sheet_dark").isEmpty());
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 //                              reported in status as "preset_value" (bit 15-i);
 //                              cruises 22/23 (presets), 26/27 (vertical), 28/29
 //                              (horizontal) reported as "preset_cruise_status",
-//                              "_v", "_h"; 25 calibrates: "center_status" 1 for the
-//                              family's "calibration_ms" (33000), then 0;
+//                              "_v", "_h"; the preset cruise is one tour of the stored
+//                              presets, the family's "preset_cruise_visit_ms" (10000)
+//                              each, then 0 by itself; 25 calibrates: "center_status"
+//                              1 for the family's "calibration_ms" (33000), then 0;
 //                              zoom commands (15-24, 84) answered 0x6019
 //   set_sensor_preset.cgi      the sensor guard's preset (0-16), reported as "watch_preset"
 //   trans_cmd 2160/0           the cruise line: with "sumPreset" kept, without it read
@@ -48,6 +50,7 @@ const char* motionOf(int64_t command) {
 std::string presetKey(int64_t preset) { return "ptz_preset" + std::to_string(preset); }
 
 constexpr int64_t kDefaultCalibrationMs = 33000;
+constexpr int64_t kDefaultPresetVisitMs = 10000;
 
 // Presets 0-4 as the device reports them: bit 15 - n of "preset_value".
 void markPreset(Device& device, int64_t preset, bool set) {
@@ -58,15 +61,30 @@ void markPreset(Device& device, int64_t preset, bool set) {
   device.setStatusValue("preset_value", std::to_string(bits));
 }
 
+// The number of stored presets.
+int64_t storedPresets(const Device& device) {
+  const int64_t bits = wholeNumber(stored(device, "preset_value", "0")).value_or(0);
+  int64_t count = 0;
+  for (int n = 0; n < kPresets; ++n) count += (bits >> (15 - n)) & 1;
+  return count;
+}
+
 // The cruise and calibration states a command starts or ends; false for other commands.
 bool applyRunState(Device& device, int64_t command) {
+  const auto& settings = device.familySettings("decoder_control.cgi");
+  if (command == 22) {
+    // One tour: each stored preset is visited in turn, then the cruise ends.
+    const int64_t visit = settings.value("preset_cruise_visit_ms", kDefaultPresetVisitMs);
+    device.setStatusValueFor("preset_cruise_status", "1", std::chrono::milliseconds(visit * storedPresets(device)), "0");
+    return true;
+  }
   struct Row {
     int64_t command;
     const char* status;
     const char* value;
   };
   static constexpr Row kRows[] = {
-      {22, "preset_cruise_status", "1"},   {23, "preset_cruise_status", "0"},
+      {23, "preset_cruise_status", "0"},
       {26, "preset_cruise_status_v", "1"}, {27, "preset_cruise_status_v", "0"},
       {28, "preset_cruise_status_h", "1"}, {29, "preset_cruise_status_h", "0"},
   };
@@ -76,7 +94,7 @@ bool applyRunState(Device& device, int64_t command) {
     return true;
   }
   if (command != 25) return false;
-  const int64_t ms = device.familySettings("decoder_control.cgi").value("calibration_ms", kDefaultCalibrationMs);
+  const int64_t ms = settings.value("calibration_ms", kDefaultCalibrationMs);
   device.setStatusValueFor("center_status", "1", std::chrono::milliseconds(ms), "0");
   return true;
 }

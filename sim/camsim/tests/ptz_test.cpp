@@ -10,7 +10,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char* kPtzFixture = R"({"devices": [
-  {"id": "CAM1", "password": "pw", "families": {"decoder_control.cgi": {"calibration_ms": 300}}},
+  {"id": "CAM1", "password": "pw", "families": {"decoder_control.cgi": {"calibration_ms": 300, "preset_cruise_visit_ms": 300}}},
   {"id": "NVR1", "kind": "nvr", "channels": [{}]}
 ]})";
 
@@ -42,7 +42,10 @@ TEST_F(PtzTest, CameraKeepsPresetsWatchCruiseAndCalibration) {
   EXPECT_EQ(valueOf(during, "preset_cruise_status"), "1");
   EXPECT_EQ(valueOf(during, "center_status"), "1");
   std::this_thread::sleep_for(400ms);
-  EXPECT_EQ(valueOf(status(client), "center_status"), "0") << "the calibration ends by itself";
+  const std::string after = status(client);
+  EXPECT_EQ(valueOf(after, "center_status"), "0") << "the calibration ends by itself";
+  EXPECT_EQ(valueOf(after, "preset_cruise_status"), "0") << "one tour of the one stored preset";
+  EXPECT_EQ(valueOf(after, "preset_cruise_status_h"), "1") << "an axis cruise runs until stopped";
 }
 
 TEST_F(PtzTest, NvrChannelCommandsChangeTheChannelCamera) {

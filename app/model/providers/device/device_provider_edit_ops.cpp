@@ -5,6 +5,7 @@
 
 #include "model/providers/device/device_editing.h"
 #include "model/providers/device/device_small_state.h"
+#include "model/providers/device/edit_support.h"
 #include "model/providers/device/nvr_relay.h"
 #include "model/records/small_feature_models.h"
 
@@ -37,8 +38,8 @@ std::string textOf(const Json& value) {
 }
 
 IDeviceProvider::OptionalJsonMap mapOf(const std::optional<device::OrderedJson>& object) {
-  if (!object || !object->is_object()) return std::nullopt;
-  return nlohmann::json::parse(object->dump()).get<JsonMap>();
+  if (!object) return std::nullopt;
+  return edit_support::jsonMapOf(*object);
 }
 
 }  // namespace edit_ops

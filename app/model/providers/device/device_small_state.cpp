@@ -85,8 +85,8 @@ QCoro::Task<std::optional<JsonMap>> DeviceSmallState::requestPresetImage(std::st
   if (!user) co_return std::nullopt;
   const auto answer = co_await cloud_api::AppWebApi::getInstance()->requestPresetImage(std::to_string(user->id),
                                                                                        user->authKey, deviceId);
-  if (answer.statusCode != 200 || !answer.data.is_object()) co_return std::nullopt;
-  co_return answer.data.get<JsonMap>();
+  if (answer.statusCode != 200) co_return std::nullopt;
+  co_return edit_support::jsonMapOf(answer.data);
 }
 
 QCoro::Task<bool> DeviceSmallState::requestPresetTokenUpload(std::string deviceId, std::string index,

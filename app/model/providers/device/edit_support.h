@@ -1,9 +1,11 @@
 // Small helpers the adding, deleting and access-point parts share: the process-wide
 // device store, the signed-in user, a log line for a store write that failed, the
-// listed model of an id and trimming.
+// listed model of an id, trimming, and an outside JSON object as the providers' map.
 #pragma once
 
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "logging/kq_log.h"
@@ -35,6 +37,15 @@ inline std::string trimmed(const std::string& text) {
   if (first == std::string::npos) return {};
   const auto last = text.find_last_not_of(" \t\r\n");
   return text.substr(first, last - first + 1);
+}
+
+// A JSON object of a reply (a device's or the cloud's, kept in order) as the providers'
+// map; none for anything else.
+inline std::optional<JsonMap> jsonMapOf(const nlohmann::ordered_json& object) {
+  if (!object.is_object()) return std::nullopt;
+  JsonMap map;
+  for (auto it = object.begin(); it != object.end(); ++it) map.emplace(it.key(), Json::parse(it.value().dump()));
+  return map;
 }
 
 }  // namespace model::edit_support

@@ -334,6 +334,11 @@ TEST_F(DeviceEditTest, PresetPicturesUploadAsJpegUnderTheCloudNumber) {
   file.start("file", {"-b", uploaded});
   ASSERT_TRUE(file.waitForFinished(5000));
   EXPECT_TRUE(file.readAllStandardOutput().startsWith("JPEG image data"));
+  // The cloud's list of the device's pictures names the upload.
+  const auto listed = run(provider_->requestPresetImage(Json("EDOWN2")));
+  ASSERT_TRUE(listed && *listed);
+  ASSERT_TRUE((*listed)->contains("Preset_EDOWN2_3"));
+  EXPECT_TRUE((*listed)->at("Preset_EDOWN2_3").get<std::string>().ends_with("/objects/Preset_EDOWN2_3.jpg"));
 
   EXPECT_EQ(run(provider_->requestPresetTokenUpload("EDOWN2", "x", source)), true);
   EXPECT_EQ(requestsTo("/D001/token").back()["body"]["index"], "1");

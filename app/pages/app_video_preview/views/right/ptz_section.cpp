@@ -15,6 +15,7 @@
 #include "model/view_model/device_model.h"
 #include "pages/app_video_preview/app_video_preview_state.h"
 #include "pages/app_video_preview/facets/the_right_logic.h"
+#include "pages/app_video_preview/views/ptz/preset_sheet.h"
 #include "pages/app_video_preview/views/ptz/ptz_controls_tab.h"
 #include "pages/app_video_preview/views/right/clock_height_animator.h"
 #include "pages/app_video_preview/views/right/coalesced_call.h"
@@ -311,7 +312,7 @@ void PtzSection::rebuildBody() {
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   QWidget* content = context_.buildPtzBody ? context_.buildPtzBody(type) : nullptr;
-  if (!content && type == 0) content = buildPtzControlsTab(context_);
+  if (!content) content = type == 0 ? buildPtzControlsTab(context_) : buildPresetSheet(context_);
   if (!content) {
     content = new QWidget;
     content->setObjectName(type == 0 ? QStringLiteral("ptzControlsBody") : QStringLiteral("ptzPresetBody"));

@@ -7,6 +7,7 @@
 
 #include "await_task.h"
 #include "connect_fixture.h"
+#include "ptz_camsim_support.h"
 #include "core/fake_clock.h"
 #include "core/scoped_locator.h"
 #include "model/pc_utils/device_desktop_model.h"
@@ -36,34 +37,20 @@ class PresetNvrCamsimTest : public device::connect_test::ConnectFixture {
   void SetUp() override {
     ConnectFixture::SetUp();
     device::ClientIdentitySettings::current().initStrings["PRSN"] = camsim_->initString();
-    devices().setEntryFactory(model::makeDeviceInfo);
-    core::Locator::global().put<model::IMotorProvider>(std::make_shared<model::MotorProvider>());
-    core::Locator::global().put<model::IDeviceProvider>(std::make_shared<model::DeviceProvider>());
-    LivePageServices services;
-    services.extensions = std::make_shared<NoLiveExtensionWindows>();
-    controller_ = std::make_unique<AppVideoPreviewLogic>(services);
+    controller_ = ptz_camsim::makeController();
   }
 
   void TearDown() override {
     host_.reset();
     controller_.reset();
-    devices().clear();
-    devices().setEntryFactory(nullptr);
+    ptz_camsim::clearList();
     ConnectFixture::TearDown();
   }
 
-  static stores::DeviceManager& devices() { return stores::DeviceManager::getInstance(); }
 
   // The connected NVR selected with its channel 2 (the channel's model in the entry).
   std::shared_ptr<model::DeviceModel> selectChannel() {
-    stores::NewDeviceEntry entry;
-    entry.id = "PRSN01";
-    entry.password = "npw";
-    entry.name = "Yard";
-    entry.type = "NVR";
-    entry.model = "NVR";
-    entry.addTime = QDateTime::fromMSecsSinceEpoch(1700000000000);
-    auto info = std::dynamic_pointer_cast<model::DeviceInfo>(devices().addDevice(entry));
+    auto info = ptz_camsim::listEntry("PRSN01", "NVR", "Yard");
     EXPECT_TRUE(info);
     if (!info) return nullptr;
     auto session = info->device();

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "connect_fixture.h"
+#include "ptz_camsim_support.h"
 #include "core/scoped_locator.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/providers/device/device_provider.h"
@@ -41,33 +42,19 @@ class PtzCamsimTest : public device::connect_test::ConnectFixture {
     ConnectFixture::SetUp();
     device::ClientIdentitySettings::current().initStrings["PTZA"] = camsim_->initString();
     device::ClientIdentitySettings::current().initStrings["PTZN"] = camsim_->initString();
-    devices().setEntryFactory(model::makeDeviceInfo);
-    core::Locator::global().put<model::IMotorProvider>(std::make_shared<model::MotorProvider>());
-    core::Locator::global().put<model::IDeviceProvider>(std::make_shared<model::DeviceProvider>());
-    LivePageServices services;
-    services.extensions = std::make_shared<NoLiveExtensionWindows>();
-    controller_ = std::make_unique<AppVideoPreviewLogic>(services);
+    controller_ = ptz_camsim::makeController();
   }
 
   void TearDown() override {
     controller_.reset();
-    devices().clear();
-    devices().setEntryFactory(nullptr);
+    ptz_camsim::clearList();
     ConnectFixture::TearDown();
   }
 
-  static stores::DeviceManager& devices() { return stores::DeviceManager::getInstance(); }
 
   // A connected list entry of `type` as the selected device of the live page.
   std::shared_ptr<model::DeviceDesktop> select(const std::string& id, const std::string& type = "IPC") {
-    stores::NewDeviceEntry entry;
-    entry.id = id;
-    entry.password = type == "NVR" ? "npw" : "pw";
-    entry.name = id;
-    entry.type = type;
-    entry.model = type == "NVR" ? "NVR" : "C1";
-    entry.addTime = QDateTime::fromMSecsSinceEpoch(1700000000000);
-    auto info = std::dynamic_pointer_cast<model::DeviceInfo>(devices().addDevice(entry));
+    auto info = ptz_camsim::listEntry(id, type);
     EXPECT_TRUE(info) << id;
     if (!info) return nullptr;
     auto session = info->device();

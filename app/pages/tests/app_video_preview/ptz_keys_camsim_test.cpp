@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "connect_fixture.h"
+#include "ptz_camsim_support.h"
 #include "core/coro.h"
 #include "core/kv_store.h"
 #include "core/scoped_locator.h"
@@ -42,13 +43,10 @@ class PtzKeysCamsimTest : public device::connect_test::ConnectFixture {
   void SetUp() override {
     ConnectFixture::SetUp();
     device::ClientIdentitySettings::current().initStrings["PTZK"] = camsim_->initString();
-    devices().setEntryFactory(model::makeDeviceInfo);
-    core::Locator::global().put<model::IMotorProvider>(std::make_shared<model::MotorProvider>());
     box_ = core::KvStore::open((dir_.path() + "/RUVAppSettings.sqlite").toStdString());
     LivePageServices services;
     services.settingsBox = box_.get();
-    services.extensions = std::make_shared<NoLiveExtensionWindows>();
-    controller_ = std::make_unique<AppVideoPreviewLogic>(services);
+    controller_ = ptz_camsim::makeController(services, false);
     auto& sync = AppVideoPreviewLogic::sync();
     savedMode_ = sync.activePlayMode.value();
     sync.activePlayMode.set(DesktopPlayMode::livePlayMode);
@@ -62,23 +60,14 @@ class PtzKeysCamsimTest : public device::connect_test::ConnectFixture {
     sync.liveVideoControlStates.remove(kTexture);
     sync.activePlayMode.set(savedMode_);
     controller_.reset();
-    devices().clear();
-    devices().setEntryFactory(nullptr);
+    ptz_camsim::clearList();
     ConnectFixture::TearDown();
   }
 
-  static stores::DeviceManager& devices() { return stores::DeviceManager::getInstance(); }
 
   // The camera, connected, playing in cell kCell and selected on the live page.
   void selectPlayingCamera(const std::string& id) {
-    stores::NewDeviceEntry entry;
-    entry.id = id;
-    entry.password = "pw";
-    entry.name = id;
-    entry.type = "IPC";
-    entry.model = "C1";
-    entry.addTime = QDateTime::fromMSecsSinceEpoch(1700000000000);
-    auto info = std::dynamic_pointer_cast<model::DeviceInfo>(devices().addDevice(entry));
+    auto info = ptz_camsim::listEntry(id);
     ASSERT_TRUE(info);
     session_ = info->device();
     ASSERT_EQ(connect(*session_), device::CameraConnectState::connected);

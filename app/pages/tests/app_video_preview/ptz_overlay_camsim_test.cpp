@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "connect_fixture.h"
+#include "ptz_camsim_support.h"
 #include "core/scoped_locator.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/providers/device/device_provider.h"
@@ -33,12 +34,7 @@ class PtzOverlayCamsimTest : public device::connect_test::ConnectFixture {
   void SetUp() override {
     ConnectFixture::SetUp();
     device::ClientIdentitySettings::current().initStrings["PTZO"] = camsim_->initString();
-    devices().setEntryFactory(model::makeDeviceInfo);
-    core::Locator::global().put<model::IMotorProvider>(std::make_shared<model::MotorProvider>());
-    core::Locator::global().put<model::IDeviceProvider>(std::make_shared<model::DeviceProvider>());
-    LivePageServices services;
-    services.extensions = std::make_shared<NoLiveExtensionWindows>();
-    controller_ = std::make_unique<AppVideoPreviewLogic>(services);
+    controller_ = ptz_camsim::makeController();
     auto& sync = AppVideoPreviewLogic::sync();
     savedMode_ = sync.activePlayMode.value();
     sync.activePlayMode.set(widgets::DesktopPlayMode::livePlayMode);
@@ -48,23 +44,14 @@ class PtzOverlayCamsimTest : public device::connect_test::ConnectFixture {
     AppVideoPreviewLogic::sync().liveVideoControlStates.remove(kTexture);
     AppVideoPreviewLogic::sync().activePlayMode.set(savedMode_);
     controller_.reset();
-    devices().clear();
-    devices().setEntryFactory(nullptr);
+    ptz_camsim::clearList();
     ConnectFixture::TearDown();
   }
 
-  static stores::DeviceManager& devices() { return stores::DeviceManager::getInstance(); }
 
   // A connected pan-tilt camera playing in main cell `cell`.
   std::shared_ptr<model::DeviceDesktop> playInCell(const std::string& id, int cell) {
-    stores::NewDeviceEntry listed;
-    listed.id = id;
-    listed.password = "pw";
-    listed.name = id;
-    listed.type = "IPC";
-    listed.model = "C1";
-    listed.addTime = QDateTime::fromMSecsSinceEpoch(1700000000000);
-    auto info = std::dynamic_pointer_cast<model::DeviceInfo>(devices().addDevice(listed));
+    auto info = ptz_camsim::listEntry(id);
     EXPECT_TRUE(info);
     if (!info) return nullptr;
     session_ = info->device();

@@ -60,8 +60,9 @@ void AppVideoPreviewLogic::onInit() {
 
 QCoro::Task<bool> AppVideoPreviewLogic::_waitForPlayerStart() {
   auto self = core::guard(this);
-  for (int look = 0; look < kPlayerStartLooks && playerStarting_; ++look) {
-    co_await core::sleepFor(std::chrono::milliseconds(100));
+  if (const auto start = playerStart_; start && !start->ready()) {
+    auto answer = platform::SharedReply<bool>::wait(start);
+    (void)co_await answer;
     CORE_GUARD_OR_RETURN(self, false);
   }
   co_return !closed_;
@@ -88,11 +89,12 @@ QCoro::Task<void> AppVideoPreviewLogic::initialise() {
       kMainCellCount,
   });
   auto& sync = LivePageSources::sync();
-  playerStarting_ = true;
+  const auto start = std::make_shared<platform::SharedReply<bool>>();
+  playerStart_ = start;
   auto starting = _ensureMainPlayerInitialized(sync.appdir.toStdString(), sync.dpi);
   const bool ready = co_await std::move(starting);
+  start->set(ready);
   CORE_GUARD_OR_RETURN(self);
-  playerStarting_ = false;
   if (!ready || closed_) co_return;
   core::launch(initePlayer(), "live player start-up");
   _selectModelWorkerCamera = state().deviceModel.listen(
@@ -112,6 +114,8 @@ QCoro::Task<void> AppVideoPreviewLogic::initialise() {
 void AppVideoPreviewLogic::onClose() {
   if (closed_) return;
   closed_ = true;
+  // Starts waiting for the player end now (they see the page closed).
+  if (playerStart_) playerStart_->set(false);
   ++state().deviceSelectionRevision;  // pending reveals and focus steps end without effect
   cancelPtzKeyboardControl();
   cancelPtzOverlayControl();

@@ -10,6 +10,7 @@
 #include "shell/startup/app_pages.h"
 #include "shell/startup/interrupt_signal.h"
 #include "shell/startup/launch_arg_reader.h"
+#include "shell/startup/main_player_start.h"
 #include "shell/startup/port_lock_manager.h"
 #include "shell/startup/process_exit.h"
 #include "shell/startup/services/startup_services.h"
@@ -96,6 +97,9 @@ QCoro::Task<void> startMainWindow(StartupRun& run) {
   showRoot(run, AppPages::pages(), QString::fromLatin1(AppPages::kMainRoute));
   resumeStoreUpdateAfterFirstFrame(run);
   window.afterNextFrame([] { core::launch(StartupServices::instance().aiCommand->startIfEnabled(), "AI command start"); });
+  // The native player takes a while to start (on its own thread): begun with the first
+  // page, it is ready by the time the user has signed in and the live page asks for it.
+  core::launch(startMainPlayerEarly(), "main player start");
   core::launch(services.clientPolicy->checkStartupPolicy(), "client policy start-up check");
 }
 

@@ -1,7 +1,6 @@
 #include "shell/startup/main_player_start.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QVariantMap>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -40,8 +39,7 @@ QCoro::Task<player_binding::PlayerReply> startMainPlayer(player_binding::AppPlay
   co_return reply;
 }
 
-QCoro::Task<void> startMainPlayerEarly() {
-  const double ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+QCoro::Task<void> startMainPlayerEarly(double ratio) {
   try {
     auto starting = startMainPlayer(player_binding::AppPlayerDesktop::instance(), AppStores::settingsBox(),
                                     QCoreApplication::applicationDirPath().toStdString(), ratio);

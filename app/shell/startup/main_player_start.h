@@ -21,9 +21,9 @@ QCoro::Task<player_binding::PlayerReply> startMainPlayer(player_binding::AppPlay
                                                          const core::KvStore* settingsBox, std::string appDir,
                                                          double ratio);
 
-// The main window's start before sign-in: the process's player, folder and pixel ratio
-// and the main window's settings box. A failure is only logged: the live page tries
-// again and tells the user.
-QCoro::Task<void> startMainPlayerEarly();
+// The main window's start before sign-in: the process's player and folder, the pixel
+// ratio of the screen the window is on (`ratio`) and the main window's settings box. A
+// failure is only logged: the live page tries again and tells the user.
+QCoro::Task<void> startMainPlayerEarly(double ratio);
 
 }  // namespace shell

@@ -1,6 +1,7 @@
 // The main window: the one process per edition that holds the lock port, registers
 // the providers, starts the services and shows the page table from "/main".
 #include <QCoroTask>
+#include <QWidget>
 #include <memory>
 
 #include "core/coro.h"
@@ -99,7 +100,8 @@ QCoro::Task<void> startMainWindow(StartupRun& run) {
   window.afterNextFrame([] { core::launch(StartupServices::instance().aiCommand->startIfEnabled(), "AI command start"); });
   // The native player takes a while to start (on its own thread): begun with the first
   // page, it is ready by the time the user has signed in and the live page asks for it.
-  core::launch(startMainPlayerEarly(), "main player start");
+  const QWidget* view = window.view();
+  core::launch(startMainPlayerEarly(view ? view->devicePixelRatioF() : 1.0), "main player start");
   core::launch(services.clientPolicy->checkStartupPolicy(), "client policy start-up check");
 }
 

@@ -189,8 +189,7 @@ void AppVideoPreviewLogic::closeSubWindowForApplicationExit() {
 QCoro::Task<void> AppVideoPreviewLogic::_onCurrentLayoutModeChanged(LayoutMode) {
   cancelPtzOverlayControl();
   state().hoveredPtzOverlayIndex.set(-1);
-  autoResolutionUpdate();
-  core::launch(autoNvrResolutionUpdate(), "automatic NVR stream");
+  _scheduleAutoResolutionRules();
   co_return;
 }
 

@@ -71,6 +71,8 @@ class DeviceVideoSyncService;
 
 namespace pages {
 
+class CoalescedCall;
+
 // The options of a live start.
 struct LiveStartOptions {
   bool allowExtensionWindow = true;
@@ -528,6 +530,13 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   QCoro::Task<void> autoNvrResolutionUpdate();
   // The texture ids of the visible page (the grid's, else the page's cells).
   std::vector<int64_t> _currentPageTextureIds() const;
+  // ---- cell resolution ----
+  // The quality a new live cell of the device shows: an NVR's stream mode label, a
+  // camera's resolution choice (automatic when it has none).
+  LiveResolutionChoice _liveCellResolutionLabel(const model::DeviceDesktop& device) const;
+  // Runs both automatic rules on the next turn of the event loop (once however often
+  // asked before then): a layout change sets the layout's page right after the layout.
+  void _scheduleAutoResolutionRules();
   // ---- ptz keyboard ----
   // The selected device seen through a cell that shows it (the focused cell first, then
   // the selected ones); none outside live play, during a calibration or without a cell.
@@ -667,6 +676,8 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   QPointer<widgets::AppDeviceLogic> deviceLogic_;
   core::Subscription _devicesLoadingListener;
   std::unique_ptr<TheRightParts> right_;
+  // ---- cell resolution ----
+  CoalescedCall* _autoResolutionRules = nullptr;  // made on first use, owned as a child
 };
 
 }  // namespace pages

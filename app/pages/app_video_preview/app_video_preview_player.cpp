@@ -358,15 +358,7 @@ player_binding::VideoControlState& AppVideoPreviewLogic::_initePrimaryVideoContr
   }
   control.cid.set(QString::fromStdString(channelId));
   control.isNvr = device.isNvr;
-  if (device.isNvr) {
-    const auto* mode = state().nvrDeviceIdToStreamMode.value().count(deviceId)
-                           ? &state().nvrDeviceIdToStreamMode.value().at(deviceId)
-                           : nullptr;
-    const NvrStreamMode streamMode = mode ? *mode : NvrStreamMode::automatic;
-    control.resolution.set(streamMode == NvrStreamMode::main  ? player_binding::VideoResolutionLayout::high
-                           : streamMode == NvrStreamMode::sub ? player_binding::VideoResolutionLayout::general
-                                                              : player_binding::VideoResolutionLayout::automatic);
-  }
+  control.resolution.set(_liveCellResolutionLabel(device));
   _syncInitialAudioControlState(control, device, channel);
   return control;
 }

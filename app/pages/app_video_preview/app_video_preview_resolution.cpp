@@ -15,6 +15,7 @@
 #include "pages/app_video_preview/app_video_preview_logic.h"
 #include "pages/app_video_preview/live_question_dialog.h"
 #include "pages/app_video_preview/live_stream_quality.h"
+#include "pages/app_video_preview/views/right/coalesced_call.h"
 #include "player_binding/video_control_state.h"
 #include "shell/translations/tr.h"
 #include "stores/device_manager.h"
@@ -215,6 +216,25 @@ std::vector<int64_t> AppVideoPreviewLogic::_currentPageTextureIds() const {
     if (position >= 0 && ids[static_cast<size_t>(position)] > 1) page.push_back(ids[static_cast<size_t>(position)]);
   }
   return page;
+}
+
+LiveResolutionChoice AppVideoPreviewLogic::_liveCellResolutionLabel(const model::DeviceDesktop& device) const {
+  const std::string& deviceId = device.ownDevice().id;
+  if (device.isNvr) return nvrStreamModeCellLabel(getNvrStreamMode(deviceId));
+  const auto& choices = state().deviceIdToVideoResolution.value();
+  const auto found = choices.find(deviceId);
+  return found != choices.end() ? found->second : LiveResolutionChoice::automatic;
+}
+
+void AppVideoPreviewLogic::_scheduleAutoResolutionRules() {
+  if (_autoResolutionRules == nullptr) {
+    _autoResolutionRules = new CoalescedCall(this, [this] {
+      if (closed_) return;
+      autoResolutionUpdate();
+      core::launch(autoNvrResolutionUpdate(), "automatic NVR stream");
+    });
+  }
+  _autoResolutionRules->schedule();
 }
 
 void AppVideoPreviewLogic::autoResolutionUpdate() {

@@ -209,7 +209,9 @@ void LivePlayLoop::Run() {
     }
     const int32_t channel = video > 0 ? app_source_frame_stream(&video_) : -1;
     const int64_t channel_mask = d_.liveChannelMask.load();
-    if (video > 0 && facts->isNvr && channel_mask >= 0 &&
+    // Only an NVR's live start gives a mask; it filters whether or not the device's
+    // description (which the pages give for recording and talk) said NVR yet.
+    if (video > 0 && channel_mask >= 0 &&
         (channel >= kChannels || ((channel_mask >> channel) & 1) == 0)) {
       SleepMs(1);
       continue;
@@ -397,7 +399,7 @@ void LivePlayLoop::HandleVideo(int32_t channel, uint64_t pause_mask, bool nvr, c
     // A channel that left the mask while this frame was read gets no new cell.
     std::lock_guard<std::mutex> binding(d_.liveBindMutex);
     const int64_t mask = d_.liveChannelMask.load();
-    if (nvr && mask >= 0 && ((mask >> channel) & 1) == 0) return;
+    if (mask >= 0 && ((mask >> channel) & 1) == 0) return;
     if (!Bind(channel, CodecIdOfFrameType(video_.head.type))) return;
   }
   // The push happens under the cell's lock: a quit of the channel that releases the

@@ -1,5 +1,6 @@
 #include "p2p/live_unit.h"
 
+#include "media/device_frame_head.h"
 #include "media/media_log.h"
 #include "p2p/p2p_client.h"
 
@@ -28,25 +29,29 @@ std::unique_ptr<RecordStore> LiveUnit::MakeStore(std::string*) { return RecordSt
 
 bool LiveUnit::Accept(const DeviceFrameHead& head) {
   if (head.streamId == kDroppedStreamId) return false;
-  if (!IsVideoType(head.type)) return !waitKey_;  // sound joins once the picture runs
-  if (lastVariant_ >= 0 && head.streamVariant != lastVariant_) {
-    SOURCE_LOG(warn, "live stream variant %d -> %d, waiting for a key frame", lastVariant_, head.streamVariant);
-    waitKey_ = true;
+  if (!IsVideoType(head.type)) return pictureRuns_;  // sound joins once the picture runs
+  const int index = TrackOfHead(head, false);
+  Track& track = tracks_[static_cast<size_t>(index) % tracks_.size()];
+  if (track.lastVariant >= 0 && head.streamVariant != track.lastVariant) {
+    SOURCE_LOG(warn, "live stream variant %d -> %d on track %d, waiting for a key frame", track.lastVariant,
+               head.streamVariant, index);
+    track.waitKey = true;
   }
-  lastVariant_ = head.streamVariant;
-  if (haveVideoNumber_ && head.frameNumber != lastVideoNumber_ + 1) {
+  track.lastVariant = head.streamVariant;
+  if (track.haveVideoNumber && head.frameNumber != track.lastVideoNumber + 1) {
     ++gaps_;
     if (gaps_ == 1 || gaps_ % 100 == 0) {
-      SOURCE_LOG(warn, "live frame gap: %u after %u (gaps:%llu)", head.frameNumber, lastVideoNumber_,
-                 static_cast<unsigned long long>(gaps_));
+      SOURCE_LOG(warn, "live frame gap on track %d: %u after %u (gaps:%llu)", index, head.frameNumber,
+                 track.lastVideoNumber, static_cast<unsigned long long>(gaps_));
     }
   }
-  lastVideoNumber_ = head.frameNumber;
-  haveVideoNumber_ = true;
-  if (waitKey_) {
+  track.lastVideoNumber = head.frameNumber;
+  track.haveVideoNumber = true;
+  if (track.waitKey) {
     if (!IsKeyFrameType(head.type)) return false;
-    waitKey_ = false;
+    track.waitKey = false;
   }
+  pictureRuns_ = true;
   return true;
 }
 

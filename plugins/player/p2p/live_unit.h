@@ -2,6 +2,7 @@
 // read while the unit holds a counted reference to the handle.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -33,10 +34,16 @@ class LiveUnit : public SourceUnit {
   int64_t handle_;
   P2pChannelReader bytes_;
   RecordReader reader_;
-  bool waitKey_ = true;
-  int lastVariant_ = -1;
-  uint32_t lastVideoNumber_ = 0;
-  bool haveVideoNumber_ = false;
+  // Pictures of each track (an NVR's channels, a camera's lenses) come interleaved on
+  // the one live stream, each with its own variant and frame numbers.
+  struct Track {
+    bool waitKey = true;
+    int lastVariant = -1;
+    uint32_t lastVideoNumber = 0;
+    bool haveVideoNumber = false;
+  };
+  std::array<Track, 256> tracks_{};
+  bool pictureRuns_ = false;  // some track passed its key frame: sound joins
   uint64_t gaps_ = 0;
   uint64_t lastPosition_ = 0;
 };

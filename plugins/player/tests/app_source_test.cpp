@@ -111,6 +111,44 @@ TEST(LiveSource, FiltersTheStreamAndPutsItOnThePlayTimeLine) {
   EXPECT_FALSE(app_source_info(source.get(), &info));
 }
 
+// An NVR sends its channels interleaved on the one stream, each on its own stream (main
+// or sub) with its own frame numbers: a channel's variant is not a change of another's.
+TEST(LiveSource, ChannelsOfAnNvrKeepTheirOwnStreamVariant) {
+  DeviceLink link;
+  app_source_ptr source = Live(link.handle());
+  ASSERT_TRUE(source);
+  app_source_start(source.get());
+
+  auto frame = [](uint8_t type, uint8_t channel, uint8_t variant, uint32_t number) {
+    app_source_frame f = FrameOf({.type = type, .time = 1700000000, .payload = {type, channel}, .timeMode = 0xFF});
+    f.head.streamTag = 144;
+    f.head.channel = channel;
+    f.head.streamVariant = variant;
+    f.head.frameNumber = number;
+    f.head.rate = 25;
+    Bytes bytes;
+    Append(bytes, f);
+    return bytes;
+  };
+  // Channel 0 on the sub stream, channel 2 on the main stream.
+  link.Send(1, frame(0, 0, 1, 1));
+  link.Send(1, frame(0, 2, 0, 1));
+  for (uint32_t n = 2; n <= 4; ++n) {
+    link.Send(1, frame(1, 0, 1, n));
+    link.Send(1, frame(1, 2, 0, n));
+  }
+  link.Send(1, frame(1, 2, 1, 5));  // channel 2 switches: only its frames wait for a key frame
+  link.Send(1, frame(1, 0, 1, 5));
+  link.Send(1, frame(0, 2, 1, 6));
+
+  const auto video = Collect(10, [&](app_source_frame& f) { return app_source_video_read(source.get(), &f); });
+  std::vector<std::pair<int, int>> seen;  // (channel, frame number)
+  for (const auto& f : video) seen.emplace_back(f.head.channel, static_cast<int>(f.head.frameNumber));
+  EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{
+                      {0, 1}, {2, 1}, {0, 2}, {2, 2}, {0, 3}, {2, 3}, {0, 4}, {2, 4}, {0, 5}, {2, 6}}));
+  app_source_destroy(source.get());
+}
+
 TEST(LiveSource, DestroyedWhileAnotherThreadReadsIt) {
   DeviceLink link;
   app_source_ptr source = Live(link.handle());

@@ -96,6 +96,19 @@ class DemoEndToEndTest : public ::testing::Test {
     return lines;
   }
 
+  QByteArray camsimLog() const {
+    QFile file(runFolder() + "/camsim-commands.jsonl");
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+  // The last lines of the client's log, for a failure's message.
+  std::string clientLogTail(size_t count = 60) const {
+    const auto lines = clientLogLines();
+    std::string tail;
+    for (size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i) tail += lines[i] + "\n";
+    return tail;
+  }
+
   QByteArray brokerLog() const {
     QFile file(runFolder() + "/mosquitto.log");
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -179,14 +192,12 @@ TEST_F(DemoEndToEndTest, SignsInWithTheOfferedAccountAndStopsTheBackendWithTheWi
   }
 }
 
-// What a user sees after signing in and pressing the live toolbar's play-all button:
-// every camera of the fleet (the four that are not the NVR) in a cell of the default
-// 3 x 3 layout, cells 1 to 4 in the order the cameras connected, each showing a picture
-// that changes between two screenshots a second apart.
-// Off in the suite: under a loaded machine the live page's device list sometimes stays
-// empty after sign-in ("No devices found"), so nothing starts; run it on its own with
-// --gtest_also_run_disabled_tests until that is found.
-TEST_F(DemoEndToEndTest, DISABLED_EveryCameraCellShowsAMovingPicture) {
+// What a user sees after signing in and pressing the live toolbar's play-all button once
+// the device list shows the account's devices: every camera of the fleet (the four that
+// are not the NVR) in a cell of the default 3 x 3 layout, cells 1 to 4 in the order the
+// cameras connected, each showing a picture that changes between two screenshots a
+// second apart.
+TEST_F(DemoEndToEndTest, EveryCameraCellShowsAMovingPicture) {
   // The default layout's grid in the 1460 x 820 home window: cells of 303 x 170 from
   // (1, 156); the play-all button of the toolbar below it.
   constexpr int kGridLeft = 1, kGridTop = 156, kCellWidth = 303, kCellHeight = 170, kColumns = 3;
@@ -196,9 +207,12 @@ TEST_F(DemoEndToEndTest, DISABLED_EveryCameraCellShowsAMovingPicture) {
   ASSERT_NE(window, 0u);
   const TestDisplay::Rect home = signIn(window);
   ASSERT_GT(home.width, kLoginWidth);
-  // The account's devices are asked for right after sign-in; the list shows them a moment later.
-  ASSERT_TRUE(waitUntil([&] { return cloudRequests().contains("/device/v2/show"); }, 15000));
-  QThread::msleep(1000);
+  // Once the list has loaded, the device list connects the always-on cameras: the first
+  // session on camsim says the list is on screen (a user presses play-all when they see it).
+  ASSERT_TRUE(waitUntil([&] { return camsimLog().contains("\"session_open\""); }, 30000))
+      << "no device was connected after sign-in; the client's log ends with:\n"
+      << clientLogTail();
+  QThread::msleep(500);
   ASSERT_TRUE(display_->drag(home.x + kPlayAllX, home.y + kPlayAllY, home.x + kPlayAllX, home.y + kPlayAllY));
 
   std::vector<QRect> cells;
@@ -216,7 +230,9 @@ TEST_F(DemoEndToEndTest, DISABLED_EveryCameraCellShowsAMovingPicture) {
     const QImage second(testsupport::grabDisplayWindowPng(window, QStringLiteral("demo_live_2")));
     still = demo_e2e::stillCells(first, second, cells);
   } while (!still.empty() && timer.elapsed() < 25000);
-  EXPECT_TRUE(still.empty()) << still.size() << " camera cells without a moving picture, the first " << still.front() + 1;
+  EXPECT_TRUE(still.empty()) << still.size() << " camera cells without a moving picture, the first "
+                             << (still.empty() ? 0 : still.front() + 1) << "; the client's log ends with:\n"
+                             << clientLogTail();
 }
 
 TEST_F(DemoEndToEndTest, KillingTheClientLeavesNoSimulatorOrBroker) {

@@ -76,6 +76,19 @@ LiveGridBinding::LiveGridBinding(AppVideoPreviewLogic& controller, engine::Textu
   config.onAudioInputVolumeChange = [self](int64_t t, int v) {
     run(self->handleAudioInputVolumeChange(t, v), "cell talk volume");
   };
+  // The cell's quality menu: the controller's entries and labels; a choice switches the
+  // device's stream (a camera's resolution, an NVR's stream mode).
+  config.onResolutionOptions = [self](int64_t t, const video_grid::VideoControlState& control)
+      -> std::optional<std::vector<video_grid::VideoResolutionLayout>> {
+    return self->getResolutionOptions(t, control);
+  };
+  config.onResolutionDisplayName = [self](int64_t t, const video_grid::VideoControlState& control,
+                                          video_grid::VideoResolutionLayout option) -> std::optional<QString> {
+    return self->getResolutionDisplayName(t, control, option);
+  };
+  config.onResolutionChange = [self](int64_t t, int resolutionId) {
+    run(self->changeResolution(t, resolutionId), "cell resolution");
+  };
   config.getPageCompositeTextureId = [self](int page) -> std::optional<int64_t> {
     const AppVideoPreviewState& s = self->state();
     const int64_t texture = s.pageTexture(s.currentLayoutMode.value(), page);

@@ -82,6 +82,8 @@ TEST_F(NvrLiveCamsimTest, TwoChannelsPlayFromOneCommandAndOnlyTheWholeStopReache
   EXPECT_EQ(nvrCommands().size(), started) << "one channel's stop sends nothing to the NVR";
   EXPECT_EQ(cgiOf("NVR1").size(), cgiStarted);
   EXPECT_GT(cell(cell0), 1) << "channel 0 keeps playing in its cell";
+  QTest::qWait(1500);
+  EXPECT_LE(cell(cell2), 0) << "channel 2's cell stays free";
   EXPECT_EQ(nvr->livePlayMaskNvr.value(), 0b1);
 
   ASSERT_TRUE(testsupport::awaitTask(controller.stopNvrLiveStream("NVR1")).value_or(false));

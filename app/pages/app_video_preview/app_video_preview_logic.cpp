@@ -93,10 +93,10 @@ QCoro::Task<void> AppVideoPreviewLogic::initialise() {
   playerStart_ = start;
   auto starting = _ensureMainPlayerInitialized(sync.appdir.toStdString(), sync.dpi);
   const bool ready = co_await std::move(starting);
-  start->set(ready);
+  if (!self || !ready || closed_) start->set(false);
   CORE_GUARD_OR_RETURN(self);
   if (!ready || closed_) co_return;
-  core::launch(initePlayer(), "live player start-up");
+  core::launch(_initePlayerThenRelease(start), "live player start-up");
   _selectModelWorkerCamera = state().deviceModel.listen(
       [this](const std::shared_ptr<model::DeviceDesktop>& entry) { _onDeviceChanged(entry); });
   _selectLayoutModel = state().currentLayoutMode.listen([this](const LayoutMode& layout) {
@@ -109,6 +109,18 @@ QCoro::Task<void> AppVideoPreviewLogic::initialise() {
   });
   listenToWindow();
   initialised_ = true;
+}
+
+QCoro::Task<void> AppVideoPreviewLogic::_initePlayerThenRelease(std::shared_ptr<platform::SharedReply<bool>> start) {
+  // Only the parameter after the wait: the page may be gone by then.
+  try {
+    auto setting = initePlayer();
+    co_await std::move(setting);
+  } catch (...) {
+    start->set(true);
+    throw;
+  }
+  start->set(true);
 }
 
 void AppVideoPreviewLogic::onClose() {

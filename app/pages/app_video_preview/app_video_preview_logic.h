@@ -116,8 +116,9 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   // the native player could not be started or the page closed meanwhile).
   QCoro::Task<void> initialise();
   bool initialised() const { return initialised_; }
-  // A start asked for while the native player is still starting waits for its answer: a
-  // start before it would be refused and withdrawn. False once closed.
+  // A start asked for while the native player is still starting waits until it answered
+  // and, when it started, the page's player set-up (initePlayer) ended: a start before
+  // it would be refused and withdrawn. False once closed.
   QCoro::Task<bool> _waitForPlayerStart();
 
   // ---- window ----
@@ -132,6 +133,8 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   // ---- native player and live events ----
   QCoro::Task<bool> _ensureMainPlayerInitialized(std::string folder, double ratio);
   QCoro::Task<void> initePlayer();
+  // initePlayer, then the live starts waiting in _waitForPlayerStart go on.
+  QCoro::Task<void> _initePlayerThenRelease(std::shared_ptr<platform::SharedReply<bool>> start);
   QCoro::Task<void> _onCommandListener(engine::EncodableValue event);
   player_binding::VideoControlState& _initePrimaryVideoControlState(player_binding::VideoControlState& state,
                                                                      model::DeviceDesktop& device, int channel);

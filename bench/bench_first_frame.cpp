@@ -77,6 +77,22 @@ class ScreenReader {
   ScreenReader& operator=(const ScreenReader&) = delete;
   bool open() const { return display_ != nullptr; }
 
+  // Writes a screen area as a binary PPM picture (to look at a run's marks).
+  void save(int x, int y, int width, int height, const fs::path& path) {
+    XImage* image = XGetImage(display_, DefaultRootWindow(display_), x, y, unsigned(width), unsigned(height),
+                              AllPlanes, ZPixmap);
+    if (!image) return;
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << width << " " << height << "\n255\n";
+    for (int row = 0; row < height; ++row)
+      for (int column = 0; column < width; ++column) {
+        const unsigned long pixel = XGetPixel(image, column, row);
+        const char rgb[3] = {char((pixel >> 16) & 255), char((pixel >> 8) & 255), char(pixel & 255)};
+        out.write(rgb, 3);
+      }
+    XDestroyImage(image);
+  }
+
   template <typename Test>
   double share(int x, int y, int width, int height, Test test) {
     XImage* image = XGetImage(display_, DefaultRootWindow(display_), x, y, unsigned(width), unsigned(height),
@@ -96,8 +112,10 @@ class ScreenReader {
   Display* display_;
 };
 
-bool bright(int r, int g, int b) { return std::max({r, g, b}) > 120; }
+bool bright(int r, int g, int b) { return std::min({r, g, b}) > 200; }
 bool dark(int r, int g, int b) { return std::max({r, g, b}) < 90; }
+// The test picture's colour bars; the pale login page and the dark empty cells have none.
+bool saturated(int r, int g, int b) { return std::max({r, g, b}) - std::min({r, g, b}) > 120; }
 
 struct Child {
   pid_t pid = -1;
@@ -136,8 +154,15 @@ pid_t spawn(const std::vector<std::string>& argv, const fs::path& home) {
   ::_exit(127);
 }
 
-// One run of the client: seconds from the sign-in press to the first picture.
-std::optional<double> clientRun(TestDisplay& display, ScreenReader& screen, const fs::path& folder) {
+// Seconds from the sign-in press to what a user sees along the way.
+struct ClientMarks {
+  double home = 0;     // the window took the home page's size
+  double list = 0;     // the device list's first row is drawn
+  double picture = 0;  // a camera cell shows a picture
+};
+
+// One run of the client.
+std::optional<ClientMarks> clientRun(TestDisplay& display, ScreenReader& screen, const fs::path& folder) {
   Child client;
   client.pid = spawn({DEMO_RUN_SCRIPT, DEMO_BIN_DIR}, folder);
   std::vector<TestDisplay::TopLevel> windows;
@@ -149,19 +174,42 @@ std::optional<double> clientRun(TestDisplay& display, ScreenReader& screen, cons
     return std::nullopt;
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the form filled and painted
 
+  // The pointer rests on the button before the click, as a user's does.
+  display.pointTo(login.x + kSignInX, login.y + kSignInY);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
   const auto pressed = Clock::now();
-  display.drag(login.x + kSignInX, login.y + kSignInY, login.x + kSignInX, login.y + kSignInY);
+  const auto since = [&] { return std::chrono::duration<double>(Clock::now() - pressed).count(); };
+  ClientMarks marks;
+  // The press's wall time, to read the client's log lines against.
+  std::ofstream(folder / "pressed-at.txt")
+      << std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+             .count()
+      << "\n";
+  display.click(login.x + kSignInX, login.y + kSignInY);
   TestDisplay::Rect home;
-  if (!waitUntil([&] { return (home = display.geometry(window)).width > kLoginWidth; }, std::chrono::seconds(20)))
+  if (!waitUntil([&] { return (home = display.geometry(window)).width > kLoginWidth; }, std::chrono::seconds(20),
+                 std::chrono::milliseconds(5)))
     return std::nullopt;
-  // A user presses play all once the list shows the devices (a row's dark name text).
-  if (!waitUntil([&] { return screen.share(home.x + kRowLeft, home.y + kRowTop, kRowWidth, kRowHeight, dark) > 0.01; },
-                 std::chrono::seconds(20)))
+  marks.home = since();
+  const bool keep = std::getenv("BENCH_KEEP_LOGS") != nullptr;
+  const auto shot = [&](const char* name) {
+    if (keep) screen.save(home.x, home.y, home.width, home.height, folder / (std::string(name) + ".ppm"));
+  };
+  shot("home");
+  // A user presses play all once the list shows the devices: a row's dark name text on
+  // its light ground (before the home page is painted the area is black).
+  const auto listShown = [&] {
+    return screen.share(home.x + kRowLeft, home.y + kRowTop, kRowWidth, kRowHeight, bright) > 0.5 &&
+           screen.share(home.x + kRowLeft, home.y + kRowTop, kRowWidth, kRowHeight, dark) > 0.01;
+  };
+  if (!waitUntil(listShown, std::chrono::seconds(20), std::chrono::milliseconds(5)))
     return std::nullopt;
+  marks.list = since();
+  shot("list");
   const auto pictureShown = [&] {
     for (int cell = 0; cell < 4; ++cell)
       if (screen.share(home.x + kGridLeft + cell % 3 * kCellWidth + 4, home.y + kGridTop + cell / 3 * kCellHeight + 4,
-                       kCellWidth - 8, kCellHeight - 8, bright) > 0.2)
+                       kCellWidth - 8, kCellHeight - 8, saturated) > 0.15)
         return true;
     return false;
   };
@@ -169,16 +217,17 @@ std::optional<double> clientRun(TestDisplay& display, ScreenReader& screen, cons
   // nothing; the user presses again, as here after 3 s without a picture.
   bool shown = false;
   for (int press = 0; press < 5 && !shown; ++press) {
-    display.drag(home.x + kPlayAllX, home.y + kPlayAllY, home.x + kPlayAllX, home.y + kPlayAllY);
+    display.click(home.x + kPlayAllX, home.y + kPlayAllY);
     shown = waitUntil(pictureShown, std::chrono::seconds(3), std::chrono::milliseconds(10));
   }
   if (!shown) return std::nullopt;
-  const double seconds = std::chrono::duration<double>(Clock::now() - pressed).count();
+  marks.picture = since();
+  shot("picture");
   display.requestClose(window);
   waitUntil([&] { return ::waitpid(client.pid, nullptr, WNOHANG) == client.pid; }, std::chrono::seconds(15));
   client.pid = -1;
   std::this_thread::sleep_for(std::chrono::seconds(2));  // the backend sees the client gone and stops
-  return seconds;
+  return marks;
 }
 
 // The baseline runs against one demo backend; each in a process of its own.
@@ -220,16 +269,19 @@ int main() {
   }
   const fs::path root = fs::temp_directory_path() / ("bench_first_frame-" + std::to_string(::getpid()));
 
-  std::vector<double> client;
+  std::vector<double> client, home, list;
   for (int run = 0; run < kRuns; ++run) {
-    const auto seconds = clientRun(*display, screen, root / ("client-" + std::to_string(run)));
-    if (!seconds) {
+    const auto marks = clientRun(*display, screen, root / ("client-" + std::to_string(run)));
+    if (!marks) {
       std::fprintf(stderr, "client run %d: no live picture (logs in %s)\n", run, root.c_str());
       return 1;
     }
-    std::printf("client run %d: %.3f s from sign-in to the first live picture\n", run, *seconds);
+    std::printf("client run %d: %.3f s from sign-in to the first live picture (home page %.3f s, device list %.3f s)\n",
+                run, marks->picture, marks->home, marks->list);
     std::fflush(stdout);
-    client.push_back(*seconds);
+    client.push_back(marks->picture);
+    home.push_back(marks->home);
+    list.push_back(marks->list);
   }
   const std::vector<double> baseline = baselineRuns(root / "baseline");
   for (size_t run = 0; run < baseline.size(); ++run)
@@ -239,10 +291,15 @@ int main() {
     std::fprintf(stderr, "the baseline did not complete (logs in %s)\n", root.c_str());
     return 1;
   }
-  std::error_code ignored;
-  fs::remove_all(root, ignored);
+  if (std::getenv("BENCH_KEEP_LOGS")) {
+    std::printf("logs kept in %s\n", root.c_str());
+  } else {
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  }
   const double clientMedian = median(client), baselineMedian = median(baseline);
-  std::printf("median client %.3f s, median baseline %.3f s\n", clientMedian, baselineMedian);
+  std::printf("median client %.3f s (home page %.3f s, device list %.3f s), median baseline %.3f s\n", clientMedian,
+              median(home), median(list), baselineMedian);
   std::printf("first_frame client/baseline ratio: %.2f\n", clientMedian / baselineMedian);
   return 0;
 }

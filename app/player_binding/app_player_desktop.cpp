@@ -106,6 +106,33 @@ QCoro::Task<PlayerReply> AppPlayerDesktop::initialOBS(std::string appDir, double
   co_return reply;
 }
 
+QCoro::Task<PlayerReply> AppPlayerDesktop::initialOBSOnce(std::string appDir, double dpi, std::string companyName,
+                                                          std::string productName, int64_t sourceCount0,
+                                                          int64_t sourceCount1, int64_t sourceCount2) {
+  if (open()) co_return PlayerReply::success(EncodableValue(true));
+  if (const auto running = starting_) {
+    auto answer = platform::SharedReply<PlayerReply>::wait(running);
+    PlayerReply reply = co_await answer;
+    co_return reply;
+  }
+  const auto running = std::make_shared<platform::SharedReply<PlayerReply>>();
+  starting_ = running;
+  PlayerReply reply = PlayerReply::failure("exception", "the player start ended with an exception");
+  try {
+    auto sent = initialOBS(std::move(appDir), dpi, std::move(companyName), std::move(productName), sourceCount0,
+                           sourceCount1, sourceCount2);
+    reply = co_await std::move(sent);
+  } catch (...) {
+    // The waiters are answered before the error goes on to this caller.
+    if (starting_ == running) starting_.reset();
+    running->set(reply);
+    throw;
+  }
+  if (starting_ == running) starting_.reset();
+  running->set(reply);
+  co_return reply;
+}
+
 QCoro::Task<PlayerReply> AppPlayerDesktop::updateDeviceInfo(int64_t clientPtr, EncodableMap values) {
   values[EncodableValue("clientPtr")] = I(clientPtr);
   return call("updateDeviceInfo", Guard::isInit, std::make_unique<EncodableValue>(std::move(values)));

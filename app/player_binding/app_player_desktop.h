@@ -20,6 +20,7 @@
 
 #include "core/result.h"
 #include "engine/encodable_value.h"
+#include "platform/shared_reply.h"
 #include "player_binding/app_player_desktop_platform.h"
 #include "player_binding/viewport_entry_points.h"
 
@@ -42,6 +43,13 @@ class AppPlayerDesktop {
   QCoro::Task<PlayerReply> initialOBS(std::string appDir, double dpi, std::string companyName,
                                       std::string productName, int64_t sourceCount0, int64_t sourceCount1,
                                       int64_t sourceCount2);
+  // "initialOBS" shared by every caller: while one is on its way a caller gets its answer
+  // without sending another; after a true answer nothing is sent again and true is the
+  // answer; after a false or failed one the next call sends again. Lets the start-up
+  // begin the player before the page that needs it asks.
+  QCoro::Task<PlayerReply> initialOBSOnce(std::string appDir, double dpi, std::string companyName,
+                                          std::string productName, int64_t sourceCount0, int64_t sourceCount1,
+                                          int64_t sourceCount2);
   QCoro::Task<PlayerReply> updateDeviceInfo(int64_t clientPtr, engine::EncodableMap values);
   QCoro::Task<PlayerReply> updateUserInfo(engine::EncodableMap values);
   QCoro::Task<core::Result<bool>> updateCurrMode(int64_t mode);
@@ -117,6 +125,8 @@ class AppPlayerDesktop {
   static std::map<int64_t, int> AppPlayerDesktop::*soundVolumeMap(int64_t mode);
 
   std::optional<bool> isInit_ = false;
+  // The answer of the "initialOBS" on its way for initialOBSOnce; null when none is.
+  std::shared_ptr<platform::SharedReply<PlayerReply>> starting_;
   ViewportEntryPoints viewport_;
   std::map<int64_t, bool> audioLiveState_, audioLocalState_, audioCloudState_;
   std::map<int64_t, int> audioLiveVolumeState_, audioLocalVolumeState_, audioCloudVolumeState_;

@@ -20,6 +20,9 @@ std::unique_ptr<CloudServer> CloudServer::start(CloudState& state, PeerState& pe
       *error = "cannot use the certificate " + commandLine.certificate.string() + " with its key";
       return nullptr;
     }
+    // As a real service's front end: an answer's head and body leave at once, not
+    // after the client's delayed acknowledgement of the head (about 40 ms a request).
+    https->set_tcp_nodelay(true);
     Routes routes(*https, state, *server->log_);
     addMainApiRoutes(routes);
     addGatewayRoutes(routes);
@@ -52,6 +55,7 @@ std::unique_ptr<CloudServer> CloudServer::start(CloudState& state, PeerState& pe
   if (commandLine.httpPort) {
     // The older firmware host speaks plain HTTP, on the first address only.
     auto plain = std::make_unique<httplib::Server>();
+    plain->set_tcp_nodelay(true);
     Routes routes(*plain, state, *server->log_);
     addLegacyFirmwareRoutes(routes);
     addLwlxRoutes(routes, peers);

@@ -148,6 +148,18 @@ int DeviceDesktop::removeTaskById(const std::string& id, TaskType type) {
   return 0;
 }
 
+void DeviceDesktop::takeTasksFrom(DeviceDesktop& old) {
+  if (&old == this) return;
+  for (TaskList list : {&Tasks::connected, &Tasks::disconnected, &Tasks::cacheDownload}) {
+    auto& mine = (*tasks_).*list;
+    std::erase_if((*old.tasks_).*list, [&](const std::shared_ptr<RepeatableTask>& task) {
+      if (std::any_of(mine.begin(), mine.end(), [&](const auto& held) { return held->id == task->id; })) return false;
+      mine.push_back(task);
+      return true;
+    });
+  }
+}
+
 int DeviceDesktop::clearTasks() {
   const int held = static_cast<int>(tasks_->cacheDownload.size());
   tasks_->cacheDownload.clear();

@@ -85,6 +85,11 @@ class DeviceDesktop {
   int removeTaskById(const std::string& id, TaskType type);
   // Empties the cache-download list only; how many it held.
   int clearTasks();
+  // A wrapper built again for the same device (a reload of the list) takes over the
+  // waiting tasks of the one it replaces, which keeps none: a start waiting for the
+  // connection is not lost with the old wrapper, nor run twice. Tasks of an id this
+  // one already holds stay with the old one.
+  void takeTasksFrom(DeviceDesktop& old);
 
   // The task lists and the run flag; shared with the runs, which may outlast the wrapper.
   struct Tasks {

@@ -237,6 +237,25 @@ TEST_F(DeviceDesktopTest, OverlappingRunsAddsDuringARunAndAWrapperGoneMidRun) {
   EXPECT_EQ(*late, 1);
 }
 
+TEST_F(DeviceDesktopTest, AWrapperBuiltAgainTakesOverTheWaitingTasksOnce) {
+  auto start = std::make_shared<int>(0), kept = std::make_shared<int>(0), other = std::make_shared<int>(0);
+  auto old = std::make_unique<DeviceDesktop>(nvrModel_);
+  old->addConnectedTask(counting(start), "playAllAfterConnected_NVR-1", 1);
+  old->addConnectedTask(counting(other), "restartLivePlay_NVR-1");
+  DeviceDesktop rebuilt(nvrModel_);
+  rebuilt.addConnectedTask(counting(kept), "restartLivePlay_NVR-1");
+  rebuilt.takeTasksFrom(*old);
+  ASSERT_EQ(old->tasks().connected.size(), 1u) << "a task of an id the new one holds stays";
+  EXPECT_EQ(old->tasks().connected[0]->id, "restartLivePlay_NVR-1");
+  old.reset();  // the list drops the old wrapper
+
+  nvrModel_->connectState.set(DeviceConnectState::connected);
+  QTest::qWait(1);
+  EXPECT_EQ(*start, 1) << "the start waiting for the connection runs, once";
+  EXPECT_EQ(*kept, 1);
+  EXPECT_EQ(*other, 0);
+}
+
 TEST_F(DeviceDesktopTest, CacheDownloadsRemoveAndClear) {
   DeviceDesktop desktop(nvrModel_);
   auto downloads = std::make_shared<int>(0);

@@ -60,8 +60,9 @@ void AppVideoPreviewLogic::onInit() {
 
 QCoro::Task<bool> AppVideoPreviewLogic::_waitForPlayerStart() {
   auto self = core::guard(this);
-  for (int look = 0; look < kPlayerStartLooks && playerStarting_; ++look) {
-    co_await core::sleepFor(std::chrono::milliseconds(100));
+  if (const auto start = playerStart_; start && !start->ready()) {
+    auto answer = platform::SharedReply<bool>::wait(start);
+    (void)co_await answer;
     CORE_GUARD_OR_RETURN(self, false);
   }
   co_return !closed_;
@@ -88,13 +89,14 @@ QCoro::Task<void> AppVideoPreviewLogic::initialise() {
       kMainCellCount,
   });
   auto& sync = LivePageSources::sync();
-  playerStarting_ = true;
+  const auto start = std::make_shared<platform::SharedReply<bool>>();
+  playerStart_ = start;
   auto starting = _ensureMainPlayerInitialized(sync.appdir.toStdString(), sync.dpi);
   const bool ready = co_await std::move(starting);
+  if (!self || !ready || closed_) start->set(false);
   CORE_GUARD_OR_RETURN(self);
-  playerStarting_ = false;
   if (!ready || closed_) co_return;
-  core::launch(initePlayer(), "live player start-up");
+  core::launch(_initePlayerThenRelease(start), "live player start-up");
   _selectModelWorkerCamera = state().deviceModel.listen(
       [this](const std::shared_ptr<model::DeviceDesktop>& entry) { _onDeviceChanged(entry); });
   _selectLayoutModel = state().currentLayoutMode.listen([this](const LayoutMode& layout) {
@@ -109,9 +111,23 @@ QCoro::Task<void> AppVideoPreviewLogic::initialise() {
   initialised_ = true;
 }
 
+QCoro::Task<void> AppVideoPreviewLogic::_initePlayerThenRelease(std::shared_ptr<platform::SharedReply<bool>> start) {
+  // Only the parameter after the wait: the page may be gone by then.
+  try {
+    auto setting = initePlayer();
+    co_await std::move(setting);
+  } catch (...) {
+    start->set(true);
+    throw;
+  }
+  start->set(true);
+}
+
 void AppVideoPreviewLogic::onClose() {
   if (closed_) return;
   closed_ = true;
+  // Starts waiting for the player end now (they see the page closed).
+  if (playerStart_) playerStart_->set(false);
   ++state().deviceSelectionRevision;  // pending reveals and focus steps end without effect
   cancelPtzKeyboardControl();
   cancelPtzOverlayControl();

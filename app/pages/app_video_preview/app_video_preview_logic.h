@@ -47,6 +47,7 @@
 #include "pages/app_video_preview/the_lift_key_hooks.h"
 #include "pages/services/page_controls.h"
 #include "pages/services/ptz_keyboard_settings.h"
+#include "platform/shared_reply.h"
 #include "widgets/device_list/app_device_logic.h"
 
 namespace engine {
@@ -115,10 +116,10 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   // the native player could not be started or the page closed meanwhile).
   QCoro::Task<void> initialise();
   bool initialised() const { return initialised_; }
-  // A start asked for while the native player is still starting waits for it (at most
-  // 10 s): a start before it would be refused and withdrawn. False once closed.
+  // A start asked for while the native player is still starting waits until it answered
+  // and, when it started, the page's player set-up (initePlayer) ended: a start before
+  // it would be refused and withdrawn. False once closed.
   QCoro::Task<bool> _waitForPlayerStart();
-  static constexpr int kPlayerStartLooks = 100;
 
   // ---- window ----
   void onWindowBlur();
@@ -132,6 +133,8 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   // ---- native player and live events ----
   QCoro::Task<bool> _ensureMainPlayerInitialized(std::string folder, double ratio);
   QCoro::Task<void> initePlayer();
+  // initePlayer, then the live starts waiting in _waitForPlayerStart go on.
+  QCoro::Task<void> _initePlayerThenRelease(std::shared_ptr<platform::SharedReply<bool>> start);
   QCoro::Task<void> _onCommandListener(engine::EncodableValue event);
   player_binding::VideoControlState& _initePrimaryVideoControlState(player_binding::VideoControlState& state,
                                                                      model::DeviceDesktop& device, int channel);
@@ -661,7 +664,8 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   MainCellAllocator allocator_{state().cells, saved_, sources_};
   bool closed_ = false;
   bool initialised_ = false;
-  bool playerStarting_ = false;
+  // The end of initialise's player start (ready or not); null before it began.
+  std::shared_ptr<platform::SharedReply<bool>> playerStart_;
   bool windowListening_ = false;
   QMetaObject::Connection focusConnection_;
   // ---- video panel ----

@@ -19,6 +19,7 @@
 #include "player_binding/player_event_channels.h"
 #include "shell/brand/app_global.h"
 #include "shell/translations/tr.h"
+#include "shell/startup/main_player_start.h"
 #include "shell/utils/app_local_utils.h"
 #include "stores/device_manager.h"
 #include "widgets/services/device_video_sync_service.h"
@@ -29,13 +30,6 @@ namespace app_video_preview_player {
 using engine::EncodableList;
 using engine::EncodableMap;
 using engine::EncodableValue;
-
-constexpr const char* kPlayerCellsKey = "A837k82";
-
-nlohmann::json jsonOfStored(const std::optional<core::KvValue>& value) {
-  if (!value) return nullptr;
-  return std::visit([](const auto& v) { return nlohmann::json(v); }, *value);
-}
 
 std::optional<int64_t> integerAt(const EncodableList& list, size_t index) {
   if (index >= list.size()) return std::nullopt;
@@ -65,12 +59,9 @@ QCoro::Task<bool> AppVideoPreviewLogic::_ensureMainPlayerInitialized(std::string
   bool ready = false;
   std::string failure;
   try {
-    const auto* box = services_.settingsBox;
-    const auto cells = shell::normalizePlayerCellsConfig(jsonOfStored(box ? box->get(kPlayerCellsKey) : std::nullopt));
-    const QVariantMap paths = shell::AppGlobal::getPlayerPathMetadata();
-    auto starting = player().initialOBS(folder, ratio, paths.value("companyName").toString().toStdString(),
-                                        paths.value("productName").toString().toStdString(), cells[0], cells[1],
-                                        cells[2]);
+    // Begun by the start-up while the login page showed, when it could: then this
+    // waits for that start.
+    auto starting = shell::startMainPlayer(player(), services_.settingsBox, std::move(folder), ratio);
     const player_binding::PlayerReply reply = co_await std::move(starting);
     ready = player_binding::isTrue(reply);
   } catch (const std::exception& error) {

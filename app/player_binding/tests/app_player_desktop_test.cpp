@@ -163,6 +163,21 @@ TEST_F(AppPlayerDesktopTest, InitialObsSendsItsSevenItemsAndStoresTheAnswer) {
   EXPECT_EQ(player.isInit(), std::nullopt) << "a failed call leaves the last answer";
 }
 
+TEST_F(AppPlayerDesktopTest, InitialObsOnceSendsOneStartForEveryCallerUntilItIsRefused) {
+  AppPlayerDesktop player;
+  channel_.answer("initialOBS", EncodableValue(false));
+  EXPECT_EQ(await(player.initialOBSOnce("/app", 1.0, "Co", "Product", 64, 16, 16)).value, EncodableValue(false));
+  channel_.answer("initialOBS", EncodableValue(true));
+  // Started early by one, asked for by another while it is on its way.
+  auto early = player.initialOBSOnce("/app", 1.0, "Co", "Product", 64, 16, 16);
+  auto later = player.initialOBSOnce("/app", 1.0, "Co", "Product", 64, 16, 16);
+  EXPECT_EQ(await(std::move(early)).value, EncodableValue(true));
+  EXPECT_EQ(await(std::move(later)).value, EncodableValue(true));
+  EXPECT_EQ(await(player.initialOBSOnce("/app", 1.0, "Co", "Product", 64, 16, 16)).value, EncodableValue(true));
+  EXPECT_EQ(channel_.callsOf("initialOBS").size(), 2u) << "the refused start and one more";
+  EXPECT_EQ(player.isInit(), true);
+}
+
 TEST_F(AppPlayerDesktopTest, GuardsAnswerWithoutSendingUntilInitialObsAnsweredTrue) {
   AppPlayerDesktop player;
   auto checkClosed = [&](const std::optional<bool>& expectedIsInit) {

@@ -1,6 +1,7 @@
 // The main window: the one process per edition that holds the lock port, registers
 // the providers, starts the services and shows the page table from "/main".
 #include <QCoroTask>
+#include <QWidget>
 #include <memory>
 
 #include "core/coro.h"
@@ -10,6 +11,7 @@
 #include "shell/startup/app_pages.h"
 #include "shell/startup/interrupt_signal.h"
 #include "shell/startup/launch_arg_reader.h"
+#include "shell/startup/main_player_start.h"
 #include "shell/startup/port_lock_manager.h"
 #include "shell/startup/process_exit.h"
 #include "shell/startup/services/startup_services.h"
@@ -96,6 +98,10 @@ QCoro::Task<void> startMainWindow(StartupRun& run) {
   showRoot(run, AppPages::pages(), QString::fromLatin1(AppPages::kMainRoute));
   resumeStoreUpdateAfterFirstFrame(run);
   window.afterNextFrame([] { core::launch(StartupServices::instance().aiCommand->startIfEnabled(), "AI command start"); });
+  // The native player takes a while to start (on its own thread): begun with the first
+  // page, it is ready by the time the user has signed in and the live page asks for it.
+  const QWidget* view = window.view();
+  core::launch(startMainPlayerEarly(view ? view->devicePixelRatioF() : 1.0), "main player start");
   core::launch(services.clientPolicy->checkStartupPolicy(), "client policy start-up check");
 }
 

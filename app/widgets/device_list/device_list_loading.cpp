@@ -125,6 +125,7 @@ AppDeviceLogic::DesktopPtr AppDeviceLogic::_buildDesktopDevice(const ModelPtr& d
   const auto found = previous.find(device->id);
   const DesktopPtr old = found == previous.end() ? nullptr : found->second;
   auto entry = std::make_shared<model::DeviceDesktop>(device);
+  if (old) entry->takeTasksFrom(*old);
   entry->coverDirLive = old ? old->coverDirLive : std::optional<std::string>(coverDir);
   entry->liveCoverRefreshTick.set(old ? old->liveCoverRefreshTick.value() : 0);
   if (!device_list_loading::isNvrModel(*device)) return entry;

@@ -151,6 +151,24 @@ bool TestDisplay::drag(int fromX, int fromY, int toX, int toY) {
   return true;
 }
 
+bool TestDisplay::pointTo(int x, int y) {
+  Display* display = dpy(display_);
+  int event = 0, error = 0, major = 0, minor = 0;
+  if (!XTestQueryExtension(display, &event, &error, &major, &minor)) return false;
+  XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+  XFlush(display);
+  return true;
+}
+
+bool TestDisplay::click(int x, int y) {
+  if (!pointTo(x, y)) return false;
+  Display* display = dpy(display_);
+  XTestFakeButtonEvent(display, 1, True, CurrentTime);
+  XTestFakeButtonEvent(display, 1, False, CurrentTime);
+  XFlush(display);
+  return true;
+}
+
 void TestDisplay::requestClose(WindowId window) {
   Display* display = dpy(display_);
   XEvent message{};

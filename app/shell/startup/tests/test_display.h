@@ -43,6 +43,12 @@ class TestDisplay {
   // A user's drag with the first button from `fromX, fromY` to `toX, toY` (screen
   // coordinates), through the XTEST extension. False without it.
   bool drag(int fromX, int fromY, int toX, int toY);
+  // Moves the pointer to `x, y` (screen coordinates). False without XTEST.
+  bool pointTo(int x, int y);
+  // A user's click with the first button at `x, y`: the pointer moves there, the press
+  // and the release follow at once. Returns when the release was sent. False without
+  // XTEST.
+  bool click(int x, int y);
   // What a window manager's close button sends: WM_DELETE_WINDOW.
   void requestClose(WindowId window);
 

@@ -1,0 +1,54 @@
+#include "shell/startup/main_player_start.h"
+
+#include <QCoreApplication>
+#include <QVariantMap>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <variant>
+
+#include "core/kv_store.h"
+#include "logging/kq_log.h"
+#include "shell/brand/app_global.h"
+#include "shell/startup/app_stores.h"
+#include "shell/utils/app_local_utils.h"
+
+namespace shell {
+namespace main_player_start {
+
+// The settings box's key of the source-pool sizes.
+constexpr const char* kPlayerCellsKey = "A837k82";
+
+nlohmann::json jsonOfStored(const std::optional<core::KvValue>& value) {
+  if (!value) return nullptr;
+  return std::visit([](const auto& v) { return nlohmann::json(v); }, *value);
+}
+
+}  // namespace main_player_start
+
+QCoro::Task<player_binding::PlayerReply> startMainPlayer(player_binding::AppPlayerDesktop& player,
+                                                         const core::KvStore* settingsBox, std::string appDir,
+                                                         double ratio) {
+  using main_player_start::jsonOfStored;
+  const auto cells = normalizePlayerCellsConfig(
+      jsonOfStored(settingsBox ? settingsBox->get(main_player_start::kPlayerCellsKey) : std::nullopt));
+  const QVariantMap paths = AppGlobal::getPlayerPathMetadata();
+  auto starting = player.initialOBSOnce(std::move(appDir), ratio, paths.value("companyName").toString().toStdString(),
+                                        paths.value("productName").toString().toStdString(), cells[0], cells[1],
+                                        cells[2]);
+  player_binding::PlayerReply reply = co_await std::move(starting);
+  co_return reply;
+}
+
+QCoro::Task<void> startMainPlayerEarly(double ratio) {
+  try {
+    auto starting = startMainPlayer(player_binding::AppPlayerDesktop::instance(), AppStores::settingsBox(),
+                                    QCoreApplication::applicationDirPath().toStdString(), ratio);
+    const player_binding::PlayerReply reply = co_await std::move(starting);
+    if (!player_binding::isTrue(reply))
+      KQLog::warn("main player start before sign-in failed: " + (reply.ok() ? std::string("refused") : reply.errorCode));
+  } catch (const std::exception& error) {
+    KQLog::warn(std::string("main player start before sign-in failed: ") + error.what());
+  }
+}
+
+}  // namespace shell

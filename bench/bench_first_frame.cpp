@@ -37,7 +37,7 @@ using shell::testing::TestDisplay;
 
 constexpr int kRuns = 5;
 constexpr int kLoginWidth = 900;
-constexpr int kSignInX = 665, kSignInY = 413;  // on the 900x560 login page
+constexpr int kSignInX = 665, kSignInY = 425;  // on the 900x560 login page
 constexpr int kPlayAllX = 145, kPlayAllY = 767;  // on the 1460x820 home page
 // The default 3 x 3 layout's first cells, where play all puts the four cameras.
 constexpr int kGridLeft = 1, kGridTop = 156, kCellWidth = 303, kCellHeight = 170;

@@ -375,6 +375,7 @@ QWidget* AppLoginPage::buildPasswordLogin(AppLoginLogic& logic, bool faldorForm)
   column->addLayout(region);
   auto* title = new QLabel(appTitle("请使用\"@AppName\"APP账号登录"));
   title->setObjectName(QStringLiteral("formTitle"));
+  title->setWordWrap(true);  // a long translated title wraps instead of running past the form
   title->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: 600;").arg(faldorForm ? 18 : 20));
   title->setContentsMargins(faldorForm ? 0 : 5, 0, 0, 8);
   column->addWidget(title);

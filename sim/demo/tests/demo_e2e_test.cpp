@@ -31,7 +31,7 @@ using shell::testing::TestDisplay;
 constexpr int kLoginWidth = 900;
 // The sign-in button on the 900x560 login page, from the window's top left.
 constexpr int kSignInX = 665;
-constexpr int kSignInY = 413;
+constexpr int kSignInY = 425;
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
   QElapsedTimer timer;

@@ -61,9 +61,20 @@ QCoro::Task<void> AppDeviceLogic::onNvrChannelsChanged(std::string nvrId) {
   auto& manager = stores::DeviceManager::getInstance();
   (void)manager.removeDevice(nvrId);
   manager.deleteModelMap(nvrId);
-  const ModelList list = co_await core::Locator::global().find<model::IDeviceProvider>().loadDevices(true, false, true);
+  auto& provider = core::Locator::global().find<model::IDeviceProvider>();
+  const ModelList list = co_await provider.loadDevices(true, false, true);
   CORE_GUARD_OR_RETURN(self);
   co_await rebuildLists(list);
+  CORE_GUARD_OR_RETURN(self);
+  // The removed entry took the NVR's connected session with it; the reloaded entry has a
+  // new one, which nothing else connects (the model still reads as connected).
+  for (const auto& device : list) {
+    if (device && device->id == nvrId) {
+      auto connecting = provider.connectDevice(device, false);
+      (void)co_await std::move(connecting);
+      break;
+    }
+  }
 }
 
 QCoro::Task<void> AppDeviceLogic::onNvrHeartbeat(std::string nvrId, std::string heartbeatText) {

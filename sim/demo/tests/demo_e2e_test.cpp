@@ -193,15 +193,14 @@ TEST_F(DemoEndToEndTest, SignsInWithTheOfferedAccountAndStopsTheBackendWithTheWi
 }
 
 // What a user sees after signing in and pressing the live toolbar's play-all button once
-// the device list shows the account's devices: every camera of the fleet (the four that
-// are not the NVR) in a cell of the default 3 x 3 layout, cells 1 to 4 in the order the
-// cameras connected, each showing a picture that changes between two screenshots a
-// second apart.
+// the device list shows the account's devices: the four cameras in cells 1 to 4 (in the
+// order they connected) and the NVR's channels after them, so every cell of the default
+// 3 x 3 layout shows a picture that changes between two screenshots a second apart.
 TEST_F(DemoEndToEndTest, EveryCameraCellShowsAMovingPicture) {
   // The default layout's grid in the 1460 x 820 home window: cells of 303 x 170 from
   // (1, 156); the play-all button of the toolbar below it.
   constexpr int kGridLeft = 1, kGridTop = 156, kCellWidth = 303, kCellHeight = 170, kColumns = 3;
-  constexpr int kCameraCells = 4;
+  constexpr int kCameraCells = 9;
   constexpr int kPlayAllX = 145, kPlayAllY = 767;
   const TestDisplay::WindowId window = startDemo();
   ASSERT_NE(window, 0u);

@@ -7,7 +7,7 @@
 
 #include "await_task.h"
 #include "connect_fixture.h"
-#include "ptz_camsim_support.h"
+#include "live_camsim_entries.h"
 #include "core/fake_clock.h"
 #include "core/scoped_locator.h"
 #include "model/pc_utils/device_desktop_model.h"
@@ -37,20 +37,20 @@ class PresetNvrCamsimTest : public device::connect_test::ConnectFixture {
   void SetUp() override {
     ConnectFixture::SetUp();
     device::ClientIdentitySettings::current().initStrings["PRSN"] = camsim_->initString();
-    controller_ = ptz_camsim::makeController();
+    controller_ = live_camsim::makeController();
   }
 
   void TearDown() override {
     host_.reset();
     controller_.reset();
-    ptz_camsim::clearList();
+    live_camsim::clearList();
     ConnectFixture::TearDown();
   }
 
 
   // The connected NVR selected with its channel 2 (the channel's model in the entry).
   std::shared_ptr<model::DeviceModel> selectChannel() {
-    auto info = ptz_camsim::listEntry("PRSN01", "NVR", "Yard");
+    auto info = live_camsim::listEntry("PRSN01", "NVR", "Yard");
     EXPECT_TRUE(info);
     if (!info) return nullptr;
     auto session = info->device();

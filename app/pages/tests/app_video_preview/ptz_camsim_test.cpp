@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "connect_fixture.h"
-#include "ptz_camsim_support.h"
+#include "live_camsim_entries.h"
 #include "core/scoped_locator.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/providers/device/device_provider.h"
@@ -42,19 +42,19 @@ class PtzCamsimTest : public device::connect_test::ConnectFixture {
     ConnectFixture::SetUp();
     device::ClientIdentitySettings::current().initStrings["PTZA"] = camsim_->initString();
     device::ClientIdentitySettings::current().initStrings["PTZN"] = camsim_->initString();
-    controller_ = ptz_camsim::makeController();
+    controller_ = live_camsim::makeController();
   }
 
   void TearDown() override {
     controller_.reset();
-    ptz_camsim::clearList();
+    live_camsim::clearList();
     ConnectFixture::TearDown();
   }
 
 
   // A connected list entry of `type` as the selected device of the live page.
   std::shared_ptr<model::DeviceDesktop> select(const std::string& id, const std::string& type = "IPC") {
-    auto info = ptz_camsim::listEntry(id, type);
+    auto info = live_camsim::listEntry(id, type);
     EXPECT_TRUE(info) << id;
     if (!info) return nullptr;
     auto session = info->device();

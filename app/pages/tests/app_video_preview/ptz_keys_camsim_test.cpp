@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "connect_fixture.h"
-#include "ptz_camsim_support.h"
+#include "live_camsim_entries.h"
 #include "core/coro.h"
 #include "core/kv_store.h"
 #include "core/scoped_locator.h"
@@ -46,7 +46,7 @@ class PtzKeysCamsimTest : public device::connect_test::ConnectFixture {
     box_ = core::KvStore::open((dir_.path() + "/RUVAppSettings.sqlite").toStdString());
     LivePageServices services;
     services.settingsBox = box_.get();
-    controller_ = ptz_camsim::makeController(services, false);
+    controller_ = live_camsim::makeController(services, false);
     auto& sync = AppVideoPreviewLogic::sync();
     savedMode_ = sync.activePlayMode.value();
     sync.activePlayMode.set(DesktopPlayMode::livePlayMode);
@@ -60,14 +60,14 @@ class PtzKeysCamsimTest : public device::connect_test::ConnectFixture {
     sync.liveVideoControlStates.remove(kTexture);
     sync.activePlayMode.set(savedMode_);
     controller_.reset();
-    ptz_camsim::clearList();
+    live_camsim::clearList();
     ConnectFixture::TearDown();
   }
 
 
   // The camera, connected, playing in cell kCell and selected on the live page.
   void selectPlayingCamera(const std::string& id) {
-    auto info = ptz_camsim::listEntry(id);
+    auto info = live_camsim::listEntry(id);
     ASSERT_TRUE(info);
     session_ = info->device();
     ASSERT_EQ(connect(*session_), device::CameraConnectState::connected);

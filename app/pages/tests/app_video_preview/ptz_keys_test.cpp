@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "live_logic_world.h"
+#include "recording_direction_motors.h"
 #include "model/interface/i_small_providers.h"
 #include "model/interface/provider_types.h"
 #include "model/pc_utils/device_desktop_model.h"
@@ -28,33 +29,13 @@ namespace {
 using D = DirectionMovement;
 using widgets::DesktopPlayMode;
 
-struct Move {
-  std::string deviceId;
-  model::MotorDirection direction;
-  int64_t motor;
-  bool operator==(const Move&) const = default;
-};
-
-class RecordingMotors final : public model::IMotorProvider {
- public:
-  std::vector<Move> moves;
-  QCoro::Task<bool> cameraControlMotorDirection(model::MotorDirection direction, model::ModelPtr model,
-                                                std::optional<int64_t>, int64_t motor, std::optional<int64_t>) override {
-    moves.push_back({model ? model->id : std::string(), direction, motor});
-    co_return true;
-  }
-  QCoro::Task<bool> cameraControlPtzCorrect(model::ModelPtr) override { co_return false; }
-  QCoro::Task<bool> configCameraSensorGuard(int64_t, model::ModelPtr) override { co_return false; }
-  QCoro::Task<bool> setPresetLocation(int64_t, model::ModelPtr) override { co_return false; }
-  QCoro::Task<bool> toPresetLocation(int64_t, model::ModelPtr) override { co_return false; }
-  QCoro::Task<bool> deletePresetLocation(int64_t, model::ModelPtr) override { co_return false; }
-};
+using Move = MotorCall;
 
 Move start(const std::string& id, D direction, int64_t motor = 0) {
-  return {id, ptzMotorCommandsOf(direction)->start, motor};
+  return {ptzMotorCommandsOf(direction)->start, id, motor};
 }
 Move stop(const std::string& id, D direction, int64_t motor = 0) {
-  return {id, ptzMotorCommandsOf(direction)->stop, motor};
+  return {ptzMotorCommandsOf(direction)->stop, id, motor};
 }
 
 class PtzKeysTest : public ::testing::Test {
@@ -106,11 +87,11 @@ class PtzKeysTest : public ::testing::Test {
   bool repeat(int qtKey) { return key(QEvent::KeyRelease, qtKey, true) && key(QEvent::KeyPress, qtKey, true); }
   std::vector<Move> sent() {
     QCoreApplication::processEvents();
-    return motors->moves;
+    return motors->calls;
   }
 
   LiveLogicWorld world;
-  std::shared_ptr<RecordingMotors> motors = std::make_shared<RecordingMotors>();
+  std::shared_ptr<RecordingDirectionMotors> motors = std::make_shared<RecordingDirectionMotors>();
   AppVideoPreviewLogic* controller = nullptr;
   DesktopPlayMode savedMode = DesktopPlayMode::livePlayMode;
 };

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "connect_fixture.h"
-#include "ptz_camsim_support.h"
+#include "live_camsim_entries.h"
 #include "core/scoped_locator.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/providers/device/device_provider.h"
@@ -34,7 +34,7 @@ class PtzOverlayCamsimTest : public device::connect_test::ConnectFixture {
   void SetUp() override {
     ConnectFixture::SetUp();
     device::ClientIdentitySettings::current().initStrings["PTZO"] = camsim_->initString();
-    controller_ = ptz_camsim::makeController();
+    controller_ = live_camsim::makeController();
     auto& sync = AppVideoPreviewLogic::sync();
     savedMode_ = sync.activePlayMode.value();
     sync.activePlayMode.set(widgets::DesktopPlayMode::livePlayMode);
@@ -44,14 +44,14 @@ class PtzOverlayCamsimTest : public device::connect_test::ConnectFixture {
     AppVideoPreviewLogic::sync().liveVideoControlStates.remove(kTexture);
     AppVideoPreviewLogic::sync().activePlayMode.set(savedMode_);
     controller_.reset();
-    ptz_camsim::clearList();
+    live_camsim::clearList();
     ConnectFixture::TearDown();
   }
 
 
   // A connected pan-tilt camera playing in main cell `cell`.
   std::shared_ptr<model::DeviceDesktop> playInCell(const std::string& id, int cell) {
-    auto info = ptz_camsim::listEntry(id);
+    auto info = live_camsim::listEntry(id);
     EXPECT_TRUE(info);
     if (!info) return nullptr;
     session_ = info->device();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "live_logic_world.h"
+#include "recording_direction_motors.h"
 #include "model/interface/i_small_providers.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/providers/settings/motor_direction.h"
@@ -98,34 +99,12 @@ TEST(PtzOverlayGeometry, JoystickSizeByCellsAndRoom) {
 
 // ---- the controller ----
 
-struct MotorCall {
-  M direction;
-  std::string deviceId;
-  int64_t motor;
-  bool operator==(const MotorCall&) const = default;
-};
-
-class RecordingMotors final : public model::IMotorProvider {
- public:
-  QCoro::Task<bool> cameraControlMotorDirection(M direction, model::ModelPtr model, std::optional<int64_t>,
-                                                int64_t motor, std::optional<int64_t>) override {
-    calls.push_back({direction, model ? model->id : std::string(), motor});
-    co_return true;
-  }
-  QCoro::Task<bool> cameraControlPtzCorrect(model::ModelPtr) override { co_return false; }
-  QCoro::Task<bool> configCameraSensorGuard(int64_t, model::ModelPtr) override { co_return false; }
-  QCoro::Task<bool> setPresetLocation(int64_t, model::ModelPtr) override { co_return false; }
-  QCoro::Task<bool> toPresetLocation(int64_t, model::ModelPtr) override { co_return false; }
-  QCoro::Task<bool> deletePresetLocation(int64_t, model::ModelPtr) override { co_return false; }
-  std::vector<MotorCall> calls;
-};
-
 class PtzOverlayTest : public ::testing::Test {
  protected:
   void SetUp() override {
     world.listCamera("CAM1");
     world.listCamera("CAM2");
-    motors = std::make_shared<RecordingMotors>();
+    motors = std::make_shared<RecordingDirectionMotors>();
     core::Locator::global().put<model::IMotorProvider>(motors);
     controller = &world.makeController();
     auto& sync = AppVideoPreviewLogic::sync();
@@ -163,7 +142,7 @@ class PtzOverlayTest : public ::testing::Test {
   std::vector<MotorCall> takeCalls() { return std::exchange(motors->calls, {}); }
 
   LiveLogicWorld world;
-  std::shared_ptr<RecordingMotors> motors;
+  std::shared_ptr<RecordingDirectionMotors> motors;
   AppVideoPreviewLogic* controller = nullptr;
   std::shared_ptr<model::DeviceDesktop> cam1, cam2;
   std::vector<int> textures;

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "connect_fixture.h"
+#include "live_camsim_entries.h"
 #include "core/fake_clock.h"
 #include "core/scoped_locator.h"
 #include "model/pc_utils/device_desktop_model.h"
@@ -53,7 +54,7 @@ class TheRightCamsimTest : public device::connect_test::ConnectFixture {
     device::ClientIdentitySettings::current().initStrings["LRSZ"] = camsim_->initString();
     savedLookup_ = model::DeviceInfo::wakeUpLookup();
     model::DeviceInfo::wakeUpLookup() = nullptr;
-    devices().setEntryFactory(model::makeDeviceInfo);
+    live_camsim::devices().setEntryFactory(model::makeDeviceInfo);
     settingsBox_ = core::KvStore::open(dir_.filePath("RUVAppSettings.sqlite").toStdString());
     locator_->put<model::IDeviceSettingProvider>(std::make_shared<model::DeviceSettingProvider>());
     LivePageServices services;
@@ -67,24 +68,14 @@ class TheRightCamsimTest : public device::connect_test::ConnectFixture {
     for (const auto& model : provider_->models) {
       if (auto info = std::dynamic_pointer_cast<model::DeviceInfo>(model->data)) sessions_.push_back(info->device());
     }
-    devices().clear();
-    devices().setEntryFactory(nullptr);
+    live_camsim::clearList();
     ConnectFixture::TearDown();
     model::DeviceInfo::wakeUpLookup() = savedLookup_;
   }
 
-  static stores::DeviceManager& devices() { return stores::DeviceManager::getInstance(); }
-
   // A listed camera and its desktop entry; its session is not connected yet.
   std::shared_ptr<model::DeviceDesktop> listed(const std::string& id) {
-    stores::NewDeviceEntry entry;
-    entry.id = id;
-    entry.password = "pw";
-    entry.name = id;
-    entry.type = "IPC";
-    entry.model = "C1";
-    entry.addTime = QDateTime::fromMSecsSinceEpoch(1700000000000);
-    auto info = std::dynamic_pointer_cast<model::DeviceInfo>(devices().addDevice(entry));
+    auto info = live_camsim::listEntry(id);
     EXPECT_TRUE(info) << id;
     if (!info) return nullptr;
     auto model = std::make_shared<model::DeviceModel>(id, info);

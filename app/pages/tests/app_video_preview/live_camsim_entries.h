@@ -1,6 +1,6 @@
-// What the live page's PTZ and preset tests against camsim share: the list entry of a
-// camera or NVR as the account's list gives it, and a controller over the real motor
-// (and device) providers.
+// What the live page's tests against camsim share: the list entry of a camera or NVR
+// as the account's list gives it, and a controller over the real motor (and device)
+// providers.
 #pragma once
 
 #include <QDateTime>
@@ -15,7 +15,7 @@
 #include "stores/device_manager.h"
 #include "stores/new_device_entry.h"
 
-namespace pages::ptz_camsim {
+namespace pages::live_camsim {
 
 inline stores::DeviceManager& devices() { return stores::DeviceManager::getInstance(); }
 
@@ -49,4 +49,4 @@ inline void clearList() {
   devices().setEntryFactory(nullptr);
 }
 
-}  // namespace pages::ptz_camsim
+}  // namespace pages::live_camsim

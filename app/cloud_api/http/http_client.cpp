@@ -3,7 +3,6 @@
 #include <QCoroSignal>
 #include <QCoroTask>
 #include <QHttpMultiPart>
-#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSaveFile>
@@ -247,10 +246,6 @@ QCoro::Task<Exchange> transfer(std::shared_ptr<const RequestOptions> request, co
   };
   QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), collect);
 
-  // A request with a body is only handed to the network thread on the event loop's next
-  // turn (one without starts at once). Hand it over now, so it travels while this thread
-  // goes on with other work.
-  QCoreApplication::sendPostedEvents(reply.get(), QEvent::MetaCall);
   if (!reply->isFinished()) co_await qCoro(reply.get(), &QNetworkReply::finished);
   cancelSubscription.cancel();
   collect();

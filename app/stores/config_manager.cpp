@@ -37,6 +37,13 @@ bool ConfigManager::setMqttRevApiVersionByName(std::string_view name, std::strin
   return preferences_->set(keys::mqttRevApiVersion, uid, name, version);
 }
 
+bool ConfigManager::setMqttRevApiVersions(std::span<const char* const> names, std::string_view uid, int64_t version) {
+  Preferences::Batch batch(*preferences_);
+  bool accepted = true;
+  for (const char* name : names) accepted = setMqttRevApiVersionByName(name, uid, version) && accepted;
+  return batch.commit() && accepted;
+}
+
 bool ConfigManager::saveMqttOriganControlstart(std::string_view name, std::string_view uid, int64_t value) {
   return preferences_->set(keys::mqttOriganControl, uid, name, value);
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -51,6 +52,8 @@ class ConfigManager {
   // Revision counters of the push channel: uid + "_" + name, 1 when absent.
   int64_t getMqttRevApiVersionByName(std::string_view name, std::string_view uid);
   [[nodiscard]] bool setMqttRevApiVersionByName(std::string_view name, std::string_view uid, int64_t version);
+  // Sets every named counter in one disk write; false when any was refused or the write failed.
+  [[nodiscard]] bool setMqttRevApiVersions(std::span<const char* const> names, std::string_view uid, int64_t version);
   [[nodiscard]] bool saveMqttOriganControlstart(std::string_view name, std::string_view uid, int64_t value);
 
   // The JSON text of the last device list pushed for the user ("mqttDeviceListFlag_").

@@ -9,6 +9,20 @@
 
 namespace cloudsim {
 
+namespace {
+
+// As a real service's front end:
+// - an answer's head and body leave at once, not after the client's delayed
+//   acknowledgement of the head (about 40 ms a request);
+// - a kept-alive connection serves many requests (the library's default closes it after
+//   five, so a client opened a new TLS connection every few requests).
+void behaveAsAFrontEnd(httplib::Server& server) {
+  server.set_tcp_nodelay(true);
+  server.set_keep_alive_max_count(1000);
+}
+
+}  // namespace
+
 std::unique_ptr<CloudServer> CloudServer::start(CloudState& state, PeerState& peers, const CommandLine& commandLine,
                                                 std::string* error) {
   std::unique_ptr<CloudServer> server(new CloudServer);
@@ -20,9 +34,7 @@ std::unique_ptr<CloudServer> CloudServer::start(CloudState& state, PeerState& pe
       *error = "cannot use the certificate " + commandLine.certificate.string() + " with its key";
       return nullptr;
     }
-    // As a real service's front end: an answer's head and body leave at once, not
-    // after the client's delayed acknowledgement of the head (about 40 ms a request).
-    https->set_tcp_nodelay(true);
+    behaveAsAFrontEnd(*https);
     Routes routes(*https, state, *server->log_);
     addMainApiRoutes(routes);
     addGatewayRoutes(routes);
@@ -55,7 +67,7 @@ std::unique_ptr<CloudServer> CloudServer::start(CloudState& state, PeerState& pe
   if (commandLine.httpPort) {
     // The older firmware host speaks plain HTTP, on the first address only.
     auto plain = std::make_unique<httplib::Server>();
-    plain->set_tcp_nodelay(true);
+    behaveAsAFrontEnd(*plain);
     Routes routes(*plain, state, *server->log_);
     addLegacyFirmwareRoutes(routes);
     addLwlxRoutes(routes, peers);

@@ -31,8 +31,7 @@ static_assert(std::size(kRevisionCounters) == 26);
 }  // namespace
 
 QCoro::Task<void> UserProvider::resetMQTTRev(std::string uid) {
-  stores::ConfigManager& config = stores::ConfigManager::getInstance();
-  for (const char* name : kRevisionCounters) (void)config.setMqttRevApiVersionByName(name, uid, 1);
+  (void)stores::ConfigManager::getInstance().setMqttRevApiVersions(kRevisionCounters, uid, 1);
   co_return;
 }
 

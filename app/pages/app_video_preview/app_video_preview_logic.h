@@ -428,6 +428,9 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
 
   // Reconnects: the device's tasks run when its connection drops and when it is back.
   void _registerLiveReconnectTasks(const std::shared_ptr<model::DeviceDesktop>& entry);
+  // The entry a waiting task works on when it runs (the list may have built it again).
+  std::shared_ptr<model::DeviceDesktop> _currentEntry(const std::string& deviceId,
+                                                      const std::weak_ptr<model::DeviceDesktop>& madeFor);
   QCoro::Task<void> _requestLiveReconnect(std::shared_ptr<model::DeviceDesktop> entry);
   // The device's running restart, or a new one.
   QCoro::Task<void> _restartLivePlayAfterConnection(std::string deviceId);

@@ -63,6 +63,15 @@ using namespace app_video_preview_reconnect;
 
 // ---- reconnect ----
 
+// A task waiting on an entry may run after the device list built the device's entry
+// again (the new entry takes the waiting tasks over and the old one goes): the list's
+// entry for the id, else the one the task was made for while it lives.
+std::shared_ptr<model::DeviceDesktop> AppVideoPreviewLogic::_currentEntry(
+    const std::string& deviceId, const std::weak_ptr<model::DeviceDesktop>& madeFor) {
+  if (auto listed = services_.devices->getDModelById(deviceId)) return listed;
+  return madeFor.lock();
+}
+
 void AppVideoPreviewLogic::_registerLiveReconnectTasks(const std::shared_ptr<model::DeviceDesktop>& entry) {
   if (!entry) return;
   const std::string deviceId = entry->ownDevice().id;
@@ -75,9 +84,9 @@ void AppVideoPreviewLogic::_registerLiveReconnectTasks(const std::shared_ptr<mod
       },
       restartTaskId(deviceId));
   (void)entry->addDisconnectedTask(
-      [self, weakEntry]() -> QCoro::Task<void> {
-        auto held = weakEntry.lock();
-        if (!self || !held) return []() -> QCoro::Task<void> { co_return; }();
+      [self, weakEntry, deviceId]() -> QCoro::Task<void> {
+        auto held = self ? self->_currentEntry(deviceId, weakEntry) : nullptr;
+        if (!held) return []() -> QCoro::Task<void> { co_return; }();
         return self->_requestLiveReconnect(held);
       },
       restartTaskId(deviceId));
@@ -266,9 +275,9 @@ void AppVideoPreviewLogic::_deferPlayAllUntilConnected(const std::shared_ptr<mod
   std::weak_ptr<model::DeviceDesktop> weakEntry = entry;
   (void)entry->removeTaskById(taskId, model::TaskType::connected);
   (void)entry->addConnectedTask(
-      [self, weakEntry, batch]() -> QCoro::Task<void> {
-        auto held = weakEntry.lock();
-        if (!self || !held) return []() -> QCoro::Task<void> { co_return; }();
+      [self, weakEntry, deviceId, batch]() -> QCoro::Task<void> {
+        auto held = self ? self->_currentEntry(deviceId, weakEntry) : nullptr;
+        if (!held) return []() -> QCoro::Task<void> { co_return; }();
         return self->_queueDeferredPlayAllStart(held, batch);
       },
       taskId, 1);

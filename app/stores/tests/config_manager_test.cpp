@@ -46,6 +46,10 @@ TEST_F(ConfigManagerTest, CountersListsAndDeviceRecords) {
   EXPECT_EQ(config_.getMqttRevApiVersionByName("ota_version_mqtt", "42"), 1);
   ASSERT_TRUE(config_.setMqttRevApiVersionByName("ota_version_mqtt", "42", 17));
   EXPECT_EQ(kv().getInt("42_ota_version_mqtt"), 17);
+  const char* const counters[] = {"ota_version_mqtt", "IMC_version_mqtt"};
+  ASSERT_TRUE(config_.setMqttRevApiVersions(counters, "42", 3));
+  EXPECT_EQ(kv().getInt("42_ota_version_mqtt"), 3);
+  EXPECT_EQ(kv().getInt("42_IMC_version_mqtt"), 3);
   ASSERT_TRUE(config_.saveMqttOriganControlstart("ad_Start", "42", 1715400000));
   EXPECT_EQ(kv().getInt("42_ad_Start"), 1715400000);
 

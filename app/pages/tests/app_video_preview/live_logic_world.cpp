@@ -37,9 +37,11 @@ void LiveLogicWorld::listCamera(const std::string& id, int64_t clientPtr, const 
   if (clientPtr > 0) added->device()->setClientPtr(clientPtr);
 }
 
-AppVideoPreviewLogic& LiveLogicWorld::makeController(player_binding::AppPlayerDesktop* player) {
+AppVideoPreviewLogic& LiveLogicWorld::makeController(player_binding::AppPlayerDesktop* player,
+                                                     std::shared_ptr<LiveDeviceDirectory> devices) {
   LivePageServices services;
   services.player = player;
+  if (devices) services.devices = std::move(devices);
   services.settingsBox = settings.get();
   services.extensions = extensions;
   services.pageShare = pageShare;

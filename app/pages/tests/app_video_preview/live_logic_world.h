@@ -25,7 +25,9 @@ struct LiveLogicWorld {
   void listCamera(const std::string& id, int64_t clientPtr = 0, const std::string& password = "pw");
   // Builds the controller on the world's services (player: the process-wide facade
   // unless `player` is given).
-  AppVideoPreviewLogic& makeController(player_binding::AppPlayerDesktop* player = nullptr);
+  // `devices`: the page's device directory (none: the page's own).
+  AppVideoPreviewLogic& makeController(player_binding::AppPlayerDesktop* player = nullptr,
+                                       std::shared_ptr<LiveDeviceDirectory> devices = nullptr);
 
   testsupport::ScopedGlobalLocator locator;
   QTemporaryDir dir;

@@ -2,8 +2,8 @@
 // and the real player library under the test display: a SIM camera counts down and
 // times out on a fake clock, continues in its cell and finishes without a second
 // stop; a dropped session plays again in its cell; play all connects unconnected
-// cameras four at a time and starts each, and stop all during the batch leaves
-// nothing playing.
+// cameras four at a time and starts each (also when the list built the camera's entry
+// again while it connected), and stop all during the batch leaves nothing playing.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -11,11 +11,14 @@
 #include <QTest>
 #include <algorithm>
 #include <chrono>
+#include <map>
+#include <set>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "await_task.h"
 #include "live_camsim_suite.h"
+#include "core/coro.h"
 #include "core/fake_clock.h"
 #include "desk_player/desk_player_plugin_c_api.h"
 #include "device/app_p2p_api/app_p2p_api.h"
@@ -29,6 +32,7 @@
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
 #include "model_list_device_provider.h"
+#include "pages/app_video_preview/live_device_directory.h"
 #include "p2p_bridge/p2p_bridge_plugin_c_api.h"
 #include "platform/platform_messenger.h"
 #include "player_binding/app_player_desktop.h"
@@ -62,20 +66,29 @@ class CamsimConnectProvider final : public model::testing::ModelListDeviceProvid
   QCoro::Task<DeviceConnectState> connectDevice(model::ModelPtr model, bool) override {
     if (model->connectState.value() == DeviceConnectState::connected) co_return DeviceConnectState::connected;
     connects.push_back(model->id);
-    maxRunning = std::max(maxRunning, ++running);
     model->connectState.set(DeviceConnectState::connecting);
-    auto connecting = connectLiveSession(model->id, initString_);
-    const bool ok = co_await std::move(connecting);
-    --running;
-    model->onLineStatus.set(model::DeviceOnLineState::online);
-    model->connectState.set(ok ? DeviceConnectState::connected : DeviceConnectState::offline);
+    if (answeredAtOnce.contains(model->id)) {
+      core::launch(session(model), "camsim session");
+      co_return DeviceConnectState::connecting;
+    }
+    co_await session(model);
     co_return model->connectState.value();
   }
   std::vector<std::string> connects;
   int running = 0;
   int maxRunning = 0;
+  // Devices whose connect answers at once and connects afterwards (as one woken up first).
+  std::set<std::string> answeredAtOnce;
 
  private:
+  QCoro::Task<void> session(model::ModelPtr model) {
+    maxRunning = std::max(maxRunning, ++running);
+    auto connecting = connectLiveSession(model->id, initString_);
+    const bool ok = co_await std::move(connecting);
+    --running;
+    model->onLineStatus.set(model::DeviceOnLineState::online);
+    model->connectState.set(ok ? DeviceConnectState::connected : DeviceConnectState::offline);
+  }
   std::string initString_;
 };
 
@@ -84,6 +97,7 @@ class LiveTimeLimitCamsimTest : public LiveCamsimSuite {
   static void SetUpTestSuite() {
     std::vector<nlohmann::json> devices = {timedCamera("SIM1"), timedCamera("CAM2")};
     for (int i = 0; i < 20; ++i) devices.push_back(timedCamera("ALL" + std::to_string(i), 400));
+    devices.push_back(timedCamera("REBUILT", 400));
     startWorld(devices);
   }
 
@@ -244,6 +258,55 @@ TEST_F(LiveTimeLimitCamsimTest, ADroppedSessionReconnectsAndPlaysAgainInTheSameC
   ASSERT_TRUE(testsupport::awaitTaskVoid(controller.stopLivePlay("CAM2")));
   EXPECT_TRUE(entry->tasks().connected.empty()) << "a stop removes the reconnect tasks";
   EXPECT_TRUE(entry->tasks().disconnected.empty());
+}
+
+// The account's devices with one entry per device, which `buildAgain` replaces by a new
+// entry over the same device model the way the device list does on each reload: the new
+// entry takes the waiting tasks over and the old one goes.
+class RebuildingDirectory final : public LiveDeviceDirectory {
+ public:
+  std::vector<std::shared_ptr<model::DeviceDesktop>> desktopDevices() override {
+    std::vector<std::shared_ptr<model::DeviceDesktop>> list;
+    for (const auto& entry : stores::DeviceManager::getInstance().getDeviceList())
+      if (auto wrapper = getDModelById(entry->id())) list.push_back(std::move(wrapper));
+    return list;
+  }
+  std::shared_ptr<model::DeviceDesktop> getDModelById(const std::string& id) override {
+    auto info = stores::DeviceManager::getInstance().getDeviceInfoAs<model::DeviceInfo>(id);
+    if (!info) return nullptr;
+    auto& wrapper = wrappers_[id];
+    if (!wrapper) wrapper = std::make_shared<model::DeviceDesktop>(std::make_shared<model::DeviceModel>(id, info));
+    return wrapper;
+  }
+  void buildAgain(const std::string& id) {
+    auto& wrapper = wrappers_[id];
+    auto fresh = std::make_shared<model::DeviceDesktop>(wrapper->ownDeviceModel());
+    fresh->takeTasksFrom(*wrapper);
+    wrapper = std::move(fresh);
+  }
+
+ private:
+  std::map<std::string, std::shared_ptr<model::DeviceDesktop>> wrappers_;
+};
+
+TEST_F(LiveTimeLimitCamsimTest, PlayAllStartsADeviceWhoseEntryWasBuiltAgainWhileItConnected) {
+  provider_->answeredAtOnce.insert("REBUILT");
+  auto directory = std::make_shared<RebuildingDirectory>();
+  auto& controller = world.makeController(&player_binding::AppPlayerDesktop::instance(), directory);
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.initialise()));
+  world.listCamera("REBUILT");
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.switchAllLivePlay(true)));
+  ASSERT_EQ(directory->getDModelById("REBUILT")->tasks().connected.size(), 1u) << "the start waits for the connection";
+  directory->buildAgain("REBUILT");  // the list reloads while the camera connects (400 ms)
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const auto& ids = controller.state().textureIds.value();
+        return std::any_of(ids.begin(), ids.end(), [](int value) { return value > 1; });
+      },
+      15000))
+      << "the camera plays once connected";
+  EXPECT_EQ(countOf("REBUILT", kStreamStart), 1u);
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.switchAllLivePlay(false)));
 }
 
 TEST_F(LiveTimeLimitCamsimTest, PlayAllConnectsFourAtATimeAndStartsEachOnceConnected) {

@@ -36,6 +36,10 @@ class UserProvider final : public IUserProvider {
   QCoro::Task<int64_t> signOut() override;
   QCoro::Task<int64_t> signOutRegister() override;
   void listenUserSignInExpired(std::function<void()> action) override;
+  // Told when a sign-in with a password has its session (the user's token is stored), before
+  // the profile is read: the device list asks for the account's devices at once, so that
+  // the answer is in before the home page is built.
+  static core::Subscribers<>& sessionOpened();
   // The main API client's listener signature; the texts are not read.
   void authErrorCallback(const std::string&, const std::string&, const std::string&);
 

@@ -84,6 +84,11 @@ QCoro::Task<SignInState> UserProvider::signIn(std::string account, std::string p
   co_return co_await steps;
 }
 
+core::Subscribers<>& UserProvider::sessionOpened() {
+  static core::Subscribers<> listeners;
+  return listeners;
+}
+
 QCoro::Task<SignInState> UserProvider::signInSteps(std::string account, std::string password, bool remember,
                                                    std::string oemId) {
   auto apiReady = cloud_api::AppWebApi::reInit();
@@ -197,6 +202,7 @@ QCoro::Task<SignInState> UserProvider::signInSteps(std::string account, std::str
 
   platform::UserManager& users = platform::UserManager::getInstance();
   if (!users.login(*uid, account, token, password)) co_return SignInState::networkError;
+  sessionOpened().notify();
 
   auto profileTask = client->showForId(token, uidText);
   const cloud_reply::Answer profile = co_await profileTask;

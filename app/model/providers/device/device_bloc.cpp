@@ -141,8 +141,13 @@ QCoro::Task<bool> DeviceBloc::getDevice(bool useCache) {
   const std::string uid = std::to_string(user->id);
   const std::string cacheText = useCache ? "true" : "false";
   const auto api = cloud_api::AppWebApi::getInstance();
-  auto request = api->requestDevice(user->id, user->authKey, useCache);
-  cloud_api::HttpAnswer answer = co_await request;
+  cloud_api::HttpAnswer answer;
+  if (const auto early = early_.take(user->id)) {
+    answer = co_await platform::SharedReply<cloud_api::HttpAnswer>::wait(early);
+  } else {
+    auto request = api->requestDevice(user->id, user->authKey, useCache);
+    answer = co_await request;
+  }
   if (answer.statusCode == 200 && answer.data.is_array()) {
     KQLog::file("device list:" + std::to_string(answer.data.size()) + ",useCache:" + cacheText + ", param:" + uid,
                 "API");

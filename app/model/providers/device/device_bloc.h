@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "model/providers/device/early_device_list.h"
 #include "model/providers/device/local_device_text.h"
 #include "stores/device_list.h"
 
@@ -53,12 +54,15 @@ class DeviceBloc {
   BlocLocalDevices& localParts() { return *local_; }
   BlocSessionListeners& sessionListeners() { return *listeners_; }
   DeviceBlocEditing& editing() { return *editing_; }
+  // The list asked for right after a sign-in; the next `getDevice` of that user takes it.
+  EarlyDeviceList& early() { return early_; }
 
  private:
   std::unique_ptr<BlocLocalDevices> local_;
   std::unique_ptr<BlocSessionListeners> listeners_;
   std::unique_ptr<DeviceBlocEditing> editing_;
   std::optional<int64_t> appliedFor_;
+  EarlyDeviceList early_;
 };
 
 }  // namespace model

@@ -100,6 +100,8 @@ TEST_F(UserProviderTest, RefusalsAndLocalChecks) {
 
 TEST_F(UserProviderTest, DeletionIsolationAndUnusableReplies) {
   auto users = provider();
+  int sessions = 0;  // told of the sign-ins below that got a session
+  const core::Subscription told = UserProvider::sessionOpened().listen([&] { ++sessions; });
   ASSERT_TRUE(sim().control({{"cmd", "set_account_flag"}, {"userid", kOwnerId}, {"flag", "deleting"}, {"value", true}}));
   EXPECT_EQ(signIn(*users, kOwnerEmail, kOwnerPassword), SignInState::accountLoggingOut);
   EXPECT_TRUE(requestsSinceStart("/user/login/common").empty()) << "no password sent for an account being deleted";
@@ -128,6 +130,7 @@ TEST_F(UserProviderTest, DeletionIsolationAndUnusableReplies) {
   ASSERT_TRUE(sim().setStatus("/user/show/forId", 500));
   EXPECT_EQ(signIn(*users, kOwnerEmail, kOwnerPassword), SignInState::networkError);
   EXPECT_TRUE(stored());
+  EXPECT_EQ(sessions, 2) << "the sign-in past the rule and the one whose profile failed";
 }
 
 TEST_F(UserProviderTest, AutomaticSignInAndItsDeadTokens) {

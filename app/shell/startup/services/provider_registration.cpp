@@ -9,6 +9,7 @@
 #include "model/interface/i_user_provider.h"
 #include "model/interface/inert_providers.h"
 #include "model/providers/client_provider.h"
+#include "model/providers/device/device_bloc.h"
 #include "model/providers/device/device_provider.h"
 #include "model/providers/device/pet_provider.h"
 #include "model/providers/messages/low_power_tf_cache_provider.h"
@@ -29,6 +30,7 @@
 #include "model/providers/video/video_index_common.h"
 #include "platform/app_info.h"
 #include "platform/mobile_components.h"
+#include "platform/user_manager.h"
 #include "shell/startup/app_stores.h"
 #include "shell/startup/language_provider.h"
 
@@ -139,6 +141,12 @@ void AppProvider::initProviders(std::shared_ptr<ISupportDeviceProvider> supportD
     if (row.registerFactory) row.registerFactory(locator, supportDeviceProvider);
   // Log upload and event tracking: beside the table, asked for by the account and push code.
   locator.lazyPut<model::ILogProvider>([] { return std::make_shared<model::services::LogProvider>(); });
+  // A sign-in asks for the account's devices as soon as it has its session: the answer
+  // travels while the profile is read, and the device list's first fetch takes it.
+  static const core::Subscription earlyDeviceList = model::UserProvider::sessionOpened().listen([] {
+    const auto user = platform::UserManager::getInstance().currentUser();
+    if (user) model::DeviceProvider::deviceBloc().early().ask(user->id, user->authKey);
+  });
 }
 
 }  // namespace shell

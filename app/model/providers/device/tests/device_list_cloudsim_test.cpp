@@ -12,6 +12,7 @@
 
 #include "cloud_environments.h"
 #include "cloudsim_fixture.h"
+#include "core/fake_clock.h"
 #include "core/service_locator.h"
 #include "device/camera_device/camera_device.h"
 #include "device/scoped_device_state.h"
@@ -170,6 +171,35 @@ TEST_F(DeviceListCloudTest, AFailedAnswerIsAskedOnceMore) {
   ASSERT_TRUE(fetch(false));
   EXPECT_EQ(listRequests(), 2u);
   EXPECT_TRUE(listed("CAM1"));
+}
+
+TEST_F(DeviceListCloudTest, AListAskedEarlyIsTakenOnceByTheNextFetchOfItsUser) {
+  auto& early = DeviceProvider::deviceBloc().early();
+  early.ask(kOwner, kOwnerKey);
+  ASSERT_TRUE(fetch(false));
+  EXPECT_EQ(listRequests(), 1u) << "the fetch took the early answer";
+  EXPECT_TRUE(listed("CAM1"));
+  ASSERT_TRUE(fetch(false));
+  EXPECT_EQ(listRequests(), 2u) << "taken once";
+
+  early.ask(kOwner + 1, "ak-someone-else");  // another account's answer is not this user's list
+  ASSERT_TRUE(fetch(false));
+  EXPECT_EQ(listRequests(), 4u);
+
+  ASSERT_TRUE(fail(1));  // a failed early answer is asked once more, as a fetch's own
+  early.ask(kOwner, kOwnerKey);
+  ASSERT_TRUE(fetch(false));
+  EXPECT_EQ(listRequests(), 6u);
+
+  core::FakeClock clock;
+  core::Clock::setInstance(&clock);
+  early.ask(kOwner, kOwnerKey);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return listRequests() == 7u; }, 10000));
+  QTest::qWait(200);  // its answer is in
+  clock.advance(EarlyDeviceList::kKept);
+  core::Clock::setInstance(nullptr);
+  ASSERT_TRUE(fetch(false));
+  EXPECT_EQ(listRequests(), 8u) << "an answer older than its time is not taken";
 }
 
 TEST_F(DeviceListCloudTest, TwoFailuresFallBackToThePushedList) {

@@ -102,29 +102,40 @@ void OverlayButton::paintEvent(QPaintEvent*) {
 // ---- CellOverlay
 
 CellOverlay::CellOverlay(VideoCell* cell) : QWidget(cell), cell_(cell) {
-  VideoControlState& state = *cell_->state();
+  watchState();
   auto refreshOnChange = [this](const auto&) { refresh(); };
-  state.isHovering.listen(this, refreshOnChange);
-  state.isPlaying.listen(this, refreshOnChange);
-  state.isListening.listen(this, refreshOnChange);
-  state.isListeningEnable.listen(this, refreshOnChange);
-  state.isTalking.listen(this, refreshOnChange);
-  state.isDeviceTalkOnly.listen(this, refreshOnChange);
-  state.deviceTalkWarningMessage.listen(this, refreshOnChange);
-  state.isOpeningTalk.listen(this, refreshOnChange);
-  state.isRecording.listen(this, refreshOnChange);
-  state.recordingTime.listen(this, refreshOnChange);
-  state.playSpeed.listen(this, refreshOnChange);
-  state.isSpeedScrubbing.listen(this, refreshOnChange);
-  state.tempSpeed.listen(this, refreshOnChange);
-  state.scrubIndex.listen(this, refreshOnChange);
-  state.resolution.listen(this, refreshOnChange);
-  state.displayScale.listen(this, refreshOnChange);
   const VideoGridConfig& config = cell_->grid()->config();
   if (config.showTitle) config.showTitle->listen(this, refreshOnChange);
   if (config.showIndexNumber) config.showIndexNumber->listen(this, refreshOnChange);
   if (config.livePreviewTimedOut) config.livePreviewTimedOut->listen(this, refreshOnChange);
   refresh();
+}
+
+void CellOverlay::rebind(bool newState) {
+  if (newState) watchState();
+  refresh();
+}
+
+void CellOverlay::watchState() {
+  stateWatch_.clear();
+  VideoControlState& state = *cell_->state();
+  auto watch = [this](auto& value) { stateWatch_.push_back(value.listen([this](const auto&) { refresh(); })); };
+  watch(state.isHovering);
+  watch(state.isPlaying);
+  watch(state.isListening);
+  watch(state.isListeningEnable);
+  watch(state.isTalking);
+  watch(state.isDeviceTalkOnly);
+  watch(state.deviceTalkWarningMessage);
+  watch(state.isOpeningTalk);
+  watch(state.isRecording);
+  watch(state.recordingTime);
+  watch(state.playSpeed);
+  watch(state.isSpeedScrubbing);
+  watch(state.tempSpeed);
+  watch(state.scrubIndex);
+  watch(state.resolution);
+  watch(state.displayScale);
 }
 
 QColor CellOverlay::accent() const { return cell_->grid()->config().selectedBorderColor; }
@@ -164,7 +175,8 @@ OverlayButton* CellOverlay::button(ControlButton which) const {
 
 void CellOverlay::refresh() {
   layers_ = layersOf(facts(), *cell_->state());
-  QString signature;
+  // Children are sized for the layout.
+  QString signature = QString::number(static_cast<int>(cell_->grid()->layout()));
   signature += layers_.title ? QStringLiteral("T") + titleText() : QString();
   signature += layers_.fullScreenButton ? QStringLiteral("|F") : QString();
   signature += layers_.resetZoomButton ? QStringLiteral("|Z") : QString();

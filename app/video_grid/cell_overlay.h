@@ -9,6 +9,9 @@
 #include <QPointer>
 #include <QWidget>
 #include <map>
+#include <vector>
+
+#include "core/subscription.h"
 
 #include "video_grid/cell_pictures.h"
 #include "video_grid/cell_rules.h"
@@ -59,6 +62,8 @@ class CellOverlay : public QWidget {
   Q_OBJECT
  public:
   explicit CellOverlay(VideoCell* cell);
+  // Follows the cell after it was bound again (`newState`: to another control state).
+  void rebind(bool newState);
 
   const CellLayers& layers() const { return layers_; }
   std::vector<ControlButton> barButtons() const;
@@ -83,6 +88,7 @@ class CellOverlay : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void watchState();
   void rebuildChildren();
   void placeChildren();
   void pressed(ControlButton which);
@@ -94,6 +100,7 @@ class CellOverlay : public QWidget {
   VideoCell* cell_;
   CellLayers layers_;
   QString childrenSignature_;
+  std::vector<core::Subscription> stateWatch_;
   MarqueeWidget* title_ = nullptr;
   OverlayButton* fullScreen_ = nullptr;
   OverlayButton* resetZoom_ = nullptr;

@@ -2,13 +2,20 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QString>
 #include <QWidget>
 
 namespace video_grid {
 
+// Draws through the shared pictures of outlined text when the painter only moves by
+// whole pixels, else paints the outline directly.
 void drawOutlinedText(QPainter& painter, QPoint topLeft, const QString& text, int pixelSize, bool bold,
                       const QColor& color);
+// Paints the shadow, outline and fill of `text` in `font` with its top left at `topLeft`.
+void paintOutlinedText(QPainter& painter, QPoint topLeft, const QString& text, const QFont& font, const QColor& color);
+// The font outlined text of `pixelSize` uses, from the painter's or widget's font.
+QFont outlinedTextFont(const QFont& base, int pixelSize, bool bold);
 
 class OutlinedText : public QWidget {
   Q_OBJECT

@@ -89,7 +89,15 @@ class CellOverlay : public QWidget {
 
  private:
   void watchState();
-  void rebuildChildren();
+  // What each group of children was made from (empty: none).
+  struct ChildSignatures {
+    QString title;
+    QString fullScreen;
+    QString resetZoom;
+    QString bar;
+    bool operator==(const ChildSignatures&) const = default;
+  };
+  void rebuildChildren(const ChildSignatures& wanted);
   void placeChildren();
   void pressed(ControlButton which);
   void scheduleClose(bool microphone);
@@ -99,7 +107,7 @@ class CellOverlay : public QWidget {
 
   VideoCell* cell_;
   CellLayers layers_;
-  QString childrenSignature_;
+  ChildSignatures children_;
   std::vector<core::Subscription> stateWatch_;
   MarqueeWidget* title_ = nullptr;
   OverlayButton* fullScreen_ = nullptr;

@@ -153,6 +153,11 @@ TEST_F(GridRebindTest, ACellWhoseInputsDidNotChangeKeepsItsOverlayChildren) {
   EXPECT_EQ(demo_.grid()->cellAtPosition(0)->overlay(), front);
   EXPECT_EQ(front->titleMarquee(), title);
   EXPECT_EQ(demo_.grid()->cellAtPosition(3)->overlay()->button(ControlButton::speed), speed);
+  // The control bar appearing leaves the title as it was.
+  demo_.stateOf(2027).playSpeed.set(2.0);
+  ASSERT_TRUE(front->layers().controlBar);
+  EXPECT_EQ(front->titleMarquee(), title);
+  expectSameAsFresh("a control bar over a title");
   // A cell that takes another video leaves the state of the one before.
   demo_.textureIds.update([](std::vector<int64_t>& ids) { ids[0] = 2031; });
   demo_.stateOf(2027).isRecording.set(false);

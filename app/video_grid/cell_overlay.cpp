@@ -29,25 +29,30 @@ OverlayButton::OverlayButton(Icon icon, QColor color, int iconSize, QWidget* par
 }
 
 void OverlayButton::setLook(Icon icon, QColor color) {
+  if (icon == icon_ && color == color_) return;
   icon_ = icon;
   color_ = color;
   update();
 }
 
 void OverlayButton::setSpinning(bool spinning, QColor color) {
-  spinning_ = spinning;
-  badgeColor_ = spinning ? color : badgeColor_;
+  const QColor badgeColor = spinning ? color : badgeColor_;
   setEnabled(!spinning);
+  if (spinning == spinning_ && badgeColor == badgeColor_) return;
+  spinning_ = spinning;
+  badgeColor_ = badgeColor;
   update();
 }
 
 void OverlayButton::setBadge(bool badge, QColor color) {
+  if (badge == badge_ && color == badgeColor_) return;
   badge_ = badge;
   badgeColor_ = color;
   update();
 }
 
 void OverlayButton::setBackground(QColor background, bool round) {
+  if (background == background_ && round == round_) return;
   background_ = background;
   round_ = round;
   update();
@@ -233,6 +238,15 @@ void CellOverlay::refresh() {
         break;
     }
   }
+  Painted painted{layers_, static_cast<int>(cell_->grid()->layout()), cell_->globalIndex()};
+  if (layers_.recording) painted.recordingTime = state.recordingTime.value();
+  if (layers_.scrubBar) {
+    painted.scrubOptions = state.scrubOptions;
+    painted.scrubIndex = state.scrubIndex.value();
+  }
+  if (layers_.countdown) painted.secondsLeft = facts().previewSecondsLeft;
+  if (painted == painted_) return;
+  painted_ = std::move(painted);
   update();
 }
 

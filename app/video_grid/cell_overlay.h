@@ -98,6 +98,17 @@ class CellOverlay : public QWidget {
     bool operator==(const ChildSignatures&) const = default;
   };
   void rebuildChildren(const ChildSignatures& wanted);
+  // What the overlay paints itself: it paints again only when this changed.
+  struct Painted {
+    CellLayers layers;
+    int layout = -1;
+    int64_t number = -1;
+    std::optional<int64_t> recordingTime;
+    std::vector<double> scrubOptions;
+    std::optional<int> scrubIndex;
+    std::optional<int> secondsLeft;
+    bool operator==(const Painted&) const = default;
+  };
   void placeChildren();
   void pressed(ControlButton which);
   void scheduleClose(bool microphone);
@@ -108,6 +119,7 @@ class CellOverlay : public QWidget {
   VideoCell* cell_;
   CellLayers layers_;
   ChildSignatures children_;
+  Painted painted_;
   std::vector<core::Subscription> stateWatch_;
   MarqueeWidget* title_ = nullptr;
   OverlayButton* fullScreen_ = nullptr;

@@ -34,6 +34,8 @@ VideoCell::VideoCell(VideoLayoutManager* grid, int position) : QWidget(grid), gr
     grid_->config().selectedVideoItems->listen(this, [this](const std::vector<int64_t>&) {
       if (isEmptySlot()) return;
       layoutContent();
+      if (isSelected() == shownSelected_) return;
+      shownSelected_ = isSelected();
       update();
     });
   }
@@ -59,8 +61,10 @@ void VideoCell::bind(int64_t globalIndex) {
   const bool sameVideo = bound_ && next.globalIndex == inputs_.globalIndex && next.textureId == inputs_.textureId &&
                          next.state == inputs_.state;
   const bool newState = !bound_ || next.state != inputs_.state;
+  const bool markShown = dropHighlight_ || draggingOut_;
   if (bound_ && !sameVideo) forgetVideo(inputs_);
-  inputs_ = std::move(next);
+  const bool painted = bound_ && !(markShown && !sameVideo);
+  const Inputs before = std::exchange(inputs_, std::move(next));
   bound_ = true;
   const bool empty = isEmptySlot();
   setAttribute(Qt::WA_TransparentForMouseEvents, empty);
@@ -69,7 +73,13 @@ void VideoCell::bind(int64_t globalIndex) {
   bindZoomLayer(newState);
   bindOverlay(newState);
   if (!sameVideo && underMouse()) hoverStarted();
-  update();  // the grid places the content of its cells after binding them
+  // The grid places the content of its cells after binding them. The cell's own picture
+  // (its box, border and placeholder) depends on these only.
+  const bool repaint = !painted || before.performance != inputs_.performance ||
+                       before.globalIndex != inputs_.globalIndex || before.textureId != inputs_.textureId ||
+                       before.layout != inputs_.layout || before.placeholder != inputs_.placeholder;
+  shownSelected_ = isSelected();
+  if (repaint) update();
 }
 
 // What a new cell would not have: the gestures and hover of the video shown before.

@@ -105,6 +105,7 @@ class VideoCell : public QWidget {
   int position_;
   bool bound_ = false;
   Inputs inputs_;
+  bool shownSelected_ = false;
   bool dropHighlight_ = false;
   bool draggingOut_ = false;
   bool primaryHeld_ = false;

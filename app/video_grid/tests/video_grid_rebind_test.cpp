@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <set>
 #include <QTest>
 
 #include "core/fake_clock.h"
@@ -164,6 +165,51 @@ TEST_F(GridRebindTest, ACellWhoseInputsDidNotChangeKeepsItsOverlayChildren) {
   EXPECT_FALSE(front->layers().recording) << "2031 does not record";
   demo_.stateOf(2031).isRecording.set(true);
   EXPECT_TRUE(front->layers().recording);
+}
+
+// Counts the paint events of the widgets it watches.
+class PaintCounter : public QObject {
+ public:
+  void watch(QWidget* widget) {
+    widget->installEventFilter(this);
+    for (QWidget* child : widget->findChildren<QWidget*>()) child->installEventFilter(this);
+  }
+  std::map<QObject*, int> painted;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++painted[watched];
+    return false;
+  }
+};
+
+TEST_F(GridRebindTest, OnlyCellsWhosePictureChangedArePaintedAgain) {
+  VideoLayoutManager* grid = demo_.grid();
+  QCoreApplication::processEvents();
+  PaintCounter counter;
+  for (VideoCell* cell : grid->cells()) counter.watch(cell);
+  auto paintedAfter = [&](const std::function<void()>& change) {
+    QCoreApplication::processEvents();
+    counter.painted.clear();
+    change();
+    QCoreApplication::processEvents();
+    std::set<int> cells;
+    for (VideoCell* cell : grid->cells()) {
+      for (const auto& [widget, count] : counter.painted) {
+        if (widget == cell || cell->isAncestorOf(qobject_cast<QWidget*>(widget))) cells.insert(cell->position());
+      }
+    }
+    return cells;
+  };
+  EXPECT_EQ(paintedAfter([&] { demo_.textureIds.update([](std::vector<int64_t>& ids) { ids[1] = 2028; }); }),
+            std::set<int>{1})
+      << "the cell that got a video";
+  EXPECT_EQ(paintedAfter([&] { demo_.stateOf(2029).deviceTalkWarningMessage.set(QStringLiteral("busy")); }),
+            std::set<int>{})
+      << "a control state change that shows nothing";
+  EXPECT_EQ(paintedAfter([&] { demo_.stateOf(2027).isRecording.set(false); }), std::set<int>{0});
+  EXPECT_EQ(paintedAfter([&] { demo_.selectedVideoItems.assign({2}); }), std::set<int>{2});
+  EXPECT_EQ(paintedAfter([&] { demo_.textureIds.refresh(); }), std::set<int>{}) << "nothing changed";
 }
 
 }  // namespace rebind_test

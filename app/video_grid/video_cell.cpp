@@ -27,6 +27,25 @@ std::optional<int64_t> draggedIndex(const QMimeData* data) {
   return ok ? std::optional<int64_t>(index) : std::nullopt;
 }
 
+// The box's border inside `outer`: four filled edges, which give the pixels a mitred
+// stroke gives, much faster; a box too small for them is stroked.
+void paintBorder(QPainter& painter, const QRect& outer, int border, const QColor& color) {
+  if (outer.width() < 2 * border || outer.height() < 2 * border) {
+    QPen pen(color, border);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    const double inset = border / 2.0;
+    painter.drawRect(QRectF(outer).adjusted(inset, inset, -inset, -inset));
+    return;
+  }
+  const int side = outer.height() - 2 * border;
+  painter.fillRect(QRect(outer.left(), outer.top(), outer.width(), border), color);
+  painter.fillRect(QRect(outer.left(), outer.bottom() - border + 1, outer.width(), border), color);
+  painter.fillRect(QRect(outer.left(), outer.top() + border, border, side), color);
+  painter.fillRect(QRect(outer.right() - border + 1, outer.top() + border, border, side), color);
+}
+
 }  // namespace
 
 VideoCell::VideoCell(VideoLayoutManager* grid, int position) : QWidget(grid), grid_(grid), position_(position) {
@@ -202,13 +221,7 @@ void VideoCell::paintEvent(QPaintEvent*) {
     drawSwapIcon(painter, content.center(), 28);
   }
   const bool selected = isSelected();
-  const int border = selected ? 2 : 1;
-  QPen pen(selected ? grid_->config().selectedBorderColor : kUnselectedBorder, border);
-  pen.setJoinStyle(Qt::MiterJoin);
-  painter.setPen(pen);
-  painter.setBrush(Qt::NoBrush);
-  const double inset = border / 2.0;
-  painter.drawRect(QRectF(outer).adjusted(inset, inset, -inset, -inset));
+  paintBorder(painter, outer, selected ? 2 : 1, selected ? grid_->config().selectedBorderColor : kUnselectedBorder);
   if (dropHighlight_) {
     painter.fillRect(content, QColor(0x21, 0x96, 0xF3, 0x40));
     painter.setPen(QPen(QColor(0x21, 0x96, 0xF3), 4));

@@ -57,15 +57,26 @@ OutlinedText::OutlinedText(QString text, int pixelSize, QColor color, QWidget* p
 QFont OutlinedText::font() const { return outlinedTextFont(QWidget::font(), pixelSize_, true); }
 
 QSize OutlinedText::sizeHint() const {
-  const QFontMetrics metrics(font());
-  return QSize(metrics.horizontalAdvance(text_) + 4, metrics.height() + 4);
+  if (!sizeHint_) {
+    const QFontMetrics metrics(font());
+    sizeHint_ = QSize(metrics.horizontalAdvance(text_) + 4, metrics.height() + 4);
+  }
+  return *sizeHint_;
+}
+
+void OutlinedText::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::FontChange) {
+    sizeHint_.reset();
+    updateGeometry();
+  }
+  QWidget::changeEvent(event);
 }
 
 void OutlinedText::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setFont(QWidget::font());
   const QFontMetrics metrics(font());
-  const int textWidth = metrics.horizontalAdvance(text_) + 4;
+  const int textWidth = sizeHint().width();
   // Centred when it fits; otherwise the marquee scrolls it from the left.
   const int x = textWidth < width() ? (width() - textWidth) / 2 : 0;
   drawOutlinedText(painter, QPoint(x, (height() - metrics.height()) / 2 - 1), text_, pixelSize_, true, color_);

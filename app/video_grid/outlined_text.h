@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QString>
 #include <QWidget>
+#include <optional>
 
 namespace video_grid {
 
@@ -26,9 +27,11 @@ class OutlinedText : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   QFont font() const;
+  mutable std::optional<QSize> sizeHint_;  // until the font changes
   QString text_;
   int pixelSize_;
   QColor color_;

@@ -83,5 +83,17 @@ TEST(OutlinedTextTest, APictureIsKeptPerTextFontColourAndRatioWithinItsBytes) {
       << "too large to keep: drawn directly";
 }
 
+TEST(OutlinedTextTest, AWidgetsSizeFollowsItsFont) {
+  OutlinedText text(QStringLiteral("Front door"), 16, Qt::white);
+  const QSize before = text.sizeHint();
+  QFont spaced = text.QWidget::font();
+  spaced.setLetterSpacing(QFont::AbsoluteSpacing, 5);
+  text.setFont(spaced);
+  OutlinedText fresh(QStringLiteral("Front door"), 16, Qt::white);
+  fresh.setFont(spaced);
+  EXPECT_GT(text.sizeHint().width(), before.width());
+  EXPECT_EQ(text.sizeHint(), fresh.sizeHint());
+}
+
 }  // namespace outlined_text_test
 }  // namespace video_grid

@@ -121,6 +121,11 @@ void CellOverlay::rebind(bool newState) {
   refresh();
 }
 
+void CellOverlay::detach() {
+  detached_ = true;
+  stateWatch_.clear();
+}
+
 void CellOverlay::watchState() {
   stateWatch_.clear();
   VideoControlState& state = *cell_->state();
@@ -179,6 +184,7 @@ OverlayButton* CellOverlay::button(ControlButton which) const {
 }
 
 void CellOverlay::refresh() {
+  if (detached_) return;
   layers_ = layersOf(facts(), *cell_->state());
   // Each group of children is made again only when what it was made from changed; all
   // are sized for the layout.

@@ -64,6 +64,8 @@ class CellOverlay : public QWidget {
   explicit CellOverlay(VideoCell* cell);
   // Follows the cell after it was bound again (`newState`: to another control state).
   void rebind(bool newState);
+  // Stops following the cell: it is left without video and this overlay goes.
+  void detach();
 
   const CellLayers& layers() const { return layers_; }
   std::vector<ControlButton> barButtons() const;
@@ -120,6 +122,7 @@ class CellOverlay : public QWidget {
   CellLayers layers_;
   ChildSignatures children_;
   Painted painted_;
+  bool detached_ = false;
   std::vector<core::Subscription> stateWatch_;
   MarqueeWidget* title_ = nullptr;
   OverlayButton* fullScreen_ = nullptr;

@@ -151,6 +151,7 @@ void VideoCell::bindZoomLayer(bool newState) {
 void VideoCell::bindOverlay(bool newState) {
   if (isEmptySlot()) {
     if (overlay_ != nullptr) {
+      overlay_->detach();
       overlay_->hide();
       overlay_->deleteLater();
       overlay_ = nullptr;

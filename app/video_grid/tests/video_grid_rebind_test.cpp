@@ -102,7 +102,7 @@ class GridRebindTest : public ::testing::Test {
   core::FakeClock clock_;
   core::ScopedClock installed_{clock_};
   SolidTextures textures_;
-  VideoGridDemo demo_{{DesktopPlayMode::record, &textures_}};
+  VideoGridDemo demo_{{DesktopPlayMode::record, &textures_, true}};
 };
 
 TEST_F(GridRebindTest, EveryChangeKeepsTheCellsOfThePositionsThatStayAndShowsWhatAFreshGridShows) {
@@ -165,6 +165,12 @@ TEST_F(GridRebindTest, ACellWhoseInputsDidNotChangeKeepsItsOverlayChildren) {
   EXPECT_FALSE(front->layers().recording) << "2031 does not record";
   demo_.stateOf(2031).isRecording.set(true);
   EXPECT_TRUE(front->layers().recording);
+  // A cell left empty drops its overlay, which hears nothing more while it waits to go.
+  demo_.textureIds.assign({2031});
+  EXPECT_EQ(demo_.grid()->cellAtPosition(3)->overlay(), nullptr);
+  demo_.stateOf(2030).isHovering.set(true);
+  demo_.showTitle.set(false);
+  demo_.livePreviewTimedOut.put(3, 5);
 }
 
 // Counts the paint events of the widgets it watches.

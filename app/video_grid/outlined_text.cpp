@@ -24,18 +24,25 @@ QFont outlinedTextFont(const QFont& base, int pixelSize, bool bold) {
   return font;
 }
 
-void paintOutlinedText(QPainter& painter, QPoint topLeft, const QString& text, const QFont& font, const QColor& color) {
+QPainterPath outlinedTextPath(QPoint topLeft, const QString& text, const QFont& font) {
+  QPainterPath path;
+  path.addText(QPointF(topLeft) + QPointF(1, QFontMetrics(font).ascent() + 1), font, text);
+  return path;
+}
+
+void paintOutlinedPath(QPainter& painter, const QPainterPath& path, const QColor& color) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-  const QFontMetrics metrics(font);
-  QPainterPath path;
-  path.addText(QPointF(topLeft) + QPointF(1, metrics.ascent() + 1), font, text);
   painter.translate(1, 1);
   painter.fillPath(path, QColor(0, 0, 0, 110));  // shadow
   painter.translate(-1, -1);
   painter.strokePath(path, QPen(QColor(0, 0, 0, 200), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   painter.fillPath(path, color);
   painter.restore();
+}
+
+void paintOutlinedText(QPainter& painter, QPoint topLeft, const QString& text, const QFont& font, const QColor& color) {
+  paintOutlinedPath(painter, outlinedTextPath(topLeft, text, font), color);
 }
 
 void drawOutlinedText(QPainter& painter, QPoint topLeft, const QString& text, int pixelSize, bool bold,

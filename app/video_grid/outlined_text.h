@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPainterPath>
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -15,6 +16,9 @@ void drawOutlinedText(QPainter& painter, QPoint topLeft, const QString& text, in
                       const QColor& color);
 // Paints the shadow, outline and fill of `text` in `font` with its top left at `topLeft`.
 void paintOutlinedText(QPainter& painter, QPoint topLeft, const QString& text, const QFont& font, const QColor& color);
+// The same in two steps: the text's outline, then its shadow, outline and fill.
+QPainterPath outlinedTextPath(QPoint topLeft, const QString& text, const QFont& font);
+void paintOutlinedPath(QPainter& painter, const QPainterPath& path, const QColor& color);
 // The font outlined text of `pixelSize` uses, from the painter's or widget's font.
 QFont outlinedTextFont(const QFont& base, int pixelSize, bool bold);
 

@@ -34,9 +34,7 @@ const OutlinedTextPictures::Picture* OutlinedTextPictures::picture(const QString
   const QString key = keyOf(text, font, color, ratio);
   if (Picture* found = pictures_.object(key)) return found;
   // The text's outline from a top left at 0,0, as the painting places it.
-  const QFontMetrics metrics(font);
-  QPainterPath path;
-  path.addText(QPointF(1, metrics.ascent() + 1), font, text);
+  const QPainterPath path = outlinedTextPath(QPoint(0, 0), text, font);
   const QRectF outline = path.boundingRect().united(path.boundingRect().translated(1, 1));
   const QPoint origin(static_cast<int>(std::floor(outline.left())) - kMargin,
                       static_cast<int>(std::floor(outline.top())) - kMargin);
@@ -51,7 +49,8 @@ const OutlinedTextPictures::Picture* OutlinedTextPictures::picture(const QString
   picture->pixmap.fill(Qt::transparent);
   {
     QPainter painter(&picture->pixmap);
-    paintOutlinedText(painter, -origin, text, font, color);
+    painter.translate(-origin);
+    paintOutlinedPath(painter, path, color);
   }
   Picture* kept = picture.get();
   pictures_.insert(key, picture.release(), bytes);

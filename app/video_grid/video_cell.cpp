@@ -80,11 +80,10 @@ void VideoCell::bind(int64_t globalIndex) {
   const bool sameVideo = bound_ && next.globalIndex == inputs_.globalIndex && next.textureId == inputs_.textureId &&
                          next.state == inputs_.state;
   const bool newState = !bound_ || next.state != inputs_.state;
-  const bool markShown = dropHighlight_ || draggingOut_;
-  if (bound_ && !sameVideo) forgetVideo(inputs_);
-  const bool painted = bound_ && !(markShown && !sameVideo);
+  const bool wasBound = std::exchange(bound_, true);
+  const bool clearsMarks = !sameVideo && (dropHighlight_ || draggingOut_);
+  if (wasBound && !sameVideo) forgetVideo(inputs_);
   const Inputs before = std::exchange(inputs_, std::move(next));
-  bound_ = true;
   const bool empty = isEmptySlot();
   setAttribute(Qt::WA_TransparentForMouseEvents, empty);
   setMouseTracking(!empty);
@@ -94,7 +93,7 @@ void VideoCell::bind(int64_t globalIndex) {
   if (!sameVideo && underMouse()) hoverStarted();
   // The grid places the content of its cells after binding them. The cell's own picture
   // (its box, border and placeholder) depends on these only.
-  const bool repaint = !painted || before.performance != inputs_.performance ||
+  const bool repaint = !wasBound || clearsMarks || before.performance != inputs_.performance ||
                        before.globalIndex != inputs_.globalIndex || before.textureId != inputs_.textureId ||
                        before.layout != inputs_.layout || before.placeholder != inputs_.placeholder;
   shownSelected_ = isSelected();

@@ -29,25 +29,30 @@ OverlayButton::OverlayButton(Icon icon, QColor color, int iconSize, QWidget* par
 }
 
 void OverlayButton::setLook(Icon icon, QColor color) {
+  if (icon == icon_ && color == color_) return;
   icon_ = icon;
   color_ = color;
   update();
 }
 
 void OverlayButton::setSpinning(bool spinning, QColor color) {
-  spinning_ = spinning;
-  badgeColor_ = spinning ? color : badgeColor_;
+  const QColor badgeColor = spinning ? color : badgeColor_;
   setEnabled(!spinning);
+  if (spinning == spinning_ && badgeColor == badgeColor_) return;
+  spinning_ = spinning;
+  badgeColor_ = badgeColor;
   update();
 }
 
 void OverlayButton::setBadge(bool badge, QColor color) {
+  if (badge == badge_ && color == badgeColor_) return;
   badge_ = badge;
   badgeColor_ = color;
   update();
 }
 
 void OverlayButton::setBackground(QColor background, bool round) {
+  if (background == background_ && round == round_) return;
   background_ = background;
   round_ = round;
   update();
@@ -102,29 +107,45 @@ void OverlayButton::paintEvent(QPaintEvent*) {
 // ---- CellOverlay
 
 CellOverlay::CellOverlay(VideoCell* cell) : QWidget(cell), cell_(cell) {
-  VideoControlState& state = *cell_->state();
+  watchState();
   auto refreshOnChange = [this](const auto&) { refresh(); };
-  state.isHovering.listen(this, refreshOnChange);
-  state.isPlaying.listen(this, refreshOnChange);
-  state.isListening.listen(this, refreshOnChange);
-  state.isListeningEnable.listen(this, refreshOnChange);
-  state.isTalking.listen(this, refreshOnChange);
-  state.isDeviceTalkOnly.listen(this, refreshOnChange);
-  state.deviceTalkWarningMessage.listen(this, refreshOnChange);
-  state.isOpeningTalk.listen(this, refreshOnChange);
-  state.isRecording.listen(this, refreshOnChange);
-  state.recordingTime.listen(this, refreshOnChange);
-  state.playSpeed.listen(this, refreshOnChange);
-  state.isSpeedScrubbing.listen(this, refreshOnChange);
-  state.tempSpeed.listen(this, refreshOnChange);
-  state.scrubIndex.listen(this, refreshOnChange);
-  state.resolution.listen(this, refreshOnChange);
-  state.displayScale.listen(this, refreshOnChange);
   const VideoGridConfig& config = cell_->grid()->config();
   if (config.showTitle) config.showTitle->listen(this, refreshOnChange);
   if (config.showIndexNumber) config.showIndexNumber->listen(this, refreshOnChange);
   if (config.livePreviewTimedOut) config.livePreviewTimedOut->listen(this, refreshOnChange);
   refresh();
+}
+
+void CellOverlay::rebind(bool newState) {
+  if (newState) watchState();
+  refresh();
+}
+
+void CellOverlay::detach() {
+  detached_ = true;
+  stateWatch_.clear();
+}
+
+void CellOverlay::watchState() {
+  stateWatch_.clear();
+  VideoControlState& state = *cell_->state();
+  auto watch = [this](auto& value) { stateWatch_.push_back(value.listen([this](const auto&) { refresh(); })); };
+  watch(state.isHovering);
+  watch(state.isPlaying);
+  watch(state.isListening);
+  watch(state.isListeningEnable);
+  watch(state.isTalking);
+  watch(state.isDeviceTalkOnly);
+  watch(state.deviceTalkWarningMessage);
+  watch(state.isOpeningTalk);
+  watch(state.isRecording);
+  watch(state.recordingTime);
+  watch(state.playSpeed);
+  watch(state.isSpeedScrubbing);
+  watch(state.tempSpeed);
+  watch(state.scrubIndex);
+  watch(state.resolution);
+  watch(state.displayScale);
 }
 
 QColor CellOverlay::accent() const { return cell_->grid()->config().selectedBorderColor; }
@@ -163,19 +184,20 @@ OverlayButton* CellOverlay::button(ControlButton which) const {
 }
 
 void CellOverlay::refresh() {
+  if (detached_) return;
   layers_ = layersOf(facts(), *cell_->state());
-  QString signature;
-  signature += layers_.title ? QStringLiteral("T") + titleText() : QString();
-  signature += layers_.fullScreenButton ? QStringLiteral("|F") : QString();
-  signature += layers_.resetZoomButton ? QStringLiteral("|Z") : QString();
+  // Each group of children is made again only when what it was made from changed; all
+  // are sized for the layout.
+  const QString layout = QString::number(static_cast<int>(cell_->grid()->layout()));
+  ChildSignatures wanted;
+  wanted.title = layers_.title ? layout + QLatin1Char('T') + titleText() : QString();
+  wanted.fullScreen = layers_.fullScreenButton ? layout : QString();
+  wanted.resetZoom = layers_.resetZoomButton ? layout : QString();
   if (layers_.controlBar) {
-    signature += QStringLiteral("|B");
-    for (ControlButton b : barButtons()) signature += QString::number(static_cast<int>(b));
+    wanted.bar = layout + QLatin1Char('B');
+    for (ControlButton b : barButtons()) wanted.bar += QString::number(static_cast<int>(b));
   }
-  if (signature != childrenSignature_) {
-    childrenSignature_ = signature;
-    rebuildChildren();
-  }
+  if (!(wanted == children_)) rebuildChildren(wanted);
   // Looks of the bar's buttons.
   const VideoControlState& state = *cell_->state();
   const QColor accentColour = accent();
@@ -222,59 +244,84 @@ void CellOverlay::refresh() {
         break;
     }
   }
+  Painted painted{layers_, static_cast<int>(cell_->grid()->layout()), cell_->globalIndex()};
+  if (layers_.recording) painted.recordingTime = state.recordingTime.value();
+  if (layers_.scrubBar) {
+    painted.scrubOptions = state.scrubOptions;
+    painted.scrubIndex = state.scrubIndex.value();
+  }
+  if (layers_.countdown) painted.secondsLeft = facts().previewSecondsLeft;
+  if (painted == painted_) return;
+  painted_ = std::move(painted);
   update();
 }
 
-void CellOverlay::rebuildChildren() {
-  delete title_;
-  title_ = nullptr;
-  delete fullScreen_;
-  fullScreen_ = nullptr;
-  delete resetZoom_;
-  resetZoom_ = nullptr;
-  for (auto& [which, b] : bar_) delete b;
-  bar_.clear();
+void CellOverlay::rebuildChildren(const ChildSignatures& wanted) {
   const CellSizes sizes = cellSizesOf(cell_->grid()->layout());
-  if (layers_.title) {
-    auto* text = new OutlinedText(titleText(), sizes.font + 5, titleColorFor(accent()));
-    title_ = new MarqueeWidget(text, MarqueeWidget::Timing{}, this);
-  }
-  if (layers_.fullScreenButton) {
-    fullScreen_ = new OverlayButton(Icon::fullScreen, Qt::white, sizes.control, this);
-    fullScreen_->setBackground(kDarkSquare, false);
-    fullScreen_->setToolTip(shell::trKey("全屏显示"));
-    connect(fullScreen_, &QAbstractButton::clicked, this, [this] {
-      if (cell_->grid()->config().onEnterFullscreen) cell_->grid()->config().onEnterFullscreen(cell_->textureId());
-    });
-  }
-  if (layers_.resetZoomButton) {
-    resetZoom_ = new OverlayButton(Icon::refresh, Qt::white, 18, this);
-    resetZoom_->setFixedSize(32, 32);
-    resetZoom_->setBackground(QColor(0, 0, 0, 77), true);
-    resetZoom_->setToolTip(shell::trKey("重置缩放"));
-    connect(resetZoom_, &QAbstractButton::clicked, this, [this] {
-      if (cell_->state()->resetDisplayTransform()) {
-        cell_->grid()->syncSceneItemViewportTransform(cell_->globalIndex(), *cell_->state(), QSizeF());
-      }
-    });
-  }
-  if (layers_.controlBar) {
-    for (ControlButton which : barButtons()) {
-      auto* b = new OverlayButton(Icon::play, Qt::white, sizes.control, this);
-      if (which == ControlButton::resolution || which == ControlButton::speed) b->setBackground(Qt::transparent, true);
-      connect(b, &QAbstractButton::clicked, this, [this, which] { pressed(which); });
-      if (which == ControlButton::sound) {
-        connect(b, &OverlayButton::hoverEntered, this, [this] { openVolumePopup(false); });
-        connect(b, &OverlayButton::hoverLeft, this, [this] { scheduleClose(false); });
-      } else if (which == ControlButton::talk) {
-        connect(b, &OverlayButton::hoverEntered, this, [this] { openVolumePopup(true); });
-        connect(b, &OverlayButton::hoverLeft, this, [this] { scheduleClose(true); });
-      }
-      bar_[which] = b;
+  if (wanted.title != children_.title) {
+    delete title_;
+    title_ = nullptr;
+    if (layers_.title) {
+      auto* text = new OutlinedText(titleText(), sizes.font + 5, titleColorFor(accent()));
+      title_ = new MarqueeWidget(text, MarqueeWidget::Timing{}, this);
     }
   }
+  if (wanted.fullScreen != children_.fullScreen) {
+    delete fullScreen_;
+    fullScreen_ = nullptr;
+    if (layers_.fullScreenButton) {
+      fullScreen_ = new OverlayButton(Icon::fullScreen, Qt::white, sizes.control, this);
+      fullScreen_->setBackground(kDarkSquare, false);
+      fullScreen_->setToolTip(shell::trKey("全屏显示"));
+      connect(fullScreen_, &QAbstractButton::clicked, this, [this] {
+        if (cell_->grid()->config().onEnterFullscreen) cell_->grid()->config().onEnterFullscreen(cell_->textureId());
+      });
+    }
+  }
+  if (wanted.resetZoom != children_.resetZoom) {
+    delete resetZoom_;
+    resetZoom_ = nullptr;
+    if (layers_.resetZoomButton) {
+      resetZoom_ = new OverlayButton(Icon::refresh, Qt::white, 18, this);
+      resetZoom_->setFixedSize(32, 32);
+      resetZoom_->setBackground(QColor(0, 0, 0, 77), true);
+      resetZoom_->setToolTip(shell::trKey("重置缩放"));
+      connect(resetZoom_, &QAbstractButton::clicked, this, [this] {
+        if (cell_->state()->resetDisplayTransform()) {
+          cell_->grid()->syncSceneItemViewportTransform(cell_->globalIndex(), *cell_->state(), QSizeF());
+        }
+      });
+    }
+  }
+  if (wanted.bar != children_.bar) {
+    for (auto& [which, b] : bar_) delete b;
+    bar_.clear();
+    if (layers_.controlBar) {
+      for (ControlButton which : barButtons()) {
+        auto* b = new OverlayButton(Icon::play, Qt::white, sizes.control, this);
+        if (which == ControlButton::resolution || which == ControlButton::speed) b->setBackground(Qt::transparent, true);
+        connect(b, &QAbstractButton::clicked, this, [this, which] { pressed(which); });
+        if (which == ControlButton::sound) {
+          connect(b, &OverlayButton::hoverEntered, this, [this] { openVolumePopup(false); });
+          connect(b, &OverlayButton::hoverLeft, this, [this] { scheduleClose(false); });
+        } else if (which == ControlButton::talk) {
+          connect(b, &OverlayButton::hoverEntered, this, [this] { openVolumePopup(true); });
+          connect(b, &OverlayButton::hoverLeft, this, [this] { scheduleClose(true); });
+        }
+        bar_[which] = b;
+      }
+    }
+  }
+  children_ = wanted;
   placeChildren();
-  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->show();
+  // Stacked as when made together: title, full-screen button, reset-zoom button, bar.
+  std::vector<QWidget*> stack{title_, fullScreen_, resetZoom_};
+  for (ControlButton which : barButtons()) stack.push_back(button(which));
+  for (QWidget* child : stack) {
+    if (child == nullptr) continue;
+    child->raise();
+    child->show();
+  }
 }
 
 void CellOverlay::resizeEvent(QResizeEvent*) { placeChildren(); }

@@ -9,6 +9,9 @@
 #include <QPointer>
 #include <QWidget>
 #include <map>
+#include <vector>
+
+#include "core/subscription.h"
 
 #include "video_grid/cell_pictures.h"
 #include "video_grid/cell_rules.h"
@@ -59,6 +62,10 @@ class CellOverlay : public QWidget {
   Q_OBJECT
  public:
   explicit CellOverlay(VideoCell* cell);
+  // Follows the cell after it was bound again (`newState`: to another control state).
+  void rebind(bool newState);
+  // Stops following the cell: it is left without video and this overlay goes.
+  void detach();
 
   const CellLayers& layers() const { return layers_; }
   std::vector<ControlButton> barButtons() const;
@@ -83,7 +90,27 @@ class CellOverlay : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void rebuildChildren();
+  void watchState();
+  // What each group of children was made from (empty: none).
+  struct ChildSignatures {
+    QString title;
+    QString fullScreen;
+    QString resetZoom;
+    QString bar;
+    bool operator==(const ChildSignatures&) const = default;
+  };
+  void rebuildChildren(const ChildSignatures& wanted);
+  // What the overlay paints itself: it paints again only when this changed.
+  struct Painted {
+    CellLayers layers;
+    int layout = -1;
+    int64_t number = -1;
+    std::optional<int64_t> recordingTime;
+    std::vector<double> scrubOptions;
+    std::optional<int> scrubIndex;
+    std::optional<int> secondsLeft;
+    bool operator==(const Painted&) const = default;
+  };
   void placeChildren();
   void pressed(ControlButton which);
   void scheduleClose(bool microphone);
@@ -93,7 +120,10 @@ class CellOverlay : public QWidget {
 
   VideoCell* cell_;
   CellLayers layers_;
-  QString childrenSignature_;
+  ChildSignatures children_;
+  Painted painted_;
+  bool detached_ = false;
+  std::vector<core::Subscription> stateWatch_;
   MarqueeWidget* title_ = nullptr;
   OverlayButton* fullScreen_ = nullptr;
   OverlayButton* resetZoom_ = nullptr;

@@ -40,6 +40,7 @@ struct CellLayers {
   bool scrubBar = false;
   bool countdown = false;
   bool previewEnded = false;
+  bool operator==(const CellLayers&) const = default;
 };
 
 struct CellFacts {

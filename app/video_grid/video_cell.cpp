@@ -27,44 +27,148 @@ std::optional<int64_t> draggedIndex(const QMimeData* data) {
   return ok ? std::optional<int64_t>(index) : std::nullopt;
 }
 
-}  // namespace
-
-VideoCell::VideoCell(VideoLayoutManager* grid, int position, int64_t globalIndex)
-    : QWidget(grid), grid_(grid), position_(position), globalIndex_(globalIndex) {
-  performance_ = grid_->isPerformance.value();
-  if (isEmptySlot()) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
+// The box's border inside `outer`: four filled edges, which give the pixels a mitred
+// stroke gives, much faster; a box too small for them is stroked.
+void paintBorder(QPainter& painter, const QRect& outer, int border, const QColor& color) {
+  if (outer.width() < 2 * border || outer.height() < 2 * border) {
+    QPen pen(color, border);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    const double inset = border / 2.0;
+    painter.drawRect(QRectF(outer).adjusted(inset, inset, -inset, -inset));
     return;
   }
-  textureId_ = grid_->textureIdAt(globalIndex_);
-  state_ = grid_->controlStateFor(globalIndex_, textureId_);
-  dragAllowed_ = grid_->enableDragDrop.value() && grid_->layout() != LayoutMode::single;
-  setAcceptDrops(dragAllowed_);
-  setMouseTracking(true);
-  if (hasZoomLayer()) {
-    zoomLayer_ = new QWidget(this);
-    zoomLayer_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    if (!performance_ && grid_->config().textures != nullptr) {
-      texture_ = new engine::TextureView(grid_->config().textures, zoomLayer_);
-      texture_->setAttribute(Qt::WA_TransparentForMouseEvents);
-      texture_->setTextureId(textureId_);
-    }
-    state_->displayScale.listen(this, [this](const double&) { placeTexture(); });
-    state_->displayOffset.listen(this, [this](const QPointF&) { placeTexture(); });
-  }
-  overlay_ = new CellOverlay(this);
+  const int side = outer.height() - 2 * border;
+  painter.fillRect(QRect(outer.left(), outer.top(), outer.width(), border), color);
+  painter.fillRect(QRect(outer.left(), outer.bottom() - border + 1, outer.width(), border), color);
+  painter.fillRect(QRect(outer.left(), outer.top() + border, border, side), color);
+  painter.fillRect(QRect(outer.right() - border + 1, outer.top() + border, border, side), color);
+}
+
+}  // namespace
+
+VideoCell::VideoCell(VideoLayoutManager* grid, int position) : QWidget(grid), grid_(grid), position_(position) {
   if (grid_->config().selectedVideoItems != nullptr) {
     grid_->config().selectedVideoItems->listen(this, [this](const std::vector<int64_t>&) {
+      if (isEmptySlot()) return;
       layoutContent();
+      if (isSelected() == shownSelected_) return;
+      shownSelected_ = isSelected();
       update();
     });
   }
 }
 
+VideoCell::Inputs VideoCell::inputsFor(int64_t globalIndex) const {
+  Inputs in;
+  in.globalIndex = globalIndex;
+  in.performance = grid_->isPerformance.value();
+  in.layout = grid_->layout();
+  if (globalIndex < 0) return in;
+  in.textureId = grid_->textureIdAt(globalIndex);
+  in.state = grid_->controlStateFor(globalIndex, in.textureId);
+  in.dragAllowed = grid_->enableDragDrop.value() && in.layout != LayoutMode::single;
+  if (!in.performance && in.textureId < 1) in.placeholder = grid_->unusedVideoCellPlaceholder.value();
+  if (const auto& getTitle = grid_->config().getVideoTitle) in.title = getTitle(std::llabs(in.textureId)).value_or(QString());
+  return in;
+}
+
+void VideoCell::bind(int64_t globalIndex) {
+  Inputs next = inputsFor(globalIndex);
+  if (bound_ && next == inputs_) return;
+  const bool sameVideo = bound_ && next.globalIndex == inputs_.globalIndex && next.textureId == inputs_.textureId &&
+                         next.state == inputs_.state;
+  const bool newState = !bound_ || next.state != inputs_.state;
+  const bool wasBound = std::exchange(bound_, true);
+  const bool clearsMarks = !sameVideo && (dropHighlight_ || draggingOut_);
+  if (wasBound && !sameVideo) forgetVideo(inputs_);
+  const Inputs before = std::exchange(inputs_, std::move(next));
+  const bool empty = isEmptySlot();
+  setAttribute(Qt::WA_TransparentForMouseEvents, empty);
+  setMouseTracking(!empty);
+  setAcceptDrops(inputs_.dragAllowed);
+  bindZoomLayer(newState);
+  bindOverlay(newState);
+  if (!sameVideo && underMouse()) hoverStarted();
+  // The grid places the content of its cells after binding them. The cell's own picture
+  // (its box, border and placeholder) depends on these only.
+  const bool repaint = !wasBound || clearsMarks || before.performance != inputs_.performance ||
+                       before.globalIndex != inputs_.globalIndex || before.textureId != inputs_.textureId ||
+                       before.layout != inputs_.layout || before.placeholder != inputs_.placeholder;
+  shownSelected_ = isSelected();
+  if (repaint) update();
+}
+
+// What a new cell would not have: the gestures and hover of the video shown before.
+void VideoCell::forgetVideo(const Inputs& before) {
+  dragHold_.cancel();
+  scrubHold_.cancel();
+  gestureTip_.cancel();
+  dropHighlight_ = false;
+  draggingOut_ = false;
+  primaryHeld_ = false;
+  if (before.state && underMouse()) before.state->setHovering(false);
+}
+
+void VideoCell::bindZoomLayer(bool newState) {
+  if (!hasZoomLayer()) {
+    zoomWatch_.clear();
+    if (zoomLayer_ != nullptr) {
+      zoomLayer_->hide();
+      zoomLayer_->deleteLater();
+      zoomLayer_ = nullptr;
+      texture_ = nullptr;
+    }
+    return;
+  }
+  if (zoomLayer_ == nullptr) {
+    zoomLayer_ = new QWidget(this);
+    zoomLayer_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (overlay_ != nullptr) zoomLayer_->stackUnder(overlay_);
+    zoomLayer_->show();
+    newState = true;
+  }
+  const bool wantsTexture = !inputs_.performance && grid_->config().textures != nullptr;
+  if (wantsTexture && texture_ == nullptr) {
+    texture_ = new engine::TextureView(grid_->config().textures, zoomLayer_);
+    texture_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    texture_->show();
+  } else if (!wantsTexture && texture_ != nullptr) {
+    texture_->hide();
+    texture_->deleteLater();
+    texture_ = nullptr;
+  }
+  if (texture_ != nullptr) texture_->setTextureId(inputs_.textureId);
+  if (newState) {
+    zoomWatch_.clear();
+    zoomWatch_.push_back(inputs_.state->displayScale.listen([this](const double&) { placeTexture(); }));
+    zoomWatch_.push_back(inputs_.state->displayOffset.listen([this](const QPointF&) { placeTexture(); }));
+  }
+}
+
+void VideoCell::bindOverlay(bool newState) {
+  if (isEmptySlot()) {
+    if (overlay_ != nullptr) {
+      overlay_->detach();
+      overlay_->hide();
+      overlay_->deleteLater();
+      overlay_ = nullptr;
+    }
+    return;
+  }
+  if (overlay_ == nullptr) {
+    overlay_ = new CellOverlay(this);
+    overlay_->show();
+  } else {
+    overlay_->rebind(newState);
+  }
+}
+
 bool VideoCell::isSelected() const {
-  if (isEmptySlot() || textureId_ < 1 || grid_->config().selectedVideoItems == nullptr) return false;
+  if (isEmptySlot() || inputs_.textureId < 1 || grid_->config().selectedVideoItems == nullptr) return false;
   const auto& selected = grid_->config().selectedVideoItems->value();
-  return std::find(selected.begin(), selected.end(), globalIndex_) != selected.end();
+  return std::find(selected.begin(), selected.end(), inputs_.globalIndex) != selected.end();
 }
 
 QRect VideoCell::contentRect() const {
@@ -80,7 +184,7 @@ void VideoCell::layoutContent() {
     zoomLayer_->setGeometry(content);
     placeTexture();
     // Keeps the native item in step after a resize or rebuild.
-    grid_->scheduleSceneItemViewportTransformSync(globalIndex_, textureId_, state_, QSizeF(content.size()));
+    grid_->scheduleSceneItemViewportTransformSync(inputs_.globalIndex, inputs_.textureId, inputs_.state, QSizeF(content.size()));
   }
   if (overlay_ != nullptr) overlay_->setGeometry(content);
 }
@@ -95,8 +199,8 @@ void VideoCell::placeTexture() {
   } else {
     fitted.setHeight(size.width() * 9.0 / 16.0);
   }
-  const double scale = state_->isDisplayZoomed() ? state_->displayScale.value() : 1.0;
-  const QPointF offset = state_->isDisplayZoomed() ? state_->displayOffset.value() : QPointF();
+  const double scale = inputs_.state->isDisplayZoomed() ? inputs_.state->displayScale.value() : 1.0;
+  const QPointF offset = inputs_.state->isDisplayZoomed() ? inputs_.state->displayOffset.value() : QPointF();
   const QPointF centre = QPointF(size.width() / 2, size.height() / 2) + offset;
   const QSizeF scaled = fitted * scale;
   texture_->setGeometry(QRectF(centre - QPointF(scaled.width() / 2, scaled.height() / 2), scaled).toAlignedRect());
@@ -106,10 +210,10 @@ void VideoCell::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const QRect outer = rect().adjusted(kMargin, kMargin, -kMargin, -kMargin);
   const QRect content = isEmptySlot() ? outer.adjusted(1, 1, -1, -1) : contentRect();
-  if (!performance_) painter.fillRect(content, Qt::black);
+  if (!inputs_.performance) painter.fillRect(content, Qt::black);
   if (isEmptySlot()) {
-    if (!performance_) drawBlockedIcon(painter, content.center(), 24);
-  } else if (!performance_ && textureId_ < 1) {
+    if (!inputs_.performance) drawBlockedIcon(painter, content.center(), 24);
+  } else if (!inputs_.performance && inputs_.textureId < 1) {
     paintPlaceholder(painter, content);
   }
   if (draggingOut_) {
@@ -117,13 +221,7 @@ void VideoCell::paintEvent(QPaintEvent*) {
     drawSwapIcon(painter, content.center(), 28);
   }
   const bool selected = isSelected();
-  const int border = selected ? 2 : 1;
-  QPen pen(selected ? grid_->config().selectedBorderColor : kUnselectedBorder, border);
-  pen.setJoinStyle(Qt::MiterJoin);
-  painter.setPen(pen);
-  painter.setBrush(Qt::NoBrush);
-  const double inset = border / 2.0;
-  painter.drawRect(QRectF(outer).adjusted(inset, inset, -inset, -inset));
+  paintBorder(painter, outer, selected ? 2 : 1, selected ? grid_->config().selectedBorderColor : kUnselectedBorder);
   if (dropHighlight_) {
     painter.fillRect(content, QColor(0x21, 0x96, 0xF3, 0x40));
     painter.setPen(QPen(QColor(0x21, 0x96, 0xF3), 4));
@@ -133,7 +231,7 @@ void VideoCell::paintEvent(QPaintEvent*) {
 
 void VideoCell::paintPlaceholder(QPainter& painter, const QRect& area) {
   const CellSizes sizes = cellSizesOf(grid_->layout());
-  const bool disconnected = std::llabs(textureId_) > 1000;
+  const bool disconnected = std::llabs(inputs_.textureId) > 1000;
   const QString text = placeholderText();
   QFont font = painter.font();
   font.setPixelSize(sizes.font);
@@ -152,31 +250,31 @@ void VideoCell::paintPlaceholder(QPainter& painter, const QRect& area) {
 }
 
 QString VideoCell::placeholderText() const {
-  if (performance_ || isEmptySlot() || textureId_ >= 1) return QString();
-  if (std::llabs(textureId_) > 1000) return shell::trKey("连接断开");
+  if (inputs_.performance || isEmptySlot() || inputs_.textureId >= 1) return QString();
+  if (std::llabs(inputs_.textureId) > 1000) return shell::trKey("连接断开");
   if (const auto& own = grid_->unusedVideoCellPlaceholder.value()) return *own;
   return shell::trKey("请选择一个设备");
 }
 
 QString VideoCell::gestureTooltip() const {
   const bool live = grid_->config().playMode == DesktopPlayMode::live;
-  return shell::trKey(gestureTooltipKey(grid_->layout(), live, state_ && state_->isPlaying.value()));
+  return shell::trKey(gestureTooltipKey(grid_->layout(), live, inputs_.state && inputs_.state->isPlaying.value()));
 }
 
 void VideoCell::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
     primaryHeld_ = true;
-    if (grid_->config().onVideoTap) grid_->config().onVideoTap(globalIndex_);
-    if (hasZoomLayer() && event->buttons() == Qt::LeftButton) state_->startDisplayPan(event->globalPosition());
-    if (dragAllowed_ && !state_->isDisplayZoomed() && !state_->isDisplayPanning.value()) {
+    if (grid_->config().onVideoTap) grid_->config().onVideoTap(inputs_.globalIndex);
+    if (hasZoomLayer() && event->buttons() == Qt::LeftButton) inputs_.state->startDisplayPan(event->globalPosition());
+    if (inputs_.dragAllowed && !inputs_.state->isDisplayZoomed() && !inputs_.state->isDisplayPanning.value()) {
       QPointer<VideoCell> self(this);
       dragHold_ = core::Clock::instance().singleShot(kDragHold, this, [self] {
-        if (self && self->primaryHeld_ && !self->state_->isDisplayZoomed() && !self->state_->isDisplayPanning.value()) {
+        if (self && self->primaryHeld_ && !self->inputs_.state->isDisplayZoomed() && !self->inputs_.state->isDisplayPanning.value()) {
           self->startDrag();
         }
       });
     }
-  } else if (event->button() == Qt::RightButton && textureId_ > 0 && state_->playSpeed.value().has_value()) {
+  } else if (event->button() == Qt::RightButton && inputs_.textureId > 0 && inputs_.state->playSpeed.value().has_value()) {
     scrubHold_ = core::Clock::instance().singleShot(kScrubHold, this, [this] { startScrub(); });
   }
   event->accept();
@@ -184,11 +282,11 @@ void VideoCell::mousePressEvent(QMouseEvent* event) {
 
 void VideoCell::mouseMoveEvent(QMouseEvent* event) {
   if (hasZoomLayer() && event->buttons() == Qt::LeftButton && zoomLayer_ != nullptr) {
-    if (state_->updateDisplayPan(event->globalPosition(), QSizeF(zoomLayer_->size()))) {
-      grid_->syncSceneItemViewportTransform(globalIndex_, *state_, QSizeF(zoomLayer_->size()));
+    if (inputs_.state->updateDisplayPan(event->globalPosition(), QSizeF(zoomLayer_->size()))) {
+      grid_->syncSceneItemViewportTransform(inputs_.globalIndex, *inputs_.state, QSizeF(zoomLayer_->size()));
     }
   }
-  if (state_ && state_->isSpeedScrubbing.value() && overlay_ != nullptr) {
+  if (inputs_.state && inputs_.state->isSpeedScrubbing.value() && overlay_ != nullptr) {
     overlay_->scrubTo(overlay_->mapFrom(this, event->position().toPoint()).x());
   }
 }
@@ -197,7 +295,7 @@ void VideoCell::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
     primaryHeld_ = false;
     dragHold_.cancel();
-    if (state_) state_->endDisplayPan();
+    if (inputs_.state) inputs_.state->endDisplayPan();
   } else if (event->button() == Qt::RightButton) {
     scrubHold_.cancel();
     endScrub();
@@ -205,8 +303,8 @@ void VideoCell::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void VideoCell::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && textureId_ > 0 && grid_->config().onEnterFullscreen) {
-    grid_->config().onEnterFullscreen(textureId_);
+  if (event->button() == Qt::LeftButton && inputs_.textureId > 0 && grid_->config().onEnterFullscreen) {
+    grid_->config().onEnterFullscreen(inputs_.textureId);
   }
 }
 
@@ -219,41 +317,45 @@ void VideoCell::wheelEvent(QWheelEvent* event) {
     return;
   }
   const double factor = event->angleDelta().y() > 0 ? kWheelIn : 1.0 / kWheelIn;
-  if (state_->applyDisplayWheelZoom(local, size, factor)) {
-    grid_->syncSceneItemViewportTransform(globalIndex_, *state_, size);
+  if (inputs_.state->applyDisplayWheelZoom(local, size, factor)) {
+    grid_->syncSceneItemViewportTransform(inputs_.globalIndex, *inputs_.state, size);
   }
   event->accept();
 }
 
-void VideoCell::enterEvent(QEnterEvent*) {
-  if (!state_) return;
-  state_->setHovering(true);
-  if (textureId_ > 0 && !performance_) {
+void VideoCell::enterEvent(QEnterEvent*) { hoverStarted(); }
+
+void VideoCell::leaveEvent(QEvent*) { hoverEnded(); }
+
+void VideoCell::hoverStarted() {
+  if (!inputs_.state) return;
+  inputs_.state->setHovering(true);
+  if (inputs_.textureId > 0 && !inputs_.performance) {
     gestureTip_ = core::Clock::instance().singleShot(kGestureTooltipDelay, this, [this] {
       if (underMouse()) QToolTip::showText(QCursor::pos(), gestureTooltip(), this);
     });
   }
 }
 
-void VideoCell::leaveEvent(QEvent*) {
-  if (!state_) return;
+void VideoCell::hoverEnded() {
+  if (!inputs_.state) return;
   gestureTip_.cancel();
-  state_->setHovering(false);
+  inputs_.state->setHovering(false);
 }
 
 void VideoCell::startDrag() {
   auto data = std::make_unique<QMimeData>();
-  data->setData(kCellDragMimeType, QByteArray::number(static_cast<qlonglong>(globalIndex_)));
+  data->setData(kCellDragMimeType, QByteArray::number(static_cast<qlonglong>(inputs_.globalIndex)));
   QPixmap picture(size());
   picture.fill(Qt::transparent);
   {
     QPainter painter(&picture);
     painter.setOpacity(0.4);
-    if (!performance_ && textureId_ > 0) {
+    if (!inputs_.performance && inputs_.textureId > 0) {
       render(&painter);
     } else {
       painter.fillRect(picture.rect(), QColor(40, 40, 40));
-      drawVideoIcon(painter, picture.rect().center(), 32, performance_);
+      drawVideoIcon(painter, picture.rect().center(), 32, inputs_.performance);
     }
   }
   draggingOut_ = true;
@@ -269,7 +371,7 @@ void VideoCell::startDrag() {
 
 void VideoCell::dragEnterEvent(QDragEnterEvent* event) {
   const auto from = draggedIndex(event->mimeData());
-  if (!dragAllowed_ || !from || *from == globalIndex_) {
+  if (!inputs_.dragAllowed || !from || *from == inputs_.globalIndex) {
     event->ignore();
     return;
   }
@@ -287,27 +389,27 @@ void VideoCell::dropEvent(QDropEvent* event) {
   dropHighlight_ = false;
   update();
   const auto from = draggedIndex(event->mimeData());
-  if (!dragAllowed_ || !from || *from == globalIndex_) {
+  if (!inputs_.dragAllowed || !from || *from == inputs_.globalIndex) {
     event->ignore();
     return;
   }
   event->acceptProposedAction();
-  if (grid_->config().onVideoSwap) grid_->config().onVideoSwap(*from, globalIndex_);
+  if (grid_->config().onVideoSwap) grid_->config().onVideoSwap(*from, inputs_.globalIndex);
 }
 
 void VideoCell::startScrub() {
-  if (textureId_ < 1 || !state_->playSpeed.value().has_value()) return;
+  if (inputs_.textureId < 1 || !inputs_.state->playSpeed.value().has_value()) return;
   const auto& config = grid_->config();
   const std::vector<double> speeds =
-      config.onSpeedListShowing ? config.onSpeedListShowing(textureId_) : defaultSpeedOptions();
-  state_->startSpeedScrubbing(centredSpeedOptions(speeds));
-  if (config.onSpeedChange && state_->tempSpeed.value()) config.onSpeedChange(textureId_, *state_->tempSpeed.value());
+      config.onSpeedListShowing ? config.onSpeedListShowing(inputs_.textureId) : defaultSpeedOptions();
+  inputs_.state->startSpeedScrubbing(centredSpeedOptions(speeds));
+  if (config.onSpeedChange && inputs_.state->tempSpeed.value()) config.onSpeedChange(inputs_.textureId, *inputs_.state->tempSpeed.value());
 }
 
 void VideoCell::endScrub() {
-  if (!state_) return;
-  const std::optional<double> restored = state_->finishSpeedScrubbing();
-  if (restored && textureId_ > 0 && grid_->config().onSpeedChange) grid_->config().onSpeedChange(textureId_, *restored);
+  if (!inputs_.state) return;
+  const std::optional<double> restored = inputs_.state->finishSpeedScrubbing();
+  if (restored && inputs_.textureId > 0 && grid_->config().onSpeedChange) grid_->config().onSpeedChange(inputs_.textureId, *restored);
 }
 
 }  // namespace video_grid

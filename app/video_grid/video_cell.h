@@ -1,14 +1,20 @@
-// One cell of the video grid, built for a global index: its box and border, what it
-// shows of its video (its own texture in normal mode, a transparent area over the page
-// texture in performance mode, placeholders), the pointer handling (tap, double click,
-// hover, wheel zoom and pan, the secondary-button speed scrub) and drag and drop.
+// One cell of the video grid at one page position, bound to a global index: its box and
+// border, what it shows of its video (its own texture in normal mode, a transparent area
+// over the page texture in performance mode, placeholders), the pointer handling (tap,
+// double click, hover, wheel zoom and pan, the secondary-button speed scrub) and drag and
+// drop. The grid keeps its cells and binds them again when its values change: a cell
+// bound again shows exactly what a new cell bound to the same index would, and one whose
+// inputs did not change does nothing.
 #pragma once
 
 #include <QPointer>
 #include <QWidget>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "core/clock.h"
+#include "core/subscription.h"
 #include "video_grid/cell_rules.h"
 
 namespace engine {
@@ -28,17 +34,20 @@ class VideoCell : public QWidget {
   static constexpr std::chrono::milliseconds kGestureTooltipDelay{3000};
   static constexpr double kWheelIn = 1.12;
 
-  VideoCell(VideoLayoutManager* grid, int position, int64_t globalIndex);
+  VideoCell(VideoLayoutManager* grid, int position);
+
+  // Shows what the grid now holds for `globalIndex` (-1: an empty slot).
+  void bind(int64_t globalIndex);
 
   int position() const { return position_; }
-  int64_t globalIndex() const { return globalIndex_; }
-  int64_t textureId() const { return textureId_; }
-  bool isEmptySlot() const { return globalIndex_ < 0; }
+  int64_t globalIndex() const { return inputs_.globalIndex; }
+  int64_t textureId() const { return inputs_.textureId; }
+  bool isEmptySlot() const { return inputs_.globalIndex < 0; }
   bool isSelected() const;
-  bool dragAllowed() const { return dragAllowed_; }
+  bool dragAllowed() const { return inputs_.dragAllowed; }
   bool dropHighlighted() const { return dropHighlight_; }
-  VideoControlState* state() const { return state_.get(); }
-  const std::shared_ptr<VideoControlState>& sharedState() const { return state_; }
+  VideoControlState* state() const { return inputs_.state.get(); }
+  const std::shared_ptr<VideoControlState>& sharedState() const { return inputs_.state; }
   CellOverlay* overlay() const { return overlay_; }
   VideoLayoutManager* grid() const { return grid_; }
   // The space the cell gives its content (inside margin and border), in cell coordinates.
@@ -66,24 +75,42 @@ class VideoCell : public QWidget {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  // Everything a cell takes from the grid for its index.
+  struct Inputs {
+    int64_t globalIndex = -1;
+    int64_t textureId = 0;
+    std::shared_ptr<VideoControlState> state;
+    bool performance = false;
+    bool dragAllowed = false;
+    LayoutMode layout = LayoutMode::single;
+    std::optional<QString> placeholder;  // the owner's, for a normal-mode cell without video
+    QString title;
+    bool operator==(const Inputs&) const = default;
+  };
+
+  Inputs inputsFor(int64_t globalIndex) const;
+  void forgetVideo(const Inputs& before);
+  void bindZoomLayer(bool newState);
+  void bindOverlay(bool newState);
+  void hoverStarted();
+  void hoverEnded();
   void placeTexture();
   void startDrag();
   void startScrub();
   void endScrub();
-  bool hasZoomLayer() const { return textureId_ > 0 && !isEmptySlot(); }
+  bool hasZoomLayer() const { return inputs_.textureId > 0 && !isEmptySlot(); }
   void paintPlaceholder(QPainter& painter, const QRect& area);
 
   VideoLayoutManager* grid_;
   int position_;
-  int64_t globalIndex_;
-  int64_t textureId_ = 0;
-  bool performance_ = false;
-  bool dragAllowed_ = false;
+  bool bound_ = false;
+  Inputs inputs_;
+  bool shownSelected_ = false;
   bool dropHighlight_ = false;
   bool draggingOut_ = false;
   bool primaryHeld_ = false;
-  std::shared_ptr<VideoControlState> state_;
   QWidget* zoomLayer_ = nullptr;
+  std::vector<core::Subscription> zoomWatch_;
   engine::TextureView* texture_ = nullptr;
   CellOverlay* overlay_ = nullptr;
   core::TimerHandle dragHold_;

@@ -141,13 +141,32 @@ void VideoLayoutManager::rebuild() {
     background_->hide();
   }
 
-  for (VideoCell* cell : cells_) {
-    cell->hide();
-    cell->deleteLater();
-  }
-  cells_.clear();
+  // The cells of the page's positions stay and are bound again; only missing ones are
+  // made and surplus ones go.
   const int count = getVideosPerPage();
-  // A cell's lifecycle follows its video (its texture id) when it has one, else its place.
+  while (cells_.size() > static_cast<size_t>(count)) {
+    VideoCell* surplus = cells_.back();
+    cells_.pop_back();
+    surplus->hide();
+    surplus->deleteLater();  // it may be handling the event that led here
+  }
+  std::vector<VideoCell*> added;
+  for (int p = 0; p < count; ++p) {
+    if (static_cast<size_t>(p) == cells_.size()) {
+      cells_.push_back(new VideoCell(this, p));
+      added.push_back(cells_.back());
+    }
+    cells_[static_cast<size_t>(p)]->bind(mapPageIndexToGlobalIndex(p));
+  }
+  advanceLifecycles();
+  placeCells();
+  for (VideoCell* cell : added) cell->show();
+}
+
+// A cell's lifecycle follows its video (its texture id) when it has one, else its place.
+void VideoLayoutManager::advanceLifecycles() {
+  const int count = getVideosPerPage();
+  const bool performance = isPerformance.value();
   std::vector<Lifecycle> previous = std::move(lifecycles_);
   std::vector<bool> claimed(previous.size(), false);
   lifecycles_.assign(static_cast<size_t>(count), Lifecycle{});
@@ -155,8 +174,6 @@ void VideoLayoutManager::rebuild() {
   const int layoutType = player_binding::indexOf(layout());
   for (int p = 0; p < count; ++p) {
     const int64_t g = mapPageIndexToGlobalIndex(p);
-    auto* cell = new VideoCell(this, p, g);
-    cells_.push_back(cell);
     if (g < 0) continue;
     const int64_t textureId = textureIdAt(g);
     std::optional<size_t> match;
@@ -178,9 +195,6 @@ void VideoLayoutManager::rebuild() {
         advanceLifecycle(std::move(before), Lifecycle{true, performance, mode, layoutType, g, textureId,
                                                       controlStateFor(g, textureId)});
   }
-  placeCells();
-  for (VideoCell* cell : cells_) cell->show();
-  update();
 }
 
 void VideoLayoutManager::placeCells() {

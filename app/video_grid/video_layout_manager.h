@@ -99,6 +99,7 @@ class VideoLayoutManager : public QWidget {
   };
 
   void rebuild();
+  void advanceLifecycles();
   void sendViewport(int mode, int layoutType, int64_t globalIndex, const VideoControlState& state, QSizeF size);
   void placeCells();
   Lifecycle advanceLifecycle(Lifecycle before, Lifecycle next);

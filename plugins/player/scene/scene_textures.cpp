@@ -24,9 +24,13 @@ SceneTextures::SceneTextures() : table_(std::make_shared<Table>()) {
   for (auto& modes : table_->pageIds) {
     for (auto& types : modes) types.fill(-1);
   }
+  passes_ = std::make_unique<PassRequests>([this](obs_source_t* source) {
+    for (const std::shared_ptr<SceneRenderer>& renderer : Copy()) renderer->RenderAtOnce(source);
+  });
 }
 
 SceneTextures::~SceneTextures() {
+  passes_.reset();  // no pass runs from here on
   std::unordered_map<int64_t, std::shared_ptr<SceneRenderer>> left;
   {
     std::lock_guard<std::mutex> guard(table_->mutex);
@@ -98,7 +102,14 @@ int64_t SceneTextures::Enter(const std::shared_ptr<SceneRenderer>& renderer) {
     table_->renderers[id] = renderer;
   }
   obs_add_tick_callback(SceneRenderer::OnEngineTick, renderer.get());
+  PassAtOnce(id);
   return id;
+}
+
+void SceneTextures::PassAtOnce(int64_t texture_id) {
+  passes_->Post([this, texture_id] {
+    if (const std::shared_ptr<SceneRenderer> renderer = Find(texture_id)) renderer->RenderAtOnce(nullptr);
+  });
 }
 
 void SceneTextures::Remove(int64_t texture_id, std::function<void(bool)> done) {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -55,6 +56,12 @@ class BenchView : public engine::TextureRegistrar {
     if (callback) callback();
     return known;
   }
+  // Called on the view's thread with every picture it pulled.
+  using PulledHook = std::function<void(int64_t texture_id, const engine::PixelBuffer& picture)>;
+  void SetPulledHook(PulledHook hook) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    hook_ = std::move(hook);
+  }
   uint64_t delivered() const { return delivered_.load(); }
   size_t lastWidth() const { return lastWidth_.load(); }
 
@@ -79,6 +86,7 @@ class BenchView : public engine::TextureRegistrar {
         if (pixels != nullptr && pixels->buffer != nullptr) {
           delivered_.fetch_add(1);
           lastWidth_ = pixels->width;
+          if (hook_) hook_(id, *pixels);
         }
       }
     }
@@ -91,6 +99,7 @@ class BenchView : public engine::TextureRegistrar {
   std::map<int64_t, Entry> textures_;
   int64_t next_ = 0;
   bool stop_ = false;
+  PulledHook hook_;
   std::atomic<uint64_t> delivered_{0};
   std::atomic<size_t> lastWidth_{0};
   std::thread puller_;

@@ -1,6 +1,7 @@
 #include "scene/pass_requests.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,8 @@ std::vector<PassRequests*>& Registry() {
   static std::vector<PassRequests*> instances;
   return instances;
 }
+
+std::atomic<bool> g_firstPicturePasses{true};
 
 }  // namespace pass_requests
 
@@ -53,7 +56,10 @@ void PassRequests::Post(std::function<void()> pass) {
   wake_.notify_one();
 }
 
+void PassRequests::SetFirstPicturePasses(bool on) { pass_requests::g_firstPicturePasses = on; }
+
 void PassRequests::FirstCameraPicture(obs_source_t* source) {
+  if (!pass_requests::g_firstPicturePasses) return;
   std::lock_guard<std::mutex> hold(pass_requests::RegistryMutex());
   for (PassRequests* instance : pass_requests::Registry()) {
     instance->Post([instance, source] { instance->firstPicture_(source); });

@@ -32,6 +32,9 @@ class PassRequests {
   // A camera source shows its first decoded picture: every live instance gets a
   // pass request. Any thread; takes only leaf locks.
   static void FirstCameraPicture(obs_source_t* source);
+  // On unless turned off: the benchmark turns the passes for first pictures off
+  // to measure the road without them in the same run.
+  static void SetFirstPicturePasses(bool on);
 
  private:
   void Run();

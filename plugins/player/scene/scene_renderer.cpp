@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <utility>
 
 #include "scene/scene_items.h"
 #include "scene/scene_log.h"
@@ -293,7 +292,9 @@ void SceneRenderer::Render() {
     idleTicks_.fetch_add(1);
     return;
   }
-  Pass(std::exchange(mapAtOnce_, false));
+  const bool at_once = mapAtOnceLeft_ > 0;
+  if (at_once) --mapAtOnceLeft_;
+  Pass(at_once);
 }
 
 void SceneRenderer::RenderAtOnce(obs_source_t* source) {
@@ -319,7 +320,7 @@ void SceneRenderer::RenderAtOnce(obs_source_t* source) {
       return;
     }
   }
-  mapAtOnce_ = true;
+  mapAtOnceLeft_ = kMapAtOncePasses;
 }
 
 SceneRenderer::PassSize SceneRenderer::SizeOfPass() const {

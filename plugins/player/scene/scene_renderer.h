@@ -65,9 +65,10 @@ class SceneRenderer {
   // A pass outside the ticks for a picture that changes what is shown: `source`
   // null for the scene itself (just registered, page changed), else a camera
   // source showing its first picture (nothing when the scene does not hold it).
-  // A page composed on the CPU is made and delivered at once; a page the graphics
-  // library draws (it takes a source's new picture on its next tick) is mapped
-  // at once on the next tick instead of one tick later.
+  // A page composed on the CPU is made and delivered at once. The graphics
+  // library takes a source's new picture on its own source tick, which runs
+  // after our tick callbacks: a drawn page maps its own surface on the next two
+  // ticks (the second one draws the new picture) instead of one tick later.
   void RenderAtOnce(obs_source_t* source);
 
   // The UI texture's provider: `width` and `height` bring the size the view would
@@ -120,6 +121,8 @@ class SceneRenderer {
   // Passes of the graphics library after composing on the CPU whose pictures are
   // not delivered: the sources hand their newest pictures to it again first.
   static constexpr int kDrawWarmUpPasses = 3;
+  // Drawn passes after a camera's first picture that map their own surface.
+  static constexpr int kMapAtOncePasses = 2;
 
   // The picture's size of a pass: the view's size within the canvas, in its aspect.
   struct PassSize {
@@ -158,7 +161,7 @@ class SceneRenderer {
   bool zoomedLast_ = false;    // the last known answer: a cell is zoomed
   int drawWarmUp_ = 0;         // passes of the graphics library left undelivered
   PagePlan plan_;              // reused by every CPU pass
-  bool mapAtOnce_ = false;     // the next drawn pass maps its own surface
+  int mapAtOnceLeft_ = 0;      // drawn passes left that map their own surface
   obs_scene_t* drawnScene_ = nullptr;  // the scene of the last drawn pass
 
   mutable std::mutex pictureMutex_;   // the two pictures below

@@ -99,14 +99,20 @@ TEST_F(PassAtOnceTest, ADrawnPageMapsItsFirstPassAtOnceThenUsesTheRing) {
     EXPECT_EQ(stats.composed, 0u) << step.pass;
   }
   // A camera's first picture on a drawn page: the graphics library takes it on
-  // its next tick, and that pass maps its own picture.
+  // one of its next ticks, and the next two passes map their own pictures.
   renderer->RenderAtOnce(source);
   EXPECT_EQ(renderer->stats().frames, 3u);
-  renderer->Render();
-  EXPECT_EQ(renderer->stats().frames, 4u);
-  EXPECT_EQ(renderer->stats().atOnce, 2u);
-  renderer->Render();  // the slot of the tick before was mapped already
-  EXPECT_EQ(renderer->stats().frames, 4u);
+  const Step after_first_picture[] = {
+      {"first pass after the picture: at once", 4, 2},
+      {"second pass after the picture: at once", 5, 3},
+      {"third pass: reads the slot mapped already, nothing new", 5, 3},
+      {"fourth pass: the ring again", 6, 3},
+  };
+  for (const Step& step : after_first_picture) {
+    renderer->Render();
+    EXPECT_EQ(renderer->stats().frames, step.frames) << step.pass;
+    EXPECT_EQ(renderer->stats().atOnce, step.atOnce) << step.pass;
+  }
 
   renderer.reset();
   EXPECT_TRUE(manager().ResetSceneItemViewportTransform(0, kType, 48));

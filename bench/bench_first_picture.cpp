@@ -206,15 +206,10 @@ int main(int argc, char** argv) {
   char scratch[] = "/tmp/bench_first_picture.XXXXXX";
   if (mkdtemp(scratch) == nullptr) return 1;
   setenv("XDG_CONFIG_HOME", scratch, 1);
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-
+  const std::shared_ptr<player::Compositor> compositor =
+      benchview::StartBenchCompositor("bench_first_picture", kCanvasWidth, kCanvasHeight, kCanvasRate);
+  if (compositor == nullptr) return 1;
   player::VideoLayoutManager& layouts = *player::VideoLayoutManager::GetInstance();
-  layouts.SetCanvas(player::CanvasSettings{kCanvasWidth, kCanvasHeight, kCanvasRate});
-  std::shared_ptr<player::Compositor> compositor = player::MakeSceneCompositor();
-  if (!compositor->InitializeOBS(std::filesystem::path(self).parent_path().string(), 96.0, "", "", {64, 16, 16})) {
-    std::printf("bench_first_picture: the compositor did not start\n");
-    return 1;
-  }
   benchview::BenchView view(kViewWidth, kViewHeight);
   CellWatch watch;
   view.SetPulledHook([&watch](int64_t, const engine::PixelBuffer& picture) { watch.OnPicture(picture); });

@@ -8,12 +8,17 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <variant>
 
 #include "engine/texture_registrar.h"
+
+namespace player {
+class Compositor;
+}
 
 namespace benchview {
 
@@ -119,5 +124,10 @@ bool RunBaselineChild(const std::string& self, const std::string& clip_path, int
 // Points DISPLAY at the test display when one is given; false (with a line naming
 // `program`) when no X display is there for the compositor.
 bool UseBenchDisplay(const char* program);
+
+// Starts the process's compositor on a canvas of width × height at `rate` pictures
+// a second (pools of 64, 16 and 16; the program's folder as the app path); null,
+// with a line naming `program`, when it did not start.
+std::shared_ptr<player::Compositor> StartBenchCompositor(const char* program, uint32_t width, uint32_t height, uint32_t rate);
 
 }  // namespace benchview

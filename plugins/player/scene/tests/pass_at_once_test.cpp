@@ -5,6 +5,7 @@
 #include <obs.h>
 
 #include <memory>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/texture_registrar.h"
@@ -85,34 +86,31 @@ TEST_F(PassAtOnceTest, ADrawnPageMapsItsFirstPassAtOnceThenUsesTheRing) {
     uint64_t frames;  // pictures delivered after the step
     uint64_t atOnce;
   };
-  const Step steps[] = {
+  const auto run = [&](const std::vector<Step>& steps) {
+    for (const Step& step : steps) {
+      renderer->Render();
+      const player::RenderStats stats = renderer->stats();
+      EXPECT_EQ(stats.frames, step.frames) << step.pass;
+      EXPECT_EQ(stats.atOnce, step.atOnce) << step.pass;
+      EXPECT_EQ(stats.composed, 0u) << step.pass;
+    }
+  };
+  run({
       {"first pass: its own picture at once", 1, 1},
       {"second pass: reads the slot mapped already, nothing new", 1, 1},
       {"third pass: the second pass's picture, one tick late", 2, 1},
       {"fourth pass: the ring again", 3, 1},
-  };
-  for (const Step& step : steps) {
-    renderer->Render();
-    const player::RenderStats stats = renderer->stats();
-    EXPECT_EQ(stats.frames, step.frames) << step.pass;
-    EXPECT_EQ(stats.atOnce, step.atOnce) << step.pass;
-    EXPECT_EQ(stats.composed, 0u) << step.pass;
-  }
+  });
   // A camera's first picture on a drawn page: the graphics library takes it on
   // one of its next ticks, and the next two passes map their own pictures.
   renderer->RenderAtOnce(source);
   EXPECT_EQ(renderer->stats().frames, 3u);
-  const Step after_first_picture[] = {
+  run({
       {"first pass after the picture: at once", 4, 2},
       {"second pass after the picture: at once", 5, 3},
       {"third pass: reads the slot mapped already, nothing new", 5, 3},
       {"fourth pass: the ring again", 6, 3},
-  };
-  for (const Step& step : after_first_picture) {
-    renderer->Render();
-    EXPECT_EQ(renderer->stats().frames, step.frames) << step.pass;
-    EXPECT_EQ(renderer->stats().atOnce, step.atOnce) << step.pass;
-  }
+  });
 
   renderer.reset();
   EXPECT_TRUE(manager().ResetSceneItemViewportTransform(0, kType, 48));

@@ -1,7 +1,8 @@
 // Render passes made at once, outside the compositor's ticks, for pictures that
 // change what a texture shows: a camera source's first decoded picture (after it
-// was bound or refreshed), a texture just registered, a page change. Waiting for
-// the next tick would hold such a picture back for up to a whole tick. The passes
+// was bound or refreshed), the first size a view asks of a texture, a page
+// change. Waiting for the next tick would hold such a picture back for up to a
+// whole tick. The passes
 // run on a thread of their own, so neither a camera source's worker nor a caller
 // ever waits for a pass (nor for the graphics context a pass enters).
 #pragma once

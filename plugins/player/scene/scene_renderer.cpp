@@ -423,8 +423,11 @@ void SceneRenderer::Pass(bool at_once) {
 
 void* SceneRenderer::PreparePixelBuffer(int32_t* width, int32_t* height) {
   if (*width > 0 && *height > 0) {
-    wantedWidth_ = static_cast<uint32_t>(*width);
+    const bool first_ask = wantedWidth_.exchange(static_cast<uint32_t>(*width)) == 0;
     wantedHeight_ = static_cast<uint32_t>(*height);
+    // The first size a view asks: its picture is made at once, not on the next tick.
+    const int64_t id = textureId;
+    if (first_ask && id >= 1) manager_.PassAtOnce(id);
   }
   pulledAtTick_ = ticks_.load();
   std::lock_guard<std::mutex> hold(pictureMutex_);

@@ -3,7 +3,7 @@
 // and reads the picture back for the UI texture. The readback never waits for the
 // drawing of the same tick: each tick stages its picture into one surface of a
 // ring and maps the one staged on the tick before. A picture that changes what
-// is shown (a camera's first picture, a texture just registered, a page change)
+// is shown (a camera's first picture, a view's first size, a page change)
 // does not wait for that: a page composed on the CPU is made at once, outside the
 // ticks (pass_requests.h), and a drawn page maps its own surface on the tick that
 // draws it. Pictures are shared with the
@@ -63,7 +63,7 @@ class SceneRenderer {
   static void OnEngineTick(void* param, float seconds);
   void Render();
   // A pass outside the ticks for a picture that changes what is shown: `source`
-  // null for the scene itself (just registered, page changed), else a camera
+  // null for the scene itself (the first size a view asked, a page change), else a camera
   // source showing its first picture (nothing when the scene does not hold it).
   // A page composed on the CPU is made and delivered at once. The graphics
   // library takes a source's new picture on its own source tick, which runs
@@ -72,7 +72,9 @@ class SceneRenderer {
   void RenderAtOnce(obs_source_t* source);
 
   // The UI texture's provider: `width` and `height` bring the size the view would
-  // like and return the picture's size; the newest picture, or null. No lock is
+  // like and return the picture's size; the newest picture, or null. The first
+  // size asked gets a pass at once (the registered texture's first picture at the
+  // view's size without waiting for a tick). No lock is
   // held after it returns: RetainPixelBuffer keeps the picture given alive, and
   // ReleasePixelBuffer has nothing left to do.
   void* PreparePixelBuffer(int32_t* width, int32_t* height);

@@ -102,7 +102,6 @@ int64_t SceneTextures::Enter(const std::shared_ptr<SceneRenderer>& renderer) {
     table_->renderers[id] = renderer;
   }
   obs_add_tick_callback(SceneRenderer::OnEngineTick, renderer.get());
-  PassAtOnce(id);
   return id;
 }
 

@@ -3,7 +3,7 @@
 // page texture of every mode, layout type and page, and the texture cache through
 // which device sources are found by id. Locks of their own; the table lock is
 // taken before a renderer's lock, never the other way round. Pictures that change
-// what a texture shows (a camera's first picture, a texture just registered, a
+// what a texture shows (a camera's first picture, the first size a view asks, a
 // page change) get a pass at once on the textures' pass thread (pass_requests.h).
 #pragma once
 

@@ -31,7 +31,9 @@ PassRequests::PassRequests(std::function<void(obs_source_t*)> first_picture)
   pass_requests::Registry().push_back(this);
 }
 
-PassRequests::~PassRequests() {
+PassRequests::~PassRequests() { Stop(); }
+
+void PassRequests::Stop() {
   {
     std::lock_guard<std::mutex> hold(pass_requests::RegistryMutex());
     std::vector<PassRequests*>& instances = pass_requests::Registry();
@@ -40,6 +42,7 @@ PassRequests::~PassRequests() {
   std::deque<std::function<void()>> dropped;
   {
     std::lock_guard<std::mutex> hold(mutex_);
+    if (stopping_) return;
     stopping_ = true;
     dropped.swap(passes_);
   }

@@ -22,8 +22,11 @@ class PassRequests {
   // `first_picture` runs on the thread for every camera source (of any manager)
   // that shows its first decoded picture.
   explicit PassRequests(std::function<void(obs_source_t*)> first_picture);
-  // Stops listening, drops the passes still waiting and ends the thread.
+  // Stops.
   ~PassRequests();
+  // Stops listening, drops the passes still waiting and ends the thread; later
+  // requests are dropped. Once; later calls do nothing.
+  void Stop();
   PassRequests(const PassRequests&) = delete;
   PassRequests& operator=(const PassRequests&) = delete;
 

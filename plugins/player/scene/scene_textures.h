@@ -100,7 +100,7 @@ class SceneTextures {
   mutable std::mutex cacheMutex_;
   std::map<int64_t, obs_source_t*> cache_;
   std::atomic<int64_t> nextSourceTextureId_{kSourceTextureIdBase};
-  std::unique_ptr<PassRequests> passes_;  // the destructor stops it first
+  PassRequests passes_;  // last: its thread uses the table; the destructor stops it first
 };
 
 }  // namespace player

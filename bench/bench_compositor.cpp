@@ -225,14 +225,10 @@ int main(int argc, char** argv) {
   if (!benchclip::WriteClip(clip_path, clip)) return 1;
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
 
+  const std::shared_ptr<player::Compositor> compositor =
+      benchview::StartBenchCompositor("bench_compositor", kCanvasWidth, kCanvasHeight, kRate);
+  if (compositor == nullptr) return 1;
   player::VideoLayoutManager& layouts = *player::VideoLayoutManager::GetInstance();
-  layouts.SetCanvas(player::CanvasSettings{kCanvasWidth, kCanvasHeight, kRate});
-  const std::string app_path = std::filesystem::path(self).parent_path().string();
-  std::shared_ptr<player::Compositor> compositor = player::MakeSceneCompositor();
-  if (!compositor->InitializeOBS(app_path, 96.0, "", "", {64, 16, 16})) {
-    std::printf("bench_compositor: the compositor did not start\n");
-    return 1;
-  }
   BenchView view(kCanvasWidth, kCanvasHeight);
   compositor->OnStarted(&view);
 

@@ -208,13 +208,10 @@ int main(int argc, char** argv) {
   for (const auto& packet : clip) bytes += packet.size();
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
 
+  const std::shared_ptr<player::Compositor> compositor =
+      benchview::StartBenchCompositor("bench_live_road", kCanvasWidth, kCanvasHeight, kRate);
+  if (compositor == nullptr) return 1;
   player::VideoLayoutManager& layouts = *player::VideoLayoutManager::GetInstance();
-  layouts.SetCanvas(player::CanvasSettings{kCanvasWidth, kCanvasHeight, kRate});
-  std::shared_ptr<player::Compositor> compositor = player::MakeSceneCompositor();
-  if (!compositor->InitializeOBS(std::filesystem::path(self).parent_path().string(), 96.0, "", "", {64, 16, 16})) {
-    std::printf("bench_live_road: the compositor did not start\n");
-    return 1;
-  }
   BenchView view(kCanvasWidth, kCanvasHeight);
   compositor->OnStarted(&view);
   std::printf(

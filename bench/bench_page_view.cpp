@@ -2,6 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+
+#include "plugin/scene_compositor.h"
+#include "scene/video_layout_manager.h"
 
 namespace benchview {
 
@@ -28,6 +32,17 @@ bool UseBenchDisplay(const char* program) {
   if (std::getenv("DISPLAY") != nullptr) return true;
   std::printf("%s: no X display (set CORVANE_TEST_DISPLAY or DISPLAY, or run under xvfb-run -a)\n", program);
   return false;
+}
+
+std::shared_ptr<player::Compositor> StartBenchCompositor(const char* program, uint32_t width, uint32_t height, uint32_t rate) {
+  player::VideoLayoutManager::GetInstance()->SetCanvas(player::CanvasSettings{width, height, rate});
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+  std::shared_ptr<player::Compositor> compositor = player::MakeSceneCompositor();
+  if (!compositor->InitializeOBS(self.parent_path().string(), 96.0, "", "", {64, 16, 16})) {
+    std::printf("%s: the compositor did not start\n", program);
+    return nullptr;
+  }
+  return compositor;
 }
 
 }  // namespace benchview

@@ -6,13 +6,19 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <variant>
 
 #include "engine/texture_registrar.h"
+
+namespace player {
+class Compositor;
+}
 
 namespace benchview {
 
@@ -55,6 +61,12 @@ class BenchView : public engine::TextureRegistrar {
     if (callback) callback();
     return known;
   }
+  // Called on the view's thread with every picture it pulled.
+  using PulledHook = std::function<void(int64_t texture_id, const engine::PixelBuffer& picture)>;
+  void SetPulledHook(PulledHook hook) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    hook_ = std::move(hook);
+  }
   uint64_t delivered() const { return delivered_.load(); }
   size_t lastWidth() const { return lastWidth_.load(); }
 
@@ -79,6 +91,7 @@ class BenchView : public engine::TextureRegistrar {
         if (pixels != nullptr && pixels->buffer != nullptr) {
           delivered_.fetch_add(1);
           lastWidth_ = pixels->width;
+          if (hook_) hook_(id, *pixels);
         }
       }
     }
@@ -91,6 +104,7 @@ class BenchView : public engine::TextureRegistrar {
   std::map<int64_t, Entry> textures_;
   int64_t next_ = 0;
   bool stop_ = false;
+  PulledHook hook_;
   std::atomic<uint64_t> delivered_{0};
   std::atomic<size_t> lastWidth_{0};
   std::thread puller_;
@@ -110,5 +124,10 @@ bool RunBaselineChild(const std::string& self, const std::string& clip_path, int
 // Points DISPLAY at the test display when one is given; false (with a line naming
 // `program`) when no X display is there for the compositor.
 bool UseBenchDisplay(const char* program);
+
+// Starts the process's compositor on a canvas of width × height at `rate` pictures
+// a second (pools of 64, 16 and 16; the program's folder as the app path); null,
+// with a line naming `program`, when it did not start.
+std::shared_ptr<player::Compositor> StartBenchCompositor(const char* program, uint32_t width, uint32_t height, uint32_t rate);
 
 }  // namespace benchview

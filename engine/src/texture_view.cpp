@@ -18,7 +18,10 @@ void TextureView::setTextureId(int64_t texture_id) {
   if (subscription_ >= 0 && source_) source_->Unsubscribe(subscription_);
   subscription_ = -1;
   texture_id_ = texture_id;
-  if (texture_id_ != 0 && source_) subscription_ = source_->Subscribe(texture_id_, [this] { update(); });
+  // A new frame is painted at once, in the turn that brings its notice: update()
+  // would wait for the event loop's low-priority paint request, behind every
+  // other posted event. Only this view (and what lies over it) is painted.
+  if (texture_id_ != 0 && source_) subscription_ = source_->Subscribe(texture_id_, [this] { repaint(); });
   update();
 }
 

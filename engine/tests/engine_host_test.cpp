@@ -117,5 +117,37 @@ TEST(TextureView, PaintsTheNewestFrameScaledToFit) {
   EXPECT_EQ(view.framesShown(), after_clear);
 }
 
+// A frame notice paints its own view in the turn that carries it (only the
+// dispatcher's queued call is delivered here, no paint request of the event loop),
+// and no other view.
+TEST(TextureView, ANoticePaintsItsOwnViewAtOnce) {
+  Engine engine;
+  std::vector<uint8_t> pixels = {255, 0, 0, 255};
+  PixelBuffer frame{pixels.data(), 1, 1};
+  TextureVariant first{PixelBufferTexture([&](size_t, size_t) { return &frame; })};
+  TextureVariant second{PixelBufferTexture([&](size_t, size_t) { return &frame; })};
+  const int64_t marked = engine.texture_registrar()->RegisterTexture(&first);
+  const int64_t quiet = engine.texture_registrar()->RegisterTexture(&second);
+
+  QWidget window;
+  window.resize(200, 100);
+  TextureView marked_view(engine.texture_source(), &window);
+  TextureView quiet_view(engine.texture_source(), &window);
+  marked_view.setGeometry(0, 0, 100, 100);
+  quiet_view.setGeometry(100, 0, 100, 100);
+  marked_view.setTextureId(marked);
+  quiet_view.setTextureId(quiet);
+  window.show();
+  DrainEvents();
+  ASSERT_TRUE(WaitFor([&] { return marked_view.framesShown() > 0 && quiet_view.framesShown() > 0; }));
+  const int marked_shown = marked_view.framesShown();
+  const int quiet_shown = quiet_view.framesShown();
+
+  std::thread([&] { engine.texture_registrar()->MarkTextureFrameAvailable(marked); }).join();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+  EXPECT_EQ(marked_view.framesShown(), marked_shown + 1);
+  EXPECT_EQ(quiet_view.framesShown(), quiet_shown);
+}
+
 }  // namespace
 }  // namespace engine

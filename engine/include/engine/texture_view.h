@@ -1,4 +1,5 @@
-// A widget that paints the newest frame of one texture, scaled to fit.
+// A widget that paints the newest frame of one texture, scaled to fit, as soon as
+// the texture marks a new frame.
 #pragma once
 
 #include <QWidget>

@@ -24,6 +24,7 @@ extern "C" {
 #include "scene/frame_decoder.h"
 #include "scene/frame_output.h"
 #include "scene/frame_queue.h"
+#include "scene/pass_requests.h"
 #include "scene/picture_loader.h"
 #include "scene/source_types.h"
 
@@ -106,9 +107,20 @@ class CameraSource {
     return PictureSize{static_cast<uint32_t>(packed >> 32), static_cast<uint32_t>(packed & 0xffffffffu)};
   }
 
-  // On the worker.
+  // On the worker. The first decoded picture after none changes what the
+  // scenes holding the source show: their textures make a pass at once.
   void Handle(const QueuedFrame& frame, bool newest) {
-    std::lock_guard<std::mutex> guard(lock_);
+    bool first_picture = false;
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      const bool showed_video = showingVideo_;
+      HandleLocked(frame, newest);
+      first_picture = showingVideo_ && !showed_video;
+    }
+    if (first_picture) PassRequests::FirstCameraPicture(source_);
+  }
+
+  void HandleLocked(const QueuedFrame& frame, bool newest) {
     if (frame.replay) {
       if (newest) Replay();
       return;

@@ -218,6 +218,7 @@ void VideoLayoutManager::SetTargetLayoutCurrentPageId(int32_t layout_type, int32
     std::lock_guard<std::mutex> hold(renderer.lock);
     if (scene != nullptr && scene != renderer.scene) {
       renderer.scene = scene;
+      textures_.PassAtOnce(renderer.textureId);
       SCENE_LOG(info, "Updated scene renderer scene reference");
     }
   });

@@ -255,11 +255,14 @@ bool SceneRenderer::Compose(float scale, uint32_t width, uint32_t height) {
   const uint64_t compose_ns = NowNs() - compose_started;
   plan_.layers.clear();  // lets the camera pictures go
   composed_.fetch_add(1);
-  Deliver(picture, started, compose_ns);
+  Deliver(picture, started, compose_ns, picture != published);
   return true;
 }
 
-void SceneRenderer::Deliver(const std::shared_ptr<Picture>& picture, uint64_t started_ns, uint64_t picture_ns) {
+// A picture handed out again changes nothing the view shows: no frame notice, so
+// the UI does not paint the same picture again on every tick.
+void SceneRenderer::Deliver(const std::shared_ptr<Picture>& picture, uint64_t started_ns, uint64_t picture_ns,
+                            bool changed) {
   {
     std::lock_guard<std::mutex> hold(pictureMutex_);
     picture_ = picture;
@@ -274,7 +277,7 @@ void SceneRenderer::Deliver(const std::shared_ptr<Picture>& picture, uint64_t st
     }
   }
   const int64_t id = textureId;
-  if (id >= 1) manager_.MarkTextureFrameAvailable(id);
+  if (changed && id >= 1) manager_.MarkTextureFrameAvailable(id);
 }
 
 void SceneRenderer::Render() {
@@ -284,15 +287,43 @@ void SceneRenderer::Render() {
   // The render pipe and page-share captures add their own consumers here; without
   // them only the UI texture takes pictures.
   if (!uiDelivery) return;
-  obs_source_t* scene_source = obs_scene_get_source(scene);
-  if (scene_source == nullptr) return;
   ++ticks_;
   if (!Pulled()) {
     idleTicks_.fetch_add(1);
     return;
   }
-  const uint64_t started = NowNs();
-  // The view's size, within the canvas and in its aspect.
+  const bool at_once = mapAtOnceLeft_ > 0;
+  if (at_once) --mapAtOnceLeft_;
+  Pass(at_once);
+}
+
+void SceneRenderer::RenderAtOnce(obs_source_t* source) {
+  std::lock_guard<std::mutex> guard(lock);
+  if (scene == nullptr || !uiDelivery || !(active || pipeDelivery) || !Pulled()) return;
+  if (source != nullptr) {
+    obs_enter_graphics();  // scene changes happen inside the graphics context
+    obs_sceneitem_t* item = ItemOfSource(scene, source);
+    const bool shown = item != nullptr && obs_sceneitem_visible(item);
+    obs_leave_graphics();
+    if (!shown) return;
+  }
+  if (ComposesOnCpu()) {
+    const Picture* before = nullptr;
+    {
+      std::lock_guard<std::mutex> hold(pictureMutex_);
+      before = picture_.get();
+    }
+    const PassSize size = SizeOfPass();
+    if (Compose(size.scale, size.width, size.height)) {
+      std::lock_guard<std::mutex> hold(pictureMutex_);
+      if (picture_.get() != before) atOnce_.fetch_add(1);
+      return;
+    }
+  }
+  mapAtOnceLeft_ = kMapAtOncePasses;
+}
+
+SceneRenderer::PassSize SceneRenderer::SizeOfPass() const {
   const uint32_t canvas_width = manager_.canvasWidth();
   const uint32_t canvas_height = manager_.canvasHeight();
   const uint32_t wanted_width = wantedWidth_.load();
@@ -302,16 +333,34 @@ void SceneRenderer::Render() {
     fit = std::min(
         {static_cast<double>(wanted_width) / canvas_width, static_cast<double>(wanted_height) / canvas_height, 1.0});
   }
-  const uint32_t width = std::max(kMinWidth, static_cast<uint32_t>(std::lround(canvas_width * fit)));
-  const uint32_t height =
-      std::max(1u, static_cast<uint32_t>(std::lround(static_cast<double>(width) * canvas_height / canvas_width)));
-  const float scale = static_cast<float>(width) / static_cast<float>(canvas_width);
+  PassSize size;
+  size.width = std::max(kMinWidth, static_cast<uint32_t>(std::lround(canvas_width * fit)));
+  size.height =
+      std::max(1u, static_cast<uint32_t>(std::lround(static_cast<double>(size.width) * canvas_height / canvas_width)));
+  size.scale = static_cast<float>(size.width) / static_cast<float>(canvas_width);
+  return size;
+}
+
+void SceneRenderer::Pass(bool at_once) {
+  obs_source_t* scene_source = obs_scene_get_source(scene);
+  if (scene_source == nullptr) return;
+  const uint64_t started = NowNs();
+  const uint32_t canvas_width = manager_.canvasWidth();
+  const uint32_t canvas_height = manager_.canvasHeight();
+  const PassSize size = SizeOfPass();
+  const uint32_t width = size.width;
+  const uint32_t height = size.height;
+  const float scale = size.scale;
 
   if (ComposesOnCpu() && Compose(scale, width, height)) return;
   if (composedLast_) {
     composedLast_ = false;
     drawWarmUp_ = kDrawWarmUpPasses;
   }
+  // A scene drawn for the first time (a texture just registered, a page change)
+  // is not held back a tick either.
+  at_once = at_once || scene != drawnScene_;
+  drawnScene_ = scene;
 
   StageSlot& slot = slots_[nextSlot_];
   StageSlot& previous = slots_[(nextSlot_ + kStageSlots - 1) % kStageSlots];
@@ -348,10 +397,18 @@ void SceneRenderer::Render() {
       nextSlot_ = (nextSlot_ + 1) % kStageSlots;
     }
   }
-  // The picture staged on the tick before is ready by now (or nearly): reading it
-  // does not wait for the drawing just queued.
-  picture = ReadSlot(previous, &readback_ns);
-  gs_flush();
+  if (at_once && slot.staged) {
+    // Waits for this drawing once; what the tick before staged is older than it.
+    previous.staged = false;
+    gs_flush();
+    picture = ReadSlot(slot, &readback_ns);
+  } else {
+    // The picture staged on the tick before is ready by now (or nearly): reading
+    // it does not wait for the drawing just queued.
+    at_once = false;
+    picture = ReadSlot(previous, &readback_ns);
+    gs_flush();
+  }
   obs_leave_graphics();
 
   if (picture == nullptr) return;
@@ -360,13 +417,17 @@ void SceneRenderer::Render() {
     --drawWarmUp_;
     return;
   }
-  Deliver(picture, started, readback_ns);
+  if (at_once) atOnce_.fetch_add(1);
+  Deliver(picture, started, readback_ns, true);
 }
 
 void* SceneRenderer::PreparePixelBuffer(int32_t* width, int32_t* height) {
   if (*width > 0 && *height > 0) {
-    wantedWidth_ = static_cast<uint32_t>(*width);
+    const bool first_ask = wantedWidth_.exchange(static_cast<uint32_t>(*width)) == 0;
     wantedHeight_ = static_cast<uint32_t>(*height);
+    // The first size a view asks: its picture is made at once, not on the next tick.
+    const int64_t id = textureId;
+    if (first_ask && id >= 1) manager_.PassAtOnce(id);
   }
   pulledAtTick_ = ticks_.load();
   std::lock_guard<std::mutex> hold(pictureMutex_);
@@ -383,7 +444,8 @@ std::shared_ptr<void> SceneRenderer::RetainPixelBuffer() {
 }
 
 RenderStats SceneRenderer::stats() const {
-  RenderStats stats{frames_.load(), composed_.load(), passNs_.load(), readbackNs_.load(), idleTicks_.load(), 0, 0};
+  RenderStats stats{frames_.load(), composed_.load(), passNs_.load(), readbackNs_.load(), idleTicks_.load(),
+                    ticks_.load(),   atOnce_.load(),   0,               0};
   std::lock_guard<std::mutex> hold(pictureMutex_);
   if (picture_ != nullptr) {
     stats.width = picture_->width;

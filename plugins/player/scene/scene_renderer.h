@@ -2,7 +2,11 @@
 // at the size the view shows it (clamped to the canvas, in the canvas's aspect)
 // and reads the picture back for the UI texture. The readback never waits for the
 // drawing of the same tick: each tick stages its picture into one surface of a
-// ring and maps the one staged on the tick before. Pictures are shared with the
+// ring and maps the one staged on the tick before. A picture that changes what
+// is shown (a camera's first picture, a view's first size, a page change)
+// does not wait for that: a page composed on the CPU is made at once, outside the
+// ticks (pass_requests.h), and a drawn page maps its own surface on the tick that
+// draws it. Pictures are shared with the
 // UI texture (the pull copies nothing), and a texture that no view pulls stops
 // being rendered until it is pulled again. A page of plain camera cells (camera
 // items and grid overlays only, no zoomed cell) is composed on the CPU instead
@@ -22,6 +26,7 @@
 
 typedef struct obs_scene obs_scene_t;
 typedef struct obs_scene_item obs_sceneitem_t;
+typedef struct obs_source obs_source_t;
 typedef struct gs_texture_render gs_texrender_t;
 typedef struct gs_stage_surface gs_stagesurf_t;
 
@@ -41,6 +46,8 @@ struct RenderStats {
   uint64_t passNs = 0;      // time spent in passes that made a picture
   uint64_t readbackNs = 0;  // of which mapping and copying the picture (composed: the composition)
   uint64_t idleTicks = 0;   // ticks skipped because no view pulled the texture
+  uint64_t ticks = 0;       // compositor ticks that reached the renderer
+  uint64_t atOnce = 0;      // pictures made outside the ticks or mapped on the pass that drew them
   uint32_t width = 0;       // size of the newest picture
   uint32_t height = 0;
 };
@@ -55,9 +62,19 @@ class SceneRenderer {
   // A compositor tick callback; `param` is the renderer.
   static void OnEngineTick(void* param, float seconds);
   void Render();
+  // A pass outside the ticks for a picture that changes what is shown: `source`
+  // null for the scene itself (the first size a view asked, a page change), else a camera
+  // source showing its first picture (nothing when the scene does not hold it).
+  // A page composed on the CPU is made and delivered at once. The graphics
+  // library takes a source's new picture on its own source tick, which runs
+  // after our tick callbacks: a drawn page maps its own surface on the next two
+  // ticks (the second one draws the new picture) instead of one tick later.
+  void RenderAtOnce(obs_source_t* source);
 
   // The UI texture's provider: `width` and `height` bring the size the view would
-  // like and return the picture's size; the newest picture, or null. No lock is
+  // like and return the picture's size; the newest picture, or null. The first
+  // size asked gets a pass at once (the registered texture's first picture at the
+  // view's size without waiting for a tick). No lock is
   // held after it returns: RetainPixelBuffer keeps the picture given alive, and
   // ReleasePixelBuffer has nothing left to do.
   void* PreparePixelBuffer(int32_t* width, int32_t* height);
@@ -106,7 +123,18 @@ class SceneRenderer {
   // Passes of the graphics library after composing on the CPU whose pictures are
   // not delivered: the sources hand their newest pictures to it again first.
   static constexpr int kDrawWarmUpPasses = 3;
+  // Drawn passes after a camera's first picture that map their own surface.
+  static constexpr int kMapAtOncePasses = 2;
 
+  // The picture's size of a pass: the view's size within the canvas, in its aspect.
+  struct PassSize {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    float scale = 1.0f;  // target pixels per canvas pixel
+  };
+  PassSize SizeOfPass() const;
+  // The pass itself, under `lock`; `at_once`: a drawn picture is mapped on this pass.
+  void Pass(bool at_once);
   void UpdateRangeBackgrounds();
   // Draws the scene's visible items in order and tells each camera source the
   // size it is drawn at here (target pixels per canvas pixel: `scale`).
@@ -123,7 +151,8 @@ class SceneRenderer {
   bool ComposesOnCpu();
   // The CPU pass; false when the scene holds what only the graphics library draws.
   bool Compose(float scale, uint32_t width, uint32_t height);
-  void Deliver(const std::shared_ptr<Picture>& picture, uint64_t started_ns, uint64_t picture_ns);
+  // `changed`: the picture differs from the one published (only then a frame notice).
+  void Deliver(const std::shared_ptr<Picture>& picture, uint64_t started_ns, uint64_t picture_ns, bool changed);
 
   VideoLayoutManager& manager_;
   // Render thread only (under `lock`).
@@ -134,6 +163,8 @@ class SceneRenderer {
   bool zoomedLast_ = false;    // the last known answer: a cell is zoomed
   int drawWarmUp_ = 0;         // passes of the graphics library left undelivered
   PagePlan plan_;              // reused by every CPU pass
+  int mapAtOnceLeft_ = 0;      // drawn passes left that map their own surface
+  obs_scene_t* drawnScene_ = nullptr;  // the scene of the last drawn pass
 
   mutable std::mutex pictureMutex_;   // the two pictures below
   std::shared_ptr<Picture> picture_;  // newest picture read back
@@ -148,6 +179,7 @@ class SceneRenderer {
   std::atomic<uint64_t> passNs_{0};
   std::atomic<uint64_t> readbackNs_{0};
   std::atomic<uint64_t> idleTicks_{0};
+  std::atomic<uint64_t> atOnce_{0};
   mutable std::mutex samplesMutex_;
   std::vector<uint32_t> readbackSamplesUs_;
 };

@@ -20,13 +20,17 @@ bool ValidPage(int32_t mode, int32_t layout_type, int32_t page) {
 
 }  // namespace
 
-SceneTextures::SceneTextures() : table_(std::make_shared<Table>()) {
+SceneTextures::SceneTextures()
+    : table_(std::make_shared<Table>()), passes_([this](obs_source_t* source) {
+        for (const std::shared_ptr<SceneRenderer>& renderer : Copy()) renderer->RenderAtOnce(source);
+      }) {
   for (auto& modes : table_->pageIds) {
     for (auto& types : modes) types.fill(-1);
   }
 }
 
 SceneTextures::~SceneTextures() {
+  passes_.Stop();  // no pass runs from here on
   std::unordered_map<int64_t, std::shared_ptr<SceneRenderer>> left;
   {
     std::lock_guard<std::mutex> guard(table_->mutex);
@@ -99,6 +103,12 @@ int64_t SceneTextures::Enter(const std::shared_ptr<SceneRenderer>& renderer) {
   }
   obs_add_tick_callback(SceneRenderer::OnEngineTick, renderer.get());
   return id;
+}
+
+void SceneTextures::PassAtOnce(int64_t texture_id) {
+  passes_.Post([this, texture_id] {
+    if (const std::shared_ptr<SceneRenderer> renderer = Find(texture_id)) renderer->RenderAtOnce(nullptr);
+  });
 }
 
 void SceneTextures::Remove(int64_t texture_id, std::function<void(bool)> done) {

@@ -2,7 +2,9 @@
 // renderers by texture id (each on the compositor's ticks while registered), the
 // page texture of every mode, layout type and page, and the texture cache through
 // which device sources are found by id. Locks of their own; the table lock is
-// taken before a renderer's lock, never the other way round.
+// taken before a renderer's lock, never the other way round. Pictures that change
+// what a texture shows (a camera's first picture, the first size a view asks, a
+// page change) get a pass at once on the textures' pass thread (pass_requests.h).
 #pragma once
 
 #include <array>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "layout_geometry/layout_geometry.h"
+#include "scene/pass_requests.h"
 
 typedef struct obs_source obs_source_t;
 
@@ -50,6 +53,9 @@ class SceneTextures {
   void Remove(int64_t texture_id, std::function<void(bool)> done);
   std::shared_ptr<SceneRenderer> Find(int64_t texture_id) const;
   std::vector<std::shared_ptr<SceneRenderer>> Copy() const;
+  // A pass of the texture's renderer at once, on the pass thread (the scene it
+  // shows changed). Any thread; never waits for the pass.
+  void PassAtOnce(int64_t texture_id);
   // Runs `visit` on every renderer under the table lock.
   void ForEach(const std::function<void(SceneRenderer&)>& visit) const;
   // The single-item/current-page texture made last (kept until the next).
@@ -94,6 +100,7 @@ class SceneTextures {
   mutable std::mutex cacheMutex_;
   std::map<int64_t, obs_source_t*> cache_;
   std::atomic<int64_t> nextSourceTextureId_{kSourceTextureIdBase};
+  PassRequests passes_;  // last: its thread uses the table; the destructor stops it first
 };
 
 }  // namespace player

@@ -73,6 +73,8 @@ class VideoLayoutManager {
   // The first texture part given is kept.
   void SetTexturePart(std::shared_ptr<TexturePart> part) { textures_.SetTexturePart(std::move(part)); }
   bool MarkTextureFrameAvailable(int64_t texture_id) { return textures_.MarkTextureFrameAvailable(texture_id); }
+  // A pass of the texture's renderer at once, outside the ticks (never waits for it).
+  void PassAtOnce(int64_t texture_id) { textures_.PassAtOnce(texture_id); }
   // The device players' cell textures (pixel buffers kept by `retain` until the next pull).
   int64_t RegisterRetainedTexture(std::function<void*(void*, int32_t*, int32_t*)> provider, void* owner,
                                   std::function<void(void*)> release,

@@ -13,6 +13,7 @@
 #include "model/view_model/device_model.h"
 #include "pages/app_video_preview/app_video_preview_state.h"
 #include "pages/app_video_preview/facets/the_right_logic.h"
+#include "pages/app_video_preview/live_cover_file.h"
 #include "pages/app_video_preview/views/right/coalesced_call.h"
 #include "pages/app_video_preview/views/right/device_avatar_area.h"
 #include "pages/app_video_preview/views/right/live_drag_source.h"
@@ -139,7 +140,7 @@ LiveDeviceRow::LiveDeviceRow(TheRightContext context, std::shared_ptr<model::Dev
       layout_(new QVBoxLayout(this)), rebuildCall_(new CoalescedCall(this, [this] {
         // A drag out of this row holds its source: the rebuild waits for its end.
         if (avatar_ && avatar_->dragStarter() && avatar_->dragStarter()->isDragging()) return;
-        rebuild();
+        refresh();
       })) {
   setObjectName(QString::fromStdString(entry_->ownDevice().id));
   layout_->setContentsMargins(8, 4, 8, 4);
@@ -170,7 +171,7 @@ void LiveDeviceRow::listenToValues() {
 
 void LiveDeviceRow::scheduleRebuild() { rebuildCall_->schedule(); }
 
-void LiveDeviceRow::rebuild() {
+LiveDeviceRow::CardInputs LiveDeviceRow::readInputs() {
   model::DeviceModel& device = entry_->ownDevice();
   playing_ = context_.isPlaying(device.id);
   if (context_.state) context_.state->isPlayings[device.id] = playing_;
@@ -178,7 +179,37 @@ void LiveDeviceRow::rebuild() {
       context_.devices ? QString::fromStdString(context_.devices->getStateStr(device)) : shell::trKey("离线");
   look_ = deviceRowLookOf(device, playing_, unreachable);
   entry_->isNvr = look_.isNvr || entry_->isNvr;
+  const auto theme = widgets::currentTheme();
+  return {.look = look_,
+          .playing = playing_,
+          .name = device.name.value(),
+          .local = device.isLocalDevice.value().value_or(false),
+          .isNvr = entry_->isNvr,
+          .folded = device.isNvrRelayFold.value(),
+          .nvrPlayAll = entry_->liveNvrPlayAll.value(),
+          .coverFile = liveCoverFileOf(*entry_),
+          .coverTick = entry_->liveCoverRefreshTick.value(),
+          .layoutNotSingle = context_.layoutNotSingle(),
+          .canDragLive = context_.canDragLive(),
+          .coverChannels = context_.logic->getLiveCoverChannels(*entry_),
+          .onSurface = widgets::colourOf(theme.onSurface).rgba(),
+          .primary = widgets::colourOf(theme.primary).rgba(),
+          .language = shell::trKey("离线")};
+}
 
+void LiveDeviceRow::rebuild() {
+  built_ = readInputs();
+  buildCard();
+}
+
+void LiveDeviceRow::refresh() {
+  CardInputs now = readInputs();
+  if (card_ && now == built_) return;
+  built_ = std::move(now);
+  buildCard();
+}
+
+void LiveDeviceRow::buildCard() {
   // Only the card is built again; the channel list follows its own values.
   if (card_) {
     layout_->removeWidget(card_);

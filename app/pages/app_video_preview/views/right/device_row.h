@@ -2,12 +2,20 @@
 // the local mark, network and battery icons and at most one badge), the state badge
 // and the id, and at its right end a ring, an NVR's fold button or the menu, and the
 // reorder handle; under an unfolded NVR its channel rows. The row follows the values it
-// shows and builds itself again when one changes.
+// shows: after a change it reads what its card is made from and builds the card again
+// only when that differs (a change elsewhere, such as another device starting to play,
+// leaves it in place).
 #pragma once
 
 #include <QPointer>
 #include <QWidget>
+#include <QRgb>
+#include <QString>
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "core/clock.h"
 #include "pages/app_video_preview/views/right/device_row_menu.h"
@@ -43,14 +51,40 @@ class LiveDeviceRow final : public QWidget {
   DeviceAvatarArea* avatar() const { return avatar_; }
   NvrChannelList* channelList() const { return channels_; }
   QWidget* card() const { return card_; }
-  // Builds the content again now (the row does so by itself after a change).
+  // Builds the card again now, whether or not what it shows changed (after a change
+  // the row does so by itself, when needed).
   void rebuild();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Everything the card is built from; equal inputs make an equal card.
+  struct CardInputs {
+    DeviceRowLook look;
+    bool playing = false;
+    std::string name;
+    bool local = false;
+    bool isNvr = false;
+    bool folded = false;
+    bool nvrPlayAll = false;
+    std::optional<QString> coverFile;
+    int64_t coverTick = 0;
+    bool layoutNotSingle = false;
+    bool canDragLive = false;
+    std::vector<int> coverChannels;
+    QRgb onSurface = 0;
+    QRgb primary = 0;
+    QString language;  // a translated word: the card's texts follow the language
+    bool operator==(const CardInputs&) const = default;
+  };
+
   void scheduleRebuild();
+  // Builds the card again when its inputs changed since the last build.
+  void refresh();
+  // Reads the inputs (and the playing state the page keeps per device).
+  CardInputs readInputs();
+  void buildCard();
   void listenToValues();
   QWidget* buildTitle();
   QWidget* buildTrailing();
@@ -60,6 +94,7 @@ class LiveDeviceRow final : public QWidget {
   bool selected_;
   int rowIndex_;
   DeviceRowLook look_;
+  CardInputs built_;
   bool playing_ = false;
   bool hovered_ = false;
   QVBoxLayout* layout_;

@@ -28,6 +28,7 @@ struct DeviceRowLook {
   // "在线", "连接中" (translated) or the device's own state text.
   QString stateText;
   RowBadge badge = RowBadge::none;
+  bool operator==(const DeviceRowLook&) const = default;
 };
 
 // `unreachableText` is the device's state text (the device-list controller's

@@ -125,6 +125,45 @@ TEST_F(DeviceRowsTest, RowGesturesSelectCopyAndFollowTheEditionFlag) {
   QTest::mouseRelease(quick.card(), Qt::LeftButton, {}, middle);
 }
 
+TEST_F(DeviceRowsTest, ACardIsBuiltAgainOnlyWhenWhatItShowsChanged) {
+  const auto entry = makeEntry({.id = "C1"});
+  LiveDeviceRow row(context(), entry, false, 0);
+  QWidget* card = row.card();
+
+  // Another device starts playing: nothing here changed, the card stays.
+  setPlaying("C2");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(row.card(), card);
+  EXPECT_FALSE(row.isPlaying());
+
+  // Its connection, its name and its playing follow as before.
+  entry->ownDevice().onLineStatus.set(DeviceOnLineState::offline);
+  entry->ownDevice().connectState.set(DeviceConnectState::logging);
+  QCoreApplication::processEvents();
+  EXPECT_NE(row.card(), card);
+  EXPECT_EQ(row.look().kind, RowStateKind::connecting);
+
+  card = row.card();
+  entry->ownDevice().name.set("Porch");
+  QCoreApplication::processEvents();
+  EXPECT_NE(row.card(), card);
+  EXPECT_EQ(labelText(*row.card(), "deviceName"), QStringLiteral("Porch"));
+
+  card = row.card();
+  entry->ownDevice().onLineStatus.set(DeviceOnLineState::online);
+  entry->ownDevice().connectState.set(DeviceConnectState::connected);
+  setPlaying("C1");
+  QCoreApplication::processEvents();
+  EXPECT_NE(row.card(), card);
+  EXPECT_TRUE(row.isPlaying());
+  EXPECT_EQ(labelText(*row.card(), "rowBadgeText"), shell::trKey("观看中"));
+
+  // An explicit rebuild always makes a new card.
+  card = row.card();
+  row.rebuild();
+  EXPECT_NE(row.card(), card);
+}
+
 TEST_F(DeviceRowsTest, CoverShowsAfterTheTickWithoutANewList) {
   QTemporaryDir dir;
   const auto entry = makeEntry({.id = "C1"});

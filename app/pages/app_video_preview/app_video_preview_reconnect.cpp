@@ -226,7 +226,9 @@ QCoro::Task<void> AppVideoPreviewLogic::switchAllLivePlay(bool on) {
   CORE_GUARD_OR_RETURN(self);
   for (size_t index : order) {
     if (_playAllBatchId != batch || closed_ || index >= entries.size()) co_return;
-    const auto& entry = entries[index];
+    // The list may have been built again while this waited: a start that waits for the
+    // connection belongs on the device's current entry, where the connection runs it.
+    const auto entry = _currentEntry(listed[index].deviceId, entries[index]);
     const auto& model = entry->ownDevice();
     const std::string deviceId = model.id;
     if (state().cells.hasActiveLiveTexture(deviceId, entry->isNvr, static_cast<uint64_t>(entry->livePlayMaskNvr.value()))) {

@@ -6,6 +6,8 @@
 // again while it connected), and stop all during the batch leaves nothing playing.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QTest>
@@ -269,6 +271,8 @@ class RebuildingDirectory final : public LiveDeviceDirectory {
     std::vector<std::shared_ptr<model::DeviceDesktop>> list;
     for (const auto& entry : stores::DeviceManager::getInstance().getDeviceList())
       if (auto wrapper = getDModelById(entry->id())) list.push_back(std::move(wrapper));
+    // A reload right after the caller read the list: what it holds is no longer listed.
+    if (!rebuildAfterRead.empty()) buildAgain(std::exchange(rebuildAfterRead, {}));
     return list;
   }
   std::shared_ptr<model::DeviceDesktop> getDModelById(const std::string& id) override {
@@ -284,6 +288,7 @@ class RebuildingDirectory final : public LiveDeviceDirectory {
     fresh->takeTasksFrom(*wrapper);
     wrapper = std::move(fresh);
   }
+  std::string rebuildAfterRead;
 
  private:
   std::map<std::string, std::shared_ptr<model::DeviceDesktop>> wrappers_;
@@ -298,6 +303,28 @@ TEST_F(LiveTimeLimitCamsimTest, PlayAllStartsADeviceWhoseEntryWasBuiltAgainWhile
   ASSERT_TRUE(testsupport::awaitTaskVoid(controller.switchAllLivePlay(true)));
   ASSERT_EQ(directory->getDModelById("REBUILT")->tasks().connected.size(), 1u) << "the start waits for the connection";
   directory->buildAgain("REBUILT");  // the list reloads while the camera connects (400 ms)
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const auto& ids = controller.state().textureIds.value();
+        return std::any_of(ids.begin(), ids.end(), [](int value) { return value > 1; });
+      },
+      15000))
+      << "the camera plays once connected";
+  EXPECT_EQ(countOf("REBUILT", kStreamStart), 1u);
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.switchAllLivePlay(false)));
+}
+
+TEST_F(LiveTimeLimitCamsimTest, PlayAllStartsADeviceWhoseEntryWasBuiltAgainBeforeItsTurn) {
+  provider_->answeredAtOnce.insert("REBUILT");
+  auto directory = std::make_shared<RebuildingDirectory>();
+  auto& controller = world.makeController(&player_binding::AppPlayerDesktop::instance(), directory);
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.initialise()));
+  world.listCamera("REBUILT");
+  const auto listed = directory->getDModelById("REBUILT");
+  directory->rebuildAfterRead = "REBUILT";  // the list reloads once play all has read it
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.switchAllLivePlay(true)));
+  ASSERT_NE(directory->getDModelById("REBUILT"), listed);
+  EXPECT_TRUE(listed->tasks().connected.empty()) << "nothing waits on the entry that left the list";
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         const auto& ids = controller.state().textureIds.value();

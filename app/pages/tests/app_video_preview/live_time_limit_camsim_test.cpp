@@ -294,35 +294,28 @@ class RebuildingDirectory final : public LiveDeviceDirectory {
   std::map<std::string, std::shared_ptr<model::DeviceDesktop>> wrappers_;
 };
 
-TEST_F(LiveTimeLimitCamsimTest, PlayAllStartsADeviceWhoseEntryWasBuiltAgainWhileItConnected) {
-  provider_->answeredAtOnce.insert("REBUILT");
-  auto directory = std::make_shared<RebuildingDirectory>();
-  auto& controller = world.makeController(&player_binding::AppPlayerDesktop::instance(), directory);
-  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.initialise()));
-  world.listCamera("REBUILT");
-  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.switchAllLivePlay(true)));
-  ASSERT_EQ(directory->getDModelById("REBUILT")->tasks().connected.size(), 1u) << "the start waits for the connection";
-  directory->buildAgain("REBUILT");  // the list reloads while the camera connects (400 ms)
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        const auto& ids = controller.state().textureIds.value();
-        return std::any_of(ids.begin(), ids.end(), [](int value) { return value > 1; });
-      },
-      15000))
-      << "the camera plays once connected";
-  EXPECT_EQ(countOf("REBUILT", kStreamStart), 1u);
-  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.switchAllLivePlay(false)));
-}
+// Play all over a list that is built again while its start waits (the NVR channel-count
+// reload right after sign-in does so): before the device's turn, or while it connects.
+enum class Reload { beforeItsTurn, whileItConnects };
 
-TEST_F(LiveTimeLimitCamsimTest, PlayAllStartsADeviceWhoseEntryWasBuiltAgainBeforeItsTurn) {
+class PlayAllReloadTest : public LiveTimeLimitCamsimTest {
+ protected:
+  void playAllOverAReload(Reload moment);
+};
+
+void PlayAllReloadTest::playAllOverAReload(Reload moment) {
   provider_->answeredAtOnce.insert("REBUILT");
   auto directory = std::make_shared<RebuildingDirectory>();
   auto& controller = world.makeController(&player_binding::AppPlayerDesktop::instance(), directory);
   ASSERT_TRUE(testsupport::awaitTaskVoid(controller.initialise()));
   world.listCamera("REBUILT");
   const auto listed = directory->getDModelById("REBUILT");
-  directory->rebuildAfterRead = "REBUILT";  // the list reloads once play all has read it
+  if (moment == Reload::beforeItsTurn) directory->rebuildAfterRead = "REBUILT";  // right after play all read it
   ASSERT_TRUE(testsupport::awaitTaskVoid(controller.switchAllLivePlay(true)));
+  if (moment == Reload::whileItConnects) {
+    ASSERT_EQ(listed->tasks().connected.size(), 1u) << "the start waits for the connection";
+    directory->buildAgain("REBUILT");  // while the camera connects (400 ms)
+  }
   ASSERT_NE(directory->getDModelById("REBUILT"), listed);
   EXPECT_TRUE(listed->tasks().connected.empty()) << "nothing waits on the entry that left the list";
   ASSERT_TRUE(QTest::qWaitFor(
@@ -334,6 +327,14 @@ TEST_F(LiveTimeLimitCamsimTest, PlayAllStartsADeviceWhoseEntryWasBuiltAgainBefor
       << "the camera plays once connected";
   EXPECT_EQ(countOf("REBUILT", kStreamStart), 1u);
   ASSERT_TRUE(testsupport::awaitTaskVoid(controller.switchAllLivePlay(false)));
+}
+
+TEST_F(PlayAllReloadTest, StartsADeviceWhoseEntryWasBuiltAgainWhileItConnected) {
+  playAllOverAReload(Reload::whileItConnects);
+}
+
+TEST_F(PlayAllReloadTest, StartsADeviceWhoseEntryWasBuiltAgainBeforeItsTurn) {
+  playAllOverAReload(Reload::beforeItsTurn);
 }
 
 TEST_F(LiveTimeLimitCamsimTest, PlayAllConnectsFourAtATimeAndStartsEachOnceConnected) {

@@ -205,7 +205,6 @@ std::optional<ClientMarks> clientRun(TestDisplay& display, ScreenReader& screen,
   if (!waitUntil(listShown, std::chrono::seconds(20), std::chrono::milliseconds(5)))
     return std::nullopt;
   marks.list = since();
-  shot("list");
   const auto pictureShown = [&] {
     for (int cell = 0; cell < 4; ++cell)
       if (screen.share(home.x + kGridLeft + cell % 3 * kCellWidth + 4, home.y + kGridTop + cell / 3 * kCellHeight + 4,
@@ -213,11 +212,11 @@ std::optional<ClientMarks> clientRun(TestDisplay& display, ScreenReader& screen,
         return true;
     return false;
   };
-  // A press in the first moments after sign-in, before the player is ready, starts
-  // nothing; the user presses again, as here after 3 s without a picture.
+  // Without a picture 3 s after a press, the user presses again.
   bool shown = false;
   for (int press = 0; press < 5 && !shown; ++press) {
     display.click(home.x + kPlayAllX, home.y + kPlayAllY);
+    if (press == 0) shot("list");  // after the press, which reading the screen would delay
     shown = waitUntil(pictureShown, std::chrono::seconds(3), std::chrono::milliseconds(10));
   }
   if (!shown) return std::nullopt;

@@ -178,6 +178,25 @@ TEST_F(LiveToolbarTest, TheLayoutSwitcherMarksSharedLayoutsAndSwitches) {
   EXPECT_EQ(world.settings->getInt(kLayoutModeKey), 7);
 }
 
+TEST_F(LiveToolbarTest, ARebuiltSecondRowKeepsItsHeightInTheTurnOfTheRebuild) {
+  std::unique_ptr<QWidget> bottom(buildLiveToolbarBottom(*logic, false));
+  bottom->resize(1000, 40);
+  bottom->show();
+  QCoreApplication::processEvents();
+  const int height = bottom->sizeHint().height();
+  ASSERT_GT(height, 0);
+
+  logic->state().currentPage.set(1);
+  // Only the rebuild runs, not what it posts: a row that showed only on the next turn
+  // would leave the toolbar without height here, and the row above it out of place.
+  QCoreApplication::sendPostedEvents(bottom.get(), QEvent::MetaCall);
+  auto* switcher = bottom->findChild<AppLayoutSwitcher*>("layoutSwitcher");
+  ASSERT_NE(switcher, nullptr);
+  EXPECT_TRUE(switcher->parentWidget()->isVisible());
+  EXPECT_EQ(bottom->findChildren<AppLayoutSwitcher*>().size(), 1) << "the old row is gone";
+  EXPECT_EQ(bottom->sizeHint().height(), height);
+}
+
 TEST_F(LiveToolbarTest, ExtensionWindowChipsFollowBasePositionsAndTheCreateButtonSaysWhyItIsOff) {
   windows->windows = {{3, 192}, {1, 64}, {2, 128}};
   struct Row {

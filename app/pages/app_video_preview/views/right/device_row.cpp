@@ -211,10 +211,7 @@ void LiveDeviceRow::refresh() {
 
 void LiveDeviceRow::buildCard() {
   // Only the card is built again; the channel list follows its own values.
-  if (card_) {
-    layout_->removeWidget(card_);
-    card_->deleteLater();
-  }
+  QWidget* old = card_;
   avatar_ = nullptr;
 
   card_ = new RowCard(selected_, this);
@@ -230,7 +227,17 @@ void LiveDeviceRow::buildCard() {
   tile->addWidget(buildTitle(), 1);
   tile->addSpacing(4);
   tile->addWidget(buildTrailing(), 0, Qt::AlignVCenter);
-  layout_->insertWidget(0, card_);
+  // The new card takes the old one's place in one step and shows at once (a widget added
+  // to a shown layout shows only on the next turn, and the row would lose its height
+  // meanwhile). The old card goes later: this may run inside one of its own events.
+  if (old) {
+    delete layout_->replaceWidget(old, card_);
+    old->hide();
+    old->deleteLater();
+  } else {
+    layout_->insertWidget(0, card_);
+  }
+  card_->show();
 
   if (entry_->isNvr && !channels_) {
     channels_ = new NvrChannelList(context_, entry_, rowIndex_, this);

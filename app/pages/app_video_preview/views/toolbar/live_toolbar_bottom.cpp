@@ -67,10 +67,9 @@ void LiveToolbarBottom::rebuild() {
   rebuildPending_ = false;
   if (!alive_) return;
   // Runs from the event loop (or the constructor), never inside one of its own presses.
-  delete content_;
+  QWidget* old = content_;
   auto* content = new QWidget(this);
   content_ = content;
-  layout()->addWidget(content);
   auto* row = new QHBoxLayout(content);
   row->setContentsMargins(8, 0, 8, 0);
   row->setSpacing(0);
@@ -143,6 +142,17 @@ void LiveToolbarBottom::rebuild() {
     if (self && self->alive_) self->logic_.savePositions();
   });
   row->addWidget(save);
+
+  // The new row takes the old one's place in one step and shows at once. A widget added
+  // to a shown layout shows only on the next turn: meanwhile the toolbar had no height,
+  // the row above it moved down, and a press there reached the grid instead.
+  if (old) {
+    delete QWidget::layout()->replaceWidget(old, content);
+    delete old;
+  } else {
+    QWidget::layout()->addWidget(content);
+  }
+  content->show();
 }
 
 QWidget* LiveToolbarBottom::buildPageShareControls(QWidget* parent) {

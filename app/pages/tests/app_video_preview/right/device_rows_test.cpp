@@ -143,10 +143,17 @@ TEST_F(DeviceRowsTest, ACardIsBuiltAgainOnlyWhenWhatItShowsChanged) {
   EXPECT_NE(row.card(), card);
   EXPECT_EQ(row.look().kind, RowStateKind::connecting);
 
+  // The new card shows in the turn of the change: the row keeps its height.
+  row.resize(360, 80);
+  row.show();
+  QCoreApplication::processEvents();
+  const int height = row.sizeHint().height();
   card = row.card();
   entry->ownDevice().name.set("Porch");
-  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);  // the rebuild, not what it posts
   EXPECT_NE(row.card(), card);
+  EXPECT_TRUE(row.card()->isVisible());
+  EXPECT_EQ(row.sizeHint().height(), height);
   EXPECT_EQ(labelText(*row.card(), "deviceName"), QStringLiteral("Porch"));
 
   card = row.card();

@@ -4,7 +4,9 @@
 // not change sends the UI no frame notices.
 #include <obs.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "engine/engine.h"
@@ -30,6 +32,25 @@ std::shared_ptr<player::SceneRenderer> RendererOf(int64_t texture_id) {
 
 Packets RedFrames() { return EncodePictures("libx264", kFrameWidth, kFrameHeight, 3, Solid(kRed)); }
 
+// True once no renderer of `renderers` makes a picture or counts a tick for a
+// while (several compositor ticks).
+bool Settled(const std::vector<player::SceneRenderer*>& renderers) {
+  const auto counts = [&] {
+    std::vector<uint64_t> all;
+    for (const auto* renderer : renderers) {
+      const player::RenderStats stats = renderer->stats();
+      all.insert(all.end(), {stats.frames, stats.ticks, stats.atOnce});
+    }
+    return all;
+  };
+  for (int round = 0; round < 40; ++round) {
+    const auto was = counts();
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    if (counts() == was) return true;
+  }
+  return false;
+}
+
 // The textures are taken off the compositor's ticks: only a pass made at once
 // can bring the camera's picture into the page.
 TEST_F(PassAtOnceTest, AFirstPictureReachesAComposedPageWithoutATick) {
@@ -45,6 +66,8 @@ TEST_F(PassAtOnceTest, AFirstPictureReachesAComposedPageWithoutATick) {
   ASSERT_TRUE(WaitForFrame(other, [](const Frame&) { return true; }));
   obs_remove_tick_callback(player::SceneRenderer::OnEngineTick, renderer.get());
   obs_remove_tick_callback(player::SceneRenderer::OnEngineTick, other_renderer.get());
+  // A tick or a registration's pass that began before may still end in a picture.
+  ASSERT_TRUE(Settled({renderer.get(), other_renderer.get()}));
   const player::RenderStats before = renderer->stats();
   const player::RenderStats other_before = other_renderer->stats();
 

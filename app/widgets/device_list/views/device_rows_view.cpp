@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "core/layout_swap.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
 
@@ -110,13 +111,9 @@ void DeviceRowSlot::build(const DeviceRowsView::Entry& entry, bool selected, int
   index_ = index;
   QWidget* fresh = view_->builder_ ? view_->builder_(entry, selected, index) : nullptr;
   if (!fresh) fresh = new QWidget;
-  if (row_) {
-    layout()->removeWidget(row_);
-    row_->hide();
-    row_->deleteLater();
-  }
+  // In one step, so that the slot keeps its height and the rows below it stay put.
+  core::swapIntoLayout(*static_cast<QBoxLayout*>(layout()), row_, fresh, core::OldWidget::deleteLater);
   row_ = fresh;
-  layout()->addWidget(row_);
 }
 
 void DeviceRowSlot::mousePressEvent(QMouseEvent* event) {

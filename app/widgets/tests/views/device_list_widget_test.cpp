@@ -126,6 +126,25 @@ TEST_F(DeviceListWidgetTest, LoadingHidesRowsAndEmptyNoticeThenRowsAreKeyedById)
       << "a row is built again with its new place and selection";
 }
 
+TEST_F(DeviceListWidgetTest, ARowBuiltAgainKeepsItsHeightInTheTurnItIsBuilt) {
+  const auto a = makeEntry(makeModel("DVA-0001", "Garden"));
+  showEntries({a});
+  DeviceListWidget panel(options());
+  panel.resize(400, 300);
+  panel.show();
+  QCoreApplication::processEvents();
+  DeviceRowSlot* slot = panel.rows()->rowSlots().at(0);
+  const int height = slot->sizeHint().height();
+  ASSERT_GE(height, 64);
+
+  // The list reloads: the same device in a new entry, its row built again at once. Before
+  // the next turn of the event loop, the slot keeps its height.
+  const auto again = makeEntry(a->ownDeviceModel());
+  state().filteredDevices.assign({again});
+  ASSERT_EQ(panel.rows()->rowSlots().at(0), slot);
+  EXPECT_EQ(slot->sizeHint().height(), height);
+}
+
 TEST_F(DeviceListWidgetTest, SearchRowFollowsTheTextAndTheRefreshChoice) {
   auto searchText = std::make_shared<DeviceSearchController>();
   searchText->text = "gar";

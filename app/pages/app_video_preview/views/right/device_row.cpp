@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/coro.h"
+#include "core/layout_swap.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_video_preview/app_video_preview_state.h"
@@ -227,17 +228,7 @@ void LiveDeviceRow::buildCard() {
   tile->addWidget(buildTitle(), 1);
   tile->addSpacing(4);
   tile->addWidget(buildTrailing(), 0, Qt::AlignVCenter);
-  // The new card takes the old one's place in one step and shows at once (a widget added
-  // to a shown layout shows only on the next turn, and the row would lose its height
-  // meanwhile). The old card goes later: this may run inside one of its own events.
-  if (old) {
-    delete layout_->replaceWidget(old, card_);
-    old->hide();
-    old->deleteLater();
-  } else {
-    layout_->insertWidget(0, card_);
-  }
-  card_->show();
+  core::swapIntoLayout(*layout_, old, card_, core::OldWidget::deleteLater, 0);  // the row keeps its height meanwhile
 
   if (entry_->isNvr && !channels_) {
     channels_ = new NvrChannelList(context_, entry_, rowIndex_, this);

@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "core/coro.h"
+#include "core/layout_swap.h"
 #include "pages/app_video_preview/app_video_preview_logic.h"
 #include "pages/app_video_preview/views/toolbar/app_layout_switcher.h"
 #include "pages/app_video_preview/views/toolbar/live_extension_window_controls.h"
@@ -143,16 +144,9 @@ void LiveToolbarBottom::rebuild() {
   });
   row->addWidget(save);
 
-  // The new row takes the old one's place in one step and shows at once. A widget added
-  // to a shown layout shows only on the next turn: meanwhile the toolbar had no height,
-  // the row above it moved down, and a press there reached the grid instead.
-  if (old) {
-    delete QWidget::layout()->replaceWidget(old, content);
-    delete old;
-  } else {
-    QWidget::layout()->addWidget(content);
-  }
-  content->show();
+  // In one step: a row that showed only on the next turn left the toolbar without this
+  // row for that turn, and the row above it lower, where a press reached the grid.
+  core::swapIntoLayout(*static_cast<QBoxLayout*>(QWidget::layout()), old, content, core::OldWidget::deleteNow);
 }
 
 QWidget* LiveToolbarBottom::buildPageShareControls(QWidget* parent) {

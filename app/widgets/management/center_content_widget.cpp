@@ -3,9 +3,11 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/layout_swap.h"
 #include "shell/translations/tr.h"
 #include "widgets/device_list/views/hover_list_item.h"
 #include "widgets/device_list/views/loading_animations.h"
@@ -92,16 +94,13 @@ CenterContentWidget::CenterContentWidget(CenterContentLogic& logic, QWidget* par
 }
 
 void CenterContentWidget::rebuild() {
-  if (body_) {
-    column_->removeWidget(body_);
-    body_->hide();
-    body_->deleteLater();
-  }
+  // The filled body takes the old one's place in one step, however this ends.
+  QWidget* old = body_;
   body_ = new QWidget;
+  const auto swap = qScopeGuard([&] { core::swapIntoLayout(*column_, old, body_, core::OldWidget::deleteLater); });
   auto* body = new QVBoxLayout(body_);
   body->setContentsMargins(0, 0, 0, 0);
   body->setSpacing(0);
-  column_->addWidget(body_);
   progress_text_.clear();
   row_count_ = 0;
 

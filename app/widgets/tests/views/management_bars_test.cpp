@@ -204,6 +204,10 @@ TEST_F(ManagementBarsTest, CentreContentShowsTheRightListAndNotices) {
   page.state.isSearch.set(true);
   EXPECT_EQ(centre.content(), CenterContentWidget::Content::searching);
   views_test::shoot(centre, {520, 320}, "centre_content_searching_empty");
+  // Built again while shown, the new body keeps the centre's height before the next turn.
+  const int height = centre.sizeHint().height();
+  page.state.devices.assign({});
+  EXPECT_EQ(centre.sizeHint().height(), height);
 
   page.state.devices.assign({found("11", "Garage"), found("12", "Hall")});
   EXPECT_EQ(centre.content(), CenterContentWidget::Content::list) << "no filter: every found device";

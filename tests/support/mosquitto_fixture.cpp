@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -47,12 +48,19 @@ int freeLoopbackPort() {
 
 MosquittoFixture::MosquittoFixture(Options options)
     : options_(std::move(options)), dir_(std::make_unique<QTemporaryDir>()) {
-  if (prepare()) start();
+  // A port found free can be taken by a test running beside this one before mosquitto
+  // binds it: then the broker starts again on other ports.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (!prepare() || start()) return;
+    if (log().find("Address already in use") == std::string::npos) return;
+    stop();
+  }
 }
 
 MosquittoFixture::~MosquittoFixture() { stop(); }
 
 bool MosquittoFixture::prepare() {
+  std::filesystem::remove(dir_->filePath("mosquitto.log").toStdString());
   port_ = freeLoopbackPort();
   testPort_ = freeLoopbackPort();
   if (port_ == 0 || testPort_ == 0 || port_ == testPort_) {

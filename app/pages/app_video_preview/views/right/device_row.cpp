@@ -79,8 +79,8 @@ class StateIdLine final : public QWidget {
     badgeLayout->setContentsMargins(7, 1, 7, 1);
     QLabel* state = rowLabel(stateText, 12, stateColour);
     state->setObjectName(QStringLiteral("stateText"));
-    badgeLayout->addWidget(scrolling(state, {std::chrono::milliseconds(3000), std::chrono::milliseconds(800),
-                                             std::chrono::milliseconds(800)}));
+    badgeLayout->addWidget(scrolling(
+        state, {std::chrono::milliseconds(3000), std::chrono::milliseconds(800), std::chrono::milliseconds(800)}));
     layout->addWidget(badge_);
     idLabel_ = rowLabel(id, 14, widgets::withOpacity(widgets::colourOf(widgets::currentTheme().onSurface), 0.6));
     idLabel_->setObjectName(QStringLiteral("deviceId"));
@@ -116,8 +116,8 @@ QWidget* badgeOf(RowBadge badge) {
   const char* key = watching ? "观看中" : (badge == RowBadge::p2pConnecting ? "P2P 连接中..." : "P2P 未连接");
   auto* box = new QWidget;
   box->setObjectName(QStringLiteral("rowBadge"));
-  box->setStyleSheet(
-      QStringLiteral("#rowBadge{background:%1;border-radius:10px;}").arg(widgets::withOpacity(dot, 0.2).name(QColor::HexArgb)));
+  box->setStyleSheet(QStringLiteral("#rowBadge{background:%1;border-radius:10px;}")
+                         .arg(widgets::withOpacity(dot, 0.2).name(QColor::HexArgb)));
   auto* layout = new QHBoxLayout(box);
   layout->setContentsMargins(6, 1, 8, 1);
   layout->setSpacing(4);
@@ -137,8 +137,13 @@ using namespace device_row;
 
 LiveDeviceRow::LiveDeviceRow(TheRightContext context, std::shared_ptr<model::DeviceDesktop> entry, bool selected,
                              int rowIndex, QWidget* parent)
-    : QWidget(parent), context_(std::move(context)), entry_(std::move(entry)), selected_(selected), rowIndex_(rowIndex),
-      layout_(new QVBoxLayout(this)), rebuildCall_(new CoalescedCall(this, [this] {
+    : QWidget(parent),
+      context_(std::move(context)),
+      entry_(std::move(entry)),
+      selected_(selected),
+      rowIndex_(rowIndex),
+      layout_(new QVBoxLayout(this)),
+      rebuildCall_(new CoalescedCall(this, [this] {
         // A drag out of this row holds its source: the rebuild waits for its end.
         if (avatar_ && avatar_->dragStarter() && avatar_->dragStarter()->isDragging()) return;
         refresh();
@@ -151,7 +156,7 @@ LiveDeviceRow::LiveDeviceRow(TheRightContext context, std::shared_ptr<model::Dev
 }
 
 DeviceMenuFacts LiveDeviceRow::menuFacts() const {
-  return {look_.reachable, playing_, selected_, context_.logic->getLiveCoverChannels(*entry_)};
+  return {built_.look.reachable, built_.playing, selected_, context_.logic->getLiveCoverChannels(*entry_)};
 }
 
 void LiveDeviceRow::listenToValues() {
@@ -174,15 +179,15 @@ void LiveDeviceRow::scheduleRebuild() { rebuildCall_->schedule(); }
 
 LiveDeviceRow::CardInputs LiveDeviceRow::readInputs() {
   model::DeviceModel& device = entry_->ownDevice();
-  playing_ = context_.isPlaying(device.id);
-  if (context_.state) context_.state->isPlayings[device.id] = playing_;
+  const bool playing = context_.isPlaying(device.id);
+  if (context_.state) context_.state->isPlayings[device.id] = playing;
   const QString unreachable =
       context_.devices ? QString::fromStdString(context_.devices->getStateStr(device)) : shell::trKey("离线");
-  look_ = deviceRowLookOf(device, playing_, unreachable);
-  entry_->isNvr = look_.isNvr || entry_->isNvr;
+  const DeviceRowLook look = deviceRowLookOf(device, playing, unreachable);
+  entry_->isNvr = look.isNvr || entry_->isNvr;
   const auto theme = widgets::currentTheme();
-  return {.look = look_,
-          .playing = playing_,
+  return {.look = look,
+          .playing = playing,
           .name = device.name.value(),
           .local = device.isLocalDevice.value().value_or(false),
           .isNvr = entry_->isNvr,
@@ -220,7 +225,7 @@ void LiveDeviceRow::buildCard() {
   auto* tile = new QHBoxLayout(card_);
   tile->setContentsMargins(12, 8, 8, 8);
   tile->setSpacing(0);
-  avatar_ = new DeviceAvatarArea(context_, entry_, rowIndex_, look_, playing_, card_);
+  avatar_ = new DeviceAvatarArea(context_, entry_, rowIndex_, built_.look, built_.playing, card_);
   avatar_->setHovered(hovered_);
   if (avatar_->dragStarter()) avatar_->dragStarter()->setOnFinished([this] { scheduleRebuild(); });
   tile->addWidget(avatar_, 0, Qt::AlignVCenter);
@@ -246,7 +251,8 @@ QWidget* LiveDeviceRow::buildTitle() {
 
   auto* first = new QHBoxLayout;
   first->setSpacing(4);
-  QLabel* name = rowLabel(QString::fromStdString(device.name.value()), 14, widgets::colourOf(theme.onSurface), selected_);
+  QLabel* name =
+      rowLabel(QString::fromStdString(device.name.value()), 14, widgets::colourOf(theme.onSurface), selected_);
   name->setObjectName(QStringLiteral("deviceName"));
   first->addWidget(scrolling(name, {}), 1);
   if (device.isLocalDevice.value().value_or(false)) {
@@ -258,12 +264,14 @@ QWidget* LiveDeviceRow::buildTitle() {
     mark->setStyleSheet(QStringLiteral("color:%1;").arg(widgets::colourOf(theme.primary).name()));
     first->addWidget(mark);
   }
-  first->addWidget(new widgets::DeviceNetworkModeIcon(entry_->ownDeviceModel(), {.isNvrHost = entry_->isNvr, .size = 18}));
+  first->addWidget(
+      new widgets::DeviceNetworkModeIcon(entry_->ownDeviceModel(), {.isNvrHost = entry_->isNvr, .size = 18}));
   first->addWidget(new widgets::ListBattery(entry_->ownDeviceModel()));
-  if (QWidget* badge = badgeOf(look_.badge)) first->addWidget(badge);
+  if (QWidget* badge = badgeOf(built_.look.badge)) first->addWidget(badge);
   lines->addLayout(first);
 
-  auto* second = new StateIdLine(look_.stateText, rowStateColour(look_.kind), QString::fromStdString(device.id), column);
+  auto* second = new StateIdLine(built_.look.stateText, rowStateColour(built_.look.kind),
+                                 QString::fromStdString(device.id), column);
   lines->addWidget(second);
   return column;
 }
@@ -273,9 +281,9 @@ QWidget* LiveDeviceRow::buildTrailing() {
   auto* row = new QHBoxLayout(box);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
-  const QColor stateColour = rowStateColour(look_.kind);
+  const QColor stateColour = rowStateColour(built_.look.kind);
   const QColor iconColour = widgets::colourOf(widgets::currentTheme().onSurface);
-  if (look_.connecting || (!look_.connected && look_.reachable)) {
+  if (built_.look.connecting || (!built_.look.connected && built_.look.reachable)) {
     auto* ring = new ProgressRing(20, 2, stateColour);
     ring->setObjectName(QStringLiteral("trailingRing"));
     auto* holder = new QWidget;
@@ -292,7 +300,8 @@ QWidget* LiveDeviceRow::buildTrailing() {
     fold->setAutoRaise(true);
     fold->setIcon(rowIcon(folded ? RowIcon::arrowDropDown : RowIcon::arrowDropUp, iconColour, 20));
     fold->setToolTip(shell::trKey(folded ? "展开设备列表" : "折叠设备列表"));
-    connect(fold, &QToolButton::clicked, this, [logic = context_.logic, entry = entry_] { logic->expandedToggledNvrDevice(entry); });
+    connect(fold, &QToolButton::clicked, this,
+            [logic = context_.logic, entry = entry_] { logic->expandedToggledNvrDevice(entry); });
     row->addWidget(fold);
   } else {
     row->addWidget(new CompactDeviceMenuButton(context_, entry_, menuFacts()));
@@ -303,7 +312,8 @@ QWidget* LiveDeviceRow::buildTrailing() {
   handle->setObjectName(QStringLiteral("reorderHandle"));
   handle->setFixedSize(28, 32);
   handle->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  handle->setPixmap(rowIconPixmap(RowIcon::dragHandle, widgets::withOpacity(iconColour, 0.55), 20, handle->devicePixelRatioF()));
+  handle->setPixmap(
+      rowIconPixmap(RowIcon::dragHandle, widgets::withOpacity(iconColour, 0.55), 20, handle->devicePixelRatioF()));
   handle->setToolTip(shell::trKey("长按排序"));
   handle->setAttribute(Qt::WA_TransparentForMouseEvents, false);
   handle->setCursor(Qt::OpenHandCursor);
@@ -355,7 +365,8 @@ bool LiveDeviceRow::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::MouseButtonDblClick:
       if (context_.quickActions && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        core::launch(context_.logic->togglePreviewByRowDoubleTap(entry_, rowIndex_, playing_), "togglePreviewByRowDoubleTap");
+        core::launch(context_.logic->togglePreviewByRowDoubleTap(entry_, rowIndex_, built_.playing),
+                     "togglePreviewByRowDoubleTap");
         return true;
       }
       break;

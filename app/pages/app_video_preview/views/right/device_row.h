@@ -8,9 +8,9 @@
 #pragma once
 
 #include <QPointer>
-#include <QWidget>
 #include <QRgb>
 #include <QString>
+#include <QWidget>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -43,8 +43,8 @@ class LiveDeviceRow final : public QWidget {
   LiveDeviceRow(TheRightContext context, std::shared_ptr<model::DeviceDesktop> entry, bool selected, int rowIndex,
                 QWidget* parent = nullptr);
 
-  const DeviceRowLook& look() const { return look_; }
-  bool isPlaying() const { return playing_; }
+  const DeviceRowLook& look() const { return built_.look; }
+  bool isPlaying() const { return built_.playing; }
   bool isHovered() const { return hovered_; }
   void setHovered(bool hovered);
   DeviceMenuFacts menuFacts() const;
@@ -82,7 +82,7 @@ class LiveDeviceRow final : public QWidget {
   void scheduleRebuild();
   // Builds the card again when its inputs changed since the last build.
   void refresh();
-  // Reads the inputs (and the playing state the page keeps per device).
+  // Reads the inputs (and sets the playing state the page keeps per device).
   CardInputs readInputs();
   void buildCard();
   void listenToValues();
@@ -93,9 +93,7 @@ class LiveDeviceRow final : public QWidget {
   std::shared_ptr<model::DeviceDesktop> entry_;
   bool selected_;
   int rowIndex_;
-  DeviceRowLook look_;
-  CardInputs built_;
-  bool playing_ = false;
+  CardInputs built_;  // what the shown card was built from
   bool hovered_ = false;
   QVBoxLayout* layout_;
   CoalescedCall* rebuildCall_;

@@ -516,12 +516,22 @@ TEST_F(TalkDevice, ALiveQuitWhileTheSenderWritesLeavesTheTalkPathSafe) {
   }
   device_.QuitLivePlay(-1, 0);  // takes the source out while packets are written
   const uint64_t paced = device_.talkPacketsPacedValue();
+  // What was queued, the packet the sender holds and the two of a push already past its check
+  // still go on; after that the pushes stop at the ring while the pusher keeps pushing.
+  uint64_t settled = paced;
+  for (int still = 0, i = 0; still < 3 && i < 200; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const uint64_t now = device_.talkPacketsPacedValue();
+    still = now == settled && device_.QueuedTalkFrameNumbers().empty() ? still + 1 : 0;
+    settled = now;
+  }
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   done = true;
   pusher.join();
   EXPECT_GE(paced, 1u);
-  EXPECT_LE(device_.talkPacketsPacedValue(), paced + 4)
-      << "only packets already queued go on; without a live source the pushes stop at the ring";
+  EXPECT_LE(settled, paced + 7);
+  EXPECT_EQ(device_.talkPacketsPacedValue(), settled)
+      << "without a live source the pushes stop at the ring";
   EXPECT_FALSE(device_.AcquireTalk("B", [] {}));
   device_.ReleaseTalk("A");
 }

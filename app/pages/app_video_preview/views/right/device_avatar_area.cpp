@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QToolButton>
 
 #include "core/coro.h"
@@ -13,6 +14,7 @@
 #include "pages/app_video_preview/views/right/live_drag_source.h"
 #include "pages/app_video_preview/views/right/progress_ring.h"
 #include "pages/app_video_preview/views/right/row_icons.h"
+#include "pages/app_video_preview/views/right/row_pill.h"
 #include "widgets/device_list/views/nvr_host_avatar.h"
 #include "widgets/device_list/views/view_assets.h"
 
@@ -32,6 +34,30 @@ RowIcon stateIcon(RowStateKind kind) {
 }
 
 }  // namespace device_avatar_area
+
+// The preview button over the avatar: shown, its icon on a dark translucent circle;
+// hidden, nothing (a tap there still reaches it).
+class AvatarPreviewButton final : public QToolButton {
+ public:
+  using QToolButton::QToolButton;
+  bool isShown() const { return shown_; }
+  void setShown(bool shown) {
+    if (shown == shown_) return;
+    shown_ = shown;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!shown_) return;
+    QPainter painter(this);
+    paintPill(painter, rect(), width() / 2.0, QColor(0, 0, 0, 51));
+    icon().paint(&painter, QStyle::alignedRect(layoutDirection(), Qt::AlignCenter, iconSize(), rect()));
+  }
+
+ private:
+  bool shown_ = false;
+};
 
 DeviceAvatarArea::DeviceAvatarArea(TheRightContext context, std::shared_ptr<model::DeviceDesktop> entry, int rowIndex,
                                    const DeviceRowLook& look, bool playing, QWidget* parent)
@@ -67,12 +93,12 @@ DeviceAvatarArea::DeviceAvatarArea(TheRightContext context, std::shared_ptr<mode
   if (active_) {
     const bool activePreview = isNvr_ ? entry_->liveNvrPlayAll.value() : playing_;
     // On the picture itself, so that it is drawn over it.
-    preview_ = new QToolButton(avatar_);
+    preview_ = new AvatarPreviewButton(avatar_);
     preview_->setObjectName(QStringLiteral("previewButton"));
     preview_->setFixedSize(kSide, kSide);
     preview_->setIconSize(QSize(20, 20));
-    previewIcon_ = rowIcon(activePreview ? RowIcon::stop : RowIcon::play,
-                           leadingPreviewIconColour(isNvr_, entry_->liveNvrPlayAll.value(), playing_), 20);
+    preview_->setIcon(rowIcon(activePreview ? RowIcon::stop : RowIcon::play,
+                              leadingPreviewIconColour(isNvr_, entry_->liveNvrPlayAll.value(), playing_), 20));
     preview_->setToolTip(
         leadingPreviewTooltip(context_.layoutNotSingle(), isNvr_, entry_->liveNvrPlayAll.value(), playing_));
     connect(preview_, &QToolButton::clicked, this, [this] { togglePreview(); });
@@ -92,16 +118,15 @@ DeviceAvatarArea::DeviceAvatarArea(TheRightContext context, std::shared_ptr<mode
                         : (look.reachable ? leadingPreviewTooltip(false, false, false, false) : QString()));
 }
 
+QToolButton* DeviceAvatarArea::previewButton() const { return preview_; }
+
+bool DeviceAvatarArea::isPreviewShown() const { return preview_ && preview_->isShown(); }
+
 void DeviceAvatarArea::setHovered(bool hovered) {
   if (preview_ && !isNvr_) showPreview(hovered);
 }
 
-void DeviceAvatarArea::showPreview(bool shown) {
-  previewShown_ = shown;
-  preview_->setIcon(shown ? previewIcon_ : QIcon());
-  preview_->setStyleSheet(shown ? QStringLiteral("QToolButton{border:none;border-radius:20px;background:rgba(0,0,0,51);}")
-                                : QStringLiteral("QToolButton{border:none;background:transparent;}"));
-}
+void DeviceAvatarArea::showPreview(bool shown) { preview_->setShown(shown); }
 
 void DeviceAvatarArea::togglePreview() {
   core::launch(context_.logic->togglePreviewByLeadingImage(entry_, rowIndex_, playing_), "togglePreviewByLeadingImage");

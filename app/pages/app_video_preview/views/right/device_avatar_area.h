@@ -4,7 +4,6 @@
 // stops the preview; a press held 300 ms drags the device's live view out.
 #pragma once
 
-#include <QIcon>
 #include <QWidget>
 #include <memory>
 
@@ -19,6 +18,7 @@ class DeviceDesktop;
 
 namespace pages {
 
+class AvatarPreviewButton;
 class LiveCoverPicture;
 class LiveDragStarter;
 
@@ -33,8 +33,8 @@ class DeviceAvatarArea final : public QWidget {
   void setHovered(bool hovered);
   bool isDraggable() const { return draggable_; }
   // Null unless reachable and not connecting.
-  QToolButton* previewButton() const { return preview_; }
-  bool isPreviewShown() const { return preview_ && previewShown_; }
+  QToolButton* previewButton() const;
+  bool isPreviewShown() const;
   LiveDragStarter* dragStarter() const { return drag_; }
   LiveCoverPicture* cover() const { return cover_; }
 
@@ -55,9 +55,7 @@ class DeviceAvatarArea final : public QWidget {
   bool isNvr_ = false;
   QWidget* avatar_ = nullptr;
   LiveCoverPicture* cover_ = nullptr;
-  QToolButton* preview_ = nullptr;
-  QIcon previewIcon_;
-  bool previewShown_ = false;
+  AvatarPreviewButton* preview_ = nullptr;
   LiveDragStarter* drag_ = nullptr;
 };
 

@@ -21,6 +21,7 @@
 #include "pages/app_video_preview/views/right/nvr_channel_row.h"
 #include "pages/app_video_preview/views/right/progress_ring.h"
 #include "pages/app_video_preview/views/right/row_icons.h"
+#include "pages/app_video_preview/views/right/row_pill.h"
 #include "pages/app_video_preview/views/right/row_text.h"
 #include "shell/translations/tr.h"
 #include "video_grid/marquee_widget.h"
@@ -71,10 +72,8 @@ class StateIdLine final : public QWidget {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    badge_ = new QWidget(this);
+    badge_ = new RowPill(widgets::withOpacity(stateColour, 0.2), 10, this);
     badge_->setObjectName(QStringLiteral("stateBadge"));
-    badge_->setStyleSheet(QStringLiteral("#stateBadge{background:%1;border-radius:10px;}")
-                              .arg(widgets::withOpacity(stateColour, 0.2).name(QColor::HexArgb)));
     auto* badgeLayout = new QHBoxLayout(badge_);
     badgeLayout->setContentsMargins(7, 1, 7, 1);
     QLabel* state = rowLabel(stateText, 12, stateColour);
@@ -104,7 +103,7 @@ class StateIdLine final : public QWidget {
  private:
   QString stateText_;
   QString id_;
-  QWidget* badge_;
+  RowPill* badge_;
   QLabel* idLabel_;
 };
 
@@ -114,16 +113,14 @@ QWidget* badgeOf(RowBadge badge) {
   const QColor dot = watching ? QColor(0xF4, 0x43, 0x36) : QColor(0xFF, 0xC1, 0x07);
   const QColor text = watching ? dot : QColor(0xFF, 0xD5, 0x4F);
   const char* key = watching ? "观看中" : (badge == RowBadge::p2pConnecting ? "P2P 连接中..." : "P2P 未连接");
-  auto* box = new QWidget;
+  auto* box = new RowPill(widgets::withOpacity(dot, 0.2), 10);
   box->setObjectName(QStringLiteral("rowBadge"));
-  box->setStyleSheet(QStringLiteral("#rowBadge{background:%1;border-radius:10px;}")
-                         .arg(widgets::withOpacity(dot, 0.2).name(QColor::HexArgb)));
   auto* layout = new QHBoxLayout(box);
   layout->setContentsMargins(6, 1, 8, 1);
   layout->setSpacing(4);
-  auto* mark = new QLabel;
+  auto* mark = new RowPill(dot, 6);
+  mark->setObjectName(QStringLiteral("rowBadgeDot"));
   mark->setFixedSize(12, 12);
-  mark->setStyleSheet(QStringLiteral("background:%1;border-radius:6px;").arg(dot.name()));
   layout->addWidget(mark);
   QLabel* label = rowLabel(shell::trKey(key), 12, text);
   label->setObjectName(QStringLiteral("rowBadgeText"));
@@ -256,12 +253,8 @@ QWidget* LiveDeviceRow::buildTitle() {
   name->setObjectName(QStringLiteral("deviceName"));
   first->addWidget(scrolling(name, {}), 1);
   if (device.isLocalDevice.value().value_or(false)) {
-    auto* mark = new QLabel(QStringLiteral("⌂"));
+    QLabel* mark = rowLabel(QStringLiteral("⌂"), 16, widgets::colourOf(theme.primary));
     mark->setObjectName(QStringLiteral("localMark"));
-    QFont font = mark->font();
-    font.setPixelSize(16);
-    mark->setFont(font);
-    mark->setStyleSheet(QStringLiteral("color:%1;").arg(widgets::colourOf(theme.primary).name()));
     first->addWidget(mark);
   }
   first->addWidget(

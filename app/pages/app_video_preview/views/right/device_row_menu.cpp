@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QStyle>
 #include <array>
 #include <functional>
 
@@ -250,10 +251,15 @@ CompactDeviceMenuButton::CompactDeviceMenuButton(TheRightContext context, Entry 
   setIconSize(QSize(20, 20));
   setIcon(rowIcon(RowIcon::moreVertical, iconColour(), 20));
   setAutoRaise(true);
-  setStyleSheet(QStringLiteral("QToolButton{border:none;padding:0;} QToolButton::menu-indicator{image:none;}"));
   setPopupMode(QToolButton::InstantPopup);
   setMenu(menu_);
   connect(menu_, &QMenu::aboutToShow, this, [this] { rebuiltMenu(); });
+}
+
+void CompactDeviceMenuButton::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  icon().paint(&painter, QStyle::alignedRect(layoutDirection(), Qt::AlignCenter, iconSize(), rect()), Qt::AlignCenter,
+               isEnabled() ? QIcon::Normal : QIcon::Disabled);
 }
 
 QMenu* CompactDeviceMenuButton::rebuiltMenu() {

@@ -42,7 +42,8 @@ void fillDeviceMenu(QMenu& menu, const TheRightContext& context, const std::shar
 void addUpdateCoverMenuEntries(QMenu& menu, bool enabled, const std::vector<int>& coverChannels,
                                const std::shared_ptr<model::DeviceDesktop>& entry, const TheRightContext& context);
 
-// The more button of a row: its menu is built each time it opens.
+// The more button of a row: only its icon, centred (no frame, no menu arrow); its menu
+// is built each time it opens.
 class CompactDeviceMenuButton final : public QToolButton {
   Q_OBJECT
  public:
@@ -50,6 +51,9 @@ class CompactDeviceMenuButton final : public QToolButton {
                           QWidget* parent = nullptr);
   // Builds the entries as opening the menu does (the menu stays closed).
   QMenu* rebuiltMenu();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   TheRightContext context_;

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -22,8 +23,10 @@
 #include "pages/app_video_preview/views/right/live_cover_picture.h"
 #include "pages/app_video_preview/views/right/live_drag_source.h"
 #include "pages/app_video_preview/views/right/nvr_channel_row.h"
+#include "pages/app_video_preview/views/right/row_pill.h"
 #include "right_panel_world.h"
 #include "shell/translations/tr.h"
+#include "widgets/device_list/views/view_assets.h"
 
 namespace pages::right_test {
 namespace {
@@ -40,6 +43,14 @@ void writeCover(const QString& path, QColor colour) {
   QImage image(160, 90, QImage::Format_RGB32);
   image.fill(colour);
   ASSERT_TRUE(image.save(path, "JPG"));
+}
+
+// What a widget and its children paint, on a transparent ground.
+QImage paintedAlone(QWidget* widget) {
+  QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+  return image;
 }
 
 class DeviceRowsTest : public RightPanelTest {};
@@ -76,6 +87,115 @@ TEST_F(DeviceRowsTest, OnlineUnconnectedAndPlayingDevicesShowTheirBadgeAndHoverB
   EXPECT_EQ(live.avatar()->previewButton()->toolTip(), shell::trKey("停止"));
   live.avatar()->previewButton()->click();
   EXPECT_TRUE(logic_.called("togglePreviewByLeadingImage:C2:1:1"));
+}
+
+TEST_F(DeviceRowsTest, HoverPaintsThePreviewCircleAndIconOnlyWhileItLasts) {
+  setPlaying("C1");
+  const auto entry = makeEntry({.id = "C1"});
+  LiveDeviceRow row(context(), entry, false, 0);
+  row.resize(360, 80);
+  row.show();
+  QCoreApplication::processEvents();
+  row.setHovered(false);  // wherever the test display's pointer is
+  const QImage plain = paintedAlone(row.avatar());
+  row.setHovered(true);
+  const QImage hovered = paintedAlone(row.avatar());
+  // The circle darkens the avatar by a fifth; the stop icon reddens its middle.
+  const QColor under = plain.pixelColor(20, 4);
+  const QColor over = hovered.pixelColor(20, 4);
+  EXPECT_NEAR(over.red(), under.red() * 0.8, 2);
+  EXPECT_NEAR(over.green(), under.green() * 0.8, 2);
+  EXPECT_NEAR(over.blue(), under.blue() * 0.8, 2);
+  const QColor middle = hovered.pixelColor(20, 20);
+  EXPECT_GT(middle.red(), 2 * middle.green());
+  row.setHovered(false);
+  EXPECT_EQ(paintedAlone(row.avatar()), plain);
+}
+
+TEST_F(DeviceRowsTest, BadgesFollowTheStateInTheirColours) {
+  const auto entry = makeEntry({.id = "C1"});
+  LiveDeviceRow row(context(), entry, false, 0);
+  row.resize(360, 80);
+  row.show();
+  const QColor red(0xF4, 0x43, 0x36);
+  const QColor amber(0xFF, 0xC1, 0x07);
+  struct Step {
+    DeviceOnLineState online;
+    DeviceConnectState connect;
+    bool playing;
+    RowStateKind kind;
+    std::optional<QColor> dot;
+  };
+  const Step steps[] = {
+      {DeviceOnLineState::offline, DeviceConnectState::logging, false, RowStateKind::connecting, std::nullopt},
+      {DeviceOnLineState::online, DeviceConnectState::disconnect, false, RowStateKind::reachable, amber},
+      {DeviceOnLineState::online, DeviceConnectState::connected, true, RowStateKind::reachable, red},
+      {DeviceOnLineState::offline, DeviceConnectState::disconnect, false, RowStateKind::unreachable, std::nullopt},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(int(step.kind));
+    entry->ownDevice().onLineStatus.set(step.online);
+    entry->ownDevice().connectState.set(step.connect);
+    if (step.playing) {
+      setPlaying("C1");
+    } else {
+      cells_.deviceIdToVideoMapLivePlay.remove("C1");
+    }
+    QCoreApplication::processEvents();
+    auto* state = row.card()->findChild<RowPill*>(QStringLiteral("stateBadge"));
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->colour(), widgets::withOpacity(rowStateColour(step.kind), 0.2));
+    auto* badge = row.card()->findChild<RowPill*>(QStringLiteral("rowBadge"));
+    ASSERT_EQ(badge != nullptr, step.dot.has_value());
+    if (!badge) continue;
+    EXPECT_EQ(badge->colour(), widgets::withOpacity(*step.dot, 0.2));
+    auto* dot = badge->findChild<RowPill*>(QStringLiteral("rowBadgeDot"));
+    ASSERT_TRUE(dot);
+    EXPECT_EQ(dot->colour(), *step.dot);
+  }
+}
+
+TEST_F(DeviceRowsTest, PillsHaveRoundEndsEvenLowerThanTwiceTheirRadius) {
+  struct Case {
+    QSize size;
+    qreal radius;
+  };
+  for (const Case& shape : {Case{{66, 19}, 10}, Case{{40, 20}, 10}, Case{{12, 12}, 6}}) {
+    RowPill pill(QColor(0x4C, 0xAF, 0x50), shape.radius);
+    pill.resize(shape.size);
+    const QImage painted = paintedAlone(&pill);
+    const int right = shape.size.width() - 1;
+    const int bottom = shape.size.height() - 1;
+    for (const QPoint corner : {QPoint(0, 0), QPoint(right, 0), QPoint(0, bottom), QPoint(right, bottom)})
+      EXPECT_EQ(qAlpha(painted.pixel(corner)), 0) << shape.size.width() << "x" << shape.size.height();
+    EXPECT_EQ(painted.pixelColor(right / 2, bottom / 2), pill.colour());
+  }
+}
+
+TEST_F(DeviceRowsTest, MoreButtonPaintsOnlyItsIconAndOpensItsMenuAtOnce) {
+  const auto entry = makeEntry({.id = "C1"});
+  LiveDeviceRow row(context(), entry, false, 0);
+  row.resize(360, 80);
+  row.show();
+  QCoreApplication::processEvents();
+  auto* more = row.findChild<CompactDeviceMenuButton*>();
+  ASSERT_TRUE(more);
+  EXPECT_EQ(more->popupMode(), QToolButton::InstantPopup);
+  // Hovered or pressed: no frame and no menu arrow around the icon.
+  more->setAttribute(Qt::WA_UnderMouse);
+  for (const bool down : {false, true}) {
+    more->setDown(down);
+    const QImage painted = paintedAlone(more);
+    const QRect icon = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, more->iconSize(), more->rect());
+    int outside = 0;
+    int inside = 0;
+    for (int y = 0; y < painted.height(); ++y)
+      for (int x = 0; x < painted.width(); ++x)
+        if (qAlpha(painted.pixel(x, y)) > 0) ++(icon.contains(x, y) ? inside : outside);
+    EXPECT_EQ(outside, 0) << down;
+    EXPECT_GT(inside, 0) << down;
+  }
+  more->setDown(false);
 }
 
 TEST_F(DeviceRowsTest, NvrPreviewButtonShowsWithoutHoverAndSingleLayoutForbidsDrags) {

@@ -39,17 +39,25 @@ void Collect(void* context, const char* line) { static_cast<Received*>(context)-
 std::atomic<int> g_context_free_calls{0};
 void CountWithoutContext(void*, const char*) { ++g_context_free_calls; }
 
+// The clock the log lines read. std::time() reads a coarser clock that can lag it by a
+// few milliseconds, which across a second's edge put a line "after" the test's end.
+time_t realtimeSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now.tv_sec;
+}
+
 TEST_F(KqPrintfTest, LineShowsUtcTimeLevelPositionFunctionTagAndMessage) {
   const char* previous_zone = std::getenv("TZ");
   const std::string saved_zone = previous_zone != nullptr ? previous_zone : "";
   setenv("TZ", "XST-8", 1);  // local time 8 hours ahead: a local stamp would be caught
   tzset();
 
-  const time_t before = std::time(nullptr);
+  const time_t before = realtimeSeconds();
   StdoutCapture capture;
   kq_printf(2, "PLAY", "player.cpp", 42, "Start", "value=%d name=%s", 7, "cam");
   const std::string out = capture.finish();
-  const time_t after = std::time(nullptr);
+  const time_t after = realtimeSeconds();
 
   if (previous_zone != nullptr) {
     setenv("TZ", saved_zone.c_str(), 1);

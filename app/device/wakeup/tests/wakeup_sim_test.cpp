@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
 #include <ctime>
 #include <nlohmann/json.hpp>
 
@@ -357,11 +358,17 @@ TEST_F(WakeupSimTest, CloudsimDropsMessagesSignedWithAWrongKey) {
   EXPECT_FALSE(current().hasNotNode(settings().wifiPort, "MOB2"));  // no answer came
 }
 
+// Seconds on the clock the camera stamps with; std::time() reads a coarser one that can
+// lag it by a few milliseconds across a second's edge.
+int64_t realtimeSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
 TEST_F(WakeupSimTest, AnIdleBatteryCameraFallsAsleepEndsItsSessionAndReportsWhenItFellAsleep) {
   BridgeScope bridge;
   // A quiet online camera may fall asleep before the connect: wake it by control first.
   ASSERT_TRUE(camsim_->control({{"cmd", "set_wake_state"}, {"device", "IDLE1"}, {"state", "online"}}));
-  const int64_t connectedAt = std::time(nullptr);
+  const int64_t connectedAt = realtimeSeconds();
   const auto [handle, events] = connectWithEvents(bridge, "IDLE1");
   ASSERT_TRUE(handle);
 
@@ -371,7 +378,7 @@ TEST_F(WakeupSimTest, AnIdleBatteryCameraFallsAsleepEndsItsSessionAndReportsWhen
                events->end();
       },
       10000));
-  const int64_t endedAt = std::time(nullptr);
+  const int64_t endedAt = realtimeSeconds();
   const auto lastContact = await(bridge.api().clientCheckTimeout(handle, camsim_->initString(), 1));
   ASSERT_TRUE(lastContact && lastContact->ok() && *lastContact->value);
   EXPECT_GE(**lastContact->value, connectedAt);

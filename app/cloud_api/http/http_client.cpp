@@ -117,9 +117,9 @@ QCoro::Task<Exchange> transfer(std::shared_ptr<const RequestOptions> request, co
       std::move(wire), [&timer](TransferStep step) { timer.step(step); },
       [ended](Exchange answer) { ended->set(std::move(answer)); });
   // A caller that goes first ends the transfer and hears no more of it.
-  const auto leave = qScopeGuard([&flight] {
+  const auto leave = qScopeGuard([&flight, &ended] {
     flight->forget();
-    flight->abort();
+    if (!ended->ready()) flight->abort();
   });
   core::Subscription cancelSubscription;
   if (request->cancelToken) {

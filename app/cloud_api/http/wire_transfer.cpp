@@ -65,7 +65,6 @@ std::string incompleteBody(const QNetworkReply& reply, const QByteArray& method,
 struct WireTransfer::Wire {
   WireRequest request;
   QPointer<QNetworkReply> reply;
-  bool aborted = false;
   std::string stopMessage;  // a refusal of ours that ended the transfer (no answer)
   // Downloads: an accepted body goes to the file, anything else stays in memory, up to
   // the client's limit (counted after decoding).
@@ -163,9 +162,7 @@ std::shared_ptr<WireTransfer> WireTransfer::start(WireRequest request, OnStep on
 
 void WireTransfer::abort() {
   onNetworkThread([self = shared_from_this()] {
-    Wire& wire = *self->wire_;
-    wire.aborted = true;
-    if (wire.reply) wire.reply->abort();
+    if (QNetworkReply* reply = self->wire_->reply) reply->abort();
   });
 }
 
@@ -191,7 +188,6 @@ void WireTransfer::finish(Exchange exchange) {
 void WireTransfer::run() {
   Wire& wire = *wire_;
   const WireRequest& request = wire.request;
-  if (wire.aborted) return finish(Exchange{.failure = HttpError::Type::Cancel});
   QNetworkReply* reply = nullptr;
   if (request.form) {
     std::string error;
@@ -226,6 +222,7 @@ void WireTransfer::run() {
   // The reply keeps this transfer until it ends.
   QObject::connect(reply, &QNetworkReply::finished, reply, [self = shared_from_this()] {
     Wire& wire = *self->wire_;
+    if (!wire.reply) return;  // a reply finished before it was watched also signals it
     Exchange exchange = wire.exchange();
     wire.reply->deleteLater();
     wire.reply = nullptr;

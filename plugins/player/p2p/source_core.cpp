@@ -98,7 +98,10 @@ void SourceCore::ReadLoop() {
     const uint64_t generation = generation_.load();
     UnitRecord record;
     const SourceUnit::Status status = unit_->Read(record);
-    if (stopRequested_) return;
+    // A record that came while the stop was asked for is kept: the unit has moved past
+    // it, and a start after the stop reads on from there. Anything else a stopped
+    // read reports is the stop's doing.
+    if (stopRequested_ && status != SourceUnit::Status::kRecord) return;
     std::lock_guard<std::mutex> lock(mutex_);
     if (destroyed_) return;
     if (generation != generation_.load()) continue;  // restarted meanwhile: an old record

@@ -2,14 +2,11 @@
 // Connecting lasts until the connection is up (TLS done, or the first body bytes
 // sent); sending until the request is on the wire, restarted by every upload
 // progress; receiving until the answer is complete, restarted by every arrival of
-// data. A limit that passes reports which one it was, once.
+// data. A limit that passes aborts the reply and reports which one it was.
 //
 // Qt reports nothing between connecting and the first answer bytes for a plain-HTTP
 // request without a body, so for those the connect limit runs until the answer
 // starts (then the receive limit).
-//
-// The transfer runs on the network thread; its steps come here as calls on the
-// thread of `context`, which the timers run on.
 #pragma once
 
 #include <chrono>
@@ -19,7 +16,7 @@
 
 #include "cloud_api/http/http_types.h"
 
-class QObject;
+class QNetworkReply;
 
 namespace cloud_api::http {
 
@@ -29,22 +26,17 @@ struct TransferLimits {
   std::optional<std::chrono::milliseconds> receive;
 };
 
-// The steps of a transfer that the limits follow.
-enum class TransferStep { encrypted, uploaded, requestSent, received, finished };
-
 class TransferTimer {
  public:
   using Expired = std::function<void(HttpError::Type type, std::chrono::milliseconds limit)>;
-  TransferTimer(QObject* context, TransferLimits limits, bool hasBody, Expired expired);
+  TransferTimer(QNetworkReply* reply, TransferLimits limits, bool hasBody, Expired expired);
   ~TransferTimer();
   TransferTimer(const TransferTimer&) = delete;
   TransferTimer& operator=(const TransferTimer&) = delete;
 
-  void step(TransferStep step);
-
  private:
   struct State;
-  std::unique_ptr<State> state_;
+  std::shared_ptr<State> state_;
 };
 
 }  // namespace cloud_api::http

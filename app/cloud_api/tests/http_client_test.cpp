@@ -15,8 +15,6 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
-#include <chrono>
-#include <thread>
 #include <fstream>
 
 #include "cloud_api/http/cancel_token.h"
@@ -195,21 +193,6 @@ TEST_F(HttpClientTest, CancelBeforeOrDuringARequestEndsItAsCancelled) {
   ASSERT_FALSE(late.ok());
   EXPECT_EQ(late.error().type, Type::Cancel);
   EXPECT_FALSE(late.error().response);
-}
-
-TEST_F(HttpClientTest, ATransferGoesOnWhileTheCallersThreadIsBusy) {
-  // The caller's thread turns no event loop until the request reached the server: the
-  // transfer runs on the network thread, not in the gaps of a busy UI thread.
-  HttpClient client(ClientSettings::withTimeouts(server_.url(""), std::chrono::seconds(5)));
-  auto running = client.get("/held");
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (server_.hits() == 0 && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_EQ(server_.hits(), 1);
-  server_.openGate();
-  const HttpResult answer = await(std::move(running));
-  ASSERT_TRUE(answer.ok()) << answer.error().message;
-  EXPECT_EQ(answer.response().statusCode, 200);
 }
 
 TEST_F(HttpClientTest, AClosedPortGivesNoAnswerWithAMessage) {

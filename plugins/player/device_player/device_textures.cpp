@@ -58,6 +58,9 @@ bool WhollyBlack(const uint8_t* pixels, uint32_t width, uint32_t height) {
 
 // How many wholly black frames a cell capture skips before it writes one.
 constexpr int kBlackFramesBeforeWriting = 50;
+// A few ticks even at a low canvas rate; a stopped compositor (the process ends)
+// costs the quit no more.
+constexpr std::chrono::milliseconds kShownCellCaptureWait{500};
 
 }  // namespace
 
@@ -78,6 +81,8 @@ void RUVDevice::CaptureShownCell(int32_t channel, const std::string& path, obs_s
   }
   EndShowing(replaced);
   CaptureRenderTarget(0, channel);
+  if (!WaitForCapturePass(kShownCellCaptureWait))
+    PLAYER_LOG(warn, "Snapshot of channel %d not taken: the compositor did not tick", channel);
 }
 
 int32_t RUVDevice::initialRcordPlayRender(int32_t channel, int64_t codec_id, int32_t mode) {
@@ -260,6 +265,19 @@ bool RUVDevice::RenderSourceInto(gs_texrender_t* texrender, gs_stagesurf_t* surf
 
 void RUVDevice::CaptureRenderTarget(int32_t mode, int32_t channel) {
   if (!ValidCell(mode, channel)) return;
+  captureWanted[mode].fetch_or(1u << channel);
+  EnsureCaptureTick();
+}
+
+void RUVDevice::RunWantedCaptures() {
+  for (int32_t mode = 0; mode < kModes; ++mode) {
+    uint32_t wanted = captureWanted[mode].exchange(0);
+    for (int32_t channel = 0; wanted != 0; ++channel, wanted >>= 1)
+      if ((wanted & 1u) != 0) CaptureRenderTargetNow(mode, channel);
+  }
+}
+
+void RUVDevice::CaptureRenderTargetNow(int32_t mode, int32_t channel) {
   RenderTarget& target = renderTargets[mode][channel];
   bool pending = false;
   {

@@ -60,6 +60,7 @@ RUVDevice::RUVDevice(int64_t client_handle) : clientPtr(client_handle) {
   for (auto& hook : modeFrameHook) hook = 1;
   nvrChannelSlot.fill(-1);
   liveAudioQueue.volume = &audioVolume[0];
+  AddTickCaptures(this);
 }
 
 // Live stops first (its cells back to the empty picture), then the record and
@@ -73,6 +74,7 @@ RUVDevice::~RUVDevice() {
   for (const auto* task : {&recordPlayTask, &cloudPlayTask, &record.recordDownloadTask}) {
     if (task->valid()) task->wait();
   }
+  RemoveTickCaptures(this);
   CloseMicrophone();
   CloseTalkEncoder();
   {

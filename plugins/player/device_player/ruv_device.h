@@ -20,6 +20,7 @@
 
 #include "device_player/audio_output_queue.h"
 #include "device_player/cache_task.h"
+#include "device_player/capture_ticks.h"
 #include "device_player/record_audio_processor.h"
 #include "device_player/replay_local_file.h"
 #include "device_player/device_description.h"
@@ -59,7 +60,7 @@ uint32_t PushFlagsOfFrameType(uint8_t type);
 // snapshotMutex. recordCallbackMutex is held only to copy a callback; callbacks run
 // without it. The masks, speeds, volumes, flags and `liveChannelMask` are atomics the
 // loops read without locks; the live source is read through a counted reference.
-class RUVDevice final : public player::DevicePlayer {
+class RUVDevice final : public player::DevicePlayer, private TickCaptures {
  public:
   explicit RUVDevice(int64_t client_handle);
   ~RUVDevice() override;
@@ -128,6 +129,8 @@ class RUVDevice final : public player::DevicePlayer {
   // 0 already bound, 1 bound now, 2 failed.
   int32_t initialRcordPlayRender(int32_t channel, int64_t codec_id, int32_t mode);
   [[nodiscard]] bool PushRecordFrame(const app_source_frame* frame, uint32_t channel, uint32_t mode);
+  // Asks for the cell's capture (its picture into the pixel buffer, a pending
+  // snapshot): the compositor's next tick takes it (capture_ticks.h).
   void CaptureRenderTarget(int32_t mode, int32_t channel);
   void ReleaseLiveTexture(int32_t channel);
   player::LiveEventCallback GetModeCallback(int32_t mode);
@@ -205,8 +208,11 @@ class RUVDevice final : public player::DevicePlayer {
                                       obs_sceneitem_t* item, bool scale_to_fit, uint32_t width, uint32_t height,
                                       uint8_t* out);
   // Arms the snapshot of a live cell whose source was shown beforehand (the end of
-  // live play), then captures it.
+  // live play), then waits for the tick that captures it.
   void CaptureShownCell(int32_t channel, const std::string& path, obs_source_t* source);
+  // On the compositor's tick: the captures asked for since the last one.
+  void RunWantedCaptures() override;
+  void CaptureRenderTargetNow(int32_t mode, int32_t channel);
   void talkSendLoop();
   // Record replay: the download task and the replay task (record_play.cpp,
   // record_play_loop.cpp).
@@ -297,6 +303,8 @@ class RUVDevice final : public player::DevicePlayer {
   std::atomic<uint8_t> cloudPlaying{0};
   std::atomic<uint8_t> recordRun{0};
   std::array<std::atomic<uint8_t>, kModes> modeFrameHook{};
+  // Cells (bit per channel) whose capture was asked for, by mode.
+  std::array<std::atomic<uint32_t>, kModes> captureWanted{};
   std::array<std::atomic<uint8_t>, kModes> audioOn{};
 
   // Sources and callbacks. The live loop reads the live source through a counted

@@ -1,0 +1,81 @@
+#include "device_player/capture_ticks.h"
+
+#include <obs.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace device_player {
+
+namespace {
+
+struct CaptureRegistry {
+  // Held for a whole pass: a client leaves only between passes.
+  std::mutex clientsMutex;
+  std::vector<TickCaptures*> clients;
+  std::mutex countMutex;
+  std::condition_variable passEnded;
+  uint64_t started = 0;
+  uint64_t ended = 0;
+  std::atomic<bool> registered{false};
+  std::mutex registerMutex;
+};
+
+CaptureRegistry& Registry() {
+  static CaptureRegistry* registry = new CaptureRegistry;  // the render thread may tick until the process ends
+  return *registry;
+}
+
+void RunCapturePass(void*, float) {
+  CaptureRegistry& registry = Registry();
+  uint64_t pass = 0;
+  {
+    std::lock_guard<std::mutex> guard(registry.countMutex);
+    pass = ++registry.started;
+  }
+  {
+    std::lock_guard<std::mutex> guard(registry.clientsMutex);
+    for (TickCaptures* client : registry.clients) client->RunWantedCaptures();
+  }
+  {
+    std::lock_guard<std::mutex> guard(registry.countMutex);
+    registry.ended = pass;
+  }
+  registry.passEnded.notify_all();
+}
+
+}  // namespace
+
+void AddTickCaptures(TickCaptures* client) {
+  CaptureRegistry& registry = Registry();
+  std::lock_guard<std::mutex> guard(registry.clientsMutex);
+  registry.clients.push_back(client);
+}
+
+void RemoveTickCaptures(TickCaptures* client) {
+  CaptureRegistry& registry = Registry();
+  std::lock_guard<std::mutex> guard(registry.clientsMutex);
+  std::erase(registry.clients, client);
+}
+
+void EnsureCaptureTick() {
+  CaptureRegistry& registry = Registry();
+  if (registry.registered.load(std::memory_order_acquire)) return;
+  std::lock_guard<std::mutex> guard(registry.registerMutex);
+  if (registry.registered.load(std::memory_order_relaxed) || !obs_initialized()) return;
+  obs_add_tick_callback(RunCapturePass, nullptr);
+  registry.registered.store(true, std::memory_order_release);
+}
+
+bool WaitForCapturePass(std::chrono::milliseconds limit) {
+  CaptureRegistry& registry = Registry();
+  if (!registry.registered.load(std::memory_order_acquire)) return false;
+  std::unique_lock<std::mutex> lock(registry.countMutex);
+  const uint64_t next = registry.started + 1;
+  return registry.passEnded.wait_for(lock, limit, [&] { return registry.ended >= next; });
+}
+
+}  // namespace device_player

@@ -145,12 +145,27 @@ bool UserManager::deviceAvatarCache(const std::string& value) {
 bool UserManager::deviceAvatar(const std::optional<std::string>& value) {
   const auto user = currentUser();
   if (!user) return false;
+  if (!setAvatar(*user, value)) return true;
+  return storeUser(*user);
+}
+
+bool UserManager::userProfile(const Profile& profile) {
+  return changeUser([&](UserInfo& user) {
+    user.account = profile.account;
+    user.userName = profile.name;
+    user.userEmail = profile.email;
+    user.userPhone = profile.phone;
+    (void)setAvatar(user, profile.avatar);
+  });
+}
+
+bool UserManager::setAvatar(UserInfo& user, const std::optional<std::string>& value) {
   std::optional<std::string> avatar = value;
   // A new time makes image caches fetch the picture again.
   if (avatar && !avatar->empty()) *avatar += "?" + std::to_string(core::Clock::instance().nowMsSinceEpoch());
-  if (user->avatar && avatar && user->avatar->find(*avatar) != std::string::npos) return true;
-  user->avatar = avatar;
-  return storeUser(*user);
+  if (user.avatar && avatar && user.avatar->find(*avatar) != std::string::npos) return false;
+  user.avatar = avatar;
+  return true;
 }
 
 void UserManager::getNewsMap() {

@@ -48,6 +48,16 @@ class UserManager {
   [[nodiscard]] bool deviceAvatarCache(const std::string& value);
   // A non-empty text is stored with "?" and the time in milliseconds appended.
   [[nodiscard]] bool deviceAvatar(const std::optional<std::string>& value);
+  // The fields of one profile answer, set as the setters above set them and stored in
+  // one write (each write waits for the disk).
+  struct Profile {
+    std::string account;
+    std::string name;
+    std::string email;
+    std::string phone;
+    std::optional<std::string> avatar;
+  };
+  [[nodiscard]] bool userProfile(const Profile& profile);
 
   void getNewsMap();
   void saveNewsMap(const std::map<std::string, int64_t>& marks);
@@ -80,6 +90,8 @@ class UserManager {
   [[nodiscard]] bool storeUser(const UserInfo& user);
   template <typename Change>
   [[nodiscard]] bool changeUser(Change change);
+  // The avatar as deviceAvatar sets it; false when it stays as it was.
+  static bool setAvatar(UserInfo& user, const std::optional<std::string>& value);
   std::string getProtected(const std::string& key) const;
   [[nodiscard]] bool setProtected(const std::string& key, const std::string& value);
 

@@ -213,11 +213,7 @@ QCoro::Task<SignInState> UserProvider::signInSteps(std::string account, std::str
     const auto found = profileData->find(key);
     return found != profileData->end() && found->is_string() ? found->get<std::string>() : std::string();
   };
-  (void)users.userAccount(text("name"));
-  (void)users.userName(text("realname"));
-  (void)users.userEmail(text("email"));
-  (void)users.userPhone(text("bindtel"));
-  (void)users.deviceAvatar(text("avatar"));
+  (void)users.userProfile({text("name"), text("realname"), text("email"), text("bindtel"), text("avatar")});
 
   auto reset = resetMQTTRev(uidText);
   co_await reset;

@@ -170,6 +170,26 @@ TEST_F(UserManagerTest, DeviceAvatarAppendsTheTimeAndAnEmptyTextKeepsTheAvatar) 
   EXPECT_FALSE(users().currentUser()->avatar);
 }
 
+TEST_F(UserManagerTest, AProfileSetsEachFieldAsItsSetterDoesAndIsStored) {
+  core::FakeClock clock(QDateTime::fromMSecsSinceEpoch(1700000000123));
+  core::ScopedClock scoped(clock);
+  const UserManager::Profile first{"ann", "Ann", "ann@example.com", "123", std::string("https://host/x.png")};
+  EXPECT_FALSE(users().userProfile(first));  // no user yet
+  ASSERT_TRUE(users().login(1, "a", "k"));
+  ASSERT_TRUE(users().userProfile(first));
+  // An empty avatar text keeps the picture, as deviceAvatar does.
+  ASSERT_TRUE(users().userProfile({"ann2", "Ann B", "b@example.com", "456", std::string("")}));
+  reopen();
+  const auto user = users().currentUser();
+  ASSERT_TRUE(user);
+  EXPECT_EQ(user->account, "ann2");
+  EXPECT_EQ(user->userName, "Ann B");
+  EXPECT_EQ(user->userEmail, "b@example.com");
+  EXPECT_EQ(user->userPhone, "456");
+  EXPECT_EQ(user->avatar, "https://host/x.png?1700000000123");
+  EXPECT_EQ(user->authKey, "k");
+}
+
 TEST_F(UserManagerTest, LogoutRemovesTheRecordButKeepsPerUserValues) {
   ASSERT_TRUE(users().login(1, "a", "k"));
   ASSERT_TRUE(users().setAppP2pLogUpdateHost("1", "log.example"));

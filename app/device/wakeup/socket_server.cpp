@@ -106,7 +106,12 @@ void SocketServer::finishConnect(bool ok, const std::string& error) {
 
 void SocketServer::write(const std::string& bytes) {
   const qint64 written = socket_->write(bytes.data(), static_cast<qint64>(bytes.size()));
-  if (written == static_cast<qint64>(bytes.size())) return;
+  if (written == static_cast<qint64>(bytes.size())) {
+    // Out now, not when the event loop next comes round: a busy UI thread (a page being
+    // built) would otherwise hold a wake-up or status query back for its whole turn.
+    socket_->flush();
+    return;
+  }
   const std::string error = socket_->errorString().toStdString();
   queue_.push_back({SocketEvent::Kind::Close, "send Error " + error, {}});
   queue_.push_back({SocketEvent::Kind::Connect, "send Error reConnect", {}});

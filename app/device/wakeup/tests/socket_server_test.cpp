@@ -4,6 +4,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <poll.h>
+#include <sys/socket.h>
 
 #include "core/fake_clock.h"
 #include "device/wakeup/socket_server.h"
@@ -106,6 +108,23 @@ TEST_F(SocketServerTest, BytesSentWhileConnectingAreWrittenOnceTheConnectFinishe
   EXPECT_EQ(readFrom(peer, 12).toStdString(), _socketBuffer("{}") + _socketBuffer("[]"));
   QTest::qWait(50);
   EXPECT_FALSE(server_.hasPendingConnections());  // one connection served both
+}
+
+TEST_F(SocketServerTest, AFrameSentOnAnOpenConnectionLeavesBeforeTheEventLoopRunsAgain) {
+  SocketServer connection("127.0.0.1", port(), nullptr);
+  QTcpSocket* peer = accepted();
+  ASSERT_TRUE(peer);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return connection.isConnected(); }, 5000));
+
+  const std::string frame = _socketBuffer(R"({"event":"getStatus","did":"A"})");
+  connection.send(frame);
+  // Read the peer's descriptor directly, without a turn of the event loop that would
+  // let the client's socket write what it buffered.
+  pollfd ready{static_cast<int>(peer->socketDescriptor()), POLLIN, 0};
+  ASSERT_EQ(::poll(&ready, 1, 1000), 1);
+  std::string got(frame.size(), '\0');
+  EXPECT_EQ(::recv(ready.fd, got.data(), got.size(), MSG_DONTWAIT), static_cast<ssize_t>(frame.size()));
+  EXPECT_EQ(got, frame);
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 #include "core/coro.h"
 #include "device/device_cgi_manager.h"
 #include "device/p2p_device/client_identity_settings.h"
+#include "device/p2p_device/device_service_request.h"
 #include "device/p2p_device/p2p_address_record.h"
 #include "device/p2p_device/p2p_basis_device.h"
 #include "device/p2p_device/p2p_log_tag.h"
+#include "device/p2p_device/service_param_source.h"
 #include "logging/kq_log.h"
 #include "stores/preferences.h"
 
@@ -17,11 +19,17 @@ namespace {
 namespace http = cloud_api::http;
 
 constexpr std::chrono::milliseconds kClientIdTimeout{30000};
-constexpr std::chrono::milliseconds kInitStringTimeout{5000};
 constexpr int kRejectedClientId = 550;
-constexpr std::size_t kGroupKeyLength = 4;
 
-http::RequestOptions jsonRequest(std::string method, std::string url, std::chrono::milliseconds timeout) {
+std::string regionalUrl(const std::string& pattern, const std::string& region) {
+  std::string url = pattern;
+  if (const auto at = url.find("{region}"); at != std::string::npos) url.replace(at, 8, region);
+  return url;
+}
+
+}  // namespace
+
+http::RequestOptions deviceServiceRequest(std::string method, std::string url, std::chrono::milliseconds timeout) {
   http::RequestOptions request;
   request.method = std::move(method);
   request.path = std::move(url);
@@ -31,14 +39,6 @@ http::RequestOptions jsonRequest(std::string method, std::string url, std::chron
   request.receiveTimeout = timeout;
   return request;
 }
-
-std::string regionalUrl(const std::string& pattern, const std::string& region) {
-  std::string url = pattern;
-  if (const auto at = url.find("{region}"); at != std::string::npos) url.replace(at, 8, region);
-  return url;
-}
-
-}  // namespace
 
 std::optional<std::string> P2PBasisDevice::getTolmekClientId() const {
   if (!isVirtualId) return std::nullopt;
@@ -86,7 +86,7 @@ QCoro::Task<std::optional<std::string>> P2PBasisDevice::_requestClientId(bool wi
     const auto region = DeviceCgiManager::getInstance().getRegionByCode("");
     if (region && !region->empty()) url = regionalUrl(settings.clientIdRegionalUrl, *region);
   }
-  auto request = jsonRequest("GET", url, kClientIdTimeout);
+  auto request = deviceServiceRequest("GET", url, kClientIdTimeout);
   request.query = {{"vuid", id}};
   auto self = core::guard(this);
   http::HttpClient client;
@@ -114,32 +114,10 @@ QCoro::Task<std::optional<std::string>> P2PBasisDevice::getServiceParam() {
   const std::optional<std::string> clientId = co_await std::move(clientIdTask);
   CORE_GUARD_OR_RETURN(self, std::nullopt);
   std::optional<std::string> param;
-  if (clientId && clientId->size() >= kGroupKeyLength) {
-    const std::string group = clientId->substr(0, kGroupKeyLength);
-    auto& cache = DeviceCgiManager::getInstance();
-    if (const auto cached = cache.getServiceParamCache(group); cached && !cached->empty()) {
-      param = cached;
-    } else {
-      const ClientIdentitySettings& settings = ClientIdentitySettings::current();
-      auto request = jsonRequest("POST", settings.deviceAuthServiceUrl + "/getInitstring", kInitStringTimeout);
-      request.data = {{"uid", {group}}};
-      http::HttpClient client;
-      auto sending = client.send(std::move(request));
-      const http::HttpResult result = co_await std::move(sending);
-      CORE_GUARD_OR_RETURN(self, std::nullopt);
-      if (result.ok() && result.response().statusCode == 200) {
-        const auto& body = result.response().data;
-        if (body.is_array() && !body.empty() && body.front().is_string() && !body.front().get<std::string>().empty()) {
-          param = body.front().get<std::string>();
-          // Best-effort cache: the answer is used whether or not it could be kept.
-          (void)cache.saveServiceParam(group, *param);
-        }
-      }
-      if (!param) {
-        const auto entry = settings.initStrings.find(group);
-        if (entry != settings.initStrings.end()) param = entry->second;
-      }
-    }
+  if (const auto group = clientId ? ServiceParamSource::groupOf(*clientId) : std::nullopt) {
+    auto asking = ServiceParamSource::instance().paramOf(*group);
+    param = co_await std::move(asking);
+    CORE_GUARD_OR_RETURN(self, std::nullopt);
   }
   if (!param) param = readP2PAddressRecord(id).address;
   if (param) _serviceParam = param;

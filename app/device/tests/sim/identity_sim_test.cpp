@@ -25,6 +25,7 @@
 #include "device/p2p_device/client_identity_settings.h"
 #include "device/p2p_device/p2p_command.h"
 #include "device/p2p_device/p2p_connect.h"
+#include "device/p2p_device/service_param_source.h"
 #include "device/scoped_device_state.h"
 #include "engine/engine.h"
 #include "p2p_bridge/p2p_bridge_plugin_c_api.h"
@@ -177,6 +178,28 @@ TEST_F(IdentitySimTest, AVirtualIdGetsItsIdentityConnectsLogsInAndReadsItsRecord
   auto second = session(kSecondOfGroup);
   EXPECT_EQ(await(second->getServiceParam()).value_or(std::nullopt), camsim_->initString());
   EXPECT_EQ(cloudsim_->requestsTo("/devauth/getInitstring").size(), 1u);
+}
+
+TEST_F(IdentitySimTest, OneGroupIsAskedForItsInitStringOnceAtATimeAndAFailedAnswerIsAskedForAgain) {
+  const auto asked = [] { return cloudsim_->requestsTo("/devauth/getInitstring").size(); };
+  const size_t before = asked();
+  // The list's prefetch and two connects of the group at the same time: one request.
+  ServiceParamSource::instance().prefetch({"REALV1", "REALV2", kVirtualId});  // a virtual id has no group yet
+  auto first = session("REALV1")->getServiceParam();
+  auto second = session("REALV2")->getServiceParam();
+  EXPECT_EQ(await(std::move(first)).value_or(std::nullopt), camsim_->initString());
+  EXPECT_EQ(await(std::move(second)).value_or(std::nullopt), camsim_->initString());
+  EXPECT_EQ(asked() - before, 1u);
+  EXPECT_EQ(DeviceCgiManager::getInstance().getServiceParamCache("REAL"), camsim_->initString());
+
+  // A group the service has nothing for: no answer, and nothing kept that would stop
+  // the next connect from asking again.
+  for (size_t round = 1; round <= 2; ++round) {
+    const auto none = await(ServiceParamSource::instance().paramOf("NONE"));
+    ASSERT_TRUE(none.has_value());
+    EXPECT_FALSE(none->has_value());
+    EXPECT_EQ(asked() - before, 1u + round);
+  }
 }
 
 TEST_F(IdentitySimTest, ARejectedIdDropsItsStoredClientId) {

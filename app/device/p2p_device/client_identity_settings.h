@@ -17,10 +17,10 @@ namespace device {
 
 struct ClientIdentitySettings {
   // GET <url>?vuid=<id>; "{region}" in the regional URL is replaced by the region code.
-  std::string clientIdGlobalUrl = "https://vuid.corvane-cloud.com/";
-  std::string clientIdRegionalUrl = "https://vuid-{region}.corvane-cloud.com/";
+  std::string clientIdGlobalUrl = "https://vuid.corvane-cloud.invalid/";
+  std::string clientIdRegionalUrl = "https://vuid-{region}.corvane-cloud.invalid/";
   // POST <url>/getInitstring.
-  std::string deviceAuthServiceUrl = "https://dev-auth.corvane-cloud.com";
+  std::string deviceAuthServiceUrl = "https://dev-auth.corvane-cloud.invalid";
   // The P2P service servers the network probe asks (IPv4 addresses), their port and
   // the probe's local UDP port.
   std::vector<std::string> probeServers;

@@ -12,6 +12,7 @@
 #include "device/camera_device/camera_device.h"
 #include "device/commands/status_command.h"
 #include "device/device_config.h"
+#include "device/p2p_device/service_param_source.h"
 #include "device/support_device/support_device_manager.h"
 #include "device/wakeup/device_wakeup_server.h"
 #include "logging/kq_log.h"
@@ -185,6 +186,14 @@ QCoro::Task<bool> DeviceBloc::_dealRequestDeviceData(stores::DeviceList::Entries
     });
     if (found != oldEntries.end()) oldEntries.erase(found);
   };
+
+  // The devices' P2P service parameters are asked for before the walk, one request per
+  // id group: the connections the list starts find them, and the requests go out on the
+  // sign-in's open connections instead of waiting behind the list's page being built.
+  std::vector<std::string> ids;
+  for (const Json& element : list)
+    if (const auto did = textAt(element, "did"); did && *did != "SORTING") ids.push_back(*did);
+  device::ServiceParamSource::instance().prefetch(ids);
 
   for (const Json& element : list) {
     const std::optional<std::string> did = textAt(element, "did");

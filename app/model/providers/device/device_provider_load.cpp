@@ -12,7 +12,6 @@
 #include "core/service_locator.h"
 #include "device/camera_device/camera_device.h"
 #include "device/commands/wakeup_command.h"
-#include "device/p2p_device/service_param_source.h"
 #include "logging/kq_log.h"
 #include "model/interface/i_device_setting_provider.h"
 #include "model/interface/i_small_providers.h"
@@ -100,12 +99,6 @@ QCoro::Task<ModelList> DeviceProvider::loadDevices(bool flag, bool languageNoSup
   if (loaded) {
     // A copy: devices added or deleted meanwhile do not disturb the walk.
     const stores::DeviceList::Entries entries = devices.getDeviceList();
-    // The devices' P2P service parameters are asked for now, one request per id group,
-    // so their connects do not each wait for one.
-    std::vector<std::string> ids;
-    for (const auto& listed : entries)
-      if (listed) ids.push_back(listed->id());
-    device::ServiceParamSource::instance().prefetch(ids);
     if (entries.empty()) {
       KQLog::file("list.length == 0", "API");
       list.clear();

@@ -14,6 +14,7 @@
 #include "cloud_api/app_web_client/client_preferences.h"
 #include "cloudsim_fixture.h"
 #include "cloudsim_settings.h"
+#include "device/p2p_device/client_identity_settings.h"
 #include "peer_settings.h"
 #include "platform/user_manager.h"
 
@@ -76,6 +77,12 @@ inline void useCloudsim(const testsupport::CloudsimFixture& sim, const std::file
   client.advertisingId = [] { return std::optional<std::string>(); };
   cloud_api::AppWebClient::resetInstance();
   cloud_api::AppWebClient::setEnvironment(client);
+
+  // The P2P identity services too: a loaded list asks for its groups' init strings.
+  auto& identity = device::ClientIdentitySettings::current();
+  identity.clientIdGlobalUrl = sim.baseUrl() + "/vuid/";
+  identity.clientIdRegionalUrl = sim.baseUrl() + "/vuid/";
+  identity.deviceAuthServiceUrl = sim.baseUrl() + "/devauth";
 }
 
 inline std::shared_ptr<platform::AppInfo> testAppInfo() {

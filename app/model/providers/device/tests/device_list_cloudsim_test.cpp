@@ -5,6 +5,8 @@
 // listed entries and removes vanished ones.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <QCoroTask>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +20,7 @@
 #include "device/scoped_device_state.h"
 #include "device/device_config.h"
 #include "appinfo_bridge/appinfo_bridge_plugin_c_api.h"
+#include "device/device_cgi_manager.h"
 #include "device/records/status_result.h"
 #include "device_key/device_key_plugin_c_api.h"
 #include "stores/firmware_manager.h"
@@ -67,6 +70,7 @@ nlohmann::ordered_json fixture() {
       device("NOINFO", {{"type", "IPC"}, {"time", "2024-03-08 10:00:00"}}),
       device("NOTIME", {{"type", "IPC"}, {"info", nlohmann::json::object()}}),
   });
+  data["initStrings"] = {{"CAM1", "init-cam1"}};
   data["firmware"] = {{"29.1.2.3",
                        {{"version", "29.1.2.4"},
                         {"level", "强提醒"},
@@ -164,6 +168,23 @@ TEST_F(DeviceListCloudTest, TheListIsAppliedWithDecipheredPasswords) {
   // the elements after them were still applied.
   for (const char* id : {"SORTING", "NOINFO", "NOTIME"}) EXPECT_FALSE(listed(id)) << id;
   EXPECT_EQ(devices().getDeviceList().size(), 6u);
+}
+
+TEST_F(DeviceListCloudTest, AFetchAsksOnceForTheInitStringOfEachListedGroup) {
+  const size_t before = sim_->requestsTo("/devauth/getInitstring").size();
+  ASSERT_TRUE(fetch(false));
+  // "SORTING" is no device; every other element's group (its id's first four
+  // characters) is asked for once, whether or not the element is usable.
+  const std::multiset<std::string> expected{"CAM1", "CAM2", "CAM3", "SHAR", "PLAI", "NVR1", "NOIN", "NOTI"};
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return sim_->requestsTo("/devauth/getInitstring").size() - before >= expected.size(); }, 10000));
+  QTest::qWait(50);
+  const auto asked = sim_->requestsTo("/devauth/getInitstring");
+  std::multiset<std::string> groups;
+  for (size_t i = before; i < asked.size(); ++i) groups.insert(asked[i]["body"]["uid"][0].get<std::string>());
+  EXPECT_EQ(groups, expected);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [] { return device::DeviceCgiManager::getInstance().getServiceParamCache("CAM1") == "init-cam1"; }, 5000));
 }
 
 TEST_F(DeviceListCloudTest, AFailedAnswerIsAskedOnceMore) {

@@ -185,6 +185,18 @@ TEST_F(DeviceListCloudTest, AFetchAsksOnceForTheInitStringOfEachListedGroup) {
   EXPECT_EQ(groups, expected);
   EXPECT_TRUE(QTest::qWaitFor(
       [] { return device::DeviceCgiManager::getInstance().getServiceParamCache("CAM1") == "init-cam1"; }, 5000));
+
+  // The next fetch asks again for the groups without an answer, not for the stored one.
+  ASSERT_TRUE(fetch(false));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return sim_->requestsTo("/devauth/getInitstring").size() - before >= 2 * expected.size() - 1; }, 10000));
+  QTest::qWait(50);
+  const auto again = sim_->requestsTo("/devauth/getInitstring");
+  std::multiset<std::string> second;
+  for (size_t i = before + expected.size(); i < again.size(); ++i)
+    second.insert(again[i]["body"]["uid"][0].get<std::string>());
+  EXPECT_EQ(second.count("CAM1"), 0u);
+  EXPECT_EQ(second.size(), expected.size() - 1);
 }
 
 TEST_F(DeviceListCloudTest, AFailedAnswerIsAskedOnceMore) {

@@ -52,8 +52,8 @@ void ServiceParamSource::prefetch(const std::vector<std::string>& deviceIds) {
   for (const std::string& id : deviceIds) {
     if (isVirtualDeviceId(id)) continue;
     const auto group = groupOf(id);
-    if (!group || pending_.contains(*group) || storedParam(*group)) continue;
-    core::launch(paramOf(*group), "serviceParamPrefetch");
+    // paramOf answers a stored group at once and joins one already asked for.
+    if (group && !pending_.contains(*group)) core::launch(paramOf(*group), "serviceParamPrefetch");
   }
 }
 

@@ -103,6 +103,9 @@ class Cloud {
   QNetworkAccessManager network_;
 };
 
+constexpr int kVideoChannel = 1;
+constexpr uint32_t kLargestFrame = 8 << 20;
+
 // Reads the live stream of a connected session until the first picture decodes.
 bool firstDecodedPicture(p2p_handle handle) {
   const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
@@ -111,29 +114,35 @@ bool firstDecodedPicture(p2p_handle handle) {
   if (!codec || !context || avcodec_open2(context.get(), codec, nullptr) < 0) return false;
   std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); });
   std::unique_ptr<AVFrame, void (*)(AVFrame*)> frame(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
-  std::vector<uint8_t> stream;
-  std::vector<uint8_t> buffer(65536);
+  // Reads exactly what the stream says comes next, as the client's player does: a read
+  // waits until all the bytes it asks for came (a larger one would wait out its timeout).
   const auto until = Clock::now() + std::chrono::seconds(10);
-  while (Clock::now() < until) {
-    int size = int(buffer.size());
-    if (p2p_client_read(handle, 1, buffer.data(), &size, 50) != P2P_OK && size <= 0) continue;
-    stream.insert(stream.end(), buffer.begin(), buffer.begin() + std::max(size, 0));
-    size_t at = 0;
-    while (at + media::kFrameHeadSize <= stream.size()) {
-      const media::DeviceFrameHead head = media::ParseFrameHead(stream.data() + at);
-      if (head.startCode != media::kFrameStartCode) return false;
-      const size_t payload = media::kFrameHeadSize + (head.hasTimestamp() ? media::kFrameTimestampSize : 0);
-      if (at + payload + head.length > stream.size()) break;
-      if (head.type == media::kFrameH264Key || head.type == media::kFrameH264) {
-        packet->data = stream.data() + at + payload;
-        packet->size = int(head.length);
-        if (avcodec_send_packet(context.get(), packet.get()) == 0 &&
-            avcodec_receive_frame(context.get(), frame.get()) == 0)
-          return true;
-      }
-      at += payload + head.length;
+  const auto readExactly = [&](uint8_t* into, size_t count) {
+    size_t got = 0;
+    while (got < count && Clock::now() < until) {
+      int size = int(count - got);
+      const int rc = p2p_client_read(handle, kVideoChannel, into + got, &size, 50);
+      got += size_t(std::max(size, 0));
+      if (rc != P2P_OK && rc != P2P_ERR_TIMEOUT) return false;
     }
-    stream.erase(stream.begin(), stream.begin() + long(at));
+    return got == count;
+  };
+  uint8_t headBytes[media::kFrameHeadSize + media::kFrameTimestampSize];
+  std::vector<uint8_t> payload;
+  while (readExactly(headBytes, media::kFrameHeadSize)) {
+    const media::DeviceFrameHead head = media::ParseFrameHead(headBytes);
+    if (head.startCode != media::kFrameStartCode || head.length > kLargestFrame) return false;
+    if (head.hasTimestamp() && !readExactly(headBytes + media::kFrameHeadSize, media::kFrameTimestampSize))
+      return false;
+    payload.resize(head.length);
+    if (!readExactly(payload.data(), payload.size())) return false;
+    if (head.type == media::kFrameH264Key || head.type == media::kFrameH264) {
+      packet->data = payload.data();
+      packet->size = int(payload.size());
+      if (avcodec_send_packet(context.get(), packet.get()) == 0 &&
+          avcodec_receive_frame(context.get(), frame.get()) == 0)
+        return true;
+    }
   }
   return false;
 }

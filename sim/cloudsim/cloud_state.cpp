@@ -59,6 +59,7 @@ CloudState& CloudState::operator=(CloudState&& other) noexcept {
   delays_ = std::move(other.delays_);
   accountGateway_ = std::move(other.accountGateway_);
   forced_ = std::move(other.forced_);
+  initStrings_ = std::move(other.initStrings_);
   expiredSessions_ = std::move(other.expiredSessions_);
   failedHosts_ = std::move(other.failedHosts_);
   fixture_ = std::move(other.fixture_);
@@ -346,6 +347,18 @@ std::optional<int> CloudState::hostFailure(const std::string& hostHeader) const 
   const auto found = failedHosts_.find(hostWithoutPort(hostHeader));
   if (found == failedHosts_.end()) return std::nullopt;
   return found->second;
+}
+
+std::optional<std::string> CloudState::initString(const std::string& group) const {
+  std::lock_guard lock(mutex_);
+  const auto found = initStrings_.find(group);
+  if (found == initStrings_.end()) return std::nullopt;
+  return found->second;
+}
+
+void CloudState::setInitString(const std::string& group, const std::string& value) {
+  std::lock_guard lock(mutex_);
+  initStrings_[group] = value;
 }
 
 }  // namespace cloudsim

@@ -122,6 +122,11 @@ class CloudState {
   int delayMs(const std::string& path) const;
   void setDelay(const std::string& path, int ms);
 
+  // Init strings of id groups given by the control line "set_init_string" (a device
+  // fleet that starts after the cloud); they come before the fixture's "initStrings".
+  std::optional<std::string> initString(const std::string& group) const;
+  void setInitString(const std::string& group, const std::string& value);
+
  private:
   mutable std::mutex mutex_;
   std::map<std::string, std::string> hostRegions_;  // host (without port) -> region
@@ -137,6 +142,7 @@ class CloudState {
   std::map<std::string, ForcedAnswer> forced_;
   std::set<int64_t> expiredSessions_;
   std::map<std::string, int> failedHosts_;
+  std::map<std::string, std::string> initStrings_;
 };
 
 }  // namespace cloudsim

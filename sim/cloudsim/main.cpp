@@ -59,6 +59,10 @@ void runControl(cloudsim::CloudState* state, cloudsim::WakeServers* wake, clouds
     state->forceAnswer(command["path"].get<std::string>(), command["status"].get<int>(),
                        command.value("body", cloudsim::Json::object()), times.is_number_integer() ? times.get<int>() : 0);
     std::cout << "ok" << std::endl;
+  } else if (named && command["cmd"] == "set_init_string" && command.contains("group") &&
+             command["group"].is_string() && command.contains("value") && command["value"].is_string()) {
+    state->setInitString(command["group"].get<std::string>(), command["value"].get<std::string>());
+    std::cout << "ok" << std::endl;
   } else if (cloudsim::accountControl(*state, command)) {
     std::cout << "ok" << std::endl;
   } else if (cloudsim::peerControl(*peers, command)) {

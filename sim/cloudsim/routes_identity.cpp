@@ -5,6 +5,7 @@
 //   "clientIds": {"<vuid>": {"uid", "supplier", "cluster", "region": "2" (only served on
 //                 the host 127.0.0.<region>), "rejected": true (answered 550)}}
 //   "initStrings": {"<group of four characters>": "<init string>"}
+// Control line: {"cmd":"set_init_string","group":"DEMO","value":"..."} (before the fixture's).
 #include <httplib.h>
 
 #include "routes.h"
@@ -50,8 +51,12 @@ void addIdentityRoutes(Routes& routes) {
     Json answerList = Json::array();
     const auto uid = body.find("uid");
     if (uid != body.end() && uid->is_array() && !uid->empty() && uid->front().is_string()) {
-      const auto found = strings.find(uid->front().get<std::string>());
-      if (found != strings.end() && found->is_string()) answerList.push_back(*found);
+      const std::string group = uid->front().get<std::string>();
+      if (const auto given = state.initString(group)) {
+        answerList.push_back(*given);
+      } else if (const auto found = strings.find(group); found != strings.end() && found->is_string()) {
+        answerList.push_back(*found);
+      }
     }
     answer(response, 200, answerList);
   });

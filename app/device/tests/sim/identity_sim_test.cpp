@@ -200,6 +200,11 @@ TEST_F(IdentitySimTest, OneGroupIsAskedForItsInitStringOnceAtATimeAndAFailedAnsw
     EXPECT_FALSE(none->has_value());
     EXPECT_EQ(asked() - before, 1u + round);
   }
+  // Once the service knows the group (a fleet that came up later), the next ask gets it.
+  ASSERT_TRUE(cloudsim_->control({{"cmd", "set_init_string"}, {"group", "NONE"}, {"value", camsim_->initString()}}));
+  const auto late = await(ServiceParamSource::instance().paramOf("NONE"));
+  ASSERT_TRUE(late.has_value());
+  EXPECT_EQ(*late, camsim_->initString());
 }
 
 TEST_F(IdentitySimTest, ARejectedIdDropsItsStoredClientId) {

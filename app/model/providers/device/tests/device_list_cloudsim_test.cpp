@@ -171,30 +171,28 @@ TEST_F(DeviceListCloudTest, TheListIsAppliedWithDecipheredPasswords) {
 }
 
 TEST_F(DeviceListCloudTest, AFetchAsksOnceForTheInitStringOfEachListedGroup) {
-  const size_t before = sim_->requestsTo("/devauth/getInitstring").size();
+  const auto requests = [this] { return sim_->requestsTo("/devauth/getInitstring"); };
+  // The groups asked for from request `from` on, once `count` of them have come.
+  const auto groupsAsked = [&](size_t from, size_t count) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return requests().size() - from >= count; }, 10000));
+    QTest::qWait(50);  // and no more than those
+    const auto asked = requests();
+    std::multiset<std::string> groups;
+    for (size_t i = from; i < asked.size(); ++i) groups.insert(asked[i]["body"]["uid"][0].get<std::string>());
+    return groups;
+  };
+  const size_t before = requests().size();
   ASSERT_TRUE(fetch(false));
   // "SORTING" is no device; every other element's group (its id's first four
   // characters) is asked for once, whether or not the element is usable.
   const std::multiset<std::string> expected{"CAM1", "CAM2", "CAM3", "SHAR", "PLAI", "NVR1", "NOIN", "NOTI"};
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return sim_->requestsTo("/devauth/getInitstring").size() - before >= expected.size(); }, 10000));
-  QTest::qWait(50);
-  const auto asked = sim_->requestsTo("/devauth/getInitstring");
-  std::multiset<std::string> groups;
-  for (size_t i = before; i < asked.size(); ++i) groups.insert(asked[i]["body"]["uid"][0].get<std::string>());
-  EXPECT_EQ(groups, expected);
+  EXPECT_EQ(groupsAsked(before, expected.size()), expected);
   EXPECT_TRUE(QTest::qWaitFor(
       [] { return device::DeviceCgiManager::getInstance().getServiceParamCache("CAM1") == "init-cam1"; }, 5000));
 
   // The next fetch asks again for the groups without an answer, not for the stored one.
   ASSERT_TRUE(fetch(false));
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return sim_->requestsTo("/devauth/getInitstring").size() - before >= 2 * expected.size() - 1; }, 10000));
-  QTest::qWait(50);
-  const auto again = sim_->requestsTo("/devauth/getInitstring");
-  std::multiset<std::string> second;
-  for (size_t i = before + expected.size(); i < again.size(); ++i)
-    second.insert(again[i]["body"]["uid"][0].get<std::string>());
+  const auto second = groupsAsked(before + expected.size(), expected.size() - 1);
   EXPECT_EQ(second.count("CAM1"), 0u);
   EXPECT_EQ(second.size(), expected.size() - 1);
 }

@@ -8,10 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace testsupport {
@@ -165,17 +167,29 @@ std::vector<float> JackSoundFixture::recorded() const {
 }
 
 double ToneFrequency(const std::vector<float>& samples, int rate, float floor) {
-  size_t crossings = 0;
-  size_t counted = 0;
+  // The median time between rising zero crossings (placed between samples by linear
+  // interpolation) inside loud parts: the seams of a time-stretched tone, its start and
+  // end add a few odd periods, which the median leaves out.
   constexpr size_t kWindow = 480;
+  std::vector<double> periods;
+  std::optional<double> last;
   for (size_t start = 0; start + kWindow <= samples.size(); start += kWindow) {
     float peak = 0;
     for (size_t i = start; i < start + kWindow; ++i) peak = std::max(peak, std::fabs(samples[i]));
-    if (peak < floor) continue;
-    for (size_t i = start + 1; i < start + kWindow; ++i) crossings += (samples[i - 1] < 0) != (samples[i] < 0);
-    counted += kWindow;
+    if (peak < floor) {
+      last.reset();
+      continue;
+    }
+    for (size_t i = std::max<size_t>(start, 1); i < start + kWindow; ++i) {
+      if (!(samples[i - 1] < 0 && samples[i] >= 0)) continue;
+      const double at = static_cast<double>(i - 1) + samples[i - 1] / (samples[i - 1] - samples[i]);
+      if (last) periods.push_back(at - *last);
+      last = at;
+    }
   }
-  return counted == 0 ? 0 : static_cast<double>(crossings) / 2 * rate / static_cast<double>(counted);
+  if (periods.empty()) return 0;
+  std::nth_element(periods.begin(), periods.begin() + static_cast<long>(periods.size() / 2), periods.end());
+  return rate / periods[periods.size() / 2];
 }
 
 double ToneLevel(const std::vector<float>& samples, float floor) {

@@ -50,8 +50,9 @@ class JackSoundFixture {
   std::optional<std::string> saved_[3];
 };
 
-// Frequency of the loudest part of a recording from its zero crossings (parts
-// quieter than `floor` are skipped), and the root mean square of those parts.
+// Frequency of the loud parts of a recording (parts quieter than `floor` are skipped)
+// from the median period between its rising zero crossings, and the root mean square
+// of those parts.
 double ToneFrequency(const std::vector<float>& samples, int rate, float floor = 0.01f);
 double ToneLevel(const std::vector<float>& samples, float floor = 0.01f);
 

@@ -19,43 +19,61 @@ class OverlayTest : public ::testing::Test {
     window.resize(400, 300);
     window.show();
   }
-  void TearDown() override { Snack::hide(); }
+  void TearDown() override {
+    Snack::hide();
+    // A toast still on screen ends its wait and goes.
+    clock.advance(5s);
+  }
 
   FakeClock clock;
   ScopedClock installed{clock};
   QWidget window;
 };
 
-QString visibleText(QWidget& host, const char* name) {
+QFrame* visibleFrame(QWidget& host, const char* name) {
   for (auto* frame : host.findChildren<QFrame*>(name)) {
-    if (!frame->isHidden()) return frame->findChild<QLabel*>("overlayText")->text();
+    if (!frame->isHidden()) return frame;
   }
-  return {};
+  return nullptr;
 }
 
-TEST_F(OverlayTest, SnackShowsOneMessageAtATimeForItsDuration) {
-  EXPECT_TRUE(Snack::show("saved", "提示", kSnackDuration, &window));
-  EXPECT_FALSE(Snack::show("second", {}, kSnackDuration, &window));  // dropped, not queued
-  EXPECT_EQ(visibleText(window, "snackMessage"), "saved");
-  clock.advance(kSnackDuration - 1ms);
-  EXPECT_TRUE(Snack::isShowing());
-  clock.advance(1ms);
-  EXPECT_FALSE(Snack::isShowing());
-  EXPECT_TRUE(Snack::show("third", {}, kSnackDuration, &window));
+QString visibleText(QWidget& host, const char* name) {
+  QFrame* frame = visibleFrame(host, name);
+  return frame ? frame->findChild<QLabel*>("overlayText")->text() : QString();
 }
 
-TEST_F(OverlayTest, ATappableSnackRunsItsActionOnceAndGoes) {
+TEST_F(OverlayTest, ATappableSnackRunsItsActionOnceAndSlidesOut) {
   int taps = 0;
   EXPECT_TRUE(Snack::showTappable("saved", "截图成功", kSnackDuration, [&] { ++taps; }, &window));
-  QFrame* snack = window.findChild<QFrame*>("snackMessage");
+  QFrame* snack = visibleFrame(window, "snackMessage");
   ASSERT_NE(snack, nullptr);
+  clock.advance(kSnackAnimation);
+  EXPECT_EQ(snack->geometry().bottom(), window.rect().bottom()) << "in place across the bottom";
+  EXPECT_EQ(snack->width(), window.width());
+  QTest::mouseClick(snack, Qt::LeftButton);
   QTest::mouseClick(snack, Qt::LeftButton);
   EXPECT_EQ(taps, 1);
+  EXPECT_TRUE(Snack::isShowing()) << "sliding out";
+  clock.advance(kSnackAnimation);
   EXPECT_FALSE(Snack::isShowing());
-  EXPECT_TRUE(Snack::show("plain", {}, kSnackDuration, &window));
-  QTest::mouseClick(window.findChildren<QFrame*>("snackMessage").last(), Qt::LeftButton);
   EXPECT_EQ(taps, 1);
-  EXPECT_TRUE(Snack::isShowing()) << "a plain message lets clicks through";
+}
+
+TEST_F(OverlayTest, TitleAndMessageArePlainText) {
+  const QString markup = QStringLiteral("<img src=\"x.png\"><a href=\"https://example.invalid\">cam</a>");
+  EXPECT_TRUE(Snack::show(markup, markup, kSnackDuration, &window));
+  QFrame* snack = visibleFrame(window, "snackMessage");
+  ASSERT_NE(snack, nullptr);
+  for (auto* label : snack->findChildren<QLabel*>()) {
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(label->text(), markup);
+  }
+  showPageSnack(&window, markup);
+  EXPECT_EQ(visibleFrame(window, "pageSnackMessage")->findChild<QLabel*>("overlayText")->textFormat(), Qt::PlainText);
+  auto shown = Toast::toast(&window, markup);
+  EXPECT_EQ(visibleFrame(window, "toastMessage")->findChild<QLabel*>("overlayText")->textFormat(), Qt::PlainText);
+  auto success = CustomeToast::success(&window, markup);
+  EXPECT_EQ(visibleFrame(window, "successToast")->findChild<QLabel*>("overlayText")->textFormat(), Qt::PlainText);
 }
 
 TEST_F(OverlayTest, PageSnackReplacesThePagesMessage) {
@@ -66,11 +84,61 @@ TEST_F(OverlayTest, PageSnackReplacesThePagesMessage) {
   EXPECT_EQ(visibleText(window, "pageSnackMessage"), "");
 }
 
-TEST_F(OverlayTest, ToastHidesAfterItsTime) {
-  showToast("copied", kToastDuration, &window);
-  EXPECT_EQ(visibleText(window, "toastMessage"), "copied");
-  clock.advance(kToastDuration);
-  EXPECT_EQ(visibleText(window, "toastMessage"), "");
+TEST_F(OverlayTest, ToastPlacesItsTopEdgeByPosition) {
+  window.resize(400, 800);
+  const struct {
+    ToastPostion position;
+    int top;
+  } rows[] = {{ToastPostion::top, 800 / 3}, {ToastPostion::center, 400}, {ToastPostion::bottom, 700}};
+  for (const auto& row : rows) {
+    auto shown = Toast::toast(&window, "copied", row.position);
+    QFrame* notice = visibleFrame(window, "toastMessage");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->y(), row.top);
+    EXPECT_EQ(notice->x(), 40);
+    EXPECT_EQ(notice->width(), 400 - 80);
+  }
+}
+
+TEST_F(OverlayTest, ASecondToastRestartsTheTimeInTheSameEntry) {
+  auto first = Toast::toast(&window, "one");
+  QFrame* entry = visibleFrame(window, "toastMessage");
+  clock.advance(1000ms);
+  auto second = Toast::toast(&window, "two");
+  EXPECT_EQ(visibleFrame(window, "toastMessage"), entry) << "one entry";
+  EXPECT_EQ(visibleText(window, "toastMessage"), "two");
+  clock.advance(2000ms);  // the second call's time is over: it fades
+  EXPECT_TRUE(Toast::isShowing());
+  clock.advance(Toast::kFadeOut - 1ms);
+  EXPECT_TRUE(Toast::isShowing());
+  clock.advance(1ms);
+  EXPECT_FALSE(Toast::isShowing()) << "gone 2 s after the second call plus the fade";
+  EXPECT_TRUE(first.isReady() && second.isReady());
+}
+
+TEST_F(OverlayTest, AToastCalledDuringTheFadeKeepsItsFullTime) {
+  auto first = Toast::toast(&window, "one");
+  clock.advance(Toast::kShowTime + 200ms);  // fading out
+  auto second = Toast::toast(&window, "two");
+  clock.advance(200ms);  // the first call's fade ends here
+  EXPECT_TRUE(Toast::isShowing()) << "the later message is not removed with the first";
+  EXPECT_EQ(visibleText(window, "toastMessage"), "two");
+  clock.advance(Toast::kShowTime - 200ms + Toast::kFadeOut - 1ms);
+  EXPECT_TRUE(Toast::isShowing());
+  clock.advance(1ms);
+  EXPECT_FALSE(Toast::isShowing());
+}
+
+TEST_F(OverlayTest, TheSuccessCardDimsTheWindowForAboutOneAndAHalfSeconds) {
+  auto shown = CustomeToast::success(&window, "保存成功");
+  QFrame* dim = visibleFrame(window, "successToast");
+  ASSERT_NE(dim, nullptr);
+  EXPECT_EQ(dim->geometry(), window.rect());
+  clock.advance(CustomeToast::kShowTime + Toast::kFadeOut - 1ms);
+  EXPECT_TRUE(CustomeToast::isShowing());
+  clock.advance(1ms);
+  EXPECT_FALSE(CustomeToast::isShowing());
+  EXPECT_TRUE(shown.isReady());
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "core/coro.h"
-#include "core/overlay_messages.h"
 #include "core/service_locator.h"
 #include "model/interface/i_device_provider.h"
 #include "model/pc_utils/device_desktop_model.h"
@@ -12,10 +11,11 @@
 #include "pages/app_video_preview/app_video_preview_logic.h"
 #include "pages/app_video_preview/live_drop_nvr.h"
 #include "pages/app_video_preview/nvr_channel_availability.h"
-#include "pages/app_video_preview/saved_position_conflict_dialog.h"
+#include "pages/app_video_preview/saved_position_conflict_policy.h"
 #include "shell/translations/tr.h"
 #include "stores/device_manager.h"
 #include "video_grid/video_layout_manager.h"
+#include "widgets/message_dialog/snack_messages.h"
 
 namespace pages {
 namespace app_video_preview_drop {
@@ -87,7 +87,7 @@ QCoro::Task<LivePreviewDropResult> AppVideoPreviewLogic::dropDeviceToPreviewSlot
 
 QCoro::Task<LiveSavedPositionConflictAction> AppVideoPreviewLogic::_resolveSavedPositionConflictAction() {
   std::shared_ptr<SavedPositionConflictDialog> dialog = savedPositionConflictDialog;
-  if (!dialog) dialog = std::make_shared<LiveSavedPositionConflictDialog>();
+  if (!dialog) dialog = SavedPositionConflictDialog::shared();
   if (!services_.settingsBox) {
     auto showing = dialog->show();
     const LiveSavedPositionConflictResult answer = co_await std::move(showing);
@@ -131,7 +131,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::_dropDeviceToPreviewSlotResolved(LivePre
     co_return routed;
   }
   if (alreadyPlays(sources_.liveTexturesOf(deviceId), payload)) {
-    (void)core::Snack::show(shell::trKey("当前设备已处于播放中"));
+    widgets::showGetSnackBar(shell::trKey("当前设备已处于播放中"));
     co_return false;
   }
   auto entry = services_.devices->getDModelById(deviceId);

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "core/coro.h"
-#include "core/overlay_messages.h"
 #include "core/service_locator.h"
 #include "device/camera_device/camera_device.h"
 #include "device/global_data.h"
@@ -21,6 +20,7 @@
 #include "stores/device_manager.h"
 #include "video_grid/video_layout_manager.h"
 #include "widgets/device_list/app_device_logic.h"
+#include "widgets/message_dialog/snack_messages.h"
 #include "widgets/services/device_video_sync_service.h"
 
 namespace pages {
@@ -28,7 +28,7 @@ namespace app_video_preview_lift {
 
 constexpr int64_t kLiveMode = 0;
 
-void showSnack(const char* key) { (void)core::Snack::show(shell::trKey(key)); }
+void showSnack(const char* key) { widgets::showGetSnackBar(shell::trKey(key)); }
 
 // Exchanges the entries at a and b; an index whose partner had none loses its own.
 template <typename Map>

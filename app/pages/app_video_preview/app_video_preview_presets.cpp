@@ -141,8 +141,7 @@ QCoro::Task<void> AppVideoPreviewLogic::onClickPresetItem(int slot) {
       std::vector<std::shared_ptr<model::PresetCruiseLineModel>> line = own->actionPresetCruiseLine.value();
       const bool used = std::any_of(line.begin(), line.end(), [&](const auto& p) { return p && p->num == slot + 1; });
       if (used) {
-        auto asking = askPresetQuestion(
-            presetQuestion, "该常看位已被巡航线引用，删除常看位时会同时删除对应的巡航点，确定删除吗？", "取消", "确定");
+        auto asking = askPresetCruiseDelete(presetQuestion);
         const auto answer = co_await std::move(asking);
         CORE_GUARD_OR_RETURN(self);
         if (answer != true) co_return;

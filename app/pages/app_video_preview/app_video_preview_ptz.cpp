@@ -4,7 +4,6 @@
 #include <chrono>
 
 #include "core/coro.h"
-#include "core/overlay_messages.h"
 #include "core/service_locator.h"
 #include "model/interface/i_device_provider.h"
 #include "model/interface/i_small_providers.h"
@@ -12,6 +11,7 @@
 #include "model/view_model/device_model.h"
 #include "pages/app_video_preview/app_video_preview_logic.h"
 #include "shell/translations/tr.h"
+#include "widgets/message_dialog/snack_messages.h"
 #include "widgets/services/device_video_sync_service.h"
 
 namespace pages {
@@ -43,7 +43,7 @@ void AppVideoPreviewLogic::handleListener(DirectionMovement movement, int motor,
   // While the head calibrates no movement may start; stopping one that runs is let
   // through, so a movement begun before the calibration never runs on.
   if (calibrating && movement != DirectionMovement::center) {
-    (void)core::Snack::show(shell::trKey("矫正中，请等待矫正完毕再进行巡航"));
+    widgets::showGetSnackBar(shell::trKey("矫正中，请等待矫正完毕再进行巡航"));
   }
   if (!selected) return;
   const model::DeviceModel& device = selected->ownDevice();
@@ -68,7 +68,7 @@ void AppVideoPreviewLogic::_cameraControlMotor(model::MotorDirection direction, 
   const auto battery = model->batteryRate.value();
   if (battery && *battery < kLowBattery) {
     core::Clock::instance().singleShot(kLowBatteryMessageDelay, this, [] {
-      (void)core::Snack::show(shell::trKey("设备当前电量过低，云台无法使用，请及时充电！"));
+      widgets::showGetSnackBar(shell::trKey("设备当前电量过低，云台无法使用，请及时充电！"));
     });
     return;
   }

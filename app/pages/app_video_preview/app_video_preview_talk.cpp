@@ -29,6 +29,7 @@
 #include "shell/translations/tr.h"
 #include "stores/device_manager.h"
 #include "widgets/device_list/app_device_logic.h"
+#include "widgets/message_dialog/snack_messages.h"
 #include "widgets/services/device_video_sync_service.h"
 
 namespace pages {
@@ -110,7 +111,7 @@ void AppVideoPreviewLogic::_markDeviceTalkCloseRequiredWithReason(const std::str
   record->deviceTalkWarningMessage.set(reason);
   state().deviceTalkCloseRequiredIds.update([&](auto& ids) { ids.insert(deviceId); });
   _syncDeviceTalkOnlyToVideoControls(deviceId, true, reason);
-  (void)core::Snack::show(reason + QStringLiteral("，") + shell::trKey("设备端对讲已开启，可再次点击对讲关闭。"));
+  widgets::showGetSnackBar(reason + QStringLiteral("，") + shell::trKey("设备端对讲已开启，可再次点击对讲关闭。"));
 }
 
 void AppVideoPreviewLogic::_markDeviceTalkCloseRequired(const std::string& deviceId, const std::string& failure,

@@ -8,13 +8,13 @@
 #include <memory>
 
 #include "core/dialogs.h"
-#include "pages/chrome/dialog_card.h"
 #include "pages/chrome/theme_access.h"
+#include "widgets/message_dialog/dialog_card.h"
 
 namespace pages {
 
 LiveQuestionDialogView::LiveQuestionDialogView(const LiveQuestion& question, QWidget* parent) : QDialog(parent) {
-  const DialogCard card = makeDialogCard(this, question.title, 400);
+  const widgets::DialogCard card = widgets::makeDialogCard(this, question.title, 400);
   auto* message = new QLabel(question.message);
   message->setWordWrap(true);
   card.body->addWidget(message);
@@ -28,7 +28,7 @@ LiveQuestionDialogView::LiveQuestionDialogView(const LiveQuestion& question, QWi
   }
   const QColor primary = colourOf(currentTheme().primary);
   for (const auto& b : question.buttons) {
-    auto* button = dialogTextButton(b.text, b.emphasised ? primary : QColor(Qt::gray));
+    auto* button = widgets::dialogTextButton(b.text, b.emphasised ? primary : QColor(Qt::gray));
     button->setObjectName(QString::fromLatin1(b.objectName));
     const int value = b.value;
     connect(button, &QPushButton::clicked, this, [this, value] {

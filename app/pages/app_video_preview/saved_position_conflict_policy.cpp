@@ -16,7 +16,18 @@ constexpr std::array<std::pair<Action, const char*>, 3> kNames{{
     {Action::automatic, "automatic"},
 }};
 
+class SharedConflictDialog final : public SavedPositionConflictDialog {
+ public:
+  QCoro::Task<LiveSavedPositionConflictResult> show() override {
+    return widgets::showLiveSavedPositionConflictDialog(nullptr);
+  }
+};
+
 }  // namespace saved_position_conflict_policy
+
+std::shared_ptr<SavedPositionConflictDialog> SavedPositionConflictDialog::shared() {
+  return std::make_shared<saved_position_conflict_policy::SharedConflictDialog>();
+}
 
 const char* SavedPositionConflictPolicy::nameOf(LiveSavedPositionConflictAction action) {
   for (const auto& [value, name] : saved_position_conflict_policy::kNames)

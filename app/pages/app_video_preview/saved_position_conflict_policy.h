@@ -10,22 +10,22 @@
 #include <string>
 
 #include "core/kv_store.h"
+#include "widgets/message_dialog/saved_position_conflict_dialog.h"
 
 namespace pages {
 
-enum class LiveSavedPositionConflictAction { cancel, occupy, automatic };
+using widgets::LiveSavedPositionConflictAction;
+using widgets::LiveSavedPositionConflictResult;
 
-struct LiveSavedPositionConflictResult {
-  LiveSavedPositionConflictAction action = LiveSavedPositionConflictAction::cancel;
-  bool remember = false;
-};
-
-// The conflict dialog (title "保存位置冲突"; "取消", "自动分配其它位置", "占用" and the box
-// "记住操作，不再提示"); closed without a button it answers (cancel, false).
+// Where the policy asks: the shared conflict dialog (widgets::
+// showLiveSavedPositionConflictDialog) unless a test puts its own in.
 class SavedPositionConflictDialog {
  public:
   virtual ~SavedPositionConflictDialog() = default;
   virtual QCoro::Task<LiveSavedPositionConflictResult> show() = 0;
+
+  // The shared dialog over the root navigator's window.
+  static std::shared_ptr<SavedPositionConflictDialog> shared();
 };
 
 class SavedPositionConflictPolicy {

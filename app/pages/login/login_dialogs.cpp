@@ -1,18 +1,14 @@
 #include "pages/login/login_dialogs.h"
 
-#include "pages/login/login_panels.h"
-
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "pages/chrome/dialog_card.h"
 #include "pages/chrome/theme_access.h"
-#include "pages/login/login_panels.h"
-#include "shell/brand/app_global.h"
 #include "shell/translations/tr.h"
+#include "widgets/message_dialog/dialog_card.h"
 
 namespace pages {
 
@@ -32,15 +28,15 @@ QLabel* wrapped(const QString& text, int pointSize = 0) {
 }  // namespace
 
 DeleteRecordDialog::DeleteRecordDialog(const QString& account, QWidget* parent) : QDialog(parent) {
-  const DialogCard card = makeDialogCard(this, shell::trKey("删除记录"));
+  const widgets::DialogCard card = widgets::makeDialogCard(this, shell::trKey("删除记录"));
   card.body->addWidget(wrapped(shell::trKey("账号") + QStringLiteral(": ") + account));
   card.body->addWidget(wrapped(shell::trKey("清除后登录需要重新输入账号和密码")));
   box_ = new QCheckBox(shell::trKey("不再提醒"));
   box_->setObjectName(QStringLiteral("skipNextTime"));
   card.body->addWidget(box_);
-  auto* cancel = dialogTextButton(shell::trKey("取消"), Qt::gray);
+  auto* cancel = widgets::dialogTextButton(shell::trKey("取消"), Qt::gray);
   cancel->setObjectName(QStringLiteral("cancel"));
-  auto* confirm = dialogTextButton(shell::trKey("确定"), colourOf(currentTheme().primary));
+  auto* confirm = widgets::dialogTextButton(shell::trKey("确定"), colourOf(currentTheme().primary));
   confirm->setObjectName(QStringLiteral("confirm"));
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
@@ -52,11 +48,11 @@ bool DeleteRecordDialog::skipNextTime() const { return box_->isChecked(); }
 
 QDialog* makeLockDialog(QWidget* parent) {
   auto* dialog = new QDialog(parent);
-  const DialogCard card = makeDialogCard(dialog, {});
+  const widgets::DialogCard card = widgets::makeDialogCard(dialog, {});
   QLabel* text = wrapped(shell::trKey("今日密码错误次数已达上限，账号已锁定。为保障安全，请修改密码或明日重试"), 16);
   text->setAlignment(Qt::AlignCenter);
   card.body->addWidget(text);
-  auto* ok = dialogTextButton(shell::trKey("我知道了"), colourOf(currentTheme().primary));
+  auto* ok = widgets::dialogTextButton(shell::trKey("我知道了"), colourOf(currentTheme().primary));
   ok->setObjectName(QStringLiteral("gotIt"));
   QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
   card.actions->addWidget(ok);
@@ -66,60 +62,20 @@ QDialog* makeLockDialog(QWidget* parent) {
 
 QDialog* makeLowMemoryDialog(int64_t freeMegabytes, QWidget* parent) {
   auto* dialog = new QDialog(parent);
-  const DialogCard card = makeDialogCard(dialog, shell::trKey("内存不足警告"));
+  const widgets::DialogCard card = widgets::makeDialogCard(dialog, shell::trKey("内存不足警告"));
   card.body->addWidget(wrapped(shell::trParams("当前系统可用内存仅有 @freeMemoryMB MB，低于推荐的 @requiredMemoryMB MB (@requiredMemoryGB GB)",
                                                {{"freeMemoryMB", QString::number(freeMegabytes)},
                                                 {"requiredMemoryMB", QStringLiteral("4096")},
                                                 {"requiredMemoryGB", QStringLiteral("4")}})));
   card.body->addWidget(wrapped(shell::trKey("内存不足可能导致应用程序运行异常，请关闭其他应用程序释放内存后再继续使用")));
-  auto* exit = dialogTextButton(shell::trKey("退出应用"), Qt::gray);
+  auto* exit = widgets::dialogTextButton(shell::trKey("退出应用"), Qt::gray);
   exit->setObjectName(QStringLiteral("exit"));
-  auto* keepOn = dialogTextButton(shell::trKey("继续使用"), colourOf(currentTheme().primary));
+  auto* keepOn = widgets::dialogTextButton(shell::trKey("继续使用"), colourOf(currentTheme().primary));
   keepOn->setObjectName(QStringLiteral("continue"));
   QObject::connect(exit, &QPushButton::clicked, dialog, &QDialog::reject);
   QObject::connect(keepOn, &QPushButton::clicked, dialog, &QDialog::accept);
   card.actions->addWidget(exit);
   card.actions->addWidget(keepOn);
-  return dialog;
-}
-
-RegistrationTipsLayout registrationTipsLayout(int windowWidth) {
-  constexpr int kSideMargins = 44;  // the card's 22 on either side
-  const int width = std::min(int(windowWidth * 0.85), 500);
-  return {width, width - kSideMargins >= 420};
-}
-
-QDialog* makeRegistrationTipsDialog(QWidget* parent) {
-  auto* dialog = new QDialog(parent);
-  const DialogCard card = makeDialogCard(dialog, QString());
-  const RegistrationTipsLayout layout = registrationTipsLayout(parent ? parent->window()->width() : 500);
-  dialog->setMinimumWidth(0);
-  dialog->setFixedWidth(layout.width);
-  auto* content = new QBoxLayout(layout.pictureBeside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-  content->setSpacing(16);
-  card.body->addLayout(content);
-  QWidget* picture = makeQrPicture(140, true);
-  picture->setObjectName(QStringLiteral("downloadQr"));
-  content->addWidget(picture, 0, Qt::AlignHCenter | Qt::AlignTop);
-  auto* steps = new QVBoxLayout;
-  steps->setSpacing(8);
-  auto* heading = new QLabel(shell::trKey("获取账号流程:"));
-  heading->setObjectName(QStringLiteral("title"));
-  QFont font = heading->font();
-  font.setPointSize(15);
-  font.setBold(true);
-  heading->setFont(font);
-  steps->addWidget(heading);
-  const QString app = shell::trKey(shell::AppGlobal::packageInfo().appName);
-  steps->addWidget(wrapped(shell::trParams("1. 在手机上下载并安装@AppName APP", {{"AppName", app}})));
-  steps->addWidget(wrapped(shell::trParams("2. 打开@AppName APP并注册账号", {{"AppName", app}})));
-  steps->addWidget(wrapped(shell::trKey("3. 使用注册的账号和密码在此登录")));
-  steps->addStretch();
-  content->addLayout(steps, 1);
-  auto* close = dialogTextButton(QStringLiteral("✕"), Qt::gray);
-  close->setObjectName(QStringLiteral("close"));
-  QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
-  card.actions->addWidget(close);
   return dialog;
 }
 

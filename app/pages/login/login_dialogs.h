@@ -1,5 +1,6 @@
-// The login page's dialogs: delete a history record, the daily lock, low memory, and the
-// registration tips. Each is a modal card that a click outside does not close.
+// The login page's dialogs: delete a history record, the daily lock and low memory
+// (the sign-up tips are the shared dialog library's). Each is a modal card that a
+// click outside does not close.
 #pragma once
 
 #include <QDialog>
@@ -7,7 +8,6 @@
 class QCheckBox;
 
 namespace pages {
-
 
 // "删除记录": accepted with "确定"; skipNextTime() is the "不再提醒" box.
 class DeleteRecordDialog final : public QDialog {
@@ -23,14 +23,5 @@ class DeleteRecordDialog final : public QDialog {
 QDialog* makeLockDialog(QWidget* parent = nullptr);
 // "内存不足警告" with "退出应用" (rejected) and "继续使用" (accepted).
 QDialog* makeLowMemoryDialog(int64_t freeMegabytes, QWidget* parent = nullptr);
-// "获取账号流程:" with its steps, the app's download QR picture and a close cross;
-// 85 % of the window wide, at most 500; the picture beside the steps when the card has
-// 420 pixels of room inside, above them otherwise.
-struct RegistrationTipsLayout {
-  int width;
-  bool pictureBeside;
-};
-RegistrationTipsLayout registrationTipsLayout(int windowWidth);
-QDialog* makeRegistrationTipsDialog(QWidget* parent = nullptr);
 
 }  // namespace pages

@@ -4,13 +4,15 @@
 #include <QSysInfo>
 #include <sstream>
 
+#include "core/coro.h"
 #include "core/dialogs.h"
 #include "core/navigator.h"
-#include "core/overlay_messages.h"
 #include "pages/login/login_dialogs.h"
 #include "pages/zone/country_dialog.h"
 #include "shell/startup/process_exit.h"
 #include "shell/translations/tr.h"
+#include "widgets/message_dialog/registration_tips_dialog.h"
+#include "widgets/message_dialog/snack_messages.h"
 
 namespace pages {
 
@@ -21,10 +23,10 @@ LoginUi& LoginUi::instance() {
 
 LoginUi LoginUi::processDefaults() {
   LoginUi ui;
-  ui.snack = [](const QString& message) { (void)core::Snack::show(message); };
+  ui.snack = [](const QString& message) { widgets::showGetSnackBar(message); };
   ui.lockDialog = [] {
     if (!core::Navigator::root()) {
-      (void)core::Snack::show(shell::trKey("今日密码错误次数已达上限，账号已锁定。为保障安全，请修改密码或明日重试"));
+      widgets::showGetSnackBar(shell::trKey("今日密码错误次数已达上限，账号已锁定。为保障安全，请修改密码或明日重试"));
       return;
     }
     core::showDialog(makeLockDialog());
@@ -47,7 +49,7 @@ LoginUi LoginUi::processDefaults() {
     auto shown = showCountryDialog(AppZoneArg{"Login"});
     co_return co_await shown;
   };
-  ui.registrationTips = [] { core::showDialog(makeRegistrationTipsDialog()); };
+  ui.registrationTips = [] { core::launch(widgets::showRegistrationTipsDialog(nullptr), "registration tips"); };
   ui.platformVersion = [] { return QSysInfo::prettyProductName(); };
   ui.memoryStatus = [] { return currentMemoryStatus(); };
   return ui;

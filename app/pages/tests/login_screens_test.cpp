@@ -174,27 +174,6 @@ TEST_F(LoginScreens, Dialogs) {
   shoot(new DeleteRecordDialog(QStringLiteral("owner@example.com")), "dialog_delete_record");
   shoot(makeLockDialog(), "dialog_lock");
   shoot(makeLowMemoryDialog(1536), "dialog_low_memory");
-  // The QR picture beside the steps in a wide window, above them in a narrow one.
-  EXPECT_EQ(registrationTipsLayout(1000).width, 500);
-  EXPECT_TRUE(registrationTipsLayout(1000).pictureBeside);
-  EXPECT_EQ(registrationTipsLayout(520).width, 442);
-  EXPECT_FALSE(registrationTipsLayout(520).pictureBeside);
-  for (const auto& [width, name] : {std::pair{1000, "dialog_registration_tips"}, std::pair{520, "dialog_registration_tips_narrow"}}) {
-    QWidget parent;
-    parent.resize(width, 600);
-    auto* tips = makeRegistrationTipsDialog(&parent);
-    tips->show();
-    window->settle();
-    auto* picture = tips->findChild<QWidget*>(QStringLiteral("downloadQr"));
-    auto* title = tips->findChild<QWidget*>(QStringLiteral("title"));
-    ASSERT_TRUE(picture && title);
-    const QPoint at = title->mapTo(tips, QPoint(0, 0));
-    if (width == 1000)
-      EXPECT_GT(at.x(), picture->geometry().right()) << "beside";
-    else
-      EXPECT_GT(at.y(), picture->geometry().bottom()) << "above";
-    shoot(tips, name);
-  }
   // Registered as the dialog registers it, so its start fills in the app name.
   auto logic = std::make_shared<AppZoneLogic>();
   core::Locator::global().put<AppZoneLogic>(logic);

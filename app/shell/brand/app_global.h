@@ -41,6 +41,10 @@ struct BrandDeploymentSettings {
   std::string documentationHost = "docs.tolmek.example";
   // The "Corvane Durud" privacy policy for languages other than Chinese.
   std::string corvanePrivacyPolicyPath = "/articlePage/61206f2f9980c014299ddedf";
+  // The support pages of the sign-up tips: the "Corvane Durud" brand's web site, and
+  // the maker's for every other edition.
+  std::string corvaneSupportUrl = "https://www.corvane.example/";
+  std::string makerSupportUrl = "https://www.tolmek.example/";
 };
 
 enum class VideoCacheKind { record, cloud };

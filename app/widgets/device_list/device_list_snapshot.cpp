@@ -22,6 +22,7 @@
 #include "stores/key_parts.h"
 #include "widgets/device_list/app_device_logic.h"
 #include "widgets/device_list/app_device_logic_private.h"
+#include "widgets/message_dialog/snack_messages.h"
 #include "widgets/services/device_video_sync_service.h"
 
 namespace widgets {
@@ -106,7 +107,7 @@ QCoro::Task<void> AppDeviceLogic::snapshoot(int64_t cell, int mode) {
           [file] { core::launch(device_list_snapshot::openFolderLater(file), "snapshot folder"); });
     }
   } catch (const std::exception& error) {
-    (void)core::Snack::show(shell::trKey("截图失败"));
+    widgets::showGetSnackBar(shell::trKey("截图失败"));
     KQLog::error(std::string("object"), std::string("liveplay err:") + error.what());
   }
 }

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -32,6 +33,9 @@ constexpr int kLoginWidth = 900;
 // The sign-in button on the 900x560 login page, from the window's top left.
 constexpr int kSignInX = 665;
 constexpr int kSignInY = 425;
+// The register link "注册账号" right of the remember box.
+constexpr int kRegisterX = 854;
+constexpr int kRegisterY = 359;
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
   QElapsedTimer timer;
@@ -44,6 +48,14 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
 }
 
 bool alive(qint64 pid) { return pid > 0 && ::kill(pid_t(pid), 0) == 0; }
+
+int brightness(QRgb pixel) { return qRed(pixel) + qGreen(pixel) + qBlue(pixel); }
+
+// The shared dialogs dim the window behind their card to 46 %: a bright spot of the page
+// goes dark.
+bool dimmed(const QImage& now, const QImage& before, QPoint spot) {
+  return brightness(now.pixel(spot)) * 10 < brightness(before.pixel(spot)) * 6;
+}
 
 class DemoEndToEndTest : public ::testing::Test {
  protected:
@@ -232,6 +244,100 @@ TEST_F(DemoEndToEndTest, EveryCameraCellShowsAMovingPicture) {
   EXPECT_TRUE(still.empty()) << still.size() << " camera cells without a moving picture, the first "
                              << (still.empty() ? 0 : still.front() + 1) << "; the client's log ends with:\n"
                              << clientLogTail();
+}
+
+// The login page's "注册账号" opens the sign-up tips over the page; only their close icon
+// closes them.
+TEST_F(DemoEndToEndTest, TheRegisterLinkOpensTheSignUpTipsAndTheirCloseIconClosesThem) {
+  const TestDisplay::WindowId window = startDemo();
+  ASSERT_NE(window, 0u);
+  TestDisplay::Rect login;
+  ASSERT_TRUE(waitUntil([&] { return (login = display_->geometry(window)).width == kLoginWidth; }, 15000));
+  QThread::msleep(1500);  // the form filled and painted
+  const QImage before(testsupport::grabDisplayWindowPng(window, QStringLiteral("demo_login_before_tips")));
+  ASSERT_FALSE(before.isNull());
+  const QPoint page(120, 500);  // the left panel, far from the card
+  ASSERT_TRUE(display_->click(login.x + kRegisterX, login.y + kRegisterY));
+  QImage shown;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        shown = QImage(testsupport::grabDisplayWindowPng(window, QStringLiteral("demo_sign_up_tips")));
+        return !shown.isNull() && dimmed(shown, before, page);
+      },
+      10000))
+      << clientLogTail();
+  // The card: 500 wide in the middle of the 900-wide window; its top is the first bright
+  // row of its right part.
+  const int cardRight = (kLoginWidth + 500) / 2;
+  const int x = cardRight - 40;
+  int top = -1;
+  for (int y = 0; y < shown.height() && top < 0; ++y)
+    if (brightness(shown.pixel(x, y)) > 600 && !dimmed(shown, before, QPoint(x, y)) &&
+        brightness(before.pixel(x, y)) <= brightness(shown.pixel(x, y)) + 30)
+      top = y;
+  ASSERT_GE(top, 0) << "no card";
+  // A click beside the card leaves it open.
+  ASSERT_TRUE(display_->click(login.x + page.x(), login.y + page.y()));
+  QThread::msleep(500);
+  EXPECT_TRUE(dimmed(QImage(testsupport::grabDisplayWindowPng(window, QStringLiteral("demo_sign_up_tips"))), before, page));
+  // The close icon: top right inside the card.
+  ASSERT_TRUE(display_->click(login.x + cardRight - 33, login.y + top + 25));
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        const QImage now(testsupport::grabDisplayWindowPng(window, QStringLiteral("demo_sign_up_tips_closed")));
+        return !now.isNull() && !dimmed(now, before, page);
+      },
+      10000));
+}
+
+// After sign-in: the preview button on "Front door"'s avatar plays it in the first cell,
+// and the snapshot button of that cell saves a JPEG in the user's snapshot folder and
+// says so.
+TEST_F(DemoEndToEndTest, ASnapshotOfFrontDoorSaysSoAndLeavesAJpeg) {
+  // The home window's first cell and the avatar of the list's first row (Front door).
+  constexpr int kAvatarX = 960, kAvatarY = 213;
+  constexpr int kCellX = 152, kCellY = 240, kSnapshotX = 232, kSnapshotY = 307;
+  const TestDisplay::WindowId window = startDemo();
+  ASSERT_NE(window, 0u);
+  const TestDisplay::Rect home = signIn(window);
+  ASSERT_GT(home.width, kLoginWidth);
+  ASSERT_TRUE(waitUntil([&] { return camsimLog().contains("\"session_open\""); }, 30000)) << clientLogTail();
+  QThread::msleep(500);
+  ASSERT_TRUE(display_->pointTo(home.x + kAvatarX, home.y + kAvatarY));
+  QThread::msleep(300);  // the button shows while hovered
+  ASSERT_TRUE(display_->click(home.x + kAvatarX, home.y + kAvatarY));
+  QThread::msleep(2000);
+  // The cell's bar shows while the pointer is over the cell; its snapshot button is last.
+  ASSERT_TRUE(display_->pointTo(home.x + kCellX, home.y + kCellY));
+  QThread::msleep(1000);
+  ASSERT_TRUE(display_->click(home.x + kSnapshotX, home.y + kSnapshotY));
+  // "截图成功" slides in across the bottom of the window, on the snack message's 0x303030.
+  const auto snackAcrossTheBottom = [](const QImage& shot) {
+    if (shot.isNull()) return false;
+    for (int x : {10, shot.width() / 2, shot.width() - 10}) {
+      const QRgb p = shot.pixel(x, shot.height() - 6);
+      if (std::abs(qRed(p) - 0x30) > 6 || std::abs(qGreen(p) - 0x30) > 6 || std::abs(qBlue(p) - 0x30) > 6) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(waitUntil(
+      [&] { return snackAcrossTheBottom(QImage(testsupport::grabDisplayWindowPng(window, QStringLiteral("demo_snapshot")))); },
+      8000))
+      << clientLogTail();
+  QThread::msleep(1200);  // slid in whole
+  EXPECT_TRUE(snackAcrossTheBottom(QImage(testsupport::grabDisplayWindowPng(window, QStringLiteral("demo_snapshot")))));
+  // The picture in the user's snapshot folder decodes as a JPEG of the camera's frame.
+  const QDir folder(home_.filePath("data/app_corvane_desktop/300001/Snapshots"));
+  QStringList pictures;
+  EXPECT_TRUE(waitUntil([&] { return !(pictures = folder.entryList({"snapshot-*.jpg"}, QDir::Files)).isEmpty(); }, 5000))
+      << folder.path().toStdString();
+  ASSERT_EQ(pictures.size(), 1);
+  QImageReader reader(folder.filePath(pictures.front()));
+  EXPECT_EQ(reader.format(), "jpeg");
+  const QImage picture = reader.read();
+  ASSERT_FALSE(picture.isNull()) << reader.errorString().toStdString();
+  EXPECT_GT(picture.width(), 100);
+  EXPECT_GT(picture.height(), 100);
 }
 
 TEST_F(DemoEndToEndTest, KillingTheClientLeavesNoSimulatorOrBroker) {

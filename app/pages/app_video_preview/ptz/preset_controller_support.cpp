@@ -4,7 +4,6 @@
 #include <QFileInfo>
 
 #include "core/coro.h"
-#include "core/overlay_messages.h"
 #include "core/service_locator.h"
 #include "device/basis_device.h"
 #include "model/interface/i_device_provider.h"
@@ -15,9 +14,11 @@
 #include "pages/app_video_preview/app_video_preview_state.h"
 #include "pages/app_video_preview/live_question_dialog.h"
 #include "shell/translations/tr.h"
+#include "widgets/message_dialog/confirm_dialogs.h"
+#include "widgets/message_dialog/snack_messages.h"
 
 namespace pages::preset_controller {
-void presetSnack(const char* key) { (void)core::Snack::show(shell::trKey(key)); }
+void presetSnack(const char* key) { widgets::showGetSnackBar(shell::trKey(key)); }
 
 bool presetLowBattery(const model::DeviceModel& device) {
   const auto battery = device.batteryRate.value();
@@ -55,6 +56,16 @@ QCoro::Task<std::optional<bool>> askPresetQuestion(
   const auto answer = co_await std::move(asked);
   if (!answer.value) co_return std::nullopt;
   co_return *answer.value == 1;
+}
+
+QCoro::Task<std::optional<bool>> askPresetCruiseDelete(
+    std::function<QCoro::Task<std::optional<bool>>(QString, QString, QString)> hook) {
+  if (hook) {
+    auto asked = hook(QString::fromUtf8(kPresetInCruiseLine), QStringLiteral("取消"), QStringLiteral("确定"));
+    co_return co_await std::move(asked);
+  }
+  auto asked = widgets::showMotionMessageDialogTwo(nullptr, QString(), shell::trKey(kPresetInCruiseLine));
+  co_return co_await std::move(asked);
 }
 
 // Sets a status flag from a "1"/"0" report; other values leave it.

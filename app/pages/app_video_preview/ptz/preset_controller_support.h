@@ -54,6 +54,12 @@ void sendPresetCommand(QCoro::Task<bool> command, const char* what);
 QCoro::Task<std::optional<bool>> askPresetQuestion(
     std::function<QCoro::Task<std::optional<bool>>(QString, QString, QString)> hook, QString title, QString cancel,
     QString confirm);
+// Deleting a preset that the cruise line uses: the controller's hook, else the shared
+// notice card with an empty first text.
+inline constexpr const char* kPresetInCruiseLine =
+    "该常看位已被巡航线引用，删除常看位时会同时删除对应的巡航点，确定删除吗？";
+QCoro::Task<std::optional<bool>> askPresetCruiseDelete(
+    std::function<QCoro::Task<std::optional<bool>>(QString, QString, QString)> hook);
 // Sets a status flag from a "1"/"0" report; other values leave it.
 void followPresetReport(core::Rx<bool>& flag, const std::optional<std::string>& report);
 // One preset command of the selected device: an NVR channel's "ipc_ptz" command, else

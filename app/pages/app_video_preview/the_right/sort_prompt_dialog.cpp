@@ -6,14 +6,14 @@
 #include <memory>
 
 #include "core/dialogs.h"
-#include "pages/chrome/dialog_card.h"
 #include "pages/chrome/theme_access.h"
 #include "shell/translations/tr.h"
+#include "widgets/message_dialog/dialog_card.h"
 
 namespace pages {
 
 SortPromptDialogView::SortPromptDialogView(const QString& message, QWidget* parent) : QDialog(parent) {
-  const DialogCard card = makeDialogCard(this, shell::trKey("保存排序"), 380);
+  const widgets::DialogCard card = widgets::makeDialogCard(this, shell::trKey("保存排序"), 380);
   auto* text = new QLabel(message);
   text->setWordWrap(true);
   card.body->addWidget(text);
@@ -29,7 +29,7 @@ SortPromptDialogView::SortPromptDialogView(const QString& message, QWidget* pare
       {"save", "保存", SortPromptAnswer::save, primary},
   };
   for (const auto& b : buttons) {
-    auto* button = dialogTextButton(shell::trKey(b.key), b.colour);
+    auto* button = widgets::dialogTextButton(shell::trKey(b.key), b.colour);
     button->setObjectName(QString::fromLatin1(b.objectName));
     const auto answer = b.answer;
     connect(button, &QPushButton::clicked, this, [this, answer] {

@@ -6,10 +6,10 @@
 #include <QPainter>
 
 #include "core/coro.h"
-#include "core/overlay_messages.h"
 #include "pages/app_video_preview/app_video_preview_logic.h"
-#include "widgets/device_list/views/view_assets.h"
 #include "shell/translations/tr.h"
+#include "widgets/device_list/views/view_assets.h"
+#include "widgets/message_dialog/snack_messages.h"
 
 namespace pages {
 namespace live_drop_overlay {
@@ -38,7 +38,7 @@ QCoro::Task<void> dropOnCell(QPointer<AppVideoPreviewLogic> controller, LivePrev
   const LivePreviewDropResult result = co_await controller->dropDeviceToPreviewSlot(std::move(payload), g);
   CORE_GUARD_OR_RETURN(controller);
   controller->state().draggingLivePayload.set(std::nullopt);
-  if (result == LivePreviewDropResult::failed) (void)core::Snack::show(shell::trKey("拖放开播失败"));
+  if (result == LivePreviewDropResult::failed) widgets::showGetSnackBar(shell::trKey("拖放开播失败"));
 }
 
 }  // namespace live_drop_overlay

@@ -9,11 +9,11 @@
 #include <algorithm>
 
 #include "core/coro.h"
-#include "core/overlay_messages.h"
 #include "pages/app_video_preview/app_video_preview_logic.h"
-#include "widgets/device_list/views/view_assets.h"
 #include "pages/chrome/theme_access.h"
 #include "shell/translations/tr.h"
+#include "widgets/device_list/views/view_assets.h"
+#include "widgets/message_dialog/snack_messages.h"
 
 namespace pages {
 namespace timed_out_action_overlay {
@@ -39,7 +39,7 @@ QFont fontOf(const QFont& base, int pixelSize, QFont::Weight weight) {
 QCoro::Task<void> continuePlay(QPointer<AppVideoPreviewLogic> controller, int g) {
   const bool started = co_await controller->continueTimedOutLivePlay(g);
   CORE_GUARD_OR_RETURN(controller);
-  if (!started) (void)core::Snack::show(shell::trKey("播放失败"));
+  if (!started) widgets::showGetSnackBar(shell::trKey("播放失败"));
 }
 
 void drawPlayIcon(QPainter& painter, const QRectF& box) {

@@ -13,6 +13,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
+#include <QLabel>
+#include <QPushButton>
 
 #include "await_task.h"
 #include "cloud_environments.h"
@@ -25,10 +28,15 @@
 #include "model/providers/settings/device_setting_provider.h"
 #include "model/providers/settings/motor_provider.h"
 #include "model/view_model/device_model.h"
+#include "core/navigator.h"
+#include "model/records/plan_model.h"
+#include "pages/app_video_preview/views/app_video_preview_page.h"
 #include "pages/app_video_preview/views/ptz/preset_sheet.h"
 #include "pages/app_video_preview/views/ptz/preset_sheet_tile.h"
 #include "stores/device_manager.h"
 #include "stores/preferences.h"
+#include "widget_grab.h"
+#include "widgets/message_dialog/message_dialog.h"
 
 namespace pages::live_logic_test {
 namespace {
@@ -40,6 +48,7 @@ constexpr const char* kOwnerKey = "ak-owner-7f3c9e21b4";
 constexpr const char* kStore0 = "decoder_control.cgi?command=30&onestep=0&";
 constexpr const char* kWatch1 = "set_sensor_preset.cgi?sensorid=255&presetid=1&";
 constexpr const char* kStatus = "get_status.cgi?";
+constexpr const char* kDelete0 = "decoder_control.cgi?command=62&onestep=0&";
 
 // "<width>x<height>" of a picture file as ImageMagick's identify reads it.
 std::string identifiedSize(const QString& path) {
@@ -237,6 +246,70 @@ TEST_F(PresetCamsimTest, TheStatusPollFollowsTheCamerasPresetCruiseUntilItEnds) 
   clock.advance(3s);
   QTest::qWait(300);
   EXPECT_EQ(countOf("PRE1", kStatus), polled) << "no tick after the end";
+}
+
+// Deleting a preset that the camera's cruise line visits asks first, with the shared
+// notice card over the live page: "取消" keeps the preset, "确定" deletes it.
+TEST_F(PresetCamsimTest, DeletingAPresetOnTheCruiseLineAsksOverTheLivePageFirst) {
+  ASSERT_NO_FATAL_FAILURE(startPresetTab());
+  auto& controller = *world.controller;
+  auto& state = controller.state();
+  QTest::mouseClick(sheet->tile(0), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !state.isUploadingPreset.value(); }, 20000));
+  ASSERT_EQ(state.presetData.size(), 1u);
+  auto& own = entry->ownDevice();
+  own.isSupportPresetCruise.set(true);
+  own.actionPresetCruiseLine.assign({std::make_shared<model::PresetCruiseLineModel>(1)});
+
+  // The live page in the main window's navigator, where the question goes.
+  core::Locator::global().putRef<AppVideoPreviewLogic>(controller);
+  QWidget window;
+  window.resize(1460, 820);
+  auto* layout = new QVBoxLayout(&window);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* navigator = new core::Navigator(core::RouteTable{{"/live", [this] {
+                                                            auto* page = new AppVideoPreviewPage(engine_->texture_source());
+                                                            page->build();
+                                                            return page;
+                                                          }}},
+                                        &window);
+  layout->addWidget(navigator);
+  core::Navigator::setRoot(navigator);
+  navigator->pushNamed("/live");
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  controller.presetQuestion = nullptr;  // the real question from here on
+  const auto question = [&]() -> widgets::MessageDialog* {
+    for (auto* dialog : window.findChildren<widgets::MessageDialog*>())
+      if (dialog->isVisible()) return dialog;
+    return nullptr;
+  };
+
+  state.isPresetEdit.set(true);
+  QCoreApplication::processEvents();
+  for (const char* answer : {"cancel", "confirm"}) {
+    SCOPED_TRACE(answer);
+    QTest::mouseClick(sheet->tile(0), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return question() != nullptr; }, 5000));
+    auto* second = question()->findChild<QLabel*>(QStringLiteral("dialogSecondMessage"));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->text(), QStringLiteral("该常看位已被巡航线引用，删除常看位时会同时删除对应的巡航点，确定删除吗？"));
+    EXPECT_FALSE(question()->findChild<QLabel*>(QStringLiteral("dialogMessage"))->isVisible()) << "no first text";
+    if (std::string(answer) == "cancel") {
+      QTest::qWait(1000);  // the cells show the camera's picture
+      EXPECT_FALSE(testsupport::grabWidgetPng(&window, "live_page_preset_question").isEmpty());
+    }
+    question()->findChild<QPushButton*>(QString::fromLatin1(answer))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return question() == nullptr; }, 5000));
+    if (std::string(answer) == "cancel") {
+      QTest::qWait(300);
+      EXPECT_EQ(countOf("PRE1", kDelete0), 0u) << "kept";
+      EXPECT_EQ(state.presetData.size(), 1u);
+    }
+  }
+  ASSERT_TRUE(logged("PRE1", kDelete0));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return state.presetData.empty(); }, 5000));
+  core::Navigator::setRoot(nullptr);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <QPainter>
 
-#include "core/service_locator.h"
 #include "model/view_model/device_model.h"
 #include "shell/brand/app_theme_controller.h"
 #include "widgets/device_list/app_device_state.h"
@@ -12,7 +11,7 @@
 
 namespace widgets {
 ListBattery::ListBattery(std::shared_ptr<model::DeviceModel> model, QWidget* parent)
-    : QWidget(parent), model_(std::move(model)) {
+    : GetWidgetView(parent), model_(std::move(model)) {
   const auto changed = [this](const auto&) { rebuild(); };
   model::DeviceModel& m = *model_;
   m.connectState.listen(this, changed);
@@ -22,8 +21,8 @@ ListBattery::ListBattery(std::shared_ptr<model::DeviceModel> model, QWidget* par
   m.batteryRate.listen(this, changed);
   m.isCharge.listen(this, changed);
   m.isBatteryIconFlash.listen(this, changed);
-  if (auto* controller = core::tryFind<shell::AppThemeController>()) {
-    connect(controller, &shell::AppThemeController::updated, this, [this] { rebuild(); });
+  if (auto* theme = core::tryFind<shell::AppThemeController>()) {
+    connect(theme, &shell::AppThemeController::updated, this, [this] { rebuild(); });
   }
   rebuild();
 }
@@ -31,7 +30,7 @@ ListBattery::ListBattery(std::shared_ptr<model::DeviceModel> model, QWidget* par
 void ListBattery::rebuild() {
   const BatteryElement element = batteryElementOf(*model_, currentTheme().isDark());
   if (element.startsFlash) {
-    if (auto* logic = core::tryFind<ListBatteryLogic>(AppDeviceState::kTypeName)) {
+    if (auto* logic = controller()) {
       logic->startBatteryIconFlash(*model_);
     }
   }

@@ -1,13 +1,14 @@
 // The battery element of a device row: the battery picture for the level and charging
 // state, a blank square while the low-battery flash hides it or no level is known, and
 // no space at all when the device shows no battery. Every build of a low battery that
-// is not charging asks the row logic (ListBatteryLogic, tag "AppDeviceState") for the
-// flash.
+// is not charging asks its page's row logic (ListBatteryLogic under the tag of the
+// page state, "AppDeviceState") for the flash.
 #pragma once
 
-#include <QWidget>
 #include <memory>
 #include <string>
+
+#include "widgets/controls/get_widget_view.h"
 
 namespace model {
 class DeviceModel;
@@ -15,7 +16,10 @@ class DeviceModel;
 
 namespace widgets {
 
-class ListBattery final : public QWidget {
+class AppDeviceState;
+class ListBatteryLogic;
+
+class ListBattery final : public GetWidgetView<ListBatteryLogic, AppDeviceState> {
   Q_OBJECT
  public:
   static constexpr int kPictureSide = 24;

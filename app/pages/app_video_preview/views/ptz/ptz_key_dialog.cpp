@@ -16,9 +16,9 @@
 #include "core/dialogs.h"
 #include "pages/app_video_preview/app_video_preview_logic.h"
 #include "pages/app_video_preview/views/right/row_icons.h"
-#include "pages/chrome/dialog_card.h"
 #include "pages/chrome/theme_access.h"
 #include "shell/translations/tr.h"
+#include "widgets/message_dialog/dialog_card.h"
 
 namespace pages {
 
@@ -114,7 +114,7 @@ PtzKeyDialog::PtzKeyDialog(PtzKeyDialogModel model, QWidget* parent)
         return true;
       }, this)) {
   const auto theme = currentTheme();
-  const DialogCard card = makeDialogCard(this, QString(), kContentWidth);
+  const widgets::DialogCard card = widgets::makeDialogCard(this, QString(), kContentWidth);
   setWindowTitle(shell::trKey(kTitle));
   card.body->addWidget(focusNode_);
   card.body->addWidget(buildTitle());
@@ -159,11 +159,11 @@ PtzKeyDialog::PtzKeyDialog(PtzKeyDialogModel model, QWidget* parent)
   card.body->addWidget(scroll);
 
   const QColor primary = colourOf(theme.primary);
-  restore_ = dialogTextButton(shell::trKey("恢复默认"), primary);
+  restore_ = widgets::dialogTextButton(shell::trKey("恢复默认"), primary);
   restore_->setObjectName(QStringLiteral("ptzKeyRestore"));
   restore_->setIcon(glyphIcon(Glyph::restore, primary, 18));
   restore_->setIconSize(QSize(18, 18));
-  cancel_ = dialogTextButton(shell::trKey("取消"), QColor(Qt::gray));
+  cancel_ = widgets::dialogTextButton(shell::trKey("取消"), QColor(Qt::gray));
   cancel_->setObjectName(QStringLiteral("ptzKeyCancel"));
   save_ = new QPushButton(shell::trKey("保存"));
   save_->setObjectName(QStringLiteral("ptzKeySave"));

@@ -10,12 +10,12 @@
 #include "pages/app_video_preview/app_video_preview_logic.h"
 #include "pages/app_video_preview/views/toolbar/app_layout_switcher.h"
 #include "pages/app_video_preview/views/toolbar/live_extension_window_controls.h"
-#include "pages/app_video_preview/views/toolbar/pagination_controls.h"
 #include "pages/app_video_preview/views/toolbar/toolbar_look.h"
 #include "pages/app_video_preview/views/toolbar/video_ui_visibility_button.h"
 #include "shell/brand/app_global.h"
 #include "shell/translations/tr.h"
 #include "video_grid/video_layout_manager.h"
+#include "widgets/controls/pagination_controls.h"
 #include "widgets/device_list/views/view_assets.h"
 
 namespace pages {
@@ -125,7 +125,7 @@ void LiveToolbarBottom::rebuild() {
 
   row->addStretch();
   const int pages = state.videoLayoutManager ? state.videoLayoutManager->getTotalPages() : 1;
-  row->addWidget(buildPaginationControls(pages, state.currentPage.value(), player_binding::indexOf(layout), theme,
+  row->addWidget(widgets::buildPaginationControls(pages, state.currentPage.value(), player_binding::indexOf(layout), theme,
                                          [self](int page, int layoutIndex) {
                                            if (!self || !self->alive_) return;
                                            core::launch(self->logic_.updatePlayerPage(page, static_cast<LayoutMode>(layoutIndex)),

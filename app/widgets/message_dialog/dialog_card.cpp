@@ -1,4 +1,4 @@
-#include "pages/chrome/dialog_card.h"
+#include "widgets/message_dialog/dialog_card.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "pages/chrome/theme_access.h"
+#include "widgets/device_list/views/view_assets.h"
 
-namespace pages {
+namespace widgets {
 
 DialogCard makeDialogCard(QDialog* dialog, const QString& title, int width) {
   const shell::AppThemeData theme = currentTheme();
@@ -22,7 +22,9 @@ DialogCard makeDialogCard(QDialog* dialog, const QString& title, int width) {
   column->setContentsMargins(22, 20, 22, 12);
   column->setSpacing(12);
   if (!title.isEmpty()) {
-    auto* heading = new QLabel(title);
+    auto* heading = new QLabel;
+    heading->setTextFormat(Qt::PlainText);
+    heading->setText(title);
     heading->setObjectName(QStringLiteral("title"));
     QFont font = heading->font();
     font.setPointSize(15);
@@ -48,4 +50,4 @@ QPushButton* dialogTextButton(const QString& text, const QColor& colour) {
   return button;
 }
 
-}  // namespace pages
+}  // namespace widgets

@@ -1,0 +1,108 @@
+// A wheel picker that also steps by the mouse wheel and by taps. FixedExtentPicker is
+// the wheel itself: items of one height with the selected one in the middle, scrolled
+// freely by dragging and by its own wheel handling; its FixedExtentScrollController
+// names the selected item and animates to another. WheelStepPicker lays a layer over a
+// picker that takes its taps and wheel events first: a tap in the upper half steps
+// back one item, elsewhere forward one, and one wheel notch moves exactly one item.
+// Stepping wraps around. Animations run on core::Clock.
+#pragma once
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+#include <chrono>
+
+#include "core/clock_animation.h"
+#include "core/subscription.h"
+
+class QWheelEvent;
+
+namespace widgets {
+
+class FixedExtentPicker;
+
+inline constexpr std::chrono::milliseconds kPickerStepDuration{120};
+
+class FixedExtentScrollController {
+ public:
+  // Attached while a picker uses it.
+  bool hasClients() const { return picker_ != nullptr; }
+  // The selected item; 0 without a picker.
+  int selectedItem() const;
+  void animateToItem(int item, std::chrono::milliseconds duration);
+  void jumpToItem(int item);
+
+ private:
+  friend class FixedExtentPicker;
+  QPointer<FixedExtentPicker> picker_;
+};
+
+class FixedExtentPicker final : public QWidget {
+  Q_OBJECT
+ public:
+  FixedExtentPicker(QStringList items, int itemExtent, FixedExtentScrollController& controller,
+                    QWidget* parent = nullptr);
+  ~FixedExtentPicker() override;
+
+  int itemCount() const { return static_cast<int>(items_.size()); }
+  int itemExtent() const { return extent_; }
+  int selectedItem() const;
+  // Eases out to `item` (clamped to the items) over `duration`.
+  void animateToItem(int item, std::chrono::milliseconds duration);
+  void jumpToItem(int item);
+
+  // Each change of the selected item.
+  core::Subscribers<int> selectedItemChanged;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  QSize sizeHint() const override;
+
+ private:
+  void setOffset(double offset);
+  void settle();
+
+  QStringList items_;
+  int extent_;
+  FixedExtentScrollController& controller_;
+  double offset_ = 0;  // in items: 0 shows item 0 in the middle
+  int reported_ = 0;
+  std::optional<QPointF> dragFrom_;
+  double dragStartOffset_ = 0;
+  bool dragged_ = false;
+  core::ClockAnimation animation_;
+  core::TimerHandle settleTimer_;
+};
+
+// Moves the picker by `step` items from its selected one, wrapping around; nothing when
+// the count is 0 or less, the controller has no picker, or the step is 0.
+void stepFixedExtentPicker(FixedExtentScrollController& controller, int step, int itemCount);
+// One wheel event: a vertical delta that scrolls down (towards the user) steps +1, any
+// other delta -1.
+void handleWheelToStepOne(FixedExtentScrollController& controller, const QWheelEvent& event, int itemCount);
+
+class WheelStepPicker final : public QWidget {
+  Q_OBJECT
+ public:
+  // Takes `picker` over; `controller` is the picker's.
+  WheelStepPicker(FixedExtentPicker* picker, FixedExtentScrollController& controller, int itemCount,
+                  bool enableTapStep = true, QWidget* parent = nullptr);
+
+  FixedExtentPicker* picker() const { return picker_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  FixedExtentPicker* picker_;
+  FixedExtentScrollController& controller_;
+  int itemCount_;
+  bool enableTapStep_;
+  std::optional<QPointF> pressedAt_;
+};
+
+}  // namespace widgets

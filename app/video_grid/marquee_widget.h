@@ -18,6 +18,9 @@ class MarqueeWidget : public QWidget {
     std::chrono::milliseconds back{800};
     std::chrono::milliseconds pause{1200};
   };
+  // The timeline message card's: 2600 ms to the end, 600 ms back, 900 ms at each end.
+  static constexpr Timing kMessageCardTiming{std::chrono::milliseconds(2600), std::chrono::milliseconds(600),
+                                             std::chrono::milliseconds(900)};
 
   // Takes `child` over; horizontal only (both users scroll horizontally).
   MarqueeWidget(QWidget* child, Timing timing, QWidget* parent = nullptr);

@@ -170,26 +170,31 @@ TEST_F(CellOverlayTest, HoldingTheSecondaryButtonScrubsAndReleasingRestoresTheBa
 }
 
 TEST(MarqueeTest, ReachesItsEndAfterThePauseAndTheScrollAndComesBack) {
-  core::FakeClock clock_;
-  core::ScopedClock installed(clock_);
-  auto* label = new QLabel(QStringLiteral("x"));
-  label->setFixedWidth(300);
-  label->setMinimumWidth(300);
-  MarqueeWidget marquee(label, MarqueeWidget::Timing{});
-  marquee.resize(200, 20);
-  ASSERT_DOUBLE_EQ(marquee.maxExtent(), 100);
-  clock_.advance(1200ms);
-  EXPECT_DOUBLE_EQ(marquee.offset(), 0);
-  clock_.advance(1500ms);
-  EXPECT_GT(marquee.offset(), 0);
-  EXPECT_LT(marquee.offset(), 100);
-  clock_.advance(1500ms);
-  EXPECT_DOUBLE_EQ(marquee.offset(), 100) << "at its end 1.2 s + 3 s after it was shown";
-  clock_.advance(1200ms);
-  EXPECT_DOUBLE_EQ(marquee.offset(), 100) << "the pause at the end";
-  clock_.advance(800ms);
-  EXPECT_DOUBLE_EQ(marquee.offset(), 0) << "back at the start 0.8 s later";
-
+  // The list labels' default and the timeline message card's timing.
+  for (const MarqueeWidget::Timing timing : {MarqueeWidget::Timing{}, MarqueeWidget::kMessageCardTiming}) {
+    SCOPED_TRACE(timing.animation.count());
+    core::FakeClock clock_;
+    core::ScopedClock installed(clock_);
+    auto* label = new QLabel(QStringLiteral("x"));
+    label->setFixedWidth(300);
+    label->setMinimumWidth(300);
+    MarqueeWidget marquee(label, timing);
+    marquee.resize(200, 20);
+    ASSERT_DOUBLE_EQ(marquee.maxExtent(), 100);
+    clock_.advance(timing.pause);
+    EXPECT_DOUBLE_EQ(marquee.offset(), 0);
+    clock_.advance(timing.animation / 2);
+    EXPECT_GT(marquee.offset(), 0);
+    EXPECT_LT(marquee.offset(), 50) << "easing in";
+    clock_.advance(timing.animation - timing.animation / 2);
+    EXPECT_DOUBLE_EQ(marquee.offset(), 100) << "at its end after the pause and the scroll";
+    clock_.advance(timing.pause);
+    EXPECT_DOUBLE_EQ(marquee.offset(), 100) << "the pause at the end";
+    clock_.advance(timing.back / 2);
+    EXPECT_LT(marquee.offset(), 50) << "easing out";
+    clock_.advance(timing.back - timing.back / 2);
+    EXPECT_DOUBLE_EQ(marquee.offset(), 0) << "back at the start";
+  }
 }
 
 TEST(MarqueeTest, ContentThatFitsNeverMovesAndARemovedMarqueeLeavesNoLoop) {

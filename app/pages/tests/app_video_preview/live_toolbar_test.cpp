@@ -251,8 +251,8 @@ TEST_F(LiveToolbarTest, TheFullscreenButtonLoadsTheDisplaysAgainWhenThePageScene
   auto* text = bottom->findChild<QLabel*>("pageText");
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(text->text(), "1 / 1");
-  EXPECT_FALSE(child(*bottom, "pageBack")->isEnabled());
-  EXPECT_FALSE(child(*bottom, "pageForward")->isEnabled());
+  EXPECT_FALSE(child<QWidget>(*bottom, "pageBack")->isEnabled());
+  EXPECT_FALSE(child<QWidget>(*bottom, "pageForward")->isEnabled());
 }
 
 TEST_F(LiveToolbarTest, RowsLeftBehindByAClosedPageDoNothing) {

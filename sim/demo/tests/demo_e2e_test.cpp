@@ -66,6 +66,12 @@ class DemoEndToEndTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    // A client still running is asked to close first: one killed while it renders can
+    // leave the test display unusable for the next test's client.
+    if (client_ && client_->state() != QProcess::NotRunning && window_ != 0) {
+      display_->requestClose(window_);
+      client_->waitForFinished(10000);
+    }
     if (client_ && client_->state() != QProcess::NotRunning) {
       client_->kill();
       client_->waitForFinished(5000);
@@ -161,12 +167,14 @@ class DemoEndToEndTest : public ::testing::Test {
     std::vector<TestDisplay::TopLevel> windows;
     const bool shown = waitUntil([&] { return !(windows = display_->windowsOf(client_->processId())).empty(); }, 30000);
     EXPECT_TRUE(shown) << client_->readAll().toStdString();
-    return shown ? windows.back().id : 0;
+    window_ = shown ? windows.back().id : 0;
+    return window_;
   }
 
   QTemporaryDir home_;
   std::unique_ptr<TestDisplay> display_;
   std::unique_ptr<QProcess> client_;
+  TestDisplay::WindowId window_ = 0;
 };
 
 TEST_F(DemoEndToEndTest, SignsInWithTheOfferedAccountAndStopsTheBackendWithTheWindow) {

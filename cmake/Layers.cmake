@@ -23,11 +23,12 @@ set(CORVANE_APP_RANKS
   stores=4 cloud_api=4 core_ui=4 player_binding=4
   device=5
   model=6
-  shell=7
-  video_grid=8
-  widgets=9
-  pages=10
-  main=11)
+  page_share=7
+  shell=8
+  video_grid=9
+  widgets=10
+  pages=11
+  main=12)
 # Edges against the order that are kept on purpose, "from>to", each with its reason.
 set(CORVANE_ALLOWED_EDGES
   # The cloud client decodes its replies into the model's records and provider types.
@@ -39,7 +40,7 @@ set(CORVANE_ALLOWED_EDGES
   app/model>app/shell)
 set(CORVANE_NO_WIDGETS_LAYERS native app/logging app/core_base app/core_storage app/platform
                               app/stores app/cloud_api app/device app/model
-                              app/player_binding)
+                              app/player_binding app/page_share)
 
 # The value of `key` in a list of key=value entries, or "".
 function(_corvane_lookup table key out)

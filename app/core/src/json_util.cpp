@@ -94,13 +94,18 @@ const Json* member(const Json& object, std::string_view key) {
   return it == object.end() ? nullptr : &*it;
 }
 
-std::optional<int64_t> toInt(const Json& value) {
+std::optional<int64_t> exactInt(const Json& value) {
   if (value.is_number_unsigned()) {
     const auto u = value.get<uint64_t>();
     if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return std::nullopt;
     return static_cast<int64_t>(u);
   }
   if (value.is_number_integer()) return value.get<int64_t>();
+  return std::nullopt;
+}
+
+std::optional<int64_t> toInt(const Json& value) {
+  if (value.is_number_integer()) return exactInt(value);
   if (value.is_number_float()) {
     const double d = value.get<double>();
     // 2^63 is exactly representable; anything at or beyond it does not fit.

@@ -4,7 +4,6 @@
 #include <mbedtls/base64.h>
 #include <mbedtls/gcm.h>
 #include <mbedtls/platform_util.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,8 @@
 #include <cstring>
 #include <mutex>
 #include <vector>
+
+#include "core/secure_random.h"
 
 namespace core {
 
@@ -29,19 +30,6 @@ void setProtectorError(std::string* error, std::string text) {
 
 std::string errnoText(const std::string& what, const std::filesystem::path& path) {
   return what + " " + path.string() + ": " + std::strerror(errno);
-}
-
-bool fillRandom(uint8_t* out, size_t size) {
-  while (size > 0) {
-    const ssize_t got = ::getrandom(out, size, 0);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    out += got;
-    size -= static_cast<size_t>(got);
-  }
-  return true;
 }
 
 bool readAll(int fd, uint8_t* out, size_t size) {
@@ -131,7 +119,7 @@ enum class Placed { Done, Exists, Failed };
 // file, never over another process's key) or renamed (replacing a rejected key).
 Placed placeKeyFile(const std::filesystem::path& path, const Key& key, bool replace, std::string* error) {
   Key suffix{};
-  if (!fillRandom(suffix.data(), 8)) {
+  if (!fillSecureRandom(suffix.data(), 8)) {
     setProtectorError(error, "no random data for the key file");
     return Placed::Failed;
   }
@@ -237,7 +225,7 @@ std::unique_ptr<SecretProtector> SecretProtector::open(const std::filesystem::pa
     const KeyFileState state = readKeyFile(keyFile, key, error);
     if (state == KeyFileState::Usable) break;
     if (state == KeyFileState::Refuse) return nullptr;
-    if (!fillRandom(key.data(), key.size())) {
+    if (!fillSecureRandom(key.data(), key.size())) {
       setProtectorError(error, "no random data for a new key");
       return nullptr;
     }
@@ -284,7 +272,7 @@ std::optional<std::string> SecretProtector::protect(std::string_view plain) cons
   uint8_t* nonce = sealed.data();
   uint8_t* cipher = nonce + kNonceSize;
   uint8_t* tag = cipher + plain.size();
-  if (!fillRandom(nonce, kNonceSize)) return std::nullopt;
+  if (!fillSecureRandom(nonce, kNonceSize)) return std::nullopt;
   Gcm gcm(key_);
   if (!gcm.ok() ||
       mbedtls_gcm_crypt_and_tag(gcm.get(), MBEDTLS_GCM_ENCRYPT, plain.size(), nonce, kNonceSize, aad(), kMarker.size(),

@@ -34,6 +34,9 @@ std::string dump(const OrderedJson& value, int indent = -1);
 // The member `key` of an object; null when `object` is not an object or lacks it.
 const Json* member(const Json& object, std::string_view key);
 
+// An integral number that fits int64_t, exactly: no float, text or bool.
+std::optional<int64_t> exactInt(const Json& value);
+
 // Conversions of one value. Integers: an integral number, a float with no fraction
 // within range, or a decimal text ("42", " -7 "). Doubles: any number or a numeric
 // text. Bools: true/false, the numbers 0 and 1, the texts "true"/"false"/"1"/"0".

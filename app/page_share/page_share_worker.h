@@ -1,0 +1,83 @@
+// The short-lived background workers of page share (password key derivation, the only
+// app-logic work off the UI thread): each call runs its work on a thread of its own,
+// with the copies the work captured, and hands the value back to the calling thread's
+// event loop; the caller awaits it and never blocks.
+#pragma once
+
+#include <QCoroSignal>
+#include <QCoroTask>
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace page_share {
+
+namespace worker_detail {
+
+// Lives on the awaiting thread; the worker announces its end through it.
+class WorkerRelay final : public QObject {
+  Q_OBJECT
+ signals:
+  void finished();
+};
+
+// What the worker and the awaiting side share: the relay while someone still awaits.
+struct WorkerLink {
+  std::mutex mutex;
+  WorkerRelay* relay = nullptr;
+};
+
+// Owns the relay for the awaiting side. The awaiting coroutine resumes inside the relay's
+// own signal, so the relay is deleted later, never in the middle of that call; the worker
+// forgets it at once, also when the awaiting side ends before the worker.
+struct RelayHolder {
+  std::shared_ptr<WorkerLink> link = std::make_shared<WorkerLink>();
+  WorkerRelay* relay = new WorkerRelay;
+  RelayHolder() { link->relay = relay; }
+  ~RelayHolder() {
+    {
+      std::lock_guard lock(link->mutex);
+      link->relay = nullptr;
+    }
+    relay->deleteLater();
+  }
+  RelayHolder(const RelayHolder&) = delete;
+  RelayHolder& operator=(const RelayHolder&) = delete;
+};
+
+// Starts `work` on a new detached thread; when it returns, the relay (if still there)
+// is told on its own thread. False when no thread could be started.
+[[nodiscard]] bool startWorker(std::shared_ptr<WorkerLink> link, std::function<void()> work);
+
+// The worker's job: run `work`, keep its value (none when it threw). Built outside the
+// coroutine below: GCC 12 mishandles lambdas that capture a coroutine's parameters.
+template <typename T>
+std::function<void()> jobOf(std::function<T()> work, std::shared_ptr<std::optional<T>> result) {
+  return [work = std::move(work), result = std::move(result)] {
+    try {
+      *result = work();
+    } catch (...) {
+      result->reset();
+    }
+  };
+}
+
+}  // namespace worker_detail
+
+// How many workers this process started (a test counts the ones a call starts).
+int pageShareWorkersStarted();
+
+// Runs `work` on a worker; none when it threw.
+template <typename T>
+QCoro::Task<std::optional<T>> runOnPageShareWorker(std::function<T()> work) {
+  const worker_detail::RelayHolder holder;
+  auto result = std::make_shared<std::optional<T>>();
+  const bool started = worker_detail::startWorker(holder.link, worker_detail::jobOf<T>(std::move(work), result));
+  if (!started) co_return std::nullopt;
+  co_await qCoro(holder.relay, &worker_detail::WorkerRelay::finished);
+  co_return std::move(*result);
+}
+
+}  // namespace page_share

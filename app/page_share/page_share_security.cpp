@@ -2,12 +2,10 @@
 
 #include <mbedtls/platform_util.h>
 
-#include <functional>
 #include <limits>
 
 #include "page_share/page_share_crypto_primitives.h"
 #include "page_share/page_share_text.h"
-#include "page_share/page_share_worker.h"
 
 namespace page_share {
 
@@ -15,49 +13,11 @@ namespace {
 
 constexpr const char* kInvalidPasswordMessage = "invalid page share password";
 
+}  // namespace
+
 std::optional<Bytes> decodeCredentialText(std::string_view text) {
   return decodeBase64(text, Base64Alphabet::urlSafeOrStandard);
 }
-
-// The derivation jobs are built outside the coroutines that run them: GCC 12 mishandles
-// lambdas that capture a coroutine's parameters.
-std::function<bool()> verificationJob(std::string password, std::string salt, std::string derivedKey,
-                                      int64_t iterations) {
-  return [password = std::move(password), salt = std::move(salt), derivedKey = std::move(derivedKey), iterations] {
-    const auto saltBytes = decodeCredentialText(salt);
-    const auto storedKey = decodeCredentialText(derivedKey);
-    if (!saltBytes || !storedKey) return false;
-    auto derived = _deriveKey(password, *saltBytes, iterations);
-    if (!derived) return false;
-    const bool same = constantTimeEquals(*derived, *storedKey);
-    mbedtls_platform_zeroize(derived->data(), derived->size());
-    return same;
-  };
-}
-
-using CreationOutcome = PageShareResult<PageSharePasswordCredential>;
-
-std::function<CreationOutcome()> creationJob(std::string password) {
-  return [password = std::move(password)] {
-    const auto salt = crypto::secureRandomBytes(PageSharePasswordCredential::kSaltBytes);
-    if (!salt) return CreationOutcome::failure(PageShareError::state("secure random generator failed"));
-    auto key = _deriveKey(password, *salt, PageSharePasswordCredential::kIterations);
-    if (!key) return CreationOutcome::failure(PageShareError::state("page share password key derivation failed"));
-    PageSharePasswordCredential credential{encodeBase64Url(*salt), encodeBase64Url(*key),
-                                           PageSharePasswordCredential::kIterations};
-    mbedtls_platform_zeroize(key->data(), key->size());
-    return CreationOutcome::success(std::move(credential));
-  };
-}
-
-QCoro::Task<bool> verifyCopies(std::string password, std::string salt, std::string derivedKey, int64_t iterations) {
-  if (!isValidPageSharePassword(password)) co_return false;
-  const auto matches = co_await runOnPageShareWorker<bool>(
-      verificationJob(std::move(password), std::move(salt), std::move(derivedKey), iterations));
-  co_return matches.value_or(false);
-}
-
-}  // namespace
 
 bool isValidPageSharePassword(const std::optional<std::string>& password) {
   if (!password) return false;
@@ -95,18 +55,6 @@ std::optional<Bytes> _deriveKey(std::string_view password, const Bytes& salt, in
   if (iterations <= 0 || iterations > std::numeric_limits<uint32_t>::max()) return std::nullopt;
   return crypto::pbkdf2HmacSha256(password, salt, static_cast<uint32_t>(iterations),
                                   PageSharePasswordCredential::kKeyBytes);
-}
-
-QCoro::Task<PageShareResult<PageSharePasswordCredential>> PageSharePasswordCredential::create(std::string password) {
-  const auto valid = validatePageSharePassword(password);
-  if (!valid) co_return CreationOutcome::failureOf(valid);
-  const auto made = co_await runOnPageShareWorker<CreationOutcome>(creationJob(std::move(password)));
-  if (!made) co_return CreationOutcome::failure(PageShareError::state("page share password key derivation failed"));
-  co_return *made;
-}
-
-QCoro::Task<bool> PageSharePasswordCredential::verify(std::string password) const {
-  return verifyCopies(std::move(password), salt, derivedKey, iterations);
 }
 
 OrderedJson PageSharePasswordCredential::toJson() const {

@@ -44,6 +44,10 @@ bool constantTimeEquals(const Bytes& a, const Bytes& b);
 // a count above 2^32 - 1.
 std::optional<Bytes> _deriveKey(std::string_view password, const Bytes& salt, int64_t iterations);
 
+// The bytes of a credential's salt or key text: padding restored, the standard alphabet
+// accepted too.
+std::optional<Bytes> decodeCredentialText(std::string_view text);
+
 struct PageSharePasswordCredential {
   static constexpr int64_t kIterations = 210000;
   static constexpr std::size_t kSaltBytes = 16;
@@ -54,7 +58,8 @@ struct PageSharePasswordCredential {
   int64_t iterations = kIterations;
 
   // Checks the password first (the argument error comes back at once and no worker
-  // starts), then draws the salt and derives the key on a worker.
+  // starts), then draws the salt and derives the key on a worker
+  // (page_share_credential_derivation.cpp).
   static QCoro::Task<PageShareResult<PageSharePasswordCredential>> create(std::string password);
   // True only when the password yields the stored key with the stored salt and count. A
   // password that breaks the rule completes false at once, without a worker; any error

@@ -51,8 +51,9 @@ struct RelayHolder {
 // is told on its own thread. False when no thread could be started.
 [[nodiscard]] bool startWorker(std::shared_ptr<WorkerLink> link, std::function<void()> work);
 
-// The worker's job: run `work`, keep its value (none when it threw). Built outside the
-// coroutine below: GCC 12 mishandles lambdas that capture a coroutine's parameters.
+// The worker's job: run `work`, keep its value (none when it threw). Built here, not as a
+// lambda in the coroutine below: GCC 12 destroys the captures of lambda temporaries in
+// coroutines twice.
 template <typename T>
 std::function<void()> jobOf(std::function<T()> work, std::shared_ptr<std::optional<T>> result) {
   return [work = std::move(work), result = std::move(result)] {
@@ -74,7 +75,8 @@ template <typename T>
 QCoro::Task<std::optional<T>> runOnPageShareWorker(std::function<T()> work) {
   const worker_detail::RelayHolder holder;
   auto result = std::make_shared<std::optional<T>>();
-  const bool started = worker_detail::startWorker(holder.link, worker_detail::jobOf<T>(std::move(work), result));
+  auto job = worker_detail::jobOf<T>(std::move(work), result);
+  const bool started = worker_detail::startWorker(holder.link, std::move(job));
   if (!started) co_return std::nullopt;
   co_await qCoro(holder.relay, &worker_detail::WorkerRelay::finished);
   co_return std::move(*result);

@@ -1,5 +1,5 @@
 // Known-answer tests of the primitives under the LAN channel and the password keys:
-// HKDF-SHA-256 (RFC 5869), AES-256-GCM (the GCM specification's 256-bit-key cases),
+// HKDF-SHA-256 (RFC 5869), AES-256-GCM (NIST's GCM test cases with 256-bit keys),
 // PBKDF2-HMAC-SHA-256 (RFC 7914 section 11) and P-256 ECDH (RFC 5903 section 8.1).
 #include <gtest/gtest.h>
 

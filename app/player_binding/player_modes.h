@@ -1,5 +1,5 @@
-// The layouts of a video grid and the play modes of the native player. The index of a
-// member is the number the native player uses for it.
+// The layouts of a video grid and the play modes of the pages. The index of a member is
+// the number the native player uses for it.
 #pragma once
 
 #include <cstdint>
@@ -23,8 +23,11 @@ enum class LayoutMode : int32_t {
 };
 inline constexpr int kLayoutModeCount = 12;
 
-// Index = the native mode: 0 live, 1 record (card, NVR, file), 2 cloud, 3 device settings.
-enum class DesktopPlayMode : int32_t { live = 0, record, cloud, deviceSettings };
+// The page a play mode belongs to; the one enumeration of the app (the model's
+// activePlayMode slot, the device video sync service and the video grid use it).
+// Index = the native mode and the sync service's play type code: 0 live, 1 device
+// recording (card, NVR, file), 2 cloud, 3 device settings and management (no cells).
+enum class DesktopPlayMode : int32_t { livePlayMode = 0, recordPlayMode, cloudPlayMode, deviceSetsMode };
 
 constexpr int32_t indexOf(LayoutMode mode) { return static_cast<int32_t>(mode); }
 constexpr int32_t indexOf(DesktopPlayMode mode) { return static_cast<int32_t>(mode); }

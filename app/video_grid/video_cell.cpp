@@ -257,7 +257,7 @@ QString VideoCell::placeholderText() const {
 }
 
 QString VideoCell::gestureTooltip() const {
-  const bool live = grid_->config().playMode == DesktopPlayMode::live;
+  const bool live = grid_->config().playMode == DesktopPlayMode::livePlayMode;
   return shell::trKey(gestureTooltipKey(grid_->layout(), live, inputs_.state && inputs_.state->isPlaying.value()));
 }
 

@@ -38,7 +38,7 @@ struct VideoGridConfig {
   core::RxList<int64_t>* selectedVideoItems = nullptr;
   // Keyed by texture id, or by global index for cells without one.
   ControlStates* videoControlStates = nullptr;
-  DesktopPlayMode playMode = DesktopPlayMode::live;
+  DesktopPlayMode playMode = DesktopPlayMode::livePlayMode;
   core::Rx<std::optional<bool>>* showIndexNumber = nullptr;  // null: numbers shown
   core::Rx<std::optional<bool>>* showTitle = nullptr;
   // Optional: the live preview time left per global index (0: ended).

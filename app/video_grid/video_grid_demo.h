@@ -15,7 +15,7 @@ class VideoGridDemo : public QWidget {
   Q_OBJECT
  public:
   struct Options {
-    DesktopPlayMode playMode = DesktopPlayMode::live;
+    DesktopPlayMode playMode = DesktopPlayMode::livePlayMode;
     engine::TextureSource* textures = nullptr;
     bool timeLimit = false;  // gives the grid the preview time-limit map
     // Extra settings of the grid's configuration before it is built.

@@ -1,13 +1,15 @@
-// The play mode active in the process, which decides the NVR channel a desktop
-// wrapper shows. The device video sync service owns the value; until it exists,
-// callers and tests set it here.
+// The play mode in front in the process, which decides the NVR channel a desktop
+// wrapper shows. The device video sync service keeps it (its activePlayMode is this
+// slot) and switches it as the pages come to the front; code below the service's
+// layer reads it here.
 #pragma once
 
 #include "core/rx.h"
+#include "player_binding/player_modes.h"
 
 namespace model {
 
-enum class DesktopPlayMode { livePlayMode, recordPlayMode, cloudPlayMode, deviceSetsMode };
+using player_binding::DesktopPlayMode;
 
 // The process-wide slot (live play at start).
 core::Rx<DesktopPlayMode>& activePlayMode();

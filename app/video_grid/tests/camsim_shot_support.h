@@ -1,21 +1,38 @@
-// Helpers of the grid's camsim screenshot tests: waiting, camsim cameras, pixel checks.
+// Helpers of the grid's camsim screenshot tests: the test display, waiting, camsim
+// cameras, pixel checks.
 #pragma once
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QThread>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "camsim_fixture.h"
 #include "p2p/command_wire.h"
 #include "p2p/p2p_client.h"
+#include "qt_main_thread_runner.h"
 
 namespace video_grid {
 namespace camsim_shots {
+
+// Points the process at the test display, with a configuration folder of its own (kept
+// by `configHome`) and the main-thread runner the player posts through; false when the
+// tests run without a display.
+inline bool useTestDisplay(const QTemporaryDir& configHome) {
+  const char* display = std::getenv("CORVANE_TEST_DISPLAY");
+  if (display == nullptr || *display == '\0') return false;
+  setenv("DISPLAY", display, 1);
+  setenv("XDG_CONFIG_HOME", configHome.path().toUtf8().constData(), 1);
+  IMainThreadRunner::setInstance(std::make_unique<playertest::QtMainThreadRunner>());
+  return true;
+}
 
 inline bool waitUntil(const std::function<bool()>& done, int seconds = 20) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);

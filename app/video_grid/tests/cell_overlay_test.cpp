@@ -23,7 +23,7 @@ class CellOverlayTest : public ::testing::Test {
  protected:
   void SetUp() override {
     demo_ = std::make_unique<VideoGridDemo>(VideoGridDemo::Options{
-        DesktopPlayMode::record, nullptr, true, [this](VideoGridConfig& config) {
+        DesktopPlayMode::recordPlayMode, nullptr, true, [this](VideoGridConfig& config) {
           config.onSpeedChange = [this](int64_t id, double speed) { speeds_.emplace_back(id, speed); };
           config.onTalk = [this](int64_t id, bool start) { talks_.emplace_back(id, start); };
         }});
@@ -81,7 +81,7 @@ TEST_F(CellOverlayTest, TheOverlayFollowsTheControlState) {
 
 TEST_F(CellOverlayTest, TheSoundPopupOpensOverItsButtonAndClosesAfter180Ms) {
   std::vector<std::pair<int64_t, int>> volumes;
-  VideoGridDemo demo({DesktopPlayMode::live, nullptr, false, [&](VideoGridConfig& config) {
+  VideoGridDemo demo({DesktopPlayMode::livePlayMode, nullptr, false, [&](VideoGridConfig& config) {
                         config.getAudioVolume = [](int64_t) -> std::optional<int> { return 200; };
                         config.onAudioVolumeChange = [&](int64_t id, int v) { volumes.emplace_back(id, v); };
                         config.onSpeedChange = [this](int64_t id, double speed) { speeds_.emplace_back(id, speed); };

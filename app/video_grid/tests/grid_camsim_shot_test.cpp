@@ -20,7 +20,6 @@
 #include "platform/platform_messenger.h"
 #include "player_binding/app_player_desktop.h"
 #include "player_binding/player_event_channels.h"
-#include "qt_main_thread_runner.h"
 #include "video_grid/video_cell.h"
 #include "video_grid/video_grid_demo.h"
 #include "widget_grab.h"
@@ -34,12 +33,8 @@ using player_binding::AppPlayerDesktop;
 using namespace camsim_shots;
 
 TEST(GridCamsimShotTest, ALivePageOfFourCamerasLiesUnderTheGridAndZoomsNatively) {
-  const char* display = std::getenv("CORVANE_TEST_DISPLAY");
-  if (display == nullptr || *display == '\0') GTEST_SKIP() << "CORVANE_TEST_DISPLAY is not set";
-  setenv("DISPLAY", display, 1);
   QTemporaryDir configHome;
-  setenv("XDG_CONFIG_HOME", configHome.path().toUtf8().constData(), 1);
-  IMainThreadRunner::setInstance(std::make_unique<playertest::QtMainThreadRunner>());
+  if (!useTestDisplay(configHome)) GTEST_SKIP() << "CORVANE_TEST_DISPLAY is not set";
   // The compositor is never torn down in tests (main ends with _Exit).
   auto* engine = new engine::Engine();
   DeskPlayerPluginCApiRegisterWithRegistrar(engine->GetRegistrarForPlugin("DeskPlayerPluginCApi")->ref());
@@ -79,7 +74,7 @@ TEST(GridCamsimShotTest, ALivePageOfFourCamerasLiesUnderTheGridAndZoomsNatively)
   ASSERT_TRUE(page.ok());
   ASSERT_GT(*page.value, 0);
 
-  VideoGridDemo demo({DesktopPlayMode::live, engine->texture_source()});
+  VideoGridDemo demo({DesktopPlayMode::livePlayMode, engine->texture_source()});
   demo.grid()->isPerformance.set(true);
   demo.pageTextures[0] = *page.value;
   std::vector<int64_t> ids;

@@ -17,7 +17,6 @@
 #include "platform/platform_messenger.h"
 #include "player_binding/app_player_desktop.h"
 #include "plugin/desk_player_plugin.h"
-#include "qt_main_thread_runner.h"
 #include "scene/video_layout_manager.h"
 #include "video_grid/video_cell.h"
 #include "video_grid/video_grid_demo.h"
@@ -70,12 +69,8 @@ struct RecordFeed {
 };
 
 TEST(GridRecordShotTest, ANormalModeRecordGridShowsItsCellsOwnTexturesAndPlaceholders) {
-  const char* display = std::getenv("CORVANE_TEST_DISPLAY");
-  if (display == nullptr || *display == '\0') GTEST_SKIP() << "CORVANE_TEST_DISPLAY is not set";
-  setenv("DISPLAY", display, 1);
   QTemporaryDir configHome;
-  setenv("XDG_CONFIG_HOME", configHome.path().toUtf8().constData(), 1);
-  IMainThreadRunner::setInstance(std::make_unique<playertest::QtMainThreadRunner>());
+  if (!useTestDisplay(configHome)) GTEST_SKIP() << "CORVANE_TEST_DISPLAY is not set";
   auto* engine = new engine::Engine();  // never torn down: main ends with _Exit
   player::VideoLayoutManager::GetInstance()->SetCanvas(player::CanvasSettings{1280, 720, 15});
   player::DeskPlayerPlugin::RegisterWithRegistrar(engine->GetRegistrarForPlugin("DeskPlayerPluginCApi"));
@@ -99,7 +94,7 @@ TEST(GridRecordShotTest, ANormalModeRecordGridShowsItsCellsOwnTexturesAndPlaceho
     return true;
   }));
 
-  VideoGridDemo demo({DesktopPlayMode::record, engine->texture_source()});
+  VideoGridDemo demo({DesktopPlayMode::recordPlayMode, engine->texture_source()});
   demo.layoutMode.set(LayoutMode::grid3x3);
   const int64_t a = *feeds[0]->textureId();
   const int64_t b = *feeds[1]->textureId();

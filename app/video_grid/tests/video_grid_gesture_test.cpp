@@ -27,7 +27,7 @@ class GridGestureTest : public ::testing::Test {
  protected:
   void SetUp() override {
     demo_ = std::make_unique<VideoGridDemo>(VideoGridDemo::Options{
-        DesktopPlayMode::live, nullptr, false, [this](VideoGridConfig& config) {
+        DesktopPlayMode::livePlayMode, nullptr, false, [this](VideoGridConfig& config) {
           config.onSceneItemViewportTransform = [this](int m, int l, int64_t g, double s, double x, double y) {
             calls_.push_back({false, m, l, g, s, x, y});
             return true;
@@ -221,7 +221,7 @@ TEST_F(GridGestureTest, NormalModeNeverCallsTheViewport) {
 
 TEST_F(GridGestureTest, TapsDoubleClicksAndHover) {
   std::vector<int64_t> fullScreen;
-  VideoGridDemo demo({DesktopPlayMode::record, nullptr, false, [&](VideoGridConfig& config) {
+  VideoGridDemo demo({DesktopPlayMode::recordPlayMode, nullptr, false, [&](VideoGridConfig& config) {
                         config.onEnterFullscreen = [&](int64_t id) { fullScreen.push_back(id); };
                       }});
   demo.resize(640, 360);

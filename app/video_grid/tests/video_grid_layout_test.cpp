@@ -29,7 +29,7 @@ VideoCell* cellUnder(QWidget* grid, QPoint point) {
 
 TEST(VideoGridLayoutTest, TheCentreOfEveryCellOfEveryLayoutHitsItsPosition) {
   for (QSize size : {QSize(1280, 720), QSize(1000, 720), QSize(961, 400)}) {
-    VideoGridDemo demo({DesktopPlayMode::live});
+    VideoGridDemo demo({DesktopPlayMode::livePlayMode});
     demo.resize(size);
     demo.textureIds.assign(textures(64));
     for (int type = 0; type < player_binding::kLayoutModeCount; ++type) {
@@ -57,7 +57,7 @@ TEST(VideoGridLayoutTest, TheCentreOfEveryCellOfEveryLayoutHitsItsPosition) {
 }
 
 TEST(VideoGridLayoutTest, Layout13NumbersItsMiddleCellsAcrossThenDown) {
-  VideoGridDemo demo({DesktopPlayMode::live});
+  VideoGridDemo demo({DesktopPlayMode::livePlayMode});
   demo.resize(1280, 720);
   demo.textureIds.assign(textures(13));
   demo.layoutMode.set(LayoutMode::layout13);
@@ -71,7 +71,7 @@ TEST(VideoGridLayoutTest, Layout13NumbersItsMiddleCellsAcrossThenDown) {
 }
 
 TEST(VideoGridLayoutTest, LookupsFollowPageLayoutAndList) {
-  VideoGridDemo demo({DesktopPlayMode::record});
+  VideoGridDemo demo({DesktopPlayMode::recordPlayMode});
   VideoLayoutManager* grid = demo.grid();
   EXPECT_EQ(grid->getTotalPages(), 0) << "an empty list";
   EXPECT_EQ(grid->getCurrentPageIndices(), std::vector<int64_t>(4, -1));
@@ -101,7 +101,7 @@ TEST(VideoGridLayoutTest, LookupsFollowPageLayoutAndList) {
 }
 
 TEST(VideoGridLayoutTest, PlaceholdersAndSelectionInNormalMode) {
-  VideoGridDemo demo({DesktopPlayMode::record});
+  VideoGridDemo demo({DesktopPlayMode::recordPlayMode});
   demo.resize(960, 540);
   demo.layoutMode.set(LayoutMode::grid3x3);
   demo.textureIds.assign({2027, 0, -5, -1500, 2031});

@@ -102,7 +102,7 @@ class GridRebindTest : public ::testing::Test {
   core::FakeClock clock_;
   core::ScopedClock installed_{clock_};
   SolidTextures textures_;
-  VideoGridDemo demo_{{DesktopPlayMode::record, &textures_, true}};
+  VideoGridDemo demo_{{DesktopPlayMode::recordPlayMode, &textures_, true}};
 };
 
 TEST_F(GridRebindTest, EveryChangeKeepsTheCellsOfThePositionsThatStayAndShowsWhatAFreshGridShows) {

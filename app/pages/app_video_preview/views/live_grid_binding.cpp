@@ -50,7 +50,7 @@ LiveGridBinding::LiveGridBinding(AppVideoPreviewLogic& controller, engine::Textu
   config.textureIds = &textureIds_;
   config.selectedVideoItems = &selectedItems_;
   config.videoControlStates = &AppVideoPreviewLogic::sync().liveVideoControlStates;
-  config.playMode = player_binding::DesktopPlayMode::live;
+  config.playMode = player_binding::DesktopPlayMode::livePlayMode;
   config.showIndexNumber = &showIndex;
   config.showTitle = &showTitle;
   config.livePreviewTimedOut = &timedOut_;

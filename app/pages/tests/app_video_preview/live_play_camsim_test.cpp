@@ -72,7 +72,7 @@ TEST_F(LivePlayCamsimTest, StartsByLayoutFillsTheFirstFreeCellStopsAndKeepsABrok
   ASSERT_TRUE(QTest::qWaitFor([&] { return cell(0) > 1; }, 10000));
   const int texture = cell(0);
   {
-    video_grid::VideoGridDemo demo({player_binding::DesktopPlayMode::live, engine_->texture_source()});
+    video_grid::VideoGridDemo demo({player_binding::DesktopPlayMode::livePlayMode, engine_->texture_source()});
     demo.titles[texture] = QStringLiteral("CAM1");
     showFirstPage(demo);
     QTest::qWait(2500);  // pictures reach the page texture

@@ -142,7 +142,7 @@ class LiveTimeLimitCamsimTest : public LiveCamsimSuite {
   // textures, titles and time-limit values.
   void shootGrid(const char* name) {
     const auto& state = world.controller->state();
-    video_grid::VideoGridDemo demo({player_binding::DesktopPlayMode::live, engine_->texture_source(), true});
+    video_grid::VideoGridDemo demo({player_binding::DesktopPlayMode::livePlayMode, engine_->texture_source(), true});
     demo.layoutMode.set(LayoutMode::grid2x2);
     demo.grid()->isPerformance.set(true);
     demo.pageTextures[0] = state.pageTexture(LayoutMode::grid2x2, 0);

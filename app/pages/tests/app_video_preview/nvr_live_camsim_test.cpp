@@ -57,7 +57,7 @@ TEST_F(NvrLiveCamsimTest, TwoChannelsPlayFromOneCommandAndOnlyTheWholeStopReache
 
   // The page's scene shows both pictures.
   {
-    video_grid::VideoGridDemo demo({player_binding::DesktopPlayMode::live, engine_->texture_source()});
+    video_grid::VideoGridDemo demo({player_binding::DesktopPlayMode::livePlayMode, engine_->texture_source()});
     demo.titles[cell(cell0)] = QString::fromStdString(nvr->getName(0));
     demo.titles[cell(cell2)] = QString::fromStdString(nvr->getName(2));
     showFirstPage(demo);

@@ -91,6 +91,11 @@ bool Locator::hasInstance(const std::string& key) const {
   return it != entries_.end() && it->second.instance != nullptr;
 }
 
+bool Locator::holds(const std::string& key, const void* instance) const {
+  auto it = entries_.find(key);
+  return it != entries_.end() && it->second.instance != nullptr && it->second.instance.get() == instance;
+}
+
 void Locator::release(std::map<std::string, Entry>::iterator it, bool dropEntry) {
   std::shared_ptr<void> instance = std::move(it->second.instance);
   Controller* controller = it->second.controller;

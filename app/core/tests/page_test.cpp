@@ -52,6 +52,13 @@ class MonitorLogic : public SuperPutController<AppDeviceMonitorState>, public Vo
   }
 };
 
+// Registers its role at construction, as list controllers do.
+class EagerLogic : public SuperPutController<AppDeviceMonitorState>, public VolumeLogic {
+ public:
+  static constexpr const char* kTypeName = "EagerLogic";
+  EagerLogic() { lazyPut<VolumeLogic>(static_cast<VolumeLogic&>(*this)); }
+};
+
 class SettingPage : public GetPageView<SettingLogic> {
  protected:
   QWidget* buildLayout() override {
@@ -98,6 +105,15 @@ TEST_F(PageTest, OnCloseSkipsKeysDeletedAlreadyAndAControllerWithoutKeysTouchesN
   EXPECT_TRUE(bare.putKeys().empty());
   bare.onClose();
   EXPECT_TRUE(locator.isRegistered<VolumeLogic>("AppDeviceMonitorState"));
+}
+
+TEST_F(PageTest, AReplacedControllerLeavesItsSuccessorsRegistrations) {
+  locator.put(std::make_shared<EagerLogic>());
+  // The successor registers its role before the put replaces (and closes) the first one.
+  auto& successor = locator.put(std::make_shared<EagerLogic>());
+  EXPECT_EQ(locator.tryFind<VolumeLogic>("AppDeviceMonitorState"), static_cast<VolumeLogic*>(&successor));
+  locator.deleteInstance<EagerLogic>();
+  EXPECT_EQ(locator.tryFind<VolumeLogic>("AppDeviceMonitorState"), nullptr) << "its own close still deletes it";
 }
 
 TEST_F(PageTest, StateIsAReactiveValue) {

@@ -102,6 +102,8 @@ class Locator {
   bool isRegisteredKey(const std::string& key) const { return entries_.count(key) != 0; }
   // True when the instance exists (a lazy registration not yet found has none).
   bool hasInstance(const std::string& key) const;
+  // True when the key's instance is `instance` (the address it was registered with).
+  bool holds(const std::string& key, const void* instance) const;
 
   template <typename T>
   bool deleteInstance(const std::string& tag = {}, bool force = false) {

@@ -38,21 +38,26 @@ class SuperPutController : public FullLifeCycleController {
   template <typename T>
   void lazyPut(T& instance) {
     locator().template putRef<T>(instance, tag());
-    put_keys_.push_back(getKey(typeName<T>(), tag()));
+    remember(getKey(typeName<T>(), tag()), &instance);
   }
   template <typename T>
   void lazyPut(std::shared_ptr<T> instance) {
-    locator().template put<T>(std::move(instance), tag());
-    put_keys_.push_back(getKey(typeName<T>(), tag()));
+    T& registered = locator().template put<T>(std::move(instance), tag());
+    remember(getKey(typeName<T>(), tag()), &registered);
   }
 
   void onInit() override { FullLifeCycleController::onInit(); }
-  // Deletes this controller's registrations in the order they were made; keys that
-  // are gone already are skipped.
+  // Deletes this controller's registrations in the order they were made. Keys that are
+  // gone already, or that now hold another instance (a successor registered while this
+  // controller was being replaced), are skipped.
   void onClose() override {
     const auto keys = std::move(put_keys_);
+    const auto instances = std::move(put_instances_);
     put_keys_.clear();
-    for (const auto& key : keys) locator().deleteByKey(key);
+    put_instances_.clear();
+    for (size_t i = 0; i < keys.size(); ++i) {
+      if (locator().holds(keys[i], instances[i])) locator().deleteByKey(keys[i]);
+    }
     FullLifeCycleController::onClose();
   }
 
@@ -60,8 +65,14 @@ class SuperPutController : public FullLifeCycleController {
   virtual Locator& locator() const { return Locator::global(); }
 
  private:
+  void remember(std::string key, const void* instance) {
+    put_keys_.push_back(std::move(key));
+    put_instances_.push_back(instance);
+  }
+
   Rx<std::shared_ptr<State>> state_;
   std::vector<std::string> put_keys_;
+  std::vector<const void*> put_instances_;  // what each key was given, by position
 };
 
 }  // namespace core

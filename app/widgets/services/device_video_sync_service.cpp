@@ -2,6 +2,10 @@
 
 #include <QCoreApplication>
 #include <array>
+#include <memory>
+
+#include "core/service_locator.h"
+#include "widgets/device_list/app_device_logic.h"
 
 namespace widgets {
 namespace device_video_sync_service {
@@ -51,16 +55,34 @@ bool hasKind(const QVariant& value, ValueKind kind) {
 }  // namespace device_video_sync_service
 
 DeviceVideoSyncService::DeviceVideoSyncService()
-    : appdir(QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString()),
+    : ReplaySourceSwitch(static_cast<VideoCellMaps&>(*this), static_cast<VideoControlStates&>(*this)),
+      OffPagePause(static_cast<VideoCellMaps&>(*this), static_cast<VideoControlStates&>(*this), model::activePlayMode(),
+                   this),
+      appdir(QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString()),
       activePlayMode(model::activePlayMode()) {
   activePlayMode.set(DesktopPlayMode::livePlayMode);
-  modeListener_ = activePlayMode.listen(
-      [this](const DesktopPlayMode& mode) { initializeControlStates(playModeToTypeMap.at(mode)); });
 }
 
 DeviceVideoSyncService::~DeviceVideoSyncService() = default;
 
-void DeviceVideoSyncService::onClose() { modeListener_.cancel(); }
+void DeviceVideoSyncService::onInit() { _setupListeners(); }
+
+void DeviceVideoSyncService::_setupListeners() {
+  auto& locator = core::Locator::global();
+  if (!locator.isRegistered<AppDeviceLogic>()) {
+    (void)locator.lazyPut<AppDeviceLogic>([] { return std::make_shared<AppDeviceLogic>(); });
+    (void)locator.find<AppDeviceLogic>();
+  }
+  _subscriptions.push_back(activePlayMode.listen([this](const DesktopPlayMode& mode) {
+    _updateVisibleControlStates(mode);
+    _refreshOffPagePauseMonitoring();
+  }));
+}
+
+void DeviceVideoSyncService::onClose() {
+  _subscriptions.clear();
+  endOffPagePause();
+}
 
 void DeviceVideoSyncService::switchPlayMode(DesktopPlayMode mode) {
   const bool first = !switched_;
@@ -68,10 +90,18 @@ void DeviceVideoSyncService::switchPlayMode(DesktopPlayMode mode) {
   if (activePlayMode.value() != mode)
     activePlayMode.set(mode);  // the listener puts the defaults on
   else if (first)
-    initializeControlStates(playModeToTypeMap.at(mode));
+    _updateVisibleControlStates(mode);
+  _refreshOffPagePauseMonitoring();
 }
 
-void DeviceVideoSyncService::switchLayoutMode(LayoutMode layout) { currentLayoutMode.put(activePlayMode.value(), layout); }
+void DeviceVideoSyncService::_updateVisibleControlStates(DesktopPlayMode mode) {
+  if (auto* devices = core::tryFind<AppDeviceLogic>()) (void)devices->updateFilteredDevices();
+  _initializeControlStates(playModeToTypeMap.at(mode));
+}
+
+void DeviceVideoSyncService::switchLayoutMode(LayoutMode layout) {
+  currentLayoutMode.put(activePlayMode.value(), layout);
+}
 
 void DeviceVideoSyncService::handleVideoControlAction(int64_t key, const QString& action, const QVariant& value) {
   using namespace device_video_sync_service;

@@ -7,6 +7,7 @@
 // empty place, a negative id a broken stream.
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -41,6 +42,12 @@ struct VideoCellMaps {
     const int* code = map.find(deviceId);
     return code ? *code : kRecordPresenceNone;
   }
+  // The translated label of a record-presence code; "无录像" for every code without one
+  // of its own.
+  static QString cloudRecordStatusLabel(int code);
+
+  // The device → cells map of a replay page (play type 1 or 2); null for other types.
+  CellsByDevice* replayCellsOf(int type);
 };
 
 }  // namespace widgets

@@ -85,7 +85,7 @@ void VideoControlStates::syncControlStateForVideoType(int type, int64_t key, con
     state->isListeningEnable.set(values.enabledCtlWidget.value_or(true));
   }
   if (values.audioVolume) state->audioVolume.set(*values.audioVolume);
-  refreshControlStates(type);
+  refreshStatesOf(type);
 }
 
 void VideoControlStates::updateVideoKey(int64_t oldKey, int64_t newKey, int type) {
@@ -123,7 +123,7 @@ void VideoControlStates::unselect(int type, int64_t key) {
   });
 }
 
-void VideoControlStates::initializeControlStates(int type) {
+void VideoControlStates::_initializeControlStates(int type) {
   if (type == kLivePlayType) {
     for (const auto& [key, state] : liveVideoControlStates.value()) {
       state->playSpeed.set(std::nullopt);
@@ -140,7 +140,11 @@ void VideoControlStates::initializeControlStates(int type) {
   refreshSelection();
 }
 
-void VideoControlStates::refreshControlStates(int type) {
+void VideoControlStates::_refreshControlStates(int type) {
+  if (type == kRecordPlayType || type == kCloudPlayType) refreshStatesOf(type);
+}
+
+void VideoControlStates::refreshStatesOf(int type) {
   if (ControlStates* states = getControlStatesByType(type)) states->update([](auto&) {});
 }
 

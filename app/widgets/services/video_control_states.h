@@ -15,16 +15,12 @@
 
 #include "core/rx.h"
 #include "video_grid/video_grid_config.h"
+#include "widgets/services/play_types.h"
 
 namespace widgets {
 
 using player_binding::VideoControlState;
 using video_grid::ControlStates;
-
-inline constexpr int kLivePlayType = 0;
-inline constexpr int kRecordPlayType = 1;
-inline constexpr int kCloudPlayType = 2;
-inline constexpr int kDeviceSetsPlayType = 3;
 
 class VideoControlStates {
  public:
@@ -33,8 +29,8 @@ class VideoControlStates {
     std::optional<bool> isPlaying;
     std::optional<bool> isListening;  // also enables listening
     std::optional<bool> isRecording;
-    std::optional<bool> isTalking;         // live only
-    std::optional<bool> isDeviceTalkOnly;  // live only; not true clears the warning
+    std::optional<bool> isTalking;                    // live only
+    std::optional<bool> isDeviceTalkOnly;             // live only; not true clears the warning
     std::optional<QString> deviceTalkWarningMessage;  // live only
     std::optional<bool> isOpeningTalk;                // live only
     std::optional<double> playbackSpeed;              // replay types only
@@ -72,16 +68,21 @@ class VideoControlStates {
   void updateVideoKey(int64_t oldKey, int64_t newKey, int type);
   // Forgets a cell: its state and its first place among the type's selected cells.
   void removeVideoMapping(int64_t key, int type);
+  // Tells the observers of a replay page's map (types 1 and 2) that its states changed;
+  // nothing for other types.
+  void _refreshControlStates(int type);
 
  protected:
   // Puts the defaults of `type` on every state of its page after a switch to it:
   // replay cells get a speed (1.0 when none) and no talk, live cells no speed and
-  // talk off when unknown.
-  void initializeControlStates(int type);
-  void refreshControlStates(int type);
+  // talk off when unknown; then the selection is refreshed. Device settings change
+  // nothing.
+  void _initializeControlStates(int type);
 
  private:
   const ControlStates* statesOf(int type) const;
+  // Notifies the observers of the map of types 0..2.
+  void refreshStatesOf(int type);
   // Drops the first occurrence of `key` from the type's list and notifies; no notice
   // when it was not there.
   void unselect(int type, int64_t key);

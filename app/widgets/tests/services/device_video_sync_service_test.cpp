@@ -4,34 +4,13 @@
 #include <optional>
 #include <vector>
 
-#include "model/pc_utils/desktop_play_mode.h"
-#include "widgets/services/device_video_sync_service.h"
+#include "sync_service_fixture.h"
+#include "widgets/device_list/app_device_logic.h"
 
 namespace widgets {
 namespace sync_service_test {
 
 using Update = VideoControlStates::ControlUpdate;
-using Keys = std::vector<int64_t>;
-
-// Counts the notices of one observable while it lives.
-template <typename Observable>
-struct Notices {
-  explicit Notices(Observable& observed) : handle(observed.listen([this](const auto&) { ++count; })) {}
-  int count = 0;
-  core::Subscription handle;
-};
-
-class SyncServiceTest : public ::testing::Test {
- protected:
-  void TearDown() override { model::activePlayMode().set(DesktopPlayMode::livePlayMode); }
-
-  Keys selected(int type) const {
-    const auto* keys = sync.selectedVideoIndex.find(type);
-    return keys ? *keys : Keys{};
-  }
-
-  DeviceVideoSyncService sync;
-};
 
 TEST_F(SyncServiceTest, AssignmentCreatesThePageDefaultsOnceAndAlwaysSelects) {
   struct Case {
@@ -41,8 +20,9 @@ TEST_F(SyncServiceTest, AssignmentCreatesThePageDefaultsOnceAndAlwaysSelects) {
     std::optional<bool> talking;
     std::optional<double> speed;
   };
-  for (const Case& c : {Case{kLivePlayType, 7, true, false, std::nullopt}, Case{kLivePlayType, -1, false, false, std::nullopt},
-                        Case{kRecordPlayType, 8, true, std::nullopt, 1.0}, Case{kCloudPlayType, 0, false, std::nullopt, 1.0}}) {
+  for (const Case& c :
+       {Case{kLivePlayType, 7, true, false, std::nullopt}, Case{kLivePlayType, -1, false, false, std::nullopt},
+        Case{kRecordPlayType, 8, true, std::nullopt, 1.0}, Case{kCloudPlayType, 0, false, std::nullopt, 1.0}}) {
     SCOPED_TRACE(testing::Message() << "type " << c.type << " key " << c.key);
     const auto state = sync.assignDeviceToVideo(c.key, c.type);
     ASSERT_TRUE(state);
@@ -97,7 +77,8 @@ TEST_F(SyncServiceTest, UpdatesApplyOnlyWhereTheirPageHasThem) {
   const auto live = sync.getVideoControlState(kLivePlayType, 5);
   sync.updateVideoControlState(kLivePlayType, 5, Update{.isDeviceTalkOnly = false});
   EXPECT_EQ(live->deviceTalkWarningMessage.value(), QString()) << "leaving device-only talk clears the warning";
-  sync.updateVideoControlState(kLivePlayType, 5, Update{.isDeviceTalkOnly = false, .deviceTalkWarningMessage = QStringLiteral("new")});
+  sync.updateVideoControlState(kLivePlayType, 5,
+                               Update{.isDeviceTalkOnly = false, .deviceTalkWarningMessage = QStringLiteral("new")});
   EXPECT_EQ(live->deviceTalkWarningMessage.value(), QStringLiteral("new")) << "a warning given with it wins";
 
   sync.updateVideoControlState(kLivePlayType, 6, Update{.isPlaying = true});
@@ -132,10 +113,10 @@ TEST_F(SyncServiceTest, ControlActionsFollowThePageInFront) {
   };
   // What each action is seen on; everything starts the other way.
   auto observed = [](const VideoControlState& s) {
-    return std::vector<QVariant>{s.isPlaying.value(), s.isListening.value(), s.isRecording.value(),
-                                 s.isTalking.value().value_or(false), s.isDeviceTalkOnly.value(),
-                                 s.deviceTalkWarningMessage.value(), s.isOpeningTalk.value(),
-                                 s.playSpeed.value().value_or(1.0)};
+    return std::vector<QVariant>{s.isPlaying.value(),        s.isListening.value(),
+                                 s.isRecording.value(),      s.isTalking.value().value_or(false),
+                                 s.isDeviceTalkOnly.value(), s.deviceTalkWarningMessage.value(),
+                                 s.isOpeningTalk.value(),    s.playSpeed.value().value_or(1.0)};
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.action << " in mode " << static_cast<int>(c.mode));
@@ -156,7 +137,8 @@ TEST_F(SyncServiceTest, SoundSyncMakesSureTheCellExists) {
   EXPECT_EQ(sync.liveVideoControlStates.size(), 0u) << "no real cell";
 
   Notices replayMap(sync.replayVideoControlStates);
-  sync.syncControlStateForVideoType(kRecordPlayType, 4, {.isListening = true, .enabledCtlWidget = false, .audioVolume = 40});
+  sync.syncControlStateForVideoType(kRecordPlayType, 4,
+                                    {.isListening = true, .enabledCtlWidget = false, .audioVolume = 40});
   const auto state = sync.getVideoControlState(kRecordPlayType, 4);
   ASSERT_TRUE(state);
   EXPECT_TRUE(state->isListening.value());
@@ -220,7 +202,8 @@ TEST_F(SyncServiceTest, SwitchingPagesSetsTheModeAndTheCellDefaults) {
 
   Notices selection(sync.selectedVideoIndex);
   sync.switchPlayMode(DesktopPlayMode::livePlayMode);
-  EXPECT_EQ(live->isTalking.value(), std::optional<bool>(false)) << "the first switch sets defaults, also to the same mode";
+  EXPECT_EQ(live->isTalking.value(), std::optional<bool>(false))
+      << "the first switch sets defaults, also to the same mode";
   EXPECT_EQ(live->playSpeed.value(), std::nullopt);
   EXPECT_EQ(selection.count, 1);
   sync.switchPlayMode(DesktopPlayMode::livePlayMode);

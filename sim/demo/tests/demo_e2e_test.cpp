@@ -212,46 +212,97 @@ TEST_F(DemoEndToEndTest, SignsInWithTheOfferedAccountAndStopsTheBackendWithTheWi
   }
 }
 
-// What a user sees after signing in and pressing the live toolbar's play-all button once
-// the device list shows the account's devices: the four cameras in cells 1 to 4 (in the
-// order they connected) and the NVR's channels after them, so every cell of the default
-// 3 x 3 layout shows a picture that changes between two screenshots a second apart.
-TEST_F(DemoEndToEndTest, EveryCameraCellShowsAMovingPicture) {
-  // The default layout's grid in the 1460 x 820 home window: cells of 303 x 170 from
-  // (1, 156); the play-all button of the toolbar below it.
-  constexpr int kGridLeft = 1, kGridTop = 156, kCellWidth = 303, kCellHeight = 170, kColumns = 3;
-  constexpr int kCameraCells = 9;
-  constexpr int kPlayAllX = 145, kPlayAllY = 767;
-  const TestDisplay::WindowId window = startDemo();
-  ASSERT_NE(window, 0u);
-  const TestDisplay::Rect home = signIn(window);
-  ASSERT_GT(home.width, kLoginWidth);
-  // Once the list has loaded, the device list connects the always-on cameras: the first
-  // session on camsim says the list is on screen (a user presses play-all when they see it).
-  ASSERT_TRUE(waitUntil([&] { return camsimLog().contains("\"session_open\""); }, 30000))
-      << "no device was connected after sign-in; the client's log ends with:\n"
-      << clientLogTail();
-  QThread::msleep(500);
-  ASSERT_TRUE(display_->drag(home.x + kPlayAllX, home.y + kPlayAllY, home.x + kPlayAllX, home.y + kPlayAllY));
+// The default layout's grid in the 1460 x 820 home window: cells of 303 x 170 from
+// (1, 156); the play-all button of the toolbar below it; the tab strip under the title bar.
+constexpr int kGridLeft = 1, kGridTop = 156, kCellWidth = 303, kCellHeight = 170, kColumns = 3;
+constexpr int kCameraCells = 9;
+constexpr int kPlayAllX = 145, kPlayAllY = 767;
+constexpr int kTabY = 60, kLiveTabX = 70, kDeviceManageTabX = 190;
 
+std::vector<QRect> cameraCells() {
   std::vector<QRect> cells;
   for (int index = 0; index < kCameraCells; ++index)
     cells.emplace_back(kGridLeft + index % kColumns * kCellWidth + 4, kGridTop + index / kColumns * kCellHeight + 4,
                        kCellWidth - 8, kCellHeight - 8);
+  return cells;
+}
+
+class DemoLiveTest : public DemoEndToEndTest {
+ protected:
+  // Signs in, waits for the list to connect its first device and presses play-all.
+  void signInAndPlayAll() {
+    window_ = startDemo();
+    ASSERT_NE(window_, 0u);
+    home_rect_ = signIn(window_);
+    ASSERT_GT(home_rect_.width, kLoginWidth);
+    // Once the list has loaded, the device list connects the always-on cameras: the first
+    // session on camsim says the list is on screen (a user presses play-all when they see it).
+    ASSERT_TRUE(waitUntil([&] { return camsimLog().contains("\"session_open\""); }, 30000))
+        << "no device was connected after sign-in; the client's log ends with:\n"
+        << clientLogTail();
+    QThread::msleep(500);
+    ASSERT_TRUE(click(kPlayAllX, kPlayAllY));
+  }
+  bool click(int x, int y) { return display_->drag(home_rect_.x + x, home_rect_.y + y, home_rect_.x + x, home_rect_.y + y); }
+  // The camera cells whose picture did not change between two screenshots a second
+  // apart, tried until every cell moves or `timeoutMs` passed.
+  std::vector<int> stillCameraCells(int timeoutMs, const QString& shot) {
+    std::vector<int> still;
+    QElapsedTimer timer;
+    timer.start();
+    do {
+      const QImage first(testsupport::grabDisplayWindowPng(window_, shot + "_1"));
+      QThread::msleep(1000);
+      const QImage second(testsupport::grabDisplayWindowPng(window_, shot + "_2"));
+      still = demo_e2e::stillCells(first, second, cameraCells());
+    } while (!still.empty() && timer.elapsed() < timeoutMs);
+    return still;
+  }
+  std::string stillMessage(const std::vector<int>& still) {
+    return std::to_string(still.size()) + " camera cells without a moving picture, the first " +
+           std::to_string(still.empty() ? 0 : still.front() + 1) + "; the client's log ends with:\n" + clientLogTail();
+  }
+
+  TestDisplay::WindowId window_ = 0;
+  TestDisplay::Rect home_rect_;
+};
+
+// What a user sees after signing in and pressing the live toolbar's play-all button once
+// the device list shows the account's devices: the four cameras in cells 1 to 4 (in the
+// order they connected) and the NVR's channels after them, so every cell of the default
+// 3 x 3 layout shows a picture that changes between two screenshots a second apart.
+TEST_F(DemoLiveTest, EveryCameraCellShowsAMovingPicture) {
+  ASSERT_NO_FATAL_FAILURE(signInAndPlayAll());
   // Sessions open (the battery camera is woken first) and the first pictures decode
   // within seconds; each try compares two screenshots a second apart.
-  std::vector<int> still;
-  QElapsedTimer timer;
-  timer.start();
-  do {
-    const QImage first(testsupport::grabDisplayWindowPng(window, QStringLiteral("demo_live_1")));
-    QThread::msleep(1000);
-    const QImage second(testsupport::grabDisplayWindowPng(window, QStringLiteral("demo_live_2")));
-    still = demo_e2e::stillCells(first, second, cells);
-  } while (!still.empty() && timer.elapsed() < 25000);
-  EXPECT_TRUE(still.empty()) << still.size() << " camera cells without a moving picture, the first "
-                             << (still.empty() ? 0 : still.front() + 1) << "; the client's log ends with:\n"
-                             << clientLogTail();
+  const std::vector<int> still = stillCameraCells(25000, QStringLiteral("demo_live"));
+  EXPECT_TRUE(still.empty()) << stillMessage(still);
+}
+
+// Live cells are never paused: a visit to the device-management tab longer than the
+// replay pages' 10 s off-page delay leaves every live cell moving, and no camera or NVR
+// was told to stop its stream.
+TEST_F(DemoLiveTest, LiveCellsPlayOnAcrossAVisitToDeviceManagement) {
+  ASSERT_NO_FATAL_FAILURE(signInAndPlayAll());
+  std::vector<int> still = stillCameraCells(25000, QStringLiteral("demo_live_before_visit"));
+  ASSERT_TRUE(still.empty()) << stillMessage(still);
+
+  const qsizetype logBefore = camsimLog().size();
+  const QImage live(testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_live_before_visit")));
+  ASSERT_TRUE(click(kDeviceManageTabX, kTabY));
+  QThread::msleep(1500);
+  const QImage manage(testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_device_manage")));
+  const QRect grid(kGridLeft, kGridTop, kColumns * kCellWidth, 3 * kCellHeight);
+  EXPECT_GT(demo_e2e::changedShare(live, manage, grid, 24), 0.3) << "the device-management page is in front";
+  QThread::msleep(13500);
+  ASSERT_TRUE(click(kLiveTabX, kTabY));
+  QThread::msleep(500);
+
+  still = stillCameraCells(5000, QStringLiteral("demo_live_after_visit"));
+  EXPECT_TRUE(still.empty()) << stillMessage(still);
+  const QByteArray commands = camsimLog().mid(logBefore);
+  EXPECT_FALSE(commands.contains("livestream.cgi?streamid=16")) << "a camera stream was stopped";
+  EXPECT_FALSE(commands.contains("live_stop")) << "the NVR's stream was stopped";
 }
 
 // The login page's "注册账号" opens the sign-up tips over the page; only their close icon

@@ -243,7 +243,8 @@ class DemoLiveTest : public DemoEndToEndTest {
     QThread::msleep(500);
     ASSERT_TRUE(click(kPlayAllX, kPlayAllY));
   }
-  bool click(int x, int y) { return display_->drag(home_rect_.x + x, home_rect_.y + y, home_rect_.x + x, home_rect_.y + y); }
+  // A click at a place of the home window.
+  bool click(int x, int y) { return display_->click(home_rect_.x + x, home_rect_.y + y); }
   // The camera cells whose picture did not change between two screenshots a second
   // apart, tried until every cell moves or `timeoutMs` passed.
   std::vector<int> stillCameraCells(int timeoutMs, const QString& shot) {

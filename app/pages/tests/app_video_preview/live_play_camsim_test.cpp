@@ -239,6 +239,8 @@ TEST_F(LivePlayCamsimTest, ShareReceiversStartTheSoundOnceAndOnlyWithTheirRight)
     const auto texts = cgiOf("CAM3");
     return std::count(texts.begin(), texts.end(), text);
   };
+  // The suite's camsim logs the earlier tests' commands too.
+  const auto stopsBefore = count(stop);
   EXPECT_FALSE(listen("intruder", true)) << "a session without the right to listen";
   EXPECT_FALSE(testsupport::awaitTask(sessions->bridge.talk("s1", target, true)).value_or(true));
   EXPECT_TRUE(listen("s1", true));
@@ -246,13 +248,13 @@ TEST_F(LivePlayCamsimTest, ShareReceiversStartTheSoundOnceAndOnlyWithTheirRight)
   EXPECT_TRUE(logged("CAM3", start));
   EXPECT_TRUE(listen("s1", false));
   QTest::qWait(300);
-  EXPECT_EQ(count(stop), 0) << "the second receiver still listens: " << [&] {
+  EXPECT_EQ(count(stop), stopsBefore) << "the second receiver still listens: " << [&] {
     std::string all;
     for (const auto& text : cgiOf("CAM3")) all += text + "\n";
     return all;
   }();
   EXPECT_TRUE(listen("s2", false));
-  EXPECT_TRUE(logged("CAM3", stop));
+  EXPECT_TRUE(logged("CAM3", stop, static_cast<size_t>(stopsBefore) + 1));
 }
 
 

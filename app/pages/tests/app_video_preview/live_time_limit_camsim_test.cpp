@@ -304,6 +304,7 @@ class PlayAllReloadTest : public LiveTimeLimitCamsimTest {
 };
 
 void PlayAllReloadTest::playAllOverAReload(Reload moment) {
+  const size_t startsBefore = countOf("REBUILT", kStreamStart);  // the suite's camsim keeps the other case's
   provider_->answeredAtOnce.insert("REBUILT");
   auto directory = std::make_shared<RebuildingDirectory>();
   auto& controller = world.makeController(&player_binding::AppPlayerDesktop::instance(), directory);
@@ -325,7 +326,7 @@ void PlayAllReloadTest::playAllOverAReload(Reload moment) {
       },
       15000))
       << "the camera plays once connected";
-  EXPECT_EQ(countOf("REBUILT", kStreamStart), 1u);
+  EXPECT_EQ(countOf("REBUILT", kStreamStart) - startsBefore, 1u);
   ASSERT_TRUE(testsupport::awaitTaskVoid(controller.switchAllLivePlay(false)));
 }
 

@@ -13,9 +13,13 @@ namespace {
 using engine::EncodableMap;
 using engine::EncodableValue;
 
+// An upload answers when the file is sent: a large one on a slow link takes long.
+constexpr std::chrono::minutes kUploadDeadline{10};
+
 QCoro::Task<core::Result<bool>> callForBool(engine::BinaryMessenger* messenger, std::string method, EncodableMap arguments) {
-  const ChannelReply reply = co_await invokeChannel(messenger, kAppCloudFileChannel, std::move(method),
-                                                    std::make_unique<EncodableValue>(std::move(arguments)));
+  const ChannelReply reply =
+      co_await invokeChannel(messenger, kAppCloudFileChannel, std::move(method),
+                             std::make_unique<EncodableValue>(std::move(arguments)), kUploadDeadline);
   if (!reply.ok()) co_return core::Result<bool>::failure(reply.code, reply.message);
   if (const bool* stored = reply.value.GetIf<bool>()) co_return core::Result<bool>::success(*stored);
   co_return core::Result<bool>::failure("type_error", "the upload answer is not a bool");

@@ -1,6 +1,7 @@
 // One method call on a channel of the app's messenger, awaited as a coroutine.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -26,9 +27,17 @@ struct ChannelReply {
   bool ok() const { return kind == Kind::Success; }
 };
 
+// How long a channel call may go unanswered, from the moment it is sent.
+inline constexpr std::chrono::milliseconds kChannelDeadline{30000};
+// The code of the error reply a call gets when its deadline passes.
+inline constexpr const char* kChannelTimeoutCode = "timeout";
+
 // Sends `method` with `arguments` (may be null) on `channel`. A missing messenger or a
-// channel without a handler complete with an error / NotImplemented reply.
+// channel without a handler complete with an error / NotImplemented reply; a call not
+// answered within `deadline` (core::Clock) with the error kChannelTimeoutCode, and its
+// late answer is dropped.
 QCoro::Task<ChannelReply> invokeChannel(engine::BinaryMessenger* messenger, std::string channel, std::string method,
-                                        std::unique_ptr<engine::EncodableValue> arguments);
+                                        std::unique_ptr<engine::EncodableValue> arguments,
+                                        std::chrono::milliseconds deadline = kChannelDeadline);
 
 }  // namespace platform

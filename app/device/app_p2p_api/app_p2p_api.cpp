@@ -1,6 +1,8 @@
 #include "device/app_p2p_api/app_p2p_api.h"
 
 #include <QCoroTask>
+#include <algorithm>
+#include <chrono>
 
 #include "engine/event_stream.h"
 #include "device/p2p_device/p2p_log_tag.h"
@@ -33,9 +35,17 @@ bool isHandle(std::optional<ClientHandle> handle) { return handle && *handle != 
 
 std::string handleText(std::optional<ClientHandle> handle) { return handle ? std::to_string(*handle) : "none"; }
 
-QCoro::Task<ChannelReply> call(engine::BinaryMessenger* messenger, std::string method, EncodableList arguments) {
+// A write may take the plugin its own sending time-out; its answer is due this much later.
+constexpr std::chrono::seconds kWriteAnswerMargin{5};
+
+QCoro::Task<ChannelReply> call(engine::BinaryMessenger* messenger, std::string method, EncodableList arguments,
+                               std::chrono::milliseconds deadline = platform::kChannelDeadline) {
   return platform::invokeChannel(messenger, kP2PChannel, std::move(method),
-                                 std::make_unique<EncodableValue>(std::move(arguments)));
+                                 std::make_unique<EncodableValue>(std::move(arguments)), deadline);
+}
+
+std::chrono::milliseconds writeDeadline(int timeoutSeconds) {
+  return std::chrono::seconds(std::max(timeoutSeconds, 0)) + kWriteAnswerMargin;
 }
 
 template <typename T>
@@ -173,7 +183,8 @@ QCoro::Task<core::Result<bool>> AppP2PApi::clientWriteCgi(std::optional<ClientHa
   if (!isHandle(handle) || text.empty()) co_return core::Result<bool>::success(false);
   EncodableList arguments{EncodableValue(*handle), EncodableValue(std::move(text)),
                           EncodableValue(int32_t{timeoutSeconds})};
-  co_return boolAnswer(co_await call(messenger_, kClientWriteCig, std::move(arguments)), kClientWriteCig);
+  co_return boolAnswer(co_await call(messenger_, kClientWriteCig, std::move(arguments), writeDeadline(timeoutSeconds)),
+                       kClientWriteCig);
 }
 
 QCoro::Task<core::Result<bool>> AppP2PApi::clientWriteCgiNVR(std::optional<ClientHandle> handle, std::string json,
@@ -181,7 +192,9 @@ QCoro::Task<core::Result<bool>> AppP2PApi::clientWriteCgiNVR(std::optional<Clien
   if (!isHandle(handle) || json.empty()) co_return core::Result<bool>::success(false);
   EncodableList arguments{EncodableValue(*handle), EncodableValue(std::move(json)),
                           EncodableValue(int32_t{timeoutSeconds})};
-  co_return boolAnswer(co_await call(messenger_, kClientWriteCigNvr, std::move(arguments)), kClientWriteCigNvr);
+  co_return boolAnswer(
+      co_await call(messenger_, kClientWriteCigNvr, std::move(arguments), writeDeadline(timeoutSeconds)),
+      kClientWriteCigNvr);
 }
 
 QCoro::Task<core::Result<ClientWakeupState>> AppP2PApi::clientGetDevInfo(std::optional<ClientHandle> handle,

@@ -152,6 +152,9 @@ QCoro::Task<CommandResult> P2PCommand::sendAndWait(std::function<QCoro::Task<boo
                                                    std::chrono::seconds wait, bool priority) {
   auto self = core::guard(&session());
   ConditionPtr condition = registerWait(std::move(filter), priority);
+  // The wait runs from the moment the command is sent, not from the write's answer; a
+  // write the plugin never answers fails at the channel call's own deadline.
+  armTimer(condition, wait);
   bool sent = false;
   try {
     sent = co_await send();
@@ -164,7 +167,6 @@ QCoro::Task<CommandResult> P2PCommand::sendAndWait(std::function<QCoro::Task<boo
     withdraw(condition);
     co_return CommandResult::unsuccessful();
   }
-  if (!condition->completed()) armTimer(condition, wait);
   auto awaiter = platform::SharedReply<CommandResult>::wait(condition->completer);  // no extra coroutine frame
   co_return co_await awaiter;
 }

@@ -58,7 +58,8 @@ class P2PCommand : public DeviceLayer {
   QCoro::Task<CommandResult> waitCommandResult(ReplyFilter filter, std::chrono::seconds wait, bool priority = false);
 
   // Registers the wait, then runs `send`; when it answers false the wait is withdrawn
-  // and the result is unsuccessful. The wait's time runs from the send's answer.
+  // and the result is unsuccessful. The wait's time runs from the moment it is sent; the
+  // result comes once the send has answered (a channel call answers by its deadline).
   QCoro::Task<CommandResult> sendAndWait(std::function<QCoro::Task<bool>()> send, ReplyFilter filter,
                                          std::chrono::seconds wait, bool priority = false);
   // sendAndWait with the session's write gate (CameraDevice::writeCgi).

@@ -254,17 +254,25 @@ TEST_F(P2PCommandTest, ARefusedWriteWithdrawsItsWait) {
   EXPECT_EQ(command().pendingWaits(), 0u);
 }
 
-TEST_F(P2PCommandTest, AWaitRunsFromTheWritesAnswer) {
+TEST_F(P2PCommandTest, AWaitRunsFromTheSendAndAnUnansweredWriteEndsAtItsDeadline) {
   plugin_.holdAnswers("client_write_cig");
   auto result = start(command().writeCgiAndWait("get_status.cgi?", idIs(0x6001), 5s));
   ASSERT_TRUE(spinUntil([&] { return plugin_.callsOf("client_write_cig").size() == 1; }));
-  clock_.advance(10000ms);  // the write takes long: no time-out yet
+  clock_.advance(5000ms);
+  EXPECT_EQ(command().pendingWaits(), 0u) << "the wait ended 5 s after the send";
   EXPECT_FALSE(result->has_value());
+  // The write's channel call gives up 5 s after the plugin's own 5 s sending time-out;
+  // the refused write is tried once more, with a deadline of its own.
+  clock_.advance(5000ms);
+  ASSERT_TRUE(spinUntil([&] { return plugin_.callsOf("client_write_cig").size() == 2; }));
+  EXPECT_FALSE(result->has_value());
+  clock_.advance(10000ms);
+  ASSERT_TRUE(spinUntil([&] { return result->has_value(); }));
+  EXPECT_FALSE((*result)->isSuccess);
+  // Late answers of the plugin find nobody.
   plugin_.answerHeld(EncodableValue(true));
   testing::spin();
-  clock_.advance(5000ms);
-  ASSERT_TRUE(result->has_value());
-  EXPECT_FALSE((*result)->isSuccess);
+  EXPECT_EQ(command().pendingWaits(), 0u);
 }
 
 TEST_F(P2PCommandTest, PendingWaitsEndWhenTheSessionGoes) {

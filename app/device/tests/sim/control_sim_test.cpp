@@ -275,15 +275,14 @@ TEST_F(ControlSimTest, SoundStartIsRepeatedEveryThreeSecondsUntilTheCameraAnswer
   auto texts = receivedAtLeast("CTRL04", {"audiostream.cgi"}, 1);
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0], "audiostream.cgi?streamid=1&adpcm_ver=1&");
-  // Each repeat comes 3 s of the clock after the last write was answered.
+  // Each repeat comes 3 s of the clock after the last write was sent. Once that write
+  // has answered, its wait is the one timer running.
   for (size_t writes = 2; writes <= 4; ++writes) {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return clock.pendingTimers() > idle; }, 20000)) << writes;
-    std::chrono::milliseconds waited{0};
-    while (clock.pendingTimers() > idle && waited < std::chrono::seconds(10)) {
-      clock.advance(std::chrono::milliseconds(250));
-      waited += std::chrono::milliseconds(250);
-    }
-    EXPECT_EQ(waited, std::chrono::milliseconds(3000)) << writes;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clock.pendingTimers() == idle + 1; }, 20000)) << writes;
+    clock.advance(std::chrono::milliseconds(2999));
+    QTest::qWait(20);
+    EXPECT_EQ(received("CTRL04", {"audiostream.cgi"}).size(), writes - 1) << writes;
+    clock.advance(std::chrono::milliseconds(1));
     EXPECT_EQ(receivedAtLeast("CTRL04", {"audiostream.cgi"}, writes).size(), writes);
   }
   for (int i = 0; i < 20; ++i) {

@@ -230,13 +230,16 @@ TEST_F(SessionSimTest, AWaitWithoutReplyEndsAtItsTimeOut) {
   session->p2pCommand().writeCgiAndWait("get_status.cgi?", idIs(0x6001), 5s).then([slot](CommandResult r) {
     *slot = std::move(r);
   });
-  // It reaches the device, which stays silent; the write's answer starts the wait's time.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return session->p2pCommand().timedWaits() == 1; }, 5000));
+  // The wait's time runs from the send. The write's answer is in once the timer of its
+  // channel call's deadline is gone; the device stays silent.
+  EXPECT_EQ(session->p2pCommand().timedWaits(), 1u);
+  const size_t sending = clock.pendingTimers();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return clock.pendingTimers() < sending; }, 5000));
   EXPECT_TRUE(logged("MUTE1", "get_status.cgi?"));
   clock.advance(4999ms);
   EXPECT_FALSE(slot->has_value());
   clock.advance(1ms);
-  ASSERT_TRUE(slot->has_value());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return slot->has_value(); }, 1000));
   EXPECT_FALSE((*slot)->isSuccess);
   EXPECT_EQ((*slot)->cmd, 0);
   EXPECT_EQ((*slot)->NvrChn, -1);

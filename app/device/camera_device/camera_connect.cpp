@@ -263,7 +263,7 @@ QCoro::Task<CameraConnectState> CameraDevice::connect(bool refactoryPwd, bool is
       const bool check = (round == 0 && (mode == kModeLowPower || mode == kModeRecord)) ||
                          (round == 1 && mode != kModeAccessPoint);
       if (check) {
-        auto checking = _checkOffline(handle);
+        auto checking = _checkOffline(clientPtr());  // the round may have replaced the handle
         const bool away = co_await std::move(checking);
         CORE_GUARD_OR_RETURN(self, S::disconnect);
         if (away) co_return S::offline;

@@ -54,7 +54,13 @@ QCoro::Task<std::optional<std::string>> P2PBasisDevice::setTolmekClientId() {
   auto creation = createHandle(*record.did, std::nullopt);
   const auto handle = co_await std::move(creation);
   CORE_GUARD_OR_RETURN(self, std::nullopt);
-  _clientPtr = handle;
+  // The handle it replaces is destroyed: every connect round makes a new one.
+  const std::optional<ClientHandle> replaced = std::exchange(_clientPtr, handle);
+  if (replaced && replaced != handle) {
+    auto destroying = AppP2PApi::getInstance().clientDestroy(replaced);
+    co_await std::move(destroying);
+    CORE_GUARD_OR_RETURN(self, std::nullopt);
+  }
   co_return record.did;
 }
 

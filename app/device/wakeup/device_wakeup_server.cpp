@@ -1,5 +1,6 @@
 #include "device/wakeup/device_wakeup_server.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 #include "device/device_cgi_manager.h"
@@ -20,12 +21,33 @@ std::optional<WakeupSettings>& configured() {
   return settings;
 }
 
+// Set once the application object has begun to end.
+bool& applicationEnded() {
+  static bool ended = false;
+  return ended;
+}
+
+// Run by the application object as it ends, while Qt still works: the servers close
+// their sockets and timers then, not among the static destructors after Qt is gone.
+void closeWithTheApplication() {
+  applicationEnded() = true;
+  std::shared_ptr<DeviceWakeUpServer> ending = std::move(current());
+  current().reset();
+}
+
 }  // namespace
 
 DeviceWakeUpServer& DeviceWakeUpServer::getInstance() {
   if (!current()) {
+    static const bool closesWithTheApplication = [] {
+      qAddPostRoutine(closeWithTheApplication);
+      return true;
+    }();
+    (void)closesWithTheApplication;
     if (!configured()) configured() = WakeupSettings::fromEnvironment();
-    current().reset(new DeviceWakeUpServer(*configured()));
+    // Once the application has ended, an instance without servers answers the last
+    // callers (sessions torn down at exit): nothing is sent any more.
+    current().reset(applicationEnded() ? new DeviceWakeUpServer() : new DeviceWakeUpServer(*configured()));
   }
   return *current();
 }
@@ -53,6 +75,8 @@ DeviceWakeUpServer::DeviceWakeUpServer(const WakeupSettings& settings) : wifiPor
   mobile_ = std::make_unique<WakeupServer>(masterHost_, settings.mobilePort, kMobileKey, stores::keys::mobileWakeKey,
                                            settings.keys(), listener, mobileNotNode_);
 }
+
+DeviceWakeUpServer::DeviceWakeUpServer() : wifiPort_(0) {}
 
 DeviceWakeUpServer::~DeviceWakeUpServer() = default;
 

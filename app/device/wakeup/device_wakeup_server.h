@@ -1,7 +1,8 @@
 // The process-wide entry to the two wake-up servers (Wi-Fi and mobile): forwards every
 // request to both, merges their state reports into one DeviceWakeupState per device
 // and calls the listeners registered for that device, keeps the no-node sets and the
-// persisted automatic wake-up lists. Everything runs on the event loop.
+// persisted automatic wake-up lists. Everything runs on the event loop. The instance
+// ends with the application object (its servers close while Qt still runs).
 #pragma once
 
 #include <QObject>
@@ -69,6 +70,7 @@ class DeviceWakeUpServer : public QObject {
 
  private:
   explicit DeviceWakeUpServer(const WakeupSettings& settings);
+  DeviceWakeUpServer();  // without servers
   void onServerState(const std::string& did, const std::string& serverKey, DeviceWakeupState state);
   std::set<std::string>& notNodeSet(int port);
   template <typename Call>

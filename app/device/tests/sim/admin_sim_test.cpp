@@ -28,6 +28,7 @@ nlohmann::json adminFixture() {
      "params": {"sirenMode": 1}},
     {"id": "LITE1", "password": "pw", "status": {"hardwareTestFunc": "524", "support_led_hidden_mode": "1"}},
     {"id": "CLOK1", "password": "pw", "status": {"alias": "clock"}},
+    {"id": "CLOK2", "password": "pw"},
     {"id": "DUAL1", "password": "pw", "status": {"DualAuthentication": "1"},
      "account": {"id": 7, "token": "tok-7"}},
     {"id": "NVRA1", "kind": "nvr", "password": "pw", "channels": [{"status": {"alias": "gate"}}]}
@@ -221,6 +222,7 @@ TEST_F(AdminSimTest, AnNvrChannelsPictureComesUnwrappedAndIsKeptByItsChannelId) 
   EXPECT_TRUE(std::filesystem::exists(*picture));
 }
 
+// CLOK2: a camera no other test changes (CLOK1's password is changed and reset).
 TEST_F(AdminSimTest, PauseAndResume) {
   auto nvr = session("NVRA1", "pw", "NVR");
   nvr->setConnectState(S::connected);
@@ -228,7 +230,7 @@ TEST_F(AdminSimTest, PauseAndResume) {
   nvr->layer<AppLifecycleObserver>()->report(AppLifecycleState::paused);
   EXPECT_EQ(nvr->connectState(), S::disconnect);  // at once
 
-  auto camera = connected("CLOK1");
+  auto camera = connected("CLOK2");
   ASSERT_TRUE(camera->wakeup().keepAliveRunning());
   camera->layer<AppLifecycleObserver>()->report(AppLifecycleState::paused);
   EXPECT_FALSE(camera->wakeup().keepAliveRunning());

@@ -4,10 +4,12 @@
 #include <regex>
 
 #include "connect_fixture.h"
+#include "device/device_cgi_manager.h"
 #include "device/nvr/wakeup_command_nvr.h"
 #include "device/commands/wakeup_command.h"
 #include "device/p2p_device/p2p_basis_device.h"
 #include "device/p2p_device/p2p_connect.h"
+#include "p2p/p2p_client.h"
 #include "stores/device_manager.h"
 
 namespace device::connect_test {
@@ -16,6 +18,12 @@ namespace {
 using S = CameraConnectState;
 
 int64_t nowSeconds() { return QDateTime::currentSecsSinceEpoch(); }
+
+// When AWAY1 was last in contact: 400 s before the suite's camsim started.
+int64_t& awayLastContact() {
+  static int64_t seconds = 0;
+  return seconds;
+}
 
 nlohmann::json connectFixture() {
   const int64_t zone = -QDateTime::currentDateTime().offsetFromUtc();
@@ -36,7 +44,8 @@ nlohmann::json connectFixture() {
     {"id": "MQTT1", "password": "730592", "factory_password": true, "status": {"support_mqtt_add_bind": "1"}}
   ]})");
   fixture["devices"][0]["params"]["tz"] = zone;
-  fixture["devices"][8]["last_contact"] = nowSeconds() - 400;
+  awayLastContact() = nowSeconds() - 400;
+  fixture["devices"][8]["last_contact"] = awayLastContact();
   return fixture;
 }
 
@@ -217,7 +226,7 @@ TEST_F(ConnectSimTest, ADeviceAwayForLongIsOfflineWithItsOfflineTime) {
   EXPECT_TRUE(device->verifyOffline);
   const QDateTime since = QDateTime::fromString(QString::fromStdString(device->offlineTime), "yyyy-MM-dd HH:mm:ss");
   ASSERT_TRUE(since.isValid()) << device->offlineTime;
-  EXPECT_NEAR(since.toSecsSinceEpoch(), nowSeconds() - 400, 5);
+  EXPECT_NEAR(since.toSecsSinceEpoch(), awayLastContact(), 2);
   EXPECT_EQ(await(device->getDevSleepInfo("AWAY1")), CameraWakeupState::offline);
   // The next connect checks before any round.
   const size_t requests = events("AWAY1", "session_request").size();
@@ -244,6 +253,38 @@ TEST_F(ConnectSimTest, AnUnreachableVirtualIdGoesThroughItsModes) {
   auto ownFamily = session("VQXT1234567ABC", "pw");
   EXPECT_NE(connect(*ownFamily), S::connected);
   EXPECT_EQ(modesOf(events("QXTL0001", "session_request", 3000)), (std::vector<int>{126, 126, 123, 123, 122}));
+}
+
+// Clients of the P2P engine not yet destroyed, found by their handles (numbered upwards
+// from P2P_HANDLE_FIRST, never reused).
+size_t liveClients() {
+  p2p_handle probe = 0;
+  if (p2p_client_create("COUNT1", &probe) != P2P_OK) return SIZE_MAX;
+  size_t live = 0;
+  for (p2p_handle handle = P2P_HANDLE_FIRST + 1; handle < probe; ++handle) {
+    int state = 0;
+    if (p2p_client_state(handle, &state) == P2P_OK && state != P2P_CLIENT_DESTROYED) ++live;
+  }
+  (void)p2p_client_destroy(probe);
+  return live;
+}
+
+// A device reached over its P2P address record gets a new client handle in every connect
+// round; the one it replaces is destroyed, so reconnects leave one handle behind.
+TEST_F(ConnectSimTest, ReconnectsOverAnAddressRecordKeepOneClientHandle) {
+  ASSERT_TRUE(DeviceCgiManager::getInstance().saveP2PDeviceid(
+      "OWNS1", nlohmann::json({{"did", "CONN3"}, {"address", camsim_->initString()}}).dump()));
+  const size_t before = liveClients();
+  auto device = session("OWNS1", "pw");
+  for (int round = 0; round < 10; ++round) {
+    ASSERT_EQ(connect(*device), S::connected) << round;
+    ASSERT_TRUE(await(device->disconnect()).has_value()) << round;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return device->connectState() != S::connected; }, 5000)) << round;
+  }
+  EXPECT_GE(events("CONN3", "session_request").size(), 10u) << "every round connected anew";
+  EXPECT_EQ(liveClients(), before + 1);
+  ASSERT_TRUE(await(device->deviceDestroy()));
+  EXPECT_EQ(liveClients(), before);
 }
 
 }  // namespace

@@ -230,6 +230,7 @@ TEST_F(NvrSimTest, RefusingVerdictsGiveTheirStatesWithoutAHeartbeat) {
 }
 
 TEST_F(NvrSimTest, AReconnectOfALiveLinkDropsItWithoutFallingToDisconnect) {
+  const size_t opened = events("NVRKN", "session_open").size();  // also by the verdicts' test
   auto device = nvr("NVRKN", "npw");
   ASSERT_EQ(connectNvr(*device), S::none);  // the link stays up after the refusal
   ASSERT_EQ(device->p2pConnect().p2pConnectState(), ClientConnectState::CONNECT_STATUS_ONLINE);
@@ -238,7 +239,7 @@ TEST_F(NvrSimTest, AReconnectOfALiveLinkDropsItWithoutFallingToDisconnect) {
       device.get(), [&states](CameraDevice&, CameraConnectState state) { states.push_back(state); }));
   EXPECT_EQ(connectNvr(*device), S::none);
   QTest::qWait(100);  // a late report of the dropped link would show here
-  EXPECT_EQ(events("NVRKN", "session_open").size(), 2u);
+  EXPECT_EQ(events("NVRKN", "session_open").size(), opened + 2);
   EXPECT_EQ(std::count(states.begin(), states.end(), S::disconnect), 0) << testing::PrintToString(states);
 }
 

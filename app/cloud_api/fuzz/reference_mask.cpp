@@ -16,7 +16,7 @@ const std::vector<std::string> kNames = {
     "oldpassword", "newpassword", "accesstoken",   "access_token", "authkey",  "signatrue",
     "signature",   "sign",        "secret",        "secretkey",    "security", "securitypwd",
     "plaintext",   "ciphertext",  "loginpas",      "userpassword", "pwd",      "appsecret",
-    "appid",
+    "appid",       "licensekey",
 };
 
 // Alternation of the names, longest first.

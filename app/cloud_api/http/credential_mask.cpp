@@ -12,12 +12,12 @@ namespace cloud_api::http {
 namespace {
 
 // Lower case. Header, body and query names that hold secrets.
-constexpr std::array<std::string_view, 25> kCredentialNames = {
+constexpr std::array<std::string_view, 26> kCredentialNames = {
     "token",       "appyy-token", "authorization", "accesskey",    "encryp",   "password",
     "oldpassword", "newpassword", "accesstoken",   "access_token", "authkey",  "signatrue",
     "signature",   "sign",        "secret",        "secretkey",    "security", "securitypwd",
     "plaintext",   "ciphertext",  "loginpas",      "userpassword", "pwd",      "appsecret",
-    "appid",
+    "appid",       "licensekey",
 };
 // The subset that identifies a signed-in session.
 constexpr std::array<std::string_view, 6> kTokenNames = {
@@ -211,6 +211,11 @@ Json withoutCredentials(const Json& value) {
 }
 
 std::string maskUrl(std::string_view url) { return maskText(url); }
+
+std::string addressForLog(std::string_view url) {
+  const size_t end = url.find_first_of("?#");
+  return maskUserInfo(url.substr(0, end == std::string_view::npos ? url.size() : end));
+}
 
 std::string maskText(std::string_view text) {
   if (!text.empty() && (text.front() == '{' || text.front() == '[') && jsonDepthWithin(text)) {

@@ -27,6 +27,9 @@ Json withoutCredentials(const Json& value);
 // An address with the values of credential query parameters and any user
 // information ("user:pass@") masked.
 std::string maskUrl(std::string_view url);
+// An address an outsider named (a server-given upload host): everything from its "?"
+// or "#" on is left out, and any user information is masked.
+std::string addressForLog(std::string_view url);
 // Free text (a body, an error message): JSON text is masked as JSON; otherwise
 // "name=value" pairs, "name": "value" pairs and addresses inside it are masked.
 std::string maskText(std::string_view text);

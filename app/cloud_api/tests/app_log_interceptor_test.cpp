@@ -88,19 +88,23 @@ TEST_F(AppLogInterceptorTest, ALoginRequestShowsTheUserAndMasksEveryCredential) 
   request.path = "/login/common";
   request.query = {{"access_token", "qt-1"}};
   request.headers = {{"token", "hdr-token"}, {"AccessKey", "AK123"}, {"Authorization", "Bearer b"}, {"encryp", "e"}};
-  request.data = {{"uid", "u-42"}, {"password", "Secret-9"}, {"accessKey", "AK123"}, {"signatrue", "sig-77"}};
+  request.data = {{"uid", "u-42"},
+                  {"password", "Secret-9"},
+                  {"accessKey", "AK123"},
+                  {"signatrue", "sig-77"},
+                  {"licenseKey", "lk-area-55"}};
   printer(all()).onRequest(request);
   http::HttpResponse response;
   response.statusCode = 200;
   response.headers = {{"appyy-token", {"resp-token"}}};
-  response.data = {{"token", "new-token"}, {"AccessToken", "at-9"}, {"userid", 42}};
+  response.data = {{"token", "new-token"}, {"AccessToken", "at-9"}, {"userid", 42}, {"licenseKey", "lk-area-56"}};
   response.request = std::make_shared<http::RequestOptions>(request);
   printer(all()).onResponse(response);
 
   std::string printed;
   for (const auto& line : lines_) printed += line + "\n";
-  for (const char* secret :
-       {"qt-1", "hdr-token", "AK123", "Bearer", "Secret-9", "sig-77", "resp-token", "new-token", "at-9", "\"e\""})
+  for (const char* secret : {"qt-1", "hdr-token", "AK123", "Bearer", "Secret-9", "sig-77", "resp-token", "new-token",
+                             "at-9", "\"e\"", "lk-area-55", "lk-area-56"})
     EXPECT_EQ(printed.find(secret), std::string::npos) << secret;
   EXPECT_NE(printed.find(R"("uid":"u-42")"), std::string::npos);
   EXPECT_NE(printed.find(R"("userid":42)"), std::string::npos);

@@ -33,6 +33,16 @@ TEST(CredentialMaskTest, TextsLoseEveryCredentialValueAndKeepTheRest) {
   for (const Case& entry : cases) EXPECT_EQ(maskText(entry.text), entry.expected) << entry.text;
 }
 
+TEST(CredentialMaskTest, AnAddressForTheLogLeavesItsQueryOut) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"https://logs.example.test/up?e=17&upsig=s1", "https://logs.example.test/up"},
+      {"https://u:p@logs.example.test/a#frag?x", "https://******@logs.example.test/a"},
+      {"https://logs.example.test/plain", "https://logs.example.test/plain"},
+      {"", ""},
+  };
+  for (const auto& [address, expected] : cases) EXPECT_EQ(addressForLog(address), expected) << address;
+}
+
 // Answers of any length and shape are masked in one pass: a hostile 401 body must
 // neither exhaust the stack nor take time beyond its length.
 TEST(CredentialMaskTest, LongAndDeepTextsAreMaskedInOnePass) {

@@ -45,7 +45,13 @@ bool objectStorageEdition(const std::string& pushMask) {
   return false;
 }
 
-std::string bodyText(const Answer& answer) { return core::json::dump(cloud_api::http::maskJson(answer.data)); }
+// The answer with its credentials masked; an upload "host" it names loses its query.
+std::string bodyText(const Answer& answer) {
+  Json masked = cloud_api::http::maskJson(answer.data);
+  if (masked.is_object() && masked.contains("host") && masked["host"].is_string())
+    masked["host"] = cloud_api::http::addressForLog(masked["host"].get<std::string>());
+  return core::json::dump(masked);
+}
 
 // A switch's "status": true, or a non-zero number.
 bool statusOn(const Json& body) {
@@ -157,9 +163,9 @@ QCoro::Task<bool> LogProvider::checkUploadLog(bool NeedUpdateAppLogChina) {
   auto request = cloud_api::AppWebApi::getInstance()->requestLogFileStatus(user->id, user->authKey);
   const log_provider::Answer answer = co_await request;
   if (info.isDebug.value_or("") == "1" && crvn)
-    KQLog::file(std::string("S43 status:") + (previous ? "true" : "false") + " " + previousHost + " " +
-                    std::to_string(answer.statusCode) + " NeedUpdateAppLogChina:" +
-                    (NeedUpdateAppLogChina ? "true" : "false"),
+    KQLog::file(std::string("S43 status:") + (previous ? "true" : "false") + " " +
+                    cloud_api::http::addressForLog(previousHost) + " " + std::to_string(answer.statusCode) +
+                    " NeedUpdateAppLogChina:" + (NeedUpdateAppLogChina ? "true" : "false"),
                 log_provider::kTag);
   if (answer.statusCode != 200) {
     if (crvn) scheduleP2PUpload(info, "1");
@@ -169,7 +175,7 @@ QCoro::Task<bool> LogProvider::checkUploadLog(bool NeedUpdateAppLogChina) {
   if (statusS43_ && NeedUpdateAppLogChina) {
     hostS43_ = config_json::textOf(answer.data, "host");
     tokenS43_ = config_json::textOf(answer.data, "token");
-    KQLog::file("S43 status==:true " + hostS43_, log_provider::kTag);
+    KQLog::file("S43 status==:true " + cloud_api::http::addressForLog(hostS43_), log_provider::kTag);
     auto shortWait = core::sleepFor(std::chrono::milliseconds(300));
     co_await shortWait;
     auto upload = uploadAppLogToHost(hostS43_, tokenS43_);
@@ -181,7 +187,9 @@ QCoro::Task<bool> LogProvider::checkUploadLog(bool NeedUpdateAppLogChina) {
 
 QCoro::Task<void> LogProvider::uploadAppLogToHost(std::string host, std::string token) {
   if (!isCloudLogHost(host, log_provider::cloudSettings())) {
-    KQLog::file("china App log: the switch names a host that is not a cloud host: " + host, log_provider::kTag);
+    KQLog::file(
+        "china App log: the switch names a host that is not a cloud host: " + cloud_api::http::addressForLog(host),
+        log_provider::kTag);
     co_return;
   }
   const auto archive = LogArchive::create(log_provider::msName() + ".zip", {{services_.appLogFile(), "logs.log"}});
@@ -295,7 +303,8 @@ QCoro::Task<void> LogProvider::AppTamUpdateLog(platform::UserInfo user, std::str
     host = users.getAppP2pLogUpdateHost(uid);
   }
   if (!isCloudLogHost(host, log_provider::cloudSettings())) {
-    KQLog::file("Log P2P: the switch names a host that is not a cloud host: " + host, log_provider::kTag);
+    KQLog::file("Log P2P: the switch names a host that is not a cloud host: " + cloud_api::http::addressForLog(host),
+                log_provider::kTag);
     co_return;
   }
 
@@ -308,8 +317,8 @@ QCoro::Task<void> LogProvider::AppTamUpdateLog(platform::UserInfo user, std::str
   const int64_t p2pSize = p2pFile ? log_provider::fileSize(*p2pFile) : -1;
   if (p2pSize > 0) entries.push_back({*p2pFile, p2pFile->filename().string()});
   KQLog::file("Log P2P  p2pFileSize:" + std::to_string(p2pSize) + " p2pFileExist:" + (p2pSize >= 0 ? "true" : "false") +
-                  "  hostTam:" + host + " pageFileSize" + std::to_string(pageSize) + " pageFileExist" +
-                  (pageSize >= 0 ? "true" : "false"),
+                  "  hostTam:" + cloud_api::http::addressForLog(host) + " pageFileSize" + std::to_string(pageSize) +
+                  " pageFileExist" + (pageSize >= 0 ? "true" : "false"),
               log_provider::kTag);
   if (entries.empty()) co_return;
 
@@ -319,7 +328,9 @@ QCoro::Task<void> LogProvider::AppTamUpdateLog(platform::UserInfo user, std::str
       KQLog::file("Log P2P zip failed: " + archive.errorMessage, log_provider::kTag);
       co_return;
     }
-    KQLog::file("Log P2P log and Do log URL:" + host + " path:" + (*archive.value)->path().string(), log_provider::kTag);
+    KQLog::file("Log P2P log and Do log URL:" + cloud_api::http::addressForLog(host) +
+                    " path:" + (*archive.value)->path().string(),
+                log_provider::kTag);
     auto upload = cloud_api::AppWebApi::getInstance()->uploadAppDoFile(host, token, (*archive.value)->path());
     const log_provider::Answer answer = co_await upload;
     KQLog::file("Log P2P log and Do log Upload statusCode:" + std::to_string(answer.statusCode) + " data:" +

@@ -175,7 +175,8 @@ TEST_F(LogProviderTest, HostsOutsideTheCloudGetNothing) {
   info().pushMask = "DORVESTA";
   info().oemID = "CRVN";
   signIn();
-  const std::string foreign = "https://logs.elsewhere.invalid/up";
+  // The host carries a signed query: the log names the address without it.
+  const std::string foreign = "https://logs.elsewhere.invalid/up?e=1700000000&upsig=qk-sig-7f3a2";
   ASSERT_TRUE(sim().setStatus("/S043", 200, {{"status", 1}, {"host", foreign}, {"token", "log-up-foreign-1"}}));
   ASSERT_TRUE(sim().setStatus("/logService/operate/switch", 200,
                               {{"status", 1}, {"deadline", 0}, {"host", foreign}, {"token", "log-up-foreign-2"}}));
@@ -190,7 +191,8 @@ TEST_F(LogProviderTest, HostsOutsideTheCloudGetNothing) {
   const std::string log = decodedAppLog();
   EXPECT_EQ(log.find("log-up-foreign-1"), std::string::npos);
   EXPECT_EQ(log.find("log-up-foreign-2"), std::string::npos);
-  EXPECT_NE(log.find("not a cloud host"), std::string::npos);
+  EXPECT_EQ(log.find("qk-sig-7f3a2"), std::string::npos);
+  EXPECT_NE(log.find("not a cloud host: https://logs.elsewhere.invalid/up"), std::string::npos);
 }
 
 TEST_F(LogProviderTest, SwitchAnswerWithoutTheChinaFlagStoresTheStatusOnly) {

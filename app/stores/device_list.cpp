@@ -69,14 +69,16 @@ std::shared_ptr<DeviceEntry> DeviceList::addDevice(const NewDeviceEntry& entry) 
   }
   auto built = build(entry);
   if (!built) return nullptr;
+  _deviceList.push_back(built);
+  std::stable_sort(_deviceList.begin(), _deviceList.end(),
+                   [](const auto& a, const auto& b) { return a->addTime() < b->addTime(); });
+  // The record is applied once the entry is listed: a look-up it starts (the wake-up
+  // flag) may answer at once, and writes only to a listed entry.
   if (entry.model == kZlm7Model) {
     built->setZLM7Info(entry.info);
   } else {
     built->setInfo(entry.info);
   }
-  _deviceList.push_back(built);
-  std::stable_sort(_deviceList.begin(), _deviceList.end(),
-                   [](const auto& a, const auto& b) { return a->addTime() < b->addTime(); });
   notifyListeners();
   return built;
 }

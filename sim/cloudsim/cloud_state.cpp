@@ -280,17 +280,21 @@ std::optional<CloudState::ForcedAnswer> CloudState::forcedAnswer(const std::stri
   std::lock_guard lock(mutex_);
   const auto found = forced_.find(path);
   if (found == forced_.end()) return std::nullopt;
+  if (found->second.after > 0) {
+    --found->second.after;
+    return std::nullopt;
+  }
   ForcedAnswer forced = found->second;
   if (found->second.remaining > 0 && --found->second.remaining == 0) forced_.erase(found);
   return forced;
 }
 
-void CloudState::forceAnswer(const std::string& path, int status, Json body, int times) {
+void CloudState::forceAnswer(const std::string& path, int status, Json body, int times, int after) {
   std::lock_guard lock(mutex_);
   if (status <= 0)
     forced_.erase(path);
   else
-    forced_[path] = ForcedAnswer{status, std::move(body), times > 0 ? times : 0};
+    forced_[path] = ForcedAnswer{status, std::move(body), times > 0 ? times : 0, after > 0 ? after : 0};
 }
 
 int CloudState::delayMs(const std::string& path) const {

@@ -94,15 +94,17 @@ class CloudState {
   [[nodiscard]] bool changePassword(int64_t userid, const std::string& oldPassword, const std::string& newPassword);
 
   // Answers forced by the control line "set_status" (status 0 removes one): for every
-  // request, or for the next `times` requests only (times above 0).
+  // request, or for the next `times` requests only (times above 0); with `after` above
+  // 0 the first `after` requests are answered as usual before it starts.
   struct ForcedAnswer {
     int status = 0;
     Json body;
     int remaining = 0;  // 0: until removed
+    int after = 0;      // requests still answered as usual
   };
   // The forced answer of this request (one of `times` used up).
   std::optional<ForcedAnswer> forcedAnswer(const std::string& path);
-  void forceAnswer(const std::string& path, int status, Json body, int times = 0);
+  void forceAnswer(const std::string& path, int status, Json body, int times = 0, int after = 0);
 
   // Account sessions: an expired one is unknown to every authenticated endpoint (main
   // API 401, automatic sign-in 10022) until the account signs in with its password.

@@ -56,8 +56,11 @@ void runControl(cloudsim::CloudState* state, cloudsim::WakeServers* wake, clouds
   } else if (named && command["cmd"] == "set_status" && command.contains("path") &&
              command["path"].is_string() && command.contains("status") && command["status"].is_number_integer()) {
     const cloudsim::Json times = command.value("times", cloudsim::Json(0));
+    const cloudsim::Json after = command.value("after", cloudsim::Json(0));
     state->forceAnswer(command["path"].get<std::string>(), command["status"].get<int>(),
-                       command.value("body", cloudsim::Json::object()), times.is_number_integer() ? times.get<int>() : 0);
+                       command.value("body", cloudsim::Json::object()),
+                       times.is_number_integer() ? times.get<int>() : 0,
+                       after.is_number_integer() ? after.get<int>() : 0);
     std::cout << "ok" << std::endl;
   } else if (named && command["cmd"] == "set_init_string" && command.contains("group") &&
              command["group"].is_string() && command.contains("value") && command["value"].is_string()) {

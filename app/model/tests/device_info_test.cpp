@@ -266,6 +266,15 @@ TEST_F(DeviceInfoTest, DeferredWakeUpLookupWritesOnlyToAListedEntry) {
       2000));
   EXPECT_EQ(listed->cWakeup(), true);
 
+  // A lookup that answers at once (the app information read before) finds the entry
+  // already listed.
+  DeviceInfo::wakeUpLookup() = []() -> QCoro::Task<std::optional<bool>> { co_return true; };
+  added.id = "W3";
+  auto atOnce = std::dynamic_pointer_cast<DeviceInfo>(devices.addDevice(added));
+  ASSERT_TRUE(atOnce);
+  EXPECT_EQ(atOnce->autoWakeup(), true);
+  EXPECT_EQ(atOnce->cWakeup(), true);
+
   // Removed before the lookup completes: nothing is written.
   PendingLookup late;
   *late.answer = true;

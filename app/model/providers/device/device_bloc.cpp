@@ -186,6 +186,11 @@ QCoro::Task<bool> DeviceBloc::_dealRequestDeviceData(stores::DeviceList::Entries
     });
     if (found != oldEntries.end()) oldEntries.erase(found);
   };
+  // An element this pass cannot use still names a device the account holds: its entry,
+  // session and stored values stay as they were. Only devices the answer leaves out go.
+  auto keepAsItWas = [&oldEntries](const std::string& id) {
+    std::erase_if(oldEntries, [&id](const auto& old) { return old && old->id() == id; });
+  };
 
   // The devices' P2P service parameters are asked for before the walk, one request per
   // id group: the connections the list starts find them, and the requests go out on the
@@ -202,11 +207,13 @@ QCoro::Task<bool> DeviceBloc::_dealRequestDeviceData(stores::DeviceList::Entries
     std::optional<QDateTime> time = timeText ? stores::parseDateTimeText(*timeText) : std::nullopt;
     if (!did || did->empty() || !type || !time) {
       KQLog::file("device list element skipped (no usable did, type or time): " + did.value_or("?"), "API");
+      if (did && !did->empty()) keepAsItWas(*did);
       continue;
     }
-    // Owner and the pinned add time of the signed-in owner.
+    // Owner and the pinned add time of the signed-in owner; without "doubleCheck" the
+    // signed-in user owns the device.
     std::string ownerText = ownText;
-    std::string doubleCheck;
+    std::string doubleCheck = ownText;
     if (const auto check = element.find("doubleCheck"); check != element.end() && !check->is_null()) {
       doubleCheck = check->is_string() ? check->get<std::string>() : check->dump();
       (void)devices.setDeviceDoubleCheck(*did, doubleCheck);
@@ -231,7 +238,12 @@ QCoro::Task<bool> DeviceBloc::_dealRequestDeviceData(stores::DeviceList::Entries
         fromDevice && *type != "NVR" ? textAt(element, "security") : std::nullopt;
 
     const auto infoIt = element.find("info");
-    if (infoIt == element.end() || !infoIt->is_object() || *did == "SORTING") continue;
+    if (*did == "SORTING") continue;
+    if (infoIt == element.end() || !infoIt->is_object()) {
+      KQLog::file("device list element skipped (no info): " + *did, "API");
+      keepAsItWas(*did);
+      continue;
+    }
     Json info = *infoIt;
     const Json payload = element.contains("payload") && element["payload"].is_object() ? element["payload"] : Json::object();
     const std::optional<std::string> model = textAt(info, "model") ? textAt(info, "model") : textAt(payload, "model");
@@ -242,6 +254,7 @@ QCoro::Task<bool> DeviceBloc::_dealRequestDeviceData(stores::DeviceList::Entries
         co_await device_bloc::elementPassword(info, ownerText, ownText, user->userPassword.value_or(""));
     if (!outcome.usable) {
       KQLog::file("device list element skipped (no password in any field): " + *did, "API");
+      keepAsItWas(*did);
       continue;
     }
     std::string password = outcome.password;

@@ -63,7 +63,7 @@ QCoro::Task<AddDeviceState> DeviceEditing::addDevice(std::string deviceId, std::
   if (!result.isDone()) co_return add_device::stateOfFailure(result.errorCode);
 
   co_await _recordOwnerDeviceAdd(deviceId, core::Clock::instance().now());
-  (void)co_await provider_.loadDevices(false, false, true);
+  (void)co_await reloadAfterBinding(deviceId, true);
   CORE_GUARD_OR_RETURN(self, AddDeviceState::success);
   if (const auto direct = std::move(provider_.globalBasicDevice)) core::launch(direct->deviceDestroy(), "deviceDestroy");
   core::launch(provider_.serviceParts().getJointPurchaseStatus(), "getJointPurchaseStatus");
@@ -122,9 +122,22 @@ QCoro::Task<std::optional<int64_t>> DeviceEditing::mqttBindIPCDevice(std::string
   if (code == 200) {
     co_await _recordOwnerDeviceAdd(deviceId, core::Clock::instance().now());
     CORE_GUARD_OR_RETURN(self, code);
-    (void)co_await provider_.loadDevices(false);
+    (void)co_await reloadAfterBinding(deviceId, false);
   }
   co_return code;
+}
+
+QCoro::Task<std::optional<ModelList>> DeviceEditing::reloadAfterBinding(std::string deviceId, bool v3) {
+  // No co_await inside a catch handler: the failure is noted and handled after it.
+  std::string failure;
+  try {
+    auto loading = provider_.loadDevices(false, false, v3);
+    co_return co_await std::move(loading);
+  } catch (const std::exception& error) {
+    failure = error.what();
+  }
+  KQLog::file("device list reload after binding " + deviceId + " failed: " + failure, "API");
+  co_return std::nullopt;
 }
 
 QCoro::Task<bool> DeviceEditing::setDeviceBindSuc(std::string area, std::string userId, ModelPtr model) {
@@ -196,8 +209,8 @@ QCoro::Task<std::string> DeviceEditing::setNVRBBinding(std::string nvrId) {
 
 QCoro::Task<ModelPtr> DeviceEditing::findNVRDevice(std::string nvrId) {
   (void)store().removeDevice(nvrId);
-  const ModelList list = co_await provider_.loadDevices(false, false, true);
-  for (const auto& model : list)
+  const std::optional<ModelList> list = co_await reloadAfterBinding(nvrId, true);
+  for (const auto& model : list.value_or(ModelList{}))
     if (model && model->id == nvrId) co_return model;
   co_return {};
 }

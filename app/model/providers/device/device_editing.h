@@ -56,6 +56,10 @@ class DeviceEditing {
   QCoro::Task<bool> uploadAPDeviceToServer();
 
  private:
+  // The list load after a binding the cloud accepted. A load that fails (no list at
+  // hand yet) is logged and answers none: the binding holds, the next load lists it.
+  QCoro::Task<std::optional<ModelList>> reloadAfterBinding(std::string deviceId, bool v3);
+
   DeviceProvider& provider_;
 };
 

@@ -11,6 +11,7 @@
 #include "device/camera_device/camera_device.h"
 #include "device/device_config.h"
 #include "device/nvr/wakeup_command_nvr.h"
+#include "device/wakeup/device_wakeup_server.h"
 #include "edit_world.h"
 #include "model/providers/device/bloc_local_devices.h"
 #include "model/providers/device/bloc_session_listeners.h"
@@ -21,6 +22,7 @@
 #include "model/view_model/device_model.h"
 #include "stores/config_manager.h"
 #include "stores/device_manager.h"
+#include "stores/device_rebind_history_manager.h"
 
 namespace model::testing {
 namespace {
@@ -104,10 +106,18 @@ TEST_F(DeviceEditTest, SelfBindingKeepsTheP2PRecordAndLogsNoSecret) {
 }
 
 TEST_F(DeviceEditTest, DeletingAnOwnedCameraResetsRebootsAndClearsItsValues) {
-  const auto entry = addEntry("EDOWN1", "pw-own1");
-  ASSERT_TRUE(entry);
-  const ModelPtr model = listModel(entry);
+  // The camera comes from the cloud's list, whose element for an owned device carries
+  // no "doubleCheck": the signed-in user owns it.
+  ASSERT_TRUE(run(provider_->loadDevices(false)).has_value());
+  const ModelPtr model = provider_->getDeviceModel("EDOWN1");
+  ASSERT_TRUE(model && model->data);
+  const auto entry = model->data;
+  EXPECT_EQ(entry->doubleCheck, std::to_string(kOwner));
+  EXPECT_EQ(model->isSharedDevice.value(), std::optional<bool>(false));
+  EXPECT_EQ(entry->password(), std::optional<std::string>("pw-own1"));
   ASSERT_EQ(run(entry->device()->connect()), device::CameraConnectState::connected);
+  EXPECT_FALSE(
+      provider_->rebindHistory().getHistoryVisibleStart("EDOWN1", std::to_string(kOwner), std::to_string(kOwner)));
   ASSERT_TRUE(provider_->smallState().setCurrentIntercomState("EDOWN1", true));
   ASSERT_TRUE(devices().setNoSupportCustomVoice("EDOWN1", 1));
   ASSERT_TRUE(devices().setDeviceSimCardVsim("EDOWN1", "vsim-1"));
@@ -126,6 +136,47 @@ TEST_F(DeviceEditTest, DeletingAnOwnedCameraResetsRebootsAndClearsItsValues) {
   EXPECT_FALSE(devices().getCurrentIntercomState("EDOWN1", "CORVANE").has_value());
   EXPECT_FALSE(devices().getDeviceSimCardVsim("EDOWN1").has_value());
   EXPECT_EQ(devices().getCachePassword("EDOWN1"), "pw-own1");
+  // The owner's delete is recorded: a later binding of theirs keeps the history visible.
+  EXPECT_TRUE(
+      provider_->rebindHistory().getHistoryVisibleStart("EDOWN1", std::to_string(kOwner), std::to_string(kOwner)));
+}
+
+// Cloud bindings that succeed while the list cannot be fetched (no list applied yet in
+// this run): each reports its binding, and nothing escapes.
+TEST_F(DeviceEditTest, ABindingHoldsWhenTheListAfterItFails) {
+  const auto failShows = [&](int after) {
+    return cloud().control(
+        {{"cmd", "set_status"}, {"path", "/device/v2/show"}, {"status", 500}, {"times", 2}, {"after", after}});
+  };
+  // The add's own fresh list passes; the load's two fetches after it fail.
+  ASSERT_TRUE(failShows(1));
+  EXPECT_EQ(run(provider_->addDevice("EDDOFRESH1", "Cam", DeviceTypeModel(DeviceType::qrt3), "pw-fresh", false)),
+            AddDeviceState::success);
+  EXPECT_TRUE(devices().getDeviceInfoAs<DeviceInfo>("EDDOFRESH1"));
+  ASSERT_TRUE(failShows(0));
+  EXPECT_EQ(run(provider_->mqttBindIPCDevice("EDMQTT1", AddDeviceScene::manual, "Cam")), std::optional<int64_t>(200));
+  ASSERT_TRUE(failShows(0));
+  const auto found = run(provider_->findNVRDevice("ENVR01", nullptr));
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(*found, nullptr);
+  EXPECT_EQ(requestsTo("/device/v2/show").size(), 7u);
+  (void)cloud().setStatus("/device/v2/show", 0);
+}
+
+// A wake-up look-up that answers at once (the app information already read) reaches the
+// entry an add makes, and the wake-up servers keep the device: the add's own work, seen
+// with the list load after it failing.
+TEST_F(DeviceEditTest, AnAddedDeviceKeepsTheWakeUpFlagOfALookUpThatAnswersAtOnce) {
+  DeviceInfo::wakeUpLookup() = []() -> QCoro::Task<std::optional<bool>> { co_return true; };
+  ASSERT_TRUE(cloud().control(
+      {{"cmd", "set_status"}, {"path", "/device/v2/show"}, {"status", 500}, {"times", 2}, {"after", 1}}));
+  EXPECT_EQ(run(provider_->addDevice("EDDOWAKE1", "Cam", DeviceTypeModel(DeviceType::qrt3), "pw-wake", false)),
+            AddDeviceState::success);
+  EXPECT_EQ(requestsTo("/device/v2/show").size(), 3u);
+  const auto entry = devices().getDeviceInfoAs<DeviceInfo>("EDDOWAKE1");
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->autoWakeup(), std::optional<bool>(true));
+  EXPECT_EQ(device::DeviceWakeUpServer::getInstance().checkAutoWakeup("EDDOWAKE1"), std::optional<bool>(true));
 }
 
 TEST_F(DeviceEditTest, ASharedDeviceIsNotResetAndARefusedDeleteKeepsEverything) {

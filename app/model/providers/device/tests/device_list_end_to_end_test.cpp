@@ -17,6 +17,7 @@
 #include "cloud_environments.h"
 #include "cloudsim_fixture.h"
 #include "core/service_locator.h"
+#include "device/camera_device/camera_device.h"
 #include "device/p2p_device/client_identity_settings.h"
 #include "device/scoped_device_state.h"
 #include "device/wakeup/device_wakeup_server.h"
@@ -255,6 +256,54 @@ TEST_F(DeviceListEndToEndTest, ALoadLogsEveryCameraInWithItsDecipheredPasswordAn
   const std::string log = decodedAppLog();
   ASSERT_FALSE(log.empty());
   for (const Camera& camera : kCameras) EXPECT_EQ(log.find(camera.password), std::string::npos) << camera.id;
+}
+
+// A later answer whose elements for three known cameras cannot be used (no "time", no
+// "type", a password field without a value) keeps those cameras as they were; the
+// cameras the answer leaves out are removed.
+TEST_F(DeviceListEndToEndTest, AnUnusableElementKeepsItsDeviceListedConnectedAndWithItsPassword) {
+  ASSERT_TRUE(run(provider_->loadDevices(false)).has_value());
+  auto& devices = stores::DeviceManager::getInstance();
+  const std::vector<std::string> kept = {"RSUM01", "RSUM02", "RSUM03"};
+  std::map<std::string, std::shared_ptr<device::CameraDevice>> sessions;
+  for (const std::string& id : kept) {
+    const auto entry = devices.getDeviceInfoAs<DeviceInfo>(id);
+    ASSERT_TRUE(entry && entry->device()) << id;
+    sessions[id] = entry->device();
+    ASSERT_TRUE(waitFor([&] { return sessions[id]->connectState() == device::CameraConnectState::connected; })) << id;
+    ASSERT_TRUE(devices.savePassword(id, "pending-" + id));  // a password change not yet in the cloud
+  }
+  const auto leaver = devices.getDeviceInfoAs<DeviceInfo>(kEmptySummary);
+  ASSERT_TRUE(leaver && leaver->device());
+  const auto leaverSession = leaver->device();
+
+  const nlohmann::json answer = nlohmann::json::array({
+      {{"did", "RSUM01"}, {"type", "IPC"}, {"info", {{"nickname", "RSUM01"}}}},
+      {{"did", "RSUM02"}, {"time", "2024-03-02 10:00:00"}, {"info", {{"nickname", "RSUM02"}}}},
+      {{"did", "RSUM03"}, {"type", "IPC"}, {"time", "2024-03-03 10:00:00"}, {"info", {{"securityPwd", nullptr}}}},
+  });
+  ASSERT_TRUE(cloud_->control(
+      {{"cmd", "set_status"}, {"path", "/device/v2/show"}, {"status", 200}, {"body", answer}, {"times", 1}}));
+  ASSERT_TRUE(run(provider_->loadDevices(false)).has_value());
+  for (const Camera& camera : kCameras) {
+    const std::string id = camera.id;
+    const auto entry = devices.getDeviceInfoAs<DeviceInfo>(id);
+    if (id == kEmptySummary) {
+      EXPECT_FALSE(entry);
+      EXPECT_FALSE(provider_->getDeviceModel(id));
+      continue;
+    }
+    SCOPED_TRACE(id);
+    ASSERT_TRUE(entry);
+    EXPECT_TRUE(provider_->getDeviceModel(id));
+    EXPECT_EQ(entry->device(), sessions[id]);
+    EXPECT_FALSE(sessions[id]->isDestroyed());
+    EXPECT_EQ(sessions[id]->connectState(), device::CameraConnectState::connected);
+    EXPECT_EQ(entry->password(), std::optional<std::string>(camera.password));
+    EXPECT_EQ(devices.getPassword(id), std::optional<std::string>("pending-" + id));
+  }
+  EXPECT_FALSE(devices.getDeviceInfoAs<DeviceInfo>(kBattery));
+  EXPECT_TRUE(waitFor([&] { return leaverSession->isDestroyed(); }));
 }
 
 TEST_F(DeviceListEndToEndTest, AnEmptyD004SummaryHasTheDeviceToldItsPushUser) {

@@ -68,7 +68,10 @@ Json cloudFixture(const std::string& uploads) {
   fixture["accounts"].push_back(account(200011, "ak-holder-11", "noreal11", std::nullopt));
   fixture["accounts"].push_back(account(200012, "ak-holder-12", "", std::nullopt));
   auto& devices = fixture["devices"];
-  devices.push_back(cloudDevice("EDOWN1", kOwner, record("Owned cam", "IPC", "QRT3")));
+  // The owner's list answers EDOWN1 without "doubleCheck", its password enciphered.
+  Json owned = cloudDevice("EDOWN1", kOwner, record("Owned cam", "IPC", "QRT3"));
+  owned["passwords"] = {{"securityPwd", {{"plain", "pw-own1"}, {"key", std::to_string(kOwner)}}}};
+  devices.push_back(owned);
   devices.push_back(cloudDevice("EDOWN2", kOwner, record("Owned elsewhere", "IPC", "QRT3")));
   devices.push_back(cloudDevice("EDFAIL1", kOwner, record("Refused cam", "IPC", "QRT3")));
   Json shared = cloudDevice("EDSHR1", kHolder, record("Shared cam", "IPC", "QRT3"));

@@ -1,10 +1,13 @@
-// The app version and the app-variant code, from the app information fetched once.
+// The small providers without state of their own: the app version and the app-variant
+// code (from the app information fetched once), the remote push token and the marketing
+// events' tracking authorisation.
 #pragma once
 
 #include <functional>
 #include <optional>
 
 #include "core/result.h"
+#include "model/interface/i_marketing_event_provider.h"
 #include "model/interface/i_small_providers.h"
 #include "platform/app_info.h"
 
@@ -31,6 +34,13 @@ class PushNotificationProvider final : public IPushNotificationProvider {
  public:
   PushNotificationProvider();
   QCoro::Task<void> pushRemoteToken() override { co_return; }
+};
+
+// The marketing events' tracking authorisation: the desktop has no such authorisation
+// to take, so there is nothing to bring in step.
+class MarketingEventProvider final : public IMarketingEventProvider {
+ public:
+  QCoro::Task<void> syncTrackingAuthorization() override { co_return; }
 };
 
 }  // namespace model

@@ -22,9 +22,9 @@ TEST(DeviceModelTest, FieldTableHoldsEveryFieldOnceWithItsKind) {
     ++counts[row.kind];
     EXPECT_TRUE(names.insert(row.name).second) << row.name;
   }
-  EXPECT_EQ(names.size(), 485u);
+  EXPECT_EQ(names.size(), 486u);
   EXPECT_EQ(counts[Kind::plain], 23);
-  EXPECT_EQ(counts[Kind::reactive], 214);
+  EXPECT_EQ(counts[Kind::reactive], 215);
   EXPECT_EQ(counts[Kind::nullableReactive], 224);
   EXPECT_EQ(counts[Kind::debugReactive], 1);
   EXPECT_EQ(counts[Kind::reactiveList], 21);

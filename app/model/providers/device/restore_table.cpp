@@ -13,6 +13,7 @@
 #include "model/interface/i_small_providers.h"
 #include "model/providers/device/device_provider.h"
 #include "model/providers/device/field_rules.h"
+#include "model/providers/services/app_extension.h"
 #include "model/providers/services/device_service_parts.h"
 #include "model/records/ai_agent_model.h"
 #include "model/records/small_feature_models.h"
@@ -39,6 +40,18 @@ enum class Rule { copy, always, toInt, toIntOrNone, strictInt, above0, equals1 }
 // A DP9V device without a stored agent mode or welcome language asks the device.
 void agentMode(RestoreContext& c) {
   core::launch(c.provider.serviceParts().getAiDeviceAgentTypeMode(c.model), "getAiDeviceAgentTypeMode");
+}
+
+// The spoken language of a companion device's type, from the AI provider (row 115).
+QCoro::Task<void> askDeviceTypeLanguage(IAiProvider* ai, std::shared_ptr<DeviceModel> model) {
+  auto query = ai->queryDeviceTypeLanguage(Json(model->product_type.value()));
+  const std::string language = co_await std::move(query);
+  model->aiDeviceLanguage.set(language);
+}
+
+void deviceTypeLanguage(std::shared_ptr<DeviceModel> model) {
+  if (auto* ai = core::tryFind<IAiProvider>())
+    core::launch(askDeviceTypeLanguage(ai, std::move(model)), "queryDeviceTypeLanguage");
 }
 
 void logBadNumber(int row, const RestoreContext& c) {
@@ -142,7 +155,7 @@ const std::vector<Row>& rows() {
       {5, rule<Rule::copy>(5, &DM::getProfessionSecurityDevice, &M::professionSecurityDevice)},
       {6,
        [](RestoreContext& c) {
-         c.model->activation.set(c.entry.time().toString("yyyy-MM-dd").toStdString());
+         c.model->activation.set(services::app_extension::toShortString(c.entry.time()));
        }},
       {7,
        [](RestoreContext& c) {
@@ -474,7 +487,13 @@ const std::vector<Row>& rows() {
        }},
       {113, rule<Rule::always>(113, &DM::getDeviceSupportCarLight, &M::aiFucLight)},
       {114, rule<Rule::always>(114, &DM::getDeviceRegionValue, &M::regionValue)},
-      {115, rule<Rule::always>(115, &DM::getDeviceProductionTypeValue, &M::product_type)},
+      {115,
+       [](RestoreContext& c) {
+         putAlways(c.model->product_type, c.devices.getDeviceProductionTypeValue(c.id));
+         if (c.model->product_type.value().find("DP9V-TULMOKA") != std::string::npos &&
+             c.model->aiDeviceLanguage.value().empty())
+           deviceTypeLanguage(c.model);
+       }},
       {116, rule<Rule::always>(116, &DM::getDeviceFactoryNameValue, &M::factory_name)},
       {117,
        [](RestoreContext& c) {

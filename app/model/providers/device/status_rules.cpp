@@ -70,9 +70,11 @@ void birdRegion(StatusContext& c) {
   const auto q = number(text);
   if (q == 1) {
     c.model->isSupportBirdDetect.set(true);
-    // The first-time bird detection read of the settings provider is not among its
-    // operations; the first value is still marked.
+    // The first bird-capable reply of a device asks the cloud for the switch once.
+    const bool firstTime = !c.devices.getBirdRecognitionFirstValue(c.sid).has_value();
     (void)c.devices.setBirdRecognitionFirstValue(c.sid);
+    if (firstTime && c.model->birdDetectModelFunctionStatus.value() != 0)
+      withSettings([&](IDeviceSettingProvider& s) { core::launch(s.getAiBirdDetect(c.model), "getAiBirdDetect"); });
   }
   (void)c.devices.setSupportBirdRecognition(c.sid, q);
 }

@@ -1,8 +1,13 @@
 // DeviceSettingProvider: legacy AI and other detections: the JSON configuration per
 // AiType, the earlier vehicle detection, the cloud bird recognition switch, cry and
 // noise detection, fire and smoke, and the DHT switch.
+#include <algorithm>
+#include <cctype>
+
 #include "cloud_api/app_web_api/app_web_api.h"
+#include "cloud_api/http/credential_mask.h"
 #include "core/coro.h"
+#include "core/json_util.h"
 #include "device/commands/control/companion_commands.h"
 #include "device/commands/control/video_command.h"
 #include "device/commands/detect/ai_command.h"
@@ -15,6 +20,7 @@
 #include "model/providers/settings/settings_family_helpers.h"
 #include "model/view_model/ai_type.h"
 #include "platform/user_manager.h"
+#include "stores/config_manager.h"
 
 namespace model {
 
@@ -59,6 +65,19 @@ std::optional<DetectSetting> detectSettingOf(const std::shared_ptr<SettingsItemM
   }
   return DetectSetting{settings->switchFlag.value().value_or(false) ? 1 : 0, static_cast<int>(*settings->sensitivity.value()),
                        static_cast<int>(*settings->interval.value())};
+}
+
+// The pushed cloud-service data of the device (keyed by its id in upper case), or an
+// empty object when nothing usable is stored.
+Json storedServiceEntry(int64_t userId, std::string deviceId) {
+  std::transform(deviceId.begin(), deviceId.end(), deviceId.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  const std::string text =
+      stores::ConfigManager::getInstance().getCloudServiceData(std::to_string(userId)).value_or("{}");
+  const std::optional<Json> all = core::json::parseBounded(text, 64);
+  if (!all || !all->is_object()) return Json::object();
+  const auto found = all->find(deviceId);
+  return found != all->end() && found->is_object() ? *found : Json::object();
 }
 
 void copyDetectSetting(const SettingsItemModel& from, SettingsItemModel* to) {
@@ -133,6 +152,31 @@ QCoro::Task<bool> DeviceSettingProvider::do_setAiBirdDetect(ModelPtr model, Json
   KQLog::debug("setAiBirdDetect " + model->id + " status " + std::to_string(answer.statusCode) + " " + answer.data.dump(), "API");
   core::launch(updateDeviceCloud(model->id), "updateDeviceCloud after setAiBirdDetect");
   co_return answer.statusCode == 200;
+}
+
+QCoro::Task<bool> DeviceSettingProvider::do_getAiBirdDetect(ModelPtr model) {
+  const auto user = platform::UserManager::getInstance().currentUser();
+  if (!user) co_return false;
+  const Json pushed = storedServiceEntry(user->id, model->id);
+  if (!pushed.empty()) {
+    KQLog::file("getAiBirdDetect " + model->id + " " + cloud_api::http::maskJson(pushed).dump(), "MQTT");
+    if (const auto action = pushed.find("D018_action"); action != pushed.end() && action->is_boolean())
+      model->birdDetectEnbale.set(action->get<bool>());
+    co_return true;
+  }
+  auto api = cloud_api::AppWebApi::getInstance();
+  auto asking = api->getRequestAiBirdShow(model->id);
+  const auto answer = co_await std::move(asking);
+  KQLog::file("getAiBirdDetect " + model->id + " status " + std::to_string(answer.statusCode) + " " +
+                  cloud_api::http::maskJson(answer.data).dump(-1, ' ', false, Json::error_handler_t::replace),
+              "API");
+  if (answer.statusCode != 200) co_return false;
+  if (answer.data.is_object() && answer.data.contains("data") && answer.data["data"].is_object()) {
+    const Json& data = answer.data["data"];
+    if (const auto action = data.find("action"); action != data.end() && action->is_boolean())
+      model->birdDetectEnbale.set(action->get<bool>());
+  }
+  co_return true;
 }
 
 QCoro::Task<bool> DeviceSettingProvider::do_getCryDetectData(ModelPtr model) {

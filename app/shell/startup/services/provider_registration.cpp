@@ -52,12 +52,6 @@ ProviderRow made(const char* component = nullptr) {
           }};
 }
 
-// A provider that comes with later work.
-template <typename Interface>
-ProviderRow later() {
-  return {core::typeName<Interface>(), nullptr};
-}
-
 template <typename Interface>
 ProviderRow inert(const char* component = nullptr) {
   return made<Interface, Interface>(component);
@@ -125,7 +119,7 @@ const std::vector<ProviderRow>& providerRows() {
       made<IPetProvider, PetProvider>(),
       inert<IHuaweiLoginProvider>("HuaweiLoginComponent"),
       made<IAiProvider, services::AiProvider>(),
-      later<IMarketingEventProvider>(),
+      made<IMarketingEventProvider, MarketingEventProvider>("MarketingEventComponent"),
   };
   return rows;
 }

@@ -11,6 +11,7 @@
 #include "model/interface/i_small_providers.h"
 #include "model/interface/i_user_provider.h"
 #include "model/interface/inert_providers.h"
+#include "model/providers/client_provider.h"
 #include "model/providers/device/device_provider.h"
 #include "model/providers/device/pet_provider.h"
 #include "model/providers/messages/message_store_hooks.h"
@@ -64,7 +65,7 @@ TEST(ProviderRegistration, LookupsAfterTheRegistration) {
   EXPECT_NE(dynamic_cast<model::DeviceProvider*>(locator.tryFind<model::IDeviceProvider>()), nullptr)
       << "the device list provider itself";
   EXPECT_NE(dynamic_cast<model::PetProvider*>(locator.tryFind<model::IPetProvider>()), nullptr);
-  EXPECT_EQ(locator.tryFind<model::IMarketingEventProvider>(), nullptr) << "still to come";
+  EXPECT_NE(dynamic_cast<model::MarketingEventProvider*>(locator.tryFind<model::IMarketingEventProvider>()), nullptr);
 
   // A provider looked up while a route is built goes with that route; the factory stays.
   const core::RouteId route = core::Locator::newRouteId();

@@ -4,13 +4,19 @@
 // (command 29184) and an NVR channel's status asked through its NVR.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "connect_fixture.h"
+#include "core/scoped_locator.h"
+#include "device/commands/status_command.h"
+#include "model/interface/i_device_setting_provider.h"
 #include "model/providers/device/device_provider.h"
 #include "model/providers/device/status_write_batcher.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
 #include "platform/scoped_user_manager.h"
 #include "platform/user_manager.h"
+#include "recording_providers.h"
 #include "stores/device_manager.h"
 #include "stores/new_device_entry.h"
 
@@ -27,6 +33,7 @@ const char* kFixture = R"({"devices": [
   {"id": "CONN4G", "password": "730592", "factory_password": true,
    "status": {"support_pininpic": "1", "support_mqtt_add_bind": "1", "support_4G_module": "1",
               "support_bird_recognition": "1"}},
+  {"id": "CONNB1", "password": "pwb1", "status": {"support_low_power": "1", "support_bird_recognition": "1"}},
   {"id": "NVRC7", "kind": "nvr", "password": "pswrNvr7",
    "channels": [{"status": {"sys_ver": "5.0.0.1"}}, {"status": {"sys_ver": "5.0.0.2"}},
                 {"status": {"sys_ver": "5.0.0.3", "haveMotor": "1"}}, {"status": {"sys_ver": "5.0.0.4"}}]}
@@ -111,6 +118,30 @@ TEST_F(DeviceConnectSimTest, ConnectStatesAndStatusReachTheModel) {
   const auto wrong = listed("WRON7", "not-the-password");
   EXPECT_EQ(connect(wrong), DeviceConnectState::password);
   EXPECT_EQ(wrong->connectState.value(), DeviceConnectState::password);
+}
+
+// A battery camera that can tell birds, for a user in a bird-recognition country: its
+// first such status asks the settings provider for the cloud's bird switch, later ones
+// do not.
+TEST_F(DeviceConnectSimTest, TheFirstBirdCapableStatusAsksForTheBirdSwitchOnce) {
+  testsupport::ScopedGlobalLocator locator;
+  auto settings = std::make_shared<testing::RecordingSettingProvider>();
+  core::Locator::global().put<IDeviceSettingProvider>(settings);
+  ASSERT_TRUE(devices().setUserSelectedCountryCode("840"));
+  const auto asked = [&] { return std::count(settings->calls.begin(), settings->calls.end(), "getAiBirdDetect"); };
+  const auto cam = listed("CONNB1", "pwb1");
+  EXPECT_EQ(connect(cam), DeviceConnectState::connected);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return cam->isSupportBirdDetect.value(); }, 5000));
+  EXPECT_EQ(asked(), 1);
+  EXPECT_EQ(devices().getBirdRecognitionFirstValue("CONNB1"), std::optional<int64_t>(1));
+  EXPECT_EQ(devices().getSupportBirdRecognition("CONNB1"), std::optional<int64_t>(1));
+
+  // Another status reply of the session goes through the same listener.
+  const size_t statusReads = camsim_->commands("CONNB1").size();
+  ASSERT_TRUE(await(cam->data->device()->layer<device::StatusCommand>()->getStatus(false)).value_or(nullptr));
+  EXPECT_GT(camsim_->commands("CONNB1").size(), statusReads);
+  QTest::qWait(50);
+  EXPECT_EQ(asked(), 1);
 }
 
 TEST_F(DeviceConnectSimTest, AnotherOwnerOrAShareIsNotAdmin) {

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <stdlib.h>
 
+#include "await_task.h"
 #include "cloud_environments.h"
 #include "cloudsim_fixture.h"
 #include "core/fake_clock.h"
@@ -19,6 +20,8 @@
 #include "device/camera_device/camera_device.h"
 #include "device/scoped_device_state.h"
 #include "device/device_config.h"
+#include "device/p2p_device/client_identity_settings.h"
+#include "device/p2p_device/service_param_source.h"
 #include "appinfo_bridge/appinfo_bridge_plugin_c_api.h"
 #include "device/device_cgi_manager.h"
 #include "device/records/status_result.h"
@@ -27,6 +30,7 @@
 #include "engine/engine.h"
 #include "model/providers/device/device_bloc.h"
 #include "model/providers/device/device_provider.h"
+#include "model/providers/services/ai_provider.h"
 #include "model/providers/services/device_service_parts.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
@@ -71,6 +75,7 @@ nlohmann::ordered_json fixture() {
       device("NOTIME", {{"type", "IPC"}, {"info", nlohmann::json::object()}}),
   });
   data["initStrings"] = {{"CAM1", "init-cam1"}};
+  data["aiBox"]["languages"]["AI-DP9V-TULMOKA-7"] = "fr";
   data["firmware"] = {{"29.1.2.3",
                        {{"version", "29.1.2.4"},
                         {"level", "强提醒"},
@@ -171,7 +176,24 @@ TEST_F(DeviceListCloudTest, TheListIsAppliedWithDecipheredPasswords) {
 }
 
 TEST_F(DeviceListCloudTest, AFetchAsksOnceForTheInitStringOfEachListedGroup) {
-  const auto requests = [this] { return sim_->requestsTo("/devauth/getInitstring"); };
+  // The source is process-wide: asks an earlier test left running end first (new ones
+  // go nowhere meanwhile), what they kept is dropped, and this test's asks go to an
+  // address of their own.
+  const std::multiset<std::string> expected{"CAM1", "CAM2", "CAM3", "SHAR", "PLAI", "NVR1", "NOIN", "NOTI"};
+  auto& identity = device::ClientIdentitySettings::current();
+  identity.deviceAuthServiceUrl = "https://127.0.0.1:1/devauth";
+  for (const std::string& group : std::set<std::string>(expected.begin(), expected.end())) {
+    ASSERT_TRUE(
+        testsupport::awaitTask(device::ServiceParamSource::instance().paramOf(group), std::chrono::seconds(10)));
+    ASSERT_TRUE(device::DeviceCgiManager::getInstance().saveServiceParam(group, ""));
+  }
+  identity.deviceAuthServiceUrl = sim_->baseUrl("127.0.0.2") + "/devauth";
+  const auto requests = [] {
+    std::vector<nlohmann::json> mine;
+    for (const auto& entry : sim_->requestsTo("/devauth/getInitstring"))
+      if (entry.value("host", "").starts_with("127.0.0.2:")) mine.push_back(entry);
+    return mine;
+  };
   // The groups asked for from request `from` on, once `count` of them have come.
   const auto groupsAsked = [&](size_t from, size_t count) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return requests().size() - from >= count; }, 10000));
@@ -185,7 +207,6 @@ TEST_F(DeviceListCloudTest, AFetchAsksOnceForTheInitStringOfEachListedGroup) {
   ASSERT_TRUE(fetch(false));
   // "SORTING" is no device; every other element's group (its id's first four
   // characters) is asked for once, whether or not the element is usable.
-  const std::multiset<std::string> expected{"CAM1", "CAM2", "CAM3", "SHAR", "PLAI", "NVR1", "NOIN", "NOTI"};
   EXPECT_EQ(groupsAsked(before, expected.size()), expected);
   EXPECT_TRUE(QTest::qWaitFor(
       [] { return device::DeviceCgiManager::getInstance().getServiceParamCache("CAM1") == "init-cam1"; }, 5000));
@@ -396,6 +417,25 @@ TEST_F(DeviceListCloudTest, TheCloudsNewerFirmwareIsOfferedUntilInstalled) {
   EXPECT_EQ(cam->firmwareLevel.value(), 20);
   EXPECT_FALSE(stores::FirmwareManager::getInstance().getFirmwareInfo("CAM1"));
   EXPECT_EQ(sim_->requestsTo("/firmware").size(), 1u);
+}
+
+// The restore gives the activation time with its time of day, and a companion device
+// without a stored language gets its type's language from the AI box.
+TEST_F(DeviceListCloudTest, TheRestoreShowsTheActivationTimeAndAsksACompanionsLanguage) {
+  auto ai = std::make_shared<services::AiProvider>();
+  core::Locator::global().put<IAiProvider>(ai);
+  ASSERT_EQ(QCoro::waitFor(ai->requestAiLogin()), std::optional<bool>(true));
+  ASSERT_TRUE(devices().setValue("CAM1", stores::keys::deviceProductType, std::string("AI-DP9V-TULMOKA-7")));
+  ASSERT_TRUE(devices().setValue("CAM2", stores::keys::deviceProductType, std::string("AI-DP9V-PET")));
+  auto parts = std::make_unique<services::DeviceServiceParts>([](ModelPtr) -> QCoro::Task<bool> { co_return true; });
+  DeviceProvider provider(std::move(parts));
+  QCoro::waitFor(provider.loadDevices(false));
+  const ModelPtr cam1 = provider.getDeviceModel("CAM1");
+  ASSERT_TRUE(cam1);
+  EXPECT_EQ(cam1->activation.value(), std::optional<std::string>("2024-03-01 10:00:00"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return cam1->aiDeviceLanguage.value() == "fr"; }, 5000));
+  EXPECT_EQ(provider.getDeviceModel("CAM2")->aiDeviceLanguage.value(), "") << "not that companion";
+  core::Locator::global().reset();
 }
 
 // The account services' parts behind the provider: the cloud operations delegate to the

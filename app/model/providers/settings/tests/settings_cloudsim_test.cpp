@@ -21,6 +21,7 @@
 #include "model/view_model/device_model.h"
 #include "platform/user_manager.h"
 #include "store_fixture.h"
+#include "stores/config_manager.h"
 #include "stores/device_manager.h"
 #include "stores/new_device_entry.h"
 
@@ -238,6 +239,46 @@ TEST_F(SettingsCloudTest, SoundUploadsGoWithTheTokenAndNotWithoutOne) {
   EXPECT_EQ(run(sounds.uploadCustomeSoundFile(std::to_string(kQuiet), kQuietKey, file, "bell-3.aac")), false);
   EXPECT_EQ(requestsTo("/upload/sound").size(), 1u) << "a refused token uploads nothing";
   EXPECT_TRUE(run(sounds.getLocalSoundFile("de")).value().has_value());
+}
+
+// The bird switch: the pushed cloud-service data of the device (by its id in upper case)
+// when there is any, else the bird service's answer.
+TEST_F(SettingsCloudTest, TheBirdSwitchComesFromThePushedDataElseFromTheBirdService) {
+  DeviceSettingProvider settings;
+  const std::string status = "/birdai/D018/status/show";
+  auto cam = listed(kCloudDevice);
+  EXPECT_EQ(run(settings.getAiBirdDetect(cam)), true);
+  EXPECT_EQ(cam->birdDetectEnbale.value(), true) << "the fixture's bird service is on";
+  ASSERT_EQ(requestsTo(status).size(), 1u);
+  EXPECT_EQ(requestsTo(status)[0]["body"]["did"], kCloudDevice);
+
+  auto& config = stores::ConfigManager::getInstance();
+  auto lower = listed("rvxa-000101-kqwte");
+  lower->birdDetectEnbale.set(true);
+  const struct {
+    nlohmann::json pushed;
+    bool after;
+  } cases[] = {
+      {{{kCloudDevice, {{"D018_action", false}}}}, false},
+      {{{kCloudDevice, {{"D018_deadline", "1797465600"}}}}, false},  // no switch: unchanged
+      {{{kCloudDevice, {{"D018_action", true}}}}, true},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(config.setCloudServiceData(std::to_string(kOwner), c.pushed.dump()));
+    EXPECT_EQ(run(settings.getAiBirdDetect(lower)), true) << c.pushed;
+    EXPECT_EQ(lower->birdDetectEnbale.value(), c.after) << c.pushed;
+  }
+  EXPECT_EQ(requestsTo(status).size(), 1u) << "the pushed data answered";
+
+  // A refusal leaves the switch; nobody signed in asks nothing.
+  ASSERT_TRUE(config.setCloudServiceData(std::to_string(kOwner), std::nullopt));
+  ASSERT_TRUE(sim_->setStatus(status, 500));
+  EXPECT_EQ(run(settings.getAiBirdDetect(cam)), false);
+  EXPECT_EQ(cam->birdDetectEnbale.value(), true);
+  ASSERT_TRUE(sim_->setStatus(status, 0));
+  ASSERT_TRUE(platform::UserManager::getInstance().logout());
+  EXPECT_EQ(run(settings.getAiBirdDetect(cam)), false);
+  EXPECT_EQ(requestsTo(status).size(), 2u);
 }
 
 }  // namespace settings_cloudsim_test

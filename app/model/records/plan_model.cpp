@@ -50,6 +50,18 @@ std::string join(const std::vector<std::string>& parts) {
   return text;
 }
 
+// The weekday numbers of an edited plan: each a decimal 1 (Monday) to 7 (Sunday), none
+// twice; none when an entry is anything else.
+std::optional<std::vector<int64_t>> weekdayNumbers(const std::vector<std::string>& weekdays) {
+  std::vector<int64_t> days;
+  for (const std::string& text : weekdays) {
+    const auto day = text.find_first_not_of("0123456789") == std::string::npos ? decimal(text) : std::nullopt;
+    if (!day || *day < 1 || *day > 7 || std::find(days.begin(), days.end(), *day) != days.end()) return std::nullopt;
+    days.push_back(*day);
+  }
+  return days;
+}
+
 // A debug aid on the console; silent in release builds.
 void debugLine([[maybe_unused]] const std::string& line) {
 #ifndef NDEBUG
@@ -119,25 +131,23 @@ core::Result<PlanModel> PlanModel::fromPlans(int64_t startMinute, int64_t endMin
   plan.startTime = minutesToHours(startMinute);
   plan.endTime = minutesToHours(endMinute);
   plan.weekData = join(weekdays);
-  const auto weeksStr = weeksStrOf(plan.weekData);
-  if (!weeksStr) return core::Result<PlanModel>::failure("bad_plan", "weekday is not a decimal integer: " + plan.weekData);
-  plan.weeksStr = *weeksStr;
+  // Every entry is checked before the texts are made: seven entries read as "every
+  // day", so a list that is not the seven days would show one schedule and send another.
+  const auto days = weekdayNumbers(weekdays);
+  if (!days) {
+    return core::Result<PlanModel>::failure("bad_plan",
+                                            "weekdays must be distinct numbers 1 to 7: " + plan.weekData);
+  }
+  plan.weeksStr = weeksStrOf(plan.weekData).value_or(std::string());
 
   plan.tmps.assign(kWordBits, 0);
   for (int i = 0; i < kMinuteBits; ++i) {
     plan.tmps[static_cast<size_t>(i)] = static_cast<int>((startMinute >> i) & 1);
     plan.tmps[static_cast<size_t>(kEndShift + i)] = static_cast<int>((endMinute >> i) & 1);
   }
-  if (!plan.weekData.empty()) {
-    std::vector<int64_t> days;
-    for (const std::string& part : split(plan.weekData)) {
-      if (days.size() == kMaxWeekdays) break;
-      days.push_back(*decimal(part));  // checked by weeksStrOf
-    }
-    for (int i = 0; i < 7; ++i) {
-      const int64_t day = i == 0 ? 7 : i;
-      plan.tmps[static_cast<size_t>(kWeekShift + i)] = std::find(days.begin(), days.end(), day) != days.end() ? 1 : 0;
-    }
+  for (int i = 0; i < 7; ++i) {
+    const int64_t day = i == 0 ? 7 : i;
+    plan.tmps[static_cast<size_t>(kWeekShift + i)] = std::find(days->begin(), days->end(), day) != days->end() ? 1 : 0;
   }
   int64_t sum = 0;
   for (int i = 0; i < kWordBits - 1; ++i) sum += int64_t{plan.tmps[static_cast<size_t>(i)]} << i;

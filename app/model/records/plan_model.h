@@ -30,9 +30,10 @@ class PlanModel {
   // The entry for a received word. 0, 1, -1 and words whose magnitude does not fit in
   // 32 bits leave every field empty.
   static PlanModel fromCgi(int64_t word);
-  // The entry for an edited plan. Weekdays are decimal texts in the caller's order (at
-  // most seven are read). Fails when a minute lies outside 0..1440 (it would spill into
-  // the next field) or a weekday is not a decimal integer.
+  // The entry for an edited plan. Weekdays are decimal texts in the caller's order.
+  // Fails when a minute lies outside 0..1440 (it would spill into the next field) or a
+  // weekday is not one of the digits 1 to 7 or is given twice (the weekday text and the
+  // word would then name different days).
   static core::Result<PlanModel> fromPlans(int64_t startMinute, int64_t endMinute,
                                            const std::vector<std::string>& weekdays, const std::string& deviceId,
                                            std::optional<int64_t> type = std::nullopt,

@@ -80,8 +80,26 @@ TEST_F(PlanModelTest, RefusedEdits) {
   EXPECT_FALSE(PlanModel::fromPlans(-1, 10, std::vector<int64_t>{1}, "D1").ok());
   EXPECT_FALSE(PlanModel::fromPlans(0, 1441, std::vector<int64_t>{1}, "D1").ok());
   EXPECT_FALSE(PlanModel::fromPlans(4096, 0, std::vector<int64_t>{1}, "D1").ok());
-  EXPECT_FALSE(PlanModel::fromPlans(0, 10, std::vector<std::string>{"1", "x"}, "D1").ok());
-  EXPECT_TRUE(PlanModel::fromPlans(0, 10, std::vector<std::string>{"1", "9"}, "D1").ok());  // 9: no bit, no text
+}
+
+// Every weekday entry is checked, seven of them too: a list that reads as "every day"
+// must send all seven day bits, and no entry is read that is not there.
+TEST_F(PlanModelTest, BadWeekListsAreRefused) {
+  using Days = std::vector<std::string>;
+  const Days bad[] = {
+      {"1", "2", "3", "4", "5", "6", "x"}, {"1", "2", "3", "4", "5", "6", ""}, {"1", "2", "3", "4", "5", "6", "9"},
+      {"1", "1", "1", "1", "1", "1", "1"}, {"1", "2", "3", "4", "5", "6", "7", "1"}, {"1", "x"}, {""}, {"0"}, {"8"},
+      {"-1"}, {" 1"}, {"+1"}, {"1 "}, {"3", "3"}, {"99999999999999999999"},
+  };
+  for (const Days& days : bad) {
+    std::string shown;
+    for (const auto& d : days) shown += "[" + d + "]";
+    EXPECT_FALSE(PlanModel::fromPlans(0, 10, days, "D1").ok()) << shown;
+  }
+  const auto all = PlanModel::fromPlans(0, 10, Days{"1", "2", "3", "4", "5", "6", "7"}, "D1");
+  ASSERT_TRUE(all.ok());
+  EXPECT_EQ((*all.value).weeksStr, "每天");
+  EXPECT_EQ(*(*all.value).sum & kAllDays, kAllDays);
 }
 
 TEST_F(PlanModelTest, TimeTexts) {

@@ -9,6 +9,7 @@
 #include "device/commands/command_request.h"
 #include "device/p2p_device/p2p_command.h"
 #include "device/records/record_values.h"
+#include "logging/kq_log.h"
 
 namespace device {
 namespace {
@@ -41,6 +42,18 @@ QCoro::Task<bool> RecordCommand::getRecordParam() {
 }
 
 QCoro::Task<bool> RecordCommand::setRecordParams(int allDay) {
+  CameraDevice& device = session();
+  auto self = core::guard(&device);
+  if (!recordResult.result || !recordResult.record_timer || !recordResult.record_audio) {
+    // The timer and sound settings go back as the device has them: read them first.
+    auto reading = getRecordParam();
+    const bool read = co_await std::move(reading);
+    CORE_GUARD_OR_RETURN(self, false);
+    if (!read || !recordResult.record_timer || !recordResult.record_audio) {
+      KQLog::warn("setRecordParams: the recording settings could not be read; nothing sent", "RecordCommand");
+      co_return false;
+    }
+  }
   CgiBuilder builder("set_recordsch.cgi");
   builder.add("record_cover", 1)
       .verbatim("record_timer", recordResult.record_timer.value_or(""))
@@ -50,8 +63,6 @@ QCoro::Task<bool> RecordCommand::setRecordParams(int allDay) {
     for (int slot = 0; slot < kScheduleSlots; ++slot)
       builder.add(std::string("schedule_") + day + "_" + std::to_string(slot), value);
   builder.verbatim("record_audio", recordResult.record_audio.value_or(""));
-  CameraDevice& device = session();
-  auto self = core::guard(&device);
   auto pending = requestMap(device, builder.build(), replyIdIs(kScheduleReplyId));
   const auto reply = co_await std::move(pending);
   CORE_GUARD_OR_RETURN(self, false);

@@ -26,7 +26,8 @@ class RecordCommand : public DeviceLayer {
   // True when a reply came with "result" "0"; any reply replaces recordResult.
   QCoro::Task<bool> getRecordParam();
   // All-day recording: 1 records at all times (every schedule field -1), any other
-  // number never (every field 0); record_timer and record_audio go back as read.
+  // number never (every field 0); record_timer and record_audio go back as read, and
+  // are read first when no earlier read brought them (a failed read sends nothing).
   QCoro::Task<bool> setRecordParams(int allDay);
   // On success the card state becomes "4" (formatting).
   QCoro::Task<bool> formatSD();

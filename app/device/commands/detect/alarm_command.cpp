@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <string>
+#include <tuple>
 
 #include "core/clock.h"
 #include "core/coro.h"
@@ -22,7 +23,6 @@ constexpr int kAlarmParamRead = 8;
 constexpr int kPushWrite = 9;
 constexpr int kReadMark = 12345678;
 constexpr int kWriteMark = 123456789;
-constexpr int kDefaultVideoDuration = 15;
 constexpr const char* kAlarmRecord = "AlarmCommand";
 
 constexpr const char* kScheduleSlots[] = {
@@ -94,12 +94,26 @@ QCoro::Task<bool> AlarmCommand::setPriDetection(int level) {
   co_return true;
 }
 
+QCoro::Task<bool> AlarmCommand::knowDetectionValues(bool withDistance) {
+  if (pirLevel && (distanceAdjust || !withDistance)) co_return true;
+  auto self = core::guard(&session());
+  auto reading = getDetectionRange();
+  const bool ok = co_await std::move(reading);
+  CORE_GUARD_OR_RETURN(self, false);
+  if (!ok) KQLog::warn("the detection level and distance could not be read; nothing sent", kAlarmRecord);
+  co_return ok && pirLevel && (distanceAdjust || !withDistance);
+}
+
 QCoro::Task<bool> AlarmCommand::setDetectionRange(int distance) {
+  auto self = core::guard(&session());
+  auto knowing = knowDetectionValues(false);
+  const bool known = co_await std::move(knowing);
+  CORE_GUARD_OR_RETURN(self, false);
+  if (!known) co_return false;
   auto text = detect::transCmd(kAlarmCmd, kDetectionWrite)
                   .add("humanDetection", pirLevel.value_or(0))
                   .add("DistanceAdjust", distance)
                   .build();
-  auto self = core::guard(&session());
   auto pending = detect::request(session(), std::move(text), detect::transReply(kAlarmCmd, kDetectionWrite));
   const auto map = co_await std::move(pending);
   CORE_GUARD_OR_RETURN(self, false);
@@ -109,12 +123,16 @@ QCoro::Task<bool> AlarmCommand::setDetectionRange(int distance) {
 }
 
 QCoro::Task<bool> AlarmCommand::setHuanoidDetection(int humanoidSwitch) {
+  auto self = core::guard(&session());
+  auto knowing = knowDetectionValues(true);
+  const bool known = co_await std::move(knowing);
+  CORE_GUARD_OR_RETURN(self, false);
+  if (!known) co_return false;
   auto text = detect::transCmd(kAlarmCmd, kDetectionWrite)
                   .add("humanDetection", pirLevel.value_or(0))
                   .add("DistanceAdjust", distanceAdjust.value_or(0))
                   .add("HumanoidDetection", humanoidSwitch)
                   .build();
-  auto self = core::guard(&session());
   auto pending = detect::request(session(), std::move(text), detect::transReply(kAlarmCmd, kDetectionWrite));
   const auto map = co_await std::move(pending);
   CORE_GUARD_OR_RETURN(self, false);
@@ -166,14 +184,30 @@ QCoro::Task<bool> AlarmCommand::readAlarmParam() {
 
 QCoro::Task<bool> AlarmCommand::setPriPush(std::optional<int> videoDuration, std::optional<bool> pushEnable,
                                            std::optional<bool> videoEnable, std::optional<int> autoRecordMode) {
+  auto self = core::guard(&session());
+  const bool unknown = (!pushEnable && !pirPushEnable) || (!videoEnable && !pirPushVideoEnable) ||
+                       (!videoDuration && !pirCloudVideoDuration) || (!autoRecordMode && !autoRecordVideoMode);
+  if (unknown) {
+    // What the caller leaves open is sent as the device has it, never as a guess. A
+    // refused read fills the fields all the same (as getAlarmParam keeps them): they
+    // are taken back, so that a later write reads again.
+    const auto known = std::tuple(pirPushEnable, pirPushVideoEnable, pirCloudVideoDuration, autoRecordVideoMode);
+    auto reading = readAlarmParam();
+    const bool read = co_await std::move(reading);
+    CORE_GUARD_OR_RETURN(self, false);
+    if (!read) {
+      std::tie(pirPushEnable, pirPushVideoEnable, pirCloudVideoDuration, autoRecordVideoMode) = known;
+      KQLog::warn("setPriPush: the alarm push settings could not be read; nothing sent", kAlarmRecord);
+      co_return false;
+    }
+  }
   const bool push = pushEnable.value_or(pirPushEnable.value_or(true));
   const bool video = videoEnable.value_or(pirPushVideoEnable.value_or(true));
-  const int duration = videoDuration.value_or(pirCloudVideoDuration.value_or(kDefaultVideoDuration));
+  const int duration = videoDuration.value_or(pirCloudVideoDuration.value_or(-1));
   const int mode = autoRecordMode.value_or(autoRecordVideoMode.value_or(0));
   auto builder = detect::transCmd(kAlarmCmd, kPushWrite);
   builder.add("pirPushSwitch", push ? 1 : 0).add("pirPushSwitchVideo", video ? 1 : 0);
   if (duration != -1) builder.add("CloudVideoDuration", duration).add("autoRecordMode", mode);
-  auto self = core::guard(&session());
   auto pending = detect::request(session(), builder.build(), detect::transReply(kAlarmCmd, kPushWrite));
   const auto map = co_await std::move(pending);
   CORE_GUARD_OR_RETURN(self, false);

@@ -30,15 +30,19 @@ class AlarmCommand : public DeviceLayer {
   QCoro::Task<bool> getPirDetection();
   QCoro::Task<bool> getDetectionRange();
   QCoro::Task<bool> setPriDetection(int level);
-  // Repeat the last known detection level (and distance); 0 while none was read.
+  // Repeat the last known detection level (and distance); while either is unknown they
+  // are read first (getDetectionRange), and a failed read sends nothing (false).
   QCoro::Task<bool> setDetectionRange(int distance);
+  // Repeats the level and distance the same way.
   QCoro::Task<bool> setHuanoidDetection(int humanoidSwitch);
   // Skipped (false, nothing sent) within `minInterval` seconds of the last completed
   // run or while one runs. A "CloudVideoDuration" or "autoRecordMode" that is not a
   // whole number fails the run (logged, earlier values kept).
   QCoro::Task<bool> getAlarmParam(int minInterval);
-  // Unknown values fall back to the last known ones, then to push 1, video 1, length
-  // 15, mode 0; a length of -1 sends the short form.
+  // Values not given are the last known ones; while one of them is unknown the alarm
+  // push settings are read first (as getAlarmParam does), and a failed read sends
+  // nothing (false). A length of -1 (also a device that reports none) sends the short
+  // form.
   QCoro::Task<bool> setPriPush(std::optional<int> videoDuration, std::optional<bool> pushEnable = std::nullopt,
                                std::optional<bool> videoEnable = std::nullopt,
                                std::optional<int> autoRecordMode = std::nullopt);
@@ -59,6 +63,8 @@ class AlarmCommand : public DeviceLayer {
 
  private:
   QCoro::Task<bool> readAlarmParam();
+  // True once the PIR level (and the distance) are known, reading them when they are not.
+  QCoro::Task<bool> knowDetectionValues(bool withDistance);
 };
 
 }  // namespace device

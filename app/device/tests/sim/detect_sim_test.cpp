@@ -129,7 +129,7 @@ TEST_F(DetectSimTest, TheDeviceReceivesTheProtocolsTexts) {
        "set_alarm.cgi?enable_alarm_audio=0&motion_armed=0&motion_sensitivity=5&input_armed=1&ioin_level=0&iolinkage=0&"
        "ioout_level=0&preset=0&mail=0&snapshot=1&record=1&upload_interval=0&schedule_enable=1" +
            unarmedSlots + defensePlans + "&"},
-      {"setPriPush with nothing known", [&] {
+      {"setPriPush with nothing known reads the device first (it reports no length: the short form)", [&] {
          alarm.pirPushEnable.reset();  // nothing learned
          alarm.pirPushVideoEnable.reset();
          alarm.pirCloudVideoDuration.reset();
@@ -137,8 +137,7 @@ TEST_F(DetectSimTest, TheDeviceReceivesTheProtocolsTexts) {
          return alarm.setPriPush(std::nullopt);
        },
        "trans_cmd_string.cgi?cmd=2106&command=9&",
-       "trans_cmd_string.cgi?cmd=2106&command=9&pirPushSwitch=1&pirPushSwitchVideo=1&CloudVideoDuration=15&"
-       "autoRecordMode=0&"},
+       "trans_cmd_string.cgi?cmd=2106&command=9&pirPushSwitch=1&pirPushSwitchVideo=1&"},
       {"setPriDetection with the empty parameter", [&] { return alarm.setPriDetection(3); },
        "trans_cmd_string.cgi?cmd=2106&command=4&",
        "trans_cmd_string.cgi?cmd=2106&command=4&humanDetection=3&&mark=123456789&"},

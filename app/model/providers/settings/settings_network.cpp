@@ -105,6 +105,11 @@ QCoro::Task<IDeviceSettingProvider::OptionalBool> DeviceSettingProvider::do_setC
   auto* wifi = settings::familyOf<WifiCommand>(*ref->session);
   if (!wifi) co_return std::nullopt;
   const WifiMode chosen = model->currentWifiMode.value().value_or(WifiMode{});
+  if (chosen.ssid.value_or("").empty()) {
+    // Joining no network would leave the camera without one.
+    KQLog::warn("setCurrentWifi of " + model->id + ": no network was chosen; nothing sent");
+    co_return false;
+  }
   const device::WiFiInfo network = infoOf(chosen);
   KQLog::file(" " + model->id + " 设置wifi wiFiInfo.ssid" + chosen.ssid.value_or(""), "API");
   const auto user = platform::UserManager::getInstance().currentUser();

@@ -10,6 +10,8 @@
 #include "cloud_api/app_web_api/app_web_api_environment.h"
 #include "core/fake_clock.h"
 #include "device/commands/camera_command.h"
+#include "device/commands/detect/alarm_command.h"
+#include "device/commands/record_command.h"
 #include "logging/kq_log.h"
 #include "model/providers/settings/device_setting_provider.h"
 #include "model/providers/settings/motor_provider.h"
@@ -26,7 +28,7 @@ using device::CameraConnectState;
 using namespace std::chrono_literals;
 
 nlohmann::json settingsFixture() {
-  return nlohmann::json::parse(R"({"devices": [
+  nlohmann::json fixture = nlohmann::json::parse(R"({"devices": [
     {"id": "SETA01", "password": "pw", "status": {"haveWifi": "1", "support_low_power": "1",
       "support_remote_poweroff": "1", "support_4G_module": "1", "support_record_resolution_switch": "1",
       "support_voiceTypedef": "1", "support_double_sim": "1"},
@@ -41,6 +43,19 @@ nlohmann::json settingsFixture() {
     {"id": "SETN01", "kind": "nvr", "password": "npw", "channel_count": 2, "disk_count": 2},
     {"id": "SETA04", "password": "ap-pw", "access_point": {"deviceid": "KQTK0000004", "server": "127.0.0.1:9"}}
   ]})");
+  // Cameras whose detection, alarm push, recording and Wi-Fi settings differ from
+  // every default, one per writer (each starts on a fresh session); SETA16 and SETA17
+  // refuse the alarm commands.
+  for (const char* id : {"SETA11", "SETA12", "SETA13", "SETA14", "SETA15", "SETA16", "SETA17"}) {
+    nlohmann::json device = nlohmann::json::parse(R"({"password": "pw", "status": {"haveWifi": "1"},
+      "params": {"humanDetection": "3", "DistanceAdjust": "2", "HumanoidDetection": "0", "pirPushSwitch": "0",
+                 "pirPushSwitchVideo": "1", "CloudVideoDuration": "20", "autoRecordMode": "1", "wifi_ssid": "home"},
+      "card": {"record": {"record_timer": 7, "record_audio": 1, "record_time_enable": 0}}})");
+    device["id"] = id;
+    if (std::string(id) >= "SETA16") device["families"]["trans_cmd_string.cgi"]["unsupported"] = {2106};
+    fixture["devices"].push_back(device);
+  }
+  return fixture;
 }
 
 class SettingsSimTest : public device::connect_test::ConnectFixture {
@@ -198,6 +213,93 @@ TEST_F(SettingsSimTest, TheDeviceReceivesTheTextsOfEachFamily) {
   EXPECT_EQ(model->simCardOperator.value(), "3");
   EXPECT_EQ(model->recordSound.value(), false);
   EXPECT_TRUE(model->sdtotal.value().has_value()) << "the card status was copied";
+}
+
+// A writer on a fresh session sends what the device has for every value it carries but
+// does not change (it reads them first), and sends nothing when that read fails; the
+// device's other settings stay as they were.
+TEST_F(SettingsSimTest, WritersOnAFreshSessionKeepTheDevicesOtherSettings) {
+  DeviceSettingProvider settings;
+  const auto alarmOf = [](const ModelPtr& model) { return model->data->device()->layer<device::AlarmCommand>(); };
+  // The detection values as the device reports them now.
+  const auto detection = [&](const ModelPtr& model) {
+    auto* alarm = alarmOf(model);
+    alarm->pirLevel.reset();
+    alarm->distanceAdjust.reset();
+    alarm->humanoidDetection.reset();
+    EXPECT_TRUE(await(alarm->getDetectionRange()).value_or(false));
+    return std::vector<std::optional<int>>{alarm->pirLevel, alarm->distanceAdjust, alarm->humanoidDetection};
+  };
+  const auto push = [&](const ModelPtr& model) {
+    auto* alarm = alarmOf(model);
+    alarm->_alarmParamTime = 0;
+    EXPECT_TRUE(await(alarm->getAlarmParam(0)).value_or(false));
+    return std::vector<std::optional<int>>{alarm->pirPushEnable.value_or(false), alarm->pirPushVideoEnable.value_or(false),
+                                           alarm->pirCloudVideoDuration, alarm->autoRecordVideoMode};
+  };
+  const auto record = [&](const ModelPtr& model) {
+    auto* record = model->data->device()->layer<device::RecordCommand>();
+    record->recordResult = {};
+    EXPECT_TRUE(await(record->getRecordParam()).value_or(false));
+    const auto number = [](const std::optional<std::string>& text) {
+      return text ? std::optional<int>(std::stoi(*text)) : std::nullopt;
+    };
+    return std::vector<std::optional<int>>{number(record->recordResult.record_timer),
+                                           number(record->recordResult.record_audio),
+                                           number(record->recordResult.record_time_enable)};
+  };
+  using Values = std::vector<std::optional<int>>;
+  struct Row {
+    const char* id;
+    const char* what;
+    std::function<QCoro::Task<bool>(const ModelPtr&)> write;
+    bool answer;
+    std::function<Values(const ModelPtr&)> read;
+    Values after;
+    const char* written;  // how the write's text starts
+    bool sent;
+  };
+  const Row rows[] = {
+      {"SETA11", "humanoid detection", [&](const ModelPtr& m) { return settings.setHuanoidDetection(m, 1); }, true,
+       detection, {3, 2, 1}, "trans_cmd_string.cgi?cmd=2106&command=4&", true},
+      {"SETA12", "detection distance", [&](const ModelPtr& m) { return settings.setDetectionRange(m, 4); }, true,
+       detection, {3, 4, 0}, "trans_cmd_string.cgi?cmd=2106&command=4&", true},
+      {"SETA13", "alarm video off",
+       [&](const ModelPtr& m) {
+         m->alarmVideoType.set(false);
+         return settings.ControlAlarmVideoType(m);
+       },
+       true, push, {0, 0, 20, 1}, "trans_cmd_string.cgi?cmd=2106&command=9&", true},
+      {"SETA14", "all-day recording", [&](const ModelPtr& m) { return settings.setRecordParams(m, 1); }, true, record,
+       {7, 1, 1}, "set_recordsch.cgi?", true},
+      {"SETA15", "Wi-Fi without a chosen network",
+       [&](const ModelPtr& m) -> QCoro::Task<bool> { co_return (co_await settings.setCurrentWifi(m)).value_or(false); },
+       false, nullptr, {}, "set_wifi.cgi?", false},
+      {"SETA16", "humanoid detection, read refused", [&](const ModelPtr& m) { return settings.setHuanoidDetection(m, 1); },
+       false, nullptr, {}, "trans_cmd_string.cgi?cmd=2106&command=4&", false},
+      {"SETA17", "alarm push, read refused",
+       [&](const ModelPtr& m) {
+         m->alarmVideoType.set(true);
+         return settings.ControlAlarmVideoType(m);
+       },
+       false, nullptr, {}, "trans_cmd_string.cgi?cmd=2106&command=9&", false},
+  };
+  for (const Row& row : rows) {
+    auto model = connectedModel(row.id);
+    ASSERT_TRUE(model) << row.what;
+    const size_t before = texts(row.id).size();
+    EXPECT_EQ(await(row.write(model)), row.answer) << row.what;
+    const auto all = texts(row.id);
+    std::vector<std::string> writes;
+    for (size_t i = before; i < all.size(); ++i)
+      if (all[i].starts_with(row.written)) writes.push_back(all[i]);
+    EXPECT_EQ(writes.size(), row.sent ? 1u : 0u) << row.what << ": " << (writes.empty() ? "" : writes.front());
+    if (row.read) EXPECT_EQ(row.read(model), row.after) << row.what;
+  }
+  auto wifi = connectedModel("SETA15");
+  ASSERT_TRUE(wifi);
+  EXPECT_TRUE(await(settings.getParams(wifi, 0)).value_or(false));
+  EXPECT_EQ(wifi->wifissid.value(), "home") << "the camera stays on its network";
 }
 
 TEST_F(SettingsSimTest, AWifiJoinSendsTheNameAndKeyEncodedAndMovesTheCamera) {

@@ -173,7 +173,7 @@ QCoro::Task<bool> CameraCommand::updatePushUser() {
   co_return map.has_value();
 }
 
-QCoro::Task<bool> CameraCommand::updateFirmware(std::string server, std::string file) {
+QCoro::Task<std::optional<bool>> CameraCommand::updateFirmware(std::string server, std::string file) {
   auto text = CgiBuilder("auto_download_file.cgi")
                   .verbatim("server", server)
                   .verbatim("file", file)
@@ -185,6 +185,7 @@ QCoro::Task<bool> CameraCommand::updateFirmware(std::string server, std::string 
                   .build();
   auto pending = requestMap(session(), std::move(text), replyIdIs(kParamsReply));
   const auto map = co_await std::move(pending);
+  if (!map) co_return std::nullopt;
   co_return resultIsZero(map);
 }
 

@@ -65,7 +65,9 @@ class CameraCommand : public DeviceLayer {
   QCoro::Task<bool> set_ipc_bindSuc(std::string area, std::string userId);
   QCoro::Task<bool> set_ipc_binding(std::string bindingBody);
   QCoro::Task<bool> updatePushUser();
-  QCoro::Task<bool> updateFirmware(std::string server, std::string file);
+  // True when the camera takes the download, false when it refuses it; none when no
+  // answer came (the link dropped or the wait ran out): the camera may never have seen it.
+  QCoro::Task<std::optional<bool>> updateFirmware(std::string server, std::string file);
   QCoro::Task<bool> get12HourMode();
   QCoro::Task<bool> set12HourMode(int mode);
   QCoro::Task<bool> changeDateTimeType(int value);

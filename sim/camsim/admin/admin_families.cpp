@@ -99,8 +99,20 @@ std::vector<Reply> authentication(FamilyContext& ctx, const Request& request) {
 
 std::vector<Reply> anyAnswer(FamilyContext&, const Request&) { return {result(kReplyParams, "0")}; }
 
-// auto_download_file.cgi: a download needs a server and a file.
+// auto_download_file.cgi: a download needs a server and a file. The family's
+// "drop_links" N: the first N commands are not answered and close the session they came
+// on (a camera whose link drops while it takes the command).
 std::vector<Reply> autoDownload(FamilyContext& ctx, const Request& request) {
+  const auto& drops = ctx.settings.is_object() ? ctx.settings.value("drop_links", nlohmann::ordered_json(0))
+                                               : nlohmann::ordered_json(0);
+  const int64_t dropped = std::atoll(ctx.device.familyValue("admin/dropped_downloads").value_or("0").c_str());
+  if (drops.is_number_integer() && dropped < drops.get<int64_t>()) {
+    ctx.device.setFamilyValue("admin/dropped_downloads", std::to_string(dropped + 1));
+    std::thread([session = ctx.session] {
+      if (session) session->close();
+    }).detach();
+    return {};
+  }
   const bool ok = !request.param("server").empty() && !request.param("file").empty();
   if (ok) ctx.device.setValue("download_file", request.param("file"));
   return {result(kReplyParams, ok ? "0" : "-1")};

@@ -131,7 +131,8 @@ TEST_F(AdminSimTest, AdministrationCommandsAndTheirRefusals) {
   EXPECT_TRUE(*await(cmd.changeCameraLensManualZoom("2")));
   EXPECT_FALSE(*await(cmd.changeCameraLensManualZoom("2&x=1")));
   EXPECT_TRUE(*await(cmd.updatePushUser()));
-  EXPECT_TRUE(*await(cmd.updateFirmware("fw.example.invalid", "cam.bin")));
+  EXPECT_EQ(*await(cmd.updateFirmware("fw.example.invalid", "cam.bin")), std::optional<bool>(true));
+  EXPECT_EQ(*await(cmd.updateFirmware("fw.example.invalid", "")), std::optional<bool>(false)) << "refused: no file";
   EXPECT_FALSE(commandsWith("CLOK1", "&type=0&resevered1=&resevered2=&resevered3=&resevered4=&").empty());
   EXPECT_TRUE(*await(cmd.setAppVersionOemId("OEM1", "2.1.0")));
   EXPECT_TRUE(*await(cmd.set_ipc_bindSuc("eu", "7")));

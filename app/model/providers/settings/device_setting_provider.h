@@ -16,7 +16,6 @@
 
 #include "model/interface/i_device_setting_provider.h"
 #include "model/records/device_configs.h"
-#include "model/providers/settings/second_half_state.h"
 
 namespace model {
 
@@ -47,10 +46,6 @@ class DeviceSettingProvider : public IDeviceSettingProvider {
   // How long after a confirmed reboot a camera's session is disconnected.
   static constexpr std::chrono::seconds kRebootDisconnectDelay{4};
 
-  // The NVR channel firmware upgrade's fields (settings_nvr_firmware.cpp) and the other
-  // state of the schedule, detection, image and firmware families.
-  SecondHalfState& secondHalf() { return second_; }
-
   // Free operations of the contract.
   QCoro::Task<SortList> getDeviceSortModelList(std::string userId) override;
   QCoro::Task<bool> setDeviceSortModelList(std::string userId, SortList order) override;
@@ -69,7 +64,6 @@ class DeviceSettingProvider : public IDeviceSettingProvider {
 #undef DSP_FREE
 
  private:
-  SecondHalfState second_;
   // When the power-off countdown of a device began (ms since the epoch), until the
   // device is seen on line again.
   std::map<std::string, int64_t> remoteCloseStartedMs_;

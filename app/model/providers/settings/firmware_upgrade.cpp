@@ -25,6 +25,7 @@ constexpr auto kReconnectDelay = 300ms;
 constexpr auto kNvrReconnectDelay = 100ms;
 constexpr auto kNvrRestartPause = 2s;
 constexpr std::chrono::seconds kChannelLimit{199};
+constexpr int64_t kHighestOffer = 4;
 constexpr int64_t kRunning = 10;
 constexpr int64_t kFinished = 20;
 constexpr int64_t kFailed = -1;
@@ -62,6 +63,8 @@ void FirmwareUpgrade::startRepeating(const ModelPtr& model, std::chrono::millise
 // ---- cameras ----
 
 void FirmwareUpgrade::startUpdateTimer(const ModelPtr& model) {
+  const int64_t before = model->firmwareLevel.value();
+  if (before >= 0 && before <= kHighestOffer) levelBefore_[model->id] = before;
   model->firmwareLevel.set(kRunning);
   _counterUpdate(model, false);
   const bool slow = isSlowTickVersion(model->currentSystemVer.value());
@@ -74,6 +77,7 @@ void FirmwareUpgrade::startUpdateTimer(const ModelPtr& model) {
 void FirmwareUpgrade::_counterUpdate(const ModelPtr& model, bool isT40) {
   if (model->firmwareProgress.value() >= 100) {
     _stopUpdateTimer(*model);
+    levelBefore_.erase(model->id);
     if (isT40) connectD(model);
     std::weak_ptr<DeviceModel> weak = model;
     core::Clock::instance().singleShot(kCameraIdleAfter, this, [this, weak] {
@@ -114,8 +118,23 @@ void FirmwareUpgrade::_stopUpdateTimer(DeviceModel& model) {
 
 void FirmwareUpgrade::upgradeRefused(const ModelPtr& model) {
   _stopUpdateTimer(*model);
+  levelBefore_.erase(model->id);
   model->firmwareLevel.set(kFailed);
   model->firmwareProgress.set(0);
+}
+
+void FirmwareUpgrade::upgradeUnanswered(const ModelPtr& model) {
+  _stopUpdateTimer(*model);
+  const auto found = levelBefore_.find(model->id);
+  const int64_t offer = found != levelBefore_.end() ? found->second : 0;
+  if (found != levelBefore_.end()) levelBefore_.erase(found);
+  model->firmwareLevel.set(kFailed);
+  model->firmwareProgress.set(0);
+  std::weak_ptr<DeviceModel> weak = model;
+  core::Clock::instance().singleShot(kCameraIdleAfter, this, [weak, offer] {
+    auto live = weak.lock();
+    if (live && live->firmwareLevel.value() == kFailed) live->firmwareLevel.set(offer);
+  });
 }
 
 // ---- NVRs ----

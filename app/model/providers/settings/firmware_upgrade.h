@@ -59,6 +59,10 @@ class FirmwareUpgrade : public QObject {
   void _stopUpdateTimer(DeviceModel& model);
   // The upgrade command was refused: the bar stops and shows the failure.
   void upgradeRefused(const ModelPtr& model);
+  // The camera never answered the upgrade command (its link dropped): this attempt
+  // failed. The bar stops and shows the failure, and 3 s later the level the model had
+  // before the bar started (the offer) is back, so the user can try again.
+  void upgradeUnanswered(const ModelPtr& model);
 
   // ---- NVRs ----
   void startUpdateNVRTimer(const ModelPtr& model);
@@ -86,6 +90,8 @@ class FirmwareUpgrade : public QObject {
   FirmwareUpgradeLinks& links_;
   RandomSource random_;
   std::chrono::milliseconds nvrLimit_;
+  // Camera bars by model id: the level before the bar started (0 or an offer).
+  std::map<std::string, int64_t> levelBefore_;
   // NVR upgrades by model id: when the bar started.
   std::map<std::string, std::chrono::milliseconds> nvrStartAt_;
   std::map<std::string, std::chrono::milliseconds> _nvrChnUpgradeStartAt;

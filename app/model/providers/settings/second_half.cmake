@@ -8,6 +8,7 @@ target_sources(app_model_settings PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/settings_alarm.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/settings_detection.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/settings_firmware.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/firmware_upgrade_service.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/settings_image.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/settings_legacy_ai.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/settings_motion_params.cpp

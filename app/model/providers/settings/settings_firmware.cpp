@@ -4,56 +4,19 @@
 
 #include "cloud_api/app_web_api/app_web_api.h"
 #include "core/coro.h"
-#include "core/service_locator.h"
 #include "device/records/record_values.h"
 #include "device/commands/camera_command.h"
 #include "device/nvr/wakeup_command_nvr.h"
 #include "logging/kq_log.h"
-#include "model/interface/i_device_provider.h"
 #include "model/providers/settings/device_setting_provider.h"
 #include "model/providers/settings/firmware_hosts.h"
+#include "model/providers/settings/firmware_upgrade_service.h"
 #include "model/providers/settings/setting_call.h"
 #include "stores/firmware_manager.h"
 
 namespace model {
 
 namespace settings_firmware {
-
-// What the upgrade bars need of the session and the providers.
-class ProviderUpgradeLinks final : public settings::FirmwareUpgradeLinks {
- public:
-  explicit ProviderUpgradeLinks(DeviceSettingProvider& provider) : provider_(provider) {}
-
-  QCoro::Task<DeviceConnectState> connectDevice(ModelPtr model) override {
-    auto* devices = core::tryFind<IDeviceProvider>();
-    if (!devices) co_return DeviceConnectState::none;
-    co_return co_await devices->connectDevice(model);
-  }
-
-  QCoro::Task<std::optional<settings::UpgradeReport>> upgradeReport(ModelPtr model, std::optional<int> chn) override {
-    auto ref = settings::deviceOf(*model);
-    auto* nvr = ref ? ref->session->layer<device::WakeupCommandnvr>() : nullptr;
-    if (!nvr) co_return std::nullopt;
-    const bool ok = co_await nvr->upgradeProgressBynvr(chn);
-    nvr = ref->session->layer<device::WakeupCommandnvr>();
-    if (!ok || !nvr) co_return std::nullopt;
-    co_return settings::UpgradeReport{nvr->upgradeStatus, nvr->upgradePercent, nvr->upgradeRes};
-  }
-
-  QCoro::Task<bool> refreshVersion(ModelPtr model) override {
-    if (settings::FirmwareUpgrade::isChannelModel(*model)) {
-      auto* devices = core::tryFind<IDeviceProvider>();
-      if (!devices) co_return false;
-      co_return co_await devices->dealNvrChnResult(model->currentChn, model);
-    }
-    co_return co_await provider_.getDevInfoByNvr(model);
-  }
-
-  void readStatus(ModelPtr model) override { core::launch(provider_.getStatus(model), "getStatus after upgrade"); }
-
- private:
-  DeviceSettingProvider& provider_;
-};
 
 // The last dotted part as a number; none when it is not one.
 std::optional<int64_t> lastPartOf(const std::string& version) {
@@ -67,15 +30,8 @@ const std::string* textAt(const Json& data, const char* key) {
   return found != data.end() && found->is_string() ? found->get_ptr<const std::string*>() : nullptr;
 }
 
-// The provider's upgrade bars, made on first use.
-settings::FirmwareUpgrade& upgradeOf(DeviceSettingProvider& provider) {
-  auto& state = provider.secondHalf();
-  if (!state.upgrade) {
-    state.upgradeLinks = std::make_unique<ProviderUpgradeLinks>(provider);
-    state.upgrade = std::make_unique<settings::FirmwareUpgrade>(*state.upgradeLinks, state.upgradeRandom, state.nvrUpgradeLimit);
-  }
-  return *state.upgrade;
-}
+// The session's upgrade bars, which outlive this provider.
+settings::FirmwareUpgrade& upgrades() { return settings::FirmwareUpgradeService::session().bars(); }
 
 bool plainCgiText(const std::string& text) { return text.find_first_of("&#\r\n") == std::string::npos; }
 
@@ -151,21 +107,26 @@ QCoro::Task<bool> DeviceSettingProvider::do_updateDeviceVer(ModelPtr model) {
       ok = co_await nvr->upgradeBynvr(server, file, *info->md5, *info->version);
     }
     KQLog::file(model->id + " 升级设备返回 result" + (ok ? "true" : "false") + " server " + server + " file" + file, "API");
-    if (ok) upgradeOf(*this).startUpdateNVRTimer(model);
+    if (ok) upgrades().startUpdateNVRTimer(model);
     co_return ok;
   }
   auto* camera = ref->session->layer<device::CameraCommand>();
   if (!camera) co_return false;
-  const bool ok = co_await camera->updateFirmware(server, file);
-  KQLog::file(model->id + (model->isLocalDevice.value().value_or(false) ? " 升级AP设备返回 result" : " 升级设备返回 result") +
-                  (ok ? "true" : "false") + " server " + server + " file" + file,
+  const bool local = model->isLocalDevice.value().value_or(false);
+  const std::optional<bool> answer = co_await camera->updateFirmware(server, file);
+  // Nothing of this provider is used from here on: it may have gone with its page.
+  const bool ok = answer.value_or(false);
+  KQLog::file(model->id + (local ? " 升级AP设备返回 result" : " 升级设备返回 result") + (ok ? "true" : "false") +
+                  " server " + server + " file" + file,
               "API");
-  // A refused command must not leave the bar running to a false success.
-  if (!ok) upgradeOf(*this).upgradeRefused(model);
+  // A refused command must not leave the bar running to a false success; one the
+  // camera never answered failed this attempt only, and the offer stays.
+  if (!answer) upgrades().upgradeUnanswered(model);
+  else if (!ok) upgrades().upgradeRefused(model);
   co_return ok;
 }
 
-void DeviceSettingProvider::do_startUpdateTimer(ModelPtr model) { upgradeOf(*this).startUpdateTimer(model); }
+void DeviceSettingProvider::do_startUpdateTimer(ModelPtr model) { upgrades().startUpdateTimer(model); }
 
 QCoro::Task<bool> DeviceSettingProvider::do_setAppVersionOemId(ModelPtr model, std::string a, std::string b) {
   auto pending = settings::callFamily<device::CameraCommand>(

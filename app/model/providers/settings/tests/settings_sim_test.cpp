@@ -13,7 +13,9 @@
 #include "device/commands/detect/alarm_command.h"
 #include "device/commands/record_command.h"
 #include "logging/kq_log.h"
+#include "core/scoped_locator.h"
 #include "model/providers/settings/device_setting_provider.h"
+#include "model/providers/settings/firmware_hosts.h"
 #include "model/providers/settings/motor_provider.h"
 #include "model/providers/settings/voice_type.h"
 #include "model/view_model/device_info.h"
@@ -55,6 +57,9 @@ nlohmann::json settingsFixture() {
     if (std::string(id) >= "SETA16") device["families"]["trans_cmd_string.cgi"]["unsupported"] = {2106};
     fixture["devices"].push_back(device);
   }
+  // Drops the link at its first upgrade command.
+  fixture["devices"].push_back(
+      {{"id", "SETA18"}, {"password", "pw"}, {"families", {{"auto_download_file.cgi", {{"drop_links", 1}}}}}});
   return fixture;
 }
 
@@ -300,6 +305,57 @@ TEST_F(SettingsSimTest, WritersOnAFreshSessionKeepTheDevicesOtherSettings) {
   ASSERT_TRUE(wifi);
   EXPECT_TRUE(await(settings.getParams(wifi, 0)).value_or(false));
   EXPECT_EQ(wifi->wifissid.value(), "home") << "the camera stays on its network";
+}
+
+// A camera whose link drops while it takes the upgrade command failed this attempt
+// only: the bar ends with the failure and the offer comes back. Reached again, the camera
+// takes a second attempt, whose bar runs to its end although the provider that started
+// it went with its page.
+TEST_F(SettingsSimTest, AnUpgradeLostWithTheLinkLeavesTheOfferForASecondAttempt) {
+  auto model = connectedModel("SETA18");
+  ASSERT_TRUE(model);
+  auto session = model->data->device();
+  settings::setFirmwareHosts(std::vector<std::string>{"fw.example.invalid"});
+  struct HostsBack {
+    ~HostsBack() { settings::setFirmwareHosts(std::nullopt); }
+  } hostsBack;
+  core::FakeClock clock(QDateTime::currentDateTime());
+  core::ScopedClock installed(clock);
+  testsupport::ScopedGlobalLocator locator;
+  model->connectState.set(DeviceConnectState::connected);
+  model->currentSystemVer.set("3.2.1.5");
+  model->seviceSystemVer.set("3.2.1.6");
+  model->deviceServiceInfo.set(DeviceverServiceinfo{"fw.example.invalid", "cam-3.2.1.6.bin", "0a1b2c3d", "3.2.1.6"});
+  model->firmwareLevel.set(2);
+  auto settings = std::make_unique<DeviceSettingProvider>();
+
+  settings->startUpdateTimer(model);
+  EXPECT_EQ(model->firmwareLevel.value(), 10);
+  auto first = settings->updateDeviceVer(model);
+  ASSERT_FALSE(events("SETA18", "session_close", 5000).empty()) << "the link dropped at the command";
+  clock.advance(6s);  // the wait for the answer ends
+  EXPECT_EQ(testsupport::awaitTask(std::move(first), 5s), std::optional<bool>(false));
+  EXPECT_EQ(model->firmwareLevel.value(), -1) << "the failure shows";
+  EXPECT_FALSE(model->updateTimer.has_value());
+  clock.advance(3s);
+  EXPECT_EQ(model->firmwareLevel.value(), 2) << "the offer is back";
+  EXPECT_TRUE(model->deviceServiceInfo.value().has_value());
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return session->connectState() != CameraConnectState::connected; }, 10000))
+      << "the session saw its link drop";
+  ASSERT_EQ(connect(*session), CameraConnectState::connected);
+  settings->startUpdateTimer(model);
+  EXPECT_EQ(await(settings->updateDeviceVer(model)), true);
+  EXPECT_EQ(commandsWith("SETA18", "auto_download_file.cgi?").size(), 2u);
+  settings.reset();  // its page closed
+  int seconds = 0;
+  while (model->firmwareLevel.value() == 10 && seconds < 150) {
+    clock.advance(1s);
+    ++seconds;
+  }
+  EXPECT_EQ(model->firmwareLevel.value(), 0) << "the bar ended after " << seconds << " s";
+  EXPECT_EQ(model->firmwareProgress.value(), 0);
+  EXPECT_GE(seconds, 50) << "counted up to 100 in steps of 1 or 2";
 }
 
 TEST_F(SettingsSimTest, AWifiJoinSendsTheNameAndKeyEncodedAndMovesTheCamera) {

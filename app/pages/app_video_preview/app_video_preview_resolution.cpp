@@ -138,10 +138,10 @@ QCoro::Task<bool> AppVideoPreviewLogic::_confirmNvrMainStreamIfNeeded(std::share
   }
   auto self = core::guard(this);
   LiveQuestion question;
-  question.title = QStringLiteral("提示");
+  question.title = shell::trKey("提示");
   question.message = shell::trKey("同时开启多路高清预览可能会影响流畅度,是否继续?");
   question.checks = {shell::trKey("不再提醒")};
-  question.buttons = {{"cancel", QStringLiteral("取消"), 0}, {"continue", QStringLiteral("继续"), 1, true}};
+  question.buttons = {{"cancel", shell::trKey("取消"), 0}, {"continue", shell::trKey("继续"), 1, true}};
   auto asking = askLiveQuestion(std::move(question));
   const LiveQuestionAnswer answer = co_await std::move(asking);
   CORE_GUARD_OR_RETURN(self, false);

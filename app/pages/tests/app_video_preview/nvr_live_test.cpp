@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTest>
 
@@ -24,6 +26,7 @@
 #include "pages/app_video_preview/live_question_dialog.h"
 #include "pages/app_video_preview/live_stream_quality.h"
 #include "platform/platform_messenger.h"
+#include "shell/translations/app_translation_service.h"
 #include "player_binding/app_player_desktop.h"
 #include "stores/device_manager.h"
 #include "widget_grab.h"
@@ -312,6 +315,30 @@ LiveQuestionDialogView* shownQuestion(int waitMs = 3000) {
       },
       waitMs);
   return shown ? view : nullptr;
+}
+
+// The question in English: title, message, tick row and buttons, no Chinese left.
+TEST_F(NvrLiveTest, TheMainStreamQuestionSpeaksTheUsersLanguage) {
+  struct LocaleBack {
+    std::optional<shell::UiLocale> saved = shell::AppTranslationService::currentLocale();
+    ~LocaleBack() { shell::AppTranslationService::setCurrentLocale(saved); }
+  } localeBack;
+  shell::AppTranslationService::setCurrentLocale(shell::UiLocale{"en", "", ""});
+  nvr->livePlayMaskNvr.setValue(0b11111);
+  auto asking = controller().setNvrStreamMode(nvr, NvrStreamMode::main);
+  auto* view = shownQuestion();
+  ASSERT_NE(view, nullptr);
+  testsupport::grabWidgetPng(view, QStringLiteral("live_nvr_main_stream_question_en"));
+  EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("title"))->text().toStdString(), "Notice");
+  EXPECT_EQ(view->findChild<QPushButton*>(QStringLiteral("cancel"))->text().toStdString(), "Cancel");
+  EXPECT_EQ(view->findChild<QPushButton*>(QStringLiteral("continue"))->text().toStdString(), "Continue");
+  const QRegularExpression chinese(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
+  QStringList shown;
+  for (auto* label : view->findChildren<QLabel*>()) shown << label->text();
+  for (auto* button : view->findChildren<QAbstractButton*>()) shown << button->text();
+  for (const QString& text : shown) EXPECT_FALSE(text.contains(chinese)) << text.toStdString();
+  view->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
+  EXPECT_EQ(testsupport::awaitTask(std::move(asking)), std::optional<bool>(false));
 }
 
 TEST_F(NvrLiveTest, FiveMainStreamsAskFirstAndTheAnswerCanBeKept) {

@@ -39,9 +39,16 @@ void RUVDevice::MakeNvrAudio() {
   nvrAudio = std::move(made);
 }
 
-void RUVDevice::MuteNvrAudio() {
+void RUVDevice::MuteNvrAudio() { SetNvrAudioMuted(true); }
+
+void RUVDevice::SetNvrAudioMuted(bool muted) {
   std::lock_guard<std::mutex> guard(nvrAudioMutex);
-  if (nvrAudio) (void)nvrAudio->SetMuted(1);
+  if (nvrAudio) (void)nvrAudio->SetMuted(muted ? 1 : 0);
+}
+
+void RUVDevice::SetNvrAudioVolume(float volume) {
+  std::lock_guard<std::mutex> guard(nvrAudioMutex);
+  if (nvrAudio) nvrAudio->SetVolume(volume);
 }
 
 int32_t RUVDevice::RecordPlayNvr(int32_t type, int64_t channel_map, int32_t channel, int32_t key,

@@ -139,8 +139,14 @@ void RUVDevice::SetPause(int32_t mode, bool paused, int32_t index) {
           }
         } else if (ValidSlot(index)) {
           SetSlotByte(nvrSlotPause, index, paused ? static_cast<uint8_t>(index) : kFreeSlot);
+        } else {
+          return;
         }
-        return;  // the NVR sound and per-channel players join with NVR replay
+        // The sound follows the slot that shows its channel (every slot for -1).
+        if (index == -1 || static_cast<int32_t>(GetSlotByte(nvrSlotChannel.load(), index)) == audioChannel[1]) {
+          SetNvrAudioMuted(paused);
+        }
+        return;
       }
       if (recordType == 4) {
         for (int32_t c = 0; c < kChannels; ++c) {
@@ -172,12 +178,21 @@ void RUVDevice::SetReplaySpeed(int32_t mode, double speed) {
   }
 }
 
-void RUVDevice::SetAudioVolume(int32_t mode, int32_t percent, int32_t) {
+void RUVDevice::SetAudioVolume(int32_t mode, int32_t percent, int32_t channel) {
   if (mode < 0 || mode >= kModes) return;
-  audioVolume[mode] = PercentToVolume(percent);
+  const float volume = PercentToVolume(percent);
+  audioVolume[mode] = volume;
   if (mode == 0) {
     std::lock_guard<std::mutex> guard(liveAudioQueue.mutex);
     liveAudioQueue.volume = &audioVolume[0];
+    return;
+  }
+  if (mode != 1) return;  // the cloud loop reads its volume itself
+  SetNvrAudioVolume(volume);
+  const bool one = channel >= 0 && channel < kChannels;
+  for (int32_t c = 0; c < kChannels; ++c) {
+    if (one && c != channel) continue;
+    if (auto& info = nvrChannelFiles[static_cast<size_t>(c)]) info->SetVolume(std::min(volume, 1.5f));
   }
 }
 
@@ -189,6 +204,16 @@ void RUVDevice::SwitchAudio(int32_t mode, bool on, int32_t channel) {
   audioChannel[mode] = channel;
   if (mode != 1) return;
   nvrAudioChannel = channel;
+  // Switched on, the NVR stream's sound stays quiet while the slot showing its channel
+  // is paused.
+  bool muted = !on;
+  if (on && recordType == 3 && channel >= 0) {
+    const uint64_t shown = nvrSlotChannel.load();
+    for (int32_t slot = 0; slot < kNvrSlots; ++slot) {
+      if (static_cast<int32_t>(GetSlotByte(shown, slot)) == channel) muted = GetSlotByte(nvrSlotPause.load(), slot) != kFreeSlot;
+    }
+  }
+  SetNvrAudioMuted(muted);
   for (int32_t c = 0; c < kChannels; ++c) {
     if (auto& info = nvrChannelFiles[static_cast<size_t>(c)]) info->SetSoundOn(on && (channel == -1 || channel == c));
   }

@@ -246,6 +246,9 @@ class RUVDevice final : public player::DevicePlayer, private TickCaptures {
   void InvokeNvrCallback(const std::string& event, int64_t a, int64_t b, int32_t c, int32_t d);
   void MakeNvrAudio();
   void MuteNvrAudio();
+  // The NVR stream's sound, when it plays.
+  void SetNvrAudioMuted(bool muted);
+  void SetNvrAudioVolume(float volume);
   app_source_ptr TakeRecordSource();
   void StoreRecordSource(app_source_ptr source);
   // Every record cell back to the empty picture ("RecordModeTextureSizeChanged").

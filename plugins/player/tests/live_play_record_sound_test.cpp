@@ -162,6 +162,54 @@ TEST_F(LivePlayTest, LiveSoundReachesTheSoundCardAndFollowsTheVolume) {
   p2p_client_destroy(handle);
 }
 
+// The sound of an interleaved NVR replay on the sound card: pausing the slot that shows
+// the sound's channel silences it and resuming brings it back, "setAudioVolume" 50 in
+// record mode halves it, and switching the sound off silences it. camsim's card sound is
+// a quiet square wave, so the loud-part floor is low.
+TEST_F(LivePlayTest, NvrReplaySoundFollowsPauseVolumeAndSwitch) {
+  const nlohmann::json nvr = {
+      {"id", "NVRS"}, {"kind", "nvr"}, {"password", "pw"},
+      {"channels", {{{"chn", 2}, {"card", {{"files", {{{"start", "20261217100000"}, {"frames", 900}, {"sound", true}}}}}}}}}};
+  std::string error;
+  auto camsim = testsupport::CamsimFixture::start({{"devices", {nvr}}}, &error);
+  ASSERT_TRUE(camsim) << error;
+  const int64_t handle = Connect(*camsim, "NVRS", "");
+  engine::EncodableMap info{{EncodableValue("clientPtr"), EncodableValue(handle)},
+                            {EncodableValue("id"), EncodableValue("NVRS")}, {EncodableValue("isNvr"), EncodableValue("1")}};
+  Call("updateDeviceInfo", EncodableValue(info));
+  Send(handle, p2p::wire::encodeCommand(p2p::wire::kRequestNvrJson,
+                                        R"({"pb_ctrl":{"chns":4,"pause":0,"speed":1,"ptime":[],"pindex":0}})"));
+  Call("switchAudio", EncodableList{EncodableValue(handle), EncodableValue(1), EncodableValue(true), EncodableValue(2)});
+  const int64_t slotMap = static_cast<int64_t>(~uint64_t{0xFF} | uint64_t{2});  // slot 0 shows channel 2
+  ASSERT_EQ(Call("recordPlay", EncodableList{EncodableValue(handle), EncodableValue(slotMap), EncodableValue(2),
+                                             EncodableValue(3), EncodableValue(11), EncodableValue("20261217100000")}),
+            EncodableValue(true));
+  constexpr float kFloor = 0.0002f;
+  auto level = [&](int settleMs) {
+    Pump(settleMs);
+    soundDevice_->clearRecording();
+    Pump(1500);
+    return testsupport::ToneLevel(soundDevice_->recorded(), kFloor);
+  };
+  const auto pause = [&](bool paused) {
+    Call("setPause", EncodableList{EncodableValue(handle), EncodableValue(1), EncodableValue(paused), EncodableValue(0)});
+  };
+  const double playing = level(2000);
+  std::printf("NVR replay sound: level %.5f\n", playing);
+  ASSERT_GT(playing, 0.0) << "the replay's sound reached the sound card";
+  pause(true);
+  EXPECT_EQ(level(300), 0.0) << "the paused slot shows the sound's channel";
+  pause(false);
+  EXPECT_NEAR(level(500) / playing, 1.0, 0.15) << "resumed";
+  Call("setAudioVolume", EncodableList{EncodableValue(handle), EncodableValue(1), EncodableValue(50)});
+  const double half = level(300);
+  std::printf("NVR replay sound at volume 50: level %.5f\n", half);
+  EXPECT_NEAR(half / playing, 0.5, 0.1) << "volume 50";
+  Call("switchAudio", EncodableList{EncodableValue(handle), EncodableValue(1), EncodableValue(false), EncodableValue(2)});
+  EXPECT_EQ(level(300), 0.0) << "sound off";
+  Call("quitRecordPlay", EncodableList{EncodableValue(handle), EncodableValue(int64_t{-1})});
+  p2p_client_destroy(handle);
+}
 
 }  // namespace
 }  // namespace livetest

@@ -1,6 +1,10 @@
 // Pan-tilt-zoom:
-//   decoder_control.cgi        motor moves ("ptz_motion"), presets 0-4 kept (30+2i
-//                              stores, 31+2i moves to a stored one, 62+i forgets),
+//   decoder_control.cgi        motor moves 0-7 on the motor "channel" (0-2, 0 when
+//                              absent) with "motor_speed" (1-10, 5 when absent) and
+//                              "curr_binocular" (0 or 1) checked and kept with the
+//                              motor's position (ptz_motion.h; a bad one is refused and
+//                              logged), presets 0-4 kept (30+2i stores the position,
+//                              31+2i moves to a stored one, 62+i forgets),
 //                              reported in status as "preset_value" (bit 15-i);
 //                              cruises 22/23 (presets), 26/27 (vertical), 28/29
 //                              (horizontal) reported as "preset_cruise_status",
@@ -19,6 +23,7 @@
 #include <string>
 
 #include "control_state.h"
+#include "control/ptz_motion.h"
 #include "control/ptz_state.h"
 #include "detect/plan_store.h"
 #include "family_registry.h"
@@ -99,9 +104,35 @@ bool applyRunState(Device& device, int64_t command) {
   return true;
 }
 
+bool presetStored(const Device& device, int64_t preset) {
+  const int64_t bits = wholeNumber(stored(device, "preset_value", "0")).value_or(0);
+  return ((bits >> (15 - preset)) & 1) != 0;
+}
+
+// Moves 0-7: start (even) or stop (odd) of up, down, left and right on one motor. The
+// arguments a move cannot take refuse it (nothing moves; logged).
+void motorMove(Device& device, const Request& request, int64_t command) {
+  const bool start = command % 2 == 0;
+  const auto motor = request.has("channel") ? numberParam(request, "channel", 0, kPtzMotors - 1) : std::optional<int64_t>(0);
+  if (!motor) return logPtzRefusal(device, "channel");
+  if (!start) return stopPtzMove(device, static_cast<int>(*motor));
+  const auto speed = request.has("motor_speed") ? numberParam(request, "motor_speed", 1, kPtzMaxSpeed)
+                                                : std::optional<int64_t>(kPtzDefaultSpeed);
+  if (!speed) return logPtzRefusal(device, "motor_speed");
+  std::optional<int64_t> lens;
+  if (request.has("curr_binocular")) {
+    lens = numberParam(request, "curr_binocular", 0, 1);
+    if (!lens) return logPtzRefusal(device, "curr_binocular");
+  }
+  static constexpr PtzDirection kDirections[] = {PtzDirection::up, PtzDirection::down, PtzDirection::left,
+                                                  PtzDirection::right};
+  startPtzMove(device, static_cast<int>(*motor), kDirections[command / 2], *speed, lens);
+}
+
 std::vector<Reply> decoderControl(FamilyContext& ctx, const Request& request) {
   const auto command = wholeNumber(request.param("command"));
   if (!command) return {};
+  if (*command >= 0 && *command <= 7) motorMove(ctx.device, request, *command);
   // 22 and 23 are also the 4x zoom's levels 2 and 3: the preset cruise is kept and
   // the zoom answered, as either kind of camera would.
   const bool runState = applyRunState(ctx.device, *command);
@@ -113,8 +144,12 @@ std::vector<Reply> decoderControl(FamilyContext& ctx, const Request& request) {
   if (runState) return {};
   if (*command >= 30 && *command < 30 + 2 * kPresets) {
     const int64_t preset = (*command - 30) / 2;
-    if (*command % 2 == 0) markPreset(ctx.device, preset, true);
-    else if (stored(ctx.device, presetKey(preset), "0") == "1") ctx.device.setValue("ptz_position", std::to_string(preset));
+    if (*command % 2 == 0) {
+      markPreset(ctx.device, preset, true);
+      storePtzPreset(ctx.device, static_cast<int>(preset));
+    } else if (presetStored(ctx.device, preset) && goToPtzPreset(ctx.device, static_cast<int>(preset))) {
+      ctx.device.setValue("ptz_position", std::to_string(preset));
+    }
   } else if (*command >= 62 && *command < 62 + kPresets) {
     markPreset(ctx.device, *command - 62, false);
   }
@@ -186,15 +221,28 @@ void privacyPosition(FamilyContext& ctx, const Request& request, TransCmdAnswer&
 }  // namespace ptz
 
 // The NVR's "ipc_ptz" commands on a channel camera, kept as the camera would keep them:
-// 9 / 11 store / delete preset `param` (1-5), 12 the watch position, 13 calibrates,
-// 7 starts a cruise (param 1 horizontal, 2 vertical, 3 presets), 0 stops any move.
+// 1-4 start up, down, left, right on its motor at its own speed, 9 / 10 / 11 store / go
+// to / delete preset `param` (1-5), 12 the watch position, 13 calibrates, 7 starts a
+// cruise (param 1 horizontal, 2 vertical, 3 presets), 0 stops any move.
 bool applyNvrPtz(Device& camera, int64_t command, int64_t param) {
+  static constexpr PtzDirection kDirections[] = {PtzDirection::up, PtzDirection::down, PtzDirection::left,
+                                                  PtzDirection::right};
   switch (command) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+      startPtzMove(camera, 0, kDirections[command - 1], kPtzDefaultSpeed, std::nullopt);
+      return true;
     case 9:
     case 11:
       if (param < 1 || param > ptz::kPresets) return false;
       ptz::markPreset(camera, param - 1, command == 9);
+      if (command == 9) storePtzPreset(camera, static_cast<int>(param - 1));
       return true;
+    case 10:
+      return param >= 1 && param <= ptz::kPresets && ptz::presetStored(camera, param - 1) &&
+             goToPtzPreset(camera, static_cast<int>(param - 1));
     case 12:
       if (param < 0 || param > 16) return false;
       camera.setStatusValue("watch_preset", std::to_string(param));
@@ -207,6 +255,7 @@ bool applyNvrPtz(Device& camera, int64_t command, int64_t param) {
     }
     case 0:
       for (int64_t stop : {23, 27, 29}) ptz::applyRunState(camera, stop);
+      stopPtzMove(camera, 0);
       return true;
     default: return true;
   }

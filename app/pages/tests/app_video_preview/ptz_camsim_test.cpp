@@ -83,6 +83,26 @@ class PtzCamsimTest : public device::connect_test::ConnectFixture {
     return found;
   }
 
+  // The last of camsim's first `count` pan-tilt states of a device (its motor, move,
+  // speed, lens and position), once camsim kept that many.
+  std::optional<json> motorState(const std::string& id, size_t count) {
+    std::vector<json> states;
+    (void)QTest::qWaitFor([&] {
+      states.clear();
+      for (const auto& entry : events(id, "ptz"))
+        if (!entry.contains("refused")) states.push_back(entry);
+      return states.size() >= count;
+    }, 5000);
+    if (states.size() < count) return std::nullopt;
+    return states[count - 1];
+  }
+  std::vector<std::string> ptzRefusals(const std::string& id) {
+    std::vector<std::string> refused;
+    for (const auto& entry : events(id, "ptz"))
+      if (entry.contains("refused")) refused.push_back(entry.value("refused", ""));
+    return refused;
+  }
+
   testsupport::ScopedGlobalLocator locator_;
   std::unique_ptr<AppVideoPreviewLogic> controller_;
 };
@@ -109,6 +129,14 @@ TEST_F(PtzCamsimTest, PanelJoystickDragOnCamerasOfEachKind) {
                                                             "decoder_control.cgi?command=7&onestep=0&",
                                                             "decoder_control.cgi?command=0&onestep=0&",
                                                             "decoder_control.cgi?command=1&onestep=0&"}));
+  // The camera's main motor went right, then up, and stands still.
+  const auto motor = motorState("PTZA01", 4);
+  ASSERT_TRUE(motor);
+  EXPECT_EQ(motor->value("motor", -1), 0);
+  EXPECT_EQ(motor->value("motion", ""), "stopped");
+  EXPECT_GE(motor->value("pan", 0), 1800);
+  EXPECT_LE(motor->value("tilt", 900), 450);
+  EXPECT_TRUE(ptzRefusals("PTZA01").empty());
 
   // Tilt only: a right drag sends nothing and starts nothing.
   auto tilt = select("PTZA02");
@@ -131,6 +159,14 @@ TEST_F(PtzCamsimTest, NvrChannelMovesThroughTheRecorder) {
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(json::parse(sent[0]), json::parse(R"({"ipc_ptz":{"chn":2,"command":4,"param":0}})"));
   EXPECT_EQ(json::parse(sent[1]), json::parse(R"({"ipc_ptz":{"chn":2,"command":0,"param":0}})"));
+  // Channel camera 2 moved right and stopped; the others stayed.
+  const auto started = motorState("PTZN01_2", 1);
+  ASSERT_TRUE(started);
+  EXPECT_EQ(started->value("motion", ""), "right");
+  const auto stopped = motorState("PTZN01_2", 2);
+  ASSERT_TRUE(stopped);
+  EXPECT_EQ(stopped->value("motion", ""), "stopped");
+  EXPECT_TRUE(events("PTZN01_1", "ptz").empty());
 }
 
 TEST_F(PtzCamsimTest, CalibrationSpeedAndBattery) {
@@ -157,6 +193,11 @@ TEST_F(PtzCamsimTest, CalibrationSpeedAndBattery) {
   EXPECT_NE(sent[2].find("command=2&"), std::string::npos);
   EXPECT_NE(sent[2].find("motor_speed=5"), std::string::npos) << sent[2];
   EXPECT_EQ(sent[3], "decoder_control.cgi?command=3&onestep=0&");
+  const auto down = motorState("PTZA03", 3);
+  ASSERT_TRUE(down);
+  EXPECT_EQ(down->value("motion", ""), "down");
+  EXPECT_EQ(down->value("speed", -1), 5);
+  EXPECT_EQ(down->value("motor", -1), 0);
 
   // A low battery: nothing is sent, yet the direction counts as started.
   camera->ownDevice().batteryRate.set(15);

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <functional>
+#include <optional>
 #include <memory>
 
 #include "logging/log_coder.h"
@@ -55,6 +56,34 @@ int brightness(QRgb pixel) { return qRed(pixel) + qGreen(pixel) + qBlue(pixel); 
 // goes dark.
 bool dimmed(const QImage& now, const QImage& before, QPoint spot) {
   return brightness(now.pixel(spot)) * 10 < brightness(before.pixel(spot)) * 6;
+}
+
+// The control panel's joystick in a picture of the home window: the centre of its knob
+// (the neutral grey of the knob and its chevrons, which lie around it evenly) and the
+// radius of its disc along that row (up to the panel's lighter ground). None when no
+// knob shows in the panel's area. Its size follows the panel's height.
+struct Joystick {
+  QPoint centre;
+  int radius = 0;
+};
+std::optional<Joystick> joystickIn(const QImage& window) {
+  const QRect panel(930, 545, 510, 255);
+  qint64 sumX = 0, sumY = 0, count = 0;
+  for (int y = panel.top(); y <= panel.bottom() && y < window.height(); ++y)
+    for (int x = panel.left(); x <= panel.right() && x < window.width(); ++x) {
+      const QRgb c = window.pixel(x, y);
+      if (qRed(c) == qGreen(c) && qGreen(c) == qBlue(c) && qRed(c) >= 140 && qRed(c) <= 175) {
+        sumX += x;
+        sumY += y;
+        ++count;
+      }
+    }
+  if (count < 100) return std::nullopt;
+  Joystick stick{QPoint(int(sumX / count), int(sumY / count))};
+  int right = stick.centre.x();
+  while (right + 1 < window.width() && qRed(window.pixel(right + 1, stick.centre.y())) < 240) ++right;
+  stick.radius = right - stick.centre.x();
+  return stick;
 }
 
 class DemoEndToEndTest : public ::testing::Test {
@@ -398,6 +427,83 @@ TEST_F(DemoEndToEndTest, ASnapshotOfFrontDoorSaysSoAndLeavesAJpeg) {
   ASSERT_FALSE(picture.isNull()) << reader.errorString().toStdString();
   EXPECT_GT(picture.width(), 100);
   EXPECT_GT(picture.height(), 100);
+}
+
+// The pan-tilt camera as a user drives it: once the cameras play, a click on "Garden
+// pan-tilt" shows its control panel; its joystick pans the camera, "+" on a free preset
+// slot keeps the position (with a picture of the live view), the joystick pans away, and
+// a click on the new preset's tile brings the camera back: camsim's position follows.
+TEST_F(DemoEndToEndTest, ThePanTiltCameraPansAndGoesToAPreset) {
+  // In the 1460 x 820 home window: the toolbar's play-all button, the camera's row of the
+  // device list, the control panel's direction and preset tabs (closed and open) and the
+  // third preset slot.
+  constexpr int kPlayAllX = 145, kPlayAllY = 767;
+  constexpr int kGardenRowX = 1047, kGardenRowY = 277;
+  constexpr int kDirectionTabX = 1317, kPresetTabX = 1405, kTabY = 531, kClosedTabY = 799;
+  constexpr int kThirdSlotX = 1187, kThirdSlotY = 755;
+  const TestDisplay::WindowId window = startDemo();
+  ASSERT_NE(window, 0u);
+  const TestDisplay::Rect home = signIn(window);
+  ASSERT_GT(home.width, kLoginWidth);
+  ASSERT_TRUE(waitUntil([&] { return camsimLog().contains(R"("event":"session_open","device":"DEMO-000102-GARDEN")"); },
+                        30000))
+      << "the camera was not connected; the client's log ends with:\n" << clientLogTail();
+  const auto at = [&](int x, int y) { return display_->click(home.x + x, home.y + y); };
+  // A press beside the knob on the side it goes (the very centre could lie a pixel
+  // within the up or down sector), dragged out near the rim and let go.
+  const auto stick = [&](int side) {
+    const auto found = joystickIn(QImage(testsupport::grabDisplayWindowPng(window, QStringLiteral("demo_ptz_joystick"))));
+    if (!found) return false;
+    const int x = home.x + found->centre.x(), y = home.y + found->centre.y();
+    return display_->drag(x + side * found->radius / 5, y, x + side * found->radius * 4 / 5, y);
+  };
+  // camsim's pan-tilt states of the camera so far.
+  const auto states = [&] {
+    std::vector<QJsonObject> found;
+    for (const QByteArray& line : camsimLog().split('\n')) {
+      const QJsonObject entry = QJsonDocument::fromJson(line).object();
+      if (entry.value("event") == "ptz" && entry.value("device") == "DEMO-000102-GARDEN") found.push_back(entry);
+    }
+    return found;
+  };
+  const auto waitForStates = [&](size_t count) {
+    return waitUntil([&] { return states().size() >= count; }, 10000);
+  };
+
+  QThread::msleep(500);
+  ASSERT_TRUE(at(kPlayAllX, kPlayAllY));  // the preset's picture is taken from the live view
+  QThread::msleep(3000);
+  ASSERT_TRUE(at(kGardenRowX, kGardenRowY));
+  QThread::msleep(1500);
+  ASSERT_TRUE(at(kPresetTabX, kClosedTabY));  // opens the panel on its preset tab
+  QThread::msleep(1500);
+  ASSERT_TRUE(at(kThirdSlotX, kThirdSlotY));  // "+": keep this position as preset 3
+  ASSERT_TRUE(waitForStates(1)) << camsimLog().toStdString();
+  auto seen = states();
+  EXPECT_EQ(seen[0].value("preset").toInt(-1), 2);
+  const int keptPan = seen[0].value("pan").toInt();
+  const int keptTilt = seen[0].value("tilt").toInt();
+  QThread::msleep(3000);  // the picture taken and shown
+  EXPECT_FALSE(testsupport::grabDisplayWindowPng(window, QStringLiteral("demo_ptz_presets")).isEmpty());
+
+  ASSERT_TRUE(at(kDirectionTabX, kTabY));
+  QThread::msleep(1500);
+  ASSERT_TRUE(stick(-1));  // left, then released
+  ASSERT_TRUE(waitForStates(3)) << camsimLog().toStdString();
+  seen = states();
+  EXPECT_EQ(seen[1].value("motion").toString().toStdString(), "left");
+  EXPECT_EQ(seen[2].value("motion").toString().toStdString(), "stopped");
+  EXPECT_LT(seen[2].value("pan").toInt(), keptPan) << "the camera turned left";
+  EXPECT_EQ(seen[2].value("tilt").toInt(), keptTilt);
+
+  ASSERT_TRUE(at(kPresetTabX, kTabY));
+  QThread::msleep(1500);
+  ASSERT_TRUE(at(kThirdSlotX, kThirdSlotY));  // the preset's tile: go there
+  ASSERT_TRUE(waitForStates(4)) << camsimLog().toStdString();
+  seen = states();
+  EXPECT_EQ(seen[3].value("preset").toInt(-1), 2);
+  EXPECT_EQ(seen[3].value("pan").toInt(), keptPan) << "back where the preset was kept";
+  EXPECT_EQ(seen[3].value("tilt").toInt(), keptTilt);
 }
 
 TEST_F(DemoEndToEndTest, KillingTheClientLeavesNoSimulatorOrBroker) {

@@ -11,25 +11,30 @@ QDateTime defaultStart() { return QDateTime(QDate(2024, 1, 15), QTime(10, 0, 0))
 
 FakeClock::FakeClock(QDateTime start) : wall_start_(start.isValid() ? start : defaultStart()) {}
 
-QDateTime FakeClock::now() const { return wall_start_.addMSecs(monotonic_); }
+QDateTime FakeClock::now() const { return wall_start_.addMSecs(monotonic_us_ / 1000); }
 
-std::chrono::milliseconds FakeClock::monotonic() const { return std::chrono::milliseconds(monotonic_); }
+PreciseTime FakeClock::preciseNow() const {
+  return PreciseTime(std::chrono::milliseconds(wall_start_.toMSecsSinceEpoch())) +
+         std::chrono::microseconds(monotonic_us_);
+}
 
-void FakeClock::setNow(const QDateTime& wall) { wall_start_ = wall.addMSecs(-monotonic_); }
+std::chrono::milliseconds FakeClock::monotonic() const { return std::chrono::milliseconds(monotonic_us_ / 1000); }
+
+void FakeClock::setNow(const QDateTime& wall) { wall_start_ = wall.addMSecs(-(monotonic_us_ / 1000)); }
 
 TimerHandle FakeClock::singleShot(std::chrono::milliseconds delay, QObject* context, std::function<void()> callback) {
-  return schedule(std::max<int64_t>(0, delay.count()), 0, context, std::move(callback));
+  return schedule(std::max<int64_t>(0, delay.count()) * 1000, 0, context, std::move(callback));
 }
 
 TimerHandle FakeClock::repeating(std::chrono::milliseconds interval, QObject* context, std::function<void()> callback) {
   // An interval below 1 ms would never let advance() finish.
-  const int64_t every = std::max<int64_t>(1, interval.count());
+  const int64_t every = std::max<int64_t>(1, interval.count()) * 1000;
   return schedule(every, every, context, std::move(callback));
 }
 
 TimerHandle FakeClock::schedule(int64_t delay, int64_t interval, QObject* context, std::function<void()> callback) {
   auto token = std::make_shared<detail::TimerToken>();
-  timers_.push_back({token, monotonic_ + delay, interval, next_sequence_++, QPointer<QObject>(context),
+  timers_.push_back({token, monotonic_us_ + delay, interval, next_sequence_++, QPointer<QObject>(context),
                      context != nullptr, std::move(callback)});
   return TimerHandle(token);
 }
@@ -43,15 +48,17 @@ size_t FakeClock::pendingTimers() const {
       std::count_if(timers_.begin(), timers_.end(), [this](const Timer& t) { return isLive(t); }));
 }
 
-void FakeClock::advance(std::chrono::milliseconds span) {
-  const int64_t target = monotonic_ + std::max<int64_t>(0, span.count());
+void FakeClock::advance(std::chrono::milliseconds span) { advanceMicros(span); }
+
+void FakeClock::advanceMicros(std::chrono::microseconds span) {
+  const int64_t target = monotonic_us_ + std::max<int64_t>(0, span.count());
   for (;;) {
     std::erase_if(timers_, [this](const Timer& t) { return !isLive(t); });
     auto next = std::min_element(timers_.begin(), timers_.end(), [](const Timer& a, const Timer& b) {
       return a.due != b.due ? a.due < b.due : a.sequence < b.sequence;
     });
     if (next == timers_.end() || next->due > target) break;
-    monotonic_ = std::max(monotonic_, next->due);
+    monotonic_us_ = std::max(monotonic_us_, next->due);
     // Copy what the call needs: the callback may schedule timers and reallocate timers_.
     auto token = next->token;
     auto callback = next->callback;
@@ -63,7 +70,7 @@ void FakeClock::advance(std::chrono::milliseconds span) {
     }
     callback();
   }
-  monotonic_ = target;
+  monotonic_us_ = target;
 }
 
 }  // namespace core

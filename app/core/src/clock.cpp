@@ -76,6 +76,10 @@ void Clock::setInstance(Clock* clock) { g_installed = clock; }
 
 QDateTime SystemClock::now() const { return QDateTime::currentDateTime(); }
 
+PreciseTime SystemClock::preciseNow() const {
+  return std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+}
+
 std::chrono::milliseconds SystemClock::monotonic() const {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
 }

@@ -117,6 +117,26 @@ TEST(FakeClockTest, SleepForIsDrivenByTheInstalledClock) {
   EXPECT_EQ(marks, (std::vector<int64_t>{20000, 600000}));
 }
 
+// Cache ages are compared to the microsecond: preciseNow follows every microsecond
+// advanced, while now(), monotonic() and the timers move by whole milliseconds.
+TEST(FakeClockTest, AdvanceMicrosMovesPreciseTimeAndRunsTimersByTheirMilliseconds) {
+  FakeClock clock;
+  const PreciseTime start = clock.preciseNow();
+  EXPECT_EQ(start, PreciseTime(std::chrono::milliseconds(clock.nowMsSinceEpoch())));
+  int fired = 0;
+  clock.singleShot(1ms, nullptr, [&fired] { ++fired; });
+  clock.advanceMicros(999us);
+  EXPECT_EQ(clock.preciseNow() - start, 999us);
+  EXPECT_EQ(clock.monotonic(), 0ms);
+  EXPECT_EQ(fired, 0);
+  clock.advanceMicros(1us);
+  EXPECT_EQ(fired, 1);
+  EXPECT_EQ(clock.monotonic(), 1ms);
+  clock.advance(300s);
+  EXPECT_EQ(clock.preciseNow() - start, 300001ms);
+  EXPECT_EQ(clock.now(), QDateTime(QDate(2024, 1, 15), QTime(10, 5, 0, 1)));
+}
+
 TEST(ClockTest, ScopedClockRestoresTheSystemClock) {
   Clock* system = &Clock::instance();
   {
@@ -125,6 +145,15 @@ TEST(ClockTest, ScopedClockRestoresTheSystemClock) {
     EXPECT_EQ(&Clock::instance(), &fake);
   }
   EXPECT_EQ(&Clock::instance(), system);
+}
+
+TEST(SystemClockTest, PreciseNowAgreesWithNow) {
+  SystemClock clock;
+  const auto before = clock.preciseNow();
+  const int64_t nowMs = clock.nowMsSinceEpoch();
+  const auto after = clock.preciseNow();
+  EXPECT_LE(std::chrono::duration_cast<std::chrono::milliseconds>(before.time_since_epoch()).count(), nowMs);
+  EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(after.time_since_epoch()).count() + 1, nowMs);
 }
 
 TEST(SystemClockTest, SingleShotRunsOnceAndCancelStopsARepeatingTimer) {

@@ -16,6 +16,8 @@ class FakeClock final : public Clock {
   explicit FakeClock(QDateTime start = {});
 
   QDateTime now() const override;
+  // The wall time with the microseconds advanceMicros moved it by.
+  PreciseTime preciseNow() const override;
   std::chrono::milliseconds monotonic() const override;
   TimerHandle singleShot(std::chrono::milliseconds delay, QObject* context, std::function<void()> callback) override;
   TimerHandle repeating(std::chrono::milliseconds interval, QObject* context, std::function<void()> callback) override;
@@ -24,6 +26,9 @@ class FakeClock final : public Clock {
   // including timers that callbacks schedule within the same span. Ties run in the
   // order they were scheduled. A negative span counts as 0.
   void advance(std::chrono::milliseconds span);
+  // The same to the microsecond: now() and monotonic() move by whole milliseconds
+  // passed, preciseNow() by the span.
+  void advanceMicros(std::chrono::microseconds span);
   // Sets the wall time without moving monotonic time or running timers.
   void setNow(const QDateTime& wall);
   // Timers still waiting (cancelled ones and ones of dead contexts excluded).
@@ -32,8 +37,8 @@ class FakeClock final : public Clock {
  private:
   struct Timer {
     std::shared_ptr<detail::TimerToken> token;
-    int64_t due;
-    int64_t interval;  // 0 for a single shot
+    int64_t due;       // microseconds of monotonic time
+    int64_t interval;  // microseconds; 0 for a single shot
     uint64_t sequence;
     QPointer<QObject> context;
     bool bound;
@@ -43,7 +48,7 @@ class FakeClock final : public Clock {
   bool isLive(const Timer& timer) const;
 
   QDateTime wall_start_;
-  int64_t monotonic_ = 0;
+  int64_t monotonic_us_ = 0;
   uint64_t next_sequence_ = 1;
   std::vector<Timer> timers_;
 };

@@ -19,6 +19,9 @@ class Task;
 
 namespace core {
 
+// A wall-clock instant to the microsecond (cache ages that are compared strictly).
+using PreciseTime = std::chrono::sys_time<std::chrono::microseconds>;
+
 namespace detail {
 // Shared between a timer and its handles.
 struct TimerToken {
@@ -60,6 +63,9 @@ class Clock {
   virtual TimerHandle repeating(std::chrono::milliseconds interval, QObject* context,
                                 std::function<void()> callback) = 0;
 
+  // Wall time to the microsecond; a clock without finer time gives now()'s millisecond.
+  virtual PreciseTime preciseNow() const { return PreciseTime(std::chrono::milliseconds(nowMsSinceEpoch())); }
+
   int64_t nowMsSinceEpoch() const { return now().toMSecsSinceEpoch(); }
   int64_t monotonicMs() const { return monotonic().count(); }
 
@@ -74,6 +80,7 @@ class Clock {
 class SystemClock final : public Clock {
  public:
   QDateTime now() const override;
+  PreciseTime preciseNow() const override;
   std::chrono::milliseconds monotonic() const override;
   TimerHandle singleShot(std::chrono::milliseconds delay, QObject* context, std::function<void()> callback) override;
   TimerHandle repeating(std::chrono::milliseconds interval, QObject* context, std::function<void()> callback) override;

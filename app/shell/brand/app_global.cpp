@@ -137,8 +137,10 @@ QVariantMap AppGlobal::withPlayerPathMetadata(QVariantMap config) {
   const QString id = config.value(QStringLiteral("id")).toString();
   const VideoCacheFolderResolver& resolver = resolverSlot();
   if (!id.isEmpty() && id != QLatin1String("null") && resolver) {
-    config.insert(QStringLiteral("record_play_videos_dir"), resolver(VideoCacheKind::record, id));
-    config.insert(QStringLiteral("record_cloud_play_videos_dir"), resolver(VideoCacheKind::cloud, id));
+    const QString record = resolver(VideoCacheKind::record, id);
+    const QString cloud = resolver(VideoCacheKind::cloud, id);
+    if (!record.isEmpty()) config.insert(QStringLiteral("record_play_videos_dir"), record);
+    if (!cloud.isEmpty()) config.insert(QStringLiteral("record_cloud_play_videos_dir"), cloud);
   }
   return config;
 }

@@ -48,8 +48,9 @@ struct BrandDeploymentSettings {
 };
 
 enum class VideoCacheKind { record, cloud };
-// The default cache folder of one device's videos (the storage-directory mapping).
-using VideoCacheFolderResolver = std::function<QString(VideoCacheKind kind, const QString& deviceId)>;
+// The signed-in user's cache folder of the kind (the storage-directory mapping); empty
+// when it has none.
+using VideoCacheFolderResolver = std::function<QString(VideoCacheKind kind, const QString& userId)>;
 
 class AppGlobal {
  public:
@@ -89,9 +90,10 @@ class AppGlobal {
   static std::string playerProductName(std::string_view appName);
   // {"companyName": "", "productName": <safe app name>}.
   static QVariantMap getPlayerPathMetadata();
-  // `config` plus "company_name" and "product_name", and, when its "id" is a device id
-  // (as text neither empty nor "null"), "record_play_videos_dir" and
-  // "record_cloud_play_videos_dir" from the video-cache folder resolver.
+  // The user information for the player: `config` plus "company_name" and
+  // "product_name", and, when its "id" (the user id, as text neither empty nor "null")
+  // has cache folders, "record_play_videos_dir" and "record_cloud_play_videos_dir" from
+  // the video-cache folder resolver; the player caches recordings there.
   static QVariantMap withPlayerPathMetadata(QVariantMap config);
   // Installed by the storage-directory mapping; until then the two folder entries
   // are left out.

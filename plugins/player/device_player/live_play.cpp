@@ -187,8 +187,8 @@ void RUVDevice::livePlayLoop() {
 
 void LivePlayLoop::Run() {
   d_.liveRecordFile.Reset();
-  d_.liveRecordFile.SetUserDir(d_.UserDir());
-  for (auto& writer : d_.nvrRecordFiles) writer->SetUserDir(d_.UserDir());
+  d_.liveRecordFile.SetCacheDir(d_.CacheRoot(false));
+  for (auto& writer : d_.nvrRecordFiles) writer->SetCacheDir(d_.CacheRoot(false));
   {
     std::lock_guard<std::mutex> guard(d_.liveAudioQueue.mutex);
     d_.liveAudioQueue.ResetLocked();

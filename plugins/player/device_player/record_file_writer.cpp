@@ -59,8 +59,8 @@ int CountRecordingVideoStreams(const std::string& path) {
   return count > 0 ? count : 1;
 }
 
-RecordFileWriter::RecordFileWriter(std::filesystem::path user_dir, WallSeconds now)
-    : userDir_(std::move(user_dir)), now_(now ? std::move(now) : WallSeconds(SystemSeconds)) {}
+RecordFileWriter::RecordFileWriter(std::filesystem::path cache_dir, WallSeconds now)
+    : cacheDir_(std::move(cache_dir)), now_(now ? std::move(now) : WallSeconds(SystemSeconds)) {}
 
 RecordFileWriter::~RecordFileWriter() { Close(); }
 
@@ -86,7 +86,7 @@ void RecordFileWriter::Append(const app_source_frame& frame) {
 void RecordFileWriter::Open(const std::string& device_id) {
   const int64_t opened = now_();
   const std::string name = MakeRecordFileName("_000.mp4.kq", opened);
-  if (!media::IsSafePathComponent(device_id) || userDir_.empty()) {
+  if (!media::IsSafePathComponent(device_id) || cacheDir_.empty()) {
     if (openFailures_++ % kOpenFailureLogEvery == 0) {
       MEDIA_LOG(error, "PLAY",
                 "Failed to create record file %s (device id \"%s\" or user folder unusable), failures:%u", name.c_str(),
@@ -94,7 +94,7 @@ void RecordFileWriter::Open(const std::string& device_id) {
     }
     return;
   }
-  const std::filesystem::path folder = userDir_ / "RecordPlayVideos" / device_id / name.substr(0, 8);
+  const std::filesystem::path folder = cacheDir_ / device_id / name.substr(0, 8);
   std::error_code ec;
   if (!std::filesystem::is_directory(folder, ec)) {
     std::filesystem::create_directories(folder, ec);

@@ -21,14 +21,16 @@ class RecordFileWriter {
  public:
   static constexpr int32_t kDefaultLimitSeconds = 1800;
 
-  explicit RecordFileWriter(std::filesystem::path user_dir = {}, WallSeconds now = {});
+  // cache_dir: the folder of cached device recordings; files go to
+  // <cache_dir>/<device id>/<day>/.
+  explicit RecordFileWriter(std::filesystem::path cache_dir = {}, WallSeconds now = {});
   ~RecordFileWriter();
   RecordFileWriter(const RecordFileWriter&) = delete;
   RecordFileWriter& operator=(const RecordFileWriter&) = delete;
 
   void Write(const app_source_frame& frame, unsigned channel, const std::string& device_id);
   void Reset();
-  void SetUserDir(std::filesystem::path user_dir) { userDir_ = std::move(user_dir); }
+  void SetCacheDir(std::filesystem::path cache_dir) { cacheDir_ = std::move(cache_dir); }
 
   std::atomic<int32_t> enabled{0};
   std::atomic<int32_t> limitSeconds{kDefaultLimitSeconds};
@@ -42,7 +44,7 @@ class RecordFileWriter {
   void Append(const app_source_frame& frame);
   void Close();
 
-  std::filesystem::path userDir_;
+  std::filesystem::path cacheDir_;
   WallSeconds now_;
   std::string path_;
   uint64_t startedChannels_ = 0;

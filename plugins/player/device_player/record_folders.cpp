@@ -56,8 +56,9 @@ bool WriteAttributeLogged(const std::string& path, const char* attribute, const 
 
 using namespace record_folders;
 
-std::optional<std::filesystem::path> CacheFolderOf(const std::filesystem::path& user_dir, const std::string& device_id,
-                                                   const std::string& file_name, bool cloud, int32_t channel) {
+std::optional<std::filesystem::path> CacheFolderOf(const std::filesystem::path& cache_root,
+                                                   const std::string& device_id, const std::string& file_name,
+                                                   int32_t channel) {
   const std::string id = channel >= 0 ? device_id + "_" + std::to_string(channel) : device_id;
   const std::string day = file_name.substr(0, std::min<size_t>(8, file_name.size()));
   const bool plain_name = file_name.empty() || (media::IsSafePathComponent(file_name) && IsDayFolder(day));
@@ -66,7 +67,7 @@ std::optional<std::filesystem::path> CacheFolderOf(const std::filesystem::path& 
                file_name.c_str());
     return std::nullopt;
   }
-  std::filesystem::path folder = user_dir / (cloud ? kCloudCacheFolder : kRecordCacheFolder) / id;
+  std::filesystem::path folder = cache_root / id;
   if (!day.empty()) folder /= day;
   return folder;
 }
@@ -84,12 +85,12 @@ bool EnsureFolder(const std::filesystem::path& folder, const char* failure_forma
 
 bool checkUsrCacheDirStatic(const std::string& device_id, std::string& folder, const std::string& file_name,
                             bool cloud, int32_t channel) {
-  const std::string user_dir = player::VideoLayoutManager::GetInstance()->userDir();
-  if (user_dir.empty() || device_id.empty()) {
-    PLAYER_LOG(error, "Failed to check UsrCacheDirStatic, usr_dir=%s,uid=%s", user_dir.c_str(), device_id.c_str());
+  const std::string cache_root = player::VideoLayoutManager::GetInstance()->recordCacheDir(cloud);
+  if (cache_root.empty() || device_id.empty()) {
+    PLAYER_LOG(error, "Failed to check UsrCacheDirStatic, usr_dir=%s,uid=%s", cache_root.c_str(), device_id.c_str());
     return false;
   }
-  const auto made = CacheFolderOf(user_dir, device_id, file_name, cloud, channel);
+  const auto made = CacheFolderOf(cache_root, device_id, file_name, channel);
   if (!made || !EnsureFolder(*made, "Failed to create directory S %s")) return false;
   folder = made->string();
   return true;

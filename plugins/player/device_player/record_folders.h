@@ -3,12 +3,14 @@
 // standard media files, path normal form and comma lists, sources made from file
 // lists and the wait for their tracks.
 //
-// Cache folders: <user dir>/RecordPlayVideos (card, time-line, NVR and local records)
-// or RecordCloudPlayVideos (cloud records), then the device id ("<id>_<channel>" for a
-// channel of 0 or more), then the day: the first 8 characters of the file name, which
-// must be digits (no day folder for an empty name). Ids and names come from outside
-// and must be plain names (media::IsSafePathComponent); anything else makes no folder
-// and no path, so nothing is created or deleted outside the cache.
+// Cache folders: the cache of device recordings (card, time-line, NVR and local
+// records) or of cloud recordings (VideoLayoutManager::recordCacheDir: the folders the
+// app names, by default <user dir>/RecordPlayVideos and RecordCloudPlayVideos), then
+// the device id ("<id>_<channel>" for a channel of 0 or more), then the day: the first
+// 8 characters of the file name, which must be digits (no day folder for an empty
+// name). Ids and names come from outside and must be plain names
+// (media::IsSafePathComponent); anything else makes no folder and no path, so nothing
+// is created or deleted outside the cache.
 #pragma once
 
 #include <cstdint>
@@ -28,8 +30,9 @@ inline constexpr const char* kStandardMultiTrackFormat = "standard_multi_track_v
 
 // The folder of a cached file, or none (and a log line) when the id, the channel or
 // the name cannot make one.
-std::optional<std::filesystem::path> CacheFolderOf(const std::filesystem::path& user_dir, const std::string& device_id,
-                                                   const std::string& file_name, bool cloud, int32_t channel);
+std::optional<std::filesystem::path> CacheFolderOf(const std::filesystem::path& cache_root,
+                                                   const std::string& device_id, const std::string& file_name,
+                                                   int32_t channel);
 
 // The cache folder of one device (NVR channel file players), made when missing.
 [[nodiscard]] bool checkUsrCacheDirStatic(const std::string& device_id, std::string& folder,

@@ -33,7 +33,7 @@ void Release(app_source_ptr source) {
 
 // A card record name becomes a cached file's name and its day folder.
 bool PlainRecordName(const std::string& name) {
-  return CacheFolderOf("/", "id", name, false, -1).has_value() && !name.empty();
+  return CacheFolderOf("/", "id", name, -1).has_value() && !name.empty();
 }
 
 }  // namespace record_play
@@ -53,13 +53,13 @@ void RUVDevice::StoreRecordSource(app_source_ptr source) {
 // ---- cache folders and files ----
 
 std::optional<std::string> RUVDevice::UsrCacheFolder(const std::string& name, bool is_cloud, int32_t channel) const {
-  const std::string user_dir = UserDir().string();
+  const std::string cache_root = CacheRoot(is_cloud).string();
   const std::string id = DeviceId();
-  if (user_dir.empty() || id.empty()) {
-    PLAYER_LOG(error, "Failed to check UsrCacheDir, usr_dir=%s,uid=%s", user_dir.c_str(), id.c_str());
+  if (cache_root.empty() || id.empty()) {
+    PLAYER_LOG(error, "Failed to check UsrCacheDir, usr_dir=%s,uid=%s", cache_root.c_str(), id.c_str());
     return std::nullopt;
   }
-  const auto folder = CacheFolderOf(user_dir, id, name, is_cloud, channel);
+  const auto folder = CacheFolderOf(cache_root, id, name, channel);
   if (!folder || !EnsureFolder(*folder, "Failed to create directory %s")) return std::nullopt;
   return folder->string();
 }

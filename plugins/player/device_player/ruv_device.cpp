@@ -93,7 +93,9 @@ std::shared_ptr<player::DevicePlayer> MakeDevicePlayer(int64_t client_handle) {
   return std::make_shared<RUVDevice>(client_handle);
 }
 
-std::filesystem::path RUVDevice::UserDir() const { return player::VideoLayoutManager::GetInstance()->userDir(); }
+std::filesystem::path RUVDevice::CacheRoot(bool cloud) const {
+  return player::VideoLayoutManager::GetInstance()->recordCacheDir(cloud);
+}
 
 bool RUVDevice::isNvrDevice() const { return description.Snapshot()->isNvr; }
 int32_t RUVDevice::deviceAudioRateValue() const { return description.Snapshot()->audioRate; }
@@ -106,7 +108,7 @@ bool RUVDevice::liveTaskRunning() const { return TaskStillRunning(liveTask); }
 void RUVDevice::UpdateDeviceInfo(const player::StringMap& info) {
   description.Update(info);
   if (!description.Snapshot()->isNvr) return;
-  while (nvrRecordFiles.size() < kChannels) nvrRecordFiles.push_back(std::make_unique<RecordFileWriter>(UserDir()));
+  while (nvrRecordFiles.size() < kChannels) nvrRecordFiles.push_back(std::make_unique<RecordFileWriter>(CacheRoot(false)));
 }
 
 std::string RUVDevice::GetDeviceInfoValue(const std::string& key, const std::string& fallback) {

@@ -263,7 +263,8 @@ class RUVDevice final : public player::DevicePlayer, private TickCaptures {
   // Encodes every whole chunk the ring holds and queues it (talkPcmMutex held, or the microphone's thread).
   void EncodeTalkRing();
   void ResetTalkRing();
-  std::filesystem::path UserDir() const;
+  // VideoLayoutManager::recordCacheDir.
+  std::filesystem::path CacheRoot(bool cloud) const;
 
   // Pause, snapshot request and per-mode sound.
   std::atomic<uint64_t> livePauseMask{0};

@@ -89,15 +89,26 @@ void VideoLayoutManager::UpdateUserInfo(const std::map<std::string, std::string>
     SCENE_LOG(error, "Make dir Err:%s", folder->c_str());
     return;
   }
+  std::array<std::string, 2> caches;
+  for (const bool cloud : {false, true}) {
+    std::string path = *folder + (cloud ? "/RecordCloudPlayVideos" : "/RecordPlayVideos");
+    const std::string given = GetUserInfo(cloud ? "record_cloud_play_videos_dir" : "record_play_videos_dir", "");
+    if (!given.empty()) {
+      if (std::filesystem::path(given).is_absolute() && MakeFolder(given)) {
+        path = given;
+      } else {
+        SCENE_LOG(error, "Unusable cache folder %s, caching under %s", given.c_str(), path.c_str());
+      }
+    }
+    if (!MakeFolder(path)) SCENE_LOG(error, "Failed to create directory %s", path.c_str());
+    caches[cloud ? 1 : 0] = std::move(path);
+  }
   {
     std::lock_guard<std::mutex> guard(userMutex_);
     userDir_ = *folder;
+    recordCacheDirs_ = std::move(caches);
   }
   start_.SetFolderDefaults(*folder);
-  for (const char* sub : {"/RecordPlayVideos", "/RecordCloudPlayVideos"}) {
-    const std::string path = *folder + sub;
-    if (!MakeFolder(path)) SCENE_LOG(error, "Failed to create directory %s", path.c_str());
-  }
 }
 
 std::string VideoLayoutManager::GetUserInfo(const std::string& key, const std::string& fallback) const {
@@ -109,6 +120,11 @@ std::string VideoLayoutManager::GetUserInfo(const std::string& key, const std::s
 std::string VideoLayoutManager::userDir() const {
   std::lock_guard<std::mutex> guard(userMutex_);
   return userDir_;
+}
+
+std::string VideoLayoutManager::recordCacheDir(bool cloud) const {
+  std::lock_guard<std::mutex> guard(userMutex_);
+  return recordCacheDirs_[cloud ? 1 : 0];
 }
 
 }  // namespace player

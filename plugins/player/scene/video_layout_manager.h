@@ -154,6 +154,11 @@ class VideoLayoutManager {
   std::string configDir() const { return start_.configDir(); }
   std::string dataPath() const { return start_.dataPath(); }
   std::string userDir() const;
+  // The folder of cached device recordings (cloud: of cached cloud recordings): the one
+  // the app named in the user information ("record_play_videos_dir",
+  // "record_cloud_play_videos_dir", an absolute path), else the user folder's
+  // "RecordPlayVideos" / "RecordCloudPlayVideos"; empty before a user was set.
+  std::string recordCacheDir(bool cloud) const;
   int32_t currentMode() const;
   int32_t layoutTypeOf(int32_t mode) const;
   int32_t currentPageOf(int32_t mode, int32_t layout_type) const;
@@ -231,6 +236,7 @@ class VideoLayoutManager {
   mutable std::mutex userMutex_;  // the user information and folder
   std::map<std::string, std::string> userInfo_;
   std::string userDir_;
+  std::array<std::string, 2> recordCacheDirs_;  // device, cloud
 
   SceneTextures textures_;
 };

@@ -36,7 +36,7 @@ std::vector<fs::path> KqFiles(const fs::path& root) {
 
 class RecordFileWriterTest : public testing::Test {
  protected:
-  RecordFileWriterTest() : writer(dir.path(), [this] { return now; }) {}
+  RecordFileWriterTest() : writer(dir.path() / "RecordPlayVideos", [this] { return now; }) {}
   void Feed(uint8_t type, uint32_t time, unsigned channel = 0, const std::string& id = "CAM1") {
     writer.Write(FrameOf({.type = type, .time = time, .payload = {type, 1, 2}, .timestamp = 5000 + time}), channel, id);
   }
@@ -83,7 +83,7 @@ TEST_F(RecordFileWriterTest, StartsWithAKeyFrameAndSplitsAtTheLimit) {
 
 TEST_F(RecordFileWriterTest, NvrChannelsUseTheirOwnFoldersAndBadIdsWriteNothing) {
   writer.enabled = 1;
-  device_player::RecordFileWriter channel5(dir.path(), [this] { return now; });
+  device_player::RecordFileWriter channel5(dir.path() / "RecordPlayVideos", [this] { return now; });
   channel5.enabled = 1;
   Feed(0, 0, 2, "NVR1_2");
   channel5.Write(FrameOf({.type = 16, .time = 0}), 5, "NVR1_5");

@@ -27,27 +27,26 @@ TEST(RecordFolders, CacheFoldersOfPlainNamesOnly) {
   struct Case {
     std::string id;
     std::string name;
-    bool cloud;
     int32_t channel;
     std::optional<std::string> folder;
   };
   const std::vector<Case> cases = {
-      {"ABC", "20261217100000", false, -1, "U/RecordPlayVideos/ABC/20261217"},
-      {"ABC", "", false, 2, "U/RecordPlayVideos/ABC_2"},
-      {"ABC", "20261217_a.mp4", true, -1, "U/RecordCloudPlayVideos/ABC/20261217"},
-      {"ABC", "20261217.kq", false, 3, "U/RecordPlayVideos/ABC_3/20261217"},
-      {"ABC", "../x", false, -1, std::nullopt},
-      {"ABC", "a/b", false, -1, std::nullopt},
-      {"ABC", "20261217/../../x", false, -1, std::nullopt},
-      {"ABC", "2026121", false, -1, std::nullopt},
-      {"ABC", "2026x2171", false, -1, std::nullopt},
-      {"..", "20261217", false, -1, std::nullopt},
-      {"A/B", "20261217", false, -1, std::nullopt},
-      {"", "20261217", false, -1, std::nullopt},
-      {std::string("A\0B", 3), "20261217", false, -1, std::nullopt},
+      {"ABC", "20261217100000", -1, "U/ABC/20261217"},
+      {"ABC", "", 2, "U/ABC_2"},
+      {"ABC", "20261217_a.mp4", -1, "U/ABC/20261217"},
+      {"ABC", "20261217.kq", 3, "U/ABC_3/20261217"},
+      {"ABC", "../x", -1, std::nullopt},
+      {"ABC", "a/b", -1, std::nullopt},
+      {"ABC", "20261217/../../x", -1, std::nullopt},
+      {"ABC", "2026121", -1, std::nullopt},
+      {"ABC", "2026x2171", -1, std::nullopt},
+      {"..", "20261217", -1, std::nullopt},
+      {"A/B", "20261217", -1, std::nullopt},
+      {"", "20261217", -1, std::nullopt},
+      {std::string("A\0B", 3), "20261217", -1, std::nullopt},
   };
   for (const Case& c : cases) {
-    const auto folder = device_player::CacheFolderOf("U", c.id, c.name, c.cloud, c.channel);
+    const auto folder = device_player::CacheFolderOf("U", c.id, c.name, c.channel);
     EXPECT_EQ(folder ? std::optional<std::string>(folder->string()) : std::nullopt, c.folder) << c.id << " " << c.name;
   }
 }
@@ -105,6 +104,30 @@ TEST_F(RecordCacheTest, NamesThatLeaveTheCacheCreateAndDeleteNothing) {
   EXPECT_FALSE(device_player::checkUsrCacheDirStatic("../CAM1", folder, "20261217", false, 1));
   EXPECT_TRUE(device_player::checkUsrCacheDirStatic("CAM1", folder, "20261217100000", false, 1));
   EXPECT_EQ(fs::path(folder), cache / "CAM1_1" / "20261217");
+}
+
+// The app names the two cache folders with the user information; the player caches
+// there (so the app's scans see its files), and keeps its own folders for a name that
+// is no absolute path.
+TEST_F(RecordCacheTest, CachesGoToTheFoldersTheAppNames) {
+  const fs::path record = home_.path() / "app" / "300001" / "RecordPlayVideos";
+  const fs::path cloud = home_.path() / "app" / "300001" / "RecordCloudPlayVideos";
+  auto* layout = player::VideoLayoutManager::GetInstance();
+  layout->UpdateUserInfo({{"id", "u1"}, {"record_play_videos_dir", record.string()},
+                          {"record_cloud_play_videos_dir", cloud.string()}});
+  EXPECT_EQ(fs::path(layout->recordCacheDir(false)), record);
+  EXPECT_EQ(fs::path(layout->recordCacheDir(true)), cloud);
+  EXPECT_TRUE(fs::is_directory(cloud));
+  ASSERT_TRUE(device_.checkUsrCacheDir("20261217100000_010.mp4.kq", false, -1));
+  EXPECT_EQ(fs::path(device_.recordDirValue()), record / "CAM1" / "20261217");
+  std::string folder;
+  ASSERT_TRUE(device_player::checkUsrCacheDirStatic("CAM1", folder, "20261217100000", true, 2));
+  EXPECT_EQ(fs::path(folder), cloud / "CAM1_2" / "20261217");
+
+  layout->UpdateUserInfo({{"id", "u1"}, {"record_play_videos_dir", "relative/RecordPlayVideos"}});
+  EXPECT_EQ(fs::path(layout->recordCacheDir(false)), fs::path(user_) / "RecordPlayVideos");
+  EXPECT_EQ(fs::path(layout->recordCacheDir(true)), fs::path(user_) / "RecordCloudPlayVideos");
+  EXPECT_FALSE(fs::exists("relative"));
 }
 
 TEST(RecordFolders, PathsKeepTheirCaseAndListsDropEmptyPieces) {

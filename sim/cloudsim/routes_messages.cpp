@@ -1,6 +1,7 @@
 // The alarm message routes of the gateway: the day summary of the user's devices and
 // one device's records of a day. A device's `cloud` block gives its records by date
-// ("alarmSummary", "alarmLog") and, relative to the simulator's start so that tests
+// ("alarmSummary": {"date" or "days_ago", "count" as a number or a decimal text, which
+// the summary answers in the same form}; "alarmLog") and, relative to the simulator's start so that tests
 // never age, "messages": [{"days_ago", "time" ("HH:mm:ss") or "hours_ago", "record"}] (the record's
 // time member is filled in: "timestamp" in ms for records with "v" "4.0", else "date"
 // in seconds; "unit" "ms" or "s" chooses; text values "{host}" name this server);
@@ -135,13 +136,28 @@ void addMessageRoutes(Routes& routes) {
                const auto own = state.device(textOf(device, "did"));
                const Json cloud = own ? cloudOf(*own) : Json();
                if (!cloud.is_object()) continue;
-               std::map<std::string, int64_t> counts;
-               for (const Json& day : memberOr(cloud, "alarmSummary", Json::array()))
-                 if (day.is_object()) counts[textOf(day, "date")] += integerOf(day, "count").value_or(0);
+               // A day's count goes out as a number, or as a decimal text when the fixture
+               // wrote one of its counts as text (the cloud answers both).
+               struct DayCount {
+                 int64_t count = 0;
+                 bool asText = false;
+               };
+               std::map<std::string, DayCount> counts;
+               for (const Json& day : memberOr(cloud, "alarmSummary", Json::array())) {
+                 if (!day.is_object()) continue;
+                 const std::string date = day.contains("days_ago")
+                                              ? relativeDate(integerOf(day, "days_ago").value_or(0))
+                                              : textOf(day, "date");
+                 DayCount& entry = counts[date];
+                 entry.count += integerOf(day, "count").value_or(0);
+                 if (day.contains("count") && day["count"].is_string()) entry.asText = true;
+               }
                for (const auto& [date, record] : relativeRecords(cloud, hostUrl(request), anchorOf(state.fixture())))
-                 ++counts[date];
+                 ++counts[date].count;
                Json summary = Json::array();
-               for (const auto& [date, count] : counts) summary.push_back(Json{{"date", date}, {"count", count}});
+               for (const auto& [date, entry] : counts)
+                 summary.push_back(Json{{"date", date},
+                                        {"count", entry.asText ? Json(std::to_string(entry.count)) : Json(entry.count)}});
                data.push_back(Json{{"did", own->did}, {"summary", summary}});
              }
              ok(response, Json{{"data", data}});

@@ -2,6 +2,7 @@
 
 #include "core/dialogs.h"
 #include "core/navigator.h"
+#include "core/service_locator.h"
 #include "pages/app_video_preview/app_video_preview_config.h"
 #include "pages/home/app_home_logic.h"
 #include "pages/home/app_home_page.h"
@@ -9,12 +10,25 @@
 #include "pages/main/app_main_logic.h"
 #include "pages/main/app_main_page.h"
 #include "pages/main/sign_in_expired_dialog.h"
+#include "pages/services/page_controls.h"
 #include "shell/startup/app_pages.h"
 #include "shell/startup/app_startup.h"
+#include "widgets/device_list/app_device_logic.h"
 #include "widgets/device_list/device_list_hooks.h"
 
 namespace pages {
 namespace page_registration {
+
+// The home page's refresh of the record-day marks, handed to the device-list
+// controller when one is registered.
+class DeviceListControl final : public IDeviceListControl {
+ public:
+  QCoro::Task<void> updateAllRecordTypeSearchDate() override {
+    auto* logic = core::tryFind<widgets::AppDeviceLogic>();
+    if (!logic) co_return;
+    co_await logic->updateAllRecordTypeSearchDate();
+  }
+};
 
 QCoro::Task<void> showDeviceListFailure(widgets::LoadFailureTexts texts) {
   auto* dialog =
@@ -33,6 +47,7 @@ void registerShellPages() {
   AppPages::setPage(preview.name, preview.page, preview.binding);
   registerLoginPage();
   widgets::DeviceListHooks::instance().showLoadFailureDialog = page_registration::showDeviceListFailure;
+  core::Locator::global().put<IDeviceListControl>(std::make_shared<page_registration::DeviceListControl>());
 }
 
 }  // namespace pages

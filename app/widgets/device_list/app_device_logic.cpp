@@ -20,8 +20,6 @@ AppDeviceLogic::AppDeviceLogic() : d_(std::make_unique<Private>()) {
 
 AppDeviceLogic::~AppDeviceLogic() = default;
 
-RecordSummaries& AppDeviceLogic::recordSummaries() { return d_->summaries; }
-
 void AppDeviceLogic::selectFilter(const std::string& filterId) {
   state().selectedFilterId.set(filterId);
   updateFilteredDevices();

@@ -18,19 +18,20 @@
 #include <string>
 #include <vector>
 
+#include "core/result.h"
 #include "core/subscription.h"
 #include "core/super_put_controller.h"
 #include "model/pc_utils/desktop_play_mode.h"
 #include "model/view_model/device_enums.h"
 #include "widgets/device_list/app_device_state.h"
 #include "widgets/device_list/nvr_compatible_info.h"
-#include "widgets/device_list/record_summaries.h"
 #include "widgets/device_list/row_logic_roles.h"
 
 namespace model {
 class DeviceModel;
 class DeviceDesktop;
 class RecordFileModel;
+class CloudVideoGroupModel;
 }  // namespace model
 
 namespace widgets {
@@ -130,14 +131,75 @@ class AppDeviceLogic : public core::SuperPutController<AppDeviceState>,
   nlohmann::ordered_json getBaseInfo(const model::DeviceModel& model, bool isNvr) const;
   QCoro::Task<void> updateRecordTypeSearchDate(std::string deviceId);
 
+  // ---- record-day summaries (record_day_summary.cpp) ----
+  using DateList = std::vector<QDateTime>;
+  // The days of a device or NVR channel as local midnights, ascending: card or NVR days
+  // (neither flag), cached device-recording days (local), cached cloud days (both), or
+  // the cloud days as they are kept (cloud only). None for no days. Entries that are no
+  // eight-digit day are skipped.
+  std::optional<DateList> getRecordTypeSearchDate(const std::string& id, bool local, bool cloud) const;
+  // Every device of the list, one after another.
+  QCoro::Task<void> updateAllRecordTypeSearchDate();
+  // Every channel of the NVR's entry, one after another, read without the cache.
+  QCoro::Task<void> updateRecordTypeSearchDateNvrSummary(std::string nvrId);
+  // The channel's days of the month of selectDateLocalPlay (kept 300 s unless not
+  // useCache) and its presence code; false when no code was written.
+  QCoro::Task<bool> updateRecordTypeSearchDateChildNvrSummary(ModelPtr channel, bool useCache = true);
+  QCoro::Task<DateList> getNvrSummaryMonthDate(std::string nvrId, int channel, int mask, int month, int year);
+  // The day folders of the device's (or channel's) cache that hold a cached recording,
+  // into listDatesLocal (cloud: listCloudDatesLocal). A missing folder or a failing scan
+  // keeps what the map had.
+  QCoro::Task<void> updateLocalRecordTypeSearchDate(std::string id, bool cloud);
+  // The signed-in user's cache folder of device (cloud) recordings, kept until
+  // invalidated; fails without a signed-in user.
+  QCoro::Task<core::Result<std::string>> getRecordLocalDir(bool isCloud = false);
+  void invalidateRecordLocalDir(bool cloud, bool local);
+  static std::string yyyymmdd(const QDateTime& date);
+  // The full path of a cached recording of the device by its name or path, with or
+  // without ".kq"; none when it is not cached.
+  QCoro::Task<std::optional<std::string>> checkRecordFileLocalExists(std::string name, std::string id,
+                                                                     bool isCloud = false);
+  static std::string _recordCacheFileName(const std::string& path);
+  static std::string _recordCacheMatchName(const std::string& name);
+
+  // ---- cloud record days (cloud_day_summary.cpp, message_day_summary.cpp) ----
+  using CloudGroups = std::vector<std::shared_ptr<model::CloudVideoGroupModel>>;
+  using MessageDays = std::map<std::string, DateList>;  // upper-case device id -> days
+  QCoro::Task<void> getTabDetailCloudLicenseKey(ModelPtr model);
+  QCoro::Task<void> updateCloudDateSource(ModelPtr model);
+  QCoro::Task<void> _requestUniteCloudSummaryIfNeeded(ModelPtr model, std::shared_ptr<DateList> days,
+                                                      std::shared_ptr<DateList> existingDays);
+  QCoro::Task<void> _requestMessageCloudSummaryIfNeeded(ModelPtr model, std::shared_ptr<DateList> days,
+                                                        std::shared_ptr<DateList> existingDays);
+  // The message days of the signed-in user's devices, kept 90 s per user; callers
+  // meanwhile share the request in flight.
+  QCoro::Task<MessageDays> _loadMessageCloudSummaries(std::string deviceId);
+  // Never throws: a failure gives an empty list per device.
+  QCoro::Task<MessageDays> _requestMessageCloudSummaries(int64_t userId, std::string authKey,
+                                                         std::set<std::string> deviceIds);
+  void _markDeviceAsUniteCloud(model::DeviceModel& model);
+  static bool _shouldProbeUniteCloud(const model::DeviceModel& model);
+  // The cloud recordings of one day, merged from the services that apply, kept per day
+  // in filterMap (an empty day is asked again).
+  QCoro::Task<CloudGroups> dealGetCloudVideoOneDay(ModelPtr model, QDateTime day, bool refresh, bool allowUnite);
+  QCoro::Task<CloudGroups> _requestCloudAovVideoOneDayWithUniteFallback(ModelPtr model, QDateTime day, int cycle,
+                                                                         bool allowUnite);
+  QCoro::Task<CloudGroups> _requestUniteCloudVideoOneDayIfNeeded(ModelPtr model, QDateTime day);
+
+  // ---- NVR record files and channel covers (nvr_record_files.cpp) ----
+  using RecordFiles = std::vector<std::shared_ptr<model::RecordFileModel>>;
+  // The channel's recordings of a day the summary lists, kept 180 s; an NVR that
+  // answers nothing is asked ten more times 300 ms apart.
+  QCoro::Task<RecordFiles> getNvrRecordFile(std::string nvrId, int channel, int mask, QDateTime day);
+  // Asks for a cover of a channel without one, at most three times until the count is
+  // reset; the cover arrives later in the channel's backgroundImage.
+  void getNVRSnapshop(const std::string& nvrId, ModelPtr channel, int index, bool useCached);
+
   // Saves the picture of a cell (texture id; play mode 0 live, 1 record, 2 cloud) as a
   // JPEG in the user's snapshot folder; at most one request a second.
   QCoro::Task<void> snapshoot(int64_t cell, int mode);
   // The signed-in user's snapshot folder (application data / user id / "Snapshots").
   static std::optional<std::string> snapshotFolder();
-
-  // The summaries and covers built with the replay pages (do-nothing until then).
-  RecordSummaries& recordSummaries();
 
  private:
   void _setupPeriodicRefresh();
@@ -154,6 +216,8 @@ class AppDeviceLogic : public core::SuperPutController<AppDeviceState>,
   ModelPtr sharedModelOf(const model::DeviceModel& model) const;
   static void applyNvrBeat(model::DeviceModel& nvr, const nvr_heartbeat::NvrBeat& beat);
   static void applyChannelNetwork(model::DeviceModel& channel, const nvr_heartbeat::ChannelNetwork& network);
+  QCoro::Task<void> ensureAovState(ModelPtr model);
+  void setRecordPresence(const std::string& id, int code);
 
   struct Private;
   std::unique_ptr<Private> d_;

@@ -8,8 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "core/clock.h"
 #include "core/subscription.h"
 #include "widgets/device_list/app_device_logic.h"
+
+namespace platform {
+template <typename T>
+class SharedReply;
+}
 
 namespace widgets {
 
@@ -20,15 +26,21 @@ struct AppDeviceLogic::Private {
   std::map<std::string, QDateTime> nvrChannelNetworkModeRefreshAt;
   bool loadingDeviceList = false;
   bool refreshingAllDevices = false;
-  std::map<std::string, QDateTime> getNvrRecordSummaryRefreshTime;
-  std::map<std::string, std::vector<std::shared_ptr<model::RecordFileModel>>> nvrLocalFiles;
-  std::map<std::string, QDateTime> getNvrRecordFileRefreshTime;
+  // Key channel id + "_" + day text of selectDateLocalPlay: when its month was read.
+  std::map<std::string, core::PreciseTime> getNvrRecordSummaryRefreshTime;
+  // Key NVR id + "-" + channel + "-" + day text.
+  std::map<std::string, RecordFiles> nvrLocalFiles;
+  std::map<std::string, core::PreciseTime> getNvrRecordFileRefreshTime;
+  // The message days of the user's devices and the request in flight.
+  std::optional<int64_t> _messageCloudSummaryUserId;
+  MessageDays _messageCloudSummaryCache;
+  std::optional<core::PreciseTime> _messageCloudSummaryFetchedAt;
+  std::shared_ptr<platform::SharedReply<MessageDays>> _messageCloudSummaryFuture;
   std::optional<QDateTime> lastSnapshootTime;
   // Devices whose stored AOV support is being read.
   std::set<std::string> aovReads;
   // The provider listener and the event-bus subscriptions; dropped in onClose.
   std::vector<core::Subscription> subscriptions;
-  RecordSummaries summaries;
 };
 
 }  // namespace widgets

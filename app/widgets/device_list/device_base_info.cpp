@@ -14,6 +14,7 @@
 #include "stores/device_manager.h"
 #include "widgets/device_list/app_device_logic.h"
 #include "widgets/device_list/app_device_logic_private.h"
+#include "widgets/device_list/record_cache_scan.h"
 #include "widgets/services/device_video_sync_service.h"
 
 namespace widgets {
@@ -52,8 +53,7 @@ QCoro::Task<void> AppDeviceLogic::updateRecordTypeSearchDate(std::string deviceI
   if (!entry) co_return;
   auto session = entry->device();
   if (entry->type() == "NVR") {
-    if (auto nvr = getDModelById(deviceId))
-      core::launch(d_->summaries.recordDays->refreshNvrChannelSummaries(nvr), "refreshNvrChannelSummaries");
+    core::launch(updateRecordTypeSearchDateNvrSummary(deviceId), "updateRecordTypeSearchDateNvrSummary");
     co_return;
   }
   auto* card = session ? session->layer<device::CardCommand>() : nullptr;
@@ -63,20 +63,8 @@ QCoro::Task<void> AppDeviceLogic::updateRecordTypeSearchDate(std::string deviceI
   CORE_GUARD_OR_RETURN(self);
   auto& s = state();
   s.listDates[deviceId] = days;
-  core::launch(d_->summaries.recordDays->scanLocalCachedDays(deviceId), "scanLocalCachedDays");
-  const auto nonEmpty = [&deviceId](const DayTextMap& map) {
-    const auto found = map.find(deviceId);
-    return found != map.end() && !found->second.empty();
-  };
-  int code = 0;
-  if (nonEmpty(s.listDates)) {
-    code = 2;
-  } else if (nonEmpty(s.listDatesLocal)) {
-    code = 3;
-  } else {
-    co_return;
-  }
-  if (auto* sync = core::tryFind<DeviceVideoSyncService>()) sync->deviceHasRecordFile.put(deviceId, code);
+  core::launch(updateLocalRecordTypeSearchDate(deviceId, false), "updateLocalRecordTypeSearchDate");
+  if (const auto code = record_cache::presenceFromDays(s, deviceId)) setRecordPresence(deviceId, *code);
 }
 
 }  // namespace widgets

@@ -105,8 +105,7 @@ QCoro::Task<void> AppDeviceLogic::onNvrHeartbeat(std::string nvrId, std::string 
       channel->connectState.set(model::DeviceConnectState::connected);
       applyChannelNetwork(*channel, info.network);
       core::launch(_refreshNvrChannelNetworkModeIfNeeded(channel), "refreshNvrChannelNetworkMode");
-      core::launch(d_->summaries.channelSnapshot->getNVRSnapshop(nvrId, channel, static_cast<int>(i), false),
-                   "getNVRSnapshop");
+      getNVRSnapshop(nvrId, channel, static_cast<int>(i), false);
     } else if (info.addState == 2) {
       channel->onLineStatus.set(model::DeviceOnLineState::offline);
       channel->connectState.set(model::DeviceConnectState::disconnect);
@@ -116,8 +115,7 @@ QCoro::Task<void> AppDeviceLogic::onNvrHeartbeat(std::string nvrId, std::string 
       channel->onLineStatus.set(model::DeviceOnLineState::sleep);
       channel->connectState.set(model::DeviceConnectState::disconnect);
       applyChannelNetwork(*channel, info.network);
-      core::launch(d_->summaries.channelSnapshot->getNVRSnapshop(nvrId, channel, static_cast<int>(i), true),
-                   "getNVRSnapshop");
+      getNVRSnapshop(nvrId, channel, static_cast<int>(i), true);
     } else {
       channel->onLineStatus.set(model::DeviceOnLineState::none);
       channel->backgroundImage.set(std::nullopt);

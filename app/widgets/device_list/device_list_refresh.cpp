@@ -113,7 +113,7 @@ QCoro::Task<void> AppDeviceLogic::refreshEveryDevice() {
   for (const auto& device : devices) {
     if (device->connectState.value() == model::DeviceConnectState::connected) {
       work.push_back(updateRecordTypeSearchDate(device->id));
-      work.push_back(recordSummaries().updateCloudDateSource(device));
+      work.push_back(updateCloudDateSource(device));
     }
     work.push_back(device_list_refresh::asVoid(settings.getSIMInfo(device)));
     work.push_back(device_list_refresh::asVoid(settings.getStatus(device)));

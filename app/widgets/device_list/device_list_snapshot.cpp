@@ -17,9 +17,9 @@
 #include "platform/user_manager.h"
 #include "player_binding/app_player_desktop.h"
 #include "shell/startup/cross_platform_paths.h"
+#include "shell/startup/storage_folders.h"
 #include "shell/translations/tr.h"
 #include "stores/device_manager.h"
-#include "stores/key_parts.h"
 #include "widgets/device_list/app_device_logic.h"
 #include "widgets/device_list/app_device_logic_private.h"
 #include "widgets/message_dialog/snack_messages.h"
@@ -50,11 +50,10 @@ QCoro::Task<void> openFolderLater(QString file) {
 std::optional<std::string> AppDeviceLogic::snapshotFolder() {
   const auto user = platform::UserManager::getInstance().currentUser();
   if (!user) return std::nullopt;
-  const std::string userId = std::to_string(user->id);
-  const QString appData = shell::CrossPlatformPaths::getAppDataPath();
-  if (appData.isEmpty() || !stores::isValidKeyPart(userId)) return std::nullopt;
-  return QDir::cleanPath(QDir(appData).filePath(QString::fromStdString(userId) + QStringLiteral("/Snapshots")))
-      .toStdString();
+  const auto folder =
+      shell::StorageFolders::ensureDefault(shell::AppStorageDirectoryType::snapshot, std::to_string(user->id));
+  if (!folder.ok()) return std::nullopt;
+  return folder.value->toStdString();
 }
 
 QCoro::Task<void> AppDeviceLogic::snapshoot(int64_t cell, int mode) {

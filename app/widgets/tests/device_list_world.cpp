@@ -4,6 +4,8 @@
 #include <QDateTime>
 
 #include "core/clock.h"
+#include "device/camera_device/camera_device.h"
+#include "device/commands/snapshot_command.h"
 #include "model/view_model/device_info.h"
 #include "stores/device_manager.h"
 
@@ -38,6 +40,19 @@ QCoro::Task<ModelList> ScriptedDeviceProvider::refreshDeviceState() {
 QCoro::Task<bool> ScriptedDeviceProvider::getNVRListInfo(ModelPtr model) {
   calls.push_back("getNVRListInfo " + model->id);
   co_return true;
+}
+
+QCoro::Task<model::IDeviceProvider::OptionalText> ScriptedDeviceProvider::getNVRDeviceSnapshot(ModelPtr model,
+                                                                                      std::string channelKey,
+                                                                                      int64_t channel,
+                                                                                      bool useCached) {
+  calls.push_back("getNVRDeviceSnapshot " + channelKey);
+  auto session = model && model->data ? model->data->device() : nullptr;
+  auto* snapshots = session ? session->layer<device::SnapshotCommand>() : nullptr;
+  if (!snapshots) co_return std::nullopt;
+  const device::SnapshotFile file = co_await snapshots->getNVRSnapshot(channelKey, static_cast<int>(channel), useCached);
+  if (!file) co_return std::nullopt;
+  co_return file->string();
 }
 
 void DeviceListTest::SetUp() {

@@ -42,6 +42,9 @@ class ScriptedDeviceProvider final : public model::testing::ModelListDeviceProvi
   QCoro::Task<model::DeviceConnectState> connectDevice(ModelPtr model, bool needWakeUp) override;
   QCoro::Task<ModelList> refreshDeviceState() override;
   QCoro::Task<bool> getNVRListInfo(ModelPtr model) override;
+  // The NVR session's channel snapshot, as the device provider asks it (camsim).
+  QCoro::Task<OptionalText> getNVRDeviceSnapshot(ModelPtr model, std::string channelKey, int64_t channel,
+                                                 bool useCached) override;
 };
 
 class DeviceListTest : public stores::testing::StoreTest {

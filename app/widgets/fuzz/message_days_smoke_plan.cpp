@@ -1,0 +1,21 @@
+// What the message-day reader's smoke test feeds its fuzz target: the seeds, mutated
+// with JSON delimiters and values, and random JSON-like bytes.
+#include <string>
+
+#include "fuzz_smoke.h"
+
+std::vector<std::string> messageDaysFuzzSeeds();
+
+FuzzSmokePlan fuzzSmokePlan() {
+  FuzzSmokePlan plan;
+  plan.inputs = 20000;
+  for (const std::string& seed : messageDaysFuzzSeeds()) plan.seeds.emplace_back(seed.begin(), seed.end());
+  plan.randomByte = [](std::mt19937& rng) { return static_cast<uint8_t>(rng() % 2 ? "{}[]\":,1"[rng() % 8] : rng()); };
+  plan.markEdit = [](FuzzBytes& bytes, std::size_t at, std::mt19937& rng) {
+    static const char* const kEdits[] = {"null",  "true", "\"1\"", "[]",           "{}",
+                                         "1e300", "-1",   "1.5",   "\"2024-03-07\"", "18446744073709551615"};
+    const std::string edit = kEdits[rng() % 10];
+    bytes.insert(bytes.begin() + static_cast<long>(at), edit.begin(), edit.end());
+  };
+  return plan;
+}

@@ -12,6 +12,7 @@
 #include "model/interface/i_small_providers.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/records/record_file_model.h"
+#include "platform/scoped_app_data.h"
 #include "widgets/device_list/record_cache_scan.h"
 #include "widgets/services/device_video_sync_service.h"
 
@@ -48,26 +49,6 @@ class ScriptedRecordFiles final : public model::IRecordFileProvider {
 };
 
 QDateTime midnight(int year, int month, int day) { return QDateTime(QDate(year, month, day), QTime(0, 0)); }
-
-// An environment variable set for the life of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const QByteArray& value) : name_(name), saved_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
-    qputenv(name, value);
-  }
-  ~ScopedEnv() {
-    if (had_) {
-      qputenv(name_, saved_);
-    } else {
-      qunsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  QByteArray saved_;
-  bool had_;
-};
 
 void touch(const QString& path) {
   ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
@@ -303,8 +284,7 @@ TEST_F(RecordDaysTest, ACachedFileIsFoundWithAndWithoutKq) {
 // Without a kept folder the user's default one under the app data is made and kept
 // until invalidated; without a signed-in user there is none.
 TEST_F(RecordDaysTest, TheCacheFoldersAreTheUsersDefaultOnesUntilInvalidated) {
-  QTemporaryDir appData;
-  ScopedEnv dataHome("XDG_DATA_HOME", appData.path().toUtf8());
+  testsupport::ScopedAppData appData;
   logic_->invalidateRecordLocalDir(true, true);
   const auto local = run(logic_->getRecordLocalDir());
   const auto cloud = run(logic_->getRecordLocalDir(true));

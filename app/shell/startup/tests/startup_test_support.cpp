@@ -158,23 +158,6 @@ class RecordingFileBridge final : public IFilePlayerOpenBridge {
 
 }  // namespace
 
-ScopedAppData::ScopedAppData() {
-  if (qEnvironmentVariableIsSet("XDG_DATA_HOME")) previous_ = qgetenv("XDG_DATA_HOME");
-  qputenv("XDG_DATA_HOME", dir_.path().toUtf8());
-}
-
-ScopedAppData::~ScopedAppData() {
-  if (previous_) {
-    qputenv("XDG_DATA_HOME", *previous_);
-  } else {
-    qunsetenv("XDG_DATA_HOME");
-  }
-}
-
-QString ScopedAppData::appData() const { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); }
-
-QString ScopedAppData::path(const QString& relative) const { return QDir(appData()).filePath(relative); }
-
 ExitRecorder::ExitRecorder() : previous_(setExitHandler([this](int code) { codes.push_back(code); })) {}
 
 ExitRecorder::~ExitRecorder() { setExitHandler(previous_); }

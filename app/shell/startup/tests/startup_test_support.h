@@ -12,24 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/scoped_app_data.h"
 #include "shell/startup/process_exit.h"
 #include "shell/startup/services/startup_services.h"
 
 namespace shell::testing {
 
-// XDG_DATA_HOME in a temporary folder for the life of the object.
-class ScopedAppData {
- public:
-  ScopedAppData();
-  ~ScopedAppData();
-  // The app-data folder the code under test uses.
-  QString appData() const;
-  QString path(const QString& relative) const;
-
- private:
-  QTemporaryDir dir_;
-  std::optional<QByteArray> previous_;
-};
+using ScopedAppData = testsupport::ScopedAppData;
 
 // Records endProcess calls instead of ending the test process.
 class ExitRecorder {

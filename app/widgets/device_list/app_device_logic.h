@@ -83,6 +83,8 @@ class AppDeviceLogic : public core::SuperPutController<AppDeviceState>,
   DesktopPtr _buildDesktopDevice(const ModelPtr& device, const ChannelModelMap& channels, const std::string& coverDir,
                                  const std::map<std::string, DesktopPtr>& previous);
   std::map<std::string, DesktopPtr> _snapshotDesktopDevices() const;
+  // Puts each channel model with a connection state into its slot of the NVR's entry.
+  static void _fillNvrChannelSlots(model::DeviceDesktop& entry, const ModelList& channels);
   void _syncFilteredDevicesAfterDeviceSourceChanged();
   static std::optional<int> _parseNvrChannel(const std::string& channelId);
   // The signed-in user's live-cover folder (app data / user id / "cacheCover").

@@ -142,19 +142,26 @@ AppDeviceLogic::DesktopPtr AppDeviceLogic::_buildDesktopDevice(const ModelPtr& d
   }
   const auto held = channels.find(device->id);
   if (held == channels.end()) return entry;
+  _fillNvrChannelSlots(*entry, held->second);
   for (const ModelPtr& channel : held->second) {
     if (!channel || channel->connectState.value() == model::DeviceConnectState::none) continue;
-    const auto index = _parseNvrChannel(channel->nvrId);
-    if (index && static_cast<size_t>(*index) < entry->nvrList.size()) {
-      entry->nvrList[static_cast<size_t>(*index)] = channel;
-    } else if (index) {
-      KQLog::file("NVR通道号超出范围: " + channel->nvrId + ", channel=" + std::to_string(*index) +
-                      ", max=" + std::to_string(entry->nvrList.size() - 1),
-                  "device");
-    }
     core::launch(_refreshNvrChannelNetworkModeIfNeeded(channel), "refreshNvrChannelNetworkMode");
   }
   return entry;
+}
+
+void AppDeviceLogic::_fillNvrChannelSlots(model::DeviceDesktop& entry, const ModelList& channels) {
+  for (const ModelPtr& channel : channels) {
+    if (!channel || channel->connectState.value() == model::DeviceConnectState::none) continue;
+    const auto index = _parseNvrChannel(channel->nvrId);
+    if (index && static_cast<size_t>(*index) < entry.nvrList.size()) {
+      entry.nvrList[static_cast<size_t>(*index)] = channel;
+    } else if (index) {
+      KQLog::file("NVR通道号超出范围: " + channel->nvrId + ", channel=" + std::to_string(*index) +
+                      ", max=" + std::to_string(entry.nvrList.size() - 1),
+                  "device");
+    }
+  }
 }
 
 std::map<std::string, AppDeviceLogic::DesktopPtr> AppDeviceLogic::_snapshotDesktopDevices() const {

@@ -81,6 +81,9 @@ QCoro::Task<void> AppDeviceLogic::updateRecordTypeSearchDateNvrSummary(std::stri
     }
   }
   if (!entry) co_return;
+  // Channels the NVR listed after its entry was built (a first sign-in) take their
+  // slots now; otherwise they would never be summarised.
+  if (const auto held = channelModelMap(); held.contains(nvrId)) _fillNvrChannelSlots(*entry, held.at(nvrId));
   const auto channels = entry->nvrList;
   for (const auto& channel : channels) {
     if (!channel) continue;

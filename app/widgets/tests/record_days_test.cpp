@@ -13,6 +13,7 @@
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/records/record_file_model.h"
 #include "platform/scoped_app_data.h"
+#include "stores/device_manager.h"
 #include "widgets/device_list/record_cache_scan.h"
 #include "widgets/services/device_video_sync_service.h"
 
@@ -146,20 +147,29 @@ TEST_F(RecordDaysTest, PresenceCodesOfChannelsAndModelsThatAreNoChannels) {
 }
 
 // The NVR summary goes channel by channel through the NVR's entry, each without the
-// cache; the home page reaches every device one after another.
+// cache; a channel the NVR listed after the entry was built takes its slot first.
 TEST_F(RecordDaysTest, AnNvrSummaryReadsEveryChannelOfItsEntryInTurn) {
   auto recorder = nvr("NVR3");
   auto entry = std::make_shared<model::DeviceDesktop>(recorder);
   entry->nvrList[0] = channel("NVR3", 0);
   entry->nvrList[2] = channel("NVR3", 2);
+  auto unlisted = channel("NVR3", 5);
+  auto unknown = channel("NVR3", 6);
+  unknown->connectState.set(model::DeviceConnectState::none);
+  stores::DeviceManager::getInstance().addDeviceModelMap("NVR3", {entry->nvrList[0], unlisted, unknown});
+  nvrIds_.push_back("NVR3");
   logic_->state().devices.assign({recorder});
   logic_->state().desktopDevices.assign({entry});
   ASSERT_TRUE(runVoid(logic_->updateRecordTypeSearchDateNvrSummary("NVR3")));
   ASSERT_TRUE(runVoid(logic_->updateRecordTypeSearchDateNvrSummary("NVR3")));
-  EXPECT_EQ(records_->calls, (std::vector<std::string>{"month NVR3|0|2024,3", "month NVR3|2|2024,3",
-                                                       "month NVR3|0|2024,3", "month NVR3|2|2024,3"}));
+  const std::vector<std::string> once{"month NVR3|0|2024,3", "month NVR3|2|2024,3", "month NVR3|5|2024,3"};
+  std::vector<std::string> twice = once;
+  twice.insert(twice.end(), once.begin(), once.end());
+  EXPECT_EQ(records_->calls, twice);
+  EXPECT_EQ(entry->nvrList[5], unlisted);
+  EXPECT_FALSE(entry->nvrList[6]) << "a channel without a connection state stays out";
   ASSERT_TRUE(runVoid(logic_->updateRecordTypeSearchDateNvrSummary("NOSUCH")));
-  EXPECT_EQ(records_->calls.size(), 4u);
+  EXPECT_EQ(records_->calls.size(), 6u);
 }
 
 // A day list is asked only for days the summary lists, kept 180 s; a day the NVR

@@ -6,6 +6,7 @@
 
 #include <signal.h>
 
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -20,6 +21,8 @@
 #include <functional>
 #include <optional>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <set>
 
 #include "logging/log_coder.h"
 #include "picture_change.h"
@@ -427,6 +430,68 @@ TEST_F(DemoEndToEndTest, ASnapshotOfFrontDoorSaysSoAndLeavesAJpeg) {
   ASSERT_FALSE(picture.isNull()) << reader.errorString().toStdString();
   EXPECT_GT(picture.width(), 100);
   EXPECT_GT(picture.height(), 100);
+}
+
+// A click on the device-recording tab refreshes the record-day marks: camsim's log holds
+// a date query of every always-on camera and a month query of every NVR channel for the
+// current month (the channel cameras record from 40 days back until today).
+TEST_F(DemoEndToEndTest, TheDeviceRecordingTabAsksEveryCameraAndNvrChannelForItsDays) {
+  constexpr int kLocalPlaybackX = 680, kLocalPlaybackY = 60;
+  const TestDisplay::WindowId window = startDemo();
+  ASSERT_NE(window, 0u);
+  const TestDisplay::Rect home = signIn(window);
+  ASSERT_GT(home.width, kLoginWidth);
+  const auto logged = [this](const std::string& device, const std::string& part) {
+    size_t count = 0;
+    for (const QByteArray& line : camsimLog().split('\n')) {
+      const auto entry = nlohmann::json::parse(line.toStdString(), nullptr, false);
+      if (entry.is_object() && entry.value("device", "") == device &&
+          entry.value("command", "").find(part) != std::string::npos)
+        ++count;
+    }
+    return count;
+  };
+  const std::vector<std::string> cameras = {"DEMO-000101-FRONT", "DEMO-000102-GARDEN", "DEMO-000104-BELL"};
+  const std::string nvr = "DEMO-000105-NVR";
+  // The list is on screen, the cameras connected and the NVR's channels listed.
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        for (const auto& camera : cameras)
+          if (!camsimLog().contains(QByteArray::fromStdString("\"device\":\"" + camera + "\",\"event\":\"session_open\"")) &&
+              logged(camera, "get_status.cgi") == 0)
+            return false;
+        return logged(nvr, "\"list\"") > 0;
+      },
+      40000))
+      << clientLogTail();
+  // A camera answers its days once per session (the periodic refresh may have asked
+  // already); every click asks each NVR channel again.
+  const QDate today = QDate::currentDate();
+  const std::string month = "\"qtime\":[" + std::to_string(today.year()) + "," + std::to_string(today.month()) + "]";
+  const size_t before = logged(nvr, month);
+  ASSERT_TRUE(display_->click(home.x + kLocalPlaybackX, home.y + kLocalPlaybackY));
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        for (const auto& camera : cameras)
+          if (logged(camera, "get_record_file.cgi?GetType=date&") == 0) return false;
+        return logged(nvr, month) >= before + 8;
+      },
+      40000))
+      << clientLogTail();
+  for (const auto& camera : cameras) EXPECT_GE(logged(camera, "get_record_file.cgi?GetType=date&"), 1u) << camera;
+  std::set<int> channels;
+  for (const QByteArray& line : camsimLog().split('\n')) {
+    const auto entry = nlohmann::json::parse(line.toStdString(), nullptr, false);
+    if (!entry.is_object() || entry.value("device", "") != nvr) continue;
+    const auto body = nlohmann::json::parse(entry.value("command", ""), nullptr, false);
+    if (!body.is_object() || !body.contains("pb_month")) continue;
+    EXPECT_EQ(body["pb_month"]["qtime"], nlohmann::json({today.year(), today.month()}));
+    const auto mask = body["pb_month"]["chns"].get<uint64_t>();
+    for (int n = 0; n < 64; ++n)
+      if (mask == uint64_t{1} << n) channels.insert(n);
+  }
+  EXPECT_EQ(channels, (std::set<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_FALSE(testsupport::grabDisplayWindowPng(window, QStringLiteral("demo_local_playback_tab")).isEmpty());
 }
 
 // The pan-tilt camera as a user drives it: once the cameras play, a click on "Garden

@@ -1,6 +1,6 @@
 // Live recording of one stream into ".kq" files: a file starts with a key frame of
 // every channel it holds and is closed after its length limit; folders are
-// <user dir>/RecordPlayVideos/<device id>/<date>.
+// <cache of device recordings>/<device id>/<date>.
 #pragma once
 
 #include <atomic>

@@ -1,5 +1,5 @@
 // One NVR channel's file player (record type 4): plays the channel's cached recording
-// `<userDir>/RecordPlayVideos/<id>_<channel>/<day>/<name>.kq` on its own task
+// `<device-recording cache>/<id>_<channel>/<day>/<name>.kq` on its own task
 // ("ReplayLocalFileInfo-Play_<channel>"), one frame per 60 ms at most, with load,
 // progress, missing sound and end reported for its channel and its own sound output.
 #pragma once

@@ -453,17 +453,20 @@ TEST_F(DemoEndToEndTest, TheDeviceRecordingTabAsksEveryCameraAndNvrChannelForIts
   };
   const std::vector<std::string> cameras = {"DEMO-000101-FRONT", "DEMO-000102-GARDEN", "DEMO-000104-BELL"};
   const std::string nvr = "DEMO-000105-NVR";
-  // The list is on screen, the cameras connected and the NVR's channels listed.
+  // The list is on screen, the cameras logged in and the NVR's heartbeat (which tells
+  // the channels on line) answered.
+  std::string missing;
   ASSERT_TRUE(waitUntil(
       [&] {
+        missing.clear();
         for (const auto& camera : cameras)
-          if (!camsimLog().contains(QByteArray::fromStdString("\"device\":\"" + camera + "\",\"event\":\"session_open\"")) &&
-              logged(camera, "get_status.cgi") == 0)
-            return false;
-        return logged(nvr, "\"list\"") > 0;
+          if (logged(camera, "login user=") == 0) missing += camera + " ";
+        if (logged(nvr, "\"heart\"") == 0) missing += nvr;
+        return missing.empty();
       },
-      40000))
-      << clientLogTail();
+      60000))
+      << "not yet: " << missing << "\n" << clientLogTail();
+  QThread::msleep(1000);
   // A camera answers its days once per session (the periodic refresh may have asked
   // already); every click asks each NVR channel again.
   const QDate today = QDate::currentDate();

@@ -14,6 +14,7 @@
 #include "logging/kq_log.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_info.h"
+#include "model/view_model/device_model.h"
 #include "platform/user_manager.h"
 #include "player_binding/app_player_desktop.h"
 #include "shell/startup/cross_platform_paths.h"

@@ -2,25 +2,26 @@
 
 #include <algorithm>
 
+#include "widgets/controls/side_panel_width.h"
+
 namespace pages::right_panel_width {
+
+namespace {
+constexpr widgets::SidePanelLimits kLivePanelLimits{kMinWidth, kMaxWidth, kVideoRoom};
+}  // namespace
 
 double defaultRightPanelWidthForWindow(double windowWidth) {
   return std::clamp(kDefaultShare * windowWidth, kMinDefault, kMaxDefault);
 }
 
-double maxRightPanelWidthForWindow(double windowWidth) {
-  if (windowWidth <= 0) return kMaxWidth;
-  const double room = windowWidth - kVideoRoom;
-  if (room >= kMinWidth) return std::clamp(room, kMinWidth, kMaxWidth);
-  return std::clamp(windowWidth, kVideoRoom, kMinWidth);
-}
+double maxRightPanelWidthForWindow(double windowWidth) { return widgets::maxPanelWidthForWindow(kLivePanelLimits, windowWidth); }
 
 double minRightPanelWidthForWindow(double windowWidth) {
   return std::min(kMinWidth, maxRightPanelWidthForWindow(windowWidth));
 }
 
 double clampRightPanelWidth(double width, double windowWidth) {
-  return std::clamp(width, minRightPanelWidthForWindow(windowWidth), maxRightPanelWidthForWindow(windowWidth));
+  return widgets::clampPanelWidth(kLivePanelLimits, width, windowWidth);
 }
 
 double effectiveRightPanelWidth(double chosenWidth, double windowWidth) {

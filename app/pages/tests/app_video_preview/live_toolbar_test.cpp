@@ -10,15 +10,19 @@
 
 #include "core/service_locator.h"
 #include "live_logic_world.h"
-#include "pages/app_video_preview/views/toolbar/app_layout_switcher.h"
 #include "pages/app_video_preview/views/toolbar/live_toolbar_bottom.h"
 #include "pages/app_video_preview/views/toolbar/live_toolbar_top.h"
-#include "pages/app_video_preview/views/toolbar/toolbar_button.h"
 #include "shell/brand/app_theme_controller.h"
 #include "widget_grab.h"
+#include "widgets/controls/app_layout_switcher.h"
+#include "widgets/controls/toolbar_icon_button.h"
 
 namespace pages::live_logic_test {
 namespace {
+
+using widgets::AppLayoutSwitcher;
+using widgets::AppLayoutSwitcherOptions;
+using widgets::ToolbarIconButton;
 
 class FakeShareHooks final : public LivePageShareHooks {
  public:

@@ -7,11 +7,15 @@
 
 #include "core/coro.h"
 #include "pages/app_video_preview/standins/live_extension_window_service.h"
-#include "pages/app_video_preview/views/toolbar/toolbar_look.h"
 #include "shell/translations/tr.h"
+#include "widgets/controls/toolbar_look.h"
 #include "widgets/device_list/views/view_assets.h"
 
 namespace pages {
+
+using widgets::ToolbarIcon;
+using widgets::ToolbarIconButton;
+using widgets::plainToolbarLook;
 namespace live_extension_window_controls {
 
 QPixmap spinner(const QColor& colour, int side, qreal ratio) {

@@ -8,17 +8,24 @@
 #include "core/coro.h"
 #include "core/layout_swap.h"
 #include "pages/app_video_preview/app_video_preview_logic.h"
-#include "pages/app_video_preview/views/toolbar/app_layout_switcher.h"
 #include "pages/app_video_preview/views/toolbar/live_extension_window_controls.h"
-#include "pages/app_video_preview/views/toolbar/toolbar_look.h"
-#include "pages/app_video_preview/views/toolbar/video_ui_visibility_button.h"
 #include "shell/brand/app_global.h"
 #include "shell/translations/tr.h"
 #include "video_grid/video_layout_manager.h"
+#include "widgets/controls/app_layout_switcher.h"
 #include "widgets/controls/pagination_controls.h"
+#include "widgets/controls/toolbar_look.h"
+#include "widgets/controls/video_ui_visibility_button.h"
 #include "widgets/device_list/views/view_assets.h"
 
 namespace pages {
+
+using widgets::AppLayoutSwitcher;
+using widgets::AppLayoutSwitcherOptions;
+using widgets::ToolbarButtonLook;
+using widgets::ToolbarIcon;
+using widgets::ToolbarIconButton;
+using widgets::plainToolbarLook;
 namespace live_toolbar_bottom {
 
 constexpr int kMaxBadgeCount = 99;
@@ -115,7 +122,7 @@ void LiveToolbarBottom::rebuild() {
   }
 
   const bool showVideoUi = state.performanceModeShowSubWidgets.value();
-  auto* visibility = makeVideoUiVisibilityButton(showVideoUi, [self, showVideoUi] {
+  auto* visibility = new widgets::VideoUiVisibilityButton(showVideoUi, [self, showVideoUi] {
     if (self && self->alive_) core::launch(self->logic_.toggleVideoUiVisibility(showVideoUi), "live video UI");
   }, content);
   visibility->setObjectName("videoUiVisibility");

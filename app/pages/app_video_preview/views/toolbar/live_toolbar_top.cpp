@@ -5,12 +5,17 @@
 
 #include "core/coro.h"
 #include "pages/app_video_preview/app_video_preview_logic.h"
-#include "pages/app_video_preview/views/toolbar/toolbar_look.h"
 #include "shell/translations/tr.h"
 #include "video_grid/video_layout_manager.h"
+#include "widgets/controls/toolbar_look.h"
 #include "widgets/device_list/views/view_assets.h"
 
 namespace pages {
+
+using widgets::ToolbarIcon;
+using widgets::ToolbarIconButton;
+using widgets::plainToolbarLook;
+using widgets::ToolbarTint;
 namespace live_toolbar_top {
 
 constexpr int kButtonSide = 32;

@@ -9,10 +9,13 @@
 
 #include "core/rx.h"
 
+namespace widgets {
+class ToolbarIconButton;
+}
+
 namespace pages {
 
 class AppVideoPreviewLogic;
-class ToolbarIconButton;
 
 class LiveToolbarTop final : public QWidget {
   Q_OBJECT
@@ -25,7 +28,7 @@ class LiveToolbarTop final : public QWidget {
   core::Rx<std::optional<bool>> _allVideosTitleShow{true};
 
   // The buttons in row order: play all, pause/resume, stop, numbers, names.
-  ToolbarIconButton* button(int index) const;
+  widgets::ToolbarIconButton* button(int index) const;
 
  private:
   void playAll();
@@ -37,7 +40,7 @@ class LiveToolbarTop final : public QWidget {
 
   AppVideoPreviewLogic& logic_;
   QPointer<AppVideoPreviewLogic> alive_;
-  std::vector<ToolbarIconButton*> buttons_;
+  std::vector<widgets::ToolbarIconButton*> buttons_;
 };
 
 // The first row for the page's toolbar slot.

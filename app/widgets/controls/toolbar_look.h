@@ -1,10 +1,10 @@
 // The toolbar buttons' colours from the theme in effect, and the glyph painter of an icon.
 #pragma once
 
-#include "pages/app_video_preview/views/toolbar/toolbar_button.h"
-#include "pages/app_video_preview/views/toolbar/toolbar_icons.h"
+#include "widgets/controls/toolbar_icon_button.h"
+#include "widgets/controls/toolbar_icons.h"
 
-namespace pages {
+namespace widgets {
 
 enum class ToolbarTint {
   none,   // no background until hovered
@@ -19,4 +19,4 @@ inline ToolbarButtonLook plainToolbarLook() { return toolbarLook(false, ToolbarT
 
 ToolbarIconButton::IconPainter iconPainter(ToolbarIcon icon);
 
-}  // namespace pages
+}  // namespace widgets

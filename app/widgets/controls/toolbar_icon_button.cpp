@@ -1,16 +1,17 @@
-#include "pages/app_video_preview/views/toolbar/toolbar_button.h"
+#include "widgets/controls/toolbar_icon_button.h"
 
 #include <QFontMetrics>
 #include <QPainter>
 
-namespace pages {
+namespace widgets {
 namespace toolbar_button {
 
 constexpr int kBadgeMin = 16;
 constexpr int kBadgePadding = 4;
 constexpr int kBadgeInset = 1;
 constexpr int kBadgeFontSize = 10;
-constexpr int kDotSide = 6;
+constexpr qreal kDotSide = 8;
+constexpr qreal kDotRing = 1;
 
 }  // namespace toolbar_button
 
@@ -40,8 +41,9 @@ void ToolbarIconButton::setBadge(const QString& text, QColor foreground, QColor 
   update();
 }
 
-void ToolbarIconButton::setDot(QColor colour) {
+void ToolbarIconButton::setDot(QColor colour, QColor ring) {
   dot_ = colour;
+  dotRing_ = ring;
   update();
 }
 
@@ -72,15 +74,19 @@ void ToolbarIconButton::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(QRectF(rect()), look_.radius, look_.radius);
   }
   const QColor glyph = isEnabled() ? look_.foreground : look_.disabled;
+  const QRectF iconBox((width() - iconSide_) / 2.0, (height() - iconSide_) / 2.0, iconSide_, iconSide_);
   if (paintIcon_) {
     const QPixmap icon = paintIcon_(glyph, iconSide_, devicePixelRatioF());
     const QSizeF iconSize = QSizeF(icon.size()) / icon.devicePixelRatio();
     painter.drawPixmap(QPointF((width() - iconSize.width()) / 2, (height() - iconSize.height()) / 2), icon);
   }
   if (dot_.isValid()) {
+    const QRectF dot(iconBox.right() - kDotSide, iconBox.top(), kDotSide, kDotSide);
     painter.setPen(Qt::NoPen);
+    painter.setBrush(dotRing_.isValid() ? dotRing_ : dot_);
+    painter.drawEllipse(dot);
     painter.setBrush(dot_);
-    painter.drawEllipse(QRectF(width() - kDotSide - 2, 2, kDotSide, kDotSide));
+    painter.drawEllipse(dot.adjusted(kDotRing, kDotRing, -kDotRing, -kDotRing));
   }
   if (!badge_.isEmpty()) {
     QFont font = painter.font();
@@ -98,4 +104,4 @@ void ToolbarIconButton::paintEvent(QPaintEvent*) {
   }
 }
 
-}  // namespace pages
+}  // namespace widgets

@@ -8,7 +8,7 @@
 
 #include "player_binding/player_modes.h"
 
-namespace pages {
+namespace widgets {
 
 enum class ToolbarIcon {
   play,
@@ -39,4 +39,4 @@ QPixmap toolbarIcon(ToolbarIcon icon, const QColor& colour, int side, qreal devi
 // The cells of `layout` as outlined boxes.
 QPixmap layoutIcon(player_binding::LayoutMode layout, const QColor& colour, int side, qreal devicePixelRatio = 1.0);
 
-}  // namespace pages
+}  // namespace widgets

@@ -1,13 +1,14 @@
-// The toolbar's icon button: a glyph on a rounded tint with hover and press tints, a
-// grey glyph while disabled, and optionally a badge text or a small dot at its top
-// right corner (both let the pointer through to the button).
+// The video toolbars' icon button: a glyph on a rounded tint with hover and press
+// tints, a grey glyph while disabled, and optionally a badge text at its top right
+// corner or a small ringed dot at the glyph's upper right (both let the pointer through
+// to the button).
 #pragma once
 
 #include <QAbstractButton>
 #include <QColor>
 #include <functional>
 
-namespace pages {
+namespace widgets {
 
 struct ToolbarButtonLook {
   QColor foreground;
@@ -18,7 +19,7 @@ struct ToolbarButtonLook {
   int radius = 6;
 };
 
-class ToolbarIconButton final : public QAbstractButton {
+class ToolbarIconButton : public QAbstractButton {
   Q_OBJECT
  public:
   // `paintIcon` draws the glyph in a colour at a side length.
@@ -31,8 +32,8 @@ class ToolbarIconButton final : public QAbstractButton {
   // A text badge (empty: none) in `foreground` on `background`.
   void setBadge(const QString& text, QColor foreground, QColor background);
   const QString& badge() const { return badge_; }
-  // A small dot in `colour` (invalid colour: none).
-  void setDot(QColor colour);
+  // An 8 x 8 dot in `colour` (invalid: none) with a 1-pixel ring in `ring` (invalid: no ring).
+  void setDot(QColor colour, QColor ring = QColor());
   bool hasDot() const { return dot_.isValid(); }
   QSize sizeHint() const override { return size_; }
 
@@ -48,8 +49,8 @@ class ToolbarIconButton final : public QAbstractButton {
   ToolbarButtonLook look_;
   QString badge_;
   QColor badgeForeground_, badgeBackground_;
-  QColor dot_;
+  QColor dot_, dotRing_;
   bool hovered_ = false;
 };
 
-}  // namespace pages
+}  // namespace widgets

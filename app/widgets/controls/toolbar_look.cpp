@@ -1,8 +1,8 @@
-#include "pages/app_video_preview/views/toolbar/toolbar_look.h"
+#include "widgets/controls/toolbar_look.h"
 
 #include "widgets/device_list/views/view_assets.h"
 
-namespace pages {
+namespace widgets {
 
 ToolbarButtonLook toolbarLook(bool selected, ToolbarTint tint) {
   const shell::AppThemeData theme = widgets::currentTheme();
@@ -27,4 +27,4 @@ ToolbarIconButton::IconPainter iconPainter(ToolbarIcon icon) {
   return [icon](const QColor& colour, int side, qreal ratio) { return toolbarIcon(icon, colour, side, ratio); };
 }
 
-}  // namespace pages
+}  // namespace widgets

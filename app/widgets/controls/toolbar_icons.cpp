@@ -1,4 +1,4 @@
-#include "pages/app_video_preview/views/toolbar/toolbar_icons.h"
+#include "widgets/controls/toolbar_icons.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -7,7 +7,7 @@
 
 #include "layout_geometry/layout_geometry.h"
 
-namespace pages {
+namespace widgets {
 namespace toolbar_icons {
 
 // Icons are drawn on a 24 × 24 design grid and scaled.
@@ -216,4 +216,4 @@ QPixmap layoutIcon(player_binding::LayoutMode layout, const QColor& colour, int 
   return pixmap;
 }
 
-}  // namespace pages
+}  // namespace widgets

@@ -352,7 +352,6 @@ TEST(AppMainLogic, PageShareApprovalBringsTheWindowBackAndOpensTheManagement) {
 }  // namespace home_test
 }  // namespace pages
 
-#include "engine/texture_registrar.h"
 #include "pages/services/texture_source.h"
 
 using namespace std::chrono_literals;
@@ -360,34 +359,10 @@ using namespace std::chrono_literals;
 namespace pages {
 namespace home_test {
 
-// One texture of a colour gradient, as the player's scene would give.
-class GradientTextures final : public engine::TextureSource {
- public:
-  int Subscribe(int64_t, FrameListener) override { return 1; }
-  void Unsubscribe(int) override {}
-  const engine::PixelBuffer* CopyFrame(int64_t textureId, size_t, size_t) override {
-    if (textureId != 7) return nullptr;
-    pixels_.resize(kWidth * kHeight * 4);
-    for (size_t y = 0; y < kHeight; ++y)
-      for (size_t x = 0; x < kWidth; ++x) {
-        uint8_t* p = &pixels_[(y * kWidth + x) * 4];
-        p[0] = uint8_t(x * 255 / kWidth);
-        p[1] = uint8_t(y * 255 / kHeight);
-        p[2] = 160;
-        p[3] = 255;
-      }
-    frame_ = {pixels_.data(), kWidth, kHeight};
-    return &frame_;
-  }
-
- private:
-  static constexpr size_t kWidth = 320, kHeight = 180;
-  std::vector<uint8_t> pixels_;
-  engine::PixelBuffer frame_;
-};
-
+// The home page shows the full-screen view in place of its layout; a double tap on the
+// picture brings the layout back.
 TEST(FullscreenView, ShowsTheTextureOverTheHomePage) {
-  GradientTextures textures;
+  testing::GradientTextures textures(7);
   setAppTextureSource(&textures);
   {
     HomeFixture f;
@@ -400,9 +375,12 @@ TEST(FullscreenView, ShowsTheTextureOverTheHomePage) {
     f.window->resize(1280, 720);
     f.settle();
     testsupport::grabWidgetPng(f.window.get(), QStringLiteral("fullscreen_view"));
-    QTest::keyClick(view->parentWidget(), Qt::Key_Escape);
+    const QPoint centre(f.window->width() / 2, f.window->height() / 2);
+    QTest::mouseClick(f.window->windowHandle(), Qt::LeftButton, {}, centre);
+    QTest::mouseClick(f.window->windowHandle(), Qt::LeftButton, {}, centre);
     f.settle();
     EXPECT_FALSE(FullscreenController::to().isFullscreen.value());
+    EXPECT_FALSE(view->isVisible()) << "the layout is back";
   }
   setAppTextureSource(nullptr);
 }

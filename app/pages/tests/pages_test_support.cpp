@@ -23,6 +23,21 @@ using namespace std::chrono_literals;
 
 namespace pages::testing {
 
+const engine::PixelBuffer* GradientTextures::CopyFrame(int64_t textureId, size_t, size_t) {
+  if (textureId != texture_id_) return nullptr;
+  pixels_.resize(kWidth * kHeight * 4);
+  for (size_t y = 0; y < kHeight; ++y)
+    for (size_t x = 0; x < kWidth; ++x) {
+      uint8_t* p = &pixels_[(y * kWidth + x) * 4];
+      p[0] = uint8_t(x * 255 / kWidth);
+      p[1] = uint8_t(y * 255 / kHeight);
+      p[2] = 160;
+      p[3] = 255;
+    }
+  frame_ = {pixels_.data(), kWidth, kHeight};
+  return &frame_;
+}
+
 bool FakeUserProvider::called(const std::string& name) const {
   return std::find(calls.begin(), calls.end(), name) != calls.end();
 }

@@ -12,6 +12,7 @@
 
 #include "core/fake_clock.h"
 #include "core/navigator.h"
+#include "engine/texture_registrar.h"
 #include "model/interface/i_user_provider.h"
 #include "model/interface/sign_in_state.h"
 #include "pages/services/main_window_services.h"
@@ -101,6 +102,22 @@ class MainWindowFixture {
  private:
   std::unique_ptr<core::ScopedClock> installed_;
   MainWindowServices previous_services_;
+};
+
+// One texture of a colour gradient, as the player's scene would give; other ids have no
+// frame.
+class GradientTextures final : public engine::TextureSource {
+ public:
+  explicit GradientTextures(int64_t textureId) : texture_id_(textureId) {}
+  int Subscribe(int64_t, FrameListener) override { return 1; }
+  void Unsubscribe(int) override {}
+  const engine::PixelBuffer* CopyFrame(int64_t textureId, size_t, size_t) override;
+
+ private:
+  static constexpr size_t kWidth = 320, kHeight = 180;
+  int64_t texture_id_;
+  std::vector<uint8_t> pixels_;
+  engine::PixelBuffer frame_;
 };
 
 // A signed-in user record.

@@ -1,13 +1,15 @@
-// What the centre content of the add-device page reads of that page's state, and the
-// role through which it finds the page: the add-device controller registers itself as
-// CenterContentLogic under the tag "AppAddDeviceState" and builds the found-device
-// rows (AddListCell) that the centre content lists.
+// What the centre content and the device log dialog of the add-device page read of
+// that page's state, and the role through which the centre content finds the page: the
+// add-device controller registers itself as CenterContentLogic under the tag
+// "AppAddDeviceState" and builds the found-device rows (AddListCell) that the centre
+// content lists.
 #pragma once
 
 #include <QWidget>
 #include <string>
 
 #include "core/rx.h"
+#include "widgets/management/device_log_entry.h"
 
 namespace widgets {
 
@@ -30,6 +32,15 @@ class AppAddDeviceState {
   core::RxList<WiredModel> devices;
   core::RxList<WiredModel> filteredDevices;
   core::Rx<std::string> currentFilter{"all"};
+
+  // Adding devices, as the device log dialog shows it.
+  core::RxList<DeviceLogEntry> deviceLogs;
+  core::Rx<bool> isAddingDevices{false};
+  core::RxList<DeviceProcessResult> successDevices;
+  core::RxList<DeviceProcessResult> failedDevices;
+  core::Rx<bool> isShowingResults{false};
+  core::Rx<bool> isLogDialogOpen{false};
+  core::Rx<bool> isCancelled{false};
 };
 
 class CenterContentLogic {

@@ -23,7 +23,8 @@ void FittedScrollArea::setMostHeight(int height) {
 int FittedScrollArea::contentHeight() const {
   const QWidget* content = widget();
   if (!content) return 0;
-  const int width = viewport()->width() > 1 ? viewport()->width() : content->sizeHint().width();
+  // Before it shows, the viewport has no width of its own yet.
+  const int width = isVisible() ? viewport()->width() : content->sizeHint().width();
   const QLayout* layout = content->layout();
   if (layout && layout->hasHeightForWidth()) return layout->totalHeightForWidth(width);
   return content->sizeHint().height();

@@ -57,6 +57,8 @@ void MessageDialog::setContent(QWidget* content, const QColor& background, int r
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   scroll->setWidget(content);
+  // A content that grows or shrinks after opening (a log, a list) takes the card along.
+  content->installEventFilter(this);
   auto* layout = new QVBoxLayout(card_);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(scroll);
@@ -106,6 +108,7 @@ void MessageDialog::keyPressEvent(QKeyEvent* event) {
 
 bool MessageDialog::eventFilter(QObject* watched, QEvent* event) {
   if (watched == parentWidget() && event->type() == QEvent::Resize) place();
+  if (watched == content_ && event->type() == QEvent::LayoutRequest) place();
   return QDialog::eventFilter(watched, event);
 }
 

@@ -16,12 +16,15 @@
 
 namespace pages {
 
-FullscreenPicture::FullscreenPicture(QWidget* parent) : QWidget(parent) {
-  setAttribute(Qt::WA_StyledBackground);
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
+void fillBlack(QWidget* widget) {
+  widget->setAutoFillBackground(true);
+  QPalette palette = widget->palette();
   palette.setColor(QPalette::Window, Qt::black);
-  setPalette(palette);
+  widget->setPalette(palette);
+}
+
+FullscreenPicture::FullscreenPicture(QWidget* parent) : QWidget(parent) {
+  fillBlack(this);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   if (engine::TextureSource* source = appTextureSource()) {
@@ -102,6 +105,18 @@ void TapGestures::released(QPointF at) {
   pendingTap_ = core::Clock::instance().singleShot(kDoubleTapTimeout, this, [this] {
     if (onTap_) onTap_();
   });
+}
+
+TapGestures* attachFullscreenGestures(QWidget* surface, FullscreenController& controller) {
+  QPointer<FullscreenController> held = &controller;  // a locator service; may go first
+  return new TapGestures(
+      surface,
+      [held] {
+        if (held) held->toggleControls();
+      },
+      [held] {
+        if (held) core::launch(held->exitFullscreen(), "exit full screen");
+      });
 }
 
 FullscreenExitBar::FullscreenExitBar(FullscreenController& controller, QWidget* parent)

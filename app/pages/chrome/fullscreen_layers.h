@@ -73,6 +73,12 @@ class TapGestures final : public QObject {
   bool second_ = false;
 };
 
+// Black behind everything the widget shows.
+void fillBlack(QWidget* widget);
+// The full-screen views' gestures on `surface`: a tap toggles the controller's controls,
+// a double tap leaves full screen. Nothing once the controller is gone.
+TapGestures* attachFullscreenGestures(QWidget* surface, FullscreenController& controller);
+
 // The bar at the top centre with the round exit button (black at 50 %, radius 31, a
 // white 32 cross, tooltip "退出全屏"), which calls the controller's exitFullscreen. It
 // follows showControls, fading over 300 ms; while hidden the pointer passes through it.

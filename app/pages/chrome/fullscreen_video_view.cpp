@@ -17,23 +17,13 @@ constexpr double kSceneRatio = 16.0 / 9.0;
 FullscreenVideoView::FullscreenVideoView(FullscreenController& controller, QWidget* parent)
     : QWidget(parent), controller_(&controller) {
   setObjectName(QStringLiteral("fullscreenVideoView"));
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, Qt::black);
-  setPalette(palette);
+  fillBlack(this);
   // The gesture layer covers the whole window, the black bars included.
   gestures_ = new QWidget(this);
   gestures_->setObjectName(QStringLiteral("fullscreenGestures"));
   picture_ = new FullscreenPicture(gestures_);
   picture_->setAttribute(Qt::WA_TransparentForMouseEvents);  // presses reach the gesture layer
-  new TapGestures(
-      gestures_,
-      [this] {
-        if (controller_) controller_->toggleControls();
-      },
-      [this] {
-        if (controller_) core::launch(controller_->exitFullscreen(), "exit full screen");
-      });
+  attachFullscreenGestures(gestures_, controller);
   bar_ = new FullscreenExitBar(controller, this);
   const auto show = [this](const int64_t& id) {
     picture_->setTextureId(id);

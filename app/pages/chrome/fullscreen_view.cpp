@@ -1,27 +1,15 @@
 #include "pages/chrome/fullscreen_view.h"
 
-#include "core/coro.h"
 #include "pages/chrome/fullscreen_controller.h"
 #include "pages/chrome/fullscreen_layers.h"
 
 namespace pages {
 
-FullscreenView::FullscreenView(FullscreenController& controller, QWidget* parent)
-    : QWidget(parent), controller_(&controller) {
+FullscreenView::FullscreenView(FullscreenController& controller, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("fullscreenView"));
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, Qt::black);
-  setPalette(palette);
+  fillBlack(this);
   picture_ = new FullscreenPicture(this);
-  new TapGestures(
-      picture_,
-      [this] {
-        if (controller_) controller_->toggleControls();
-      },
-      [this] {
-        if (controller_) core::launch(controller_->exitFullscreen(), "exit full screen");
-      });
+  attachFullscreenGestures(picture_, controller);
   bar_ = new FullscreenExitBar(controller, this);
   picture_->setTextureId(controller.textureId.value());
   texture_id_ = controller.textureId.listen([this](const int64_t& id) { picture_->setTextureId(id); });

@@ -4,7 +4,6 @@
 // It has no key handling of its own: the live page's key filter takes Escape.
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 
 #include "core/subscription.h"
@@ -27,7 +26,6 @@ class FullscreenView : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  QPointer<FullscreenController> controller_;  // a locator service; may go first
   FullscreenPicture* picture_;
   FullscreenExitBar* bar_;
   core::Subscription texture_id_;

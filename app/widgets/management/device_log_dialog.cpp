@@ -200,15 +200,22 @@ bool DeviceLogDialog::showingResults() const { return views_->currentIndex() == 
 
 QSize DeviceLogDialog::sizeHint() const { return {kWidth, QWidget::sizeHint().height()}; }
 
-QWidget* DeviceLogDialog::closeButton(const QString& name) {
-  auto* button = new QToolButton;
+// The X of a title row or the raised "关闭" of a bottom row; both ask to close.
+QWidget* DeviceLogDialog::closeButton(const QString& name, CloseLook look) {
+  QAbstractButton* button = nullptr;
+  if (look == CloseLook::raised) {
+    button = raisedButton(shell::trKey("关闭"), dialogStyles(currentTheme()).primary);
+  } else {
+    auto* cross = new QToolButton;
+    cross->setAutoRaise(true);
+    cross->setCursor(Qt::PointingHandCursor);
+    cross->setIcon(QIcon(logIcon(LogIcon::close, colourOf(currentTheme().onSurface), 22)));
+    cross->setIconSize(QSize(22, 22));
+    button = cross;
+  }
   button->setObjectName(name);
-  button->setAutoRaise(true);
-  button->setCursor(Qt::PointingHandCursor);
-  button->setIcon(QIcon(logIcon(LogIcon::close, colourOf(currentTheme().onSurface), 22)));
-  button->setIconSize(QSize(22, 22));
   QPointer<DeviceLogDialog> self = this;
-  connect(button, &QToolButton::clicked, this, [self] {
+  connect(button, &QAbstractButton::clicked, this, [self] {
     if (self) core::launch(self->_confirmClose(), "device log close");
   });
   return button;
@@ -222,7 +229,7 @@ QWidget* DeviceLogDialog::titleRow(const QString& title, const QString& closeNam
   auto* label = styledLabel(title, styles.titleLarge, Qt::AlignLeft | Qt::AlignVCenter);
   label->setObjectName(QStringLiteral("logDialogTitle"));
   line->addWidget(label, 1);
-  line->addWidget(closeButton(closeName));
+  line->addWidget(closeButton(closeName, CloseLook::cross));
   return row;
 }
 
@@ -258,13 +265,7 @@ QWidget* DeviceLogDialog::buildLogView() {
   result_button_ = results;
   bottom->addWidget(results);
   bottom->addStretch();
-  auto* close = raisedButton(shell::trKey("关闭"), styles.primary);
-  close->setObjectName(QStringLiteral("logClose"));
-  QPointer<DeviceLogDialog> self = this;
-  connect(close, &QPushButton::clicked, this, [self] {
-    if (self) core::launch(self->_confirmClose(), "device log close");
-  });
-  bottom->addWidget(close);
+  bottom->addWidget(closeButton(QStringLiteral("logClose"), CloseLook::raised));
   column->addLayout(bottom);
   return view;
 }
@@ -314,13 +315,7 @@ QWidget* DeviceLogDialog::buildResultView() {
   connect(back, &QPushButton::clicked, this, [this] { args_.isShowingResults->set(false); });
   bottom->addWidget(back);
   bottom->addStretch();
-  auto* close = raisedButton(shell::trKey("关闭"), styles.primary);
-  close->setObjectName(QStringLiteral("resultClose"));
-  QPointer<DeviceLogDialog> self = this;
-  connect(close, &QPushButton::clicked, this, [self] {
-    if (self) core::launch(self->_confirmClose(), "device log close");
-  });
-  bottom->addWidget(close);
+  bottom->addWidget(closeButton(QStringLiteral("resultClose"), CloseLook::raised));
   column->addLayout(bottom);
   return view;
 }

@@ -68,7 +68,8 @@ class DeviceLogDialog final : public QWidget {
   QWidget* buildLogView();
   QWidget* buildResultView();
   QWidget* titleRow(const QString& title, const QString& closeName);
-  QWidget* closeButton(const QString& name);
+  enum class CloseLook { cross, raised };
+  QWidget* closeButton(const QString& name, CloseLook look);
   QWidget* resultCard(const QString& title, size_t count, const QColor& colour, bool success);
   void refreshLogs();
   void refreshProcessing();

@@ -338,6 +338,100 @@ TEST_F(DemoLiveTest, LiveCellsPlayOnAcrossAVisitToDeviceManagement) {
   EXPECT_FALSE(commands.contains("live_stop")) << "the NVR's stream was stopped";
 }
 
+// After play all: the live toolbar's full-screen button fills the window with the page's
+// scene, a tap hides the exit bar and a double tap brings the live page back; "4x4" in
+// the layout switcher then shows the grid of sixteen cells.
+TEST_F(DemoLiveTest, FullScreenFromTheToolbarAndTheLayoutSwitcher) {
+  // The second toolbar row: the layout buttons (34 apart from the 1x1 at 25) and the
+  // full-screen button right of the page selector.
+  constexpr int kLayoutRowY = 801, kFirstLayoutX = 25, kLayoutStep = 34, kGrid4x4 = 7;
+  constexpr int kFullscreenX = 845;
+  // A point of cell 7 in the 3 x 3 grid, which is cell 13 (empty) in the 4 x 4 one.
+  const QRect probe(60, 560, 100, 60);
+  ASSERT_NO_FATAL_FAILURE(signInAndPlayAll());
+  const TestDisplay::WindowId window = window_;
+  const TestDisplay::Rect home = home_rect_;
+  // The pictures are there: the probe's cell moves.
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        const QImage first(testsupport::grabDisplayWindowPng(window, QStringLiteral("demo_fullscreen_before")));
+        QThread::msleep(500);
+        const QImage second(testsupport::grabDisplayWindowPng(window, QStringLiteral("demo_fullscreen_before")));
+        return demo_e2e::stillCells(first, second, {probe}).empty();
+      },
+      25000))
+      << clientLogTail();
+
+  // The title bar: one light grey across the top of the window.
+  const auto titleBarShown = [](const QImage& shot) {
+    if (shot.isNull()) return false;
+    const QRgb first = shot.pixel(250, 20);
+    for (int x : {250, 450, 650, 850, 1050})
+      if (shot.pixel(x, 20) != first || brightness(shot.pixel(x, 20)) < 600) return false;
+    return true;
+  };
+  ASSERT_TRUE(titleBarShown(QImage(testsupport::grabDisplayWindowPng(window, QStringLiteral("demo_fullscreen_before")))));
+
+  ASSERT_TRUE(display_->click(home.x + kFullscreenX, home.y + kLayoutRowY));
+  // Without a window manager on the test display the window keeps its size: the scene
+  // fills it, title bar, tabs, toolbar and list gone.
+  const QRect picture(home.width / 8, home.height / 4, home.width * 3 / 4, home.height / 2);
+  QImage shown;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        shown = QImage(testsupport::grabDisplayWindowPng(window, QStringLiteral("demo_fullscreen_1")));
+        QThread::msleep(1000);
+        const QImage later(testsupport::grabDisplayWindowPng(window, QStringLiteral("demo_fullscreen_2")));
+        return !titleBarShown(shown) && !titleBarShown(later) && demo_e2e::stillCells(shown, later, {picture}).empty();
+      },
+      15000))
+      << "no moving scene over the window; the client's log ends with:\n"
+      << clientLogTail();
+  const QRect bottomRow(0, home.height - 40, home.width, 40);
+  const QImage later(testsupport::grabDisplayWindowPng(window, QStringLiteral("demo_fullscreen_2")));
+  EXPECT_TRUE(demo_e2e::stillCells(shown, later, {bottomRow}).empty()) << "the scene reaches the bottom edge";
+  // The exit button at the top centre: the white cross on its dark disc, a pattern the
+  // scene's vertical bars never make.
+  const auto exitBarShown = [&home](const QImage& shot) {
+    const int cx = home.width / 2, cy = 16 + 31;
+    int bright = 0;
+    for (int d : {-6, -4, -2, 2, 4, 6}) {
+      bright += brightness(shot.pixel(cx + d, cy + d)) > 500 ? 1 : 0;
+      bright += brightness(shot.pixel(cx + d, cy - 1 - d)) > 500 ? 1 : 0;
+    }
+    for (const QPoint off : {QPoint(cx, cy - 10), QPoint(cx, cy + 10), QPoint(cx - 10, cy), QPoint(cx + 10, cy)})
+      if (brightness(shot.pixel(off)) > 500) return false;
+    return bright >= 10;
+  };
+  EXPECT_TRUE(exitBarShown(shown)) << "no exit button";
+  // A tap hides it (after the double-tap wait and the fade).
+  const int middleX = home.x + home.width / 2, middleY = home.y + home.height / 2;
+  ASSERT_TRUE(display_->click(middleX, middleY));
+  QThread::msleep(1200);
+  EXPECT_FALSE(exitBarShown(QImage(testsupport::grabDisplayWindowPng(window, QStringLiteral("demo_fullscreen_tapped")))));
+  // A double tap: back to the live page.
+  ASSERT_TRUE(display_->click(middleX, middleY));
+  ASSERT_TRUE(display_->click(middleX, middleY));
+  EXPECT_TRUE(waitUntil(
+      [&] { return titleBarShown(QImage(testsupport::grabDisplayWindowPng(window, QStringLiteral("demo_fullscreen_left")))); },
+      10000))
+      << clientLogTail();
+  const TestDisplay::Rect back = display_->geometry(window);
+  QThread::msleep(500);
+
+  // "4x4": cell 7 of the 3 x 3 grid becomes the empty cell 13.
+  ASSERT_TRUE(display_->click(back.x + kFirstLayoutX + kGrid4x4 * kLayoutStep, back.y + kLayoutRowY));
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        const QImage first(testsupport::grabDisplayWindowPng(window, QStringLiteral("demo_layout_4x4")));
+        QThread::msleep(500);
+        const QImage second(testsupport::grabDisplayWindowPng(window, QStringLiteral("demo_layout_4x4")));
+        return !demo_e2e::stillCells(first, second, {probe}).empty();
+      },
+      10000))
+      << clientLogTail();
+}
+
 // The login page's "注册账号" opens the sign-up tips over the page; only their close icon
 // closes them.
 TEST_F(DemoEndToEndTest, TheRegisterLinkOpensTheSignUpTipsAndTheirCloseIconClosesThem) {

@@ -4,39 +4,14 @@
 // sleeping battery camera is left alone. Before the controller's load the provider has
 // loaded the list, learnt the wake-up states and connected the cameras once, and camsim
 // has closed those sessions.
-#include <gtest/gtest.h>
-
-#include <QTemporaryDir>
-#include <QTest>
-#include <stdlib.h>
-
-#include "appinfo_bridge/appinfo_bridge_plugin_c_api.h"
-#include "camsim_fixture.h"
-#include "cloud_environments.h"
-#include "cloudsim_fixture.h"
-#include "device/p2p_device/client_identity_settings.h"
-#include "device/scoped_device_state.h"
-#include "device/wakeup/device_wakeup_server.h"
-#include "device_key/device_key_plugin_c_api.h"
+#include "cloud_fleet_world.h"
 #include "core/coro.h"
-#include "device_list_world.h"
-#include "engine/engine.h"
 #include "model/pc_utils/device_desktop_model.h"
-#include "model/providers/device/device_provider.h"
-#include "model/view_model/device_info.h"
-#include "p2p_bridge/p2p_bridge_plugin_c_api.h"
-#include "platform/user_manager.h"
 #include "session_batches.h"
-#include "sim_world_settings.h"
-#include "stores/device_manager.h"
 
 namespace widgets::testing {
 namespace {
 
-constexpr int64_t kOwner = 100001;
-constexpr const char* kOwnerKey = "ak-owner-7f3c9e21b4";
-constexpr const char* kWakeAccessKey = "AKwake0123456789";
-constexpr const char* kWakeSigningKey = "SKwake0123456789";
 constexpr const char* kSleeper = "DLCWS1";
 constexpr const char* kNvr = "DLCWN1";
 
@@ -44,10 +19,7 @@ std::string cameraId(int i) { return "DLCWB" + std::to_string(i); }
 
 nlohmann::ordered_json listed(const std::string& id, const std::string& type, const std::string& time,
                               const std::string& password) {
-  return {{"did", id},
-          {"owner", kOwner},
-          {"record",
-           {{"type", type}, {"time", time}, {"info", {{"nickname", id}, {"autoWakeup", false}, {"password", password}}}}}};
+  return CloudFleetTest::listedDevice(id, id, type, time, password);
 }
 
 nlohmann::ordered_json cloudFixture() {
@@ -62,14 +34,12 @@ nlohmann::ordered_json cloudFixture() {
   data["devices"].push_back(listed(kSleeper, "IPC", "2024-03-02 10:00:00", "pw"));
   data["devices"].push_back(listed(kNvr, "NVR", "2024-03-01 10:00:00", "pswrNvr1"));
   states.push_back({{"did", kSleeper}, {"server", "wifi"}, {"node", 0}, {"status", "sleep"}});
-  data["wakeup"] = {{"accessKey", kWakeAccessKey},
-                    {"signingKey", kWakeSigningKey},
-                    {"nodes", {{"wifi", 1}, {"mobile", 1}}},
-                    {"devices", states}};
+  data["wakeup"] = CloudFleetTest::wakeupOf(states);
   return data;
 }
 
-nlohmann::json camsimFixture(int wakeNode) {
+nlohmann::json camsimFixture(const nlohmann::json& wakeupPorts) {
+  const int wakeNode = wakeupPorts["wifi"]["nodes"][0].get<int>();
   nlohmann::json devices = nlohmann::json::array();
   for (int i = 0; i < 10; ++i) devices.push_back({{"id", cameraId(i)}, {"password", "pw"}, {"connect_delay_ms", 150}});
   devices.push_back({{"id", kSleeper},
@@ -81,89 +51,12 @@ nlohmann::json camsimFixture(int wakeNode) {
   return {{"devices", devices}};
 }
 
-class DeviceListCloudBatchesTest : public DeviceListTest {
+class DeviceListCloudBatchesTest : public CloudFleetTest {
  protected:
-  static void SetUpTestSuite() {
-    ::setenv("CORVANE_DEVICE_KEY_SECRET", "corvane-test-device-key-secret", 1);
-    testsupport::CloudsimFixture::Options options;
-    options.fixture = cloudFixture();
-    options.listen = {"127.0.0.1"};
-    cloud_ = new testsupport::CloudsimFixture(options);
-    ASSERT_TRUE(cloud_->started()) << cloud_->error();
-    std::string error;
-    cam_ = testsupport::CamsimFixture::start(camsimFixture(cloud_->wakeupPorts()["wifi"]["nodes"][0].get<int>()), &error)
-               .release();
-    ASSERT_TRUE(cam_) << error;
-  }
-  static void TearDownTestSuite() {
-    delete cam_;
-    cam_ = nullptr;
-    delete cloud_;
-    cloud_ = nullptr;
-  }
-
-  void SetUp() override {
-    DeviceListTest::SetUp();
-    clock_.setNow(QDateTime::currentDateTime());
-    ASSERT_TRUE(cloud_ && cloud_->started());
-    ASSERT_TRUE(cam_);
-    ASSERT_TRUE(stores::DeviceManager::getInstance().setRegionByCode("1"));
-    model::testing::useCloudsim(*cloud_, cache_.path().toStdString(), &kv(), model::testing::testAppInfo());
-    ASSERT_TRUE(platform::UserManager::getInstance().login(kOwner, "owner@example.com", kOwnerKey));
-    savedLookup_ = model::DeviceInfo::wakeUpLookup();
-    model::DeviceInfo::wakeUpLookup() = nullptr;
-    stores::DeviceManager::getInstance().setEntryFactory(model::makeDeviceInfo);
-
-    savedIdentity_ = model::testing::pointSessionsAtSims(*cloud_, *cam_, "DLCW", kWakeAccessKey, kWakeSigningKey);
-    P2pBridgePluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("P2pBridgePluginCApi")->ref());
-    DeviceKeyPluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("DeviceKeyPluginCApi")->ref());
-    AppinfoBridgePluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("AppinfoBridgePluginCApi")->ref());
-    p2p_.emplace(engine_);
-    model::DeviceProvider::resetSharedState();
-    provider_ = std::make_shared<model::DeviceProvider>();
-    locator_->put<model::IDeviceProvider>(provider_);
-  }
-  void TearDown() override {
-    locator_->reset();
-    provider_.reset();
-    model::DeviceProvider::resetSharedState();
-    auto& manager = stores::DeviceManager::getInstance();
-    for (const auto& entry : manager.getDeviceList())
-      if (auto info = std::dynamic_pointer_cast<model::DeviceInfo>(entry)) info->destroySession();
-    model::testing::leaveSimDeviceWorld(p2p_, savedLookup_, savedIdentity_);
-    cloud_api::AppWebApi::resetInstance();
-    cloud_api::AppWebClient::resetInstance();
-    DeviceListTest::TearDown();
-  }
-
-  // Runs the event loop with the clock following along until `done` holds.
-  bool waitFor(const std::function<bool()>& done, int timeoutMs = 20000) {
-    return QTest::qWaitFor(
-        [&] {
-          clock_.advance(std::chrono::milliseconds(10));
-          return done();
-        },
-        timeoutMs);
-  }
-  bool finished(QCoro::Task<void> task) {
-    auto done = std::make_shared<bool>(false);
-    std::move(task).then([done] { *done = true; }, [done](const std::exception&) { *done = true; });
-    return waitFor([done] { return *done; });
-  }
-  ModelPtr model(const std::string& id) const { return provider_->getDeviceModel(id); }
-
-  static testsupport::CloudsimFixture* cloud_;
-  static testsupport::CamsimFixture* cam_;
-  engine::Engine engine_;
-  std::optional<testsupport::ScopedP2PWorld> p2p_;
-  std::shared_ptr<model::DeviceProvider> provider_;
-  QTemporaryDir cache_;
-  device::ClientIdentitySettings savedIdentity_;
-  model::DeviceInfo::WakeUpLookup savedLookup_;
+  static void SetUpTestSuite() { startFleet(cloudFixture(), camsimFixture); }
+  static void TearDownTestSuite() { stopFleet(); }
+  void SetUp() override { setUpFleet({"DLCW"}, QDateTime::currentDateTime()); }
 };
-
-testsupport::CloudsimFixture* DeviceListCloudBatchesTest::cloud_ = nullptr;
-testsupport::CamsimFixture* DeviceListCloudBatchesTest::cam_ = nullptr;
 
 TEST_F(DeviceListCloudBatchesTest, DroppedCamerasReconnectInBatchesOfFourAndAReloadKeepsTheEntries) {
   // The provider's own load: the wake-up servers tell each camera's state.

@@ -4,39 +4,21 @@
 // listDates after updateRecordTypeSearchDate) and a folder of cached recordings; the
 // device log dialog fed with what camsim's LAN search answers. Screenshots in the light
 // and the dark theme.
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
-#include <stdlib.h>
 
-#include "appinfo_bridge/appinfo_bridge_plugin_c_api.h"
-#include "camsim_fixture.h"
-#include "cloud_environments.h"
-#include "cloudsim_fixture.h"
 #include "core/coro.h"
 #include "core/day_text.h"
 #include "core/kv_store.h"
 #include "core/navigator.h"
 #include "device/lan_search/device_search.h"
-#include "device/p2p_device/client_identity_settings.h"
-#include "device/scoped_device_state.h"
-#include "device_key/device_key_plugin_c_api.h"
-#include "device_list_world.h"
-#include "engine/engine.h"
 #include "model/pc_utils/device_desktop_model.h"
-#include "model/providers/device/device_provider.h"
-#include "model/view_model/device_info.h"
-#include "p2p_bridge/p2p_bridge_plugin_c_api.h"
-#include "platform/user_manager.h"
+#include "net/cloud_fleet_world.h"
 #include "shell/brand/app_theme_controller.h"
-#include "shell/startup/process_exit.h"
-#include "sim_world_settings.h"
-#include "stores/device_manager.h"
 #include "widget_grab.h"
 #include "widgets/calendar/custom_calendar.h"
 #include "widgets/controls/resizable_right_side_panel.h"
@@ -53,11 +35,6 @@ using namespace std::chrono_literals;
 namespace widgets::testing {
 namespace {
 
-// The account of cloudsim's default fixture.
-constexpr int64_t kOwner = 100001;
-constexpr const char* kOwnerKey = "ak-owner-7f3c9e21b4";
-constexpr const char* kWakeAccessKey = "AKwake0123456789";
-constexpr const char* kWakeSigningKey = "SKwake0123456789";
 constexpr const char* kNvr = "SVWN01";
 
 struct Camera {
@@ -77,14 +54,10 @@ const std::vector<Camera>& cameras() {
   return kCameras;
 }
 
+// Newest first: the order in the list.
 nlohmann::ordered_json listed(const std::string& id, const std::string& name, const std::string& type, int order,
                               const std::string& password) {
-  return {{"did", id},
-          {"owner", kOwner},
-          {"record",
-           {{"type", type},
-            {"time", "2026-11-" + std::to_string(20 - order) + " 10:00:00"},
-            {"info", {{"nickname", name}, {"autoWakeup", false}, {"password", password}}}}}};
+  return CloudFleetTest::listedDevice(id, name, type, "2026-11-" + std::to_string(20 - order) + " 10:00:00", password);
 }
 
 nlohmann::ordered_json cloudFixture() {
@@ -97,14 +70,11 @@ nlohmann::ordered_json cloudFixture() {
     states.push_back({{"did", camera.id}, {"server", "wifi"}, {"node", 0}, {"status", "activation"}});
   }
   data["devices"].push_back(listed(kNvr, "Recorder", "NVR", 9, "pswrNvr1"));
-  data["wakeup"] = {{"accessKey", kWakeAccessKey},
-                    {"signingKey", kWakeSigningKey},
-                    {"nodes", {{"wifi", 1}, {"mobile", 1}}},
-                    {"devices", states}};
+  data["wakeup"] = CloudFleetTest::wakeupOf(states);
   return data;
 }
 
-nlohmann::json camsimFixture() {
+nlohmann::json camsimFixture(const nlohmann::json&) {
   nlohmann::json devices = nlohmann::json::array();
   int address = 20;
   for (const Camera& camera : cameras()) {
@@ -163,82 +133,20 @@ RecordDayMap byDay(const DayTextMap& byDevice) {
   return days;
 }
 
-class SharedViewsFleetTest : public DeviceListTest {
+class SharedViewsFleetTest : public CloudFleetTest {
  protected:
-  static void SetUpTestSuite() {
-    ::setenv("CORVANE_DEVICE_KEY_SECRET", "corvane-test-device-key-secret", 1);
-    testsupport::CloudsimFixture::Options options;
-    options.fixture = cloudFixture();
-    options.listen = {"127.0.0.1"};
-    cloud_ = new testsupport::CloudsimFixture(options);
-    ASSERT_TRUE(cloud_->started()) << cloud_->error();
-    std::string error;
-    cam_ = testsupport::CamsimFixture::start(camsimFixture(), &error).release();
-    ASSERT_TRUE(cam_) << error;
-  }
-  static void TearDownTestSuite() {
-    delete cam_;
-    cam_ = nullptr;
-    delete cloud_;
-    cloud_ = nullptr;
-  }
-
+  static void SetUpTestSuite() { startFleet(cloudFixture(), camsimFixture); }
+  static void TearDownTestSuite() { stopFleet(); }
   void SetUp() override {
-    DeviceListTest::SetUp();
-    // A failed list load ends the process after its dialog: here that is a failure.
-    savedExit_ = shell::setExitHandler([](int code) { ADD_FAILURE() << "the process would end with " << code; });
-    clock_.setNow(QDateTime(QDate(2026, 12, 16), QTime(12, 0), Qt::LocalTime));
-    ASSERT_TRUE(cloud_ && cloud_->started());
-    ASSERT_TRUE(cam_);
-    ASSERT_TRUE(stores::DeviceManager::getInstance().setRegionByCode("1"));
-    model::testing::useCloudsim(*cloud_, cache_.path().toStdString(), &kv(), model::testing::testAppInfo());
-    ASSERT_TRUE(platform::UserManager::getInstance().login(kOwner, "owner@example.com", kOwnerKey));
-    savedLookup_ = model::DeviceInfo::wakeUpLookup();
-    model::DeviceInfo::wakeUpLookup() = nullptr;
-    stores::DeviceManager::getInstance().setEntryFactory(model::makeDeviceInfo);
-    savedIdentity_ = model::testing::pointSessionsAtSims(*cloud_, *cam_, "SVWC", kWakeAccessKey, kWakeSigningKey);
-    device::ClientIdentitySettings::current().initStrings["SVWN"] = cam_->initString();
-    P2pBridgePluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("P2pBridgePluginCApi")->ref());
-    DeviceKeyPluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("DeviceKeyPluginCApi")->ref());
-    AppinfoBridgePluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("AppinfoBridgePluginCApi")->ref());
-    p2p_.emplace(engine_);
-    model::DeviceProvider::resetSharedState();
-    provider_ = std::make_shared<model::DeviceProvider>();
-    locator_->put<model::IDeviceProvider>(provider_);
+    setUpFleet({"SVWC", "SVWN"}, QDateTime(QDate(2026, 12, 16), QTime(12, 0), Qt::LocalTime));
     locator_->put<shell::AppThemeController>(std::make_shared<shell::AppThemeController>(nullptr));
   }
-  void TearDown() override {
-    locator_->reset();
-    provider_.reset();
-    model::DeviceProvider::resetSharedState();
-    auto& manager = stores::DeviceManager::getInstance();
-    for (const auto& entry : manager.getDeviceList())
-      if (auto info = std::dynamic_pointer_cast<model::DeviceInfo>(entry)) info->destroySession();
-    model::testing::leaveSimDeviceWorld(p2p_, savedLookup_, savedIdentity_);
-    cloud_api::AppWebApi::resetInstance();
-    cloud_api::AppWebClient::resetInstance();
-    shell::setExitHandler(savedExit_);
-    DeviceListTest::TearDown();
-  }
 
-  bool waitFor(const std::function<bool()>& done, int timeoutMs = 30000) {
-    return QTest::qWaitFor(
-        [&] {
-          clock_.advance(10ms);
-          return done();
-        },
-        timeoutMs);
-  }
-  bool finished(QCoro::Task<void> task) {
-    auto done = std::make_shared<bool>(false);
-    std::move(task).then([done] { *done = true; }, [done](const std::exception&) { *done = true; });
-    return waitFor([done] { return *done; });
-  }
   void useTheme(shell::AppThemeMode mode) {
     ASSERT_TRUE(locator_->find<shell::AppThemeController>().setThemeMode(mode));
   }
-  static QString themed(const char* name, shell::AppThemeMode mode) {
-    return QString::fromLatin1(name) + (mode == shell::AppThemeMode::dark ? "_dark" : "_light");
+  static QString themed(const std::string& name, shell::AppThemeMode mode) {
+    return QString::fromStdString(name) + (mode == shell::AppThemeMode::dark ? "_dark" : "_light");
   }
   // A window in the theme's page background.
   static std::unique_ptr<QWidget> themedWindow(QSize size) {
@@ -255,13 +163,15 @@ class SharedViewsFleetTest : public DeviceListTest {
   AppDeviceLogic& loadFleet() {
     auto& logic = putLogic();
     EXPECT_TRUE(finished(logic.loadDevices(true)));
-    EXPECT_TRUE(waitFor([&] {
-      for (const Camera& camera : cameras()) {
-        auto model = provider_->getDeviceModel(camera.id);
-        if (!model || model->connectState.value() != model::DeviceConnectState::connected) return false;
-      }
-      return true;
-    })) << "the cameras did not connect";
+    EXPECT_TRUE(waitFor(
+        [&] {
+          for (const Camera& camera : cameras())
+            if (!model(camera.id) || model(camera.id)->connectState.value() != model::DeviceConnectState::connected)
+              return false;
+          return true;
+        },
+        30000))
+        << "the cameras did not connect";
     return logic;
   }
   void settle() {
@@ -270,20 +180,7 @@ class SharedViewsFleetTest : public DeviceListTest {
       clock_.advance(20ms);
     }
   }
-
-  static testsupport::CloudsimFixture* cloud_;
-  static testsupport::CamsimFixture* cam_;
-  engine::Engine engine_;
-  std::optional<testsupport::ScopedP2PWorld> p2p_;
-  std::shared_ptr<model::DeviceProvider> provider_;
-  QTemporaryDir cache_;
-  device::ClientIdentitySettings savedIdentity_;
-  model::DeviceInfo::WakeUpLookup savedLookup_;
-  shell::ExitHandler savedExit_;
 };
-
-testsupport::CloudsimFixture* SharedViewsFleetTest::cloud_ = nullptr;
-testsupport::CamsimFixture* SharedViewsFleetTest::cam_ = nullptr;
 
 QWidget* deviceRow(const AppDeviceLogic& logic, const DeviceListWidget::Entry& entry) {
   const auto model = entry->ownDeviceModel();
@@ -336,7 +233,7 @@ TEST_F(SharedViewsFleetTest, TheSidePanelHoldsTheFleetsListAtItsStoredWidths) {
       auto* list = panel->findChild<DeviceListWidget*>();
       ASSERT_NE(list, nullptr);
       EXPECT_EQ(list->listArea(), DeviceListWidget::ListArea::rows);
-      const QString name = themed(("side_panel_" + std::to_string(width)).c_str(), mode);
+      const QString name = themed("side_panel_" + std::to_string(width), mode);
       EXPECT_FALSE(testsupport::grabWidgetPng(window.get(), name).isEmpty());
     }
   }

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
 
 #include "core/fake_clock.h"
@@ -17,6 +18,7 @@
 #include "widgets/calendar/calendar_model.h"
 #include "widgets/calendar/calendar_views.h"
 #include "widgets/calendar/custom_calendar.h"
+#include "widgets/controls/timed_tooltip.h"
 
 using namespace std::chrono_literals;
 
@@ -217,6 +219,21 @@ TEST_F(CalendarTest, DayCellsMarkAndEnableByTheMaps) {
   EXPECT_FALSE(calendar->dayCell(20)->look().clickable);
   EXPECT_TRUE(calendar->dayCell(15)->look().current);
   EXPECT_TRUE(calendar->dayCell(15)->look().selected);
+  // The tooltip after 2 s of hovering, until the pointer leaves.
+  auto* tooltip = calendar->dayCell(4)->findChild<TimedTooltip*>();
+  ASSERT_NE(tooltip, nullptr);
+  QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+  QApplication::sendEvent(calendar->dayCell(4), &enter);
+  clock.advance(1999ms);
+  EXPECT_EQ(tooltip->bubble(), nullptr);
+  clock.advance(1ms);
+  ASSERT_NE(tooltip->bubble(), nullptr);
+  clock.advance(10s);
+  EXPECT_NE(tooltip->bubble(), nullptr);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(calendar->dayCell(4), &leave);
+  EXPECT_EQ(tooltip->bubble(), nullptr);
+  EXPECT_EQ(calendar->dayCell(10)->findChild<TimedTooltip*>(), nullptr) << "no tooltip where nothing can be picked";
   // The colours are asked for at paint.
   colourAsks = 0;
   calendar->dayCell(3)->repaint();

@@ -8,11 +8,13 @@
 #include "core/overlay_messages.h"
 #include "core/service_locator.h"
 #include "pages/services/main_window_services.h"
+#include "shell/translations/tr.h"
 
 namespace pages {
 namespace {
 
-void snack(const QString& text) { (void)core::Snack::show(text, QStringLiteral("提示")); }
+// Shown translated; an error's own text follows as it came.
+void snack(const QString& text) { (void)core::Snack::show(text, shell::trKey("提示")); }
 
 }  // namespace
 
@@ -61,7 +63,7 @@ QCoro::Task<void> FullscreenController::enterFullscreen(int playMode, int layout
     }
     if (texture < 1) {
       setWindowFullScreen(false);
-      snack(QStringLiteral("全屏渲染失败"));
+      snack(shell::trKey("全屏渲染失败"));
       co_return;
     }
     setWindowFullScreen(true);
@@ -71,7 +73,7 @@ QCoro::Task<void> FullscreenController::enterFullscreen(int playMode, int layout
   } catch (const std::exception& error) {
     if (!self) co_return;
     setWindowFullScreen(false);
-    snack(QStringLiteral("进入全屏模式失败: ") + QString::fromUtf8(error.what()));
+    snack(shell::trKey("进入全屏模式失败: ") + QString::fromUtf8(error.what()));
   }
 }
 
@@ -92,7 +94,7 @@ QCoro::Task<void> FullscreenController::exitFullscreen() {
     singleProviderFromChildTextureId = -1;
     providerFromSceneTextureId = -1;
   } catch (const std::exception& error) {
-    if (self) snack(QStringLiteral("退出全屏模式失败: ") + QString::fromUtf8(error.what()));
+    if (self) snack(shell::trKey("退出全屏模式失败: ") + QString::fromUtf8(error.what()));
   }
 }
 

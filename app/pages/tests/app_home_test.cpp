@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QDialog>
+#include <QFrame>
+#include <QLabel>
 #include <QTest>
 
 #include "await_task.h"
@@ -23,6 +25,7 @@
 #include "pages/services/page_controls.h"
 #include "pages_test_support.h"
 #include "shell/startup/app_stores.h"
+#include "shell/translations/app_translation_service.h"
 #include "stores/preferences.h"
 #include "widget_grab.h"
 
@@ -268,10 +271,20 @@ TEST(AppHome, MaximisedHomeHasNoCornerAreas) {
 TEST(FullscreenController, FailsWithTheStandInPlayerAndUnregistersOnlyItsOwnScenes) {
   HomeFixture f;
   FullscreenController& fullscreen = FullscreenController::to();
+  core::Snack::hide();  // the live page's notice that the player did not start
+  const auto locale = shell::AppTranslationService::currentLocale();
+  shell::AppTranslationService::setCurrentLocale(shell::UiLocale{"en", "", ""});
   testsupport::awaitTaskVoid(fullscreen.enterFullscreen(0, 4));
+  shell::AppTranslationService::setCurrentLocale(locale);
   EXPECT_FALSE(fullscreen.isFullscreen.value());
   EXPECT_FALSE(f.window->isFullScreen());
   EXPECT_TRUE(core::Snack::isShowing());
+  // Its texts in the language in use.
+  QStringList texts;
+  for (auto* snack : f.window->findChildren<QFrame*>(QStringLiteral("snackMessage")))
+    for (auto* label : snack->findChildren<QLabel*>()) texts << label->text();
+  EXPECT_TRUE(texts.contains("Notice")) << texts.join(" | ").toStdString();
+  EXPECT_TRUE(texts.contains("Full-screen rendering failed")) << texts.join(" | ").toStdString();
   core::Snack::hide();
 
   f.player->nextTexture = 7;

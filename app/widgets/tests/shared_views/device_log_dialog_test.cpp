@@ -157,9 +157,13 @@ TEST_F(DeviceLogDialogTest, TheResultButtonAndTheTwoViews) {
 TEST_F(DeviceLogDialogTest, TheLogFollowsItsEndUntilTheUserScrollsAway) {
   state.isAddingDevices.set(true);
   open();
+  const int emptyHeight = layer->card()->height();
   addLogs(30);
   followUp();
   ASSERT_GT(bar()->maximum(), 0) << "the list scrolls within 70 % of the window";
+  // The card grew with the log, up to 70 % of the window.
+  EXPECT_GT(layer->card()->height(), emptyHeight);
+  EXPECT_LE(layer->card()->height(), window->height() * 7 / 10 + 1);
   EXPECT_EQ(bar()->value(), bar()->maximum());
   // Each new entry while at the end: a 200 ms scroll to the new end.
   addLogs(1, "NEW");

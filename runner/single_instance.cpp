@@ -18,30 +18,6 @@
 
 namespace runner {
 
-std::string CheckPrivateFolder(const std::string& path, uid_t uid) {
-  if (::mkdir(path.c_str(), 0700) == 0) {
-    ::chmod(path.c_str(), 0700);  // whatever the umask left
-  } else if (errno != EEXIST) {
-    return path + " cannot be made: " + std::strerror(errno);
-  }
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return path + " cannot be read: " + std::strerror(errno);
-  if (!S_ISDIR(info.st_mode)) return path + " is not a folder";
-  if (info.st_uid != uid) return path + " belongs to user " + std::to_string(info.st_uid);
-  if ((info.st_mode & 07777) != 0700) return path + " is open to other users";
-  return {};
-}
-
-RuntimeFolderChoice RuntimeFolder() {
-  const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
-  if (!xdg.isEmpty() && QDir(QString::fromUtf8(xdg)).exists()) return {xdg.toStdString(), {}};
-  const std::string fallback =
-      QDir::temp().filePath(QStringLiteral("corvane-%1").arg(::getuid())).toLocal8Bit().toStdString();
-  std::string refusal = CheckPrivateFolder(fallback, ::getuid());
-  if (!refusal.empty()) return {{}, std::move(refusal)};
-  return {fallback, {}};
-}
-
 SingleInstanceLock::SingleInstanceLock(std::string path, std::function<void(int)> sleep_ms)
     : path_(std::move(path)), sleep_ms_(std::move(sleep_ms)) {
   if (!sleep_ms_) {

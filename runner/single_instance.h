@@ -9,23 +9,17 @@
 #include <memory>
 #include <string>
 
+#include "basedeps/runtime_folder.h"
+
 class QWidget;
 
 namespace runner {
 
-// The per-user folder for the lock file and the activation socket:
-// $XDG_RUNTIME_DIR, else the private folder "corvane-<uid>" in the temporary folder.
-struct RuntimeFolderChoice {
-  std::string path;     // empty when no folder can be trusted
-  std::string refusal;  // why, when `path` is empty
-};
-RuntimeFolderChoice RuntimeFolder();
-
-// Makes `path` (mode 0700) when it is missing and accepts it only when it is a real
-// folder (not a link) owned by `uid` with mode 0700. Empty when accepted, else the
-// reason for refusing it: another user's folder in a shared temporary folder could
-// hold a lock that sends every start away.
-std::string CheckPrivateFolder(const std::string& path, uid_t uid);
+// The per-user folder for the lock file and the activation socket (basedeps'
+// runtime folder, shared with the player's render pipe).
+using basedeps::CheckPrivateFolder;
+using basedeps::RuntimeFolder;
+using basedeps::RuntimeFolderChoice;
 
 class SingleInstanceLock {
  public:

@@ -74,9 +74,13 @@ class SceneCompositor : public Compositor {
   std::optional<int32_t> GetMediaDurationSeconds(const std::string& path) override {
     return VideoLayoutManager::GetMediaDurationSeconds(path);
   }
-  // The render pipe and page share are not part of this build yet.
-  bool CreateIpcServer(const std::string&, PictureTextCallback) override { return false; }
-  bool CreateIpcClient(const std::string&, PictureTextCallback) override { return false; }
+  bool CreateIpcServer(const std::string& pipe_name, PictureTextCallback on_text) override {
+    return layouts_.CreateIpcServer(pipe_name, std::move(on_text));
+  }
+  bool CreateIpcClient(const std::string& arguments, PictureTextCallback on_text) override {
+    return layouts_.CreateIpcClient(arguments, std::move(on_text));
+  }
+  // Page share is not part of this build yet.
   bool StartPageShareH264(int64_t, const std::string&, int32_t, int32_t, int32_t, int32_t,
                           PageSharePacketCallback) override {
     return false;

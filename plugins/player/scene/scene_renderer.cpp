@@ -217,7 +217,6 @@ std::shared_ptr<SceneRenderer::Picture> SceneRenderer::ReadSlot(StageSlot& slot,
 }
 
 bool SceneRenderer::ComposesOnCpu() {
-  if (rangeBase >= 0) return false;
   bool busy = false;
   const bool zoomed = !manager_.ZoomedCellsOf(*this, &busy).empty();
   if (!busy) zoomedLast_ = zoomed;
@@ -276,25 +275,36 @@ void SceneRenderer::Deliver(const std::shared_ptr<Picture>& picture, uint64_t st
       readbackSamplesUs_.push_back(static_cast<uint32_t>(picture_ns / 1000));
     }
   }
+  if (changed) ++pictureSerial_;
   const int64_t id = textureId;
-  if (changed && id >= 1) manager_.MarkTextureFrameAvailable(id);
+  if (changed && uiDelivery && id >= 1) manager_.MarkTextureFrameAvailable(id);
 }
 
 void SceneRenderer::Render() {
   std::lock_guard<std::mutex> guard(lock);
   if (scene == nullptr) return;
   UpdateRangeBackgrounds();
-  // The render pipe and page-share captures add their own consumers here; without
-  // them only the UI texture takes pictures.
-  if (!uiDelivery) return;
+  // The render pipe's consumers take pictures whether or not a view pulls.
+  const int64_t now = static_cast<int64_t>(NowNs());
+  const bool pipe_due = pipeDelivery && pipe_.FrameDue(now);
+  if (!uiDelivery && !pipe_due) return;
   ++ticks_;
-  if (!Pulled()) {
+  if (!pipe_due && !Pulled()) {
     idleTicks_.fetch_add(1);
     return;
   }
   const bool at_once = mapAtOnceLeft_ > 0;
   if (at_once) --mapAtOnceLeft_;
   Pass(at_once);
+  if (!pipe_due) return;
+  std::shared_ptr<Picture> picture;
+  {
+    std::lock_guard<std::mutex> hold(pictureMutex_);
+    picture = picture_;
+  }
+  if (picture == nullptr) return;
+  pipe_.Deliver(ipc::PipePicture{picture->pixels.data(), picture->width, picture->height, pictureSerial_, picture},
+                now);
 }
 
 void SceneRenderer::RenderAtOnce(obs_source_t* source) {

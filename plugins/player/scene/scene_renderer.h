@@ -11,6 +11,8 @@
 // being rendered until it is pulled again. A page of plain camera cells (camera
 // items and grid overlays only, no zoomed cell) is composed on the CPU instead
 // (page_composer.h): no drawing, staging or readback by the graphics library.
+// A renderer with render-pipe consumers draws its scene whether or not a view
+// pulls it (range scenes included) and hands each due picture to its pipe feed.
 // Always owned through a shared pointer; the scene textures hold one per
 // registered scene texture.
 #pragma once
@@ -22,6 +24,7 @@
 #include <mutex>
 #include <vector>
 
+#include "ipc/pipe_feed.h"
 #include "scene/page_composer.h"
 
 typedef struct obs_scene obs_scene_t;
@@ -80,6 +83,9 @@ class SceneRenderer {
   void* PreparePixelBuffer(int32_t* width, int32_t* height);
   std::shared_ptr<void> RetainPixelBuffer();
   void ReleasePixelBuffer() {}
+
+  // The render pipe's consumers of this texture and their delivery.
+  ipc::PipeFeed& pipe() { return pipe_; }
 
   RenderStats stats() const;
   // Readback times (µs) of the pictures made so far, oldest first (capped); for
@@ -182,6 +188,10 @@ class SceneRenderer {
   std::atomic<uint64_t> atOnce_{0};
   mutable std::mutex samplesMutex_;
   std::vector<uint32_t> readbackSamplesUs_;
+  uint64_t pictureSerial_ = 0;  // under `lock`: counts pictures that changed
+
+  // Last: its delivery thread ends before the rest of the renderer.
+  ipc::PipeFeed pipe_{textureId};
 };
 
 }  // namespace player

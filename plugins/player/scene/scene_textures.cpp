@@ -211,6 +211,19 @@ bool SceneTextures::SetSendFrameEnabled(int64_t texture_id, bool enabled) {
   return true;
 }
 
+bool SceneTextures::AddPipeConsumer(int64_t texture_id, std::shared_ptr<ipc::IpcSession> session, bool shared) {
+  std::lock_guard<std::mutex> guard(table_->mutex);
+  const auto it = table_->renderers.find(texture_id);
+  if (it == table_->renderers.end()) return false;
+  it->second->pipe().AddPipeConsumer(std::move(session), shared);
+  return true;
+}
+
+void SceneTextures::RemovePipeSession(uint64_t session_id) {
+  std::lock_guard<std::mutex> guard(table_->mutex);
+  for (const auto& entry : table_->renderers) entry.second->pipe().RemoveSession(session_id);
+}
+
 void SceneTextures::Cache(int64_t id, obs_source_t* source) {
   std::lock_guard<std::mutex> guard(cacheMutex_);
   cache_[id] = source;

@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ipc/render_pipe_producer.h"
 #include "layout_geometry/layout_geometry.h"
 #include "scene/pass_requests.h"
 
@@ -27,7 +28,8 @@ namespace player {
 class SceneRenderer;
 class TexturePart;
 
-class SceneTextures {
+// The render pipe's producer reaches the renderers through it.
+class SceneTextures : public ipc::PipeConsumerDirectory {
  public:
   static constexpr int kModes = 3;
   static constexpr int kPages = layout_geometry::kPositionCount;
@@ -36,7 +38,7 @@ class SceneTextures {
   SceneTextures();
   // Every renderer leaves the ticks; textures still registered are unregistered,
   // each keeping its renderer until the UI let it go.
-  ~SceneTextures();
+  ~SceneTextures() override;
   SceneTextures(const SceneTextures&) = delete;
   SceneTextures& operator=(const SceneTextures&) = delete;
 
@@ -67,6 +69,11 @@ class SceneTextures {
   int64_t ReusePageTexture(int32_t mode, int32_t layout_type, int32_t page, int32_t kind);
   void SetPageTexture(int32_t mode, int32_t layout_type, int32_t page, int64_t texture_id);
   [[nodiscard]] bool SetSendFrameEnabled(int64_t texture_id, bool enabled);
+
+  // The render pipe: a consumer of the renderer under `texture_id`; a session that
+  // leaves every renderer.
+  bool AddPipeConsumer(int64_t texture_id, std::shared_ptr<ipc::IpcSession> session, bool shared) override;
+  void RemovePipeSession(uint64_t session_id) override;
 
   // Pixel-buffer textures of others (the device players' cells): the id, negative
   // on failure; unregistering answers false at once when there is no texture part.

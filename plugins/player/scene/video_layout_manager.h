@@ -25,10 +25,13 @@
 #include <string>
 #include <vector>
 
+#include "ipc/render_pipe_consumer.h"
+#include "ipc/render_pipe_producer.h"
 #include "layout_geometry/layout_geometry.h"
 #include "scene/compositor_start.h"
 #include "scene/scene_textures.h"
 #include "scene/source_pool.h"
+#include "scene/texture_part.h"
 #include "scene/viewport_transforms.h"
 
 namespace player {
@@ -130,6 +133,17 @@ class VideoLayoutManager {
   [[nodiscard]] bool SetRenderSceneSendFrameEnabled(int64_t texture_id, bool enabled) {
     return textures_.SetSendFrameEnabled(texture_id, enabled);
   }
+
+  // ---- the render pipe ----
+  // The producer's server for `pipe_name` (a server made before stops first).
+  [[nodiscard]] bool CreateIpcServer(const std::string& pipe_name, ipc::PipeTextCallback on_text) {
+    return producer_.CreateIpcServer(pipe_name, std::move(on_text));
+  }
+  // A consumer's connection (its texture through this manager's texture part).
+  [[nodiscard]] bool CreateIpcClient(const std::string& arguments, ipc::PipeTextCallback on_text) {
+    return consumer_.CreateIpcClient(arguments, std::move(on_text));
+  }
+  int64_t receivedPipeTextureId() const { return consumer_.receivedTextureId(); }
 
   // ---- for the renderers, inside a render pass ----
   // One cell drawn zoomed: its source (with a reference), the cell's rectangle on
@@ -239,6 +253,26 @@ class VideoLayoutManager {
   std::array<std::string, 2> recordCacheDirs_;  // device, cloud
 
   SceneTextures textures_;
+  // The scene textures as the consumer's texture part.
+  class ReceivedTextures final : public TexturePart {
+   public:
+    explicit ReceivedTextures(SceneTextures& textures) : textures_(textures) {}
+    int64_t RegisterRetainedTexture(BufferProvider provider, void* owner, ReleaseCallback release,
+                                    RetainCallback retain) override {
+      return textures_.RegisterDeviceTexture(std::move(provider), owner, std::move(release), std::move(retain));
+    }
+    bool MarkTextureFrameAvailable(int64_t texture_id) override { return textures_.MarkTextureFrameAvailable(texture_id); }
+    bool UnregisterTexture(int64_t texture_id, std::function<void(bool)> done) override {
+      return textures_.UnregisterDeviceTexture(texture_id, std::move(done));
+    }
+
+   private:
+    SceneTextures& textures_;
+  };
+  ReceivedTextures receivedTextures_{textures_};
+  // After the textures: the pipe's sessions end before the renderers they feed.
+  ipc::RenderPipeProducer producer_{textures_};
+  ipc::RenderPipeConsumer consumer_{receivedTextures_};
 };
 
 }  // namespace player

@@ -1,0 +1,71 @@
+// The producer's end of the render pipe: a listening Unix socket (the Linux form
+// of the named-pipe server) whose accept thread takes any number of clients of
+// this user, gives each a session with the next id (from 1, never reused while
+// the server lives), greets it with the hello packet and hands it to the
+// new-session handler before its receive thread starts.
+//
+// The socket file is made with mode 0600 in the user's runtime folder; a file left
+// at the path by an ended server is removed first, but only when it is this user's
+// socket and nobody listens on it. A client of another user is closed before its
+// hello, and logged. The file goes at stop.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "ipc/ipc_session.h"
+
+namespace ipc {
+
+class IpcServer {
+ public:
+  using SessionHandler = std::function<void(std::shared_ptr<IpcSession>)>;
+  using SessionClosedHandler = std::function<void(const SessionInfo&, int32_t error)>;
+
+  virtual ~IpcServer() = default;
+  // False when already running, or when the socket cannot be made at its path.
+  [[nodiscard]] virtual bool start() = 0;
+  // Ends every session (each one's closed handler has run when it returns) and the
+  // accept thread. Not from a handler of this server.
+  virtual void stop() = 0;
+  virtual void set_session_handler(SessionHandler handler) = 0;
+  virtual void set_session_closed_handler(SessionClosedHandler handler) = 0;
+  virtual void transmit_packet_to_all(const Packet& packet) = 0;
+  // Session id 0: each session its own.
+  virtual void transmit_bytes_to_all(std::span<const uint8_t> bytes, uint64_t session_id) = 0;
+};
+
+namespace unix_domain {
+
+class UnixServer final : public IpcServer {
+ public:
+  explicit UnixServer(std::string path);
+  ~UnixServer() override;
+  UnixServer(const UnixServer&) = delete;
+  UnixServer& operator=(const UnixServer&) = delete;
+
+  bool start() override;
+  void stop() override;
+  void set_session_handler(SessionHandler handler) override;
+  void set_session_closed_handler(SessionClosedHandler handler) override;
+  void transmit_packet_to_all(const Packet& packet) override;
+  void transmit_bytes_to_all(std::span<const uint8_t> bytes, uint64_t session_id) override;
+
+  const std::string& path() const { return path_; }
+  size_t sessionCount() const;
+
+  struct State;
+
+ private:
+  std::string path_;
+  std::shared_ptr<State> state_;
+};
+
+// A server for a pipe name (MakePipePath); null when the name gives no path.
+std::unique_ptr<IpcServer> MakeServer(const std::string& pipe_name);
+
+}  // namespace unix_domain
+}  // namespace ipc

@@ -1,0 +1,95 @@
+// The connection of either side of the render pipe: its receive thread reads
+// packets and hands them to the packet handler (fragments reassembled first), its
+// transmit operations write packets under a write lock that keeps one packet's
+// bytes together, and its state is Connected until it is closed or a read fails.
+// Handler slots may be replaced while the receive thread runs: the thread calls a
+// copy taken under the info lock, and it drops them all once it ends (a handler
+// that holds its session then no longer keeps it alive).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <thread>
+#include <vector>
+
+#include "ipc/ipc_packet.h"
+
+namespace ipc {
+
+class IpcSession {
+ public:
+  using PacketHandler = std::function<void(const SessionInfo&, Packet&)>;
+  using ClosedHandler = std::function<void(const SessionInfo&, int32_t error)>;
+  using StateHandler = std::function<void(int32_t state, int32_t error)>;
+
+  virtual ~IpcSession() = default;
+  // A copy taken under the info lock.
+  virtual SessionInfo info() const = 0;
+  // Keeps a tightly packed copy of a width × height picture of 4-byte pixels whose
+  // rows lie `stride` bytes apart (null pixels: only the size). A picture a reader
+  // still holds (SessionInfo::frame) is never written over: a new one is made.
+  virtual void set_frame(uint32_t width, uint32_t height, const uint8_t* pixels, size_t stride) = 0;
+  // False when the session is closed, the packet is refused, or the socket could not
+  // take it in time (then nothing was sent: counted in droppedPackets).
+  [[nodiscard]] virtual bool transmit_packet(const Packet& packet) = 0;
+  // A binary message (type Bytes) of the parts joined, in fragments above 1 MiB;
+  // refused above 16 MiB. The first fragment is held back like a packet the socket
+  // cannot take; once it went, the message is finished or the session closed.
+  [[nodiscard]] virtual bool transmit_bytes(std::span<const std::span<const uint8_t>> parts, uint64_t session_id) = 0;
+  [[nodiscard]] bool transmit_bytes(std::span<const uint8_t> bytes, uint64_t session_id) {
+    return transmit_bytes(std::span<const std::span<const uint8_t>>(&bytes, 1), session_id);
+  }
+  virtual void close() = 0;
+  virtual void set_packet_handler(PacketHandler handler) = 0;
+  virtual void set_closed_handler(ClosedHandler handler) = 0;
+  virtual int32_t state() const = 0;
+  virtual void set_state_handler(StateHandler handler) = 0;
+  // Packets not sent because the socket could not take them in time.
+  virtual uint64_t droppedPackets() const = 0;
+};
+
+namespace unix_domain {
+
+// A session over a connected Unix stream socket (the Linux form of the named-pipe
+// session). The receive thread starts with start_recv.
+class UnixSession final : public IpcSession {
+ public:
+  enum class Side { server, client };
+  UnixSession(UniqueFd socket, uint64_t session_id, Side side);
+  ~UnixSession() override;
+  UnixSession(const UnixSession&) = delete;
+  UnixSession& operator=(const UnixSession&) = delete;
+
+  // Starts the receive thread (once).
+  void start_recv();
+  // Ends the receive thread: closes the session, then joins the thread (or lets it
+  // finish on its own when called from it).
+  void stop_recv();
+
+  SessionInfo info() const override;
+  void set_frame(uint32_t width, uint32_t height, const uint8_t* pixels, size_t stride) override;
+  bool transmit_packet(const Packet& packet) override;
+  using IpcSession::transmit_bytes;
+  bool transmit_bytes(std::span<const std::span<const uint8_t>> parts, uint64_t session_id) override;
+  void close() override;
+  void set_packet_handler(PacketHandler handler) override;
+  void set_closed_handler(ClosedHandler handler) override;
+  int32_t state() const override;
+  void set_state_handler(StateHandler handler) override;
+  uint64_t droppedPackets() const override;
+
+  struct Core;
+
+ private:
+  std::shared_ptr<Core> core_;
+  std::mutex threadMutex_;
+  std::thread thread_;
+  bool started_ = false;
+};
+
+}  // namespace unix_domain
+}  // namespace ipc

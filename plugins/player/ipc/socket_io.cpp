@@ -1,0 +1,148 @@
+#include "ipc/socket_io.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace ipc {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr size_t kControlBytes = CMSG_SPACE(sizeof(int) * kMaxPacketFds);
+
+void TakeDescriptors(msghdr& message, std::vector<UniqueFd>* fds) {
+  for (cmsghdr* control = CMSG_FIRSTHDR(&message); control != nullptr; control = CMSG_NXTHDR(&message, control)) {
+    if (control->cmsg_level != SOL_SOCKET || control->cmsg_type != SCM_RIGHTS) continue;
+    const size_t count = (control->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+    for (size_t i = 0; i < count; ++i) {
+      int received = -1;
+      std::memcpy(&received, CMSG_DATA(control) + i * sizeof(int), sizeof(int));
+      UniqueFd owned(received);
+      if (fds != nullptr && fds->size() < kMaxPacketFds) fds->push_back(std::move(owned));
+    }
+  }
+}
+
+}  // namespace
+
+bool read_all(int fd, uint8_t* buffer, size_t need, std::vector<UniqueFd>* fds, int* error) {
+  size_t got = 0;
+  while (got < need) {
+    iovec io{buffer + got, need - got};
+    alignas(cmsghdr) uint8_t control[kControlBytes];
+    msghdr message{};
+    message.msg_iov = &io;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const ssize_t n = ::recvmsg(fd, &message, MSG_CMSG_CLOEXEC);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      *error = errno;
+      return false;
+    }
+    TakeDescriptors(message, fds);
+    if (n == 0) {
+      *error = 0;
+      return false;
+    }
+    got += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+WriteOutcome write_all(int fd, std::span<const iovec> parts, std::span<const int> fds, WriteLimits limits) {
+  if (fd < 0 || fds.size() > kMaxPacketFds) return WriteOutcome::failed;
+  size_t total = 0;
+  for (const iovec& part : parts) total += part.iov_len;
+  std::vector<iovec> rest(parts.begin(), parts.end());
+  size_t first = 0;  // first part not yet written whole
+  bool begun = false;
+  Clock::time_point deadline = Clock::now() + limits.start;
+  size_t sent = 0;
+  while (sent < total) {
+    alignas(cmsghdr) uint8_t control[kControlBytes];
+    msghdr message{};
+    message.msg_iov = rest.data() + first;
+    message.msg_iovlen = rest.size() - first;
+    if (!begun && !fds.empty()) {
+      message.msg_control = control;
+      message.msg_controllen = CMSG_SPACE(sizeof(int) * fds.size());
+      cmsghdr* header = CMSG_FIRSTHDR(&message);
+      header->cmsg_level = SOL_SOCKET;
+      header->cmsg_type = SCM_RIGHTS;
+      header->cmsg_len = CMSG_LEN(sizeof(int) * fds.size());
+      std::memcpy(CMSG_DATA(header), fds.data(), sizeof(int) * fds.size());
+    }
+    const ssize_t n = ::sendmsg(fd, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (n > 0) {
+      begun = true;
+      sent += static_cast<size_t>(n);
+      size_t left = static_cast<size_t>(n);
+      while (left > 0 && first < rest.size()) {
+        const size_t take = std::min(left, rest[first].iov_len);
+        rest[first].iov_base = static_cast<uint8_t*>(rest[first].iov_base) + take;
+        rest[first].iov_len -= take;
+        left -= take;
+        if (rest[first].iov_len == 0) ++first;
+      }
+      while (first < rest.size() && rest[first].iov_len == 0) ++first;
+      deadline = Clock::now() + limits.stall;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) return begun ? WriteOutcome::failed : WriteOutcome::notStarted;
+      pollfd wait{fd, POLLOUT, 0};
+      const int ready = ::poll(&wait, 1, static_cast<int>(std::max<int64_t>(1, left.count())));
+      if (ready < 0 && errno != EINTR) return WriteOutcome::failed;
+      if (ready > 0 && (wait.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return WriteOutcome::failed;
+      continue;
+    }
+    return WriteOutcome::failed;
+  }
+  return WriteOutcome::written;
+}
+
+bool read_packet(int fd, Packet* packet, int* error) {
+  uint8_t header[kHeaderSize];
+  packet->fds.clear();
+  if (!read_all(fd, header, kHeaderSize, &packet->fds, error)) return false;
+  if (!DecodeHeader(header, packet)) {
+    *error = EPROTO;
+    return false;
+  }
+  packet->payload.resize(packet->length);
+  if (packet->length == 0) return true;
+  return read_all(fd, packet->payload.data(), packet->length, &packet->fds, error);
+}
+
+WriteOutcome write_packet(int fd, const Packet& packet, std::span<const std::span<const uint8_t>> payload,
+                          std::span<const int> fds, WriteLimits limits) {
+  size_t length = 0;
+  for (const auto& part : payload) length += part.size();
+  if (fd < 0 || length > kMaxPayload) return WriteOutcome::failed;
+  const auto header = EncodeHeader(packet, static_cast<uint32_t>(length));
+  std::vector<iovec> parts;
+  parts.reserve(payload.size() + 1);
+  parts.push_back(iovec{const_cast<uint8_t*>(header.data()), header.size()});
+  for (const auto& part : payload) {
+    if (!part.empty()) parts.push_back(iovec{const_cast<uint8_t*>(part.data()), part.size()});
+  }
+  return write_all(fd, parts, fds, limits);
+}
+
+WriteOutcome write_packet(int fd, const Packet& packet, WriteLimits limits) {
+  const std::span<const uint8_t> body(packet.payload);
+  std::vector<int> fds;
+  for (const UniqueFd& owned : packet.fds) fds.push_back(owned.get());
+  return write_packet(fd, packet, std::span<const std::span<const uint8_t>>(&body, 1), fds, limits);
+}
+
+}  // namespace ipc

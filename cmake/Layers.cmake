@@ -28,7 +28,8 @@ set(CORVANE_APP_RANKS
   video_grid=9
   widgets=10
   pages=11
-  main=12)
+  file_player=12
+  main=13)
 # Edges against the order that are kept on purpose, "from>to", each with its reason.
 set(CORVANE_ALLOWED_EDGES
   # The cloud client decodes its replies into the model's records and provider types.

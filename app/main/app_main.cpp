@@ -7,6 +7,7 @@
 
 #include "core/coro.h"
 #include "engine/app_entry.h"
+#include "file_player/sub_window_app_conf.h"
 #include "logging/kq_log.h"
 #include "pages/page_registration.h"
 #include "pages/services/texture_source.h"
@@ -30,6 +31,7 @@ APP_EXPORT int engine_app_main(engine::AppContext* context) {
   if (!context) return 1;
   platform::setPlatformMessenger(context->messenger);
   pages::registerShellPages();
+  file_player::registerSubWindowPages();
   pages::setAppTextureSource(context->textures);
   shell::StartupContext startup{toArgumentList(context->arguments), context->messenger, context->view};
   core::launch(shell::AppStartup::run(std::move(startup)), "app start-up");

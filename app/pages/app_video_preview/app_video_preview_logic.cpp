@@ -5,6 +5,7 @@
 #include <QWindow>
 
 #include "core/coro.h"
+#include "core/overlay_messages.h"
 #include "core/service_locator.h"
 #include "engine/event_stream.h"
 #include "logging/kq_log.h"
@@ -35,6 +36,13 @@ AppVideoPreviewLogic::AppVideoPreviewLogic(std::unique_ptr<AppVideoPreviewParts>
     state().previewPos[nvr.ownDevice().id].setAt(channel, position);
     _setNvrWaitingSlot(nvr, channel, position, availability);
   };
+  windowHooks_ = std::make_shared<SubWindowAndShareHooks>(SubWindowAndShareNeeds{
+      &state(), this, services_.renderPipe, services_.subRenderProcesses, services_.sceneLeases.get(),
+      services_.pageShare.get(), services_.pageShareDialogs.get(), services_.extensions.get(),
+      [](const QString& message, const QString& title, std::chrono::milliseconds duration) {
+        (void)core::Snack::show(message, title, duration);
+      }});
+  if (!services_.pageShareHooks) services_.pageShareHooks = windowHooks_;
   initPut();
 }
 
@@ -161,6 +169,7 @@ void AppVideoPreviewLogic::onClose() {
   for (auto& action : _presetDelayedActions) action.cancel();
   _presetDelayedActions.clear();
   closeTheLiftLogic();
+  windowHooks_->detach();  // a sub render window that runs stays
   if (core::tryFind<ILivePreviewControl>() == this) (void)core::Locator::global().deleteInstance<ILivePreviewControl>();
   SuperPutController::onClose();
   cancelTimedTimer();
@@ -194,9 +203,21 @@ QCoro::Task<void> AppVideoPreviewLogic::onWindowClose() {
   co_return;
 }
 
-void AppVideoPreviewLogic::closeSubWindowForApplicationExit() {
-  // The sub render window's process comes with that window; none runs before it.
+void AppVideoPreviewLogic::closeSubWindowForApplicationExit() { windowHooks_->closeSubWindowForApplicationExit(); }
+
+QCoro::Task<void> AppVideoPreviewLogic::openNewWindowByCommand() { return windowHooks_->openNewWindow(); }
+
+QCoro::Task<void> AppVideoPreviewLogic::createCurrentPageShare(QWidget* context) {
+  return windowHooks_->createShare(context);
 }
+
+QCoro::Task<void> AppVideoPreviewLogic::openPageShareManagement(QWidget* context) {
+  return windowHooks_->openManagement(context);
+}
+
+int AppVideoPreviewLogic::activePageShareCount() const { return windowHooks_->activePageShareCount(); }
+
+bool AppVideoPreviewLogic::isCurrentPageSharing() const { return windowHooks_->isCurrentPageSharing(); }
 
 QCoro::Task<void> AppVideoPreviewLogic::_onCurrentLayoutModeChanged(LayoutMode) {
   cancelPtzOverlayControl();
@@ -205,8 +226,8 @@ QCoro::Task<void> AppVideoPreviewLogic::_onCurrentLayoutModeChanged(LayoutMode) 
   co_return;
 }
 
-// ---- later parts: nothing until built ----
-
-QCoro::Task<bool> AppVideoPreviewLogic::locatePageShareSession(std::string) { co_return false; }
+QCoro::Task<bool> AppVideoPreviewLogic::locatePageShareSession(std::string sessionId) {
+  return windowHooks_->locatePageShareSession(std::move(sessionId));
+}
 
 }  // namespace pages

@@ -36,6 +36,7 @@
 #include "pages/app_video_preview/live_reconnect.h"
 #include "pages/app_video_preview/live_shared_task.h"
 #include "pages/app_video_preview/serial_chain.h"
+#include "pages/app_video_preview/sub_window_and_share_hooks.h"
 #include "pages/app_video_preview/main_cell_allocator.h"
 #include "pages/app_video_preview/ptz/ptz_control_target.h"
 #include "pages/app_video_preview/ptz/ptz_support.h"
@@ -125,6 +126,13 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   void onWindowBlur();
   QCoro::Task<void> onWindowClose();
   void closeSubWindowForApplicationExit() override;
+  // ---- the sub render window and page share (sub_window_and_share_hooks.h) ----
+  QCoro::Task<void> openNewWindowByCommand() override;
+  QCoro::Task<void> createCurrentPageShare(QWidget* context) override;
+  QCoro::Task<void> openPageShareManagement(QWidget* context) override;
+  int activePageShareCount() const override;
+  bool isCurrentPageSharing() const override;
+  SubWindowAndShareHooks& windowHooks() { return *windowHooks_; }
   LiveCoverCapture& liveCovers();
   bool isPerformanceModeEnabled() const { return !state().performanceModeShowSubWidgets.value(); }
   int _currentLayoutCellCount() const { return layoutCellsPerPage(state().currentLayoutMode.value()); }
@@ -684,6 +692,8 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   std::unique_ptr<TheRightParts> right_;
   // ---- cell resolution ----
   CoalescedCall* _autoResolutionRules = nullptr;  // made on first use, owned as a child
+  // ---- the sub render window and page share; the toolbar may hold it longer ----
+  std::shared_ptr<SubWindowAndShareHooks> windowHooks_;
 };
 
 }  // namespace pages

@@ -1,5 +1,8 @@
 #include "pages/app_video_preview/live_page_services.h"
 
+#include "pages/app_video_preview/page_scene_leases.h"
+#include "pages/app_video_preview/render_pipe_server.h"
+#include "pages/app_video_preview/sub_render_process.h"
 #include "player_binding/app_player_desktop.h"
 #include "shell/startup/app_stores.h"
 
@@ -20,8 +23,10 @@ LivePageServices LivePageServices::resolve(LivePageServices given) {
   fill<LiveDeviceDirectory, DeviceListDirectory>(given.devices);
   fill<LiveExtensionWindowService, NoLiveExtensionWindows>(given.extensions);
   fill<PageShareSessionService, NoPageShareSessions>(given.pageShare);
-  fill<PageSceneLeaseService, NoPageSceneLeases>(given.sceneLeases);
-  fill<LivePageShareHooks, NoLivePageShareHooks>(given.pageShareHooks);
+  if (!given.sceneLeases) given.sceneLeases = std::make_shared<PlainPageSceneLeases>(*given.player);
+  fill<PageShareDialogs, NoPageShareDialogs>(given.pageShareDialogs);
+  if (!given.renderPipe) given.renderPipe = &RenderPipeServer::instance(*given.player);
+  if (!given.subRenderProcesses) given.subRenderProcesses = &SubRenderProcessLauncher::instance();
   fill<CrossWindowDragService, NoCrossWindowDrag>(given.crossWindowDrag);
   fill<LocalPlaybackRefresh, NoLocalPlaybackRefresh>(given.localPlayback);
   return given;

@@ -2,7 +2,8 @@
 // the device list, the settings box, and the services of the extension windows, page
 // share, cross-window drags and local playback. Whatever a caller leaves empty is
 // filled by `resolve`: the process-wide player, the account's device list, the
-// process's settings box, and the stand-ins of services not built yet.
+// process's settings box, the process's render pipe server and sub render process
+// launcher, the plain page-scene leases, and the stand-ins of services not built yet.
 #pragma once
 
 #include <memory>
@@ -10,6 +11,7 @@
 #include "pages/app_video_preview/live_device_directory.h"
 #include "pages/app_video_preview/standins/live_extension_window_service.h"
 #include "pages/app_video_preview/standins/live_page_other_services.h"
+#include "pages/app_video_preview/standins/page_share_dialogs.h"
 #include "pages/app_video_preview/standins/page_share_services.h"
 
 namespace core {
@@ -21,6 +23,9 @@ class AppPlayerDesktop;
 
 namespace pages {
 
+class RenderPipeServer;
+class SubRenderProcessLauncher;
+
 struct LivePageServices {
   player_binding::AppPlayerDesktop* player = nullptr;
   core::KvStore* settingsBox = nullptr;
@@ -28,7 +33,12 @@ struct LivePageServices {
   std::shared_ptr<LiveExtensionWindowService> extensions;
   std::shared_ptr<PageShareSessionService> pageShare;
   std::shared_ptr<PageSceneLeaseService> sceneLeases;
+  std::shared_ptr<PageShareDialogs> pageShareDialogs;
+  // Left empty, the controller's own hooks (its sub render window and page share).
   std::shared_ptr<LivePageShareHooks> pageShareHooks;
+  // The process's render pipe server and sub render process launcher.
+  RenderPipeServer* renderPipe = nullptr;
+  SubRenderProcessLauncher* subRenderProcesses = nullptr;
   std::shared_ptr<CrossWindowDragService> crossWindowDrag;
   std::shared_ptr<LocalPlaybackRefresh> localPlayback;
 

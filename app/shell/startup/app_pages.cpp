@@ -48,24 +48,27 @@ core::RouteTable& mainTable() {
   return table;
 }
 
+core::RouteTable& subTable() {
+  static core::RouteTable table = tableOf(kSubPages);
+  return table;
+}
+
 }  // namespace
 
 const core::RouteTable& AppPages::pages() { return mainTable(); }
 
 bool AppPages::setPage(const QString& route, std::function<QWidget*()> page, std::function<void()> binding) {
-  for (core::RouteEntry& entry : mainTable()) {
-    if (entry.name != route) continue;
-    entry.page = std::move(page);
-    entry.binding = std::move(binding);
-    return true;
+  for (core::RouteTable* table : {&mainTable(), &subTable()}) {
+    for (core::RouteEntry& entry : *table) {
+      if (entry.name != route) continue;
+      entry.page = std::move(page);
+      entry.binding = std::move(binding);
+      return true;
+    }
   }
   return false;
 }
 
-
-const core::RouteTable& AppPages::subPages() {
-  static const core::RouteTable table = tableOf(kSubPages);
-  return table;
-}
+const core::RouteTable& AppPages::subPages() { return subTable(); }
 
 }  // namespace shell

@@ -20,8 +20,8 @@ class AppPages {
   // The sub render window's one route.
   static const core::RouteTable& subPages();
 
-  // Gives the main window's row `route` its page builder and binding (the pages register
-  // themselves before the start-up runs). False when the table has no such row.
+  // Gives the row `route` of either table its page builder and binding (the pages
+  // register themselves before the start-up runs). False when no table has such a row.
   static bool setPage(const QString& route, std::function<QWidget*()> page, std::function<void()> binding);
 };
 

@@ -1,6 +1,7 @@
 // The video panel's side of the live page controller: the layout and page changes of
 // the grid, the cell handlers, selection and swap of cells, the panel's performance
-// mode, full screen, the panel's keys and its close.
+// mode, full screen, the panel's keys and its close, and what reaches beyond the grid:
+// the sub render window and the page-share hooks.
 #pragma once
 
 #include <QCoroTask>
@@ -10,6 +11,7 @@
 #include "player_binding/player_modes.h"
 
 class QKeyEvent;
+class QWidget;
 
 namespace pages {
 
@@ -48,6 +50,15 @@ class TheLiftLogic {
   virtual bool _handleKeyPress(const QKeyEvent& event) = 0;
   // Keys seen before the focused widget: true when PTZ control used the key.
   virtual bool _handlePtzEarlyKeyPress(const QKeyEvent& event) = 0;
+
+  // ---- beyond the grid: the sub render window and page share ----
+  // Opens the page on screen in a sub render window (one at a time).
+  virtual QCoro::Task<void> openNewWindowByCommand() = 0;
+  // Shares the page on screen (the create dialog first).
+  virtual QCoro::Task<void> createCurrentPageShare(QWidget* context) = 0;
+  virtual QCoro::Task<void> openPageShareManagement(QWidget* context) = 0;
+  virtual int activePageShareCount() const = 0;
+  virtual bool isCurrentPageSharing() const = 0;
   // Ends keyboard PTZ control and drops the panel's key handlers.
   virtual void closeTheLiftLogic() = 0;
 };

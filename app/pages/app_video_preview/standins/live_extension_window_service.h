@@ -49,6 +49,9 @@ class LiveExtensionWindowService {
   virtual QCoro::Task<bool> routePreview(LiveExtensionPreviewRequest request) = 0;
   virtual void allowExtensionWindowForManualPreview(const std::string& deviceId) = 0;
   virtual QCoro::Task<bool> revealStream(std::string deviceId, std::optional<int> channel) = 0;
+  // Shows that page in the extension window; false when the window is not open.
+  virtual QCoro::Task<bool> revealSharedPage(int basePosition, int capacity, int layoutType, int page,
+                                             int windowId) = 0;
   // ---- sync and closing ----
   virtual void scheduleStateSync() = 0;
   virtual bool isAutomaticReconnectSuppressed(const std::string& deviceId) const = 0;
@@ -69,6 +72,7 @@ class NoLiveExtensionWindows : public LiveExtensionWindowService {
   QCoro::Task<bool> routePreview(LiveExtensionPreviewRequest) override { co_return false; }
   void allowExtensionWindowForManualPreview(const std::string&) override {}
   QCoro::Task<bool> revealStream(std::string, std::optional<int>) override { co_return false; }
+  QCoro::Task<bool> revealSharedPage(int, int, int, int, int) override { co_return false; }
   void scheduleStateSync() override {}
   bool isAutomaticReconnectSuppressed(const std::string&) const override { return false; }
   QCoro::Task<bool> requestCloseExtensionWindow(int) override { co_return false; }

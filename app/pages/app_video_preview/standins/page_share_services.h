@@ -1,14 +1,15 @@
 // Page share as the live page reaches it: the session service (the device sound bridge
 // and the pages each layout shares), the page-scene leases, and the toolbar's page
 // share and window hooks. Until page share exists the page runs on the `No...` classes:
-// the bridge handlers are kept, no page is shared (and no session may listen or talk), no
-// scene can be leased, and the toolbar hooks do nothing.
+// the bridge handlers are kept, no page is shared (and no session may listen or talk) and
+// no share can be made; the scene leases have their plain form (page_scene_leases.h).
 #pragma once
 
 #include <QCoroTask>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,34 @@ struct PageShareSource {
   int page = 0;
 };
 
+// What a receiver of a share may do.
+struct PageSharePermissions {
+  bool viewVideo = true;
+  bool listenDeviceAudio = false;
+  bool requestTalkToDevice = false;
+};
+
+// What the share creation dialog hands to the live page.
+struct PageShareCreateOptions {
+  std::string title;
+  bool isPublic = false;
+  bool requiresPassword = false;
+  PageSharePermissions permissions;
+  std::optional<std::string> password;  // only with requiresPassword
+  bool allowPersistentAuthorization = false;
+};
+
+// A share as the live page sees it.
+struct PageShareSessionSummary {
+  std::string sessionId;
+  PageShareSource source;
+  bool isPublic = false;
+  std::optional<std::string> inviteCode;
+};
+
+// The error code of a share of a page that is shared already.
+inline constexpr const char* kPageAlreadyShared = "pageAlreadyShared";
+
 struct PageShareAudioBridge {
   // (session id, target, on/off)
   std::function<QCoro::Task<bool>(std::string, PageShareDeviceTarget, bool)> listening;
@@ -56,14 +85,27 @@ class PageShareSessionService {
   // Whether the session's receiver was granted listening / talk.
   virtual bool sessionMayListen(const std::string& sessionId) const = 0;
   virtual bool sessionMayTalk(const std::string& sessionId) const = 0;
+  // Whether a session (preparing, active or stopping) shares the source's page.
+  virtual bool isSourcePageSharing(const PageShareSource& source) const = 0;
+  virtual int activeSessionCount() const = 0;
+  // The share of a page of the main window; the failure kPageAlreadyShared when it is.
+  virtual QCoro::Task<core::Result<PageShareSessionSummary>> createMainWindowShare(PageShareCreateOptions options,
+                                                                                  int layoutType, int page) = 0;
+  virtual std::optional<PageShareSessionSummary> sessionById(const std::string& sessionId) const = 0;
 };
 
-class NoPageShareSessions final : public PageShareSessionService {
+class NoPageShareSessions : public PageShareSessionService {
  public:
   void registerDeviceAudioBridge(PageShareAudioBridge bridge) override { bridge_ = std::move(bridge); }
   std::map<int, std::vector<int>> sharingPagesByLayout(int, PageShareSourceType, int) const override { return {}; }
   bool sessionMayListen(const std::string&) const override { return false; }
   bool sessionMayTalk(const std::string&) const override { return false; }
+  bool isSourcePageSharing(const PageShareSource&) const override { return false; }
+  int activeSessionCount() const override { return 0; }
+  QCoro::Task<core::Result<PageShareSessionSummary>> createMainWindowShare(PageShareCreateOptions, int, int) override {
+    co_return core::Result<PageShareSessionSummary>::failure("unavailable", "page share is not available");
+  }
+  std::optional<PageShareSessionSummary> sessionById(const std::string&) const override { return std::nullopt; }
   const PageShareAudioBridge& bridge() const { return bridge_; }
 
  private:
@@ -91,13 +133,6 @@ class PageSceneLeaseService {
   static constexpr const char* kTypeName = "PageSceneLeaseService";
   virtual ~PageSceneLeaseService() = default;
   virtual QCoro::Task<core::Result<PageSceneLease>> acquire(PageSceneConsumerType consumer, PageSceneKey key) = 0;
-};
-
-class NoPageSceneLeases final : public PageSceneLeaseService {
- public:
-  QCoro::Task<core::Result<PageSceneLease>> acquire(PageSceneConsumerType, PageSceneKey) override {
-    co_return core::Result<PageSceneLease>::failure("unavailable", "page scenes are not available");
-  }
 };
 
 // The video panel toolbar's hooks of page share and further windows.

@@ -210,10 +210,9 @@ TEST_F(LivePlayCamsimTest, ListeningAsksAG711CameraForItsSound) {
 
 
 // Page share as far as sound goes: which sessions may listen and talk.
-class SoundSharingSessions final : public PageShareSessionService {
+class SoundSharingSessions final : public NoPageShareSessions {
  public:
   void registerDeviceAudioBridge(PageShareAudioBridge given) override { bridge = std::move(given); }
-  std::map<int, std::vector<int>> sharingPagesByLayout(int, PageShareSourceType, int) const override { return {}; }
   bool sessionMayListen(const std::string& id) const override { return listeners.count(id) != 0; }
   bool sessionMayTalk(const std::string&) const override { return false; }
   PageShareAudioBridge bridge;

@@ -36,43 +36,28 @@ class FakeShareHooks final : public LivePageShareHooks {
   int subWindows = 0, shares = 0, managements = 0;
 };
 
-class FakeShareSessions final : public PageShareSessionService {
+class FakeShareSessions final : public NoPageShareSessions {
  public:
-  void registerDeviceAudioBridge(PageShareAudioBridge) override {}
   std::map<int, std::vector<int>> sharingPagesByLayout(int, PageShareSourceType, int) const override { return pages; }
-  bool sessionMayListen(const std::string&) const override { return false; }
-  bool sessionMayTalk(const std::string&) const override { return false; }
   std::map<int, std::vector<int>> pages;
 };
 
-class FakeWindows final : public LiveExtensionWindowService {
+class FakeWindows final : public NoLiveExtensionWindows {
  public:
-  LiveExtensionContexts& contexts() override { return contexts_; }
-  void configureMain(LiveExtensionMainHandlers) override {}
   bool canCreateExtensionWindow() const override { return canCreate; }
   bool extensionWindowOperationInProgress() const override { return creating; }
-  QCoro::Task<bool> createExtensionWindow() override { co_return false; }
   void focusExtensionWindow(int windowId) override { focused.push_back(windowId); }
   std::vector<LiveExtensionWindowSummary> windowSummaries() const override { return windows; }
   bool hasOpenExtensionWindows() const override { return !windows.empty(); }
-  QCoro::Task<bool> routePreview(LiveExtensionPreviewRequest) override { co_return false; }
-  void allowExtensionWindowForManualPreview(const std::string&) override {}
-  QCoro::Task<bool> revealStream(std::string, std::optional<int>) override { co_return false; }
-  void scheduleStateSync() override {}
-  bool isAutomaticReconnectSuppressed(const std::string&) const override { return false; }
   QCoro::Task<bool> requestCloseExtensionWindow(int windowId) override {
     closed.push_back(windowId);
     co_return true;
   }
-  void closeAllForApplicationExit() override {}
 
   bool canCreate = true;
   bool creating = false;
   std::vector<LiveExtensionWindowSummary> windows;
   std::vector<int> focused, closed;
-
- private:
-  LiveExtensionContexts contexts_;
 };
 
 class LiveToolbarTest : public ::testing::Test {

@@ -43,12 +43,19 @@ ProgressSpinner::ProgressSpinner(int side, QWidget* parent) : QWidget(parent) {
   });
 }
 
+void ProgressSpinner::setLook(QColor colour, qreal stroke) {
+  colour_ = colour;
+  stroke_ = stroke;
+  update();
+}
+
 void ProgressSpinner::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  QPen pen(colourOf(currentTheme().primary), kSpinnerStroke, Qt::SolidLine, Qt::RoundCap);
+  const qreal stroke = stroke_.value_or(kSpinnerStroke);
+  QPen pen(colour_.value_or(colourOf(currentTheme().primary)), stroke, Qt::SolidLine, Qt::RoundCap);
   painter.setPen(pen);
-  const QRectF arc = QRectF(rect()).adjusted(kSpinnerStroke, kSpinnerStroke, -kSpinnerStroke, -kSpinnerStroke);
+  const QRectF arc = QRectF(rect()).adjusted(stroke, stroke, -stroke, -stroke);
   const int start = 90 * 16 - step_ * (360 * 16 / kSpinnerSteps);
   painter.drawArc(arc, start, 270 * 16);
 }

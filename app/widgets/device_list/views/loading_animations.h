@@ -3,8 +3,10 @@
 // colour.
 #pragma once
 
+#include <QColor>
 #include <QMovie>
 #include <QWidget>
+#include <optional>
 #include <string_view>
 
 namespace widgets {
@@ -25,12 +27,16 @@ class ProgressSpinner final : public QWidget {
   Q_OBJECT
  public:
   explicit ProgressSpinner(int side = 36, QWidget* parent = nullptr);
+  // Another colour and stroke than the theme's primary colour and the default stroke.
+  void setLook(QColor colour, qreal stroke);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   int step_ = 0;
+  std::optional<QColor> colour_;
+  std::optional<qreal> stroke_;
 };
 
 }  // namespace widgets

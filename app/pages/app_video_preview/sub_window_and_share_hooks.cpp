@@ -139,7 +139,9 @@ QCoro::Task<void> SubWindowAndShareHooks::openNewWindow() {
 void SubWindowAndShareHooks::watchExit(QProcess* process, std::shared_ptr<PageSceneLease> lease) {
   std::weak_ptr<SubWindowAndShareHooks> weak = weak_from_this();
   const auto notify = needs_.notice;
-  QObject::connect(process, &QProcess::finished, process, [weak, lease, notify, process](int, QProcess::ExitStatus) {
+  const qint64 pid = process->processId();
+  QObject::connect(process, &QProcess::finished, process, [weak, lease, notify, process, pid](int code, QProcess::ExitStatus) {
+    KQLog::info("主窗口子渲染进程已结束 pid=" + std::to_string(pid) + " code=" + std::to_string(code));
     if (lease->release) lease->release();
     if (const auto hooks = weak.lock()) {
       if (hooks->_subRenderSceneLease == lease) hooks->_subRenderSceneLease.reset();

@@ -14,10 +14,12 @@
 #include <QImageReader>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringList>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <memory>
@@ -87,6 +89,45 @@ std::optional<Joystick> joystickIn(const QImage& window) {
   while (right + 1 < window.width() && qRed(window.pixel(right + 1, stick.centre.y())) < 240) ++right;
   stick.radius = right - stick.centre.x();
   return stick;
+}
+
+// The arguments of a running process, or none once it is gone.
+QStringList argumentsOf(qint64 pid) {
+  QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  QStringList arguments;
+  for (const QByteArray& part : file.readAll().split('\0'))
+    if (!part.isEmpty()) arguments << QString::fromUtf8(part);
+  return arguments;
+}
+
+// The sub render windows a process started: its children with "--sub-window".
+std::vector<qint64> subWindowsOf(qint64 parent) {
+  std::vector<qint64> found;
+  for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    bool number = false;
+    const qint64 pid = entry.toLongLong(&number);
+    if (!number) continue;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) continue;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 2 || fields[1].toLongLong() != parent) continue;
+    const QStringList arguments = argumentsOf(pid);
+    if (arguments.size() > 1 && arguments[1] == QLatin1String("--sub-window")) found.push_back(pid);
+  }
+  return found;
+}
+
+// The sub-window payload's "MultiScreenVideoArgs" of a child's arguments.
+QJsonObject subWindowArguments(const QStringList& arguments) {
+  for (const QString& argument : arguments) {
+    if (!argument.startsWith(QLatin1String("--payload="))) continue;
+    const QByteArray json =
+        QByteArray::fromBase64(argument.mid(10).toLatin1(), QByteArray::Base64UrlEncoding);
+    return QJsonDocument::fromJson(json).object().value(QLatin1String("MultiScreenVideoArgs")).toObject();
+  }
+  return {};
 }
 
 class DemoEndToEndTest : public ::testing::Test {
@@ -201,6 +242,61 @@ class DemoEndToEndTest : public ::testing::Test {
     EXPECT_TRUE(shown) << client_->readAll().toStdString();
     window_ = shown ? windows.back().id : 0;
     return window_;
+  }
+
+  // Signs in and presses play all once the list is on screen; the home window's area.
+  TestDisplay::Rect playAll(TestDisplay::WindowId window) {
+    constexpr int kPlayAllX = 145, kPlayAllY = 767;
+    const TestDisplay::Rect home = signIn(window);
+    EXPECT_GT(home.width, kLoginWidth);
+    EXPECT_TRUE(waitUntil([&] { return camsimLog().contains("\"session_open\""); }, 30000)) << clientLogTail();
+    QThread::msleep(500);
+    EXPECT_TRUE(display_->drag(home.x + kPlayAllX, home.y + kPlayAllY, home.x + kPlayAllX, home.y + kPlayAllY));
+    return home;
+  }
+
+  // Presses the toolbar's sub render window button and waits for the child's window.
+  struct SubWindow {
+    qint64 pid = 0;
+    TestDisplay::WindowId window = 0;
+    QJsonObject arguments;
+  };
+  SubWindow openSubWindow(const TestDisplay::Rect& home) {
+    constexpr int kSubWindowX = 396, kSubWindowY = 802;
+    const std::vector<qint64> before = subWindowsOf(client_->processId());
+    EXPECT_TRUE(display_->click(home.x + kSubWindowX, home.y + kSubWindowY));
+    SubWindow child;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+          for (qint64 pid : subWindowsOf(client_->processId()))
+            if (std::find(before.begin(), before.end(), pid) == before.end()) child.pid = pid;
+          return child.pid != 0;
+        },
+        15000))
+        << "no sub render window started; the client's log ends with:\n" << clientLogTail();
+    if (child.pid == 0) return child;
+    child.arguments = subWindowArguments(argumentsOf(child.pid));
+    std::vector<TestDisplay::TopLevel> windows;
+    EXPECT_TRUE(waitUntil([&] { return !(windows = display_->windowsOf(child.pid)).empty(); }, 15000));
+    if (!windows.empty()) child.window = windows.back().id;
+    return child;
+  }
+
+  // Whether the child's picture moves: two screenshots a second apart differ inside the
+  // 16:9 area (tried until 25 s have passed).
+  bool subWindowMoves(const SubWindow& child) {
+    QElapsedTimer timer;
+    timer.start();
+    do {
+      const QImage first(testsupport::grabDisplayWindowPng(child.window, QStringLiteral("demo_sub_window_1")));
+      QThread::msleep(1000);
+      const QImage second(testsupport::grabDisplayWindowPng(child.window, QStringLiteral("demo_sub_window_2")));
+      const QSize fitted = QSize(16, 9).scaled(first.size(), Qt::KeepAspectRatio);
+      const QRect area = QRect(QPoint((first.width() - fitted.width()) / 2, (first.height() - fitted.height()) / 2), fitted)
+                             .adjusted(8, 8, -8, -8);
+      if (!first.isNull() && demo_e2e::stillCells(first, second, {area}).empty()) return true;
+    } while (timer.elapsed() < 25000);
+    return false;
   }
 
   QTemporaryDir home_;
@@ -666,6 +762,55 @@ TEST_F(DemoEndToEndTest, ThePanTiltCameraPansAndGoesToAPreset) {
   EXPECT_EQ(seen[3].value("preset").toInt(-1), 2);
   EXPECT_EQ(seen[3].value("pan").toInt(), keptPan) << "back where the preset was kept";
   EXPECT_EQ(seen[3].value("tilt").toInt(), keptTilt);
+}
+
+// After play all, the toolbar's "开启子渲染窗口" opens the page on screen in a window of its
+// own: a "--sub-window" child fed over "preview.renderpipe.<pid>" with the page's scene,
+// whose picture moves. Closing it tells the main window; closing the main window ends
+// a second one.
+TEST_F(DemoEndToEndTest, TheSubRenderWindowShowsTheMovingPageAndEndsWithTheMainWindow) {
+  const TestDisplay::WindowId window = startDemo();
+  ASSERT_NE(window, 0u);
+  const TestDisplay::Rect home = playAll(window);
+  QThread::msleep(2000);  // the cameras' first pictures
+  const SubWindow child = openSubWindow(home);
+  ASSERT_NE(child.window, 0u);
+  EXPECT_EQ(child.arguments.value("pipName").toString(),
+            QStringLiteral("preview.renderpipe.%1").arg(client_->processId()));
+  EXPECT_GT(child.arguments.value("fromSceneTextureId").toInteger(), 2026);
+  EXPECT_TRUE(child.arguments.value("title").toString().endsWith(QLatin1String(" 1")));
+  EXPECT_TRUE(subWindowMoves(child)) << "the sub render window's picture does not move; the client's log ends with:\n"
+                                     << clientLogTail();
+
+  display_->requestClose(child.window);
+  EXPECT_TRUE(waitUntil([&] { return !alive(child.pid) || argumentsOf(child.pid).isEmpty(); }, 5000));
+  QThread::msleep(300);
+  EXPECT_FALSE(testsupport::grabDisplayWindowPng(window, QStringLiteral("demo_sub_window_closed")).isEmpty());
+  const auto closedNotice = [&] {
+    for (const std::string& line : clientLogLines())
+      if (line.find("主窗口子渲染进程已结束") != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(waitUntil(closedNotice, 5000));
+
+  const SubWindow second = openSubWindow(home);
+  ASSERT_NE(second.pid, 0);
+  display_->requestClose(window);
+  EXPECT_TRUE(waitUntil([&] { return argumentsOf(second.pid).isEmpty(); }, 5000)) << "the child outlived the main window";
+  EXPECT_TRUE(client_->waitForFinished(15000));
+}
+
+// A main window killed without its exit road takes its sub render window along.
+TEST_F(DemoEndToEndTest, KillingTheClientEndsItsSubRenderWindow) {
+  const TestDisplay::WindowId window = startDemo();
+  ASSERT_NE(window, 0u);
+  const TestDisplay::Rect home = playAll(window);
+  const SubWindow child = openSubWindow(home);
+  ASSERT_NE(child.pid, 0);
+  ::kill(pid_t(client_->processId()), SIGKILL);
+  ASSERT_TRUE(client_->waitForFinished(5000));
+  EXPECT_TRUE(waitUntil([&] { return argumentsOf(child.pid).isEmpty(); }, 5000)) << "the child outlived the main window";
+  EXPECT_TRUE(waitUntil([&] { return backendGone(); }, 5000));
 }
 
 TEST_F(DemoEndToEndTest, KillingTheClientLeavesNoSimulatorOrBroker) {

@@ -42,8 +42,8 @@ void ReadMessage(const ipc::Packet& packet, ipc::unix_domain::UnixSession& sessi
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // A session without a socket: only its picture is used.
-  ipc::unix_domain::UnixSession session(ipc::UniqueFd(), 1, ipc::unix_domain::UnixSession::Side::client);
+  // A session without a socket, for its picture only (one for every input: its end logs).
+  static ipc::unix_domain::UnixSession session(ipc::UniqueFd(), 1, ipc::unix_domain::UnixSession::Side::client);
   ipc::FragmentAssembler assembler;
   size_t at = 0;
   while (size - at >= ipc::kHeaderSize) {

@@ -7,7 +7,10 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <filesystem>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -248,6 +251,25 @@ void UnixServer::transmit_bytes_to_all(std::span<const uint8_t> bytes, uint64_t 
 size_t UnixServer::sessionCount() const {
   std::lock_guard<std::mutex> guard(state_->mutex);
   return state_->sessions.size();
+}
+
+int RemoveStaleSockets(const std::string& stem) {
+  const std::string probe = MakePipePath(stem + "0");
+  if (probe.empty()) return 0;
+  const std::string folder = probe.substr(0, probe.size() - stem.size() - 1);
+  std::error_code error;
+  int removed = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0) continue;
+    if (!std::all_of(name.begin() + static_cast<long>(stem.size()), name.end(), ::isdigit)) continue;
+    const std::string path = entry.path().string();
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode) || info.st_uid != ::geteuid()) continue;
+    if (SomebodyListens(path)) continue;
+    if (::unlink(path.c_str()) == 0) ++removed;
+  }
+  return removed;
 }
 
 std::unique_ptr<IpcServer> MakeServer(const std::string& pipe_name) {

@@ -67,5 +67,11 @@ class UnixServer final : public IpcServer {
 // A server for a pipe name (MakePipePath); null when the name gives no path.
 std::unique_ptr<IpcServer> MakeServer(const std::string& pipe_name);
 
+// Removes the socket files in the runtime folder whose names are `stem` followed by
+// digits (the pipes of ended processes, "preview.renderpipe.<pid>") when they are this
+// user's sockets and nobody listens on them: a server killed without its stop leaves
+// its file. The number removed.
+int RemoveStaleSockets(const std::string& stem);
+
 }  // namespace unix_domain
 }  // namespace ipc

@@ -1,5 +1,7 @@
 #include "ipc/render_pipe_producer.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "ipc/ipc_log.h"
@@ -34,6 +36,12 @@ bool RenderPipeProducer::CreateIpcServer(const std::string& pipe_name, PipeTextC
     std::lock_guard<std::mutex> guard(mutex_);
     pipeName_ = pipe_name;
     onPipeMessage_ = std::move(on_text);
+  }
+  // The pipes of processes killed without their stop ("<stem>.<pid>") go first.
+  const size_t dot = pipe_name.find_last_of('.');
+  if (dot != std::string::npos && dot + 1 < pipe_name.size() &&
+      std::all_of(pipe_name.begin() + static_cast<long>(dot) + 1, pipe_name.end(), ::isdigit)) {
+    (void)unix_domain::RemoveStaleSockets(pipe_name.substr(0, dot + 1));
   }
   server_ = unix_domain::MakeServer(pipe_name);
   if (!server_) {

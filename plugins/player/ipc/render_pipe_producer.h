@@ -40,7 +40,8 @@ class RenderPipeProducer {
   RenderPipeProducer& operator=(const RenderPipeProducer&) = delete;
 
   // Stops a server made before, then serves `pipe_name`; reports "服务启动成功" or
-  // "服务启动失败" (and {"error":"创建pip服务失败"} when the name gives no server).
+  // "服务启动失败" (and {"error":"创建pip服务失败"} when the name gives no server). A name
+  // ending in a number first clears the stale sockets of its stem (RemoveStaleSockets).
   [[nodiscard]] bool CreateIpcServer(const std::string& pipe_name, PipeTextCallback on_text);
   std::string pipeName() const;
 

@@ -135,7 +135,8 @@ class PageSceneLeaseService {
   virtual QCoro::Task<core::Result<PageSceneLease>> acquire(PageSceneConsumerType consumer, PageSceneKey key) = 0;
 };
 
-// The video panel toolbar's hooks of page share and further windows.
+// The video panel toolbar's hooks of page share and further windows (the live page
+// controller's own: sub_window_and_share_hooks.h).
 class LivePageShareHooks {
  public:
   static constexpr const char* kTypeName = "LivePageShareHooks";
@@ -145,15 +146,6 @@ class LivePageShareHooks {
   virtual void openPageShareManagement() = 0;
   virtual bool isCurrentPageSharing() const = 0;
   virtual int activePageShareCount() const = 0;
-};
-
-class NoLivePageShareHooks final : public LivePageShareHooks {
- public:
-  void openNewWindowByCommand() override {}
-  void createCurrentPageShare() override {}
-  void openPageShareManagement() override {}
-  bool isCurrentPageSharing() const override { return false; }
-  int activePageShareCount() const override { return 0; }
 };
 
 }  // namespace pages

@@ -241,6 +241,29 @@ TEST_F(TransportTest, OnlyAStaleSocketOfThisUserIsReplaced) {
   EXPECT_TRUE(std::filesystem::is_regular_file(path));
 }
 
+// A server killed without its stop leaves its socket file: the next producer clears
+// the ones of its stem that nobody serves, this user's sockets only.
+TEST_F(TransportTest, StaleSocketsOfEndedProcessesAreRemoved) {
+  const auto bindAt = [](const std::string& path, bool listening) {
+    UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM, 0));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, path.c_str());
+    EXPECT_EQ(::bind(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    if (listening) EXPECT_EQ(::listen(socket.get(), 1), 0);
+    return socket;
+  };
+  { UniqueFd left = bindAt(MakePipePath("preview.renderpipe.999991"), false); }
+  UniqueFd live = bindAt(MakePipePath("preview.renderpipe.999992"), true);
+  { std::ofstream(MakePipePath("preview.renderpipe.999993")) << "x"; }
+  { UniqueFd other = bindAt(MakePipePath("preview.renderpipe.x1"), false); }
+  EXPECT_EQ(unix_domain::RemoveStaleSockets("preview.renderpipe."), 1);
+  EXPECT_FALSE(std::filesystem::exists(MakePipePath("preview.renderpipe.999991")));
+  EXPECT_TRUE(std::filesystem::exists(MakePipePath("preview.renderpipe.999992")));
+  EXPECT_TRUE(std::filesystem::exists(MakePipePath("preview.renderpipe.999993")));
+  EXPECT_TRUE(std::filesystem::exists(MakePipePath("preview.renderpipe.x1")));
+}
+
 // Any local process could otherwise connect, name a scene and watch the cameras: a
 // client of another user is closed before its hello.
 TEST_F(TransportTest, AClientOfAnotherUserIsClosedBeforeItsHello) {

@@ -44,6 +44,9 @@ class IpcSession {
     return transmit_bytes(std::span<const std::span<const uint8_t>>(&bytes, 1), session_id);
   }
   virtual void close() = 0;
+  // Closes the session and ends its receive thread: joined, unless called from it
+  // (the thread then finishes by itself). No handler of the session runs afterwards.
+  virtual void stop_recv() = 0;
   virtual void set_packet_handler(PacketHandler handler) = 0;
   virtual void set_closed_handler(ClosedHandler handler) = 0;
   virtual int32_t state() const = 0;
@@ -66,9 +69,7 @@ class UnixSession final : public IpcSession {
 
   // Starts the receive thread (once).
   void start_recv();
-  // Ends the receive thread: closes the session, then joins the thread (or lets it
-  // finish on its own when called from it).
-  void stop_recv();
+  void stop_recv() override;
 
   SessionInfo info() const override;
   void set_frame(uint32_t width, uint32_t height, const uint8_t* pixels, size_t stride) override;

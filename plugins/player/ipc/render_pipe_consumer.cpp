@@ -151,7 +151,8 @@ int64_t RegisterTexture(player::TexturePart& textures, std::shared_ptr<Texture> 
 
 RenderPipeConsumer::~RenderPipeConsumer() {
   clientGeneration_.fetch_add(1);
-  if (session_) session_->close();
+  // No handler of the connection runs once this consumer is gone.
+  if (session_) session_->stop_recv();
 }
 
 int64_t RenderPipeConsumer::receivedTextureId() const {

@@ -73,6 +73,7 @@ class RecordingSession : public IpcSession {
     return true;
   }
   void close() override { state_ = Closed; }
+  void stop_recv() override { close(); }
   void set_packet_handler(PacketHandler) override {}
   void set_closed_handler(ClosedHandler) override {}
   int32_t state() const override { return state_; }
@@ -264,12 +265,13 @@ int64_t TextureOk(const Texts& texts, const char* transport) {
 class RenderPipeTest : public ::testing::Test {
  protected:
   ScopedRuntimeFolder folder_;
+  // Before the sides that report to them: the server's stop still reports.
+  Texts producerTexts_;
+  Texts consumerTexts_;
   OneRenderer renderers_{kSceneTexture};
   RenderPipeProducer producer_{renderers_};
   PullingTextures textures_;
   RenderPipeConsumer consumer_{textures_};
-  Texts producerTexts_;
-  Texts consumerTexts_;
 };
 
 // The shared form end to end: greeting, "ready", the buffers' descriptor once, the
@@ -488,9 +490,9 @@ class HandProducer {
 class HandProducerTest : public ::testing::Test {
  protected:
   ScopedRuntimeFolder folder_;
+  Texts texts_;
   PullingTextures textures_;
   RenderPipeConsumer consumer_{textures_};
-  Texts texts_;
 };
 
 // Pixel frames: rows of a wider stride are copied row by row (a packed copy of the

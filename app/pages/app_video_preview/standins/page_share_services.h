@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/result.h"
+#include "page_share/page_share_session_records.h"
 
 namespace pages {
 
@@ -38,22 +39,8 @@ struct PageShareSource {
   int page = 0;
 };
 
-// What a receiver of a share may do.
-struct PageSharePermissions {
-  bool viewVideo = true;
-  bool listenDeviceAudio = false;
-  bool requestTalkToDevice = false;
-};
-
-// What the share creation dialog hands to the live page.
-struct PageShareCreateOptions {
-  std::string title;
-  bool isPublic = false;
-  bool requiresPassword = false;
-  PageSharePermissions permissions;
-  std::optional<std::string> password;  // only with requiresPassword
-  bool allowPersistentAuthorization = false;
-};
+// What the share creation dialog hands to the live page (page share's record).
+using PageShareCreateOptions = page_share::PageShareCreateOptions;
 
 // A share as the live page sees it.
 struct PageShareSessionSummary {

@@ -141,7 +141,7 @@ class SubWindowHooksTest : public ::testing::Test {
   void TearDown() override {
     if (hooks_ && hooks_->processSubView) {
       hooks_->processSubView->kill();
-      QTest::qWaitFor([&] { return !hooks_->processSubView; }, 5000);
+      (void)QTest::qWaitFor([&] { return !hooks_->processSubView; }, 5000);
     }
   }
 

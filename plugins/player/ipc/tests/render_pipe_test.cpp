@@ -171,7 +171,9 @@ TEST_F(PipeFeedTest, ASlowConsumerLosesWaitingFramesNotTheRenderer) {
   for (uint8_t seed = 1; seed <= 4; ++seed) {
     ASSERT_TRUE(feed_.FrameDue(now));
     feed_.Deliver(MakePicture(8, 4, seed).pipe(), now);
-    if (seed == 1) ASSERT_TRUE(WaitUntil([&] { return session->waitingInSend(); }));
+    if (seed == 1) {
+      ASSERT_TRUE(WaitUntil([&] { return session->waitingInSend(); }));
+    }
     now += 60 * kMs;
   }
   EXPECT_EQ(feed_.stats().droppedFrames, 2u) << "frames 2 and 3 were replaced while waiting";
@@ -647,7 +649,9 @@ TEST(PipeFeedStall, AStalledConsumerLosesFramesNotItsConnection) {
       int error = 0;
       if (!read_packet(raw.get(), &packet, &error)) break;
       if (packet.type == Bytes && ((packet.flags & Fragmented) == 0 || (packet.flags & FragmentLast) != 0)) ++frames;
-      if (packet.type == SessionHello) EXPECT_EQ(packet.payload.size(), 8u);
+      if (packet.type == SessionHello) {
+        EXPECT_EQ(packet.payload.size(), 8u);
+      }
     }
   });
   run(milliseconds(800));

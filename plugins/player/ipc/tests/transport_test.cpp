@@ -94,7 +94,9 @@ TEST_F(TransportTest, MessagesAboveOneMebibyteTravelAsFragments) {
       EXPECT_EQ(wire[i].sessionId, 7u);
       joined.insert(joined.end(), wire[i].payload.begin(), wire[i].payload.end());
     }
-    if (!c.flags.empty()) EXPECT_EQ(joined, message) << c.bytes;
+    if (!c.flags.empty()) {
+      EXPECT_EQ(joined, message) << c.bytes;
+    }
   }
 }
 
@@ -250,7 +252,9 @@ TEST_F(TransportTest, StaleSocketsOfEndedProcessesAreRemoved) {
     address.sun_family = AF_UNIX;
     std::strcpy(address.sun_path, path.c_str());
     EXPECT_EQ(::bind(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    if (listening) EXPECT_EQ(::listen(socket.get(), 1), 0);
+    if (listening) {
+      EXPECT_EQ(::listen(socket.get(), 1), 0);
+    }
     return socket;
   };
   { UniqueFd left = bindAt(MakePipePath("preview.renderpipe.999991"), false); }

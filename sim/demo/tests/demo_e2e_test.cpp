@@ -264,6 +264,7 @@ class DemoEndToEndTest : public ::testing::Test {
   SubWindow openSubWindow(const TestDisplay::Rect& home) {
     constexpr int kSubWindowX = 396, kSubWindowY = 802;
     const std::vector<qint64> before = subWindowsOf(client_->processId());
+    testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_sub_window_click"));
     EXPECT_TRUE(display_->click(home.x + kSubWindowX, home.y + kSubWindowY));
     SubWindow child;
     EXPECT_TRUE(waitUntil(
@@ -280,6 +281,13 @@ class DemoEndToEndTest : public ::testing::Test {
     EXPECT_TRUE(waitUntil([&] { return !(windows = display_->windowsOf(child.pid)).empty(); }, 15000));
     if (!windows.empty()) child.window = windows.back().id;
     return child;
+  }
+
+  // Whether the main window's bottom notice bar is up: the toolbar's light row, clear of
+  // buttons at 38 % of the width, is dark under it.
+  bool bottomNoticeShown(const QString& screenshot) const {
+    const QImage shot(testsupport::grabDisplayWindowPng(window_, screenshot));
+    return !shot.isNull() && brightness(shot.pixel(shot.width() * 38 / 100, shot.height() - 12)) < 3 * 96;
   }
 
   // Whether the child's picture moves: two screenshots a second apart differ inside the
@@ -784,20 +792,20 @@ TEST_F(DemoEndToEndTest, TheSubRenderWindowShowsTheMovingPageAndEndsWithTheMainW
 
   display_->requestClose(child.window);
   EXPECT_TRUE(waitUntil([&] { return !alive(child.pid) || argumentsOf(child.pid).isEmpty(); }, 5000));
-  QThread::msleep(300);
-  EXPECT_FALSE(testsupport::grabDisplayWindowPng(window, QStringLiteral("demo_sub_window_closed")).isEmpty());
-  const auto closedNotice = [&] {
-    for (const std::string& line : clientLogLines())
-      if (line.find("主窗口子渲染进程已结束") != std::string::npos) return true;
-    return false;
-  };
-  EXPECT_TRUE(waitUntil(closedNotice, 5000));
+  // The main window says so in its bottom notice bar, which covers the toolbar for 2 s.
+  EXPECT_TRUE(waitUntil([&] { return bottomNoticeShown(QStringLiteral("demo_sub_window_closed")); }, 5000));
+  EXPECT_TRUE(waitUntil([&] { return !bottomNoticeShown(QStringLiteral("demo_sub_window_notice_gone")); }, 5000));
 
   const SubWindow second = openSubWindow(home);
   ASSERT_NE(second.pid, 0);
   display_->requestClose(window);
   EXPECT_TRUE(waitUntil([&] { return argumentsOf(second.pid).isEmpty(); }, 5000)) << "the child outlived the main window";
   EXPECT_TRUE(client_->waitForFinished(15000));
+  // The log, whole once the client has ended, names the first child's end.
+  const std::string firstEnded = "主窗口子渲染进程已结束 pid=" + std::to_string(child.pid) + " ";
+  const std::vector<std::string> lines = clientLogLines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                          [&](const std::string& line) { return line.find(firstEnded) != std::string::npos; }));
 }
 
 // A main window killed without its exit road takes its sub render window along.

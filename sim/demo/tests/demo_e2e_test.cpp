@@ -244,69 +244,6 @@ class DemoEndToEndTest : public ::testing::Test {
     return window_;
   }
 
-  // Signs in and presses play all once the list is on screen; the home window's area.
-  TestDisplay::Rect playAll(TestDisplay::WindowId window) {
-    constexpr int kPlayAllX = 145, kPlayAllY = 767;
-    const TestDisplay::Rect home = signIn(window);
-    EXPECT_GT(home.width, kLoginWidth);
-    EXPECT_TRUE(waitUntil([&] { return camsimLog().contains("\"session_open\""); }, 30000)) << clientLogTail();
-    QThread::msleep(500);
-    EXPECT_TRUE(display_->drag(home.x + kPlayAllX, home.y + kPlayAllY, home.x + kPlayAllX, home.y + kPlayAllY));
-    return home;
-  }
-
-  // Presses the toolbar's sub render window button and waits for the child's window.
-  struct SubWindow {
-    qint64 pid = 0;
-    TestDisplay::WindowId window = 0;
-    QJsonObject arguments;
-  };
-  SubWindow openSubWindow(const TestDisplay::Rect& home) {
-    constexpr int kSubWindowX = 396, kSubWindowY = 802;
-    const std::vector<qint64> before = subWindowsOf(client_->processId());
-    testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_sub_window_click"));
-    EXPECT_TRUE(display_->click(home.x + kSubWindowX, home.y + kSubWindowY));
-    SubWindow child;
-    EXPECT_TRUE(waitUntil(
-        [&] {
-          for (qint64 pid : subWindowsOf(client_->processId()))
-            if (std::find(before.begin(), before.end(), pid) == before.end()) child.pid = pid;
-          return child.pid != 0;
-        },
-        15000))
-        << "no sub render window started; the client's log ends with:\n" << clientLogTail();
-    if (child.pid == 0) return child;
-    child.arguments = subWindowArguments(argumentsOf(child.pid));
-    std::vector<TestDisplay::TopLevel> windows;
-    EXPECT_TRUE(waitUntil([&] { return !(windows = display_->windowsOf(child.pid)).empty(); }, 15000));
-    if (!windows.empty()) child.window = windows.back().id;
-    return child;
-  }
-
-  // Whether the main window's bottom notice bar is up: the toolbar's light row, clear of
-  // buttons at 38 % of the width, is dark under it.
-  bool bottomNoticeShown(const QString& screenshot) const {
-    const QImage shot(testsupport::grabDisplayWindowPng(window_, screenshot));
-    return !shot.isNull() && brightness(shot.pixel(shot.width() * 38 / 100, shot.height() - 12)) < 3 * 96;
-  }
-
-  // Whether the child's picture moves: two screenshots a second apart differ inside the
-  // 16:9 area (tried until 25 s have passed).
-  bool subWindowMoves(const SubWindow& child) {
-    QElapsedTimer timer;
-    timer.start();
-    do {
-      const QImage first(testsupport::grabDisplayWindowPng(child.window, QStringLiteral("demo_sub_window_1")));
-      QThread::msleep(1000);
-      const QImage second(testsupport::grabDisplayWindowPng(child.window, QStringLiteral("demo_sub_window_2")));
-      const QSize fitted = QSize(16, 9).scaled(first.size(), Qt::KeepAspectRatio);
-      const QRect area = QRect(QPoint((first.width() - fitted.width()) / 2, (first.height() - fitted.height()) / 2), fitted)
-                             .adjusted(8, 8, -8, -8);
-      if (!first.isNull() && demo_e2e::stillCells(first, second, {area}).empty()) return true;
-    } while (timer.elapsed() < 25000);
-    return false;
-  }
-
   QTemporaryDir home_;
   std::unique_ptr<TestDisplay> display_;
   std::unique_ptr<QProcess> client_;
@@ -534,6 +471,108 @@ TEST_F(DemoLiveTest, FullScreenFromTheToolbarAndTheLayoutSwitcher) {
       },
       10000))
       << clientLogTail();
+}
+
+// The live page's sub render window, opened from the toolbar after play-all.
+class DemoSubRenderWindowTest : public DemoLiveTest {
+ protected:
+  // Presses the toolbar's sub render window button and waits for the child's window.
+  struct SubWindow {
+    qint64 pid = 0;
+    TestDisplay::WindowId window = 0;
+    QJsonObject arguments;
+  };
+  SubWindow openSubWindow() {
+    constexpr int kSubWindowX = 396, kSubWindowY = 802;
+    const std::vector<qint64> before = subWindowsOf(client_->processId());
+    testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_sub_window_click"));
+    EXPECT_TRUE(click(kSubWindowX, kSubWindowY));
+    SubWindow child;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+          for (qint64 pid : subWindowsOf(client_->processId()))
+            if (std::find(before.begin(), before.end(), pid) == before.end()) child.pid = pid;
+          return child.pid != 0;
+        },
+        15000))
+        << "no sub render window started; the client's log ends with:\n" << clientLogTail();
+    if (child.pid == 0) return child;
+    child.arguments = subWindowArguments(argumentsOf(child.pid));
+    std::vector<TestDisplay::TopLevel> windows;
+    EXPECT_TRUE(waitUntil([&] { return !(windows = display_->windowsOf(child.pid)).empty(); }, 15000));
+    if (!windows.empty()) child.window = windows.back().id;
+    return child;
+  }
+
+  // Whether the main window's bottom notice bar is up: the toolbar's light row, clear of
+  // buttons at 38 % of the width, is dark under it.
+  bool bottomNoticeShown(const QString& screenshot) const {
+    const QImage shot(testsupport::grabDisplayWindowPng(window_, screenshot));
+    return !shot.isNull() && brightness(shot.pixel(shot.width() * 38 / 100, shot.height() - 12)) < 3 * 96;
+  }
+
+  // Whether the child's picture moves: two screenshots a second apart differ inside the
+  // 16:9 area (tried until 25 s have passed).
+  bool subWindowMoves(const SubWindow& child) {
+    QElapsedTimer timer;
+    timer.start();
+    do {
+      const QImage first(testsupport::grabDisplayWindowPng(child.window, QStringLiteral("demo_sub_window_1")));
+      QThread::msleep(1000);
+      const QImage second(testsupport::grabDisplayWindowPng(child.window, QStringLiteral("demo_sub_window_2")));
+      const QSize fitted = QSize(16, 9).scaled(first.size(), Qt::KeepAspectRatio);
+      const QRect area = QRect(QPoint((first.width() - fitted.width()) / 2, (first.height() - fitted.height()) / 2), fitted)
+                             .adjusted(8, 8, -8, -8);
+      if (!first.isNull() && demo_e2e::stillCells(first, second, {area}).empty()) return true;
+    } while (timer.elapsed() < 25000);
+    return false;
+  }
+
+};
+
+// After play all, the toolbar's "开启子渲染窗口" opens the page on screen in a window of its
+// own: a "--sub-window" child fed over "preview.renderpipe.<pid>" with the page's scene,
+// whose picture moves. Closing it tells the main window; closing the main window ends
+// a second one.
+TEST_F(DemoSubRenderWindowTest, TheSubRenderWindowShowsTheMovingPageAndEndsWithTheMainWindow) {
+  ASSERT_NO_FATAL_FAILURE(signInAndPlayAll());
+  QThread::msleep(2000);  // the cameras' first pictures
+  const SubWindow child = openSubWindow();
+  ASSERT_NE(child.window, 0u);
+  EXPECT_EQ(child.arguments.value("pipName").toString(),
+            QStringLiteral("preview.renderpipe.%1").arg(client_->processId()));
+  EXPECT_GT(child.arguments.value("fromSceneTextureId").toInteger(), 2026);
+  EXPECT_TRUE(child.arguments.value("title").toString().endsWith(QLatin1String(" 1")));
+  EXPECT_TRUE(subWindowMoves(child)) << "the sub render window's picture does not move; the client's log ends with:\n"
+                                     << clientLogTail();
+
+  display_->requestClose(child.window);
+  EXPECT_TRUE(waitUntil([&] { return !alive(child.pid) || argumentsOf(child.pid).isEmpty(); }, 5000));
+  // The main window says so in its bottom notice bar, which covers the toolbar for 2 s.
+  EXPECT_TRUE(waitUntil([&] { return bottomNoticeShown(QStringLiteral("demo_sub_window_closed")); }, 5000));
+  EXPECT_TRUE(waitUntil([&] { return !bottomNoticeShown(QStringLiteral("demo_sub_window_notice_gone")); }, 5000));
+
+  const SubWindow second = openSubWindow();
+  ASSERT_NE(second.pid, 0);
+  display_->requestClose(window_);
+  EXPECT_TRUE(waitUntil([&] { return argumentsOf(second.pid).isEmpty(); }, 5000)) << "the child outlived the main window";
+  EXPECT_TRUE(client_->waitForFinished(15000));
+  // The log, whole once the client has ended, names the first child's end.
+  const std::string firstEnded = "主窗口子渲染进程已结束 pid=" + std::to_string(child.pid) + " ";
+  const std::vector<std::string> lines = clientLogLines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                          [&](const std::string& line) { return line.find(firstEnded) != std::string::npos; }));
+}
+
+// A main window killed without its exit road takes its sub render window along.
+TEST_F(DemoSubRenderWindowTest, KillingTheClientEndsItsSubRenderWindow) {
+  ASSERT_NO_FATAL_FAILURE(signInAndPlayAll());
+  const SubWindow child = openSubWindow();
+  ASSERT_NE(child.pid, 0);
+  ::kill(pid_t(client_->processId()), SIGKILL);
+  ASSERT_TRUE(client_->waitForFinished(5000));
+  EXPECT_TRUE(waitUntil([&] { return argumentsOf(child.pid).isEmpty(); }, 5000)) << "the child outlived the main window";
+  EXPECT_TRUE(waitUntil([&] { return backendGone(); }, 5000));
 }
 
 // The login page's "注册账号" opens the sign-up tips over the page; only their close icon

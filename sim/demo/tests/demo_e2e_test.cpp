@@ -483,7 +483,7 @@ class DemoSubRenderWindowTest : public DemoLiveTest {
     QJsonObject arguments;
   };
   SubWindow openSubWindow() {
-    constexpr int kSubWindowX = 396, kSubWindowY = 802;
+    constexpr int kSubWindowX = 444, kSubWindowY = 802;
     const std::vector<qint64> before = subWindowsOf(client_->processId());
     testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_sub_window_click"));
     EXPECT_TRUE(click(kSubWindowX, kSubWindowY));
@@ -809,55 +809,6 @@ TEST_F(DemoEndToEndTest, ThePanTiltCameraPansAndGoesToAPreset) {
   EXPECT_EQ(seen[3].value("preset").toInt(-1), 2);
   EXPECT_EQ(seen[3].value("pan").toInt(), keptPan) << "back where the preset was kept";
   EXPECT_EQ(seen[3].value("tilt").toInt(), keptTilt);
-}
-
-// After play all, the toolbar's "开启子渲染窗口" opens the page on screen in a window of its
-// own: a "--sub-window" child fed over "preview.renderpipe.<pid>" with the page's scene,
-// whose picture moves. Closing it tells the main window; closing the main window ends
-// a second one.
-TEST_F(DemoEndToEndTest, TheSubRenderWindowShowsTheMovingPageAndEndsWithTheMainWindow) {
-  const TestDisplay::WindowId window = startDemo();
-  ASSERT_NE(window, 0u);
-  const TestDisplay::Rect home = playAll(window);
-  QThread::msleep(2000);  // the cameras' first pictures
-  const SubWindow child = openSubWindow(home);
-  ASSERT_NE(child.window, 0u);
-  EXPECT_EQ(child.arguments.value("pipName").toString(),
-            QStringLiteral("preview.renderpipe.%1").arg(client_->processId()));
-  EXPECT_GT(child.arguments.value("fromSceneTextureId").toInteger(), 2026);
-  EXPECT_TRUE(child.arguments.value("title").toString().endsWith(QLatin1String(" 1")));
-  EXPECT_TRUE(subWindowMoves(child)) << "the sub render window's picture does not move; the client's log ends with:\n"
-                                     << clientLogTail();
-
-  display_->requestClose(child.window);
-  EXPECT_TRUE(waitUntil([&] { return !alive(child.pid) || argumentsOf(child.pid).isEmpty(); }, 5000));
-  // The main window says so in its bottom notice bar, which covers the toolbar for 2 s.
-  EXPECT_TRUE(waitUntil([&] { return bottomNoticeShown(QStringLiteral("demo_sub_window_closed")); }, 5000));
-  EXPECT_TRUE(waitUntil([&] { return !bottomNoticeShown(QStringLiteral("demo_sub_window_notice_gone")); }, 5000));
-
-  const SubWindow second = openSubWindow(home);
-  ASSERT_NE(second.pid, 0);
-  display_->requestClose(window);
-  EXPECT_TRUE(waitUntil([&] { return argumentsOf(second.pid).isEmpty(); }, 5000)) << "the child outlived the main window";
-  EXPECT_TRUE(client_->waitForFinished(15000));
-  // The log, whole once the client has ended, names the first child's end.
-  const std::string firstEnded = "主窗口子渲染进程已结束 pid=" + std::to_string(child.pid) + " ";
-  const std::vector<std::string> lines = clientLogLines();
-  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                          [&](const std::string& line) { return line.find(firstEnded) != std::string::npos; }));
-}
-
-// A main window killed without its exit road takes its sub render window along.
-TEST_F(DemoEndToEndTest, KillingTheClientEndsItsSubRenderWindow) {
-  const TestDisplay::WindowId window = startDemo();
-  ASSERT_NE(window, 0u);
-  const TestDisplay::Rect home = playAll(window);
-  const SubWindow child = openSubWindow(home);
-  ASSERT_NE(child.pid, 0);
-  ::kill(pid_t(client_->processId()), SIGKILL);
-  ASSERT_TRUE(client_->waitForFinished(5000));
-  EXPECT_TRUE(waitUntil([&] { return argumentsOf(child.pid).isEmpty(); }, 5000)) << "the child outlived the main window";
-  EXPECT_TRUE(waitUntil([&] { return backendGone(); }, 5000));
 }
 
 TEST_F(DemoEndToEndTest, KillingTheClientLeavesNoSimulatorOrBroker) {

@@ -67,7 +67,8 @@ class RecordDaysSimTest : public DeviceListSimWorld {
   AppDeviceLogic& world() {
     // Connected before the controller listens (and the bus's events delivered): the
     // NVR's first login reports new channel counts, whose reload the scripted provider
-    // does not do.
+    // does not do. The sync service made a controller of its own: it goes first.
+    core::Locator::global().deleteInstance<AppDeviceLogic>();
     for (const auto& [id, password, type] : {std::tuple<std::string, std::string, std::string>{"RDSC1", "pw", "IPC"},
                                              {"RDSC2", "pw", "IPC"},
                                              {kNvr, "npw", "NVR"}}) {
@@ -183,6 +184,9 @@ TEST_F(RecordDaysSimTest, EveryDeviceInTurnAndEveryNvrChannelForTheSelectedMonth
 TEST_F(RecordDaysSimTest, NvrDayFilesAndTheRetriesOfAnEmptyDay) {
   auto& logic = world();
   ASSERT_TRUE(await(logic.updateRecordTypeSearchDateNvrSummary(kNvr)));
+  // The controller's own refresh (the NVR's heartbeat) may ask the same months at the
+  // same time; the channel's days are there once either has its answer.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return logic.state().listDates.contains("RDSN1_0"); }, kWaitMs));
   const auto files = await(logic.getNvrRecordFile(kNvr, 0, -1, QDateTime(QDate(2026, 12, 2), QTime(12, 0))));
   ASSERT_TRUE(files);
   ASSERT_EQ(files->size(), 1u);

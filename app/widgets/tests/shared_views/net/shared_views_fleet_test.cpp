@@ -96,25 +96,6 @@ nlohmann::json camsimFixture(const nlohmann::json&) {
   return {{"devices", devices}};
 }
 
-// The local cache of card recordings as the player lays it out: <id>/<day>/<files>.
-class CachedFolderDays final : public IRecordDaySummary {
- public:
-  CachedFolderDays(AppDeviceState& state, QString folder) : state_(state), folder_(std::move(folder)) {}
-  QCoro::Task<void> refreshNvrChannelSummaries(std::shared_ptr<model::DeviceDesktop>) override { co_return; }
-  QCoro::Task<void> scanLocalCachedDays(std::string deviceId) override {
-    std::vector<std::string> days;
-    const QDir device(QDir(folder_).filePath(QString::fromStdString(deviceId)));
-    for (const QString& day : device.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
-      if (core::isDayText(day.toStdString()) && !QDir(device.filePath(day)).isEmpty()) days.push_back(day.toStdString());
-    state_.listDatesLocal[deviceId] = days;
-    co_return;
-  }
-
- private:
-  AppDeviceState& state_;
-  QString folder_;
-};
-
 std::vector<std::string> ids(const std::vector<DeviceMark>& marks) {
   std::vector<std::string> out;
   for (const auto& mark : marks) out.push_back(mark.id);
@@ -246,13 +227,17 @@ TEST_F(SharedViewsFleetTest, TheCalendarMarksTheCardDaysOfThreeCamerasAndTheirCa
     for (const char* day : camera.cachedDays) {
       const QString path = QDir(folder.path()).filePath(QString("%1/%2").arg(camera.id, day));
       ASSERT_TRUE(QDir().mkpath(path));
-      QFile file(QDir(path).filePath(QString("%1100000_1.mp4.kq").arg(day)));
+      QFile file(QDir(path).filePath(QString::fromLatin1(day) + "100000_1.mp4.kq"));
       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
       file.write("cached");
     }
   }
-  logic.recordSummaries().recordDays = std::make_shared<CachedFolderDays>(logic.state(), folder.path());
-  for (const Camera& camera : cameras()) ASSERT_TRUE(finished(logic.updateRecordTypeSearchDate(camera.id)));
+  // The signed-in user's cache folder of card recordings, as the player lays it out.
+  logic.state().currentUserRecordDir = folder.path().toStdString();
+  for (const Camera& camera : cameras()) {
+    ASSERT_TRUE(finished(logic.updateRecordTypeSearchDate(camera.id)));
+    ASSERT_TRUE(finished(logic.updateLocalRecordTypeSearchDate(camera.id, false)));
+  }
   for (const Camera& camera : cameras()) {
     std::vector<std::string> expected(camera.cardDays.begin(), camera.cardDays.end());
     EXPECT_EQ(logic.state().listDates[camera.id], expected) << camera.id;

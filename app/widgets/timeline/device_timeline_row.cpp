@@ -16,7 +16,6 @@ namespace widgets {
 
 namespace device_timeline_row {
 
-constexpr double kDragSlop = 3;  // a press that moves this far is a drag, not a click
 
 class LoadingRing : public QWidget {
  public:
@@ -160,7 +159,7 @@ void DeviceTimelineRow::mousePressEvent(QMouseEvent* event) {
 void DeviceTimelineRow::mouseMoveEvent(QMouseEvent* event) {
   if (loading_) return;
   auto& viewport = timeline_.state().viewport;
-  if (pressed_ && !viewport.dragging() && std::abs(event->position().x() - pressAt_.x()) >= kDragSlop) {
+  if (pressed_ && !viewport.dragging() && std::abs(event->position().x() - pressAt_.x()) >= kTimelineDragSlop) {
     viewport.dragStart(pressAt_.x());
     updateCursor();
   }

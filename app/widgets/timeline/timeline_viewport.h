@@ -7,6 +7,9 @@
 
 namespace widgets {
 
+// A press that moves this far is a drag, not a click.
+inline constexpr double kTimelineDragSlop = 3;
+
 class TimelineViewport {
  public:
   double zoom() const { return zoom_; }

@@ -158,9 +158,15 @@ void addCloudStorageRoutes(Routes& routes) {
       urls.push_back(Json{{"url", hostUrl(request) + "/files/cover-" + begin.dump() + ".jpg"}});
     ok(response, Json{{"data", urls}});
   });
-  deviceRoute(routes, "/UCS/cover", true, "deviceid", [](const auto& request, auto& response, const Json& query, const Json&) {
-    ok(response, Json{{"data", {{"url", hostUrl(request) + "/files/cover-" + textOf(query, "begin") + ".jpg"}}}});
-  });
+  // One AOV recording's cover: every field of the query is checked.
+  deviceRoute(routes, "/UCS/cover", true, "deviceid",
+              [ucsTimes](const auto& request, auto& response, const Json& query, const Json&) {
+                if (!ucsTimes(query)) return answer(response, 400, Json{{"code", 400}, {"msg", "times"}});
+                for (const char* field : {"userid", "name", "provider", "bucket"})
+                  if (textOf(query, field).empty()) return answer(response, 400, Json{{"code", 400}, {"msg", field}});
+                if (!digits(textOf(query, "channel"))) return answer(response, 400, Json{{"code", 400}, {"msg", "channel"}});
+                ok(response, Json{{"data", {{"url", hostUrl(request) + "/files/cover-" + textOf(query, "begin") + ".jpg"}}}});
+              });
   deviceRoute(routes, "/UCS/video/getURL", true, "deviceid",
               [](const auto& request, auto& response, const Json& query, const Json&) {
                 if (textOf(query, "fileType") != "ram") return answer(response, 400, Json{{"code", 400}});
@@ -169,7 +175,10 @@ void addCloudStorageRoutes(Routes& routes) {
 
   // Alarm pictures and files.
   userPost(routes, "/push/D1/imgurl", [](auto&, const Account&, const auto& request, auto& response, const Json& body) {
-    answer(response, 200, Json{{"url", hostUrl(request) + "/files/" + textOf(body, "filename")}});
+    const std::string name = textOf(body, "filename");
+    if (name.empty() || name.find('/') != std::string::npos)
+      return answer(response, 400, Json{{"code", 400}, {"msg", "filename"}});
+    answer(response, 200, Json{{"url", hostUrl(request) + "/files/" + name}});
   });
   userPost(routes, "/push/fileid", [](auto& state, const Account& account, const auto&, auto& response, const Json& body) {
     if (textOf(body, "type") != "D009") return answer(response, 400, Json{{"code", 400}, {"msg", "type"}});

@@ -7,6 +7,8 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "core/coro.h"
+
 #include "model/view_model/device_model.h"
 #include "widgets/device_list/nvr_compatible_info.h"
 #include "widgets/timeline/device_timeline_header.h"
@@ -33,7 +35,10 @@ int DeviceTimeline::_devicesAreaHeight(size_t devices) {
 int DeviceTimeline::_timelineHeight(size_t devices) { return 40 + _devicesAreaHeight(devices) + 26 + 16 + 4; }
 
 DeviceTimeline::DeviceTimeline(DeviceTimelineParams params, QWidget* parent)
-    : QWidget(parent), params_(std::move(params)), state_(this, [this] { refresh(); }) {
+    : QWidget(parent),
+      params_(std::move(params)),
+      state_(this, [this] { refresh(); }),
+      preview_(std::make_unique<TimelineMessagePreview>(this)) {
   setAttribute(Qt::WA_StyledBackground, false);
   targetHeight_ = _timelineHeight(params_.selectedDevices.size());
   setFixedHeight(targetHeight_);
@@ -43,6 +48,7 @@ DeviceTimeline::DeviceTimeline(DeviceTimelineParams params, QWidget* parent)
 }
 
 DeviceTimeline::~DeviceTimeline() {
+  preview_->_removeMessagePreviewOverlay();
   ticker_.cancel();
   heightAnimation_.stop();
 }
@@ -175,10 +181,22 @@ void DeviceTimeline::onTick() {
     for (DeviceTimelineRow* row : rows_) row->update();
 }
 
-void DeviceTimeline::hoverMessagePreview(const TimelineDevice&, const TimelineFile&, QPointF) {}
+void DeviceTimeline::hoverMessagePreview(const TimelineDevice& device, const TimelineFile& file,
+                                         QPointF windowPosition) {
+  if (device) preview_->hover(file, nvrCompatibleInfoOf(*device), windowPosition);
+}
 
-void DeviceTimeline::leaveMessagePreview() {}
+void DeviceTimeline::leaveMessagePreview() { preview_->_clearHoveredMessagePreview(); }
 
-void DeviceTimeline::rightClickMessagePreview(const TimelineDevice&, const std::string&, QPointF) {}
+void DeviceTimeline::rightClickMessagePreview(const TimelineDevice& device, const std::string& deviceId,
+                                              QPointF position) {
+  const auto painter = state_._timelinePainters.find(deviceId);
+  if (!device || painter == state_._timelinePainters.end()) return;
+  const TimelineFile file = painter->second->hitTestMessagePreviewFile(position);
+  const auto message = file ? timelineFileMessage(*file) : nullptr;
+  if (!message || !TimelineMessagePreview::_canShowMessagePreviewForFile(file)) return;
+  const int channel = TimelineMessagePreview::_resolveMessagePreviewChannel(file, nvrCompatibleInfoOf(*device));
+  core::launch(preview_->_showMessagePreviewImageDialog(message, channel), "message preview picture");
+}
 
 }  // namespace widgets

@@ -18,6 +18,7 @@
 #include "core/clock.h"
 #include "core/clock_animation.h"
 #include "widgets/timeline/device_timeline_state.h"
+#include "widgets/timeline/timeline_message_preview.h"
 
 namespace model {
 class DeviceModel;
@@ -79,6 +80,7 @@ class DeviceTimeline : public QWidget {
   void hoverMessagePreview(const TimelineDevice& device, const TimelineFile& file, QPointF windowPosition);
   void leaveMessagePreview();
   void rightClickMessagePreview(const TimelineDevice& device, const std::string& deviceId, QPointF position);
+  TimelineMessagePreview& messagePreview() { return *preview_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -93,6 +95,7 @@ class DeviceTimeline : public QWidget {
 
   DeviceTimelineParams params_;
   _DeviceTimelineState state_;
+  std::unique_ptr<TimelineMessagePreview> preview_;
   QWidget* content_ = nullptr;
   QWidget* devicesArea_ = nullptr;
   DeviceTimelineHeader* header_ = nullptr;

@@ -79,6 +79,11 @@ std::optional<std::string> segmentKey(const std::vector<PlainJson>& groups, cons
 
 using namespace message_video_provider;
 
+std::optional<std::string> cloudMessageSegmentKey(const std::vector<nlohmann::json>& groups, const std::string& fileId,
+                                                  int64_t second) {
+  return segmentKey(groups, fileId, second);
+}
+
 CancelFuture<MessageVideoProvider::Result> MessageVideoProvider::requestMessageVideo(
     std::shared_ptr<MessageModel> message) {
   auto future = _queue.add(

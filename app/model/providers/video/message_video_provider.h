@@ -9,6 +9,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "model/interface/i_small_providers.h"
 #include "model/providers/video/sync_queue.h"
@@ -58,5 +61,11 @@ class MessageVideoProvider final : public IMessageVideoProvider {
   Queue _queue;
   std::map<std::string, CancelFuture<Result>> _cancelMap;
 };
+
+// The D004 segment key of a message in a cloud day's recording groups (each with its
+// "original" files): the file whose "eventMark" holds the file id, else the one whose
+// span holds the message's second of the day, else the first that starts after it.
+std::optional<std::string> cloudMessageSegmentKey(const std::vector<nlohmann::json>& groups, const std::string& fileId,
+                                                  int64_t second);
 
 }  // namespace model

@@ -60,6 +60,7 @@ void DeviceTimeline::setParameters(DeviceTimelineParams params) {
 }
 
 void DeviceTimeline::rebuild() {
+  for (DeviceTimelineRow* row : rows_) row->retire();
   rows_.clear();
   header_ = nullptr;
   scale_ = nullptr;

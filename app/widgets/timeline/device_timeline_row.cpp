@@ -129,7 +129,7 @@ void DeviceTimelineRow::enterEvent(QEnterEvent* event) {
 
 void DeviceTimelineRow::leaveEvent(QEvent* event) {
   QWidget::leaveEvent(event);
-  if (loading_) return;
+  if (loading_ || retired_) return;
   auto& state = timeline_.state();
   state._isHovering = false;
   state._mousePosition.reset();

@@ -23,6 +23,8 @@ class DeviceTimelineRow : public QWidget {
   bool loading() const { return loading_; }
   // Paints of this row so far (a hidden timeline paints nothing).
   int paintCount() const { return paintCount_; }
+  // Replaced by a new build: the pointer leaving it as it goes changes no hover state.
+  void retire() { retired_ = true; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -47,6 +49,7 @@ class DeviceTimelineRow : public QWidget {
   bool pressed_ = false;
   QPointF pressAt_;
   int paintCount_ = 0;
+  bool retired_ = false;
 };
 
 class DeviceTimelineScale : public QWidget {

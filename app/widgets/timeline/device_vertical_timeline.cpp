@@ -74,6 +74,7 @@ void DeviceVerticalTimeline::setParameters(DeviceVerticalTimelineParams params) 
 }
 
 void DeviceVerticalTimeline::rebuild() {
+  for (auto* column : columns_) column->retire();
   columns_.clear();
   if (strip_) {
     strip_->hide();
@@ -219,7 +220,7 @@ void DeviceVerticalTimelineColumn::enterEvent(QEnterEvent* event) {
 
 void DeviceVerticalTimelineColumn::leaveEvent(QEvent* event) {
   QWidget::leaveEvent(event);
-  if (loading_) return;
+  if (loading_ || retired_) return;
   auto& state = timeline_.state();
   state._isHovering = false;
   state._hoveringDeviceId.reset();

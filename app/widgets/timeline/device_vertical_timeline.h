@@ -103,6 +103,8 @@ class DeviceVerticalTimelineColumn : public QWidget {
   bool loading() const { return loading_; }
   // The painter of the last paint (none before it).
   std::shared_ptr<VerticalTimelinePainter> painter() const { return painter_; }
+  // Replaced by a new build: the pointer leaving it as it goes changes no hover state.
+  void retire() { retired_ = true; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -124,6 +126,7 @@ class DeviceVerticalTimelineColumn : public QWidget {
   bool loading_;
   QColor colour_;
   bool pressed_ = false;
+  bool retired_ = false;
   QPointF pressAt_;
   std::shared_ptr<VerticalTimelinePainter> painter_;
 };

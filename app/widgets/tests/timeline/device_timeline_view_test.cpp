@@ -268,6 +268,14 @@ TEST_F(DeviceTimelineView, RowsHeaderAndLoadingRows) {
   enter(row(0), QPointF(10, 10));
   move(row(0), QPointF(10, 10));
   EXPECT_EQ(hovers, std::vector<std::string>{"Camera 1 in 1"});
+  // A new build keeps the hover; the replaced row leaving as it goes changes nothing.
+  DeviceTimelineRow* replaced = row(0);
+  timeline->setParameters(six);
+  QEvent gone(QEvent::Leave);
+  send(replaced, gone);
+  EXPECT_TRUE(timeline->state()._isHovering);
+  EXPECT_EQ(timeline->state()._mousePosition, QPointF(10, 10));
+  EXPECT_EQ(hovers.size(), 1u);
   QEvent leave(QEvent::Leave);
   send(row(0), leave);
   EXPECT_EQ(hovers.back(), "Camera 1 out 1");

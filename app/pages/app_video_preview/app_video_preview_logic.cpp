@@ -51,7 +51,7 @@ AppVideoPreviewLogic::~AppVideoPreviewLogic() {
 }
 
 void AppVideoPreviewLogic::initPut() {
-  lazyPut<PresetSheetLogic>(*this);
+  lazyPut<PresetSheetLogic>(*presetSheet_);
   lazyPut<ControlJoystickLogic>(*this);
   lazyPut<TheRightLogic>(*this);
   setUpTheRight();
@@ -165,9 +165,7 @@ void AppVideoPreviewLogic::onClose() {
   _activePlayModeWorker.cancel();
   _playerCommandStream.reset();
   // The close chain: the preset sheet, the video panel, then the base.
-  stopQueryStatusTimer();
-  for (auto& action : _presetDelayedActions) action.cancel();
-  _presetDelayedActions.clear();
+  presetSheet_->close();
   closeTheLiftLogic();
   windowHooks_->detach();  // a sub render window that runs stays
   if (core::tryFind<ILivePreviewControl>() == this) (void)core::Locator::global().deleteInstance<ILivePreviewControl>();

@@ -26,7 +26,6 @@
 #include "engine/encodable_value.h"
 #include "pages/app_video_preview/app_video_preview_state.h"
 #include "pages/app_video_preview/facets/control_joystick_logic.h"
-#include "pages/app_video_preview/facets/preset_sheet_logic.h"
 #include "pages/app_video_preview/facets/the_lift_logic.h"
 #include "pages/app_video_preview/facets/the_right_logic.h"
 #include "pages/app_video_preview/live_page_services.h"
@@ -34,6 +33,8 @@
 #include "pages/app_video_preview/live_page_sources.h"
 #include "pages/app_video_preview/live_preview_drag_payload.h"
 #include "pages/app_video_preview/live_reconnect.h"
+#include "pages/app_video_preview/parts/preset_sheet_logic.h"
+#include "pages/app_video_preview/parts/ptz_motor_control.h"
 #include "pages/app_video_preview/live_shared_task.h"
 #include "pages/app_video_preview/serial_chain.h"
 #include "pages/app_video_preview/sub_window_and_share_hooks.h"
@@ -95,7 +96,7 @@ struct AppVideoPreviewParts {
 };
 
 class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPreviewState>,
-                                   public PresetSheetLogic,
+                                   public PtzMotorControl,
                                    public ControlJoystickLogic,
                                    public TheRightLogic,
                                    public TheLiftLogic,
@@ -343,10 +344,6 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   QCoro::Task<void> stopPtzMovementForTarget(std::optional<int> currBinocular, std::shared_ptr<model::DeviceModel> device,
                                              DirectionMovement direction, bool isNvr, int motor,
                                              int nvrChannel) override;
-  std::shared_ptr<model::DeviceModel> getPresetTargetDevice() const override;
-  std::optional<std::string> getPresetUid() const override;
-  void ensurePresetPositionList() override;
-  std::optional<QString> getPresetFilePath(const QString& documentsFolder, int position) const override;
   QCoro::Task<bool> openLivePreviewFromNotification(std::string deviceId, int channel) override;
   QCoro::Task<bool> confirmSortBeforeAddDevicePage() override;
   QCoro::Task<bool> locatePageShareSession(std::string sessionId) override;
@@ -468,7 +465,7 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   // One start (stop) command of the selected device, not awaited: an NVR's channel
   // `realNVRCamera`, else the camera's motor. A start on a battery below 20 % sends
   // nothing and tells the user after 250 ms.
-  void _cameraControlMotor(model::MotorDirection direction, int motor);
+  void _cameraControlMotor(model::MotorDirection direction, int motor) override;
   void _cameraControlMotorStop(model::MotorDirection direction, int motor);
   // The lens of the stops handleListener sends: never one.
   std::optional<int> currentPtzBinocularIndex() const { return std::nullopt; }
@@ -569,41 +566,10 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   const std::set<std::string>& pendingLiveReconnectDeviceIds() const { return _pendingLiveReconnectDeviceIds; }
   static widgets::DeviceVideoSyncService& sync() { return LivePageSources::sync(); }
 
-  // ---- preset sheet ----
-  // The operations the sheet's view calls are the PresetSheetLogic overrides.
-  void onClickPresetEditButton() override;
-  void onClickKanshouEdit() override;
-  QCoro::Task<void> onClickPresetItem(int slot) override;
-  QCoro::Task<void> onClickCruiseButton() override;
-  QCoro::Task<void> onClickVerticalButton() override;
-  QCoro::Task<void> onClickHorizontalButton() override;
-  QCoro::Task<void> onClickPtzAdjust() override;
-  // The 1 s status poll of the cruises and the calibration.
-  void startQueryStatusTimer();
-  void stopQueryStatusTimer();
-  bool queryStatusTimerActive() const { return _queryTimer.isActive(); }
-  // The app went to the background: the poll stops.
-  void onPaused();
-  void _setPresetPosition(int slot, const std::string& value);
-  QCoro::Task<void> _refreshPresetDataProtrait();
-  QCoro::Task<void> _refreshPresetData();
-  QCoro::Task<void> _cameraAddPresetSnapshot(int slot);
-  QCoro::Task<void> cameraDeletePresetSnapshot(int slot);
-  QCoro::Task<void> _showKanshouSetting();
-  QCoro::Task<void> _showKanshouAlert(int slot);
-  QCoro::Task<void> _cameraToPreset(int slot);
-  // The selected device's side of the preset pictures and the watch position.
-  QCoro::Task<void> _dealWithPresetWatchPosition();
-  QCoro::Task<void> preSyncPresetPosition();
-  QCoro::Task<void> syncPresetPosition();
-  QCoro::Task<void> syncKanshouPosition();
-  // A question of the sheet: true for the confirming button, false for the other,
-  // none when dismissed. Empty: the live page's question dialog.
-  std::function<QCoro::Task<std::optional<bool>>(QString title, QString cancel, QString confirm)> presetQuestion;
-  // The poll's timer and the sheet's delayed actions (cancelled by onClose).
-  core::TimerHandle _queryTimer;
-  std::vector<core::TimerHandle> _presetDelayedActions;
-  int _presetSelectionTick = 0;
+  // ---- parts ----
+  PresetSheetLogic& presetSheet() { return *presetSheet_; }
+  // The app went to the background: the preset sheet's poll stops.
+  void onPaused() override { presetSheet_->onPaused(); }
 
  private:
   explicit AppVideoPreviewLogic(std::unique_ptr<AppVideoPreviewParts> parts);
@@ -673,6 +639,7 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   LivePageSources& sources_ = parts_->sources;
   SavedLivePositions saved_{sources_};
   MainCellAllocator allocator_{state().cells, saved_, sources_};
+  std::unique_ptr<PresetSheetLogic> presetSheet_ = std::make_unique<PresetSheetLogic>(state(), *this, services_.player);
   bool closed_ = false;
   bool initialised_ = false;
   // The end of initialise's player start (ready or not); null before it began.

@@ -211,7 +211,7 @@ void AppVideoPreviewLogic::_onDeviceChanged(const std::shared_ptr<model::DeviceD
     }
   }
   // A camera with a motor syncs its watch position with the preset sheet.
-  if (own.haveMotor.value().value_or(false)) core::launch(_dealWithPresetWatchPosition(), "preset pictures");
+  if (own.haveMotor.value().value_or(false)) core::launch(presetSheet_->_dealWithPresetWatchPosition(), "preset pictures");
 }
 
 }  // namespace pages

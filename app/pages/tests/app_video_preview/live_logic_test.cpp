@@ -88,7 +88,7 @@ TEST(LiveControllerTest, RegistersItsFacetsUntilItCloses) {
   const std::string tag = AppVideoPreviewLogic::tag();
   auto& locator = core::Locator::global();
   EXPECT_EQ(locator.tryFind<TheLiftLogic>(tag), static_cast<TheLiftLogic*>(&controller));
-  EXPECT_EQ(locator.tryFind<PresetSheetLogic>(tag), static_cast<PresetSheetLogic*>(&controller));
+  EXPECT_EQ(locator.tryFind<PresetSheetLogic>(tag), &controller.presetSheet());
   EXPECT_NE(locator.tryFind<ControlJoystickLogic>(tag), nullptr);
   EXPECT_NE(locator.tryFind<TheRightLogic>(tag), nullptr);
   EXPECT_TRUE(locator.isRegistered<DeviceVideoSyncService>());

@@ -128,11 +128,11 @@ class PresetCamsimTest : public LiveCamsimSuite {
     own.support_ptz_guard.set(1);
     own.isSupportPresetAuto.set(true);
     controller.state().deviceModel.set(entry);
-    controller.presetQuestion = [this](QString title, QString, QString) -> QCoro::Task<std::optional<bool>> {
+    controller.presetSheet().presetQuestion = [this](QString title, QString, QString) -> QCoro::Task<std::optional<bool>> {
       questions.push_back(title);
       co_return true;
     };
-    sheet = new PresetSheet(controller, controller.state(), &host);
+    sheet = new PresetSheet(controller.presetSheet(), controller.state(), &host);
     sheet->setGeometry(0, 0, 380, 460);
     host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
@@ -185,7 +185,7 @@ TEST_F(PresetCamsimTest, StoringAPresetTakesItsPictureAndThePickedWatchPositionI
   // The cloud keeps the picture: with the local file gone, the device's preset sync
   // lists it and downloads it again.
   ASSERT_TRUE(QFile::remove(picture(0)));
-  ASSERT_TRUE(testsupport::awaitTaskVoid(world.controller->_dealWithPresetWatchPosition(), 20s));
+  ASSERT_TRUE(testsupport::awaitTaskVoid(world.controller->presetSheet()._dealWithPresetWatchPosition(), 20s));
   ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(picture(0)); }, 5000));
   EXPECT_EQ(identifiedSize(picture(0)), "320x180");
   EXPECT_FALSE(state.isLoadingPreset.value());
@@ -222,9 +222,9 @@ TEST_F(PresetCamsimTest, TheStatusPollFollowsTheCamerasPresetCruiseUntilItEnds) 
   cruise->findChild<QToolButton*>()->click();
   ASSERT_TRUE(logged("PRE1", "decoder_control.cgi?command=22&onestep=0&"));
   EXPECT_TRUE(state.isCruising.value());
-  EXPECT_FALSE(world.controller->queryStatusTimerActive());
+  EXPECT_FALSE(world.controller->presetSheet().queryStatusTimerActive());
   clock.advance(5s);
-  ASSERT_TRUE(world.controller->queryStatusTimerActive()) << "the poll starts 5 s after the cruise";
+  ASSERT_TRUE(world.controller->presetSheet().queryStatusTimerActive()) << "the poll starts 5 s after the cruise";
 
   // While camsim tours its one preset (1.5 s) every tick reads "1".
   const size_t before = countOf("PRE1", kStatus);
@@ -232,7 +232,7 @@ TEST_F(PresetCamsimTest, TheStatusPollFollowsTheCamerasPresetCruiseUntilItEnds) 
   ASSERT_TRUE(logged("PRE1", kStatus, before + 1));
   ASSERT_TRUE(QTest::qWaitFor([&] { return entry->ownDevice().presetCruiseStatus.value() == "1"; }, 5000));
   EXPECT_TRUE(state.isCruising.value());
-  EXPECT_TRUE(world.controller->queryStatusTimerActive());
+  EXPECT_TRUE(world.controller->presetSheet().queryStatusTimerActive());
 
   // The tour ends: a read reports "0" into the device's fields (through the reply's
   // listener), and the tick that finds it there ends the cruise and the poll.
@@ -241,7 +241,7 @@ TEST_F(PresetCamsimTest, TheStatusPollFollowsTheCamerasPresetCruiseUntilItEnds) 
   ASSERT_TRUE(QTest::qWaitFor([&] { return entry->ownDevice().presetCruiseStatus.value() == "0"; }, 5000));
   clock.advance(1s);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !state.isCruising.value(); }, 5000));
-  EXPECT_FALSE(world.controller->queryStatusTimerActive());
+  EXPECT_FALSE(world.controller->presetSheet().queryStatusTimerActive());
   const size_t polled = countOf("PRE1", kStatus);
   clock.advance(3s);
   QTest::qWait(300);
@@ -278,7 +278,7 @@ TEST_F(PresetCamsimTest, DeletingAPresetOnTheCruiseLineAsksOverTheLivePageFirst)
   navigator->pushNamed("/live");
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  controller.presetQuestion = nullptr;  // the real question from here on
+  controller.presetSheet().presetQuestion = nullptr;  // the real question from here on
   const auto question = [&]() -> widgets::MessageDialog* {
     for (auto* dialog : window.findChildren<widgets::MessageDialog*>())
       if (dialog->isVisible()) return dialog;

@@ -93,7 +93,7 @@ TEST_F(PresetNvrCamsimTest, AChannelPresetIsStoredThroughTheNvrAndShowsThePlaceh
   ASSERT_TRUE(channel);
   auto& state = controller_->state();
   host_->resize(1280, 760);
-  auto* sheet = new PresetSheet(*controller_, state, host_.get());
+  auto* sheet = new PresetSheet(controller_->presetSheet(), state, host_.get());
   sheet->setGeometry(0, 0, 380, 460);
   host_->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(host_.get()));
@@ -115,7 +115,7 @@ TEST_F(PresetNvrCamsimTest, AChannelPresetIsStoredThroughTheNvrAndShowsThePlaceh
   // The device list rebuilds the NVR's entry when its channels are reported, which
   // this world leaves unlisted (the picture step then ends early); the list is rebuilt
   // as selecting the channel again does.
-  ASSERT_TRUE(testsupport::awaitTaskVoid(controller_->_refreshPresetDataProtrait()));
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller_->presetSheet()._refreshPresetDataProtrait()));
   QCoreApplication::processEvents();
   ASSERT_TRUE(sheet->tile(0));
   EXPECT_EQ(sheet->tile(0)->look().content, PresetTileContent::placeholder);

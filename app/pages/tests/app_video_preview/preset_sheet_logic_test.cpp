@@ -1,12 +1,16 @@
-// The preset sheet's controller side over the live page's world with a recording motor
-// provider and the fake clock: storing a slot, a declined delete of a cruise-line
-// preset, the watch-position pick, and a vertical cruise on a low battery.
+// The preset sheet's part over the live page's world with a recording motor provider
+// and the fake clock: storing a slot, a declined delete of a cruise-line preset, the
+// watch-position pick, and a vertical cruise on a low battery; and the part alone over
+// a state of its own, whose motor commands go to the joystick side it is given.
 #include <gtest/gtest.h>
 
 #include "await_task.h"
 #include "core/fake_clock.h"
 #include "core/service_locator.h"
 #include "live_logic_world.h"
+#include "pages/app_video_preview/parts/preset_sheet_logic.h"
+#include "pages/app_video_preview/parts/ptz_motor_control.h"
+#include "placement_fixture.h"
 #include "recording_preset_motors.h"
 #include "model/interface/i_small_providers.h"
 #include "model/pc_utils/device_desktop_model.h"
@@ -30,12 +34,12 @@ class PresetSheetLogicTest : public ::testing::Test {
     device = std::make_shared<model::DeviceModel>("CAM1", info);
     device->connectState.set(model::DeviceConnectState::connected);
     controller.state().deviceModel.set(std::make_shared<model::DeviceDesktop>(device));
-    controller.presetQuestion = [this](QString title, QString, QString) -> QCoro::Task<std::optional<bool>> {
+    controller.presetSheet().presetQuestion = [this](QString title, QString, QString) -> QCoro::Task<std::optional<bool>> {
       questions.push_back(title);
       co_return questionAnswer;
     };
   }
-  AppVideoPreviewLogic& logic() { return *world.controller; }
+  PresetSheetLogic& logic() { return world.controller->presetSheet(); }
   void run(QCoro::Task<void> task) { ASSERT_TRUE(testsupport::awaitTaskVoid(std::move(task))); }
 
   core::FakeClock clock;
@@ -114,8 +118,52 @@ TEST_F(PresetSheetLogicTest, TheStatusPollStopsWithThePage) {
   logic().onPaused();
   EXPECT_FALSE(logic().queryStatusTimerActive());
   logic().startQueryStatusTimer();
-  logic().onClose();
+  world.controller->onClose();
   EXPECT_FALSE(logic().queryStatusTimerActive());
+}
+
+// The joystick side as the sheet sees it: the motor commands it was asked for.
+class RecordingMotorCommands final : public PtzMotorControl {
+ public:
+  std::vector<std::pair<model::MotorDirection, int>> sent;
+  void _cameraControlMotor(model::MotorDirection direction, int motor) override { sent.emplace_back(direction, motor); }
+};
+
+TEST(PresetSheetPartTest, TheDevicesOwnCruiseGoesThroughTheJoysticksMotorCommandsAndThePollFollows) {
+  core::FakeClock clock;
+  core::ScopedClock scoped{clock};
+  placement_test::FakeSources sources;
+  AppVideoPreviewState state(sources, nullptr);
+  RecordingMotorCommands motors;
+  PresetSheetLogic sheet(state, motors, nullptr);
+  auto device = std::make_shared<model::DeviceModel>("CAM1", nullptr);
+  device->connectState.set(model::DeviceConnectState::connected);
+  device->isSupportPresetAuto.set(true);
+  state.deviceModel.set(std::make_shared<model::DeviceDesktop>(device));
+  ASSERT_TRUE(testsupport::awaitTaskVoid(sheet.onClickCruiseButton()));
+  EXPECT_TRUE(motors.sent.empty()) << "no preset stored: nothing to cruise between";
+
+  state.presetData.assign({std::make_shared<model::PresetModel>("/nowhere/0.jpg", 0)});
+  state.isVertical.set(true);
+  ASSERT_TRUE(testsupport::awaitTaskVoid(sheet.onClickCruiseButton()));
+  using Pair = std::pair<model::MotorDirection, int>;
+  EXPECT_EQ(motors.sent, (std::vector<Pair>{{model::MotorDirection::startPresetCruise, 0}}));
+  EXPECT_TRUE(state.isCruising.value());
+  EXPECT_FALSE(state.isVertical.value());
+  EXPECT_EQ(device->presetCruiseStatus.value(), std::optional<std::string>("1"));
+  EXPECT_FALSE(sheet.queryStatusTimerActive());
+  clock.advance(std::chrono::seconds(5));
+  EXPECT_TRUE(sheet.queryStatusTimerActive()) << "the poll starts 5 s after the cruise";
+
+  ASSERT_TRUE(testsupport::awaitTaskVoid(sheet.onClickCruiseButton()));
+  EXPECT_EQ(motors.sent.back(), (Pair{model::MotorDirection::stopPresetCruise, 0}));
+  EXPECT_FALSE(state.isCruising.value());
+  EXPECT_TRUE(state.isSelectPreset.value());
+
+  // Closing ends the poll and the start still pending from the stop.
+  sheet.close();
+  clock.advance(std::chrono::seconds(6));
+  EXPECT_FALSE(sheet.queryStatusTimerActive());
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ class PresetSheetTest : public ::testing::Test {
     device->connectState.set(model::DeviceConnectState::connected);
     entry = std::make_shared<model::DeviceDesktop>(device);
     state().deviceModel.set(entry);
-    controller->presetQuestion = [](QString, QString, QString) -> QCoro::Task<std::optional<bool>> { co_return false; };
+    controller->presetSheet().presetQuestion = [](QString, QString, QString) -> QCoro::Task<std::optional<bool>> { co_return false; };
   }
 
   AppVideoPreviewState& state() { return controller->state(); }
@@ -110,7 +110,7 @@ class PresetSheetTest : public ::testing::Test {
   void storeSlots() {
     writeScene(picture(0), QColor(120, 170, 220));
     writeScene(picture(2), QColor(230, 170, 110));
-    ASSERT_TRUE(testsupport::awaitTaskVoid(controller->_refreshPresetDataProtrait()));
+    ASSERT_TRUE(testsupport::awaitTaskVoid(controller->presetSheet()._refreshPresetDataProtrait()));
     ASSERT_EQ(state().presetData.size(), 2u);
     state().presetData.update([&](auto& items) {
       items.push_back(std::make_shared<model::PresetModel>(picture(1).toStdString(), 1));
@@ -211,7 +211,7 @@ TEST_F(PresetSheetTest, TheHighlightFollowsTheReportedCruisePosition) {
   }
 
   // The sheet applies it when its grid is built again.
-  PresetSheet sheet(*controller, state());
+  PresetSheet sheet(controller->presetSheet(), state());
   state().isSelectPresetByUser.set(false);
   device->currentCruisePosition.set(int64_t{4});
   settle();
@@ -223,7 +223,7 @@ TEST_F(PresetSheetTest, TheHighlightFollowsTheReportedCruisePosition) {
 
 TEST_F(PresetSheetTest, TapsReachThePresetOperationsAndThePiecesFollowTheState) {
   storeSlots();
-  auto& sheet = *new PresetSheet(*controller, state(), &host);
+  auto& sheet = *new PresetSheet(controller->presetSheet(), state(), &host);
   sheet.setGeometry(0, 0, 380, 460);
   host.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
@@ -308,7 +308,7 @@ TEST_F(PresetSheetTest, ThePtzSectionShowsTheSheetInItsPresetTab) {
       core::Locator::global().put<shell::AppThemeController>(std::make_shared<shell::AppThemeController>(nullptr));
   ASSERT_TRUE(themes.setThemeMode(shell::AppThemeMode::dark));
   state().isVertical.set(true);
-  auto& dark = *new PresetSheet(*controller, state(), &host);
+  auto& dark = *new PresetSheet(controller->presetSheet(), state(), &host);
   dark.setAttribute(Qt::WA_StyledBackground);
   dark.setStyleSheet(QStringLiteral("#ptzPresetBody{background:#242424;}"));
   dark.setGeometry(0, 0, 380, 460);

@@ -9,11 +9,11 @@
 #include <array>
 
 #include "core/coro.h"
+#include "core/service_locator.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_video_preview/app_video_preview_state.h"
-#include "pages/app_video_preview/facets/preset_sheet_logic.h"
-#include "pages/app_video_preview/facets/the_right_logic.h"
+#include "pages/app_video_preview/parts/preset_sheet_logic.h"
 #include "pages/app_video_preview/ptz/preset_slots.h"
 #include "pages/app_video_preview/views/ptz/preset_sheet_icons.h"
 #include "pages/app_video_preview/views/ptz/preset_sheet_rules.h"
@@ -352,7 +352,7 @@ bool PresetSheet::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QWidget* buildPresetSheet(const TheRightContext& context) {
-  auto* logic = dynamic_cast<PresetSheetLogic*>(context.logic);
+  auto* logic = core::Locator::global().tryFind<PresetSheetLogic>(AppVideoPreviewState::kTypeName);
   return logic != nullptr && context.state != nullptr ? new PresetSheet(*logic, *context.state) : nullptr;
 }
 

@@ -1,6 +1,5 @@
-// The preset sheet's side of the live page controller: the five preset slots of the
-// selected camera (or NVR channel) with their pictures, the watch position, the three
-// cruises, the calibration of the head and the status poll that follows them.
+// The preset sheet's slots: the five preset slots of the selected camera (or NVR
+// channel) with their pictures and the watch position.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,7 +20,9 @@
 #include "model/providers/settings/motor_direction.h"
 #include "model/records/plan_model.h"
 #include "model/view_model/device_model.h"
-#include "pages/app_video_preview/app_video_preview_logic.h"
+#include "pages/app_video_preview/app_video_preview_state.h"
+#include "pages/app_video_preview/parts/preset_sheet_logic.h"
+#include "pages/app_video_preview/parts/ptz_motor_control.h"
 #include "pages/app_video_preview/live_question_dialog.h"
 #include "pages/app_video_preview/ptz/preset_controller_support.h"
 #include "pages/app_video_preview/ptz/preset_picture_download.h"
@@ -37,9 +38,21 @@ namespace app_video_preview_presets {}
 using namespace preset_controller;
 using namespace app_video_preview_presets;
 
+PresetSheetLogic::PresetSheetLogic(AppVideoPreviewState& state, PtzMotorControl& motors,
+                                   player_binding::AppPlayerDesktop* player)
+    : state_(state), motors_(motors), player_(player) {}
+
+PresetSheetLogic::~PresetSheetLogic() { close(); }
+
+void PresetSheetLogic::close() {
+  stopQueryStatusTimer();
+  for (auto& action : _presetDelayedActions) action.cancel();
+  _presetDelayedActions.clear();
+}
+
 // ---- target, storage id, pictures, position list ----
 
-std::shared_ptr<model::DeviceModel> AppVideoPreviewLogic::getPresetTargetDevice() const {
+std::shared_ptr<model::DeviceModel> PresetSheetLogic::getPresetTargetDevice() const {
   const auto selected = state().deviceModel.value();
   if (!selected) return nullptr;
   if (!state().isNVR.value()) return selected->ownDeviceModel();
@@ -48,20 +61,20 @@ std::shared_ptr<model::DeviceModel> AppVideoPreviewLogic::getPresetTargetDevice(
   return selected->nvrList[size_t(channel)];
 }
 
-std::optional<std::string> AppVideoPreviewLogic::getPresetUid() const {
+std::optional<std::string> PresetSheetLogic::getPresetUid() const {
   const auto target = getPresetTargetDevice();
   if (!target) return std::nullopt;
   if (state().isNVR.value() && !target->nvrId.empty()) return target->nvrId;
   return target->id;
 }
 
-std::optional<QString> AppVideoPreviewLogic::getPresetFilePath(const QString& documentsFolder, int position) const {
+std::optional<QString> PresetSheetLogic::getPresetFilePath(const QString& documentsFolder, int position) const {
   const auto uid = getPresetUid();
   if (!uid || uid->empty()) return std::nullopt;
   return presetPicturePath(documentsFolder, *uid, position);
 }
 
-void AppVideoPreviewLogic::ensurePresetPositionList() {
+void PresetSheetLogic::ensurePresetPositionList() {
   auto target = getPresetTargetDevice();
   if (!target && state().deviceModel.value()) target = state().deviceModel.value()->ownDeviceModel();
   if (!target) return;
@@ -72,7 +85,7 @@ void AppVideoPreviewLogic::ensurePresetPositionList() {
   list.assign(std::move(positions));
 }
 
-void AppVideoPreviewLogic::_setPresetPosition(int slot, const std::string& value) {
+void PresetSheetLogic::_setPresetPosition(int slot, const std::string& value) {
   if (slot < 0 || slot >= kPresetSlots) return;
   auto target = getPresetTargetDevice();
   if (!target && state().deviceModel.value()) target = state().deviceModel.value()->ownDeviceModel();
@@ -84,7 +97,7 @@ void AppVideoPreviewLogic::_setPresetPosition(int slot, const std::string& value
 
 // The shown presets: a picture file per slot; an NVR channel's set slot without a
 // picture shows the placeholder.
-QCoro::Task<void> AppVideoPreviewLogic::_refreshPresetData() {
+QCoro::Task<void> PresetSheetLogic::_refreshPresetData() {
   const auto uid = getPresetUid();
   if (!uid) co_return;
   const QString root = presetDocumentsRoot();
@@ -109,9 +122,9 @@ QCoro::Task<void> AppVideoPreviewLogic::_refreshPresetData() {
   state().presetData.assign(std::move(shown));
 }
 
-QCoro::Task<void> AppVideoPreviewLogic::_refreshPresetDataProtrait() { return _refreshPresetData(); }
+QCoro::Task<void> PresetSheetLogic::_refreshPresetDataProtrait() { return _refreshPresetData(); }
 
-QCoro::Task<void> AppVideoPreviewLogic::_cameraToPreset(int slot) {
+QCoro::Task<void> PresetSheetLogic::_cameraToPreset(int slot) {
   const auto selected = state().deviceModel.value();
   if (!selected) co_return;
   if (presetLowBattery(selected->ownDevice())) {
@@ -125,7 +138,7 @@ QCoro::Task<void> AppVideoPreviewLogic::_cameraToPreset(int slot) {
 
 // ---- taps on the grid ----
 
-QCoro::Task<void> AppVideoPreviewLogic::onClickPresetItem(int slot) {
+QCoro::Task<void> PresetSheetLogic::onClickPresetItem(int slot) {
   auto self = core::guard(this);
   auto& st = state();
   if (!st.isPresetEdit.value() && st.isCruising.value()) {
@@ -255,7 +268,7 @@ QCoro::Task<void> AppVideoPreviewLogic::onClickPresetItem(int slot) {
 
 // ---- pictures ----
 
-QCoro::Task<void> AppVideoPreviewLogic::_cameraAddPresetSnapshot(int slot) {
+QCoro::Task<void> PresetSheetLogic::_cameraAddPresetSnapshot(int slot) {
   auto self = core::guard(this);
   auto& st = state();
   const auto selected = st.deviceModel.value();
@@ -269,12 +282,12 @@ QCoro::Task<void> AppVideoPreviewLogic::_cameraAddPresetSnapshot(int slot) {
     const int64_t handle = entry->sessionHandle().value_or(-1);
     const int channel = st.isNVR.value() ? st.realNVRCamera.value() : 0;
     if (channel < 0) co_return;
-    if (handle >= 1 && services_.player != nullptr) {
+    if (handle >= 1 && player_ != nullptr) {
       if (!QDir().mkpath(QFileInfo(*path).absolutePath())) {
         KQLog::file("AddPresetSnapshot err : cannot make the picture folder", "livePLAY");
       } else {
         removePresetFile(*path);
-        auto saving = player().snapshot(handle, 0, channel, path->toStdString(), kPresetSnapshotScale);
+        auto saving = player_->snapshot(handle, 0, channel, path->toStdString(), kPresetSnapshotScale);
         const auto reply = co_await std::move(saving);
         CORE_GUARD_OR_RETURN(self);
         if (!reply.ok()) KQLog::file("AddPresetSnapshot err : " + reply.errorMessage, "livePLAY");
@@ -301,7 +314,7 @@ QCoro::Task<void> AppVideoPreviewLogic::_cameraAddPresetSnapshot(int slot) {
   co_await std::move(refreshing);
 }
 
-QCoro::Task<void> AppVideoPreviewLogic::cameraDeletePresetSnapshot(int slot) {
+QCoro::Task<void> PresetSheetLogic::cameraDeletePresetSnapshot(int slot) {
   const auto uid = getPresetUid();
   if (!uid) co_return;
   if (const auto path = getPresetFilePath(presetDocumentsRoot(), slot)) {
@@ -322,7 +335,7 @@ QCoro::Task<void> AppVideoPreviewLogic::cameraDeletePresetSnapshot(int slot) {
 
 // ---- modes and the watch position ----
 
-void AppVideoPreviewLogic::onClickPresetEditButton() {
+void PresetSheetLogic::onClickPresetEditButton() {
   auto& st = state();
   if (!st.isPresetEdit.value() && st.isCruising.value()) {
     presetSnack(kPresetCruiseBusy);
@@ -332,7 +345,7 @@ void AppVideoPreviewLogic::onClickPresetEditButton() {
   if (st.isPresetEdit.value()) st.isKanshouEdit.set(false);
 }
 
-void AppVideoPreviewLogic::onClickKanshouEdit() {
+void PresetSheetLogic::onClickKanshouEdit() {
   auto& st = state();
   if (!st.isKanshouEdit.value() && st.isCruising.value()) {
     presetSnack(kPresetCruiseBusy);
@@ -346,12 +359,12 @@ void AppVideoPreviewLogic::onClickKanshouEdit() {
   if (st.isKanshouEdit.value()) st.isPresetEdit.set(false);
 }
 
-QCoro::Task<void> AppVideoPreviewLogic::_showKanshouSetting() {
+QCoro::Task<void> PresetSheetLogic::_showKanshouSetting() {
   auto asking = askPresetQuestion(presetQuestion, "需要先设置常看位后，才能设置看守位", QString(), "知道了");
   (void)co_await std::move(asking);
 }
 
-QCoro::Task<void> AppVideoPreviewLogic::_showKanshouAlert(int slot) {
+QCoro::Task<void> PresetSheetLogic::_showKanshouAlert(int slot) {
   auto self = core::guard(this);
   auto& st = state();
   const QString title = shell::trKey("将常看位@name设置为看守位").replace("@name", QString::number(slot + 1));
@@ -394,7 +407,7 @@ namespace app_video_preview_presets {
 
 // Downloads the cloud pictures whose preset number passes `wanted` (1-based) to their
 // slots; none are fetched for flags that say the slot is unset.
-QCoro::Task<void> fetchCloudPictures(QPointer<AppVideoPreviewLogic> self, std::string uid,
+QCoro::Task<void> fetchCloudPictures(QPointer<PresetSheetLogic> self, std::string uid,
                                      std::function<bool(int number)> wanted) {
   auto* devices = core::tryFind<model::IDeviceProvider>();
   if (devices == nullptr || !self) co_return;
@@ -422,9 +435,9 @@ QCoro::Task<void> fetchCloudPictures(QPointer<AppVideoPreviewLogic> self, std::s
 
 }  // namespace app_video_preview_presets
 
-QCoro::Task<void> AppVideoPreviewLogic::_dealWithPresetWatchPosition() {
+QCoro::Task<void> PresetSheetLogic::_dealWithPresetWatchPosition() {
   auto self = core::guard(this);
-  QPointer<AppVideoPreviewLogic> weak(this);
+  QPointer<PresetSheetLogic> weak(this);
   core::launch(preSyncPresetPosition(), "preset pictures pre-sync");
   auto& st = state();
   const auto uid = getPresetUid();
@@ -474,7 +487,7 @@ bool removeUnsetPictures(const std::string& uid, const std::vector<std::string>&
 
 }  // namespace app_video_preview_presets
 
-QCoro::Task<void> AppVideoPreviewLogic::preSyncPresetPosition() {
+QCoro::Task<void> PresetSheetLogic::preSyncPresetPosition() {
   const auto target = getPresetTargetDevice();
   const auto uid = getPresetUid();
   if (!target || !uid || !target->presetValue.value() || target->presetPositionList.size() != size_t(kPresetSlots))
@@ -482,9 +495,9 @@ QCoro::Task<void> AppVideoPreviewLogic::preSyncPresetPosition() {
   removeUnsetPictures(*uid, target->presetPositionList.value());
 }
 
-QCoro::Task<void> AppVideoPreviewLogic::syncPresetPosition() {
+QCoro::Task<void> PresetSheetLogic::syncPresetPosition() {
   auto self = core::guard(this);
-  QPointer<AppVideoPreviewLogic> weak(this);
+  QPointer<PresetSheetLogic> weak(this);
   const auto target = getPresetTargetDevice();
   const auto uid = getPresetUid();
   if (!target || !uid || !target->presetValue.value() || target->presetPositionList.size() != size_t(kPresetSlots))
@@ -505,7 +518,7 @@ QCoro::Task<void> AppVideoPreviewLogic::syncPresetPosition() {
   }
 }
 
-QCoro::Task<void> AppVideoPreviewLogic::syncKanshouPosition() {
+QCoro::Task<void> PresetSheetLogic::syncKanshouPosition() {
   auto self = core::guard(this);
   auto& st = state();
   const auto target = getPresetTargetDevice();

@@ -1,4 +1,4 @@
-// The preset sheet's cruises on the live page controller: the cruise between the set
+// The preset sheet's cruises: the cruise between the set
 // presets, the vertical and horizontal cruises, the calibration of the head and the
 // status poll that follows them.
 #include <QDir>
@@ -21,7 +21,9 @@
 #include "model/providers/settings/motor_direction.h"
 #include "model/records/plan_model.h"
 #include "model/view_model/device_model.h"
-#include "pages/app_video_preview/app_video_preview_logic.h"
+#include "pages/app_video_preview/app_video_preview_state.h"
+#include "pages/app_video_preview/parts/preset_sheet_logic.h"
+#include "pages/app_video_preview/parts/ptz_motor_control.h"
 #include "pages/app_video_preview/live_question_dialog.h"
 #include "pages/app_video_preview/ptz/preset_controller_support.h"
 #include "pages/app_video_preview/ptz/preset_picture_download.h"
@@ -37,7 +39,7 @@ using namespace preset_controller;
 
 // ---- cruises and calibration ----
 
-QCoro::Task<void> AppVideoPreviewLogic::onClickCruiseButton() {
+QCoro::Task<void> PresetSheetLogic::onClickCruiseButton() {
   auto& st = state();
   const auto selected = st.deviceModel.value();
   if (!selected || !presetDeviceConnected(selected->ownDevice())) co_return;
@@ -78,7 +80,7 @@ QCoro::Task<void> AppVideoPreviewLogic::onClickCruiseButton() {
     co_return;
   }
   const bool stopping = st.isCruising.value();
-  _cameraControlMotor(stopping ? model::MotorDirection::stopPresetCruise : model::MotorDirection::startPresetCruise, 0);
+  motors_._cameraControlMotor(stopping ? model::MotorDirection::stopPresetCruise : model::MotorDirection::startPresetCruise, 0);
   if (stopping) st.isSelectPreset.set(true);
   st.isCruising.set(!stopping);
   if (stopping) {
@@ -92,14 +94,16 @@ QCoro::Task<void> AppVideoPreviewLogic::onClickCruiseButton() {
       core::Clock::instance().singleShot(kPresetPollStartDelay, this, [this] { startQueryStatusTimer(); }));
 }
 
-namespace app_video_preview_preset_cruises {
-
-struct AxisCruise {
+struct PresetSheetLogic::AxisCruise {
   model::MotorDirection start, stop;
   core::Rx<bool> AppVideoPreviewState::*flag;
   core::Rx<bool> AppVideoPreviewState::*other;
   core::Rx<std::optional<std::string>> model::DeviceModel::*status;
 };
+
+namespace app_video_preview_preset_cruises {
+
+using AxisCruise = PresetSheetLogic::AxisCruise;
 
 constexpr AxisCruise kVerticalCruise{model::MotorDirection::vertical, model::MotorDirection::stopVertical,
                                      &AppVideoPreviewState::isVertical, &AppVideoPreviewState::isHorizontal,
@@ -112,11 +116,10 @@ constexpr AxisCruise kHorizontalCruise{model::MotorDirection::horizontal, model:
 
 using namespace app_video_preview_preset_cruises;
 
-namespace {
 // Shared by the vertical and horizontal buttons. The flag follows the command only
 // when one went out (a battery too low to move sends nothing and changes nothing).
-void toggleAxisCruise(AppVideoPreviewLogic& logic, const AxisCruise& axis) {
-  auto& st = logic.state();
+void PresetSheetLogic::toggleAxisCruise(const AxisCruise& axis) {
+  auto& st = state();
   const auto selected = st.deviceModel.value();
   if (!selected || !presetDeviceConnected(selected->ownDevice())) return;
   if (st.isPtzAdjust.value()) {
@@ -129,7 +132,7 @@ void toggleAxisCruise(AppVideoPreviewLogic& logic, const AxisCruise& axis) {
     presetSnack(kPresetLowBatteryText);
     return;
   }
-  logic._cameraControlMotor(running ? axis.stop : axis.start, 0);
+  motors_._cameraControlMotor(running ? axis.stop : axis.start, 0);
   (st.*axis.flag).set(!running);
   if (running) {
     (own.*axis.status).set(std::string("0"));
@@ -139,19 +142,18 @@ void toggleAxisCruise(AppVideoPreviewLogic& logic, const AxisCruise& axis) {
     (own.*axis.status).set(std::string("1"));
   }
 }
-}  // namespace
 
-QCoro::Task<void> AppVideoPreviewLogic::onClickVerticalButton() {
-  toggleAxisCruise(*this, kVerticalCruise);
+QCoro::Task<void> PresetSheetLogic::onClickVerticalButton() {
+  toggleAxisCruise(kVerticalCruise);
   co_return;
 }
 
-QCoro::Task<void> AppVideoPreviewLogic::onClickHorizontalButton() {
-  toggleAxisCruise(*this, kHorizontalCruise);
+QCoro::Task<void> PresetSheetLogic::onClickHorizontalButton() {
+  toggleAxisCruise(kHorizontalCruise);
   co_return;
 }
 
-QCoro::Task<void> AppVideoPreviewLogic::onClickPtzAdjust() {
+QCoro::Task<void> PresetSheetLogic::onClickPtzAdjust() {
   auto self = core::guard(this);
   auto& st = state();
   if (st.isPtzAdjust.value()) {
@@ -181,7 +183,7 @@ QCoro::Task<void> AppVideoPreviewLogic::onClickPtzAdjust() {
 
 // ---- status poll ----
 
-void AppVideoPreviewLogic::startQueryStatusTimer() {
+void PresetSheetLogic::startQueryStatusTimer() {
   _queryTimer.cancel();
   _queryTimer = core::Clock::instance().repeating(kPresetPollInterval, this, [this] {
     const auto selected = state().deviceModel.value();
@@ -193,7 +195,7 @@ void AppVideoPreviewLogic::startQueryStatusTimer() {
     std::optional<bool> playing;
     if (const auto found = state().isPlayings.find(own->id); found != state().isPlayings.end()) playing = found->second;
     core::launch(
-        [](QPointer<AppVideoPreviewLogic> self, QCoro::Task<bool> status,
+        [](QPointer<PresetSheetLogic> self, QCoro::Task<bool> status,
            std::shared_ptr<model::DeviceModel> device) -> QCoro::Task<void> {
           (void)co_await std::move(status);
           if (!self) co_return;
@@ -205,13 +207,13 @@ void AppVideoPreviewLogic::startQueryStatusTimer() {
           // Cancelled, not forgotten: a later stop cancels it again harmlessly.
           if (cruise == "0") self->_queryTimer.cancel();
           followPresetReport(st.isPtzAdjust, device->ptzAdjust.value());
-        }(QPointer<AppVideoPreviewLogic>(this), settings->getStatus(own, playing), own),
+        }(QPointer<PresetSheetLogic>(this), settings->getStatus(own, playing), own),
         "preset status poll");
   });
 }
 
-void AppVideoPreviewLogic::stopQueryStatusTimer() { _queryTimer.cancel(); }
+void PresetSheetLogic::stopQueryStatusTimer() { _queryTimer.cancel(); }
 
-void AppVideoPreviewLogic::onPaused() { stopQueryStatusTimer(); }
+void PresetSheetLogic::onPaused() { stopQueryStatusTimer(); }
 
 }  // namespace pages

@@ -307,7 +307,9 @@ bool AppVideoPreviewLogic::_handleKeyPress(const QKeyEvent& event) {
   return true;
 }
 
-bool AppVideoPreviewLogic::_handlePtzEarlyKeyPress(const QKeyEvent& event) { return handlePtzKeyboardEvent(event); }
+bool AppVideoPreviewLogic::_handlePtzEarlyKeyPress(const QKeyEvent& event) {
+  return ptzTargets_->handlePtzKeyboardEvent(event);
+}
 
 void AppVideoPreviewLogic::savePositions() {
   std::vector<LivePositionSaveTarget> targets;

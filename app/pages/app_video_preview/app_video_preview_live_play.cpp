@@ -176,8 +176,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::startLivePlay(std::string deviceId, Live
 QCoro::Task<void> AppVideoPreviewLogic::stopLivePlay(std::string deviceId, bool onlyStopCgi, int quitCode) {
   auto self = core::guard(this);
   if (!onlyStopCgi) _pendingLiveReconnectDeviceIds.erase(deviceId);
-  if (_ptzKeyboardTarget && _ptzKeyboardTarget->deviceId == deviceId) cancelPtzKeyboardControl();
-  if (_ptzOverlayTarget && _ptzOverlayTarget->deviceId == deviceId) cancelPtzOverlayControl();
+  ptzTargets_->cancelForDevice(deviceId);
   const std::map<int, int> released = services_.extensions->contexts().releaseNormalStreamOwnersForDevice(deviceId);
   std::vector<int> releasedTextures;
   for (const auto& [position, texture] : released) releasedTextures.push_back(texture);

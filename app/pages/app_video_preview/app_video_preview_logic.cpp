@@ -52,7 +52,7 @@ AppVideoPreviewLogic::~AppVideoPreviewLogic() {
 
 void AppVideoPreviewLogic::initPut() {
   lazyPut<PresetSheetLogic>(*presetSheet_);
-  lazyPut<ControlJoystickLogic>(*this);
+  lazyPut<ControlJoystickLogic>(*joystick_);
   lazyPut<TheRightLogic>(*this);
   setUpTheRight();
   lazyPut<TheLiftLogic>(*this);

@@ -25,7 +25,6 @@
 #include "core/super_put_controller.h"
 #include "engine/encodable_value.h"
 #include "pages/app_video_preview/app_video_preview_state.h"
-#include "pages/app_video_preview/facets/control_joystick_logic.h"
 #include "pages/app_video_preview/facets/the_lift_logic.h"
 #include "pages/app_video_preview/facets/the_right_logic.h"
 #include "pages/app_video_preview/live_page_services.h"
@@ -34,7 +33,9 @@
 #include "pages/app_video_preview/live_preview_drag_payload.h"
 #include "pages/app_video_preview/live_reconnect.h"
 #include "pages/app_video_preview/parts/preset_sheet_logic.h"
-#include "pages/app_video_preview/parts/ptz_motor_control.h"
+#include "pages/app_video_preview/parts/control_joystick_logic.h"
+#include "pages/app_video_preview/parts/live_ptz_targets.h"
+#include "pages/app_video_preview/parts/live_row_selection.h"
 #include "pages/app_video_preview/live_shared_task.h"
 #include "pages/app_video_preview/serial_chain.h"
 #include "pages/app_video_preview/sub_window_and_share_hooks.h"
@@ -96,8 +97,7 @@ struct AppVideoPreviewParts {
 };
 
 class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPreviewState>,
-                                   public PtzMotorControl,
-                                   public ControlJoystickLogic,
+                                   public LiveRowSelection,
                                    public TheRightLogic,
                                    public TheLiftLogic,
                                    public ILivePreviewControl {
@@ -253,8 +253,10 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
 
   // ---- later parts of the page (they answer nothing until built) ----
   QCoro::Task<LivePreviewDropResult> dropDeviceToPreviewSlot(LivePreviewDragPayload payload, int position);
-  void cancelPtzKeyboardControl();
-  void cancelPtzOverlayControl(std::optional<int> globalIndex = std::nullopt);
+  void cancelPtzKeyboardControl() { ptzTargets_->cancelPtzKeyboardControl(); }
+  void cancelPtzOverlayControl(std::optional<int> globalIndex = std::nullopt) {
+    ptzTargets_->cancelPtzOverlayControl(globalIndex);
+  }
   void cancelTimedTimer();
 
   // ---- drops and list selection ----
@@ -283,9 +285,10 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
                                       const std::set<int>& allowed) const;
 
   void syncSelectItems(std::shared_ptr<model::DeviceModel> device, int row, bool invalidatePendingSelection = true,
-                       std::optional<int> preferredGlobalIndex = std::nullopt);
+                       std::optional<int> preferredGlobalIndex = std::nullopt) override;
   void syncSelectSubItems(std::shared_ptr<model::DeviceDesktop> entry, int row, int channel,
-                          bool invalidatePendingSelection = true, std::optional<int> preferredGlobalIndex = std::nullopt);
+                          bool invalidatePendingSelection = true,
+                          std::optional<int> preferredGlobalIndex = std::nullopt) override;
   QCoro::Task<bool> revealLivePreviewForListSelection(std::string deviceId, bool nvrChannelMeant, int revision,
                                                       std::optional<int> channel = std::nullopt);
   void _revealCreatedLivePreviewIfSelected(const std::string& deviceId, int channel);
@@ -340,10 +343,6 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   void onReorderSort(int oldPosition, int newPosition) override;
   QCoro::Task<void> refreshDeviceListWithSortPrompt() override;
   void closeTheRightLogic() override;
-  void handleListener(DirectionMovement direction, int motor, const model::DeviceModel* capabilityDevice) override;
-  QCoro::Task<void> stopPtzMovementForTarget(std::optional<int> currBinocular, std::shared_ptr<model::DeviceModel> device,
-                                             DirectionMovement direction, bool isNvr, int motor,
-                                             int nvrChannel) override;
   QCoro::Task<bool> openLivePreviewFromNotification(std::string deviceId, int channel) override;
   QCoro::Task<bool> confirmSortBeforeAddDevicePage() override;
   QCoro::Task<bool> locatePageShareSession(std::string sessionId) override;
@@ -394,8 +393,6 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   // The tap's choice in the device list: (entry, list index, NVR channel or none for the
   // device, selected global index); unset, the tap selects the row or channel row.
   std::function<void(std::shared_ptr<model::DeviceDesktop>, int, std::optional<int>, int)> selectTappedListEntry;
-  // Operations of the cells' later features; until built they answer nothing.
-  bool handlePtzKeyboardEvent(const QKeyEvent& event);
 
   // ---- time limit and reconnect ----
   // The one-second tick of the live time limit (started by every live start, ended by
@@ -461,37 +458,6 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   int playAllBatchId() const { return _playAllBatchId; }
   size_t backgroundConnectionCount() const { return _pendingDeferredPlayAllConnections.activeCount(); }
 
-  // ---- ptz ----
-  // One start (stop) command of the selected device, not awaited: an NVR's channel
-  // `realNVRCamera`, else the camera's motor. A start on a battery below 20 % sends
-  // nothing and tells the user after 250 ms.
-  void _cameraControlMotor(model::MotorDirection direction, int motor) override;
-  void _cameraControlMotorStop(model::MotorDirection direction, int motor);
-  // The lens of the stops handleListener sends: never one.
-  std::optional<int> currentPtzBinocularIndex() const { return std::nullopt; }
-  // A cell of the main grid, or of an extension window, as a PTZ slot; none when the
-  // cell offers no PTZ control.
-  std::optional<PtzOverlaySlot> _resolvePtzOverlaySlot(int globalIndex) const;
-  std::optional<PtzOverlaySlot> _resolveLiveExtensionPtzOverlaySlot(const LiveExtensionWindowContext& context,
-                                                                    int localIndex) const;
-  // The axes of a main-grid cell's overlay: none while the overlay switch is off or the
-  // layout has more than 16 cells.
-  std::optional<LivePtzOverlayCapabilities> ptzOverlayCapabilitiesForIndex(int globalIndex) const;
-  // ---- ptz overlay ----
-  // A cell's overlay joystick reported a direction (center when released): the cell's
-  // camera becomes the target and moves; center or a direction the cell cannot move
-  // ends the overlay movement of that cell.
-  void handlePtzOverlayDirection(int globalIndex, DirectionMovement direction);
-  void handleLiveExtensionPtzOverlayDirection(const LiveExtensionWindowContext& context, int localIndex,
-                                              DirectionMovement direction);
-  // A press on an overlay joystick switches the grid's cell drags off until release.
-  void setPtzOverlayPointerActive(bool active);
-  // The pointer entered (left) a cell's overlay; leaving stops the cell's movement.
-  void updatePtzOverlayHover(int globalIndex, bool hovering);
-  // Makes the slot's device (and NVR channel, and motor) the page's selection.
-  void _syncPtzOverlaySelection(const PtzOverlaySlot& slot);
-  // The cell whose overlay moves a camera now; -1 none.
-  int activePtzOverlayIndex() const { return _activePtzOverlayIndex; }
 
   // ---- NVR live play, waiting cells and stream mode ----
   // Stops one channel of an NVR (only the native player's cells) or, with -1, every
@@ -548,16 +514,6 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   // Runs both automatic rules on the next turn of the event loop (once however often
   // asked before then): a layout change sets the layout's page right after the layout.
   void _scheduleAutoResolutionRules();
-  // ---- ptz keyboard ----
-  // The selected device seen through a cell that shows it (the focused cell first, then
-  // the selected ones); none outside live play, during a calibration or without a cell.
-  std::optional<PtzControlTarget> _resolvePtzKeyboardTarget() const;
-  // Moves in the direction of the last bound key still held, or ends keyboard control.
-  void _applyLatestPtzKeyboardDirection();
-  static std::optional<DirectionMovement> _directionForPtzAction(std::optional<PtzKeyboardAction> action);
-  static bool _isEditableTextFocused();
-  const std::vector<int64_t>& pressedPtzKeyIds() const { return _pressedPtzKeyIds; }
-  DirectionMovement activePtzKeyboardDirection() const { return _activePtzKeyboardDirection; }
 
   // ---- parts ----
   const LivePageServices& services() const { return services_; }
@@ -568,6 +524,8 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
 
   // ---- parts ----
   PresetSheetLogic& presetSheet() { return *presetSheet_; }
+  ControlJoystickLogic& joystick() { return *joystick_; }
+  LivePtzTargets& ptzTargets() { return *ptzTargets_; }
   // The app went to the background: the preset sheet's poll stops.
   void onPaused() override { presetSheet_->onPaused(); }
 
@@ -606,20 +564,6 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   std::map<std::string, int64_t> _lastNvrWaitingRetryAt;
   std::set<std::string> _timedOutStopDeviceIds;
   std::map<std::string, LiveSharedTaskPtr> _timedOutCleanupTasks;
-  std::vector<int64_t> _pressedPtzKeyIds;
-  std::optional<PtzControlTarget> _ptzKeyboardTarget;
-  DirectionMovement _activePtzKeyboardDirection = DirectionMovement::center;
-  std::optional<PtzControlTarget> _ptzOverlayTarget;
-  DirectionMovement _activePtzOverlayDirection = DirectionMovement::center;
-  int _activePtzOverlayIndex = -1;
-  bool _restorePtzOverlayDragDrop = false;
-  bool _selectingPtzOverlayTarget = false;
-  // ---- ptz overlay ----
-  void _applyPtzOverlayDirection(int globalIndex, const std::optional<PtzOverlaySlot>& slot,
-                                 std::optional<LivePtzOverlayCapabilities> capabilities, DirectionMovement direction);
-  QPointer<QObject> _ptzOverlayPointerGrid;  // the grid whose drags a pressed overlay switched off
-  // ---- ptz keyboard ----
-  std::optional<PtzKeyboardProfile> _activePtzKeyboardProfile;
   bool _skipNvrMultiMainStreamWarning = false;
   int _playAllBatchId = 0;
   std::set<std::string> _scheduledDeferredPlayAllStarts;
@@ -639,7 +583,11 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   LivePageSources& sources_ = parts_->sources;
   SavedLivePositions saved_{sources_};
   MainCellAllocator allocator_{state().cells, saved_, sources_};
-  std::unique_ptr<PresetSheetLogic> presetSheet_ = std::make_unique<PresetSheetLogic>(state(), *this, services_.player);
+  std::unique_ptr<ControlJoystickLogic> joystick_ = std::make_unique<ControlJoystickLogic>(state());
+  std::unique_ptr<PresetSheetLogic> presetSheet_ =
+      std::make_unique<PresetSheetLogic>(state(), *joystick_, services_.player);
+  std::unique_ptr<LivePtzTargets> ptzTargets_ = std::make_unique<LivePtzTargets>(
+      LivePtzTargetsNeeds{state(), *joystick_, *services_.devices, services_.settingsBox, *this});
   bool closed_ = false;
   bool initialised_ = false;
   // The end of initialise's player start (ready or not); null before it began.

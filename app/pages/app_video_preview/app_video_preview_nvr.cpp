@@ -222,15 +222,8 @@ QCoro::Task<bool> AppVideoPreviewLogic::stopNvrLiveStream(std::string deviceId, 
   auto self = core::guard(this);
   const bool all = channel < 0;
   if (all) _pendingLiveReconnectDeviceIds.erase(deviceId);
-  if (_ptzKeyboardTarget && _ptzKeyboardTarget->deviceId == deviceId &&
-      (all || _ptzKeyboardTarget->nvrChannel == channel)) {
-    cancelPtzKeyboardControl();
-  }
-  if (_ptzOverlayTarget && _ptzOverlayTarget->deviceId == deviceId &&
-      (all || _ptzOverlayTarget->nvrChannel == channel)) {
-    cancelPtzOverlayControl();
-  }
   const std::optional<int> which = all ? std::nullopt : std::optional<int>(channel);
+  ptzTargets_->cancelForDevice(deviceId, which);
   const bool released = _releaseNvrWaitingSlotsForDevice(deviceId, which);
   (void)services_.extensions->contexts().releaseNvrStreamOwnersForDevice(deviceId, which);
   auto entry = storedNvr(deviceId);

@@ -418,8 +418,7 @@ bool AppVideoPreviewLogic::_isDeviceConnecting(const model::DeviceModel& device)
 QCoro::Task<bool> AppVideoPreviewLogic::switchPause(std::string deviceId, bool pause, int channel) {
   auto self = core::guard(this);
   if (pause) {
-    if (_ptzKeyboardTarget && _ptzKeyboardTarget->deviceId == deviceId) cancelPtzKeyboardControl();
-    if (_ptzOverlayTarget && _ptzOverlayTarget->deviceId == deviceId) cancelPtzOverlayControl();
+    ptzTargets_->cancelForDevice(deviceId);
   }
   auto entry = reconnectEntry(deviceId);
   auto session = entry ? entry->device() : nullptr;

@@ -190,7 +190,7 @@ QCoro::Task<void> AppVideoPreviewLogic::digitalZoom(std::string deviceId, int le
 
 void AppVideoPreviewLogic::_onDeviceChanged(const std::shared_ptr<model::DeviceDesktop>& entry) {
   cancelPtzKeyboardControl();
-  if (!_selectingPtzOverlayTarget) cancelPtzOverlayControl();
+  if (!ptzTargets_->selectingOverlayTarget()) cancelPtzOverlayControl();
   if (!entry) return;
   model::DeviceModel& own = entry->ownDevice();
   if (const auto& version = own.currentSystemVer.value()) {

@@ -472,7 +472,7 @@ void AppVideoPreviewLogic::guangXueMutiZoomFocus(int step, DesktopPtr entry) {
 }
 
 QCoro::Task<void> AppVideoPreviewLogic::stopPtzMovementBeforeSwitchMotor(int motor) {
-  if (_ptzKeyboardTarget) cancelPtzKeyboardControl();  // stops the keyboard's movement itself
+  if (ptzTargets_->hasKeyboardTarget()) cancelPtzKeyboardControl();  // stops the keyboard's movement itself
   auto self = core::guard(this);
   auto& s = state();
   const auto stop = stopOf(s.preDirection);

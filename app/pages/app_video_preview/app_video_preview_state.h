@@ -17,7 +17,7 @@
 #include "core/kv_store.h"
 #include "core/rx.h"
 #include "model/pc_utils/bit_field.h"
-#include "pages/app_video_preview/facets/control_joystick_logic.h"
+#include "pages/app_video_preview/ptz/direction_movement.h"
 #include "pages/app_video_preview/live_layout_mode.h"
 #include "pages/app_video_preview/main_live_cells.h"
 #include "pages/app_video_preview/standins/live_page_other_services.h"

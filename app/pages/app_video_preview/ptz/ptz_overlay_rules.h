@@ -2,7 +2,7 @@
 // axis, up and down the tilt axis; `center` is never a movement.
 #pragma once
 
-#include "pages/app_video_preview/facets/control_joystick_logic.h"
+#include "pages/app_video_preview/ptz/direction_movement.h"
 #include "pages/app_video_preview/ptz/ptz_control_target.h"
 
 namespace pages {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "model/providers/settings/motor_direction.h"
-#include "pages/app_video_preview/facets/control_joystick_logic.h"
+#include "pages/app_video_preview/ptz/direction_movement.h"
 
 namespace model {
 class DeviceModel;

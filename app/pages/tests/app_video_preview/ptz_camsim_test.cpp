@@ -153,8 +153,8 @@ TEST_F(PtzCamsimTest, PanelJoystickDragOnCamerasOfEachKind) {
 TEST_F(PtzCamsimTest, NvrChannelMovesThroughTheRecorder) {
   ASSERT_TRUE(select("PTZN01", "NVR"));
   controller_->state().realNVRCamera.set(2);
-  controller_->handleListener(D::right, 1, nullptr);
-  controller_->handleListener(D::center, 1, nullptr);
+  controller_->joystick().handleListener(D::right, 1, nullptr);
+  controller_->joystick().handleListener(D::center, 1, nullptr);
   const auto sent = moves("PTZN01", 2);
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(json::parse(sent[0]), json::parse(R"({"ipc_ptz":{"chn":2,"command":4,"param":0}})"));
@@ -175,10 +175,10 @@ TEST_F(PtzCamsimTest, CalibrationSpeedAndBattery) {
   auto& st = controller_->state();
   // A movement started before the calibration is still stopped during it; no new
   // movement starts.
-  controller_->handleListener(D::left, 0, nullptr);
+  controller_->joystick().handleListener(D::left, 0, nullptr);
   st.isPtzAdjust.set(true);
-  controller_->handleListener(D::up, 0, nullptr);
-  controller_->handleListener(D::center, 0, nullptr);
+  controller_->joystick().handleListener(D::up, 0, nullptr);
+  controller_->joystick().handleListener(D::center, 0, nullptr);
   EXPECT_EQ(moves("PTZA03", 2), (std::vector<std::string>{"decoder_control.cgi?command=4&onestep=0&",
                                                             "decoder_control.cgi?command=5&onestep=0&"}));
   EXPECT_EQ(st.preDirection, D::center);
@@ -186,8 +186,8 @@ TEST_F(PtzCamsimTest, CalibrationSpeedAndBattery) {
 
   // Speed goes with starts only.
   camera->ownDevice().support_focus.set(2);
-  controller_->handleListener(D::down, 0, nullptr);
-  controller_->handleListener(D::center, 0, nullptr);
+  controller_->joystick().handleListener(D::down, 0, nullptr);
+  controller_->joystick().handleListener(D::center, 0, nullptr);
   auto sent = moves("PTZA03", 4);
   ASSERT_EQ(sent.size(), 4u);
   EXPECT_NE(sent[2].find("command=2&"), std::string::npos);
@@ -201,7 +201,7 @@ TEST_F(PtzCamsimTest, CalibrationSpeedAndBattery) {
 
   // A low battery: nothing is sent, yet the direction counts as started.
   camera->ownDevice().batteryRate.set(15);
-  controller_->handleListener(D::right, 0, nullptr);
+  controller_->joystick().handleListener(D::right, 0, nullptr);
   EXPECT_EQ(st.preDirection, D::right);
   EXPECT_EQ(moves("PTZA03").size(), 4u);
 
@@ -209,12 +209,12 @@ TEST_F(PtzCamsimTest, CalibrationSpeedAndBattery) {
   camera->ownDevice().batteryRate.set(80);
   camera->ownDevice().support_privacy_pos.set(1);
   camera->ownDevice().privacyFlag.set(true);
-  controller_->handleListener(D::left, 0, nullptr);
+  controller_->joystick().handleListener(D::left, 0, nullptr);
   EXPECT_EQ(st.preDirection, D::right);
 
   // A remembered target is stopped whatever is selected now; center sends nothing.
-  EXPECT_TRUE(await(controller_->stopPtzMovementForTarget(1, camera->ownDeviceModel(), D::left, false, 0, -1)));
-  EXPECT_TRUE(await(controller_->stopPtzMovementForTarget(std::nullopt, camera->ownDeviceModel(), D::center, false, 0, -1)));
+  EXPECT_TRUE(await(controller_->joystick().stopPtzMovementForTarget(1, camera->ownDeviceModel(), D::left, false, 0, -1)));
+  EXPECT_TRUE(await(controller_->joystick().stopPtzMovementForTarget(std::nullopt, camera->ownDeviceModel(), D::center, false, 0, -1)));
   sent = moves("PTZA03", 5);
   ASSERT_EQ(sent.size(), 5u);
   EXPECT_EQ(sent[4], "decoder_control.cgi?command=5&onestep=0&");

@@ -53,12 +53,12 @@ class PtzCellsTest : public ::testing::Test {
 };
 
 TEST_F(PtzCellsTest, MainGridCellsResolveOnlyWhilePlayingAndAllowed) {
-  const auto slot = controller->_resolvePtzOverlaySlot(kCell);
+  const auto slot = controller->ptzTargets()._resolvePtzOverlaySlot(kCell);
   ASSERT_TRUE(slot);
   EXPECT_EQ(slot->globalIndex, kCell);
   EXPECT_EQ(slot->camera, entry->ownDeviceModel());
-  EXPECT_EQ(controller->ptzOverlayCapabilitiesForIndex(kCell), (LivePtzOverlayCapabilities{true, false}));
-  EXPECT_FALSE(controller->_resolvePtzOverlaySlot(kCell + 1)) << "an empty cell";
+  EXPECT_EQ(controller->ptzTargets().ptzOverlayCapabilitiesForIndex(kCell), (LivePtzOverlayCapabilities{true, false}));
+  EXPECT_FALSE(controller->ptzTargets()._resolvePtzOverlaySlot(kCell + 1)) << "an empty cell";
 
   struct Row {
     const char* what;
@@ -80,33 +80,33 @@ TEST_F(PtzCellsTest, MainGridCellsResolveOnlyWhilePlayingAndAllowed) {
   };
   for (const auto& row : rows) {
     row.change();
-    EXPECT_FALSE(controller->_resolvePtzOverlaySlot(kCell)) << row.what;
+    EXPECT_FALSE(controller->ptzTargets()._resolvePtzOverlaySlot(kCell)) << row.what;
     row.undo();
-    EXPECT_TRUE(controller->_resolvePtzOverlaySlot(kCell)) << row.what << " undone";
+    EXPECT_TRUE(controller->ptzTargets()._resolvePtzOverlaySlot(kCell)) << row.what << " undone";
   }
 
   // The overlay switch and layouts above 16 cells hide every main-grid overlay.
   st.showPtzOverlayJoystick.set(false);
-  EXPECT_FALSE(controller->ptzOverlayCapabilitiesForIndex(kCell));
+  EXPECT_FALSE(controller->ptzTargets().ptzOverlayCapabilitiesForIndex(kCell));
   st.showPtzOverlayJoystick.set(true);
   st.currentLayoutMode.set(LayoutMode::grid5x5);
-  EXPECT_FALSE(controller->ptzOverlayCapabilitiesForIndex(kCell));
+  EXPECT_FALSE(controller->ptzTargets().ptzOverlayCapabilitiesForIndex(kCell));
   st.currentLayoutMode.set(LayoutMode::grid4x4);
-  EXPECT_TRUE(controller->ptzOverlayCapabilitiesForIndex(kCell));
+  EXPECT_TRUE(controller->ptzTargets().ptzOverlayCapabilitiesForIndex(kCell));
 }
 
 TEST_F(PtzCellsTest, ExtensionWindowCellsResolveWithoutTheMainGridsGates) {
   controller->state().showPtzOverlayJoystick.set(false);
   LiveExtensionWindowContext context(1, 64);
   context.attachTexture(66, kTexture, 0, std::string("CAM1"), false);
-  const auto slot = controller->_resolveLiveExtensionPtzOverlaySlot(context, 2);
+  const auto slot = controller->ptzTargets()._resolveLiveExtensionPtzOverlaySlot(context, 2);
   ASSERT_TRUE(slot);
   EXPECT_EQ(slot->globalIndex, 66);
   EXPECT_TRUE(ptzOverlayCapabilitiesForSlot(*slot));
-  EXPECT_FALSE(controller->_resolveLiveExtensionPtzOverlaySlot(context, 3)) << "an empty cell";
-  EXPECT_FALSE(controller->_resolveLiveExtensionPtzOverlaySlot(context, 64)) << "beyond the window";
+  EXPECT_FALSE(controller->ptzTargets()._resolveLiveExtensionPtzOverlaySlot(context, 3)) << "an empty cell";
+  EXPECT_FALSE(controller->ptzTargets()._resolveLiveExtensionPtzOverlaySlot(context, 64)) << "beyond the window";
   control->isPlaying.set(false);
-  EXPECT_FALSE(controller->_resolveLiveExtensionPtzOverlaySlot(context, 2));
+  EXPECT_FALSE(controller->ptzTargets()._resolveLiveExtensionPtzOverlaySlot(context, 2));
 }
 
 }  // namespace

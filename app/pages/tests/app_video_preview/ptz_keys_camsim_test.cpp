@@ -53,6 +53,8 @@ class PtzKeysCamsimTest : public device::connect_test::ConnectFixture {
     window_.resize(200, 120);
     window_.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+    // camsim's log is the suite's: an earlier case's moves are not this one's.
+    earlierCommands_ = camsim_->commands("PTZK01").size();
   }
 
   void TearDown() override {
@@ -84,7 +86,7 @@ class PtzKeysCamsimTest : public device::connect_test::ConnectFixture {
     st.textureIds.update([](std::vector<int>& ids) { ids[kCell] = kTexture; });
     st.deviceModel.set(desktop);
     st.selectedTextureIndex.set(kCell);
-    ASSERT_TRUE(controller_->_resolvePtzKeyboardTarget());
+    ASSERT_TRUE(controller_->ptzTargets()._resolvePtzKeyboardTarget());
   }
 
   // A key as the window system hands it to the application: to the window first.
@@ -110,8 +112,9 @@ class PtzKeysCamsimTest : public device::connect_test::ConnectFixture {
     std::vector<std::string> found;
     (void)QTest::qWaitFor([&] {
       found.clear();
-      for (const auto& entry : camsim_->commands("PTZK01")) {
-        const std::string text = entry.value("command", "");
+      const auto entries = camsim_->commands("PTZK01");
+      for (size_t n = earlierCommands_; n < entries.size(); ++n) {
+        const std::string text = entries[n].value("command", "");
         if (text.rfind("decoder_control.cgi", 0) == 0) found.push_back(text);
       }
       return found.size() >= atLeast;
@@ -126,6 +129,7 @@ class PtzKeysCamsimTest : public device::connect_test::ConnectFixture {
   std::shared_ptr<device::CameraDevice> session_;
   QWidget window_;
   DesktopPlayMode savedMode_ = DesktopPlayMode::livePlayMode;
+  size_t earlierCommands_ = 0;
 };
 
 const std::vector<std::string> kUpOnce{"decoder_control.cgi?command=0&onestep=0&",

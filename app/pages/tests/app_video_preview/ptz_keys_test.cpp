@@ -79,7 +79,7 @@ class PtzKeysTest : public ::testing::Test {
 
   bool key(QEvent::Type type, int qtKey, bool repeat = false) {
     QKeyEvent event(type, qtKey, Qt::NoModifier, QString(), repeat);
-    return controller->handlePtzKeyboardEvent(event);
+    return controller->ptzTargets().handlePtzKeyboardEvent(event);
   }
   bool down(int qtKey) { return key(QEvent::KeyPress, qtKey); }
   bool up(int qtKey) { return key(QEvent::KeyRelease, qtKey); }
@@ -115,7 +115,7 @@ TEST_F(PtzKeysTest, TheLastHeldKeyDecides) {
   EXPECT_TRUE(up(Qt::Key_Left));
   EXPECT_EQ(sent(), (std::vector<Move>{start("CAM1", D::left), stop("CAM1", D::left), start("CAM1", D::right),
                                        stop("CAM1", D::right), start("CAM1", D::left), stop("CAM1", D::left)}));
-  EXPECT_TRUE(controller->pressedPtzKeyIds().empty());
+  EXPECT_TRUE(controller->ptzTargets().pressedPtzKeyIds().empty());
 }
 
 TEST_F(PtzKeysTest, KeysAreLeftAloneWhenNothingMayMove) {
@@ -136,7 +136,7 @@ TEST_F(PtzKeysTest, KeysAreLeftAloneWhenNothingMayMove) {
          window.show();
          QApplication::setActiveWindow(&window);
          edit->setFocus();
-         ASSERT_TRUE(QTest::qWaitFor([] { return AppVideoPreviewLogic::_isEditableTextFocused(); }));
+         ASSERT_TRUE(QTest::qWaitFor([] { return LivePtzTargets::_isEditableTextFocused(); }));
        },
        [&] { window.hide(); }},
       {"no selection", [&] { st.deviceModel.set(nullptr); }, [&] { st.deviceModel.set(entry); }},
@@ -219,7 +219,7 @@ TEST_F(PtzKeysTest, EndingControlStopsTheMoveAndForgetsHeldKeys) {
   QCoro::waitFor(controller->stopPtzMovementBeforeSwitchMotor(1));
   EXPECT_EQ(sent().size(), 4u);
   EXPECT_EQ(sent().back(), stop("CAM1", D::left));
-  EXPECT_TRUE(controller->pressedPtzKeyIds().empty());
+  EXPECT_TRUE(controller->ptzTargets().pressedPtzKeyIds().empty());
 
   // The target changing under a held key ends control too.
   EXPECT_TRUE(down(Qt::Key_Right));
@@ -227,7 +227,7 @@ TEST_F(PtzKeysTest, EndingControlStopsTheMoveAndForgetsHeldKeys) {
   controller->state().textureIds.update([](std::vector<int>& ids) { ids[2] = -1; });
   EXPECT_TRUE(up(Qt::Key_Up));
   EXPECT_EQ(sent().back(), stop("CAM1", D::up));
-  EXPECT_TRUE(controller->pressedPtzKeyIds().empty());
+  EXPECT_TRUE(controller->ptzTargets().pressedPtzKeyIds().empty());
 }
 
 }  // namespace

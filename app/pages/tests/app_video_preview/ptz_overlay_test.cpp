@@ -151,66 +151,66 @@ class PtzOverlayTest : public ::testing::Test {
 
 TEST_F(PtzOverlayTest, DirectionsStartStopAndChangeOnTheCellsCamera) {
   auto& st = controller->state();
-  controller->handlePtzOverlayDirection(3, D::right);
+  controller->ptzTargets().handlePtzOverlayDirection(3, D::right);
   EXPECT_EQ(st.deviceModel.value(), cam1) << "the cell's device becomes the selection";
   EXPECT_EQ(st.selectedTextureIndex.value(), 3);
   EXPECT_EQ(st.ptzControlDirection.value(), D::right);
-  EXPECT_EQ(controller->activePtzOverlayIndex(), 3);
-  controller->handlePtzOverlayDirection(3, D::right);  // an unchanged report costs nothing
-  controller->handlePtzOverlayDirection(3, D::up);
-  controller->handlePtzOverlayDirection(3, D::center);
+  EXPECT_EQ(controller->ptzTargets().activePtzOverlayIndex(), 3);
+  controller->ptzTargets().handlePtzOverlayDirection(3, D::right);  // an unchanged report costs nothing
+  controller->ptzTargets().handlePtzOverlayDirection(3, D::up);
+  controller->ptzTargets().handlePtzOverlayDirection(3, D::center);
   EXPECT_EQ(takeCalls(), (std::vector<MotorCall>{{M::startRight, "CAM1", 0},
                                                   {M::stopRight, "CAM1", 0},
                                                   {M::startUp, "CAM1", 0},
                                                   {M::stopUp, "CAM1", 0}}));
   EXPECT_EQ(st.ptzControlDirection.value(), D::center);
   EXPECT_EQ(st.preDirection, D::center);
-  EXPECT_EQ(controller->activePtzOverlayIndex(), -1);
+  EXPECT_EQ(controller->ptzTargets().activePtzOverlayIndex(), -1);
 
   // A pan-only camera: up ends overlay control instead of moving.
   cam1->ownDevice().haveMotorValue.set("3");
-  controller->handlePtzOverlayDirection(3, D::left);
-  controller->handlePtzOverlayDirection(3, D::up);
+  controller->ptzTargets().handlePtzOverlayDirection(3, D::left);
+  controller->ptzTargets().handlePtzOverlayDirection(3, D::up);
   EXPECT_EQ(takeCalls(), (std::vector<MotorCall>{{M::startLeft, "CAM1", 0}, {M::stopLeft, "CAM1", 0}}));
-  EXPECT_EQ(controller->activePtzOverlayIndex(), -1);
+  EXPECT_EQ(controller->ptzTargets().activePtzOverlayIndex(), -1);
 
   // A cell without a PTZ slot, and the main grid with the switch off or a large layout.
-  controller->handlePtzOverlayDirection(0, D::right);
+  controller->ptzTargets().handlePtzOverlayDirection(0, D::right);
   st.showPtzOverlayJoystick.set(false);
-  controller->handlePtzOverlayDirection(3, D::left);
+  controller->ptzTargets().handlePtzOverlayDirection(3, D::left);
   st.showPtzOverlayJoystick.set(true);
   st.currentLayoutMode.set(LayoutMode::grid5x5);
-  controller->handlePtzOverlayDirection(3, D::left);
+  controller->ptzTargets().handlePtzOverlayDirection(3, D::left);
   EXPECT_TRUE(takeCalls().empty());
 }
 
 TEST_F(PtzOverlayTest, AnotherCellOrLeavingTheCellStopsTheMovingCamera) {
-  controller->handlePtzOverlayDirection(3, D::down);
-  controller->handlePtzOverlayDirection(4, D::left);
+  controller->ptzTargets().handlePtzOverlayDirection(3, D::down);
+  controller->ptzTargets().handlePtzOverlayDirection(4, D::left);
   EXPECT_EQ(takeCalls(), (std::vector<MotorCall>{{M::startDown, "CAM1", 0},
                                                   {M::stopDown, "CAM1", 0},
                                                   {M::startLeft, "CAM2", 0}}));
   EXPECT_EQ(controller->state().deviceModel.value(), cam2);
 
   auto& st = controller->state();
-  controller->updatePtzOverlayHover(4, true);
+  controller->ptzTargets().updatePtzOverlayHover(4, true);
   EXPECT_EQ(st.hoveredPtzOverlayIndex.value(), 4);
-  controller->updatePtzOverlayHover(3, false);  // another cell left: cell 4 moves on
+  controller->ptzTargets().updatePtzOverlayHover(3, false);  // another cell left: cell 4 moves on
   EXPECT_TRUE(takeCalls().empty());
   EXPECT_EQ(st.hoveredPtzOverlayIndex.value(), 4);
-  controller->updatePtzOverlayHover(4, false);
+  controller->ptzTargets().updatePtzOverlayHover(4, false);
   EXPECT_EQ(takeCalls(), (std::vector<MotorCall>{{M::stopLeft, "CAM2", 0}}));
   EXPECT_EQ(st.hoveredPtzOverlayIndex.value(), -1);
 
   // The stop goes to the camera that moved, whatever is selected by then.
-  controller->handlePtzOverlayDirection(3, D::up);
+  controller->ptzTargets().handlePtzOverlayDirection(3, D::up);
   controller->_onDeviceChanged(cam2);  // a selection from elsewhere ends overlay control
   EXPECT_EQ(takeCalls(), (std::vector<MotorCall>{{M::startUp, "CAM1", 0}, {M::stopUp, "CAM1", 0}}));
-  EXPECT_EQ(controller->activePtzOverlayIndex(), -1);
+  EXPECT_EQ(controller->ptzTargets().activePtzOverlayIndex(), -1);
 
   // The overlay switch off ends a movement and the hover.
-  controller->updatePtzOverlayHover(3, true);
-  controller->handlePtzOverlayDirection(3, D::right);
+  controller->ptzTargets().updatePtzOverlayHover(3, true);
+  controller->ptzTargets().handlePtzOverlayDirection(3, D::right);
   controller->setPtzOverlayJoystickEnabled(false);
   EXPECT_EQ(takeCalls(), (std::vector<MotorCall>{{M::startRight, "CAM1", 0}, {M::stopRight, "CAM1", 0}}));
   EXPECT_EQ(st.hoveredPtzOverlayIndex.value(), -1);
@@ -220,9 +220,9 @@ TEST_F(PtzOverlayTest, ExtensionWindowCellsMoveWithoutTheMainGridsSwitch) {
   controller->state().showPtzOverlayJoystick.set(false);
   LiveExtensionWindowContext context(1, 64);
   context.attachTexture(66, 5, 0, std::string("CAM1"), false);
-  controller->handleLiveExtensionPtzOverlayDirection(context, 2, D::right);
-  EXPECT_EQ(controller->activePtzOverlayIndex(), 66);
-  controller->handleLiveExtensionPtzOverlayDirection(context, 2, D::center);
+  controller->ptzTargets().handleLiveExtensionPtzOverlayDirection(context, 2, D::right);
+  EXPECT_EQ(controller->ptzTargets().activePtzOverlayIndex(), 66);
+  controller->ptzTargets().handleLiveExtensionPtzOverlayDirection(context, 2, D::center);
   EXPECT_EQ(takeCalls(), (std::vector<MotorCall>{{M::startRight, "CAM1", 0}, {M::stopRight, "CAM1", 0}}));
 }
 

@@ -70,7 +70,7 @@ void ControlJoystick::onDirection(DirectionMovement direction) {
     logic_.cancelPtzKeyboardControl();
     logic_.cancelPtzOverlayControl();
   }
-  logic_.handleListener(direction, motor_, nullptr);
+  logic_.joystick().handleListener(direction, motor_, nullptr);
 }
 
 }  // namespace pages

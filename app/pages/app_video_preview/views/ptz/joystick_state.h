@@ -5,7 +5,7 @@
 // driven from elsewhere. Plain data, no painting.
 #pragma once
 
-#include "pages/app_video_preview/facets/control_joystick_logic.h"
+#include "pages/app_video_preview/ptz/direction_movement.h"
 
 namespace pages {
 

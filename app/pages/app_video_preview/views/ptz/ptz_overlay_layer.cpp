@@ -95,7 +95,7 @@ void PtzOverlayLayer::rebuild() {
   for (int k = 0; k < cells && hovered >= 0; ++k) {
     if (livePageGlobalIndex(state, k) == hovered) pageIndex = k;
   }
-  const auto capabilities = pageIndex >= 0 ? controller_.ptzOverlayCapabilitiesForIndex(hovered) : std::nullopt;
+  const auto capabilities = pageIndex >= 0 ? controller_.ptzTargets().ptzOverlayCapabilitiesForIndex(hovered) : std::nullopt;
   const QRectF cell = pageIndex >= 0
                           ? video_grid::pageCellRect(layout, pageIndex, video_grid::fittedPageArea(QSizeF(size())))
                           : QRectF();
@@ -121,7 +121,7 @@ void PtzOverlayLayer::rebuild() {
   config.externalDirection = state.ptzControlDirection.value();
   QPointer<AppVideoPreviewLogic> controller = &controller_;
   config.onHandleListener = [controller, hovered](DirectionMovement direction) {
-    if (controller) controller->handlePtzOverlayDirection(hovered, direction);
+    if (controller) controller->ptzTargets().handlePtzOverlayDirection(hovered, direction);
   };
 
   if (joystick_ && (joystickIndex_ != hovered || joystickSide_ != box->side)) dropJoystick();
@@ -181,8 +181,8 @@ void PtzOverlayLayer::setHovered(int globalIndex) {
   if (globalIndex == hovered_) return;
   const int left = hovered_;
   hovered_ = globalIndex;
-  if (left >= 0) controller_.updatePtzOverlayHover(left, false);
-  if (globalIndex >= 0) controller_.updatePtzOverlayHover(globalIndex, true);
+  if (left >= 0) controller_.ptzTargets().updatePtzOverlayHover(left, false);
+  if (globalIndex >= 0) controller_.ptzTargets().updatePtzOverlayHover(globalIndex, true);
 }
 
 bool PtzOverlayLayer::eventFilter(QObject* watched, QEvent* event) {
@@ -190,11 +190,11 @@ bool PtzOverlayLayer::eventFilter(QObject* watched, QEvent* event) {
   if (watched == joystick_.data()) {
     switch (event->type()) {
       case QEvent::MouseButtonPress:
-        controller_.setPtzOverlayPointerActive(true);
+        controller_.ptzTargets().setPtzOverlayPointerActive(true);
         break;
       case QEvent::MouseButtonRelease:
       case QEvent::UngrabMouse:
-        controller_.setPtzOverlayPointerActive(false);
+        controller_.ptzTargets().setPtzOverlayPointerActive(false);
         break;
       default:
         break;

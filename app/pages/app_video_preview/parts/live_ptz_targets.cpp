@@ -1,4 +1,4 @@
-// The overlay joysticks of the live cells on the controller: a direction reported over
+// The live cells as PTZ slots, and their overlay joysticks: a direction reported over
 // a cell selects that cell's device and moves its camera; center, a direction the cell
 // cannot move, the pointer leaving the cell and every other way of ending overlay
 // control send the stop of the movement to the camera that was moving.
@@ -6,14 +6,79 @@
 #include "device/global_data.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
-#include "pages/app_video_preview/app_video_preview_logic.h"
+#include "pages/app_video_preview/app_video_preview_state.h"
+#include "pages/app_video_preview/live_device_directory.h"
+#include "pages/app_video_preview/live_extension_window_context.h"
+#include "pages/app_video_preview/live_page_sources.h"
+#include "pages/app_video_preview/parts/control_joystick_logic.h"
+#include "pages/app_video_preview/parts/live_ptz_targets.h"
+#include "pages/app_video_preview/parts/live_row_selection.h"
 #include "pages/app_video_preview/ptz/ptz_overlay_rules.h"
 #include "video_grid/video_layout_manager.h"
 #include "widgets/services/device_video_sync_service.h"
 
 namespace pages {
 
-void AppVideoPreviewLogic::handlePtzOverlayDirection(int globalIndex, DirectionMovement direction) {
+namespace live_ptz_targets {
+
+// Layouts of at most 16 cells show overlays (single .. grid4x4).
+constexpr int kOverlayLayoutLimit = 8;
+
+}  // namespace live_ptz_targets
+
+using namespace live_ptz_targets;
+
+LivePtzTargets::LivePtzTargets(LivePtzTargetsNeeds needs)
+    : state_(needs.state),
+      joystick_(needs.joystick),
+      devices_(needs.devices),
+      settingsBox_(needs.settingsBox),
+      selection_(needs.selection) {}
+
+std::optional<PtzOverlaySlot> LivePtzTargets::_resolvePtzOverlaySlot(int globalIndex) const {
+  auto& st = state();
+  auto& syncService = LivePageSources::sync();
+  if (syncService.activePlayMode.value() != widgets::DesktopPlayMode::livePlayMode) return std::nullopt;
+  const auto& textures = st.textureIds.value();
+  if (globalIndex < 0 || globalIndex >= static_cast<int>(textures.size())) return std::nullopt;
+  if (st.livePreviewTimedOutSlots.value().contains(globalIndex)) return std::nullopt;
+  const int texture = textures[static_cast<size_t>(globalIndex)];
+  if (texture < 1) return std::nullopt;
+  const auto* control = syncService.liveVideoControlStates.find(texture);
+  if (control == nullptr || !*control || !(*control)->isPlaying.value() || (*control)->did.value().isEmpty())
+    return std::nullopt;
+  const auto desktop = devices_.getDModelById((*control)->did.value().toStdString());
+  if (!desktop || desktop->isNvr != (*control)->isNvr) return std::nullopt;
+  return ptzSlotOfCell(globalIndex, desktop, (*control)->channel.value());
+}
+
+std::optional<PtzOverlaySlot> LivePtzTargets::_resolveLiveExtensionPtzOverlaySlot(
+    const LiveExtensionWindowContext& context, int localIndex) const {
+  if (localIndex < 0 || localIndex >= LiveExtensionWindowContext::kCapacity) return std::nullopt;
+  const int position = context.basePosition() + localIndex;
+  const auto owner = context.streamOwnerAt(position);
+  const int texture = context.textureIds()[static_cast<size_t>(localIndex)];
+  const std::shared_ptr<player_binding::VideoControlState>* control =
+      texture >= 1 ? LivePageSources::sync().liveVideoControlStates.find(texture) : nullptr;
+  const bool hasControl = control != nullptr && *control;
+  const std::string deviceId =
+      owner ? owner->deviceId : (hasControl ? (*control)->did.value().toStdString() : std::string());
+  const int channel = owner ? owner->channel : (hasControl ? (*control)->channel.value() : -1);
+  if (deviceId.empty() || channel < 0 || !hasControl || !(*control)->isPlaying.value()) return std::nullopt;
+  return ptzSlotOfCell(position, devices_.getDModelById(deviceId), channel);
+}
+
+std::optional<LivePtzOverlayCapabilities> LivePtzTargets::ptzOverlayCapabilitiesForIndex(int globalIndex) const {
+  auto& st = state();
+  if (!st.showPtzOverlayJoystick.value() || layoutCode(st.currentLayoutMode.value()) >= kOverlayLayoutLimit)
+    return std::nullopt;
+  const auto slot = _resolvePtzOverlaySlot(globalIndex);
+  if (!slot) return std::nullopt;
+  return ptzOverlayCapabilitiesForSlot(*slot);
+}
+
+
+void LivePtzTargets::handlePtzOverlayDirection(int globalIndex, DirectionMovement direction) {
   std::optional<PtzOverlaySlot> slot;
   std::optional<LivePtzOverlayCapabilities> capabilities;
   if (direction != DirectionMovement::center) {
@@ -23,7 +88,7 @@ void AppVideoPreviewLogic::handlePtzOverlayDirection(int globalIndex, DirectionM
   _applyPtzOverlayDirection(globalIndex, slot, capabilities, direction);
 }
 
-void AppVideoPreviewLogic::handleLiveExtensionPtzOverlayDirection(const LiveExtensionWindowContext& context,
+void LivePtzTargets::handleLiveExtensionPtzOverlayDirection(const LiveExtensionWindowContext& context,
                                                                   int localIndex, DirectionMovement direction) {
   const int globalIndex = context.basePosition() + localIndex;
   std::optional<PtzOverlaySlot> slot;
@@ -35,7 +100,7 @@ void AppVideoPreviewLogic::handleLiveExtensionPtzOverlayDirection(const LiveExte
   _applyPtzOverlayDirection(globalIndex, slot, capabilities, direction);
 }
 
-void AppVideoPreviewLogic::_applyPtzOverlayDirection(int globalIndex, const std::optional<PtzOverlaySlot>& slot,
+void LivePtzTargets::_applyPtzOverlayDirection(int globalIndex, const std::optional<PtzOverlaySlot>& slot,
                                                      std::optional<LivePtzOverlayCapabilities> capabilities,
                                                      DirectionMovement direction) {
   if (!slot || !capabilities || !isPtzOverlayDirectionAllowed(*capabilities, direction)) {
@@ -51,12 +116,12 @@ void AppVideoPreviewLogic::_applyPtzOverlayDirection(int globalIndex, const std:
     _activePtzOverlayIndex = globalIndex;
   }
   if (direction == _activePtzOverlayDirection) return;
-  handleListener(direction, _ptzOverlayTarget->motor, slot->camera.get());
+  joystick_.handleListener(direction, _ptzOverlayTarget->motor, slot->camera.get());
   _activePtzOverlayDirection = state().preDirection;
   state().ptzControlDirection.set(_activePtzOverlayDirection);
 }
 
-void AppVideoPreviewLogic::cancelPtzOverlayControl(std::optional<int> globalIndex) {
+void LivePtzTargets::cancelPtzOverlayControl(std::optional<int> globalIndex) {
   if (globalIndex && _activePtzOverlayIndex >= 0 && _activePtzOverlayIndex != *globalIndex) return;
   setPtzOverlayPointerActive(false);
   const std::optional<PtzControlTarget> target = std::move(_ptzOverlayTarget);
@@ -70,12 +135,12 @@ void AppVideoPreviewLogic::cancelPtzOverlayControl(std::optional<int> globalInde
   state().preDirection = DirectionMovement::center;
   state().ptzControlDirection.set(DirectionMovement::center);
   if (direction == DirectionMovement::center) return;
-  core::launch(stopPtzMovementForTarget(target->currBinocular, target->device, direction, target->isNvr,
+  core::launch(joystick_.stopPtzMovementForTarget(target->currBinocular, target->device, direction, target->isNvr,
                                         target->motor, target->nvrChannel),
                "overlay PTZ stop");
 }
 
-void AppVideoPreviewLogic::setPtzOverlayPointerActive(bool active) {
+void LivePtzTargets::setPtzOverlayPointerActive(bool active) {
   if (active) {
     if (_ptzOverlayPointerGrid) return;
     video_grid::VideoLayoutManager* grid = state().videoLayoutManager;
@@ -91,7 +156,7 @@ void AppVideoPreviewLogic::setPtzOverlayPointerActive(bool active) {
   _restorePtzOverlayDragDrop = false;
 }
 
-void AppVideoPreviewLogic::updatePtzOverlayHover(int globalIndex, bool hovering) {
+void LivePtzTargets::updatePtzOverlayHover(int globalIndex, bool hovering) {
   if (hovering) {
     state().hoveredPtzOverlayIndex.set(globalIndex);
     return;
@@ -100,7 +165,7 @@ void AppVideoPreviewLogic::updatePtzOverlayHover(int globalIndex, bool hovering)
   cancelPtzOverlayControl(globalIndex);
 }
 
-void AppVideoPreviewLogic::_syncPtzOverlaySelection(const PtzOverlaySlot& slot) {
+void LivePtzTargets::_syncPtzOverlaySelection(const PtzOverlaySlot& slot) {
   // While set, the reaction to the selected device changing leaves overlay control on.
   _selectingPtzOverlayTarget = true;
   struct Reset {
@@ -111,7 +176,7 @@ void AppVideoPreviewLogic::_syncPtzOverlaySelection(const PtzOverlaySlot& slot) 
   if (!desktop) return;
   auto& st = state();
   const std::string deviceId = desktop->ownDevice().id;
-  const auto entries = services_.devices->filteredDevices();
+  const auto entries = devices_.filteredDevices();
   int row = -1;
   for (size_t k = 0; k < entries.size(); ++k) {
     if (entries[k] && entries[k]->ownDevice().id == deviceId) {
@@ -120,16 +185,16 @@ void AppVideoPreviewLogic::_syncPtzOverlaySelection(const PtzOverlaySlot& slot) 
     }
   }
   if (row < 0) {
-    sync().selectedVideoIndex.update([&](auto& map) { map[widgets::kLivePlayType] = {slot.globalIndex}; });
+    LivePageSources::sync().selectedVideoIndex.update([&](auto& map) { map[widgets::kLivePlayType] = {slot.globalIndex}; });
     st.selectedItems.set({slot.globalIndex});
   } else {
     const auto& entry = entries[static_cast<size_t>(row)];
     if (desktop->isNvr) {
-      syncSelectSubItems(entry, row, slot.channel, true, slot.globalIndex);
+      selection_.syncSelectSubItems(entry, row, slot.channel, true, slot.globalIndex);
     } else {
-      syncSelectItems(entry->ownDeviceModel(), row, true, slot.globalIndex);
+      selection_.syncSelectItems(entry->ownDeviceModel(), row, true, slot.globalIndex);
     }
-    services_.devices->scrollToSelectedDevice(row);
+    devices_.scrollToSelectedDevice(row);
   }
   st.selectedTextureIndex.set(slot.globalIndex);
   st.isNVR.set(desktop->isNvr);

@@ -8,7 +8,10 @@
 #include "core/coro.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
-#include "pages/app_video_preview/app_video_preview_logic.h"
+#include "pages/app_video_preview/app_video_preview_state.h"
+#include "pages/app_video_preview/live_page_sources.h"
+#include "pages/app_video_preview/parts/control_joystick_logic.h"
+#include "pages/app_video_preview/parts/live_ptz_targets.h"
 #include "pages/app_video_preview/ptz/ptz_keyboard_input.h"
 #include "widgets/services/device_video_sync_service.h"
 
@@ -26,7 +29,7 @@ void appendUnique(std::vector<int>& candidates, int index) {
 
 using namespace app_video_preview_ptz_keys;
 
-bool AppVideoPreviewLogic::handlePtzKeyboardEvent(const QKeyEvent& event) {
+bool LivePtzTargets::handlePtzKeyboardEvent(const QKeyEvent& event) {
   const PtzKeyInput input = ptzKeyInputOf(event);
   const auto held = [&] {
     return input.keyId &&
@@ -48,7 +51,7 @@ bool AppVideoPreviewLogic::handlePtzKeyboardEvent(const QKeyEvent& event) {
   if (!input.keyId || state().isPtzKeyBindingDialogOpen.value() || _isEditableTextFocused()) return false;
   auto target = _resolvePtzKeyboardTarget();
   if (!target) return false;
-  const PtzKeyboardProfile profile = PtzKeyboardSettings(services_.settingsBox).resolve(target->deviceId);
+  const PtzKeyboardProfile profile = PtzKeyboardSettings(settingsBox_).resolve(target->deviceId);
   if (!profile.enabled || !profile.actionForKeyId(*input.keyId)) return false;
 
   cancelPtzOverlayControl();
@@ -61,9 +64,9 @@ bool AppVideoPreviewLogic::handlePtzKeyboardEvent(const QKeyEvent& event) {
   return true;
 }
 
-std::optional<PtzControlTarget> AppVideoPreviewLogic::_resolvePtzKeyboardTarget() const {
+std::optional<PtzControlTarget> LivePtzTargets::_resolvePtzKeyboardTarget() const {
   const auto& st = state();
-  if (sync().activePlayMode.value() != widgets::DesktopPlayMode::livePlayMode) return std::nullopt;
+  if (LivePageSources::sync().activePlayMode.value() != widgets::DesktopPlayMode::livePlayMode) return std::nullopt;
   const auto selected = st.deviceModel.value();
   if (!selected || st.isPtzAdjust.value()) return std::nullopt;
   const std::string& selectedId = selected->ownDevice().id;
@@ -88,7 +91,7 @@ std::optional<PtzControlTarget> AppVideoPreviewLogic::_resolvePtzKeyboardTarget(
   return std::nullopt;
 }
 
-void AppVideoPreviewLogic::_applyLatestPtzKeyboardDirection() {
+void LivePtzTargets::_applyLatestPtzKeyboardDirection() {
   if (!_ptzKeyboardTarget || !_activePtzKeyboardProfile || _pressedPtzKeyIds.empty()) {
     cancelPtzKeyboardControl();
     return;
@@ -100,12 +103,12 @@ void AppVideoPreviewLogic::_applyLatestPtzKeyboardDirection() {
   }
   const auto direction = _directionForPtzAction(_activePtzKeyboardProfile->actionForKeyId(_pressedPtzKeyIds.back()));
   if (!direction || *direction == _activePtzKeyboardDirection) return;
-  handleListener(*direction, _ptzKeyboardTarget->motor, _ptzKeyboardTarget->capabilityDevice.get());
+  joystick_.handleListener(*direction, _ptzKeyboardTarget->motor, _ptzKeyboardTarget->capabilityDevice.get());
   _activePtzKeyboardDirection = state().preDirection;
   state().ptzControlDirection.set(_activePtzKeyboardDirection);
 }
 
-std::optional<DirectionMovement> AppVideoPreviewLogic::_directionForPtzAction(std::optional<PtzKeyboardAction> action) {
+std::optional<DirectionMovement> LivePtzTargets::_directionForPtzAction(std::optional<PtzKeyboardAction> action) {
   if (!action) return std::nullopt;
   switch (*action) {
     case PtzKeyboardAction::up: return DirectionMovement::up;
@@ -116,9 +119,9 @@ std::optional<DirectionMovement> AppVideoPreviewLogic::_directionForPtzAction(st
   return std::nullopt;
 }
 
-bool AppVideoPreviewLogic::_isEditableTextFocused() { return isInsideEditableText(QApplication::focusWidget()); }
+bool LivePtzTargets::_isEditableTextFocused() { return isInsideEditableText(QApplication::focusWidget()); }
 
-void AppVideoPreviewLogic::cancelPtzKeyboardControl() {
+void LivePtzTargets::cancelPtzKeyboardControl() {
   const auto target = std::move(_ptzKeyboardTarget);
   const DirectionMovement direction = _activePtzKeyboardDirection;
   _pressedPtzKeyIds.clear();
@@ -128,9 +131,17 @@ void AppVideoPreviewLogic::cancelPtzKeyboardControl() {
   state().preDirection = DirectionMovement::center;
   state().ptzControlDirection.set(DirectionMovement::center);
   if (!target || direction == DirectionMovement::center) return;
-  core::launch(stopPtzMovementForTarget(target->currBinocular, target->device, direction, target->isNvr, target->motor,
+  core::launch(joystick_.stopPtzMovementForTarget(target->currBinocular, target->device, direction, target->isNvr, target->motor,
                                         target->nvrChannel),
                "PTZ keyboard stop");
+}
+
+void LivePtzTargets::cancelForDevice(const std::string& deviceId, std::optional<int> channel) {
+  const auto moves = [&](const std::optional<PtzControlTarget>& target) {
+    return target && target->deviceId == deviceId && (!channel || target->nvrChannel == *channel);
+  };
+  if (moves(_ptzKeyboardTarget)) cancelPtzKeyboardControl();
+  if (moves(_ptzOverlayTarget)) cancelPtzOverlayControl();
 }
 
 }  // namespace pages

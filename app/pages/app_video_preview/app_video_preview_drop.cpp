@@ -165,7 +165,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::_dropDeviceToPreviewSlotResolved(LivePre
   const NvrDropMasks before = applyNvrDropCells(*entry, state().previewPos[deviceId], dropCells, replaceMask);
   const auto liveMask = static_cast<uint64_t>(entry->livePlayMaskNvr.value());
   auto confirming = confirmNvrMainStream ? confirmNvrMainStream(entry, liveMask)
-                                         : _confirmNvrMainStreamIfNeeded(entry, liveMask);
+                                         : resolution_->_confirmNvrMainStreamIfNeeded(entry, liveMask);
   const bool confirmed = co_await std::move(confirming);
   CORE_GUARD_OR_RETURN(self, false);
   if (!confirmed) {

@@ -117,8 +117,8 @@ QCoro::Task<void> AppVideoPreviewLogic::updatePlayerPage(int page, LayoutMode la
   const int64_t texture = scene.ok() ? *scene.value : -2;
   state().setPageTexture(current, page, texture);
   state().currentSynthesizedTextureId.set(texture);
-  autoResolutionUpdate();
-  core::launch(autoNvrResolutionUpdate(), "live NVR resolution");
+  resolution_->autoResolutionUpdate();
+  core::launch(resolution_->autoNvrResolutionUpdate(), "live NVR resolution");
 }
 
 // ---- cells ----
@@ -276,7 +276,7 @@ QCoro::Task<void> AppVideoPreviewLogic::toggleVideoUiVisibility(bool hide) {
 
 QCoro::Task<void> AppVideoPreviewLogic::enterFullscreen(int mode, int layoutType, std::optional<int64_t> sceneTextureId,
                                                         std::optional<int64_t> txtId) {
-  if (txtId && *txtId > 0) core::launch(temporaryAdjustHightResolution(*txtId, true), "live full-screen resolution");
+  if (txtId && *txtId > 0) core::launch(resolution_->temporaryAdjustHightResolution(*txtId, true), "live full-screen resolution");
   auto self = core::guard(this);
   auto& fullscreen = FullscreenController::to();
   auto entering = fullscreen.enterFullscreen(mode, layoutType, txtId, sceneTextureId);
@@ -286,14 +286,14 @@ QCoro::Task<void> AppVideoPreviewLogic::enterFullscreen(int mode, int layoutType
   QPointer<AppVideoPreviewLogic> guarded = this;
   fullscreen.exitFullscreenCtlCallback = [guarded, &fullscreen](bool, int64_t) {
     const int64_t child = fullscreen.singleProviderFromChildTextureId;
-    if (guarded && child > 0) core::launch(guarded->temporaryAdjustHightResolution(child, false), "live resolution back");
+    if (guarded && child > 0) core::launch(guarded->resolution().temporaryAdjustHightResolution(child, false), "live resolution back");
   };
 }
 
 QCoro::Task<void> AppVideoPreviewLogic::exitFullscreen() {
   auto& fullscreen = FullscreenController::to();
   if (fullscreen.singleProviderFromChildTextureId > 0) {
-    core::launch(temporaryAdjustHightResolution(fullscreen.singleProviderFromChildTextureId, false),
+    core::launch(resolution_->temporaryAdjustHightResolution(fullscreen.singleProviderFromChildTextureId, false),
                  "live resolution back");
   }
   auto leaving = fullscreen.exitFullscreen();

@@ -22,13 +22,6 @@
 namespace pages {
 using widgets::kLivePlayType;
 
-LiveResolutionChoice getAutoResolution(LayoutMode layout) {
-  const int cells = layoutCellsPerPage(layout);
-  if (cells > 16) return LiveResolutionChoice::low;
-  if (layout == LayoutMode::single) return LiveResolutionChoice::high;
-  return LiveResolutionChoice::general;
-}
-
 QCoro::Task<bool> AppVideoPreviewLogic::stopStreamOf(std::string deviceId) {
   auto entry = listedLiveDevice(deviceId);
   auto session = entry ? entry->device() : nullptr;

@@ -134,6 +134,7 @@ QCoro::Task<void> AppVideoPreviewLogic::_initePlayerThenRelease(std::shared_ptr<
 void AppVideoPreviewLogic::onClose() {
   if (closed_) return;
   closed_ = true;
+  resolution_->close();
   // Starts waiting for the player end now (they see the page closed).
   if (playerStart_) playerStart_->set(false);
   ++state().deviceSelectionRevision;  // pending reveals and focus steps end without effect
@@ -220,7 +221,7 @@ bool AppVideoPreviewLogic::isCurrentPageSharing() const { return windowHooks_->i
 QCoro::Task<void> AppVideoPreviewLogic::_onCurrentLayoutModeChanged(LayoutMode) {
   cancelPtzOverlayControl();
   state().hoveredPtzOverlayIndex.set(-1);
-  _scheduleAutoResolutionRules();
+  resolution_->_scheduleAutoResolutionRules();
   co_return;
 }
 

@@ -35,6 +35,7 @@
 #include "pages/app_video_preview/parts/preset_sheet_logic.h"
 #include "pages/app_video_preview/parts/control_joystick_logic.h"
 #include "pages/app_video_preview/parts/live_ptz_targets.h"
+#include "pages/app_video_preview/parts/live_resolution_logic.h"
 #include "pages/app_video_preview/parts/live_row_selection.h"
 #include "pages/app_video_preview/live_shared_task.h"
 #include "pages/app_video_preview/serial_chain.h"
@@ -85,10 +86,6 @@ struct LiveStartOptions {
   std::optional<std::vector<int>> fixedChannelPositions;
 };
 
-// The automatic resolution of a layout: low above 16 cells, high for a single cell,
-// general otherwise.
-LiveResolutionChoice getAutoResolution(LayoutMode layout);
-
 // The services and the placement sources, made before the state that reads them.
 struct AppVideoPreviewParts {
   explicit AppVideoPreviewParts(LivePageServices given);
@@ -98,6 +95,7 @@ struct AppVideoPreviewParts {
 
 class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPreviewState>,
                                    public LiveRowSelection,
+                                   public LiveQualityPlay,
                                    public TheRightLogic,
                                    public TheLiftLogic,
                                    public ILivePreviewControl {
@@ -487,33 +485,14 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   void _removeOfflineNvrSavedReservation(const std::string& deviceId, int channel);
   bool _hasNvrWaitingSlot(const std::string& deviceId, uint64_t mask) const;
   bool hasNvrWaitingStateTimer() const { return _nvrWaitingStateTimer.isActive(); }
-  // Resolution of cameras and stream mode of NVRs.
-  bool getAutoResolutionNvrForMask(uint64_t mask) const;
-  NvrStreamMode getNvrStreamMode(const std::string& deviceId) const;
+  // The device list's stream mode of an NVR (the quality part's).
+  NvrStreamMode getNvrStreamMode(const std::string& deviceId) const override {
+    return resolution_->getNvrStreamMode(deviceId);
+  }
   QCoro::Task<bool> setNvrStreamMode(std::shared_ptr<model::DeviceDesktop> nvr, NvrStreamMode mode,
-                                     bool restart = true);
-  bool _isNvrMainStream(const model::DeviceDesktop& nvr, std::optional<uint64_t> liveMask = std::nullopt) const;
-  void _syncNvrResolutionMask(model::DeviceDesktop& nvr);
-  void _syncNvrControlResolutionState(model::DeviceDesktop& nvr);
-  QCoro::Task<bool> _confirmNvrMainStreamIfNeeded(std::shared_ptr<model::DeviceDesktop> nvr, uint64_t mask);
-  QString getNvrStreamModeLabel(NvrStreamMode mode) const;
-  std::vector<LiveResolutionChoice> getResolutionOptions(int64_t textureId,
-                                                         const player_binding::VideoControlState& control) const;
-  QString getResolutionDisplayName(int64_t textureId, const player_binding::VideoControlState& control,
-                                   LiveResolutionChoice resolution) const;
-  QCoro::Task<void> changeResolution(int64_t textureId, int resolutionId);
-  QCoro::Task<void> temporaryAdjustHightResolution(int64_t textureId, bool high);
-  void autoResolutionUpdate();
-  QCoro::Task<void> autoNvrResolutionUpdate();
-  // The texture ids of the visible page (the grid's, else the page's cells).
-  std::vector<int64_t> _currentPageTextureIds() const;
-  // ---- cell resolution ----
-  // The quality a new live cell of the device shows: an NVR's stream mode label, a
-  // camera's resolution choice (automatic when it has none).
-  LiveResolutionChoice _liveCellResolutionLabel(const model::DeviceDesktop& device) const;
-  // Runs both automatic rules on the next turn of the event loop (once however often
-  // asked before then): a layout change sets the layout's page right after the layout.
-  void _scheduleAutoResolutionRules();
+                                     bool restart = true) override {
+    return resolution_->setNvrStreamMode(std::move(nvr), mode, restart);
+  }
 
   // ---- parts ----
   const LivePageServices& services() const { return services_; }
@@ -526,6 +505,7 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   PresetSheetLogic& presetSheet() { return *presetSheet_; }
   ControlJoystickLogic& joystick() { return *joystick_; }
   LivePtzTargets& ptzTargets() { return *ptzTargets_; }
+  LiveResolutionLogic& resolution() { return *resolution_; }
   // The app went to the background: the preset sheet's poll stops.
   void onPaused() override { presetSheet_->onPaused(); }
 
@@ -564,7 +544,6 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   std::map<std::string, int64_t> _lastNvrWaitingRetryAt;
   std::set<std::string> _timedOutStopDeviceIds;
   std::map<std::string, LiveSharedTaskPtr> _timedOutCleanupTasks;
-  bool _skipNvrMultiMainStreamWarning = false;
   int _playAllBatchId = 0;
   std::set<std::string> _scheduledDeferredPlayAllStarts;
   // Waiting and running background connections of play all.
@@ -588,6 +567,13 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
       std::make_unique<PresetSheetLogic>(state(), *joystick_, services_.player);
   std::unique_ptr<LivePtzTargets> ptzTargets_ = std::make_unique<LivePtzTargets>(
       LivePtzTargetsNeeds{state(), *joystick_, *services_.devices, services_.settingsBox, *this});
+  std::unique_ptr<LiveResolutionLogic> resolution_ =
+      std::make_unique<LiveResolutionLogic>(LiveResolutionNeeds{state(), sources_, *services_.devices, *this});
+  // ---- what the quality part asks of live play ----
+  QCoro::Task<bool> restartNvrChannels(std::string deviceId, uint64_t mask, uint64_t streamMask) override {
+    return playNvrLiveStream(std::move(deviceId), mask, streamMask);
+  }
+  int livePreviewCellsPerPage() const override { return _livePreviewCellsPerPage(); }
   bool closed_ = false;
   bool initialised_ = false;
   // The end of initialise's player start (ready or not); null before it began.
@@ -605,8 +591,6 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   QPointer<widgets::AppDeviceLogic> deviceLogic_;
   core::Subscription _devicesLoadingListener;
   std::unique_ptr<TheRightParts> right_;
-  // ---- cell resolution ----
-  CoalescedCall* _autoResolutionRules = nullptr;  // made on first use, owned as a child
   // ---- the sub render window and page share; the toolbar may hold it longer ----
   std::shared_ptr<SubWindowAndShareHooks> windowHooks_;
 };

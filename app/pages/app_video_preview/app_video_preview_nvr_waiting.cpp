@@ -146,7 +146,7 @@ QCoro::Task<void> AppVideoPreviewLogic::_restartNvrWaitingStreams(std::string de
     }
     if (nvr && bits != 0) {
       nvr->livePlayMaskNvr.setValue(nvr->livePlayMaskNvr.value() | static_cast<int64_t>(bits));
-      _syncNvrResolutionMask(*nvr);
+      resolution_->_syncNvrResolutionMask(*nvr);
       KQLog::info("NVR 等待通道重新开始直播 device=" + deviceId +
                   " mask=" + std::to_string(nvr->livePlayMaskNvr.value()));
       auto starting = playNvrLiveStream(deviceId, static_cast<uint64_t>(nvr->livePlayMaskNvr.value()),

@@ -358,7 +358,7 @@ player_binding::VideoControlState& AppVideoPreviewLogic::_initePrimaryVideoContr
   }
   control.cid.set(QString::fromStdString(channelId));
   control.isNvr = device.isNvr;
-  control.resolution.set(_liveCellResolutionLabel(device));
+  control.resolution.set(resolution_->_liveCellResolutionLabel(device));
   _syncInitialAudioControlState(control, device, channel);
   return control;
 }

@@ -80,14 +80,14 @@ LiveGridBinding::LiveGridBinding(AppVideoPreviewLogic& controller, engine::Textu
   // device's stream (a camera's resolution, an NVR's stream mode).
   config.onResolutionOptions = [self](int64_t t, const video_grid::VideoControlState& control)
       -> std::optional<std::vector<video_grid::VideoResolutionLayout>> {
-    return self->getResolutionOptions(t, control);
+    return self->resolution().getResolutionOptions(t, control);
   };
   config.onResolutionDisplayName = [self](int64_t t, const video_grid::VideoControlState& control,
                                           video_grid::VideoResolutionLayout option) -> std::optional<QString> {
-    return self->getResolutionDisplayName(t, control, option);
+    return self->resolution().getResolutionDisplayName(t, control, option);
   };
   config.onResolutionChange = [self](int64_t t, int resolutionId) {
-    run(self->changeResolution(t, resolutionId), "cell resolution");
+    run(self->resolution().changeResolution(t, resolutionId), "cell resolution");
   };
   config.getPageCompositeTextureId = [self](int page) -> std::optional<int64_t> {
     const AppVideoPreviewState& s = self->state();

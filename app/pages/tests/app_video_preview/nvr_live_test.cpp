@@ -403,14 +403,14 @@ TEST_F(NvrLiveTest, ALayoutChangeSendsTheAutomaticResolutionToAutomaticCamerasOn
 
   // "超清" shows as superHD but a running stream is asked for high; leaving full screen
   // restores the choice itself, and an automatic choice as general.
-  auto superHd = controller().changeResolution(52, static_cast<int>(LiveResolutionChoice::superHD));
+  auto superHd = controller().resolution().changeResolution(52, static_cast<int>(LiveResolutionChoice::superHD));
   ASSERT_TRUE(device::testing::spinUntil([&] { return cgiOf(32).size() == 1; }));
   EXPECT_EQ(cgiOf(32).back(), "camera_control.cgi?param=16&value=1&");
   EXPECT_EQ(LivePageSources::sync().getVideoControlState(0, 52)->resolution.value(), LiveResolutionChoice::superHD);
-  auto restore = controller().temporaryAdjustHightResolution(52, false);
+  auto restore = controller().resolution().temporaryAdjustHightResolution(52, false);
   ASSERT_TRUE(device::testing::spinUntil([&] { return cgiOf(32).size() == 2; }));
   EXPECT_EQ(cgiOf(32).back(), "camera_control.cgi?param=16&value=100&");
-  auto restoreAuto = controller().temporaryAdjustHightResolution(51, false);
+  auto restoreAuto = controller().resolution().temporaryAdjustHightResolution(51, false);
   EXPECT_EQ(state().deviceIdToResolution.value().at("CAM1"), device::VideoResolution::general);
   tick(6000);  // the unanswered commands give up
   for (auto* task : {&superHd, &restore, &restoreAuto}) EXPECT_TRUE(testsupport::awaitTaskVoid(std::move(*task)));

@@ -12,7 +12,9 @@
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
-#include "pages/app_video_preview/app_video_preview_logic.h"
+#include "pages/app_video_preview/live_device_directory.h"
+#include "pages/app_video_preview/live_page_sources.h"
+#include "pages/app_video_preview/parts/live_resolution_logic.h"
 #include "pages/app_video_preview/live_question_dialog.h"
 #include "pages/app_video_preview/live_stream_quality.h"
 #include "pages/app_video_preview/views/right/coalesced_call.h"
@@ -55,7 +57,7 @@ std::optional<PlayingCell> playingCellOf(int64_t textureId) {
 }
 
 // Sends the device resolution and records it (also when the command failed).
-QCoro::Task<void> applyAutoResolution(QPointer<AppVideoPreviewLogic> self, std::string deviceId,
+QCoro::Task<void> applyAutoResolution(QPointer<LiveResolutionLogic> self, std::string deviceId,
                                       device::VideoResolution target) {
   auto* video = videoOfPlaying(deviceId);
   if (!video) co_return;
@@ -69,17 +71,27 @@ QCoro::Task<void> applyAutoResolution(QPointer<AppVideoPreviewLogic> self, std::
 
 using namespace app_video_preview_resolution;
 
-bool AppVideoPreviewLogic::getAutoResolutionNvrForMask(uint64_t mask) const {
+LiveResolutionChoice getAutoResolution(LayoutMode layout) {
+  const int cells = layoutCellsPerPage(layout);
+  if (cells > 16) return LiveResolutionChoice::low;
+  if (layout == LayoutMode::single) return LiveResolutionChoice::high;
+  return LiveResolutionChoice::general;
+}
+
+LiveResolutionLogic::LiveResolutionLogic(LiveResolutionNeeds needs)
+    : state_(needs.state), sources_(needs.sources), devices_(needs.devices), play_(needs.play) {}
+
+bool LiveResolutionLogic::getAutoResolutionNvrForMask(uint64_t mask) const {
   return autoNvrMainStreamFor(mask, state().currentLayoutMode.value());
 }
 
-NvrStreamMode AppVideoPreviewLogic::getNvrStreamMode(const std::string& deviceId) const {
+NvrStreamMode LiveResolutionLogic::getNvrStreamMode(const std::string& deviceId) const {
   const auto& modes = state().nvrDeviceIdToStreamMode.value();
   const auto found = modes.find(deviceId);
   return found != modes.end() ? found->second : NvrStreamMode::automatic;
 }
 
-bool AppVideoPreviewLogic::_isNvrMainStream(const model::DeviceDesktop& nvr, std::optional<uint64_t> liveMask) const {
+bool LiveResolutionLogic::_isNvrMainStream(const model::DeviceDesktop& nvr, std::optional<uint64_t> liveMask) const {
   switch (getNvrStreamMode(nvr.ownDevice().id)) {
     case NvrStreamMode::sub:
       return false;
@@ -91,12 +103,12 @@ bool AppVideoPreviewLogic::_isNvrMainStream(const model::DeviceDesktop& nvr, std
   return getAutoResolutionNvrForMask(liveMask.value_or(static_cast<uint64_t>(nvr.livePlayMaskNvr.value())));
 }
 
-void AppVideoPreviewLogic::_syncNvrResolutionMask(model::DeviceDesktop& nvr) {
+void LiveResolutionLogic::_syncNvrResolutionMask(model::DeviceDesktop& nvr) {
   nvr.livePlayResolutionMaskNvr.setValue(_isNvrMainStream(nvr) ? nvr.livePlayMaskNvr.value() : 0);
   _syncNvrControlResolutionState(nvr);
 }
 
-void AppVideoPreviewLogic::_syncNvrControlResolutionState(model::DeviceDesktop& nvr) {
+void LiveResolutionLogic::_syncNvrControlResolutionState(model::DeviceDesktop& nvr) {
   const LiveResolutionChoice label = nvrStreamModeCellLabel(getNvrStreamMode(nvr.ownDevice().id));
   for (int texture : sources_.liveTexturesOf(nvr.ownDevice().id)) {
     if (texture < 1) continue;
@@ -104,7 +116,7 @@ void AppVideoPreviewLogic::_syncNvrControlResolutionState(model::DeviceDesktop& 
   }
 }
 
-QCoro::Task<bool> AppVideoPreviewLogic::setNvrStreamMode(std::shared_ptr<model::DeviceDesktop> nvr, NvrStreamMode mode,
+QCoro::Task<bool> LiveResolutionLogic::setNvrStreamMode(std::shared_ptr<model::DeviceDesktop> nvr, NvrStreamMode mode,
                                                          bool restart) {
   if (!nvr) co_return false;
   auto self = core::guard(this);
@@ -126,12 +138,12 @@ QCoro::Task<bool> AppVideoPreviewLogic::setNvrStreamMode(std::shared_ptr<model::
   }
   if (!restart) co_return true;
   auto starting =
-      playNvrLiveStream(deviceId, mask, static_cast<uint64_t>(nvr->livePlayResolutionMaskNvr.value()), true, {}, true);
+      play_.restartNvrChannels(deviceId, mask, static_cast<uint64_t>(nvr->livePlayResolutionMaskNvr.value()));
   const bool started = co_await std::move(starting);
   co_return started;
 }
 
-QCoro::Task<bool> AppVideoPreviewLogic::_confirmNvrMainStreamIfNeeded(std::shared_ptr<model::DeviceDesktop> nvr,
+QCoro::Task<bool> LiveResolutionLogic::_confirmNvrMainStreamIfNeeded(std::shared_ptr<model::DeviceDesktop> nvr,
                                                                       uint64_t mask) {
   if (!nvr || _skipNvrMultiMainStreamWarning || !_isNvrMainStream(*nvr, mask) || std::popcount(mask) <= 4) {
     co_return true;
@@ -150,27 +162,27 @@ QCoro::Task<bool> AppVideoPreviewLogic::_confirmNvrMainStreamIfNeeded(std::share
   co_return true;
 }
 
-QString AppVideoPreviewLogic::getNvrStreamModeLabel(NvrStreamMode mode) const {
+QString LiveResolutionLogic::getNvrStreamModeLabel(NvrStreamMode mode) const {
   return shell::trKey(nvrStreamModeLabelKey(mode));
 }
 
-std::vector<LiveResolutionChoice> AppVideoPreviewLogic::getResolutionOptions(
+std::vector<LiveResolutionChoice> LiveResolutionLogic::getResolutionOptions(
     int64_t, const player_binding::VideoControlState& control) const {
   return resolutionOptionsFor(control.isNvr);
 }
 
-QString AppVideoPreviewLogic::getResolutionDisplayName(int64_t, const player_binding::VideoControlState& control,
+QString LiveResolutionLogic::getResolutionDisplayName(int64_t, const player_binding::VideoControlState& control,
                                                        LiveResolutionChoice resolution) const {
   return shell::trKey(resolutionLabelKey(resolution, control.isNvr));
 }
 
-QCoro::Task<void> AppVideoPreviewLogic::changeResolution(int64_t textureId, int resolutionId) {
+QCoro::Task<void> LiveResolutionLogic::changeResolution(int64_t textureId, int resolutionId) {
   const auto cell = playingCellOf(textureId);
   if (!cell) co_return;
   const std::string deviceId = cell->deviceId;
   auto* video = cell->video;
   auto self = core::guard(this);
-  auto nvr = services_.devices->getDModelById(deviceId);
+  auto nvr = devices_.getDModelById(deviceId);
   if (nvr && nvr->isNvr) {
     auto switching = setNvrStreamMode(nvr, nvrStreamModeFromResolutionId(resolutionId));
     (void)co_await std::move(switching);
@@ -190,7 +202,7 @@ QCoro::Task<void> AppVideoPreviewLogic::changeResolution(int64_t textureId, int 
   (void)co_await std::move(changing);
 }
 
-QCoro::Task<void> AppVideoPreviewLogic::temporaryAdjustHightResolution(int64_t textureId, bool high) {
+QCoro::Task<void> LiveResolutionLogic::temporaryAdjustHightResolution(int64_t textureId, bool high) {
   const auto cell = playingCellOf(textureId);
   if (!cell) co_return;
   const std::string deviceId = cell->deviceId;
@@ -206,9 +218,9 @@ QCoro::Task<void> AppVideoPreviewLogic::temporaryAdjustHightResolution(int64_t t
   (void)co_await std::move(changing);
 }
 
-std::vector<int64_t> AppVideoPreviewLogic::_currentPageTextureIds() const {
+std::vector<int64_t> LiveResolutionLogic::_currentPageTextureIds() const {
   if (state().videoLayoutManager) return state().videoLayoutManager->getCurrentPageTextureIds();
-  const int perPage = std::max(_livePreviewCellsPerPage(), 1);
+  const int perPage = std::max(play_.livePreviewCellsPerPage(), 1);
   const auto& ids = state().textureIds.value();
   std::vector<int64_t> page;
   for (int position = state().currentPage.value() * perPage;
@@ -218,7 +230,7 @@ std::vector<int64_t> AppVideoPreviewLogic::_currentPageTextureIds() const {
   return page;
 }
 
-LiveResolutionChoice AppVideoPreviewLogic::_liveCellResolutionLabel(const model::DeviceDesktop& device) const {
+LiveResolutionChoice LiveResolutionLogic::_liveCellResolutionLabel(const model::DeviceDesktop& device) const {
   const std::string& deviceId = device.ownDevice().id;
   if (device.isNvr) return nvrStreamModeCellLabel(getNvrStreamMode(deviceId));
   const auto& choices = state().deviceIdToVideoResolution.value();
@@ -226,7 +238,7 @@ LiveResolutionChoice AppVideoPreviewLogic::_liveCellResolutionLabel(const model:
   return found != choices.end() ? found->second : LiveResolutionChoice::automatic;
 }
 
-void AppVideoPreviewLogic::_scheduleAutoResolutionRules() {
+void LiveResolutionLogic::_scheduleAutoResolutionRules() {
   if (_autoResolutionRules == nullptr) {
     _autoResolutionRules = new CoalescedCall(this, [this] {
       if (closed_) return;
@@ -237,7 +249,7 @@ void AppVideoPreviewLogic::_scheduleAutoResolutionRules() {
   _autoResolutionRules->schedule();
 }
 
-void AppVideoPreviewLogic::autoResolutionUpdate() {
+void LiveResolutionLogic::autoResolutionUpdate() {
   const std::vector<int64_t> page = _currentPageTextureIds();
   if (page.empty()) return;
   std::set<std::string> shown;
@@ -247,19 +259,19 @@ void AppVideoPreviewLogic::autoResolutionUpdate() {
   const device::VideoResolution target = commandResolution(getAutoResolution(state().currentLayoutMode.value()));
   for (const auto& [deviceId, choice] : state().deviceIdToVideoResolution.value()) {
     if (choice != LiveResolutionChoice::automatic || !shown.contains(deviceId)) continue;
-    if (!services_.devices->getDModelById(deviceId) || !videoOfPlaying(deviceId)) continue;
+    if (!devices_.getDModelById(deviceId) || !videoOfPlaying(deviceId)) continue;
     const auto& applied = state().deviceIdToResolution.value();
     if (const auto found = applied.find(deviceId); found != applied.end() && found->second == target) continue;
     core::launch(applyAutoResolution(this, deviceId, target), "automatic live resolution");
   }
 }
 
-QCoro::Task<void> AppVideoPreviewLogic::autoNvrResolutionUpdate() {
+QCoro::Task<void> LiveResolutionLogic::autoNvrResolutionUpdate() {
   auto self = core::guard(this);
   std::vector<std::string> started;
   for (int64_t texture : _currentPageTextureIds()) {
     auto control = liveControlOf(texture);
-    auto nvr = control ? services_.devices->getDModelById(control->did.value().toStdString()) : nullptr;
+    auto nvr = control ? devices_.getDModelById(control->did.value().toStdString()) : nullptr;
     if (!nvr || !nvr->isNvr) continue;
     const std::string deviceId = nvr->ownDevice().id;
     // One start per NVR, however many of its channels the page shows.
@@ -269,8 +281,8 @@ QCoro::Task<void> AppVideoPreviewLogic::autoNvrResolutionUpdate() {
     }
     started.push_back(deviceId);
     _syncNvrResolutionMask(*nvr);
-    auto starting = playNvrLiveStream(deviceId, static_cast<uint64_t>(nvr->livePlayMaskNvr.value()),
-                                      static_cast<uint64_t>(nvr->livePlayResolutionMaskNvr.value()));
+    auto starting = play_.restartNvrChannels(deviceId, static_cast<uint64_t>(nvr->livePlayMaskNvr.value()),
+                                             static_cast<uint64_t>(nvr->livePlayResolutionMaskNvr.value()));
     (void)co_await std::move(starting);
     CORE_GUARD_OR_RETURN(self);
   }

@@ -1,5 +1,7 @@
 #include "shell/startup/file_player_open_bridge.h"
 
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QFileInfo>
@@ -18,6 +20,7 @@
 #include "shell/brand/app_global.h"
 #include "shell/startup/console.h"
 #include "shell/startup/process_kind_choice.h"
+#include "shell/startup/socket_owner.h"
 
 namespace shell {
 namespace {
@@ -137,6 +140,15 @@ QCoro::Task<void> FilePlayerOpenBridge::stopServer() {
 }
 
 void FilePlayerOpenBridge::serve(QTcpSocket* socket) {
+  // Files of another local user are not ours to play: only this user's own programs
+  // may hand the player files.
+  const auto owner = loopbackPeerOwner(socket->peerPort(), socket->localPort());
+  if (owner != uint32_t(::getuid())) {
+    KQLog::warn("file player bridge: a connection of another user closed");
+    socket->abort();
+    socket->deleteLater();
+    return;
+  }
   QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
   // A connection that sends no line in time is closed.
   core::Clock::instance().singleShot(kIdleTimeout, socket, [socket] { socket->abort(); socket->deleteLater(); });

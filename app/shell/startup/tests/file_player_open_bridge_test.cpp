@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include "core/fake_clock.h"
 #include "shell/brand/app_global.h"
 #include "shell/startup/file_player_open_bridge.h"
+#include "shell/startup/socket_owner.h"
 #include "startup_test_support.h"
 
 namespace shell {
@@ -179,6 +181,33 @@ TEST(FilePlayerOpenBridge, LaunchesTheFilePlayerOnlyInRuvoPro) {
   FilePlayerOpenBridge::setLauncher({});
   ASSERT_EQ(launched.size(), 1u);
   EXPECT_EQ(launched[0], (QStringList{"--open-file=/v/B.mp4", "--open-file=/v/a.MP4"}));
+}
+
+// Only this user's programs hand the player files: the owner of the connecting socket
+// comes from the kernel's socket table.
+TEST(FilePlayerOpenBridge, TheConnectingSocketsOwnerComesFromTheSocketTable) {
+  const QByteArray table =
+      "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
+      "   0: 0100007F:53ED 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 1 1\n"
+      "   1: 0100007F:C350 0100007F:53ED 01 00000000:00000000 00:00000000 00000000  1001        0 2 1\n"
+      "   2: 0100007F:C351 0100007F:53ED 01 00000000:00000000 00:00000000 00000000  1000        0 3 1\n"
+      "   3: garbage\n";
+  EXPECT_EQ(ownerInSocketTable(table, 0xC350, 0x53ED), 1001u);
+  EXPECT_EQ(ownerInSocketTable(table, 0xC351, 0x53ED), 1000u);
+  EXPECT_EQ(ownerInSocketTable(table, 0x53ED, 0xC350), std::nullopt) << "the server's own row answers nothing";
+  EXPECT_EQ(ownerInSocketTable(table, 0xC352, 0x53ED), std::nullopt);
+  EXPECT_EQ(ownerInSocketTable("", 1, 2), std::nullopt);
+
+  // A real connection of this process is this user's.
+  QTcpServer server;
+  ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+  QTcpSocket client;
+  client.connectToHost(QHostAddress::LocalHost, server.serverPort());
+  ASSERT_TRUE(client.waitForConnected(2000));
+  ASSERT_TRUE(server.waitForNewConnection(2000));
+  QTcpSocket* accepted = server.nextPendingConnection();
+  ASSERT_NE(accepted, nullptr);
+  EXPECT_EQ(loopbackPeerOwner(accepted->peerPort(), accepted->localPort()), uint32_t(::getuid()));
 }
 
 }  // namespace bridge_test

@@ -7,6 +7,7 @@
 
 #include "core/coro.h"
 #include "engine/app_entry.h"
+#include "file_player/file_player_app_page.h"
 #include "file_player/sub_window_app_conf.h"
 #include "logging/kq_log.h"
 #include "pages/page_registration.h"
@@ -32,6 +33,7 @@ APP_EXPORT int engine_app_main(engine::AppContext* context) {
   platform::setPlatformMessenger(context->messenger);
   pages::registerShellPages();
   file_player::registerSubWindowPages();
+  file_player::registerFilePlayerPage();
   pages::setAppTextureSource(context->textures);
   shell::StartupContext startup{toArgumentList(context->arguments), context->messenger, context->view};
   core::launch(shell::AppStartup::run(std::move(startup)), "app start-up");

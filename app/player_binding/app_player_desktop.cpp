@@ -370,6 +370,12 @@ QCoro::Task<core::Result<std::optional<int64_t>>> AppPlayerDesktop::computeKqFil
   co_return toInteger(reply);
 }
 
+QCoro::Task<core::Result<std::optional<int64_t>>> AppPlayerDesktop::getMediaDurationSeconds(std::string path) {
+  auto sent = call("getMediaDurationSeconds", std::nullopt, std::make_unique<EncodableValue>(std::move(path)));
+  const PlayerReply reply = co_await std::move(sent);
+  co_return toInteger(reply);
+}
+
 QCoro::Task<PlayerReply> AppPlayerDesktop::releaseVideoSourceAtPosition(int64_t mode, int64_t position,
                                                                         int64_t placeholderKind,
                                                                         std::string imagePath) {

@@ -94,6 +94,8 @@ class AppPlayerDesktop {
   QCoro::Task<PlayerReply> setFileAttribute(std::string path, std::string value);
   QCoro::Task<core::Result<std::optional<int64_t>>> getMediaVideoStreamCount(std::string path);
   QCoro::Task<core::Result<std::optional<int64_t>>> computeKqFileDurationSeconds(std::string path);
+  // The media probe's duration of a video file in whole seconds; none when unknown.
+  QCoro::Task<core::Result<std::optional<int64_t>>> getMediaDurationSeconds(std::string path);
   // Returns a cell to its placeholder (0 empty, 1 time-out, 2 disconnected); unguarded:
   // its caller checks isInit.
   QCoro::Task<PlayerReply> releaseVideoSourceAtPosition(int64_t mode, int64_t position, int64_t placeholderKind,

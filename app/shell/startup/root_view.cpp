@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 #include <QWidget>
+#include <map>
 
 #include "core/navigator.h"
 #include "core/navigator_observer.h"
@@ -46,7 +47,18 @@ core::Navigator* buildRootView(QWidget* view, core::RouteTable table, const QStr
   return navigator;
 }
 
+namespace {
+std::map<QString, std::function<QWidget*()>>& homePages() {
+  static std::map<QString, std::function<QWidget*()>> pages;
+  return pages;
+}
+}  // namespace
+
+void setHomePage(const QString& pageName, std::function<QWidget*()> page) { homePages()[pageName] = std::move(page); }
+
 core::RouteTable homeTable(const QString& pageName) {
+  const auto found = homePages().find(pageName);
+  if (found != homePages().end() && found->second) return {{QString::fromLatin1(kHomeRoute), found->second, {}, true}};
   return {{QString::fromLatin1(kHomeRoute), [pageName] { return new core::PlaceholderPage(pageName); }, {}, true}};
 }
 

@@ -3,6 +3,8 @@
 // locale is resolved when the root is built.
 #pragma once
 
+#include <functional>
+
 #include <QString>
 #include <any>
 
@@ -24,5 +26,8 @@ core::Navigator* buildRootView(QWidget* view, core::RouteTable table, const QStr
 // The table of a kind without named routes: its one page as the home route "/".
 inline constexpr const char* kHomeRoute = "/";
 core::RouteTable homeTable(const QString& pageName);
+// Gives homeTable(pageName) its page (before the start-up runs); without one the row
+// shows a placeholder with the page's name.
+void setHomePage(const QString& pageName, std::function<QWidget*()> page);
 
 }  // namespace shell

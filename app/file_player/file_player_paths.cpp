@@ -1,0 +1,51 @@
+#include "file_player/file_player_paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace file_player {
+
+const QStringList& videoExtensions() {
+  static const QStringList list{"mp4", "m4v", "mov", "avi", "mkv", "wmv", "flv", "ts", "webm", "3gp", "kq"};
+  return list;
+}
+
+const QStringList& imageExtensions() {
+  static const QStringList list{"jpg", "jpeg", "png", "bmp", "gif", "webp"};
+  return list;
+}
+
+QString fileNameOf(const QString& path) {
+  QString text = path;
+  text.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  while (text.size() > 1 && text.endsWith(QLatin1Char('/'))) text.chop(1);
+  const qsizetype slash = text.lastIndexOf(QLatin1Char('/'));
+  return slash < 0 ? text : text.mid(slash + 1);
+}
+
+QString fileExtOf(const QString& path) {
+  const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+  return dot < 0 ? QString() : path.mid(dot + 1).toLower();
+}
+
+bool hasVideoExtension(const QString& path) { return videoExtensions().contains(fileExtOf(path)); }
+bool hasImageExtension(const QString& path) { return imageExtensions().contains(fileExtOf(path)); }
+
+QString FilePlayerPaths::normalize(const QString& path) {
+  const QString text = path.trimmed();
+  if (text.isEmpty()) return {};
+  if (const auto found = cache_.constFind(text); found != cache_.constEnd()) return *found;
+  const QString absolute = QDir::cleanPath(QDir::current().absoluteFilePath(text));
+  const QString resolved = QFileInfo(absolute).canonicalFilePath();
+  const QString normalized = resolved.isEmpty() ? absolute : resolved;
+  cache_.insert(text, normalized);
+  return normalized;
+}
+
+QString FilePlayerPaths::identityKeyOfNormalized(const QString& normalized) {
+  QString key = normalized;
+  key.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  return key;
+}
+
+}  // namespace file_player

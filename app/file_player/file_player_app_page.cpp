@@ -164,8 +164,7 @@ void FilePlayerPageView::arrange(bool animate) {
   overlay_->setGeometry(rect());
   overlay_->raise();
   const int card = switchingCardWidth(width());
-  card_->setFixedWidth(card);
-  card_->adjustSize();
+  card_->setFixedSize(card, std::max(card_->layout()->totalHeightForWidth(card), 104));
   card_->move((width() - card) / 2, (height() - card_->height()) / 2);
   if (fullscreen_) {
     fullscreen_->setGeometry(rect());

@@ -1,0 +1,119 @@
+// The file player with the real player library on the test display: an MP4 made here
+// plays in slot 0 and its time advances, a seek to the middle moves the reported
+// position there, and a file with two video streams fills two cells titled CH1 and CH2.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QCoroTask>
+
+#include "basedeps/main_thread_runner.h"
+#include "core/kv_store.h"
+#include "core/scoped_locator.h"
+#include "desk_player/desk_player_plugin_c_api.h"
+#include "engine/engine.h"
+#include "file_player/file_player_app_logic.h"
+#include "file_player/file_player_app_page.h"
+#include "file_player/file_player_bottom_bar.h"
+#include "file_player/file_player_events.h"
+#include "file_player/file_player_playback.h"
+#include "file_player/file_player_window.h"
+#include "pages/services/texture_source.h"
+#include "platform/platform_messenger.h"
+#include "player_binding/app_player_desktop.h"
+#include "qt_main_thread_runner.h"
+#include "widget_grab.h"
+
+namespace file_player {
+namespace {
+
+bool waitUntil(const std::function<bool()>& done, int milliseconds = 20000) {
+  return QTest::qWaitFor(done, milliseconds);
+}
+
+// ffmpeg's test pictures, `streams` video streams of `seconds`.
+bool makeVideo(const QString& path, int streams, int seconds) {
+  QStringList arguments{"-v", "error", "-y"};
+  for (int i = 0; i < streams; ++i) {
+    arguments << "-f" << "lavfi" << "-i"
+              << QStringLiteral("%1=size=640x360:rate=15").arg(i == 0 ? "testsrc" : "smptebars");
+  }
+  arguments << "-t" << QString::number(seconds);
+  for (int i = 0; i < streams; ++i) arguments << "-map" << QString::number(i);
+  arguments << "-c:v" << "libx264" << "-pix_fmt" << "yuv420p" << path;
+  return QProcess::execute(QStringLiteral("ffmpeg"), arguments) == 0;
+}
+
+TEST(FilePlayerMediaTest, FilesPlaySeekAndFillACellPerStream) {
+  const char* display = std::getenv("CORVANE_TEST_DISPLAY");
+  if (display == nullptr || *display == '\0') GTEST_SKIP() << "CORVANE_TEST_DISPLAY is not set";
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  setenv("XDG_CONFIG_HOME", folder.path().toUtf8().constData(), 1);
+  IMainThreadRunner::setInstance(std::make_unique<playertest::QtMainThreadRunner>());
+  const QString one = folder.filePath("one.mp4");
+  const QString two = folder.filePath("two.mkv");
+  ASSERT_TRUE(makeVideo(one, 1, 20));
+  ASSERT_TRUE(makeVideo(two, 2, 20));
+
+  auto* engine = new engine::Engine();  // never torn down: main ends with _Exit
+  DeskPlayerPluginCApiRegisterWithRegistrar(engine->GetRegistrarForPlugin("DeskPlayerPluginCApi")->ref());
+  platform::setPlatformMessenger(engine->app_messenger());
+  pages::setAppTextureSource(engine->texture_source());
+  testsupport::ScopedGlobalLocator locator;
+  auto box = core::KvStore::open(folder.filePath("settings.sqlite").toStdString());
+  ASSERT_NE(box, nullptr);
+  FilePlayerNeeds needs;
+  needs.settingsBox = box.get();
+  needs.executableFolder = QCoreApplication::applicationDirPath();
+  needs.productName = QStringLiteral("Ruvo Pro");
+  needs.endProcess = [](int) {};
+  auto logic = std::make_shared<FilePlayerAppLogic>(one, QStringList{}, needs);
+  logic->onInit();
+  FilePlayerAppState& state = logic->state();
+  FilePlayerPageView page(*logic);
+  page.resize(1280, 760);
+  page.show();
+  logic->window().setPanelPinned(false);
+  logic->window().hideFloatingPanel();
+
+  // The entry file plays in slot 0 once the player is up.
+  QCoro::waitFor(logic->onReady());
+  ASSERT_TRUE(state.playerReady.value());
+  ASSERT_TRUE(waitUntil([&] { return state.textureIds[0] > 0; })) << "a picture in slot 0";
+  ASSERT_TRUE(waitUntil([&] { return state.currentDurationSeconds.value() == 20; })) << "the probe's duration";
+  ASSERT_TRUE(waitUntil([&] { return state.currentProgressSeconds.value() >= 2; })) << "the time advances";
+  QTest::qWait(500);
+  EXPECT_FALSE(testsupport::grabWidgetPng(&page, "file_player_media_mp4").isEmpty());
+
+  // A click in the middle of the seek bar: the player reports positions from there.
+  FilePlayerSeekBar* seek = page.bottomBar()->seekBar();
+  ASSERT_TRUE(seek->isEnabled());
+  const QPoint middle(seek->width() / 2, seek->height() / 2);
+  QTest::mouseClick(seek, Qt::LeftButton, {}, middle);
+  ASSERT_TRUE(waitUntil([&] { return !state.isUserSeeking.value(); }));
+  ASSERT_TRUE(waitUntil([&] {
+    const int at = state.currentProgressSeconds.value();
+    return at >= 9 && at <= 13;
+  })) << state.currentProgressSeconds.value();
+
+  // Two video streams in slot 3: one cell per stream at the player's positions.
+  logic->playback().selectSlot(3);
+  QCoro::waitFor(logic->playback().assignFileToCurrentSlot(two));
+  ASSERT_TRUE(waitUntil([&] {
+    const int64_t client = state.activeClientPtr.value();
+    return logic->playback().textureIdsForClient(client).size() == 2 && state.textureIds[0] > 0 &&
+           state.textureIds[1] > 0;
+  })) << "two cells";
+  EXPECT_EQ(*state.textureTitles.find(state.textureIds[0]), "two.mkv CH1");
+  EXPECT_EQ(*state.textureTitles.find(state.textureIds[1]), "two.mkv CH2");
+  ASSERT_TRUE(waitUntil([&] { return state.currentProgressSeconds.value() >= 2; })) << "the second file plays";
+  QTest::qWait(500);
+  EXPECT_FALSE(testsupport::grabWidgetPng(&page, "file_player_media_two_streams").isEmpty());
+  logic->onClose();
+}
+
+}  // namespace
+}  // namespace file_player

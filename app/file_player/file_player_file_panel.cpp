@@ -59,7 +59,7 @@ FilePlayerFilePanel::FilePlayerFilePanel(FilePlayerAppLogic& logic, QWidget* par
   });
   FilePlayerAppState& state = logic.state();
   auto again = [this, pin](const auto&) {
-    if (logic_) pin->setText(shell::trKey(logic_->state().panelPinned.value() ? "切换为悬浮" : "切换为固定"));
+    if (logic_) pin->setText(logic_->state().panelPinned.value() ? shell::trKey("切换为悬浮") : shell::trKey("切换为固定"));
     refresh();
   };
   state.playlist.listen(this, again);

@@ -132,7 +132,7 @@ void FilePlayerPlayback::forceRefreshVideoLayout() {
 QCoro::Task<void> FilePlayerPlayback::assignFileToCurrentSlot(QString path) {
   FilePlayerPlaylist& playlist = logic_.playlist();
   if (!playlist.isSupportedFile(path)) {
-    snack("文件不存在或不支持播放");
+    snack(shell::trKey("文件不存在或不支持播放"));
     co_return;
   }
   const QString normalized = playlist.normalize(path);
@@ -196,7 +196,7 @@ QCoro::Task<void> FilePlayerPlayback::playFileInSlotInternal(int slot, QString p
   FilePlayerPlaylist& playlist = logic_.playlist();
   path = playlist.normalize(path);
   if (!QFileInfo::exists(path)) {
-    snack("文件不存在");
+    snack(shell::trKey("文件不存在"));
     co_return;
   }
   logic_.library().loadDurations({path});
@@ -264,7 +264,7 @@ QCoro::Task<void> FilePlayerPlayback::playFileInSlotInternal(int slot, QString p
     } else {
       logic_.events().stopPlaybackProgressTimer(true);
       state_.activeClientPtr.set(-1);
-      snack("文件播放失败");
+      snack(shell::trKey("文件播放失败"));
     }
   } catch (...) {
     if (self) endPlaybackSwitch();

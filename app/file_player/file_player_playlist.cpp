@@ -229,7 +229,7 @@ QCoro::Task<QStringList> FilePlayerPlaylist::appendPlaylist(QStringList candidat
     co_await std::move(pending34);
     CORE_GUARD_OR_RETURN(self, added);
   }
-  if (showNoNewMessage) snack("没有新增可播放文件");
+  if (showNoNewMessage) snack(shell::trKey("没有新增可播放文件"));
   co_return added;
 }
 
@@ -338,7 +338,7 @@ QCoro::Task<void> FilePlayerPlaylist::openFolderFromPicker() {
     if (images ? hasImageExtension(path) : hasVideoExtension(path)) collected << path;
   }
   if (collected.isEmpty()) {
-    snack("所选文件夹没有可播放文件");
+    snack(shell::trKey("所选文件夹没有可播放文件"));
     co_return;
   }
   auto self = core::guard(&logic_);
@@ -360,7 +360,7 @@ QCoro::Task<void> FilePlayerPlaylist::openFileLocation(QString path) {
   if (path.trimmed().isEmpty()) co_return;
   const QString absolute = QFileInfo(normalize(path)).absoluteFilePath();
   if (!QFileInfo(QFileInfo(absolute).absolutePath()).isDir()) {
-    snack("文件夹不存在");
+    snack(shell::trKey("文件夹不存在"));
     co_return;
   }
   const auto& reveal = logic_.needs().revealFile;
@@ -371,7 +371,7 @@ QCoro::Task<void> FilePlayerPlaylist::openFileLocation(QString path) {
     shown = co_await std::move(revealing);
   }
   CORE_GUARD_OR_RETURN(self);
-  if (!shown) snack("打开文件位置失败");
+  if (!shown) snack(shell::trKey("打开文件位置失败"));
 }
 
 QCoro::Task<void> FilePlayerPlaylist::handleExternalOpenRequest(shell::FilePlayerOpenRequest request) {

@@ -179,9 +179,9 @@ void FilePlayerToolbar::rebuild() {
   line->addWidget(title);
 
   // 2: video / picture switch.
-  for (const auto& [mode, text, icon] : {std::tuple{FilePlayerContentMode::video, "视频", Glyph::play},
-                                         std::tuple{FilePlayerContentMode::image, "图片", Glyph::image}}) {
-    auto* segment = new QPushButton(QIcon(glyph(icon, Qt::white, 16, devicePixelRatioF())), shell::trKey(text), row_);
+  for (const auto& [mode, text, icon] : {std::tuple{FilePlayerContentMode::video, shell::trKey("视频"), Glyph::play},
+                                         std::tuple{FilePlayerContentMode::image, shell::trKey("图片"), Glyph::image}}) {
+    auto* segment = new QPushButton(QIcon(glyph(icon, Qt::white, 16, devicePixelRatioF())), text, row_);
     segment->setObjectName(mode == FilePlayerContentMode::video ? QStringLiteral("contentVideo")
                                                                 : QStringLiteral("contentImage"));
     segment->setStyleSheet(segmentStyle(state.contentMode.value() == mode, accent));
@@ -263,7 +263,7 @@ void FilePlayerToolbar::rebuild() {
   }
   // 11: pin.
   const bool pinned = state.panelPinned.value();
-  line->addWidget(toolbarButton(shell::trKey(pinned ? "切换为悬浮" : "切换为固定"), drawn(pinned ? Glyph::pin : Glyph::floating),
+  line->addWidget(toolbarButton(pinned ? shell::trKey("切换为悬浮") : shell::trKey("切换为固定"), drawn(pinned ? Glyph::pin : Glyph::floating),
                                 [self, pinned] {
                                   if (self) self->window().setPanelPinned(!pinned);
                                 },
@@ -271,7 +271,7 @@ void FilePlayerToolbar::rebuild() {
   if (video) {
     // 12: titles.
     const bool titles = state.showTitle.value().value_or(true);
-    line->addWidget(toolbarButton(shell::trKey(titles ? "隐藏设备名称" : "显示设备名称"),
+    line->addWidget(toolbarButton(titles ? shell::trKey("隐藏设备名称") : shell::trKey("显示设备名称"),
                                   shared(titles ? ToolbarIcon::title : ToolbarIcon::titleOutline),
                                   [self] {
                                     if (self) self->window().toggleTitle();
@@ -280,7 +280,7 @@ void FilePlayerToolbar::rebuild() {
   }
   // 13: panel.
   const bool panel = state.showPanel.value();
-  line->addWidget(toolbarButton(shell::trKey(panel ? "隐藏文件列表" : "显示文件列表"), drawn(panel ? Glyph::eyeOff : Glyph::eye),
+  line->addWidget(toolbarButton(panel ? shell::trKey("隐藏文件列表") : shell::trKey("显示文件列表"), drawn(panel ? Glyph::eyeOff : Glyph::eye),
                                 [self] {
                                   if (self) self->window().togglePanel();
                                 },

@@ -166,7 +166,7 @@ QCoro::Task<void> FilePlayerWindow::initializeLocalReplayPlayer() {
     CORE_GUARD_OR_RETURN(self);
     if (!isTrue(started)) {
       KQLog::error("文件播放器原生回放引擎初始化失败");
-      snack("播放器初始化失败");
+      snack(shell::trKey("播放器初始化失败"));
       state_.isInitializing.set(false);
       co_return;
     }
@@ -195,7 +195,7 @@ QCoro::Task<void> FilePlayerWindow::initializeLocalReplayPlayer() {
     KQLog::info("文件播放器原生回放引擎初始化完成");
   } catch (const std::exception& error) {
     KQLog::error(std::string("文件播放器原生回放引擎初始化异常: ") + error.what() + "\n");
-    snack("播放器初始化失败");
+    snack(shell::trKey("播放器初始化失败"));
   }
   if (self) state_.isInitializing.set(false);
 }
@@ -256,7 +256,7 @@ bool FilePlayerWindow::handleKeyPress(const QKeyEvent& event) {
 
 QCoro::Task<void> FilePlayerWindow::enterFullscreen() {
   if (!state_.playerReady.value()) {
-    snack("播放器初始化中");
+    snack(shell::trKey("播放器初始化中"));
     co_return;
   }
   auto entering = pages::FullscreenController::to().enterFullscreen(

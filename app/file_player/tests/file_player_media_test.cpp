@@ -51,6 +51,7 @@ TEST(FilePlayerMediaTest, FilesPlaySeekAndFillACellPerStream) {
   if (display == nullptr || *display == '\0') GTEST_SKIP() << "CORVANE_TEST_DISPLAY is not set";
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
+  setenv("DISPLAY", display, 1);
   setenv("XDG_CONFIG_HOME", folder.path().toUtf8().constData(), 1);
   IMainThreadRunner::setInstance(std::make_unique<playertest::QtMainThreadRunner>());
   const QString one = folder.filePath("one.mp4");

@@ -10,6 +10,7 @@
 #include "core/coro.h"
 #include "file_player/file_player_app_logic.h"
 #include "file_player/file_player_events.h"
+#include "file_player/file_player_flow_layout.h"
 #include "file_player/file_player_library.h"
 #include "file_player/file_player_page_rules.h"
 #include "file_player/file_player_playback.h"
@@ -161,9 +162,7 @@ void FilePlayerToolbar::rebuild() {
   if (row_) row_->deleteLater();
   row_ = new QWidget(this);
   layout()->addWidget(row_);
-  auto* line = new QHBoxLayout(row_);
-  line->setContentsMargins(0, 0, 0, 0);
-  line->setSpacing(kSpacing);
+  auto* line = new FilePlayerFlowLayout(row_, kSpacing);
   const bool video = state.contentMode.value() == FilePlayerContentMode::video;
   const QColor accent = playerAccentColor(pages::colourOf(pages::currentTheme().primary));
   auto run = [self](auto&& operation, const char* name) {
@@ -294,7 +293,6 @@ void FilePlayerToolbar::rebuild() {
                                       : nullptr,
                                   row_, "fullscreen"));
   }
-  line->addStretch();
 }
 
 }  // namespace file_player

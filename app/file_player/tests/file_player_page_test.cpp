@@ -195,6 +195,11 @@ TEST_F(FilePlayerPageTest, TheCompactLayoutKeepsEveryControl) {
   settle();
   EXPECT_EQ(page.filePanel()->width(), 360);
   EXPECT_TRUE(isCompactFilePlayerLayout(page.width(), page.height()));
+  logic_->window().togglePanel();
+  page.resize(640, 600);
+  settle();
+  EXPECT_GE(page.toolbar()->height(), 2 * FilePlayerToolbar::kButtonSide) << "the controls wrap onto a second line";
+  EXPECT_LE(control("fullscreen")->geometry().right(), page.toolbar()->width()) << "nothing cut off";
   EXPECT_FALSE(testsupport::grabWidgetPng(&page, "file_player_compact").isEmpty());
 }
 

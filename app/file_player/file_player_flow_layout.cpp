@@ -41,18 +41,30 @@ int FilePlayerFlowLayout::arrange(const QRect& rect, bool place) const {
   int x = rect.x();
   int y = rect.y();
   int lineHeight = 0;
+  std::vector<std::pair<QLayoutItem*, QPoint>> line;  // the current line's items, centred on it when it ends
+  auto endLine = [&] {
+    if (place) {
+      for (const auto& [item, at] : line) {
+        const QSize hint = item->sizeHint();
+        item->setGeometry(QRect(QPoint(at.x(), y + (lineHeight - hint.height()) / 2), hint));
+      }
+    }
+    line.clear();
+  };
   for (QLayoutItem* item : items_) {
     if (item->widget() && !item->widget()->isVisibleTo(parentWidget())) continue;
     const QSize hint = item->sizeHint();
     if (x > rect.x() && x + hint.width() > rect.right() + 1) {
+      endLine();
       x = rect.x();
       y += lineHeight + gap_;
       lineHeight = 0;
     }
-    if (place) item->setGeometry(QRect(QPoint(x, y), hint));
+    line.emplace_back(item, QPoint(x, y));
     x += hint.width() + gap_;
     lineHeight = std::max(lineHeight, hint.height());
   }
+  endLine();
   return y + lineHeight - rect.y();
 }
 

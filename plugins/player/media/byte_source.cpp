@@ -41,6 +41,12 @@ size_t BoundedByteSource::Read(uint8_t* out, size_t n) {
   return got;
 }
 
+std::optional<uint64_t> BoundedByteSource::Remaining() const {
+  const uint64_t left = limit_ - position_;
+  const auto inner = inner_.Remaining();
+  return inner ? std::min(left, *inner) : left;
+}
+
 size_t BoundedByteSource::ReadyBytes() {
   const uint64_t left = limit_ - position_;
   const size_t inner = inner_.ReadyBytes();
@@ -53,6 +59,17 @@ StdioByteSource::StdioByteSource(FILE* file) : file_(file) {
   position_ = at > 0 ? static_cast<uint64_t>(at) : 0;
   struct stat status {};
   if (fstat(fileno(file_), &status) == 0 && S_ISREG(status.st_mode)) size_ = static_cast<uint64_t>(status.st_size);
+}
+
+std::optional<uint64_t> StdioByteSource::Remaining() const {
+  if (!size_) return std::nullopt;
+  // Asked afresh once the reading moved on: a recording may still be growing.
+  if (statAt_ != position_) {
+    struct stat status {};
+    if (fstat(fileno(file_), &status) == 0) size_ = static_cast<uint64_t>(status.st_size);
+    statAt_ = position_;
+  }
+  return *size_ - std::min(*size_, position_);
 }
 
 size_t StdioByteSource::Read(uint8_t* out, size_t n) {

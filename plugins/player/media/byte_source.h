@@ -23,6 +23,9 @@ class ByteSource {
   // How many bytes a read takes now without waiting for more to arrive; the end of
   // the data counts as ready (files and memory: everything is).
   virtual size_t ReadyBytes() { return std::numeric_limits<size_t>::max(); }
+  // How many bytes the data can still hold at most, when the source knows (a file of
+  // known size, memory, a download of known length).
+  virtual std::optional<uint64_t> Remaining() const { return std::nullopt; }
 };
 
 class MemoryByteSource : public ByteSource {
@@ -31,6 +34,7 @@ class MemoryByteSource : public ByteSource {
   size_t Read(uint8_t* out, size_t n) override;
   [[nodiscard]] bool Skip(uint64_t n) override;
   uint64_t Position() const override { return position_; }
+  std::optional<uint64_t> Remaining() const override { return size_ - position_; }
 
  private:
   const uint8_t* data_;
@@ -46,6 +50,7 @@ class BoundedByteSource : public ByteSource {
   size_t Read(uint8_t* out, size_t n) override;
   size_t ReadyBytes() override;
   uint64_t Position() const override { return position_; }
+  std::optional<uint64_t> Remaining() const override;
 
  private:
   ByteSource& inner_;
@@ -60,11 +65,13 @@ class StdioByteSource : public ByteSource {
   size_t Read(uint8_t* out, size_t n) override;
   [[nodiscard]] bool Skip(uint64_t n) override;
   uint64_t Position() const override { return position_; }
+  std::optional<uint64_t> Remaining() const override;
 
  private:
   FILE* file_;
   uint64_t position_ = 0;
-  std::optional<uint64_t> size_;  // known for regular files
+  mutable std::optional<uint64_t> size_;  // known for regular files
+  mutable uint64_t statAt_ = 0;           // the position size_ was last asked at
 };
 
 }  // namespace media

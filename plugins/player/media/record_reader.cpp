@@ -33,54 +33,125 @@ size_t RecordReader::ReadBytes(uint8_t* out, size_t n) {
   return taken < n ? taken + source_.Read(out + taken, n - taken) : taken;
 }
 
-bool RecordReader::CheckFollowing(const DeviceFrameHead& head, const uint8_t* stamp) {
-  checkedPayload_.resize(head.length);
-  const size_t got = head.length > 0 ? ReadBytes(checkedPayload_.data(), head.length) : 0;
-  uint8_t next[4] = {};
-  size_t after = 0;
-  // A stream whose next bytes have not come yet is not waited for: the head is
-  // judged on what it holds (a download's newest record is not held back).
-  const bool waiting = (rescan_.size() - rescanAt_) + std::min<size_t>(source_.ReadyBytes(), 4) < 4;
-  if (got == head.length && !waiting) after = ReadBytes(next, sizeof next);
+size_t RecordReader::Ahead() const { return rescan_.size() - rescanAt_; }
+
+size_t RecordReader::EnsureAhead(size_t n) {
+  if (Ahead() >= n) return Ahead();
+  // Bytes already taken are dropped once they are the larger part, so the buffer
+  // costs no more than its bytes.
+  if (rescanAt_ > 0 && rescanAt_ >= rescan_.size() / 2) {
+    rescan_.erase(rescan_.begin(), rescan_.begin() + static_cast<std::ptrdiff_t>(rescanAt_));
+    rescanAt_ = 0;
+  }
+  const size_t have = rescan_.size();
+  rescan_.resize(rescanAt_ + n);
+  const size_t got = source_.Read(rescan_.data() + have, rescan_.size() - have);
+  rescan_.resize(have + got);
+  return Ahead();
+}
+
+void RecordReader::HandBack(const uint8_t* bytes, size_t n) {
+  if (n == 0) return;
+  if (rescanAt_ >= n) {
+    rescanAt_ -= n;
+    std::memcpy(rescan_.data() + rescanAt_, bytes, n);
+    return;
+  }
+  rescan_.insert(rescan_.begin() + static_cast<std::ptrdiff_t>(rescanAt_), bytes, bytes + n);
+}
+
+size_t RecordReader::FirstCodeAfterHead(const uint8_t* stamp, size_t stamp_size, size_t scanned, size_t total) const {
   static constexpr uint8_t kCode[4] = {0x55, 0xAA, 0x15, 0xA8};
-  // The end of the data, a whole start code, or the start of one cut by the end.
-  const bool follows = got == head.length && !waiting &&
-                      (after == 4 ? std::memcmp(next, kCode, 4) == 0 : std::memcmp(next, kCode, after) == 0);
-  // Other bytes after a payload that swallowed no start code are garbage between
-  // records: the record stands, the search steps over the garbage.
-  // The bytes after the head's start code: head, timestamp, payload, what follows.
+  const size_t before_payload = kFrameHeadSize + stamp_size;
+  const uint8_t* ahead = rescan_.data() + rescanAt_;
+  // The head and timestamp with the first bytes ahead, in one piece.
+  std::array<uint8_t, kFrameHeadSize + kFrameTimestampSize + 3> front{};
+  const size_t front_size = std::min(total, before_payload + 3);
+  std::memcpy(front.data(), window_.data(), kFrameHeadSize);
+  if (stamp_size > 0) std::memcpy(front.data() + kFrameHeadSize, stamp, stamp_size);
+  if (front_size > before_payload) std::memcpy(front.data() + before_payload, ahead, front_size - before_payload);
+  const size_t front_scanned = std::min(scanned, before_payload);
+  for (size_t p = 1; p < front_scanned && p + 4 <= front_size;) {
+    const void* hit = std::memchr(front.data() + p, kCode[0], front_scanned - p);
+    if (hit == nullptr) break;
+    p = static_cast<size_t>(static_cast<const uint8_t*>(hit) - front.data());
+    if (p + 4 <= front_size && std::memcmp(front.data() + p, kCode, 4) == 0) return p;
+    ++p;
+  }
+  for (size_t p = before_payload; p < scanned && p + 4 <= total;) {
+    const void* hit = std::memchr(ahead + (p - before_payload), kCode[0], scanned - p);
+    if (hit == nullptr) break;
+    p = before_payload + static_cast<size_t>(static_cast<const uint8_t*>(hit) - ahead);
+    if (p + 4 <= total && std::memcmp(ahead + (p - before_payload), kCode, 4) == 0) return p;
+    ++p;
+  }
+  return scanned;
+}
+
+bool RecordReader::CheckFollowing(const DeviceFrameHead& head, const uint8_t* stamp) {
+  static constexpr uint8_t kCode[4] = {0x55, 0xAA, 0x15, 0xA8};
   const size_t stamp_size = head.hasTimestamp() ? kFrameTimestampSize : 0;
   const size_t before_payload = kFrameHeadSize + stamp_size;
-  auto byte_at = [&](size_t i) {
-    if (i < kFrameHeadSize) return window_[i];
-    if (i < before_payload) return stamp[i - kFrameHeadSize];
-    i -= before_payload;
-    return i < got ? checkedPayload_[i] : next[i - got];
+  const size_t length = head.length;
+  // A damaged head hands back the bytes from the first start code after its own (the
+  // bytes before it were searched once and hold none), so no byte is searched twice.
+  auto damage = [&](size_t from) {
+    if (from < kFrameHeadSize) HandBack(stamp, stamp_size);
+    if (from < kFrameHeadSize) HandBack(window_.data() + from, kFrameHeadSize - from);
+    else if (from < before_payload) HandBack(stamp + (from - kFrameHeadSize), before_payload - from);
+    else rescanAt_ += from - before_payload;
+    have_ = 0;
+    skipped_ += from;
+    return false;
   };
-  bool swallowed = false;
-  const size_t end = before_payload + got;
-  for (size_t p = 1; got == head.length && !follows && !swallowed && p < end && p + 4 <= end + after; ++p) {
-    swallowed = byte_at(p) == kCode[0] && byte_at(p + 1) == kCode[1] && byte_at(p + 2) == kCode[2] &&
-                byte_at(p + 3) == kCode[3];
+  // A search of `scanned` bytes without a code: the last three may still start one.
+  auto after_search = [](size_t scanned) { return std::max<size_t>(1, scanned >= 3 ? scanned - 3 : 1); };
+  // A length the data cannot hold is damage without reading ahead: only what is
+  // already at hand is searched.
+  if (const auto remaining = source_.Remaining(); length > Ahead() && remaining && length - Ahead() > *remaining) {
+    const size_t total = before_payload + Ahead();
+    const size_t found = FirstCodeAfterHead(stamp, stamp_size, total, total);
+    return damage(found < total ? found : after_search(total));
   }
-  if (follows || (got == head.length && !swallowed)) {
-    std::memcpy(window_.data(), next, after);
-    have_ = after;
-    return true;
+  const size_t got = std::min(EnsureAhead(length), length);
+  // A stream whose next bytes have not come yet is not waited for: the head is
+  // judged on what it holds (a download's newest record is not held back).
+  const bool waiting = got == length && (Ahead() - length) + std::min<size_t>(source_.ReadyBytes(), 4) < 4;
+  const size_t after = got == length && !waiting ? std::min<size_t>(EnsureAhead(length + 4) - length, 4) : 0;
+  const uint8_t* payload = rescan_.data() + rescanAt_;
+  // The end of the data, a whole start code, or the start of one cut by the end.
+  const bool follows = got == length && !waiting && std::memcmp(payload + length, kCode, after) == 0;
+  if (!follows) {
+    const size_t end = before_payload + got;
+    const size_t found = FirstCodeAfterHead(stamp, stamp_size, end, end + after);
+    // Other bytes after a payload that swallowed no start code are garbage between
+    // records: the record stands, the search steps over the garbage.
+    if (found < end) return damage(found);
+    if (got < length) return damage(after_search(end));  // cut by the end
   }
-  // Damage: every byte after the start code is searched again.
-  std::vector<uint8_t> again;
-  again.reserve(kFrameHeadSize - 1 + kFrameTimestampSize + got + after + rescan_.size() - rescanAt_);
-  again.insert(again.end(), window_.begin() + 1, window_.end());
-  if (head.hasTimestamp()) again.insert(again.end(), stamp, stamp + kFrameTimestampSize);
-  again.insert(again.end(), checkedPayload_.begin(), checkedPayload_.begin() + static_cast<std::ptrdiff_t>(got));
-  again.insert(again.end(), next, next + after);
-  again.insert(again.end(), rescan_.begin() + static_cast<std::ptrdiff_t>(rescanAt_), rescan_.end());
-  rescan_ = std::move(again);
-  rescanAt_ = 0;
-  have_ = 0;
-  ++skipped_;
-  return false;
+  checkedPayload_.assign(payload, payload + length);
+  rescanAt_ += length;
+  for (size_t i = 0; i < after; ++i) window_[i] = rescan_[rescanAt_ + i];
+  rescanAt_ += after;
+  if (rescanAt_ == rescan_.size()) {
+    rescan_.clear();
+    rescanAt_ = 0;
+  }
+  have_ = after;
+  return true;
+}
+
+void RecordReader::SkipToCandidate() {
+  // Read ahead what has come (never waiting for a stream), then step over everything
+  // before the next 0x55 at memory speed.
+  const size_t ready = std::min<size_t>(source_.ReadyBytes(), kSkipChunk);
+  if (Ahead() < ready) (void)EnsureAhead(ready);
+  if (Ahead() == 0) return;
+  const uint8_t* ahead = rescan_.data() + rescanAt_;
+  const void* hit = std::memchr(ahead, 0x55, Ahead());
+  const size_t skip = hit == nullptr ? Ahead() : static_cast<size_t>(static_cast<const uint8_t*>(hit) - ahead);
+  rescanAt_ += skip;
+  skipped_ += skip;
 }
 
 bool RecordReader::FillWindow() {
@@ -104,6 +175,7 @@ bool RecordReader::NextHead(RecordHead& out) {
     if (!FillWindow()) return false;
     if (ReadLe32(window_.data()) != kFrameStartCode) {
       DropWindowFront(FindStartCandidate(window_.data(), have_));
+      if (have_ == 0 && check_ == Check::kFollowingStart) SkipToCandidate();
       continue;
     }
     const DeviceFrameHead head = ParseFrameHead(window_.data());
@@ -121,7 +193,7 @@ bool RecordReader::NextHead(RecordHead& out) {
         if (!checked) return false;
         // A cut record or a damaged head: search the bytes once more.
         have_ = kFrameHeadSize;
-        rescan_.insert(rescan_.begin() + static_cast<std::ptrdiff_t>(rescanAt_), stamp, stamp + got);
+        HandBack(stamp, got);
         DropWindowFront(1);
         continue;
       }

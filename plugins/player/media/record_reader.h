@@ -7,7 +7,9 @@
 // start code lies inside the payload (garbage between records). A payload cut by
 // the end of the data or holding a start code means the length is damage: the
 // search resumes one byte after the head's start code, so one damaged length never
-// swallows the records behind it. A head without payload of type 0xFF
+// swallows the records behind it. Recovery is linear in the data: a length the data
+// cannot hold is refused before any read-ahead, the bytes read ahead stay in a buffer
+// the search goes on in, and no byte is searched for a start code twice. A head without payload of type 0xFF
 // (a time line's end marker) is taken as it is. Live streams read unchecked: the
 // check would hold every frame back until the next one starts.
 #pragma once
@@ -58,9 +60,23 @@ class RecordReader {
   void DropWindowFront(size_t n);
   // Reads from the bytes handed back for a new search first, then from the source.
   size_t ReadBytes(uint8_t* out, size_t n);
-  // Reads the payload and what follows it; false (with the bytes handed back) when
-  // the head's length is damage.
+  // Reads the payload and what follows it into the buffer ahead; false (with the
+  // bytes from the next start code on handed back) when the head's length is damage.
   [[nodiscard]] bool CheckFollowing(const DeviceFrameHead& head, const uint8_t* stamp);
+  // Bytes read from the source but not yet taken.
+  size_t Ahead() const;
+  // Reads from the source until `n` bytes are ahead or the data ended; how many are.
+  size_t EnsureAhead(size_t n);
+  // Puts bytes back in front of those ahead.
+  void HandBack(const uint8_t* bytes, size_t n);
+  // Where the first start code after the head's own begins among the head, its
+  // timestamp and the bytes ahead (`scanned` of them searched, codes ending by
+  // `total`); `scanned` when there is none.
+  size_t FirstCodeAfterHead(const uint8_t* stamp, size_t stamp_size, size_t scanned, size_t total) const;
+  // Steps over the bytes ahead that cannot start a record.
+  void SkipToCandidate();
+
+  static constexpr size_t kSkipChunk = 64 * 1024;
 
   ByteSource& source_;
   Check check_;

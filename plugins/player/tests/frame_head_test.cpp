@@ -212,4 +212,44 @@ TEST(RecordReader, DamagedRecordingsLoseOnlyTheirDamagedRecords) {
   }
 }
 
+// A source that counts the bytes the reader takes from it.
+class CountingSource : public media::MemoryByteSource {
+ public:
+  using MemoryByteSource::MemoryByteSource;
+  size_t Read(uint8_t* out, size_t n) override {
+    const size_t got = MemoryByteSource::Read(out, n);
+    read_ += got;
+    return got;
+  }
+  uint64_t read() const { return read_; }
+
+ private:
+  uint64_t read_ = 0;
+};
+
+// A crafted recording: a head every 64 bytes, each claiming a length that the data
+// can hold but that no start code follows, then real records. Recovery reads each
+// byte of the data a bounded number of times, and the real records behind still come.
+TEST(RecordReader, RecoveryFromCraftedLengthsIsLinearInTheData) {
+  for (const size_t heads : {size_t{1024}, size_t{8192}}) {
+    SCOPED_TRACE(heads);
+    Bytes file;
+    for (size_t i = 0; i < heads; ++i) {
+      Bytes head = RecordBytes({.time = 1, .timeMode = 0});
+      head.resize(media::kFrameHeadSize);
+      const auto claim = static_cast<uint32_t>((heads - i) * 64);  // reaches into the real records
+      for (int b = 0; b < 4; ++b) head[16 + b] = static_cast<uint8_t>(claim >> (8 * b));
+      head.resize(64, 0x11);
+      Append(file, head);
+    }
+    for (uint32_t t = 0; t < 4; ++t) Append(file, RecordBytes({.time = 100 + t, .payload = Bytes(300, 7)}));
+    CountingSource source(file.data(), file.size());
+    media::RecordReader reader(source, media::RecordReader::Check::kFollowingStart);
+    std::vector<uint32_t> times;
+    for (app_source_frame frame; reader.Next(frame);) times.push_back(frame.head.time);
+    EXPECT_EQ(times, (std::vector<uint32_t>{100, 101, 102, 103}));
+    EXPECT_EQ(source.read(), file.size());  // every byte taken from the data once
+  }
+}
+
 }  // namespace

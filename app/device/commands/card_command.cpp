@@ -9,6 +9,7 @@
 #include "device/camera_device/camera_device.h"
 #include "device/cgi_builder.h"
 #include "device/commands/command_request.h"
+#include "device/commands/reply_series.h"
 #include "device/commands/status_command.h"
 #include "device/p2p_device/p2p_command.h"
 #include "device/records/card_log.h"
@@ -165,10 +166,15 @@ QCoro::Task<std::vector<RecordFile>> CardCommand::_getTypeSeachRecordFile(std::s
   auto first = device.p2pCommand().writeCgiAndWait(std::move(*text), replyIdIs(kListingReplyId));
   CommandResult reply = co_await std::move(first);
   CORE_GUARD_OR_RETURN(self, {});
+  ReplySeries series;
   while (reply.isSuccess) {
     const ReplyMap map = reply.getMap();
     _setTypeSeachRecordInfo(page, map);
     if (map.value("current_page") == map.value("totol_page")) break;
+    if (!series.another()) {
+      logCardLine(kTfFileErrorTag, "the type-search pages of " + day + " did not end; kept what came");
+      break;
+    }
     auto next = device.p2pCommand().waitCommandResult(replyIdIs(kListingReplyId), kDefaultReplyWait);
     reply = co_await std::move(next);
     CORE_GUARD_OR_RETURN(self, {});

@@ -9,6 +9,7 @@
 #include "device/cgi_builder.h"
 #include "device/commands/card_command.h"
 #include "device/commands/command_request.h"
+#include "device/commands/reply_series.h"
 #include "device/p2p_device/p2p_command.h"
 #include "device/records/card_log.h"
 #include "logging/kq_log.h"
@@ -182,7 +183,9 @@ QCoro::Task<std::vector<NvrRecordSegment>> CardCommand::getRecordFileDayDate(int
   CommandResult reply = co_await std::move(first);
   CORE_GUARD_OR_RETURN(self, {});
   // The NVR sends the day over several replies and ends with one without "seg"; each
-  // next wait is registered as the previous one completes.
+  // next wait is registered as the previous one completes. A day that never ends is
+  // cut by the series' bound.
+  ReplySeries series;
   while (reply.isSuccess) {
     const auto object = nvrReplyObject(reply);
     const nlohmann::json* day = object ? core::json::member(*object, "pb_day") : nullptr;
@@ -197,6 +200,10 @@ QCoro::Task<std::vector<NvrRecordSegment>> CardCommand::getRecordFileDayDate(int
           segments.push_back(std::move(segment));
         }
       }
+    }
+    if (!series.another()) {
+      KQLog::warn("CardCommand: the pb_day replies did not end; kept " + std::to_string(segments.size()) + " segments");
+      break;
     }
     auto next = device.p2pCommand().waitCommandResult(nvrReplyHolding("pb_day"), kDefaultReplyWait);
     reply = co_await std::move(next);

@@ -1,5 +1,6 @@
 #include "device/records/record_values.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -34,6 +35,12 @@ std::optional<int> parseInt(std::string_view text) {
 }
 
 int wholeOrZero(const std::optional<std::string>& text) { return text ? parseInt(*text).value_or(0) : 0; }
+
+int countHeldBy(const ReplyMap& map, std::string_view key) {
+  const std::string* found = map.find(key);
+  const int count = found ? parseInt(*found).value_or(0) : 0;
+  return std::clamp(count, 0, static_cast<int>(std::min<size_t>(map.size(), std::numeric_limits<int>::max())));
+}
 
 std::string replyMapText(const ReplyMap& map) {
   std::string text = "{";

@@ -17,6 +17,10 @@ std::optional<int64_t> parseWholeNumber(std::string_view text);
 std::optional<int> parseInt(std::string_view text);
 // parseInt of a value that may be absent; 0 when absent or not a number.
 int wholeOrZero(const std::optional<std::string>& text);
+// The count a reply gives under `key`, cut to what the reply can hold: each counted
+// item takes at least one entry of the reply, so a device's count never makes a loop
+// longer than the reply itself. 0 when absent, negative or not a number.
+int countHeldBy(const ReplyMap& map, std::string_view key);
 
 // Logs that a reply value could not be read; the field keeps its default (or its
 // previous value). The value is shortened for the log.

@@ -9,6 +9,7 @@
 #include "device/commands/control/sim_command.h"
 #include "device/commands/control/video_command.h"
 #include "device/commands/control/wifi_command.h"
+#include "device/records/control_lists.h"
 #include "scripted_session.h"
 #include "stores/preferences.h"
 
@@ -239,6 +240,28 @@ TEST_F(ControlReplyTest, AiCompanionModeValues) {
   EXPECT_EQ(prefs.get(stores::keys::aiDeviceMode, "FEAT1"), 5);
   EXPECT_EQ(FeederCommand::dndPlansJson({}), "[]");
   stores::Preferences::instance().attach(nullptr);
+}
+
+// A count the device claims is cut to what its reply holds: a claim of 2^31 - 1 reads
+// the few entries there are, at once.
+TEST(ControlListsTest, ClaimedCountsAreCutToWhatTheReplyHolds) {
+  auto mapOf = [](std::initializer_list<std::pair<const char*, const char*>> values) {
+    ReplyMap map;
+    for (const auto& [name, value] : values) (void)map.insert(name, value);
+    return map;
+  };
+  const auto scan = networksOf(mapOf({{"result", "0"}, {"ap_number", "2147483647"}, {"ap_ssid[0]", "home"}}));
+  ASSERT_TRUE(scan);
+  EXPECT_EQ(scan->size(), 3u);  // as many as the reply has entries
+  EXPECT_EQ((*scan)[0].ssid, "home");
+  EXPECT_FALSE((*scan)[1].ssid);
+  for (const char* claim : {"-5", "x", "99999999999"})
+    EXPECT_EQ(networksOf(mapOf({{"result", "0"}, {"ap_number", claim}}))->at(0).dbm0, "-1") << claim;
+  EXPECT_FALSE(networksOf(mapOf({{"result", "-1"}, {"ap_number", "1"}})));
+
+  const auto plans = dndPlansOf(mapOf({{"dnd_num", "2147483647"}, {"dnd0_days", "1,2"}, {"dnd2_status", "1"}}));
+  EXPECT_EQ(plans, (std::vector<FeederDndPlan>{{"0", "1,2", ""}, {"2", "", "1"}}));
+  EXPECT_TRUE(dndPlansOf(mapOf({{"dnd_num", "-2147483648"}, {"dnd0_days", "1"}})).empty());
 }
 
 }  // namespace control_reply_test

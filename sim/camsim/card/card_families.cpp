@@ -77,6 +77,16 @@ std::vector<Reply> dateListing(CardStore& store) {
   return {Reply::values(kReplyListing, values)};
 }
 
+// A device whose series never ends: the series' replies sent "series_repeat" times
+// over, none of them the last ("totol_page" one more than sent).
+std::vector<Reply> repeatedSeries(const CardStore& store, std::vector<Reply> replies) {
+  const int times = store.settingInt("series_repeat", 1, 1, 5000);
+  if (times == 1) return replies;
+  std::vector<Reply> sent;
+  for (int i = 0; i < times; ++i) sent.insert(sent.end(), replies.begin(), replies.end());
+  return sent;
+}
+
 // The day's files as several replies, one page each.
 std::vector<Reply> dayListing(CardStore& store, const Request& request) {
   const auto files = store.filesOfDay(request.param("dirname"));
@@ -89,12 +99,12 @@ std::vector<Reply> dayListing(CardStore& store, const Request& request) {
     ValueList values{{"result", "0"},
                      {"support_record_head", std::to_string(store.settingInt("support_record_head", 1, 0, 1))},
                      {"current_page", std::to_string(page + 1)},
-                     {"totol_page", std::to_string(pages)},
+                     {"totol_page", std::to_string(pages + (store.settingInt("series_repeat", 1, 1, 5000) > 1))},
                      {"record_filenum", std::to_string(end - first)}};
     for (size_t i = first; i < end; ++i) addFile(values, "record_name[", "record_size[", i - first, files[i]);
     replies.push_back(Reply::values(kReplyListing, values));
   }
-  return replies;
+  return repeatedSeries(store, std::move(replies));
 }
 
 std::vector<Reply> recordFile(FamilyContext& ctx, const Request& request) {

@@ -99,6 +99,13 @@ std::vector<Reply> day(FamilyContext& ctx, const Request& request) {
     }
   }
   if (!segments.empty()) replies.push_back(answer("pb_day", {{"seg", segments}}));
+  // A channel whose day never ends: its segment replies "series_repeat" times over,
+  // without the end.
+  if (const int times = store->settingInt("series_repeat", 1, 1, 5000); times > 1) {
+    std::vector<Reply> sent;
+    for (int i = 0; i < times; ++i) sent.insert(sent.end(), replies.begin(), replies.end());
+    return sent;
+  }
   if (store->settingInt("pb_day_silent_end", 0, 0, 1) == 0) replies.push_back(answer("pb_day", {{"result", 0}}));
   return replies;
 }

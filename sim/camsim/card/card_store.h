@@ -14,7 +14,9 @@
 //     "support_record_head": 1,
 //     "record": {"record_audio": 1, "sdtotal": 30000, ...},   // get_record.cgi values
 //     "format_ms": 1500,                    // formatting lasts this long
-//     "pb_day_per_reply": 2, "pb_day_silent_end": false       // NVR day answers
+//     "pb_day_per_reply": 2, "pb_day_silent_end": false,      // NVR day answers
+//     "series_repeat": 1          // a day listing or NVR day sent this many times over,
+//                                 // never ending
 //   }
 //
 // A file's bytes are records of the record-channel format: every frame a 32-byte head

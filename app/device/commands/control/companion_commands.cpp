@@ -77,16 +77,7 @@ void FeederCommand::_updateFeederParamCache(const ReplyMap& map) {
   feederParamMap = map;
   if (map.contains("lock_status")) feederChildLockStatus = parseWholeNumber(map.value("lock_status"));
   if (map.contains("led_status")) feederLedStatus = parseWholeNumber(map.value("led_status"));
-  const int count = wholeOrZero(textIn(map, "dnd_num"));
-  std::vector<FeederDndPlan> plans;
-  for (int i = 0; i < count; ++i) {
-    const std::string prefix = "dnd" + std::to_string(i);
-    const auto days = textIn(map, prefix + "_days");
-    const auto status = textIn(map, prefix + "_status");
-    if (!days && !status) continue;
-    plans.push_back({std::to_string(i), days.value_or(""), status.value_or("")});
-  }
-  feederDndPlans = std::move(plans);
+  feederDndPlans = dndPlansOf(map);
   (void)_saveFeederParamCache();  // each write logs its own failure
 }
 

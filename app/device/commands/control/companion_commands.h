@@ -14,6 +14,7 @@
 #include "device/camera_device/device_layer.h"
 #include "device/commands/camera_command.h"
 #include "device/commands/feature_command.h"
+#include "device/records/control_lists.h"
 #include "device/reply_map.h"
 
 namespace QCoro {
@@ -24,14 +25,6 @@ class Task;
 namespace device {
 
 inline constexpr int kFeederParamReplyId = 0x6201;
-
-// One do-not-disturb period: "id", "days" and "status", all texts.
-struct FeederDndPlan {
-  std::string id;
-  std::string days;
-  std::string status;
-  bool operator==(const FeederDndPlan&) const = default;
-};
 
 class FeederCommand : public DeviceLayer {
  public:

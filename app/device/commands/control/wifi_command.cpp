@@ -13,40 +13,7 @@ namespace {
 constexpr TransCmdId kEnhancedMode{2106, 16};
 constexpr TransCmdId kMobileInfo{2138, 0};
 
-std::optional<std::string> entry(const ReplyMap& map, const char* key, int i) {
-  return textIn(map, std::string(key) + "[" + std::to_string(i) + "]");
-}
-
-// The scan reply as a list; none when "result" is not "0".
-std::optional<std::vector<WiFiInfo>> networksOf(const ReplyMap& map) {
-  if (map.value("result") != "0") return std::nullopt;
-  const int count = wholeOrZero(textIn(map, "ap_number"));
-  std::vector<WiFiInfo> list;
-  if (count <= 0) {
-    list.push_back(WiFiInfo{.dbm0 = "-1"});
-    return list;
-  }
-  for (int i = 0; i < count; ++i) {
-    WiFiInfo info;
-    info.ssid = entry(map, "ap_ssid", i);
-    info.mac = entry(map, "ap_mac", i);
-    info.security = entry(map, "ap_security", i);
-    info.dbm0 = entry(map, "ap_dbm0", i).value_or("0");
-    info.dbm1 = entry(map, "ap_dbm1", i).value_or("0");
-    info.mode = entry(map, "ap_mode", i);
-    info.channel = entry(map, "ap_channel", i);
-    list.push_back(std::move(info));
-  }
-  return list;
-}
-
 }  // namespace
-
-std::string WiFiInfo::toString() const {
-  auto shown = [](const std::optional<std::string>& text) { return text.value_or("null"); };
-  return "ssid:" + shown(ssid) + " mac:" + shown(mac) + " security:" + shown(security) + " mode:" + shown(mode) +
-         " channel:" + shown(channel) + " dbm0:" + shown(dbm0) + " dbm1:" + shown(dbm1);
-}
 
 QCoro::Task<std::vector<WiFiInfo>> WifiCommand::wifiScan(std::chrono::seconds minInterval) {
   const int64_t now = epochSeconds();

@@ -13,6 +13,7 @@
 #include "device/commands/camera_command.h"
 #include "device/commands/feature_command.h"
 #include "device/listener.h"
+#include "device/records/control_lists.h"
 
 namespace QCoro {
 template <typename T>
@@ -25,20 +26,6 @@ class P2PBasisDevice;
 
 inline constexpr int kWifiScanReplyId = 0x602A;
 inline constexpr int kSetWifiReplyId = 0x6011;
-
-// One network of a scan, as the camera wrote it.
-struct WiFiInfo {
-  std::optional<std::string> ssid;
-  std::optional<std::string> mac;
-  std::optional<std::string> security;  // sent back as "authtype"
-  std::optional<std::string> dbm0;
-  std::optional<std::string> dbm1;
-  std::optional<std::string> mode;
-  std::optional<std::string> channel;  // sent back as "channel"
-
-  // "ssid:… mac:… security:… mode:… channel:… dbm0:… dbm1:…" for log lines.
-  std::string toString() const;
-};
 
 class WifiCommand : public FeatureCommand {
  public:

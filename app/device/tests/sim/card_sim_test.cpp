@@ -8,6 +8,7 @@
 #include "device/commands/camera_command.h"
 #include "device/commands/card_command.h"
 #include "device/commands/record_command.h"
+#include "device/commands/reply_series.h"
 #include "device/commands/status_command.h"
 #include "device/p2p_device/p2p_command.h"
 #include "device/p2p_device/p2p_connect.h"
@@ -33,6 +34,8 @@ nlohmann::json cardFixture() {
      "card": {"files": [{"start": "20261216080000", "type": 1}, {"start": "20261216090000", "type": 2},
                         {"start": "20261217080000", "type": 1}, {"start": "20261218080000", "type": 1}],
               "index_bytes": {"20261216": 60000, "20261217": 59999, "20261218": 4000000}}},
+    {"id": "CARDE", "password": "pw", "status": {"support_time_line": 0},
+     "card": {"files": [{"start": "20261214100000", "type": 1}], "series_repeat": 700}},
     {"id": "CARDD", "password": "pw", "status": {"support_time_line": 0},
      "card": {"files": [{"start": "20261215100000", "type": 1}]}},
     {"id": "RECA", "password": "pw", "status": {"support_record_resolution_switch": 1},
@@ -43,7 +46,8 @@ nlohmann::json cardFixture() {
       {"card": {"files": [{"start": "20261203080000", "type": 1}, {"start": "20261203090000", "type": 2},
                           {"start": "20261203100000", "type": 0}, {"start": "20261204080000", "type": 1}]}},
       {"chn": 5, "card": {"files": [{"start": "20261205080000", "type": 1}], "pb_day_silent_end": 1}},
-      {"chn": 63, "card": {"files": [{"start": "20261231080000", "type": 1}]}}]}
+      {"chn": 63, "card": {"files": [{"start": "20261231080000", "type": 1}]}},
+      {"chn": 7, "card": {"files": [{"start": "20261207080000", "type": 1}], "series_repeat": 700}}]}
   ]})");
 }
 
@@ -124,6 +128,18 @@ TEST_F(CardSimTest, DateListingsCollectEveryUnaskedReplyAndReuseASearchFor300Sec
   card.recordFileList.clear();
   EXPECT_EQ(files(card, {.cache = false, .supportRecordTypeSeach = true}).size(), 20u);
   EXPECT_EQ(count("CARDB", "GetType=date&"), 1u);  // the days were kept
+}
+
+// A device that keeps sending pages that are never the last: the listing ends after a
+// bounded number of replies, without waiting for a silence (the clock stands still).
+TEST_F(CardSimTest, ADayListingThatNeverEndsIsCutAfterABoundedNumberOfReplies) {
+  auto device = connected("CARDE");
+  auto& card = *device->layer<CardCommand>();
+  core::FakeClock clock(QDateTime::currentDateTimeUtc());
+  core::ScopedClock scoped(clock);
+  const auto day = files(card, {.dateName = "20261214", .supportRecordTypeSeach = true});
+  ASSERT_EQ(day.size(), 1u);  // the same page over and over
+  EXPECT_EQ(day[0].record_name, "20261214100000_010.mp4");
 }
 
 TEST_F(CardSimTest, AFullIndexChunkAsksForTheNextAndAShortOneEndsTheDay) {
@@ -309,6 +325,11 @@ TEST_F(CardNvrSimTest, ADayEndsWithTheReplyWithoutSegmentsOrAfterFiveSecondsOfSi
   clock.advance(5s);
   ASSERT_TRUE(QTest::qWaitFor([&] { return silent->has_value(); }, 20000));
   EXPECT_EQ((*silent)->size(), 1u);
+
+  // A channel whose day never ends: cut after a bounded number of replies, with the
+  // clock standing still.
+  const auto endless = await(card.getRecordFileDayDate(7, 0, "2026,12,7")).value_or(std::vector<NvrRecordSegment>{});
+  EXPECT_EQ(endless.size(), static_cast<size_t>(kMaxSeriesReplies));
 
   EXPECT_TRUE(*await(card.stopDownNVR(2)));
   EXPECT_FALSE(commandsWith("NVRR1", R"({"pb_stop":{"pindex":2}})", 5000).empty());

@@ -8,6 +8,7 @@ extern "C" {
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -56,9 +57,31 @@ bool HasScheme(const char* url, const char* scheme) {
   return strncasecmp(url, scheme, length) == 0 && url[length] == ':';
 }
 
+// The path of a "file:" address, lexically normal ("file:///a/../b" is "/b").
+std::filesystem::path LocalPath(const char* url) {
+  return std::filesystem::path(url + std::strlen("file:")).lexically_normal();
+}
+
+// The playlist itself (the input's first open, before it has its own I/O context),
+// or a file directly in the playlist's folder: a playlist's entries never reach other
+// local files ("file:///etc/…", "../…", a sub-folder).
+bool IsPlaylistOrBesideIt(const AVFormatContext* s, const char* url) {
+  if (s->url == nullptr || !HasScheme(s->url, "file")) return false;
+  if (s->pb == nullptr) return std::strcmp(url, s->url) == 0;
+  const std::filesystem::path entry = LocalPath(url);
+  return entry.has_filename() && entry.filename() != ".." && entry.parent_path() == LocalPath(s->url).parent_path();
+}
+
 int OpenSegment(AVFormatContext* s, AVIOContext** pb, const char* url, int flags, AVDictionary** options) {
   if (url == nullptr || (flags & AVIO_FLAG_WRITE) != 0) return AVERROR(EPERM);
-  if (HasScheme(url, "file")) return g_defaultOpen(s, pb, url, flags, options);
+  if (HasScheme(url, "file")) {
+    if (!IsPlaylistOrBesideIt(s, url)) {
+      SOURCE_LOG(warn, "playlist entry refused: a local file outside the playlist's folder");
+      return AVERROR(EPERM);
+    }
+    av_dict_set(options, "protocol_whitelist", "file", 0);
+    return g_defaultOpen(s, pb, url, flags, options);
+  }
   const media::HttpsFetchOptions fetch = app_source_fetch_options();
   std::string why;
   if (!media::IsFetchableAddress(url, fetch.allowPlainHttp, &why)) {

@@ -1,9 +1,10 @@
 // The segments of a local playlist (.m3u8) that live at https addresses: FFmpeg's
 // playlist demuxer opens every segment, key and init section through the input's
-// io_open, which this routes: local files through FFmpeg's own file protocol (the
-// input's whitelist stays "file"), addresses the HTTPS fetcher takes (only https,
-// plain http where the fetch options allow it) through the fetcher, anything else
-// (file: tricks aside, concat:, data:, crypto+…, …) is refused.
+// io_open, which this routes: the playlist and the local files directly beside it
+// through FFmpeg's own file protocol (every such open whitelists "file" alone),
+// addresses the HTTPS fetcher takes (only https, plain http where the fetch options
+// allow it) through the fetcher, anything else (other local files, concat:, data:,
+// crypto+…, …) is refused.
 #pragma once
 
 struct AVDictionary;

@@ -121,6 +121,15 @@ TEST_F(PlaylistSegmentsTest, OtherSchemesReachNoServerAndBrokenSegmentsAreErrors
   }
   EXPECT_EQ(cloud_->requests().size(), before);
 
+  // Local files other than those beside the playlist are never opened, however named.
+  const fs::path folder = dir_->path().toStdString();
+  fs::create_directories(folder / "inner");
+  const std::string outside = (folder / "seg0.ts").string();
+  for (const std::string& entry : std::vector<std::string>{"../seg0.ts", "file:" + outside, "file://" + outside, "inner/../../seg0.ts"}) {
+    SCOPED_TRACE(entry);
+    EXPECT_LT(ReadAll(Playlist("inner/local.m3u8", {entry})).first, 1);
+  }
+
   // A segment cut off mid-body ends in a read error, which the playlist demuxer
   // takes as the end of that segment: its missing pictures stay missing.
   const auto frames = ReadAll(Playlist("broken.m3u8", {url("seg0.ts"), url("break1.ts"), url("seg2.ts")})).first;

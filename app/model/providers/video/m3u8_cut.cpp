@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QUrl>
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <vector>
@@ -38,17 +40,37 @@ std::optional<std::string> checkedUri(std::string_view uri, const CutSource& sou
   return resolved.toString(QUrl::FullyEncoded).toStdString();
 }
 
-// A "#EXT-X-MAP:" or "#EXT-X-KEY:" line with its URI attribute checked and resolved;
-// none when the URI is refused. A line without URI stays as it is.
+// Where the next "URI=" (any case) of the line starts, from `from` on.
+size_t findUriAttribute(std::string_view line, size_t from) {
+  constexpr std::string_view kName = "uri=";
+  for (size_t at = from; at + kName.size() <= line.size(); ++at) {
+    bool same = true;
+    for (size_t i = 0; i < kName.size() && same; ++i)
+      same = std::tolower(static_cast<unsigned char>(line[at + i])) == kName[i];
+    if (same) return at;
+  }
+  return std::string_view::npos;
+}
+
+// A "#EXT-X-MAP:" or "#EXT-X-KEY:" line with every URI attribute (quoted or not, once
+// or more) checked, resolved and written quoted; none when one is refused or a quote
+// is left open. A line without URI stays as it is.
 std::optional<std::string> checkedTagLine(std::string_view line, const CutSource& source) {
-  const auto at = line.find("URI=\"");
-  if (at == std::string_view::npos) return std::string(line);
-  const size_t from = at + 5;
-  const auto close = line.find('"', from);
-  if (close == std::string_view::npos) return std::nullopt;
-  const auto uri = checkedUri(line.substr(from, close - from), source);
-  if (!uri) return std::nullopt;
-  return std::string(line.substr(0, from)) + *uri + std::string(line.substr(close));
+  if (std::count(line.begin(), line.end(), '"') % 2 != 0) return std::nullopt;
+  std::string out;
+  size_t position = 0;
+  for (size_t at = findUriAttribute(line, 0); at != std::string_view::npos; at = findUriAttribute(line, position)) {
+    const size_t from = at + 4;
+    const bool quoted = from < line.size() && line[from] == '"';
+    const size_t begin = quoted ? from + 1 : from;
+    const size_t end = quoted ? line.find('"', begin) : std::min(line.find(',', begin), line.size());
+    if (end == std::string_view::npos) return std::nullopt;
+    const auto uri = checkedUri(trim(line.substr(begin, end - begin)), source);
+    if (!uri) return std::nullopt;
+    out += std::string(line.substr(position, from - position)) + '"' + *uri + '"';
+    position = quoted ? end + 1 : end;
+  }
+  return out + std::string(line.substr(position));
 }
 
 struct SegmentState {
@@ -142,6 +164,10 @@ std::string buildSingleSegmentM3u8(std::string_view playlist, int64_t startMs, i
 
   const auto address = m3u8_cut::checkedUri(chosen.address, source);
   if (!address) return std::string(kEmptyPlaylist);
+  // The other lines kept carry no address; one that names a URI is refused.
+  for (const auto* kept : {&version, &target, &independent, &playlistType, &allowCache, &chosen.duration,
+                           &chosen.byteRange})
+    if (*kept && m3u8_cut::findUriAttribute(**kept, 0) != std::string_view::npos) return std::string(kEmptyPlaylist);
   for (auto* tag : {&chosen.map, &chosen.key}) {
     if (!*tag) continue;
     *tag = m3u8_cut::checkedTagLine(**tag, source);

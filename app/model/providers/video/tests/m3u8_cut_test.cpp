@@ -41,6 +41,24 @@ TEST(M3u8CutTest, CutsTheSegmentHoldingBothTimes) {
        "#EXTM3U\n#EXT-X-KEY:METHOD=AES-128,URI=\"data:text/plain;base64,AA==\"\n#EXTINF:4,\nhttps://c.test/1000_5004\n",
        std::string(kEmptyPlaylist)},
       {"plain http refused", "#EXTM3U\n#EXTINF:4,\nhttp://c.test/1000_5004.ts\n", std::string(kEmptyPlaylist)},
+      {"a key with a second URI on file: refused",
+       "#EXTM3U\n#EXT-X-KEY:METHOD=AES-128,URI=\"https://c.test/k\",URI=\"file:///etc/passwd\"\n#EXTINF:4,\n"
+       "https://c.test/1000_5004\n",
+       std::string(kEmptyPlaylist)},
+      {"an unquoted map on file: refused",
+       "#EXTM3U\n#EXT-X-MAP:URI=file:///etc/passwd\n#EXTINF:4,\nhttps://c.test/1000_5004\n", std::string(kEmptyPlaylist)},
+      {"a key on file: refused, whatever the attribute's case",
+       "#EXTM3U\n#EXT-X-KEY:METHOD=AES-128,uri=\"file:/home/k\"\n#EXTINF:4,\nhttps://c.test/1000_5004\n",
+       std::string(kEmptyPlaylist)},
+      {"a URI on a line that carries none refused",
+       "#EXTM3U\n#EXT-X-VERSION:3,URI=\"file:///x\"\n#EXTINF:4,\nhttps://c.test/1000_5004\n", std::string(kEmptyPlaylist)},
+      {"an unclosed quote refused",
+       "#EXTM3U\n#EXT-X-MAP:URI=\"init.mp4\n#EXTINF:4,\nhttps://c.test/1000_5004\n", std::string(kEmptyPlaylist)},
+      {"an unquoted https map written quoted",
+       "#EXTM3U\n#EXT-X-MAP:URI=init.mp4,BYTERANGE=\"10@0\"\n#EXTINF:4,\nhttps://c.test/1000_5004\n",
+       "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:4\n#EXT-X-MEDIA-SEQUENCE:0\n"
+       "#EXT-X-MAP:URI=\"https://gw.test/UCS/video/init.mp4\",BYTERANGE=\"10@0\"\n#EXTINF:4,\nhttps://c.test/1000_5004\n"
+       "#EXT-X-ENDLIST"},
   };
   for (const Case& c : cases) EXPECT_EQ(buildSingleSegmentM3u8(c.playlist, 1000, 5004, kSource), c.expected) << c.name;
 }

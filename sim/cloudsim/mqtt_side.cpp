@@ -172,8 +172,17 @@ bool MqttSide::control(const nlohmann::json& command, std::string* error) {
       return true;
     }
     payload = *bytes;
+  } else if (command.contains("filler") && command["filler"].is_number_integer()) {
+    // A publication of the given size (bounded by MQTT's own limit), for a client's cap.
+    constexpr int64_t kMaxMqttPayload = 268435455 - 1024;
+    const int64_t size = command["filler"].get<int64_t>();
+    if (size < 0 || size > kMaxMqttPayload) {
+      *error = "mqtt_publish: \"filler\" is larger than an MQTT publication";
+      return true;
+    }
+    payload.assign(static_cast<size_t>(size), 'x');
   } else {
-    *error = "mqtt_publish needs \"reply\", \"text\" or \"base64\"";
+    *error = "mqtt_publish needs \"reply\", \"text\", \"base64\" or \"filler\"";
     return true;
   }
   if (!publish(command["topic"].get<std::string>(), payload)) *error = "mqtt_publish: not sent";

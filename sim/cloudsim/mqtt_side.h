@@ -33,7 +33,7 @@ class MqttSide {
   MqttSide& operator=(const MqttSide&) = delete;
 
   // {"cmd":"mqtt_publish","topic":T, one of "reply":{name,version,data,appType},
-  //  "text":UTF-8 text, "base64":bytes} and {"cmd":"mqtt_reply","uid":U,"reply":{...}}
+  //  "text":UTF-8 text, "base64":bytes, "filler":N bytes} and {"cmd":"mqtt_reply","uid":U,"reply":{...}}
   // (adds a reply the next request is answered with). False when not one of these.
   bool control(const nlohmann::json& command, std::string* error);
   nlohmann::json address() const { return {{"host", options_.host}, {"port", options_.port}}; }

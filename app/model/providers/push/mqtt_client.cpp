@@ -109,11 +109,20 @@ void MqttClient::connect() {
 
 void MqttClient::disconnect() {
   if (state_ == State::closed) return;
+  const bool wasStarted = state_ != State::idle;
   if (handle_ && state_ == State::connected) {
     mosquitto_disconnect(handle_);
     (void)mosquitto_loop_write(handle_, 1);
   }
   stop();
+  // Disconnected for good; reported on a later turn (not at all when the owner drops
+  // the client first).
+  if (wasStarted) {
+    post([this] {
+      // A copy: the owner may drop the client from the callback.
+      if (const auto report = callbacks_.disconnected) report();
+    });
+  }
 }
 
 void MqttClient::stop() {
@@ -162,6 +171,8 @@ void MqttClient::onDisconnectC(mosquitto*, void*, int) {
 
 void MqttClient::onMessageC(mosquitto*, void* self, const mosquitto_message* message) {
   auto* client = static_cast<MqttClient*>(self);
+  const auto cap = client->options_.maxMessageBytes;
+  if (cap && message->payloadlen > 0 && static_cast<size_t>(message->payloadlen) > *cap) return;
   MqttMessage copy;
   copy.topic = message->topic ? message->topic : "";
   const auto* bytes = static_cast<const uint8_t*>(message->payload);
@@ -302,6 +313,7 @@ void MqttClient::failFirst(ConnectError error) {
 }
 
 void MqttClient::handleLost(std::optional<ConnectError>) {
+  connectTimer_.cancel();
   dropSocket();
   state_ = State::reconnecting;
   scheduleReconnect();
@@ -321,6 +333,11 @@ void MqttClient::attemptReconnect() {
     scheduleReconnect();
     return;
   }
+  // Every attempt has the connect time-out: a broker that accepts and never answers
+  // ends the attempt, and the next one follows at the reconnect pace.
+  connectTimer_ = core::Clock::instance().singleShot(options_.connectTimeout, this, [this] {
+    if (state_ == State::reconnecting) handleLost(ConnectError{ConnectFailure::network, "connection timed out"});
+  });
   watchSocket();
   afterCall();
 }

@@ -4,7 +4,8 @@
 // by mosquitto_want_write after every call into the library. Automatic reconnection
 // is ours: after a connection that was accepted drops, the client reports each
 // attempt (autoReconnect), retries at its own pace and renews its subscriptions;
-// the owner decides when to give up (close). Callbacks run on later turns of the
+// every attempt ends after the connect time-out like the first connection; the owner
+// decides when to give up (close). Callbacks run on later turns of the
 // event loop, never inside libmosquitto, so an owner may drop the client from one.
 #pragma once
 
@@ -50,6 +51,10 @@ struct MqttClientOptions {
   std::chrono::milliseconds connectTimeout{30000};
   // Pace of the automatic reconnect attempts.
   std::chrono::milliseconds reconnectDelay{1000};
+  // Publications above this size are dropped as they arrive, never copied; none: no
+  // cap. (MQTT 3.1.1 has no way to ask the broker for less, and the library holds a
+  // packet whole before the client sees it.)
+  std::optional<size_t> maxMessageBytes;
 };
 
 struct MqttMessage {
@@ -62,7 +67,7 @@ struct MqttClientCallbacks {
   std::function<void(ConnectError)> connectFailed;  // the first connection failed
   std::function<void()> autoReconnect;           // an automatic reconnect attempt begins
   std::function<void()> autoReconnected;         // an automatic reconnect succeeded
-  std::function<void()> disconnected;            // disconnected for good
+  std::function<void()> disconnected;            // disconnected for good (a requested disconnect)
   std::function<void()> pong;                    // a keep-alive ping was answered
   std::function<void(const std::vector<MqttMessage>&)> message;
 };

@@ -7,6 +7,7 @@
 #include "logging/kq_log.h"
 #include "model/providers/push/push_log.h"
 #include "model/providers/push/app_type_table.h"
+#include "model/providers/push/refresh_reply.h"
 #include "model/providers/push/refresh_request.h"
 #include "stores/device_manager.h"
 
@@ -102,6 +103,7 @@ QCoro::Task<void> MQTTManagerThree::configMqttConnectTopic() {
   options.willPayload = "My Will message";
   options.willQos = 1;
   options.caFile = services_.settings.caFile;
+  options.maxMessageBytes = kMaxPayloadBytes;
   MqttClientCallbacks callbacks;
   callbacks.connected = [this] { onConnected(); };
   callbacks.autoReconnect = [this] { onAutoReconnect(); };
@@ -113,6 +115,9 @@ QCoro::Task<void> MQTTManagerThree::configMqttConnectTopic() {
   };
   auto created = std::make_shared<MqttClient*>(nullptr);
   callbacks.connectFailed = [this, created](const ConnectError& error) { onConnectFailed(*created, error); };
+  callbacks.disconnected = [this, created] {
+    if (client_.get() == *created) onDisconnected();
+  };
   client_.reset(new MqttClient(std::move(options), std::move(callbacks)));
   *created = client_.get();
   // The subscription is made by onConnected, before the refresh request goes out.

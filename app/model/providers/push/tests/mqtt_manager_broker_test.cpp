@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryFile>
 #include <QTest>
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 
 #include "cloudsim_fixture.h"
@@ -306,6 +309,63 @@ TEST_F(MqttBrokerTest, SixAttemptsCloseTheClientAndTheRetryConnectsAgain) {
   clock_.advance(61s);
   QTest::qWait(200);
   EXPECT_EQ(manager.client(), nullptr);
+}
+
+// A broker that accepts connections and never answers: every reconnect attempt ends
+// after the connect time-out, six attempts close the client, and the retry after the
+// pause makes a new one, which times out in turn.
+TEST_F(MqttBrokerTest, AHalfOpenBrokerTimesEachAttemptOutAndTheRoundsGoOn) {
+  MQTTManagerThree& manager = start();
+  ASSERT_TRUE(waitRequests(1));
+  cloudPeer_.reset();
+  const int port = broker_->port();
+  broker_->stop();
+  QTcpServer silent;
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, static_cast<quint16>(port))) << silent.errorString().toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return manager.client() && manager.client()->state() == MqttClient::State::reconnecting; }, 5000));
+  int attempts = 0;
+  while (attempts < 10) {
+    clock_.advance(1s);  // the attempt begins and reaches the silent listener
+    ++attempts;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return silent.hasPendingConnections() || !manager.client(); }, 5000));
+    if (!manager.client()) break;  // the sixth attempt closed the client
+    while (silent.hasPendingConnections()) silent.nextPendingConnection()->setParent(&silent);
+    clock_.advance(30s);  // its connect time-out
+    QTest::qWait(20);
+  }
+  EXPECT_EQ(attempts, 6);
+  EXPECT_EQ(manager.client(), nullptr);
+  ASSERT_TRUE(manager.retryPending());
+  // The next round: a new client, whose first connection times out too and is retried.
+  clock_.advance(60s);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return manager.client() != nullptr; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return silent.hasPendingConnections(); }, 5000));
+  clock_.advance(30s);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return manager.client() == nullptr; }, 5000));
+  EXPECT_TRUE(manager.retryPending());
+}
+
+// The peak resident size of this process, in bytes.
+int64_t peakResidentBytes() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return static_cast<int64_t>(usage.ru_maxrss) * 1024;
+}
+
+// A publication above the cap is dropped as it arrives, never copied by the client
+// (the library holds the packet whole, and the message it makes of it, before the
+// client sees it: two copies are the floor under MQTT 3.1.1), and the channel goes on.
+TEST_F(MqttBrokerTest, AnOversizedPublicationIsDroppedUncopiedAndTheChannelGoesOn) {
+  start();
+  ASSERT_TRUE(waitRequests(1));
+  constexpr int64_t kSize = 40 * 1024 * 1024;
+  const int64_t before = peakResidentBytes();
+  ASSERT_TRUE(cloud_->control({{"cmd", "mqtt_publish"}, {"topic", "app/100001/refresh_data/resp"}, {"filler", kSize}}));
+  reply("redMark", 8, "");  // after the large one, on the same topic
+  ASSERT_TRUE(QTest::qWaitFor([&] { return counter("red_mark_version_mqtt") == 8; }, 20000));
+  const int64_t grown = peakResidentBytes() - before;
+  RecordProperty("peak_growth_bytes", std::to_string(grown));
+  EXPECT_LT(grown, kSize * 5 / 2) << "the client copied the oversized publication";
 }
 
 TEST_F(MqttBrokerTest, FailedFirstConnects) {

@@ -153,9 +153,15 @@ void addCloudStorageRoutes(Routes& routes) {
                 response.set_content(playlist, "application/vnd.apple.mpegurl");
               });
   deviceRoute(routes, "/UCS/cover", false, "deviceid", [](const auto& request, auto& response, const Json& body, const Json&) {
+    // "channel" and every start are texts of digits, and the list is not empty.
+    const Json begins = member(body, "begin", Json::array());
+    const bool texts = body.contains("channel") && body["channel"].is_string() && digits(body["channel"].get<std::string>()) &&
+                       begins.is_array() && !begins.empty() &&
+                       std::all_of(begins.begin(), begins.end(), [](const Json& b) { return b.is_string() && digits(b.get<std::string>()); });
+    if (!texts) return answer(response, 400, Json{{"code", 400}, {"msg", "channel and begin are texts"}});
     Json urls = Json::array();
-    for (const auto& begin : member(body, "begin", Json::array()))
-      urls.push_back(Json{{"url", hostUrl(request) + "/files/cover-" + begin.dump() + ".jpg"}});
+    for (const auto& begin : begins)
+      urls.push_back(Json{{"url", hostUrl(request) + "/files/cover-" + begin.get<std::string>() + ".jpg"}});
     ok(response, Json{{"data", urls}});
   });
   // One AOV recording's cover: every field of the query is checked.

@@ -279,10 +279,24 @@ void addMediaRoutes(Routes& routes) {
   uploadRoute(routes, "/logupload/android", "accesstoken", "log-up-", "files");
   uploadRoute(routes, "/logupload/", "accesstoken", "log-up-", "files");
 
-  // Files for downloads: the fixture's `files` (name -> text).
+  // Files for downloads: the fixture's `files` (name -> text, or {"filler": N} for N
+  // bytes of filler, with "cut_at": M the connection ends after M of them).
   routes.get(R"(/files/([^/]+))", [&state](const httplib::Request& request, httplib::Response& response, const Json&) {
     const Json files = state.fixture().value("files", Json::object());
     const std::string name = request.matches[1];
+    if (files.is_object() && files.contains(name) && files[name].is_object() && files[name].contains("filler")) {
+      constexpr uint64_t kMaxFiller = 512ull * 1024 * 1024;
+      const uint64_t size = std::min<uint64_t>(files[name].value("filler", uint64_t{0}), kMaxFiller);
+      const uint64_t cutAt = std::min<uint64_t>(files[name].value("cut_at", size), size);
+      response.status = 200;
+      response.set_content_provider(size, "application/octet-stream",
+                                    [cutAt](size_t offset, size_t length, httplib::DataSink& sink) {
+                                      if (offset >= cutAt) return false;  // the connection ends
+                                      const std::string block(std::min<size_t>(length, std::min<size_t>(65536, cutAt - offset)), 'x');
+                                      return sink.write(block.data(), block.size());
+                                    });
+      return;
+    }
     if (!files.is_object() || !files.contains(name) || !files[name].is_string())
       return serveFolderFile(state, name, response);
     response.status = 200;

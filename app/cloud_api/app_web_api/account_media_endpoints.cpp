@@ -242,6 +242,7 @@ QCoro::Task<HttpAnswer> AppWebApi::localDownload(std::string url, std::filesyste
   options.method = "GET";
   options.path = std::move(url);
   options.savePath = std::move(filePath);
+  options.maxDownloadBytes = kMaxLocalDownloadBytes;
   auto client = std::make_shared<http::HttpClient>();
   co_return co_await send(client, std::move(options));
 }

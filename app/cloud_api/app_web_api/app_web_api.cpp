@@ -271,6 +271,12 @@ QCoro::Task<HttpAnswer> AppWebApi::send(std::shared_ptr<http::HttpClient> client
                                         bool checkAuthError) {
   auto self = shared_from_this();
   if (!client) co_return localFailure("the HTTP client is not ready", options);
+  // Every cloud request has a time-out: a single-use client without its own takes the
+  // one-call time-out, so a server that never answers cannot hold its caller for good.
+  const http::ClientSettings& limits = client->settings();
+  if (!limits.connectTimeout && !options.connectTimeout) options.connectTimeout = kOneCallTimeout;
+  if (!limits.sendTimeout && !options.sendTimeout) options.sendTimeout = kOneCallTimeout;
+  if (!limits.receiveTimeout && !options.receiveTimeout) options.receiveTimeout = kOneCallTimeout;
   http::HttpResult result = co_await client->send(std::move(options));
   if (result.ok()) co_return std::move(result.response());
   co_return _errorResponse(result.error(), checkAuthError);

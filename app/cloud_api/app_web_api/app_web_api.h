@@ -33,6 +33,9 @@ class SharedReply;
 
 namespace cloud_api {
 
+// The largest file a download of pictures and covers (localDownload) may write.
+inline constexpr int64_t kMaxLocalDownloadBytes = 32 * 1024 * 1024;
+
 namespace http {
 class HttpClient;
 class ResponseCache;
@@ -186,7 +189,7 @@ class AppWebApi : public std::enable_shared_from_this<AppWebApi> {
   QCoro::Task<HttpAnswer> uploadLogFile(std::string host, std::string accessToken, std::filesystem::path file);
   QCoro::Task<HttpAnswer> uploadAppDoFile(std::string host, std::string accessToken, std::filesystem::path file);
   // http(s) addresses only, without the session's uid and token; a failed download
-  // leaves no file.
+  // (cut short, or above kMaxLocalDownloadBytes) leaves no file.
   QCoro::Task<HttpAnswer> localDownload(std::string url, std::filesystem::path filePath);
 
   // Cloud storage and AI-result endpoints (cloud_storage_endpoints.cpp). Times: AOV

@@ -251,8 +251,8 @@ QCoro::Task<HttpAnswer> AppWebApi::requestUniteCloudImageListUrls(std::string ur
   auto self = shared_from_this();
   http::RequestOptions options = co_await _requestOptions();
   Json begins = Json::array();
-  for (const int64_t begin : beginMs) begins.push_back(begin);
-  Json body = {{"deviceid", deviceId}, {"userid", userId},     {"channel", channel},
+  for (const int64_t begin : beginMs) begins.push_back(std::to_string(begin));
+  Json body = {{"deviceid", deviceId}, {"userid", userId},     {"channel", std::to_string(channel)},
                {"begin", begins},      {"provider", provider}, {"bucket", bucket}};
   auto client = std::make_shared<http::HttpClient>();
   co_return co_await send(client, post(std::move(options), std::move(url), std::move(body)));

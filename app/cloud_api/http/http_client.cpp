@@ -214,8 +214,16 @@ QCoro::Task<Exchange> transfer(std::shared_ptr<const RequestOptions> request, co
   bool fileFailed = false;
   const int64_t limit = settings.maxAnswerBytes;
   const std::string overLimit = "The answer is larger than " + std::to_string(limit) + " bytes";
+  const std::optional<int64_t> fileLimit = request->maxDownloadBytes;
+  const std::string overFileLimit = "The download is larger than " + std::to_string(fileLimit.value_or(0)) + " bytes";
+  int64_t fileBytes = 0;
   const BodyDecoder::Sink keep = [&](const char* data, size_t size) {
     if (file) {
+      fileBytes += static_cast<int64_t>(size);
+      if (fileLimit && fileBytes > *fileLimit) {
+        stop(overFileLimit);
+        return false;
+      }
       if (file->write(data, qint64(size)) != qint64(size)) fileFailed = true;
     } else if (received.size() + qsizetype(size) > limit) {
       stop(overLimit);
@@ -239,6 +247,9 @@ QCoro::Task<Exchange> transfer(std::shared_ptr<const RequestOptions> request, co
     if (!decoder) decoder.emplace(reply->rawHeader("Content-Encoding").toStdString());
     if (!file && contentLength(*reply).value_or(0) > limit && reply->rawHeader("Content-Encoding").isEmpty())
       return stop(overLimit);
+    if (file && fileLimit && contentLength(*reply).value_or(0) > *fileLimit &&
+        reply->rawHeader("Content-Encoding").isEmpty())
+      return stop(overFileLimit);
     const QByteArray chunk = reply->readAll();
     wireBytes += chunk.size();
     if (decoder->feed(std::string_view(chunk.constData(), size_t(chunk.size())), keep) == BodyDecoder::Outcome::Failed)

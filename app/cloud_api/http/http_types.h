@@ -76,6 +76,9 @@ struct RequestOptions {
   bool followRedirects = true;
   std::shared_ptr<CancelToken> cancelToken;
   std::filesystem::path savePath;  // non-empty: a download written to this file
+  // A download larger than this (after decoding) is stopped and its file dropped;
+  // none: no cap.
+  std::optional<int64_t> maxDownloadBytes;
 
   // The full address with the query.
   std::string uri() const;

@@ -236,5 +236,26 @@ TEST_F(CloudStorageTest, ACancelledAlarmFileRequestAnswersZero) {
   EXPECT_TRUE(cancelled.data.is_null());
 }
 
+// A single-use client's request to a server that takes the connection and never
+// answers ends with the one-call time-out (on the clock), not when the server wakes.
+TEST_F(CloudStorageTest, AStalledSingleUseRequestEndsWithItsTimeOut) {
+  const auto client = api();
+  core::FakeClock clock(QDateTime::currentDateTimeUtc());
+  core::ScopedClock scoped(clock);
+  ASSERT_TRUE(sim_->setDelay("/UCS/cover", std::chrono::seconds(12)));
+  const std::string unite = sim_->baseUrl() + "/UCS";
+  const size_t before = count("/UCS/cover");
+  const auto started = std::chrono::steady_clock::now();
+  auto running = client->requestUniteCloudImageUrl(unite + "/cover", kDevice, "100001", 0, 1765872777000,
+                                                   1765872778000, "stalled", "qiNiu", "ucs-101");
+  ASSERT_TRUE(sim_->waitForRequests("/UCS/cover", before + 1));
+  clock.advance(61s);
+  const HttpAnswer answer = await(std::move(running));
+  const auto waited = std::chrono::steady_clock::now() - started;
+  sim_->setDelay("/UCS/cover", std::chrono::milliseconds::zero());
+  EXPECT_NE(answer.statusCode, 200);
+  EXPECT_LT(waited, 9s);  // well before the server would have answered
+}
+
 }  // namespace cloud_storage_test
 }  // namespace cloud_api

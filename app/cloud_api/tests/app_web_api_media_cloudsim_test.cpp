@@ -201,6 +201,13 @@ TEST_F(CloudsimMediaTest, DownloadsGoWithoutSessionCredentials) {
   EXPECT_FALSE(QFile::exists(QString::fromStdString(missing)));
   EXPECT_EQ(await(client->localDownload("file:///etc/passwd", missing)).statusCode, -1);
   EXPECT_FALSE(QFile::exists(QString::fromStdString(missing)));
+  // A body above the cap, and one cut short, are failures that leave no file.
+  for (const char* name : {"huge.png", "cut.png"}) {
+    SCOPED_TRACE(name);
+    const std::string kept = cacheDir_.filePath(name).toStdString();
+    EXPECT_NE(await(client->localDownload(sim_->baseUrl() + "/files/" + name, kept)).statusCode, 200);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(kept)));
+  }
 }
 
 }  // namespace media_cloudsim_test

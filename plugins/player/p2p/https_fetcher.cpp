@@ -14,8 +14,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include <http_parser.h>
@@ -25,6 +30,49 @@
 
 namespace media {
 namespace https_fetcher {
+
+using AddressList = std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)>;
+
+// getaddrinfo on a thread of its own, waited for at most `timeout` and no longer than
+// the fetch stays wanted: a name server that never answers holds neither the caller
+// nor Abort. An abandoned lookup ends on its own and frees what it found.
+AddressList ResolveWithin(const std::string& host, const std::string& port, std::chrono::milliseconds timeout,
+                          const std::atomic<bool>& aborted) {
+  struct Lookup {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    bool abandoned = false;
+    addrinfo* found = nullptr;
+  };
+  auto lookup = std::make_shared<Lookup>();
+  std::thread([lookup, host, port] {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0) found = nullptr;
+    std::lock_guard lock(lookup->mutex);
+    if (lookup->abandoned) {
+      if (found != nullptr) ::freeaddrinfo(found);
+    } else {
+      lookup->found = found;
+    }
+    lookup->finished = true;
+    lookup->done.notify_all();
+  }).detach();
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::unique_lock lock(lookup->mutex);
+  while (!lookup->finished && !aborted.load() && std::chrono::steady_clock::now() < deadline) {
+    lookup->done.wait_for(lock, std::min<std::chrono::steady_clock::duration>(std::chrono::milliseconds(100),
+                                                                               deadline - std::chrono::steady_clock::now()));
+  }
+  if (!lookup->finished) {
+    lookup->abandoned = true;
+    return AddressList(nullptr, &::freeaddrinfo);
+  }
+  return AddressList(std::exchange(lookup->found, nullptr), &::freeaddrinfo);
+}
 
 using Clock = std::chrono::steady_clock;
 // Waits are cut into slices so that an abort from another thread is seen quickly.
@@ -284,16 +332,17 @@ bool HttpsFetcher::OpenOnce(const std::string& url, std::string* redirect) {
   link.secure = address->secure;
 
   // Name and connection, without blocking past the connect time-out.
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
   const std::string port = std::to_string(address->port);
-  if (::getaddrinfo(address->host.c_str(), port.c_str(), &hints, &found) != 0 || found == nullptr) {
-    Fail(FetchState::kConnectFailed, "cannot resolve " + address->host);
+  const auto addresses = https_fetcher::ResolveWithin(address->host, port, options_.connectTimeout, aborted_);
+  addrinfo* found = addresses.get();
+  if (found == nullptr) {
+    if (aborted_.load()) {
+      Fail(FetchState::kAborted, "aborted");
+    } else {
+      Fail(FetchState::kConnectFailed, "cannot resolve " + address->host);
+    }
     return false;
   }
-  std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses(found, &::freeaddrinfo);
   for (addrinfo* at = found; at != nullptr && link.fd < 0 && !aborted_.load(); at = at->ai_next) {
     const int fd = ::socket(at->ai_family, at->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, at->ai_protocol);
     if (fd < 0) continue;

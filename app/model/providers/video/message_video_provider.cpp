@@ -140,7 +140,8 @@ QCoro::Task<MessageVideoProvider::Result> MessageVideoProvider::_getVideo(std::s
       // The detail is the message's own record; the kept address lives on it.
       auto kept = std::const_pointer_cast<MessageDetail>(detail);
       const QDateTime now = core::Clock::instance().now();
-      if (kept->cloudVideoTime && kept->cloudVideoTime->secsTo(now) / 3600 >= 1) kept->cloudVideoUrl.reset();
+      // Kept for more than one whole hour: forgotten from two whole hours on.
+      if (kept->cloudVideoTime && kept->cloudVideoTime->secsTo(now) / 3600 > 1) kept->cloudVideoUrl.reset();
       if (!kept->cloudVideoUrl) {
         auto fetched = co_await _requestCloudVideo(message, event->cancelToken);
         if (fetched) kept->cloudVideoUrl = fetched;

@@ -90,8 +90,10 @@ TEST_F(UniteVideoTest, GroupAddressesWritePlayablePlaylistsAndAskCoversOfEverySe
   EXPECT_EQ(group->imageUrls()->size(), 2u);
   const auto covers = requestsSinceStart("/UCS/cover");
   ASSERT_EQ(covers.size(), 4u);
-  EXPECT_EQ(covers[0]["body"]["begin"], nlohmann::json::array({at(8, 0, 0), at(8, 0, 5)}));
-  EXPECT_EQ(covers[1]["body"]["begin"], nlohmann::json::array({at(8, 0, 0) + 1999}));
+  EXPECT_EQ(covers[0]["body"]["begin"],
+            nlohmann::json::array({std::to_string(at(8, 0, 0)), std::to_string(at(8, 0, 5))}));
+  EXPECT_EQ(covers[1]["body"]["begin"], nlohmann::json::array({std::to_string(at(8, 0, 0) + 1999)}));
+  EXPECT_EQ(covers[0]["body"]["channel"], "0");
 
   QProcess probe;
   probe.start("ffprobe", {"-v", "error", "-protocol_whitelist", "file,crypto,data,https,tls,tcp", "-show_entries", "stream=codec_name:format=duration", "-of", "json",

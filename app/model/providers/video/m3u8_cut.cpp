@@ -52,25 +52,62 @@ size_t findUriAttribute(std::string_view line, size_t from) {
   return std::string_view::npos;
 }
 
-// A "#EXT-X-MAP:" or "#EXT-X-KEY:" line with every URI attribute (quoted or not, once
-// or more) checked, resolved and written quoted; none when one is refused or a quote
-// is left open. A line without URI stays as it is.
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+bool sameNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+// A "#EXT-X-MAP:" or "#EXT-X-KEY:" line read as the player's playlist reader reads its
+// attribute list (names up to "=", values quoted up to the next quote or bare up to a
+// comma or blank) and written anew: every URI attribute checked, resolved and quoted,
+// the others as they were. None when a URI is refused, an attribute is not
+// "name=value", a quote is left open, or another value names a URI.
 std::optional<std::string> checkedTagLine(std::string_view line, const CutSource& source) {
-  if (std::count(line.begin(), line.end(), '"') % 2 != 0) return std::nullopt;
-  std::string out;
-  size_t position = 0;
-  for (size_t at = findUriAttribute(line, 0); at != std::string_view::npos; at = findUriAttribute(line, position)) {
-    const size_t from = at + 4;
-    const bool quoted = from < line.size() && line[from] == '"';
-    const size_t begin = quoted ? from + 1 : from;
-    const size_t end = quoted ? line.find('"', begin) : std::min(line.find(',', begin), line.size());
-    if (end == std::string_view::npos) return std::nullopt;
-    const auto uri = checkedUri(trim(line.substr(begin, end - begin)), source);
-    if (!uri) return std::nullopt;
-    out += std::string(line.substr(position, from - position)) + '"' + *uri + '"';
-    position = quoted ? end + 1 : end;
+  const size_t colon = line.find(':');
+  if (colon == std::string_view::npos) return std::string(line);
+  std::string out(line.substr(0, colon + 1));
+  bool first = true;
+  for (size_t at = colon + 1; at < line.size();) {
+    while (at < line.size() && (isBlank(line[at]) || line[at] == ',')) ++at;
+    if (at == line.size()) break;
+    const size_t equals = line.find('=', at);
+    if (equals == std::string_view::npos) return std::nullopt;
+    const std::string_view name = trim(line.substr(at, equals - at));
+    if (name.empty() || name.find_first_of(",\"") != std::string_view::npos) return std::nullopt;
+    at = equals + 1;
+    std::string_view value;
+    bool quoted = at < line.size() && line[at] == '"';
+    if (quoted) {
+      const size_t close = line.find('"', at + 1);
+      if (close == std::string_view::npos) return std::nullopt;
+      value = line.substr(at + 1, close - at - 1);
+      at = close + 1;
+    } else {
+      size_t end = at;
+      while (end < line.size() && !isBlank(line[end]) && line[end] != ',') ++end;
+      value = line.substr(at, end - at);
+      at = end;
+    }
+    std::string written;
+    if (sameNoCase(name, "URI")) {
+      const auto uri = checkedUri(trim(value), source);
+      if (!uri) return std::nullopt;
+      written = *uri;
+      quoted = true;
+    } else {
+      if (findUriAttribute(value, 0) != std::string_view::npos) return std::nullopt;
+      if (!quoted && value.find('"') != std::string_view::npos) return std::nullopt;
+      written = std::string(value);
+    }
+    if (!first) out += ',';
+    first = false;
+    out += std::string(name) + '=' + (quoted ? "\"" + written + "\"" : written);
   }
-  return out + std::string(line.substr(position));
+  return out;
 }
 
 struct SegmentState {

@@ -65,7 +65,7 @@ bool sameNoCase(std::string_view a, std::string_view b) {
 // attribute list (names up to "=", values quoted up to the next quote or bare up to a
 // comma or blank) and written anew: every URI attribute checked, resolved and quoted,
 // the others as they were. None when a URI is refused, an attribute is not
-// "name=value", a quote is left open, or another value names a URI.
+// "name=value" with a plain name, a quote is left open, or another value names a URI.
 std::optional<std::string> checkedTagLine(std::string_view line, const CutSource& source) {
   const size_t colon = line.find(':');
   if (colon == std::string_view::npos) return std::string(line);
@@ -77,7 +77,11 @@ std::optional<std::string> checkedTagLine(std::string_view line, const CutSource
     const size_t equals = line.find('=', at);
     if (equals == std::string_view::npos) return std::nullopt;
     const std::string_view name = trim(line.substr(at, equals - at));
-    if (name.empty() || name.find_first_of(",\"") != std::string_view::npos) return std::nullopt;
+    // Attribute names are letters, digits and "-".
+    const bool plainName = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+      return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-';
+    });
+    if (!plainName) return std::nullopt;
     at = equals + 1;
     std::string_view value;
     bool quoted = at < line.size() && line[at] == '"';

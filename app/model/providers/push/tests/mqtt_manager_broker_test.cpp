@@ -360,7 +360,10 @@ TEST_F(MqttBrokerTest, AnOversizedPublicationIsDroppedUncopiedAndTheChannelGoesO
   ASSERT_TRUE(waitRequests(1));
   constexpr int64_t kSize = 40 * 1024 * 1024;
   const int64_t before = peakResidentBytes();
-  ASSERT_TRUE(cloud_->control({{"cmd", "mqtt_publish"}, {"topic", "app/100001/refresh_data/resp"}, {"filler", kSize}}));
+  // cloudsim's own broker client may still be reconnecting after an earlier test
+  // restarted the broker: its publication is refused until then.
+  const nlohmann::json publish{{"cmd", "mqtt_publish"}, {"topic", "app/100001/refresh_data/resp"}, {"filler", kSize}};
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cloud_->control(publish); }, 30000));
   reply("redMark", 8, "");  // after the large one, on the same topic
   ASSERT_TRUE(QTest::qWaitFor([&] { return counter("red_mark_version_mqtt") == 8; }, 20000));
   const int64_t grown = peakResidentBytes() - before;

@@ -80,8 +80,9 @@ class LiveResolutionCamsimTest : public LiveCamsimSuite {
     }
     return found;
   }
-  static bool sentResolutions(const std::string& id, const std::vector<std::string>& expected) {
-    return QTest::qWaitFor([&] { return resolutionCommands(id) == expected; }, 5000);
+  static ::testing::AssertionResult sentResolutions(const std::string& id, const std::vector<std::string>& expected) {
+    if (QTest::qWaitFor([&] { return resolutionCommands(id) == expected; }, 5000)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "sent: " << ::testing::PrintToString(resolutionCommands(id));
   }
 
   std::unique_ptr<AppVideoPreviewPage> page;
@@ -171,6 +172,14 @@ TEST_F(LiveResolutionCamsimTest, PageTurnsAndLayoutChangesApplyTheAutomaticResol
 
   ASSERT_TRUE(testsupport::awaitTaskVoid(controller.updatePlayerPage(1, LayoutMode::grid3x3)));
   EXPECT_TRUE(sentResolutions("CAMP", {"camera_control.cgi?param=16&value=2&"})) << "turned to the camera's page";
+  // The next change compares with what the camera confirmed: its answer is in first.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const auto& confirmed = controller.state().deviceIdToResolution.value();
+        const auto found = confirmed.find("CAMP");
+        return found != confirmed.end() && found->second == device::VideoResolution::general;
+      },
+      5000));
 
   // grid5x5 opens on its own first page, which holds cell 9.
   layout(LayoutMode::grid5x5);

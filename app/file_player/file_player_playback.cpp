@@ -298,16 +298,20 @@ QCoro::Task<void> FilePlayerPlayback::retireClientForFile(QString path) {
   });
   auto self = core::guard(&logic_);
   for (const int64_t client : retired) {
-    endedClientPtrs_.erase(client);
-    state_.clientTargetSlots.remove(client);
-    state_.clientFilePaths.remove(client);
-    if (state_.activeClientPtr.value() == client) {
-      state_.activeClientPtr.set(-1);
-      state_.activeTextureId.set(-1);
-    }
+    forgetClient(client);
     auto pending20 = quitClientAndWaitTextureRelease(client);
     co_await std::move(pending20);
     CORE_GUARD_OR_RETURN(self);
+  }
+}
+
+void FilePlayerPlayback::forgetClient(int64_t client) {
+  endedClientPtrs_.erase(client);
+  state_.clientTargetSlots.remove(client);
+  state_.clientFilePaths.remove(client);
+  if (state_.activeClientPtr.value() == client) {
+    state_.activeClientPtr.set(-1);
+    state_.activeTextureId.set(-1);
   }
 }
 
@@ -328,13 +332,7 @@ QCoro::Task<void> FilePlayerPlayback::releaseFileClientIfUnused(QString path, bo
     CORE_GUARD_OR_RETURN(self);
   }
   state_.fileClientPtrs.remove(normalized);
-  endedClientPtrs_.erase(client);
-  state_.clientTargetSlots.remove(client);
-  state_.clientFilePaths.remove(client);
-  if (state_.activeClientPtr.value() == client) {
-    state_.activeClientPtr.set(-1);
-    state_.activeTextureId.set(-1);
-  }
+  forgetClient(client);
   auto pending22 = quitClientAndWaitTextureRelease(client);
   co_await std::move(pending22);
   CORE_GUARD_OR_RETURN(self);

@@ -99,6 +99,8 @@ class FilePlayerPlayback {
   std::vector<int64_t> allClientPtrs() const;
 
  private:
+  // Drops what the state keeps of a client (its slot, file, end mark, the active one).
+  void forgetClient(int64_t client);
   QCoro::Task<void> playFileInSlotInternal(int slot, QString path, bool forceNewClient,
                                            std::optional<double> initialSpeed);
   QCoro::Task<void> chainPlay(int slot, QString path, bool forceNewClient, std::optional<double> initialSpeed);

@@ -56,6 +56,8 @@ int32_t Buffered(AudioOutputQueue& queue) {
 
 }  // namespace
 
+ReplayAudio::~ReplayAudio() { CloseReplayAudio(stream, queue); }
+
 int32_t ReplayDecodeRate(const media::DeviceFrameHead& head) {
   if (head.rate != 0) return head.rate;
   return head.type == 12 || head.type == 13 || head.type == 15 ? 16000 : 8000;

@@ -16,8 +16,14 @@
 
 namespace device_player {
 
-// What a replay loop keeps for its sound between passes.
+// What a replay loop keeps for its sound between passes. An output still open when
+// it ends is closed, and its hold on the sound library released, with it.
 struct ReplayAudio {
+  ReplayAudio() = default;
+  ~ReplayAudio();
+  ReplayAudio(const ReplayAudio&) = delete;
+  ReplayAudio& operator=(const ReplayAudio&) = delete;
+
   app_source_frame frame;  // reused for every read
   bool pending = false;    // read but not yet played
   std::unique_ptr<app_voice_coder, app_voice_coder_deleter> coder;

@@ -158,6 +158,19 @@ TEST_F(ReplaySound, NoOutputSwitchesTheSoundOff) {
   EXPECT_FALSE(audio.queue.active);
 }
 
+TEST_F(ReplaySound, AnOutputLeftOpenEndsWithTheReplaysSoundAndReleasesTheLibrary) {
+  {
+    app_source_ptr source = Open(ToneRecording({7, 7}));
+    ReplayAudio audio;
+    std::atomic<uint8_t> on{1};
+    device_player::PumpReplayAudio(source.get(), audio, on, ReplayAudioStep{});
+    ASSERT_EQ(system_.openStreams(), 1);
+    ASSERT_EQ(device_player::PortAudioUsers(), 1);
+  }
+  EXPECT_EQ(system_.openStreams(), 0);
+  EXPECT_EQ(device_player::PortAudioUsers(), 0);
+}
+
 TEST_F(ReplaySound, TheProcessorKeepsTwentyBlocksMutedDropsAndVolumeIsClamped) {
   device_player::RecordAudioProcessor processor(nullptr, nullptr, static_cast<uint8_t*>(nullptr), nullptr);
   const std::vector<uint8_t> block(320, 1);

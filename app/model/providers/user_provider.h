@@ -89,6 +89,9 @@ class UserProvider final : public IUserProvider {
   std::optional<bool> hasSignIn;
   std::shared_ptr<UserModel> _userModel;
   core::Subscription expiryListener_;
+  // Expires with the provider: an operation started unawaited (the region query, the
+  // log host choice) that is still waiting then stops without touching it.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   services::OperationsConfig operations_;
   services::ValueAddedServices valueAdded_;
 };

@@ -40,6 +40,7 @@ QCoro::Task<std::optional<std::string>> UserProvider::userRegionList(std::string
 }
 
 QCoro::Task<std::optional<int64_t>> UserProvider::queryRegionByCode(std::string countryCode) {
+  const std::weak_ptr<int> alive = alive_;
   KQLog::file("queryRegionCode begin", "API");
   const std::shared_ptr<cloud_api::AppWebApi> api = cloud_api::AppWebApi::getInstance();
   auto preferred = api->queryRegionCodePrefer(countryCode);
@@ -55,6 +56,7 @@ QCoro::Task<std::optional<int64_t>> UserProvider::queryRegionByCode(std::string 
   (void)stores::DeviceManager::getInstance().setRegionByCode(bodyText(answer.data));
   core::launch(cloud_api::AppWebApi::reInit(), "AppWebApi.reInit");
   core::launch(cloud_api::AppWebClient::reInit(), "AppWebClient.reInit");
+  if (alive.expired()) co_return answer.statusCode;  // the session ended while the query waited
   services_.reloadWakeServers();
   co_return answer.statusCode;
 }

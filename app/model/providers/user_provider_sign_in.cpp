@@ -356,10 +356,11 @@ QCoro::Task<void> UserProvider::queryLanguages(int64_t uid, std::string authKey)
 }
 
 QCoro::Task<void> UserProvider::_updateLog() {
+  const std::weak_ptr<int> alive = alive_;
   try {
     auto userTask = getSignUser();
     const std::shared_ptr<UserModel> user = co_await userTask;
-    if (!user) co_return;
+    if (!user || alive.expired()) co_return;
     const auto registered =
         platform::UserManager::getInstance().getUserRegisterTimestamp(std::to_string(user->userId));
     if (!registered) co_return;

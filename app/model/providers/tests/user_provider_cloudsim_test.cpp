@@ -252,6 +252,20 @@ TEST_F(UserProviderTest, RegionQueryFallsBackToTheBackupAndMovesTheClients) {
   EXPECT_EQ(stores::DeviceManager::getInstance().getRegionByCode(), "1");
 }
 
+TEST_F(UserProviderTest, AProviderEndingWhileItsRegionQueryWaitsIsNotTouchedByIt) {
+  ASSERT_TRUE(sim().control({{"cmd", "set_delay"}, {"path", "/area/query"}, {"ms", 300}}));
+  auto users = provider();
+  auto endingMidway = [&]() -> QCoro::Task<std::optional<int64_t>> {
+    auto query = users->queryRegionByCode("840");
+    users.reset();  // the session ends while the query waits
+    co_return co_await query;
+  };
+  EXPECT_EQ(await(endingMidway()), 200);
+  ASSERT_TRUE(sim().control({{"cmd", "set_delay"}, {"path", "/area/query"}, {"ms", 0}}));
+  EXPECT_EQ(stores::DeviceManager::getInstance().getRegionByCode(), "2") << "the answer is still kept";
+  EXPECT_EQ(calls_->wakeReloads, 0) << "the ended provider's services are not called";
+}
+
 TEST(UserProviderPatterns, EmailAndDigits) {
   EXPECT_TRUE(UserProvider::_isEmail("owner@example.com"));
   EXPECT_TRUE(UserProvider::_isEmail("a.b-c@x.y.z"));

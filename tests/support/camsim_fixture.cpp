@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <thread>
 
@@ -145,9 +146,20 @@ void CamsimFixture::stop() {
   pid_ = -1;
 }
 
+void CamsimFixture::markLog() {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(logPath_, error);
+  logStart_ = error ? 0 : size;
+}
+
 std::vector<nlohmann::json> CamsimFixture::readLog() const {
   std::vector<nlohmann::json> entries;
   std::ifstream in(logPath_);
+  if (logStart_ > 0) {
+    // A line camsim was writing at the mark belongs to the time before it.
+    in.seekg(static_cast<std::streamoff>(logStart_ - 1));
+    if (in.get() != '\n') in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+  }
   for (std::string line; std::getline(in, line);) {
     auto entry = nlohmann::json::parse(line, nullptr, false);
     if (!entry.is_discarded()) entries.push_back(std::move(entry));  // a line being written is skipped

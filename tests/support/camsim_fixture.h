@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -39,11 +40,15 @@ class CamsimFixture {
   const std::filesystem::path& logPath() const { return logPath_; }
   const std::filesystem::path& workDir() const { return workDir_; }
 
-  // Every log entry so far.
+  // From now on the log reads below see only the entries camsim writes after this
+  // call: a test of a suite that shares camsim sees its own (CamsimSuite marks the
+  // log as each test starts).
+  void markLog();
+  // Every log entry so far (since the mark).
   std::vector<nlohmann::json> readLog() const;
   // The entries of commands received (those with "command"), of one device or all.
   std::vector<nlohmann::json> commands(const std::string& deviceId = {}) const;
-  // Waits until an entry matches; false after the time-out.
+  // Waits until an entry (since the mark) matches; false after the time-out.
   bool waitForLog(const std::function<bool(const nlohmann::json&)>& match,
                   std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
 
@@ -64,6 +69,7 @@ class CamsimFixture {
   uint16_t port_ = 0;
   uint16_t apPort_ = 0;
   uint16_t lanPort_ = 0;
+  std::uintmax_t logStart_ = 0;  // the mark: a byte offset into the log
   pid_t pid_ = -1;
   int controlFd_ = -1;
   int nextSeq_ = 1;

@@ -36,6 +36,8 @@ class ServiceParamSource {
   // Starts asking for the groups of these device ids that are not stored yet. Virtual
   // ids are left out: their client id (and so their group) comes from a service first.
   void prefetch(const std::vector<std::string>& deviceIds);
+  // How many groups are being asked for (their answers not in yet).
+  std::size_t requestsOut() const { return pending_.size(); }
 
  private:
   using Answer = std::shared_ptr<platform::SharedReply<std::optional<std::string>>>;

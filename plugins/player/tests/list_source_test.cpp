@@ -240,12 +240,14 @@ TEST_F(ListSourceCloudTest, AbortEndsAStalledDownloadAtOnce) {
 }
 
 TEST_F(ListSourceCloudTest, RefusedAddressesReachNoServer) {
+  const size_t before = cloud_->requestsTo("/recordings/a.kq").size();
   for (const std::string& bad : std::vector<std::string>{"file:///etc/passwd", "concat:" + url("a.kq") + "|" + url("b.kq"),
                                 "pipe:0", "HTTPS://" + cloud_->hostPort() + "/recordings/a.kq\r\nX: y"}) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(ListSource({url("a.kq"), bad}));
   }
-  EXPECT_TRUE(cloud_->requestsTo("/recordings/a.kq").size() <= 1u);  // only the first test's
+  // A refused list is refused before any of its entries is fetched.
+  EXPECT_EQ(cloud_->requestsTo("/recordings/a.kq").size(), before);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "engine/engine.h"
 #include "engine/event_stream.h"
 #include "record_bytes.h"
+#include "scene/video_layout_manager.h"
 
 namespace playertest {
 
@@ -35,7 +36,10 @@ class ReplayFixture : public ::testing::Test {
   static constexpr int kCanvasWidth = kReplayCanvasWidth;
   static constexpr int kCanvasHeight = kReplayCanvasHeight;
 
+  // The compositor runs until the process ends: the first suite of the process starts
+  // it, the later ones play on it.
   static void SetUpTestSuite() {
+    if (engine_ != nullptr) return;
     const char* display = std::getenv("CORVANE_TEST_DISPLAY");
     if (display == nullptr || *display == '\0') return;
     setenv("DISPLAY", display, 1);
@@ -61,6 +65,19 @@ class ReplayFixture : public ::testing::Test {
     if (engine_ == nullptr) GTEST_SKIP() << "CORVANE_TEST_DISPLAY is not set";
     ASSERT_TRUE(started_);
     events_->clear();
+    EmptyReplayCaches();
+  }
+
+  // The user folder's replay caches emptied: a recording an earlier test cached would
+  // otherwise play from the cache in this one.
+  static void EmptyReplayCaches() {
+    const std::string user = player::VideoLayoutManager::GetInstance()->userDir();
+    if (user.empty()) return;
+    for (const char* cache : {"RecordPlayVideos", "RecordCloudPlayVideos"}) {
+      std::error_code ignored;
+      for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(user) / cache, ignored))
+        std::filesystem::remove_all(entry.path(), ignored);
+    }
   }
 
   static EncodableValue Call(const std::string& method, EncodableValue arguments) {

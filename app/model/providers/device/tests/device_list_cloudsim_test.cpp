@@ -24,6 +24,7 @@
 #include "device/p2p_device/service_param_source.h"
 #include "appinfo_bridge/appinfo_bridge_plugin_c_api.h"
 #include "device/device_cgi_manager.h"
+#include "device/p2p_device/service_param_source.h"
 #include "device/records/status_result.h"
 #include "device_key/device_key_plugin_c_api.h"
 #include "stores/firmware_manager.h"
@@ -117,6 +118,9 @@ class DeviceListCloudTest : public stores::testing::StoreTest {
     before_ = sim_->requestsTo("/device/v2/show").size();
   }
   void TearDown() override {
+    // The init strings a fetch asked for are answered within this test: an answer
+    // arriving later would be stored and counted in the next one.
+    EXPECT_TRUE(QTest::qWaitFor([] { return device::ServiceParamSource::instance().requestsOut() == 0; }, 10000));
     (void)sim_->setStatus("/device/v2/show", 0);
     DeviceProvider::resetSharedState();
     devices().clear();

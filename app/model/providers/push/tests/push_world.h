@@ -1,7 +1,7 @@
 // The push channel under test: a fresh preferences store with user 100001 signed in
 // (auth key "auth-key"), a fake clock, settable app information and push mask,
-// device models the test makes, and recording stand-ins for the device providers,
-// the log upload and the register time.
+// device models the test makes, recording stand-ins for the device providers, the
+// log upload and the register time, and a session (the global locator) of its own.
 #pragma once
 
 #include <QCoroTask>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/scoped_locator.h"
 #include "model/providers/push/push_services.h"
 #include "model/view_model/device_model.h"
 #include "store_fixture.h"
@@ -37,6 +38,9 @@ class PushTest : public stores::testing::StoreTest {
   // The stored preference under `key` as the store reads it back ("" when absent).
   std::string stored(const std::string& key);
 
+  // The session's objects (the device event bus with an event still queued on it)
+  // end with each test.
+  testsupport::ScopedGlobalLocator locator_;
   platform::AppInfo info_;
   std::string pushMask_ = "CORVANE";
   PushSettings settings_;

@@ -1,12 +1,14 @@
 # corvane_test(NAME name SOURCES ... LIBS ... LABELS ... [MAIN core|gui|gui_exit|none]
 #              [RESOURCE_LOCK name] [RUN_SERIAL])
-# One GoogleTest binary, its cases discovered before the run so that the build
-# does not have to start the binaries. MAIN picks the main(): "core" (default)
-# runs the tests inside a QCoreApplication, "gui" inside a QApplication, "gui_exit"
-# too but ends the process without finalisers (tests driving the compositor), "none"
-# means the sources bring their own. RUN_SERIAL runs each case with no other test
-# beside it: for cases that measure real-time pacing (sound, talk), which a loaded
-# machine would otherwise distort.
+# One GoogleTest binary, run two ways: each case in a process of its own (the cases
+# are discovered before the run, so that the build does not have to start the
+# binaries), and the binary whole, once ("NAME.whole", label "whole"), as a user of
+# the code runs it: a case that leans on another's state, or a fault at exit, fails
+# there. MAIN picks the main(): "core" (default) runs the tests inside a
+# QCoreApplication, "gui" inside a QApplication, "gui_exit" too but ends the process
+# without finalisers (tests driving the compositor), "none" means the sources bring
+# their own. RUN_SERIAL runs each case with no other test beside it: for cases that
+# measure real-time pacing (sound, talk), which a loaded machine would otherwise distort.
 function(corvane_test)
   cmake_parse_arguments(T "RUN_SERIAL" "NAME;MAIN;RESOURCE_LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT CORVANE_BUILD_TESTS)
@@ -43,13 +45,45 @@ function(corvane_test)
     if(T_RUN_SERIAL)
       set_tests_properties(${listed_tests} PROPERTIES RUN_SERIAL TRUE)
     endif()
-    return()
+  else()
+    gtest_discover_tests(${T_NAME}
+      DISCOVERY_MODE PRE_TEST
+      TEST_PREFIX "${T_NAME}."
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
+      PROPERTIES LABELS "${T_LABELS}" TIMEOUT 120 RUN_SERIAL ${T_RUN_SERIAL})
   endif()
-  gtest_discover_tests(${T_NAME}
-    DISCOVERY_MODE PRE_TEST
-    TEST_PREFIX "${T_NAME}."
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
-    PROPERTIES LABELS "${T_LABELS}" TIMEOUT 120 RUN_SERIAL ${T_RUN_SERIAL})
+  set(whole_options)
+  if(T_RESOURCE_LOCK)
+    list(APPEND whole_options RESOURCE_LOCK ${T_RESOURCE_LOCK})
+  endif()
+  if(T_RUN_SERIAL)
+    list(APPEND whole_options RUN_SERIAL)
+  endif()
+  corvane_whole_test(${T_NAME} LABELS ${T_LABELS} ${whole_options})
+endfunction()
+
+# corvane_whole_test(target LABELS ... [RESOURCE_LOCK name] [RUN_SERIAL] [COMMAND ...])
+# The test binary `target` run whole, once, as the test "target.whole" (labels
+# "whole" and LABELS): every case in one process, in the order of the sources, and
+# the process's end. COMMAND runs it through a wrapper (default: the binary itself).
+# A binary listed case by case some other way gets its whole run from this.
+function(corvane_whole_test target)
+  cmake_parse_arguments(W "RUN_SERIAL" "RESOURCE_LOCK" "LABELS;COMMAND" ${ARGN})
+  if(NOT W_COMMAND)
+    set(W_COMMAND $<TARGET_FILE:${target}>)
+  endif()
+  add_test(NAME ${target}.whole COMMAND ${W_COMMAND})
+  # Every case of the binary in turn: its time-out is that of many cases.
+  set_tests_properties(${target}.whole PROPERTIES
+    LABELS "whole;${W_LABELS}"
+    TIMEOUT 600
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  if(W_RESOURCE_LOCK)
+    set_tests_properties(${target}.whole PROPERTIES RESOURCE_LOCK ${W_RESOURCE_LOCK})
+  endif()
+  if(W_RUN_SERIAL)
+    set_tests_properties(${target}.whole PROPERTIES RUN_SERIAL TRUE)
+  endif()
 endfunction()
 
 # Test code compiles with lighter optimisation in the optimised configurations: it runs

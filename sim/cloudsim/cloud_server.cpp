@@ -85,8 +85,8 @@ std::unique_ptr<CloudServer> CloudServer::start(CloudState& state, PeerState& pe
     }
     server->servers_.push_back(std::move(plain));
   }
-  if (commandLine.probePort > 0) {
-    server->probe_ = ProbeServer::start(commandLine.listen.front(), commandLine.probePort, *server->log_, error);
+  if (commandLine.probePort) {
+    server->probe_ = ProbeServer::start(commandLine.listen.front(), *commandLine.probePort, *server->log_, error);
     if (!server->probe_) return nullptr;
   }
   for (auto& https : server->servers_) server->threads_.emplace_back([raw = https.get()] { raw->listen_after_bind(); });
@@ -94,6 +94,8 @@ std::unique_ptr<CloudServer> CloudServer::start(CloudState& state, PeerState& pe
 }
 
 CloudServer::~CloudServer() { stop(); }
+
+int CloudServer::probePort() const { return probe_ ? probe_->port() : 0; }
 
 void CloudServer::stop() {
   if (probe_) probe_->stop();

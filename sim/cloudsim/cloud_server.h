@@ -36,6 +36,8 @@ class CloudServer {
   int port() const { return port_; }
   // The plain-HTTP listener's port; 0 when there is none.
   int httpPort() const { return httpPort_; }
+  // The P2P service probe's port (TCP and UDP); 0 without a probe.
+  int probePort() const;
   sim::JsonLinesLog& log() { return *log_; }
   void stop();
 

@@ -43,10 +43,13 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
       {"--ready-file", sim::storeIn(out.readyFile)},
       {"--probe-port",
        [&out](const std::string& value, std::string* failure) {
-         const auto [end, code] = std::from_chars(value.data(), value.data() + value.size(), out.probePort);
-         if (code == std::errc() && end == value.data() + value.size() && out.probePort > 0 && out.probePort <= 65535)
+         int port = -1;
+         const auto [end, code] = std::from_chars(value.data(), value.data() + value.size(), port);
+         if (code == std::errc() && end == value.data() + value.size() && port >= 0 && port <= 65535) {
+           out.probePort = port;
            return true;
-         *failure = "--probe-port needs a port number";
+         }
+         *failure = "--probe-port needs a port number (0: a free one)";
          return false;
        }},
       {"--http-port",

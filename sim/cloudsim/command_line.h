@@ -19,7 +19,7 @@ struct CommandLine {
   std::optional<int> httpPort;        // a plain-HTTP listener (older firmware host); 0: ephemeral
   int wakeWifiPort = 0;               // the wake-up masters (0: ephemeral ports)
   int wakeMobilePort = 0;
-  int probePort = 0;                  // the P2P service probe on TCP and UDP; 0: none
+  std::optional<int> probePort;       // the P2P service probe on TCP and UDP; 0: a free port
   // The MQTT side: the broker ("127.0.0.1:port"), its CA, cloudsim's user there and
   // the file holding that user's password. No broker: no MQTT side.
   std::string mqttBroker;

@@ -144,6 +144,7 @@ int main(int argc, char** argv) {
   nlohmann::json ready{{"port", server->port()}, {"pid", static_cast<int>(::getpid())}};
   if (wake) ready["wakeup"] = wake->ports();
   if (mqttSide) ready["mqtt"] = mqttSide->address();
+  if (server->probePort() > 0) ready["probe_port"] = server->probePort();
   if (!sim::writeReadyFileIfAsked("cloudsim", commandLine->readyFile, ready)) return 1;
   if (server->httpPort() > 0) std::cout << "cloudsim plain HTTP on port " << server->httpPort() << std::endl;
   std::cout << "cloudsim listening on port " << server->port() << std::endl;

@@ -34,6 +34,12 @@ int boundSocket(int type, const std::string& address, int port) {
   return fd;
 }
 
+int boundPort(int fd) {
+  sockaddr_in at{};
+  socklen_t length = sizeof at;
+  return ::getsockname(fd, reinterpret_cast<sockaddr*>(&at), &length) == 0 ? ntohs(at.sin_port) : 0;
+}
+
 // Waits for `fd` to be readable or the stop pipe; false when stopping.
 bool readable(int fd, int stopFd, int timeoutMs = -1) {
   pollfd fds[2] = {{fd, POLLIN, 0}, {stopFd, POLLIN, 0}};
@@ -46,8 +52,13 @@ bool readable(int fd, int stopFd, int timeoutMs = -1) {
 std::unique_ptr<ProbeServer> ProbeServer::start(const std::string& address, int port, sim::JsonLinesLog& log,
                                                 std::string* error) {
   std::unique_ptr<ProbeServer> server(new ProbeServer(log));
-  server->udp_ = boundSocket(SOCK_DGRAM, address, port);
-  server->tcp_ = boundSocket(SOCK_STREAM, address, port);
+  // A free port: the one TCP gets, when UDP's of that number is free as well.
+  for (int attempt = 0; attempt < (port == 0 ? 20 : 1) && server->udp_ < 0; ++attempt) {
+    if (server->tcp_ >= 0) ::close(server->tcp_);
+    server->tcp_ = boundSocket(SOCK_STREAM, address, port);
+    if (server->tcp_ >= 0) server->udp_ = boundSocket(SOCK_DGRAM, address, boundPort(server->tcp_));
+  }
+  server->port_ = server->udp_ >= 0 ? boundPort(server->udp_) : 0;
   if (server->udp_ < 0 || server->tcp_ < 0 || ::pipe2(server->stopPipe_, O_CLOEXEC) != 0) {
     *error = "cannot listen for probes on " + address + ":" + std::to_string(port);
     return nullptr;

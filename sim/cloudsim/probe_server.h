@@ -1,5 +1,6 @@
 // The P2P service probe: answers every message on TCP and UDP of one loopback port
-// with "ok" and logs it ({"probe":"tcp"|"udp","message":...}).
+// with "ok" and logs it ({"probe":"tcp"|"udp","message":...}). Port 0: a port free
+// for both, which `port()` reports.
 #pragma once
 
 #include <atomic>
@@ -22,6 +23,7 @@ class ProbeServer {
   ProbeServer(const ProbeServer&) = delete;
   ProbeServer& operator=(const ProbeServer&) = delete;
   void stop();
+  int port() const { return port_; }
 
  private:
   ProbeServer(sim::JsonLinesLog& log) : log_(log) {}
@@ -31,6 +33,7 @@ class ProbeServer {
   sim::JsonLinesLog& log_;
   int udp_ = -1;
   int tcp_ = -1;
+  int port_ = 0;
   int stopPipe_[2] = {-1, -1};
   std::thread udpThread_;
   std::thread tcpThread_;

@@ -86,7 +86,7 @@ CloudsimFixture::CloudsimFixture(Options options) : dir_(std::make_unique<QTempo
                            "--ready-file", dir_->filePath("ready.json"),
                            "--http-port", "0"};
   for (const auto& address : options.listen) arguments << "--listen" << QString::fromStdString(address);
-  if (options.probePort > 0) arguments << "--probe-port" << QString::number(options.probePort);
+  if (options.probe) arguments << "--probe-port" << "0";
   for (const auto& extra : options.extraArguments) arguments << QString::fromStdString(extra);
   process_ = std::make_unique<QProcess>();
   process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -114,6 +114,7 @@ CloudsimFixture::CloudsimFixture(Options options) : dir_(std::make_unique<QTempo
   std::ifstream ready(dir_->filePath("ready.json").toStdString());
   const auto readyJson = nlohmann::json::parse(ready, nullptr, false);
   if (readyJson.is_object() && readyJson.contains("wakeup")) wakeupPorts_ = readyJson["wakeup"];
+  if (readyJson.is_object()) probePort_ = readyJson.value("probe_port", 0);
 }
 
 CloudsimFixture::~CloudsimFixture() {

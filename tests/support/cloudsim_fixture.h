@@ -25,7 +25,7 @@ class CloudsimFixture {
     // The server's certificate and key (PEM); empty: the one signed by the test CA.
     std::filesystem::path certificate;
     std::filesystem::path privateKey;
-    int probePort = 0;  // above 0: the P2P service probe on this port (TCP and UDP)
+    bool probe = false;  // the P2P service probe on a port of its own (TCP and UDP), probePort()
     // Further command-line options (e.g. the MQTT side's broker, docs/cloudsim.md).
     std::vector<std::string> extraArguments;
   };
@@ -51,6 +51,8 @@ class CloudsimFixture {
   int port() const { return port_; }
   // The plain-HTTP listener on 127.0.0.1 (the older firmware host).
   int httpPort() const { return httpPort_; }
+  // The P2P service probe's port (TCP and UDP) with Options::probe; else 0.
+  int probePort() const { return probePort_; }
   // "127.0.0.1:<port>" and "https://127.0.0.1:<port>".
   std::string hostPort(const std::string& address = "127.0.0.1") const;
   std::string baseUrl(const std::string& address = "127.0.0.1") const;
@@ -81,6 +83,7 @@ class CloudsimFixture {
   std::unique_ptr<QProcess> process_;
   int port_ = 0;
   int httpPort_ = 0;
+  int probePort_ = 0;
   std::string error_;
   nlohmann::json wakeupPorts_;
 };

@@ -5,11 +5,7 @@
 #include <QCoroTask>
 #include <QTemporaryDir>
 #include <QTest>
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <nlohmann/json.hpp>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "await_task.h"
 #include "camsim_fixture.h"
@@ -30,6 +26,7 @@
 #include "engine/engine.h"
 #include "p2p_bridge/p2p_bridge_plugin_c_api.h"
 #include "platform/platform_messenger.h"
+#include "reserved_port.h"
 #include "stores/preferences.h"
 
 namespace device {
@@ -47,25 +44,11 @@ const char* kCamsimFixture = R"({"devices": [
   {"id": "REALV2", "password": "pw", "vuid": "VSTC1234567ABC"}
 ]})";
 
-// A loopback port nobody listens on (TCP and UDP).
-uint16_t freePort() {
-  const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in at{};
-  at.sin_family = AF_INET;
-  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at);
-  socklen_t length = sizeof at;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&at), &length);
-  ::close(fd);
-  return ntohs(at.sin_port);
-}
-
 class IdentitySimTest : public testsupport::CamsimSuite {
  protected:
   static void SetUpTestSuite() {
     startCamsim(nlohmann::json::parse(kCamsimFixture));
     if (!camsim_) return;
-    probePort_ = freePort();
     testsupport::CloudsimFixture::Options options;
     options.fixture = testsupport::CloudsimFixture::defaultFixture();
     options.fixture["clientIds"] = {
@@ -73,9 +56,11 @@ class IdentitySimTest : public testsupport::CamsimSuite {
         {kSecondOfGroup, {{"uid", "REALV2"}, {"supplier", "s1"}, {"cluster", "c1"}}},
         {kRejectedId, {{"rejected", true}}}};
     options.fixture["initStrings"] = {{"REAL", camsim_->initString()}};
-    options.probePort = probePort_;
+    options.probe = true;
     cloudsim_ = new testsupport::CloudsimFixture(options);
     ASSERT_TRUE(cloudsim_->started()) << cloudsim_->error();
+    probePort_ = static_cast<uint16_t>(cloudsim_->probePort());
+    ASSERT_NE(probePort_, 0);
   }
   static void TearDownTestSuite() {
     delete cloudsim_;
@@ -230,7 +215,8 @@ TEST_F(IdentitySimTest, NetworkProbeAnswersAtOnceOrFailsWithoutWaiting) {
       },
       5000));
 
-  ClientIdentitySettings::current().probePort = freePort();  // nobody there
+  const testsupport::ReservedPort nobody(testsupport::ReservedPort::Protocols::tcpAndUdp);
+  ClientIdentitySettings::current().probePort = nobody.port();  // nobody there
   EXPECT_EQ(await(device->checkServiceNetwork(), std::chrono::seconds(5)), false);  // no time passes on the clock
 }
 

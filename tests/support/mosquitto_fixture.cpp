@@ -29,44 +29,29 @@ bool run(const QString& program, const QStringList& arguments, std::string* erro
 
 }  // namespace mosquitto_fixture_cpp
 
-int freeLoopbackPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return 0;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  int port = 0;
-  socklen_t length = sizeof(address);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-    port = ntohs(address.sin_port);
-  }
-  ::close(fd);
-  return port;
-}
-
 MosquittoFixture::MosquittoFixture(Options options)
     : options_(std::move(options)), dir_(std::make_unique<QTemporaryDir>()) {
-  // A port found free can be taken by a test running beside this one before mosquitto
-  // binds it: then the broker starts again on other ports.
+  if (!writePasswords()) return;
+  // The held ports are given to nobody else, so a start fails on them only when
+  // something bound one by its number; then the broker starts again on two others.
   for (int attempt = 0; attempt < 5; ++attempt) {
-    if (!prepare() || start()) return;
-    if (log().find("Address already in use") == std::string::npos) return;
+    port_ = ReservedPort();
+    testPort_ = ReservedPort();
+    if (port() == 0 || testPort() == 0) {
+      error_ = "no loopback port could be held";
+      return;
+    }
+    writeConfiguration();
+    if (start()) return;
+    const bool taken = log().find("Address already in use") != std::string::npos;
     stop();
+    if (!taken) return;
   }
 }
 
 MosquittoFixture::~MosquittoFixture() { stop(); }
 
-bool MosquittoFixture::prepare() {
-  std::filesystem::remove(dir_->filePath("mosquitto.log").toStdString());
-  port_ = freeLoopbackPort();
-  testPort_ = freeLoopbackPort();
-  if (port_ == 0 || testPort_ == 0 || port_ == testPort_) {
-    error_ = "no free loopback port";
-    return false;
-  }
+bool MosquittoFixture::writePasswords() {
   const QString passwords = dir_->filePath("passwd");
   std::ofstream(passwords.toStdString()).close();
   std::vector<Account> all = options_.accounts;
@@ -80,26 +65,30 @@ bool MosquittoFixture::prepare() {
   }
   std::ofstream(dir_->filePath("acl").toStdString()) << "user " << options_.cloudUser.user
                                                      << "\ntopic readwrite app/#\n\npattern readwrite app/%u/#\n";
+  return true;
+}
+
+void MosquittoFixture::writeConfiguration() {
+  std::filesystem::remove(dir_->filePath("mosquitto.log").toStdString());
   std::ostringstream config;
   const auto tls = [&] {
     config << "cafile " << options_.caFile.string() << "\ncertfile " << options_.certificate.string() << "\nkeyfile "
            << options_.privateKey.string() << "\nrequire_certificate false\n";
   };
   config << "per_listener_settings false\nallow_anonymous false\npersistence false\nuser root\n"
-         << "password_file " << passwords.toStdString() << "\nacl_file " << dir_->filePath("acl").toStdString()
-         << "\nlog_dest file " << dir_->filePath("mosquitto.log").toStdString()
+         << "password_file " << dir_->filePath("passwd").toStdString() << "\nacl_file "
+         << dir_->filePath("acl").toStdString() << "\nlog_dest file " << dir_->filePath("mosquitto.log").toStdString()
          << "\nlog_type all\nconnection_messages true\n";
-  config << "listener " << port_ << " 127.0.0.1\n";
+  config << "listener " << port() << " 127.0.0.1\n";
   tls();
-  config << "listener " << testPort_ << " 127.0.0.1\n";
+  config << "listener " << testPort() << " 127.0.0.1\n";
   tls();
   std::ofstream(dir_->filePath("mosquitto.conf").toStdString()) << config.str();
-  return true;
 }
 
 bool MosquittoFixture::start() {
   if (running_) return true;
-  if (port_ == 0) return false;
+  if (port() == 0 || testPort() == 0) return false;
   process_ = std::make_unique<QProcess>();
   process_->setProcessChannelMode(QProcess::ForwardedChannels);
   process_->start("mosquitto", {"-c", dir_->filePath("mosquitto.conf")});
@@ -119,10 +108,10 @@ bool MosquittoFixture::start() {
     ::close(fd);
     return ok;
   };
-  while (!deadline.hasExpired() && process_->state() == QProcess::Running && !(accepts(port_) && accepts(testPort_))) {
+  while (!deadline.hasExpired() && process_->state() == QProcess::Running && !(accepts(port()) && accepts(testPort()))) {
     QThread::msleep(20);
   }
-  running_ = process_->state() == QProcess::Running && accepts(port_) && accepts(testPort_);
+  running_ = process_->state() == QProcess::Running && accepts(port()) && accepts(testPort());
   if (!running_) error_ = "mosquitto is not listening: " + log();
   return running_;
 }

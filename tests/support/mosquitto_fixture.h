@@ -1,9 +1,11 @@
-// Starts a real mosquitto broker for a test: TLS on a free loopback port with the
-// test CA's server certificate (the one the cloudsim fixture makes), a password file
-// made with mosquitto_passwd for the given accounts, the ACL "pattern readwrite
-// app/%u/#" (plus full access under "app/#" for the cloud's own user), and a second
-// listener standing for the test broker. Stops it by its process; can stop and start
-// it again on the same ports. Needs a Qt application object.
+// Starts a real mosquitto broker for a test: TLS on a loopback port with the test CA's
+// server certificate (the one the cloudsim fixture makes), a password file made with
+// mosquitto_passwd for the given accounts, the ACL "pattern readwrite app/%u/#" (plus
+// full access under "app/#" for the cloud's own user), and a second listener standing
+// for the test broker. mosquitto cannot listen on port 0 and report the port, so the
+// fixture holds two ports of its own (ReservedPort) for its whole life and mosquitto
+// listens on them; it can stop and start again on the same ports. Needs a Qt
+// application object.
 #pragma once
 
 #include <chrono>
@@ -11,6 +13,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "reserved_port.h"
 
 class QProcess;
 class QTemporaryDir;
@@ -40,11 +44,12 @@ class MosquittoFixture {
 
   bool started() const { return running_; }
   const std::string& error() const { return error_; }
-  int port() const { return port_; }
-  int testPort() const { return testPort_; }
+  int port() const { return port_.port(); }
+  int testPort() const { return testPort_.port(); }
   const Options& options() const { return options_; }
 
-  // Stops the broker (by its PID) / starts it again on the same ports.
+  // Stops the broker (by its PID) / starts it again on the same ports (false, with
+  // error(), when it did not come up listening on both).
   void stop();
   bool start();
   // The broker's log so far.
@@ -53,18 +58,16 @@ class MosquittoFixture {
   bool waitForLog(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
 
  private:
-  bool prepare();
+  bool writePasswords();
+  void writeConfiguration();
 
   Options options_;
   std::unique_ptr<QTemporaryDir> dir_;
   std::unique_ptr<QProcess> process_;
-  int port_ = 0;
-  int testPort_ = 0;
+  ReservedPort port_;
+  ReservedPort testPort_;
   bool running_ = false;
   std::string error_;
 };
-
-// A free TCP port on 127.0.0.1 (bound and released).
-int freeLoopbackPort();
 
 }  // namespace testsupport

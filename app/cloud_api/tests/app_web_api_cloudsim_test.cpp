@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoroTask>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <fstream>
@@ -14,6 +13,7 @@
 #include "cloudsim_fixture.h"
 #include "cloudsim_suite.h"
 #include "core/fake_clock.h"
+#include "reserved_port.h"
 #include "core/secret_protector.h"
 #include "logging/kq_log.h"
 #include "logging/kq_log_config.h"
@@ -216,11 +216,9 @@ TEST_F(CloudsimApiTest, CancelAnswersZeroAndAnUnreachableHostMinusOne) {
   EXPECT_EQ(cancelled.statusCode, 0);
   EXPECT_TRUE(cancelled.data.is_null());
 
-  QTcpServer probe;
-  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+  const testsupport::ReservedPort nobody;  // nothing listens there
   CloudSettings closed = settings();
-  closed.defaultMainHost = "127.0.0.1:" + std::to_string(probe.serverPort());
-  probe.close();
+  closed.defaultMainHost = "127.0.0.1:" + std::to_string(nobody.port());
   const HttpAnswer unreachable =
       await(testing::readyApi(world_.environment(closed))->requestDevice(kOwner, kOwnerKey, false));
   EXPECT_EQ(unreachable.statusCode, -1);
@@ -366,13 +364,11 @@ TEST_F(CloudsimApiTest, NoLogLineCarriesATokenOrAPassword) {
   std::vector<std::string> printed;
   *world_.signedIn = testing::user(kOwner, kOwnerKey);
   *world_.info = testing::appInfo("1", "CORVANE", "1");  // debug and verbose lines on
-  QTcpServer probe;
-  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+  const testsupport::ReservedPort nobody;  // nothing listens there
   CloudSettings settings = this->settings();
   settings.accessPointHost = "127.0.0.1";
-  settings.accessPointPort = probe.serverPort();
+  settings.accessPointPort = nobody.port();
   settings.factoryAdminPassword = "Factory-Admin-77";
-  probe.close();
   const auto client = testing::readyApi(world_.environment(settings));
   client->mainClient()->addInterceptor(
       std::make_shared<AppLogInterceptor>(AppLogInterceptor::Switches{true, true, true, true, true, true},

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoroTask>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include "cloud_api/http/http_client.h"
+#include "reserved_port.h"
 #include "test_environment.h"
 
 namespace cloud_api {
@@ -185,11 +185,9 @@ TEST(AppWebApiTest, ReInitCarriesTheFirstListenerOnlyInTheMerkoEdition) {
 }
 
 TEST(AppWebApiTest, UpdatingADeviceWritesTheCallersInfoMapAtOnce) {
-  QTcpServer probe;
-  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+  const testsupport::ReservedPort nobody;  // nothing listens there
   CloudSettings settings = hostSettings();
-  settings.defaultMainHost = "127.0.0.1:" + std::to_string(probe.serverPort());
-  probe.close();
+  settings.defaultMainHost = "127.0.0.1:" + std::to_string(nobody.port());
   QTemporaryDir cache;
   settings.cacheFolder = cache.path().toStdString();
   TestWorld world;

@@ -20,6 +20,7 @@
 #include "cloud_api/http/cancel_token.h"
 #include "cloud_api/http/http_hooks.h"
 #include "canned_server.h"
+#include "reserved_port.h"
 #include "cloud_api/http/cache_options.h"
 #include "cloud_api/http/interceptor.h"
 #include "cloud_api/http/response_cache.h"
@@ -196,21 +197,10 @@ TEST_F(HttpClientTest, CancelBeforeOrDuringARequestEndsItAsCancelled) {
 }
 
 TEST_F(HttpClientTest, AClosedPortGivesNoAnswerWithAMessage) {
-  // A port bound but not listening: connections are refused, and no other process
-  // can take the port while the test holds it.
-  const int holder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  ASSERT_GE(holder, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(::getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length), 0);
-  const quint16 closedPort = ntohs(address.sin_port);
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{holder};
+  // A port held but not listening: connections are refused.
+  const testsupport::ReservedPort held;
+  ASSERT_NE(held.port(), 0);
+  const quint16 closedPort = held.port();
   HttpClient client(
       ClientSettings::withTimeouts("http://127.0.0.1:" + std::to_string(closedPort), std::chrono::seconds(5)));
   const HttpResult result = await(client.get("/json"));

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoroTask>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include "cloud_api/app_web_api/app_web_api.h"
@@ -13,6 +12,7 @@
 #include "engine/engine.h"
 #include "openssl_cli.h"
 #include "peer_settings.h"
+#include "reserved_port.h"
 #include "tdes_cipher/tdes_cipher_plugin_c_api.h"
 #include "test_environment.h"
 
@@ -172,11 +172,9 @@ TEST_F(SimCardTest, VeggSignsTheOpensslCipherTextAndGivesNoneOnEveryFailure) {
   const auto none = QCoro::waitFor(client->requestQueryVEGG4GCard(kBareCard));
   ASSERT_TRUE(none.ok());
   EXPECT_FALSE(none.value->has_value());
-  QTcpServer closed;
-  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+  const testsupport::ReservedPort nobody;  // nothing listens there
   CloudSettings stopped = testing::peerSettings(*sim_);
-  stopped.veggServiceUrl = "https://127.0.0.1:" + std::to_string(closed.serverPort());
-  closed.close();
+  stopped.veggServiceUrl = "https://127.0.0.1:" + std::to_string(nobody.port());
   const auto unreachable = QCoro::waitFor(api(stopped)->requestQueryVEGG4GCard(kPlanCard));
   ASSERT_TRUE(unreachable.ok());
   EXPECT_FALSE(unreachable.value->has_value());

@@ -10,6 +10,7 @@
 #include "pages/main/app_main_page.h"
 #include "pages/main/sign_in_expired_dialog.h"
 #include "pages_test_support.h"
+#include "reserved_port.h"
 #include "shell/startup/app_stores.h"
 #include "shell/startup/port_lock_manager.h"
 #include "shell/startup/restart_app.h"
@@ -179,7 +180,8 @@ TEST(AppMainLogic, ExitReleasesThePortAndEndsWithZeroEvenWhenTheTrayFails) {
   tray->failDispose = true;
   tray->answer = MainWindowCloseResult::exit;
   MainWindowServices::instance().tray = tray;
-  const uint16_t port = shell::testing::freePort();
+  const testsupport::ReservedPort held;
+  const uint16_t port = held.port();
   ASSERT_TRUE(shell::PortLockManager::ensureSingleInstance(port));
   f.start();
   f.window->close();

@@ -7,23 +7,11 @@
 #include <thread>
 
 #include "device_fixture.h"
+#include "reserved_port.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// A loopback port where nothing listens.
-uint16_t closedPort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
 
 class ConnectTest : public DeviceServerTest {};
 
@@ -78,7 +66,8 @@ TEST_F(ConnectTest, AddressProblems) {
   p2p_deinitialize();
   EXPECT_EQ(p2p_client_connect(handle, nullptr, 500), P2P_ERR_NOT_INITIALIZED);
   EXPECT_EQ(p2p_client_connect(handle, "not an address", 500), P2P_ERR_INVALID_PARAMETER);
-  const std::string nowhere = "127.0.0.1:" + std::to_string(closedPort());
+  const testsupport::ReservedPort nobody;  // nothing listens there
+  const std::string nowhere = "127.0.0.1:" + std::to_string(nobody.port());
   EXPECT_EQ(p2p_client_connect(handle, nowhere.c_str(), 500), P2P_ERR_NO_SERVER);
   // The global init string serves calls that bring none.
   ASSERT_EQ(p2p_initialize(("host=127.0.0.1; port=" + std::to_string(server->port())).c_str()), P2P_OK);

@@ -28,6 +28,7 @@
 #include "shell/startup/language_sync_storage.h"
 #include "shell/startup/port_lock_manager.h"
 #include "shell/startup/startup_window.h"
+#include "reserved_port.h"
 #include "shell/translations/app_translation_service.h"
 #include "startup_test_support.h"
 #include "stores/preferences.h"
@@ -41,7 +42,6 @@ using testing::anyLineContains;
 using testing::base64Url;
 using testing::decodedLogLines;
 using testing::filesMatching;
-using testing::freePort;
 using testing::payloadArg;
 
 bool portIsFree(uint16_t port) {
@@ -52,7 +52,7 @@ bool portIsFree(uint16_t port) {
 class AppStartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    lockPort_ = freePort();
+    lockPort_ = heldLockPort_.port();
     ASSERT_NE(lockPort_, 0);
     PortLockManager::setLockPortOverride(lockPort_);
     useEdition("Corvane Durud");
@@ -101,6 +101,7 @@ class AppStartupTest : public ::testing::Test {
   testing::ScopedRecordingServices services_;
   testing::ExitRecorder exits_;
   std::unique_ptr<QWidget> view_;
+  testsupport::ReservedPort heldLockPort_;  // the port lock listens on it
   uint16_t lockPort_ = 0;
 };
 

@@ -12,6 +12,7 @@
 #include "await_task.h"
 #include "core/clock.h"
 #include "core/fake_clock.h"
+#include "reserved_port.h"
 #include "shell/brand/app_global.h"
 #include "shell/startup/file_player_open_bridge.h"
 #include "shell/startup/socket_owner.h"
@@ -24,13 +25,14 @@ struct BridgeFixture {
   QTemporaryDir dir;
   core::FakeClock clock;
   core::ScopedClock installed{clock};
+  testsupport::ReservedPort heldPort;  // the bridge listens on it
   FilePlayerOpenBridge bridge;
   uint16_t previousPort = IFilePlayerOpenBridge::settings().port;
   std::vector<FilePlayerOpenRequest> received;
   core::Subscription listening = bridge.requests().listen([this](const FilePlayerOpenRequest& r) { received.push_back(r); });
 
   BridgeFixture() {
-    IFilePlayerOpenBridge::settings().port = testing::freePort();
+    IFilePlayerOpenBridge::settings().port = heldPort.port();
     EXPECT_TRUE(testsupport::awaitTaskVoid(bridge.startServer()));
     EXPECT_TRUE(bridge.isServing());
   }

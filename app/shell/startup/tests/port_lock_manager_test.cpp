@@ -5,6 +5,7 @@
 #include <QTcpServer>
 
 #include "core/fake_clock.h"
+#include "reserved_port.h"
 #include "shell/startup/port_lock_manager.h"
 #include "startup_test_support.h"
 
@@ -13,7 +14,6 @@ using namespace std::chrono_literals;
 namespace shell {
 namespace {
 
-using testing::freePort;
 
 // A loopback port that a test holds: found free, then bound by the returned server.
 std::unique_ptr<QTcpServer> occupyAnyPort() {
@@ -67,7 +67,8 @@ TEST_F(PortLockManagerTest, ARetryTakesThePortOnceItIsFree) {
 }
 
 TEST_F(PortLockManagerTest, ReleasingTwiceIsHarmlessAndFreesThePort) {
-  const uint16_t port = freePort();
+  const testsupport::ReservedPort held;
+  const uint16_t port = held.port();
   ASSERT_NE(port, 0);
   ASSERT_TRUE(PortLockManager::ensureSingleInstance(port));
   EXPECT_TRUE(PortLockManager::ensureSingleInstance(port));  // already held by this process
@@ -82,7 +83,8 @@ TEST_F(PortLockManagerTest, AnotherPortIsNotAffectedByAHeldOne) {
   auto holder = occupyAnyPort();
   ASSERT_TRUE(holder);
   EXPECT_FALSE(PortLockManager::ensureSingleInstance(holder->serverPort()));
-  const uint16_t port = freePort();
+  const testsupport::ReservedPort held;
+  const uint16_t port = held.port();
   ASSERT_NE(port, 0);
   EXPECT_TRUE(PortLockManager::ensureSingleInstance(port));
 }

@@ -2,9 +2,7 @@
 
 #include <QCoroTask>
 #include <QDir>
-#include <QHostAddress>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -211,10 +209,5 @@ QString base64Url(const std::string& text) {
 }
 
 QString payloadArg(const nlohmann::json& payload) { return "--payload=" + base64Url(payload.dump()); }
-
-uint16_t freePort() {
-  QTcpServer probe;
-  return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
-}
 
 }  // namespace shell::testing

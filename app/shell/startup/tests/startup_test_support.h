@@ -67,7 +67,5 @@ bool anyLineContains(const std::vector<std::string>& lines, const std::string& t
 QString base64Url(const std::string& text);
 // "--payload=" and the JSON text in unpadded base64url, as a sub-window is started.
 QString payloadArg(const nlohmann::json& payload);
-// A loopback port that was free a moment ago (0 when none could be found).
-uint16_t freePort();
 
 }  // namespace shell::testing

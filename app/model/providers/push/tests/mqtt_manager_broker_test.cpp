@@ -18,6 +18,7 @@
 #include "core/coro.h"
 #include "model/providers/push/mqtt_manager_three.h"
 #include "mosquitto_fixture.h"
+#include "reserved_port.h"
 #include "push_world.h"
 #include "refresh_api.pb.h"
 #include "label_system.pb.h"
@@ -379,8 +380,9 @@ TEST_F(MqttBrokerTest, FailedFirstConnects) {
   EXPECT_FALSE(rejected.retryPending());
 
   // A broker that is down: retried after 60 s.
+  const testsupport::ReservedPort nobody;  // nothing listens there
   settings_.caFile = cloud_->caPath().string();
-  settings_.brokerPort = testsupport::freeLoopbackPort();
+  settings_.brokerPort = nobody.port();
   MQTTManagerThree& down = start();
   ASSERT_TRUE(QTest::qWaitFor([&] { return down.client() == nullptr; }, 10000));
   EXPECT_TRUE(down.retryPending());

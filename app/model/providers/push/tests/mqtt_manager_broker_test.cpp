@@ -92,6 +92,20 @@ int cutConnections(int port) {
   return cut;
 }
 
+// The listener port the broker's log names for the connection of `clientId` (its
+// "New connection from A:P on port L." line for the address A:P the client connected
+// from); 0 when the log does not tell.
+int listenerOfClient(const std::string& log, const std::string& clientId) {
+  const size_t named = log.find(" as " + clientId);
+  const std::string from = "New client connected from ";
+  const size_t line = named == std::string::npos ? named : log.rfind(from, named);
+  if (line == std::string::npos) return 0;
+  const std::string address = log.substr(line + from.size(), named - line - from.size());
+  const std::string opened = "New connection from " + address + " on port ";
+  const size_t at = log.rfind(opened, line);
+  return at == std::string::npos ? 0 : std::atoi(log.c_str() + at + opened.size());
+}
+
 std::string decodeWithProtoc(const std::vector<uint8_t>& bytes) {
   QProcess protoc;
   protoc.start("protoc", {"--decode=refreshDataReq", "-I", PUSH_PROTO_DIR, "refresh_api.proto"});
@@ -246,10 +260,16 @@ TEST_F(MqttBrokerTest, ACutConnectionPublishesTheWillAndReconnectsOnce) {
   clock_.advance(1s);
   ASSERT_TRUE(waitRequests(2));
   EXPECT_EQ(manager.reconnectCount(), 1);
-  // One publication after the reconnect reaches the dispatcher once.
-  reply("redMark", 4, "");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return counter("red_mark_version_mqtt") == 4; }, 5000));
-  const std::string log = broker_->log();
+  // One publication after the reconnect reaches the dispatcher once: each delivery of
+  // a coupon list (which cloudsim's own replies hold none of) fires its event.
+  auto coupons = std::make_shared<int>(0);
+  const core::Subscription subscription = device::uiEventBus().subscribe<EventReceivedNewDiscountCoupon>(
+      [coupons](const EventReceivedNewDiscountCoupon&) { ++*coupons; });
+  reply("discountCoupon", 8, R"([{"id":"c1"}])");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return *coupons >= 1; }, 5000));
+  QTest::qWait(300);  // a second delivery would have arrived by now
+  EXPECT_EQ(*coupons, 1);
+  EXPECT_EQ(counter("discount_coupon_version_mqtt"), 8);
   EXPECT_EQ(manager.client()->state(), MqttClient::State::connected);
 }
 
@@ -390,13 +410,20 @@ TEST_F(MqttBrokerTest, FailedFirstConnects) {
 
 TEST_F(MqttBrokerTest, DebugBuildsUseTheTestBroker) {
   info_.isDebug = "1";
+  // The normal broker's host never resolves and its port refuses: only the test
+  // broker's listener can take the client.
+  const testsupport::ReservedPort nobody;
+  settings_.brokerHostPrefix = "normal-broker.invalid.";
+  settings_.brokerPort = nobody.port();
+  clock_.setNow(QDateTime::fromSecsSinceEpoch(1'700'000'321));
   ASSERT_TRUE(stores::ConfigManager::getInstance().setMqttRevApiVersionByName("deviceList_version_mqtt", kUid, 9));
   MQTTManagerThree& manager = start();
   ASSERT_TRUE(waitRequests(1));
   EXPECT_EQ(manager.baseUrl(), "127.0.0.1");
   EXPECT_NE(decodeWithProtoc(cloudPeer_->on("app/100001/refresh_data")[0].payload).find("deviceList: 4"),
             std::string::npos);
-  EXPECT_TRUE(broker_->waitForLog("New client connected from 127.0.0.1"));
+  ASSERT_TRUE(broker_->waitForLog("as 100001_1700000321"));
+  EXPECT_EQ(listenerOfClient(broker_->log(), "100001_1700000321"), broker_->testPort());
 }
 
 }  // namespace

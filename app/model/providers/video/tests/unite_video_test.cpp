@@ -16,6 +16,17 @@ namespace {
 
 using Groups = UniteVideoManager::Groups;
 
+// The unified cloud's requests go as its service defines them: the summary, the day
+// timeline and a segment's playlist as GET with a query, the covers as POST with a body.
+void expectSentAs(const std::vector<nlohmann::json>& requests, const std::string& method) {
+  ASSERT_FALSE(requests.empty());
+  for (const auto& request : requests) {
+    EXPECT_EQ(request.value("method", ""), method) << request.dump();
+    const nlohmann::json& fields = request[method == "GET" ? "query" : "body"];
+    EXPECT_TRUE(fields.is_object() && fields.contains("deviceid")) << request.dump();
+  }
+}
+
 class UniteVideoTest : public VideoCloudTest {
  protected:
   std::shared_ptr<Groups> day(const std::string& did, std::optional<QDateTime> visible = std::nullopt) {
@@ -52,6 +63,7 @@ TEST_F(UniteVideoTest, ChannelsMergeWithin2000MsAndGroupBy2SecondsAndKey) {
   EXPECT_FALSE(groups->at(2)->startSubMilliseconds.has_value());
   const auto timelines = requestsSinceStart("/UCS/video/timelines");
   ASSERT_EQ(timelines.size(), 1u);
+  expectSentAs(timelines, "GET");
   EXPECT_EQ(timelines[0]["query"]["provider"], "qiNiu");
   EXPECT_EQ(timelines[0]["query"]["bucket"], "ucs-101");
   EXPECT_EQ(timelines[0]["query"]["channelTotal"], "1");
@@ -90,6 +102,8 @@ TEST_F(UniteVideoTest, GroupAddressesWritePlayablePlaylistsAndAskCoversOfEverySe
   EXPECT_EQ(group->imageUrls()->size(), 2u);
   const auto covers = requestsSinceStart("/UCS/cover");
   ASSERT_EQ(covers.size(), 4u);
+  expectSentAs(covers, "POST");
+  expectSentAs(requestsSinceStart("/UCS/video/m3u8File"), "GET");
   EXPECT_EQ(covers[0]["body"]["begin"],
             nlohmann::json::array({std::to_string(at(8, 0, 0)), std::to_string(at(8, 0, 5))}));
   EXPECT_EQ(covers[1]["body"]["begin"], nlohmann::json::array({std::to_string(at(8, 0, 0) + 1999)}));
@@ -114,6 +128,7 @@ TEST_F(UniteVideoTest, SummaryKeepsPastDaysAndTheProviderFiltersBeforeTheAddTime
   addDevice(kUcsDevice);
   CloudVideoProvider provider;
   ASSERT_TRUE(runVoid(provider.requestCloudAovVideoSummaryExist(kUcsDevice, days, counted, true)));
+  expectSentAs(requestsSinceStart("/UCS/video/summary"), "GET");
   ASSERT_EQ(days->size(), 1u);
   EXPECT_EQ(days->at(0).date(), VideoCloudTest::day());
   EXPECT_EQ(counted->size(), 1u);
@@ -142,6 +157,8 @@ TEST_F(UniteVideoTest, MessagesOfTheDayCarryTimelinesAndMessageAddressesTheirSeg
   ASSERT_TRUE(urls && *urls);
   EXPECT_EQ((*urls)->size(), 2u);
   EXPECT_EQ(requestsSinceStart("/UCS/video/m3u8File").size(), 4u);
+  expectSentAs(requestsSinceStart("/UCS/video/m3u8File"), "GET");
+  expectSentAs(requestsSinceStart("/UCS/cover"), "POST");
 }
 
 }  // namespace

@@ -90,9 +90,16 @@ function(corvane_precompile_headers)
     if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
       continue()
     endif()
-    # Targets that compile with other flags (sanitizers, libFuzzer) keep their own way.
+    # Targets that compile with other flags (sanitizers, libFuzzer) keep their own way,
+    # and so do the fuzz smoke tests: test code without GoogleTest, whose small units
+    # would need precompiled headers of their own (loading one costs about what parsing
+    # its headers does).
     get_target_property(options ${target} COMPILE_OPTIONS)
     if(options MATCHES "-fsanitize")
+      continue()
+    endif()
+    _corvane_usage_closure(${target} closure)
+    if(corvane_fuzz_smoke_main IN_LIST closure OR target STREQUAL "corvane_fuzz_smoke_main")
       continue()
     endif()
     get_target_property(sources ${target} SOURCES)

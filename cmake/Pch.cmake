@@ -3,9 +3,9 @@
 # and reused by every target of that kind (REUSE_FROM). corvane_precompile_headers()
 # runs at the end of the top-level CMakeLists.txt and picks each target's kind from
 # what it links:
-#   test_qt       links GoogleTest and Qt Widgets
-#   test_core     links GoogleTest and Qt Core (or QCoro)
-#   test_pie      links GoogleTest only
+#   test_qt       test code (corvane_is_test_code) linking Qt Widgets
+#   test_core     test code linking Qt Core (or QCoro)
+#   test_pie      other test code
 #   qt_widgets    links Qt Widgets
 #   qt            links Qt Core
 #   plain         everything else; plain_pie for programs
@@ -58,10 +58,9 @@ endfunction()
 
 function(_corvane_pch_kind target out)
   _corvane_usage_closure(${target} closure)
-  set(test FALSE)
-  if(GTest::gtest IN_LIST closure OR GTest::gtest_main IN_LIST closure)
-    set(test TRUE)
-  endif()
+  # Test code compiles with its own optimisation (corvane_test_optimization), which a
+  # precompiled header must share.
+  corvane_is_test_code(${target} test)
   if(Qt6::Widgets IN_LIST closure)
     set(kind qt_widgets)
   elseif(Qt6::Core IN_LIST closure OR QCoro6::Core IN_LIST closure)

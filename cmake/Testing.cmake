@@ -86,18 +86,42 @@ function(corvane_whole_test target)
   endif()
 endfunction()
 
-# Test code compiles with lighter optimisation in the optimised configurations: it runs
-# for seconds, and -O1 costs about a quarter less compile time than -O2. Test code is
-# every target whose usage requirements bring GoogleTest (test binaries, their mains and
-# fixtures) and the precompiled headers made for them. Empty: as the rest of the tree.
-set(CORVANE_TEST_OPTIMIZATION "-O1" CACHE STRING
-    "Optimisation flag of test code in RelWithDebInfo and Release (empty: as the rest)")
+# Test code compiles without optimisation and without debug information in the
+# optimised configurations: it runs for seconds while the code it tests keeps the
+# build's flags, and -O0 costs about a fifth less compile time than -O1 (a quarter less
+# than -O2); a failed assertion names its file and line without debug information.
+# Test code is every target whose usage requirements bring GoogleTest or the fuzz
+# smoke main (test binaries, their mains, worlds and fixtures, the smoke tests) and
+# the precompiled headers made for them (corvane_is_test_code). "-O0" keeps the line
+# tables (a debugger on a test); empty: as the rest of the tree.
+set(CORVANE_TEST_OPTIMIZATION "-O0;-g0" CACHE STRING
+    "Optimisation flags of test code in RelWithDebInfo and Release (empty: as the rest)")
+# The simulators (every target under sim/) serve the tests and the demo only: lighter
+# optimisation than the product, enough for their pictures and sound to keep pace.
+set(CORVANE_SIMULATOR_OPTIMIZATION "-O1" CACHE STRING
+    "Optimisation flag of the simulators in RelWithDebInfo and Release (empty: as the rest)")
+
+function(_corvane_optimization target flags)
+  if(flags)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:${flags}>)
+  endif()
+endfunction()
 
 function(corvane_test_optimization target)
-  if(CORVANE_TEST_OPTIMIZATION)
-    target_compile_options(${target} PRIVATE
-      $<$<CONFIG:RelWithDebInfo,Release>:${CORVANE_TEST_OPTIMIZATION}>)
-  endif()
+  _corvane_optimization(${target} "${CORVANE_TEST_OPTIMIZATION}")
+endfunction()
+
+# Whether `target` is test code: its usage requirements bring GoogleTest or the fuzz
+# smoke main.
+function(corvane_is_test_code target out)
+  _corvane_usage_closure(${target} closure)
+  set(test FALSE)
+  foreach(marker GTest::gtest GTest::gtest_main corvane_fuzz_smoke_main)
+    if(marker IN_LIST closure OR target STREQUAL marker)
+      set(test TRUE)
+    endif()
+  endforeach()
+  set(${out} ${test} PARENT_SCOPE)
 endfunction()
 
 # Runs at the end of the top-level CMakeLists.txt, when every target is known.
@@ -108,9 +132,12 @@ function(corvane_optimize_tests)
     if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
       continue()
     endif()
-    _corvane_usage_closure(${target} closure)
-    if(GTest::gtest IN_LIST closure OR GTest::gtest_main IN_LIST closure)
+    corvane_is_test_code(${target} test)
+    get_target_property(folder ${target} SOURCE_DIR)
+    if(test)
       corvane_test_optimization(${target})
+    elseif(folder MATCHES "^${PROJECT_SOURCE_DIR}/sim(/|$)")
+      _corvane_optimization(${target} "${CORVANE_SIMULATOR_OPTIMIZATION}")
     endif()
   endforeach()
 endfunction()

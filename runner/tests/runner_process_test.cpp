@@ -63,7 +63,9 @@ class RunnerProcessTest : public ::testing::Test {
     process.waitForFinished(5000);
   }
 
-  QTemporaryDir home_;
+  // A short name: the runtime folder holds the activation socket, whose path has at
+  // most 107 bytes.
+  QTemporaryDir home_{QDir::tempPath() + "/h-XXXXXX"};
 };
 
 TEST_F(RunnerProcessTest, SecondPlainStartActivatesTheFirstAndEndsWithZero) {

@@ -1,7 +1,10 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include "process_temp_folder.h"
+
 int main(int argc, char** argv) {
+  testsupport::useProcessTempFolder();
   QCoreApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

@@ -13,6 +13,7 @@
 #include "core/overlay_messages.h"
 #include "live_logic_world.h"
 #include "shell/translations/tr.h"
+#include "process_temp_folder.h"
 
 namespace pages::live_logic_test {
 namespace {
@@ -56,6 +57,7 @@ TEST(TheRightClipboardTest, ACopiedIdReachesTheClipboardAndIsConfirmed) {
 }  // namespace pages::live_logic_test
 
 int main(int argc, char** argv) {
+  testsupport::useProcessTempFolder();
   const QByteArray display = qgetenv("CORVANE_TEST_DISPLAY");
   if (!display.isEmpty()) {
     qputenv("DISPLAY", display);

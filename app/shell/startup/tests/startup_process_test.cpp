@@ -120,7 +120,9 @@ class StartupProcessTest : public ::testing::Test {
     return names.isEmpty() ? QString() : QDir(folder).filePath(names.front());
   }
 
-  QTemporaryDir home_;
+  // A short name: the runtime folder holds the activation socket, whose path has at
+  // most 107 bytes.
+  QTemporaryDir home_{QDir::tempPath() + "/h-XXXXXX"};
   std::vector<std::unique_ptr<QProcess>> processes_;
 };
 

@@ -4,9 +4,11 @@
 
 #include <QApplication>
 
+#include "process_temp_folder.h"
 #include "widgets/webview/app_webview.h"
 
 int main(int argc, char** argv) {
+  testsupport::useProcessTempFolder();
   qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   widgets::AppWebview::prepareApplication();
   QApplication app(argc, argv);

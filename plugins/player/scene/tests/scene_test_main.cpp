@@ -9,12 +9,16 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "process_temp_folder.h"
+
 int main(int argc, char** argv) {
+  testsupport::useProcessTempFolder();
   QCoreApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();
   std::cout.flush();
   std::cerr.flush();
   std::fflush(nullptr);
+  testsupport::removeProcessTempFolder();
   std::_Exit(result);
 }

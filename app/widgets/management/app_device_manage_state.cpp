@@ -14,7 +14,7 @@ bool deviceSupportsTfRecordSetting(const AppDeviceManageState& state) {
   const std::shared_ptr<model::DeviceModel> model = state.selectedDeviceModel();
   if (!model) return false;
   if (!state.isNvr) return !model->notShowTF.value();
-  if (state.isNvrChild) return model->isNvrSupportRecmode.value();
+  if (state.isNvrChild) return state.deviceModel.value()->ownDevice().isNvrSupportRecmode.value();
   return false;
 }
 

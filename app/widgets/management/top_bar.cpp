@@ -9,6 +9,7 @@
 #include "shell/translations/tr.h"
 #include "widgets/device_list/views/view_assets.h"
 #include "widgets/management/app_device_manage_state.h"
+#include "widgets/management/device_tabs.h"
 
 namespace widgets {
 namespace top_bar {
@@ -34,19 +35,8 @@ constexpr QRgb kDotColour = 0xFFF44336;
 using namespace top_bar;
 
 std::vector<std::string> getTitleList(const AppDeviceManageState& state) {
-  std::vector<std::string> titles{shell::trNoop("常规设置")};
-  const std::shared_ptr<model::DeviceModel> model = state.selectedDeviceModel();
-  if (!model) return titles;
-  if (!state.isNvr || state.isNvrChild) {
-    titles.emplace_back(kHealthTitle);
-    titles.emplace_back(model->supportAIDetection.value().value_or(false) ? shell::trNoop("智能检测")
-                                                                          : shell::trNoop("监控功能"));
-    if (deviceSupportsTfRecordSetting(state))
-      titles.emplace_back(state.isNvr ? shell::trNoop("录像设置") : shell::trNoop("TF卡录像"));
-  }
-  if (state.power_enabled.value() && (state.supportWorkingMode.value() || deviceSupportsWorkingMode(model.get()))) {
-    titles.emplace_back(shell::trNoop("工作模式"));
-  }
+  std::vector<std::string> titles;
+  for (const DeviceTab tab : deviceTabs(state)) titles.push_back(deviceTabTitle(tab, state));
   return titles;
 }
 

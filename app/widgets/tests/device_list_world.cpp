@@ -32,6 +32,30 @@ QCoro::Task<model::DeviceConnectState> ScriptedDeviceProvider::connectDevice(Mod
   co_return model::DeviceConnectState::connected;
 }
 
+QCoro::Task<bool> ScriptedDeviceProvider::wakeupNVRChn(ModelPtr model, int64_t channel) {
+  wakeLog.push_back(model->id + " " + std::to_string(channel));
+  if (wakeDelay.count() > 0) co_await core::sleepFor(wakeDelay);
+  co_return true;
+}
+
+QCoro::Task<bool> ScriptedDeviceProvider::deleteDevice(ModelPtr model, model::Json) {
+  deleteLog.push_back("start " + model->id);
+  if (deleteHangs) co_await core::sleepFor(std::chrono::hours(24));
+  if (deleteDelay.count() > 0) co_await core::sleepFor(deleteDelay);
+  deleteLog.push_back("end " + model->id);
+  co_return deleteAnswer;
+}
+
+QCoro::Task<bool> ScriptedDeviceProvider::getCurrentIntercomState(std::string deviceId) {
+  calls.push_back("getCurrentIntercomState " + deviceId);
+  co_return intercomAnswer;
+}
+
+QCoro::Task<bool> ScriptedDeviceProvider::setDeviceScanString(std::string text) {
+  calls.push_back("setDeviceScanString " + text);
+  co_return true;
+}
+
 QCoro::Task<ModelList> ScriptedDeviceProvider::refreshDeviceState() {
   calls.push_back("refreshDeviceState");
   co_return ModelList(models);

@@ -37,8 +37,22 @@ class ScriptedDeviceProvider final : public model::testing::ModelListDeviceProvi
   // "start <id>" and "end <id>" of every connect, in order.
   std::vector<std::string> connectLog;
   std::vector<std::string> calls;
+  // "<NVR id> <channel>" of every channel wake-up, in order.
+  std::vector<std::string> wakeLog;
+  // How long a channel wake-up takes on the clock.
+  std::chrono::milliseconds wakeDelay{0};
+  // The deletion's answer and how long it takes on the clock; a hanging one never ends.
+  bool deleteAnswer = true;
+  std::chrono::milliseconds deleteDelay{0};
+  bool deleteHangs = false;
+  std::vector<std::string> deleteLog;
+  bool intercomAnswer = true;
 
   QCoro::Task<ModelList> loadDevices(bool flag, bool, bool v3) override;
+  QCoro::Task<bool> wakeupNVRChn(ModelPtr model, int64_t channel) override;
+  QCoro::Task<bool> deleteDevice(ModelPtr model, model::Json value) override;
+  QCoro::Task<bool> getCurrentIntercomState(std::string deviceId) override;
+  QCoro::Task<bool> setDeviceScanString(std::string text) override;
   QCoro::Task<model::DeviceConnectState> connectDevice(ModelPtr model, bool needWakeUp) override;
   QCoro::Task<ModelList> refreshDeviceState() override;
   QCoro::Task<bool> getNVRListInfo(ModelPtr model) override;

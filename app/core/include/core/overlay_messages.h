@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QColor>
 #include <QString>
 #include <chrono>
 #include <functional>
@@ -75,6 +76,26 @@ class CustomeToast {
   static constexpr std::chrono::milliseconds kShowTime{1000};
 
   static QCoro::Task<void> success(QWidget* anchor, const QString& message);
+  static bool isShowing();
+};
+
+}  // namespace core
+
+namespace core {
+
+// The modal loading indicator: a spinning ring (over an optional status line) in the
+// middle of a dark mask across the window. The mask takes every pointer event while it
+// shows; a tap on it hides the indicator only, never the work it stands for, which
+// dismisses it when it ends. One for the whole process: showing it again replaces the
+// status.
+class LoadingIndicator {
+ public:
+  static constexpr QRgb kMask = 0x8A000000;  // black at 54 %
+  static constexpr std::chrono::milliseconds kSpinStep{50};
+
+  // Over `window` (the root navigator's, else the active one, when null).
+  static void show(const QString& status = {}, QWidget* window = nullptr);
+  static void dismiss();
   static bool isShowing();
 };
 

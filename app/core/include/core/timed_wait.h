@@ -1,0 +1,67 @@
+// Waiting for an operation at most a given time on core::Clock, without cancelling it:
+// when the time runs out the wait ends with none, and the operation goes on to its end
+// by itself (its answer is dropped). UI thread only.
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <chrono>
+#include <coroutine>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/clock.h"
+#include "core/coro.h"
+
+namespace core {
+
+namespace detail {
+
+// The first of the operation's answer and the time-out; resumes the one waiter.
+template <typename T>
+struct TimedReply {
+  std::optional<std::optional<T>> outcome;
+  std::coroutine_handle<> waiter;
+  QObject timerContext;  // ends the time-out's timer with the wait
+
+  void finish(std::optional<T> value) {
+    if (outcome) return;
+    outcome = std::move(value);
+    if (auto resume = std::exchange(waiter, {})) resume.resume();
+  }
+
+  struct Awaiter {
+    std::shared_ptr<TimedReply> reply;
+    bool await_ready() const { return reply->outcome.has_value(); }
+    void await_suspend(std::coroutine_handle<> handle) { reply->waiter = handle; }
+    std::optional<T> await_resume() const { return *reply->outcome; }
+  };
+};
+
+template <typename T>
+QCoro::Task<void> answerInto(QCoro::Task<T> task, std::shared_ptr<TimedReply<T>> reply) {
+  T value = co_await std::move(task);
+  reply->finish(std::move(value));
+}
+
+}  // namespace detail
+
+// The operation's answer, or none when `limit` passed first. An exception of the
+// operation is logged and counts as no answer once the time is over.
+template <typename T>
+QCoro::Task<std::optional<T>> awaitAtMost(QCoro::Task<T> task, std::chrono::milliseconds limit,
+                                          std::string operation) {
+  auto reply = std::make_shared<detail::TimedReply<T>>();
+  TimerHandle timeout =
+      Clock::instance().singleShot(limit, &reply->timerContext, [weak = std::weak_ptr(reply)] {
+        if (auto held = weak.lock()) held->finish(std::nullopt);
+      });
+  launch(detail::answerInto(std::move(task), reply), std::move(operation));
+  std::optional<T> outcome = co_await typename detail::TimedReply<T>::Awaiter{reply};
+  timeout.cancel();
+  co_return outcome;
+}
+
+}  // namespace core

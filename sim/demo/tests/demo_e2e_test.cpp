@@ -291,6 +291,8 @@ constexpr int kGridLeft = 1, kGridTop = 156, kCellWidth = 303, kCellHeight = 170
 constexpr int kCameraCells = 9;
 constexpr int kPlayAllX = 145, kPlayAllY = 767;
 constexpr int kTabY = 60, kLiveTabX = 70, kDeviceManageTabX = 190;
+// The deletion dialog's "确定" row, in the home window.
+constexpr int kConfirmY = 495;
 
 std::vector<QRect> cameraCells() {
   std::vector<QRect> cells;
@@ -809,6 +811,80 @@ TEST_F(DemoEndToEndTest, ThePanTiltCameraPansAndGoesToAPreset) {
   EXPECT_EQ(seen[3].value("preset").toInt(-1), 2);
   EXPECT_EQ(seen[3].value("pan").toInt(), keptPan) << "back where the preset was kept";
   EXPECT_EQ(seen[3].value("tilt").toInt(), keptTilt);
+}
+
+// The device-management tab: a user clicks "设备管理", then devices in the list; each
+// selection connects the device and reads what its tab pages need, and deleting the
+// doorbell from its menu asks the cloud and empties the selection.
+TEST_F(DemoEndToEndTest, TheDeviceManagementTabSelectsDevicesAndDeletesTheDoorbell) {
+  // The list's rows (centre of the text column) and the NVR row's buttons, in the window.
+  constexpr int kRowX = 1100, kFrontY = 215, kGarageY = 351, kBellY = 418, kNvrY = 486;
+  constexpr int kUnfoldX = 1397, kMenuX = 1420, kYardY = 616;  // the menu beside the list's scroll bar
+  window_ = startDemo();
+  ASSERT_NE(window_, 0u);
+  const TestDisplay::Rect home = signIn(window_);
+  ASSERT_GT(home.width, kLoginWidth);
+  ASSERT_TRUE(waitUntil([&] { return camsimLog().contains("\"session_open\""); }, 30000)) << clientLogTail();
+  const auto click = [&](int x, int y) { return display_->click(home.x + x, home.y + y); };
+  const auto logged = [this](const std::string& device, const std::string& part) {
+    size_t count = 0;
+    for (const QByteArray& line : camsimLog().split('\n')) {
+      const auto entry = nlohmann::json::parse(line.toStdString(), nullptr, false);
+      if (entry.is_object() && entry.value("device", "") == device && entry.dump().find(part) != std::string::npos)
+        ++count;
+    }
+    return count;
+  };
+  // Clicks a row and waits until the device received what its tab pages need.
+  const auto selectAndLoad = [&](int y, const std::string& device, const char* shot) {
+    const size_t before = logged(device, "get_camera_params.cgi");
+    EXPECT_TRUE(click(kRowX, y));
+    EXPECT_TRUE(waitUntil([&] { return logged(device, "get_camera_params.cgi") > before; }, 40000))
+        << device << " got no parameter read; the client's log ends with:\n"
+        << clientLogTail();
+    QThread::msleep(800);
+    testsupport::grabDisplayWindowPng(window_, QString::fromLatin1(shot));
+  };
+  ASSERT_TRUE(click(kDeviceManageTabX, kTabY));
+  QThread::msleep(1500);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_device_manage_nothing_selected"));
+
+  selectAndLoad(kFrontY, "DEMO-000101-FRONT", "demo_device_manage_front_door");
+  selectAndLoad(kGarageY, "DEMO-000103-GARAGE", "demo_device_manage_garage_battery");
+  selectAndLoad(kBellY, "DEMO-000104-BELL", "demo_device_manage_doorbell");
+
+  const std::string nvr = "DEMO-000105-NVR";
+  ASSERT_TRUE(click(kRowX, kNvrY));
+  QThread::msleep(1500);
+  ASSERT_TRUE(click(kUnfoldX, kNvrY));
+  QThread::msleep(1500);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_device_manage_nvr_unfolded"));
+  const size_t wakes = logged(nvr, "wakeup");
+  ASSERT_TRUE(click(kRowX, kYardY));
+  EXPECT_TRUE(waitUntil([&] { return logged(nvr, "wakeup") > wakes; }, 20000))
+      << "the channel was not woken; the client's log ends with:\n"
+      << clientLogTail();
+  QThread::msleep(1500);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_device_manage_yard"));
+
+  // The doorbell's menu: "删除设备", then "确定" in the dialog.
+  ASSERT_TRUE(click(kRowX, kBellY));
+  QThread::msleep(2500);
+  ASSERT_TRUE(click(kMenuX, kBellY));
+  QThread::msleep(800);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_device_manage_doorbell_menu"));
+  ASSERT_TRUE(click(kMenuX + 30, kBellY + 34));
+  QThread::msleep(1200);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_device_manage_delete_dialog"));
+  ASSERT_TRUE(click(home.width / 2 + home.width / 8, kConfirmY));
+  EXPECT_TRUE(waitUntil([&] { return cloudRequests().contains("/device/v3/delete"); }, 10000))
+      << "the cloud was not asked; the client's log ends with:\n"
+      << clientLogTail();
+  QThread::msleep(3000);
+  ASSERT_EQ(client_->state(), QProcess::Running) << clientLogTail();
+  EXPECT_FALSE(testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_device_manage_doorbell_deleted")).isEmpty())
+      << "the client's window is gone; its log ends with:\n"
+      << clientLogTail();
 }
 
 TEST_F(DemoEndToEndTest, KillingTheClientLeavesNoSimulatorOrBroker) {

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QCoroTask>
-#include <QObject>
 #include <chrono>
 #include <coroutine>
 #include <memory>
@@ -24,7 +23,6 @@ template <typename T>
 struct TimedReply {
   std::optional<std::optional<T>> outcome;
   std::coroutine_handle<> waiter;
-  QObject timerContext;  // ends the time-out's timer with the wait
 
   void finish(std::optional<T> value) {
     if (outcome) return;
@@ -54,10 +52,10 @@ template <typename T>
 QCoro::Task<std::optional<T>> awaitAtMost(QCoro::Task<T> task, std::chrono::milliseconds limit,
                                           std::string operation) {
   auto reply = std::make_shared<detail::TimedReply<T>>();
-  TimerHandle timeout =
-      Clock::instance().singleShot(limit, &reply->timerContext, [weak = std::weak_ptr(reply)] {
-        if (auto held = weak.lock()) held->finish(std::nullopt);
-      });
+  // The timer holds the reply weakly and is cancelled once the wait is over.
+  TimerHandle timeout = Clock::instance().singleShot(limit, nullptr, [weak = std::weak_ptr(reply)] {
+    if (auto held = weak.lock()) held->finish(std::nullopt);
+  });
   launch(detail::answerInto(std::move(task), reply), std::move(operation));
   std::optional<T> outcome = co_await typename detail::TimedReply<T>::Awaiter{reply};
   timeout.cancel();

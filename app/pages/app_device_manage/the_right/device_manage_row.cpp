@@ -332,10 +332,11 @@ QMenu* DeviceManageRow::buildMenu() {
 }
 
 void DeviceManageRow::openMenu() {
+  // The selection rebuilds the tile and its button: the place is taken first.
+  const QPoint at = menu_button_ ? menu_button_->mapToGlobal(QPoint(0, menu_button_->height())) : QCursor::pos();
   core::launch(logic_.onDeviceSelected(entry_, index_), "device-management selection");
   QMenu* menu = buildMenu();
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  const QPoint at = menu_button_ ? menu_button_->mapToGlobal(QPoint(0, menu_button_->height())) : QCursor::pos();
   menu->popup(at);
 }
 
@@ -391,7 +392,14 @@ ManageChannelRow::ManageChannelRow(TheRightLogic& logic, std::shared_ptr<model::
   row->setSpacing(8);
   auto* column = new QVBoxLayout;
   column->setSpacing(1);
-  auto* name = rowLabel(QString::fromStdString(entry_->getName(channel_number_)), 13, onSurface());
+  // The entry names the channels its slots hold; the others by their own model.
+  const bool slotted = channel_number_ >= 0 && static_cast<size_t>(channel_number_) < entry_->nvrList.size() &&
+                       entry_->nvrList[static_cast<size_t>(channel_number_)];
+  const QString title = slotted ? QString::fromStdString(entry_->getName(channel_number_))
+                                : QStringLiteral("%1-%2")
+                                      .arg(channel_number_ + 1, 2, 10, QLatin1Char('0'))
+                                      .arg(QString::fromStdString(channel_->name.value()));
+  auto* name = rowLabel(title, 13, onSurface());
   name->setObjectName(QStringLiteral("channelName"));
   name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   column->addWidget(name);
@@ -414,10 +422,13 @@ ManageChannelRow::ManageChannelRow(TheRightLogic& logic, std::shared_ptr<model::
   row->addLayout(column, 1);
   menu_button_ = iconButton(RowIcon::moreVertical, shell::trKey("显示菜单"), "channelMenuButton");
   connect(menu_button_, &QToolButton::clicked, this, [this] {
-    select();
+    // The selection builds the channel rows again: the menu is built and placed first,
+    // and outlives this row.
+    const QPoint at = menu_button_->mapToGlobal(QPoint(0, menu_button_->height()));
     QMenu* menu = buildMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(menu_button_->mapToGlobal(QPoint(0, menu_button_->height())));
+    select();
+    menu->popup(at);
   });
   row->addWidget(menu_button_);
 }
@@ -427,21 +438,21 @@ void ManageChannelRow::select() {
 }
 
 QMenu* ManageChannelRow::buildMenu() {
-  auto* menu = new QMenu(this);
+  auto* menu = new QMenu;
   menu->setObjectName(QStringLiteral("channelMenu"));
   QAction* copy = menu->addAction(rowIcon(RowIcon::copy, onSurface(), 16), shell::trKey("复制ID"));
   copy->setData(QString::fromLatin1(kCopyId));
   copy->setEnabled(!id_text_.empty());
   QPointer<TheRightLogic> logic(&logic_);
-  connect(copy, &QAction::triggered, this, [logic, id = QString::fromStdString(id_text_)] {
+  connect(copy, &QAction::triggered, menu, [logic, id = QString::fromStdString(id_text_)] {
     if (logic) logic->copyDeviceId(id);
   });
-  QAction* remove = menu->addAction(style()->standardIcon(QStyle::SP_TrashIcon), shell::trKey("删除"));
+  QAction* remove = menu->addAction(menu->style()->standardIcon(QStyle::SP_TrashIcon), shell::trKey("删除"));
   remove->setData(QString::fromLatin1(kDeleteDevice));
   const bool reachable =
       core::tryFind<AppDeviceSettingDelete>(AppDeviceSettingDelete::kTag) != nullptr;
   remove->setEnabled(!offline_ && reachable);
-  connect(remove, &QAction::triggered, this, [] {
+  connect(remove, &QAction::triggered, menu, [] {
     if (auto* settings = core::tryFind<AppDeviceSettingDelete>(AppDeviceSettingDelete::kTag))
       core::launch(settings->deleteClick(), "deleting an NVR channel");
   });

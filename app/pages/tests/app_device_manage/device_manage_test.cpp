@@ -281,8 +281,11 @@ TEST_F(DeviceDeletionTest, ACancelledDialogDeletesNothingAndAConfirmedOneClearsT
   EXPECT_TRUE(runOnClock(startDeletion(false)));
   EXPECT_TRUE(provider_->deleteLog.empty());
   EXPECT_EQ(page.state().deviceModel.value(), entryOf("A"));
+  provider_->models = {camera("B")};  // the cloud's list without the deleted camera
   EXPECT_TRUE(runOnClock(startDeletion(true)));
+  advance(2s);
   EXPECT_EQ(provider_->deleteLog, (std::vector<std::string>{"start A", "end A"}));
+  EXPECT_FALSE(entryOf("A")) << "the reloaded list has no row of the deleted camera";
   EXPECT_EQ(page.state().deviceModel.value(), nullptr);
   auto* lift = view_->findChild<app_device_manage::TheLift*>();
   ASSERT_TRUE(lift);

@@ -117,7 +117,7 @@ TEST(AppHome, TabsSetPlayerModesAndRefreshDayMarks) {
   click(bar->tab(1));
   EXPECT_EQ(f.player->modes, (std::vector<int>{2, 1, 0}));
   EXPECT_EQ(core::Locator::global().find<DeviceVideoSyncService>().activePlayMode.value(), DesktopPlayMode::deviceSetsMode);
-  EXPECT_EQ(f.page()->currentTabPage()->objectName(), QString()) << "the placeholder of /device_manage";
+  EXPECT_EQ(f.page()->currentTabPage()->objectName(), QStringLiteral("deviceManagePage")) << "the device-management page";
 }
 
 TEST(AppHome, AddDeviceTabWaitsForTheDeviceOrderConfirmation) {

@@ -35,7 +35,7 @@ QCoro::Task<model::DeviceConnectState> ScriptedDeviceProvider::connectDevice(Mod
 QCoro::Task<bool> ScriptedDeviceProvider::wakeupNVRChn(ModelPtr model, int64_t channel) {
   wakeLog.push_back(model->id + " " + std::to_string(channel));
   if (wakeDelay.count() > 0) co_await core::sleepFor(wakeDelay);
-  co_return true;
+  co_return false;  // as the scripted list's default: nothing is woken
 }
 
 QCoro::Task<bool> ScriptedDeviceProvider::deleteDevice(ModelPtr model, model::Json) {

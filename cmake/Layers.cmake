@@ -25,7 +25,7 @@ set(CORVANE_APP_RANKS
   model=6
   page_share=7
   shell=8
-  video_grid=9
+  video_grid=9 services=9
   widgets=10
   pages=11
   file_player=12

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "desktop_binary_messenger.h"
+#include "desktop_shortcut.h"
 #include "engine/engine.h"
 #include "engine/event_channel.h"
 #include "engine/method_channel.h"
@@ -55,6 +56,7 @@ void RegisterRunnerChannels(engine::Engine* engine) {
   state.method_channels.push_back(RegisterDeviceInfoChannel(messenger));
   state.method_channels.push_back(RegisterNativeTimezoneChannel(messenger));
   state.method_channels.push_back(RegisterMsaSdkChannel(messenger));
+  state.method_channels.push_back(RegisterDesktopShortcutChannel(messenger));
 
   state.event_channels.push_back(MakeSinkChannel(messenger, kFileOpenerEventChannel, state.file_opener_sink));
 }

@@ -11,6 +11,7 @@
 #include "file_player/sub_window_app_conf.h"
 #include "logging/kq_log.h"
 #include "pages/page_registration.h"
+#include "pages/services/main_window_services.h"
 #include "pages/services/texture_source.h"
 #include "platform/platform_messenger.h"
 #include "shell/startup/app_startup.h"
@@ -34,6 +35,7 @@ APP_EXPORT int engine_app_main(engine::AppContext* context) {
   pages::registerShellPages();
   file_player::registerSubWindowPages();
   file_player::registerFilePlayerPage();
+  pages::installDesktopServices();
   pages::setAppTextureSource(context->textures);
   shell::StartupContext startup{toArgumentList(context->arguments), context->messenger, context->view};
   core::launch(shell::AppStartup::run(std::move(startup)), "app start-up");

@@ -44,6 +44,7 @@ std::unique_ptr<CloudServer> CloudServer::start(CloudState& state, PeerState& pe
     addMediaRoutes(routes);
     addCloudStorageRoutes(routes);
     addMessageRoutes(routes);
+    addPolicyRoutes(routes);
     addIdentityRoutes(routes);
     addRecordingRoutes(routes);
     addObjectStorageRoutes(routes);

@@ -60,6 +60,7 @@ CloudState& CloudState::operator=(CloudState&& other) noexcept {
   accountGateway_ = std::move(other.accountGateway_);
   forced_ = std::move(other.forced_);
   initStrings_ = std::move(other.initStrings_);
+  addedMessages_ = std::move(other.addedMessages_);
   expiredSessions_ = std::move(other.expiredSessions_);
   failedHosts_ = std::move(other.failedHosts_);
   fixture_ = std::move(other.fixture_);
@@ -363,6 +364,17 @@ std::optional<std::string> CloudState::initString(const std::string& group) cons
 void CloudState::setInitString(const std::string& group, const std::string& value) {
   std::lock_guard lock(mutex_);
   initStrings_[group] = value;
+}
+
+void CloudState::addMessage(const std::string& did, AddedMessage message) {
+  std::lock_guard lock(mutex_);
+  addedMessages_[did].push_back(std::move(message));
+}
+
+std::vector<CloudState::AddedMessage> CloudState::addedMessages(const std::string& did) const {
+  std::lock_guard lock(mutex_);
+  const auto found = addedMessages_.find(did);
+  return found == addedMessages_.end() ? std::vector<AddedMessage>{} : found->second;
 }
 
 }  // namespace cloudsim

@@ -129,6 +129,16 @@ class CloudState {
   std::optional<std::string> initString(const std::string& group) const;
   void setInitString(const std::string& group, const std::string& value);
 
+  // Alarm records added by the control line "add_message" (a device's new event), each
+  // with its local day (yyyy-MM-dd) and its time in seconds since the epoch.
+  struct AddedMessage {
+    std::string date;
+    int64_t seconds = 0;
+    Json record;
+  };
+  void addMessage(const std::string& did, AddedMessage message);
+  std::vector<AddedMessage> addedMessages(const std::string& did) const;
+
  private:
   mutable std::mutex mutex_;
   std::map<std::string, std::string> hostRegions_;  // host (without port) -> region
@@ -145,6 +155,7 @@ class CloudState {
   std::set<int64_t> expiredSessions_;
   std::map<std::string, int> failedHosts_;
   std::map<std::string, std::string> initStrings_;
+  std::map<std::string, std::vector<AddedMessage>> addedMessages_;
 };
 
 }  // namespace cloudsim

@@ -66,6 +66,8 @@ void runControl(cloudsim::CloudState* state, cloudsim::WakeServers* wake, clouds
              command["group"].is_string() && command.contains("value") && command["value"].is_string()) {
     state->setInitString(command["group"].get<std::string>(), command["value"].get<std::string>());
     std::cout << "ok" << std::endl;
+  } else if (cloudsim::messageControl(*state, command)) {
+    std::cout << "ok" << std::endl;
   } else if (cloudsim::accountControl(*state, command)) {
     std::cout << "ok" << std::endl;
   } else if (cloudsim::peerControl(*peers, command)) {

@@ -67,6 +67,10 @@ void addConfigRoutes(Routes& routes);
 void addMediaRoutes(Routes& routes);
 void addCloudStorageRoutes(Routes& routes);
 void addMessageRoutes(Routes& routes);
+// The control line add_message (a device's new alarm record); false for others.
+bool messageControl(CloudState& state, const Json& command);
+// The client-policy gateway's start-up check (routes_policy.cpp).
+void addPolicyRoutes(Routes& routes);
 void addLegacyFirmwareRoutes(Routes& routes);
 void addIdentityRoutes(Routes& routes);
 // Cloud recording files (routes_recordings.cpp); the generated pattern's byte at an index.

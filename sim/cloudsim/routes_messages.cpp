@@ -6,7 +6,8 @@
 // time member is filled in: "timestamp" in ms for records with "v" "4.0", else "date"
 // in seconds; "unit" "ms" or "s" chooses; text values "{host}" name this server);
 // "messageStatus" answers the day request of that device with that HTTP status.
-// Files named by the records are served from the fixture's "fileFolder".
+// Files named by the records are served from the fixture's "fileFolder". The control
+// line "add_message" adds a device's new record, stamped now (or at "at_ms").
 #include <httplib.h>
 
 #include <ctime>
@@ -104,6 +105,14 @@ std::vector<std::pair<std::string, Json>> relativeRecords(const Json& cloud, con
   return records;
 }
 
+// The records the control line added, as the relative ones are.
+std::vector<std::pair<std::string, Json>> addedRecords(const CloudState& state, const std::string& did,
+                                                       const std::string& host) {
+  std::vector<std::pair<std::string, Json>> records;
+  for (const auto& added : state.addedMessages(did)) records.emplace_back(added.date, withHost(added.record, host));
+  return records;
+}
+
 Json memberOr(const Json& object, const char* key, Json fallback) {
   return object.is_object() && object.contains(key) ? object[key] : fallback;
 }
@@ -125,6 +134,26 @@ void serveFolderFile(const CloudState& state, const std::string& name, httplib::
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   response.status = 200;
   response.set_content(bytes, name.ends_with(".jpg") ? "image/jpeg" : "application/octet-stream");
+}
+
+bool messageControl(CloudState& state, const Json& command) {
+  if (!command.is_object() || command.value("cmd", Json()) != "add_message") return false;
+  const std::string did = textOf(command, "did");
+  if (did.empty() || !state.device(did) || !command.contains("record") || !command["record"].is_object()) return false;
+  if (command.contains("at_ms") && (!command["at_ms"].is_number_integer() || command["at_ms"].get<int64_t>() < 0))
+    return false;
+  const std::time_t at = command.contains("at_ms") ? static_cast<std::time_t>(command["at_ms"].get<int64_t>() / 1000)
+                                                   : std::time(nullptr);
+  std::tm local{};
+  localtime_r(&at, &local);
+  char date[16];
+  std::strftime(date, sizeof date, "%Y-%m-%d", &local);
+  Json record = command["record"];
+  const bool v4 = record.contains("v") && record["v"] == "4.0";
+  const char* member = v4 ? "timestamp" : "date";
+  if (!record.contains(member)) record[member] = v4 ? static_cast<int64_t>(at) * 1000 : static_cast<int64_t>(at);
+  state.addMessage(did, CloudState::AddedMessage{date, static_cast<int64_t>(at), std::move(record)});
+  return true;
 }
 
 void addMessageRoutes(Routes& routes) {
@@ -154,6 +183,7 @@ void addMessageRoutes(Routes& routes) {
                }
                for (const auto& [date, record] : relativeRecords(cloud, hostUrl(request), anchorOf(state.fixture())))
                  ++counts[date].count;
+               for (const auto& [date, record] : addedRecords(state, own->did, hostUrl(request))) ++counts[date].count;
                Json summary = Json::array();
                for (const auto& [date, entry] : counts)
                  summary.push_back(Json{{"date", date},
@@ -175,6 +205,8 @@ void addMessageRoutes(Routes& routes) {
              Json list = memberOr(memberOr(cloud, "alarmLog", Json::object()), date.c_str(), Json::array());
              if (!list.is_array()) list = Json::array();
              for (auto& [day, record] : relativeRecords(cloud, hostUrl(request), anchorOf(state.fixture())))
+               if (day == date) list.push_back(std::move(record));
+             for (auto& [day, record] : addedRecords(state, device->did, hostUrl(request)))
                if (day == date) list.push_back(std::move(record));
              ok(response, Json{{"data", list}, {"msg", "success"}});
            });

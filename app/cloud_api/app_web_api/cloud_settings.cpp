@@ -74,6 +74,10 @@ const core::SettingField<CloudSettings> kFields[] = {
     {"joyAiAccessKeyId", &CloudSettings::joyAiAccessKeyId},
     {"joyAiAccessKeySecret", &CloudSettings::joyAiAccessKeySecret},
     {"joyAiVendorId", &CloudSettings::joyAiVendorId},
+    {"ownHostDomains", &CloudSettings::ownHostDomains},
+    {"ownExactHosts", &CloudSettings::ownExactHosts},
+    {"policyGatewayHostPrefix", &CloudSettings::policyGatewayHostPrefix},
+    {"policyGatewayHostDomain", &CloudSettings::policyGatewayHostDomain},
     {"cacheDatabaseName", &CloudSettings::cacheDatabaseName},
     {"cacheFolder", &CloudSettings::cacheFolder},
     {"extraCaFile", &CloudSettings::extraCaFile},
@@ -129,6 +133,10 @@ std::string CloudSettings::configUrlOfRegion(const std::string& region) const {
 
 std::string CloudSettings::aiBoxUrlOfRegion(const std::string& lowerCaseRegion) const {
   return "https://" + aiBoxHostPrefix + lowerCaseRegion + aiBoxHostDomain;
+}
+
+std::string CloudSettings::policyGatewayUrlOfRegion(const std::string& region) const {
+  return "https://" + policyGatewayHostPrefix + region + policyGatewayHostDomain;
 }
 
 std::filesystem::path CloudSettings::cacheDatabaseFile() const {

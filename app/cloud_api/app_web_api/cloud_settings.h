@@ -100,6 +100,15 @@ struct CloudSettings {
   std::string joyAiAccessKeyId;
   std::string joyAiAccessKeySecret;
   std::string joyAiVendorId = "723438";  // the maker's vendor id at the AI-agent service
+  // The client policy: the system's own hosts, which get the client headers and whose
+  // answers are read for server notices (a host ending in "." + one of the domains,
+  // or one of the exact hosts), and the regional policy gateway prefix + region +
+  // domain (HTTPS).
+  std::vector<std::string> ownHostDomains = {"corvane-cloud.invalid", "corvane-gateway.invalid",
+                                             "corvane-account.invalid", "corvane-policy.invalid"};
+  std::vector<std::string> ownExactHosts = {"api.corvane-cloud.invalid", "policy-r1.corvane-policy.invalid"};
+  std::string policyGatewayHostPrefix = "policy-r";
+  std::string policyGatewayHostDomain = ".corvane-policy.invalid";
   // The response cache's disk store: <folder>/<name>.db; an empty folder means the
   // app-data folder of the user.
   std::string cacheDatabaseName = "web_api_cache";
@@ -130,6 +139,8 @@ struct CloudSettings {
   // The AI box: "https://" + default host, or + prefix + region + domain.
   std::string aiBoxDefaultUrl() const { return "https://" + aiBoxDefaultHost; }
   std::string aiBoxUrlOfRegion(const std::string& lowerCaseRegion) const;
+  // The client policy's gateway of a region.
+  std::string policyGatewayUrlOfRegion(const std::string& region) const;
 };
 
 // A stored region code becomes part of a host name: only a code of digits is one.

@@ -308,20 +308,27 @@ QCoro::Task<HttpResult> HttpClient::send(RequestOptions options) {
   const auto interceptors = interceptors_;
   applySettings(options, settings);
 
+  // The process-wide hooks see every request before the client's interceptors, and
+  // every answer and failure after them, just before the caller does.
   const auto fail = [&interceptors](HttpError error) -> HttpResult {
-    runErrorHooks(error);
     for (const auto& interceptor : interceptors) interceptor->onError(error);
+    runErrorHooks(error);
     return error;
   };
 
-  for (const auto& interceptor : interceptors)
-    if (auto answer = interceptor->onRequest(options)) co_return HttpResult(std::move(*answer));
+  runRequestHooks(options);
+  for (const auto& interceptor : interceptors) {
+    if (auto answer = interceptor->onRequest(options)) {
+      if (!answer->request) answer->request = std::make_shared<const RequestOptions>(options);
+      runResponseHooks(*answer);
+      co_return HttpResult(std::move(*answer));
+    }
+  }
 
   if (options.cancelToken && options.cancelToken->isCancelled()) {
     co_return fail(HttpError{HttpError::Type::Cancel, "The request was cancelled", std::nullopt,
                              std::make_shared<const RequestOptions>(options)});
   }
-  runRequestHooks(options);
   const auto request = std::make_shared<const RequestOptions>(options);
   if (std::string problem = plainHttpCredentialProblem(*request); !problem.empty())
     co_return fail(HttpError{HttpError::Type::Refused, std::move(problem), std::nullopt, request});
@@ -343,8 +350,8 @@ QCoro::Task<HttpResult> HttpClient::send(RequestOptions options) {
     const std::string message = "The server answered status " + std::to_string(response.statusCode);
     co_return fail(HttpError{HttpError::Type::BadResponse, message, std::move(response), request});
   }
-  runResponseHooks(response);
   for (const auto& interceptor : interceptors) interceptor->onResponse(response);
+  runResponseHooks(response);
   co_return HttpResult(std::move(response));
 }
 

@@ -1,8 +1,10 @@
 // The HTTP client facility: one client per base URL and settings, over the
-// process's QNetworkAccessManager. Every request passes the client's interceptors
-// (in the order added), then the process-wide hooks (http_hooks.h), then the
+// process's QNetworkAccessManager. Every request passes the process-wide request
+// hooks (http_hooks.h), then the client's interceptors (in the order added), then the
 // plain-HTTP guard (a token or auth key is never sent over plain HTTP), and goes on
-// the wire with the system CAs plus the extra CA (tls_config.h).
+// the wire with the system CAs plus the extra CA (tls_config.h). Answers and failures
+// pass the interceptors, then the process-wide hooks, also an answer an interceptor
+// gave in place of the server (the response cache).
 //
 // A request never throws: it completes with the accepted answer, or with an error
 // that says what happened (cancelled, timed out, no answer, or an answer with a

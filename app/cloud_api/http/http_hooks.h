@@ -1,6 +1,8 @@
-// Process-wide hooks that every request of every client passes: a request hook just
-// before a request goes on the wire, a response hook for every answer from the wire
-// (accepted or not) and an error hook for every failure. The client-policy service
+// Process-wide hooks that every request of every client passes: a request hook before
+// the client's interceptors see the request, a response hook for every accepted
+// answer after the last interceptor (an answer of the response cache included) and an
+// error hook for every failure after the interceptors (an answer with a status the
+// client does not accept is one, carrying that answer). The client-policy service
 // installs them. They see, and must not stop, the traffic: an exception thrown inside
 // one is caught and logged, never reaching the request. UI thread only.
 #pragma once
@@ -17,7 +19,7 @@ using ErrorHook = std::function<void(const HttpError&)>;
 
 struct HttpHookSet {
   RequestHook onRequest;    // may add headers
-  ResponseHook onResponse;  // every answer that came from the server
+  ResponseHook onResponse;  // every accepted answer, of the server or of a cache
   ErrorHook onError;        // every error, with the server's answer when there was one
 };
 

@@ -145,31 +145,41 @@ TEST_F(HttpClientTest, InterceptorsAndHooksSeeEveryRequestAndAnswerInOrder) {
                                 trace.push_back("hook:request");
                                 request.headers["X-Hook"] = "added";
                               },
-                              [&](const HttpResponse& response) { answered.push_back(response.statusCode); },
-                              [&](const HttpError& error) { failed.push_back(error.type); }});
+                              [&](const HttpResponse& response) {
+                                trace.push_back("hook:response");
+                                answered.push_back(response.statusCode);
+                              },
+                              [&](const HttpError& error) {
+                                trace.push_back("hook:error");
+                                failed.push_back(error.type);
+                              }});
   const int throwing = addHooks({[](RequestOptions&) { throw std::runtime_error("hook fault"); }, nullptr, nullptr});
 
   const HttpResult result = await(client.get("/json"));
   ASSERT_TRUE(result.ok());
   EXPECT_EQ(result.response().header("X-Seen-Trace"), "AB");
   EXPECT_EQ(result.response().header("X-Seen-Hook"), "added");
-  EXPECT_EQ(trace, (std::vector<std::string>{"A:request", "B:request", "hook:request", "A:response", "B:response"}));
+  EXPECT_EQ(trace, (std::vector<std::string>{"hook:request", "A:request", "B:request", "A:response", "B:response",
+                                             "hook:response"}))
+      << "the hooks before the first interceptor and after the last";
 
   trace.clear();
   EXPECT_FALSE(await(client.get("/missing")).ok());
-  EXPECT_EQ(trace, (std::vector<std::string>{"A:request", "B:request", "hook:request", "A:error", "B:error"}));
+  EXPECT_EQ(trace, (std::vector<std::string>{"hook:request", "A:request", "B:request", "A:error", "B:error", "hook:error"}));
   EXPECT_EQ(answered, std::vector<int>{200});
   EXPECT_EQ(failed, std::vector<Type>{Type::BadResponse});
 
-  // An answer from an interceptor stands for the server's: nothing goes on the wire.
+  // An answer from an interceptor stands for the server's: nothing goes on the wire,
+  // and the response hook reads it like one (the POST cache's answers).
   trace.clear();
   const int hitsBefore = server_.hits();
   first->answer = HttpResponse{.statusCode = 200, .data = "from interceptor"};
   const HttpResult local = await(client.get("/json"));
   ASSERT_TRUE(local.ok());
   EXPECT_EQ(local.response().data, Json("from interceptor"));
-  EXPECT_EQ(trace, std::vector<std::string>{"A:request"});
+  EXPECT_EQ(trace, (std::vector<std::string>{"hook:request", "A:request", "hook:response"}));
   EXPECT_EQ(server_.hits(), hitsBefore);
+  EXPECT_EQ(answered, (std::vector<int>{200, 200}));
   removeHooks(hooks);
   removeHooks(throwing);
 }

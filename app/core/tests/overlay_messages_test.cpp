@@ -141,5 +141,44 @@ TEST_F(OverlayTest, TheSuccessCardDimsTheWindowForAboutOneAndAHalfSeconds) {
   EXPECT_TRUE(shown.isReady());
 }
 
+TEST_F(OverlayTest, TheLoadingIndicatorHoldsAStatusAndLetsAToastGoByItself) {
+  LoadingIndicator::showStatus("下载中", 0.25, &window);
+  QFrame* layer = visibleFrame(window, "loadingIndicator");
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(layer->geometry(), window.rect()) << "a status takes the window's clicks";
+  EXPECT_FALSE(layer->testAttribute(Qt::WA_TransparentForMouseEvents));
+  EXPECT_EQ(LoadingIndicator::text(), "下载中");
+  EXPECT_EQ(LoadingIndicator::mark(), std::nullopt);
+  clock.advance(10s);
+  EXPECT_TRUE(LoadingIndicator::isShowing()) << "a status stays";
+  LoadingIndicator::showStatus("<b>50%</b>", 0.5, &window);
+  EXPECT_EQ(layer->findChild<QLabel*>("loadingText")->textFormat(), Qt::PlainText);
+  EXPECT_EQ(visibleFrame(window, "loadingIndicator"), layer) << "one indicator, updated";
+
+  struct Row {
+    void (*show)(const QString&, QWidget*);
+    LoadingIndicator::Mark mark;
+  };
+  const Row rows[] = {{LoadingIndicator::showSuccess, LoadingIndicator::Mark::success},
+                      {LoadingIndicator::showError, LoadingIndicator::Mark::error},
+                      {LoadingIndicator::showInfo, LoadingIndicator::Mark::info}};
+  for (const auto& row : rows) {
+    row.show("完成", &window);
+    EXPECT_EQ(LoadingIndicator::mark(), row.mark);
+    EXPECT_TRUE(visibleFrame(window, "loadingIndicator")->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_LT(visibleFrame(window, "loadingIndicator")->width(), window.width()) << "a toast covers only its card";
+    clock.advance(LoadingIndicator::kToastTime - 1ms);
+    EXPECT_TRUE(LoadingIndicator::isShowing());
+    clock.advance(1ms);
+    EXPECT_FALSE(LoadingIndicator::isShowing());
+  }
+  LoadingIndicator::showToast("plain", LoadingIndicator::Mark::none, &window);
+  LoadingIndicator::showStatus("again", std::nullopt, &window);
+  clock.advance(LoadingIndicator::kToastTime + 1s);
+  EXPECT_EQ(LoadingIndicator::text(), "again") << "a status replacing a toast ends the toast's time";
+  LoadingIndicator::dismiss();
+  EXPECT_FALSE(LoadingIndicator::isShowing());
+}
+
 }  // namespace
 }  // namespace core

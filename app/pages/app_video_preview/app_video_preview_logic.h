@@ -50,7 +50,7 @@
 #include "pages/app_video_preview/serial_chain.h"
 #include "pages/app_video_preview/the_lift_key_hooks.h"
 #include "pages/services/page_controls.h"
-#include "pages/services/ptz_keyboard_settings.h"
+#include "pages/app_video_preview/ptz/ptz_keyboard_input.h"
 #include "platform/shared_reply.h"
 #include "widgets/device_list/app_device_logic.h"
 

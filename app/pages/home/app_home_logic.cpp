@@ -128,12 +128,12 @@ QCoro::Task<void> AppHomeLogic::openWhenLivePreviewExists(NotificationTarget tar
   auto self = core::guard(this);
   for (int retry = attempt;; ++retry) {
     if (auto* preview = core::tryFind<ILivePreviewControl>()) {
-      auto open = preview->openLivePreviewFromNotification(target.deviceId, target.channel);
+      auto open = preview->openLivePreviewFromNotification(target.deviceId, target.channel.value_or(-1));
       const bool opened = co_await std::move(open);
       if (!opened)
         shell::consoleError(QStringLiteral("桌面通知点击未能定位直播设备: %1, channel=%2")
                                 .arg(QString::fromStdString(target.deviceId))
-                                .arg(target.channel));
+                                .arg(target.channel.value_or(-1)));
       co_return;
     }
     if (retry >= kNotificationRetries) co_return;

@@ -1,8 +1,6 @@
 #include "pages/login/login_ui.h"
 
-#include <QFile>
 #include <QSysInfo>
-#include <sstream>
 
 #include "core/coro.h"
 #include "core/dialogs.h"
@@ -51,32 +49,8 @@ LoginUi LoginUi::processDefaults() {
   };
   ui.registrationTips = [] { core::launch(widgets::showRegistrationTipsDialog(nullptr), "registration tips"); };
   ui.platformVersion = [] { return QSysInfo::prettyProductName(); };
-  ui.memoryStatus = [] { return currentMemoryStatus(); };
+  ui.memoryStatus = [] { return services::WindowsMemoryStatus::current(); };
   return ui;
-}
-
-std::optional<MemoryStatus> memoryStatusFromProcText(const std::string& text) {
-  std::istringstream lines(text);
-  std::string name;
-  uint64_t kilobytes = 0;
-  std::string unit;
-  std::optional<uint64_t> total;
-  std::optional<uint64_t> available;
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream fields(line);
-    if (!(fields >> name >> kilobytes)) continue;
-    if (name == "MemTotal:") total = kilobytes * 1024;
-    if (name == "MemAvailable:") available = kilobytes * 1024;
-  }
-  if (!total || !available || *total == 0 || *available > *total) return std::nullopt;
-  return MemoryStatus{*total, *available, int((*total - *available) * 100 / *total)};
-}
-
-std::optional<MemoryStatus> currentMemoryStatus() {
-  QFile file(QStringLiteral("/proc/meminfo"));
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  return memoryStatusFromProcText(file.readAll().toStdString());
 }
 
 }  // namespace pages

@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+#include "services/system/windows_memory_status.h"
+
 namespace pages {
 
 struct DeleteAccountConfirmResult {
@@ -16,12 +18,8 @@ struct DeleteAccountConfirmResult {
   bool skipNextTime = false;
 };
 
-// Physical memory as the system reports it.
-struct MemoryStatus {
-  uint64_t totalPhysicalBytes = 0;
-  uint64_t availablePhysicalBytes = 0;
-  int memoryLoadPercent = 0;
-};
+// Physical memory as the system reports it (the desktop services' reader).
+using MemoryStatus = services::WindowsMemoryStatus;
 
 struct LoginUi {
   std::function<void(const QString& message)> snack;
@@ -40,9 +38,5 @@ struct LoginUi {
   static LoginUi& instance();
   static LoginUi processDefaults();
 };
-
-// /proc/meminfo read into a status: MemTotal, MemAvailable; none when unreadable.
-std::optional<MemoryStatus> memoryStatusFromProcText(const std::string& text);
-std::optional<MemoryStatus> currentMemoryStatus();
 
 }  // namespace pages

@@ -1,16 +1,12 @@
 #include "pages/services/main_window_services.h"
 
+#include "pages/services/desktop_dialogs.h"
+#include "services/policy/client_policy_service.h"
+#include "services/storage/app_storage_directory_mapper.h"
+#include "shell/startup/services/startup_services.h"
+
 namespace pages {
 namespace {
-
-class NoTray final : public ITrayWindowService {
- public:
-  QCoro::Task<void> initialize(std::function<void()>) override { co_return; }
-  QCoro::Task<MainWindowCloseResult> resolveMainWindowCloseResult() override { co_return MainWindowCloseResult::exit; }
-  QCoro::Task<void> hideMainWindowToTray() override { co_return; }
-  QCoro::Task<void> showMainWindow() override { co_return; }
-  QCoro::Task<void> dispose() override { co_return; }
-};
 
 class UninitialisedPlayer final : public IPlayerControl {
  public:
@@ -19,13 +15,7 @@ class UninitialisedPlayer final : public IPlayerControl {
   QCoro::Task<void> unregisterScene(int64_t, int64_t) override { co_return; }
 };
 
-class NoNotifications final : public IDesktopNotificationService {
- public:
-  void setClickHandler(std::function<void(const NotificationTarget&)>) override {}
-  QCoro::Task<void> startForCurrentUser() override { co_return; }
-  void stop() override {}
-};
-
+// The Store update service (later work) fills this slot.
 class NoStoreBadge final : public IStoreBadgeService {
  public:
   core::Rx<bool>& appUpdateBadgeVisible() override { return visible_; }
@@ -36,21 +26,41 @@ class NoStoreBadge final : public IStoreBadgeService {
   core::Rx<bool> visible_{false};
 };
 
-class NoShortcutPrompt final : public IDesktopShortcutService {
- public:
-  QCoro::Task<void> maybePromptOnFirstLaunch() override { co_return; }
-};
+QCoro::Task<void> showMainWindowOfProcess() { co_await MainWindowServices::instance().tray->showMainWindow(); }
+
+QCoro::Task<services::CloseActionQuestion> askCloseAction() { return askMainWindowCloseAction(); }
+
+QCoro::Task<std::optional<bool>> askShortcut(QString title, QString text) {
+  return askCreateDesktopShortcut(std::move(title), std::move(text));
+}
+
+QCoro::Task<bool> showNotice(services::ClientServerNotice notice, bool primaryCloses,
+                             std::function<QCoro::Task<void>()> onPrimary) {
+  return showServerNoticeDialog(std::move(notice), primaryCloses, std::move(onPrimary));
+}
 
 }  // namespace
 
-MainWindowServices MainWindowServices::standIns() {
-  return {std::make_shared<NoTray>(), std::make_shared<UninitialisedPlayer>(), std::make_shared<NoNotifications>(),
-          std::make_shared<NoStoreBadge>(), std::make_shared<NoShortcutPrompt>()};
+MainWindowServices MainWindowServices::processDefaults() {
+  auto tray = std::make_shared<services::TrayWindowService>(services::TrayWindowEnvironment::processDefaults());
+  tray->setCloseQuestion(askCloseAction);
+  auto shortcut = std::make_shared<services::DesktopShortcutService>(services::DesktopShortcutEnvironment::processDefaults());
+  shortcut->setQuestion(askShortcut);
+  auto notifications = std::make_shared<services::DesktopNotificationService>(
+      services::DesktopNotificationEnvironment::processDefaults(showMainWindowOfProcess));
+  return {tray, std::make_shared<UninitialisedPlayer>(), notifications, std::make_shared<NoStoreBadge>(), shortcut};
 }
 
 MainWindowServices& MainWindowServices::instance() {
-  static MainWindowServices services = standIns();
+  static MainWindowServices services = processDefaults();
   return services;
+}
+
+void installDesktopServices() {
+  auto policy = std::make_shared<services::ClientPolicyService>(services::ClientPolicyEnvironment::processDefaults());
+  policy->setNoticePresenter(showNotice);
+  shell::StartupServices::instance().clientPolicy = policy;
+  services::AppStorageDirectoryMapper::installVideoCacheFolderResolver();
 }
 
 }  // namespace pages

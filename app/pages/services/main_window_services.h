@@ -1,8 +1,9 @@
-// The services of the signed-in main window that later work provides: the tray, the
-// native player's mode and scene calls, desktop notifications, the Store update badge
-// and the desktop-shortcut prompt. Each slot starts with a stand-in that behaves as the
-// missing facility would when absent; later work (and tests) put their own into the
-// slot. UI thread only.
+// The services of the signed-in main window: the tray and its close action, the native
+// player's mode and scene calls, desktop notifications, the Store update badge and the
+// desktop-shortcut prompt. The desktop services (app/services) fill the tray,
+// notification and shortcut slots, with this page family's dialogs; the player and the
+// Store badge keep stand-ins that behave as the missing facility would until their work
+// lands. Tests put their own into a slot. UI thread only.
 #pragma once
 
 #include <QCoroTask>
@@ -12,22 +13,17 @@
 #include <string>
 
 #include "core/rx.h"
+#include "services/notifications/desktop_notification_service.h"
+#include "services/shortcut/desktop_shortcut_service.h"
+#include "services/tray/tray_window_service.h"
 
 namespace pages {
 
-enum class MainWindowCloseResult { cancel, exit, minimizeToTray };
-
-class ITrayWindowService {
- public:
-  virtual ~ITrayWindowService() = default;
-  // `exitAction` runs from the tray menu's exit entry (empty keeps the earlier one).
-  virtual QCoro::Task<void> initialize(std::function<void()> exitAction) = 0;
-  // The remembered choice, else the user's answer in the close dialog.
-  virtual QCoro::Task<MainWindowCloseResult> resolveMainWindowCloseResult() = 0;
-  virtual QCoro::Task<void> hideMainWindowToTray() = 0;
-  virtual QCoro::Task<void> showMainWindow() = 0;
-  virtual QCoro::Task<void> dispose() = 0;
-};
+using services::IDesktopNotificationService;
+using services::IDesktopShortcutService;
+using services::ITrayWindowService;
+using services::MainWindowCloseResult;
+using services::NotificationTarget;
 
 // The native player's calls the shell makes.
 class IPlayerControl {
@@ -41,21 +37,6 @@ class IPlayerControl {
   virtual QCoro::Task<void> unregisterScene(int64_t textureId, int64_t providerTextureId) = 0;
 };
 
-// A desktop notification's click target.
-struct NotificationTarget {
-  std::string deviceId;
-  int channel = 0;
-};
-
-class IDesktopNotificationService {
- public:
-  virtual ~IDesktopNotificationService() = default;
-  // Empty clears the handler.
-  virtual void setClickHandler(std::function<void(const NotificationTarget&)> handler) = 0;
-  virtual QCoro::Task<void> startForCurrentUser() = 0;
-  virtual void stop() = 0;
-};
-
 class IStoreBadgeService {
  public:
   virtual ~IStoreBadgeService() = default;
@@ -65,12 +46,6 @@ class IStoreBadgeService {
   virtual void clearAppUpdateBadge() = 0;
 };
 
-class IDesktopShortcutService {
- public:
-  virtual ~IDesktopShortcutService() = default;
-  virtual QCoro::Task<void> maybePromptOnFirstLaunch() = 0;
-};
-
 struct MainWindowServices {
   std::shared_ptr<ITrayWindowService> tray;
   std::shared_ptr<IPlayerControl> player;
@@ -78,11 +53,15 @@ struct MainWindowServices {
   std::shared_ptr<IStoreBadgeService> storeBadge;
   std::shared_ptr<IDesktopShortcutService> shortcut;
 
-  // Stand-ins: no tray (every close is an exit: hiding without a tray icon would lose
-  // the window), an uninitialised player (mode set at once, scene -1), no badge, no
-  // notifications, no prompt.
-  static MainWindowServices standIns();
+  // The desktop services with this page family's dialogs, an uninitialised player
+  // (mode set at once, scene -1) and no Store badge.
+  static MainWindowServices processDefaults();
   static MainWindowServices& instance();
 };
+
+// Puts the desktop services into the start-up's slots (the client policy with its notice
+// dialog) and gives the native player the fixed paths of the video caches. Called once
+// by the app entry.
+void installDesktopServices();
 
 }  // namespace pages

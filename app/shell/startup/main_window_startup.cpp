@@ -18,7 +18,6 @@
 #include "shell/startup/startup_locale.h"
 #include "shell/startup/startup_run.h"
 #include "shell/startup/startup_steps.h"
-#include "shell/startup/storage_folders.h"
 #include "shell/startup/system_dialog.h"
 #include "shell/translations/tr.h"
 
@@ -66,7 +65,6 @@ QCoro::Task<void> startMainWindow(StartupRun& run) {
   try {
     openKindStores(places.folder);
     applyTheme();
-    StorageFolders::installVideoCacheResolver();
   } catch (const std::exception& error) {
     // Without its settings box the main window cannot start; a hidden process must not
     // linger.

@@ -17,8 +17,8 @@
 #include "model/view_model/device_model.h"
 #include "platform/user_manager.h"
 #include "player_binding/app_player_desktop.h"
+#include "services/storage/app_storage_directory_mapper.h"
 #include "shell/startup/cross_platform_paths.h"
-#include "shell/startup/storage_folders.h"
 #include "shell/translations/tr.h"
 #include "stores/device_manager.h"
 #include "widgets/device_list/app_device_logic.h"
@@ -51,10 +51,14 @@ QCoro::Task<void> openFolderLater(QString file) {
 std::optional<std::string> AppDeviceLogic::snapshotFolder() {
   const auto user = platform::UserManager::getInstance().currentUser();
   if (!user) return std::nullopt;
+  // The fixed path, made usable: a folder the user moved elsewhere is reached through it.
   const auto folder =
-      shell::StorageFolders::ensureDefault(shell::AppStorageDirectoryType::snapshot, std::to_string(user->id));
-  if (!folder.ok()) return std::nullopt;
-  return folder.value->toStdString();
+      services::AppStorageDirectoryMapper::ensureDirectory(services::AppStorageDirectoryType::snapshot, std::to_string(user->id));
+  if (!folder) {
+    KQLog::warn("snapshot folder not usable: " + folder.error->text(), "device");
+    return std::nullopt;
+  }
+  return *folder.value;
 }
 
 QCoro::Task<void> AppDeviceLogic::snapshoot(int64_t cell, int mode) {

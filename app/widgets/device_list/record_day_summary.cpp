@@ -15,7 +15,7 @@
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
 #include "platform/user_manager.h"
-#include "shell/startup/storage_folders.h"
+#include "services/storage/app_storage_directory_mapper.h"
 #include "widgets/device_list/app_device_logic.h"
 #include "widgets/device_list/app_device_logic_private.h"
 #include "widgets/device_list/record_cache_scan.h"
@@ -151,12 +151,13 @@ QCoro::Task<core::Result<std::string>> AppDeviceLogic::getRecordLocalDir(bool is
   if (kept) co_return core::Result<std::string>::success(*kept);
   const auto user = platform::UserManager::getInstance().currentUser();
   if (!user) co_return core::Result<std::string>::failure("no_user", "nobody is signed in");
-  using shell::AppStorageDirectoryType;
-  const auto folder = shell::StorageFolders::ensureDefault(
+  // The fixed path, made usable: a folder the user moved elsewhere is reached through it.
+  using services::AppStorageDirectoryType;
+  const auto folder = services::AppStorageDirectoryMapper::ensureDirectory(
       isCloud ? AppStorageDirectoryType::cloudVideoCache : AppStorageDirectoryType::localVideoCache,
       std::to_string(user->id));
-  if (!folder.ok()) co_return core::Result<std::string>::failure(folder.errorCode, folder.errorMessage);
-  kept = folder.value->toStdString();
+  if (!folder) co_return core::Result<std::string>::failure("storage_folder", folder.error->text());
+  kept = *folder.value;
   co_return core::Result<std::string>::success(*kept);
 }
 

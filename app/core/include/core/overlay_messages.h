@@ -10,6 +10,7 @@
 #include <QString>
 #include <chrono>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -79,24 +80,28 @@ class CustomeToast {
   static bool isShowing();
 };
 
-}  // namespace core
-
-namespace core {
-
-// The modal loading indicator: a spinning ring (over an optional status line) in the
-// middle of a dark mask across the window. The mask takes every pointer event while it
-// shows; a tap on it hides the indicator only, never the work it stands for, which
-// dismisses it when it ends. One for the whole process: showing it again replaces the
-// status.
+// The loading indicator: a dark card in the middle of the window, one for the whole
+// process. A status (a spinner, or a ring filled to the progress from 0 to 1, and the
+// text) stays until it is dismissed or replaced, and takes the clicks on the window
+// meanwhile; a toast (success, error or info mark, or none) replaces it and goes by
+// itself after kToastTime, letting clicks through.
 class LoadingIndicator {
  public:
-  static constexpr QRgb kMask = 0x8A000000;  // black at 54 %
-  static constexpr std::chrono::milliseconds kSpinStep{50};
+  enum class Mark { none, success, error, info };
+  static constexpr std::chrono::milliseconds kToastTime{2000};
 
-  // Over `window` (the root navigator's, else the active one, when null).
-  static void show(const QString& status = {}, QWidget* window = nullptr);
+  static void showStatus(const QString& status, std::optional<double> progress = std::nullopt,
+                         QWidget* anchor = nullptr);
+  static void showSuccess(const QString& message, QWidget* anchor = nullptr) { showToast(message, Mark::success, anchor); }
+  static void showError(const QString& message, QWidget* anchor = nullptr) { showToast(message, Mark::error, anchor); }
+  static void showInfo(const QString& message, QWidget* anchor = nullptr) { showToast(message, Mark::info, anchor); }
+  static void showToast(const QString& message, Mark mark = Mark::none, QWidget* anchor = nullptr);
   static void dismiss();
+
   static bool isShowing();
+  // What shows now (tests and the log): its text and mark, none when nothing shows.
+  static std::optional<QString> text();
+  static std::optional<Mark> mark();
 };
 
 }  // namespace core

@@ -20,7 +20,9 @@ namespace core {
 template <typename Settings>
 struct SettingField {
   const char* name;
-  std::variant<std::string Settings::*, int Settings::*, std::filesystem::path Settings::*> member;
+  std::variant<std::string Settings::*, int Settings::*, std::filesystem::path Settings::*,
+               std::vector<std::string> Settings::*>
+      member;
 };
 
 // Applies the keys of `overrides` that name a field; `what` names one setting in
@@ -54,6 +56,13 @@ void applySettingOverrides(Settings& settings, const SettingField<Settings> (&fi
               settings.*member = value.template get<int>();
             else
               report(what + " \"" + key + "\" is not an integer");
+          } else if constexpr (std::is_same_v<Type, std::vector<std::string>>) {
+            const bool texts = value.is_array() && std::all_of(value.begin(), value.end(),
+                                                               [](const nlohmann::json& item) { return item.is_string(); });
+            if (texts)
+              settings.*member = value.template get<std::vector<std::string>>();
+            else
+              report(what + " \"" + key + "\" is not a list of texts");
           } else {
             if (value.is_string())
               settings.*member = Type(value.template get<std::string>());

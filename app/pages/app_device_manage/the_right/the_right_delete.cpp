@@ -44,7 +44,7 @@ QCoro::Task<void> TheRightLogic::deleteClick() {
   if (confirmed != true) co_return;
   // The answer may come after another request of the same device has started.
   if (const bool* running = state_.deleteFlag.find(id); running && *running) co_return;
-  core::LoadingIndicator::show({}, dialogContext_ ? dialogContext_->window() : nullptr);
+  core::LoadingIndicator::showStatus({}, std::nullopt, dialogContext_ ? dialogContext_->window() : nullptr);
   state_.deleteFlag.put(id, true);
   const QPointer<TheRightLogic> guardForCleanup = self;
   DeviceDeletion deletion{device, deletesAnNvr(*entry, *device), [guardForCleanup, entry] {

@@ -7,7 +7,6 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
-#include "pages/services/ptz_key_ids.h"
 
 namespace pages {
 

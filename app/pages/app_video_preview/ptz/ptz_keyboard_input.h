@@ -7,10 +7,25 @@
 #include <cstdint>
 #include <optional>
 
+#include "services/ptz/ptz_key_ids.h"
+#include "services/ptz/ptz_keyboard_settings.h"
+
 class QKeyEvent;
 class QWidget;
 
 namespace pages {
+
+// The key bindings themselves are the desktop services' (services/ptz/).
+using services::kPtzKeyArrowDown;
+using services::kPtzKeyArrowLeft;
+using services::kPtzKeyArrowRight;
+using services::kPtzKeyArrowUp;
+using services::PtzKeyboardAction;
+using services::PtzKeyboardConfigScope;
+using services::PtzKeyboardProfile;
+using services::PtzKeyboardSettings;
+using services::ptzLogicalKeyIdOf;
+using services::ptzQtKeyOf;
 
 enum class PtzKeyEventKind { down, up, repeat, other };
 

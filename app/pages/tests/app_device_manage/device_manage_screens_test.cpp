@@ -85,7 +85,7 @@ class DeviceManageScreensTest : public DeviceManageTest {
       delete dialog;
     }
 
-    core::LoadingIndicator::show({}, view_->window());
+    core::LoadingIndicator::showStatus({}, std::nullopt, view_->window());
     shot("device_manage_loading_mask");
     core::LoadingIndicator::dismiss();
     device::GlobalData::instance().nvrCurrentData.erase("N");

@@ -16,7 +16,7 @@
 #include "core/coro.h"
 #include "live_logic_world.h"
 #include "pages/app_video_preview/views/ptz/ptz_key_dialog.h"
-#include "pages/services/ptz_key_ids.h"
+#include "pages/app_video_preview/ptz/ptz_keyboard_input.h"
 #include "widget_grab.h"
 
 namespace pages::live_logic_test {

@@ -19,7 +19,7 @@
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_video_preview/ptz/ptz_keyboard_input.h"
-#include "pages/services/ptz_key_ids.h"
+#include "pages/app_video_preview/ptz/ptz_keyboard_input.h"
 #include "player_binding/video_control_state.h"
 #include "widgets/services/device_video_sync_service.h"
 

@@ -27,7 +27,7 @@ struct RecordedLoginUi {
   int registrationTips = 0;
   std::optional<DeleteAccountConfirmResult> deleteAnswer = DeleteAccountConfirmResult{true, false};
   std::optional<QString> regionAnswer;
-  std::optional<MemoryStatus> memory = MemoryStatus{8ull << 30, 6ull << 30, 25};
+  std::optional<MemoryStatus> memory = MemoryStatus{int64_t(8) << 30, int64_t(6) << 30, 25};
 };
 
 class LoginFixture : public ::testing::Test {

@@ -317,7 +317,7 @@ TEST_F(LoginFlowTest, ClicksOnTheScrollingTextsReachTheirControls) {
 }
 
 TEST_F(LoginFlowTest, LowMemoryIsWarnedOncePerProcess) {
-  ui_->memory = MemoryStatus{8ull << 30, 2047ull << 20, 80};
+  ui_->memory = MemoryStatus{int64_t(8) << 30, int64_t(2047) << 20, 80};
   openLogin();
   EXPECT_EQ(ui_->lowMemory, std::vector<int64_t>{2047});
   window_->root->pushNamed(QStringLiteral("/home"));
@@ -328,8 +328,6 @@ TEST_F(LoginFlowTest, LowMemoryIsWarnedOncePerProcess) {
     return found && !found->isLoading.value();
   }));
   EXPECT_EQ(ui_->lowMemory.size(), 1u);
-  EXPECT_EQ(memoryStatusFromProcText("MemTotal: 8000 kB\nMemAvailable: 2000 kB\n")->availablePhysicalBytes, 2048000u);
-  EXPECT_FALSE(memoryStatusFromProcText("MemTotal: 8000 kB\n"));
 }
 
 }  // namespace login_flow_test

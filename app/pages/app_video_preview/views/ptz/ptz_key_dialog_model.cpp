@@ -25,7 +25,7 @@ void PtzKeyDialogModel::beginCapture(PtzKeyboardAction action) {
 bool PtzKeyDialogModel::handleBindingKey(const PtzKeyInput& key) {
   if (!capturing_) return false;
   if (key.kind != PtzKeyEventKind::down) return true;
-  if (!key.keyId || !PtzKeyboardSettings::isSupportedKey(*key.keyId)) {
+  if (!key.keyId || !PtzKeyboardSettings::isSupportedKeyId(*key.keyId)) {
     error_ = true;
     return true;
   }

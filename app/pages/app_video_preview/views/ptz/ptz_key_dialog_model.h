@@ -7,7 +7,6 @@
 #include <string>
 
 #include "pages/app_video_preview/ptz/ptz_keyboard_input.h"
-#include "pages/services/ptz_keyboard_settings.h"
 
 namespace pages {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace pages {
+namespace services {
 
 inline constexpr int64_t kPtzKeyArrowDown = 0x100000301;
 inline constexpr int64_t kPtzKeyArrowLeft = 0x100000302;
@@ -18,4 +18,4 @@ std::optional<int64_t> ptzLogicalKeyIdOf(int qtKey);
 // The Qt key of a stored id; none for an id that is not bindable.
 std::optional<int> ptzQtKeyOf(int64_t keyId);
 
-}  // namespace pages
+}  // namespace services

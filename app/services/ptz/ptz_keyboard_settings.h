@@ -3,6 +3,7 @@
 // each stored as the JSON text of {"enabled": bool, "up", "down", "left", "right": key id}.
 // A stored profile is read leniently: anything unreadable falls back to the defaults
 // (enabled, the four arrows) field by field, and two equal keys give the default keys.
+// A key stored as a number with a fraction (119.0) is read as that number's integer.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,7 @@ namespace core {
 class KvStore;
 }
 
-namespace pages {
+namespace services {
 
 enum class PtzKeyboardConfigScope { global, device };
 enum class PtzKeyboardAction { up, down, left, right };
@@ -64,8 +65,9 @@ class PtzKeyboardSettings {
   [[nodiscard]] bool save(const std::string& deviceId, const PtzKeyboardProfile& profile,
                           PtzKeyboardConfigScope scope);
 
-  // One of the 26 letters or the four arrows (a stored key id).
-  static bool isSupportedKey(int64_t keyId);
+  // One of the 26 letters or the four arrows: a stored key id, or a Qt key (`Qt::Key`).
+  static bool isSupportedKeyId(int64_t keyId);
+  static bool isSupportedKey(int qtKey);
   // "↑", "↓", "←", "→", the upper-case letter, else "?".
   static std::string keyLabel(int64_t keyId);
 
@@ -73,4 +75,4 @@ class PtzKeyboardSettings {
   core::KvStore* box_;
 };
 
-}  // namespace pages
+}  // namespace services

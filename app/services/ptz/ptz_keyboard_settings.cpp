@@ -1,13 +1,14 @@
-#include "pages/services/ptz_keyboard_settings.h"
+#include "services/ptz/ptz_keyboard_settings.h"
 
 #include <array>
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <set>
 
 #include "core/kv_store.h"
-#include "pages/services/ptz_key_ids.h"
+#include "services/ptz/ptz_key_ids.h"
 
-namespace pages {
+namespace services {
 
 namespace ptz_keyboard_settings {
 
@@ -27,6 +28,18 @@ constexpr std::array<ActionRow, 4> kActions{{
     {PtzKeyboardAction::left, "left", &PtzKeyboardProfile::leftKeyId, kPtzKeyArrowLeft},
     {PtzKeyboardAction::right, "right", &PtzKeyboardProfile::rightKeyId, kPtzKeyArrowRight},
 }};
+
+// A stored key: an integer, or a number with a fraction taken as its integer part;
+// none for anything else and for numbers outside the key ids' range.
+std::optional<int64_t> storedKeyId(const nlohmann::json& value) {
+  if (value.is_number_integer()) return value.get<int64_t>();
+  if (!value.is_number_float()) return std::nullopt;
+  const double number = std::trunc(value.get<double>());
+  // 2^53: every key id lies far below, and every integer below it is exact.
+  constexpr double kExact = 9007199254740992.0;
+  if (!std::isfinite(number) || number < 0 || number > kExact) return std::nullopt;
+  return static_cast<int64_t>(number);
+}
 
 }  // namespace ptz_keyboard_settings
 
@@ -79,8 +92,9 @@ PtzKeyboardProfile PtzKeyboardProfile::fromStoredText(const std::string& text) {
   profile.enabled = enabled == map.end() || !enabled->is_boolean() || enabled->get<bool>();
   for (const auto& row : kActions) {
     const auto value = map.find(row.name);
-    if (value != map.end() && value->is_number_integer() && PtzKeyboardSettings::isSupportedKey(value->get<int64_t>()))
-      profile.*row.field = value->get<int64_t>();
+    if (value == map.end()) continue;
+    const std::optional<int64_t> keyId = storedKeyId(*value);
+    if (keyId && PtzKeyboardSettings::isSupportedKeyId(*keyId)) profile.*row.field = *keyId;
   }
   if (profile.hasDuplicateKeys()) {
     PtzKeyboardProfile keys;
@@ -120,7 +134,9 @@ bool PtzKeyboardSettings::save(const std::string& deviceId, const PtzKeyboardPro
   return box_->setMany(changes);
 }
 
-bool PtzKeyboardSettings::isSupportedKey(int64_t keyId) { return ptzQtKeyOf(keyId).has_value(); }
+bool PtzKeyboardSettings::isSupportedKeyId(int64_t keyId) { return ptzQtKeyOf(keyId).has_value(); }
+
+bool PtzKeyboardSettings::isSupportedKey(int qtKey) { return ptzLogicalKeyIdOf(qtKey).has_value(); }
 
 std::string PtzKeyboardSettings::keyLabel(int64_t keyId) {
   switch (keyId) {
@@ -130,8 +146,8 @@ std::string PtzKeyboardSettings::keyLabel(int64_t keyId) {
     case kPtzKeyArrowRight: return "→";
     default: break;
   }
-  if (isSupportedKey(keyId)) return std::string(1, static_cast<char>('A' + (keyId - 0x61)));
+  if (isSupportedKeyId(keyId)) return std::string(1, static_cast<char>('A' + (keyId - 0x61)));
   return "?";
 }
 
-}  // namespace pages
+}  // namespace services

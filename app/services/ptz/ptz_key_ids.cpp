@@ -1,9 +1,9 @@
-#include "pages/services/ptz_key_ids.h"
+#include "services/ptz/ptz_key_ids.h"
 
 #include <Qt>
 #include <array>
 
-namespace pages {
+namespace services {
 
 namespace ptz_key_ids {
 
@@ -40,4 +40,4 @@ std::optional<int> ptzQtKeyOf(int64_t keyId) {
   return std::nullopt;
 }
 
-}  // namespace pages
+}  // namespace services

@@ -1,0 +1,57 @@
+// Desktop notifications over the session bus (org.freedesktop.Notifications): set up
+// once the server answers, a notification shown with only the "default" action (a
+// click on its body), its server id mapped to the caller's key, and the server's
+// "ActionInvoked" (the click) and "NotificationClosed" reported by that key. Titles
+// and bodies go as given: callers escape what the server might read as markup.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+#include <QCoroTask>
+
+#include "core/result.h"
+
+namespace services {
+
+class FreedesktopNotifier final : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr const char* kService = "org.freedesktop.Notifications";
+  static constexpr const char* kPath = "/org/freedesktop/Notifications";
+
+  struct Identity {
+    QString displayName;   // the app_name of every notification
+    QString desktopEntry;  // the "desktop-entry" hint: the entry's name without ".desktop"
+  };
+
+  FreedesktopNotifier();
+  ~FreedesktopNotifier() override;
+
+  // The server answers GetServerInformation; a failure names why not.
+  QCoro::Task<core::Result<>> setUp(Identity identity);
+  // The server's id of the shown notification.
+  QCoro::Task<core::Result<uint32_t>> show(const std::string& key, const QString& title, const QString& body);
+  void unregister(const std::string& key);
+
+  // A click on a notification of this process, and its close.
+  std::function<void(const std::string& key)> onClicked;
+  std::function<void(const std::string& key)> onClosed;
+
+  size_t registeredCount() const { return keys_.size(); }
+
+ private slots:
+  void actionInvoked(uint id, const QString& action);
+  void notificationClosed(uint id, uint reason);
+
+ private:
+  Identity identity_;
+  bool connected_ = false;
+  std::map<uint32_t, std::string> keys_;
+};
+
+}  // namespace services

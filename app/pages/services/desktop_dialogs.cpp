@@ -72,7 +72,7 @@ class CloseActionDialog final : public AnswerDialog<CloseChoice> {
                                         Qt::AlignLeft | Qt::AlignVCenter);
     text->setObjectName(QStringLiteral("dialogMessage"));
     column->addWidget(text);
-    remember_ = new widgets::CustomCheckBox(false, "记住我的选择", {});
+    remember_ = new widgets::CustomCheckBox(false, shell::trNoop("记住我的选择"), {});
     remember_->setObjectName(QStringLiteral("rememberChoice"));
     column->addWidget(remember_, 0, Qt::AlignLeft);
     auto* row = new QHBoxLayout;

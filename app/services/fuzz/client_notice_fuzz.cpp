@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <QList>
 #include <QString>
 #include <nlohmann/json.hpp>
 

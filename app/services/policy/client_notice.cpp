@@ -1,5 +1,6 @@
 #include "services/policy/client_notice.h"
 
+#include <QList>
 #include <QString>
 #include <algorithm>
 #include <array>

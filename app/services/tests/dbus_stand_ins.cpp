@@ -53,16 +53,43 @@ LayoutItem readLayout(const QDBusArgument& argument) {
 }  // namespace
 
 NotificationServerStandIn::NotificationServerStandIn() {
-  QDBusConnection bus = QDBusConnection::sessionBus();
-  registered_ = bus.isConnected() &&
-                bus.registerObject(kNotificationsPath, this, QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) &&
-                bus.registerService(kNotifications);
+  // Answers from a thread of its own, so that a test may wait without running events.
+  thread_.start();
+  moveToThread(&thread_);
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        registered_ = bus.isConnected() &&
+                      bus.registerObject(kNotificationsPath, this,
+                                         QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) &&
+                      bus.registerService(kNotifications);
+      },
+      Qt::BlockingQueuedConnection);
 }
 
 NotificationServerStandIn::~NotificationServerStandIn() {
-  QDBusConnection bus = QDBusConnection::sessionBus();
-  bus.unregisterService(kNotifications);
-  bus.unregisterObject(kNotificationsPath);
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        bus.unregisterService(kNotifications);
+        bus.unregisterObject(kNotificationsPath);
+        moveToThread(QCoreApplication::instance()->thread());
+      },
+      Qt::BlockingQueuedConnection);
+  thread_.quit();
+  thread_.wait();
+}
+
+std::vector<NotificationServerStandIn::Shown> NotificationServerStandIn::shown() const {
+  const QMutexLocker lock(&mutex_);
+  return shown_;
+}
+
+void NotificationServerStandIn::clear() {
+  const QMutexLocker lock(&mutex_);
+  shown_.clear();
 }
 
 QString NotificationServerStandIn::GetServerInformation(QString& vendor, QString& version, QString& specVersion) {
@@ -80,6 +107,7 @@ uint NotificationServerStandIn::Notify(const QString& appName, uint, const QStri
     sendErrorReply(QDBusError::Failed, QStringLiteral("refused"));
     return 0;
   }
+  const QMutexLocker lock(&mutex_);
   const uint id = nextId_++;
   shown_.push_back({id, appName, summary, body, actions, hints});
   return id;
@@ -88,11 +116,15 @@ uint NotificationServerStandIn::Notify(const QString& appName, uint, const QStri
 void NotificationServerStandIn::CloseNotification(uint id) { emit NotificationClosed(id, 3); }
 
 void NotificationServerStandIn::click(uint id) {
-  emit ActionInvoked(id, QStringLiteral("default"));
-  emit NotificationClosed(id, 2);
+  QMetaObject::invokeMethod(this, [this, id] {
+    emit ActionInvoked(id, QStringLiteral("default"));
+    emit NotificationClosed(id, 2);
+  });
 }
 
-void NotificationServerStandIn::close(uint id, uint reason) { emit NotificationClosed(id, reason); }
+void NotificationServerStandIn::close(uint id, uint reason) {
+  QMetaObject::invokeMethod(this, [this, id, reason] { emit NotificationClosed(id, reason); });
+}
 
 StatusNotifierWatcherStandIn::StatusNotifierWatcherStandIn() {
   // Qt asks the watcher with blocking calls from the UI thread: the stand-in lives and

@@ -3,8 +3,8 @@
 // notification and clicks or closes one on demand, and a StatusNotifierWatcher (the
 // host of tray icons) that records the items registered, with helpers that act as the
 // desktop's tray on an item: activate it, read its menu, click a menu entry. Each
-// registers on the process's session bus (run the test under dbus-run-session); the
-// watcher answers from a thread of its own.
+// registers on the process's session bus (run the test under dbus-run-session) and
+// answers from a thread of its own.
 #pragma once
 
 #include <QDBusContext>
@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QThread>
 #include <QVariantMap>
+#include <atomic>
 #include <vector>
 
 namespace services::testing {
@@ -36,13 +37,13 @@ class NotificationServerStandIn : public QObject, protected QDBusContext {
   ~NotificationServerStandIn() override;
   bool registered() const { return registered_; }
 
-  const std::vector<Shown>& shown() const { return shown_; }
-  void clear() { shown_.clear(); }
+  std::vector<Shown> shown() const;
+  void clear();
   // The server's signals for a notification.
   void click(uint id);
   void close(uint id, uint reason = 2);
   // Makes Notify answer an error (the server refusing).
-  bool refuse = false;
+  std::atomic<bool> refuse = false;
 
  public slots:
   QString GetServerInformation(QString& vendor, QString& version, QString& specVersion);
@@ -57,6 +58,8 @@ class NotificationServerStandIn : public QObject, protected QDBusContext {
 
  private:
   bool registered_ = false;
+  QThread thread_;
+  mutable QMutex mutex_;
   uint nextId_ = 1;
   std::vector<Shown> shown_;
 };

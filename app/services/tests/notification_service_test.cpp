@@ -161,7 +161,7 @@ TEST_F(NotificationServiceTest, TheFirstPollIsSilentAndSixNewGiveFive) {
   for (int i = 0; i < 6; ++i) addMessage(kCamera, added.addSecs(-60 + i), {{"fileid", "new-" + std::to_string(i)}});
   ASSERT_NO_FATAL_FAILURE(poll());
   ASSERT_EQ(server_.shown().size(), 5u);
-  const auto& first = server_.shown()[0];
+  const auto first = server_.shown()[0];
   EXPECT_EQ(first.summary, "前门 &amp; &lt;Door&gt;") << "the device name is text, never markup";
   EXPECT_TRUE(first.body.endsWith(added.addSecs(-60).toString("HH:mm:ss"))) << first.body.toStdString();
   EXPECT_TRUE(server_.shown()[4].body.endsWith(added.addSecs(-56).toString("HH:mm:ss"))) << "the oldest five";

@@ -56,7 +56,7 @@ using namespace client_policy_service;
 
 ClientPolicyEnvironment ClientPolicyEnvironment::processDefaults() {
   ClientPolicyEnvironment environment;
-  environment.settings = cloud_api::CloudSettings::fromEnvironment();
+  environment.settingsAtInit = [] { return cloud_api::CloudSettings::fromEnvironment(); };
   environment.storedRegion = [] { return stores::Preferences::instance().get(stores::keys::userIdRegion); };
   environment.installerStore = [] { return shell::AppGlobal::ensurePackageInfo().installerStore; };
   environment.packageBuildNumber = [] { return shell::AppGlobal::ensurePackageInfo().buildNumber; };
@@ -93,6 +93,10 @@ ClientPolicyService::~ClientPolicyService() {
 }
 
 QCoro::Task<void> ClientPolicyService::init() {
+  if (environment_.settingsAtInit) {
+    environment_.settings = environment_.settingsAtInit();
+    ownHosts_ = OwnHosts{environment_.settings.ownHostDomains, environment_.settings.ownExactHosts};
+  }
   std::string region;
   try {
     if (environment_.storedRegion) region = environment_.storedRegion().value_or("");

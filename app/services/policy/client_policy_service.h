@@ -37,6 +37,9 @@ using ServerNoticePresenter = std::function<QCoro::Task<bool>(ClientServerNotice
 
 struct ClientPolicyEnvironment {
   cloud_api::CloudSettings settings;
+  // When set, `init` takes the settings from it (the process's are known only once the
+  // start-up has read the configuration file, after the service was made).
+  std::function<cloud_api::CloudSettings()> settingsAtInit;
   std::function<std::optional<std::string>()> storedRegion;  // "userid_region"
   std::function<std::string()> installerStore;
   std::function<std::string()> packageBuildNumber;
@@ -54,7 +57,7 @@ struct ClientPolicyEnvironment {
   std::function<void()> goToLogin;  // the whole route stack replaced by "/login"
   std::function<void()> exitApp;    // the lock port released, the process ended with 0
 
-  // The process's: the configuration file's settings, the preferences, the package
+  // The process's: the configuration file's settings (read at `init`), the preferences, the package
   // information, xdg-open, the root navigator, the start-up's page-share and
   // extension-window slots, PortLockManager::cleanup and shell::endProcess(0). No
   // presenter: the pages install theirs.

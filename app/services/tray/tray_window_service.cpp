@@ -185,6 +185,14 @@ QString TrayWindowService::rememberedCloseActionLabel() const {
 }
 
 QCoro::Task<MainWindowCloseResult> TrayWindowService::resolveMainWindowCloseResult() {
+  // A desktop without a tray host has nothing to hide the window to: offering it would
+  // be a choice that cannot work, and a remembered one would leave a window that never
+  // closes. The tray is tried once more; without it a close exits.
+  if (!initialized_) {
+    auto setUp = initialize({});  // made before the await (GCC 12)
+    co_await std::move(setUp);
+    if (!initialized_) co_return MainWindowCloseResult::exit;
+  }
   if (const auto remembered = rememberedCloseAction())
     co_return *remembered == MainWindowCloseAction::minimizeToTray ? MainWindowCloseResult::minimizeToTray
                                                                    : MainWindowCloseResult::exit;

@@ -5,8 +5,8 @@
 //
 // Linux form of the notification area: QSystemTrayIcon, a StatusNotifierItem when a
 // StatusNotifierWatcher is on the session bus, else an XEmbed icon; with neither there
-// is no tray, which the set-up reports as its failure (the window then stays on close
-// instead of vanishing). UI thread only.
+// is no tray, which the set-up reports as its failure; a close then exits without
+// asking (there is nothing to hide the window to). UI thread only.
 #pragma once
 
 #include <QCoroTask>

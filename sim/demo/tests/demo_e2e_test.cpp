@@ -6,6 +6,7 @@
 
 #include <signal.h>
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,6 +27,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "dbus_stand_ins.h"
 #include "logging/log_coder.h"
 #include "picture_change.h"
 #include "test_display.h"
@@ -42,12 +44,17 @@ constexpr int kSignInY = 425;
 // The register link "注册账号" right of the remember box.
 constexpr int kRegisterX = 854;
 constexpr int kRegisterY = 359;
+// The close question's "记住我的选择" in the 1460-wide home window, and how far it lies
+// above the row of buttons.
+constexpr int kRememberX = 540;
+constexpr int kRememberAboveButton = 50;
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
   QElapsedTimer timer;
   timer.start();
   while (timer.elapsed() < timeoutMs) {
     if (condition()) return true;
+    QCoreApplication::processEvents();  // the session bus's signals of the test's stand-ins
     QThread::msleep(50);
   }
   return condition();
@@ -231,6 +238,7 @@ class DemoEndToEndTest : public ::testing::Test {
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("DISPLAY", qEnvironmentVariable("CORVANE_TEST_DISPLAY"));
     env.remove("CORVANE_CLOUD_CONFIG");
+    for (const auto& [name, value] : extraEnvironment_) env.insert(name, value);
     env.remove("CORVANE_PUSH_CONFIG");
     client_ = std::make_unique<QProcess>();
     client_->setProcessEnvironment(env);
@@ -244,6 +252,7 @@ class DemoEndToEndTest : public ::testing::Test {
     return window_;
   }
 
+  std::vector<std::pair<QString, QString>> extraEnvironment_;
   QTemporaryDir home_;
   std::unique_ptr<TestDisplay> display_;
   std::unique_ptr<QProcess> client_;
@@ -885,6 +894,141 @@ TEST_F(DemoEndToEndTest, TheDeviceManagementTabSelectsDevicesAndDeletesTheDoorbe
   EXPECT_FALSE(testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_device_manage_doorbell_deleted")).isEmpty())
       << "the client's window is gone; its log ends with:\n"
       << clientLogTail();
+}
+
+// The saturated colour of the emphasised button of a dialog: its centre in a screenshot
+// of the window, none when no such button shows.
+std::optional<QPoint> raisedButtonIn(const QImage& window) {
+  qint64 sumX = 0, sumY = 0, count = 0;
+  for (int y = 0; y < window.height(); ++y)
+    for (int x = 0; x < window.width(); ++x) {
+      const QColor c = QColor::fromRgb(window.pixel(x, y));
+      if (c.hsvSaturation() > 150 && c.value() > 150) {
+        sumX += x;
+        sumY += y;
+        ++count;
+      }
+    }
+  if (count < 200) return std::nullopt;
+  return QPoint(int(sumX / count), int(sumY / count));
+}
+
+// The demo joins a desktop: a session bus of the test's own (its dbus-daemon) where the
+// test plays the notification server and the tray's host. Closing the window asks;
+// "最小化到托盘" with "记住我的选择" hides it to the tray, whose "打开主窗口" brings it
+// back, and the next close hides at once. The doorbell rings (the backend's every 20 s
+// here): a notification names it. The start-up's policy check reached the cloud with the
+// client headers.
+class DemoDesktopTest : public DemoEndToEndTest {
+ protected:
+  void SetUp() override {
+    DemoEndToEndTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    bus_.setProgram(QStringLiteral("dbus-daemon"));
+    bus_.setArguments({"--session", "--nofork", "--nopidfile", "--print-address=1"});
+    bus_.start();
+    ASSERT_TRUE(bus_.waitForStarted(5000)) << "dbus-daemon";
+    ASSERT_TRUE(waitUntil([&] { return bus_.waitForReadyRead(100) || bus_.canReadLine(); }, 5000));
+    const QString address = QString::fromUtf8(bus_.readLine()).trimmed();
+    ASSERT_FALSE(address.isEmpty());
+    // The test's own bus connection, made once per process, names this daemon.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+    extraEnvironment_ = {{"DBUS_SESSION_BUS_ADDRESS", address}, {"CORVANE_DEMO_RING_SECONDS", "20"}};
+    notifications_ = std::make_unique<services::testing::NotificationServerStandIn>();
+    watcher_ = std::make_unique<services::testing::StatusNotifierWatcherStandIn>();
+    ASSERT_TRUE(notifications_->registered() && watcher_->registered());
+  }
+  void TearDown() override {
+    DemoEndToEndTest::TearDown();
+    watcher_.reset();
+    notifications_.reset();
+    bus_.kill();
+    bus_.waitForFinished(3000);
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+  }
+  bool viewable() { return !display_->windowsOf(client_->processId()).empty(); }
+
+  QProcess bus_;
+  std::unique_ptr<services::testing::NotificationServerStandIn> notifications_;
+  std::unique_ptr<services::testing::StatusNotifierWatcherStandIn> watcher_;
+};
+
+TEST_F(DemoDesktopTest, TheTrayKeepsTheWindowAndTheDoorbellRingsANotification) {
+  const TestDisplay::WindowId window = startDemo();
+  ASSERT_NE(window, 0u);
+  const TestDisplay::Rect home = signIn(window);
+  ASSERT_GT(home.width, kLoginWidth);
+  const QString item = watcher_->waitForItem(15000);
+  ASSERT_FALSE(item.isEmpty()) << "no tray icon; the client's log ends with:\n" << clientLogTail();
+
+  // The start-up's policy check, with the client's headers.
+  std::optional<QJsonObject> check;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        for (const QByteArray& line : cloudRequests().split('\n')) {
+          const QJsonObject entry = QJsonDocument::fromJson(line).object();
+          if (entry.value("path") == "/api/client/v1/policy/check") check = entry;
+        }
+        return check.has_value();
+      },
+      10000));
+  const QJsonObject headers = check->value("headers").toObject();
+  const auto header = [&](const char* name) {
+    for (auto it = headers.begin(); it != headers.end(); ++it)
+      if (it.key().compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return it.value().toString();
+    return QString();
+  };
+  EXPECT_EQ(header("X-App-Platform"), "windows");
+  EXPECT_EQ(header("X-App-Channel"), "official");
+  for (const char* name : {"X-App-Version-Name", "X-App-Build-Number", "X-App-Protocol-Version", "X-App-Locale"})
+    EXPECT_FALSE(header(name).isEmpty()) << name;
+  EXPECT_TRUE(check->value("body").toObject().contains("client"));
+
+  // The close button asks.
+  QThread::msleep(1000);
+  const QImage before(testsupport::grabDisplayWindowPng(window, QStringLiteral("demo_desktop_home")));
+  display_->requestClose(window);
+  QImage asked;
+  std::optional<QPoint> trayButton;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        asked = QImage(testsupport::grabDisplayWindowPng(window, QStringLiteral("demo_close_dialog")));
+        return !asked.isNull() && dimmed(asked, before, QPoint(60, 200)) && (trayButton = raisedButtonIn(asked));
+      },
+      10000))
+      << clientLogTail();
+  EXPECT_TRUE(viewable()) << "the question keeps the window";
+  // "记住我的选择" sits at the card's left on the row above the buttons.
+  ASSERT_TRUE(display_->click(home.x + kRememberX, home.y + trayButton->y() - kRememberAboveButton));
+  QThread::msleep(300);
+  EXPECT_FALSE(testsupport::grabDisplayWindowPng(window, QStringLiteral("demo_close_dialog_remember")).isEmpty());
+  ASSERT_TRUE(display_->click(home.x + trayButton->x(), home.y + trayButton->y()));
+  EXPECT_TRUE(waitUntil([&] { return !viewable(); }, 5000)) << "hidden to the tray";
+  EXPECT_EQ(client_->state(), QProcess::Running);
+
+  // The tray's "打开主窗口" restores it; the next close hides it at once.
+  const auto menu = services::testing::trayMenu(item);
+  ASSERT_FALSE(menu.empty());
+  ASSERT_TRUE(services::testing::clickTrayMenuEntry(item, menu.front().id));
+  ASSERT_TRUE(waitUntil([&] { return viewable(); }, 5000));
+  QThread::msleep(500);
+  display_->requestClose(window);
+  EXPECT_TRUE(waitUntil([&] { return !viewable(); }, 3000)) << "remembered: no question";
+  ASSERT_TRUE(services::testing::activateTrayItem(item));
+  ASSERT_TRUE(waitUntil([&] { return viewable(); }, 5000));
+
+  // The doorbell rings; the poll (every 30 s, the cloud asked every minute) shows it.
+  std::optional<services::testing::NotificationServerStandIn::Shown> ring;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        for (const auto& shown : notifications_->shown())
+          if (shown.summary == "Doorbell") ring = shown;
+        return ring.has_value();
+      },
+      150000))
+      << clientLogTail();
+  EXPECT_EQ(ring->appName, "Corvane Durud");
+  EXPECT_EQ(ring->actions, (QStringList{"default", ""}));
 }
 
 TEST_F(DemoEndToEndTest, KillingTheClientLeavesNoSimulatorOrBroker) {

@@ -73,6 +73,7 @@ class ClientPolicyTest : public ::testing::Test {
   void SetUp() override {
     shell::setExitHandler([this](int code) { recorder_.exits.push_back(code); });
     ClientPolicyEnvironment environment = ClientPolicyEnvironment::processDefaults();
+    environment.settingsAtInit = nullptr;  // the test's settings, not the configuration file's
     environment.settings.ownExactHosts = {"127.0.0.1", "127.0.0.2"};
     environment.settings.ownHostDomains = {"corvane-cloud.invalid", "corvane-policy.invalid", "b.invalid", "c.invalid"};
     environment.settings.policyGatewayHostPrefix = "127.0.0.";

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 
@@ -120,7 +121,22 @@ class NotificationServiceTest : public ProviderCloudTest {
   void poll(std::chrono::seconds after = 60s) {
     clock_.advance(after);
     ASSERT_TRUE(runVoid(service_->pollNewMessages(!service_->isSeeded())));
-    QTest::qWait(100);  // the notifications' calls and their answers
+    settle();
+  }
+  // The notifications' calls and their answers (the server answers from its own thread):
+  // until no new one came for 300 ms.
+  void settle() {
+    size_t seen = server_.shown().size();
+    QElapsedTimer quiet, all;
+    quiet.start();
+    all.start();
+    while (quiet.elapsed() < 300 && all.elapsed() < 5000) {
+      QTest::qWait(20);
+      if (const size_t now = server_.shown().size(); now != seen) {
+        seen = now;
+        quiet.restart();
+      }
+    }
   }
   // What the message page would do meanwhile: load the day, which fills the provider's
   // list that the polls between refreshes read.

@@ -14,7 +14,7 @@
 
 #include "pages/app_video_preview/ptz/direction_movement.h"
 #include "pages/app_video_preview/ptz/ptz_control_target.h"
-#include "pages/services/ptz_keyboard_settings.h"
+#include "pages/app_video_preview/ptz/ptz_keyboard_input.h"
 
 class QKeyEvent;
 

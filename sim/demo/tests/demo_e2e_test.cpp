@@ -889,8 +889,8 @@ TEST_F(DemoEndToEndTest, TheDeviceManagementTabSelectsDevicesAndDeletesTheDoorbe
   EXPECT_TRUE(waitUntil([&] { return cloudRequests().contains("/device/v3/delete"); }, 10000))
       << "the cloud was not asked; the client's log ends with:\n"
       << clientLogTail();
-  QThread::msleep(3000);
-  ASSERT_EQ(client_->state(), QProcess::Running) << clientLogTail();
+  // The client lives on after the deletion's follow-ups (waiting here also notices an end).
+  ASSERT_FALSE(client_->waitForFinished(3000)) << "the client ended; its log ends with:\n" << clientLogTail();
   EXPECT_FALSE(testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_device_manage_doorbell_deleted")).isEmpty())
       << "the client's window is gone; its log ends with:\n"
       << clientLogTail();

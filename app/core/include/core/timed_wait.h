@@ -30,8 +30,11 @@ struct TimedReply {
     if (auto resume = std::exchange(waiter, {})) resume.resume();
   }
 
+  // Holds the reply by plain pointer: the waiting coroutine keeps it alive, and GCC 12
+  // destroys a braced temporary awaiter twice, which a shared_ptr member turns into one
+  // release too many (the reply then went while its operation still answered into it).
   struct Awaiter {
-    std::shared_ptr<TimedReply> reply;
+    TimedReply* reply;
     bool await_ready() const { return reply->outcome.has_value(); }
     void await_suspend(std::coroutine_handle<> handle) { reply->waiter = handle; }
     std::optional<T> await_resume() const { return *reply->outcome; }
@@ -57,7 +60,7 @@ QCoro::Task<std::optional<T>> awaitAtMost(QCoro::Task<T> task, std::chrono::mill
     if (auto held = weak.lock()) held->finish(std::nullopt);
   });
   launch(detail::answerInto(std::move(task), reply), std::move(operation));
-  std::optional<T> outcome = co_await typename detail::TimedReply<T>::Awaiter{reply};
+  std::optional<T> outcome = co_await typename detail::TimedReply<T>::Awaiter{reply.get()};
   timeout.cancel();
   co_return outcome;
 }

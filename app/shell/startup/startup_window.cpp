@@ -88,7 +88,11 @@ bool StartupWindow::eventFilter(QObject* watched, QEvent* event) {
     if (on_close_request_) QTimer::singleShot(0, this, [action = on_close_request_] { action(); });
     return true;
   }
-  if (event->type() == QEvent::Paint && !frame_tasks_.empty()) {
+  // A paint of a watched widget, or the window's update request: the window's repaint
+  // of its dirty region, also when opaque children cover every watched widget (they
+  // then get no paint event of their own).
+  const bool frame = event->type() == QEvent::Paint || (watched == window_ && event->type() == QEvent::UpdateRequest);
+  if (frame && !frame_tasks_.empty()) {
     // After this paint has finished, on the next turn of the loop.
     QTimer::singleShot(0, this, [tasks = std::exchange(frame_tasks_, {})] {
       for (const auto& task : tasks) task();

@@ -47,8 +47,8 @@ class StartupWindow : public QObject {
   // Takes the window off screen for good (the runner owns the window object).
   void destroy();
 
-  // Runs `task` once after the next frame has been painted: a paint of the window, the
-  // view or a widget given to watchFrames (the root page container).
+  // Runs `task` once after the next frame has been painted: the window's repaint, or a
+  // paint of the view or of a widget given to watchFrames (the root page container).
   void afterNextFrame(std::function<void()> task);
   void watchFrames(QWidget* widget);
 

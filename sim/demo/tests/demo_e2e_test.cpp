@@ -917,8 +917,8 @@ std::optional<QPoint> raisedButtonIn(const QImage& window) {
 // test plays the notification server and the tray's host. Closing the window asks;
 // "最小化到托盘" with "记住我的选择" hides it to the tray, whose "打开主窗口" brings it
 // back, and the next close hides at once. The doorbell rings (the backend's every 20 s
-// here): a notification names it. The start-up's policy check reached the cloud with the
-// client headers.
+// here): a notification names it, and a click on it opens the doorbell live. The
+// start-up's policy check reached the cloud with the client headers.
 class DemoDesktopTest : public DemoEndToEndTest {
  protected:
   void SetUp() override {
@@ -1029,6 +1029,20 @@ TEST_F(DemoDesktopTest, TheTrayKeepsTheWindowAndTheDoorbellRingsANotification) {
       << clientLogTail();
   EXPECT_EQ(ring->appName, "Corvane Durud");
   EXPECT_EQ(ring->actions, (QStringList{"default", ""}));
+
+  // A click on it opens the doorbell live.
+  const qsizetype logBefore = camsimLog().size();
+  notifications_->click(ring->id);
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        for (const QByteArray& line : camsimLog().mid(logBefore).split('\n'))
+          if (line.contains("DEMO-000104-BELL") && line.contains("livestream.cgi")) return true;
+        return false;
+      },
+      30000))
+      << "the doorbell did not play; the client's log ends with:\n"
+      << clientLogTail();
+  EXPECT_FALSE(testsupport::grabDisplayWindowPng(window, QStringLiteral("demo_notification_opened")).isEmpty());
 }
 
 TEST_F(DemoEndToEndTest, KillingTheClientLeavesNoSimulatorOrBroker) {

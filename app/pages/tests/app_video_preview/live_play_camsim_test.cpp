@@ -14,6 +14,9 @@
 #include <QLabel>
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
+#include "platform/user_manager.h"
+#include "stores/preferences.h"
+#include "services/storage/app_storage_directory_mapper.h"
 #include "widgets/device_list/app_device_logic.h"
 
 namespace pages::live_logic_test {
@@ -170,6 +173,33 @@ TEST_F(LivePlayCamsimTest, SnapshotsOfACellAtMostOnceASecond) {
     EXPECT_TRUE(QRegularExpression("^snapshot-\\d{14}\\.jpg$").match(name).hasMatch()) << name.toStdString();
     EXPECT_FALSE(QImage(shots.filePath(name)).isNull()) << name.toStdString();
   }
+
+  // The folder moved to one the user chose, its shots along: the next shot lands there,
+  // through the fixed path.
+  const auto user = platform::UserManager::getInstance().currentUser();
+  ASSERT_TRUE(user);
+  stores::Preferences::instance().attach(world.preferences.get());  // where the mapping is kept
+  const std::shared_ptr<void> detach(nullptr, [](void*) { stores::Preferences::instance().attach(nullptr); });
+  const QString chosen = world.dir.path() + "/chosen shots & more";
+  ASSERT_TRUE(QDir().mkpath(chosen));
+  services::AppStorageMergeHandler keepBoth = [](services::AppStorageDirectoryMergeRequest)
+      -> QCoro::Task<services::AppStorageDirectoryMergeDecision> { co_return services::AppStorageDirectoryMergeDecision::merge; };
+  const auto moved = testsupport::awaitTask(
+      services::AppStorageDirectoryMapper::setCustomDirectory(services::AppStorageDirectoryType::snapshot,
+                                                              std::to_string(user->id), chosen.toStdString(), true,
+                                                              keepBoth, {}),
+      std::chrono::seconds(20));
+  ASSERT_TRUE(moved);
+  ASSERT_TRUE(moved->ok()) << services::textOf(*moved->error);
+  QDir target(chosen);
+  const auto inTarget = [&] { return target.entryList({"snapshot-*.jpg"}, QDir::Files).size(); };
+  const qsizetype carried = inTarget();
+  EXPECT_EQ(carried, before.size() + 2) << "the earlier shots moved along";
+  QTest::qWait(1100);
+  controller.snapshoot(cell(0));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return inTarget() == carried + 1; }, 5000)) << "the shot after the move";
+  EXPECT_EQ(QFileInfo(QString::fromStdString(*widgets::AppDeviceLogic::snapshotFolder())).canonicalFilePath(),
+            QFileInfo(chosen).canonicalFilePath());
   ASSERT_TRUE(testsupport::awaitTaskVoid(controller.stopLivePlay("CAM2")));
   core::Locator::global().deleteInstance<widgets::AppDeviceLogic>();
 }

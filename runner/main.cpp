@@ -8,6 +8,7 @@
 
 #include "basedeps/main_thread_runner.h"
 #include "command_line.h"
+#include "crash/crash_reporter.h"
 #include "edition.h"
 #include "fluxor_window.h"
 #include "main_thread_runner.h"
@@ -28,6 +29,7 @@ void SetWorkingFolderToExecutableFolder() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  runner::InstallCrashHandlers();
   // The app logic gets the list exactly as given.
   std::vector<std::string> arguments = runner::GetCommandLineArguments(argc, argv);
   const bool live_extension = runner::IsLiveExtensionWindow(arguments);
@@ -72,6 +74,9 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     return 1;
   }
+  // Again once the engine and the plugins are in: a handler one of them installed is
+  // kept and runs after the report.
+  runner::InstallCrashHandlers();
 
   std::unique_ptr<runner::ActivationServer> activation;
   if (instance_lock && instance_lock->owned()) {

@@ -9,6 +9,8 @@
 #include "engine/method_channel.h"
 #include "event_sink_holder.h"
 #include "platform_shims.h"
+#include "store/store_services.h"
+#include "store/store_update_channel.h"
 
 namespace runner {
 namespace {
@@ -19,6 +21,9 @@ struct RunnerChannelState {
   std::vector<std::unique_ptr<engine::EventChannel>> event_channels;
   EventSinkHolder file_opener_sink;
   uint64_t owner_window = 0;
+  // No package identity on this system: every Store answer is "not packaged".
+  store::NoPackageStoreServices store_services;
+  std::unique_ptr<store::StoreUpdateChannel> store_update;
 };
 
 // Lives until the process ends: channels may be used by anything up to exit.
@@ -59,6 +64,8 @@ void RegisterRunnerChannels(engine::Engine* engine) {
   state.method_channels.push_back(RegisterDesktopShortcutChannel(messenger));
 
   state.event_channels.push_back(MakeSinkChannel(messenger, kFileOpenerEventChannel, state.file_opener_sink));
+  // "app_store_update" and "app_store_update_events".
+  state.store_update = std::make_unique<store::StoreUpdateChannel>(messenger, state.store_services);
 }
 
 EventSinkHolder& FileOpenerEventSink() { return State().file_opener_sink; }

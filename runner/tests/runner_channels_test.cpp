@@ -125,5 +125,13 @@ TEST(FileOpenerEvents, DropsReachTheLastListenerAsOneList) {
   second.Cancel();
 }
 
+// This system has no package identity: the Store channels are there and say so.
+TEST(StoreUpdateChannels, AreRegisteredAndAnswerNotPackaged) {
+  EXPECT_EQ(Call("app_store_update", "isPackaged").value, EncodableValue(false));
+  const auto identity = Call("app_store_update", "getCurrentPackageIdentity").value;
+  EXPECT_EQ(*engine::FindKey(std::get<EncodableMap>(identity), "errorCode"), EncodableValue("NOT_PACKAGED"));
+  EXPECT_EQ(Call("app_store_update", "startPackageUpdateListener").value, EncodableValue(false));
+}
+
 }  // namespace
 }  // namespace runner

@@ -9,6 +9,7 @@
 #include "logging/kq_log.h"
 #include "shell/brand/app_global.h"
 #include "shell/startup/app_pages.h"
+#include "shell/startup/crash_notice.h"
 #include "shell/startup/interrupt_signal.h"
 #include "shell/startup/launch_arg_reader.h"
 #include "shell/startup/main_player_start.h"
@@ -97,6 +98,10 @@ QCoro::Task<void> startMainWindow(StartupRun& run) {
 
   showRoot(run, AppPages::pages(), QString::fromLatin1(AppPages::kMainRoute));
   resumeStoreUpdateAfterFirstFrame(run);
+  // A box shown before the window's first frame would be covered by it; printed
+  // notices need no frame (and the platforms that print draw none).
+  if (SystemDialog::isHeadless()) announceNewestCrashReport();
+  else window.afterNextFrame(announceNewestCrashReport);
   window.afterNextFrame([] { core::launch(StartupServices::instance().aiCommand->startIfEnabled(), "AI command start"); });
   // The native player takes a while to start (on its own thread): begun with the first
   // page, it is ready by the time the user has signed in and the live page asks for it.

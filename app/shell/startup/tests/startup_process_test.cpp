@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -103,6 +104,11 @@ class StartupProcessTest : public ::testing::Test {
     QProcess* process = processes_.back().get();
     process->setProcessEnvironment(env);
     process->setProcessChannelMode(QProcess::MergedChannels);
+    // The crash cases end the client by a signal: no core files from the tests.
+    process->setChildProcessModifier([] {
+      rlimit noCore{0, 0};
+      (void)setrlimit(RLIMIT_CORE, &noCore);
+    });
     process->start(kExecutable, arguments);
     EXPECT_TRUE(process->waitForStarted(5000));
     return process;
@@ -383,6 +389,53 @@ TEST_F(StartupProcessTest, MainWindowStartsOnAPreferencesFileCutInHalfAndKeepsTh
   ASSERT_TRUE(main->waitForFinished(10000));
   EXPECT_EQ(main->exitCode(), 0);
   EXPECT_TRUE(contains(decodedLines(onlyFile(folder + "/KQLog", "KQLog-*.log")), "was damaged"));
+}
+
+// A SIGSEGV sent to the main window ends it by that signal and leaves one report in
+// the crash folder; the next start tells the user where it is (offscreen: on standard
+// error), the start after that says nothing.
+TEST_F(StartupProcessTest, ACrashLeavesAReportThatTheNextStartAnnouncesOnce) {
+  QProcess* main = startMainWindow("user");
+  ASSERT_FALSE(portIsFree(kLockPort));
+  QThread::msleep(300);  // the first frame: the second install of the handlers is done
+  ::kill(pid_t(main->processId()), SIGSEGV);
+  ASSERT_TRUE(main->waitForFinished(10000));
+  EXPECT_EQ(main->exitStatus(), QProcess::CrashExit);
+  EXPECT_EQ(main->exitCode(), SIGSEGV);
+  const QString crashFolder = appData("user") + "/KQLog/CrashDumps";
+  const QString report = onlyFile(crashFolder, "Crash_*.txt");
+  QFile file(report);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray text = file.readAll();
+  EXPECT_TRUE(text.contains("Exception code: 0xC0000005 (EXCEPTION_ACCESS_VIOLATION)\r\n"));
+  EXPECT_TRUE(text.contains("Sender process: " + QByteArray::number(::getpid()) + "\r\n"));
+  EXPECT_TRUE(text.contains("#00 ")) << text.toStdString();
+  EXPECT_TRUE(text.contains("/app_corvane_desktop\r\n")) << text.toStdString();
+  EXPECT_TRUE(text.contains("/data/libapp.so\r\n")) << text.toStdString();
+  EXPECT_TRUE(main->readAll().contains("[CrashReporter] crash report written: " + report.toUtf8()));
+  waitUntil([] { return portIsFree(kLockPort); }, 5000);
+
+  QProcess* next = startMainWindow("user");
+  QByteArray output;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        next->waitForReadyRead(50);
+        output += next->readAll();
+        return output.contains(report.toUtf8());
+      },
+      10000))
+      << output.toStdString();
+  EXPECT_TRUE(output.contains("Corvane Durud crashed")) << output.toStdString();
+  ::kill(pid_t(next->processId()), SIGINT);
+  ASSERT_TRUE(next->waitForFinished(10000));
+  output += next->readAll();
+  EXPECT_EQ(output.count(report.toUtf8()), 1);
+
+  QProcess* third = startMainWindow("user");
+  QThread::msleep(1500);
+  ::kill(pid_t(third->processId()), SIGINT);
+  ASSERT_TRUE(third->waitForFinished(10000));
+  EXPECT_FALSE(third->readAll().contains("crashed"));
 }
 
 }  // namespace

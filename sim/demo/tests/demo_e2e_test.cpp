@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <QCoreApplication>
 #include <QDate>
@@ -243,6 +244,11 @@ class DemoEndToEndTest : public ::testing::Test {
     client_ = std::make_unique<QProcess>();
     client_->setProcessEnvironment(env);
     client_->setProcessChannelMode(QProcess::MergedChannels);
+    // A client ended by a signal leaves no core file.
+    client_->setChildProcessModifier([] {
+      rlimit noCore{0, 0};
+      (void)setrlimit(RLIMIT_CORE, &noCore);
+    });
     client_->start(QStringLiteral(DEMO_RUN_SCRIPT), {QStringLiteral(DEMO_BIN_DIR)});
     EXPECT_TRUE(client_->waitForStarted(5000));
     std::vector<TestDisplay::TopLevel> windows;
@@ -1051,6 +1057,33 @@ TEST_F(DemoEndToEndTest, KillingTheClientLeavesNoSimulatorOrBroker) {
   ::kill(pid_t(client_->processId()), SIGKILL);
   ASSERT_TRUE(client_->waitForFinished(5000));
   EXPECT_TRUE(waitUntil([&] { return backendGone(); }, 5000));
+}
+
+// A crash of the demo client: a SIGSEGV leaves a report with the crash thread's stack in
+// the demo home's crash folder, and the backend, which watches the client, ends with it.
+TEST_F(DemoEndToEndTest, ASegvOfTheClientLeavesAReportAndTheBackendEndsWithIt) {
+  const TestDisplay::WindowId window = startDemo();
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(waitUntil([&] { return display_->geometry(window).width == kLoginWidth; }, 15000));
+  ASSERT_FALSE(backendPids().empty());
+  QThread::msleep(500);
+
+  ::kill(pid_t(client_->processId()), SIGSEGV);
+  ASSERT_TRUE(client_->waitForFinished(10000));
+  window_ = 0;
+  EXPECT_EQ(client_->exitStatus(), QProcess::CrashExit);
+  EXPECT_EQ(client_->exitCode(), SIGSEGV);
+  const QDir crashes(home_.filePath("data/app_corvane_desktop/KQLog/CrashDumps"));
+  const QStringList reports = crashes.entryList({"Crash_*.txt"}, QDir::Files);
+  ASSERT_EQ(reports.size(), 1) << crashes.path().toStdString();
+  QFile report(crashes.filePath(reports.front()));
+  ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+  const QByteArray text = report.readAll();
+  EXPECT_TRUE(text.contains("Exception code: 0xC0000005 (EXCEPTION_ACCESS_VIOLATION)\r\n"));
+  EXPECT_TRUE(text.contains("Crash thread stack:\r\n"));
+  EXPECT_TRUE(text.contains("\r\n#00 ") && text.contains("\r\n#01 ")) << text.toStdString();
+  EXPECT_TRUE(text.contains("/app_corvane_desktop\r\n"));
+  EXPECT_TRUE(waitUntil([&] { return backendGone(); }, 10000));
 }
 
 }  // namespace

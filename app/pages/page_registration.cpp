@@ -3,6 +3,7 @@
 #include "core/dialogs.h"
 #include "core/navigator.h"
 #include "core/service_locator.h"
+#include "pages/app_add_device/app_add_device_config.h"
 #include "pages/app_device_manage/app_device_manage_config.h"
 #include "pages/app_video_preview/app_video_preview_config.h"
 #include "pages/home/app_home_logic.h"
@@ -48,6 +49,8 @@ void registerShellPages() {
   AppPages::setPage(preview.name, preview.page, preview.binding);
   const core::RouteEntry manage = AppDeviceManageConfig::getPage();
   AppPages::setPage(manage.name, manage.page, manage.binding);
+  const core::RouteEntry addDevice = AppAddDeviceConfig::getPage();
+  AppPages::setPage(addDevice.name, addDevice.page, addDevice.binding);
   registerLoginPage();
   widgets::DeviceListHooks::instance().showLoadFailureDialog = page_registration::showDeviceListFailure;
   core::Locator::global().put<IDeviceListControl>(std::make_shared<page_registration::DeviceListControl>());

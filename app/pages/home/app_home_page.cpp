@@ -4,6 +4,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "pages/app_add_device/app_add_device_config.h"
 #include "pages/app_device_manage/app_device_manage_config.h"
 #include "pages/app_video_preview/app_video_preview_config.h"
 #include "pages/chrome/custom_title_bar.h"
@@ -78,9 +79,10 @@ QWidget* AppHomePage::currentTabPage() const { return tabs_ ? tabs_->currentWidg
 
 void AppHomePage::showTab(int index) {
   if (index < 0 || index >= kHomeTabCount) return;
-  // The live and device-management tabs are the pages their configurations keep.
+  // The live, device-management and add-device tabs are the pages their configurations keep.
   QWidget* page = index == kLiveTab     ? AppVideoPreviewConfig::getWidget()
                   : index == kDeviceManageTab ? AppDeviceManageConfig::getWidget()
+                  : index == kAddDeviceTab    ? AppAddDeviceConfig::getWidget()
                                         : tabRoute(index).getWidget();
   if (!page) return;
   if (tabs_->indexOf(page) < 0) tabs_->addWidget(page);

@@ -1,5 +1,6 @@
 #include "shell/startup/client_configuration.h"
 
+#include <QHostAddress>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include "cloud_api/app_web_api/cloud_settings.h"
 #include "cloud_api/http/tls_config.h"
 #include "core/json_util.h"
+#include "device/lan_search/device_search.h"
 #include "device/p2p_device/client_identity_settings.h"
 #include "device/wakeup/wakeup_settings.h"
 #include "logging/kq_log.h"
@@ -70,6 +72,38 @@ std::optional<std::string> readText(const std::string& file, std::string& proble
   return text.str();
 }
 
+// The "lanSearch" block: where the LAN search's probe goes ("probeHost", a numeric
+// IPv4 address; "probePort", 1 to 65535), so that a demo or a test aims it at a
+// simulator. Problems are added to `problems`; the settings are `base` with the fields
+// that were valid.
+device::LanSearchSettings lanSearchSettings(const nlohmann::json& block, device::LanSearchSettings base,
+                                            std::vector<std::string>* problems) {
+  const auto problem = [&](const char* text) {
+    if (problems) problems->push_back(text);
+  };
+  if (!block.is_object()) {
+    problem("\"lanSearch\" is not an object");
+    return base;
+  }
+  if (const auto host = block.find("probeHost"); host != block.end()) {
+    QHostAddress address;
+    if (!host->is_string() || !address.setAddress(QString::fromStdString(host->get<std::string>())) ||
+        address.protocol() != QAbstractSocket::IPv4Protocol) {
+      problem("\"lanSearch\": \"probeHost\" needs a numeric IPv4 address");
+    } else {
+      base.probeHost = host->get<std::string>();
+    }
+  }
+  if (const auto port = block.find("probePort"); port != block.end()) {
+    if (!port->is_number_integer() || port->get<int64_t>() < 1 || port->get<int64_t>() > 65535) {
+      problem("\"lanSearch\": \"probePort\" needs a port from 1 to 65535");
+    } else {
+      base.probePort = static_cast<uint16_t>(port->get<int64_t>());
+    }
+  }
+  return base;
+}
+
 void checkDemoAccount(const nlohmann::json& document, ClientConfiguration& configuration,
                       std::vector<std::string>& problems) {
   const auto found = document.find("demoAccount");
@@ -126,6 +160,7 @@ ConfigurationOutcome readClientConfiguration(QStringList& arguments) {
   if (document->contains("wakeup")) (void)device::WakeupSettings::fromJson(document->at("wakeup"), &problems);
   if (document->contains("push")) (void)model::push::PushSettings::fromJson(document->at("push"), &problems);
   if (document->contains("p2p")) (void)device::ClientIdentitySettings::fromJson(document->at("p2p"), {}, &problems);
+  if (document->contains("lanSearch")) (void)lanSearchSettings(document->at("lanSearch"), {}, &problems);
   if (document->contains("deviceKeySecret") && !document->at("deviceKeySecret").is_string())
     problems.push_back("\"deviceKeySecret\" is not a text");
   checkDemoAccount(*document, outcome.configuration, problems);
@@ -154,6 +189,10 @@ bool applyClientConfiguration(const ClientConfiguration& configuration, std::str
   if (document.contains("p2p")) {
     auto& identity = device::ClientIdentitySettings::current();
     identity = device::ClientIdentitySettings::fromJson(document.at("p2p"), identity, nullptr);
+  }
+  if (document.contains("lanSearch")) {
+    auto& lan = device::LanSearchSettings::current();
+    lan = lanSearchSettings(document.at("lanSearch"), lan, nullptr);
   }
   if (document.contains("deviceKeySecret"))
     ::setenv(kDeviceKeyVariable, document.at("deviceKeySecret").get<std::string>().c_str(), 1);

@@ -54,7 +54,7 @@ void FirmwareUpgradeMask::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor(0, 0, 0, 138));
-  painter.drawRoundedRect(rect(), kRadius, kRadius);
+  painter.drawRoundedRect(rect(), firmware_upgrade_mask::kRadius, firmware_upgrade_mask::kRadius);
   QFont font = painter.font();
   font.setPixelSize(kTextSize);
   painter.setFont(font);

@@ -85,21 +85,21 @@ QCoro::Task<void> TheRightLogic::onDeviceSelected(Entry entry, int index, std::o
   state_.selectedDeviceRevision.set(state_.selectedDeviceRevision.value() + 1);
   const ModelPtr device = entry->device();
   if (!device) co_return;
-  if (auto* provider = settings()) {
+  if (auto* provider = the_right_logic::settings()) {
     (void)co_await provider->getCameraParams(device);
     CORE_GUARD_OR_RETURN(self);
   }
   if (!stillSelection(token) || !state_.deviceModel.value()) co_return;
-  if (auto* provider = settings()) {
+  if (auto* provider = the_right_logic::settings()) {
     (void)co_await provider->getLedStatus(device);
     CORE_GUARD_OR_RETURN(self);
   }
-  if (auto* provider = settings()) {
+  if (auto* provider = the_right_logic::settings()) {
     (void)co_await provider->getServiceDevVer(device);
     CORE_GUARD_OR_RETURN(self);
   }
   if (device->isSupport12Mode.value()) {
-    if (auto* provider = settings()) {
+    if (auto* provider = the_right_logic::settings()) {
       (void)co_await provider->get12HourMode(device);
       CORE_GUARD_OR_RETURN(self);
     }

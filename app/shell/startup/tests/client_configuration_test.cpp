@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "device/lan_search/device_search.h"
 #include "device/p2p_device/client_identity_settings.h"
 #include "shell/startup/client_configuration.h"
 
@@ -17,10 +18,12 @@ class ClientConfigurationTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
     savedIdentity_ = device::ClientIdentitySettings::current();
+    savedLan_ = device::LanSearchSettings::current();
     ::unsetenv("CORVANE_CLOUD_CONFIG");
   }
   void TearDown() override {
     device::ClientIdentitySettings::current() = savedIdentity_;
+    device::LanSearchSettings::current() = savedLan_;
     ::unsetenv("CORVANE_CLOUD_CONFIG");
     ::unsetenv("CORVANE_DEVICE_KEY_SECRET");
   }
@@ -33,6 +36,7 @@ class ClientConfigurationTest : public ::testing::Test {
 
   QTemporaryDir dir_;
   device::ClientIdentitySettings savedIdentity_;
+  device::LanSearchSettings savedLan_;
 };
 
 TEST_F(ClientConfigurationTest, UnusableFilesAreRefusedNamingTheFileAndTheField) {
@@ -52,6 +56,9 @@ TEST_F(ClientConfigurationTest, UnusableFilesAreRefusedNamingTheFileAndTheField)
       {"{\"p2p\": {\"initStrings\": {\"DEMO\": 1}}}", "\"initStrings\""},
       {"{\"p2p\": {\"probePort\": 70000}}", "\"probePort\""},
       {"{\"deviceKeySecret\": 7}", "\"deviceKeySecret\""},
+      {"{\"lanSearch\": [1]}", "\"lanSearch\" is not an object"},
+      {"{\"lanSearch\": {\"probeHost\": \"camsim.local\"}}", "\"probeHost\""},
+      {"{\"lanSearch\": {\"probePort\": 0}}", "\"probePort\" needs a port"},
       {"{\"demoAccount\": {\"account\": \"demo@example.com\"}}", "\"password\""},
   };
   int index = 0;
@@ -75,6 +82,7 @@ TEST_F(ClientConfigurationTest, AGoodFilePutsEverySectionInForce) {
     "p2p": {"deviceAuthServiceUrl": "https://127.0.0.1:4443/devauth", "probeServers": [],
             "initStrings": {"DEMO": "127.0.0.1:40123"}},
     "deviceKeySecret": "demo-secret",
+    "lanSearch": {"probeHost": "127.0.0.1", "probePort": 40555},
     "demoAccount": {"account": "demo@example.com", "password": "Demo-pass-1"}})");
   QStringList arguments{"--file-player", "--config=" + QString::fromStdString(path), "clip.mp4"};
   const ConfigurationOutcome outcome = readClientConfiguration(arguments);
@@ -89,6 +97,9 @@ TEST_F(ClientConfigurationTest, AGoodFilePutsEverySectionInForce) {
   EXPECT_EQ(identity.deviceAuthServiceUrl, "https://127.0.0.1:4443/devauth");
   EXPECT_EQ(identity.initStrings.at("DEMO"), "127.0.0.1:40123");
   EXPECT_EQ(identity.clientIdGlobalUrl, savedIdentity_.clientIdGlobalUrl);  // not named: kept
+  EXPECT_EQ(device::LanSearchSettings::current().probeHost, "127.0.0.1");
+  EXPECT_EQ(device::LanSearchSettings::current().probePort, 40555);
+  EXPECT_EQ(device::LanSearchSettings::current().bindPort, savedLan_.bindPort);
   ASSERT_TRUE(configuredDemoAccount());
   EXPECT_EQ(configuredDemoAccount()->account, "demo@example.com");
   EXPECT_EQ(configuredDemoAccount()->password, "Demo-pass-1");

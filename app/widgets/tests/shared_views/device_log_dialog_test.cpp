@@ -97,7 +97,8 @@ class DeviceLogDialogTest : public DialogWorld {
 
   core::FakeClock clock;
   core::ScopedClock installed{clock};
-  AppAddDeviceState state;
+  AppAddDeviceState::DeviceList accountDevices;
+  AppAddDeviceState state{accountDevices};
   QPointer<MessageDialog> layer;
   DeviceLogDialog* dialog = nullptr;
   std::vector<std::string> calls;

@@ -32,13 +32,14 @@ class FakeAddDevice final : public CenterContentLogic {
   QWidget* buildAddListCell(const WiredModel& model, int order) override {
     auto* cell = new QLabel(QString("%1. %2  %3")
                                 .arg(order)
-                                .arg(QString::fromStdString(model.name), QString::fromStdString(model.address)));
+                                .arg(QString::fromStdString(model.dname()), QString::fromStdString(model.ip)));
     cell->setFixedHeight(48);
     cell->setContentsMargins(16, 0, 0, 0);
     orders.push_back(order);
     return cell;
   }
-  AppAddDeviceState state;
+  AppAddDeviceState::DeviceList accountDevices;
+  AppAddDeviceState state{accountDevices};
   std::vector<int> orders;
 };
 
@@ -193,7 +194,13 @@ TEST_F(ManagementBarsTest, HealthDotFollowsTheFirmwareLevelAndChannelsKeyTheirOw
 }
 
 WiredModel found(const std::string& id, const std::string& name) {
-  return {id, name, "192.168.1." + id, "1.0", "secret", false};
+  WiredModel model;
+  model.id = id;
+  model.defaultName = name;
+  model.ip = "192.168.1." + id;
+  model.systemVer = "1.0";
+  model.password = "secret";
+  return model;
 }
 
 TEST_F(ManagementBarsTest, CentreContentShowsTheRightListAndNotices) {

@@ -307,7 +307,8 @@ TEST_F(SharedViewsFleetTest, TheLogDialogShowsWhatTheLanSearchFound) {
   std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.deviceId < b.deviceId; });
 
   // What the page writes while it adds them: the NVR's binding is refused.
-  AppAddDeviceState state;
+  AppAddDeviceState::DeviceList accountDevices;
+  AppAddDeviceState state(accountDevices);
   state.isAddingDevices.set(true);
   for (const device::SearchResult& result : found) {
     state.deviceLogs.add(DeviceLogEntry(result.deviceId, result.deviceName, "开始处理设备...", true));

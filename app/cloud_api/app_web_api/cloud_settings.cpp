@@ -89,9 +89,9 @@ CloudSettings CloudSettings::fromJson(const nlohmann::json& overrides, std::vect
   CloudSettings settings;
   // Sections of other readers of the same file: "wakeup" (device::WakeupSettings),
   // "push" (model::push::PushSettings), "p2p" (device::ClientIdentitySettings) and the
-  // client's own "deviceKeySecret" and "demoAccount" (shell::ClientConfiguration).
+  // client's own "deviceKeySecret", "demoAccount" and "lanSearch" (shell::ClientConfiguration).
   core::applySettingOverrides(settings, kFields, overrides, "cloud setting", problems,
-                              {"wakeup", "push", "p2p", "deviceKeySecret", "demoAccount"});
+                              {"wakeup", "push", "p2p", "deviceKeySecret", "demoAccount", "lanSearch"});
   return settings;
 }
 

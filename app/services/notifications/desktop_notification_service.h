@@ -45,6 +45,9 @@ class IDesktopNotificationService {
   virtual void setClickHandler(std::function<void(const NotificationTarget&)> handler) = 0;
   virtual QCoro::Task<void> startForCurrentUser() = 0;
   virtual void stop() = 0;
+  // The per-device reminder interval of the signed-in user (0: none).
+  virtual QCoro::Task<int64_t> getDeviceNotificationIntervalSeconds(std::string deviceKey) = 0;
+  virtual QCoro::Task<bool> setDeviceNotificationIntervalSeconds(std::string deviceKey, int64_t seconds) = 0;
 };
 
 // The package identity of a Store installation: its family name.
@@ -93,8 +96,8 @@ class DesktopNotificationService final : public QObject, public IDesktopNotifica
   QCoro::Task<bool> ensureInitialized();
   QCoro::Task<bool> isEnabledForCurrentUser();
   QCoro::Task<bool> setEnabledForCurrentUser(bool enabled);
-  QCoro::Task<int64_t> getDeviceNotificationIntervalSeconds(std::string deviceKey);
-  QCoro::Task<bool> setDeviceNotificationIntervalSeconds(std::string deviceKey, int64_t seconds);
+  QCoro::Task<int64_t> getDeviceNotificationIntervalSeconds(std::string deviceKey) override;
+  QCoro::Task<bool> setDeviceNotificationIntervalSeconds(std::string deviceKey, int64_t seconds) override;
 
   bool isRunning() const { return running_; }
   bool isSeeded() const { return seededCurrentSession_; }

@@ -1,0 +1,236 @@
+#include "pages/app_device_setting/app_device_setting_logic.h"
+
+#include <QString>
+#include <cmath>
+
+#include "core/coro.h"
+#include "core/service_locator.h"
+#include "model/pc_utils/device_desktop_model.h"
+#include "model/view_model/device_model.h"
+#include "core/overlay_messages.h"
+#include "pages/app_device_manage/device_delete_dialog.h"
+#include "pages/app_device_manage/device_deletion.h"
+#include "pages/app_device_setting/device_setting_selection.h"
+#include "pages/services/main_window_services.h"
+#include "widgets/device_list/app_device_logic.h"
+#include "pages/app_device_setting/setting_cell_support.h"
+#include "shell/translations/tr.h"
+#include "stores/device_manager.h"
+#include "stores/label_store.h"
+#include "widgets/management/app_device_manage_state.h"
+#include "widgets/message_dialog/alert_prompts.h"
+
+namespace pages {
+
+using namespace app_device_setting;
+
+AppDeviceSettingLogic::AppDeviceSettingLogic()
+    : pilotLamp_(std::make_unique<PilotLampLogic>(state())),
+      volume_(std::make_unique<VolumeLogic>(state())),
+      deviceName_(std::make_unique<DeviceNameLogic>(state())),
+      videoManage_(std::make_unique<VideoManageLogic>(state(), [this] { return isShowAovModeDialog(); })),
+      screenFlipping_(std::make_unique<ScreenFlippingLogic>(state())),
+      lightInterference_(std::make_unique<LightInterferenceLogic>(state())),
+      otherSetting_(std::make_unique<OtherSettingLogic>(state())),
+      callMode_(std::make_unique<CallModeLogic>(state())),
+      eventNotification_(std::make_unique<EventNotificationLogic>(
+          state(), [] { return MainWindowServices::instance().notifications.get(); })) {
+  initPut();
+}
+
+AppDeviceSettingLogic::~AppDeviceSettingLogic() { _deviceModelWorker.clear(); }
+
+void AppDeviceSettingLogic::initPut() {
+  lazyPut<CallModeLogic>(*callMode_);
+  lazyPut<OtherSettingLogic>(*otherSetting_);
+  lazyPut<LightInterferenceLogic>(*lightInterference_);
+  lazyPut<ScreenFlippingLogic>(*screenFlipping_);
+  lazyPut<VideoManageLogic>(*videoManage_);
+  lazyPut<DeviceNameLogic>(*deviceName_);
+  lazyPut<VolumeLogic>(*volume_);
+  lazyPut<PilotLampLogic>(*pilotLamp_);
+}
+
+void AppDeviceSettingLogic::onInit() {
+  const auto& switches = stores::LabelStore::of(stores::LabelBlock::SetV);
+  if (switches.held()) {
+    state().sys_brightness.set(switches.flag("v1"));
+    state().sys_contrast.set(switches.flag("v"));
+  }
+  _deviceModelWorker.clear();
+  const auto reload = [this](const auto&) { core::launch(_initData(), "device settings data"); };
+  _deviceModelWorker.push_back(state().deviceModel.listen(reload));
+  _deviceModelWorker.push_back(state().manage().selectedDeviceRevision.listen(reload));
+  videoManage_->onInit();
+  SuperPutController::onInit();
+  volume_->onInit();
+  core::launch(_initData(), "device settings data");
+}
+
+void AppDeviceSettingLogic::onReady() { otherSetting_->onReady(); }
+
+void AppDeviceSettingLogic::onClose() {
+  _deviceModelWorker.clear();
+  SuperPutController::onClose();
+}
+
+bool AppDeviceSettingLogic::isCurrentLoad(uint64_t generation,
+                                          const std::shared_ptr<model::DeviceDesktop>& desktop) const {
+  return generation == loadGeneration_ && state().deviceModel.value() == desktop;
+}
+
+QCoro::Task<void> AppDeviceSettingLogic::_initData() {
+  auto self = core::guard(this);
+  const auto desktop = state().deviceModel.value();
+  if (!desktop) co_return;
+  const uint64_t generation = ++loadGeneration_;
+  const auto device = desktop->device();
+  if (!device) co_return;
+  auto* provider = settingProvider();
+  if (provider) {
+    core::launch(provider->getCameraParams(device), "camera parameters");
+    core::launch(provider->getDHTEnable(device), "DHT read");
+  }
+  videoManage_->initeNightMode();
+  otherSetting_->get24hourMode();
+  volume_->onSelection();
+  if (provider && device->support_h264_h265_shift.value()) {
+    (void)co_await provider->getVideoDecodeMode(device);
+    CORE_GUARD_OR_RETURN(self);
+    if (!isCurrentLoad(generation, desktop)) co_return;
+  }
+  core::launch(pilotLamp_->getLedStatus(), "indicator light read");
+  state().isNvr.set(desktop->isNvr && desktop->deviceManageSelectedNvrChannel.value() == -1);
+  core::launch(refreshEventNotificationPushState(), "event push");
+  core::launch(refreshLocalNotificationIntervalState(), "notification interval");
+  if (shouldShowWifiSetting(desktop.get())) {
+    core::launch(refreshDeviceWifiData(), "device Wi-Fi");
+  } else {
+    _resetWifiSettingState();
+  }
+  core::launch(refreshDoubleSimSupportAndStatus(), "dual SIM");
+  if (state().isNvr.value()) {
+    const auto host = desktop->ownDeviceModel();
+    if (provider) {
+      (void)co_await provider->getDevInfoByNvr(host);
+      CORE_GUARD_OR_RETURN(self);
+      if (!isCurrentLoad(generation, desktop)) co_return;
+    }
+    core::launch(getNvrLed(), "NVR indicator light");
+    core::launch(volume_->getNvrVolume(), "NVR volume");
+    core::launch(getNVRStorageInfo(), "NVR storage");
+    core::launch(nvrRelayGetWifiInfo(), "NVR relay Wi-Fi");
+    core::launch(getServiceVer(), "NVR service version");
+    std::vector<std::shared_ptr<model::DeviceModel>> channels;
+    if (const auto* held = stores::DeviceManager::getInstance().deviceModels(host->id)) {
+      for (const auto& entry : *held) {
+        auto channel = std::dynamic_pointer_cast<model::DeviceModel>(entry);
+        if (channel && channel->connectState.value() != model::DeviceConnectState::none) channels.push_back(channel);
+      }
+    }
+    state().cnlModelList.assign(std::move(channels));
+  }
+  deviceName_->textFieldControl.set(device->name.value());
+  deviceName_->updateSaveButton();
+}
+
+QCoro::Task<void> AppDeviceSettingLogic::getNvrLed() {
+  auto self = core::guard(this);
+  const auto desktop = state().deviceModel.value();
+  auto* devices = deviceProvider();
+  if (!desktop || !devices) co_return;
+  const bool hidden = co_await devices->nvrRelayGetLed(desktop->ownDeviceModel());
+  CORE_GUARD_OR_RETURN(self);
+  desktop->ownDevice().ledLight.set(hidden);
+}
+
+QCoro::Task<bool> AppDeviceSettingLogic::isShowAovModeDialog() {
+  auto device = state().device();
+  if (!device || !aovLockApplies(*device)) co_return false;
+  (void)co_await widgets::showMessageTypeOneDialog(
+      shell::trKey("由于开启了AOV模式，暂时无法使用该功能，请关闭AOV模式后再尝试"));
+  co_return true;
+}
+
+void AppDeviceSettingLogic::clickCheck() { state().buttonEnable.set(!state().buttonEnable.value()); }
+
+std::optional<int64_t> AppDeviceSettingLogic::_readInt(const model::Json& value) {
+  if (value.is_number_integer()) {
+    if (value.is_number_unsigned() && value.get<uint64_t>() > uint64_t(INT64_MAX)) return std::nullopt;
+    return value.get<int64_t>();
+  }
+  if (value.is_number_float()) {
+    const double number = std::trunc(value.get<double>());
+    if (!std::isfinite(number) || std::fabs(number) >= 9.2e18) return std::nullopt;
+    return static_cast<int64_t>(number);
+  }
+  if (!value.is_string()) return std::nullopt;
+  QString text = QString::fromStdString(value.get<std::string>()).trimmed();
+  bool negative = false;
+  if (text.startsWith(u'-') || text.startsWith(u'+')) {
+    negative = text.startsWith(u'-');
+    text = text.mid(1);
+  }
+  bool ok = false;
+  qlonglong parsed = 0;
+  if (text.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive)) {
+    parsed = text.mid(2).toLongLong(&ok, 16);
+  } else {
+    parsed = text.toLongLong(&ok, 10);
+  }
+  if (!ok || text.isEmpty() || text.startsWith(u'-') || text.startsWith(u'+')) return std::nullopt;
+  return negative ? -parsed : parsed;
+}
+
+QCoro::Task<void> AppDeviceSettingLogic::systemReboot() {
+  auto self = core::guard(this);
+  auto device = state().device();
+  auto* provider = settingProvider();
+  if (rebootFlag.value() || !device || !provider) co_return;
+  rebootFlag.set(true);
+  (void)co_await provider->rebootDevice(device);  // failures are silent
+  CORE_GUARD_OR_RETURN(self);
+  rebootFlag.set(false);
+}
+
+QCoro::Task<void> AppDeviceSettingLogic::deleteClick() {
+  auto self = core::guard(this);
+  const auto desktop = state().deviceModel.value();
+  if (!desktop || deleteFlag.value()) co_return;
+  if (_isSelectedNvrChannel(desktop.get())) {
+    co_await delChnModel();
+    co_return;
+  }
+  const auto device = desktop->device();
+  if (!device) co_return;
+  const bool host = desktop->isNvr && desktop->deviceManageSelectedNvrChannel.value() == -1;
+  const bool shared = device->isSharedDevice.value().value_or(false);
+  auto asking = askDeviceDelete(dialogContext_.data(), host, shared);
+  const std::optional<bool> confirmed = co_await std::move(asking);
+  CORE_GUARD_OR_RETURN(self);
+  if (confirmed != true || deleteFlag.value()) co_return;
+  deleteFlag.set(true);
+  core::LoadingIndicator::showStatus({}, std::nullopt, dialogContext_ ? dialogContext_->window() : nullptr);
+  const QPointer<AppDeviceSettingLogic> cleanup = self;
+  DeviceDeletion deletion{device, host, [cleanup, desktop] {
+                            if (cleanup) cleanup->_cleanupOfflineNvrDevice(desktop);
+                          }};
+  const bool done = co_await deleteDeviceAndTraces(std::move(deletion));
+  core::LoadingIndicator::dismiss();
+  CORE_GUARD_OR_RETURN(self);
+  deleteFlag.set(false);
+  if (!done) co_return;
+  state().deviceModel.set(nullptr);
+  if (auto* list = core::tryFind<widgets::AppDeviceLogic>()) core::launch(list->refreshData(), "device list after a deletion");
+}
+
+void AppDeviceSettingLogic::_cleanupOfflineNvrDevice(const std::shared_ptr<model::DeviceDesktop>& desktop) {
+  if (!desktop) return;
+  auto& store = stores::DeviceManager::getInstance();
+  const std::string id = desktop->ownDevice().id;
+  store.deleteModelMap(id);
+  (void)store.removeDevice(id);
+  (void)store.onDeviceDelete(id);  // the pet feeders' clean-up reports nothing we act on
+}
+
+}  // namespace pages

@@ -1,0 +1,117 @@
+// The device settings page's controller: the page state and the eight cells it owns,
+// registered under each cell's type with the state's tag so that each row view finds
+// its cell; the load that runs for every selection; and the AOV lock-out the
+// night-vision cell asks. Runs of the load may overlap (a selection changes while one
+// waits); each run writes only while the selection it started for is still current.
+#pragma once
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/rx.h"
+#include "core/subscription.h"
+#include "core/super_put_controller.h"
+#include "model/interface/provider_types.h"
+#include "pages/app_device_setting/app_device_setting_state.h"
+#include "pages/app_device_setting/event_notification_logic.h"
+#include "pages/app_device_setting/widgets/call_mode/call_mode_logic.h"
+#include "pages/app_device_setting/widgets/device_name/device_name_logic.h"
+#include "pages/app_device_setting/widgets/light_interference/light_interference_logic.h"
+#include "pages/app_device_setting/widgets/other_setting/other_setting_logic.h"
+#include "pages/app_device_setting/widgets/pilot_lamp/pilot_lamp_logic.h"
+#include "pages/app_device_setting/widgets/screen_flipping/screen_flipping_logic.h"
+#include "pages/app_device_setting/widgets/video_manage/video_manage_logic.h"
+#include "pages/app_device_setting/widgets/volume/volume_logic.h"
+
+namespace pages {
+
+class AppDeviceSettingLogic final : public core::SuperPutController<AppDeviceSettingState> {
+  Q_OBJECT
+ public:
+  static constexpr const char* kTypeName = "AppDeviceSettingLogic";
+
+  // The device-management controller must be registered already.
+  AppDeviceSettingLogic();
+  ~AppDeviceSettingLogic() override;
+
+  void onInit() override;
+  // After the page's first frame.
+  void onReady();
+  void onClose() override;
+
+  QCoro::Task<void> _initData();
+  // True when AOV mode blocks the change (after its message was closed).
+  QCoro::Task<bool> isShowAovModeDialog();
+  void clickCheck();
+  static std::optional<int64_t> _readInt(const model::Json& value);
+  static std::optional<int64_t> _readIntValue(const model::Json& value) { return _readInt(value); }
+
+  // The NVR host's indicator light as the NVR reports it.
+  QCoro::Task<void> getNvrLed();
+
+  // Sections of other work; until they come these do nothing (no network section, and
+  // the NVR section holds only the reboot and delete buttons).
+  bool shouldShowWifiSetting(const model::DeviceDesktop*) const { return false; }
+  QCoro::Task<void> refreshDeviceWifiData() { co_return; }
+  void _resetWifiSettingState() {}
+  QCoro::Task<void> refreshDoubleSimSupportAndStatus() { co_return; }
+  bool shouldShowNetworkSettings(const model::DeviceDesktop*) const { return false; }
+  QCoro::Task<void> getNVRStorageInfo() { co_return; }
+  QCoro::Task<void> nvrRelayGetWifiInfo() { co_return; }
+  QCoro::Task<void> getServiceVer() { co_return; }
+  QCoro::Task<void> getCnlModelList() { co_return; }
+  QCoro::Task<void> delChnModel() { co_return; }
+
+  // Reboot, rename and delete from the page.
+  QCoro::Task<void> systemReboot();
+  QCoro::Task<void> deleteClick();
+  void _cleanupOfflineNvrDevice(const std::shared_ptr<model::DeviceDesktop>& desktop);
+  // The widget whose window the delete dialog and the loading mask cover.
+  void setDialogContext(QWidget* context) { dialogContext_ = context; }
+
+  // The event push and reminder interval (forwarded to its part).
+  QCoro::Task<void> refreshEventNotificationPushState() { return eventNotification_->refreshEventNotificationPushState(); }
+  QCoro::Task<void> refreshLocalNotificationIntervalState() {
+    return eventNotification_->refreshLocalNotificationIntervalState();
+  }
+
+  core::Rx<bool> deleteFlag{false};
+  core::Rx<bool> rebootFlag{false};
+
+  PilotLampLogic& pilotLamp() { return *pilotLamp_; }
+  VolumeLogic& volume() { return *volume_; }
+  DeviceNameLogic& deviceName() { return *deviceName_; }
+  VideoManageLogic& videoManage() { return *videoManage_; }
+  ScreenFlippingLogic& screenFlipping() { return *screenFlipping_; }
+  LightInterferenceLogic& lightInterference() { return *lightInterference_; }
+  OtherSettingLogic& otherSetting() { return *otherSetting_; }
+  CallModeLogic& callMode() { return *callMode_; }
+  EventNotificationLogic& eventNotification() { return *eventNotification_; }
+
+  // How many loads started; a run whose number is no longer the latest writes nothing.
+  uint64_t loadGeneration() const { return loadGeneration_; }
+
+ private:
+  void initPut();
+  // The run is still the latest and its selection the current one.
+  bool isCurrentLoad(uint64_t generation, const std::shared_ptr<model::DeviceDesktop>& desktop) const;
+
+  std::unique_ptr<PilotLampLogic> pilotLamp_;
+  std::unique_ptr<VolumeLogic> volume_;
+  std::unique_ptr<DeviceNameLogic> deviceName_;
+  std::unique_ptr<VideoManageLogic> videoManage_;
+  std::unique_ptr<ScreenFlippingLogic> screenFlipping_;
+  std::unique_ptr<LightInterferenceLogic> lightInterference_;
+  std::unique_ptr<OtherSettingLogic> otherSetting_;
+  std::unique_ptr<CallModeLogic> callMode_;
+  std::unique_ptr<EventNotificationLogic> eventNotification_;
+  QPointer<QWidget> dialogContext_;
+  std::vector<core::Subscription> _deviceModelWorker;
+  uint64_t loadGeneration_ = 0;
+};
+
+}  // namespace pages

@@ -1,0 +1,57 @@
+#include "pages/app_device_setting/app_device_setting_state.h"
+
+#include "core/service_locator.h"
+#include "shell/translations/tr.h"
+#include "widgets/management/app_device_manage_state.h"
+
+namespace pages {
+namespace app_device_setting_state {
+namespace {
+
+widgets::AppDeviceManageState& registeredManageState() {
+  return core::Locator::global()
+      .find<widgets::TopBarLogic>(widgets::AppDeviceManageState::kTypeName)
+      .manageState();
+}
+
+std::vector<QString> numbered(int from, int to) {
+  std::vector<QString> labels;
+  for (int n = from; n <= to; ++n) labels.push_back(QString::number(n));
+  return labels;
+}
+
+std::vector<QString> labelled(const QString& first, std::initializer_list<int> channels) {
+  std::vector<QString> labels{first};
+  for (int channel : channels) labels.push_back(QString::number(channel));
+  return labels;
+}
+
+}  // namespace
+}  // namespace app_device_setting_state
+
+using namespace app_device_setting_state;
+
+AppDeviceSettingState::AppDeviceSettingState() : AppDeviceSettingState(registeredManageState()) {}
+
+AppDeviceSettingState::AppDeviceSettingState(widgets::AppDeviceManageState& manage)
+    : deviceModel(manage.deviceModel), currentIntercom(manage.currentIntercom), manage_(manage) {
+  const QString other = shell::trKey("其他");
+  std::vector<QString> mkk{other};
+  for (const QString& label : numbered(1, 13)) mkk.push_back(label);
+  wifiChnList = {mkk, numbered(1, 11), numbered(1, 13)};
+  const QString automatic = shell::trKey("自动");
+  const std::initializer_list<int> low{36, 40, 44, 48, 52, 56, 60, 64};
+  const std::initializer_list<int> mid{100, 104, 108, 112, 116, 120, 124, 128, 132, 136, 140};
+  const std::initializer_list<int> high{149, 153, 157, 161, 165};
+  std::vector<QString> mkk5 = labelled(automatic, low);
+  for (int channel : mid) mkk5.push_back(QString::number(channel));
+  std::vector<QString> fcc5 = mkk5;
+  for (int channel : high) fcc5.push_back(QString::number(channel));
+  std::vector<QString> eu5 = labelled(automatic, low);
+  for (int channel : high) eu5.push_back(QString::number(channel));
+  wifi5GChnList = {mkk5, fcc5, eu5};
+}
+
+std::shared_ptr<model::DeviceModel> AppDeviceSettingState::device() const { return manage_.selectedDeviceModel(); }
+
+}  // namespace pages

@@ -1,0 +1,147 @@
+#include "pages/app_device_setting/widgets/video_manage/video_manage.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "core/coro.h"
+#include "core/service_locator.h"
+#include "model/interface/i_language_provider.h"
+#include "model/view_model/device_model.h"
+#include "shell/translations/tr.h"
+
+namespace pages {
+
+using app_device_setting::CheckRow;
+using enum NightVisionMode;
+
+namespace {
+
+// "zh", "en" ... of the interface; none when no language provider is registered.
+std::string interfaceLanguage() {
+  auto* languages = core::tryFind<model::ILanguageProvider>();
+  const auto code = languages ? languages->getCurrentLanguageCode() : std::nullopt;
+  return code ? code->substr(0, 2) : std::string("zh");
+}
+
+QCoro::Task<void> nothing() { co_return; }
+
+}  // namespace
+
+VideoManage::VideoManage(VideoManageLogic& logic, QWidget* parent)
+    : SettingCellView(logic.state(), "VideoManage", parent), logic_(logic) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(app_device_setting::cellTitle("视频管理"));
+  auto* heading = new QLabel(shell::trKey("夜视模式"));
+  QFont bold = heading->font();
+  bold.setBold(true);
+  heading->setFont(bold);
+  column->addWidget(heading);
+  rows_ = new QVBoxLayout;
+  rows_->setSpacing(4);
+  column->addLayout(rows_);
+  logic_.selectedNightVisionMode.listen(this, [this](const auto&) { refresh(); });
+  state_.isCommon.listen(this, [this](const auto&) { rebuildRows(); });
+  state_.variable.listen(this, [this](const auto&) { rebuildRows(); });
+  follow();
+}
+
+void VideoManage::watchDevice(model::DeviceModel& device, std::vector<core::Subscription>& into) {
+  const auto rebuild = [this](const auto&) { rebuildRows(); };
+  into.push_back(device.isSupportBlackLightMode.listen(rebuild));
+  into.push_back(device.support_WhiteLed_Ctrl.listen(rebuild));
+  into.push_back(device.supportSmartuVcolor.listen(rebuild));
+  into.push_back(device.full_color_show.listen(rebuild));
+  watch(device.ircut, into);
+}
+
+void VideoManage::addRow(const char* title, const char* description, std::function<QCoro::Task<void>()> run,
+                         std::function<bool()> checked, int inset) {
+  auto* row = new CheckRow(title, description, [run = std::move(run)] { core::launch(run(), "night vision option"); });
+  row->setContentsMargins(inset, 0, 0, 0);
+  rows_->addWidget(row);
+  shown_.push_back({row, std::move(checked)});
+}
+
+void VideoManage::rebuildRows() {
+  for (const Row& row : shown_) delete row.row;
+  shown_.clear();
+  auto device = state_.device();
+  if (!device) return;
+  auto& logic = logic_;
+  const auto selected = [&logic](NightVisionMode mode) {
+    return [&logic, mode] { return logic.selectedNightVisionMode.value() == mode; };
+  };
+  if (device->isSupportBlackLightMode.value()) {
+    variant_ = Variant::blackLight;
+  } else if (state_.isCommon.value()) {
+    variant_ = device->support_WhiteLed_Ctrl.value() <= 0 ? Variant::automatic : Variant::heibaiZhineng;
+  } else {
+    variant_ = Variant::fullColour;
+  }
+  switch (variant_) {
+    case Variant::fullColour: {
+      addRow("黑白夜视", "采用红外补光灯，隐蔽性高，图像为黑白夜视", [&logic] { return logic.heibaiClick(); },
+             selected(NightVisionHeiBai));
+      const std::string offered = state_.variable.value();
+      if (device->full_color_show.value() == 0) {
+        addRow("全彩夜视", "夜晚开白光灯，可做照明使用，图像为彩色", [&logic] { return logic.quancaiClick(); },
+               selected(NightVisionQuanCai));
+      } else {
+        const int inset = state_.show_view.value() ? 24 : 0;
+        if (offered.size() == 3 && offered[0] != '0')
+          addRow("随光线", "根据光线的强弱进行自动开关；光线暗时自动打开", [&logic] { return logic.suiguangClick(); },
+                 selected(NightVisionQuanCai_suiguangxian), inset);
+        if (offered.size() == 3 && offered[1] != '0')
+          addRow("常亮", "灯光持续开启", [&logic] { return logic.changliangClick(); },
+                 selected(NightVisionQuanCai_changliang), inset);
+      }
+      addRow("智能夜视", "默认为黑白夜视，监测到画面为动态时变为全彩夜视", [&logic] { return logic.zhinengClick(); },
+             selected(NightVisionZhiNeng));
+      addRow("星光夜视", "当环境光线充足，并且不想看到灯光亮起，则选择此项", [&logic] { return logic.xingGuangClick(); },
+             selected(NightVisionXingGuang));
+      break;
+    }
+    case Variant::heibaiZhineng:
+      if (device->nightMode.value() == true) logic.selectedNightVisionMode.set(NightVisionHeiBai);
+      if (device->night_vision_mode.value() == 2) logic.selectedNightVisionMode.set(NightVisionZhiNeng);
+      addRow("黑白夜视", "采用红外补光灯，隐蔽性高，图像为黑白夜视", [&logic] { return logic.heibaiClick(); },
+             selected(NightVisionHeiBai));
+      addRow("智能夜视", "默认为黑白夜视，监测到画面为动态时变为全彩夜视", [&logic] { return logic.zhinengClick(); },
+             selected(NightVisionZhiNeng));
+      break;
+    case Variant::automatic: {
+      const std::string language = interfaceLanguage();
+      const bool pureWhite = device->supportPureWhiteLight.value() == 1 && (language == "zh" || language == "en");
+      addRow("自动夜视",
+             pureWhite ? "光线变暗后会自动补光，光线变亮后自动关闭" : "光线变暗后会自动开启黑白夜视功能，光线变亮后会自动关闭",
+             [&logic] { return logic.autoClick(); }, selected(NightVisionAuto));
+      if (device->supportSmartuVcolor.value().value_or(0) >= 1) {
+        addRow("智能白光模式", "默认为黑白夜视，监测到画面为动态时变为白光模式",
+               [&logic] { return logic.onCheckZhinengWhilte(); },
+               [this] { auto shown = state_.device(); return shown && shown->ircut.value() == 3; });
+      }
+      addRow("关闭", "无论现场光线如何，夜视功能不会开启", [&logic] { return logic.closeClick(); }, [this, &logic] {
+        auto shown = state_.device();
+        return logic.selectedNightVisionMode.value() == NightVisionClose && shown && shown->ircut.value() != 3;
+      });
+      break;
+    }
+    case Variant::blackLight:
+      addRow("黑光夜视", "默认不补光，展示摄像机正常拍摄画面，检测到人员移动时，开启白光灯补光",
+             &nothing, [] { return true; });
+      break;
+  }
+  refresh();
+}
+
+void VideoManage::refresh() {
+  if (shown_.empty()) {
+    rebuildRows();
+    return;
+  }
+  for (const Row& row : shown_) row.row->setChecked(row.checked());
+}
+
+}  // namespace pages

@@ -1,0 +1,136 @@
+#include "pages/app_device_setting/widgets/video_manage/video_manage_logic.h"
+
+#include "core/clock.h"
+#include "core/coro.h"
+#include "model/view_model/ai_detect_model.h"
+#include "widgets/message_dialog/alert_prompts.h"
+#include "model/view_model/device_model.h"
+#include "pages/app_device_setting/setting_cell_support.h"
+
+namespace pages {
+
+using namespace app_device_setting;
+
+void VideoManageLogic::onInit() {
+  auto device = state_.device();
+  startHour.set(device ? device->full_color_start.value() : 0);
+  endHour.set(device ? device->full_color_end.value() : 0);
+  std::vector<int> hours;
+  for (int hour = 0; hour < 24; ++hour) hours.push_back(hour);
+  startList.assign(hours);
+  endList.assign(hours);
+}
+
+void VideoManageLogic::initeNightMode() {
+  videoManageUpdateDeviceSettings();
+  _getCgi();
+  core::launch(_initNightMode(), "night vision read");
+}
+
+void VideoManageLogic::videoManageUpdateDeviceSettings() {
+  auto device = state_.device();
+  if (!device) return;
+  NightVisionDisplay before;
+  before.variable = state_.variable.value();
+  before.showView = state_.show_view.value();
+  before.isCommon = state_.isCommon.value();
+  before.selection = selectedNightVisionMode.value();
+  const NightVisionDisplay shown = deriveNightVision(*device, before);
+  state_.variable.set(shown.variable);
+  state_.show_view.set(shown.showView);
+  state_.isCommon.set(shown.isCommon);
+  selectedNightVisionMode.set(shown.selection);
+}
+
+void VideoManageLogic::_getCgi() {
+  auto device = state_.device();
+  auto* provider = settingProvider();
+  if (!device || !provider) return;
+  if (!device->aovModeEnable.value() && !device->isSupportAov.value()) return;
+  core::launch(provider->getLowPowerMode(device), "AOV low-power read");
+  core::launch(provider->getWorkModePlan(device), "AOV work-mode plan read");
+  core::launch(provider->getOutPlanMode(device), "AOV out-plan read");
+}
+
+QCoro::Task<void> VideoManageLogic::_initNightMode() {
+  auto device = state_.device();
+  auto* provider = settingProvider();
+  if (!device || !provider) co_return;
+  (void)co_await provider->getCameraParams(device);
+}
+
+QCoro::Task<bool> VideoManageLogic::fireDetectionBlocks() {
+  auto device = state_.device();
+  const auto fire = device ? device->fireSmokeDetectModel.value() : nullptr;
+  if (!fire || fire->fireEnable.value() != 1) co_return false;
+  auto self = core::guard(this);
+  (void)co_await widgets::showFireDetectNightVisionDialog();
+  CORE_GUARD_OR_RETURN(self, true);
+  settingSnack("本客户端暂不支持此项修改");
+  co_return true;
+}
+
+QCoro::Task<void> VideoManageLogic::choose(NightVisionOption option) {
+  using Guard = NightVisionOptionRule::Guard;
+  using Switch = NightVisionOptionRule::Switch;
+  auto self = core::guard(this);
+  const NightVisionOptionRule& rule = nightVisionRule(option);
+  if (rule.guard == Guard::fireDetection && co_await fireDetectionBlocks()) co_return;
+  CORE_GUARD_OR_RETURN(self);
+  if (rule.guard == Guard::aov && aovLocked_ && co_await aovLocked_()) co_return;
+  CORE_GUARD_OR_RETURN(self);
+  auto device = state_.device();
+  auto* provider = settingProvider();
+  if (!device || !provider) co_return;
+
+  NightVisionMode selection = rule.selection;
+  bool nightOn = rule.nightOn;
+  if (option == NightVisionOption::autoNight && device->nightMode.value() == true &&
+      selectedNightVisionMode.value() == NightVisionMode::NightVisionAuto) {
+    nightOn = false;
+    selection = NightVisionMode::NightVisionClose;
+  }
+  if (rule.nightVisionMode) device->night_vision_mode.set(*rule.nightVisionMode);
+  if (rule.fullColorMode) device->full_color_mode.set(*rule.fullColorMode);
+  selectedNightVisionMode.set(selection);
+
+  bool accepted = true;
+  bool first = true;
+  if (rule.nightVisionMode) {
+    first = co_await provider->fullColorNightMode(device);
+    CORE_GUARD_OR_RETURN(self);
+    accepted = first;
+  }
+  if (rule.fullColorMode) {
+    accepted = co_await provider->fullColorChildMode(device) && accepted;
+    CORE_GUARD_OR_RETURN(self);
+  }
+  const bool sendSwitch = rule.nightSwitch == Switch::only || rule.nightSwitch == Switch::afterPause ||
+                          (rule.nightSwitch == Switch::afterSuccess && first);
+  if (sendSwitch) {
+    if (rule.nightSwitch != Switch::only) {
+      co_await core::sleepFor(kSendPause);
+      CORE_GUARD_OR_RETURN(self);
+    }
+    device->nightMode.set(nightOn);
+    accepted = co_await provider->nightMode(device, rule.colour) && accepted;
+    CORE_GUARD_OR_RETURN(self);
+  }
+  if (!accepted) co_await showRefusal();
+}
+
+QCoro::Task<void> VideoManageLogic::showRefusal() {
+  auto self = core::guard(this);
+  auto device = state_.device();
+  auto* provider = settingProvider();
+  settingSnack("设置失败");
+  if (!device || !provider) co_return;
+  co_await core::sleepFor(kReadThrottle);
+  CORE_GUARD_OR_RETURN(self);
+  if (state_.device() != device) co_return;
+  (void)co_await provider->getCameraParams(device);
+  CORE_GUARD_OR_RETURN(self);
+  if (state_.device() == device) videoManageUpdateDeviceSettings();
+}
+
+}  // namespace pages

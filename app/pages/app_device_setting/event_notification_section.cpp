@@ -66,12 +66,14 @@ QWidget* buildEventNotificationSettings(AppDeviceSettingLogic& logic) {
   pushRow->addLayout(texts, 1);
   auto* pushSwitch = new QCheckBox;
   pushSwitch->setObjectName(QStringLiteral("pushSwitch"));
+  pushSwitch->setMinimumSize(24, 24);
+  pushSwitch->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 20px; height: 20px; }"));
   pushRow->addWidget(pushSwitch);
   column->addLayout(pushRow);
   column->addWidget(widgets::dividerLine(colourOf(currentTheme().dividerColor), Qt::Horizontal));
 
   auto* intervalRow = new QHBoxLayout;
-  auto* timer = new QLabel(QStringLiteral("\u23F1"));
+  auto* timer = new QLabel(QStringLiteral("\u25F7"));
   timer->setFont(bellFont);
   intervalRow->addWidget(timer);
   intervalRow->addWidget(line(shell::trKey("间隔提醒时间"), true), 1);
@@ -80,6 +82,9 @@ QWidget* buildEventNotificationSettings(AppDeviceSettingLogic& logic) {
   interval->setToolTip(shell::trKey("间隔提醒时间"));
   interval->setPopupMode(QToolButton::InstantPopup);
   interval->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  interval->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; color: %1; padding: 2px 6px; }"
+                                         " QToolButton::menu-indicator { image: none; }")
+                              .arg(colourOf(currentTheme().primary).name()));
   auto* menu = new QMenu(interval);
   interval->setMenu(menu);
   intervalRow->addWidget(interval);
@@ -91,7 +96,7 @@ QWidget* buildEventNotificationSettings(AppDeviceSettingLogic& logic) {
   const auto refresh = [&push, &state, bell, hint, pushSwitch, interval, menu] {
     const bool loading = push.eventNotificationPushLoading();
     const bool on = push.eventNotificationPushEnabled();
-    bell->setText(on ? QStringLiteral("\U0001F514") : QStringLiteral("\U0001F515"));
+    bell->setText(on ? QStringLiteral("\u25C9") : QStringLiteral("\u25CB"));
     bell->setEnabled(!loading);
     hint->setEnabled(!loading);
     pushSwitch->setChecked(on);

@@ -14,7 +14,7 @@ CallMode::CallMode(CallModeLogic& logic, QWidget* parent)
   column->addWidget(app_device_setting::cellTitle("通话模式"));
   auto* row = new QHBoxLayout;
   row->setSpacing(150 - 80);
-  intercom_ = new OptionCard(QStringLiteral("\U0001F399"), "对讲模式", "仅单向对讲，但对讲声音更清晰",
+  intercom_ = new OptionCard(QStringLiteral("\u25CE"), "对讲模式", "仅单向对讲，但对讲声音更清晰",
                              [this] { logic_.clickOneSelected(); });
   phone_ = new OptionCard(QStringLiteral("\u260E"), "电话模式", "支持双向通话，操作体验更方便",
                           [this] { logic_.clickTwoSelected(); });

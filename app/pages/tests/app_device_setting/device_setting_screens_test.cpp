@@ -1,0 +1,74 @@
+// Screenshots of the device settings page in the light and the dark theme: a
+// full-colour camera, a doorbell with automatic night vision, an NVR host, one of its
+// channels, and the reboot question.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+
+#include "core/overlay_messages.h"
+#include "device_setting_world.h"
+#include "model/pc_utils/device_desktop_model.h"
+#include "model/view_model/device_model.h"
+#include "pages/app_device_setting/reboot_dialog.h"
+#include "shell/brand/app_theme_controller.h"
+#include "widget_grab.h"
+
+namespace pages::device_setting_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class DeviceSettingScreensTest : public DeviceSettingTest {
+ protected:
+  void shootAll(shell::AppThemeMode mode, const QString& suffix) {
+    auto& theme = locator_->put<shell::AppThemeController>(std::make_shared<shell::AppThemeController>(nullptr));
+    (void)theme.setThemeMode(mode);
+    auto front = camera("A", "Front door");
+    front->support_full_color_night_vision_mode.set(1);
+    front->night_vision_mode.set(1);
+    front->full_color_mode.set(0);
+    front->isSupportledLight.set(true);
+    front->ledLight.set(false);
+    front->isSupport12Mode.set(true);
+    front->disable_audio.set(0);
+    front->timeOSD.set(true);
+    front->inVolume.set(18);
+    front->outVolume.set(20);
+    front->hzmode.set(true);
+    auto bell = camera("D", "Doorbell");
+    bell->nightMode.set(true);
+    bell->timeOSD.set(false);
+    auto recorder = nvr("N", "Recorder");
+    keepChannels("N", {channel("N", 0, "Yard"), channel("N", 1, "Gate")});
+    makeSettings({front, bell, recorder});
+    const auto shot = [&](const char* name) {
+      advance(500ms);
+      QApplication::processEvents();
+      EXPECT_FALSE(testsupport::grabWidgetPng(settingsView_->window(), QString::fromLatin1(name) + suffix).isEmpty());
+    };
+    ASSERT_NO_FATAL_FAILURE(select("A"));
+    shot("device_setting_full_colour_camera");
+    ASSERT_NO_FATAL_FAILURE(select("D"));
+    shot("device_setting_doorbell");
+    ASSERT_NO_FATAL_FAILURE(select("N"));
+    shot("device_setting_nvr_host");
+    page_->right().expandedToggledNvrDevice(entryOf("N"));
+    ASSERT_NO_FATAL_FAILURE(select("N", 1));
+    shot("device_setting_nvr_channel");
+    ASSERT_NO_FATAL_FAILURE(select("A"));
+    auto* dialog = new RebootDialog(settingsView_->window(), QStringLiteral("设备即将重启"), settings_->rebootFlag, [] {});
+    dialog->show();
+    shot("device_setting_reboot_dialog");
+    dialog->reject();
+    delete dialog;
+    core::Snack::hide();
+  }
+};
+
+TEST_F(DeviceSettingScreensTest, Light) { shootAll(shell::AppThemeMode::light, QString()); }
+
+TEST_F(DeviceSettingScreensTest, Dark) { shootAll(shell::AppThemeMode::dark, QStringLiteral("_dark")); }
+
+}  // namespace
+}  // namespace pages::device_setting_test

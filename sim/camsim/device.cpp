@@ -186,4 +186,17 @@ std::map<int, std::shared_ptr<Device>> Device::channels() const {
   return channels_;
 }
 
+Device::Saved Device::save() const {
+  std::lock_guard lock(mutex_);
+  settleTimedValues();
+  return {status_, params_, familyValues_};
+}
+
+void Device::restore(Saved saved) {
+  std::lock_guard lock(mutex_);
+  status_ = std::move(saved.status);
+  params_ = std::move(saved.params);
+  familyValues_ = std::move(saved.familyValues);
+}
+
 }  // namespace camsim

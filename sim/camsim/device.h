@@ -103,6 +103,16 @@ class Device {
   bool verified(const std::shared_ptr<p2p::DeviceSession>& session) const;
   void markVerified(const std::shared_ptr<p2p::DeviceSession>& session);
 
+  // What set commands change (status, parameters, family values), to put back after a
+  // command the fixture makes the device refuse.
+  struct Saved {
+    nlohmann::ordered_json status;
+    nlohmann::ordered_json params;
+    std::map<std::string, std::string> familyValues;
+  };
+  Saved save() const;
+  void restore(Saved saved);
+
   // NVR channel cameras by channel number.
   void addChannel(int channel, std::shared_ptr<Device> camera);
   std::shared_ptr<Device> channel(int channel) const;

@@ -1,5 +1,7 @@
 #include "dispatcher.h"
 
+#include <optional>
+
 #include "cgi_text.h"
 #include "family_registry.h"
 #include "nvr_command.h"
@@ -101,12 +103,41 @@ void Dispatcher::handleNvrJson(const std::shared_ptr<p2p::DeviceSession>& sessio
   run(session, device, request, device, -1);
 }
 
+namespace {
+
+// The reply with its "result" made -1: the "var result=" statement of a CGI reply, the
+// "result" member of a JSON one.
+void refuseReply(Reply& reply) {
+  if (reply.binary) return;
+  if (reply.json) {
+    auto object = nlohmann::ordered_json::parse(reply.text, nullptr, false);
+    if (!object.is_object()) return;
+    object["result"] = -1;
+    reply.text = object.dump();
+    return;
+  }
+  const std::string marker = "var result=";
+  const auto at = reply.text.find(marker);
+  if (at == std::string::npos) {
+    reply.text = "var result=-1;\r\n" + reply.text;
+    return;
+  }
+  const auto end = reply.text.find(';', at);
+  reply.text.replace(at + marker.size(), end == std::string::npos ? std::string::npos : end - at - marker.size(), "-1");
+}
+
+}  // namespace
+
 bool Dispatcher::run(const std::shared_ptr<p2p::DeviceSession>& session, Device& device, const Request& request,
                      const Device& sendingDevice, int channel) {
   const auto& settings = device.familySettings(request.name);
   FamilyContext context{device, settings, session,
                         [&](const Reply& reply) { send(session, sendingDevice, reply, channel); }};
   std::vector<Reply> replies;
+  // "refuse": the device answers "result" -1 and keeps nothing the command set.
+  const bool refuse = settings.value("refuse", false);
+  std::optional<Device::Saved> saved;
+  if (refuse) saved = device.save();
   if (const FamilyHandler* handler = findFamily(request.name)) {
     replies = (*handler)(context, request);
   } else if (settings.contains("values") && settings.at("values").is_object()) {
@@ -116,6 +147,10 @@ bool Dispatcher::run(const std::shared_ptr<p2p::DeviceSession>& session, Device&
     replies.push_back(Reply::values(kReplyParams, values));
   } else {
     return false;
+  }
+  if (saved) {
+    device.restore(std::move(*saved));
+    for (auto& reply : replies) refuseReply(reply);
   }
   if (settings.value("silent", false)) return true;
   for (auto& reply : replies) {

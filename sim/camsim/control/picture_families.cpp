@@ -27,7 +27,7 @@ struct ControlParam {
 constexpr ControlParam kParams[] = {
     {1, "vbright", 0, 255},   {2, "vcontrast", 0, 255}, {3, "mode", 0, 1},       {5, "flip", 0, 3},
     {14, "ircut", 0, 9},      {16, "resolution", 0, 100}, {24, "involume", 0, 100}, {25, "outvolume", 0, 100},
-    {33, "ircut", 0, 9},      {34, "osd_date_format", 0, 9},
+    {33, "night_vision_mode", 0, 2},      {34, "osd_date_format", 0, 9},
 };
 
 // Parameter 37: the full-colour sub-mode and schedule; "value" is 0.

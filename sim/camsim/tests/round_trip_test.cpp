@@ -17,6 +17,8 @@ constexpr const char* kCameraFixture = R"({"devices": [
      "trans_cmd_string.cgi": {"cmds": {"8000": {"category": 2}}}
    }},
   {"id": "GBK1", "encoding": "gbk", "status": {"alias": "客厅"}},
+  {"id": "REF1", "status": {"osdenable": "1"},
+   "families": {"set_misc.cgi": {"refuse": true}, "camera_control.cgi": {"refuse": true}}},
   {"id": "LONG1", "fragment_size": 64, "families": {"get_params.cgi": {"fragment": true}},
    "params": {"a": "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "b": "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb",
               "c": "cccccccccccccccccccccccccccccccc", "d": "dddddddddddddddddddddddddddddddd"}}
@@ -102,6 +104,32 @@ TEST_F(RoundTripTest, LongReplyComesAsFragmentsTheAppCanJoin) {
   EXPECT_EQ(text.size(), head->totalLength);
   EXPECT_EQ(valueOf(text, "d"), "dddddddddddddddddddddddddddddddd");
   EXPECT_EQ(valueOf(text, "result"), "0");
+}
+
+TEST_F(RoundTripTest, TheNightVisionModeIsKeptApartFromTheInfraredCut) {
+  auto& client = connect("CAM1");
+  client.sendCgi("camera_control.cgi?param=14&value=1&");
+  EXPECT_EQ(valueOf(replyText(client, 0x6012), "result"), "0");
+  client.sendCgi("camera_control.cgi?param=33&value=2&");
+  EXPECT_EQ(valueOf(replyText(client, 0x6012), "result"), "0");
+  client.sendCgi("camera_control.cgi?param=33&value=3&");
+  EXPECT_EQ(valueOf(replyText(client, 0x6012), "result"), "-1") << "no such mode";
+  client.sendCgi("get_camera_params.cgi?");
+  const auto params = replyText(client, 0x6003);
+  EXPECT_EQ(valueOf(params, "night_vision_mode"), "2");
+  EXPECT_EQ(valueOf(params, "ircut"), "1");
+}
+
+TEST_F(RoundTripTest, ARefusingFamilyAnswersMinusOneAndKeepsNothing) {
+  auto& client = connect("REF1");
+  client.sendCgi("set_misc.cgi?osdenable=0&");
+  EXPECT_EQ(valueOf(replyText(client, 0x6002), "result"), "-1");
+  client.sendCgi("camera_control.cgi?param=5&value=3&");
+  EXPECT_EQ(valueOf(replyText(client, 0x6012), "result"), "-1");
+  client.sendCgi("get_camera_params.cgi?");
+  const auto params = replyText(client, 0x6003);
+  EXPECT_EQ(valueOf(params, "flip"), "0");
+  EXPECT_EQ(valueOf(params, "osdenable"), "1");
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "core/service_locator.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
-#include "core/overlay_messages.h"
 #include "pages/app_device_manage/device_delete_dialog.h"
 #include "pages/app_device_manage/device_deletion.h"
 #include "pages/app_device_setting/device_setting_selection.h"
@@ -182,6 +181,38 @@ std::optional<int64_t> AppDeviceSettingLogic::_readInt(const model::Json& value)
   return negative ? -parsed : parsed;
 }
 
+QCoro::Task<std::optional<bool>> AppDeviceSettingLogic::changeIpcName(std::shared_ptr<model::DeviceModel> device,
+                                                                     std::string name) {
+  auto self = core::guard(this);
+  auto* provider = settingProvider();
+  if (!device || !provider) co_return std::nullopt;
+  if (name.empty()) {
+    settingToast("名称不能为空");
+    co_return std::nullopt;
+  }
+  if (name.size() > DeviceNameLogic::kMaxNameBytes) {
+    settingToast("名称太长请重新输入");
+    co_return std::nullopt;
+  }
+  device->name.set(name);
+  bool done = false;
+  if (device->id.find('_') != std::string::npos && isNvrEntry(device.get())) {
+    // A channel model: its number is only in nvrId; without one nothing is sent.
+    if (const auto channel = channelNumberOf(device->nvrId)) done = co_await provider->updateIpcName(device, *channel, name);
+  } else {
+    done = co_await provider->updateDeviceInfo(device, "name");
+    if (!isNvrEntry(device.get())) core::launch(provider->changeDeviceName(device, name), "device rename");
+  }
+  CORE_GUARD_OR_RETURN(self, done);
+  if (!done) {
+    settingToast("修改失败");
+    co_return false;
+  }
+  settingToast("修改成功");
+  core::launch(getCnlModelList(), "NVR channel list");
+  co_return true;
+}
+
 QCoro::Task<void> AppDeviceSettingLogic::systemReboot() {
   auto self = core::guard(this);
   auto device = state().device();
@@ -209,14 +240,12 @@ QCoro::Task<void> AppDeviceSettingLogic::deleteClick() {
   const std::optional<bool> confirmed = co_await std::move(asking);
   CORE_GUARD_OR_RETURN(self);
   if (confirmed != true || deleteFlag.value()) co_return;
-  deleteFlag.set(true);
-  core::LoadingIndicator::showStatus({}, std::nullopt, dialogContext_ ? dialogContext_->window() : nullptr);
+  deleteFlag.set(true);  // the delete button shows its spinner meanwhile
   const QPointer<AppDeviceSettingLogic> cleanup = self;
   DeviceDeletion deletion{device, host, [cleanup, desktop] {
                             if (cleanup) cleanup->_cleanupOfflineNvrDevice(desktop);
                           }};
   const bool done = co_await deleteDeviceAndTraces(std::move(deletion));
-  core::LoadingIndicator::dismiss();
   CORE_GUARD_OR_RETURN(self);
   deleteFlag.set(false);
   if (!done) co_return;

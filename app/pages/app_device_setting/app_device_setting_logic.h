@@ -66,7 +66,10 @@ class AppDeviceSettingLogic final : public core::SuperPutController<AppDeviceSet
   QCoro::Task<void> getCnlModelList() { co_return; }
   QCoro::Task<void> delChnModel() { co_return; }
 
-  // Reboot, rename and delete from the page.
+  // Reboot, rename and delete from the page. changeIpcName: true when renamed, false
+  // when refused (a channel model whose nvrId has no channel number included), none when
+  // the name was not accepted here.
+  QCoro::Task<std::optional<bool>> changeIpcName(std::shared_ptr<model::DeviceModel> device, std::string name);
   QCoro::Task<void> systemReboot();
   QCoro::Task<void> deleteClick();
   void _cleanupOfflineNvrDevice(const std::shared_ptr<model::DeviceDesktop>& desktop);

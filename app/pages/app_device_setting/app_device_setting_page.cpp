@@ -97,6 +97,7 @@ AppDeviceSettingPage::AppDeviceSettingPage(QWidget* parent) : GetPageView(parent
 }
 
 QWidget* AppDeviceSettingPage::buildLayout() {
+  controller().setDialogContext(this);
   auto* scroll = new QScrollArea;
   scroll->setObjectName(QStringLiteral("deviceSettingScroll"));
   scroll->setWidgetResizable(true);

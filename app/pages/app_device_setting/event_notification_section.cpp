@@ -67,7 +67,9 @@ QWidget* buildEventNotificationSettings(AppDeviceSettingLogic& logic) {
   auto* pushSwitch = new QCheckBox;
   pushSwitch->setObjectName(QStringLiteral("pushSwitch"));
   pushSwitch->setMinimumSize(24, 24);
-  pushSwitch->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 20px; height: 20px; }"));
+  pushSwitch->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 18px; height: 18px; border: 2px solid %1;"
+                                           " border-radius: 4px; } QCheckBox::indicator:checked { background: %1; }")
+                                .arg(colourOf(currentTheme().primary).name()));
   pushRow->addWidget(pushSwitch);
   column->addLayout(pushRow);
   column->addWidget(widgets::dividerLine(colourOf(currentTheme().dividerColor), Qt::Horizontal));

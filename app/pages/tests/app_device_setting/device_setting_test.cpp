@@ -335,5 +335,37 @@ TEST_F(DeviceSettingPageTest, TheSpeakerRangeComesFromTheCameraNotFromADrag) {
   }
 }
 
+TEST_F(DeviceSettingPageTest, TheRenameOfAChannelTakesItsNumberFromItsNvrIdAndRefusesOneWithout) {
+  auto recorder = nvr("N", "Recorder");
+  AppDeviceSettingLogic& logic = makeSettings({recorder});
+  auto second = channel("N", 1, "Gate");
+  second->id = "N_7";  // the number comes from nvrId, not from id
+  auto broken = channel("N", 2, "Lane");
+  broken->nvrId = "N_x";
+  second->data = broken->data = recorder->data;  // a channel carries its NVR's list entry
+  const struct {
+    model::ModelPtr device;
+    std::string name;
+    std::optional<bool> result;
+    const char* sent;
+  } cases[] = {
+      {second, "Back gate", true, "updateIpcName N_7 1"},
+      {broken, "Side lane", false, nullptr},
+      {second, "", std::nullopt, nullptr},
+      {second, std::string(32, 'b'), std::nullopt, nullptr},
+      {recorder, "Main recorder", true, "updateDeviceInfo N name"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    scripted_->calls.clear();
+    std::optional<bool> result = std::nullopt;
+    EXPECT_TRUE(runOnClock([&]() -> QCoro::Task<void> { result = co_await logic.changeIpcName(c.device, c.name); }()));
+    EXPECT_EQ(result, c.result);
+    if (c.sent) EXPECT_TRUE(scripted_->called(c.sent));
+    if (!c.sent) EXPECT_TRUE(scripted_->calls.empty());
+  }
+  EXPECT_FALSE(scripted_->called("changeDeviceName N Main recorder")) << "an NVR is not renamed on the device";
+}
+
 }  // namespace
 }  // namespace pages::device_setting_test

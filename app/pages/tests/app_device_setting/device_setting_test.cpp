@@ -18,6 +18,7 @@
 #include "pages/app_device_setting/event_notification_logic.h"
 #include "pages/app_device_setting/widgets/device_name/device_name.h"
 #include "pages/app_device_setting/widgets/video_manage/night_vision_mode.h"
+#include "pages/app_device_setting/widgets/video_manage/night_vision_options.h"
 #include "stores/device_manager.h"
 
 namespace pages::device_setting_test {
@@ -365,6 +366,57 @@ TEST_F(DeviceSettingPageTest, TheRenameOfAChannelTakesItsNumberFromItsNvrIdAndRe
     if (!c.sent) EXPECT_TRUE(scripted_->calls.empty());
   }
   EXPECT_FALSE(scripted_->called("changeDeviceName N Main recorder")) << "an NVR is not renamed on the device";
+}
+
+TEST_F(DeviceSettingPageTest, EachNightVisionOptionSendsItsCommandsInOrderAndARefusalReadsTheCameraAgain) {
+  auto cam = camera("C", "Front door");
+  cam->support_full_color_night_vision_mode.set(1);
+  AppDeviceSettingLogic& logic = makeSettings({cam});
+  ASSERT_NO_FATAL_FAILURE(select("C"));
+  advance(3s);
+  VideoManageLogic& night = logic.videoManage();
+  const auto sends = [&] {
+    std::vector<std::string> sent;
+    for (const auto& call : scripted_->calls)
+      if (call.rfind("fullColor", 0) == 0 || call.rfind("nightMode", 0) == 0 || call.rfind("getCameraParams", 0) == 0)
+        sent.push_back(call);
+    return sent;
+  };
+  const struct {
+    const char* what;
+    NightVisionOption option;
+    bool firstAccepted;
+    std::vector<std::string> sent;
+    NightVisionMode selection;
+  } cases[] = {
+      {"black-and-white", NightVisionOption::heibai, true, {"fullColorNightMode C", "nightMode C 0"}, NightVisionHeiBai},
+      {"black-and-white refused", NightVisionOption::heibai, false, {"fullColorNightMode C", "getCameraParams C"},
+       NightVisionHeiBai},
+      {"smart refused still switches", NightVisionOption::zhineng, false,
+       {"fullColorNightMode C", "nightMode C 0", "getCameraParams C"}, NightVisionZhiNeng},
+      {"always on", NightVisionOption::changliang, true, {"fullColorNightMode C", "fullColorChildMode C"},
+       NightVisionQuanCai_changliang},
+      {"follow light", NightVisionOption::suiguang, true,
+       {"fullColorNightMode C", "fullColorChildMode C", "nightMode C 0"}, NightVisionQuanCai_suiguangxian},
+      {"smart white light", NightVisionOption::smartWhite, true, {"nightMode C 3"}, NightVisionAuto},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    scripted_->calls.clear();
+    scripted_->answers = {{"fullColorNightMode", c.firstAccepted}};
+    takeSnack();
+    EXPECT_TRUE(runOnClock(night.choose(c.option)));
+    EXPECT_EQ(sends(), c.sent);
+    if (c.firstAccepted) EXPECT_EQ(night.selectedNightVisionMode.value(), c.selection);
+    if (!c.firstAccepted) EXPECT_EQ(takeSnack(), "设置失败");
+  }
+  // Tapping automatic while it is on turns night vision off.
+  scripted_->answers.clear();
+  cam->nightMode.set(true);
+  night.selectedNightVisionMode.set(NightVisionAuto);
+  EXPECT_TRUE(runOnClock(night.autoClick()));
+  EXPECT_EQ(cam->nightMode.value(), false);
+  EXPECT_EQ(night.selectedNightVisionMode.value(), NightVisionClose);
 }
 
 }  // namespace

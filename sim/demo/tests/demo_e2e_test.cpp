@@ -919,6 +919,31 @@ std::optional<QPoint> raisedButtonIn(const QImage& window) {
   return QPoint(int(sumX / count), int(sumY / count));
 }
 
+// A notice of the policy gateway at start-up (the backend's CORVANE_DEMO_NOTICE): the
+// client shows it over the login page in its notice dialog, the dialog's button closes
+// it, and signing in works afterwards.
+TEST_F(DemoEndToEndTest, TheStartUpNoticeShowsOverTheLoginPageUntilItsButtonClosesIt) {
+  extraEnvironment_ = {{"CORVANE_DEMO_NOTICE", "Maintenance tonight from 22:00 to 23:00."}};
+  const TestDisplay::WindowId window = startDemo();
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(waitUntil([&] { return cloudRequests().contains("/api/client/v1/policy/check"); }, 15000))
+      << clientLogTail();
+  TestDisplay::Rect login;
+  ASSERT_TRUE(waitUntil([&] { return (login = display_->geometry(window)).width == kLoginWidth; }, 15000));
+  QThread::msleep(2000);  // the answer read and the dialog painted
+  const QImage notice(testsupport::grabDisplayWindowPng(window, QStringLiteral("demo_start_notice")));
+  ASSERT_FALSE(notice.isNull());
+  const std::optional<QPoint> button = raisedButtonIn(notice);
+  ASSERT_TRUE(button) << "no dialog button; the client's log ends with:\n" << clientLogTail();
+  ASSERT_TRUE(display_->click(login.x + button->x(), login.y + button->y()));
+  QThread::msleep(1000);
+  const QImage closed(testsupport::grabDisplayWindowPng(window, QStringLiteral("demo_start_notice_closed")));
+  ASSERT_FALSE(closed.isNull());
+  EXPECT_TRUE(dimmed(notice, closed, QPoint(40, 300))) << "the notice dimmed the login page until it closed";
+  const TestDisplay::Rect home = signIn(window);
+  EXPECT_GT(home.width, kLoginWidth) << "signing in after the notice";
+}
+
 // The demo joins a desktop: a session bus of the test's own (its dbus-daemon) where the
 // test plays the notification server and the tray's host. Closing the window asks;
 // "最小化到托盘" with "记住我的选择" hides it to the tray, whose "打开主窗口" brings it

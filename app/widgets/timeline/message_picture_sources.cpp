@@ -19,7 +19,7 @@ std::optional<std::string> plainText(const std::optional<std::string>& value) {
   return trimmed;
 }
 
-const model::MessageDetail* detailOf(const model::MessageModel& message) {
+const model::MessageDetail* pictureDetailOf(const model::MessageModel& message) {
   return dynamic_cast<const model::MessageDetail*>(message.data.get());
 }
 
@@ -50,13 +50,13 @@ bool complete(const Stream& stream) { return stream.start && stream.end && strea
 using namespace message_picture_sources;
 
 std::optional<std::string> _readMessagePreviewCover(const model::MessageModel& message) {
-  if (const auto* detail = detailOf(message))
+  if (const auto* detail = pictureDetailOf(message))
     if (auto cover = plainText(detail->cover)) return cover;
   return plainText(message.cover);
 }
 
 std::optional<std::string> _readMessagePreviewFileId(const model::MessageModel& message) {
-  const auto* detail = detailOf(message);
+  const auto* detail = pictureDetailOf(message);
   return detail ? plainText(detail->fileid()) : std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <array>
 
+
 #include "model/providers/messages/message_detail.h"
 #include "model/records/aov_time_line_model.h"
 #include "model/records/message_model.h"
@@ -49,15 +50,54 @@ bool complete(const Stream& stream) { return stream.start && stream.end && strea
 
 using namespace message_picture_sources;
 
+std::optional<MessagePreviewJson> _readMessagePreviewObjectField(const model::MessageDetail& detail,
+                                                                 std::string_view name) {
+  if (name == "dataSource") return detail.dataSource.is_null() ? std::nullopt : std::optional(detail.dataSource);
+  if (name == "payload") return detail.payload;
+  if (name == "alarmToken") return detail.alarmToken;
+  return std::nullopt;
+}
+
+std::optional<MessagePreviewJson> _firstMessagePreviewDetailImageMap(const model::MessageModel& message) {
+  const auto* detail = pictureDetailOf(message);
+  if (!detail) return std::nullopt;
+  const auto source = _readMessagePreviewObjectField(*detail, "dataSource");
+  const auto payload = _readMessagePreviewObjectField(*detail, "payload");
+  const auto token = _readMessagePreviewObjectField(*detail, "alarmToken");
+  return _firstMessagePreviewDetailImageMapIn({&source, &payload, &token});
+}
+
+std::optional<std::string> _readFirstMessagePreviewDetailCover(const model::MessageModel& message) {
+  const auto map = _firstMessagePreviewDetailImageMap(message);
+  return map ? _readMessagePreviewMapCover(*map, true) : std::nullopt;
+}
+
+std::optional<std::string> _readFirstMessagePreviewDetailFileId(const model::MessageModel& message) {
+  const auto map = _firstMessagePreviewDetailImageMap(message);
+  return map ? _readMessagePreviewMapFileId(*map) : std::nullopt;
+}
+
+// The message's data is the typed detail; its map form is the record as received (a
+// text there is not decoded for these steps).
 std::optional<std::string> _readMessagePreviewCover(const model::MessageModel& message) {
-  if (const auto* detail = pictureDetailOf(message))
+  if (auto cover = _readFirstMessagePreviewDetailCover(message)) return cover;
+  if (const auto* detail = pictureDetailOf(message)) {
+    if (detail->dataSource.is_object()) {
+      if (auto cover = _readMessagePreviewMapCover(detail->dataSource)) return cover;
+    }
     if (auto cover = plainText(detail->cover)) return cover;
+  }
   return plainText(message.cover);
 }
 
 std::optional<std::string> _readMessagePreviewFileId(const model::MessageModel& message) {
+  if (auto fileId = _readFirstMessagePreviewDetailFileId(message)) return fileId;
   const auto* detail = pictureDetailOf(message);
-  return detail ? plainText(detail->fileid()) : std::nullopt;
+  if (!detail) return std::nullopt;
+  if (detail->dataSource.is_object()) {
+    if (auto fileId = _readMessagePreviewMapFileId(detail->dataSource)) return fileId;
+  }
+  return plainText(detail->fileid());
 }
 
 bool _hasMessagePreviewSnapshotSource(const model::MessageModel& message) {

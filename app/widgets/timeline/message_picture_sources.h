@@ -1,19 +1,33 @@
 // Where an alarm message's picture comes from, read from the message alone: the cover
-// text (the detail's cover, else the message's), the file id of its cloud recording, the
-// listed addresses per channel, and the unified-storage parameters of its AOV streams.
+// text, the file id of its cloud recording, the listed addresses per channel, and the
+// unified-storage parameters of its AOV streams. A message's detail carries its picture
+// in many shapes; the value readers (message_picture_values.h) accept all of them.
 // Never throws; what cannot be read counts as none.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "widgets/timeline/message_picture_values.h"
 
 namespace model {
 class MessageModel;
+class MessageDetail;
 class AovTimeLineModel;
 }  // namespace model
 
 namespace widgets {
+
+// The typed detail's "dataSource", "payload" or "alarmToken".
+std::optional<MessagePreviewJson> _readMessagePreviewObjectField(const model::MessageDetail& detail,
+                                                                 std::string_view name);
+std::optional<MessagePreviewJson> _firstMessagePreviewDetailImageMap(const model::MessageModel& message);
+std::optional<std::string> _readFirstMessagePreviewDetailCover(const model::MessageModel& message);
+std::optional<std::string> _readFirstMessagePreviewDetailFileId(const model::MessageModel& message);
+
+// ---- the message ----
 
 std::optional<std::string> _readMessagePreviewCover(const model::MessageModel& message);
 std::optional<std::string> _readMessagePreviewFileId(const model::MessageModel& message);

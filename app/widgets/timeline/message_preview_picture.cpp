@@ -3,7 +3,6 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QString>
@@ -22,6 +21,7 @@
 #include "model/view_model/device_info.h"
 #include "platform/user_info.h"
 #include "widgets/timeline/message_picture_sources.h"
+#include "widgets/timeline/message_preview_card_layout.h"
 
 namespace widgets {
 
@@ -226,7 +226,7 @@ QCoro::Task<bool> downloadMessagePreviewPicture(std::string address, std::filesy
                                 ? QByteArray::fromStdString(result.response().data.get<std::string>())
                                 : QByteArray();
     // Only a whole body that is a picture replaces what the cache holds.
-    if (body.isEmpty() || QImage::fromData(body).isNull()) {
+    if (body.isEmpty() || !isMessagePreviewPictureData(body)) {
       if (!answered || result.response().statusCode != 200 || body.isEmpty())
         std::filesystem::remove(file, error);
       co_return false;

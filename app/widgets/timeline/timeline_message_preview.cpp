@@ -7,6 +7,7 @@
 #include "core/coro.h"
 #include "logging/kq_log.h"
 #include "model/records/message_model.h"
+#include "widgets/timeline/message_preview_card_layout.h"
 #include "shell/startup/await_within.h"
 #include "widgets/timeline/message_picture_sources.h"
 #include "widgets/timeline/message_preview_picture.h"
@@ -82,10 +83,7 @@ void TimelineMessagePreview::_showOrUpdateMessagePreviewOverlay() {
   QWidget* window = timeline_->window();
   if (!window || window == timeline_) return;  // no window above the timeline to float in
   if (!_messagePreviewOverlay) _messagePreviewOverlay = new MessagePreviewEntry(*this, window);
-  QPoint at = (*_hoveredMessagePosition + QPointF(12, -MessagePreviewEntry::kSize.height() - 12)).toPoint();
-  at.setX(std::clamp(at.x(), 0, std::max(0, window->width() - MessagePreviewEntry::kSize.width())));
-  at.setY(std::clamp(at.y(), 0, std::max(0, window->height() - MessagePreviewEntry::kSize.height())));
-  _messagePreviewOverlay->move(at);
+  _messagePreviewOverlay->move(messagePreviewCardPosition(*_hoveredMessagePosition, window->size()));
   _messagePreviewOverlay->rebuild();
   _messagePreviewOverlay->show();
   _messagePreviewOverlay->raise();
@@ -199,7 +197,7 @@ void MessagePreviewEntry::rebuild() {
   const auto message = file ? timelineFileMessage(*file) : nullptr;
   if (message) {
     const auto key = TimelineMessagePreview::_messagePreviewCacheKey(*message, preview_.hoveredChannel());
-    if (const auto picture = preview_.pictureOf(key)) picture_ = QImage(QString::fromStdString(picture->string()));
+    if (const auto picture = preview_.pictureOf(key)) picture_ = readMessagePreviewImage(*picture);
   }
   update();
 }

@@ -92,7 +92,7 @@ class TimelineMessagePreview {
 class MessagePreviewEntry : public QWidget {
   Q_OBJECT
  public:
-  static constexpr QSize kSize{176, 104};
+  static constexpr QSize kSize{184, 150};
 
   MessagePreviewEntry(TimelineMessagePreview& preview, QWidget* window);
   void rebuild();

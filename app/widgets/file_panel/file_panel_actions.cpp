@@ -72,7 +72,7 @@ void FilePanelActions::markNotCached(const model::DeviceModel& device, const Rec
 
 QCoro::Task<void> FilePanelActions::quickCacheFile(FilePanelDevice device, RecordFileTimeline file, bool recache) {
   if (!device || status_.isBatchRunning()) co_return;
-  if (!acceptName(file, "cache", shell::trKey(recache ? "删除本地缓存文件失败" : "缓存失败"))) co_return;
+  if (!acceptName(file, "cache", recache ? shell::trKey("删除本地缓存文件失败") : shell::trKey("缓存失败"))) co_return;
   if (status_.isCacheDownloadBlockedByPlayingNonLocal(*device)) {
     status_.toast(shell::trKey("当前正在播放非本地文件，暂时禁用缓存下载"));
     co_return;
@@ -184,7 +184,7 @@ QCoro::Task<void> FilePanelActions::quickExportFile(FilePanelDevice device, Reco
     if (!folder) co_return;
     const bool started = co_await adapter.exportRecordSource(device, file.fileName, *folder);
     CORE_GUARD_OR_RETURN(self);
-    status_.toast(shell::trKey(started ? "已开始导出" : "导出失败"));
+    status_.toast(started ? shell::trKey("已开始导出") : shell::trKey("导出失败"));
   } catch (const std::exception& error) {
     KQLog::warn(std::string("文件面板导出异常: ") + error.what(), "FilePanel");
     status_.toast(shell::trKey("导出失败"));
@@ -313,7 +313,7 @@ QCoro::Task<void> FilePanelActions::cancelBatch(FilePanelDevice device, bool isE
   auto self = core::guard(this);
   co_await adapter.cancelDeviceCacheDownloadTask(device);
   CORE_GUARD_OR_RETURN(self);
-  status_.toast(shell::trKey(isExport ? "已取消导出" : "已取消缓存"));
+  status_.toast(isExport ? shell::trKey("已取消导出") : shell::trKey("已取消缓存"));
 }
 
 QCoro::Task<void> FilePanelActions::cancelBatchCache(FilePanelDevice device) { return cancelBatch(device, false); }

@@ -13,6 +13,7 @@
 #include "widgets/device_list/nvr_compatible_info.h"
 #include "widgets/timeline/device_timeline_header.h"
 #include "widgets/timeline/device_timeline_row.h"
+#include "widgets/timeline/message_picture_dialog.h"
 
 namespace widgets {
 
@@ -40,6 +41,11 @@ DeviceTimeline::DeviceTimeline(DeviceTimelineParams params, QWidget* parent)
       state_(this, [this] { refresh(); }),
       preview_(std::make_unique<TimelineMessagePreview>(this)) {
   setAttribute(Qt::WA_StyledBackground, false);
+  preview_->setPictureDialog([this](const std::shared_ptr<model::MessageModel>& message,
+                                    const std::filesystem::path& picture) {
+    core::launch(showMessagePictureDialog(this, message, picture, platformSavePathPicker(window())),
+                 "message picture dialog");
+  });
   targetHeight_ = _timelineHeight(params_.selectedDevices.size());
   setFixedHeight(targetHeight_);
   auto* layout = new QVBoxLayout(this);

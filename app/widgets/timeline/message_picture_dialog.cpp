@@ -17,6 +17,7 @@
 #include "model/records/message_model.h"
 #include "shell/translations/tr.h"
 #include "widgets/timeline/message_preview_card_layout.h"
+#include "widgets/timeline/message_preview_placeholder.h"
 #include "widgets/timeline/timeline_message_texts.h"
 
 namespace widgets {
@@ -106,22 +107,6 @@ QToolButton* pictureDialogButton(const char* name, const QString& symbol, const 
   return button;
 }
 
-// The broken-picture area.
-class BrokenPictureArea : public QWidget {
- public:
-  using QWidget::QWidget;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), QColor(48, 48, 48));
-    const QRectF icon(QRectF(rect()).center() - QPointF(14, 14), QSizeF(28, 28));
-    painter.setPen(QPen(QColor(170, 170, 170), 2));
-    painter.drawRoundedRect(icon.adjusted(2, 4, -2, -4), 3, 3);
-    painter.drawLine(icon.topLeft() + QPointF(4, 24), icon.topLeft() + QPointF(24, 4));  // the crack
-  }
-};
 }  // namespace
 
 MessagePictureDialog::MessagePictureDialog(QWidget* host, std::shared_ptr<model::MessageModel> message,
@@ -161,8 +146,7 @@ MessagePictureDialog::MessagePictureDialog(QWidget* host, std::shared_ptr<model:
   line->setStyleSheet(QStringLiteral("background:rgba(255,255,255,40);"));
   column->addWidget(line);
   QWidget* area = showsPicture_ ? static_cast<QWidget*>(new MessagePictureView(picture, shown))
-                                : static_cast<QWidget*>(new BrokenPictureArea);
-  area->setObjectName(showsPicture_ ? QStringLiteral("messagePictureView") : QStringLiteral("messagePictureBroken"));
+                                : _buildMessagePreviewPlaceholder(false, true);
   area->setFixedSize(static_cast<int>(std::ceil(width_)), static_cast<int>(std::ceil(shown.height())));
   column->addWidget(area);
   connect(close, &QToolButton::clicked, this, [this] { reject(); });

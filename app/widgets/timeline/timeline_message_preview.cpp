@@ -1,16 +1,23 @@
 #include "widgets/timeline/timeline_message_preview.h"
 
 #include <QCoroTask>
+#include <QHBoxLayout>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRegularExpression>
+#include <QVBoxLayout>
 
 #include "core/coro.h"
 #include "logging/kq_log.h"
 #include "model/records/message_model.h"
-#include "widgets/timeline/message_preview_card_layout.h"
 #include "shell/startup/await_within.h"
+#include "shell/translations/tr.h"
+#include "video_grid/marquee_widget.h"
 #include "widgets/timeline/message_picture_sources.h"
+#include "widgets/timeline/message_preview_card_layout.h"
 #include "widgets/timeline/message_preview_picture.h"
+#include "widgets/timeline/message_preview_placeholder.h"
+#include "widgets/timeline/timeline_message_texts.h"
 
 namespace widgets {
 
@@ -137,6 +144,7 @@ QCoro::Task<void> TimelineMessagePreview::_loadMessagePreviewCover(std::shared_p
   memory->loading.insert(key);
   message->imageError.set(false);
   message->imageLoading.set(true);
+  rebuild();  // the card shows the loading ring
   const bool ownPicture = _canUseMessagePreviewModelImage(*message);
   try {
     const auto fetched = co_await shell::awaitWithin(fetchMessagePreviewPicture(message, key, channel), kLoadLimit);
@@ -185,33 +193,125 @@ QCoro::Task<void> TimelineMessagePreview::_showMessagePreviewImageDialog(std::sh
   dialog_(message, *picture);
 }
 
+class MessagePreviewEntry::PictureArea : public QWidget {
+ public:
+  using QWidget::QWidget;
+  void show(const QImage& picture, bool loading, bool failed) {
+    picture_ = picture;
+    loading_ = loading;
+    failed_ = failed;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(rect()), 4, 4);
+    painter.setClipPath(clip);
+    if (picture_.isNull()) {
+      paintMessagePreviewPlaceholder(painter, QRectF(rect()), loading_, failed_);
+      return;
+    }
+    // Cropped to cover the area.
+    const QImage cover = picture_.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    painter.drawImage(QPoint((width() - cover.width()) / 2, (height() - cover.height()) / 2), cover);
+  }
+
+ private:
+  QImage picture_;
+  bool loading_ = false;
+  bool failed_ = false;
+};
+
+namespace {
+// A ringing bell of 14.
+class BellIcon : public QWidget {
+ public:
+  BellIcon() { setFixedSize(14, 14); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 190, 60));
+    QPainterPath bell;
+    bell.moveTo(2, 11);
+    bell.cubicTo(3.5, 9, 3, 3, 7, 2.5);
+    bell.cubicTo(11, 3, 10.5, 9, 12, 11);
+    bell.closeSubpath();
+    painter.drawPath(bell);
+    painter.drawEllipse(QRectF(5.5, 11, 3, 2.5));
+  }
+};
+}  // namespace
+
 MessagePreviewEntry::MessagePreviewEntry(TimelineMessagePreview& preview, QWidget* window)
     : QWidget(window), preview_(preview) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
+  setObjectName(QStringLiteral("messagePreviewCard"));
   setFixedSize(kSize);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(8, 8, 8, 8);
+  column->setSpacing(0);
+  area_ = new PictureArea;
+  area_->setFixedSize(kSize.width() - 16, kPictureHeight);
+  column->addWidget(area_);
+  column->addSpacing(7);
+  auto* row = new QHBoxLayout;
+  row->setSpacing(6);
+  row->addWidget(new BellIcon);
+  text_ = new QLabel;
+  text_->setTextFormat(Qt::PlainText);
+  text_->setStyleSheet(QStringLiteral("color:white;font-size:12pt;"));
+  row->addWidget(new video_grid::MarqueeWidget(text_, video_grid::MarqueeWidget::kMessageCardTiming), 1);
+  column->addLayout(row);
+  column->addSpacing(2);
+  auto* hint = new QLabel;
+  hint->setObjectName(QStringLiteral("messagePreviewHint"));
+  hint->setStyleSheet(QStringLiteral("color:rgba(255,255,255,150);font-size:11pt;"));
+  const QString hintText = shell::trKey("右键查看详情");
+  hint->setText(hint->fontMetrics().elidedText(hintText, Qt::ElideRight, kSize.width() - 16));
+  column->addWidget(hint);
+  column->addStretch();
 }
+
+QString MessagePreviewEntry::text() const { return text_->text(); }
 
 void MessagePreviewEntry::rebuild() {
   picture_ = QImage();
+  loading_ = false;
+  failed_ = false;
   const TimelineFile& file = preview_.hoveredFile();
   const auto message = file ? timelineFileMessage(*file) : nullptr;
   if (message) {
     const auto key = TimelineMessagePreview::_messagePreviewCacheKey(*message, preview_.hoveredChannel());
-    if (const auto picture = preview_.pictureOf(key)) picture_ = readMessagePreviewImage(*picture);
+    loading_ = preview_.loading(key) && !preview_.failed(key);
+    failed_ = preview_.failed(key);
+    if (const auto picture = preview_.knownPicture(*message, key)) {
+      picture_ = readMessagePreviewImage(*picture);
+      if (picture_.isNull()) failed_ = true;
+    }
+    text_->setText(QString::fromStdString(_buildMessageEventDisplayText(*message)));
+    text_->adjustSize();
   }
+  area_->show(picture_, loading_, failed_);
   update();
 }
 
 void MessagePreviewEntry::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
+  for (int spread = 3; spread >= 1; --spread) {  // the soft shadow
+    painter.setPen(QPen(QColor(0, 0, 0, 24 * spread), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(spread - 0.5, spread - 0.5, 0.5 - spread, 0.5 - spread), 8, 8);
+  }
   painter.setPen(QPen(QColor(255, 255, 255, 60), 1));
   painter.setBrush(QColor(20, 20, 20, 230));
-  painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-  if (picture_.isNull()) return;
-  const QRect area = rect().adjusted(4, 4, -4, -4);
-  const QImage scaled = picture_.scaled(area.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-  painter.drawImage(area.center() - QPoint(scaled.width() / 2, scaled.height() / 2), scaled);
+  painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
 }
 
 }  // namespace widgets

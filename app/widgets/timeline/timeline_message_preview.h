@@ -7,6 +7,8 @@
 
 #include <QPointF>
 #include <QPointer>
+#include <QImage>
+#include <QLabel>
 #include <QWidget>
 #include <chrono>
 #include <filesystem>
@@ -67,6 +69,8 @@ class TimelineMessagePreview {
   bool loading(const std::string& key) const { return memory_->loading.contains(key); }
   bool failed(const std::string& key) const { return memory_->failed.contains(key); }
   std::optional<std::filesystem::path> pictureOf(const std::string& key) const;
+  // The stored picture of the key, else the message's own when it may stand for it.
+  std::optional<std::filesystem::path> knownPicture(const model::MessageModel& message, const std::string& key) const;
 
  private:
   // What the loads write: kept alive by each load, so that a load that ends after the
@@ -76,7 +80,6 @@ class TimelineMessagePreview {
     std::set<std::string> failed;
     std::map<std::string, std::filesystem::path> files;
   };
-  std::optional<std::filesystem::path> knownPicture(const model::MessageModel& message, const std::string& key) const;
 
   QPointer<QWidget> timeline_;
   TimelineFile _hoveredMessageFile;
@@ -88,22 +91,33 @@ class TimelineMessagePreview {
   PictureDialog dialog_;
 };
 
-// The floating entry: the hovered message's loaded picture, or an empty area.
+// The floating card: the hovered message's picture (or the placeholder), a bell with the
+// message's text scrolling as a marquee, and the hint "右键查看详情".
 class MessagePreviewEntry : public QWidget {
   Q_OBJECT
  public:
   static constexpr QSize kSize{184, 150};
+  static constexpr int kPictureHeight = 90;
 
   MessagePreviewEntry(TimelineMessagePreview& preview, QWidget* window);
   void rebuild();
   bool showsPicture() const { return !picture_.isNull(); }
+  // The placeholder's state when no picture shows.
+  bool placeholderLoading() const { return loading_; }
+  bool placeholderFailed() const { return failed_; }
+  QString text() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  class PictureArea;
   TimelineMessagePreview& preview_;
   QImage picture_;
+  bool loading_ = false;
+  bool failed_ = false;
+  PictureArea* area_ = nullptr;
+  QLabel* text_ = nullptr;
 };
 
 }  // namespace widgets

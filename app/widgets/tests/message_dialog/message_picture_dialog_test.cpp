@@ -86,7 +86,7 @@ TEST_F(MessagePictureDialogTest, WidthFollowsThePictureAndAFileWithoutOneShowsTh
   auto* broken = open(junk.fileName().toStdString());
   ASSERT_TRUE(broken);
   EXPECT_FALSE(broken->showsPicture());
-  auto* area = broken->findChild<QWidget*>("messagePictureBroken");
+  auto* area = broken->findChild<QWidget*>("messagePreviewBroken");
   ASSERT_TRUE(area);
   EXPECT_EQ(area->size(), QSize(560, 315));
   shoot(QStringLiteral("message_picture_dialog_broken"));

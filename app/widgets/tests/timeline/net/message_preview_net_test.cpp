@@ -349,6 +349,10 @@ TEST_F(MessagePreviewNet, AHoveredMessageShowsItsPictureOverTheTimeline) {
   auto& preview = timeline->messagePreview();
   ASSERT_TRUE(preview.entry());
   EXPECT_TRUE(preview.entry()->testAttribute(Qt::WA_TransparentForMouseEvents));
+  auto* card = static_cast<MessagePreviewEntry*>(preview.entry());
+  EXPECT_TRUE(card->placeholderLoading()) << "the picture is still on its way";
+  EXPECT_EQ(card->size(), QSize(184, 150));
+  EXPECT_FALSE(card->text().isEmpty());
   const std::string key = keyOf(alarm, 0);
   ASSERT_TRUE(QTest::qWaitFor([&] { return preview.pictureOf(key).has_value(); }, 10000));
   QApplication::processEvents();

@@ -17,7 +17,8 @@ constexpr int kWindowRoom = 80;
 
 class AlertDialog final : public AnswerDialog<int> {
  public:
-  AlertDialog(QWidget* host, AlertDialogSpec spec) : AnswerDialog(host, Outside::closes), width_(spec.width) {
+  AlertDialog(QWidget* host, AlertDialogSpec spec)
+      : AnswerDialog(host, spec.closesOutside ? Outside::closes : Outside::stays), width_(spec.width) {
     const DialogStyles styles = dialogStyles(currentTheme());
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);

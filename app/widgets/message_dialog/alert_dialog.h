@@ -1,6 +1,7 @@
 // The plain alert of the shared dialogs: a title (in a colour of its own when given), a
 // message or a content widget, and a row of text buttons at the bottom right. A click
-// outside the card (or Escape) closes it with no answer; a button answers its index.
+// outside the card (or Escape) closes it with no answer unless the spec keeps it open;
+// a button answers its index.
 // The title and message are shown as plain text.
 #pragma once
 
@@ -26,6 +27,7 @@ struct AlertDialogSpec {
   QWidget* content = nullptr;  // taken over by the dialog
   std::vector<AlertAction> actions;
   int width = 400;  // at most the window less 80
+  bool closesOutside = true;  // false: only a button closes it
 };
 
 // Over the navigator of `context`; none when there is no window or the dialog closed

@@ -23,24 +23,6 @@ namespace {
 using namespace std::chrono_literals;
 namespace texts = widgets::file_panel_texts;
 
-RecordFileTimeline fileAt(const std::string& name, int start, int end, bool cached = false, int type = 1) {
-  RecordFileTimeline file;
-  file.fileName = name;
-  file.startTime = start;
-  file.endTime = end;
-  file.duration = end - start;
-  file.fileType = type;
-  file.isDownload = cached;
-  file.downloadProgress = cached ? 1.0 : 0.0;
-  return file;
-}
-
-FilePanelDevice deviceNamed(const std::string& id, const std::string& nvr = {}) {
-  auto device = std::make_shared<model::DeviceModel>(id, nullptr);
-  device->nvrId = nvr;
-  return device;
-}
-
 class FilePanelLogicTest : public ::testing::Test {
  protected:
   // Runs the task to its end, moving the fake clock a frame at a time.

@@ -107,6 +107,7 @@ class ScriptedAdapter : public ReplayTimelineFilePanelAdapter {
   std::map<std::string, std::shared_ptr<core::Rx<double>>> downloadProgress;
   std::map<std::string, int64_t> downloadBytes;
   bool downloadMeansCaching = true;
+  bool inactiveProgress = false;  // the cloud page's rule
 
   // ---- answers ----
   bool cacheAnswer = true;
@@ -183,7 +184,7 @@ class ScriptedAdapter : public ReplayTimelineFilePanelAdapter {
   bool activeDownloadFileMeansCaching() override { return downloadMeansCaching; }
   bool isPlaybackCacheFile(const model::DeviceModel&, const std::string&) override { return false; }
   double cacheProgressTotalScale() override { return 1.0; }
-  bool shouldShowInactiveDownloadProgress() override { return false; }
+  bool shouldShowInactiveDownloadProgress() override { return inactiveProgress; }
   QCoro::Task<bool> cacheRecordSource(FilePanelDevice, std::string name) override {
     calls.push_back("cache " + name);
     co_return cacheAnswer;
@@ -244,5 +245,23 @@ class ScriptedAdapter : public ReplayTimelineFilePanelAdapter {
   QString recordCategoryLabel(const RecordFileTimeline&) override { return {}; }
   QIcon recordCategoryIcon(const RecordFileTimeline&) override { return {}; }
 };
+
+inline RecordFileTimeline fileAt(const std::string& name, int start, int end, bool cached = false, int type = 1) {
+  RecordFileTimeline file;
+  file.fileName = name;
+  file.startTime = start;
+  file.endTime = end;
+  file.duration = end - start;
+  file.fileType = type;
+  file.isDownload = cached;
+  file.downloadProgress = cached ? 1.0 : 0.0;
+  return file;
+}
+
+inline FilePanelDevice deviceNamed(const std::string& id, const std::string& nvr = {}) {
+  auto device = std::make_shared<model::DeviceModel>(id, nullptr);
+  device->nvrId = nvr;
+  return device;
+}
 
 }  // namespace file_panel_test

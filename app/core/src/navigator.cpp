@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <algorithm>
+#include <map>
 
 #include "core/service_locator.h"
 
@@ -9,6 +10,11 @@ namespace core {
 
 namespace {
 Navigator* g_root = nullptr;
+// Navigators registered by id; each takes itself out when it goes.
+std::map<int, Navigator*>& navigatorsById() {
+  static std::map<int, Navigator*> byId;
+  return byId;
+}
 const std::any kNoArguments;
 }  // namespace
 
@@ -22,6 +28,7 @@ Navigator::Navigator(RouteTable table, QWidget* parent, Locator* locator)
 
 Navigator::~Navigator() {
   if (g_root == this) g_root = nullptr;
+  std::erase_if(navigatorsById(), [this](const auto& entry) { return entry.second == this; });
   // Newest first, as if each route were removed; observers are not told.
   while (!stack_.empty()) disposals_.push_back(takeSlot(stack_.size() - 1));
   flushDisposals();
@@ -30,6 +37,23 @@ Navigator::~Navigator() {
 Navigator* Navigator::root() { return g_root; }
 
 void Navigator::setRoot(Navigator* navigator) { g_root = navigator; }
+
+void Navigator::setId(int id) { navigatorsById()[id] = this; }
+
+Navigator* Navigator::byId(int id) {
+  const auto it = navigatorsById().find(id);
+  return it == navigatorsById().end() ? nullptr : it->second;
+}
+
+void Navigator::setUnknownRoute(RouteEntry entry) { unknown_route_ = std::move(entry); }
+
+std::optional<RouteEntry> Navigator::entryFor(const QString& name) const {
+  if (const RouteEntry* entry = findRoute(table_, name)) return *entry;
+  if (!unknown_route_) return std::nullopt;
+  RouteEntry entry = *unknown_route_;
+  entry.name = name;
+  return entry;
+}
 
 template <typename F>
 void Navigator::notify(F&& call) {
@@ -54,7 +78,7 @@ std::unique_ptr<Navigator::Slot> Navigator::buildPage(const RouteEntry& entry, s
 }
 
 RouteId Navigator::pushNamed(const QString& name, std::any arguments, ResultCallback onPopped) {
-  const RouteEntry* entry = findRoute(table_, name);
+  const auto entry = entryFor(name);
   if (!entry) {
     qWarning() << "navigator: no route named" << name;
     return kNoRoute;
@@ -71,7 +95,7 @@ RouteId Navigator::pushNamed(const QString& name, std::any arguments, ResultCall
 
 RouteId Navigator::replaceNamed(const QString& name, std::any arguments) {
   if (stack_.empty()) return pushNamed(name, std::move(arguments));
-  const RouteEntry* entry = findRoute(table_, name);
+  const auto entry = entryFor(name);
   if (!entry) {
     qWarning() << "navigator: no route named" << name;
     return kNoRoute;

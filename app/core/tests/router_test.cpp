@@ -216,6 +216,27 @@ TEST_F(RouterTest, NestedNavigatorKeepsItsOwnStackAndGoesWithItsHostPage) {
   EXPECT_FALSE(Locator::global().isRegistered<PreviewLogic>());
 }
 
+// A hosted navigator is found by its id while its host lives; a name its table lacks
+// builds the unknown-route row under that name.
+TEST_F(RouterTest, NestedNavigatorIsFoundByIdUntilItsHostGoes) {
+  navigator->pushNamed("/main");
+  navigator->pushNamed("/shell");
+  auto* shell = dynamic_cast<ShellPage*>(navigator->currentPage());
+  ASSERT_NE(shell, nullptr);
+  EXPECT_EQ(Navigator::byId(89273), nullptr);
+  shell->inner->setId(89273);
+  EXPECT_EQ(Navigator::byId(89273), shell->inner);
+  EXPECT_EQ(Navigator::byId(96271), nullptr);
+  EXPECT_EQ(shell->inner->pushNamed("/elsewhere"), kNoRoute);
+  shell->inner->setUnknownRoute({QString(), [] { return static_cast<QWidget*>(new QLabel("lost")); }, {}});
+  EXPECT_NE(shell->inner->pushNamed("/elsewhere", 7), kNoRoute);
+  EXPECT_EQ(shell->inner->currentRoute(), "/elsewhere");
+  EXPECT_EQ(std::any_cast<int>(shell->inner->arguments()), 7);
+  navigator->pop();
+  settle();
+  EXPECT_EQ(Navigator::byId(89273), nullptr);
+}
+
 TEST_F(RouterTest, PopClosesADialogAndExecDialogCompletesWithItsResult) {
   navigator->pushNamed("/main");
   auto* dialog = new QDialog(navigator.get());

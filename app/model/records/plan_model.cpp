@@ -18,7 +18,9 @@ constexpr int kWordBits = 32;
 constexpr int kMinuteBits = 12;
 constexpr int kEndShift = 12;
 constexpr int kWeekShift = 24;
-constexpr int64_t kMaxMinute = 1440;
+constexpr int64_t kMaxStartMinute = 1440;
+// The end field has 12 bits; the card recording plan sends an end of 00:xx as 24:xx.
+constexpr int64_t kMaxEndMinute = 1499;
 constexpr size_t kMaxWeekdays = 7;
 constexpr std::array<std::string_view, 7> kWeekdayKeys{shell::trNoop("周一"), shell::trNoop("周二"), shell::trNoop("周三"),
                                                         shell::trNoop("周四"), shell::trNoop("周五"), shell::trNoop("周六"),
@@ -82,14 +84,19 @@ std::optional<std::string> PlanModel::weeksStrOf(const std::string& weekData) {
   if (weekData.empty()) return std::string();
   const std::vector<std::string> parts = split(weekData);
   debugLine("weeks: " + weekData);
-  if (parts.size() == kMaxWeekdays) return shell::AppTranslationService::translate("每天");
   std::string text;
+  std::vector<int64_t> days;
   for (const std::string& part : parts) {
     const auto day = decimal(part);
     if (!day) return std::nullopt;
-    if (*day >= 1 && *day <= 7)
+    if (*day >= 1 && *day <= 7) {
       text += " " + shell::AppTranslationService::translate(kWeekdayKeys[static_cast<size_t>(*day - 1)]);
+      if (std::find(days.begin(), days.end(), *day) == days.end()) days.push_back(*day);
+    }
   }
+  // "Every day" only when the seven entries are the seven days, not by the count alone.
+  if (parts.size() == kMaxWeekdays && days.size() == kMaxWeekdays)
+    return shell::AppTranslationService::translate("每天");
   return text;
 }
 
@@ -125,8 +132,8 @@ PlanModel PlanModel::fromCgi(int64_t word) {
 core::Result<PlanModel> PlanModel::fromPlans(int64_t startMinute, int64_t endMinute,
                                              const std::vector<std::string>& weekdays, const std::string&,
                                              std::optional<int64_t> type, std::optional<int64_t> duration) {
-  if (startMinute < 0 || startMinute > kMaxMinute || endMinute < 0 || endMinute > kMaxMinute)
-    return core::Result<PlanModel>::failure("bad_plan", "plan minutes outside 0..1440");
+  if (startMinute < 0 || startMinute > kMaxStartMinute || endMinute < 0 || endMinute > kMaxEndMinute)
+    return core::Result<PlanModel>::failure("bad_plan", "plan minutes outside 0..1440 (start) or 0..1499 (end)");
   PlanModel plan;
   plan.startTime = minutesToHours(startMinute);
   plan.endTime = minutesToHours(endMinute);

@@ -31,7 +31,8 @@ class PlanModel {
   // 32 bits leave every field empty.
   static PlanModel fromCgi(int64_t word);
   // The entry for an edited plan. Weekdays are decimal texts in the caller's order.
-  // Fails when a minute lies outside 0..1440 (it would spill into the next field) or a
+  // Fails when the start lies outside 0..1440 or the end outside 0..1499 (the end field
+  // has 12 bits; the card recording plan sends an end of 00:30 as 1470), or a
   // weekday is not one of the digits 1 to 7 or is given twice (the weekday text and the
   // word would then name different days).
   static core::Result<PlanModel> fromPlans(int64_t startMinute, int64_t endMinute,
@@ -44,9 +45,9 @@ class PlanModel {
 
   static std::string minutesToHours(int64_t minutes);
   static std::string twoDigits(int64_t value);
-  // Seven elements: the translation of "每天"; otherwise " 周一" ... " 周日" for the
-  // numbers 1..7 in order, each translated; other numbers skipped. None when an element
-  // is not a decimal integer.
+  // The seven distinct days 1..7: the translation of "每天"; otherwise " 周一" ... " 周日"
+  // for the numbers 1..7 in order, each translated; other numbers skipped. None when an
+  // element is not a decimal integer.
   static std::optional<std::string> weeksStrOf(const std::string& weekData);
 };
 

@@ -14,6 +14,7 @@
 #include <QStackedWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/navigator_observer.h"
@@ -37,6 +38,14 @@ class Navigator : public QStackedWidget {
   static void setRoot(Navigator* navigator);
 
   const RouteTable& table() const { return table_; }
+
+  // A navigator hosted in a page or dialog can be found under a numeric id while it
+  // lives (a later registration under the same id wins); null when none is.
+  void setId(int id);
+  static Navigator* byId(int id);
+  // The row that builds a name the table lacks (the route keeps the asked name);
+  // without one such a push is refused.
+  void setUnknownRoute(RouteEntry entry);
 
   // Pushes the named page; `onPopped` gets the result the route is popped with.
   // Returns the new route's id, or kNoRoute when the table has no such name.
@@ -101,7 +110,12 @@ class Navigator : public QStackedWidget {
   template <typename F>
   void notify(F&& call);
 
+  // The table's row for `name`, else the unknown-route row under that name; null when
+  // neither is there.
+  std::optional<RouteEntry> entryFor(const QString& name) const;
+
   RouteTable table_;
+  std::optional<RouteEntry> unknown_route_;
   Locator* locator_;
   std::vector<std::unique_ptr<Slot>> stack_;
   std::vector<std::unique_ptr<Slot>> disposals_;

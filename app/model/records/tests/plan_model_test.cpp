@@ -78,7 +78,8 @@ TEST_F(PlanModelTest, EmptyNegativeAndOutOfRangeWords) {
 
 TEST_F(PlanModelTest, RefusedEdits) {
   EXPECT_FALSE(PlanModel::fromPlans(-1, 10, std::vector<int64_t>{1}, "D1").ok());
-  EXPECT_FALSE(PlanModel::fromPlans(0, 1441, std::vector<int64_t>{1}, "D1").ok());
+  EXPECT_FALSE(PlanModel::fromPlans(1441, 10, std::vector<int64_t>{1}, "D1").ok());
+  EXPECT_FALSE(PlanModel::fromPlans(0, 1500, std::vector<int64_t>{1}, "D1").ok());
   EXPECT_FALSE(PlanModel::fromPlans(4096, 0, std::vector<int64_t>{1}, "D1").ok());
 }
 
@@ -107,7 +108,34 @@ TEST_F(PlanModelTest, TimeTexts) {
   EXPECT_EQ(PlanModel::minutesToHours(61), "01:01");
   EXPECT_EQ(PlanModel::minutesToHours(1439), "23:59");
   EXPECT_EQ(PlanModel::twoDigits(10), "10");
-  EXPECT_EQ(*PlanModel::weeksStrOf("1,2,3,4,5,6,x"), "每天");  // seven elements whatever they are
+  EXPECT_FALSE(PlanModel::weeksStrOf("1,2,3,4,5,6,x"));  // every entry is read, seven of them too
+  EXPECT_EQ(*PlanModel::weeksStrOf("1,1,2,3,4,5,6"), " 周一 周一 周二 周三 周四 周五 周六");
+  EXPECT_EQ(*PlanModel::weeksStrOf("7,6,5,4,3,2,1"), "每天");
+}
+
+// The words the plan pages send, as the device reads them.
+TEST_F(PlanModelTest, PlanWords) {
+  struct Case {
+    int64_t start, end;
+    std::vector<int64_t> days;
+    int64_t word;
+    const char* endText;
+  };
+  const Case cases[] = {
+      {1320, 360, {5}, 1320 + 360 * 4096 + (int64_t{1} << 29), "06:00"},  // 22:00-06:00 Friday
+      {0, 10, {3, 7, 1}, 10 * 4096 + (int64_t{1} << 24) + (int64_t{1} << 25) + (int64_t{1} << 27), "00:10"},
+      {0, 10, {1, 3, 7}, 10 * 4096 + (int64_t{1} << 24) + (int64_t{1} << 25) + (int64_t{1} << 27), "00:10"},
+      {480, 480, {1}, 480 + 480 * 4096 + (int64_t{1} << 25), "08:00"},  // 08:00 to 08:00 next day
+      {0, 1440, {2}, 1440 * 4096 + (int64_t{1} << 26), "24:00"},        // the record dialog's 00:00
+      {0, 1470, {2}, 1470 * 4096 + (int64_t{1} << 26), "24:30"},        // and its 00:30
+  };
+  for (const Case& c : cases) {
+    const auto plan = PlanModel::fromPlans(c.start, c.end, c.days, "D1");
+    ASSERT_TRUE(plan.ok()) << c.start << "-" << c.end;
+    EXPECT_EQ((*plan.value).sum, c.word) << c.start << "-" << c.end;
+    EXPECT_EQ((*plan.value).endTime, c.endText);
+    EXPECT_EQ(PlanModel::fromCgi(c.word).sum, c.word);
+  }
 }
 
 }  // namespace

@@ -92,6 +92,11 @@ void Device::setFamilyValue(const std::string& name, const std::string& value) {
   familyValues_[name] = value;
 }
 
+std::map<std::string, std::string> Device::familyValues() const {
+  std::lock_guard lock(mutex_);
+  return familyValues_;
+}
+
 std::string Device::password() const {
   std::lock_guard lock(mutex_);
   return password_;

@@ -80,6 +80,8 @@ class Device {
   // zones, AI rules), by name; none until a command stored one.
   std::optional<std::string> familyValue(const std::string& name) const;
   void setFamilyValue(const std::string& name, const std::string& value);
+  // Every family value, by name (for the "family_values" control line).
+  std::map<std::string, std::string> familyValues() const;
 
   // The admin password and the factory-password flag; a password set by a command
   // clears the flag.

@@ -7,6 +7,7 @@
 
 #include "byte_order_le.h"
 #include "control_line.h"
+#include "detect/plan_store.h"
 #include "media/media_log.h"
 #include "media/session_streamer.h"
 #include "nvr/nvr_state.h"
@@ -212,6 +213,15 @@ bool Simulator::runControl(const ordered_json& command, std::string* error) {
     }
     media::SessionStreamer::setSoundTypeOf(deviceId, codec->second);
     return true;
+  }
+  if (cmd == "family_values") {
+    log_.write(ordered_json{{"event", "family_values"}, {"device", deviceId}, {"values", detect::familyValuesOf(*device)}});
+    return true;
+  }
+  if (cmd == "plan_fault") {
+    if (detect::setPlanFault(*device, command.value("text", ""), command.value("state", ""))) return true;
+    *error = "plan fault must be refuse, unanswered or none";
+    return false;
   }
   *error = "unknown control command \"" + cmd + "\"";
   return false;

@@ -61,6 +61,7 @@ std::vector<Reply> transCmd(FamilyContext& ctx, const Request& request) {
   if (cmd == kBootSoundCmd && request.has("ctrl")) ctx.device.setValue("disable_audio", request.param("ctrl"));
   TransCmdAnswer answer;
   if (handler) (*handler)(ctx, request, answer);
+  if (answer.unanswered) return {};
   values.emplace_back("result", answer.result);
   const std::size_t resultIndex = values.size() - 1;
   values.insert(values.end(), answer.values.begin(), answer.values.end());

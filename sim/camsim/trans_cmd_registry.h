@@ -15,6 +15,7 @@ namespace camsim {
 struct TransCmdAnswer {
   std::string result = "0";
   ValueList values;
+  bool unanswered = false;  // carried out, but no reply goes out (a reply the app never gets)
 };
 
 using TransCmdHandler = std::function<void(FamilyContext& context, const Request& request, TransCmdAnswer& answer)>;

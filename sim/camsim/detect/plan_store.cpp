@@ -1,12 +1,19 @@
 // cmd 2017 (timed plans) and cmd 2123 (custom detection zones).
 //   2017 command 11 "mark=M&type=N": the kind's switches and entries 1..21, "type=N"
 //   2017 command N "mark=M": stores the kind's values; a value that is not a whole
-//        number refuses the write ("-1"); a kind the device does not know: "-1"
+//        number, or a plan word that is none (bit 31 set, a start or end minute above
+//        1499; -1, 0 and 1 are empty slots), refuses the write ("-1"); a kind the
+//        device does not know: "-1". A fault set for the kind (setPlanFault) refuses
+//        the write ("refuse") or carries it out without answering ("unanswered").
+//   Seeds: families."trans_cmd_string.cgi".plans, a list of {"mark", "type",
+//        "values": {entry key: [numbers in slot order], switch name: number}}, are
+//        what the device keeps until a write changes them.
 //   2123 even command W "sensor=S": rows <prefix>reign0..17 of W (prefix by W: 2 "pd_",
 //        4 "depart_", 6 "face_detect_", 8 "face_recognition_", else "md_");
 //        odd command W + 1 reports them (0 for a row never written)
 #include "plan_store.h"
 
+#include <cstdint>
 #include <mutex>
 
 #include "detect_support.h"
@@ -46,7 +53,51 @@ std::vector<std::string> keysOf(const PlanKind& kind) {
 
 int typeOf(const std::string& text) { return smallNumber(text).value_or(-1); }
 
+constexpr int64_t kMaxPlanMinute = 1499;
+
+// A slot value the device takes: an empty slot (-1, 0, 1) or a word with bit 31 clear
+// whose start and end minutes are at most 1499.
+bool isPlanWord(const std::string& text) {
+  if (!isWholeNumber(text)) return false;
+  const int64_t word = std::stoll(text);
+  if (word == -1 || word == 0 || word == 1) return true;
+  if (word < 0 || word > INT32_MAX) return false;
+  return (word & 0xFFF) <= kMaxPlanMinute && ((word >> 12) & 0xFFF) <= kMaxPlanMinute;
+}
+
+std::string kindName(const std::string& mark, int type) { return mark + "/" + std::to_string(type); }
+std::string faultKey(const std::string& kind) { return "plan_fault/" + kind; }
+
+std::mutex& seedMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+// Puts the fixture's plan seeds into the device once, before anything reads or
+// writes a plan.
+void seed(Device& device) {
+  std::lock_guard lock(seedMutex());
+  if (device.familyValue("plan/seeded")) return;
+  device.setFamilyValue("plan/seeded", "1");
+  const auto& settings = device.familySettings("trans_cmd_string.cgi");
+  if (!settings.is_object() || !settings.contains("plans") || !settings.at("plans").is_array()) return;
+  for (const auto& entry : settings.at("plans")) {
+    if (!entry.is_object() || !entry.contains("values") || !entry.at("values").is_object()) continue;
+    const std::string mark = entry.value("mark", "");
+    const int type = entry.contains("type") && entry.at("type").is_number_integer() ? entry.at("type").get<int>() : -1;
+    const std::string scope = "plan/" + mark + "/" + std::to_string(type) + "/";
+    for (const auto& [name, value] : entry.at("values").items()) {
+      if (value.is_number_integer()) device.setFamilyValue(scope + name, std::to_string(value.get<int64_t>()));
+      if (!value.is_array()) continue;
+      for (size_t n = 0; n < value.size() && n < kPlanEntries; ++n)
+        if (value[n].is_number_integer())
+          device.setFamilyValue(scope + name + std::to_string(n + 1), std::to_string(value[n].get<int64_t>()));
+    }
+  }
+}
+
 void readPlan(FamilyContext& ctx, const Request& request, TransCmdAnswer& answer) {
+  seed(ctx.device);
   const auto kind = findKind(request.param("mark"), typeOf(request.param("type")));
   if (!kind) {
     answer.result = "-1";
@@ -101,12 +152,42 @@ void addPlanKind(PlanKind kind) {
 }
 
 void writePlan(FamilyContext& ctx, const Request& request, TransCmdAnswer& answer) {
+  seed(ctx.device);
   const auto kind = findKind(request.param("mark"), typeOf(request.param("command")));
   if (!kind) {
     answer.result = "-1";
     return;
   }
+  const std::string fault = ctx.device.familyValue(faultKey(kindName(kind->mark, kind->type))).value_or("");
+  if (fault == "refuse") {
+    answer.result = "-1";
+    return;
+  }
+  // The first entry key holds the plan words (a work-mode kind's others are its modes
+  // and intervals).
+  for (int n = 1; n <= kPlanEntries; ++n) {
+    const std::string key = kind->entryKeys.front() + std::to_string(n);
+    if (request.has(key) && !isPlanWord(request.param(key))) {
+      answer.result = "-1";
+      return;
+    }
+  }
   storeNumbers(ctx, request, keysOf(*kind), answer, scopeOf(*kind));
+  if (fault == "unanswered") answer.unanswered = true;
+}
+
+bool setPlanFault(Device& device, const std::string& kind, const std::string& fault) {
+  if (fault != "refuse" && fault != "unanswered" && fault != "none") return false;
+  device.setFamilyValue(faultKey(kind), fault);
+  return true;
+}
+
+nlohmann::ordered_json familyValuesOf(Device& device) {
+  seed(device);
+  nlohmann::ordered_json values = nlohmann::ordered_json::object();
+  for (const auto& [name, value] : device.familyValues())
+    if (name != "plan/seeded" && name.rfind("plan_fault/", 0) != 0) values[name] = value;
+  return values;
 }
 
 CAMSIM_REGISTER_FAMILIES(registerPlanStore) {

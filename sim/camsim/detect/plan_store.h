@@ -23,4 +23,12 @@ void addPlanKind(PlanKind kind);
 // The write of command `command`: stores the kind's values the request carries.
 void writePlan(FamilyContext& ctx, const Request& request, TransCmdAnswer& answer);
 
+// Makes the writes of kind "mark/type" ("212/2") fail: "refuse" answers "-1" and keeps
+// nothing, "unanswered" keeps the values and sends no reply, "none" ends the fault.
+// False for another fault name.
+[[nodiscard]] bool setPlanFault(Device& device, const std::string& kind, const std::string& fault);
+// What the device keeps of its families (plans with the fixture's seeds, zones, AI
+// rules), by name ("plan/212/2/motion_push_plan1").
+nlohmann::ordered_json familyValuesOf(Device& device);
+
 }  // namespace camsim::detect

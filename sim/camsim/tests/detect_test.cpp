@@ -8,7 +8,11 @@ namespace {
 constexpr const char* kDetectFixture = R"({"devices": [
   {"id": "DET1", "password": "pw", "status": {"support_mode_AiDetect": "1", "support_fire_smoke": "2"},
    "families": {"trans_cmd_string.cgi": {"detect": {"fire_app_code": "ABCDEFGHIJKLMN"}}}},
-  {"id": "DET2", "password": "pw"}
+  {"id": "DET2", "password": "pw"},
+  {"id": "SEED1", "password": "pw", "families": {"trans_cmd_string.cgi": {"plans": [
+    {"mark": "212", "type": 2, "values": {"motion_push_plan": [36504032, 538346792], "motion_push_plan_enable": 1}},
+    {"mark": "212", "type": 6, "values": {"privacy_plan": [2136600576], "privacy_plan_enable": 1}}
+  ]}}}
 ]})";
 
 class DetectFamiliesTest : public SimulatorTest {
@@ -69,12 +73,12 @@ TEST_F(DetectFamiliesTest, NumbersTooLargeForTheirFieldAreRefusedAndTheDeviceGoe
   for (const char* text : {"cmd=2017&command=11&mark=212&type=99999999999&", "cmd=2123&command=99999999999&",
                            "cmd=4500&command=99999999999&", "cmd=2123&command=1&sensor=99999999999&"})
     EXPECT_EQ(valueOf(ask(client, std::string("trans_cmd_string.cgi?") + text), "result"), "-1") << text;
-  // A plan word takes the whole 32 bits.
-  EXPECT_EQ(valueOf(ask(client, "trans_cmd_string.cgi?cmd=2017&command=2&mark=212&motion_push_plan1=2147483647&"),
+  // A plan word takes 31 bits: every day, 23:59 to 24:59 (end minute 1499).
+  EXPECT_EQ(valueOf(ask(client, "trans_cmd_string.cgi?cmd=2017&command=2&mark=212&motion_push_plan1=2136847775&"),
                     "result"),
             "0");
   EXPECT_EQ(valueOf(ask(client, "trans_cmd_string.cgi?cmd=2017&command=11&mark=212&type=2&"), "motion_push_plan1"),
-            "2147483647");
+            "2136847775");
 }
 
 TEST_F(DetectFamiliesTest, PlanKindsAreKeptApartByMarkAndType) {
@@ -98,6 +102,66 @@ TEST_F(DetectFamiliesTest, PlanKindsAreKeptApartByMarkAndType) {
   ask(client, "trans_cmd_string.cgi?cmd=2017&command=25&mark=212&time_lapse_record_plan_enable=0&record_plan_enable=0&");
   EXPECT_EQ(valueOf(ask(client, "trans_cmd_string.cgi?cmd=2017&command=11&mark=212&type=3&"), "record_plan_enable"), "1");
   EXPECT_EQ(valueOf(ask(client, "trans_cmd_string.cgi?cmd=2017&command=11&mark=7&type=3&"), "result"), "-1");
+}
+
+// A plan kind starts with the fixture's seeds; a slot that holds no plan word refuses
+// the whole write, and family_values logs exactly what the device keeps.
+TEST_F(DetectFamiliesTest, PlanSeedsWordChecksAndKeptValues) {
+  auto& client = connect("SEED1");
+  const auto seeded = ask(client, "trans_cmd_string.cgi?cmd=2017&command=11&mark=212&type=2&");
+  EXPECT_EQ(valueOf(seeded, "motion_push_plan1"), "36504032");
+  EXPECT_EQ(valueOf(seeded, "motion_push_plan2"), "538346792");
+  EXPECT_EQ(valueOf(seeded, "motion_push_plan3"), "-1");
+  EXPECT_EQ(valueOf(seeded, "motion_push_enable"), "1");
+  const char* notWords[] = {"-5", "-2147483648", "2147483648", "1500", "6144000", "4294967295"};
+  for (const char* word : notWords) {
+    const std::string write = std::string("trans_cmd_string.cgi?cmd=2017&command=2&mark=212&motion_push_plan1=-1&"
+                                          "motion_push_plan2=") + word + "&motion_push_plan_enable=1&";
+    EXPECT_EQ(valueOf(ask(client, write), "result"), "-1") << word;
+  }
+  EXPECT_EQ(valueOf(ask(client, "trans_cmd_string.cgi?cmd=2017&command=11&mark=212&type=2&"), "motion_push_plan1"),
+            "36504032");
+  // The record dialog's end 00:30 goes as minute 1470 and is taken.
+  EXPECT_EQ(valueOf(ask(client, "trans_cmd_string.cgi?cmd=2017&command=2&mark=212&motion_push_plan1=6021120&"
+                                "motion_push_plan2=0&motion_push_plan3=1&motion_push_plan_enable=1&"),
+                    "result"),
+            "0");
+  ASSERT_TRUE(simulator->control({{"cmd", "family_values"}, {"device", "SEED1"}}, nullptr));
+  nlohmann::json kept;
+  for (const auto& entry : logEntries())
+    if (entry.value("event", "") == "family_values") kept = entry.at("values");
+  EXPECT_EQ(kept.value("plan/212/2/motion_push_plan1", ""), "6021120");
+  EXPECT_EQ(kept.value("plan/212/2/motion_push_plan2", ""), "0");
+  EXPECT_EQ(kept.value("plan/212/6/privacy_plan1", ""), "2136600576");
+  EXPECT_EQ(kept.value("plan/212/6/privacy_plan_enable", ""), "1");
+  EXPECT_FALSE(kept.contains("plan/seeded"));
+}
+
+// A fault set by a control line: "refuse" answers -1 and keeps nothing, "unanswered"
+// keeps the write and sends no reply, "none" ends it.
+TEST_F(DetectFamiliesTest, PlanFaultsRefuseOrLeaveAWriteUnanswered) {
+  auto& client = connect("SEED1");
+  const std::string write = "trans_cmd_string.cgi?cmd=2017&command=6&mark=212&privacy_plan1=-1&privacy_plan_enable=0&";
+  const std::string read = "trans_cmd_string.cgi?cmd=2017&command=11&mark=212&type=6&";
+  ASSERT_TRUE(simulator->control({{"cmd", "plan_fault"}, {"device", "SEED1"}, {"text", "212/6"}, {"state", "refuse"}},
+                                 nullptr));
+  EXPECT_EQ(valueOf(ask(client, write), "result"), "-1");
+  EXPECT_EQ(valueOf(ask(client, read), "privacy_plan1"), "2136600576");
+  ASSERT_TRUE(simulator->control(
+      {{"cmd", "plan_fault"}, {"device", "SEED1"}, {"text", "212/6"}, {"state", "unanswered"}}, nullptr));
+  client.sendCgi(write);
+  EXPECT_FALSE(client.next(500));
+  EXPECT_EQ(valueOf(ask(client, read), "privacy_plan1"), "-1");
+  // Another kind is not touched by the fault.
+  EXPECT_EQ(valueOf(ask(client, "trans_cmd_string.cgi?cmd=2017&command=2&mark=212&motion_push_plan1=-1&"), "result"),
+            "0");
+  ASSERT_TRUE(simulator->control({{"cmd", "plan_fault"}, {"device", "SEED1"}, {"text", "212/6"}, {"state", "none"}},
+                                 nullptr));
+  EXPECT_EQ(valueOf(ask(client, write), "result"), "0");
+  std::string error;
+  EXPECT_FALSE(simulator->control({{"cmd", "plan_fault"}, {"device", "SEED1"}, {"text", "212/6"}, {"state", "late"}},
+                                  &error));
+  EXPECT_FALSE(error.empty());
 }
 
 TEST_F(DetectFamiliesTest, CapabilityFlagsDecideWhatTheDeviceKnows) {

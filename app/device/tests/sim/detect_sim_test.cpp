@@ -41,6 +41,7 @@ std::string numberedPairs(const std::string& key, const std::vector<int64_t>& va
   return text;
 }
 
+// Plan words starting at minute `seed` (at most 1499: a device refuses other words).
 std::vector<int64_t> planWords(int64_t seed) {
   std::vector<int64_t> words;
   for (int i = 0; i < 21; ++i) words.push_back(i % 3 == 0 ? -1 : seed + i * 4096);
@@ -175,13 +176,13 @@ TEST_F(DetectSimTest, TheDeviceReceivesTheProtocolsTexts) {
 TEST_F(DetectSimTest, PlansAndZonesRoundTripThroughTheDevice) {
   auto device = connected("DETA");
   auto& plans = *device->layer<PlanCommand>();
-  const auto words = planWords(1000);
+  const auto words = planWords(100);
 
   ASSERT_TRUE(ok(plans.setMotionAlarmPlan(1, words)));
-  ASSERT_TRUE(ok(plans.setDetectionReocrdPlan(0, planWords(2000))));
-  ASSERT_TRUE(ok(plans.setReocrdPlan(1, planWords(3000))));
-  ASSERT_TRUE(ok(plans.setWorkModePlan(1, std::vector<int64_t>(21, 1), planWords(4000), std::vector<int64_t>(21, 30))));
-  ASSERT_TRUE(ok(plans.setAovRecordPlan(planWords(5000))));
+  ASSERT_TRUE(ok(plans.setDetectionReocrdPlan(0, planWords(200))));
+  ASSERT_TRUE(ok(plans.setReocrdPlan(1, planWords(300))));
+  ASSERT_TRUE(ok(plans.setWorkModePlan(1, std::vector<int64_t>(21, 1), planWords(400), std::vector<int64_t>(21, 30))));
+  ASSERT_TRUE(ok(plans.setAovRecordPlan(planWords(500))));
   ASSERT_TRUE(ok(plans.getMotionAlarmPlan()));
   ASSERT_TRUE(ok(plans.getDetectionReocrdPlan()));
   ASSERT_TRUE(ok(plans.getReocrdPlan()));
@@ -191,12 +192,12 @@ TEST_F(DetectSimTest, PlansAndZonesRoundTripThroughTheDevice) {
   EXPECT_EQ(plans.motionAlarmPlanData->value("motion_push_plan2"), std::to_string(words[1]));
   EXPECT_EQ(plans.motionAlarmPlanData->value("type"), "2");
   EXPECT_EQ(plans.detectionRecordPlanData->value("motion_record_enable"), "0");
-  EXPECT_EQ(plans.detectionRecordPlanData->value("motion_record_plan21"), std::to_string(planWords(2000)[20]));
+  EXPECT_EQ(plans.detectionRecordPlanData->value("motion_record_plan21"), std::to_string(planWords(200)[20]));
   EXPECT_EQ(plans.realTimeRecordPlanData->value("record_plan_enable"), "1");  // the AOV write kept its own switch
   EXPECT_EQ(plans.workModePlanData->value("wake_interval7"), "30");
-  EXPECT_EQ(plans.workModePlanData->value("mode_plan5"), std::to_string(planWords(4000)[4]));
+  EXPECT_EQ(plans.workModePlanData->value("mode_plan5"), std::to_string(planWords(400)[4]));
   EXPECT_EQ(plans.aovRecordPlanData->value("time_lapse_record_plan_enable"), "0");
-  EXPECT_EQ(plans.aovRecordPlanData->value("time_lapse_record_plan3"), std::to_string(planWords(5000)[2]));
+  EXPECT_EQ(plans.aovRecordPlanData->value("time_lapse_record_plan3"), std::to_string(planWords(500)[2]));
 
   std::vector<int64_t> rows(18, 0);
   rows[0] = 0x3FFFFF;
@@ -212,17 +213,17 @@ TEST_F(DetectSimTest, PlansAndZonesRoundTripThroughTheDevice) {
 
   // The AI plans (mark=1) are apart from the camera plans of the same number.
   auto& ai = *device->layer<AICommand>();
-  ASSERT_TRUE(ok(ai.aiDetect->configAiDetectPlan(14, planWords(7000))));
+  ASSERT_TRUE(ok(ai.aiDetect->configAiDetectPlan(14, planWords(700))));
   ASSERT_TRUE(ok(ai.aiDetect->getAiDetectPlan(14)));
   EXPECT_EQ(ai.aiDetect->areaIntrusionPlanData->value("region_entry_plan_enable"), "1");
-  EXPECT_EQ(ai.aiDetect->areaIntrusionPlanData->value("region_entry_plan2"), std::to_string(planWords(7000)[1]));
+  EXPECT_EQ(ai.aiDetect->areaIntrusionPlanData->value("region_entry_plan2"), std::to_string(planWords(700)[1]));
   ASSERT_TRUE(ok(plans.getWorkModePlan()));
-  EXPECT_EQ(plans.workModePlanData->value("mode_plan5"), std::to_string(planWords(4000)[4]));
-  ASSERT_TRUE(ok(ai.aiDetect->configAiDetectPlan(12, planWords(8000))));
+  EXPECT_EQ(plans.workModePlanData->value("mode_plan5"), std::to_string(planWords(400)[4]));
+  ASSERT_TRUE(ok(ai.aiDetect->configAiDetectPlan(12, planWords(800))));
   auto* fire = fireSmokeCommand(*device->layer<CameraCommand>());
   ASSERT_TRUE(fire);
   ASSERT_TRUE(ok(fire->getFireSmokePlan()));
-  EXPECT_EQ(fire->firePlanData->value("fire_plan21"), std::to_string(planWords(8000)[20]));
+  EXPECT_EQ(fire->firePlanData->value("fire_plan21"), std::to_string(planWords(800)[20]));
   // A write the device refuses: a plan word that is no number cannot be built, so the
   // device sees none; a write to a kind it does not know answers "result" -1.
   EXPECT_FALSE(ok(ai.aiDetect->configAiDetectPlan(22, planWords(1))));

@@ -26,7 +26,8 @@ nlohmann::json fixture() {
      "status": {"support_humanDetect": "1", "support_humanoidFrame": "1", "support_humanoid_zoom": "1",
                 "support_mode_AiDetect": "0", "support_fire_smoke": "1", "support_privacy_pos": "1",
                 "support_presetCruise": "1"},
-     "families": {"trans_cmd_string.cgi": {"detect": {"ai_v2": 1, "vehicle": 1}}}},
+     "families": {"trans_cmd_string.cgi": {"detect": {"ai_v2": 1, "vehicle": 1},
+       "plans": [{"mark": "212", "type": 2, "values": {"motion_push_plan": [0, 1, 2132918752, -2132918752]}}]}}},
     {"id": "SETB", "password": "pw", "status": {"alias": "plain"}},
     {"id": "SETC", "password": "pw",
      "families": {"trans_cmd_string.cgi": {"detect": {"ai_v2": 1, "ai_v2_switches": "human_detect"}}}}
@@ -34,7 +35,7 @@ nlohmann::json fixture() {
 }
 
 // A word of Monday..Sunday 08:00-09:00.
-constexpr int64_t kWord = 480 | (540LL << 11) | (0x7FLL << 22);
+constexpr int64_t kWord = 480 | (540LL << 12) | (0x7FLL << 24);
 
 IntList wordsWith(int64_t word, int at) {
   IntList words(21, -1);
@@ -84,6 +85,14 @@ class SecondHalfSimTest : public device::connect_test::ConnectFixture {
 
 TEST_F(SecondHalfSimTest, PlansReadBackIntoTheirOwnLists) {
   auto model = connected("SETA");
+  // As the device keeps them (the fixture's seeds; it refuses to be sent a negative
+  // word): 0 and 1 are skipped, a negative word decodes by its magnitude.
+  ASSERT_TRUE(ok(provider_.getMotionAlarmPlan(model)));
+  ASSERT_EQ(model->actionPlans.size(), 2U);
+  EXPECT_EQ(model->actionPlans[0]->startTime, "08:00");
+  EXPECT_EQ(model->actionPlans[1]->startTime, "08:00");
+  EXPECT_EQ(model->has_Alarm_plan.value(), true);
+
   // All -1: an empty list and no plan; the enable as the device reports it.
   ASSERT_TRUE(ok(provider_.setMotionAlarmPlan(model, IntList(21, -1), 5)));
   EXPECT_EQ(model->motionPushEnable.value(), 5);
@@ -91,19 +100,12 @@ TEST_F(SecondHalfSimTest, PlansReadBackIntoTheirOwnLists) {
   EXPECT_TRUE(model->actionPlans.empty());
   EXPECT_EQ(model->has_Alarm_plan.value(), false);
   EXPECT_EQ(model->motionPushEnable.value(), 5);
-
-  // 0 and 1 are skipped, a negative word decodes by its magnitude.
   IntList words(21, -1);
-  words[0] = 0;
-  words[1] = 1;
   words[2] = kWord;
-  words[3] = -kWord;
+  words[3] = kWord;
   ASSERT_TRUE(ok(provider_.setMotionAlarmPlan(model, words, 1)));
   ASSERT_TRUE(ok(provider_.getMotionAlarmPlan(model)));
   ASSERT_EQ(model->actionPlans.size(), 2U);
-  EXPECT_EQ(model->actionPlans[0]->startTime, "08:00");
-  EXPECT_FALSE(model->actionPlans[1]->startTime.empty());
-  EXPECT_EQ(model->has_Alarm_plan.value(), true);
 
   // The card recording plan keeps its own list: the alarm plan's entries stay.
   ASSERT_TRUE(ok(provider_.setReocrdPlan(model, wordsWith(kWord, 4), 1)));

@@ -1,0 +1,69 @@
+#include "pages/app_device_plan_edit/app_device_plan_edit_logic.h"
+
+#include <QStringList>
+
+#include "core/navigator.h"
+#include "model/interface/i_device_setting_provider.h"
+#include "pages/app_device_plan_common/work_mode_plan_utils.h"
+
+namespace pages {
+
+namespace {
+
+std::pair<int, int> hourAndMinute(const std::string& time) {
+  const QStringList parts = QString::fromStdString(time).split(QLatin1Char(':'));
+  return {parts.value(0).toInt(), parts.value(1).toInt()};
+}
+
+}  // namespace
+
+AppDevicePlanEditLogic::AppDevicePlanEditLogic(std::any argsData)
+    : start_end_(state()),
+      week_widgets_(state()),
+      save_plan_(state(), [] { return core::tryFind<model::IDeviceSettingProvider>(); }) {
+  state().argsData = std::move(argsData);
+  // Last part first, as the sub-views look them up.
+  lazyPut<SavePlanLogic>(save_plan_);
+  lazyPut<WeekWidgetsLogic>(week_widgets_);
+  lazyPut<StartEndLogic>(start_end_);
+}
+
+void AppDevicePlanEditLogic::onInit() {
+  SuperPutController::onInit();
+  state().isFoldingScreenMode = true;
+  const std::any* args = &state().argsData;
+  if (!args->has_value() && core::Navigator::root()) args = &core::Navigator::root()->arguments();
+  if (const auto* edit = std::any_cast<AppDevicePlanEditArgs>(args)) load(*edit);
+  start_end_.onInit();
+}
+
+void AppDevicePlanEditLogic::load(const AppDevicePlanEditArgs& args) {
+  auto& s = state();
+  s.deviceModel.set(args.model);
+  s.isAdd = args.isAdd;
+  s.selectIndex = args.selectIndex;
+  s.planType.set(args.planType.value_or(plans::PlanType::none));
+  if (s.isAdd || !args.model) return;
+  const auto& list = plans::planListOf(*args.model, s.planType.value()).value();
+  const auto index = static_cast<size_t>(args.selectIndex);
+  if (index >= list.size() || !list[index]) return;
+  s.planModel = *list[index];
+  const model::PlanModel& plan = *s.planModel;
+  if (plans::isWorkModeType(s.planType.value())) {
+    s.planType.set(plans::workModeTypeOf(plan.modeType));
+    s.selectedIndexAOV.set(plans::WorkModePlanUtils::selectedAovIndex(*args.model, plan.wakeInterval));
+  }
+  const auto [startHour, startMinute] = hourAndMinute(plan.startTime);
+  const auto [endHour, endMinute] = hourAndMinute(plan.endTime);
+  s.startHour.set(startHour);
+  s.startMinute.set(startMinute);
+  s.endHour.set(endHour);
+  s.endMinute.set(endMinute);
+  for (const QString& day : QString::fromStdString(plan.weekData).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    const int n = day.toInt();
+    if (n == 7) s.selectedWeeks.add(s.normalWeeks[0]);
+    else if (n >= 1 && n <= 6) s.selectedWeeks.add(s.normalWeeks[static_cast<size_t>(n)]);
+  }
+}
+
+}  // namespace pages

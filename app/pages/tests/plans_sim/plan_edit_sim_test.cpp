@@ -1,0 +1,196 @@
+// The plan editor's save against camsim through the real settings provider: the 21
+// slots the device gets, what it then keeps, refusals, and a list read again while
+// the editor was open.
+#include <QThread>
+
+#include "connect_fixture.h"
+#include "core/scoped_locator.h"
+#include "model/providers/settings/device_setting_provider.h"
+#include "model/view_model/device_info.h"
+#include "model/view_model/device_model.h"
+#include "pages/app_device_plan_edit/app_device_plan_edit_logic.h"
+
+namespace pages {
+namespace plan_edit_sim {
+
+using namespace std::chrono_literals;
+using device::CameraConnectState;
+using plans::PlanType;
+
+// Five Monday plans, 01:00-01:30 ... 05:00-05:30; one every-day privacy plan; two
+// work-mode plans (power saving Monday 08:00-12:00, AOV Tuesday 12:00-13:00 every 10 s).
+const std::vector<int64_t> kMotionWords{33923132, 34168952, 34414772, 34660592, 34906412};
+constexpr int64_t kPrivacyWord = 2136600576;
+
+nlohmann::json fixture() {
+  return nlohmann::json::parse(R"({"devices": [
+    {"id": "PLAN1", "password": "pw", "status": {"support_privacy_pos": "1"},
+     "families": {"trans_cmd_string.cgi": {"plans": [
+       {"mark": "212", "type": 2, "values": {"motion_push_plan": [33923132, 34168952, 34414772, 34660592, 34906412],
+                                             "motion_push_plan_enable": 1}},
+       {"mark": "212", "type": 6, "values": {"privacy_plan": [2136600576], "privacy_plan_enable": 1}}]}}},
+    {"id": "PLAN2", "password": "pw", "status": {"support_low_power": "1"},
+     "families": {"trans_cmd_string.cgi": {"plans": [
+       {"mark": "212", "type": 14, "values": {"mode_plan": [36504032, 70304464], "mode_type": [1, 2],
+                                              "wake_interval": [0, 10], "mode_switch_plan_enable": 1}}]}}}
+  ]})");
+}
+
+class PlanEditSimTest : public device::connect_test::ConnectFixture {
+ protected:
+  static void SetUpTestSuite() { startCamsim(fixture()); }
+  static void TearDownTestSuite() { stopCamsim(); }
+  void SetUp() override {
+    ConnectFixture::SetUp();
+    for (const char* group : {"PLAN"}) device::ClientIdentitySettings::current().initStrings[group] = camsim_->initString();
+    core::Locator::global().putRef<model::IDeviceSettingProvider>(provider_);
+  }
+  void TearDown() override {
+    core::Locator::global().deleteByKey(core::Locator::keyOf<model::IDeviceSettingProvider>());
+    for (auto& model : models_) sessions_.push_back(model->data->device());
+    models_.clear();
+    ConnectFixture::TearDown();
+  }
+
+  model::ModelPtr connected(const std::string& id) {
+    auto info = std::make_shared<model::DeviceInfo>(id, "pw", "IPC", "C1", QDateTime(), std::nullopt, "", 0, id, false, id);
+    auto model = std::make_shared<model::DeviceModel>(id, info);
+    models_.push_back(model);
+    auto session = info->device();
+    session->userid = 7;
+    EXPECT_EQ(connect(*session), CameraConnectState::connected) << id;
+    return model;
+  }
+
+  // An editor as its route makes it; closed (its registrations gone) when dropped.
+  struct Closing {
+    void operator()(AppDevicePlanEditLogic* logic) const {
+      logic->onClose();
+      delete logic;
+    }
+  };
+  using Editor = std::unique_ptr<AppDevicePlanEditLogic, Closing>;
+  Editor editor(model::ModelPtr model, PlanType type, bool isAdd, int index) {
+    Editor logic(new AppDevicePlanEditLogic(AppDevicePlanEditArgs{model, type, isAdd, index, "DorPlanList"}));
+    logic->onInit();
+    return logic;
+  }
+
+  bool save(AppDevicePlanEditLogic& logic) { return await(logic.planEditSave()).value_or(false); }
+  bool ok(QCoro::Task<bool>&& task) { return await(std::move(task)).value_or(false); }
+
+  // What camsim keeps under "plan/<kind>/<key>1..21" (-1 where nothing was kept). The
+  // log is marked here: commands() afterwards sees only what came later.
+  std::vector<std::string> kept(const std::string& device, const std::string& prefix) {
+    camsim_->markLog();
+    EXPECT_TRUE(camsim_->control({{"cmd", "family_values"}, {"device", device}}));
+    std::vector<std::string> words;
+    for (const auto& entry : camsim_->readLog())
+      if (entry.value("event", "") == "family_values" && entry.value("device", "") == device) {
+        words.clear();
+        for (int n = 1; n <= 21; ++n) words.push_back(entry.at("values").value(prefix + std::to_string(n), "-1"));
+      }
+    return words;
+  }
+
+  static std::vector<std::string> texts(const std::vector<int64_t>& words) {
+    std::vector<std::string> out;
+    for (int64_t w : words) out.push_back(std::to_string(w));
+    while (out.size() < 21) out.emplace_back("-1");
+    return out;
+  }
+
+  size_t writes(const std::string& device, const std::string& part) { return commandsWith(device, part).size(); }
+
+  model::DeviceSettingProvider provider_;
+  std::vector<model::ModelPtr> models_;
+};
+
+TEST_F(PlanEditSimTest, EditingThesecondOfFivePlansSendsAllSlotsAndTheListFollows) {
+  auto model = connected("PLAN1");
+  ASSERT_TRUE(ok(provider_.getMotionAlarmPlan(model)));
+  ASSERT_EQ(model->actionPlans.size(), 5u);
+  auto logic = editor(model, PlanType::motion, false, 1);
+  EXPECT_EQ(logic->state().startHour.value(), 2);
+  EXPECT_EQ(logic->state().selectedWeeks.value(), (std::vector<QString>{"周一"}));
+  logic->startEnd().selectedStartHourItem(22);
+  logic->startEnd().selectedEndHourItem(6);
+  logic->startEnd().selectedEndMinuteItem(0);
+  logic->startEnd().selectedStartMinuteItem(0);
+  logic->weekWidgets().selectWeeks("周五");
+  logic->weekWidgets().selectWeeks("周一");
+  ASSERT_TRUE(save(*logic));
+  EXPECT_FALSE(logic->state().saveLoading.value());
+  auto expected = kMotionWords;
+  expected[1] = 1320 + 360 * 4096 + (int64_t{1} << 29);
+  const auto sent = commandsWith("PLAN1", "motion_push_plan1=");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_NE(sent[0].value("command", "").find("motion_push_plan21=-1"), std::string::npos);
+  EXPECT_NE(sent[0].value("command", "").find("motion_push_plan_enable=1"), std::string::npos);
+  EXPECT_EQ(kept("PLAN1", "plan/212/2/motion_push_plan"), texts(expected));
+  ASSERT_EQ(model->actionPlans.size(), 5u);
+  EXPECT_EQ(model->actionPlans[1]->sum, expected[1]);
+  // Read again: the device answers what was saved.
+  ASSERT_TRUE(ok(provider_.getMotionAlarmPlan(model)));
+  ASSERT_EQ(model->actionPlans.size(), 5u);
+  EXPECT_EQ(model->actionPlans[1]->startTime, "22:00");
+  EXPECT_EQ(model->actionPlans[1]->endTime, "06:00");
+}
+
+TEST_F(PlanEditSimTest, ARefusedWriteOrAListReadAgainShorterLeavesTheModelsList) {
+  auto model = connected("PLAN1");
+  ASSERT_TRUE(ok(provider_.getPrivacyPlan(model)));
+  ASSERT_EQ(model->actionPrivacyPlans.size(), 1u);
+  ASSERT_TRUE(camsim_->control({{"cmd", "plan_fault"}, {"device", "PLAN1"}, {"text", "212/6"}, {"state", "refuse"}}));
+  auto logic = editor(model, PlanType::privacy, true, 0);
+  logic->weekWidgets().selectWeeks("周三");
+  EXPECT_FALSE(save(*logic));
+  EXPECT_FALSE(logic->state().saveLoading.value());
+  EXPECT_EQ(model->actionPrivacyPlans.size(), 1u);
+  EXPECT_EQ(kept("PLAN1", "plan/212/6/privacy_plan"), texts({kPrivacyWord}));
+  ASSERT_TRUE(camsim_->control({{"cmd", "plan_fault"}, {"device", "PLAN1"}, {"text", "212/6"}, {"state", "none"}}));
+
+  // The editor opened plan 4 of 5; the list is then read shorter: nothing is sent.
+  ASSERT_TRUE(ok(provider_.getMotionAlarmPlan(model)));
+  auto stale = editor(model, PlanType::motion, false, 4);
+  model->actionPlans.removeAt(4);
+  const size_t before = writes("PLAN1", "motion_push_plan1=");
+  EXPECT_FALSE(save(*stale));
+  // Also when another plan now stands at that place.
+  auto moved = editor(model, PlanType::motion, false, 1);
+  model->actionPlans.removeAt(0);
+  EXPECT_FALSE(save(*moved));
+  QTest::qWait(100);
+  EXPECT_EQ(writes("PLAN1", "motion_push_plan1="), before);
+  EXPECT_EQ(model->actionPlans.size(), 3u);
+}
+
+TEST_F(PlanEditSimTest, AWorkModePlanIsSentWithItsModesAndIntervals) {
+  auto model = connected("PLAN2");
+  model->aovIntervalList = {"10", "20", "30"};
+  ASSERT_TRUE(ok(provider_.getWorkModePlan(model)));
+  ASSERT_EQ(model->actionPlansWorkMode.size(), 2u);
+  auto logic = editor(model, PlanType::lowPower, false, 1);
+  EXPECT_EQ(logic->state().planType.value(), PlanType::aov);
+  EXPECT_EQ(logic->state().selectedIndexAOV.value(), 0);
+  logic->state().selectedIndexAOV.set(2);
+  logic->startEnd().selectedEndHourItem(14);
+  ASSERT_TRUE(save(*logic));
+  EXPECT_EQ(model->modeSwitchPlanEnable.value(), 1);
+  EXPECT_EQ(kept("PLAN2", "plan/212/14/wake_interval"), texts({0, 30}));
+  EXPECT_EQ(kept("PLAN2", "plan/212/14/mode_type"), texts({1, 2}));
+  EXPECT_EQ(kept("PLAN2", "plan/212/14/mode_plan"), texts({36504032, 720 + 840 * 4096 + (int64_t{1} << 26)}));
+  EXPECT_EQ(model->actionPlansWorkMode[1]->wakeInterval, 30);
+
+  // Past midnight is refused before anything is sent.
+  auto late = editor(model, PlanType::lowPower, true, 0);
+  late->startEnd().selectedStartHourItem(22);
+  late->startEnd().selectedEndHourItem(6);
+  late->weekWidgets().selectWeeks("周四");
+  const size_t before = writes("PLAN2", "mode_plan1=");
+  EXPECT_FALSE(save(*late));
+  EXPECT_EQ(writes("PLAN2", "mode_plan1="), before);
+}
+
+}  // namespace plan_edit_sim
+}  // namespace pages

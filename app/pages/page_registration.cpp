@@ -6,6 +6,7 @@
 #include "pages/app_add_device/app_add_device_config.h"
 #include "pages/app_device_manage/app_device_manage_config.h"
 #include "pages/app_device_setting/app_device_setting_config.h"
+#include "pages/app_device_plan_edit/app_device_plan_edit_config.h"
 #include "pages/app_video_preview/app_video_preview_config.h"
 #include "pages/home/app_home_logic.h"
 #include "pages/home/app_home_page.h"
@@ -54,6 +55,8 @@ void registerShellPages() {
   AppPages::setPage(addDevice.name, addDevice.page, addDevice.binding);
   const core::RouteEntry setting = AppDeviceSettingConfig::getPage();
   AppPages::setPage(setting.name, setting.page, setting.binding);
+  const core::RouteEntry planEdit = AppDevicePlanEditConfig::getPage();
+  AppPages::setPage(planEdit.name, planEdit.page, planEdit.binding);
   registerLoginPage();
   widgets::DeviceListHooks::instance().showLoadFailureDialog = page_registration::showDeviceListFailure;
   core::Locator::global().put<IDeviceListControl>(std::make_shared<page_registration::DeviceListControl>());

@@ -11,6 +11,11 @@ namespace core {
 namespace {
 Navigator* g_root = nullptr;
 // Navigators registered by id; each takes itself out when it goes.
+// The arguments of the pages being built, innermost last, by every navigator.
+std::vector<const std::any*>& argumentsBeingBuilt() {
+  static std::vector<const std::any*> stack;
+  return stack;
+}
 std::map<int, Navigator*>& navigatorsById() {
   static std::map<int, Navigator*> byId;
   return byId;
@@ -47,6 +52,10 @@ Navigator* Navigator::byId(int id) {
 
 void Navigator::setUnknownRoute(RouteEntry entry) { unknown_route_ = std::move(entry); }
 
+const std::any& Navigator::buildingArguments() {
+  return argumentsBeingBuilt().empty() ? kNoArguments : *argumentsBeingBuilt().back();
+}
+
 std::optional<RouteEntry> Navigator::entryFor(const QString& name) const {
   if (const RouteEntry* entry = findRoute(table_, name)) return *entry;
   if (!unknown_route_) return std::nullopt;
@@ -66,13 +75,16 @@ std::unique_ptr<Navigator::Slot> Navigator::buildPage(const RouteEntry& entry, s
   auto slot = std::make_unique<Slot>();
   slot->route = Route{Locator::newRouteId(), entry.name, RouteKind::Page, std::move(arguments)};
   building_.push_back(slot.get());
+  argumentsBeingBuilt().push_back(&slot->route.arguments);
   try {
     slot->page = buildRoutePage(entry, slot->route.id, *locator_);
   } catch (...) {
     building_.pop_back();
+    argumentsBeingBuilt().pop_back();
     throw;
   }
   building_.pop_back();
+  argumentsBeingBuilt().pop_back();
   addWidget(slot->page);
   return slot;
 }

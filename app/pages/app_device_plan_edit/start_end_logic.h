@@ -3,6 +3,7 @@
 #pragma once
 
 #include "pages/app_device_plan_edit/app_device_plan_edit_state.h"
+#include "widgets/controls/wheel_step_picker.h"
 
 namespace pages {
 
@@ -17,6 +18,12 @@ class StartEndLogic {
   void selectedStartMinuteItem(int index) { state_.startMinute.set(index); }
   void selectedEndHourItem(int index) { state_.endHour.set(index); }
   void selectedEndMinuteItem(int index) { state_.endMinute.set(index); }
+
+  // The wheels' positions (the sheet's wheels attach to them).
+  widgets::FixedExtentScrollController startHourController;
+  widgets::FixedExtentScrollController startMinuteController;
+  widgets::FixedExtentScrollController endHourController;
+  widgets::FixedExtentScrollController endMinuteController;
 
  private:
   AppDevicePlanEditState& state_;

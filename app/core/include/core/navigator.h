@@ -46,6 +46,9 @@ class Navigator : public QStackedWidget {
   // The row that builds a name the table lacks (the route keeps the asked name);
   // without one such a push is refused.
   void setUnknownRoute(RouteEntry entry);
+  // The arguments of the page some navigator is building now (innermost), for a
+  // route's binding; empty outside a build.
+  static const std::any& buildingArguments();
 
   // Pushes the named page; `onPopped` gets the result the route is popped with.
   // Returns the new route's id, or kNoRoute when the table has no such name.

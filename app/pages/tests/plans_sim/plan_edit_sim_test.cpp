@@ -1,14 +1,23 @@
 // The plan editor's save against camsim through the real settings provider: the 21
 // slots the device gets, what it then keeps, refusals, and a list read again while
 // the editor was open.
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QThread>
 
 #include "connect_fixture.h"
+#include "core/coro.h"
+#include "core/navigator.h"
 #include "core/scoped_locator.h"
 #include "model/providers/settings/device_setting_provider.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
+#include "pages/app_device_plan_edit/app_device_plan_edit_config.h"
 #include "pages/app_device_plan_edit/app_device_plan_edit_logic.h"
+#include "widget_grab.h"
+#include "widgets/message_dialog/navigator_dialog.h"
 
 namespace pages {
 namespace plan_edit_sim {
@@ -190,6 +199,64 @@ TEST_F(PlanEditSimTest, AWorkModePlanIsSentWithItsModesAndIntervals) {
   const size_t before = writes("PLAN2", "mode_plan1=");
   EXPECT_FALSE(save(*late));
   EXPECT_EQ(writes("PLAN2", "mode_plan1="), before);
+}
+
+// The editor in the plan dialog, as the plan list opens it: the dialog's navigator is
+// found by its id, the time sheet and the chips set the plan, saving closes the dialog
+// and camsim keeps the new list.
+TEST_F(PlanEditSimTest, ThePlanDialogSavesAPlanTheDeviceThenHolds) {
+  auto model = connected("PLAN1");
+  ASSERT_TRUE(ok(provider_.getMotionAlarmPlan(model)));
+  core::Navigator root(core::RouteTable{{"/home", [] { return static_cast<QWidget*>(new QLabel("home")); }},
+                                        AppDevicePlanEditConfig::getPage()});
+  core::Navigator::setRoot(&root);
+  root.resize(1200, 1100);
+  root.pushNamed("/home");
+  root.show();
+  bool closed = false;
+  core::launch(
+      [](bool* done, model::ModelPtr device) -> QCoro::Task<void> {
+        // Built apart: a temporary inside co_await is destroyed twice by this compiler.
+        widgets::NavigatorDialogSpec spec{widgets::kPlanDialogSize, AppDevicePlanEditConfig::kRoute,
+                                          AppDevicePlanEditArgs{device, PlanType::motion, true, 0, "DorPlanList"},
+                                          widgets::kPlanNavigatorId};
+        (void)co_await widgets::openNavigatorDialog(std::move(spec));
+        *done = true;
+      }(&closed, model),
+      "plan dialog");
+  core::Navigator* inner = core::Navigator::byId(widgets::kPlanNavigatorId);
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->currentRoute(), "/device_plan_edit");
+  auto* dialog = qobject_cast<QDialog*>(inner->window());
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->size(), QSize(600, 1000));
+
+  inner->findChild<QPushButton*>("planStartRow")->click();
+  auto* sheet = QApplication::activeModalWidget();
+  QTest::qWait(50);
+  for (auto* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "planTimeSheet") sheet = w;
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_EQ(sheet->objectName(), "planTimeSheet");
+  auto* hours = sheet->findChild<widgets::FixedExtentPicker*>("hourWheel");
+  ASSERT_NE(hours, nullptr);
+  hours->jumpToItem(22);
+  testsupport::grabWidgetPng(sheet, "plan_edit_time_sheet");
+  sheet->findChild<QPushButton*>("timeSheetCancel")->click();  // keeps the turned value
+  QTest::qWait(50);
+  for (auto* chip : inner->findChildren<QPushButton*>("weekChip"))
+    if (chip->text() == "周五") chip->click();
+  EXPECT_TRUE(inner->findChild<QPushButton*>("planStartRow")->text().contains("22:00"));
+  testsupport::grabWidgetPng(dialog, "plan_edit_dialog");
+  inner->findChild<QPushButton*>("planSave")->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 8000));
+  ASSERT_EQ(model->actionPlans.size(), 6u);
+  auto expected = kMotionWords;
+  expected.push_back(1320 + 1439 * 4096 + (int64_t{1} << 29));
+  EXPECT_EQ(kept("PLAN1", "plan/212/2/motion_push_plan"), texts(expected));
+  QTest::qWait(50);
+  EXPECT_EQ(core::Navigator::byId(widgets::kPlanNavigatorId), nullptr);
+  core::Navigator::setRoot(nullptr);
 }
 
 }  // namespace plan_edit_sim

@@ -1,0 +1,132 @@
+#include "pages/app_device_plan_edit/app_device_plan_edit_page.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/coro.h"
+#include "core/overlay_messages.h"
+#include "pages/app_device_plan_edit/time_sheet.h"
+#include "shell/translations/tr.h"
+#include "widgets/message_dialog/navigator_dialog.h"
+
+namespace pages {
+
+namespace {
+
+QString timeText(int hour, int minute) {
+  return QString::fromStdString(model::PlanModel::twoDigits(hour) + ":" + model::PlanModel::twoDigits(minute));
+}
+
+QLabel* heading(const char* key) {
+  auto* label = new QLabel(shell::trKey(key));
+  label->setStyleSheet(QStringLiteral("color: #888; padding: 12px 16px 4px 16px;"));
+  return label;
+}
+
+QPushButton* timeRow(const char* key, QObject* owner, core::Rx<int>& hour, core::Rx<int>& minute) {
+  auto* row = new QPushButton;
+  row->setFlat(true);
+  row->setStyleSheet(QStringLiteral("text-align: left; padding: 12px 16px; font-size: 15px;"));
+  const QString title = shell::trKey(key);
+  const auto show = [row, title, &hour, &minute](int) {
+    row->setText(title + QStringLiteral("    ") + timeText(hour.value(), minute.value()) + QStringLiteral("  ›"));
+  };
+  show(0);
+  hour.listen(owner, show);
+  minute.listen(owner, show);
+  return row;
+}
+
+}  // namespace
+
+QWidget* AppDevicePlanEditPage::buildLayout() {
+  AppDevicePlanEditLogic& logic = controller();
+  AppDevicePlanEditState& state = logic.state();
+  auto* root = new QWidget;
+  auto* column = new QVBoxLayout(root);
+  column->setContentsMargins(0, 0, 0, 0);
+
+  auto* titleBar = new QHBoxLayout;
+  auto* back = new QPushButton(QStringLiteral("‹"));
+  back->setObjectName(QStringLiteral("planEditBack"));
+  back->setFlat(true);
+  back->setFixedSize(40, 40);
+  connect(back, &QPushButton::clicked, this, [] { widgets::dialogPageBack(); });
+  auto* title = new QLabel(shell::trKey("定时管理"));
+  title->setAlignment(Qt::AlignCenter);
+  title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: bold;"));
+  titleBar->addWidget(back);
+  titleBar->addWidget(title, 1);
+  titleBar->addSpacing(40);
+  column->addLayout(titleBar);
+
+  column->addWidget(heading("时限"));
+  auto* startRow = timeRow("开始时间", this, state.startHour, state.startMinute);
+  auto* endRow = timeRow("结束时间", this, state.endHour, state.endMinute);
+  startRow->setObjectName(QStringLiteral("planStartRow"));
+  endRow->setObjectName(QStringLiteral("planEndRow"));
+  connect(startRow, &QPushButton::clicked, this, [this, &logic, &state] { openTimeSheet(this, logic.startEnd(), state, 1); });
+  connect(endRow, &QPushButton::clicked, this, [this, &logic, &state] { openTimeSheet(this, logic.startEnd(), state, 0); });
+  column->addWidget(startRow);
+  column->addWidget(endRow);
+
+  column->addWidget(heading("一周中的几天"));
+  auto* chips = new QWidget;
+  chips->setFixedHeight(state.isFoldingScreenMode ? 100 : 50);
+  auto* chipRow = new QHBoxLayout(chips);
+  std::vector<QPushButton*> chipButtons;
+  for (const QString& label : state.normalWeeks) {
+    auto* chip = new QPushButton(label);
+    chip->setObjectName(QStringLiteral("weekChip"));
+    chip->setFixedSize(52, 52);
+    connect(chip, &QPushButton::clicked, this, [&logic, label] { logic.weekWidgets().selectWeeks(label); });
+    chipRow->addWidget(chip);
+    chipButtons.push_back(chip);
+  }
+  const auto paintChips = [chipButtons, &state](const std::vector<QString>& chosen) {
+    for (size_t i = 0; i < chipButtons.size(); ++i) {
+      const bool on = std::find(chosen.begin(), chosen.end(), state.normalWeeks[i]) != chosen.end();
+      chipButtons[i]->setProperty("selected", on);
+      chipButtons[i]->setStyleSheet(
+          on ? QStringLiteral("background: #1e88e5; color: white; border-radius: 26px; border: 1px solid #1e88e5;")
+             : QStringLiteral("background: white; color: #333; border-radius: 26px; border: 1px solid #bbb;"));
+    }
+  };
+  paintChips(state.selectedWeeks.value());
+  state.selectedWeeks.listen(this, paintChips);
+  column->addWidget(chips);
+  column->addStretch();
+
+  auto* save = new QPushButton;
+  save->setObjectName(QStringLiteral("planSave"));
+  save->setFixedHeight(48);
+  save->setStyleSheet(QStringLiteral("background: #1e88e5; color: white; border-radius: 8px; font-size: 16px;"));
+  const auto showSave = [save](bool loading) {
+    save->setText(loading ? QStringLiteral("…") : shell::trKey("存储"));
+    save->setEnabled(!loading);
+  };
+  showSave(state.saveLoading.value());
+  state.saveLoading.listen(this, showSave);
+  connect(save, &QPushButton::clicked, this, [&logic] {
+    core::launch(
+        [](QPointer<AppDevicePlanEditLogic> editor) -> QCoro::Task<void> {
+          const bool saved = co_await editor->planEditSave();
+          CORE_GUARD_OR_RETURN(editor);
+          if (!saved) co_return;
+          // The dialog closes first; the toast shows over the window.
+          widgets::dialogPageBack();
+          co_await core::CustomeToast::success(nullptr, shell::trKey("设置保存成功"));
+        }(core::guard(&logic)),
+        "planEditSave");
+  });
+  auto* bar = new QHBoxLayout;
+  bar->setContentsMargins(16, 8, 16, 16);
+  bar->addWidget(save);
+  column->addLayout(bar);
+  return root;
+}
+
+}  // namespace pages

@@ -76,6 +76,13 @@ PlanType workModeTypeOf(std::optional<int64_t> modeType) {
   return PlanType::lowPower;
 }
 
+std::vector<model::PlanModel> plansOf(const PlanList& list) {
+  std::vector<model::PlanModel> copy;
+  for (const auto& plan : list.value())
+    if (plan) copy.push_back(*plan);
+  return copy;
+}
+
 model::IntList padToSlots(model::IntList words) {
   while (words.size() < kPlanSlots) words.push_back(-1);
   return words;

@@ -1,6 +1,6 @@
 // The kinds of timed plans and the one table the plan pages share: per kind, the
 // device model's list that holds its plans and the device settings operation that
-// takes its 21 words (with the switch value a save and a deletion send).
+// takes its 21 slots (with the switch value a save and a deletion send).
 #pragma once
 
 #include <QCoroTask>
@@ -45,7 +45,7 @@ enum class PlanType {
 
 using PlanList = core::RxList<model::DeviceModel::Ptr<model::PlanModel>>;
 
-// How a kind's words reach the device.
+// How a kind's slots reach the device.
 enum class PlanSend { none, motionAlarm, privacy, record, recordMotion, ai, workMode };
 
 struct PlanTypeRow {
@@ -70,12 +70,15 @@ PlanList& planListOf(model::DeviceModel& device, PlanType type);
 int64_t modeTypeOf(PlanType type);
 PlanType workModeTypeOf(std::optional<int64_t> modeType);
 
-// The words of a kind's words: `words` padded with -1 to 21 entries (a longer list is
+// A copy of the list's plans, in order.
+std::vector<model::PlanModel> plansOf(const PlanList& list);
+
+// The words of a kind's slots: `words` padded with -1 to 21 entries (a longer list is
 // kept whole; the list page refuses a 22nd plan).
 model::IntList padToSlots(model::IntList words);
 constexpr size_t kPlanSlots = 21;
 
-// Sends a timed plan kind's words with the switch `value` (a work-mode kind goes
+// Sends a timed plan kind's 21 slots with the switch `value` (a work-mode kind goes
 // through its own payload and is refused here, as are kinds nothing is sent for).
 QCoro::Task<bool> sendPlanSlots(model::IDeviceSettingProvider& settings, model::ModelPtr device, PlanType type,
                                 model::IntList words, int64_t value);

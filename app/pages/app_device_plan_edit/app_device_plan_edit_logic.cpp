@@ -5,6 +5,8 @@
 #include "core/navigator.h"
 #include "model/interface/i_device_setting_provider.h"
 #include "pages/app_device_plan_common/work_mode_plan_utils.h"
+#include "pages/app_device_plan_edit/delete_confirm_dialog.h"
+#include "widgets/message_dialog/navigator_dialog.h"
 
 namespace pages {
 
@@ -17,12 +19,16 @@ std::pair<int, int> hourAndMinute(const std::string& time) {
 
 }  // namespace
 
-AppDevicePlanEditLogic::AppDevicePlanEditLogic(std::any argsData)
+AppDevicePlanEditLogic::AppDevicePlanEditLogic(std::any argsData, DeletePlanLogic::Confirm confirm)
     : start_end_(state()),
       week_widgets_(state()),
-      save_plan_(state(), [] { return core::tryFind<model::IDeviceSettingProvider>(); }) {
+      save_plan_(state(), [] { return core::tryFind<model::IDeviceSettingProvider>(); }),
+      delete_plan_(
+          state(), [] { return core::tryFind<model::IDeviceSettingProvider>(); },
+          confirm ? std::move(confirm) : DeletePlanLogic::Confirm(&showDeletePlanDialog), &widgets::dialogPageBack) {
   state().argsData = std::move(argsData);
   // Last part first, as the sub-views look them up.
+  lazyPut<DeletePlanLogic>(delete_plan_);
   lazyPut<SavePlanLogic>(save_plan_);
   lazyPut<WeekWidgetsLogic>(week_widgets_);
   lazyPut<StartEndLogic>(start_end_);

@@ -8,6 +8,7 @@
 #include "core/super_put_controller.h"
 #include "pages/app_device_plan_edit/app_device_plan_edit_args.h"
 #include "pages/app_device_plan_edit/app_device_plan_edit_state.h"
+#include "pages/app_device_plan_edit/delete_plan_logic.h"
 #include "pages/app_device_plan_edit/save_plan_logic.h"
 #include "pages/app_device_plan_edit/start_end_logic.h"
 
@@ -17,13 +18,15 @@ class AppDevicePlanEditLogic : public core::SuperPutController<AppDevicePlanEdit
  public:
   static constexpr const char* kTypeName = "AppDevicePlanEditLogic";
 
-  explicit AppDevicePlanEditLogic(std::any argsData = {});
+  // `confirm` asks before a deletion (the deletion dialog when none is given).
+  explicit AppDevicePlanEditLogic(std::any argsData = {}, DeletePlanLogic::Confirm confirm = {});
 
   void onInit() override;
 
   StartEndLogic& startEnd() { return start_end_; }
   WeekWidgetsLogic& weekWidgets() { return week_widgets_; }
   SavePlanLogic& savePlan() { return save_plan_; }
+  DeletePlanLogic& deletePlan() { return delete_plan_; }
 
   QCoro::Task<bool> planEditSave() { return save_plan_.planEditSave(); }
 
@@ -34,6 +37,7 @@ class AppDevicePlanEditLogic : public core::SuperPutController<AppDevicePlanEdit
   StartEndLogic start_end_;
   WeekWidgetsLogic week_widgets_;
   SavePlanLogic save_plan_;
+  DeletePlanLogic delete_plan_;
 };
 
 }  // namespace pages

@@ -1,5 +1,6 @@
 #include "pages/app_device_plan_edit/app_device_plan_edit_page.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -98,6 +99,24 @@ QWidget* AppDevicePlanEditPage::buildLayout() {
   paintChips(state.selectedWeeks.value());
   state.selectedWeeks.listen(this, paintChips);
   column->addWidget(chips);
+  if (!state.isAdd) {
+    auto* remove = new QPushButton(QStringLiteral("🗑  ") + shell::trKey("删除此计划"));
+    remove->setObjectName(QStringLiteral("planDelete"));
+    remove->setFlat(true);
+    remove->setFixedHeight(50);
+    remove->setStyleSheet(QStringLiteral("text-align: left; padding: 0 16px; color: #e53935; font-size: 18px;"));
+    connect(remove, &QPushButton::clicked, this, [&logic] {
+      core::launch(
+          [](QPointer<AppDevicePlanEditLogic> editor) -> QCoro::Task<void> {
+            (void)co_await editor->deletePlan().deleteClick();
+          }(core::guard(&logic)),
+          "deletePlan");
+    });
+    column->addWidget(remove);
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    column->addWidget(divider);
+  }
   column->addStretch();
 
   auto* save = new QPushButton;
@@ -113,12 +132,13 @@ QWidget* AppDevicePlanEditPage::buildLayout() {
   connect(save, &QPushButton::clicked, this, [&logic] {
     core::launch(
         [](QPointer<AppDevicePlanEditLogic> editor) -> QCoro::Task<void> {
-          const bool saved = co_await editor->planEditSave();
+          const bool stored = co_await editor->planEditSave();
           CORE_GUARD_OR_RETURN(editor);
-          if (!saved) co_return;
+          if (!stored) co_return;
           // The dialog closes first; the toast shows over the window.
           widgets::dialogPageBack();
-          co_await core::CustomeToast::success(nullptr, shell::trKey("设置保存成功"));
+          const QString saved = shell::trKey("设置保存成功");  // no temporary inside co_await
+          co_await core::CustomeToast::success(nullptr, saved);
         }(core::guard(&logic)),
         "planEditSave");
   });

@@ -14,13 +14,6 @@ namespace {
 
 constexpr const char* kSaveFailed = shell::trNoop("设置失败，请稍后再试");
 
-std::vector<model::PlanModel> plansOf(const plans::PlanList& list) {
-  std::vector<model::PlanModel> copy;
-  for (const auto& plan : list.value())
-    if (plan) copy.push_back(*plan);
-  return copy;
-}
-
 std::vector<model::DeviceModel::Ptr<model::PlanModel>> pointersOf(const std::vector<model::PlanModel>& plans) {
   std::vector<model::DeviceModel::Ptr<model::PlanModel>> list;
   for (const auto& plan : plans) list.push_back(std::make_shared<model::PlanModel>(plan));
@@ -50,7 +43,7 @@ bool SavePlanLogic::stopWith(const QString& message) {
 }
 
 std::optional<std::vector<model::PlanModel>> SavePlanLogic::listWith(const model::PlanModel& plan) const {
-  std::vector<model::PlanModel> copy = plansOf(plans::planListOf(*state_.deviceModel.value(), state_.planType.value()));
+  std::vector<model::PlanModel> copy = plans::plansOf(plans::planListOf(*state_.deviceModel.value(), state_.planType.value()));
   if (state_.isAdd) {
     copy.push_back(plan);
     return copy;
@@ -99,14 +92,16 @@ QCoro::Task<bool> SavePlanLogic::saveWorkModePlan(int64_t start, int64_t end, st
   const PlanType type = state_.planType.value();
   const int64_t mode = plans::modeTypeOf(type);
   const int64_t interval = selectedAovInterval(*device, state_.selectedIndexAOV.value());
-  const std::vector<model::PlanModel> existing = plansOf(device->actionPlansWorkMode);
+  const std::vector<model::PlanModel> existing = plans::plansOf(device->actionPlansWorkMode);
   const std::optional<size_t> edited =
       state_.isAdd ? std::nullopt : std::optional<size_t>(static_cast<size_t>(state_.selectIndex.value_or(0)));
   const plans::WorkModeSpan span{start, end, weekdays, mode, interval};
   if (overlapsOtherMode(existing, span, edited) ||
       (type == PlanType::aov && overlapsAovWithOtherInterval(existing, span, edited))) {
     state_.saveLoading.set(false);
-    (void)co_await widgets::showSameTimeMessageDialog(shell::trKey("该时间段设置已存在，无需重新添加"));
+    // Temporaries stay out of co_await expressions: this compiler may destroy them twice.
+    const QString notice = shell::trKey("该时间段设置已存在，无需重新添加");
+    (void)co_await widgets::showSameTimeMessageDialog(notice);
     co_return false;
   }
   const auto plan = model::PlanModel::fromPlans(start, end, weekdays, device->id, mode,

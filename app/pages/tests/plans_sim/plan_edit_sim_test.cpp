@@ -41,7 +41,15 @@ nlohmann::json fixture() {
     {"id": "PLAN2", "password": "pw", "status": {"support_low_power": "1"},
      "families": {"trans_cmd_string.cgi": {"plans": [
        {"mark": "212", "type": 14, "values": {"mode_plan": [36504032, 70304464], "mode_type": [1, 2],
-                                              "wake_interval": [0, 10], "mode_switch_plan_enable": 1}}]}}}
+                                              "wake_interval": [0, 10], "mode_switch_plan_enable": 1}}]}}},
+    {"id": "PLAN3", "password": "pw", "status": {"support_privacy_pos": "1"},
+     "families": {"trans_cmd_string.cgi": {"plans": [
+       {"mark": "212", "type": 2, "values": {"motion_push_plan": [33923132, 34168952, 34414772]}},
+       {"mark": "212", "type": 6, "values": {"privacy_plan": [2136600576, 33923132], "privacy_plan_enable": 1}}]}}},
+    {"id": "PLAN4", "password": "pw",
+     "families": {"trans_cmd_string.cgi": {"plans": [
+       {"mark": "212", "type": 14, "values": {"mode_plan": [36504032], "mode_type": [1], "wake_interval": [0],
+                                              "mode_switch_plan_enable": 1}}]}}}
   ]})");
 }
 
@@ -51,7 +59,7 @@ class PlanEditSimTest : public device::connect_test::ConnectFixture {
   static void TearDownTestSuite() { stopCamsim(); }
   void SetUp() override {
     ConnectFixture::SetUp();
-    for (const char* group : {"PLAN"}) device::ClientIdentitySettings::current().initStrings[group] = camsim_->initString();
+    device::ClientIdentitySettings::current().initStrings["PLAN"] = camsim_->initString();
     core::Locator::global().putRef<model::IDeviceSettingProvider>(provider_);
   }
   void TearDown() override {
@@ -71,6 +79,8 @@ class PlanEditSimTest : public device::connect_test::ConnectFixture {
     return model;
   }
 
+  static QCoro::Task<std::optional<bool>> answerWith(std::optional<bool> answer) { co_return answer; }
+
   // An editor as its route makes it; closed (its registrations gone) when dropped.
   struct Closing {
     void operator()(AppDevicePlanEditLogic* logic) const {
@@ -79,8 +89,12 @@ class PlanEditSimTest : public device::connect_test::ConnectFixture {
     }
   };
   using Editor = std::unique_ptr<AppDevicePlanEditLogic, Closing>;
-  Editor editor(model::ModelPtr model, PlanType type, bool isAdd, int index) {
-    Editor logic(new AppDevicePlanEditLogic(AppDevicePlanEditArgs{model, type, isAdd, index, "DorPlanList"}));
+  Editor editor(model::ModelPtr model, PlanType type, bool isAdd, int index, std::optional<bool> answer = true) {
+    Editor logic(new AppDevicePlanEditLogic(AppDevicePlanEditArgs{model, type, isAdd, index, "DorPlanList"},
+                                            [this, answer](QString message) {
+                                              questions_.push_back(message);
+                                              return answerWith(answer);
+                                            }));
     logic->onInit();
     return logic;
   }
@@ -102,6 +116,15 @@ class PlanEditSimTest : public device::connect_test::ConnectFixture {
     return words;
   }
 
+  std::string keptValue(const std::string& device, const std::string& key) {
+    camsim_->markLog();
+    EXPECT_TRUE(camsim_->control({{"cmd", "family_values"}, {"device", device}}));
+    for (const auto& entry : camsim_->readLog())
+      if (entry.value("event", "") == "family_values" && entry.value("device", "") == device)
+        return entry.at("values").value(key, "<none>");
+    return "<no entry>";
+  }
+
   static std::vector<std::string> texts(const std::vector<int64_t>& words) {
     std::vector<std::string> out;
     for (int64_t w : words) out.push_back(std::to_string(w));
@@ -113,6 +136,7 @@ class PlanEditSimTest : public device::connect_test::ConnectFixture {
 
   model::DeviceSettingProvider provider_;
   std::vector<model::ModelPtr> models_;
+  std::vector<QString> questions_;  // what each deletion asked
 };
 
 TEST_F(PlanEditSimTest, EditingThesecondOfFivePlansSendsAllSlotsAndTheListFollows) {
@@ -201,12 +225,59 @@ TEST_F(PlanEditSimTest, AWorkModePlanIsSentWithItsModesAndIntervals) {
   EXPECT_EQ(writes("PLAN2", "mode_plan1="), before);
 }
 
+// A deletion rewrites all 21 slots with the plan's emptied in place; the list keeps the
+// others in order. Privacy plans are switched off by it; the only work-mode plan goes
+// with the plan switch 0.
+TEST_F(PlanEditSimTest, DeletingAPlanEmptiesItsSlotInPlace) {
+  auto model = connected("PLAN3");
+  ASSERT_TRUE(ok(provider_.getMotionAlarmPlan(model)));
+  ASSERT_EQ(model->actionPlans.size(), 3u);
+  EXPECT_FALSE(await(editor(model, PlanType::motion, false, 1, false)->deletePlan().deleteClick()).value_or(true));
+  EXPECT_FALSE(await(editor(model, PlanType::motion, false, 1, std::nullopt)->deletePlan().deleteClick()).value_or(true));
+  EXPECT_EQ(commandsWith("PLAN3", "motion_push_plan1=").size(), 0u);
+  ASSERT_TRUE(await(editor(model, PlanType::motion, false, 1)->deletePlan().deleteClick()).value_or(false));
+  EXPECT_EQ(questions_.back(), "");  // the dialog's own motion-plan question
+  const auto sent = commandsWith("PLAN3", "motion_push_plan1=");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_NE(sent[0].value("command", "").find("motion_push_plan_enable=1"), std::string::npos);
+  EXPECT_EQ(kept("PLAN3", "plan/212/2/motion_push_plan"), texts({33923132, -1, 34414772}));
+  ASSERT_EQ(model->actionPlans.size(), 2u);
+  EXPECT_EQ(model->actionPlans[0]->sum, 33923132);
+  EXPECT_EQ(model->actionPlans[1]->sum, 34414772);
+
+  ASSERT_TRUE(ok(provider_.getPrivacyPlan(model)));
+  ASSERT_EQ(model->actionPrivacyPlans.size(), 2u);
+  ASSERT_TRUE(await(editor(model, PlanType::privacy, false, 1)->deletePlan().deleteClick()).value_or(false));
+  EXPECT_EQ(kept("PLAN3", "plan/212/6/privacy_plan"), texts({kPrivacyWord}));
+  EXPECT_EQ(keptValue("PLAN3", "plan/212/6/privacy_plan_enable"), "0");
+  EXPECT_EQ(model->privacy_plan_enable.value(), 0);
+  EXPECT_EQ(model->actionPrivacyPlans.size(), 1u);
+
+  auto battery = connected("PLAN4");
+  ASSERT_TRUE(ok(provider_.getWorkModePlan(battery)));
+  ASSERT_EQ(battery->actionPlansWorkMode.size(), 1u);
+  ASSERT_TRUE(camsim_->control({{"cmd", "plan_fault"}, {"device", "PLAN4"}, {"text", "212/14"}, {"state", "refuse"}}));
+  EXPECT_FALSE(await(editor(battery, PlanType::lowPower, false, 0)->deletePlan().deleteClick()).value_or(true));
+  EXPECT_EQ(battery->actionPlansWorkMode.size(), 1u);
+  ASSERT_TRUE(camsim_->control({{"cmd", "plan_fault"}, {"device", "PLAN4"}, {"text", "212/14"}, {"state", "none"}}));
+  ASSERT_TRUE(await(editor(battery, PlanType::lowPower, false, 0)->deletePlan().deleteClick()).value_or(false));
+  EXPECT_EQ(questions_.back(), "确定要删除该工作模式计划吗？");
+  EXPECT_EQ(kept("PLAN4", "plan/212/14/mode_plan"), texts({}));
+  EXPECT_EQ(kept("PLAN4", "plan/212/14/mode_type"), texts({}));
+  EXPECT_EQ(kept("PLAN4", "plan/212/14/wake_interval"), texts({}));
+  EXPECT_EQ(keptValue("PLAN4", "plan/212/14/mode_switch_plan_enable"), "0");
+  EXPECT_TRUE(battery->actionPlansWorkMode.empty());
+  EXPECT_EQ(battery->modeSwitchPlanEnable.value(), 0);
+}
+
 // The editor in the plan dialog, as the plan list opens it: the dialog's navigator is
 // found by its id, the time sheet and the chips set the plan, saving closes the dialog
 // and camsim keeps the new list.
 TEST_F(PlanEditSimTest, ThePlanDialogSavesAPlanTheDeviceThenHolds) {
   auto model = connected("PLAN1");
   ASSERT_TRUE(ok(provider_.getMotionAlarmPlan(model)));
+  std::vector<int64_t> before;  // what the device holds now (other cases of this run may have changed it)
+  for (const auto& plan : model->actionPlans.value()) before.push_back(*plan->sum);
   core::Navigator root(core::RouteTable{{"/home", [] { return static_cast<QWidget*>(new QLabel("home")); }},
                                         AppDevicePlanEditConfig::getPage()});
   core::Navigator::setRoot(&root);
@@ -250,8 +321,8 @@ TEST_F(PlanEditSimTest, ThePlanDialogSavesAPlanTheDeviceThenHolds) {
   testsupport::grabWidgetPng(dialog, "plan_edit_dialog");
   inner->findChild<QPushButton*>("planSave")->click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 8000));
-  ASSERT_EQ(model->actionPlans.size(), 6u);
-  auto expected = kMotionWords;
+  ASSERT_EQ(model->actionPlans.size(), before.size() + 1);
+  auto expected = before;
   expected.push_back(1320 + 1439 * 4096 + (int64_t{1} << 29));
   EXPECT_EQ(kept("PLAN1", "plan/212/2/motion_push_plan"), texts(expected));
   QTest::qWait(50);

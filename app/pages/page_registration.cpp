@@ -7,6 +7,7 @@
 #include "pages/app_device_manage/app_device_manage_config.h"
 #include "pages/app_device_setting/app_device_setting_config.h"
 #include "pages/app_device_plan_edit/app_device_plan_edit_config.h"
+#include "pages/app_device_plan_list/app_device_plan_list_config.h"
 #include "pages/app_video_preview/app_video_preview_config.h"
 #include "pages/home/app_home_logic.h"
 #include "pages/home/app_home_page.h"
@@ -57,6 +58,8 @@ void registerShellPages() {
   AppPages::setPage(setting.name, setting.page, setting.binding);
   const core::RouteEntry planEdit = AppDevicePlanEditConfig::getPage();
   AppPages::setPage(planEdit.name, planEdit.page, planEdit.binding);
+  const core::RouteEntry planList = AppDevicePlanListConfig::getPage();
+  AppPages::setPage(planList.name, planList.page, planList.binding);
   registerLoginPage();
   widgets::DeviceListHooks::instance().showLoadFailureDialog = page_registration::showDeviceListFailure;
   core::Locator::global().put<IDeviceListControl>(std::make_shared<page_registration::DeviceListControl>());

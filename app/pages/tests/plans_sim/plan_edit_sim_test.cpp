@@ -16,6 +16,8 @@
 #include "model/view_model/device_model.h"
 #include "pages/app_device_plan_edit/app_device_plan_edit_config.h"
 #include "pages/app_device_plan_edit/app_device_plan_edit_logic.h"
+#include "pages/app_device_plan_list/app_device_plan_list_args.h"
+#include "pages/app_device_plan_list/app_device_plan_list_config.h"
 #include "widget_grab.h"
 #include "widgets/message_dialog/navigator_dialog.h"
 
@@ -49,7 +51,10 @@ nlohmann::json fixture() {
     {"id": "PLAN4", "password": "pw",
      "families": {"trans_cmd_string.cgi": {"plans": [
        {"mark": "212", "type": 14, "values": {"mode_plan": [36504032], "mode_type": [1], "wake_interval": [0],
-                                              "mode_switch_plan_enable": 1}}]}}}
+                                              "mode_switch_plan_enable": 1}}]}}},
+    {"id": "PLAN5", "password": "pw",
+     "families": {"trans_cmd_string.cgi": {"plans": [
+       {"mark": "212", "type": 2, "values": {"motion_push_plan": [33923132, 34168952, 34414772]}}]}}}
   ]})");
 }
 
@@ -328,6 +333,132 @@ TEST_F(PlanEditSimTest, ThePlanDialogSavesAPlanTheDeviceThenHolds) {
   QTest::qWait(50);
   EXPECT_EQ(core::Navigator::byId(widgets::kPlanNavigatorId), nullptr);
   core::Navigator::setRoot(nullptr);
+}
+
+// The plan dialog opened on the list, as the monitor tab and the working-mode page open it.
+class PlanListDialog {
+ public:
+  PlanListDialog(model::ModelPtr device, PlanType type)
+      : root_(core::RouteTable{{"/home", [] { return static_cast<QWidget*>(new QLabel("home")); }},
+                               AppDevicePlanListConfig::getPage(), AppDevicePlanEditConfig::getPage()}) {
+    core::Navigator::setRoot(&root_);
+    root_.resize(1200, 1100);
+    root_.pushNamed("/home");
+    root_.show();
+    core::launch(
+        [](bool* done, model::ModelPtr model, PlanType kind) -> QCoro::Task<void> {
+          widgets::NavigatorDialogSpec spec{widgets::kPlanDialogSize, AppDevicePlanListConfig::kRoute,
+                                            AppDevicePlanListArgs{model, kind, "DorMonitor"},
+                                            widgets::kPlanNavigatorId};
+          (void)co_await widgets::openNavigatorDialog(std::move(spec));
+          *done = true;
+        }(&closed_, std::move(device), type),
+        "plan list dialog");
+  }
+  ~PlanListDialog() {
+    if (!closed_) widgets::dialogPageBack();
+    QTest::qWaitFor([this] { return closed_; }, 3000);
+    core::Navigator::setRoot(nullptr);
+  }
+  core::Navigator* inner() const { return core::Navigator::byId(widgets::kPlanNavigatorId); }
+  QWidget* dialog() const { return inner()->window(); }
+  QList<QWidget*> cards() const {
+    QList<QWidget*> shown;
+    for (auto* card : inner()->findChildren<QWidget*>("planCell"))
+      if (card->isVisibleTo(dialog())) shown.push_back(card);
+    return shown;
+  }
+  static QStringList texts(QWidget* in, const char* name) {
+    QStringList out;
+    for (auto* label : in->findChildren<QLabel*>(name)) out.push_back(label->text());
+    return out;
+  }
+  bool closed_ = false;
+
+ private:
+  core::Navigator root_;
+};
+
+TEST_F(PlanEditSimTest, ThePlanListShowsTheDevicesPlansOpensTheEditorAndKeepsTheLimit) {
+  auto model = connected("PLAN5");  // the list page's own: no other case changes it
+  PlanListDialog dialog(model, PlanType::motion);
+  ASSERT_NE(dialog.inner(), nullptr);
+  EXPECT_EQ(dialog.inner()->currentRoute(), "/device_plan_list");
+  // The loader reads the device's three plans; the cards follow.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.cards().size() == 3; }, 8000));
+  EXPECT_EQ(dialog.inner()->findChild<QLabel*>("planListTitle")->text(), "运动侦测定时");
+  const auto cards = dialog.cards();
+  EXPECT_EQ(cards[0]->height(), 210);
+  EXPECT_TRUE(dialog.inner()->findChild<QWidget*>("planListAddBar")->isVisibleTo(dialog.dialog()));
+  EXPECT_TRUE(dialog.texts(cards[0], "planCellNextDay").isEmpty());
+  int lit = 0;
+  for (auto* chip : cards[0]->findChildren<QLabel*>("planCellChip"))
+    if (chip->property("lit").toBool()) {
+      ++lit;
+      EXPECT_EQ(chip->text(), "周一");
+    }
+  EXPECT_EQ(lit, 1);
+  // A plan across midnight shows the next-day mark.
+  auto late = std::make_shared<model::PlanModel>(model::PlanModel::fromCgi(1320 + 360 * 4096 + (int64_t{1} << 29)));
+  model->actionPlans.add(late);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.cards().size() == 4; }, 2000));
+  EXPECT_EQ(dialog.texts(dialog.cards()[3], "planCellNextDay"), QStringList{"次日"});
+  testsupport::grabWidgetPng(dialog.dialog(), "plan_list_cards");
+
+  // A card opens the editor on that plan; its back returns to the list.
+  QTest::mouseClick(dialog.cards()[1], Qt::LeftButton);
+  ASSERT_EQ(dialog.inner()->currentRoute(), "/device_plan_edit");
+  EXPECT_TRUE(dialog.inner()->findChild<QPushButton*>("planStartRow")->text().contains("02:00"));
+  EXPECT_NE(dialog.inner()->findChild<QPushButton*>("planDelete"), nullptr);
+  dialog.inner()->pop();
+  ASSERT_EQ(dialog.inner()->currentRoute(), "/device_plan_list");
+
+  // 21 plans: the add bar says so and opens nothing; 20: a new plan.
+  while (model->actionPlans.size() < 21) model->actionPlans.add(late);
+  dialog.inner()->findChild<QPushButton*>("planListAddMore")->click();
+  EXPECT_EQ(dialog.inner()->currentRoute(), "/device_plan_list");
+  bool said = false;
+  for (auto* label : dialog.dialog()->findChildren<QLabel*>())
+    if (label->text() == "最多只能添加21个定时计划") said = true;
+  EXPECT_TRUE(said);
+  model->actionPlans.removeAt(20);
+  dialog.inner()->findChild<QPushButton*>("planListAddMore")->click();
+  ASSERT_EQ(dialog.inner()->currentRoute(), "/device_plan_edit");
+  auto* added = core::tryFind<AppDevicePlanEditLogic>();
+  ASSERT_NE(added, nullptr);
+  EXPECT_TRUE(added->state().isAdd);
+  EXPECT_EQ(added->state().planType.value(), PlanType::motion);
+}
+
+TEST_F(PlanEditSimTest, AnEmptyPlanListOffersToAddAndWorkModeCardsNameTheirModes) {
+  auto empty = connected("PLAN4");
+  {
+    PlanListDialog dialog(empty, PlanType::privacy);
+    ASSERT_NE(dialog.inner(), nullptr);
+    QTest::qWait(300);
+    auto* none = dialog.inner()->findChild<QWidget*>("planListEmpty");
+    ASSERT_NE(none, nullptr);
+    EXPECT_FALSE(dialog.inner()->findChild<QWidget*>("planListAddBar")->isVisibleTo(dialog.dialog()));
+    EXPECT_EQ(dialog.inner()->findChild<QLabel*>("planListTitle")->text(), "物理遮挡定时");
+    testsupport::grabWidgetPng(dialog.dialog(), "plan_list_empty");
+    dialog.inner()->findChild<QPushButton*>("planListAdd")->click();
+    EXPECT_EQ(dialog.inner()->currentRoute(), "/device_plan_edit");
+  }
+  auto battery = connected("PLAN2");
+  PlanListDialog dialog(battery, PlanType::lowPower);
+  ASSERT_NE(dialog.inner(), nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.cards().size() == 2; }, 8000));
+  EXPECT_EQ(dialog.inner()->findChild<QLabel*>("planListTitle")->text(), "工作模式计划");
+  const QStringList modes = dialog.texts(dialog.dialog(), "planCellMode");
+  ASSERT_EQ(modes.size(), 2);
+  EXPECT_NE(modes[0], modes[1]);
+  testsupport::grabWidgetPng(dialog.dialog(), "plan_list_work_mode");
+  // The AOV plan's card opens the editor for AOV.
+  QTest::mouseClick(dialog.cards()[1], Qt::LeftButton);
+  ASSERT_EQ(dialog.inner()->currentRoute(), "/device_plan_edit");
+  auto* editor = core::tryFind<AppDevicePlanEditLogic>();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->state().planType.value(), PlanType::aov);
 }
 
 }  // namespace plan_edit_sim

@@ -3,6 +3,10 @@
 #include "core/coro.h"
 #include "core/service_locator.h"
 #include "logging/kq_log.h"
+#include "model/interface/i_device_provider.h"
+#include "model/view_model/device_model.h"
+#include "pages/app_add_device/adding/add_results.h"
+#include "shell/translations/tr.h"
 #include "pages/app_add_device/found_devices.h"
 #include "pages/app_add_device/cammer_cell/add_list_cell_widget.h"
 #include "widgets/device_list/app_device_logic.h"
@@ -25,7 +29,9 @@ widgets::AppDeviceLogic& deviceLogic() {
 AppAddDeviceLogic::AppAddDeviceLogic()
     : SuperPutController(std::make_shared<widgets::AppAddDeviceState>(app_add_device_logic::deviceLogic().state().devices)),
       top_title_(std::make_unique<app_add_device::TopTitleLogic>(state())),
-      add_log_(std::make_unique<app_add_device::AddLog>(state(), [] {})) {
+      add_log_(std::make_unique<app_add_device::AddLog>(state(), [] {})),
+      camera_add_(std::make_unique<app_add_device::CameraAdd>(
+          state(), *add_log_, [this](widgets::WiredModel device) { return refreshDeviceList(std::move(device)); })) {
   initPut();
 }
 
@@ -33,6 +39,7 @@ AppAddDeviceLogic::~AppAddDeviceLogic() {
   if (!isClosed()) {
     top_title_->onClose();
     add_log_->onClose();
+    camera_add_->onClose();
   }
 }
 
@@ -45,6 +52,7 @@ void AppAddDeviceLogic::initPut() {
 void AppAddDeviceLogic::onClose() {
   top_title_->onClose();
   add_log_->onClose();
+  camera_add_->onClose();
   SuperPutController::onClose();
 }
 
@@ -65,9 +73,64 @@ QCoro::Task<void> AppAddDeviceLogic::onAddClick(widgets::WiredModel device, QWid
   if (!app_add_device::isDeviceAddable(device)) co_return;
   KQLog::file("添加设备: " + device.id, "添加设备");
   showDeviceLogDialog(context);
-  co_return;
+  // Recorders take the recorder binding, which is not offered here yet.
+  if (device.isNvr) co_return;
+  if (!device.name) device.name = _getDeviceName();
+  co_await camera_add_->add(std::move(device));
 }
 
-QCoro::Task<void> AppAddDeviceLogic::addSelectedDevices(QWidget*) { co_return; }
+std::string AppAddDeviceLogic::_getDeviceName() const {
+  std::set<std::string> taken;
+  if (auto* provider = core::tryFind<model::IDeviceProvider>())
+    for (const auto& model : provider->getDevices(false))
+      if (model) taken.insert(model->name.value());
+  return app_add_device::freeCameraName(taken);
+}
+
+QCoro::Task<void> AppAddDeviceLogic::_processDeviceAddition(widgets::WiredModel device, QWidget* context) {
+  auto self = core::guard(this);
+  if (state().isCancelled.value()) co_return;
+  const std::string id = device.id;
+  co_await onAddClick(std::move(device), context);
+  CORE_GUARD_OR_RETURN(self);
+  std::set<std::string> selected = state().selectedDeviceIds.value();
+  selected.erase(id);
+  state().selectedDeviceIds.set(std::move(selected));
+}
+
+QCoro::Task<void> AppAddDeviceLogic::addSelectedDevices(QWidget* context) {
+  using namespace std::chrono_literals;
+  auto self = core::guard(this);
+  state().deviceLogs.clear();
+  state().successDevices.clear();
+  state().failedDevices.clear();
+  state().isCancelled.set(false);
+  state().isShowingResults.set(false);
+  const std::set<std::string> chosen = state().selectedDeviceIds.value();
+  std::vector<widgets::WiredModel> work;
+  for (const auto& device : state().devices.value())
+    if (chosen.contains(device.id)) work.push_back(device);
+  if (work.empty()) co_return;
+  if (!state().isLogDialogOpen.value()) showDeviceLogDialog(context);
+  for (auto& device : work) {
+    if (state().isCancelled.value()) break;
+    state().isAddingDevices.set(true);
+    co_await core::sleepFor(500ms);
+    CORE_GUARD_OR_RETURN(self);
+    addDeviceLog(device.id, device.dname(), shell::trKey("开始处理设备...").toStdString(), true);
+    co_await _processDeviceAddition(device, context);
+    CORE_GUARD_OR_RETURN(self);
+    co_await core::sleepFor(1s);
+    CORE_GUARD_OR_RETURN(self);
+  }
+  if (state().isCancelled.value()) co_return;
+  state().isAddingDevices.set(false);
+  const size_t success = state().successDevices.value().size();
+  const size_t count = success + state().failedDevices.value().size();
+  const std::string summary = shell::trParams("处理 @count 台，成功添加 @success 台",
+                                              {{"count", QString::number(count)}, {"success", QString::number(success)}})
+                                  .toStdString();
+  addDeviceLog(summary, "", shell::trKey("所有设备处理完成").toStdString(), true);
+}
 
 }  // namespace pages

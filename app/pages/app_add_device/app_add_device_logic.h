@@ -9,6 +9,7 @@
 
 #include "core/super_put_controller.h"
 #include "pages/app_add_device/add_log.h"
+#include "pages/app_add_device/adding/camera_add.h"
 #include "pages/app_add_device/cammer_cell/add_device_cell_logic.h"
 #include "pages/app_add_device/widgets/top_title/top_title_logic.h"
 #include "widgets/management/app_add_device_state.h"
@@ -29,6 +30,7 @@ class AppAddDeviceLogic final : public core::SuperPutController<widgets::AppAddD
 
   app_add_device::TopTitleLogic& topTitle() { return *top_title_; }
   app_add_device::AddLog& addLog() { return *add_log_; }
+  app_add_device::CameraAdd& cameraAdd() { return *camera_add_; }
 
   // The shared log, as every add writes it.
   void addDeviceLog(const std::string& deviceId, const std::string& deviceName, const std::string& message,
@@ -53,12 +55,18 @@ class AppAddDeviceLogic final : public core::SuperPutController<widgets::AppAddD
   QCoro::Task<void> onAddClick(widgets::WiredModel device, QWidget* context) override;
   // "一键添加": every selected device in turn, then the summary.
   QCoro::Task<void> addSelectedDevices(QWidget* context);
+  // One device of the batch: nothing once cancelled, else the add and the selection
+  // losing it.
+  QCoro::Task<void> _processDeviceAddition(widgets::WiredModel device, QWidget* context);
+  // A free default name for a found camera.
+  std::string _getDeviceName() const;
 
  private:
   void initPut();
 
   std::unique_ptr<app_add_device::TopTitleLogic> top_title_;
   std::unique_ptr<app_add_device::AddLog> add_log_;
+  std::unique_ptr<app_add_device::CameraAdd> camera_add_;
 };
 
 }  // namespace pages

@@ -90,6 +90,7 @@ CenterContentWidget::CenterContentWidget(CenterContentLogic& logic, QWidget* par
   state.devices.listen(this, changed);
   state.filteredDevices.listen(this, changed);
   state.currentFilter.listen(this, changed);
+  state.selectedDeviceIds.listen(this, changed);
   rebuild();
 }
 

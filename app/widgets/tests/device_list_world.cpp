@@ -1,5 +1,6 @@
 #include "device_list_world.h"
 
+#include <algorithm>
 #include <QCoreApplication>
 #include <QDateTime>
 
@@ -16,6 +17,40 @@ QCoro::Task<ModelList> ScriptedDeviceProvider::loadDevices(bool flag, bool, bool
   if (failLoad) throw std::runtime_error("device list answered 500");
   if (onLoad) onLoad();
   co_return ModelList(models);
+}
+
+QCoro::Task<ScriptedDeviceProvider::OptionalConnectState> ScriptedDeviceProvider::connectDeviceDirectly2(
+    std::string deviceId, model::Json) {
+  const size_t used = std::count_if(adds.begin(), adds.end(), [](const auto& line) { return line.starts_with("connect "); });
+  adds.push_back("connect " + deviceId);
+  co_return used < directConnects.size() ? directConnects[used] : std::nullopt;
+}
+
+QCoro::Task<model::AddDeviceState> ScriptedDeviceProvider::addDevice(std::string deviceId, std::string name,
+                                                                     model::DeviceTypeModel, std::string, bool) {
+  adds.push_back("add " + deviceId + " " + name);
+  if (addAnswer == model::AddDeviceState::success) models.push_back(DeviceListTest::listedDevice(deviceId, name, "0"));
+  co_return addAnswer;
+}
+
+QCoro::Task<ScriptedDeviceProvider::OptionalText> ScriptedDeviceProvider::getCheckErrorUserName(std::string deviceId,
+                                                                                               model::Json,
+                                                                                               model::DeviceTypeModel) {
+  adds.push_back("holder " + deviceId);
+  co_return holder;
+}
+
+QCoro::Task<ScriptedDeviceProvider::OptionalInt> ScriptedDeviceProvider::mqttBindIPCDevice(std::string deviceId,
+                                                                                           model::AddDeviceScene,
+                                                                                           std::string text) {
+  adds.push_back("mqtt " + deviceId + " " + text);
+  if (mqttAnswer == 200) models.push_back(DeviceListTest::listedDevice(deviceId, text, "0"));
+  co_return mqttAnswer;
+}
+
+QCoro::Task<bool> ScriptedDeviceProvider::setDeviceBindSuc(std::string area, std::string user, ModelPtr model) {
+  adds.push_back("bindsuc " + area + " " + user + " " + model->id);
+  co_return true;
 }
 
 QCoro::Task<model::DeviceConnectState> ScriptedDeviceProvider::connectDevice(ModelPtr model, bool) {

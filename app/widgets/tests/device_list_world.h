@@ -14,6 +14,7 @@
 
 #include "core/scoped_locator.h"
 #include "model/view_model/device_model.h"
+#include "model/providers/device/add_device_rules.h"
 #include "model_list_device_provider.h"
 #include "recording_providers.h"
 #include "store_fixture.h"
@@ -48,6 +49,23 @@ class ScriptedDeviceProvider final : public model::testing::ModelListDeviceProvi
   std::vector<std::string> deleteLog;
   bool intercomAnswer = true;
 
+  // The add page's operations. The direct connects answer `directConnects` in turn
+  // (none once used up); an add answers `addAnswer` and lists a camera on success;
+  // `adds` holds "connect <id>", "add <id> <name>", "holder <id>", "mqtt <id> <name>"
+  // and "bindsuc <area> <user> <id>" in order.
+  std::vector<OptionalConnectState> directConnects;
+  model::AddDeviceState addAnswer = model::AddDeviceState::success;
+  OptionalText holder;
+  OptionalInt mqttAnswer;
+  std::vector<std::string> adds;
+  QCoro::Task<OptionalConnectState> connectDeviceDirectly2(std::string deviceId, model::Json value) override;
+  QCoro::Task<model::AddDeviceState> addDevice(std::string deviceId, std::string name, model::DeviceTypeModel type,
+                                               std::string password, bool flag) override;
+  QCoro::Task<OptionalText> getCheckErrorUserName(std::string deviceId, model::Json value,
+                                                  model::DeviceTypeModel type) override;
+  QCoro::Task<OptionalInt> mqttBindIPCDevice(std::string deviceId, model::AddDeviceScene scene, std::string text) override;
+  QCoro::Task<bool> setDeviceBindSuc(std::string area, std::string user, ModelPtr model) override;
+
   QCoro::Task<ModelList> loadDevices(bool flag, bool, bool v3) override;
   QCoro::Task<bool> wakeupNVRChn(ModelPtr model, int64_t channel) override;
   QCoro::Task<bool> deleteDevice(ModelPtr model, model::Json value) override;
@@ -62,6 +80,8 @@ class ScriptedDeviceProvider final : public model::testing::ModelListDeviceProvi
 };
 
 class DeviceListTest : public stores::testing::StoreTest {
+  friend class ScriptedDeviceProvider;
+
  protected:
   static constexpr int64_t kUserId = 4242;
   void SetUp() override;

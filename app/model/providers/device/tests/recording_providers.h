@@ -18,12 +18,13 @@ namespace model::testing {
 
 class RecordingUserProvider final : public IUserProvider {
  public:
-  explicit RecordingUserProvider(int64_t userId) : userId_(userId) {}
+  explicit RecordingUserProvider(int64_t userId, std::string authKey = "ak")
+      : userId_(userId), authKey_(std::move(authKey)) {}
   std::vector<TextList> cleanups;
   int configFetches = 0;
 
   QCoro::Task<std::shared_ptr<UserModel>> getSignUser() override {
-    co_return std::make_shared<UserModel>(userId_, "ak", "owner", UserSignType{});
+    co_return std::make_shared<UserModel>(userId_, authKey_, "owner", UserSignType{});
   }
   QCoro::Task<bool> cleanupPlayPageGuideRecords(TextList ids) override {
     cleanups.push_back(ids);
@@ -57,6 +58,7 @@ class RecordingUserProvider final : public IUserProvider {
 
  private:
   int64_t userId_;
+  std::string authKey_;
 };
 
 class RecordingSettingProvider final : public IDeviceSettingProvider {

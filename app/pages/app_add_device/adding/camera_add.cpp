@@ -82,6 +82,13 @@ QCoro::Task<void> CameraAdd::add(widgets::WiredModel device) {
   if (cancelled()) co_return;
   state_.isAddingDevices.set(true);
 
+  bool skipCloudBinding = false;
+  if (device.isManualInput) {
+    const AddCodeResult viaCode = co_await tryAddCodeBinding(device);
+    CORE_GUARD_OR_RETURN(self);
+    if (viaCode == AddCodeResult::handled) co_return;
+    skipCloudBinding = viaCode == AddCodeResult::fallbackSkipMqtt;
+  }
   auto* provider = core::tryFind<model::IDeviceProvider>();
   if (!provider) {
     failure(device, shell::trKey("网络请求失败,请重新尝试").toStdString(), shell::trKey("网络请求失败").toStdString());
@@ -110,7 +117,7 @@ QCoro::Task<void> CameraAdd::add(widgets::WiredModel device) {
     progress(device, shell::trKey("重试连接成功").toStdString());
   }
   if (cancelled()) co_return endAdding();
-  if (stores::DeviceManager::getInstance().getSupportMqttBind(id) == 1) {
+  if (!skipCloudBinding && stores::DeviceManager::getInstance().getSupportMqttBind(id) == 1) {
     progress(device, shell::trKey("设备支持MQTT绑定，开始绑定...").toStdString());
     co_await startMqttBinding(device);
     co_return;
@@ -175,6 +182,51 @@ QCoro::Task<void> CameraAdd::startMqttBinding(widgets::WiredModel device) {
     failure(device, text, text);
     co_return;
   }
+  co_await finishCloudBinding(std::move(device));
+}
+
+QCoro::Task<CameraAdd::AddCodeResult> CameraAdd::tryAddCodeBinding(widgets::WiredModel device) {
+  auto self = core::guard(this);
+  progress(device, shell::trKey("检查设备是否支持添加码...").toStdString());
+  std::optional<bool> supported;
+  if (auto* support = core::tryFind<model::IDeviceSupportProvider>()) supported = co_await support->checkAddCode(device.id);
+  CORE_GUARD_OR_RETURN(self, AddCodeResult::handled);
+  if (cancelled()) {
+    endAdding();
+    co_return AddCodeResult::handled;
+  }
+  if (supported != true) {
+    progress(device, shell::trKey("设备暂不支持添加码，使用P2P方式添加...").toStdString());
+    co_return AddCodeResult::fallbackAllowMqtt;
+  }
+  progress(device, shell::trKey("设备支持添加码，开始云端绑定...").toStdString());
+  auto* provider = core::tryFind<model::IDeviceProvider>();
+  std::optional<int64_t> code;
+  if (provider) code = co_await provider->mqttBindIPCDevice(device.id, model::AddDeviceScene::manual, trimmed(device.dname()));
+  CORE_GUARD_OR_RETURN(self, AddCodeResult::handled);
+  if (cancelled()) {
+    endAdding();
+    co_return AddCodeResult::handled;
+  }
+  if (code == 200) {
+    co_await finishCloudBinding(std::move(device));
+    CORE_GUARD_OR_RETURN(self, AddCodeResult::handled);
+    endAdding();
+    co_return AddCodeResult::handled;
+  }
+  if (fallsBackToClassicAdd(code)) {
+    log_.addDeviceLog(device.id, device.dname(),
+                      cloudBindMessage(code, true) + "，" + shell::trKey("使用P2P方式重试...").toStdString(), false);
+    co_return AddCodeResult::fallbackSkipMqtt;
+  }
+  const std::string text = cloudBindMessage(code, true);
+  failure(device, text, text);
+  endAdding();
+  co_return AddCodeResult::handled;
+}
+
+QCoro::Task<void> CameraAdd::finishCloudBinding(widgets::WiredModel device) {
+  auto self = core::guard(this);
   progress(device, shell::trKey("添加成功").toStdString());
   log_.recordDeviceResult(device.id, device.dname(), true);
   if (cancelled()) co_return;

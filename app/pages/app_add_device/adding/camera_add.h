@@ -37,6 +37,9 @@ class CameraAdd final : public QObject {
 
   // A camera whose name is set: the add from its refusals on.
   QCoro::Task<void> add(widgets::WiredModel device);
+  // How the add-code binding of a manually entered camera left the add.
+  enum class AddCodeResult { handled, fallbackAllowMqtt, fallbackSkipMqtt };
+  QCoro::Task<AddCodeResult> tryAddCodeBinding(widgets::WiredModel device);
   // The cloud binding of a camera that reports it.
   QCoro::Task<void> startMqttBinding(widgets::WiredModel device);
   // Sends the bind-success command once the camera is connected, or anyway on the
@@ -58,6 +61,8 @@ class CameraAdd final : public QObject {
   void progress(const widgets::WiredModel& device, const std::string& line);
   void failure(const widgets::WiredModel& device, const std::string& line, const std::string& entry);
   QCoro::Task<void> classicAdd(widgets::WiredModel device);
+  // A success of the cloud: the line, the entry, the list reloaded and the notice.
+  QCoro::Task<void> finishCloudBinding(widgets::WiredModel device);
   // The end of an add the cloud accepted: the notice (`notice`, unless cancelled), then
   // the row marked added and the list reloaded.
   QCoro::Task<void> afterBinding(widgets::WiredModel device, bool notice);

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "app_add_device_world.h"
+#include "model/interface/i_small_providers.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_add_device/adding/add_results.h"
 #include "shell/translations/app_translation_service.h"
@@ -42,6 +43,15 @@ std::vector<std::string> entries(const core::RxList<widgets::DeviceProcessResult
   return texts;
 }
 
+// The cloud's add-code answer for every device.
+class AddCodeSupport final : public model::IDeviceSupportProvider {
+ public:
+  std::optional<bool> answer;
+  QCoro::Task<std::optional<bool>> checkAddCode(model::Json) override { co_return answer; }
+  QCoro::Task<std::optional<std::string>> getPlainTextPassword(std::string) override { co_return std::nullopt; }
+  QCoro::Task<bool> savePlainTextPassword(std::string, std::string) override { co_return false; }
+};
+
 class AddDeviceAddTest : public AddDeviceWorld {
  protected:
   // The owner signed in, as cloudsim knows the account.
@@ -49,7 +59,9 @@ class AddDeviceAddTest : public AddDeviceWorld {
     AddDeviceWorld::SetUp();
     users_ = std::make_shared<model::testing::RecordingUserProvider>(kOwner, "ak-owner-7f3c9e21b4");
     locator_->put<model::IUserProvider>(users_);
+    locator_->put<model::IDeviceSupportProvider>(support_);
   }
+  std::shared_ptr<AddCodeSupport> support_ = std::make_shared<AddCodeSupport>();
   void TearDown() override {
     shell::AppTranslationService::setCurrentLocale(std::nullopt);
     AddDeviceWorld::TearDown();
@@ -86,6 +98,8 @@ struct AddCase {
   bool mqtt = false;
   std::optional<int64_t> mqttAnswer;
   const char* language = nullptr;
+  bool manual = false;
+  std::optional<bool> addCode;
   std::vector<std::string> calls;
   std::vector<std::string> lines;
   std::vector<std::string> succeeded;
@@ -193,6 +207,46 @@ const std::vector<AddCase>& addCases() {
        .lines = {"+ 检查设备绑定限制...", "+ 正在连接设备...", "- 首次连接失败，正在重试...", "+ 重试连接成功",
                  "+ 使用传统方式绑定设备...", "- 网络请求失败,请重新尝试"},
        .failed = {"RVXA-000404-FREEE 网络请求失败"}},
+      {.name = "add code bound by the cloud",
+       .id = "RVXA-000404-FREEE",
+       .mqttAnswer = 200,
+       .manual = true,
+       .addCode = true,
+       .calls = {"mqtt RVXA-000404-FREEE 网络摄像机02"},
+       .lines = {"+ 检查设备绑定限制...", "+ 检查设备是否支持添加码...", "+ 设备支持添加码，开始云端绑定...", "+ 添加成功",
+                 "+ 发送关闭播报指令..."},
+       .succeeded = {"RVXA-000404-FREEE "}},
+      {.name = "add code 20009 falls back to the classic add",
+       .id = "RVXA-000404-FREEE",
+       .connects = {connected},
+       .mqtt = true,
+       .mqttAnswer = 20009,
+       .manual = true,
+       .addCode = true,
+       .calls = {"mqtt RVXA-000404-FREEE 网络摄像机02", "connect RVXA-000404-FREEE", "add RVXA-000404-FREEE 网络摄像机02"},
+       .lines = {"+ 检查设备绑定限制...", "+ 检查设备是否支持添加码...", "+ 设备支持添加码，开始云端绑定...",
+                 "- 设备不在线，使用P2P方式重试...", "+ 正在连接设备...", "+ 设备连接成功", "+ 使用传统方式绑定设备...",
+                 "+ 设备添加成功", "+ 发送关闭播报指令..."},
+       .succeeded = {"RVXA-000404-FREEE "}},
+      {.name = "add code expired",
+       .id = "RVXA-000404-FREEE",
+       .mqttAnswer = 20012,
+       .manual = true,
+       .addCode = true,
+       .calls = {"mqtt RVXA-000404-FREEE 网络摄像机02"},
+       .lines = {"+ 检查设备绑定限制...", "+ 检查设备是否支持添加码...", "+ 设备支持添加码，开始云端绑定...",
+                 "- 添加码已过期"},
+       .failed = {"RVXA-000404-FREEE 添加码已过期"}},
+      {.name = "no add code: the direct connect",
+       .id = "RVXA-000404-FREEE",
+       .connects = {connected},
+       .manual = true,
+       .addCode = false,
+       .calls = {"connect RVXA-000404-FREEE", "add RVXA-000404-FREEE 网络摄像机02"},
+       .lines = {"+ 检查设备绑定限制...", "+ 检查设备是否支持添加码...", "+ 设备暂不支持添加码，使用P2P方式添加...",
+                 "+ 正在连接设备...", "+ 设备连接成功", "+ 使用传统方式绑定设备...", "+ 设备添加成功",
+                 "+ 发送关闭播报指令..."},
+       .succeeded = {"RVXA-000404-FREEE "}},
   };
   return cases;
 }
@@ -208,12 +262,15 @@ TEST_F(AddDeviceAddTest, AddsAsOneTable) {
     provider_->holder = c.holder;
     provider_->mqttAnswer = c.mqttAnswer;
     provider_->adds.clear();
+    support_->answer = c.addCode;
     if (!page_) makePage(provider_->models);
     ASSERT_TRUE(stores::DeviceManager::getInstance().setSupportMqttBind(c.id, c.mqtt ? 1 : 0));
     page().addLog().clearLogs();
     state().isCancelled.set(false);
 
-    ASSERT_TRUE(run(page().onAddClick(found(c.id), view_)));
+    WiredModel device = found(c.id);
+    device.isManualInput = c.manual;
+    ASSERT_TRUE(run(page().onAddClick(device, view_)));
     EXPECT_EQ(provider_->adds, c.calls);
     EXPECT_EQ(logLines(state()), c.lines);
     EXPECT_EQ(entries(state().successDevices), c.succeeded);

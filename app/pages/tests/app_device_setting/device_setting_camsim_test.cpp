@@ -1,0 +1,309 @@
+// The settings cells against camsim with the real sessions and the real settings
+// provider: each cell action, the exact text camsim logs for it, and what camsim holds
+// at the next read; and per cell what the page shows and says when the camera refuses.
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QTest>
+#include <QWidget>
+#include <functional>
+
+#include "connect_fixture.h"
+#include "core/overlay_messages.h"
+#include "core/scoped_locator.h"
+#include "device/commands/camera_command.h"
+#include "model/pc_utils/device_desktop_model.h"
+#include "model/providers/settings/device_setting_provider.h"
+#include "model/view_model/device_info.h"
+#include "model/view_model/device_model.h"
+#include "pages/app_device_setting/app_device_setting_logic.h"
+#include "pages/app_device_setting/widgets/video_manage/night_vision_options.h"
+#include "stores/device_manager.h"
+#include "stores/new_device_entry.h"
+#include "widgets/management/app_device_manage_state.h"
+
+namespace pages::device_setting_camsim_test {
+namespace {
+
+using device::CameraConnectState;
+using namespace std::chrono_literals;
+
+// The management page's state role, as the settings state finds it.
+class ManageStateHolder final : public widgets::TopBarLogic {
+ public:
+  widgets::AppDeviceManageState& manageState() override { return state; }
+  widgets::AppDeviceManageState state;
+};
+
+QString snackText() {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    for (auto* frame : top->findChildren<QFrame*>("snackMessage"))
+      if (!frame->isHidden())
+        if (auto* label = frame->findChild<QLabel*>("overlayText")) return label->text();
+  return {};
+}
+
+class DeviceSettingCamsimTest : public device::connect_test::ConnectFixture {
+ protected:
+  static void SetUpTestSuite() {
+    startCamsim(nlohmann::json::parse(R"({"devices": [
+      {"id": "DSTA01", "password": "pw", "status": {"support_led_hidden_mode": "1", "12h_mode_support": "1"}},
+      {"id": "DSTR01", "password": "pw", "status": {"12h_mode_support": "1"},
+       "families": {"camera_control.cgi": {"refuse": true}, "trans_cmd_string.cgi": {"refuse": true}}}]})"));
+  }
+  static void TearDownTestSuite() { stopCamsim(); }
+
+  void SetUp() override {
+    ConnectFixture::SetUp();
+    device::ClientIdentitySettings::current().initStrings["DSTA"] = camsim_->initString();
+    device::ClientIdentitySettings::current().initStrings["DSTR"] = camsim_->initString();
+    savedLookup_ = model::DeviceInfo::wakeUpLookup();
+    model::DeviceInfo::wakeUpLookup() = nullptr;
+    devices().setEntryFactory(model::makeDeviceInfo);
+    locator_->put<widgets::TopBarLogic>(manage_, widgets::AppDeviceManageState::kTypeName);
+    locator_->put<model::IDeviceSettingProvider>(std::make_shared<model::DeviceSettingProvider>());
+    logic_ = std::make_shared<AppDeviceSettingLogic>();
+    // The window snack messages show over.
+    window_.resize(400, 300);
+    window_.show();
+    QApplication::setActiveWindow(&window_);
+  }
+  void TearDown() override {
+    core::Snack::hide();
+    logic_.reset();
+    manage_->state.deviceModel.set(nullptr);
+    devices().clear();
+    devices().setEntryFactory(nullptr);
+    ConnectFixture::TearDown();
+    model::DeviceInfo::wakeUpLookup() = savedLookup_;
+  }
+
+  static stores::DeviceManager& devices() { return stores::DeviceManager::getInstance(); }
+
+  // A listed camera with a connected session and its first status read, selected on the page.
+  model::ModelPtr select(const std::string& id) {
+    stores::NewDeviceEntry entry;
+    entry.id = id;
+    entry.password = "pw";
+    entry.name = id;
+    entry.type = "IPC";
+    entry.model = "C1";
+    entry.addTime = QDateTime::fromMSecsSinceEpoch(1700000000000);
+    auto info = std::dynamic_pointer_cast<model::DeviceInfo>(devices().addDevice(entry));
+    EXPECT_TRUE(info) << id;
+    if (!info) return nullptr;
+    auto session = info->device();
+    sessions_.push_back(session);
+    EXPECT_EQ(connect(*session), CameraConnectState::connected) << id;
+    EXPECT_TRUE(await(session->layer<device::CameraCommand>()->getStatus(false, std::nullopt, 0s)).value_or(nullptr));
+    auto model = std::make_shared<model::DeviceModel>(id, info);
+    model->connectState.set(model::DeviceConnectState::connected);
+    manage_->state.deviceModel.set(std::make_shared<model::DeviceDesktop>(model));
+    return model;
+  }
+
+  std::vector<std::string> texts(const std::string& device) {
+    std::vector<std::string> all;
+    for (const auto& entry : camsim_->commands(device)) all.push_back(entry.value("command", ""));
+    return all;
+  }
+
+  // The texts camsim logged for the device since `seen` (moved on to the end).
+  std::vector<std::string> freshTexts(const std::string& device, size_t& seen) {
+    QTest::qWait(30);
+    const auto now = texts(device);
+    std::vector<std::string> fresh(now.begin() + static_cast<std::ptrdiff_t>(std::min(seen, now.size())), now.end());
+    seen = now.size();
+    return fresh;
+  }
+
+  QString takeSnack() {
+    const QString text = snackText();
+    core::Snack::hide();
+    return text;
+  }
+
+  testsupport::ScopedGlobalLocator locator_;
+  std::shared_ptr<ManageStateHolder> manage_ = std::make_shared<ManageStateHolder>();
+  std::shared_ptr<AppDeviceSettingLogic> logic_;
+  QWidget window_;
+  model::DeviceInfo::WakeUpLookup savedLookup_;
+};
+
+std::string joined(const std::vector<std::string>& texts) {
+  std::string all;
+  for (const auto& text : texts) all += "\n  " + text;
+  return all.empty() ? std::string(" nothing") : all;
+}
+
+// Cell action → the exact text camsim logs → camsim's value at the next read.
+TEST_F(DeviceSettingCamsimTest, EachCellActionSendsItsTextAndTheNextReadReportsIt) {
+  auto cam = select("DSTA01");
+  ASSERT_TRUE(cam);
+  AppDeviceSettingLogic& logic = *logic_;
+  cam->haveHorn.set(true);
+  cam->isSupportBabyCare.set(true);
+  logic.volume().updateVolumeRange();
+  ASSERT_EQ(logic.volume().volumeValueMax.value(), 100);
+
+  struct Row {
+    const char* what;
+    std::function<QCoro::Task<void>()> act;
+    std::vector<std::string> sent;  // in order, among what the action sent
+  };
+  const Row rows[] = {
+      {"microphone at its fourth mark",
+       [&] { return logic.volume().saveMicVolume(18); },
+       {"camera_control.cgi?param=24&value=18&"}},
+      {"speaker at 100 on the 0-100 slider",
+       [&] { return logic.volume().saveSpeakerVolume(100); },
+       {"camera_control.cgi?param=25&value=32&"}},
+      {"flip upside down",
+       [&] { return logic.screenFlipping().verticalMode(); },
+       {"camera_control.cgi?param=5&value=3&"}},
+      {"60 Hz", [&] { return logic.lightInterference().clickCell(true); }, {"camera_control.cgi?param=3&value=1&"}},
+      {"brightness 128",
+       [&] {
+         cam->bright.set(128.0);
+         return logic.otherSetting().setBright(100.0);
+       },
+       {"camera_control.cgi?param=1&value=128&"}},
+      {"time display off", [&] { return logic.otherSetting().setTime(false); }, {"set_misc.cgi?osdenable=0&"}},
+      {"12-hour clock",
+       [&] { return logic.otherSetting().onClickTimeMode(true); },
+       {"trans_cmd_string.cgi?cmd=4109&command=1&osd_12h_mode=1&"}},
+      {"boot sound off",
+       [&] { return logic.otherSetting().setBootSound(false); },
+       {"trans_cmd_string.cgi?cmd=4102&command=1&ctrl=1&"}},
+      {"indicator light hidden",
+       [&] { return logic.pilotLamp().handleOptionTap(true); },
+       {"trans_cmd_string.cgi?cmd=2125&command=0&hide_led_disable=1&"}},
+      {"black and white",
+       [&] { return logic.videoManage().heibaiClick(); },
+       {"camera_control.cgi?param=33&value=0&", "camera_control.cgi?param=14&value=1&"}},
+      {"always-on full colour",
+       [&] { return logic.videoManage().changliangClick(); },
+       {"camera_control.cgi?param=33&value=1&", "camera_control.cgi?param=37&value=0&fullcolormode=1&"}},
+      {"follow-light full colour",
+       [&] { return logic.videoManage().suiguangClick(); },
+       {"camera_control.cgi?param=33&value=1&", "camera_control.cgi?param=37&value=0&fullcolormode=0&",
+        "camera_control.cgi?param=14&value=1&"}},
+      {"smart white light",
+       [&] { return logic.videoManage().choose(NightVisionOption::smartWhite); },
+       {"camera_control.cgi?param=14&value=3&"}},
+  };
+  cam->support_full_color_night_vision_mode.set(1);
+  size_t seen = texts("DSTA01").size();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ASSERT_TRUE(await(row.act()));
+    const auto fresh = freshTexts("DSTA01", seen);
+    auto at = fresh.begin();
+    for (const auto& text : row.sent) {
+      at = std::find(at, fresh.end(), text);
+      EXPECT_NE(at, fresh.end()) << text << " among:" << joined(fresh);
+    }
+    takeSnack();
+  }
+
+  // The next read: camsim reports what the cells set, not what the model holds.
+  cam->inVolume.set(0);
+  cam->outVolume.set(0);
+  cam->cameraDirection.set(model::CameraVideoDirection::none);
+  cam->hzmode.set(false);
+  cam->bright.set(0.0);
+  cam->night_vision_mode.set(0);
+  cam->full_color_mode.set(2);
+  cam->ircut.set(0);
+  QTest::qWait(2100);  // the parameter read's throttle
+  auto* provider = core::tryFind<model::IDeviceSettingProvider>();
+  ASSERT_TRUE(await(provider->getCameraParams(cam)).value_or(false));
+  EXPECT_EQ(cam->inVolume.value(), 18);
+  EXPECT_EQ(cam->outVolume.value(), 32);
+  EXPECT_EQ(cam->cameraDirection.value(), model::CameraVideoDirection::mirrorAndFlip);
+  EXPECT_TRUE(cam->hzmode.value());
+  EXPECT_EQ(cam->bright.value(), 128.0);
+  EXPECT_EQ(cam->night_vision_mode.value(), 1);
+  EXPECT_EQ(cam->full_color_mode.value(), 0);
+  EXPECT_EQ(cam->ircut.value(), 3);
+  cam->ledLight.set(false);
+  ASSERT_TRUE(await(provider->getLedStatus(cam)).value_or(false));
+  EXPECT_EQ(cam->ledLight.value(), true);
+  cam->osd12hourMode.set(0);
+  ASSERT_TRUE(await(provider->get12HourMode(cam)).value_or(false));
+  EXPECT_EQ(cam->osd12hourMode.value(), 1);
+}
+
+}  // namespace
+}  // namespace pages::device_setting_camsim_test
+
+namespace pages::device_setting_camsim_test {
+namespace {
+
+// A camera that refuses: each cell shows what the camera still holds and says so (the
+// flip cell is left out: its provider answers true whatever the camera says).
+TEST_F(DeviceSettingCamsimTest, ARefusedChangeShowsWhatTheCameraHoldsAndSaysSo) {
+  auto cam = select("DSTR01");
+  ASSERT_TRUE(cam);
+  AppDeviceSettingLogic& logic = *logic_;
+  auto* provider = core::tryFind<model::IDeviceSettingProvider>();
+  ASSERT_TRUE(await(provider->getCameraParams(cam)).value_or(false));
+  const std::optional<int64_t> mic = cam->inVolume.value();
+  const std::optional<double> bright = cam->bright.value();
+  cam->haveHorn.set(true);
+  cam->isSupportBabyCare.set(false);
+  cam->outVolume.set(40);
+  logic.volume().updateVolumeRange();
+  const std::optional<int64_t> speaker = cam->outVolume.value();
+  cam->osd12hourMode.set(0);
+  cam->disable_audio.set(0);
+  cam->support_full_color_night_vision_mode.set(1);
+  ASSERT_TRUE(await(logic.videoManage()._initNightMode()));
+  logic.videoManage().videoManageUpdateDeviceSettings();
+  const NightVisionMode before = logic.videoManage().selectedNightVisionMode.value();
+  takeSnack();
+  size_t seen = texts("DSTR01").size();
+
+  struct Row {
+    const char* what;
+    std::function<QCoro::Task<void>()> act;
+    std::string sent;
+    std::function<void()> check;  // what the page shows afterwards
+    QString says = "设置失败";
+  };
+  const Row rows[] = {
+      {"microphone", [&] { return logic.volume().saveMicVolume(18); }, "camera_control.cgi?param=24&value=18&",
+       [&] { EXPECT_EQ(cam->inVolume.value(), mic); }},
+      {"speaker dragged below 32 on the 0-100 slider", [&] { return logic.volume().saveSpeakerVolume(20); },
+       "camera_control.cgi?param=25&value=6&",
+       [&] {
+         EXPECT_EQ(cam->outVolume.value(), speaker);
+         EXPECT_EQ(logic.volume().volumeValueMax.value(), 100);
+       },
+       QString()},
+      {"brightness",
+       [&] {
+         cam->bright.set(128.0);
+         return logic.otherSetting().setBright(bright);
+       },
+       "camera_control.cgi?param=1&value=128&", [&] { EXPECT_EQ(cam->bright.value(), bright); }},
+      {"12-hour clock", [&] { return logic.otherSetting().onClickTimeMode(true); },
+       "trans_cmd_string.cgi?cmd=4109&command=1&osd_12h_mode=1&", [&] { EXPECT_EQ(cam->osd12hourMode.value(), 0); }},
+      {"boot sound", [&] { return logic.otherSetting().setBootSound(false); },
+       "trans_cmd_string.cgi?cmd=4102&command=1&ctrl=1&", [&] { EXPECT_EQ(cam->disable_audio.value(), 0); }},
+      {"always-on full colour", [&] { return logic.videoManage().changliangClick(); },
+       "camera_control.cgi?param=33&value=1&",
+       [&] { EXPECT_EQ(logic.videoManage().selectedNightVisionMode.value(), before); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ASSERT_TRUE(await(row.act()));
+    const auto fresh = freshTexts("DSTR01", seen);
+    EXPECT_NE(std::find(fresh.begin(), fresh.end(), row.sent), fresh.end()) << row.sent << " among:" << joined(fresh);
+    row.check();
+    EXPECT_EQ(takeSnack(), row.says);
+  }
+}
+
+}  // namespace
+}  // namespace pages::device_setting_camsim_test

@@ -22,8 +22,7 @@ QCoro::Task<std::optional<ParamResult>> ParamsCommand::getParams(bool useCache, 
   if (useCache) co_return std::optional<ParamResult>(paramResult);  // a copy (g++ 12 moves from a member)
   const int64_t now = nowSeconds();
   const bool due = _paramResultTime == 0 || now - _paramResultTime >= timeInterval.count();
-  if (!due || _isParamsLoading)
-    co_return std::optional<ParamResult>(paramResult);  // a copy (g++ 12 moves from a member)
+  if (!due || _isParamsLoading) co_return std::optional<ParamResult>(paramResult);  // a copy (g++ 12 moves from a member)
   _isParamsLoading = true;
   CameraDevice& device = session();
   auto self = core::guard(&device);

@@ -902,6 +902,70 @@ TEST_F(DemoEndToEndTest, TheDeviceManagementTabSelectsDevicesAndDeletesTheDoorbe
       << clientLogTail();
 }
 
+// The settings page, the device-management page's first tab: a user renames "Front
+// door" to "Front porch" and saves (the cloud's record and the camera's alias change),
+// turns the picture upside down, refreshes the list and selects the camera again, which
+// reads its parameters afresh.
+TEST_F(DemoEndToEndTest, TheSettingsPageRenamesFrontDoorAndFlipsItsPictureAcrossAListRefresh) {
+  constexpr int kRowX = 1100, kFrontY = 215, kNameX = 160, kNameY = 174, kSaveX = 337;
+  constexpr int kUpsideDownX = 408, kUpsideDownY = 760, kRefreshX = 1435, kRefreshY = 105;
+  constexpr unsigned int kShift = 1;  // X's ShiftMask
+  const std::string front = "DEMO-000101-FRONT";
+  window_ = startDemo();
+  ASSERT_NE(window_, 0u);
+  const TestDisplay::Rect home = signIn(window_);
+  ASSERT_GT(home.width, kLoginWidth);
+  ASSERT_TRUE(waitUntil([&] { return camsimLog().contains("\"session_open\""); }, 30000)) << clientLogTail();
+  const auto click = [&](int x, int y) { return display_->click(home.x + x, home.y + y); };
+  const auto logged = [this](const std::string& device, const std::string& part) {
+    size_t count = 0;
+    for (const QByteArray& line : camsimLog().split('\n')) {
+      const auto entry = nlohmann::json::parse(line.toStdString(), nullptr, false);
+      if (entry.is_object() && entry.value("device", "") == device && entry.dump().find(part) != std::string::npos)
+        ++count;
+    }
+    return count;
+  };
+  const auto selectFront = [&] {
+    const size_t before = logged(front, "get_camera_params.cgi");
+    EXPECT_TRUE(click(kRowX, kFrontY));
+    EXPECT_TRUE(waitUntil([&] { return logged(front, "get_camera_params.cgi") > before; }, 40000))
+        << "no parameter read; the client's log ends with:\n"
+        << clientLogTail();
+    QThread::msleep(1500);
+  };
+  ASSERT_TRUE(click(kDeviceManageTabX, kTabY));
+  QThread::msleep(1500);
+  selectFront();
+
+  // The name field: the old name away, the new one typed, then "保存".
+  ASSERT_TRUE(click(kNameX, kNameY));
+  QThread::msleep(300);
+  display_->pressKey(window_, 0xff57);                               // End
+  for (int i = 0; i < 16; ++i) display_->pressKey(window_, 0xff08);  // BackSpace
+  for (const char c : std::string("Front porch"))
+    display_->pressKey(window_, static_cast<unsigned char>(c), c >= 'A' && c <= 'Z' ? kShift : 0);
+  QThread::msleep(500);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_device_setting_name_typed"));
+  ASSERT_TRUE(click(kSaveX, kNameY));
+  EXPECT_TRUE(waitUntil([&] { return logged(front, "set_alias.cgi?alias=Front") > 0; }, 20000))
+      << "the camera's alias was not set; the client's log ends with:\n"
+      << clientLogTail();
+  EXPECT_TRUE(cloudRequests().contains("/device/v2/update"));
+  EXPECT_EQ(logged(front, "set_alias.cgi?alias=Front porch&"), 1u) << camsimLog().right(2000).toStdString();
+
+  ASSERT_TRUE(click(kUpsideDownX, kUpsideDownY));
+  EXPECT_TRUE(waitUntil([&] { return logged(front, "camera_control.cgi?param=5&value=3&") > 0; }, 20000))
+      << "the picture was not flipped; the client's log ends with:\n"
+      << clientLogTail();
+
+  ASSERT_TRUE(click(kRefreshX, kRefreshY));
+  QThread::msleep(3000);
+  selectFront();
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_device_setting_front_porch"));
+  EXPECT_FALSE(client_->waitForFinished(500)) << "the client ended; its log ends with:\n" << clientLogTail();
+}
+
 // The saturated colour of the emphasised button of a dialog: its centre in a screenshot
 // of the window, none when no such button shows.
 std::optional<QPoint> raisedButtonIn(const QImage& window) {

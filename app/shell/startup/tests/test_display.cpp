@@ -81,7 +81,7 @@ std::vector<TestDisplay::TopLevel> TestDisplay::windowsOf(int64_t pid) {
   return found;
 }
 
-void TestDisplay::pressKey(WindowId window, unsigned long keysym) {
+void TestDisplay::pressKey(WindowId window, unsigned long keysym, unsigned int state) {
   Display* display = dpy(display_);
   XKeyEvent event{};
   event.display = display;
@@ -91,6 +91,7 @@ void TestDisplay::pressKey(WindowId window, unsigned long keysym) {
   event.time = CurrentTime;
   event.x = event.y = event.x_root = event.y_root = 1;
   event.same_screen = True;
+  event.state = state;
   event.keycode = XKeysymToKeycode(display, keysym);
   event.type = KeyPress;
   XSendEvent(display, window, True, KeyPressMask, reinterpret_cast<XEvent*>(&event));

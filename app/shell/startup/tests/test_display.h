@@ -27,8 +27,9 @@ class TestDisplay {
   // The viewable top-level windows of process `pid`, bottom of the stack first.
   std::vector<TopLevel> windowsOf(int64_t pid);
   // A key press and release of `keysym` (an X keysym, such as 0xff0d for Return)
-  // delivered to `window`, as a user's key would be.
-  void pressKey(WindowId window, unsigned long keysym);
+  // delivered to `window`, as a user's key would be; `state` holds the modifiers held
+  // meanwhile (X's masks: 1 is Shift).
+  void pressKey(WindowId window, unsigned long keysym, unsigned int state = 0);
   // Maps a window of the test that covers the screen, on top of every other.
   WindowId cover();
   // Position of a top-level window in the stacking order (bottom first); -1 when

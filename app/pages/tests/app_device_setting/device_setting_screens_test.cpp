@@ -39,9 +39,12 @@ class DeviceSettingScreensTest : public DeviceSettingTest {
     auto bell = camera("D", "Doorbell");
     bell->nightMode.set(true);
     bell->timeOSD.set(false);
+    auto porch = camera("B", "Porch light");
+    porch->isSupportBlackLightMode.set(true);
+    porch->blackLightMode.set(1);
     auto recorder = nvr("N", "Recorder");
     keepChannels("N", {channel("N", 0, "Yard"), channel("N", 1, "Gate")});
-    makeSettings({front, bell, recorder});
+    makeSettings({front, bell, porch, recorder});
     const auto shot = [&](const char* name) {
       advance(500ms);
       QApplication::processEvents();
@@ -51,6 +54,8 @@ class DeviceSettingScreensTest : public DeviceSettingTest {
     shot("device_setting_full_colour_camera");
     ASSERT_NO_FATAL_FAILURE(select("D"));
     shot("device_setting_doorbell");
+    ASSERT_NO_FATAL_FAILURE(select("B"));
+    shot("device_setting_black_light_camera");
     ASSERT_NO_FATAL_FAILURE(select("N"));
     shot("device_setting_nvr_host");
     page_->right().expandedToggledNvrDevice(entryOf("N"));

@@ -421,3 +421,40 @@ TEST_F(DeviceSettingPageTest, EachNightVisionOptionSendsItsCommandsInOrderAndARe
 
 }  // namespace
 }  // namespace pages::device_setting_test
+
+namespace pages::device_setting_test {
+namespace {
+
+TEST_F(DeviceSettingPageTest, TheBlackLightSwitchTurnsTheFillLightOverAndARefusalRestoresIt) {
+  auto cam = camera("C", "Front door");
+  cam->isSupportBlackLightMode.set(true);
+  cam->blackLightMode.set(0);
+  AppDeviceSettingLogic& logic = makeSettings({cam});
+  ASSERT_NO_FATAL_FAILURE(select("C"));
+  advance(3s);
+  VideoManageLogic& night = logic.videoManage();
+  takeSnack();
+  scripted_->calls.clear();
+
+  EXPECT_TRUE(runOnClock(night.heiguangClick(false)));  // the switch's position is not used
+  EXPECT_TRUE(scripted_->called("nightMode C 0"));
+  EXPECT_EQ(cam->blackLightMode.value(), 1);
+  EXPECT_EQ(cam->nightMode.value(), true);
+  EXPECT_FALSE(night.isHeiGuangRequesting.value());
+  EXPECT_EQ(takeSnack(), "设置成功");
+
+  scripted_->answers = {{"nightMode", false}};
+  EXPECT_TRUE(runOnClock(night.heiguangClick(true)));
+  EXPECT_EQ(cam->blackLightMode.value(), 1) << "restored";
+  EXPECT_EQ(cam->nightMode.value(), false) << "keeps its new value";
+  EXPECT_EQ(takeSnack(), "设置失败");
+
+  // A change while one is sent is ignored.
+  night.isHeiGuangRequesting.set(true);
+  scripted_->calls.clear();
+  EXPECT_TRUE(runOnClock(night.heiguangClick(true)));
+  EXPECT_TRUE(scripted_->calls.empty());
+}
+
+}  // namespace
+}  // namespace pages::device_setting_test

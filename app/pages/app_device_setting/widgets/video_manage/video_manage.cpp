@@ -54,6 +54,9 @@ void VideoManage::watchDevice(model::DeviceModel& device, std::vector<core::Subs
   into.push_back(device.supportSmartuVcolor.listen(rebuild));
   into.push_back(device.full_color_show.listen(rebuild));
   watch(device.ircut, into);
+  watch(device.blackLightMode, into);
+  // Each selection builds the section again: its variant is the new device's.
+  rebuildRows();
 }
 
 void VideoManage::addRow(const char* title, const char* description, std::function<QCoro::Task<void>()> run,
@@ -131,6 +134,12 @@ void VideoManage::rebuildRows() {
     case Variant::blackLight:
       addRow("黑光夜视", "默认不补光，展示摄像机正常拍摄画面，检测到人员移动时，开启白光灯补光",
              &nothing, [] { return true; });
+      addRow("自动补光", "通过环境亮/暗自动调节白光灯", [&logic] { return logic.heiguangClick(true); },
+             [this] {
+               auto shown = state_.device();
+               return shown && shown->blackLightMode.value() > 0;
+             },
+             24);
       break;
   }
   refresh();

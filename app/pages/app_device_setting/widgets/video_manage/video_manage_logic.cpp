@@ -133,4 +133,24 @@ QCoro::Task<void> VideoManageLogic::showRefusal() {
   if (state_.device() == device) videoManageUpdateDeviceSettings();
 }
 
+QCoro::Task<void> VideoManageLogic::heiguangClick(bool) {
+  auto self = core::guard(this);
+  auto device = state_.device();
+  auto* provider = settingProvider();
+  if (!device || !provider || isHeiGuangRequesting.value()) co_return;
+  const int64_t former = device->blackLightMode.value();
+  device->nightMode.set(former < 1);
+  device->blackLightMode.set(former < 1 ? 1 : 0);
+  isHeiGuangRequesting.set(true);
+  const bool stored = co_await provider->nightMode(device, 0);
+  CORE_GUARD_OR_RETURN(self);
+  isHeiGuangRequesting.set(false);
+  if (stored) {
+    settingSnack("设置成功");
+    co_return;
+  }
+  device->blackLightMode.set(former);
+  settingSnack("设置失败");
+}
+
 }  // namespace pages

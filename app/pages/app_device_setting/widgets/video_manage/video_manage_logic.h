@@ -58,6 +58,9 @@ class VideoManageLogic final : public QObject {
   QCoro::Task<void> autoClick() { return choose(NightVisionOption::autoNight); }
   QCoro::Task<void> closeClick() { return choose(NightVisionOption::close); }
   QCoro::Task<void> onCheckZhinengWhilte() { return choose(NightVisionOption::smartWhite); }
+  // The automatic fill light of a black-light camera: turns it over whatever the switch
+  // says; a refusal restores it and says so.
+  QCoro::Task<void> heiguangClick(bool);
 
  private:
   // True when fire detection keeps night vision as it is (after its notice and snack).

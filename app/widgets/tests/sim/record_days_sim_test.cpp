@@ -200,8 +200,10 @@ TEST_F(RecordDaysSimTest, NvrDayFilesAndTheRetriesOfAnEmptyDay) {
   EXPECT_TRUE(empty->empty());
   const auto days = nvrCommands("pb_day");
   ASSERT_EQ(days.size(), 12u);
+  // 300 ms apart as the client sends them; camsim stamps each on receipt in whole
+  // milliseconds, so one gap may read a millisecond or two short.
   for (size_t i = 2; i < days.size(); ++i)
-    EXPECT_GE(msOf(days[i]) - msOf(days[i - 1]), 300) << i;
+    EXPECT_GE(msOf(days[i]) - msOf(days[i - 1]), 295) << i;
 }
 
 // A heartbeat asks for the cover of every channel on line without one: camsim's

@@ -3,6 +3,7 @@
 #include "pages/services/desktop_dialogs.h"
 #include "services/policy/client_policy_service.h"
 #include "services/storage/app_storage_directory_mapper.h"
+#include "services/store/store_update_service.h"
 #include "shell/startup/services/startup_services.h"
 
 namespace pages {
@@ -15,16 +16,24 @@ class UninitialisedPlayer final : public IPlayerControl {
   QCoro::Task<void> unregisterScene(int64_t, int64_t) override { co_return; }
 };
 
-// The Store update service (later work) fills this slot.
-class NoStoreBadge final : public IStoreBadgeService {
+// The home page's badge, from the process's Store update service.
+class StoreUpdateBadge final : public IStoreBadgeService {
  public:
-  core::Rx<bool>& appUpdateBadgeVisible() override { return visible_; }
-  QCoro::Task<bool> checkNewVersionAvailableForBadge(std::string) override { co_return false; }
-  void clearAppUpdateBadge() override { visible_.set(false); }
+  explicit StoreUpdateBadge(std::shared_ptr<services::StoreUpdateService> service) : service_(std::move(service)) {}
+  core::Rx<bool>& appUpdateBadgeVisible() override { return service_->appUpdateBadgeVisible(); }
+  QCoro::Task<bool> checkNewVersionAvailableForBadge(std::string storeId) override {
+    return service_->checkNewVersionAvailableForBadge(std::move(storeId));
+  }
+  void clearAppUpdateBadge() override { service_->clearAppUpdateBadge(); }
 
  private:
-  core::Rx<bool> visible_{false};
+  std::shared_ptr<services::StoreUpdateService> service_;
 };
+
+std::shared_ptr<services::StoreUpdateService> processStoreUpdate() {
+  static auto service = std::make_shared<services::StoreUpdateService>(services::StoreUpdateEnvironment::processDefaults());
+  return service;
+}
 
 QCoro::Task<void> showMainWindowOfProcess() { co_await MainWindowServices::instance().tray->showMainWindow(); }
 
@@ -48,7 +57,7 @@ MainWindowServices MainWindowServices::processDefaults() {
   shortcut->setQuestion(askShortcut);
   auto notifications = std::make_shared<services::DesktopNotificationService>(
       services::DesktopNotificationEnvironment::processDefaults(showMainWindowOfProcess));
-  return {tray, std::make_shared<UninitialisedPlayer>(), notifications, std::make_shared<NoStoreBadge>(), shortcut};
+  return {tray, std::make_shared<UninitialisedPlayer>(), notifications, std::make_shared<StoreUpdateBadge>(processStoreUpdate()), shortcut};
 }
 
 MainWindowServices& MainWindowServices::instance() {
@@ -60,6 +69,7 @@ void installDesktopServices() {
   auto policy = std::make_shared<services::ClientPolicyService>(services::ClientPolicyEnvironment::processDefaults());
   policy->setNoticePresenter(showNotice);
   shell::StartupServices::instance().clientPolicy = policy;
+  shell::StartupServices::instance().storeUpdate = processStoreUpdate();
   services::AppStorageDirectoryMapper::installVideoCacheFolderResolver();
 }
 

@@ -1,8 +1,8 @@
 // The services of the signed-in main window: the tray and its close action, the native
 // player's mode and scene calls, desktop notifications, the Store update badge and the
 // desktop-shortcut prompt. The desktop services (app/services) fill the tray,
-// notification and shortcut slots, with this page family's dialogs; the player and the
-// Store badge keep stand-ins that behave as the missing facility would until their work
+// notification, Store badge and shortcut slots, with this page family's dialogs; the
+// player keeps a stand-in that behaves as the missing facility would until its work
 // lands. Tests put their own into a slot. UI thread only.
 #pragma once
 
@@ -54,7 +54,7 @@ struct MainWindowServices {
   std::shared_ptr<IDesktopShortcutService> shortcut;
 
   // The desktop services with this page family's dialogs, an uninitialised player
-  // (mode set at once, scene -1) and no Store badge.
+  // (mode set at once, scene -1) and the process's Store update service's badge.
   static MainWindowServices processDefaults();
   static MainWindowServices& instance();
 };

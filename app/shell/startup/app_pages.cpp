@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "core/navigator.h"
+
 namespace shell {
 namespace {
 
@@ -70,5 +72,14 @@ bool AppPages::setPage(const QString& route, std::function<QWidget*()> page, std
 }
 
 const core::RouteTable& AppPages::subPages() { return subTable(); }
+
+void AppPages::disposePages() {
+  core::Navigator* root = core::Navigator::root();
+  if (!root) return;
+  while (const core::Route* top = root->top()) {
+    if (!root->removeRoute(top->id)) break;
+  }
+  root->flushDisposals();
+}
 
 }  // namespace shell

@@ -23,6 +23,10 @@ class AppPages {
   // Gives the row `route` of either table its page builder and binding (the pages
   // register themselves before the start-up runs). False when no table has such a row.
   static bool setPage(const QString& route, std::function<QWidget*()> page, std::function<void()> binding);
+
+  // Drops every route of the main window's navigator and deletes their pages at once
+  // (the process is about to end for an update).
+  static void disposePages();
 };
 
 }  // namespace shell

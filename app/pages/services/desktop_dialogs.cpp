@@ -149,9 +149,12 @@ class ServerNoticeDialog final : public AnswerDialog<bool> {
   int cardWidth(const QRect& area) const override { return std::max(0, std::min(kNoticeTextWidth + 48, area.width() - 80)); }
 };
 
-class ShortcutPromptDialog final : public AnswerDialog<bool> {
+// A question with a text button (false, object name "later") and a raised one (true,
+// "create"); a click outside does nothing.
+class TwoButtonQuestionDialog final : public AnswerDialog<bool> {
  public:
-  ShortcutPromptDialog(QWidget* host, const QString& title, const QString& message)
+  TwoButtonQuestionDialog(QWidget* host, const QString& title, const QString& message, const QString& noText,
+                          const QString& yesText)
       : AnswerDialog(host, Outside::stays) {
     const DialogStyles styles = widgets::dialogStyles(widgets::currentTheme());
     auto* content = new QWidget;
@@ -161,9 +164,9 @@ class ShortcutPromptDialog final : public AnswerDialog<bool> {
     column->addWidget(text);
     auto* row = new QHBoxLayout;
     row->addStretch();
-    QPushButton* later = textButton(shell::trKey("稍后"), styles);
+    QPushButton* later = textButton(noText, styles);
     later->setObjectName(QStringLiteral("later"));
-    QPushButton* create = raisedButton(shell::trKey("创建"), styles);
+    QPushButton* create = raisedButton(yesText, styles);
     create->setObjectName(QStringLiteral("create"));
     connect(later, &QPushButton::clicked, this, [this] { choose(false); });
     connect(create, &QPushButton::clicked, this, [this] { choose(true); });
@@ -200,9 +203,14 @@ QCoro::Task<bool> showServerNoticeDialog(services::ClientServerNotice notice, bo
 }
 
 QCoro::Task<std::optional<bool>> askCreateDesktopShortcut(QString title, QString text, QWidget* context) {
+  return askTwoButtonQuestion(std::move(title), std::move(text), shell::trKey("稍后"), shell::trKey("创建"), context);
+}
+
+QCoro::Task<std::optional<bool>> askTwoButtonQuestion(QString title, QString text, QString noText, QString yesText,
+                                                    QWidget* context) {
   QWidget* host = widgets::dialogHostOf(context);
   if (!host) co_return std::nullopt;
-  auto* dialog = new ShortcutPromptDialog(host, title, text);
+  auto* dialog = new TwoButtonQuestionDialog(host, title, text, noText, yesText);
   co_return co_await widgets::askDialog<bool>(dialog, context);
 }
 

@@ -30,4 +30,9 @@ QCoro::Task<bool> showServerNoticeDialog(services::ClientServerNotice notice, bo
 // The shortcut question: "稍后" false, "创建" true; a click outside does nothing.
 QCoro::Task<std::optional<bool>> askCreateDesktopShortcut(QString title, QString text, QWidget* context = nullptr);
 
+// A question with a text button answering false and a raised one answering true; a
+// click outside does nothing; none without a window.
+QCoro::Task<std::optional<bool>> askTwoButtonQuestion(QString title, QString text, QString noText, QString yesText,
+                                                    QWidget* context = nullptr);
+
 }  // namespace pages

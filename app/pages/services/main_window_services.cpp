@@ -1,6 +1,7 @@
 #include "pages/services/main_window_services.h"
 
 #include "pages/services/desktop_dialogs.h"
+#include "pages/services/store_update_dialogs.h"
 #include "services/policy/client_policy_service.h"
 #include "services/storage/app_storage_directory_mapper.h"
 #include "services/store/store_update_service.h"
@@ -30,8 +31,22 @@ class StoreUpdateBadge final : public IStoreBadgeService {
   std::shared_ptr<services::StoreUpdateService> service_;
 };
 
+QCoro::Task<bool> askInstall(QString title, QString text, QString cancel, QString confirm) {
+  auto asked = askInstallStoreUpdate(std::move(title), std::move(text), std::move(cancel), std::move(confirm));
+  const std::optional<bool> answer = co_await std::move(asked);
+  co_return answer.value_or(true);  // without a window there is no one to ask
+}
+
+// The process's Store update service with this page family's dialogs.
 std::shared_ptr<services::StoreUpdateService> processStoreUpdate() {
-  static auto service = std::make_shared<services::StoreUpdateService>(services::StoreUpdateEnvironment::processDefaults());
+  static const auto service = [] {
+    auto made = std::make_shared<services::StoreUpdateService>(services::StoreUpdateEnvironment::processDefaults());
+    services::StoreUpdateService* raw = made.get();
+    made->environment().openProgressDialog = [raw] { return openStoreUpdateProgressDialog(*raw); };
+    made->environment().closeProgressDialog = [] { closeStoreUpdateProgressDialog(); };
+    made->environment().askInstall = askInstall;
+    return made;
+  }();
   return service;
 }
 

@@ -1,5 +1,6 @@
 #include "pages/services/main_window_services.h"
 
+#include "core/coro.h"
 #include "pages/services/desktop_dialogs.h"
 #include "pages/services/store_update_dialogs.h"
 #include "services/policy/client_policy_service.h"
@@ -45,6 +46,17 @@ std::shared_ptr<services::StoreUpdateService> processStoreUpdate() {
     made->environment().openProgressDialog = [raw] { return openStoreUpdateProgressDialog(*raw); };
     made->environment().closeProgressDialog = [] { closeStoreUpdateProgressDialog(); };
     made->environment().askInstall = askInstall;
+    made->environment().notify = [raw](const QString& title, const QString& message, const QString& buttonText,
+                                       const QString& storeLink) {
+      auto* desktop = dynamic_cast<services::DesktopNotificationService*>(MainWindowServices::instance().notifications.get());
+      if (!desktop) return;
+      const bool withButton = !storeLink.trimmed().isEmpty();
+      std::function<void()> open;
+      if (withButton) open = [raw, storeLink] { (void)raw->environment().openUrl(storeLink); };
+      core::launch(desktop->showAppNotification("store_update", title, message, withButton ? buttonText : QString(),
+                                                std::move(open)),
+                   "store update notification");
+    };
     return made;
   }();
   return service;

@@ -109,7 +109,11 @@ DesktopNotificationEnvironment DesktopNotificationEnvironment::processDefaults(
 DesktopNotificationService::DesktopNotificationService(DesktopNotificationEnvironment environment)
     : environment_(std::move(environment)) {
   notifier_.onClicked = [this](const std::string& key) { handleClick(key); };
-  notifier_.onClosed = [this](const std::string& key) { targets_.erase(key); };
+  notifier_.onClosed = [this](const std::string& key) {
+    targets_.erase(key);
+    buttons_.erase(key);
+  };
+  notifier_.onAction = [this](const std::string& key, const QString& action) { handleAction(key, action); };
 }
 
 DesktopNotificationService::~DesktopNotificationService() { pollTimer_.cancel(); }
@@ -449,6 +453,35 @@ QCoro::Task<void> DesktopNotificationService::showMessageNotification(MessagePtr
     notifier_.unregister(message->key);
     KQLog::error("显示桌面通知失败: " + shown.errorCode + " " + shown.errorMessage);
   }
+}
+
+namespace {
+constexpr const char* kAppButtonAction = "app_button";
+}
+
+QCoro::Task<bool> DesktopNotificationService::showAppNotification(std::string key, QString title, QString body,
+                                                                  QString buttonLabel, std::function<void()> onButton) {
+  auto self = core::guard(this);
+  auto initializing = ensureInitialized();
+  const bool ready = co_await std::move(initializing);
+  CORE_GUARD_OR_RETURN(self, false);
+  if (!ready) co_return false;
+  std::optional<FreedesktopNotifier::Action> button;
+  if (!buttonLabel.isEmpty()) button = FreedesktopNotifier::Action{kAppButtonAction, escapedForNotification(buttonLabel)};
+  auto shown = notifier_.show(key, escapedForNotification(title), escapedForNotification(body), button);
+  const core::Result<uint32_t> id = co_await std::move(shown);
+  CORE_GUARD_OR_RETURN(self, false);
+  if (!id) co_return false;
+  if (button && onButton) buttons_[key] = std::move(onButton);
+  co_return true;
+}
+
+void DesktopNotificationService::handleAction(const std::string& key, const QString& action) {
+  const auto found = buttons_.find(key);
+  if (found == buttons_.end() || action != QLatin1String(kAppButtonAction)) return;
+  const std::function<void()> run = std::move(found->second);
+  buttons_.erase(found);
+  run();
 }
 
 void DesktopNotificationService::handleClick(const std::string& key) {

@@ -99,6 +99,12 @@ class DesktopNotificationService final : public QObject, public IDesktopNotifica
   QCoro::Task<int64_t> getDeviceNotificationIntervalSeconds(std::string deviceKey) override;
   QCoro::Task<bool> setDeviceNotificationIntervalSeconds(std::string deviceKey, int64_t seconds) override;
 
+  // A notification of the app itself (not a message): title and body escaped, with one
+  // button labelled `buttonLabel` (none when empty) that runs `onButton`. False when
+  // the notifier cannot be set up or the server refuses.
+  QCoro::Task<bool> showAppNotification(std::string key, QString title, QString body, QString buttonLabel,
+                                        std::function<void()> onButton);
+
   bool isRunning() const { return running_; }
   bool isSeeded() const { return seededCurrentSession_; }
   FreedesktopNotifier& notifier() { return notifier_; }
@@ -119,6 +125,7 @@ class DesktopNotificationService final : public QObject, public IDesktopNotifica
   bool canShowByDeviceInterval(const model::MessageModel& message);
   QCoro::Task<void> showMessageNotification(std::shared_ptr<model::MessageModel> message);
   void handleClick(const std::string& key);
+  void handleAction(const std::string& key, const QString& action);
   QCoro::Task<void> openTarget(NotificationTarget target);
   void syncLatestKnownMessageTime(const std::vector<std::shared_ptr<model::MessageModel>>& messages);
   QString appDisplayName() const;
@@ -131,6 +138,7 @@ class DesktopNotificationService final : public QObject, public IDesktopNotifica
   bool polling_ = false;
   bool seededCurrentSession_ = false;
   core::TimerHandle pollTimer_;
+  std::map<std::string, std::function<void()>> buttons_;  // app notifications' buttons by key
   std::optional<std::string> currentUserId_;
   std::optional<QDateTime> lastKnownMessageTime_;
   std::optional<QDateTime> lastProviderRefreshTime_;

@@ -62,12 +62,13 @@ QCoro::Task<core::Result<>> FreedesktopNotifier::setUp(Identity identity) {
 }
 
 QCoro::Task<core::Result<uint32_t>> FreedesktopNotifier::show(const std::string& key, const QString& title,
-                                                             const QString& body) {
+                                                             const QString& body, std::optional<Action> button) {
   QDBusMessage call = callOf("Notify");
   QVariantMap hints;
   if (!identity_.desktopEntry.isEmpty()) hints.insert(QStringLiteral("desktop-entry"), identity_.desktopEntry);
-  call << identity_.displayName << uint(0) << QString() << title << body
-       << QStringList{QStringLiteral("default"), QString()} << hints << int(-1);
+  QStringList actions{QStringLiteral("default"), QString()};
+  if (button) actions << button->id << button->label;
+  call << identity_.displayName << uint(0) << QString() << title << body << actions << hints << int(-1);
   auto sent = callAsync(call);
   const QDBusMessage reply = co_await std::move(sent);
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
@@ -88,10 +89,14 @@ void FreedesktopNotifier::unregister(const std::string& key) {
 
 void FreedesktopNotifier::actionInvoked(uint id, const QString& action) {
   const auto found = keys_.find(id);
-  if (found == keys_.end() || action != QLatin1String("default")) return;
+  if (found == keys_.end()) return;
   const std::string key = found->second;
   keys_.erase(found);
-  if (onClicked) onClicked(key);
+  if (action == QLatin1String("default")) {
+    if (onClicked) onClicked(key);
+  } else if (onAction) {
+    onAction(key, action);
+  }
 }
 
 void FreedesktopNotifier::notificationClosed(uint id, uint) {

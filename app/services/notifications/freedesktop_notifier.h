@@ -1,7 +1,8 @@
 // Desktop notifications over the session bus (org.freedesktop.Notifications): set up
-// once the server answers, a notification shown with only the "default" action (a
-// click on its body), its server id mapped to the caller's key, and the server's
-// "ActionInvoked" (the click) and "NotificationClosed" reported by that key. Titles
+// once the server answers, a notification shown with the "default" action (a click on
+// its body) and at most one button of its own, its server id mapped to the caller's
+// key, and the server's "ActionInvoked" (the click or the button) and
+// "NotificationClosed" reported by that key. Titles
 // and bodies go as given: callers escape what the server might read as markup.
 #pragma once
 
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include <QCoroTask>
@@ -34,13 +36,22 @@ class FreedesktopNotifier final : public QObject {
 
   // The server answers GetServerInformation; a failure names why not.
   QCoro::Task<core::Result<>> setUp(Identity identity);
+  // A button of a notification: the action id the server reports and its label.
+  struct Action {
+    QString id;
+    QString label;
+  };
+
   // The server's id of the shown notification.
-  QCoro::Task<core::Result<uint32_t>> show(const std::string& key, const QString& title, const QString& body);
+  QCoro::Task<core::Result<uint32_t>> show(const std::string& key, const QString& title, const QString& body,
+                                           std::optional<Action> button = std::nullopt);
   void unregister(const std::string& key);
 
   // A click on a notification of this process, and its close.
   std::function<void(const std::string& key)> onClicked;
   std::function<void(const std::string& key)> onClosed;
+  // A click on a notification's own button.
+  std::function<void(const std::string& key, const QString& action)> onAction;
 
   size_t registeredCount() const { return keys_.size(); }
 

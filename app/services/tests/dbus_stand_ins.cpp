@@ -115,9 +115,11 @@ uint NotificationServerStandIn::Notify(const QString& appName, uint, const QStri
 
 void NotificationServerStandIn::CloseNotification(uint id) { emit NotificationClosed(id, 3); }
 
-void NotificationServerStandIn::click(uint id) {
-  QMetaObject::invokeMethod(this, [this, id] {
-    emit ActionInvoked(id, QStringLiteral("default"));
+void NotificationServerStandIn::click(uint id) { invoke(id, QStringLiteral("default")); }
+
+void NotificationServerStandIn::invoke(uint id, const QString& action) {
+  QMetaObject::invokeMethod(this, [this, id, action] {
+    emit ActionInvoked(id, action);
     emit NotificationClosed(id, 2);
   });
 }

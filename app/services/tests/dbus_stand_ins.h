@@ -41,6 +41,8 @@ class NotificationServerStandIn : public QObject, protected QDBusContext {
   void clear();
   // The server's signals for a notification.
   void click(uint id);
+  // A click on the notification's button `action`.
+  void invoke(uint id, const QString& action);
   void close(uint id, uint reason = 2);
   // Makes Notify answer an error (the server refusing).
   std::atomic<bool> refuse = false;

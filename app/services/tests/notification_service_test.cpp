@@ -340,6 +340,37 @@ TEST_F(NotificationServiceTest, AClickBringsTheWindowBackAndOpensTheDevice) {
   EXPECT_EQ(opened.size(), 1u) << "a closed one no longer opens anything";
 }
 
+// The app's own notifications (the Store update's): texts escaped as D-Bus arguments,
+// one button that runs its action, none without a label.
+TEST_F(NotificationServiceTest, AnAppNotificationCarriesOneButtonThatRunsItsAction) {
+  int opened = 0;
+  auto shown = service_->showAppNotification("store_update_paused", QStringLiteral("版本更新"),
+                                             QStringLiteral("<b>暂停</b> & \"继续\""), QStringLiteral("打开 Microsoft Store"),
+                                             [&] { ++opened; });
+  ASSERT_EQ(testsupport::awaitTask(std::move(shown), std::chrono::seconds(3)), std::optional<bool>(true));
+  ASSERT_EQ(server_.shown().size(), 1u);
+  const auto notification = server_.shown()[0];
+  EXPECT_EQ(notification.summary, QStringLiteral("版本更新"));
+  EXPECT_EQ(notification.body, QStringLiteral("&lt;b&gt;暂停&lt;/b&gt; &amp; \"继续\""));
+  ASSERT_EQ(notification.actions.size(), 4);
+  EXPECT_EQ(notification.actions[0], QStringLiteral("default"));
+  EXPECT_EQ(notification.actions[3], QStringLiteral("打开 Microsoft Store"));
+  server_.click(notification.id);
+  QTest::qWait(100);
+  EXPECT_EQ(opened, 0) << "a click on the body is not the button";
+
+  auto again = service_->showAppNotification("store_update_paused", QStringLiteral("版本更新"), QStringLiteral("x"),
+                                             QStringLiteral("打开 Microsoft Store"), [&] { ++opened; });
+  ASSERT_EQ(testsupport::awaitTask(std::move(again), std::chrono::seconds(3)), std::optional<bool>(true));
+  server_.invoke(server_.shown()[1].id, server_.shown()[1].actions[2]);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return opened == 1; }, 3000));
+
+  auto plain = service_->showAppNotification("store_update_installing", QStringLiteral("版本更新"), QStringLiteral("y"),
+                                             QString(), {});
+  ASSERT_EQ(testsupport::awaitTask(std::move(plain), std::chrono::seconds(3)), std::optional<bool>(true));
+  EXPECT_EQ(server_.shown()[2].actions, (QStringList{QStringLiteral("default"), QString()})) << "no button";
+}
+
 TEST_F(NotificationServiceTest, AnUnknownAppOrAPackageSetsUpAsThePartSays) {
   appName_ = "Unknown";
   service_ = std::make_unique<DesktopNotificationService>(environment());

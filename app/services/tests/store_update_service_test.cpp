@@ -310,6 +310,9 @@ TEST_F(StoreUpdateFlowTest, APausedQueueNotifiesAtMostEveryFiveMinutesAndHandsOf
   await(next->resumePendingUpdateProgressIfNeeded());
   EXPECT_FALSE(hasMarker());
   EXPECT_TRUE(journal_.urls.empty());
+  spin();
+  ASSERT_EQ(journal_.notifications.size(), 3u);
+  EXPECT_TRUE(journal_.notifications.back().endsWith("|")) << "no Store id: no Store button";
   EXPECT_EQ(journal_.toasts.back(), "info:应用更新已暂停，请在 Microsoft Store 中继续更新");
 }
 
@@ -389,7 +392,10 @@ TEST_F(StoreUpdateFlowTest, TheLinuxRunnerNeverBlocksAndKeepsTheBadgeOff) {
   EXPECT_FALSE(await(linux->checkNewVersionAvailableForBadge(kStoreId)));
   EXPECT_FALSE(linux->appUpdateBadgeVisible().value());
   linux->startPackageUpdateListener();
+  await(linux->checkAndInstallFromSettings(kStoreId));
   ASSERT_TRUE(spinUntil([&] { return inFlight_ == 0; }));
+  EXPECT_EQ(journal_.urls, std::vector<QString>{QString("ms-windows-store://pdp/?ProductId=") + kStoreId});
+  EXPECT_TRUE(journal_.notifications.empty()) << "no package: no notification";
 
   KQLog::flush();
   QFile log(QString::fromStdString(KQLog::logFile()));
@@ -399,6 +405,7 @@ TEST_F(StoreUpdateFlowTest, TheLinuxRunnerNeverBlocksAndKeepsTheBadgeOff) {
     if (auto decoded = logDecode(line.trimmed().toStdString())) text += QString::fromStdString(*decoded) + "\n";
   EXPECT_TRUE(text.contains("当前环境不支持后台检查应用更新: NOT_PACKAGED ")) << text.toStdString();
   EXPECT_FALSE(text.contains("启动应用商店包更新监听失败")) << "the listener start answers, it does not fail";
+  EXPECT_TRUE(text.contains("当前环境不支持 StoreContext 检查更新: NOT_PACKAGED "));
 }
 
 TEST(StoreUpdateProgressTest, ValuesShowAsPercentagesOrAnIndeterminateBar) {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shell/translations/tr.h"
+
 namespace services::store_update {
 namespace {
 
@@ -136,11 +138,11 @@ double normalizeProgress(std::optional<double> value) {
 
 const char* queueProgressMessage(const StoreUpdateQueueResult& r) {
   const auto state = lower(r.state), extended = lower(r.extendedState), update = lower(r.updateState);
-  if (update == "downloading" || extended == "activedownloading") return "正在下载应用更新...";
+  if (update == "downloading" || extended == "activedownloading") return shell::trNoop("正在下载应用更新...");
   if (update == "deploying" || extended == "activeinstalling" || extended == "activerestoringdata")
-    return "正在安装应用更新...";
-  if (state == "paused" || startsWith(extended, "paused")) return "应用更新已暂停，请在 Microsoft Store 中继续更新";
-  return "已提交更新，请等待应用自动关闭并安装";
+    return shell::trNoop("正在安装应用更新...");
+  if (state == "paused" || startsWith(extended, "paused")) return shell::trNoop("应用更新已暂停，请在 Microsoft Store 中继续更新");
+  return shell::trNoop("已提交更新，请等待应用自动关闭并安装");
 }
 
 std::optional<int> progressPercent(double normalized) {

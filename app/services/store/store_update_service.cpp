@@ -31,14 +31,14 @@ using engine::EncodableValue;
 using shell::trKey;
 using std::chrono::milliseconds;
 
-constexpr const char* kTitle = "版本更新";
-constexpr const char* kPreparing = "正在准备应用更新...";
-constexpr const char* kSubmitted = "已提交更新，请等待应用自动关闭并安装";
-constexpr const char* kClosing = "应用即将关闭并安装更新...";
-constexpr const char* kPaused = "应用更新已暂停，请在 Microsoft Store 中继续更新";
-constexpr const char* kFailed = "应用更新失败，请在 Microsoft Store 中重试";
-constexpr const char* kLatest = "当前已是最新版本";
-constexpr const char* kOpenStoreFailed = "打开应用商店失败";
+constexpr const char* kTitle = shell::trNoop("版本更新");
+constexpr const char* kPreparing = shell::trNoop("正在准备应用更新...");
+constexpr const char* kSubmitted = shell::trNoop("已提交更新，请等待应用自动关闭并安装");
+constexpr const char* kClosing = shell::trNoop("应用即将关闭并安装更新...");
+constexpr const char* kPaused = shell::trNoop("应用更新已暂停，请在 Microsoft Store 中继续更新");
+constexpr const char* kFailed = shell::trNoop("应用更新失败，请在 Microsoft Store 中重试");
+constexpr const char* kLatest = shell::trNoop("当前已是最新版本");
+constexpr const char* kOpenStoreFailed = shell::trNoop("打开应用商店失败");
 
 // A runner call that did not answer as a success: a missing channel is told apart.
 struct ChannelFailure : std::runtime_error {

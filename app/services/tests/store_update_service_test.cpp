@@ -193,6 +193,7 @@ class StoreUpdateFlowTest : public ::testing::Test {
   void acceptAnUpdate() {
     store_.setOfferedUpdates(1);
     await(service_->checkAndInstallFromSettings(kStoreId));
+    spin();  // the first poll, started at once, answered
     ASSERT_EQ(store_.operationCount(), 1u);
     ASSERT_TRUE(service_->updateFlowInProgress());
   }

@@ -39,6 +39,9 @@ namespace {
 using shell::testing::TestDisplay;
 
 constexpr int kLoginWidth = 900;
+// The first camera session after sign-in: usually a few seconds; when every core is
+// busy the list's load and first connect have been seen to take more than 30 s.
+constexpr int kFirstSessionMs = 60000;
 // The sign-in button on the 900x560 login page, from the window's top left.
 constexpr int kSignInX = 665;
 constexpr int kSignInY = 425;
@@ -327,7 +330,7 @@ class DemoLiveTest : public DemoEndToEndTest {
     ASSERT_GT(home_rect_.width, kLoginWidth);
     // Once the list has loaded, the device list connects the always-on cameras: the first
     // session on camsim says the list is on screen (a user presses play-all when they see it).
-    ASSERT_TRUE(waitUntil([&] { return camsimLog().contains("\"session_open\""); }, 30000))
+    ASSERT_TRUE(waitUntil([&] { return camsimLog().contains("\"session_open\""); }, kFirstSessionMs))
         << "no device was connected after sign-in; the client's log ends with:\n"
         << clientLogTail();
     QThread::msleep(500);
@@ -647,7 +650,7 @@ TEST_F(DemoEndToEndTest, ASnapshotOfFrontDoorSaysSoAndLeavesAJpeg) {
   ASSERT_NE(window, 0u);
   const TestDisplay::Rect home = signIn(window);
   ASSERT_GT(home.width, kLoginWidth);
-  ASSERT_TRUE(waitUntil([&] { return camsimLog().contains("\"session_open\""); }, 30000)) << clientLogTail();
+  ASSERT_TRUE(waitUntil([&] { return camsimLog().contains("\"session_open\""); }, kFirstSessionMs)) << clientLogTail();
   QThread::msleep(500);
   ASSERT_TRUE(display_->pointTo(home.x + kAvatarX, home.y + kAvatarY));
   QThread::msleep(300);  // the button shows while hovered
@@ -839,7 +842,7 @@ TEST_F(DemoEndToEndTest, TheDeviceManagementTabSelectsDevicesAndDeletesTheDoorbe
   ASSERT_NE(window_, 0u);
   const TestDisplay::Rect home = signIn(window_);
   ASSERT_GT(home.width, kLoginWidth);
-  ASSERT_TRUE(waitUntil([&] { return camsimLog().contains("\"session_open\""); }, 30000)) << clientLogTail();
+  ASSERT_TRUE(waitUntil([&] { return camsimLog().contains("\"session_open\""); }, kFirstSessionMs)) << clientLogTail();
   const auto click = [&](int x, int y) { return display_->click(home.x + x, home.y + y); };
   const auto logged = [this](const std::string& device, const std::string& part) {
     size_t count = 0;
@@ -915,7 +918,7 @@ TEST_F(DemoEndToEndTest, TheSettingsPageRenamesFrontDoorAndFlipsItsPictureAcross
   ASSERT_NE(window_, 0u);
   const TestDisplay::Rect home = signIn(window_);
   ASSERT_GT(home.width, kLoginWidth);
-  ASSERT_TRUE(waitUntil([&] { return camsimLog().contains("\"session_open\""); }, 30000)) << clientLogTail();
+  ASSERT_TRUE(waitUntil([&] { return camsimLog().contains("\"session_open\""); }, kFirstSessionMs)) << clientLogTail();
   const auto click = [&](int x, int y) { return display_->click(home.x + x, home.y + y); };
   const auto logged = [this](const std::string& device, const std::string& part) {
     size_t count = 0;

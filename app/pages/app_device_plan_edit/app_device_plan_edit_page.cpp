@@ -10,6 +10,7 @@
 #include "core/coro.h"
 #include "core/overlay_messages.h"
 #include "pages/app_device_plan_edit/time_sheet.h"
+#include "pages/app_device_plan_common/plan_title_bar.h"
 #include "shell/translations/tr.h"
 #include "widgets/message_dialog/navigator_dialog.h"
 
@@ -50,19 +51,7 @@ QWidget* AppDevicePlanEditPage::buildLayout() {
   auto* column = new QVBoxLayout(root);
   column->setContentsMargins(0, 0, 0, 0);
 
-  auto* titleBar = new QHBoxLayout;
-  auto* back = new QPushButton(QStringLiteral("‹"));
-  back->setObjectName(QStringLiteral("planEditBack"));
-  back->setFlat(true);
-  back->setFixedSize(40, 40);
-  connect(back, &QPushButton::clicked, this, [] { widgets::dialogPageBack(); });
-  auto* title = new QLabel(shell::trKey("定时管理"));
-  title->setAlignment(Qt::AlignCenter);
-  title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: bold;"));
-  titleBar->addWidget(back);
-  titleBar->addWidget(title, 1);
-  titleBar->addSpacing(40);
-  column->addLayout(titleBar);
+  column->addLayout(planDialogTitleBar(QStringLiteral("planEditBack")));
 
   column->addWidget(heading("时限"));
   auto* startRow = timeRow("开始时间", this, state.startHour, state.startMinute);

@@ -8,6 +8,7 @@
 #include "pages/app_device_plan_common/work_mode_plan_utils.h"
 #include "pages/app_device_plan_list/plan_cell.h"
 #include "pages/app_device_plan_list/plan_list_rules.h"
+#include "pages/app_device_plan_common/plan_title_bar.h"
 #include "shell/translations/tr.h"
 #include "widgets/message_dialog/navigator_dialog.h"
 
@@ -61,19 +62,7 @@ QWidget* AppDevicePlanListPage::buildLayout() {
   auto* column = new QVBoxLayout(root);
   column->setContentsMargins(0, 0, 0, 0);
 
-  auto* titleBar = new QHBoxLayout;
-  auto* back = new QPushButton(QStringLiteral("‹"));
-  back->setObjectName(QStringLiteral("planListBack"));
-  back->setFlat(true);
-  back->setFixedSize(40, 40);
-  connect(back, &QPushButton::clicked, this, [] { widgets::dialogPageBack(); });
-  auto* title = new QLabel(shell::trKey("定时管理"));
-  title->setAlignment(Qt::AlignCenter);
-  title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: bold;"));
-  titleBar->addWidget(back);
-  titleBar->addWidget(title, 1);
-  titleBar->addSpacing(40);
-  column->addLayout(titleBar);
+  column->addLayout(planDialogTitleBar(QStringLiteral("planListBack")));
   column->addWidget(head(type));
 
   auto* body = new QWidget;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,7 +34,8 @@ bool waitUntil(const std::function<bool()>& done, int milliseconds = 20000) {
   return QTest::qWaitFor(done, milliseconds);
 }
 
-// ffmpeg's test pictures, `streams` video streams of `seconds`.
+// ffmpeg's test pictures, `streams` video streams of `seconds`, a key frame every second
+// (a seek moves to the first key frame at or after its second).
 bool makeVideo(const QString& path, int streams, int seconds) {
   QStringList arguments{"-v", "error", "-y"};
   for (int i = 0; i < streams; ++i) {
@@ -42,7 +44,7 @@ bool makeVideo(const QString& path, int streams, int seconds) {
   }
   arguments << "-t" << QString::number(seconds);
   for (int i = 0; i < streams; ++i) arguments << "-map" << QString::number(i);
-  arguments << "-c:v" << "libx264" << "-pix_fmt" << "yuv420p" << path;
+  arguments << "-c:v" << "libx264" << "-g" << "15" << "-pix_fmt" << "yuv420p" << path;
   return QProcess::execute(QStringLiteral("ffmpeg"), arguments) == 0;
 }
 
@@ -56,7 +58,9 @@ TEST(FilePlayerMediaTest, FilesPlaySeekAndFillACellPerStream) {
   IMainThreadRunner::setInstance(std::make_unique<playertest::QtMainThreadRunner>());
   const QString one = folder.filePath("one.mp4");
   const QString two = folder.filePath("two.mkv");
-  ASSERT_TRUE(makeVideo(one, 1, 20));
+  // Long enough that playing on from the start cannot reach the middle while the test
+  // waits for the seek: a position there can only come from the seek.
+  ASSERT_TRUE(makeVideo(one, 1, 40));
   ASSERT_TRUE(makeVideo(two, 2, 20));
 
   auto* engine = new engine::Engine();  // never torn down: main ends with _Exit
@@ -84,7 +88,7 @@ TEST(FilePlayerMediaTest, FilesPlaySeekAndFillACellPerStream) {
   QCoro::waitFor(logic->onReady());
   ASSERT_TRUE(state.playerReady.value());
   ASSERT_TRUE(waitUntil([&] { return state.textureIds[0] > 0; })) << "a picture in slot 0";
-  ASSERT_TRUE(waitUntil([&] { return state.currentDurationSeconds.value() == 20; })) << "the probe's duration";
+  ASSERT_TRUE(waitUntil([&] { return state.currentDurationSeconds.value() == 40; })) << "the probe's duration";
   ASSERT_TRUE(waitUntil([&] { return state.currentProgressSeconds.value() >= 2; })) << "the time advances";
   QTest::qWait(500);
   EXPECT_FALSE(testsupport::grabWidgetPng(&page, "file_player_media_mp4").isEmpty());
@@ -93,12 +97,26 @@ TEST(FilePlayerMediaTest, FilesPlaySeekAndFillACellPerStream) {
   FilePlayerSeekBar* seek = page.bottomBar()->seekBar();
   ASSERT_TRUE(seek->isEnabled());
   const QPoint middle(seek->width() / 2, seek->height() / 2);
+  const int before = state.currentProgressSeconds.value();
+  QElapsedTimer sinceClick;
+  sinceClick.start();
   QTest::mouseClick(seek, Qt::LeftButton, {}, middle);
   ASSERT_TRUE(waitUntil([&] { return !state.isUserSeeking.value(); }));
-  ASSERT_TRUE(waitUntil([&] {
-    const int at = state.currentProgressSeconds.value();
-    return at >= 9 && at <= 13;
-  })) << state.currentProgressSeconds.value();
+  // The player reports positions from the middle on (20 s): past where playing on from
+  // `before` could be, and no further than the time since the click allows.
+  int at = 0;
+  const auto fromTheMiddle = [&](int least) {
+    at = state.currentProgressSeconds.value();
+    const int elapsed = int(sinceClick.elapsed() / 1000);
+    return at >= least && at > before + elapsed + 3 && at <= 23 + elapsed;
+  };
+  const auto where = [&] {
+    return QStringLiteral("at %1 from %2 after %3 ms").arg(at).arg(before).arg(sinceClick.elapsed()).toStdString();
+  };
+  // Past 20, so the position is the player's own report rather than the seek's echo.
+  ASSERT_TRUE(waitUntil([&] { return fromTheMiddle(21); })) << where();
+  QTest::qWait(1500);
+  EXPECT_TRUE(fromTheMiddle(21)) << "the player's later reports agree: " << where();
 
   // Two video streams in slot 3: one cell per stream at the player's positions.
   logic->playback().selectSlot(3);

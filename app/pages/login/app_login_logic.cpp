@@ -65,7 +65,7 @@ std::string AppLoginLogic::regionListKey(const std::string& prefix) {
 void AppLoginLogic::onInit() {
   auto self = core::guard(this);
   core::AppNavigatorObserver::addOnResumedListen([self] {
-    if (self) self->onResumed();
+    if (self) self->signOutLingeringUserLater();
   });
   SuperPutController::onInit();
 }
@@ -327,7 +327,7 @@ QCoro::Task<void> AppLoginLogic::showCountryListLogic() {
   }
 }
 
-void AppLoginLogic::onResumed() {
+void AppLoginLogic::signOutLingeringUserLater() {
   auto self = core::guard(this);
   resume_timer_ = core::Clock::instance().singleShot(kResumeSignOutDelay, this, [self] {
     if (!self || currentRouteName() != QStringLiteral("/login")) return;

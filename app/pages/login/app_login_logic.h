@@ -87,7 +87,9 @@ class AppLoginLogic : public core::SuperPutController<AppLoginState>,
   QCoro::Task<bool> applyRegionByNumericCode(std::optional<std::string> code);
   QCoro::Task<void> applyRegionSelection(shell::PhoneCountryCodeDataListdata entry);
   QCoro::Task<void> afterSignIn();
-  void onResumed();
+  // The navigator's resume listener: the page is on top again after a page over it
+  // closed. Not the lifecycle's onResumed (the window coming to the front).
+  void signOutLingeringUserLater();
   static bool decodeRegionList(const std::string& text, std::vector<shell::PhoneCountryCodeData>* groups);
 
   std::optional<std::string> _accountRegionCode;

@@ -7,6 +7,8 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <cstdio>
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
@@ -161,6 +163,13 @@ class DemoEndToEndTest : public ::testing::Test {
       client_->waitForFinished(5000);
     }
     for (qint64 pid : backendPids()) ::kill(pid_t(pid), SIGKILL);
+    // CORVANE_E2E_KEEP_HOME=<folder>: a copy of the client's home (its whole log, the
+    // backend's files) for a look afterwards.
+    if (const QString keep = qEnvironmentVariable("CORVANE_E2E_KEEP_HOME"); !keep.isEmpty()) {
+      const QString copy = keep + QStringLiteral("/home-%1").arg(QCoreApplication::applicationPid());
+      QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), home_.path(), copy});
+      std::fprintf(stderr, "home kept: %s\n", qPrintable(copy));
+    }
   }
 
   QString runFolder() const { return home_.filePath("data/app_corvane_desktop/demo/run"); }
@@ -209,6 +218,16 @@ class DemoEndToEndTest : public ::testing::Test {
     std::string tail;
     for (size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i) tail += lines[i] + "\n";
     return tail;
+  }
+
+  // Once the list has loaded, the device list connects the always-on cameras. A failure
+  // carries the client's whole log from sign-in on: a slow first session has shown no
+  // cause in the last lines.
+  ::testing::AssertionResult firstSessionOpened() const {
+    if (waitUntil([&] { return camsimLog().contains("\"session_open\""); }, kFirstSessionMs))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no device was connected " << kFirstSessionMs / 1000
+                                         << " s after sign-in; the client's log:\n" << clientLogTail(600);
   }
 
   QByteArray brokerLog() const {
@@ -330,9 +349,7 @@ class DemoLiveTest : public DemoEndToEndTest {
     ASSERT_GT(home_rect_.width, kLoginWidth);
     // Once the list has loaded, the device list connects the always-on cameras: the first
     // session on camsim says the list is on screen (a user presses play-all when they see it).
-    ASSERT_TRUE(waitUntil([&] { return camsimLog().contains("\"session_open\""); }, kFirstSessionMs))
-        << "no device was connected after sign-in; the client's log ends with:\n"
-        << clientLogTail();
+    ASSERT_TRUE(firstSessionOpened());
     QThread::msleep(500);
     ASSERT_TRUE(click(kPlayAllX, kPlayAllY));
   }
@@ -650,7 +667,7 @@ TEST_F(DemoEndToEndTest, ASnapshotOfFrontDoorSaysSoAndLeavesAJpeg) {
   ASSERT_NE(window, 0u);
   const TestDisplay::Rect home = signIn(window);
   ASSERT_GT(home.width, kLoginWidth);
-  ASSERT_TRUE(waitUntil([&] { return camsimLog().contains("\"session_open\""); }, kFirstSessionMs)) << clientLogTail();
+  ASSERT_TRUE(firstSessionOpened());
   QThread::msleep(500);
   ASSERT_TRUE(display_->pointTo(home.x + kAvatarX, home.y + kAvatarY));
   QThread::msleep(300);  // the button shows while hovered
@@ -842,7 +859,7 @@ TEST_F(DemoEndToEndTest, TheDeviceManagementTabSelectsDevicesAndDeletesTheDoorbe
   ASSERT_NE(window_, 0u);
   const TestDisplay::Rect home = signIn(window_);
   ASSERT_GT(home.width, kLoginWidth);
-  ASSERT_TRUE(waitUntil([&] { return camsimLog().contains("\"session_open\""); }, kFirstSessionMs)) << clientLogTail();
+  ASSERT_TRUE(firstSessionOpened());
   const auto click = [&](int x, int y) { return display_->click(home.x + x, home.y + y); };
   const auto logged = [this](const std::string& device, const std::string& part) {
     size_t count = 0;
@@ -918,7 +935,7 @@ TEST_F(DemoEndToEndTest, TheSettingsPageRenamesFrontDoorAndFlipsItsPictureAcross
   ASSERT_NE(window_, 0u);
   const TestDisplay::Rect home = signIn(window_);
   ASSERT_GT(home.width, kLoginWidth);
-  ASSERT_TRUE(waitUntil([&] { return camsimLog().contains("\"session_open\""); }, kFirstSessionMs)) << clientLogTail();
+  ASSERT_TRUE(firstSessionOpened());
   const auto click = [&](int x, int y) { return display_->click(home.x + x, home.y + y); };
   const auto logged = [this](const std::string& device, const std::string& part) {
     size_t count = 0;

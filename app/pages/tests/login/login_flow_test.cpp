@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "cloud_api/app_web_api/app_web_api.h"
+#include "core/controller.h"
 #include "core/coro.h"
 #include "core/navigator_observer.h"
 #include "core/service_locator.h"
@@ -263,6 +264,12 @@ TEST_F(LoginFlowTest, ComingBackToTheLoginPageSignsALingeringUserOutTwoSecondsLa
   // Checks the page start left pending find nobody signed in.
   step(AppLoginLogic::kResumeSignOutDelay);
   ASSERT_TRUE(platform::UserManager::getInstance().login(100001, "owner01", kToken));
+  // The window coming to the front is no return to the page: a user who has just signed
+  // in stays signed in while the home page is on its way.
+  static_cast<core::FullLifeCycleController&>(logic()).onResumed();
+  step(AppLoginLogic::kResumeSignOutDelay * 2);
+  EXPECT_TRUE(stored());
+  EXPECT_TRUE(sim_->requestsTo("/user/logout").empty());
   // Back on the login page, then away again before the two seconds end: nobody is signed out.
   window_->root->pushNamed(QStringLiteral("/home"));
   window_->settle();

@@ -1,6 +1,7 @@
 #include "device/commands/snapshot_command.h"
 
 #include <QCoroTask>
+#include <QMetaObject>
 #include <fstream>
 
 #include "core/coro.h"
@@ -8,6 +9,7 @@
 #include "device/commands/command_request.h"
 #include "device/p2p_device/p2p_command.h"
 #include "logging/kq_log.h"
+#include "platform/shared_reply.h"
 
 namespace device {
 
@@ -78,6 +80,13 @@ QCoro::Task<SnapshotFile> SnapshotCommand::getNVRSnapshot(std::string channelId,
   }
   CameraDevice& device = session();
   auto self = core::guard(&device);
+  auto turn = takeChannelTurn();
+  if (!co_await std::move(turn)) co_return std::nullopt;  // the session went while waiting
+  // Handed on however this request ends, unless the session (and this layer) went.
+  const auto handOn = [self, this](void*) {
+    if (self) passChannelTurn();
+  };
+  const std::unique_ptr<void, decltype(handOn)> turnHeld(this, handOn);
   auto pending = device.p2pCommand().writeCgiAndWait("snapshot.cgi?res=1&#" + std::to_string(channel),
                                                      replyIdIs(kSnapshotReplyId), timeout,
                                                      {.needLogin = true, .timeout = timeout});
@@ -85,6 +94,37 @@ QCoro::Task<SnapshotFile> SnapshotCommand::getNVRSnapshot(std::string channelId,
   CORE_GUARD_OR_RETURN(self, std::nullopt);
   if (!reply.isSuccess || !reply.data || reply.data->empty()) co_return std::nullopt;
   co_return savePicture(*reply.data, channelId);
+}
+
+QCoro::Task<bool> SnapshotCommand::takeChannelTurn() {
+  if (!channelTurnTaken_) {
+    channelTurnTaken_ = true;
+    co_return true;
+  }
+  auto turn = std::make_shared<Turn>();
+  channelTurns_.push_back(turn);
+  auto awaiter = Turn::wait(turn);
+  co_return co_await awaiter;
+}
+
+void SnapshotCommand::passChannelTurn() {
+  if (channelTurns_.empty()) {
+    channelTurnTaken_ = false;
+    return;
+  }
+  handedTurn_ = channelTurns_.front();
+  channelTurns_.pop_front();
+  std::shared_ptr<Turn> next = handedTurn_;
+  // Resumed from the event loop, not inside the ending request.
+  QMetaObject::invokeMethod(
+      &session(), [next] { next->set(true); }, Qt::QueuedConnection);
+}
+
+SnapshotCommand::~SnapshotCommand() {
+  // Requests still waiting for a turn end with no picture.
+  auto waiting = std::move(channelTurns_);
+  if (handedTurn_) waiting.push_front(handedTurn_);  // a turn already given wins over this
+  for (const auto& turn : waiting) turn->set(false);
 }
 
 QCoro::Task<void> SnapshotCommand::tearDown() {

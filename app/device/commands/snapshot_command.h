@@ -5,7 +5,9 @@
 #pragma once
 
 #include <chrono>
+#include <deque>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +18,11 @@
 namespace QCoro {
 template <typename T>
 class Task;
+}
+
+namespace platform {
+template <typename T>
+class SharedReply;
 }
 
 namespace device {
@@ -34,7 +41,9 @@ class SnapshotCommand : public DeviceLayer {
 
   QCoro::Task<SnapshotFile> getSnapshot(bool useCache, std::chrono::seconds timeout = std::chrono::seconds(5));
   // A channel id that cannot be a file name (not 1–64 letters, digits, "_", "-", ".",
-  // or "." / "..") gets none and nothing is written.
+  // or "." / "..") gets none and nothing is written. A channel's reply does not name
+  // its channel, so the session asks one channel at a time, in the order asked: a
+  // channel that never answers cannot hand its wait another channel's picture.
   QCoro::Task<SnapshotFile> getNVRSnapshot(std::string channelId, int channel, bool useCache,
                                            std::chrono::seconds timeout = std::chrono::seconds(5));
 
@@ -43,13 +52,22 @@ class SnapshotCommand : public DeviceLayer {
 
   // Deletes the cache file (channel pictures stay).
   QCoro::Task<void> tearDown() override;
+  ~SnapshotCommand() override;
 
  private:
   std::optional<std::filesystem::path> picturePath(const std::string& id) const;
   SnapshotFile findStoredPicture(const std::string& id) const;
   SnapshotFile savePicture(const std::vector<uint8_t>& bytes, const std::string& id) const;
 
+  // The channel-picture turn: taken by the running request, handed on in order.
+  using Turn = platform::SharedReply<bool>;
+  QCoro::Task<bool> takeChannelTurn();
+  void passChannelTurn();
+
   SnapshotFile _snapshotCacheFile;
+  bool channelTurnTaken_ = false;
+  std::deque<std::shared_ptr<Turn>> channelTurns_;
+  std::shared_ptr<Turn> handedTurn_;  // handed on, its request not yet resumed
 };
 
 }  // namespace device

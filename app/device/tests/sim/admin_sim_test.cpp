@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "connect_fixture.h"
+#include "core/coro.h"
 #include "device/commands/camera_command.h"
 #include "device/commands/light_commands.h"
 #include "device/nvr/wakeup_command_nvr.h"
@@ -31,7 +32,8 @@ nlohmann::json adminFixture() {
     {"id": "CLOK2", "password": "pw"},
     {"id": "DUAL1", "password": "pw", "status": {"DualAuthentication": "1"},
      "account": {"id": 7, "token": "tok-7"}},
-    {"id": "NVRA1", "kind": "nvr", "password": "pw", "channels": [{"status": {"alias": "gate"}}]}
+    {"id": "NVRA1", "kind": "nvr", "password": "pw", "channels": [{"status": {"alias": "gate"}},
+                                                         {"families": {"snapshot.cgi": {"silent": true}}}]}
   ]})");
 }
 
@@ -218,6 +220,27 @@ TEST_F(AdminSimTest, AnNvrChannelsPictureComesUnwrappedAndIsKeptByItsChannelId) 
   const size_t asked = commandsWith("NVRA1_0", "snapshot.cgi").size();
   EXPECT_EQ(await(snapshots->getNVRSnapshot("NVRA1_0", 0, true)).value_or(std::nullopt), picture);
   EXPECT_EQ(commandsWith("NVRA1_0", "snapshot.cgi").size(), asked);
+  // A channel that never answers holds the turn: a picture asked for another channel
+  // meanwhile is asked after it and kept by its own channel, not by the silent one.
+  std::optional<SnapshotFile> silent;
+  std::optional<SnapshotFile> gate;
+  core::launch([](SnapshotCommand* layer, std::optional<SnapshotFile>* into) -> QCoro::Task<void> {
+    *into = co_await layer->getNVRSnapshot("NVRA1_1", 1, false, std::chrono::seconds(2));
+  }(snapshots, &silent), "silent channel");
+  core::launch([](SnapshotCommand* layer, std::optional<SnapshotFile>* into) -> QCoro::Task<void> {
+    *into = co_await layer->getNVRSnapshot("NVRA1_0", 0, false);
+  }(snapshots, &gate), "answering channel");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return silent && gate; }, 10000));
+  EXPECT_FALSE(*silent);
+  EXPECT_EQ(*gate, picture);
+  const auto silentAsks = commandsWith("NVRA1_1", "snapshot.cgi");
+  const auto gateAsks = commandsWith("NVRA1_0", "snapshot.cgi");
+  ASSERT_EQ(silentAsks.size(), 1u);
+  ASSERT_FALSE(gateAsks.empty());
+  const auto msOf = [](const nlohmann::json& entry) {
+    return QDateTime::fromString(QString::fromStdString(entry.value("time", "")), Qt::ISODateWithMs).toMSecsSinceEpoch();
+  };
+  EXPECT_GE(msOf(gateAsks.back()) - msOf(silentAsks.back()), 1900) << "asked once the silent channel's wait ended";
   // Channel pictures outlive the session's own tear-down step.
   EXPECT_TRUE(await(snapshots->tearDown()));
   EXPECT_TRUE(std::filesystem::exists(*picture));

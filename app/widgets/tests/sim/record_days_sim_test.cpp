@@ -67,7 +67,9 @@ class RecordDaysSimTest : public DeviceListSimWorld {
   AppDeviceLogic& world() {
     // Connected before the controller listens (and the bus's events delivered): the
     // NVR's first login reports new channel counts, whose reload the scripted provider
-    // does not do. The sync service made a controller of its own: it goes first.
+    // does not do. The sync service made a controller of its own: it goes first, and
+    // once more after the connects, in case one was made again meanwhile (it would take
+    // the channel models away on that report).
     core::Locator::global().deleteInstance<AppDeviceLogic>();
     for (const auto& [id, password, type] : {std::tuple<std::string, std::string, std::string>{"RDSC1", "pw", "IPC"},
                                              {"RDSC2", "pw", "IPC"},
@@ -77,6 +79,8 @@ class RecordDaysSimTest : public DeviceListSimWorld {
       if (!model) continue;
       devices_.push_back(model);
     }
+    QTest::qWait(100);
+    core::Locator::global().deleteInstance<AppDeviceLogic>();
     stores::DeviceList::ChannelModels held;
     for (int i = 0; i < 4; ++i) {
       auto channel = std::make_shared<model::DeviceModel>(std::string(kNvr) + "_" + std::to_string(i), nullptr);
@@ -86,7 +90,6 @@ class RecordDaysSimTest : public DeviceListSimWorld {
     }
     stores::DeviceManager::getInstance().addDeviceModelMap(kNvr, held);
     provider_->models = devices_;
-    QTest::qWait(100);
     auto& logic = putLogic();
     std::vector<std::shared_ptr<model::DeviceDesktop>> entries;
     for (const auto& device : devices_) {
@@ -210,12 +213,18 @@ TEST_F(RecordDaysSimTest, NvrDayFilesAndTheRetriesOfAnEmptyDay) {
 // snapshot becomes the channel's background image; a channel whose snapshots go
 // unanswered is asked three times and no more, until a heartbeat resets its count.
 // (The NVR's own heartbeats name channels 0 and 3 on line, 1 and 2 off line. A
-// snapshot reply does not name its channel, so the test has channel 0's cover before
-// it asks for channel 3's.)
+// snapshot reply does not name its channel: the session asks one channel at a time, so
+// channel 3's silence never hands it channel 0's picture.)
 TEST_F(RecordDaysSimTest, HeartbeatsFetchChannelCoversAtMostThreeTimes) {
   auto& logic = world();
   (void)logic;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return channels_[0]->backgroundImage.value().has_value(); }, kWaitMs));
+  // The session's own first heartbeat may have come before the controller listened (the
+  // next is a minute away): the NVR names channel 0 on line once more.
+  pushHeart({{"0", {{"addstate", 1}}}});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return channels_[0]->backgroundImage.value().has_value(); }, kWaitMs))
+      << "asked channel 0 " << commandsWith("RDSN1_0", "snapshot.cgi").size() << " times, channel 3 "
+      << commandsWith("RDSN1_3", "snapshot.cgi").size() << " times; attempts " << channels_[0]->getNvrSnapShopTime
+      << " and " << channels_[3]->getNvrSnapShopTime;
   const QString cover = QString::fromStdString(*channels_[0]->backgroundImage.value());
   QFile picture(cover);
   ASSERT_TRUE(picture.open(QIODevice::ReadOnly)) << cover.toStdString();
@@ -227,7 +236,10 @@ TEST_F(RecordDaysSimTest, HeartbeatsFetchChannelCoversAtMostThreeTimes) {
   pushHeart({{"3", {{"addstate", 1}}}});
   pushHeart({{"3", {{"addstate", 1}}}});
   pushHeart({{"3", {{"addstate", 1}}}});
-  QTest::qWait(6500);  // the unanswered snapshots time out
+  // The NVR's channel pictures are asked one at a time, so the unanswered ones follow
+  // each other, each ending at its 5 s wait; after the third's, no fourth comes.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return commandsWith("RDSN1_3", "snapshot.cgi").size() >= 3; }, kWaitMs));
+  QTest::qWait(5500);
   EXPECT_EQ(commandsWith("RDSN1_3", "snapshot.cgi").size(), 3u);
   EXPECT_EQ(channels_[3]->getNvrSnapShopTime, 3);
   EXPECT_FALSE(channels_[3]->backgroundImage.value());

@@ -166,7 +166,9 @@ class DemoEndToEndTest : public ::testing::Test {
     // CORVANE_E2E_KEEP_HOME=<folder>: a copy of the client's home (its whole log, the
     // backend's files) for a look afterwards.
     if (const QString keep = qEnvironmentVariable("CORVANE_E2E_KEEP_HOME"); !keep.isEmpty()) {
-      const QString copy = keep + QStringLiteral("/home-%1").arg(QCoreApplication::applicationPid());
+      const QString copy = keep + QStringLiteral("/home-%1-%2")
+                                      .arg(QCoreApplication::applicationPid())
+                                      .arg(QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()));
       QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), home_.path(), copy});
       std::fprintf(stderr, "home kept: %s\n", qPrintable(copy));
     }

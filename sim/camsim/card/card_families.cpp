@@ -143,8 +143,15 @@ std::vector<Reply> recordStream(FamilyContext& ctx, const Request& request) {
   auto streamer = CardStreamer::of(ctx.session);
   switch (intParam(request, "streamid", -1)) {
     case 4: {
-      if (const auto file = storeOf(ctx)->fileNamed(request.param("filename")))
-        streamer->start(kDownloadChannel, fileBytes(*file));
+      auto store = storeOf(ctx);
+      if (const auto file = store->fileNamed(request.param("filename"))) {
+        const int64_t rate = int64_t{store->settingInt("download_kib_per_s", 0, 0, 1 << 20)} * 1024;
+        if (file->cut) {
+          streamer->startCut(kDownloadChannel, fileBytes(*file), rate);
+        } else {
+          streamer->start(kDownloadChannel, fileBytes(*file), rate);
+        }
+      }
       break;
     }
     case 5: {

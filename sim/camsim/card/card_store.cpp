@@ -45,6 +45,7 @@ CardFile fileFrom(const ordered_json& entry) {
   file.event = intOf(entry, "event", file.type == 21 ? 0 : -1, -1, 1 << 30);
   file.sound = entry.contains("sound") && entry.at("sound").is_boolean() && entry.at("sound").get<bool>();
   file.tracks = intOf(entry, "tracks", 1, 1, 4);
+  file.cut = entry.contains("cut") && entry.at("cut").is_boolean() && entry.at("cut").get<bool>();
   if (entry.contains("size") && entry.at("size").is_number_integer()) file.sizeOverride = entry.at("size").get<int64_t>();
   if (entry.contains("name") && entry.at("name").is_string()) {
     file.name = entry.at("name").get<std::string>();

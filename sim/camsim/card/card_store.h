@@ -54,6 +54,7 @@ struct CardFile {
   int event = -1;
   bool sound = false;  // a G.711 A-law block after every picture
   int tracks = 1;      // 2..4: every picture on each track (stream tags 131.., channel byte = track)
+  bool cut = false;    // a download of the file stops half-way and the link drops
   std::optional<int64_t> sizeOverride;  // a listing size given by the fixture
 
   std::string day() const { return name.substr(0, 8); }

@@ -25,10 +25,16 @@ StreamerRegistry& streamerRegistry() {
   return *instance;
 }
 
+// `bytesPerSecond` above 0 spaces the pieces out to that rate (a device's upload limit).
 void send(std::shared_ptr<p2p::DeviceSession> session, int channel, std::vector<uint8_t> bytes,
-          std::shared_ptr<std::atomic<bool>> running) {
+          std::shared_ptr<std::atomic<bool>> running, int64_t bytesPerSecond = 0) {
   size_t sent = 0;
+  const auto begun = std::chrono::steady_clock::now();
   while (sent < bytes.size() && *running && session->isOpen()) {
+    if (bytesPerSecond > 0) {
+      std::this_thread::sleep_until(begun + std::chrono::microseconds(static_cast<int64_t>(sent) * 1000000 /
+                                                                      bytesPerSecond));
+    }
     uint32_t queued = 0;
     session->checkBuffer(channel, &queued, nullptr);
     if (queued > kQueueLimit) {
@@ -41,13 +47,25 @@ void send(std::shared_ptr<p2p::DeviceSession> session, int channel, std::vector<
   }
 }
 
+void sendCut(std::shared_ptr<p2p::DeviceSession> session, int channel, std::vector<uint8_t> bytes,
+             std::shared_ptr<std::atomic<bool>> running, int64_t bytesPerSecond) {
+  bytes.resize(bytes.size() / 2);
+  send(session, channel, std::move(bytes), running, bytesPerSecond);
+  // Whatever was queued leaves first, as on a link that drops after it.
+  for (uint32_t queued = 1; queued > 0 && *running && session->isOpen();) {
+    session->checkBuffer(channel, &queued, nullptr);
+    if (queued > 0) std::this_thread::sleep_for(kQueueWait);
+  }
+  if (*running) session->close();
+}
+
 void sendPaced(std::shared_ptr<p2p::DeviceSession> session, int channel, std::vector<std::vector<uint8_t>> records,
                int per_second, std::shared_ptr<std::atomic<bool>> running) {
   const auto step = std::chrono::microseconds(1000000 / std::max(1, per_second));
   auto next = std::chrono::steady_clock::now();
   for (const auto& record : records) {
     if (!*running || !session->isOpen()) return;
-    send(session, channel, record, running);
+    send(session, channel, record, running, 0);
     next += step;
     std::this_thread::sleep_until(next);
   }
@@ -66,10 +84,16 @@ std::shared_ptr<CardStreamer> CardStreamer::of(const std::shared_ptr<p2p::Device
   return streamer;
 }
 
-void CardStreamer::start(int channel, std::vector<uint8_t> bytes) {
+void CardStreamer::start(int channel, std::vector<uint8_t> bytes, int64_t bytesPerSecond) {
   stop();
   running_ = std::make_shared<std::atomic<bool>>(true);
-  std::thread(send, session_, channel, std::move(bytes), running_).detach();
+  std::thread(send, session_, channel, std::move(bytes), running_, bytesPerSecond).detach();
+}
+
+void CardStreamer::startCut(int channel, std::vector<uint8_t> bytes, int64_t bytesPerSecond) {
+  stop();
+  running_ = std::make_shared<std::atomic<bool>>(true);
+  std::thread(sendCut, session_, channel, std::move(bytes), running_, bytesPerSecond).detach();
 }
 
 void CardStreamer::startPaced(int channel, std::vector<std::vector<uint8_t>> records, int per_second) {

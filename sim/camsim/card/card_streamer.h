@@ -19,8 +19,12 @@ class CardStreamer {
   static std::shared_ptr<CardStreamer> of(const std::shared_ptr<p2p::DeviceSession>& session);
   explicit CardStreamer(std::shared_ptr<p2p::DeviceSession> session) : session_(std::move(session)) {}
 
-  // Sends the bytes on the channel (a newer start or stop ends the one before).
-  void start(int channel, std::vector<uint8_t> bytes);
+  // Sends the bytes on the channel (a newer start or stop ends the one before), at
+  // most `bytesPerSecond` a second when that is above 0.
+  void start(int channel, std::vector<uint8_t> bytes, int64_t bytesPerSecond = 0);
+  // Sends the first half of the bytes, then closes the session (a link that drops
+  // in the middle of a download).
+  void startCut(int channel, std::vector<uint8_t> bytes, int64_t bytesPerSecond = 0);
   // Sends one record after the other, `per_second` records a second (playback on
   // the device's clock, as an NVR plays its recordings back).
   void startPaced(int channel, std::vector<std::vector<uint8_t>> records, int per_second);

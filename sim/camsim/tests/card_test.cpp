@@ -15,7 +15,9 @@ constexpr const char* kCardFixture = R"({"devices": [
   {"id": "CARD1", "password": "pw",
    "card": {"files": [{"start": "20261217100000", "type": 1, "frames": 40, "gop": 15},
                       {"start": "20261217110000", "type": 0, "frames": 45, "gop": 45}],
-            "index_bytes": {"20261217": 60000}, "format_ms": 300}}
+            "index_bytes": {"20261217": 60000}, "format_ms": 300}},
+  {"id": "CARD2", "password": "pw",
+   "card": {"files": [{"start": "20261217100000", "type": 1, "frames": 40, "cut": true}]}}
 ]})";
 
 constexpr uint32_t kListingId = 0x6007;
@@ -81,6 +83,21 @@ TEST_F(CardTest, ADownloadSendsExactlyTheListedSizeOnChannel2) {
   EXPECT_EQ(found[0].type, 0);  // a key frame first
   EXPECT_EQ(found[15].type, 0);
   EXPECT_EQ(found[1].type, 1);
+}
+
+// A file marked "cut": half its bytes arrive, then the link drops.
+TEST_F(CardTest, ADownloadOfACutFileStopsHalfWayAndClosesTheSession) {
+  auto& client = connect("CARD2");
+  client.sendCgi("get_record_file.cgi?PageSize=10&PageIndex=0&");
+  const size_t size = std::stoul(valueOf(replyText(client, kListingId), "record_size0[0]"));
+  client.sendCgi("livestream.cgi?streamid=4&filename=20261217100000_010.mp4&offset=0&download=1&");
+  const auto bytes = readChannel(client, 2, 1000);
+  EXPECT_EQ(bytes.size(), size / 2);
+  std::vector<uint8_t> buffer(16);
+  int read = static_cast<int>(buffer.size());
+  const int answer = p2p_client_read(client.handle(), 2, buffer.data(), &read, 500);
+  EXPECT_NE(answer, P2P_OK);
+  EXPECT_NE(answer, P2P_ERR_TIMEOUT) << "the session is closed, not quiet";
 }
 
 TEST_F(CardTest, ATimeLineFromAFrameNumberEndsWithTheEndMarker) {

@@ -1,0 +1,299 @@
+// The replay file panel against camsim and the real player: a camera's card day listed
+// through the record provider, quick caching and re-caching into the cache folder,
+// batches that skip cached files, a cancel in the middle, a download the camera cuts
+// half-way (the failed-file question, then the next file), batch exports checked with
+// ffprobe, an export the player cannot start, and a file named "..".
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstdlib>
+
+#include "core/coro.h"
+#include "device_list_sim_world.h"
+#include "ffmpeg_tool.h"
+#include "player_file_panel_adapter.h"
+#include "scene/video_layout_manager.h"
+#include "widgets/file_panel/replay_timeline_file_panel_logic.h"
+
+namespace file_panel_test {
+namespace camsim_panel {
+
+constexpr int kWaitMs = 20000;
+constexpr const char* kDay = "20261217";
+constexpr const char* kCamera = "FPCAM1";
+constexpr const char* kCutCamera = "FPCAM2";
+constexpr const char* kOddCamera = "FPCAM3";
+
+nlohmann::json cardFile(const char* start, int frames, bool cut = false) {
+  nlohmann::json file = {{"start", start}, {"type", 0}, {"frames", frames}, {"gop", 15}};
+  if (cut) file["cut"] = true;
+  return file;
+}
+
+nlohmann::json fixture() {
+  return {{"devices",
+           {{{"id", kCamera},
+             {"password", "pw"},
+             {"card",
+              {{"files",
+                {cardFile("20261217095000", 3000), cardFile("20261217100000", 45), cardFile("20261217101000", 45),
+                 cardFile("20261217102000", 45)}},
+               {"download_kib_per_s", 1024}}}},
+            {{"id", kCutCamera},
+             {"password", "pw"},
+             {"card", {{"files", {cardFile("20261217100000", 300, true), cardFile("20261217101000", 45)}}}}},
+            {{"id", kOddCamera},
+             {"password", "pw"},
+             {"card", {{"files", {cardFile("20261217100000", 45)}}}}}}}};
+}
+
+class FilePanelCamsimTest : public widgets::testing::DeviceListSimWorld {
+ protected:
+  static void SetUpTestSuite() { startCamsim(fixture()); }
+
+  void SetUp() override {
+    setUpWorld({"FPCA"});
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(home_.isValid() && out_.isValid());
+    setenv("XDG_CONFIG_HOME", home_.path().toLocal8Bit().constData(), 1);
+    player::VideoLayoutManager::GetInstance()->UpdateUserInfo({{"id", "4242"}});
+    cacheRoot_ = QDir(QString::fromStdString(player::VideoLayoutManager::GetInstance()->userDir()))
+                     .filePath("RecordPlayVideos")
+                     .toStdString();
+    // The player's user folder belongs to the process: each test starts without a cache.
+    ASSERT_TRUE(QDir(QString::fromStdString(cacheRoot_)).removeRecursively());
+  }
+  void TearDown() override {
+    logic_.reset();
+    adapter_.reset();
+    DeviceListSimWorld::TearDown();
+  }
+
+  // The camera connected, its day listed, and the panel's logic over it.
+  void open(const char* id) {
+    auto info = listed(id, "pw", "IPC");
+    ASSERT_TRUE(info && info->device());
+    const auto state = await(info->device()->connect(true, false));
+    ASSERT_EQ(state.value_or(device::CameraConnectState::none), device::CameraConnectState::connected);
+    device_ = std::make_shared<model::DeviceModel>(id, info);
+    adapter_ = std::make_shared<PlayerFilePanelAdapter>(info->device(), kDay, cacheRoot_);
+    logic_ = std::make_unique<widgets::ReplayTimelineFilePanelLogic>(viewState_, adapter_,
+                                                                     std::vector<widgets::FilePanelDevice>{device_});
+    ASSERT_TRUE(await(adapter_->loadDeviceRecordings(device_)));
+    ASSERT_FALSE(files().empty());
+  }
+
+  RecordFileList files() {
+    const RecordFileList* listed = adapter_->recordings.find(device_->id);
+    return listed ? *listed : RecordFileList{};
+  }
+  RecordFileTimeline file(size_t i) { return files().at(i); }
+  bool cachedOnDisk(const std::string& name) {
+    return QFileInfo(QString::fromStdString(adapter_->cachePath(device_->id, name))).isFile();
+  }
+  bool rowCached(const std::string& name) {
+    for (const auto& f : files())
+      if (f.fileName == name) return f.isDownload;
+    return false;
+  }
+  bool hasEvent(const std::string& prefix) const {
+    return std::any_of(adapter_->events.begin(), adapter_->events.end(),
+                       [&](const std::string& event) { return event.starts_with(prefix); });
+  }
+  // camsim's download requests (streamid=4) of a file.
+  int downloadsOf(const std::string& name) {
+    int count = 0;
+    for (const auto& entry : camsim_->commands(device_->id)) {
+      const std::string command = entry.value("command", "");
+      if (command.find("streamid=4&") != std::string::npos && command.find("filename=" + name + "&") != std::string::npos)
+        ++count;
+    }
+    return count;
+  }
+  int stopsSent() {
+    int count = 0;
+    for (const auto& entry : camsim_->commands(device_->id))
+      count += entry.value("command", "").find("streamid=17&") != std::string::npos ? 1 : 0;
+    return count;
+  }
+  void check(std::initializer_list<size_t> indexes) {
+    std::set<std::string> keys;
+    for (size_t i : indexes) keys.insert(logic_->fileKey(*device_, file(i)));
+    adapter_->checked.set(keys);
+  }
+  // The batch ran to its end and the panel is free again.
+  void waitBatchEnd() {
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !adapter_->caching.value() && !adapter_->exporting.value() && !adapter_->page.isCacheTaskBusy(*device_); },
+        kWaitMs));
+  }
+  static QStringList filesUnder(const QString& root) {
+    QStringList found;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) found << QDir(root).relativeFilePath(it.next());
+    found.sort();
+    return found;
+  }
+
+  QTemporaryDir home_;
+  QTemporaryDir out_;
+  std::string cacheRoot_;
+  std::shared_ptr<model::DeviceModel> device_;
+  widgets::ReplayTimelineFilePanelViewState viewState_;
+  std::shared_ptr<PlayerFilePanelAdapter> adapter_;
+  std::unique_ptr<widgets::ReplayTimelineFilePanelLogic> logic_;
+};
+
+// A quick cache ends with the file in the cache folder and its row cached; a re-cache
+// deletes it and the camera sends it again.
+TEST_F(FilePanelCamsimTest, AQuickCacheFillsTheCacheFolderAndARecacheDownloadsAgain) {
+  ASSERT_NO_FATAL_FAILURE(open(kCamera));
+  const std::string name = file(1).fileName;
+  EXPECT_FALSE(rowCached(name));
+  ASSERT_TRUE(await(logic_->quickCacheFile(device_, file(1), false)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rowCached(name); }, kWaitMs)) << ::testing::PrintToString(adapter_->events);
+  EXPECT_TRUE(cachedOnDisk(name));
+  EXPECT_EQ(downloadsOf(name), 1);
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !adapter_->page.isCacheTaskBusy(*device_); }, kWaitMs));
+  const qint64 size = QFileInfo(QString::fromStdString(adapter_->cachePath(device_->id, name))).size();
+  ASSERT_TRUE(await(logic_->quickCacheFile(device_, file(1), true)));
+  EXPECT_EQ(adapter_->toasts, (std::vector<QString>{QStringLiteral("已开始重新缓存")}));
+  EXPECT_EQ(adapter_->calls, (std::vector<std::string>{"load", "cache " + name, "delete " + name, "cache " + name}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rowCached(name) && downloadsOf(name) == 2; }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !adapter_->page.isCacheTaskBusy(*device_); }, kWaitMs));
+  EXPECT_EQ(QFileInfo(QString::fromStdString(adapter_->cachePath(device_->id, name))).size(), size);
+}
+
+// Three checked files, one cached: two downloads, the skip and the completion toasts.
+// Then all three exported into a folder that does not exist yet: the question, and
+// three MP4 files that ffprobe reads as H.264.
+TEST_F(FilePanelCamsimTest, ABatchSkipsTheCachedFileAndABatchExportWritesFilesFfprobeReads) {
+  ASSERT_NO_FATAL_FAILURE(open(kCamera));
+  ASSERT_TRUE(await(logic_->quickCacheFile(device_, file(2), false)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rowCached(file(2).fileName); }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !adapter_->page.isCacheTaskBusy(*device_); }, kWaitMs));
+
+  check({1, 2, 3});
+  ASSERT_TRUE(await(logic_->startBatchCache(device_, files())));
+  ASSERT_NO_FATAL_FAILURE(waitBatchEnd());
+  EXPECT_EQ(adapter_->toasts,
+            (std::vector<QString>{QStringLiteral("已跳过本地已缓存文件: 1"), QStringLiteral("缓存完成 2/2")}));
+  EXPECT_EQ(downloadsOf(file(1).fileName), 1);
+  EXPECT_EQ(downloadsOf(file(2).fileName), 1) << "the quick cache's only";
+  EXPECT_EQ(downloadsOf(file(3).fileName), 1);
+  EXPECT_EQ(downloadsOf(file(0).fileName), 0) << "not checked";
+  for (size_t i : {1u, 2u, 3u}) EXPECT_TRUE(rowCached(file(i).fileName) && cachedOnDisk(file(i).fileName)) << i;
+
+  adapter_->toasts.clear();
+  const QString folder = QDir(out_.path()).filePath("exports/new day");
+  adapter_->directoryAnswer = folder.toStdString();
+  ASSERT_TRUE(await(logic_->startBatchExport(device_, files())));
+  ASSERT_NO_FATAL_FAILURE(waitBatchEnd());
+  EXPECT_EQ(std::count(adapter_->calls.begin(), adapter_->calls.end(), "confirmCreate " + folder.toStdString()), 1);
+  EXPECT_EQ(adapter_->toasts, (std::vector<QString>{QStringLiteral("导出完成 3/3")}));
+  EXPECT_EQ(adapter_->lastExportDir(), folder.toStdString());
+  for (size_t i : {1u, 2u, 3u}) {
+    const std::filesystem::path target = (folder + "/" + QString::fromStdString(file(i).fileName)).toStdString();
+    const auto probe = playertest::ProbeStreams(target);
+    ASSERT_EQ(playertest::CountStreams(probe, "video"), 1) << target << probe.dump();
+    EXPECT_EQ(probe["streams"][0].value("codec_name", ""), "h264");
+    EXPECT_EQ(probe["streams"][0].value("nb_read_frames", ""), "45");
+  }
+  EXPECT_EQ(downloadsOf(file(1).fileName), 1) << "exports read the cache";
+}
+
+// Stop pressed while the first file downloads: the player's task ends, camsim is told
+// to stop, nothing else is asked, and only the cancel is toasted.
+TEST_F(FilePanelCamsimTest, CancellingInTheMiddleStopsTheDownloadWithoutACompletionToast) {
+  ASSERT_NO_FATAL_FAILURE(open(kCamera));
+  check({0, 1});
+  auto batch = logic_->startBatchCache(device_, files());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return hasEvent("CacheRecordSourceStart"); }, kWaitMs));
+  core::launch(logic_->cancelBatchCache(device_), "cancel");
+  ASSERT_TRUE(await(std::move(batch)));
+  ASSERT_NO_FATAL_FAILURE(waitBatchEnd());
+  EXPECT_EQ(adapter_->toasts, (std::vector<QString>{QStringLiteral("已取消缓存")}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return stopsSent() == 1; }, kWaitMs));
+  EXPECT_EQ(downloadsOf(file(0).fileName), 1);
+  EXPECT_EQ(downloadsOf(file(1).fileName), 0) << "the batch ended with its first file";
+  EXPECT_FALSE(cachedOnDisk(file(0).fileName));
+  EXPECT_TRUE(hasEvent("CacheRecordSourceCanceled")) << ::testing::PrintToString(adapter_->events);
+  EXPECT_TRUE(adapter_->cancelRequested.value()) << "the closing step keeps the cancel for the panel";
+}
+
+// camsim cuts the first file's download half-way: the page reconnects and retries
+// once, then the question; "继续下一个" goes on with the next file.
+TEST_F(FilePanelCamsimTest, ADownloadCutHalfWayAsksTheQuestionAndNextGoesOn) {
+  ASSERT_NO_FATAL_FAILURE(open(kCutCamera));
+  const std::string cut = file(0).fileName;
+  const std::string next = file(1).fileName;
+  adapter_->page.failedAnswers = {BatchFileFailedChoice::next};
+  check({0, 1});
+  ASSERT_TRUE(await(logic_->startBatchCache(device_, files())));
+  ASSERT_NO_FATAL_FAILURE(waitBatchEnd());
+  EXPECT_EQ(adapter_->page.failedAsked, std::vector<std::string>{cut});
+  EXPECT_EQ(downloadsOf(cut), 2) << "the first try and the retry after the reconnect";
+  EXPECT_GE(downloadsOf(next), 1);
+  EXPECT_FALSE(cachedOnDisk(cut));
+  EXPECT_TRUE(cachedOnDisk(next));
+  EXPECT_TRUE(rowCached(next));
+  EXPECT_EQ(adapter_->toasts, (std::vector<QString>{QStringLiteral("缓存完成 1/2")}));
+  EXPECT_TRUE(hasEvent("CacheRecordSourceFailedDownload")) << ::testing::PrintToString(adapter_->events);
+}
+
+// The player cannot make the camera's cache folder (a file stands in its place): the
+// export does not start, says so, and leaves no file in the cache or export folder.
+TEST_F(FilePanelCamsimTest, AnExportThePlayerCannotStartLeavesNoFile) {
+  ASSERT_NO_FATAL_FAILURE(open(kCamera));
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(cacheRoot_)));
+  QFile blocker(QDir(QString::fromStdString(cacheRoot_)).filePath(kCamera));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  const QString folder = QDir(out_.path()).filePath("single");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  adapter_->directoryAnswer = folder.toStdString();
+  ASSERT_TRUE(await(logic_->quickExportFile(device_, file(0))));
+  EXPECT_EQ(adapter_->toasts, (std::vector<QString>{QStringLiteral("导出失败")}));
+  QTest::qWait(300);
+  EXPECT_EQ(filesUnder(QString::fromStdString(cacheRoot_)), QStringList{kCamera});
+  EXPECT_EQ(filesUnder(folder), QStringList{});
+}
+
+// A file named "..": caching, re-caching, export and the long press
+// refuse it with their toasts; camsim is asked nothing and no folder changes.
+TEST_F(FilePanelCamsimTest, AFileNamedDotDotIsRefusedWithNothingTouched) {
+  ASSERT_NO_FATAL_FAILURE(open(kOddCamera));
+  // The record provider keeps only names that are dates; a cloud listing or another
+  // page may still hand the panel such a name.
+  RecordFileTimeline odd = file(0);
+  odd.fileName = "..";
+  RecordFileList listed = files();
+  listed.push_back(odd);
+  adapter_->recordings.put(device_->id, listed);
+  const QString folder = QDir(out_.path()).filePath("chosen/inner");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  adapter_->directoryAnswer = folder.toStdString();
+  const QStringList before = filesUnder(out_.path());
+  const QString userDir = QFileInfo(QString::fromStdString(cacheRoot_)).path();
+  const QStringList userFiles = filesUnder(userDir);
+
+  ASSERT_TRUE(await(logic_->quickCacheFile(device_, odd, false)));
+  ASSERT_TRUE(await(logic_->quickExportFile(device_, odd)));
+  RecordFileTimeline cachedOdd = odd;
+  cachedOdd.isDownload = true;
+  ASSERT_TRUE(await(logic_->quickCacheFile(device_, cachedOdd, true)));
+  ASSERT_TRUE(await(logic_->handleCachedFileLongPress(device_, cachedOdd)));
+  EXPECT_EQ(adapter_->toasts, (std::vector<QString>{QStringLiteral("缓存失败"), QStringLiteral("导出失败"),
+                                                     QStringLiteral("删除本地缓存文件失败"),
+                                                     QStringLiteral("未找到本地缓存文件")}));
+  EXPECT_EQ(adapter_->calls, std::vector<std::string>{"load"});
+  EXPECT_EQ(downloadsOf(".."), 0);
+  EXPECT_EQ(filesUnder(out_.path()), before);
+  EXPECT_EQ(filesUnder(userDir), userFiles);
+}
+
+}  // namespace camsim_panel
+}  // namespace file_panel_test

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <fstream>
 
+#include "picture_media.h"
 #include "routes.h"
 #include "routes_user.h"
 #include "signatures.h"
@@ -280,7 +281,8 @@ void addMediaRoutes(Routes& routes) {
   uploadRoute(routes, "/logupload/", "accesstoken", "log-up-", "files");
 
   // Files for downloads: the fixture's `files` (name -> text, or {"filler": N} for N
-  // bytes of filler, with "cut_at": M the connection ends after M of them).
+  // bytes of filler, with "cut_at": M the connection ends after M of them; or
+  // {"picture": {...}} for a JPEG or PNG picture cloudsim makes).
   routes.get(R"(/files/([^/]+))", [&state](const httplib::Request& request, httplib::Response& response, const Json&) {
     const Json files = state.fixture().value("files", Json::object());
     const std::string name = request.matches[1];
@@ -295,6 +297,14 @@ void addMediaRoutes(Routes& routes) {
                                       const std::string block(std::min<size_t>(length, std::min<size_t>(65536, cutAt - offset)), 'x');
                                       return sink.write(block.data(), block.size());
                                     });
+      return;
+    }
+    if (files.is_object() && files.contains(name) && files[name].is_object() && files[name].contains("picture")) {
+      std::string bytes, type, error;
+      if (!madePicture(files[name]["picture"], &bytes, &type, &error))
+        return answer(response, 500, Json{{"code", 500}, {"msg", error}});
+      response.status = 200;
+      response.set_content(bytes, type);
       return;
     }
     if (!files.is_object() || !files.contains(name) || !files[name].is_string())

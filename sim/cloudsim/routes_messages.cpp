@@ -133,7 +133,10 @@ void serveFolderFile(const CloudState& state, const std::string& name, httplib::
   if (!in) return answer(response, 404, Json{{"code", 404}});
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   response.status = 200;
-  response.set_content(bytes, name.ends_with(".jpg") ? "image/jpeg" : "application/octet-stream");
+  const char* type = name.ends_with(".jpg")   ? "image/jpeg"
+                     : name.ends_with(".png") ? "image/png"
+                                              : "application/octet-stream";
+  response.set_content(bytes, type);
 }
 
 bool messageControl(CloudState& state, const Json& command) {

@@ -126,3 +126,61 @@ TEST(CloudsimTest, SignedServicesRefuseTimestampsFarFromTheirClock) {
 }
 
 }  // namespace
+
+namespace pictures {
+
+uint32_t bigEndian(const std::string& bytes, size_t at, int size) {
+  uint32_t value = 0;
+  for (int i = 0; i < size; ++i) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
+  return value;
+}
+
+// The width and height a JPEG's first frame header or a PNG's IHDR states.
+std::pair<uint32_t, uint32_t> statedSize(const std::string& bytes) {
+  if (bytes.starts_with("\x89PNG\r\n\x1a\n") && bytes.size() > 24 && bytes.compare(12, 4, "IHDR") == 0)
+    return {bigEndian(bytes, 16, 4), bigEndian(bytes, 20, 4)};
+  for (size_t at = 2; at + 9 < bytes.size();) {
+    if (static_cast<uint8_t>(bytes[at]) != 0xFF) return {0, 0};
+    const auto marker = static_cast<uint8_t>(bytes[at + 1]);
+    if (marker == 0xC0 || marker == 0xC1) return {bigEndian(bytes, at + 7, 2), bigEndian(bytes, at + 5, 2)};
+    at += 2 + bigEndian(bytes, at + 2, 2);
+  }
+  return {0, 0};
+}
+
+// Pictures cloudsim makes: JPEG and PNG at the asked size with their content types; a
+// malformed entry is answered 500.
+TEST(CloudsimTest, MadePicturesAreJpegOrPngOfTheAskedSize) {
+  CloudsimFixture::Options options;
+  options.fixture = CloudsimFixture::defaultFixture();
+  options.fixture["files"]["wide.jpg"] = {{"picture", {{"format", "jpeg"}, {"width", 1920}, {"height", 1080}}}};
+  options.fixture["files"]["tall.png"] = {{"picture", {{"format", "png"}, {"width", 100}, {"height", 400}, {"pattern", 3}}}};
+  options.fixture["files"]["huge.png"] = {{"picture", {{"format", "png"}, {"width", 60000}, {"height", 60000}}}};
+  options.fixture["files"]["gif.gif"] = {{"picture", {{"format", "gif"}}}};
+  CloudsimFixture sim(options);
+  ASSERT_TRUE(sim.started()) << sim.error();
+  httplib::SSLClient client("127.0.0.1", sim.port());
+  client.set_ca_cert_path(sim.caPath().c_str());
+  client.enable_server_certificate_verification(true);
+  struct Case {
+    const char* path;
+    int status;
+    const char* type;
+    std::pair<uint32_t, uint32_t> size;
+  };
+  for (const Case& c : {Case{"/files/wide.jpg", 200, "image/jpeg", {1920, 1080}},
+                        Case{"/files/tall.png", 200, "image/png", {100, 400}}, Case{"/files/huge.png", 500, "", {}},
+                        Case{"/files/gif.gif", 500, "", {}}}) {
+    const auto result = client.Get(c.path);
+    ASSERT_TRUE(result) << c.path;
+    EXPECT_EQ(result->status, c.status) << c.path;
+    if (c.status != 200) continue;
+    EXPECT_EQ(result->get_header_value("Content-Type"), c.type);
+    EXPECT_EQ(statedSize(result->body), c.size) << c.path;
+    if (std::string(c.type) == "image/jpeg") {
+      EXPECT_TRUE(result->body.ends_with("\xFF\xD9"));
+    }
+  }
+}
+
+}  // namespace pictures

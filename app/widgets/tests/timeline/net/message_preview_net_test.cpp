@@ -22,6 +22,8 @@
 #include "widget_grab.h"
 #include "widgets/timeline/device_timeline.h"
 #include "widgets/timeline/device_timeline_row.h"
+#include "widgets/timeline/message_picture_dialog.h"
+#include "widgets/timeline/message_preview_card_layout.h"
 #include "widgets/timeline/message_preview_picture.h"
 #include "widgets/timeline/timeline_message_preview.h"
 
@@ -69,6 +71,9 @@ Json fixture() {
   made["files"]["empty.jpg"] = "";
   made["files"]["not-a-picture.jpg"] = "<html>an error page</html>";
   made["files"]["stall.jpg"] = picture(10, 10, 10);
+  // Pictures cloudsim encodes: a wide JPEG and a tall PNG.
+  made["files"]["shot-wide.jpg"] = {{"picture", {{"format", "jpeg"}, {"width", 1920}, {"height", 1080}, {"pattern", 2}}}};
+  made["files"]["shot-tall.png"] = {{"picture", {{"format", "png"}, {"width", 100}, {"height", 400}, {"pattern", 3}}}};
   return made;
 }
 
@@ -112,6 +117,11 @@ class MessagePreviewNet : public model::testing::ProviderCloudTest {
     model::MessageJson record = {{"did", device}};
     if (cover) record["cover"] = *cover;
     if (fileId) record["fileid"] = *fileId;
+    return messageOf(record, second);
+  }
+  // A message of the record as the cloud sends it.
+  std::shared_ptr<model::MessageModel> messageOf(const model::MessageJson& record, int second = 36000) {
+    const std::string device = record.value("did", "");
     const auto formed = model::MessageDetail::form(record);
     EXPECT_TRUE(formed.ok()) << formed.errorMessage;
     const std::shared_ptr<model::MessageDetail> detail =
@@ -149,6 +159,32 @@ class MessagePreviewNet : public model::testing::ProviderCloudTest {
     return TimelineMessagePreview::_messagePreviewCacheKey(*message, channel);
   }
   bool cached(const std::string& key) const { return std::filesystem::exists(messagePreviewCacheFile(key)); }
+  // A timeline of the camera with one recording and the message, the pointer over it.
+  DeviceTimeline* hover(const std::shared_ptr<model::MessageModel>& alarm) {
+    auto device = std::make_shared<model::DeviceModel>(kCamera, camera_);
+    device->name.set("Front door");
+    TimelineFile marker = fileOf(alarm);
+    auto recording = std::make_shared<RecordFileTimeline>();
+    recording->startTime = 30000;
+    recording->endTime = 34000;
+    recording->recordCategory = 1;
+    DeviceTimelineParams params;
+    params.selectedDevices = {device};
+    params.deviceRecordFiles[kCamera] = std::make_shared<const TimelineFiles>(TimelineFiles{recording, marker});
+    params.getDeviceColor = [](const std::string&, int) { return QColor(0x4c, 0xaf, 0x50); };
+    auto* timeline = new DeviceTimeline(params, &window_);
+    timeline->setGeometry(0, 200, 836, timeline->height());
+    timeline->show();
+    QApplication::processEvents();
+    DeviceTimelineRow* row = timeline->rows().at(0);
+    row->repaint();
+    const QPointF at(36000.0 * row->width() / kSecondsPerDay + 0.5, 12);
+    QEnterEvent enter(at, row->mapTo(&window_, at), row->mapToGlobal(at));
+    QApplication::sendEvent(row, &enter);
+    QMouseEvent move(QEvent::MouseMove, at, row->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(row, &move);
+    return timeline;
+  }
 
   QTemporaryDir cacheHome_;
   QByteArray savedCache_;
@@ -323,29 +359,8 @@ TEST_F(MessagePreviewNet, AStallEndsAsFailedAfterEightSeconds) {
 }
 
 TEST_F(MessagePreviewNet, AHoveredMessageShowsItsPictureOverTheTimeline) {
-  auto device = std::make_shared<model::DeviceModel>(kCamera, camera_);
-  device->name.set("Front door");
   const auto alarm = message(kCamera, sim().baseUrl() + "/files/pic-a.jpg");
-  TimelineFile marker = fileOf(alarm);
-  auto recording = std::make_shared<RecordFileTimeline>();
-  recording->startTime = 30000;
-  recording->endTime = 34000;
-  recording->recordCategory = 1;
-  DeviceTimelineParams params;
-  params.selectedDevices = {device};
-  params.deviceRecordFiles[kCamera] = std::make_shared<const TimelineFiles>(TimelineFiles{recording, marker});
-  params.getDeviceColor = [](const std::string&, int) { return QColor(0x4c, 0xaf, 0x50); };
-  auto* timeline = new DeviceTimeline(params, &window_);
-  timeline->setGeometry(0, 200, 836, timeline->height());
-  timeline->show();
-  QApplication::processEvents();
-  DeviceTimelineRow* row = timeline->rows().at(0);
-  row->repaint();
-  const QPointF at(36000.0 * row->width() / kSecondsPerDay + 0.5, 12);
-  QEnterEvent enter(at, row->mapTo(&window_, at), row->mapToGlobal(at));
-  QApplication::sendEvent(row, &enter);
-  QMouseEvent move(QEvent::MouseMove, at, row->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(row, &move);
+  auto* timeline = hover(alarm);
   auto& preview = timeline->messagePreview();
   ASSERT_TRUE(preview.entry());
   EXPECT_TRUE(preview.entry()->testAttribute(Qt::WA_TransparentForMouseEvents));
@@ -363,6 +378,59 @@ TEST_F(MessagePreviewNet, AHoveredMessageShowsItsPictureOverTheTimeline) {
   const QPointer<QWidget> entry = preview.entry();
   delete timeline;
   EXPECT_FALSE(entry);
+}
+
+// Records in the shapes the cloud sends (a JSON text data with payload.events; keys in
+// other capitals in nested lists, an image list with an empty text) lead to cloudsim's
+// JPEG and PNG: the card shows each, the size read from the picture's header makes
+// the dialog 760 and 340 wide, and the dialog shows the picture.
+TEST_F(MessagePreviewNet, CloudRecordShapesShowCloudsimJpegAndPngInTheCardAndTheDialog) {
+  const std::string base = sim().baseUrl();
+  const Json events = {{"payload", {{"events", {{{"type", 1}, {"imgUrl", base + "/files/shot-wide.jpg"}}}}}}};
+  const Json capitals = {{"Details", {{{{"ImageUrls", {"", base + "/files/shot-tall.png"}}}}}}};
+  struct Case {
+    const char* name;
+    model::MessageJson record;
+    int second;  // of the message: its picture's key
+    QSize size;
+    double dialogWidth;
+  };
+  const Case cases[] = {
+      {"jpeg", {{"did", kCamera}, {"data", events.dump()}}, 36100, {1920, 1080}, 760},
+      {"png", {{"did", kCamera}, {"DATA", capitals}}, 36200, {100, 400}, 340},
+  };
+  window_.resize(1280, 800);
+  QApplication::processEvents();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto alarm = messageOf(c.record, c.second);
+    auto* timeline = hover(alarm);
+    auto& preview = timeline->messagePreview();
+    const std::string key = keyOf(alarm, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.pictureOf(key).has_value(); }, 10000));
+    QApplication::processEvents();
+    ASSERT_TRUE(preview.entry());
+    EXPECT_TRUE(static_cast<MessagePreviewEntry*>(preview.entry())->showsPicture());
+    EXPECT_FALSE(testsupport::grabWidgetPng(&window_, QString("message_preview_card_cloudsim_") + c.name).isEmpty());
+    const auto file = messagePreviewCacheFile(key);
+    EXPECT_EQ(_readMessagePreviewImagePixelSize(file), std::optional<QSize>(c.size));
+
+    core::launch(showMessagePictureDialog(&window_, alarm, file, {}), "dialog");
+    MessagePictureDialog* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          dialog = window_.findChild<MessagePictureDialog*>();
+          return dialog != nullptr && dialog->isVisible();
+        },
+        5000));
+    QTest::qWait(300);  // the dialog's entrance
+    EXPECT_DOUBLE_EQ(dialog->dialogWidth(), c.dialogWidth);
+    EXPECT_TRUE(dialog->showsPicture());
+    EXPECT_FALSE(testsupport::grabWidgetPng(&window_, QString("message_picture_dialog_cloudsim_") + c.name).isEmpty());
+    dialog->reject();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window_.findChild<MessagePictureDialog*>() == nullptr; }, 5000));
+    delete timeline;
+  }
 }
 
 }  // namespace message_preview_net

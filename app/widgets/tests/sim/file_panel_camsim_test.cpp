@@ -15,6 +15,9 @@
 #include "ffmpeg_tool.h"
 #include "player_file_panel_adapter.h"
 #include "scene/video_layout_manager.h"
+#include "views_test_support.h"
+#include "widgets/file_panel/file_panel_row_widget.h"
+#include "widgets/file_panel/replay_timeline_file_list_panel.h"
 #include "widgets/file_panel/replay_timeline_file_panel_logic.h"
 
 namespace file_panel_test {
@@ -40,7 +43,7 @@ nlohmann::json fixture() {
               {{"files",
                 {cardFile("20261217095000", 3000), cardFile("20261217100000", 45), cardFile("20261217101000", 45),
                  cardFile("20261217102000", 45)}},
-               {"download_kib_per_s", 1024}}}},
+               {"download_kib_per_s", 512}}}},
             {{"id", kCutCamera},
              {"password", "pw"},
              {"card", {{"files", {cardFile("20261217100000", 300, true), cardFile("20261217101000", 45)}}}}},
@@ -293,6 +296,43 @@ TEST_F(FilePanelCamsimTest, AFileNamedDotDotIsRefusedWithNothingTouched) {
   EXPECT_EQ(downloadsOf(".."), 0);
   EXPECT_EQ(filesUnder(out_.path()), before);
   EXPECT_EQ(filesUnder(userDir), userFiles);
+}
+
+// The screen over the camera's day in both themes: a selected row, a cached row with
+// its cloud mark, and the large file caching with its download line.
+TEST_F(FilePanelCamsimTest, TheScreenShowsTheCamerasDayWhileAFileCaches) {
+  ASSERT_NO_FATAL_FAILURE(open(kCamera));
+  ASSERT_TRUE(await(logic_->quickCacheFile(device_, file(2), false)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rowCached(file(2).fileName); }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !adapter_->page.isCacheTaskBusy(*device_); }, kWaitMs));
+  ASSERT_TRUE(await(logic_->quickCacheFile(device_, file(0), false)));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        auto it = adapter_->downloadProgress.find(device_->id);
+        return it != adapter_->downloadProgress.end() && it->second->value() >= 0.1;
+      },
+      kWaitMs));
+  const QSize size{460, 420};
+  for (auto mode : {shell::AppThemeMode::light, shell::AppThemeMode::dark}) {
+    widgets::views_test::useTheme(mode);
+    auto panel = std::make_unique<widgets::ReplayTimelineFileListPanel>(std::vector<widgets::FilePanelDevice>{device_},
+                                                                        size.height(), adapter_);
+    panel->resize(size);
+    panel->show();
+    QTest::qWait(100);
+    panel->viewState().selectedFileKey.set(panel->logic().fileKey(*device_, file(1)));
+    QTest::qWait(100);
+    const auto found = panel->findChildren<widgets::FilePanelRowWidget*>();
+    const std::vector<widgets::FilePanelRowWidget*> rows(found.begin(), found.end());
+    ASSERT_EQ(rows.size(), files().size());
+    EXPECT_TRUE(rows[0]->findChild<QWidget*>("downloadLine")) << "the large file is caching";
+    EXPECT_EQ(rows[1]->look().kind, widgets::FilePanelRowLookKind::activeOrSelected);
+    EXPECT_EQ(rows[2]->look().kind, widgets::FilePanelRowLookKind::cached);
+    EXPECT_EQ(rows[2]->toolTip(), "长按查看所在目录");
+    widgets::views_test::shoot(*panel, size,
+                               mode == shell::AppThemeMode::dark ? "file_panel_camsim_day_dark" : "file_panel_camsim_day_light");
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rowCached(file(0).fileName); }, kWaitMs)) << "the cache goes on to its end";
 }
 
 }  // namespace camsim_panel

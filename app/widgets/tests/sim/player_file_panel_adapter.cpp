@@ -164,6 +164,7 @@ QCoro::Task<bool> PlayerFilePanelAdapter::startCache(std::string deviceId, std::
             Qt::QueuedConnection);
       });
   if (started) {
+    if (!cached) state.cacheInProgressFilesByDevice[deviceId].insert(name);
     downloadName[deviceId] = name;
     downloadProgress[deviceId] = std::make_shared<core::Rx<double>>(0.0);
   }
@@ -181,6 +182,7 @@ void PlayerFilePanelAdapter::onCacheEvent(const std::string& deviceId, const std
   }
   if (!endsWell(event) && !endsBadly(event)) return;
   if (endsWell(event)) markCached(deviceId, fileName, true);
+  state.cacheInProgressFilesByDevice[deviceId].erase(fileName);
   downloadName.erase(deviceId);
   downloadProgress.erase(deviceId);
   downloadBytes.erase(deviceId);

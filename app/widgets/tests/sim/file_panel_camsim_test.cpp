@@ -2,7 +2,8 @@
 // through the record provider, quick caching and re-caching into the cache folder,
 // batches that skip cached files, a cancel in the middle, a download the camera cuts
 // half-way (the failed-file question, then the next file), batch exports checked with
-// ffprobe, an export the player cannot start, and a file named "..".
+// ffprobe, an export the player cannot start, a file named "..", and two channels of
+// one NVR sharing one batch.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 
 #include "core/coro.h"
+#include "device/device_cgi_manager.h"
 #include "device_list_sim_world.h"
 #include "ffmpeg_tool.h"
 #include "player_file_panel_adapter.h"
@@ -28,6 +30,7 @@ constexpr const char* kDay = "20261217";
 constexpr const char* kCamera = "FPCAM1";
 constexpr const char* kCutCamera = "FPCAM2";
 constexpr const char* kOddCamera = "FPCAM3";
+constexpr const char* kNvr = "FPCAN1";
 
 nlohmann::json cardFile(const char* start, int frames, bool cut = false) {
   nlohmann::json file = {{"start", start}, {"type", 0}, {"frames", frames}, {"gop", 15}};
@@ -49,7 +52,13 @@ nlohmann::json fixture() {
              {"card", {{"files", {cardFile("20261217100000", 300, true), cardFile("20261217101000", 45)}}}}},
             {{"id", kOddCamera},
              {"password", "pw"},
-             {"card", {{"files", {cardFile("20261217100000", 45)}}}}}}}};
+             {"card", {{"files", {cardFile("20261217100000", 45)}}}}},
+            {{"id", kNvr},
+             {"kind", "nvr"},
+             {"password", "pw"},
+             {"channels",
+              {{{"card", {{"files", {cardFile("20261217100000", 3000)}}}}},
+               {{"card", {{"files", {cardFile("20261217101000", 45)}}}}}}}}}}};
 }
 
 class FilePanelCamsimTest : public widgets::testing::DeviceListSimWorld {
@@ -263,6 +272,72 @@ TEST_F(FilePanelCamsimTest, AnExportThePlayerCannotStartLeavesNoFile) {
   QTest::qWait(300);
   EXPECT_EQ(filesUnder(QString::fromStdString(cacheRoot_)), QStringList{kCamera});
   EXPECT_EQ(filesUnder(folder), QStringList{});
+}
+
+// Two channels of one NVR, each listed through the NVR's day query, one after the
+// other. While channel 0's batch runs (a long file the player is caching from the
+// NVR's stream), channel 1's batch does not start: one batch per NVR. The cancel
+// ends it and tells the NVR to stop.
+TEST_F(FilePanelCamsimTest, TwoChannelsOfOneNvrShareOneBatch) {
+  auto info = listed(kNvr, "pw", "NVR");
+  ASSERT_TRUE(info && info->device());
+  // A known NVR: its channel counts are stored from an earlier sign-in, so its login
+  // does not reload the device list (which this world's device provider does not serve).
+  auto& counts = device::DeviceCgiManager::getInstance();
+  ASSERT_TRUE(counts.setNvrChns(kNvr, 2) && counts.setNvrMaxDev(kNvr, 16));
+  ASSERT_EQ(await(info->device()->connectNVRDevice()).value_or(device::CameraConnectState::none),
+            device::CameraConnectState::connected);
+  std::vector<FilePanelDevice> channels;
+  for (int channel : {0, 1}) {
+    auto model = std::make_shared<model::DeviceModel>(std::string(kNvr) + "_" + std::to_string(channel), nullptr);
+    model->nvrId = kNvr;
+    channels.push_back(model);
+  }
+  adapter_ = std::make_shared<PlayerFilePanelAdapter>(info->device(), kDay, cacheRoot_);
+  logic_ = std::make_unique<widgets::ReplayTimelineFilePanelLogic>(viewState_, adapter_, channels);
+  std::vector<RecordFileList> days;
+  for (const auto& channel : channels) {
+    ASSERT_TRUE(await(adapter_->loadDeviceRecordings(channel)));
+    const RecordFileList* listed = adapter_->recordings.find(channel->id);
+    ASSERT_TRUE(listed && listed->size() == 1u) << channel->id;
+    days.push_back(*listed);
+  }
+  EXPECT_EQ(days[0][0].fileName, "20261217100000.mp4");
+  EXPECT_EQ(days[1][0].fileName, "20261217101000.mp4");
+  const auto pbDays = [&] {
+    int count = 0;
+    for (const auto& entry : camsim_->commands(kNvr)) count += entry.value("command", "").starts_with(R"({"pb_day")");
+    return count;
+  };
+  EXPECT_EQ(pbDays(), 2);
+  const auto playsOf = [&](int mask) {
+    int count = 0;
+    const std::string text = R"({"pb_ctrl":{"chns":)" + std::to_string(mask) + ",";
+    for (const auto& entry : camsim_->commands(kNvr)) count += entry.value("command", "").starts_with(text);
+    return count;
+  };
+
+  adapter_->checked.set({logic_->fileKey(*channels[0], days[0][0]), logic_->fileKey(*channels[1], days[1][0])});
+  auto batch = logic_->startBatchCache(channels[0], days[0]);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return hasEvent("CacheRecordSourceStart"); }, kWaitMs))
+      << ::testing::PrintToString(adapter_->events);
+  EXPECT_TRUE(adapter_->caching.value());
+  const bool* busy = adapter_->state.operationBusyByMainId.find(kNvr);
+  EXPECT_TRUE(busy && *busy);
+  (void)await(logic_->startBatchCache(channels[1], days[1]));
+  EXPECT_EQ(adapter_->total.value(), 1);
+  EXPECT_EQ(playsOf(1), 1);
+  EXPECT_EQ(playsOf(2), 0) << "channel 1 was never asked";
+  EXPECT_TRUE(adapter_->page.isCacheTaskBusy(*channels[0])) << "channel 0's file still caches";
+
+  core::launch(logic_->cancelBatchCache(channels[0]), "cancel");
+  ASSERT_TRUE(await(std::move(batch)));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return !adapter_->caching.value() && !adapter_->page.isCacheTaskBusy(*channels[0]); }, kWaitMs));
+  EXPECT_FALSE(*adapter_->state.operationBusyByMainId.find(kNvr));
+  EXPECT_TRUE(hasEvent("CacheRecordSourceCanceled")) << ::testing::PrintToString(adapter_->events);
+  EXPECT_FALSE(commandsWith(kNvr, R"({"pb_stop":{"pindex":0}})", kWaitMs).empty());
+  EXPECT_EQ(adapter_->toasts, (std::vector<QString>{QStringLiteral("已取消缓存")}));
 }
 
 // A file named "..": caching, re-caching, export and the long press

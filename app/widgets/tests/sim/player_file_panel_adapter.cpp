@@ -7,6 +7,9 @@
 #include <chrono>
 
 #include "core/clock.h"
+#include "core/day_text.h"
+#include "device/commands/card_command.h"
+#include "device/p2p_device/p2p_command.h"
 #include "device_player/ruv_device.h"
 #include "model/providers/video/record_file_provider.h"
 #include "model/records/record_file_model.h"
@@ -101,12 +104,28 @@ device_player::RUVDevice* PlayerFilePanelAdapter::player() {
   return player_.get();
 }
 
+std::optional<int> PlayerFilePanelAdapter::nvrChannelOf(const std::string& deviceId) const {
+  const std::string prefix = session_->id + "_";
+  if (!deviceId.starts_with(prefix)) return std::nullopt;
+  bool ok = false;
+  const int channel = QString::fromStdString(deviceId.substr(prefix.size())).toInt(&ok);
+  return ok ? std::optional<int>(channel) : std::nullopt;
+}
+
 QCoro::Task<void> PlayerFilePanelAdapter::loadDeviceRecordings(FilePanelDevice device) {
   calls.push_back("load");
   loading.put(device->id, true);
   model::RecordFileProvider provider;
-  auto listing = provider.getRecordFile(device->id, false, day_, false);
-  const auto listed = co_await std::move(listing);
+  std::optional<model::IRecordFileProvider::Records> listed;
+  if (const auto channel = nvrChannelOf(device->id)) {
+    // An NVR channel's day: the NVR's segments of the channel.
+    const std::string query = core::recordDayQuery(QDate::fromString(QString::fromStdString(day_), "yyyyMMdd"));
+    auto listing = provider.getRecordFileDayDate(session_->id, *channel, 0, query);
+    listed = co_await std::move(listing);
+  } else {
+    auto listing = provider.getRecordFile(device->id, false, day_, false);
+    listed = co_await std::move(listing);
+  }
   RecordFileList files;
   if (listed) {
     for (const auto& record : *listed) {
@@ -142,9 +161,18 @@ QCoro::Task<bool> PlayerFilePanelAdapter::startCache(std::string deviceId, std::
                                                      std::string folder) {
   const std::string name = normalizeCacheFileName(fileName);
   const bool cached = QFileInfo(QString::fromStdString(cachePath(deviceId, name))).isFile();
+  const auto channel = nvrChannelOf(deviceId);
   if (!cached) {
-    // The camera sends the file once asked; the player reads it from the session.
-    auto asking = session_->writeCgi("livestream.cgi?streamid=4&filename=" + name + "&");
+    // The camera sends the file once asked; the player reads it from the session. An
+    // NVR plays the channel's day from its start on the time line channel.
+    std::string request = "livestream.cgi?streamid=4&filename=" + name + "&";
+    if (channel) {
+      nlohmann::ordered_json control;
+      control["pb_ctrl"] = {{"chns", device::nvrChannelMask(*channel)}, {"pause", 0}, {"speed", 1},
+                            {"ptime", nlohmann::ordered_json::array()}, {"pindex", 0}};
+      request = control.dump();
+    }
+    auto asking = channel ? session_->p2pCommand().writeCgiNVR(request) : session_->writeCgi(request);
     const bool asked = co_await std::move(asking);
     if (!asked) co_return false;
   }
@@ -154,7 +182,7 @@ QCoro::Task<bool> PlayerFilePanelAdapter::startCache(std::string deviceId, std::
   if (!folder.empty()) target = QDir(QString::fromStdString(folder)).filePath(QString::fromStdString(name)).toStdString();
   std::weak_ptr<bool> alive = alive_;
   const bool started = device->CacheRecordSource(
-      0, listedSize(deviceId, fileName), 0, name, false, target,
+      channel ? 3 : 0, listedSize(deviceId, fileName), channel.value_or(0), name, false, target,
       [this, alive, deviceId, name](const std::string& event, const std::string& text, int32_t value, int32_t) {
         QMetaObject::invokeMethod(
             &context_,
@@ -186,8 +214,10 @@ void PlayerFilePanelAdapter::onCacheEvent(const std::string& deviceId, const std
   downloadName.erase(deviceId);
   downloadProgress.erase(deviceId);
   downloadBytes.erase(deviceId);
+  // A batch runs per main id: an NVR channel's file ends its NVR's batch file.
   auto& completers = state.batchFileCompleters;
-  if (auto it = completers.find(deviceId); it != completers.end() && it->second) it->second->finish(endsWell(event));
+  const std::string mainId = nvrChannelOf(deviceId) ? session_->id : deviceId;
+  if (auto it = completers.find(mainId); it != completers.end() && it->second) it->second->finish(endsWell(event));
 }
 
 void PlayerFilePanelAdapter::markCached(const std::string& deviceId, const std::string& fileName, bool cached) {
@@ -237,6 +267,11 @@ QCoro::Task<void> PlayerFilePanelAdapter::cancelDeviceCacheDownloadTask(FilePane
   calls.push_back("cancel");
   requestFilePanelBatchCancel(*this, *device);
   if (auto* player = this->player()) (void)player->CancelCacheRecordSource(false);
+  if (nvrChannelOf(device->id)) {
+    auto stopping = session_->layer<device::CardCommand>()->stopDownNVR(0);
+    (void)co_await std::move(stopping);
+    co_return;
+  }
   auto stopping = session_->writeCgi("livestream.cgi?streamid=17&");
   (void)co_await std::move(stopping);
 }

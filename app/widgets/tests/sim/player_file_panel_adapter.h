@@ -47,7 +47,7 @@ class PlayerBatchPage : public FilePanelBatchPage {
 
 class PlayerFilePanelAdapter : public ScriptedAdapter {
  public:
-  // One camera's session (connected), the day listed ("yyyyMMdd") and the folder the
+  // One camera's or NVR's session (connected), the day listed ("yyyyMMdd") and the folder the
   // player caches into (<user dir>/RecordPlayVideos).
   PlayerFilePanelAdapter(std::shared_ptr<device::CameraDevice> session, std::string day, std::string cacheRoot);
   ~PlayerFilePanelAdapter() override;
@@ -79,6 +79,8 @@ class PlayerFilePanelAdapter : public ScriptedAdapter {
                     const std::string& text, int value);
   void markCached(const std::string& deviceId, const std::string& fileName, bool cached);
   int64_t listedSize(const std::string& deviceId, const std::string& fileName);
+  // The channel of an NVR channel's id ("<NVR id>_<channel>"); none for a camera.
+  std::optional<int> nvrChannelOf(const std::string& deviceId) const;
 
   std::shared_ptr<device::CameraDevice> session_;
   std::string day_;

@@ -6,6 +6,8 @@
 #include "model/interface/i_device_setting_provider.h"
 #include "pages/app_device_plan_common/work_mode_plan_utils.h"
 #include "pages/app_device_plan_edit/delete_confirm_dialog.h"
+#include "pages/app_device_plan_edit/work_mode_options_dialog.h"
+#include "widgets/message_dialog/alert_prompts.h"
 #include "widgets/message_dialog/navigator_dialog.h"
 
 namespace pages {
@@ -19,15 +21,23 @@ std::pair<int, int> hourAndMinute(const std::string& time) {
 
 }  // namespace
 
-AppDevicePlanEditLogic::AppDevicePlanEditLogic(std::any argsData, DeletePlanLogic::Confirm confirm)
+AppDevicePlanEditLogic::AppDevicePlanEditLogic(std::any argsData, DeletePlanLogic::Confirm confirm,
+                                               WorkModePlanLogic::ShowOptions showOptions,
+                                               WorkModePlanLogic::AskNightVision askNightVision)
     : start_end_(state()),
       week_widgets_(state()),
       save_plan_(state(), [] { return core::tryFind<model::IDeviceSettingProvider>(); }),
       delete_plan_(
           state(), [] { return core::tryFind<model::IDeviceSettingProvider>(); },
-          confirm ? std::move(confirm) : DeletePlanLogic::Confirm(&showDeletePlanDialog), &widgets::dialogPageBack) {
+          confirm ? std::move(confirm) : DeletePlanLogic::Confirm(&showDeletePlanDialog), &widgets::dialogPageBack),
+      work_mode_(
+          state(), [] { return core::tryFind<model::IDeviceSettingProvider>(); },
+          showOptions ? std::move(showOptions) : WorkModePlanLogic::ShowOptions(&showWorkModeOptions),
+          askNightVision ? std::move(askNightVision)
+                         : WorkModePlanLogic::AskNightVision(&widgets::showPlanQuanCaiToZhiNengMessageDialog)) {
   state().argsData = std::move(argsData);
   // Last part first, as the sub-views look them up.
+  lazyPut<WorkModePlanLogic>(work_mode_);
   lazyPut<DeletePlanLogic>(delete_plan_);
   lazyPut<SavePlanLogic>(save_plan_);
   lazyPut<WeekWidgetsLogic>(week_widgets_);
@@ -57,7 +67,7 @@ void AppDevicePlanEditLogic::load(const AppDevicePlanEditArgs& args) {
   const model::PlanModel& plan = *s.planModel;
   if (plans::isWorkModeType(s.planType.value())) {
     s.planType.set(plans::workModeTypeOf(plan.modeType));
-    s.selectedIndexAOV.set(plans::WorkModePlanUtils::selectedAovIndex(*args.model, plan.wakeInterval));
+    s.selectedIndexAOV->set(plans::WorkModePlanUtils::selectedAovIndex(*args.model, plan.wakeInterval));
   }
   const auto [startHour, startMinute] = hourAndMinute(plan.startTime);
   const auto [endHour, endMinute] = hourAndMinute(plan.endTime);

@@ -11,6 +11,7 @@
 #include "pages/app_device_plan_edit/delete_plan_logic.h"
 #include "pages/app_device_plan_edit/save_plan_logic.h"
 #include "pages/app_device_plan_edit/start_end_logic.h"
+#include "pages/app_device_plan_edit/work_mode_plan_logic.h"
 
 namespace pages {
 
@@ -18,8 +19,11 @@ class AppDevicePlanEditLogic : public core::SuperPutController<AppDevicePlanEdit
  public:
   static constexpr const char* kTypeName = "AppDevicePlanEditLogic";
 
-  // `confirm` asks before a deletion (the deletion dialog when none is given).
-  explicit AppDevicePlanEditLogic(std::any argsData = {}, DeletePlanLogic::Confirm confirm = {});
+  // `confirm` asks before a deletion, `showOptions` offers the working modes and
+  // `askNightVision` shows the night-vision notice (the app's dialogs when none is given).
+  explicit AppDevicePlanEditLogic(std::any argsData = {}, DeletePlanLogic::Confirm confirm = {},
+                                  WorkModePlanLogic::ShowOptions showOptions = {},
+                                  WorkModePlanLogic::AskNightVision askNightVision = {});
 
   void onInit() override;
 
@@ -27,6 +31,7 @@ class AppDevicePlanEditLogic : public core::SuperPutController<AppDevicePlanEdit
   WeekWidgetsLogic& weekWidgets() { return week_widgets_; }
   SavePlanLogic& savePlan() { return save_plan_; }
   DeletePlanLogic& deletePlan() { return delete_plan_; }
+  WorkModePlanLogic& workModePlan() { return work_mode_; }
 
   QCoro::Task<bool> planEditSave() { return save_plan_.planEditSave(); }
 
@@ -38,6 +43,7 @@ class AppDevicePlanEditLogic : public core::SuperPutController<AppDevicePlanEdit
   WeekWidgetsLogic week_widgets_;
   SavePlanLogic save_plan_;
   DeletePlanLogic delete_plan_;
+  WorkModePlanLogic work_mode_;
 };
 
 }  // namespace pages

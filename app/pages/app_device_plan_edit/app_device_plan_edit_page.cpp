@@ -11,6 +11,7 @@
 #include "core/overlay_messages.h"
 #include "pages/app_device_plan_edit/time_sheet.h"
 #include "pages/app_device_plan_common/plan_title_bar.h"
+#include "pages/app_device_plan_common/work_mode_plan_utils.h"
 #include "shell/translations/tr.h"
 #include "widgets/message_dialog/navigator_dialog.h"
 
@@ -42,6 +43,52 @@ QPushButton* timeRow(const char* key, QObject* owner, core::Rx<int>& hour, core:
   return row;
 }
 
+QPushButton* arrowRow(const QString& name) {
+  auto* row = new QPushButton;
+  row->setObjectName(name);
+  row->setFlat(true);
+  row->setStyleSheet(QStringLiteral("text-align: left; padding: 12px 16px; font-size: 15px;"));
+  return row;
+}
+
+// "工作模式" with the mode's name, and for AOV plans "时间间隔" with the interval; both
+// follow the editor as the mode or the interval changes.
+void addWorkModeRows(QVBoxLayout* column, QObject* owner, AppDevicePlanEditLogic& logic, AppDevicePlanEditState& state) {
+  auto* mode = arrowRow(QStringLiteral("planWorkModeRow"));
+  auto* divider = new QFrame;
+  divider->setFrameShape(QFrame::HLine);
+  auto* interval = arrowRow(QStringLiteral("planAovIntervalRow"));
+  const auto show = [mode, divider, interval, &state](auto&&...) {
+    const model::ModelPtr device = state.deviceModel.value();
+    if (!device) return;
+    const plans::PlanType type = state.planType.value();
+    const QString name = plans::WorkModePlanUtils::modeName(type, *device);
+    const QString title = shell::trKey("工作模式") + QStringLiteral("    ");
+    const QString cut = mode->fontMetrics().elidedText(name, Qt::ElideRight, 260);
+    mode->setText(title + cut + QStringLiteral("  ›"));
+    mode->setToolTip(name);
+    const bool aov = type == plans::PlanType::aov;
+    divider->setVisible(aov);
+    interval->setVisible(aov);
+    const int64_t seconds = plans::WorkModePlanUtils::selectedAovInterval(*device, state.selectedIndexAOV->value());
+    interval->setText(shell::trKey("时间间隔") + QStringLiteral("    ") + QString::number(seconds) + QStringLiteral("s  ›"));
+  };
+  show();
+  state.planType.listen(owner, show);
+  state.selectedIndexAOV->listen(owner, show);
+  QObject::connect(mode, &QPushButton::clicked, owner, [&logic] {
+    core::launch(
+        [](QPointer<AppDevicePlanEditLogic> editor) -> QCoro::Task<void> {
+          co_await editor->workModePlan().clickSelectWorkMode();
+        }(core::guard(&logic)),
+        "clickSelectWorkMode");
+  });
+  QObject::connect(interval, &QPushButton::clicked, owner, [&logic] { (void)logic.workModePlan().clickAovInterval(); });
+  column->addWidget(mode);
+  column->addWidget(divider);
+  column->addWidget(interval);
+}
+
 }  // namespace
 
 QWidget* AppDevicePlanEditPage::buildLayout() {
@@ -52,6 +99,11 @@ QWidget* AppDevicePlanEditPage::buildLayout() {
   column->setContentsMargins(0, 0, 0, 0);
 
   column->addLayout(planDialogTitleBar(QStringLiteral("planEditBack")));
+
+  if (plans::isWorkModeType(state.planType.value())) {
+    column->addWidget(heading("工作模式"));
+    addWorkModeRows(column, this, logic, state);
+  }
 
   column->addWidget(heading("时限"));
   auto* startRow = timeRow("开始时间", this, state.startHour, state.startMinute);

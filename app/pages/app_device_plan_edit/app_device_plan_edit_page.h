@@ -1,5 +1,6 @@
-// The plan editor's view: title with a back button, the time rows, the weekday chips
-// and the save bar. Work-mode rows and the delete row are not drawn here yet.
+// The plan editor's view: title with a back button, for work-mode plans the working
+// mode and AOV interval rows, the time rows, the weekday chips, the delete row when
+// editing, and the save bar.
 #pragma once
 
 #include "core/page_view.h"

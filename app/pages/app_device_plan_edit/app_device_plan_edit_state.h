@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <any>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -29,7 +30,8 @@ class AppDevicePlanEditState {
   std::vector<int> minutes;
   core::Rx<bool> saveLoading{false};
   core::Rx<plans::PlanType> planType{plans::PlanType::none};
-  core::Rx<int> selectedIndexAOV{0};
+  // Shared with the AOV interval page, which writes the chosen row into it.
+  std::shared_ptr<core::Rx<int>> selectedIndexAOV = std::make_shared<core::Rx<int>>(0);
   bool isAdd = false;
   std::optional<int> selectIndex;
   // The plan that was opened: a save edits it only while the list still holds it at

@@ -91,7 +91,7 @@ QCoro::Task<bool> SavePlanLogic::saveWorkModePlan(int64_t start, int64_t end, st
   if (weekdays.empty()) co_return stopWith(shell::trKey("请选择对应的周"));
   const PlanType type = state_.planType.value();
   const int64_t mode = plans::modeTypeOf(type);
-  const int64_t interval = selectedAovInterval(*device, state_.selectedIndexAOV.value());
+  const int64_t interval = selectedAovInterval(*device, state_.selectedIndexAOV->value());
   const std::vector<model::PlanModel> existing = plans::plansOf(device->actionPlansWorkMode);
   const std::optional<size_t> edited =
       state_.isAdd ? std::nullopt : std::optional<size_t>(static_cast<size_t>(state_.selectIndex.value_or(0)));

@@ -14,7 +14,7 @@ struct PageRow {
 
 // Route, swipe-back gesture; the page views and bindings named in the comments come
 // with their pages.
-constexpr std::array<PageRow, 16> kMainPages{{
+constexpr std::array<PageRow, 17> kMainPages{{
     {"/login", false},               // AppLoginPage, AppLoginBinding
     {"/page_share_guest", true},     // PageShareGuestPage (no binding)
     {AppPages::kMainRoute, true},    // AppMainPage, AppMainBinding
@@ -31,6 +31,7 @@ constexpr std::array<PageRow, 16> kMainPages{{
     {"/device_tf_video", true},      // AppDeviceTfVideoPage, AppDeviceTfVideoBinding
     {"/device_plan_list", true},     // AppDevicePlanListPage, AppDevicePlanListBinding
     {"/device_plan_edit", true},     // AppDevicePlanEditPage, AppDevicePlanEditBinding
+    {"/work_mode_time_space", true},  // AppDoorbellTimeSpacePage, AppDoorbellTimeSpaceBinding
 }};
 
 constexpr std::array<PageRow, 1> kSubPages{{

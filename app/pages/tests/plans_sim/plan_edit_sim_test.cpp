@@ -6,11 +6,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QThread>
+#include <QDateTime>
 
 #include "connect_fixture.h"
 #include "core/coro.h"
 #include "core/navigator.h"
+#include "core/overlay_messages.h"
 #include "core/scoped_locator.h"
+#include "shell/brand/app_theme_controller.h"
 #include "model/providers/settings/device_setting_provider.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
@@ -18,6 +21,8 @@
 #include "pages/app_device_plan_edit/app_device_plan_edit_logic.h"
 #include "pages/app_device_plan_list/app_device_plan_list_args.h"
 #include "pages/app_device_plan_list/app_device_plan_list_config.h"
+#include "pages/app_doorbell_time_space/app_doorbell_time_space_config.h"
+#include "pages/app_doorbell_time_space/app_doorbell_time_space_logic.h"
 #include "widget_grab.h"
 #include "widgets/message_dialog/navigator_dialog.h"
 
@@ -210,8 +215,8 @@ TEST_F(PlanEditSimTest, AWorkModePlanIsSentWithItsModesAndIntervals) {
   ASSERT_EQ(model->actionPlansWorkMode.size(), 2u);
   auto logic = editor(model, PlanType::lowPower, false, 1);
   EXPECT_EQ(logic->state().planType.value(), PlanType::aov);
-  EXPECT_EQ(logic->state().selectedIndexAOV.value(), 0);
-  logic->state().selectedIndexAOV.set(2);
+  EXPECT_EQ(logic->state().selectedIndexAOV->value(), 0);
+  logic->state().selectedIndexAOV->set(2);
   logic->startEnd().selectedEndHourItem(14);
   ASSERT_TRUE(save(*logic));
   EXPECT_EQ(model->modeSwitchPlanEnable.value(), 1);
@@ -459,6 +464,235 @@ TEST_F(PlanEditSimTest, AnEmptyPlanListOffersToAddAndWorkModeCardsNameTheirModes
   auto* editor = core::tryFind<AppDevicePlanEditLogic>();
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(editor->state().planType.value(), PlanType::aov);
+}
+
+// Choosing the working mode: the offered modes with the current one checked; AOV under
+// full-colour night vision asks first, and on yes switches the device to smart night
+// vision, then half a second later turns its night mode on; no, or no choice, changes
+// nothing. A device that offers no mode says so.
+TEST_F(PlanEditSimTest, ChoosingTheWorkingModeAsksBeforeAovUnderFullColourNightVision) {
+  auto model = connected("PLAN2");
+  model->supportWorkModeV2 = 0x19;
+  model->night_vision_mode.set(1);
+  std::optional<plans::PlanType> choice;
+  std::optional<bool> notice;
+  std::vector<plans::PlanType> offered;
+  std::optional<plans::PlanType> checked;
+  int asked = 0;
+  auto chooser = [&](PlanType type, std::optional<bool> answer) {
+    choice = type == PlanType::none ? std::nullopt : std::optional<PlanType>(type);
+    notice = answer;
+    Editor logic(new AppDevicePlanEditLogic(
+        AppDevicePlanEditArgs{model, PlanType::lowPower, true, 0, "DorPlanList"}, {},
+        [&](const std::vector<plans::WorkModePlanOption>& options,
+            PlanType current) -> QCoro::Task<std::optional<plans::WorkModePlanOption>> {
+          offered.clear();
+          for (const auto& o : options) offered.push_back(o.planType);
+          checked = current;
+          std::optional<plans::WorkModePlanOption> picked;
+          for (const auto& o : options)
+            if (choice && o.planType == *choice) picked = o;
+          co_return picked;
+        },
+        [&]() -> QCoro::Task<std::optional<bool>> {
+          ++asked;
+          co_return notice;
+        }));
+    logic->onInit();
+    (void)await(logic->workModePlan().clickSelectWorkMode());
+    return logic->state().planType.value();
+  };
+  EXPECT_EQ(chooser(PlanType::none, true), PlanType::lowPower);  // dismissed
+  EXPECT_EQ(offered, (std::vector<PlanType>{PlanType::lowPower, PlanType::aov, PlanType::constantPower}));
+  EXPECT_EQ(checked, PlanType::lowPower);
+  EXPECT_EQ(chooser(PlanType::constantPower, true), PlanType::constantPower);
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(chooser(PlanType::aov, false), PlanType::lowPower);
+  EXPECT_EQ(chooser(PlanType::aov, std::nullopt), PlanType::lowPower);
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(model->night_vision_mode.value(), 1);
+  EXPECT_TRUE(commandsWith("PLAN2", "param=33&").empty());
+
+  EXPECT_EQ(chooser(PlanType::aov, true), PlanType::aov);
+  EXPECT_EQ(model->night_vision_mode.value(), 2);
+  EXPECT_EQ(model->nightMode.value(), true);
+  const auto smart = commandsWith("PLAN2", "param=33&value=2");
+  const auto night = commandsWith("PLAN2", "param=14&value=1");
+  ASSERT_EQ(smart.size(), 1u);
+  ASSERT_EQ(night.size(), 1u);
+  const auto msOf = [](const nlohmann::json& entry) {
+    return QDateTime::fromString(QString::fromStdString(entry.value("time", "")), Qt::ISODateWithMs).toMSecsSinceEpoch();
+  };
+  // Stamped on receipt in whole milliseconds: the gap may read a few short.
+  EXPECT_GE(msOf(night[0]) - msOf(smart[0]), 495);
+
+  // Nothing offered: the mode stays, nothing is asked, and the window says so.
+  core::Navigator root(core::RouteTable{{"/home", [] { return static_cast<QWidget*>(new QLabel("home")); }}});
+  core::Navigator::setRoot(&root);
+  root.resize(800, 600);
+  root.pushNamed("/home");
+  root.show();
+  model->supportWorkModeV2 = std::nullopt;
+  model->supportNewLowPower.set(0);
+  offered.clear();
+  EXPECT_EQ(chooser(PlanType::aov, true), PlanType::lowPower);
+  EXPECT_TRUE(offered.empty());
+  bool said = false;
+  for (auto* w : QApplication::allWidgets())
+    if (auto* label = qobject_cast<QLabel*>(w); label && label->text() == "当前设备不支持工作模式计划") said = true;
+  EXPECT_TRUE(said);
+  core::Snack::hide();
+  core::Navigator::setRoot(nullptr);
+}
+
+// The editor of a work-mode plan in the plan dialog: the mode and interval rows; the
+// options dialog changes the mode; the interval row opens the interval page on the
+// dialog's navigator, whose choice the editor's row shows at once and which sends
+// nothing; its close button closes the whole dialog.
+TEST_F(PlanEditSimTest, TheWorkModeRowsOpenTheOptionsAndTheIntervalPageWhichSendsNothing) {
+  auto model = connected("PLAN2");
+  model->aovIntervalList = {"10", "20", "30"};
+  model->supportWorkModeV2 = 0x19;
+  ASSERT_TRUE(ok(provider_.getWorkModePlan(model)));
+  core::Navigator root(core::RouteTable{{"/home", [] { return static_cast<QWidget*>(new QLabel("home")); }},
+                                        AppDevicePlanEditConfig::getPage(), AppDoorbellTimeSpaceConfig::getPage()});
+  core::Navigator::setRoot(&root);
+  root.resize(1200, 1100);
+  root.pushNamed("/home");
+  root.show();
+  bool closed = false;
+  core::launch(
+      [](bool* done, model::ModelPtr device) -> QCoro::Task<void> {
+        widgets::NavigatorDialogSpec spec{widgets::kPlanDialogSize, AppDevicePlanEditConfig::kRoute,
+                                          AppDevicePlanEditArgs{device, PlanType::lowPower, true, 0, "DorPlanList"},
+                                          widgets::kPlanNavigatorId};
+        (void)co_await widgets::openNavigatorDialog(std::move(spec));
+        *done = true;
+      }(&closed, model),
+      "plan dialog");
+  core::Navigator* inner = core::Navigator::byId(widgets::kPlanNavigatorId);
+  ASSERT_NE(inner, nullptr);
+  auto* modeRow = inner->findChild<QPushButton*>("planWorkModeRow");
+  auto* intervalRow = inner->findChild<QPushButton*>("planAovIntervalRow");
+  ASSERT_NE(modeRow, nullptr);
+  ASSERT_NE(intervalRow, nullptr);
+  EXPECT_TRUE(modeRow->text().contains("省电模式"));
+  EXPECT_FALSE(intervalRow->isVisibleTo(inner));
+
+  modeRow->click();
+  QDialog* options = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    for (auto* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "workModeOptions" && w->isVisible()) options = qobject_cast<QDialog*>(w);
+    return options != nullptr;
+  }, 3000));
+  EXPECT_EQ(options->width(), 460);
+  EXPECT_LE(options->height(), 520);
+  const auto entries = options->findChildren<QWidget*>("workModeOption");
+  ASSERT_EQ(entries.size(), 3);
+  QStringList marks;
+  for (auto* mark : options->findChildren<QLabel*>("workModeOptionMark")) marks << mark->text();
+  EXPECT_EQ(marks, (QStringList{"✔", "", ""}));
+  testsupport::grabWidgetPng(options, "plan_work_mode_options");
+  QTest::mouseClick(entries[1], Qt::LeftButton);  // AOV
+  ASSERT_TRUE(QTest::qWaitFor([&] { return intervalRow->isVisibleTo(inner); }, 3000));
+  EXPECT_TRUE(modeRow->text().contains("AOV模式"));
+  EXPECT_TRUE(intervalRow->text().contains("10s"));
+
+  intervalRow->click();
+  ASSERT_EQ(inner->currentRoute(), "/work_mode_time_space");
+  QList<QWidget*> cells;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    cells = inner->findChildren<QWidget*>("spaceCell");
+    return cells.size() == 3;
+  }, 2000));
+  QStringList titles;
+  for (auto* cell : cells) titles << cell->findChild<QLabel*>("spaceCellTitle")->text();
+  EXPECT_EQ(titles, (QStringList{"10s", "20s", "30s"}));
+  EXPECT_TRUE(cells[0]->findChild<QLabel*>("spaceCellMark")->property("checked").toBool());
+  QTest::mouseClick(cells[2], Qt::LeftButton);
+  EXPECT_TRUE(cells[2]->findChild<QLabel*>("spaceCellMark")->property("checked").toBool());
+  EXPECT_FALSE(cells[0]->findChild<QLabel*>("spaceCellMark")->property("checked").toBool());
+  EXPECT_TRUE(intervalRow->text().contains("30s"));
+  QTest::qWait(200);
+  EXPECT_TRUE(commandsWith("PLAN2", "aov_wake_interval").empty());
+  inner->findChild<QPushButton*>("timeSpaceClose")->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 3000));
+  core::Locator::global().deleteByKey(core::Locator::keyOf<shell::AppThemeController>());
+  core::Navigator::setRoot(nullptr);
+}
+
+// The interval page on the AOV card: the default list with the device's interval
+// marked; a row marks itself and sends its interval (again for the marked row), which
+// the device then keeps.
+TEST_F(PlanEditSimTest, TheIntervalPageFromTheAovCardSendsTheChosenInterval) {
+  auto model = connected("PLAN2");
+  core::Navigator root(core::RouteTable{{"/home", [] { return static_cast<QWidget*>(new QLabel("home")); }},
+                                        AppDoorbellTimeSpaceConfig::getPage()});
+  core::Navigator::setRoot(&root);
+  root.resize(1200, 1100);
+  root.pushNamed("/home");
+  root.show();
+  auto selected = std::make_shared<core::Rx<int>>(2);  // the card's 15 s
+  bool closed = false;
+  core::launch(
+      [](bool* done, model::ModelPtr device, std::shared_ptr<core::Rx<int>> index) -> QCoro::Task<void> {
+        widgets::NavigatorDialogSpec spec{widgets::kAovIntervalDialogSize, AppDoorbellTimeSpaceConfig::kRoute,
+                                          AppDoorbellTimeSpaceArgs{device, 3, index}};
+        (void)co_await widgets::openNavigatorDialog(std::move(spec));
+        *done = true;
+      }(&closed, model, selected),
+      "interval dialog");
+  QWidget* dialog = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    for (auto* w : QApplication::topLevelWidgets())
+      if (auto* page = w->findChild<QWidget*>("timeSpacePage"); page && page->isVisible()) dialog = page->window();
+    return dialog != nullptr;
+  }, 3000));
+  EXPECT_EQ(dialog->size(), QSize(500, 350));
+  const auto cells = dialog->findChildren<QWidget*>("spaceCell");
+  ASSERT_EQ(cells.size(), 4);
+  QStringList titles;
+  std::vector<bool> marked;
+  for (auto* cell : cells) {
+    titles << cell->findChild<QLabel*>("spaceCellTitle")->text();
+    marked.push_back(cell->findChild<QLabel*>("spaceCellMark")->property("checked").toBool());
+  }
+  EXPECT_EQ(titles, (QStringList{"5s", "10s", "15s", "30s"}));
+  EXPECT_EQ(marked, (std::vector<bool>{false, false, true, false}));
+  testsupport::grabWidgetPng(dialog, "aov_interval_page_light");
+  QTest::mouseClick(cells[3], Qt::LeftButton);
+  EXPECT_EQ(selected->value(), 3);
+  ASSERT_EQ(commandsWith("PLAN2", "aov_wake_interval=30", 3000).size(), 1u);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return model->aovDuration.value() == 30; }, 3000));
+  QTest::mouseClick(cells[3], Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return commandsWith("PLAN2", "aov_wake_interval=30").size() == 2; }, 3000));
+  widgets::dialogPageBack();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 3000));
+
+  // The dark theme's look.
+  core::Locator::global().put<shell::AppThemeController>(std::make_shared<shell::AppThemeController>(nullptr));
+  ASSERT_TRUE(core::Locator::global().find<shell::AppThemeController>().setThemeMode(shell::AppThemeMode::dark));
+  closed = false;
+  core::launch(
+      [](bool* done, model::ModelPtr device, std::shared_ptr<core::Rx<int>> index) -> QCoro::Task<void> {
+        widgets::NavigatorDialogSpec spec{widgets::kAovIntervalDialogSize, AppDoorbellTimeSpaceConfig::kRoute,
+                                          AppDoorbellTimeSpaceArgs{device, 1, index}};
+        (void)co_await widgets::openNavigatorDialog(std::move(spec));
+        *done = true;
+      }(&closed, model, selected),
+      "interval dialog");
+  QWidget* dark = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    for (auto* w : QApplication::topLevelWidgets())
+      if (auto* page = w->findChild<QWidget*>("timeSpacePage"); page && page->isVisible()) dark = page->window();
+    return dark != nullptr;
+  }, 3000));
+  testsupport::grabWidgetPng(dark, "aov_interval_page_dark");
+  dark->findChild<QPushButton*>("timeSpaceClose")->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 3000));
+  core::Locator::global().deleteByKey(core::Locator::keyOf<shell::AppThemeController>());
+  core::Navigator::setRoot(nullptr);
 }
 
 }  // namespace plan_edit_sim

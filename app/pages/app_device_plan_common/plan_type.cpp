@@ -106,4 +106,14 @@ QCoro::Task<bool> sendPlanSlots(model::IDeviceSettingProvider& settings, model::
   co_return false;
 }
 
+std::vector<model::DeviceModel::Ptr<model::PlanModel>> pointersOf(const std::vector<model::PlanModel>& plans) {
+  std::vector<model::DeviceModel::Ptr<model::PlanModel>> list;
+  for (const auto& plan : plans) list.push_back(std::make_shared<model::PlanModel>(plan));
+  return list;
+}
+
+bool holdsOpenedPlan(const std::vector<model::PlanModel>& list, size_t index, const std::optional<model::PlanModel>& opened) {
+  return opened && index < list.size() && list[index].sum == opened->sum;
+}
+
 }  // namespace pages::plans

@@ -73,6 +73,13 @@ PlanType workModeTypeOf(std::optional<int64_t> modeType);
 // A copy of the list's plans, in order.
 std::vector<model::PlanModel> plansOf(const PlanList& list);
 
+// The list as the device model keeps it (shared plan objects), from plain plans.
+std::vector<model::DeviceModel::Ptr<model::PlanModel>> pointersOf(const std::vector<model::PlanModel>& plans);
+
+// Whether `list` still holds the plan that was opened (same word) at `index`: a list
+// read again while a plan page was open may be shorter or hold another plan there.
+bool holdsOpenedPlan(const std::vector<model::PlanModel>& list, size_t index, const std::optional<model::PlanModel>& opened);
+
 // The words of a kind's slots: `words` padded with -1 to 21 entries (a longer list is
 // kept whole; the list page refuses a 22nd plan).
 model::IntList padToSlots(model::IntList words);

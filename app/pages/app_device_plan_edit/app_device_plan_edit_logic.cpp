@@ -4,6 +4,7 @@
 
 #include "core/navigator.h"
 #include "model/interface/i_device_setting_provider.h"
+#include "pages/app_device_plan_common/plan_form.h"
 #include "pages/app_device_plan_common/work_mode_plan_utils.h"
 #include "pages/app_device_plan_edit/delete_confirm_dialog.h"
 #include "pages/app_device_plan_edit/work_mode_options_dialog.h"
@@ -11,15 +12,6 @@
 #include "widgets/message_dialog/navigator_dialog.h"
 
 namespace pages {
-
-namespace {
-
-std::pair<int, int> hourAndMinute(const std::string& time) {
-  const QStringList parts = QString::fromStdString(time).split(QLatin1Char(':'));
-  return {parts.value(0).toInt(), parts.value(1).toInt()};
-}
-
-}  // namespace
 
 AppDevicePlanEditLogic::AppDevicePlanEditLogic(std::any argsData, DeletePlanLogic::Confirm confirm,
                                                WorkModePlanLogic::ShowOptions showOptions,
@@ -69,17 +61,12 @@ void AppDevicePlanEditLogic::load(const AppDevicePlanEditArgs& args) {
     s.planType.set(plans::workModeTypeOf(plan.modeType));
     s.selectedIndexAOV->set(plans::WorkModePlanUtils::selectedAovIndex(*args.model, plan.wakeInterval));
   }
-  const auto [startHour, startMinute] = hourAndMinute(plan.startTime);
-  const auto [endHour, endMinute] = hourAndMinute(plan.endTime);
-  s.startHour.set(startHour);
-  s.startMinute.set(startMinute);
-  s.endHour.set(endHour);
-  s.endMinute.set(endMinute);
-  for (const QString& day : QString::fromStdString(plan.weekData).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-    const int n = day.toInt();
-    if (n == 7) s.selectedWeeks.add(s.normalWeeks[0]);
-    else if (n >= 1 && n <= 6) s.selectedWeeks.add(s.normalWeeks[static_cast<size_t>(n)]);
-  }
+  const plans::PlanTimes times = plans::timesOf(plan);
+  s.startHour.set(times.startHour);
+  s.startMinute.set(times.startMinute);
+  s.endHour.set(times.endHour);
+  s.endMinute.set(times.endMinute);
+  s.selectedWeeks.assign(plans::weekLabelsOf(plan, s.normalWeeks));
 }
 
 }  // namespace pages

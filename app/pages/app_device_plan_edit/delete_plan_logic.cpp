@@ -39,7 +39,7 @@ QCoro::Task<bool> DeletePlanLogic::deleteClick() {
   const auto index = static_cast<size_t>(state_.selectIndex.value_or(0));
   // The list may have been read again while the editor was open: delete only the plan
   // that was opened, where it was.
-  if (!state_.planModel || index >= list.size() || list[index].sum != state_.planModel->sum)
+  if (!plans::holdsOpenedPlan(list, index, state_.planModel))
     co_return failWith("设置失败，请稍后再试");
   if (workMode) co_return co_await deleteWorkModePlan(std::move(list), index);
 

@@ -1,6 +1,7 @@
 #include "pages/app_device_plan_edit/save_plan_logic.h"
 
 #include "model/interface/i_device_setting_provider.h"
+#include "pages/app_device_plan_common/plan_form.h"
 #include "pages/app_device_plan_common/work_mode_plan_utils.h"
 #include "shell/translations/tr.h"
 #include "widgets/message_dialog/alert_prompts.h"
@@ -14,26 +15,13 @@ namespace {
 
 constexpr const char* kSaveFailed = shell::trNoop("设置失败，请稍后再试");
 
-std::vector<model::DeviceModel::Ptr<model::PlanModel>> pointersOf(const std::vector<model::PlanModel>& plans) {
-  std::vector<model::DeviceModel::Ptr<model::PlanModel>> list;
-  for (const auto& plan : plans) list.push_back(std::make_shared<model::PlanModel>(plan));
-  return list;
-}
-
 }  // namespace
 
 SavePlanLogic::SavePlanLogic(AppDevicePlanEditState& state, std::function<model::IDeviceSettingProvider*()> settings)
     : state_(state), settings_(std::move(settings)) {}
 
 std::vector<int64_t> SavePlanLogic::weekdayNumbers() const {
-  std::vector<int64_t> days;
-  for (const QString& label : state_.selectedWeeks.value()) {
-    const auto it = std::find(state_.normalWeeks.begin(), state_.normalWeeks.end(), label);
-    if (it == state_.normalWeeks.end()) continue;
-    const auto index = it - state_.normalWeeks.begin();
-    days.push_back(index == 0 ? 7 : index);
-  }
-  return days;
+  return plans::weekdayNumbersOf(state_.selectedWeeks.value(), state_.normalWeeks);
 }
 
 bool SavePlanLogic::stopWith(const QString& message) {
@@ -51,7 +39,7 @@ std::optional<std::vector<model::PlanModel>> SavePlanLogic::listWith(const model
   const auto index = static_cast<size_t>(state_.selectIndex.value_or(0));
   // The list may have been read again since the editor opened: edit only the plan that
   // was opened, where it was.
-  if (!state_.planModel || index >= copy.size() || copy[index].sum != state_.planModel->sum) return std::nullopt;
+  if (!plans::holdsOpenedPlan(copy, index, state_.planModel)) return std::nullopt;
   copy[index] = plan;
   return copy;
 }
@@ -80,7 +68,7 @@ QCoro::Task<bool> SavePlanLogic::planEditSave() {
                                                 plans::planTypeRow(type).saveValue);
   if (!ok) co_return stopWith(shell::trKey(kSaveFailed));
   state_.saveLoading.set(false);
-  plans::planListOf(*device, type).assign(pointersOf(*copy));
+  plans::planListOf(*device, type).assign(plans::pointersOf(*copy));
   co_return true;
 }
 
@@ -116,7 +104,7 @@ QCoro::Task<bool> SavePlanLogic::saveWorkModePlan(int64_t start, int64_t end, st
                                                      json(payload.wakeIntervals), 1);
   if (!ok) co_return stopWith(shell::trKey(kSaveFailed));
   state_.saveLoading.set(false);
-  device->actionPlansWorkMode.assign(pointersOf(*copy));
+  device->actionPlansWorkMode.assign(plans::pointersOf(*copy));
   device->modeSwitchPlanEnable.set(1);
   co_return true;
 }

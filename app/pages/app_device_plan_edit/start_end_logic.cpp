@@ -1,6 +1,6 @@
 #include "pages/app_device_plan_edit/start_end_logic.h"
 
-#include <algorithm>
+#include "pages/app_device_plan_common/plan_form.h"
 
 namespace pages {
 
@@ -12,10 +12,7 @@ void StartEndLogic::onInit() {
 }
 
 void WeekWidgetsLogic::selectWeeks(const QString& label) {
-  const auto& chosen = state_.selectedWeeks.value();
-  const auto it = std::find(chosen.begin(), chosen.end(), label);
-  if (it == chosen.end()) state_.selectedWeeks.add(label);
-  else state_.selectedWeeks.removeAt(static_cast<size_t>(it - chosen.begin()));
+  plans::toggleLabel(state_.selectedWeeks, label);
 }
 
 }  // namespace pages

@@ -17,6 +17,8 @@
 #include "model/providers/settings/device_setting_provider.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
+#include "pages/app_action_plan/app_action_plan_config.h"
+#include "pages/app_action_plan/app_action_plan_logic.h"
 #include "pages/app_device_plan_edit/app_device_plan_edit_config.h"
 #include "pages/app_device_plan_edit/app_device_plan_edit_logic.h"
 #include "pages/app_device_plan_list/app_device_plan_list_args.h"
@@ -38,8 +40,18 @@ using plans::PlanType;
 const std::vector<int64_t> kMotionWords{33923132, 34168952, 34414772, 34660592, 34906412};
 constexpr int64_t kPrivacyWord = 2136600576;
 
+// The record-plan dialog's camera: five card-recording plans (the third on Monday,
+// Wednesday and Sunday), three motion plans and two privacy plans.
+int64_t wordOf(int64_t start, int64_t end, std::vector<int64_t> days) {
+  return *model::PlanModel::fromPlans(start, end, days, "PLAN6").value->sum;
+}
+std::vector<int64_t> recordWords() {
+  return {wordOf(60, 90, {1}), wordOf(120, 150, {2}), wordOf(180, 210, {1, 3, 7}), wordOf(240, 270, {4}),
+          wordOf(300, 330, {5})};
+}
+
 nlohmann::json fixture() {
-  return nlohmann::json::parse(R"({"devices": [
+  auto devices = nlohmann::json::parse(R"({"devices": [
     {"id": "PLAN1", "password": "pw", "status": {"support_privacy_pos": "1"},
      "families": {"trans_cmd_string.cgi": {"plans": [
        {"mark": "212", "type": 2, "values": {"motion_push_plan": [33923132, 34168952, 34414772, 34660592, 34906412],
@@ -61,6 +73,16 @@ nlohmann::json fixture() {
      "families": {"trans_cmd_string.cgi": {"plans": [
        {"mark": "212", "type": 2, "values": {"motion_push_plan": [33923132, 34168952, 34414772]}}]}}}
   ]})");
+  nlohmann::json recording = nlohmann::json::parse(R"(
+    {"id": "PLAN6", "password": "pw", "status": {"support_privacy_pos": "1"},
+     "families": {"trans_cmd_string.cgi": {"plans": [
+       {"mark": "212", "type": 2, "values": {"motion_push_plan": [33923132, 34168952, 34414772],
+                                             "motion_push_plan_enable": 1}},
+       {"mark": "212", "type": 6, "values": {"privacy_plan": [2136600576, 33923132], "privacy_plan_enable": 1}}]}}})");
+  recording["families"]["trans_cmd_string.cgi"]["plans"].push_back(
+      {{"mark", "212"}, {"type", 3}, {"values", {{"record_plan", recordWords()}, {"record_plan_enable", 1}}}});
+  devices["devices"].push_back(recording);
+  return devices;
 }
 
 class PlanEditSimTest : public device::connect_test::ConnectFixture {
@@ -692,6 +714,160 @@ TEST_F(PlanEditSimTest, TheIntervalPageFromTheAovCardSendsTheChosenInterval) {
   dark->findChild<QPushButton*>("timeSpaceClose")->click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 3000));
   core::Locator::global().deleteByKey(core::Locator::keyOf<shell::AppThemeController>());
+  core::Navigator::setRoot(nullptr);
+}
+
+// The record-plan dialog's rules without its view: an end hour 0 is hour 24; no weekday
+// sends nothing; a deletion empties the slot in place and asks nothing; privacy plans are
+// switched off by a deletion and on by a save; a refused write or a list read again
+// shorter leaves the model's list.
+TEST_F(PlanEditSimTest, TheRecordPlanDialogsSavesAndDeletionsWriteEverySlot) {
+  struct Closing {
+    void operator()(AppActionPlanLogic* logic) const {
+      logic->onClose();
+      delete logic;
+    }
+  };
+  using Page = std::unique_ptr<AppActionPlanLogic, Closing>;
+  const auto page = [](model::ModelPtr model, PlanType type, bool isAdd, int index) {
+    Page logic(new AppActionPlanLogic(AppActionPlanArgs{model, isAdd, index, type, "DevSetAlarm"}));
+    logic->onInit();
+    return logic;
+  };
+  auto model = connected("PLAN6");
+  {
+    auto adding = page(model, PlanType::motion, true, 0);
+    EXPECT_EQ(adding->state().startHour.value(), 0);
+    EXPECT_EQ(adding->state().endHour.value(), 23);
+    EXPECT_EQ(adding->state().endMinute.value(), 59);
+    EXPECT_EQ(adding->state().hours.size(), 24u);
+    EXPECT_EQ(adding->state().minutes.size(), 60u);
+    struct Case {
+      int endHour, endMinute;
+      int64_t endSent;
+    };
+    for (const Case c : {Case{0, 0, 1440}, Case{0, 30, 1470}, Case{23, 59, 1439}, Case{6, 0, 360}}) {
+      adding->pickerTime().selectedEndHourItem(c.endHour);
+      adding->pickerTime().selectedEndMinuteItem(c.endMinute);
+      EXPECT_EQ(adding->saveButton().minutes().second, c.endSent) << c.endHour << ":" << c.endMinute;
+    }
+    // 08:00-08:00 and 22:00-06:00 are the next day; 08:00-08:01 is not.
+    adding->pickerTime().selectedStartHourItem(8);
+    adding->pickerTime().selectedEndHourItem(8);
+    adding->pickerTime().selectedEndMinuteItem(0);
+    EXPECT_TRUE(adding->pickerTime().isNextDay());
+    adding->pickerTime().selectedEndMinuteItem(1);
+    EXPECT_FALSE(adding->pickerTime().isNextDay());
+    adding->pickerTime().selectedStartHourItem(22);
+    adding->pickerTime().selectedEndHourItem(6);
+    EXPECT_TRUE(adding->pickerTime().isNextDay());
+    adding->weekWidget().selectWeeks("周二");
+    adding->weekWidget().selectWeeks("周二");  // taken away again
+    EXPECT_FALSE(await(adding->saveButton().save()).value_or(true));
+    EXPECT_FALSE(adding->state().saveLoading.value());
+    EXPECT_TRUE(commandsWith("PLAN6", "motion_push_plan1=").empty());
+  }
+
+  ASSERT_TRUE(ok(provider_.getMotionAlarmPlan(model)));
+  ASSERT_EQ(model->actionPlans.size(), 3u);
+  ASSERT_TRUE(await(page(model, PlanType::motion, false, 1)->deleteButton().deleteClick()).value_or(false));
+  EXPECT_EQ(kept("PLAN6", "plan/212/2/motion_push_plan"), texts({33923132, -1, 34414772}));
+  ASSERT_EQ(model->actionPlans.size(), 2u);
+  EXPECT_EQ(model->actionPlans[1]->sum, 34414772);
+
+  ASSERT_TRUE(ok(provider_.getPrivacyPlan(model)));
+  ASSERT_EQ(model->actionPrivacyPlans.size(), 2u);
+  ASSERT_TRUE(await(page(model, PlanType::privacy, false, 1)->deleteButton().deleteClick()).value_or(false));
+  EXPECT_EQ(keptValue("PLAN6", "plan/212/6/privacy_plan_enable"), "0");
+  EXPECT_EQ(kept("PLAN6", "plan/212/6/privacy_plan"), texts({kPrivacyWord}));
+  {
+    auto adding = page(model, PlanType::privacy, true, 0);
+    adding->weekWidget().selectWeeks("周三");
+    ASSERT_TRUE(await(adding->saveButton().save()).value_or(false));
+    EXPECT_EQ(keptValue("PLAN6", "plan/212/6/privacy_plan_enable"), "1");
+    EXPECT_EQ(model->actionPrivacyPlans.size(), 2u);
+  }
+
+  // Refused: the page keeps its values, the model its list.
+  ASSERT_TRUE(camsim_->control({{"cmd", "plan_fault"}, {"device", "PLAN6"}, {"text", "212/2"}, {"state", "refuse"}}));
+  {
+    auto adding = page(model, PlanType::motion, true, 0);
+    adding->weekWidget().selectWeeks("周四");
+    EXPECT_FALSE(await(adding->saveButton().save()).value_or(true));
+    EXPECT_FALSE(adding->state().saveLoading.value());
+    EXPECT_EQ(adding->state().selectedWeeks.value(), std::vector<QString>{"周四"});
+    EXPECT_EQ(model->actionPlans.size(), 2u);
+    EXPECT_FALSE(await(page(model, PlanType::motion, false, 0)->deleteButton().deleteClick()).value_or(true));
+    EXPECT_EQ(model->actionPlans.size(), 2u);
+  }
+  ASSERT_TRUE(camsim_->control({{"cmd", "plan_fault"}, {"device", "PLAN6"}, {"text", "212/2"}, {"state", "none"}}));
+
+  // The list read again shorter while the page was open: nothing is sent.
+  auto stale = page(model, PlanType::motion, false, 1);
+  model->actionPlans.removeAt(1);
+  const size_t before = writes("PLAN6", "motion_push_plan1=");
+  stale->weekWidget().selectWeeks("周六");
+  EXPECT_FALSE(await(stale->saveButton().save()).value_or(true));
+  EXPECT_FALSE(await(stale->deleteButton().deleteClick()).value_or(true));
+  QTest::qWait(100);
+  EXPECT_EQ(writes("PLAN6", "motion_push_plan1="), before);
+}
+
+// The record-plan dialog as the card tab opens it: found by its id; the third of five
+// card-recording plans opens with its days; the wheels set 22:00-00:30 with the
+// next-day mark; saving sends the five words with the third replaced and closes.
+TEST_F(PlanEditSimTest, TheRecordPlanDialogEditsTheThirdOfFivePlans) {
+  auto model = connected("PLAN6");
+  ASSERT_TRUE(ok(provider_.getReocrdPlan(model)));
+  ASSERT_EQ(model->actionCardRecordPlans.size(), 5u);
+  core::Navigator root(core::RouteTable{{"/home", [] { return static_cast<QWidget*>(new QLabel("home")); }},
+                                        AppActionPlanConfig::getPage()});
+  core::Navigator::setRoot(&root);
+  root.resize(1200, 1100);
+  root.pushNamed("/home");
+  root.show();
+  bool closed = false;
+  core::launch(
+      [](bool* done, model::ModelPtr device) -> QCoro::Task<void> {
+        widgets::NavigatorDialogSpec spec{widgets::kPlanDialogSize, AppActionPlanConfig::kRoute,
+                                          AppActionPlanArgs{device, false, 2, PlanType::record, "DevSetTf"},
+                                          widgets::kRecordPlanNavigatorId};
+        (void)co_await widgets::openNavigatorDialog(std::move(spec));
+        *done = true;
+      }(&closed, model),
+      "record plan dialog");
+  core::Navigator* inner = core::Navigator::byId(widgets::kRecordPlanNavigatorId);
+  ASSERT_NE(inner, nullptr);
+  QWidget* dialog = inner->window();
+  EXPECT_EQ(dialog->size(), QSize(600, 1000));
+  EXPECT_EQ(inner->findChild<QLabel*>("actionPlanTitle")->text(), "定时计划");
+  EXPECT_EQ(inner->findChild<QLabel*>("actionPlanStart")->text(), "开启时间: 03:00");
+  QStringList lit;
+  for (auto* chip : inner->findChildren<QPushButton*>("actionPlanChip"))
+    if (chip->property("selected").toBool()) lit << chip->text();
+  EXPECT_EQ(lit, (QStringList{"周日", "周一", "周三"}));
+  auto* logic = core::tryFind<AppActionPlanLogic>();
+  ASSERT_NE(logic, nullptr);
+  EXPECT_EQ(logic->state().selectedWeeks.value(), (std::vector<QString>{"周一", "周三", "周日"}));
+  auto* nextDay = inner->findChild<QLabel*>("actionPlanNextDay");
+  EXPECT_FALSE(nextDay->isVisibleTo(dialog));
+  inner->findChild<widgets::FixedExtentPicker*>("startHourWheel")->jumpToItem(22);
+  inner->findChild<widgets::FixedExtentPicker*>("endHourWheel")->jumpToItem(0);
+  inner->findChild<widgets::FixedExtentPicker*>("endMinuteWheel")->jumpToItem(30);
+  EXPECT_TRUE(nextDay->isVisibleTo(dialog));
+  EXPECT_EQ(inner->findChild<QLabel*>("actionPlanEnd")->text(), "结束时间: 00:30");
+  ASSERT_NE(inner->findChild<QPushButton*>("actionPlanDelete"), nullptr);
+  testsupport::grabWidgetPng(dialog, "record_plan_dialog");
+  inner->findChild<QPushButton*>("actionPlanSave")->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 8000));
+  auto expected = recordWords();
+  expected[2] = wordOf(1320, 1470, {1, 3, 7});
+  EXPECT_EQ(kept("PLAN6", "plan/212/3/record_plan"), texts(expected));
+  ASSERT_EQ(model->actionCardRecordPlans.size(), 5u);
+  EXPECT_EQ(model->actionCardRecordPlans[2]->sum, expected[2]);
+  EXPECT_EQ(model->actionCardRecordPlans[2]->weekData, "1,3,7");
+  QTest::qWait(50);
+  EXPECT_EQ(core::Navigator::byId(widgets::kRecordPlanNavigatorId), nullptr);
   core::Navigator::setRoot(nullptr);
 }
 

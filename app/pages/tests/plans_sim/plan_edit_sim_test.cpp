@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QThread>
+#include <fstream>
+#include <iterator>
 #include <QDateTime>
 
 #include "connect_fixture.h"
@@ -869,6 +871,51 @@ TEST_F(PlanEditSimTest, TheRecordPlanDialogEditsTheThirdOfFivePlans) {
   QTest::qWait(50);
   EXPECT_EQ(core::Navigator::byId(widgets::kRecordPlanNavigatorId), nullptr);
   core::Navigator::setRoot(nullptr);
+}
+
+// The demo's "Front door" as camsim serves it from the demo's own fixture: the plan
+// dialog opens on its motion plans, adds one, and camsim then holds the three.
+class DemoPlanDialogTest : public PlanEditSimTest {
+ protected:
+  static void SetUpTestSuite() {
+    std::ifstream in(std::string(DEMO_FIXTURES_DIR) + "/demo-camsim.json");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto demo = nlohmann::json::parse(text);
+    nlohmann::json front;
+    for (const auto& device : demo["devices"])
+      if (device.value("id", "") == "DEMO-000101-FRONT") front = device;
+    front.erase("card");  // its recordings and picture are of no use here
+    front.erase("media");
+    startCamsim({{"devices", {front}}});
+  }
+  void SetUp() override {
+    PlanEditSimTest::SetUp();
+    device::ClientIdentitySettings::current().initStrings["DEMO"] = camsim_->initString();
+  }
+};
+
+TEST_F(DemoPlanDialogTest, ThePlanDialogAddsAPlanToFrontDoor) {
+  const std::string id = "DEMO-000101-FRONT";
+  auto info = std::make_shared<model::DeviceInfo>(id, "Front-7kq2", "IPC", "C1", QDateTime(), std::nullopt, "", 0, id,
+                                                  false, id);
+  auto model = std::make_shared<model::DeviceModel>(id, info);
+  models_.push_back(model);
+  auto session = info->device();
+  session->userid = 7;
+  ASSERT_EQ(connect(*session), CameraConnectState::connected);
+  PlanListDialog dialog(model, PlanType::motion);
+  ASSERT_NE(dialog.inner(), nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.cards().size() == 2; }, 8000));
+  EXPECT_EQ(dialog.texts(dialog.cards()[0], "planCellNextDay"), QStringList{"次日"});
+  dialog.inner()->findChild<QPushButton*>("planListAddMore")->click();
+  ASSERT_EQ(dialog.inner()->currentRoute(), "/device_plan_edit");
+  for (auto* chip : dialog.inner()->findChildren<QPushButton*>("weekChip"))
+    if (chip->text() == "周日") chip->click();
+  dialog.inner()->findChild<QPushButton*>("planSave")->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.closed_; }, 8000));
+  const std::vector<int64_t> held{1041663272, 1076937424, *model::PlanModel::fromPlans(0, 1439, std::vector<int64_t>{7}, id).value->sum};
+  EXPECT_EQ(kept(id, "plan/212/2/motion_push_plan"), texts(held));
+  EXPECT_EQ(model->actionPlans.size(), 3u);
 }
 
 }  // namespace plan_edit_sim

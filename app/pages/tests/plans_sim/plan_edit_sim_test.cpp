@@ -23,6 +23,7 @@
 #include "pages/app_action_plan/app_action_plan_logic.h"
 #include "pages/app_device_plan_edit/app_device_plan_edit_config.h"
 #include "pages/app_device_plan_edit/app_device_plan_edit_logic.h"
+#include "pages/app_device_plan_edit/delete_confirm_dialog.h"
 #include "pages/app_device_plan_list/app_device_plan_list_args.h"
 #include "pages/app_device_plan_list/app_device_plan_list_config.h"
 #include "pages/app_doorbell_time_space/app_doorbell_time_space_config.h"
@@ -870,6 +871,43 @@ TEST_F(PlanEditSimTest, TheRecordPlanDialogEditsTheThirdOfFivePlans) {
   EXPECT_EQ(model->actionCardRecordPlans[2]->weekData, "1,3,7");
   QTest::qWait(50);
   EXPECT_EQ(core::Navigator::byId(widgets::kRecordPlanNavigatorId), nullptr);
+  core::Navigator::setRoot(nullptr);
+}
+
+// The deletion question: 360 wide over a wide window, 85 % of a narrow one; its two
+// buttons answer yes and no.
+TEST_F(PlanEditSimTest, TheDeletionQuestionAnswersWithItsButtons) {
+  core::Navigator root(core::RouteTable{{"/home", [] { return static_cast<QWidget*>(new QLabel("home")); }}});
+  core::Navigator::setRoot(&root);
+  root.pushNamed("/home");
+  root.show();
+  struct Case {
+    int windowWidth;
+    const char* button;
+    int width;
+    bool answer;
+  };
+  for (const Case c : {Case{1200, "deletePlanConfirm", 360, true}, Case{400, "deletePlanCancel", 340, false}}) {
+    root.resize(c.windowWidth, 800);
+    std::optional<std::optional<bool>> answer;
+    core::launch(
+        [](std::optional<std::optional<bool>>* out) -> QCoro::Task<void> {
+          const QString question = "确定要删除该工作模式计划吗？";
+          *out = co_await showDeletePlanDialog(question);
+        }(&answer),
+        "delete question");
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      for (auto* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "deletePlanDialog" && w->isVisible()) dialog = qobject_cast<QDialog*>(w);
+      return dialog != nullptr;
+    }, 3000));
+    EXPECT_EQ(dialog->width(), c.width);
+    if (c.answer) testsupport::grabWidgetPng(dialog, "plan_delete_question");
+    dialog->findChild<QPushButton*>(c.button)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 3000));
+    EXPECT_EQ(*answer, std::optional<bool>(c.answer));
+  }
   core::Navigator::setRoot(nullptr);
 }
 

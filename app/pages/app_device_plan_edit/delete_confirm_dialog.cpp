@@ -8,6 +8,7 @@
 
 #include "core/dialogs.h"
 #include "core/navigator.h"
+#include "pages/app_device_plan_common/plan_icons.h"
 #include "shell/translations/tr.h"
 
 namespace pages {
@@ -28,9 +29,7 @@ QCoro::Task<std::optional<bool>> showDeletePlanDialog(QString message) {
   dialog->setFixedWidth(std::min(width, windowWidth >= 600 ? 360 : windowWidth * 85 / 100));
   auto* column = new QVBoxLayout(dialog);
   column->setContentsMargins(20, 24, 20, 16);
-  auto* icon = new QLabel(QStringLiteral("🗑"));
-  icon->setAlignment(Qt::AlignCenter);
-  icon->setStyleSheet(QStringLiteral("font-size: 45px; color: #1e88e5;"));
+  auto* icon = plans::planIcon(plans::kClockGlyph, 60, QColor(0x1e, 0x88, 0xe5));  // 45 points
   auto* text = new QLabel(message.isEmpty() ? shell::trKey("确定要删除该运动计划吗？") : message);
   text->setTextFormat(Qt::PlainText);
   text->setWordWrap(true);

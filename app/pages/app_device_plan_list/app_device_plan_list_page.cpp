@@ -5,6 +5,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/navigator.h"
+#include "pages/app_device_plan_common/plan_icons.h"
 #include "pages/app_device_plan_common/work_mode_plan_utils.h"
 #include "pages/app_device_plan_list/plan_cell.h"
 #include "pages/app_device_plan_list/plan_list_rules.h"
@@ -34,12 +36,7 @@ QWidget* head(PlanType type) {
   box->setObjectName(QStringLiteral("planListHead"));
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(24, 8, 24, 12);
-  // The settings icon font is not drawn yet: a clock glyph in the primary colour.
-  auto* icon = new QLabel(QStringLiteral("◷"));
-  icon->setAlignment(Qt::AlignCenter);
-  icon->setStyleSheet(QStringLiteral("color: #1e88e5; font-size: 50px;"));
-  icon->setProperty("codePoint", text.icon);
-  column->addWidget(icon);
+  column->addWidget(plans::planIcon(text.icon, 50, QColor(0x1e, 0x88, 0xe5)));
   for (const auto& [key, style] : {std::pair{text.title, "font-size: 17px; font-weight: bold;"},
                                    std::pair{text.subtitle, "font-size: 14px; color: #888;"}}) {
     auto* label = new QLabel(*key ? shell::trKey(key) : QString());
@@ -97,11 +94,9 @@ QWidget* AppDevicePlanListPage::buildLayout() {
       empty->setObjectName(QStringLiteral("planListEmpty"));
       auto* emptyColumn = new QVBoxLayout(empty);
       emptyColumn->addStretch();
-      auto* picture = new QLabel(QStringLiteral("▢"));
-      picture->setAlignment(Qt::AlignCenter);
-      picture->setFixedHeight(80);
-      picture->setStyleSheet(QStringLiteral("color: #bbb; font-size: 64px;"));
-      emptyColumn->addWidget(picture);
+      // Half the window's width plus 20, 80 high.
+      const QWidget* window = core::Navigator::root() ? core::Navigator::root()->window() : nullptr;
+      emptyColumn->addWidget(plans::noPlanPicture((window ? window->width() : 600) / 2 + 20, 80), 0, Qt::AlignHCenter);
       auto* none = new QLabel(shell::trKey("你还没有定时计划哦"));
       none->setAlignment(Qt::AlignCenter);
       none->setStyleSheet(QStringLiteral("color: #888; font-size: 15px;"));

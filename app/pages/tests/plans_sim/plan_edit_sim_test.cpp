@@ -3,6 +3,7 @@
 // the editor was open.
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QThread>
@@ -470,6 +471,11 @@ TEST_F(PlanEditSimTest, AnEmptyPlanListOffersToAddAndWorkModeCardsNameTheirModes
     ASSERT_NE(none, nullptr);
     EXPECT_FALSE(dialog.inner()->findChild<QWidget*>("planListAddBar")->isVisibleTo(dialog.dialog()));
     EXPECT_EQ(dialog.inner()->findChild<QLabel*>("planListTitle")->text(), "物理遮挡定时");
+    // The head's glyph and the empty picture are drawn from the packaged assets.
+    auto* icon = dialog.inner()->findChild<QLabel*>("planIcon");
+    ASSERT_NE(icon, nullptr);
+    for (int code : {59393, 59407, 59411, 59414, 59424, 59428}) EXPECT_TRUE(QFontMetrics(icon->font()).inFontUcs4(code)) << code;
+    EXPECT_FALSE(dialog.inner()->findChild<QLabel*>("planListNoPlanPicture")->pixmap().isNull());
     testsupport::grabWidgetPng(dialog.dialog(), "plan_list_empty");
     dialog.inner()->findChild<QPushButton*>("planListAdd")->click();
     EXPECT_EQ(dialog.inner()->currentRoute(), "/device_plan_edit");
@@ -903,6 +909,7 @@ TEST_F(PlanEditSimTest, TheDeletionQuestionAnswersWithItsButtons) {
       return dialog != nullptr;
     }, 3000));
     EXPECT_EQ(dialog->width(), c.width);
+    QTest::qWait(400);
     if (c.answer) testsupport::grabWidgetPng(dialog, "plan_delete_question");
     dialog->findChild<QPushButton*>(c.button)->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 3000));

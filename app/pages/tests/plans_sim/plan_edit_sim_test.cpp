@@ -355,7 +355,20 @@ TEST_F(PlanEditSimTest, ThePlanDialogSavesAPlanTheDeviceThenHolds) {
     if (chip->text() == "周五") chip->click();
   EXPECT_TRUE(inner->findChild<QPushButton*>("planStartRow")->text().contains("22:00"));
   testsupport::grabWidgetPng(dialog, "plan_edit_dialog");
-  inner->findChild<QPushButton*>("planSave")->click();
+  // Refused first: the dialog stays with the save label again and says so.
+  ASSERT_TRUE(camsim_->control({{"cmd", "plan_fault"}, {"device", "PLAN1"}, {"text", "212/2"}, {"state", "refuse"}}));
+  auto* save = inner->findChild<QPushButton*>("planSave");
+  save->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return save->isEnabled() && save->text() == "存储"; }, 8000));
+  bool said = false;
+  for (auto* w : QApplication::allWidgets())
+    if (auto* label = qobject_cast<QLabel*>(w); label && label->text() == "设置失败，请稍后再试") said = true;
+  EXPECT_TRUE(said);
+  EXPECT_FALSE(closed);
+  EXPECT_EQ(model->actionPlans.size(), before.size());
+  core::Snack::hide();
+  ASSERT_TRUE(camsim_->control({{"cmd", "plan_fault"}, {"device", "PLAN1"}, {"text", "212/2"}, {"state", "none"}}));
+  save->click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 8000));
   ASSERT_EQ(model->actionPlans.size(), before.size() + 1);
   auto expected = before;

@@ -22,6 +22,7 @@
 #include "model/view_model/device_model.h"
 #include "pages/app_action_plan/app_action_plan_config.h"
 #include "pages/app_action_plan/app_action_plan_logic.h"
+#include "pages/app_device_plan_common/plan_form.h"
 #include "pages/app_device_plan_edit/app_device_plan_edit_config.h"
 #include "pages/app_device_plan_edit/app_device_plan_edit_logic.h"
 #include "pages/app_device_plan_edit/delete_confirm_dialog.h"
@@ -259,6 +260,55 @@ TEST_F(PlanEditSimTest, AWorkModePlanIsSentWithItsModesAndIntervals) {
   const size_t before = writes("PLAN2", "mode_plan1=");
   EXPECT_FALSE(save(*late));
   EXPECT_EQ(writes("PLAN2", "mode_plan1="), before);
+}
+
+// An AOV plan over an AOV plan with another interval on a shared weekday: the notice,
+// and nothing sent (the rules themselves: WorkModePlanUtilsTest.ConflictChecks).
+TEST_F(PlanEditSimTest, AnOverlappingAovPlanWithAnotherIntervalShowsTheNoticeAndSendsNothing) {
+  auto model = connected("PLAN2");
+  model->aovIntervalList = {"10", "20", "30"};
+  ASSERT_TRUE(ok(provider_.getWorkModePlan(model)));
+  ASSERT_EQ(model->actionPlansWorkMode.size(), 2u);
+  const int64_t existing = model->actionPlansWorkMode[1]->wakeInterval.value_or(0);
+  core::Navigator root(core::RouteTable{{"/home", [] { return static_cast<QWidget*>(new QLabel("home")); }}});
+  core::Navigator::setRoot(&root);
+  root.resize(1200, 1000);
+  root.pushNamed("/home");
+  root.show();
+  auto logic = editor(model, PlanType::aov, true, 0);
+  logic->state().planType.set(PlanType::aov);
+  logic->state().selectedIndexAOV->set(existing == 20 ? 2 : 1);  // another interval
+  const plans::PlanTimes times = plans::timesOf(*model->actionPlansWorkMode[1]);
+  logic->startEnd().selectedStartHourItem(times.startHour);
+  logic->startEnd().selectedStartMinuteItem(30);
+  logic->startEnd().selectedEndHourItem(times.endHour + 1);
+  logic->startEnd().selectedEndMinuteItem(0);
+  for (const QString& day : plans::weekLabelsOf(*model->actionPlansWorkMode[1], logic->state().normalWeeks))
+    logic->weekWidgets().selectWeeks(day);
+  const size_t before = writes("PLAN2", "mode_plan1=");
+  std::optional<bool> saved;
+  core::launch(
+      [](AppDevicePlanEditLogic* editor, std::optional<bool>* out) -> QCoro::Task<void> {
+        *out = co_await editor->planEditSave();
+      }(logic.get(), &saved),
+      "overlapping save");
+  QWidget* notice = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    for (auto* w : QApplication::allWidgets())
+      if (auto* label = qobject_cast<QLabel*>(w); label && label->isVisible() && label->text() == "该时间段设置已存在，无需重新添加")
+        for (QWidget* up = label->parentWidget(); up && !notice; up = up->parentWidget())
+          if (!up->findChildren<QPushButton*>().isEmpty()) notice = up;
+    return notice != nullptr;
+  }, 3000)) << "saved: " << saved.value_or(false) << ", writes " << writes("PLAN2", "mode_plan1=") - before;
+  EXPECT_FALSE(logic->state().saveLoading.value());
+  const auto buttons = notice->findChildren<QPushButton*>();
+  ASSERT_FALSE(buttons.isEmpty());
+  buttons.front()->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return saved.has_value(); }, 3000));
+  EXPECT_FALSE(*saved);
+  EXPECT_EQ(writes("PLAN2", "mode_plan1="), before);
+  EXPECT_EQ(model->actionPlansWorkMode.size(), 2u);
+  core::Navigator::setRoot(nullptr);
 }
 
 // A deletion rewrites all 21 slots with the plan's emptied in place; the list keeps the

@@ -1,6 +1,7 @@
-// The plan editor's save against camsim through the real settings provider: the 21
-// slots the device gets, what it then keeps, refusals, and a list read again while
-// the editor was open.
+// The plan pages against camsim through the real settings provider: the plan list and
+// editor (with the working-mode rows), the deletion question, the record-plan dialog
+// and the AOV interval page; the 21 slots the device gets, what it then keeps,
+// refusals, and a list read again while a page was open.
 #include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>

@@ -117,15 +117,19 @@ QWidget* AppActionPlanPage::buildLayout() {
   card->setFixedHeight(kPickerHeight);
   card->setStyleSheet(QStringLiteral("QWidget#actionPlanPicker { background: %1; border-radius: 8px; }")
                           .arg(colourOf(theme.cardColor).name()));
-  auto* band = new QWidget(card);
+  auto* band = new QWidget;
   band->setObjectName(QStringLiteral("actionPlanBand"));
   band->setAttribute(Qt::WA_StyledBackground);
+  band->setFixedHeight(kItemExtent);
   band->setStyleSheet(QStringLiteral("QWidget#actionPlanBand { background: %1; border-radius: 6px; }")
                           .arg(colourOf(theme.primaryContainer).name()));
-  band->setGeometry(8, (kPickerHeight - kItemExtent) / 2, 10000, kItemExtent);
-  band->lower();
-  auto* wheels = new QHBoxLayout(card);
+  // The band and the wheels share the card's one cell: the band behind, across the middle.
+  auto* layers = new QGridLayout(card);
+  layers->setContentsMargins(8, 0, 8, 0);
+  layers->addWidget(band, 0, 0, Qt::AlignVCenter);
+  auto* wheels = new QHBoxLayout;
   wheels->setContentsMargins(0, 0, 0, 0);
+  layers->addLayout(wheels, 0, 0);
   PickerTimeLogic& picker = logic.pickerTime();
   wheels->addStretch();
   wheels->addWidget(wheel(state.hours, picker.startHourController, [&picker](int i) { picker.selectedStartHourItem(i); }, this, "startHourWheel"));

@@ -27,6 +27,7 @@
 #include "pages/app_device_plan_edit/app_device_plan_edit_config.h"
 #include "pages/app_device_plan_edit/app_device_plan_edit_logic.h"
 #include "pages/app_device_plan_edit/delete_confirm_dialog.h"
+#include "pages/app_device_plan_edit/work_mode_options_dialog.h"
 #include "pages/app_device_plan_list/app_device_plan_list_args.h"
 #include "pages/app_device_plan_list/app_device_plan_list_config.h"
 #include "pages/app_doorbell_time_space/app_doorbell_time_space_config.h"
@@ -979,6 +980,60 @@ TEST_F(PlanEditSimTest, TheDeletionQuestionAnswersWithItsButtons) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 3000));
     EXPECT_EQ(*answer, std::optional<bool>(c.answer));
   }
+  core::Navigator::setRoot(nullptr);
+}
+
+// The record-plan dialog and the working-mode options in the dark theme; the options
+// dismissed without a choice answer none.
+TEST_F(PlanEditSimTest, TheRecordPlanDialogAndTheModeOptionsInTheDarkTheme) {
+  core::Locator::global().put<shell::AppThemeController>(std::make_shared<shell::AppThemeController>(nullptr));
+  ASSERT_TRUE(core::Locator::global().find<shell::AppThemeController>().setThemeMode(shell::AppThemeMode::dark));
+  auto model = connected("PLAN6");
+  model->supportWorkModeV2 = 0x19;
+  core::Navigator root(core::RouteTable{{"/home", [] { return static_cast<QWidget*>(new QLabel("home")); }},
+                                        AppActionPlanConfig::getPage()});
+  core::Navigator::setRoot(&root);
+  root.resize(1200, 1100);
+  root.pushNamed("/home");
+  root.show();
+  bool closed = false;
+  core::launch(
+      [](bool* done, model::ModelPtr device) -> QCoro::Task<void> {
+        widgets::NavigatorDialogSpec spec{widgets::kPlanDialogSize, AppActionPlanConfig::kRoute,
+                                          AppActionPlanArgs{device, true, 0, PlanType::recordMotion, "DevSetAlarm"},
+                                          widgets::kRecordPlanNavigatorId};
+        (void)co_await widgets::openNavigatorDialog(std::move(spec));
+        *done = true;
+      }(&closed, model),
+      "record plan dialog");
+  core::Navigator* inner = core::Navigator::byId(widgets::kRecordPlanNavigatorId);
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->findChild<QPushButton*>("actionPlanDelete"), nullptr);  // adding
+  EXPECT_EQ(inner->findChild<QLabel*>("actionPlanEnd")->text(), "结束时间: 23:59");
+  testsupport::grabWidgetPng(inner->window(), "record_plan_dialog_dark");
+  inner->findChild<QPushButton*>("actionPlanBack")->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 3000));
+  EXPECT_TRUE(commandsWith("PLAN6", "motion_record_plan").empty());
+
+  std::optional<std::optional<plans::WorkModePlanOption>> chosen;
+  core::launch(
+      [](std::optional<std::optional<plans::WorkModePlanOption>>* out, model::ModelPtr device) -> QCoro::Task<void> {
+        const auto options = plans::WorkModePlanUtils::modeOptions(*device);
+        *out = co_await showWorkModeOptions(options, PlanType::aov);
+      }(&chosen, model),
+      "mode options");
+  QDialog* options = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    for (auto* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "workModeOptions" && w->isVisible()) options = qobject_cast<QDialog*>(w);
+    return options != nullptr;
+  }, 3000));
+  QTest::qWait(400);  // past the fade-in
+  testsupport::grabWidgetPng(options, "plan_work_mode_options_dark");
+  options->reject();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return chosen.has_value(); }, 3000));
+  EXPECT_FALSE(chosen->has_value());
+  core::Locator::global().deleteByKey(core::Locator::keyOf<shell::AppThemeController>());
   core::Navigator::setRoot(nullptr);
 }
 

@@ -178,6 +178,49 @@ class PlanEditSimTest : public device::connect_test::ConnectFixture {
   std::vector<QString> questions_;  // what each deletion asked
 };
 
+// A main window as the root navigator, with a "/home" page and the given pages, and
+// optionally a navigator dialog opened over it; the dialog is closed, if still open,
+// and the root unset when the host goes.
+class DialogHost {
+ public:
+  explicit DialogHost(core::RouteTable pages = {}, std::optional<widgets::NavigatorDialogSpec> dialog = std::nullopt)
+      : root_(withHome(std::move(pages))) {
+    core::Navigator::setRoot(&root_);
+    root_.resize(1200, 1100);
+    root_.pushNamed("/home");
+    root_.show();
+    if (dialog) open(std::move(*dialog));
+  }
+  ~DialogHost() {
+    if (opened_ && !closed) widgets::dialogPageBack();
+    if (opened_) QTest::qWaitFor([this] { return closed; }, 3000);
+    core::Navigator::setRoot(nullptr);
+  }
+  void open(widgets::NavigatorDialogSpec dialog) {
+    spec_ = std::move(dialog);
+    closed = false;
+    opened_ = true;
+    // The spec stays here: a coroutine's own copy of it would be destroyed twice by this compiler.
+    core::launch(
+        [](DialogHost* host) -> QCoro::Task<void> {
+          widgets::NavigatorDialogSpec spec = host->spec_;
+          (void)co_await widgets::openNavigatorDialog(std::move(spec));
+          host->closed = true;
+        }(this),
+        "dialog");
+  }
+  bool closed = false;
+
+ private:
+  static core::RouteTable withHome(core::RouteTable pages) {
+    pages.insert(pages.begin(), {"/home", [] { return static_cast<QWidget*>(new QLabel("home")); }});
+    return pages;
+  }
+  core::Navigator root_;
+  widgets::NavigatorDialogSpec spec_;
+  bool opened_ = false;
+};
+
 TEST_F(PlanEditSimTest, EditingThesecondOfFivePlansSendsAllSlotsAndTheListFollows) {
   auto model = connected("PLAN1");
   ASSERT_TRUE(ok(provider_.getMotionAlarmPlan(model)));
@@ -650,22 +693,10 @@ TEST_F(PlanEditSimTest, TheWorkModeRowsOpenTheOptionsAndTheIntervalPageWhichSend
   model->aovIntervalList = {"10", "20", "30"};
   model->supportWorkModeV2 = 0x19;
   ASSERT_TRUE(ok(provider_.getWorkModePlan(model)));
-  core::Navigator root(core::RouteTable{{"/home", [] { return static_cast<QWidget*>(new QLabel("home")); }},
-                                        AppDevicePlanEditConfig::getPage(), AppDoorbellTimeSpaceConfig::getPage()});
-  core::Navigator::setRoot(&root);
-  root.resize(1200, 1100);
-  root.pushNamed("/home");
-  root.show();
-  bool closed = false;
-  core::launch(
-      [](bool* done, model::ModelPtr device) -> QCoro::Task<void> {
-        widgets::NavigatorDialogSpec spec{widgets::kPlanDialogSize, AppDevicePlanEditConfig::kRoute,
-                                          AppDevicePlanEditArgs{device, PlanType::lowPower, true, 0, "DorPlanList"},
-                                          widgets::kPlanNavigatorId};
-        (void)co_await widgets::openNavigatorDialog(std::move(spec));
-        *done = true;
-      }(&closed, model),
-      "plan dialog");
+  DialogHost host({AppDevicePlanEditConfig::getPage(), AppDoorbellTimeSpaceConfig::getPage()},
+                  widgets::NavigatorDialogSpec{widgets::kPlanDialogSize, AppDevicePlanEditConfig::kRoute,
+                                               AppDevicePlanEditArgs{model, PlanType::lowPower, true, 0, "DorPlanList"},
+                                               widgets::kPlanNavigatorId});
   core::Navigator* inner = core::Navigator::byId(widgets::kPlanNavigatorId);
   ASSERT_NE(inner, nullptr);
   auto* modeRow = inner->findChild<QPushButton*>("planWorkModeRow");
@@ -713,9 +744,7 @@ TEST_F(PlanEditSimTest, TheWorkModeRowsOpenTheOptionsAndTheIntervalPageWhichSend
   QTest::qWait(200);
   EXPECT_TRUE(commandsWith("PLAN2", "aov_wake_interval").empty());
   inner->findChild<QPushButton*>("timeSpaceClose")->click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 3000));
-  core::Locator::global().deleteByKey(core::Locator::keyOf<shell::AppThemeController>());
-  core::Navigator::setRoot(nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return host.closed; }, 3000));
 }
 
 // The interval page on the AOV card: the default list with the device's interval
@@ -723,22 +752,10 @@ TEST_F(PlanEditSimTest, TheWorkModeRowsOpenTheOptionsAndTheIntervalPageWhichSend
 // the device then keeps.
 TEST_F(PlanEditSimTest, TheIntervalPageFromTheAovCardSendsTheChosenInterval) {
   auto model = connected("PLAN2");
-  core::Navigator root(core::RouteTable{{"/home", [] { return static_cast<QWidget*>(new QLabel("home")); }},
-                                        AppDoorbellTimeSpaceConfig::getPage()});
-  core::Navigator::setRoot(&root);
-  root.resize(1200, 1100);
-  root.pushNamed("/home");
-  root.show();
   auto selected = std::make_shared<core::Rx<int>>(2);  // the card's 15 s
-  bool closed = false;
-  core::launch(
-      [](bool* done, model::ModelPtr device, std::shared_ptr<core::Rx<int>> index) -> QCoro::Task<void> {
-        widgets::NavigatorDialogSpec spec{widgets::kAovIntervalDialogSize, AppDoorbellTimeSpaceConfig::kRoute,
-                                          AppDoorbellTimeSpaceArgs{device, 3, index}};
-        (void)co_await widgets::openNavigatorDialog(std::move(spec));
-        *done = true;
-      }(&closed, model, selected),
-      "interval dialog");
+  DialogHost host({AppDoorbellTimeSpaceConfig::getPage()},
+                  widgets::NavigatorDialogSpec{widgets::kAovIntervalDialogSize, AppDoorbellTimeSpaceConfig::kRoute,
+                                               AppDoorbellTimeSpaceArgs{model, 3, selected}});
   QWidget* dialog = nullptr;
   ASSERT_TRUE(QTest::qWaitFor([&] {
     for (auto* w : QApplication::topLevelWidgets())
@@ -764,20 +781,13 @@ TEST_F(PlanEditSimTest, TheIntervalPageFromTheAovCardSendsTheChosenInterval) {
   QTest::mouseClick(cells[3], Qt::LeftButton);
   EXPECT_TRUE(QTest::qWaitFor([&] { return commandsWith("PLAN2", "aov_wake_interval=30").size() == 2; }, 3000));
   widgets::dialogPageBack();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return host.closed; }, 3000));
 
   // The dark theme's look.
   core::Locator::global().put<shell::AppThemeController>(std::make_shared<shell::AppThemeController>(nullptr));
   ASSERT_TRUE(core::Locator::global().find<shell::AppThemeController>().setThemeMode(shell::AppThemeMode::dark));
-  closed = false;
-  core::launch(
-      [](bool* done, model::ModelPtr device, std::shared_ptr<core::Rx<int>> index) -> QCoro::Task<void> {
-        widgets::NavigatorDialogSpec spec{widgets::kAovIntervalDialogSize, AppDoorbellTimeSpaceConfig::kRoute,
-                                          AppDoorbellTimeSpaceArgs{device, 1, index}};
-        (void)co_await widgets::openNavigatorDialog(std::move(spec));
-        *done = true;
-      }(&closed, model, selected),
-      "interval dialog");
+  host.open(widgets::NavigatorDialogSpec{widgets::kAovIntervalDialogSize, AppDoorbellTimeSpaceConfig::kRoute,
+                                         AppDoorbellTimeSpaceArgs{model, 1, selected}});
   QWidget* dark = nullptr;
   ASSERT_TRUE(QTest::qWaitFor([&] {
     for (auto* w : QApplication::topLevelWidgets())
@@ -786,9 +796,8 @@ TEST_F(PlanEditSimTest, TheIntervalPageFromTheAovCardSendsTheChosenInterval) {
   }, 3000));
   testsupport::grabWidgetPng(dark, "aov_interval_page_dark");
   dark->findChild<QPushButton*>("timeSpaceClose")->click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return host.closed; }, 3000));
   core::Locator::global().deleteByKey(core::Locator::keyOf<shell::AppThemeController>());
-  core::Navigator::setRoot(nullptr);
 }
 
 // The record-plan dialog's rules without its view: an end hour 0 is hour 24; no weekday
@@ -894,22 +903,10 @@ TEST_F(PlanEditSimTest, TheRecordPlanDialogEditsTheThirdOfFivePlans) {
   auto model = connected("PLAN6");
   ASSERT_TRUE(ok(provider_.getReocrdPlan(model)));
   ASSERT_EQ(model->actionCardRecordPlans.size(), 5u);
-  core::Navigator root(core::RouteTable{{"/home", [] { return static_cast<QWidget*>(new QLabel("home")); }},
-                                        AppActionPlanConfig::getPage()});
-  core::Navigator::setRoot(&root);
-  root.resize(1200, 1100);
-  root.pushNamed("/home");
-  root.show();
-  bool closed = false;
-  core::launch(
-      [](bool* done, model::ModelPtr device) -> QCoro::Task<void> {
-        widgets::NavigatorDialogSpec spec{widgets::kPlanDialogSize, AppActionPlanConfig::kRoute,
-                                          AppActionPlanArgs{device, false, 2, PlanType::record, "DevSetTf"},
-                                          widgets::kRecordPlanNavigatorId};
-        (void)co_await widgets::openNavigatorDialog(std::move(spec));
-        *done = true;
-      }(&closed, model),
-      "record plan dialog");
+  DialogHost host({AppActionPlanConfig::getPage()},
+                  widgets::NavigatorDialogSpec{widgets::kPlanDialogSize, AppActionPlanConfig::kRoute,
+                                               AppActionPlanArgs{model, false, 2, PlanType::record, "DevSetTf"},
+                                               widgets::kRecordPlanNavigatorId});
   core::Navigator* inner = core::Navigator::byId(widgets::kRecordPlanNavigatorId);
   ASSERT_NE(inner, nullptr);
   QWidget* dialog = inner->window();
@@ -933,7 +930,7 @@ TEST_F(PlanEditSimTest, TheRecordPlanDialogEditsTheThirdOfFivePlans) {
   ASSERT_NE(inner->findChild<QPushButton*>("actionPlanDelete"), nullptr);
   testsupport::grabWidgetPng(dialog, "record_plan_dialog");
   inner->findChild<QPushButton*>("actionPlanSave")->click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 8000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return host.closed; }, 8000));
   auto expected = recordWords();
   expected[2] = wordOf(1320, 1470, {1, 3, 7});
   EXPECT_EQ(kept("PLAN6", "plan/212/3/record_plan"), texts(expected));
@@ -942,7 +939,6 @@ TEST_F(PlanEditSimTest, TheRecordPlanDialogEditsTheThirdOfFivePlans) {
   EXPECT_EQ(model->actionCardRecordPlans[2]->weekData, "1,3,7");
   QTest::qWait(50);
   EXPECT_EQ(core::Navigator::byId(widgets::kRecordPlanNavigatorId), nullptr);
-  core::Navigator::setRoot(nullptr);
 }
 
 // The deletion question: 360 wide over a wide window, 85 % of a narrow one; its two
@@ -990,29 +986,17 @@ TEST_F(PlanEditSimTest, TheRecordPlanDialogAndTheModeOptionsInTheDarkTheme) {
   ASSERT_TRUE(core::Locator::global().find<shell::AppThemeController>().setThemeMode(shell::AppThemeMode::dark));
   auto model = connected("PLAN6");
   model->supportWorkModeV2 = 0x19;
-  core::Navigator root(core::RouteTable{{"/home", [] { return static_cast<QWidget*>(new QLabel("home")); }},
-                                        AppActionPlanConfig::getPage()});
-  core::Navigator::setRoot(&root);
-  root.resize(1200, 1100);
-  root.pushNamed("/home");
-  root.show();
-  bool closed = false;
-  core::launch(
-      [](bool* done, model::ModelPtr device) -> QCoro::Task<void> {
-        widgets::NavigatorDialogSpec spec{widgets::kPlanDialogSize, AppActionPlanConfig::kRoute,
-                                          AppActionPlanArgs{device, true, 0, PlanType::recordMotion, "DevSetAlarm"},
-                                          widgets::kRecordPlanNavigatorId};
-        (void)co_await widgets::openNavigatorDialog(std::move(spec));
-        *done = true;
-      }(&closed, model),
-      "record plan dialog");
+  DialogHost host({AppActionPlanConfig::getPage()},
+                  widgets::NavigatorDialogSpec{widgets::kPlanDialogSize, AppActionPlanConfig::kRoute,
+                                               AppActionPlanArgs{model, true, 0, PlanType::recordMotion, "DevSetAlarm"},
+                                               widgets::kRecordPlanNavigatorId});
   core::Navigator* inner = core::Navigator::byId(widgets::kRecordPlanNavigatorId);
   ASSERT_NE(inner, nullptr);
   EXPECT_EQ(inner->findChild<QPushButton*>("actionPlanDelete"), nullptr);  // adding
   EXPECT_EQ(inner->findChild<QLabel*>("actionPlanEnd")->text(), "结束时间: 23:59");
   testsupport::grabWidgetPng(inner->window(), "record_plan_dialog_dark");
   inner->findChild<QPushButton*>("actionPlanBack")->click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return host.closed; }, 3000));
   EXPECT_TRUE(commandsWith("PLAN6", "motion_record_plan").empty());
 
   std::optional<std::optional<plans::WorkModePlanOption>> chosen;
@@ -1034,7 +1018,6 @@ TEST_F(PlanEditSimTest, TheRecordPlanDialogAndTheModeOptionsInTheDarkTheme) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return chosen.has_value(); }, 3000));
   EXPECT_FALSE(chosen->has_value());
   core::Locator::global().deleteByKey(core::Locator::keyOf<shell::AppThemeController>());
-  core::Navigator::setRoot(nullptr);
 }
 
 // The demo's "Front door" as camsim serves it from the demo's own fixture: the plan

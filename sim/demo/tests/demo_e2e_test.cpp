@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QJsonDocument>
@@ -25,7 +26,9 @@
 #include <QThread>
 #include <algorithm>
 #include <functional>
+#include <iostream>
 #include <optional>
+#include <tuple>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -258,7 +261,7 @@ class DemoEndToEndTest : public ::testing::Test {
     env.insert("XDG_RUNTIME_DIR", root + "/runtime");
     env.insert("XDG_DATA_HOME", root + "/data");
     env.insert("XDG_CONFIG_HOME", root + "/config");
-    env.insert("CORVANE_PRODUCT_NAME", "Corvane Durud");
+    env.insert("CORVANE_PRODUCT_NAME", productName_);
     env.insert("CORVANE_REDUCE_ANIMATIONS", "1");
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("DISPLAY", qEnvironmentVariable("CORVANE_TEST_DISPLAY"));
@@ -284,6 +287,7 @@ class DemoEndToEndTest : public ::testing::Test {
 
   std::vector<std::pair<QString, QString>> extraEnvironment_;
   QTemporaryDir home_;
+  QString productName_ = QStringLiteral("Corvane Durud");
   std::unique_ptr<TestDisplay> display_;
   std::unique_ptr<QProcess> client_;
   TestDisplay::WindowId window_ = 0;
@@ -1160,6 +1164,155 @@ TEST_F(DemoDesktopTest, TheTrayKeepsTheWindowAndTheDoorbellRingsANotification) {
       << "the doorbell did not play; the client's log ends with:\n"
       << clientLogTail();
   EXPECT_FALSE(testsupport::grabDisplayWindowPng(window, QStringLiteral("demo_notification_opened")).isEmpty());
+}
+
+// The "Ruvo Pro" edition's file player, started from the login page's caption button.
+class DemoFilePlayerTest : public DemoEndToEndTest {
+ protected:
+  void SetUp() override {
+    DemoEndToEndTest::SetUp();
+    if (IsSkipped()) return;
+    productName_ = QStringLiteral("Ruvo Pro");
+  }
+
+  void TearDown() override {
+    for (qint64 pid : filePlayers()) ::kill(pid_t(pid), SIGKILL);
+    DemoEndToEndTest::TearDown();
+  }
+
+  // The file-player processes of this test's demo (started detached, so not the client's
+  // children): "--file-player" with this test's home.
+  std::vector<qint64> filePlayers() const {
+    std::vector<qint64> found;
+    const QByteArray home = "HOME=" + home_.path().toUtf8();
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+      bool number = false;
+      const qint64 pid = entry.toLongLong(&number);
+      if (!number) continue;
+      const QStringList arguments = argumentsOf(pid);
+      if (!arguments.contains(QLatin1String("--file-player"))) continue;
+      QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+      if (!environ.open(QIODevice::ReadOnly)) continue;
+      if (environ.readAll().split('\0').contains(home)) found.push_back(pid);
+    }
+    return found;
+  }
+
+  // Presses the login page's file-player button and waits for the player's window.
+  std::pair<qint64, TestDisplay::WindowId> openFilePlayer(TestDisplay::Rect login) {
+    constexpr int kFilePlayerX = kLoginWidth - 3 * 40 + 20, kFilePlayerY = 20;
+    EXPECT_TRUE(display_->click(login.x + kFilePlayerX, login.y + kFilePlayerY));
+    std::vector<qint64> players;
+    EXPECT_TRUE(waitUntil([&] { return !(players = filePlayers()).empty(); }, 15000)) << clientLogTail();
+    if (players.empty()) return {0, 0};
+    std::vector<TestDisplay::TopLevel> windows;
+    EXPECT_TRUE(waitUntil([&] { return !(windows = display_->windowsOf(players.front())).empty(); }, 20000));
+    if (windows.empty()) return {players.front(), 0};
+    QThread::msleep(2000);  // the page built and painted
+    return {players.front(), windows.back().id};
+  }
+};
+
+// The login page's file-player button opens the player; "打开文件" picks the demo's MP4,
+// which plays and seeks; a second start of the player lists it.
+TEST_F(DemoFilePlayerTest, TheLoginPagesButtonOpensThePlayerWhichPlaysAndSeeksThePickedMp4) {
+  const TestDisplay::WindowId window = startDemo();
+  ASSERT_NE(window, 0u);
+  TestDisplay::Rect login;
+  ASSERT_TRUE(waitUntil([&] { return (login = display_->geometry(window)).width == kLoginWidth; }, 15000));
+  QThread::msleep(1500);
+  const QString demoMp4 = home_.filePath("data/app_corvane_desktop/demo/files/front-door.mp4");
+  ASSERT_TRUE(waitUntil([&] { return QFileInfo(demoMp4).size() > 0; }, 30000));
+  // In the 1400 x 900 player window: the toolbar's "打开文件", the first cell, a point of
+  // the seek bar's track half-way along it, and the floating file panel's list below its header.
+  constexpr int kOpenFileX = 473, kOpenFileY = 29, kSeekY = 873, kSeekX = 700;
+  const QRect firstCell(26, 72, 440, 240), panelList(1045, 50, 340, 120);
+  // The seek bar's played part, in the accent colour: its right end on the track, or -1.
+  const auto playedEnd = [&](const QImage& shot) {
+    int end = -1;
+    for (int x = 20; x < 1030 && x < shot.width(); ++x) {
+      const QRgb c = shot.pixel(x, kSeekY);
+      if (std::max({qRed(c), qGreen(c), qBlue(c)}) - std::min({qRed(c), qGreen(c), qBlue(c)}) > 60) end = x;
+    }
+    return end;
+  };
+  const auto textIn = [](const QImage& shot, const QRect& area) {
+    int bright = 0;
+    for (int y = area.top(); y <= area.bottom() && y < shot.height(); ++y)
+      for (int x = area.left(); x <= area.right() && x < shot.width(); ++x) bright += brightness(shot.pixel(x, y)) > 450;
+    return bright;
+  };
+
+  auto [player, playerWindow] = openFilePlayer(login);
+  ASSERT_NE(playerWindow, 0u);
+  const QImage empty(testsupport::grabDisplayWindowPng(playerWindow, QStringLiteral("demo_file_player_empty")));
+  EXPECT_EQ(textIn(empty, panelList), 0) << "an empty list at the first start";
+  // The first click lands on the floating panel's scrim, which closes the panel; the
+  // second reaches the button.
+  const TestDisplay::Rect frame = display_->geometry(playerWindow);
+  ASSERT_TRUE(display_->click(frame.x + kOpenFileX, frame.y + kOpenFileY));
+  QThread::msleep(800);
+  ASSERT_TRUE(display_->click(frame.x + kOpenFileX, frame.y + kOpenFileY));
+  // The file dialog: a second window of the player; the file's path typed into its name
+  // field and Return.
+  // (Not the button's tooltip, which is a small window of its own.)
+  const auto dialogWindow = [&]() -> TestDisplay::WindowId {
+    for (const auto& shown : display_->windowsOf(player))
+      if (shown.id != playerWindow && display_->geometry(shown.id).width > 300) return shown.id;
+    return 0;
+  };
+  TestDisplay::WindowId dialog = 0;
+  ASSERT_TRUE(waitUntil([&] { return (dialog = dialogWindow()) != 0; }, 10000));
+  QThread::msleep(1500);
+  testsupport::grabDisplayWindowPng(dialog, QStringLiteral("demo_file_player_dialog"));
+  display_->typeText(dialog, demoMp4.toStdString());
+  QThread::msleep(300);
+  testsupport::grabDisplayWindowPng(dialog, QStringLiteral("demo_file_player_dialog"));
+  display_->pressKey(dialog, 0xff0d);  // Return
+  ASSERT_TRUE(waitUntil([&] { return dialogWindow() == 0; }, 5000)) << "the dialog stays open";
+
+  // It plays in the first cell: the played part grows and the picture moves.
+  QImage started, playing;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        started = QImage(testsupport::grabDisplayWindowPng(playerWindow, QStringLiteral("demo_file_player_started")));
+        return playedEnd(started) > 20;
+      },
+      20000))
+      << "the picked file does not play";
+  QThread::msleep(1500);
+  playing = QImage(testsupport::grabDisplayWindowPng(playerWindow, QStringLiteral("demo_file_player_playing")));
+  EXPECT_GT(playedEnd(playing), playedEnd(started));
+  EXPECT_TRUE(demo_e2e::stillCells(started, playing, {firstCell}).empty()) << "the first cell's picture stands still";
+  const int before = playedEnd(playing);
+  EXPECT_LT(before, 500) << "a few seconds into the 20 s file";
+  // A click half-way along the track seeks there.
+  ASSERT_TRUE(display_->click(frame.x + kSeekX, frame.y + kSeekY));
+  QImage sought;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        sought = QImage(testsupport::grabDisplayWindowPng(playerWindow, QStringLiteral("demo_file_player_sought")));
+        return playedEnd(sought) >= kSeekX - 20;
+      },
+      5000))
+      << "played part ends at " << playedEnd(sought) << " after a click at " << kSeekX;
+  QThread::msleep(1000);
+  const QImage later(testsupport::grabDisplayWindowPng(playerWindow, QStringLiteral("demo_file_player_sought_later")));
+  EXPECT_TRUE(demo_e2e::stillCells(sought, later, {firstCell}).empty()) << "it plays on after the seek";
+
+  // Closed, the player ends; opened again, its list holds the file.
+  display_->requestClose(playerWindow);
+  EXPECT_TRUE(waitUntil([&] { return filePlayers().empty(); }, 6000)) << "the player outlived its window";
+  std::tie(player, playerWindow) = openFilePlayer(login);
+  ASSERT_NE(playerWindow, 0u);
+  // The panel was closed by the first click above, and stays closed: the toolbar's
+  // panel button shows it.
+  constexpr int kPanelButtonX = 775;
+  const TestDisplay::Rect reopened = display_->geometry(playerWindow);
+  ASSERT_TRUE(display_->click(reopened.x + kPanelButtonX, reopened.y + kOpenFileY));
+  QThread::msleep(1000);
+  const QImage again(testsupport::grabDisplayWindowPng(playerWindow, QStringLiteral("demo_file_player_reopened")));
+  EXPECT_GT(textIn(again, panelList), 20) << "the list is empty after a new start";
 }
 
 TEST_F(DemoEndToEndTest, KillingTheClientLeavesNoSimulatorOrBroker) {

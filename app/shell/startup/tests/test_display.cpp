@@ -100,6 +100,14 @@ void TestDisplay::pressKey(WindowId window, unsigned long keysym, unsigned int s
   XSync(display, False);
 }
 
+void TestDisplay::typeText(WindowId window, const std::string& text) {
+  static const std::string shifted = "~!@#$%^&*()_+{}|:\"<>?";
+  for (const char c : text) {
+    const bool shift = (c >= 'A' && c <= 'Z') || shifted.find(c) != std::string::npos;
+    pressKey(window, static_cast<unsigned char>(c), shift ? ShiftMask : 0);
+  }
+}
+
 TestDisplay::WindowId TestDisplay::cover() {
   Display* display = dpy(display_);
   const int screen = DefaultScreen(display);

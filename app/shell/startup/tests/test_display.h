@@ -30,6 +30,9 @@ class TestDisplay {
   // delivered to `window`, as a user's key would be; `state` holds the modifiers held
   // meanwhile (X's masks: 1 is Shift).
   void pressKey(WindowId window, unsigned long keysym, unsigned int state = 0);
+  // Each character of `text` (printable ASCII) as its key, Shift held where the US
+  // layout needs it.
+  void typeText(WindowId window, const std::string& text);
   // Maps a window of the test that covers the screen, on top of every other.
   WindowId cover();
   // Position of a top-level window in the stacking order (bottom first); -1 when

@@ -29,7 +29,7 @@ CaptureRegistry& Registry() {
   return *registry;
 }
 
-void RunCapturePass(void*, float) {
+void RunCapturePass(void*, uint32_t, uint32_t) {
   CaptureRegistry& registry = Registry();
   uint64_t pass = 0;
   {
@@ -66,7 +66,7 @@ void EnsureCaptureTick() {
   if (registry.registered.load(std::memory_order_acquire)) return;
   std::lock_guard<std::mutex> guard(registry.registerMutex);
   if (registry.registered.load(std::memory_order_relaxed) || !obs_initialized()) return;
-  obs_add_tick_callback(RunCapturePass, nullptr);
+  obs_add_main_render_callback(RunCapturePass, nullptr);
   registry.registered.store(true, std::memory_order_release);
 }
 

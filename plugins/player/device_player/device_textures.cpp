@@ -56,6 +56,14 @@ bool WhollyBlack(const uint8_t* pixels, uint32_t width, uint32_t height) {
   return true;
 }
 
+// Every alpha byte of the RGBA picture is zero.
+bool WhollyTransparent(const uint8_t* pixels, uint32_t width, uint32_t height) {
+  const size_t bytes = static_cast<size_t>(width) * height * 4;
+  for (size_t i = 3; i < bytes; i += 4)
+    if (pixels[i] != 0) return false;
+  return true;
+}
+
 // How many wholly black frames a cell capture skips before it writes one.
 constexpr int kBlackFramesBeforeWriting = 50;
 // A few ticks even at a low canvas rate; a stopped compositor (the process ends)
@@ -284,15 +292,24 @@ void RUVDevice::CaptureRenderTargetNow(int32_t mode, int32_t channel) {
     std::lock_guard<std::mutex> guard(snapshotMutex);
     pending = snapshotMode == mode && snapshotChannel == channel;
   }
-  if (!target.renderToBuffer) {
-    if (!pending) return;
-    int32_t width = 0;
-    int32_t height = 0;
-    if (target.ProvidePixels(&width, &height) != nullptr) target.ReleaseBuffer();
+  if (!target.renderToBuffer && !pending) return;
+  // The pass runs inside the graphics context, and other threads take the cell's
+  // lock before they ask for that context: a cell held elsewhere waits for the next
+  // pass rather than block the render thread.
+  std::unique_lock<std::mutex> lock(target.mutex, std::try_to_lock);
+  if (!lock.owns_lock()) {
+    captureWanted[mode].fetch_or(1u << channel);
+    return;
   }
-  std::lock_guard<std::mutex> lock(target.mutex);
-  if (target.sceneItem == nullptr || target.pixelsSize == 0 || target.pixels == nullptr) return;
-  if (!target.MakePixelsWritable()) return;
+  // A cell's size follows its item when the UI pulls it; a cell not pulled yet (or
+  // one not drawn to a buffer) is sized here. A size changed since the last pull
+  // gives the cell a new texture below.
+  if (target.pixelsSize == 0 || !target.renderToBuffer) {
+    int32_t prepared_width = 0;
+    int32_t prepared_height = 0;
+    if (!target.PrepareLocked(&prepared_width, &prepared_height)) return;
+  }
+  if (target.sceneItem == nullptr || target.pixelsSize == 0) return;
   if (target.stagesurface == nullptr) {
     PLAYER_LOG(error, "RenderTarget no stagesurface");
     return;
@@ -301,6 +318,8 @@ void RUVDevice::CaptureRenderTargetNow(int32_t mode, int32_t channel) {
     PLAYER_LOG(error, "RenderTarget no texrender");
     return;
   }
+  uint8_t* drawing = target.DrawingPixels();
+  if (drawing == nullptr) return;
   // Each layout has its own items: the cell is drawn as the current page shows it,
   // and a layout change that resized it gives the cell a texture of the new size.
   obs_source_t* source = target.source;
@@ -342,12 +361,15 @@ void RUVDevice::CaptureRenderTargetNow(int32_t mode, int32_t channel) {
   }
   player::NoteCameraDrawSize(source, target.width, target.height);
   const bool drawn = RenderSourceInto(target.texrender, target.stagesurface, source, item, scale_to_fit, target.width,
-                                      target.height, target.pixels);
-  if (!drawn) {
+                                      target.height, drawing);
+  // Over the opaque clear, only a source texture not yet filled leaves every pixel
+  // transparent: such a picture is never shown, the last whole one stays.
+  if (!drawn || WhollyTransparent(drawing, target.width, target.height)) {
     obs_leave_graphics();
     release_shown();
     return;
   }
+  target.PublishDrawing();
   {
     std::lock_guard<std::mutex> guard(snapshotMutex);
     if (snapshotMode == mode && snapshotChannel == channel) {

@@ -3,7 +3,6 @@
 #include <obs.h>
 
 #include <cmath>
-#include <exception>
 
 #include "plugin/player_log.h"
 #include "scene/video_layout_manager.h"
@@ -32,7 +31,7 @@ const char* SizeChangedEvent(int32_t mode) {
 RenderTarget::~RenderTarget() {
   Reset();
   mutexReady = false;
-  frameHolder.reset();
+  frames.Clear();
   HoldSceneItem(nullptr);
 }
 
@@ -46,7 +45,13 @@ void RenderTarget::HoldSceneItem(obs_sceneitem_t* item) {
 void* RenderTarget::ProvidePixels(int32_t* out_width, int32_t* out_height) {
   if (out_width == nullptr || out_height == nullptr) return nullptr;
   std::unique_lock<std::mutex> lock(mutex);
-  if (source == nullptr) return nullptr;
+  if (!PrepareLocked(out_width, out_height) || pixels == nullptr) return nullptr;  // nothing drawn yet
+  lock.release();  // held until ReleaseBuffer
+  return pixels;
+}
+
+bool RenderTarget::PrepareLocked(int32_t* out_width, int32_t* out_height) {
+  if (source == nullptr) return false;
   obs_sceneitem_t* found = LayoutManager().FindSceneItemBySource(source, -1);
   obs_sceneitem_t* item = found;
   bool own_item = false;
@@ -56,7 +61,7 @@ void* RenderTarget::ProvidePixels(int32_t* out_width, int32_t* out_height) {
   }
   if (item == nullptr) {
     pixelsSize = 0;
-    return nullptr;
+    return false;
   }
   obs_enter_graphics();
   vec2 bounds;
@@ -67,7 +72,7 @@ void* RenderTarget::ProvidePixels(int32_t* out_width, int32_t* out_height) {
     pixelsSize = 0;
     obs_leave_graphics();
     if (found != nullptr) obs_sceneitem_release(found);
-    return nullptr;
+    return false;
   }
   const auto w = static_cast<uint32_t>(bounds.x);
   const auto h = static_cast<uint32_t>(bounds.y);
@@ -93,24 +98,19 @@ void* RenderTarget::ProvidePixels(int32_t* out_width, int32_t* out_height) {
   obs_leave_graphics();
   if (found != nullptr) obs_sceneitem_release(found);
   const uint64_t bytes = static_cast<uint64_t>(w) * h * 4;
-  if (stagesurface == nullptr || texrender == nullptr || bytes == 0) return nullptr;
-  if (pixels == nullptr && !AllocatePixels(bytes)) {
+  if (stagesurface == nullptr || texrender == nullptr || bytes == 0) {
     pixelsSize = 0;
-    return nullptr;
+    return false;
   }
   pixelsSize = bytes;
-  lock.release();  // held until ReleaseBuffer
-  return pixels;
+  return true;
 }
 
 void RenderTarget::ReleaseBuffer() {
   if (mutexReady) mutex.unlock();
 }
 
-std::shared_ptr<void> RenderTarget::RetainFrame() {
-  if (frameHolder == nullptr || pixels == nullptr) return {};
-  return frameHolder;
-}
+std::shared_ptr<void> RenderTarget::RetainFrame() { return frames.Retain(); }
 
 int64_t RenderTarget::RegisterTexture() {
   return LayoutManager().RegisterRetainedTexture(
@@ -150,36 +150,17 @@ void RenderTarget::ReregisterTexture(const player::LiveEventCallback& callback, 
   callback(event, old_id, id, channel, 0);
 }
 
-bool RenderTarget::AllocatePixels(size_t bytes) {
-  try {
-    auto holder = std::make_shared<std::vector<uint8_t>>(bytes, 0);
-    pixels = holder->data();
-    frameHolder = std::move(holder);
-    return true;
-  } catch (const std::exception& e) {
-    PLAYER_LOG(error, "Failed to allocate render pixel buffer: size=%zu error=%s", bytes, e.what());
-    return false;
-  }
+uint8_t* RenderTarget::DrawingPixels() {
+  return frames.Drawing(static_cast<size_t>(pixelsSize));
 }
 
-bool RenderTarget::MakePixelsWritable() {
-  if (frameHolder == nullptr || frameHolder.use_count() == 1) return frameHolder != nullptr;
-  if (spareHolder == nullptr || spareHolder.use_count() > 1 || spareHolder->size() != frameHolder->size()) {
-    try {
-      spareHolder = std::make_shared<std::vector<uint8_t>>(frameHolder->size(), 0);
-    } catch (const std::exception& e) {
-      PLAYER_LOG(error, "Failed to allocate render pixel buffer: size=%zu error=%s", frameHolder->size(), e.what());
-      return false;
-    }
-  }
-  std::swap(frameHolder, spareHolder);
-  pixels = frameHolder->data();
-  return true;
+void RenderTarget::PublishDrawing() {
+  frames.Publish();
+  pixels = frames.Shown();
 }
 
 void RenderTarget::ReleasePixels() {
-  frameHolder.reset();
-  spareHolder.reset();
+  frames.Clear();
   pixels = nullptr;
 }
 

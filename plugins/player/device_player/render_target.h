@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "device_player/frame_pair.h"
 #include "plugin/player_callbacks.h"
 
 typedef struct obs_source obs_source_t;
@@ -31,9 +32,13 @@ class RenderTarget {
   RenderTarget(const RenderTarget&) = delete;
   RenderTarget& operator=(const RenderTarget&) = delete;
 
-  // The pixel-buffer texture's provider: the cell's picture at the size its scene
-  // item is shown at. A picture is returned with `mutex` held until ReleaseBuffer.
+  // The pixel-buffer texture's provider: the cell's last whole picture, at the size
+  // its scene item is shown at; null while none was drawn at that size. A picture is
+  // returned with `mutex` held until ReleaseBuffer.
   void* ProvidePixels(int32_t* width, int32_t* height);
+  // With `mutex` held: follows the scene item's size (a new size drops the picture)
+  // and makes the surfaces a capture draws with; false when the cell cannot be drawn.
+  [[nodiscard]] bool PrepareLocked(int32_t* width, int32_t* height);
   void ReleaseBuffer();
   // A reference on the picture storage given last; empty when there is none.
   std::shared_ptr<void> RetainFrame();
@@ -44,11 +49,11 @@ class RenderTarget {
   // and the app told the new id through `callback`.
   void ReregisterTexture(const player::LiveEventCallback& callback, int32_t mode, int32_t channel);
 
-  [[nodiscard]] bool AllocatePixels(size_t bytes);
-  // With `mutex` held, before drawing: the UI keeps the picture it pulled last
-  // until its next pull, so a picture still held is left to it and the drawing goes
-  // to the spare storage (made once) instead.
-  [[nodiscard]] bool MakePixelsWritable();
+  // With `mutex` held: where the next picture is drawn (never the shown one, nor one
+  // the UI still holds); null when it cannot be had.
+  [[nodiscard]] uint8_t* DrawingPixels();
+  // With `mutex` held: the picture drawn whole into DrawingPixels is shown.
+  void PublishDrawing();
   void ReleasePixels();
   // Frees the cell (position, binding, source, texture id, pixels, surfaces).
   void Reset();
@@ -69,9 +74,8 @@ class RenderTarget {
   obs_sceneitem_t* sceneItem = nullptr;  // one owned reference
   gs_stagesurf_t* stagesurface = nullptr;
   gs_texrender_t* texrender = nullptr;
-  uint8_t* pixels = nullptr;
-  std::shared_ptr<std::vector<uint8_t>> frameHolder;
-  std::shared_ptr<std::vector<uint8_t>> spareHolder;
+  uint8_t* pixels = nullptr;  // the shown picture (frames.Shown())
+  FramePair frames;
   uint64_t pixelsSize = 0;
   uint32_t width = 0;
   uint32_t height = 0;

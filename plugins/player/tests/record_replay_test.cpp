@@ -349,6 +349,56 @@ TEST_F(RecordReplayTest, AMediaFileWithThreeVideoStreamsPlaysInThreeCells) {
   Call("quitRecordPlay", EncodableList{EncodableValue(handle), EncodableValue(int64_t{-1})});
 }
 
+// A cell's own texture, pulled as a view does (on each frame notice and in between),
+// hands out whole pictures only: never a blank one before the first picture or
+// between two. A file at half the compositor's rate leaves ticks without a new
+// picture, where a cell drawn before the compositor took the source's picture came
+// out blank.
+TEST_F(RecordReplayTest, ACellTextureHandsOutWholePicturesOnly) {
+  playertest::TempDir dir;
+  const fs::path path = dir.path() / "pattern.mp4";
+  ASSERT_TRUE(playertest::RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=1280x720:rate=7.5", "-t", "8", "-c:v",
+                                     "libx264", "-pix_fmt", "yuv420p", QString::fromStdString(path.string())}));
+  Call("updateCurrMode", EncodableList{EncodableValue(int32_t{1})});
+  Call("setLayoutType", EncodableList{EncodableValue(int32_t{1}), EncodableValue(int32_t{4})});  // nine cells
+  Call("setPageId", EncodableList{EncodableValue(int32_t{1}), EncodableValue(int32_t{4}), EncodableValue(int32_t{0})});
+  const int64_t handle = 454545;
+  ASSERT_EQ(Call("playFileByPath", EncodableList{EncodableValue(handle), EncodableValue(path.string()),
+                                                 EncodableValue(false), EncodableValue(int64_t{-1})}),
+            EncodableValue(true));
+  ASSERT_TRUE(WaitForEvent(handle, "RecordPlayOK"));
+  const int64_t cell = Events(handle, "RecordPlayOK").front().a;
+  int pulls = 0;
+  int blank = 0;
+  int coloured = 0;
+  auto pull = [&] {
+    const engine::PixelBuffer* frame = engine_->texture_source()->CopyFrame(cell, 213, 120);
+    if (frame == nullptr || frame->buffer == nullptr) return;
+    ++pulls;
+    bool whole = true;
+    bool colour = false;
+    for (size_t i = 0; i < frame->width * frame->height; i += 7) {
+      const uint8_t* p = frame->buffer + i * 4;
+      whole = whole && p[3] == 255;
+      colour = colour || p[0] > 100 || p[1] > 100 || p[2] > 100;
+    }
+    if (!whole) ++blank;
+    if (colour) ++coloured;
+  };
+  const int subscription = engine_->texture_source()->Subscribe(cell, pull);
+  for (int i = 0; i < 150; ++i) {
+    Pump(20);
+    pull();
+  }
+  engine_->texture_source()->Unsubscribe(subscription);
+  Call("quitRecordPlay", EncodableList{EncodableValue(handle), EncodableValue(int64_t{-1})});
+  Call("setLayoutType", EncodableList{EncodableValue(int32_t{1}), EncodableValue(int32_t{1})});
+  Call("updateCurrMode", EncodableList{EncodableValue(int32_t{0})});
+  EXPECT_GT(pulls, 100);
+  EXPECT_EQ(blank, 0) << "of " << pulls << " pictures handed out";
+  EXPECT_GT(coloured, pulls / 2) << "the test pattern shows";
+}
+
 // An NVR whose channel cameras 2 and 5 (and, on NVR2, 20) have 10 s recordings.
 nlohmann::json NvrFixture(const std::string& id, std::vector<int> channels) {
   nlohmann::json cameras = nlohmann::json::array();

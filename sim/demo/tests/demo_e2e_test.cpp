@@ -1214,7 +1214,8 @@ class DemoFilePlayerTest : public DemoEndToEndTest {
 };
 
 // The login page's file-player button opens the player; "打开文件" picks the demo's MP4,
-// which plays and seeks; a second start of the player lists it.
+// which plays and seeks, then the demo's ".kq", which plays; a second start of the
+// player lists both.
 TEST_F(DemoFilePlayerTest, TheLoginPagesButtonOpensThePlayerWhichPlaysAndSeeksThePickedMp4) {
   const TestDisplay::WindowId window = startDemo();
   ASSERT_NE(window, 0u);
@@ -1300,7 +1301,35 @@ TEST_F(DemoFilePlayerTest, TheLoginPagesButtonOpensThePlayerWhichPlaysAndSeeksTh
   const QImage later(testsupport::grabDisplayWindowPng(playerWindow, QStringLiteral("demo_file_player_sought_later")));
   EXPECT_TRUE(demo_e2e::stillCells(sought, later, {firstCell}).empty()) << "it plays on after the seek";
 
-  // Closed, the player ends; opened again, its list holds the file.
+  // The demo's own recording (the client's recording writer on the front door's
+  // stream): picked the same way (the panel is closed now, so one click), it takes the
+  // first cell's place and plays from its start.
+  const QString demoKq = home_.filePath("data/app_corvane_desktop/demo/files/front-door-camera.kq");
+  ASSERT_TRUE(waitUntil([&] { return QFileInfo(demoKq).size() > 0; }, 40000)) << "the demo made no recording";
+  ASSERT_TRUE(display_->click(frame.x + kOpenFileX, frame.y + kOpenFileY));
+  ASSERT_TRUE(waitUntil([&] { return (dialog = dialogWindow()) != 0; }, 10000));
+  QThread::msleep(1500);
+  display_->typeText(dialog, demoKq.toStdString());
+  QThread::msleep(300);
+  display_->pressKey(dialog, 0xff0d);  // Return
+  ASSERT_TRUE(waitUntil([&] { return dialogWindow() == 0; }, 5000)) << "the dialog stays open";
+  QImage recording;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        recording = QImage(testsupport::grabDisplayWindowPng(playerWindow, QStringLiteral("demo_file_player_kq")));
+        const int end = playedEnd(recording);
+        return end > 20 && end < kSeekX - 100;
+      },
+      20000))
+      << "the recording does not play from its start (played part ends at " << playedEnd(recording) << ")";
+  QThread::msleep(1500);
+  const QImage recordingLater(
+      testsupport::grabDisplayWindowPng(playerWindow, QStringLiteral("demo_file_player_kq_later")));
+  EXPECT_GT(playedEnd(recordingLater), playedEnd(recording));
+  EXPECT_TRUE(demo_e2e::stillCells(recording, recordingLater, {firstCell}).empty())
+      << "the recording's picture stands still";
+
+  // Closed, the player ends; opened again, its list holds both files.
   display_->requestClose(playerWindow);
   EXPECT_TRUE(waitUntil([&] { return filePlayers().empty(); }, 6000)) << "the player outlived its window";
   std::tie(player, playerWindow) = openFilePlayer(login);
@@ -1312,7 +1341,15 @@ TEST_F(DemoFilePlayerTest, TheLoginPagesButtonOpensThePlayerWhichPlaysAndSeeksTh
   ASSERT_TRUE(display_->click(reopened.x + kPanelButtonX, reopened.y + kOpenFileY));
   QThread::msleep(1000);
   const QImage again(testsupport::grabDisplayWindowPng(playerWindow, QStringLiteral("demo_file_player_reopened")));
+  // One line of text a file: the runs of rows with bright pixels.
+  int lines = 0;
+  for (int y = panelList.top(), previous = 0; y <= panelList.bottom(); ++y) {
+    const int lit = textIn(again, QRect(panelList.left(), y, panelList.width(), 1)) > 0;
+    lines += lit && !previous;
+    previous = lit;
+  }
   EXPECT_GT(textIn(again, panelList), 20) << "the list is empty after a new start";
+  EXPECT_GE(lines, 2) << "the list holds both files";
 }
 
 TEST_F(DemoEndToEndTest, KillingTheClientLeavesNoSimulatorOrBroker) {

@@ -1180,6 +1180,26 @@ class DemoFilePlayerTest : public DemoEndToEndTest {
     DemoEndToEndTest::TearDown();
   }
 
+  // Types a file's whole path into the open file dialog and accepts it; true once the
+  // dialog has closed. The dialog moves into a folder on its own time whenever its name
+  // field ends in a folder and "/", clearing the field: so the file's name goes in first
+  // and its folder before it (Home), and the field never ends in "/".
+  bool pickByPath(TestDisplay::WindowId dialog, const QString& path,
+                  const std::function<TestDisplay::WindowId()>& dialogWindow) {
+    const QFileInfo file(path);
+    display_->typeText(dialog, file.fileName().toStdString());
+    display_->pressKey(dialog, 0xff50);  // Home
+    display_->typeText(dialog, (file.absolutePath() + QLatin1Char('/')).toStdString());
+    QThread::msleep(1000);
+    testsupport::grabDisplayWindowPng(dialog, QStringLiteral("demo_file_player_dialog_typed"));
+    // A first Return may only close the name field's completion list.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      display_->pressKey(dialog, 0xff0d);  // Return
+      if (waitUntil([&] { return dialogWindow() == 0; }, 4000)) return true;
+    }
+    return false;
+  }
+
   // The file-player processes of this test's demo (started detached, so not the client's
   // children): "--file-player" with this test's home.
   std::vector<qint64> filePlayers() const {
@@ -1266,11 +1286,7 @@ TEST_F(DemoFilePlayerTest, TheLoginPagesButtonOpensThePlayerWhichPlaysAndSeeksTh
   ASSERT_TRUE(waitUntil([&] { return (dialog = dialogWindow()) != 0; }, 10000));
   QThread::msleep(1500);
   testsupport::grabDisplayWindowPng(dialog, QStringLiteral("demo_file_player_dialog"));
-  display_->typeText(dialog, demoMp4.toStdString());
-  QThread::msleep(300);
-  testsupport::grabDisplayWindowPng(dialog, QStringLiteral("demo_file_player_dialog"));
-  display_->pressKey(dialog, 0xff0d);  // Return
-  ASSERT_TRUE(waitUntil([&] { return dialogWindow() == 0; }, 5000)) << "the dialog stays open";
+  ASSERT_TRUE(pickByPath(dialog, demoMp4, dialogWindow)) << "the dialog stays open";
 
   // It plays in the first cell: the played part grows and the picture moves.
   QImage started, playing;
@@ -1309,10 +1325,7 @@ TEST_F(DemoFilePlayerTest, TheLoginPagesButtonOpensThePlayerWhichPlaysAndSeeksTh
   ASSERT_TRUE(display_->click(frame.x + kOpenFileX, frame.y + kOpenFileY));
   ASSERT_TRUE(waitUntil([&] { return (dialog = dialogWindow()) != 0; }, 10000));
   QThread::msleep(1500);
-  display_->typeText(dialog, demoKq.toStdString());
-  QThread::msleep(300);
-  display_->pressKey(dialog, 0xff0d);  // Return
-  ASSERT_TRUE(waitUntil([&] { return dialogWindow() == 0; }, 5000)) << "the dialog stays open";
+  ASSERT_TRUE(pickByPath(dialog, demoKq, dialogWindow)) << "the dialog stays open";
   QImage recording;
   EXPECT_TRUE(waitUntil(
       [&] {

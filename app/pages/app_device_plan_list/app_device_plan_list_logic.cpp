@@ -7,6 +7,8 @@
 #include "model/interface/i_device_setting_provider.h"
 #include "pages/app_device_plan_edit/app_device_plan_edit_args.h"
 #include "pages/app_device_plan_edit/app_device_plan_edit_config.h"
+#include "pages/app_device_plan_common/plan_cards.h"
+#include "pages/app_device_plan_common/work_mode_plan_utils.h"
 #include "pages/app_device_plan_list/plan_list_rules.h"
 #include "shell/translations/tr.h"
 #include "widgets/message_dialog/navigator_dialog.h"
@@ -56,7 +58,20 @@ QCoro::Task<void> loadAi(Settings* settings, model::ModelPtr device, model::AiTy
 
 }  // namespace
 
-AppDevicePlanListLogic::AppDevicePlanListLogic(std::any argsData) { state().argsData = std::move(argsData); }
+AppDevicePlanListLogic::AppDevicePlanListLogic(std::any argsData) {
+  state().argsData = std::move(argsData);
+  initPut();
+}
+
+void AppDevicePlanListLogic::initPut() {
+  lazyPut<PrivacyPlayLogic>(*this);
+  lazyPut<PlanCellLogic>(*this);
+  lazyPut<NoPlanLogic>(*this);
+  lazyPut<RecordtimePlanLogic>(*this);
+  lazyPut<MotionPlanLogic>(*this);
+  lazyPut<HumanPlanLogic>(*this);
+  lazyPut<TopTitleLogic>(*this);
+}
 
 void AppDevicePlanListLogic::onInit() {
   SuperPutController::onInit();
@@ -91,6 +106,19 @@ size_t AppDevicePlanListLogic::planCount() const {
   const model::ModelPtr device = state().deviceModel.value();
   return device ? plans::planListOf(*device, state().planType).size() : 0;
 }
+
+std::vector<model::PlanModel> AppDevicePlanListLogic::shownPlans() const {
+  const model::ModelPtr device = state().deviceModel.value();
+  return device ? plans::plansOf(plans::planListOf(*device, state().planType)) : std::vector<model::PlanModel>{};
+}
+
+QString AppDevicePlanListLogic::planModeName(const model::PlanModel& plan) const {
+  const model::ModelPtr device = state().deviceModel.value();
+  if (!device || !plans::isWorkModeType(state().planType)) return {};
+  return plans::WorkModePlanUtils::modeName(plans::workModeTypeOf(plan.modeType), *device);
+}
+
+bool AppDevicePlanListLogic::isShowNextDay(const model::PlanModel& plan) const { return plans::isShowNextDay(plan); }
 
 bool AppDevicePlanListLogic::getShowBottom() const {
   return plans::planListHidesAddBar(state().planType, planCount());

@@ -1,5 +1,6 @@
-// The plan list's view: title with a back button, the kind's head, the body (the
-// empty view, or the note over the plan cards) and the add bar.
+// The plan list's view: title with a back button, TopTitle, the body (NoPlan, or the
+// kind's card list: MotionPlan, HumanPlan, RecordtimePlan or PrivacyPlay) and the add
+// bar. The body is rebuilt whenever the shown list changes.
 #pragma once
 
 #include "core/page_view.h"

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "pages/app_device_plan_common/plan_cards.h"
+#include "pages/app_device_plan_list/plan_list_roles.h"
 #include "shell/translations/app_translation_service.h"
 #include "shell/translations/tr.h"
 
@@ -76,7 +77,7 @@ QWidget* makePlanCell(const model::PlanModel& plan, const PlanCellSpec& spec, co
   divider->setStyleSheet(QStringLiteral("color: #eee;"));
   column->addWidget(divider);
 
-  const bool nextDay = isShowNextDay(plan);
+  const bool nextDay = spec.nextDay;
   const auto nextDayMark = [] {
     auto* mark = label(shell::trKey("次日"), "color: #1e88e5; font-size: 12px;");
     mark->setObjectName(QStringLiteral("planCellNextDay"));
@@ -113,3 +114,13 @@ QWidget* makePlanCell(const model::PlanModel& plan, const PlanCellSpec& spec, co
 }
 
 }  // namespace pages::plans
+
+namespace pages {
+
+QWidget* PlanCell::make(const model::PlanModel& plan, int index) {
+  PlanCellLogic& logic = planListRole<PlanCellLogic>();
+  const plans::PlanCellSpec spec{index + 1, logic.planModeName(plan), false, plans::isShowNextDay(plan)};
+  return plans::makePlanCell(plan, spec, logic.normalWeeks(), [&logic, index] { logic.cellPlainEdit(index); });
+}
+
+}  // namespace pages

@@ -46,14 +46,17 @@ PlanListHead planListHead(PlanType type) {
 }
 
 PlanListBody planListBody(PlanType type) {
-  if (type == PlanType::privacy) return PlanListBody::privacyCards;
-  if (isWorkModeType(type) || isAiOrFireType(type)) return PlanListBody::cells;
+  if (isWorkModeType(type) || isAiOrFireType(type)) return PlanListBody::motionPlan;
   switch (type) {
+    case PlanType::privacy:
+      return PlanListBody::privacyPlay;
     case PlanType::motion:
+      return PlanListBody::motionPlan;
     case PlanType::human:
+      return PlanListBody::humanPlan;
     case PlanType::record:
     case PlanType::recordMotion:
-      return PlanListBody::cells;
+      return PlanListBody::recordtimePlan;
     default:
       return PlanListBody::nothing;
   }

@@ -13,9 +13,9 @@ struct PlanListHead {
 };
 PlanListHead planListHead(PlanType type);
 
-enum class PlanListBody { nothing, cells, privacyCards };
-// What stands in the body while the list holds plans (an empty list shows the empty
-// view for every kind but those whose body is nothing).
+enum class PlanListBody { nothing, motionPlan, humanPlan, recordtimePlan, privacyPlay };
+// Which view stands in the body while the list holds plans (an empty list shows the
+// empty view for every kind but those whose body is nothing).
 PlanListBody planListBody(PlanType type);
 
 // The add bar is left out exactly when the kind has a body and its list is empty.

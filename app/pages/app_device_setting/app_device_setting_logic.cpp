@@ -70,6 +70,7 @@ void AppDeviceSettingLogic::onReady() { otherSetting_->onReady(); }
 
 void AppDeviceSettingLogic::onClose() {
   _deviceModelWorker.clear();
+  videoManage_->onClose();
   SuperPutController::onClose();
 }
 

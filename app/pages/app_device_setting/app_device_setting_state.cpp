@@ -1,6 +1,7 @@
 #include "pages/app_device_setting/app_device_setting_state.h"
 
 #include "core/service_locator.h"
+#include "model/view_model/device_model.h"
 #include "shell/translations/tr.h"
 #include "widgets/management/app_device_manage_state.h"
 
@@ -53,5 +54,17 @@ AppDeviceSettingState::AppDeviceSettingState(widgets::AppDeviceManageState& mana
 }
 
 std::shared_ptr<model::DeviceModel> AppDeviceSettingState::device() const { return manage_.selectedDeviceModel(); }
+
+core::Rx<int64_t>& AppDeviceSettingState::full_color_start() {
+  return fullColorPeriodOwner_ ? fullColorPeriodOwner_->full_color_start : ownFullColorStart_;
+}
+
+core::Rx<int64_t>& AppDeviceSettingState::full_color_end() {
+  return fullColorPeriodOwner_ ? fullColorPeriodOwner_->full_color_end : ownFullColorEnd_;
+}
+
+void AppDeviceSettingState::tieFullColorPeriod(std::shared_ptr<model::DeviceModel> device) {
+  if (device) fullColorPeriodOwner_ = std::move(device);
+}
 
 }  // namespace pages

@@ -115,8 +115,21 @@ class AppDeviceSettingState {
   // The selected entry's shown model (the channel's for a selected channel), or null.
   std::shared_ptr<model::DeviceModel> device() const;
 
+  // ---- night vision: the custom light period ----
+  // The page's custom period: its own pair (0 and 0) until the night-vision cell ties it
+  // to a camera; from then on the page reads that camera's own pair, so a change of
+  // either is a change of both (one pair, never copies kept in step).
+  core::Rx<int64_t>& full_color_start();
+  core::Rx<int64_t>& full_color_end();
+  void tieFullColorPeriod(std::shared_ptr<model::DeviceModel> device);
+  // The camera whose pair the page reads; null while it reads its own.
+  const std::shared_ptr<model::DeviceModel>& fullColorPeriodOwner() const { return fullColorPeriodOwner_; }
+
  private:
   widgets::AppDeviceManageState& manage_;
+  core::Rx<int64_t> ownFullColorStart_{0};
+  core::Rx<int64_t> ownFullColorEnd_{0};
+  std::shared_ptr<model::DeviceModel> fullColorPeriodOwner_;
 };
 
 }  // namespace pages

@@ -155,6 +155,14 @@ void CheckRow::setChecked(bool checked) {
   mark_->setPalette(palette);
 }
 
+TapArea::TapArea(std::function<void()> onTap, QWidget* parent) : QWidget(parent), onTap_(std::move(onTap)) {
+  setCursor(Qt::PointingHandCursor);
+}
+
+void TapArea::mouseReleaseEvent(QMouseEvent* event) {
+  if (rect().contains(event->position().toPoint()) && onTap_) onTap_();
+}
+
 void CheckRow::mouseReleaseEvent(QMouseEvent* event) {
   if (rect().contains(event->position().toPoint()) && onTap_) onTap_();
 }

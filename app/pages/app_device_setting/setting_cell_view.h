@@ -64,6 +64,19 @@ class OptionCard final : public QWidget {
   bool selected_ = false;
 };
 
+// A plain area that runs `onTap` when clicked inside it.
+class TapArea final : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TapArea(std::function<void()> onTap, QWidget* parent = nullptr);
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  std::function<void()> onTap_;
+};
+
 // A tappable row: a check mark, the label and a hint line below.
 class CheckRow final : public QWidget {
   Q_OBJECT

@@ -184,6 +184,25 @@ TEST_F(DeviceSettingCamsimTest, EachCellActionSendsItsTextAndTheNextReadReportsI
       {"always-on full colour",
        [&] { return logic.videoManage().changliangClick(); },
        {"camera_control.cgi?param=33&value=1&", "camera_control.cgi?param=37&value=0&fullcolormode=1&"}},
+      {"timed with the stored 20 to 8 period, at once",
+       [&] { return logic.videoManage().dinshiClick(); },
+       {"camera_control.cgi?param=33&value=1&", "camera_control.cgi?param=37&value=0&fullcolormode=2&"}},
+      {"timed, light only at night",
+       [&] {
+         logic.videoManage().full_color_select.set(true);
+         return logic.videoManage().determine();
+       },
+       {"camera_control.cgi?param=37&value=0&fullcolormode=2&fullcolordefault=1&",
+        "camera_control.cgi?param=33&value=1&", "camera_control.cgi?param=37&value=0&fullcolormode=2&"}},
+      {"timed, custom 22 to 6",
+       [&] {
+         logic.videoManage().full_color_select.set(false);
+         logic.videoManage().startHour.set(22);
+         logic.videoManage().endHour.set(6);
+         return logic.videoManage().determine();
+       },
+       {"camera_control.cgi?param=37&value=0&fullcolormode=2&fullcolordefault=0&fullcolorstart=22&fullcolorstop=6",
+        "camera_control.cgi?param=33&value=1&", "camera_control.cgi?param=37&value=0&fullcolormode=2&"}},
       {"follow-light full colour",
        [&] { return logic.videoManage().suiguangClick(); },
        {"camera_control.cgi?param=33&value=1&", "camera_control.cgi?param=37&value=0&fullcolormode=0&",
@@ -215,6 +234,9 @@ TEST_F(DeviceSettingCamsimTest, EachCellActionSendsItsTextAndTheNextReadReportsI
   cam->night_vision_mode.set(0);
   cam->full_color_mode.set(2);
   cam->ircut.set(0);
+  cam->full_color_default.set(1);
+  cam->full_color_start.set(0);
+  cam->full_color_end.set(0);
   QTest::qWait(2100);  // the parameter read's throttle
   auto* provider = core::tryFind<model::IDeviceSettingProvider>();
   ASSERT_TRUE(await(provider->getCameraParams(cam)).value_or(false));
@@ -226,12 +248,28 @@ TEST_F(DeviceSettingCamsimTest, EachCellActionSendsItsTextAndTheNextReadReportsI
   EXPECT_EQ(cam->night_vision_mode.value(), 1);
   EXPECT_EQ(cam->full_color_mode.value(), 0);
   EXPECT_EQ(cam->ircut.value(), 3);
+  EXPECT_EQ(cam->full_color_default.value(), 0);
+  EXPECT_EQ(cam->full_color_start.value(), 22);
+  EXPECT_EQ(cam->full_color_end.value(), 6);
   cam->ledLight.set(false);
   ASSERT_TRUE(await(provider->getLedStatus(cam)).value_or(false));
   EXPECT_EQ(cam->ledLight.value(), true);
   cam->osd12hourMode.set(0);
   ASSERT_TRUE(await(provider->get12HourMode(cam)).value_or(false));
   EXPECT_EQ(cam->osd12hourMode.value(), 1);
+
+  // No custom period stored: the timed selector opens the sheet and sends nothing.
+  int sheets = 0;
+  logic.videoManage().timingSheetScreen = [&sheets]() -> QCoro::Task<std::optional<bool>> {
+    ++sheets;
+    co_return std::nullopt;
+  };
+  cam->full_color_start.set(0);
+  cam->full_color_end.set(0);
+  seen = texts("DSTA01").size();
+  ASSERT_TRUE(await(logic.videoManage().dinshiClick()));
+  EXPECT_EQ(sheets, 1);
+  EXPECT_TRUE(freshTexts("DSTA01", seen).empty()) << joined(freshTexts("DSTA01", seen));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Screenshots of the device settings page in the light and the dark theme: a
 // full-colour camera, a doorbell with automatic night vision, an NVR host, one of its
-// channels, and the reboot question.
+// channels, the reboot question, and timed full colour's sheet, hours dialog and tips.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,6 +11,9 @@
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_device_setting/reboot_dialog.h"
+#include "pages/app_device_setting/widgets/video_manage/full_colour_texts.h"
+#include "pages/app_device_setting/widgets/video_manage/install_tips_dialog.h"
+#include "pages/app_device_setting/widgets/video_manage/timing_sheet.h"
 #include "shell/brand/app_theme_controller.h"
 #include "widget_grab.h"
 
@@ -67,6 +70,27 @@ class DeviceSettingScreensTest : public DeviceSettingTest {
     shot("device_setting_reboot_dialog");
     dialog->reject();
     delete dialog;
+    // Timed full colour: the sheet, the hours dialog and the installation tips.
+    front->full_color_default.set(0);
+    front->full_color_start.set(22);
+    front->full_color_end.set(6);
+    front->full_color_mode.set(2);
+    VideoManageLogic& night = settings_->videoManage();
+    night.startHour.set(22);
+    night.endHour.set(6);
+    night.full_color_select.set(false);
+    shot("device_setting_timed_full_colour");
+    const auto shotOf = [&](widgets::MessageDialog* open, const char* name) {
+      open->show();
+      shot(name);
+      open->reject();
+      delete open;
+    };
+    shotOf(new TimingSheet(settingsView_->window(), night), "device_setting_timing_sheet");
+    shotOf(new HoursDialog(settingsView_->window(), night), "device_setting_hours_dialog");
+    shotOf(new InstallTipsDialog(settingsView_->window(),
+                                 nightModeTipPicture("zh", mode == shell::AppThemeMode::dark)),
+           "device_setting_install_tips");
     core::Snack::hide();
   }
 };

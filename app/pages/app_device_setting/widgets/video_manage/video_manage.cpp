@@ -2,13 +2,19 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "core/coro.h"
 #include "core/service_locator.h"
 #include "model/interface/i_language_provider.h"
 #include "model/view_model/device_model.h"
+#include "pages/app_device_setting/widgets/video_manage/full_colour_card.h"
+#include "pages/app_device_setting/widgets/video_manage/full_colour_texts.h"
+#include "pages/app_device_setting/widgets/video_manage/install_tips_dialog.h"
+#include "pages/app_device_setting/widgets/video_manage/timing_sheet.h"
 #include "shell/translations/tr.h"
+#include "widgets/device_list/views/view_assets.h"
 
 namespace pages {
 
@@ -33,18 +39,56 @@ VideoManage::VideoManage(VideoManageLogic& logic, QWidget* parent)
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->addWidget(app_device_setting::cellTitle("视频管理"));
+  auto* headingRow = new QHBoxLayout;
   auto* heading = new QLabel(shell::trKey("夜视模式"));
   QFont bold = heading->font();
   bold.setBold(true);
   heading->setFont(bold);
-  column->addWidget(heading);
+  headingRow->addWidget(heading);
+  auto* tips = new QPushButton(QStringLiteral("ⓘ ") + shell::trKey("安装小技巧"));
+  tips->setObjectName(QStringLiteral("installTips"));
+  tips->setFlat(true);
+  tips->setCursor(Qt::PointingHandCursor);
+  tips->setStyleSheet(QStringLiteral("QPushButton{border:none;color:%1;}")
+                          .arg(widgets::colourOf(widgets::currentTheme().primary).name()));
+  connect(tips, &QPushButton::clicked, this, [this] { core::launch(showInstallTips(), "installation tips"); });
+  headingRow->addWidget(tips);
+  headingRow->addStretch(1);
+  column->addLayout(headingRow);
   rows_ = new QVBoxLayout;
   rows_->setSpacing(4);
   column->addLayout(rows_);
   logic_.selectedNightVisionMode.listen(this, [this](const auto&) { refresh(); });
   state_.isCommon.listen(this, [this](const auto&) { rebuildRows(); });
   state_.variable.listen(this, [this](const auto&) { rebuildRows(); });
+  state_.show_view.listen(this, [this](const auto&) { rebuildRows(); });
+  logic_.timingSheetScreen = [this] { return showTimingSheet(); };
+  logic_.hoursScreen = [this] { return showHours(); };
   follow();
+}
+
+VideoManage::~VideoManage() {
+  logic_.timingSheetScreen = nullptr;
+  logic_.hoursScreen = nullptr;
+}
+
+QCoro::Task<std::optional<bool>> VideoManage::showTimingSheet() {
+  QWidget* host = widgets::dialogHostOf(this);
+  if (!host) co_return std::nullopt;
+  co_return co_await widgets::askDialog<bool>(new TimingSheet(host, logic_), this);
+}
+
+QCoro::Task<void> VideoManage::showHours() {
+  QWidget* host = widgets::dialogHostOf(this);
+  if (!host || !logic_.startController()) co_return;
+  (void)co_await widgets::askDialog<bool>(new HoursDialog(host, logic_), this);
+}
+
+QCoro::Task<void> VideoManage::showInstallTips() {
+  QWidget* host = widgets::dialogHostOf(this);
+  if (!host) co_return;
+  const std::string picture = nightModeTipPicture(interfaceLanguage(), widgets::currentTheme().isDark());
+  (void)co_await widgets::askDialog<bool>(new InstallTipsDialog(host, picture), this);
 }
 
 void VideoManage::watchDevice(model::DeviceModel& device, std::vector<core::Subscription>& into) {
@@ -55,6 +99,9 @@ void VideoManage::watchDevice(model::DeviceModel& device, std::vector<core::Subs
   into.push_back(device.full_color_show.listen(rebuild));
   watch(device.ircut, into);
   watch(device.blackLightMode, into);
+  watch(device.full_color_default, into);
+  watch(device.full_color_start, into);
+  watch(device.full_color_end, into);
   // Each selection builds the section again: its variant is the new device's.
   rebuildRows();
 }
@@ -70,6 +117,8 @@ void VideoManage::addRow(const char* title, const char* description, std::functi
 void VideoManage::rebuildRows() {
   for (const Row& row : shown_) delete row.row;
   shown_.clear();
+  delete card_;
+  card_ = nullptr;
   auto device = state_.device();
   if (!device) return;
   auto& logic = logic_;
@@ -87,18 +136,12 @@ void VideoManage::rebuildRows() {
     case Variant::fullColour: {
       addRow("黑白夜视", "采用红外补光灯，隐蔽性高，图像为黑白夜视", [&logic] { return logic.heibaiClick(); },
              selected(NightVisionHeiBai));
-      const std::string offered = state_.variable.value();
       if (device->full_color_show.value() == 0) {
         addRow("全彩夜视", "夜晚开白光灯，可做照明使用，图像为彩色", [&logic] { return logic.quancaiClick(); },
                selected(NightVisionQuanCai));
       } else {
-        const int inset = state_.show_view.value() ? 24 : 0;
-        if (offered.size() == 3 && offered[0] != '0')
-          addRow("随光线", "根据光线的强弱进行自动开关；光线暗时自动打开", [&logic] { return logic.suiguangClick(); },
-                 selected(NightVisionQuanCai_suiguangxian), inset);
-        if (offered.size() == 3 && offered[1] != '0')
-          addRow("常亮", "灯光持续开启", [&logic] { return logic.changliangClick(); },
-                 selected(NightVisionQuanCai_changliang), inset);
+        card_ = new FullColourCard(logic);
+        rows_->addWidget(card_);
       }
       addRow("智能夜视", "默认为黑白夜视，监测到画面为动态时变为全彩夜视", [&logic] { return logic.zhinengClick(); },
              selected(NightVisionZhiNeng));
@@ -151,6 +194,7 @@ void VideoManage::refresh() {
     return;
   }
   for (const Row& row : shown_) row.row->setChecked(row.checked());
+  if (card_) card_->refresh();
 }
 
 }  // namespace pages

@@ -3,6 +3,7 @@
 // light), the selected one marked.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "pages/app_device_setting/setting_cell_view.h"
@@ -12,12 +13,15 @@ class QVBoxLayout;
 
 namespace pages {
 
+class FullColourCard;
+
 class VideoManage final : public app_device_setting::SettingCellView {
   Q_OBJECT
  public:
   enum class Variant { fullColour, heibaiZhineng, automatic, blackLight };
 
   explicit VideoManage(VideoManageLogic& logic, QWidget* parent = nullptr);
+  ~VideoManage() override;
 
   Variant variant() const { return variant_; }
 
@@ -33,10 +37,14 @@ class VideoManage final : public app_device_setting::SettingCellView {
   void addRow(const char* title, const char* description, std::function<QCoro::Task<void>()> run,
               std::function<bool()> checked, int inset = 0);
   void rebuildRows();
+  QCoro::Task<std::optional<bool>> showTimingSheet();
+  QCoro::Task<void> showHours();
+  QCoro::Task<void> showInstallTips();
 
   VideoManageLogic& logic_;
   QVBoxLayout* rows_;
   std::vector<Row> shown_;
+  FullColourCard* card_ = nullptr;
   Variant variant_ = Variant::automatic;
 };
 

@@ -4,12 +4,14 @@
 #include <cmath>
 
 #include "core/coro.h"
+#include "core/overlay_messages.h"
 #include "core/service_locator.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_device_manage/device_delete_dialog.h"
 #include "pages/app_device_manage/device_deletion.h"
 #include "pages/app_device_setting/device_setting_selection.h"
+#include "pages/app_device_setting/name_dialog.h"
 #include "pages/services/main_window_services.h"
 #include "widgets/device_list/app_device_logic.h"
 #include "pages/app_device_setting/setting_cell_support.h"
@@ -17,6 +19,7 @@
 #include "stores/device_manager.h"
 #include "stores/label_store.h"
 #include "widgets/management/app_device_manage_state.h"
+#include "widgets/message_dialog/alert_dialog.h"
 #include "widgets/message_dialog/alert_prompts.h"
 
 namespace pages {
@@ -40,6 +43,7 @@ AppDeviceSettingLogic::AppDeviceSettingLogic()
 AppDeviceSettingLogic::~AppDeviceSettingLogic() { _deviceModelWorker.clear(); }
 
 void AppDeviceSettingLogic::initPut() {
+  lazyPut<AppDeviceSettingDelete>(static_cast<AppDeviceSettingDelete&>(*this));
   lazyPut<CallModeLogic>(*callMode_);
   lazyPut<OtherSettingLogic>(*otherSetting_);
   lazyPut<LightInterferenceLogic>(*lightInterference_);
@@ -230,7 +234,8 @@ QCoro::Task<void> AppDeviceSettingLogic::deleteClick() {
   const auto desktop = state().deviceModel.value();
   if (!desktop || deleteFlag.value()) co_return;
   if (_isSelectedNvrChannel(desktop.get())) {
-    co_await delChnModel();
+    core::launch(delChnModel(desktop->deviceManageSelectedNvrChannel.value()), "NVR channel deletion");
+    deleteFlag.set(false);
     co_return;
   }
   const auto device = desktop->device();
@@ -261,6 +266,50 @@ void AppDeviceSettingLogic::_cleanupOfflineNvrDevice(const std::shared_ptr<model
   store.deleteModelMap(id);
   (void)store.removeDevice(id);
   (void)store.onDeviceDelete(id);  // the pet feeders' clean-up reports nothing we act on
+}
+
+}  // namespace pages
+
+namespace pages {
+
+QCoro::Task<void> AppDeviceSettingLogic::delChnModel(int64_t channel) {
+  auto self = core::guard(this);
+  const auto desktop = state().deviceModel.value();
+  auto* devices = deviceProvider();
+  const auto nvr = desktop ? desktop->ownDeviceModel() : nullptr;
+  if (!nvr || !devices) co_return;
+  widgets::AlertDialogSpec ask;
+  ask.message = shell::trKey("确认删除");
+  ask.actions = {{shell::trKey("取消"), {}}, {shell::trKey("确认"), {}}};
+  ask.width = 300;
+  auto asking = widgets::showAlertDialog(dialogContext_.data(), std::move(ask));
+  const std::optional<int> answer = co_await std::move(asking);
+  CORE_GUARD_OR_RETURN(self);
+  if (answer != 1) co_return;
+  core::LoadingIndicator::showStatus(QString());
+  const bool removed = co_await devices->nvrRelayDelChn(channel, nvr);
+  CORE_GUARD_OR_RETURN(self);
+  if (!removed) {
+    core::LoadingIndicator::showToast(shell::trKey("删除失败"));
+    co_return;
+  }
+  stores::DeviceManager::getInstance().deleteChnModel(nvr->id, static_cast<int>(channel));
+  core::launch(devices->getNVRListInfo(nvr), "NVR list after a channel deletion");
+  core::LoadingIndicator::showToast(shell::trKey("删除成功"));
+  core::launch(getCnlModelList(), "NVR channel list");
+}
+
+void AppDeviceSettingLogic::showEditNameDialog(std::shared_ptr<model::DeviceModel> device) {
+  QWidget* host = widgets::dialogHostOf(dialogContext_.data());
+  if (!device || !host) return;
+  QPointer<AppDeviceSettingLogic> guarded(this);
+  auto* dialog = new NameDialog(host, QString::fromStdString(device->name.value()),
+                                [guarded, device](QString name) -> QCoro::Task<bool> {
+                                  if (!guarded) co_return false;
+                                  const auto renamed = co_await guarded->changeIpcName(device, name.toStdString());
+                                  co_return renamed == true;
+                                });
+  core::launch(widgets::askDialog<bool>(dialog, dialogContext_.data()), "name dialog");
 }
 
 }  // namespace pages

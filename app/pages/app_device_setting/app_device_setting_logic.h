@@ -17,6 +17,7 @@
 #include "core/super_put_controller.h"
 #include "model/interface/provider_types.h"
 #include "pages/app_device_setting/app_device_setting_state.h"
+#include "pages/app_device_manage/device_setting_delete.h"
 #include "pages/app_device_setting/event_notification_logic.h"
 #include "pages/app_device_setting/widgets/call_mode/call_mode_logic.h"
 #include "pages/app_device_setting/widgets/device_name/device_name_logic.h"
@@ -29,7 +30,8 @@
 
 namespace pages {
 
-class AppDeviceSettingLogic final : public core::SuperPutController<AppDeviceSettingState> {
+class AppDeviceSettingLogic final : public core::SuperPutController<AppDeviceSettingState>,
+                                    public AppDeviceSettingDelete {
   Q_OBJECT
  public:
   static constexpr const char* kTypeName = "AppDeviceSettingLogic";
@@ -64,14 +66,18 @@ class AppDeviceSettingLogic final : public core::SuperPutController<AppDeviceSet
   QCoro::Task<void> nvrRelayGetWifiInfo() { co_return; }
   QCoro::Task<void> getServiceVer() { co_return; }
   QCoro::Task<void> getCnlModelList() { co_return; }
-  QCoro::Task<void> delChnModel() { co_return; }
+  // Removes the camera of the shown NVR's channel after "确认删除".
+  QCoro::Task<void> delChnModel(int64_t channel);
 
   // Reboot, rename and delete from the page. changeIpcName: true when renamed, false
   // when refused (a channel model whose nvrId has no channel number included), none when
   // the name was not accepted here.
   QCoro::Task<std::optional<bool>> changeIpcName(std::shared_ptr<model::DeviceModel> device, std::string name);
   QCoro::Task<void> systemReboot();
-  QCoro::Task<void> deleteClick();
+  QCoro::Task<void> deleteClick() override;
+  // The name dialog for a model: its name as the title, a field and "取消"/"确定";
+  // "确定" renames through changeIpcName and closes only once it succeeded.
+  void showEditNameDialog(std::shared_ptr<model::DeviceModel> device);
   void _cleanupOfflineNvrDevice(const std::shared_ptr<model::DeviceDesktop>& desktop);
   // The widget whose window the delete dialog and the loading mask cover.
   void setDialogContext(QWidget* context) { dialogContext_ = context; }

@@ -101,6 +101,11 @@ QCoro::Task<bool> ScriptedDeviceProvider::getNVRListInfo(ModelPtr model) {
   co_return true;
 }
 
+QCoro::Task<bool> ScriptedDeviceProvider::nvrRelayDelChn(int64_t channel, ModelPtr model) {
+  calls.push_back("nvrRelayDelChn " + model->id + " " + std::to_string(channel));
+  co_return delChnAnswer;
+}
+
 QCoro::Task<model::IDeviceProvider::OptionalText> ScriptedDeviceProvider::getNVRDeviceSnapshot(ModelPtr model,
                                                                                       std::string channelKey,
                                                                                       int64_t channel,

@@ -74,6 +74,9 @@ class ScriptedDeviceProvider final : public model::testing::ModelListDeviceProvi
   QCoro::Task<model::DeviceConnectState> connectDevice(ModelPtr model, bool needWakeUp) override;
   QCoro::Task<ModelList> refreshDeviceState() override;
   QCoro::Task<bool> getNVRListInfo(ModelPtr model) override;
+  // Records "nvrRelayDelChn <nvr id> <channel>"; answers delChnAnswer.
+  bool delChnAnswer = true;
+  QCoro::Task<bool> nvrRelayDelChn(int64_t channel, ModelPtr model) override;
   // The NVR session's channel snapshot, as the device provider asks it (camsim).
   QCoro::Task<OptionalText> getNVRDeviceSnapshot(ModelPtr model, std::string channelKey, int64_t channel,
                                                  bool useCached) override;

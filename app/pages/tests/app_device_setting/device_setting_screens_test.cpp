@@ -1,15 +1,17 @@
 // Screenshots of the device settings page in the light and the dark theme: a
 // full-colour camera, a doorbell with automatic night vision, an NVR host, one of its
-// channels, the reboot question, and timed full colour's sheet, hours dialog and tips.
+// channels, the reboot question and the name dialog, and timed full colour's sheet, hours dialog and tips.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include "core/overlay_messages.h"
 #include "device_setting_world.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
+#include "pages/app_device_setting/name_dialog.h"
 #include "pages/app_device_setting/reboot_dialog.h"
 #include "pages/app_device_setting/widgets/video_manage/full_colour_texts.h"
 #include "pages/app_device_setting/widgets/video_manage/install_tips_dialog.h"
@@ -91,6 +93,10 @@ class DeviceSettingScreensTest : public DeviceSettingTest {
     shotOf(new InstallTipsDialog(settingsView_->window(),
                                  nightModeTipPicture("zh", mode == shell::AppThemeMode::dark)),
            "device_setting_install_tips");
+    auto* rename = new NameDialog(settingsView_->window(), QStringLiteral("Gate"),
+                                  [](QString) -> QCoro::Task<bool> { co_return false; });
+    rename->field()->setText(QStringLiteral("Back gate"));
+    shotOf(rename, "device_setting_name_dialog");
     core::Snack::hide();
   }
 };

@@ -1,6 +1,9 @@
 #include "device_setting_world.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
+#include <QTest>
 #include <algorithm>
 
 #include "pages/app_device_setting/app_device_setting_config.h"
@@ -59,6 +62,16 @@ std::vector<std::string> DeviceSettingTest::shownRows() const {
   for (const SettingRowRule& rule : settingRows())
     if (rowShown(rule.row)) names.emplace_back(rule.objectName);
   return names;
+}
+
+}  // namespace pages::device_setting_test
+
+namespace pages::device_setting_test {
+
+void click(QWidget* widget) {
+  ASSERT_TRUE(widget);
+  QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+  QApplication::processEvents();
 }
 
 }  // namespace pages::device_setting_test

@@ -4,6 +4,7 @@
 // route as the management page's first tab does.
 #pragma once
 
+#include <QApplication>
 #include <QWidget>
 #include <chrono>
 #include <map>
@@ -78,6 +79,22 @@ class ScriptedSettingProvider final : public IDeviceSettingProvider {
 namespace pages::device_setting_test {
 
 using model::testing::ScriptedSettingProvider;
+
+// A shown dialog of the type (of that object name when given), after pending events.
+template <typename T>
+T* openDialog(const char* name = nullptr) {
+  QApplication::processEvents();
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (auto* self = qobject_cast<T*>(top); self && self->isVisible() &&
+                                             (!name || self->objectName() == QLatin1String(name)))
+      return self;
+    for (auto* dialog : top->findChildren<T*>())
+      if (dialog->isVisible() && (!name || dialog->objectName() == QLatin1String(name))) return dialog;
+  }
+  return nullptr;
+}
+// A left click in the middle of the widget, then its events.
+void click(QWidget* widget);
 
 class DeviceSettingTest : public device_manage_test::DeviceManageTest {
  protected:

@@ -35,23 +35,6 @@ QString shownSnack() {
   return {};
 }
 
-template <typename T>
-T* openDialog() {
-  QApplication::processEvents();
-  for (QWidget* top : QApplication::topLevelWidgets()) {
-    if (auto* dialog = qobject_cast<T*>(top); dialog && dialog->isVisible()) return dialog;
-    for (auto* dialog : top->findChildren<T*>())
-      if (dialog->isVisible()) return dialog;
-  }
-  return nullptr;
-}
-
-void click(QWidget* widget) {
-  ASSERT_TRUE(widget);
-  QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-  QApplication::processEvents();
-}
-
 class TimedFullColourTest : public DeviceSettingTest {
  protected:
   void TearDown() override {

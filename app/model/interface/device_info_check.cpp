@@ -5,4 +5,8 @@ namespace model {
 
 bool holdsDeviceInfo(const DeviceModel* model) { return model != nullptr && model->data != nullptr; }
 
+bool nameRecordSendsToDevice(const DeviceModel& model) {
+  return model.connectState.value() == DeviceConnectState::connected && !model.isSharedDevice.value().value_or(false);
+}
+
 }  // namespace model

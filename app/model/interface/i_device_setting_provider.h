@@ -16,6 +16,10 @@ namespace model {
 
 // Whether the model is present and its `data` holds a DeviceInfo.
 bool holdsDeviceInfo(const DeviceModel* model);
+// Whether updateDeviceInfo with the key "name" sends the new name to the device itself
+// (a connected device that is not shared). A caller that also sends it with
+// changeDeviceName does so only when this is false, so the device gets it once.
+bool nameRecordSendsToDevice(const DeviceModel& model);
 
 #define MODEL_UNPAREN(...) __VA_ARGS__
 

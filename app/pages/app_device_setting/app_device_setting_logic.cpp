@@ -205,8 +205,11 @@ QCoro::Task<std::optional<bool>> AppDeviceSettingLogic::changeIpcName(std::share
     // A channel model: its number is only in nvrId; without one nothing is sent.
     if (const auto channel = channelNumberOf(device->nvrId)) done = co_await provider->updateIpcName(device, *channel, name);
   } else {
+    // Connected and not shared, the record's update sends the name itself.
+    const bool sentWithRecord = model::nameRecordSendsToDevice(*device);
     done = co_await provider->updateDeviceInfo(device, "name");
-    if (!isNvrEntry(device.get())) core::launch(provider->changeDeviceName(device, name), "device rename");
+    if (!isNvrEntry(device.get()) && !sentWithRecord)
+      core::launch(provider->changeDeviceName(device, name), "device rename");
   }
   CORE_GUARD_OR_RETURN(self, done);
   if (!done) {

@@ -56,7 +56,7 @@ void copyField(const std::string& key, DeviceModel& model, DeviceInfo& info, con
     const auto stored = store.getAutoWakeUpFlag(model.id);
     if (stored && stored != info.autoWakeup()) info.setAutoWakeup(stored);
     if (model.simCardImei.value()) info.imei = model.simCardImei.value();
-    if (model.connectState.value() == DeviceConnectState::connected && !model.isSharedDevice.value().value_or(false))
+    if (nameRecordSendsToDevice(model))
       if (auto ref = settings::deviceOf(model))
         if (auto* camera = ref->session->layer<device::CameraCommand>())
           core::launch(camera->setDeviceName(model.name.value()), "setDeviceName");

@@ -345,3 +345,31 @@ TEST_F(DeviceSettingCamsimTest, ARefusedChangeShowsWhatTheCameraHoldsAndSaysSo) 
 
 }  // namespace
 }  // namespace pages::device_setting_camsim_test
+
+namespace pages::device_setting_camsim_test {
+namespace {
+
+// The name reaches the camera once: through the record's update for a connected camera
+// of the user's own, through the page's own send for a shared one.
+TEST_F(DeviceSettingCamsimTest, ARenameSendsTheNameToTheCameraOnce) {
+  auto cam = select("DSTA01");
+  ASSERT_TRUE(cam);
+  const struct {
+    const char* name;
+    bool shared;
+  } cases[] = {{"Front porch", false}, {"Back porch", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cam->isSharedDevice.set(c.shared);
+    size_t seen = texts("DSTA01").size();
+    ASSERT_TRUE(await(logic_->deviceName().saveDeviceName(c.name)));
+    QTest::qWait(300);
+    const auto fresh = freshTexts("DSTA01", seen);
+    const std::string alias = std::string("set_alias.cgi?alias=") + c.name + "&";
+    EXPECT_EQ(std::count(fresh.begin(), fresh.end(), alias), 1) << joined(fresh);
+    takeSnack();
+  }
+}
+
+}  // namespace
+}  // namespace pages::device_setting_camsim_test

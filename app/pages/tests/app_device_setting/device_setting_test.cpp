@@ -137,6 +137,9 @@ TEST_F(DeviceSettingPageTest, ANameIsCheckedBeforeAnythingIsSentAndGoesWhereItsK
       {"   ", false, "名称不能为空"},
       {"Front porch ", true, "修改成功"},
   };
+  // A shared camera: the record's update leaves the camera alone, so the page sends the
+  // name itself.
+  cam->isSharedDevice.set(true);
   for (const auto& n : names) {
     SCOPED_TRACE(n.name);
     scripted_->calls.clear();
@@ -147,6 +150,14 @@ TEST_F(DeviceSettingPageTest, ANameIsCheckedBeforeAnythingIsSentAndGoesWhereItsK
     EXPECT_EQ(logic.state().saveNameBtnState.value(), 0);
   }
   EXPECT_EQ(cam->name.value(), "Front porch ") << "saved as typed";
+  // The user's own connected camera gets the name with the record's update only.
+  cam->isSharedDevice.set(false);
+  cam->connectState.set(model::DeviceConnectState::connected);
+  scripted_->calls.clear();
+  EXPECT_TRUE(runOnClock(logic.deviceName().saveDeviceName("Porch")));
+  EXPECT_TRUE(scripted_->called("updateDeviceInfo C name"));
+  EXPECT_FALSE(scripted_->called("changeDeviceName C Porch"));
+  takeSnack();
 
   // A channel is renamed through its NVR only, the host in the account only.
   page_->right().expandedToggledNvrDevice(entryOf("N"));

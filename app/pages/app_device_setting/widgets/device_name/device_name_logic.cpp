@@ -43,8 +43,10 @@ QCoro::Task<void> DeviceNameLogic::saveDeviceName(std::string name) {
       } else if (isNvrEntry(device.get())) {
         stored = co_await provider->updateDeviceInfo(device, "name");
       } else {
+        // Connected and not shared, the record's update sends the name itself.
+        const bool sentWithRecord = model::nameRecordSendsToDevice(*device);
         stored = co_await provider->updateDeviceInfo(device, "name");
-        core::launch(provider->changeDeviceName(device, name), "camera rename");
+        if (!sentWithRecord) core::launch(provider->changeDeviceName(device, name), "camera rename");
       }
       CORE_GUARD_OR_RETURN(self);
       state_.saveNameBtnState.set(0);

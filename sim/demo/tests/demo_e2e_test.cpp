@@ -934,7 +934,9 @@ TEST_F(DemoEndToEndTest, TheDeviceManagementTabSelectsDevicesAndDeletesTheDoorbe
 // reads its parameters afresh.
 TEST_F(DemoEndToEndTest, TheSettingsPageRenamesFrontDoorAndFlipsItsPictureAcrossAListRefresh) {
   constexpr int kRowX = 1100, kFrontY = 215, kNameX = 160, kNameY = 174, kSaveX = 337;
-  constexpr int kUpsideDownX = 408, kUpsideDownY = 760, kRefreshX = 1435, kRefreshY = 105;
+  // The flip card and "60HZ" where they show with the page scrolled to its end.
+  constexpr int kUpsideDownX = 408, kUpsideDownY = 237, kRefreshX = 1435, kRefreshY = 105;
+  constexpr int kSixtyHzX = 74, kSixtyHzY = 382, kWheelY = 500;
   constexpr unsigned int kShift = 1;  // X's ShiftMask
   const std::string front = "DEMO-000101-FRONT";
   window_ = startDemo();
@@ -978,12 +980,23 @@ TEST_F(DemoEndToEndTest, TheSettingsPageRenamesFrontDoorAndFlipsItsPictureAcross
       << "the camera's alias was not set; the client's log ends with:\n"
       << clientLogTail();
   EXPECT_TRUE(cloudRequests().contains("/device/v2/update"));
-  EXPECT_GE(logged(front, "set_alias.cgi?alias=Front porch&"), 1u);
+  QThread::msleep(1000);
+  EXPECT_EQ(logged(front, "set_alias.cgi?alias=Front porch&"), 1u) << "the name goes to the camera once";
 
+  // The flip cards and "60HZ" are below the first screen: the wheel over the page takes
+  // it to its end, where both show.
+  ASSERT_TRUE(display_->scroll(home.x + kNameX, home.y + kWheelY, 30));
+  QThread::msleep(800);
   ASSERT_TRUE(click(kUpsideDownX, kUpsideDownY));
   EXPECT_TRUE(waitUntil([&] { return logged(front, "camera_control.cgi?param=5&value=3&") > 0; }, 20000))
       << "the picture was not flipped; the client's log ends with:\n"
       << clientLogTail();
+  ASSERT_TRUE(click(kSixtyHzX, kSixtyHzY));
+  EXPECT_TRUE(waitUntil([&] { return logged(front, "camera_control.cgi?param=3&value=1&") > 0; }, 20000))
+      << "60 Hz was not sent; the client's log ends with:\n"
+      << clientLogTail();
+  QThread::msleep(500);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_device_setting_scrolled"));
 
   ASSERT_TRUE(click(kRefreshX, kRefreshY));
   QThread::msleep(3000);

@@ -178,6 +178,18 @@ bool TestDisplay::click(int x, int y) {
   return true;
 }
 
+bool TestDisplay::scroll(int x, int y, int notches) {
+  if (!pointTo(x, y)) return false;
+  Display* display = dpy(display_);
+  const unsigned int button = notches > 0 ? 5 : 4;
+  for (int i = 0; i < (notches > 0 ? notches : -notches); ++i) {
+    XTestFakeButtonEvent(display, button, True, CurrentTime);
+    XTestFakeButtonEvent(display, button, False, CurrentTime);
+  }
+  XFlush(display);
+  return true;
+}
+
 void TestDisplay::requestClose(WindowId window) {
   Display* display = dpy(display_);
   XEvent message{};

@@ -53,6 +53,9 @@ class TestDisplay {
   // and the release follow at once. Returns when the release was sent. False without
   // XTEST.
   bool click(int x, int y);
+  // A user's mouse wheel over `x, y`: `notches` steps, down (towards the user) when
+  // positive, up when negative (X's buttons 5 and 4). False without XTEST.
+  bool scroll(int x, int y, int notches);
   // What a window manager's close button sends: WM_DELETE_WINDOW.
   void requestClose(WindowId window);
 

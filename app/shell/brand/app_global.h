@@ -45,6 +45,8 @@ struct BrandDeploymentSettings {
   // the maker's for every other edition.
   std::string corvaneSupportUrl = "https://www.corvane.example/";
   std::string makerSupportUrl = "https://www.tolmek.example/";
+  // The partner's web site the "Zelmora" edition's settings banner opens.
+  std::string zelmoraPartnerUrl = "https://www.zelmora.example/";
 };
 
 enum class VideoCacheKind { record, cloud };

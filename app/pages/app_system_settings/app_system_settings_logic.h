@@ -1,0 +1,56 @@
+// The system settings page's controller: fills the page's state at its start and
+// carries out the page's actions, each through the part that owns its concern. It is
+// also the settings banner's controller (registered as WideviewLogic).
+#pragma once
+
+#include <QCoroTask>
+#include <memory>
+
+#include "core/result.h"
+#include "core/super_put_controller.h"
+#include "pages/app_system_settings/app_system_settings_state.h"
+#include "pages/app_system_settings/basic_settings.h"
+#include "pages/app_system_settings/system_settings_environment.h"
+#include "pages/app_system_settings/wideview_logic.h"
+
+namespace pages {
+
+class AppSystemSettingsLogic : public core::SuperPutController<AppSystemSettingsState>, public WideviewLogic {
+ public:
+  static constexpr const char* kTypeName = "AppSystemSettingsLogic";
+
+  explicit AppSystemSettingsLogic(SystemSettingsEnvironment environment = SystemSettingsEnvironment::processDefaults());
+  ~AppSystemSettingsLogic() override;
+
+  void onInit() override;
+  // True once everything onInit reads has been read.
+  bool startFinished() const { return startFinished_; }
+
+  void updateLanguageDisplayString() { basics_->updateLanguageDisplayString(); }
+  void setAutoLogin(bool enabled) { basics_->setAutoLogin(enabled); }
+  void setAutoLaunch(bool enabled) { basics_->setAutoLaunch(enabled); }
+  QCoro::Task<void> setDesktopNotificationEnabled(bool enabled) { return basics_->setDesktopNotificationEnabled(enabled); }
+  void refreshTrayCloseActionState() { basics_->refreshTrayCloseActionState(); }
+  void onClickClearTrayCloseActionPreference() { basics_->onClickClearTrayCloseActionPreference(); }
+  QCoro::Task<void> refreshDesktopShortcutState() { return basics_->refreshDesktopShortcutState(); }
+  QCoro::Task<void> onClickCreateDesktopShortcut() { return basics_->onClickCreateDesktopShortcut(); }
+  QCoro::Task<void> onClickCheckAppUpdate() { return basics_->onClickCheckAppUpdate(); }
+  [[nodiscard]] core::Result<> openBannerUrl() { return basics_->openBannerUrl(*this); }
+  void updateSelectedCategoryOnScroll() { basics_->updateSelectedCategoryOnScroll(); }
+
+ private:
+  QCoro::Task<void> start();
+  QCoro::Task<void> loadUser();
+
+  SystemSettingsEnvironment environment_;
+  std::unique_ptr<BasicSettings> basics_;
+  bool startFinished_ = false;
+};
+
+// Registers the controller lazily: looked up after its deletion it is made again.
+class AppSystemSettingsBinding {
+ public:
+  static void dependencies();
+};
+
+}  // namespace pages

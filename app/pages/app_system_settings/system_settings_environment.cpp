@@ -1,0 +1,31 @@
+#include "pages/app_system_settings/system_settings_environment.h"
+
+#include <QLocale>
+
+#include "core/service_locator.h"
+#include "model/interface/i_language_provider.h"
+#include "model/interface/i_user_provider.h"
+#include "shell/brand/app_global.h"
+#include "shell/startup/app_stores.h"
+#include "shell/translations/app_translation_service.h"
+
+namespace pages {
+
+SystemSettingsEnvironment SystemSettingsEnvironment::processDefaults() {
+  SystemSettingsEnvironment environment;
+  environment.desktop = ISystemSettingsDesktop::processDefault();
+  environment.preferences = [] { return shell::AppStores::preferences(); };
+  environment.users = [] { return core::tryFind<model::IUserProvider>(); };
+  environment.languages = [] { return core::tryFind<model::ILanguageProvider>(); };
+  environment.packageAppName = [] { return shell::AppGlobal::packageInfo().appName; };
+  environment.storeId = [] { return shell::AppGlobal::brandConfig().microsoftStoreId; };
+  environment.partnerUrl = [] { return shell::AppGlobal::deploymentSettings().zelmoraPartnerUrl; };
+  environment.uiLocale = [] { return shell::AppTranslationService::currentLocale(); };
+  environment.systemLocale = [] { return shell::parseUiLocale(QLocale::system().name().toStdString()); };
+  environment.toast = [](core::LoadingIndicator::Mark mark, const QString& message) {
+    core::LoadingIndicator::showToast(message, mark);
+  };
+  return environment;
+}
+
+}  // namespace pages

@@ -1,0 +1,41 @@
+// What the system settings controller and its parts reach outside themselves. The
+// process's form reads the locator, the start-up's stores and the edition; tests fill
+// their own.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/overlay_messages.h"
+#include "pages/app_system_settings/system_settings_desktop.h"
+#include "shell/translations/ui_locale.h"
+
+namespace core {
+class KvStore;
+}
+namespace model {
+class IUserProvider;
+class ILanguageProvider;
+}  // namespace model
+
+namespace pages {
+
+struct SystemSettingsEnvironment {
+  std::shared_ptr<ISystemSettingsDesktop> desktop;
+  std::function<core::KvStore*()> preferences;
+  std::function<model::IUserProvider*()> users;
+  std::function<model::ILanguageProvider*()> languages;
+  std::function<std::string()> packageAppName;
+  std::function<std::string()> storeId;  // the edition's Store id
+  std::function<std::string()> partnerUrl;
+  std::function<std::optional<shell::UiLocale>()> uiLocale;
+  std::function<shell::UiLocale()> systemLocale;
+  // The loading indicator's toast of that mark.
+  std::function<void(core::LoadingIndicator::Mark mark, const QString& message)> toast;
+
+  static SystemSettingsEnvironment processDefaults();
+};
+
+}  // namespace pages

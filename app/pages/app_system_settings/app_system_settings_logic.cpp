@@ -23,7 +23,8 @@ QString nicknameOf(const model::UserModel& user) {
 
 AppSystemSettingsLogic::AppSystemSettingsLogic(SystemSettingsEnvironment environment)
     : environment_(std::move(environment)),
-      basics_(std::make_unique<BasicSettings>(stateRx().value(), environment_)) {
+      basics_(std::make_unique<BasicSettings>(stateRx().value(), environment_)),
+      storage_(std::make_unique<StorageSettings>(stateRx().value(), environment_)) {
   lazyPut<WideviewLogic>(static_cast<WideviewLogic&>(*this));
 }
 
@@ -46,6 +47,7 @@ QCoro::Task<void> AppSystemSettingsLogic::start() {
   basics_->refreshTrayCloseActionState();
   co_await loadUser();
   CORE_GUARD_OR_RETURN(self);
+  core::launch(storage_->initDirectorySizes(), "system settings folders");
   startFinished_ = true;
 }
 

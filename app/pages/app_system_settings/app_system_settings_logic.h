@@ -10,6 +10,7 @@
 #include "core/super_put_controller.h"
 #include "pages/app_system_settings/app_system_settings_state.h"
 #include "pages/app_system_settings/basic_settings.h"
+#include "pages/app_system_settings/storage_settings.h"
 #include "pages/app_system_settings/system_settings_environment.h"
 #include "pages/app_system_settings/wideview_logic.h"
 
@@ -38,12 +39,27 @@ class AppSystemSettingsLogic : public core::SuperPutController<AppSystemSettings
   [[nodiscard]] core::Result<> openBannerUrl() { return basics_->openBannerUrl(*this); }
   void updateSelectedCategoryOnScroll() { basics_->updateSelectedCategoryOnScroll(); }
 
+  using StorageType = services::AppStorageDirectoryType;
+  QCoro::Task<void> onClickSetSnapshotDir() { return storage_->setMappedDirectory(StorageType::snapshot); }
+  QCoro::Task<void> onClickSetLocalVideoDir() { return storage_->setMappedDirectory(StorageType::localVideoCache); }
+  QCoro::Task<void> onClickSetCloudVideoDir() { return storage_->setMappedDirectory(StorageType::cloudVideoCache); }
+  QCoro::Task<void> onClickResetSnapshotDir() { return storage_->resetMappedDirectory(StorageType::snapshot); }
+  QCoro::Task<void> onClickResetLocalVideoDir() { return storage_->resetMappedDirectory(StorageType::localVideoCache); }
+  QCoro::Task<void> onClickResetCloudVideoDir() { return storage_->resetMappedDirectory(StorageType::cloudVideoCache); }
+  void onClickOpenSnapshotDir() { storage_->openDirectory(StorageType::snapshot); }
+  void onClickOpenLocalVideoDir() { storage_->openDirectory(StorageType::localVideoCache); }
+  void onClickOpenCloudVideoDir() { storage_->openDirectory(StorageType::cloudVideoCache); }
+  void onClickOpenKqlogDir() { storage_->openKqlogDirectory(); }
+  // Paths, moved flags and sizes again (the start runs it without waiting).
+  QCoro::Task<void> refreshDirectories() { return storage_->initDirectorySizes(); }
+
  private:
   QCoro::Task<void> start();
   QCoro::Task<void> loadUser();
 
   SystemSettingsEnvironment environment_;
   std::unique_ptr<BasicSettings> basics_;
+  std::unique_ptr<StorageSettings> storage_;
   bool startFinished_ = false;
 };
 

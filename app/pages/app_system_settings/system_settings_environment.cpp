@@ -7,6 +7,8 @@
 #include "model/interface/i_user_provider.h"
 #include "shell/brand/app_global.h"
 #include "shell/startup/app_stores.h"
+#include "shell/startup/cross_platform_paths.h"
+#include "shell/startup/process_places.h"
 #include "shell/translations/app_translation_service.h"
 
 namespace pages {
@@ -14,6 +16,8 @@ namespace pages {
 SystemSettingsEnvironment SystemSettingsEnvironment::processDefaults() {
   SystemSettingsEnvironment environment;
   environment.desktop = ISystemSettingsDesktop::processDefault();
+  environment.storageDialogs = IStorageDialogs::processDefault();
+  environment.logFolder = [] { return shell::CrossPlatformPaths::getAppDataPath(QString::fromLatin1(shell::kLogFolderName)); };
   environment.preferences = [] { return shell::AppStores::preferences(); };
   environment.users = [] { return core::tryFind<model::IUserProvider>(); };
   environment.languages = [] { return core::tryFind<model::ILanguageProvider>(); };
@@ -25,6 +29,10 @@ SystemSettingsEnvironment SystemSettingsEnvironment::processDefaults() {
   environment.toast = [](core::LoadingIndicator::Mark mark, const QString& message) {
     core::LoadingIndicator::showToast(message, mark);
   };
+  environment.showStatus = [](const QString& status, std::optional<double> progress) {
+    core::LoadingIndicator::showStatus(status, progress);
+  };
+  environment.dismissStatus = [] { core::LoadingIndicator::dismiss(); };
   return environment;
 }
 

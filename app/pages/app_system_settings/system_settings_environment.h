@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/overlay_messages.h"
+#include "pages/app_system_settings/storage_dialogs.h"
 #include "pages/app_system_settings/system_settings_desktop.h"
 #include "shell/translations/ui_locale.h"
 
@@ -24,6 +25,9 @@ namespace pages {
 
 struct SystemSettingsEnvironment {
   std::shared_ptr<ISystemSettingsDesktop> desktop;
+  std::shared_ptr<IStorageDialogs> storageDialogs;
+  // The shared log folder "KQLog" of the app-data folder.
+  std::function<QString()> logFolder;
   std::function<core::KvStore*()> preferences;
   std::function<model::IUserProvider*()> users;
   std::function<model::ILanguageProvider*()> languages;
@@ -34,6 +38,10 @@ struct SystemSettingsEnvironment {
   std::function<shell::UiLocale()> systemLocale;
   // The loading indicator's toast of that mark.
   std::function<void(core::LoadingIndicator::Mark mark, const QString& message)> toast;
+  // The loading indicator's status with its spinner (or a ring filled to `progress`),
+  // and its end.
+  std::function<void(const QString& status, std::optional<double> progress)> showStatus;
+  std::function<void()> dismissStatus;
 
   static SystemSettingsEnvironment processDefaults();
 };

@@ -31,6 +31,17 @@ class IDeviceListControl {
   virtual QCoro::Task<void> updateAllRecordTypeSearchDate() = 0;
 };
 
+// What a playback controller is doing with its video cache folder: while any of it
+// runs, the folder must not move.
+struct VideoCacheTasks {
+  bool batchCaching = false;
+  bool batchExporting = false;
+  bool fileBusy = false;       // an entry of the file panel's busy-by-recording map
+  bool deviceCaching = false;  // a device's set of files being cached is not empty
+
+  bool any() const { return batchCaching || batchExporting || fileBusy || deviceCaching; }
+};
+
 // The cloud playback controller.
 class ICloudPlayControl {
  public:
@@ -38,6 +49,20 @@ class ICloudPlayControl {
   virtual ~ICloudPlayControl() = default;
   // Refreshes the cloud day marks of every device.
   virtual QCoro::Task<void> updateAllCloudSearchDate() = 0;
+  virtual VideoCacheTasks cloudCacheTasks() const = 0;
+  // Resolves the cloud video cache folder again (after it moved) and hands the new
+  // paths to the native player when it is initialised.
+  virtual QCoro::Task<void> refreshCloudStorageDirectory() = 0;
+};
+
+// The device-recording playback controller.
+class ILocalPlayControl {
+ public:
+  static constexpr const char* kTypeName = "ILocalPlayControl";
+  virtual ~ILocalPlayControl() = default;
+  virtual VideoCacheTasks localCacheTasks() const = 0;
+  // As refreshCloudStorageDirectory, for the local video cache.
+  virtual QCoro::Task<void> refreshLocalStorageDirectory() = 0;
 };
 
 }  // namespace pages

@@ -61,6 +61,8 @@ class CountingMarks final : public IDeviceListControl, public ICloudPlayControl 
     ++cloud;
     co_return;
   }
+  VideoCacheTasks cloudCacheTasks() const override { return {}; }
+  QCoro::Task<void> refreshCloudStorageDirectory() override { co_return; }
 };
 
 class FakeLivePreview final : public ILivePreviewControl {

@@ -70,9 +70,9 @@ TEST(SystemSettingsHighlightTest, Rows) {
 class SystemSettingsLogicTest : public SystemSettingsWorld {};
 
 TEST_F(SystemSettingsLogicTest, StartReadsEverything) {
-  signIn("tel_8613800000000");
+  signInAs("tel_8613800000000");
   provider_->user->phone.set("13800000000");
-  ASSERT_TRUE(prefs_->set("tolmek_PC-RUVO_isAutoLogin_tel_8613800000000", true));
+  ASSERT_TRUE(kv().set("tolmek_PC-RUVO_isAutoLogin_tel_8613800000000", true));
   desktop_->notificationsOn = true;
   desktop_->shortcutPresent = true;
   storedLanguage_ = "en";
@@ -117,17 +117,17 @@ TEST_F(SystemSettingsLogicTest, AutoSignInKeyFollowsTheStoredAccount) {
   AppSystemSettingsLogic& signedOut = open();
   EXPECT_EQ(signedOut.state().isAutoLogin.value(), std::nullopt);
   signedOut.setAutoLogin(true);  // without an account nothing is stored
-  EXPECT_TRUE(prefs_->keys("tolmek_PC-RUVO_isAutoLogin_").empty());
+  EXPECT_TRUE(kv().keys("tolmek_PC-RUVO_isAutoLogin_").empty());
   EXPECT_EQ(signedOut.state().isAutoLogin.value(), std::nullopt);
   ASSERT_TRUE(core::Locator::global().deleteInstance<AppSystemSettingsLogic>());
 
-  signIn("Anna@Example.com");
+  signInAs("Anna@Example.com");
   AppSystemSettingsLogic& logic = open();
   EXPECT_EQ(logic.state().isAutoLogin.value(), std::nullopt);  // nothing stored yet
   logic.setAutoLogin(false);
-  const std::string key = std::string("tolmek_PC-RUVO_isAutoLogin_") + users_->currentUser()->account;
-  EXPECT_EQ(prefs_->getBool(key), std::optional<bool>(false));
-  EXPECT_EQ(prefs_->keys("tolmek_PC-RUVO_isAutoLogin_"), std::vector<std::string>{key});
+  const std::string key = std::string("tolmek_PC-RUVO_isAutoLogin_") + users().currentUser()->account;
+  EXPECT_EQ(kv().getBool(key), std::optional<bool>(false));
+  EXPECT_EQ(kv().keys("tolmek_PC-RUVO_isAutoLogin_"), std::vector<std::string>{key});
   EXPECT_EQ(logic.state().isAutoLogin.value(), std::optional<bool>(false));
 }
 
@@ -138,7 +138,7 @@ TEST_F(SystemSettingsLogicTest, StartAtSignInWritesAndRemovesTheEntry) {
   EXPECT_FALSE(signedOut.state().isAutoLaunch.value());
   ASSERT_TRUE(core::Locator::global().deleteInstance<AppSystemSettingsLogic>());
 
-  signIn("anna");
+  signInAs("anna");
   AppSystemSettingsLogic& logic = open();
   logic.setAutoLaunch(true);
   EXPECT_TRUE(QFile::exists(desktop_->autostart.entryPath()));
@@ -151,7 +151,7 @@ TEST_F(SystemSettingsLogicTest, StartAtSignInWritesAndRemovesTheEntry) {
 }
 
 TEST_F(SystemSettingsLogicTest, NotificationSwitchRefusedShowsTheServiceState) {
-  signIn("anna");
+  signInAs("anna");
   AppSystemSettingsLogic& logic = open();
   bool done = false;
   logic.setDesktopNotificationEnabled(true).then([&] { done = true; });

@@ -3,7 +3,6 @@
 #include <QTest>
 
 #include "core/clock.h"
-#include "core/secret_protector.h"
 #include "core/service_locator.h"
 #include "model/interface/i_language_provider.h"
 #include "model/records/user_model.h"
@@ -38,33 +37,35 @@ QCoro::Task<bool> RecordingDesktop::createShortcut() {
 }
 
 void SystemSettingsWorld::SetUp() {
-  ASSERT_TRUE(dir_.isValid());
-  // The user record is kept protected.
-  ASSERT_TRUE(core::SecretProtector::configure(core::SecretProtector::keyFileIn(dir_.path().toStdString())));
-  prefs_ = core::KvStore::open(dir_.filePath("preferences.sqlite").toStdString());
-  ASSERT_TRUE(prefs_);
-  users_.attach(prefs_.get());
-  installed_ = std::make_unique<core::ScopedClock>(clock_);
-  desktop_ = std::make_shared<RecordingDesktop>(dir_.filePath("config"));
+  StoreTest::SetUp();
+  qputenv("XDG_DATA_HOME", QByteArray::fromStdString(path("data").string()));
+  desktop_ = std::make_shared<RecordingDesktop>(QString::fromStdString(path("config").string()));
   core::Locator::global().put<model::IUserProvider>(provider_);
 }
 
 void SystemSettingsWorld::TearDown() {
+  if (HasFailure())  // what the user was told, to read a failure by
+    for (const Toast& toast : toasts_) ADD_FAILURE() << "toast " << int(toast.mark) << " " << toast.message.toStdString();
   core::Locator::global().reset();
-  installed_.reset();
-  users_.attach(nullptr);
-  core::SecretProtector::resetInstance();
+  qunsetenv("XDG_DATA_HOME");
+  StoreTest::TearDown();
 }
 
-void SystemSettingsWorld::signIn(const std::string& account, int64_t id) {
-  ASSERT_TRUE(users_->login(id, account, "auth-key"));
+void SystemSettingsWorld::signInAs(const std::string& account, int64_t id) {
+  ASSERT_TRUE(users().login(id, account, "auth-key"));
   provider_->user = std::make_shared<model::UserModel>(id, "auth-key", account, model::UserSignType{});
 }
 
 AppSystemSettingsLogic& SystemSettingsWorld::open() {
   SystemSettingsEnvironment environment;
   environment.desktop = desktop_;
-  environment.preferences = [this] { return prefs_.get(); };
+  environment.storageDialogs = dialogs_;
+  environment.logFolder = [this] { return QString::fromStdString(path("data/KQLog").string()); };
+  environment.showStatus = [this](const QString& status, std::optional<double> progress) {
+    statuses_.emplace_back(status, progress);
+  };
+  environment.dismissStatus = [this] { ++dismissals_; };
+  environment.preferences = [this] { return &kv(); };
   environment.users = [] { return core::tryFind<model::IUserProvider>(); };
   auto language = std::make_shared<StoredLanguage>(&storedLanguage_);
   environment.languages = [language] { return language.get(); };

@@ -8,13 +8,11 @@
 #include <memory>
 #include <vector>
 
-#include "core/fake_clock.h"
-#include "core/kv_store.h"
 #include "core/scoped_locator.h"
 #include "pages/app_system_settings/app_system_settings_logic.h"
 #include "pages_test_support.h"
-#include "platform/scoped_user_manager.h"
 #include "services/autostart/launch_at_startup.h"
+#include "store_fixture.h"
 
 namespace pages::testing {
 
@@ -23,6 +21,9 @@ struct Toast {
   QString message;
   bool operator==(const Toast&) const = default;
 };
+inline void PrintTo(const Toast& toast, std::ostream* out) {
+  *out << "{mark " << static_cast<int>(toast.mark) << ", \"" << toast.message.toStdString() << "\"}";
+}
 
 // Start at sign-in is a real autostart entry under the test's folder; the rest records.
 class RecordingDesktop final : public ISystemSettingsDesktop {
@@ -72,26 +73,60 @@ class RecordingDesktop final : public ISystemSettingsDesktop {
   }
 };
 
-class SystemSettingsWorld : public ::testing::Test {
+// Scripted answers of the folder chooser and the two questions, each call recorded.
+class ScriptedStorageDialogs final : public IStorageDialogs {
+ public:
+  std::optional<QString> folder;
+  std::optional<bool> migration;
+  services::AppStorageDirectoryMergeDecision merge = services::AppStorageDirectoryMergeDecision::cancel;
+  bool opens = true;
+  std::vector<QString> chooserStarts;
+  std::vector<services::AppStorageDirectoryStats> migrationQuestions;
+  std::vector<services::AppStorageDirectoryMergeRequest> mergeQuestions;
+  std::vector<QString> openedFolders;
+
+  QCoro::Task<std::optional<QString>> chooseFolder(QString start) override {
+    chooserStarts.push_back(start);
+    std::optional<QString> copy = folder;  // g++ 12 moves from a member named in co_return
+    co_return copy;
+  }
+  QCoro::Task<std::optional<bool>> askMigration(services::AppStorageDirectoryStats stats) override {
+    migrationQuestions.push_back(stats);
+    const std::optional<bool> copy = migration;
+    co_return copy;
+  }
+  QCoro::Task<services::AppStorageDirectoryMergeDecision> askMerge(
+      services::AppStorageDirectoryMergeRequest request) override {
+    mergeQuestions.push_back(request);
+    const services::AppStorageDirectoryMergeDecision copy = merge;
+    co_return copy;
+  }
+  bool openFolder(const QString& path) override {
+    openedFolders.push_back(path);
+    return opens;
+  }
+};
+
+class SystemSettingsWorld : public stores::testing::StoreTest {
  protected:
   void SetUp() override;
   void TearDown() override;
 
   // Stores a signed-in user record (and the provider's user) with this account.
-  void signIn(const std::string& account, int64_t id = 4242);
+  void signInAs(const std::string& account, int64_t id = 4242);
   // Makes the controller through the binding and waits for its start.
   AppSystemSettingsLogic& open();
   // Runs the loop (and the fake clock by `step`) until `done`, at most 10 s of real time.
   bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds step = std::chrono::milliseconds(50));
 
-  QTemporaryDir dir_;
-  std::unique_ptr<core::KvStore> prefs_;
-  testsupport::ScopedUserManager users_;
+  platform::UserManager& users() { return platform::UserManager::getInstance(); }
+
   testsupport::ScopedGlobalLocator locator_;
-  core::FakeClock clock_;
-  std::unique_ptr<core::ScopedClock> installed_;
   std::shared_ptr<FakeUserProvider> provider_ = std::make_shared<FakeUserProvider>();
   std::shared_ptr<RecordingDesktop> desktop_;
+  std::shared_ptr<ScriptedStorageDialogs> dialogs_ = std::make_shared<ScriptedStorageDialogs>();
+  std::vector<std::pair<QString, std::optional<double>>> statuses_;
+  int dismissals_ = 0;
   std::vector<Toast> toasts_;
   std::string appName_ = "Corvane Durud";
   std::optional<std::string> storedLanguage_;

@@ -24,7 +24,8 @@ QString nicknameOf(const model::UserModel& user) {
 AppSystemSettingsLogic::AppSystemSettingsLogic(SystemSettingsEnvironment environment)
     : environment_(std::move(environment)),
       basics_(std::make_unique<BasicSettings>(stateRx().value(), environment_)),
-      storage_(std::make_unique<StorageSettings>(stateRx().value(), environment_)) {
+      storage_(std::make_unique<StorageSettings>(stateRx().value(), environment_)),
+      ai_(std::make_unique<AiCommandSwitch>(stateRx().value(), environment_)) {
   lazyPut<WideviewLogic>(static_cast<WideviewLogic&>(*this));
 }
 
@@ -45,6 +46,7 @@ QCoro::Task<void> AppSystemSettingsLogic::start() {
   co_await basics_->readDesktopNotification();
   CORE_GUARD_OR_RETURN(self);
   basics_->refreshTrayCloseActionState();
+  ai_->initAiCommandState();
   co_await loadUser();
   CORE_GUARD_OR_RETURN(self);
   core::launch(storage_->initDirectorySizes(), "system settings folders");

@@ -9,6 +9,7 @@
 #include "core/result.h"
 #include "core/super_put_controller.h"
 #include "pages/app_system_settings/app_system_settings_state.h"
+#include "pages/app_system_settings/ai_command_switch.h"
 #include "pages/app_system_settings/basic_settings.h"
 #include "pages/app_system_settings/storage_settings.h"
 #include "pages/app_system_settings/system_settings_environment.h"
@@ -50,6 +51,9 @@ class AppSystemSettingsLogic : public core::SuperPutController<AppSystemSettings
   void onClickOpenLocalVideoDir() { storage_->openDirectory(StorageType::localVideoCache); }
   void onClickOpenCloudVideoDir() { storage_->openDirectory(StorageType::cloudVideoCache); }
   void onClickOpenKqlogDir() { storage_->openKqlogDirectory(); }
+  QCoro::Task<void> setAiCommandEnabled(bool enabled) { return ai_->setAiCommandEnabled(enabled); }
+  void onClickCopyAiCommandDocsDir() { ai_->onClickCopyAiCommandDocsDir(); }
+
   // Paths, moved flags and sizes again (the start runs it without waiting).
   QCoro::Task<void> refreshDirectories() { return storage_->initDirectorySizes(); }
 
@@ -60,6 +64,7 @@ class AppSystemSettingsLogic : public core::SuperPutController<AppSystemSettings
   SystemSettingsEnvironment environment_;
   std::unique_ptr<BasicSettings> basics_;
   std::unique_ptr<StorageSettings> storage_;
+  std::unique_ptr<AiCommandSwitch> ai_;
   bool startFinished_ = false;
 };
 

@@ -1,5 +1,7 @@
 #include "pages/app_system_settings/system_settings_environment.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLocale>
 
 #include "core/service_locator.h"
@@ -9,6 +11,7 @@
 #include "shell/startup/app_stores.h"
 #include "shell/startup/cross_platform_paths.h"
 #include "shell/startup/process_places.h"
+#include "shell/startup/services/startup_services.h"
 #include "shell/translations/app_translation_service.h"
 
 namespace pages {
@@ -33,6 +36,10 @@ SystemSettingsEnvironment SystemSettingsEnvironment::processDefaults() {
     core::LoadingIndicator::showStatus(status, progress);
   };
   environment.dismissStatus = [] { core::LoadingIndicator::dismiss(); };
+  environment.aiCommand = [] { return shell::StartupServices::instance().aiCommand.get(); };
+  environment.aiCommandAllowed = [] { return shell::AppGlobal::brandConfig().enableAiCommand; };
+  environment.aiCommandDialogs = IAiCommandDialogs::processDefault();
+  environment.setClipboardText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
   return environment;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/overlay_messages.h"
+#include "pages/app_system_settings/ai_command_dialogs.h"
 #include "pages/app_system_settings/storage_dialogs.h"
 #include "pages/app_system_settings/system_settings_desktop.h"
 #include "shell/translations/ui_locale.h"
@@ -20,6 +21,10 @@ namespace model {
 class IUserProvider;
 class ILanguageProvider;
 }  // namespace model
+
+namespace shell {
+class IAiCommandService;
+}
 
 namespace pages {
 
@@ -42,6 +47,11 @@ struct SystemSettingsEnvironment {
   // and its end.
   std::function<void(const QString& status, std::optional<double> progress)> showStatus;
   std::function<void()> dismissStatus;
+  // The AI command service (never null) and whether the edition allows it.
+  std::function<shell::IAiCommandService*()> aiCommand;
+  std::function<bool()> aiCommandAllowed;
+  std::shared_ptr<IAiCommandDialogs> aiCommandDialogs;
+  std::function<void(const QString& text)> setClipboardText;
 
   static SystemSettingsEnvironment processDefaults();
 };

@@ -65,6 +65,10 @@ AppSystemSettingsLogic& SystemSettingsWorld::open() {
     statuses_.emplace_back(status, progress);
   };
   environment.dismissStatus = [this] { ++dismissals_; };
+  environment.aiCommand = [this] { return ai_.get(); };
+  environment.aiCommandAllowed = [this] { return aiAllowed_; };
+  environment.aiCommandDialogs = aiDialogs_;
+  environment.setClipboardText = [this](const QString& text) { clipboard_.push_back(text); };
   environment.preferences = [this] { return &kv(); };
   environment.users = [] { return core::tryFind<model::IUserProvider>(); };
   auto language = std::make_shared<StoredLanguage>(&storedLanguage_);

@@ -12,6 +12,7 @@
 #include "pages/app_system_settings/app_system_settings_logic.h"
 #include "pages_test_support.h"
 #include "services/autostart/launch_at_startup.h"
+#include "shell/startup/services/ai_command_service.h"
 #include "store_fixture.h"
 
 namespace pages::testing {
@@ -107,6 +108,58 @@ class ScriptedStorageDialogs final : public IStorageDialogs {
   }
 };
 
+// The AI command service as the settings use it: the stored switch and the starts.
+class RecordingAiCommand final : public shell::IAiCommandService {
+ public:
+  bool stored = false;
+  std::vector<bool> stores;
+  bool startWorks = true;
+  std::string failure;
+  bool started = false;
+  int stops = 0;
+  std::optional<std::string> docs = "/data/AiCommandDocs";
+
+  QCoro::Task<void> startIfEnabled() override { co_return; }
+  bool isEnabled() override { return stored; }
+  bool setEnabled(bool enabled) override {
+    stores.push_back(enabled);
+    stored = enabled;
+    return true;
+  }
+  QCoro::Task<void> start() override {
+    started = startWorks;
+    co_return;
+  }
+  QCoro::Task<void> stop() override {
+    ++stops;
+    started = false;
+    co_return;
+  }
+  bool isStarted() const override { return started; }
+  std::string lastStartFailureMessage() const override { return startWorks ? std::string() : failure; }
+  core::Result<std::string> ensureExported() override {
+    return docs ? core::Result<std::string>::success(*docs) : core::Result<std::string>::failure("io", "disk full");
+  }
+};
+
+class ScriptedAiDialogs final : public IAiCommandDialogs {
+ public:
+  bool consent = true;
+  bool copy = false;
+  int risks = 0;
+  std::vector<QString> guides;
+  QCoro::Task<bool> askRisk() override {
+    ++risks;
+    const bool answer = consent;
+    co_return answer;
+  }
+  QCoro::Task<bool> showGuide(QString folder) override {
+    guides.push_back(folder);
+    const bool answer = copy;
+    co_return answer;
+  }
+};
+
 class SystemSettingsWorld : public stores::testing::StoreTest {
  protected:
   void SetUp() override;
@@ -125,6 +178,10 @@ class SystemSettingsWorld : public stores::testing::StoreTest {
   std::shared_ptr<FakeUserProvider> provider_ = std::make_shared<FakeUserProvider>();
   std::shared_ptr<RecordingDesktop> desktop_;
   std::shared_ptr<ScriptedStorageDialogs> dialogs_ = std::make_shared<ScriptedStorageDialogs>();
+  std::shared_ptr<RecordingAiCommand> ai_ = std::make_shared<RecordingAiCommand>();
+  std::shared_ptr<ScriptedAiDialogs> aiDialogs_ = std::make_shared<ScriptedAiDialogs>();
+  bool aiAllowed_ = true;
+  std::vector<QString> clipboard_;
   std::vector<std::pair<QString, std::optional<double>>> statuses_;
   int dismissals_ = 0;
   std::vector<Toast> toasts_;

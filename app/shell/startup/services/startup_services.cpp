@@ -51,6 +51,21 @@ class StandInPageShareGuestService final : public IPageShareGuestService {
 class StandInAiCommandService final : public IAiCommandService {
  public:
   QCoro::Task<void> startIfEnabled() override { co_return; }
+  bool isEnabled() override { return false; }
+  bool setEnabled(bool enabled) override { return !enabled; }
+  QCoro::Task<void> start() override {
+    lastFailure_ = "ai_command_disabled";
+    co_return;
+  }
+  QCoro::Task<void> stop() override { co_return; }
+  bool isStarted() const override { return false; }
+  std::string lastStartFailureMessage() const override { return lastFailure_; }
+  core::Result<std::string> ensureExported() override {
+    return core::Result<std::string>::failure("ai_command_disabled", "the AI command service is not part of this build");
+  }
+
+ private:
+  std::string lastFailure_;
 };
 
 class StandInLiveExtensionWindowService final : public ILiveExtensionWindowService {

@@ -112,6 +112,13 @@ class RecordingAiCommand final : public IAiCommandService {
     j_->calls.push_back("ai.startIfEnabled");
     co_return;
   }
+  bool isEnabled() override { return false; }
+  bool setEnabled(bool) override { return false; }
+  QCoro::Task<void> start() override { co_return; }
+  QCoro::Task<void> stop() override { co_return; }
+  bool isStarted() const override { return false; }
+  std::string lastStartFailureMessage() const override { return {}; }
+  core::Result<std::string> ensureExported() override { return core::Result<std::string>::failure("none"); }
 
  private:
   std::shared_ptr<ServiceJournal> j_;

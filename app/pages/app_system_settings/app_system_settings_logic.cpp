@@ -25,7 +25,8 @@ AppSystemSettingsLogic::AppSystemSettingsLogic(SystemSettingsEnvironment environ
     : environment_(std::move(environment)),
       basics_(std::make_unique<BasicSettings>(stateRx().value(), environment_)),
       storage_(std::make_unique<StorageSettings>(stateRx().value(), environment_)),
-      ai_(std::make_unique<AiCommandSwitch>(stateRx().value(), environment_)) {
+      ai_(std::make_unique<AiCommandSwitch>(stateRx().value(), environment_)),
+      account_(std::make_unique<AccountSettings>(stateRx().value(), environment_)) {
   lazyPut<WideviewLogic>(static_cast<WideviewLogic&>(*this));
 }
 

@@ -9,6 +9,7 @@
 #include "core/result.h"
 #include "core/super_put_controller.h"
 #include "pages/app_system_settings/app_system_settings_state.h"
+#include "pages/app_system_settings/account_settings.h"
 #include "pages/app_system_settings/ai_command_switch.h"
 #include "pages/app_system_settings/basic_settings.h"
 #include "pages/app_system_settings/storage_settings.h"
@@ -51,6 +52,11 @@ class AppSystemSettingsLogic : public core::SuperPutController<AppSystemSettings
   void onClickOpenLocalVideoDir() { storage_->openDirectory(StorageType::localVideoCache); }
   void onClickOpenCloudVideoDir() { storage_->openDirectory(StorageType::cloudVideoCache); }
   void onClickOpenKqlogDir() { storage_->openKqlogDirectory(); }
+  QCoro::Task<void> saveNickName() { return account_->saveNickName(); }
+  QCoro::Task<void> onClickDelPasswordHistory() { return account_->onClickDelPasswordHistory(); }
+  // False when the account changes its password in the mobile app (with the toast).
+  QCoro::Task<bool> onClickChangePassword() { return account_->onClickChangePassword(); }
+
   QCoro::Task<void> setAiCommandEnabled(bool enabled) { return ai_->setAiCommandEnabled(enabled); }
   void onClickCopyAiCommandDocsDir() { ai_->onClickCopyAiCommandDocsDir(); }
 
@@ -65,6 +71,7 @@ class AppSystemSettingsLogic : public core::SuperPutController<AppSystemSettings
   std::unique_ptr<BasicSettings> basics_;
   std::unique_ptr<StorageSettings> storage_;
   std::unique_ptr<AiCommandSwitch> ai_;
+  std::unique_ptr<AccountSettings> account_;
   bool startFinished_ = false;
 };
 

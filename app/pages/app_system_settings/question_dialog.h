@@ -57,7 +57,9 @@ class QuestionDialog final : public widgets::AnswerDialog<T> {
     titleLabel->setContentsMargins(24, 0, 24, 0);
     column->addWidget(titleLabel);
     column->addSpacing(14);
-    if (scrolling) {
+    if (text.isEmpty()) {
+      column->addSpacing(8);
+    } else if (scrolling) {
       auto* body = new QTextEdit;
       body->setObjectName(QStringLiteral("dialogMessage"));
       body->setReadOnly(true);

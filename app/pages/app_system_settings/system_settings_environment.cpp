@@ -20,6 +20,7 @@ SystemSettingsEnvironment SystemSettingsEnvironment::processDefaults() {
   SystemSettingsEnvironment environment;
   environment.desktop = ISystemSettingsDesktop::processDefault();
   environment.storageDialogs = IStorageDialogs::processDefault();
+  environment.accountDialogs = IAccountDialogs::processDefault();
   environment.logFolder = [] { return shell::CrossPlatformPaths::getAppDataPath(QString::fromLatin1(shell::kLogFolderName)); };
   environment.preferences = [] { return shell::AppStores::preferences(); };
   environment.users = [] { return core::tryFind<model::IUserProvider>(); };

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/overlay_messages.h"
+#include "pages/app_system_settings/account_dialogs.h"
 #include "pages/app_system_settings/ai_command_dialogs.h"
 #include "pages/app_system_settings/storage_dialogs.h"
 #include "pages/app_system_settings/system_settings_desktop.h"
@@ -31,6 +32,7 @@ namespace pages {
 struct SystemSettingsEnvironment {
   std::shared_ptr<ISystemSettingsDesktop> desktop;
   std::shared_ptr<IStorageDialogs> storageDialogs;
+  std::shared_ptr<IAccountDialogs> accountDialogs;
   // The shared log folder "KQLog" of the app-data folder.
   std::function<QString()> logFolder;
   std::function<core::KvStore*()> preferences;

@@ -69,7 +69,11 @@ void FakeUserProvider::listenUserSignInExpired(std::function<void()> action) {
   expiredAction = std::move(action);
 }
 QCoro::Task<int64_t> FakeUserProvider::changeUserPassword(std::string, std::string) { co_return int64_t(0); }
-QCoro::Task<bool> FakeUserProvider::uploadNickName(std::string) { co_return false; }
+QCoro::Task<bool> FakeUserProvider::uploadNickName(std::string name) {
+  calls.push_back("uploadNickName:" + name);
+  const bool accepted = acceptNickName;
+  co_return accepted;
+}
 QCoro::Task<bool> FakeUserProvider::uploadHeadImage(std::string) { co_return false; }
 QCoro::Task<bool> FakeUserProvider::saveUser(std::string, std::string, bool) { co_return false; }
 QCoro::Task<bool> FakeUserProvider::deleteUser(std::string, std::string, std::string, bool) { co_return false; }

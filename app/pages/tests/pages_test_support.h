@@ -28,6 +28,7 @@ class FakeUserProvider final : public model::IUserProvider {
   std::shared_ptr<model::UserModel> user;  // null: nobody signed in
   model::SignInState autoSignInResult = model::SignInState::success;
   bool signOutHangs = false;
+  bool acceptNickName = false;
   std::function<void()> expiredAction;
 
   bool called(const std::string& name) const;

@@ -60,6 +60,7 @@ AppSystemSettingsLogic& SystemSettingsWorld::open() {
   SystemSettingsEnvironment environment;
   environment.desktop = desktop_;
   environment.storageDialogs = dialogs_;
+  environment.accountDialogs = accountDialogs_;
   environment.logFolder = [this] { return QString::fromStdString(path("data/KQLog").string()); };
   environment.showStatus = [this](const QString& status, std::optional<double> progress) {
     statuses_.emplace_back(status, progress);

@@ -160,6 +160,17 @@ class ScriptedAiDialogs final : public IAiCommandDialogs {
   }
 };
 
+class ScriptedAccountDialogs final : public IAccountDialogs {
+ public:
+  bool confirm = true;
+  int asked = 0;
+  QCoro::Task<bool> confirmClearTraces() override {
+    ++asked;
+    const bool answer = confirm;
+    co_return answer;
+  }
+};
+
 class SystemSettingsWorld : public stores::testing::StoreTest {
  protected:
   void SetUp() override;
@@ -178,6 +189,7 @@ class SystemSettingsWorld : public stores::testing::StoreTest {
   std::shared_ptr<FakeUserProvider> provider_ = std::make_shared<FakeUserProvider>();
   std::shared_ptr<RecordingDesktop> desktop_;
   std::shared_ptr<ScriptedStorageDialogs> dialogs_ = std::make_shared<ScriptedStorageDialogs>();
+  std::shared_ptr<ScriptedAccountDialogs> accountDialogs_ = std::make_shared<ScriptedAccountDialogs>();
   std::shared_ptr<RecordingAiCommand> ai_ = std::make_shared<RecordingAiCommand>();
   std::shared_ptr<ScriptedAiDialogs> aiDialogs_ = std::make_shared<ScriptedAiDialogs>();
   bool aiAllowed_ = true;

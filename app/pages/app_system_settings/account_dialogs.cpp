@@ -1,0 +1,27 @@
+#include "pages/app_system_settings/account_dialogs.h"
+
+#include "pages/app_system_settings/question_dialog.h"
+#include "shell/translations/tr.h"
+
+namespace pages {
+
+namespace {
+
+using system_settings::host;
+using system_settings::QuestionDialog;
+
+class ProcessAccountDialogs final : public IAccountDialogs {
+ public:
+  QCoro::Task<bool> confirmClearTraces() override {
+    auto* dialog = new QuestionDialog<bool>(host(), {shell::trKey("确认清除登录痕迹?"), {}, {}, 400, false},
+                                            {{shell::trKey("取消"), false, "cancel"}, {shell::trKey("确定"), true, "confirm"}});
+    const std::optional<bool> answer = co_await widgets::askDialog(dialog, host());
+    co_return answer.value_or(false);
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<IAccountDialogs> IAccountDialogs::processDefault() { return std::make_shared<ProcessAccountDialogs>(); }
+
+}  // namespace pages

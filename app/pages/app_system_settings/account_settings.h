@@ -1,4 +1,4 @@
-// The system settings' account actions: the nickname, clearing the login traces of the
+// The system settings' account actions: the avatar, the nickname, clearing the login traces of the
 // signed-in account on this computer, and the way to the password change (refused for
 // an account with a phone or an e-mail, which changes it in the mobile app). UI thread.
 #pragma once
@@ -18,6 +18,8 @@ class AccountSettings : public QObject {
 
   AccountSettings(std::shared_ptr<AppSystemSettingsState> state, SystemSettingsEnvironment& environment);
 
+  // Pick, crop, compress and upload a new avatar (a "general" sign-in only).
+  QCoro::Task<void> onClickChangeHeadIcon();
   QCoro::Task<void> saveNickName();
   QCoro::Task<void> onClickDelPasswordHistory();
   // False (and the toast) when the account must use the mobile app; true when the
@@ -26,6 +28,7 @@ class AccountSettings : public QObject {
 
  private:
   QCoro::Task<std::shared_ptr<model::UserModel>> signedInUser();
+  QCoro::Task<void> processAndUploadCroppedImage(QByteArray picture, QString extension);
 
   std::shared_ptr<AppSystemSettingsState> state_;
   SystemSettingsEnvironment& environment_;

@@ -52,6 +52,7 @@ class AppSystemSettingsLogic : public core::SuperPutController<AppSystemSettings
   void onClickOpenLocalVideoDir() { storage_->openDirectory(StorageType::localVideoCache); }
   void onClickOpenCloudVideoDir() { storage_->openDirectory(StorageType::cloudVideoCache); }
   void onClickOpenKqlogDir() { storage_->openKqlogDirectory(); }
+  QCoro::Task<void> onClickChangeHeadIcon() { return account_->onClickChangeHeadIcon(); }
   QCoro::Task<void> saveNickName() { return account_->saveNickName(); }
   QCoro::Task<void> onClickDelPasswordHistory() { return account_->onClickDelPasswordHistory(); }
   // False when the account changes its password in the mobile app (with the toast).

@@ -21,6 +21,7 @@ SystemSettingsEnvironment SystemSettingsEnvironment::processDefaults() {
   environment.desktop = ISystemSettingsDesktop::processDefault();
   environment.storageDialogs = IStorageDialogs::processDefault();
   environment.accountDialogs = IAccountDialogs::processDefault();
+  environment.avatarDialogs = IAvatarDialogs::processDefault();
   environment.logFolder = [] { return shell::CrossPlatformPaths::getAppDataPath(QString::fromLatin1(shell::kLogFolderName)); };
   environment.preferences = [] { return shell::AppStores::preferences(); };
   environment.users = [] { return core::tryFind<model::IUserProvider>(); };

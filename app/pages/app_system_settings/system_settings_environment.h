@@ -11,6 +11,7 @@
 #include "core/overlay_messages.h"
 #include "pages/app_system_settings/account_dialogs.h"
 #include "pages/app_system_settings/ai_command_dialogs.h"
+#include "pages/app_system_settings/avatar_dialogs.h"
 #include "pages/app_system_settings/storage_dialogs.h"
 #include "pages/app_system_settings/system_settings_desktop.h"
 #include "shell/translations/ui_locale.h"
@@ -33,6 +34,7 @@ struct SystemSettingsEnvironment {
   std::shared_ptr<ISystemSettingsDesktop> desktop;
   std::shared_ptr<IStorageDialogs> storageDialogs;
   std::shared_ptr<IAccountDialogs> accountDialogs;
+  std::shared_ptr<IAvatarDialogs> avatarDialogs;
   // The shared log folder "KQLog" of the app-data folder.
   std::function<QString()> logFolder;
   std::function<core::KvStore*()> preferences;

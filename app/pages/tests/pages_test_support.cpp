@@ -74,7 +74,11 @@ QCoro::Task<bool> FakeUserProvider::uploadNickName(std::string name) {
   const bool accepted = acceptNickName;
   co_return accepted;
 }
-QCoro::Task<bool> FakeUserProvider::uploadHeadImage(std::string) { co_return false; }
+QCoro::Task<bool> FakeUserProvider::uploadHeadImage(std::string filePath) {
+  calls.push_back("uploadHeadImage:" + filePath);
+  const bool accepted = acceptHeadImage;
+  co_return accepted;
+}
 QCoro::Task<bool> FakeUserProvider::saveUser(std::string, std::string, bool) { co_return false; }
 QCoro::Task<bool> FakeUserProvider::deleteUser(std::string, std::string, std::string, bool) { co_return false; }
 QCoro::Task<std::vector<std::shared_ptr<model::AccountInfo>>> FakeUserProvider::getSignHistory() { co_return {}; }

@@ -29,6 +29,7 @@ class FakeUserProvider final : public model::IUserProvider {
   model::SignInState autoSignInResult = model::SignInState::success;
   bool signOutHangs = false;
   bool acceptNickName = false;
+  bool acceptHeadImage = false;
   std::function<void()> expiredAction;
 
   bool called(const std::string& name) const;

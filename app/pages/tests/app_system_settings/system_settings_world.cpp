@@ -1,5 +1,7 @@
 #include "system_settings_world.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QTest>
 
 #include "core/clock.h"
@@ -36,6 +38,14 @@ QCoro::Task<bool> RecordingDesktop::createShortcut() {
   co_return true;
 }
 
+QCoro::Task<AvatarCrop> ScriptedAvatarDialogs::crop(QByteArray picture) {
+  ++crops;
+  QByteArray png;
+  QBuffer buffer(&png);
+  const bool made = buffer.open(QIODevice::WriteOnly) && QImage::fromData(picture).save(&buffer, "PNG");
+  co_return AvatarCrop{made ? AvatarCrop::Outcome::cropped : AvatarCrop::Outcome::failed, png};
+}
+
 void SystemSettingsWorld::SetUp() {
   StoreTest::SetUp();
   qputenv("XDG_DATA_HOME", QByteArray::fromStdString(path("data").string()));
@@ -61,6 +71,7 @@ AppSystemSettingsLogic& SystemSettingsWorld::open() {
   environment.desktop = desktop_;
   environment.storageDialogs = dialogs_;
   environment.accountDialogs = accountDialogs_;
+  environment.avatarDialogs = avatarDialogs_;
   environment.logFolder = [this] { return QString::fromStdString(path("data/KQLog").string()); };
   environment.showStatus = [this](const QString& status, std::optional<double> progress) {
     statuses_.emplace_back(status, progress);

@@ -171,6 +171,20 @@ class ScriptedAccountDialogs final : public IAccountDialogs {
   }
 };
 
+// Picks the scripted file; the crop gives the whole picture back as PNG.
+class ScriptedAvatarDialogs final : public IAvatarDialogs {
+ public:
+  std::optional<QString> picked;
+  std::vector<std::pair<QString, QString>> snacks;
+  int crops = 0;
+  QCoro::Task<std::optional<QString>> pickPicture() override {
+    const std::optional<QString> copy = picked;
+    co_return copy;
+  }
+  QCoro::Task<AvatarCrop> crop(QByteArray picture) override;
+  void snack(const QString& title, const QString& text) override { snacks.emplace_back(title, text); }
+};
+
 class SystemSettingsWorld : public stores::testing::StoreTest {
  protected:
   void SetUp() override;
@@ -190,6 +204,7 @@ class SystemSettingsWorld : public stores::testing::StoreTest {
   std::shared_ptr<RecordingDesktop> desktop_;
   std::shared_ptr<ScriptedStorageDialogs> dialogs_ = std::make_shared<ScriptedStorageDialogs>();
   std::shared_ptr<ScriptedAccountDialogs> accountDialogs_ = std::make_shared<ScriptedAccountDialogs>();
+  std::shared_ptr<ScriptedAvatarDialogs> avatarDialogs_ = std::make_shared<ScriptedAvatarDialogs>();
   std::shared_ptr<RecordingAiCommand> ai_ = std::make_shared<RecordingAiCommand>();
   std::shared_ptr<ScriptedAiDialogs> aiDialogs_ = std::make_shared<ScriptedAiDialogs>();
   bool aiAllowed_ = true;

@@ -68,7 +68,11 @@ void FakeUserProvider::listenUserSignInExpired(std::function<void()> action) {
   calls.push_back(action ? "listenExpired" : "listenExpired:none");
   expiredAction = std::move(action);
 }
-QCoro::Task<int64_t> FakeUserProvider::changeUserPassword(std::string, std::string) { co_return int64_t(0); }
+QCoro::Task<int64_t> FakeUserProvider::changeUserPassword(std::string oldPassword, std::string newPassword) {
+  calls.push_back("changeUserPassword:" + oldPassword + ":" + newPassword);
+  const int64_t code = changePasswordCode;
+  co_return code;
+}
 QCoro::Task<bool> FakeUserProvider::uploadNickName(std::string name) {
   calls.push_back("uploadNickName:" + name);
   const bool accepted = acceptNickName;
@@ -79,7 +83,10 @@ QCoro::Task<bool> FakeUserProvider::uploadHeadImage(std::string filePath) {
   const bool accepted = acceptHeadImage;
   co_return accepted;
 }
-QCoro::Task<bool> FakeUserProvider::saveUser(std::string, std::string, bool) { co_return false; }
+QCoro::Task<bool> FakeUserProvider::saveUser(std::string account, std::string password, bool remember) {
+  calls.push_back("saveUser:" + account + ":" + password + ":" + (remember ? "remember" : "forget"));
+  co_return false;
+}
 QCoro::Task<bool> FakeUserProvider::deleteUser(std::string, std::string, std::string, bool) { co_return false; }
 QCoro::Task<std::vector<std::shared_ptr<model::AccountInfo>>> FakeUserProvider::getSignHistory() { co_return {}; }
 QCoro::Task<std::optional<std::string>> FakeUserProvider::userRegionList(std::string) { co_return std::nullopt; }

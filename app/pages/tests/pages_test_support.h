@@ -30,6 +30,7 @@ class FakeUserProvider final : public model::IUserProvider {
   bool signOutHangs = false;
   bool acceptNickName = false;
   bool acceptHeadImage = false;
+  int64_t changePasswordCode = 0;
   std::function<void()> expiredAction;
 
   bool called(const std::string& name) const;

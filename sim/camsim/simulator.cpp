@@ -9,6 +9,7 @@
 #include "control_line.h"
 #include "detect/plan_store.h"
 #include "media/media_log.h"
+#include "media/media_stall.h"
 #include "media/session_streamer.h"
 #include "nvr/nvr_state.h"
 #include "p2p/command_wire.h"
@@ -212,6 +213,15 @@ bool Simulator::runControl(const ordered_json& command, std::string* error) {
       return false;
     }
     media::SessionStreamer::setSoundTypeOf(deviceId, codec->second);
+    return true;
+  }
+  if (cmd == "stall_media") {
+    const std::string state = command.value("state", "");
+    if (state != "stall" && state != "resume") {
+      *error = "stall state must be stall or resume";
+      return false;
+    }
+    media::setMediaStalled(deviceId, state == "stall");
     return true;
   }
   if (cmd == "family_values") {

@@ -30,7 +30,7 @@ std::vector<Reply> liveStart(FamilyContext& ctx, const Request& request) {
   std::map<int, media::NvrChannelStream> streams;
   for (const auto& [chn, camera] : ctx.device.channels()) {
     if (chn < 0 || chn > kMaskBits || ((*chns >> chn) & 1) == 0) continue;
-    streams[chn] = media::NvrChannelStream{camera->id(), media::mediaSettingsOf(camera->config().raw),
+    streams[chn] = media::NvrChannelStream{camera->id(), ctx.device.id(), media::mediaSettingsOf(camera->config().raw),
                                            ((*streammask >> chn) & 1) != 0};
   }
   media::NvrLiveStreamer::of(ctx.session)->start(std::move(streams));

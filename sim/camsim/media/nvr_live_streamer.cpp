@@ -6,6 +6,7 @@
 
 #include "audio_encoder.h"
 #include "frame_head.h"
+#include "media_stall.h"
 #include "p2p/device_server.h"
 #include "test_pattern.h"
 #include "video_encoder.h"
@@ -121,6 +122,12 @@ void NvrLiveStreamer::streamLoop() {
     const auto now = nvr_live::Clock::now();
     for (auto& [chn, state] : running) {
       const NvrChannelStream& stream = wanted.at(chn);
+      if (isMediaStalled(stream.nvrId) || isMediaStalled(stream.cameraId)) {
+        // Held back: nothing leaves, and nothing is made up afterwards.
+        state.next = std::max(state.next, now + state.interval);
+        state.nextSound = std::max(state.nextSound, now + nvr_live::kBlockInterval);
+        continue;
+      }
       if (state.sound && now >= state.nextSound) {
         const AudioBlock block = state.sound->encode(toneBlock(state.blocks++, stream.settings.toneHz));
         const auto ms =

@@ -23,6 +23,7 @@ namespace camsim::media {
 
 struct NvrChannelStream {
   std::string cameraId;
+  std::string nvrId;  // a stall of the NVR holds back every channel
   MediaSettings settings;
   bool mainStream = false;  // its bit in the stream mask
 };

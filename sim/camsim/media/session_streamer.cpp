@@ -10,6 +10,7 @@
 
 #include "frame_head.h"
 #include "media_log.h"
+#include "media_stall.h"
 #include "talk_packet_reader.h"
 #include "p2p/device_server.h"
 #include "test_pattern.h"
@@ -177,6 +178,10 @@ void SessionStreamer::streamLoop() {
       changed_.wait_until(lock, due, [&] { return seen != changes_; });
     }
     const auto now = Clock::now();
+    // A stalled device sends nothing; its clocks go on, so nothing is made up afterwards.
+    const bool stalled = isMediaStalled(deviceName_);
+    if (video && now >= nextVideo && stalled) nextVideo = now + frameInterval;
+    if (audio && now >= nextAudio && stalled) nextAudio = now + blockInterval;
     if (video && now >= nextVideo) {
       drawTestPattern(picture, pictures++, deviceName_, clockText());
       for (const EncodedFrame& frame : video->encode(picture)) {

@@ -1,7 +1,9 @@
 // Live play of a device: start, quit, positions, recording switch and the loop
 // that reads the live source, binds each channel to a live cell, pushes every
 // frame into the cell's camera source, plays and records the sound, and puts the
-// cells back to a placeholder at its end.
+// cells back to a placeholder at its end. A stream that brings no picture for
+// kLiveStallMs while live play is on ends as broken down, as a failed read does, and
+// says so ("livePlayStalled"), so that the page starts it again.
 #include <obs.h>
 
 #include <chrono>
@@ -12,6 +14,7 @@
 #include "device_player/live_sound_output.h"
 #include "device_player/ruv_device.h"
 #include "device_player/snapshot_path.h"
+#include "device_player/sound_clock.h"
 #include "media/voice_coder.h"
 #include "plugin/player_log.h"
 #include "scene/source_entry.h"
@@ -25,6 +28,8 @@ constexpr size_t kPcmBytes = 64000;
 constexpr int32_t kLiveSoundLimitMs = 300;
 constexpr int32_t kLiveSoundStartMs = 120;
 constexpr uint8_t kChannelTaggedSound = 144;
+// A live stream without a picture for this long (a paused one excepted) is broken.
+constexpr int64_t kLiveStallMs = 10000;
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -178,6 +183,8 @@ class LivePlayLoop {
   std::array<bool, kChannels> pauseReported_{};
   int32_t lastVideoChannel_ = 0;
   bool readError_ = false;
+  int64_t lastPictureMs_ = 0;  // on the player's clock
+  bool stalled_ = false;
 };
 
 void RUVDevice::livePlayLoop() {
@@ -194,6 +201,7 @@ void LivePlayLoop::Run() {
     d_.liveAudioQueue.ResetLocked();
     d_.liveAudioQueue.label = "Live";
   }
+  lastPictureMs_ = SoundNowMs();
   while (!d_.taskStop) {
     if (d_.liveActive == 0) break;
     const uint64_t pause_mask = d_.livePauseMask.load();
@@ -215,6 +223,14 @@ void LivePlayLoop::Run() {
         (channel >= kChannels || ((channel_mask >> channel) & 1) == 0)) {
       SleepMs(1);
       continue;
+    }
+    if (video > 0 || pause_mask != 0) {
+      lastPictureMs_ = SoundNowMs();
+    } else if (const int64_t quiet = SoundNowMs() - lastPictureMs_; quiet >= kLiveStallMs) {
+      PLAYER_LOG(warn, "Live stream stalled: client=%lld no picture for %lld ms", static_cast<long long>(d_.clientPtr),
+                 static_cast<long long>(quiet));
+      stalled_ = true;
+      break;
     }
     const Pass pass = ReadPass(source.get(), video > 0, facts->isNvr);
     if (pass == Pass::kLeave) break;
@@ -498,6 +514,7 @@ void LivePlayLoop::End() {
     if (d_.liveCallback) d_.liveCallback("livePlayBreakDown", cell.textureId, 0, c, 0);
     cell.Reset();
   }
+  if (stalled_ && d_.liveCallback) d_.liveCallback("livePlayStalled", kLiveStallMs, 0, -1, 0);
 }
 
 }  // namespace device_player

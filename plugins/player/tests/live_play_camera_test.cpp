@@ -1,6 +1,7 @@
 // Live play of a camera through the plugin's method channel: camsim streams over P2P,
 // the page texture pulled through the engine, pause, snapshots checked with ffprobe,
-// live recording read back, and the end of a stream that breaks down.
+// live recording read back, the end of a stream that breaks down, and of one that stalls.
+#include "fake_sound.h"
 #include "live_play_fixture.h"
 
 namespace livetest {
@@ -161,6 +162,74 @@ TEST_F(LivePlayTest, ACameraPlaysPausesSnapshotsRecordsAndBreaksDown) {
     return !cell.empty() && std::abs(cell[centre] - 0x48) < 12 && std::abs(cell[centre + 1] - 0x18) < 12;
   })) << "the disconnected picture";
   p2p_client_destroy(handle);
+}
+
+// A camera whose device stops sending while its session stays up: after ten seconds
+// on the player's clock without a picture its live play ends as broken down (the
+// disconnected picture, the break-down events) and reports the stall; a camera beside
+// it plays on. Once the device sends again a new start plays.
+TEST_F(LivePlayTest, AStalledCameraBreaksDownAloneAfterTenSecondsAndPlaysAgainOnANewStart) {
+  std::string error;
+  auto camsim = testsupport::CamsimFixture::start({{"devices", {CameraFixture("CAM1"), CameraFixture("CAM2")}}}, &error);
+  ASSERT_TRUE(camsim) << error;
+  fakesound::FakeSoundClock clock;
+  const int64_t stalled = Connect(*camsim, "CAM1", kStartVideo);
+  const int64_t moving = Connect(*camsim, "CAM2", kStartVideo);
+  const int64_t page = PageTexture();
+  ASSERT_GT(page, 0);
+  auto play = [&](int64_t handle, int position) {
+    Call("livePlay", EncodableList{EncodableValue(handle), EncodableValue(EncodableList{EncodableValue(position)}),
+                                   EncodableValue(int64_t{-1})});
+  };
+  play(stalled, 0);
+  play(moving, 1);
+  ASSERT_TRUE(WaitForEvent(stalled, "LivePlayOK"));
+  ASSERT_TRUE(WaitForEvent(moving, "LivePlayOK"));
+  const int64_t cell = Events(stalled, "LivePlayOK")[0].a;
+
+  // The clock runs four times faster than the pictures: a camera at 15 pictures a second
+  // never looks quiet, a stalled one does after ten seconds of it.
+  auto run = [&](int64_t ms) {
+    for (int64_t passed = 0; passed < ms; passed += 100) {
+      clock.advance(100);
+      Pump(25);
+    }
+  };
+  ASSERT_TRUE(camsim->control({{"cmd", "stall_media"}, {"device", "CAM1"}, {"state", "stall"}}));
+  run(9000);
+  EXPECT_TRUE(Events(stalled, "livePlayStalled").empty()) << "not before ten seconds";
+  run(1500);
+  ASSERT_TRUE(WaitForEvent(stalled, "livePlayStalled", 1, 5));
+  const std::vector<Event> breakdowns = Events(stalled, "livePlayBreakDown");
+  ASSERT_EQ(breakdowns.size(), 16u) << "the cells are released as after a broken read";
+  EXPECT_EQ(breakdowns[0].a, cell);
+  EXPECT_EQ(Events(stalled, "livePlayStalled")[0].a, 10000);
+  EXPECT_TRUE(WaitUntil([&] {
+    const std::vector<uint8_t> shown = PullCell(page);
+    const size_t centre = (kCellHeight / 2 * kCellWidth + kCellWidth / 2) * 4;
+    return !shown.empty() && std::abs(shown[centre] - 0x48) < 12 && std::abs(shown[centre + 1] - 0x18) < 12;
+  })) << "the disconnected picture";
+  EXPECT_TRUE(Events(moving, "livePlayBreakDown").empty());
+  EXPECT_TRUE(Events(moving, "livePlayStalled").empty()) << "the moving camera plays on";
+
+  // A start while the device still holds back gets no picture and stalls again.
+  const size_t before = Events(stalled, "LivePlayOK").size();
+  play(stalled, 0);
+  run(10500);
+  ASSERT_TRUE(WaitForEvent(stalled, "livePlayStalled", 2, 5));
+  EXPECT_EQ(Events(stalled, "LivePlayOK").size(), before);
+
+  ASSERT_TRUE(camsim->control({{"cmd", "stall_media"}, {"device", "CAM1"}, {"state", "resume"}}));
+  play(stalled, 0);
+  ASSERT_TRUE(WaitForEvent(stalled, "LivePlayOK", before + 1));
+  EXPECT_EQ(Events(stalled, "LivePlayOK").back().b, 0) << "in its cell";
+  run(3000);
+  EXPECT_EQ(Events(stalled, "livePlayStalled").size(), 2u);
+  EXPECT_TRUE(Events(moving, "livePlayStalled").empty());
+  Call("quitLivePlay", EncodableList{EncodableValue(stalled), EncodableValue(-1), EncodableValue(0)});
+  Call("quitLivePlay", EncodableList{EncodableValue(moving), EncodableValue(-1), EncodableValue(0)});
+  p2p_client_destroy(stalled);
+  p2p_client_destroy(moving);
 }
 
 }  // namespace

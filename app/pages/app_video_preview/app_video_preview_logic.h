@@ -515,6 +515,9 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   void onLivePlayOk(int64_t clientPtr, int textureId, int position, int channel);
   QCoro::Task<void> onTextureSizeChanged(int64_t clientPtr, int oldTexture, int newTexture, int channel);
   void onLivePlayBreakDown(int textureId, int channel);
+  // The player ended a live play that brought no picture for its stall time while the
+  // session stayed up; its cells broke down just before. The stream starts again.
+  QCoro::Task<void> onLivePlayStalled(int64_t clientPtr, int64_t quietMs);
   // The set-up chain (PresetSheetLogic, ControlJoystickLogic, TheRightLogic, TheLiftLogic).
   void initPut();
   void listenToWindow();

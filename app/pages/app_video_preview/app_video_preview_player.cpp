@@ -140,6 +140,10 @@ QCoro::Task<void> AppVideoPreviewLogic::_onCommandListener(EncodableValue event)
     const auto texture = integerAt(*list, 2), breakState = integerAt(*list, 3);
     const int channel = static_cast<int>(list->size() > 4 ? integerAt(*list, 4).value_or(-1) : -1);
     if (texture && breakState && *texture > 0 && *breakState == 0) onLivePlayBreakDown(static_cast<int>(*texture), channel);
+  } else if (name == "livePlayStalled") {
+    if (!handle) co_return;
+    auto restarting = onLivePlayStalled(*handle, integerAt(*list, 2).value_or(0));
+    co_await std::move(restarting);
   } else {
     const auto result = integerAt(*list, 2);
     KQLog::debug("live event " + name + " handle=" + std::to_string(handle.value_or(0)) +
@@ -244,6 +248,18 @@ QCoro::Task<void> AppVideoPreviewLogic::onTextureSizeChanged(int64_t clientPtr, 
     }
   }
   state().textureIds.refresh();
+}
+
+QCoro::Task<void> AppVideoPreviewLogic::onLivePlayStalled(int64_t clientPtr, int64_t quietMs) {
+  auto entry = entryOfHandle(clientPtr);
+  if (!entry || closed_) co_return;
+  auto wrapper = services_.devices->getDModelById(entry->id());
+  if (!wrapper) co_return;
+  KQLog::warn("直播无画面 device=" + entry->id() + " quiet_ms=" + std::to_string(quietMs) + "，重新开始直播");
+  // The session is up, so no disconnect runs the reconnect: it is asked for here, and
+  // goes the same way (the old cells released, the start with automatic reconnect).
+  auto reconnecting = _requestLiveReconnect(wrapper);
+  co_await std::move(reconnecting);
 }
 
 void AppVideoPreviewLogic::onLivePlayBreakDown(int texture, int eventChannel) {

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <algorithm>
 #include <chrono>
+#include <iostream>
 #include <map>
 #include <set>
 #include <cstdlib>
@@ -100,6 +101,7 @@ class LiveTimeLimitCamsimTest : public LiveCamsimSuite {
     std::vector<nlohmann::json> devices = {timedCamera("SIM1"), timedCamera("CAM2")};
     for (int i = 0; i < 20; ++i) devices.push_back(timedCamera("ALL" + std::to_string(i), 400));
     devices.push_back(timedCamera("REBUILT", 400));
+    for (const char* id : {"STALL", "MOVE"}) devices.push_back(timedCamera(id));
     startWorld(devices);
   }
 
@@ -260,6 +262,46 @@ TEST_F(LiveTimeLimitCamsimTest, ADroppedSessionReconnectsAndPlaysAgainInTheSameC
   ASSERT_TRUE(testsupport::awaitTaskVoid(controller.stopLivePlay("CAM2")));
   EXPECT_TRUE(entry->tasks().connected.empty()) << "a stop removes the reconnect tasks";
   EXPECT_TRUE(entry->tasks().disconnected.empty());
+}
+
+// A camera whose device stops sending while its session stays up: its cell shows the
+// broken state after the player's ten seconds without a picture and the page starts
+// its stream again; the camera beside it plays on. Once the device sends again the
+// picture comes back in the same cell without a click.
+TEST_F(LiveTimeLimitCamsimTest, AStalledCameraAmongMovingOnesBreaksDownAndPlaysAgainOnceItsDeviceSends) {
+  auto& controller = startPage();
+  int position = 0;
+  for (const char* id : {"STALL", "MOVE"}) {
+    ASSERT_TRUE(listAndConnect(id));
+    ASSERT_TRUE(testsupport::awaitTask(controller.startLivePlay(
+                                           id, LiveStartOptions{.fixedChannelPositions = std::vector<int>{position}}))
+                    .value_or(false));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cell(position) > 1; }, 10000));
+    ++position;
+  }
+  const int stalled = cell(0);
+  const int moving = cell(1);
+  const size_t starts = countOf("STALL", kStreamStart);
+
+  ASSERT_TRUE(camsim_->control({{"cmd", "stall_media"}, {"device", "STALL"}, {"state", "stall"}}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cell(0) == -stalled; }, 16000)) << "the broken cell keeps its place";
+  EXPECT_EQ(cell(1), moving) << "the other camera plays on";
+  EXPECT_TRUE(controller.state().cells.isRetainedMainPreviewPosition("STALL", 0, 0));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return countOf("STALL", kStreamStart) > starts; }, 5000))
+      << "the page starts the stream again";
+  EXPECT_EQ(provider_->connects.size(), 2u) << "over the session it has: no new connection";
+  EXPECT_EQ(cell(0), -stalled) << "no picture while the device holds back";
+
+  ASSERT_TRUE(camsim_->control({{"cmd", "stall_media"}, {"device", "STALL"}, {"state", "resume"}}));
+  const auto resumed = std::chrono::steady_clock::now();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cell(0) > 1; }, 15000)) << "it plays again in the same cell";
+  std::cout << "resume to a new picture in the cell: "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - resumed).count()
+            << " ms\n";
+  EXPECT_NE(cell(0), stalled);
+  EXPECT_EQ(cell(1), moving);
+  EXPECT_TRUE(controller.pendingLiveReconnectDeviceIds().empty());
+  for (const char* id : {"STALL", "MOVE"}) ASSERT_TRUE(testsupport::awaitTaskVoid(controller.stopLivePlay(id)));
 }
 
 // The account's devices with one entry per device, which `buildAgain` replaces by a new

@@ -3,7 +3,8 @@
 // frame into the cell's camera source, plays and records the sound, and puts the
 // cells back to a placeholder at its end. A stream that brings no picture for
 // kLiveStallMs while live play is on ends as broken down, as a failed read does, and
-// says so ("livePlayStalled"), so that the page starts it again.
+// says so ("livePlayStalled"), so that the page starts it again; one bound channel
+// that stops while others go on breaks down alone and is bound anew by its next picture.
 #include <obs.h>
 
 #include <chrono>
@@ -170,6 +171,7 @@ class LivePlayLoop {
   void RecordFrame(const app_source_frame& frame, int32_t channel, bool nvr, const std::string& device_id);
   void HandleVideo(int32_t channel, uint64_t pause_mask, bool nvr, const std::string& device_id);
   bool Bind(int32_t channel, int32_t codec_id);
+  void ReleaseStalledChannels(uint64_t pause_mask);
   void End();
 
   RUVDevice& d_;
@@ -184,6 +186,7 @@ class LivePlayLoop {
   int32_t lastVideoChannel_ = 0;
   bool readError_ = false;
   int64_t lastPictureMs_ = 0;  // on the player's clock
+  std::array<int64_t, kChannels> channelPictureMs_{};
   bool stalled_ = false;
 };
 
@@ -226,6 +229,8 @@ void LivePlayLoop::Run() {
     }
     if (video > 0 || pause_mask != 0) {
       lastPictureMs_ = SoundNowMs();
+      if (video > 0 && channel >= 0 && channel < kChannels) channelPictureMs_[channel] = lastPictureMs_;
+      ReleaseStalledChannels(pause_mask);
     } else if (const int64_t quiet = SoundNowMs() - lastPictureMs_; quiet >= kLiveStallMs) {
       PLAYER_LOG(warn, "Live stream stalled: client=%lld no picture for %lld ms", static_cast<long long>(d_.clientPtr),
                  static_cast<long long>(quiet));
@@ -388,6 +393,7 @@ bool LivePlayLoop::Bind(int32_t channel, int32_t codec_id) {
     cell.textureId = texture_id;
   }
   runSources_[channel] = source;
+  channelPictureMs_[channel] = SoundNowMs();
   PlayLayouts().CacheTexture(texture_id, source);
   if (d_.liveCallback) d_.liveCallback("LivePlayOK", texture_id, position, channel, 0);
   obs_data_t* settings = obs_source_get_settings(source);
@@ -400,6 +406,35 @@ bool LivePlayLoop::Bind(int32_t channel, int32_t codec_id) {
   Push(source, video_, PushFlagsOfFrameType(video_.head.type), &d_);
   if (d_.liveCallback) d_.liveCallback("LivePauseState", texture_id, 0, channel, 0);
   return true;
+}
+
+// A bound channel without a picture for the stall time while others bring theirs: its
+// cell shows the disconnected picture and is let go as a broken-down one; a picture
+// of the channel later binds it again ("LivePlayOK" at the same position).
+void LivePlayLoop::ReleaseStalledChannels(uint64_t pause_mask) {
+  const int64_t now = SoundNowMs();
+  for (int32_t c = 0; c < kChannels; ++c) {
+    if (((pause_mask >> c) & 1) != 0) channelPictureMs_[c] = now;
+    if (runSources_[c] == nullptr || now - channelPictureMs_[c] < kLiveStallMs) continue;
+    RenderTarget& cell = d_.renderTargets[0][c];
+    int64_t texture = 0;
+    {
+      std::lock_guard<std::mutex> binding(d_.liveBindMutex);
+      std::lock_guard<std::mutex> guard(cell.mutex);
+      runSources_[c] = nullptr;
+      if (cell.source == nullptr || !cell.bound) continue;
+      texture = cell.textureId;
+      PlayLayouts().UpdateSourceFrameState(cell.source, 0, player::kPlaceholderDisconnected, "");
+      PlayLayouts().UnregisterTexture(texture, nullptr);
+      PlayLayouts().UncacheTexture(texture);
+      cell.bound = false;
+    }
+    PLAYER_LOG(warn, "Live channel stalled: client=%lld channel=%d no picture for %lld ms",
+               static_cast<long long>(d_.clientPtr), c, static_cast<long long>(now - channelPictureMs_[c]));
+    pauseReported_[c] = false;
+    if (d_.liveCallback) d_.liveCallback("livePlayBreakDown", texture, 0, c, 0);
+    cell.Reset();
+  }
 }
 
 void LivePlayLoop::HandleVideo(int32_t channel, uint64_t pause_mask, bool nvr, const std::string& device_id) {

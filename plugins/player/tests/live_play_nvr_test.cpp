@@ -1,5 +1,6 @@
 // Live play of an NVR's channels: the cells of its channel mask, one cell released,
-// and the last pictures a quit writes for each cell.
+// one channel that stalls, and the last pictures a quit writes for each cell.
+#include "fake_sound.h"
 #include "live_play_fixture.h"
 
 namespace livetest {
@@ -134,6 +135,59 @@ TEST_F(LivePlayTest, AnNvrShowsTheChannelsOfItsMaskAndReleasesOneCell) {
   EXPECT_EQ(SourceSetting(0, static_cast<int32_t>(position_of[2]), "currentFrame"),
             SourceSetting(0, static_cast<int32_t>(position_of[2]), "timeOutFrame"));
   EXPECT_TRUE(Events(handle, "livePlayBreakDown").empty());
+  p2p_client_destroy(handle);
+}
+
+// One channel camera of an NVR stops sending while the others go on: after ten seconds
+// on the player's clock only its cell breaks down (the disconnected picture), the
+// live play goes on, and the channel's next picture binds it again in the same place.
+TEST_F(LivePlayTest, AStalledNvrChannelBreaksDownAloneAndComesBackWithItsPictures) {
+  std::string error;
+  auto camsim = testsupport::CamsimFixture::start({{"devices", {NvrFixture()}}}, &error);
+  ASSERT_TRUE(camsim) << error;
+  fakesound::FakeSoundClock clock;
+  const int64_t handle =
+      Connect(*camsim, "NVR1",
+              p2p::wire::encodeCommand(p2p::wire::kRequestNvrJson, R"({"live_start":{"chns":3,"streammask":0}})"));
+  engine::EncodableMap info{{EncodableValue("clientPtr"), EncodableValue(handle)},
+                            {EncodableValue("id"), EncodableValue("NVR1")},
+                            {EncodableValue("isNvr"), EncodableValue("1")}};
+  ASSERT_EQ(Call("updateDeviceInfo", EncodableValue(info)), EncodableValue(true));
+  Call("livePlay", EncodableList{EncodableValue(handle),
+                                 EncodableValue(EncodableList{EncodableValue(0), EncodableValue(1)}),
+                                 EncodableValue(int64_t{0b11})});
+  ASSERT_TRUE(WaitForEvent(handle, "LivePlayOK", 2));
+  int64_t id_of[2] = {0, 0};
+  for (const Event& e : Events(handle, "LivePlayOK")) id_of[e.c] = e.a;
+  auto run = [&](int64_t ms) {
+    for (int64_t passed = 0; passed < ms; passed += 100) {
+      clock.advance(100);
+      Pump(25);
+    }
+  };
+
+  ASSERT_TRUE(camsim->control({{"cmd", "stall_media"}, {"device", "NVR1_1"}, {"state", "stall"}}));
+  run(9000);
+  EXPECT_TRUE(Events(handle, "livePlayBreakDown").empty()) << "not before ten seconds";
+  run(1500);
+  ASSERT_TRUE(WaitForEvent(handle, "livePlayBreakDown", 1, 5));
+  Pump(300);
+  const std::vector<Event> broken = Events(handle, "livePlayBreakDown");
+  ASSERT_EQ(broken.size(), 1u) << "only the stalled channel";
+  EXPECT_EQ(std::make_tuple(broken[0].a, broken[0].b, broken[0].c), std::make_tuple(id_of[1], int64_t{0}, int64_t{1}));
+  EXPECT_EQ(SourceSetting(0, 1, "currentFrame"), SourceSetting(0, 1, "disconnectFrame"));
+  EXPECT_TRUE(Events(handle, "livePlayStalled").empty()) << "the live play goes on";
+  EXPECT_NE(SourceSetting(0, 0, "currentFrame"), SourceSetting(0, 0, "disconnectFrame"));
+
+  ASSERT_TRUE(camsim->control({{"cmd", "stall_media"}, {"device", "NVR1_1"}, {"state", "resume"}}));
+  ASSERT_TRUE(WaitForEvent(handle, "LivePlayOK", 3));
+  const Event again = Events(handle, "LivePlayOK")[2];
+  EXPECT_EQ(again.c, 1);
+  EXPECT_EQ(again.b, 1) << "in its cell";
+  EXPECT_NE(again.a, id_of[1]) << "a new texture";
+  run(3000);
+  EXPECT_EQ(Events(handle, "livePlayBreakDown").size(), 1u);
+  Call("quitLivePlay", EncodableList{EncodableValue(handle), EncodableValue(-1), EncodableValue(0)});
   p2p_client_destroy(handle);
 }
 

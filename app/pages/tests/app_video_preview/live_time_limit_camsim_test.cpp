@@ -142,7 +142,7 @@ class LiveTimeLimitCamsimTest : public LiveCamsimSuite {
   }
   // A PNG of the page's first grid page as the video panel draws it: the cells'
   // textures, titles and time-limit values.
-  void shootGrid(const char* name) {
+  void shootGrid(const char* name, const std::map<int, QString>& titles = {}) {
     const auto& state = world.controller->state();
     video_grid::VideoGridDemo demo({player_binding::DesktopPlayMode::livePlayMode, engine_->texture_source(), true});
     demo.layoutMode.set(LayoutMode::grid2x2);
@@ -152,7 +152,9 @@ class LiveTimeLimitCamsimTest : public LiveCamsimSuite {
     demo.textureIds.assign(std::vector<int64_t>(ids.begin(), ids.begin() + 4));
     for (const auto& [position, left] : state.livePreviewTimedOut.value()) demo.livePreviewTimedOut.put(position, left);
     for (int id : ids) {
-      if (id != -1) demo.titles[std::abs(id)] = QStringLiteral("SIM1");
+      if (id == -1) continue;
+      const auto named = titles.find(std::abs(id));
+      demo.titles[std::abs(id)] = named != titles.end() ? named->second : QStringLiteral("SIM1");
     }
     demo.resize(960, 540);
     demo.show();
@@ -269,7 +271,9 @@ TEST_F(LiveTimeLimitCamsimTest, ADroppedSessionReconnectsAndPlaysAgainInTheSameC
 // its stream again; the camera beside it plays on. Once the device sends again the
 // picture comes back in the same cell without a click.
 TEST_F(LiveTimeLimitCamsimTest, AStalledCameraAmongMovingOnesBreaksDownAndPlaysAgainOnceItsDeviceSends) {
+  ASSERT_TRUE(world.settings->set(kLayoutModeKey, int64_t{1}));  // grid2x2, as the screenshots show it
   auto& controller = startPage();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().pageTexture(LayoutMode::grid2x2, 0) > 0; }, 5000));
   int position = 0;
   for (const char* id : {"STALL", "MOVE"}) {
     ASSERT_TRUE(listAndConnect(id));
@@ -291,6 +295,7 @@ TEST_F(LiveTimeLimitCamsimTest, AStalledCameraAmongMovingOnesBreaksDownAndPlaysA
       << "the page starts the stream again";
   EXPECT_EQ(provider_->connects.size(), 2u) << "over the session it has: no new connection";
   EXPECT_EQ(cell(0), -stalled) << "no picture while the device holds back";
+  shootGrid("live_stalled_camera", {{stalled, QStringLiteral("STALL")}, {moving, QStringLiteral("MOVE")}});
 
   ASSERT_TRUE(camsim_->control({{"cmd", "stall_media"}, {"device", "STALL"}, {"state", "resume"}}));
   const auto resumed = std::chrono::steady_clock::now();
@@ -301,6 +306,7 @@ TEST_F(LiveTimeLimitCamsimTest, AStalledCameraAmongMovingOnesBreaksDownAndPlaysA
   EXPECT_NE(cell(0), stalled);
   EXPECT_EQ(cell(1), moving);
   EXPECT_TRUE(controller.pendingLiveReconnectDeviceIds().empty());
+  shootGrid("live_stalled_camera_back", {{cell(0), QStringLiteral("STALL")}, {moving, QStringLiteral("MOVE")}});
   for (const char* id : {"STALL", "MOVE"}) ASSERT_TRUE(testsupport::awaitTaskVoid(controller.stopLivePlay(id)));
 }
 

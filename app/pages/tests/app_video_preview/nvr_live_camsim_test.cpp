@@ -1,7 +1,8 @@
 // NVR channels on the live page against camsim's 4-channel NVR, with the real session
 // layer and the real player library under the test display: channels 0 and 2 start in
 // one command with channel 2 on the main stream and both cells show pictures, stopping
-// one channel sends nothing to the NVR, and stopping all sends the stop.
+// one channel sends nothing to the NVR, and stopping all sends the stop; a channel
+// camera that stops sending breaks down alone and comes back without a new start.
 #include <QDir>
 
 #include "core/fake_clock.h"
@@ -96,6 +97,38 @@ TEST_F(NvrLiveCamsimTest, TwoChannelsPlayFromOneCommandAndOnlyTheWholeStopReache
       5000))
       << "the stop of every channel";
   EXPECT_EQ(nvr->livePlayMaskNvr.value(), 0);
+}
+
+TEST_F(NvrLiveCamsimTest, AStalledChannelShowsItsBrokenCellAloneAndPlaysAgainWhenItsCameraSends) {
+  listNvrWithChannels("NVR1", 0, 4);
+  auto session = connectListed("NVR1");
+  ASSERT_TRUE(session);
+  ASSERT_NO_FATAL_FAILURE(startLivePage());
+  auto& controller = *world.controller;
+  auto nvr = controller.services().devices->getDModelById("NVR1");
+  ASSERT_TRUE(nvr);
+  nvr->ownDevice().onLineStatus.set(model::DeviceOnLineState::online);
+  nvr->ownDevice().connectState.set(model::DeviceConnectState::connected);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().currentSynthesizedTextureId.value() > 0; }, 5000));
+  ASSERT_TRUE(testsupport::awaitTask(controller.playNvrLiveStream("NVR1", 0b11, 0)).value_or(false));
+  const int cell0 = controller.state().previewPos.at("NVR1").at(0);
+  const int cell1 = controller.state().previewPos.at("NVR1").at(1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cell(cell0) > 1 && cell(cell1) > 1; }, 15000));
+  const int moving = cell(cell0);
+  const int stalled = cell(cell1);
+  const size_t commands = nvrCommands().size();
+
+  ASSERT_TRUE(camsim_->control({{"cmd", "stall_media"}, {"device", "NVR1_1"}, {"state", "stall"}}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cell(cell1) == -stalled; }, 16000)) << "the broken cell keeps its place";
+  EXPECT_EQ(cell(cell0), moving) << "the other channel plays on";
+  EXPECT_EQ(nvr->livePlayMaskNvr.value(), 0b11) << "the channel stays in the live mask";
+
+  ASSERT_TRUE(camsim_->control({{"cmd", "stall_media"}, {"device", "NVR1_1"}, {"state", "resume"}}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cell(cell1) > 1; }, 10000)) << "its next picture fills the cell again";
+  EXPECT_NE(cell(cell1), stalled);
+  EXPECT_EQ(cell(cell0), moving);
+  EXPECT_EQ(nvrCommands().size(), commands) << "the NVR's stream was not started again";
+  ASSERT_TRUE(testsupport::awaitTask(controller.stopNvrLiveStream("NVR1")).value_or(false));
 }
 
 TEST_F(NvrLiveCamsimTest, ASleepingNvrWaitsAndStartsOnceAfterItWakesAndConnects) {

@@ -36,6 +36,7 @@
 #include "model/view_model/device_model.h"
 #include "model_list_device_provider.h"
 #include "pages/app_video_preview/live_device_directory.h"
+#include "pages/app_video_preview/views/right/the_right_context.h"
 #include "p2p_bridge/p2p_bridge_plugin_c_api.h"
 #include "platform/platform_messenger.h"
 #include "player_binding/app_player_desktop.h"
@@ -113,6 +114,7 @@ class LiveTimeLimitCamsimTest : public LiveCamsimSuite {
     auto sync = std::make_shared<DeviceVideoSyncService>();
     sync->appdir = QCoreApplication::applicationDirPath();
     core::Locator::global().put<DeviceVideoSyncService>(sync, {}, true);
+    livePageSync = sync;
     QTest::qWait(20);
   }
 
@@ -291,6 +293,10 @@ TEST_F(LiveTimeLimitCamsimTest, AStalledCameraAmongMovingOnesBreaksDownAndPlaysA
   ASSERT_TRUE(QTest::qWaitFor([&] { return cell(0) == -stalled; }, 16000)) << "the broken cell keeps its place";
   EXPECT_EQ(cell(1), moving) << "the other camera plays on";
   EXPECT_TRUE(controller.state().cells.isRetainedMainPreviewPosition("STALL", 0, 0));
+  TheRightContext list;
+  list.cells = livePageSync.get();
+  EXPECT_FALSE(list.isPlaying("STALL")) << "its row no longer says it is watched";
+  EXPECT_TRUE(list.isPlaying("MOVE"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return countOf("STALL", kStreamStart) > starts; }, 5000))
       << "the page starts the stream again";
   EXPECT_EQ(provider_->connects.size(), 2u) << "over the session it has: no new connection";
@@ -306,6 +312,7 @@ TEST_F(LiveTimeLimitCamsimTest, AStalledCameraAmongMovingOnesBreaksDownAndPlaysA
   EXPECT_NE(cell(0), stalled);
   EXPECT_EQ(cell(1), moving);
   EXPECT_TRUE(controller.pendingLiveReconnectDeviceIds().empty());
+  EXPECT_TRUE(list.isPlaying("STALL")) << "watched again";
   shootGrid("live_stalled_camera_back", {{cell(0), QStringLiteral("STALL")}, {moving, QStringLiteral("MOVE")}});
   for (const char* id : {"STALL", "MOVE"}) ASSERT_TRUE(testsupport::awaitTaskVoid(controller.stopLivePlay(id)));
 }

@@ -167,7 +167,7 @@ TEST_F(LivePlayTest, ACameraPlaysPausesSnapshotsRecordsAndBreaksDown) {
 // A camera whose device stops sending while its session stays up: after ten seconds
 // on the player's clock without a picture its live play ends as broken down (the
 // disconnected picture, the break-down events) and reports the stall; a camera beside
-// it plays on. Once the device sends again a new start plays.
+// it plays on. Once the device sends again a new start plays. A paused one never stalls.
 TEST_F(LivePlayTest, AStalledCameraBreaksDownAloneAfterTenSecondsAndPlaysAgainOnANewStart) {
   std::string error;
   auto camsim = testsupport::CamsimFixture::start({{"devices", {CameraFixture("CAM1"), CameraFixture("CAM2")}}}, &error);
@@ -226,6 +226,15 @@ TEST_F(LivePlayTest, AStalledCameraBreaksDownAloneAfterTenSecondsAndPlaysAgainOn
   run(3000);
   EXPECT_EQ(Events(stalled, "livePlayStalled").size(), 2u);
   EXPECT_TRUE(Events(moving, "livePlayStalled").empty());
+
+  // A paused stream is not broken however long its device holds back.
+  Call("setPause", EncodableList{EncodableValue(moving), EncodableValue(0), EncodableValue(true), EncodableValue(-1)});
+  Pump(300);
+  ASSERT_TRUE(camsim->control({{"cmd", "stall_media"}, {"device", "CAM2"}, {"state", "stall"}}));
+  run(12000);
+  EXPECT_TRUE(Events(moving, "livePlayStalled").empty()) << "paused";
+  EXPECT_TRUE(Events(moving, "livePlayBreakDown").empty());
+  ASSERT_TRUE(camsim->control({{"cmd", "stall_media"}, {"device", "CAM2"}, {"state", "resume"}}));
   Call("quitLivePlay", EncodableList{EncodableValue(stalled), EncodableValue(-1), EncodableValue(0)});
   Call("quitLivePlay", EncodableList{EncodableValue(moving), EncodableValue(-1), EncodableValue(0)});
   p2p_client_destroy(stalled);

@@ -63,6 +63,7 @@ CloudState& CloudState::operator=(CloudState&& other) noexcept {
   addedMessages_ = std::move(other.addedMessages_);
   expiredSessions_ = std::move(other.expiredSessions_);
   failedHosts_ = std::move(other.failedHosts_);
+  nvrBindRequests_ = std::move(other.nvrBindRequests_);
   fixture_ = std::move(other.fixture_);
   return *this;
 }
@@ -176,6 +177,11 @@ Json CloudState::deviceList(int64_t userid) const {
     }
   }
   return list;
+}
+
+int64_t CloudState::countNvrBindRequest(const std::string& did) {
+  std::lock_guard lock(mutex_);
+  return nvrBindRequests_[did]++;
 }
 
 std::optional<Device> CloudState::device(const std::string& did) const {

@@ -136,6 +136,9 @@ class CloudState {
     int64_t seconds = 0;
     Json record;
   };
+  // Counts a request of the recorder binding service for `did`; answers how many came
+  // before it.
+  int64_t countNvrBindRequest(const std::string& did);
   void addMessage(const std::string& did, AddedMessage message);
   std::vector<AddedMessage> addedMessages(const std::string& did) const;
 
@@ -156,6 +159,7 @@ class CloudState {
   std::map<std::string, int> failedHosts_;
   std::map<std::string, std::string> initStrings_;
   std::map<std::string, std::vector<AddedMessage>> addedMessages_;
+  std::map<std::string, int64_t> nvrBindRequests_;
 };
 
 }  // namespace cloudsim

@@ -57,10 +57,23 @@ void addServiceRoutes(Routes& routes) {
     const auto uid = integerOf(binding, "uid");
     if (!uid || !state.authenticate(*uid, textOf(binding, "authkey"), std::nullopt))
       return answer(response, 200, Json{{"code", 401}, {"msg", "token invalid"}});
-    Json record = {{"did", textOf(body, "did")}, {"name", textOf(binding, "name")}, {"type", "NVR"}};
+    const std::string did = textOf(body, "did");
+    // A recorder with an "nvrBind" block behaves as the service does: 403 for its first
+    // "notReadyRequests" requests, -10000 when "security" is not its bind password,
+    // -20004 when another account holds it.
+    const auto device = state.device(did);
+    const Json rules = device ? device->fixture.value("nvrBind", Json()) : Json();
+    if (rules.is_object()) {
+      const int64_t earlier = state.countNvrBindRequest(did);
+      if (earlier < integerOf(rules, "notReadyRequests").value_or(0)) return answer(response, 200, Json{{"code", 403}});
+      if (rules.contains("password") && textOf(binding, "security") != textOf(rules, "password"))
+        return answer(response, 200, Json{{"code", -10000}});
+    }
+    Json record = {{"did", did}, {"name", textOf(binding, "name")}, {"type", "NVR"}};
     int64_t otherOwner = 0;
-    const AddOutcome outcome = state.addDevice(*uid, textOf(body, "did"), std::move(record), &otherOwner);
-    answer(response, 200, Json{{"code", outcome == AddOutcome::OwnedByOther ? 550 : 200}});
+    const AddOutcome outcome = state.addDevice(*uid, did, std::move(record), &otherOwner);
+    const int heldCode = rules.is_object() ? -20004 : 550;
+    answer(response, 200, Json{{"code", outcome == AddOutcome::OwnedByOther ? heldCode : 200}});
   });
 
   routes.post("/nvr/unBindLog", [](const auto&, auto& response, const Json&) {

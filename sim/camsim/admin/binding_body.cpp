@@ -2,7 +2,8 @@
 // whose "security" is the device password enciphered with the device-key cipher under
 // the key text "U" (the account's user id) and the shared secret of
 // CORVANE_DEVICE_KEY_SECRET. The device accepts it when it deciphers to its password
-// and then belongs to that user.
+// and then belongs to that user. A fixture device with "refuse_binding" true answers
+// "-1" to every binding, as a recorder that will not be taken over does.
 #include <cstdlib>
 #include <string>
 
@@ -31,6 +32,8 @@ std::vector<Reply> setBinding(FamilyContext& ctx, const Request& request) {
   const std::string body = rawParam(request.text, "binding_body");
   const char* secret = std::getenv("CORVANE_DEVICE_KEY_SECRET");
   if (body.empty() || body.size() > kMaxBodyBytes || !secret || !*secret) return {verdict("-1")};
+  const auto& raw = ctx.device.config().raw;
+  if (raw.is_object() && raw.contains("refuse_binding") && raw.at("refuse_binding") == true) return {verdict("-1")};
   // Read as a client's JSON is read: depth checked before parsing.
   const NvrCommand parsed = readNvrCommand(body);
   if (parsed.kind != NvrCommand::Kind::Command) return {verdict("-1")};

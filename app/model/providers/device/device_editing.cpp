@@ -203,7 +203,9 @@ QCoro::Task<std::string> DeviceEditing::setNVRBBinding(std::string nvrId) {
   const auto session = provider_.nvrBasicDevice;
   if (!user || !session || session->id != nvrId) co_return std::string();
   auto binding = session->nvrBinding(user->authKey, static_cast<int>(user->id));
-  (void)co_await std::move(binding);
+  // The password is the recorder's only when it took the binding; a refused or
+  // unanswered binding answers the empty text.
+  if (!co_await std::move(binding)) co_return std::string();
   co_return std::string(session->password);
 }
 

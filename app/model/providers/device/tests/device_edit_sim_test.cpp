@@ -263,6 +263,14 @@ TEST_F(DeviceEditTest, AddingAnNvrLogsInBindsAndDropsTheBoundSession) {
   EXPECT_EQ(commandsWith("ENVR01", "set_ipc_binding_info.cgi").size(), 1u);
 }
 
+TEST_F(DeviceEditTest, ARefusedNvrBindingAnswersNoPassword) {
+  // ENVR02 logs in but answers "-1" to every binding: the password is not handed on.
+  ASSERT_EQ(run(provider_->addNVRDevice("ENVR02", "nvr-pw2")), 0);
+  EXPECT_EQ(run(provider_->setNVRBBinding("ENVR02")), "");
+  EXPECT_EQ(commandsWith("ENVR02", "set_ipc_binding_info.cgi").size(), 1u);
+  EXPECT_EQ(run(provider_->getNVRBBinding("ENVR02")), "-1");
+}
+
 TEST_F(DeviceEditTest, NvrRelayTimeZoneMotorsAndChannels) {
   const auto entry = addEntry("ENVR01", "nvr-pw", "NVR");
   const ModelPtr nvr = listModel(entry);

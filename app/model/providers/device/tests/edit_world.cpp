@@ -41,6 +41,7 @@ const char* kCameras = R"({"devices": [
                 {"camera_id": "A", "sensornum": 1, "status": {"alias": "a2"}},
                 {"camera_id": "B", "status": {"alias": "b"}},
                 {"camera_id": "C", "status": {"alias": "c"}}]},
+  {"id": "ENVR02", "kind": "nvr", "password": "nvr-pw2", "refuse_binding": true},
   {"id": "ELAN01", "password": "pw", "lan": {"address": "127.0.0.1", "mac": "00:11:22:33:44:55"}}
 ]})";
 

@@ -19,6 +19,7 @@ inline CloudSettings cloudsimSettings(const testsupport::CloudsimFixture& sim, c
   settings.legacyFirmwareHost = "127.0.0.1";
   settings.legacyFirmwarePort = sim.httpPort();
   settings.birdAiServiceUrl = sim.baseUrl() + "/birdai";
+  settings.nvrBindingServiceUrl = sim.baseUrl() + "/nvrbind";
   settings.cacheFolder = cache;
   settings.extraCaFile = sim.caPath();
   return settings;

@@ -4,7 +4,9 @@
 #include "core/service_locator.h"
 #include "logging/kq_log.h"
 #include "model/interface/i_device_provider.h"
+#include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
+#include "shell/utils/app_local_utils.h"
 #include "pages/app_add_device/adding/add_results.h"
 #include "shell/translations/tr.h"
 #include "pages/app_add_device/found_devices.h"
@@ -29,8 +31,12 @@ widgets::AppDeviceLogic& deviceLogic() {
 AppAddDeviceLogic::AppAddDeviceLogic()
     : SuperPutController(std::make_shared<widgets::AppAddDeviceState>(app_add_device_logic::deviceLogic().state().devices)),
       top_title_(std::make_unique<app_add_device::TopTitleLogic>(state())),
-      add_log_(std::make_unique<app_add_device::AddLog>(state(), [] {})),
+      add_log_(std::make_unique<app_add_device::AddLog>(state(), [this] {
+        if (nvr_bind_) nvr_bind_->endBinding();
+      })),
       camera_add_(std::make_unique<app_add_device::CameraAdd>(
+          state(), *add_log_, [this](widgets::WiredModel device) { return refreshDeviceList(std::move(device)); })),
+      nvr_bind_(std::make_unique<app_add_device::NvrBind>(
           state(), *add_log_, [this](widgets::WiredModel device) { return refreshDeviceList(std::move(device)); })) {
   initPut();
 }
@@ -40,6 +46,7 @@ AppAddDeviceLogic::~AppAddDeviceLogic() {
     top_title_->onClose();
     add_log_->onClose();
     camera_add_->onClose();
+    nvr_bind_->onClose();
   }
 }
 
@@ -53,6 +60,7 @@ void AppAddDeviceLogic::onClose() {
   top_title_->onClose();
   add_log_->onClose();
   camera_add_->onClose();
+  nvr_bind_->onClose();
   SuperPutController::onClose();
 }
 
@@ -73,8 +81,20 @@ QCoro::Task<void> AppAddDeviceLogic::onAddClick(widgets::WiredModel device, QWid
   if (!app_add_device::isDeviceAddable(device)) co_return;
   KQLog::file("添加设备: " + device.id, "添加设备");
   showDeviceLogDialog(context);
-  // Recorders take the recorder binding, which is not offered here yet.
-  if (device.isNvr) co_return;
+  if (device.isNvr) {
+    if (!device.name) device.name = _getNvrDeviceName();
+    // The bind password comes from the id; without its salt there is nothing to send.
+    const std::optional<QString> password = shell::AppLocalUtils::generateBindPassword(QString::fromStdString(device.id));
+    if (!password) {
+      const std::string text = shell::trKey("绑定请求失败").toStdString();
+      addDeviceLog(device.id, device.dname(), text, false);
+      recordDeviceResult(device.id, device.dname(), false, text);
+      co_return;
+    }
+    device.password = password->toStdString();
+    co_await nvr_bind_->newBindNVRDevice(std::move(device), context);
+    co_return;
+  }
   if (!device.name) device.name = _getDeviceName();
   co_await camera_add_->add(std::move(device));
 }
@@ -85,6 +105,14 @@ std::string AppAddDeviceLogic::_getDeviceName() const {
     for (const auto& model : provider->getDevices(false))
       if (model) taken.insert(model->name.value());
   return app_add_device::freeCameraName(taken);
+}
+
+std::string AppAddDeviceLogic::_getNvrDeviceName() const {
+  std::vector<app_add_device::ListedDevice> listed;
+  if (auto* provider = core::tryFind<model::IDeviceProvider>())
+    for (const auto& model : provider->getDevices(false))
+      if (model) listed.push_back({model->data ? model->data->type() : std::string(), model->name.value()});
+  return app_add_device::freeRecorderName(listed);
 }
 
 QCoro::Task<void> AppAddDeviceLogic::_processDeviceAddition(widgets::WiredModel device, QWidget* context) {

@@ -10,6 +10,7 @@
 #include "core/super_put_controller.h"
 #include "pages/app_add_device/add_log.h"
 #include "pages/app_add_device/adding/camera_add.h"
+#include "pages/app_add_device/adding/nvr_bind.h"
 #include "pages/app_add_device/cammer_cell/add_device_cell_logic.h"
 #include "pages/app_add_device/widgets/top_title/top_title_logic.h"
 #include "widgets/management/app_add_device_state.h"
@@ -31,6 +32,7 @@ class AppAddDeviceLogic final : public core::SuperPutController<widgets::AppAddD
   app_add_device::TopTitleLogic& topTitle() { return *top_title_; }
   app_add_device::AddLog& addLog() { return *add_log_; }
   app_add_device::CameraAdd& cameraAdd() { return *camera_add_; }
+  app_add_device::NvrBind& nvrBind() { return *nvr_bind_; }
 
   // The shared log, as every add writes it.
   void addDeviceLog(const std::string& deviceId, const std::string& deviceName, const std::string& message,
@@ -60,6 +62,8 @@ class AppAddDeviceLogic final : public core::SuperPutController<widgets::AppAddD
   QCoro::Task<void> _processDeviceAddition(widgets::WiredModel device, QWidget* context);
   // A free default name for a found camera.
   std::string _getDeviceName() const;
+  // A free default name for a found recorder.
+  std::string _getNvrDeviceName() const;
 
  private:
   void initPut();
@@ -67,6 +71,7 @@ class AppAddDeviceLogic final : public core::SuperPutController<widgets::AppAddD
   std::unique_ptr<app_add_device::TopTitleLogic> top_title_;
   std::unique_ptr<app_add_device::AddLog> add_log_;
   std::unique_ptr<app_add_device::CameraAdd> camera_add_;
+  std::unique_ptr<app_add_device::NvrBind> nvr_bind_;
 };
 
 }  // namespace pages

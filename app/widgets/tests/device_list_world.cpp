@@ -48,6 +48,44 @@ QCoro::Task<ScriptedDeviceProvider::OptionalInt> ScriptedDeviceProvider::mqttBin
   co_return mqttAnswer;
 }
 
+namespace {
+
+template <typename T>
+T inTurn(const std::vector<T>& answers, size_t used, T none) {
+  if (answers.empty()) return none;
+  return answers[std::min(used, answers.size() - 1)];
+}
+
+size_t countOf(const std::vector<std::string>& lines, const std::string& prefix) {
+  return std::count_if(lines.begin(), lines.end(), [&](const auto& line) { return line.starts_with(prefix); });
+}
+
+}  // namespace
+
+QCoro::Task<int64_t> ScriptedDeviceProvider::addNVRDevice(std::string deviceId, std::string password) {
+  const size_t used = countOf(adds, "nvrlogin ");
+  adds.push_back("nvrlogin " + deviceId + " " + password);
+  co_return inTurn<int64_t>(nvrLogins, used, -1);
+}
+
+QCoro::Task<std::string> ScriptedDeviceProvider::setNVRBBinding(std::string deviceId) {
+  adds.push_back("nvrbind " + deviceId);
+  if (!nvrNewPassword.empty() && !getDeviceModel(deviceId))
+    models.push_back(DeviceListTest::listedDevice(deviceId, "", "NVR"));
+  co_return nvrNewPassword;
+}
+
+QCoro::Task<std::string> ScriptedDeviceProvider::getNVRBBinding(std::string deviceId) {
+  const size_t used = countOf(adds, "nvrresult ");
+  adds.push_back("nvrresult " + deviceId);
+  co_return inTurn<std::string>(nvrBindResults, used, "-1");
+}
+
+QCoro::Task<ModelPtr> ScriptedDeviceProvider::findNVRDevice(std::string deviceId, model::Json) {
+  adds.push_back("nvrfind " + deviceId);
+  co_return getDeviceModel(deviceId);
+}
+
 QCoro::Task<bool> ScriptedDeviceProvider::setDeviceBindSuc(std::string area, std::string user, ModelPtr model) {
   adds.push_back("bindsuc " + area + " " + user + " " + model->id);
   co_return true;

@@ -66,6 +66,18 @@ class ScriptedDeviceProvider final : public model::testing::ModelListDeviceProvi
   QCoro::Task<OptionalInt> mqttBindIPCDevice(std::string deviceId, model::AddDeviceScene scene, std::string text) override;
   QCoro::Task<bool> setDeviceBindSuc(std::string area, std::string user, ModelPtr model) override;
 
+  // The recorder adds: logins answer `nvrLogins` in turn (the last one again once used
+  // up), the binding answers `nvrNewPassword` and lists the recorder (type "NVR"), the
+  // binding queries answer `nvrBindResults` in turn (the last one again). `adds` holds
+  // "nvrlogin <id> <password>", "nvrbind <id>", "nvrresult <id>" and "nvrfind <id>".
+  std::vector<int64_t> nvrLogins;
+  std::string nvrNewPassword;
+  std::vector<std::string> nvrBindResults;
+  QCoro::Task<int64_t> addNVRDevice(std::string deviceId, std::string password) override;
+  QCoro::Task<std::string> setNVRBBinding(std::string deviceId) override;
+  QCoro::Task<std::string> getNVRBBinding(std::string deviceId) override;
+  QCoro::Task<ModelPtr> findNVRDevice(std::string deviceId, model::Json value) override;
+
   QCoro::Task<ModelList> loadDevices(bool flag, bool, bool v3) override;
   QCoro::Task<bool> wakeupNVRChn(ModelPtr model, int64_t channel) override;
   QCoro::Task<bool> deleteDevice(ModelPtr model, model::Json value) override;

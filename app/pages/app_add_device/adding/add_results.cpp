@@ -1,5 +1,6 @@
 #include "pages/app_add_device/adding/add_results.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -102,5 +103,44 @@ std::string freeCameraName(const std::set<std::string>& taken) {
   }
   return candidate;
 }
+
+std::string trimmedText(const std::string& text) { return QString::fromStdString(text).trimmed().toStdString(); }
+
+std::string freeRecorderName(const std::vector<ListedDevice>& devices) {
+  const std::string base = shell::trKey("NVR 录像机").toStdString();
+  int n = 1 + static_cast<int>(std::count_if(devices.begin(), devices.end(),
+                                             [](const ListedDevice& device) { return device.type == "NVR"; }));
+  const std::string first = base + shell::twoDigits(n).toStdString();
+  n += static_cast<int>(std::count_if(devices.begin(), devices.end(),
+                                      [&](const ListedDevice& device) { return device.name == first; }));
+  return base + shell::twoDigits(n).toStdString();
+}
+
+namespace {
+
+struct RecorderResult {
+  const char* result;
+  const char* messageKey;
+};
+
+constexpr RecorderResult kRecorderResults[] = {
+    {"-20002", trNoop("简单密码被限制")},      {"-20004", trNoop("设备已被绑定")}, {"-20005", trNoop("绑定失败")},
+    {"-1", trNoop("添加设备发生未知错误")}, {"-10000", trNoop("密码错误")},
+};
+
+const RecorderResult* recorderResult(const std::string& result) {
+  for (const auto& row : kRecorderResults)
+    if (result == row.result) return &row;
+  return nullptr;
+}
+
+}  // namespace
+
+std::string recorderResultMessage(const std::string& result) {
+  const RecorderResult* row = recorderResult(result);
+  return row ? trText(row->messageKey) : std::string();
+}
+
+bool endsRecorderPoll(const std::string& result) { return recorderResult(result) != nullptr; }
 
 }  // namespace pages::app_add_device

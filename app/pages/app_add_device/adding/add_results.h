@@ -6,12 +6,15 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "model/providers/device/add_device_rules.h"
 #include "model/view_model/device_enums.h"
 
 namespace pages::app_add_device {
 
+// `text` without the blanks at its ends.
+std::string trimmedText(const std::string& text);
 // The translation of `key` as UTF-8, as the add log keeps its lines.
 std::string trText(const char* key);
 
@@ -43,5 +46,19 @@ std::string holderFailureEntry(const std::optional<std::string>& holder);
 
 // "网络摄像机" and the lowest two-digit number no name in `taken` has (99 when all are).
 std::string freeCameraName(const std::set<std::string>& taken);
+
+// One account device as the recorder name counts it: its type and name.
+struct ListedDevice {
+  std::string type;
+  std::string name;
+};
+// "NVR 录像机" and two digits: one more than the account's recorders, and one more
+// for every device already named the first candidate.
+std::string freeRecorderName(const std::vector<ListedDevice>& devices);
+
+// The direct recorder add's message of a result text ("" for any text not listed),
+// and whether the result ends the binding poll.
+std::string recorderResultMessage(const std::string& result);
+bool endsRecorderPoll(const std::string& result);
 
 }  // namespace pages::app_add_device

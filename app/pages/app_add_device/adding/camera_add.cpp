@@ -22,8 +22,6 @@ namespace {
 
 using model::DeviceConnectState;
 
-std::string trimmed(const std::string& text) { return QString::fromStdString(text).trimmed().toStdString(); }
-
 model::DeviceTypeModel netType() {
   if (auto* support = core::tryFind<model::ISupportDeviceProvider>())
     return support->getCurrentDeviceTypeModel(model::DeviceType::net);
@@ -131,7 +129,7 @@ QCoro::Task<void> CameraAdd::classicAdd(widgets::WiredModel device) {
   auto* provider = core::tryFind<model::IDeviceProvider>();
   if (!provider) co_return endAdding();
   progress(device, shell::trKey("使用传统方式绑定设备...").toStdString());
-  const std::string name = trimmed(device.dname());
+  const std::string name = trimmedText(device.dname());
   const model::DeviceTypeModel type = netType();
   const model::AddDeviceState result = co_await provider->addDevice(device.id, name, type, device.password, false);
   CORE_GUARD_OR_RETURN(self);
@@ -167,7 +165,7 @@ QCoro::Task<void> CameraAdd::afterBinding(widgets::WiredModel device, bool notic
 
 QCoro::Task<void> CameraAdd::startMqttBinding(widgets::WiredModel device) {
   auto self = core::guard(this);
-  const std::string name = trimmed(device.dname());
+  const std::string name = trimmedText(device.dname());
   KQLog::file("startMqttBinding 开始绑定设备 deviceId:" + device.id);
   if (cancelled()) co_return endAdding();
   auto* provider = core::tryFind<model::IDeviceProvider>();
@@ -202,7 +200,7 @@ QCoro::Task<CameraAdd::AddCodeResult> CameraAdd::tryAddCodeBinding(widgets::Wire
   progress(device, shell::trKey("设备支持添加码，开始云端绑定...").toStdString());
   auto* provider = core::tryFind<model::IDeviceProvider>();
   std::optional<int64_t> code;
-  if (provider) code = co_await provider->mqttBindIPCDevice(device.id, model::AddDeviceScene::manual, trimmed(device.dname()));
+  if (provider) code = co_await provider->mqttBindIPCDevice(device.id, model::AddDeviceScene::manual, trimmedText(device.dname()));
   CORE_GUARD_OR_RETURN(self, AddCodeResult::handled);
   if (cancelled()) {
     endAdding();

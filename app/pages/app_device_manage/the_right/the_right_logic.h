@@ -15,12 +15,13 @@
 #include <memory>
 #include <optional>
 
+#include "widgets/device_list/app_device_logic.h"
+
 namespace model {
 class DeviceDesktop;
 class DeviceModel;
 }  // namespace model
 namespace widgets {
-class AppDeviceLogic;
 class AppDeviceManageState;
 struct DeviceSearchController;
 }  // namespace widgets

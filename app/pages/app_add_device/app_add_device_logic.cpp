@@ -99,6 +99,22 @@ QCoro::Task<void> AppAddDeviceLogic::onAddClick(widgets::WiredModel device, QWid
   co_await camera_add_->add(std::move(device));
 }
 
+QCoro::Task<bool> AppAddDeviceLogic::addManualDevice(widgets::WiredModel device, QWidget* context) {
+  auto self = core::guard(this);
+  showDeviceLogDialog(context);
+  addDeviceLog(device.id, device.dname(), shell::trKey("开始手动添加设备...").toStdString(), true);
+  if (device.isNvr) {
+    co_await nvr_bind_->addDeviceNVRDirectly(std::move(device));
+    co_return false;
+  }
+  const std::string id = device.id;
+  co_await onAddClick(std::move(device), context);
+  CORE_GUARD_OR_RETURN(self, false);
+  for (const auto& result : state().successDevices.value())
+    if (result.deviceId == id) co_return true;
+  co_return false;
+}
+
 std::string AppAddDeviceLogic::_getDeviceName() const {
   std::set<std::string> taken;
   if (auto* provider = core::tryFind<model::IDeviceProvider>())

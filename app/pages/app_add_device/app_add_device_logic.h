@@ -60,6 +60,9 @@ class AppAddDeviceLogic final : public core::SuperPutController<widgets::AppAddD
   // One device of the batch: nothing once cancelled, else the add and the selection
   // losing it.
   QCoro::Task<void> _processDeviceAddition(widgets::WiredModel device, QWidget* context);
+  // The manual-add dialog's confirmed entry: the log opened, a recorder by the direct
+  // add, a camera by onAddClick. True when the camera was added.
+  QCoro::Task<bool> addManualDevice(widgets::WiredModel device, QWidget* context);
   // A free default name for a found camera.
   std::string _getDeviceName() const;
   // A free default name for a found recorder.

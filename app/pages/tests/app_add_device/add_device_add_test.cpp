@@ -43,15 +43,6 @@ std::vector<std::string> entries(const core::RxList<widgets::DeviceProcessResult
   return texts;
 }
 
-// The cloud's add-code answer for every device.
-class AddCodeSupport final : public model::IDeviceSupportProvider {
- public:
-  std::optional<bool> answer;
-  QCoro::Task<std::optional<bool>> checkAddCode(model::Json) override { co_return answer; }
-  QCoro::Task<std::optional<std::string>> getPlainTextPassword(std::string) override { co_return std::nullopt; }
-  QCoro::Task<bool> savePlainTextPassword(std::string, std::string) override { co_return false; }
-};
-
 class AddDeviceAddTest : public AddDeviceWorld {
  protected:
   // The owner signed in, as cloudsim knows the account.
@@ -61,7 +52,7 @@ class AddDeviceAddTest : public AddDeviceWorld {
     locator_->put<model::IUserProvider>(users_);
     locator_->put<model::IDeviceSupportProvider>(support_);
   }
-  std::shared_ptr<AddCodeSupport> support_ = std::make_shared<AddCodeSupport>();
+  std::shared_ptr<app_add_device::AddCodeSupport> support_ = std::make_shared<app_add_device::AddCodeSupport>();
   void TearDown() override {
     shell::AppTranslationService::setCurrentLocale(std::nullopt);
     AddDeviceWorld::TearDown();

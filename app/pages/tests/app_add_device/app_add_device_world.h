@@ -12,10 +12,24 @@
 #include "cloudsim_fixture.h"
 #include "device/lan_search/device_search.h"
 #include "device_list_world.h"
+#include "model/interface/i_small_providers.h"
 #include "pages/app_add_device/app_add_device_logic.h"
 #include "test_environment.h"
 
 namespace pages::app_add_device {
+
+// The cloud's add-code answer for every device; counts the questions.
+class AddCodeSupport final : public model::IDeviceSupportProvider {
+ public:
+  std::optional<bool> answer;
+  int asked = 0;
+  QCoro::Task<std::optional<bool>> checkAddCode(model::Json) override {
+    ++asked;
+    co_return answer;
+  }
+  QCoro::Task<std::optional<std::string>> getPlainTextPassword(std::string) override { co_return std::nullopt; }
+  QCoro::Task<bool> savePlainTextPassword(std::string, std::string) override { co_return false; }
+};
 
 class AddDeviceWorld : public widgets::testing::DeviceListTest {
  protected:

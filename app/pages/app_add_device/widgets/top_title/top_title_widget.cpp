@@ -12,6 +12,7 @@
 #include "pages/app_add_device/app_add_device_logic.h"
 #include "pages/app_add_device/cammer_cell/add_list_columns.h"
 #include "pages/app_add_device/found_devices.h"
+#include "pages/app_add_device/widgets/top_title/manual_add_dialog.h"
 #include "shell/translations/tr.h"
 #include "widgets/device_list/views/loading_animations.h"
 #include "widgets/device_list/views/view_assets.h"
@@ -142,6 +143,7 @@ QWidget* TopTitleWidget::controlRow() {
   const QString manualText = shell::trKey("手动添加");
   auto* manual = button(manualText, "addDeviceManual", false, primary);
   manual->setFixedWidth(QFontMetrics(manual->font()).horizontalAdvance(manualText) + kManualPadding + 24);
+  connect(manual, &QPushButton::clicked, this, [this] { _showManualAddDeviceDialog(this, logic_); });
   layout->addWidget(manual);
 
   auto* total = new QLabel(shell::trKey("总数") + QStringLiteral(" ") +
@@ -216,6 +218,10 @@ QWidget* TopTitleWidget::headerRow() {
     addColumn(*layout, column.column, b);
   }
   return band;
+}
+
+void TopTitleWidget::_showManualAddDeviceDialog(QWidget* context, AppAddDeviceLogic& logic) {
+  core::launch(showManualAddDeviceDialog(context, logic, *this), "manual add dialog");
 }
 
 }  // namespace pages::app_add_device

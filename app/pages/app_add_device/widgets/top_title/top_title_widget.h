@@ -21,6 +21,9 @@ class TopTitleWidget final : public QWidget {
  public:
   explicit TopTitleWidget(AppAddDeviceLogic& logic, QWidget* parent = nullptr);
 
+  // Opens the manual-add dialog over `context`'s window.
+  void _showManualAddDeviceDialog(QWidget* context, AppAddDeviceLogic& logic);
+
   // The three texts of the manual-add dialog, kept between its openings.
   QString deviceName;
   QString deviceId;

@@ -32,6 +32,14 @@ void addGatewayRoutes(Routes& routes) {
     if (did.empty() || textOf(body, "userid") != std::to_string(account->userid) ||
         textOf(body, "authkey") != account->authkey)
       return answer(response, 400, Json{{"code", 400}, {"msg", "bad parameters"}});
+    // A device whose fixture names a "bindCode" refuses with it; null answers a body
+    // without any code.
+    const auto known = state.device(did);
+    if (known && known->fixture.contains("bindCode")) {
+      const Json& code = known->fixture.at("bindCode");
+      if (code.is_number_integer()) return answer(response, 200, Json{{"code", code}});
+      if (code.is_null()) return answer(response, 200, Json::object());
+    }
     const Json record = {{"did", did}, {"name", textOf(body, "name")}, {"type", "IPC"}, {"info", Json::object()}};
     int64_t otherOwner = 0;
     const AddOutcome outcome = state.addDevice(account->userid, did, record, &otherOwner);

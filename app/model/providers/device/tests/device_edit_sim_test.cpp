@@ -263,6 +263,19 @@ TEST_F(DeviceEditTest, AddingAnNvrLogsInBindsAndDropsTheBoundSession) {
   EXPECT_EQ(commandsWith("ENVR01", "set_ipc_binding_info.cgi").size(), 1u);
 }
 
+TEST_F(DeviceEditTest, TheCloudBindingAnswersTheCloudsCodeOrNone) {
+  const std::vector<std::pair<std::string, std::optional<int64_t>>> cases = {
+      {"EDMQCODE9", 20009}, {"EDMQCODE12", 20012}, {"EDMQNONE", std::nullopt}};
+  for (const auto& [did, code] : cases) {
+    SCOPED_TRACE(did);
+    const auto answer = run(provider_->mqttBindIPCDevice(did, AddDeviceScene::manual, "Cam"));
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(*answer, code);
+    EXPECT_FALSE(stores::ConfigManager::getInstance().getP2PDeviceid(did)) << "no P2P record without a binding";
+  }
+  EXPECT_EQ(requestsTo("/device/v3/add").size(), cases.size());
+}
+
 TEST_F(DeviceEditTest, ARefusedNvrBindingAnswersNoPassword) {
   // ENVR02 logs in but answers "-1" to every binding: the password is not handed on.
   ASSERT_EQ(run(provider_->addNVRDevice("ENVR02", "nvr-pw2")), 0);

@@ -82,6 +82,12 @@ Json cloudFixture(const std::string& uploads) {
   devices.push_back(cloudDevice("EDHELD2", 200011, record("Held", "IPC", "QRT3")));
   devices.push_back(cloudDevice("EDHELD3", 200012, record("Held", "IPC", "QRT3")));
   devices.push_back(cloudDevice("ENVR01", kOwner, record("Recorder", "NVR", "NVR8")));
+  for (const auto& [did, code] : std::vector<std::pair<std::string, Json>>{{"EDMQCODE9", 20009}, {"EDMQCODE12", 20012},
+                                                                           {"EDMQNONE", Json()}}) {
+    Json refusing = cloudDevice(did, 0, Json::object());
+    refusing["bindCode"] = code;
+    devices.push_back(refusing);
+  }
   Json mqtt = cloudDevice("EDMQTT1", 0, Json::object());
   mqtt["p2pDid"] = "EDMQTT1-P2P";
   devices.push_back(mqtt);

@@ -1413,4 +1413,65 @@ TEST_F(DemoEndToEndTest, ASegvOfTheClientLeavesAReportAndTheBackendEndsWithIt) {
   EXPECT_TRUE(waitUntil([&] { return backendGone(); }, 10000));
 }
 
+// The add-device page: its search reaches camsim's LAN answer on loopback and lists the
+// fleet as added, Patio unbound and Shop held by another account; adding Patio binds
+// it to the account, sends it the bind-success command and lists it under "设备管理".
+TEST_F(DemoEndToEndTest, TheAddDevicePageFindsTheFleetPatioAndShopAndAddsPatio) {
+  // The tab sits at the bar's right end; the page's search button below the tab bar.
+  constexpr int kAddDeviceTabFromRight = 85, kSearchX = 50, kSearchY = 135;
+  window_ = startDemo();
+  ASSERT_NE(window_, 0u);
+  const TestDisplay::Rect home = signIn(window_);
+  ASSERT_GT(home.width, kLoginWidth);
+  ASSERT_TRUE(firstSessionOpened());
+  const auto click = [&](int x, int y) { return display_->click(home.x + x, home.y + y); };
+  ASSERT_TRUE(click(home.width - kAddDeviceTabFromRight, kTabY));
+  QThread::msleep(1500);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_add_device_page"));
+  ASSERT_TRUE(click(kSearchX, kSearchY));
+  EXPECT_TRUE(waitUntil([&] { return camsimLog().contains("lan_probe"); }, 10000))
+      << "no LAN probe reached camsim; the client's log ends with:\n"
+      << clientLogTail();
+  EXPECT_TRUE(waitUntil([&] { return cloudRequests().count("/device/v2/public") >= 7; }, 20000));
+  QThread::msleep(1500);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_add_device_found"));
+
+  // The search stopped ("终止搜索" where "搜索" was) and sorted by device ID, Patio is the
+  // sixth row: its "添加" binds it (a new camera keeps the factory password).
+  constexpr int kIdHeaderX = 232, kHeaderY = 180, kAddX = 1130, kFirstRowY = 242, kRowHeight = 61;
+  ASSERT_TRUE(click(kSearchX, kSearchY));
+  QThread::msleep(800);
+  ASSERT_TRUE(click(kIdHeaderX, kHeaderY));
+  QThread::msleep(800);
+  ASSERT_TRUE(click(kAddX, kFirstRowY + 5 * kRowHeight));
+  EXPECT_TRUE(waitUntil([&] { return cloudRequests().contains("/device/v2/add"); }, 30000))
+      << "the cloud was not asked to add Patio; the client's log ends with:\n"
+      << clientLogTail();
+  EXPECT_TRUE(cloudRequests().contains("DEMO-000106-PATIO"));
+  EXPECT_TRUE(waitUntil([&] { return camsimLog().contains("DEMO-000106-PATIO"); }, 20000));
+  const auto patioLogged = [this](const std::string& part) {
+    for (const QByteArray& line : camsimLog().split('\n')) {
+      const auto entry = nlohmann::json::parse(line.toStdString(), nullptr, false);
+      if (entry.is_object() && entry.value("device", "") == "DEMO-000106-PATIO" && entry.dump().find(part) != std::string::npos)
+        return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(waitUntil([&] { return patioLogged("session_open"); }, 20000));
+  // The bind-success command ends Patio's voice prompt at the first connected tick.
+  EXPECT_TRUE(waitUntil([&] { return patioLogged("cmd=9000"); }, 20000))
+      << "Patio got no bind-success command; the client's log ends with:\n"
+      << clientLogTail();
+  QThread::msleep(2000);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_add_device_patio_log"));
+
+  // Closed, the log leaves the list; the device-management page lists Patio.
+  constexpr int kCloseX = 970, kCloseY = 660;
+  ASSERT_TRUE(click(kCloseX, kCloseY));
+  QThread::msleep(800);
+  ASSERT_TRUE(click(kDeviceManageTabX, kTabY));
+  QThread::msleep(2500);
+  EXPECT_FALSE(testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_add_device_patio_listed")).isEmpty());
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // The demo's two fixtures must agree: the cloud lists the devices camsim serves, with the
 // passwords camsim checks, under the client-id group the backend gives camsim's address,
-// and the battery camera the wake-up servers know is the one linked to their node.
+// and the battery camera the wake-up servers know is the one linked to their node. Two
+// cameras answer only the LAN search: one bound to nobody, one held by another account.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -25,12 +26,21 @@ TEST(DemoFixtureTest, CloudAndCamerasAgreeOnDevicesPasswordsGroupAndWakeUp) {
   for (const auto& device : cameras["devices"]) served[device["id"].get<std::string>()] = device;
   ASSERT_EQ(cloud["devices"].size(), served.size());
   const auto owner = cloud["accounts"][0]["userid"];
+  std::set<std::string> notOnTheAccount;
   for (const auto& device : cloud["devices"]) {
     const std::string did = device["did"];
     SCOPED_TRACE(did);
     ASSERT_TRUE(served.count(did));
     EXPECT_EQ(did.substr(0, 4), "DEMO");  // the group of the backend's init-string table
-    EXPECT_EQ(device["owner"], owner);
+    // Every camera answers the LAN search: the fleet is listed as added.
+    EXPECT_TRUE(served[did].contains("lan"));
+    if (device["owner"] != owner) {
+      // Found only by the search: its public record names its holder, or nobody.
+      notOnTheAccount.insert(did);
+      EXPECT_EQ(device["public"]["admin"], device["owner"] == 0 ? "" : device["owner"].dump());
+      EXPECT_FALSE(device.contains("passwords"));
+      continue;
+    }
     EXPECT_EQ(device["passwords"]["securityPwd"]["plain"], served[did]["password"]);
     EXPECT_EQ(device["record"]["type"] == "NVR", served[did]["kind"] == "nvr");
   }
@@ -49,6 +59,9 @@ TEST(DemoFixtureTest, CloudAndCamerasAgreeOnDevicesPasswordsGroupAndWakeUp) {
     }
   }
   ASSERT_EQ(served["DEMO-000105-NVR"]["channels"].size(), 8u);
+  // Patio is bound to nobody, Shop to the second account.
+  EXPECT_EQ(notOnTheAccount, (std::set<std::string>{"DEMO-000106-PATIO", "DEMO-000107-SHOP"}));
+  EXPECT_EQ(cloud["accounts"][1]["userid"], 300002);
 }
 
 }  // namespace

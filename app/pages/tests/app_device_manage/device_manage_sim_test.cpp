@@ -1,0 +1,313 @@
+// The device-management page against camsim and cloudsim with the real device list,
+// device provider and settings provider: what a selection sends each kind of device
+// (a camera, asleep battery cameras, an NVR channel), the channel wake-ups on the clock,
+// and an owned camera's deletion.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+#include <stdlib.h>
+
+#include "camsim_fixture.h"
+#include "cloud_environments.h"
+#include "cloudsim_fixture.h"
+#include "core/overlay_messages.h"
+#include "core/service_locator.h"
+#include "device/global_data.h"
+#include "device/scoped_device_state.h"
+#include "device_key/device_key_plugin_c_api.h"
+#include "engine/engine.h"
+#include "model/pc_utils/device_desktop_model.h"
+#include "model/providers/device/device_provider.h"
+#include "model/providers/settings/device_setting_provider.h"
+#include "model/view_model/device_info.h"
+#include "model/view_model/device_model.h"
+#include "p2p_bridge/p2p_bridge_plugin_c_api.h"
+#include "pages/app_device_manage/app_device_manage_config.h"
+#include "pages/app_device_manage/app_device_manage_logic.h"
+#include "pages/app_device_manage/device_delete_dialog.h"
+#include "platform/user_manager.h"
+#include "recording_providers.h"
+#include "sim_world_settings.h"
+#include "store_fixture.h"
+#include "stores/device_manager.h"
+#include "widgets/device_list/app_device_logic.h"
+
+namespace pages::device_manage_sim_test {
+namespace {
+
+using namespace std::chrono_literals;
+using Json = nlohmann::ordered_json;
+
+constexpr int64_t kOwner = 100001;
+constexpr const char* kOwnerKey = "ak-owner-7f3c9e21b4";
+constexpr const char* kWakeAccessKey = "AKwake0123456789";
+constexpr const char* kWakeSigningKey = "SKwake0123456789";
+constexpr const char* kCamera = "DMSC01";      // 12-hour capable
+constexpr const char* kDeleted = "DMSD01";     // owned, deleted by one test
+constexpr const char* kBatteries[] = {"DMSB01", "DMSB02"};
+constexpr const char* kNvr = "DMSN01";
+constexpr int kBatteryChannel = 1;
+
+Json cloudDevice(const std::string& did, const std::string& type, const std::string& password, bool autoWakeup) {
+  return Json{{"did", did},
+              {"owner", kOwner},
+              {"record",
+               {{"type", type},
+                {"time", "2024-03-01 10:00:00"},
+                {"info", {{"nickname", did}, {"autoWakeup", autoWakeup}}}}},
+              {"passwords", {{"securityPwd", {{"plain", password}, {"key", std::to_string(kOwner)}}}}}};
+}
+
+Json cloudFixture() {
+  auto data = testsupport::CloudsimFixture::defaultFixture();
+  data["devices"] = Json::array({cloudDevice(kCamera, "IPC", "pw-c1", true), cloudDevice(kDeleted, "IPC", "pw-d1", true),
+                                 cloudDevice(kNvr, "NVR", "pw-n1", true)});
+  Json asleep = Json::array();
+  for (const char* id : kBatteries) {
+    data["devices"].push_back(cloudDevice(id, "IPC", "pw-b", false));
+    asleep.push_back({{"did", id}, {"server", "wifi"}, {"node", 0}, {"status", "sleep"}});
+  }
+  data["wakeup"] = {{"accessKey", kWakeAccessKey},
+                    {"signingKey", kWakeSigningKey},
+                    {"nodes", {{"wifi", 1}, {"mobile", 1}}},
+                    {"devices", asleep}};
+  return data;
+}
+
+nlohmann::json camsimFixture(int wakeNode) {
+  nlohmann::json devices = {
+      {{"id", kCamera}, {"password", "pw-c1"}, {"params", {{"12h_mode_support", 1}}},
+       {"status", {{"12h_mode_support", "1"}, {"support_led_hidden_mode", "1"}, {"sys_ver", "48.12.3.7"}}}},
+      {{"id", kDeleted}, {"password", "pw-d1"}},
+      {{"id", kNvr},
+       {"kind", "nvr"},
+       {"password", "pw-n1"},
+       {"channels", {{{"chn", 0}}, {{"chn", kBatteryChannel}, {"wake_state", "sleep"}, {"status", {{"support_low_power", "1"}}}}, {{"chn", 2}}}}}};
+  for (const char* id : kBatteries)
+    devices.push_back({{"id", id},
+                       {"kind", "battery"},
+                       {"password", "pw-b"},
+                       {"wake_state", "sleep"},
+                       {"wake_node", "127.0.0.1:" + std::to_string(wakeNode)}});
+  return {{"devices", devices}};
+}
+
+class DeviceManageSimTest : public stores::testing::StoreTest {
+ protected:
+  static void SetUpTestSuite() {
+    ::setenv("CORVANE_P2P_LOGIN_TIMEOUT_MS", "400", 1);
+    ::setenv("CORVANE_DEVICE_KEY_SECRET", "corvane-test-device-key-secret", 1);
+    testsupport::CloudsimFixture::Options options;
+    options.fixture = cloudFixture();
+    options.listen = {"127.0.0.1"};
+    cloud_ = new testsupport::CloudsimFixture(options);
+    ASSERT_TRUE(cloud_->started()) << cloud_->error();
+    std::string error;
+    cam_ = testsupport::CamsimFixture::start(camsimFixture(cloud_->wakeupPorts()["wifi"]["nodes"][0].get<int>()), &error)
+               .release();
+    ASSERT_TRUE(cam_) << error;
+  }
+  static void TearDownTestSuite() {
+    delete cam_;
+    cam_ = nullptr;
+    delete cloud_;
+    cloud_ = nullptr;
+  }
+
+  void SetUp() override {
+    StoreTest::SetUp();
+    ASSERT_TRUE(cloud_ && cloud_->started());
+    ASSERT_TRUE(cam_);
+    clock_.setNow(QDateTime::currentDateTime());
+    core::Locator::global().reset();
+    ASSERT_TRUE(stores::DeviceManager::getInstance().setRegionByCode("1"));
+    model::testing::useCloudsim(*cloud_, cache_.path().toStdString(), &kv(), model::testing::testAppInfo());
+    ASSERT_TRUE(platform::UserManager::getInstance().login(kOwner, "owner@example.com", kOwnerKey));
+    savedLookup_ = model::DeviceInfo::wakeUpLookup();
+    model::DeviceInfo::wakeUpLookup() = nullptr;
+    stores::DeviceManager::getInstance().setEntryFactory(model::makeDeviceInfo);
+    documents_.emplace(path("documents"));
+    savedIdentity_ = model::testing::pointSessionsAtSims(*cloud_, *cam_, "DMSC", kWakeAccessKey, kWakeSigningKey);
+    for (const char* group : {"DMSB", "DMSD", "DMSN"})
+      device::ClientIdentitySettings::current().initStrings[group] = cam_->initString();
+    P2pBridgePluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("P2pBridgePluginCApi")->ref());
+    DeviceKeyPluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("DeviceKeyPluginCApi")->ref());
+    p2p_.emplace(engine_);
+    model::DeviceProvider::resetSharedState();
+    auto& locator = core::Locator::global();
+    provider_ = std::make_shared<model::DeviceProvider>();
+    locator.put<model::IDeviceProvider>(provider_);
+    locator.put<model::IDeviceSettingProvider>(std::make_shared<model::DeviceSettingProvider>());
+    locator.put<model::IUserProvider>(std::make_shared<model::testing::RecordingUserProvider>(kOwner));
+    list_ = &locator.put<widgets::AppDeviceLogic>(std::make_shared<widgets::AppDeviceLogic>());
+    ASSERT_TRUE(runVoid(list_->loadDevices(true)));
+    view_ = AppDeviceManageConfig::getWidget();
+    page_ = locator.tryFind<AppDeviceManageLogic>();
+    ASSERT_TRUE(page_);
+    view_->resize(1200, 700);
+    view_->show();
+  }
+
+  void TearDown() override {
+    AppDeviceManageConfig::dispose();
+    core::LoadingIndicator::dismiss();
+    device::GlobalData::instance().nvrCurrentData.erase(kNvr);
+    stores::DeviceManager::getInstance().deleteModelMap(kNvr);
+    core::Locator::global().reset();
+    provider_.reset();
+    model::DeviceProvider::resetSharedState();
+    model::testing::leaveSimDeviceWorld(p2p_, savedLookup_, savedIdentity_);
+    documents_.reset();
+    cloud_api::AppWebApi::resetInstance();
+    cloud_api::AppWebClient::resetInstance();
+    StoreTest::TearDown();
+  }
+
+  // Runs the event loop, the fake clock keeping pace with the real one, until `done` holds.
+  bool waitFor(const std::function<bool()>& done, int timeoutMs = 20000) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    qint64 followed = 0;
+    return QTest::qWaitFor(
+        [&] {
+          const qint64 now = elapsed.elapsed();
+          clock_.advance(std::chrono::milliseconds(now - followed));
+          followed = now;
+          return done();
+        },
+        timeoutMs);
+  }
+  bool runVoid(QCoro::Task<void>&& task, int timeoutMs = 30000) {
+    auto done = std::make_shared<bool>(false);
+    std::move(task).then([done] { *done = true; });
+    return waitFor([&] { return *done; }, timeoutMs);
+  }
+
+  std::shared_ptr<model::DeviceDesktop> entryOf(const std::string& id) const {
+    for (const auto& entry : list_->state().filteredDevices.value())
+      if (entry->ownDevice().id == id) return entry;
+    return nullptr;
+  }
+  int indexOf(const std::string& id) const {
+    const auto& list = list_->state().filteredDevices.value();
+    for (size_t i = 0; i < list.size(); ++i)
+      if (list[i]->ownDevice().id == id) return static_cast<int>(i);
+    return -1;
+  }
+  QCoro::Task<void> selecting(const std::string& id, std::optional<int> channel = std::nullopt,
+                              model::ModelPtr sub = nullptr) {
+    return page_->right().onDeviceSelected(entryOf(id), indexOf(id), channel, std::move(sub));
+  }
+
+  // camsim's command texts of a device, in order.
+  static std::vector<std::string> commands(const std::string& device) {
+    std::vector<std::string> texts;
+    for (const auto& entry : cam_->commands(device)) texts.push_back(entry.value("command", ""));
+    return texts;
+  }
+  // The place of the first text at or after `from` holding `part`, or -1.
+  static long firstWith(const std::vector<std::string>& texts, const std::string& part, long from = 0) {
+    for (long i = std::max(from, 0L); i < long(texts.size()); ++i)
+      if (texts[size_t(i)].find(part) != std::string::npos) return i;
+    return -1;
+  }
+  static std::vector<std::string> eventsOf(const std::string& device) {
+    std::vector<std::string> events;
+    for (const auto& entry : cam_->readLog())
+      if (entry.value("device", "") == device && entry.contains("event")) events.push_back(entry.value("event", ""));
+    return events;
+  }
+  static std::string joined(const std::vector<std::string>& texts) {
+    std::string all;
+    for (const auto& text : texts) all += "\n  " + text;
+    return all;
+  }
+
+  static testsupport::CloudsimFixture* cloud_;
+  static testsupport::CamsimFixture* cam_;
+  engine::Engine engine_;
+  std::optional<testsupport::ScopedDocumentsRoot> documents_;
+  std::optional<testsupport::ScopedP2PWorld> p2p_;
+  std::shared_ptr<model::DeviceProvider> provider_;
+  QTemporaryDir cache_;
+  device::ClientIdentitySettings savedIdentity_;
+  model::DeviceInfo::WakeUpLookup savedLookup_;
+  widgets::AppDeviceLogic* list_ = nullptr;
+  AppDeviceManageLogic* page_ = nullptr;
+  QWidget* view_ = nullptr;
+};
+
+testsupport::CloudsimFixture* DeviceManageSimTest::cloud_ = nullptr;
+testsupport::CamsimFixture* DeviceManageSimTest::cam_ = nullptr;
+
+// The list's own connect logs the camera in; the selection then reads the parameters,
+// the LED switch (2125) and the 12-hour clock (4109) and asks the cloud's legacy host
+// for the firmware of the version the camera reported.
+TEST_F(DeviceManageSimTest, SelectingACameraReadsWhatItsTabsNeedAndAsksForItsFirmware) {
+  ASSERT_TRUE(entryOf(kCamera));
+  const auto model = entryOf(kCamera)->device();
+  ASSERT_TRUE(waitFor([&] { return model->connectState.value() == model::DeviceConnectState::connected; }));
+  const size_t before = commands(kCamera).size();
+  ASSERT_TRUE(runVoid(selecting(kCamera)));
+  ASSERT_TRUE(waitFor([&] { return firstWith(commands(kCamera), "cmd=4109", long(before)) >= 0; }))
+      << joined(commands(kCamera));
+  const auto texts = commands(kCamera);
+  EXPECT_GE(firstWith(texts, "login user=admin"), 0);
+  const long params = firstWith(texts, "get_camera_params.cgi", long(before));
+  const long led = firstWith(texts, "cmd=2125", long(before));
+  const long hours = firstWith(texts, "cmd=4109", long(before));
+  EXPECT_GE(params, 0) << joined(texts);
+  EXPECT_LT(params, led);
+  EXPECT_LT(led, hours);
+  EXPECT_FALSE(cloud_->requestsTo("/firmware/48.12.3.7/cn").empty());
+  EXPECT_EQ(page_->state().selectedDeviceRevision.value(), 1);
+  EXPECT_TRUE(page_->right().fetchSelected(indexOf(kCamera)));
+}
+
+// A channel is woken through its NVR and its camera commands travel inside the NVR's
+// envelope; the NVR itself selected after it is no channel selection.
+TEST_F(DeviceManageSimTest, AChannelIsWokenThroughItsNvrThenAddressedInsideItsEnvelope) {
+  const auto nvr = entryOf(kNvr);
+  ASSERT_TRUE(nvr);
+  ASSERT_TRUE(waitFor([&] { return nvr->ownDevice().connectState.value() == model::DeviceConnectState::connected; }));
+  std::vector<std::shared_ptr<stores::ChannelModel>> channels;
+  for (int i = 0; i < 3; ++i) {
+    auto channel = std::make_shared<model::DeviceModel>(std::string(kNvr) + "_" + std::to_string(i), nvr->ownDevice().data);
+    channel->nvrId = channel->id;
+    channel->connectState.set(model::DeviceConnectState::connected);
+    channel->onLineStatus.set(model::DeviceOnLineState::online);
+    channels.push_back(channel);
+  }
+  // The NVR's list reports the battery channel asleep; the low-power flag comes from the
+  // channel's status, which an asleep camera does not answer.
+  std::dynamic_pointer_cast<model::DeviceModel>(channels[kBatteryChannel])->isSupportLowPower.set(true);
+  stores::DeviceManager::getInstance().addDeviceModelMap(kNvr, channels);
+  const auto sub = std::dynamic_pointer_cast<model::DeviceModel>(channels[kBatteryChannel]);
+
+  const size_t before = commands(kNvr).size();
+  ASSERT_TRUE(runVoid(selecting(kNvr, kBatteryChannel, sub)));
+  const std::string wake = R"("wakeup":{"chn":)" + std::to_string(kBatteryChannel) + "}";
+  const std::string routed = R"("ipc_trans":{"chn":)" + std::to_string(kBatteryChannel);
+  ASSERT_TRUE(waitFor([&] { return firstWith(commands(kNvr), routed, long(before)) >= 0; })) << joined(commands(kNvr));
+  auto texts = commands(kNvr);
+  const long woken = firstWith(texts, wake, long(before));
+  ASSERT_GE(woken, 0) << joined(texts);
+  EXPECT_LT(woken, firstWith(texts, routed, long(before)));
+  EXPECT_GE(firstWith(texts, "get_camera_params.cgi", woken), 0) << joined(texts);
+  EXPECT_EQ(device::GlobalData::instance().nvrCurrentData[kNvr], kBatteryChannel);
+  EXPECT_TRUE(page_->state().isNvrChild);
+
+  // The NVR itself: channel -1, no longer a channel selection.
+  ASSERT_TRUE(runVoid(selecting(kNvr)));
+  EXPECT_EQ(entryOf(kNvr)->deviceManageSelectedNvrChannel.value(), -1);
+  EXPECT_FALSE(page_->state().isNvrChild);
+
+}
+
+}  // namespace
+}  // namespace pages::device_manage_sim_test

@@ -309,5 +309,32 @@ TEST_F(DeviceManageSimTest, AChannelIsWokenThroughItsNvrThenAddressedInsideItsEn
 
 }
 
+// An owned camera deleted from its menu: the dialog's confirmation resets and reboots
+// the camera and the cloud deletes its record; the row goes and nothing stays selected.
+TEST_F(DeviceManageSimTest, DeletingAnOwnedCameraResetsAndRebootsItAndTheCloudForgetsIt) {
+  const auto model = entryOf(kDeleted)->device();
+  ASSERT_TRUE(waitFor([&] { return model->connectState.value() == model::DeviceConnectState::connected; }));
+  ASSERT_TRUE(runVoid(selecting(kDeleted)));
+  const size_t deletes = cloud_->requestsTo("/device/v3/delete").size();
+  auto deleting = page_->right().deleteClick();
+  DeviceDeleteDialogPage* dialog = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      for (auto* found : top->findChildren<DeviceDeleteDialogPage*>())
+        if (found->isVisible()) dialog = found;
+    return dialog != nullptr;
+  }));
+  dialog->findChild<QPushButton*>("confirm")->click();
+  ASSERT_TRUE(runVoid(std::move(deleting)));
+  const auto texts = commands(kDeleted);
+  const long reset = firstWith(texts, "restore_factory");
+  EXPECT_GE(reset, 0) << joined(texts);
+  EXPECT_GT(firstWith(texts, "reboot", reset), reset) << joined(texts);
+  EXPECT_EQ(cloud_->requestsTo("/device/v3/delete").size(), deletes + 1);
+  EXPECT_EQ(page_->state().deviceModel.value(), nullptr);
+  // The list loads again without the camera.
+  EXPECT_TRUE(waitFor([&] { return !entryOf(kDeleted) && !list_->state().isLoading.value(); }));
+}
+
 }  // namespace
 }  // namespace pages::device_manage_sim_test

@@ -49,7 +49,7 @@ constexpr const char* kWakeAccessKey = "AKwake0123456789";
 constexpr const char* kWakeSigningKey = "SKwake0123456789";
 constexpr const char* kCamera = "DMSC01";      // 12-hour capable
 constexpr const char* kDeleted = "DMSD01";     // owned, deleted by one test
-constexpr const char* kBatteries[] = {"DMSB01", "DMSB02"};
+constexpr const char* kBattery = "DMSB01";
 constexpr const char* kNvr = "DMSN01";
 constexpr int kBatteryChannel = 1;
 
@@ -67,11 +67,8 @@ Json cloudFixture() {
   auto data = testsupport::CloudsimFixture::defaultFixture();
   data["devices"] = Json::array({cloudDevice(kCamera, "IPC", "pw-c1", true), cloudDevice(kDeleted, "IPC", "pw-d1", true),
                                  cloudDevice(kNvr, "NVR", "pw-n1", true)});
-  Json asleep = Json::array();
-  for (const char* id : kBatteries) {
-    data["devices"].push_back(cloudDevice(id, "IPC", "pw-b", false));
-    asleep.push_back({{"did", id}, {"server", "wifi"}, {"node", 0}, {"status", "sleep"}});
-  }
+  data["devices"].push_back(cloudDevice(kBattery, "IPC", "pw-b", false));
+  const Json asleep = Json::array({{{"did", kBattery}, {"server", "wifi"}, {"node", 0}, {"status", "sleep"}}});
   data["wakeup"] = {{"accessKey", kWakeAccessKey},
                     {"signingKey", kWakeSigningKey},
                     {"nodes", {{"wifi", 1}, {"mobile", 1}}},
@@ -88,12 +85,12 @@ nlohmann::json camsimFixture(int wakeNode) {
        {"kind", "nvr"},
        {"password", "pw-n1"},
        {"channels", {{{"chn", 0}}, {{"chn", kBatteryChannel}, {"wake_state", "sleep"}, {"status", {{"support_low_power", "1"}}}}, {{"chn", 2}}}}}};
-  for (const char* id : kBatteries)
-    devices.push_back({{"id", id},
-                       {"kind", "battery"},
-                       {"password", "pw-b"},
-                       {"wake_state", "sleep"},
-                       {"wake_node", "127.0.0.1:" + std::to_string(wakeNode)}});
+  devices.push_back({{"id", kBattery},
+                     {"kind", "battery"},
+                     {"password", "pw-b"},
+                     {"wake_state", "sleep"},
+                     {"wake_delay_ms", 100},
+                     {"wake_node", "127.0.0.1:" + std::to_string(wakeNode)}});
   return {{"devices", devices}};
 }
 
@@ -267,6 +264,23 @@ TEST_F(DeviceManageSimTest, SelectingACameraReadsWhatItsTabsNeedAndAsksForItsFir
   EXPECT_FALSE(cloud_->requestsTo("/firmware/48.12.3.7/cn").empty());
   EXPECT_EQ(page_->state().selectedDeviceRevision.value(), 1);
   EXPECT_TRUE(page_->right().fetchSelected(indexOf(kCamera)));
+}
+
+// An asleep battery camera, which the list leaves asleep: the selection wakes it through
+// the wake-up server before its session opens.
+TEST_F(DeviceManageSimTest, SelectingAnAsleepBatteryCameraWakesItBeforeItsSessionOpens) {
+  ASSERT_TRUE(entryOf(kBattery));
+  EXPECT_NE(entryOf(kBattery)->device()->connectState.value(), model::DeviceConnectState::connected);
+  EXPECT_TRUE(commands(kBattery).empty());
+  ASSERT_TRUE(runVoid(selecting(kBattery)));
+  ASSERT_TRUE(waitFor([&] {
+    const auto events = eventsOf(kBattery);
+    return std::find(events.begin(), events.end(), "session_open") != events.end();
+  })) << joined(eventsOf(kBattery));
+  const auto events = eventsOf(kBattery);
+  const auto woken = std::find(events.begin(), events.end(), "wake_request");
+  EXPECT_LT(woken, std::find(events.begin(), events.end(), "session_open")) << joined(events);
+  EXPECT_TRUE(waitFor([&] { return firstWith(commands(kBattery), "login user=admin") >= 0; }));
 }
 
 // A channel is woken through its NVR and its camera commands travel inside the NVR's

@@ -201,6 +201,31 @@ class DeviceManageSimTest : public stores::testing::StoreTest {
     return page_->right().onDeviceSelected(entryOf(id), indexOf(id), channel, std::move(sub));
   }
 
+  // The NVR's channel models once it is connected, kept by the store as the list's
+  // unfolding does; gives the battery channel's.
+  model::ModelPtr batteryChannel() {
+    const auto nvr = entryOf(kNvr);
+    if (!nvr) return nullptr;
+    EXPECT_TRUE(waitFor([&] { return nvr->ownDevice().connectState.value() == model::DeviceConnectState::connected; }));
+    std::vector<std::shared_ptr<stores::ChannelModel>> channels;
+    for (int i = 0; i < 3; ++i) {
+      auto channel = std::make_shared<model::DeviceModel>(std::string(kNvr) + "_" + std::to_string(i), nvr->ownDevice().data);
+      channel->nvrId = channel->id;
+      channel->connectState.set(model::DeviceConnectState::connected);
+      channel->onLineStatus.set(model::DeviceOnLineState::online);
+      channels.push_back(channel);
+    }
+    // The low-power flag comes from the channel's status, which an asleep camera does not answer.
+    std::dynamic_pointer_cast<model::DeviceModel>(channels[kBatteryChannel])->isSupportLowPower.set(true);
+    stores::DeviceManager::getInstance().addDeviceModelMap(kNvr, channels);
+    return std::dynamic_pointer_cast<model::DeviceModel>(channels[kBatteryChannel]);
+  }
+  static long countOf(const std::string& device, const std::string& part) {
+    long count = 0;
+    for (const auto& text : commands(device)) count += text.find(part) != std::string::npos;
+    return count;
+  }
+
   // camsim's command texts of a device, in order.
   static std::vector<std::string> commands(const std::string& device) {
     std::vector<std::string> texts;
@@ -286,23 +311,8 @@ TEST_F(DeviceManageSimTest, SelectingAnAsleepBatteryCameraWakesItBeforeItsSessio
 // A channel is woken through its NVR and its camera commands travel inside the NVR's
 // envelope; the NVR itself selected after it is no channel selection.
 TEST_F(DeviceManageSimTest, AChannelIsWokenThroughItsNvrThenAddressedInsideItsEnvelope) {
-  const auto nvr = entryOf(kNvr);
-  ASSERT_TRUE(nvr);
-  ASSERT_TRUE(waitFor([&] { return nvr->ownDevice().connectState.value() == model::DeviceConnectState::connected; }));
-  std::vector<std::shared_ptr<stores::ChannelModel>> channels;
-  for (int i = 0; i < 3; ++i) {
-    auto channel = std::make_shared<model::DeviceModel>(std::string(kNvr) + "_" + std::to_string(i), nvr->ownDevice().data);
-    channel->nvrId = channel->id;
-    channel->connectState.set(model::DeviceConnectState::connected);
-    channel->onLineStatus.set(model::DeviceOnLineState::online);
-    channels.push_back(channel);
-  }
-  // The NVR's list reports the battery channel asleep; the low-power flag comes from the
-  // channel's status, which an asleep camera does not answer.
-  std::dynamic_pointer_cast<model::DeviceModel>(channels[kBatteryChannel])->isSupportLowPower.set(true);
-  stores::DeviceManager::getInstance().addDeviceModelMap(kNvr, channels);
-  const auto sub = std::dynamic_pointer_cast<model::DeviceModel>(channels[kBatteryChannel]);
-
+  const auto sub = batteryChannel();
+  ASSERT_TRUE(sub);
   const size_t before = commands(kNvr).size();
   ASSERT_TRUE(runVoid(selecting(kNvr, kBatteryChannel, sub)));
   const std::string wake = R"("wakeup":{"chn":)" + std::to_string(kBatteryChannel) + "}";
@@ -320,7 +330,46 @@ TEST_F(DeviceManageSimTest, AChannelIsWokenThroughItsNvrThenAddressedInsideItsEn
   ASSERT_TRUE(runVoid(selecting(kNvr)));
   EXPECT_EQ(entryOf(kNvr)->deviceManageSelectedNvrChannel.value(), -1);
   EXPECT_FALSE(page_->state().isNvrChild);
+}
 
+// With the battery channel selected the NVR wakes it every 10 s on the clock, from the
+// end of the tabs' first reads, until a camera is selected and loaded.
+TEST_F(DeviceManageSimTest, ABatteryChannelIsWokenEveryTenSecondsUntilACameraLoads) {
+  const auto sub = batteryChannel();
+  ASSERT_TRUE(sub);
+  const std::string wake = R"("wakeup":{"chn":)" + std::to_string(kBatteryChannel) + "}";
+  ASSERT_TRUE(runVoid(selecting(kNvr, kBatteryChannel, sub)));
+  // A status reply of the woken channel clears the flag (its entry is the NVR's, and a
+  // model of an NVR entry is never low power); a wake-state report marks it again, which
+  // the test stands in for once the reads are answered.
+  waitFor([] { return false; }, 1500);
+  sub->isSupportLowPower.set(true);
+  // The first repeat: the timer starts once the tabs' reads through the NVR are done.
+  const long selected = countOf(kNvr, wake);
+  for (int i = 0; i < 60 && countOf(kNvr, wake) == selected; ++i) {
+    clock_.advance(1s);
+    QTest::qWait(100);
+  }
+  ASSERT_GT(countOf(kNvr, wake), selected) << "low power " << sub->isSupportLowPower.value().value_or(false);
+  // From there, 30 s on the clock in 1 s steps give three more.
+  const long settled = countOf(kNvr, wake);
+  for (int i = 0; i < 30; ++i) {
+    clock_.advance(1s);
+    QTest::qWait(60);
+  }
+  QTest::qWait(300);
+  EXPECT_EQ(countOf(kNvr, wake) - settled, 3);
+
+  const auto camera = entryOf(kCamera)->device();
+  ASSERT_TRUE(waitFor([&] { return camera->connectState.value() == model::DeviceConnectState::connected; }));
+  ASSERT_TRUE(runVoid(selecting(kCamera)));
+  QTest::qWait(300);
+  const long stopped = countOf(kNvr, wake);
+  for (int i = 0; i < 3; ++i) {
+    clock_.advance(10s);
+    QTest::qWait(100);
+  }
+  EXPECT_EQ(countOf(kNvr, wake), stopped);
 }
 
 // An owned camera deleted from its menu: the dialog's confirmation resets and reboots

@@ -50,6 +50,7 @@ constexpr const char* kWakeSigningKey = "SKwake0123456789";
 constexpr const char* kCamera = "DMSC01";      // 12-hour capable
 constexpr const char* kDeleted = "DMSD01";     // owned, deleted by one test
 constexpr const char* kBattery = "DMSB01";
+constexpr const char* kSlow[] = {"DMSS01", "DMSS02"};  // slow to connect, not connected by the list
 constexpr const char* kNvr = "DMSN01";
 constexpr int kBatteryChannel = 1;
 
@@ -68,6 +69,7 @@ Json cloudFixture() {
   data["devices"] = Json::array({cloudDevice(kCamera, "IPC", "pw-c1", true), cloudDevice(kDeleted, "IPC", "pw-d1", true),
                                  cloudDevice(kNvr, "NVR", "pw-n1", true)});
   data["devices"].push_back(cloudDevice(kBattery, "IPC", "pw-b", false));
+  for (const char* id : kSlow) data["devices"].push_back(cloudDevice(id, "IPC", "pw-s", false));
   const Json asleep = Json::array({{{"did", kBattery}, {"server", "wifi"}, {"node", 0}, {"status", "sleep"}}});
   data["wakeup"] = {{"accessKey", kWakeAccessKey},
                     {"signingKey", kWakeSigningKey},
@@ -85,6 +87,7 @@ nlohmann::json camsimFixture(int wakeNode) {
        {"kind", "nvr"},
        {"password", "pw-n1"},
        {"channels", {{{"chn", 0}}, {{"chn", kBatteryChannel}, {"wake_state", "sleep"}, {"status", {{"support_low_power", "1"}}}}, {{"chn", 2}}}}}};
+  for (const char* id : kSlow) devices.push_back({{"id", id}, {"password", "pw-s"}, {"connect_delay_ms", 300}});
   devices.push_back({{"id", kBattery},
                      {"kind", "battery"},
                      {"password", "pw-b"},
@@ -130,7 +133,7 @@ class DeviceManageSimTest : public stores::testing::StoreTest {
     stores::DeviceManager::getInstance().setEntryFactory(model::makeDeviceInfo);
     documents_.emplace(path("documents"));
     savedIdentity_ = model::testing::pointSessionsAtSims(*cloud_, *cam_, "DMSC", kWakeAccessKey, kWakeSigningKey);
-    for (const char* group : {"DMSB", "DMSD", "DMSN"})
+    for (const char* group : {"DMSB", "DMSD", "DMSN", "DMSS"})
       device::ClientIdentitySettings::current().initStrings[group] = cam_->initString();
     P2pBridgePluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("P2pBridgePluginCApi")->ref());
     DeviceKeyPluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("DeviceKeyPluginCApi")->ref());
@@ -306,6 +309,28 @@ TEST_F(DeviceManageSimTest, SelectingAnAsleepBatteryCameraWakesItBeforeItsSessio
   const auto woken = std::find(events.begin(), events.end(), "wake_request");
   EXPECT_LT(woken, std::find(events.begin(), events.end(), "session_open")) << joined(events);
   EXPECT_TRUE(waitFor([&] { return firstWith(commands(kBattery), "login user=admin") >= 0; }));
+}
+
+// Two cameras the list leaves unconnected (auto wake-up off), selected 50 ms apart,
+// each connect taking 300 ms: both log in, but only the later selection raises the
+// revision and loads.
+TEST_F(DeviceManageSimTest, OfTwoQuickSelectionsOfUnconnectedCamerasOnlyTheLaterLoads) {
+  for (const char* id : kSlow) {
+    ASSERT_TRUE(entryOf(id)) << id;
+    EXPECT_NE(entryOf(id)->device()->connectState.value(), model::DeviceConnectState::connected) << id;
+  }
+  auto first = selecting(kSlow[0]);
+  QTest::qWait(50);
+  auto second = selecting(kSlow[1]);
+  ASSERT_TRUE(runVoid(std::move(first)));
+  ASSERT_TRUE(runVoid(std::move(second)));
+  EXPECT_TRUE(waitFor([&] { return firstWith(commands(kSlow[1]), "get_camera_params.cgi") >= 0; }))
+      << joined(commands(kSlow[1]));
+  QTest::qWait(300);
+  for (const char* id : kSlow) EXPECT_GE(firstWith(commands(id), "login user=admin"), 0) << id;
+  EXPECT_LT(firstWith(commands(kSlow[0]), "get_camera_params.cgi"), 0) << joined(commands(kSlow[0]));
+  EXPECT_EQ(page_->state().selectedDeviceRevision.value(), 1);
+  EXPECT_EQ(page_->state().deviceModel.value(), entryOf(kSlow[1]));
 }
 
 // A channel is woken through its NVR and its camera commands travel inside the NVR's

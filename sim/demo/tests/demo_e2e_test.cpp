@@ -73,6 +73,24 @@ bool alive(qint64 pid) { return pid > 0 && ::kill(pid_t(pid), 0) == 0; }
 
 int brightness(QRgb pixel) { return qRed(pixel) + qGreen(pixel) + qBlue(pixel); }
 
+// The device-management page's top bar in a picture of the home window: the titles it
+// shows, counted as runs of text columns (dark or the current title's blue on the bar's
+// light grey) apart by more than a space between two words.
+int deviceTabTitleCount(const QImage& window) {
+  constexpr int kLeft = 8, kRight = 940, kTop = 84, kBottom = 112, kTitleGap = 12;
+  if (window.width() <= kRight || window.height() <= kBottom) return -1;
+  int titles = 0;
+  int lastText = -kTitleGap - 1;
+  for (int x = kLeft; x < kRight; ++x) {
+    bool text = false;
+    for (int y = kTop; y < kBottom && !text; ++y) text = brightness(window.pixel(x, y)) < 450;
+    if (!text) continue;
+    if (x - lastText > kTitleGap) ++titles;
+    lastText = x;
+  }
+  return titles;
+}
+
 // The shared dialogs dim the window behind their card to 46 %: a bright spot of the page
 // goes dark.
 bool dimmed(const QImage& now, const QImage& before, QPoint spot) {
@@ -876,27 +894,37 @@ TEST_F(DemoEndToEndTest, TheDeviceManagementTabSelectsDevicesAndDeletesTheDoorbe
     }
     return count;
   };
+  // Waits until the top bar shows `count` titles ("General", "Health", ...) and keeps
+  // the picture under `shot`.
+  const auto expectTitles = [&](int count, const char* shot) {
+    int shown = -1;
+    EXPECT_TRUE(waitUntil([&] {
+      shown = deviceTabTitleCount(QImage(testsupport::grabDisplayWindowPng(window_, QString::fromLatin1(shot))));
+      return shown == count;
+    }, 15000)) << shot << ": " << shown << " titles in the top bar, not " << count;
+  };
   // Clicks a row and waits until the device received what its tab pages need.
-  const auto selectAndLoad = [&](int y, const std::string& device, const char* shot) {
+  const auto selectAndLoad = [&](int y, const std::string& device, int titles, const char* shot) {
     const size_t before = logged(device, "get_camera_params.cgi");
     EXPECT_TRUE(click(kRowX, y));
     EXPECT_TRUE(waitUntil([&] { return logged(device, "get_camera_params.cgi") > before; }, 40000))
         << device << " got no parameter read; the client's log ends with:\n"
         << clientLogTail();
     QThread::msleep(800);
-    testsupport::grabDisplayWindowPng(window_, QString::fromLatin1(shot));
+    expectTitles(titles, shot);
   };
   ASSERT_TRUE(click(kDeviceManageTabX, kTabY));
   QThread::msleep(1500);
   testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_device_manage_nothing_selected"));
 
-  selectAndLoad(kFrontY, "DEMO-000101-FRONT", "demo_device_manage_front_door");
-  selectAndLoad(kGarageY, "DEMO-000103-GARAGE", "demo_device_manage_garage_battery");
-  selectAndLoad(kBellY, "DEMO-000104-BELL", "demo_device_manage_doorbell");
+  // Titles: "General", "Health", "Monitoring", "Memory Card Recording", "Working Mode".
+  selectAndLoad(kFrontY, "DEMO-000101-FRONT", 5, "demo_device_manage_front_door");
+  selectAndLoad(kGarageY, "DEMO-000103-GARAGE", 5, "demo_device_manage_garage_battery");
+  selectAndLoad(kBellY, "DEMO-000104-BELL", 5, "demo_device_manage_doorbell");
 
   const std::string nvr = "DEMO-000105-NVR";
   ASSERT_TRUE(click(kRowX, kNvrY));
-  QThread::msleep(1500);
+  expectTitles(1, "demo_device_manage_nvr");  // "General" only
   ASSERT_TRUE(click(kUnfoldX, kNvrY));
   QThread::msleep(1500);
   testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_device_manage_nvr_unfolded"));
@@ -905,8 +933,8 @@ TEST_F(DemoEndToEndTest, TheDeviceManagementTabSelectsDevicesAndDeletesTheDoorbe
   EXPECT_TRUE(waitUntil([&] { return logged(nvr, "wakeup") > wakes; }, 20000))
       << "the channel was not woken; the client's log ends with:\n"
       << clientLogTail();
-  QThread::msleep(1500);
-  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_device_manage_yard"));
+  // "General", "Health", "Monitoring" and the host's "Recording Settings".
+  expectTitles(4, "demo_device_manage_yard");
 
   // The doorbell's menu: "删除设备", then "确定" in the dialog.
   ASSERT_TRUE(click(kRowX, kBellY));

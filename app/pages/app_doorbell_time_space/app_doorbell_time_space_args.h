@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/rx.h"
+#include "model/interface/provider_types.h"
 #include "model/view_model/device_model.h"
 
 namespace pages {

@@ -1,0 +1,276 @@
+// The settings cells whose change goes to the account service, against cloudsim and
+// camsim with the real device list, sessions and settings provider: each action, the
+// request cloudsim logs for it, what cloudsim's device list answers next, and what the
+// device got (or that it got nothing).
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <stdlib.h>
+
+#include "camsim_fixture.h"
+#include "cloud_environments.h"
+#include "cloudsim_fixture.h"
+#include "core/overlay_messages.h"
+#include "core/service_locator.h"
+#include "device/scoped_device_state.h"
+#include "device_key/device_key_plugin_c_api.h"
+#include "engine/engine.h"
+#include "model/pc_utils/device_desktop_model.h"
+#include "model/providers/device/device_provider.h"
+#include "model/providers/settings/device_setting_provider.h"
+#include "model/view_model/device_info.h"
+#include "model/view_model/device_model.h"
+#include "p2p_bridge/p2p_bridge_plugin_c_api.h"
+#include "pages/app_device_setting/app_device_setting_logic.h"
+#include "platform/user_manager.h"
+#include "recording_providers.h"
+#include "sim_world_settings.h"
+#include "store_fixture.h"
+#include "stores/device_manager.h"
+#include "widgets/device_list/app_device_logic.h"
+#include "widgets/management/app_device_manage_state.h"
+
+namespace pages::device_setting_cloudsim_test {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr int64_t kOwner = 100001;
+constexpr const char* kOwnerKey = "ak-owner-7f3c9e21b4";
+constexpr const char* kWakeAccessKey = "AKwake0123456789";
+constexpr const char* kWakeSigningKey = "SKwake0123456789";
+constexpr const char* kCamera = "DSCC01";
+constexpr const char* kNvr = "DSCN01";
+
+Json cloudDevice(const std::string& did, const std::string& type, const std::string& password) {
+  return Json{{"did", did},
+              {"owner", kOwner},
+              {"record",
+               {{"type", type}, {"time", "2024-03-01 10:00:00"}, {"info", {{"nickname", did}, {"push", "1"}, {"autoWakeup", true}}}}},
+              {"passwords", {{"securityPwd", {{"plain", password}, {"key", std::to_string(kOwner)}}}}}};
+}
+
+Json cloudFixture() {
+  auto data = testsupport::CloudsimFixture::defaultFixture();
+  data["devices"] = Json::array({cloudDevice(kCamera, "IPC", "pw-c"), cloudDevice(kNvr, "NVR", "pw-n")});
+  // The sessions' wake-up masters; nothing here sleeps.
+  data["wakeup"] = {{"accessKey", kWakeAccessKey},
+                    {"signingKey", kWakeSigningKey},
+                    {"nodes", {{"wifi", 1}, {"mobile", 1}}},
+                    {"devices", Json::array()}};
+  return data;
+}
+
+nlohmann::json camsimFixture() {
+  return {{"devices",
+           {{{"id", kCamera}, {"password", "pw-c"}},
+            {{"id", kNvr}, {"kind", "nvr"}, {"password", "pw-n"}, {"channels", {{{"chn", 0}}}}}}}};
+}
+
+// The management page's state role, as the settings state finds it.
+class ManageStateHolder final : public widgets::TopBarLogic {
+ public:
+  widgets::AppDeviceManageState& manageState() override { return state; }
+  widgets::AppDeviceManageState state;
+};
+
+class DeviceSettingCloudsimTest : public stores::testing::StoreTest {
+ protected:
+  static void SetUpTestSuite() {
+    ::setenv("CORVANE_P2P_LOGIN_TIMEOUT_MS", "400", 1);
+    ::setenv("CORVANE_DEVICE_KEY_SECRET", "corvane-test-device-key-secret", 1);
+    testsupport::CloudsimFixture::Options options;
+    options.fixture = cloudFixture();
+    options.listen = {"127.0.0.1"};
+    cloud_ = new testsupport::CloudsimFixture(options);
+    ASSERT_TRUE(cloud_->started()) << cloud_->error();
+    std::string error;
+    cam_ = testsupport::CamsimFixture::start(camsimFixture(), &error).release();
+    ASSERT_TRUE(cam_) << error;
+  }
+  static void TearDownTestSuite() {
+    delete cam_;
+    cam_ = nullptr;
+    delete cloud_;
+    cloud_ = nullptr;
+  }
+
+  void SetUp() override {
+    StoreTest::SetUp();
+    ASSERT_TRUE(cloud_ && cloud_->started());
+    ASSERT_TRUE(cam_);
+    clock_.setNow(QDateTime::currentDateTime());
+    core::Locator::global().reset();
+    ASSERT_TRUE(stores::DeviceManager::getInstance().setRegionByCode("1"));
+    model::testing::useCloudsim(*cloud_, cache_.path().toStdString(), &kv(), model::testing::testAppInfo());
+    ASSERT_TRUE(platform::UserManager::getInstance().login(kOwner, "owner@example.com", kOwnerKey));
+    savedLookup_ = model::DeviceInfo::wakeUpLookup();
+    model::DeviceInfo::wakeUpLookup() = nullptr;
+    stores::DeviceManager::getInstance().setEntryFactory(model::makeDeviceInfo);
+    documents_.emplace(path("documents"));
+    savedIdentity_ = model::testing::pointSessionsAtSims(*cloud_, *cam_, "DSCC", kWakeAccessKey, kWakeSigningKey);
+    device::ClientIdentitySettings::current().initStrings["DSCN"] = cam_->initString();
+    P2pBridgePluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("P2pBridgePluginCApi")->ref());
+    DeviceKeyPluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("DeviceKeyPluginCApi")->ref());
+    p2p_.emplace(engine_);
+    model::DeviceProvider::resetSharedState();
+    auto& locator = core::Locator::global();
+    provider_ = std::make_shared<model::DeviceProvider>();
+    locator.put<model::IDeviceProvider>(provider_);
+    locator.put<model::IDeviceSettingProvider>(std::make_shared<model::DeviceSettingProvider>());
+    locator.put<model::IUserProvider>(std::make_shared<model::testing::RecordingUserProvider>(kOwner));
+    list_ = &locator.put<widgets::AppDeviceLogic>(std::make_shared<widgets::AppDeviceLogic>());
+    locator.put<widgets::TopBarLogic>(manage_, widgets::AppDeviceManageState::kTypeName);
+    ASSERT_TRUE(runVoid(list_->loadDevices(true)));
+    logic_ = std::make_shared<AppDeviceSettingLogic>();
+  }
+
+  void TearDown() override {
+    core::Snack::hide();
+    logic_.reset();
+    manage_->state.deviceModel.set(nullptr);
+    stores::DeviceManager::getInstance().deleteModelMap(kNvr);
+    core::Locator::global().reset();
+    provider_.reset();
+    model::DeviceProvider::resetSharedState();
+    model::testing::leaveSimDeviceWorld(p2p_, savedLookup_, savedIdentity_);
+    documents_.reset();
+    cloud_api::AppWebApi::resetInstance();
+    cloud_api::AppWebClient::resetInstance();
+    StoreTest::TearDown();
+  }
+
+  // Runs the event loop, the fake clock keeping pace with the real one, until `done` holds.
+  bool waitFor(const std::function<bool()>& done, int timeoutMs = 20000) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    qint64 followed = 0;
+    return QTest::qWaitFor(
+        [&] {
+          const qint64 now = elapsed.elapsed();
+          clock_.advance(std::chrono::milliseconds(now - followed));
+          followed = now;
+          return done();
+        },
+        timeoutMs);
+  }
+  bool runVoid(QCoro::Task<void>&& task, int timeoutMs = 30000) {
+    auto done = std::make_shared<bool>(false);
+    std::move(task).then([done] { *done = true; });
+    return waitFor([&] { return *done; }, timeoutMs);
+  }
+
+  std::shared_ptr<model::DeviceDesktop> entryOf(const std::string& id) const {
+    for (const auto& entry : list_->state().filteredDevices.value())
+      if (entry->ownDevice().id == id) return entry;
+    return nullptr;
+  }
+  // The listed device, connected by the list, selected on the page.
+  model::ModelPtr select(const std::string& id) {
+    const auto entry = entryOf(id);
+    EXPECT_TRUE(entry) << id;
+    if (!entry) return nullptr;
+    const auto model = entry->device();
+    EXPECT_TRUE(waitFor([&] { return model->connectState.value() == model::DeviceConnectState::connected; })) << id;
+    manage_->state.deviceModel.set(entry);
+    return model;
+  }
+
+  // cloudsim's device record of `did` as its device list answers it now.
+  Json record(const std::string& did) {
+    const auto user = platform::UserManager::getInstance().currentUser();
+    auto answer = std::make_shared<cloud_api::HttpAnswer>();
+    auto done = std::make_shared<bool>(false);
+    cloud_api::AppWebApi::getInstance()->requestDevice(user->id, user->authKey, false).then(
+        [answer, done](cloud_api::HttpAnswer got) {
+          *answer = std::move(got);
+          *done = true;
+        });
+    EXPECT_TRUE(waitFor([&] { return *done; }));
+    Json found;
+    const std::function<void(const Json&)> scan = [&](const Json& node) {
+      if (node.is_object() && node.value("did", "") == did) found = node;
+      else if (node.is_array()) for (const auto& item : node) scan(item);
+      else if (node.is_object() && node.contains("data")) scan(node["data"]);
+    };
+    scan(Json::parse(answer->data.dump()));
+    if (found.contains("info") && found["info"].is_string()) found["info"] = Json::parse(found["info"].get<std::string>());
+    return found;
+  }
+
+  static std::vector<std::string> commands(const std::string& device) {
+    std::vector<std::string> texts;
+    for (const auto& entry : cam_->commands(device)) texts.push_back(entry.value("command", ""));
+    return texts;
+  }
+
+  static testsupport::CloudsimFixture* cloud_;
+  static testsupport::CamsimFixture* cam_;
+  engine::Engine engine_;
+  std::optional<testsupport::ScopedDocumentsRoot> documents_;
+  std::optional<testsupport::ScopedP2PWorld> p2p_;
+  std::shared_ptr<model::DeviceProvider> provider_;
+  QTemporaryDir cache_;
+  device::ClientIdentitySettings savedIdentity_;
+  model::DeviceInfo::WakeUpLookup savedLookup_;
+  widgets::AppDeviceLogic* list_ = nullptr;
+  std::shared_ptr<ManageStateHolder> manage_ = std::make_shared<ManageStateHolder>();
+  std::shared_ptr<AppDeviceSettingLogic> logic_;
+};
+
+testsupport::CloudsimFixture* DeviceSettingCloudsimTest::cloud_ = nullptr;
+testsupport::CamsimFixture* DeviceSettingCloudsimTest::cam_ = nullptr;
+
+// Cell action → the update cloudsim logs (with the value in it) → the record cloudsim's
+// list answers next → what the device itself was sent. A connected entry of the user's
+// own, camera or NVR, gets its new name from the record's update, once.
+TEST_F(DeviceSettingCloudsimTest, EachCloudActionReachesTheRecordAndOnlyTheDeviceItShould) {
+  struct Row {
+    const char* what;
+    const char* device;
+    std::function<QCoro::Task<void>()> act;
+    std::string infoKey;    // in the record's info map
+    std::string expected;   // its value at the next read, also in the logged update
+    std::string toDevice;   // the text the device gets, empty: nothing at all
+  };
+  const Row rows[] = {
+      {"camera renamed", kCamera, [&] { return logic_->deviceName().saveDeviceName("Front porch"); }, "nickname",
+       "Front porch", "set_alias.cgi?alias=Front porch&"},
+      {"camera push off", kCamera, [&] { return logic_->eventNotification().setEventNotificationPushEnabled(false); },
+       "push", "0", ""},
+      {"camera push on", kCamera, [&] { return logic_->eventNotification().setEventNotificationPushEnabled(true); },
+       "push", "1", ""},
+      {"NVR host renamed", kNvr, [&] { return logic_->deviceName().saveDeviceName("Garage recorder"); }, "nickname",
+       "Garage recorder", "set_alias.cgi?alias=Garage recorder&"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ASSERT_TRUE(select(row.device));
+    const size_t updates = cloud_->requestsTo("/device/v2/update").size();
+    const size_t sent = commands(row.device).size();
+    ASSERT_TRUE(runVoid(row.act()));
+    ASSERT_TRUE(cloud_->waitForRequests("/device/v2/update", updates + 1));
+    const auto logged = cloud_->requestsTo("/device/v2/update").back().dump();
+    EXPECT_NE(logged.find(row.device), std::string::npos) << logged;
+    EXPECT_NE(logged.find(row.expected), std::string::npos) << logged;
+    const Json next = record(row.device);
+    ASSERT_TRUE(next.contains("info")) << next.dump();
+    EXPECT_EQ(next["info"].value(row.infoKey, std::string()), row.expected) << next.dump();
+    QTest::qWait(300);
+    const auto texts = commands(row.device);
+    const std::vector<std::string> fresh(texts.begin() + long(std::min(sent, texts.size())), texts.end());
+    if (row.toDevice.empty()) {
+      for (const auto& text : fresh)
+        EXPECT_EQ(text.find("alias"), std::string::npos) << text;
+    } else {
+      EXPECT_EQ(std::count(fresh.begin(), fresh.end(), row.toDevice), 1);
+    }
+    core::Snack::hide();
+  }
+}
+
+}  // namespace
+}  // namespace pages::device_setting_cloudsim_test

@@ -4,7 +4,10 @@
 // device got (or that it got nothing).
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QFrame>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -70,6 +73,20 @@ nlohmann::json camsimFixture() {
             {{"id", kNvr}, {"kind", "nvr"}, {"password", "pw-n"}, {"channels", {{{"chn", 0}}}}}}}};
 }
 
+QString snackText() {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    for (auto* frame : top->findChildren<QFrame*>("snackMessage"))
+      if (!frame->isHidden())
+        if (auto* label = frame->findChild<QLabel*>("overlayText")) return label->text();
+  return {};
+}
+
+std::string joined(const std::vector<std::string>& texts) {
+  std::string all;
+  for (const auto& text : texts) all += "\n  " + text;
+  return all.empty() ? std::string(" nothing") : all;
+}
+
 // The management page's state role, as the settings state finds it.
 class ManageStateHolder final : public widgets::TopBarLogic {
  public:
@@ -126,6 +143,10 @@ class DeviceSettingCloudsimTest : public stores::testing::StoreTest {
     locator.put<widgets::TopBarLogic>(manage_, widgets::AppDeviceManageState::kTypeName);
     ASSERT_TRUE(runVoid(list_->loadDevices(true)));
     logic_ = std::make_shared<AppDeviceSettingLogic>();
+    // The window snack messages show over.
+    window_.resize(400, 300);
+    window_.show();
+    QApplication::setActiveWindow(&window_);
   }
 
   void TearDown() override {
@@ -168,13 +189,15 @@ class DeviceSettingCloudsimTest : public stores::testing::StoreTest {
       if (entry->ownDevice().id == id) return entry;
     return nullptr;
   }
-  // The listed device, connected by the list, selected on the page.
-  model::ModelPtr select(const std::string& id) {
+  // The listed device, connected by the list, selected on the page (with `channel`
+  // selected when it is an NVR and `channel` is not -1).
+  model::ModelPtr select(const std::string& id, int channel = -1) {
     const auto entry = entryOf(id);
     EXPECT_TRUE(entry) << id;
     if (!entry) return nullptr;
     const auto model = entry->device();
     EXPECT_TRUE(waitFor([&] { return model->connectState.value() == model::DeviceConnectState::connected; })) << id;
+    entry->deviceManageSelectedNvrChannel.set(channel);
     manage_->state.deviceModel.set(entry);
     return model;
   }
@@ -219,6 +242,7 @@ class DeviceSettingCloudsimTest : public stores::testing::StoreTest {
   widgets::AppDeviceLogic* list_ = nullptr;
   std::shared_ptr<ManageStateHolder> manage_ = std::make_shared<ManageStateHolder>();
   std::shared_ptr<AppDeviceSettingLogic> logic_;
+  QWidget window_;
 };
 
 testsupport::CloudsimFixture* DeviceSettingCloudsimTest::cloud_ = nullptr;
@@ -226,50 +250,83 @@ testsupport::CamsimFixture* DeviceSettingCloudsimTest::cam_ = nullptr;
 
 // Cell action → the update cloudsim logs (with the value in it) → the record cloudsim's
 // list answers next → what the device itself was sent. A connected entry of the user's
-// own, camera or NVR, gets its new name from the record's update, once.
+// own, camera or NVR, gets its new name from the record's update, once; a channel's name
+// goes to its NVR only.
 TEST_F(DeviceSettingCloudsimTest, EachCloudActionReachesTheRecordAndOnlyTheDeviceItShould) {
   struct Row {
     const char* what;
     const char* device;
+    int channel;  // the NVR channel selected, -1: the entry itself
     std::function<QCoro::Task<void>()> act;
-    std::string infoKey;    // in the record's info map
-    std::string expected;   // its value at the next read, also in the logged update
-    std::string toDevice;   // the text the device gets, empty: nothing at all
+    std::string infoKey;   // in the record's info map; empty: no update goes to cloudsim
+    std::string expected;  // its value at the next read, also in the logged update
+    std::string toDevice;  // a part of the one text the device gets; empty: no name at all
   };
   const Row rows[] = {
-      {"camera renamed", kCamera, [&] { return logic_->deviceName().saveDeviceName("Front porch"); }, "nickname",
+      {"camera renamed", kCamera, -1, [&] { return logic_->deviceName().saveDeviceName("Front porch"); }, "nickname",
        "Front porch", "set_alias.cgi?alias=Front porch&"},
-      {"camera push off", kCamera, [&] { return logic_->eventNotification().setEventNotificationPushEnabled(false); },
-       "push", "0", ""},
-      {"camera push on", kCamera, [&] { return logic_->eventNotification().setEventNotificationPushEnabled(true); },
-       "push", "1", ""},
-      {"NVR host renamed", kNvr, [&] { return logic_->deviceName().saveDeviceName("Garage recorder"); }, "nickname",
-       "Garage recorder", "set_alias.cgi?alias=Garage recorder&"},
+      {"camera push off", kCamera, -1,
+       [&] { return logic_->eventNotification().setEventNotificationPushEnabled(false); }, "push", "0", ""},
+      {"camera push on", kCamera, -1,
+       [&] { return logic_->eventNotification().setEventNotificationPushEnabled(true); }, "push", "1", ""},
+      {"NVR host renamed", kNvr, -1, [&] { return logic_->deviceName().saveDeviceName("Garage recorder"); },
+       "nickname", "Garage recorder", "set_alias.cgi?alias=Garage recorder&"},
+      {"NVR channel renamed", kNvr, 0, [&] { return logic_->deviceName().saveDeviceName("Driveway"); }, "", "",
+       "ipc_osdname"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    ASSERT_TRUE(select(row.device));
+    ASSERT_TRUE(select(row.device, row.channel));
     const size_t updates = cloud_->requestsTo("/device/v2/update").size();
     const size_t sent = commands(row.device).size();
     ASSERT_TRUE(runVoid(row.act()));
-    ASSERT_TRUE(cloud_->waitForRequests("/device/v2/update", updates + 1));
-    const auto logged = cloud_->requestsTo("/device/v2/update").back().dump();
-    EXPECT_NE(logged.find(row.device), std::string::npos) << logged;
-    EXPECT_NE(logged.find(row.expected), std::string::npos) << logged;
-    const Json next = record(row.device);
-    ASSERT_TRUE(next.contains("info")) << next.dump();
-    EXPECT_EQ(next["info"].value(row.infoKey, std::string()), row.expected) << next.dump();
+    if (row.infoKey.empty()) {
+      QTest::qWait(300);
+      EXPECT_EQ(cloud_->requestsTo("/device/v2/update").size(), updates);
+    } else {
+      ASSERT_TRUE(cloud_->waitForRequests("/device/v2/update", updates + 1));
+      const auto logged = cloud_->requestsTo("/device/v2/update").back().dump();
+      EXPECT_NE(logged.find(row.device), std::string::npos) << logged;
+      EXPECT_NE(logged.find(row.expected), std::string::npos) << logged;
+      const Json next = record(row.device);
+      ASSERT_TRUE(next.contains("info")) << next.dump();
+      EXPECT_EQ(next["info"].value(row.infoKey, std::string()), row.expected) << next.dump();
+    }
     QTest::qWait(300);
     const auto texts = commands(row.device);
     const std::vector<std::string> fresh(texts.begin() + long(std::min(sent, texts.size())), texts.end());
+    const auto holding = [&](const std::string& part) {
+      return std::count_if(fresh.begin(), fresh.end(), [&](const auto& text) { return text.find(part) != std::string::npos; });
+    };
     if (row.toDevice.empty()) {
-      for (const auto& text : fresh)
-        EXPECT_EQ(text.find("alias"), std::string::npos) << text;
+      EXPECT_EQ(holding("alias") + holding("osdname"), 0) << joined(fresh);
     } else {
-      EXPECT_EQ(std::count(fresh.begin(), fresh.end(), row.toDevice), 1);
+      EXPECT_EQ(holding(row.toDevice), 1) << joined(fresh);
+      EXPECT_EQ(holding("alias") + holding("osdname"), 1) << joined(fresh);
     }
     core::Snack::hide();
   }
+  EXPECT_EQ(record(kNvr)["info"].value("nickname", std::string()), "Garage recorder");
+}
+
+// cloudsim refusing the update: the push switch goes back to what it was and the record
+// keeps it; a refused rename says so and the record keeps the former name.
+TEST_F(DeviceSettingCloudsimTest, ARefusedUpdateLeavesTheRecordAndSaysSo) {
+  const auto cam = select(kCamera);
+  ASSERT_TRUE(cam);
+  const std::string name = record(kCamera)["info"].value("nickname", std::string());
+  ASSERT_FALSE(name.empty());
+  ASSERT_TRUE(cloud_->setStatus("/device/v2/update", 500, Json{{"code", 500}}));
+  cam->push.set(true);
+  ASSERT_TRUE(runVoid(logic_->eventNotification().setEventNotificationPushEnabled(false)));
+  EXPECT_EQ(cam->push.value(), true);
+  EXPECT_FALSE(logic_->state().devicePushLoading.value());
+  ASSERT_TRUE(runVoid(logic_->deviceName().saveDeviceName("Refused name")));
+  EXPECT_EQ(snackText(), QString("修改失败"));
+  ASSERT_TRUE(cloud_->setStatus("/device/v2/update", 0));
+  const Json next = record(kCamera);
+  EXPECT_EQ(next["info"].value("push", std::string()), "1") << next.dump();
+  EXPECT_EQ(next["info"].value("nickname", std::string()), name) << next.dump();
 }
 
 }  // namespace

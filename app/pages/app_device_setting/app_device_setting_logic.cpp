@@ -199,6 +199,7 @@ QCoro::Task<std::optional<bool>> AppDeviceSettingLogic::changeIpcName(std::share
     settingToast("名称太长请重新输入");
     co_return std::nullopt;
   }
+  const std::string previous = device->name.value();
   device->name.set(name);
   bool done = false;
   if (device->id.find('_') != std::string::npos && isNvrEntry(device.get())) {
@@ -213,6 +214,7 @@ QCoro::Task<std::optional<bool>> AppDeviceSettingLogic::changeIpcName(std::share
   }
   CORE_GUARD_OR_RETURN(self, done);
   if (!done) {
+    device->name.set(previous);  // the record keeps its name: so does the model
     settingToast("修改失败");
     co_return false;
   }

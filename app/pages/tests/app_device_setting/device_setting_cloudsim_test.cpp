@@ -323,6 +323,7 @@ TEST_F(DeviceSettingCloudsimTest, ARefusedUpdateLeavesTheRecordAndSaysSo) {
   EXPECT_FALSE(logic_->state().devicePushLoading.value());
   ASSERT_TRUE(runVoid(logic_->deviceName().saveDeviceName("Refused name")));
   EXPECT_EQ(snackText(), QString("修改失败"));
+  EXPECT_EQ(cam->name.value(), name) << "the page and the list keep the name the record has";
   ASSERT_TRUE(cloud_->setStatus("/device/v2/update", 0));
   const Json next = record(kCamera);
   EXPECT_EQ(next["info"].value("push", std::string()), "1") << next.dump();

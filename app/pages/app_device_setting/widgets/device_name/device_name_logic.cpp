@@ -32,6 +32,7 @@ QCoro::Task<void> DeviceNameLogic::saveDeviceName(std::string name) {
   } else if (name.size() > kMaxNameBytes) {
     settingSnack("名称太长请重新输入");
   } else if (device && provider) {
+    const std::string previous = device->name.value();
     device->name.set(name);
     KQLog::debug("state.deviceModel.name.value == " + name);
     KQLog::debug(std::string("isAP =========== ") + (device->isAP.value() ? "true" : "false"));
@@ -54,6 +55,8 @@ QCoro::Task<void> DeviceNameLogic::saveDeviceName(std::string name) {
         state_.isSaveButtonDisabled.set(true);
         settingSnack("修改成功");
       } else {
+        // The record keeps its name: so do the page and the list.
+        device->name.set(previous);
         settingSnack("修改失败");
       }
       co_return;

@@ -1259,6 +1259,57 @@ class DemoFilePlayerTest : public DemoEndToEndTest {
     return found;
   }
 
+  // In the 1400 x 900 player window: the row of the seek bar's track.
+  static constexpr int kSeekY = 873;
+
+  // The seek bar's played part, in the accent colour: its right end on the track, or -1.
+  static int playedEnd(const QImage& shot) {
+    int end = -1;
+    for (int x = 20; x < 1030 && x < shot.width(); ++x) {
+      const QRgb c = shot.pixel(x, kSeekY);
+      if (std::max({qRed(c), qGreen(c), qBlue(c)}) - std::min({qRed(c), qGreen(c), qBlue(c)}) > 60) end = x;
+    }
+    return end;
+  }
+
+  // The bright (text) pixels of an area.
+  static int textIn(const QImage& shot, const QRect& area) {
+    int bright = 0;
+    for (int y = area.top(); y <= area.bottom() && y < shot.height(); ++y)
+      for (int x = area.left(); x <= area.right() && x < shot.width(); ++x) bright += brightness(shot.pixel(x, y)) > 450;
+    return bright;
+  }
+
+  // A shot of the player's window once its played part shows (within 20 s), else null.
+  QImage shotOncePlaying(TestDisplay::WindowId playerWindow, const QString& name) {
+    QImage shot;
+    return waitUntil(
+               [&] {
+                 shot = QImage(testsupport::grabDisplayWindowPng(playerWindow, name));
+                 return playedEnd(shot) > 20;
+               },
+               20000)
+               ? shot
+               : QImage();
+  }
+
+  // Starts the demo and waits for its login window and its MP4; the login window's
+  // place, of width 0 when either did not come.
+  TestDisplay::Rect loginWithDemoMp4() {
+    const TestDisplay::WindowId window = startDemo();
+    TestDisplay::Rect login;
+    if (window == 0 ||
+        !waitUntil([&] { return (login = display_->geometry(window)).width == kLoginWidth; }, 15000))
+      return {};
+    QThread::msleep(1500);
+    if (!waitUntil([&] { return QFileInfo(demoFile("front-door.mp4")).size() > 0; }, 30000)) return {};
+    return login;
+  }
+
+  QString demoFile(const QString& name) const {
+    return home_.filePath("data/app_corvane_desktop/demo/files/" + name);
+  }
+
   // Presses the login page's file-player button and waits for the player's window.
   std::pair<qint64, TestDisplay::WindowId> openFilePlayer(TestDisplay::Rect login) {
     constexpr int kFilePlayerX = kLoginWidth - 3 * 40 + 20, kFilePlayerY = 20;
@@ -1278,32 +1329,13 @@ class DemoFilePlayerTest : public DemoEndToEndTest {
 // which plays and seeks, then the demo's ".kq", which plays; a second start of the
 // player lists both.
 TEST_F(DemoFilePlayerTest, TheLoginPagesButtonOpensThePlayerWhichPlaysAndSeeksThePickedMp4) {
-  const TestDisplay::WindowId window = startDemo();
-  ASSERT_NE(window, 0u);
-  TestDisplay::Rect login;
-  ASSERT_TRUE(waitUntil([&] { return (login = display_->geometry(window)).width == kLoginWidth; }, 15000));
-  QThread::msleep(1500);
-  const QString demoMp4 = home_.filePath("data/app_corvane_desktop/demo/files/front-door.mp4");
-  ASSERT_TRUE(waitUntil([&] { return QFileInfo(demoMp4).size() > 0; }, 30000));
+  const TestDisplay::Rect login = loginWithDemoMp4();
+  ASSERT_EQ(login.width, kLoginWidth);
+  const QString demoMp4 = demoFile(QStringLiteral("front-door.mp4"));
   // In the 1400 x 900 player window: the toolbar's "打开文件", the first cell, a point of
   // the seek bar's track half-way along it, and the floating file panel's list below its header.
-  constexpr int kOpenFileX = 473, kOpenFileY = 29, kSeekY = 873, kSeekX = 700;
+  constexpr int kOpenFileX = 473, kOpenFileY = 29, kSeekX = 700;
   const QRect firstCell(26, 72, 440, 240), panelList(1045, 50, 340, 120);
-  // The seek bar's played part, in the accent colour: its right end on the track, or -1.
-  const auto playedEnd = [&](const QImage& shot) {
-    int end = -1;
-    for (int x = 20; x < 1030 && x < shot.width(); ++x) {
-      const QRgb c = shot.pixel(x, kSeekY);
-      if (std::max({qRed(c), qGreen(c), qBlue(c)}) - std::min({qRed(c), qGreen(c), qBlue(c)}) > 60) end = x;
-    }
-    return end;
-  };
-  const auto textIn = [](const QImage& shot, const QRect& area) {
-    int bright = 0;
-    for (int y = area.top(); y <= area.bottom() && y < shot.height(); ++y)
-      for (int x = area.left(); x <= area.right() && x < shot.width(); ++x) bright += brightness(shot.pixel(x, y)) > 450;
-    return bright;
-  };
 
   auto [player, playerWindow] = openFilePlayer(login);
   ASSERT_NE(playerWindow, 0u);
@@ -1330,16 +1362,10 @@ TEST_F(DemoFilePlayerTest, TheLoginPagesButtonOpensThePlayerWhichPlaysAndSeeksTh
   ASSERT_TRUE(pickByPath(dialog, demoMp4, dialogWindow)) << "the dialog stays open";
 
   // It plays in the first cell: the played part grows and the picture moves.
-  QImage started, playing;
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        started = QImage(testsupport::grabDisplayWindowPng(playerWindow, QStringLiteral("demo_file_player_started")));
-        return playedEnd(started) > 20;
-      },
-      20000))
-      << "the picked file does not play";
+  const QImage started = shotOncePlaying(playerWindow, QStringLiteral("demo_file_player_started"));
+  ASSERT_FALSE(started.isNull()) << "the picked file does not play";
   QThread::msleep(1500);
-  playing = QImage(testsupport::grabDisplayWindowPng(playerWindow, QStringLiteral("demo_file_player_playing")));
+  const QImage playing(testsupport::grabDisplayWindowPng(playerWindow, QStringLiteral("demo_file_player_playing")));
   EXPECT_GT(playedEnd(playing), playedEnd(started));
   EXPECT_TRUE(demo_e2e::stillCells(started, playing, {firstCell}).empty()) << "the first cell's picture stands still";
   const int before = playedEnd(playing);
@@ -1361,7 +1387,7 @@ TEST_F(DemoFilePlayerTest, TheLoginPagesButtonOpensThePlayerWhichPlaysAndSeeksTh
   // The demo's own recording (the client's recording writer on the front door's
   // stream): picked the same way (the panel is closed now, so one click), it takes the
   // first cell's place and plays from its start.
-  const QString demoKq = home_.filePath("data/app_corvane_desktop/demo/files/front-door-camera.kq");
+  const QString demoKq = demoFile(QStringLiteral("front-door-camera.kq"));
   ASSERT_TRUE(waitUntil([&] { return QFileInfo(demoKq).size() > 0; }, 40000)) << "the demo made no recording";
   ASSERT_TRUE(display_->click(frame.x + kOpenFileX, frame.y + kOpenFileY));
   ASSERT_TRUE(waitUntil([&] { return (dialog = dialogWindow()) != 0; }, 10000));
@@ -1404,6 +1430,99 @@ TEST_F(DemoFilePlayerTest, TheLoginPagesButtonOpensThePlayerWhichPlaysAndSeeksTh
   }
   EXPECT_GT(textIn(again, panelList), 20) << "the list is empty after a new start";
   EXPECT_GE(lines, 2) << "the list holds both files";
+}
+
+// A later start of the client with a file hands it to the running player over its
+// bridge and ends with 0 ("ok"); the player plays it in its cell, behind the
+// switching overlay when another file was playing.
+TEST_F(DemoFilePlayerTest, ALaterStartWithTheRecordingHandsItToTheRunningPlayer) {
+  const TestDisplay::Rect login = loginWithDemoMp4();
+  ASSERT_EQ(login.width, kLoginWidth);
+  const QString demoMp4 = demoFile(QStringLiteral("front-door.mp4"));
+  const QString demoKq = demoFile(QStringLiteral("front-door-camera.kq"));
+  constexpr int kOpenFileX = 473, kOpenFileY = 29;
+  const QRect firstCell(26, 72, 440, 240), toolbar(20, 15, 1000, 30);
+
+  const auto [player, playerWindow] = openFilePlayer(login);
+  ASSERT_NE(playerWindow, 0u);
+  // The floating panel's scrim takes the first click and closes the panel.
+  const TestDisplay::Rect frame = display_->geometry(playerWindow);
+  ASSERT_TRUE(display_->click(frame.x + kOpenFileX, frame.y + kOpenFileY));
+  QThread::msleep(800);
+
+  // The client's executable started again with the running player's environment and
+  // one file: it is answered and ends.
+  QProcessEnvironment env;
+  QFile environ(QStringLiteral("/proc/%1/environ").arg(player));
+  ASSERT_TRUE(environ.open(QIODevice::ReadOnly));
+  for (const QByteArray& entry : environ.readAll().split('\0')) {
+    const qsizetype equals = entry.indexOf('=');
+    if (equals > 0) env.insert(QString::fromUtf8(entry.left(equals)), QString::fromUtf8(entry.mid(equals + 1)));
+  }
+  const QString executable = QFileInfo(QStringLiteral("/proc/%1/exe").arg(player)).symLinkTarget();
+  ASSERT_FALSE(executable.isEmpty());
+  const auto startAgainWith = [&](const QString& path) {
+    QProcess again;
+    again.setProcessEnvironment(env);
+    again.setProcessChannelMode(QProcess::MergedChannels);
+    again.start(executable, {path});
+    if (!again.waitForFinished(15000)) {
+      again.kill();
+      again.waitForFinished(2000);
+      ADD_FAILURE() << "a later start with " << path.toStdString() << " did not end";
+      return -1;
+    }
+    EXPECT_EQ(again.exitStatus(), QProcess::NormalExit) << again.readAll().toStdString();
+    return again.exitCode();
+  };
+
+  EXPECT_EQ(startAgainWith(demoMp4), 0) << "not answered \"ok\"";
+  ASSERT_FALSE(shotOncePlaying(playerWindow, QStringLiteral("demo_file_player_handed_mp4")).isNull())
+      << "the handed MP4 does not play";
+  QThread::msleep(1000);
+  const QImage before(testsupport::grabDisplayWindowPng(playerWindow, QStringLiteral("demo_file_player_handed_mp4_later")));
+  const int lit = textIn(before, toolbar);
+  ASSERT_GT(lit, 50) << "the toolbar's texts";
+
+  ASSERT_TRUE(waitUntil([&] { return QFileInfo(demoKq).size() > 0; }, 40000)) << "the demo made no recording";
+  EXPECT_EQ(startAgainWith(demoKq), 0) << "not answered \"ok\"";
+  // The switch: the overlay darkens the page while the MP4 closes, the pause between
+  // files (1 s) and the recording opens; then the recording plays from its start.
+  QElapsedTimer clock;
+  clock.start();
+  qint64 firstDark = -1, lastDark = -1;
+  QImage recording;
+  bool playing = false;
+  while (clock.elapsed() < 20000 && !playing) {
+    const QImage shot(testsupport::grabDisplayWindowPng(playerWindow, QStringLiteral("demo_file_player_handed_switch")));
+    if (shot.isNull()) continue;
+    if (textIn(shot, toolbar) * 4 < lit) {
+      if (firstDark < 0) {
+        firstDark = clock.elapsed();
+        shot.save(QDir(testsupport::screenshotFolder()).filePath(QStringLiteral("demo_file_player_handed_overlay.png")));
+      }
+      lastDark = clock.elapsed();
+    } else if (firstDark >= 0) {
+      const int end = playedEnd(shot);
+      if (end > 20 && end < 500) {
+        recording = shot;
+        playing = true;
+      }
+    }
+  }
+  ASSERT_GE(firstDark, 0) << "no switching overlay";
+  EXPECT_GE(lastDark - firstDark, 800) << "the overlay's pause between files";
+  ASSERT_TRUE(playing) << "the handed recording does not play from its start";
+  QThread::msleep(1500);
+  const QImage recordingLater(
+      testsupport::grabDisplayWindowPng(playerWindow, QStringLiteral("demo_file_player_handed_kq_later")));
+  EXPECT_GT(playedEnd(recordingLater), playedEnd(recording));
+  // It plays in the cell it was given in the top row (each start also hands over its
+  // folder's other files, which take the free cells in order; the MP4's cell empties).
+  const std::vector<QRect> topRow{firstCell, firstCell.translated(454, 0), firstCell.translated(908, 0)};
+  EXPECT_LT(demo_e2e::stillCells(recording, recordingLater, topRow).size(), topRow.size())
+      << "the recording's picture stands still";
+  EXPECT_EQ(filePlayers().size(), 1u) << "the later starts became players of their own";
 }
 
 TEST_F(DemoEndToEndTest, KillingTheClientLeavesNoSimulatorOrBroker) {

@@ -2,7 +2,8 @@
 // the restriction check of cloudsim, the connect retry, the cloud binding and the
 // classic add with each result), the bind-success notice, cancelling during the retry,
 // and the batch with and without a cancel. The device provider is scripted; cloudsim
-// answers the restriction query.
+// answers the restriction query. The rows camsim and cloudsim can stage also run over
+// the real provider in add_device_add_sim_test.cpp.
 #include <gtest/gtest.h>
 
 #include <QTest>

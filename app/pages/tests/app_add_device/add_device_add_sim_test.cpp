@@ -1,7 +1,7 @@
 // Adding found cameras from the add-device page with the real device provider against
 // camsim and cloudsim: the classic add with its bind-success command, the cloud
-// binding, the add-code binding's fallback and refusal, and a camera that never
-// answers. The rows the simulators cannot stage stay in add_device_add_test.cpp.
+// binding, the add-code binding's fallback and refusal, a camera held by an account
+// named by a phone number, and a camera that never answers. The rows the simulators cannot stage stay in add_device_add_test.cpp.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -47,6 +47,7 @@ constexpr const char* kClassic = "ADSA01";  // unbound: the classic add
 constexpr const char* kMqtt = "ADSM01";     // reports the cloud-binding capability
 constexpr const char* kCode9 = "ADSK09";    // the add-code binding answers 20009
 constexpr const char* kCode12 = "ADSK12";   // the add-code binding answers 20012
+constexpr const char* kHeld = "ADSH01";     // on another account, whose name is a phone number
 constexpr const char* kSilent = "ADSX01";   // takes the session, never answers a login
 
 // The cloud's add-code check: the service's answer is not what these cases are about.
@@ -65,6 +66,16 @@ Json cloudFixture() {
     data["devices"].push_back({{"did", id}, {"restricted", true}});
   data["devices"][2]["bindCode"] = 20009;
   data["devices"][3]["bindCode"] = 20012;
+  data["accounts"].push_back({{"userid", 200020},
+                              {"authkey", "ak-holder-20"},
+                              {"region", "1"},
+                              {"email", "holder20@example.com"},
+                              {"password", "x"},
+                              {"name", "13812345678"}});
+  data["devices"].push_back({{"did", kHeld},
+                             {"owner", 200020},
+                             {"restricted", true},
+                             {"record", {{"name", "Held"}, {"type", "IPC"}, {"time", "2026-01-02 03:04:05"}}}});
   // The wake-up service reports the cameras camsim serves as online, so the list
   // connects an added one.
   Json awake = Json::array();
@@ -77,7 +88,7 @@ Json cloudFixture() {
 
 nlohmann::json camsimFixture() {
   nlohmann::json devices = nlohmann::json::array();
-  for (const char* id : {kClassic, kCode9, kCode12})
+  for (const char* id : {kClassic, kCode9, kCode12, kHeld})
     devices.push_back({{"id", id}, {"password", kFactoryPassword}, {"factory_password", true}});
   devices.push_back({{"id", kMqtt},
                      {"password", kFactoryPassword},
@@ -134,7 +145,7 @@ class AddDeviceAddSimTest : public stores::testing::StoreTest {
     stores::DeviceManager::getInstance().setEntryFactory(model::makeDeviceInfo);
     documents_.emplace(path("documents"));
     savedIdentity_ = model::testing::pointSessionsAtSims(*cloud_, *cam_, "ADSA", kWakeAccessKey, kWakeSigningKey);
-    for (const char* group : {"ADSM", "ADSK", "ADSX"})
+    for (const char* group : {"ADSM", "ADSK", "ADSH", "ADSX"})
       device::ClientIdentitySettings::current().initStrings[group] = cam_->initString();
     P2pBridgePluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("P2pBridgePluginCApi")->ref());
     DeviceKeyPluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("DeviceKeyPluginCApi")->ref());
@@ -257,6 +268,11 @@ TEST_F(AddDeviceAddSimTest, AddsAsOneTable) {
                  "- 添加码已过期"},
        .failed = {std::string(kCode12) + " 添加码已过期"},
        .cloudBinds = 1},
+      {.id = kHeld,
+       .lines = {"+ 检查设备绑定限制...", "+ 正在连接设备...", "+ 设备连接成功", "+ 使用传统方式绑定设备...",
+                 "- 设备已被其他用户添加，请复位设备后再添加，或者联系用户\"138****5678\"进行分享添加。"},
+       .failed = {std::string(kHeld) + " 设备已被其他用户添加,用户：138****5678"},
+       .classicAdds = 2},  // the holder is read from a second add's 550
       {.id = kSilent,
        .lines = {"+ 检查设备绑定限制...", "+ 正在连接设备...", "- 首次连接失败，正在重试...",
                  "- 设备连接失败(连接超时)"},

@@ -5,7 +5,7 @@
 // files of that export) into another folder, one process per file, as a user would
 // run it. Each side is timed three times, best kept; the ratio panel / ffmpeg is
 // printed last (the goal is within 2x). Runs in a network namespace of its own
-// (/work/tools/isolated), under QT_QPA_PLATFORM=offscreen.
+// (`unshare -n` with loopback up), under QT_QPA_PLATFORM=offscreen.
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>

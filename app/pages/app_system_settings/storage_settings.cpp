@@ -146,19 +146,24 @@ void StorageSettings::reportMoveFailure(const services::AppStorageFailure& failu
       failure);
 }
 
-QCoro::Task<void> StorageSettings::setMappedDirectory(Type type) {
-  const std::shared_ptr<AppSystemSettingsState> state = state_;
-  if (state->directorySettingBusy.value()) co_return;
+std::optional<std::string> StorageSettings::userForDirectoryChange(Type type, const char* failureLog) {
+  if (state_->directorySettingBusy.value()) return std::nullopt;
   if (system_settings::isStorageTaskRunning(type)) {
     environment_.toast(Mark::none, system_settings::storageTaskRefusalText(type));
-    co_return;
+    return std::nullopt;
   }
-  const auto user = currentUserKey();
+  auto user = currentUserKey();
   if (!user) {
-    KQLog::error("设置目录失败: current user is empty\n");
+    KQLog::error(std::string(failureLog) + ": current user is empty\n");
     environment_.toast(Mark::error, shell::trKey("设置失败"));
-    co_return;
   }
+  return user;
+}
+
+QCoro::Task<void> StorageSettings::setMappedDirectory(Type type) {
+  const std::shared_ptr<AppSystemSettingsState> state = state_;
+  const auto user = userForDirectoryChange(type, "设置目录失败");
+  if (!user) co_return;
   auto self = core::guard(this);
   const std::shared_ptr<IStorageDialogs> dialogs = environment_.storageDialogs;
   const std::optional<QString> chosen = co_await dialogs->chooseFolder(QString::fromStdString(displayPath(type)));
@@ -211,17 +216,8 @@ QCoro::Task<void> StorageSettings::setMappedDirectory(Type type) {
 
 QCoro::Task<void> StorageSettings::resetMappedDirectory(Type type) {
   const std::shared_ptr<AppSystemSettingsState> state = state_;
-  if (state->directorySettingBusy.value()) co_return;
-  if (system_settings::isStorageTaskRunning(type)) {
-    environment_.toast(Mark::none, system_settings::storageTaskRefusalText(type));
-    co_return;
-  }
-  const auto user = currentUserKey();
-  if (!user) {
-    KQLog::error("恢复默认目录失败: current user is empty\n");
-    environment_.toast(Mark::error, shell::trKey("设置失败"));
-    co_return;
-  }
+  const auto user = userForDirectoryChange(type, "恢复默认目录失败");
+  if (!user) co_return;
   auto self = core::guard(this);
   BusyScope busy(state->directorySettingBusy);
   environment_.showStatus(shell::trKey("设置中..."), std::nullopt);

@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "pages/app_system_settings/app_system_settings_state.h"
@@ -34,6 +35,9 @@ class StorageSettings : public QObject {
   std::string kqlogDirectory();
 
  private:
+  // The signed-in user's key when a folder may change now; otherwise none, with the
+  // refusal shown (busy: nothing; a running cache task: its text; nobody signed in).
+  std::optional<std::string> userForDirectoryChange(Type type, const char* failureLog);
   void openPath(const QString& path);
   void reportMoveFailure(const services::AppStorageFailure& failure);
 

@@ -188,7 +188,9 @@ TEST_F(AccountSettingsTest, AccountWithPhoneOrEmailNeverOpensThePasswordPage) {
     AppSystemSettingsLogic& logic = open();
     EXPECT_EQ(run(logic.onClickChangePassword()), row.opens) << row.email << "/" << row.phone;
     EXPECT_EQ(toasts_.size(), row.opens ? 0u : 1u);
-    if (!row.opens) EXPECT_EQ(toasts_.back(), (Toast{LoadingIndicator::Mark::none, "暂不支持此客户端修改,请使用app操作"}));
+    if (!row.opens) {
+      EXPECT_EQ(toasts_.back(), (Toast{LoadingIndicator::Mark::none, "暂不支持此客户端修改,请使用app操作"}));
+    }
     ASSERT_TRUE(core::Locator::global().deleteInstance<AppSystemSettingsLogic>());
   }
 }

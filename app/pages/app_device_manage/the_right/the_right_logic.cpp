@@ -114,9 +114,12 @@ QCoro::Task<void> TheRightLogic::onDeviceSelected(Entry entry, int index, std::o
 bool TheRightLogic::fetchSelected(int index) const {
   const Entry& selected = state_.deviceModel.value();
   if (!selected || !deviceLogic_) return false;
+  // The list rebuilds its entries whenever the device provider changes; the selection
+  // stays the device it stands for, so it is found by the device's id.
+  const std::string& id = selected->ownDevice().id;
   const auto& list = deviceLogic_->state().filteredDevices.value();
   for (size_t i = 0; i < list.size(); ++i) {
-    if (list[i] == selected) return static_cast<int>(i) == index;
+    if (list[i] && list[i]->ownDevice().id == id) return static_cast<int>(i) == index;
   }
   return false;
 }

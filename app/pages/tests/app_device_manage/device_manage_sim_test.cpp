@@ -279,16 +279,22 @@ TEST_F(DeviceManageSimTest, SelectingACameraReadsWhatItsTabsNeedAndAsksForItsFir
   ASSERT_TRUE(waitFor([&] { return model->connectState.value() == model::DeviceConnectState::connected; }));
   const size_t before = commands(kCamera).size();
   ASSERT_TRUE(runVoid(selecting(kCamera)));
-  ASSERT_TRUE(waitFor([&] { return firstWith(commands(kCamera), "cmd=4109", long(before)) >= 0; }))
+  ASSERT_TRUE(waitFor([&] {
+    const auto texts = commands(kCamera);
+    const long led = firstWith(texts, "cmd=2125", long(before));
+    return led >= 0 && firstWith(texts, "cmd=4109", led) >= 0;
+  }))
       << joined(commands(kCamera));
   const auto texts = commands(kCamera);
   EXPECT_GE(firstWith(texts, "login user=admin"), 0);
+  // The connect's own reads (a 4109 among them) may still be arriving when the selection
+  // starts, so each read of the selection is looked for after the one before it.
   const long params = firstWith(texts, "get_camera_params.cgi", long(before));
-  const long led = firstWith(texts, "cmd=2125", long(before));
-  const long hours = firstWith(texts, "cmd=4109", long(before));
+  const long led = firstWith(texts, "cmd=2125", std::max(params, 0L));
+  const long hours = firstWith(texts, "cmd=4109", std::max(led, 0L));
   EXPECT_GE(params, 0) << joined(texts);
-  EXPECT_LT(params, led);
-  EXPECT_LT(led, hours);
+  EXPECT_GT(led, params) << joined(texts);
+  EXPECT_GT(hours, led) << joined(texts);
   EXPECT_FALSE(cloud_->requestsTo("/firmware/48.12.3.7/cn").empty());
   EXPECT_EQ(page_->state().selectedDeviceRevision.value(), 1);
   EXPECT_TRUE(page_->right().fetchSelected(indexOf(kCamera)));
@@ -330,7 +336,11 @@ TEST_F(DeviceManageSimTest, OfTwoQuickSelectionsOfUnconnectedCamerasOnlyTheLater
   for (const char* id : kSlow) EXPECT_GE(firstWith(commands(id), "login user=admin"), 0) << id;
   EXPECT_LT(firstWith(commands(kSlow[0]), "get_camera_params.cgi"), 0) << joined(commands(kSlow[0]));
   EXPECT_EQ(page_->state().selectedDeviceRevision.value(), 1);
-  EXPECT_EQ(page_->state().deviceModel.value(), entryOf(kSlow[1]));
+  // The list may rebuild its entries while the sessions open (a connect refreshes it), so
+  // the selection is told by the device it stands for, not by the entry object.
+  const auto selected = page_->state().deviceModel.value();
+  ASSERT_TRUE(selected);
+  EXPECT_EQ(selected->ownDevice().id, kSlow[1]);
 }
 
 // A channel is woken through its NVR and its camera commands travel inside the NVR's

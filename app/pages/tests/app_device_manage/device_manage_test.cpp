@@ -118,6 +118,11 @@ TEST_F(DeviceManageTest, SelectingACameraConnectsItThenLoadsWhatTheTabsNeed) {
   EXPECT_EQ(lift->body(), app_device_manage::TheLift::Body::page);
   EXPECT_TRUE(page.right().fetchSelected(indexOf("A")));
   EXPECT_FALSE(page.right().fetchSelected(indexOf("B")));
+  // A reload builds new list entries: the row of the selected camera stays the selected one.
+  ASSERT_TRUE(runOnClock(list_->loadDevices(true)));
+  EXPECT_NE(page.state().deviceModel.value(), entryOf("A"));
+  EXPECT_TRUE(page.right().fetchSelected(indexOf("A")));
+  EXPECT_FALSE(page.right().fetchSelected(indexOf("B")));
 }
 
 TEST_F(DeviceManageTest, OnlyTheLaterOfTwoQuickSelectionsRaisesTheRevisionAndLoads) {

@@ -139,6 +139,8 @@ AppDeviceLogic::DesktopPtr AppDeviceLogic::_buildDesktopDevice(const ModelPtr& d
     entry->livePlayResolutionMaskNvr.setValue(old->livePlayResolutionMaskNvr.value());
     entry->liveNvrPlayAll.set(old->liveNvrPlayAll.value());
     entry->deviceLiveSelectedNvrChannel.set(old->deviceLiveSelectedNvrChannel.value());
+    // The management page's selected channel too, or its row would fall back to the NVR.
+    entry->deviceManageSelectedNvrChannel.set(old->deviceManageSelectedNvrChannel.value());
   }
   const auto held = channels.find(device->id);
   if (held == channels.end()) return entry;

@@ -111,6 +111,7 @@ TEST_F(DeviceListLoadingTest, ReloadKeepsEachEntrysViewSettings) {
   first->livePlayResolutionMaskNvr.setValue(0b10);
   first->liveNvrPlayAll.set(true);
   first->deviceLiveSelectedNvrChannel.set(5);
+  first->deviceManageSelectedNvrChannel.set(3);
   logic.getDModelById("CAMK")->liveCoverRefreshTick.set(3);
 
   ASSERT_TRUE(runOnClock(logic.loadDevices(true)));
@@ -123,6 +124,7 @@ TEST_F(DeviceListLoadingTest, ReloadKeepsEachEntrysViewSettings) {
   EXPECT_EQ(second->livePlayResolutionMaskNvr.value(), 0b10);
   EXPECT_TRUE(second->liveNvrPlayAll.value());
   EXPECT_EQ(second->deviceLiveSelectedNvrChannel.value(), 5);
+  EXPECT_EQ(second->deviceManageSelectedNvrChannel.value(), 3);
   EXPECT_EQ(logic.getDModelById("CAMK")->liveCoverRefreshTick.value(), 3);
 }
 

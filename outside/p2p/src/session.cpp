@@ -34,7 +34,19 @@ std::shared_ptr<Session> Session::start(std::array<Fd, P2P_CHANNEL_COUNT> socket
 }
 
 std::shared_ptr<Session> Session::create(std::array<Fd, P2P_CHANNEL_COUNT> sockets) {
-  return std::shared_ptr<Session>(new Session(std::move(sockets)));
+  return std::shared_ptr<Session>(new Session(std::move(sockets)), &Session::release);
+}
+
+// The last owner may let go on the session's own I/O thread, from inside a receive or end
+// handler. Deleting there would free the object under the loop still running in it, so
+// the session is only closed, and the thread deletes it once its loop has ended.
+void Session::release(Session* session) {
+  if (session->thread_.joinable() && session->thread_.get_id() == std::this_thread::get_id()) {
+    session->close();
+    session->orphaned_ = true;
+    return;
+  }
+  delete session;
 }
 
 void Session::setReceiveHandler(int channel, std::function<void()> handler) {
@@ -54,7 +66,13 @@ int Session::duplicateSocket(int channel, int* fd) const {
 }
 
 void Session::startIo() {
-  if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+  if (thread_.joinable()) return;
+  thread_ = std::thread([this] {
+    run();
+    if (!orphaned_) return;
+    thread_.detach();  // nobody else holds the session: nobody joins this thread
+    delete this;
+  });
 }
 
 Session::Session(std::array<Fd, P2P_CHANNEL_COUNT> sockets) : id_(nextSessionId.fetch_add(1)) {

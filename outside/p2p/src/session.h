@@ -59,6 +59,8 @@ class Session {
 
  private:
   explicit Session(std::array<Fd, P2P_CHANNEL_COUNT> sockets);
+  // The owners' deleter: see session.cpp.
+  static void release(Session* session);
   void run();
   void joinIo();
   void endLocked(int reason);
@@ -95,6 +97,7 @@ class Session {
   std::mutex joinMutex_;  // one joiner at a time
   std::array<std::function<void()>, P2P_CHANNEL_COUNT> receiveHandlers_;
   std::function<void()> endHandler_;
+  bool orphaned_ = false;  // I/O thread only: the last owner let go on it, the thread deletes
 };
 
 }  // namespace p2p::detail

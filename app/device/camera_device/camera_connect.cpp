@@ -415,6 +415,7 @@ QCoro::Task<CameraConnectState> CameraDevice::acceptLogin(std::shared_ptr<Status
   wakeup_->keepAlive(id);
   auto queries = queriesAfterLogin(reply);
   co_await std::move(queries);
+  CORE_GUARD_OR_RETURN(self, S::disconnect);
   co_return _connectState;
 }
 

@@ -3,6 +3,8 @@
 // and "token" headers.
 #include <httplib.h>
 
+#include <cctype>
+
 #include "routes.h"
 
 namespace cloudsim {
@@ -18,6 +20,13 @@ std::optional<Account> gatewayUser(CloudState& state, const httplib::Request& re
   auto account = uid ? state.authenticate(*uid, request.get_header_value("token"), std::nullopt) : std::nullopt;
   if (!account) answer(response, 401, Json{{"code", 401}, {"msg", "token invalid"}});
   return account;
+}
+
+bool isAddCodeText(const std::string& code) {
+  if (code.empty() || code.size() > 64) return false;
+  for (const char c : code)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') return false;
+  return true;
 }
 
 }  // namespace
@@ -68,14 +77,26 @@ void addGatewayRoutes(Routes& routes) {
   routes.post("/device/v3/delete", remove);
   routes.post("/v3/delete", remove);
 
+  // Whether a device can be bound by its add code alone. The code is the device id: one
+  // the cloud does not know, one another account holds and one whose fixture says
+  // "addCode": false are refused in the body, as is a code the account's fixture lists
+  // under "refusedAddCodes"; a code that is missing or not made of letters, digits and
+  // dashes is a bad request.
   routes.post("/device/check/addCode", [&state](const auto& request, auto& response, const Json& body) {
     const auto account = gatewayUser(state, request, response);
     if (!account) return;
-    const std::string did = textOf(body, "did");
-    // Codes the account's fixture lists under "refusedAddCodes" are refused in the body.
+    if (!body.contains("did") || !body["did"].is_string() || !isAddCodeText(body["did"].get<std::string>()))
+      return answer(response, 400, Json{{"code", 400}, {"msg", "bad parameters"}});
+    const std::string did = body["did"].get<std::string>();
     for (const auto& refused : account->fixture.value("refusedAddCodes", Json::array()))
       if (refused == did) return answer(response, 200, Json{{"code", 10014}, {"msg", "add code refused"}});
-    answer(response, 200, Json{{"code", 200}, {"data", {{"did", did}, {"valid", state.device(did).has_value()}}}});
+    const auto device = state.device(did);
+    if (!device) return answer(response, 200, Json{{"code", 404}, {"msg", "unknown add code"}});
+    if (device->owner != 0 && device->owner != account->userid)
+      return answer(response, 200, Json{{"code", 550}, {"msg", "device bound by another account"}});
+    if (device->fixture.contains("addCode") && device->fixture.at("addCode") == false)
+      return answer(response, 200, Json{{"code", 20030}, {"msg", "add code not supported"}});
+    answer(response, 200, Json{{"code", 200}, {"data", {{"did", did}, {"valid", true}}}});
   });
 
   routes.post("/rule/restrict_client", [&state](const auto& request, auto& response, const Json& body) {

@@ -1,71 +1,49 @@
 // Adding found cameras from the add-device page with the real device provider against
 // camsim and cloudsim: the classic add with its bind-success command, the cloud
-// binding, the add-code binding's fallback and refusal, a camera held by an account
-// named by a phone number, and a camera that never answers. The rows the simulators cannot stage stay in add_device_add_test.cpp.
+// binding, the add-code check and binding (bound over the cloud, no add-code support,
+// the fallback and the refusal), a camera held by an account named by a phone number,
+// and a camera that never answers. The rows the simulators cannot stage stay in
+// add_device_add_test.cpp.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
-#include "camsim_fixture.h"
-#include "cloud_environments.h"
-#include "cloudsim_fixture.h"
 #include "core/overlay_messages.h"
-#include "core/service_locator.h"
-#include "device/global_data.h"
-#include "device_key/device_key_plugin_c_api.h"
-#include "engine/engine.h"
-#include "model/interface/i_small_providers.h"
-#include "model/providers/device/device_provider.h"
 #include "model/providers/settings/device_setting_provider.h"
-#include "model/view_model/device_info.h"
-#include "model/view_model/device_model.h"
-#include "p2p_bridge/p2p_bridge_plugin_c_api.h"
+#include "model/providers/settings/device_support_provider.h"
+#include "net/cloud_fleet_world.h"
 #include "pages/app_add_device/app_add_device_config.h"
 #include "pages/app_add_device/app_add_device_logic.h"
-#include "platform/user_manager.h"
 #include "recording_providers.h"
-#include "sim_world_settings.h"
-#include "store_fixture.h"
-#include "stores/device_manager.h"
 #include "widgets/device_list/app_device_logic.h"
 
 namespace pages::add_device_add_sim_test {
 namespace {
 
 using Json = nlohmann::ordered_json;
+using widgets::testing::CloudFleetTest;
 
-constexpr int64_t kOwner = 100001;
-constexpr const char* kOwnerKey = "ak-owner-7f3c9e21b4";
-constexpr const char* kWakeAccessKey = "AKwake0123456789";
-constexpr const char* kWakeSigningKey = "SKwake0123456789";
 constexpr const char* kFactoryPassword = "730592";
 constexpr const char* kClassic = "ADSA01";  // unbound: the classic add
 constexpr const char* kMqtt = "ADSM01";     // reports the cloud-binding capability
+constexpr const char* kCode = "ADSB01";     // bound by its add code over the cloud alone
+constexpr const char* kNoCode = "ADSN01";   // the cloud refuses its add code: the direct connect
 constexpr const char* kCode9 = "ADSK09";    // the add-code binding answers 20009
 constexpr const char* kCode12 = "ADSK12";   // the add-code binding answers 20012
 constexpr const char* kHeld = "ADSH01";     // on another account, whose name is a phone number
 constexpr const char* kSilent = "ADSX01";   // takes the session, never answers a login
 
-// The cloud's add-code check: the service's answer is not what these cases are about.
-class AddCodeYes final : public model::IDeviceSupportProvider {
- public:
-  QCoro::Task<std::optional<bool>> checkAddCode(model::Json) override { co_return true; }
-  QCoro::Task<std::optional<std::string>> getPlainTextPassword(std::string) override { co_return std::nullopt; }
-  QCoro::Task<bool> savePlainTextPassword(std::string, std::string) override { co_return false; }
-};
-
 Json cloudFixture() {
   auto data = testsupport::CloudsimFixture::defaultFixture();
   data["devices"] = Json::array();
   // "restricted" true lets a device pass the cloud's binding rule.
-  for (const char* id : {kClassic, kMqtt, kCode9, kCode12, kSilent})
+  for (const char* id : {kClassic, kMqtt, kCode, kNoCode, kCode9, kCode12, kSilent})
     data["devices"].push_back({{"did", id}, {"restricted", true}});
-  data["devices"][2]["bindCode"] = 20009;
-  data["devices"][3]["bindCode"] = 20012;
+  data["devices"][3]["addCode"] = false;
+  data["devices"][4]["bindCode"] = 20009;
+  data["devices"][5]["bindCode"] = 20012;
   data["accounts"].push_back({{"userid", 200020},
                               {"authkey", "ak-holder-20"},
                               {"region", "1"},
@@ -78,17 +56,16 @@ Json cloudFixture() {
                              {"record", {{"name", "Held"}, {"type", "IPC"}, {"time", "2026-01-02 03:04:05"}}}});
   // The wake-up service reports the cameras camsim serves as online, so the list
   // connects an added one.
-  Json awake = Json::array();
-  for (const char* id : {kClassic, kMqtt, kCode9, kCode12})
+  nlohmann::json awake = nlohmann::json::array();
+  for (const char* id : {kClassic, kMqtt, kCode, kNoCode, kCode9, kCode12})
     awake.push_back({{"did", id}, {"server", "wifi"}, {"node", 0}, {"status", "activation"}});
-  data["wakeup"] = {
-      {"accessKey", kWakeAccessKey}, {"signingKey", kWakeSigningKey}, {"nodes", {{"wifi", 1}}}, {"devices", awake}};
+  data["wakeup"] = CloudFleetTest::wakeupOf(awake);
   return data;
 }
 
-nlohmann::json camsimFixture() {
+nlohmann::json camsimFixture(const nlohmann::json&) {
   nlohmann::json devices = nlohmann::json::array();
-  for (const char* id : {kClassic, kCode9, kCode12, kHeld})
+  for (const char* id : {kClassic, kCode, kNoCode, kCode9, kCode12, kHeld})
     devices.push_back({{"id", id}, {"password", kFactoryPassword}, {"factory_password", true}});
   devices.push_back({{"id", kMqtt},
                      {"password", kFactoryPassword},
@@ -110,75 +87,39 @@ std::vector<std::string> entries(const core::RxList<widgets::DeviceProcessResult
   return texts;
 }
 
-class AddDeviceAddSimTest : public stores::testing::StoreTest {
+// The fleet's world with the page's providers: the real device, settings and
+// add-code providers, the device-list controller loaded from cloudsim, and the page.
+class AddDeviceAddSimTest : public CloudFleetTest {
  protected:
   static void SetUpTestSuite() {
     ::setenv("CORVANE_P2P_LOGIN_TIMEOUT_MS", "400", 1);
-    ::setenv("CORVANE_DEVICE_KEY_SECRET", "corvane-test-device-key-secret", 1);
-    testsupport::CloudsimFixture::Options options;
-    options.fixture = cloudFixture();
-    options.listen = {"127.0.0.1"};
-    cloud_ = new testsupport::CloudsimFixture(options);
-    ASSERT_TRUE(cloud_->started()) << cloud_->error();
-    std::string error;
-    cam_ = testsupport::CamsimFixture::start(camsimFixture(), &error).release();
-    ASSERT_TRUE(cam_) << error;
+    startFleet(cloudFixture(), camsimFixture);
   }
-  static void TearDownTestSuite() {
-    delete cam_;
-    cam_ = nullptr;
-    delete cloud_;
-    cloud_ = nullptr;
-  }
+  static void TearDownTestSuite() { stopFleet(); }
 
   void SetUp() override {
-    StoreTest::SetUp();
-    ASSERT_TRUE(cloud_ && cloud_->started());
-    ASSERT_TRUE(cam_);
-    clock_.setNow(QDateTime::currentDateTime());
-    core::Locator::global().reset();
-    ASSERT_TRUE(stores::DeviceManager::getInstance().setRegionByCode("1"));
-    model::testing::useCloudsim(*cloud_, cache_.path().toStdString(), &kv(), model::testing::testAppInfo());
-    ASSERT_TRUE(platform::UserManager::getInstance().login(kOwner, "owner@example.com", kOwnerKey));
-    savedLookup_ = model::DeviceInfo::wakeUpLookup();
-    model::DeviceInfo::wakeUpLookup() = nullptr;
-    stores::DeviceManager::getInstance().setEntryFactory(model::makeDeviceInfo);
+    setUpFleet({"ADSA", "ADSM", "ADSB", "ADSN", "ADSK", "ADSH", "ADSX"}, QDateTime::currentDateTime());
     documents_.emplace(path("documents"));
-    savedIdentity_ = model::testing::pointSessionsAtSims(*cloud_, *cam_, "ADSA", kWakeAccessKey, kWakeSigningKey);
-    for (const char* group : {"ADSM", "ADSK", "ADSH", "ADSX"})
-      device::ClientIdentitySettings::current().initStrings[group] = cam_->initString();
-    P2pBridgePluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("P2pBridgePluginCApi")->ref());
-    DeviceKeyPluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("DeviceKeyPluginCApi")->ref());
-    p2p_.emplace(engine_);
-    model::DeviceProvider::resetSharedState();
-    auto& locator = core::Locator::global();
-    provider_ = std::make_shared<model::DeviceProvider>();
-    locator.put<model::IDeviceProvider>(provider_);
-    locator.put<model::IDeviceSettingProvider>(std::make_shared<model::DeviceSettingProvider>());
-    locator.put<model::IUserProvider>(std::make_shared<model::testing::RecordingUserProvider>(kOwner));
-    locator.put<model::IDeviceSupportProvider>(std::make_shared<AddCodeYes>());
-    list_ = &locator.put<widgets::AppDeviceLogic>(std::make_shared<widgets::AppDeviceLogic>());
+    locator_->put<model::IDeviceSettingProvider>(std::make_shared<model::DeviceSettingProvider>());
+    locator_->put<model::IUserProvider>(std::make_shared<model::testing::RecordingUserProvider>(kOwner));
+    locator_->put<model::IDeviceSupportProvider>(std::make_shared<model::DeviceSupportProvider>());
+    list_ = &locator_->put<widgets::AppDeviceLogic>(std::make_shared<widgets::AppDeviceLogic>());
     ASSERT_TRUE(runVoid(list_->loadDevices(true)));
     view_ = AppAddDeviceConfig::getWidget();
-    page_ = locator.tryFind<AppAddDeviceLogic>();
+    page_ = locator_->tryFind<AppAddDeviceLogic>();
     ASSERT_TRUE(page_);
   }
 
   void TearDown() override {
     AppAddDeviceConfig::dispose();
     core::LoadingIndicator::dismiss();
-    core::Locator::global().reset();
-    provider_.reset();
-    model::DeviceProvider::resetSharedState();
-    model::testing::leaveSimDeviceWorld(p2p_, savedLookup_, savedIdentity_);
     documents_.reset();
-    cloud_api::AppWebApi::resetInstance();
-    cloud_api::AppWebClient::resetInstance();
-    StoreTest::TearDown();
+    CloudFleetTest::TearDown();
   }
 
-  // Runs the event loop, the fake clock keeping pace with the real one, until `done` holds.
-  bool waitFor(const std::function<bool()>& done, int timeoutMs = 20000) {
+  // Runs the event loop, the fake clock keeping pace with the real one, until `done`
+  // holds: camsim's and cloudsim's answers take real time, the page's waits clock time.
+  bool waitInStep(const std::function<bool()>& done, int timeoutMs = 20000) {
     QElapsedTimer elapsed;
     elapsed.start();
     qint64 followed = 0;
@@ -194,7 +135,7 @@ class AddDeviceAddSimTest : public stores::testing::StoreTest {
   bool runVoid(QCoro::Task<void>&& task, int timeoutMs = 30000) {
     auto done = std::make_shared<bool>(false);
     std::move(task).then([done] { *done = true; });
-    return waitFor([&] { return *done; }, timeoutMs);
+    return waitInStep([&] { return *done; }, timeoutMs);
   }
   static size_t countOf(const std::string& device, const std::string& part) {
     size_t count = 0;
@@ -219,22 +160,11 @@ class AddDeviceAddSimTest : public stores::testing::StoreTest {
     return count;
   }
 
-  static testsupport::CloudsimFixture* cloud_;
-  static testsupport::CamsimFixture* cam_;
-  engine::Engine engine_;
   std::optional<testsupport::ScopedDocumentsRoot> documents_;
-  std::optional<testsupport::ScopedP2PWorld> p2p_;
-  std::shared_ptr<model::DeviceProvider> provider_;
-  QTemporaryDir cache_;
-  device::ClientIdentitySettings savedIdentity_;
-  model::DeviceInfo::WakeUpLookup savedLookup_;
   widgets::AppDeviceLogic* list_ = nullptr;
   AppAddDeviceLogic* page_ = nullptr;
   QWidget* view_ = nullptr;
 };
-
-testsupport::CloudsimFixture* AddDeviceAddSimTest::cloud_ = nullptr;
-testsupport::CamsimFixture* AddDeviceAddSimTest::cam_ = nullptr;
 
 struct SimAddCase {
   const char* id;
@@ -243,6 +173,7 @@ struct SimAddCase {
   std::vector<std::string> failed;  // empty: the add succeeds
   size_t classicAdds = 0;           // "/device/v2/add" requests for the device
   size_t cloudBinds = 0;            // "/device/v3/add" requests for the device
+  size_t addCodeChecks = 0;         // "/device/check/addCode" requests for the device
 };
 
 TEST_F(AddDeviceAddSimTest, AddsAsOneTable) {
@@ -255,19 +186,34 @@ TEST_F(AddDeviceAddSimTest, AddsAsOneTable) {
        .lines = {"+ 检查设备绑定限制...", "+ 正在连接设备...", "+ 设备连接成功", "+ 设备支持MQTT绑定，开始绑定...",
                  "+ 添加成功", "+ 发送关闭播报指令..."},
        .cloudBinds = 1},
+      {.id = kCode,
+       .manual = true,
+       .lines = {"+ 检查设备绑定限制...", "+ 检查设备是否支持添加码...", "+ 设备支持添加码，开始云端绑定...", "+ 添加成功",
+                 "+ 发送关闭播报指令..."},
+       .cloudBinds = 1,
+       .addCodeChecks = 1},
+      {.id = kNoCode,
+       .manual = true,
+       .lines = {"+ 检查设备绑定限制...", "+ 检查设备是否支持添加码...", "+ 设备暂不支持添加码，使用P2P方式添加...",
+                 "+ 正在连接设备...", "+ 设备连接成功", "+ 使用传统方式绑定设备...", "+ 设备添加成功",
+                 "+ 发送关闭播报指令..."},
+       .classicAdds = 1,
+       .addCodeChecks = 1},
       {.id = kCode9,
        .manual = true,
        .lines = {"+ 检查设备绑定限制...", "+ 检查设备是否支持添加码...", "+ 设备支持添加码，开始云端绑定...",
                  "- 设备不在线，使用P2P方式重试...", "+ 正在连接设备...", "+ 设备连接成功", "+ 使用传统方式绑定设备...",
                  "+ 设备添加成功", "+ 发送关闭播报指令..."},
        .classicAdds = 1,
-       .cloudBinds = 1},
+       .cloudBinds = 1,
+       .addCodeChecks = 1},
       {.id = kCode12,
        .manual = true,
        .lines = {"+ 检查设备绑定限制...", "+ 检查设备是否支持添加码...", "+ 设备支持添加码，开始云端绑定...",
                  "- 添加码已过期"},
        .failed = {std::string(kCode12) + " 添加码已过期"},
-       .cloudBinds = 1},
+       .cloudBinds = 1,
+       .addCodeChecks = 1},
       {.id = kHeld,
        .lines = {"+ 检查设备绑定限制...", "+ 正在连接设备...", "+ 设备连接成功", "+ 使用传统方式绑定设备...",
                  "- 设备已被其他用户添加，请复位设备后再添加，或者联系用户\"138****5678\"进行分享添加。"},
@@ -294,18 +240,19 @@ TEST_F(AddDeviceAddSimTest, AddsAsOneTable) {
     EXPECT_EQ(entries(page_->state().failedDevices), c.failed);
     EXPECT_EQ(requestsFor("/device/v2/add", c.id), c.classicAdds);
     EXPECT_EQ(requestsFor("/device/v3/add", c.id), c.cloudBinds);
+    EXPECT_EQ(requestsFor("/device/check/addCode", c.id), c.addCodeChecks);
     EXPECT_FALSE(page_->state().isAddingDevices.value());
     if (!c.failed.empty()) {
       EXPECT_EQ(countOf(c.id, "cmd=9000"), 0u);
       continue;
     }
     EXPECT_EQ(entries(page_->state().successDevices), std::vector<std::string>{std::string(c.id) + " "});
-    EXPECT_GT(countOf(c.id, "login user=admin"), sessions);
     // The bind-success command reaches the camera at the first tick it is connected,
     // well before the eleventh tick's forced send.
-    ASSERT_TRUE(waitFor([&] { return countOf(c.id, "cmd=9000") > 0; }, 15000))
+    ASSERT_TRUE(waitInStep([&] { return countOf(c.id, "cmd=9000") > 0; }, 15000))
         << joined(commandsOf(c.id)) << "\nlog:" << joined(logLines(page_->state()));
     EXPECT_EQ(logLines(page_->state()).back(), "+ 成功发送关闭播报指令");
+    EXPECT_GT(countOf(c.id, "login user=admin"), sessions);
     // The found row now reads as added, and the account list holds the camera.
     bool added = false;
     for (const auto& found : page_->state().devices.value())

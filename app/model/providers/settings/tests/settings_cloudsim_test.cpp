@@ -42,6 +42,8 @@ class SettingsCloudTest : public stores::testing::StoreTest {
     testsupport::CloudsimFixture::Options options;
     options.fixture = testsupport::CloudsimFixture::defaultFixture();
     options.fixture["accounts"][0]["refusedAddCodes"] = nlohmann::ordered_json::array({"BAD-CODE-1"});
+    for (auto& device : options.fixture["devices"])
+      if (device["did"] == "RVXA-000404-FREEE") device["addCode"] = false;
     options.fixture["accounts"].push_back({{"userid", kQuiet},
                                            {"authkey", kQuietKey},
                                            {"region", "1"},
@@ -205,13 +207,25 @@ TEST_F(SettingsCloudTest, ThePushUpdateSendsTheArgumentsGiven) {
 
 TEST_F(SettingsCloudTest, AddCodesActivationAndKeptPasswords) {
   DeviceSupportProvider support;
-  EXPECT_EQ(run(support.checkAddCode(Json(kCloudDevice))), std::optional<std::optional<bool>>(true));
-  EXPECT_EQ(run(support.checkAddCode(Json("BAD-CODE-1"))), std::optional<std::optional<bool>>(false));
-  platform::UserManager::getInstance().logout();
+  // The code is a device id; none: the cloud did not answer 200 (a bad request).
+  const std::vector<std::pair<const char*, std::optional<bool>>> codes = {
+      {kCloudDevice, true},                // the user's own camera
+      {"BAD-CODE-1", false},               // listed as refused for the account
+      {"RVXA-009999-NOONE", false},        // unknown to the cloud
+      {"RVXA-000303-ZZTOP", false},        // held by another account
+      {"RVXA-000404-FREEE", false},        // unbound, but without add-code support
+      {"", std::nullopt},                  // no code
+      {"RVXA 000101/KQWTE", std::nullopt}  // not letters, digits and dashes
+  };
+  for (const auto& [code, expected] : codes) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(run(support.checkAddCode(Json(code))), std::optional<std::optional<bool>>(expected));
+  }
+  EXPECT_TRUE(platform::UserManager::getInstance().logout());
   const auto signedOut = run(support.checkAddCode(Json(kCloudDevice)));
   ASSERT_TRUE(signedOut.has_value());
   EXPECT_EQ(*signedOut, std::nullopt);
-  EXPECT_EQ(requestsTo("/device/check/addCode").size(), 2u) << "nothing sent without a user";
+  EXPECT_EQ(requestsTo("/device/check/addCode").size(), codes.size()) << "nothing sent without a user";
 
   EXPECT_EQ(run(support.savePlainTextPassword("DEV-9", "typed-pw")), true);
   EXPECT_EQ(run(support.getPlainTextPassword("DEV-9")), std::optional<std::optional<std::string>>("typed-pw"));

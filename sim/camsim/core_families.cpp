@@ -1,5 +1,6 @@
 // The families every device has: login, status, parameters and the generic set.
 #include <algorithm>
+#include <cctype>
 #include <string>
 
 #include "cgi_text.h"
@@ -13,6 +14,7 @@ constexpr const char* kLoginAccepted = "0";
 constexpr const char* kLoginRefused = "-1";
 // NVR login verdicts.
 constexpr const char* kNvrPasswordRefused = "-10000";
+constexpr const char* kNvrNeedsBinding = "-20001";
 constexpr const char* kNvrTooManyUsers = "-20004";
 
 void appendMissing(ValueList& out, const ValueList& more) {
@@ -85,10 +87,23 @@ Reply cameraLogin(FamilyContext& ctx, const Request& request) {
   return Reply::values(kReplyStatus, keepListedKeys(ctx.settings, values));
 }
 
+// A login of the form "admin&userId=<digits>" with a password: what an NVR awaiting its
+// binding answers "-20001" to, whatever the password.
+bool isBindingLogin(const Request& request) {
+  const std::string prefix = "admin&userId=";
+  if (request.user.rfind(prefix, 0) != 0 || request.password.empty()) return false;
+  const std::string userId = request.user.substr(prefix.size());
+  return !userId.empty() && userId.size() <= 18 &&
+         std::all_of(userId.begin(), userId.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
 Reply nvrLogin(FamilyContext& ctx, const Request& request) {
   Device& device = ctx.device;
   std::string verdict = device.config().loginResult;
-  if (verdict.empty()) {
+  if (verdict.empty() && device.awaitsBinding()) {
+    verdict = isBindingLogin(request) ? kNvrNeedsBinding : kNvrPasswordRefused;
+    if (verdict == kNvrNeedsBinding) device.markBindingSession(ctx.session);
+  } else if (verdict.empty()) {
     if (!credentialsMatch(device, request)) verdict = kNvrPasswordRefused;
     else if (device.loggedInCount() >= device.config().maxUsers) verdict = kNvrTooManyUsers;
     else verdict = kLoginAccepted;

@@ -160,6 +160,31 @@ void Device::markVerified(const std::shared_ptr<p2p::DeviceSession>& session) {
   if (session) verified_.push_back(session);
 }
 
+bool Device::awaitsBinding() const {
+  std::lock_guard lock(mutex_);
+  return config_.awaitingBinding && !bound_;
+}
+
+void Device::markBindingSession(const std::shared_ptr<p2p::DeviceSession>& session) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(bindingSessions_, [](const auto& weak) { return weak.expired(); });
+  if (session) bindingSessions_.push_back(session);
+}
+
+bool Device::isBindingSession(const std::shared_ptr<p2p::DeviceSession>& session) const {
+  std::lock_guard lock(mutex_);
+  for (const auto& weak : bindingSessions_)
+    if (auto s = weak.lock(); s && s == session && s->isOpen()) return true;
+  return false;
+}
+
+void Device::takeBinding(const std::string& password, const std::string& userId) {
+  setPassword(password);
+  setValue("bound_userid", userId);
+  std::lock_guard lock(mutex_);
+  bound_ = true;
+}
+
 bool Device::isLoggedIn(const std::shared_ptr<p2p::DeviceSession>& session) const {
   std::lock_guard lock(mutex_);
   for (const auto& weak : loggedIn_)

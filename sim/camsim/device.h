@@ -37,6 +37,11 @@ struct DeviceConfig {
   int maxSessions = 4;
   int connectDelayMs = 0;
   bool refuse = false;
+  // An NVR that answers "-20001" to every login until a binding takes it; the binding
+  // sets its password. `bindingReport`: the recorder binding service
+  // ("http://host:port") it tells of the account that bound it; empty: none.
+  bool awaitingBinding = false;
+  std::string bindingReport;
   int64_t lastContact = 0;
   nlohmann::ordered_json status = nlohmann::ordered_json::object();  // get_status.cgi values
   nlohmann::ordered_json params = nlohmann::ordered_json::object();  // get_params.cgi values
@@ -105,6 +110,14 @@ class Device {
   bool verified(const std::shared_ptr<p2p::DeviceSession>& session) const;
   void markVerified(const std::shared_ptr<p2p::DeviceSession>& session);
 
+  // An NVR awaiting its binding: true until a binding took it. A session whose login
+  // it answered "-20001" may send the binding and ask for its result.
+  bool awaitsBinding() const;
+  void markBindingSession(const std::shared_ptr<p2p::DeviceSession>& session);
+  bool isBindingSession(const std::shared_ptr<p2p::DeviceSession>& session) const;
+  // The binding taken: the password it set, and the account (user id text) it names.
+  void takeBinding(const std::string& password, const std::string& userId);
+
   // What set commands change (status, parameters, family values), to put back after a
   // command the fixture makes the device refuse.
   struct Saved {
@@ -138,6 +151,8 @@ class Device {
   int wakeState_ = 2;
   std::vector<std::weak_ptr<p2p::DeviceSession>> loggedIn_;
   std::vector<std::weak_ptr<p2p::DeviceSession>> verified_;
+  std::vector<std::weak_ptr<p2p::DeviceSession>> bindingSessions_;
+  bool bound_ = false;
   std::map<int, std::shared_ptr<Device>> channels_;
 };
 

@@ -28,12 +28,26 @@ void Dispatcher::logCommand(const std::shared_ptr<p2p::DeviceSession>& session, 
   log_.write(entry);
 }
 
+namespace {
+
+// An NVR awaiting its binding takes the binding and the question for its result from
+// a session whose login it answered "-20001", and nothing else.
+bool isBindingCommand(const std::shared_ptr<p2p::DeviceSession>& session, const Device& device,
+                      const wire::CommandMessage& message) {
+  if (!device.isBindingSession(session)) return false;
+  if (message.id == wire::kRequestCgi) return parseCgi(message.payload).name == "set_ipc_binding_info.cgi";
+  const NvrCommand parsed = readNvrCommand(message.payload);
+  return parsed.kind == NvrCommand::Kind::Command && parsed.name == "nvr:bind_res";
+}
+
+}  // namespace
+
 void Dispatcher::handle(const std::shared_ptr<p2p::DeviceSession>& session, Device& device,
                         const wire::CommandMessage& message) {
   // A device answers nothing but the login until a session has logged in (and after a
   // refused login).
   const bool command = message.id == wire::kRequestCgi || message.id == wire::kRequestNvrJson;
-  if (command && !device.isLoggedIn(session)) {
+  if (command && !device.isLoggedIn(session) && !isBindingCommand(session, device, message)) {
     const bool cgi = message.id == wire::kRequestCgi;
     logCommand(session, device, -1, cgi ? "cgi" : "nvr",
                cgi ? maskCgi(message.payload) : readNvrCommand(message.payload).logText, "not logged in");

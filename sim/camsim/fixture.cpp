@@ -66,6 +66,8 @@ DeviceConfig readConfig(const json& entry, const std::string& fallbackId, const 
   c.maxSessions = member<int>(entry, "max_sessions", 4, where);
   c.connectDelayMs = member<int>(entry, "connect_delay_ms", 0, where);
   c.refuse = member<bool>(entry, "refuse", false, where);
+  c.awaitingBinding = member<bool>(entry, "awaiting_binding", false, where);
+  c.bindingReport = member<std::string>(entry, "binding_report", "", where);
   c.lastContact = member<int64_t>(entry, "last_contact", 0, where);
   c.status = objectMember(entry, "status", where);
   c.params = objectMember(entry, "params", where);

@@ -74,6 +74,7 @@ std::unique_ptr<CloudServer> CloudServer::start(CloudState& state, PeerState& pe
     addLwlxRoutes(routes, peers);
     addRecordingRoutes(routes);  // recording files where plain http is allowed
     addObjectStorageRoutes(routes);
+    addRecorderBindingRoutes(routes);  // the NVRs' own reports of their binding
     routes.fallback();
     const std::string& address = commandLine.listen.front();
     server->httpPort_ = *commandLine.httpPort == 0 ? plain->bind_to_any_port(address)

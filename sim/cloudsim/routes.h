@@ -60,6 +60,8 @@ std::optional<int64_t> integerText(const std::string& text);
 void addMainApiRoutes(Routes& routes);
 void addGatewayRoutes(Routes& routes);
 void addServiceRoutes(Routes& routes);
+// "/nvrbind/bindDevice", also on the plain-HTTP listener (part of addServiceRoutes).
+void addRecorderBindingRoutes(Routes& routes);
 void addAccountRoutes(Routes& routes);
 // The account control lines (expire_session, set_account_flag, fail_host); false for others.
 bool accountControl(CloudState& state, const Json& command);

@@ -52,29 +52,7 @@ void addServiceRoutes(Routes& routes) {
     answer(response, 200, Json{{"code", 200}});
   });
 
-  routes.post("/nvrbind/bindDevice", [&state](const auto&, auto& response, const Json& body) {
-    const Json binding = body.value("binding", Json::object());
-    const auto uid = integerOf(binding, "uid");
-    if (!uid || !state.authenticate(*uid, textOf(binding, "authkey"), std::nullopt))
-      return answer(response, 200, Json{{"code", 401}, {"msg", "token invalid"}});
-    const std::string did = textOf(body, "did");
-    // A recorder with an "nvrBind" block behaves as the service does: 403 for its first
-    // "notReadyRequests" requests, -10000 when "security" is not its bind password,
-    // -20004 when another account holds it.
-    const auto device = state.device(did);
-    const Json rules = device ? device->fixture.value("nvrBind", Json()) : Json();
-    if (rules.is_object()) {
-      const int64_t earlier = state.countNvrBindRequest(did);
-      if (earlier < integerOf(rules, "notReadyRequests").value_or(0)) return answer(response, 200, Json{{"code", 403}});
-      if (rules.contains("password") && textOf(binding, "security") != textOf(rules, "password"))
-        return answer(response, 200, Json{{"code", -10000}});
-    }
-    Json record = {{"did", did}, {"name", textOf(binding, "name")}, {"type", "NVR"}};
-    int64_t otherOwner = 0;
-    const AddOutcome outcome = state.addDevice(*uid, did, std::move(record), &otherOwner);
-    const int heldCode = rules.is_object() ? -20004 : 550;
-    answer(response, 200, Json{{"code", outcome == AddOutcome::OwnedByOther ? heldCode : 200}});
-  });
+  addRecorderBindingRoutes(routes);
 
   routes.post("/nvr/unBindLog", [](const auto&, auto& response, const Json&) {
     answer(response, 200, Json{{"code", 200}});
@@ -93,6 +71,40 @@ void addServiceRoutes(Routes& routes) {
                 }
                 answer(response, 200, Json{{"code", 200}, {"data", data}});
               });
+}
+
+// The recorder binding service: the client's LAN binding, and the report an NVR makes
+// of the account that bound it (which also comes over the plain-HTTP listener).
+void addRecorderBindingRoutes(Routes& routes) {
+  CloudState& state = routes.state();
+  routes.post("/nvrbind/bindDevice", [&state](const auto&, auto& response, const Json& body) {
+    const Json binding = body.value("binding", Json::object());
+    const auto uid = integerOf(binding, "uid");
+    if (!uid || !state.authenticate(*uid, textOf(binding, "authkey"), std::nullopt))
+      return answer(response, 200, Json{{"code", 401}, {"msg", "token invalid"}});
+    const std::string did = textOf(body, "did");
+    // A recorder with an "nvrBind" block behaves as the service does: 403 for its first
+    // "notReadyRequests" requests, -10000 when "security" is not its bind password,
+    // -20004 when another account holds it.
+    const auto device = state.device(did);
+    const Json rules = device ? device->fixture.value("nvrBind", Json()) : Json();
+    if (rules.is_object()) {
+      const int64_t earlier = state.countNvrBindRequest(did);
+      if (earlier < integerOf(rules, "notReadyRequests").value_or(0)) return answer(response, 200, Json{{"code", 403}});
+      if (rules.contains("password") && textOf(binding, "security") != textOf(rules, "password"))
+        return answer(response, 200, Json{{"code", -10000}});
+    }
+    // As the service lists a recorder: its password enciphered beside the entry.
+    Json record = {{"did", did},
+                   {"name", textOf(binding, "name")},
+                   {"type", "NVR"},
+                   {"security", textOf(binding, "security")},
+                   {"info", {{"nickname", textOf(binding, "name")}}}};
+    int64_t otherOwner = 0;
+    const AddOutcome outcome = state.addDevice(*uid, did, std::move(record), &otherOwner);
+    const int heldCode = rules.is_object() ? -20004 : 550;
+    answer(response, 200, Json{{"code", outcome == AddOutcome::OwnedByOther ? heldCode : 200}});
+  });
 }
 
 }  // namespace cloudsim

@@ -1,4 +1,12 @@
-// Login verdicts of cameras and NVRs, and password changes through set_users.cgi.
+// Login verdicts of cameras and NVRs, an NVR awaiting its binding, and password
+// changes through set_users.cgi.
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "device_key_cipher.h"
 #include "simulator_fixture.h"
 
 namespace camsim::test {
@@ -10,7 +18,8 @@ constexpr const char* kLoginFixture = R"({"devices": [
   {"id": "FACT1", "password": "730592", "factory_password": true},
   {"id": "ILL1", "password": "pw1", "login_result": "-4"},
   {"id": "NVR1", "kind": "nvr", "password": "npw", "max_users": 1,
-   "status": {"maxdev": 16}, "channels": [{}, {}]}
+   "status": {"maxdev": 16}, "channels": [{}, {}]},
+  {"id": "NVRB1", "kind": "nvr", "password": "factory-pw", "awaiting_binding": true, "max_sessions": 16}
 ]})";
 
 class LoginTest : public SimulatorTest {
@@ -81,6 +90,64 @@ TEST_F(LoginTest, NvrVerdicts) {
   EXPECT_EQ(valueOf(accepted, "maxdev"), "16");
   // One user allowed: a second session while the first is logged in is refused.
   EXPECT_EQ(valueOf(login("NVR1", "npw"), "result"), "-20004");
+}
+
+TEST_F(LoginTest, AnNvrAwaitingItsBindingTakesItsPasswordFromTheBinding) {
+  constexpr const char* kSecret = "camsim-login-test-secret";
+  // The cipher's secret for this test only.
+  struct ScopedSecret {
+    std::optional<std::string> saved;
+    ScopedSecret() {
+      if (const char* value = std::getenv("CORVANE_DEVICE_KEY_SECRET")) saved = value;
+      ::setenv("CORVANE_DEVICE_KEY_SECRET", kSecret, 1);
+    }
+    ~ScopedSecret() {
+      if (saved) ::setenv("CORVANE_DEVICE_KEY_SECRET", saved->c_str(), 1);
+      else ::unsetenv("CORVANE_DEVICE_KEY_SECRET");
+    }
+  } secret;
+  const auto loginAs = [&](const std::string& user, const std::string& password) {
+    auto& client = connect("NVRB1", false);
+    client.sendLogin(user, password);
+    return valueOf(replyText(client, 0x6001), "result");
+  };
+  // Any password of a well-formed login answers "-20001"; anything else is refused.
+  EXPECT_EQ(loginAs("admin&userId=7", "factory-pw"), "-20001");
+  EXPECT_EQ(loginAs("admin&userId=7", "anything"), "-20001");
+  EXPECT_EQ(loginAs("admin", "factory-pw"), "-10000");
+  EXPECT_EQ(loginAs("admin&userId=7x", "factory-pw"), "-10000");
+  EXPECT_EQ(loginAs("admin&userId=7", ""), "-10000");
+
+  // The "-20001" session may ask for the binding result and send the binding, nothing else.
+  auto& session = connect("NVRB1", false);
+  session.sendLogin("admin&userId=7", "factory-pw");
+  ASSERT_EQ(valueOf(replyText(session, 0x6001), "result"), "-20001");
+  session.sendCgi("get_status.cgi?");
+  session.sendNvr(R"({"bind_res":{"U":"7"}})");
+  EXPECT_NE(replyText(session, 0).find(R"("res":"-1")"), std::string::npos) << "not bound yet";
+  const auto binding = [&](const std::string& userId, const std::string& password) {
+    const auto security = device_key::encrypt(kSecret, userId, password);
+    EXPECT_TRUE(security);
+    const nlohmann::ordered_json body = {
+        {"authkey", "ak-7"}, {"security", security.value_or("")}, {"A", "1"}, {"D", "-1"}, {"U", userId}, {"name", "nvr"}};
+    session.sendCgi("set_ipc_binding_info.cgi?binding_body=" + body.dump() + "&");
+    return valueOf(replyText(session, 0x600E), "result");
+  };
+  EXPECT_EQ(binding("7x", "pswrNew123"), "-1");   // the account is not a user id
+  EXPECT_EQ(binding("7", "short"), "-1");         // not a password of 6 to 64 characters
+  EXPECT_EQ(binding("7", "pswrNew123"), "0");
+  bool refused = false;
+  for (const auto& entry : logEntries())
+    refused = refused || (entry.value("command", "").find("get_status.cgi") != std::string::npos &&
+                          entry.value("refused", "") == "not logged in");
+  EXPECT_TRUE(refused);
+  session.sendNvr(R"({"bind_res":{"U":"7"}})");
+  EXPECT_NE(replyText(session, 0).find(R"("res":"0")"), std::string::npos);
+
+  // Bound: the password the binding set logs in, the factory one no longer does.
+  EXPECT_EQ(loginAs("admin&userId=7", "factory-pw"), "-10000");
+  EXPECT_EQ(loginAs("admin&userId=7", "pswrNew123"), "0");
+  EXPECT_EQ(logText().find("pswrNew123"), std::string::npos);
 }
 
 }  // namespace

@@ -34,6 +34,10 @@ constexpr const char* kCode9 = "ADSK09";    // the add-code binding answers 2000
 constexpr const char* kCode12 = "ADSK12";   // the add-code binding answers 20012
 constexpr const char* kHeld = "ADSH01";     // on another account, whose name is a phone number
 constexpr const char* kSilent = "ADSX01";   // takes the session, never answers a login
+constexpr const char* kAwaiting = "ADSV01";  // an NVR answering "-20001" until a binding takes it
+constexpr const char* kRefusing = "ADSV02";  // an NVR awaiting its binding that refuses every binding
+constexpr const char* kNvrFactoryPassword = "factory-nvr-1";
+constexpr const char* kTypedNvrPassword = "pswrBind77";
 
 Json cloudFixture() {
   auto data = testsupport::CloudsimFixture::defaultFixture();
@@ -63,7 +67,7 @@ Json cloudFixture() {
   return data;
 }
 
-nlohmann::json camsimFixture(const nlohmann::json&) {
+nlohmann::json camsimFixture(int cloudHttpPort) {
   nlohmann::json devices = nlohmann::json::array();
   for (const char* id : {kClassic, kCode, kNoCode, kCode9, kCode12, kHeld})
     devices.push_back({{"id", id}, {"password", kFactoryPassword}, {"factory_password", true}});
@@ -72,6 +76,16 @@ nlohmann::json camsimFixture(const nlohmann::json&) {
                      {"factory_password", true},
                      {"status", {{"support_mqtt_add_bind", "1"}}}});
   devices.push_back({{"id", kSilent}, {"password", kFactoryPassword}, {"families", {{"login", {{"silent", true}}}}}});
+  // The NVRs join the account themselves: once bound they report to the recorder
+  // binding service of cloudsim's plain-HTTP listener.
+  const std::string service = "http://127.0.0.1:" + std::to_string(cloudHttpPort);
+  for (const char* id : {kAwaiting, kRefusing})
+    devices.push_back({{"id", id},
+                       {"kind", "nvr"},
+                       {"password", kNvrFactoryPassword},
+                       {"awaiting_binding", true},
+                       {"binding_report", service},
+                       {"refuse_binding", std::string(id) == kRefusing}});
   return {{"devices", devices}};
 }
 
@@ -93,12 +107,12 @@ class AddDeviceAddSimTest : public CloudFleetTest {
  protected:
   static void SetUpTestSuite() {
     ::setenv("CORVANE_P2P_LOGIN_TIMEOUT_MS", "400", 1);
-    startFleet(cloudFixture(), camsimFixture);
+    startFleet(cloudFixture(), [](const nlohmann::json&) { return camsimFixture(cloud_->httpPort()); });
   }
   static void TearDownTestSuite() { stopFleet(); }
 
   void SetUp() override {
-    setUpFleet({"ADSA", "ADSM", "ADSB", "ADSN", "ADSK", "ADSH", "ADSX"}, QDateTime::currentDateTime());
+    setUpFleet({"ADSA", "ADSM", "ADSB", "ADSN", "ADSK", "ADSH", "ADSX", "ADSV"}, QDateTime::currentDateTime());
     documents_.emplace(path("documents"));
     locator_->put<model::IDeviceSettingProvider>(std::make_shared<model::DeviceSettingProvider>());
     locator_->put<model::IUserProvider>(std::make_shared<model::testing::RecordingUserProvider>(kOwner));
@@ -147,6 +161,13 @@ class AddDeviceAddSimTest : public CloudFleetTest {
     std::vector<std::string> texts;
     for (const auto& entry : cam_->commands(device)) texts.push_back(entry.value("command", ""));
     return texts;
+  }
+  // camsim's log lines of the device: sessions, commands and refusals.
+  static std::string camsimLogOf(const std::string& device) {
+    std::string all;
+    for (const auto& entry : cam_->readLog())
+      if (entry.value("device", "") == device) all += "\n  " + entry.dump();
+    return all;
   }
   static std::string joined(const std::vector<std::string>& texts) {
     std::string all;
@@ -260,6 +281,65 @@ TEST_F(AddDeviceAddSimTest, AddsAsOneTable) {
     EXPECT_TRUE(added);
     EXPECT_TRUE(provider_->getDeviceModel(c.id));
   }
+}
+
+// The direct add of an NVR awaiting its binding: its first login answers "-20001",
+// the binding sets the password the client chose, the NVR joins the account through
+// the recorder binding service, the poll's "0" finds it in the list and the name goes
+// into the cloud's record. An NVR that refuses the binding ends the add at once.
+TEST_F(AddDeviceAddSimTest, AnNvrAwaitingItsBindingIsAddedDirectly) {
+  const auto nvrOf = [](const char* id) {
+    widgets::WiredModel nvr;
+    nvr.id = id;
+    nvr.defaultName = "NVR";
+    nvr.name = "Back office";
+    nvr.password = kTypedNvrPassword;
+    nvr.isNvr = true;
+    nvr.isManualInput = true;
+    return nvr;
+  };
+
+  ASSERT_TRUE(runVoid(page_->nvrBind().addDeviceNVRDirectly(nvrOf(kRefusing))));
+  EXPECT_EQ(logLines(page_->state()), std::vector<std::string>{"- 设置新密码失败"});
+  EXPECT_EQ(entries(page_->state().failedDevices), std::vector<std::string>{std::string(kRefusing) + " 设置新密码失败"});
+  EXPECT_EQ(countOf(kRefusing, "set_ipc_binding_info.cgi"), 1u);
+  // No poll: three seconds on, the refused NVR was never asked for its binding result.
+  ASSERT_FALSE(waitInStep([] { return countOf(kRefusing, "bind_res") > 0; }, 3000));
+  EXPECT_TRUE(cloud_->requestsTo("/nvrbind/bindDevice").empty());
+
+  page_->addLog().clearLogs();
+  ASSERT_TRUE(runVoid(page_->nvrBind().addDeviceNVRDirectly(nvrOf(kAwaiting))));
+  ASSERT_TRUE(waitInStep([&] { return !page_->state().successDevices.value().empty(); }, 30000))
+      << camsimLogOf(kAwaiting) << "\nlog:" << joined(logLines(page_->state()));
+  EXPECT_EQ(logLines(page_->state()), std::vector<std::string>{"+ 已完成绑定,设备添加成功"});
+  EXPECT_EQ(entries(page_->state().successDevices), std::vector<std::string>{std::string(kAwaiting) + " "});
+  EXPECT_TRUE(page_->state().failedDevices.value().empty());
+  EXPECT_EQ(countOf(kAwaiting, "set_ipc_binding_info.cgi"), 1u);
+  EXPECT_GE(countOf(kAwaiting, "bind_res"), 1u);
+  const auto reports = cloud_->requestsTo("/nvrbind/bindDevice");
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0]["body"].value("did", ""), kAwaiting);
+
+  // The name reached the cloud's record: a fresh read of the account's list holds it.
+  auto api = cloud_api::AppWebApi::getInstance();
+  auto listed = std::make_shared<std::optional<cloud_api::HttpAnswer>>();
+  api->requestDevice(kOwner, kOwnerKey, false).then([listed](cloud_api::HttpAnswer answer) { *listed = answer; });
+  ASSERT_TRUE(waitInStep([&] { return listed->has_value(); }));
+  std::string recorded;
+  for (const auto& entry : (*listed)->data)
+    if (entry.value("did", "") == kAwaiting) recorded = entry.dump();
+  EXPECT_NE(recorded.find("Back office"), std::string::npos) << recorded;
+
+  // Bound, the NVR logs in with the password the binding set, and no longer with its
+  // factory one.
+  auto login = [&](const char* password) {
+    auto verdict = std::make_shared<std::optional<int64_t>>();
+    provider_->addNVRDevice(kAwaiting, password).then([verdict](int64_t code) { *verdict = code; });
+    EXPECT_TRUE(waitInStep([&] { return verdict->has_value(); }));
+    return verdict->value_or(1);
+  };
+  EXPECT_EQ(login(kNvrFactoryPassword), -10000);
+  EXPECT_EQ(login(kTypedNvrPassword), 0);
 }
 
 }  // namespace

@@ -91,6 +91,7 @@ CenterContentWidget::CenterContentWidget(CenterContentLogic& logic, QWidget* par
   state.filteredDevices.listen(this, changed);
   state.currentFilter.listen(this, changed);
   state.selectedDeviceIds.listen(this, changed);
+  widgets::rebuildOnThemeChange(this, [this] { rebuild(); });
   rebuild();
 }
 

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "app_add_device_world.h"
+#include "shell/brand/app_theme_controller.h"
 #include "device/lan_search/search_result.h"
 #include "pages/app_add_device/cammer_cell/add_list_cell_widget.h"
 #include "pages/app_add_device/found_devices.h"
@@ -102,6 +103,10 @@ TEST(AddDeviceListRules, AddabilityAndTags) {
 class AddDeviceSearchTest : public AddDeviceWorld {};
 
 TEST_F(AddDeviceSearchTest, FoundDevicesAreListedOnceWithTheirOwnership) {
+  // The theme controller the page follows (the screenshots end in the dark theme).
+  auto& locator = core::Locator::global();
+  if (!locator.isRegistered<shell::AppThemeController>())
+    locator.put<shell::AppThemeController>(std::make_shared<shell::AppThemeController>(nullptr));
   makePage({camera("RVXA-000101-KQWTE", "Porch")});
   auto& title = page().topTitle();
   title.searchClicked();
@@ -148,6 +153,11 @@ TEST_F(AddDeviceSearchTest, FoundDevicesAreListedOnceWithTheirOwnership) {
   title.toggleSort("id");
   EXPECT_TRUE(state().isSortAscending.value()) << "another column starts ascending";
   shoot("add_device_list_tags");
+
+  // A switch to the dark theme rebuilds the header and the rows in its colours.
+  ASSERT_TRUE(locator.find<shell::AppThemeController>().setThemeMode(shell::AppThemeMode::dark));
+  shoot("add_device_list_tags_dark");
+  ASSERT_TRUE(locator.find<shell::AppThemeController>().setThemeMode(shell::AppThemeMode::light));
 }
 
 TEST_F(AddDeviceSearchTest, TheSearchStopsFifteenSecondsAfterTheLastNewDevice) {

@@ -47,6 +47,11 @@ void followTheme(QWidget* widget) {
   }
 }
 
+void rebuildOnThemeChange(QWidget* widget, std::function<void()> rebuild) {
+  if (auto* controller = core::tryFind<shell::AppThemeController>())
+    QObject::connect(controller, &shell::AppThemeController::updated, widget, std::move(rebuild));
+}
+
 QString assetResourcePath(std::string_view assetPath) {
   return QStringLiteral(":/") + QString::fromUtf8(assetPath.data(), qsizetype(assetPath.size()));
 }

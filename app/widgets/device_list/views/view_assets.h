@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QPixmap>
+#include <functional>
 #include <string_view>
 
 #include "shell/brand/app_theme.h"
@@ -24,6 +25,9 @@ inline QColor withOpacity(QColor colour, double opacity) {
 
 // Repaints `widget` whenever the registered theme controller changes the theme.
 void followTheme(QWidget* widget);
+// Runs `rebuild` (for a view that takes the theme's colours when built) whenever the
+// registered theme controller changes the theme, while `widget` lives.
+void rebuildOnThemeChange(QWidget* widget, std::function<void()> rebuild);
 
 // "icons/name.png" -> the packaged resource; a null pixmap for an unknown asset.
 QString assetResourcePath(std::string_view assetPath);

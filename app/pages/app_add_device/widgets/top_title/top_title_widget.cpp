@@ -82,6 +82,7 @@ TopTitleWidget::TopTitleWidget(AppAddDeviceLogic& logic, QWidget* parent)
   state.currentSortKey.listen(this, changed);
   state.isSortAscending.listen(this, changed);
   state.selectedDeviceIds.listen(this, changed);
+  widgets::rebuildOnThemeChange(this, [this] { rebuild(); });
   rebuild();
 }
 
@@ -169,6 +170,8 @@ QWidget* TopTitleWidget::headerRow() {
   auto& state = logic_.state();
   TopTitleLogic& title = logic_.topTitle();
   const QColor primary = widgets::colourOf(widgets::currentTheme().primary);
+  // The texts take the theme's colour, not the palette's.
+  const QString text = widgets::colourOf(widgets::currentTheme().onSurface).name();
   auto* band = new QWidget;
   band->setObjectName(QStringLiteral("addDeviceHeader"));
   band->setFixedHeight(kHeaderHeight);
@@ -201,19 +204,19 @@ QWidget* TopTitleWidget::headerRow() {
   addColumn(*layout, AddListColumn::check, checkHolder);
   auto* number = new QLabel(shell::trKey("序号"));
   number->setAlignment(Qt::AlignCenter);
+  number->setStyleSheet(QStringLiteral("QLabel{color:%1;}").arg(text));
   addColumn(*layout, AddListColumn::order, number);
 
   for (const SortColumnLabel& column : kSortColumns) {
     const bool active = state.currentSortKey.value() == column.key;
     const QString arrow = !active ? QStringLiteral(" ⇅") : (state.isSortAscending.value() ? QStringLiteral(" ↑") : QStringLiteral(" ↓"));
-    const QString text = (column.vuid ? asVuidText(column.label) : shell::trKey(column.label)) + arrow;
-    auto* b = new QPushButton(text);
+    const QString label = (column.vuid ? asVuidText(column.label) : shell::trKey(column.label)) + arrow;
+    auto* b = new QPushButton(label);
     b->setObjectName(QStringLiteral("addDeviceSort"));
     b->setProperty("sortKey", QString::fromLatin1(column.key));
     b->setFlat(true);
     b->setCursor(Qt::PointingHandCursor);
-    if (active) b->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:none;}").arg(primary.name()));
-    else b->setStyleSheet(QStringLiteral("QPushButton{border:none;}"));
+    b->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:none;}").arg(active ? primary.name() : text));
     connect(b, &QPushButton::clicked, this, [this, key = std::string(column.key)] { logic_.topTitle().toggleSort(key); });
     addColumn(*layout, column.column, b);
   }

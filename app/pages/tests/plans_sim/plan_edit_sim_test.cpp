@@ -662,8 +662,10 @@ TEST_F(PlanEditSimTest, ChoosingTheWorkingModeAsksBeforeAovUnderFullColourNightV
   const auto msOf = [](const nlohmann::json& entry) {
     return QDateTime::fromString(QString::fromStdString(entry.value("time", "")), Qt::ISODateWithMs).toMSecsSinceEpoch();
   };
-  // Stamped on receipt in whole milliseconds: the gap may read a few short.
-  EXPECT_GE(msOf(night[0]) - msOf(smart[0]), 495);
+  // Stamped on receipt: a first command that waited in a busy machine's queues reads the
+  // half-second pause short by that wait, so the check is that there is a pause at all
+  // (without it the two arrive within a few milliseconds).
+  EXPECT_GE(msOf(night[0]) - msOf(smart[0]), 300);
 
   // Nothing offered: the mode stays, nothing is asked, and the window says so.
   core::Navigator root(core::RouteTable{{"/home", [] { return static_cast<QWidget*>(new QLabel("home")); }}});

@@ -9,6 +9,7 @@
 #include "pages/app_device_plan_edit/app_device_plan_edit_config.h"
 #include "pages/app_device_plan_list/app_device_plan_list_config.h"
 #include "pages/app_action_plan/app_action_plan_config.h"
+#include "pages/app_change_password/app_change_password_config.h"
 #include "pages/app_doorbell_time_space/app_doorbell_time_space_config.h"
 #include "pages/app_video_preview/app_video_preview_config.h"
 #include "pages/home/app_home_logic.h"
@@ -66,6 +67,8 @@ void registerShellPages() {
   AppPages::setPage(timeSpace.name, timeSpace.page, timeSpace.binding);
   const core::RouteEntry actionPlan = AppActionPlanConfig::getPage();
   AppPages::setPage(actionPlan.name, actionPlan.page, actionPlan.binding);
+  const core::RouteEntry changePassword = AppChangePasswordConfig::getPage();
+  AppPages::setPage(changePassword.name, changePassword.page, changePassword.binding);
   registerLoginPage();
   widgets::DeviceListHooks::instance().showLoadFailureDialog = page_registration::showDeviceListFailure;
   core::Locator::global().put<IDeviceListControl>(std::make_shared<page_registration::DeviceListControl>());

@@ -1,7 +1,9 @@
 #include "pages/app_system_settings/account_dialogs.h"
 
+#include "pages/app_change_password/app_change_password_config.h"
 #include "pages/app_system_settings/question_dialog.h"
 #include "shell/translations/tr.h"
+#include "widgets/message_dialog/navigator_dialog.h"
 
 namespace pages {
 
@@ -17,6 +19,12 @@ class ProcessAccountDialogs final : public IAccountDialogs {
                                             {{shell::trKey("取消"), false, "cancel"}, {shell::trKey("确定"), true, "confirm"}});
     const std::optional<bool> answer = co_await widgets::askDialog(dialog, host());
     co_return answer.value_or(false);
+  }
+  QCoro::Task<void> openPasswordDialog() override {
+    widgets::NavigatorDialogSpec spec;
+    spec.size = widgets::kPasswordDialogSize;
+    spec.initialRoute = QString::fromLatin1(AppChangePasswordConfig::kRoute);
+    (void)co_await widgets::openNavigatorDialog(std::move(spec));
   }
 };
 

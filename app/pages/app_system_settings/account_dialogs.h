@@ -1,6 +1,6 @@
 // What the account actions ask the user: the confirmation before the login traces of
 // the account are cleared ("确定" true; "取消" or none false; a click outside leaves it
-// open). Tests script their own.
+// open) and the password dialog. Tests script their own.
 #pragma once
 
 #include <QCoroTask>
@@ -12,6 +12,9 @@ class IAccountDialogs {
  public:
   virtual ~IAccountDialogs() = default;
   virtual QCoro::Task<bool> confirmClearTraces() = 0;
+  // The password dialog (600 x 500) whose navigator starts at "/change_password";
+  // completes once it has closed.
+  virtual QCoro::Task<void> openPasswordDialog() = 0;
 
   static std::shared_ptr<IAccountDialogs> processDefault();
 };

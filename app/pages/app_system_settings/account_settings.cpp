@@ -165,6 +165,11 @@ QCoro::Task<bool> AccountSettings::onClickChangePassword() {
     environment_.toast(Mark::none, shell::trKey("暂不支持此客户端修改,请使用app操作"));
     co_return false;
   }
+  // Held here: the settings may close while the dialog shows.
+  const std::shared_ptr<IAccountDialogs> dialogs = environment_.accountDialogs;
+  if (!dialogs) co_return false;
+  auto shown = dialogs->openPasswordDialog();
+  co_await std::move(shown);
   co_return true;
 }
 

@@ -22,8 +22,8 @@ class AccountSettings : public QObject {
   QCoro::Task<void> onClickChangeHeadIcon();
   QCoro::Task<void> saveNickName();
   QCoro::Task<void> onClickDelPasswordHistory();
-  // False (and the toast) when the account must use the mobile app; true when the
-  // password change may open.
+  // False (and the toast) when the account must use the mobile app; otherwise opens the
+  // password dialog and is true once it has closed.
   QCoro::Task<bool> onClickChangePassword();
 
  private:

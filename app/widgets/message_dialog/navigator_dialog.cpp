@@ -1,6 +1,7 @@
 #include "widgets/message_dialog/navigator_dialog.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -15,17 +16,25 @@ namespace {
 
 constexpr int kRadius = 16;
 
-// The page for a route name the dialog's navigator does not know.
+// The page for a route name the dialog's navigator does not know: a back button
+// ("返回") that closes the dialog, over the text "迷失了".
 QWidget* lostPage(core::Navigator* navigator) {
   auto* page = new QWidget;
   auto* column = new QVBoxLayout(page);
-  auto* back = new QPushButton(shell::trKey("迷失了"), page);
+  auto* back = new QPushButton(QStringLiteral("‹"), page);
   back->setObjectName(QStringLiteral("lostRouteBack"));
-  QObject::connect(back, &QPushButton::clicked, navigator, [navigator] {
-    if (!navigator->pop()) dialogPageBack();
-  });
+  back->setToolTip(shell::trKey("返回"));
+  back->setFlat(true);
+  back->setFixedSize(40, 40);
+  back->setCursor(Qt::PointingHandCursor);
+  back->setStyleSheet(QStringLiteral("font-size: 24px;"));
+  QObject::connect(back, &QPushButton::clicked, navigator, [] { dialogPageBack(); });
+  auto* text = new QLabel(shell::trKey("迷失了"), page);
+  text->setObjectName(QStringLiteral("lostRouteText"));
+  text->setAlignment(Qt::AlignCenter);
+  column->addWidget(back, 0, Qt::AlignLeft | Qt::AlignTop);
   column->addStretch();
-  column->addWidget(back, 0, Qt::AlignCenter);
+  column->addWidget(text, 0, Qt::AlignCenter);
   column->addStretch();
   return page;
 }

@@ -1,8 +1,9 @@
 // Fixed-size modal dialogs that hold a navigator of their own (the plan dialog, the
-// record-plan dialog, the AOV interval dialog): the dialog's navigator builds the
+// record-plan dialog, the AOV interval dialog, the password dialog): the dialog's navigator builds the
 // rows of the main navigator's table, starts on the given route with the dialog's
 // arguments, may be registered under a numeric id while the dialog is open, and shows
-// a page with one "迷失了" back button for a name the table lacks.
+// a page with a back button ("返回", it closes the dialog) and the text "迷失了" for a
+// name the table lacks.
 #pragma once
 
 #include <QCoroTask>
@@ -25,6 +26,7 @@ constexpr int kPlanNavigatorId = 89273;
 constexpr int kRecordPlanNavigatorId = 96271;
 inline const QSize kPlanDialogSize{600, 1000};
 inline const QSize kAovIntervalDialogSize{500, 350};
+inline const QSize kPasswordDialogSize{600, 500};
 
 // Opens the dialog over the main navigator (as its top route) and completes with the
 // dialog's result code once it has closed.

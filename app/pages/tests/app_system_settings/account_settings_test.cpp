@@ -185,8 +185,10 @@ TEST_F(AccountSettingsTest, AccountWithPhoneOrEmailNeverOpensThePasswordPage) {
     provider_->user->email.set(row.email);
     provider_->user->phone.set(row.phone);
     toasts_.clear();
+    accountDialogs_->passwordDialogs = 0;
     AppSystemSettingsLogic& logic = open();
     EXPECT_EQ(run(logic.onClickChangePassword()), row.opens) << row.email << "/" << row.phone;
+    EXPECT_EQ(accountDialogs_->passwordDialogs, row.opens ? 1 : 0);
     EXPECT_EQ(toasts_.size(), row.opens ? 0u : 1u);
     if (!row.opens) {
       EXPECT_EQ(toasts_.back(), (Toast{LoadingIndicator::Mark::none, "暂不支持此客户端修改,请使用app操作"}));

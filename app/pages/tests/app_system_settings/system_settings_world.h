@@ -164,10 +164,15 @@ class ScriptedAccountDialogs final : public IAccountDialogs {
  public:
   bool confirm = true;
   int asked = 0;
+  int passwordDialogs = 0;
   QCoro::Task<bool> confirmClearTraces() override {
     ++asked;
     const bool answer = confirm;
     co_return answer;
+  }
+  QCoro::Task<void> openPasswordDialog() override {
+    ++passwordDialogs;
+    co_return;
   }
 };
 

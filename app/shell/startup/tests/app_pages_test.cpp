@@ -17,7 +17,8 @@ TEST(AppPages, MainTableHoldsTheSixteenRoutesInOrder) {
                                       "/cloud_play",     "/local_play",        "/add_device",
                                       "/device_setting", "/device_work_mode",  "/device_monitor",
                                       "/device_ai_detection", "/device_tf_video", "/device_plan_list",
-                                      "/device_plan_edit", "/work_mode_time_space", "/device_action_plan"};
+                                      "/device_plan_edit", "/work_mode_time_space", "/device_action_plan",
+                                      "/change_password"};
   const core::RouteTable& pages = AppPages::pages();
   ASSERT_EQ(pages.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {

@@ -283,6 +283,18 @@ bool CloudState::changePassword(int64_t userid, const std::string& oldPassword, 
   return false;
 }
 
+bool CloudState::setRealname(int64_t userid, const std::string& realname) {
+  std::lock_guard lock(mutex_);
+  for (auto& account : accounts_) {
+    if (account.userid != userid) continue;
+    if (!account.fixture.contains("profile") || !account.fixture["profile"].is_object())
+      account.fixture["profile"] = Json::object();
+    account.fixture["profile"]["realname"] = realname;
+    return true;
+  }
+  return false;
+}
+
 std::optional<CloudState::ForcedAnswer> CloudState::forcedAnswer(const std::string& path) {
   std::lock_guard lock(mutex_);
   const auto found = forced_.find(path);

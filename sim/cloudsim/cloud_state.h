@@ -92,6 +92,8 @@ class CloudState {
   std::optional<Account> findAccount(const std::string& text, bool skipName) const;
   std::optional<Account> account(int64_t userid) const;
   [[nodiscard]] bool changePassword(int64_t userid, const std::string& oldPassword, const std::string& newPassword);
+  // The profile's display name ("realname"), as "/user/show/forId" answers it.
+  [[nodiscard]] bool setRealname(int64_t userid, const std::string& realname);
 
   // Answers forced by the control line "set_status" (status 0 removes one): for every
   // request, or for the next `times` requests only (times above 0); with `after` above

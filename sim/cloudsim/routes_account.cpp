@@ -7,6 +7,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <cctype>
 #include <cstdlib>
 
 #include "routes.h"
@@ -18,6 +19,25 @@ namespace cloudsim {
 namespace {
 
 constexpr int64_t kTimestampWindowSeconds = 300;
+constexpr int kWrongOldPassword = 550;
+
+// A display name: not blank, at most 64 bytes.
+bool acceptableRealname(const std::string& name) {
+  if (name.empty() || name.size() > 64) return false;
+  for (const unsigned char c : name)
+    if (!std::isspace(c)) return true;
+  return false;
+}
+
+bool acceptablePassword(const std::string& password) {
+  if (password.size() < 8 || password.size() > 31) return false;
+  bool letter = false, digit = false;
+  for (const unsigned char c : password) {
+    letter |= std::isalpha(c) != 0;
+    digit |= std::isdigit(c) != 0;
+  }
+  return letter && digit;
+}
 
 const char* const kAccountClientHeaders[] = {"client_version", "client_mark", "client_number", "client_uuid",
                                              "client_Model",   "client_name", "oemid",         "language",
@@ -146,13 +166,17 @@ void addAccountRoutes(Routes& routes) {
   });
   addUserRoute(routes, "/user/password/update", [](CloudState& state, const Account& account, auto& response,
                                                    const Json& body) {
-    const bool changed =
-        state.changePassword(account.userid, textOf(body, "oldPassword"), textOf(body, "newPassword"));
-    code(response, changed ? 200 : 10006);
+    // The service's own password rule: 8 to 31 characters with a letter and a digit.
+    const std::string fresh = textOf(body, "newPassword");
+    if (!acceptablePassword(fresh)) return code(response, 400);
+    const bool changed = state.changePassword(account.userid, textOf(body, "oldPassword"), fresh);
+    code(response, changed ? 200 : kWrongOldPassword);
   });
-  addUserRoute(routes, "/user/show/update/realname", [](CloudState&, const Account&, auto& response,
+  addUserRoute(routes, "/user/show/update/realname", [](CloudState& state, const Account& account, auto& response,
                                                         const Json& body) {
-    code(response, textOf(body, "realname").empty() ? 400 : 200);
+    const std::string realname = textOf(body, "realname");
+    if (!acceptableRealname(realname)) return code(response, 400);
+    code(response, state.setRealname(account.userid, realname) ? 200 : 400);
   });
   addUserRoute(routes, "/user/avatar/token", [](CloudState&, const Account& account, auto& response, const Json&) {
     code(response, 200, Json{{"token", "avatar-upload-" + md5Hex("avatar:" + account.authkey).substr(0, 16)}});

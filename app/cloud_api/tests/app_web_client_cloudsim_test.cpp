@@ -161,7 +161,10 @@ TEST_F(CloudsimWebClientTest, RefusalsComeBackWithTheirCodes) {
   // The account's name is skipped on the repeated lookup.
   EXPECT_EQ(await(web->loginTextOfId("PRENTOL", "owner01")).data["code"], 200);
   EXPECT_EQ(await(web->loginTextOfId("PRENTOL", "owner01", true)).data["code"], 10005);
-  EXPECT_EQ(await(web->passwordUpdate("New-pass-1", "not-the-old", kOwnerKey, "100001")).data["code"], 10006);
+  EXPECT_EQ(await(web->passwordUpdate("New-pass-1", "not-the-old", kOwnerKey, "100001")).data["code"], 550);
+  // A new password outside the service's rule is refused.
+  for (const char* refused : {"short-1", "letters-only", "12345678", "Abcdefgh1-Abcdefgh1-Abcdefgh1-xy"})
+    EXPECT_EQ(await(web->passwordUpdate(refused, kOwnerPassword, kOwnerKey, "100001")).data["code"], 400) << refused;
 
   CloudSettings wrong = settings();
   wrong.accountSecretKey = "0000000000000000000000000000000000000000000000x";

@@ -37,11 +37,18 @@ TEST_F(UserProfileTest, NickNameIsSentOnlyWhenItChanges) {
   ASSERT_EQ(sent.size(), before + 1);
   EXPECT_EQ(sent.back()["body"]["realname"], "Olive O.");
   EXPECT_EQ(stored()->userName, "Olive O.");
+  // The cloud keeps it: the next sign-in's profile carries the new name.
+  ASSERT_EQ(await(users_->signIn(kOwnerEmail, kOwnerPassword, true, Json(), "")), SignInState::success);
+  EXPECT_EQ(stored()->userName, "Olive O.");
 
   ASSERT_TRUE(sim().setStatus("/user/show/update/realname", 500, {{"code", 500}}));
   EXPECT_FALSE(await(users_->uploadNickName("Other")));
   EXPECT_EQ(stored()->userName, "Olive O.");
   (void)sim().setStatus("/user/show/update/realname", 0);
+  // A name the cloud refuses (too long) changes nothing there.
+  EXPECT_FALSE(await(users_->uploadNickName(std::string(65, 'n'))));
+  // Back to the fixture's name for the other tests of the suite.
+  EXPECT_TRUE(await(users_->uploadNickName("Olive Owner")));
 }
 
 TEST_F(UserProfileTest, AvatarTokenGoesToTheCloudFileUploadAndIsNotLogged) {
@@ -73,7 +80,7 @@ TEST_F(UserProfileTest, PasswordChangeUpdatesTheRememberedPasswordOnlyOnSuccess)
   EXPECT_EQ(await(users_->changeUserPassword("", "new")), 0);
   EXPECT_EQ(requestsSinceStart("/user/password/update").size(), before);
 
-  EXPECT_EQ(await(users_->changeUserPassword("wrong-old", "New-pass-2")), 10006);
+  EXPECT_EQ(await(users_->changeUserPassword("wrong-old", "New-pass-2")), 550);
   EXPECT_EQ(await(users_->getSignHistory()).front()->password, kOwnerPassword);
 
   EXPECT_EQ(await(users_->changeUserPassword(kOwnerPassword, "New-pass-2")), 200);

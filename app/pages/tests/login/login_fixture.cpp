@@ -22,6 +22,7 @@ void LoginFixture::SetUp() {
   window_->clock.setNow(QDateTime::currentDateTime());
   testsupport::CloudsimFixture::Options options;
   options.listen = {"127.0.0.1", "127.0.0.2", "127.0.0.3"};
+  options.fixture = cloudData();
   sim_ = std::make_unique<testsupport::CloudsimFixture>(options);
   ASSERT_TRUE(sim_->started()) << sim_->error();
   requestsBefore_ = 0;

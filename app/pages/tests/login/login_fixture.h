@@ -34,6 +34,8 @@ class LoginFixture : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // The cloud's data; null: cloudsim's default.
+  virtual nlohmann::ordered_json cloudData() const { return nullptr; }
 
   // Pushes "/main" (the start-up decision) and waits for `route`.
   void startAt(const QString& route);

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -62,6 +63,17 @@ TEST(DemoFixtureTest, CloudAndCamerasAgreeOnDevicesPasswordsGroupAndWakeUp) {
   // Patio is bound to nobody, Shop to the second account.
   EXPECT_EQ(notOnTheAccount, (std::set<std::string>{"DEMO-000106-PATIO", "DEMO-000107-SHOP"}));
   EXPECT_EQ(cloud["accounts"][1]["userid"], 300002);
+}
+
+// The password page is refused to an account with a phone or an e-mail: one demo
+// account has a name only.
+TEST(DemoFixtureTest, OneAccountIsKnownByItsNameOnly) {
+  const nlohmann::json cloud = load("demo-cloud.json");
+  std::vector<std::string> named;
+  for (const auto& account : cloud["accounts"])
+    if (account.value("email", "").empty() && account.value("phone", "").empty() && !account.value("name", "").empty())
+      named.push_back(account["name"]);
+  EXPECT_EQ(named, std::vector<std::string>{"keeper01"});
 }
 
 }  // namespace

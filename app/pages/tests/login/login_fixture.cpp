@@ -14,6 +14,26 @@
 
 namespace pages::testing {
 
+namespace {
+
+size_t linesWith(const std::vector<std::string>& lines, std::string_view text) {
+  size_t count = 0;
+  for (const std::string& line : lines) count += line.find(text) != std::string::npos ? 1 : 0;
+  return count;
+}
+
+}  // namespace
+
+bool LoginFixture::regionQueriesEnded(const std::vector<std::string>& lines) {
+  // Each query logs its begin and its end; a first answer that failed begins the backup
+  // at once, which logs its own end.
+  const size_t backups = linesWith(lines, "queryRegionCode begin Backup");
+  const size_t begun = linesWith(lines, "queryRegionCode begin") - backups;
+  const size_t ended =
+      linesWith(lines, "queryRegionCode end:") - backups + linesWith(lines, "queryRegionCode end Backup:");
+  return ended >= begun;
+}
+
 void LoginFixture::SetUp() {
   window_ = std::make_unique<MainWindowFixture>();
   // Secrets (the user record, the remembered accounts) are kept protected.
@@ -66,6 +86,9 @@ void LoginFixture::SetUp() {
 void LoginFixture::TearDown() {
   LoginUi::instance() = previousUi_;
   model::pushChannelSlot() = previousPush_;
+  // A region query the login page started holds the cloud client it began on, which
+  // reads this test's preferences: it ends before they close.
+  (void)waitUntil([&] { return regionQueriesEnded(window_->logLines()); });
   window_.reset();
   core::SecretProtector::resetInstance();
   users_.reset();

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "cloudsim_fixture.h"
 #include "model/providers/push_channel.h"
@@ -47,6 +49,8 @@ class LoginFixture : public ::testing::Test {
   bool login(const std::string& account, const std::string& password);
   std::vector<std::string> pathsSinceStart() const;
   std::shared_ptr<platform::UserInfo> stored() const;
+  // Whether every region query in the log `lines` has ended.
+  static bool regionQueriesEnded(const std::vector<std::string>& lines);
 
   std::unique_ptr<MainWindowFixture> window_;
   std::unique_ptr<testsupport::CloudsimFixture> sim_;

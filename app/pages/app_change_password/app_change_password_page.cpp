@@ -2,17 +2,15 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "pages/app_change_password/change_password_views.h"
+#include "pages/chrome/dialog_page_title.h"
 #include "pages/chrome/theme_access.h"
 #include "shell/translations/tr.h"
-#include "widgets/message_dialog/navigator_dialog.h"
 
 namespace pages {
 
@@ -42,24 +40,8 @@ QWidget* AppChangePasswordPage::buildLayout() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(8, 4, 8, 4);
-  auto* title = new QLabel(shell::trKey("修改密码"));
-  title->setObjectName(QStringLiteral("changePasswordTitle"));
-  title->setAlignment(Qt::AlignCenter);
-  title->setStyleSheet(
-      QStringLiteral("font-size: 17px; font-weight: bold; color: %1;").arg(colourOf(theme.onSurface).name()));
-  auto* close = new QPushButton(QStringLiteral("✕"));
-  close->setObjectName(QStringLiteral("changePasswordClose"));
-  close->setFlat(true);
-  close->setFixedSize(40, 40);
-  close->setCursor(Qt::PointingHandCursor);
-  close->setStyleSheet(QStringLiteral("font-size: 18px; color: %1;").arg(colourOf(theme.onSurface).name()));
-  connect(close, &QPushButton::clicked, this, [] { widgets::dialogPageBack(); });
-  bar->addSpacing(40);
-  bar->addWidget(title, 1);
-  bar->addWidget(close);
-  column->addLayout(bar);
+  column->addLayout(makeDialogPageTitle(shell::trKey("修改密码"), QStringLiteral("changePasswordTitle"),
+                                       QStringLiteral("changePasswordClose")));
 
   auto* list = new QWidget;
   list->setObjectName(QStringLiteral("changePasswordList"));

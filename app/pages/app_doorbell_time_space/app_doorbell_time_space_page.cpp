@@ -1,16 +1,13 @@
 #include "pages/app_doorbell_time_space/app_doorbell_time_space_page.h"
 
 #include <QFrame>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "pages/app_doorbell_time_space/space_cell.h"
+#include "pages/chrome/dialog_page_title.h"
 #include "pages/chrome/theme_access.h"
 #include "shell/translations/tr.h"
-#include "widgets/message_dialog/navigator_dialog.h"
 
 namespace pages {
 
@@ -26,22 +23,8 @@ QWidget* AppDoorbellTimeSpacePage::buildLayout() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(8, 4, 8, 4);
-  auto* title = new QLabel(shell::trKey("时间间隔"));
-  title->setObjectName(QStringLiteral("timeSpaceTitle"));
-  title->setAlignment(Qt::AlignCenter);
-  title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: bold; color: %1;").arg(colourOf(theme.onSurface).name()));
-  auto* close = new QPushButton(QStringLiteral("✕"));
-  close->setObjectName(QStringLiteral("timeSpaceClose"));
-  close->setFlat(true);
-  close->setFixedSize(40, 40);
-  close->setStyleSheet(QStringLiteral("font-size: 18px; color: %1;").arg(colourOf(theme.onSurface).name()));
-  connect(close, &QPushButton::clicked, this, [] { widgets::dialogPageBack(); });
-  bar->addSpacing(40);
-  bar->addWidget(title, 1);
-  bar->addWidget(close);
-  column->addLayout(bar);
+  column->addLayout(makeDialogPageTitle(shell::trKey("时间间隔"), QStringLiteral("timeSpaceTitle"),
+                                       QStringLiteral("timeSpaceClose")));
 
   auto* list = new QWidget;
   auto* rows = new QVBoxLayout(list);

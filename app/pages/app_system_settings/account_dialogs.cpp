@@ -24,6 +24,7 @@ class ProcessAccountDialogs final : public IAccountDialogs {
     widgets::NavigatorDialogSpec spec;
     spec.size = widgets::kPasswordDialogSize;
     spec.initialRoute = QString::fromLatin1(AppChangePasswordConfig::kRoute);
+    spec.closesOutside = true;
     (void)co_await widgets::openNavigatorDialog(std::move(spec));
   }
 };

@@ -12,8 +12,8 @@ class IAccountDialogs {
  public:
   virtual ~IAccountDialogs() = default;
   virtual QCoro::Task<bool> confirmClearTraces() = 0;
-  // The password dialog (600 x 500) whose navigator starts at "/change_password";
-  // completes once it has closed.
+  // The password dialog (600 x 500, a click outside closes it) whose navigator starts at
+  // "/change_password"; completes once it has closed.
   virtual QCoro::Task<void> openPasswordDialog() = 0;
 
   static std::shared_ptr<IAccountDialogs> processDefault();

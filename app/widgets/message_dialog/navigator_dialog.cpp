@@ -9,6 +9,9 @@
 #include "core/navigator.h"
 #include "core/overlay_messages.h"
 #include "shell/translations/tr.h"
+#include "widgets/device_list/views/view_assets.h"
+#include "widgets/message_dialog/dialog_look.h"
+#include "widgets/message_dialog/message_dialog.h"
 
 namespace widgets {
 
@@ -39,10 +42,52 @@ QWidget* lostPage(core::Navigator* navigator) {
   return page;
 }
 
+core::Navigator* dialogNavigator(const NavigatorDialogSpec& spec, core::Navigator* root, QWidget* parent) {
+  auto* navigator = new core::Navigator(root ? root->table() : core::RouteTable{}, parent);
+  navigator->setObjectName(QStringLiteral("dialogNavigator"));
+  navigator->setUnknownRoute({QString(), [navigator] { return lostPage(navigator); }, {}});
+  if (spec.navigatorId) navigator->setId(*spec.navigatorId);
+  return navigator;
+}
+
+// The card's content: the spec's size, which the card takes.
+class FixedSizeContent final : public QWidget {
+ public:
+  explicit FixedSizeContent(QSize size) : size_(size) { setFixedSize(size); }
+  QSize sizeHint() const override { return size_; }
+
+ private:
+  QSize size_;
+};
+
+// The form a click outside closes: a card of the spec's size over the root's window.
+class NavigatorCard final : public MessageDialog {
+ public:
+  NavigatorCard(const NavigatorDialogSpec& spec, core::Navigator* root)
+      : MessageDialog(dialogHostOf(root), Outside::closes) {
+    setObjectName(QStringLiteral("navigatorDialog"));
+    auto* content = new FixedSizeContent(spec.size);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    navigator_ = dialogNavigator(spec, root, content);
+    layout->addWidget(navigator_);
+    setContent(content, dialogStyles(currentTheme()).dialog, kRadius);
+  }
+  core::Navigator* navigator() const { return navigator_; }
+
+ private:
+  core::Navigator* navigator_;
+};
+
 }  // namespace
 
 QCoro::Task<int> openNavigatorDialog(NavigatorDialogSpec spec) {
   core::Navigator* root = core::Navigator::root();
+  if (spec.closesOutside) {
+    auto* card = new NavigatorCard(spec, root);
+    card->navigator()->pushNamed(spec.initialRoute, std::move(spec.arguments));
+    co_return co_await core::execDialog(card, root);
+  }
   auto* dialog = new QDialog;
   dialog->setObjectName(QStringLiteral("navigatorDialog"));
   dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -50,10 +95,7 @@ QCoro::Task<int> openNavigatorDialog(NavigatorDialogSpec spec) {
   dialog->setStyleSheet(QStringLiteral("QDialog#navigatorDialog { background: white; border-radius: %1px; }").arg(kRadius));
   auto* layout = new QVBoxLayout(dialog);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* navigator = new core::Navigator(root ? root->table() : core::RouteTable{}, dialog);
-  navigator->setObjectName(QStringLiteral("dialogNavigator"));
-  navigator->setUnknownRoute({QString(), [navigator] { return lostPage(navigator); }, {}});
-  if (spec.navigatorId) navigator->setId(*spec.navigatorId);
+  core::Navigator* navigator = dialogNavigator(spec, root, dialog);
   layout->addWidget(navigator);
   navigator->pushNamed(spec.initialRoute, std::move(spec.arguments));
   co_return co_await core::execDialog(dialog, root);

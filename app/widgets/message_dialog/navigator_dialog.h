@@ -19,6 +19,9 @@ struct NavigatorDialogSpec {
   QString initialRoute;
   std::any arguments;
   std::optional<int> navigatorId;  // Navigator::byId finds the dialog's navigator
+  // A card over the window whose barrier (or Escape) closes it, in place of a window of
+  // its own that only its pages close.
+  bool closesOutside = false;
 };
 
 // The plan dialog and the record-plan dialog.

@@ -3,10 +3,6 @@
 // service's refusals, cloudsim gone, and a change that signs out, restarts 2 s later and
 // leaves the new password the one that signs in.
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QPainter>
-#include <QPixmap>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -102,9 +98,11 @@ class ChangePasswordPageTest : public LoginFixture {
         20000);
   }
 
+  // The dialog: a card over the main window.
   static QDialog* dialog() {
-    for (QWidget* top : QApplication::topLevelWidgets())
-      if (top->objectName() == QStringLiteral("navigatorDialog") && top->isVisible()) return qobject_cast<QDialog*>(top);
+    for (QWidget* widget : QApplication::allWidgets())
+      if (widget->objectName() == QStringLiteral("navigatorDialog") && widget->isVisible())
+        return qobject_cast<QDialog*>(widget);
     return nullptr;
   }
   static AppChangePasswordPage* page() {
@@ -148,7 +146,7 @@ class ChangePasswordPageTest : public LoginFixture {
 
 TEST_F(ChangePasswordPageTest, OpensWithItsPartsAndTheOldEntryFocused) {
   QDialog* shown = dialog();
-  EXPECT_EQ(shown->size(), QSize(600, 500));
+  EXPECT_EQ(shown->findChild<QWidget*>(QStringLiteral("dialogCard"))->size(), QSize(600, 500));
   EXPECT_TRUE(page()->findChild<QLabel*>(QStringLiteral("changePasswordTitle"))->text() == "修改密码");
   const struct {
     QLineEdit* entry;
@@ -173,6 +171,15 @@ TEST_F(ChangePasswordPageTest, OpensWithItsPartsAndTheOldEntryFocused) {
   EXPECT_FALSE(dialog());
   window_->root->flushDisposals();
   EXPECT_FALSE(core::Locator::global().tryFind<AppChangePasswordLogic>());
+}
+
+TEST_F(ChangePasswordPageTest, AClickOutsideClosesIt) {
+  QTest::mouseClick(page(), Qt::LeftButton, {}, QPoint(20, 20));
+  window_->settle();
+  EXPECT_TRUE(dialog()) << "a click on the card leaves it open";
+  QTest::mouseClick(dialog(), Qt::LeftButton, {}, QPoint(4, 4));
+  EXPECT_TRUE(settleUntil([&] { return closed_; }));
+  EXPECT_FALSE(dialog());
 }
 
 TEST_F(ChangePasswordPageTest, AnotherRouteInTheDialogShowsTheFallbackWhoseBackCloses) {
@@ -248,8 +255,8 @@ TEST_F(ChangePasswordPageTest, ChangeSignsOutRestartsTwoSecondsLaterAndTheNewPas
   EXPECT_EQ(signIn("abcd1234"), model::SignInState::success);
 }
 
-// The page with an error as a user sees it: the dialog over the window and the snack
-// message at the window's bottom (screenshots change_password_error_light and _dark).
+// The page with an error as a user sees it: the dialog's card over the window and the
+// snack message at the window's bottom (screenshots change_password_error_light and _dark).
 TEST_F(ChangePasswordPageTest, ErrorScreenshotsLightAndDark) {
   window_->window->resize(1200, 760);
   if (!core::Locator::global().isRegistered<shell::AppThemeController>())
@@ -266,16 +273,8 @@ TEST_F(ChangePasswordPageTest, ErrorScreenshotsLightAndDark) {
     ASSERT_TRUE(settleUntil([&] { return visibleLabel(QStringLiteral("密码需包含数字和字母")); }));
     window_->clock.advance(1s);  // the snack message's slide has ended
     window_->settle();
-    QPixmap picture = window_->window->grab();
-    {
-      QPainter painter(&picture);
-      QDialog* shown = dialog();
-      painter.fillRect(picture.rect(), QColor(0, 0, 0, 60));
-      painter.drawPixmap((picture.width() - shown->width()) / 2, (picture.height() - shown->height()) / 2 - 60,
-                         shown->grab());
-    }
-    const QString path = QDir(testsupport::screenshotFolder()).filePath("change_password_error_" + name + ".png");
-    EXPECT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()) && picture.save(path)) << path.toStdString();
+    const QString path = testsupport::grabWidgetPng(window_->window.get(), "change_password_error_" + name);
+    EXPECT_FALSE(path.isEmpty());
     core::Snack::hide();
   }
 }

@@ -539,7 +539,9 @@ TEST_F(HandProducerTest, PixelFramesAreCopiedByTheirStrideAndANewSizeChangesTheT
   EXPECT_NE(second, first);
   EXPECT_FALSE(textures_.registered(first));
   EXPECT_EQ(textures_.pull(second)->rgba, std::vector<uint8_t>(16, 4));
-  EXPECT_EQ(producer.Received("cpuFrameReceived"), 1u);
+  // The consumer's acknowledgement travels back on its own; it may come after the texture.
+  EXPECT_TRUE(WaitUntil([&] { return producer.Received("cpuFrameReceived") == 1u; }))
+      << producer.Received("cpuFrameReceived");
 }
 
 // Descriptors: all ones as a handle is an invalid frame; 41 bytes are no

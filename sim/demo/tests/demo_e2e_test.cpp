@@ -1402,10 +1402,17 @@ TEST_F(DemoFilePlayerTest, TheLoginPagesButtonOpensThePlayerWhichPlaysAndSeeksTh
       },
       20000))
       << "the recording does not play from its start (played part ends at " << playedEnd(recording) << ")";
-  QThread::msleep(1500);
-  const QImage recordingLater(
-      testsupport::grabDisplayWindowPng(playerWindow, QStringLiteral("demo_file_player_kq_later")));
-  EXPECT_GT(playedEnd(recordingLater), playedEnd(recording));
+  // The played part grows with the player's position reports, which a busy machine may
+  // space out: it is waited for rather than read once after a fixed time.
+  QImage recordingLater;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        recordingLater = QImage(
+            testsupport::grabDisplayWindowPng(playerWindow, QStringLiteral("demo_file_player_kq_later")));
+        return playedEnd(recordingLater) > playedEnd(recording);
+      },
+      6000))
+      << "the recording's played part stays at " << playedEnd(recording);
   EXPECT_TRUE(demo_e2e::stillCells(recording, recordingLater, {firstCell}).empty())
       << "the recording's picture stands still";
 

@@ -283,16 +283,24 @@ bool CloudState::changePassword(int64_t userid, const std::string& oldPassword, 
   return false;
 }
 
-bool CloudState::setRealname(int64_t userid, const std::string& realname) {
+bool CloudState::setProfileText(int64_t userid, const char* field, const std::string& value) {
   std::lock_guard lock(mutex_);
   for (auto& account : accounts_) {
     if (account.userid != userid) continue;
     if (!account.fixture.contains("profile") || !account.fixture["profile"].is_object())
       account.fixture["profile"] = Json::object();
-    account.fixture["profile"]["realname"] = realname;
+    account.fixture["profile"][field] = value;
     return true;
   }
   return false;
+}
+
+bool CloudState::setRealname(int64_t userid, const std::string& realname) {
+  return setProfileText(userid, "realname", realname);
+}
+
+bool CloudState::setAvatar(int64_t userid, const std::string& address) {
+  return setProfileText(userid, "avatar", address);
 }
 
 std::optional<CloudState::ForcedAnswer> CloudState::forcedAnswer(const std::string& path) {

@@ -94,6 +94,8 @@ class CloudState {
   [[nodiscard]] bool changePassword(int64_t userid, const std::string& oldPassword, const std::string& newPassword);
   // The profile's display name ("realname"), as "/user/show/forId" answers it.
   [[nodiscard]] bool setRealname(int64_t userid, const std::string& realname);
+  // The profile's avatar address, as "/user/show/forId" answers it.
+  [[nodiscard]] bool setAvatar(int64_t userid, const std::string& address);
 
   // Answers forced by the control line "set_status" (status 0 removes one): for every
   // request, or for the next `times` requests only (times above 0); with `after` above
@@ -145,6 +147,7 @@ class CloudState {
   std::vector<AddedMessage> addedMessages(const std::string& did) const;
 
  private:
+  [[nodiscard]] bool setProfileText(int64_t userid, const char* field, const std::string& value);
   mutable std::mutex mutex_;
   std::map<std::string, std::string> hostRegions_;  // host (without port) -> region
   std::map<std::string, std::string> countries_;

@@ -179,7 +179,7 @@ void addAccountRoutes(Routes& routes) {
     code(response, state.setRealname(account.userid, realname) ? 200 : 400);
   });
   addUserRoute(routes, "/user/avatar/token", [](CloudState&, const Account& account, auto& response, const Json&) {
-    code(response, 200, Json{{"token", "avatar-upload-" + md5Hex("avatar:" + account.authkey).substr(0, 16)}});
+    code(response, 200, Json{{"token", avatarUploadToken(account)}});
   });
 }
 

@@ -103,6 +103,10 @@ std::string hostUrl(const httplib::Request& request) { return "https://" + reque
 
 std::string logUploadToken(const Account& account) { return "log-up-" + md5Hex("log:" + account.authkey).substr(0, 20); }
 
+std::string avatarUploadToken(const Account& account) {
+  return "avatar-upload-" + md5Hex("avatar:" + account.authkey).substr(0, 16);
+}
+
 int64_t nowSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }

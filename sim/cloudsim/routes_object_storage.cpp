@@ -3,12 +3,17 @@
 // plain-HTTP listener. A token must be one the main API handed out for that key
 // ("preset-upload-<did>-<n>" for "Preset_<did>_<n>.jpg"); the file is kept under the
 // fixture's "uploadFolder" by its key, so tests can look at what arrived.
+// An avatar comes with "userid" in place of "key" and the token "/user/avatar/token"
+// gave that account: a JPEG of at most 100 KiB, kept as "avatar_<userid>.jpg", whose
+// address becomes the profile's avatar.
 #include <httplib.h>
 
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 
 #include "routes.h"
+#include "routes_user.h"
 
 namespace cloudsim {
 
@@ -32,24 +37,50 @@ bool plainName(const std::string& key) {
          key.find('\\') == std::string::npos;
 }
 
+constexpr size_t kMaxAvatarBytes = 102400;
+
+bool storeObject(const CloudState& state, const std::string& key, const std::string& bytes) {
+  const std::string folder = textOf(state.fixture(), "uploadFolder");
+  if (folder.empty()) return true;
+  std::ofstream out(std::filesystem::path(folder) / key, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+bool isJpeg(const std::string& bytes) { return bytes.size() > 3 && bytes.compare(0, 3, "\xFF\xD8\xFF") == 0; }
+
+void uploadAvatar(CloudState& state, const httplib::Request& request, httplib::Response& response) {
+  const std::string userid = request.get_file_value("userid").content;
+  const std::string token = request.has_file("upToken") ? request.get_file_value("upToken").content : "";
+  int64_t id = 0;
+  const auto [end, error] = std::from_chars(userid.data(), userid.data() + userid.size(), id);
+  const auto account = error == std::errc() && end == userid.data() + userid.size() ? state.account(id) : std::nullopt;
+  if (!account || token != avatarUploadToken(*account))
+    return answer(response, 401, Json{{"code", 401}, {"msg", "token invalid"}});
+  if (!request.has_file("file")) return answer(response, 400, Json{{"code", 400}, {"msg", "file needed"}});
+  const std::string& bytes = request.get_file_value("file").content;
+  if (bytes.size() > kMaxAvatarBytes) return answer(response, 413, Json{{"code", 413}, {"msg", "file too large"}});
+  if (!isJpeg(bytes)) return answer(response, 400, Json{{"code", 400}, {"msg", "not a JPEG"}});
+  const std::string key = "avatar_" + userid + ".jpg";
+  if (!storeObject(state, key, bytes) || !state.setAvatar(id, hostUrl(request) + "/objects/" + key))
+    return answer(response, 500, Json{{"code", 500}, {"msg", "cannot store"}});
+  answer(response, 200, Json{{"code", 200}, {"key", key}});
+}
+
 }  // namespace
 
 void addObjectStorageRoutes(Routes& routes) {
   CloudState& state = routes.state();
   routes.post("/objects/upload", [&state](const httplib::Request& request, httplib::Response& response, const Json&) {
+    if (!request.has_file("key") && request.has_file("userid")) return uploadAvatar(state, request, response);
     const std::string key = request.has_file("key") ? request.get_file_value("key").content : "";
     const std::string token = request.has_file("upToken") ? request.get_file_value("upToken").content : "";
     if (!plainName(key) || !request.has_file("file"))
       return answer(response, 400, Json{{"code", 400}, {"msg", "key and file needed"}});
     const auto expected = tokenForKey(key);
     if (!expected || token != *expected) return answer(response, 401, Json{{"code", 401}, {"msg", "token invalid"}});
-    const std::string folder = textOf(state.fixture(), "uploadFolder");
-    if (!folder.empty()) {
-      std::ofstream out(std::filesystem::path(folder) / key, std::ios::binary | std::ios::trunc);
-      const std::string& bytes = request.get_file_value("file").content;
-      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-      if (!out) return answer(response, 500, Json{{"code", 500}, {"msg", "cannot store"}});
-    }
+    if (!storeObject(state, key, request.get_file_value("file").content))
+      return answer(response, 500, Json{{"code", 500}, {"msg", "cannot store"}});
     answer(response, 200, Json{{"code", 200}, {"key", key}});
   });
   // What was uploaded, by its key (pictures as JPEG).

@@ -23,6 +23,8 @@ Json cloudOf(const Device& device);
 // "https://" + the Host header.
 std::string hostUrl(const httplib::Request& request);
 std::string logUploadToken(const Account& account);
+// The token "/user/avatar/token" hands out, which the object store asks of an avatar upload.
+std::string avatarUploadToken(const Account& account);
 int64_t nowSeconds();
 
 using UserHandler = std::function<void(CloudState&, const Account&, const httplib::Request&, httplib::Response&,

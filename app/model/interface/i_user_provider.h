@@ -30,6 +30,10 @@ class IUserProvider {
   virtual void listenUserSignInExpired(std::function<void()> action) = 0;
   virtual QCoro::Task<int64_t> changeUserPassword(std::string oldPassword, std::string newPassword) = 0;
   virtual QCoro::Task<bool> uploadNickName(std::string name) = 0;
+  // The largest avatar file the account service takes.
+  static constexpr int64_t kMaxHeadImageBytes = 102400;
+  // Uploads the picture at `filePath` (at most kMaxHeadImageBytes, else nothing is
+  // sent) and then keeps the profile's new avatar address.
   virtual QCoro::Task<bool> uploadHeadImage(std::string filePath) = 0;
   // Remembers the account (name in lower case); the password is stored protected.
   virtual QCoro::Task<bool> saveUser(std::string account, std::string password, bool remember) = 0;

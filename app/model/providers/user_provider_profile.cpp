@@ -2,6 +2,7 @@
 // time, firmware-update preference and the play-page guide records.
 #include <QCoroTask>
 #include <QString>
+#include <filesystem>
 #include <set>
 
 #include "cloud_api/app_web_api/app_web_api.h"
@@ -52,6 +53,14 @@ QCoro::Task<bool> UserProvider::uploadHeadImage(std::string filePath) {
     user = co_await userTask;
   }
   if (!user || !platform::UserManager::getInstance().currentUser()) co_return false;
+  std::error_code unreadable;
+  const auto bytes = std::filesystem::file_size(filePath, unreadable);
+  if (unreadable || bytes > static_cast<std::uintmax_t>(kMaxHeadImageBytes)) {
+    KQLog::file("uploadHeadImage: the picture is unreadable or above " + std::to_string(kMaxHeadImageBytes) +
+                    " bytes, nothing sent",
+                "API");
+    co_return false;
+  }
   user->imageFile.set(filePath);
   auto client = cloud_api::AppWebClient::_instance();
   auto request = client->requestUploadHead(user->userId, user->authKey);
@@ -64,9 +73,6 @@ QCoro::Task<bool> UserProvider::uploadHeadImage(std::string filePath) {
     KQLog::file("uploadHeadImage: the reply holds no upload token", "API");
     co_return false;
   }
-  platform::UserManager& users = platform::UserManager::getInstance();
-  if (!users.deviceAvatarCache(filePath) || !users.deviceAvatar(user->imageUrl.value()))
-    KQLog::file("uploadHeadImage: the avatar was not stored", "API");
   const std::string userId = std::to_string(user->userId);
   KQLog::file("AppCloudFile.upload:" + filePath + "  upUserId:" + userId, "API");
   auto upload = services_.cloudFileUpload(filePath, userId, token->get<std::string>());
@@ -75,7 +81,23 @@ QCoro::Task<bool> UserProvider::uploadHeadImage(std::string filePath) {
   KQLog::file(std::string("AppCloudFile.upload result: ") +
                   (result.value ? (uploaded ? "true" : "false") : result.errorMessage),
               "API");
-  co_return uploaded;
+  if (!uploaded) co_return false;
+
+  // The profile names the new picture's address; a failed reading keeps the old one.
+  auto profileTask = client->showForId(user->authKey, userId);
+  const cloud_reply::Answer profile = co_await profileTask;
+  cloud_reply::logStep("uploadHeadImage showForId ", userId, profile);
+  const cloud_reply::Json* profileData =
+      cloud_reply::isObjectAt200(profile) && cloud_reply::codeOf(profile.data) == 200
+          ? cloud_reply::objectData(profile.data)
+          : nullptr;
+  const cloud_reply::Json* avatar = profileData ? cloud_reply::member(*profileData, "avatar") : nullptr;
+  platform::UserManager& users = platform::UserManager::getInstance();
+  if (!users.deviceAvatarCache(filePath) ||
+      (avatar && avatar->is_string() && !users.deviceAvatar(avatar->get<std::string>())))
+    KQLog::file("uploadHeadImage: the avatar was not stored", "API");
+  if (const auto stored = users.currentUser(); stored && stored->avatar) user->imageUrl.set(*stored->avatar);
+  co_return true;
 }
 
 QCoro::Task<int64_t> UserProvider::changeUserPassword(std::string oldPassword, std::string newPassword) {

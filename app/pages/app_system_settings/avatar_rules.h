@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <optional>
 
+#include "model/interface/i_user_provider.h"
+
 namespace pages::system_settings {
 
-inline constexpr int64_t kMaxAvatarBytes = 102400;
+inline constexpr int64_t kMaxAvatarBytes = model::IUserProvider::kMaxHeadImageBytes;
 inline constexpr int kAvatarJpegQuality = 80;
 
 bool isAcceptedAvatarFile(const QString& path);

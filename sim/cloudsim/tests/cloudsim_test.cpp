@@ -184,3 +184,48 @@ TEST(CloudsimTest, MadePicturesAreJpegOrPngOfTheAskedSize) {
 }
 
 }  // namespace pictures
+
+namespace avatars {
+
+TEST(CloudsimTest, TheObjectStoreTakesAnAvatarOnlyWithItsAccountsTokenUpToItsSize) {
+  QTemporaryDir uploads;
+  CloudsimFixture::Options options;
+  options.fixture = CloudsimFixture::defaultFixture();
+  options.fixture["uploadFolder"] = uploads.path().toStdString();
+  CloudsimFixture sim(options);
+  ASSERT_TRUE(sim.started()) << sim.error();
+  httplib::Client client("127.0.0.1", sim.httpPort());
+  const std::string token =
+      "avatar-upload-" +
+      QCryptographicHash::hash("avatar:ak-owner-7f3c9e21b4", QCryptographicHash::Md5).toHex().left(16).toStdString();
+  const std::string jpeg = "\xFF\xD8\xFF\xE0" + std::string(102396, 'j');
+  struct Case {
+    const char* name;
+    std::string userid;
+    std::string token;
+    std::string file;
+    int status;
+  };
+  const Case cases[] = {
+      {"another account's", "200002", token, jpeg, 401},
+      {"no account", "1000x1", token, jpeg, 401},
+      {"a wrong token", "100001", token + "0", jpeg, 401},
+      {"one byte too many", "100001", token, jpeg + "j", 413},
+      {"no JPEG", "100001", token, "GIF89a" + std::string(100, 'g'), 400},
+      {"the largest", "100001", token, jpeg, 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const httplib::MultipartFormDataItems items = {
+        {"userid", c.userid, "", ""}, {"upToken", c.token, "", ""}, {"file", c.file, "avatar.jpg", "image/jpeg"}};
+    const auto result = client.Post("/objects/upload", items);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, c.status);
+    const auto served = client.Get("/objects/avatar_100001.jpg");
+    ASSERT_TRUE(served);
+    EXPECT_EQ(served->status, c.status == 200 ? 200 : 404);
+    if (c.status == 200) EXPECT_EQ(served->body, c.file);
+  }
+}
+
+}  // namespace avatars

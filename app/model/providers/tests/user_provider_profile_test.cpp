@@ -2,7 +2,20 @@
 // password, firmware preference, registration time and the play-page guide records.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QCoroTask>
+#include <QEventLoop>
+#include <QFile>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <filesystem>
+
+#include "cloudfile_bridge/cloudfile_bridge_plugin_c_api.h"
+#include "engine/engine.h"
+#include "platform/platform_messenger.h"
 
 #include "platform/user_manager.h"
 #include "provider_world.h"
@@ -51,24 +64,133 @@ TEST_F(UserProfileTest, NickNameIsSentOnlyWhenItChanges) {
   EXPECT_TRUE(await(users_->uploadNickName("Olive Owner")));
 }
 
+// A JPEG of exactly `size` bytes: a small picture with comment segments after its start
+// marker filling it up.
+QByteArray craftedJpeg(qsizetype size) {
+  QImage image(16, 16, QImage::Format_RGB32);
+  image.fill(Qt::darkCyan);
+  QByteArray picture;
+  QBuffer buffer(&picture);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "JPEG");
+  QByteArray padding;
+  for (qsizetype left = size - picture.size(); left > 0;) {
+    const qsizetype payload = std::min<qsizetype>(left - 4, 65533);  // a segment: FF FE, length, payload
+    const int length = static_cast<int>(payload) + 2;
+    padding.append(char(0xFF)).append(char(0xFE)).append(char(length >> 8)).append(char(length & 0xFF));
+    padding.append(QByteArray(payload, 'p'));
+    left -= payload + 4;
+  }
+  picture.insert(2, padding);
+  return picture;
+}
+
+std::string writeFile(const std::filesystem::path& path, const QByteArray& bytes) {
+  QFile file(QString::fromStdString(path.string()));
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+  return path.string();
+}
+
 TEST_F(UserProfileTest, AvatarTokenGoesToTheCloudFileUploadAndIsNotLogged) {
+  QTemporaryDir folder;
+  const std::string picture = writeFile(std::filesystem::path(folder.path().toStdString()) / "crop.jpg", craftedJpeg(2000));
   auto view = await(users_->getSignUser());
-  EXPECT_TRUE(await(users_->uploadHeadImage("/tmp/avatar-crop.png")));
+  EXPECT_TRUE(await(users_->uploadHeadImage(picture)));
   ASSERT_EQ(calls_->cloudFileUploads.size(), 1u);
   const auto& upload = calls_->cloudFileUploads.front();
-  EXPECT_EQ(upload[0], "/tmp/avatar-crop.png");
+  EXPECT_EQ(upload[0], picture);
   EXPECT_EQ(upload[1], std::to_string(kOwnerId));
   EXPECT_EQ(upload[2].rfind("avatar-upload-", 0), 0u) << upload[2];
-  EXPECT_EQ(view->imageFile.value(), "/tmp/avatar-crop.png");
-  EXPECT_EQ(stored()->avatarCache.value_or(""), "/tmp/avatar-crop.png");
+  EXPECT_EQ(view->imageFile.value(), picture);
+  EXPECT_EQ(stored()->avatarCache.value_or(""), picture);
   EXPECT_EQ(decodedAppLog().find(upload[2]), std::string::npos) << "the upload token is never logged";
 
   // A refused token request keeps the new picture in the view and uploads nothing.
   ASSERT_TRUE(sim().setStatus("/user/avatar/token", 200, {{"code", 401}}));
-  EXPECT_FALSE(await(users_->uploadHeadImage("/tmp/second.png")));
-  EXPECT_EQ(view->imageFile.value(), "/tmp/second.png");
+  const std::string second = writeFile(std::filesystem::path(folder.path().toStdString()) / "second.jpg", craftedJpeg(900));
+  EXPECT_FALSE(await(users_->uploadHeadImage(second)));
+  EXPECT_EQ(view->imageFile.value(), second);
   EXPECT_EQ(calls_->cloudFileUploads.size(), 1u);
   (void)sim().setStatus("/user/avatar/token", 0);
+}
+
+// The real cloud-file plugin sends the picture to cloudsim's object store.
+class AvatarUploadTest : public UserProfileTest {
+ protected:
+  void SetUp() override {
+    UserProfileTest::SetUp();
+    CloudfileBridgePluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("CloudfileBridgePluginCApi")->ref());
+    platform::setPlatformMessenger(engine_.app_messenger());
+    ::setenv("CORVANE_CLOUDFILE_UPLOAD_URL",
+             ("http://127.0.0.1:" + std::to_string(sim().httpPort()) + "/objects/upload").c_str(), 1);
+    UserProviderServices real = services();
+    real.cloudFileUpload = UserProviderServices::processDefaults().cloudFileUpload;
+    users_ = std::make_unique<UserProvider>(real);
+  }
+  void TearDown() override {
+    ::unsetenv("CORVANE_CLOUDFILE_UPLOAD_URL");
+    platform::setPlatformMessenger(nullptr);
+    UserProfileTest::TearDown();
+  }
+  // The body of GET `path` at cloudsim's plain listener; none unless it answered 200.
+  std::optional<QByteArray> fetch(const std::string& path) {
+    QNetworkAccessManager network;
+    QNetworkReply* reply = network.get(QNetworkRequest(
+        QUrl(QString::fromStdString("http://127.0.0.1:" + std::to_string(sim().httpPort()) + path))));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished()) loop.exec();
+    reply->deleteLater();
+    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) return std::nullopt;
+    return reply->readAll();
+  }
+  std::filesystem::path picturePath(const char* name) { return std::filesystem::path(folder_.path().toStdString()) / name; }
+
+  engine::Engine engine_;
+  QTemporaryDir folder_;
+};
+
+TEST_F(AvatarUploadTest, ThePictureBecomesTheProfilesAvatarServedByTheObjectStore) {
+  const QByteArray bytes = craftedJpeg(IUserProvider::kMaxHeadImageBytes);
+  ASSERT_EQ(bytes.size(), IUserProvider::kMaxHeadImageBytes);
+  const std::string picture = writeFile(picturePath("largest.jpg"), bytes);
+  auto view = await(users_->getSignUser());
+  ASSERT_TRUE(await(users_->uploadHeadImage(picture))) << decodedAppLog();
+
+  const std::string key = "avatar_" + std::to_string(kOwnerId) + ".jpg";
+  const std::string address = stored()->avatar.value_or("");
+  EXPECT_NE(address.find("/objects/" + key + "?"), std::string::npos) << address;
+  EXPECT_EQ(view->imageUrl.value(), address) << "the view shows the new address";
+  EXPECT_EQ(fetch("/objects/" + key), std::optional<QByteArray>(bytes)) << "exactly the bytes uploaded";
+  // The next sign-in's profile carries it too.
+  ASSERT_EQ(await(users_->signIn(kOwnerEmail, kOwnerPassword, true, Json(), "")), SignInState::success);
+  EXPECT_NE(stored()->avatar.value_or("").find("/objects/" + key), std::string::npos);
+
+  // One byte more is refused before any request.
+  const size_t tokens = requestsSinceStart("/user/avatar/token").size();
+  const size_t uploads = requestsSinceStart("/objects/upload").size();
+  EXPECT_FALSE(await(users_->uploadHeadImage(writeFile(picturePath("above.jpg"), craftedJpeg(bytes.size() + 1)))));
+  EXPECT_FALSE(await(users_->uploadHeadImage(picturePath("missing.jpg").string())));
+  EXPECT_EQ(requestsSinceStart("/user/avatar/token").size(), tokens);
+  EXPECT_EQ(requestsSinceStart("/objects/upload").size(), uploads);
+  EXPECT_EQ(fetch("/objects/" + key), std::optional<QByteArray>(bytes));
+}
+
+TEST_F(AvatarUploadTest, TheObjectStoreRefusesAWrongTokenAndWhatIsNoJpeg) {
+  // A token the store did not hand out for this account is refused.
+  ASSERT_TRUE(sim().setStatus("/user/avatar/token", 200, {{"code", 200}, {"data", {{"token", "avatar-upload-0000"}}}}));
+  const std::string picture = writeFile(picturePath("me.jpg"), craftedJpeg(3000));
+  const std::string before = stored()->avatar.value_or("");
+  EXPECT_FALSE(await(users_->uploadHeadImage(picture)));
+  (void)sim().setStatus("/user/avatar/token", 0);
+  EXPECT_EQ(stored()->avatar.value_or(""), before);
+
+  QByteArray notJpeg = craftedJpeg(3000);
+  notJpeg[0] = 'P';
+  EXPECT_FALSE(await(users_->uploadHeadImage(writeFile(picturePath("fake.jpg"), notJpeg))));
+  EXPECT_EQ(stored()->avatar.value_or(""), before);
+  EXPECT_EQ(requestsSinceStart("/objects/upload").size(), 2u) << "both reached the store, which refused them";
+  EXPECT_NE(fetch("/objects/avatar_" + std::to_string(kOwnerId) + ".jpg"), std::optional<QByteArray>(notJpeg));
 }
 
 TEST_F(UserProfileTest, PasswordChangeUpdatesTheRememberedPasswordOnlyOnSuccess) {

@@ -1,0 +1,132 @@
+// The demo backend's lifetime: it outlives the client's own restart (a new process of the
+// client executable, started without arguments, inheriting the configuration's
+// environment) and ends with the last client. The client here is a stand-in script that
+// restarts itself the same way; the backend, cloudsim and camsim are the real ones.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr const char* kStandIn = R"(#!/usr/bin/env bash
+# Started with --config: restarts itself (a new process, no arguments, the same
+# environment) and ends. Without: runs on under the client's path as its first argument.
+set -eu
+if [ "${1:-}" = "--config" ]; then
+  "$0" </dev/null >/dev/null 2>&1 &
+  echo "$!" >"$STAND_IN_PIDS/restarted"
+  exit 0
+fi
+exec -a "$0" sleep 600
+)";
+
+bool waitUntil(const std::function<bool()>& done, int milliseconds) {
+  QDeadlineTimer deadline(milliseconds);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents();
+    QThread::msleep(50);
+  }
+  return true;
+}
+
+bool alive(qint64 pid) { return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0; }
+
+class DemoBackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    ASSERT_TRUE(QDir().mkpath(bin()));
+    for (const char* tool : {"camsim", "cloudsim"})
+      ASSERT_TRUE(QFile::link(QStringLiteral(DEMO_BIN_DIR "/") + tool, bin() + "/" + tool));
+    QFile standIn(clientPath());
+    ASSERT_TRUE(standIn.open(QIODevice::WriteOnly) && standIn.write(kStandIn) > 0);
+    standIn.close();
+    ASSERT_TRUE(standIn.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  }
+  void TearDown() override {
+    if (alive(restarted())) ::kill(static_cast<pid_t>(restarted()), SIGKILL);
+    for (qint64 pid : backendPids())
+      if (alive(pid)) ::kill(static_cast<pid_t>(pid), SIGTERM);
+    waitUntil([&] { return noneAlive(); }, 10000);
+  }
+
+  QString bin() const { return dir_.path() + "/bin"; }
+  QString clientPath() const { return bin() + "/app_corvane_desktop"; }
+  QString runFolder() const { return dir_.path() + "/data/app_corvane_desktop/demo/run"; }
+  qint64 restarted() const {
+    QFile file(dir_.path() + "/restarted");
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
+  }
+  std::vector<qint64> backendPids() const {
+    std::vector<qint64> pids;
+    QFile file(runFolder() + "/pids");
+    if (!file.open(QIODevice::ReadOnly)) return pids;
+    for (const QByteArray& line : file.readAll().split('\n'))
+      if (const qint64 pid = line.trimmed().toLongLong(); pid > 0) pids.push_back(pid);
+    return pids;
+  }
+  bool allAlive() const {
+    const auto pids = backendPids();
+    return !pids.empty() && std::all_of(pids.begin(), pids.end(), alive);
+  }
+  bool noneAlive() const {
+    const auto pids = backendPids();
+    return std::none_of(pids.begin(), pids.end(), alive);
+  }
+
+  QTemporaryDir dir_;
+  qint64 decoyPid_ = 0;
+};
+
+TEST_F(DemoBackendTest, StaysUpAcrossTheClientsRestartAndEndsWithTheLastClient) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_DATA_HOME", dir_.path() + "/data");
+  env.insert("STAND_IN_PIDS", dir_.path());
+  env.insert("CORVANE_DEMO_RING_SECONDS", "3600");
+  QProcess first;
+  first.setProcessEnvironment(env);
+  first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  first.start(QStringLiteral(DEMO_RUN_SCRIPT), {bin()});
+  ASSERT_TRUE(first.waitForFinished(120000)) << "the backend did not start";
+  ASSERT_EQ(first.exitCode(), 0);
+  ASSERT_TRUE(waitUntil([&] { return alive(restarted()); }, 5000));
+  const QString config = runFolder() + "/client-config.json";
+
+  // Another program under the client's path, for another configuration, is no client
+  // of this backend.
+  QProcess decoy;
+  QProcessEnvironment other = env;
+  other.insert("CORVANE_CLOUD_CONFIG", dir_.path() + "/other-config.json");
+  decoy.setProcessEnvironment(other);
+  decoy.start("bash", {"-c", "exec -a \"$0\" sleep 600", QFileInfo(clientPath()).canonicalFilePath()});
+  ASSERT_TRUE(decoy.waitForStarted());
+  decoyPid_ = decoy.processId();
+
+  // The first client is gone: the backend polls every 0.5 s and keeps going for the
+  // restarted one.
+  QThread::msleep(2000);
+  EXPECT_TRUE(allAlive());
+  EXPECT_TRUE(QFile::exists(config));
+
+  ::kill(static_cast<pid_t>(restarted()), SIGTERM);
+  EXPECT_TRUE(waitUntil([&] { return noneAlive(); }, 20000)) << "the backend ends with the last client";
+  EXPECT_FALSE(QFile::exists(config));
+  EXPECT_TRUE(alive(decoyPid_));
+  decoy.kill();
+  decoy.waitForFinished();
+}
+
+}  // namespace

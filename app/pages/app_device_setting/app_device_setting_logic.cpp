@@ -26,6 +26,10 @@ namespace pages {
 
 using namespace app_device_setting;
 
+namespace {
+QCoro::Task<void> nothingToDo() { co_return; }
+}  // namespace
+
 AppDeviceSettingLogic::AppDeviceSettingLogic()
     : pilotLamp_(std::make_unique<PilotLampLogic>(state())),
       volume_(std::make_unique<VolumeLogic>(state())),
@@ -37,10 +41,21 @@ AppDeviceSettingLogic::AppDeviceSettingLogic()
       callMode_(std::make_unique<CallModeLogic>(state())),
       eventNotification_(std::make_unique<EventNotificationLogic>(
           state(), [] { return MainWindowServices::instance().notifications.get(); })) {
+  QPointer<AppDeviceSettingLogic> guarded(this);
+  channelList_ = std::make_unique<NvrChannelListLogic>(
+      state(), NvrChannelListLogic::Actions{
+                   [guarded] { return guarded ? guarded->_initData() : nothingToDo(); },
+                   [guarded](std::shared_ptr<model::DeviceModel> channel) {
+                     if (guarded) guarded->showEditNameDialog(std::move(channel));
+                   },
+                   [guarded](int64_t channel) { return guarded ? guarded->delChnModel(channel) : nothingToDo(); }});
   initPut();
 }
 
-AppDeviceSettingLogic::~AppDeviceSettingLogic() { _deviceModelWorker.clear(); }
+AppDeviceSettingLogic::~AppDeviceSettingLogic() {
+  _deviceModelWorker.clear();
+  channelList_.reset();  // its actions reach the cells
+}
 
 void AppDeviceSettingLogic::initPut() {
   lazyPut<AppDeviceSettingDelete>(static_cast<AppDeviceSettingDelete&>(*this));
@@ -125,14 +140,7 @@ QCoro::Task<void> AppDeviceSettingLogic::_initData() {
     core::launch(getNVRStorageInfo(), "NVR storage");
     core::launch(nvrRelayGetWifiInfo(), "NVR relay Wi-Fi");
     core::launch(getServiceVer(), "NVR service version");
-    std::vector<std::shared_ptr<model::DeviceModel>> channels;
-    if (const auto* held = stores::DeviceManager::getInstance().deviceModels(host->id)) {
-      for (const auto& entry : *held) {
-        auto channel = std::dynamic_pointer_cast<model::DeviceModel>(entry);
-        if (channel && channel->connectState.value() != model::DeviceConnectState::none) channels.push_back(channel);
-      }
-    }
-    state().cnlModelList.assign(std::move(channels));
+    getCnlModelList();
   }
   deviceName_->textFieldControl.set(device->name.value());
   deviceName_->updateSaveButton();
@@ -219,7 +227,7 @@ QCoro::Task<std::optional<bool>> AppDeviceSettingLogic::changeIpcName(std::share
     co_return false;
   }
   settingToast("修改成功");
-  core::launch(getCnlModelList(), "NVR channel list");
+  getCnlModelList();
   co_return true;
 }
 
@@ -301,7 +309,7 @@ QCoro::Task<void> AppDeviceSettingLogic::delChnModel(int64_t channel) {
   stores::DeviceManager::getInstance().deleteChnModel(nvr->id, static_cast<int>(channel));
   core::launch(devices->getNVRListInfo(nvr), "NVR list after a channel deletion");
   core::LoadingIndicator::showToast(shell::trKey("删除成功"));
-  core::launch(getCnlModelList(), "NVR channel list");
+  getCnlModelList();
 }
 
 void AppDeviceSettingLogic::showEditNameDialog(std::shared_ptr<model::DeviceModel> device) {

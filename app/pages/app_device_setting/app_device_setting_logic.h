@@ -19,6 +19,7 @@
 #include "pages/app_device_setting/app_device_setting_state.h"
 #include "pages/app_device_manage/device_setting_delete.h"
 #include "pages/app_device_setting/event_notification_logic.h"
+#include "pages/app_device_setting/nvr_channel_list_logic.h"
 #include "pages/app_device_setting/widgets/call_mode/call_mode_logic.h"
 #include "pages/app_device_setting/widgets/device_name/device_name_logic.h"
 #include "pages/app_device_setting/widgets/light_interference/light_interference_logic.h"
@@ -65,7 +66,15 @@ class AppDeviceSettingLogic final : public core::SuperPutController<AppDeviceSet
   QCoro::Task<void> getNVRStorageInfo() { co_return; }
   QCoro::Task<void> nvrRelayGetWifiInfo() { co_return; }
   QCoro::Task<void> getServiceVer() { co_return; }
-  QCoro::Task<void> getCnlModelList() { co_return; }
+  // The NVR host's cameras (forwarded to its part): the channel list, the add-camera
+  // dialog with the NVR's automatic adding, the help sheet.
+  void getCnlModelList() { channelList_->getCnlModelList(); }
+  QCoro::Task<void> goAddChild(QWidget* context) { return channelList_->goAddChild(context); }
+  QCoro::Task<void> showAddNvrChannelDialog(QWidget* context) { return channelList_->showAddNvrChannelDialog(context); }
+  QCoro::Task<void> autoAdd() { return channelList_->autoAdd(); }
+  void nvrListen() { channelList_->nvrListen(); }
+  QCoro::Task<void> showNoFindDevice(QWidget* context) { return channelList_->showNoFindDevice(context); }
+  NvrChannelListLogic& channelList() { return *channelList_; }
   // Removes the camera of the shown NVR's channel after "确认删除".
   QCoro::Task<void> delChnModel(int64_t channel);
 
@@ -118,6 +127,7 @@ class AppDeviceSettingLogic final : public core::SuperPutController<AppDeviceSet
   std::unique_ptr<OtherSettingLogic> otherSetting_;
   std::unique_ptr<CallModeLogic> callMode_;
   std::unique_ptr<EventNotificationLogic> eventNotification_;
+  std::unique_ptr<NvrChannelListLogic> channelList_;
   QPointer<QWidget> dialogContext_;
   std::vector<core::Subscription> _deviceModelWorker;
   uint64_t loadGeneration_ = 0;

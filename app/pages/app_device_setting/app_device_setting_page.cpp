@@ -14,6 +14,7 @@
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_device_setting/event_notification_section.h"
+#include "pages/app_device_setting/nvr_channel_strip.h"
 #include "pages/app_device_setting/reboot_dialog.h"
 #include "pages/app_device_setting/widgets/call_mode/call_mode.h"
 #include "pages/app_device_setting/widgets/device_name/device_name.h"
@@ -157,11 +158,22 @@ QWidget* AppDeviceSettingPage::buildRow(SettingRow which) {
 }
 
 QWidget* AppDeviceSettingPage::buildNvrSettings() {
-  // The NVR's own rows come with their section; it ends with the reboot and delete buttons.
+  // The NVR's own rows: its cameras, then the reboot and delete buttons.
   auto* section = new QWidget;
   section->setObjectName(QStringLiteral("nvrSettings"));
   auto* layout = new QVBoxLayout(section);
   layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* title = new QLabel(shell::trKey("子设备管理"));
+  title->setObjectName(QStringLiteral("nvrChannelsTitle"));
+  QFont font = title->font();
+  font.setPixelSize(16);
+  font.setBold(true);
+  title->setFont(font);
+  title->setContentsMargins(0, 0, 0, 10);
+  layout->addWidget(title);
+  layout->addWidget(new NvrChannelStrip(controller().channelList(), controller().state()));
+  layout->addSpacing(kGap);
   layout->addWidget(rebootDeleteButton());
   return section;
 }

@@ -31,6 +31,10 @@ std::optional<int64_t> channelNumberOf(const std::string& nvrId) {
   return number;
 }
 
+int64_t listedChannelNumber(const model::DeviceModel& entry) { return channelNumberOf(entry.nvrId).value_or(0); }
+
+std::string listedCameraId(const model::DeviceModel& entry) { return entry.id.substr(0, entry.id.find('_')); }
+
 std::shared_ptr<model::DeviceModel> _selectedNvrChannelModel(const model::DeviceDesktop* desktop) {
   if (!desktop) return nullptr;
   const int64_t channel = desktop->deviceManageSelectedNvrChannel.value();

@@ -31,6 +31,11 @@ std::optional<std::string> localNotificationDeviceKey(const model::DeviceDesktop
 // The channel number after the first "_" of an NVR channel's nvrId; none when there is
 // no integer there.
 std::optional<int64_t> channelNumberOf(const std::string& nvrId);
+// What the channel list shows of an entry: its channel number (0 when its nvrId holds
+// none) and its camera's ID (its id before the first "_": the NVR's own ID while the
+// NVR has not reported the camera's).
+int64_t listedChannelNumber(const model::DeviceModel& entry);
+std::string listedCameraId(const model::DeviceModel& entry);
 
 // True when AOV mode keeps the full-colour night vision from being changed.
 bool aovLockApplies(const model::DeviceModel& device);

@@ -144,6 +144,12 @@ QCoro::Task<bool> ScriptedDeviceProvider::nvrRelayDelChn(int64_t channel, ModelP
   co_return delChnAnswer;
 }
 
+QCoro::Task<bool> ScriptedDeviceProvider::nvrRelayAutoAdd(model::Json value, ModelPtr model) {
+  calls.push_back("nvrRelayAutoAdd " + model->id + (value == true ? " 1" : " 0"));
+  if (autoAddDelay.count() > 0) co_await core::sleepFor(autoAddDelay);
+  co_return true;
+}
+
 QCoro::Task<model::IDeviceProvider::OptionalText> ScriptedDeviceProvider::getNVRDeviceSnapshot(ModelPtr model,
                                                                                       std::string channelKey,
                                                                                       int64_t channel,

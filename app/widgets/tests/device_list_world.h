@@ -89,6 +89,9 @@ class ScriptedDeviceProvider final : public model::testing::ModelListDeviceProvi
   // Records "nvrRelayDelChn <nvr id> <channel>"; answers delChnAnswer.
   bool delChnAnswer = true;
   QCoro::Task<bool> nvrRelayDelChn(int64_t channel, ModelPtr model) override;
+  // Records "nvrRelayAutoAdd <nvr id> <1|0>"; answers true after autoAddDelay.
+  std::chrono::milliseconds autoAddDelay{0};
+  QCoro::Task<bool> nvrRelayAutoAdd(model::Json value, ModelPtr model) override;
   // The NVR session's channel snapshot, as the device provider asks it (camsim).
   QCoro::Task<OptionalText> getNVRDeviceSnapshot(ModelPtr model, std::string channelKey, int64_t channel,
                                                  bool useCached) override;

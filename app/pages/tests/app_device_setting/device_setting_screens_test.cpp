@@ -17,6 +17,7 @@
 #include "pages/app_device_setting/widgets/video_manage/install_tips_dialog.h"
 #include "pages/app_device_setting/widgets/video_manage/timing_sheet.h"
 #include "shell/brand/app_theme_controller.h"
+#include "pages/app_device_setting/add_nvr_channel_dialog.h"
 #include "widget_grab.h"
 
 namespace pages::device_setting_test {
@@ -63,6 +64,15 @@ class DeviceSettingScreensTest : public DeviceSettingTest {
     shot("device_setting_black_light_camera");
     ASSERT_NO_FATAL_FAILURE(select("N"));
     shot("device_setting_nvr_host");
+    for (widgets::MessageDialog* open :
+         std::initializer_list<widgets::MessageDialog*>{
+             new AddNvrChannelDialog(settingsView_->window(), settings_->channelList(), settings_->state().cnlModelList, 16),
+             new NoFindDeviceSheet(settingsView_->window())}) {
+      open->show();
+      shot(open->objectName() == "noFindDeviceSheet" ? "device_setting_no_find_device" : "device_setting_add_nvr_channel");
+      open->reject();
+      delete open;
+    }
     page_->right().expandedToggledNvrDevice(entryOf("N"));
     ASSERT_NO_FATAL_FAILURE(select("N", 1));
     shot("device_setting_nvr_channel");

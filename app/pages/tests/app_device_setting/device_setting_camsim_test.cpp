@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTest>
 #include <QWidget>
 #include <functional>
@@ -13,10 +14,13 @@
 #include "core/scoped_locator.h"
 #include "device/commands/camera_command.h"
 #include "model/pc_utils/device_desktop_model.h"
+#include "model/providers/device/device_provider.h"
 #include "model/providers/settings/device_setting_provider.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_device_setting/app_device_setting_logic.h"
+#include "pages/services/main_window_services.h"
+#include "services/notifications/desktop_notification_service.h"
 #include "pages/app_device_setting/widgets/video_manage/night_vision_options.h"
 #include "stores/device_manager.h"
 #include "stores/new_device_entry.h"
@@ -49,7 +53,8 @@ class DeviceSettingCamsimTest : public device::connect_test::ConnectFixture {
     startCamsim(nlohmann::json::parse(R"({"devices": [
       {"id": "DSTA01", "password": "pw", "status": {"support_led_hidden_mode": "1", "12h_mode_support": "1"}},
       {"id": "DSTR01", "password": "pw", "status": {"12h_mode_support": "1"},
-       "families": {"camera_control.cgi": {"refuse": true}, "trans_cmd_string.cgi": {"refuse": true}}}]})"));
+       "families": {"camera_control.cgi": {"refuse": true}, "trans_cmd_string.cgi": {"refuse": true}}},
+      {"id": "DSTN01", "kind": "nvr", "password": "pw", "channel_count": 2, "devinfo": {"support_chnpush": 1}}]})"));
   }
   static void TearDownTestSuite() { stopCamsim(); }
 
@@ -57,6 +62,7 @@ class DeviceSettingCamsimTest : public device::connect_test::ConnectFixture {
     ConnectFixture::SetUp();
     device::ClientIdentitySettings::current().initStrings["DSTA"] = camsim_->initString();
     device::ClientIdentitySettings::current().initStrings["DSTR"] = camsim_->initString();
+    device::ClientIdentitySettings::current().initStrings["DSTN"] = camsim_->initString();
     savedLookup_ = model::DeviceInfo::wakeUpLookup();
     model::DeviceInfo::wakeUpLookup() = nullptr;
     devices().setEntryFactory(model::makeDeviceInfo);
@@ -100,6 +106,35 @@ class DeviceSettingCamsimTest : public device::connect_test::ConnectFixture {
     model->connectState.set(model::DeviceConnectState::connected);
     manage_->state.deviceModel.set(std::make_shared<model::DeviceDesktop>(model));
     return model;
+  }
+
+  // A listed NVR with a connected session, its host selected on the page; the store
+  // keeps its channel models (channel 0 holds a camera).
+  std::shared_ptr<model::DeviceDesktop> selectNvr(const std::string& id) {
+    stores::NewDeviceEntry entry;
+    entry.id = id;
+    entry.password = "pw";
+    entry.name = id;
+    entry.type = "NVR";
+    entry.model = "NVR8";
+    entry.addTime = QDateTime::fromMSecsSinceEpoch(1700000000000);
+    auto info = std::dynamic_pointer_cast<model::DeviceInfo>(devices().addDevice(entry));
+    EXPECT_TRUE(info) << id;
+    if (!info) return nullptr;
+    auto session = info->device();
+    sessions_.push_back(session);
+    EXPECT_EQ(await(session->connectNVRDevice()).value_or(CameraConnectState::none), CameraConnectState::connected);
+    auto host = std::make_shared<model::DeviceModel>(id, info);
+    host->connectState.set(model::DeviceConnectState::connected);
+    auto channel = std::make_shared<model::DeviceModel>(id + "_0", info);
+    channel->nvrId = id + "_0";
+    channel->connectState.set(model::DeviceConnectState::connected);
+    devices().addDeviceModelMap(id, {channel});
+    auto desktop = std::make_shared<model::DeviceDesktop>(host);
+    desktop->isNvr = true;
+    desktop->nvrList = {channel};
+    manage_->state.deviceModel.set(desktop);
+    return desktop;
   }
 
   std::vector<std::string> texts(const std::string& device) {
@@ -369,6 +404,82 @@ TEST_F(DeviceSettingCamsimTest, ARenameSendsTheNameToTheCameraOnce) {
     EXPECT_EQ(std::count(fresh.begin(), fresh.end(), alias), 1) << joined(fresh);
     takeSnack();
   }
+}
+
+}  // namespace
+}  // namespace pages::device_setting_camsim_test
+
+namespace pages::device_setting_camsim_test {
+namespace {
+
+// The NVR's own rows: its indicator light, its volume pair and a channel's push go to
+// the NVR and come back at its next read; the call mode and the reminder interval are
+// the client's own, kept in the preference file under their keys.
+TEST_F(DeviceSettingCamsimTest, TheNvrRowsReachTheNvrAndTheLocalChoicesReachTheFile) {
+  locator_->put<model::IDeviceProvider>(std::make_shared<model::DeviceProvider>());
+  auto& window = MainWindowServices::instance();
+  const auto savedNotifications = window.notifications;
+  ::services::DesktopNotificationEnvironment environment;
+  environment.currentUserId = []() -> QCoro::Task<std::optional<std::string>> { co_return std::string("7"); };
+  window.notifications = std::make_shared<::services::DesktopNotificationService>(std::move(environment));
+  const auto restore = qScopeGuard([&] { window.notifications = savedNotifications; });
+  auto desktop = selectNvr("DSTN01");
+  ASSERT_TRUE(desktop);
+  auto host = desktop->ownDeviceModel();
+  AppDeviceSettingLogic& logic = *logic_;
+  auto& st = logic.state();
+  size_t seen = texts("DSTN01").size();
+  const auto nvrSent = [&](const std::string& text) {
+    const auto fresh = freshTexts("DSTN01", seen);
+    EXPECT_NE(std::find(fresh.begin(), fresh.end(), text), fresh.end()) << text << " among:" << joined(fresh);
+  };
+
+  // Indicator light hidden, then the NVR's read.
+  ASSERT_TRUE(await(logic.pilotLamp().handleOptionTap(true)));
+  nvrSent(R"({"led_setstatus":{"enable":1}})");
+  host->ledLight.set(false);
+  ASSERT_TRUE(await(logic.getNvrLed()));
+  EXPECT_TRUE(host->ledLight.value());
+
+  // The volume pair: read first (both sliders wait for it), then sent whole.
+  EXPECT_FALSE(logic.volume().nvrVolumeRead.value());
+  ASSERT_TRUE(await(logic.volume().getNvrVolume()));
+  ASSERT_TRUE(logic.volume().nvrVolumeRead.value());
+  const int speaker = st.tempOutVolume.value();
+  st.tempInVolume.set(7);
+  ASSERT_TRUE(await(logic.volume().setNvrVolume()));
+  nvrSent(R"({"general_setconf":{"aivalue":7,"aovalue":)" + std::to_string(speaker) + "}}");
+  st.tempInVolume.set(0);
+  st.tempOutVolume.set(0);
+  ASSERT_TRUE(await(logic.volume().getNvrVolume()));
+  EXPECT_EQ(st.tempInVolume.value(), 7);
+  EXPECT_EQ(st.tempOutVolume.value(), speaker);
+
+  // Channel 0's push off, then its read.
+  desktop->deviceManageSelectedNvrChannel.set(0);
+  host->isNvrSupportChnPush.set(true);
+  ASSERT_TRUE(await(logic.eventNotification().setEventNotificationPushEnabled(false)));
+  nvrSent(R"({"ipc_setpush":{"chn":0,"push_enable":0}})");
+  st.nvrChannelPushEnabled.set(true);
+  ASSERT_TRUE(await(logic.refreshEventNotificationPushState()));
+  EXPECT_EQ(st.nvrChannelPushEnabled.value(), std::optional<bool>(false));
+
+  // The channel's reminder interval and a camera's call mode: the file holds them.
+  ASSERT_TRUE(await(logic.eventNotification().setLocalNotificationIntervalSeconds(1800)));
+  auto cam = select("DSTA01");
+  ASSERT_TRUE(cam);
+  st.currentIntercom.set(true);
+  ASSERT_TRUE(await(logic.callMode().clickSave()));
+  QTest::qWait(100);
+  const auto file = core::KvStore::open(dir_.filePath("prefs.db").toStdString());
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->getInt("desktop_notification_device_interval_7_DSTN01_0"), std::optional<int64_t>(1800));
+  EXPECT_EQ(file->getBool("DSTA01_current_intercom"), std::optional<bool>(true));
+  st.localNotificationIntervalSeconds.set(0);
+  manage_->state.deviceModel.set(desktop);
+  ASSERT_TRUE(await(logic.refreshLocalNotificationIntervalState()));
+  EXPECT_EQ(st.localNotificationIntervalSeconds.value(), 1800);
+  takeSnack();
 }
 
 }  // namespace

@@ -334,6 +334,8 @@ TEST_F(DeviceSettingCamsimTest, ARefusedChangeShowsWhatTheCameraHoldsAndSaysSo) 
   ASSERT_TRUE(await(logic.videoManage()._initNightMode()));
   logic.videoManage().videoManageUpdateDeviceSettings();
   const NightVisionMode before = logic.videoManage().selectedNightVisionMode.value();
+  const auto heldStart = cam->full_color_start.value();
+  const auto heldEnd = cam->full_color_end.value();
   takeSnack();
   size_t seen = texts("DSTR01").size();
 
@@ -367,6 +369,27 @@ TEST_F(DeviceSettingCamsimTest, ARefusedChangeShowsWhatTheCameraHoldsAndSaysSo) 
       {"always-on full colour", [&] { return logic.videoManage().changliangClick(); },
        "camera_control.cgi?param=33&value=1&",
        [&] { EXPECT_EQ(logic.videoManage().selectedNightVisionMode.value(), before); }},
+      {"timed with a stored 20 to 8 period",
+       [&] {
+         cam->full_color_start.set(20);
+         cam->full_color_end.set(8);
+         return logic.videoManage().dinshiClick();
+       },
+       "camera_control.cgi?param=33&value=1&", [&] { EXPECT_EQ(logic.videoManage().selectedNightVisionMode.value(), before); }},
+      {"timed, custom 22 to 6",
+       [&] {
+         logic.videoManage().full_color_select.set(false);
+         logic.videoManage().startHour.set(22);
+         logic.videoManage().endHour.set(6);
+         return logic.videoManage().determine();
+       },
+       "camera_control.cgi?param=37&value=0&fullcolormode=2&fullcolordefault=0&fullcolorstart=22&fullcolorstop=6",
+       [&] {
+         EXPECT_EQ(logic.videoManage().selectedNightVisionMode.value(), before);
+         // The camera's read again: its period is what the camera kept, not the hours chosen.
+         EXPECT_EQ(cam->full_color_start.value(), heldStart);
+         EXPECT_EQ(cam->full_color_end.value(), heldEnd);
+       }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);

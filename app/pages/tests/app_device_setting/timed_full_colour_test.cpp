@@ -9,6 +9,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "core/coro.h"
@@ -19,6 +20,7 @@
 #include "pages/app_device_setting/widgets/video_manage/full_colour_texts.h"
 #include "pages/app_device_setting/widgets/video_manage/install_tips_dialog.h"
 #include "pages/app_device_setting/widgets/video_manage/timing_sheet.h"
+#include "shell/translations/app_translation_service.h"
 #include "widgets/device_list/views/view_assets.h"
 
 namespace pages::device_setting_test {
@@ -253,6 +255,11 @@ TEST(FullColourTexts, PeriodsStatusAndTipsPictures) {
   EXPECT_EQ(customPeriodText(7, 7, 20, 8), "20:00 - 次日08:00");
   EXPECT_EQ(customPeriodText(7, 7, 3, 3), "未设置");
   EXPECT_EQ(hourItemText(5), "05   00");
+  // In English the next day is a word apart from the hour.
+  shell::AppTranslationService::setCurrentLocale(shell::UiLocale{"en", "", "GB"});
+  const auto chinese = qScopeGuard([] { shell::AppTranslationService::setCurrentLocale(std::nullopt); });
+  EXPECT_EQ(customPeriodText(22, 6, 0, 0), "22:00 - Next day 06:00");
+  EXPECT_EQ(timedStatusText(0, 20, 8), "20:00 - \nNext day 08:00");
   const struct {
     const char* language;
     bool dark;

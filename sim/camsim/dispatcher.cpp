@@ -119,14 +119,21 @@ void Dispatcher::handleNvrJson(const std::shared_ptr<p2p::DeviceSession>& sessio
 
 namespace {
 
-// The reply with its "result" made -1: the "var result=" statement of a CGI reply, the
-// "result" member of a JSON one.
+// The reply with its verdict made -1: the "var result=" statement of a CGI reply; in a
+// JSON one, the "res" of each command member that has one (an NVR's answer, as
+// {"led_setstatus":{"res":-1}}), else the "result" member.
 void refuseReply(Reply& reply) {
   if (reply.binary) return;
   if (reply.json) {
     auto object = nlohmann::ordered_json::parse(reply.text, nullptr, false);
     if (!object.is_object()) return;
-    object["result"] = -1;
+    bool verdict = false;
+    for (auto& [name, member] : object.items())
+      if (member.is_object() && member.contains("res")) {
+        member["res"] = -1;
+        verdict = true;
+      }
+    if (!verdict) object["result"] = -1;
     reply.text = object.dump();
     return;
   }

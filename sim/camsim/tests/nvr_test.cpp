@@ -13,7 +13,9 @@ constexpr const char* kNvrFixture = R"({"devices": [
    "channels": [
      {"status": {"alias": "gate"}},
      {"status": {"alias": "yard"}, "wake_state": "sleep", "params": {"tz": 0}, "heart": {"nettype": 2}}
-   ]}
+   ]},
+  {"id": "NVR2", "kind": "nvr", "password": "npw", "channels": [{"status": {"alias": "gate"}}],
+   "families": {"nvr:led_setstatus": {"refuse": true}}}
 ]})";
 
 class NvrTest : public SimulatorTest {
@@ -95,6 +97,17 @@ TEST_F(NvrTest, HeartbeatAndChannelList) {
   const auto list = nextJson(client);
   EXPECT_EQ(list["list"]["chninfo"]["0"]["vuid"], "NVR1_0");
   EXPECT_EQ(list["list"]["chninfo"]["1"]["name"], "yard");
+}
+
+// A refusing NVR command answers its own "res" -1 and keeps nothing; the others go on.
+TEST_F(NvrTest, ARefusingNvrCommandAnswersItsResMinusOneAndKeepsNothing) {
+  auto& client = connect("NVR2");
+  client.sendNvr(R"({"led_setstatus":{"enable":0}})");
+  EXPECT_EQ(nextJson(client), json::parse(R"({"led_setstatus":{"res":-1}})"));
+  client.sendNvr(R"({"led_getstatus":{}})");
+  EXPECT_EQ(nextJson(client)["led_getstatus"]["enable"], 1) << "the light is as it was";
+  client.sendNvr(R"({"dev_autoadd":{"start":1}})");
+  EXPECT_EQ(nextJson(client), json::parse(R"({"dev_autoadd":{"res":0}})"));
 }
 
 }  // namespace

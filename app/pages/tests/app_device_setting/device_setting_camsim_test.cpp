@@ -39,6 +39,14 @@ class ManageStateHolder final : public widgets::TopBarLogic {
   widgets::AppDeviceManageState state;
 };
 
+// Whether a visible label anywhere shows the text (the toast's among them).
+bool textShown(const QString& text) {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    for (auto* label : top->findChildren<QLabel*>())
+      if (label->isVisible() && label->text() == text) return true;
+  return false;
+}
+
 QString snackText() {
   for (QWidget* top : QApplication::topLevelWidgets())
     for (auto* frame : top->findChildren<QFrame*>("snackMessage"))
@@ -54,7 +62,10 @@ class DeviceSettingCamsimTest : public device::connect_test::ConnectFixture {
       {"id": "DSTA01", "password": "pw", "status": {"support_led_hidden_mode": "1", "12h_mode_support": "1"}},
       {"id": "DSTR01", "password": "pw", "status": {"12h_mode_support": "1"},
        "families": {"camera_control.cgi": {"refuse": true}, "trans_cmd_string.cgi": {"refuse": true}}},
-      {"id": "DSTN01", "kind": "nvr", "password": "pw", "channel_count": 2, "devinfo": {"support_chnpush": 1}}]})"));
+      {"id": "DSTN01", "kind": "nvr", "password": "pw", "channel_count": 2, "devinfo": {"support_chnpush": 1}},
+      {"id": "DSTF01", "kind": "nvr", "password": "pw", "channel_count": 2, "devinfo": {"support_chnpush": 1},
+       "families": {"nvr:led_setstatus": {"refuse": true}, "nvr:general_setconf": {"refuse": true},
+                    "nvr:ipc_setpush": {"refuse": true}}}]})"));
   }
   static void TearDownTestSuite() { stopCamsim(); }
 
@@ -63,6 +74,7 @@ class DeviceSettingCamsimTest : public device::connect_test::ConnectFixture {
     device::ClientIdentitySettings::current().initStrings["DSTA"] = camsim_->initString();
     device::ClientIdentitySettings::current().initStrings["DSTR"] = camsim_->initString();
     device::ClientIdentitySettings::current().initStrings["DSTN"] = camsim_->initString();
+    device::ClientIdentitySettings::current().initStrings["DSTF"] = camsim_->initString();
     savedLookup_ = model::DeviceInfo::wakeUpLookup();
     model::DeviceInfo::wakeUpLookup() = nullptr;
     devices().setEntryFactory(model::makeDeviceInfo);
@@ -457,12 +469,14 @@ TEST_F(DeviceSettingCamsimTest, TheNvrRowsReachTheNvrAndTheLocalChoicesReachTheF
     EXPECT_NE(std::find(fresh.begin(), fresh.end(), text), fresh.end()) << text << " among:" << joined(fresh);
   };
 
-  // Indicator light hidden, then the NVR's read.
-  ASSERT_TRUE(await(logic.pilotLamp().handleOptionTap(true)));
-  nvrSent(R"({"led_setstatus":{"enable":1}})");
-  host->ledLight.set(false);
+  // The indicator light's other option, then the NVR's read.
   ASSERT_TRUE(await(logic.getNvrLed()));
-  EXPECT_TRUE(host->ledLight.value());
+  const bool held = host->ledLight.value() == true;
+  ASSERT_TRUE(await(logic.pilotLamp().handleOptionTap(!held)));
+  nvrSent(std::string(R"({"led_setstatus":{"enable":)") + (held ? "0" : "1") + "}}");
+  host->ledLight.set(held);
+  ASSERT_TRUE(await(logic.getNvrLed()));
+  EXPECT_EQ(host->ledLight.value(), std::optional<bool>(!held));
 
   // The volume pair: read first (both sliders wait for it), then sent whole.
   EXPECT_FALSE(logic.volume().nvrVolumeRead.value());
@@ -503,6 +517,56 @@ TEST_F(DeviceSettingCamsimTest, TheNvrRowsReachTheNvrAndTheLocalChoicesReachTheF
   ASSERT_TRUE(await(logic.refreshLocalNotificationIntervalState()));
   EXPECT_EQ(st.localNotificationIntervalSeconds.value(), 1800);
   takeSnack();
+}
+
+}  // namespace
+}  // namespace pages::device_setting_camsim_test
+
+namespace pages::device_setting_camsim_test {
+namespace {
+
+// An NVR that refuses its rows: each shows what the NVR still holds and says so.
+TEST_F(DeviceSettingCamsimTest, AnNvrRefusingItsRowsLeavesWhatItHoldsAndSaysSo) {
+  locator_->put<model::IDeviceProvider>(std::make_shared<model::DeviceProvider>());
+  auto desktop = selectNvr("DSTF01");
+  ASSERT_TRUE(desktop);
+  auto host = desktop->ownDeviceModel();
+  AppDeviceSettingLogic& logic = *logic_;
+  auto& st = logic.state();
+  size_t seen = texts("DSTF01").size();
+  const auto refused = [&](const std::string& text) {
+    const auto fresh = freshTexts("DSTF01", seen);
+    EXPECT_NE(std::find(fresh.begin(), fresh.end(), text), fresh.end()) << text << " among:" << joined(fresh);
+    EXPECT_TRUE(QTest::qWaitFor([] { return textShown("设置失败"); }, 3000)) << "no toast";
+  };
+
+  ASSERT_TRUE(await(logic.getNvrLed()));
+  const bool held = host->ledLight.value() == true;
+  ASSERT_TRUE(await(logic.pilotLamp().handleOptionTap(!held)));
+  refused(std::string(R"({"led_setstatus":{"enable":)") + (held ? "0" : "1") + "}}");
+  EXPECT_EQ(host->ledLight.value(), std::optional<bool>(held)) << "the option the NVR holds";
+
+  ASSERT_TRUE(await(logic.volume().getNvrVolume()));
+  ASSERT_TRUE(logic.volume().nvrVolumeRead.value());
+  const int mic = st.tempInVolume.value();
+  const int speaker = st.tempOutVolume.value();
+  st.tempInVolume.set(mic == 7 ? 8 : 7);
+  const int chosen = st.tempInVolume.value();
+  ASSERT_TRUE(await(logic.volume().setNvrVolume()));
+  refused(R"({"general_setconf":{"aivalue":)" + std::to_string(chosen) + R"(,"aovalue":)" + std::to_string(speaker) +
+          "}}");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return st.tempInVolume.value() == mic; }, 5000))
+      << "the pair read again: " << st.tempInVolume.value();
+  EXPECT_EQ(st.tempOutVolume.value(), speaker);
+
+  desktop->deviceManageSelectedNvrChannel.set(0);
+  host->isNvrSupportChnPush.set(true);
+  ASSERT_TRUE(await(logic.refreshEventNotificationPushState()));
+  ASSERT_EQ(st.nvrChannelPushEnabled.value(), std::optional<bool>(true));
+  ASSERT_TRUE(await(logic.eventNotification().setEventNotificationPushEnabled(false)));
+  refused(R"({"ipc_setpush":{"chn":0,"push_enable":0}})");
+  EXPECT_EQ(st.nvrChannelPushEnabled.value(), std::optional<bool>(true));
+  EXPECT_FALSE(st.nvrChannelPushLoading.value());
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ class DeviceSettingCamsimTest : public device::connect_test::ConnectFixture {
   static void SetUpTestSuite() {
     startCamsim(nlohmann::json::parse(R"({"devices": [
       {"id": "DSTA01", "password": "pw", "status": {"support_led_hidden_mode": "1", "12h_mode_support": "1"}},
-      {"id": "DSTR01", "password": "pw", "status": {"12h_mode_support": "1"},
+      {"id": "DSTR01", "password": "pw", "status": {"12h_mode_support": "1", "support_led_hidden_mode": "1"},
        "families": {"camera_control.cgi": {"refuse": true}, "trans_cmd_string.cgi": {"refuse": true}}},
       {"id": "DSTN01", "kind": "nvr", "password": "pw", "channel_count": 2, "devinfo": {"support_chnpush": 1}},
       {"id": "DSTF01", "kind": "nvr", "password": "pw", "channel_count": 2, "devinfo": {"support_chnpush": 1},
@@ -346,6 +346,7 @@ TEST_F(DeviceSettingCamsimTest, ARefusedChangeShowsWhatTheCameraHoldsAndSaysSo) 
   ASSERT_TRUE(await(logic.videoManage()._initNightMode()));
   logic.videoManage().videoManageUpdateDeviceSettings();
   const NightVisionMode before = logic.videoManage().selectedNightVisionMode.value();
+  const bool sixtyHz = cam->hzmode.value() == true;
   const auto heldStart = cam->full_color_start.value();
   const auto heldEnd = cam->full_color_end.value();
   takeSnack();
@@ -381,6 +382,22 @@ TEST_F(DeviceSettingCamsimTest, ARefusedChangeShowsWhatTheCameraHoldsAndSaysSo) 
       {"always-on full colour", [&] { return logic.videoManage().changliangClick(); },
        "camera_control.cgi?param=33&value=1&",
        [&] { EXPECT_EQ(logic.videoManage().selectedNightVisionMode.value(), before); }},
+      {"indicator light hidden",
+       [&] {
+         cam->isSupportledLight.set(true);
+         cam->ledLight.set(false);
+         return logic.pilotLamp().handleOptionTap(true);
+       },
+       "trans_cmd_string.cgi?cmd=2125&command=0&hide_led_disable=1&",
+       [&] {
+         EXPECT_EQ(cam->ledLight.value(), std::optional<bool>(false)) << "the opposite of the tap";
+         EXPECT_TRUE(QTest::qWaitFor([] { return textShown("设置失败"); }, 3000)) << "its toast";
+       },
+       QString()},
+      {"the other power frequency, reported by nothing",
+       [&] { return logic.lightInterference().clickCell(!sixtyHz); },
+       std::string("camera_control.cgi?param=3&value=") + (sixtyHz ? "0" : "1") + "&",
+       [&] { EXPECT_EQ(cam->hzmode.value(), std::optional<bool>(sixtyHz)); }, QString()},
       {"timed with a stored 20 to 8 period",
        [&] {
          cam->full_color_start.set(20);

@@ -160,6 +160,10 @@ QStringList AddNvrChannelDialog::rowTitles() const {
 }
 
 void AddNvrChannelDialog::rebuildRows() {
+  auto shown = shownChannels(channels_.value());
+  if (built_ && shown == shown_) return;
+  built_ = true;
+  shown_ = std::move(shown);
   while (QLayoutItem* item = rows_->takeAt(0)) {
     if (QWidget* widget = item->widget()) {
       widget->hide();
@@ -205,6 +209,11 @@ QWidget* AddNvrChannelDialog::cameraRow(const std::shared_ptr<model::DeviceModel
   marquee->setMaximumWidth(widest);
   marquee->setMinimumWidth(std::min(title->sizeHint().width(), widest));
   marquee->setFixedHeight(title->sizeHint().height());
+  entry->name.listen(title, [title, marquee, weak](const std::string&) {
+    if (const auto channel = weak.lock()) title->setText(channelTitle(*channel));
+    title->adjustSize();
+    marquee->setMinimumWidth(std::min(title->sizeHint().width(), marquee->maximumWidth()));
+  });
   titleLine->addWidget(marquee);
   auto* edit = widgets::styledLabel(QStringLiteral("\u270E"), {13, false, styles.mediumLabel});
   edit->setFixedSize(13, 16);

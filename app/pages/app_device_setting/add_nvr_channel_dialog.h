@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/rx.h"
+#include "pages/app_device_setting/nvr_channel_list_logic.h"
 #include "widgets/message_dialog/message_dialog.h"
 
 class QVBoxLayout;
@@ -41,6 +42,8 @@ class AddNvrChannelDialog final : public widgets::AnswerDialog<bool> {
   NvrChannelListLogic& logic_;
   Channels& channels_;
   QVBoxLayout* rows_ = nullptr;
+  std::vector<ShownChannel> shown_;
+  bool built_ = false;
 };
 
 class NoFindDeviceSheet final : public widgets::AnswerDialog<bool> {

@@ -54,6 +54,11 @@ NameDialog::NameDialog(QWidget* host, const QString& title, Rename rename)
   setContent(content, styles.dialog, 16);
 }
 
+void NameDialog::showEvent(QShowEvent* event) {
+  AnswerDialog::showEvent(event);
+  field_->setFocus(Qt::OtherFocusReason);
+}
+
 int NameDialog::cardWidth(const QRect& area) const { return std::min(area.width() - 80, 400); }
 
 QCoro::Task<void> NameDialog::confirm() {

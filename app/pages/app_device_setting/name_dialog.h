@@ -25,6 +25,8 @@ class NameDialog final : public widgets::AnswerDialog<bool> {
 
  protected:
   int cardWidth(const QRect& area) const override;
+  // The field takes the keys from the start: typing never reaches a button.
+  void showEvent(QShowEvent* event) override;
 
  private:
   QCoro::Task<void> confirm();

@@ -130,4 +130,13 @@ void NvrChannelListLogic::remove(int64_t channel) const {
   if (actions_.remove) core::launch(actions_.remove(channel), "NVR channel deletion");
 }
 
+std::vector<ShownChannel> shownChannels(const std::vector<std::shared_ptr<model::DeviceModel>>& entries) {
+  std::vector<ShownChannel> shown;
+  for (const auto& entry : entries)
+    if (entry)
+      shown.push_back({entry.get(), static_cast<int>(entry->onLineStatus.value()),
+                       entry->backgroundImage.value()});
+  return shown;
+}
+
 }  // namespace pages

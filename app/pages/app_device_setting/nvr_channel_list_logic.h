@@ -10,6 +10,9 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "core/clock.h"
 #include "core/subscription.h"
@@ -62,5 +65,17 @@ class NvrChannelListLogic final : public QObject {
   core::Subscription _refreshSubscription1;
   core::Subscription _refreshSubscription2;
 };
+
+// What the channel views build from a list: the entries, their on-line states and covers
+// (names follow their entries in place). The page's reload refills the list on every NVR
+// keep-alive; a view rebuilds only when this changed, so a tap is never lost to a
+// rebuild between press and release.
+struct ShownChannel {
+  const model::DeviceModel* entry;
+  int onLine;
+  std::optional<std::string> cover;
+  bool operator==(const ShownChannel&) const = default;
+};
+std::vector<ShownChannel> shownChannels(const std::vector<std::shared_ptr<model::DeviceModel>>& entries);
 
 }  // namespace pages

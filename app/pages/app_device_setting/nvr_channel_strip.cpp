@@ -87,6 +87,10 @@ NvrChannelStrip::NvrChannelStrip(NvrChannelListLogic& logic, AppDeviceSettingSta
 }
 
 void NvrChannelStrip::rebuild() {
+  auto shown = shownChannels(state_.cnlModelList.value());
+  if (built_ && shown == shown_) return;
+  built_ = true;
+  shown_ = std::move(shown);
   while (QLayoutItem* item = row_->takeAt(0)) {
     if (QWidget* widget = item->widget()) {
       widget->hide();
@@ -123,8 +127,8 @@ void NvrChannelStrip::rebuild() {
   auto* line = new QHBoxLayout(cards);
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(kCardGap);
-  const int windowWidth = window() ? window()->width() : 1280;
-  const int cardWidth = std::max(kPicture + 12, (windowWidth - 30) / 16);
+  cardWidth_ = wantedCardWidth();
+  const int cardWidth = cardWidth_;
   for (const auto& entry : entries)
     if (entry) line->addWidget(channelCard(entry, cardWidth));
   line->addWidget(addTile());
@@ -150,7 +154,16 @@ QWidget* NvrChannelStrip::channelCard(const std::shared_ptr<model::DeviceModel>&
   auto* name = smallText(QString::fromStdString(entry->name.value()), colourOf(currentTheme().onSurface));
   name->setObjectName(QStringLiteral("channelName"));
   auto* marquee = new video_grid::MarqueeWidget(name, {});
-  marquee->setFixedSize(std::min(width - 8, name->sizeHint().width()), name->sizeHint().height());
+  const auto fit = [name, marquee, width] {
+    marquee->setFixedSize(std::min(width - 8, name->sizeHint().width()), name->sizeHint().height());
+  };
+  fit();
+  // The NVR reports its cameras' names after the list is shown.
+  entry->name.listen(name, [name, fit](const std::string& text) {
+    name->setText(QString::fromStdString(text));
+    name->adjustSize();
+    fit();
+  });
   column->addWidget(marquee, 0, Qt::AlignHCenter);
   return card;
 }
@@ -193,6 +206,17 @@ QWidget* NvrChannelStrip::countBox() const {
   text->setFont(font);
   line->addWidget(text);
   return box;
+}
+
+int NvrChannelStrip::wantedCardWidth() const { return std::max(kPicture + 12, (window()->width() - 30) / 16); }
+
+void NvrChannelStrip::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // Cards are a sixteenth of the window: built again once the window's width is known.
+  if (scroll_ && wantedCardWidth() != cardWidth_) {
+    built_ = false;
+    rebuild();
+  }
 }
 
 bool NvrChannelStrip::eventFilter(QObject* watched, QEvent* event) {

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "core/rx.h"
+#include "pages/app_device_setting/nvr_channel_list_logic.h"
 
 class QHBoxLayout;
 class QScrollArea;
@@ -35,12 +36,14 @@ class NvrChannelStrip final : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void rebuild();
   QWidget* channelCard(const std::shared_ptr<model::DeviceModel>& entry, int width) const;
   QWidget* addTile();
   QWidget* countBox() const;
+  int wantedCardWidth() const;
 
   NvrChannelListLogic& logic_;
   AppDeviceSettingState& state_;
@@ -49,6 +52,9 @@ class NvrChannelStrip final : public QWidget {
   int pressX_ = 0;
   int pressScroll_ = 0;
   bool pressed_ = false;
+  std::vector<ShownChannel> shown_;
+  bool built_ = false;
+  int cardWidth_ = 0;
 };
 
 }  // namespace pages

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -195,6 +196,19 @@ TEST_F(ChannelAndNameDialogTest, TheAddDialogsRowsRenameOnLineCamerasAndRemoveAn
   EXPECT_TRUE(gateRow->findChild<QLabel*>(QStringLiteral("offlineMark")));
   EXPECT_TRUE(dialog->findChild<QLabel*>(QStringLiteral("connectingAnimation")));
   EXPECT_TRUE(dialog->findChild<QPushButton*>(QStringLiteral("notFoundLink")));
+  // A keep-alive's refill of the same cameras keeps the rows and cards (a tap under
+  // way is not lost); a changed name builds them again.
+  const QPointer<QWidget> keptRow = yardRow;
+  const QPointer<QWidget> keptCard = strip()->findChild<QWidget*>(QStringLiteral("channelCard"));
+  settings_->getCnlModelList();
+  QApplication::processEvents();
+  EXPECT_TRUE(keptRow && keptRow->parent()) << "the row was built again";
+  EXPECT_TRUE(keptCard && keptCard->parent()) << "the card was built again";
+  yard_->name.set("Yard gate");  // as the NVR's channel table reports it
+  QApplication::processEvents();
+  EXPECT_EQ(yardRow->findChild<QLabel*>(QStringLiteral("channelTitle"))->text(), "01-Yard gate");
+  EXPECT_EQ(cardNames().value(0), "Yard gate");
+  yard_->name.set("Yard");
 
   // An off-line camera's name cannot be edited; an on-line one opens the name dialog.
   click(gateRow->findChild<QWidget*>(QStringLiteral("renameArea")));
@@ -312,6 +326,10 @@ TEST_F(ChannelAndNameDialogTest, TheNameDialogClosesOnlyAfterARenameAndSendsItOn
   EXPECT_EQ(dialog->findChild<QLabel*>("dialogTitle")->text(), "Gate");
   QLineEdit* field = dialog->field();
   EXPECT_EQ(field->placeholderText(), "请输入新名称");
+  // Keys typed at once go to the field, a space never presses "取消".
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Back gate"));
+  EXPECT_EQ(field->text(), "Back gate");
+  EXPECT_TRUE(dialog->isVisible());
   auto* confirm = dialog->findChild<QPushButton*>("confirm");
   const auto renames = [&] {
     return std::count_if(scripted_->calls.begin(), scripted_->calls.end(),

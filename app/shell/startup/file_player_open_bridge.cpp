@@ -106,7 +106,11 @@ bool FilePlayerOpenBridge::isServing() const { return server_ && server_->isList
 QCoro::Task<bool> FilePlayerOpenBridge::sendRequest(const FilePlayerOpenRequest& request) {
   // The caller's request may be a temporary: keep a copy in this frame before waiting.
   const QByteArray line = QByteArray::fromStdString(core::json::dump(toJson(request))) + '\n';
-  auto socket = std::make_unique<QTcpSocket>();
+  // The waits below resume this frame from inside the socket's own signals, and the
+  // frame's end would then delete the socket while it is still emitting: it goes from
+  // the event loop instead.
+  const auto later = [](QTcpSocket* socket) { socket->deleteLater(); };
+  std::unique_ptr<QTcpSocket, decltype(later)> socket(new QTcpSocket, later);
   QTcpSocket* raw = socket.get();
   raw->connectToHost(QHostAddress::LocalHost, settings().port);
   SocketWait connected(raw, [raw] { return raw->state() == QAbstractSocket::ConnectedState; }, kConnectTimeout);

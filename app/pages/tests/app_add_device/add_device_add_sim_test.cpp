@@ -6,10 +6,10 @@
 // add_device_add_test.cpp.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QTest>
 #include <QWidget>
 
+#include "clock_following_wait.h"
 #include "core/overlay_messages.h"
 #include "model/providers/settings/device_setting_provider.h"
 #include "model/providers/settings/device_support_provider.h"
@@ -134,22 +134,10 @@ class AddDeviceAddSimTest : public CloudFleetTest {
   // Runs the event loop, the fake clock keeping pace with the real one, until `done`
   // holds: camsim's and cloudsim's answers take real time, the page's waits clock time.
   bool waitInStep(const std::function<bool()>& done, int timeoutMs = 20000) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    qint64 followed = 0;
-    return QTest::qWaitFor(
-        [&] {
-          const qint64 now = elapsed.elapsed();
-          clock_.advance(std::chrono::milliseconds(now - followed));
-          followed = now;
-          return done();
-        },
-        timeoutMs);
+    return testsupport::waitFollowingRealTime(clock_, done, timeoutMs);
   }
   bool runVoid(QCoro::Task<void>&& task, int timeoutMs = 30000) {
-    auto done = std::make_shared<bool>(false);
-    std::move(task).then([done] { *done = true; });
-    return waitInStep([&] { return *done; }, timeoutMs);
+    return testsupport::runFollowingRealTime(clock_, std::move(task), timeoutMs);
   }
   static size_t countOf(const std::string& device, const std::string& part) {
     size_t count = 0;

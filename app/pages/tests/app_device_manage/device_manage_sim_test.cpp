@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,6 +13,7 @@
 
 #include "camsim_fixture.h"
 #include "cloud_environments.h"
+#include "clock_following_wait.h"
 #include "cloudsim_fixture.h"
 #include "core/overlay_messages.h"
 #include "core/service_locator.h"
@@ -170,22 +170,10 @@ class DeviceManageSimTest : public stores::testing::StoreTest {
 
   // Runs the event loop, the fake clock keeping pace with the real one, until `done` holds.
   bool waitFor(const std::function<bool()>& done, int timeoutMs = 20000) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    qint64 followed = 0;
-    return QTest::qWaitFor(
-        [&] {
-          const qint64 now = elapsed.elapsed();
-          clock_.advance(std::chrono::milliseconds(now - followed));
-          followed = now;
-          return done();
-        },
-        timeoutMs);
+    return testsupport::waitFollowingRealTime(clock_, done, timeoutMs);
   }
   bool runVoid(QCoro::Task<void>&& task, int timeoutMs = 30000) {
-    auto done = std::make_shared<bool>(false);
-    std::move(task).then([done] { *done = true; });
-    return waitFor([&] { return *done; }, timeoutMs);
+    return testsupport::runFollowingRealTime(clock_, std::move(task), timeoutMs);
   }
 
   std::shared_ptr<model::DeviceDesktop> entryOf(const std::string& id) const {

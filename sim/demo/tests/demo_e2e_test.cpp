@@ -1518,7 +1518,9 @@ TEST_F(DemoFilePlayerTest, ALaterStartWithTheRecordingHandsItToTheRunningPlayer)
     }
   }
   ASSERT_GE(firstDark, 0) << "no switching overlay";
-  EXPECT_GE(lastDark - firstDark, 800) << "the overlay's pause between files";
+  // Sampled a screenshot at a time: each end of the 1 s pause may be missed by one grab,
+  // which a busy machine makes slow; without the pause the overlay is a glimpse.
+  EXPECT_GE(lastDark - firstDark, 600) << "the overlay's pause between files";
   ASSERT_TRUE(playing) << "the handed recording does not play from its start";
   QThread::msleep(1500);
   const QImage recordingLater(

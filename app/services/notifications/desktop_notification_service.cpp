@@ -298,6 +298,10 @@ QCoro::Task<void> DesktopNotificationService::pollNewMessages(bool seed) {
         ++shown;
       }
     }
+    if (refresh)
+      KQLog::file("桌面通知轮询: " + std::string(seed ? "seed" : "poll") + " messages:" + std::to_string(messages.size()) +
+                      " seen:" + std::to_string(seenMessageKeys_.size()),
+                  "MES");
     syncLatestKnownMessageTime(messages);
     seededCurrentSession_ = true;
   } catch (const std::exception& error) {

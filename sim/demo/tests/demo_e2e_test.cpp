@@ -243,6 +243,16 @@ class DemoEndToEndTest : public ::testing::Test {
     return tail;
   }
 
+  // The client's log lines holding any of the texts, for a failure's message when the
+  // cause may lie minutes before the log's end (the log is busy with device traffic).
+  std::string clientLogMatching(std::initializer_list<const char*> texts) const {
+    std::string matching;
+    for (const std::string& line : clientLogLines())
+      if (std::any_of(texts.begin(), texts.end(), [&](const char* text) { return line.find(text) != std::string::npos; }))
+        matching += line + "\n";
+    return matching;
+  }
+
   // Once the list has loaded, the device list connects the always-on cameras. A failure
   // carries the client's whole log from sign-in on: a slow first session has shown no
   // cause in the last lines.
@@ -1188,7 +1198,11 @@ TEST_F(DemoDesktopTest, TheTrayKeepsTheWindowAndTheDoorbellRingsANotification) {
         return ring.has_value();
       },
       150000))
-      << clientLogTail();
+      << "no doorbell notification; the client's starts, crashes, notification polls and message loads:\n"
+      << clientLogMatching({"the last run crashed", "桌面通知", "requestDetailV2 start",
+                            "_getMessageDatesV2 end"})
+      << "the log ends with:\n"
+      << clientLogTail(20);
   EXPECT_EQ(ring->appName, "Corvane Durud");
   EXPECT_EQ(ring->actions, (QStringList{"default", ""}));
 

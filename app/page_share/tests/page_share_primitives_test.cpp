@@ -45,7 +45,7 @@ TEST(PageSharePrimitives, HkdfSha256MatchesRfc5869) {
   }
 }
 
-TEST(PageSharePrimitives, Aes256GcmMatchesTheSpecificationAndRefusesChanges) {
+TEST(PageSharePrimitives, Aes256GcmMatchesTheStandardVectorsAndRefusesChanges) {
   const Bytes key15 = hex("feffe9928665731c6d6a8f9467308308feffe9928665731c6d6a8f9467308308");
   const Bytes iv15 = hex("cafebabefacedbaddecaf888");
   const Bytes plain15 = hex(

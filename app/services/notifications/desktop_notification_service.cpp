@@ -274,7 +274,12 @@ QCoro::Task<void> DesktopNotificationService::pollNewMessages(bool seed) {
   const std::optional<std::string> sessionUser = currentUserId_;
   try {
     const QDateTime now = core::Clock::instance().now();
-    const bool refresh = seed || !lastProviderRefreshTime_ || lastProviderRefreshTime_->secsTo(now) >= kRefreshInterval.count();
+    // The cloud is asked every other poll: the timer may fire a little early, so a poll
+    // counts as a minute after the last refresh once more than half a poll has passed
+    // beyond the previous one (59.9 s must not wait for the poll at 90 s).
+    const bool refresh = seed || !lastProviderRefreshTime_ ||
+                         lastProviderRefreshTime_->msecsTo(now) >=
+                             std::chrono::milliseconds(kRefreshInterval - kPollInterval / 2).count();
     std::vector<MessagePtr> messages = co_await loadRecentMessages(refresh);
     CORE_GUARD_OR_RETURN(self);
     if (!running_ || currentUserId_ != sessionUser) {

@@ -193,6 +193,24 @@ TEST_F(NotificationServiceTest, TheFirstPollIsSilentAndSixNewGiveFive) {
   EXPECT_EQ(desktop_entry::execArguments(entry->at("Exec")), std::vector<std::string>{"/opt/corvane/app_corvane_desktop"});
 }
 
+// The poll timer may fire a little early: the poll a minute after the cloud was last asked
+// asks it again even when 59 s have passed, or the cloud would be asked every 90 s.
+TEST_F(NotificationServiceTest, APollAMinuteAfterTheLastRefreshAsksTheCloudEvenIfTheTimerFiredEarly) {
+  const QDateTime before = clock_.now();
+  ASSERT_NO_FATAL_FAILURE(start());
+  const auto advanceTo = [&](const QDateTime& at) {
+    ASSERT_LT(clock_.now(), at);
+    clock_.advance(std::chrono::milliseconds(clock_.now().msecsTo(at)));
+  };
+  ASSERT_NO_FATAL_FAILURE(advanceTo(before.addSecs(30)));
+  ASSERT_TRUE(runVoid(service_->pollNewMessages(false)));
+  addMessage(kCamera, clock_.now().addSecs(5), {{"fileid", "after-the-half-minute"}});
+  ASSERT_NO_FATAL_FAILURE(advanceTo(before.addSecs(59)));
+  ASSERT_TRUE(runVoid(service_->pollNewMessages(false)));
+  settle();
+  EXPECT_EQ(server_.shown().size(), 1u) << "59 s or less after the seeding's refresh, the cloud was asked";
+}
+
 TEST_F(NotificationServiceTest, ALateMessageShowsOnlyWithinFiveMinutesOfTheNewest) {
   ASSERT_NO_FATAL_FAILURE(start());
   const QDateTime newest = clock_.now().addSecs(-30);
@@ -371,7 +389,7 @@ TEST_F(NotificationServiceTest, AnAppNotificationCarriesOneButtonThatRunsItsActi
   EXPECT_EQ(server_.shown()[2].actions, (QStringList{QStringLiteral("default"), QString()})) << "no button";
 }
 
-TEST_F(NotificationServiceTest, AnUnknownAppOrAPackageSetsUpAsThePartSays) {
+TEST_F(NotificationServiceTest, AnUnknownAppGetsNoNotificationsAndAPackageUsesItsIdentity) {
   appName_ = "Unknown";
   service_ = std::make_unique<DesktopNotificationService>(environment());
   EXPECT_FALSE(testsupport::awaitTask(service_->ensureInitialized()).value_or(true));

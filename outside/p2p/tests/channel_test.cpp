@@ -57,7 +57,7 @@ TEST_F(ChannelTest, BytesTravelBothWaysAndReadsAreExact) {
   EXPECT_EQ(std::string(part, 2), "ef");
 }
 
-TEST_F(ChannelTest, ReadTimesOutWithThePartCopied) {
+TEST_F(ChannelTest, ReadTimesOutWithWhatArrivedCopied) {
   ASSERT_EQ(device->write(2, "xyz", 3), 3);
   char buf[10] = {};
   int size = 10;

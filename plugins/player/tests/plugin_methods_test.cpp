@@ -283,7 +283,7 @@ TEST_F(MethodTable, DeviceMethods) {
 
 // The methods that need the composition manager, device players or page share,
 // in this build's own setup where none of them is there yet.
-TEST(MethodTableWithoutServices, AnswersAsTheTableSaysWhenThePartIsMissing) {
+TEST(MethodTableWithoutServices, AnswersAsTheTableSaysWhenTheServiceIsMissing) {
   PluginHarness h(false);
   RunTable(h, {
       {"initialOBS", List({Str("/app"), EncodableValue(1.5)}), Ok(kFalse), {}},

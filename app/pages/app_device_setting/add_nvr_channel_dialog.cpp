@@ -107,6 +107,7 @@ AddNvrChannelDialog::AddNvrChannelDialog(QWidget* host, NvrChannelListLogic& log
   auto* waiting = new QHBoxLayout;
   waiting->addStretch(1);
   auto* waitingText = widgets::styledLabel(shell::trKey("摄像机连接中，请稍后"), {14, false, styles.mediumLabel});
+  waitingText->setWordWrap(false);
   waiting->addWidget(waitingText);
   if (roomLeft) {
     auto* spinner = new QLabel;

@@ -1644,4 +1644,78 @@ TEST_F(DemoEndToEndTest, TheAddDevicePageFindsTheFleetPatioAndShopAndAddsPatio) 
   EXPECT_FALSE(testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_add_device_patio_listed")).isEmpty());
 }
 
+// The settings page of the NVR: its cameras in the channel strip, the add-camera
+// dialog from the strip's add tile (the NVR's automatic adding switched on while it
+// shows), a camera renamed from its row through the name dialog (the NVR gets the
+// channel's new name), and "完成" switching the adding off.
+TEST_F(DemoEndToEndTest, TheNvrSettingsListItsCamerasAndRenameOneFromTheAddDialog) {
+  constexpr int kRowX = 1100, kNvrY = 486;
+  // The strip of eight cameras is dragged to its end, where the add tile shows.
+  constexpr int kStripY = 513, kDragFromX = 700, kDragToX = 100, kAddTileX = 723, kAddTileY = 500;
+  constexpr int kFirstRowX = 430, kFirstRowY = 250;  // "01-Gate" in the dialog
+  constexpr int kNameFieldX = 729, kNameFieldY = 407, kConfirmX = 886, kConfirmNameY = 461, kDoneX = 729, kDoneY = 747;
+  constexpr unsigned int kShift = 1;  // X's ShiftMask
+  const std::string nvr = "DEMO-000105-NVR";
+  window_ = startDemo();
+  ASSERT_NE(window_, 0u);
+  const TestDisplay::Rect home = signIn(window_);
+  ASSERT_GT(home.width, kLoginWidth);
+  ASSERT_TRUE(firstSessionOpened());
+  const auto click = [&](int x, int y) { return display_->click(home.x + x, home.y + y); };
+  const auto logged = [this](const std::string& device, const std::string& part) {
+    size_t count = 0;
+    for (const QByteArray& line : camsimLog().split('\n')) {
+      const auto entry = nlohmann::json::parse(line.toStdString(), nullptr, false);
+      if (entry.is_object() && entry.value("device", "") == device && entry.dump().find(part) != std::string::npos)
+        ++count;
+    }
+    return count;
+  };
+  ASSERT_TRUE(click(kDeviceManageTabX, kTabY));
+  QThread::msleep(1500);
+  const size_t ledReads = logged(nvr, "led_getstatus");
+  ASSERT_TRUE(click(kRowX, kNvrY));
+  // The host's load ends with its indicator light's read; the strip is filled by then.
+  EXPECT_TRUE(waitUntil([&] { return logged(nvr, "led_getstatus") > ledReads; }, 40000))
+      << "the NVR's settings were not loaded; the client's log ends with:\n"
+      << clientLogTail();
+  QThread::msleep(1500);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_device_setting_nvr"));
+
+  ASSERT_TRUE(display_->drag(home.x + kDragFromX, home.y + kStripY, home.x + kDragToX, home.y + kStripY));
+  QThread::msleep(800);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_device_setting_nvr_strip_end"));
+  ASSERT_TRUE(click(kAddTileX, kAddTileY));
+  EXPECT_TRUE(waitUntil([&] { return logged(nvr, R"(dev_autoadd\":{\"start\":1)") > 0; }, 20000))
+      << "the NVR's automatic adding was not switched on; the client's log ends with:\n"
+      << clientLogTail();
+  QThread::msleep(1000);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_device_setting_nvr_add"));
+
+  // The first camera's row opens the name dialog; its field holds nothing yet.
+  ASSERT_TRUE(click(kFirstRowX, kFirstRowY));
+  QThread::msleep(1000);
+  ASSERT_TRUE(click(kNameFieldX, kNameFieldY));
+  QThread::msleep(300);
+  for (const char c : std::string("Front gate"))
+    display_->pressKey(window_, static_cast<unsigned char>(c), c >= 'A' && c <= 'Z' ? kShift : 0);
+  QThread::msleep(500);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_device_setting_nvr_rename"));
+  ASSERT_TRUE(click(kConfirmX, kConfirmNameY));
+  EXPECT_TRUE(waitUntil([&] { return logged(nvr, "ipc_osdname") > 0; }, 20000))
+      << "the channel's name did not reach the NVR; the client's log ends with:\n"
+      << clientLogTail();
+  EXPECT_GT(logged(nvr, "Front gate"), 0u);
+  QThread::msleep(1500);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_device_setting_nvr_renamed"));
+
+  ASSERT_TRUE(click(kDoneX, kDoneY));
+  EXPECT_TRUE(waitUntil([&] { return logged(nvr, R"(dev_autoadd\":{\"start\":0)") > 0; }, 20000))
+      << "the NVR's automatic adding was not switched off; the client's log ends with:\n"
+      << clientLogTail();
+  QThread::msleep(800);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_device_setting_nvr_done"));
+  EXPECT_FALSE(client_->waitForFinished(500)) << "the client ended; its log ends with:\n" << clientLogTail();
+}
+
 }  // namespace

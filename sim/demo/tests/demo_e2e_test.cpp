@@ -1653,6 +1653,9 @@ TEST_F(DemoEndToEndTest, TheNvrSettingsListItsCamerasAndRenameOneFromTheAddDialo
   // The strip of eight cameras is dragged to its end, where the add tile shows.
   constexpr int kStripY = 513, kDragFromX = 700, kDragToX = 100, kAddTileX = 723, kAddTileY = 500;
   constexpr int kFirstRowX = 430, kFirstRowY = 250;  // "01-Gate" in the dialog
+  // Left of "Done"'s text: the button's own colour, dimmed while a dialog shows over it.
+  constexpr int kDoneColourX = 480;
+  constexpr int kNameCardX = 560, kNameCardY = 480;  // inside the name dialog's white card, off its texts
   constexpr int kNameFieldX = 729, kNameFieldY = 407, kConfirmX = 886, kConfirmNameY = 461, kDoneX = 729, kDoneY = 747;
   constexpr unsigned int kShift = 1;  // X's ShiftMask
   const std::string nvr = "DEMO-000105-NVR";
@@ -1671,6 +1674,16 @@ TEST_F(DemoEndToEndTest, TheNvrSettingsListItsCamerasAndRenameOneFromTheAddDialo
     }
     return count;
   };
+  // Waits until the window's pixel at x, y passes `test`, keeping the picture under `shot`.
+  const auto showsAt = [&](int x, int y, const std::function<bool(const QColor&)>& test, const char* shot) {
+    return waitUntil([&] {
+      const QImage picture(testsupport::grabDisplayWindowPng(window_, QString::fromLatin1(shot)));
+      return picture.valid(x, y) && test(picture.pixelColor(x, y));
+    }, 15000);
+  };
+  const auto raised = [](const QColor& c) { return c.hsvSaturation() > 150 && c.value() > 150; };
+  const auto dimmed = [&](const QColor& c) { return !raised(c); };
+  const auto white = [](const QColor& c) { return c.red() >= 250 && c.green() >= 250 && c.blue() >= 250; };
   ASSERT_TRUE(click(kDeviceManageTabX, kTabY));
   QThread::msleep(1500);
   const size_t ledReads = logged(nvr, "led_getstatus");
@@ -1689,12 +1702,13 @@ TEST_F(DemoEndToEndTest, TheNvrSettingsListItsCamerasAndRenameOneFromTheAddDialo
   EXPECT_TRUE(waitUntil([&] { return logged(nvr, R"(dev_autoadd\":{\"start\":1)") > 0; }, 20000))
       << "the NVR's automatic adding was not switched on; the client's log ends with:\n"
       << clientLogTail();
-  QThread::msleep(1000);
-  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_device_setting_nvr_add"));
+  ASSERT_TRUE(showsAt(kDoneColourX, kDoneY, raised, "demo_device_setting_nvr_add")) << "no \"Done\" button";
 
   // The first camera's row opens the name dialog; its field holds nothing yet.
   ASSERT_TRUE(click(kFirstRowX, kFirstRowY));
-  QThread::msleep(1000);
+  ASSERT_TRUE(showsAt(kDoneColourX, kDoneY, dimmed, "demo_device_setting_nvr_rename_open")) << "no name dialog";
+  // The card in place (a click beside it would close the dialog).
+  ASSERT_TRUE(showsAt(kNameCardX, kNameCardY, white, "demo_device_setting_nvr_rename_open")) << "no name card";
   ASSERT_TRUE(click(kNameFieldX, kNameFieldY));
   QThread::msleep(300);
   for (const char c : std::string("Front gate"))
@@ -1706,7 +1720,9 @@ TEST_F(DemoEndToEndTest, TheNvrSettingsListItsCamerasAndRenameOneFromTheAddDialo
       << "the channel's name did not reach the NVR; the client's log ends with:\n"
       << clientLogTail();
   EXPECT_GT(logged(nvr, "Front gate"), 0u);
-  QThread::msleep(1500);
+  // The name dialog closes once the NVR took the name.
+  EXPECT_TRUE(showsAt(kDoneColourX, kDoneY, raised, "demo_device_setting_nvr_renamed")) << "the name dialog stayed";
+  QThread::msleep(500);
   testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_device_setting_nvr_renamed"));
 
   ASSERT_TRUE(click(kDoneX, kDoneY));

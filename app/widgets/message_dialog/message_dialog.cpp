@@ -42,7 +42,14 @@ void MessageDialog::place() {
   const QRect area = parentWidget()->rect();
   setGeometry(area);  // also keeps QDialog from moving it when shown
   placeCard(area);
+}
+
+void MessageDialog::showEvent(QShowEvent* event) {
+  // Over everything in the window once, as it opens. Never again on a relayout or a
+  // resize: a dialog opened over this one (a name dialog over a list's dialog) stays on
+  // top however this one's content changes beneath it.
   raise();
+  QDialog::showEvent(event);
 }
 
 void MessageDialog::setContent(QWidget* content, const QColor& background, int radius) {

@@ -52,6 +52,7 @@ class MessageDialog : public QDialog {
   bool closedOutside() const { return closedOutside_; }
 
  protected:
+  void showEvent(QShowEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;

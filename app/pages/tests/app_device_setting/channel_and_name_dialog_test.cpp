@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
+#include <functional>
 
 #include "core/coro.h"
 #include "device/device_event_bus.h"
@@ -238,6 +239,56 @@ TEST_F(ChannelAndNameDialogTest, TheAddDialogsRowsRenameOnLineCamerasAndRemoveAn
   dialog->reject();
   advance(100ms);
   core::LoadingIndicator::dismiss();
+}
+
+// The NVR's keep-alives refill the rows and its channel table renames them while a
+// camera's name dialog shows over the add dialog: that dialog stays on top, so the
+// click into its field and the typed name reach it (the add dialog beneath never rises
+// over it on a relayout of its rows or a resize of the window).
+TEST_F(ChannelAndNameDialogTest, TheNameDialogStaysOverTheAddDialogWhileTheNvrRenamesItsRows) {
+  ASSERT_NO_FATAL_FAILURE(nvrWithCameras(true));
+  core::launch(settings_->showAddNvrChannelDialog(settingsView_), "test");
+  auto* dialog = openDialog<AddNvrChannelDialog>();
+  ASSERT_TRUE(dialog);
+  click(dialog->findChild<QWidget*>(QStringLiteral("cameraRow0"))->findChild<QWidget*>(QStringLiteral("renameArea")));
+  auto* rename = openDialog<NameDialog>();
+  ASSERT_TRUE(rename);
+  QWidget* window = rename->parentWidget();
+  ASSERT_EQ(window, dialog->parentWidget());
+  // What a click in the middle of the field lands on.
+  const auto clickReachesField = [&] {
+    QWidget* hit = window->childAt(rename->field()->mapTo(window, rename->field()->rect().center()));
+    return hit == rename->field() || rename->field()->isAncestorOf(hit);
+  };
+  EXPECT_TRUE(clickReachesField());
+
+  const struct {
+    const char* what;
+    std::function<void()> happen;
+  } events[] = {
+      {"a keep-alive", [] { device::uiEventBus().fire(device::EventRefreshNvr{"N", "{}"}); }},
+      {"the channel table names the cameras anew",
+       [&] {
+         yard_->name.set("Yard by the old barn door");
+         gate_->name.set("G");
+       }},
+      {"the window grows", [&] { window->resize(window->size() + QSize(40, 30)); }},
+  };
+  QString typed;
+  for (const auto& event : events) {
+    SCOPED_TRACE(event.what);
+    event.happen();
+    advance(300ms);
+    ASSERT_EQ(openDialog<NameDialog>(), rename);
+    EXPECT_TRUE(clickReachesField());
+    click(rename->field());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ab"));
+    typed += QStringLiteral("ab");
+    EXPECT_EQ(rename->field()->text(), typed);
+  }
+  rename->reject();
+  dialog->reject();
+  advance(100ms);
 }
 
 TEST_F(ChannelAndNameDialogTest, AFullNvrsDialogShowsNoWaitingAndTheHelpSheetCloses) {

@@ -1,6 +1,7 @@
 // How the shared dialogs lay out: the notice cards keep the width they opened with, a
 // long message scrolls inside its card, the AOV notices' four pieces, the choice
-// sheet's actions, and the saved-position conflict dialog's answers.
+// sheet's actions, the saved-position conflict dialog's answers, and a dialog opened
+// over another staying on top.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -57,6 +58,35 @@ TEST_F(DialogLayoutTest, ALongMessageScrollsInsideTheCard) {
   settle();
   clickButton("confirm");
   EXPECT_EQ(testsupport::awaitTask(std::move(pending)), std::optional<std::optional<bool>>(true));
+}
+
+TEST_F(DialogLayoutTest, ADialogOpenedOverAnotherStaysOnTopWhateverHappensBeneath) {
+  window->resize(900, 600);
+  settle();
+  auto lowerAnswer = showBoolDialog(pageButton, "下", "lower");
+  settle();
+  auto upperAnswer = showBoolDialog(pageButton, "上", "upper");
+  settle();
+  const auto dialogs = window->findChildren<MessageDialog*>();
+  ASSERT_EQ(dialogs.size(), 2);
+  MessageDialog* lower = dialogs[0];
+  MessageDialog* upper = dialogs[1];
+  QLabel* lowerMessage = nullptr;
+  for (auto* label : lower->findChildren<QLabel*>())
+    if (label->text() == "lower") lowerMessage = label;
+  ASSERT_NE(lowerMessage, nullptr);
+  // The lower one's content grows (its card follows it), then the window grows.
+  lowerMessage->setText(QString(QStringLiteral("更长的一行消息")).repeated(30));
+  settle();
+  window->resize(1000, 700);
+  settle();
+  auto* confirm = upper->findChild<QWidget*>(QStringLiteral("confirm"));
+  ASSERT_NE(confirm, nullptr);
+  EXPECT_EQ(window->childAt(confirm->mapTo(window.get(), confirm->rect().center())), confirm);
+  clickOn(confirm);
+  EXPECT_EQ(testsupport::awaitTask(std::move(upperAnswer)), std::optional<std::optional<bool>>(true));
+  clickButton("cancel");
+  EXPECT_EQ(testsupport::awaitTask(std::move(lowerAnswer)), std::optional<std::optional<bool>>(false));
 }
 
 TEST_F(DialogLayoutTest, TheAovNoticeJoinsItsPiecesWithABlankOutsideChinese) {

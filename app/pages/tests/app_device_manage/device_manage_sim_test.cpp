@@ -6,35 +6,21 @@
 
 #include <QApplication>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 #include <stdlib.h>
 
-#include "camsim_fixture.h"
-#include "cloud_environments.h"
 #include "clock_following_wait.h"
-#include "cloudsim_fixture.h"
 #include "core/overlay_messages.h"
-#include "core/service_locator.h"
 #include "device/global_data.h"
-#include "device/scoped_device_state.h"
-#include "device_key/device_key_plugin_c_api.h"
-#include "engine/engine.h"
 #include "model/pc_utils/device_desktop_model.h"
-#include "model/providers/device/device_provider.h"
 #include "model/providers/settings/device_setting_provider.h"
-#include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
-#include "p2p_bridge/p2p_bridge_plugin_c_api.h"
+#include "net/cloud_fleet_world.h"
 #include "pages/app_device_manage/app_device_manage_config.h"
 #include "pages/app_device_manage/app_device_manage_logic.h"
 #include "pages/app_device_manage/device_delete_dialog.h"
-#include "platform/user_manager.h"
 #include "recording_providers.h"
-#include "sim_world_settings.h"
-#include "store_fixture.h"
-#include "stores/device_manager.h"
 #include "widgets/device_list/app_device_logic.h"
 
 namespace pages::device_manage_sim_test {
@@ -42,11 +28,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Json = nlohmann::ordered_json;
-
-constexpr int64_t kOwner = 100001;
-constexpr const char* kOwnerKey = "ak-owner-7f3c9e21b4";
-constexpr const char* kWakeAccessKey = "AKwake0123456789";
-constexpr const char* kWakeSigningKey = "SKwake0123456789";
+using widgets::testing::CloudFleetTest;
 constexpr const char* kCamera = "DMSC01";      // 12-hour capable
 constexpr const char* kDeleted = "DMSD01";     // owned, deleted by one test
 constexpr const char* kBattery = "DMSB01";
@@ -56,12 +38,12 @@ constexpr int kBatteryChannel = 1;
 
 Json cloudDevice(const std::string& did, const std::string& type, const std::string& password, bool autoWakeup) {
   return Json{{"did", did},
-              {"owner", kOwner},
+              {"owner", CloudFleetTest::kOwner},
               {"record",
                {{"type", type},
                 {"time", "2024-03-01 10:00:00"},
                 {"info", {{"nickname", did}, {"autoWakeup", autoWakeup}}}}},
-              {"passwords", {{"securityPwd", {{"plain", password}, {"key", std::to_string(kOwner)}}}}}};
+              {"passwords", {{"securityPwd", {{"plain", password}, {"key", std::to_string(CloudFleetTest::kOwner)}}}}}};
 }
 
 Json cloudFixture() {
@@ -71,10 +53,7 @@ Json cloudFixture() {
   data["devices"].push_back(cloudDevice(kBattery, "IPC", "pw-b", false));
   for (const char* id : kSlow) data["devices"].push_back(cloudDevice(id, "IPC", "pw-s", false));
   const Json asleep = Json::array({{{"did", kBattery}, {"server", "wifi"}, {"node", 0}, {"status", "sleep"}}});
-  data["wakeup"] = {{"accessKey", kWakeAccessKey},
-                    {"signingKey", kWakeSigningKey},
-                    {"nodes", {{"wifi", 1}, {"mobile", 1}}},
-                    {"devices", asleep}};
+  data["wakeup"] = CloudFleetTest::wakeupOf(asleep);
   return data;
 }
 
@@ -97,57 +76,27 @@ nlohmann::json camsimFixture(int wakeNode) {
   return {{"devices", devices}};
 }
 
-class DeviceManageSimTest : public stores::testing::StoreTest {
+// The fleet's world with the page's providers: the real device and settings providers,
+// the device-list controller loaded from cloudsim, and the management page.
+class DeviceManageSimTest : public CloudFleetTest {
  protected:
   static void SetUpTestSuite() {
     ::setenv("CORVANE_P2P_LOGIN_TIMEOUT_MS", "400", 1);
-    ::setenv("CORVANE_DEVICE_KEY_SECRET", "corvane-test-device-key-secret", 1);
-    testsupport::CloudsimFixture::Options options;
-    options.fixture = cloudFixture();
-    options.listen = {"127.0.0.1"};
-    cloud_ = new testsupport::CloudsimFixture(options);
-    ASSERT_TRUE(cloud_->started()) << cloud_->error();
-    std::string error;
-    cam_ = testsupport::CamsimFixture::start(camsimFixture(cloud_->wakeupPorts()["wifi"]["nodes"][0].get<int>()), &error)
-               .release();
-    ASSERT_TRUE(cam_) << error;
+    startFleet(cloudFixture(), [](const nlohmann::json& wakeupPorts) {
+      return camsimFixture(wakeupPorts["wifi"]["nodes"][0].get<int>());
+    });
   }
-  static void TearDownTestSuite() {
-    delete cam_;
-    cam_ = nullptr;
-    delete cloud_;
-    cloud_ = nullptr;
-  }
+  static void TearDownTestSuite() { stopFleet(); }
 
   void SetUp() override {
-    StoreTest::SetUp();
-    ASSERT_TRUE(cloud_ && cloud_->started());
-    ASSERT_TRUE(cam_);
-    clock_.setNow(QDateTime::currentDateTime());
-    core::Locator::global().reset();
-    ASSERT_TRUE(stores::DeviceManager::getInstance().setRegionByCode("1"));
-    model::testing::useCloudsim(*cloud_, cache_.path().toStdString(), &kv(), model::testing::testAppInfo());
-    ASSERT_TRUE(platform::UserManager::getInstance().login(kOwner, "owner@example.com", kOwnerKey));
-    savedLookup_ = model::DeviceInfo::wakeUpLookup();
-    model::DeviceInfo::wakeUpLookup() = nullptr;
-    stores::DeviceManager::getInstance().setEntryFactory(model::makeDeviceInfo);
+    setUpFleet({"DMSC", "DMSB", "DMSD", "DMSN", "DMSS"}, QDateTime::currentDateTime());
     documents_.emplace(path("documents"));
-    savedIdentity_ = model::testing::pointSessionsAtSims(*cloud_, *cam_, "DMSC", kWakeAccessKey, kWakeSigningKey);
-    for (const char* group : {"DMSB", "DMSD", "DMSN", "DMSS"})
-      device::ClientIdentitySettings::current().initStrings[group] = cam_->initString();
-    P2pBridgePluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("P2pBridgePluginCApi")->ref());
-    DeviceKeyPluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("DeviceKeyPluginCApi")->ref());
-    p2p_.emplace(engine_);
-    model::DeviceProvider::resetSharedState();
-    auto& locator = core::Locator::global();
-    provider_ = std::make_shared<model::DeviceProvider>();
-    locator.put<model::IDeviceProvider>(provider_);
-    locator.put<model::IDeviceSettingProvider>(std::make_shared<model::DeviceSettingProvider>());
-    locator.put<model::IUserProvider>(std::make_shared<model::testing::RecordingUserProvider>(kOwner));
-    list_ = &locator.put<widgets::AppDeviceLogic>(std::make_shared<widgets::AppDeviceLogic>());
+    locator_->put<model::IDeviceSettingProvider>(std::make_shared<model::DeviceSettingProvider>());
+    locator_->put<model::IUserProvider>(std::make_shared<model::testing::RecordingUserProvider>(kOwner));
+    list_ = &locator_->put<widgets::AppDeviceLogic>(std::make_shared<widgets::AppDeviceLogic>());
     ASSERT_TRUE(runVoid(list_->loadDevices(true)));
     view_ = AppDeviceManageConfig::getWidget();
-    page_ = locator.tryFind<AppDeviceManageLogic>();
+    page_ = locator_->tryFind<AppDeviceManageLogic>();
     ASSERT_TRUE(page_);
     view_->resize(1200, 700);
     view_->show();
@@ -158,14 +107,8 @@ class DeviceManageSimTest : public stores::testing::StoreTest {
     core::LoadingIndicator::dismiss();
     device::GlobalData::instance().nvrCurrentData.erase(kNvr);
     stores::DeviceManager::getInstance().deleteModelMap(kNvr);
-    core::Locator::global().reset();
-    provider_.reset();
-    model::DeviceProvider::resetSharedState();
-    model::testing::leaveSimDeviceWorld(p2p_, savedLookup_, savedIdentity_);
     documents_.reset();
-    cloud_api::AppWebApi::resetInstance();
-    cloud_api::AppWebClient::resetInstance();
-    StoreTest::TearDown();
+    CloudFleetTest::TearDown();
   }
 
   // Runs the event loop, the fake clock keeping pace with the real one, until `done` holds.
@@ -241,22 +184,11 @@ class DeviceManageSimTest : public stores::testing::StoreTest {
     return all;
   }
 
-  static testsupport::CloudsimFixture* cloud_;
-  static testsupport::CamsimFixture* cam_;
-  engine::Engine engine_;
   std::optional<testsupport::ScopedDocumentsRoot> documents_;
-  std::optional<testsupport::ScopedP2PWorld> p2p_;
-  std::shared_ptr<model::DeviceProvider> provider_;
-  QTemporaryDir cache_;
-  device::ClientIdentitySettings savedIdentity_;
-  model::DeviceInfo::WakeUpLookup savedLookup_;
   widgets::AppDeviceLogic* list_ = nullptr;
   AppDeviceManageLogic* page_ = nullptr;
   QWidget* view_ = nullptr;
 };
-
-testsupport::CloudsimFixture* DeviceManageSimTest::cloud_ = nullptr;
-testsupport::CamsimFixture* DeviceManageSimTest::cam_ = nullptr;
 
 // The list's own connect logs the camera in; the selection then reads the parameters,
 // the LED switch (2125) and the 12-hour clock (4109) and asks the cloud's legacy host

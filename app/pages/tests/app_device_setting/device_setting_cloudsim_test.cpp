@@ -7,32 +7,18 @@
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <stdlib.h>
 
-#include "camsim_fixture.h"
-#include "cloud_environments.h"
 #include "clock_following_wait.h"
-#include "cloudsim_fixture.h"
 #include "core/overlay_messages.h"
-#include "core/service_locator.h"
-#include "device/scoped_device_state.h"
-#include "device_key/device_key_plugin_c_api.h"
-#include "engine/engine.h"
 #include "model/pc_utils/device_desktop_model.h"
-#include "model/providers/device/device_provider.h"
 #include "model/providers/settings/device_setting_provider.h"
-#include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
-#include "p2p_bridge/p2p_bridge_plugin_c_api.h"
+#include "net/cloud_fleet_world.h"
 #include "pages/app_device_setting/app_device_setting_logic.h"
-#include "platform/user_manager.h"
 #include "recording_providers.h"
-#include "sim_world_settings.h"
-#include "store_fixture.h"
-#include "stores/device_manager.h"
 #include "widgets/device_list/app_device_logic.h"
 #include "widgets/management/app_device_manage_state.h"
 
@@ -40,30 +26,23 @@ namespace pages::device_setting_cloudsim_test {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-constexpr int64_t kOwner = 100001;
-constexpr const char* kOwnerKey = "ak-owner-7f3c9e21b4";
-constexpr const char* kWakeAccessKey = "AKwake0123456789";
-constexpr const char* kWakeSigningKey = "SKwake0123456789";
+using widgets::testing::CloudFleetTest;
 constexpr const char* kCamera = "DSCC01";
 constexpr const char* kNvr = "DSCN01";
 
 Json cloudDevice(const std::string& did, const std::string& type, const std::string& password) {
   return Json{{"did", did},
-              {"owner", kOwner},
+              {"owner", CloudFleetTest::kOwner},
               {"record",
                {{"type", type}, {"time", "2024-03-01 10:00:00"}, {"info", {{"nickname", did}, {"push", "1"}, {"autoWakeup", true}}}}},
-              {"passwords", {{"securityPwd", {{"plain", password}, {"key", std::to_string(kOwner)}}}}}};
+              {"passwords", {{"securityPwd", {{"plain", password}, {"key", std::to_string(CloudFleetTest::kOwner)}}}}}};
 }
 
 Json cloudFixture() {
   auto data = testsupport::CloudsimFixture::defaultFixture();
   data["devices"] = Json::array({cloudDevice(kCamera, "IPC", "pw-c"), cloudDevice(kNvr, "NVR", "pw-n")});
   // The sessions' wake-up masters; nothing here sleeps.
-  data["wakeup"] = {{"accessKey", kWakeAccessKey},
-                    {"signingKey", kWakeSigningKey},
-                    {"nodes", {{"wifi", 1}, {"mobile", 1}}},
-                    {"devices", Json::array()}};
+  data["wakeup"] = CloudFleetTest::wakeupOf(Json::array());
   return data;
 }
 
@@ -94,53 +73,24 @@ class ManageStateHolder final : public widgets::TopBarLogic {
   widgets::AppDeviceManageState state;
 };
 
-class DeviceSettingCloudsimTest : public stores::testing::StoreTest {
+// The fleet's world with the page's providers: the real device and settings providers,
+// the device-list controller loaded from cloudsim, the management page's state and the
+// settings controller.
+class DeviceSettingCloudsimTest : public CloudFleetTest {
  protected:
   static void SetUpTestSuite() {
     ::setenv("CORVANE_P2P_LOGIN_TIMEOUT_MS", "400", 1);
-    ::setenv("CORVANE_DEVICE_KEY_SECRET", "corvane-test-device-key-secret", 1);
-    testsupport::CloudsimFixture::Options options;
-    options.fixture = cloudFixture();
-    options.listen = {"127.0.0.1"};
-    cloud_ = new testsupport::CloudsimFixture(options);
-    ASSERT_TRUE(cloud_->started()) << cloud_->error();
-    std::string error;
-    cam_ = testsupport::CamsimFixture::start(camsimFixture(), &error).release();
-    ASSERT_TRUE(cam_) << error;
+    startFleet(cloudFixture(), [](const nlohmann::json&) { return camsimFixture(); });
   }
-  static void TearDownTestSuite() {
-    delete cam_;
-    cam_ = nullptr;
-    delete cloud_;
-    cloud_ = nullptr;
-  }
+  static void TearDownTestSuite() { stopFleet(); }
 
   void SetUp() override {
-    StoreTest::SetUp();
-    ASSERT_TRUE(cloud_ && cloud_->started());
-    ASSERT_TRUE(cam_);
-    clock_.setNow(QDateTime::currentDateTime());
-    core::Locator::global().reset();
-    ASSERT_TRUE(stores::DeviceManager::getInstance().setRegionByCode("1"));
-    model::testing::useCloudsim(*cloud_, cache_.path().toStdString(), &kv(), model::testing::testAppInfo());
-    ASSERT_TRUE(platform::UserManager::getInstance().login(kOwner, "owner@example.com", kOwnerKey));
-    savedLookup_ = model::DeviceInfo::wakeUpLookup();
-    model::DeviceInfo::wakeUpLookup() = nullptr;
-    stores::DeviceManager::getInstance().setEntryFactory(model::makeDeviceInfo);
+    setUpFleet({"DSCC", "DSCN"}, QDateTime::currentDateTime());
     documents_.emplace(path("documents"));
-    savedIdentity_ = model::testing::pointSessionsAtSims(*cloud_, *cam_, "DSCC", kWakeAccessKey, kWakeSigningKey);
-    device::ClientIdentitySettings::current().initStrings["DSCN"] = cam_->initString();
-    P2pBridgePluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("P2pBridgePluginCApi")->ref());
-    DeviceKeyPluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("DeviceKeyPluginCApi")->ref());
-    p2p_.emplace(engine_);
-    model::DeviceProvider::resetSharedState();
-    auto& locator = core::Locator::global();
-    provider_ = std::make_shared<model::DeviceProvider>();
-    locator.put<model::IDeviceProvider>(provider_);
-    locator.put<model::IDeviceSettingProvider>(std::make_shared<model::DeviceSettingProvider>());
-    locator.put<model::IUserProvider>(std::make_shared<model::testing::RecordingUserProvider>(kOwner));
-    list_ = &locator.put<widgets::AppDeviceLogic>(std::make_shared<widgets::AppDeviceLogic>());
-    locator.put<widgets::TopBarLogic>(manage_, widgets::AppDeviceManageState::kTypeName);
+    locator_->put<model::IDeviceSettingProvider>(std::make_shared<model::DeviceSettingProvider>());
+    locator_->put<model::IUserProvider>(std::make_shared<model::testing::RecordingUserProvider>(kOwner));
+    list_ = &locator_->put<widgets::AppDeviceLogic>(std::make_shared<widgets::AppDeviceLogic>());
+    locator_->put<widgets::TopBarLogic>(manage_, widgets::AppDeviceManageState::kTypeName);
     ASSERT_TRUE(runVoid(list_->loadDevices(true)));
     logic_ = std::make_shared<AppDeviceSettingLogic>();
     // The window snack messages show over.
@@ -154,14 +104,8 @@ class DeviceSettingCloudsimTest : public stores::testing::StoreTest {
     logic_.reset();
     manage_->state.deviceModel.set(nullptr);
     stores::DeviceManager::getInstance().deleteModelMap(kNvr);
-    core::Locator::global().reset();
-    provider_.reset();
-    model::DeviceProvider::resetSharedState();
-    model::testing::leaveSimDeviceWorld(p2p_, savedLookup_, savedIdentity_);
     documents_.reset();
-    cloud_api::AppWebApi::resetInstance();
-    cloud_api::AppWebClient::resetInstance();
-    StoreTest::TearDown();
+    CloudFleetTest::TearDown();
   }
 
   // Runs the event loop, the fake clock keeping pace with the real one, until `done` holds.
@@ -218,23 +162,12 @@ class DeviceSettingCloudsimTest : public stores::testing::StoreTest {
     return texts;
   }
 
-  static testsupport::CloudsimFixture* cloud_;
-  static testsupport::CamsimFixture* cam_;
-  engine::Engine engine_;
   std::optional<testsupport::ScopedDocumentsRoot> documents_;
-  std::optional<testsupport::ScopedP2PWorld> p2p_;
-  std::shared_ptr<model::DeviceProvider> provider_;
-  QTemporaryDir cache_;
-  device::ClientIdentitySettings savedIdentity_;
-  model::DeviceInfo::WakeUpLookup savedLookup_;
   widgets::AppDeviceLogic* list_ = nullptr;
   std::shared_ptr<ManageStateHolder> manage_ = std::make_shared<ManageStateHolder>();
   std::shared_ptr<AppDeviceSettingLogic> logic_;
   QWidget window_;
 };
-
-testsupport::CloudsimFixture* DeviceSettingCloudsimTest::cloud_ = nullptr;
-testsupport::CamsimFixture* DeviceSettingCloudsimTest::cam_ = nullptr;
 
 // Cell action → the update cloudsim logs (with the value in it) → the record cloudsim's
 // list answers next → what the device itself was sent. A connected entry of the user's

@@ -123,7 +123,7 @@ class PullingTextures : public player::TexturePart {
     std::lock_guard<std::mutex> guard(mutex_);
     if (fail_) return -1;
     const int64_t id = nextId_++;
-    textures_[id] = Texture{std::move(provider), owner, std::move(release), std::move(retain), nullptr};
+    textures_[id] = std::make_shared<Texture>(std::move(provider), owner, std::move(release), std::move(retain));
     ++registrations_;
     return id;
   }
@@ -133,32 +133,49 @@ class PullingTextures : public player::TexturePart {
     ++marks_[texture_id];
     return true;
   }
+  // As a view does, lets the texture go once no pull of it runs any more (a pull on
+  // another thread keeps it, its callables and its hold until the pull ends); `done`
+  // runs then.
   bool UnregisterTexture(int64_t texture_id, std::function<void(bool)> done) override {
-    bool known = false;
+    std::shared_ptr<Texture> texture;
     {
       std::lock_guard<std::mutex> guard(mutex_);
-      known = textures_.erase(texture_id) > 0;
+      const auto it = textures_.find(texture_id);
+      if (it != textures_.end()) {
+        texture = std::move(it->second);
+        textures_.erase(it);
+      }
     }
-    if (done) done(known);
-    return known;
+    if (!texture) {
+      if (done) done(false);
+      return false;
+    }
+    texture->done = std::move(done);
+    return true;
   }
 
-  // The texture's picture now (copied), none when it gives none.
+  // The texture's picture now (copied), none when it gives none. Safe beside an
+  // UnregisterTexture on another thread.
   std::optional<Picture> pull(int64_t texture_id, int32_t width = 0, int32_t height = 0) {
-    std::unique_lock<std::mutex> guard(mutex_);
-    auto it = textures_.find(texture_id);
-    if (it == textures_.end()) return std::nullopt;
-    Texture& texture = it->second;
-    guard.unlock();
-    void* pixels = texture.provider(texture.owner, &width, &height);
+    std::shared_ptr<Texture> texture;
+    {
+      std::lock_guard<std::mutex> guard(mutex_);
+      const auto it = textures_.find(texture_id);
+      if (it == textures_.end()) return std::nullopt;
+      texture = it->second;
+    }
+    std::lock_guard<std::mutex> pulling(texture->pulling);
+    void* pixels = texture->provider(texture->owner, &width, &height);
     if (pixels == nullptr) return std::nullopt;
-    texture.held = texture.retain(texture.owner);
-    texture.release(texture.owner);
+    // The new hold first: the picture given stays valid while it is copied.
+    std::shared_ptr<void> hold = texture->retain(texture->owner);
+    texture->release(texture->owner);
     Picture picture;
     picture.width = width;
     picture.height = height;
     const auto* bytes = static_cast<const uint8_t*>(pixels);
     picture.rgba.assign(bytes, bytes + static_cast<size_t>(width) * height * 4);
+    texture->held = std::move(hold);
     return picture;
   }
   bool registered(int64_t texture_id) const {
@@ -180,15 +197,26 @@ class PullingTextures : public player::TexturePart {
   }
 
  private:
+  // Kept by the table while registered and by each pull while it runs.
   struct Texture {
+    Texture(BufferProvider provider, void* owner, ReleaseCallback release, RetainCallback retain)
+        : provider(std::move(provider)), owner(owner), release(std::move(release)), retain(std::move(retain)) {}
+    ~Texture() {
+      held.reset();
+      if (done) done(true);
+    }
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
     BufferProvider provider;
     void* owner = nullptr;
     ReleaseCallback release;
     RetainCallback retain;
-    std::shared_ptr<void> held;
+    std::mutex pulling;          // one pull at a time, as from one view
+    std::shared_ptr<void> held;  // the last pull's hold, until the next one
+    std::function<void(bool)> done;  // set at unregistration
   };
   mutable std::mutex mutex_;
-  std::map<int64_t, Texture> textures_;
+  std::map<int64_t, std::shared_ptr<Texture>> textures_;
   std::map<int64_t, int> marks_;
   int64_t nextId_ = 5000;
   int registrations_ = 0;

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QThread>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -70,6 +71,7 @@ class Probe {
     EXPECT_TRUE(process_.waitForStarted(5000));
   }
   ~Probe() {
+    if (::testing::Test::HasFailure()) tellOutput();
     if (process_.state() == QProcess::NotRunning) return;
     ::kill(static_cast<pid_t>(process_.processId()), SIGCONT);
     send("quit");
@@ -88,10 +90,7 @@ class Probe {
       for (size_t i = from; i < lines_.size(); ++i)
         if (lines_[i].find(part) != std::string::npos) return static_cast<int>(i);
       if (timer.elapsed() > timeout_ms) return -1;
-      SceneTest_ProcessEvents();
-      if (process_.waitForReadyRead(20) || process_.canReadLine()) {
-        while (process_.canReadLine()) lines_.push_back(process_.readLine().trimmed().toStdString());
-      }
+      readLines(20);
     }
   }
   size_t count(const std::string& part) const {
@@ -104,6 +103,20 @@ class Probe {
 
  private:
   static void SceneTest_ProcessEvents() { QCoreApplication::processEvents(); }
+  void readLines(int wait_ms) {
+    SceneTest_ProcessEvents();
+    if (process_.waitForReadyRead(wait_ms) || process_.canReadLine()) {
+      while (process_.canReadLine()) lines_.push_back(process_.readLine().trimmed().toStdString());
+    }
+  }
+  // What the consumer process said and whether it still runs, for a failed case.
+  void tellOutput() {
+    readLines(0);
+    for (const std::string& line : lines_) std::fprintf(stderr, "render_pipe_probe: %s\n", line.c_str());
+    if (process_.state() != QProcess::NotRunning) return;
+    std::fprintf(stderr, "render_pipe_probe ended: %s %d\n",
+                 process_.exitStatus() == QProcess::CrashExit ? "crashed, signal" : "exit code", process_.exitCode());
+  }
   QProcess process_;
   std::vector<std::string> lines_;
 };

@@ -196,6 +196,9 @@ TEST_F(TransportTest, SessionsEndWithTheirPeerAndAllEndAtStop) {
   auto other = client.connect(std::chrono::seconds(2));
   ASSERT_TRUE(leaving && staying && other);
   ASSERT_TRUE(WaitUntil([&] { return server.sessionCount() == 3; }));
+  // A socket closed with bytes still unread (the hello) ends its peer's stream with a
+  // reset (104), not the end of the stream: the client leaves once it read its hello.
+  ASSERT_TRUE(WaitUntil([&] { return leaving->info().sessionId != 0; }));
   leaving.reset();
   ASSERT_TRUE(WaitUntil([&] {
     std::lock_guard<std::mutex> guard(mutex);

@@ -2,10 +2,18 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include "core/coro.h"
+#include "file_player/file_player_covers.h"
+#include "file_player/file_player_deletion.h"
+#include "file_player/file_player_delete_dialogs.h"
 #include "file_player/file_player_events.h"
+#include "file_player/file_player_history.h"
+#include "file_player/file_player_images.h"
+#include "file_player/file_player_paths.h"
 #include "file_player/file_player_library.h"
 #include "file_player/file_player_playback.h"
 #include "file_player/file_player_playlist.h"
@@ -39,7 +47,8 @@ FilePlayerNeeds completed(FilePlayerNeeds needs) {
       dialog.setLabelText(QFileDialog::Accept, accept);
       QStringList patterns;
       for (const QString& extension : extensions) patterns << QStringLiteral("*.") + extension;
-      dialog.setNameFilter(QStringLiteral("video (%1)").arg(patterns.join(QLatin1Char(' '))));
+      const QString group = extensions == imageExtensions() ? QStringLiteral("image") : QStringLiteral("video");
+      dialog.setNameFilter(QStringLiteral("%1 (%2)").arg(group, patterns.join(QLatin1Char(' '))));
       return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
     };
   }
@@ -54,6 +63,11 @@ FilePlayerNeeds completed(FilePlayerNeeds needs) {
     };
   }
   if (!needs.revealFile) needs.revealFile = [](QString path) { return shell::CrossPlatformPaths::revealFileInDirectory(path); };
+  if (!needs.askDelete) needs.askDelete = askDeleteQuestion;
+  if (needs.coverFolder.isEmpty()) {
+    needs.coverFolder = QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
+                            .filePath(QString::fromLatin1(FilePlayerCovers::kCoverFolderName));
+  }
   if (needs.executableFolder.isEmpty()) needs.executableFolder = QCoreApplication::applicationDirPath();
   return needs;
 }
@@ -68,7 +82,11 @@ FilePlayerAppLogic::FilePlayerAppLogic(QString file, QStringList playlist, FileP
       events_(std::make_unique<FilePlayerEvents>(*this)),
       playlist_(std::make_unique<FilePlayerPlaylist>(*this)),
       window_(std::make_unique<FilePlayerWindow>(*this)),
-      library_(std::make_unique<FilePlayerLibrary>(*this)) {
+      library_(std::make_unique<FilePlayerLibrary>(*this)),
+      covers_(std::make_unique<FilePlayerCovers>(*this)),
+      history_(std::make_unique<FilePlayerHistory>(*this)),
+      deletion_(std::make_unique<FilePlayerDeletion>(*this)),
+      images_(std::make_unique<FilePlayerImages>(*this)) {
   (void)pages::FullscreenController::to();
 }
 

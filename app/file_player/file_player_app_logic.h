@@ -4,7 +4,11 @@
 //   events    - the native player's record events, progress, speed, seek and sound
 //   playlist  - path forms, records, the lists, persistence, pickers, open requests
 //   window    - preferences, the native player's start, size, keys, full screen, closing
-//   library   - durations, and the places of covers, history, deletion and pictures
+//   library   - durations and the matching of player messages to files
+//   covers    - the files' cover pictures
+//   history   - the file panel's searched, grouped and paged list
+//   deletion  - removing records and files
+//   images    - the picture viewer's list
 // UI thread only. The process ends through the window part's closing road.
 #pragma once
 
@@ -29,6 +33,10 @@ class FilePlayerEvents;
 class FilePlayerPlaylist;
 class FilePlayerWindow;
 class FilePlayerLibrary;
+class FilePlayerCovers;
+class FilePlayerHistory;
+class FilePlayerDeletion;
+class FilePlayerImages;
 
 class FilePlayerAppLogic final : public core::SuperPutController<FilePlayerAppState> {
   Q_OBJECT
@@ -52,6 +60,10 @@ class FilePlayerAppLogic final : public core::SuperPutController<FilePlayerAppSt
   FilePlayerPlaylist& playlist() { return *playlist_; }
   FilePlayerWindow& window() { return *window_; }
   FilePlayerLibrary& library() { return *library_; }
+  FilePlayerCovers& covers() { return *covers_; }
+  FilePlayerHistory& history() { return *history_; }
+  FilePlayerDeletion& deletion() { return *deletion_; }
+  FilePlayerImages& images() { return *images_; }
 
   player_binding::AppPlayerDesktop& player() { return *needs_.player; }
   const FilePlayerNeeds& needs() const { return needs_; }
@@ -73,6 +85,10 @@ class FilePlayerAppLogic final : public core::SuperPutController<FilePlayerAppSt
   std::unique_ptr<FilePlayerPlaylist> playlist_;
   std::unique_ptr<FilePlayerWindow> window_;
   std::unique_ptr<FilePlayerLibrary> library_;
+  std::unique_ptr<FilePlayerCovers> covers_;
+  std::unique_ptr<FilePlayerHistory> history_;
+  std::unique_ptr<FilePlayerDeletion> deletion_;
+  std::unique_ptr<FilePlayerImages> images_;
   core::RxList<int64_t> selectedVideoItems_;
   core::Rx<std::optional<bool>> showIndexNumber_{true};
 };

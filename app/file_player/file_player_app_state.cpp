@@ -61,7 +61,10 @@ const FilePlayerHistoryEntry& FilePlayerHistoryEntry::loadMore() {
 }
 
 FileRecordMetadata::FileRecordMetadata(QString name, QString key)
-    : identityKey(std::move(key)), fileName(std::move(name)), fileNameLower(fileName.toLower()) {}
+    : identityKey(std::move(key)),
+      identityKeyLower(identityKey.toLower()),
+      fileName(std::move(name)),
+      fileNameLower(fileName.toLower()) {}
 
 FilePlayerAppState::FilePlayerAppState() {
   fileSlots.assign(std::vector<std::optional<QString>>(kSlotCount));

@@ -66,6 +66,7 @@ struct FileRecordMetadata {
   FileRecordMetadata(QString fileName, QString identityKey);
 
   QString identityKey;
+  QString identityKeyLower;
   QString fileName;
   QString fileNameLower;
   std::optional<bool> exists;

@@ -7,6 +7,7 @@
 
 #include "core/coro.h"
 #include "file_player/file_player_app_logic.h"
+#include "file_player/file_player_covers.h"
 #include "file_player/file_player_library.h"
 #include "file_player/file_player_paths.h"
 #include "file_player/file_player_playback.h"
@@ -103,7 +104,7 @@ void FilePlayerEvents::onRecordPlayOk(int64_t client, const EncodableList& event
     state_.currentPlayingFile.set(path);
     state_.selectedFilePath.set(path);
     if (const auto known = logic_.library().durationSecondsForFile(path)) state_.currentDurationSeconds.set(*known);
-    logic_.library().updatePlaylistCoverFromPlayer(client, path, channel);
+    core::launch(logic_.covers().updateFromPlayer(client, path, channel, FilePlayerCovers::kStartDelay), "file player cover");
   }
   std::shared_ptr<VideoControlState> control;
   if (const auto* known = state_.videoControlStates.find(texture)) {
@@ -166,7 +167,7 @@ void FilePlayerEvents::handlePlaybackMessage(const QString& name, int64_t client
     QString file = logic_.library().findPlaylistFileForMessage(split.captured(2)).value_or(QString());
     if (file.isEmpty()) file = state_.currentPlayingFile.value();
     const int seconds = event.size() >= 6 ? toInt(numberAt(event, 5).value_or(0)) : 0;
-    if (!file.isEmpty()) logic_.library().refreshDurationForFile(file, seconds);
+    if (!file.isEmpty()) core::launch(logic_.library().refreshDurationForFile(file, seconds), "file player duration");
   }
   updateProgressEvent(name, client, event);
 }
@@ -212,8 +213,10 @@ void FilePlayerEvents::fileEnded(int64_t client, const QString& file) {
   stopPlaybackProgressTimer();
   syncPlaybackProgressClock();
   if (!file.isEmpty()) {
-    if (fileExtOf(file) == QLatin1String("kq") && reached > 0) logic_.library().correctKqDurationFromPlayback(file, reached);
-    logic_.library().updatePlaylistCoverFromPlayer(client, file, std::nullopt);
+    if (fileExtOf(file) == QLatin1String("kq") && reached > 0) {
+      core::launch(logic_.library().correctKqDurationFromPlayback(file, reached), "file player kq duration");
+    }
+    core::launch(logic_.covers().updateFromPlayer(client, file, std::nullopt), "file player cover");
   }
   logic_.playback().endedClientPtrs().insert(client);
   syncClientPlayingState(client, false);

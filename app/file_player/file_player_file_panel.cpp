@@ -8,7 +8,7 @@
 
 #include "core/coro.h"
 #include "file_player/file_player_app_logic.h"
-#include "file_player/file_player_library.h"
+#include "file_player/file_player_images.h"
 #include "file_player/file_player_paths.h"
 #include "file_player/file_player_playback.h"
 #include "file_player/file_player_playlist.h"
@@ -52,7 +52,7 @@ FilePlayerFilePanel::FilePlayerFilePanel(FilePlayerAppLogic& logic, QWidget* par
     if (!self || item == nullptr) return;
     const QString path = item->data(Qt::UserRole).toString();
     if (self->state().contentMode.value() == FilePlayerContentMode::image) {
-      self->library().selectImage(path);
+      self->images().selectImage(path);
     } else {
       core::launch(self->playback().assignFileToCurrentSlot(path), "file player row");
     }

@@ -29,19 +29,34 @@ QCoro::Task<void> FilePlayerLibrary::loadDurationsNow(QStringList paths) {
     noted << normalized;
   }
   auto self = core::guard(&logic_);
+  auto forget = [&](qsizetype from, qsizetype to) {
+    for (qsizetype i = from; i < to && i < noted.size(); ++i) pendingDurationLoads_.erase(playlist.identityKey(noted[i]));
+  };
   for (qsizetype start = 0; start < noted.size(); start += kDurationGroup) {
     if (start > 0) {
-      auto pending83 = core::sleepFor(std::chrono::milliseconds(0));
-      co_await std::move(pending83);
-      CORE_GUARD_OR_RETURN(self);
+      auto yielding = core::sleepFor(std::chrono::milliseconds(0));
+      co_await std::move(yielding);
+      if (!self) co_return;
     }
-    const QStringList group = noted.mid(start, kDurationGroup);
-    for (const QString& path : group) {
-      auto pending84 = refreshDurationForFile(path);
-      co_await std::move(pending84);
-      CORE_GUARD_OR_RETURN(self);
+    const qsizetype end = std::min(noted.size(), start + kDurationGroup);
+    // The probes of a group run at once (a task runs until its first wait when made).
+    std::vector<QCoro::Task<void>> probes;
+    for (qsizetype i = start; i < end; ++i) probes.push_back(refreshDurationForFile(noted[i]));
+    std::exception_ptr failure;
+    for (auto& probe : probes) {
+      try {
+        co_await std::move(probe);
+      } catch (...) {
+        if (!failure) failure = std::current_exception();
+      }
+      if (!self) co_return;
     }
-    for (const QString& path : group) pendingDurationLoads_.erase(playlist.identityKey(path));
+    if (failure) {
+      // The files of later groups were noted too; none of them may stay marked.
+      forget(start, noted.size());
+      std::rethrow_exception(failure);
+    }
+    forget(start, end);
   }
 }
 
@@ -158,41 +173,43 @@ QCoro::Task<void> FilePlayerLibrary::persistPlaylistDurations() {
   co_return;
 }
 
-void FilePlayerLibrary::correctKqDurationFromPlayback(const QString& file, int reachedSeconds) {
-  (void)file;
-  (void)reachedSeconds;  // kept with the recording's attributes by the durations work to come
+QCoro::Task<void> FilePlayerLibrary::correctKqDurationFromPlayback(QString file, int reachedSeconds) {
+  const QString normalized = logic_.playlist().normalize(file);
+  if (normalized.isEmpty() || fileExtOf(normalized) != QLatin1String("kq") || reachedSeconds <= 0) co_return;
+  const int* stored = state_.durationSecondsMap.find(normalized);
+  if ((stored ? *stored : 0) == reachedSeconds) co_return;
+  storeDuration(normalized, reachedSeconds, true);
+  auto writing = logic_.player().setFileAttribute(normalized.toStdString(), std::to_string(reachedSeconds));
+  (void)co_await std::move(writing);  // a file that takes no attribute keeps the stored value only
 }
 
-std::vector<FilePlayerDeleteAction> FilePlayerLibrary::normalizeDeleteActionOrder(const std::vector<QString>& names) {
-  std::vector<FilePlayerDeleteAction> order;
-  for (const QString& name : names) {
-    const auto action = deleteActionNamed(name);
-    if (action && std::find(order.begin(), order.end(), *action) == order.end()) order.push_back(*action);
+void FilePlayerLibrary::removeDurationForFile(const QString& path) {
+  FilePlayerPlaylist& playlist = logic_.playlist();
+  const QString key = playlist.identityKey(path);
+  std::vector<QString> known;
+  for (const auto& [entry, seconds] : state_.durationSecondsMap.value()) {
+    if (FilePlayerPaths::identityKeyOfNormalized(entry) == key) known.push_back(entry);
   }
-  if (order.size() != 2) order = {FilePlayerDeleteAction::deleteRecord, FilePlayerDeleteAction::deleteFile};
-  return order;
-}
-
-void FilePlayerLibrary::selectImage(const QString& path) {
-  state_.selectedImagePath.set(logic_.playlist().normalize(path));
-}
-
-}  // namespace file_player
-
-namespace file_player {
-
-void FilePlayerLibrary::stepImage(int step) {
-  const auto& list = state_.imagePlaylist.value();
-  if (list.empty()) return;
-  const int last = int(list.size()) - 1;
-  int index = -1;
-  for (int i = 0; i <= last && index < 0; ++i) {
-    if (logic_.playlist().isSamePath(list[size_t(i)], state_.selectedImagePath.value())) index = i;
+  for (const auto& [entry, text] : state_.durationMap.value()) {
+    if (FilePlayerPaths::identityKeyOfNormalized(entry) == key) known.push_back(entry);
   }
-  int next = 0;
-  if (step > 0) next = index < 0 || index == last ? 0 : index + 1;
-  if (step < 0) next = index <= 0 ? last : index - 1;
-  selectImage(list[size_t(next)]);
+  for (const QString& entry : known) {
+    state_.durationSecondsMap.remove(entry);
+    state_.durationMap.remove(entry);
+  }
+  if (playlist.recordOf(path) != nullptr) {
+    FileRecordMetadata& record = playlist.recordMetadataForPath(path);
+    record.durationSeconds.reset();
+    record.durationText.reset();
+    record.refresh();
+  }
+  scheduleDurationPersistence();
+}
+
+std::optional<QString> FilePlayerLibrary::durationTextForFile(const QString& path) {
+  FileRecordMetadata& record = logic_.playlist().recordMetadataForPath(path);
+  (void)record.revision.value();
+  return record.durationText;
 }
 
 }  // namespace file_player

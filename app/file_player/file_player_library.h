@@ -1,10 +1,10 @@
-// The file player's durations, and the places where covers, the history, deletion and
-// the picture viewer join the controller. Durations: a value the player reports
-// replaces a known one; otherwise the file's "duration" attribute, the recording
-// reader (".kq") and the media probe fill a missing one; they are kept under
-// "file_player_recent_playlist_durations" (a JSON map of normalised path to seconds),
-// written 350 ms after the last change. Covers, history, deletion and pictures are not
-// built yet: their calls do nothing or give the default. UI thread only.
+// The file player's durations: a value the player reports replaces a known one;
+// otherwise the file's "duration" attribute, the recording reader (".kq") and the media
+// probe fill a missing one, four files at a time with a yield between groups. They are
+// kept under "file_player_recent_playlist_durations" (a JSON map of normalised path to
+// seconds), written 350 ms after the last change. A ".kq" recording's length becomes
+// its real playing length when its playback ends. Also matches the player's messages
+// to playlist entries. UI thread only.
 #pragma once
 
 #include <QCoroTask>
@@ -39,33 +39,19 @@ class FilePlayerLibrary {
   std::optional<QString> findPlaylistFileForMessage(const QString& value);
   void restorePersistedDurations();
   QCoro::Task<void> persistPlaylistDurations();
-  void correctKqDurationFromPlayback(const QString& file, int reachedSeconds);
-
-  // Covers (not built yet).
-  void restorePersistedCovers() {}
-  void pruneCoverMapToPlaylist() {}
-  QCoro::Task<void> updatePlaylistCoverBeforeClientRelease(QString, int64_t) { co_return; }
-  void updatePlaylistCoverFromPlayer(int64_t, const QString&, std::optional<int>) {}
-  QCoro::Task<void> clearCoverCacheForPlaylist() { co_return; }
-
-  // Deletion (not built yet): the stored order as it is when it names both actions once.
-  static std::vector<FilePlayerDeleteAction> normalizeDeleteActionOrder(const std::vector<QString>& names);
-  QCoro::Task<void> executePrimaryDeleteShortcut() { co_return; }
-
-  // Pictures (not built yet).
-  QCoro::Task<void> openImagesFromPicker() { co_return; }
-  void selectImage(const QString& path);
-  // The next or previous picture of the list, round the ends.
-  void selectNextImage() { stepImage(1); }
-  void selectPreviousImage() { stepImage(-1); }
-  QCoro::Task<void> clearImageRecords() { co_return; }
+  // A ".kq" recording's real length, from where its playback ended: kept like a
+  // reported one and written to the file's "duration" attribute.
+  QCoro::Task<void> correctKqDurationFromPlayback(QString file, int reachedSeconds);
+  void removeDurationForFile(const QString& path);
+  // The record's duration text (reads its revision, so that a row asking is rebuilt).
+  std::optional<QString> durationTextForFile(const QString& path);
+  size_t pendingDurationCount() const { return pendingDurationLoads_.size(); }
 
   void dispose() { writeTimer_.cancel(); }
 
  private:
   void storeDuration(const QString& normalized, int seconds, bool scheduleWrite);
   void scheduleDurationPersistence();
-  void stepImage(int step);
 
   FilePlayerAppLogic& logic_;
   FilePlayerAppState& state_;

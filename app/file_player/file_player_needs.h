@@ -23,6 +23,13 @@ class StartupWindow;
 
 namespace file_player {
 
+// The two questions before a file is deleted from disk.
+enum class DeleteQuestion { confirmDelete, removeReadOnly };
+struct DeleteAnswer {
+  bool confirmed = false;  // closed with the confirming button
+  bool boxTicked = false;  // its "until the app is closed" box
+};
+
 struct FilePlayerNeeds {
   player_binding::AppPlayerDesktop* player = nullptr;
   shell::StartupWindow* window = nullptr;
@@ -34,6 +41,10 @@ struct FilePlayerNeeds {
   // One folder; empty when cancelled.
   std::function<QString(const QString& title)> pickFolder;
   std::function<QCoro::Task<bool>(QString path)> revealFile;
+  // Asks one of the delete questions about a file (the file player's dialogs by default).
+  std::function<QCoro::Task<DeleteAnswer>(DeleteQuestion question, QString path)> askDelete;
+  // Where covers are kept: "file_player_record_covers" in the cache folder by default.
+  QString coverFolder;
   // Ends the process (the shell's end by default).
   std::function<void(int code)> endProcess;
   QString executableFolder;  // the running executable's folder by default

@@ -8,6 +8,7 @@
 #include "core/coro.h"
 #include "core/overlay_messages.h"
 #include "file_player/file_player_app_logic.h"
+#include "file_player/file_player_covers.h"
 #include "file_player/file_player_notice.h"
 #include "file_player/file_player_events.h"
 #include "file_player/file_player_library.h"
@@ -212,7 +213,7 @@ QCoro::Task<void> FilePlayerPlayback::playFileInSlotInternal(int slot, QString p
     beginPlaybackSwitch(shell::trKey("正在关闭上一个文件..."));
     const QString* previousPath = state_.clientFilePaths.find(previous);
     if (previousPath && !previousPath->isEmpty()) {
-      auto pending14 = logic_.library().updatePlaylistCoverBeforeClientRelease(*previousPath, previous);
+      auto pending14 = logic_.covers().updateBeforeClientRelease(*previousPath, previous);
       co_await std::move(pending14);
       CORE_GUARD_OR_RETURN(self);
     }
@@ -327,7 +328,7 @@ QCoro::Task<void> FilePlayerPlayback::releaseFileClientIfUnused(QString path, bo
   const int64_t client = *known;
   auto self = core::guard(&logic_);
   if (updateCoverBeforeRelease) {
-    auto pending21 = logic_.library().updatePlaylistCoverBeforeClientRelease(normalized, client);
+    auto pending21 = logic_.covers().updateBeforeClientRelease(normalized, client);
     co_await std::move(pending21);
     CORE_GUARD_OR_RETURN(self);
   }

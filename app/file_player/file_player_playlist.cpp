@@ -10,6 +10,8 @@
 #include "core/kv_store.h"
 #include "core/overlay_messages.h"
 #include "file_player/file_player_app_logic.h"
+#include "file_player/file_player_covers.h"
+#include "file_player/file_player_images.h"
 #include "file_player/file_player_notice.h"
 #include "file_player/file_player_library.h"
 #include "file_player/file_player_playback.h"
@@ -75,6 +77,16 @@ FileRecordMetadata& FilePlayerPlaylist::recordMetadataForPath(const QString& pat
 const FileRecordMetadata* FilePlayerPlaylist::recordOf(const QString& path) {
   const auto found = records_.find(identityKey(path));
   return found == records_.end() ? nullptr : found->second.get();
+}
+
+void FilePlayerPlaylist::removeRecord(const QString& path) {
+  const QString key = identityKey(path);
+  records_.erase(key);
+  pendingAvailabilityChecks_.erase(key);
+}
+
+void FilePlayerPlaylist::forEachRecord(const std::function<void(FileRecordMetadata&)>& visit) {
+  for (auto& [key, record] : records_) visit(*record);
 }
 
 void FilePlayerPlaylist::setCachedRecordAvailability(const QString& path, bool exists) {
@@ -153,8 +165,8 @@ void FilePlayerPlaylist::initPlaylistAndSlots(const QString& initialFile, const 
   for (const QString& path : images) (void)recordMetadataForPath(path);
   FilePlayerLibrary& library = logic_.library();
   library.restorePersistedDurations();
-  library.restorePersistedCovers();
-  library.pruneCoverMapToPlaylist();
+  logic_.covers().restore();
+  logic_.covers().pruneToPlaylist();
   if (!videos.empty()) state_.selectedFilePath.set(videos.front());
   if (!images.empty()) state_.selectedImagePath.set(images.front());
   if (!initialFile.trimmed().isEmpty() && isSupportedImageFile(normalize(initialFile))) {
@@ -216,7 +228,7 @@ QCoro::Task<QStringList> FilePlayerPlaylist::appendPlaylist(QStringList candidat
       if (free != cells.end()) state_.setSlot(int(free - cells.begin()), path);
     }
     library.loadDurations(added);
-    library.pruneCoverMapToPlaylist();
+    logic_.covers().pruneToPlaylist();
     auto pending33 = persistPlaylist();
     co_await std::move(pending33);
     co_return added;
@@ -224,7 +236,7 @@ QCoro::Task<QStringList> FilePlayerPlaylist::appendPlaylist(QStringList candidat
   if (changed) {
     sortCaseBlind(rebuilt);
     state_.playlist.assign(rebuilt);
-    library.pruneCoverMapToPlaylist();
+    logic_.covers().pruneToPlaylist();
     auto pending34 = persistPlaylist();
     co_await std::move(pending34);
     CORE_GUARD_OR_RETURN(self, added);
@@ -233,10 +245,21 @@ QCoro::Task<QStringList> FilePlayerPlaylist::appendPlaylist(QStringList candidat
   co_return added;
 }
 
-QCoro::Task<QStringList> FilePlayerPlaylist::appendImagePlaylist(QStringList candidates, bool candidatesVerified) {
-  std::vector<QString> list = state_.imagePlaylist.value();
+QCoro::Task<QStringList> FilePlayerPlaylist::appendImagePlaylist(QStringList candidates, bool candidatesVerified,
+                                                                 bool showNoNewMessage) {
+  if (candidates.isEmpty()) co_return QStringList();
+  std::vector<QString> list;
   std::set<QString> keys;
-  for (const QString& path : list) keys.insert(identityKey(path));
+  bool changed = false;
+  for (const QString& stored : state_.imagePlaylist.value()) {
+    const QString normalized = normalize(stored);
+    if (normalized != stored) changed = true;
+    if (!keys.insert(FilePlayerPaths::identityKeyOfNormalized(normalized)).second) {
+      changed = true;
+      continue;
+    }
+    list.push_back(normalized);
+  }
   QStringList added;
   for (const QString& candidate : candidates) {
     const QString normalized = normalize(candidate);
@@ -246,11 +269,21 @@ QCoro::Task<QStringList> FilePlayerPlaylist::appendImagePlaylist(QStringList can
     list.push_back(normalized);
     added << normalized;
   }
-  if (added.isEmpty()) co_return added;
-  sortCaseBlind(list);
-  state_.imagePlaylist.assign(list);
-  auto pending35 = persistImagePlaylist();
-  co_await std::move(pending35);
+  auto self = core::guard(&logic_);
+  if (!added.isEmpty()) {
+    auto scoping = persistSecurityScopedFiles();
+    co_await std::move(scoping);
+    CORE_GUARD_OR_RETURN(self, added);
+  }
+  if (!added.isEmpty() || changed) {
+    sortCaseBlind(list);
+    state_.imagePlaylist.assign(list);
+    for (const QString& path : added) (void)recordMetadataForPath(path);
+    auto pending35 = persistImagePlaylist();
+    co_await std::move(pending35);
+    CORE_GUARD_OR_RETURN(self, added);
+  }
+  if (added.isEmpty() && showNoNewMessage) snack(shell::trKey("没有新增可播放文件"));
   co_return added;
 }
 
@@ -297,7 +330,7 @@ QCoro::Task<void> FilePlayerPlaylist::persistPlayerPreferences() {
 
 QCoro::Task<void> FilePlayerPlaylist::openFilesFromPicker() {
   if (state_.contentMode.value() == FilePlayerContentMode::image) {
-    auto pending36 = logic_.library().openImagesFromPicker();
+    auto pending36 = logic_.images().openImagesFromPicker();
     co_await std::move(pending36);
     co_return;
   }
@@ -346,7 +379,7 @@ QCoro::Task<void> FilePlayerPlaylist::openFolderFromPicker() {
     auto pending41 = appendImagePlaylist(collected, true);
     const QStringList added = co_await std::move(pending41);
     CORE_GUARD_OR_RETURN(self);
-    if (!added.isEmpty()) logic_.library().selectImage(added.front());
+    if (!added.isEmpty()) logic_.images().selectImage(added.front());
     co_return;
   }
   auto pending42 = appendPlaylist(collected, true);
@@ -381,13 +414,13 @@ QCoro::Task<void> FilePlayerPlaylist::handleExternalOpenRequest(shell::FilePlaye
   const QString entry = normalize(request.entryFile);
   auto self = core::guard(&logic_);
   if (!entry.isEmpty() && isSupportedImageFile(entry)) {
-    auto pending44 = appendImagePlaylist(candidates);
+    auto pending44 = appendImagePlaylist(candidates, false, false);
     (void)co_await std::move(pending44);
     CORE_GUARD_OR_RETURN(self);
     auto pending45 = switchContentMode(FilePlayerContentMode::image);
     co_await std::move(pending45);
     CORE_GUARD_OR_RETURN(self);
-    logic_.library().selectImage(entry);
+    logic_.images().selectImage(entry);
     co_return;
   }
   auto pending46 = appendPlaylist(candidates, false, false);
@@ -448,7 +481,7 @@ QCoro::Task<void> FilePlayerPlaylist::clearPlaylistRecords() {
   for (auto it = pendingAvailabilityChecks_.begin(); it != pendingAvailabilityChecks_.end();) {
     it = imageKeys.count(*it) != 0 ? std::next(it) : pendingAvailabilityChecks_.erase(it);
   }
-  auto pending51 = logic_.library().clearCoverCacheForPlaylist();
+  auto pending51 = logic_.covers().clearForPlaylist();
   co_await std::move(pending51);
   CORE_GUARD_OR_RETURN(self);
   auto pending52 = persistPlaylist();
@@ -459,7 +492,7 @@ QCoro::Task<void> FilePlayerPlaylist::clearPlaylistRecords() {
 
 QCoro::Task<void> FilePlayerPlaylist::clearCurrentModeRecords() {
   if (state_.contentMode.value() == FilePlayerContentMode::image) {
-    auto pending54 = logic_.library().clearImageRecords();
+    auto pending54 = logic_.images().clearImageRecords();
     co_await std::move(pending54);
     co_return;
   }

@@ -12,6 +12,7 @@
 #include <QCoroTask>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -51,6 +52,9 @@ class FilePlayerPlaylist {
   void setCachedRecordAvailability(const QString& path, bool exists);
   QCoro::Task<void> refreshRecordAvailability(QStringList paths);
   size_t recordCount() const { return records_.size(); }
+  // Drops a file's record and its pending existence test.
+  void removeRecord(const QString& path);
+  void forEachRecord(const std::function<void(FileRecordMetadata&)>& visit);
 
   // Start-up assembly (after the preferences were restored).
   void initPlaylistAndSlots(const QString& initialFile, const QStringList& initialPlaylist);
@@ -59,7 +63,8 @@ class FilePlayerPlaylist {
   // The newly added paths, in candidate order.
   QCoro::Task<QStringList> appendPlaylist(QStringList candidates, bool candidatesVerified = false,
                                           bool showNoNewMessage = true);
-  QCoro::Task<QStringList> appendImagePlaylist(QStringList candidates, bool candidatesVerified = false);
+  QCoro::Task<QStringList> appendImagePlaylist(QStringList candidates, bool candidatesVerified = false,
+                                               bool showNoNewMessage = true);
 
   QCoro::Task<void> persistPlaylist();
   QCoro::Task<void> persistImagePlaylist();

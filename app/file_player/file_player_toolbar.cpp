@@ -11,7 +11,7 @@
 #include "file_player/file_player_app_logic.h"
 #include "file_player/file_player_events.h"
 #include "file_player/file_player_flow_layout.h"
-#include "file_player/file_player_library.h"
+#include "file_player/file_player_images.h"
 #include "file_player/file_player_page_rules.h"
 #include "file_player/file_player_playback.h"
 #include "file_player/file_player_playlist.h"
@@ -252,7 +252,7 @@ void FilePlayerToolbar::rebuild() {
     auto step = [self](bool next) {
       return std::function<void()>([self, next] {
         if (!self) return;
-        next ? self->library().selectNextImage() : self->library().selectPreviousImage();
+        next ? self->images().selectNextImage() : self->images().selectPreviousImage();
       });
     };
     line->addWidget(toolbarButton(shell::trKey("上一页"), shared(ToolbarIcon::chevronLeft), any ? step(false) : nullptr,

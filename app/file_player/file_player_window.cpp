@@ -19,6 +19,8 @@
 #include "file_player/file_player_app_logic.h"
 #include "file_player/file_player_notice.h"
 #include "file_player/file_player_events.h"
+#include "file_player/file_player_deletion.h"
+#include "file_player/file_player_history.h"
 #include "file_player/file_player_library.h"
 #include "file_player/file_player_playback.h"
 #include "file_player/file_player_playlist.h"
@@ -132,13 +134,13 @@ void FilePlayerWindow::restorePlayerPreferences() {
                                                                         : FilePlayerContentMode::video);
   state_.historyGroupMode.set(historyGroupModeNamed(text("historyGroupMode")).value_or(FilePlayerHistoryGroupMode::none));
   const auto order = record.find("deleteActionOrder");
+  std::vector<QString> names;
   if (order != record.end() && order->is_array()) {
-    std::vector<QString> names;
     for (const auto& item : *order) {
-      if (item.is_string()) names.push_back(QString::fromStdString(item.get<std::string>()));
+      names.push_back(QString::fromStdString(item.is_string() ? item.get<std::string>() : item.dump()));
     }
-    state_.deleteActionOrder.assign(FilePlayerLibrary::normalizeDeleteActionOrder(names));
   }
+  state_.deleteActionOrder.assign(FilePlayerDeletion::normalizeDeleteActionOrder(names));
 }
 
 // The native player.
@@ -240,7 +242,7 @@ bool FilePlayerWindow::handleKeyPress(const QKeyEvent& event) {
   core::launch(
       [](QPointer<FilePlayerWindow> self, FilePlayerAppLogic* logic) -> QCoro::Task<void> {
         try {
-          auto pending67 = logic->library().executePrimaryDeleteShortcut();
+          auto pending67 = logic->deletion().executePrimaryDeleteShortcut();
           co_await std::move(pending67);
         } catch (...) {
           if (self) self->handlingDeleteShortcut_ = false;
@@ -389,6 +391,7 @@ void FilePlayerWindow::disposeListeners() {
   openRequests_.cancel();
   playerEvents_.reset();
   logic_.library().dispose();
+  logic_.history().dispose();
   logic_.events().dispose();
 }
 

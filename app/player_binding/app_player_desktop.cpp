@@ -1,5 +1,6 @@
 #include "player_binding/app_player_desktop.h"
 
+#include <cmath>
 #include <algorithm>
 #include <limits>
 #include <utility>
@@ -373,6 +374,12 @@ QCoro::Task<core::Result<std::optional<int64_t>>> AppPlayerDesktop::computeKqFil
 QCoro::Task<core::Result<std::optional<int64_t>>> AppPlayerDesktop::getMediaDurationSeconds(std::string path) {
   auto sent = call("getMediaDurationSeconds", std::nullopt, std::make_unique<EncodableValue>(std::move(path)));
   const PlayerReply reply = co_await std::move(sent);
+  // A probe may give fractions of a second: the whole seconds count.
+  if (reply) {
+    if (const auto* seconds = reply.value->GetIf<double>(); seconds && std::isfinite(*seconds) && std::abs(*seconds) < 1e15) {
+      co_return core::Result<std::optional<int64_t>>::success(int64_t(*seconds));
+    }
+  }
   co_return toInteger(reply);
 }
 

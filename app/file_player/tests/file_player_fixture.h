@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,12 +14,17 @@
 
 #include "await_task.h"
 #include "core/fake_clock.h"
+#include "core/overlay_messages.h"
 #include "core/kv_store.h"
 #include "core/scoped_locator.h"
 #include "engine/engine.h"
 #include "fake_player_channel.h"
 #include "file_player/file_player_app_logic.h"
 #include "file_player/file_player_events.h"
+#include "file_player/file_player_covers.h"
+#include "file_player/file_player_deletion.h"
+#include "file_player/file_player_history.h"
+#include "file_player/file_player_images.h"
 #include "file_player/file_player_library.h"
 #include "file_player/file_player_playback.h"
 #include "file_player/file_player_playlist.h"
@@ -34,6 +41,7 @@ class FilePlayerFixture : public ::testing::Test {
  protected:
   FilePlayerFixture() { platform::setPlatformMessenger(engine_.app_messenger()); }
   ~FilePlayerFixture() override {
+    core::Snack::hide();
     if (logic_) logic_->onClose();
     logic_.reset();
     platform::setPlatformMessenger(nullptr);
@@ -78,6 +86,11 @@ class FilePlayerFixture : public ::testing::Test {
     needs.endProcess = [this](int code) { exits_.push_back(code); };
     needs.executableFolder = QStringLiteral("/opt/app");
     needs.productName = QStringLiteral("Ruvo Pro");
+    needs.coverFolder = path(QStringLiteral("covers"));
+    needs.askDelete = [this](DeleteQuestion question, QString where) -> QCoro::Task<DeleteAnswer> {
+      asked_.emplace_back(question, where);
+      co_return question == DeleteQuestion::confirmDelete ? confirmAnswer_ : readOnlyAnswer_;
+    };
     return needs;
   }
 
@@ -92,6 +105,25 @@ class FilePlayerFixture : public ::testing::Test {
     EXPECT_TRUE(testsupport::awaitTaskVoid(logic.window().initializeLocalReplayPlayer()));
     EXPECT_TRUE(logic.state().playerReady.value());
     return logic;
+  }
+
+  // A shown window for snack messages to appear in.
+  void showSnackFrame() {
+    frame_.resize(640, 480);
+    frame_.show();
+    QApplication::setActiveWindow(&frame_);
+  }
+  // The snack message's text; empty when none shows.
+  static QString snackText() {
+    if (!core::Snack::isShowing()) return {};
+    for (QWidget* widget : QApplication::allWidgets()) {
+      auto* label = qobject_cast<QLabel*>(widget);
+      if (label && label->objectName() == QLatin1String("overlayText") && label->isVisibleTo(label->window()) &&
+          label->window()->isVisible()) {
+        return label->text();
+      }
+    }
+    return {};
   }
 
   FilePlayerAppState& state() { return logic_->state(); }
@@ -140,7 +172,11 @@ class FilePlayerFixture : public ::testing::Test {
   QStringList revealed_;
   bool revealAnswer_ = true;
   std::vector<int> exits_;
+  std::vector<std::pair<DeleteQuestion, QString>> asked_;
+  DeleteAnswer confirmAnswer_{true, false};
+  DeleteAnswer readOnlyAnswer_{true, false};
   std::shared_ptr<FilePlayerAppLogic> logic_;
+  QWidget frame_;
 };
 
 }  // namespace file_player::testing

@@ -10,11 +10,8 @@ class FilePlayerPlaylistTest : public FilePlayerFixture {
  protected:
   void SetUp() override {
     FilePlayerFixture::SetUp();
-    frame_.resize(640, 480);
-    frame_.show();
-    QApplication::setActiveWindow(&frame_);  // where snack messages show
+    showSnackFrame();
   }
-  void TearDown() override { core::Snack::hide(); }
 
   QStringList append(const QStringList& candidates, bool verified = false, bool message = true) {
     return testsupport::awaitTask(logic_->playlist().appendPlaylist(candidates, verified, message)).value_or(QStringList{"?"});
@@ -27,8 +24,6 @@ class FilePlayerPlaylistTest : public FilePlayerFixture {
     return list;
   }
   QString slot(int i) { return state().fileSlots[size_t(i)].value_or(QString()); }
-
-  QWidget frame_;
 };
 
 TEST_F(FilePlayerPlaylistTest, StartUpPutsTheLaunchFilesFirstAndWritesTheListsBack) {

@@ -1,10 +1,12 @@
 // The file player with the real player library on the test display: an MP4 made here
-// plays in slot 0 and its time advances, a seek to the middle moves the reported
+// plays in slot 0, its time advances and its cover is taken, a seek to the middle moves the reported
 // position there, and a file with two video streams fills two cells titled CH1 and CH2.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -75,6 +77,7 @@ TEST(FilePlayerMediaTest, FilesPlaySeekAndFillACellPerStream) {
   needs.executableFolder = QCoreApplication::applicationDirPath();
   needs.productName = QStringLiteral("Ruvo Pro");
   needs.endProcess = [](int) {};
+  needs.coverFolder = folder.filePath("covers");
   auto logic = std::make_shared<FilePlayerAppLogic>(one, QStringList{}, needs);
   logic->onInit();
   FilePlayerAppState& state = logic->state();
@@ -90,6 +93,14 @@ TEST(FilePlayerMediaTest, FilesPlaySeekAndFillACellPerStream) {
   ASSERT_TRUE(waitUntil([&] { return state.textureIds[0] > 0; })) << "a picture in slot 0";
   ASSERT_TRUE(waitUntil([&] { return state.currentDurationSeconds.value() == 40; })) << "the probe's duration";
   ASSERT_TRUE(waitUntil([&] { return state.currentProgressSeconds.value() >= 2; })) << "the time advances";
+  // The cover taken after the picture started: a JPEG in the cover folder at 0.35 of
+  // the frame (640 × 360).
+  ASSERT_TRUE(waitUntil([&] { return state.coverMap.find(one) != nullptr; })) << "a cover";
+  const QString cover = *state.coverMap.find(one);
+  EXPECT_EQ(QFileInfo(cover).absolutePath(), folder.filePath("covers"));
+  const QImage picture(cover, "JPG");
+  EXPECT_EQ(picture.size(), QSize(224, 126));
+  EXPECT_FALSE(QFileInfo::exists(cover + ".tmp.jpg"));
   QTest::qWait(500);
   EXPECT_FALSE(testsupport::grabWidgetPng(&page, "file_player_media_mp4").isEmpty());
 

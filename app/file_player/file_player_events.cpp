@@ -208,7 +208,10 @@ void FilePlayerEvents::updateProgressEvent(const QString& name, int64_t client, 
 }
 
 void FilePlayerEvents::fileEnded(int64_t client, const QString& file) {
-  const int reached = state_.currentProgressSeconds.value();
+  int reached = state_.currentProgressSeconds.value();
+  // The shown time stops at the known duration; a recording that plays longer than its
+  // stored length reached the clock's own count.
+  if (fileExtOf(file) == QLatin1String("kq")) reached = std::max(reached, int(std::floor(estimate_)));
   state_.currentProgressSeconds.set(reached > 0 ? reached : state_.currentDurationSeconds.value());
   stopPlaybackProgressTimer();
   syncPlaybackProgressClock();

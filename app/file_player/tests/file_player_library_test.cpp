@@ -236,6 +236,22 @@ TEST_F(FilePlayerCoverTest, ACoverIsTakenAfterItsDelayAndReplacesThePreviousOne)
   EXPECT_EQ(covers().coverRefreshTickForFile(video), tick);
 }
 
+TEST_F(FilePlayerCoverTest, ARecordingPlayedPastItsStoredLengthKeepsThePlayedLength) {
+  channel_.answer("getFileAttribute", EncodableValue("3"));
+  channel_.answer("setFileAttribute", EncodableValue(true));
+  const QString recording = file("rec/x.kq");
+  const int64_t client = playing(recording);
+  ASSERT_TRUE(runUntil([&] { return state().currentDurationSeconds.value() == 3; }, milliseconds(10)));
+  const auto started = clock_.monotonic();
+  ASSERT_TRUE(runUntil([&] { return clock_.monotonic() - started >= milliseconds(5300); }, milliseconds(50), 2000));
+  EXPECT_EQ(state().currentProgressSeconds.value(), 3) << "the shown time stops at the stored length";
+  event({EncodableValue(client), EncodableValue("RecordFilePlayEnd"), EncodableValue(int64_t(0)), EncodableValue(int64_t(0)),
+         EncodableValue(int32_t(0)), EncodableValue(int32_t(0))});
+  ASSERT_TRUE(runUntil([&] { return callCount("setFileAttribute") == 1; }, milliseconds(10)));
+  EXPECT_EQ(library().durationSecondsForFile(recording), 5);
+  EXPECT_EQ(lastArguments("setFileAttribute")[2], EncodableValue("5"));
+}
+
 TEST_F(FilePlayerLibraryTest, AFailedSwapPutsThePreviousCoverBack) {
   start();
   const QString cover = covers().coverFileForPath(path("v/a.mp4"));

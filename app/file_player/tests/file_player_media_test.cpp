@@ -1,7 +1,9 @@
 // The file player with the real player library on the test display: an MP4 made here
-// plays in slot 0, its time advances and its cover is taken, a seek to the middle moves the reported
-// position there, and a file with two video streams fills two cells titled CH1 and CH2.
+// plays in slot 0, its time advances and its cover is taken, a seek to the middle moves
+// the reported position there, a file with two video streams fills two cells titled CH1
+// and CH2, and a recording stored as 3 s that plays 5 s ends with 5 s everywhere.
 #include <gtest/gtest.h>
+#include <sys/xattr.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -21,12 +23,14 @@
 #include "file_player/file_player_app_page.h"
 #include "file_player/file_player_bottom_bar.h"
 #include "file_player/file_player_events.h"
+#include "file_player/file_player_library.h"
 #include "file_player/file_player_playback.h"
 #include "file_player/file_player_window.h"
 #include "pages/services/texture_source.h"
 #include "platform/platform_messenger.h"
 #include "player_binding/app_player_desktop.h"
 #include "qt_main_thread_runner.h"
+#include "record_bytes.h"
 #include "widget_grab.h"
 
 namespace file_player {
@@ -50,6 +54,43 @@ bool makeVideo(const QString& path, int streams, int seconds) {
   return QProcess::execute(QStringLiteral("ffmpeg"), arguments) == 0;
 }
 
+// A recording of `frames` pictures at 15 a second, one record per access unit, a key
+// frame a second; its "duration" attribute says `storedSeconds`.
+bool makeRecording(const QString& path, int frames, int storedSeconds) {
+  const QString raw = path + ".h264";
+  const QStringList arguments{"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=640x360:rate=15", "-frames:v",
+                              QString::number(frames), "-c:v", "libx264", "-g", "15", "-bf", "0", "-sc_threshold", "0",
+                              "-pix_fmt", "yuv420p", "-bsf:v", "h264_metadata=aud=insert", "-f", "h264", raw};
+  if (QProcess::execute(QStringLiteral("ffmpeg"), arguments) != 0) return false;
+  QFile in(raw);
+  if (!in.open(QIODevice::ReadOnly)) return false;
+  const QByteArray stream = in.readAll();
+  const QByteArray aud("\x00\x00\x00\x01\x09", 5);
+  std::vector<QByteArray> units;
+  for (qsizetype at = stream.indexOf(aud); at >= 0;) {
+    const qsizetype next = stream.indexOf(aud, at + aud.size());
+    units.push_back(stream.mid(at, next < 0 ? -1 : next - at));
+    at = next;
+  }
+  if (int(units.size()) != frames) return false;
+  playertest::Bytes file;
+  for (int i = 0; i < frames; ++i) {
+    const QByteArray& unit = units[size_t(i)];
+    playertest::Append(file, playertest::RecordBytes({.type = i % 15 == 0 ? media::kFrameH264Key : media::kFrameH264,
+                                                      .time = uint32_t(i * 1000 / 15),
+                                                      .payload = playertest::Bytes(unit.begin(), unit.end())}));
+  }
+  playertest::WriteFile(path.toStdString(), file);
+  const std::string stored = std::to_string(storedSeconds);
+  return ::setxattr(QFile::encodeName(path).constData(), "user.duration", stored.data(), stored.size(), 0) == 0;
+}
+
+std::string durationAttribute(const QString& path) {
+  char value[32] = {};
+  const ssize_t size = ::getxattr(QFile::encodeName(path).constData(), "user.duration", value, sizeof(value) - 1);
+  return size > 0 ? std::string(value, size_t(size)) : std::string();
+}
+
 TEST(FilePlayerMediaTest, FilesPlaySeekAndFillACellPerStream) {
   const char* display = std::getenv("CORVANE_TEST_DISPLAY");
   if (display == nullptr || *display == '\0') GTEST_SKIP() << "CORVANE_TEST_DISPLAY is not set";
@@ -64,6 +105,9 @@ TEST(FilePlayerMediaTest, FilesPlaySeekAndFillACellPerStream) {
   // waits for the seek: a position there can only come from the seek.
   ASSERT_TRUE(makeVideo(one, 1, 40));
   ASSERT_TRUE(makeVideo(two, 2, 20));
+  // Plays 5 s; its attribute says 3.
+  const QString recording = folder.filePath("short.kq");
+  ASSERT_TRUE(makeRecording(recording, 78, 3));
 
   auto* engine = new engine::Engine();  // never torn down: main ends with _Exit
   DeskPlayerPluginCApiRegisterWithRegistrar(engine->GetRegistrarForPlugin("DeskPlayerPluginCApi")->ref());
@@ -142,6 +186,20 @@ TEST(FilePlayerMediaTest, FilesPlaySeekAndFillACellPerStream) {
   ASSERT_TRUE(waitUntil([&] { return state.currentProgressSeconds.value() >= 2; })) << "the second file plays";
   QTest::qWait(500);
   EXPECT_FALSE(testsupport::grabWidgetPng(&page, "file_player_media_two_streams").isEmpty());
+
+  // A recording whose stored length is short of its playing time: once it has played to
+  // its end, the maps, the file's attribute and a new probe all say 5 s.
+  logic->playback().selectSlot(0);
+  QCoro::waitFor(logic->playback().assignFileToCurrentSlot(recording));
+  ASSERT_TRUE(waitUntil([&] { return state.durationSecondsMap.find(recording) != nullptr; })) << "a duration";
+  EXPECT_EQ(*state.durationSecondsMap.find(recording), 3) << "read from the attribute";
+  ASSERT_TRUE(waitUntil([&] { return *state.durationSecondsMap.find(recording) != 3; }, 30000)) << "the end's correction";
+  EXPECT_EQ(*state.durationSecondsMap.find(recording), 5);
+  EXPECT_EQ(*state.durationMap.find(recording), "00:05");
+  ASSERT_TRUE(waitUntil([&] { return durationAttribute(recording) == "5"; })) << durationAttribute(recording);
+  logic->library().removeDurationForFile(recording);
+  QCoro::waitFor(logic->library().refreshDurationForFile(recording));
+  EXPECT_EQ(logic->library().durationSecondsForFile(recording), 5) << "the attribute read back";
   logic->onClose();
 }
 

@@ -186,6 +186,8 @@ FilePlayerRecordRow::FilePlayerRecordRow(FilePlayerAppLogic& logic, QString path
   const bool video = mode == FilePlayerContentMode::video;
   setObjectName((video ? QStringLiteral("video-history-") : QStringLiteral("image-history-")) + path_);
   setMouseTracking(true);
+  // A click moves the focus off the search field, so that Delete reaches the record.
+  setFocusPolicy(Qt::ClickFocus);
   auto* line = new QHBoxLayout(this);
   line->setContentsMargins(8, 6, 4, 6);
   line->setSpacing(8);

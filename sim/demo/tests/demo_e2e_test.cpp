@@ -1324,6 +1324,38 @@ class DemoFilePlayerTest : public DemoEndToEndTest {
     return home_.filePath("data/app_corvane_desktop/demo/files/" + name);
   }
 
+  // Starts the client's executable again with the running player's environment and one
+  // file, as a user's second start would: the file is handed over; its exit code.
+  int handToPlayer(qint64 player, const QString& path) {
+    QProcessEnvironment env;
+    QFile environ(QStringLiteral("/proc/%1/environ").arg(player));
+    if (!environ.open(QIODevice::ReadOnly)) {
+      ADD_FAILURE() << "no environment of " << player;
+      return -1;
+    }
+    for (const QByteArray& entry : environ.readAll().split('\0')) {
+      const qsizetype equals = entry.indexOf('=');
+      if (equals > 0) env.insert(QString::fromUtf8(entry.left(equals)), QString::fromUtf8(entry.mid(equals + 1)));
+    }
+    const QString executable = QFileInfo(QStringLiteral("/proc/%1/exe").arg(player)).symLinkTarget();
+    if (executable.isEmpty()) {
+      ADD_FAILURE() << "no executable of " << player;
+      return -1;
+    }
+    QProcess again;
+    again.setProcessEnvironment(env);
+    again.setProcessChannelMode(QProcess::MergedChannels);
+    again.start(executable, {path});
+    if (!again.waitForFinished(15000)) {
+      again.kill();
+      again.waitForFinished(2000);
+      ADD_FAILURE() << "a later start with " << path.toStdString() << " did not end";
+      return -1;
+    }
+    EXPECT_EQ(again.exitStatus(), QProcess::NormalExit) << again.readAll().toStdString();
+    return again.exitCode();
+  }
+
   // Presses the login page's file-player button and waits for the player's window.
   std::pair<qint64, TestDisplay::WindowId> openFilePlayer(TestDisplay::Rect login) {
     constexpr int kFilePlayerX = kLoginWidth - 3 * 40 + 20, kFilePlayerY = 20;
@@ -1347,9 +1379,9 @@ TEST_F(DemoFilePlayerTest, TheLoginPagesButtonOpensThePlayerWhichPlaysAndSeeksTh
   ASSERT_EQ(login.width, kLoginWidth);
   const QString demoMp4 = demoFile(QStringLiteral("front-door.mp4"));
   // In the 1400 x 900 player window: the toolbar's "打开文件", the first cell, a point of
-  // the seek bar's track half-way along it, and the floating file panel's list below its header.
+  // the seek bar's track half-way along it, and the floating file panel's first rows.
   constexpr int kOpenFileX = 473, kOpenFileY = 29, kSeekX = 700;
-  const QRect firstCell(26, 72, 440, 240), panelList(1045, 50, 340, 120);
+  const QRect firstCell(26, 72, 440, 240), panelList(1045, 95, 340, 120);
 
   auto [player, playerWindow] = openFilePlayer(login);
   ASSERT_NE(playerWindow, 0u);
@@ -1471,31 +1503,8 @@ TEST_F(DemoFilePlayerTest, ALaterStartWithTheRecordingHandsItToTheRunningPlayer)
   ASSERT_TRUE(display_->click(frame.x + kOpenFileX, frame.y + kOpenFileY));
   QThread::msleep(800);
 
-  // The client's executable started again with the running player's environment and
-  // one file: it is answered and ends.
-  QProcessEnvironment env;
-  QFile environ(QStringLiteral("/proc/%1/environ").arg(player));
-  ASSERT_TRUE(environ.open(QIODevice::ReadOnly));
-  for (const QByteArray& entry : environ.readAll().split('\0')) {
-    const qsizetype equals = entry.indexOf('=');
-    if (equals > 0) env.insert(QString::fromUtf8(entry.left(equals)), QString::fromUtf8(entry.mid(equals + 1)));
-  }
-  const QString executable = QFileInfo(QStringLiteral("/proc/%1/exe").arg(player)).symLinkTarget();
-  ASSERT_FALSE(executable.isEmpty());
-  const auto startAgainWith = [&](const QString& path) {
-    QProcess again;
-    again.setProcessEnvironment(env);
-    again.setProcessChannelMode(QProcess::MergedChannels);
-    again.start(executable, {path});
-    if (!again.waitForFinished(15000)) {
-      again.kill();
-      again.waitForFinished(2000);
-      ADD_FAILURE() << "a later start with " << path.toStdString() << " did not end";
-      return -1;
-    }
-    EXPECT_EQ(again.exitStatus(), QProcess::NormalExit) << again.readAll().toStdString();
-    return again.exitCode();
-  };
+  // The client's executable started again with one file: it is answered and ends.
+  const auto startAgainWith = [&](const QString& path) { return handToPlayer(player, path); };
 
   EXPECT_EQ(startAgainWith(demoMp4), 0) << "not answered \"ok\"";
   ASSERT_FALSE(shotOncePlaying(playerWindow, QStringLiteral("demo_file_player_handed_mp4")).isNull())
@@ -1546,6 +1555,111 @@ TEST_F(DemoFilePlayerTest, ALaterStartWithTheRecordingHandsItToTheRunningPlayer)
   EXPECT_LT(demo_e2e::stillCells(recording, recordingLater, topRow).size(), topRow.size())
       << "the recording's picture stands still";
   EXPECT_EQ(filePlayers().size(), 1u) << "the later starts became players of their own";
+}
+
+// The file panel as a library: after the demo's files played, their rows show covers
+// and lengths, which a new start of the player keeps, with the grouping chosen; the
+// search finds a file and the Delete key removes the selected record.
+TEST_F(DemoFilePlayerTest, TheFilePanelKeepsCoversAndGroupingAndItsSearchAndDeleteKeyWork) {
+  const TestDisplay::Rect login = loginWithDemoMp4();
+  ASSERT_EQ(login.width, kLoginWidth);
+  const QString demoMp4 = demoFile(QStringLiteral("front-door.mp4"));
+  const QString demoKq = demoFile(QStringLiteral("front-door-camera.kq"));
+  ASSERT_TRUE(waitUntil([&] { return QFileInfo(demoKq).size() > 0; }, 40000)) << "the demo made no recording";
+  // In the 1400 x 900 player window, on the floating panel: the search field, the
+  // grouping drop-down, the cover boxes of the first two rows (60 high) and, once
+  // grouped, of the rows under the group header (36 high).
+  constexpr int kRowsTop = 93, kRow = 60, kHeader = 36;
+  const QPoint search(1150, 71), grouping(1334, 71);
+  const auto coverOf = [&](int row, bool grouped) {
+    return QRect(1054, kRowsTop + (grouped ? kHeader : 0) + row * kRow + 8, 64, 40);
+  };
+  const auto textOf = [&](int row, bool grouped) {
+    return QRect(1130, kRowsTop + (grouped ? kHeader : 0) + row * kRow + 4, 200, 50);
+  };
+  // The pixels of clear colour (the covers are of the test pictures' bars).
+  const auto colourIn = [](const QImage& shot, const QRect& area) {
+    int coloured = 0;
+    for (int y = area.top(); y <= area.bottom() && y < shot.height(); ++y)
+      for (int x = area.left(); x <= area.right() && x < shot.width(); ++x) {
+        const QRgb c = shot.pixel(x, y);
+        coloured += std::max({qRed(c), qGreen(c), qBlue(c)}) - std::min({qRed(c), qGreen(c), qBlue(c)}) > 60;
+      }
+    return coloured;
+  };
+  const auto shotOf = [&](TestDisplay::WindowId window, const QString& name) {
+    return QImage(testsupport::grabDisplayWindowPng(window, name));
+  };
+  // Each start hands over the file's folder too: the list reads front-door-camera.kq,
+  // front-door-camera.mp4, front-door.mp4, two-lenses.mkv ("-" sorts before "."). The
+  // two files played have covers.
+  const auto bothCovers = [&](TestDisplay::WindowId window, bool grouped, const QString& name) {
+    return waitUntil(
+        [&] {
+          const QImage shot = shotOf(window, name);
+          return colourIn(shot, coverOf(0, grouped)) > 300 && colourIn(shot, coverOf(2, grouped)) > 300 &&
+                 colourIn(shot, coverOf(1, grouped)) < 50;
+        },
+        10000);
+  };
+
+  auto [player, playerWindow] = openFilePlayer(login);
+  ASSERT_NE(playerWindow, 0u);
+  EXPECT_EQ(handToPlayer(player, demoMp4), 0);
+  ASSERT_FALSE(shotOncePlaying(playerWindow, QStringLiteral("demo_file_panel_mp4")).isNull()) << "the MP4 does not play";
+  QThread::msleep(1500);  // its cover is taken 850 ms after its picture starts
+  EXPECT_EQ(handToPlayer(player, demoKq), 0);
+  EXPECT_TRUE(bothCovers(playerWindow, false, QStringLiteral("demo_file_panel_played"))) << "no covers after playing";
+
+  // A new start keeps the list, its covers and lengths.
+  const auto reopen = [&] {
+    display_->requestClose(playerWindow);
+    EXPECT_TRUE(waitUntil([&] { return filePlayers().empty(); }, 6000)) << "the player outlived its window";
+    std::tie(player, playerWindow) = openFilePlayer(login);
+    return playerWindow != 0;
+  };
+  ASSERT_TRUE(reopen());
+  EXPECT_TRUE(bothCovers(playerWindow, false, QStringLiteral("demo_file_panel_reopened"))) << "the covers were lost";
+
+  // Grouped by folder (the drop-down's next entry, by the wheel): a header above the rows,
+  // which a new start keeps.
+  TestDisplay::Rect frame = display_->geometry(playerWindow);
+  ASSERT_TRUE(display_->scroll(frame.x + grouping.x(), frame.y + grouping.y(), 1));
+  EXPECT_TRUE(bothCovers(playerWindow, true, QStringLiteral("demo_file_panel_grouped"))) << "no folder header";
+  ASSERT_TRUE(reopen());
+  EXPECT_TRUE(bothCovers(playerWindow, true, QStringLiteral("demo_file_panel_grouped_reopened")))
+      << "the grouping was lost";
+
+  // The search keeps the MP4 alone; emptied, every file comes back.
+  frame = display_->geometry(playerWindow);
+  ASSERT_TRUE(display_->click(frame.x + search.x(), frame.y + search.y()));
+  QThread::msleep(300);
+  display_->typeText(playerWindow, "door.mp4");
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        const QImage shot = shotOf(playerWindow, QStringLiteral("demo_file_panel_search"));
+        return textIn(shot, textOf(1, true)) == 0 && colourIn(shot, coverOf(0, true)) > 300;
+      },
+      5000))
+      << "the search does not find the MP4 alone";
+  for (int i = 0; i < 8; ++i) display_->pressKey(playerWindow, 0xff08);  // BackSpace
+  EXPECT_TRUE(bothCovers(playerWindow, true, QStringLiteral("demo_file_panel_search_cleared")));
+
+  // A click on the recording's row plays and selects it; the Delete key removes its
+  // record (the first action of the menu): three rows stay, the played MP4 second.
+  const QRect first = textOf(0, true);
+  ASSERT_TRUE(display_->click(frame.x + first.center().x(), frame.y + first.top() + 10));
+  QThread::msleep(1000);
+  display_->pressKey(playerWindow, 0xffff);  // Delete
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        const QImage shot = shotOf(playerWindow, QStringLiteral("demo_file_panel_deleted"));
+        return textIn(shot, textOf(3, true)) == 0 && textIn(shot, textOf(2, true)) > 20 &&
+               colourIn(shot, coverOf(1, true)) > 300;
+      },
+      6000))
+      << "the selected record stays";
+  EXPECT_TRUE(QFileInfo::exists(demoKq)) << "a record's removal leaves the file";
 }
 
 TEST_F(DemoEndToEndTest, KillingTheClientLeavesNoSimulatorOrBroker) {

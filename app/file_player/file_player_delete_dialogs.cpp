@@ -50,8 +50,7 @@ class DeleteQuestionDialog final : public widgets::AnswerDialog<DeleteAnswer> {
     const QuestionTexts texts = textsOf(question);
     const widgets::DialogStyles styles = widgets::dialogStyles(widgets::currentTheme());
     auto* content = new QWidget;
-    content->setFixedWidth(kContentWidth + 48);
-    auto* column = new QVBoxLayout(content);
+      auto* column = new QVBoxLayout(content);
     column->setContentsMargins(24, 22, 24, 12);
     column->setSpacing(12);
     column->addWidget(widgets::styledLabel(texts.title, styles.titleLarge, Qt::AlignLeft));
@@ -84,6 +83,9 @@ class DeleteQuestionDialog final : public widgets::AnswerDialog<DeleteAnswer> {
     connect(agree, &QPushButton::clicked, this, [this, box] { choose(DeleteAnswer{true, box->isChecked()}); });
     setContent(content, styles.dialog, 12);
   }
+
+ protected:
+  int cardWidth(const QRect& area) const override { return std::max(0, std::min(kContentWidth + 48, area.width() - 40)); }
 };
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The file panel over the fake player channel: the header, search and grouping, rows
 // built near the view, the load-more row, record rows (missing, not playable, a
 // duration or cover arriving), pictures and the delete menu; screenshots of each.
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -11,6 +13,8 @@
 #include <QToolButton>
 
 #include "file_player/file_player_app_page.h"
+#include "core/coro.h"
+#include "file_player/file_player_delete_dialogs.h"
 #include "file_player/file_player_delete_menu.h"
 #include "file_player/file_player_file_panel.h"
 #include "file_player/file_player_history_list.h"
@@ -261,6 +265,56 @@ TEST_F(FilePlayerPanelTest, PictureRowsShowTheirThumbnails) {
   state().panelPinned.set(false);
   settle();
   EXPECT_FALSE(testsupport::grabWidgetPng(view_.get(), "file_player_panel_floating").isEmpty());
+}
+
+TEST_F(FilePlayerPanelTest, TheDeleteQuestionsAnswerWithTheirBox) {
+  showSnackFrame();
+  frame_.resize(900, 600);
+  settle();
+  struct Row {
+    DeleteQuestion question;
+    const char* title;
+    bool tick;
+    const char* button;  // none: a click outside the card
+    DeleteAnswer expected;
+  };
+  const std::vector<Row> rows{
+      {DeleteQuestion::confirmDelete, "确认删除", true, "agree", {true, true}},
+      {DeleteQuestion::confirmDelete, "确认删除", true, "refuse", {false, false}},
+      {DeleteQuestion::removeReadOnly, "需要修改文件属性", false, "agree", {true, false}},
+      {DeleteQuestion::removeReadOnly, "需要修改文件属性", true, nullptr, {false, false}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.title);
+    std::optional<DeleteAnswer> answer;
+    core::launch([&]() -> QCoro::Task<void> { answer = co_await askDeleteQuestion(row.question, "/rec/a long name.mp4"); }(),
+                 "test question");
+    QWidget* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      dialog = frame_.findChild<QWidget*>("filePlayerDeleteQuestion");
+      return dialog != nullptr && dialog->isVisible();
+    }));
+    settle();
+    EXPECT_EQ(dialog->findChild<QLabel*>("fileName")->text(), "a long name.mp4");
+    bool titled = false;
+    for (QLabel* label : dialog->findChildren<QLabel*>()) titled = titled || label->text() == shell::trKey(row.title);
+    EXPECT_TRUE(titled);
+    auto* box = dialog->findChild<QCheckBox*>("sessionBox");
+    EXPECT_FALSE(box->isChecked()) << "unticked when it opens";
+    box->setChecked(row.tick);
+    if (row.question == DeleteQuestion::confirmDelete && row.tick && std::string(row.button) == "agree") {
+      EXPECT_FALSE(testsupport::grabWidgetPng(&frame_, "file_player_delete_question").isEmpty());
+    }
+    if (row.button) {
+      QTest::mouseClick(dialog->findChild<QAbstractButton*>(row.button), Qt::LeftButton);
+    } else {
+      QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }));
+    EXPECT_EQ(answer->confirmed, row.expected.confirmed);
+    EXPECT_EQ(answer->boxTicked, row.expected.boxTicked);
+    settle();
+  }
 }
 
 }  // namespace

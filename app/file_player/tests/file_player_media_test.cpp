@@ -6,7 +6,10 @@
 #include <sys/xattr.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QTimer>
+#include <iostream>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
@@ -200,6 +203,34 @@ TEST(FilePlayerMediaTest, FilesPlaySeekAndFillACellPerStream) {
   logic->library().removeDurationForFile(recording);
   QCoro::waitFor(logic->library().refreshDurationForFile(recording));
   EXPECT_EQ(logic->library().durationSecondsForFile(recording), 5) << "the attribute read back";
+
+  // 250 small files probed four at a time: every one gets its length, none stays
+  // marked, and the event loop keeps turning meanwhile (the longest pause is logged).
+  const QString tiny = folder.filePath("tiny.mp4");
+  ASSERT_TRUE(makeVideo(tiny, 1, 2));
+  QStringList many;
+  QDir().mkpath(folder.filePath("many"));
+  for (int i = 0; i < 250; ++i) {
+    many << folder.filePath(QStringLiteral("many/clip%1.mp4").arg(i, 3, 10, QLatin1Char('0')));
+    ASSERT_TRUE(QFile::copy(tiny, many.back()));
+  }
+  QElapsedTimer turns;
+  turns.start();
+  qint64 longest = 0;
+  QTimer beat;
+  QObject::connect(&beat, &QTimer::timeout, [&] {
+    longest = std::max(longest, turns.restart());
+  });
+  beat.start(20);
+  bool probed = false;
+  logic->library().loadDurationsNow(many).then([&] { probed = true; });
+  ASSERT_TRUE(waitUntil([&] { return probed; }, 120000)) << "the probes did not end";
+  beat.stop();
+  int known = 0;
+  for (const QString& clip : many) known += logic->library().durationSecondsForFile(clip) == 2;
+  EXPECT_EQ(known, 250);
+  EXPECT_EQ(logic->library().pendingDurationCount(), 0u);
+  std::cout << "250 probes: longest pause of the event loop " << longest << " ms" << std::endl;
   logic->onClose();
 }
 

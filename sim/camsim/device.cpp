@@ -200,6 +200,16 @@ int Device::loggedInCount() const {
   return count;
 }
 
+void Device::goOffNetworkFor(std::chrono::milliseconds duration) {
+  std::lock_guard lock(mutex_);
+  offNetworkUntil_ = std::chrono::steady_clock::now() + duration;
+}
+
+bool Device::offNetwork() const {
+  std::lock_guard lock(mutex_);
+  return std::chrono::steady_clock::now() < offNetworkUntil_;
+}
+
 void Device::addChannel(int channel, std::shared_ptr<Device> camera) {
   std::lock_guard lock(mutex_);
   channels_[channel] = std::move(camera);

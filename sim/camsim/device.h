@@ -128,6 +128,11 @@ class Device {
   Saved save() const;
   void restore(Saved saved);
 
+  // Off the network for a while (a device changing networks or restarting): sessions
+  // that open meanwhile are closed at once.
+  void goOffNetworkFor(std::chrono::milliseconds duration);
+  bool offNetwork() const;
+
   // NVR channel cameras by channel number.
   void addChannel(int channel, std::shared_ptr<Device> camera);
   std::shared_ptr<Device> channel(int channel) const;
@@ -153,6 +158,7 @@ class Device {
   std::vector<std::weak_ptr<p2p::DeviceSession>> verified_;
   std::vector<std::weak_ptr<p2p::DeviceSession>> bindingSessions_;
   bool bound_ = false;
+  std::chrono::steady_clock::time_point offNetworkUntil_{};
   std::map<int, std::shared_ptr<Device>> channels_;
 };
 

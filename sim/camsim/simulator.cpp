@@ -101,6 +101,11 @@ void Simulator::accept(std::shared_ptr<p2p::DeviceSession> session) {
       return;
     }
   }
+  if (device->offNetwork()) {
+    log_.write(ordered_json{{"event", "session_refused"}, {"device", device->id()}, {"session", session->id()}});
+    session->close();
+    return;
+  }
   log_.write(ordered_json{{"event", "session_open"}, {"device", device->id()}, {"session", session->id()},
                           {"connect_mode", session->connectMode()}, {"p2p_type", session->p2pType()}});
   battery_->activity(device->id());

@@ -40,7 +40,8 @@ AppDeviceSettingLogic::AppDeviceSettingLogic()
       otherSetting_(std::make_unique<OtherSettingLogic>(state())),
       callMode_(std::make_unique<CallModeLogic>(state())),
       eventNotification_(std::make_unique<EventNotificationLogic>(
-          state(), [] { return MainWindowServices::instance().notifications.get(); })) {
+          state(), [] { return MainWindowServices::instance().notifications.get(); })),
+      wifi_(std::make_unique<DeviceWifiLogic>(state())) {
   QPointer<AppDeviceSettingLogic> guarded(this);
   channelList_ = std::make_unique<NvrChannelListLogic>(
       state(), NvrChannelListLogic::Actions{

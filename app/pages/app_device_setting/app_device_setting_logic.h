@@ -18,6 +18,7 @@
 #include "model/interface/provider_types.h"
 #include "pages/app_device_setting/app_device_setting_state.h"
 #include "pages/app_device_manage/device_setting_delete.h"
+#include "pages/app_device_setting/device_wifi_logic.h"
 #include "pages/app_device_setting/event_notification_logic.h"
 #include "pages/app_device_setting/nvr_channel_list_logic.h"
 #include "pages/app_device_setting/widgets/call_mode/call_mode_logic.h"
@@ -56,11 +57,18 @@ class AppDeviceSettingLogic final : public core::SuperPutController<AppDeviceSet
   // The NVR host's indicator light as the NVR reports it.
   QCoro::Task<void> getNvrLed();
 
-  // Sections of other work; until they come these do nothing (no network section, and
-  // the NVR section holds only the reboot and delete buttons).
-  bool shouldShowWifiSetting(const model::DeviceDesktop*) const { return false; }
-  QCoro::Task<void> refreshDeviceWifiData() { co_return; }
-  void _resetWifiSettingState() {}
+  // The Wi-Fi of the shown device (forwarded to its part).
+  bool shouldShowWifiSetting(const model::DeviceDesktop* entry) const { return wifi_->shouldShowWifiSetting(entry); }
+  std::shared_ptr<model::DeviceModel> wifiSettingTargetDevice(const model::DeviceDesktop* entry) const {
+    return wifi_->wifiSettingTargetDevice(entry);
+  }
+  QCoro::Task<void> refreshDeviceWifiData(bool showToast = false) { return wifi_->refreshDeviceWifiData(showToast); }
+  QCoro::Task<bool> setDeviceWifi(model::WifiMode mode) { return wifi_->setDeviceWifi(std::move(mode)); }
+  void _resetWifiSettingState() { wifi_->_resetWifiSettingState(); }
+  DeviceWifiLogic& wifi() { return *wifi_; }
+
+  // Sections of other work; until they come these do nothing (no SIM tile, and the NVR
+  // section holds only the reboot and delete buttons).
   QCoro::Task<void> refreshDoubleSimSupportAndStatus() { co_return; }
   bool shouldShowNetworkSettings(const model::DeviceDesktop*) const { return false; }
   QCoro::Task<void> getNVRStorageInfo() { co_return; }
@@ -128,6 +136,7 @@ class AppDeviceSettingLogic final : public core::SuperPutController<AppDeviceSet
   std::unique_ptr<CallModeLogic> callMode_;
   std::unique_ptr<EventNotificationLogic> eventNotification_;
   std::unique_ptr<NvrChannelListLogic> channelList_;
+  std::unique_ptr<DeviceWifiLogic> wifi_;
   QPointer<QWidget> dialogContext_;
   std::vector<core::Subscription> _deviceModelWorker;
   uint64_t loadGeneration_ = 0;

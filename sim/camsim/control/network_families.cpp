@@ -3,15 +3,21 @@
 //                            [{"ssid", "mac", "security", "dbm0", "dbm1", "mode", "channel"}]
 //                            (a member left out is left out of the reply)
 //   set_wifi.cgi (0x6011)    joins: keeps "wifi_ssid" (form-decoded), "wifi_channel",
-//                            "wifi_authtype" and "wifi_area"; never the key
+//                            "wifi_authtype" and "wifi_area"; never the key. With
+//                            families."set_wifi.cgi".drop_link_ms the camera leaves the
+//                            old network unanswered: the session closes and the camera
+//                            refuses sessions for that long, then is back on the new one
 //   trans_cmd 2106/16        "WifiEnhancedMode"
 //   trans_cmd 2138/0         4G module: operator, signal, iccid, vsim, imei, mode_str_4g
 //   trans_cmd 4119/1-4       the dual-SIM switch, a slot's information, the current SIM
 //                            and a new choice (slots 1 and 2)
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "control_state.h"
 #include "family_registry.h"
+#include "p2p/device_server.h"
 #include "trans_cmd_registry.h"
 
 namespace camsim::control {
@@ -47,6 +53,15 @@ std::vector<Reply> setWifi(FamilyContext& ctx, const Request& request) {
   ctx.device.setValue("wifi_channel", request.param("channel"));
   ctx.device.setValue("wifi_authtype", request.param("authtype"));
   ctx.device.setValue("wifi_area", request.param("area"));
+  const auto& settings = ctx.device.familySettings("set_wifi.cgi");
+  if (settings.contains("drop_link_ms") && settings.at("drop_link_ms").is_number_unsigned()) {
+    ctx.device.goOffNetworkFor(std::chrono::milliseconds(settings.at("drop_link_ms").get<int64_t>()));
+    // Closed off the session's own I/O thread, as a restart closes it.
+    std::thread([session = ctx.session] {
+      if (session) session->close();
+    }).detach();
+    return {};
+  }
   return {Reply::values(kReplySetWifi, {{"result", "0"}})};
 }
 

@@ -83,7 +83,8 @@ std::vector<Reply> wifiSetconf(FamilyContext& ctx, const ordered_json& body) {
     return {resAnswer("wifi_setconf", kUnreadable)};
   ctx.device.setValue("wifi_ssid", body.at("ssid").get<std::string>());
   ctx.device.setValue("wifi_mac", body.at("mac").get<std::string>());
-  return {resAnswer("wifi_setconf", 0)};
+  // The NVR tells its sessions the network it is on now.
+  return {resAnswer("wifi_setconf", 0), heartReply(ctx.device)};
 }
 
 struct StoredKey {

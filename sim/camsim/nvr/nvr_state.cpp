@@ -66,9 +66,14 @@ void setZoneCode(Device& nvr, int code) {
 Reply heartReply(const Device& nvr) {
   ordered_json body;
   body["timezone"] = -(zoneCode(nvr) - kUtcZoneCode) * 60;
-  body["nettype"] = 0;
-  body["signal"] = 100;
-  body["wifiname"] = "";
+  // The uplink: the fixture's "uplink" {"nettype", "signal", "wifiname"}; a Wi-Fi
+  // joined by wifi_setconf names its network from then on.
+  const auto& raw = nvr.config().raw;
+  const auto uplink = raw.contains("uplink") && raw.at("uplink").is_object() ? raw.at("uplink") : ordered_json::object();
+  body["nettype"] = uplink.value("nettype", 0);
+  body["signal"] = uplink.value("signal", 100);
+  const std::string joined = stored(nvr, "wifi_ssid");
+  body["wifiname"] = joined.empty() ? uplink.value("wifiname", std::string()) : joined;
   ordered_json channels = ordered_json::object();
   for (const auto& [chn, camera] : liveChannels(nvr)) {
     // A channel entry's "heart" replaces the reported network ({"nettype": 0, "signal":

@@ -14,6 +14,8 @@ constexpr const char* kNvrFixture = R"({"devices": [
      {"status": {"alias": "gate"}},
      {"status": {"alias": "yard"}, "wake_state": "sleep", "params": {"tz": 0}, "heart": {"nettype": 2}}
    ]},
+  {"id": "NVR3", "kind": "nvr", "password": "npw", "channels": [{"status": {"alias": "gate"}}],
+   "uplink": {"nettype": 1, "signal": 70, "wifiname": "shop"}},
   {"id": "NVR2", "kind": "nvr", "password": "npw", "channels": [{"status": {"alias": "gate"}}],
    "families": {"nvr:led_setstatus": {"refuse": true}}}
 ]})";
@@ -97,6 +99,26 @@ TEST_F(NvrTest, HeartbeatAndChannelList) {
   const auto list = nextJson(client);
   EXPECT_EQ(list["list"]["chninfo"]["0"]["vuid"], "NVR1_0");
   EXPECT_EQ(list["list"]["chninfo"]["1"]["name"], "yard");
+}
+
+// The uplink the fixture gives is in every heart; a Wi-Fi joined by "wifi_setconf" is
+// answered, told at once in a heart and named in every heart after it.
+TEST_F(NvrTest, TheHeartReportsTheUplinkAndAJoinMovesIt) {
+  auto& client = connect("NVR3");
+  client.sendNvr(R"({"heart":{}})");
+  auto heart = nextJson(client)["heart"];
+  EXPECT_EQ(heart["nettype"], 1);
+  EXPECT_EQ(heart["signal"], 70);
+  EXPECT_EQ(heart["wifiname"], "shop");
+  client.sendNvr(R"({"wifi_setconf":{"ssid":"back","psw":"back-key-1","mac":"aa:bb"}})");
+  EXPECT_EQ(nextJson(client), json::parse(R"({"wifi_setconf":{"res":0}})"));
+  EXPECT_EQ(nextJson(client)["heart"]["wifiname"], "back");
+  client.sendNvr(R"({"heart":{}})");
+  heart = nextJson(client)["heart"];
+  EXPECT_EQ(heart["wifiname"], "back");
+  EXPECT_EQ(heart["nettype"], 1);
+  client.sendNvr(R"({"wifi_setconf":{"ssid":"back"}})");
+  EXPECT_EQ(nextJson(client)["wifi_setconf"]["res"], -1) << "no key and no MAC: unreadable";
 }
 
 // A refusing NVR command answers its own "res" -1 and keeps nothing; the others go on.

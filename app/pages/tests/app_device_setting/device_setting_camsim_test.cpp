@@ -10,7 +10,10 @@
 #include <functional>
 
 #include "connect_fixture.h"
+#include "clock_following_wait.h"
+#include "core/fake_clock.h"
 #include "core/overlay_messages.h"
+#include "shell/translations/tr.h"
 #include "core/scoped_locator.h"
 #include "device/commands/camera_command.h"
 #include "model/pc_utils/device_desktop_model.h"
@@ -65,7 +68,17 @@ class DeviceSettingCamsimTest : public device::connect_test::ConnectFixture {
       {"id": "DSTN01", "kind": "nvr", "password": "pw", "channel_count": 2, "devinfo": {"support_chnpush": 1}},
       {"id": "DSTF01", "kind": "nvr", "password": "pw", "channel_count": 2, "devinfo": {"support_chnpush": 1},
        "families": {"nvr:led_setstatus": {"refuse": true}, "nvr:general_setconf": {"refuse": true},
-                    "nvr:ipc_setpush": {"refuse": true}}}]})"));
+                    "nvr:ipc_setpush": {"refuse": true}}},
+      {"id": "DSTW01", "password": "pw", "status": {"haveWifi": "1"}, "params": {"wifi_ssid": "home"},
+       "families": {"set_wifi.cgi": {"drop_link_ms": 600},
+                    "wifi_scan.cgi": {"networks": [{"ssid": "home", "security": "1", "dbm0": "40", "channel": "6"},
+                                                   {"ssid": "garden", "security": "1", "dbm0": "80", "channel": "11"}]}}},
+      {"id": "DSTX01", "password": "pw", "status": {"haveWifi": "1"}, "params": {"wifi_ssid": "home"},
+       "families": {"set_wifi.cgi": {"refuse": true}}},
+      {"id": "DSTU01", "kind": "nvr", "password": "pw", "channel_count": 1,
+       "uplink": {"nettype": 1, "signal": 80, "wifiname": "shop"},
+       "wifi_networks": [{"ssid_hex": "73686f70", "haskey": 1, "siglv": 60, "mac": "aa:bb:cc:dd:ee:01"},
+                         {"ssid_hex": "6261636b", "haskey": 1, "siglv": 90, "mac": "aa:bb:cc:dd:ee:02"}]}]})"));
   }
   static void TearDownTestSuite() { stopCamsim(); }
 
@@ -75,6 +88,8 @@ class DeviceSettingCamsimTest : public device::connect_test::ConnectFixture {
     device::ClientIdentitySettings::current().initStrings["DSTR"] = camsim_->initString();
     device::ClientIdentitySettings::current().initStrings["DSTN"] = camsim_->initString();
     device::ClientIdentitySettings::current().initStrings["DSTF"] = camsim_->initString();
+    for (const char* group : {"DSTW", "DSTX", "DSTU"})
+      device::ClientIdentitySettings::current().initStrings[group] = camsim_->initString();
     savedLookup_ = model::DeviceInfo::wakeUpLookup();
     model::DeviceInfo::wakeUpLookup() = nullptr;
     devices().setEntryFactory(model::makeDeviceInfo);
@@ -584,6 +599,161 @@ TEST_F(DeviceSettingCamsimTest, AnNvrRefusingItsRowsLeavesWhatItHoldsAndSaysSo) 
   refused(R"({"ipc_setpush":{"chn":0,"push_enable":0}})");
   EXPECT_EQ(st.nvrChannelPushEnabled.value(), std::optional<bool>(true));
   EXPECT_FALSE(st.nvrChannelPushLoading.value());
+}
+
+}  // namespace
+}  // namespace pages::device_setting_camsim_test
+
+namespace pages::device_setting_camsim_test {
+namespace {
+
+// A camera of the device list (the device provider's own model, whose connection state
+// follows its session), connected through the provider and selected on the page.
+model::ModelPtr selectListedCamera(model::DeviceProvider& provider, const std::string& id,
+                                   widgets::AppDeviceManageState& manage,
+                                   std::vector<std::shared_ptr<device::CameraDevice>>& sessions) {
+  stores::NewDeviceEntry entry;
+  entry.id = id;
+  entry.password = "pw";
+  entry.name = id;
+  entry.type = "IPC";
+  entry.model = "C1";
+  entry.addTime = QDateTime::fromMSecsSinceEpoch(1700000000000);
+  auto info = std::dynamic_pointer_cast<model::DeviceInfo>(stores::DeviceManager::getInstance().addDevice(entry));
+  if (!info) return nullptr;
+  sessions.push_back(info->device());
+  auto model = provider.getOrCreateModel(info);
+  if (testsupport::awaitTask(provider.connectDevice(model), std::chrono::seconds(20)) !=
+      model::DeviceConnectState::connected)
+    return nullptr;
+  // The status read makes the session's feature commands (the Wi-Fi ones among them).
+  if (!testsupport::awaitTask(info->device()->layer<device::CameraCommand>()->getStatus(false, std::nullopt, 0s),
+                              std::chrono::seconds(20))
+           .value_or(nullptr))
+    return nullptr;
+  model->isSupportWifi.set(true);
+  manage.deviceModel.set(std::make_shared<model::DeviceDesktop>(model));
+  return model;
+}
+
+class DeviceWifiCamsimTest : public DeviceSettingCamsimTest {
+ protected:
+  void SetUp() override {
+    DeviceSettingCamsimTest::SetUp();
+    provider_ = std::make_shared<model::DeviceProvider>();
+    locator_->put<model::IDeviceProvider>(provider_);
+  }
+  void TearDown() override {
+    core::LoadingIndicator::dismiss();
+    DeviceSettingCamsimTest::TearDown();
+  }
+
+  bool run(QCoro::Task<bool>&& task, bool& result) {
+    auto done = std::make_shared<std::optional<bool>>();
+    std::move(task).then([done](bool value) { *done = value; });
+    const bool finished = testsupport::waitFollowingRealTime(clock_, [&] { return done->has_value(); }, 60000);
+    result = done->value_or(false);
+    return finished;
+  }
+
+  core::FakeClock clock_;
+  core::ScopedClock scopedClock_{clock_};
+  std::shared_ptr<model::DeviceProvider> provider_;
+};
+
+model::WifiMode network(const std::string& ssid, const std::string& password) {
+  model::WifiMode mode;
+  mode.ssid = ssid;
+  mode.security = "1";
+  mode.channel = "11";
+  mode.pwd = password;
+  return mode;
+}
+
+// The camera leaves its network without answering the join and refuses sessions for a
+// while; the wait reconnects it and sees the new SSID, the list is read again, and the
+// key never reached camsim's log.
+TEST_F(DeviceWifiCamsimTest, AJoinWhoseAnswerIsLostSucceedsOnceTheCameraIsBackOnTheNewNetwork) {
+  auto camera = selectListedCamera(*provider_, "DSTW01", manage_->state, sessions_);
+  ASSERT_TRUE(camera);
+  DeviceWifiLogic& wifi = logic_->wifi();
+  auto& st = logic_->state();
+  ASSERT_TRUE(wifi.shouldShowWifiSetting(st.deviceModel.value().get()));
+  ASSERT_TRUE(testsupport::runFollowingRealTime(clock_, wifi.refreshDeviceWifiData(true)));
+  EXPECT_EQ(st.currentDeviceWifiName.value(), std::optional<std::string>("home"));
+  std::vector<std::string> listed;
+  for (const auto& mode : st.deviceWifiList.value()) listed.push_back(mode.ssid.value_or(""));
+  EXPECT_EQ(listed, (std::vector<std::string>{"garden", "home", "other"}));
+
+  bool joined = false;
+  ASSERT_TRUE(run(wifi.setDeviceWifi(network("garden", "garden-key-1")), joined));
+  EXPECT_TRUE(joined);
+  EXPECT_EQ(camera->wifissid.value(), std::optional<std::string>("garden"));
+  EXPECT_EQ(st.currentDeviceWifiName.value(), std::optional<std::string>("garden"));
+  EXPECT_FALSE(st.deviceWifiSetting.value());
+  EXPECT_FALSE(st.currentWifiMode.value());
+  EXPECT_FALSE(camera->currentWifiMode.value());
+  EXPECT_EQ(core::LoadingIndicator::text(), shell::trKey("设置成功"));
+  EXPECT_FALSE(events("DSTW01", "session_close").empty()) << "the camera left the old network";
+  EXPECT_GE(events("DSTW01", "session_open").size(), 2u) << "and was reached again on the new one";
+  const auto joins = commandsWith("DSTW01", "set_wifi.cgi");
+  ASSERT_EQ(joins.size(), 1u);
+  EXPECT_NE(joins.front().value("command", "").find("ssid=garden"), std::string::npos) << joins.front().dump();
+  for (const auto& entry : camsim_->readLog())
+    EXPECT_EQ(entry.dump().find("garden-key-1"), std::string::npos) << entry.dump();
+}
+
+// A refusal while the camera is still on the chosen network is final at once; a second
+// join while one runs is refused without sending anything.
+TEST_F(DeviceWifiCamsimTest, ARefusedJoinOnTheSameNetworkFailsAtOnceAndJoinsRunOneAtATime) {
+  auto camera = selectListedCamera(*provider_, "DSTX01", manage_->state, sessions_);
+  ASSERT_TRUE(camera);
+  DeviceWifiLogic& wifi = logic_->wifi();
+  ASSERT_TRUE(testsupport::runFollowingRealTime(clock_, wifi.refreshDeviceWifiData(false)));
+  ASSERT_EQ(camera->wifissid.value(), std::optional<std::string>("home"));
+  const auto before = clock_.monotonic();
+  bool joined = true;
+  ASSERT_TRUE(run(wifi.setDeviceWifi(network("home", "home-key-12")), joined));
+  EXPECT_FALSE(joined);
+  EXPECT_LT(clock_.monotonic() - before, DeviceWifiLogic::kSwitchPollInterval) << "no wait";
+  EXPECT_EQ(core::LoadingIndicator::text(), shell::trKey("网络配置失败"));
+  EXPECT_EQ(commandsWith("DSTX01", "set_wifi.cgi").size(), 1u);
+
+  logic_->state().deviceWifiSetting.set(true);
+  ASSERT_TRUE(run(wifi.setDeviceWifi(network("garden", "garden-key-1")), joined));
+  EXPECT_FALSE(joined);
+  EXPECT_EQ(commandsWith("DSTX01", "set_wifi.cgi", 100).size(), 1u);
+}
+
+// An NVR host's uplink: its list through the relay, the join through "wifi_setconf"
+// with the chosen network's MAC, and the heart the NVR sends next names the network.
+TEST_F(DeviceWifiCamsimTest, AnNvrHostJoinsThroughItsRelayAndItsHeartNamesTheNetwork) {
+  auto desktop = selectNvr("DSTU01");
+  ASSERT_TRUE(desktop);
+  auto host = desktop->ownDeviceModel();
+  host->isNvrSupportWifi.set(true);
+  host->nvrNetType.set(model::NvrNetType::wifi);
+  DeviceWifiLogic& wifi = logic_->wifi();
+  ASSERT_TRUE(wifi.shouldShowWifiSetting(desktop.get()));
+  EXPECT_EQ(wifi.deviceNetworkAccessMode(desktop.get()), DeviceNetworkAccessMode::wifi);
+  ASSERT_TRUE(testsupport::runFollowingRealTime(clock_, wifi.refreshDeviceWifiData(true)));
+  const auto list = logic_->state().deviceWifiList.value();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].ssid, std::optional<std::string>("back"));
+  EXPECT_EQ(list[0].dbm0, std::optional<std::string>("90"));
+  EXPECT_EQ(list[1].mac, std::optional<std::string>("aa:bb:cc:dd:ee:01"));
+
+  model::WifiMode chosen = list[0];
+  chosen.pwd = "back-key-1";
+  bool joined = false;
+  ASSERT_TRUE(run(wifi.setDeviceWifi(chosen), joined));
+  EXPECT_TRUE(joined);
+  const auto sent = commandsWith("DSTU01", "wifi_setconf");
+  ASSERT_EQ(sent.size(), 1u);
+  const auto body = nlohmann::json::parse(sent.front().value("command", ""), nullptr, false);
+  EXPECT_EQ(body["wifi_setconf"]["ssid"], "back") << sent.front().dump();
+  EXPECT_EQ(body["wifi_setconf"]["mac"], "aa:bb:cc:dd:ee:02");
+  EXPECT_EQ(host->wifissid.value(), std::optional<std::string>("back"));
 }
 
 }  // namespace

@@ -147,6 +147,11 @@ QCoro::Task<void> AppDeviceSettingLogic::_initData() {
   deviceName_->updateSaveButton();
 }
 
+bool AppDeviceSettingLogic::shouldShowWifiNetworkTile(const model::DeviceDesktop* entry) const {
+  if (!entry || entry->isNvr || isNvrEntry(entry->ownDeviceModel().get())) return false;
+  return shouldShowWifiSetting(entry);
+}
+
 QCoro::Task<void> AppDeviceSettingLogic::getNvrLed() {
   auto self = core::guard(this);
   const auto desktop = state().deviceModel.value();

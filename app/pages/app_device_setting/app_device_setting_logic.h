@@ -67,10 +67,13 @@ class AppDeviceSettingLogic final : public core::SuperPutController<AppDeviceSet
   void _resetWifiSettingState() { wifi_->_resetWifiSettingState(); }
   DeviceWifiLogic& wifi() { return *wifi_; }
 
+  // The network section: the Wi-Fi tile for an entry that is not an NVR host.
+  bool shouldShowWifiNetworkTile(const model::DeviceDesktop* entry) const;
+  bool shouldShowNetworkSettings(const model::DeviceDesktop* entry) const { return shouldShowWifiNetworkTile(entry); }
+
   // Sections of other work; until they come these do nothing (no SIM tile, and the NVR
   // section holds only the reboot and delete buttons).
   QCoro::Task<void> refreshDoubleSimSupportAndStatus() { co_return; }
-  bool shouldShowNetworkSettings(const model::DeviceDesktop*) const { return false; }
   QCoro::Task<void> getNVRStorageInfo() { co_return; }
   QCoro::Task<void> nvrRelayGetWifiInfo() { co_return; }
   QCoro::Task<void> getServiceVer() { co_return; }

@@ -14,6 +14,7 @@
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_device_setting/event_notification_section.h"
+#include "pages/app_device_setting/network_settings_section.h"
 #include "pages/app_device_setting/nvr_channel_strip.h"
 #include "pages/app_device_setting/reboot_dialog.h"
 #include "pages/app_device_setting/widgets/call_mode/call_mode.h"
@@ -134,11 +135,7 @@ QWidget* AppDeviceSettingPage::buildRow(SettingRow which) {
     case SettingRow::volume: return new Volume(logic.volume());
     case SettingRow::eventNotification: return buildEventNotificationSettings(logic);
     case SettingRow::pilotLamp: return new PilotLamp(logic.pilotLamp());
-    case SettingRow::networkSettings: {
-      auto* none = new QWidget;
-      none->setObjectName(QStringLiteral("networkSettings"));
-      return none;
-    }
+    case SettingRow::networkSettings: return buildNetworkSettings(logic);
     case SettingRow::nvrSettings: return buildNvrSettings();
     case SettingRow::videoManage: return new VideoManage(logic.videoManage());
     case SettingRow::screenFlipping: return new ScreenFlipping(logic.screenFlipping());
@@ -267,7 +264,13 @@ void AppDeviceSettingPage::followSelection() {
       const auto again = [this](const auto&) { updateRows(); };
       shown_.push_back(desktop->deviceManageSelectedNvrChannel.listen(again));
       shown_.push_back(desktop->ownDevice().isNvrSupportChnPush.listen(again));
-      if (auto device = desktop->device()) shown_.push_back(device->isSupportledLight.listen(again));
+      if (auto device = desktop->device()) {
+        shown_.push_back(device->isSupportledLight.listen(again));
+        // The network section waits for the status read that tells how the camera connects.
+        shown_.push_back(device->isSupportWifi.listen(again));
+        shown_.push_back(device->isSupportSIMCard.listen(again));
+        shown_.push_back(device->externwifi.listen(again));
+      }
     }
     updateRows();
   };

@@ -19,7 +19,7 @@ namespace pages {
 using namespace app_device_setting;
 using model::WifiMode;
 
-namespace {
+namespace device_wifi_logic {
 
 constexpr char32_t kWideFirst = 0x4E00;
 constexpr char32_t kWideLast = 0x9FA5;
@@ -52,7 +52,9 @@ int levelOf(double value, double four, double three, double two) {
 
 void showResultToast(const char* key) { core::LoadingIndicator::showToast(shell::trKey(key)); }
 
-}  // namespace
+}  // namespace device_wifi_logic
+
+using namespace device_wifi_logic;
 
 DeviceWifiLogic::DeviceWifiLogic(AppDeviceSettingState& state) : state_(state) {}
 

@@ -4,6 +4,7 @@
 
 #include "core/clock.h"
 
+#include "model/pc_utils/device_desktop_model.h"
 #include "model/records/device_sort_model.h"
 #include "stores/device_manager.h"
 #include "widgets/device_list/app_device_logic.h"

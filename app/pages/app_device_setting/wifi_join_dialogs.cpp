@@ -157,7 +157,14 @@ WifiInputDialog::WifiInputDialog(QWidget* host, WifiMode row) : AnswerDialog(hos
   column->addLayout(buttonRow(cancel, ok));
   connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
   connect(ok, &QPushButton::clicked, this, [this] { confirm(); });
+  for (QLineEdit* field : {ssid_, password_})
+    if (field) connect(field, &QLineEdit::returnPressed, this, [this] { confirm(); });
   setContent(content, styles.dialog, kInputRadius);
+}
+
+void WifiInputDialog::showEvent(QShowEvent* event) {
+  AnswerDialog::showEvent(event);
+  if (QLineEdit* first = ssid_ ? ssid_ : password_) first->setFocus(Qt::OtherFocusReason);
 }
 
 int WifiInputDialog::cardWidth(const QRect& area) const { return std::max(0, std::min(kWidth, area.width() - 40)); }

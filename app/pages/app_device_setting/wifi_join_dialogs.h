@@ -44,6 +44,7 @@ class WifiInputDialog final : public widgets::AnswerDialog<model::WifiMode> {
 
  protected:
   int cardWidth(const QRect& area) const override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   model::WifiMode row_;

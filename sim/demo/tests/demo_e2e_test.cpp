@@ -1848,4 +1848,69 @@ TEST_F(DemoEndToEndTest, TheNvrSettingsListItsCamerasAndRenameOneFromTheAddDialo
   EXPECT_FALSE(client_->waitForFinished(500)) << "the client ended; its log ends with:\n" << clientLogTail();
 }
 
+// "设备管理" → "Front door" → its Wi-Fi tile: the dialog lists what the camera sees;
+// "Workshop" with its password and "确认无误" sends the join, the camera drops its link
+// while it changes networks, and the page shows the new network once it is back.
+TEST_F(DemoEndToEndTest, FrontDoorJoinsAnotherWifiNetworkFromTheSettingsPage) {
+  constexpr int kRowX = 1100, kFrontY = 215;
+  const std::string front = "DEMO-000101-FRONT";
+  window_ = startDemo();
+  ASSERT_NE(window_, 0u);
+  const TestDisplay::Rect home = signIn(window_);
+  ASSERT_GT(home.width, kLoginWidth);
+  ASSERT_TRUE(firstSessionOpened());
+  const auto click = [&](int x, int y) { return display_->click(home.x + x, home.y + y); };
+  const auto logged = [this](const std::string& device, const std::string& part) {
+    size_t count = 0;
+    for (const QByteArray& line : camsimLog().split('\n')) {
+      const auto entry = nlohmann::json::parse(line.toStdString(), nullptr, false);
+      if (entry.is_object() && entry.value("device", "") == device && entry.dump().find(part) != std::string::npos)
+        ++count;
+    }
+    return count;
+  };
+  ASSERT_TRUE(click(kDeviceManageTabX, kTabY));
+  QThread::msleep(1500);
+  ASSERT_TRUE(click(kRowX, kFrontY));
+  EXPECT_TRUE(waitUntil([&] { return logged(front, "get_camera_params.cgi") > 0; }, 40000))
+      << "no parameter read; the client's log ends with:\n"
+      << clientLogTail();
+  QThread::msleep(2500);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_wifi_settings_page"));
+  constexpr int kTileX = 470, kTileY = 487;
+  ASSERT_TRUE(click(kTileX, kTileY));
+  EXPECT_TRUE(waitUntil([&] { return logged(front, "wifi_scan.cgi") > 0; }, 20000))
+      << "the dialog did not ask for the networks; the client's log ends with:\n"
+      << clientLogTail();
+  QThread::msleep(1500);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_wifi_dialog"));
+
+  // "Workshop": its password (the field has the keys), Return, then the check.
+  constexpr int kWorkshopX = 700, kWorkshopY = 342, kCheckedX = 846, kCheckedY = 465;
+  constexpr unsigned int kShift = 1;  // X's ShiftMask
+  ASSERT_TRUE(click(kWorkshopX, kWorkshopY));
+  QThread::msleep(1000);
+  for (const char c : std::string("Shop-key-2024"))
+    display_->pressKey(window_, static_cast<unsigned char>(c), c >= 'A' && c <= 'Z' ? kShift : 0);
+  QThread::msleep(300);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_wifi_input"));
+  display_->pressKey(window_, 0xff0d);  // Return
+  QThread::msleep(1000);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_wifi_check"));
+  ASSERT_TRUE(click(kCheckedX, kCheckedY));
+  EXPECT_TRUE(waitUntil([&] { return logged(front, "set_wifi.cgi") > 0; }, 20000))
+      << "the join was not sent; the client's log ends with:\n"
+      << clientLogTail();
+  EXPECT_EQ(logged(front, "ssid=Workshop"), 1u);
+  EXPECT_EQ(logged(front, "Shop-key-2024"), 0u) << "the key stays out of camsim's log";
+  // The camera leaves the old network unanswered and is reached again on the new one.
+  EXPECT_TRUE(waitUntil([&] { return logged(front, "session_close") > 0; }, 20000));
+  const size_t opened = logged(front, "session_open");
+  EXPECT_TRUE(waitUntil([&] { return logged(front, "session_open") > opened; }, 40000))
+      << "the camera was not reached again; the client's log ends with:\n"
+      << clientLogTail();
+  QThread::msleep(5000);
+  EXPECT_FALSE(testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_wifi_joined")).isEmpty());
+}
+
 }  // namespace

@@ -41,7 +41,8 @@ AppDeviceSettingLogic::AppDeviceSettingLogic()
       callMode_(std::make_unique<CallModeLogic>(state())),
       eventNotification_(std::make_unique<EventNotificationLogic>(
           state(), [] { return MainWindowServices::instance().notifications.get(); })),
-      wifi_(std::make_unique<DeviceWifiLogic>(state())) {
+      wifi_(std::make_unique<DeviceWifiLogic>(state())),
+      doubleSim_(std::make_unique<DoubleSimLogic>(state(), [this] { return dialogContext_.data(); })) {
   QPointer<AppDeviceSettingLogic> guarded(this);
   channelList_ = std::make_unique<NvrChannelListLogic>(
       state(), NvrChannelListLogic::Actions{

@@ -19,6 +19,7 @@
 #include "pages/app_device_setting/app_device_setting_state.h"
 #include "pages/app_device_manage/device_setting_delete.h"
 #include "pages/app_device_setting/device_wifi_logic.h"
+#include "pages/app_device_setting/double_sim_logic.h"
 #include "pages/app_device_setting/event_notification_logic.h"
 #include "pages/app_device_setting/nvr_channel_list_logic.h"
 #include "pages/app_device_setting/widgets/call_mode/call_mode_logic.h"
@@ -67,13 +68,17 @@ class AppDeviceSettingLogic final : public core::SuperPutController<AppDeviceSet
   void _resetWifiSettingState() { wifi_->_resetWifiSettingState(); }
   DeviceWifiLogic& wifi() { return *wifi_; }
 
+  // The dual-SIM switch (forwarded to its part).
+  QCoro::Task<void> refreshDoubleSimSupportAndStatus() { return doubleSim_->refreshDoubleSimSupportAndStatus(); }
+  QCoro::Task<bool> changeCurrentSim(int value) { return doubleSim_->changeCurrentSim(value); }
+  DoubleSimLogic& doubleSim() { return *doubleSim_; }
+
   // The network section: the Wi-Fi tile for an entry that is not an NVR host.
   bool shouldShowWifiNetworkTile(const model::DeviceDesktop* entry) const;
   bool shouldShowNetworkSettings(const model::DeviceDesktop* entry) const { return shouldShowWifiNetworkTile(entry); }
 
-  // Sections of other work; until they come these do nothing (no SIM tile, and the NVR
-  // section holds only the reboot and delete buttons).
-  QCoro::Task<void> refreshDoubleSimSupportAndStatus() { co_return; }
+  // Sections of other work; until they come these do nothing (the NVR section holds
+  // only the reboot and delete buttons).
   QCoro::Task<void> getNVRStorageInfo() { co_return; }
   QCoro::Task<void> nvrRelayGetWifiInfo() { co_return; }
   QCoro::Task<void> getServiceVer() { co_return; }
@@ -140,6 +145,7 @@ class AppDeviceSettingLogic final : public core::SuperPutController<AppDeviceSet
   std::unique_ptr<EventNotificationLogic> eventNotification_;
   std::unique_ptr<NvrChannelListLogic> channelList_;
   std::unique_ptr<DeviceWifiLogic> wifi_;
+  std::unique_ptr<DoubleSimLogic> doubleSim_;
   QPointer<QWidget> dialogContext_;
   std::vector<core::Subscription> _deviceModelWorker;
   uint64_t loadGeneration_ = 0;

@@ -10,7 +10,9 @@
 //   trans_cmd 2106/16        "WifiEnhancedMode"
 //   trans_cmd 2138/0         4G module: operator, signal, iccid, vsim, imei, mode_str_4g
 //   trans_cmd 4119/1-4       the dual-SIM switch, a slot's information, the current SIM
-//                            and a new choice (slots 1 and 2)
+//                            and a new choice (slots 1 and 2, 3 the automatic choice);
+//                            families."trans_cmd_string.cgi".sim_switch_delay_ms: the
+//                            new slot is reported only after that long
 #include <chrono>
 #include <string>
 #include <thread>
@@ -86,8 +88,24 @@ void simReport(const Device& device, TransCmdAnswer& answer, int64_t slot) {
   report(device, answer, "auto", "0");
 }
 
+int64_t steadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// A slot chosen while the camera was changing networks becomes the current one once
+// its time has come.
+void settleSimSwitch(Device& device) {
+  const auto to = device.familyValue("sim_switch_to");
+  const auto at = wholeNumber(device.familyValue("sim_switch_at").value_or(""));
+  if (!to || to->empty() || !at || steadyMs() < *at) return;
+  device.setValue("current_sim", *to);
+  device.setFamilyValue("sim_switch_to", "");
+}
+
 void doubleSim(FamilyContext& ctx, const Request& request, TransCmdAnswer& answer) {
   const std::string command = request.param("command");
+  settleSimSwitch(ctx.device);
   const int64_t current = wholeNumber(stored(ctx.device, "current_sim", "1")).value_or(1);
   if (command == "1") {
     report(ctx.device, answer, "double_sim_switch", "1");
@@ -100,10 +118,25 @@ void doubleSim(FamilyContext& ctx, const Request& request, TransCmdAnswer& answe
     simReport(ctx.device, answer, *slot);
   } else if (command == "3") {
     simReport(ctx.device, answer, current);
-  } else {  // 4
-    const auto slot = numberParam(request, "sim", 1, 2);
+  } else {  // 4: slot 1 or 2, or 3 for the automatic choice
+    const auto slot = numberParam(request, "sim", 1, 3);
     if (!slot) {
       answer.result = "-1";
+      answer.values.emplace_back("sim", std::to_string(current));
+      return;
+    }
+    if (*slot == 3) {
+      ctx.device.setValue("auto", "1");
+      answer.values.emplace_back("sim", std::to_string(current));
+      return;
+    }
+    ctx.device.setValue("auto", "0");
+    // A camera that changes networks reports the new slot only once it is back.
+    const auto& settings = ctx.device.familySettings("trans_cmd_string.cgi");
+    if (settings.contains("sim_switch_delay_ms") && settings.at("sim_switch_delay_ms").is_number_unsigned()) {
+      ctx.device.setFamilyValue("sim_switch_to", std::to_string(*slot));
+      ctx.device.setFamilyValue("sim_switch_at",
+                                std::to_string(steadyMs() + settings.at("sim_switch_delay_ms").get<int64_t>()));
       answer.values.emplace_back("sim", std::to_string(current));
       return;
     }

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
 #include <QWidget>
@@ -75,6 +76,12 @@ class DeviceSettingCamsimTest : public device::connect_test::ConnectFixture {
                                                    {"ssid": "garden", "security": "1", "dbm0": "80", "channel": "11"}]}}},
       {"id": "DSTX01", "password": "pw", "status": {"haveWifi": "1"}, "params": {"wifi_ssid": "home"},
        "families": {"set_wifi.cgi": {"refuse": true}}},
+      {"id": "DSTS01", "password": "pw", "params": {"current_sim": "2", "auto": "1", "sim1_operator": "1"}},
+      {"id": "DSTT01", "password": "pw", "params": {"current_sim": "1", "sim1_operator": "0", "sim2_operator": "3"},
+       "families": {"trans_cmd_string.cgi": {"sim_switch_delay_ms": 1500}}},
+      {"id": "DSTQ01", "password": "pw", "params": {"current_sim": "1", "sim1_operator": "0", "sim2_operator": "3"}},
+      {"id": "DSTV01", "password": "pw", "params": {"current_sim": "1"},
+       "families": {"trans_cmd_string.cgi": {"sim_switch_delay_ms": 600000}}},
       {"id": "DSTU01", "kind": "nvr", "password": "pw", "channel_count": 1,
        "uplink": {"nettype": 1, "signal": 80, "wifiname": "shop"},
        "wifi_networks": [{"ssid_hex": "73686f70", "haskey": 1, "siglv": 60, "mac": "aa:bb:cc:dd:ee:01"},
@@ -88,7 +95,7 @@ class DeviceSettingCamsimTest : public device::connect_test::ConnectFixture {
     device::ClientIdentitySettings::current().initStrings["DSTR"] = camsim_->initString();
     device::ClientIdentitySettings::current().initStrings["DSTN"] = camsim_->initString();
     device::ClientIdentitySettings::current().initStrings["DSTF"] = camsim_->initString();
-    for (const char* group : {"DSTW", "DSTX", "DSTU"})
+    for (const char* group : {"DSTW", "DSTX", "DSTU", "DSTS", "DSTT", "DSTV", "DSTQ"})
       device::ClientIdentitySettings::current().initStrings[group] = camsim_->initString();
     savedLookup_ = model::DeviceInfo::wakeUpLookup();
     model::DeviceInfo::wakeUpLookup() = nullptr;
@@ -754,6 +761,120 @@ TEST_F(DeviceWifiCamsimTest, AnNvrHostJoinsThroughItsRelayAndItsHeartNamesTheNet
   EXPECT_EQ(body["wifi_setconf"]["ssid"], "back") << sent.front().dump();
   EXPECT_EQ(body["wifi_setconf"]["mac"], "aa:bb:cc:dd:ee:02");
   EXPECT_EQ(host->wifissid.value(), std::optional<std::string>("back"));
+}
+
+// The dual-SIM switch against camsim's 4G cameras, with the real confirmation dialog
+// answered by its "confirm" button.
+class DoubleSimCamsimTest : public DeviceWifiCamsimTest {
+ protected:
+  model::ModelPtr select4g(const std::string& id) {
+    auto camera = selectListedCamera(*provider_, id, manage_->state, sessions_);
+    if (camera) camera->isSupportSIMCard.set(true);
+    logic_->setDialogContext(&window_);
+    return camera;
+  }
+  // Confirms the switch question once it shows.
+  static void confirmWhenAsked() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      for (auto* message : top->findChildren<QLabel*>(QStringLiteral("dialogMessage")))
+        if (message->isVisible() && message->text().startsWith(shell::trKey("切换网络将重连设备,确认切换")))
+          for (QWidget* parent = message->parentWidget(); parent; parent = parent->parentWidget())
+            if (auto* button = parent->findChild<QPushButton*>(QStringLiteral("confirm"))) {
+              QTest::mouseClick(button, Qt::LeftButton);
+              return;
+            }
+  }
+  // Runs the switch, answering its question, with the clock following real time.
+  bool switchTo(int value, bool& switched) {
+    auto done = std::make_shared<std::optional<bool>>();
+    logic_->changeCurrentSim(value).then([done](bool result) { *done = result; });
+    const bool finished = testsupport::waitFollowingRealTime(
+        clock_, [&] {
+          confirmWhenAsked();
+          return done->has_value();
+        },
+        60000);
+    switched = done->value_or(false);
+    return finished;
+  }
+  size_t currentSimQueries(const std::string& id) {
+    size_t count = 0;
+    for (const auto& text : texts(id))
+      if (text.find("cmd=4119") != std::string::npos && text.find("command=3") != std::string::npos) ++count;
+    return count;
+  }
+};
+
+TEST_F(DoubleSimCamsimTest, TheSlotsAndTheActiveSimAreReadAsTheCameraReportsThem) {
+  ASSERT_TRUE(select4g("DSTS01"));
+  auto& st = logic_->state();
+  ASSERT_TRUE(testsupport::runFollowingRealTime(clock_, logic_->refreshDoubleSimSupportAndStatus()));
+  EXPECT_EQ(st.isSupportDoubleSim.value(), std::optional<bool>(true));
+  EXPECT_TRUE(logic_->doubleSim().shouldShowDoubleSimSwitch(st.deviceModel.value().get()));
+  EXPECT_EQ(st.currentSim.value(), 2);
+  EXPECT_EQ(st.currentSelectedSim.value(), DoubleSimLogic::kAutomatic);
+  EXPECT_EQ(st.simOperator.value(), shell::trKey("自动").toStdString());
+  EXPECT_TRUE(st.isShowSim1.value());
+  EXPECT_TRUE(st.isShowSim2.value());
+  EXPECT_EQ(st.simOperator1.value(), shell::trKey("移动").toStdString());
+  EXPECT_FALSE(st.doubleSimSupportLoading.value());
+  EXPECT_FALSE(st.simStatusLoading.value());
+
+  ASSERT_TRUE(select4g("DSTQ01"));
+  ASSERT_TRUE(testsupport::runFollowingRealTime(clock_, logic_->refreshDoubleSimSupportAndStatus()));
+  EXPECT_EQ(st.currentSelectedSim.value(), 1);
+  EXPECT_EQ(st.simOperator.value(), "SIM 1") << "operator \"0\" has no name";
+  EXPECT_EQ(st.simOperator2.value(), shell::trKey("电信").toStdString());
+}
+
+// The camera reports the new slot only after a while: the poll sees it, the switch
+// succeeds, and 12 s later a further switch is refused with the seconds left.
+TEST_F(DoubleSimCamsimTest, ASwitchReportedLateSucceedsAndTheNextWaitsForItsCooldown) {
+  ASSERT_TRUE(select4g("DSTT01"));
+  auto& st = logic_->state();
+  ASSERT_TRUE(testsupport::runFollowingRealTime(clock_, logic_->refreshDoubleSimSupportAndStatus()));
+  ASSERT_EQ(st.currentSelectedSim.value(), 1);
+  bool switched = false;
+  ASSERT_TRUE(switchTo(2, switched));
+  EXPECT_TRUE(switched);
+  EXPECT_EQ(st.currentSim.value(), 2);
+  EXPECT_EQ(st.simOperator.value(), shell::trKey("电信").toStdString());
+  EXPECT_FALSE(st.simSwitching.value());
+  EXPECT_EQ(st.switchingSim.value(), 0);
+  EXPECT_EQ(core::LoadingIndicator::text(), shell::trKey("设置成功"));
+  const auto sent = commandsWith("DSTT01", "command=4");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_NE(sent.front().value("command", "").find("sim=2"), std::string::npos) << sent.front().dump();
+
+  clock_.advance(std::chrono::seconds(12));
+  EXPECT_FALSE(await(logic_->changeCurrentSim(DoubleSimLogic::kAutomatic)).value_or(true));
+  EXPECT_EQ(core::LoadingIndicator::text(), shell::trParams("@name后再试", {{"name", QStringLiteral("18S")}}))
+      << core::LoadingIndicator::text().value_or("none").toStdString();
+  EXPECT_EQ(commandsWith("DSTT01", "command=4").size(), 1u) << "nothing sent during the cool-down";
+}
+
+// A camera that never reports the chosen slot: 25 queries, then the failure message;
+// no cool-down follows.
+TEST_F(DoubleSimCamsimTest, ASlotNeverReportedFailsAfterTwentyFiveQueries) {
+  ASSERT_TRUE(select4g("DSTV01"));
+  auto& st = logic_->state();
+  ASSERT_TRUE(testsupport::runFollowingRealTime(clock_, logic_->refreshDoubleSimSupportAndStatus()));
+  const size_t before = currentSimQueries("DSTV01");
+  auto done = std::make_shared<std::optional<bool>>();
+  logic_->changeCurrentSim(2).then([done](bool result) { *done = result; });
+  // Each pass waits 5 s on the clock; the clock goes a second per turn of the loop.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        confirmWhenAsked();
+        clock_.advance(std::chrono::seconds(1));
+        return done->has_value();
+      },
+      60000));
+  EXPECT_FALSE(done->value_or(true));
+  EXPECT_EQ(currentSimQueries("DSTV01") - before, size_t(DoubleSimLogic::kSwitchPasses));
+  EXPECT_EQ(core::LoadingIndicator::text(), shell::trKey("更换SIM卡失败!"));
+  EXPECT_FALSE(st.simSwitching.value());
+  EXPECT_EQ(logic_->doubleSim()._simSwitchCooldownRemaining(), 0);
 }
 
 }  // namespace

@@ -75,7 +75,9 @@ class AppDeviceSettingLogic final : public core::SuperPutController<AppDeviceSet
 
   // The network section: the Wi-Fi tile for an entry that is not an NVR host.
   bool shouldShowWifiNetworkTile(const model::DeviceDesktop* entry) const;
-  bool shouldShowNetworkSettings(const model::DeviceDesktop* entry) const { return shouldShowWifiNetworkTile(entry); }
+  bool shouldShowNetworkSettings(const model::DeviceDesktop* entry) const {
+    return shouldShowWifiNetworkTile(entry) || doubleSim_->shouldShowDoubleSimSwitch(entry);
+  }
 
   // Sections of other work; until they come these do nothing (the NVR section holds
   // only the reboot and delete buttons).

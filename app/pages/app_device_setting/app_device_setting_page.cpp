@@ -276,6 +276,8 @@ void AppDeviceSettingPage::followSelection() {
   };
   selection_.push_back(state.deviceModel.listen(rebind));
   selection_.push_back(state.manage().selectedDeviceRevision.listen(rebind));
+  // The SIM tile comes once the camera said it can switch.
+  selection_.push_back(state.isSupportDoubleSim.listen([this](const auto&) { updateRows(); }));
   rebind(0);
 }
 

@@ -11,7 +11,11 @@
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_device_setting/app_device_setting_logic.h"
+#include "pages/app_device_setting/sim_switch_dialog.h"
 #include "pages/app_device_setting/wifi_setting_dialog.h"
+#include "core/overlay_messages.h"
+#include "widgets/device_list/views/loading_animations.h"
+#include "widgets/message_dialog/dialog_look.h"
 #include "shell/translations/tr.h"
 #include "widgets/device_list/views/view_assets.h"
 #include "widgets/management/app_device_manage_state.h"
@@ -99,13 +103,57 @@ QWidget* buildNetworkSettings(AppDeviceSettingLogic& logic) {
   arrow->setText(QStringLiteral("›"));
   row->addWidget(arrow);
   tiles->addWidget(wifiTile);
+  auto* divider = widgets::dividerLine(colourOf(currentTheme().dividerColor), Qt::Horizontal);
+  tiles->addWidget(divider);
+
+  // The SIM tile: busy while the support or the status is read.
+  DoubleSimLogic& sim = logic.doubleSim();
+  auto* simTile = new NetworkTile([&state, &sim, context] {
+    if (state.doubleSimSupportLoading.value() || state.simStatusLoading.value()) {
+      core::launch(core::Toast::toast(context, shell::trKey("状态获取中，请稍后再试")), "SIM busy toast");
+      return;
+    }
+    core::launch(_showSimSwitchDialog(context, state, sim), "SIM switch dialog");
+  });
+  simTile->setObjectName(QStringLiteral("simNetworkTile"));
+  auto* simRow = new QHBoxLayout(simTile);
+  simRow->setContentsMargins(0, 6, 0, 6);
+  auto* simIcon = new QLabel;
+  simIcon->setFixedSize(24, 24);
+  simRow->addWidget(simIcon);
+  auto* simTexts = new QVBoxLayout;
+  simTexts->setSpacing(2);
+  auto* simTitle = text(15, true, colourOf(currentTheme().onSurface));
+  simTitle->setText(QStringLiteral("SIM"));
+  simTexts->addWidget(simTitle);
+  auto* simSubtitle = text(12, false, colourOf(currentTheme().outline));
+  simSubtitle->setObjectName(QStringLiteral("simTileSubtitle"));
+  simTexts->addWidget(simSubtitle);
+  simRow->addLayout(simTexts, 1);
+  auto* simBusy = new widgets::ProgressSpinner(18);
+  simRow->addWidget(simBusy);
+  auto* simArrow = text(18, false, colourOf(currentTheme().outline));
+  simArrow->setText(QStringLiteral("›"));
+  simRow->addWidget(simArrow);
+  tiles->addWidget(simTile);
   column->addWidget(panel);
 
-  const auto refresh = [&logic, &state, &wifi, section, wifiTile, icon, subtitle] {
+  const auto refresh = [&logic, &state, &wifi, &sim, section, wifiTile, icon, subtitle, divider, simTile, simIcon,
+                        simSubtitle, simBusy, simArrow] {
     const auto* entry = state.deviceModel.value().get();
     const bool tile = logic.shouldShowWifiNetworkTile(entry);
-    section->setVisible(tile);
+    const bool simShown = sim.shouldShowDoubleSimSwitch(entry);
+    section->setVisible(tile || simShown);
     wifiTile->setVisible(tile);
+    divider->setVisible(tile && simShown);
+    simTile->setVisible(simShown);
+    const bool busy = state.doubleSimSupportLoading.value() || state.simStatusLoading.value();
+    simIcon->setPixmap(wifiAccessModePicture(busy ? DeviceNetworkAccessMode::unknown : DeviceNetworkAccessMode::sim, 24));
+    const std::string& operatorName = state.simOperator.value();
+    simSubtitle->setText(busy ? shell::trKey("状态获取中，请稍后再试")
+                              : operatorName.empty() ? QStringLiteral("--") : QString::fromStdString(operatorName));
+    simBusy->setVisible(busy);
+    simArrow->setVisible(!busy);
     const auto mode = wifi.deviceNetworkAccessMode(entry);
     icon->setPixmap(wifiAccessModePicture(mode, 24));
     icon->setToolTip(shell::trKey("当前接入模式") + QStringLiteral(": ") + DeviceWifiLogic::accessModeText(mode));
@@ -118,6 +166,10 @@ QWidget* buildNetworkSettings(AppDeviceSettingLogic& logic) {
   };
   const auto again = [refresh](const auto&) { refresh(); };
   state.currentDeviceWifiName.listen(section, again);
+  for (core::Rx<bool>* flag : {&state.doubleSimSupportLoading, &state.simStatusLoading})
+    flag->listen(section, again);
+  state.isSupportDoubleSim.listen(section, again);
+  state.simOperator.listen(section, again);
   auto watched = std::make_shared<std::vector<core::Subscription>>();
   const auto rebind = [&wifi, watched, refresh](const auto&) {
     watched->clear();

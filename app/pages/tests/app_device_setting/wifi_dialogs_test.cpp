@@ -14,6 +14,7 @@
 #include "device_setting_world.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
+#include "pages/app_device_setting/sim_switch_dialog.h"
 #include "pages/app_device_setting/wifi_join_dialogs.h"
 #include "pages/app_device_setting/wifi_setting_dialog.h"
 #include "shell/translations/tr.h"
@@ -178,6 +179,50 @@ TEST_F(WifiDialogsTest, AnOpenNetworkAsksNoPasswordAndTheCheckSaysSo) {
   EXPECT_FALSE(check->findChild<QLabel*>(QStringLiteral("confirmPassword")));
   check->reject();
   delete check;
+}
+
+}  // namespace
+}  // namespace pages::device_setting_test
+
+namespace pages::device_setting_test {
+namespace {
+
+// A 4G camera: the SIM tile shows the active SIM once the camera said it can switch;
+// its dialog offers the slots that hold a SIM and the automatic choice, the active one
+// marked; tapping the marked one sends nothing.
+TEST_F(WifiDialogsTest, TheSimTileOpensTheSwitchDialogWithTheSlotsTheCameraHolds) {
+  auto cellular = camera("G", "Gate 4G");
+  cellular->isSupportSIMCard.set(true);
+  makeSettings({cellular});
+  ASSERT_NO_FATAL_FAILURE(select("G"));
+  auto* tile = settingsView_->findChild<QWidget*>(QStringLiteral("simNetworkTile"));
+  ASSERT_TRUE(tile);
+  EXPECT_FALSE(tile->isVisibleTo(settingsView_)) << "no answer to the support query yet";
+  auto& st = settings_->state();
+  st.isSupportDoubleSim.set(true);
+  st.isShowSim1.set(true);
+  st.simOperator1.set("China Mobile");
+  st.currentSelectedSim.set(1);
+  st.simOperator.set("China Mobile");
+  advance(100ms);
+  ASSERT_TRUE(tile->isVisibleTo(settingsView_));
+  EXPECT_FALSE(settingsView_->findChild<QWidget*>(QStringLiteral("wifiNetworkTile"))->isVisibleTo(settingsView_));
+  EXPECT_EQ(tile->findChild<QLabel*>(QStringLiteral("simTileSubtitle"))->text(), QStringLiteral("China Mobile"));
+
+  click(tile);
+  advance(100ms);
+  auto* dialog = openDialog<SimSwitchDialog>("simSwitchDialog");
+  ASSERT_TRUE(dialog);
+  EXPECT_TRUE(dialog->optionOf(1));
+  EXPECT_FALSE(dialog->optionOf(2)) << "slot 2 holds no SIM";
+  ASSERT_TRUE(dialog->optionOf(DoubleSimLogic::kAutomatic));
+  shot("sim_switch_dialog");
+  const size_t calls = scripted_->calls.size();
+  click(dialog->optionOf(1));
+  advance(100ms);
+  for (size_t i = calls; i < scripted_->calls.size(); ++i)
+    EXPECT_EQ(scripted_->calls[i].rfind("modifyCurrentSim", 0), std::string::npos) << scripted_->calls[i];
+  dialog->reject();
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ void doubleSim(FamilyContext& ctx, const Request& request, TransCmdAnswer& answe
   settleSimSwitch(ctx.device);
   const int64_t current = wholeNumber(stored(ctx.device, "current_sim", "1")).value_or(1);
   if (command == "1") {
-    report(ctx.device, answer, "double_sim_switch", "1");
+    report(ctx.device, answer, "double_sim_switch", "0");  // only a 4G camera of two slots says 1
   } else if (command == "2") {
     const auto slot = numberParam(request, "sim", 1, 2);
     if (!slot) {

@@ -140,7 +140,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::handleAudioListen(int64_t textureId, boo
   if (!control) co_return false;
   const std::string deviceId = control->did.value().toStdString();
   const auto* cells = sync().deviceIdToVideoMapLivePlay.find(deviceId);
-  core::launch(switchLivePlayAudio(services_.devices->getDModelById(deviceId), on, control->channel.value(),
+  core::launch(sound_->switchLivePlayAudio(services_.devices->getDModelById(deviceId), on, control->channel.value(),
                                    cells ? *cells : std::vector<int64_t>{}),
                "live listen");
   co_return true;
@@ -155,32 +155,33 @@ QCoro::Task<bool> AppVideoPreviewLogic::handleAudioTalk(int64_t textureId, bool 
   // An NVR's next commands go to the talking channel.
   if (entry && entry->isNvr) device::GlobalData::instance().nvrCurrentData[deviceId] = std::max(channel, -1);
   const auto* cells = sync().deviceIdToVideoMapLivePlay.find(deviceId);
-  core::launch(switchLivePlayInputAudio(entry, on, channel, cells ? *cells : std::vector<int64_t>{}), "live talk");
+  core::launch(sound_->switchLivePlayInputAudio(entry, on, channel, cells ? *cells : std::vector<int64_t>{}),
+               "live talk");
   co_return true;
 }
 
 QCoro::Task<bool> AppVideoPreviewLogic::handleAudioVolumeChange(int64_t textureId, int percent) {
   auto control = sync().getVideoControlState(kLivePlayType, textureId);
   if (!control) co_return false;
-  auto setting = setLiveAudioVolume(control->did.value().toStdString(), percent, control->channel.value());
+  auto setting = sound_->setLiveAudioVolume(control->did.value().toStdString(), percent, control->channel.value());
   co_return (co_await std::move(setting)).value_or(false);
 }
 
 QCoro::Task<bool> AppVideoPreviewLogic::handleAudioInputVolumeChange(int64_t textureId, int percent) {
   auto control = sync().getVideoControlState(kLivePlayType, textureId);
   if (!control) co_return false;
-  auto setting = setLiveAudioInputVolume(control->did.value().toStdString(), percent, control->channel.value());
+  auto setting = sound_->setLiveAudioInputVolume(control->did.value().toStdString(), percent, control->channel.value());
   co_return (co_await std::move(setting)).value_or(false);
 }
 
 int AppVideoPreviewLogic::getAudioVolume(int64_t textureId) const {
   auto control = sync().getVideoControlState(kLivePlayType, textureId);
-  return control ? getLiveAudioVolume(control->did.value().toStdString()) : 100;
+  return control ? sound_->getLiveAudioVolume(control->did.value().toStdString()) : 100;
 }
 
 int AppVideoPreviewLogic::getAudioInputVolume(int64_t textureId) const {
   auto control = sync().getVideoControlState(kLivePlayType, textureId);
-  return control ? getLiveAudioInputVolume(control->did.value().toStdString()) : 100;
+  return control ? sound_->getLiveAudioInputVolume(control->did.value().toStdString()) : 100;
 }
 
 QCoro::Task<bool> AppVideoPreviewLogic::handleRecording(int64_t textureId, bool on) {

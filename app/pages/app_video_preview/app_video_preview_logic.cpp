@@ -78,19 +78,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::_waitForPlayerStart() {
 
 QCoro::Task<void> AppVideoPreviewLogic::initialise() {
   auto self = core::guard(this);
-  QPointer<AppVideoPreviewLogic> bridged = this;
-  services_.pageShare->registerDeviceAudioBridge(PageShareAudioBridge{
-      [bridged](std::string session, PageShareDeviceTarget target, bool on) -> QCoro::Task<bool> {
-        if (!bridged) return []() -> QCoro::Task<bool> { co_return false; }();
-        return bridged->_switchPageShareListeningProtocol(std::move(session), std::move(target), on);
-      },
-      [bridged](std::string session, PageShareDeviceTarget target, bool on) -> QCoro::Task<bool> {
-        if (!bridged) return []() -> QCoro::Task<bool> { co_return false; }();
-        return bridged->_switchPageShareTalkProtocol(std::move(session), std::move(target), on);
-      },
-      // The shared page's device cells come with page share itself.
-      [](const PageShareSource&) { return std::vector<PageShareDeviceTarget>{}; },
-  });
+  sound_->registerPageShareAudioBridge();
   services_.extensions->configureMain(LiveExtensionMainHandlers{
       [](const std::string&) {},
       [](LiveExtensionPreviewRequest) -> QCoro::Task<bool> { co_return false; },

@@ -36,6 +36,7 @@
 #include "pages/app_video_preview/parts/control_joystick_logic.h"
 #include "pages/app_video_preview/parts/live_ptz_targets.h"
 #include "pages/app_video_preview/parts/live_resolution_logic.h"
+#include "pages/app_video_preview/parts/live_sound_logic.h"
 #include "pages/app_video_preview/parts/live_row_selection.h"
 #include "pages/app_video_preview/live_shared_task.h"
 #include "pages/app_video_preview/serial_chain.h"
@@ -171,70 +172,15 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   QCoro::Task<void> digitalZoom(std::string deviceId, int level, int channel);
   void _onDeviceChanged(const std::shared_ptr<model::DeviceDesktop>& entry);
 
-  // ---- listening ----
-  // Listening of a device (an NVR: of `channel`, which becomes its current channel);
-  // `txtIds` are the cells to mark.
-  QCoro::Task<void> switchLivePlayAudio(std::shared_ptr<model::DeviceDesktop> entry, bool on,
-                                        std::optional<int> channel = std::nullopt,
-                                        std::optional<std::vector<int64_t>> txtIds = std::nullopt);
-  // The native player's sound of a device; asks first when other devices listen.
-  QCoro::Task<bool> switchOutAudio(int64_t clientPtr, std::string deviceId, bool on,
-                                   std::optional<int> channel = std::nullopt);
-  // "是" true, "否" false, none when dismissed; a ticked "记住我的选择" is kept.
-  QCoro::Task<std::optional<bool>> questionDialogSwitchAudio();
-  // The volume clamped to 0..150; none when the player gave no answer.
-  QCoro::Task<std::optional<bool>> setLiveAudioVolume(std::string deviceId, int volume,
-                                                      std::optional<int> channel = std::nullopt);
-  int getLiveAudioVolume(const std::string& deviceId) const;
-  std::optional<bool> getLiveAudioState(const model::DeviceModel& device) const;
-  void _syncInitialAudioControlState(player_binding::VideoControlState& cell, const model::DeviceDesktop& entry,
-                                     int channel);
-
-  // ---- talk ----
-  // The talk button of a cell or of the side panel; `txtIds` are the device's live cells.
-  QCoro::Task<void> switchLivePlayInputAudio(std::shared_ptr<model::DeviceDesktop> entry, bool on,
-                                             std::optional<int> channel = std::nullopt,
-                                             std::optional<std::vector<int64_t>> txtIds = std::nullopt);
-  // The microphone (and an NVR channel's talk path); true when both sides switched.
-  QCoro::Task<bool> switchInputAudio(int64_t clientPtr, std::string deviceId, bool on,
-                                     std::optional<int> channel = std::nullopt, bool checkOtherTalking = true,
-                                     std::optional<bool> isNvr = std::nullopt);
-  QCoro::Task<std::optional<bool>> questionDialogSwitchInputAudio();
-  bool isOpeningTalk(const std::string& deviceId, std::optional<int> channel) const;
-  QCoro::Task<std::optional<bool>> setLiveAudioInputVolume(std::string deviceId, int volume, int channel);
-  int getLiveAudioInputVolume(const std::string& deviceId) const;
-  std::optional<bool> getLiveAudioInputState(const model::DeviceModel& device) const;
-  // Listening and talk of a device whose cells went away.
-  QCoro::Task<void> closeAudio(std::string deviceId, std::optional<std::vector<int64_t>> txtIds = std::nullopt);
-  // The device side of talk: the NVR channel's talk path and the mark of a side left open.
-  QCoro::Task<bool> _switchNvrTalkProtocol(std::shared_ptr<device::CameraDevice> session, std::string deviceId,
-                                           int channel, bool on);
-  std::optional<int> _resolveNvrTalkChannel(const std::string& deviceId, bool on, std::optional<int> channel,
-                                            const model::DeviceDesktop* entry) const;
-  void _markDeviceTalkCloseRequiredWithReason(const std::string& deviceId, const QString& reason);
-  void _markDeviceTalkCloseRequired(const std::string& deviceId, const std::string& failure, int code);
-  static QString _audioInputFailureReason(const std::string& failure, int code);
-  void _clearDeviceTalkCloseRequired(const std::string& deviceId);
-  bool hasPendingDeviceTalkClose(const std::string& deviceId) const;
-  void _syncDeviceTalkOnlyToVideoControls(const std::string& deviceId, bool on, const QString& reason);
-  void _handleAudioInputNativeState(int64_t clientPtr, const std::string& name, int code);
-
-  // ---- sound for page-share receivers and the AI command service ----
-  // A receiver's listening: the first allowed one starts the device's sound, the last
-  // one stops it unless the device is listened to or talked to here.
-  QCoro::Task<bool> _switchPageShareListeningProtocol(std::string sessionId, PageShareDeviceTarget target, bool on);
-  // A receiver's talk: refused while the local user talks; an NVR channel's talk path.
-  QCoro::Task<bool> _switchPageShareTalkProtocol(std::string sessionId, PageShareDeviceTarget target, bool on);
-  // {"ok","code","message"} then the switch's and the volume's entries.
+  // ---- sound (parts/live_sound_logic.h) ----
+  LiveSoundLogic& sound() { return *sound_; }
+  // The AI command service's sound switch and volume of a live device.
   QCoro::Task<nlohmann::ordered_json> applyLivePlayAudioForAi(std::shared_ptr<model::DeviceDesktop> entry,
                                                               std::optional<int> channel,
                                                               std::optional<bool> listening,
-                                                              std::optional<int> volume);
-  std::vector<int64_t> _liveAudioTextureIdsForAi(const model::DeviceDesktop& entry, std::optional<int> channel) const;
-  std::optional<bool> _getLiveAudioStateForAi(const model::DeviceDesktop& entry, std::optional<int> channel) const;
-  void _syncLiveAudioStateForAi(const model::DeviceDesktop& entry, bool listening, std::optional<int> channel);
-  void _syncLiveAudioVolumeForAi(const model::DeviceDesktop& entry, int volume, std::optional<int> channel);
-  bool _isSoundInLocalUse(const std::string& deviceId) const;
+                                                              std::optional<int> volume) {
+    return sound_->applyLivePlayAudioForAi(std::move(entry), channel, listening, volume);
+  }
 
   // ---- the notification entry ----
   struct NotificationLiveTarget {
@@ -523,13 +469,6 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   void listenToWindow();
   bool eventFilter(QObject* watched, QEvent* event) override;
   void _clearDeferredPlayAllTasks();
-  std::shared_ptr<player_binding::VideoControlState> _soundRecordOf(const std::string& deviceId);
-  void _setOpeningTalk(const std::string& deviceId, std::optional<int> channel, bool opening);
-  QCoro::Task<bool> _prepareOpenInputAudio(std::string deviceId);
-  QCoro::Task<void> _closeOtherInputAudio(std::string deviceId);
-  std::vector<std::string> _otherTalkingDevices(const std::string& deviceId) const;
-  QCoro::Task<bool> _syncLiveTalkDeviceInfo(std::shared_ptr<model::DeviceDesktop> entry, int64_t clientPtr);
-  QCoro::Task<void> switchOtherAudioOff(int64_t clientPtr, std::string deviceId);
   void _applyRecordTimers(const std::string& deviceId, bool on, std::optional<int> channel);
   void _clearNvrWaitingSlotsForChannel(const std::string& deviceId, int channel);
   QCoro::Task<bool> stopStreamOf(std::string deviceId);
@@ -555,8 +494,6 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   std::map<std::string, LiveSharedTaskPtr> _liveReconnectStarts;
   // The cover captures (pending paths, per-handle chains); made on first use.
   std::unique_ptr<LiveCoverCapture> _liveCovers;
-  std::map<std::string, int> _pageShareNvrTalkChannels;
-  std::map<std::string, std::set<std::string>> _pageShareListeningOwners;
   // ---- time limit and reconnect ----
   SerialChain _deferredPlayAllStartTail{"play all start after connection"};
 
@@ -572,6 +509,8 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
       LivePtzTargetsNeeds{state(), *joystick_, *services_.devices, services_.settingsBox, *this});
   std::unique_ptr<LiveResolutionLogic> resolution_ =
       std::make_unique<LiveResolutionLogic>(LiveResolutionNeeds{state(), sources_, *services_.devices, *this});
+  std::unique_ptr<LiveSoundLogic> sound_ = std::make_unique<LiveSoundLogic>(
+      LiveSoundNeeds{state(), *services_.player, *services_.devices, *services_.pageShare});
   // ---- what the quality part asks of live play ----
   QCoro::Task<bool> restartNvrChannels(std::string deviceId, uint64_t mask, uint64_t streamMask) override {
     return playNvrLiveStream(std::move(deviceId), mask, streamMask);

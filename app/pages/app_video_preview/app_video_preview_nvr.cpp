@@ -231,7 +231,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::stopNvrLiveStream(std::string deviceId, 
   const int64_t handle = handleOfStored(entry);
   if (auto talk = state().nvrTalkChannels.find(deviceId);
       talk != state().nvrTalkChannels.end() && (all || talk->second == channel) && handle > 0) {
-    auto closing = switchInputAudio(handle, deviceId, false, talk->second, true, true);
+    auto closing = sound_->switchInputAudio(handle, deviceId, false, talk->second, true, true);
     (void)co_await std::move(closing);
     CORE_GUARD_OR_RETURN(self, false);
   }
@@ -258,7 +258,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::stopNvrLiveStream(std::string deviceId, 
         wrapper->liveNvrPlayAll.set(false);
       }
       state().nvrTalkChannels.erase(deviceId);
-      _clearDeviceTalkCloseRequired(deviceId);
+      sound_->_clearDeviceTalkCloseRequired(deviceId);
     }
     co_return stopped || released;
   }

@@ -135,7 +135,7 @@ QCoro::Task<void> AppVideoPreviewLogic::_onCommandListener(EncodableValue event)
   } else if (name == "AudioInputOK" || name == "AudioInputAlreadyOpened" || name == "CloseAudioInputOK" ||
              name == "NoAudioInputDevice" || name.starts_with("AudioInputErr")) {
     if (!handle) co_return;
-    _handleAudioInputNativeState(*handle, name, static_cast<int>(integerAt(*list, 2).value_or(0)));
+    sound_->_handleAudioInputNativeState(*handle, name, static_cast<int>(integerAt(*list, 2).value_or(0)));
   } else if (name == "livePlayBreakDown") {
     const auto texture = integerAt(*list, 2), breakState = integerAt(*list, 3);
     const int channel = static_cast<int>(list->size() > 4 ? integerAt(*list, 4).value_or(-1) : -1);
@@ -375,7 +375,7 @@ player_binding::VideoControlState& AppVideoPreviewLogic::_initePrimaryVideoContr
   control.cid.set(QString::fromStdString(channelId));
   control.isNvr = device.isNvr;
   control.resolution.set(resolution_->_liveCellResolutionLabel(device));
-  _syncInitialAudioControlState(control, device, channel);
+  sound_->_syncInitialAudioControlState(control, device, channel);
   return control;
 }
 

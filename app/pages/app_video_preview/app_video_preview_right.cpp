@@ -411,7 +411,7 @@ QCoro::Task<void> AppVideoPreviewLogic::refreshDeviceCover(DesktopPtr entry, int
 // ---- sound and talk ----
 
 std::optional<bool> AppVideoPreviewLogic::getAudioState(const model::DeviceDesktop& entry, int channel) const {
-  const auto listening = getLiveAudioState(entry.ownDevice());
+  const auto listening = sound_->getLiveAudioState(entry.ownDevice());
   if (channel < 0 || !entry.isNvr) return listening;
   const int current = currentNvrChannel(entry.ownDevice().id);
   if (channel == current) return listening;
@@ -422,26 +422,26 @@ std::optional<bool> AppVideoPreviewLogic::getAudioState(const model::DeviceDeskt
 void AppVideoPreviewLogic::switchPlayAudio(DesktopPtr entry, bool on, int channel) {
   if (!entry) return;
   auto textures = liveCellsOfDevice(entry->ownDevice().id);
-  core::launch(
-      switchLivePlayAudio(entry, on, channel < 0 ? std::nullopt : std::optional<int>(channel), std::move(textures)),
-      "list listen");
+  core::launch(sound_->switchLivePlayAudio(entry, on, channel < 0 ? std::nullopt : std::optional<int>(channel),
+                                           std::move(textures)),
+               "list listen");
 }
 
 std::optional<bool> AppVideoPreviewLogic::getAudioInputState(const model::DeviceModel& device) const {
-  return getLiveAudioInputState(device);
+  return sound_->getLiveAudioInputState(device);
 }
 
 bool AppVideoPreviewLogic::isOpeningInputAudio(const model::DeviceDesktop& entry, int channel) const {
-  return isOpeningTalk(entry.ownDevice().id, channel < 0 ? std::nullopt : std::optional<int>(channel));
+  return sound_->isOpeningTalk(entry.ownDevice().id, channel < 0 ? std::nullopt : std::optional<int>(channel));
 }
 
 void AppVideoPreviewLogic::switchPlayInputAudio(DesktopPtr entry, bool on, int channel) {
   if (!entry) return;
   const std::string id = entry->ownDevice().id;
   if (entry->isNvr) setCurrentNvrChannel(id, channel < 0 ? -1 : channel);
-  if (on && isOpeningTalk(id, channel < 0 ? std::nullopt : std::optional<int>(channel))) return;
+  if (on && sound_->isOpeningTalk(id, channel < 0 ? std::nullopt : std::optional<int>(channel))) return;
   auto textures = liveCellsOfDevice(id);
-  core::launch(switchLivePlayInputAudio(entry, on, channel < 0 ? std::nullopt : std::optional<int>(channel),
+  core::launch(sound_->switchLivePlayInputAudio(entry, on, channel < 0 ? std::nullopt : std::optional<int>(channel),
                                         std::move(textures)),
                "list talk");
 }
@@ -454,7 +454,7 @@ std::string AppVideoPreviewLogic::getDeviceTalkWarningMessage(const model::Devic
 }
 
 bool AppVideoPreviewLogic::hasPendingDeviceTalkCloseForDevice(const model::DeviceModel& device) const {
-  return hasPendingDeviceTalkClose(device.id);
+  return sound_->hasPendingDeviceTalkClose(device.id);
 }
 
 // ---- lens steps and the motor switch ----

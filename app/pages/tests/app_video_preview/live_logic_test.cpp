@@ -478,7 +478,7 @@ TEST(LiveListeningTest, OtherListenersAreAskedAboutAndTheAnswerCanBeKept) {
   sync.assignDeviceToVideo(21, 0);
   sync.deviceIdToVideoMapLivePlay.put("CAM1", {21});
   auto listen = [&](const std::string& id, bool on, std::optional<std::vector<int64_t>> cells = std::nullopt) {
-    return controller.switchLivePlayAudio(listInDeviceList(id, false), on, std::nullopt, std::move(cells));
+    return controller.sound().switchLivePlayAudio(listInDeviceList(id, false), on, std::nullopt, std::move(cells));
   };
   auto listening = [&](const std::string& id) {
     const auto& records = controller.state().userVideoControlStates.value();
@@ -530,7 +530,7 @@ TEST(LiveListeningTest, VolumesAreClampedAndNewCellsStartFromTheDeviceRecord) {
   auto& sync = AppVideoPreviewLogic::sync();
   sync.deviceIdToVideoMapLivePlay.put("CAM1", {31});
   for (const int volume : {200, -5}) {
-    EXPECT_EQ(testsupport::awaitTask(controller.setLiveAudioVolume("CAM1", volume)).value_or(std::nullopt),
+    EXPECT_EQ(testsupport::awaitTask(controller.sound().setLiveAudioVolume("CAM1", volume)).value_or(std::nullopt),
               std::optional<bool>(true));
   }
   const auto volumes = fake.channel.callsOf("setAudioVolume");
@@ -538,7 +538,7 @@ TEST(LiveListeningTest, VolumesAreClampedAndNewCellsStartFromTheDeviceRecord) {
   EXPECT_EQ(std::get<EncodableList>(volumes[0].arguments)[2].LongValue(), 150);
   EXPECT_EQ(std::get<EncodableList>(volumes[1].arguments)[2].LongValue(), 0);
   EXPECT_EQ(sync.getVideoControlState(0, 31)->audioVolume.value(), 0) << "the cell was made and follows";
-  EXPECT_FALSE(testsupport::awaitTask(controller.setLiveAudioVolume("NONE", 50)).value_or(std::nullopt).value_or(true));
+  EXPECT_FALSE(testsupport::awaitTask(controller.sound().setLiveAudioVolume("NONE", 50)).value_or(std::nullopt).value_or(true));
 
   // An NVR listening on channel 1: a new cell of channel 3 starts silent but keeps the volumes.
   auto nvr = listInDeviceList("NVR1", true);
@@ -551,7 +551,7 @@ TEST(LiveListeningTest, VolumesAreClampedAndNewCellsStartFromTheDeviceRecord) {
   device::GlobalData::instance().nvrCurrentData["NVR1"] = 1;
   for (const auto& [channel, current] : {std::pair{3, false}, std::pair{1, true}}) {
     player_binding::VideoControlState cell;
-    controller._syncInitialAudioControlState(cell, *nvr, channel);
+    controller.sound()._syncInitialAudioControlState(cell, *nvr, channel);
     EXPECT_EQ(cell.isListening.value(), current) << channel;
     EXPECT_EQ(cell.isTalking.value(), std::optional<bool>(current)) << channel;
     EXPECT_EQ(cell.audioVolume.value(), 70);
@@ -590,13 +590,13 @@ TEST(LiveTalkTest, OneOpenAtATimeAndTheQuestionAboutOthersTalking) {
   };
 
   // A second press while the first opens does nothing.
-  auto first = controller.switchLivePlayInputAudio(cam1, true, std::nullopt, std::vector<int64_t>{41});
-  EXPECT_TRUE(controller.isOpeningTalk("CAM1", std::nullopt));
-  auto second = controller.switchLivePlayInputAudio(cam1, true, std::nullopt, std::vector<int64_t>{41});
+  auto first = controller.sound().switchLivePlayInputAudio(cam1, true, std::nullopt, std::vector<int64_t>{41});
+  EXPECT_TRUE(controller.sound().isOpeningTalk("CAM1", std::nullopt));
+  auto second = controller.sound().switchLivePlayInputAudio(cam1, true, std::nullopt, std::vector<int64_t>{41});
   ASSERT_TRUE(testsupport::awaitTaskVoid(std::move(second)));
   ASSERT_TRUE(testsupport::awaitTaskVoid(std::move(first)));
   EXPECT_EQ(fake.channel.callsOf("switchInputAudio").size(), 1u);
-  EXPECT_FALSE(controller.isOpeningTalk("CAM1", std::nullopt));
+  EXPECT_FALSE(controller.sound().isOpeningTalk("CAM1", std::nullopt));
   EXPECT_TRUE(talking("CAM1"));
   const auto cell = sync.getVideoControlState(0, 41);
   EXPECT_EQ(cell->isTalking.value(), std::optional<bool>(true));
@@ -608,7 +608,7 @@ TEST(LiveTalkTest, OneOpenAtATimeAndTheQuestionAboutOthersTalking) {
   EXPECT_EQ(std::get<std::string>(*rate), "1");
 
   // Another device opens: "否" leaves both talking.
-  auto other = controller.switchLivePlayInputAudio(cam2, true);
+  auto other = controller.sound().switchLivePlayInputAudio(cam2, true);
   auto* view = shownQuestion();
   ASSERT_NE(view, nullptr);
   testsupport::grabWidgetPng(view, QStringLiteral("live_talk_question"));
@@ -623,13 +623,13 @@ TEST(LiveTalkTest, OneOpenAtATimeAndTheQuestionAboutOthersTalking) {
   EXPECT_TRUE(talking("CAM2"));
 
   // Closing talk closes listening too.
-  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.switchLivePlayInputAudio(cam1, false, std::nullopt,
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.sound().switchLivePlayInputAudio(cam1, false, std::nullopt,
                                                                              std::vector<int64_t>{41})));
   EXPECT_FALSE(talking("CAM1"));
   EXPECT_EQ(cell->isTalking.value(), std::optional<bool>(false));
   EXPECT_FALSE(cell->isListening.value());
 
-  EXPECT_EQ(testsupport::awaitTask(controller.setLiveAudioInputVolume("CAM1", 151, -1)).value_or(std::nullopt),
+  EXPECT_EQ(testsupport::awaitTask(controller.sound().setLiveAudioInputVolume("CAM1", 151, -1)).value_or(std::nullopt),
             std::optional<bool>(true));
   EXPECT_EQ(std::get<EncodableList>(fake.channel.callsOf("setAudioInputVolume").back().arguments)[1].LongValue(), 150);
 }
@@ -648,42 +648,42 @@ TEST(LiveTalkTest, MicrophoneEventsAndTheDeviceSideLeftOpen) {
   const auto cell = sync.getVideoControlState(0, 51);
   const auto record = [&] { return controller.state().userVideoControlStates.value().at("NVR1"); };
 
-  controller._handleAudioInputNativeState(21, "AudioInputErr.portaudio.init", 3);
-  EXPECT_TRUE(controller.hasPendingDeviceTalkClose("NVR1"));
+  controller.sound()._handleAudioInputNativeState(21, "AudioInputErr.portaudio.init", 3);
+  EXPECT_TRUE(controller.sound().hasPendingDeviceTalkClose("NVR1"));
   EXPECT_EQ(record()->isTalking.value(), std::optional<bool>(false));
   EXPECT_TRUE(record()->isDeviceTalkOnly.value());
   EXPECT_EQ(record()->deviceTalkWarningMessage.value(), shell::trParams("本机麦克风启动失败，错误码：@code", {{"code", "3"}}));
   EXPECT_TRUE(cell->isDeviceTalkOnly.value());
   EXPECT_EQ(cell->deviceTalkWarningMessage.value(), record()->deviceTalkWarningMessage.value());
 
-  controller._handleAudioInputNativeState(21, "NoAudioInputDevice", 0);
+  controller.sound()._handleAudioInputNativeState(21, "NoAudioInputDevice", 0);
   EXPECT_EQ(record()->deviceTalkWarningMessage.value(), shell::trKey("未检测到本机麦克风输入设备"));
-  controller._handleAudioInputNativeState(99, "AudioInputOK", 0);
-  EXPECT_TRUE(controller.hasPendingDeviceTalkClose("NVR1")) << "a handle of no device is ignored";
+  controller.sound()._handleAudioInputNativeState(99, "AudioInputOK", 0);
+  EXPECT_TRUE(controller.sound().hasPendingDeviceTalkClose("NVR1")) << "a handle of no device is ignored";
 
-  controller._handleAudioInputNativeState(21, "AudioInputOK", 0);
-  EXPECT_FALSE(controller.hasPendingDeviceTalkClose("NVR1"));
+  controller.sound()._handleAudioInputNativeState(21, "AudioInputOK", 0);
+  EXPECT_FALSE(controller.sound().hasPendingDeviceTalkClose("NVR1"));
   EXPECT_EQ(record()->isTalking.value(), std::optional<bool>(true));
   EXPECT_EQ(fake.player.getAudioInputState(21), std::optional<bool>(true));
 
   // With a recorded NVR talk channel a closed microphone leaves the device side marked.
-  controller._markDeviceTalkCloseRequired("NVR1", "AudioInputSwitchFailed", 0);
+  controller.sound()._markDeviceTalkCloseRequired("NVR1", "AudioInputSwitchFailed", 0);
   EXPECT_EQ(record()->deviceTalkWarningMessage.value(), shell::trKey("本机麦克风启动失败"));
   controller.state().nvrTalkChannels["NVR1"] = 2;
-  controller._handleAudioInputNativeState(21, "CloseAudioInputOK", 0);
-  EXPECT_TRUE(controller.hasPendingDeviceTalkClose("NVR1"));
+  controller.sound()._handleAudioInputNativeState(21, "CloseAudioInputOK", 0);
+  EXPECT_TRUE(controller.sound().hasPendingDeviceTalkClose("NVR1"));
   EXPECT_EQ(cell->isTalking.value(), std::optional<bool>(false));
 
   // The talk channel: the recorded one closes, the given or current one opens, within the list.
-  EXPECT_EQ(controller._resolveNvrTalkChannel("NVR1", false, 3, nvr.get()), 2);
-  EXPECT_EQ(controller._resolveNvrTalkChannel("NVR1", true, 3, nvr.get()), 3);
-  EXPECT_EQ(controller._resolveNvrTalkChannel("NVR1", true, std::nullopt, nvr.get()), std::nullopt);
+  EXPECT_EQ(controller.sound()._resolveNvrTalkChannel("NVR1", false, 3, nvr.get()), 2);
+  EXPECT_EQ(controller.sound()._resolveNvrTalkChannel("NVR1", true, 3, nvr.get()), 3);
+  EXPECT_EQ(controller.sound()._resolveNvrTalkChannel("NVR1", true, std::nullopt, nvr.get()), std::nullopt);
   device::GlobalData::instance().nvrCurrentData["NVR1"] = 1;
-  EXPECT_EQ(controller._resolveNvrTalkChannel("NVR1", true, std::nullopt, nvr.get()), 1);
+  EXPECT_EQ(controller.sound()._resolveNvrTalkChannel("NVR1", true, std::nullopt, nvr.get()), 1);
   device::GlobalData::instance().nvrCurrentData.erase("NVR1");
-  EXPECT_EQ(controller._resolveNvrTalkChannel("NVR1", true, static_cast<int>(nvr->nvrList.size()), nvr.get()),
+  EXPECT_EQ(controller.sound()._resolveNvrTalkChannel("NVR1", true, static_cast<int>(nvr->nvrList.size()), nvr.get()),
             std::nullopt);
-  EXPECT_EQ(controller._resolveNvrTalkChannel("NVR1", true, 63, nullptr), 63);
+  EXPECT_EQ(controller.sound()._resolveNvrTalkChannel("NVR1", true, 63, nullptr), 63);
 }
 
 

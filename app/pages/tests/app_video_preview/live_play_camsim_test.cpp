@@ -216,7 +216,7 @@ TEST_F(LivePlayCamsimTest, ListeningAsksAG711CameraForItsSound) {
   auto& controller = *world.controller;
   auto entry = controller.services().devices->getDModelById("CAM3");
   ASSERT_TRUE(entry);
-  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.switchLivePlayAudio(entry, true)));
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.sound().switchLivePlayAudio(entry, true)));
   EXPECT_TRUE(logged("CAM3", "audiostream.cgi?streamid=7&")) << [] {
     std::string all;
     for (const auto& text : cgiOf("CAM3")) all += text + "\n";
@@ -224,13 +224,13 @@ TEST_F(LivePlayCamsimTest, ListeningAsksAG711CameraForItsSound) {
   }();
   // Not playing, the native player refuses the sound: the camera is told to stop again.
   EXPECT_TRUE(logged("CAM3", "audiostream.cgi?streamid=16&"));
-  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.switchLivePlayAudio(entry, false)));
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.sound().switchLivePlayAudio(entry, false)));
   EXPECT_TRUE(logged("CAM3", "audiostream.cgi?streamid=16&", 2));
 
   // Playing: the player takes the sound and the cell shows it.
   ASSERT_TRUE(startLive("CAM3"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return cell(0) > 1; }, 10000));
-  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.switchLivePlayAudio(entry, true, std::nullopt,
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.sound().switchLivePlayAudio(entry, true, std::nullopt,
                                                                         std::vector<int64_t>{cell(0)})));
   EXPECT_TRUE(logged("CAM3", "audiostream.cgi?streamid=7&", 2));
   EXPECT_TRUE(controller.state().userVideoControlStates.value().at("CAM3")->isListening.value());

@@ -10,10 +10,13 @@
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
-#include "pages/app_video_preview/app_video_preview_logic.h"
+#include "pages/app_video_preview/app_video_preview_state.h"
+#include "pages/app_video_preview/live_device_directory.h"
 #include "pages/app_video_preview/live_device_lookup.h"
+#include "pages/app_video_preview/live_page_sources.h"
 #include "pages/app_video_preview/live_question_dialog.h"
 #include "pages/app_video_preview/live_sound_stream.h"
+#include "pages/app_video_preview/parts/live_sound_logic.h"
 #include "player_binding/app_player_desktop.h"
 #include "player_binding/video_control_state.h"
 #include "shell/translations/tr.h"
@@ -36,7 +39,7 @@ void markCells(const std::vector<int64_t>& textures, bool listening) {
 
 }  // namespace app_video_preview_listen
 
-std::shared_ptr<player_binding::VideoControlState> AppVideoPreviewLogic::_soundRecordOf(const std::string& deviceId) {
+std::shared_ptr<player_binding::VideoControlState> LiveSoundLogic::_soundRecordOf(const std::string& deviceId) {
   auto& records = state().userVideoControlStates;
   if (const auto found = records.value().find(deviceId); found != records.value().end() && found->second) {
     return found->second;
@@ -46,9 +49,9 @@ std::shared_ptr<player_binding::VideoControlState> AppVideoPreviewLogic::_soundR
   return record;
 }
 
-QCoro::Task<void> AppVideoPreviewLogic::switchLivePlayAudio(std::shared_ptr<model::DeviceDesktop> entry, bool on,
-                                                            std::optional<int> channel,
-                                                            std::optional<std::vector<int64_t>> txtIds) {
+QCoro::Task<void> LiveSoundLogic::switchLivePlayAudio(std::shared_ptr<model::DeviceDesktop> entry, bool on,
+                                                      std::optional<int> channel,
+                                                      std::optional<std::vector<int64_t>> txtIds) {
   using namespace app_video_preview_listen;
   if (!entry) co_return;
   auto self = core::guard(this);
@@ -111,8 +114,8 @@ QCoro::Task<void> AppVideoPreviewLogic::switchLivePlayAudio(std::shared_ptr<mode
   }
 }
 
-QCoro::Task<bool> AppVideoPreviewLogic::switchOutAudio(int64_t clientPtr, std::string deviceId, bool on,
-                                                       std::optional<int> channel) {
+QCoro::Task<bool> LiveSoundLogic::switchOutAudio(int64_t clientPtr, std::string deviceId, bool on,
+                                                 std::optional<int> channel) {
   using namespace app_video_preview_listen;
   auto self = core::guard(this);
   if (on) {
@@ -143,14 +146,14 @@ QCoro::Task<bool> AppVideoPreviewLogic::switchOutAudio(int64_t clientPtr, std::s
   co_return switched;
 }
 
-QCoro::Task<void> AppVideoPreviewLogic::switchOtherAudioOff(int64_t clientPtr, std::string deviceId) {
+QCoro::Task<void> LiveSoundLogic::switchOtherAudioOff(int64_t clientPtr, std::string deviceId) {
   auto self = core::guard(this);
   const bool off = co_await switchOutAudio(clientPtr, deviceId, false, std::nullopt);
   CORE_GUARD_OR_RETURN(self);
   if (off) app_video_preview_listen::markCells(liveCellsOfDevice(deviceId), false);
 }
 
-QCoro::Task<std::optional<bool>> AppVideoPreviewLogic::questionDialogSwitchAudio() {
+QCoro::Task<std::optional<bool>> LiveSoundLogic::questionDialogSwitchAudio() {
   auto self = core::guard(this);
   LiveQuestion question;
   question.message = shell::trKey("当前有其它设备正在监听,是否关闭它们?");
@@ -165,8 +168,8 @@ QCoro::Task<std::optional<bool>> AppVideoPreviewLogic::questionDialogSwitchAudio
   co_return yes;
 }
 
-QCoro::Task<std::optional<bool>> AppVideoPreviewLogic::setLiveAudioVolume(std::string deviceId, int volume,
-                                                                          std::optional<int> channel) {
+QCoro::Task<std::optional<bool>> LiveSoundLogic::setLiveAudioVolume(std::string deviceId, int volume,
+                                                                    std::optional<int> channel) {
   using namespace app_video_preview_listen;
   auto self = core::guard(this);
   const int64_t handle = liveClientHandle(listedLiveDevice(deviceId));
@@ -189,22 +192,22 @@ QCoro::Task<std::optional<bool>> AppVideoPreviewLogic::setLiveAudioVolume(std::s
   co_return true;
 }
 
-int AppVideoPreviewLogic::getLiveAudioVolume(const std::string& deviceId) const {
+int LiveSoundLogic::getLiveAudioVolume(const std::string& deviceId) const {
   using namespace app_video_preview_listen;
   const int64_t handle = liveClientHandle(listedLiveDevice(deviceId));
   if (handle <= 0) return 100;
   return player().getAudioVolume(handle, widgets::kLivePlayType);
 }
 
-std::optional<bool> AppVideoPreviewLogic::getLiveAudioState(const model::DeviceModel& device) const {
+std::optional<bool> LiveSoundLogic::getLiveAudioState(const model::DeviceModel& device) const {
   using namespace app_video_preview_listen;
   const auto info = listedLiveDevice(device.id);
   if (!info) return std::nullopt;
   return player().getAudioState(liveClientHandle(info));
 }
 
-void AppVideoPreviewLogic::_syncInitialAudioControlState(player_binding::VideoControlState& cell,
-                                                         const model::DeviceDesktop& entry, int channel) {
+void LiveSoundLogic::_syncInitialAudioControlState(player_binding::VideoControlState& cell,
+                                                   const model::DeviceDesktop& entry, int channel) {
   const auto& records = state().userVideoControlStates.value();
   const auto found = records.find(entry.ownDevice().id);
   if (found == records.end() || !found->second) return;

@@ -1,6 +1,7 @@
 // Live sound that other parts of the system switch through the live page: receivers of a
 // shared page (the device must send its sound; an NVR channel's talk path must be open)
 // and the AI command service (switch and volume, with what took effect).
+#include <QPointer>
 #include <algorithm>
 #include <chrono>
 #include <nlohmann/json.hpp>
@@ -14,16 +15,38 @@
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
-#include "pages/app_video_preview/app_video_preview_logic.h"
+#include "pages/app_video_preview/app_video_preview_state.h"
+#include "pages/app_video_preview/live_device_directory.h"
 #include "pages/app_video_preview/live_device_lookup.h"
+#include "pages/app_video_preview/live_page_sources.h"
 #include "pages/app_video_preview/live_sound_stream.h"
+#include "pages/app_video_preview/parts/live_sound_logic.h"
 #include "player_binding/video_control_state.h"
 #include "stores/device_manager.h"
 #include "widgets/services/device_video_sync_service.h"
 
 namespace pages {
 
-bool AppVideoPreviewLogic::_isSoundInLocalUse(const std::string& deviceId) const {
+LiveSoundLogic::LiveSoundLogic(LiveSoundNeeds needs)
+    : state_(needs.state), player_(needs.player), devices_(needs.devices), pageShare_(needs.pageShare) {}
+
+void LiveSoundLogic::registerPageShareAudioBridge() {
+  QPointer<LiveSoundLogic> bridged = this;
+  pageShare_.registerDeviceAudioBridge(PageShareAudioBridge{
+      [bridged](std::string session, PageShareDeviceTarget target, bool on) -> QCoro::Task<bool> {
+        if (!bridged) return []() -> QCoro::Task<bool> { co_return false; }();
+        return bridged->_switchPageShareListeningProtocol(std::move(session), std::move(target), on);
+      },
+      [bridged](std::string session, PageShareDeviceTarget target, bool on) -> QCoro::Task<bool> {
+        if (!bridged) return []() -> QCoro::Task<bool> { co_return false; }();
+        return bridged->_switchPageShareTalkProtocol(std::move(session), std::move(target), on);
+      },
+      // The shared page's device cells come with page share itself.
+      [](const PageShareSource&) { return std::vector<PageShareDeviceTarget>{}; },
+  });
+}
+
+bool LiveSoundLogic::_isSoundInLocalUse(const std::string& deviceId) const {
   const auto& records = state().userVideoControlStates.value();
   if (const auto found = records.find(deviceId); found != records.end() && found->second) {
     if (found->second->isListening.value() || found->second->isTalking.value().value_or(false)) return true;
@@ -35,8 +58,8 @@ bool AppVideoPreviewLogic::_isSoundInLocalUse(const std::string& deviceId) const
   return false;
 }
 
-QCoro::Task<bool> AppVideoPreviewLogic::_switchPageShareListeningProtocol(std::string sessionId,
-                                                                          PageShareDeviceTarget target, bool on) {
+QCoro::Task<bool> LiveSoundLogic::_switchPageShareListeningProtocol(std::string sessionId, PageShareDeviceTarget target,
+                                                                    bool on) {
   auto self = core::guard(this);
   const std::string& id = target.deviceId;
   const std::string where = " session=" + sessionId + " did=" + id + " channel=" + std::to_string(target.channel);
@@ -54,7 +77,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::_switchPageShareListeningProtocol(std::s
     co_return stopped;
   }
   // Only a receiver the page-share service allowed to listen starts a device's sound.
-  if (!services_.pageShare->sessionMayListen(sessionId)) co_return false;
+  if (!pageShare_.sessionMayListen(sessionId)) co_return false;
   const auto info = listedLiveDevice(id);
   if (!info) co_return false;
   auto& owners = _pageShareListeningOwners[id];
@@ -74,13 +97,13 @@ QCoro::Task<bool> AppVideoPreviewLogic::_switchPageShareListeningProtocol(std::s
   co_return true;
 }
 
-QCoro::Task<bool> AppVideoPreviewLogic::_switchPageShareTalkProtocol(std::string sessionId,
-                                                                     PageShareDeviceTarget target, bool on) {
+QCoro::Task<bool> LiveSoundLogic::_switchPageShareTalkProtocol(std::string sessionId, PageShareDeviceTarget target,
+                                                               bool on) {
   auto self = core::guard(this);
   const std::string& id = target.deviceId;
   if (on) {
     // Only a receiver the page-share service allowed to talk opens a talk path.
-    if (!services_.pageShare->sessionMayTalk(sessionId)) co_return false;
+    if (!pageShare_.sessionMayTalk(sessionId)) co_return false;
     const auto& records = state().userVideoControlStates.value();
     const auto record = records.find(id);
     const bool localTalk =
@@ -115,8 +138,8 @@ QCoro::Task<bool> AppVideoPreviewLogic::_switchPageShareTalkProtocol(std::string
   co_return written;
 }
 
-std::vector<int64_t> AppVideoPreviewLogic::_liveAudioTextureIdsForAi(const model::DeviceDesktop& entry,
-                                                                     std::optional<int> channel) const {
+std::vector<int64_t> LiveSoundLogic::_liveAudioTextureIdsForAi(const model::DeviceDesktop& entry,
+                                                               std::optional<int> channel) const {
   auto& sync = LivePageSources::sync();
   const auto* cells = sync.deviceIdToVideoMapLivePlay.find(entry.ownDevice().id);
   std::vector<int64_t> textures;
@@ -139,33 +162,34 @@ std::vector<int64_t> AppVideoPreviewLogic::_liveAudioTextureIdsForAi(const model
   return textures;
 }
 
-std::optional<bool> AppVideoPreviewLogic::_getLiveAudioStateForAi(const model::DeviceDesktop& entry,
-                                                                  std::optional<int> channel) const {
+std::optional<bool> LiveSoundLogic::_getLiveAudioStateForAi(const model::DeviceDesktop& entry,
+                                                            std::optional<int> channel) const {
   if (entry.isNvr && channel && device::GlobalData::instance().currentChannel(entry.ownDevice().id) != *channel) {
     return false;
   }
   return getLiveAudioState(entry.ownDevice());
 }
 
-void AppVideoPreviewLogic::_syncLiveAudioStateForAi(const model::DeviceDesktop& entry, bool listening,
-                                                    std::optional<int> channel) {
+void LiveSoundLogic::_syncLiveAudioStateForAi(const model::DeviceDesktop& entry, bool listening,
+                                              std::optional<int> channel) {
   widgets::VideoControlStates::SoundSync values;
   values.isListening = listening;
   for (const int64_t texture : _liveAudioTextureIdsForAi(entry, channel))
     LivePageSources::sync().syncControlStateForVideoType(widgets::kLivePlayType, texture, values);
 }
 
-void AppVideoPreviewLogic::_syncLiveAudioVolumeForAi(const model::DeviceDesktop& entry, int volume,
-                                                     std::optional<int> channel) {
+void LiveSoundLogic::_syncLiveAudioVolumeForAi(const model::DeviceDesktop& entry, int volume,
+                                               std::optional<int> channel) {
   widgets::VideoControlStates::SoundSync values;
   values.audioVolume = volume;
   for (const int64_t texture : _liveAudioTextureIdsForAi(entry, channel))
     LivePageSources::sync().syncControlStateForVideoType(widgets::kLivePlayType, texture, values);
 }
 
-QCoro::Task<nlohmann::ordered_json> AppVideoPreviewLogic::applyLivePlayAudioForAi(
-    std::shared_ptr<model::DeviceDesktop> entry, std::optional<int> channel, std::optional<bool> listening,
-    std::optional<int> volume) {
+QCoro::Task<nlohmann::ordered_json> LiveSoundLogic::applyLivePlayAudioForAi(std::shared_ptr<model::DeviceDesktop> entry,
+                                                                            std::optional<int> channel,
+                                                                            std::optional<bool> listening,
+                                                                            std::optional<int> volume) {
   auto self = core::guard(this);
   nlohmann::ordered_json result;
   result["ok"] = true;

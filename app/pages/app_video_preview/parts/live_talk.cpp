@@ -19,10 +19,13 @@
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
-#include "pages/app_video_preview/app_video_preview_logic.h"
+#include "pages/app_video_preview/app_video_preview_state.h"
+#include "pages/app_video_preview/live_device_directory.h"
 #include "pages/app_video_preview/live_device_lookup.h"
+#include "pages/app_video_preview/live_page_sources.h"
 #include "pages/app_video_preview/live_question_dialog.h"
 #include "pages/app_video_preview/live_sound_stream.h"
+#include "pages/app_video_preview/parts/live_sound_logic.h"
 #include "player_binding/app_player_desktop.h"
 #include "player_binding/encodable_variant.h"
 #include "player_binding/video_control_state.h"
@@ -60,8 +63,8 @@ widgets::AppDeviceLogic* runningDeviceList() {
 
 // ---- the device side ----
 
-QCoro::Task<bool> AppVideoPreviewLogic::_switchNvrTalkProtocol(std::shared_ptr<device::CameraDevice> session,
-                                                               std::string deviceId, int channel, bool on) {
+QCoro::Task<bool> LiveSoundLogic::_switchNvrTalkProtocol(std::shared_ptr<device::CameraDevice> session,
+                                                         std::string deviceId, int channel, bool on) {
   auto self = core::guard(this);
   const std::string flags = " channel=" + std::to_string(channel) + " onOff=" + (on ? "true" : "false");
   bool written = false;
@@ -87,9 +90,9 @@ QCoro::Task<bool> AppVideoPreviewLogic::_switchNvrTalkProtocol(std::shared_ptr<d
   co_return true;
 }
 
-std::optional<int> AppVideoPreviewLogic::_resolveNvrTalkChannel(const std::string& deviceId, bool on,
-                                                                std::optional<int> channel,
-                                                                const model::DeviceDesktop* entry) const {
+std::optional<int> LiveSoundLogic::_resolveNvrTalkChannel(const std::string& deviceId, bool on,
+                                                          std::optional<int> channel,
+                                                          const model::DeviceDesktop* entry) const {
   std::optional<int> candidate;
   if (!on) {
     if (const auto found = state().nvrTalkChannels.find(deviceId); found != state().nvrTalkChannels.end())
@@ -103,7 +106,7 @@ std::optional<int> AppVideoPreviewLogic::_resolveNvrTalkChannel(const std::strin
   return std::nullopt;
 }
 
-void AppVideoPreviewLogic::_markDeviceTalkCloseRequiredWithReason(const std::string& deviceId, const QString& reason) {
+void LiveSoundLogic::_markDeviceTalkCloseRequiredWithReason(const std::string& deviceId, const QString& reason) {
   if (deviceId.empty()) return;
   auto record = _soundRecordOf(deviceId);
   record->isTalking.set(false);
@@ -114,19 +117,18 @@ void AppVideoPreviewLogic::_markDeviceTalkCloseRequiredWithReason(const std::str
   widgets::showGetSnackBar(reason + QStringLiteral("，") + shell::trKey("设备端对讲已开启，可再次点击对讲关闭。"));
 }
 
-void AppVideoPreviewLogic::_markDeviceTalkCloseRequired(const std::string& deviceId, const std::string& failure,
-                                                        int code) {
+void LiveSoundLogic::_markDeviceTalkCloseRequired(const std::string& deviceId, const std::string& failure, int code) {
   _markDeviceTalkCloseRequiredWithReason(deviceId, _audioInputFailureReason(failure, code));
 }
 
-QString AppVideoPreviewLogic::_audioInputFailureReason(const std::string& failure, int code) {
+QString LiveSoundLogic::_audioInputFailureReason(const std::string& failure, int code) {
   if (failure == "NoAudioInputDevice") return shell::trKey("未检测到本机麦克风输入设备");
   if (failure.starts_with("AudioInputErr"))
     return shell::trParams("本机麦克风启动失败，错误码：@code", {{"code", QString::number(code)}});
   return shell::trKey("本机麦克风启动失败");
 }
 
-void AppVideoPreviewLogic::_clearDeviceTalkCloseRequired(const std::string& deviceId) {
+void LiveSoundLogic::_clearDeviceTalkCloseRequired(const std::string& deviceId) {
   if (deviceId.empty()) return;
   const auto& records = state().userVideoControlStates.value();
   if (const auto found = records.find(deviceId); found != records.end() && found->second) {
@@ -137,12 +139,11 @@ void AppVideoPreviewLogic::_clearDeviceTalkCloseRequired(const std::string& devi
   _syncDeviceTalkOnlyToVideoControls(deviceId, false, QString());
 }
 
-bool AppVideoPreviewLogic::hasPendingDeviceTalkClose(const std::string& deviceId) const {
+bool LiveSoundLogic::hasPendingDeviceTalkClose(const std::string& deviceId) const {
   return state().deviceTalkCloseRequiredIds.value().count(deviceId) != 0;
 }
 
-void AppVideoPreviewLogic::_syncDeviceTalkOnlyToVideoControls(const std::string& deviceId, bool on,
-                                                              const QString& reason) {
+void LiveSoundLogic::_syncDeviceTalkOnlyToVideoControls(const std::string& deviceId, bool on, const QString& reason) {
   for (const int64_t texture : liveCellsOfDevice(deviceId)) {
     widgets::VideoControlStates::ControlUpdate update;
     update.isDeviceTalkOnly = on;
@@ -151,7 +152,7 @@ void AppVideoPreviewLogic::_syncDeviceTalkOnlyToVideoControls(const std::string&
   }
 }
 
-void AppVideoPreviewLogic::_handleAudioInputNativeState(int64_t clientPtr, const std::string& name, int code) {
+void LiveSoundLogic::_handleAudioInputNativeState(int64_t clientPtr, const std::string& name, int code) {
   std::shared_ptr<model::DeviceInfo> owner;
   for (const auto& entry : stores::DeviceManager::getInstance().getDeviceList()) {
     auto info = std::dynamic_pointer_cast<model::DeviceInfo>(entry);
@@ -190,11 +191,11 @@ void AppVideoPreviewLogic::_handleAudioInputNativeState(int64_t clientPtr, const
 
 // ---- the talk button ----
 
-bool AppVideoPreviewLogic::isOpeningTalk(const std::string& deviceId, std::optional<int> channel) const {
+bool LiveSoundLogic::isOpeningTalk(const std::string& deviceId, std::optional<int> channel) const {
   return state().openingTalkKeys.value().count(app_video_preview_talk::talkKey(deviceId, channel)) != 0;
 }
 
-void AppVideoPreviewLogic::_setOpeningTalk(const std::string& deviceId, std::optional<int> channel, bool opening) {
+void LiveSoundLogic::_setOpeningTalk(const std::string& deviceId, std::optional<int> channel, bool opening) {
   state().openingTalkKeys.update([&](auto& keys) {
     const std::string key = app_video_preview_talk::talkKey(deviceId, channel);
     if (opening) {
@@ -211,9 +212,9 @@ void AppVideoPreviewLogic::_setOpeningTalk(const std::string& deviceId, std::opt
   }
 }
 
-QCoro::Task<void> AppVideoPreviewLogic::switchLivePlayInputAudio(std::shared_ptr<model::DeviceDesktop> entry, bool on,
-                                                                 std::optional<int> channel,
-                                                                 std::optional<std::vector<int64_t>> txtIds) {
+QCoro::Task<void> LiveSoundLogic::switchLivePlayInputAudio(std::shared_ptr<model::DeviceDesktop> entry, bool on,
+                                                           std::optional<int> channel,
+                                                           std::optional<std::vector<int64_t>> txtIds) {
   using namespace app_video_preview_talk;
   if (!entry) co_return;
   auto self = core::guard(this);
@@ -231,7 +232,7 @@ QCoro::Task<void> AppVideoPreviewLogic::switchLivePlayInputAudio(std::shared_ptr
   }
   // Whatever happens below, an open mark goes again.
   struct OpenMark {
-    QPointer<AppVideoPreviewLogic> owner;
+    QPointer<LiveSoundLogic> owner;
     std::string deviceId;
     std::optional<int> channel;
     bool active;
@@ -299,9 +300,9 @@ QCoro::Task<void> AppVideoPreviewLogic::switchLivePlayInputAudio(std::shared_ptr
   }
 }
 
-QCoro::Task<bool> AppVideoPreviewLogic::switchInputAudio(int64_t clientPtr, std::string deviceId, bool on,
-                                                         std::optional<int> channel, bool checkOtherTalking,
-                                                         std::optional<bool> isNvr) {
+QCoro::Task<bool> LiveSoundLogic::switchInputAudio(int64_t clientPtr, std::string deviceId, bool on,
+                                                   std::optional<int> channel, bool checkOtherTalking,
+                                                   std::optional<bool> isNvr) {
   using namespace app_video_preview_talk;
   auto self = core::guard(this);
   if (on && checkOtherTalking) {
@@ -309,7 +310,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::switchInputAudio(int64_t clientPtr, std:
     CORE_GUARD_OR_RETURN(self, false);
     if (!go) co_return false;
   }
-  const auto entry = services_.devices->getDModelById(deviceId);
+  const auto entry = devices_.getDModelById(deviceId);
   const bool recorded = state().nvrTalkChannels.count(deviceId) != 0;
   const bool nvr = isNvr.value_or((entry && entry->isNvr) || recorded);
   const bool useNvrCommand = nvr && (on || recorded);
@@ -372,7 +373,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::switchInputAudio(int64_t clientPtr, std:
   co_return succeeded;
 }
 
-QCoro::Task<std::optional<bool>> AppVideoPreviewLogic::questionDialogSwitchInputAudio() {
+QCoro::Task<std::optional<bool>> LiveSoundLogic::questionDialogSwitchInputAudio() {
   auto self = core::guard(this);
   LiveQuestion question;
   question.message = shell::trKey("当前有其它设备正在对讲,是否关闭它们?");
@@ -389,7 +390,7 @@ QCoro::Task<std::optional<bool>> AppVideoPreviewLogic::questionDialogSwitchInput
   co_return yes;
 }
 
-std::vector<std::string> AppVideoPreviewLogic::_otherTalkingDevices(const std::string& deviceId) const {
+std::vector<std::string> LiveSoundLogic::_otherTalkingDevices(const std::string& deviceId) const {
   std::vector<std::string> others;
   const auto& pending = state().deviceTalkCloseRequiredIds.value();
   for (const auto& [id, record] : state().userVideoControlStates.value()) {
@@ -399,7 +400,7 @@ std::vector<std::string> AppVideoPreviewLogic::_otherTalkingDevices(const std::s
   return others;
 }
 
-QCoro::Task<bool> AppVideoPreviewLogic::_prepareOpenInputAudio(std::string deviceId) {
+QCoro::Task<bool> LiveSoundLogic::_prepareOpenInputAudio(std::string deviceId) {
   auto self = core::guard(this);
   if (_otherTalkingDevices(deviceId).empty()) co_return true;
   std::optional<bool> closeOthers = state().awaysCloseOtherInputAudioWhenOpenInputAudio;
@@ -415,7 +416,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::_prepareOpenInputAudio(std::string devic
   co_return true;
 }
 
-QCoro::Task<void> AppVideoPreviewLogic::_closeOtherInputAudio(std::string deviceId) {
+QCoro::Task<void> LiveSoundLogic::_closeOtherInputAudio(std::string deviceId) {
   using namespace app_video_preview_talk;
   auto self = core::guard(this);
   for (const std::string& other : _otherTalkingDevices(deviceId)) {
@@ -439,8 +440,8 @@ QCoro::Task<void> AppVideoPreviewLogic::_closeOtherInputAudio(std::string device
   }
 }
 
-QCoro::Task<bool> AppVideoPreviewLogic::_syncLiveTalkDeviceInfo(std::shared_ptr<model::DeviceDesktop> entry,
-                                                                int64_t clientPtr) {
+QCoro::Task<bool> LiveSoundLogic::_syncLiveTalkDeviceInfo(std::shared_ptr<model::DeviceDesktop> entry,
+                                                          int64_t clientPtr) {
   using namespace app_video_preview_talk;
   if (clientPtr < 1 || !entry) co_return false;
   auto self = core::guard(this);
@@ -473,8 +474,8 @@ QCoro::Task<bool> AppVideoPreviewLogic::_syncLiveTalkDeviceInfo(std::shared_ptr<
   co_return sent;
 }
 
-QCoro::Task<std::optional<bool>> AppVideoPreviewLogic::setLiveAudioInputVolume(std::string deviceId, int volume,
-                                                                               int channel) {
+QCoro::Task<std::optional<bool>> LiveSoundLogic::setLiveAudioInputVolume(std::string deviceId, int volume,
+                                                                         int channel) {
   using namespace app_video_preview_talk;
   auto self = core::guard(this);
   const int64_t handle = liveClientHandle(listedLiveDevice(deviceId));
@@ -494,18 +495,18 @@ QCoro::Task<std::optional<bool>> AppVideoPreviewLogic::setLiveAudioInputVolume(s
   co_return true;
 }
 
-int AppVideoPreviewLogic::getLiveAudioInputVolume(const std::string& deviceId) const {
+int LiveSoundLogic::getLiveAudioInputVolume(const std::string& deviceId) const {
   const int64_t handle = liveClientHandle(listedLiveDevice(deviceId));
   return handle <= 0 ? 100 : player().getAudioInputVolume(handle);
 }
 
-std::optional<bool> AppVideoPreviewLogic::getLiveAudioInputState(const model::DeviceModel& device) const {
+std::optional<bool> LiveSoundLogic::getLiveAudioInputState(const model::DeviceModel& device) const {
   const auto info = listedLiveDevice(device.id);
   if (!info) return std::nullopt;
   return player().getAudioInputState(liveClientHandle(info));
 }
 
-QCoro::Task<void> AppVideoPreviewLogic::closeAudio(std::string deviceId, std::optional<std::vector<int64_t>> txtIds) {
+QCoro::Task<void> LiveSoundLogic::closeAudio(std::string deviceId, std::optional<std::vector<int64_t>> txtIds) {
   using namespace app_video_preview_talk;
   auto self = core::guard(this);
   const auto info = listedLiveDevice(deviceId);

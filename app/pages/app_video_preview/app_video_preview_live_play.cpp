@@ -48,7 +48,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::startLivePlay(std::string deviceId, Live
   auto entry = listedLiveDevice(deviceId);
   if (!entry) co_return false;
   auto session = entry->device();
-  auto cleaning = _awaitTimedOutCleanupBeforeReplay(deviceId);
+  auto cleaning = timeLimit_->_awaitTimedOutCleanupBeforeReplay(deviceId);
   const bool clean = co_await std::move(cleaning);
   CORE_GUARD_OR_RETURN(self, false);
   if (!clean) co_return false;
@@ -67,8 +67,8 @@ QCoro::Task<bool> AppVideoPreviewLogic::startLivePlay(std::string deviceId, Live
     if (capacity.decision == LivePreviewCapacityDecision::routed) co_return true;
     if (capacity.decision == LivePreviewCapacityDecision::rejected) co_return false;
   }
-  _timedOutStopDeviceIds.erase(deviceId);
-  startTimedTimer();
+  timeLimit_->forgetTimedOutStop(deviceId);
+  timeLimit_->startTimedTimer();
 
   LiveResolutionChoice choice = LiveResolutionChoice::automatic;
   if (const auto* stored = state().deviceIdToVideoResolution.value().count(deviceId)
@@ -138,7 +138,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::startLivePlay(std::string deviceId, Live
       co_return false;
     }
   }
-  auto preparing = _prepareTimedOutDeviceReplay(deviceId);
+  auto preparing = timeLimit_->_prepareTimedOutDeviceReplay(deviceId);
   co_await std::move(preparing);
   CORE_GUARD_OR_RETURN(self, false);
   const std::vector<int> cellPositions = state().cells.buildLivePreviewPositions(deviceId);
@@ -148,7 +148,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::startLivePlay(std::string deviceId, Live
   auto resuming = player().setPause(*handle, 0, false, -1);
   (void)co_await std::move(resuming);
   CORE_GUARD_OR_RETURN(self, false);
-  auto releasing = _resetTimedOutPreviewPositions(deviceId);
+  auto releasing = timeLimit_->_resetTimedOutPreviewPositions(deviceId);
   co_await std::move(releasing);
   CORE_GUARD_OR_RETURN(self, false);
 
@@ -176,11 +176,11 @@ QCoro::Task<void> AppVideoPreviewLogic::stopLivePlay(std::string deviceId, bool 
   std::exception_ptr failure;
   try {
     if (quitCode != -1) {
-      auto releasing = _resetTimedOutPreviewPositions(deviceId);
+      auto releasing = timeLimit_->_resetTimedOutPreviewPositions(deviceId);
       co_await std::move(releasing);
-      _clearTimedOutSlotsForDevice(deviceId);
+      timeLimit_->_clearTimedOutSlotsForDevice(deviceId);
       state().cells.clearDisconnectedMainSlotsForDevice(deviceId);
-      _timedOutStopDeviceIds.erase(deviceId);
+      timeLimit_->forgetTimedOutStop(deviceId);
     }
     auto wrapper = services_.devices->getDModelById(deviceId);
     auto model = wrapper ? wrapper->device() : nullptr;

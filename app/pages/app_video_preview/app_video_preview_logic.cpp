@@ -123,6 +123,7 @@ void AppVideoPreviewLogic::onClose() {
   if (closed_) return;
   closed_ = true;
   resolution_->close();
+  timeLimit_->close();
   // Starts waiting for the player end now (they see the page closed).
   if (playerStart_) playerStart_->set(false);
   ++state().deviceSelectionRevision;  // pending reveals and focus steps end without effect
@@ -140,7 +141,6 @@ void AppVideoPreviewLogic::onClose() {
   state().recordTimers.clear();
   _restartingNvrWaitingDeviceIds.clear();
   _lastNvrWaitingRetryAt.clear();
-  _timedOutCleanupTasks.clear();
   state().livePreviewWaitingSlots.set({});
   _clearDeferredPlayAllTasks();
   if (windowListening_) {
@@ -159,7 +159,6 @@ void AppVideoPreviewLogic::onClose() {
   windowHooks_->detach();  // a sub render window that runs stays
   if (core::tryFind<ILivePreviewControl>() == this) (void)core::Locator::global().deleteInstance<ILivePreviewControl>();
   SuperPutController::onClose();
-  cancelTimedTimer();
 }
 
 // ---- window ----

@@ -37,6 +37,7 @@
 #include "pages/app_video_preview/parts/live_ptz_targets.h"
 #include "pages/app_video_preview/parts/live_resolution_logic.h"
 #include "pages/app_video_preview/parts/live_sound_logic.h"
+#include "pages/app_video_preview/parts/live_time_limit_logic.h"
 #include "pages/app_video_preview/parts/live_row_selection.h"
 #include "pages/app_video_preview/live_shared_task.h"
 #include "pages/app_video_preview/serial_chain.h"
@@ -97,6 +98,7 @@ struct AppVideoPreviewParts {
 class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPreviewState>,
                                    public LiveRowSelection,
                                    public LiveQualityPlay,
+                                   public LiveTimeLimitPlay,
                                    public TheRightLogic,
                                    public TheLiftLogic,
                                    public ILivePreviewControl {
@@ -201,7 +203,6 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   void cancelPtzOverlayControl(std::optional<int> globalIndex = std::nullopt) {
     ptzTargets_->cancelPtzOverlayControl(globalIndex);
   }
-  void cancelTimedTimer();
 
   // ---- drops and list selection ----
   // A drop on a main cell once its saved-position conflict is settled: true when the
@@ -338,39 +339,8 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   // device, selected global index); unset, the tap selects the row or channel row.
   std::function<void(std::shared_ptr<model::DeviceDesktop>, int, std::optional<int>, int)> selectTappedListEntry;
 
-  // ---- time limit and reconnect ----
-  // The one-second tick of the live time limit (started by every live start, ended by
-  // stop all and the close).
-  void startTimedTimer();
-  bool timedTimerActive() const { return _timedTimer.isActive(); }
-  QCoro::Task<void> _onTimedTick();
-  static bool _shouldLimitLivePreviewTime(const model::DeviceModel& model);
-  void _clearLivePreviewCountdown(const std::string& deviceId);
-  void _markLivePlayTimedOut(const std::string& deviceId);
-  LivePreviewTimedOutSlot _buildTimedOutSlot(const std::string& deviceId, int channel, int textureId,
-                                             const std::optional<std::string>& title);
-  QCoro::Task<void> _stopTimedOutLivePreview(std::string deviceId);
-  // The timed-out cell's buttons: play the device again in its cells (false when it did
-  // not start), or give them up.
-  QCoro::Task<bool> continueTimedOutLivePlay(int cell);
-  QCoro::Task<void> finishTimedOutLivePlay(int cell);
-  using TimedOutEntries = std::vector<std::pair<int, LivePreviewTimedOutSlot>>;
-  QCoro::Task<void> _finishTimedOutLivePlayResources(std::string deviceId, std::vector<int> cells,
-                                                     TimedOutEntries entries, LiveSharedTaskPtr earlier);
-  // (cell, slot) of the device, by channel.
-  TimedOutEntries _getTimedOutEntriesForDevice(const std::string& deviceId) const;
-  // Callers notify the maps.
-  std::optional<LivePreviewTimedOutSlot> _clearTimedOutSlot(int cell);
-  void _clearTimedOutSlotsForDevice(const std::string& deviceId);
-  void _clearTimedOutDeviceVideoMapEntries(const std::string& deviceId, const std::vector<LivePreviewTimedOutSlot>& slots);
-  void _clearTimedOutStopFlagIfIdle(const std::string& deviceId);
-  bool _replaceTimedOutSlotWithTexture(const std::string& deviceId, int channel, int cell, int textureId);
-  QCoro::Task<void> _prepareTimedOutDeviceReplay(std::string deviceId);
-  QCoro::Task<bool> _awaitTimedOutCleanupBeforeReplay(std::string deviceId);
-  QCoro::Task<void> _resetTimedOutPreviewPositions(std::string deviceId,
-                                                   std::optional<std::set<int>> channels = std::nullopt);
-  bool isTimedOutStopping(const std::string& deviceId) const { return _timedOutStopDeviceIds.contains(deviceId); }
-  bool hasTimedOutCleanupTask(const std::string& deviceId) const { return _timedOutCleanupTasks.contains(deviceId); }
+  // ---- time limit (parts/live_time_limit_logic.h) and reconnect ----
+  LiveTimeLimitLogic& timeLimit() { return *timeLimit_; }
 
   // Reconnects: the device's tasks run when its connection drops and when it is back.
   void _registerLiveReconnectTasks(const std::shared_ptr<model::DeviceDesktop>& entry);
@@ -478,14 +448,11 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   core::Subscription _selectModelWorkerCamera;
   core::Subscription _selectLayoutModel;
   core::Subscription _activePlayModeWorker;
-  core::TimerHandle _timedTimer;
   core::TimerHandle _notificationFocusTimer;
   core::TimerHandle _nvrWaitingStateTimer;
   bool _reconcilingNvrWaitingStates = false;
   std::set<std::string> _restartingNvrWaitingDeviceIds;
   std::map<std::string, int64_t> _lastNvrWaitingRetryAt;
-  std::set<std::string> _timedOutStopDeviceIds;
-  std::map<std::string, LiveSharedTaskPtr> _timedOutCleanupTasks;
   int _playAllBatchId = 0;
   std::set<std::string> _scheduledDeferredPlayAllStarts;
   // Waiting and running background connections of play all.
@@ -511,11 +478,23 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
       std::make_unique<LiveResolutionLogic>(LiveResolutionNeeds{state(), sources_, *services_.devices, *this});
   std::unique_ptr<LiveSoundLogic> sound_ = std::make_unique<LiveSoundLogic>(
       LiveSoundNeeds{state(), *services_.player, *services_.devices, *services_.pageShare});
+  std::unique_ptr<LiveTimeLimitLogic> timeLimit_ = std::make_unique<LiveTimeLimitLogic>(
+      LiveTimeLimitNeeds{state(), *services_.player, *services_.devices, *this});
   // ---- what the quality part asks of live play ----
   QCoro::Task<bool> restartNvrChannels(std::string deviceId, uint64_t mask, uint64_t streamMask) override {
     return playNvrLiveStream(std::move(deviceId), mask, streamMask);
   }
   int livePreviewCellsPerPage() const override { return _livePreviewCellsPerPage(); }
+  // ---- what the time limit asks of live play ----
+  QCoro::Task<bool> pauseTimedOutDevice(std::string deviceId) override { return switchPause(std::move(deviceId), true); }
+  QCoro::Task<void> stopTimedOutDevice(std::string deviceId) override {
+    return stopLivePlay(std::move(deviceId), false, -1);
+  }
+  QCoro::Task<bool> replayCamera(std::string deviceId) override { return startLivePlay(std::move(deviceId)); }
+  QCoro::Task<bool> replayNvrChannels(std::string deviceId, uint64_t mask, uint64_t streamMask) override {
+    return playNvrLiveStream(std::move(deviceId), mask, streamMask);
+  }
+  void syncNvrPlayAll(model::DeviceDesktop& nvr) override { syncNvrPlayAllState(nvr, std::nullopt); }
   bool closed_ = false;
   bool initialised_ = false;
   // The end of initialise's player start (ready or not); null before it began.

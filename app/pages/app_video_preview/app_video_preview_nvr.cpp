@@ -135,7 +135,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::playNvrLiveStream(std::string deviceId, 
   auto entry = storedNvr(deviceId);
   if (!entry) co_return false;
   // A device that timed out is cleaned up by the time-limit handling before a replay.
-  auto cleaning = _awaitTimedOutCleanupBeforeReplay(deviceId);
+  auto cleaning = timeLimit_->_awaitTimedOutCleanupBeforeReplay(deviceId);
   const bool clean = co_await std::move(cleaning);
   CORE_GUARD_OR_RETURN(self, false);
   if (!clean) co_return false;
@@ -168,7 +168,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::playNvrLiveStream(std::string deviceId, 
   }
   _loadSavedPreviewPositions(deviceId);
   if (wrapper) _syncNvrWaitingSlotsForMask(*wrapper, mask);
-  auto preparing = _prepareTimedOutDeviceReplay(deviceId);
+  auto preparing = timeLimit_->_prepareTimedOutDeviceReplay(deviceId);
   co_await std::move(preparing);
   CORE_GUARD_OR_RETURN(self, false);
   const std::vector<int> cellPositions = state().cells.buildLivePreviewPositions(deviceId);
@@ -179,7 +179,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::playNvrLiveStream(std::string deviceId, 
   bool played = written;
   const int64_t handle = handleOfStored(entry);
   if (written && handle > 0) {
-    auto releasing = _resetTimedOutPreviewPositions(deviceId);
+    auto releasing = timeLimit_->_resetTimedOutPreviewPositions(deviceId);
     co_await std::move(releasing);
     CORE_GUARD_OR_RETURN(self, false);
     auto playing = player().livePlay(handle, std::vector<int64_t>(cellPositions.begin(), cellPositions.end()),
@@ -236,7 +236,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::stopNvrLiveStream(std::string deviceId, 
     CORE_GUARD_OR_RETURN(self, false);
   }
   auto resetting =
-      _resetTimedOutPreviewPositions(deviceId, all ? std::nullopt : std::optional<std::set<int>>({channel}));
+      timeLimit_->_resetTimedOutPreviewPositions(deviceId, all ? std::nullopt : std::optional<std::set<int>>({channel}));
   co_await std::move(resetting);
   CORE_GUARD_OR_RETURN(self, false);
   bool quit = released;
@@ -247,8 +247,8 @@ QCoro::Task<bool> AppVideoPreviewLogic::stopNvrLiveStream(std::string deviceId, 
   }
   auto wrapper = services_.devices->getDModelById(deviceId);
   if (all) {
-    _clearTimedOutSlotsForDevice(deviceId);
-    _timedOutStopDeviceIds.erase(deviceId);
+    timeLimit_->_clearTimedOutSlotsForDevice(deviceId);
+    timeLimit_->forgetTimedOutStop(deviceId);
     auto writing = _writeNvrCommand(deviceId, kNvrLiveStopCommand);
     const bool stopped = co_await std::move(writing);
     CORE_GUARD_OR_RETURN(self, false);
@@ -273,7 +273,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::stopNvrLiveStream(std::string deviceId, 
         if (std::llabs(value) == slot.textureId) value = -1;
       }
     });
-    clearedTimedOut = _clearTimedOutSlot(position) || clearedTimedOut;
+    clearedTimedOut = timeLimit_->_clearTimedOutSlot(position) || clearedTimedOut;
     state().textureIds.update([&](std::vector<int>& ids) {
       if (isMainPosition(position)) ids[static_cast<size_t>(position)] = -1;
     });

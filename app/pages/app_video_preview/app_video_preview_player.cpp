@@ -179,11 +179,11 @@ void AppVideoPreviewLogic::onLivePlayOk(int64_t clientPtr, int texture, int posi
       if (channel >= 0) list[static_cast<size_t>(channel)] = texture;
     });
     // A restarted device takes its timed-out cell back wherever the player put it.
-    if (_replaceTimedOutSlotWithTexture(deviceId, channel, position, texture)) position = -1;
+    if (timeLimit_->_replaceTimedOutSlotWithTexture(deviceId, channel, position, texture)) position = -1;
   }
   if (position >= 0 && position < kMainCellCount) {
-    if (auto cleared = _clearTimedOutSlot(position)) {
-      _clearTimedOutStopFlagIfIdle(cleared->deviceId);
+    if (auto cleared = timeLimit_->_clearTimedOutSlot(position)) {
+      timeLimit_->_clearTimedOutStopFlagIfIdle(cleared->deviceId);
       state().livePreviewTimedOutSlots.update([](auto&) {});
       state().livePreviewTimedOut.update([](auto&) {});
     }

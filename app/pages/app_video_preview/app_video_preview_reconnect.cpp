@@ -216,7 +216,7 @@ QCoro::Task<void> AppVideoPreviewLogic::switchAllLivePlay(bool on) {
     auto stopping = _stopAllLivePlayDevices(entries);
     co_await std::move(stopping);
     CORE_GUARD_OR_RETURN(self);
-    cancelTimedTimer();
+    timeLimit_->cancelTimedTimer();
     co_return;
   }
   std::vector<SavedPositionDevice> listed;

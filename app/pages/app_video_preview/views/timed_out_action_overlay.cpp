@@ -37,7 +37,7 @@ QFont fontOf(const QFont& base, int pixelSize, QFont::Weight weight) {
 }
 
 QCoro::Task<void> continuePlay(QPointer<AppVideoPreviewLogic> controller, int g) {
-  const bool started = co_await controller->continueTimedOutLivePlay(g);
+  const bool started = co_await controller->timeLimit().continueTimedOutLivePlay(g);
   CORE_GUARD_OR_RETURN(controller);
   if (!started) widgets::showGetSnackBar(shell::trKey("播放失败"));
 }
@@ -219,7 +219,7 @@ void LiveSlotCell::mouseReleaseEvent(QMouseEvent* event) {
   if (continueButtonRect().contains(at)) {
     core::launch(continuePlay(core::guard(&controller_), globalIndex_), "continue a timed-out cell");
   } else if (finishButtonRect().contains(at)) {
-    core::launch(controller_.finishTimedOutLivePlay(globalIndex_), "finish a timed-out cell");
+    core::launch(controller_.timeLimit().finishTimedOutLivePlay(globalIndex_), "finish a timed-out cell");
   }
 }
 

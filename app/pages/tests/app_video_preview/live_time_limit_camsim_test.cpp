@@ -185,8 +185,8 @@ TEST_F(LiveTimeLimitCamsimTest, ASimCameraCountsDownTimesOutContinuesInItsCellAn
   // The tick runs on a fake clock from here on.
   core::FakeClock clock;
   core::ScopedClock scoped(clock);
-  controller.cancelTimedTimer();
-  controller.startTimedTimer();
+  controller.timeLimit().cancelTimedTimer();
+  controller.timeLimit().startTimedTimer();
   clock.advance(589s);
   EXPECT_EQ(countdownAt(0), std::nullopt) << "no countdown before the last ten seconds";
   clock.advance(1s);
@@ -217,7 +217,7 @@ TEST_F(LiveTimeLimitCamsimTest, ASimCameraCountsDownTimesOutContinuesInItsCellAn
 
   // "继续播放": the device plays again in the same cell.
   const size_t startsBefore = countOf("SIM1", kStreamStart);
-  ASSERT_TRUE(testsupport::awaitTask(controller.continueTimedOutLivePlay(0)).value_or(false));
+  ASSERT_TRUE(testsupport::awaitTask(controller.timeLimit().continueTimedOutLivePlay(0)).value_or(false));
   ASSERT_TRUE(QTest::qWaitFor([&] { return cell(0) > 1; }, 10000));
   EXPECT_EQ(countOf("SIM1", kStreamStart), startsBefore + 1);
   EXPECT_TRUE(controller.state().livePreviewTimedOutSlots.value().empty());
@@ -232,11 +232,11 @@ TEST_F(LiveTimeLimitCamsimTest, ASimCameraCountsDownTimesOutContinuesInItsCellAn
   ASSERT_EQ(controller.state().livePreviewTimedOutSlots.value().count(0), 1u);
   clock.advance(20ms);
   ASSERT_TRUE(QTest::qWaitFor([&] { return countOf("SIM1", kStreamStop) == stopsBefore + 2; }, 5000));
-  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.finishTimedOutLivePlay(0)));
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.timeLimit().finishTimedOutLivePlay(0)));
   EXPECT_EQ(cell(0), -1);
   EXPECT_TRUE(controller.state().livePreviewTimedOutSlots.value().empty());
   EXPECT_TRUE(controller.state().livePreviewTimedOut.value().empty());
-  EXPECT_FALSE(controller.hasTimedOutCleanupTask("SIM1"));
+  EXPECT_FALSE(controller.timeLimit().hasTimedOutCleanupTask("SIM1"));
   QTest::qWait(500);
   EXPECT_EQ(countOf("SIM1", kStreamStop), stopsBefore + 2) << "finishing after the stop sends no second stop";
 }
@@ -414,7 +414,7 @@ TEST_F(LiveTimeLimitCamsimTest, PlayAllConnectsFourAtATimeAndStartsEachOnceConne
   for (const auto& id : ids) EXPECT_EQ(countOf(id, kStreamStart), 1u) << id << " started once";
   ASSERT_TRUE(testsupport::awaitTaskVoid(controller.switchAllLivePlay(false)));
   EXPECT_EQ(controller.state().textureIds.value(), std::vector<int>(64, -1));
-  EXPECT_FALSE(controller.timedTimerActive()) << "stop all ends the tick";
+  EXPECT_FALSE(controller.timeLimit().timedTimerActive()) << "stop all ends the tick";
 }
 
 TEST_F(LiveTimeLimitCamsimTest, StopAllDuringTheBatchLeavesNothingStartingAfterwards) {

@@ -124,7 +124,7 @@ class LiveTimeLimitTest : public ::testing::Test {
   }
   void timeOutAtCell2() {
     livePlayOk(5, 2);
-    controller->startTimedTimer();
+    controller->timeLimit().startTimedTimer();
     clock.advance(600s);
     ASSERT_EQ(cell(2), -5);
   }
@@ -142,7 +142,7 @@ TEST_F(LiveTimeLimitTest, ChargingDropsTheCounterPausingKeepsCountingAndResuming
   device().isSupportLowPower.set(true);
   device().isCharge.set(false);
   livePlayOk(5, 2);
-  controller->startTimedTimer();
+  controller->timeLimit().startTimedTimer();
   clock.advance(595s);
   EXPECT_EQ(countdownAt(2), 5);
 
@@ -169,7 +169,7 @@ TEST_F(LiveTimeLimitTest, ChargingDropsTheCounterPausingKeepsCountingAndResuming
 
 TEST_F(LiveTimeLimitTest, TheTimeOutStopsOnceAndANewTextureOfTheChannelTakesBackItsCell) {
   timeOutAtCell2();
-  EXPECT_TRUE(controller->isTimedOutStopping("SIM1"));
+  EXPECT_TRUE(controller->timeLimit().isTimedOutStopping("SIM1"));
   clock.advance(600s);  // the device shows nothing: no second time-out
   clock.advance(20ms);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !fake.channel.callsOf("quitLivePlay").empty(); }, 3000));
@@ -191,11 +191,11 @@ TEST_F(LiveTimeLimitTest, TheTimeOutStopsOnceAndANewTextureOfTheChannelTakesBack
 }
 
 TEST_F(LiveTimeLimitTest, ContinuingAnswersFalseWithoutASlotOrWhenTheCellChangedMeanwhile) {
-  EXPECT_FALSE(testsupport::awaitTask(controller->continueTimedOutLivePlay(2)).value_or(true)) << "no slot";
+  EXPECT_FALSE(testsupport::awaitTask(controller->timeLimit().continueTimedOutLivePlay(2)).value_or(true)) << "no slot";
   timeOutAtCell2();
   std::optional<bool> answer;
   auto continuing = [](AppVideoPreviewLogic* page, std::optional<bool>* out) -> QCoro::Task<void> {
-    auto task = page->continueTimedOutLivePlay(2);
+    auto task = page->timeLimit().continueTimedOutLivePlay(2);
     *out = co_await std::move(task);
   };
   core::launch(continuing(controller, &answer), "continue");
@@ -242,10 +242,10 @@ TEST_F(LiveTimeLimitTest, ReconnectsSkipWrongPasswordsAndARestartGivesUpWhileThe
   EXPECT_TRUE(fake.channel.callsOf("livePlay").empty()) << "nothing was started";
 
   // The close ends the tick and drops the pending work.
-  controller->startTimedTimer();
-  ASSERT_TRUE(controller->timedTimerActive());
+  controller->timeLimit().startTimedTimer();
+  ASSERT_TRUE(controller->timeLimit().timedTimerActive());
   controller->onClose();
-  EXPECT_FALSE(controller->timedTimerActive());
+  EXPECT_FALSE(controller->timeLimit().timedTimerActive());
   EXPECT_TRUE(controller->pendingLiveReconnectDeviceIds().empty());
   clock.advance(5s);
   EXPECT_TRUE(fake.channel.callsOf("livePlay").empty());

@@ -1,4 +1,4 @@
-// The live time limit of the controller: the one-second tick, the countdown over the
+// The live time limit of the page: the one-second tick, the countdown over the
 // cells, the time-out that stops the device and keeps its cells, and the two answers
 // of a timed-out cell (continue in the same cells, or finish and release them).
 #include <algorithm>
@@ -13,8 +13,11 @@
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
-#include "pages/app_video_preview/app_video_preview_logic.h"
+#include "pages/app_video_preview/app_video_preview_state.h"
+#include "pages/app_video_preview/live_device_directory.h"
+#include "pages/app_video_preview/live_page_sources.h"
 #include "pages/app_video_preview/live_time_limit.h"
+#include "pages/app_video_preview/parts/live_time_limit_logic.h"
 #include "player_binding/app_player_desktop.h"
 #include "stores/device_manager.h"
 #include "widgets/services/device_video_sync_service.h"
@@ -36,21 +39,31 @@ std::shared_ptr<model::DeviceInfo> timeLimitEntry(const std::string& deviceId) {
 using namespace app_video_preview_time_limit;
 using widgets::kLivePlayType;
 
-bool AppVideoPreviewLogic::_shouldLimitLivePreviewTime(const model::DeviceModel& model) {
+LiveTimeLimitLogic::LiveTimeLimitLogic(LiveTimeLimitNeeds needs)
+    : state_(needs.state), player_(needs.player), devices_(needs.devices), play_(needs.play) {}
+
+bool LiveTimeLimitLogic::_shouldLimitLivePreviewTime(const model::DeviceModel& model) {
   return shouldLimitLivePreviewTime(model);
 }
 
-void AppVideoPreviewLogic::startTimedTimer() {
+void LiveTimeLimitLogic::startTimedTimer() {
   if (_timedTimer.isActive() || closed_) return;
-  _timedTimer = core::Clock::instance().repeating(1s, this, [this] { core::launch(_onTimedTick(), "live time limit"); });
+  _timedTimer =
+      core::Clock::instance().repeating(1s, this, [this] { core::launch(_onTimedTick(), "live time limit"); });
 }
 
-void AppVideoPreviewLogic::cancelTimedTimer() { _timedTimer.cancel(); }
+void LiveTimeLimitLogic::cancelTimedTimer() { _timedTimer.cancel(); }
 
-QCoro::Task<void> AppVideoPreviewLogic::_onTimedTick() {
+void LiveTimeLimitLogic::close() {
+  closed_ = true;
+  _timedTimer.cancel();
+  _timedOutCleanupTasks.clear();
+}
+
+QCoro::Task<void> LiveTimeLimitLogic::_onTimedTick() {
   auto self = core::guard(this);
   auto& sync = LivePageSources::sync();
-  for (const auto& wrapper : services_.devices->desktopDevices()) {
+  for (const auto& wrapper : devices_.desktopDevices()) {
     if (!self || closed_) co_return;
     const auto& model = wrapper->ownDeviceModel();
     if (!model) continue;
@@ -93,7 +106,7 @@ QCoro::Task<void> AppVideoPreviewLogic::_onTimedTick() {
   }
 }
 
-void AppVideoPreviewLogic::_clearLivePreviewCountdown(const std::string& deviceId) {
+void LiveTimeLimitLogic::_clearLivePreviewCountdown(const std::string& deviceId) {
   const auto* list = LivePageSources::sync().deviceIdToVideoMapLivePlay.find(deviceId);
   if (!list || list->empty()) return;
   const auto& ids = state().textureIds.value();
@@ -111,7 +124,7 @@ void AppVideoPreviewLogic::_clearLivePreviewCountdown(const std::string& deviceI
   });
 }
 
-void AppVideoPreviewLogic::_markLivePlayTimedOut(const std::string& deviceId) {
+void LiveTimeLimitLogic::_markLivePlayTimedOut(const std::string& deviceId) {
   auto& sync = LivePageSources::sync();
   state().isPlayings[deviceId] = false;
   const auto* found = sync.deviceIdToVideoMapLivePlay.find(deviceId);
@@ -136,7 +149,8 @@ void AppVideoPreviewLogic::_markLivePlayTimedOut(const std::string& deviceId) {
     const int cell = static_cast<int>(at - ids.begin());
     positions.setAt(static_cast<int>(channel), cell);
     state().livePreviewTimedOut.update([&](std::map<int, int>& map) { map[cell] = 0; });
-    state().textureIds.update([&](std::vector<int>& cells) { cells[static_cast<size_t>(cell)] = -static_cast<int>(texture); });
+    state().textureIds.update(
+        [&](std::vector<int>& cells) { cells[static_cast<size_t>(cell)] = -static_cast<int>(texture); });
     const LivePreviewTimedOutSlot slot =
         _buildTimedOutSlot(deviceId, static_cast<int>(channel), static_cast<int>(texture), title);
     state().livePreviewTimedOutSlots.update([&](auto& records) { records[cell] = slot; });
@@ -148,30 +162,29 @@ void AppVideoPreviewLogic::_markLivePlayTimedOut(const std::string& deviceId) {
   state().livePreviewTimedOutSlots.refresh();
 }
 
-LivePreviewTimedOutSlot AppVideoPreviewLogic::_buildTimedOutSlot(const std::string& deviceId, int channel,
-                                                                int textureId,
-                                                                const std::optional<std::string>& title) {
+LivePreviewTimedOutSlot LiveTimeLimitLogic::_buildTimedOutSlot(const std::string& deviceId, int channel, int textureId,
+                                                               const std::optional<std::string>& title) {
   std::string shown = title.value_or("");
   if (shown.empty()) {
-    if (auto entry = services_.devices->getDModelById(deviceId)) shown = entry->getName(channel);
+    if (auto entry = devices_.getDModelById(deviceId)) shown = entry->getName(channel);
   }
   return LivePreviewTimedOutSlot{deviceId, channel, textureId, shown};
 }
 
-QCoro::Task<void> AppVideoPreviewLogic::_stopTimedOutLivePreview(std::string deviceId) {
+QCoro::Task<void> LiveTimeLimitLogic::_stopTimedOutLivePreview(std::string deviceId) {
   auto self = core::guard(this);
   auto waiting = core::sleepFor(kFrameWait);
   co_await std::move(waiting);
   CORE_GUARD_OR_RETURN(self);
   if (closed_) co_return;
-  auto pausing = switchPause(deviceId, true, -1);
+  auto pausing = play_.pauseTimedOutDevice(deviceId);
   (void)co_await std::move(pausing);
   CORE_GUARD_OR_RETURN(self);
-  auto stopping = stopLivePlay(deviceId, false, -1);
+  auto stopping = play_.stopTimedOutDevice(deviceId);
   co_await std::move(stopping);
 }
 
-QCoro::Task<bool> AppVideoPreviewLogic::continueTimedOutLivePlay(int cell) {
+QCoro::Task<bool> LiveTimeLimitLogic::continueTimedOutLivePlay(int cell) {
   auto self = core::guard(this);
   const auto& records = state().livePreviewTimedOutSlots.value();
   const auto found = records.find(cell);
@@ -179,7 +192,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::continueTimedOutLivePlay(int cell) {
   const LivePreviewTimedOutSlot slot = found->second;
   const TimedOutEntries entries = _getTimedOutEntriesForDevice(slot.deviceId);
   if (entries.empty()) co_return false;
-  auto entry = services_.devices->getDModelById(slot.deviceId);
+  auto entry = devices_.getDModelById(slot.deviceId);
   if (!entry) co_return false;
   auto cleanup = _awaitTimedOutCleanupBeforeReplay(slot.deviceId);
   const bool clean = co_await std::move(cleanup);
@@ -204,15 +217,15 @@ QCoro::Task<bool> AppVideoPreviewLogic::continueTimedOutLivePlay(int cell) {
     CORE_GUARD_OR_RETURN(self, false);
   }
   if (entry->isNvr) {
-    auto playing = playNvrLiveStream(slot.deviceId, static_cast<uint64_t>(entry->livePlayMaskNvr.value()),
-                                     static_cast<uint64_t>(entry->livePlayResolutionMaskNvr.value()));
+    auto playing = play_.replayNvrChannels(slot.deviceId, static_cast<uint64_t>(entry->livePlayMaskNvr.value()),
+                                           static_cast<uint64_t>(entry->livePlayResolutionMaskNvr.value()));
     co_return co_await std::move(playing);
   }
-  auto starting = startLivePlay(slot.deviceId);
+  auto starting = play_.replayCamera(slot.deviceId);
   co_return co_await std::move(starting);
 }
 
-QCoro::Task<void> AppVideoPreviewLogic::finishTimedOutLivePlay(int cell) {
+QCoro::Task<void> LiveTimeLimitLogic::finishTimedOutLivePlay(int cell) {
   auto self = core::guard(this);
   const auto& records = state().livePreviewTimedOutSlots.value();
   const auto found = records.find(cell);
@@ -228,13 +241,13 @@ QCoro::Task<void> AppVideoPreviewLogic::finishTimedOutLivePlay(int cell) {
     }
     LiveSharedTaskPtr earlier;
     if (auto task = _timedOutCleanupTasks.find(deviceId); task != _timedOutCleanupTasks.end()) earlier = task->second;
-    auto entry = services_.devices->getDModelById(deviceId);
+    auto entry = devices_.getDModelById(deviceId);
     _clearTimedOutDeviceVideoMapEntries(deviceId, timedOut);
     for (int position : cells) (void)_clearTimedOutSlot(position);
     _timedOutStopDeviceIds.erase(deviceId);
     if (entry && entry->isNvr) {
       for (const auto& slot : timedOut) entry->livePlayMaskNvr.clearBit(slot.channel);
-      syncNvrPlayAllState(*entry, std::nullopt);
+      play_.syncNvrPlayAll(*entry);
     }
     state().livePreviewTimedOutSlots.refresh();
     state().livePreviewTimedOut.refresh();
@@ -251,11 +264,11 @@ QCoro::Task<void> AppVideoPreviewLogic::finishTimedOutLivePlay(int cell) {
   }
 }
 
-QCoro::Task<void> AppVideoPreviewLogic::_finishTimedOutLivePlayResources(std::string deviceId, std::vector<int> cells,
-                                                                         TimedOutEntries entries,
-                                                                         LiveSharedTaskPtr earlier) {
+QCoro::Task<void> LiveTimeLimitLogic::_finishTimedOutLivePlayResources(std::string deviceId, std::vector<int> cells,
+                                                                       TimedOutEntries entries,
+                                                                       LiveSharedTaskPtr earlier) {
   auto self = core::guard(this);
-  auto entry = services_.devices->getDModelById(deviceId);
+  auto entry = devices_.getDModelById(deviceId);
   bool stop = !earlier || (entry && entry->isNvr);
   if (earlier) {
     auto waiting = earlier->outcome();
@@ -287,7 +300,7 @@ QCoro::Task<void> AppVideoPreviewLogic::_finishTimedOutLivePlayResources(std::st
   }
 }
 
-AppVideoPreviewLogic::TimedOutEntries AppVideoPreviewLogic::_getTimedOutEntriesForDevice(
+LiveTimeLimitLogic::TimedOutEntries LiveTimeLimitLogic::_getTimedOutEntriesForDevice(
     const std::string& deviceId) const {
   TimedOutEntries entries;
   for (const auto& [cell, slot] : state().livePreviewTimedOutSlots.value()) {
@@ -298,7 +311,7 @@ AppVideoPreviewLogic::TimedOutEntries AppVideoPreviewLogic::_getTimedOutEntriesF
   return entries;
 }
 
-std::optional<LivePreviewTimedOutSlot> AppVideoPreviewLogic::_clearTimedOutSlot(int cell) {
+std::optional<LivePreviewTimedOutSlot> LiveTimeLimitLogic::_clearTimedOutSlot(int cell) {
   if (cell < 0 || cell >= static_cast<int>(state().textureIds.value().size())) return std::nullopt;
   state().cells.disconnectedSlots.erase(cell);
   std::optional<LivePreviewTimedOutSlot> removed;
@@ -323,15 +336,15 @@ std::optional<LivePreviewTimedOutSlot> AppVideoPreviewLogic::_clearTimedOutSlot(
   return removed;
 }
 
-void AppVideoPreviewLogic::_clearTimedOutSlotsForDevice(const std::string& deviceId) {
+void LiveTimeLimitLogic::_clearTimedOutSlotsForDevice(const std::string& deviceId) {
   for (const auto& [cell, slot] : _getTimedOutEntriesForDevice(deviceId)) (void)_clearTimedOutSlot(cell);
   state().livePreviewTimedOutSlots.refresh();
   state().livePreviewTimedOut.refresh();
   state().textureIds.refresh();
 }
 
-void AppVideoPreviewLogic::_clearTimedOutDeviceVideoMapEntries(const std::string& deviceId,
-                                                               const std::vector<LivePreviewTimedOutSlot>& records) {
+void LiveTimeLimitLogic::_clearTimedOutDeviceVideoMapEntries(const std::string& deviceId,
+                                                             const std::vector<LivePreviewTimedOutSlot>& records) {
   auto& sync = LivePageSources::sync();
   const auto* found = sync.deviceIdToVideoMapLivePlay.find(deviceId);
   if (!found) return;
@@ -345,12 +358,12 @@ void AppVideoPreviewLogic::_clearTimedOutDeviceVideoMapEntries(const std::string
   if (changed) sync.deviceIdToVideoMapLivePlay.put(deviceId, list);
 }
 
-void AppVideoPreviewLogic::_clearTimedOutStopFlagIfIdle(const std::string& deviceId) {
+void LiveTimeLimitLogic::_clearTimedOutStopFlagIfIdle(const std::string& deviceId) {
   if (_getTimedOutEntriesForDevice(deviceId).empty()) _timedOutStopDeviceIds.erase(deviceId);
 }
 
-bool AppVideoPreviewLogic::_replaceTimedOutSlotWithTexture(const std::string& deviceId, int channel, int cell,
-                                                           int textureId) {
+bool LiveTimeLimitLogic::_replaceTimedOutSlotWithTexture(const std::string& deviceId, int channel, int cell,
+                                                         int textureId) {
   std::optional<int> timedOutCell;
   for (const auto& [position, slot] : state().livePreviewTimedOutSlots.value()) {
     if (slot.deviceId == deviceId && slot.channel == channel) {
@@ -375,14 +388,14 @@ bool AppVideoPreviewLogic::_replaceTimedOutSlotWithTexture(const std::string& de
   return false;
 }
 
-QCoro::Task<void> AppVideoPreviewLogic::_prepareTimedOutDeviceReplay(std::string deviceId) {
+QCoro::Task<void> LiveTimeLimitLogic::_prepareTimedOutDeviceReplay(std::string deviceId) {
   const TimedOutEntries entries = _getTimedOutEntriesForDevice(deviceId);
   if (entries.empty()) co_return;
   auto& positions = state().previewPos[deviceId];
   for (const auto& [cell, slot] : entries) positions.setAt(slot.channel, cell);
 }
 
-QCoro::Task<bool> AppVideoPreviewLogic::_awaitTimedOutCleanupBeforeReplay(std::string deviceId) {
+QCoro::Task<bool> LiveTimeLimitLogic::_awaitTimedOutCleanupBeforeReplay(std::string deviceId) {
   auto self = core::guard(this);
   while (!closed_) {
     const auto found = _timedOutCleanupTasks.find(deviceId);
@@ -400,8 +413,8 @@ QCoro::Task<bool> AppVideoPreviewLogic::_awaitTimedOutCleanupBeforeReplay(std::s
   co_return false;
 }
 
-QCoro::Task<void> AppVideoPreviewLogic::_resetTimedOutPreviewPositions(std::string deviceId,
-                                                                      std::optional<std::set<int>> channels) {
+QCoro::Task<void> LiveTimeLimitLogic::_resetTimedOutPreviewPositions(std::string deviceId,
+                                                                     std::optional<std::set<int>> channels) {
   std::vector<int> cells;
   for (const auto& [cell, slot] : _getTimedOutEntriesForDevice(deviceId)) {
     if (!channels || channels->contains(slot.channel)) cells.push_back(cell);

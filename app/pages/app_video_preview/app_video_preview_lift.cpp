@@ -189,7 +189,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::handleRecording(int64_t textureId, bool 
   if (!control) co_return false;
   auto self = core::guard(this);
   const std::string deviceId = control->did.value().toStdString();
-  auto switching = switchLiveRecord(deviceId, on, control->channel.value());
+  auto switching = recording_->switchLiveRecord(deviceId, on, control->channel.value());
   const bool switched = co_await std::move(switching);
   CORE_GUARD_OR_RETURN(self, false);
   if (closed_) co_return false;

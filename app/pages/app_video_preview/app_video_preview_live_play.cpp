@@ -186,7 +186,7 @@ QCoro::Task<void> AppVideoPreviewLogic::stopLivePlay(std::string deviceId, bool 
     auto model = wrapper ? wrapper->device() : nullptr;
     auto entry = listedLiveDevice(model ? model->id : deviceId);
     if (entry) {
-      auto recording = switchLiveRecord(deviceId, false);
+      auto recording = recording_->switchLiveRecord(deviceId, false);
       (void)co_await std::move(recording);
       CORE_GUARD_OR_RETURN(self);
       auto session = entry->device();

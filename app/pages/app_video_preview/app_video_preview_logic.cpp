@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QStringList>
 #include <QWindow>
 
 #include "core/coro.h"
@@ -9,6 +10,7 @@
 #include "core/service_locator.h"
 #include "engine/event_stream.h"
 #include "logging/kq_log.h"
+#include "model/interface/i_device_setting_provider.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
 #include "pages/chrome/fullscreen_controller.h"
@@ -214,6 +216,34 @@ QCoro::Task<void> AppVideoPreviewLogic::_onCurrentLayoutModeChanged(LayoutMode) 
 
 QCoro::Task<bool> AppVideoPreviewLogic::locatePageShareSession(std::string sessionId) {
   return windowHooks_->locatePageShareSession(std::move(sessionId));
+}
+
+// ---- the selected device ----
+
+void AppVideoPreviewLogic::_onDeviceChanged(const std::shared_ptr<model::DeviceDesktop>& entry) {
+  cancelPtzKeyboardControl();
+  if (!ptzTargets_->selectingOverlayTarget()) cancelPtzOverlayControl();
+  if (!entry) return;
+  model::DeviceModel& own = entry->ownDevice();
+  if (const auto& version = own.currentSystemVer.value()) {
+    QStringList parts = QString::fromStdString(*version).split('.');
+    if (parts.size() < 4) parts = {"0", "0", "0", "0"};
+    bool call = own.isSupportVideoCall.value() || own.isSupportOneTouchCall.value() > 0;
+    if (parts[0] == "10" && (parts[1] == "63" || parts[1] == "64" || parts[1] == "65") && parts[2] == "120")
+      call = true;
+    if (own.isHaveScreen.value()) call = true;
+    state().isVideoCallDevice.set(call);
+  }
+  auto selected = entry->device();
+  if (selected && selected->isSupportPresetCruise.value()) {
+    if (auto* settings = core::tryFind<model::IDeviceSettingProvider>()) {
+      core::launch(settings->getPresetCruiseLine(selected), "getPresetCruiseLine");
+      core::launch(settings->getPresetCruiseLinePoints(selected), "getPresetCruiseLinePoints");
+      core::launch(settings->getPresetCruisePlan(selected), "getPresetCruisePlan");
+    }
+  }
+  // A camera with a motor syncs its watch position with the preset sheet.
+  if (own.haveMotor.value().value_or(false)) core::launch(presetSheet_->_dealWithPresetWatchPosition(), "preset pictures");
 }
 
 }  // namespace pages

@@ -36,6 +36,7 @@
 #include "pages/app_video_preview/parts/control_joystick_logic.h"
 #include "pages/app_video_preview/parts/live_ptz_targets.h"
 #include "pages/app_video_preview/parts/live_resolution_logic.h"
+#include "pages/app_video_preview/parts/live_recording_logic.h"
 #include "pages/app_video_preview/parts/live_sound_logic.h"
 #include "pages/app_video_preview/parts/live_time_limit_logic.h"
 #include "pages/app_video_preview/parts/live_row_selection.h"
@@ -163,15 +164,8 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   // Tells every list entry of the device (and an NVR channel's model) about a new cover.
   void _notifyLiveCoverUpdated(model::DeviceDesktop& entry, int channel, const std::string& file);
 
-  // ---- recording, snapshot, titles, zoom, selection ----
-  // Local recording of a device, or of an NVR channel (channels 0 to 31); true when the
-  // player switched it. Runs the per-cell recording time.
-  QCoro::Task<bool> switchLiveRecord(std::string deviceId, bool on, std::optional<int> channel = std::nullopt);
-  // The snapshot button of a cell (not awaited).
-  void snapshoot(int64_t textureId);
-  std::optional<QString> getDevNameBytxtId(int64_t textureId) const;
-  // `deviceId` may name an NVR channel ("<nvr>_<n>"), whose number replaces `channel`.
-  QCoro::Task<void> digitalZoom(std::string deviceId, int level, int channel);
+  // ---- recording, snapshot, titles, zoom (parts/live_recording_logic.h); the selection ----
+  LiveRecordingLogic& recording() { return *recording_; }
   void _onDeviceChanged(const std::shared_ptr<model::DeviceDesktop>& entry);
 
   // ---- sound (parts/live_sound_logic.h) ----
@@ -439,7 +433,6 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   void listenToWindow();
   bool eventFilter(QObject* watched, QEvent* event) override;
   void _clearDeferredPlayAllTasks();
-  void _applyRecordTimers(const std::string& deviceId, bool on, std::optional<int> channel);
   void _clearNvrWaitingSlotsForChannel(const std::string& deviceId, int channel);
   QCoro::Task<bool> stopStreamOf(std::string deviceId);
 
@@ -480,6 +473,8 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
       LiveSoundNeeds{state(), *services_.player, *services_.devices, *services_.pageShare});
   std::unique_ptr<LiveTimeLimitLogic> timeLimit_ = std::make_unique<LiveTimeLimitLogic>(
       LiveTimeLimitNeeds{state(), *services_.player, *services_.devices, *this});
+  std::unique_ptr<LiveRecordingLogic> recording_ = std::make_unique<LiveRecordingLogic>(
+      LiveRecordingNeeds{state(), *services_.player, *services_.devices, *services_.localPlayback});
   // ---- what the quality part asks of live play ----
   QCoro::Task<bool> restartNvrChannels(std::string deviceId, uint64_t mask, uint64_t streamMask) override {
     return playNvrLiveStream(std::move(deviceId), mask, streamMask);

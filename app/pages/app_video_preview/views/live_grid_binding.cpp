@@ -56,12 +56,12 @@ LiveGridBinding::LiveGridBinding(AppVideoPreviewLogic& controller, engine::Textu
   config.livePreviewTimedOut = &timedOut_;
   config.textures = textures;
   config.selectedBorderColor = selectedBorder;
-  config.getVideoTitle = [self](int64_t magnitude) { return self->getDevNameBytxtId(magnitude); };
+  config.getVideoTitle = [self](int64_t magnitude) { return self->recording().getDevNameBytxtId(magnitude); };
   config.onVideoTap = [self](int64_t index) { self->handleVideoTap(static_cast<int>(index)); };
   config.onVideoSwap = [self](int64_t from, int64_t to) {
     run(self->handleVideoSwap(static_cast<int>(from), static_cast<int>(to)), "cell swap");
   };
-  config.onSnapshot = [self](int64_t t) { self->snapshoot(t); };
+  config.onSnapshot = [self](int64_t t) { self->recording().snapshoot(t); };
   config.onEnterFullscreen = [self](int64_t t) {
     const AppVideoPreviewState& s = self->state();
     run(self->enterFullscreen(0, player_binding::indexOf(s.currentLayoutMode.value()), std::nullopt, t), "cell full screen");

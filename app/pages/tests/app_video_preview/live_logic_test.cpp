@@ -12,7 +12,11 @@
 #include "fake_player_channel.h"
 #include "live_logic_world.h"
 #include "pages/app_video_preview/app_video_preview_config.h"
+#include "pages/app_video_preview/live_device_directory.h"
 #include "pages/app_video_preview/live_extension_window_context.h"
+#include "pages/app_video_preview/parts/live_recording_logic.h"
+#include "pages/app_video_preview/standins/live_page_other_services.h"
+#include "placement_fixture.h"
 #include "platform/platform_messenger.h"
 #include "player_binding/app_player_desktop.h"
 #include "widgets/device_list/app_device_logic.h"
@@ -376,7 +380,7 @@ TEST(LiveRecordTest, ChannelMasksFileLengthAndRefusals) {
   auto& controller = world.makeController(&fake.player);
   ASSERT_TRUE(testsupport::awaitTaskVoid(controller.initialise()));
   auto record = [&](const std::string& id, bool on, std::optional<int> channel) {
-    return testsupport::awaitTask(controller.switchLiveRecord(id, on, channel)).value_or(false);
+    return testsupport::awaitTask(controller.recording().switchLiveRecord(id, on, channel)).value_or(false);
   };
   EXPECT_FALSE(record("CAM1", true, std::nullopt)) << "not in the device list";
   EXPECT_TRUE(fake.channel.callsOf("switchRecordLive").empty());
@@ -420,14 +424,14 @@ TEST(LiveRecordTest, CellsCountTheRecordingTimeUntilItStops) {
   cell->did.set("CAM1");
   cell->showedTitle.set("Front door");
   sync.deviceIdToVideoMapLivePlay.put("CAM1", {7});
-  EXPECT_EQ(controller.getDevNameBytxtId(7), QString("Front door"));
-  EXPECT_EQ(controller.getDevNameBytxtId(0), std::nullopt);
+  EXPECT_EQ(controller.recording().getDevNameBytxtId(7), QString("Front door"));
+  EXPECT_EQ(controller.recording().getDevNameBytxtId(0), std::nullopt);
 
-  ASSERT_TRUE(testsupport::awaitTask(controller.switchLiveRecord("CAM1", true)).value_or(false));
+  ASSERT_TRUE(testsupport::awaitTask(controller.recording().switchLiveRecord("CAM1", true)).value_or(false));
   clock.advance(std::chrono::milliseconds(3000));
   EXPECT_EQ(cell->recordingTime.value(), 3);
   EXPECT_TRUE(cell->recordLiveTimer.isActive());
-  ASSERT_TRUE(testsupport::awaitTask(controller.switchLiveRecord("CAM1", false)).value_or(false));
+  ASSERT_TRUE(testsupport::awaitTask(controller.recording().switchLiveRecord("CAM1", false)).value_or(false));
   EXPECT_EQ(cell->recordingTime.value(), 0);
   EXPECT_FALSE(cell->recordLiveTimer.isActive());
   clock.advance(std::chrono::milliseconds(2000));
@@ -435,11 +439,46 @@ TEST(LiveRecordTest, CellsCountTheRecordingTimeUntilItStops) {
   EXPECT_TRUE(controller.state().recordTimers.empty());
 
   // Closing the page ends a recording's timer.
-  ASSERT_TRUE(testsupport::awaitTask(controller.switchLiveRecord("CAM1", true)).value_or(false));
+  ASSERT_TRUE(testsupport::awaitTask(controller.recording().switchLiveRecord("CAM1", true)).value_or(false));
   controller.onClose();
   clock.advance(std::chrono::milliseconds(2000));
   EXPECT_EQ(cell->recordingTime.value(), 0);
   EXPECT_TRUE(controller.state().recordTimers.empty());
+}
+
+class RefreshedRecordings final : public LocalPlaybackRefresh {
+ public:
+  std::vector<std::string> deviceIds;
+  QCoro::Task<void> refreshDeviceRecordings(std::shared_ptr<model::DeviceModel> device) override {
+    deviceIds.push_back(device->id);
+    co_return;
+  }
+};
+
+// The recording part alone, over a state of its own and the device list's directory.
+TEST(LiveRecordingPartTest, OnlyAStopThePlayerTookIsHandedToLocalPlayback) {
+  LiveLogicWorld world;
+  world.locator->put<widgets::DeviceVideoSyncService>(std::make_shared<widgets::DeviceVideoSyncService>(), {}, true);
+  FakePlayer fake;
+  startedPlayer(fake);
+  ASSERT_TRUE(testsupport::awaitTask(fake.player.initialOBS("/app", 1.0, "", "P", 64, 16, 16)));
+  world.listCamera("CAM1", 11);
+  listInDeviceList("CAM1", false);
+  placement_test::FakeSources sources;
+  AppVideoPreviewState state{sources, nullptr};
+  DeviceListDirectory devices;
+  RefreshedRecordings playback;
+  LiveRecordingLogic recording{LiveRecordingNeeds{state, fake.player, devices, playback}};
+  auto record = [&](bool on) { return testsupport::awaitTask(recording.switchLiveRecord("CAM1", on)); };
+
+  EXPECT_EQ(record(true), true);
+  EXPECT_TRUE(playback.deviceIds.empty()) << "a start has no file to list yet";
+  EXPECT_EQ(record(false), true);
+  EXPECT_EQ(playback.deviceIds, std::vector<std::string>{"CAM1"});
+  EXPECT_EQ(record(true), true);
+  fake.channel.answer("switchRecordLive", EncodableValue(false));
+  EXPECT_EQ(record(false), false) << "the player kept no file";
+  EXPECT_EQ(playback.deviceIds.size(), 1u);
 }
 
 

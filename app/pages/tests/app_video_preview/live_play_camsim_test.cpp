@@ -161,12 +161,12 @@ TEST_F(LivePlayCamsimTest, SnapshotsOfACellAtMostOnceASecond) {
   QDir shots(QString::fromStdString(*folder));
   const QStringList before = shots.entryList({"snapshot-*.jpg"}, QDir::Files);
   auto taken = [&] { return shots.entryList({"snapshot-*.jpg"}, QDir::Files).size() - before.size(); };
-  controller.snapshoot(cell(0));
-  controller.snapshoot(cell(0));
+  controller.recording().snapshoot(cell(0));
+  controller.recording().snapshoot(cell(0));
   ASSERT_TRUE(QTest::qWaitFor([&] { return taken() >= 1; }, 5000));
   QTest::qWait(1100);
   EXPECT_EQ(taken(), 1) << "the second click within a second is ignored";
-  controller.snapshoot(cell(0));
+  controller.recording().snapshoot(cell(0));
   ASSERT_TRUE(QTest::qWaitFor([&] { return taken() >= 2; }, 5000));
   for (const QString& name : shots.entryList({"snapshot-*.jpg"}, QDir::Files)) {
     if (before.contains(name)) continue;
@@ -196,7 +196,7 @@ TEST_F(LivePlayCamsimTest, SnapshotsOfACellAtMostOnceASecond) {
   const qsizetype carried = inTarget();
   EXPECT_EQ(carried, before.size() + 2) << "the earlier shots moved along";
   QTest::qWait(1100);
-  controller.snapshoot(cell(0));
+  controller.recording().snapshoot(cell(0));
   ASSERT_TRUE(QTest::qWaitFor([&] { return inTarget() == carried + 1; }, 5000)) << "the shot after the move";
   EXPECT_EQ(QFileInfo(QString::fromStdString(*widgets::AppDeviceLogic::snapshotFolder())).canonicalFilePath(),
             QFileInfo(chosen).canonicalFilePath());

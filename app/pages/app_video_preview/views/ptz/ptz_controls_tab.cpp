@@ -289,7 +289,7 @@ QWidget* PtzControlsTab::buildDigitalZoomRow() {
   const int channel = facts_.zoomChannel;
   const auto setLevel = [controller, key, channel](int64_t to) {
     return [controller, key, channel, to] {
-      if (controller && key) core::launch(controller->digitalZoom(*key, static_cast<int>(to), channel), "digital zoom");
+      if (controller && key) core::launch(controller->recording().digitalZoom(*key, static_cast<int>(to), channel), "digital zoom");
     };
   };
   std::function<void()> minus, plus;

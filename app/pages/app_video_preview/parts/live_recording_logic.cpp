@@ -1,8 +1,6 @@
 // The live page's smaller cell operations: local recording with the per-cell recording
-// time, the snapshot button, cell titles, digital zoom, and what follows a change of
-// the selected device.
+// time, the snapshot button, cell titles and digital zoom.
 #include <QJsonDocument>
-#include <QStringList>
 #include <chrono>
 #include <nlohmann/json.hpp>
 
@@ -11,12 +9,15 @@
 #include "core/service_locator.h"
 #include "device/camera_device/camera_device.h"
 #include "engine/encodable_value.h"
-#include "model/interface/i_device_setting_provider.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
-#include "pages/app_video_preview/app_video_preview_logic.h"
+#include "pages/app_video_preview/app_video_preview_state.h"
+#include "pages/app_video_preview/live_device_directory.h"
+#include "pages/app_video_preview/live_page_sources.h"
 #include "pages/app_video_preview/live_device_lookup.h"
+#include "pages/app_video_preview/parts/live_recording_logic.h"
+#include "pages/app_video_preview/standins/live_page_other_services.h"
 #include "player_binding/app_player_desktop.h"
 #include "player_binding/encodable_variant.h"
 #include "player_binding/video_control_state.h"
@@ -50,10 +51,13 @@ void snack(const char* key) { (void)core::Snack::show(shell::trKey(key), shell::
 
 }  // namespace app_video_preview_record
 
-QCoro::Task<bool> AppVideoPreviewLogic::switchLiveRecord(std::string deviceId, bool on, std::optional<int> channel) {
+LiveRecordingLogic::LiveRecordingLogic(LiveRecordingNeeds needs)
+    : state_(needs.state), player_(needs.player), devices_(needs.devices), localPlayback_(needs.localPlayback) {}
+
+QCoro::Task<bool> LiveRecordingLogic::switchLiveRecord(std::string deviceId, bool on, std::optional<int> channel) {
   using namespace app_video_preview_record;
   auto self = core::guard(this);
-  const auto entry = services_.devices->getDModelById(deviceId);
+  const auto entry = devices_.getDModelById(deviceId);
   if (!entry) co_return false;
   const auto info = stores::DeviceManager::getInstance().getDeviceInfoAs<model::DeviceInfo>(entry->ownDevice().id);
   const int64_t handle = liveClientHandle(info);
@@ -104,12 +108,12 @@ QCoro::Task<bool> AppVideoPreviewLogic::switchLiveRecord(std::string deviceId, b
       co_await std::move(days);
       CORE_GUARD_OR_RETURN(self, recorded);
     }
-    co_await services_.localPlayback->refreshDeviceRecordings(model);
+    co_await localPlayback_.refreshDeviceRecordings(model);
   }
   co_return recorded;
 }
 
-void AppVideoPreviewLogic::_applyRecordTimers(const std::string& deviceId, bool on, std::optional<int> channel) {
+void LiveRecordingLogic::_applyRecordTimers(const std::string& deviceId, bool on, std::optional<int> channel) {
   auto& sync = LivePageSources::sync();
   const auto* textures = sync.deviceIdToVideoMapLivePlay.find(deviceId);
   if (textures == nullptr) return;
@@ -157,20 +161,20 @@ void AppVideoPreviewLogic::_applyRecordTimers(const std::string& deviceId, bool 
   });
 }
 
-void AppVideoPreviewLogic::snapshoot(int64_t textureId) {
+void LiveRecordingLogic::snapshoot(int64_t textureId) {
   if (auto* list = app_video_preview_record::runningDeviceList()) {
     core::launch(list->snapshoot(textureId, widgets::kLivePlayType), "live snapshot");
   }
 }
 
-std::optional<QString> AppVideoPreviewLogic::getDevNameBytxtId(int64_t textureId) const {
+std::optional<QString> LiveRecordingLogic::getDevNameBytxtId(int64_t textureId) const {
   if (textureId <= 0) return std::nullopt;
   auto control = LivePageSources::sync().getVideoControlState(widgets::kLivePlayType, textureId);
   if (!control || control->showedTitle.value().isEmpty()) return std::nullopt;
   return control->showedTitle.value();
 }
 
-QCoro::Task<void> AppVideoPreviewLogic::digitalZoom(std::string deviceId, int level, int channel) {
+QCoro::Task<void> LiveRecordingLogic::digitalZoom(std::string deviceId, int level, int channel) {
   auto self = core::guard(this);
   auto* list = app_video_preview_record::runningDeviceList();
   std::string mainId = deviceId;
@@ -185,33 +189,7 @@ QCoro::Task<void> AppVideoPreviewLogic::digitalZoom(std::string deviceId, int le
   const auto zoomed = co_await player().digitalZoom(handle, channel, level);
   CORE_GUARD_OR_RETURN(self);
   if (!player_binding::isTrue(zoomed)) co_return;
-  if (auto entry = services_.devices->getDModelById(mainId)) entry->ensureZoom(channel)->set(level);
-}
-
-void AppVideoPreviewLogic::_onDeviceChanged(const std::shared_ptr<model::DeviceDesktop>& entry) {
-  cancelPtzKeyboardControl();
-  if (!ptzTargets_->selectingOverlayTarget()) cancelPtzOverlayControl();
-  if (!entry) return;
-  model::DeviceModel& own = entry->ownDevice();
-  if (const auto& version = own.currentSystemVer.value()) {
-    QStringList parts = QString::fromStdString(*version).split('.');
-    if (parts.size() < 4) parts = {"0", "0", "0", "0"};
-    bool call = own.isSupportVideoCall.value() || own.isSupportOneTouchCall.value() > 0;
-    if (parts[0] == "10" && (parts[1] == "63" || parts[1] == "64" || parts[1] == "65") && parts[2] == "120")
-      call = true;
-    if (own.isHaveScreen.value()) call = true;
-    state().isVideoCallDevice.set(call);
-  }
-  auto selected = entry->device();
-  if (selected && selected->isSupportPresetCruise.value()) {
-    if (auto* settings = core::tryFind<model::IDeviceSettingProvider>()) {
-      core::launch(settings->getPresetCruiseLine(selected), "getPresetCruiseLine");
-      core::launch(settings->getPresetCruiseLinePoints(selected), "getPresetCruiseLinePoints");
-      core::launch(settings->getPresetCruisePlan(selected), "getPresetCruisePlan");
-    }
-  }
-  // A camera with a motor syncs its watch position with the preset sheet.
-  if (own.haveMotor.value().value_or(false)) core::launch(presetSheet_->_dealWithPresetWatchPosition(), "preset pictures");
+  if (auto entry = devices_.getDModelById(mainId)) entry->ensureZoom(channel)->set(level);
 }
 
 }  // namespace pages

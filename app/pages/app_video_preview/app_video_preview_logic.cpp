@@ -36,7 +36,7 @@ AppVideoPreviewLogic::AppVideoPreviewLogic(std::unique_ptr<AppVideoPreviewParts>
   sources_.holdWaitingNvrChannel = [this](model::DeviceDesktop& nvr, int channel, int position,
                                           NvrChannelAvailability availability) {
     state().previewPos[nvr.ownDevice().id].setAt(channel, position);
-    _setNvrWaitingSlot(nvr, channel, position, availability);
+    nvrWaiting_->_setNvrWaitingSlot(nvr, channel, position, availability);
   };
   windowHooks_ = std::make_shared<SubWindowAndShareHooks>(SubWindowAndShareNeeds{
       &state(), this, services_.renderPipe, services_.subRenderProcesses, services_.sceneLeases.get(),
@@ -126,6 +126,7 @@ void AppVideoPreviewLogic::onClose() {
   closed_ = true;
   resolution_->close();
   timeLimit_->close();
+  nvrWaiting_->close();
   // Starts waiting for the player end now (they see the page closed).
   if (playerStart_) playerStart_->set(false);
   ++state().deviceSelectionRevision;  // pending reveals and focus steps end without effect
@@ -137,12 +138,9 @@ void AppVideoPreviewLogic::onClose() {
   _liveReconnectStarts.clear();
   if (_liveCovers) _liveCovers->clear();
   state().cells.disconnectedSlots.clear();
-  _nvrWaitingStateTimer.cancel();
   _notificationFocusTimer.cancel();
   for (auto& [key, timer] : state().recordTimers) timer.cancel();
   state().recordTimers.clear();
-  _restartingNvrWaitingDeviceIds.clear();
-  _lastNvrWaitingRetryAt.clear();
   state().livePreviewWaitingSlots.set({});
   _clearDeferredPlayAllTasks();
   if (windowListening_) {

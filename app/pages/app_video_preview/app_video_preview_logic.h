@@ -36,6 +36,7 @@
 #include "pages/app_video_preview/parts/control_joystick_logic.h"
 #include "pages/app_video_preview/parts/live_ptz_targets.h"
 #include "pages/app_video_preview/parts/live_resolution_logic.h"
+#include "pages/app_video_preview/parts/live_nvr_waiting_slots.h"
 #include "pages/app_video_preview/parts/live_recording_logic.h"
 #include "pages/app_video_preview/parts/live_sound_logic.h"
 #include "pages/app_video_preview/parts/live_time_limit_logic.h"
@@ -100,6 +101,7 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
                                    public LiveRowSelection,
                                    public LiveQualityPlay,
                                    public LiveTimeLimitPlay,
+                                   public LiveNvrWaitingPlay,
                                    public TheRightLogic,
                                    public TheLiftLogic,
                                    public ILivePreviewControl {
@@ -383,18 +385,8 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   void _loadSavedPreviewPositions(const std::string& deviceId);
   // Writes an NVR JSON command through the NVR's session; false without one.
   QCoro::Task<bool> _writeNvrCommand(std::string deviceId, std::string json);
-  // Waiting cells of NVR channels that sleep or still connect.
-  void _setNvrWaitingSlot(model::DeviceDesktop& nvr, int channel, int position, NvrChannelAvailability availability);
-  void _syncNvrWaitingSlotsForMask(model::DeviceDesktop& nvr, uint64_t mask);
-  void _notifyNvrWaitingSlotsChanged();
-  void _ensureNvrWaitingStateTimer();
-  void _reconcileNvrWaitingSlots();
-  QCoro::Task<void> _restartNvrWaitingStreams(std::string deviceId);
-  void _releaseNvrWaitingSlot(int position, const LivePreviewWaitingSlot& slot, bool removeSavedReservation);
-  bool _releaseNvrWaitingSlotsForDevice(const std::string& deviceId, std::optional<int> channel);
-  void _removeOfflineNvrSavedReservation(const std::string& deviceId, int channel);
-  bool _hasNvrWaitingSlot(const std::string& deviceId, uint64_t mask) const;
-  bool hasNvrWaitingStateTimer() const { return _nvrWaitingStateTimer.isActive(); }
+  // Waiting cells of NVR channels that sleep or still connect (parts/live_nvr_waiting_slots.h).
+  LiveNvrWaitingSlots& nvrWaiting() { return *nvrWaiting_; }
   // The device list's stream mode of an NVR (the quality part's).
   NvrStreamMode getNvrStreamMode(const std::string& deviceId) const override {
     return resolution_->getNvrStreamMode(deviceId);
@@ -433,7 +425,6 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   void listenToWindow();
   bool eventFilter(QObject* watched, QEvent* event) override;
   void _clearDeferredPlayAllTasks();
-  void _clearNvrWaitingSlotsForChannel(const std::string& deviceId, int channel);
   QCoro::Task<bool> stopStreamOf(std::string deviceId);
 
   // ---- controller fields ----
@@ -442,10 +433,6 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   core::Subscription _selectLayoutModel;
   core::Subscription _activePlayModeWorker;
   core::TimerHandle _notificationFocusTimer;
-  core::TimerHandle _nvrWaitingStateTimer;
-  bool _reconcilingNvrWaitingStates = false;
-  std::set<std::string> _restartingNvrWaitingDeviceIds;
-  std::map<std::string, int64_t> _lastNvrWaitingRetryAt;
   int _playAllBatchId = 0;
   std::set<std::string> _scheduledDeferredPlayAllStarts;
   // Waiting and running background connections of play all.
@@ -475,6 +462,8 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
       LiveTimeLimitNeeds{state(), *services_.player, *services_.devices, *this});
   std::unique_ptr<LiveRecordingLogic> recording_ = std::make_unique<LiveRecordingLogic>(
       LiveRecordingNeeds{state(), *services_.player, *services_.devices, *services_.localPlayback});
+  std::unique_ptr<LiveNvrWaitingSlots> nvrWaiting_ = std::make_unique<LiveNvrWaitingSlots>(LiveNvrWaitingNeeds{
+      state(), *services_.devices, *services_.extensions, allocator_, saved_, *resolution_, *this});
   // ---- what the quality part asks of live play ----
   QCoro::Task<bool> restartNvrChannels(std::string deviceId, uint64_t mask, uint64_t streamMask) override {
     return playNvrLiveStream(std::move(deviceId), mask, streamMask);
@@ -489,7 +478,12 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   QCoro::Task<bool> replayNvrChannels(std::string deviceId, uint64_t mask, uint64_t streamMask) override {
     return playNvrLiveStream(std::move(deviceId), mask, streamMask);
   }
+  // (also what the waiting cells ask)
   void syncNvrPlayAll(model::DeviceDesktop& nvr) override { syncNvrPlayAllState(nvr, std::nullopt); }
+  // ---- what the waiting cells ask of live play ----
+  QCoro::Task<bool> restartWaitingNvrChannels(std::string deviceId, uint64_t mask, uint64_t streamMask) override {
+    return playNvrLiveStream(std::move(deviceId), mask, streamMask, true, {}, false);
+  }
   bool closed_ = false;
   bool initialised_ = false;
   // The end of initialise's player start (ready or not); null before it began.

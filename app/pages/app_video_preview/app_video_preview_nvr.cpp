@@ -117,13 +117,6 @@ bool AppVideoPreviewLogic::_prepareNvrMainPreviewPositions(const std::string& de
   return true;
 }
 
-bool AppVideoPreviewLogic::_hasNvrWaitingSlot(const std::string& deviceId, uint64_t mask) const {
-  for (const auto& [position, slot] : state().livePreviewWaitingSlots.value()) {
-    if (slot.deviceId == deviceId && (mask & channelBit(slot.channel))) return true;
-  }
-  return false;
-}
-
 QCoro::Task<bool> AppVideoPreviewLogic::playNvrLiveStream(std::string deviceId, uint64_t channelMask,
                                                           uint64_t streamMask, bool allowExtensionWindow,
                                                           std::set<int> allowedSavedConflictPositions,
@@ -167,7 +160,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::playNvrLiveStream(std::string deviceId, 
     }
   }
   _loadSavedPreviewPositions(deviceId);
-  if (wrapper) _syncNvrWaitingSlotsForMask(*wrapper, mask);
+  if (wrapper) nvrWaiting_->_syncNvrWaitingSlotsForMask(*wrapper, mask);
   auto preparing = timeLimit_->_prepareTimedOutDeviceReplay(deviceId);
   co_await std::move(preparing);
   CORE_GUARD_OR_RETURN(self, false);
@@ -191,7 +184,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::playNvrLiveStream(std::string deviceId, 
       _pendingLiveReconnectDeviceIds.erase(deviceId);
     }
   }
-  const bool waiting = _hasNvrWaitingSlot(deviceId, mask);
+  const bool waiting = nvrWaiting_->_hasNvrWaitingSlot(deviceId, mask);
   if (written && !played && !waiting) {
     // The NVR would keep streaming channels nobody shows: keep only those still shown.
     uint64_t shown = 0;
@@ -224,7 +217,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::stopNvrLiveStream(std::string deviceId, 
   if (all) _pendingLiveReconnectDeviceIds.erase(deviceId);
   const std::optional<int> which = all ? std::nullopt : std::optional<int>(channel);
   ptzTargets_->cancelForDevice(deviceId, which);
-  const bool released = _releaseNvrWaitingSlotsForDevice(deviceId, which);
+  const bool released = nvrWaiting_->_releaseNvrWaitingSlotsForDevice(deviceId, which);
   (void)services_.extensions->contexts().releaseNvrStreamOwnersForDevice(deviceId, which);
   auto entry = storedNvr(deviceId);
   if (!entry) co_return released;

@@ -165,7 +165,7 @@ void AppVideoPreviewLogic::onLivePlayOk(int64_t clientPtr, int texture, int posi
     if (auto control = sync.getVideoControlState(kLivePlayType, texture)) {
       _initePrimaryVideoControlState(*control, *wrapper, channel);
     }
-    _clearNvrWaitingSlotsForChannel(deviceId, channel);
+    nvrWaiting_->_clearNvrWaitingSlotsForChannel(deviceId, channel);
     const bool extension = position >= kMainCellCount || services_.extensions->contexts().contextForPosition(position);
     if (extension) {
       KQLog::file("扩展窗口触发直播封面刷新: device=" + deviceId + " channel=" + std::to_string(channel) +
@@ -303,7 +303,7 @@ void AppVideoPreviewLogic::onLivePlayBreakDown(int texture, int eventChannel) {
     (void)contexts.releaseNvrStreamOwnersForDevice(deviceId, channel);
   } else {
     (void)contexts.replaceExtensionTexture(texture, -texture);
-    if (wrapper && extensionPosition >= 0 && waits) _setNvrWaitingSlot(*wrapper, channel, extensionPosition, availability);
+    if (wrapper && extensionPosition >= 0 && waits) nvrWaiting_->_setNvrWaitingSlot(*wrapper, channel, extensionPosition, availability);
   }
   sync.deviceIdToVideoMapLivePlay.update([&](std::map<std::string, std::vector<int64_t>>& map) {
     auto found = map.find(deviceId);
@@ -330,7 +330,7 @@ void AppVideoPreviewLogic::onLivePlayBreakDown(int texture, int eventChannel) {
       state().cells.disconnectedSlots[position] = DisconnectedMainLiveSlot{deviceId, channel, texture};
       if (channel >= 0) positions.setAt(channel, position);
       state().textureIds.update([&](std::vector<int>& list) { list[static_cast<size_t>(position)] = -texture; });
-      if (wrapper && waits) _setNvrWaitingSlot(*wrapper, channel, position, availability);
+      if (wrapper && waits) nvrWaiting_->_setNvrWaitingSlot(*wrapper, channel, position, availability);
     }
   }
   if (auto timer = state().recordTimers.find(deviceId); timer != state().recordTimers.end()) {
@@ -338,8 +338,8 @@ void AppVideoPreviewLogic::onLivePlayBreakDown(int texture, int eventChannel) {
     state().recordTimers.erase(timer);
   }
   if (channelGone) {
-    (void)_releaseNvrWaitingSlotsForDevice(deviceId, channel);
-    _removeOfflineNvrSavedReservation(deviceId, channel);
+    (void)nvrWaiting_->_releaseNvrWaitingSlotsForDevice(deviceId, channel);
+    nvrWaiting_->_removeOfflineNvrSavedReservation(deviceId, channel);
     if (channel >= 0) {
       wrapper->livePlayMaskNvr.clearBit(channel);
       wrapper->livePlayResolutionMaskNvr.clearBit(channel);

@@ -202,7 +202,7 @@ TEST_F(NvrLiveTest, ASleepingNvrWaitsInItsCellsAndIsRestartedOnceWhenReady) {
   }
   EXPECT_EQ(cells.begin()->second.title, nvr->getName(0));
   EXPECT_TRUE(channel.callsOf("livePlay").empty());
-  EXPECT_TRUE(controller().hasNvrWaitingStateTimer());
+  EXPECT_TRUE(controller().nvrWaiting().hasNvrWaitingStateTimer());
   EXPECT_EQ(nvr->livePlayMaskNvr.value(), 0b11);
 
   // Awake and connecting: the cells say so; no restart yet.
@@ -227,7 +227,7 @@ TEST_F(NvrLiveTest, ASleepingNvrWaitsInItsCellsAndIsRestartedOnceWhenReady) {
   // The pictures arrive: the waits end and the timer stops.
   for (const auto& [position, slot] : cells) world.show(kNvrHandle, 40 + slot.channel, position, slot.channel);
   EXPECT_TRUE(waiting().empty());
-  EXPECT_FALSE(controller().hasNvrWaitingStateTimer());
+  EXPECT_FALSE(controller().nvrWaiting().hasNvrWaitingStateTimer());
 }
 
 TEST_F(NvrLiveTest, AWaitingChannelThatGoesOfflineOrIsStoppedGivesItsCellUp) {
@@ -248,9 +248,9 @@ TEST_F(NvrLiveTest, AWaitingChannelThatGoesOfflineOrIsStoppedGivesItsCellUp) {
   EXPECT_TRUE(stop());
   EXPECT_TRUE(waiting().empty());
   tick(1000);
-  EXPECT_FALSE(controller().hasNvrWaitingStateTimer());
+  EXPECT_FALSE(controller().nvrWaiting().hasNvrWaitingStateTimer());
   ASSERT_TRUE(play(0b1, 0));
-  EXPECT_TRUE(controller().hasNvrWaitingStateTimer());
+  EXPECT_TRUE(controller().nvrWaiting().hasNvrWaitingStateTimer());
 }
 
 TEST_F(NvrLiveTest, PlayAllHoldsSavedCellsOfASleepingNvrAsWaitingCellsAndAnOfflineChannelLosesItsReservation) {

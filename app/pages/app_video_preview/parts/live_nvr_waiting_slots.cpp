@@ -10,8 +10,14 @@
 #include "logging/kq_log.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
-#include "pages/app_video_preview/app_video_preview_logic.h"
+#include "pages/app_video_preview/app_video_preview_state.h"
+#include "pages/app_video_preview/live_device_directory.h"
 #include "pages/app_video_preview/live_stream_quality.h"
+#include "pages/app_video_preview/main_cell_allocator.h"
+#include "pages/app_video_preview/parts/live_nvr_waiting_slots.h"
+#include "pages/app_video_preview/parts/live_resolution_logic.h"
+#include "pages/app_video_preview/saved_live_positions.h"
+#include "pages/app_video_preview/standins/live_extension_window_service.h"
 
 namespace pages {
 namespace app_video_preview_nvr_waiting {
@@ -38,11 +44,27 @@ const model::DeviceModel* channelModelOf(const model::DeviceDesktop& nvr, int ch
 
 using namespace app_video_preview_nvr_waiting;
 
-void AppVideoPreviewLogic::_setNvrWaitingSlot(model::DeviceDesktop& nvr, int channel, int position,
-                                              NvrChannelAvailability availability) {
+LiveNvrWaitingSlots::LiveNvrWaitingSlots(LiveNvrWaitingNeeds needs)
+    : state_(needs.state),
+      devices_(needs.devices),
+      extensions_(needs.extensions),
+      allocator_(needs.allocator),
+      saved_(needs.saved),
+      resolution_(needs.resolution),
+      play_(needs.play) {}
+
+void LiveNvrWaitingSlots::close() {
+  closed_ = true;
+  _nvrWaitingStateTimer.cancel();
+  _restartingNvrWaitingDeviceIds.clear();
+  _lastNvrWaitingRetryAt.clear();
+}
+
+void LiveNvrWaitingSlots::_setNvrWaitingSlot(model::DeviceDesktop& nvr, int channel, int position,
+                                             NvrChannelAvailability availability) {
   if (!isGlobalPosition(position) || !waits(availability)) return;
   if (position >= static_cast<int>(state().textureIds.value().size()) &&
-      !services_.extensions->contexts().contextForPosition(position)) {
+      !extensions_.contexts().contextForPosition(position)) {
     return;
   }
   const LivePreviewWaitingReason reason = reasonOf(availability);
@@ -63,7 +85,7 @@ void AppVideoPreviewLogic::_setNvrWaitingSlot(model::DeviceDesktop& nvr, int cha
   _ensureNvrWaitingStateTimer();
 }
 
-void AppVideoPreviewLogic::_syncNvrWaitingSlotsForMask(model::DeviceDesktop& nvr, uint64_t mask) {
+void LiveNvrWaitingSlots::_syncNvrWaitingSlotsForMask(model::DeviceDesktop& nvr, uint64_t mask) {
   const PackedInt32Dynamic positions = state().cells.positionsOf(nvr.ownDevice().id);
   for (int channel : maskChannels(mask)) {
     if (channel >= positions.length()) break;
@@ -72,19 +94,19 @@ void AppVideoPreviewLogic::_syncNvrWaitingSlotsForMask(model::DeviceDesktop& nvr
   }
 }
 
-void AppVideoPreviewLogic::_notifyNvrWaitingSlotsChanged() {
+void LiveNvrWaitingSlots::_notifyNvrWaitingSlotsChanged() {
   state().livePreviewWaitingSlots.refresh();
   state().textureIds.refresh();
-  services_.extensions->scheduleStateSync();
+  extensions_.scheduleStateSync();
 }
 
-void AppVideoPreviewLogic::_ensureNvrWaitingStateTimer() {
+void LiveNvrWaitingSlots::_ensureNvrWaitingStateTimer() {
   if (_nvrWaitingStateTimer.isActive() || state().livePreviewWaitingSlots.value().empty() || closed_) return;
   _nvrWaitingStateTimer =
       core::Clock::instance().repeating(std::chrono::milliseconds(1000), this, [this] { _reconcileNvrWaitingSlots(); });
 }
 
-void AppVideoPreviewLogic::_reconcileNvrWaitingSlots() {
+void LiveNvrWaitingSlots::_reconcileNvrWaitingSlots() {
   if (_reconcilingNvrWaitingStates) return;
   _reconcilingNvrWaitingStates = true;
   struct Guard {
@@ -101,7 +123,7 @@ void AppVideoPreviewLogic::_reconcileNvrWaitingSlots() {
       changed = true;
       continue;
     }
-    auto nvr = services_.devices->getDModelById(slot.deviceId);
+    auto nvr = devices_.getDModelById(slot.deviceId);
     if (!nvr) continue;
     const NvrChannelAvailability availability =
         nvrChannelAvailability(channelModelOf(*nvr, slot.channel), &nvr->ownDevice());
@@ -135,22 +157,22 @@ void AppVideoPreviewLogic::_reconcileNvrWaitingSlots() {
   if (state().livePreviewWaitingSlots.value().empty()) _nvrWaitingStateTimer.cancel();
 }
 
-QCoro::Task<void> AppVideoPreviewLogic::_restartNvrWaitingStreams(std::string deviceId) {
+QCoro::Task<void> LiveNvrWaitingSlots::_restartNvrWaitingStreams(std::string deviceId) {
   auto self = core::guard(this);
   std::exception_ptr failure;
   try {
-    auto nvr = services_.devices->getDModelById(deviceId);
+    auto nvr = devices_.getDModelById(deviceId);
     uint64_t bits = 0;
     for (const auto& [position, slot] : state().livePreviewWaitingSlots.value()) {
       if (slot.deviceId == deviceId) bits |= channelBit(slot.channel);
     }
     if (nvr && bits != 0) {
       nvr->livePlayMaskNvr.setValue(nvr->livePlayMaskNvr.value() | static_cast<int64_t>(bits));
-      resolution_->_syncNvrResolutionMask(*nvr);
+      resolution_._syncNvrResolutionMask(*nvr);
       KQLog::info("NVR 等待通道重新开始直播 device=" + deviceId +
                   " mask=" + std::to_string(nvr->livePlayMaskNvr.value()));
-      auto starting = playNvrLiveStream(deviceId, static_cast<uint64_t>(nvr->livePlayMaskNvr.value()),
-                                        static_cast<uint64_t>(nvr->livePlayResolutionMaskNvr.value()), true, {}, false);
+      auto starting = play_.restartWaitingNvrChannels(deviceId, static_cast<uint64_t>(nvr->livePlayMaskNvr.value()),
+                                                      static_cast<uint64_t>(nvr->livePlayResolutionMaskNvr.value()));
       (void)co_await std::move(starting);
     }
   } catch (...) {
@@ -160,8 +182,8 @@ QCoro::Task<void> AppVideoPreviewLogic::_restartNvrWaitingStreams(std::string de
   if (failure) std::rethrow_exception(failure);
 }
 
-void AppVideoPreviewLogic::_releaseNvrWaitingSlot(int position, const LivePreviewWaitingSlot& slot,
-                                                  bool removeSavedReservation) {
+void LiveNvrWaitingSlots::_releaseNvrWaitingSlot(int position, const LivePreviewWaitingSlot& slot,
+                                                 bool removeSavedReservation) {
   state().livePreviewWaitingSlots.update([&](auto& map) { map.erase(position); });
   if (!state().cells.hasLiveTextureAtPosition(position)) {
     auto found = state().previewPos.find(slot.deviceId);
@@ -176,16 +198,16 @@ void AppVideoPreviewLogic::_releaseNvrWaitingSlot(int position, const LivePrevie
   std::erase_if(allocator_.pendingOwners, [&](const auto& item) {
     return item.first == position && item.second.matches(slot.deviceId, slot.channel);
   });
-  (void)services_.extensions->contexts().releaseNvrStreamOwnersForDevice(slot.deviceId, slot.channel);
-  if (auto nvr = services_.devices->getDModelById(slot.deviceId)) {
+  (void)extensions_.contexts().releaseNvrStreamOwnersForDevice(slot.deviceId, slot.channel);
+  if (auto nvr = devices_.getDModelById(slot.deviceId)) {
     nvr->livePlayMaskNvr.clearBit(slot.channel);
     nvr->livePlayResolutionMaskNvr.clearBit(slot.channel);
-    syncNvrPlayAllState(*nvr, std::nullopt);
+    play_.syncNvrPlayAll(*nvr);
   }
   if (removeSavedReservation) _removeOfflineNvrSavedReservation(slot.deviceId, slot.channel);
 }
 
-bool AppVideoPreviewLogic::_releaseNvrWaitingSlotsForDevice(const std::string& deviceId, std::optional<int> channel) {
+bool LiveNvrWaitingSlots::_releaseNvrWaitingSlotsForDevice(const std::string& deviceId, std::optional<int> channel) {
   std::vector<std::pair<int, LivePreviewWaitingSlot>> matching;
   for (const auto& [position, slot] : state().livePreviewWaitingSlots.value()) {
     if (slot.deviceId == deviceId && (!channel || slot.channel == *channel)) matching.emplace_back(position, slot);
@@ -196,7 +218,7 @@ bool AppVideoPreviewLogic::_releaseNvrWaitingSlotsForDevice(const std::string& d
   return true;
 }
 
-void AppVideoPreviewLogic::_clearNvrWaitingSlotsForChannel(const std::string& deviceId, int channel) {
+void LiveNvrWaitingSlots::_clearNvrWaitingSlotsForChannel(const std::string& deviceId, int channel) {
   std::vector<int> positions;
   for (const auto& [position, slot] : state().livePreviewWaitingSlots.value()) {
     if (slot.matches(deviceId, channel)) positions.push_back(position);
@@ -207,7 +229,7 @@ void AppVideoPreviewLogic::_clearNvrWaitingSlotsForChannel(const std::string& de
   if (state().livePreviewWaitingSlots.value().empty()) _nvrWaitingStateTimer.cancel();
 }
 
-void AppVideoPreviewLogic::_removeOfflineNvrSavedReservation(const std::string& deviceId, int channel) {
+void LiveNvrWaitingSlots::_removeOfflineNvrSavedReservation(const std::string& deviceId, int channel) {
   if (auto saved = saved_.byDevice.find(deviceId);
       saved != saved_.byDevice.end() && channel >= 0 && channel < static_cast<int>(saved->second.size())) {
     saved->second[static_cast<size_t>(channel)] = -1;
@@ -226,6 +248,13 @@ void AppVideoPreviewLogic::_removeOfflineNvrSavedReservation(const std::string& 
     }
   }
   for (int position : emptied) saved_.owners.erase(position);
+}
+
+bool LiveNvrWaitingSlots::_hasNvrWaitingSlot(const std::string& deviceId, uint64_t mask) const {
+  for (const auto& [position, slot] : state().livePreviewWaitingSlots.value()) {
+    if (slot.deviceId == deviceId && (mask & channelBit(slot.channel))) return true;
+  }
+  return false;
 }
 
 }  // namespace pages

@@ -127,6 +127,7 @@ void AppVideoPreviewLogic::onClose() {
   resolution_->close();
   timeLimit_->close();
   nvrWaiting_->close();
+  covers_->close();
   // Starts waiting for the player end now (they see the page closed).
   if (playerStart_) playerStart_->set(false);
   ++state().deviceSelectionRevision;  // pending reveals and focus steps end without effect
@@ -136,7 +137,6 @@ void AppVideoPreviewLogic::onClose() {
   _pendingDeferredPlayAllConnections.clear();
   _pendingLiveReconnectDeviceIds.clear();
   _liveReconnectStarts.clear();
-  if (_liveCovers) _liveCovers->clear();
   state().cells.disconnectedSlots.clear();
   _notificationFocusTimer.cancel();
   for (auto& [key, timer] : state().recordTimers) timer.cancel();

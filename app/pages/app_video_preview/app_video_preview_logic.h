@@ -28,7 +28,6 @@
 #include "pages/app_video_preview/facets/the_lift_logic.h"
 #include "pages/app_video_preview/facets/the_right_logic.h"
 #include "pages/app_video_preview/live_page_services.h"
-#include "pages/app_video_preview/live_cover_capture.h"
 #include "pages/app_video_preview/live_page_sources.h"
 #include "pages/app_video_preview/live_preview_drag_payload.h"
 #include "pages/app_video_preview/live_reconnect.h"
@@ -36,6 +35,7 @@
 #include "pages/app_video_preview/parts/control_joystick_logic.h"
 #include "pages/app_video_preview/parts/live_ptz_targets.h"
 #include "pages/app_video_preview/parts/live_resolution_logic.h"
+#include "pages/app_video_preview/parts/live_covers.h"
 #include "pages/app_video_preview/parts/live_nvr_waiting_slots.h"
 #include "pages/app_video_preview/parts/live_recording_logic.h"
 #include "pages/app_video_preview/parts/live_sound_logic.h"
@@ -138,7 +138,7 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   int activePageShareCount() const override;
   bool isCurrentPageSharing() const override;
   SubWindowAndShareHooks& windowHooks() { return *windowHooks_; }
-  LiveCoverCapture& liveCovers();
+  LiveCovers& covers() { return *covers_; }
   bool isPerformanceModeEnabled() const { return !state().performanceModeShowSubWidgets.value(); }
   int _currentLayoutCellCount() const { return layoutCellsPerPage(state().currentLayoutMode.value()); }
   QCoro::Task<void> _onCurrentLayoutModeChanged(LayoutMode layout);
@@ -158,13 +158,6 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   QCoro::Task<void> _stopAllLivePlayDevices(std::vector<std::shared_ptr<model::DeviceDesktop>> devices);
   void _clearStoppedNormalDevicePlayingState(const std::string& deviceId, const std::vector<int>& releasedTextures);
 
-  // ---- live covers ----
-  // Schedules a cover capture of (entry, channel); without `refresh` a stored cover
-  // larger than 512 bytes is shown as it is.
-  QCoro::Task<void> updateLiveCover(std::shared_ptr<model::DeviceDesktop> entry, int64_t clientPtr, int channel,
-                                    bool refresh = true, bool validateExtensionCover = false);
-  // Tells every list entry of the device (and an NVR channel's model) about a new cover.
-  void _notifyLiveCoverUpdated(model::DeviceDesktop& entry, int channel, const std::string& file);
 
   // ---- recording, snapshot, titles, zoom (parts/live_recording_logic.h); the selection ----
   LiveRecordingLogic& recording() { return *recording_; }
@@ -439,8 +432,6 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   DeferredPlayAllConnections _pendingDeferredPlayAllConnections;
   std::set<std::string> _pendingLiveReconnectDeviceIds;
   std::map<std::string, LiveSharedTaskPtr> _liveReconnectStarts;
-  // The cover captures (pending paths, per-handle chains); made on first use.
-  std::unique_ptr<LiveCoverCapture> _liveCovers;
   // ---- time limit and reconnect ----
   SerialChain _deferredPlayAllStartTail{"play all start after connection"};
 
@@ -462,6 +453,7 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
       LiveTimeLimitNeeds{state(), *services_.player, *services_.devices, *this});
   std::unique_ptr<LiveRecordingLogic> recording_ = std::make_unique<LiveRecordingLogic>(
       LiveRecordingNeeds{state(), *services_.player, *services_.devices, *services_.localPlayback});
+  std::unique_ptr<LiveCovers> covers_ = std::make_unique<LiveCovers>(*services_.player);
   std::unique_ptr<LiveNvrWaitingSlots> nvrWaiting_ = std::make_unique<LiveNvrWaitingSlots>(LiveNvrWaitingNeeds{
       state(), *services_.devices, *services_.extensions, allocator_, saved_, *resolution_, *this});
   // ---- what the quality part asks of live play ----

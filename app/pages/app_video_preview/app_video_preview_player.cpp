@@ -172,7 +172,7 @@ void AppVideoPreviewLogic::onLivePlayOk(int64_t clientPtr, int texture, int posi
                       " pos=" + std::to_string(position) + " texture=" + std::to_string(texture),
                   "livePLAY");
     }
-    core::launch(updateLiveCover(wrapper, clientPtr, channel, extension, extension), "live cover");
+    core::launch(covers_->updateLiveCover(wrapper, clientPtr, channel, extension, extension), "live cover");
     sync.deviceIdToVideoMapLivePlay.update([&](std::map<std::string, std::vector<int64_t>>& map) {
       auto& list = map[deviceId];
       while (static_cast<int>(list.size()) <= channel) list.push_back(-1);

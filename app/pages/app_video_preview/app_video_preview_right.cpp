@@ -402,7 +402,7 @@ QCoro::Task<void> AppVideoPreviewLogic::refreshDeviceCover(DesktopPtr entry, int
   const auto session = info->device();
   const std::optional<int64_t> handle = session ? session->clientPtr() : std::nullopt;
   if (handle && *handle > 0) {
-    core::launch(updateLiveCover(entry, *handle, channel), "live cover");
+    core::launch(covers_->updateLiveCover(entry, *handle, channel), "live cover");
     co_return;
   }
   notice("提示", shell::trKey("当前无有效预览，无法更新封面"));

@@ -1,6 +1,6 @@
 // Live covers: stored covers shown as they are, captures that wait for the written file,
 // one capture at a time per client handle, and validated captures that never replace a
-// cover with a black picture.
+// cover with a black picture; the covers part tells every list entry of the device once.
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -16,7 +16,11 @@
 #include "core/fake_clock.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
+#include "core/scoped_locator.h"
 #include "pages/app_video_preview/live_cover_capture.h"
+#include "pages/app_video_preview/parts/live_covers.h"
+#include "placement_fixture.h"
+#include "widgets/device_list/app_device_logic.h"
 
 namespace pages {
 namespace {
@@ -155,6 +159,31 @@ TEST_F(LiveCoverTest, UsablePicturesNeedThreeLitPixels) {
   EXPECT_TRUE(LiveCoverCapture::isUsableExtensionLiveCover(lit));
   EXPECT_FALSE(LiveCoverCapture::isUsableExtensionLiveCover(dark));
   EXPECT_FALSE(LiveCoverCapture::isUsableExtensionLiveCover(path("missing.jpg")));
+}
+
+// The covers part alone: the page's own copy of an NVR entry gets a new channel cover;
+// the device list's entry (listed and shown, one object) is told once and its channel
+// model shows the file, and it takes the cover folder it did not know.
+TEST(LiveCoversPartTest, ANewCoverReachesEveryListEntryOfTheDeviceOnce) {
+  testsupport::ScopedGlobalLocator locator;
+  placement_test::PlayerOnFakeChannel player;
+  LiveCovers covers{player.player};
+  auto& list = locator->put<widgets::AppDeviceLogic>(std::make_shared<widgets::AppDeviceLogic>());
+  auto listed = std::make_shared<model::DeviceDesktop>(std::make_shared<model::DeviceModel>("NVR1", nullptr));
+  listed->isNvr = true;
+  listed->nvrList[2] = std::make_shared<model::DeviceModel>("NVR1_2", nullptr);
+  list.state().devices.add(listed->ownDeviceModel());
+  list.state().desktopDevices.add(listed);
+  list.state().filteredDevices.add(listed);
+  auto own = std::make_shared<model::DeviceDesktop>(std::make_shared<model::DeviceModel>("NVR1", nullptr));
+  own->isNvr = true;
+  own->coverDirLive = "/covers";
+
+  covers._notifyLiveCoverUpdated(*own, 2, "/covers/NVR1_2.jpg");
+  EXPECT_EQ(own->liveCoverRefreshTick.value(), 1);
+  EXPECT_EQ(listed->liveCoverRefreshTick.value(), 1) << "one entry, listed and shown, is told once";
+  EXPECT_EQ(listed->nvrList[2]->backgroundImage.value(), std::optional<std::string>("/covers/NVR1_2.jpg"));
+  EXPECT_EQ(listed->coverDirLive, std::optional<std::string>("/covers"));
 }
 
 }  // namespace

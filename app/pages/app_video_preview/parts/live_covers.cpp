@@ -1,12 +1,12 @@
-// The live page's covers: the controller's side of LiveCoverCapture (the player's
-// snapshot, the signed-in user's cover folder, and the list entries to redraw).
+// The live page's covers: the page's side of LiveCoverCapture (the player's snapshot,
+// the signed-in user's cover folder, and the list entries to redraw).
 #include <set>
 
 #include "core/service_locator.h"
 #include "logging/kq_log.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
-#include "pages/app_video_preview/app_video_preview_logic.h"
+#include "pages/app_video_preview/parts/live_covers.h"
 #include "player_binding/app_player_desktop.h"
 #include "widgets/device_list/app_device_logic.h"
 
@@ -21,13 +21,22 @@ widgets::AppDeviceLogic* runningDeviceList() {
 
 }  // namespace app_video_preview_covers
 
-LiveCoverCapture& AppVideoPreviewLogic::liveCovers() {
-  if (_liveCovers) return *_liveCovers;
+LiveCovers::LiveCovers(player_binding::AppPlayerDesktop& player) : player_(player) {}
+
+LiveCovers::~LiveCovers() = default;
+
+void LiveCovers::close() {
+  closed_ = true;
+  if (capture_) capture_->clear();
+}
+
+LiveCoverCapture& LiveCovers::capture() {
+  if (capture_) return *capture_;
   LiveCoverCapture::Hooks hooks;
   hooks.snapshot = [this](int64_t clientPtr, int channel, std::string path) -> QCoro::Task<bool> {
-    auto* player = services_.player;
-    if (player == nullptr || player->isInit() != true) co_return false;
-    const auto reply = co_await player->snapshot(clientPtr, 0, channel, std::move(path), 1.0, false);
+    auto& player = player_;
+    if (player.isInit() != true) co_return false;
+    const auto reply = co_await player.snapshot(clientPtr, 0, channel, std::move(path), 1.0, false);
     co_return player_binding::isTrue(reply);
   };
   hooks.userCoverFolder = []() -> QCoro::Task<std::optional<std::string>> {
@@ -45,12 +54,12 @@ LiveCoverCapture& AppVideoPreviewLogic::liveCovers() {
   hooks.notify = [this](model::DeviceDesktop& entry, int channel, const std::string& file) {
     _notifyLiveCoverUpdated(entry, channel, file);
   };
-  _liveCovers = std::make_unique<LiveCoverCapture>(std::move(hooks));
-  return *_liveCovers;
+  capture_ = std::make_unique<LiveCoverCapture>(std::move(hooks));
+  return *capture_;
 }
 
-QCoro::Task<void> AppVideoPreviewLogic::updateLiveCover(std::shared_ptr<model::DeviceDesktop> entry, int64_t clientPtr,
-                                                        int channel, bool refresh, bool validateExtensionCover) {
+QCoro::Task<void> LiveCovers::updateLiveCover(std::shared_ptr<model::DeviceDesktop> entry, int64_t clientPtr,
+                                              int channel, bool refresh, bool validateExtensionCover) {
   if (closed_ || !entry) co_return;
   // The device list's own entry shares the folder once it is known.
   if (auto* list = app_video_preview_covers::runningDeviceList()) {
@@ -59,11 +68,11 @@ QCoro::Task<void> AppVideoPreviewLogic::updateLiveCover(std::shared_ptr<model::D
       entry->coverDirLive = current->coverDirLive;
   }
   QCoro::Task<void> scheduled =
-      liveCovers().updateLiveCover(std::move(entry), clientPtr, channel, refresh, validateExtensionCover);
+      capture().updateLiveCover(std::move(entry), clientPtr, channel, refresh, validateExtensionCover);
   co_await std::move(scheduled);
 }
 
-void AppVideoPreviewLogic::_notifyLiveCoverUpdated(model::DeviceDesktop& entry, int channel, const std::string& file) {
+void LiveCovers::_notifyLiveCoverUpdated(model::DeviceDesktop& entry, int channel, const std::string& file) {
   std::vector<model::DeviceDesktop*> entries{&entry};
   if (auto* list = app_video_preview_covers::runningDeviceList()) {
     const std::string id = entry.ownDevice().id;

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
+#include "platform/scoped_app_data.h"
 #include "platform/user_manager.h"
 #include "stores/preferences.h"
 #include "services/storage/app_storage_directory_mapper.h"
@@ -143,6 +144,9 @@ TEST_F(LivePlayCamsimTest, APlayingCameraGetsACoverFromItsStream) {
 
 
 TEST_F(LivePlayCamsimTest, SnapshotsOfACellAtMostOnceASecond) {
+  // A snapshot folder of this run's own: files are named by the second, so runs side by
+  // side would write into, and count, each other's.
+  testsupport::ScopedAppData appData;
   ASSERT_TRUE(listAndConnect("CAM2"));
   // The device list the snapshot reads, holding the page's entry of the camera.
   auto& list = core::Locator::global().put<widgets::AppDeviceLogic>(std::make_shared<widgets::AppDeviceLogic>());

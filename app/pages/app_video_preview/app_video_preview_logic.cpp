@@ -138,7 +138,7 @@ void AppVideoPreviewLogic::onClose() {
   _pendingLiveReconnectDeviceIds.clear();
   _liveReconnectStarts.clear();
   state().cells.disconnectedSlots.clear();
-  _notificationFocusTimer.cancel();
+  notificationEntry_->close();
   for (auto& [key, timer] : state().recordTimers) timer.cancel();
   state().recordTimers.clear();
   state().livePreviewWaitingSlots.set({});

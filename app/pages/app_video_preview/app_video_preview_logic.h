@@ -36,6 +36,7 @@
 #include "pages/app_video_preview/parts/live_ptz_targets.h"
 #include "pages/app_video_preview/parts/live_resolution_logic.h"
 #include "pages/app_video_preview/parts/live_covers.h"
+#include "pages/app_video_preview/parts/live_notification_entry.h"
 #include "pages/app_video_preview/parts/live_nvr_waiting_slots.h"
 #include "pages/app_video_preview/parts/live_recording_logic.h"
 #include "pages/app_video_preview/parts/live_sound_logic.h"
@@ -102,6 +103,7 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
                                    public LiveQualityPlay,
                                    public LiveTimeLimitPlay,
                                    public LiveNvrWaitingPlay,
+                                   public LiveNotificationOpening,
                                    public TheRightLogic,
                                    public TheLiftLogic,
                                    public ILivePreviewControl {
@@ -173,18 +175,8 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
     return sound_->applyLivePlayAudioForAi(std::move(entry), channel, listening, volume);
   }
 
-  // ---- the notification entry ----
-  struct NotificationLiveTarget {
-    std::string deviceId;
-    std::optional<int> channel;
-  };
-  // The device (trimmed) and channel a notification names; "<nvr>_<n>" names a channel.
-  std::optional<NotificationLiveTarget> _normalizeNotificationLiveTarget(const std::string& deviceId,
-                                                                        std::optional<int> channel) const;
-  static void _resetLiveDeviceListFilters(widgets::AppDeviceLogic& list);
-  static int _indexOfFilteredDesktopDevice(const widgets::AppDeviceLogic& list, const std::string& deviceId);
-  // Up to 100 lookups 160 ms apart, then one more.
-  QCoro::Task<std::shared_ptr<model::DeviceDesktop>> _waitForDesktopDevice(std::string deviceId);
+  // ---- the notification entry (parts/live_notification_entry.h) ----
+  LiveNotificationEntry& notificationEntry() { return *notificationEntry_; }
 
   // ---- later parts of the page (they answer nothing until built) ----
   QCoro::Task<LivePreviewDropResult> dropDeviceToPreviewSlot(LivePreviewDragPayload payload, int position);
@@ -277,7 +269,9 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   void onReorderSort(int oldPosition, int newPosition) override;
   QCoro::Task<void> refreshDeviceListWithSortPrompt() override;
   void closeTheRightLogic() override;
-  QCoro::Task<bool> openLivePreviewFromNotification(std::string deviceId, int channel) override;
+  QCoro::Task<bool> openLivePreviewFromNotification(std::string deviceId, int channel) override {
+    return notificationEntry_->openLivePreviewFromNotification(std::move(deviceId), channel);
+  }
   QCoro::Task<bool> confirmSortBeforeAddDevicePage() override;
   QCoro::Task<bool> locatePageShareSession(std::string sessionId) override;
   // ---- device list (the right panel) ----
@@ -425,7 +419,6 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   core::Subscription _selectModelWorkerCamera;
   core::Subscription _selectLayoutModel;
   core::Subscription _activePlayModeWorker;
-  core::TimerHandle _notificationFocusTimer;
   int _playAllBatchId = 0;
   std::set<std::string> _scheduledDeferredPlayAllStarts;
   // Waiting and running background connections of play all.
@@ -454,6 +447,8 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   std::unique_ptr<LiveRecordingLogic> recording_ = std::make_unique<LiveRecordingLogic>(
       LiveRecordingNeeds{state(), *services_.player, *services_.devices, *services_.localPlayback});
   std::unique_ptr<LiveCovers> covers_ = std::make_unique<LiveCovers>(*services_.player);
+  std::unique_ptr<LiveNotificationEntry> notificationEntry_ =
+      std::make_unique<LiveNotificationEntry>(LiveNotificationNeeds{state(), *services_.devices, *this});
   std::unique_ptr<LiveNvrWaitingSlots> nvrWaiting_ = std::make_unique<LiveNvrWaitingSlots>(LiveNvrWaitingNeeds{
       state(), *services_.devices, *services_.extensions, allocator_, saved_, *resolution_, *this});
   // ---- what the quality part asks of live play ----
@@ -472,6 +467,20 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   }
   // (also what the waiting cells ask)
   void syncNvrPlayAll(model::DeviceDesktop& nvr) override { syncNvrPlayAllState(nvr, std::nullopt); }
+  // ---- what the notification entry asks of the page ----
+  QCoro::Task<void> selectNotifiedRow(std::shared_ptr<model::DeviceDesktop> entry, int index, bool startPreview,
+                                      std::optional<int> channel) override {
+    return onDeviceSelected(std::move(entry), index, startPreview, channel);
+  }
+  QCoro::Task<bool> playNotifiedNvrChannel(std::shared_ptr<model::DeviceDesktop> nvr, int channel) override {
+    return playNvrSubChannel(channel, std::move(nvr), true);
+  }
+  QCoro::Task<void> playAllNotifiedNvrChannels(std::shared_ptr<model::DeviceDesktop> nvr) override {
+    return toggledPlayAllSubNvrChannels(std::move(nvr), true);
+  }
+  QCoro::Task<bool> focusNotifiedCell(std::string deviceId, std::optional<int> channel) override {
+    return _focusLivePreviewTexture(std::move(deviceId), channel);
+  }
   // ---- what the waiting cells ask of live play ----
   QCoro::Task<bool> restartWaitingNvrChannels(std::string deviceId, uint64_t mask, uint64_t streamMask) override {
     return playNvrLiveStream(std::move(deviceId), mask, streamMask, true, {}, false);

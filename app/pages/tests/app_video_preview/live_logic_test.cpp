@@ -736,7 +736,7 @@ TEST(LiveNotificationTest, TargetsAndDevicesThatCannotBeShown) {
   auto& controller = world.makeController(&fake.player);
   auto nvr = listInDeviceList("NVR1", true);
   auto target = [&](const std::string& id, std::optional<int> channel) {
-    const auto t = controller._normalizeNotificationLiveTarget(id, channel);
+    const auto t = controller.notificationEntry()._normalizeNotificationLiveTarget(id, channel);
     return t ? std::optional<std::pair<std::string, std::optional<int>>>({t->deviceId, t->channel}) : std::nullopt;
   };
   using Pair = std::pair<std::string, std::optional<int>>;
@@ -763,11 +763,54 @@ TEST(LiveNotificationTest, TargetsAndDevicesThatCannotBeShown) {
   list.state().selectedFilterId.set("offline");
   list.state().searchKeyword.put(model::DesktopPlayMode::livePlayMode, std::string("zzz"));
   (void)list.updateFilteredDevices();
-  EXPECT_EQ(AppVideoPreviewLogic::_indexOfFilteredDesktopDevice(list, "NVR1"), -1);
-  AppVideoPreviewLogic::_resetLiveDeviceListFilters(list);
+  EXPECT_EQ(LiveNotificationEntry::_indexOfFilteredDesktopDevice(list, "NVR1"), -1);
+  LiveNotificationEntry::_resetLiveDeviceListFilters(list);
   EXPECT_EQ(list.state().selectedFilterId.value(), "all");
-  EXPECT_EQ(AppVideoPreviewLogic::_indexOfFilteredDesktopDevice(list, "NVR1"), 0);
+  EXPECT_EQ(LiveNotificationEntry::_indexOfFilteredDesktopDevice(list, "NVR1"), 0);
   EXPECT_FALSE(nvr->isExpandedNvr.value());
+}
+
+// What the notification entry asked of the page; the first focus finds no cell.
+class RecordingNotificationPage final : public LiveNotificationOpening {
+ public:
+  std::vector<std::pair<std::string, std::optional<int>>> rows;
+  std::vector<int> channelStarts;
+  int focuses = 0;
+  QCoro::Task<void> selectNotifiedRow(std::shared_ptr<model::DeviceDesktop> entry, int, bool,
+                                      std::optional<int> channel) override {
+    rows.emplace_back(entry->ownDevice().id, channel);
+    co_return;
+  }
+  QCoro::Task<bool> playNotifiedNvrChannel(std::shared_ptr<model::DeviceDesktop>, int channel) override {
+    channelStarts.push_back(channel);
+    co_return true;
+  }
+  QCoro::Task<void> playAllNotifiedNvrChannels(std::shared_ptr<model::DeviceDesktop>) override { co_return; }
+  QCoro::Task<bool> focusNotifiedCell(std::string, std::optional<int>) override { co_return ++focuses > 1; }
+};
+
+// The notification entry alone, over a state of its own and the device list's directory.
+TEST(LiveNotificationPartTest, AnNvrChannelIsSelectedStartedAndFocusedAgainWhenItHadNoCellYet) {
+  core::FakeClock clock;
+  core::ScopedClock scoped(clock);
+  LiveLogicWorld world;
+  world.listCamera("NVR1", 12);
+  auto nvr = listInDeviceList("NVR1", true);
+  nvr->nvrList[2] = std::make_shared<model::DeviceModel>("NVR1_2", nullptr);
+  placement_test::FakeSources sources;
+  AppVideoPreviewState state{sources, nullptr};
+  DeviceListDirectory devices;
+  RecordingNotificationPage page;
+  LiveNotificationEntry entry{LiveNotificationNeeds{state, devices, page}};
+
+  EXPECT_EQ(testsupport::awaitTask(entry.openLivePreviewFromNotification("NVR1_2", -1)), true);
+  using Row = std::pair<std::string, std::optional<int>>;
+  EXPECT_EQ(page.rows, std::vector<Row>{Row("NVR1", 2)});
+  EXPECT_TRUE(nvr->isExpandedNvr.value()) << "the NVR's channel list opens";
+  EXPECT_EQ(page.channelStarts, std::vector<int>{2}) << "the channel has no cell: it is started";
+  EXPECT_EQ(page.focuses, 1);
+  clock.advance(std::chrono::seconds(2));
+  EXPECT_EQ(page.focuses, 2) << "a second focus once the cell may be there";
 }
 
 

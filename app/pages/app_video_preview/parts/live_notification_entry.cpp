@@ -12,8 +12,10 @@
 #include "model/interface/i_device_provider.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
-#include "pages/app_video_preview/app_video_preview_logic.h"
+#include "pages/app_video_preview/app_video_preview_state.h"
+#include "pages/app_video_preview/live_device_directory.h"
 #include "pages/app_video_preview/nvr_channel_availability.h"
+#include "pages/app_video_preview/parts/live_notification_entry.h"
 #include "stores/device_manager.h"
 #include "widgets/device_list/app_device_logic.h"
 
@@ -33,7 +35,10 @@ widgets::AppDeviceLogic* runningDeviceList() {
 
 }  // namespace app_video_preview_notification
 
-std::optional<AppVideoPreviewLogic::NotificationLiveTarget> AppVideoPreviewLogic::_normalizeNotificationLiveTarget(
+LiveNotificationEntry::LiveNotificationEntry(LiveNotificationNeeds needs)
+    : state_(needs.state), devices_(needs.devices), page_(needs.page) {}
+
+std::optional<LiveNotificationEntry::NotificationLiveTarget> LiveNotificationEntry::_normalizeNotificationLiveTarget(
     const std::string& deviceId, std::optional<int> channel) const {
   const std::string id = QString::fromStdString(deviceId).trimmed().toStdString();
   if (id.empty()) return std::nullopt;
@@ -45,15 +50,15 @@ std::optional<AppVideoPreviewLogic::NotificationLiveTarget> AppVideoPreviewLogic
   return NotificationLiveTarget{id, std::nullopt};
 }
 
-void AppVideoPreviewLogic::_resetLiveDeviceListFilters(widgets::AppDeviceLogic& list) {
+void LiveNotificationEntry::_resetLiveDeviceListFilters(widgets::AppDeviceLogic& list) {
   list.state().searchKeyword.put(model::DesktopPlayMode::livePlayMode, std::string());
   list.state().deviceTypeFilter.set(std::string());
   list.state().selectedFilterId.set("all");
   (void)list.updateFilteredDevices();
 }
 
-int AppVideoPreviewLogic::_indexOfFilteredDesktopDevice(const widgets::AppDeviceLogic& list,
-                                                        const std::string& deviceId) {
+int LiveNotificationEntry::_indexOfFilteredDesktopDevice(const widgets::AppDeviceLogic& list,
+                                                         const std::string& deviceId) {
   const auto& shown = list.state().filteredDevices.value();
   for (size_t i = 0; i < shown.size(); ++i) {
     if (shown[i] && shown[i]->ownDevice().id == deviceId) return static_cast<int>(i);
@@ -61,22 +66,22 @@ int AppVideoPreviewLogic::_indexOfFilteredDesktopDevice(const widgets::AppDevice
   return -1;
 }
 
-QCoro::Task<std::shared_ptr<model::DeviceDesktop>> AppVideoPreviewLogic::_waitForDesktopDevice(std::string deviceId) {
+QCoro::Task<std::shared_ptr<model::DeviceDesktop>> LiveNotificationEntry::_waitForDesktopDevice(std::string deviceId) {
   using namespace app_video_preview_notification;
   auto self = core::guard(this);
   for (int look = 0; look < kLookups; ++look) {
-    if (auto entry = services_.devices->getDModelById(deviceId)) co_return entry;
+    if (auto entry = devices_.getDModelById(deviceId)) co_return entry;
     co_await core::sleepFor(kLookupGap);
     CORE_GUARD_OR_RETURN(self, std::shared_ptr<model::DeviceDesktop>());
   }
-  co_return services_.devices->getDModelById(deviceId);
+  co_return devices_.getDModelById(deviceId);
 }
 
-QCoro::Task<bool> AppVideoPreviewLogic::openLivePreviewFromNotification(std::string deviceId, int channel) {
+QCoro::Task<bool> LiveNotificationEntry::openLivePreviewFromNotification(std::string deviceId, int channel) {
   using namespace app_video_preview_notification;
   auto self = core::guard(this);
-  const auto target = _normalizeNotificationLiveTarget(deviceId, channel >= 0 ? std::optional<int>(channel)
-                                                                             : std::nullopt);
+  const auto target =
+      _normalizeNotificationLiveTarget(deviceId, channel >= 0 ? std::optional<int>(channel) : std::nullopt);
   if (!target) co_return false;
   const std::string id = target->deviceId;
   if (auto* list = runningDeviceList()) _resetLiveDeviceListFilters(*list);
@@ -104,35 +109,35 @@ QCoro::Task<bool> AppVideoPreviewLogic::openLivePreviewFromNotification(std::str
     co_return false;
   }
   if (!entry->isNvr || !target->channel) {
-    const bool playing = state().cells.findLiveTextureId(id).has_value();
-    auto selecting = onDeviceSelected(entry, index, !playing, std::nullopt);
+    const bool playing = state_.cells.findLiveTextureId(id).has_value();
+    auto selecting = page_.selectNotifiedRow(entry, index, !playing, std::nullopt);
     co_await std::move(selecting);
     CORE_GUARD_OR_RETURN(self, false);
-    if (entry->isNvr && !playing) core::launch(toggledPlayAllSubNvrChannels(entry, true), "notification play all");
+    if (entry->isNvr && !playing) core::launch(page_.playAllNotifiedNvrChannels(entry), "notification play all");
   } else {
     const int k = *target->channel;
-    auto selecting = onDeviceSelected(entry, index, false, k);
+    auto selecting = page_.selectNotifiedRow(entry, index, false, k);
     co_await std::move(selecting);
     CORE_GUARD_OR_RETURN(self, false);
-    if (!state().cells.findLiveTextureId(id, k)) {
+    if (!state_.cells.findLiveTextureId(id, k)) {
       if (auto* provider = core::tryFind<model::IDeviceProvider>()) {
         auto connecting = provider->connectDevice(entry->ownDeviceModel(), true);
         (void)co_await std::move(connecting);
         CORE_GUARD_OR_RETURN(self, false);
       }
-      auto playing = playNvrSubChannel(k, entry, true);
+      auto playing = page_.playNotifiedNvrChannel(entry, k);
       (void)co_await std::move(playing);
       CORE_GUARD_OR_RETURN(self, false);
     }
   }
   if (auto* shown = runningDeviceList()) shown->scrollToSelectedDevice(index);
-  auto focusing = _focusLivePreviewTexture(id, target->channel);
+  auto focusing = page_.focusNotifiedCell(id, target->channel);
   const bool focused = co_await std::move(focusing);
   CORE_GUARD_OR_RETURN(self, false);
   if (!focused) {
     const std::optional<int> again = target->channel;
     _notificationFocusTimer = core::Clock::instance().singleShot(kSecondFocus, this, [this, id, again] {
-      core::launch(_focusLivePreviewTexture(id, again), "notification second focus");
+      core::launch(page_.focusNotifiedCell(id, again), "notification second focus");
     });
   }
   co_return true;

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/coro.h"
+#include "core/service_locator.h"
 #include "device/camera_device/camera_device.h"
 #include "device/commands/control/video_command.h"
 #include "logging/kq_log.h"

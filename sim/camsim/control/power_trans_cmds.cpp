@@ -8,7 +8,8 @@
 //   2106/3, 4      the check-interval keys, in the cmd's shared key store (the
 //                  detection keys of the same commands come from the detection families)
 //   2311/1, 2      trigger interval with its slider
-//   2310/1, 2      the numbered work mode (a mode outside "support_mode" is refused)
+//   2310/1, 2      the numbered work mode (a mode whose bit is not in "support_mode" is
+//                  refused: 0x01 ECO 1, 0x10 AOV 2, 0x08 constant power 3, 0x20 sleep 6)
 //   4113/1         the remote power-off state
 #include <string>
 
@@ -104,10 +105,21 @@ void getWorkMode(FamilyContext& ctx, const Request&, TransCmdAnswer& answer) {
   for (const auto& [key, fallback] : kWorkModeKeys) report(ctx.device, answer, key, fallback);
 }
 
+// The "support_mode" bit of each work mode: 1 ECO, 2 AOV, 3 constant power, 6 sleep.
+int64_t supportBitOf(int64_t mode) {
+  switch (mode) {
+    case 1: return 0x01;
+    case 2: return 0x10;
+    case 3: return 0x08;
+    case 6: return 0x20;
+    default: return 0;
+  }
+}
+
 void setWorkMode(FamilyContext& ctx, const Request& request, TransCmdAnswer& answer) {
   const int64_t supported = wholeNumber(stored(ctx.device, "support_mode", "7")).value_or(0);
   const auto mode = numberParam(request, "work_mode", 0, 30);
-  if (!mode || ((supported >> *mode) & 1) == 0) {
+  if (!mode || (supported & supportBitOf(*mode)) == 0) {
     answer.result = "-1";
     return;
   }

@@ -1,0 +1,247 @@
+// The working-mode controller against camsim with the real sessions and settings
+// provider: the refresh's V2 flags (and none of an earlier selection's), the V2 mode
+// cards' sends and refusals, and the work-mode plan card's switch and its refusal.
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QTest>
+
+#include "connect_fixture.h"
+#include "core/overlay_messages.h"
+#include "core/scoped_locator.h"
+#include "device/commands/camera_command.h"
+#include "model/pc_utils/device_desktop_model.h"
+#include "model/providers/settings/device_setting_provider.h"
+#include "model/records/plan_model.h"
+#include "model/view_model/device_info.h"
+#include "model/view_model/device_model.h"
+#include "pages/app_device_working_mode/app_device_working_mode_logic.h"
+#include "stores/device_manager.h"
+#include "stores/new_device_entry.h"
+#include "widgets/management/app_device_manage_state.h"
+
+namespace pages::working_mode_camsim_test {
+namespace {
+
+using device::CameraConnectState;
+using namespace std::chrono_literals;
+
+class ManageStateHolder final : public widgets::TopBarLogic {
+ public:
+  widgets::AppDeviceManageState& manageState() override { return state; }
+  widgets::AppDeviceManageState state;
+};
+
+QString snackText() {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    for (auto* frame : top->findChildren<QFrame*>("snackMessage"))
+      if (!frame->isHidden())
+        if (auto* label = frame->findChild<QLabel*>("overlayText")) return label->text();
+  return {};
+}
+
+class WorkingModeCamsimTest : public device::connect_test::ConnectFixture {
+ protected:
+  static void SetUpTestSuite() {
+    // WMV2A: V2 ECO, constant power and AOV (0x19), in AOV. WMV2E: ECO only (1).
+    // WMLEG: no V2 modes. WMPLN: two stored work-mode plans; WMPLR refuses trans cmds.
+    startCamsim(nlohmann::json::parse(R"({"devices": [
+      {"id": "WMV2A", "password": "pw", "status": {"support_low_power": "1"}, "params": {"support_mode": "25", "work_mode": "2", "sleep_level_low": "25",
+        "sleep_level_aov": "15", "keep_level_long": "80", "sleep_level_long": "10"}},
+      {"id": "WMV2E", "password": "pw", "status": {"support_low_power": "1"}, "params": {"support_mode": "1", "work_mode": "1"}},
+      {"id": "WMLEG", "password": "pw", "status": {"support_low_power": "1"}, "params": {"support_mode": "0"}},
+      {"id": "WMPLN", "password": "pw"},
+      {"id": "WMPLR", "password": "pw", "families": {"trans_cmd_string.cgi": {"refuse": true}}}]})"));
+  }
+  static void TearDownTestSuite() { stopCamsim(); }
+
+  void SetUp() override {
+    ConnectFixture::SetUp();
+    device::ClientIdentitySettings::current().initStrings["WMV2"] = camsim_->initString();
+    device::ClientIdentitySettings::current().initStrings["WMLE"] = camsim_->initString();
+    device::ClientIdentitySettings::current().initStrings["WMPL"] = camsim_->initString();
+    savedLookup_ = model::DeviceInfo::wakeUpLookup();
+    model::DeviceInfo::wakeUpLookup() = nullptr;
+    devices().setEntryFactory(model::makeDeviceInfo);
+    locator_->put<widgets::TopBarLogic>(manage_, widgets::AppDeviceManageState::kTypeName);
+    locator_->put<model::IDeviceSettingProvider>(std::make_shared<model::DeviceSettingProvider>());
+    logic_ = std::make_shared<AppDeviceWorkingModeLogic>();
+    window_.resize(400, 300);
+    window_.show();
+    QApplication::setActiveWindow(&window_);
+  }
+  void TearDown() override {
+    core::Snack::hide();
+    if (logic_) logic_->onClose();
+    logic_.reset();
+    manage_->state.deviceModel.set(nullptr);
+    devices().clear();
+    devices().setEntryFactory(nullptr);
+    ConnectFixture::TearDown();
+    model::DeviceInfo::wakeUpLookup() = savedLookup_;
+  }
+
+  static stores::DeviceManager& devices() { return stores::DeviceManager::getInstance(); }
+
+  // A listed camera with a connected session and its status read (not selected).
+  std::shared_ptr<model::DeviceDesktop> listed(const std::string& id) {
+    stores::NewDeviceEntry entry;
+    entry.id = id;
+    entry.password = "pw";
+    entry.name = id;
+    entry.type = "IPC";
+    entry.model = "C1";
+    entry.addTime = QDateTime::fromMSecsSinceEpoch(1700000000000);
+    auto info = std::dynamic_pointer_cast<model::DeviceInfo>(devices().addDevice(entry));
+    EXPECT_TRUE(info) << id;
+    if (!info) return nullptr;
+    auto session = info->device();
+    sessions_.push_back(session);
+    EXPECT_EQ(connect(*session), CameraConnectState::connected) << id;
+    EXPECT_TRUE(await(session->layer<device::CameraCommand>()->getStatus(false, std::nullopt, 0s)).value_or(nullptr));
+    auto model = std::make_shared<model::DeviceModel>(id, info);
+    model->connectState.set(model::DeviceConnectState::connected);
+    return std::make_shared<model::DeviceDesktop>(model);
+  }
+  model::ModelPtr select(const std::string& id) {
+    auto desktop = listed(id);
+    manage_->state.deviceModel.set(desktop);
+    return desktop ? desktop->device() : nullptr;
+  }
+
+  AppDeviceWorkingModeState& state() { return logic_->state(); }
+  bool v2Flags(bool eco, bool aov, bool constant) {
+    return state().supportWorkModeV2.value() && state().ecoModeV2.value() == eco &&
+           state().aovModeV2.value() == aov && state().continuousPowerModeV2.value() == constant;
+  }
+  size_t sent(const std::string& id, const std::string& part) { return commandsWith(id, part).size(); }
+
+  testsupport::ScopedGlobalLocator locator_;
+  std::shared_ptr<ManageStateHolder> manage_ = std::make_shared<ManageStateHolder>();
+  std::shared_ptr<AppDeviceWorkingModeLogic> logic_;
+  model::DeviceInfo::WakeUpLookup savedLookup_;
+  QWidget window_;
+};
+
+TEST_F(WorkingModeCamsimTest, RefreshRaisesTheV2FlagsAndTheEcoCardSendsWorkModeOne) {
+  auto device = select("WMV2A");
+  logic_->onInit();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return v2Flags(true, true, true); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return device->currWorkModeV2.value() == 2; }, 10000));
+  EXPECT_EQ(device->ecoToSleepBattery.value(), 25);
+  EXPECT_EQ(device->longModeThreshold.value(), 80);
+
+  EXPECT_TRUE(await(logic_->powerModeV2().switchTo(PowerModeV2Logic::kEco)).value_or(false));
+  EXPECT_EQ(device->currWorkModeV2.value(), 1);
+  EXPECT_EQ(sent("WMV2A", "trans_cmd_string.cgi?cmd=2310&command=2&work_mode=1&"), 1u);
+  device->currWorkModeV2.set(std::nullopt);
+  auto* provider = core::tryFind<model::IDeviceSettingProvider>();
+  ASSERT_TRUE(await(provider->getSupportMode(device)).value_or(false));
+  EXPECT_EQ(device->currWorkModeV2.value(), 1);  // what the device now holds
+
+  // AOV clicked while AOV is the mode: nothing goes out.
+  device->currWorkModeV2.set(2);
+  EXPECT_TRUE(await(logic_->powerModeV2().controlAOVModeV2()));
+  EXPECT_EQ(sent("WMV2A", "cmd=2310&command=2&work_mode=2&"), 0u);
+}
+
+TEST_F(WorkingModeCamsimTest, ARefusedModeMovesTheMarkBack) {
+  auto device = select("WMV2E");
+  struct Row {
+    std::optional<int64_t> before;
+    int64_t clicked;
+  };
+  for (const Row& row : {Row{1, PowerModeV2Logic::kAov}, Row{std::nullopt, PowerModeV2Logic::kConstantPower},
+                         Row{1, PowerModeV2Logic::kSleep}}) {
+    device->currWorkModeV2.set(row.before);
+    std::vector<std::optional<int64_t>> shown;
+    auto watch = device->currWorkModeV2.listen([&](const auto& value) { shown.push_back(value); });
+    EXPECT_FALSE(await(logic_->powerModeV2().switchTo(row.clicked)).value_or(true)) << row.clicked;
+    EXPECT_EQ(device->currWorkModeV2.value(), row.before) << row.clicked;
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), row.clicked);  // marked before the device answered
+  }
+  EXPECT_EQ(sent("WMV2E", "cmd=2310&command=2&work_mode=2&"), 1u);
+}
+
+TEST_F(WorkingModeCamsimTest, AnEarlierSelectionsAnswersLeaveThePageAlone) {
+  auto first = listed("WMV2A");
+  auto second = listed("WMLEG");
+  ASSERT_TRUE(first && second);
+  logic_->onInit();
+  manage_->state.deviceModel.set(first);
+  manage_->state.deviceModel.set(second);  // the first one's reads are still out
+  ASSERT_TRUE(QTest::qWaitFor([&] { return first->device()->supportWorkModeV2 && second->device()->supportWorkModeV2; },
+                              10000));
+  QTest::qWait(100);
+  EXPECT_EQ(first->device()->supportWorkModeV2, 25);  // the first device's own model keeps its answer
+  EXPECT_EQ(second->device()->supportWorkModeV2, -1);
+  EXPECT_FALSE(state().supportWorkModeV2.value());
+  EXPECT_FALSE(state().ecoModeV2.value() || state().aovModeV2.value() || state().continuousPowerModeV2.value());
+
+  // Back on the first one, its flags come.
+  manage_->state.deviceModel.set(first);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return v2Flags(true, true, true); }, 10000));
+}
+
+model::DeviceModel::Ptr<model::PlanModel> plan(int64_t word, int64_t modeType, int64_t interval) {
+  auto made = std::make_shared<model::PlanModel>();
+  made->sum = word;
+  made->modeType = modeType;
+  made->wakeInterval = interval;
+  return made;
+}
+
+TEST_F(WorkingModeCamsimTest, ThePlanCardSwitchesThePlansOnAndTakesTheMarkBackWhenRefused) {
+  auto device = select("WMPLN");
+  device->actionPlansWorkMode.assign({plan(36504032, 1, 0), plan(70304464, 2, 10)});
+  device->modeSwitchPlanEnable.set(0);
+  ASSERT_TRUE(await(logic_->modePlan().clickWorkPlan()));
+  EXPECT_EQ(device->modeSwitchPlanEnable.value(), 1);
+  const auto sends = commandsWith("WMPLN", "mode_switch_plan_enable=1");
+  ASSERT_EQ(sends.size(), 1u);
+  const std::string text = sends.front().value("command", "");
+  EXPECT_NE(text.find("mode_plan1=36504032&"), std::string::npos) << text;
+  EXPECT_NE(text.find("mode_type2=2&"), std::string::npos) << text;
+  EXPECT_NE(text.find("mode_plan21=-1&"), std::string::npos) << text;
+  EXPECT_EQ(snackText(), QString());
+
+  auto refusing = select("WMPLR");
+  refusing->actionPlansWorkMode.assign({plan(36504032, 1, 0)});
+  refusing->modeSwitchPlanEnable.set(0);
+  ASSERT_TRUE(await(logic_->modePlan().clickWorkPlan()));
+  EXPECT_EQ(refusing->modeSwitchPlanEnable.value(), 0);
+  EXPECT_TRUE(QTest::qWaitFor([] { return snackText() == QStringLiteral("设置失败"); }, 3000));
+}
+
+TEST_F(WorkingModeCamsimTest, RecordLengthOptionsFollowTheDevice) {
+  auto model = select("WMLEG");
+  struct Row {
+    std::optional<int64_t> autoSupport;
+    bool lowPower;
+    int64_t autoMode;
+    std::optional<int64_t> alarmTime;
+    std::vector<int> options;
+    std::optional<int> duration;
+  };
+  const Row rows[] = {
+      {2, true, 0, 10, {1, 5, 10, 15, 30}, 10},
+      {2, true, 1, 10, {1, 5, 10, 15, 30}, 1},
+      {std::nullopt, true, 0, 60, {5, 10, 15, 30}, 30},
+      {std::nullopt, false, 0, 20, {5, 10, 15, 30, 45, 60}, 20},
+      {std::nullopt, false, 0, std::nullopt, {5, 10, 15, 30, 45, 60}, std::nullopt},
+  };
+  for (const Row& row : rows) {
+    model->supportAutoRecordMode.set(row.autoSupport);
+    model->isSupportLowPower.set(row.lowPower);
+    model->autoRecordMode.set(row.autoMode);
+    model->alarmTime.set(row.alarmTime);
+    std::vector<int> options;
+    for (const auto& option : AppDeviceWorkingModeLogic::sampleDataFor(*model)) options.push_back(option.duration);
+    EXPECT_EQ(options, row.options);
+    EXPECT_EQ(AppDeviceWorkingModeLogic::durationOf(*model), row.duration);
+  }
+}
+
+}  // namespace
+}  // namespace pages::working_mode_camsim_test

@@ -6,6 +6,7 @@
 #include "pages/app_add_device/app_add_device_config.h"
 #include "pages/app_device_manage/app_device_manage_config.h"
 #include "pages/app_device_setting/app_device_setting_config.h"
+#include "pages/app_device_working_mode/app_device_working_mode_config.h"
 #include "pages/app_device_plan_edit/app_device_plan_edit_config.h"
 #include "pages/app_device_plan_list/app_device_plan_list_config.h"
 #include "pages/app_action_plan/app_action_plan_config.h"
@@ -69,6 +70,8 @@ void registerShellPages() {
   AppPages::setPage(actionPlan.name, actionPlan.page, actionPlan.binding);
   const core::RouteEntry changePassword = AppChangePasswordConfig::getPage();
   AppPages::setPage(changePassword.name, changePassword.page, changePassword.binding);
+  const core::RouteEntry workingMode = AppDeviceWorkingModeConfig::getPage();
+  AppPages::setPage(workingMode.name, workingMode.page, workingMode.binding);
   registerLoginPage();
   widgets::DeviceListHooks::instance().showLoadFailureDialog = page_registration::showDeviceListFailure;
   core::Locator::global().put<IDeviceListControl>(std::make_shared<page_registration::DeviceListControl>());

@@ -197,11 +197,7 @@ QCoro::Task<void> AppDeviceWorkingModeLogic::_getCheckInterval(std::shared_ptr<m
 QCoro::Task<void> AppDeviceWorkingModeLogic::getAovModeDuration(std::shared_ptr<model::DeviceModel> device) {
   if (!device->aovModeEnable.value() && !device->isSupportAov.value()) co_return;
   if (auto* provider = workModeSettings()) core::launch(provider->getAOVModeDuration(device), "AOV interval read");
-  const std::optional<std::string> intervals = device->aovIntervals.value();
-  if (!intervals || intervals->empty()) co_return;
-  std::vector<std::string> list;
-  for (const QString& part : QString::fromStdString(*intervals).split(QLatin1Char(','))) list.push_back(part.toStdString());
-  device->aovIntervalList = list;
+  takeReportedIntervals(*device);
   co_return;
 }
 

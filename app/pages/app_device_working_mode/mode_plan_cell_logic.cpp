@@ -124,12 +124,12 @@ QCoro::Task<void> ModePlanCellLogic::_openWorkModePlanList() {
   co_await opener_(device);
 }
 
-QString outPlanModeName(const model::DeviceModel& device, const QString& language) {
+QString outPlanModeName(const model::DeviceModel& device, const std::string& language) {
   switch (device.outPlanMode.value()) {
     case 2: return shell::trKey("AOV模式");
     case 3:
       if (device.startOrStopRecordStatus.value()) return shell::trKey("持续工作模式");
-      return language == QStringLiteral("zh") ? shell::trKey("常电模式") : shell::trKey("智能睡眠模式");
+      return language == "zh" ? shell::trKey("常电模式") : shell::trKey("智能睡眠模式");
     case 4: return shell::trKey("超级省电模式");
     case 5: return shell::trKey("持续工作模式");
     default: return shell::trKey("省电模式");

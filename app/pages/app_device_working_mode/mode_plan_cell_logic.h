@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace model {
 class DeviceModel;
@@ -52,6 +53,6 @@ class ModePlanCellLogic {
 };
 
 // The mode that runs outside the plans, as the card names it.
-QString outPlanModeName(const model::DeviceModel& device, const QString& language);
+QString outPlanModeName(const model::DeviceModel& device, const std::string& language);
 
 }  // namespace pages

@@ -6,6 +6,10 @@
 #include <QCoroTask>
 #include <cstdint>
 
+namespace model {
+class DeviceModel;
+}
+
 namespace pages {
 
 class AppDeviceWorkingModeState;
@@ -31,8 +35,18 @@ class PowerModeV2Logic {
   // True when the device answered yes.
   QCoro::Task<bool> switchTo(int64_t mode);
 
+  // The AOV interval dialog (500 x 350) on the interval page, the choice sent as the
+  // AOV wake interval; completes when it closed.
+  QCoro::Task<void> clickTimeSpace();
+  // The position of `duration` among the device's intervals (0 when absent), after
+  // taking the list the device reported.
+  static int getSelectedIndexAOV(model::DeviceModel& device, int64_t duration);
+
  private:
   AppDeviceWorkingModeState& state_;
 };
+
+// Replaces the device's interval list by the one it reported ("aov_interval"), if any.
+void takeReportedIntervals(model::DeviceModel& device);
 
 }  // namespace pages

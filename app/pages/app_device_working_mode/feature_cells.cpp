@@ -1,0 +1,151 @@
+#include "pages/app_device_working_mode/feature_cells.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+#include "core/coro.h"
+#include "core/service_locator.h"
+#include "model/interface/i_device_setting_provider.h"
+#include "model/view_model/device_model.h"
+#include "pages/app_device_plan_common/plan_icons.h"
+#include "pages/chrome/theme_access.h"
+#include "shell/translations/tr.h"
+#include "widgets/message_dialog/snack_messages.h"
+
+namespace pages {
+namespace feature_cells {
+namespace {
+
+const QColor kRecommended{0x43, 0xA0, 0x47};
+const QColor kCostly{0xFB, 0x8C, 0x00};
+constexpr int kIconSize = 35;
+constexpr int kWakeGlyph = 0xE801;
+constexpr int kPersonGlyph = 0xE80F;  // the settings font's person
+
+// A row of the section: an 80-pixel icon area, then the title line and the power line.
+class FeatureRow final : public QWidget {
+ public:
+  FeatureRow(const QString& objectName, int glyph, std::function<void()> onClick)
+      : onClick_(std::move(onClick)), lines_(new QVBoxLayout) {
+    setObjectName(objectName);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("QWidget#%1 { background: %2; }").arg(objectName, colourOf(currentTheme().cardColor).name()));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 20, 10, 15);
+    QLabel* icon = plans::planIcon(glyph, kIconSize, colourOf(currentTheme().primary));
+    icon->setFixedWidth(80);
+    icon->setAlignment(Qt::AlignCenter);
+    row->addWidget(icon);
+    lines_->setSpacing(5);
+    row->addLayout(lines_, 1);
+    if (onClick_) setCursor(Qt::PointingHandCursor);
+  }
+  QHBoxLayout* titleLine(const QString& title) {
+    auto* line = new QHBoxLayout;
+    auto* label = new QLabel(title);
+    label->setStyleSheet(QStringLiteral("font-size: 16pt;"));
+    line->addWidget(label, 1);
+    lines_->addLayout(line);
+    return line;
+  }
+  void powerLine(bool recommended) {
+    auto* label = new QLabel(recommended ? shell::trKey("使用了推荐的设置") : shell::trKey("当前设置会消耗较多的电力"));
+    label->setObjectName(recommended ? QStringLiteral("recommendedLine") : QStringLiteral("costlyLine"));
+    label->setStyleSheet(QStringLiteral("font-size: 14pt; color: %1;").arg((recommended ? kRecommended : kCostly).name()));
+    lines_->addWidget(label);
+  }
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    QWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && onClick_ && rect().contains(event->pos())) onClick_();
+  }
+
+ private:
+  std::function<void()> onClick_;
+  QVBoxLayout* lines_;
+};
+
+QLabel* valueLabel(const QString& text) {
+  auto* label = new QLabel(text);
+  label->setObjectName(QStringLiteral("featureValue"));
+  label->setStyleSheet(QStringLiteral("font-size: 15pt;"));
+  return label;
+}
+
+}  // namespace
+}  // namespace feature_cells
+
+using namespace feature_cells;
+
+QWidget* buildFeatureTitle() {
+  auto* title = new QLabel(shell::trKey("功能用电量"));
+  title->setObjectName(QStringLiteral("featurePowerTitle"));
+  title->setContentsMargins(15, 15, 15, 10);
+  title->setStyleSheet(QStringLiteral("font-size: 17pt;"));
+  return title;
+}
+
+QWidget* buildAutoCell(const std::shared_ptr<model::DeviceModel>& device) {
+  std::weak_ptr<model::DeviceModel> weak = device;
+  auto* row = new FeatureRow(QStringLiteral("AutoCell"), kWakeGlyph, [weak] {
+    if (auto held = weak.lock()) core::launch(clickAutoCell(held), "automatic wake-up");
+  });
+  QHBoxLayout* line = row->titleLine(shell::trKey("自动唤醒设备"));
+  const std::optional<bool> wake = device->isAutoWakeUp.value();
+  if (!wake) {
+    auto* busy = new QProgressBar;
+    busy->setObjectName(QStringLiteral("autoWakeBusy"));
+    busy->setRange(0, 0);
+    busy->setFixedSize(40, 6);
+    busy->setTextVisible(false);
+    line->addWidget(busy);
+    return row;
+  }
+  line->addWidget(valueLabel(*wake ? shell::trKey("开启") : shell::trKey("关闭")));
+  auto* toggle = new QCheckBox;
+  toggle->setObjectName(QStringLiteral("autoWakeSwitch"));
+  toggle->setChecked(*wake);
+  QObject::connect(toggle, &QCheckBox::toggled, toggle, [weak](bool on) {
+    auto held = weak.lock();
+    if (!held) return;
+    held->isAutoWakeUp.set(on);
+    core::launch(clickAutoCell(held), "automatic wake-up");
+  });
+  line->addWidget(toggle);
+  row->powerLine(!*wake);
+  return row;
+}
+
+QCoro::Task<void> clickAutoCell(std::shared_ptr<model::DeviceModel> device) {
+  auto* provider = core::tryFind<model::IDeviceSettingProvider>();
+  if (!provider) co_return;
+  const std::string field = "autoWakeup";
+  (void)co_await provider->updateDeviceInfo(device, field);
+}
+
+QString stayLevelName(std::optional<int64_t> level) {
+  switch (level.value_or(0)) {
+    case 1: return shell::trKey("逗留通知");
+    case 2: return shell::trKey("有人经过");
+    case 3: return shell::trKey("立即通知");
+    default: return {};
+  }
+}
+
+void clickStayCell() { widgets::showGetSnackBar(shell::trKey("本客户端暂不支持设置,请使用app配置")); }
+
+QWidget* buildStayCell(const std::shared_ptr<model::DeviceModel>& device) {
+  auto* row = new FeatureRow(QStringLiteral("StayCell"), kPersonGlyph, [] { clickStayCell(); });
+  QHBoxLayout* line = row->titleLine(shell::trKey("逗留判断"));
+  const std::optional<int64_t> level = device->alarmLevel.value();
+  line->addWidget(valueLabel(stayLevelName(level) + QStringLiteral("  ›")));
+  row->powerLine(level != 3);
+  return row;
+}
+
+}  // namespace pages

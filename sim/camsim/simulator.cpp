@@ -188,6 +188,10 @@ bool Simulator::runControl(const ordered_json& command, std::string* error) {
     reply.fragment = command.value("fragment", false);
     return dispatcher_->push(deviceId, reply);
   }
+  if (cmd == "motion") {
+    battery_->motion(deviceId);
+    return true;
+  }
   if (cmd == "close_sessions") {
     server_->closeSessions(deviceId);
     return true;

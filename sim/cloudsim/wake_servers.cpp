@@ -257,6 +257,10 @@ struct WakeServers::Impl {
       deviceMessage(fd, endpoint, event, did, message);
       return;
     }
+    if (endpoint.node >= 0 && event == "devicePowerMode") {  // told, not acted on
+      log->write(Json{{"wake", endpoint.name}, {"from", "device"}, {"message", message}});
+      return;
+    }
     const bool accepted = wakeSignatureValid(message, accessKey, signingKey);
     Json entry{{"wake", endpoint.name}, {"from", "client"}, {"accepted", accepted}, {"message", message}};
     if (!accepted) entry["reason"] = "signature";

@@ -35,6 +35,42 @@ const char* statusText(int state) {
   }
 }
 
+// A value the device holds now (params first, then status), or none.
+std::optional<std::string> valueOf(const Device& device, const std::string& name) {
+  for (const auto& [key, value] : device.paramValues())
+    if (key == name) return value;
+  for (const auto& [key, value] : device.statusValues())
+    if (key == name) return value;
+  return std::nullopt;
+}
+
+long numberOf(const std::optional<std::string>& text, long fallback) {
+  if (!text || text->empty()) return fallback;
+  char* end = nullptr;
+  const long value = std::strtol(text->c_str(), &end, 10);
+  return end && *end == '\0' ? value : fallback;
+}
+
+// How the camera spends its power now: the numbered V2 work mode on a camera that
+// supports them, else its low-power level with the AOV switch. A camera that never
+// got a level saves power (it sleeps when idle, as before any choice).
+std::string powerModeOf(const Device& device) {
+  if (numberOf(valueOf(device, "support_mode"), 0) > 0) {
+    switch (numberOf(valueOf(device, "work_mode"), 1)) {
+      case 2: return "aov";
+      case 3: return "constant_power";
+      case 6: return "sleep";
+      default: return "eco";
+    }
+  }
+  const long level = numberOf(valueOf(device, "lowPower"), 30);
+  if (level == 10000) return "super_power_saving";
+  if (numberOf(valueOf(device, "AOV_mode_enable"), 0) == 1) return "aov";
+  return level == 0 ? "continuous" : "power_saving";
+}
+
+bool charging(const Device& device) { return numberOf(valueOf(device, "isCharge"), 0) == 1; }
+
 bool parseNode(const std::string& text, sockaddr_in* address) {
   const auto colon = text.rfind(':');
   if (colon == std::string::npos) return false;
@@ -62,6 +98,8 @@ struct BatteryLife::Camera {
   SteadyClock::time_point lastActivity = SteadyClock::now();
   SteadyClock::time_point nextLink{};
   std::optional<SteadyClock::time_point> wakeAt;
+  std::string powerMode;
+  std::optional<SteadyClock::time_point> aovWakeAt;
 
   ~Camera() {
     if (link >= 0) ::close(link);
@@ -124,6 +162,50 @@ void BatteryLife::wakeStateSet(const std::string& deviceId, int state) {
   }
 }
 
+void BatteryLife::motion(const std::string& deviceId) {
+  std::lock_guard lock(mutex_);
+  const auto found = cameras_.find(deviceId);
+  if (found == cameras_.end()) return;
+  Camera& camera = *found->second;
+  if (camera.state != P2P_WAKE_ONLINE) changeState(camera, P2P_WAKE_ONLINE, "motion");
+  else camera.lastActivity = SteadyClock::now();
+}
+
+// Under mutex_.
+bool BatteryLife::sleepsWhenIdle(const Camera& camera) const {
+  if (camera.powerMode == "continuous") return false;
+  return !(camera.powerMode == "constant_power" && charging(*camera.device));
+}
+
+std::chrono::milliseconds BatteryLife::aovInterval(const Camera& camera) const {
+  const long seconds = numberOf(valueOf(*camera.device, "aov_wake_interval"), 5);
+  return std::chrono::seconds(seconds > 0 ? seconds : 5);
+}
+
+// Under mutex_: a new power mode is logged and told to the node; super power saving
+// puts the camera to sleep at once, AOV starts its wake clock.
+void BatteryLife::followPowerMode(Camera& camera, SteadyClock::time_point now) {
+  const std::string mode = powerModeOf(*camera.device);
+  if (mode == camera.powerMode) return;
+  const bool first = camera.powerMode.empty();
+  camera.powerMode = mode;
+  const std::string& id = camera.device->id();
+  camera.aovWakeAt.reset();
+  if (mode == "aov") camera.aovWakeAt = now + aovInterval(camera);
+  if (first) return;  // the mode the camera starts in
+  log_.write(ordered_json{{"event", "power_mode"}, {"device", id}, {"mode", mode}, {"charging", charging(*camera.device)}});
+  if (camera.link >= 0) {
+    const auto report = ordered_json{{"event", "devicePowerMode"}, {"did", id}, {"mode", mode}};
+    const std::string frame = sim::lengthFrame(report.dump());
+    if (::send(camera.link, frame.data(), frame.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(frame.size())) {
+      ::close(camera.link);
+      camera.link = -1;
+    }
+  }
+  camera.lastActivity = now;  // idle time counts from the change
+  if (mode == "super_power_saving" && camera.state == P2P_WAKE_ONLINE) changeState(camera, P2P_WAKE_SLEEP, "power_mode");
+}
+
 // Under mutex_.
 void BatteryLife::changeState(Camera& camera, int state, const char* why) {
   const auto& config = camera.device->config();
@@ -157,8 +239,13 @@ void BatteryLife::run() {
       const auto now = SteadyClock::now();
       for (auto& [id, cameraPtr] : cameras_) {
         Camera& camera = *cameraPtr;
+        followPowerMode(camera, now);
         if (camera.wakeAt && now >= *camera.wakeAt) changeState(camera, P2P_WAKE_ONLINE, "wakeup");
-        if (camera.state == P2P_WAKE_ONLINE && camera.idleSleep.count() > 0 &&
+        if (camera.aovWakeAt && now >= *camera.aovWakeAt) {
+          camera.aovWakeAt = now + aovInterval(camera);
+          if (camera.state != P2P_WAKE_ONLINE) changeState(camera, P2P_WAKE_ONLINE, "aov");
+        }
+        if (camera.state == P2P_WAKE_ONLINE && camera.idleSleep.count() > 0 && sleepsWhenIdle(camera) &&
             now - camera.lastActivity >= camera.idleSleep)
           changeState(camera, P2P_WAKE_SLEEP, "idle");
         if (camera.hasNode && camera.link < 0 && now >= camera.nextLink) {
@@ -203,6 +290,10 @@ void BatteryLife::run() {
       for (const auto& text : texts) {
         const auto message = ordered_json::parse(text, nullptr, false);
         if (!message.is_object() || message.value("event", "") != "wakeup") continue;
+        if (camera.powerMode == "super_power_saving") {
+          log_.write(ordered_json{{"event", "wake_request"}, {"device", camera.device->id()}, {"refused", true}});
+          continue;
+        }
         log_.write(ordered_json{{"event", "wake_request"}, {"device", camera.device->id()}});
         if (camera.state != P2P_WAKE_ONLINE && !camera.wakeAt)
           camera.wakeAt = SteadyClock::now() + camera.wakeDelay;

@@ -4,7 +4,11 @@
 // service then refuses new ones and reports the time it fell asleep as its last
 // contact. A camera with a "wake_node" keeps a link to that node of the cloud's
 // wake-up servers: it reports its state changes there and wakes (after its wake
-// delay) when the node tells it to. Fixture members and link messages: docs/camsim.md.
+// delay) when the node tells it to. It follows its power mode (the V2 work mode or the
+// low-power level it holds): continuous, and constant power while charging, never sleep
+// by idle time; super power saving sleeps at once and refuses the node's wake-ups (a
+// "motion" control line wakes it); AOV wakes every "aov_wake_interval" seconds.
+// Fixture members and link messages: docs/camsim.md.
 #pragma once
 
 #include <atomic>
@@ -36,6 +40,8 @@ class BatteryLife {
   void activity(const std::string& deviceId);
   // A control line set the device's wake state (P2P_WAKE_*).
   void wakeStateSet(const std::string& deviceId, int state);
+  // The camera saw motion: it wakes, whatever its power mode.
+  void motion(const std::string& deviceId);
   void stop();
 
   struct Camera;
@@ -43,6 +49,9 @@ class BatteryLife {
  private:
   void run();
   void changeState(Camera& camera, int state, const char* why);
+  void followPowerMode(Camera& camera, std::chrono::steady_clock::time_point now);
+  bool sleepsWhenIdle(const Camera& camera) const;
+  std::chrono::milliseconds aovInterval(const Camera& camera) const;
 
   const Fixture& fixture_;
   p2p::DeviceServer& server_;

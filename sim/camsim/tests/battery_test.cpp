@@ -111,5 +111,62 @@ TEST_F(BatteryTest, BadBatteryMembersAreRefused) {
   }
 }
 
+// The power mode decides whether idle time puts the camera to sleep: constant power on
+// a charging camera stays awake, ECO falls asleep again; super power saving sleeps at
+// once, refuses the node's wake-ups and wakes on motion.
+TEST_F(BatteryTest, ThePowerModeDecidesHowTheCameraSleeps) {
+  FakeNode node;
+  const std::string fixture = R"({"devices":[
+    {"id":"BATV2","kind":"battery","idle_sleep_ms":300,"wake_node":"127.0.0.1:)" + std::to_string(node.port()) + R"(",
+     "status":{"support_low_power":"1","isCharge":"1","batteryRate":"90"},
+     "params":{"support_mode":"25","work_mode":"1"}}]})";
+  startWith(fixture.c_str());
+  ASSERT_TRUE(node.accept());
+  EXPECT_EQ(node.next().value("event", ""), "deviceLogin");
+  CommandClient& client = connect("BATV2");
+  client.sendCgi("trans_cmd_string.cgi?cmd=2310&command=2&work_mode=3&");
+  EXPECT_TRUE(client.next());
+  EXPECT_EQ(node.next(), (nlohmann::json{{"event", "devicePowerMode"}, {"did", "BATV2"}, {"mode", "constant_power"}}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // four idle times
+  EXPECT_EQ(serviceSays("BATV2").first, P2P_WAKE_ONLINE);
+
+  client.sendCgi("trans_cmd_string.cgi?cmd=2310&command=2&work_mode=1&");
+  EXPECT_TRUE(client.next());
+  EXPECT_EQ(node.next(), (nlohmann::json{{"event", "devicePowerMode"}, {"did", "BATV2"}, {"mode", "eco"}}));
+  EXPECT_EQ(node.next(), (nlohmann::json{{"event", "deviceStatus"}, {"did", "BATV2"}, {"status", "sleep"}}));
+  std::vector<std::string> modes;
+  for (const auto& entry : logEntries())
+    if (entry.value("event", "") == "power_mode") modes.push_back(entry.value("mode", ""));
+  EXPECT_EQ(modes, (std::vector<std::string>{"constant_power", "eco"}));
+}
+
+TEST_F(BatteryTest, SuperPowerSavingRefusesTheNodeAndWakesOnMotion) {
+  FakeNode node;
+  const std::string fixture = R"({"devices":[
+    {"id":"BATSP","kind":"battery","wake_delay_ms":50,"wake_node":"127.0.0.1:)" + std::to_string(node.port()) + R"(",
+     "status":{"support_low_power":"1"}}]})";
+  startWith(fixture.c_str());
+  ASSERT_TRUE(node.accept());
+  EXPECT_EQ(node.next().value("event", ""), "deviceLogin");
+  CommandClient& client = connect("BATSP");
+  client.sendCgi("trans_cmd_string.cgi?cmd=2106&command=2&lowPower=10000&AOV_mode_enable=0&");
+  EXPECT_TRUE(client.next());
+  EXPECT_EQ(node.next(), (nlohmann::json{{"event", "devicePowerMode"}, {"did", "BATSP"}, {"mode", "super_power_saving"}}));
+  EXPECT_EQ(node.next(), (nlohmann::json{{"event", "deviceStatus"}, {"did", "BATSP"}, {"status", "sleep"}}));
+
+  node.send({{"event", "wakeup"}, {"did", "BATSP"}});
+  const auto refused = [this] {
+    for (const auto& entry : logEntries())
+      if (entry.value("event", "") == "wake_request" && entry.value("refused", false)) return true;
+    return false;
+  };
+  for (int i = 0; i < 100 && !refused(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(refused());
+  EXPECT_EQ(serviceSays("BATSP").first, P2P_WAKE_SLEEP);
+
+  ASSERT_TRUE(simulator->control({{"cmd", "motion"}, {"device", "BATSP"}}, nullptr));
+  EXPECT_EQ(node.next(), (nlohmann::json{{"event", "deviceStatus"}, {"did", "BATSP"}, {"status", "activation"}}));
+}
+
 }  // namespace
 }  // namespace camsim::test

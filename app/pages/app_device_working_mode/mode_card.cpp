@@ -67,7 +67,7 @@ void ModeCard::restyle() {
   const shell::AppThemeData theme = currentTheme();
   const QColor border = selected_ ? colourOf(theme.primary) : colourOf(theme.dividerColor);
   setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 2px solid %3; border-radius: 6px; }")
-                    .arg(objectName(), colourOf(theme.cardColor).name(), border.name()));
+                    .arg(objectName(), colourOf(theme.cardColor).name(QColor::HexArgb), border.name(QColor::HexArgb)));
 }
 
 void ModeCard::mouseReleaseEvent(QMouseEvent* event) {
@@ -89,7 +89,7 @@ QFrame* workingModeDivider(int leftInset) {
   line->setFixedHeight(1);
   line->setContentsMargins(leftInset, 0, 0, 0);
   line->setStyleSheet(QStringLiteral("background: %1; margin-left: %2px;")
-                          .arg(colourOf(currentTheme().dividerColor).name())
+                          .arg(colourOf(currentTheme().dividerColor).name(QColor::HexArgb))
                           .arg(leftInset));
   return line;
 }

@@ -76,19 +76,30 @@ int brightness(QRgb pixel) { return qRed(pixel) + qGreen(pixel) + qBlue(pixel); 
 // The device-management page's top bar in a picture of the home window: the titles it
 // shows, counted as runs of text columns (dark or the current title's blue on the bar's
 // light grey) apart by more than a space between two words.
-int deviceTabTitleCount(const QImage& window) {
+// The centres of the titles along the bar, left to right; empty for a smaller picture.
+std::vector<int> deviceTabTitleCentres(const QImage& window) {
   constexpr int kLeft = 8, kRight = 940, kTop = 84, kBottom = 112, kTitleGap = 12;
-  if (window.width() <= kRight || window.height() <= kBottom) return -1;
-  int titles = 0;
+  std::vector<int> centres;
+  if (window.width() <= kRight || window.height() <= kBottom) return centres;
+  int first = -1;
   int lastText = -kTitleGap - 1;
   for (int x = kLeft; x < kRight; ++x) {
     bool text = false;
     for (int y = kTop; y < kBottom && !text; ++y) text = brightness(window.pixel(x, y)) < 450;
     if (!text) continue;
-    if (x - lastText > kTitleGap) ++titles;
+    if (x - lastText > kTitleGap) {
+      if (first >= 0) centres.push_back((first + lastText) / 2);
+      first = x;
+    }
     lastText = x;
   }
-  return titles;
+  if (first >= 0) centres.push_back((first + lastText) / 2);
+  return centres;
+}
+
+int deviceTabTitleCount(const QImage& window) {
+  if (window.width() <= 940 || window.height() <= 112) return -1;
+  return static_cast<int>(deviceTabTitleCentres(window).size());
 }
 
 // The shared dialogs dim the window behind their card to 46 %: a bright spot of the page
@@ -1914,3 +1925,91 @@ TEST_F(DemoEndToEndTest, FrontDoorJoinsAnotherWifiNetworkFromTheSettingsPage) {
 }
 
 }  // namespace
+
+// The working-mode tab of the garage camera: a user selects "Garage battery" under
+// "设备管理", opens the last tab, clicks the constant-power card (the camera gets work
+// mode 3 and follows it: camsim logs its power mode), then the ECO card (back to a mode
+// that sleeps when idle), and opens the plan dialog from the plan card's gear.
+TEST_F(DemoEndToEndTest, TheWorkingModeTabSwitchesTheGarageCameraBetweenConstantPowerAndEco) {
+  constexpr int kRowX = 1100, kGarageY = 351;
+  // The page's cards, in the window (the page starts below the top bar).
+  constexpr int kCardX = 300, kConstantPowerY = 520, kEcoY = 400, kGearX = 884, kPlanY = 610;
+  window_ = startDemo();
+  ASSERT_NE(window_, 0u);
+  const TestDisplay::Rect home = signIn(window_);
+  ASSERT_GT(home.width, kLoginWidth);
+  ASSERT_TRUE(firstSessionOpened());
+  const auto click = [&](int x, int y) { return display_->click(home.x + x, home.y + y); };
+  const std::string garage = "DEMO-000103-GARAGE";
+  const auto logged = [this, &garage](const std::string& part) {
+    size_t count = 0;
+    for (const QByteArray& line : camsimLog().split('\n')) {
+      const auto entry = nlohmann::json::parse(line.toStdString(), nullptr, false);
+      if (entry.is_object() && entry.value("device", "") == garage && entry.dump().find(part) != std::string::npos)
+        ++count;
+    }
+    return count;
+  };
+  ASSERT_TRUE(click(kDeviceManageTabX, kTabY));
+  QThread::msleep(1500);
+  ASSERT_TRUE(click(kRowX, kGarageY));
+  std::vector<int> titles;
+  ASSERT_TRUE(waitUntil([&] {
+    titles = deviceTabTitleCentres(QImage(testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_working_mode_tabs"))));
+    return titles.size() == 5;
+  }, 40000)) << titles.size() << " titles; the client's log ends with:\n" << clientLogTail();
+  const size_t reads = logged("cmd=2310&command=1&");
+  ASSERT_TRUE(click(titles.back(), 98));
+  EXPECT_TRUE(waitUntil([&] { return logged("cmd=2310&command=1&") > reads; }, 30000))
+      << "the page read no work mode; the client's log ends with:\n" << clientLogTail();
+  QThread::msleep(2500);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_working_mode_garage"));
+
+  ASSERT_TRUE(click(kCardX, kConstantPowerY));
+  EXPECT_TRUE(waitUntil([&] { return logged("cmd=2310&command=2&work_mode=3&") > 0; }, 20000))
+      << "no constant-power command; the client's log ends with:\n" << clientLogTail();
+  EXPECT_TRUE(waitUntil([&] { return logged("\"mode\":\"constant_power\"") > 0; }, 5000));
+  QThread::msleep(1000);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_working_mode_constant_power"));
+
+  ASSERT_TRUE(click(kCardX, kEcoY));
+  EXPECT_TRUE(waitUntil([&] { return logged("cmd=2310&command=2&work_mode=1&") > 0; }, 20000))
+      << "no ECO command; the client's log ends with:\n" << clientLogTail();
+  EXPECT_TRUE(waitUntil([&] { return logged("\"mode\":\"eco\"") > 0; }, 5000));
+  QThread::msleep(1000);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_working_mode_eco"));
+
+  // The gear opens the plan dialog, a window of its own (600 x 1000).
+  ASSERT_TRUE(click(kGearX, kPlanY));
+  TestDisplay::WindowId dialog = 0;
+  EXPECT_TRUE(waitUntil([&] {
+    for (const auto& top : display_->windowsOf(client_->processId()))
+      if (top.id != window_ && display_->geometry(top.id).width == 600) dialog = top.id;
+    return dialog != 0;
+  }, 10000)) << "no plan dialog; the client's log ends with:\n" << clientLogTail();
+  QThread::msleep(1500);
+  if (dialog) testsupport::grabDisplayWindowPng(dialog, QStringLiteral("demo_working_mode_plan_dialog"));
+  ASSERT_NE(dialog, 0u);
+  const TestDisplay::Rect box = display_->geometry(dialog);
+  ASSERT_TRUE(display_->click(box.x + 300, box.y + 970));  // "继续添加"
+  QThread::msleep(2000);
+  // A new plan on Sunday (all day, power saving, as the editor starts): "周日", "保存".
+  ASSERT_TRUE(display_->click(box.x + 57, box.y + 353));
+  QThread::msleep(500);
+  testsupport::grabDisplayWindowPng(dialog, QStringLiteral("demo_working_mode_plan_editor"));
+  const size_t kept = logged("mode_plan3=");
+  ASSERT_TRUE(display_->click(box.x + 300, box.y + 960));
+  const auto held = [&] {
+    for (const QByteArray& line : camsimLog().split('\n'))
+      if (line.contains(garage.c_str()) && line.contains("mode_plan3=") && !line.contains("mode_plan3=-1&")) return true;
+    return false;
+  };
+  EXPECT_TRUE(waitUntil([&] { return logged("mode_plan3=") > kept && held(); }, 20000))
+      << "camsim got no third plan; the client's log ends with:\n" << clientLogTail();
+  // The saved plan closes the dialog.
+  EXPECT_TRUE(waitUntil([&] {
+    const auto tops = display_->windowsOf(client_->processId());
+    return std::none_of(tops.begin(), tops.end(), [&](const auto& top) { return top.id == dialog; });
+  }, 10000));
+}
+

@@ -37,7 +37,9 @@ using namespace app_device_working_mode_logic;
 
 AppDeviceWorkingModeLogic::AppDeviceWorkingModeLogic()
     : powerModeV2_(std::make_unique<PowerModeV2Logic>(state())),
-      modePlan_(std::make_unique<ModePlanCellLogic>(state())) {
+      modePlan_(std::make_unique<ModePlanCellLogic>(state())),
+      legacyPower_(std::make_unique<LegacyPowerLogic>(state())) {
+  lazyPut<LegacyPowerLogic>(*legacyPower_);
   lazyPut<ModePlanCellLogic>(*modePlan_);
   lazyPut<PowerModeV2Logic>(*powerModeV2_);
 }

@@ -134,6 +134,10 @@ void AppDeviceWorkingModePage::followSelection() {
   selection_.push_back(d.alarmTime.listen(changed));
   selection_.push_back(d.supportPeopleDetection.listen(changed));
   selection_.push_back(d.isAutoWakeUp.listen(changed));
+  selection_.push_back(d.smartElectricitySleepSwitch.listen(changed));
+  selection_.push_back(d.aovLpcThreshold.listen(changed));
+  selection_.push_back(d.smartToAovBattery.listen(changed));
+  selection_.push_back(d.smartToSleepBattery.listen(changed));
 }
 
 void AppDeviceWorkingModePage::scheduleRebuild() {
@@ -158,16 +162,21 @@ void AppDeviceWorkingModePage::fillModeSection() {
   AppDeviceWorkingModeLogic& logic = controller();
   const std::shared_ptr<model::DeviceModel> device = logic.state().device();
   QVBoxLayout* column = columnOf(modeSection_);
+  const bool v2 = logic.state().supportWorkModeV2.value();
   for (WorkingModeEntry entry : modeSection(logic.state(), *device)) {
     QWidget* card = nullptr;
     switch (entry) {
       case WorkingModeEntry::adaptiveCard: card = buildAdaptiveCard(); break;
-      case WorkingModeEntry::ecoCard: card = buildEcoCard(logic, device); break;
-      case WorkingModeEntry::aovCard: card = buildAovCard(logic, device); break;
-      case WorkingModeEntry::constantCard: card = buildConstantPowerCard(logic, device); break;
+      case WorkingModeEntry::ecoCard: card = v2 ? buildEcoCard(logic, device) : buildLegacySavingCard(logic, device); break;
+      case WorkingModeEntry::aovCard: card = v2 ? buildAovCard(logic, device) : buildLegacyAovCard(logic, device); break;
+      case WorkingModeEntry::constantCard:
+        card = v2 ? buildConstantPowerCard(logic, device) : buildLegacySmartCard(logic, device);
+        break;
       case WorkingModeEntry::sleepCard: card = buildSleepCard(logic, device); break;
+      case WorkingModeEntry::continuousCell: card = buildContinuousCard(logic, device); break;
+      case WorkingModeEntry::deepCell: card = buildDeepCard(logic, device); break;
       case WorkingModeEntry::planCard: card = buildPlanCard(logic, device); break;
-      default: break;  // the legacy cells are not offered by this client yet
+      default: break;
     }
     if (!card) continue;
     column->addSpacing(kCardGap);

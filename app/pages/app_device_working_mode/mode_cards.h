@@ -26,6 +26,14 @@ QWidget* buildSleepCard(AppDeviceWorkingModeLogic& logic, const std::shared_ptr<
 QWidget* buildPlanCard(AppDeviceWorkingModeLogic& logic, const std::shared_ptr<model::DeviceModel>& device);
 QWidget* buildAdaptiveCard();
 
+// The legacy low-power cells and the legacy AOV card.
+QWidget* buildLegacySavingCard(AppDeviceWorkingModeLogic& logic, const std::shared_ptr<model::DeviceModel>& device);
+QWidget* buildLegacySmartCard(AppDeviceWorkingModeLogic& logic, const std::shared_ptr<model::DeviceModel>& device);
+QWidget* buildContinuousCard(AppDeviceWorkingModeLogic& logic, const std::shared_ptr<model::DeviceModel>& device);
+QWidget* buildDeepCard(AppDeviceWorkingModeLogic& logic, const std::shared_ptr<model::DeviceModel>& device);
+QWidget* buildLegacyAovCard(AppDeviceWorkingModeLogic& logic, const std::shared_ptr<model::DeviceModel>& device);
+QString legacyAovText(const model::DeviceModel& device);
+
 // The texts with their battery levels filled in.
 QString ecoText(const model::DeviceModel& device);
 QString aovV2Text(const model::DeviceModel& device);

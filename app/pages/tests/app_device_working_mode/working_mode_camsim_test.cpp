@@ -51,7 +51,10 @@ class WorkingModeCamsimTest : public device::connect_test::ConnectFixture {
       {"id": "WMV2E", "password": "pw", "status": {"support_low_power": "1"}, "params": {"support_mode": "1", "work_mode": "1"}},
       {"id": "WMLEG", "password": "pw", "status": {"support_low_power": "1"}, "params": {"support_mode": "0"}},
       {"id": "WMPLN", "password": "pw"},
-      {"id": "WMPLR", "password": "pw", "families": {"trans_cmd_string.cgi": {"refuse": true}}}]})"));
+      {"id": "WMPLR", "password": "pw", "families": {"trans_cmd_string.cgi": {"refuse": true}}},
+      {"id": "WMLGA", "password": "pw", "status": {"support_low_power": "1"}, "params": {"support_mode": "0"}},
+      {"id": "WMLGR", "password": "pw", "status": {"support_low_power": "1"},
+       "families": {"trans_cmd_string.cgi": {"refuse": true}}}]})"));
   }
   static void TearDownTestSuite() { stopCamsim(); }
 
@@ -60,12 +63,17 @@ class WorkingModeCamsimTest : public device::connect_test::ConnectFixture {
     device::ClientIdentitySettings::current().initStrings["WMV2"] = camsim_->initString();
     device::ClientIdentitySettings::current().initStrings["WMLE"] = camsim_->initString();
     device::ClientIdentitySettings::current().initStrings["WMPL"] = camsim_->initString();
+    device::ClientIdentitySettings::current().initStrings["WMLG"] = camsim_->initString();
     savedLookup_ = model::DeviceInfo::wakeUpLookup();
     model::DeviceInfo::wakeUpLookup() = nullptr;
     devices().setEntryFactory(model::makeDeviceInfo);
     locator_->put<widgets::TopBarLogic>(manage_, widgets::AppDeviceManageState::kTypeName);
     locator_->put<model::IDeviceSettingProvider>(std::make_shared<model::DeviceSettingProvider>());
     logic_ = std::make_shared<AppDeviceWorkingModeLogic>();
+    logic_->legacyPower().setQuestion([this](QString title, QString) {
+      questions_.push_back(title);
+      return answer(answer_);
+    });
     window_.resize(400, 300);
     window_.show();
     QApplication::setActiveWindow(&window_);
@@ -115,6 +123,22 @@ class WorkingModeCamsimTest : public device::connect_test::ConnectFixture {
            state().aovModeV2.value() == aov && state().continuousPowerModeV2.value() == constant;
   }
   size_t sent(const std::string& id, const std::string& part) { return commandsWith(id, part).size(); }
+  static QCoro::Task<std::optional<bool>> answer(std::optional<bool> value) { co_return value; }
+  // Where each part first shows in the device's commands (-1 when absent).
+  std::vector<int> orderOf(const std::string& id, const std::vector<std::string>& parts) {
+    const auto all = camsim_->commands(id);
+    std::vector<int> positions;
+    for (const std::string& part : parts) {
+      int found = -1;
+      for (size_t i = 0; i < all.size() && found < 0; ++i)
+        if (all[i].value("command", "").find(part) != std::string::npos) found = static_cast<int>(i);
+      positions.push_back(found);
+    }
+    return positions;
+  }
+
+  std::optional<bool> answer_ = true;
+  std::vector<QString> questions_;
 
   testsupport::ScopedGlobalLocator locator_;
   std::shared_ptr<ManageStateHolder> manage_ = std::make_shared<ManageStateHolder>();
@@ -212,6 +236,78 @@ TEST_F(WorkingModeCamsimTest, ThePlanCardSwitchesThePlansOnAndTakesTheMarkBackWh
   ASSERT_TRUE(await(logic_->modePlan().clickWorkPlan()));
   EXPECT_EQ(refusing->modeSwitchPlanEnable.value(), 0);
   EXPECT_TRUE(QTest::qWaitFor([] { return snackText() == QStringLiteral("设置失败"); }, 3000));
+}
+
+TEST_F(WorkingModeCamsimTest, ContinuousLeavesAovAndThePlansAfterTheConfirmation) {
+  auto device = select("WMLGA");
+  device->lowMode.set(model::LowMode::low);
+  device->aovModeEnable.set(1);
+  device->modeSwitchPlanEnable.set(1);
+  device->actionPlansWorkMode.assign({plan(36504032, 2, 10)});
+
+  answer_ = false;  // cancelled: nothing changes or goes out
+  ASSERT_TRUE(await(logic_->legacyPower().controlSleepLowPowerNone()));
+  EXPECT_EQ(device->lowMode.value(), model::LowMode::low);
+  EXPECT_EQ(sent("WMLGA", "lowPower="), 0u);
+
+  answer_ = true;
+  ASSERT_TRUE(await(logic_->legacyPower().controlSleepLowPowerNone()));
+  EXPECT_EQ(questions_.back(), QStringLiteral("确定切换为“持续工作模式”吗？"));
+  EXPECT_EQ(device->lowMode.value(), model::LowMode::none);
+  EXPECT_EQ(device->aovModeEnable.value(), 0);
+  EXPECT_EQ(device->modeSwitchPlanEnable.value(), 0);
+  EXPECT_EQ(sent("WMLGA", "lowPower=0&AOV_mode_enable=0"), 1u);
+  EXPECT_FALSE(commandsWith("WMLGA", "mode_switch_plan_enable=0", 5000).empty());
+
+  // Already continuous: a click does nothing.
+  ASSERT_TRUE(await(logic_->legacyPower().controlSleepLowPowerNone()));
+  EXPECT_EQ(sent("WMLGA", "lowPower=0&"), 1u);
+}
+
+TEST_F(WorkingModeCamsimTest, SuperPowerSavingSendsItsStepsInOrder) {
+  auto device = select("WMLGA");
+  device->lowMode.set(model::LowMode::low);
+  device->supportSmartElectricitySleep.set(1);
+  device->smartElectricitySleepSwitch.set(true);
+  device->alarmType.set(0);  // PIR
+  device->alarmLevel.set(1);
+  device->alarmTime.set(10);
+  ASSERT_TRUE(await(logic_->legacyPower().controlSleepLowPowerVeryLow()));
+  EXPECT_EQ(device->lowMode.value(), model::LowMode::veryLow);
+  EXPECT_FALSE(device->smartElectricitySleepSwitch.value());
+  EXPECT_EQ(device->alarmLevel.value(), 2);
+  EXPECT_EQ(device->push.value(), true);
+  const auto order = orderOf("WMLGA", {"lowPower=10000&", "Smart_Electricity_Sleep_Switch=0&", "humanDetection=2&"});
+  ASSERT_TRUE(order[0] >= 0 && order[1] >= 0 && order[2] >= 0) << order[0] << " " << order[1] << " " << order[2];
+  EXPECT_LT(order[0], order[1]);
+  EXPECT_LT(order[1], order[2]);
+}
+
+TEST_F(WorkingModeCamsimTest, ARefusedLegacyChoiceIsPutBack) {
+  auto device = select("WMLGR");
+  struct Row {
+    const char* name;
+    std::function<QCoro::Task<void>()> click;
+  };
+  const Row rows[] = {
+      {"power saving", [&] { return logic_->legacyPower().controlSleepLowPowerLow(); }},
+      {"super power saving", [&] { return logic_->legacyPower().controlSleepLowPowerVeryLow(); }},
+      {"smart sleep", [&] { return logic_->legacyPower().clickSleepSmartPower(); }},
+      {"AOV", [&] { return logic_->legacyPower().controlAllDay(); }},
+  };
+  for (const Row& row : rows) {
+    core::Snack::hide();
+    device->lowMode.set(model::LowMode::none);
+    device->aovModeEnable.set(0);
+    device->smartElectricitySleepSwitch.set(false);
+    device->alarmLevel.set(1);
+    ASSERT_TRUE(await(row.click())) << row.name;
+    EXPECT_EQ(device->lowMode.value(), model::LowMode::none) << row.name;
+    EXPECT_EQ(device->aovModeEnable.value(), 0) << row.name;
+    EXPECT_FALSE(device->smartElectricitySleepSwitch.value()) << row.name;
+    EXPECT_EQ(device->alarmLevel.value(), 1) << row.name;  // no follow-up
+    EXPECT_TRUE(QTest::qWaitFor([] { return snackText() == QStringLiteral("设置失败"); }, 3000)) << row.name;
+  }
 }
 
 TEST_F(WorkingModeCamsimTest, RecordLengthOptionsFollowTheDevice) {

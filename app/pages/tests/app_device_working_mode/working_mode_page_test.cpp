@@ -71,7 +71,7 @@ class WorkingModePageTest : public ::testing::Test {
       const std::string name = child->objectName().toStdString();
       static const std::set<std::string> known{"adaptiveModeCard", "AllDayCell", "SleepCell", "SleepSmartCell",
                                                "SleepModeV2Widget", "ModePlanCell", "featurePowerTitle", "AutoCell",
-                                               "StayCell"};
+                                               "StayCell", "SleepContinuCell", "SleepDeepCell"};
       if (known.count(name) && !child->isHidden()) names.insert(name);
     }
     return names;
@@ -234,6 +234,37 @@ TEST_F(WorkingModePageTest, ThePlanCardNamesTheModeOutsideThePlans) {
   rebuild();
   EXPECT_FALSE(page_->findChild<QWidget*>(QStringLiteral("modePlanGear")));
   EXPECT_FALSE(marked("ModePlanCell"));
+}
+
+TEST_F(WorkingModePageTest, ALegacyDeviceMarksItsLowPowerMode) {
+  auto device = deviceOf("WMP5");
+  device->supportNewLowPower.set(0x0F);
+  device->aovModeEnable.set(0);
+  device->lowMode.set(model::LowMode::low);
+  device->aovLpcThreshold.set(5);
+  show(device);
+  EXPECT_EQ(shown(), (std::set<std::string>{"SleepCell", "AllDayCell", "SleepSmartCell", "SleepContinuCell",
+                                            "SleepDeepCell", "ModePlanCell", "featurePowerTitle"}));
+  EXPECT_TRUE(marked("SleepCell"));
+  EXPECT_TRUE(textIn("AllDayCell").contains(QStringLiteral("高于5%")) && textIn("AllDayCell").contains(QStringLiteral("低于0%")));
+  (void)testsupport::grabWidgetPng(page_.get(), QStringLiteral("working-mode-legacy"));
+
+  // Smart sleep on: only its cell is marked; AOV on: none of the legacy cells, the AOV
+  // card with its interval row (5 s until the device says otherwise).
+  device->smartElectricitySleepSwitch.set(true);
+  rebuild();
+  EXPECT_FALSE(marked("SleepCell"));
+  EXPECT_TRUE(marked("SleepSmartCell"));
+  device->smartElectricitySleepSwitch.set(false);
+  device->aovModeEnable.set(1);
+  device->aovDuration.set(0);
+  rebuild();
+  EXPECT_FALSE(marked("SleepCell"));
+  EXPECT_TRUE(marked("AllDayCell"));
+  EXPECT_TRUE(textIn("AllDayCell").contains(QStringLiteral("5s")));
+  device->currentSystemVer.set("63.27.405.2");
+  rebuild();
+  EXPECT_FALSE(textIn("AllDayCell").contains(QStringLiteral("%")));
 }
 
 TEST_F(WorkingModePageTest, TheNvrShowsOnlyItsAdaptiveCard) {

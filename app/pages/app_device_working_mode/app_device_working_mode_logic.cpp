@@ -38,7 +38,9 @@ using namespace app_device_working_mode_logic;
 AppDeviceWorkingModeLogic::AppDeviceWorkingModeLogic()
     : powerModeV2_(std::make_unique<PowerModeV2Logic>(state())),
       modePlan_(std::make_unique<ModePlanCellLogic>(state())),
-      legacyPower_(std::make_unique<LegacyPowerLogic>(state())) {
+      legacyPower_(std::make_unique<LegacyPowerLogic>(state())),
+      frequency_(std::make_unique<FrequencyCellLogic>(state(), this)) {
+  lazyPut<FrequencyCellLogic>(*frequency_);
   lazyPut<LegacyPowerLogic>(*legacyPower_);
   lazyPut<ModePlanCellLogic>(*modePlan_);
   lazyPut<PowerModeV2Logic>(*powerModeV2_);
@@ -87,6 +89,7 @@ void AppDeviceWorkingModeLogic::_updateDeviceWorkModeSettings() {
   const uint64_t number = ++refresh_;
   resetWorkModeV2State();
   state().videoDuration.set(0);
+  state().selectedLevel.set(std::nullopt);
   auto* provider = workModeSettings();
   core::launch(loadMqtt(), "working-mode switches");
   core::launch(getWorkModeV2(device, number), "work mode V2");
@@ -99,9 +102,16 @@ void AppDeviceWorkingModeLogic::_updateDeviceWorkModeSettings() {
   core::launch(modePlan_->getOutPlanWakeIntervalCgi(device), "out-of-plan interval");
   if (provider && (device->aovModeEnable.value() || device->isSupportAov.value()))
     core::launch(provider->getCameraParams(device), "camera parameters");
+  QPointer<AppDeviceWorkingModeLogic> guarded(this);
+  core::launch(frequency_->getFrequecyDetection(
+                   device, [guarded, number, device] { return guarded && guarded->isCurrentRefresh(number, device); }),
+               "detection frequency");
+  frequency_->refreshFrequencySampleData(*device);
+  if (device->supportSleepCheckInterval.value() == 1 && state().sys_setting_detection_frequency.value())
+    frequency_->_initSelectModel(*device);
   state().sampleData.assign(sampleDataFor(*device));
   core::launch(_initSelectModel(device, number), "record length");
-  core::launch(_getCheckInterval(device), "check interval");
+  core::launch(_getCheckInterval(device), "check interval");  // the frequency read may send it too
 }
 
 QCoro::Task<void> AppDeviceWorkingModeLogic::getWorkModeV2(std::shared_ptr<model::DeviceModel> device,

@@ -29,6 +29,20 @@ struct VideoDurationModel {
   bool operator==(const VideoDurationModel&) const = default;
 };
 
+// A detection-frequency level; Level3 the most frequent, Level0 matches no choice.
+enum class SensitivityLevel { Level0, Level1, Level2, Level3, Level4 };
+
+// A detection-frequency choice; `detectionInterval` only on trigger-interval devices.
+struct FrequenModel {
+  QString title;
+  QString subtitle;
+  bool isSelected = false;
+  SensitivityLevel level = SensitivityLevel::Level0;
+  QString markTitle;
+  std::optional<int64_t> detectionInterval;
+  bool operator==(const FrequenModel&) const = default;
+};
+
 class AppDeviceWorkingModeState {
  public:
   static constexpr const char* kTypeName = "AppDeviceWorkingModeState";
@@ -61,6 +75,12 @@ class AppDeviceWorkingModeState {
 
   core::RxList<VideoDurationModel> sampleData;
   core::Rx<int> videoDuration{5};
+
+  core::RxList<FrequenModel> sampleFrequenData;
+  core::Rx<std::optional<SensitivityLevel>> selectedLevel;
+  std::optional<SensitivityLevel> tempSelectedLevel;
+  std::optional<int64_t> tempSleepCheckDuration;
+  core::Rx<bool> isExpandedFre{false};
 
  private:
   widgets::AppDeviceManageState& manage_;

@@ -11,6 +11,7 @@
 #include "core/service_locator.h"
 #include "model/interface/i_device_setting_provider.h"
 #include "model/view_model/device_model.h"
+#include "pages/app_device_working_mode/app_device_working_mode_logic.h"
 #include "pages/app_device_plan_common/plan_icons.h"
 #include "pages/chrome/theme_access.h"
 #include "shell/translations/tr.h"
@@ -25,6 +26,7 @@ const QColor kCostly{0xFB, 0x8C, 0x00};
 constexpr int kIconSize = 35;
 constexpr int kWakeGlyph = 0xE801;
 constexpr int kPersonGlyph = 0xE80F;  // the settings font's person
+constexpr int kMotionGlyph = 0xE813;  // the settings font's motion
 
 // A row of the section: an 80-pixel icon area, then the title line and the power line.
 class FeatureRow final : public QWidget {
@@ -36,7 +38,7 @@ class FeatureRow final : public QWidget {
     setStyleSheet(QStringLiteral("QWidget#%1 { background: %2; }").arg(objectName, colourOf(currentTheme().cardColor).name()));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 20, 10, 15);
-    QLabel* icon = plans::planIcon(glyph, kIconSize, colourOf(currentTheme().primary));
+    QLabel* icon = glyph ? plans::planIcon(glyph, kIconSize, colourOf(currentTheme().primary)) : new QLabel;
     icon->setFixedWidth(80);
     icon->setAlignment(Qt::AlignCenter);
     row->addWidget(icon);
@@ -51,6 +53,12 @@ class FeatureRow final : public QWidget {
     line->addWidget(label, 1);
     lines_->addLayout(line);
     return line;
+  }
+  void note(const QString& text) {
+    auto* label = new QLabel(text);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("font-size: 12pt; color: #9E9E9E;"));
+    lines_->addWidget(label);
   }
   void powerLine(bool recommended) {
     auto* label = new QLabel(recommended ? shell::trKey("使用了推荐的设置") : shell::trKey("当前设置会消耗较多的电力"));
@@ -138,6 +146,44 @@ QString stayLevelName(std::optional<int64_t> level) {
 }
 
 void clickStayCell() { widgets::showGetSnackBar(shell::trKey("本客户端暂不支持设置,请使用app配置")); }
+
+QWidget* buildFrequencyCell(AppDeviceWorkingModeLogic& logic, const std::shared_ptr<model::DeviceModel>& device) {
+  QPointer<AppDeviceWorkingModeLogic> guarded(&logic);
+  auto* cell = new QWidget;
+  cell->setObjectName(QStringLiteral("FrequencyCell"));
+  auto* column = new QVBoxLayout(cell);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  auto* header = new FeatureRow(QStringLiteral("frequencyHeader"), kMotionGlyph, [guarded] {
+    if (guarded) guarded->frequency().clickMotionCellFrequency();
+  });
+  const bool expanded = logic.state().isExpandedFre.value();
+  QHBoxLayout* line = header->titleLine(shell::trKey("运动检测频率"));
+  auto* name = valueLabel(FrequencyCellLogic::getCurrentFrequencyName(*device) +
+                          (expanded ? QStringLiteral("  ˅") : QStringLiteral("  ›")));
+  name->setObjectName(QStringLiteral("frequencyName"));
+  line->addWidget(name);
+  header->powerLine(!FrequencyCellLogic::costsMorePower(*device));
+  column->addWidget(header);
+  if (!expanded) return cell;
+  const auto& choices = logic.state().sampleFrequenData.value();
+  for (size_t i = 0; i < choices.size(); ++i) {
+    const FrequenModel& choice = choices[i];
+    auto* row = new FeatureRow(QStringLiteral("frequencyChoice%1").arg(i), 0, [guarded, i] {
+      if (guarded) core::launch(guarded->frequency().clickFrequenCell(i), "detection frequency");
+    });
+    QHBoxLayout* top = row->titleLine((choice.isSelected ? QStringLiteral("◉  ") : QStringLiteral("○  ")) + choice.title);
+    if (choice.detectionInterval)
+      top->addWidget(valueLabel(shell::trKey("间隔") + QString::number(*choice.detectionInterval) + QStringLiteral("S")));
+    auto* chip = new QLabel(choice.markTitle);
+    chip->setStyleSheet(QStringLiteral("font-size: 11pt; color: %1; border: 1px solid %1; border-radius: 4px; padding: 1px 4px;")
+                            .arg(kRecommended.name()));
+    top->addWidget(chip);
+    if (!choice.detectionInterval && !choice.subtitle.isEmpty()) row->note(choice.subtitle);
+    column->addWidget(row);
+  }
+  return cell;
+}
 
 QWidget* buildStayCell(const std::shared_ptr<model::DeviceModel>& device) {
   auto* row = new FeatureRow(QStringLiteral("StayCell"), kPersonGlyph, [] { clickStayCell(); });

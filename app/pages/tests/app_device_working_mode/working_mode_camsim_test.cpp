@@ -53,6 +53,12 @@ class WorkingModeCamsimTest : public device::connect_test::ConnectFixture {
       {"id": "WMPLN", "password": "pw"},
       {"id": "WMPLR", "password": "pw", "families": {"trans_cmd_string.cgi": {"refuse": true}}},
       {"id": "WMLGA", "password": "pw", "status": {"support_low_power": "1"}, "params": {"support_mode": "0"}},
+      {"id": "WMTRB", "password": "pw", "status": {"support_low_power": "1"},
+       "params": {"trigger_interval": "45", "trigger_interval_high": "60", "trigger_interval_middle": "300",
+                  "trigger_interval_low": "600"}},
+      {"id": "WMTRM", "password": "pw",
+       "params": {"trigger_interval": "45", "trigger_interval_high": "60", "trigger_interval_middle": "300",
+                  "trigger_interval_low": "600", "trigger_interval_max": "600"}},
       {"id": "WMLGR", "password": "pw", "status": {"support_low_power": "1"},
        "families": {"trans_cmd_string.cgi": {"refuse": true}}}]})"));
   }
@@ -64,6 +70,7 @@ class WorkingModeCamsimTest : public device::connect_test::ConnectFixture {
     device::ClientIdentitySettings::current().initStrings["WMLE"] = camsim_->initString();
     device::ClientIdentitySettings::current().initStrings["WMPL"] = camsim_->initString();
     device::ClientIdentitySettings::current().initStrings["WMLG"] = camsim_->initString();
+    device::ClientIdentitySettings::current().initStrings["WMTR"] = camsim_->initString();
     savedLookup_ = model::DeviceInfo::wakeUpLookup();
     model::DeviceInfo::wakeUpLookup() = nullptr;
     devices().setEntryFactory(model::makeDeviceInfo);
@@ -308,6 +315,46 @@ TEST_F(WorkingModeCamsimTest, ARefusedLegacyChoiceIsPutBack) {
     EXPECT_EQ(device->alarmLevel.value(), 1) << row.name;  // no follow-up
     EXPECT_TRUE(QTest::qWaitFor([] { return snackText() == QStringLiteral("设置失败"); }, 3000)) << row.name;
   }
+}
+
+// A trigger-interval camera at 45 s with the presets 60, 300 and 600: the row reads
+// "45S" with no choice marked; "高" sends 60 by the battery command on a battery camera
+// and by the V3 command otherwise; a refusal puts the interval and the mark back.
+TEST_F(WorkingModeCamsimTest, TheFrequencyRowShowsAndSendsTheTriggerInterval) {
+  struct Row {
+    const char* id;
+    bool battery;
+    const char* sent;
+  };
+  for (const Row& row : {Row{"WMTRB", true, "cmd=2106&command=4&trigger_interval=60&"},
+                         Row{"WMTRM", false, "cmd=2311&command=2&trigger_interval=60&"}}) {
+    auto device = select(row.id);
+    device->isSupportLowPower.set(row.battery);
+    device->supportSleepCheckInterval.set(row.battery ? std::optional<int64_t>(1) : std::nullopt);
+    ASSERT_TRUE(await(logic_->frequency().getFrequecyDetection(device, [] { return true; }))) << row.id;
+    EXPECT_EQ(device->triggerInterval.value(), 45) << row.id;
+    EXPECT_EQ(FrequencyCellLogic::getCurrentFrequencyName(*device), QStringLiteral("45S")) << row.id;
+    EXPECT_FALSE(FrequencyCellLogic::costsMorePower(*device));
+    for (const auto& choice : logic_->state().sampleFrequenData.value()) EXPECT_FALSE(choice.isSelected) << row.id;
+    ASSERT_TRUE(await(logic_->frequency().clickFrequenCell(0)));
+    EXPECT_EQ(sent(row.id, row.sent), 1u) << row.id;
+    EXPECT_EQ(device->triggerInterval.value(), 60);
+    EXPECT_EQ(FrequencyCellLogic::getCurrentFrequencyName(*device), QStringLiteral("高"));
+    EXPECT_TRUE(FrequencyCellLogic::costsMorePower(*device));
+  }
+
+  auto refusing = select("WMLGR");
+  refusing->isSupportLowPower.set(true);
+  refusing->triggerInterval.set(300);
+  logic_->frequency().refreshFrequencySampleData(*refusing);
+  logic_->frequency()._initSelectModel(*refusing);
+  ASSERT_TRUE(logic_->state().sampleFrequenData[1].isSelected);
+  ASSERT_TRUE(await(logic_->frequency().clickFrequenCell(0)));
+  EXPECT_EQ(refusing->triggerInterval.value(), 300);
+  EXPECT_TRUE(logic_->state().sampleFrequenData[1].isSelected);
+  EXPECT_FALSE(logic_->state().sampleFrequenData[0].isSelected);
+  EXPECT_EQ(logic_->state().selectedLevel.value(), SensitivityLevel::Level2);
+  EXPECT_TRUE(QTest::qWaitFor([] { return snackText() == QStringLiteral("设置失败"); }, 3000));
 }
 
 TEST_F(WorkingModeCamsimTest, RecordLengthOptionsFollowTheDevice) {

@@ -71,7 +71,7 @@ class WorkingModePageTest : public ::testing::Test {
       const std::string name = child->objectName().toStdString();
       static const std::set<std::string> known{"adaptiveModeCard", "AllDayCell", "SleepCell", "SleepSmartCell",
                                                "SleepModeV2Widget", "ModePlanCell", "featurePowerTitle", "AutoCell",
-                                               "StayCell", "SleepContinuCell", "SleepDeepCell"};
+                                               "StayCell", "SleepContinuCell", "SleepDeepCell", "FrequencyCell"};
       if (known.count(name) && !child->isHidden()) names.insert(name);
     }
     return names;
@@ -265,6 +265,24 @@ TEST_F(WorkingModePageTest, ALegacyDeviceMarksItsLowPowerMode) {
   device->currentSystemVer.set("63.27.405.2");
   rebuild();
   EXPECT_FALSE(textIn("AllDayCell").contains(QStringLiteral("%")));
+}
+
+TEST_F(WorkingModePageTest, TheFrequencyRowExpandsIntoItsChoices) {
+  auto device = deviceOf("WMP6");
+  device->alarmLevel.set(2);
+  device->supportSleepCheckInterval.set(1);
+  device->sleepCheckDuration.set(0);
+  show(device);
+  ASSERT_TRUE(shown().count("FrequencyCell"));
+  EXPECT_TRUE(textIn("FrequencyCell").contains(QStringLiteral("频繁")));
+  EXPECT_TRUE(textIn("FrequencyCell").contains(QStringLiteral("当前设置会消耗较多的电力")));
+  EXPECT_FALSE(page_->findChild<QWidget*>(QStringLiteral("frequencyChoice0")));
+  core::Locator::global().find<AppDeviceWorkingModeLogic>().frequency().clickMotionCellFrequency();
+  rebuild();
+  ASSERT_TRUE(page_->findChild<QWidget*>(QStringLiteral("frequencyChoice2")));
+  EXPECT_TRUE(textIn("frequencyChoice0").contains(QStringLiteral("◉")));  // 0 s is "频繁"
+  EXPECT_TRUE(textIn("frequencyChoice1").contains(QStringLiteral("间隔15S")));
+  (void)testsupport::grabWidgetPng(page_.get(), QStringLiteral("working-mode-frequency-expanded"));
 }
 
 TEST_F(WorkingModePageTest, TheNvrShowsOnlyItsAdaptiveCard) {

@@ -39,7 +39,9 @@ AppDeviceWorkingModeLogic::AppDeviceWorkingModeLogic()
     : powerModeV2_(std::make_unique<PowerModeV2Logic>(state())),
       modePlan_(std::make_unique<ModePlanCellLogic>(state())),
       legacyPower_(std::make_unique<LegacyPowerLogic>(state())),
-      frequency_(std::make_unique<FrequencyCellLogic>(state(), this)) {
+      frequency_(std::make_unique<FrequencyCellLogic>(state(), this)),
+      human_(std::make_unique<HumanCellLogic>(state())) {
+  lazyPut<HumanCellLogic>(*human_);
   lazyPut<FrequencyCellLogic>(*frequency_);
   lazyPut<LegacyPowerLogic>(*legacyPower_);
   lazyPut<ModePlanCellLogic>(*modePlan_);

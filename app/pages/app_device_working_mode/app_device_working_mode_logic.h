@@ -17,6 +17,7 @@
 #include "core/super_put_controller.h"
 #include "pages/app_device_working_mode/app_device_working_mode_state.h"
 #include "pages/app_device_working_mode/frequency_cell_logic.h"
+#include "pages/app_device_working_mode/human_cell_logic.h"
 #include "pages/app_device_working_mode/legacy_power_logic.h"
 #include "pages/app_device_working_mode/mode_plan_cell_logic.h"
 #include "pages/app_device_working_mode/power_mode_v2_logic.h"
@@ -57,6 +58,7 @@ class AppDeviceWorkingModeLogic final : public core::SuperPutController<AppDevic
   ModePlanCellLogic& modePlan() { return *modePlan_; }
   LegacyPowerLogic& legacyPower() { return *legacyPower_; }
   FrequencyCellLogic& frequency() { return *frequency_; }
+  HumanCellLogic& human() { return *human_; }
 
  private:
   QCoro::Task<void> getWorkModeV2(std::shared_ptr<model::DeviceModel> device, uint64_t number);
@@ -69,6 +71,7 @@ class AppDeviceWorkingModeLogic final : public core::SuperPutController<AppDevic
   std::unique_ptr<ModePlanCellLogic> modePlan_;
   std::unique_ptr<LegacyPowerLogic> legacyPower_;
   std::unique_ptr<FrequencyCellLogic> frequency_;
+  std::unique_ptr<HumanCellLogic> human_;
   std::vector<core::Subscription> _deviceModelWorker;
   uint64_t refresh_ = 0;
 };

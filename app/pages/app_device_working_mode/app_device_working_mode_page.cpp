@@ -199,6 +199,7 @@ void AppDeviceWorkingModePage::fillFeatureSection() {
       case WorkingModeEntry::featureTitle: column->addWidget(buildFeatureTitle()); continue;
       case WorkingModeEntry::stayCell: cell = buildStayCell(device); break;
       case WorkingModeEntry::autoCell: cell = buildAutoCell(device); break;
+      case WorkingModeEntry::humanCell: cell = buildHumanCell(logic, device); break;
       case WorkingModeEntry::frequencyCell: cell = buildFrequencyCell(logic, device); break;
       default: break;  // rows this client does not offer yet
     }

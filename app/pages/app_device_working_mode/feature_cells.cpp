@@ -147,6 +147,25 @@ QString stayLevelName(std::optional<int64_t> level) {
 
 void clickStayCell() { widgets::showGetSnackBar(shell::trKey("本客户端暂不支持设置,请使用app配置")); }
 
+QWidget* buildHumanCell(AppDeviceWorkingModeLogic& logic, const std::shared_ptr<model::DeviceModel>& device) {
+  QPointer<AppDeviceWorkingModeLogic> guarded(&logic);
+  auto* row = new FeatureRow(QStringLiteral("HumanCell"), kMotionGlyph, {});
+  QHBoxLayout* line = row->titleLine(shell::trKey("运动侦测"));
+  const bool on = HumanCellLogic::isOn(*device);
+  line->addWidget(valueLabel(on ? shell::trKey("开启") : shell::trKey("关闭")));
+  auto* toggle = new QCheckBox;
+  toggle->setObjectName(QStringLiteral("motionDetectionSwitch"));
+  toggle->setChecked(on);
+  QObject::connect(toggle, &QCheckBox::clicked, toggle, [guarded, toggle](bool wanted) {
+    toggle->setChecked(!wanted);  // the switch follows the model, not the click
+    if (guarded) core::launch(guarded->human().controlAlarmStatus1(wanted), "motion detection");
+  });
+  line->addWidget(toggle);
+  if (device->id.rfind("OR", 0) != 0) row->note(shell::trKey("如果人员活动频繁且不需要进行视频监控，可以选择关闭。"));
+  row->powerLine(!on);
+  return row;
+}
+
 QWidget* buildFrequencyCell(AppDeviceWorkingModeLogic& logic, const std::shared_ptr<model::DeviceModel>& device) {
   QPointer<AppDeviceWorkingModeLogic> guarded(&logic);
   auto* cell = new QWidget;

@@ -22,6 +22,8 @@ class AppDeviceWorkingModeLogic;
 QWidget* buildFeatureTitle();
 QWidget* buildAutoCell(const std::shared_ptr<model::DeviceModel>& device);
 QWidget* buildStayCell(const std::shared_ptr<model::DeviceModel>& device);
+// The motion-detection switch.
+QWidget* buildHumanCell(AppDeviceWorkingModeLogic& logic, const std::shared_ptr<model::DeviceModel>& device);
 // The detection-frequency row: its header toggles the list of choices.
 QWidget* buildFrequencyCell(AppDeviceWorkingModeLogic& logic, const std::shared_ptr<model::DeviceModel>& device);
 

@@ -59,6 +59,9 @@ class WorkingModeCamsimTest : public device::connect_test::ConnectFixture {
       {"id": "WMTRM", "password": "pw",
        "params": {"trigger_interval": "45", "trigger_interval_high": "60", "trigger_interval_middle": "300",
                   "trigger_interval_low": "600", "trigger_interval_max": "600"}},
+      {"id": "WMMOT", "password": "pw", "status": {"support_low_power": "1"},
+       "families": {"trans_cmd_string.cgi": {"plans": [
+         {"mark": "212", "type": 2, "values": {"motion_push_plan": [33923132, 34168952], "motion_push_plan_enable": 5}}]}}},
       {"id": "WMLGR", "password": "pw", "status": {"support_low_power": "1"},
        "families": {"trans_cmd_string.cgi": {"refuse": true}}}]})"));
   }
@@ -71,12 +74,17 @@ class WorkingModeCamsimTest : public device::connect_test::ConnectFixture {
     device::ClientIdentitySettings::current().initStrings["WMPL"] = camsim_->initString();
     device::ClientIdentitySettings::current().initStrings["WMLG"] = camsim_->initString();
     device::ClientIdentitySettings::current().initStrings["WMTR"] = camsim_->initString();
+    device::ClientIdentitySettings::current().initStrings["WMMO"] = camsim_->initString();
     savedLookup_ = model::DeviceInfo::wakeUpLookup();
     model::DeviceInfo::wakeUpLookup() = nullptr;
     devices().setEntryFactory(model::makeDeviceInfo);
     locator_->put<widgets::TopBarLogic>(manage_, widgets::AppDeviceManageState::kTypeName);
     locator_->put<model::IDeviceSettingProvider>(std::make_shared<model::DeviceSettingProvider>());
     logic_ = std::make_shared<AppDeviceWorkingModeLogic>();
+    logic_->human().setQuestion([this](QString message) {
+      questions_.push_back(message);
+      return answer(answer_);
+    });
     logic_->legacyPower().setQuestion([this](QString title, QString) {
       questions_.push_back(title);
       return answer(answer_);
@@ -355,6 +363,35 @@ TEST_F(WorkingModeCamsimTest, TheFrequencyRowShowsAndSendsTheTriggerInterval) {
   EXPECT_FALSE(logic_->state().sampleFrequenData[0].isSelected);
   EXPECT_EQ(logic_->state().selectedLevel.value(), SensitivityLevel::Level2);
   EXPECT_TRUE(QTest::qWaitFor([] { return snackText() == QStringLiteral("设置失败"); }, 3000));
+}
+
+// Motion detection off on a camera with people detection whose plans the page never
+// read: the plans are read first and sent back as the camera holds them with enable 0;
+// a camera whose read fails gets no plan write at all.
+TEST_F(WorkingModeCamsimTest, MotionDetectionOffResendsOnlyPlansItRead) {
+  auto device = select("WMMOT");
+  device->supportPeopleDetection.set(1);
+  device->alarmType.set(0);
+  device->alarmLevel.set(2);
+  device->alarmTime.set(10);
+  ASSERT_TRUE(device->actionPlans.empty());
+  answer_ = false;
+  ASSERT_TRUE(await(logic_->human().controlAlarmStatus1(false)));
+  EXPECT_EQ(device->alarmLevel.value(), 2);  // cancelled
+  answer_ = true;
+  ASSERT_TRUE(await(logic_->human().controlAlarmStatus1(false)));
+  EXPECT_EQ(device->alarmLevel.value(), 0);
+  EXPECT_EQ(device->push.value(), false);
+  const auto writes = commandsWith("WMMOT", "motion_push_plan1=", 5000);
+  ASSERT_EQ(writes.size(), 1u);
+  const std::string text = writes.front().value("command", "");
+  EXPECT_NE(text.find("motion_push_plan1=33923132&"), std::string::npos) << text;
+  EXPECT_NE(text.find("motion_push_plan2=34168952&"), std::string::npos) << text;
+  EXPECT_NE(text.find("motion_push_plan_enable=0&"), std::string::npos) << text;
+
+  auto refusing = select("WMLGR");
+  EXPECT_FALSE(await(HumanCellLogic::selectedMotionTypeEnable(refusing, HumanCellLogic::kMotionPushOn)).value_or(true));
+  EXPECT_EQ(sent("WMLGR", "motion_push_plan1="), 0u);
 }
 
 TEST_F(WorkingModeCamsimTest, RecordLengthOptionsFollowTheDevice) {

@@ -40,7 +40,9 @@ AppDeviceWorkingModeLogic::AppDeviceWorkingModeLogic()
       modePlan_(std::make_unique<ModePlanCellLogic>(state())),
       legacyPower_(std::make_unique<LegacyPowerLogic>(state())),
       frequency_(std::make_unique<FrequencyCellLogic>(state(), this)),
-      human_(std::make_unique<HumanCellLogic>(state())) {
+      human_(std::make_unique<HumanCellLogic>(state())),
+      video_(std::make_unique<VideoCellLogic>(state(), this)) {
+  lazyPut<VideoCellLogic>(*video_);
   lazyPut<HumanCellLogic>(*human_);
   lazyPut<FrequencyCellLogic>(*frequency_);
   lazyPut<LegacyPowerLogic>(*legacyPower_);

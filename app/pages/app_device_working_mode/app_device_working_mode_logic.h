@@ -21,6 +21,7 @@
 #include "pages/app_device_working_mode/legacy_power_logic.h"
 #include "pages/app_device_working_mode/mode_plan_cell_logic.h"
 #include "pages/app_device_working_mode/power_mode_v2_logic.h"
+#include "pages/app_device_working_mode/video_cell_logic.h"
 
 namespace pages {
 
@@ -59,6 +60,7 @@ class AppDeviceWorkingModeLogic final : public core::SuperPutController<AppDevic
   LegacyPowerLogic& legacyPower() { return *legacyPower_; }
   FrequencyCellLogic& frequency() { return *frequency_; }
   HumanCellLogic& human() { return *human_; }
+  VideoCellLogic& video() { return *video_; }
 
  private:
   QCoro::Task<void> getWorkModeV2(std::shared_ptr<model::DeviceModel> device, uint64_t number);
@@ -72,6 +74,7 @@ class AppDeviceWorkingModeLogic final : public core::SuperPutController<AppDevic
   std::unique_ptr<LegacyPowerLogic> legacyPower_;
   std::unique_ptr<FrequencyCellLogic> frequency_;
   std::unique_ptr<HumanCellLogic> human_;
+  std::unique_ptr<VideoCellLogic> video_;
   std::vector<core::Subscription> _deviceModelWorker;
   uint64_t refresh_ = 0;
 };

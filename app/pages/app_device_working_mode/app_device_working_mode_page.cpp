@@ -93,6 +93,9 @@ QWidget* AppDeviceWorkingModePage::buildLayout() {
         &state.sys_setting_recording_length, &state.sys_setting_human, &state.sys_setting_awaken})
     state_.push_back(flag->listen(changed));
   state_.push_back(state.isExpandedFre.listen(changed));
+  state_.push_back(state.isExpandedVideoCell.listen(changed));
+  state_.push_back(state.sampleData.listen(changed));
+  state_.push_back(state.videoDuration.listen(changed));
   state_.push_back(state.sampleFrequenData.listen(changed));
   state_.push_back(state.selectedLevel.listen(changed));
   followSelection();
@@ -139,6 +142,7 @@ void AppDeviceWorkingModePage::followSelection() {
   selection_.push_back(d.isAutoWakeUp.listen(changed));
   selection_.push_back(d.smartElectricitySleepSwitch.listen(changed));
   selection_.push_back(d.sleepCheckDuration.listen(changed));
+  selection_.push_back(d.autoRecordMode.listen(changed));
   selection_.push_back(d.aovLpcThreshold.listen(changed));
   selection_.push_back(d.smartToAovBattery.listen(changed));
   selection_.push_back(d.smartToSleepBattery.listen(changed));
@@ -199,6 +203,7 @@ void AppDeviceWorkingModePage::fillFeatureSection() {
       case WorkingModeEntry::featureTitle: column->addWidget(buildFeatureTitle()); continue;
       case WorkingModeEntry::stayCell: cell = buildStayCell(device); break;
       case WorkingModeEntry::autoCell: cell = buildAutoCell(device); break;
+      case WorkingModeEntry::videoCell: cell = buildVideoCell(logic, device); break;
       case WorkingModeEntry::humanCell: cell = buildHumanCell(logic, device); break;
       case WorkingModeEntry::frequencyCell: cell = buildFrequencyCell(logic, device); break;
       default: break;  // rows this client does not offer yet

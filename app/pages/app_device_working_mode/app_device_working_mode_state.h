@@ -81,6 +81,7 @@ class AppDeviceWorkingModeState {
   std::optional<SensitivityLevel> tempSelectedLevel;
   std::optional<int64_t> tempSleepCheckDuration;
   core::Rx<bool> isExpandedFre{false};
+  core::Rx<bool> isExpandedVideoCell{false};
 
  private:
   widgets::AppDeviceManageState& manage_;

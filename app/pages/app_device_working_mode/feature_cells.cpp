@@ -27,6 +27,7 @@ constexpr int kIconSize = 35;
 constexpr int kWakeGlyph = 0xE801;
 constexpr int kPersonGlyph = 0xE80F;  // the settings font's person
 constexpr int kMotionGlyph = 0xE813;  // the settings font's motion
+constexpr int kCardGlyph = 0xE820;    // the settings font's memory card
 
 // A row of the section: an 80-pixel icon area, then the title line and the power line.
 class FeatureRow final : public QWidget {
@@ -164,6 +165,36 @@ QWidget* buildHumanCell(AppDeviceWorkingModeLogic& logic, const std::shared_ptr<
   if (device->id.rfind("OR", 0) != 0) row->note(shell::trKey("如果人员活动频繁且不需要进行视频监控，可以选择关闭。"));
   row->powerLine(!on);
   return row;
+}
+
+QWidget* buildVideoCell(AppDeviceWorkingModeLogic& logic, const std::shared_ptr<model::DeviceModel>& device) {
+  QPointer<AppDeviceWorkingModeLogic> guarded(&logic);
+  auto* cell = new QWidget;
+  cell->setObjectName(QStringLiteral("VideoCell"));
+  auto* column = new QVBoxLayout(cell);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  auto* header = new FeatureRow(QStringLiteral("videoHeader"), kCardGlyph, [guarded] {
+    if (guarded) guarded->video().clickVideoCell();
+  });
+  const bool expanded = logic.state().isExpandedVideoCell.value();
+  QHBoxLayout* line = header->titleLine(shell::trKey("视频录制长度"));
+  auto* name = valueLabel(VideoCellLogic::lengthName(*device) + (expanded ? QStringLiteral("  ˅") : QStringLiteral("  ›")));
+  name->setObjectName(QStringLiteral("videoLengthName"));
+  line->addWidget(name);
+  header->powerLine(!VideoCellLogic::costsMorePower(*device));
+  column->addWidget(header);
+  if (!expanded) return cell;
+  const auto& choices = logic.state().sampleData.value();
+  for (size_t i = 0; i < choices.size(); ++i) {
+    auto* row = new FeatureRow(QStringLiteral("videoChoice%1").arg(i), 0, [guarded, i] {
+      if (guarded) core::launch(guarded->video().clickDurationCell(i), "record length");
+    });
+    (void)row->titleLine((choices[i].isSelected ? QStringLiteral("◉  ") : QStringLiteral("○  ")) + choices[i].title);
+    row->note(choices[i].subtitle);
+    column->addWidget(row);
+  }
+  return cell;
 }
 
 QWidget* buildFrequencyCell(AppDeviceWorkingModeLogic& logic, const std::shared_ptr<model::DeviceModel>& device) {

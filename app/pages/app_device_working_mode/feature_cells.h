@@ -24,6 +24,8 @@ QWidget* buildAutoCell(const std::shared_ptr<model::DeviceModel>& device);
 QWidget* buildStayCell(const std::shared_ptr<model::DeviceModel>& device);
 // The motion-detection switch.
 QWidget* buildHumanCell(AppDeviceWorkingModeLogic& logic, const std::shared_ptr<model::DeviceModel>& device);
+// The record-length row: its header toggles the list of lengths.
+QWidget* buildVideoCell(AppDeviceWorkingModeLogic& logic, const std::shared_ptr<model::DeviceModel>& device);
 // The detection-frequency row: its header toggles the list of choices.
 QWidget* buildFrequencyCell(AppDeviceWorkingModeLogic& logic, const std::shared_ptr<model::DeviceModel>& device);
 

@@ -394,6 +394,41 @@ TEST_F(WorkingModeCamsimTest, MotionDetectionOffResendsOnlyPlansItRead) {
   EXPECT_EQ(sent("WMLGR", "motion_push_plan1="), 0u);
 }
 
+// A record length goes out with the alarm settings; a refusal puts back the length,
+// the automatic switch and the mark, and says so.
+TEST_F(WorkingModeCamsimTest, ARecordLengthIsSentAndARefusalPutsItBack) {
+  struct Row {
+    const char* id;
+    bool accepted;
+  };
+  for (const Row& row : {Row{"WMMOT", true}, Row{"WMLGR", false}}) {
+    core::Snack::hide();
+    auto device = select(row.id);
+    device->alarmType.set(0);
+    device->alarmLevel.set(2);
+    device->alarmTime.set(10);
+    device->autoRecordMode.set(0);
+    device->isSupportLowPower.set(true);
+    logic_->state().sampleData.assign(AppDeviceWorkingModeLogic::sampleDataFor(*device));
+    logic_->state().videoDuration.set(10);
+    const size_t fifteen = 2;  // 5, 10, 15, 30
+    ASSERT_EQ(logic_->state().sampleData[fifteen].duration, 15);
+    ASSERT_TRUE(await(logic_->video().clickDurationCell(fifteen)));
+    if (row.accepted) {
+      EXPECT_EQ(device->alarmTime.value(), 15);
+      EXPECT_EQ(logic_->state().videoDuration.value(), 15);
+      EXPECT_FALSE(commandsWith(row.id, "CloudVideoDuration=15", 3000).empty());
+      EXPECT_EQ(VideoCellLogic::lengthName(*device), QStringLiteral("15S"));
+    } else {
+      EXPECT_EQ(device->alarmTime.value(), 10);
+      EXPECT_EQ(logic_->state().videoDuration.value(), 10);
+      EXPECT_TRUE(logic_->state().sampleData[1].isSelected);
+      EXPECT_FALSE(logic_->state().sampleData[fifteen].isSelected);
+      EXPECT_TRUE(QTest::qWaitFor([] { return snackText() == QStringLiteral("设置失败"); }, 3000));
+    }
+  }
+}
+
 TEST_F(WorkingModeCamsimTest, RecordLengthOptionsFollowTheDevice) {
   auto model = select("WMLEG");
   struct Row {

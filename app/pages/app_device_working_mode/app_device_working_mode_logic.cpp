@@ -41,7 +41,9 @@ AppDeviceWorkingModeLogic::AppDeviceWorkingModeLogic()
       legacyPower_(std::make_unique<LegacyPowerLogic>(state())),
       frequency_(std::make_unique<FrequencyCellLogic>(state(), this)),
       human_(std::make_unique<HumanCellLogic>(state())),
-      video_(std::make_unique<VideoCellLogic>(state(), this)) {
+      video_(std::make_unique<VideoCellLogic>(state(), this)),
+      motion_(std::make_unique<MotionCellLogic>(state(), this)) {
+  lazyPut<MotionCellLogic>(*motion_);
   lazyPut<VideoCellLogic>(*video_);
   lazyPut<HumanCellLogic>(*human_);
   lazyPut<FrequencyCellLogic>(*frequency_);
@@ -111,6 +113,9 @@ void AppDeviceWorkingModeLogic::_updateDeviceWorkModeSettings() {
                    device, [guarded, number, device] { return guarded && guarded->isCurrentRefresh(number, device); }),
                "detection frequency");
   frequency_->refreshFrequencySampleData(*device);
+  if (device->modelType.value() != std::optional<std::string>("ZLM7") && device->supportSleepCheckInterval.value() != 1 &&
+      state().sys_setting_detection_frequency.value())
+    motion_->_initSelectModel(*device);
   if (device->supportSleepCheckInterval.value() == 1 && state().sys_setting_detection_frequency.value())
     frequency_->_initSelectModel(*device);
   state().sampleData.assign(sampleDataFor(*device));

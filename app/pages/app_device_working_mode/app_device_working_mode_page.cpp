@@ -94,6 +94,7 @@ QWidget* AppDeviceWorkingModePage::buildLayout() {
     state_.push_back(flag->listen(changed));
   state_.push_back(state.isExpandedFre.listen(changed));
   state_.push_back(state.isExpandedVideoCell.listen(changed));
+  state_.push_back(state.isExpandedMotion.listen(changed));
   state_.push_back(state.sampleData.listen(changed));
   state_.push_back(state.videoDuration.listen(changed));
   state_.push_back(state.sampleFrequenData.listen(changed));
@@ -203,6 +204,7 @@ void AppDeviceWorkingModePage::fillFeatureSection() {
       case WorkingModeEntry::featureTitle: column->addWidget(buildFeatureTitle()); continue;
       case WorkingModeEntry::stayCell: cell = buildStayCell(device); break;
       case WorkingModeEntry::autoCell: cell = buildAutoCell(device); break;
+      case WorkingModeEntry::motionCell: cell = buildMotionCell(logic, device); break;
       case WorkingModeEntry::videoCell: cell = buildVideoCell(logic, device); break;
       case WorkingModeEntry::humanCell: cell = buildHumanCell(logic, device); break;
       case WorkingModeEntry::frequencyCell: cell = buildFrequencyCell(logic, device); break;

@@ -82,6 +82,8 @@ class AppDeviceWorkingModeState {
   std::optional<int64_t> tempSleepCheckDuration;
   core::Rx<bool> isExpandedFre{false};
   core::Rx<bool> isExpandedVideoCell{false};
+  core::Rx<bool> isExpandedMotion{false};
+  std::optional<int64_t> tempAlarmLevel;
 
  private:
   widgets::AppDeviceManageState& manage_;

@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QVBoxLayout>
+#include <functional>
+#include <vector>
 
 #include "core/coro.h"
 #include "core/service_locator.h"
@@ -197,31 +199,30 @@ QWidget* buildVideoCell(AppDeviceWorkingModeLogic& logic, const std::shared_ptr<
   return cell;
 }
 
-QWidget* buildFrequencyCell(AppDeviceWorkingModeLogic& logic, const std::shared_ptr<model::DeviceModel>& device) {
-  QPointer<AppDeviceWorkingModeLogic> guarded(&logic);
+namespace feature_cells {
+namespace {
+
+// A frequency-like row: the header (title, current name, hint) toggles the list of
+// choices below it.
+QWidget* choiceRow(const QString& objectName, const QString& title, const QString& name, bool costly, bool expanded,
+                   std::function<void()> onHeader, const std::vector<FrequenModel>& choices,
+                   std::function<void(size_t)> onChoice) {
   auto* cell = new QWidget;
-  cell->setObjectName(QStringLiteral("FrequencyCell"));
+  cell->setObjectName(objectName);
   auto* column = new QVBoxLayout(cell);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  auto* header = new FeatureRow(QStringLiteral("frequencyHeader"), kMotionGlyph, [guarded] {
-    if (guarded) guarded->frequency().clickMotionCellFrequency();
-  });
-  const bool expanded = logic.state().isExpandedFre.value();
-  QHBoxLayout* line = header->titleLine(shell::trKey("运动检测频率"));
-  auto* name = valueLabel(FrequencyCellLogic::getCurrentFrequencyName(*device) +
-                          (expanded ? QStringLiteral("  ˅") : QStringLiteral("  ›")));
-  name->setObjectName(QStringLiteral("frequencyName"));
-  line->addWidget(name);
-  header->powerLine(!FrequencyCellLogic::costsMorePower(*device));
+  auto* header = new FeatureRow(objectName + QStringLiteral("Header"), kMotionGlyph, std::move(onHeader));
+  QHBoxLayout* line = header->titleLine(title);
+  auto* current = valueLabel(name + (expanded ? QStringLiteral("  ˅") : QStringLiteral("  ›")));
+  current->setObjectName(objectName + QStringLiteral("Name"));
+  line->addWidget(current);
+  header->powerLine(!costly);
   column->addWidget(header);
   if (!expanded) return cell;
-  const auto& choices = logic.state().sampleFrequenData.value();
   for (size_t i = 0; i < choices.size(); ++i) {
     const FrequenModel& choice = choices[i];
-    auto* row = new FeatureRow(QStringLiteral("frequencyChoice%1").arg(i), 0, [guarded, i] {
-      if (guarded) core::launch(guarded->frequency().clickFrequenCell(i), "detection frequency");
-    });
+    auto* row = new FeatureRow(objectName + QStringLiteral("Choice%1").arg(i), 0, [onChoice, i] { onChoice(i); });
     QHBoxLayout* top = row->titleLine((choice.isSelected ? QStringLiteral("◉  ") : QStringLiteral("○  ")) + choice.title);
     if (choice.detectionInterval)
       top->addWidget(valueLabel(shell::trKey("间隔") + QString::number(*choice.detectionInterval) + QStringLiteral("S")));
@@ -233,6 +234,37 @@ QWidget* buildFrequencyCell(AppDeviceWorkingModeLogic& logic, const std::shared_
     column->addWidget(row);
   }
   return cell;
+}
+
+}  // namespace
+}  // namespace feature_cells
+
+QWidget* buildFrequencyCell(AppDeviceWorkingModeLogic& logic, const std::shared_ptr<model::DeviceModel>& device) {
+  QPointer<AppDeviceWorkingModeLogic> guarded(&logic);
+  return choiceRow(
+      QStringLiteral("FrequencyCell"), shell::trKey("运动检测频率"), FrequencyCellLogic::getCurrentFrequencyName(*device),
+      FrequencyCellLogic::costsMorePower(*device), logic.state().isExpandedFre.value(),
+      [guarded] {
+        if (guarded) guarded->frequency().clickMotionCellFrequency();
+      },
+      logic.state().sampleFrequenData.value(),
+      [guarded](size_t i) {
+        if (guarded) core::launch(guarded->frequency().clickFrequenCell(i), "detection frequency");
+      });
+}
+
+QWidget* buildMotionCell(AppDeviceWorkingModeLogic& logic, const std::shared_ptr<model::DeviceModel>& device) {
+  QPointer<AppDeviceWorkingModeLogic> guarded(&logic);
+  return choiceRow(
+      QStringLiteral("MotionCell"), shell::trKey("运动侦测频率"), MotionCellLogic::getLevelName1(device->alarmLevel.value()),
+      device->alarmLevel.value() == 3, logic.state().isExpandedMotion.value(),
+      [guarded] {
+        if (guarded) guarded->motion().clickMotionCell();
+      },
+      logic.state().sampleFrequenData.value(),
+      [guarded](size_t i) {
+        if (guarded) core::launch(guarded->motion().clickMotionFrequenCell(i), "motion level");
+      });
 }
 
 QWidget* buildStayCell(const std::shared_ptr<model::DeviceModel>& device) {

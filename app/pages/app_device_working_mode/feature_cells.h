@@ -26,6 +26,8 @@ QWidget* buildStayCell(const std::shared_ptr<model::DeviceModel>& device);
 QWidget* buildHumanCell(AppDeviceWorkingModeLogic& logic, const std::shared_ptr<model::DeviceModel>& device);
 // The record-length row: its header toggles the list of lengths.
 QWidget* buildVideoCell(AppDeviceWorkingModeLogic& logic, const std::shared_ptr<model::DeviceModel>& device);
+// The motion-level row: its header toggles the list of levels.
+QWidget* buildMotionCell(AppDeviceWorkingModeLogic& logic, const std::shared_ptr<model::DeviceModel>& device);
 // The detection-frequency row: its header toggles the list of choices.
 QWidget* buildFrequencyCell(AppDeviceWorkingModeLogic& logic, const std::shared_ptr<model::DeviceModel>& device);
 

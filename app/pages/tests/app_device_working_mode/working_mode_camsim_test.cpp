@@ -429,6 +429,29 @@ TEST_F(WorkingModeCamsimTest, ARecordLengthIsSentAndARefusalPutsItBack) {
   }
 }
 
+// A motion level goes out as the PIR level; a refusal puts back the level and its mark.
+TEST_F(WorkingModeCamsimTest, AMotionLevelIsSentAndARefusalPutsItBack) {
+  for (const auto& [id, accepted] : {std::pair{"WMMOT", true}, std::pair{"WMLGR", false}}) {
+    core::Snack::hide();
+    auto device = select(id);
+    device->alarmType.set(0);
+    device->alarmLevel.set(2);
+    logic_->frequency().refreshFrequencySampleData(*device);
+    logic_->motion()._initSelectModel(*device);
+    ASSERT_TRUE(logic_->state().sampleFrequenData[1].isSelected) << id;  // "一般"
+    ASSERT_TRUE(await(logic_->motion().clickMotionFrequenCell(0)));         // "频繁"
+    if (accepted) {
+      EXPECT_EQ(device->alarmLevel.value(), 3);
+      EXPECT_FALSE(commandsWith(id, "humanDetection=3&", 3000).empty());
+    } else {
+      EXPECT_EQ(device->alarmLevel.value(), 2);
+      EXPECT_TRUE(logic_->state().sampleFrequenData[1].isSelected);
+      EXPECT_FALSE(logic_->state().sampleFrequenData[0].isSelected);
+      EXPECT_TRUE(QTest::qWaitFor([] { return snackText() == QStringLiteral("设置失败"); }, 3000));
+    }
+  }
+}
+
 TEST_F(WorkingModeCamsimTest, RecordLengthOptionsFollowTheDevice) {
   auto model = select("WMLEG");
   struct Row {

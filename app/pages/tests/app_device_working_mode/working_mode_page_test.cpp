@@ -276,12 +276,12 @@ TEST_F(WorkingModePageTest, TheFrequencyRowExpandsIntoItsChoices) {
   ASSERT_TRUE(shown().count("FrequencyCell"));
   EXPECT_TRUE(textIn("FrequencyCell").contains(QStringLiteral("频繁")));
   EXPECT_TRUE(textIn("FrequencyCell").contains(QStringLiteral("当前设置会消耗较多的电力")));
-  EXPECT_FALSE(page_->findChild<QWidget*>(QStringLiteral("frequencyChoice0")));
+  EXPECT_FALSE(page_->findChild<QWidget*>(QStringLiteral("FrequencyCellChoice0")));
   core::Locator::global().find<AppDeviceWorkingModeLogic>().frequency().clickMotionCellFrequency();
   rebuild();
-  ASSERT_TRUE(page_->findChild<QWidget*>(QStringLiteral("frequencyChoice2")));
-  EXPECT_TRUE(textIn("frequencyChoice0").contains(QStringLiteral("◉")));  // 0 s is "频繁"
-  EXPECT_TRUE(textIn("frequencyChoice1").contains(QStringLiteral("间隔15S")));
+  ASSERT_TRUE(page_->findChild<QWidget*>(QStringLiteral("FrequencyCellChoice2")));
+  EXPECT_TRUE(textIn("FrequencyCellChoice0").contains(QStringLiteral("◉")));  // 0 s is "频繁"
+  EXPECT_TRUE(textIn("FrequencyCellChoice1").contains(QStringLiteral("间隔15S")));
   (void)testsupport::grabWidgetPng(page_.get(), QStringLiteral("working-mode-frequency-expanded"));
 }
 

@@ -42,7 +42,9 @@ AppDeviceWorkingModeLogic::AppDeviceWorkingModeLogic()
       frequency_(std::make_unique<FrequencyCellLogic>(state(), this)),
       human_(std::make_unique<HumanCellLogic>(state())),
       video_(std::make_unique<VideoCellLogic>(state(), this)),
-      motion_(std::make_unique<MotionCellLogic>(state(), this)) {
+      motion_(std::make_unique<MotionCellLogic>(state(), this)),
+      people_(std::make_unique<PeopleCellLogic>(state(), this)) {
+  lazyPut<PeopleCellLogic>(*people_);
   lazyPut<MotionCellLogic>(*motion_);
   lazyPut<VideoCellLogic>(*video_);
   lazyPut<HumanCellLogic>(*human_);

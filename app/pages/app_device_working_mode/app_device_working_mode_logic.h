@@ -21,6 +21,7 @@
 #include "pages/app_device_working_mode/legacy_power_logic.h"
 #include "pages/app_device_working_mode/mode_plan_cell_logic.h"
 #include "pages/app_device_working_mode/motion_cell_logic.h"
+#include "pages/app_device_working_mode/people_cell_logic.h"
 #include "pages/app_device_working_mode/power_mode_v2_logic.h"
 #include "pages/app_device_working_mode/video_cell_logic.h"
 
@@ -63,6 +64,7 @@ class AppDeviceWorkingModeLogic final : public core::SuperPutController<AppDevic
   HumanCellLogic& human() { return *human_; }
   VideoCellLogic& video() { return *video_; }
   MotionCellLogic& motion() { return *motion_; }
+  PeopleCellLogic& people() { return *people_; }
 
  private:
   QCoro::Task<void> getWorkModeV2(std::shared_ptr<model::DeviceModel> device, uint64_t number);
@@ -78,6 +80,7 @@ class AppDeviceWorkingModeLogic final : public core::SuperPutController<AppDevic
   std::unique_ptr<HumanCellLogic> human_;
   std::unique_ptr<VideoCellLogic> video_;
   std::unique_ptr<MotionCellLogic> motion_;
+  std::unique_ptr<PeopleCellLogic> people_;
   std::vector<core::Subscription> _deviceModelWorker;
   uint64_t refresh_ = 0;
 };

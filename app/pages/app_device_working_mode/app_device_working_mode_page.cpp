@@ -95,6 +95,9 @@ QWidget* AppDeviceWorkingModePage::buildLayout() {
   state_.push_back(state.isExpandedFre.listen(changed));
   state_.push_back(state.isExpandedVideoCell.listen(changed));
   state_.push_back(state.isExpandedMotion.listen(changed));
+  state_.push_back(state.isExpandedPeopleCell.listen(changed));
+  state_.push_back(state.huamJudgeLoading.listen(changed));
+  state_.push_back(state.humanFramLoading.listen(changed));
   state_.push_back(state.sampleData.listen(changed));
   state_.push_back(state.videoDuration.listen(changed));
   state_.push_back(state.sampleFrequenData.listen(changed));
@@ -144,6 +147,9 @@ void AppDeviceWorkingModePage::followSelection() {
   selection_.push_back(d.smartElectricitySleepSwitch.listen(changed));
   selection_.push_back(d.sleepCheckDuration.listen(changed));
   selection_.push_back(d.autoRecordMode.listen(changed));
+  selection_.push_back(d.humanSwitch.listen(changed));
+  selection_.push_back(d.humanFrame.listen(changed));
+  selection_.push_back(d.supportHumanoidFrame.listen(changed));
   selection_.push_back(d.aovLpcThreshold.listen(changed));
   selection_.push_back(d.smartToAovBattery.listen(changed));
   selection_.push_back(d.smartToSleepBattery.listen(changed));
@@ -204,6 +210,7 @@ void AppDeviceWorkingModePage::fillFeatureSection() {
       case WorkingModeEntry::featureTitle: column->addWidget(buildFeatureTitle()); continue;
       case WorkingModeEntry::stayCell: cell = buildStayCell(device); break;
       case WorkingModeEntry::autoCell: cell = buildAutoCell(device); break;
+      case WorkingModeEntry::peopleCell: cell = buildPeopleCell(logic, device); break;
       case WorkingModeEntry::motionCell: cell = buildMotionCell(logic, device); break;
       case WorkingModeEntry::videoCell: cell = buildVideoCell(logic, device); break;
       case WorkingModeEntry::humanCell: cell = buildHumanCell(logic, device); break;

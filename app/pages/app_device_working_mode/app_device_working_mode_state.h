@@ -83,6 +83,7 @@ class AppDeviceWorkingModeState {
   core::Rx<bool> isExpandedFre{false};
   core::Rx<bool> isExpandedVideoCell{false};
   core::Rx<bool> isExpandedMotion{false};
+  core::Rx<bool> isExpandedPeopleCell{false};
   std::optional<int64_t> tempAlarmLevel;
 
  private:

@@ -239,6 +239,70 @@ QWidget* choiceRow(const QString& objectName, const QString& title, const QStrin
 }  // namespace
 }  // namespace feature_cells
 
+QWidget* buildPeopleCell(AppDeviceWorkingModeLogic& logic, const std::shared_ptr<model::DeviceModel>& device) {
+  QPointer<AppDeviceWorkingModeLogic> guarded(&logic);
+  AppDeviceWorkingModeState& state = logic.state();
+  auto* cell = new QWidget;
+  cell->setObjectName(QStringLiteral("PeopleCell"));
+  auto* column = new QVBoxLayout(cell);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  auto* header = new FeatureRow(QStringLiteral("PeopleCellHeader"), kPersonGlyph, [guarded] {
+    if (guarded) guarded->people().clickPeopleCell();
+  });
+  const std::optional<bool> judging = device->humanSwitch.value();
+  const bool expanded = state.isExpandedPeopleCell.value();
+  QHBoxLayout* line = header->titleLine(shell::trKey("人形判断"));
+  const QString value = judging ? (*judging ? shell::trKey("开启") : shell::trKey("关闭")) : QString();
+  line->addWidget(valueLabel(value + (expanded ? QStringLiteral("  ˅") : QStringLiteral("  ›"))));
+  if (judging) header->powerLine(*judging);
+  column->addWidget(header);
+  if (!expanded) return cell;
+  const auto switchRow = [&](const QString& name, const QString& title, bool onNow, bool busy, bool greyed,
+                             std::function<void(bool)> changed, const QString& noteText) {
+    auto* row = new FeatureRow(name, 0, {});
+    QHBoxLayout* top = row->titleLine(greyed ? QStringLiteral("<span style=\"color:#BDBDBD\">%1</span>").arg(title) : title);
+    if (busy) {
+      auto* progress = new QProgressBar;
+      progress->setRange(0, 0);
+      progress->setFixedSize(40, 6);
+      progress->setTextVisible(false);
+      top->addWidget(progress);
+    } else {
+      auto* toggle = new QCheckBox;
+      toggle->setObjectName(name + QStringLiteral("Switch"));
+      toggle->setChecked(onNow);
+      QObject::connect(toggle, &QCheckBox::clicked, toggle, [toggle, changed](bool wanted) {
+        toggle->setChecked(!wanted);  // the switch follows the model
+        changed(wanted);
+      });
+      top->addWidget(toggle);
+    }
+    row->note(noteText);
+    column->addWidget(row);
+  };
+  switchRow(QStringLiteral("humanoidJudgement"), shell::trKey("人形判断"), judging.value_or(false),
+            state.huamJudgeLoading.value(), false,
+            [guarded](bool on) {
+              if (guarded) core::launch(guarded->people().humanoidSwitch(on), "humanoid judgement");
+            },
+            shell::trKey("检测精准度可能根据一天中的时间和相机角度的因素而变化"));
+  if (PeopleCellLogic::framingOffered(*device)) {
+    const bool judgingOn = judging.value_or(false);
+    switchRow(QStringLiteral("humanoidFraming"), shell::trKey("人形框定"), device->humanFrame.value() == 1,
+              state.humanFramLoading.value(), !judgingOn,
+              [guarded, judgingOn](bool on) {
+                if (!judgingOn) {
+                  widgets::showGetSnackBar(shell::trKey("请先开启“人形判断”"));
+                  return;
+                }
+                if (guarded) core::launch(guarded->people().setHumanFraming(on), "humanoid framing");
+              },
+              shell::trKey("在实时视频里面会自动框出人"));
+  }
+  return cell;
+}
+
 QWidget* buildFrequencyCell(AppDeviceWorkingModeLogic& logic, const std::shared_ptr<model::DeviceModel>& device) {
   QPointer<AppDeviceWorkingModeLogic> guarded(&logic);
   return choiceRow(

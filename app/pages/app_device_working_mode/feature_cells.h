@@ -28,6 +28,8 @@ QWidget* buildHumanCell(AppDeviceWorkingModeLogic& logic, const std::shared_ptr<
 QWidget* buildVideoCell(AppDeviceWorkingModeLogic& logic, const std::shared_ptr<model::DeviceModel>& device);
 // The motion-level row: its header toggles the list of levels.
 QWidget* buildMotionCell(AppDeviceWorkingModeLogic& logic, const std::shared_ptr<model::DeviceModel>& device);
+// The humanoid-judgement row: its header toggles the two switches.
+QWidget* buildPeopleCell(AppDeviceWorkingModeLogic& logic, const std::shared_ptr<model::DeviceModel>& device);
 // The detection-frequency row: its header toggles the list of choices.
 QWidget* buildFrequencyCell(AppDeviceWorkingModeLogic& logic, const std::shared_ptr<model::DeviceModel>& device);
 

@@ -88,11 +88,12 @@ void FrequencyCellLogic::_initSelectModel(const model::DeviceModel& device) {
 
 QCoro::Task<void> FrequencyCellLogic::getFrequecyDetection(std::shared_ptr<model::DeviceModel> device,
                                                            std::function<bool()> current) {
+  const QPointer<QObject> alive = owner_;  // this part goes with its owner
   if (device->supportSleepCheckInterval.value() == 1)
     if (auto* provider = frequencySettings()) (void)co_await provider->getCheckInterval(device);
   if (!device->isSupportLowPower.value().value_or(false))
     if (auto* provider = frequencySettings()) (void)co_await provider->getCheckIntervalV3(device);
-  if (!owner_ || !current()) co_return;
+  if (!alive || !current()) co_return;
   refreshFrequencySampleData(*device);
   _initSelectModel(*device);
 }
@@ -110,13 +111,14 @@ QCoro::Task<void> FrequencyCellLogic::clickFrequenCell(size_t index) {
 }
 
 QCoro::Task<void> FrequencyCellLogic::_saveLevel2(std::shared_ptr<model::DeviceModel> device, FrequenModel choice) {
+  const QPointer<QObject> alive = owner_;  // this part goes with its owner
   const int64_t duration = durationOf(choice.level);
   device->sleepCheckDuration.set(duration);
   device->sleepCheckIntervalSwitch.set(duration != 0);
   auto* provider = frequencySettings();
   bool accepted = false;
   if (provider) accepted = co_await provider->setSleepCheckInterval(device, duration != 0 ? 1 : 0, duration);
-  if (!owner_) co_return;
+  if (!alive) co_return;
   if (accepted) {
     state_.tempSelectedLevel = state_.selectedLevel.value();
     state_.tempSleepCheckDuration = duration;
@@ -143,6 +145,7 @@ int64_t FrequencyCellLogic::detectionIntervalOf(const model::DeviceModel& device
 
 QCoro::Task<void> FrequencyCellLogic::_saveTriggerInterval(std::shared_ptr<model::DeviceModel> device,
                                                            FrequenModel choice) {
+  const QPointer<QObject> alive = owner_;  // this part goes with its owner
   const std::optional<int64_t> previous = device->triggerInterval.value();
   const int64_t value = detectionIntervalOf(*device, choice);
   device->triggerInterval.set(value);
@@ -154,7 +157,7 @@ QCoro::Task<void> FrequencyCellLogic::_saveTriggerInterval(std::shared_ptr<model
     else
       accepted = co_await provider->setCheckIntervalV3(device, value);
   }
-  if (!owner_) co_return;
+  if (!alive) co_return;
   if (accepted) {
     state_.tempSelectedLevel = state_.selectedLevel.value();
     state_.tempSleepCheckDuration = value;

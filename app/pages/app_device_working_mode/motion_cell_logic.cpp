@@ -53,6 +53,7 @@ void MotionCellLogic::_initSelectModel(const model::DeviceModel& device) {
 }
 
 QCoro::Task<void> MotionCellLogic::clickMotionFrequenCell(size_t index) {
+  const QPointer<QObject> alive = owner_;  // this part goes with its owner
   const std::shared_ptr<model::DeviceModel> device = state_.device();
   if (!device || index >= state_.sampleFrequenData.size()) co_return;
   const L level = state_.sampleFrequenData[index].level;
@@ -72,7 +73,7 @@ QCoro::Task<void> MotionCellLogic::clickMotionFrequenCell(size_t index) {
     const std::string field = "push";
     if (provider) accepted = co_await provider->updateDeviceInfo(device, field);
   }
-  if (!owner_) co_return;
+  if (!alive) co_return;
   if (accepted) {
     state_.tempSelectedLevel = state_.selectedLevel.value();
     state_.tempAlarmLevel = device->alarmLevel.value();

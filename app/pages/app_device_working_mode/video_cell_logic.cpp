@@ -27,6 +27,7 @@ void VideoCellLogic::markDuration(int duration) {
 }
 
 QCoro::Task<void> VideoCellLogic::clickDurationCell(size_t index) {
+  const QPointer<QObject> alive = owner_;  // this part goes with its owner
   const std::shared_ptr<model::DeviceModel> device = state_.device();
   if (!device || index >= state_.sampleData.size()) co_return;
   const int chosen = state_.sampleData[index].duration;
@@ -42,7 +43,7 @@ QCoro::Task<void> VideoCellLogic::clickDurationCell(size_t index) {
   if (accepted) co_return;
   device->autoRecordMode.set(autoBefore);
   device->alarmTime.set(timeBefore);
-  if (owner_) markDuration(before);
+  if (alive) markDuration(before);
   widgets::showGetSnackBar(shell::trKey("设置失败"));
 }
 

@@ -59,7 +59,7 @@ class WorkingModeCamsimTest : public device::connect_test::ConnectFixture {
       {"id": "WMTRM", "password": "pw",
        "params": {"trigger_interval": "45", "trigger_interval_high": "60", "trigger_interval_middle": "300",
                   "trigger_interval_low": "600", "trigger_interval_max": "600"}},
-      {"id": "WMMOT", "password": "pw", "status": {"support_low_power": "1"},
+      {"id": "WMMOT", "password": "pw", "status": {"support_low_power": "1", "support_humanoidFrame": "1"},
        "families": {"trans_cmd_string.cgi": {"plans": [
          {"mark": "212", "type": 2, "values": {"motion_push_plan": [33923132, 34168952], "motion_push_plan_enable": 5}}]}}},
       {"id": "WMLGR", "password": "pw", "status": {"support_low_power": "1"},
@@ -81,6 +81,10 @@ class WorkingModeCamsimTest : public device::connect_test::ConnectFixture {
     locator_->put<widgets::TopBarLogic>(manage_, widgets::AppDeviceManageState::kTypeName);
     locator_->put<model::IDeviceSettingProvider>(std::make_shared<model::DeviceSettingProvider>());
     logic_ = std::make_shared<AppDeviceWorkingModeLogic>();
+    logic_->people().setQuestion([this](QString message) {
+      questions_.push_back(message);
+      return answer(answer_);
+    });
     logic_->human().setQuestion([this](QString message) {
       questions_.push_back(message);
       return answer(answer_);
@@ -450,6 +454,32 @@ TEST_F(WorkingModeCamsimTest, AMotionLevelIsSentAndARefusalPutsItBack) {
       EXPECT_TRUE(QTest::qWaitFor([] { return snackText() == QStringLiteral("设置失败"); }, 3000));
     }
   }
+}
+
+// Humanoid judgement off after "确定": the range is read first (none was), then the
+// humanoid flag 0 goes with the level and distance the camera reported, then framing
+// off, then framing is read back. A camera whose read fails gets no write.
+TEST_F(WorkingModeCamsimTest, HumanoidJudgementOffReadsFirstThenSendsInOrder) {
+  auto device = select("WMMOT");
+  device->humanSwitch.set(true);
+  answer_ = true;
+  ASSERT_TRUE(await(logic_->people().humanoidSwitch(false)));
+  EXPECT_EQ(device->humanSwitch.value(), false);
+  EXPECT_FALSE(logic_->state().huamJudgeLoading.value() || logic_->state().humanFramLoading.value());
+  const auto order = orderOf("WMMOT", {"cmd=2106&command=3&", "HumanoidDetection=0", "cmd=2126&command=0&",
+                                       "cmd=2126&command=1&"});
+  ASSERT_TRUE(order[0] >= 0 && order[1] >= 0 && order[2] >= 0 && order[3] >= 0)
+      << order[0] << " " << order[1] << " " << order[2] << " " << order[3];
+  EXPECT_LT(order[0], order[1]);
+  EXPECT_LT(order[1], order[2]);
+  EXPECT_LT(order[2], order[3]);
+  EXPECT_FALSE(commandsWith("WMMOT", "bHumanoidFrame=0").empty());
+
+  auto refusing = select("WMLGR");
+  refusing->humanSwitch.set(true);
+  ASSERT_TRUE(await(logic_->people().humanoidSwitch(false)));
+  EXPECT_EQ(refusing->humanSwitch.value(), true);  // refused: back on
+  EXPECT_EQ(sent("WMLGR", "HumanoidDetection="), 0u);
 }
 
 TEST_F(WorkingModeCamsimTest, RecordLengthOptionsFollowTheDevice) {

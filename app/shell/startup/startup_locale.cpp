@@ -26,6 +26,15 @@ UiLocale localeOfSecondPart(const std::string& language, const std::string& seco
 
 UiLocale deviceUiLocale() { return parseUiLocale(QLocale::system().name().toStdString()); }
 
+UiLocale systemUiLocale() {
+  const QLocale system = QLocale::system();
+  UiLocale locale{QLocale::languageToCode(system.language()).toStdString(), {}, {}};
+  if (system.script() != QLocale::AnyScript) locale.script = QLocale::scriptToCode(system.script()).toStdString();
+  if (system.territory() != QLocale::AnyTerritory)
+    locale.country = QLocale::territoryToCode(system.territory()).toStdString();
+  return canonicalLocale(locale);
+}
+
 std::optional<UiLocale> buildLocaleFromLanguageCode(std::string_view code) {
   if (code.empty()) return std::nullopt;
   const QStringList parts = QString::fromUtf8(code.data(), qsizetype(code.size())).split(QLatin1Char(','));

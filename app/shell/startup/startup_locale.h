@@ -12,6 +12,8 @@ namespace shell {
 
 // The platform's current locale as language and country ("de_DE" -> de, DE).
 UiLocale deviceUiLocale();
+// The platform's current locale with its script ("zh_SG" -> zh, Hans, SG).
+UiLocale systemUiLocale();
 
 // "zh,TW"/"zh,HK": zh Hant with that country; "x,CN": x Hans CN; "x,y": x with script y
 // and country HK; "zh": zh Hans CN; any other code: that language alone; "": none.

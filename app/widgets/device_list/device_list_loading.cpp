@@ -12,7 +12,6 @@
 #include "core/service_locator.h"
 #include "logging/kq_log.h"
 #include "model/interface/i_device_provider.h"
-#include "model/interface/i_language_provider.h"
 #include "model/interface/i_user_provider.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_info.h"
@@ -21,6 +20,7 @@
 #include "shell/startup/cross_platform_paths.h"
 #include "shell/startup/process_exit.h"
 #include "shell/startup/services/startup_services.h"
+#include "shell/startup/ui_language_change.h"
 #include "shell/translations/app_translation_service.h"
 #include "shell/utils/app_local_utils.h"
 #include "stores/device_manager.h"
@@ -373,10 +373,10 @@ QCoro::Task<void> AppDeviceLogic::checkTurkishLimit(ModelList devices) {
   CORE_GUARD_OR_RETURN(self);
   state().isSupportTurkish = answer;
   if (answer != false) co_return;
-  const auto locale = shell::AppTranslationService::currentLocale();
+  // The locale as chosen: Turkish may be shown in English while its table is missing.
+  const auto locale = shell::AppTranslationService::requestedLocale();
   if (!locale || locale->language != "tr") co_return;
-  if (auto* language = core::tryFind<model::ILanguageProvider>()) (void)language->setCurrentLanguageCode("en");
-  shell::AppTranslationService::setCurrentLocale(shell::UiLocale{"en", "", ""});
+  if (!shell::applyUiLanguage({"en", shell::UiLocale{"en", "", ""}})) KQLog::error("土耳其语受限, 切换英语失败");
 }
 
 }  // namespace widgets

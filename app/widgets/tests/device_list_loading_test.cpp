@@ -171,6 +171,7 @@ struct SlowExtensions final : shell::ILiveExtensionWindowService {
     ++closes;
     co_await core::sleepFor(seconds(60));
   }
+  void scheduleStateSync() override {}
 };
 struct RecordingShares final : shell::IPageShareSessionService {
   std::vector<std::string> stops;

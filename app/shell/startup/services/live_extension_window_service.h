@@ -19,6 +19,9 @@ class ILiveExtensionWindowService {
   virtual void setChildLaunchArgs(const LiveExtensionLaunchArgs& args) = 0;
   // Closes every live extension window of this main window.
   virtual QCoro::Task<void> closeAllExtensionWindows() = 0;
+  // Sends each open live extension window a fresh state (language, theme) shortly
+  // afterwards.
+  virtual void scheduleStateSync() = 0;
 };
 
 }  // namespace shell

@@ -72,6 +72,7 @@ class StandInLiveExtensionWindowService final : public ILiveExtensionWindowServi
  public:
   void setChildLaunchArgs(const LiveExtensionLaunchArgs&) override {}
   QCoro::Task<void> closeAllExtensionWindows() override { co_return; }
+  void scheduleStateSync() override {}
 };
 
 }  // namespace

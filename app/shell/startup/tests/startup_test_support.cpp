@@ -135,6 +135,7 @@ class RecordingLiveExtension final : public ILiveExtensionWindowService {
     j_->calls.push_back("liveExtension.closeAll");
     if (j_->closeExtensionWindowsHangs) co_await core::sleepFor(std::chrono::hours(1));
   }
+  void scheduleStateSync() override { j_->calls.push_back("liveExtension.stateSync"); }
 
  private:
   std::shared_ptr<ServiceJournal> j_;

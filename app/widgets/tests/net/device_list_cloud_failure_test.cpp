@@ -27,6 +27,7 @@ struct ClosingExtensions final : shell::ILiveExtensionWindowService {
     ++closes;
     co_return;
   }
+  void scheduleStateSync() override {}
 };
 struct StoppingShares final : shell::IPageShareSessionService {
   std::vector<std::string> stops;

@@ -12,6 +12,7 @@
 #include "pages/app_action_plan/app_action_plan_config.h"
 #include "pages/app_change_password/app_change_password_config.h"
 #include "pages/app_doorbell_time_space/app_doorbell_time_space_config.h"
+#include "pages/app_language_setting/app_language_setting_page.h"
 #include "pages/app_video_preview/app_video_preview_config.h"
 #include "pages/home/app_home_logic.h"
 #include "pages/home/app_home_page.h"
@@ -72,6 +73,8 @@ void registerShellPages() {
   AppPages::setPage(changePassword.name, changePassword.page, changePassword.binding);
   const core::RouteEntry workingMode = AppDeviceWorkingModeConfig::getPage();
   AppPages::setPage(workingMode.name, workingMode.page, workingMode.binding);
+  const core::RouteEntry language = AppLanguageSettingPage::routeEntry();
+  AppPages::setPage(language.name, language.page, language.binding);
   registerLoginPage();
   widgets::DeviceListHooks::instance().showLoadFailureDialog = page_registration::showDeviceListFailure;
   core::Locator::global().put<IDeviceListControl>(std::make_shared<page_registration::DeviceListControl>());

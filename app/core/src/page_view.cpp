@@ -2,7 +2,11 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include "core/layout_swap.h"
 
 #include "core/placeholder_page.h"
 #include "core/route.h"
@@ -17,7 +21,25 @@ void PageView::build() {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  if (QWidget* content = buildLayout()) layout->addWidget(content);
+  content_ = buildLayout();
+  if (content_) layout->addWidget(content_);
+}
+
+void PageView::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::LanguageChange || !built_ || !rebuilds_on_language_change_ || rebuild_pending_) return;
+  rebuild_pending_ = true;
+  QTimer::singleShot(0, this, [this] { rebuild(); });
+}
+
+void PageView::rebuild() {
+  rebuild_pending_ = false;
+  auto* layout = qobject_cast<QBoxLayout*>(this->layout());
+  if (!layout) return;
+  QWidget* fresh = buildLayout();
+  if (!fresh) return;
+  swapIntoLayout(*layout, content_, fresh, OldWidget::deleteLater);
+  content_ = fresh;
 }
 
 void PageView::onBlankTap() {

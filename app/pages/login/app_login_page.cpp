@@ -16,6 +16,7 @@
 #include "core/dialogs.h"
 #include "core/navigator.h"
 #include "core/overlay_messages.h"
+#include "pages/app_language_setting/language_dialog.h"
 #include "pages/chrome/theme_access.h"
 #include "pages/chrome/window_button.h"
 #include "pages/chrome/window_drag.h"
@@ -282,21 +283,7 @@ QWidget* AppLoginPage::buildTitleButtons() {
   return row;
 }
 
-void AppLoginPage::showLanguageDialog() {
-  // The language page comes later: the dialog's navigator shows its close-button page.
-  auto* dialog = new QDialog(window());
-  dialog->setObjectName(QStringLiteral("languageDialog"));
-  dialog->setStyleSheet(QStringLiteral("#languageDialog { background: white; border-radius: 16px; }"));
-  dialog->resize(std::min(600, window()->width()), std::min(1000, window()->height()));
-  auto* column = new QVBoxLayout(dialog);
-  auto* close = new QToolButton;
-  close->setText(QStringLiteral("✕"));
-  close->setAutoRaise(true);
-  connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
-  column->addWidget(close, 0, Qt::AlignRight | Qt::AlignTop);
-  column->addStretch();
-  core::showDialog(dialog);
-}
+void AppLoginPage::showLanguageDialog() { core::launch(openLanguageDialog(), "languageDialog"); }
 
 QWidget* AppLoginPage::buildMainContent(AppLoginLogic& logic) {
   if (edition_.faldor()) return buildFaldorLoginPanel(logic);

@@ -14,7 +14,7 @@ struct PageRow {
 
 // Route, swipe-back gesture; the page views and bindings named in the comments come
 // with their pages.
-constexpr std::array<PageRow, 19> kMainPages{{
+constexpr std::array<PageRow, 20> kMainPages{{
     {"/login", false},               // AppLoginPage, AppLoginBinding
     {"/page_share_guest", true},     // PageShareGuestPage (no binding)
     {AppPages::kMainRoute, true},    // AppMainPage, AppMainBinding
@@ -34,6 +34,7 @@ constexpr std::array<PageRow, 19> kMainPages{{
     {"/work_mode_time_space", true},  // AppDoorbellTimeSpacePage, AppDoorbellTimeSpaceBinding
     {"/device_action_plan", true},    // AppActionPlanPage, AppActionPlanBinding
     {"/change_password", true},       // AppChangePasswordPage, AppChangePasswordBinding (password dialog)
+    {"/app_language_setting", true},  // AppLanguageSettingPage, AppLanguageSettingBinding (language dialog)
 }};
 
 constexpr std::array<PageRow, 1> kSubPages{{

@@ -1,6 +1,11 @@
 // Base of every page view. A page builds its content once, in buildLayout(); a click
 // on an empty area of the page (one that no child takes) calls onBlankTap(), which by
 // default takes the keyboard focus away from a focused child such as a text field.
+//
+// A page that sets `rebuilds_on_language_change_` builds its content again after a
+// language change (QEvent::LanguageChange), from its controller's state: on the next
+// turn of the event loop, since Qt hands the event to each child in turn and deleting
+// children during that pass would crash it.
 #pragma once
 
 #include <QWidget>
@@ -30,12 +35,18 @@ class PageView : public QWidget {
   virtual void onBlankTap();
 
   void mousePressEvent(QMouseEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
   bool can_back_ = true;
   bool can_blank_ = false;
+  bool rebuilds_on_language_change_ = false;
 
  private:
+  void rebuild();
+
   bool built_ = false;
+  bool rebuild_pending_ = false;
+  QWidget* content_ = nullptr;
 };
 
 // A page view whose controller is looked up through the process-wide locator on every

@@ -1,0 +1,24 @@
+#include "pages/app_language_setting/language_dialog.h"
+
+#include <QWidget>
+#include <algorithm>
+
+#include "core/navigator.h"
+#include "pages/app_language_setting/app_language_setting_page.h"
+#include "widgets/message_dialog/navigator_dialog.h"
+
+namespace pages {
+
+QCoro::Task<void> openLanguageDialog() {
+  widgets::NavigatorDialogSpec spec;
+  spec.size = widgets::kPlanDialogSize;
+  if (core::Navigator* root = core::Navigator::root(); root && root->window()) {
+    const QSize window = root->window()->size();
+    spec.size = QSize(std::min(spec.size.width(), window.width()), std::min(spec.size.height(), window.height()));
+  }
+  spec.initialRoute = QString::fromLatin1(AppLanguageSettingPage::kRoute);
+  spec.closesOutside = true;
+  (void)co_await widgets::openNavigatorDialog(std::move(spec));
+}
+
+}  // namespace pages

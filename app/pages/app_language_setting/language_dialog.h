@@ -1,0 +1,13 @@
+// The dialog both hosts open for the language page: its own navigator whose first
+// route is the page, at most 600 × 1000 within the main window, closed by a click
+// outside, Escape or the page's close button.
+#pragma once
+
+#include <QCoroTask>
+
+namespace pages {
+
+// Completes when the dialog has closed.
+QCoro::Task<void> openLanguageDialog();
+
+}  // namespace pages

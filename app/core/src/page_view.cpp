@@ -27,7 +27,11 @@ void PageView::build() {
 
 void PageView::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() != QEvent::LanguageChange || !built_ || !rebuilds_on_language_change_ || rebuild_pending_) return;
+  if (event->type() == QEvent::LanguageChange && rebuilds_on_language_change_) requestRebuild();
+}
+
+void PageView::requestRebuild() {
+  if (!built_ || rebuild_pending_) return;
   rebuild_pending_ = true;
   QTimer::singleShot(0, this, [this] { rebuild(); });
 }

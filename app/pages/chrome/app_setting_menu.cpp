@@ -16,6 +16,7 @@
 #include "logging/kq_log.h"
 #include "model/interface/i_user_provider.h"
 #include "model/records/user_model.h"
+#include "pages/app_system_settings/views/app_system_settings_page.h"
 #include "pages/chrome/theme_access.h"
 #include "pages/chrome/window_button.h"
 #include "pages/main/app_main_page.h"
@@ -187,11 +188,11 @@ void AppSetting::showSystemSettingDialog(QWidget* context) {
   fill->addWidget(frame);
   auto* inner = new QVBoxLayout(frame);
   inner->setContentsMargins(0, 0, 0, 0);
-  // The nested navigator: "/system_settings" is the system settings page once it
-  // exists; until then, and for any other name, the page with only a close button.
-  core::RouteTable table{{QStringLiteral("/system_settings"), [dialog] { return closeButtonPage(dialog); }, {}, true}};
-  auto* nested = new core::Navigator(std::move(table), frame);
+  // The nested navigator: "/system_settings" is the system settings page; any other
+  // name shows the page with only a close button.
+  auto* nested = new core::Navigator(core::RouteTable{AppSystemSettingsPage::routeEntry()}, frame);
   nested->setObjectName(QStringLiteral("systemSettingsNavigator"));
+  nested->setUnknownRoute({QString(), [dialog] { return closeButtonPage(dialog); }, {}});
   inner->addWidget(nested);
   nested->pushNamed(QStringLiteral("/system_settings"));
   if (window) {

@@ -17,7 +17,7 @@ namespace widgets {
 
 namespace {
 
-constexpr int kRadius = 16;
+constexpr int kNavigatorCardRadius = 16;
 
 // The page for a route name the dialog's navigator does not know: a back button
 // ("返回") that closes the dialog, over the text "迷失了".
@@ -71,7 +71,7 @@ class NavigatorCard final : public MessageDialog {
     layout->setContentsMargins(0, 0, 0, 0);
     navigator_ = dialogNavigator(spec, root, content);
     layout->addWidget(navigator_);
-    setContent(content, dialogStyles(currentTheme()).dialog, kRadius);
+    setContent(content, dialogStyles(currentTheme()).dialog, kNavigatorCardRadius);
   }
   core::Navigator* navigator() const { return navigator_; }
 
@@ -92,7 +92,7 @@ QCoro::Task<int> openNavigatorDialog(NavigatorDialogSpec spec) {
   dialog->setObjectName(QStringLiteral("navigatorDialog"));
   dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   dialog->setFixedSize(spec.size);
-  dialog->setStyleSheet(QStringLiteral("QDialog#navigatorDialog { background: white; border-radius: %1px; }").arg(kRadius));
+  dialog->setStyleSheet(QStringLiteral("QDialog#navigatorDialog { background: white; border-radius: %1px; }").arg(kNavigatorCardRadius));
   auto* layout = new QVBoxLayout(dialog);
   layout->setContentsMargins(0, 0, 0, 0);
   core::Navigator* navigator = dialogNavigator(spec, root, dialog);

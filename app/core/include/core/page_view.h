@@ -36,6 +36,8 @@ class PageView : public QWidget {
 
   void mousePressEvent(QMouseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  // Builds the content again on the next turn (several requests: once).
+  void requestRebuild();
 
   bool can_back_ = true;
   bool can_blank_ = false;

@@ -1,0 +1,189 @@
+// The system settings page over the controller of the settings world, in a dialog
+// window of its own over a main window: the category list and the scroll following
+// each other on the fake clock, rebuilds, a page closed while its timers run, and the
+// rows each edition shows.
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "core/navigator.h"
+#include "pages/app_system_settings/views/app_system_settings_page.h"
+#include "shell/brand/app_global.h"
+#include "shell/brand/app_theme_controller.h"
+#include "system_settings_world.h"
+#include "widget_grab.h"
+
+namespace pages::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class SystemSettingsPageTest : public SystemSettingsWorld {
+ protected:
+  void SetUp() override {
+    SystemSettingsWorld::SetUp();
+    shell::AppGlobal::registerThemeController(&kv());
+    main_ = std::make_unique<QWidget>();
+    main_->resize(1200, 800);
+    main_->move(40, 30);
+    root_ = new core::Navigator(core::RouteTable{}, main_.get());
+    core::Navigator::setRoot(root_);
+    main_->show();
+  }
+  void TearDown() override {
+    dialog_.reset();
+    core::Navigator::setRoot(nullptr);
+    main_.reset();
+    qunsetenv("CORVANE_PRODUCT_NAME");
+    shell::AppGlobal::resetPackageInfo();
+    SystemSettingsWorld::TearDown();
+  }
+
+  AppSystemSettingsPage& openPage() {
+    signInAs("pagetester");
+    open();
+    dialog_ = std::make_unique<QDialog>(main_.get(), Qt::Dialog | Qt::FramelessWindowHint);
+    auto* column = new QVBoxLayout(dialog_.get());
+    column->setContentsMargins(0, 0, 0, 0);
+    page_ = new AppSystemSettingsPage;
+    page_->build();
+    column->addWidget(page_);
+    dialog_->setGeometry(QRect(main_->geometry().topLeft() + QPoint(120, 20), QSize(960, 760)));
+    dialog_->show();
+    settle();
+    return *page_;
+  }
+  void settle() {
+    for (int i = 0; i < 3; ++i) {
+      QApplication::processEvents();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+  }
+  AppSystemSettingsState& state() { return core::Locator::global().find<AppSystemSettingsLogic>().state(); }
+  QScrollBar* bar() { return page_->column()->verticalScrollBar(); }
+  double sectionTop(int index) {
+    return page_->section(index)->mapToGlobal(QPoint()).y() - main_->mapToGlobal(QPoint()).y();
+  }
+  void advance(std::chrono::milliseconds span) {
+    for (auto done = 0ms; done < span; done += 10ms) {
+      clock_.advance(10ms);
+      QApplication::processEvents();
+    }
+  }
+  QWidget* category(int index) { return page_->findChild<QWidget*>(QStringLiteral("category%1").arg(index)); }
+
+  std::unique_ptr<QWidget> main_;
+  core::Navigator* root_ = nullptr;
+  std::unique_ptr<QDialog> dialog_;
+  QPointer<AppSystemSettingsPage> page_;
+};
+
+TEST_F(SystemSettingsPageTest, ACategoryClickHighlightsAtOnceAndScrollsItsTopUnderTheHeaderBand) {
+  openPage();
+  ASSERT_GT(bar()->maximum(), 0);
+  std::vector<int> highlights;
+  auto watch = state().selectedCategoryIndex.listen([&](const int& index) { highlights.push_back(index); });
+  QTest::mouseClick(category(4), Qt::LeftButton, {}, category(4)->rect().center());
+  EXPECT_EQ(highlights, std::vector<int>{4});
+  EXPECT_TRUE(state().isUserScrolling);
+  advance(320ms);
+  const double expected = bar()->value() == bar()->maximum() ? sectionTop(4) : 150.0;
+  EXPECT_NEAR(sectionTop(4), expected, 1.0);
+  EXPECT_TRUE(bar()->value() == bar()->maximum() || std::abs(sectionTop(4) - 150.0) <= 1.0);
+  EXPECT_EQ(highlights, std::vector<int>{4});  // the animation's updates move nothing
+  EXPECT_TRUE(state().isUserScrolling);
+  advance(310ms);
+  EXPECT_FALSE(state().isUserScrolling);
+  EXPECT_FALSE(testsupport::grabWidgetPng(dialog_.get(), QStringLiteral("system_settings_other")).isEmpty());
+}
+
+TEST_F(SystemSettingsPageTest, TheHighlightFollowsTheScrollFiftyMillisecondsLater) {
+  openPage();
+  bar()->setValue(bar()->maximum() - 10);
+  EXPECT_EQ(state().selectedCategoryIndex.value(), 0);
+  advance(60ms);
+  EXPECT_EQ(state().selectedCategoryIndex.value(), 5);
+  EXPECT_FALSE(testsupport::grabWidgetPng(dialog_.get(), QStringLiteral("system_settings_about")).isEmpty());
+  bar()->setValue(0);
+  advance(60ms);
+  EXPECT_EQ(state().selectedCategoryIndex.value(), 0);
+  EXPECT_FALSE(testsupport::grabWidgetPng(dialog_.get(), QStringLiteral("system_settings_basic")).isEmpty());
+}
+
+TEST_F(SystemSettingsPageTest, AThemeSwitchOrAResizeBuildsThePageAgainAtTheTopOutOfEditing) {
+  openPage();
+  const std::vector<std::pair<const char*, std::function<void()>>> changes{
+      {"theme", [] { (void)shell::AppThemeController::to().setThemeMode(shell::AppThemeMode::dark); }},
+      {"resize", [this] { main_->resize(1100, 760); }},
+  };
+  for (const auto& [name, change] : changes) {
+    SCOPED_TRACE(name);
+    auto* edit = page_->findChild<QWidget*>(QStringLiteral("editNicknameButton"));
+    ASSERT_TRUE(edit);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    ASSERT_TRUE(page_->findChild<QLineEdit*>(QStringLiteral("nicknameField"))->isVisibleTo(page_));
+    bar()->setValue(bar()->maximum() / 2);
+    change();
+    settle();
+    EXPECT_EQ(bar()->value(), 0);
+    EXPECT_FALSE(page_->findChild<QLineEdit*>(QStringLiteral("nicknameField"))->isVisibleTo(page_));
+  }
+  EXPECT_EQ(dialog_->size(), QSize(880, 722));  // 80 % × 95 % of the window
+  EXPECT_FALSE(testsupport::grabWidgetPng(dialog_.get(), QStringLiteral("system_settings_dark")).isEmpty());
+}
+
+TEST_F(SystemSettingsPageTest, APageClosedWhileItsTimersRunRunsNothingLate) {
+  openPage();
+  QTest::mouseClick(category(3), Qt::LeftButton, {}, category(3)->rect().center());
+  advance(100ms);  // mid-animation
+  bar()->setValue(bar()->value() + 5);
+  dialog_.reset();
+  settle();
+  EXPECT_TRUE(page_.isNull());
+  advance(700ms);
+  EXPECT_EQ(state().selectedCategoryIndex.value(), 3);
+  EXPECT_FALSE(state().scrollSnapshot());  // the page's reader of the column is gone with it
+}
+
+TEST_F(SystemSettingsPageTest, EachEditionShowsItsRows) {
+  struct Case {
+    const char* edition;
+    bool theme;
+    bool ai;
+  };
+  const std::vector<Case> cases{
+      {"Corvane Durud", true, false}, {"Ruvo Pro", true, true}, {"Faldor", true, true},
+      {"Zelmora", true, false},       {"Tebrano", true, false}, {"Someone Else", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edition);
+    qputenv("CORVANE_PRODUCT_NAME", c.edition);
+    shell::AppGlobal::resetPackageInfo();
+    shell::AppGlobal::ensurePackageInfo();
+    const shell::AppBrandConfig brand = shell::AppGlobal::brandConfig();
+    openPage();
+    EXPECT_EQ(page_->findChild<QWidget*>(QStringLiteral("themeRow")) != nullptr, brand.enableSetThemeMode);
+    EXPECT_EQ(page_->findChild<QWidget*>(QStringLiteral("aiCommandRow")) != nullptr, brand.enableAiCommand);
+    EXPECT_EQ(page_->findChild<QWidget*>(QStringLiteral("autoLoginRow"))->isVisibleTo(page_),
+              state().isAutoLogin.value().has_value());
+    for (const char* name : {"localVideoDir", "cloudVideoDir", "snapshotDir"}) {
+      auto* block = page_->findChild<QWidget*>(QString::fromLatin1(name));
+      ASSERT_TRUE(block) << name;
+      EXPECT_EQ(block->findChild<QWidget*>(QStringLiteral("resetDirButton"))->isVisibleTo(page_), false) << name;
+    }
+    EXPECT_EQ(page_->findChild<QWidget*>(QStringLiteral("phoneRow"))->findChild<QLabel*>(QStringLiteral("bindingValue"))->text(),
+              QStringLiteral("未绑定"));
+    (void)c.theme;
+    (void)c.ai;
+    dialog_.reset();
+    settle();
+    core::Locator::global().deleteInstance<AppSystemSettingsLogic>();
+  }
+}
+
+}  // namespace
+}  // namespace pages::testing

@@ -9,11 +9,16 @@
 
 namespace pages {
 
+namespace {
+constexpr int kWindowMargin = 24;
+}  // namespace
+
 QCoro::Task<void> openLanguageDialog() {
   widgets::NavigatorDialogSpec spec;
   spec.size = widgets::kPlanDialogSize;
   if (core::Navigator* root = core::Navigator::root(); root && root->window()) {
-    const QSize window = root->window()->size();
+    // Inside the window with a margin, so that the card's title row stays on screen.
+    const QSize window = root->window()->size() - QSize(2 * kWindowMargin, 2 * kWindowMargin);
     spec.size = QSize(std::min(spec.size.width(), window.width()), std::min(spec.size.height(), window.height()));
   }
   spec.initialRoute = QString::fromLatin1(AppLanguageSettingPage::kRoute);

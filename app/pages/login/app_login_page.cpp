@@ -161,6 +161,8 @@ QToolButton* captionGlyph(const QString& glyph, const QString& tooltip) {
 AppLoginPage::AppLoginPage(QWidget* parent) : GetPageView(parent) {
   can_back_ = false;
   can_blank_ = true;
+  // Typed account and password are the controller's state: a rebuild keeps them.
+  rebuilds_on_language_change_ = true;
 }
 
 bool AppLoginPage::openFilePlayerFromLogin() {

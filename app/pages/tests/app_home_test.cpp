@@ -5,10 +5,12 @@
 #include <QDialog>
 #include <QFrame>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 #include "await_task.h"
 #include "core/coro.h"
+#include "core/navigator.h"
 #include "core/overlay_messages.h"
 
 #include "core/service_locator.h"
@@ -192,14 +194,22 @@ TEST(AppHome, TitleBarMenuWithTheBadgeAndItsDialogs) {
   confirmation->reject();
   f.settle();
 
-  // The system settings dialog stand-in: 80 % x 95 % of the window.
+  // The system settings dialog: 80 % x 95 % of the window, its page with a close button;
+  // any other route of its navigator is a page with only a close button.
   AppSetting::showSystemSettingDialog(f.window.get());
   f.settle();
   auto* settings = f.window->findChild<QDialog*>(QStringLiteral("systemSettingsDialog"));
   ASSERT_TRUE(settings);
   EXPECT_EQ(settings->size(), QSize(int(f.window->width() * 0.8), int(f.window->height() * 0.95)));
   testsupport::grabWidgetPng(settings, QStringLiteral("system_settings_dialog"));
-  auto* close = settings->findChild<WindowButton*>(QStringLiteral("closeSettingsButton"));
+  auto* nested = settings->findChild<core::Navigator*>(QStringLiteral("systemSettingsNavigator"));
+  ASSERT_TRUE(nested);
+  nested->pushNamed(QStringLiteral("/elsewhere"));
+  f.settle();
+  ASSERT_TRUE(settings->findChild<WindowButton*>(QStringLiteral("closeSettingsButton")));
+  (void)nested->pop();
+  f.settle();
+  auto* close = settings->findChild<QPushButton*>(QStringLiteral("systemSettingsClose"));
   ASSERT_TRUE(close);
   click(close);
   f.settle();

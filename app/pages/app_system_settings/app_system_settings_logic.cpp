@@ -1,7 +1,11 @@
 #include "pages/app_system_settings/app_system_settings_logic.h"
 
+#include <QPointer>
+#include <QUrl>
+
 #include "core/coro.h"
 #include "core/service_locator.h"
+#include "logging/kq_log.h"
 #include "model/interface/i_user_provider.h"
 #include "model/records/user_model.h"
 
@@ -64,6 +68,20 @@ QCoro::Task<void> AppSystemSettingsLogic::loadUser() {
   state().model.set(user);
   state().model.refresh();
   state().nickname.set(nicknameOf(*user));
+}
+
+void AppSystemSettingsLogic::onClickWideview() {
+  core::launch(
+      [](QPointer<AppSystemSettingsLogic> self, SystemSettingsEnvironment environment) -> QCoro::Task<void> {
+        model::IUserProvider* users = environment.users();
+        if (!users) co_return;
+        const std::shared_ptr<model::UserModel> user = co_await users->getSignUser();
+        if (!self || !user) co_return;
+        const std::string address = environment.wideviewUrl();
+        if (!environment.desktop->openUrl(QUrl(QString::fromStdString(address))))
+          KQLog::error("Could not launch " + address);
+      }(QPointer<AppSystemSettingsLogic>(this), environment_),
+      "onClickWideview");
 }
 
 void AppSystemSettingsBinding::dependencies() {

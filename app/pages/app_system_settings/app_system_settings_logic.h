@@ -40,6 +40,9 @@ class AppSystemSettingsLogic : public core::SuperPutController<AppSystemSettings
   QCoro::Task<void> onClickCheckAppUpdate() { return basics_->onClickCheckAppUpdate(); }
   [[nodiscard]] core::Result<> openBannerUrl() { return basics_->openBannerUrl(*this); }
   void updateSelectedCategoryOnScroll() { basics_->updateSelectedCategoryOnScroll(); }
+  // Nothing while nobody is signed in; else the Wideview page in the browser (a failure
+  // is logged: "Could not launch " and the address).
+  void onClickWideview() override;
 
   using StorageType = services::AppStorageDirectoryType;
   QCoro::Task<void> onClickSetSnapshotDir() { return storage_->setMappedDirectory(StorageType::snapshot); }

@@ -29,6 +29,7 @@ SystemSettingsEnvironment SystemSettingsEnvironment::processDefaults() {
   environment.packageAppName = [] { return shell::AppGlobal::packageInfo().appName; };
   environment.storeId = [] { return shell::AppGlobal::brandConfig().microsoftStoreId; };
   environment.partnerUrl = [] { return shell::AppGlobal::deploymentSettings().zelmoraPartnerUrl; };
+  environment.wideviewUrl = [] { return shell::AppGlobal::deploymentSettings().wideviewUrl(); };
   environment.uiLocale = [] { return shell::AppTranslationService::currentLocale(); };
   environment.systemLocale = [] { return shell::parseUiLocale(QLocale::system().name().toStdString()); };
   environment.toast = [](core::LoadingIndicator::Mark mark, const QString& message) {

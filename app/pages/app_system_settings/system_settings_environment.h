@@ -43,6 +43,7 @@ struct SystemSettingsEnvironment {
   std::function<std::string()> packageAppName;
   std::function<std::string()> storeId;  // the edition's Store id
   std::function<std::string()> partnerUrl;
+  std::function<std::string()> wideviewUrl;  // the settings banner's page
   std::function<std::optional<shell::UiLocale>()> uiLocale;
   std::function<shell::UiLocale()> systemLocale;
   // The loading indicator's toast of that mark.

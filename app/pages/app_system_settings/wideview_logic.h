@@ -1,6 +1,5 @@
-// The settings banner's role: the controller that shows the banner answers its click.
-// The banner and its page come with the system settings page; until then the click
-// does nothing.
+// The settings banner's role: the controller that shows the banner answers its click
+// (the Wideview page in the browser while a user is signed in).
 #pragma once
 
 namespace pages {
@@ -9,7 +8,7 @@ class WideviewLogic {
  public:
   static constexpr const char* kTypeName = "WideviewLogic";
   virtual ~WideviewLogic() = default;
-  virtual void onClickWideview() {}
+  virtual void onClickWideview() = 0;
 };
 
 }  // namespace pages

@@ -47,6 +47,10 @@ struct BrandDeploymentSettings {
   std::string makerSupportUrl = "https://www.tolmek.example/";
   // The partner's web site the "Zelmora" edition's settings banner opens.
   std::string zelmoraPartnerUrl = "https://www.zelmora.example/";
+  // The host of the Wideview page the other editions' settings banner opens.
+  std::string wideviewHost = "https://wideview.tolmek.example";
+  static constexpr const char* kWideviewPath = "/wideviewMobile/index";
+  std::string wideviewUrl() const { return wideviewHost + kWideviewPath; }
 };
 
 enum class VideoCacheKind { record, cloud };

@@ -4,7 +4,9 @@
 #include <QProgressBar>
 
 #include "core/coro.h"
+#include "logging/kq_log.h"
 #include "pages/app_system_settings/app_system_settings_logic.h"
+#include "pages/app_system_settings/wide_view/wideview.h"
 #include "pages/app_system_settings/views/category_rows.h"
 #include "pages/app_system_settings/views/settings_rows.h"
 #include "shell/brand/app_global.h"
@@ -63,6 +65,32 @@ QWidget* aiBlock(const CategoryContext& c) {
   return row;
 }
 
+// The Zelmora edition's banner: its welcome line between the two pictures' places.
+QWidget* zelmoraBanner() {
+  auto* banner = new QWidget;
+  banner->setObjectName(QStringLiteral("zelmoraBanner"));
+  banner->setFixedHeight(113);
+  auto* row = new QHBoxLayout(banner);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(12);
+  auto* text = plainLabel(shell::trKey("欢迎使用Zelmora桌面客户端，点击访问官网"), 15, RowColours::current().text);
+  text->setObjectName(QStringLiteral("zelmoraWelcome"));
+  row->addWidget(text, 1);
+  return banner;
+}
+
+// By the package's app name: the Wideview banner, the Zelmora banner or nothing.
+QWidget* buildBannerCard(const CategoryContext& c) {
+  const std::string app = shell::AppGlobal::packageInfo().appName;
+  QWidget* banner = nullptr;
+  if (app == "Ruvo Pro" || app == "Corvane Durud" || app == "Faldor") banner = new Wideview;
+  else if (app == "Zelmora") banner = zelmoraBanner();
+  if (!banner) return nullptr;
+  return myCard(banner, [logic = &c.logic] {
+    if (const core::Result<> opened = logic->openBannerUrl(); !opened) KQLog::error(opened.errorMessage);
+  });
+}
+
 }  // namespace
 
 Rows buildOtherSettings(const CategoryContext& c) {
@@ -72,6 +100,8 @@ Rows buildOtherSettings(const CategoryContext& c) {
   logs->addControl(textButton(shell::trKey("打开目录"), "openLogDirButton", [logic = &c.logic] { logic->onClickOpenKqlogDir(); }));
   Rows rows{logs};
   if (shell::AppGlobal::brandConfig().enableAiCommand) rows.push_back(aiBlock(c));
+  if (shell::AppGlobal::brandConfig().showSettingsBanner)
+    if (QWidget* card = buildBannerCard(c)) rows.push_back(card);
   return rows;
 }
 

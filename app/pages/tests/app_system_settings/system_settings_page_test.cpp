@@ -36,6 +36,8 @@ class SystemSettingsPageTest : public SystemSettingsWorld {
   }
   void TearDown() override {
     dialog_.reset();
+    // The theme's palette is the application's: the next test starts light.
+    if (auto* theme = core::tryFind<shell::AppThemeController>()) (void)theme->setThemeMode(shell::AppThemeMode::light);
     core::Navigator::setRoot(nullptr);
     main_.reset();
     qunsetenv("CORVANE_PRODUCT_NAME");
@@ -152,12 +154,11 @@ TEST_F(SystemSettingsPageTest, APageClosedWhileItsTimersRunRunsNothingLate) {
 TEST_F(SystemSettingsPageTest, EachEditionShowsItsRows) {
   struct Case {
     const char* edition;
-    bool theme;
-    bool ai;
+    const char* banner;  // the banner's object name; null: no banner card
   };
   const std::vector<Case> cases{
-      {"Corvane Durud", true, false}, {"Ruvo Pro", true, true}, {"Faldor", true, true},
-      {"Zelmora", true, false},       {"Tebrano", true, false}, {"Someone Else", true, false},
+      {"Corvane Durud", "wideview"}, {"Ruvo Pro", "wideview"}, {"Faldor", "wideview"},
+      {"Zelmora", "zelmoraBanner"},  {"Tebrano", nullptr},     {"Someone Else", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.edition);
@@ -177,12 +178,42 @@ TEST_F(SystemSettingsPageTest, EachEditionShowsItsRows) {
     }
     EXPECT_EQ(page_->findChild<QWidget*>(QStringLiteral("phoneRow"))->findChild<QLabel*>(QStringLiteral("bindingValue"))->text(),
               QStringLiteral("未绑定"));
-    (void)c.theme;
-    (void)c.ai;
+    auto* card = page_->findChild<QWidget*>(QStringLiteral("bannerCard"));
+    EXPECT_EQ(card != nullptr, c.banner != nullptr);
+    if (card && c.banner) {
+      EXPECT_TRUE(card->findChild<QWidget*>(QString::fromLatin1(c.banner)));
+    }
     dialog_.reset();
     settle();
     core::Locator::global().deleteInstance<AppSystemSettingsLogic>();
   }
+}
+
+TEST_F(SystemSettingsPageTest, EachOfTheBannersThreeClickAreasOpensTheWideviewPageOnce) {
+  qputenv("CORVANE_PRODUCT_NAME", "Corvane Durud");
+  shell::AppGlobal::resetPackageInfo();
+  shell::AppGlobal::ensurePackageInfo();
+  openPage();
+  const std::vector<std::pair<const char*, QPoint>> areas{
+      {"wideview", QPoint(150, 30)}, {"wideviewButtonArea", QPoint(35, 50)}, {"bannerCard", QPoint(2, 2)}};
+  size_t opened = 0;
+  for (const auto& [name, point] : areas) {
+    SCOPED_TRACE(name);
+    auto* area = page_->findChild<QWidget*>(QString::fromLatin1(name));
+    ASSERT_TRUE(area);
+    QTest::mouseClick(area, Qt::LeftButton, {}, point);
+    ASSERT_TRUE(waitUntil([&] { return desktop_->opened.size() > opened; }));
+    advance(100ms);
+    ASSERT_EQ(desktop_->opened.size(), ++opened);
+    EXPECT_EQ(desktop_->opened.back(), QUrl(QStringLiteral("https://wideview.example/wideviewMobile/index")));
+  }
+  provider_->user = nullptr;  // signed out
+  QTest::mouseClick(page_->findChild<QWidget*>(QStringLiteral("wideview")), Qt::LeftButton, {}, QPoint(150, 30));
+  advance(200ms);
+  EXPECT_EQ(desktop_->opened.size(), opened);
+  bar()->setValue(bar()->maximum());
+  advance(60ms);
+  EXPECT_FALSE(testsupport::grabWidgetPng(dialog_.get(), QStringLiteral("system_settings_banner")).isEmpty());
 }
 
 }  // namespace

@@ -88,6 +88,7 @@ AppSystemSettingsLogic& SystemSettingsWorld::open() {
   environment.packageAppName = [this] { return appName_; };
   environment.storeId = [] { return std::string("9STORE"); };
   environment.partnerUrl = [] { return std::string("https://partner.example/"); };
+  environment.wideviewUrl = [] { return std::string("https://wideview.example/wideviewMobile/index"); };
   environment.uiLocale = [this] { return uiLocale_; };
   environment.systemLocale = [this] { return systemLocale_; };
   environment.toast = [this](core::LoadingIndicator::Mark mark, const QString& message) {

@@ -98,7 +98,8 @@ void AppLanguageSettingLogic::onListClick(int index, bool isSearch) {
     if (index < 0 || size_t(index) >= s.filterLanguages.size()) return;
     const QString title = s.filterLanguages[size_t(index)]->name.value();
     const auto& rows = s.languageList.value();
-    const auto same = std::find_if(rows.begin(), rows.end(), [&](const auto& row) { return row->name.value() == title; });
+    const auto same =
+        std::find_if(rows.begin(), rows.end(), [&](const auto& row) { return row->name.value() == title; });
     if (same == rows.end()) return;
     chosen = *same;
   }

@@ -38,7 +38,8 @@ class AppLanguageSettingLogic : public core::SuperPutController<AppLanguageSetti
  public:
   static constexpr const char* kTypeName = "AppLanguageSettingLogic";
 
-  explicit AppLanguageSettingLogic(LanguageSettingEnvironment environment = LanguageSettingEnvironment::processDefaults());
+  explicit AppLanguageSettingLogic(
+      LanguageSettingEnvironment environment = LanguageSettingEnvironment::processDefaults());
 
   void onInit() override;
   // After the page's first frame: the first list.

@@ -139,8 +139,8 @@ shell::UiLanguageChoice choiceFor(const LanguageModel& row, const shell::UiLocal
                                   const std::vector<std::string>& unsupported) {
   if (row.name.value() == followSystemTitle()) {
     // As at start-up: the nearest locale the interface offers for the system's.
-    const shell::LocaleDecision decision = shell::decideUiLocale(
-        std::nullopt, shell::localeCandidates(system, shell::supportedLocales()), unsupported);
+    const shell::LocaleDecision decision =
+        shell::decideUiLocale(std::nullopt, shell::localeCandidates(system, shell::supportedLocales()), unsupported);
     return {std::nullopt, decision.locale.value_or(shell::UiLocale{"en", "", ""})};
   }
   const std::string script = row.scriptCode.value_or(std::string());

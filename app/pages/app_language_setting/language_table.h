@@ -17,10 +17,10 @@
 namespace pages::language_table {
 
 struct LanguageRow {
-  const char* code;     // "" for row 0: the system locale's
-  const char* script;   // null: none
-  const char* country;  // null: none
-  const char* title;    // null for row 0: the translation of "跟随系统"
+  const char* code;         // "" for row 0: the system locale's
+  const char* script;       // null: none
+  const char* country;      // null: none
+  const char* title;        // null for row 0: the translation of "跟随系统"
   const char* chineseName;  // a translation key
   const char* englishName;
 };

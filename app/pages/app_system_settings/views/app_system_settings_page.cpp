@@ -32,7 +32,7 @@ constexpr const char* kCategoryTitles[] = {shell::trNoop("基本设置"), shell:
 constexpr int kAboutIndex = 5;
 
 using Builder = system_settings::Rows (*)(const system_settings::CategoryContext&);
-constexpr Builder kBuilders[] = {system_settings::buildBasicSettings,   system_settings::buildAccountSettings,
+constexpr Builder kBuilders[] = {system_settings::buildBasicSettings,    system_settings::buildAccountSettings,
                                  system_settings::buildSecuritySettings, system_settings::buildVideoSettings,
                                  system_settings::buildOtherSettings,    system_settings::buildAboutSettings};
 
@@ -98,10 +98,12 @@ QPushButton* footerButton(const QString& text, const char* name, bool filled, QW
   button->setObjectName(QString::fromLatin1(name));
   button->setCursor(Qt::PointingHandCursor);
   button->setMinimumSize(88, 34);
-  button->setStyleSheet(filled ? QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px; font-size: 14px; }")
-                                     .arg(colours.primary.name())
-                               : QStringLiteral("QPushButton { background: transparent; color: %1; border: none; font-size: 14px; }")
-                                     .arg(colours.text.name()));
+  button->setStyleSheet(
+      filled ? QStringLiteral(
+                   "QPushButton { background: %1; color: white; border: none; border-radius: 6px; font-size: 14px; }")
+                   .arg(colours.primary.name())
+             : QStringLiteral("QPushButton { background: transparent; color: %1; border: none; font-size: 14px; }")
+                   .arg(colours.text.name()));
   QObject::connect(button, &QPushButton::clicked, page, [page] { closeDialogOf(page); });
   return button;
 }
@@ -206,7 +208,8 @@ QWidget* AppSystemSettingsPage::buildLayout() {
   column->addLayout(footer);
   (void)theme;
 
-  state.scrollSnapshot = [self = QPointer<AppSystemSettingsPage>(this)]() -> std::optional<system_settings::ScrollSnapshot> {
+  state.scrollSnapshot =
+      [self = QPointer<AppSystemSettingsPage>(this)]() -> std::optional<system_settings::ScrollSnapshot> {
     if (!self || !self->column_) return std::nullopt;
     QScrollBar* bar = self->column_->verticalScrollBar();
     system_settings::ScrollSnapshot snapshot;

@@ -16,8 +16,6 @@
 #include "core/rx.h"
 #include "pages/app_system_settings/app_system_settings_logic.h"
 
-
-
 namespace pages {
 
 class AppSystemSettingsPage : public core::GetPageView<AppSystemSettingsLogic> {

@@ -54,7 +54,8 @@ QWidget* languageRow(const CategoryContext& c) {
   row->setObjectName(QStringLiteral("languageRow"));
   auto* name = plainLabel(c.state.languageString.value().value_or(QString()), 14, RowColours::current().secondary);
   name->setObjectName(QStringLiteral("languageName"));
-  c.state.languageString.listen(name, [name](const std::optional<QString>& text) { name->setText(text.value_or(QString())); });
+  c.state.languageString.listen(
+      name, [name](const std::optional<QString>& text) { name->setText(text.value_or(QString())); });
   row->addControl(name);
   row->addControl(arrow());
   row->setOnClick([page = QPointer<QWidget>(c.page), logic = &c.logic] {
@@ -99,7 +100,8 @@ QWidget* closeActionRow(const CategoryContext& c) {
   AppSystemSettingsState& state = c.state;
   auto* button = textButton(shell::trKey("恢复询问"), "askAgainButton",
                             [logic = &c.logic] { logic->onClickClearTrayCloseActionPreference(); });
-  followEnabled(button, [&state] { return state.trayCloseActionRemembered.value() && !state.trayCloseActionBusy.value(); },
+  followEnabled(button,
+                [&state] { return state.trayCloseActionRemembered.value() && !state.trayCloseActionBusy.value(); },
                 {&state.trayCloseActionRemembered, &state.trayCloseActionBusy});
   row->addControl(button);
   return row;
@@ -211,7 +213,8 @@ QWidget* accountRow(const CategoryContext& c) {
   AppSystemSettingsState& state = c.state;
   auto* value = plainLabel(accountOf(state), 14, RowColours::current().secondary);
   value->setObjectName(QStringLiteral("accountValue"));
-  state.model.listen(value, [value, &state](const std::shared_ptr<model::UserModel>&) { value->setText(accountOf(state)); });
+  state.model.listen(value,
+                     [value, &state](const std::shared_ptr<model::UserModel>&) { value->setText(accountOf(state)); });
   row->addControl(value);
   auto* copy = textButton(QStringLiteral("⧉"), "copyAccountButton", [&state, page = QPointer<QWidget>(c.page)] {
     const QString account = accountOf(state);
@@ -277,9 +280,11 @@ QWidget* passwordRow(const CategoryContext& c) {
   auto* row = new SettingsRow(shell::trKey("修改密码"), QString());
   row->setObjectName(QStringLiteral("passwordRow"));
   row->addControl(textButton(shell::trKey("修改"), "changePasswordButton", [logic = &c.logic] {
-    core::launch([](AppSystemSettingsLogic* settings) -> QCoro::Task<void> {
-      (void)co_await settings->onClickChangePassword();
-    }(logic), "changePassword");
+    core::launch(
+        [](AppSystemSettingsLogic* settings) -> QCoro::Task<void> {
+          (void)co_await settings->onClickChangePassword();
+        }(logic),
+        "changePassword");
   }));
   return row;
 }
@@ -293,18 +298,17 @@ Rows buildBasicSettings(const CategoryContext& c) {
     rows.push_back(themeRow());
   auto* launch = new SettingsRow(shell::trKey("开机自启"), shell::trKey("进入操作系统后自动开启软件"));
   launch->setObjectName(QStringLiteral("autoLaunchRow"));
-  launch->addControl(boundSwitch(state.isAutoLaunch, nullptr, [logic = &c.logic](bool on) { logic->setAutoLaunch(on); },
-                                 "autoLaunchSwitch"));
+  launch->addControl(boundSwitch(
+      state.isAutoLaunch, nullptr, [logic = &c.logic](bool on) { logic->setAutoLaunch(on); }, "autoLaunchSwitch"));
   rows.push_back(launch);
-  auto* notify = new SettingsRow(
-      shell::trKey("客户端通知"),
-      shell::trKey("用于APP接收摄像机触发的报警通知、可视门铃的访客通知，或其他服务和告警通知。"));
+  auto* notify =
+      new SettingsRow(shell::trKey("客户端通知"),
+                      shell::trKey("用于APP接收摄像机触发的报警通知、可视门铃的访客通知，或其他服务和告警通知。"));
   notify->setObjectName(QStringLiteral("notificationRow"));
-  notify->addControl(boundSwitch(state.desktopNotificationEnabled, &state.desktopNotificationBusy,
-                                 [logic = &c.logic](bool on) {
-                                   core::launch(logic->setDesktopNotificationEnabled(on), "setDesktopNotification");
-                                 },
-                                 "notificationSwitch"));
+  notify->addControl(boundSwitch(
+      state.desktopNotificationEnabled, &state.desktopNotificationBusy,
+      [logic = &c.logic](bool on) { core::launch(logic->setDesktopNotificationEnabled(on), "setDesktopNotification"); },
+      "notificationSwitch"));
   rows.push_back(notify);
   rows.push_back(closeActionRow(c));
   rows.push_back(shortcutRow(c));

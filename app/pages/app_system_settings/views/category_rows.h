@@ -17,7 +17,7 @@ namespace pages::system_settings {
 struct CategoryContext {
   AppSystemSettingsLogic& logic;
   AppSystemSettingsState& state;
-  QWidget* page;                // the toasts' anchor
+  QWidget* page;                    // the toasts' anchor
   core::Rx<bool>& nicknameEditing;  // false at every build of the page
 };
 

@@ -6,9 +6,9 @@
 #include "core/coro.h"
 #include "logging/kq_log.h"
 #include "pages/app_system_settings/app_system_settings_logic.h"
-#include "pages/app_system_settings/wide_view/wideview.h"
 #include "pages/app_system_settings/views/category_rows.h"
 #include "pages/app_system_settings/views/settings_rows.h"
+#include "pages/app_system_settings/wide_view/wideview.h"
 #include "shell/brand/app_global.h"
 #include "shell/translations/tr.h"
 #include "widgets/controls/switch_button.h"
@@ -21,16 +21,18 @@ QWidget* aiBlock(const CategoryContext& c) {
   AppSystemSettingsState& state = c.state;
   const RowColours colours = RowColours::current();
   auto* row = new SettingsRow(shell::trKey("外部 AI 控制"),
-                              shell::trKey("开启后，本机其它程序可通过本机通信通道向客户端发送指令，例如打开设备直播。仅在信任当前电脑环境和调用工具时开启。"));
+                              shell::trKey("开启后，本机其它程序可通过本机通信通道向客户端发送指令，例如打开设备直播。"
+                                           "仅在信任当前电脑环境和调用工具时开启。"));
   row->setObjectName(QStringLiteral("aiCommandRow"));
   auto* busy = new QProgressBar;
   busy->setObjectName(QStringLiteral("aiCommandBusy"));
   busy->setRange(0, 0);
   busy->setFixedSize(20, 20);
   busy->setTextVisible(false);
-  auto* toggle = boundSwitch(state.aiCommandEnabled, nullptr, [logic = &c.logic](bool on) {
-    core::launch(logic->setAiCommandEnabled(on), "setAiCommandEnabled");
-  }, "aiCommandSwitch");
+  auto* toggle = boundSwitch(
+      state.aiCommandEnabled, nullptr,
+      [logic = &c.logic](bool on) { core::launch(logic->setAiCommandEnabled(on), "setAiCommandEnabled"); },
+      "aiCommandSwitch");
   const auto showBusy = [busy, toggle](bool running) {
     busy->setVisible(running);
     toggle->setVisible(!running);
@@ -44,8 +46,10 @@ QWidget* aiBlock(const CategoryContext& c) {
       QColor(0xE5, 0x39, 0x35));
   warning->setWordWrap(true);
   row->column()->addWidget(warning);
-  auto* docsNote = plainLabel(shell::trKey("外部 AI 工具接入前请先阅读技能文档和 PowerShell 示例。文档会随安装包内置，并导出到当前平台的应用支持目录。"),
-                              12, colours.secondary);
+  auto* docsNote = plainLabel(
+      shell::trKey(
+          "外部 AI 工具接入前请先阅读技能文档和 PowerShell 示例。文档会随安装包内置，并导出到当前平台的应用支持目录。"),
+      12, colours.secondary);
   docsNote->setWordWrap(true);
   row->column()->addWidget(docsNote);
   auto* docsLine = new QHBoxLayout;
@@ -54,7 +58,8 @@ QWidget* aiBlock(const CategoryContext& c) {
   docs->setTextInteractionFlags(Qt::TextSelectableByMouse);
   docs->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   const auto showDocs = [docs](const QString& folder) {
-    docs->setText(shell::trKey("技能文档位置") + QStringLiteral(": ") + (folder.isEmpty() ? QStringLiteral("--") : folder));
+    docs->setText(shell::trKey("技能文档位置") + QStringLiteral(": ") +
+                  (folder.isEmpty() ? QStringLiteral("--") : folder));
   };
   showDocs(state.aiCommandDocsDirectory.value());
   state.aiCommandDocsDirectory.listen(docs, showDocs);
@@ -83,8 +88,10 @@ QWidget* zelmoraBanner() {
 QWidget* buildBannerCard(const CategoryContext& c) {
   const std::string app = shell::AppGlobal::packageInfo().appName;
   QWidget* banner = nullptr;
-  if (app == "Ruvo Pro" || app == "Corvane Durud" || app == "Faldor") banner = new Wideview;
-  else if (app == "Zelmora") banner = zelmoraBanner();
+  if (app == "Ruvo Pro" || app == "Corvane Durud" || app == "Faldor")
+    banner = new Wideview;
+  else if (app == "Zelmora")
+    banner = zelmoraBanner();
   if (!banner) return nullptr;
   return myCard(banner, [logic = &c.logic] {
     if (const core::Result<> opened = logic->openBannerUrl(); !opened) KQLog::error(opened.errorMessage);
@@ -97,7 +104,8 @@ Rows buildOtherSettings(const CategoryContext& c) {
   auto* logs = new SettingsRow(shell::trKey("程序日志"), shell::trKey("程序运行的日志信息都将保存此目录"));
   logs->setObjectName(QStringLiteral("kqlogRow"));
   logs->titleLine()->insertWidget(1, sizeLabel(c.state.kqlogDirSize));
-  logs->addControl(textButton(shell::trKey("打开目录"), "openLogDirButton", [logic = &c.logic] { logic->onClickOpenKqlogDir(); }));
+  logs->addControl(
+      textButton(shell::trKey("打开目录"), "openLogDirButton", [logic = &c.logic] { logic->onClickOpenKqlogDir(); }));
   Rows rows{logs};
   if (shell::AppGlobal::brandConfig().enableAiCommand) rows.push_back(aiBlock(c));
   if (shell::AppGlobal::brandConfig().showSettingsBanner)

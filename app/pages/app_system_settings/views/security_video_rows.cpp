@@ -54,7 +54,8 @@ const DirectoryBlock kDirectoryBlocks[] = {
      &AppSystemSettingsState::localVideoDirSize, &AppSystemSettingsState::localVideoDirPath,
      &AppSystemSettingsState::localVideoDirIsCustom, &Logic::onClickOpenLocalVideoDir, &Logic::onClickSetLocalVideoDir,
      &Logic::onClickResetLocalVideoDir},
-    {"cloudVideoDir", shell::trNoop("云回放视频"), shell::trNoop("云回放播放时自动下载的文件,即使离线或当前未开通云存也可播放"),
+    {"cloudVideoDir", shell::trNoop("云回放视频"),
+     shell::trNoop("云回放播放时自动下载的文件,即使离线或当前未开通云存也可播放"),
      &AppSystemSettingsState::cloudVideoDirSize, &AppSystemSettingsState::cloudVideoDirPath,
      &AppSystemSettingsState::cloudVideoDirIsCustom, &Logic::onClickOpenCloudVideoDir, &Logic::onClickSetCloudVideoDir,
      &Logic::onClickResetCloudVideoDir},
@@ -121,7 +122,8 @@ Rows buildSecuritySettings(const CategoryContext& c) {
   AppSystemSettingsState& state = c.state;
   Rows rows{bindingRow(c, shell::trKey("手机绑定"), &model::UserModel::phone, "phoneRow"),
             bindingRow(c, shell::trKey("邮箱绑定"), &model::UserModel::email, "emailRow")};
-  auto* traces = new SettingsRow(shell::trKey("清除在本机登录的痕迹"), shell::trKey("清除后登录需要重新输入账号和密码"));
+  auto* traces =
+      new SettingsRow(shell::trKey("清除在本机登录的痕迹"), shell::trKey("清除后登录需要重新输入账号和密码"));
   traces->setObjectName(QStringLiteral("clearTracesRow"));
   traces->addControl(textButton(shell::trKey("清除"), "clearTracesButton", [logic = &c.logic] {
     core::launch(logic->onClickDelPasswordHistory(), "delPasswordHistory");
@@ -131,10 +133,11 @@ Rows buildSecuritySettings(const CategoryContext& c) {
   auto* autoLogin = new SettingsRow(shell::trKey("自动登录"), shell::trKey("启动程序后将保持最近一次的登录状态"));
   autoLogin->setObjectName(QStringLiteral("autoLoginRow"));
   autoLogin->column()->setContentsMargins(0, 16, 0, 8);
-  autoLogin->addControl(
-      boundOptionalSwitch(state.isAutoLogin, [logic = &c.logic](bool on) { logic->setAutoLogin(on); }, "autoLoginSwitch"));
+  autoLogin->addControl(boundOptionalSwitch(
+      state.isAutoLogin, [logic = &c.logic](bool on) { logic->setAutoLogin(on); }, "autoLoginSwitch"));
   autoLogin->setVisible(state.isAutoLogin.value().has_value());
-  state.isAutoLogin.listen(autoLogin, [autoLogin](const std::optional<bool>& on) { autoLogin->setVisible(on.has_value()); });
+  state.isAutoLogin.listen(autoLogin,
+                           [autoLogin](const std::optional<bool>& on) { autoLogin->setVisible(on.has_value()); });
   rows.push_back(autoLogin);
   return rows;
 }

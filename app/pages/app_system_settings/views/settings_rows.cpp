@@ -57,8 +57,10 @@ void SettingsRow::setOnClick(std::function<void()> onClick) {
 
 void SettingsRow::mousePressEvent(QMouseEvent* event) {
   pressed_ = onClick_ && event->button() == Qt::LeftButton;
-  if (pressed_) event->accept();
-  else QWidget::mousePressEvent(event);
+  if (pressed_)
+    event->accept();
+  else
+    QWidget::mousePressEvent(event);
 }
 
 void SettingsRow::mouseReleaseEvent(QMouseEvent* event) {
@@ -73,9 +75,10 @@ namespace {
 
 void paintTextButton(QPushButton* button) {
   const RowColours colours = RowColours::current();
-  button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; font-size: 14px; color: %1; }"
-                                       "QPushButton:disabled { color: %2; }")
-                            .arg(colours.primary.name(), colours.disabled.name()));
+  button->setStyleSheet(
+      QStringLiteral("QPushButton { border: none; background: transparent; font-size: 14px; color: %1; }"
+                     "QPushButton:disabled { color: %2; }")
+          .arg(colours.primary.name(), colours.disabled.name()));
 }
 
 }  // namespace

@@ -98,7 +98,8 @@ Wideview::Wideview(QWidget* parent) : QWidget(parent) {
   auto* line = new QHBoxLayout;
   line->setSpacing(2);
   line->addWidget(bannerText(shell::trKey("前往"), 14, Qt::black));
-  auto* name = bannerText(QStringLiteral("“") + shell::trKey("柯凡看世界") + QStringLiteral("”"), 14, QColor(0x2E, 0xB8, 0x72));
+  auto* name =
+      bannerText(QStringLiteral("“") + shell::trKey("柯凡看世界") + QStringLiteral("”"), 14, QColor(0x2E, 0xB8, 0x72));
   name->setObjectName(QStringLiteral("wideviewName"));
   line->addWidget(name);
   line->addStretch();

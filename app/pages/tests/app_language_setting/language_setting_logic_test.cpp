@@ -76,7 +76,8 @@ class LanguageSettingTest : public ::testing::Test {
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<none>");
   }
   size_t stateSyncs() const {
-    return size_t(std::count(services_.journal->calls.begin(), services_.journal->calls.end(), "liveExtension.stateSync"));
+    return size_t(
+        std::count(services_.journal->calls.begin(), services_.journal->calls.end(), "liveExtension.stateSync"));
   }
 
   shell::testing::ScopedAppData data_;
@@ -153,7 +154,12 @@ TEST_F(LanguageSettingTest, RestrictionsRemoveRowsAndTheFollowRowAndTickTheSyste
       {"Turkish allowed", {}, true, {"zh", "Hant", "TW"}, {}, true, {kFollow}},
       {"unknown Turkish field, blank entry", {""}, std::nullopt, {"de", "", "DE"}, {}, true, {kFollow}},
       {"Russian, zh_TW", {"ru"}, std::nullopt, {"zh", "Hant", "TW"}, {russian}, false, {QStringLiteral("繁体中文")}},
-      {"Russian, zh_TW without script", {"ru"}, std::nullopt, {"zh", "", "TW"}, {russian}, false,
+      {"Russian, zh_TW without script",
+       {"ru"},
+       std::nullopt,
+       {"zh", "", "TW"},
+       {russian},
+       false,
        {QStringLiteral("繁体中文")}},
       {"Turkish refused, zh_SG", {}, false, {"zh", "Hans", "SG"}, {turkish}, false, {QStringLiteral("简体中文")}},
       {"Russian, pt_BR", {"ru"}, std::nullopt, {"pt", "", "BR"}, {russian}, false, {QStringLiteral("Português")}},
@@ -182,11 +188,12 @@ TEST(LanguageSearchStrip, BlanksBorderingAnAsciiWordGoOthersStay) {
       {QStringLiteral("  Eng  lish"), QStringLiteral("English")},
       {QStringLiteral("English\u3000"), QStringLiteral("English")},
       {QStringLiteral("\u3000English"), QStringLiteral("English")},
-      {QStringLiteral("a  "), QStringLiteral("a ")},  // only the blank right after the word
+      {QStringLiteral("a  "), QStringLiteral("a ")},           // only the blank right after the word
       {QStringLiteral("ική γλώ"), QStringLiteral("ική γλώ")},  // no ASCII word: stays
       {QStringLiteral("法 语"), QStringLiteral("法 语")},
   };
-  for (const auto& [text, stripped] : cases) EXPECT_EQ(language_table::stripWordBlanks(text), stripped) << text.toStdString();
+  for (const auto& [text, stripped] : cases)
+    EXPECT_EQ(language_table::stripWordBlanks(text), stripped) << text.toStdString();
 }
 
 TEST_F(LanguageSettingTest, SearchFindsTitlesAndSubtitlesAndSaysWhenNothingMatches) {
@@ -233,7 +240,11 @@ TEST_F(LanguageSettingTest, AChoiceStoresTheCodeWritesTheFileAndShowsTheLanguage
   const std::vector<Case> cases{
       {QStringLiteral("English"), {}, "en", QStringLiteral("en"), {"en", "", ""}, {"en", "", ""}},
       {QStringLiteral("Deutsch"), {}, "de", QStringLiteral("de"), {"en", "", ""}, {"de", "", ""}},
-      {QStringLiteral("繁体中文"), QStringLiteral("繁体"), "zh,HK", QStringLiteral("zh,HK"), {"zh", "Hant", "HK"},
+      {QStringLiteral("繁体中文"),
+       QStringLiteral("繁体"),
+       "zh,HK",
+       QStringLiteral("zh,HK"),
+       {"zh", "Hant", "HK"},
        {"zh", "Hant", "HK"}},
       {QStringLiteral("简体中文"), {}, "zh,CN", QStringLiteral("zh,CN"), {"zh", "Hans", "CN"}, {"zh", "Hans", "CN"}},
       {kFollow, {}, std::nullopt, QStringLiteral("__FOLLOW_SYSTEM__"), {"zh", "Hans", "CN"}, {"zh", "Hans", "CN"}},

@@ -87,7 +87,9 @@ class LanguageSettingPageTest : public ::testing::Test {
       if (entry->title() == title) return entry;
     return nullptr;
   }
-  static QLineEdit* field() { return page() ? page()->findChild<QLineEdit*>(QStringLiteral("languageSearchField")) : nullptr; }
+  static QLineEdit* field() {
+    return page() ? page()->findChild<QLineEdit*>(QStringLiteral("languageSearchField")) : nullptr;
+  }
   static QString title() {
     auto* label = page() ? page()->findChild<QLabel*>(QStringLiteral("languageTitle")) : nullptr;
     return label ? label->text() : QString();

@@ -176,7 +176,9 @@ TEST_F(SystemSettingsPageTest, EachEditionShowsItsRows) {
       ASSERT_TRUE(block) << name;
       EXPECT_EQ(block->findChild<QWidget*>(QStringLiteral("resetDirButton"))->isVisibleTo(page_), false) << name;
     }
-    EXPECT_EQ(page_->findChild<QWidget*>(QStringLiteral("phoneRow"))->findChild<QLabel*>(QStringLiteral("bindingValue"))->text(),
+    EXPECT_EQ(page_->findChild<QWidget*>(QStringLiteral("phoneRow"))
+                  ->findChild<QLabel*>(QStringLiteral("bindingValue"))
+                  ->text(),
               QStringLiteral("未绑定"));
     auto* card = page_->findChild<QWidget*>(QStringLiteral("bannerCard"));
     EXPECT_EQ(card != nullptr, c.banner != nullptr);

@@ -13,12 +13,15 @@ namespace {
 constexpr int kWindowMargin = 24;
 }  // namespace
 
-QCoro::Task<void> openLanguageDialog() {
+QCoro::Task<void> openLanguageDialog(QWidget* over) {
   widgets::NavigatorDialogSpec spec;
   spec.size = widgets::kPlanDialogSize;
-  if (core::Navigator* root = core::Navigator::root(); root && root->window()) {
+  spec.host = over;
+  core::Navigator* root = core::Navigator::root();
+  QWidget* host = over ? over : root ? root->window() : nullptr;
+  if (host) {
     // Inside the window with a margin, so that the card's title row stays on screen.
-    const QSize window = root->window()->size() - QSize(2 * kWindowMargin, 2 * kWindowMargin);
+    const QSize window = host->size() - QSize(2 * kWindowMargin, 2 * kWindowMargin);
     spec.size = QSize(std::min(spec.size.width(), window.width()), std::min(spec.size.height(), window.height()));
   }
   spec.initialRoute = QString::fromLatin1(AppLanguageSettingPage::kRoute);

@@ -7,7 +7,8 @@
 
 namespace pages {
 
-// Completes when the dialog has closed.
-QCoro::Task<void> openLanguageDialog();
+// Completes when the dialog has closed. `over`: the window the card covers (the settings
+// dialog, a window of its own); none: the main window.
+QCoro::Task<void> openLanguageDialog(QWidget* over = nullptr);
 
 }  // namespace pages

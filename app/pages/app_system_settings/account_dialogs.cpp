@@ -25,6 +25,7 @@ class ProcessAccountDialogs final : public IAccountDialogs {
     spec.size = widgets::kPasswordDialogSize;
     spec.initialRoute = QString::fromLatin1(AppChangePasswordConfig::kRoute);
     spec.closesOutside = true;
+    spec.host = host();
     (void)co_await widgets::openNavigatorDialog(std::move(spec));
   }
 };

@@ -24,7 +24,10 @@ struct QuestionTexts {
   bool scrolling = false;
 };
 
-// The root navigator's window, else the active one.
+// The object name of the system settings dialog (a window of its own).
+inline constexpr const char* kSystemSettingsDialogName = "systemSettingsDialog";
+
+// The open system settings dialog, else the root navigator's window, else the active one.
 QWidget* host();
 
 constexpr int kQuestionButtonHeight = 50;

@@ -16,6 +16,7 @@
 #include "logging/kq_log.h"
 #include "model/interface/i_user_provider.h"
 #include "model/records/user_model.h"
+#include "pages/app_system_settings/question_dialog.h"
 #include "pages/app_system_settings/views/app_system_settings_page.h"
 #include "pages/chrome/theme_access.h"
 #include "pages/chrome/window_button.h"
@@ -176,7 +177,7 @@ void AppSetting::mousePressEvent(QMouseEvent* event) {
 void AppSetting::showSystemSettingDialog(QWidget* context) {
   QWidget* window = context ? context->window() : nullptr;
   auto* dialog = new QDialog(window, Qt::Dialog | Qt::FramelessWindowHint);
-  dialog->setObjectName(QStringLiteral("systemSettingsDialog"));
+  dialog->setObjectName(QString::fromLatin1(system_settings::kSystemSettingsDialogName));
   dialog->setAttribute(Qt::WA_TranslucentBackground);
   const shell::AppThemeData theme = currentTheme();
   auto* frame = new QWidget(dialog);
@@ -201,7 +202,7 @@ void AppSetting::showSystemSettingDialog(QWidget* context) {
     area.moveCenter(window->geometry().center());
     dialog->setGeometry(area);
   }
-  core::showDialog(dialog, {}, core::Navigator::root(), "systemSettingsDialog");
+  core::showDialog(dialog, {}, core::Navigator::root(), system_settings::kSystemSettingsDialogName);
 }
 
 void AppSetting::confirmSignOut() {

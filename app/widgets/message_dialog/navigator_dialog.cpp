@@ -64,7 +64,7 @@ class FixedSizeContent final : public QWidget {
 class NavigatorCard final : public MessageDialog {
  public:
   NavigatorCard(const NavigatorDialogSpec& spec, core::Navigator* root)
-      : MessageDialog(dialogHostOf(root), Outside::closes) {
+      : MessageDialog(spec.host ? spec.host.data() : dialogHostOf(root), Outside::closes) {
     setObjectName(QStringLiteral("navigatorDialog"));
     auto* content = new FixedSizeContent(spec.size);
     auto* layout = new QVBoxLayout(content);

@@ -7,8 +7,10 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QSize>
 #include <QString>
+#include <QWidget>
 #include <any>
 #include <optional>
 
@@ -22,6 +24,8 @@ struct NavigatorDialogSpec {
   // A card over the window whose barrier (or Escape) closes it, in place of a window of
   // its own that only its pages close.
   bool closesOutside = false;
+  // The window such a card covers; none: the main navigator's window.
+  QPointer<QWidget> host;
 };
 
 // The plan dialog and the record-plan dialog.

@@ -1924,6 +1924,82 @@ TEST_F(DemoEndToEndTest, FrontDoorJoinsAnotherWifiNetworkFromTheSettingsPage) {
   EXPECT_FALSE(testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_wifi_joined")).isEmpty());
 }
 
+// The gear's "系统设置": the settings dialog (80 % x 95 % of the window) shows each
+// category on a click; its language row opens the language dialog, where English,
+// Deutsch and 简体中文 in turn each go into the hand-over file at once; a click beside the
+// card closes the language dialog and the settings dialog's close button closes it.
+TEST_F(DemoEndToEndTest, TheGearsSystemSettingsShowEachCategoryAndTheLanguageDialogTurnsTheClient) {
+  // From the home window's top left: the gear, then the menu's first row.
+  constexpr int kGearFromRight = 140, kGearY = 20, kMenuRowFromRight = 86, kMenuRowY = 50;
+  // From the settings dialog's top left: the category list and the language row.
+  constexpr int kCategoryX = 75, kFirstCategoryY = 87, kCategoryStep = 44, kLanguageRowX = 271, kLanguageRowY = 125;
+  // The language card over the settings dialog, 600 wide and centred, 24 below its top:
+  // its rows, and a point beside it.
+  constexpr int kRowX = 484, kEnglishY = 348, kDeutschY = 732, kSimplifiedY = 220, kBesideX = 60, kBesideY = 400;
+  window_ = startDemo();
+  ASSERT_NE(window_, 0u);
+  const TestDisplay::Rect home = signIn(window_);
+  ASSERT_GT(home.width, kLoginWidth);
+  QThread::msleep(1500);  // the home page painted
+  const QString handOver = home_.filePath("data/app_corvane_desktop/LangSync/main_window_language.txt");
+  const auto handedOver = [&] {
+    QFile file(handOver);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+  };
+  const auto windowSized = [&](int width, int height, TestDisplay::WindowId* found, TestDisplay::Rect* box) {
+    for (const TestDisplay::TopLevel& top : display_->windowsOf(client_->processId())) {
+      if (top.id == window_) continue;
+      const TestDisplay::Rect geometry = display_->geometry(top.id);
+      if (std::abs(geometry.width - width) <= 2 && std::abs(geometry.height - height) <= 2) {
+        *found = top.id;
+        *box = geometry;
+        return true;
+      }
+    }
+    return false;
+  };
+
+  ASSERT_TRUE(display_->click(home.x + home.width - kGearFromRight, home.y + kGearY));
+  QThread::msleep(800);
+  ASSERT_TRUE(display_->click(home.x + home.width - kMenuRowFromRight, home.y + kMenuRowY));
+  TestDisplay::WindowId settings = 0;
+  TestDisplay::Rect box;
+  ASSERT_TRUE(waitUntil([&] { return windowSized(int(home.width * 0.8), int(home.height * 0.95), &settings, &box); },
+                        10000))
+      << "no settings dialog; the client's log ends with:\n"
+      << clientLogTail();
+  QThread::msleep(800);
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_TRUE(display_->click(box.x + kCategoryX, box.y + kFirstCategoryY + kCategoryStep * i));
+    QThread::msleep(900);  // the 300 ms scroll and its rest
+    EXPECT_FALSE(
+        testsupport::grabDisplayWindowPng(settings, QStringLiteral("demo_system_settings_%1").arg(i)).isEmpty());
+  }
+  ASSERT_TRUE(display_->click(box.x + kCategoryX, box.y + kFirstCategoryY));
+  QThread::msleep(900);
+  ASSERT_TRUE(display_->click(box.x + kLanguageRowX, box.y + kLanguageRowY));
+  // The language card is drawn over the settings dialog, 24 below its top.
+  QThread::msleep(1500);
+  EXPECT_FALSE(testsupport::grabDisplayWindowPng(settings, QStringLiteral("demo_language_dialog")).isEmpty());
+  const std::vector<std::pair<int, QString>> choices{
+      {kEnglishY, QStringLiteral("en")}, {kDeutschY, QStringLiteral("de")}, {kSimplifiedY, QStringLiteral("zh,CN")}};
+  for (const auto& [y, code] : choices) {
+    ASSERT_TRUE(display_->click(box.x + kRowX, box.y + y));
+    EXPECT_TRUE(waitUntil([&] { return handedOver() == code; }, 10000))
+        << code.toStdString() << " was not handed over: \"" << handedOver().toStdString() << "\"";
+    QThread::msleep(600);
+    EXPECT_FALSE(
+        testsupport::grabDisplayWindowPng(settings, QStringLiteral("demo_language_") + QString(code).replace(',', '_'))
+            .isEmpty());
+  }
+  ASSERT_TRUE(display_->click(box.x + kBesideX, box.y + kBesideY));
+  QThread::msleep(800);
+  EXPECT_FALSE(testsupport::grabDisplayWindowPng(settings, QStringLiteral("demo_system_settings_back")).isEmpty());
+  ASSERT_TRUE(display_->click(box.x + box.width - 28, box.y + 28));
+  EXPECT_TRUE(waitUntil([&] { return !windowSized(box.width, box.height, &settings, &box); }, 10000));
+  EXPECT_FALSE(client_->waitForFinished(500)) << "the client ended; its log ends with:\n" << clientLogTail();
+}
+
 }  // namespace
 
 // The working-mode tab of the garage camera: a user selects "Garage battery" under

@@ -37,7 +37,7 @@ QLabel* arrow() {
 }
 
 QCoro::Task<void> openLanguageFromSettings(QPointer<QWidget> page, AppSystemSettingsLogic* logic) {
-  co_await openLanguageDialog();
+  co_await openLanguageDialog(page ? page->window() : nullptr);
   // The page is the controller's view: gone with it when the dialog outlived both.
   if (page) logic->updateLanguageDisplayString();
 }

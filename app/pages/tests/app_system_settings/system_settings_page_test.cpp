@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/navigator.h"
+#include "pages/app_language_setting/app_language_setting_page.h"
 #include "pages/app_system_settings/views/app_system_settings_page.h"
 #include "shell/brand/app_global.h"
 #include "shell/brand/app_theme_controller.h"
@@ -30,7 +31,7 @@ class SystemSettingsPageTest : public SystemSettingsWorld {
     main_ = std::make_unique<QWidget>();
     main_->resize(1200, 800);
     main_->move(40, 30);
-    root_ = new core::Navigator(core::RouteTable{}, main_.get());
+    root_ = new core::Navigator(core::RouteTable{AppLanguageSettingPage::routeEntry()}, main_.get());
     core::Navigator::setRoot(root_);
     main_->show();
   }
@@ -216,6 +217,25 @@ TEST_F(SystemSettingsPageTest, EachOfTheBannersThreeClickAreasOpensTheWideviewPa
   bar()->setValue(bar()->maximum());
   advance(60ms);
   EXPECT_FALSE(testsupport::grabWidgetPng(dialog_.get(), QStringLiteral("system_settings_banner")).isEmpty());
+}
+
+TEST_F(SystemSettingsPageTest, TheLanguageRowOpensTheLanguageDialogAboveTheSettings) {
+  openPage();
+  auto* row = page_->findChild<QWidget*>(QStringLiteral("languageRow"));
+  ASSERT_TRUE(row);
+  QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(100, 20));
+  // The card is drawn in the window it covers: the settings dialog, not the main window
+  // beneath it.
+  QWidget* shown = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    for (QWidget* widget : QApplication::allWidgets())
+      if (widget->objectName() == QStringLiteral("navigatorDialog") && widget->isVisible()) shown = widget;
+    return shown != nullptr;
+  }));
+  EXPECT_EQ(shown->parentWidget(), dialog_.get());
+  ASSERT_TRUE(waitUntil([&] { return shown->findChild<AppLanguageSettingPage*>() != nullptr; }));
+  shown->close();
+  settle();
 }
 
 }  // namespace

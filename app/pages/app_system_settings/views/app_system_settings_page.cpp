@@ -159,6 +159,9 @@ QWidget* AppSystemSettingsPage::buildLayout() {
   rest_.cancel();
   state.isUserScrolling = false;
   nicknameEditing_.set(false);
+  // Texts the state holds already translated are read again in the current language.
+  logic.updateLanguageDisplayString();
+  logic.refreshTrayCloseActionState();
   const RowColours colours = RowColours::current();
   const shell::AppThemeData theme = currentTheme();
 

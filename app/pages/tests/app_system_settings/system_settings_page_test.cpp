@@ -15,6 +15,7 @@
 #include "pages/app_system_settings/views/app_system_settings_page.h"
 #include "shell/brand/app_global.h"
 #include "shell/brand/app_theme_controller.h"
+#include "shell/startup/ui_language_change.h"
 #include "system_settings_world.h"
 #include "widget_grab.h"
 
@@ -137,6 +138,18 @@ TEST_F(SystemSettingsPageTest, AThemeSwitchOrAResizeBuildsThePageAgainAtTheTopOu
   }
   EXPECT_EQ(dialog_->size(), QSize(880, 722));  // 80 % × 95 % of the window
   EXPECT_FALSE(testsupport::grabWidgetPng(dialog_.get(), QStringLiteral("system_settings_dark")).isEmpty());
+}
+
+TEST_F(SystemSettingsPageTest, ALanguageChangeReadsTheTranslatedTextsOfTheStateAgain) {
+  openPage();
+  EXPECT_EQ(state().trayCloseActionLabel.value(), QStringLiteral("最小化到托盘"));
+  desktop_->closeActionRemembered = false;  // the label the desktop gives now
+  shell::retranslateAllWindows();
+  settle();
+  EXPECT_EQ(state().trayCloseActionLabel.value(), QStringLiteral("每次询问"));
+  auto* label = page_->findChild<QLabel*>(QStringLiteral("closeActionLabel"));
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->text(), QStringLiteral("每次询问"));
 }
 
 TEST_F(SystemSettingsPageTest, APageClosedWhileItsTimersRunRunsNothingLate) {

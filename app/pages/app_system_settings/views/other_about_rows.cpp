@@ -20,9 +20,11 @@ namespace {
 QWidget* aiBlock(const CategoryContext& c) {
   AppSystemSettingsState& state = c.state;
   const RowColours colours = RowColours::current();
-  auto* row = new SettingsRow(shell::trKey("外部 AI 控制"),
-                              shell::trKey("开启后，本机其它程序可通过本机通信通道向客户端发送指令，例如打开设备直播。"
-                                           "仅在信任当前电脑环境和调用工具时开启。"));
+  // A key is one literal: not to be split.
+  // clang-format off
+  const QString note = shell::trKey("开启后，本机其它程序可通过本机通信通道向客户端发送指令，例如打开设备直播。仅在信任当前电脑环境和调用工具时开启。");
+  // clang-format on
+  auto* row = new SettingsRow(shell::trKey("外部 AI 控制"), note);
   row->setObjectName(QStringLiteral("aiCommandRow"));
   auto* busy = new QProgressBar;
   busy->setObjectName(QStringLiteral("aiCommandBusy"));

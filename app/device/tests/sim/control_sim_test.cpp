@@ -27,7 +27,7 @@ nlohmann::json controlFixture() {
       "support_presetCruise": "1", "support_privacy_pos": "1"}},
     {"id": "CTRL02", "password": "pw",
      "status": {"haveWifi": "1", "support_4G_module": "1", "support_WiFi_Enhanced_Mode": "1"},
-     "params": {"operator": "3", "signal": "5", "iccid": "8986001"},
+     "params": {"operator": "3", "signal": "5", "iccid": "8986001", "double_sim_switch": "1"},
      "families": {"wifi_scan.cgi": {"networks": [
        {"ssid": "home", "mac": "aa:bb", "security": "4", "dbm0": "-40", "dbm1": "-45", "mode": "0", "channel": "6"},
        {"ssid": "shop", "mac": "cc:dd", "security": "0", "mode": "0", "channel": "11"}]}}},
@@ -37,6 +37,7 @@ nlohmann::json controlFixture() {
     {"id": "CTRL06", "password": "pw", "params": {"human_black_light_mode_status": "1"}},
     {"id": "CTRL07", "password": "pw", "families": {"get_camera_params.cgi": {"silent": true}}},
     {"id": "CTRL08", "password": "pw", "status": {"support_low_power": "1", "support_remote_poweroff": "1"},
+     "params": {"support_mode": "25"},
      "families": {"trans_cmd_string.cgi": {"refusedLowPower": ["10000"]}}},
     {"id": "CTRL09", "password": "pw", "status": {"support_presetCruise": "1", "support_privacy_pos": "1"}},
     {"id": "CTRL10", "password": "pw", "params": {"greet_mode": "1", "subtype_mode": "2", "language": "3"},
@@ -442,11 +443,11 @@ TEST_F(ControlSimTest, PowerCheckIntervalsAndWorkModesRoundTrip) {
   EXPECT_EQ(check->triggerIntervalMax, 60);
 
   EXPECT_TRUE(*await(work->getSupportMode()));
-  EXPECT_EQ(work->supportMode, 7);
+  EXPECT_EQ(work->supportMode, 25);  // ECO 0x01, constant power 0x08, AOV 0x10
   EXPECT_EQ(work->supportWorkModePlan, 1);
   EXPECT_EQ(work->ecoToSleepBattery, 20);
   EXPECT_TRUE(*await(work->controlWorkMode(2)));
-  EXPECT_FALSE(*await(work->controlWorkMode(5)));  // not among the supported modes
+  EXPECT_FALSE(*await(work->controlWorkMode(6)));  // sleep, 0x20: not among the supported modes
   EXPECT_TRUE(*await(work->getSupportMode()));
   EXPECT_EQ(work->currWorkMode, 2);
 

@@ -57,10 +57,12 @@ class SimulatorTest : public ::testing::Test {
     return message->payload;
   }
 
+  // The log's complete lines: the simulator may be writing the last one as it is read.
   std::vector<nlohmann::json> logEntries() const {
     std::vector<nlohmann::json> out;
-    std::ifstream in(dir / "log.jsonl");
-    for (std::string line; std::getline(in, line);) out.push_back(nlohmann::json::parse(line));
+    const std::string text = logText();
+    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+      out.push_back(nlohmann::json::parse(text.substr(start, end - start)));
     return out;
   }
 

@@ -74,6 +74,17 @@ QCoro::Task<bool> LegacyPowerLogic::sendLowPower(std::shared_ptr<model::DeviceMo
   co_return co_await provider->controlLowPowerMode(device, aov);
 }
 
+// The page shows the mode at once; a refusal puts back what it showed before and says so.
+QCoro::Task<bool> LegacyPowerLogic::sendModeOrRestore(std::shared_ptr<model::DeviceModel> device, Written before,
+                                                      LowMode mode, int64_t aov) {
+  device->lowMode.set(mode);
+  const bool accepted = co_await sendLowPower(device, aov);
+  if (accepted) co_return true;
+  restore(*device, before);
+  refused();
+  co_return false;
+}
+
 QCoro::Task<bool> LegacyPowerLogic::smartSleepOff(std::shared_ptr<model::DeviceModel> device) {
   device->smartElectricitySleepSwitch.set(false);
   auto* provider = legacySettings();
@@ -90,14 +101,9 @@ QCoro::Task<void> LegacyPowerLogic::controlSleepLowPowerLow() {
   const std::shared_ptr<model::DeviceModel> device = state_.device();
   if (!device) co_return;
   const Written before = remember(*device);
-  device->lowMode.set(LowMode::low);
   leaveAovAndPlans(device);
-  const bool accepted = co_await sendLowPower(device, 0);
-  if (!accepted) {
-    restore(*device, before);
-    refused();
-    co_return;
-  }
+  const bool accepted = co_await sendModeOrRestore(device, before, LowMode::low, 0);
+  if (!accepted) co_return;
   if (smartSleepOffWithSaving(*device)) (void)co_await smartSleepOff(device);
 }
 
@@ -110,13 +116,8 @@ QCoro::Task<void> LegacyPowerLogic::controlSleepLowPowerNone() {
   if (!yes) co_return;
   const Written before = remember(*device);
   leaveAovAndPlans(device);
-  device->lowMode.set(LowMode::none);
-  const bool accepted = co_await sendLowPower(device, 0);
-  if (!accepted) {
-    restore(*device, before);
-    refused();
-    co_return;
-  }
+  const bool accepted = co_await sendModeOrRestore(device, before, LowMode::none, 0);
+  if (!accepted) co_return;
   if (device->supportSmartElectricitySleep.value() == 1) (void)co_await smartSleepOff(device);
 }
 
@@ -130,13 +131,8 @@ QCoro::Task<void> LegacyPowerLogic::controlSleepLowPowerVeryLow() {
   if (!yes) co_return;
   const Written before = remember(*device);
   leaveAovAndPlans(device);
-  device->lowMode.set(LowMode::veryLow);
-  const bool accepted = co_await sendLowPower(device, 0);
-  if (!accepted) {
-    restore(*device, before);
-    refused();
-    co_return;
-  }
+  const bool accepted = co_await sendModeOrRestore(device, before, LowMode::veryLow, 0);
+  if (!accepted) co_return;
   if (device->supportSmartElectricitySleep.value() == 1) (void)co_await smartSleepOff(device);
   device->alarmLevel.set(kAlarmLevelAfterDeepSleep);
   if (auto* provider = legacySettings()) (void)co_await provider->ControlAlarmPush(device);
@@ -191,13 +187,8 @@ QCoro::Task<void> LegacyPowerLogic::controlAllDay() {
     core::launch(ModePlanCellLogic::setWorkModelPlanEnable(device, 0), "work-mode plans off");
     device->modeSwitchPlanEnable.set(0);
   }
-  device->lowMode.set(LowMode::low);
-  const bool accepted = co_await sendLowPower(device, 1);
-  if (!accepted) {
-    restore(*device, before);
-    refused();
-    co_return;
-  }
+  const bool accepted = co_await sendModeOrRestore(device, before, LowMode::low, 1);
+  if (!accepted) co_return;
   if (smartSleepOffWithSaving(*device)) (void)co_await smartSleepOff(device);
 }
 

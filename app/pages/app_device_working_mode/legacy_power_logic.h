@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+#include "model/view_model/device_enums.h"
+
 namespace model {
 class DeviceModel;
 }
@@ -53,6 +55,8 @@ class LegacyPowerLogic {
   static Written remember(const model::DeviceModel& device);
   static void restore(model::DeviceModel& device, const Written& written);
   static QCoro::Task<bool> sendLowPower(std::shared_ptr<model::DeviceModel> device, int64_t aov);
+  QCoro::Task<bool> sendModeOrRestore(std::shared_ptr<model::DeviceModel> device, Written before, model::LowMode mode,
+                                      int64_t aov);
   static QCoro::Task<bool> smartSleepOff(std::shared_ptr<model::DeviceModel> device);
   QCoro::Task<bool> confirmed(QString title, QString message);
 

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
+#include "ai_command_pipe_server.h"
 #include "engine/engine.h"
 #include "engine/engine_host.h"
 #include "plugin_registration.h"
@@ -43,6 +44,7 @@ bool FluxorWindow::Create(const QString& title, QPoint origin, QSize size) {
   engine::Engine* engine = host_->engine();
   RegisterPlugins(engine);
   RegisterRunnerChannels(engine);
+  InstallAiCommandPipeServer(engine);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "ai_command_pipe_server.h"
 #include "basedeps/main_thread_runner.h"
 #include "command_line.h"
 #include "crash/crash_reporter.h"
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
 
   application.exec();
   activation.reset();
+  runner::ShutdownAiCommandPipeServer();
   window.reset();
   return 0;
 }

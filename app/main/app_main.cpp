@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <string>
 
+#include "ai_command/ai_command_service.h"
+#include "ai_command/skills/built_in_skills.h"
 #include "core/coro.h"
 #include "engine/app_entry.h"
 #include "file_player/file_player_app_page.h"
@@ -15,6 +17,7 @@
 #include "pages/services/texture_source.h"
 #include "platform/platform_messenger.h"
 #include "shell/startup/app_startup.h"
+#include "shell/startup/services/startup_services.h"
 
 #define APP_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -36,6 +39,9 @@ APP_EXPORT int engine_app_main(engine::AppContext* context) {
   file_player::registerSubWindowPages();
   file_player::registerFilePlayerPage();
   pages::installDesktopServices();
+  auto aiCommand = std::make_shared<ai_command::AiCommandService>();
+  aiCommand->setBuiltInSkills(ai_command::builtInSkills);
+  shell::StartupServices::instance().aiCommand = aiCommand;
   pages::setAppTextureSource(context->textures);
   shell::StartupContext startup{toArgumentList(context->arguments), context->messenger, context->view};
   core::launch(shell::AppStartup::run(std::move(startup)), "app start-up");

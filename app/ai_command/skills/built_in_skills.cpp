@@ -1,5 +1,6 @@
 #include "ai_command/skills/built_in_skills.h"
 
+#include "ai_command/skills/device_query_skills.h"
 #include "ai_command/skills/list_skills_ai_command_skill.h"
 
 namespace ai_command {
@@ -7,6 +8,8 @@ namespace ai_command {
 std::vector<std::shared_ptr<AiCommandSkill>> builtInSkills() {
   return {
       std::make_shared<ListSkillsAiCommandSkill>(),
+      std::make_shared<ListDevicesAiCommandSkill>(),
+      std::make_shared<GetDeviceStatusAiCommandSkill>(),
   };
 }
 

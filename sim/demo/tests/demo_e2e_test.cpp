@@ -6,6 +6,10 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -2089,3 +2093,148 @@ TEST_F(DemoEndToEndTest, TheWorkingModeTabSwitchesTheGarageCameraBetweenConstant
   }, 10000));
 }
 
+
+// The external AI control of the Faldor edition: the switch under "其他" of the system
+// settings, its risk question and guide, then the socket that the exported python client
+// talks to, and the switch off again.
+TEST_F(DemoEndToEndTest, TheAiSwitchOpensTheCommandSocketForTheExportedClient) {
+  constexpr int kGearFromRight = 140, kGearY = 20, kMenuRowFromRight = 86, kMenuRowY = 50;
+  constexpr int kCategoryX = 75, kFirstCategoryY = 87, kCategoryStep = 44, kOtherCategory = 4;
+  productName_ = QStringLiteral("Faldor");
+  window_ = startDemo();
+  ASSERT_NE(window_, 0u);
+  // This edition's login card is centred: its button is in the middle of the window.
+  constexpr int kFaldorSignInX = 450, kFaldorSignInY = 424;
+  TestDisplay::Rect login;
+  ASSERT_TRUE(waitUntil([&] { return (login = display_->geometry(window_)).width == kLoginWidth; }, 15000));
+  QThread::msleep(1500);
+  ASSERT_TRUE(display_->click(login.x + kFaldorSignInX, login.y + kFaldorSignInY));
+  TestDisplay::Rect home;
+  ASSERT_TRUE(waitUntil([&] { return (home = display_->geometry(window_)).width > kLoginWidth; }, 20000))
+      << testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_ai_login")).toStdString();
+  ASSERT_GT(home.width, kLoginWidth);
+  QThread::msleep(1500);
+  const auto windowSized = [&](int width, int height, TestDisplay::WindowId* found, TestDisplay::Rect* box) {
+    for (const TestDisplay::TopLevel& top : display_->windowsOf(client_->processId())) {
+      if (top.id == window_) continue;
+      const TestDisplay::Rect geometry = display_->geometry(top.id);
+      if (std::abs(geometry.width - width) <= 2 && std::abs(geometry.height - height) <= 2) {
+        *found = top.id;
+        *box = geometry;
+        return true;
+      }
+    }
+    return false;
+  };
+  ASSERT_TRUE(display_->click(home.x + home.width - kGearFromRight, home.y + kGearY));
+  QThread::msleep(800);
+  ASSERT_TRUE(display_->click(home.x + home.width - kMenuRowFromRight, home.y + kMenuRowY));
+  TestDisplay::WindowId settings = 0;
+  TestDisplay::Rect box;
+  ASSERT_TRUE(waitUntil([&] { return windowSized(int(home.width * 0.8), int(home.height * 0.95), &settings, &box); },
+                        10000))
+      << "no settings dialog; the client's log ends with:\n"
+      << clientLogTail();
+  QThread::msleep(800);
+  ASSERT_TRUE(display_->click(box.x + kCategoryX, box.y + kFirstCategoryY + kCategoryStep * kOtherCategory));
+  QThread::msleep(900);
+  EXPECT_FALSE(testsupport::grabDisplayWindowPng(settings, QStringLiteral("demo_ai_switch_off")).isEmpty());
+  constexpr int kSwitchX = 1111, kSwitchY = 363, kTurnOnX = 694, kTurnOnY = 498;
+  ASSERT_TRUE(display_->click(box.x + kSwitchX, box.y + kSwitchY));
+  QThread::msleep(1200);
+  EXPECT_FALSE(testsupport::grabDisplayWindowPng(settings, QStringLiteral("demo_ai_risk")).isEmpty());
+  const QString socketPath = home_.filePath("runtime/tolmek_Faldor_ai_command");
+  ASSERT_FALSE(QFileInfo::exists(socketPath));
+  ASSERT_TRUE(display_->click(box.x + kTurnOnX, box.y + kTurnOnY));
+  ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(socketPath); }, 10000))
+      << "no AI command socket; the client's log ends with:\n" << clientLogTail();
+  struct stat info {};
+  ASSERT_EQ(::stat(socketPath.toLocal8Bit().constData(), &info), 0);
+  EXPECT_TRUE(S_ISSOCK(info.st_mode));
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  QThread::msleep(1500);  // the guide painted
+  EXPECT_FALSE(testsupport::grabDisplayWindowPng(settings, QStringLiteral("demo_ai_guide")).isEmpty());
+  constexpr int kGuideOkX = 464, kGuideOkY = 481;
+  ASSERT_TRUE(display_->click(box.x + kGuideOkX, box.y + kGuideOkY));
+  QThread::msleep(800);
+  EXPECT_FALSE(testsupport::grabDisplayWindowPng(settings, QStringLiteral("demo_ai_switch_on")).isEmpty());
+
+  // The client exported with the documents, as an agent's author would run it.
+  const QString client = home_.filePath("data/app_corvane_desktop/AiCommandDocs/ai_command_pipe_client.py");
+  ASSERT_TRUE(QFileInfo::exists(client));
+  const auto ask = [&](const QString& line) {
+    QProcess python;
+    python.start(QStringLiteral("python3"), {client, QStringLiteral("--socket"), socketPath, line});
+    // The client's UI thread answers while this test waits.
+    EXPECT_TRUE(python.waitForFinished(20000)) << line.toStdString();
+    const QByteArray out = python.readAllStandardOutput();
+    auto reply = nlohmann::ordered_json::parse(out.toStdString(), nullptr, false);
+    EXPECT_TRUE(reply.is_object()) << line.toStdString() << " -> " << out.toStdString()
+                                   << python.readAllStandardError().toStdString();
+    if (reply.is_object()) {
+      EXPECT_TRUE(reply.contains("elapsedMs")) << out.toStdString();
+      EXPECT_TRUE(reply.contains("logPath")) << out.toStdString();
+    }
+    return reply;
+  };
+  const auto skills = ask(QStringLiteral(R"({"action":"list_skills","requestId":"e1"})"));
+  ASSERT_TRUE(skills.is_object());
+  EXPECT_EQ(skills["code"], "ok");
+  std::vector<std::string> actions;
+  for (const auto& skill : skills["data"]["skills"]) actions.push_back(skill["action"]);
+  EXPECT_EQ(actions, (std::vector<std::string>{"get_device_status", "list_devices", "list_skills"}));
+
+  // The recorder's channels are known once its session has read them.
+  nlohmann::ordered_json devices;
+  const auto recorderChannels = [&] {
+    devices = ask(QStringLiteral(R"({"action":"list_devices","requestId":"e2"})"));
+    for (const auto& device : devices["data"]["devices"])
+      if (device["deviceName"] == "Recorder") return device.value("channelCount", 0);
+    return 0;
+  };
+  EXPECT_TRUE(waitUntil([&] { return recorderChannels() == 8; }, 30000)) << devices.dump();
+  ASSERT_TRUE(devices.is_object());
+  std::vector<std::string> names;
+  for (const auto& device : devices["data"]["devices"]) {
+    names.push_back(device["deviceName"]);
+  }
+  EXPECT_EQ(devices["data"]["total"], names.size());
+  EXPECT_EQ(names.size(), 5u) << devices.dump();
+  EXPECT_NE(std::find(names.begin(), names.end(), "Recorder"), names.end()) << devices.dump();
+
+  const auto gate = ask(QStringLiteral(R"({"action":"get_device_status","requestId":"e3","payload":{"deviceName":"recorder","channel":0}})"));
+  ASSERT_TRUE(gate.is_object());
+  EXPECT_EQ(gate["code"], "ok") << gate.dump();
+  EXPECT_EQ(gate["data"]["deviceName"], "01-Gate") << gate.dump();
+  EXPECT_EQ(gate["data"]["statusScope"], "nvr_channel");
+
+  const auto broken = ask(QStringLiteral("{"));
+  EXPECT_EQ(broken["code"], "invalid_request");
+
+  // Each request left its received and sent lines in the log the replies name.
+  QFile log(QString::fromStdString(gate.value("logPath", std::string())));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << gate.dump();
+  std::map<std::string, std::set<std::string>> stagesById;
+  for (const QByteArray& line : log.readAll().split('\n')) {
+    const auto entry = nlohmann::json::parse(line.toStdString(), nullptr, false);
+    if (entry.is_object()) stagesById[entry.value("requestId", "")].insert(entry.value("stage", ""));
+  }
+  for (const char* id : {"e1", "e2", "e3"}) {
+    EXPECT_TRUE(stagesById[id].count("request.received")) << id;
+    EXPECT_TRUE(stagesById[id].count("response.sent")) << id;
+  }
+  EXPECT_TRUE(stagesById[broken.value("requestId", std::string())].count("response.sent"));
+
+  // Off again: the socket goes and a connect is refused.
+  ASSERT_TRUE(display_->click(box.x + kSwitchX, box.y + kSwitchY));
+  EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(socketPath); }, 10000));
+  const int probe = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.toLocal8Bit().constData());
+  EXPECT_NE(::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ::close(probe);
+  QThread::msleep(800);
+  EXPECT_FALSE(testsupport::grabDisplayWindowPng(settings, QStringLiteral("demo_ai_switch_off_again")).isEmpty());
+  EXPECT_FALSE(client_->waitForFinished(500)) << "the client ended; its log ends with:\n" << clientLogTail();
+}

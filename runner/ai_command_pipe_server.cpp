@@ -286,7 +286,9 @@ void AiCommandPipeServer::ServerThreadProc() {
     if (!WaitFor(listener, POLLIN, Clock::time_point::max())) continue;
     const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (client < 0) continue;
-    if (running_ && PeerIsSameUser(client)) HandleClient(client);
+    ++accepted_;
+    // A connection taken while Stop begins is still answered ("read_failed").
+    if (PeerIsSameUser(client)) HandleClient(client);
     ::close(client);
   }
   if (listener >= 0) {

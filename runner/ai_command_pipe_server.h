@@ -56,6 +56,8 @@ class AiCommandPipeServer {
   bool running() const { return running_.load(); }
   int32_t timeout_ms() const { return timeout_ms_; }
   std::string pipe_path() const;
+  // Connections taken from the listen queue so far.
+  uint64_t accepted() const { return accepted_.load(); }
   // A connection that sends nothing for this long ends with "read_failed".
   void set_idle_limit(std::chrono::milliseconds limit) { idle_limit_ = limit; }
 
@@ -97,6 +99,7 @@ class AiCommandPipeServer {
   int32_t timeout_ms_ = kDefaultTimeoutMs;
   std::chrono::milliseconds idle_limit_{30000};
   int wake_fd_ = -1;  // eventfd: readable once Stop begins
+  std::atomic<uint64_t> accepted_{0};
 
   std::mutex slot_mutex_;  // guards current_slot_
   std::shared_ptr<AnswerSlot> current_slot_;

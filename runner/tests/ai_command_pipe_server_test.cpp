@@ -128,15 +128,23 @@ class AiCommandPipeServerTest : public ::testing::Test {
   }
   std::string PathOf(const std::string& name) const { return folder_.path().toStdString() + "/" + name; }
   // The socket exists and accepts.
-  void StartServing(const std::string& name = "tolmek_test_ai_command") {
-    ASSERT_EQ(StartAs(name).at(EncodableValue("code")), EncodableValue("ok"));
-    ASSERT_TRUE(SpinUntil([&] {
-      const int fd = Connect(PathOf(name));
+  void StartServing(const std::string& name = "tolmek_test_ai_command",
+                    std::optional<EncodableValue> timeout = std::nullopt) {
+    ASSERT_EQ(StartAs(name, timeout).at(EncodableValue("code")), EncodableValue("ok"));
+    const uint64_t seen = server_->accepted();
+    ASSERT_TRUE(WaitForListener(PathOf(name)));
+    ASSERT_TRUE(SpinUntil([&] { return server_->accepted() > seen; }));  // the probe is taken
+  }
+  // Until a connect succeeds (the socket file exists from bind(), before listen()). The
+  // probe is one empty connection, which the server answers and closes.
+  bool WaitForListener(const std::string& path) {
+    bool connected = false;  // one probe only: SpinUntil asks once more at its end
+    return SpinUntil([&] {
+      if (connected) return true;
+      const int fd = Connect(path);
       if (fd >= 0) ::close(fd);
-      return fd >= 0;
-    }));
-    // The probe above was one connection; let the server finish with it.
-    ASSERT_TRUE(SpinUntil([&] { return true; }, 0));
+      return connected = fd >= 0;
+    });
   }
 
   QTemporaryDir folder_;
@@ -234,7 +242,7 @@ TEST_F(AiCommandPipeServerTest, EachKindOfAnswerBecomesItsReply) {
 }
 
 TEST_F(AiCommandPipeServerTest, ALateAnswerTimesOutButTheCommandStillRuns) {
-  ASSERT_EQ(StartAs("late", EncodableValue(int32_t{150})).at(EncodableValue("ok")), EncodableValue(true));
+  StartServing("late", EncodableValue(int32_t{150}));
   std::unique_ptr<engine::MethodResult> held;
   answer_ = [&](std::unique_ptr<engine::MethodResult> r) { held = std::move(r); };
   auto reply = Exchange(PathOf("late"), "slow\n");
@@ -355,7 +363,7 @@ TEST_F(AiCommandPipeServerTest, ALeftSocketIsReplacedAndALiveOneWaitedFor) {
   ASSERT_EQ(::stat(PathOf("held").c_str(), &info), 0);  // still the other's socket
   ::close(other);
   ::unlink(PathOf("held").c_str());
-  ASSERT_TRUE(SpinUntil([&] { return ::stat(PathOf("held").c_str(), &info) == 0; }));
+  ASSERT_TRUE(WaitForListener(PathOf("held")));
   auto served = Exchange(PathOf("held"), "y\n");
   EXPECT_EQ(Await(served), "{\"ok\":true}\n");
 }
@@ -373,12 +381,11 @@ TEST_F(AiCommandPipeServerTest, StopReturnsPromptlyWhileAClientWaits) {
   for (const auto& c : cases) {
     StartServing("s");
     requests_.clear();
+    const uint64_t before = server_->accepted();
     auto reply = Exchange(PathOf("s"), c.bytes);
-    if (!c.bytes.empty()) {
-      ASSERT_TRUE(SpinUntil([&] { return requests_.size() == 1; })) << c.name;
-    } else {
-      SpinUntil([] { return false; }, 50);
-    }
+    // The server holds the connection (and, with a line, waits for its answer).
+    ASSERT_TRUE(SpinUntil([&] { return server_->accepted() > before; })) << c.name;
+    if (!c.bytes.empty()) ASSERT_TRUE(SpinUntil([&] { return requests_.size() == 1; })) << c.name;
     QElapsedTimer timer;
     timer.start();
     server_->Stop();

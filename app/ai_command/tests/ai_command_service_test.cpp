@@ -321,8 +321,10 @@ TEST_F(AiCommandServiceTest, EachLineGetsOneReplyAndItsLogSteps) {
   }
   const OrderedJson skills = send(R"({"skill":"list_skills","request_id":7})");
   EXPECT_EQ(skills["requestId"], "7");
-  EXPECT_EQ(skills["data"]["skills"][0]["action"], "explode");
-  EXPECT_EQ(skills["data"]["skills"][1], OrderedJson::parse(R"({"action":"list_skills","description":"列出当前客户端支持的 AI 指令技能。"})"));
+  std::vector<std::string> actions;
+  for (const auto& skill : skills["data"]["skills"]) actions.push_back(skill["action"]);
+  EXPECT_EQ(actions, (std::vector<std::string>{"explode", "get_device_status", "list_devices", "list_skills"}));
+  EXPECT_EQ(skills["data"]["skills"][3], OrderedJson::parse(R"({"action":"list_skills","description":"列出当前客户端支持的 AI 指令技能。"})"));
   EXPECT_EQ(service_->receivedRecords[0].status, "success");
 }
 

@@ -2184,15 +2184,17 @@ TEST_F(DemoEndToEndTest, TheAiSwitchOpensTheCommandSocketForTheExportedClient) {
   for (const auto& skill : skills["data"]["skills"]) actions.push_back(skill["action"]);
   EXPECT_EQ(actions, (std::vector<std::string>{"get_device_status", "list_devices", "list_skills"}));
 
-  // The recorder's channels are known once its session has read them.
+  // The recorder's channels and their names are known once its session has read them.
   nlohmann::ordered_json devices;
-  const auto recorderChannels = [&] {
+  const auto recorderChannelsRead = [&] {
     devices = ask(QStringLiteral(R"({"action":"list_devices","requestId":"e2"})"));
-    for (const auto& device : devices["data"]["devices"])
-      if (device["deviceName"] == "Recorder") return device.value("channelCount", 0);
-    return 0;
+    for (const auto& device : devices["data"]["devices"]) {
+      if (device["deviceName"] != "Recorder") continue;
+      return device.value("channelCount", 0) == 8 && device["channels"][0]["deviceName"] == "01-Gate";
+    }
+    return false;
   };
-  EXPECT_TRUE(waitUntil([&] { return recorderChannels() == 8; }, 30000)) << devices.dump();
+  EXPECT_TRUE(waitUntil(recorderChannelsRead, 30000)) << devices.dump();
   ASSERT_TRUE(devices.is_object());
   std::vector<std::string> names;
   for (const auto& device : devices["data"]["devices"]) {

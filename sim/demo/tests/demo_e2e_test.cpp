@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -2196,13 +2197,18 @@ TEST_F(DemoEndToEndTest, TheAiSwitchOpensTheCommandSocketForTheExportedClient) {
   };
   EXPECT_TRUE(waitUntil(recorderChannelsRead, 30000)) << devices.dump();
   ASSERT_TRUE(devices.is_object());
-  std::vector<std::string> names;
-  for (const auto& device : devices["data"]["devices"]) {
-    names.push_back(device["deviceName"]);
+  // The list's order is the cloud's: the demo account's devices as the fixture holds them.
+  std::vector<std::pair<std::string, std::string>> listed, expected;
+  for (const auto& device : devices["data"]["devices"]) listed.emplace_back(device["deviceId"], device["deviceName"]);
+  std::ifstream fixtureFile(DEMO_CLOUD_FIXTURE);
+  const auto fixture = nlohmann::json::parse(fixtureFile, nullptr, false);
+  ASSERT_TRUE(fixture.is_object()) << DEMO_CLOUD_FIXTURE;
+  for (const auto& device : fixture["devices"]) {
+    if (device.value("owner", 0) == 300001) expected.emplace_back(device["did"], device["record"]["name"]);
   }
-  EXPECT_EQ(devices["data"]["total"], names.size());
-  EXPECT_EQ(names.size(), 5u) << devices.dump();
-  EXPECT_NE(std::find(names.begin(), names.end(), "Recorder"), names.end()) << devices.dump();
+  ASSERT_EQ(expected.size(), 5u);
+  EXPECT_EQ(listed, expected) << devices.dump();
+  EXPECT_EQ(devices["data"]["total"], listed.size());
 
   const auto gate = ask(QStringLiteral(R"({"action":"get_device_status","requestId":"e3","payload":{"deviceName":"recorder","channel":0}})"));
   ASSERT_TRUE(gate.is_object());

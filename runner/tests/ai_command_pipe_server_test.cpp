@@ -420,17 +420,26 @@ TEST_F(AiCommandPipeServerTest, APeerOfAnotherUserIsClosedUnanswered) {
     ::_exit(127);
   }
   const std::string path = folder + "/other";
+  int status = 0;
+  bool exited = false;
   const bool serving = SpinUntil([&] {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
-  });
+    if (::stat(path.c_str(), &info) == 0) return true;
+    exited = exited || ::waitpid(child, &status, WNOHANG) == child;
+    return exited;
+  }) && !exited;
+  if (exited) {
+    // The other user cannot reach this binary or its libraries (a build under a private
+    // home folder): the case cannot be set up here, which says nothing of the server.
+    std::filesystem::remove_all(folder);
+    GTEST_SKIP() << "the test binary cannot run as uid 65534 from " << self;
+  }
   std::string reply = "<not served>";
   if (serving) {
     auto exchange = Exchange(path, "{}\n");
     reply = Await(exchange);
   }
   ::kill(child, SIGTERM);
-  int status = 0;
   ::waitpid(child, &status, 0);
   std::filesystem::remove_all(folder);
   EXPECT_EQ(reply, "");

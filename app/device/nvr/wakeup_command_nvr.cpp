@@ -49,6 +49,13 @@ QCoro::Task<bool> WakeupCommandnvr::holdsKey(NvrExchange exchange) {
   co_return reply.has_value();
 }
 
+QCoro::Task<bool> WakeupCommandnvr::answersResZero(NvrExchange exchange) {
+  const std::string key = exchange.key;
+  auto asking = exchangeNvrJson(session(), std::move(exchange));
+  const auto reply = co_await std::move(asking);
+  co_return reply && resIsZero(reply->object.at(key));
+}
+
 QCoro::Task<bool> WakeupCommandnvr::holdsData(NvrExchange exchange) {
   const std::string key = exchange.key;
   auto asking = exchangeNvrJson(session(), std::move(exchange));
@@ -168,9 +175,7 @@ QCoro::Task<bool> WakeupCommandnvr::get_nvr_storage() {
 }
 
 QCoro::Task<bool> WakeupCommandnvr::updateIpcName(int channel, std::string name) {
-  auto asking = exchangeNvrJson(session(), exchangeOf(request::osdName(channel, name), "ipc_osdname", kLongWrite));
-  const auto reply = co_await std::move(asking);
-  co_return reply && resIsZero(reply->object.at("ipc_osdname"));
+  return answersResZero(exchangeOf(request::osdName(channel, name), "ipc_osdname", kLongWrite));
 }
 
 QCoro::Task<bool> WakeupCommandnvr::rebootBynvr() { return holdsKey(exchangeOf(request::kReboot, "reboot", kLongWrite)); }
@@ -191,12 +196,12 @@ QCoro::Task<bool> WakeupCommandnvr::timeSetBynvr(int zoneCode, std::optional<int
 
 QCoro::Task<bool> WakeupCommandnvr::upgradeBynvr(std::string server, std::string filePath, std::string md5,
                                                  std::string version) {
-  return holdsKey(exchangeOf(request::upgrade(server, filePath, std::nullopt, md5, version), "upgrade", kLongWrite));
+  return answersResZero(exchangeOf(request::upgrade(server, filePath, std::nullopt, md5, version), "upgrade", kLongWrite));
 }
 
 QCoro::Task<bool> WakeupCommandnvr::upgradeByChn(std::string server, std::string filePath, int channel,
                                                  std::string md5, std::string version) {
-  return holdsKey(exchangeOf(request::upgrade(server, filePath, channel, md5, version), "upgrade", kLongWrite));
+  return answersResZero(exchangeOf(request::upgrade(server, filePath, channel, md5, version), "upgrade", kLongWrite));
 }
 
 QCoro::Task<bool> WakeupCommandnvr::upgradeProgressBynvr(std::optional<int> chn) {

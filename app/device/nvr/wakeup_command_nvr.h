@@ -50,6 +50,7 @@ class WakeupCommandnvr : public DeviceLayer, public NvrDevInfo {
   // Only for an NVR with time-set support (else false, nothing sent); on success
   // nvrTz becomes the code sent.
   QCoro::Task<bool> timeSetBynvr(int zoneCode, std::optional<int64_t> secondsSinceEpoch = std::nullopt);
+  // True only when the NVR took the upgrade ("res" 0); a refusal ("res" -1) is false.
   QCoro::Task<bool> upgradeBynvr(std::string server, std::string filePath, std::string md5, std::string version);
   QCoro::Task<bool> upgradeByChn(std::string server, std::string filePath, int channel, std::string md5,
                                  std::string version);
@@ -79,6 +80,8 @@ class WakeupCommandnvr : public DeviceLayer, public NvrDevInfo {
   // A reply whose value under its key is there and not empty.
   QCoro::Task<bool> holdsData(NvrExchange exchange);
   QCoro::Task<bool> holdsKey(NvrExchange exchange);
+  // A reply whose value under its key has "res" 0 (the NVR took the command).
+  QCoro::Task<bool> answersResZero(NvrExchange exchange);
   QCoro::Task<bool> upgradeWith(std::string request);
 
   bool heartHandlerInstalled_ = false;

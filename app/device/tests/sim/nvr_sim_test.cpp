@@ -311,6 +311,8 @@ TEST_F(NvrSimTest, ChannelsListRenameWakeAndTheNvrsOwnCommands) {
   EXPECT_EQ((*layer->storageInfoMap)["0"]["devName"], "sda");
 
   EXPECT_FALSE(await(layer->upgradeProgressBynvr()).value_or(false) && layer->upgradeRes == 0);  // none started
+  // The NVR refuses an upgrade of a channel it does not have: "res" -1 is no acceptance.
+  EXPECT_FALSE(await(layer->upgradeByChn("fw.example.invalid", "/fw/x.bin", 40, "md5", "V3")).value_or(true));
   EXPECT_TRUE(await(layer->upgradeByChn("fw.example.invalid", "/fw/a\"b.bin", 3, "md5", "V3")).value_or(false));
   EXPECT_EQ(nvrCommands("NVRKX", "upgrade").back(),
             R"({"upgrade":{"server":"http://fw.example.invalid/fw/a\"b.bin","fileName":"/fw/a\"b.bin","file":"V3",)"

@@ -41,7 +41,9 @@ using namespace settings_firmware;
 
 QCoro::Task<bool> DeviceSettingProvider::do_getServiceDevVer(ModelPtr model) {
   const auto current = model->currentSystemVer.value();
-  if (!current) co_return false;
+  // An NVR channel whose camera has not reported its version holds an empty text: that
+  // is no version, and the service would only refuse the question.
+  if (!current || current->find_first_not_of(' ') == std::string::npos) co_return false;
   auto api = cloud_api::AppWebApi::getInstance();
   const auto answer = co_await api->requestFirmwareVersion(*current);
   KQLog::file(model->id + "  服务器最新版本固件 结果" + std::to_string(answer.statusCode) + " data" + answer.data.dump(),

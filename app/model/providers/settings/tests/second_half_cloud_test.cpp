@@ -75,9 +75,21 @@ TEST_F(SecondHalfCloudTest, RecordByTheLastPartsOfTheVersions) {
   EXPECT_FALSE(firmware.getFirmwareInfo("FWCAM1"));
   EXPECT_EQ(current->firmwareInfo.value(), nullptr);
 
-  // No version: nothing asked.
+  // No version, or an empty one (a channel whose camera has not reported it): nothing
+  // is asked.
+  const auto asked = [] {
+    size_t count = 0;
+    for (const auto& request : sim_->requests())
+      if (request.value("path", "").rfind("/firmware/", 0) == 0) ++count;
+    return count;
+  };
+  const size_t before = asked();
+  ASSERT_GT(before, 0u);  // the questions above were logged
   auto unknown = std::make_shared<DeviceModel>("FWCAM1", older->data);
   EXPECT_FALSE(ok(provider_.getServiceDevVer(unknown)));
+  EXPECT_FALSE(ok(provider_.getServiceDevVer(camera(""))));
+  EXPECT_FALSE(ok(provider_.getServiceDevVer(camera(" "))));
+  EXPECT_EQ(asked(), before);
 }
 
 TEST_F(SecondHalfCloudTest, ADownloadServerOutsideTheFirmwareHostsIsNotOffered) {

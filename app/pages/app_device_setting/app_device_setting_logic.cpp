@@ -3,6 +3,7 @@
 #include <QString>
 #include <cmath>
 
+#include "core/clock.h"
 #include "core/coro.h"
 #include "core/overlay_messages.h"
 #include "core/service_locator.h"
@@ -11,6 +12,7 @@
 #include "pages/app_device_manage/device_delete_dialog.h"
 #include "pages/app_device_manage/device_deletion.h"
 #include "pages/app_device_setting/device_setting_selection.h"
+#include "pages/app_device_setting/firmware_upgrade_start.h"
 #include "pages/app_device_setting/name_dialog.h"
 #include "pages/services/main_window_services.h"
 #include "widgets/device_list/app_device_logic.h"
@@ -169,6 +171,26 @@ QCoro::Task<bool> AppDeviceSettingLogic::isShowAovModeDialog() {
   (void)co_await widgets::showMessageTypeOneDialog(
       shell::trKey("由于开启了AOV模式，暂时无法使用该功能，请关闭AOV模式后再尝试"));
   co_return true;
+}
+
+namespace {
+// The NVR host's firmware offer is asked for this long after its data load.
+constexpr std::chrono::seconds kServiceVersionDelay{1};
+}  // namespace
+
+QCoro::Task<void> AppDeviceSettingLogic::getServiceVer() {
+  auto self = core::guard(this);
+  const auto desktop = state().deviceModel.value();
+  co_await core::sleepFor(kServiceVersionDelay);
+  CORE_GUARD_OR_RETURN(self);
+  if (!desktop || state().deviceModel.value() != desktop) co_return;
+  if (auto* provider = settingProvider())
+    core::launch(provider->getServiceDevVer(desktop->ownDeviceModel()), "NVR firmware offer");
+}
+
+QCoro::Task<void> AppDeviceSettingLogic::updateDevice() {
+  auto starting = firmware_upgrade::startUpgrade(state().deviceModel.value(), firmware_upgrade::FirmwareNvrTest::entryIsNvr);
+  (void)co_await std::move(starting);
 }
 
 void AppDeviceSettingLogic::clickCheck() { state().buttonEnable.set(!state().buttonEnable.value()); }

@@ -58,6 +58,12 @@ class AppDeviceSettingLogic final : public core::SuperPutController<AppDeviceSet
   // The NVR host's indicator light as the NVR reports it.
   QCoro::Task<void> getNvrLed();
 
+  // Firmware of the NVR host: 1 s after it is called the newest version is asked for (not
+  // awaited); updateDevice starts the upgrade (firmware_upgrade_start.h), nothing while
+  // one installs.
+  QCoro::Task<void> getServiceVer();
+  QCoro::Task<void> updateDevice();
+
   // The Wi-Fi of the shown device (forwarded to its part).
   bool shouldShowWifiSetting(const model::DeviceDesktop* entry) const { return wifi_->shouldShowWifiSetting(entry); }
   std::shared_ptr<model::DeviceModel> wifiSettingTargetDevice(const model::DeviceDesktop* entry) const {
@@ -83,7 +89,6 @@ class AppDeviceSettingLogic final : public core::SuperPutController<AppDeviceSet
   // only the reboot and delete buttons).
   QCoro::Task<void> getNVRStorageInfo() { co_return; }
   QCoro::Task<void> nvrRelayGetWifiInfo() { co_return; }
-  QCoro::Task<void> getServiceVer() { co_return; }
   // The NVR host's cameras (forwarded to its part): the channel list, the add-camera
   // dialog with the NVR's automatic adding, the help sheet.
   void getCnlModelList() { channelList_->getCnlModelList(); }

@@ -23,6 +23,9 @@
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_device_setting/app_device_setting_logic.h"
+#include "pages/app_device_setting/firmware_upgrade_start.h"
+#include "model/providers/settings/firmware_hosts.h"
+#include "device/global_data.h"
 #include "pages/services/main_window_services.h"
 #include "services/notifications/desktop_notification_service.h"
 #include "pages/app_device_setting/widgets/video_manage/night_vision_options.h"
@@ -85,7 +88,11 @@ class DeviceSettingCamsimTest : public device::connect_test::ConnectFixture {
       {"id": "DSTU01", "kind": "nvr", "password": "pw", "channel_count": 1,
        "uplink": {"nettype": 1, "signal": 80, "wifiname": "shop"},
        "wifi_networks": [{"ssid_hex": "73686f70", "haskey": 1, "siglv": 60, "mac": "aa:bb:cc:dd:ee:01"},
-                         {"ssid_hex": "6261636b", "haskey": 1, "siglv": 90, "mac": "aa:bb:cc:dd:ee:02"}]}]})"));
+                         {"ssid_hex": "6261636b", "haskey": 1, "siglv": 90, "mac": "aa:bb:cc:dd:ee:02"}]},
+      {"id": "DSTG01", "password": "pw"},
+      {"id": "DSTH01", "kind": "nvr", "password": "pw", "channel_count": 1},
+      {"id": "DSTJ01", "kind": "nvr", "password": "pw", "channel_count": 1,
+       "families": {"nvr:upgrade": {"refuse": true}}}]})"));
   }
   static void TearDownTestSuite() { stopCamsim(); }
 
@@ -95,7 +102,7 @@ class DeviceSettingCamsimTest : public device::connect_test::ConnectFixture {
     device::ClientIdentitySettings::current().initStrings["DSTR"] = camsim_->initString();
     device::ClientIdentitySettings::current().initStrings["DSTN"] = camsim_->initString();
     device::ClientIdentitySettings::current().initStrings["DSTF"] = camsim_->initString();
-    for (const char* group : {"DSTW", "DSTX", "DSTU", "DSTS", "DSTT", "DSTV", "DSTQ"})
+    for (const char* group : {"DSTW", "DSTX", "DSTU", "DSTS", "DSTT", "DSTV", "DSTQ", "DSTG", "DSTH", "DSTJ"})
       device::ClientIdentitySettings::current().initStrings[group] = camsim_->initString();
     savedLookup_ = model::DeviceInfo::wakeUpLookup();
     model::DeviceInfo::wakeUpLookup() = nullptr;
@@ -875,6 +882,93 @@ TEST_F(DoubleSimCamsimTest, ASlotNeverReportedFailsAfterTwentyFiveQueries) {
   EXPECT_EQ(core::LoadingIndicator::text(), shell::trKey("更换SIM卡失败!"));
   EXPECT_FALSE(st.simSwitching.value());
   EXPECT_EQ(logic_->doubleSim()._simSwitchCooldownRemaining(), 0);
+}
+
+class FirmwareUpgradeCamsimTest : public DeviceWifiCamsimTest {
+ protected:
+  void SetUp() override {
+    DeviceWifiCamsimTest::SetUp();
+    model::settings::setFirmwareHosts(std::vector<std::string>{"fw.example.invalid"});
+  }
+  void TearDown() override {
+    model::settings::setFirmwareHosts(std::nullopt);
+    device::GlobalData::instance().nvrCurrentData.clear();
+    DeviceWifiCamsimTest::TearDown();
+  }
+  // A newer firmware the service offered for the device.
+  static void offer(model::DeviceModel& device) {
+    device.currentSystemVer.set("3.2.1");
+    device.seviceSystemVer.set("3.2.2");
+    device.deviceServiceInfo.set(model::DeviceverServiceinfo{"http://fw.example.invalid/files/", "cam-3.2.2.bin", "0a1b", "3.2.2"});
+    device.firmwareLevel.set(2);
+  }
+  std::optional<bool> start(firmware_upgrade::FirmwareNvrTest test) {
+    auto done = std::make_shared<std::optional<std::optional<bool>>>();
+    firmware_upgrade::startUpgrade(manage_->state.deviceModel.value(), test).then([done](std::optional<bool> value) {
+      *done = value;
+    });
+    EXPECT_TRUE(testsupport::waitFollowingRealTime(clock_, [&] { return done->has_value(); }, 30000));
+    return done->value_or(std::nullopt);
+  }
+};
+
+// A camera's bar starts before the download command; while it installs a second start
+// sends nothing and the bar goes on.
+TEST_F(FirmwareUpgradeCamsimTest, ACameraStartsItsBarAndTakesNoSecondCommandWhileItInstalls) {
+  auto camera = select("DSTG01");
+  ASSERT_TRUE(camera);
+  offer(*camera);
+  EXPECT_EQ(start(firmware_upgrade::FirmwareNvrTest::deviceTypeIsNvr), std::optional<bool>(true));
+  EXPECT_EQ(camera->firmwareLevel.value(), 10);
+  ASSERT_TRUE(camera->updateTimer && camera->updateTimer->isActive());
+  const auto sent = commandsWith("DSTG01", "auto_download_file.cgi?");
+  ASSERT_EQ(sent.size(), 1u);
+  const std::string text = sent.front().value("command", "");
+  EXPECT_NE(text.find("server=http://fw.example.invalid/files/"), std::string::npos) << text;
+  EXPECT_NE(text.find("file=cam-3.2.2.bin"), std::string::npos) << text;
+
+  clock_.advance(std::chrono::seconds(3));
+  const int64_t progress = camera->firmwareProgress.value();
+  EXPECT_GT(progress, 0);
+  EXPECT_EQ(start(firmware_upgrade::FirmwareNvrTest::deviceTypeIsNvr), std::nullopt);
+  // The settings page's own start is refused the same way.
+  ASSERT_TRUE(testsupport::runFollowingRealTime(clock_, logic_->updateDevice()));
+  EXPECT_EQ(commandsWith("DSTG01", "auto_download_file.cgi?").size(), 1u) << "nothing sent while installing";
+  EXPECT_EQ(camera->firmwareLevel.value(), 10);
+  EXPECT_GE(camera->firmwareProgress.value(), progress) << "the bar was not set back";
+}
+
+// An NVR host: its commands go to the NVR itself and the level is 10 at once; a host
+// that takes the command is followed by the NVR poll, one that refuses it ("res" -1)
+// ends at -1 with progress 0 and no bar.
+TEST_F(FirmwareUpgradeCamsimTest, AnNvrHostRunsItsPollOrEndsFailedWhenTheNvrRefuses) {
+  struct Case {
+    const char* id;
+    bool accepted;
+  };
+  for (const Case& c : {Case{"DSTH01", true}, Case{"DSTJ01", false}}) {
+    SCOPED_TRACE(c.id);
+    auto desktop = selectNvr(c.id);
+    ASSERT_TRUE(desktop);
+    auto host = desktop->ownDeviceModel();
+    offer(*host);
+    device::GlobalData::instance().nvrCurrentData[c.id] = 0;
+    std::vector<int64_t> levels;
+    auto watching = host->firmwareLevel.listen([&](int64_t level) { levels.push_back(level); });
+    EXPECT_EQ(start(firmware_upgrade::FirmwareNvrTest::entryIsNvr), std::optional<bool>(c.accepted));
+    EXPECT_EQ(device::GlobalData::instance().nvrCurrentData[c.id], -1);
+    const auto sent = commandsWith(c.id, "\"upgrade\"");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent.front().value("command", "").find("\"chn\""), std::string::npos) << "the host itself";
+    if (c.accepted) {
+      EXPECT_EQ(levels, (std::vector<int64_t>{10}));
+      EXPECT_TRUE(host->updateTimer && host->updateTimer->isActive()) << "the NVR poll runs";
+    } else {
+      EXPECT_EQ(levels, (std::vector<int64_t>{10, -1}));
+      EXPECT_EQ(host->firmwareProgress.value(), 0);
+      EXPECT_FALSE(host->updateTimer && host->updateTimer->isActive());
+    }
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <stdlib.h>
 
 #include "clock_following_wait.h"
+#include "core/clock.h"
 #include "core/overlay_messages.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/providers/settings/device_setting_provider.h"
@@ -249,6 +250,26 @@ TEST_F(DeviceSettingCloudsimTest, ARefusedUpdateLeavesTheRecordAndSaysSo) {
   const Json next = record(kCamera);
   EXPECT_EQ(next["info"].value("push", std::string()), "1") << next.dump();
   EXPECT_EQ(next["info"].value("nickname", std::string()), name) << next.dump();
+}
+
+// The NVR host's firmware offer is asked for a second after the call, for the NVR's own
+// version, and lands on the host.
+TEST_F(DeviceSettingCloudsimTest, AnNvrHostsFirmwareOfferIsAskedForASecondLate) {
+  const auto host = select(kNvr);
+  ASSERT_TRUE(host);
+  ASSERT_TRUE(waitFor([&] { return host->currentSystemVer.value().has_value(); }));
+  host->seviceSystemVer.set(std::nullopt);
+  std::optional<int64_t> offerAt;
+  auto offered = host->seviceSystemVer.listen([&](const std::optional<std::string>& v) {
+    if (v && !offerAt) offerAt = core::Clock::instance().nowMsSinceEpoch();
+  });
+  const size_t before = cloud_->requestsTo("/firmware/2.0.0/cn").size();
+  const int64_t calledAt = core::Clock::instance().nowMsSinceEpoch();
+  ASSERT_TRUE(runVoid(logic_->getServiceVer()));
+  ASSERT_TRUE(waitFor([&] { return offerAt.has_value(); }));
+  EXPECT_EQ(host->seviceSystemVer.value(), std::optional<std::string>("3.1.0"));
+  EXPECT_EQ(cloud_->requestsTo("/firmware/2.0.0/cn").size(), before + 1);
+  EXPECT_GE(*offerAt - calledAt, 1000);
 }
 
 }  // namespace

@@ -322,7 +322,8 @@ void addLegacyFirmwareRoutes(Routes& routes) {
   CloudState& state = routes.state();
   // The version is one path segment; a session token never comes here. The fixture's
   // "legacy_firmware" values replace the offered firmware's ("name", "download_file",
-  // "download_server", "MD5"; the server's "{host}" becomes the request's Host).
+  // "download_server", "MD5"; the server's "{host}" becomes the request's Host), and the
+  // values under the asked version in "legacy_firmware_versions" replace those.
   routes.get(R"(/firmware/(.+)/cn)", [&state](const httplib::Request& request, httplib::Response& response, const Json&) {
     if (request.has_header("uid") || request.has_header("token"))
       return answer(response, 400, Json{{"code", 400}, {"msg", "credentials over plain HTTP"}});
@@ -334,6 +335,11 @@ void addLegacyFirmwareRoutes(Routes& routes) {
     const Json scripted = state.fixture().value("legacy_firmware", Json::object());
     if (scripted.is_object())
       for (const auto& [key, value] : scripted.items()) offer[key] = value;
+    // "legacy_firmware_versions" answers per asked version on top of that.
+    const Json byVersion = state.fixture().value("legacy_firmware_versions", Json::object());
+    const std::string asked = request.matches[1];
+    if (byVersion.is_object() && byVersion.contains(asked) && byVersion[asked].is_object())
+      for (const auto& [key, value] : byVersion[asked].items()) offer[key] = value;
     if (offer["download_server"].is_string()) {
       std::string server = offer["download_server"].get<std::string>();
       if (const auto at = server.find("{host}"); at != std::string::npos)

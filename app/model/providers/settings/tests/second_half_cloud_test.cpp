@@ -23,6 +23,7 @@ class SecondHalfCloudTest : public stores::testing::StoreTest {
     testsupport::CloudsimFixture::Options options;
     options.fixture = testsupport::CloudsimFixture::defaultFixture();
     options.fixture["legacy_firmware"] = {{"name", "1.2.3.9"}, {"download_file", "fw-1.2.3.9.bin"}, {"MD5", "0123abcd"}};
+    options.fixture["legacy_firmware_versions"] = {{"4.0.0", {{"name", "4.0.1"}, {"download_file", "fw-4.0.1.bin"}}}};
     sim_ = new testsupport::CloudsimFixture(options);
   }
   static void TearDownTestSuite() {
@@ -68,6 +69,14 @@ TEST_F(SecondHalfCloudTest, RecordByTheLastPartsOfTheVersions) {
   EXPECT_EQ(stored->original, "1.2.3.8");
   EXPECT_EQ(stored->new_, "1.2.3.9");
   EXPECT_EQ(stored->md5, "0123abcd");
+
+  // A version the service answers on its own.
+  auto other = camera("4.0.0");
+  ASSERT_TRUE(ok(provider_.getServiceDevVer(other)));
+  EXPECT_EQ(other->seviceSystemVer.value(), "4.0.1");
+  ASSERT_TRUE(other->deviceServiceInfo.value());
+  EXPECT_EQ(other->deviceServiceInfo.value()->file, "fw-4.0.1.bin");
+  EXPECT_EQ(other->deviceServiceInfo.value()->md5, "0123abcd");
 
   // The device now runs a version ending like the offer: the record goes.
   auto current = camera("7.7.7.9");

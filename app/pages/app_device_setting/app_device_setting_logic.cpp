@@ -44,7 +44,9 @@ AppDeviceSettingLogic::AppDeviceSettingLogic()
       eventNotification_(std::make_unique<EventNotificationLogic>(
           state(), [] { return MainWindowServices::instance().notifications.get(); })),
       wifi_(std::make_unique<DeviceWifiLogic>(state())),
-      doubleSim_(std::make_unique<DoubleSimLogic>(state(), [this] { return dialogContext_.data(); })) {
+      doubleSim_(std::make_unique<DoubleSimLogic>(state(), [this] { return dialogContext_.data(); })),
+      relayWifi_(std::make_unique<NvrRelayWifiLogic>(state())),
+      timeZone_(std::make_unique<NvrTimeZoneLogic>(state())) {
   QPointer<AppDeviceSettingLogic> guarded(this);
   channelList_ = std::make_unique<NvrChannelListLogic>(
       state(), NvrChannelListLogic::Actions{

@@ -22,6 +22,8 @@
 #include "pages/app_device_setting/double_sim_logic.h"
 #include "pages/app_device_setting/event_notification_logic.h"
 #include "pages/app_device_setting/nvr_channel_list_logic.h"
+#include "pages/app_device_setting/nvr_relay_wifi_logic.h"
+#include "pages/app_device_setting/nvr_time_zone_logic.h"
 #include "pages/app_device_setting/widgets/call_mode/call_mode_logic.h"
 #include "pages/app_device_setting/widgets/device_name/device_name_logic.h"
 #include "pages/app_device_setting/widgets/light_interference/light_interference_logic.h"
@@ -85,10 +87,24 @@ class AppDeviceSettingLogic final : public core::SuperPutController<AppDeviceSet
     return shouldShowWifiNetworkTile(entry) || doubleSim_->shouldShowDoubleSimSwitch(entry);
   }
 
-  // Sections of other work; until they come these do nothing (the NVR section holds
-  // only the reboot and delete buttons).
+  // The NVR storage panel is other work; until it comes this does nothing.
   QCoro::Task<void> getNVRStorageInfo() { co_return; }
-  QCoro::Task<void> nvrRelayGetWifiInfo() { co_return; }
+
+  // The access point the NVR host runs for its cameras (forwarded to its part).
+  QCoro::Task<void> nvrRelayGetWifiInfo() { return relayWifi_->nvrRelayGetWifiInfo(); }
+  void setNvrRelayWifiChn(int channel) { relayWifi_->setNvrRelayWifiChn(channel); }
+  void setNvrRelayWifi5GChn(bool automatic, int channel) { relayWifi_->setNvrRelayWifi5GChn(automatic, channel); }
+  void setNvrRelayWifiChnAdaptive() { relayWifi_->setNvrRelayWifiChnAdaptive(); }
+  void setNvrRelayArea(int area) { relayWifi_->setNvrRelayArea(area); }
+  NvrRelayWifiLogic& relayWifi() { return *relayWifi_; }
+
+  // The NVR host's time zone and clock (forwarded to its part).
+  QCoro::Task<void> setNvrTimeZone(NvrTimeZoneItem item, std::function<void()> closeSheet) {
+    return timeZone_->setNvrTimeZone(std::move(item), std::move(closeSheet));
+  }
+  QCoro::Task<void> syncNvrTime() { return timeZone_->syncNvrTime(); }
+  NvrTimeZoneLogic& timeZone() { return *timeZone_; }
+
   // The NVR host's cameras (forwarded to its part): the channel list, the add-camera
   // dialog with the NVR's automatic adding, the help sheet.
   void getCnlModelList() { channelList_->getCnlModelList(); }
@@ -153,6 +169,8 @@ class AppDeviceSettingLogic final : public core::SuperPutController<AppDeviceSet
   std::unique_ptr<NvrChannelListLogic> channelList_;
   std::unique_ptr<DeviceWifiLogic> wifi_;
   std::unique_ptr<DoubleSimLogic> doubleSim_;
+  std::unique_ptr<NvrRelayWifiLogic> relayWifi_;
+  std::unique_ptr<NvrTimeZoneLogic> timeZone_;
   QPointer<QWidget> dialogContext_;
   std::vector<core::Subscription> _deviceModelWorker;
   uint64_t loadGeneration_ = 0;

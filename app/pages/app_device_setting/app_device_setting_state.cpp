@@ -21,6 +21,14 @@ std::vector<QString> numbered(int from, int to) {
   return labels;
 }
 
+// 0 for the table's word, the number of a decimal text, else none.
+std::optional<int> channelOf(const QString& text, const QString& zeroWord) {
+  if (text == zeroWord) return 0;
+  bool ok = false;
+  const int channel = text.toInt(&ok, 10);
+  return ok ? std::optional<int>(channel) : std::nullopt;
+}
+
 std::vector<QString> labelled(const QString& first, std::initializer_list<int> channels) {
   std::vector<QString> labels{first};
   for (int channel : channels) labels.push_back(QString::number(channel));
@@ -36,11 +44,13 @@ AppDeviceSettingState::AppDeviceSettingState() : AppDeviceSettingState(registere
 
 AppDeviceSettingState::AppDeviceSettingState(widgets::AppDeviceManageState& manage)
     : deviceModel(manage.deviceModel), currentIntercom(manage.currentIntercom), manage_(manage) {
-  const QString other = shell::trKey("其他");
+  otherLabel_ = shell::trKey("其他");
+  automaticLabel_ = shell::trKey("自动");
+  const QString& other = otherLabel_;
   std::vector<QString> mkk{other};
   for (const QString& label : numbered(1, 13)) mkk.push_back(label);
   wifiChnList = {mkk, numbered(1, 11), numbered(1, 13)};
-  const QString automatic = shell::trKey("自动");
+  const QString& automatic = automaticLabel_;
   const std::initializer_list<int> low{36, 40, 44, 48, 52, 56, 60, 64};
   const std::initializer_list<int> mid{100, 104, 108, 112, 116, 120, 124, 128, 132, 136, 140};
   const std::initializer_list<int> high{149, 153, 157, 161, 165};
@@ -51,6 +61,30 @@ AppDeviceSettingState::AppDeviceSettingState(widgets::AppDeviceManageState& mana
   std::vector<QString> eu5 = labelled(automatic, low);
   for (int channel : high) eu5.push_back(QString::number(channel));
   wifi5GChnList = {mkk5, fcc5, eu5};
+}
+
+int AppDeviceSettingState::currentAreaIndex() const {
+  const std::string& area = nvrRelayArea.value();
+  for (size_t i = 0; i < areaList.size(); ++i)
+    if (area == areaList[i]) return static_cast<int>(i);
+  return 0;
+}
+
+QString AppDeviceSettingState::wifi24GChannelText(int64_t area, int64_t channel) const {
+  if (normalAreaIndex(area) == 0 && channel == 0) return otherLabel_;
+  return QString::number(channel);
+}
+
+QString AppDeviceSettingState::wifi5GChannelText(bool automatic, int64_t channel) const {
+  return automatic ? automaticLabel_ : QString::number(channel);
+}
+
+std::optional<int> AppDeviceSettingState::parse24GChannelText(const QString& text) const {
+  return channelOf(text, otherLabel_);
+}
+
+std::optional<int> AppDeviceSettingState::parse5GChannelText(const QString& text) const {
+  return channelOf(text, automaticLabel_);
 }
 
 std::shared_ptr<model::DeviceModel> AppDeviceSettingState::device() const { return manage_.selectedDeviceModel(); }

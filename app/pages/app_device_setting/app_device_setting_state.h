@@ -108,9 +108,24 @@ class AppDeviceSettingState {
   static constexpr std::array<const char*, 3> areaList{"MKK", "FCC", "EU"};
   static constexpr std::array<int, 3> default24GChannelList{0, 11, 13};
   static constexpr std::array<int, 3> default5GChannelList{64, 165, 165};
+  core::Rx<bool> nvrRelayWifi5GAuto{false};
   // Per area of areaList: the 2.4 GHz and the 5 GHz channel labels.
   std::array<std::vector<QString>, 3> wifiChnList;
   std::array<std::vector<QString>, 3> wifi5GChnList;
+  // An area index outside areaList counts as its first (MKK).
+  static int normalAreaIndex(int64_t index) { return index >= 0 && index < 3 ? static_cast<int>(index) : 0; }
+  // Position of nvrRelayArea in areaList, 0 when it is none of them.
+  int currentAreaIndex() const;
+  static int default24GChannel(int64_t area) { return default24GChannelList[normalAreaIndex(area)]; }
+  static int default5GChannel(int64_t area) { return default5GChannelList[normalAreaIndex(area)]; }
+  // "其他" for channel 0 of MKK; any other pair in decimal (FCC's or EU's 0 is "0",
+  // which none of their rows shows).
+  QString wifi24GChannelText(int64_t area, int64_t channel) const;
+  QString wifi5GChannelText(bool automatic, int64_t channel) const;
+  // 0 for "其他" (2.4 GHz) or "自动" (5 GHz), the number of a decimal text, else none.
+  std::optional<int> parse24GChannelText(const QString& text) const;
+  std::optional<int> parse5GChannelText(const QString& text) const;
+  bool is5GAutoChannelText(const QString& text) const { return text == automaticLabel_; }
 
   // The selected entry's shown model (the channel's for a selected channel), or null.
   std::shared_ptr<model::DeviceModel> device() const;
@@ -127,6 +142,8 @@ class AppDeviceSettingState {
 
  private:
   widgets::AppDeviceManageState& manage_;
+  QString otherLabel_;
+  QString automaticLabel_;
   core::Rx<int64_t> ownFullColorStart_{0};
   core::Rx<int64_t> ownFullColorEnd_{0};
   std::shared_ptr<model::DeviceModel> fullColorPeriodOwner_;

@@ -26,6 +26,7 @@
 #include "pages/app_device_setting/firmware_upgrade_start.h"
 #include "model/providers/settings/firmware_hosts.h"
 #include "device/global_data.h"
+#include "device/nvr/wakeup_command_nvr.h"
 #include "pages/services/main_window_services.h"
 #include "services/notifications/desktop_notification_service.h"
 #include "pages/app_device_setting/widgets/video_manage/night_vision_options.h"
@@ -92,7 +93,15 @@ class DeviceSettingCamsimTest : public device::connect_test::ConnectFixture {
       {"id": "DSTG01", "password": "pw"},
       {"id": "DSTH01", "kind": "nvr", "password": "pw", "channel_count": 1},
       {"id": "DSTJ01", "kind": "nvr", "password": "pw", "channel_count": 1,
-       "families": {"nvr:upgrade": {"refuse": true}}}]})"));
+       "families": {"nvr:upgrade": {"refuse": true}}},
+      {"id": "DSTK01", "kind": "nvr", "password": "pw", "channel_count": 1,
+       "params": {"nvr_zooe": "1", "nvr_channel": "6", "nvr_auto_5g": "1", "nvr_channel_5g": "149"}},
+      {"id": "DSTL01", "kind": "nvr", "password": "pw", "channel_count": 1,
+       "params": {"nvr_zooe": "5", "nvr_channel": "0", "nvr_auto_5g": "0", "nvr_channel_5g": "40"},
+       "families": {"nvr:ap_setinfo": {"refuse": true}}},
+      {"id": "DSTZ01", "kind": "nvr", "password": "pw", "channel_count": 1, "devinfo": {"support_timeset": 1}},
+      {"id": "DSTY01", "kind": "nvr", "password": "pw", "channel_count": 1, "devinfo": {"support_timeset": 1},
+       "families": {"nvr:time_set": {"refuse": true}}}]})"));
   }
   static void TearDownTestSuite() { stopCamsim(); }
 
@@ -102,7 +111,7 @@ class DeviceSettingCamsimTest : public device::connect_test::ConnectFixture {
     device::ClientIdentitySettings::current().initStrings["DSTR"] = camsim_->initString();
     device::ClientIdentitySettings::current().initStrings["DSTN"] = camsim_->initString();
     device::ClientIdentitySettings::current().initStrings["DSTF"] = camsim_->initString();
-    for (const char* group : {"DSTW", "DSTX", "DSTU", "DSTS", "DSTT", "DSTV", "DSTQ", "DSTG", "DSTH", "DSTJ"})
+    for (const char* group : {"DSTW", "DSTX", "DSTU", "DSTS", "DSTT", "DSTV", "DSTQ", "DSTG", "DSTH", "DSTJ", "DSTK", "DSTL", "DSTZ", "DSTY"})
       device::ClientIdentitySettings::current().initStrings[group] = camsim_->initString();
     savedLookup_ = model::DeviceInfo::wakeUpLookup();
     model::DeviceInfo::wakeUpLookup() = nullptr;
@@ -969,6 +978,177 @@ TEST_F(FirmwareUpgradeCamsimTest, AnNvrHostRunsItsPollOrEndsFailedWhenTheNvrRefu
       EXPECT_FALSE(host->updateTimer && host->updateTimer->isActive());
     }
   }
+}
+
+}  // namespace
+}  // namespace pages::device_setting_camsim_test
+
+namespace pages::device_setting_camsim_test {
+namespace {
+
+// Whether the loading indicator shows the toast of the key now.
+bool toastIs(const char* key) { return core::LoadingIndicator::text() == shell::trKey(key); }
+
+// The access point an NVR host runs for its cameras: what "ap_getinfo" shows, the exact
+// "ap_setinfo" each change sends (the 5 GHz pair only for an access point with that
+// band), and the cells showing what the NVR reports afterwards.
+TEST_F(DeviceSettingCamsimTest, TheNvrAccessPointShowsWhatTheNvrReportsAndSendsTheKeysItsBandsTake) {
+  locator_->put<model::IDeviceProvider>(std::make_shared<model::DeviceProvider>());
+  auto desktop = selectNvr("DSTK01");
+  ASSERT_TRUE(desktop);
+  auto host = desktop->ownDeviceModel();
+  host->isNvrSupportApLink5G.set(true);
+  AppDeviceSettingLogic& logic = *logic_;
+  auto& st = logic.state();
+  const std::string automatic = shell::trKey("自动").toStdString();
+  ASSERT_TRUE(await(logic.nvrRelayGetWifiInfo()));
+  EXPECT_EQ(st.nvrRelayArea.value(), "FCC");
+  EXPECT_EQ(st.nvrRelayWifiChn.value(), "6");
+  EXPECT_EQ(st.nvrRelayWifi5GChn.value(), automatic);
+  EXPECT_TRUE(st.nvrRelayWifi5GAuto.value());
+  EXPECT_EQ(st.nvrRelayWifi5GChannel, 149);
+
+  size_t seen = texts("DSTK01").size();
+  // Each change: the text the NVR got, then its toast once the cells were read again.
+  const auto sends = [&](const std::function<void()>& change, const std::string& text, const char* toast) {
+    SCOPED_TRACE(text);
+    core::LoadingIndicator::dismiss();
+    change();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toastIs(toast); }, 5000)) << "no toast " << toast;
+    const auto fresh = freshTexts("DSTK01", seen);
+    EXPECT_EQ(std::count(fresh.begin(), fresh.end(), text), 1) << joined(fresh);
+  };
+  sends([&] { logic.setNvrRelayWifi5GChn(true, 0); },
+        R"({"ap_setinfo":{"zooe":1,"channel":6,"adaptive_channel":0,"channel_5g":149,"auto_5g":1}})", "修改成功");
+  sends([&] { logic.setNvrRelayWifiChnAdaptive(); },
+        R"({"ap_setinfo":{"zooe":1,"channel":6,"adaptive_channel":1,"channel_5g":149,"auto_5g":1}})", "设置成功");
+  sends([&] { logic.setNvrRelayArea(2); },
+        R"({"ap_setinfo":{"zooe":2,"channel":13,"adaptive_channel":0,"channel_5g":165,"auto_5g":0}})", "修改成功");
+  EXPECT_EQ(st.nvrRelayArea.value(), "EU");
+  EXPECT_EQ(st.nvrRelayWifiChn.value(), "13");
+  EXPECT_EQ(st.nvrRelayWifi5GChn.value(), "165");
+  EXPECT_FALSE(st.nvrRelayWifi5GAuto.value());
+
+  // Without a 5 GHz band the pair stays out; MKK's channel 0 reads back as "其他".
+  host->isNvrSupportApLink5G.set(false);
+  sends([&] { logic.setNvrRelayArea(9); }, R"({"ap_setinfo":{"zooe":0,"channel":0,"adaptive_channel":0}})",
+        "修改成功");
+  EXPECT_EQ(st.nvrRelayArea.value(), "MKK");
+  EXPECT_EQ(st.nvrRelayWifiChn.value(), shell::trKey("其他").toStdString());
+  sends([&] { logic.setNvrRelayWifiChn(4); }, R"({"ap_setinfo":{"zooe":0,"channel":4,"adaptive_channel":0}})",
+        "修改成功");
+  EXPECT_EQ(st.nvrRelayWifiChn.value(), "4");
+  core::LoadingIndicator::dismiss();
+}
+
+// An NVR reporting a region it has no table for is read as MKK; one refusing a change
+// keeps every cell and says so.
+TEST_F(DeviceSettingCamsimTest, AnUnknownRegionReadsAsMkkAndARefusedChangeKeepsTheCells) {
+  locator_->put<model::IDeviceProvider>(std::make_shared<model::DeviceProvider>());
+  auto desktop = selectNvr("DSTL01");
+  ASSERT_TRUE(desktop);
+  AppDeviceSettingLogic& logic = *logic_;
+  auto& st = logic.state();
+  ASSERT_TRUE(await(logic.nvrRelayGetWifiInfo()));
+  EXPECT_EQ(st.nvrRelayArea.value(), "MKK");
+  EXPECT_EQ(st.nvrRelayWifiChn.value(), shell::trKey("其他").toStdString());
+  EXPECT_EQ(st.nvrRelayWifi5GChn.value(), "40");
+
+  size_t seen = texts("DSTL01").size();
+  core::LoadingIndicator::dismiss();
+  logic.setNvrRelayWifiChn(3);
+  ASSERT_TRUE(QTest::qWaitFor([] { return toastIs("修改失败"); }, 5000));
+  const auto fresh = freshTexts("DSTL01", seen);
+  EXPECT_EQ(std::count(fresh.begin(), fresh.end(), R"({"ap_setinfo":{"zooe":0,"channel":3,"adaptive_channel":0}})"), 1)
+      << joined(fresh);
+  EXPECT_EQ(std::count_if(fresh.begin(), fresh.end(),
+                          [](const std::string& text) { return text.find("ap_getinfo") != std::string::npos; }),
+            0)
+      << "no read after a refusal";
+  EXPECT_EQ(st.nvrRelayWifiChn.value(), shell::trKey("其他").toStdString());
+  core::LoadingIndicator::dismiss();
+}
+
+}  // namespace
+}  // namespace pages::device_setting_camsim_test
+
+namespace pages::device_setting_camsim_test {
+namespace {
+
+class NvrTimeCamsimTest : public DeviceSettingCamsimTest {
+ protected:
+  // The NVR host selected once its session knows it takes "time_set".
+  std::shared_ptr<model::DeviceDesktop> selectTimedNvr(const std::string& id) {
+    locator_->put<model::IDeviceProvider>(std::make_shared<model::DeviceProvider>());
+    auto desktop = selectNvr(id);
+    if (!desktop) return nullptr;
+    auto* nvr = sessions_.back()->layer<device::WakeupCommandnvr>();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return nvr->isNvrSupportTimeSet; }, 5000)) << "no time-set support read";
+    return desktop;
+  }
+  std::vector<std::string> timeSets(const std::string& id) {
+    std::vector<std::string> sent;
+    for (const auto& text : texts(id))
+      if (text.find("time_set") != std::string::npos) sent.push_back(text);
+    return sent;
+  }
+};
+
+// A chosen zone goes to the NVR and closes the sheet; the zone it already has sends
+// nothing; the clock sync sends the NVR's zone with the computer's time in ms.
+TEST_F(NvrTimeCamsimTest, AZoneIsSentOnceAndTheSyncCarriesItWithTheTime) {
+  auto desktop = selectTimedNvr("DSTZ01");
+  ASSERT_TRUE(desktop);
+  auto host = desktop->ownDeviceModel();
+  AppDeviceSettingLogic& logic = *logic_;
+  int closed = 0;
+  const auto close = [&] { ++closed; };
+  const NvrTimeZoneItem tokyo{"Asia/Tokyo", 1260};
+
+  ASSERT_TRUE(await(logic.setNvrTimeZone(tokyo, close)));
+  EXPECT_TRUE(toastIs("设置成功")) << core::LoadingIndicator::text().value_or("nothing").toStdString();
+  EXPECT_EQ(host->nvrTimeZone.value(), std::optional<int64_t>(1260));
+  EXPECT_EQ(closed, 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !timeSets("DSTZ01").empty(); }, 3000));
+  EXPECT_EQ(timeSets("DSTZ01"), std::vector<std::string>{R"({"time_set":{"time_zone":1260}})"});
+  EXPECT_EQ(logic.timeZone().currentTimeZoneText(), "(GMT+9:00)" + shell::trKey("Asia/Tokyo"));
+
+  core::LoadingIndicator::dismiss();
+  ASSERT_TRUE(await(logic.setNvrTimeZone(tokyo, close)));
+  EXPECT_EQ(closed, 2) << "the zone it has closes the sheet";
+  EXPECT_FALSE(core::LoadingIndicator::isShowing()) << "and says nothing";
+
+  const int64_t before = core::Clock::instance().nowMsSinceEpoch();
+  ASSERT_TRUE(await(logic.syncNvrTime()));
+  const int64_t after = core::Clock::instance().nowMsSinceEpoch();
+  EXPECT_TRUE(toastIs("时间同步成功"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return timeSets("DSTZ01").size() == 2; }, 3000)) << joined(timeSets("DSTZ01"));
+  const std::string prefix = R"({"time_set":{"time_zone":1260,"sys_time":)";
+  const std::string synced = timeSets("DSTZ01").back();
+  ASSERT_TRUE(synced.starts_with(prefix)) << synced;
+  const int64_t sent = std::stoll(synced.substr(prefix.size()));
+  EXPECT_GE(sent, before);
+  EXPECT_LE(sent, after);
+  core::LoadingIndicator::dismiss();
+}
+
+// An NVR refusing "time_set": the zone stays, the sheet stays open, both say so.
+TEST_F(NvrTimeCamsimTest, ARefusedZoneOrSyncKeepsTheZoneAndSaysSo) {
+  auto desktop = selectTimedNvr("DSTY01");
+  ASSERT_TRUE(desktop);
+  auto host = desktop->ownDeviceModel();
+  host->nvrTimeZone.set(int64_t(720));
+  AppDeviceSettingLogic& logic = *logic_;
+  int closed = 0;
+  ASSERT_TRUE(await(logic.setNvrTimeZone({"Asia/Shanghai", 1200}, [&] { ++closed; })));
+  EXPECT_TRUE(toastIs("设置失败"));
+  EXPECT_EQ(host->nvrTimeZone.value(), std::optional<int64_t>(720));
+  EXPECT_EQ(closed, 0);
+  core::LoadingIndicator::dismiss();
+  ASSERT_TRUE(await(logic.syncNvrTime()));
+  EXPECT_TRUE(toastIs("时间同步失败"));
+  EXPECT_EQ(timeSets("DSTY01").size(), 2u) << joined(timeSets("DSTY01"));
+  core::LoadingIndicator::dismiss();
 }
 
 }  // namespace

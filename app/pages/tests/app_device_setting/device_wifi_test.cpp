@@ -1,5 +1,6 @@
 // The Wi-Fi part's rules that need no device: the SSID weight, the NVR list entries,
-// the signal levels, the access mode and which entries offer the Wi-Fi settings.
+// the signal levels, the access mode, which entries offer the Wi-Fi settings, and the
+// NVR access point's channel texts.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -7,6 +8,7 @@
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_device_setting/device_wifi_logic.h"
+#include "shell/translations/tr.h"
 #include "widgets/management/app_device_manage_state.h"
 
 namespace pages::device_wifi_test {
@@ -133,6 +135,52 @@ TEST_F(DeviceWifiSelectionTest, AccessModeAndWhoOffersTheWifiSettings) {
   entry->deviceManageSelectedNvrChannel.set(0);
   EXPECT_FALSE(wifi_.shouldShowWifiSetting(entry.get()));
   EXPECT_FALSE(wifi_._isNvrWifiSettingTarget());
+}
+
+}  // namespace
+}  // namespace pages::device_wifi_test
+
+namespace pages::device_wifi_test {
+namespace {
+
+// The NVR access point's channel texts and their way back, per region.
+TEST(NvrRelayWifiRules, ChannelTextsAndTheirValuesPerRegion) {
+  widgets::AppDeviceManageState manage;
+  AppDeviceSettingState state{manage};
+  const QString other = shell::trKey("其他");
+  const QString automatic = shell::trKey("自动");
+  EXPECT_EQ(state.wifi24GChannelText(0, 0), other);
+  EXPECT_EQ(state.wifi24GChannelText(5, 0), other) << "an unknown region counts as MKK";
+  EXPECT_EQ(state.wifi24GChannelText(1, 0), "0") << "FCC's 0 is no row of its picker";
+  EXPECT_EQ(state.wifi24GChannelText(2, 6), "6");
+  EXPECT_EQ(state.wifi5GChannelText(true, 149), automatic);
+  EXPECT_EQ(state.wifi5GChannelText(false, 149), "149");
+  EXPECT_EQ(state.parse24GChannelText(other), std::optional<int>(0));
+  EXPECT_EQ(state.parse24GChannelText("11"), std::optional<int>(11));
+  EXPECT_EQ(state.parse24GChannelText(automatic), std::nullopt);
+  EXPECT_EQ(state.parse5GChannelText(automatic), std::optional<int>(0));
+  EXPECT_EQ(state.parse5GChannelText(""), std::nullopt);
+  EXPECT_TRUE(state.is5GAutoChannelText(automatic));
+  EXPECT_FALSE(state.is5GAutoChannelText("165"));
+
+  const std::pair<std::string, int> areas[] = {{"MKK", 0}, {"FCC", 1}, {"EU", 2}, {"", 0}, {"XX", 0}};
+  for (const auto& [area, index] : areas) {
+    state.nvrRelayArea.set(area);
+    EXPECT_EQ(state.currentAreaIndex(), index) << area;
+  }
+  EXPECT_EQ(AppDeviceSettingState::default24GChannel(7), 0);
+  EXPECT_EQ(AppDeviceSettingState::default5GChannel(0), 64);
+  EXPECT_EQ(AppDeviceSettingState::default24GChannel(2), 13);
+
+  // The pickers' rows: MKK starts with "其他", every 5 GHz list with "自动".
+  EXPECT_EQ(state.wifiChnList[0].size(), 14u);
+  EXPECT_EQ(state.wifiChnList[0].front(), other);
+  EXPECT_EQ(state.wifiChnList[1].size(), 11u);
+  EXPECT_EQ(state.wifiChnList[2].size(), 13u);
+  EXPECT_EQ(state.wifi5GChnList[0].size(), 20u);
+  EXPECT_EQ(state.wifi5GChnList[1].size(), 25u);
+  EXPECT_EQ(state.wifi5GChnList[2].size(), 14u);
+  EXPECT_EQ(state.wifi5GChnList[2].back(), "165");
 }
 
 }  // namespace

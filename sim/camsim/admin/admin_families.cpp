@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "admin/firmware_download.h"
 #include "cgi_text.h"
 #include "family_registry.h"
 #include "p2p/device_server.h"
@@ -20,6 +21,7 @@ constexpr uint32_t kReplyReboot = 0x6027;
 constexpr uint32_t kReplyAuthentication = 0x7108;
 constexpr uint32_t kReplyLens = 0x7205;
 constexpr int kRebootCloseMs = 100;
+constexpr int64_t kFirmwareLimit = 64 * 1024 * 1024;
 
 Reply result(uint32_t id, const char* verdict) { return Reply::values(id, {{"result", verdict}}); }
 
@@ -99,6 +101,35 @@ std::vector<Reply> authentication(FamilyContext& ctx, const Request& request) {
 
 std::vector<Reply> anyAnswer(FamilyContext&, const Request&) { return {result(kReplyParams, "0")}; }
 
+// The download after the camera took the command, on the session's own thread as a
+// camera that fetches before it takes its next command. A file that came whole is
+// installed: the camera reports the version the family's "versions" gives the file
+// (as "sys_ver"), restarts (the session closes) and takes no session for "reboot_ms"
+// (2000 when absent). Anything else changes nothing. "firmware/download" records how the
+// last one ended: "installed", "incomplete" or "not fetched" (no loopback address).
+void installFirmware(FamilyContext& ctx, const std::string& server, const std::string& file) {
+  const auto url = loopbackFirmwareUrl(server, file);
+  if (!url) {
+    ctx.device.setFamilyValue("firmware/download", "not fetched");
+    return;
+  }
+  if (!downloadWhole(*url, kFirmwareLimit)) {
+    ctx.device.setFamilyValue("firmware/download", "incomplete");
+    return;
+  }
+  const auto& versions = ctx.settings.is_object() ? ctx.settings.value("versions", nlohmann::ordered_json::object())
+                                                  : nlohmann::ordered_json::object();
+  if (versions.is_object() && versions.contains(file) && versions.at(file).is_string())
+    ctx.device.setStatusValue("sys_ver", versions.at(file).get<std::string>());
+  const auto& pause = ctx.settings.is_object() ? ctx.settings.value("reboot_ms", nlohmann::ordered_json(2000))
+                                               : nlohmann::ordered_json(2000);
+  ctx.device.setFamilyValue("firmware/download", "installed");
+  ctx.device.goOffNetworkFor(std::chrono::milliseconds(pause.is_number_unsigned() ? pause.get<int64_t>() : 2000));
+  std::thread([session = ctx.session] {
+    if (session) session->close();
+  }).detach();
+}
+
 // auto_download_file.cgi: a download needs a server and a file. The family's
 // "drop_links" N: the first N commands are not answered and close the session they came
 // on (a camera whose link drops while it takes the command).
@@ -114,8 +145,11 @@ std::vector<Reply> autoDownload(FamilyContext& ctx, const Request& request) {
     return {};
   }
   const bool ok = !request.param("server").empty() && !request.param("file").empty();
-  if (ok) ctx.device.setValue("download_file", request.param("file"));
-  return {result(kReplyParams, ok ? "0" : "-1")};
+  if (!ok) return {result(kReplyParams, "-1")};
+  ctx.device.setValue("download_file", request.param("file"));
+  ctx.send(result(kReplyParams, "0"));
+  installFirmware(ctx, request.param("server"), request.param("file"));
+  return {};
 }
 
 std::vector<Reply> lensSwitch(FamilyContext& ctx, const Request& request) {

@@ -71,6 +71,7 @@ std::unique_ptr<CloudServer> CloudServer::start(CloudState& state, PeerState& pe
     behaveAsAFrontEnd(*plain);
     Routes routes(*plain, state, *server->log_);
     addLegacyFirmwareRoutes(routes);
+    addDownloadFileRoutes(routes);  // the firmware files it offers
     addLwlxRoutes(routes, peers);
     addRecordingRoutes(routes);  // recording files where plain http is allowed
     addObjectStorageRoutes(routes);

@@ -74,6 +74,8 @@ bool messageControl(CloudState& state, const Json& command);
 // The client-policy gateway's start-up check (routes_policy.cpp).
 void addPolicyRoutes(Routes& routes);
 void addLegacyFirmwareRoutes(Routes& routes);
+// The download files (the fixture's "files", then the files folder), on either host.
+void addDownloadFileRoutes(Routes& routes);
 void addIdentityRoutes(Routes& routes);
 // Cloud recording files (routes_recordings.cpp); the generated pattern's byte at an index.
 void addRecordingRoutes(Routes& routes);

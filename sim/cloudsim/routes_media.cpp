@@ -283,7 +283,11 @@ void addMediaRoutes(Routes& routes) {
   });
   uploadRoute(routes, "/logupload/android", "accesstoken", "log-up-", "files");
   uploadRoute(routes, "/logupload/", "accesstoken", "log-up-", "files");
+  addDownloadFileRoutes(routes);
+}
 
+void addDownloadFileRoutes(Routes& routes) {
+  CloudState& state = routes.state();
   // Files for downloads: the fixture's `files` (name -> text, or {"filler": N} for N
   // bytes of filler, with "cut_at": M the connection ends after M of them; or
   // {"picture": {...}} for a JPEG or PNG picture cloudsim makes).

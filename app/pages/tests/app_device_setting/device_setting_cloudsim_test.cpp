@@ -4,6 +4,8 @@
 // device got (or that it got nothing).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
@@ -19,6 +21,7 @@
 #include "model/view_model/device_model.h"
 #include "net/cloud_fleet_world.h"
 #include "pages/app_device_setting/app_device_setting_logic.h"
+#include "pages/app_device_setting/firmware_upgrade_start.h"
 #include "recording_providers.h"
 #include "widgets/device_list/app_device_logic.h"
 #include "widgets/management/app_device_manage_state.h"
@@ -44,12 +47,16 @@ Json cloudFixture() {
   data["devices"] = Json::array({cloudDevice(kCamera, "IPC", "pw-c"), cloudDevice(kNvr, "NVR", "pw-n")});
   // The sessions' wake-up masters; nothing here sleeps.
   data["wakeup"] = CloudFleetTest::wakeupOf(Json::array());
+  // The camera's newer firmware and its file, on the older (plain-HTTP) firmware host.
+  data["legacy_firmware_versions"] = {{"1.2.3.8", {{"name", "1.2.3.9"}, {"download_file", "fw-1.2.3.9.bin"}}}};
+  data["files"]["fw-1.2.3.9.bin"] = {{"filler", 300000}};
   return data;
 }
 
 nlohmann::json camsimFixture() {
   return {{"devices",
-           {{{"id", kCamera}, {"password", "pw-c"}},
+           {{{"id", kCamera}, {"password", "pw-c"}, {"status", {{"sys_ver", "1.2.3.8"}}},
+             {"families", {{"auto_download_file.cgi", {{"versions", {{"fw-1.2.3.9.bin", "1.2.3.9"}}}, {"reboot_ms", 1500}}}}}},
             {{"id", kNvr}, {"kind", "nvr"}, {"password", "pw-n"}, {"channels", {{{"chn", 0}}}}}}}};
 }
 
@@ -88,7 +95,8 @@ class DeviceSettingCloudsimTest : public CloudFleetTest {
   void SetUp() override {
     setUpFleet({"DSCC", "DSCN"}, QDateTime::currentDateTime());
     documents_.emplace(path("documents"));
-    locator_->put<model::IDeviceSettingProvider>(std::make_shared<model::DeviceSettingProvider>());
+    settings_ = std::make_shared<model::DeviceSettingProvider>();
+    locator_->put<model::IDeviceSettingProvider>(settings_);
     locator_->put<model::IUserProvider>(std::make_shared<model::testing::RecordingUserProvider>(kOwner));
     list_ = &locator_->put<widgets::AppDeviceLogic>(std::make_shared<widgets::AppDeviceLogic>());
     locator_->put<widgets::TopBarLogic>(manage_, widgets::AppDeviceManageState::kTypeName);
@@ -163,6 +171,7 @@ class DeviceSettingCloudsimTest : public CloudFleetTest {
     return texts;
   }
 
+  std::shared_ptr<model::DeviceSettingProvider> settings_;
   std::optional<testsupport::ScopedDocumentsRoot> documents_;
   widgets::AppDeviceLogic* list_ = nullptr;
   std::shared_ptr<ManageStateHolder> manage_ = std::make_shared<ManageStateHolder>();
@@ -270,6 +279,55 @@ TEST_F(DeviceSettingCloudsimTest, AnNvrHostsFirmwareOfferIsAskedForASecondLate) 
   EXPECT_EQ(host->seviceSystemVer.value(), std::optional<std::string>("3.1.0"));
   EXPECT_EQ(cloud_->requestsTo("/firmware/2.0.0/cn").size(), before + 1);
   EXPECT_GE(*offerAt - calledAt, 1000);
+}
+
+// A camera's upgrade from the service's offer to the version it comes back with: the
+// bar rises while camsim fetches the whole file from cloudsim and restarts, and once the
+// camera is reached again the bar goes and its status names the new version.
+TEST_F(DeviceSettingCloudsimTest, ACameraUpgradesToTheVersionItComesBackWith) {
+  const auto camera = select(kCamera);
+  ASSERT_TRUE(camera);
+  ASSERT_TRUE(waitFor([&] { return camera->currentSystemVer.value() == std::optional<std::string>("1.2.3.8"); }))
+      << camera->currentSystemVer.value().value_or("none");
+  bool offered = false;
+  ASSERT_TRUE(runVoid([](std::shared_ptr<model::DeviceSettingProvider> settings, model::ModelPtr model,
+                         bool* out) -> QCoro::Task<void> { *out = co_await settings->getServiceDevVer(model); }(
+      settings_, camera, &offered)));
+  ASSERT_TRUE(offered);
+  EXPECT_EQ(camera->seviceSystemVer.value(), std::optional<std::string>("1.2.3.9"));
+  ASSERT_TRUE(camera->deviceServiceInfo.value());
+
+  std::vector<int64_t> progress;
+  auto watch = camera->firmwareProgress.listen([&](int64_t value) { progress.push_back(value); });
+  std::vector<int64_t> levels;
+  auto watchLevels = camera->firmwareLevel.listen([&](int64_t value) { levels.push_back(value); });
+  std::optional<bool> started;
+  firmware_upgrade::startUpgrade(entryOf(kCamera), firmware_upgrade::FirmwareNvrTest::deviceTypeIsNvr)
+      .then([&](std::optional<bool> value) { started = value; });
+  ASSERT_TRUE(waitFor([&] { return started.has_value(); }));
+  EXPECT_EQ(started, std::optional<bool>(true));
+  EXPECT_EQ(camera->firmwareLevel.value(), 10);
+  ASSERT_TRUE(waitFor([&] { return !cloud_->requestsTo("/files/fw-1.2.3.9.bin").empty(); }))
+      << "camsim fetched the file";
+  // The bar ends at 100, then goes with the level 3 s later; the camera was read again.
+  ASSERT_TRUE(waitFor(
+      [&] {
+        return !camera->updateTimer && camera->firmwareLevel.value() == 0 && camera->firmwareProgress.value() == 0 &&
+               !progress.empty() && progress.back() == 0 && std::count(progress.begin(), progress.end(), 100) > 0;
+      },
+      120000))
+      << camera->firmwareLevel.value() << " at " << camera->firmwareProgress.value();
+  EXPECT_TRUE(waitFor([&] { return camera->currentSystemVer.value() == std::optional<std::string>("1.2.3.9"); }))
+      << camera->currentSystemVer.value().value_or("none");
+  EXPECT_EQ(levels, (std::vector<int64_t>{10, 0}));
+  const auto top = std::find(progress.begin(), progress.end(), 100);
+  EXPECT_TRUE(std::is_sorted(progress.begin() + 1, top + 1)) << "the bar only rises from its start to 100";
+  EXPECT_GT(std::distance(progress.begin(), top), 10) << "in steps";
+  const auto log = cam_->readLog();
+  const auto closes = std::count_if(log.begin(), log.end(), [](const nlohmann::json& entry) {
+    return entry.value("event", "") == "session_close" && entry.value("device", "") == kCamera;
+  });
+  EXPECT_GE(closes, 1) << "the camera restarted";
 }
 
 }  // namespace

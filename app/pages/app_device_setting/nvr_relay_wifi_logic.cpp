@@ -35,7 +35,6 @@ std::optional<int> channelOf(const model::JsonMap& answer, const char* key) {
 
 }  // namespace nvr_relay_wifi_logic
 
-using namespace nvr_relay_wifi_logic;
 
 NvrRelayWifiLogic::NvrRelayWifiLogic(AppDeviceSettingState& state) : state_(state) {}
 
@@ -60,10 +59,10 @@ QCoro::Task<void> NvrRelayWifiLogic::nvrRelayGetWifiInfo() {
   const auto answer = co_await devices->nvrRelayGetWifiInfo(host);
   CORE_GUARD_OR_RETURN(self);
   if (!answer) co_return;
-  const int area = AppDeviceSettingState::normalAreaIndex(integerOf(*answer, "zooe").value_or(0));
-  const int channel = channelOf(*answer, "channel").value_or(AppDeviceSettingState::default24GChannel(area));
-  const bool automatic = integerOf(*answer, "auto_5g") == 1;
-  const int channel5g = channelOf(*answer, "channel_5g").value_or(AppDeviceSettingState::default5GChannel(area));
+  const int area = AppDeviceSettingState::normalAreaIndex(nvr_relay_wifi_logic::integerOf(*answer, "zooe").value_or(0));
+  const int channel = nvr_relay_wifi_logic::channelOf(*answer, "channel").value_or(AppDeviceSettingState::default24GChannel(area));
+  const bool automatic = nvr_relay_wifi_logic::integerOf(*answer, "auto_5g") == 1;
+  const int channel5g = nvr_relay_wifi_logic::channelOf(*answer, "channel_5g").value_or(AppDeviceSettingState::default5GChannel(area));
   state_.nvrRelayArea.set(AppDeviceSettingState::areaList[static_cast<size_t>(area)]);
   state_.nvrRelayWifiChn.set(state_.wifi24GChannelText(area, channel).toStdString());
   state_.nvrRelayWifi5GChannel = channel5g;
@@ -92,13 +91,13 @@ void NvrRelayWifiLogic::setNvrRelayWifiChn(int channel) {
     setting.channel5g = _current5GChannel();
     setting.auto5g = _current5GAuto();
   }
-  launch(setting, kChanged);
+  launch(setting, nvr_relay_wifi_logic::kChanged);
 }
 
 void NvrRelayWifiLogic::setNvrRelayWifi5GChn(bool automatic, int channel) {
   launch({state_.currentAreaIndex(), _current24GChannel(), false, automatic ? state_.nvrRelayWifi5GChannel : channel,
           automatic},
-         kChanged);
+         nvr_relay_wifi_logic::kChanged);
 }
 
 void NvrRelayWifiLogic::setNvrRelayWifiChnAdaptive() {
@@ -107,7 +106,7 @@ void NvrRelayWifiLogic::setNvrRelayWifiChnAdaptive() {
     setting.channel5g = _current5GChannel();
     setting.auto5g = _current5GAuto();
   }
-  launch(setting, kAdaptive);
+  launch(setting, nvr_relay_wifi_logic::kAdaptive);
 }
 
 void NvrRelayWifiLogic::setNvrRelayArea(int area) {
@@ -117,7 +116,7 @@ void NvrRelayWifiLogic::setNvrRelayArea(int area) {
     setting.channel5g = AppDeviceSettingState::default5GChannel(index);
     setting.auto5g = false;
   }
-  launch(setting, kArea);
+  launch(setting, nvr_relay_wifi_logic::kArea);
 }
 
 void NvrRelayWifiLogic::launch(Setting setting, Outcome outcome) {

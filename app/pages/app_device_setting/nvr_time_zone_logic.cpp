@@ -19,15 +19,12 @@ using namespace app_device_setting;
 namespace nvr_time_zone_logic {
 
 constexpr int kLargestCode = 1500;
-constexpr double kRowHeight = 56;
-constexpr double kListTop = 8;
-constexpr double kSheetChrome = 12 + 48 + 1;  // top space, header, divider
+constexpr double kSheetChrome = kNvrSheetTopSpace + kNvrSheetHeader + 1;  // with the divider
 
 void toast(const char* key) { core::LoadingIndicator::showToast(shell::trKey(key)); }
 
 }  // namespace nvr_time_zone_logic
 
-using namespace nvr_time_zone_logic;
 
 std::vector<NvrTimeZoneItem> timezoneItems() {
   std::vector<NvrTimeZoneItem> items;
@@ -37,7 +34,7 @@ std::vector<NvrTimeZoneItem> timezoneItems() {
 
 std::optional<int> normalizeNvrSettingTimezone(std::optional<int64_t> value) {
   if (!value) return std::nullopt;
-  if (*value >= 0 && *value <= kLargestCode) return static_cast<int>(*value);
+  if (*value >= 0 && *value <= nvr_time_zone_logic::kLargestCode) return static_cast<int>(*value);
   return device::nvrZoneCodeFromHeartSeconds(*value);
 }
 
@@ -63,10 +60,11 @@ std::optional<size_t> timezoneIndexOf(const std::vector<NvrTimeZoneItem>& items,
 
 double initialNvrSelectOffset(int count, int selected, double height) {
   if (selected <= 0 || count <= 0) return 0;
-  const double visible = height - kSheetChrome;
-  const double largest = kListTop + count * kRowHeight - visible;
+  const double visible = height - nvr_time_zone_logic::kSheetChrome;
+  const double row = kNvrSheetRowHeight;
+  const double largest = kNvrSheetListTop + count * row - visible;
   if (largest <= 0) return 0;
-  return std::clamp(kListTop + selected * kRowHeight - (visible - kRowHeight) / 2, 0.0, largest);
+  return std::clamp(kNvrSheetListTop + selected * row - (visible - row) / 2, 0.0, largest);
 }
 
 NvrTimeZoneLogic::NvrTimeZoneLogic(AppDeviceSettingState& state) : state_(state) {}
@@ -92,7 +90,7 @@ QCoro::Task<void> NvrTimeZoneLogic::setNvrTimeZone(NvrTimeZoneItem item, std::fu
   const auto host = hostModel();
   auto* devices = deviceProvider();
   if (!host || !devices) {
-    toast("设置失败");
+    nvr_time_zone_logic::toast("设置失败");
     co_return;
   }
   if (normalizeNvrSettingTimezone(host->nvrTimeZone.value()) == item.value) {
@@ -105,17 +103,17 @@ QCoro::Task<void> NvrTimeZoneLogic::setNvrTimeZone(NvrTimeZoneItem item, std::fu
     taken = co_await devices->nvrRelaySetTimeZone(host, std::nullopt, int64_t(item.value));
   } catch (const std::exception&) {
     core::LoadingIndicator::dismiss();
-    if (self) toast("设置失败");
+    if (self) nvr_time_zone_logic::toast("设置失败");
     co_return;
   }
   core::LoadingIndicator::dismiss();
   CORE_GUARD_OR_RETURN(self);
   if (!taken) {
-    toast("设置失败");
+    nvr_time_zone_logic::toast("设置失败");
     co_return;
   }
   host->nvrTimeZone.set(int64_t(item.value));
-  toast("设置成功");
+  nvr_time_zone_logic::toast("设置成功");
   if (closeSheet) closeSheet();
 }
 
@@ -124,7 +122,7 @@ QCoro::Task<void> NvrTimeZoneLogic::syncNvrTime() {
   const auto host = hostModel();
   auto* devices = deviceProvider();
   if (!host || !devices) {
-    toast("设备信息异常");
+    nvr_time_zone_logic::toast("设备信息异常");
     co_return;
   }
   core::LoadingIndicator::showStatus({});
@@ -136,7 +134,7 @@ QCoro::Task<void> NvrTimeZoneLogic::syncNvrTime() {
   }
   core::LoadingIndicator::dismiss();
   CORE_GUARD_OR_RETURN(self);
-  toast(taken ? "时间同步成功" : "时间同步失败");
+  nvr_time_zone_logic::toast(taken ? "时间同步成功" : "时间同步失败");
 }
 
 }  // namespace pages

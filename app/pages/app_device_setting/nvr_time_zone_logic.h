@@ -34,6 +34,13 @@ QString formatTimezoneTitle(const NvrTimeZoneItem& item);
 // The first row of `items` with the code, or none.
 std::optional<size_t> timezoneIndexOf(const std::vector<NvrTimeZoneItem>& items, std::optional<int> code);
 
+// The selection sheets' geometry: space above the header, the header, the rows and the
+// space above the first row.
+inline constexpr int kNvrSheetTopSpace = 12;
+inline constexpr int kNvrSheetHeader = 48;
+inline constexpr int kNvrSheetRowHeight = 56;
+inline constexpr int kNvrSheetListTop = 8;
+
 // Where a selection sheet of `height` with rows 56 high opens so that row `selected` of
 // `count` stands in the middle of its list; 0 when nothing past the first row is
 // selected or the rows fit.

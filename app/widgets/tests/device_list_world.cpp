@@ -150,6 +150,32 @@ QCoro::Task<bool> ScriptedDeviceProvider::nvrRelayAutoAdd(model::Json value, Mod
   co_return true;
 }
 
+QCoro::Task<model::IDeviceProvider::OptionalJsonMap> ScriptedDeviceProvider::nvrRelayGetWifiInfo(ModelPtr) {
+  if (apInfo.empty()) co_return std::nullopt;
+  co_return apInfo;
+}
+
+QCoro::Task<bool> ScriptedDeviceProvider::nvrRelaySetWifiChn(model::Json adaptive, model::Json auto5g, int64_t channel,
+                                                             model::Json channel5g, ModelPtr model, int64_t area) {
+  std::string call = "nvrRelaySetWifiChn " + model->id + " zooe=" + std::to_string(area) +
+                     " channel=" + std::to_string(channel) + " adaptive=" + (adaptive == true ? "1" : "0");
+  apInfo["zooe"] = area;
+  apInfo["channel"] = channel;
+  if (!channel5g.is_null()) {
+    call += " 5g=" + channel5g.dump() + " auto5g=" + (auto5g == true ? "1" : "0");
+    apInfo["channel_5g"] = channel5g;
+    apInfo["auto_5g"] = auto5g == true ? 1 : 0;
+  }
+  calls.push_back(call);
+  co_return true;
+}
+
+QCoro::Task<bool> ScriptedDeviceProvider::nvrRelaySetTimeZone(ModelPtr model, OptionalInt time, OptionalInt timezone) {
+  calls.push_back("nvrRelaySetTimeZone " + model->id + " zone=" + (timezone ? std::to_string(*timezone) : "none") +
+                  " time=" + (time ? "set" : "none"));
+  co_return true;
+}
+
 QCoro::Task<model::IDeviceProvider::OptionalText> ScriptedDeviceProvider::getNVRDeviceSnapshot(ModelPtr model,
                                                                                       std::string channelKey,
                                                                                       int64_t channel,

@@ -92,6 +92,15 @@ class ScriptedDeviceProvider final : public model::testing::ModelListDeviceProvi
   // Records "nvrRelayAutoAdd <nvr id> <1|0>"; answers true after autoAddDelay.
   std::chrono::milliseconds autoAddDelay{0};
   QCoro::Task<bool> nvrRelayAutoAdd(model::Json value, ModelPtr model) override;
+  // The NVR's access point: "ap_getinfo" answers apInfo (none while it is empty); a set
+  // records "nvrRelaySetWifiChn <nvr id> zooe=<n> channel=<n> adaptive=<0|1>[ 5g=<n> auto5g=<0|1>]"
+  // and is kept in apInfo.
+  model::JsonMap apInfo;
+  QCoro::Task<OptionalJsonMap> nvrRelayGetWifiInfo(ModelPtr model) override;
+  QCoro::Task<bool> nvrRelaySetWifiChn(model::Json adaptive, model::Json auto5g, int64_t channel,
+                                       model::Json channel5g, ModelPtr model, int64_t area) override;
+  // Records "nvrRelaySetTimeZone <nvr id> zone=<code|none> time=<set|none>"; answers true.
+  QCoro::Task<bool> nvrRelaySetTimeZone(ModelPtr model, OptionalInt time, OptionalInt timezone) override;
   // The NVR session's channel snapshot, as the device provider asks it (camsim).
   QCoro::Task<OptionalText> getNVRDeviceSnapshot(ModelPtr model, std::string channelKey, int64_t channel,
                                                  bool useCached) override;

@@ -1,0 +1,135 @@
+// The NVR section's camera network and time rows on the settings page: what they show
+// of the NVR's access point and zone, and what their sheets and the sync send.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "core/overlay_messages.h"
+#include "device_setting_world.h"
+#include "model/view_model/device_model.h"
+#include "pages/app_device_setting/nvr_host_rows.h"
+#include "pages/app_device_setting/nvr_select_sheet.h"
+#include "pages/app_device_setting/nvr_time_zone_logic.h"
+#include "shell/translations/tr.h"
+#include "widget_grab.h"
+
+namespace pages::device_setting_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class NvrHostRowsTest : public DeviceSettingTest {
+ protected:
+  void TearDown() override {
+    core::LoadingIndicator::dismiss();
+    DeviceSettingTest::TearDown();
+  }
+  // An NVR whose access point has both bands, in FCC on 6 with automatic 5 GHz.
+  void showRecorder(bool timeSet) {
+    recorder_ = nvr("N", "Recorder");
+    recorder_->connectState.set(model::DeviceConnectState::connected);
+    recorder_->isNvrSupportApLink5G.set(true);
+    recorder_->isNvrSupportTimeSet.set(timeSet);
+    recorder_->nvrTimeZone.set(int64_t(1200));
+    provider_->apInfo = {{"zooe", 1}, {"channel", 6}, {"auto_5g", 1}, {"channel_5g", 149}};
+    makeSettings({recorder_});
+    ASSERT_NO_FATAL_FAILURE(select("N"));
+    advance(50ms);
+  }
+  QLabel* value(const char* name) const { return settingsView_->findChild<QLabel*>(QLatin1String(name)); }
+  // The cell holding the value label.
+  void tap(const char* valueName) { click(value(valueName)->parentWidget()); }
+  bool called(const std::string& call) const {
+    return std::find(provider_->calls.begin(), provider_->calls.end(), call) != provider_->calls.end();
+  }
+  static QPushButton* buttonShowing(const QString& text) {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      for (auto* button : top->findChildren<QPushButton*>())
+        if (button->isVisible() && button->text() == text) return button;
+    return nullptr;
+  }
+  model::ModelPtr recorder_;
+};
+
+TEST_F(NvrHostRowsTest, TheCameraNetworkRowShowsTheAccessPointAndItsSheetsSendTheChoice) {
+  ASSERT_NO_FATAL_FAILURE(showRecorder(false));
+  ASSERT_TRUE(settingsView_->findChild<NvrHostRows*>());
+  EXPECT_EQ(value("nvrAreaValue")->text(), "FCC");
+  EXPECT_EQ(value("nvrChannelValue")->text(), "6");
+  EXPECT_EQ(value("nvrChannel5gValue")->text(), shell::trKey("自动"));
+  EXPECT_TRUE(value("nvrChannel5gValue")->isVisible());
+  EXPECT_FALSE(value("nvrTimeZoneValue")->isVisible()) << "no time row without time support";
+  EXPECT_FALSE(testsupport::grabWidgetPng(settingsView_->window(), "nvr_camera_network").isEmpty());
+
+  // The region sheet marks FCC; EU sends its defaults and the row shows what comes back.
+  tap("nvrAreaValue");
+  auto* sheet = openDialog<NvrSelectSheet>();
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->findChild<QLabel*>("sheetTitle")->text(), shell::trKey("区域"));
+  EXPECT_TRUE(sheet->findChild<QWidget*>("sheetRow1")->findChild<QLabel*>("sheetRowCheck"));
+  EXPECT_FALSE(testsupport::grabWidgetPng(settingsView_->window(), "nvr_region_sheet").isEmpty());
+  click(sheet->findChild<QWidget*>("sheetRow2"));
+  advance(50ms);
+  EXPECT_FALSE(openDialog<NvrSelectSheet>());
+  EXPECT_TRUE(called("nvrRelaySetWifiChn N zooe=2 channel=13 adaptive=0 5g=165 auto5g=0"));
+  EXPECT_EQ(value("nvrAreaValue")->text(), "EU");
+  EXPECT_EQ(value("nvrChannelValue")->text(), "13");
+
+  // The 2.4 GHz sheet opens with 13, its last row, in view; its close sends nothing.
+  const size_t before = provider_->calls.size();
+  tap("nvrChannelValue");
+  sheet = openDialog<NvrSelectSheet>();
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->list()->verticalScrollBar()->value(), static_cast<int>(initialNvrSelectOffset(13, 12, 300)));
+  EXPECT_GT(sheet->list()->verticalScrollBar()->value(), 0);
+  click(sheet->findChild<QWidget*>("sheetClose"));
+  advance(50ms);
+  EXPECT_FALSE(openDialog<NvrSelectSheet>());
+  EXPECT_EQ(provider_->calls.size(), before);
+
+  // "自动" in the 5 GHz sheet keeps the channel the NVR reported; the adaptive action
+  // keeps both channels.
+  tap("nvrChannel5gValue");
+  sheet = openDialog<NvrSelectSheet>();
+  ASSERT_TRUE(sheet);
+  click(sheet->findChild<QWidget*>("sheetRow0"));
+  advance(50ms);
+  EXPECT_TRUE(called("nvrRelaySetWifiChn N zooe=2 channel=13 adaptive=0 5g=165 auto5g=1"));
+  click(settingsView_->findChild<QLabel*>("nvrAdaptiveChannel"));
+  advance(50ms);
+  EXPECT_TRUE(called("nvrRelaySetWifiChn N zooe=2 channel=13 adaptive=1 5g=165 auto5g=1"));
+}
+
+TEST_F(NvrHostRowsTest, TheTimeRowSendsTheChosenZoneAndTheSyncAfterItsConfirmation) {
+  ASSERT_NO_FATAL_FAILURE(showRecorder(true));
+  ASSERT_TRUE(value("nvrTimeZoneValue")->isVisible());
+  EXPECT_EQ(value("nvrTimeZoneValue")->toolTip(), "(GMT+8:00)" + shell::trKey("Asia/Shanghai"));
+
+  tap("nvrTimeZoneValue");
+  auto* sheet = openDialog<NvrSelectSheet>();
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->list()->verticalScrollBar()->value(), 584) << "Asia/Shanghai in the middle";
+  EXPECT_TRUE(sheet->findChild<QWidget*>("sheetRow13")->findChild<QLabel*>("sheetRowCheck"));
+  EXPECT_FALSE(testsupport::grabWidgetPng(settingsView_->window(), "nvr_time_zone_sheet").isEmpty());
+  click(sheet->findChild<QWidget*>("sheetRow14"));
+  advance(50ms);
+  EXPECT_TRUE(called("nvrRelaySetTimeZone N zone=1260 time=none"));
+  EXPECT_FALSE(openDialog<NvrSelectSheet>()) << "taken: the sheet closes";
+  EXPECT_EQ(recorder_->nvrTimeZone.value(), std::optional<int64_t>(1260));
+  EXPECT_EQ(value("nvrTimeZoneValue")->toolTip(), "(GMT+9:00)" + shell::trKey("Asia/Tokyo"));
+
+  tap("nvrTimeSyncValue");
+  advance(50ms);
+  QPushButton* confirm = buttonShowing(shell::trKey("确定"));
+  ASSERT_TRUE(confirm) << "the confirmation";
+  click(confirm);
+  advance(50ms);
+  EXPECT_TRUE(called("nvrRelaySetTimeZone N zone=none time=set"));
+}
+
+}  // namespace
+}  // namespace pages::device_setting_test

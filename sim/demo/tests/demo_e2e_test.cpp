@@ -2246,3 +2246,60 @@ TEST_F(DemoEndToEndTest, TheAiSwitchOpensTheCommandSocketForTheExportedClient) {
   EXPECT_FALSE(testsupport::grabDisplayWindowPng(settings, QStringLiteral("demo_ai_switch_off_again")).isEmpty());
   EXPECT_FALSE(client_->waitForFinished(500)) << "the client ended; its log ends with:\n" << clientLogTail();
 }
+
+// The NVR host's camera network and time rows: "设备管理" → "Recorder", the region cell
+// opens its sheet and "EU" goes to the NVR with EU's channels; the zone cell opens its
+// sheet and the third zone goes to the NVR as its code.
+TEST_F(DemoEndToEndTest, TheNvrSettingsSendTheRegionAndTheTimeZoneChosenInTheirSheets) {
+  constexpr int kRowX = 1100, kNvrY = 486;
+  constexpr int kRegionX = 150, kNetworkY = 640;  // "区域 FCC" of "摄像机网络信息"
+  constexpr int kZoneX = 700, kTimeY = 737;       // "时区设置"
+  // The sheets stand on the window's bottom edge, centred: 300 and 420 high, their rows
+  // 56 high from 12 + 48 + 1 + 8 below their top.
+  constexpr int kSheetX = 730, kEuY = 820 - 300 + 69 + 2 * 56 + 28, kThirdZoneY = 820 - 420 + 69 + 2 * 56 + 28;
+  const std::string nvr = "DEMO-000105-NVR";
+  window_ = startDemo();
+  ASSERT_NE(window_, 0u);
+  const TestDisplay::Rect home = signIn(window_);
+  ASSERT_GT(home.width, kLoginWidth);
+  ASSERT_TRUE(firstSessionOpened());
+  const auto click = [&](int x, int y) { return display_->click(home.x + x, home.y + y); };
+  const auto logged = [this](const std::string& device, const std::string& part) {
+    size_t count = 0;
+    for (const QByteArray& line : camsimLog().split('\n')) {
+      const auto entry = nlohmann::json::parse(line.toStdString(), nullptr, false);
+      if (entry.is_object() && entry.value("device", "") == device && entry.value("command", "").find(part) != std::string::npos)
+        ++count;
+    }
+    return count;
+  };
+  ASSERT_TRUE(click(kDeviceManageTabX, kTabY));
+  QThread::msleep(1500);
+  const size_t reads = logged(nvr, "ap_getinfo");
+  ASSERT_TRUE(click(kRowX, kNvrY));
+  EXPECT_TRUE(waitUntil([&] { return logged(nvr, "ap_getinfo") > reads; }, 40000))
+      << "the NVR's access point was not read; the client's log ends with:\n"
+      << clientLogTail();
+  QThread::msleep(1500);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_nvr_camera_network"));
+
+  ASSERT_TRUE(click(kRegionX, kNetworkY));
+  QThread::msleep(1000);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_nvr_region_sheet"));
+  ASSERT_TRUE(click(kSheetX, kEuY));
+  const std::string eu = R"({"ap_setinfo":{"zooe":2,"channel":13,"adaptive_channel":0,"channel_5g":165,"auto_5g":0}})";
+  EXPECT_TRUE(waitUntil([&] { return logged(nvr, eu) == 1; }, 15000))
+      << "camsim got no EU setting; the client's log ends with:\n" << clientLogTail();
+  QThread::msleep(3000);  // read back, then the toast goes
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_nvr_camera_network_eu"));
+
+  ASSERT_TRUE(click(kZoneX, kTimeY));
+  QThread::msleep(1000);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_nvr_time_zone_sheet"));
+  ASSERT_TRUE(click(kSheetX, kThirdZoneY));
+  EXPECT_TRUE(waitUntil([&] { return logged(nvr, R"({"time_set":{"time_zone":840}})") == 1; }, 15000))
+      << "camsim got no zone; the client's log ends with:\n" << clientLogTail();
+  QThread::msleep(1500);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_nvr_time_zone_set"));
+  EXPECT_FALSE(client_->waitForFinished(500)) << "the client ended; its log ends with:\n" << clientLogTail();
+}

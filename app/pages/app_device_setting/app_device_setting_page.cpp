@@ -17,6 +17,7 @@
 #include "pages/app_device_setting/network_settings_section.h"
 #include "pages/app_device_setting/nvr_channel_strip.h"
 #include "pages/app_device_setting/nvr_host_rows.h"
+#include "pages/app_device_setting/nvr_info_rows.h"
 #include "pages/app_device_setting/reboot_dialog.h"
 #include "pages/app_device_setting/widgets/call_mode/call_mode.h"
 #include "pages/app_device_setting/widgets/device_name/device_name.h"
@@ -156,8 +157,8 @@ QWidget* AppDeviceSettingPage::buildRow(SettingRow which) {
 }
 
 QWidget* AppDeviceSettingPage::buildNvrSettings() {
-  // The NVR's own rows: its cameras, the camera network and the time, then the reboot
-  // and delete buttons.
+  // The NVR's own rows: its cameras, its identity and uplink, the camera network and the
+  // time, then the reboot and delete buttons.
   auto* section = new QWidget;
   section->setObjectName(QStringLiteral("nvrSettings"));
   auto* layout = new QVBoxLayout(section);
@@ -172,6 +173,11 @@ QWidget* AppDeviceSettingPage::buildNvrSettings() {
   title->setContentsMargins(0, 0, 0, 10);
   layout->addWidget(title);
   layout->addWidget(new NvrChannelStrip(controller().channelList(), controller().state()));
+  layout->addWidget(new NvrInfoRows(controller(), [this](const QString& label, QWidget* value,
+                                                          std::function<void()> onTap, std::function<void()> onLongPress,
+                                                          QWidget* trailing) {
+    return _buildBox(buildCell(label, value, std::move(onTap), std::move(onLongPress), trailing));
+  }));
   layout->addSpacing(kGap);
   layout->addWidget(new NvrHostRows(controller(), [this](const QString& label, QWidget* value,
                                                           std::function<void()> onTap, QWidget* trailing) {

@@ -2252,8 +2252,8 @@ TEST_F(DemoEndToEndTest, TheAiSwitchOpensTheCommandSocketForTheExportedClient) {
 // sheet and the third zone goes to the NVR as its code.
 TEST_F(DemoEndToEndTest, TheNvrSettingsSendTheRegionAndTheTimeZoneChosenInTheirSheets) {
   constexpr int kRowX = 1100, kNvrY = 486;
-  constexpr int kRegionX = 150, kNetworkY = 640;  // "区域 FCC" of "摄像机网络信息"
-  constexpr int kZoneX = 700, kTimeY = 737;       // "时区设置"
+  constexpr int kRegionX = 150, kNetworkY = 628;  // "区域 FCC" of "摄像机网络信息", scrolled
+  constexpr int kZoneX = 700, kTimeY = 725;       // "时区设置", scrolled
   // The sheets stand on the window's bottom edge, centred: 300 and 420 high, their rows
   // 56 high from 12 + 48 + 1 + 8 below their top.
   constexpr int kSheetX = 730, kEuY = 820 - 300 + 69 + 2 * 56 + 28, kThirdZoneY = 820 - 420 + 69 + 2 * 56 + 28;
@@ -2281,6 +2281,9 @@ TEST_F(DemoEndToEndTest, TheNvrSettingsSendTheRegionAndTheTimeZoneChosenInTheirS
       << "the NVR's access point was not read; the client's log ends with:\n"
       << clientLogTail();
   QThread::msleep(1500);
+  // The page scrolled to its end, where the NVR's rows are.
+  ASSERT_TRUE(display_->scroll(home.x + kRegionX, home.y + kNvrY, 15));
+  QThread::msleep(1000);
   testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_nvr_camera_network"));
 
   ASSERT_TRUE(click(kRegionX, kNetworkY));

@@ -1,8 +1,10 @@
-// The NVR section's camera network and time rows on the settings page: what they show
-// of the NVR's access point and zone, and what their sheets and the sync send.
+// The NVR section's rows on the settings page: its identity and uplink as the NVR
+// reports them, and the camera network and time rows with what their sheets and the sync
+// send.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -12,6 +14,7 @@
 #include "device_setting_world.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_device_setting/nvr_host_rows.h"
+#include "pages/app_device_setting/nvr_info_rows.h"
 #include "pages/app_device_setting/nvr_select_sheet.h"
 #include "pages/app_device_setting/nvr_time_zone_logic.h"
 #include "shell/translations/tr.h"
@@ -129,6 +132,50 @@ TEST_F(NvrHostRowsTest, TheTimeRowSendsTheChosenZoneAndTheSyncAfterItsConfirmati
   click(confirm);
   advance(50ms);
   EXPECT_TRUE(called("nvrRelaySetTimeZone N zone=none time=set"));
+}
+
+// The serial number and version (the red dot only while a different version is offered),
+// the uplink's signal per kind of network, and the network name.
+TEST_F(NvrHostRowsTest, TheInfoRowsShowTheSerialTheVersionAndTheUplinkAsReported) {
+  ASSERT_NO_FATAL_FAILURE(showRecorder(false));
+  auto* rows = settingsView_->findChild<NvrInfoRows*>();
+  ASSERT_TRUE(rows);
+  EXPECT_EQ(value("nvrSerialValue")->text(), "N");
+  recorder_->softVersion.set("NVR_V2.4.0_20260101");
+  EXPECT_EQ(value("nvrVersionValue")->text(), "NVR_V2.4.0_20260101");
+  auto* dot = settingsView_->findChild<QWidget*>("nvrNewerFirmwareDot");
+  struct Versions {
+    std::optional<std::string> current, offered;
+    bool dot;
+  } versions[] = {{"2.4.0", "2.5.0", true}, {"2.4.0", "2.4.0", false}, {"2.4.0", std::nullopt, false},
+                  {std::nullopt, "2.5.0", false}};
+  for (const auto& v : versions) {
+    recorder_->currentSystemVer.set(v.current);
+    recorder_->seviceSystemVer.set(v.offered);
+    EXPECT_EQ(dot->isVisible(), v.dot) << v.current.value_or("none") << " / " << v.offered.value_or("none");
+  }
+
+  auto* picture = settingsView_->findChild<QLabel*>("nvrSignalPicture");
+  EXPECT_EQ(value("nvrSignalValue")->text(), "--") << "no signal reported";
+  recorder_->nvrNetType.set(model::NvrNetType::wifi);
+  recorder_->nvrSignal.set(int64_t(80));
+  recorder_->wifissid.set(std::string("shop"));
+  EXPECT_EQ(value("nvrSignalValue")->text(), settings_->wifi().getWIfiInSignalStr(0.8));
+  EXPECT_TRUE(picture->isVisible());
+  EXPECT_EQ(value("nvrNetworkNameValue")->text(), "shop");
+  advance(50ms);  // laid out again
+  EXPECT_GE(value("nvrSerialValue")->parentWidget()->width(), value("nvrSerialValue")->sizeHint().width());
+  EXPECT_FALSE(testsupport::grabWidgetPng(settingsView_->window(), "nvr_info_rows").isEmpty());
+  recorder_->nvrNetType.set(model::NvrNetType::wired);
+  EXPECT_EQ(value("nvrSignalValue")->text(), "") << "wired: the mark without a level word";
+  EXPECT_FALSE(picture->isVisible());
+  recorder_->nvrNetType.set(model::NvrNetType::wifi);
+  recorder_->nvrSignal.set(std::nullopt);
+  EXPECT_EQ(value("nvrSignalValue")->text(), "--");
+
+  QGuiApplication::clipboard()->clear();
+  rows->copySerial();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "N");
 }
 
 }  // namespace

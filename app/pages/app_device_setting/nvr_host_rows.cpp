@@ -9,6 +9,7 @@
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_device_setting/app_device_setting_logic.h"
+#include "pages/app_device_setting/nvr_section_look.h"
 #include "pages/app_device_setting/nvr_select_sheet.h"
 #include "shell/translations/tr.h"
 #include "widgets/device_list/views/view_assets.h"
@@ -24,15 +25,6 @@ namespace nvr_host_rows {
 constexpr int kChannelSheetHeight = 300;
 constexpr int kZoneSheetHeight = 420;
 constexpr int kCellGap = 25;
-
-QLabel* arrow() {
-  auto* label = new QLabel(QStringLiteral("›"));
-  QFont font = label->font();
-  font.setPixelSize(18);
-  label->setFont(font);
-  label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colourOf(currentTheme().outline).name()));
-  return label;
-}
 
 // The position of `text` among `rows`, -1 when none.
 int positionOf(const std::vector<QString>& rows, const QString& text) {
@@ -53,17 +45,17 @@ NvrHostRows::NvrHostRows(AppDeviceSettingLogic& logic, CellFactory cell, QWidget
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  column->addWidget(sectionTitle(shell::trKey("摄像机网络信息"), "nvrCameraNetworkTitle"));
+  column->addWidget(nvr_section_look::sectionTitle(shell::trKey("摄像机网络信息"), "nvrCameraNetworkTitle"));
   auto* network = new QHBoxLayout;
   network->setSpacing(nvr_host_rows::kCellGap);
-  area_ = valueLabel("nvrAreaValue");
-  channel_ = valueLabel("nvrChannelValue");
-  channel5g_ = valueLabel("nvrChannel5gValue");
+  area_ = nvr_section_look::valueLabel("nvrAreaValue");
+  channel_ = nvr_section_look::valueLabel("nvrChannelValue");
+  channel5g_ = nvr_section_look::valueLabel("nvrChannel5gValue");
   QPointer<NvrHostRows> self(this);
-  network->addWidget(cell(shell::trKey("区域"), area_, [self] { if (self) self->_showAreaSelect(); }, nvr_host_rows::arrow()), 1);
+  network->addWidget(cell(shell::trKey("区域"), area_, [self] { if (self) self->_showAreaSelect(); }, nvr_section_look::forwardArrow()), 1);
   network->addWidget(
-      cell(shell::trKey("无线频道"), channel_, [self] { if (self) self->_showWifiChnSelect(); }, nvr_host_rows::arrow()), 1);
-  fiveGhzCell_ = cell(nvr_host_rows::fiveGhzTitle(), channel5g_, [self] { if (self) self->_show5GWifiChnSelect(); }, nvr_host_rows::arrow());
+      cell(shell::trKey("无线频道"), channel_, [self] { if (self) self->_showWifiChnSelect(); }, nvr_section_look::forwardArrow()), 1);
+  fiveGhzCell_ = cell(nvr_host_rows::fiveGhzTitle(), channel5g_, [self] { if (self) self->_show5GWifiChnSelect(); }, nvr_section_look::forwardArrow());
   network->addWidget(fiveGhzCell_, 1);
   network->addSpacing(5 - nvr_host_rows::kCellGap);
   auto* adaptive = new QLabel(shell::trKey("自适应频道"));
@@ -75,7 +67,7 @@ NvrHostRows::NvrHostRows(AppDeviceSettingLogic& logic, CellFactory cell, QWidget
   network->addWidget(adaptive);
   column->addLayout(network);
 
-  timeTitle_ = sectionTitle(shell::trKey("时间设置"), "nvrTimeTitle");
+  timeTitle_ = nvr_section_look::sectionTitle(shell::trKey("时间设置"), "nvrTimeTitle");
   column->addSpacing(15);
   column->addWidget(timeTitle_);
   timeRow_ = new QWidget;
@@ -83,12 +75,12 @@ NvrHostRows::NvrHostRows(AppDeviceSettingLogic& logic, CellFactory cell, QWidget
   auto* time = new QHBoxLayout(timeRow_);
   time->setContentsMargins(0, 0, 0, 0);
   time->setSpacing(nvr_host_rows::kCellGap);
-  time->addWidget(cell(shell::trKey("时间同步"), valueLabel("nvrTimeSyncValue"),
-                       [self] { if (self) self->_confirmTimeSync(); }, nvr_host_rows::arrow()),
+  time->addWidget(cell(shell::trKey("时间同步"), nvr_section_look::valueLabel("nvrTimeSyncValue"),
+                       [self] { if (self) self->_confirmTimeSync(); }, nvr_section_look::forwardArrow()),
                   1);
-  zone_ = valueLabel("nvrTimeZoneValue");
+  zone_ = nvr_section_look::valueLabel("nvrTimeZoneValue");
   zone_->setMaximumWidth(260);
-  time->addWidget(cell(shell::trKey("时区设置"), zone_, [self] { if (self) self->_showTimeZoneSelect(); }, nvr_host_rows::arrow()), 1);
+  time->addWidget(cell(shell::trKey("时区设置"), zone_, [self] { if (self) self->_showTimeZoneSelect(); }, nvr_section_look::forwardArrow()), 1);
   column->addWidget(timeRow_);
 
   AppDeviceSettingState& state = logic_.state();
@@ -106,27 +98,6 @@ bool NvrHostRows::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   return QWidget::eventFilter(watched, event);
-}
-
-QWidget* NvrHostRows::sectionTitle(const QString& text, const char* name) {
-  auto* title = new QLabel(text);
-  title->setObjectName(QLatin1String(name));
-  QFont font = title->font();
-  font.setPixelSize(16);
-  font.setBold(true);
-  title->setFont(font);
-  title->setContentsMargins(0, 0, 0, 10);
-  return title;
-}
-
-QLabel* NvrHostRows::valueLabel(const char* name) {
-  auto* label = new QLabel;
-  label->setObjectName(QLatin1String(name));
-  label->setWordWrap(false);
-  QFont font = label->font();
-  font.setPixelSize(14);
-  label->setFont(font);
-  return label;
 }
 
 void NvrHostRows::rebind() {

@@ -34,8 +34,6 @@ class NvrHostRows final : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  QWidget* sectionTitle(const QString& text, const char* name);
-  QLabel* valueLabel(const char* name);
   void rebind();
   void refresh();
 

@@ -13,6 +13,7 @@
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_device_setting/app_device_setting_logic.h"
+#include "pages/app_device_setting/nvr_section_look.h"
 #include "pages/app_device_setting/wifi_setting_dialog.h"
 #include "shell/translations/tr.h"
 #include "video_grid/marquee_widget.h"
@@ -29,37 +30,6 @@ namespace nvr_info_rows {
 constexpr int kCellGap = 25;
 constexpr int kSerialWidth = 220;
 constexpr int kVersionWidth = 420;
-
-QLabel* text14(const char* name) {
-  auto* label = new QLabel;
-  label->setObjectName(QLatin1String(name));
-  label->setWordWrap(false);
-  QFont font = label->font();
-  font.setPixelSize(14);
-  label->setFont(font);
-  label->setStyleSheet(QStringLiteral("background: transparent;"));
-  return label;
-}
-
-QLabel* sectionTitle(const QString& text, const char* name) {
-  auto* title = new QLabel(text);
-  title->setObjectName(QLatin1String(name));
-  QFont font = title->font();
-  font.setPixelSize(16);
-  font.setBold(true);
-  title->setFont(font);
-  title->setContentsMargins(0, 15, 0, 10);
-  return title;
-}
-
-QLabel* forwardArrow() {
-  auto* label = new QLabel(QStringLiteral("›"));
-  QFont font = label->font();
-  font.setPixelSize(18);
-  label->setFont(font);
-  label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colourOf(currentTheme().outline).name()));
-  return label;
-}
 
 // A marquee of `label`; fitTo sizes it to the label's text, at most `width` wide.
 QWidget* marqueeOf(QLabel* label) {
@@ -84,14 +54,14 @@ NvrInfoRows::NvrInfoRows(AppDeviceSettingLogic& logic, CellFactory cell, QWidget
   column->setSpacing(0);
   QPointer<NvrInfoRows> self(this);
 
-  column->addWidget(nvr_info_rows::sectionTitle(shell::trKey("设备信息"), "nvrDeviceInfoTitle"));
+  column->addWidget(nvr_section_look::sectionTitle(shell::trKey("设备信息"), "nvrDeviceInfoTitle", 15));
   auto* info = new QHBoxLayout;
   info->setSpacing(nvr_info_rows::kCellGap);
-  serial_ = nvr_info_rows::text14("nvrSerialValue");
+  serial_ = nvr_section_look::valueLabel("nvrSerialValue");
   info->addWidget(cell_(shell::trKey("序列号"), nvr_info_rows::marqueeOf(serial_), {},
                         [self] { if (self) self->copySerial(); }, nullptr),
                   1);
-  version_ = nvr_info_rows::text14("nvrVersionValue");
+  version_ = nvr_section_look::valueLabel("nvrVersionValue");
   auto* versionValue = new QWidget;
   auto* versionRow = new QHBoxLayout(versionValue);
   versionRow->setContentsMargins(0, 0, 0, 0);
@@ -105,7 +75,7 @@ NvrInfoRows::NvrInfoRows(AppDeviceSettingLogic& logic, CellFactory cell, QWidget
   info->addWidget(cell_(shell::trKey("软件版本"), versionValue, {}, {}, nullptr), 1);
   column->addLayout(info);
 
-  column->addWidget(nvr_info_rows::sectionTitle(shell::trKey("基站网络信息"), "nvrUplinkTitle"));
+  column->addWidget(nvr_section_look::sectionTitle(shell::trKey("基站网络信息"), "nvrUplinkTitle", 15));
   auto* uplink = new QHBoxLayout;
   uplink->setSpacing(nvr_info_rows::kCellGap);
   signal_ = new QWidget;
@@ -121,11 +91,11 @@ NvrInfoRows::NvrInfoRows(AppDeviceSettingLogic& logic, CellFactory cell, QWidget
   new QHBoxLayout(wiredMark_);
   wiredMark_->layout()->setContentsMargins(0, 0, 0, 0);
   signalRow->addWidget(wiredMark_);
-  signalText_ = nvr_info_rows::text14("nvrSignalValue");
+  signalText_ = nvr_section_look::valueLabel("nvrSignalValue");
   signalRow->addWidget(signalText_);
   uplink->addWidget(cell_(shell::trKey("信号强度"), signal_, {}, {}, nullptr), 1);
-  network_ = nvr_info_rows::text14("nvrNetworkNameValue");
-  networkArrow_ = nvr_info_rows::forwardArrow();
+  network_ = nvr_section_look::valueLabel("nvrNetworkNameValue");
+  networkArrow_ = nvr_section_look::forwardArrow();
   uplink->addWidget(cell_(shell::trKey("网络名称"), network_,
                           [self] {
                             if (!self || !self->networkArrow_->isVisible()) return;

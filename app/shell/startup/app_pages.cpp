@@ -14,7 +14,7 @@ struct PageRow {
 
 // Route, swipe-back gesture; the page views and bindings named in the comments come
 // with their pages.
-constexpr std::array<PageRow, 20> kMainPages{{
+constexpr std::array<PageRow, 21> kMainPages{{
     {"/login", false},               // AppLoginPage, AppLoginBinding
     {"/page_share_guest", true},     // PageShareGuestPage (no binding)
     {AppPages::kMainRoute, true},    // AppMainPage, AppMainBinding
@@ -35,6 +35,7 @@ constexpr std::array<PageRow, 20> kMainPages{{
     {"/device_action_plan", true},    // AppActionPlanPage, AppActionPlanBinding
     {"/change_password", true},       // AppChangePasswordPage, AppChangePasswordBinding (password dialog)
     {"/app_language_setting", true},  // AppLanguageSettingPage, AppLanguageSettingBinding (language dialog)
+    {"/app_detection_distance", true},  // AppDetectionDistancePage, AppDetectionDistanceBinding (distance dialog)
 }};
 
 constexpr std::array<PageRow, 1> kSubPages{{

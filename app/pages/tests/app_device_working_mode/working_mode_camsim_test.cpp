@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
+#include <QSlider>
 #include <QTest>
 
 #include "connect_fixture.h"
+#include "core/coro.h"
 #include "core/overlay_messages.h"
 #include "core/scoped_locator.h"
 #include "device/commands/camera_command.h"
@@ -15,6 +17,9 @@
 #include "model/records/plan_model.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
+#include "pages/app_detection_distance/app_detection_distance_args.h"
+#include "pages/app_detection_distance/app_detection_distance_logic.h"
+#include "pages/app_detection_distance/app_detection_distance_page.h"
 #include "pages/app_device_working_mode/app_device_working_mode_logic.h"
 #include "stores/device_manager.h"
 #include "stores/new_device_entry.h"
@@ -63,7 +68,8 @@ class WorkingModeCamsimTest : public device::connect_test::ConnectFixture {
        "families": {"trans_cmd_string.cgi": {"plans": [
          {"mark": "212", "type": 2, "values": {"motion_push_plan": [33923132, 34168952], "motion_push_plan_enable": 5}}]}}},
       {"id": "WMLGR", "password": "pw", "status": {"support_low_power": "1"},
-       "families": {"trans_cmd_string.cgi": {"refuse": true}}}]})"));
+       "families": {"trans_cmd_string.cgi": {"refuse": true}}},
+      {"id": "WMDST", "password": "pw", "params": {"humanDetection": "2", "DistanceAdjust": "1"}}]})"));
   }
   static void TearDownTestSuite() { stopCamsim(); }
 
@@ -75,6 +81,7 @@ class WorkingModeCamsimTest : public device::connect_test::ConnectFixture {
     device::ClientIdentitySettings::current().initStrings["WMLG"] = camsim_->initString();
     device::ClientIdentitySettings::current().initStrings["WMTR"] = camsim_->initString();
     device::ClientIdentitySettings::current().initStrings["WMMO"] = camsim_->initString();
+    device::ClientIdentitySettings::current().initStrings["WMDS"] = camsim_->initString();
     savedLookup_ = model::DeviceInfo::wakeUpLookup();
     model::DeviceInfo::wakeUpLookup() = nullptr;
     devices().setEntryFactory(model::makeDeviceInfo);
@@ -511,5 +518,103 @@ TEST_F(WorkingModeCamsimTest, RecordLengthOptionsFollowTheDevice) {
   }
 }
 
+
+
+// The distance page over its own controller, for one device.
+struct DistancePage {
+  explicit DistancePage(model::ModelPtr device)
+      : logic(std::make_shared<AppDetectionDistanceLogic>(AppDetectionDistanceArgs{std::move(device), "distance"})) {
+    core::Locator::global().put<AppDetectionDistanceLogic>(logic);
+    logic->onInit();
+    page = std::make_unique<AppDetectionDistancePage>();
+    page->resize(860, 600);
+    page->build();
+    page->show();
+  }
+  ~DistancePage() {
+    page.reset();
+    logic->onClose();
+    core::Locator::global().deleteInstance<AppDetectionDistanceLogic>({}, true);
+  }
+  QSlider* slider() const { return page->findChild<QSlider*>("distanceSlider"); }
+  QString picture() const {
+    auto* label = page->findChild<QLabel*>("distancePicture");
+    return label ? label->property("asset").toString() : QString();
+  }
+  bool settled() const { return !logic->slider().sending(); }
+
+  std::shared_ptr<AppDetectionDistanceLogic> logic;
+  std::unique_ptr<AppDetectionDistancePage> page;
+};
+
+
+// A drag from near to far sends one distance, on release; the picture follows.
+TEST_F(WorkingModeCamsimTest, ADistanceDragSendsOneValueOnRelease) {
+  auto device = select("WMDST");
+  DistancePage page(device);
+  ASSERT_TRUE(page.slider());
+  EXPECT_FALSE(page.slider()->isVisibleTo(page.page.get()));  // nothing reported yet: the busy bar
+  EXPECT_EQ(page.picture(), "icons/d_distance_1.png");
+  auto* provider = core::tryFind<model::IDeviceSettingProvider>();
+  ASSERT_TRUE(await(provider->getDetectionRange(device)).value_or(false));
+  ASSERT_EQ(device->detectionRange.value(), 1);
+  EXPECT_TRUE(page.slider()->isVisibleTo(page.page.get()));
+  EXPECT_EQ(page.slider()->value(), 1);
+
+  page.slider()->setSliderDown(true);
+  page.slider()->setSliderPosition(2);
+  page.slider()->setSliderPosition(3);
+  EXPECT_EQ(sent("WMDST", "DistanceAdjust="), 0u);  // nothing while dragging
+  page.slider()->setSliderDown(false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sent("WMDST", "DistanceAdjust=3") == 1 && page.settled(); }, 10000));
+  EXPECT_EQ(sent("WMDST", "cmd=2106&command=4&"), 1u);
+  EXPECT_EQ(sent("WMDST", "humanDetection=2&DistanceAdjust=3"), 1u);  // with the level the camera reported
+  EXPECT_EQ(device->detectionRange.value(), 3);
+  EXPECT_EQ(page.picture(), "icons/d_distance_3.png");
+}
+
+// Distances chosen while one is out wait; only the newest goes next, and one equal to
+// what the camera now holds is not sent.
+TEST_F(WorkingModeCamsimTest, DistancesChosenMeanwhileGoOneAtATimeNewestOnly) {
+  auto device = select("WMDST");
+  auto* provider = core::tryFind<model::IDeviceSettingProvider>();
+  ASSERT_TRUE(await(provider->getDetectionRange(device)).value_or(false));
+  DistancePage page(device);
+  DistanceSliderLogic& slider = page.logic->slider();
+  core::launch(slider.sliderChange(2), "distance");
+  core::launch(slider.sliderChange(1), "distance");
+  core::launch(slider.sliderChange(3), "distance");
+  EXPECT_EQ(device->detectionRange.value(), 3);  // shown at once
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page.settled(); }, 10000));
+  const auto order = orderOf("WMDST", {"DistanceAdjust=2", "DistanceAdjust=3"});
+  EXPECT_EQ(sent("WMDST", "cmd=2106&command=4&"), 2u);
+  EXPECT_LT(order[0], order[1]);
+  EXPECT_EQ(device->detectionRange.value(), 3);
+
+  core::launch(slider.sliderChange(1), "distance");
+  core::launch(slider.sliderChange(3), "distance");  // back to what the camera holds
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page.settled(); }, 10000));
+  EXPECT_EQ(sent("WMDST", "DistanceAdjust=1"), 1u);
+  EXPECT_EQ(sent("WMDST", "DistanceAdjust=3"), 2u);
+  device->detectionRange.set(std::nullopt);
+  ASSERT_TRUE(await(provider->getDetectionRange(device)).value_or(false));
+  EXPECT_EQ(device->detectionRange.value(), 3);
+  EXPECT_EQ(snackText(), QString());
+}
+
+// A camera whose level cannot be read gets no write: the distance goes back with
+// "设置失败".
+TEST_F(WorkingModeCamsimTest, ARefusedDistancePutsTheLastOneBack) {
+  auto device = select("WMLGR");
+  device->detectionRange.set(1);
+  DistancePage page(device);
+  ASSERT_TRUE(await(page.logic->slider().sliderChange(3)));
+  EXPECT_EQ(device->detectionRange.value(), 1);
+  ASSERT_TRUE(page.slider());
+  EXPECT_EQ(page.slider()->value(), 1);
+  EXPECT_EQ(page.picture(), "icons/d_distance_1.png");
+  EXPECT_EQ(sent("WMLGR", "DistanceAdjust="), 0u);
+  EXPECT_TRUE(QTest::qWaitFor([] { return snackText() == QStringLiteral("设置失败"); }, 3000));
+}
 }  // namespace
 }  // namespace pages::working_mode_camsim_test

@@ -8,6 +8,7 @@
 #include "pages/app_device_setting/app_device_setting_config.h"
 #include "pages/app_device_working_mode/app_device_working_mode_config.h"
 #include "pages/app_detection_distance/app_detection_distance_config.h"
+#include "pages/app_doorbell_monitor_judge/app_doorbell_monitor_judge_config.h"
 #include "pages/app_device_plan_edit/app_device_plan_edit_config.h"
 #include "pages/app_device_plan_list/app_device_plan_list_config.h"
 #include "pages/app_action_plan/app_action_plan_config.h"
@@ -78,6 +79,8 @@ void registerShellPages() {
   AppPages::setPage(language.name, language.page, language.binding);
   const core::RouteEntry distance = AppDetectionDistanceConfig::getPage();
   AppPages::setPage(distance.name, distance.page, distance.binding);
+  const core::RouteEntry judgement = AppDoorbellMonitorJudgeConfig::getPage();
+  AppPages::setPage(judgement.name, judgement.page, judgement.binding);
   registerLoginPage();
   widgets::DeviceListHooks::instance().showLoadFailureDialog = page_registration::showDeviceListFailure;
   core::Locator::global().put<IDeviceListControl>(std::make_shared<page_registration::DeviceListControl>());

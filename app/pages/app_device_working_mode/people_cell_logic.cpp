@@ -19,9 +19,15 @@ model::IDeviceSettingProvider* peopleSettings() { return core::tryFind<model::ID
 
 using namespace people_cell;
 
-PeopleCellLogic::PeopleCellLogic(AppDeviceWorkingModeState& state, QObject* owner)
-    : state_(state), owner_(owner),
+PeopleCellLogic::PeopleCellLogic(Target target, QObject* owner)
+    : target_(std::move(target)), owner_(owner),
       question_([](QString message) { return widgets::showMotionMessageDialog(nullptr, std::move(message)); }) {}
+
+PeopleCellLogic::PeopleCellLogic(AppDeviceWorkingModeState& state, QObject* owner)
+    : PeopleCellLogic(Target{[&state] { return state.device(); }, state.huamJudgeLoading, state.humanFramLoading},
+                      owner) {
+  expanded_ = &state.isExpandedPeopleCell;
+}
 
 bool PeopleCellLogic::framingOffered(const model::DeviceModel& device) {
   if (device.supportHumanoidFrame.value() != 1) return false;
@@ -31,13 +37,13 @@ bool PeopleCellLogic::framingOffered(const model::DeviceModel& device) {
 
 QCoro::Task<void> PeopleCellLogic::humanoidSwitch(bool on) {
   const QPointer<QObject> alive = owner_;  // this part goes with its owner
-  const std::shared_ptr<model::DeviceModel> device = state_.device();
+  const std::shared_ptr<model::DeviceModel> device = target_.device();
   auto* provider = peopleSettings();
   if (!device || !provider) co_return;
   const auto busy = [this, alive](bool value) {
     if (!alive) return;
-    state_.huamJudgeLoading.set(value);
-    state_.humanFramLoading.set(value);
+    target_.huamJudgeLoading.set(value);
+    target_.humanFramLoading.set(value);
   };
   if (on) {
     busy(true);
@@ -69,12 +75,12 @@ QCoro::Task<void> PeopleCellLogic::humanoidSwitch(bool on) {
 
 QCoro::Task<void> PeopleCellLogic::setHumanFraming(bool on) {
   const QPointer<QObject> alive = owner_;  // this part goes with its owner
-  const std::shared_ptr<model::DeviceModel> device = state_.device();
+  const std::shared_ptr<model::DeviceModel> device = target_.device();
   auto* provider = peopleSettings();
   if (!device || !provider) co_return;
-  state_.humanFramLoading.set(true);
+  target_.humanFramLoading.set(true);
   (void)co_await provider->setHumanFraming(device, on ? 1 : 0);
-  if (alive) state_.humanFramLoading.set(false);
+  if (alive) target_.humanFramLoading.set(false);
 }
 
 }  // namespace pages

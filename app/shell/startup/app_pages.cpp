@@ -14,7 +14,7 @@ struct PageRow {
 
 // Route, swipe-back gesture; the page views and bindings named in the comments come
 // with their pages.
-constexpr std::array<PageRow, 21> kMainPages{{
+constexpr std::array<PageRow, 22> kMainPages{{
     {"/login", false},               // AppLoginPage, AppLoginBinding
     {"/page_share_guest", true},     // PageShareGuestPage (no binding)
     {AppPages::kMainRoute, true},    // AppMainPage, AppMainBinding
@@ -36,6 +36,7 @@ constexpr std::array<PageRow, 21> kMainPages{{
     {"/change_password", true},       // AppChangePasswordPage, AppChangePasswordBinding (password dialog)
     {"/app_language_setting", true},  // AppLanguageSettingPage, AppLanguageSettingBinding (language dialog)
     {"/app_detection_distance", true},  // AppDetectionDistancePage, AppDetectionDistanceBinding (distance dialog)
+    {"/app_doorbell_monitor_judge", true},  // AppDoorbellMonitorJudgePage, AppDoorbellMonitorJudgeBinding (judgement dialog)
 }};
 
 constexpr std::array<PageRow, 1> kSubPages{{

@@ -3,6 +3,7 @@
 // cards' sends and refusals, and the work-mode plan card's switch and its refusal.
 #include <QApplication>
 #include <QFrame>
+#include <QCheckBox>
 #include <QLabel>
 #include <QSlider>
 #include <QTest>
@@ -21,6 +22,9 @@
 #include "pages/app_detection_distance/app_detection_distance_logic.h"
 #include "pages/app_detection_distance/app_detection_distance_page.h"
 #include "pages/app_device_working_mode/app_device_working_mode_logic.h"
+#include "pages/app_doorbell_monitor_judge/app_doorbell_monitor_judge_args.h"
+#include "pages/app_doorbell_monitor_judge/app_doorbell_monitor_judge_logic.h"
+#include "pages/app_doorbell_monitor_judge/app_doorbell_monitor_judge_page.h"
 #include "stores/device_manager.h"
 #include "stores/new_device_entry.h"
 #include "widgets/management/app_device_manage_state.h"
@@ -37,9 +41,9 @@ class ManageStateHolder final : public widgets::TopBarLogic {
   widgets::AppDeviceManageState state;
 };
 
-QString snackText() {
+QString snackText(const char* name = "snackMessage") {
   for (QWidget* top : QApplication::topLevelWidgets())
-    for (auto* frame : top->findChildren<QFrame*>("snackMessage"))
+    for (auto* frame : top->findChildren<QFrame*>(name))
       if (!frame->isHidden())
         if (auto* label = frame->findChild<QLabel*>("overlayText")) return label->text();
   return {};
@@ -615,6 +619,86 @@ TEST_F(WorkingModeCamsimTest, ARefusedDistancePutsTheLastOneBack) {
   EXPECT_EQ(page.picture(), "icons/d_distance_1.png");
   EXPECT_EQ(sent("WMLGR", "DistanceAdjust="), 0u);
   EXPECT_TRUE(QTest::qWaitFor([] { return snackText() == QStringLiteral("设置失败"); }, 3000));
+}
+
+// The humanoid-judgement page over its own controller, for one device.
+struct JudgePage {
+  JudgePage(model::ModelPtr device, std::function<QCoro::Task<std::optional<bool>>(QString)> question)
+      : logic(std::make_shared<AppDoorbellMonitorJudgeLogic>(AppDoorbellMonitorJudgeArgs{std::move(device), "DorMonitor"})) {
+    core::Locator::global().put<AppDoorbellMonitorJudgeLogic>(logic);
+    logic->switches().setQuestion(std::move(question));
+    logic->onInit();
+    page = std::make_unique<AppDoorbellMonitorJudgePage>();
+    page->resize(650, 400);
+    page->build();
+    page->show();
+  }
+  ~JudgePage() {
+    page.reset();
+    logic->onClose();
+    core::Locator::global().deleteInstance<AppDoorbellMonitorJudgeLogic>({}, true);
+  }
+  QCheckBox* toggle(const char* name) const { return page->findChild<QCheckBox*>(name); }
+  bool idle() const {
+    return !logic->state().huamJudgeLoading.value() && !logic->state().humanFramLoading.value() &&
+           toggle("humanoidJudgementSwitch");
+  }
+
+  std::shared_ptr<AppDoorbellMonitorJudgeLogic> logic;
+  std::unique_ptr<AppDoorbellMonitorJudgePage> page;
+};
+
+// Framing waits for judgement; judgement on sends the flag with the level and distance
+// the camera reported and reads framing back; switching it off and then declining sends
+// the flag 1 again.
+TEST_F(WorkingModeCamsimTest, TheJudgementPageSwitchesJudgementBeforeFraming) {
+  auto device = select("WMMOT");
+  device->humanSwitch.set(false);
+  device->supportHumanoidFrame.set(1);
+  JudgePage page(device, [this](QString message) {
+    questions_.push_back(message);
+    return answer(answer_);
+  });
+  ASSERT_TRUE(page.toggle("humanoidFramingSwitch"));
+  page.toggle("humanoidFramingSwitch")->click();
+  EXPECT_TRUE(QTest::qWaitFor([] { return snackText("pageSnackMessage") == QStringLiteral("请先开启“人形判断”"); }, 3000));
+  EXPECT_EQ(sent("WMMOT", "bHumanoidFrame="), 0u);
+
+  page.toggle("humanoidJudgementSwitch")->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page.idle() && sent("WMMOT", "cmd=2126&command=1&") == 1; }, 10000));
+  EXPECT_EQ(device->humanSwitch.value(), true);
+  EXPECT_EQ(sent("WMMOT", "HumanoidDetection=1"), 1u);
+  EXPECT_TRUE(page.toggle("humanoidJudgementSwitch")->isChecked());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page.toggle("humanoidFramingSwitch") != nullptr; }, 3000));
+
+  answer_ = false;  // "取消": judgement stays on, sent again
+  page.toggle("humanoidJudgementSwitch")->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page.idle() && sent("WMMOT", "cmd=2126&command=1&") == 2; }, 10000));
+  ASSERT_EQ(questions_.size(), 1u);
+  EXPECT_EQ(sent("WMMOT", "HumanoidDetection=1"), 2u);
+  EXPECT_EQ(sent("WMMOT", "HumanoidDetection=0"), 0u);
+  EXPECT_TRUE(page.toggle("humanoidJudgementSwitch")->isChecked());
+}
+
+// Framing is shown only where the camera offers it, and never on the shifted
+// 300-pixel models.
+TEST_F(WorkingModeCamsimTest, TheJudgementPageShowsFramingOnlyWhereOffered) {
+  auto device = select("WMDST");
+  struct Row {
+    int64_t support;
+    std::optional<std::string> shift;
+    std::optional<int64_t> pixel;
+    bool shown;
+  };
+  for (const Row& row : {Row{0, std::nullopt, std::nullopt, false}, Row{1, std::nullopt, std::nullopt, true},
+                         Row{1, "1", 300, false}, Row{1, "1", 400, true}}) {
+    device->supportHumanoidFrame.set(row.support);
+    device->support_pixel_shift.set(row.shift);
+    device->pixel.set(row.pixel);
+    JudgePage page(device, [](QString) { return answer(std::nullopt); });
+    EXPECT_EQ(page.page->findChild<QWidget*>("humanoidFraming") != nullptr, row.shown) << row.support;
+    EXPECT_TRUE(page.toggle("humanoidJudgementSwitch"));
+  }
 }
 }  // namespace
 }  // namespace pages::working_mode_camsim_test

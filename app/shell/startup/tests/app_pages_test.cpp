@@ -18,7 +18,8 @@ TEST(AppPages, MainTableHoldsTheSixteenRoutesInOrder) {
                                       "/device_setting", "/device_work_mode",  "/device_monitor",
                                       "/device_ai_detection", "/device_tf_video", "/device_plan_list",
                                       "/device_plan_edit", "/work_mode_time_space", "/device_action_plan",
-                                      "/change_password", "/app_language_setting", "/app_detection_distance"};
+                                      "/change_password", "/app_language_setting", "/app_detection_distance",
+                                      "/app_doorbell_monitor_judge"};
   const core::RouteTable& pages = AppPages::pages();
   ASSERT_EQ(pages.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {

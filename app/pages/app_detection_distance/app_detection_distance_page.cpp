@@ -69,6 +69,7 @@ QWidget* sliderBlock(const model::ModelPtr& device, DistanceSliderLogic& logic) 
   slider->setTickPosition(QSlider::TicksBelow);
   slider->setTracking(false);  // one value when the thumb is let go
   column->addWidget(slider);
+  column->addStretch();
   stack->addWidget(shown);
 
   const auto follow = [stack, slider](const std::optional<int64_t>& distance) {
@@ -124,8 +125,9 @@ QWidget* AppDetectionDistancePage::buildLayout() {
   rows->addWidget(hint);
   auto* divider = new QFrame;
   divider->setFixedHeight(1);
-  divider->setStyleSheet(QStringLiteral("background: %1;").arg(colourOf(theme.dividerColor).name()));
+  divider->setStyleSheet(QStringLiteral("background: %1;").arg(colourOf(theme.dividerColor).name(QColor::HexArgb)));
   rows->addWidget(divider);
+  rows->addSpacing(10);
   if (device) {
     const auto showPicture = [picture](const std::optional<int64_t>& distance) {
       const char* name = distancePicture(distance);

@@ -40,7 +40,7 @@ bool polishInterface() {
 QFrame* divider(const shell::AppThemeData& theme) {
   auto* line = new QFrame;
   line->setFixedHeight(1);
-  line->setStyleSheet(QStringLiteral("background: %1;").arg(colourOf(theme.dividerColor).name()));
+  line->setStyleSheet(QStringLiteral("background: %1;").arg(colourOf(theme.dividerColor).name(QColor::HexArgb)));
   return line;
 }
 
@@ -127,7 +127,11 @@ QWidget* AppDoorbellMonitorJudgePage::buildLayout() {
     QPointer<AppDoorbellMonitorJudgeLogic> guarded(&logic);
     auto fill = [switches, switchColumn, device, guarded, &state, theme] {
       while (QLayoutItem* item = switchColumn->takeAt(0)) {
-        if (QWidget* widget = item->widget()) widget->deleteLater();
+        if (QWidget* widget = item->widget()) {
+          widget->hide();
+          widget->setParent(nullptr);  // gone from the page at once, deleted after this turn
+          widget->deleteLater();
+        }
         delete item;
       }
       const bool judging = device->humanSwitch.value().value_or(false);

@@ -26,6 +26,7 @@
 #include "pages/app_doorbell_monitor_judge/app_doorbell_monitor_judge_logic.h"
 #include "pages/app_doorbell_monitor_judge/app_doorbell_monitor_judge_page.h"
 #include "stores/device_manager.h"
+#include "widget_grab.h"
 #include "stores/new_device_entry.h"
 #include "widgets/management/app_device_manage_state.h"
 
@@ -575,6 +576,7 @@ TEST_F(WorkingModeCamsimTest, ADistanceDragSendsOneValueOnRelease) {
   EXPECT_EQ(sent("WMDST", "humanDetection=2&DistanceAdjust=3"), 1u);  // with the level the camera reported
   EXPECT_EQ(device->detectionRange.value(), 3);
   EXPECT_EQ(page.picture(), "icons/d_distance_3.png");
+  (void)testsupport::grabWidgetPng(page.page.get(), QStringLiteral("detection-distance"));
 }
 
 // Distances chosen while one is out wait; only the newest goes next, and one equal to
@@ -641,7 +643,7 @@ struct JudgePage {
   QCheckBox* toggle(const char* name) const { return page->findChild<QCheckBox*>(name); }
   bool idle() const {
     return !logic->state().huamJudgeLoading.value() && !logic->state().humanFramLoading.value() &&
-           toggle("humanoidJudgementSwitch");
+           toggle("humanoidJudgementSwitch") && toggle("humanoidJudgementSwitch")->isVisible();
   }
 
   std::shared_ptr<AppDoorbellMonitorJudgeLogic> logic;
@@ -669,7 +671,9 @@ TEST_F(WorkingModeCamsimTest, TheJudgementPageSwitchesJudgementBeforeFraming) {
   EXPECT_EQ(device->humanSwitch.value(), true);
   EXPECT_EQ(sent("WMMOT", "HumanoidDetection=1"), 1u);
   EXPECT_TRUE(page.toggle("humanoidJudgementSwitch")->isChecked());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return page.toggle("humanoidFramingSwitch") != nullptr; }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return page.toggle("humanoidFramingSwitch") && page.toggle("humanoidFramingSwitch")->isVisible(); }, 3000));
+  (void)testsupport::grabWidgetPng(page.page.get(), QStringLiteral("humanoid-judgement"));
 
   answer_ = false;  // "取消": judgement stays on, sent again
   page.toggle("humanoidJudgementSwitch")->click();

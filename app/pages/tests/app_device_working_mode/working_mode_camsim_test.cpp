@@ -579,6 +579,30 @@ TEST_F(WorkingModeCamsimTest, ADistanceDragSendsOneValueOnRelease) {
   (void)testsupport::grabWidgetPng(page.page.get(), QStringLiteral("detection-distance"));
 }
 
+// The scale follows the PIR level support, the picture the distance.
+TEST_F(WorkingModeCamsimTest, TheDistanceScaleAndPictureFollowTheDevice) {
+  auto device = select("WMDST");
+  struct Row {
+    std::optional<int64_t> pirLevel;
+    int64_t distance;
+    const char* slider;
+    int maximum;
+    const char* picture;
+  };
+  for (const Row& row : {Row{std::nullopt, 2, "distanceSlider", 3, "icons/d_distance_2.png"},
+                         Row{1, 7, "distanceSliderFine", 10, "icons/d_distance_1.png"},
+                         Row{1, 3, "distanceSliderFine", 10, "icons/d_distance_3.png"}}) {
+    device->support_pir_level.set(row.pirLevel);
+    device->detectionRange.set(row.distance);
+    DistancePage page(device);
+    auto* slider = page.page->findChild<QSlider*>(row.slider);
+    ASSERT_TRUE(slider) << row.slider;
+    EXPECT_EQ(slider->maximum(), row.maximum);
+    EXPECT_EQ(slider->value(), row.distance);
+    EXPECT_EQ(page.picture(), row.picture) << row.distance;
+  }
+}
+
 // Distances chosen while one is out wait; only the newest goes next, and one equal to
 // what the camera now holds is not sent.
 TEST_F(WorkingModeCamsimTest, DistancesChosenMeanwhileGoOneAtATimeNewestOnly) {

@@ -544,7 +544,9 @@ struct DistancePage {
   QSlider* slider() const { return page->findChild<QSlider*>("distanceSlider"); }
   QString picture() const {
     auto* label = page->findChild<QLabel*>("distancePicture");
-    return label ? label->property("asset").toString() : QString();
+    // The name counts only once its picture has loaded: a missing asset reads empty.
+    if (!label || label->pixmap().isNull()) return QString();
+    return label->property("asset").toString();
   }
   bool settled() const { return !logic->slider().sending(); }
 

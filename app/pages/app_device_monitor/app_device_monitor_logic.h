@@ -1,0 +1,66 @@
+// The detection and alarm tab's controller: the tab state, the load that reads what the
+// tab shows for every selection, and the parts that act for its rows, each registered
+// under its own type with the state's tag so that each row view finds it. Loads may
+// overlap (the selection changes while reads are outstanding); each is numbered and
+// writes the tab state only while it is the latest for the device still selected. The
+// device's own model takes every answer: it belongs to that device.
+#pragma once
+
+#include <QCoroTask>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/subscription.h"
+#include "core/super_put_controller.h"
+#include "pages/app_device_monitor/app_device_monitor_state.h"
+#include "pages/app_device_monitor/detection_time_logic.h"
+
+namespace pages {
+
+class AppDeviceMonitorLogic final : public core::SuperPutController<AppDeviceMonitorState> {
+  Q_OBJECT
+ public:
+  static constexpr const char* kTypeName = "AppDeviceMonitorLogic";
+
+  // The device-management controller must be registered already.
+  AppDeviceMonitorLogic();
+  ~AppDeviceMonitorLogic() override;
+
+  void onInit() override;
+  void onClose() override;
+
+  // The load for the current selection; nothing without a selected device.
+  void _inteDate();
+  // The account's monitor and AI switches into the row flags (absent keys stay shown).
+  void getApDeviceFunctionHideOrShow();
+
+  // How many loads started; the parts check theirs against it.
+  uint64_t loadNumber() const { return load_; }
+  // The load is the latest and its device still the one selected.
+  bool isCurrentLoad(uint64_t number, const std::shared_ptr<model::DeviceModel>& device) const;
+  // The motion plans of the selected device were read by the current load: only then
+  // may a row send plan words back (the model's list is that camera's own).
+  bool plansReadNow(const std::shared_ptr<model::DeviceModel>& device) const;
+
+  DetectionTimeLogic& detectionTime() { return *detectionTime_; }
+
+  // The detection distance and humanoid judgement pages of the selected device.
+  void openDetectionDistance();
+  void openHumanoidJudgement();
+
+ private:
+  QCoro::Task<void> getCgi(std::shared_ptr<model::DeviceModel> device, uint64_t number);
+  QCoro::Task<void> readCloudService(std::shared_ptr<model::DeviceModel> device, uint64_t number);
+  QCoro::Task<void> getApDeviceStatus(std::shared_ptr<model::DeviceModel> device, uint64_t number);
+  QCoro::Task<void> onGetLowPower(std::shared_ptr<model::DeviceModel> device);
+  QCoro::Task<void> initColoudData(std::shared_ptr<model::DeviceModel> device, uint64_t number);
+
+  std::unique_ptr<DetectionTimeLogic> detectionTime_;
+  std::vector<core::Subscription> _deviceModelWorker;
+  uint64_t load_ = 0;
+  uint64_t plansReadBy_ = 0;  // the load whose plan read succeeded last (loads count from 1)
+};
+
+}  // namespace pages

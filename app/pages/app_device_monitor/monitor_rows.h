@@ -1,0 +1,29 @@
+// The rows of the detection and alarm tab this client builds: the detection distance
+// and humanoid judgement rows (each opening its page) and the two detection-time rows
+// (opening the detection-time sheet). Each row follows the values it shows by itself.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "pages/app_device_monitor/monitor_layout.h"
+
+class QWidget;
+
+namespace model {
+class DeviceModel;
+}
+
+namespace pages {
+
+class AppDeviceMonitorLogic;
+
+// The row's view, or none for a row this client does not offer yet.
+QWidget* buildMonitorRow(MonitorRow row, AppDeviceMonitorLogic& logic);
+
+// The distance as the distance row names it.
+QString rangeName(const model::DeviceModel& device, std::optional<int64_t> distance);
+// The label of a detection-time choice ("0" when none is known).
+QString detectionTimeName(const std::optional<QString>& code);
+
+}  // namespace pages

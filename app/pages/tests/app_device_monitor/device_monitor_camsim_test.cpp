@@ -1,0 +1,344 @@
+// The detection and alarm tab against camsim with the real sessions and settings
+// provider: the load's reads in order (and none of an earlier selection's answers in the
+// tab), the detection-time choices with what the camera keeps and what is stored, their
+// refusals, and the tab's rows opening their pages.
+#include <QApplication>
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <set>
+
+#include "connect_fixture.h"
+#include "core/coro.h"
+#include "core/overlay_messages.h"
+#include "core/scoped_locator.h"
+#include "device/commands/camera_command.h"
+#include "model/pc_utils/device_desktop_model.h"
+#include "model/providers/settings/device_setting_provider.h"
+#include "model/records/plan_model.h"
+#include "model/view_model/device_info.h"
+#include "model/view_model/device_model.h"
+#include "pages/app_device_monitor/app_device_monitor_logic.h"
+#include "pages/app_device_monitor/app_device_monitor_page.h"
+#include "pages/app_device_monitor/detection_time_sheet.h"
+#include "stores/device_manager.h"
+#include "stores/new_device_entry.h"
+#include "widget_grab.h"
+#include "widgets/management/app_device_manage_state.h"
+
+namespace pages::device_monitor_camsim_test {
+namespace {
+
+using device::CameraConnectState;
+using namespace std::chrono_literals;
+
+class ManageStateHolder final : public widgets::TopBarLogic {
+ public:
+  widgets::AppDeviceManageState& manageState() override { return state; }
+  widgets::AppDeviceManageState state;
+};
+
+QString snackText() {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    for (auto* frame : top->findChildren<QFrame*>("snackMessage"))
+      if (!frame->isHidden())
+        if (auto* label = frame->findChild<QLabel*>("overlayText")) return label->text();
+  return {};
+}
+
+// The word camsim keeps for one plan of every day from `start` to `end` (minutes).
+int64_t everyDay(int64_t start, int64_t end) {
+  const auto plan = model::PlanModel::fromPlans(start, end, std::vector<int64_t>{7, 1, 2, 3, 4, 5, 6}, "X");
+  return plan.ok() && plan.value->sum ? *plan.value->sum : 0;
+}
+
+class DeviceMonitorCamsimTest : public device::connect_test::ConnectFixture {
+ protected:
+  static void SetUpTestSuite() {
+    // MNMOT: a motion camera with three motion plans (08:00-20:00 every day among them),
+    // alarm kind 1; MNDAY and MNREF the same plans, for the tests that change them. MNONE: one 08:00-20:00 plan. MNPIR: a PIR battery camera with
+    // distance and people detection. MNNOP: no plans.
+    startCamsim(nlohmann::json::parse(R"({"devices": [
+      {"id": "MNMOT", "password": "pw",
+       "status": {"hardwareTestFunc": "524", "support_humanDetect": "1", "support_humanoidFrame": "1"}, "params": {"humanDetection": "2", "DistanceAdjust": "2"},
+       "families": {"trans_cmd_string.cgi": {"plans": [
+         {"mark": "212", "type": 2, "values": {"motion_push_plan": [36504032, 34168952, 35741760], "motion_push_plan_enable": 1}}]}}},
+      {"id": "MNDAY", "password": "pw",
+       "families": {"trans_cmd_string.cgi": {"plans": [
+         {"mark": "212", "type": 2, "values": {"motion_push_plan": [36504032, 34168952, 35741760], "motion_push_plan_enable": 1}}]}}},
+      {"id": "MNREF", "password": "pw",
+       "families": {"trans_cmd_string.cgi": {"plans": [
+         {"mark": "212", "type": 2, "values": {"motion_push_plan": [36504032, 34168952, 35741760], "motion_push_plan_enable": 1}}]}}},
+      {"id": "MNONE", "password": "pw",
+       "families": {"trans_cmd_string.cgi": {"plans": [
+         {"mark": "212", "type": 2, "values": {"motion_push_plan": [)" + std::to_string(everyDay(480, 1200)) + R"(], "motion_push_plan_enable": 1}}]}}},
+      {"id": "MNPIR", "password": "pw", "status": {"support_low_power": "1"},
+       "params": {"humanDetection": "2", "DistanceAdjust": "3", "HumanoidDetection": "1"}},
+      {"id": "MNNOP", "password": "pw",
+       "families": {"trans_cmd_string.cgi": {"plans": [
+         {"mark": "212", "type": 2, "values": {"motion_push_plan_enable": 1}}]}}}]})"));
+  }
+  static void TearDownTestSuite() { stopCamsim(); }
+
+  void SetUp() override {
+    ConnectFixture::SetUp();
+    device::ClientIdentitySettings::current().initStrings["MNMO"] = camsim_->initString();
+    device::ClientIdentitySettings::current().initStrings["MNON"] = camsim_->initString();
+    device::ClientIdentitySettings::current().initStrings["MNPI"] = camsim_->initString();
+    device::ClientIdentitySettings::current().initStrings["MNNO"] = camsim_->initString();
+    device::ClientIdentitySettings::current().initStrings["MNDA"] = camsim_->initString();
+    device::ClientIdentitySettings::current().initStrings["MNRE"] = camsim_->initString();
+    savedLookup_ = model::DeviceInfo::wakeUpLookup();
+    model::DeviceInfo::wakeUpLookup() = nullptr;
+    devices().setEntryFactory(model::makeDeviceInfo);
+    locator_->put<widgets::TopBarLogic>(manage_, widgets::AppDeviceManageState::kTypeName);
+    locator_->put<model::IDeviceSettingProvider>(std::make_shared<model::DeviceSettingProvider>());
+    logic_ = std::make_shared<AppDeviceMonitorLogic>();
+    logic_->detectionTime().setOpener([this](std::shared_ptr<model::DeviceModel>, bool human) -> QCoro::Task<int> {
+      planDialogs_.push_back(human);
+      co_return QDialog::Accepted;
+    });
+    window_.resize(400, 300);
+    window_.show();
+    QApplication::setActiveWindow(&window_);
+  }
+  void TearDown() override {
+    core::Snack::hide();
+    if (logic_) logic_->onClose();
+    logic_.reset();
+    manage_->state.deviceModel.set(nullptr);
+    devices().clear();
+    devices().setEntryFactory(nullptr);
+    ConnectFixture::TearDown();
+    model::DeviceInfo::wakeUpLookup() = savedLookup_;
+  }
+
+  static stores::DeviceManager& devices() { return stores::DeviceManager::getInstance(); }
+
+  // A listed camera with a connected session and its status read (not selected).
+  std::shared_ptr<model::DeviceDesktop> listed(const std::string& id) {
+    stores::NewDeviceEntry entry;
+    entry.id = id;
+    entry.password = "pw";
+    entry.name = id;
+    entry.type = "IPC";
+    entry.model = "C1";
+    entry.addTime = QDateTime::fromMSecsSinceEpoch(1700000000000);
+    auto info = std::dynamic_pointer_cast<model::DeviceInfo>(devices().addDevice(entry));
+    EXPECT_TRUE(info) << id;
+    if (!info) return nullptr;
+    auto session = info->device();
+    sessions_.push_back(session);
+    EXPECT_EQ(connect(*session), CameraConnectState::connected) << id;
+    EXPECT_TRUE(await(session->layer<device::CameraCommand>()->getStatus(false, std::nullopt, 0s)).value_or(nullptr));
+    auto model = std::make_shared<model::DeviceModel>(id, info);
+    model->connectState.set(model::DeviceConnectState::connected);
+    return std::make_shared<model::DeviceDesktop>(model);
+  }
+  model::ModelPtr select(const std::string& id) {
+    auto desktop = listed(id);
+    manage_->state.deviceModel.set(desktop);
+    return desktop ? desktop->device() : nullptr;
+  }
+  AppDeviceMonitorState& state() { return logic_->state(); }
+  DetectionTimeLogic& time() { return logic_->detectionTime(); }
+
+  // Where each part first shows in the device's commands (-1 when absent).
+  std::vector<int> orderOf(const std::string& id, const std::vector<std::string>& parts) {
+    const auto all = camsim_->commands(id);
+    std::vector<int> positions;
+    for (const std::string& part : parts) {
+      int found = -1;
+      for (size_t i = 0; i < all.size() && found < 0; ++i)
+        if (all[i].value("command", "").find(part) != std::string::npos) found = static_cast<int>(i);
+      positions.push_back(found);
+    }
+    return positions;
+  }
+  // What camsim keeps in the motion alarm plan's 21 slots (-1 where nothing is kept).
+  std::vector<std::string> keptPlans(const std::string& id) {
+    camsim_->markLog();
+    EXPECT_TRUE(camsim_->control({{"cmd", "family_values"}, {"device", id}}));
+    std::vector<std::string> words;
+    for (const auto& entry : camsim_->readLog())
+      if (entry.value("event", "") == "family_values" && entry.value("device", "") == id) {
+        words.clear();
+        for (int n = 1; n <= 21; ++n) words.push_back(entry.at("values").value("plan/212/2/motion_push_plan" + std::to_string(n), "-1"));
+      }
+    return words;
+  }
+  // The load finished its plan read for the device.
+  bool loaded(const model::ModelPtr& device) { return logic_->plansReadNow(device); }
+
+  std::vector<bool> planDialogs_;
+  testsupport::ScopedGlobalLocator locator_;
+  std::shared_ptr<ManageStateHolder> manage_ = std::make_shared<ManageStateHolder>();
+  std::shared_ptr<AppDeviceMonitorLogic> logic_;
+  model::DeviceInfo::WakeUpLookup savedLookup_;
+  QWidget window_;
+};
+
+// The camera's capabilities as its status would give them to the model.
+void motionCapabilities(model::DeviceModel& device) {
+  device.haveSiren.set(true);
+  device.haveWhiteLight.set(true);
+  device.haveRedBlueLight.set(true);
+  device.supportHumanDetect.set(1);
+  device.supportHumanoidFrame.set(1);
+  device.supportPirDistanceAdjust.set(1);
+}
+
+TEST_F(DeviceMonitorCamsimTest, TheLoadReadsInItsOrder) {
+  // Nothing selected: nothing goes out.
+  logic_->onInit();
+  QTest::qWait(50);
+  EXPECT_TRUE(camsim_->commands("MNMOT").empty());
+
+  auto desktop = listed("MNMOT");
+  ASSERT_TRUE(desktop);
+  auto device = desktop->device();
+  motionCapabilities(*device);
+  camsim_->markLog();
+  manage_->state.deviceModel.set(desktop);
+  ASSERT_FALSE(commandsWith("MNMOT", "cmd=2311&command=1&", 10000).empty());
+  const std::vector<int> order = orderOf("MNMOT", {"cmd=2017&command=11&mark=212&type=2&", "cmd=2106&command=3&",
+                                                   "cmd=2108&command=0&", "cmd=2127&command=1&", "cmd=2126&command=1&",
+                                                   "cmd=2311&command=1&"});
+  for (size_t i = 0; i < order.size(); ++i) {
+    EXPECT_GE(order[i], 0) << i;
+    if (i > 0) EXPECT_LT(order[i - 1], order[i]) << i;
+  }
+  EXPECT_EQ(commandsWith("MNMOT", "cmd=2108&command=0&").size(), 3u);  // siren, white light, red-blue light
+  EXPECT_EQ(device->actionPlans.size(), 3u);
+  EXPECT_EQ(device->motionPushEnable.value(), 1);
+  EXPECT_EQ(state().local_detection_select.value(), QStringLiteral("3"));  // three plans: a custom period
+}
+
+TEST_F(DeviceMonitorCamsimTest, ThePlansTheCameraReportsDecideTheChoice) {
+  struct Row {
+    const char* id;
+    const char* stored;
+    const char* choice;
+  };
+  for (const Row& row : {Row{"MNONE", "1", "1"}, Row{"MNONE", "3", "3"}, Row{"MNONE", "0", "1"}, Row{"MNNOP", "3", "0"},
+                         Row{"MNMOT", "1", "3"}}) {
+    ASSERT_TRUE(devices().setUserSelectDetectionPlan(row.id, row.stored));
+    auto device = select(row.id);
+    ASSERT_TRUE(device);
+    if (!logic_->plansReadNow(device) && logic_->loadNumber() == 0) logic_->onInit();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(device); }, 10000)) << row.id;
+    EXPECT_EQ(state().local_detection_select.value(), QString::fromLatin1(row.choice)) << row.id << " " << row.stored;
+    EXPECT_EQ(time().detectionSelect.value(), QString::fromLatin1(row.choice)) << row.id;
+    EXPECT_EQ(devices().getUserSelectDetectionPlan(row.id), row.choice) << row.id;
+    devices().clear();
+    manage_->state.deviceModel.set(nullptr);
+  }
+}
+
+TEST_F(DeviceMonitorCamsimTest, DaytimeOnlySendsOnePlanForEveryDayAndStoresTheChoice) {
+  auto device = select("MNDAY");
+  logic_->onInit();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(device); }, 10000));
+  time().detectionSelect.set(QStringLiteral("1"));
+  EXPECT_TRUE(await(time()._ok()).value_or(false));
+  const auto sends = commandsWith("MNDAY", "motion_push_plan1=");
+  ASSERT_EQ(sends.size(), 1u);
+  EXPECT_NE(sends.front().value("command", "").find("motion_push_plan_enable=1&"), std::string::npos);
+  std::vector<std::string> expected(21, "-1");
+  expected[0] = std::to_string(everyDay(480, 1200));
+  EXPECT_EQ(keptPlans("MNDAY"), expected);  // marks the log: later checks see later commands
+  EXPECT_EQ(device->actionPlans.size(), 1u);
+  EXPECT_EQ(state().local_detection_select.value(), QStringLiteral("1"));
+  EXPECT_EQ(devices().getUserSelectDetectionPlan("MNDAY"), "1");
+
+  // Night only: 20:00 to 08:00.
+  time().detectionSelect.set(QStringLiteral("2"));
+  EXPECT_TRUE(await(time()._ok()).value_or(false));
+  expected[0] = std::to_string(everyDay(1200, 480));
+  EXPECT_EQ(keptPlans("MNDAY"), expected);
+  EXPECT_EQ(devices().getUserSelectDetectionPlan("MNDAY"), "2");
+
+  // All day: every slot -1 and the list empty.
+  time().detectionSelect.set(QStringLiteral("0"));
+  EXPECT_TRUE(await(time()._ok()).value_or(false));
+  EXPECT_EQ(keptPlans("MNDAY"), std::vector<std::string>(21, "-1"));
+  EXPECT_TRUE(device->actionPlans.value().empty());
+  EXPECT_EQ(devices().getUserSelectDetectionPlan("MNDAY"), "0");
+
+  // All day again with no plans left: nothing goes out.
+  camsim_->markLog();
+  EXPECT_TRUE(await(time()._ok()).value_or(false));
+  EXPECT_TRUE(commandsWith("MNDAY", "motion_push_plan1=").empty());
+}
+
+TEST_F(DeviceMonitorCamsimTest, ARefusedChoiceKeepsTheShownChoiceAndThePlans) {
+  auto device = select("MNREF");
+  logic_->onInit();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(device); }, 10000));
+  const auto before = keptPlans("MNREF");
+  ASSERT_TRUE(camsim_->control({{"cmd", "plan_fault"}, {"device", "MNREF"}, {"text", "212/2"}, {"state", "refuse"}}));
+  for (const char* code : {"1", "2", "0"}) {
+    time().detectionSelect.set(QString::fromLatin1(code));
+    EXPECT_FALSE(await(time()._ok()).value_or(true)) << code;
+    EXPECT_EQ(state().local_detection_select.value(), QStringLiteral("3")) << code;
+    EXPECT_EQ(device->actionPlans.size(), 3u) << code;
+    EXPECT_EQ(devices().getUserSelectDetectionPlan("MNREF"), "3") << code;
+    EXPECT_EQ(snackText(), QStringLiteral("设置失败，请稍后再试")) << code;
+    core::Snack::hide();
+  }
+  EXPECT_EQ(keptPlans("MNREF"), before);
+  ASSERT_TRUE(camsim_->control({{"cmd", "plan_fault"}, {"device", "MNREF"}, {"text", "212/2"}, {"state", "none"}}));
+
+  // Without the alarm kind the camera reported nothing is sent.
+  device->motionPushEnable.set(std::nullopt);
+  camsim_->markLog();
+  time().detectionSelect.set(QStringLiteral("1"));
+  EXPECT_FALSE(await(time()._ok()).value_or(true));
+  EXPECT_TRUE(commandsWith("MNREF", "motion_push_plan1=").empty());
+}
+
+TEST_F(DeviceMonitorCamsimTest, ACameraSelectedDuringTheLoadShowsNoneOfThePreviousValues) {
+  ASSERT_TRUE(devices().setUserSelectDetectionPlan("MNMOT", "1"));
+  auto first = listed("MNMOT");
+  auto second = listed("MNNOP");
+  ASSERT_TRUE(first && second);
+  logic_->onInit();
+  manage_->state.deviceModel.set(first);
+  manage_->state.deviceModel.set(second);  // the first one's reads are still out
+  ASSERT_TRUE(QTest::qWaitFor([&] { return first->device()->actionPlans.size() == 3 && loaded(second->device()); }, 10000));
+  QTest::qWait(100);
+  EXPECT_EQ(state().local_detection_select.value(), QStringLiteral("0"));
+  EXPECT_EQ(time().detectionSelect.value(), QStringLiteral("0"));
+  EXPECT_FALSE(logic_->plansReadNow(first->device()));
+  // The first camera's choice was not worked out from a load that no longer counts
+  // (its three plans would have made it "3").
+  EXPECT_EQ(devices().getUserSelectDetectionPlan("MNMOT"), "1");
+}
+
+TEST_F(DeviceMonitorCamsimTest, ThePlanListLeavesTheChoiceByThePlansLeft) {
+  auto device = select("MNMOT");
+  logic_->onInit();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(device); }, 10000));
+  device->motionPushEnable.set(5);
+  await(time().jump());
+  ASSERT_EQ(planDialogs_, std::vector<bool>{true});  // human detection opens the human plans
+  EXPECT_EQ(state().local_detection_select.value(), QStringLiteral("3"));
+  device->actionPlans.clear();  // every plan deleted in the dialog
+  await(time().jump());
+  EXPECT_EQ(state().local_detection_select.value(), QStringLiteral("0"));
+  EXPECT_EQ(devices().getUserSelectDetectionPlan("MNMOT"), "0");
+}
+
+TEST_F(DeviceMonitorCamsimTest, TheDetectionTimeTextsFollowTheLanguage) {
+  EXPECT_EQ(DetectionTimeLogic::rangeText(QStringLiteral("1"), "pl"), QStringLiteral("Od 8:00 rano do 20:00 w nocy"));
+  EXPECT_EQ(DetectionTimeLogic::rangeText(QStringLiteral("2"), "pl"), QStringLiteral("Od 20:00 w nocy do 8:00 rano"));
+  EXPECT_EQ(DetectionTimeLogic::rangeText(QStringLiteral("1"), "zh"), QStringLiteral("早上08:00 - 晚上20:00启动"));
+  EXPECT_EQ(DetectionTimeLogic::rangeText(QStringLiteral("2"), "zh"), QStringLiteral("晚上20:00 - 次日早上08:00启动"));
+  EXPECT_EQ(DetectionTimeLogic::sheetHeight("zh"), 448);
+  EXPECT_EQ(DetectionTimeLogic::sheetHeight("en"), 520);
+}
+
+}  // namespace
+}  // namespace pages::device_monitor_camsim_test

@@ -108,7 +108,7 @@ QCoro::Task<std::optional<bool>> showCustomModalBottomSheet(AppDeviceMonitorLogi
     const auto follow = [title, mark, code, primary](const std::optional<QString>& chosen) {
       const bool on = chosen == code;
       mark->setText(on ? QStringLiteral("●") : QStringLiteral("○"));
-      mark->setProperty("checked", on);
+      mark->setProperty("chosen", on);
       mark->setStyleSheet(QStringLiteral("color: %1; font-size: 18pt; border: none;").arg(on ? primary : QStringLiteral("#BDBDBD")));
       title->setStyleSheet(on ? QStringLiteral("color: %1; font-size: 13pt;").arg(primary) : QStringLiteral("font-size: 13pt;"));
     };

@@ -340,5 +340,89 @@ TEST_F(DeviceMonitorCamsimTest, TheDetectionTimeTextsFollowTheLanguage) {
   EXPECT_EQ(DetectionTimeLogic::sheetHeight("en"), 520);
 }
 
+// The open navigator dialog (the distance or judgement page's), or none.
+QDialog* openDialog(const char* name) {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* dialog = qobject_cast<QDialog*>(top); dialog && dialog->isVisible() && dialog->objectName() == name)
+      return dialog;
+  return nullptr;
+}
+
+std::vector<std::string> rowsShown(QWidget* page) {
+  std::vector<std::string> names;
+  auto* body = page->findChild<QWidget*>("deviceMonitorBody");
+  if (!body) return names;
+  for (QWidget* child : body->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    if (!child->isHidden()) names.push_back(child->objectName().toStdString());
+  return names;
+}
+
+QString valueOf(QWidget* page, const char* row) {
+  auto* view = page->findChild<QWidget*>(row);
+  auto* label = view ? view->findChild<QLabel*>("rowValue") : nullptr;
+  return label ? label->text() : QString();
+}
+
+// A PIR battery camera's tab: the distance, judgement and detection-time rows follow
+// what the camera reports, open their pages, and the sheet's daytime choice reaches
+// the camera after "确定".
+TEST_F(DeviceMonitorCamsimTest, ThePirCamerasRowsOpenTheirPagesAndTheSheetAppliesAChoice) {
+  auto desktop = listed("MNPIR");
+  ASSERT_TRUE(desktop);
+  auto device = desktop->device();
+  device->isSupportLowPower.set(true);
+  device->alarmType.set(0);
+  device->alarmLevel.set(2);
+  device->supportPirDistanceAdjust.set(1);
+  device->supportPeopleDetection.set(1);
+  locator_->put<AppDeviceMonitorLogic>(logic_);
+  manage_->state.deviceModel.set(desktop);
+  logic_->onInit();
+  auto page = std::make_unique<AppDeviceMonitorPage>();
+  page->resize(720, 900);
+  page->build();
+  page->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(device) && device->detectionRange.value() == 3; }, 10000));
+  page->rebuildNow();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(rowsShown(page.get()), (std::vector<std::string>{"DetectionRange", "HumanoidDetection", "monitorGap",
+                                                             "monitorThinGap", "HumanPlan"}));
+  EXPECT_EQ(valueOf(page.get(), "DetectionRange"), QStringLiteral("远"));
+  EXPECT_EQ(valueOf(page.get(), "HumanoidDetection"), QStringLiteral("开启"));
+  EXPECT_EQ(valueOf(page.get(), "HumanPlan"), QStringLiteral("全天侦测"));
+  (void)testsupport::grabWidgetPng(page.get(), QStringLiteral("device-monitor-pir"));
+
+  struct Opener {
+    const char* row;
+    QSize size;
+  };
+  for (const Opener& opener : {Opener{"DetectionRange", {860, 660}}, Opener{"HumanoidDetection", {650, 450}}}) {
+    page->findChild<QPushButton*>(opener.row)->click();
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = openDialog("navigatorDialog")) != nullptr; }, 5000)) << opener.row;
+    EXPECT_EQ(dialog->size(), opener.size) << opener.row;
+    dialog->reject();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !openDialog("navigatorDialog"); }, 5000));
+  }
+
+  // The detection-time sheet: daytime only, then "确定".
+  device->motionPushEnable.set(1);
+  page->findChild<QPushButton*>("HumanPlan")->click();
+  QDialog* sheet = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (sheet = openDialog("detectionTimeSheet")) != nullptr; }, 5000));
+  auto* daytime = sheet->findChild<QWidget*>("detectionOption1");
+  ASSERT_TRUE(daytime);
+  daytime->findChild<QPushButton*>("optionTexts")->click();
+  EXPECT_TRUE(daytime->findChild<QPushButton*>("optionMark")->property("chosen").toBool());
+  EXPECT_TRUE(commandsWith("MNPIR", "motion_push_plan1=").empty());  // nothing before "确定"
+  (void)testsupport::grabWidgetPng(sheet, QStringLiteral("device-monitor-time-sheet"));
+  sheet->findChild<QPushButton*>("sheetOk")->click();
+  EXPECT_FALSE(commandsWith("MNPIR", "motion_push_plan1=" + std::to_string(everyDay(480, 1200)) + "&", 5000).empty());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return valueOf(page.get(), "HumanPlan") == QStringLiteral("仅白天侦测"); }, 5000));
+  EXPECT_EQ(devices().getUserSelectDetectionPlan("MNPIR"), "1");
+  page.reset();
+  locator_->deleteByKey(core::Locator::keyOf<AppDeviceMonitorLogic>());
+}
+
 }  // namespace
 }  // namespace pages::device_monitor_camsim_test

@@ -45,6 +45,8 @@ QWidget* AppDeviceMonitorPage::buildLayout() {
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   auto* outer = new QWidget;
+  outer->setObjectName(QStringLiteral("deviceMonitorColumn"));
+  outer->setAutoFillBackground(false);
   auto* column = new QVBoxLayout(outer);
   column->setContentsMargins(25, 5, 25, 0);
   column->setSpacing(0);
@@ -57,6 +59,9 @@ QWidget* AppDeviceMonitorPage::buildLayout() {
   column->addSpacing(kBottomSpace);
   column->addStretch(1);
   scroll->setWidget(outer);
+  // The page's own themed background shows through, as on the other tabs.
+  scroll->viewport()->setAutoFillBackground(false);
+  outer->setStyleSheet(QStringLiteral("QWidget#deviceMonitorColumn { background: transparent; }"));
 
   AppDeviceMonitorState& state = controller().state();
   const auto changed = [this](const auto&) { scheduleRebuild(); };

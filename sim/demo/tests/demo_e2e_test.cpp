@@ -2306,3 +2306,74 @@ TEST_F(DemoEndToEndTest, TheNvrSettingsSendTheRegionAndTheTimeZoneChosenInTheirS
   testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_nvr_time_zone_set"));
   EXPECT_FALSE(client_->waitForFinished(500)) << "the client ended; its log ends with:\n" << clientLogTail();
 }
+
+// "设备管理" → "Doorbell" → "监控功能": the tab shows the doorbell's distance, humanoid
+// judgement and detection-time rows; "智能侦测定时" opens the sheet, where "仅白天侦测"
+// and "确定" give the camera one plan of 08:00 to 20:00 on every day.
+TEST_F(DemoEndToEndTest, TheMonitorTabGivesTheDoorbellADaytimeDetectionPlan) {
+  constexpr int kRowX = 1100, kBellY = 418;
+  constexpr int kTabRowX = 300, kPlanRowY = 330;
+  window_ = startDemo();
+  ASSERT_NE(window_, 0u);
+  const TestDisplay::Rect home = signIn(window_);
+  ASSERT_GT(home.width, kLoginWidth);
+  ASSERT_TRUE(firstSessionOpened());
+  const auto click = [&](int x, int y) { return display_->click(home.x + x, home.y + y); };
+  const std::string bell = "DEMO-000104-BELL";
+  const auto logged = [this, &bell](const std::string& part) {
+    size_t count = 0;
+    for (const QByteArray& line : camsimLog().split('\n')) {
+      const auto entry = nlohmann::json::parse(line.toStdString(), nullptr, false);
+      if (entry.is_object() && entry.value("device", "") == bell && entry.dump().find(part) != std::string::npos)
+        ++count;
+    }
+    return count;
+  };
+  ASSERT_TRUE(click(kDeviceManageTabX, kTabY));
+  QThread::msleep(1500);
+  ASSERT_TRUE(click(kRowX, kBellY));
+  std::vector<int> titles;
+  ASSERT_TRUE(waitUntil([&] {
+    titles = deviceTabTitleCentres(QImage(testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_monitor_tabs"))));
+    return titles.size() == 5;
+  }, 40000)) << titles.size() << " titles; the client's log ends with:\n" << clientLogTail();
+  const size_t reads = logged("cmd=2017&command=11&mark=212&type=2&");
+  ASSERT_TRUE(click(titles[2], 98));
+  EXPECT_TRUE(waitUntil([&] { return logged("cmd=2017&command=11&mark=212&type=2&") > reads; }, 30000))
+      << "the tab read no motion plans; the client's log ends with:\n" << clientLogTail();
+  EXPECT_TRUE(waitUntil([&] { return logged("cmd=2106&command=3&") > 0; }, 10000));
+  QThread::msleep(2000);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_monitor_doorbell"));
+
+  ASSERT_TRUE(click(kTabRowX, kPlanRowY));
+  TestDisplay::WindowId sheet = 0;
+  EXPECT_TRUE(waitUntil([&] {
+    for (const auto& top : display_->windowsOf(client_->processId()))
+      if (top.id != window_ && display_->geometry(top.id).width == 520) sheet = top.id;
+    return sheet != 0;
+  }, 10000)) << "no detection-time sheet; the client's log ends with:\n" << clientLogTail();
+  ASSERT_NE(sheet, 0u);
+  QThread::msleep(1000);
+  const TestDisplay::Rect box = display_->geometry(sheet);
+  ASSERT_TRUE(display_->click(box.x + 100, box.y + 150));  // "仅白天侦测"
+  QThread::msleep(500);
+  testsupport::grabDisplayWindowPng(sheet, QStringLiteral("demo_monitor_time_sheet"));
+  ASSERT_TRUE(display_->click(box.x + box.width / 2, box.y + box.height - 36));  // "确定"
+  // One plan word, then the other 20 slots empty, sent with the doorbell's alarm kind 5.
+  const auto daytimeSent = [&] {
+    for (const QByteArray& line : camsimLog().split('\n'))
+      if (line.contains(bell.c_str()) && line.contains("motion_push_plan1=") && !line.contains("motion_push_plan1=-1&") &&
+          line.contains("motion_push_plan2=-1&") && line.contains("motion_push_plan21=-1&") &&
+          line.contains("motion_push_plan_enable=5&"))
+        return true;
+    return false;
+  };
+  EXPECT_TRUE(waitUntil(daytimeSent, 20000))
+      << "camsim got no daytime plan; the client's log ends with:\n" << clientLogTail();
+  EXPECT_TRUE(waitUntil([&] {
+    const auto tops = display_->windowsOf(client_->processId());
+    return std::none_of(tops.begin(), tops.end(), [&](const auto& top) { return top.id == sheet; });
+  }, 10000));
+  QThread::msleep(1000);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_monitor_daytime"));
+}

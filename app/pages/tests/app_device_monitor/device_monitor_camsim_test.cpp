@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QCoroTimer>
 #include <QTest>
 #include <set>
 
@@ -54,6 +55,20 @@ int64_t everyDay(int64_t start, int64_t end) {
   return plan.ok() && plan.value->sum ? *plan.value->sum : 0;
 }
 
+// The real provider, whose motion plan read of one camera waits until the test opens it
+// (so that camera's answer comes after another camera's).
+class GatedSettings final : public model::DeviceSettingProvider {
+ public:
+  std::string held;
+  bool open = false;
+
+ protected:
+  QCoro::Task<bool> do_getMotionAlarmPlan(model::ModelPtr model) override {
+    while (!held.empty() && model->id == held && !open) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    co_return co_await DeviceSettingProvider::do_getMotionAlarmPlan(std::move(model));
+  }
+};
+
 class DeviceMonitorCamsimTest : public device::connect_test::ConnectFixture {
  protected:
   static void SetUpTestSuite() {
@@ -94,7 +109,7 @@ class DeviceMonitorCamsimTest : public device::connect_test::ConnectFixture {
     model::DeviceInfo::wakeUpLookup() = nullptr;
     devices().setEntryFactory(model::makeDeviceInfo);
     locator_->put<widgets::TopBarLogic>(manage_, widgets::AppDeviceManageState::kTypeName);
-    locator_->put<model::IDeviceSettingProvider>(std::make_shared<model::DeviceSettingProvider>());
+    locator_->put<model::IDeviceSettingProvider>(settings_);
     logic_ = std::make_shared<AppDeviceMonitorLogic>();
     logic_->detectionTime().setOpener([this](std::shared_ptr<model::DeviceModel>, bool human) -> QCoro::Task<int> {
       planDialogs_.push_back(human);
@@ -172,6 +187,7 @@ class DeviceMonitorCamsimTest : public device::connect_test::ConnectFixture {
   // The load finished its plan read for the device.
   bool loaded(const model::ModelPtr& device) { return logic_->plansReadNow(device); }
 
+  std::shared_ptr<GatedSettings> settings_ = std::make_shared<GatedSettings>();
   std::vector<bool> planDialogs_;
   testsupport::ScopedGlobalLocator locator_;
   std::shared_ptr<ManageStateHolder> manage_ = std::make_shared<ManageStateHolder>();
@@ -304,12 +320,16 @@ TEST_F(DeviceMonitorCamsimTest, ACameraSelectedDuringTheLoadShowsNoneOfThePrevio
   auto first = listed("MNMOT");
   auto second = listed("MNNOP");
   ASSERT_TRUE(first && second);
+  settings_->held = "MNMOT";  // the first camera's plans answer only after the second's
   logic_->onInit();
   manage_->state.deviceModel.set(first);
-  manage_->state.deviceModel.set(second);  // the first one's reads are still out
-  ASSERT_TRUE(QTest::qWaitFor([&] { return first->device()->actionPlans.size() == 3 && loaded(second->device()); }, 10000));
-  QTest::qWait(100);
+  manage_->state.deviceModel.set(second);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(second->device()); }, 10000));
   EXPECT_EQ(state().local_detection_select.value(), QStringLiteral("0"));
+  settings_->open = true;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return first->device()->actionPlans.size() == 3; }, 10000));
+  QTest::qWait(100);
+  EXPECT_EQ(state().local_detection_select.value(), QStringLiteral("0"));  // not the first camera's "3"
   EXPECT_EQ(time().detectionSelect.value(), QStringLiteral("0"));
   EXPECT_FALSE(logic_->plansReadNow(first->device()));
   // The first camera's choice was not worked out from a load that no longer counts

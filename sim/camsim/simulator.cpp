@@ -14,6 +14,7 @@
 #include "nvr/nvr_state.h"
 #include "p2p/command_wire.h"
 #include "p2p/p2p_client.h"
+#include "trans_cmd_registry.h"
 
 namespace camsim {
 
@@ -240,6 +241,11 @@ bool Simulator::runControl(const ordered_json& command, std::string* error) {
   if (cmd == "plan_fault") {
     if (detect::setPlanFault(*device, command.value("text", ""), command.value("state", ""))) return true;
     *error = "plan fault must be refuse, unanswered or none";
+    return false;
+  }
+  if (cmd == "trans_fault") {
+    if (setTransFault(*device, command.value("text", ""), command.value("state", ""))) return true;
+    *error = "trans fault needs a \"cmd/command\" text and refuse, unanswered or none";
     return false;
   }
   *error = "unknown control command \"" + cmd + "\"";

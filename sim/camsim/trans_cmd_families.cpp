@@ -58,10 +58,17 @@ std::vector<Reply> transCmd(FamilyContext& ctx, const Request& request) {
     values.emplace_back("result", "-1");
     return {Reply::values(kReplyTransCmd, values)};
   }
+  // A fault the test set for this cmd and command: refused before anything is kept, or
+  // carried out without a reply.
+  const std::string fault = ctx.device.familyValue(transFaultKey(cmd, command)).value_or("");
+  if (fault == "refuse") {
+    values.emplace_back("result", "-1");
+    return {Reply::values(kReplyTransCmd, values)};
+  }
   if (cmd == kBootSoundCmd && request.has("ctrl")) ctx.device.setValue("disable_audio", request.param("ctrl"));
   TransCmdAnswer answer;
   if (handler) (*handler)(ctx, request, answer);
-  if (answer.unanswered) return {};
+  if (answer.unanswered || fault == "unanswered") return {};
   values.emplace_back("result", answer.result);
   const std::size_t resultIndex = values.size() - 1;
   values.insert(values.end(), answer.values.begin(), answer.values.end());
@@ -84,6 +91,18 @@ std::vector<Reply> getFactoryParam(FamilyContext& ctx, const Request&) {
 }
 
 }  // namespace
+
+std::string transFaultKey(const std::string& cmd, const std::string& command) {
+  return "trans_fault/" + cmd + "/" + command;
+}
+
+bool setTransFault(Device& device, const std::string& text, const std::string& fault) {
+  const auto slash = text.find('/');
+  if (fault != "refuse" && fault != "unanswered" && fault != "none") return false;
+  if (slash == std::string::npos || slash == 0 || slash + 1 == text.size()) return false;
+  device.setFamilyValue(transFaultKey(text.substr(0, slash), text.substr(slash + 1)), fault);
+  return true;
+}
 
 void registerTransCmd(const std::string& cmd, TransCmdHandler handler) { transCmdHandlers()[cmd] = std::move(handler); }
 

@@ -27,6 +27,12 @@ void registerTransCmd(const std::string& cmd, TransCmdHandler handler);
 void registerTransCmd(const std::string& cmd, const std::string& command, TransCmdHandler handler);
 const TransCmdHandler* findTransCmd(std::string_view cmd, std::string_view command = {});
 
+// A test's fault for one "cmd/command" (or "cmd/action") text: "refuse" answers -1 and
+// keeps nothing, "unanswered" carries it out without a reply, "none" ends it. False for
+// another state or a text that is not two parts.
+bool setTransFault(Device& device, const std::string& text, const std::string& fault);
+std::string transFaultKey(const std::string& cmd, const std::string& command);
+
 }  // namespace camsim
 
 namespace camsim {

@@ -186,7 +186,8 @@ nlohmann::ordered_json familyValuesOf(Device& device) {
   seed(device);
   nlohmann::ordered_json values = nlohmann::ordered_json::object();
   for (const auto& [name, value] : device.familyValues())
-    if (name != "plan/seeded" && name.rfind("plan_fault/", 0) != 0) values[name] = value;
+    if (name != "plan/seeded" && name.rfind("plan_fault/", 0) != 0 && name.rfind("trans_fault/", 0) != 0)
+      values[name] = value;
   return values;
 }
 

@@ -164,6 +164,35 @@ TEST_F(DetectFamiliesTest, PlanFaultsRefuseOrLeaveAWriteUnanswered) {
   EXPECT_FALSE(error.empty());
 }
 
+// A trans command's fault: refused with -1 and nothing kept, or carried out unanswered;
+// other commands of the cmd are left alone, and "none" ends it.
+TEST_F(DetectFamiliesTest, ATransFaultRefusesOrSilencesOneCommand) {
+  auto& client = connect("SEED1");
+  const std::string write = "trans_cmd_string.cgi?cmd=2106&command=4&DistanceAdjust=3&";
+  const std::string read = "trans_cmd_string.cgi?cmd=2106&command=3&";
+  const std::string before = valueOf(ask(client, read), "DistanceAdjust");
+  ASSERT_TRUE(simulator->control({{"cmd", "trans_fault"}, {"device", "SEED1"}, {"text", "2106/4"}, {"state", "refuse"}},
+                                 nullptr));
+  EXPECT_EQ(valueOf(ask(client, write), "result"), "-1");
+  EXPECT_EQ(valueOf(ask(client, read), "DistanceAdjust"), before);  // the read is not touched
+  ASSERT_TRUE(simulator->control(
+      {{"cmd", "trans_fault"}, {"device", "SEED1"}, {"text", "2106/4"}, {"state", "unanswered"}}, nullptr));
+  client.sendCgi(write);
+  EXPECT_FALSE(client.next(500));
+  EXPECT_EQ(valueOf(ask(client, read), "DistanceAdjust"), "3");  // carried out all the same
+  ASSERT_TRUE(simulator->control({{"cmd", "trans_fault"}, {"device", "SEED1"}, {"text", "2106/4"}, {"state", "none"}},
+                                 nullptr));
+  EXPECT_EQ(valueOf(ask(client, "trans_cmd_string.cgi?cmd=2106&command=4&DistanceAdjust=1&"), "result"), "0");
+  std::string error;
+  for (const char* text : {"2106", "/4", "2106/"}) {
+    EXPECT_FALSE(simulator->control({{"cmd", "trans_fault"}, {"device", "SEED1"}, {"text", text}, {"state", "refuse"}},
+                                    &error)) << text;
+  }
+  EXPECT_FALSE(simulator->control({{"cmd", "trans_fault"}, {"device", "SEED1"}, {"text", "2106/4"}, {"state", "late"}},
+                                  &error));
+  EXPECT_FALSE(error.empty());
+}
+
 TEST_F(DetectFamiliesTest, CapabilityFlagsDecideWhatTheDeviceKnows) {
   auto& full = connect("DET1");
   auto& plain = connect("DET2");

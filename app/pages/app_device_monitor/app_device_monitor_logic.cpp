@@ -63,7 +63,10 @@ std::string tabLanguage() {
 
 using namespace app_device_monitor_logic;
 
-AppDeviceMonitorLogic::AppDeviceMonitorLogic() : detectionTime_(std::make_unique<DetectionTimeLogic>(state(), this)) {
+AppDeviceMonitorLogic::AppDeviceMonitorLogic()
+    : detectionTime_(std::make_unique<DetectionTimeLogic>(state(), this)),
+      sensitivity_(std::make_unique<SensitivityLogic>(state(), this)) {
+  lazyPut<SensitivityLogic>(*sensitivity_);
   lazyPut<DetectionTimeLogic>(*detectionTime_);
 }
 

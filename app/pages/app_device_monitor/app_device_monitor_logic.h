@@ -16,6 +16,7 @@
 #include "core/super_put_controller.h"
 #include "pages/app_device_monitor/app_device_monitor_state.h"
 #include "pages/app_device_monitor/detection_time_logic.h"
+#include "pages/app_device_monitor/sensitivity_logic.h"
 
 namespace pages {
 
@@ -45,6 +46,7 @@ class AppDeviceMonitorLogic final : public core::SuperPutController<AppDeviceMon
   bool plansReadNow(const std::shared_ptr<model::DeviceModel>& device) const;
 
   DetectionTimeLogic& detectionTime() { return *detectionTime_; }
+  SensitivityLogic& sensitivity() { return *sensitivity_; }
 
   // The detection distance and humanoid judgement pages of the selected device.
   void openDetectionDistance();
@@ -58,6 +60,7 @@ class AppDeviceMonitorLogic final : public core::SuperPutController<AppDeviceMon
   QCoro::Task<void> initColoudData(std::shared_ptr<model::DeviceModel> device, uint64_t number);
 
   std::unique_ptr<DetectionTimeLogic> detectionTime_;
+  std::unique_ptr<SensitivityLogic> sensitivity_;
   std::vector<core::Subscription> _deviceModelWorker;
   uint64_t load_ = 0;
   uint64_t plansReadBy_ = 0;  // the load whose plan read succeeded last (loads count from 1)

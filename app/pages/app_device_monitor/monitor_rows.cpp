@@ -3,6 +3,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
 #include <QVBoxLayout>
 
 #include "core/coro.h"
@@ -10,6 +12,7 @@
 #include "pages/app_device_monitor/app_device_monitor_logic.h"
 #include "pages/app_device_monitor/detection_time_sheet.h"
 #include "pages/chrome/theme_access.h"
+#include "shell/translations/app_translation_service.h"
 #include "shell/translations/tr.h"
 
 namespace pages {
@@ -46,12 +49,14 @@ Row tappableRow(MonitorRow kind, const QString& title, const QString& hint) {
     auto* note = new QLabel(hint);
     note->setObjectName(QStringLiteral("rowHint"));
     note->setWordWrap(true);
+    note->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // wraps in what the value leaves
     note->setStyleSheet(QStringLiteral("color: #9E9E9E; font-size: 11pt;"));
     texts->addWidget(note);
   }
   line->addLayout(texts, 1);
   auto* value = new QLabel;
   value->setObjectName(QStringLiteral("rowValue"));
+  value->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);  // the hint wraps, the value never
   value->setStyleSheet(QStringLiteral("color: #9E9E9E; font-size: 13pt;"));
   line->addWidget(value);
   auto* arrow = new QLabel(QStringLiteral("›"));
@@ -81,14 +86,81 @@ QWidget* distanceRow(AppDeviceMonitorLogic& logic, const std::shared_ptr<model::
 }
 
 QWidget* judgementRow(AppDeviceMonitorLogic& logic, const std::shared_ptr<model::DeviceModel>& device) {
-  Row row = tappableRow(MonitorRow::humanoidDetection, shell::trKey("人形判断"), {});
+  const bool polish = shell::AppTranslationService::currentLocale().value_or(shell::UiLocale{}).language == "pl";
+  Row row = tappableRow(MonitorRow::humanoidDetection, polish ? shell::trKey("人形判断：") : shell::trKey("人形判断"),
+                        shell::trKey("仅有人出现时触发报警，此功能可以有效提高报警准确度"));
   QLabel* value = row.value;
   const auto show = [value](const std::optional<bool>& on) {
-    value->setText(on == true ? shell::trKey("开启") : shell::trKey("关闭"));
+    value->setText(!on ? QString() : *on ? shell::trKey("开启") : shell::trKey("关闭"));
   };
   show(device->humanSwitch.value());
   device->humanSwitch.listen(value, show);
   QObject::connect(row.button, &QPushButton::clicked, row.button, [&logic] { logic.openHumanoidJudgement(); });
+  return row.button;
+}
+
+// A three-stop slider ("低", "中", "高") under the title "侦测灵敏度", at the level the
+// camera's model holds; every stop passed is a change.
+QWidget* sensitivityRow(MonitorRow kind, AppDeviceMonitorLogic& logic, const std::shared_ptr<model::DeviceModel>& device,
+                        SensitivityLogic::Slider slider, core::Rx<std::optional<int64_t>>* level,
+                        core::Rx<int64_t>* humanoidLevel) {
+  const shell::AppThemeData theme = currentTheme();
+  auto* row = new QWidget;
+  row->setObjectName(QString::fromLatin1(objectNameOf(kind)));
+  row->setAttribute(Qt::WA_StyledBackground);
+  row->setStyleSheet(QStringLiteral("QWidget#%1 { background: %2; }").arg(row->objectName(), colourOf(theme.cardColor).name()));
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(16, 10, 16, 10);
+  auto* heading = new QLabel(shell::trKey("侦测灵敏度"));
+  heading->setStyleSheet(QStringLiteral("font-size: 14pt;"));
+  line->addWidget(heading, 1);
+  auto* scale = new QWidget;
+  auto* column = new QVBoxLayout(scale);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* labels = new QHBoxLayout;
+  for (const char* text : {"低", "中", "高"}) {
+    auto* label = new QLabel(shell::trKey(text));
+    label->setAlignment(Qt::AlignCenter);
+    labels->addWidget(label);
+  }
+  column->addLayout(labels);
+  auto* bar = new QSlider(Qt::Horizontal);
+  bar->setObjectName(QStringLiteral("sensitivitySlider"));
+  bar->setRange(1, 3);
+  bar->setPageStep(1);
+  bar->setTickPosition(QSlider::TicksBelow);
+  column->addWidget(bar);
+  line->addWidget(scale, 1);
+  const auto follow = [bar](int stop) {
+    const QSignalBlocker quiet(bar);
+    bar->setValue(stop);
+  };
+  if (level) {
+    follow(SensitivityLogic::stopOf(level->value()));
+    level->listen(bar, [follow](const std::optional<int64_t>& now) { follow(SensitivityLogic::stopOf(now)); });
+  } else if (humanoidLevel) {
+    follow(SensitivityLogic::stopOf(humanoidLevel->value()));
+    humanoidLevel->listen(bar, [follow](int64_t now) { follow(SensitivityLogic::stopOf(now)); });
+  }
+  (void)device;
+  QObject::connect(bar, &QSlider::valueChanged, bar, [&logic, slider](int stop) {
+    core::launch(logic.sensitivity().sliderChange(slider, stop), "sensitivity");
+  });
+  return row;
+}
+
+// The stay judgement of doorbells: the level's name and what it means; nothing to change.
+QWidget* levelModeRow(const std::shared_ptr<model::DeviceModel>& device) {
+  Row row = tappableRow(MonitorRow::levelMode, shell::trKey("逗留判断"), QStringLiteral(" "));
+  row.button->setCursor(Qt::ArrowCursor);
+  QLabel* value = row.value;
+  QLabel* hint = row.button->findChild<QLabel*>("rowHint");
+  const auto show = [value, hint](const std::optional<int64_t>& level) {
+    value->setText(levelModeName(level));
+    if (hint) hint->setText(levelModeDescription(level));
+  };
+  show(device->alarmLevel.value());
+  device->alarmLevel.listen(value, show);
   return row.button;
 }
 
@@ -116,6 +188,26 @@ QString rangeName(const model::DeviceModel& device, std::optional<int64_t> dista
   return shell::trKey("中");
 }
 
+QString levelModeName(std::optional<int64_t> level) {
+  switch (level.value_or(-1)) {
+    case 0: return shell::trKey("不通知");
+    case 1: return shell::trKey("逗留通知");
+    case 2: return shell::trKey("有人经过");
+    case 3: return shell::trKey("立即通知");
+    default: return {};
+  }
+}
+
+QString levelModeDescription(std::optional<int64_t> level) {
+  switch (level.value_or(-1)) {
+    case 0:
+    case 1: return shell::trKey("长时间逗留才通知");
+    case 2: return shell::trKey("有人停留5秒后通知");
+    case 3: return shell::trKey("有人出现立即通知");
+    default: return {};
+  }
+}
+
 QString detectionTimeName(const std::optional<QString>& code) {
   const QString known = code.value_or(QStringLiteral("0"));
   if (known == QStringLiteral("1")) return shell::trKey("仅白天侦测");
@@ -134,6 +226,15 @@ QWidget* buildMonitorRow(MonitorRow row, AppDeviceMonitorLogic& logic) {
     case MonitorRow::humanoidDetection: return judgementRow(logic, device);
     case MonitorRow::motionPlan:
     case MonitorRow::humanPlan: return planRow(row, logic);
+    case MonitorRow::motionSensitivity:
+      return sensitivityRow(row, logic, device, SensitivityLogic::Slider::motion, &device->alarmLevel, nullptr);
+    case MonitorRow::humanSensitivity:
+      // Nothing until the camera's level is known.
+      if (!device->alarmLevel.value()) return nullptr;
+      return sensitivityRow(row, logic, device, SensitivityLogic::Slider::byAlarmType, &device->alarmLevel, nullptr);
+    case MonitorRow::humanoidSensitivity:
+      return sensitivityRow(row, logic, device, SensitivityLogic::Slider::humanoid, nullptr, &device->humanSensitLevel);
+    case MonitorRow::levelMode: return levelModeRow(device);
     default: return nullptr;
   }
 }

@@ -1,6 +1,7 @@
 // The rows of the detection and alarm tab this client builds: the detection distance
-// and humanoid judgement rows (each opening its page) and the two detection-time rows
-// (opening the detection-time sheet). Each row follows the values it shows by itself.
+// and humanoid judgement rows (each opening its page), the two detection-time rows
+// (opening the detection-time sheet), the three sensitivity sliders and the stay
+// judgement. Each row follows the values it shows by itself.
 #pragma once
 
 #include <QString>
@@ -23,6 +24,9 @@ QWidget* buildMonitorRow(MonitorRow row, AppDeviceMonitorLogic& logic);
 
 // The distance as the distance row names it.
 QString rangeName(const model::DeviceModel& device, std::optional<int64_t> distance);
+// The stay judgement's name and description of an alarm level (empty for others).
+QString levelModeName(std::optional<int64_t> level);
+QString levelModeDescription(std::optional<int64_t> level);
 // The label of a detection-time choice ("0" when none is known).
 QString detectionTimeName(const std::optional<QString>& code);
 

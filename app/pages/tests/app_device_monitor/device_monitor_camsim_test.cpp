@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QSlider>
 #include <QCoroTimer>
 #include <QTest>
 #include <set>
@@ -91,6 +92,10 @@ class DeviceMonitorCamsimTest : public device::connect_test::ConnectFixture {
          {"mark": "212", "type": 2, "values": {"motion_push_plan": [)" + std::to_string(everyDay(480, 1200)) + R"(], "motion_push_plan_enable": 1}}]}}},
       {"id": "MNPIR", "password": "pw", "status": {"support_low_power": "1"},
        "params": {"humanDetection": "2", "DistanceAdjust": "3", "HumanoidDetection": "1"}},
+      {"id": "MNSEN", "password": "pw", "params": {"alarm_motion_armed": "1", "alarm_motion_sensitivity": "5"}},
+      {"id": "MNLSA", "password": "pw", "params": {"alarm_motion_armed": "1", "alarm_motion_sensitivity": "5"}},
+      {"id": "MNSER", "password": "pw", "params": {"alarm_motion_armed": "1", "alarm_motion_sensitivity": "5"},
+       "families": {"set_alarm.cgi": {"refuse": true}}},
       {"id": "MNNOP", "password": "pw",
        "families": {"trans_cmd_string.cgi": {"plans": [
          {"mark": "212", "type": 2, "values": {"motion_push_plan_enable": 1}}]}}}]})"));
@@ -105,6 +110,8 @@ class DeviceMonitorCamsimTest : public device::connect_test::ConnectFixture {
     device::ClientIdentitySettings::current().initStrings["MNNO"] = camsim_->initString();
     device::ClientIdentitySettings::current().initStrings["MNDA"] = camsim_->initString();
     device::ClientIdentitySettings::current().initStrings["MNRE"] = camsim_->initString();
+    device::ClientIdentitySettings::current().initStrings["MNSE"] = camsim_->initString();
+    device::ClientIdentitySettings::current().initStrings["MNLS"] = camsim_->initString();
     savedLookup_ = model::DeviceInfo::wakeUpLookup();
     model::DeviceInfo::wakeUpLookup() = nullptr;
     devices().setEntryFactory(model::makeDeviceInfo);
@@ -440,6 +447,93 @@ TEST_F(DeviceMonitorCamsimTest, ThePirCamerasRowsOpenTheirPagesAndTheSheetApplie
   EXPECT_FALSE(commandsWith("MNPIR", "motion_push_plan1=" + std::to_string(everyDay(480, 1200)) + "&", 5000).empty());
   ASSERT_TRUE(QTest::qWaitFor([&] { return valueOf(page.get(), "HumanPlan") == QStringLiteral("仅白天侦测"); }, 5000));
   EXPECT_EQ(devices().getUserSelectDetectionPlan("MNPIR"), "1");
+  page.reset();
+  locator_->deleteByKey(core::Locator::keyOf<AppDeviceMonitorLogic>());
+}
+
+// The sensitivity sliders: a stop is sent at once (motion sensitivity 9/5/1, humanoid
+// 3/2/1 for low to high); stops passed while one is out wait and only the newest goes;
+// a refusal puts back the level the camera last took, with "设置失败".
+TEST_F(DeviceMonitorCamsimTest, SensitivitySlidersSendTheirLevelsOneAtATimeAndARefusalReturns) {
+  using S = SensitivityLogic::Slider;
+  auto device = select("MNSEN");
+  device->alarmType.set(1);
+  device->alarmLevel.set(2);
+  ASSERT_TRUE(await(logic_->sensitivity().sliderChange(S::motion, 3)));
+  EXPECT_EQ(device->alarmLevel.value(), 3);
+  EXPECT_EQ(commandsWith("MNSEN", "motion_armed=1&motion_sensitivity=1&").size(), 1u);
+
+  // A drag from 3 to 1 passes 2: 2 goes, 1 waits and goes next.
+  core::launch(logic_->sensitivity().sliderChange(S::byAlarmType, 2), "test");
+  core::launch(logic_->sensitivity().sliderChange(S::byAlarmType, 1), "test");
+  EXPECT_EQ(device->alarmLevel.value(), 1);  // shown at once
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !logic_->sensitivity().sending(S::byAlarmType, "MNSEN"); }, 10000));
+  const std::vector<int> order = orderOf("MNSEN", {"motion_sensitivity=5&", "motion_sensitivity=9&"});
+  EXPECT_GE(order[0], 0);
+  EXPECT_LT(order[0], order[1]);
+  EXPECT_EQ(device->alarmLevel.value(), 1);
+
+  // No alarm type the camera reported: nothing goes out, the level returns.
+  device->alarmType.set(std::nullopt);
+  const size_t before = camsim_->commands("MNSEN").size();
+  ASSERT_TRUE(await(logic_->sensitivity().sliderChange(S::byAlarmType, 3)));
+  EXPECT_EQ(device->alarmLevel.value(), 1);
+  EXPECT_EQ(camsim_->commands("MNSEN").size(), before);
+  EXPECT_EQ(snackText(), QStringLiteral("设置失败"));
+  core::Snack::hide();
+
+  // Humanoid sensitivity runs the other way on the camera: level 2 is 2, level 3 is 1.
+  device->humanSensitLevel.set(5);
+  EXPECT_EQ(SensitivityLogic::stopOf(device->humanSensitLevel.value()), 3);
+  ASSERT_TRUE(await(logic_->sensitivity().sliderChange(S::humanoid, 1)));
+  EXPECT_FALSE(commandsWith("MNSEN", "sensitive=3&").empty());
+  EXPECT_EQ(device->humanSensitLevel.value(), 1);
+}
+
+TEST_F(DeviceMonitorCamsimTest, ARefusedSensitivityReturnsToTheLevelTheCameraHad) {
+  auto device = select("MNSER");
+  device->alarmType.set(1);
+  device->alarmLevel.set(2);
+  std::vector<std::optional<int64_t>> shown;
+  auto watch = device->alarmLevel.listen([&](const auto& value) { shown.push_back(value); });
+  ASSERT_TRUE(await(logic_->sensitivity().sliderChange(SensitivityLogic::Slider::motion, 3)));
+  EXPECT_EQ(shown, (std::vector<std::optional<int64_t>>{3, 2}));
+  EXPECT_EQ(device->alarmLevel.value(), 2);
+  EXPECT_EQ(snackText(), QStringLiteral("设置失败"));
+  EXPECT_EQ(commandsWith("MNSER", "motion_sensitivity=1&").size(), 1u);
+}
+
+// A motion camera with AI detection: list A with its sensitivity slider at the level the
+// camera reports; moving the slider sends it.
+TEST_F(DeviceMonitorCamsimTest, TheMotionCamerasTabShowsListAWithItsSensitivity) {
+  auto desktop = listed("MNLSA");
+  ASSERT_TRUE(desktop);
+  auto device = desktop->device();
+  device->supportAI.set(1);
+  device->alarmType.set(1);
+  device->supportPirDistanceAdjust.set(1);
+  device->supportPeopleDetection.set(3);
+  locator_->put<AppDeviceMonitorLogic>(logic_);
+  manage_->state.deviceModel.set(desktop);
+  logic_->onInit();
+  auto page = std::make_unique<AppDeviceMonitorPage>();
+  page->resize(720, 900);
+  page->build();
+  page->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(device) && device->alarmLevel.value() == 2; }, 10000));
+  device->motionPushEnable.set(1);  // motion detection (the camera keeps no plan kind of its own)
+  page->rebuildNow();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(rowsShown(page.get()), (std::vector<std::string>{"DetectionRange", "HumanoidDetection", "MotionSensitivity",
+                                                             "monitorGap", "monitorGap", "monitorThinGap", "MotionPlan"}));
+  auto* slider = page->findChild<QWidget*>("MotionSensitivity")->findChild<QSlider*>("sensitivitySlider");
+  ASSERT_TRUE(slider);
+  EXPECT_EQ(slider->value(), 2);
+  (void)testsupport::grabWidgetPng(page.get(), QStringLiteral("device-monitor-motion"));
+  slider->setValue(3);
+  EXPECT_FALSE(commandsWith("MNLSA", "motion_armed=1&motion_sensitivity=1&", 5000).empty());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !logic_->sensitivity().sending(SensitivityLogic::Slider::motion, "MNLSA"); }, 5000));
+  EXPECT_EQ(device->alarmLevel.value(), 3);
   page.reset();
   locator_->deleteByKey(core::Locator::keyOf<AppDeviceMonitorLogic>());
 }

@@ -65,7 +65,9 @@ using namespace app_device_monitor_logic;
 
 AppDeviceMonitorLogic::AppDeviceMonitorLogic()
     : detectionTime_(std::make_unique<DetectionTimeLogic>(state(), this)),
-      sensitivity_(std::make_unique<SensitivityLogic>(state(), this)) {
+      sensitivity_(std::make_unique<SensitivityLogic>(state(), this)),
+      alarmLights_(std::make_unique<AlarmLightLogic>(state(), this)) {
+  lazyPut<AlarmLightLogic>(*alarmLights_);
   lazyPut<SensitivityLogic>(*sensitivity_);
   lazyPut<DetectionTimeLogic>(*detectionTime_);
 }

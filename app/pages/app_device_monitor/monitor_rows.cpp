@@ -2,10 +2,13 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QCheckBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "core/coro.h"
 #include "model/view_model/device_model.h"
@@ -149,6 +152,88 @@ QWidget* sensitivityRow(MonitorRow kind, AppDeviceMonitorLogic& logic, const std
   return row;
 }
 
+// A switch row: title and hint, at its end a switch, or a busy bar while `busy()` or
+// while the camera's value is unknown. `follow` subscribes `refresh` to every value shown.
+QWidget* switchRow(MonitorRow kind, const QString& title, const QString& hint, std::function<std::optional<bool>()> on,
+                   std::function<bool()> busy, const std::function<void(QWidget*, std::function<void()>)>& follow,
+                   std::function<void(bool)> change) {
+  const shell::AppThemeData theme = currentTheme();
+  auto* row = new QWidget;
+  row->setObjectName(QString::fromLatin1(objectNameOf(kind)));
+  row->setAttribute(Qt::WA_StyledBackground);
+  row->setStyleSheet(QStringLiteral("QWidget#%1 { background: %2; }").arg(row->objectName(), colourOf(theme.cardColor).name()));
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(16, 8, 16, 8);
+  auto* texts = new QVBoxLayout;
+  auto* heading = new QLabel(title);
+  heading->setStyleSheet(QStringLiteral("font-size: 14pt;"));
+  texts->addWidget(heading);
+  auto* note = new QLabel(hint);
+  note->setWordWrap(true);
+  note->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  note->setStyleSheet(QStringLiteral("color: #9E9E9E; font-size: 11pt;"));
+  texts->addWidget(note);
+  line->addLayout(texts, 1);
+  auto* toggle = new QCheckBox;
+  toggle->setObjectName(QStringLiteral("lightSwitch"));
+  auto* spinner = new QProgressBar;
+  spinner->setObjectName(QStringLiteral("lightBusy"));
+  spinner->setRange(0, 0);
+  spinner->setTextVisible(false);
+  spinner->setFixedSize(39, 6);
+  line->addWidget(toggle);
+  line->addWidget(spinner);
+  const auto refresh = [toggle, spinner, on, busy] {
+    const std::optional<bool> value = on();
+    const bool waiting = busy() || !value;
+    spinner->setVisible(waiting);
+    toggle->setVisible(!waiting);
+    const QSignalBlocker quiet(toggle);
+    toggle->setChecked(value.value_or(false));
+  };
+  refresh();
+  follow(row, refresh);
+  QObject::connect(toggle, &QCheckBox::toggled, row, [change](bool checked) { change(checked); });
+  return row;
+}
+
+QWidget* whiteLightRow(AppDeviceMonitorLogic& logic, const std::shared_ptr<model::DeviceModel>& device) {
+  AlarmLightLogic& lights = logic.alarmLights();
+  const std::weak_ptr<model::DeviceModel> weak = device;
+  return switchRow(
+      MonitorRow::whiteEnable, shell::trKey("报警闪光灯"),
+      shell::trKey("报警闪光灯开启后，摄像机将在运动检测触发时自动亮起闪光"),
+      [weak]() -> std::optional<bool> {
+        auto held = weak.lock();
+        const std::optional<int64_t> mode = held ? held->whiteLightMode.value() : std::nullopt;
+        if (!mode) return std::nullopt;
+        return *mode == AlarmLightLogic::kWhiteOn;
+      },
+      [&lights] { return lights.whiteEnableLoading.value(); },
+      [device, &lights](QWidget* owner, std::function<void()> refresh) {
+        device->whiteLightMode.listen(owner, [refresh](const auto&) { refresh(); });
+        lights.whiteEnableLoading.listen(owner, [refresh](const auto&) { refresh(); });
+      },
+      [&lights](bool on) { core::launch(lights.controlWhiteLightEnable(on), "white light"); });
+}
+
+QWidget* redBlueRow(AppDeviceMonitorLogic& logic, const std::shared_ptr<model::DeviceModel>& device) {
+  AlarmLightLogic& lights = logic.alarmLights();
+  const std::weak_ptr<model::DeviceModel> weak = device;
+  return switchRow(
+      MonitorRow::redBlue, shell::trKey("红蓝警灯"), shell::trKey("如果人员活动频繁，且不需要监控功能，建议关闭"),
+      [weak]() -> std::optional<bool> {
+        auto held = weak.lock();
+        return held ? held->redBlueMode.value() : std::nullopt;
+      },
+      [&lights] { return lights.redBlueLoading.value(); },
+      [device, &lights](QWidget* owner, std::function<void()> refresh) {
+        device->redBlueMode.listen(owner, [refresh](const auto&) { refresh(); });
+        lights.redBlueLoading.listen(owner, [refresh](const auto&) { refresh(); });
+      },
+      [&lights](bool on) { core::launch(lights.clickRedBlueCell(on), "red-blue light"); });
+}
+
 // The stay judgement of doorbells: the level's name and what it means; nothing to change.
 QWidget* levelModeRow(const std::shared_ptr<model::DeviceModel>& device) {
   Row row = tappableRow(MonitorRow::levelMode, shell::trKey("逗留判断"), QStringLiteral(" "));
@@ -235,6 +320,8 @@ QWidget* buildMonitorRow(MonitorRow row, AppDeviceMonitorLogic& logic) {
     case MonitorRow::humanoidSensitivity:
       return sensitivityRow(row, logic, device, SensitivityLogic::Slider::humanoid, nullptr, &device->humanSensitLevel);
     case MonitorRow::levelMode: return levelModeRow(device);
+    case MonitorRow::whiteEnable: return whiteLightRow(logic, device);
+    case MonitorRow::redBlue: return redBlueRow(logic, device);
     default: return nullptr;
   }
 }

@@ -94,6 +94,7 @@ class DeviceMonitorCamsimTest : public device::connect_test::ConnectFixture {
        "params": {"humanDetection": "2", "DistanceAdjust": "3", "HumanoidDetection": "1"}},
       {"id": "MNSEN", "password": "pw", "params": {"alarm_motion_armed": "1", "alarm_motion_sensitivity": "5"}},
       {"id": "MNLSA", "password": "pw", "params": {"alarm_motion_armed": "1", "alarm_motion_sensitivity": "5"}},
+      {"id": "MNLIT", "password": "pw", "status": {"hardwareTestFunc": "524"}},
       {"id": "MNSER", "password": "pw", "params": {"alarm_motion_armed": "1", "alarm_motion_sensitivity": "5"},
        "families": {"set_alarm.cgi": {"refuse": true}}},
       {"id": "MNNOP", "password": "pw",
@@ -112,6 +113,7 @@ class DeviceMonitorCamsimTest : public device::connect_test::ConnectFixture {
     device::ClientIdentitySettings::current().initStrings["MNRE"] = camsim_->initString();
     device::ClientIdentitySettings::current().initStrings["MNSE"] = camsim_->initString();
     device::ClientIdentitySettings::current().initStrings["MNLS"] = camsim_->initString();
+    device::ClientIdentitySettings::current().initStrings["MNLI"] = camsim_->initString();
     savedLookup_ = model::DeviceInfo::wakeUpLookup();
     model::DeviceInfo::wakeUpLookup() = nullptr;
     devices().setEntryFactory(model::makeDeviceInfo);
@@ -536,6 +538,38 @@ TEST_F(DeviceMonitorCamsimTest, TheMotionCamerasTabShowsListAWithItsSensitivity)
   EXPECT_EQ(device->alarmLevel.value(), 3);
   page.reset();
   locator_->deleteByKey(core::Locator::keyOf<AppDeviceMonitorLogic>());
+}
+
+// The light switches: a change is busy until 500 ms after the camera's answer; the
+// camera keeps what it took, and a refused change turns the switch back.
+TEST_F(DeviceMonitorCamsimTest, TheLightSwitchesGoToTheCameraAndTurnBackWhenRefused) {
+  auto device = select("MNLIT");
+  device->haveWhiteLight.set(true);
+  device->haveRedBlueLight.set(true);
+  AlarmLightLogic& lights = logic_->alarmLights();
+  auto* provider = core::tryFind<model::IDeviceSettingProvider>();
+  ASSERT_TRUE(await(provider->getLightMode(device)).value_or(false));
+
+  core::launch(lights.controlWhiteLightEnable(true), "test");
+  EXPECT_TRUE(lights.whiteEnableLoading.value());
+  EXPECT_EQ(device->whiteLightMode.value(), AlarmLightLogic::kWhiteOn);  // shown at once
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !lights.whiteEnableLoading.value(); }, 10000));
+  EXPECT_EQ(device->whiteLightMode.value(), AlarmLightLogic::kWhiteOn);
+  EXPECT_FALSE(commandsWith("MNLIT", "cmd=2108&command=1&").empty());
+  device->whiteLightMode.set(std::nullopt);
+  ASSERT_TRUE(await(provider->getLightMode(device)).value_or(false));
+  EXPECT_EQ(device->whiteLightMode.value(), AlarmLightLogic::kWhiteOn);  // what the camera now holds
+
+  ASSERT_TRUE(camsim_->control({{"cmd", "trans_fault"}, {"device", "MNLIT"}, {"text", "2108/1"}, {"state", "refuse"}}));
+  EXPECT_FALSE(await(lights.controlWhiteLightEnable(false)).value_or(true));
+  EXPECT_EQ(device->whiteLightMode.value(), AlarmLightLogic::kWhiteOn);
+  EXPECT_FALSE(lights.whiteEnableLoading.value());
+  EXPECT_FALSE(await(lights.clickRedBlueCell(true)).value_or(true));
+  EXPECT_EQ(device->redBlueMode.value(), false);
+  EXPECT_FALSE(lights.redBlueLoading.value());
+  ASSERT_TRUE(camsim_->control({{"cmd", "trans_fault"}, {"device", "MNLIT"}, {"text", "2108/1"}, {"state", "none"}}));
+  EXPECT_TRUE(await(lights.clickRedBlueCell(true)).value_or(false));
+  EXPECT_EQ(device->redBlueMode.value(), true);
 }
 
 }  // namespace

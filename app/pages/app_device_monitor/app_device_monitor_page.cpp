@@ -35,6 +35,7 @@ using namespace device_monitor_page;
 
 AppDeviceMonitorPage::AppDeviceMonitorPage(QWidget* parent) : GetPageView(parent) {
   setObjectName(QStringLiteral("deviceMonitorPage"));
+  can_back_ = true;
   can_blank_ = true;
   widgets::followTheme(this);
 }

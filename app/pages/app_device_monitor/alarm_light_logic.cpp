@@ -8,6 +8,8 @@
 #include "model/interface/i_device_provider.h"
 #include "model/interface/i_device_setting_provider.h"
 #include "model/view_model/device_model.h"
+#include "shell/translations/tr.h"
+#include "widgets/message_dialog/alert_prompts.h"
 
 namespace pages {
 namespace alarm_light {
@@ -20,6 +22,38 @@ constexpr auto kSettle = 500ms;
 }  // namespace alarm_light
 
 using namespace alarm_light;
+
+AlarmLightLogic::AlarmLightLogic(AppDeviceMonitorState& state, QObject* owner)
+    : state_(state), owner_(owner), question_([](QString title, QString message) {
+        return widgets::showLowPowerCloudDialog(nullptr, std::move(title), std::move(message));
+      }) {}
+
+QCoro::Task<bool> AlarmLightLogic::controlAlarmVideo(bool on) {
+  const QPointer<QObject> alive = owner_;
+  const std::shared_ptr<model::DeviceModel> device = state_.device();
+  auto* settings = core::tryFind<model::IDeviceSettingProvider>();
+  if (!device || !settings || videoEnableLoading.value()) co_return false;
+  videoEnableLoading.set(true);
+  device->alarmVideoType.set(on);
+  bool accepted = false;
+  std::optional<bool> goOn = true;
+  if (!on && question_)
+    goOn = co_await question_(shell::trKey("云视频录像"),
+                              shell::trKey("关闭之后，云端将不会保存您的视频，当前云存储服务时间不会延长"));
+  if (!alive) co_return false;
+  if (goOn == true) {
+    // The writer reads the PIR alarm settings first when they were never read, and sends
+    // nothing when that read fails; a refusal turns the flag back.
+    accepted = co_await settings->ControlAlarmVideoType(device);
+    if (!alive) co_return false;
+  } else {
+    device->alarmVideoType.set(true);  // "取消": still on, nothing sent
+  }
+  co_await core::sleepFor(kSettle);
+  if (!alive) co_return accepted;
+  videoEnableLoading.set(false);
+  co_return accepted;
+}
 
 QCoro::Task<bool> AlarmLightLogic::controlWhiteLightEnable(bool on) {
   const QPointer<QObject> alive = owner_;

@@ -1,11 +1,15 @@
-// The white alarm light and red-blue warning light switches of the detection and alarm
-// tab: a change shows at once with the row busy, goes to the camera, and a refusal turns
-// the switch back; the row stays busy 500 ms after the answer. The white light's mode is
-// kept per device only once the camera took it.
+// The switches of what an alarm sets off, on the detection and alarm tab: the white alarm
+// light, the red-blue warning light and a PIR camera's alarm video. A change shows at once
+// with the row busy, goes to the camera, and a refusal turns the switch back; the row
+// stays busy 500 ms after the answer. The white light's mode is kept per device only once
+// the camera took it; switching the alarm video off asks first.
 #pragma once
 
 #include <QCoroTask>
 #include <QPointer>
+#include <QString>
+#include <functional>
+#include <optional>
 
 #include "core/rx.h"
 #include "pages/app_device_monitor/app_device_monitor_state.h"
@@ -19,18 +23,25 @@ class AlarmLightLogic {
   static constexpr int64_t kWhiteOff = 0;
 
   // `owner` holds the state; nothing touches the state once it is gone.
-  AlarmLightLogic(AppDeviceMonitorState& state, QObject* owner) : state_(state), owner_(owner) {}
+  AlarmLightLogic(AppDeviceMonitorState& state, QObject* owner);
 
   core::Rx<bool> whiteEnableLoading{false};
   core::Rx<bool> redBlueLoading{false};
+  core::Rx<bool> videoEnableLoading{false};
+
+  // The question before the alarm video goes off (tests put their own); true to go on.
+  using Question = std::function<QCoro::Task<std::optional<bool>>(QString title, QString message)>;
+  void setQuestion(Question question) { question_ = std::move(question); }
 
   // True when the camera took the change.
   QCoro::Task<bool> controlWhiteLightEnable(bool on);
   QCoro::Task<bool> clickRedBlueCell(bool on);
+  QCoro::Task<bool> controlAlarmVideo(bool on);
 
  private:
   AppDeviceMonitorState& state_;
   QPointer<QObject> owner_;
+  Question question_;
 };
 
 }  // namespace pages

@@ -234,6 +234,24 @@ QWidget* redBlueRow(AppDeviceMonitorLogic& logic, const std::shared_ptr<model::D
       [&lights](bool on) { core::launch(lights.clickRedBlueCell(on), "red-blue light"); });
 }
 
+QWidget* alarmVideoRow(AppDeviceMonitorLogic& logic, const std::shared_ptr<model::DeviceModel>& device) {
+  AlarmLightLogic& lights = logic.alarmLights();
+  const std::weak_ptr<model::DeviceModel> weak = device;
+  return switchRow(
+      MonitorRow::videoEnable, shell::trKey("云视频录像"),
+      shell::trKey("关闭之后，云端将不会保存您的视频，当前云存储服务时间不会延长"),
+      [weak]() -> std::optional<bool> {
+        auto held = weak.lock();
+        return held ? std::optional<bool>(held->alarmVideoType.value() == true) : std::nullopt;
+      },
+      [&lights] { return lights.videoEnableLoading.value(); },
+      [device, &lights](QWidget* owner, std::function<void()> refresh) {
+        device->alarmVideoType.listen(owner, [refresh](const auto&) { refresh(); });
+        lights.videoEnableLoading.listen(owner, [refresh](const auto&) { refresh(); });
+      },
+      [&lights](bool on) { core::launch(lights.controlAlarmVideo(on), "alarm video"); });
+}
+
 // The stay judgement of doorbells: the level's name and what it means; nothing to change.
 QWidget* levelModeRow(const std::shared_ptr<model::DeviceModel>& device) {
   Row row = tappableRow(MonitorRow::levelMode, shell::trKey("逗留判断"), QStringLiteral(" "));
@@ -322,6 +340,7 @@ QWidget* buildMonitorRow(MonitorRow row, AppDeviceMonitorLogic& logic) {
     case MonitorRow::levelMode: return levelModeRow(device);
     case MonitorRow::whiteEnable: return whiteLightRow(logic, device);
     case MonitorRow::redBlue: return redBlueRow(logic, device);
+    case MonitorRow::videoEnable: return alarmVideoRow(logic, device);
     default: return nullptr;
   }
 }

@@ -95,6 +95,8 @@ class DeviceMonitorCamsimTest : public device::connect_test::ConnectFixture {
       {"id": "MNSEN", "password": "pw", "params": {"alarm_motion_armed": "1", "alarm_motion_sensitivity": "5"}},
       {"id": "MNLSA", "password": "pw", "params": {"alarm_motion_armed": "1", "alarm_motion_sensitivity": "5"}},
       {"id": "MNLIT", "password": "pw", "status": {"hardwareTestFunc": "524"}},
+      {"id": "MNVID", "password": "pw", "status": {"support_low_power": "1"},
+       "params": {"pirPushSwitch": "1", "pirPushSwitchVideo": "1"}},
       {"id": "MNSER", "password": "pw", "params": {"alarm_motion_armed": "1", "alarm_motion_sensitivity": "5"},
        "families": {"set_alarm.cgi": {"refuse": true}}},
       {"id": "MNNOP", "password": "pw",
@@ -114,6 +116,7 @@ class DeviceMonitorCamsimTest : public device::connect_test::ConnectFixture {
     device::ClientIdentitySettings::current().initStrings["MNSE"] = camsim_->initString();
     device::ClientIdentitySettings::current().initStrings["MNLS"] = camsim_->initString();
     device::ClientIdentitySettings::current().initStrings["MNLI"] = camsim_->initString();
+    device::ClientIdentitySettings::current().initStrings["MNVI"] = camsim_->initString();
     savedLookup_ = model::DeviceInfo::wakeUpLookup();
     model::DeviceInfo::wakeUpLookup() = nullptr;
     devices().setEntryFactory(model::makeDeviceInfo);
@@ -414,8 +417,8 @@ TEST_F(DeviceMonitorCamsimTest, ThePirCamerasRowsOpenTheirPagesAndTheSheetApplie
   ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(device) && device->detectionRange.value() == 3; }, 10000));
   page->rebuildNow();
   QCoreApplication::processEvents();
-  EXPECT_EQ(rowsShown(page.get()), (std::vector<std::string>{"DetectionRange", "HumanoidDetection", "monitorGap",
-                                                             "monitorThinGap", "HumanPlan"}));
+  EXPECT_EQ(rowsShown(page.get()), (std::vector<std::string>{"DetectionRange", "HumanoidDetection", "VideoEnable",
+                                                             "monitorGap", "monitorThinGap", "HumanPlan"}));
   EXPECT_EQ(valueOf(page.get(), "DetectionRange"), QStringLiteral("远"));
   EXPECT_EQ(valueOf(page.get(), "HumanoidDetection"), QStringLiteral("开启"));
   EXPECT_EQ(valueOf(page.get(), "HumanPlan"), QStringLiteral("全天侦测"));
@@ -570,6 +573,39 @@ TEST_F(DeviceMonitorCamsimTest, TheLightSwitchesGoToTheCameraAndTurnBackWhenRefu
   ASSERT_TRUE(camsim_->control({{"cmd", "trans_fault"}, {"device", "MNLIT"}, {"text", "2108/1"}, {"state", "none"}}));
   EXPECT_TRUE(await(lights.clickRedBlueCell(true)).value_or(false));
   EXPECT_EQ(device->redBlueMode.value(), true);
+}
+
+// A PIR camera's alarm video: switching it off asks first ("取消" leaves it on and sends
+// nothing); on and off reach the camera with the push switch it reported; a refusal
+// turns the switch back.
+TEST_F(DeviceMonitorCamsimTest, TheAlarmVideoSwitchAsksBeforeOffAndTurnsBackWhenRefused) {
+  auto device = select("MNVID");
+  AlarmLightLogic& lights = logic_->alarmLights();
+  std::optional<bool> answer = false;
+  int asked = 0;
+  lights.setQuestion([&](QString, QString) -> QCoro::Task<std::optional<bool>> {
+    ++asked;
+    co_return answer;
+  });
+  device->alarmVideoType.set(true);
+  EXPECT_FALSE(await(lights.controlAlarmVideo(false)).value_or(true));
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(device->alarmVideoType.value(), true);
+  EXPECT_TRUE(commandsWith("MNVID", "cmd=2106&command=9&").empty());
+
+  answer = true;
+  EXPECT_TRUE(await(lights.controlAlarmVideo(false)).value_or(false));
+  const auto off = commandsWith("MNVID", "cmd=2106&command=9&");
+  ASSERT_EQ(off.size(), 1u);
+  const std::string text = off.front().value("command", "");
+  EXPECT_NE(text.find("pirPushSwitch=1&pirPushSwitchVideo=0&"), std::string::npos) << text;
+  EXPECT_EQ(device->alarmVideoType.value(), false);
+  EXPECT_FALSE(lights.videoEnableLoading.value());
+
+  ASSERT_TRUE(camsim_->control({{"cmd", "trans_fault"}, {"device", "MNVID"}, {"text", "2106/9"}, {"state", "refuse"}}));
+  EXPECT_FALSE(await(lights.controlAlarmVideo(true)).value_or(true));
+  EXPECT_EQ(device->alarmVideoType.value(), false);
+  EXPECT_EQ(asked, 2);  // switching on asks nothing
 }
 
 }  // namespace

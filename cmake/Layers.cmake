@@ -28,7 +28,7 @@ set(CORVANE_APP_RANKS
   video_grid=9 services=9
   widgets=10 ai_command=10
   pages=11
-  file_player=12 ai_command_skills=12
+  file_player=12 ai_command_skills=12 live_extension=12
   main=13)
 # Edges against the order that are kept on purpose, "from>to", each with its reason.
 set(CORVANE_ALLOWED_EDGES

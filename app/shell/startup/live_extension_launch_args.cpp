@@ -45,11 +45,18 @@ std::optional<LiveExtensionAppearanceSnapshot> LiveExtensionAppearanceSnapshot::
 }
 
 std::optional<LiveExtensionLaunchArgs> LiveExtensionLaunchArgs::fromCommandLine(const QStringList& args) {
+  return fromCommandLine(args, qEnvironmentVariable(kTokenEnvironment).toStdString());
+}
+
+std::optional<LiveExtensionLaunchArgs> LiveExtensionLaunchArgs::fromCommandLine(const QStringList& args,
+                                                                                const std::string& environmentToken) {
   if (!hasFlag(args, QLatin1String(kFlag))) return std::nullopt;
   LiveExtensionLaunchArgs launch;
   launch.port = readIntArg(args, QLatin1String(kPortPrefix)).value_or(0);
   launch.windowId = readIntArg(args, QLatin1String(kIdPrefix)).value_or(0);
-  launch.token = readStringArg(args, QLatin1String(kTokenPrefix)).value_or(QString()).toStdString();
+  launch.token = !environmentToken.empty()
+                     ? environmentToken
+                     : readStringArg(args, QLatin1String(kTokenPrefix)).value_or(QString()).toStdString();
   if (const auto text = readStringArg(args, QLatin1String(kAppearancePrefix))) {
     if (const auto json = decodeBase64UrlJson(*text)) launch.appearance = LiveExtensionAppearanceSnapshot::fromMap(*json);
   }

@@ -30,15 +30,21 @@ struct LiveExtensionLaunchArgs {
   static constexpr const char* kIdPrefix = "--live-extension-id=";
   static constexpr const char* kTokenPrefix = "--live-extension-token=";
   static constexpr const char* kAppearancePrefix = "--live-extension-appearance=";
+  // The main window hands the token through the child's environment, which only the
+  // child's owner can read (a command line is readable by every local user).
+  static constexpr const char* kTokenEnvironment = "CORVANE_LIVE_EXTENSION_TOKEN";
 
   int port = 0;
   std::string token;
   int windowId = 0;
   std::optional<LiveExtensionAppearanceSnapshot> appearance;
 
-  // A value only with the flag, port > 0, id > 0 and a token. An appearance that
-  // cannot be decoded is left out.
+  // A value only with the flag, port > 0, id > 0 and a token. The token is the
+  // environment's when it holds one, else the argument's. An appearance that cannot be
+  // decoded is left out.
   static std::optional<LiveExtensionLaunchArgs> fromCommandLine(const QStringList& args);
+  static std::optional<LiveExtensionLaunchArgs> fromCommandLine(const QStringList& args,
+                                                                const std::string& environmentToken);
 };
 
 }  // namespace shell

@@ -125,6 +125,17 @@ TEST(LiveExtensionLaunchArgs, ReadsTheAppearanceAndIgnoresABrokenOne) {
   EXPECT_FALSE(launch->appearance);
 }
 
+TEST(LiveExtensionLaunchArgs, TakesTheTokenFromTheEnvironment) {
+  const QStringList withoutToken{"--live-extension-window", "--live-extension-port=4100", "--live-extension-id=2"};
+  auto launch = LiveExtensionLaunchArgs::fromCommandLine(withoutToken, std::string(48, 'e'));
+  ASSERT_TRUE(launch);
+  EXPECT_EQ(launch->token, std::string(48, 'e'));
+  EXPECT_FALSE(LiveExtensionLaunchArgs::fromCommandLine(withoutToken, ""));
+  launch = LiveExtensionLaunchArgs::fromCommandLine(withoutToken + QStringList{"--live-extension-token=arg"}, "env");
+  ASSERT_TRUE(launch);
+  EXPECT_EQ(launch->token, "env");
+}
+
 TEST(LiveExtensionAppearanceSnapshot, KeepsOnlyUsableFields) {
   using nlohmann::json;
   struct Case {

@@ -1,0 +1,111 @@
+#include "live_extension/service/child_process.h"
+
+#include <sys/prctl.h>
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QProcess>
+#include <csignal>
+
+#include "core/clock.h"
+#include "logging/kq_log.h"
+#include "pages/app_video_preview/sub_render_process.h"
+#include "platform/shared_reply.h"
+
+namespace live_extension {
+namespace {
+
+using pages::SubRenderProcessLauncher;
+
+// Bytes of one output line kept before it is cut and read on.
+constexpr qsizetype kMaxOutputLine = 64 * 1024;
+
+class QtChildProcess final : public ChildProcess {
+ public:
+  explicit QtChildProcess(QProcess* process) : process_(process) {}
+  ~QtChildProcess() override {
+    if (process_) process_->deleteLater();
+  }
+  int64_t processId() const override { return process_ ? process_->processId() : 0; }
+  bool running() const override { return process_ && process_->state() != QProcess::NotRunning; }
+  void terminate() override {
+    if (running()) process_->terminate();
+  }
+  void kill() override {
+    if (running()) process_->kill();
+  }
+
+ private:
+  QPointer<QProcess> process_;
+};
+
+// Copies the tagged lines of one console stream; the rest is read and dropped.
+void drain(QProcess* process, QProcess::ProcessChannel channel, const QString& label) {
+  auto buffer = std::make_shared<QByteArray>();
+  const char* source = channel == QProcess::StandardOutput ? "stdout" : "stderr";
+  auto take = [process, buffer, channel, label, source] {
+    process->setReadChannel(channel);
+    *buffer += process->readAll();
+    while (true) {
+      qsizetype end = buffer->indexOf('\n');
+      if (end < 0 && buffer->size() <= kMaxOutputLine) return;
+      if (end < 0) end = kMaxOutputLine;
+      const QString line = QString::fromUtf8(buffer->left(end)).trimmed();
+      buffer->remove(0, end + 1);
+      const auto level = SubRenderProcessLauncher::copiedAs(line);
+      if (level == SubRenderProcessLauncher::CopiedAs::none) continue;
+      const std::string text = label.toStdString() + "原生日志 pid=" + std::to_string(process->processId()) +
+                               " source=" + source + ": " + line.toStdString();
+      if (level == SubRenderProcessLauncher::CopiedAs::error) {
+        KQLog::error(text);
+      } else {
+        KQLog::info(text);
+      }
+    }
+  };
+  if (channel == QProcess::StandardOutput) {
+    QObject::connect(process, &QProcess::readyReadStandardOutput, process, take);
+  } else {
+    QObject::connect(process, &QProcess::readyReadStandardError, process, take);
+  }
+}
+
+}  // namespace
+
+QCoro::Task<core::Result<std::shared_ptr<ChildProcess>>> QtChildLauncher::start(ChildStart start) {
+  auto* process = new QProcess;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("FLUXOR_ENGINE_SWITCHES"), QStringLiteral("0"));
+  for (const auto& [name, value] : start.environment) environment.insert(name, value);
+  process->setProcessEnvironment(environment);
+  process->setProcessChannelMode(QProcess::SeparateChannels);
+  process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+  drain(process, QProcess::StandardOutput, start.label);
+  drain(process, QProcess::StandardError, start.label);
+  auto child = std::make_shared<QtChildProcess>(process);
+  const std::weak_ptr<QtChildProcess> weak = child;
+  QObject::connect(process, &QProcess::finished, process, [weak](int exitCode) {
+    const auto held = weak.lock();
+    if (held && held->onExit) std::exchange(held->onExit, {})(exitCode);
+  });
+  auto started = std::make_shared<platform::SharedReply<bool>>();
+  QObject::connect(process, &QProcess::started, process, [started] { started->set(true); });
+  QObject::connect(process, &QProcess::errorOccurred, process, [started](QProcess::ProcessError error) {
+    if (error == QProcess::FailedToStart) started->set(false);
+  });
+  core::TimerHandle limit = core::Clock::instance().singleShot(start.startLimit, process, [started] { started->set(false); });
+  const QString program = program_.isEmpty() ? QCoreApplication::applicationFilePath() : program_;
+  process->start(program, start.arguments);
+  auto waiting = platform::SharedReply<bool>::wait(started);
+  const bool running = co_await waiting;
+  limit.cancel();
+  if (!running) {
+    const std::string reason = process->errorString().toStdString();
+    child->kill();
+    co_return core::Result<std::shared_ptr<ChildProcess>>::failure(
+        "start", "process not started within " + std::to_string(start.startLimit.count()) + " ms: " + reason);
+  }
+  co_return core::Result<std::shared_ptr<ChildProcess>>::success(child);
+}
+
+}  // namespace live_extension

@@ -1,0 +1,396 @@
+#include "live_extension/page/live_extension_window_page_state.h"
+
+#include <algorithm>
+#include <set>
+
+#include "core/coro.h"
+#include "core/json_util.h"
+#include "core/timed_wait.h"
+#include "logging/kq_log.h"
+#include "shell/startup/live_extension_launch_args.h"
+#include "shell/translations/app_translation_service.h"
+#include "shell/translations/tr.h"
+
+namespace live_extension {
+namespace {
+
+constexpr int kLayoutCount = 12;
+constexpr int kResolutionCount = 7;
+
+std::optional<int64_t> intAt(const Json& object, const char* key) {
+  const Json* value = core::json::member(object, key);
+  return value ? core::json::exactInt(*value) : std::nullopt;
+}
+
+bool isTrue(const Json& object, const char* key) {
+  const Json* value = core::json::member(object, key);
+  return value && value->is_boolean() && value->get<bool>();
+}
+
+QString textAt(const Json& object, const char* key) {
+  const Json* value = core::json::member(object, key);
+  return value && value->is_string() ? QString::fromStdString(value->get<std::string>()) : QString();
+}
+
+int volumeAt(const Json& object, const char* key, int most) {
+  const auto value = intAt(object, key);
+  return value ? int(std::clamp<int64_t>(*value, 0, most)) : 100;
+}
+
+// {"11": [2, 0, 2, -1]} -> {11: [0, 2]}; keys outside 0..11 and bad lists are dropped.
+std::map<int, std::vector<int>> sharedPages(const Json* value) {
+  std::map<int, std::vector<int>> pages;
+  if (!value || !value->is_object()) return pages;
+  for (const auto& [key, list] : value->items()) {
+    bool ok = false;
+    const int layout = QString::fromStdString(key).toInt(&ok);
+    if (!ok || layout < 0 || layout >= kLayoutCount || !list.is_array()) continue;
+    std::set<int> kept;
+    for (const auto& page : list)
+      if (const auto number = core::json::exactInt(page); number && *number >= 0 && *number <= INT32_MAX)
+        kept.insert(int(*number));
+    pages[layout] = std::vector<int>(kept.begin(), kept.end());
+  }
+  return pages;
+}
+
+}  // namespace
+
+LiveExtensionWindowPageState::LiveExtensionWindowPageState(int windowId, ExtensionPageNeeds needs)
+    : windowId_(windowId), needs_(std::move(needs)) {
+  cellChannels.fill(-1);
+}
+
+LiveExtensionWindowPageState::~LiveExtensionWindowPageState() {
+  *alive_ = false;
+  statusTimer_.cancel();
+}
+
+QCoro::Task<void> LiveExtensionWindowPageState::startControlBridge() {
+  const auto alive = alive_;
+  LiveExtensionChildBridge::Handlers handlers;
+  handlers.onMessage = [this, alive](Json message) -> QCoro::Task<void> {
+    if (!*alive) co_return;
+    auto handling = handleMainMessage(std::move(message));
+    co_await handling;
+  };
+  handlers.onShutdown = [this, alive]() -> QCoro::Task<void> {
+    if (*alive) closeWindow();
+    co_return;
+  };
+  handlers.onDisconnect = [this, alive]() -> QCoro::Task<void> {
+    if (!*alive) co_return;
+    bridgeReady_ = false;
+    if (!closing_) closeWindow();
+  };
+  auto starting = needs_.bridge->startChildBridge(std::move(handlers));
+  const core::Result<> started = co_await starting;
+  if (!*alive || started.ok()) co_return;
+  KQLog::error("直播扩展窗口连接主进程失败: " + started.errorMessage);
+  if (needs_.snack) needs_.snack(shell::trKey("直播扩展窗口连接失败"));
+  closeWindow();
+}
+
+void LiveExtensionWindowPageState::closeWindow() {
+  if (closing_) return;
+  closing_ = true;
+  bridgeReady_ = false;
+  statusTimer_.cancel();
+  if (needs_.closeProcess) needs_.closeProcess();
+}
+
+// ---- messages ----
+
+QCoro::Task<void> LiveExtensionWindowPageState::handleMainMessage(Json message) {
+  const std::string type = core::json::stringOr(message, "type");
+  if (type == "cancelFocusStream") {
+    if (const auto id = intAt(message, "focusRequestId"); id && *id > latestMainStreamFocusRequestId_)
+      latestMainStreamFocusRequestId_ = *id;
+  } else if (type == "focus") {
+    core::launch(handleFocusMessageFromMain(std::move(message)), "live extension focus");
+  } else if (type == "syncScene") {
+    core::launch(applyMainSceneMessage(std::move(message)), "live extension scene sync");
+  } else if (type == "requestClose") {
+    // The confirmation comes with the window's closing road; until then the main
+    // window's request brings the window forward and closes it.
+    const auto alive = alive_;
+    auto focusing = focusWindowFromMain(true);
+    const bool temporary = co_await focusing;
+    if (!*alive) co_return;
+    restoreTemporaryAlwaysOnTop(temporary);
+    closeWindow();
+  } else if (type == "initialize") {
+    applySnapshot(message);
+    bridgeReady_ = true;
+    pipeName_ = textAt(message, "pipeName");
+    mainSceneTextureId_ = intAt(message, "sceneTextureId").value_or(-1);
+    const auto alive = alive_;
+    if (needs_.connectScene && !pipeName_.isEmpty() && mainSceneTextureId_ > 0) {
+      auto connecting = needs_.connectScene(pipeName_, mainSceneTextureId_);
+      co_await connecting;
+      if (!*alive) co_return;
+    }
+    statusTimer_.cancel();
+    statusTimer_ = core::Clock::instance().repeating(kStatusInterval, this, [this] {
+      core::launch(refreshStatus(), "live extension status");
+    });
+  } else if (type == "state") {
+    applySnapshot(message);
+  }
+}
+
+QCoro::Task<void> LiveExtensionWindowPageState::handleFocusMessageFromMain(Json message) {
+  const auto id = intAt(message, "focusRequestId");
+  if (id && *id < latestMainStreamFocusRequestId_) co_return;
+  if (id) latestMainStreamFocusRequestId_ = *id;
+  const auto alive = alive_;
+  auto applying = applyMainSceneMessage(message);
+  co_await applying;
+  if (!*alive) co_return;
+  if (id && latestMainStreamFocusRequestId_ != *id) co_return;
+  auto focusing = focusWindowFromMain(false);
+  co_await focusing;
+}
+
+QCoro::Task<void> LiveExtensionWindowPageState::applyMainSceneMessage(Json message) {
+  if (const Json* snapshot = core::json::member(message, "snapshot"); snapshot && snapshot->is_object())
+    applySnapshot(*snapshot);
+  const Json* pipeValue = core::json::member(message, "pipeName");
+  const QString pipe = pipeValue && pipeValue->is_string() ? QString::fromStdString(pipeValue->get<std::string>()) : pipeName_;
+  const auto texture = intAt(message, "sceneTextureId");
+  if (!texture || *texture <= 0) co_return;
+  if (*texture == mainSceneTextureId_ && pipe == pipeName_) co_return;
+  pipeName_ = pipe;
+  mainSceneTextureId_ = *texture;
+  if (needs_.connectScene) {
+    auto connecting = needs_.connectScene(pipe, *texture);
+    co_await connecting;
+  }
+}
+
+QCoro::Task<bool> LiveExtensionWindowPageState::focusWindowFromMain(bool keepAlwaysOnTop) {
+  bool temporary = false;
+  const auto alive = alive_;
+  if (needs_.window) {
+    needs_.window->showNormalAndRaise();
+    if (!needs_.window->isAlwaysOnTop()) {
+      needs_.window->setAlwaysOnTop(true);
+      temporary = true;
+    }
+    needs_.window->focus();
+    co_await core::sleepFor(kFocusSettle);
+    if (!*alive) co_return false;
+    needs_.window->focus();
+  }
+  KQLog::info("直播扩展窗口已置前 window=" + std::to_string(windowId_) + " keepAlwaysOnTop=" +
+              (keepAlwaysOnTop ? "true" : "false") + " temporary=" + (temporary ? "true" : "false"));
+  if (!keepAlwaysOnTop) restoreTemporaryAlwaysOnTop(temporary);
+  co_return temporary;
+}
+
+void LiveExtensionWindowPageState::restoreTemporaryAlwaysOnTop(bool temporary) {
+  if (!temporary || !needs_.window) return;
+  needs_.window->setAlwaysOnTop(false);
+  needs_.window->focus();
+}
+
+// ---- snapshot ----
+
+void LiveExtensionWindowPageState::applySnapshot(const Json& snapshot) {
+  applyMainWindowAppearance(snapshot);
+  if (const auto layout = intAt(snapshot, "layoutType"); layout && *layout >= 0 && *layout < kLayoutCount)
+    layoutType.set(int(*layout));
+  if (const auto page = intAt(snapshot, "page"); page && *page >= 0 && *page <= INT32_MAX) currentPage.set(int(*page));
+  if (const auto base = intAt(snapshot, "basePosition"); base && *base >= 0 && *base <= INT32_MAX)
+    basePosition.set(int(*base));
+  currentPageSharing.set(isTrue(snapshot, "pageSharing"));
+  sharedPagesByLayout.set(sharedPages(core::json::member(snapshot, "sharedPagesByLayout")));
+  showPtzOverlayJoystick.set(isTrue(snapshot, "showPtzOverlayJoystick"));
+  if (!showPtzOverlayJoystick.value()) {
+    activePtzLocalIndex = -1;
+    hoveredPtzLocalIndex.set(-1);
+    ptzDirection.set(0);
+  }
+  if (const auto direction = intAt(snapshot, "ptzDirection");
+      activePtzLocalIndex >= 0 && direction && *direction >= 0 && *direction <= 4)
+    ptzDirection.set(int(*direction));
+  if (const Json* selected = core::json::member(snapshot, "selectedLocalIndices"); selected && selected->is_array()) {
+    std::vector<int> items;
+    for (const auto& entry : *selected)
+      if (const auto index = core::json::exactInt(entry); index && *index >= 0 && *index < kCells) items.push_back(int(*index));
+    selectedItems.set(std::move(items));
+  }
+  const Json* cells = core::json::member(snapshot, "cells");
+  if (!cells || !cells->is_array()) return;
+  applyCells(*cells);
+}
+
+void LiveExtensionWindowPageState::applyCells(const Json& cells) {
+  titles.clear();
+  resolutionOptions.clear();
+  std::map<int, int> timedOut;
+  std::map<int, QString> waiting;
+  std::vector<int64_t> textures(kCells, -1);
+  std::set<int64_t> live;
+  const Json empty = Json::object();
+  for (int i = 0; i < kCells; ++i) {
+    const Json& cell = size_t(i) < cells.size() && cells[size_t(i)].is_object() ? cells[size_t(i)] : empty;
+    const int64_t texture = intAt(cell, "textureId").value_or(-1);
+    textures[size_t(i)] = texture;
+    cellDeviceIds[size_t(i)] = textAt(cell, "deviceId").toStdString();
+    cellChannels[size_t(i)] = int(std::clamp<int64_t>(intAt(cell, "channel").value_or(-1), -1, INT32_MAX));
+    cellIsNvr[size_t(i)] = isTrue(cell, "isNvr");
+    cellPtzHorizontal[size_t(i)] = isTrue(cell, "ptzHorizontal");
+    cellPtzVertical[size_t(i)] = isTrue(cell, "ptzVertical");
+    cellTitles[size_t(i)] = textAt(cell, "title");
+    if (isTrue(cell, "waiting") && !textAt(cell, "waitingReason").isEmpty()) waiting[i] = textAt(cell, "waitingReason");
+    if (texture > 0) {
+      live.insert(texture);
+      auto& slot = controlStates_[texture];
+      if (!slot) slot = std::make_unique<player_binding::VideoControlState>();
+      auto& state = *slot;
+      state.isPlaying.set(isTrue(cell, "isPlaying"));
+      state.isListening.set(isTrue(cell, "isListening"));
+      state.isDeviceTalkOnly.set(isTrue(cell, "isDeviceTalkOnly"));
+      state.isOpeningTalk.set(isTrue(cell, "isOpeningTalk"));
+      state.isRecording.set(isTrue(cell, "isRecording"));
+      state.isNvr = isTrue(cell, "isNvr");
+      const Json* listenable = core::json::member(cell, "isListeningEnable");
+      state.isListeningEnable.set(!(listenable && listenable->is_boolean() && !listenable->get<bool>()));
+      // The main window's sliders go to 150: a cell above 100 keeps its volume here.
+      state.audioVolume.set(volumeAt(cell, "audioVolume", kMaxVolume));
+      state.audioInputVolume.set(volumeAt(cell, "audioInputVolume", kMaxVolume));
+      const Json* talking = core::json::member(cell, "isTalking");
+      state.isTalking.set(talking && talking->is_boolean() ? std::optional<bool>(talking->get<bool>()) : std::nullopt);
+      state.deviceTalkWarningMessage.set(textAt(cell, "deviceTalkWarningMessage"));
+      state.recordingTime.set(int(std::clamp<int64_t>(intAt(cell, "recordingTime").value_or(0), 0, INT32_MAX)));
+      state.did.set(textAt(cell, "deviceId"));
+      state.channel.set(cellChannels[size_t(i)]);
+      if (const auto resolution = intAt(cell, "resolutionId"); resolution && *resolution >= 0 && *resolution < kResolutionCount)
+        state.resolution.set(player_binding::VideoResolutionLayout(int(*resolution)));
+      titles[texture] = textAt(cell, "title");
+      if (const Json* options = core::json::member(cell, "resolutionOptions"); options && options->is_array()) {
+        std::vector<player_binding::VideoResolutionLayout> list;
+        for (const auto& option : *options)
+          if (const auto id = core::json::exactInt(option); id && *id >= 0 && *id < kResolutionCount)
+            list.push_back(player_binding::VideoResolutionLayout(int(*id)));
+        resolutionOptions[texture] = std::move(list);
+      }
+      if (const auto timed = intAt(cell, "timedOut"); timed && *timed >= 0 && *timed <= INT32_MAX) timedOut[i] = int(*timed);
+    } else if (i == activePtzLocalIndex) {
+      activePtzLocalIndex = -1;
+      ptzDirection.set(0);
+    }
+  }
+  for (auto it = controlStates_.begin(); it != controlStates_.end();) {
+    if (live.count(it->first)) {
+      ++it;
+    } else {
+      it = controlStates_.erase(it);
+    }
+  }
+  timedOutStates.set(std::move(timedOut));
+  waitingReasons.set(std::move(waiting));
+  textureIds.set(std::move(textures));
+  textureIds.refresh();
+  controlStatesRevision.set(controlStatesRevision.value() + 1);
+}
+
+void LiveExtensionWindowPageState::applyMainWindowAppearance(const Json& snapshot) {
+  const Json* value = core::json::member(snapshot, "appearance");
+  if (!value) return;
+  const auto appearance = shell::LiveExtensionAppearanceSnapshot::fromMap(*value);
+  if (!appearance || !appearance->locale) return;
+  if (shell::AppTranslationService::currentLocale() == appearance->locale) return;
+  shell::AppTranslationService::setCurrentLocale(appearance->locale);
+  updateLocalizedWindowTitle();
+}
+
+void LiveExtensionWindowPageState::updateLocalizedWindowTitle() {
+  if (needs_.window) needs_.window->setTitle(shell::trKey("直播扩展窗口") + QStringLiteral(" %1").arg(windowId_));
+}
+
+// ---- commands ----
+
+QCoro::Task<void> LiveExtensionWindowPageState::refreshStatus() {
+  if (!bridgeReady_ || closing_ || statusRequestInFlight_) co_return;
+  statusRequestInFlight_ = true;
+  const auto alive = alive_;
+  auto waiting = core::awaitAtMost(needs_.bridge->sendChildCommand("status"), kStatusWait, "live extension status");
+  const std::optional<core::Result<Json>> reply = co_await waiting;
+  if (!*alive) co_return;
+  statusRequestInFlight_ = false;
+  if (!reply || !reply->ok()) co_return;
+  if (const Json* snapshot = core::json::member(*reply->value, "snapshot"); snapshot && snapshot->is_object())
+    applySnapshot(*snapshot);
+}
+
+QCoro::Task<Json> LiveExtensionWindowPageState::sendAction(std::string action, Json data) {
+  if (!bridgeReady_ || closing_) co_return Json{{"success", false}};
+  const auto alive = alive_;
+  Json arguments{{"action", action}, {"data", data.is_object() ? data : Json::object()}};
+  auto waiting = core::awaitAtMost(needs_.bridge->sendChildCommand("action", std::move(arguments)), kActionWait,
+                                   "live extension action");
+  const std::optional<core::Result<Json>> reply = co_await waiting;
+  if (!*alive) co_return Json{{"success", false}};
+  const std::string error = !reply ? std::string("timed out") : reply->ok() ? std::string() : reply->errorMessage;
+  if (!error.empty()) {
+    KQLog::error("直播扩展窗口操作失败: " + action + ", " + error);
+    co_return Json{{"success", false}, {"error", error}};
+  }
+  if (const Json* snapshot = core::json::member(*reply->value, "snapshot"); snapshot && snapshot->is_object())
+    applySnapshot(*snapshot);
+  co_return *reply->value;
+}
+
+QCoro::Task<bool> LiveExtensionWindowPageState::sendBooleanAction(std::string action, Json data) {
+  auto sending = sendAction(std::move(action), std::move(data));
+  const Json reply = co_await sending;
+  co_return isTrue(reply, "success");
+}
+
+void LiveExtensionWindowPageState::applySceneResponse(const core::Result<Json>& reply) {
+  const bool success = reply.ok() && isTrue(*reply.value, "success");
+  if (!success) {
+    if (needs_.snack) needs_.snack(shell::trKey("画面布局切换失败"));
+    return;
+  }
+  const Json& message = *reply.value;
+  if (const Json* snapshot = core::json::member(message, "snapshot"); snapshot && snapshot->is_object())
+    applySnapshot(*snapshot);
+  const auto texture = intAt(message, "sceneTextureId");
+  if (!texture || *texture <= 0) return;
+  const Json* pipeValue = core::json::member(message, "pipeName");
+  const QString pipe = pipeValue && pipeValue->is_string() ? QString::fromStdString(pipeValue->get<std::string>()) : pipeName_;
+  pipeName_ = pipe;
+  mainSceneTextureId_ = *texture;
+  if (needs_.connectScene) core::launch(needs_.connectScene(pipe, *texture), "live extension scene connect");
+}
+
+QCoro::Task<void> LiveExtensionWindowPageState::changeLayout(int layout) {
+  if (closing_) co_return;
+  const auto alive = alive_;
+  auto sending = needs_.bridge->sendChildCommand("layout", Json{{"layoutType", layout}});
+  const core::Result<Json> reply = co_await sending;
+  if (*alive) applySceneResponse(reply);
+}
+
+QCoro::Task<void> LiveExtensionWindowPageState::changePage(int page) {
+  if (closing_) co_return;
+  const auto alive = alive_;
+  auto sending = needs_.bridge->sendChildCommand("page", Json{{"page", page}});
+  const core::Result<Json> reply = co_await sending;
+  if (*alive) applySceneResponse(reply);
+}
+
+QCoro::Task<void> LiveExtensionWindowPageState::openSubWindow() {
+  if (closing_) co_return;
+  const auto alive = alive_;
+  auto sending = needs_.bridge->sendChildCommand("openSubWindow");
+  const core::Result<Json> reply = co_await sending;
+  if (!*alive) co_return;
+  if (!reply.ok() || !isTrue(*reply.value, "success"))
+    if (needs_.snack) needs_.snack(shell::trKey("子渲染窗口开启失败"));
+}
+
+}  // namespace live_extension

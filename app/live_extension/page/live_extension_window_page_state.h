@@ -1,0 +1,131 @@
+// The state of a live extension window's page: a mirror of the cells the main window
+// plays for this window, filled from its snapshots, and a remote control whose every
+// action is a command to the main window. Owns no stream. UI thread only.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QCoroTask>
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/clock.h"
+#include "core/rx.h"
+#include "live_extension/link/live_extension_child_bridge.h"
+#include "player_binding/video_control_state.h"
+#include "player_binding/video_resolution_layout.h"
+
+namespace live_extension {
+
+// What the page does to its own window (the window manager may refuse).
+class ExtensionWindowControl {
+ public:
+  virtual ~ExtensionWindowControl() = default;
+  virtual void setTitle(const QString& title) = 0;
+  virtual void showNormalAndRaise() = 0;
+  virtual bool isAlwaysOnTop() const = 0;
+  virtual void setAlwaysOnTop(bool on) = 0;
+  virtual void focus() = 0;
+};
+
+struct ExtensionPageNeeds {
+  LiveExtensionChildBridge* bridge = nullptr;
+  ExtensionWindowControl* window = nullptr;
+  std::function<void(const QString&)> snack;
+  // Ends this window's process (the lost bridge, "shutdown", a failed start).
+  std::function<void()> closeProcess;
+  // Shows the main window's scene of this window (the picture road).
+  std::function<QCoro::Task<void>(QString pipeName, int64_t sceneTextureId)> connectScene;
+};
+
+class LiveExtensionWindowPageState : public QObject {
+ public:
+  static constexpr int kCells = 64;
+  static constexpr std::chrono::milliseconds kStatusInterval{1000};
+  static constexpr std::chrono::milliseconds kStatusWait{3000};
+  static constexpr std::chrono::milliseconds kActionWait{15000};
+  static constexpr std::chrono::milliseconds kFocusSettle{100};
+  static constexpr int kMaxVolume = 150;
+
+  LiveExtensionWindowPageState(int windowId, ExtensionPageNeeds needs);
+  ~LiveExtensionWindowPageState() override;
+
+  // Connects to the main window (after the window's first frame).
+  QCoro::Task<void> startControlBridge();
+
+  // ---- mirrored state ----
+  core::Rx<int> layoutType{11};
+  core::Rx<int> currentPage{0};
+  core::Rx<int> basePosition{0};
+  core::Rx<std::vector<int64_t>> textureIds{std::vector<int64_t>(kCells, -1)};
+  core::Rx<std::vector<int>> selectedItems;
+  core::Rx<bool> currentPageSharing{false};
+  core::Rx<std::map<int, std::vector<int>>> sharedPagesByLayout;
+  core::Rx<bool> showPtzOverlayJoystick{false};
+  core::Rx<int> hoveredPtzLocalIndex{-1};
+  core::Rx<int> ptzDirection{0};
+  core::Rx<std::map<int, int>> timedOutStates;
+  core::Rx<std::map<int, QString>> waitingReasons;
+  // Bumped whenever the set of control states or their fields were rebuilt.
+  core::Rx<int> controlStatesRevision{0};
+  const std::map<int64_t, std::unique_ptr<player_binding::VideoControlState>>& controlStates() const {
+    return controlStates_;
+  }
+  std::map<int64_t, QString> titles;
+  std::map<int64_t, std::vector<player_binding::VideoResolutionLayout>> resolutionOptions;
+  std::array<QString, kCells> cellTitles{};
+  std::array<std::string, kCells> cellDeviceIds{};
+  std::array<int, kCells> cellChannels{};
+  std::array<bool, kCells> cellIsNvr{};
+  std::array<bool, kCells> cellPtzHorizontal{};
+  std::array<bool, kCells> cellPtzVertical{};
+  int activePtzLocalIndex = -1;
+
+  bool bridgeReady() const { return bridgeReady_; }
+  bool closing() const { return closing_; }
+  const QString& pipeName() const { return pipeName_; }
+  int64_t mainSceneTextureId() const { return mainSceneTextureId_; }
+  int64_t latestFocusRequestId() const { return latestMainStreamFocusRequestId_; }
+  int windowId() const { return windowId_; }
+
+  // ---- operations ----
+  QCoro::Task<void> handleMainMessage(Json message);
+  void applySnapshot(const Json& snapshot);
+  QCoro::Task<void> refreshStatus();
+  QCoro::Task<Json> sendAction(std::string action, Json data);
+  QCoro::Task<bool> sendBooleanAction(std::string action, Json data);
+  QCoro::Task<void> changeLayout(int layout);
+  QCoro::Task<void> changePage(int page);
+  QCoro::Task<void> openSubWindow();
+  // Ends the window process at once (its closing road comes with the closing dialog).
+  void closeWindow();
+
+ private:
+  QCoro::Task<void> handleFocusMessageFromMain(Json message);
+  QCoro::Task<void> applyMainSceneMessage(Json message);
+  QCoro::Task<bool> focusWindowFromMain(bool keepAlwaysOnTop);
+  void restoreTemporaryAlwaysOnTop(bool temporary);
+  void applyMainWindowAppearance(const Json& snapshot);
+  void updateLocalizedWindowTitle();
+  void applySceneResponse(const core::Result<Json>& reply);
+  void applyCells(const Json& cells);
+
+  int windowId_;
+  ExtensionPageNeeds needs_;
+  bool bridgeReady_ = false;
+  bool closing_ = false;
+  bool statusRequestInFlight_ = false;
+  core::TimerHandle statusTimer_;
+  QString pipeName_;
+  int64_t mainSceneTextureId_ = -1;
+  int64_t latestMainStreamFocusRequestId_ = 0;
+  std::map<int64_t, std::unique_ptr<player_binding::VideoControlState>> controlStates_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace live_extension

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <QTcpServer>
+#include <QTest>
+#include <memory>
+#include <vector>
+
+#include "await_task.h"
+#include "core/fake_clock.h"
+#include "link_test_peer.h"
+#include "live_extension/page/live_extension_window_page_state.h"
+#include "shell/translations/tr.h"
+
+using namespace live_extension;
+using namespace linktest;
+
+namespace {
+
+struct FakeWindow final : ExtensionWindowControl {
+  void setTitle(const QString& title) override { titles.push_back(title); }
+  void showNormalAndRaise() override { ++raised; }
+  bool isAlwaysOnTop() const override { return onTop; }
+  void setAlwaysOnTop(bool on) override { onTop = on; }
+  void focus() override { ++focused; }
+  std::vector<QString> titles;
+  int raised = 0;
+  int focused = 0;
+  bool onTop = false;
+};
+
+// The page of window 2 with its bridge to a fake main end.
+struct PageFixture : ::testing::Test {
+  core::FakeClock clock;
+  core::ScopedClock scoped{clock};
+  QTcpServer server;
+  std::unique_ptr<QTcpSocket> main;
+  LiveExtensionChildBridge bridge;
+  FakeWindow window;
+  std::vector<QString> snacks;
+  std::vector<std::pair<QString, int64_t>> scenes;
+  int closed = 0;
+  std::unique_ptr<LiveExtensionWindowPageState> page;
+
+  void SetUp() override {
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    bridge.setLaunchArgs({server.serverPort(), "t", 2});
+    ExtensionPageNeeds needs;
+    needs.bridge = &bridge;
+    needs.window = &window;
+    needs.snack = [this](const QString& text) { snacks.push_back(text); };
+    needs.closeProcess = [this] { ++closed; };
+    needs.connectScene = [this](QString pipe, int64_t texture) -> QCoro::Task<void> {
+      scenes.emplace_back(pipe, texture);
+      co_return;
+    };
+    page = std::make_unique<LiveExtensionWindowPageState>(2, std::move(needs));
+  }
+
+  void TearDown() override {
+    page.reset();
+    (void)testsupport::awaitTaskVoid(bridge.closeChildBridge());
+  }
+
+  void connect() {
+    ASSERT_TRUE(testsupport::awaitTaskVoid(page->startControlBridge()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.hasPendingConnections(); }, 5000));
+    main.reset(server.nextPendingConnection());
+    main->setParent(nullptr);
+    ASSERT_TRUE(readFrame(*main));  // the hello
+  }
+
+  void initialize() {
+    connect();
+    writeLine(*main, R"({"type":"initialize","windowId":2,"basePosition":128,"layoutType":11,"page":0,)"
+                     R"("pipeName":"preview.renderpipe.7","sceneTextureId":40})");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->bridgeReady(); }, 5000));
+  }
+
+  // Answers the next command with `reply` fields; the command's frame.
+  std::optional<Json> answerNext(const Json& reply) {
+    const auto command = readFrame(*main);
+    if (!command) return std::nullopt;
+    Json result = reply;
+    result["type"] = "result";
+    result["requestId"] = (*command)["requestId"];
+    writeLine(*main, result.dump());
+    return command;
+  }
+};
+
+Json cell(int64_t texture, Json extra = Json::object()) {
+  Json c{{"textureId", texture}, {"deviceId", "dev-" + std::to_string(texture)}, {"channel", 1}, {"title", "Cam"}};
+  for (const auto& [k, v] : extra.items()) c[k] = v;
+  return c;
+}
+
+TEST_F(PageFixture, SnapshotsMirrorCellsWithTheirRules) {
+  page->applySnapshot({{"layoutType", 4}, {"page", 2}, {"basePosition", 64},
+                       {"cells", {cell(7, {{"audioVolume", 150}, {"audioInputVolume", -5}, {"isPlaying", true}}),
+                                  cell(8, {{"audioVolume", 220}}), cell(0, {{"waiting", true}, {"waitingReason", "waking"}}),
+                                  cell(9)}}});
+  EXPECT_EQ(page->layoutType.value(), 4);
+  EXPECT_EQ(page->basePosition.value(), 64);
+  ASSERT_EQ(page->controlStates().size(), 3u) << "texture 0 gets no control state";
+  const auto& seven = *page->controlStates().at(7);
+  EXPECT_EQ(seven.audioVolume.value(), 150) << "the main window's volumes go to 150";
+  EXPECT_EQ(seven.audioInputVolume.value(), 0);
+  EXPECT_TRUE(seven.isPlaying.value());
+  EXPECT_TRUE(seven.isListeningEnable.value());
+  EXPECT_EQ(page->controlStates().at(8)->audioVolume.value(), 150);
+  EXPECT_EQ(page->controlStates().at(9)->audioVolume.value(), 100);
+  EXPECT_EQ(page->cellDeviceIds[2], "dev-0");
+  EXPECT_EQ(page->waitingReasons.value().at(2), "waking");
+  EXPECT_FALSE(page->titles.count(0));
+
+  // No "cells": the cells stay, the rest follows.
+  page->applySnapshot({{"page", 1}, {"selectedLocalIndices", {3, 9, 64, -1}},
+                       {"sharedPagesByLayout", {{"11", {2, 0, 2, -1}}, {"x", {1}}, {"12", {0}}}}});
+  EXPECT_EQ(page->currentPage.value(), 1);
+  EXPECT_EQ(page->selectedItems.value(), (std::vector<int>{3, 9}));
+  EXPECT_EQ(page->sharedPagesByLayout.value(), (std::map<int, std::vector<int>>{{11, {0, 2}}}));
+  EXPECT_EQ(page->textureIds.value()[0], 7);
+
+  // A short list empties the cells after it.
+  page->applySnapshot({{"cells", {cell(7)}}});
+  EXPECT_EQ(page->textureIds.value()[1], -1);
+  EXPECT_EQ(page->cellDeviceIds[1], "");
+  EXPECT_EQ(page->cellChannels[1], -1);
+  EXPECT_EQ(page->controlStates().size(), 1u);
+}
+
+TEST_F(PageFixture, InitializeConnectsTheSceneAndPollsStatusOneAtATime) {
+  initialize();
+  ASSERT_EQ(scenes.size(), 1u);
+  EXPECT_EQ(scenes[0], std::make_pair(QString("preview.renderpipe.7"), int64_t(40)));
+  EXPECT_EQ(page->basePosition.value(), 128);
+  clock.advance(std::chrono::milliseconds(1000));
+  const auto status = readFrame(*main);
+  ASSERT_TRUE(status);
+  EXPECT_EQ((*status)["command"], "status");
+  clock.advance(std::chrono::milliseconds(1000));  // still outstanding: no second poll
+  QTest::qWait(50);
+  EXPECT_FALSE(main->canReadLine());
+  writeLine(*main, Json{{"type", "result"}, {"requestId", (*status)["requestId"]}, {"success", true},
+                        {"snapshot", {{"page", 5}}}}.dump());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page->currentPage.value() == 5; }, 5000));
+  clock.advance(std::chrono::milliseconds(1000));
+  EXPECT_TRUE(readFrame(*main)) << "the next poll goes once the last one answered";
+}
+
+TEST_F(PageFixture, ScenesReconnectOnlyWhenTheyChangeAndStaleFocusIsDropped) {
+  initialize();
+  writeLine(*main, R"({"type":"syncScene","sceneTextureId":40})");
+  writeLine(*main, R"({"type":"syncScene","sceneTextureId":41,"snapshot":{"page":3}})");
+  writeLine(*main, R"({"type":"cancelFocusStream","focusRequestId":6})");
+  writeLine(*main, R"({"type":"focus","focusRequestId":5,"sceneTextureId":50})");
+  writeLine(*main, R"({"type":"focus"})");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.raised == 1; }, 5000));
+  clock.advance(std::chrono::milliseconds(100));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.focused == 3; }, 5000));  // twice, then once restoring
+  EXPECT_EQ(scenes.size(), 2u);
+  EXPECT_EQ(scenes.back().second, 41);
+  EXPECT_EQ(page->currentPage.value(), 3);
+  EXPECT_EQ(page->latestFocusRequestId(), 6);
+  EXPECT_FALSE(window.onTop) << "the temporary always-on-top is put back";
+}
+
+TEST_F(PageFixture, ActionsWaitForTheBridgeAndSceneRepliesDecide) {
+  const auto early = testsupport::awaitTask(page->sendAction("snapshot", Json::object()));
+  ASSERT_TRUE(early);
+  EXPECT_EQ(*early, (Json{{"success", false}}));
+  initialize();
+  EXPECT_FALSE(main->canReadLine()) << "nothing was sent before the bridge was ready";
+
+  auto done = std::make_shared<bool>(false);
+  page->changeLayout(7).then([done] { *done = true; });
+  auto command = answerNext({{"success", false}, {"sceneTextureId", -1}});
+  ASSERT_TRUE(command);
+  EXPECT_EQ((*command)["arguments"], (Json{{"layoutType", 7}}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return *done; }, 5000));
+  ASSERT_EQ(snacks.size(), 1u);
+  EXPECT_EQ(snacks[0], shell::trKey("画面布局切换失败"));
+
+  *done = false;
+  page->changePage(2).then([done] { *done = true; });
+  ASSERT_TRUE(answerNext({{"success", true}, {"sceneTextureId", 44}, {"snapshot", {{"page", 2}}}}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return *done; }, 5000));
+  EXPECT_EQ(page->currentPage.value(), 2);
+  EXPECT_EQ(scenes.back(), std::make_pair(QString("preview.renderpipe.7"), int64_t(44)));
+
+  auto answered = std::make_shared<std::optional<bool>>();
+  page->sendBooleanAction("setVolume", {{"localIndex", 0}, {"volume", 150}}).then([answered](bool ok) { *answered = ok; });
+  command = answerNext({{"success", true}});
+  ASSERT_TRUE(command);
+  EXPECT_EQ((*command)["arguments"], (Json{{"action", "setVolume"}, {"data", {{"localIndex", 0}, {"volume", 150}}}}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return answered->has_value(); }, 5000));
+  EXPECT_TRUE(**answered);
+}
+
+TEST_F(PageFixture, TheWindowEndsWhenTheMainEndGoesOrSaysShutdown) {
+  initialize();
+  main->disconnectFromHost();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return closed == 1; }, 5000));
+  EXPECT_FALSE(page->bridgeReady());
+}
+
+TEST_F(PageFixture, AFailedConnectionSaysSoAndCloses) {
+  bridge.setLaunchArgs({1, "t", 2});  // nothing listens on port 1 of the test's loopback
+  ASSERT_TRUE(testsupport::awaitTaskVoid(page->startControlBridge()));
+  EXPECT_EQ(closed, 1);
+  ASSERT_EQ(snacks.size(), 1u);
+  EXPECT_EQ(snacks[0], shell::trKey("直播扩展窗口连接失败"));
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include "engine/app_entry.h"
 #include "file_player/file_player_app_page.h"
 #include "file_player/sub_window_app_conf.h"
+#include "live_extension/install.h"
 #include "logging/kq_log.h"
 #include "pages/page_registration.h"
 #include "pages/services/main_window_services.h"
@@ -42,6 +43,7 @@ APP_EXPORT int engine_app_main(engine::AppContext* context) {
   auto aiCommand = std::make_shared<ai_command::AiCommandService>();
   aiCommand->setBuiltInSkills(ai_command::builtInSkills);
   shell::StartupServices::instance().aiCommand = aiCommand;
+  live_extension::installLiveExtensionWindows();
   pages::setAppTextureSource(context->textures);
   shell::StartupContext startup{toArgumentList(context->arguments), context->messenger, context->view};
   core::launch(shell::AppStartup::run(std::move(startup)), "app start-up");

@@ -61,7 +61,6 @@ class LiveExtensionWindowService final : public QObject,
                                          public pages::LiveExtensionWindowService,
                                          public shell::ILiveExtensionWindowService {
  public:
-  static constexpr const char* kTypeName = "LiveExtensionWindowService";
   static constexpr size_t kMaxHelloBytes = 512;
   static constexpr std::chrono::milliseconds kHelloWait{5000};
   static constexpr std::chrono::milliseconds kStartLimit{5000};

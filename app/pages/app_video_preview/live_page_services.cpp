@@ -1,5 +1,7 @@
 #include "pages/app_video_preview/live_page_services.h"
 
+#include "core/service_locator.h"
+
 #include "pages/app_video_preview/page_scene_leases.h"
 #include "pages/app_video_preview/render_pipe_server.h"
 #include "pages/app_video_preview/sub_render_process.h"
@@ -21,6 +23,9 @@ LivePageServices LivePageServices::resolve(LivePageServices given) {
   if (!given.player) given.player = &player_binding::AppPlayerDesktop::instance();
   if (!given.settingsBox) given.settingsBox = shell::AppStores::settingsBox();
   fill<LiveDeviceDirectory, DeviceListDirectory>(given.devices);
+  // The extension windows' service lives for the whole process (a permanent entry).
+  if (auto* windows = core::Locator::global().tryFind<LiveExtensionWindowService>(); windows && !given.extensions)
+    given.extensions = std::shared_ptr<LiveExtensionWindowService>(std::shared_ptr<void>(), windows);
   fill<LiveExtensionWindowService, NoLiveExtensionWindows>(given.extensions);
   fill<PageShareSessionService, NoPageShareSessions>(given.pageShare);
   if (!given.sceneLeases) given.sceneLeases = std::make_shared<PlainPageSceneLeases>(*given.player);

@@ -151,8 +151,9 @@ QStringList argumentsOf(qint64 pid) {
   return arguments;
 }
 
-// The sub render windows a process started: its children with "--sub-window".
-std::vector<qint64> subWindowsOf(qint64 parent) {
+// The sub render windows a process started: its children with "--sub-window" (or
+// another process kind's flag).
+std::vector<qint64> subWindowsOf(qint64 parent, const char* flag = "--sub-window") {
   std::vector<qint64> found;
   for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
     bool number = false;
@@ -164,7 +165,7 @@ std::vector<qint64> subWindowsOf(qint64 parent) {
     const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
     if (fields.size() < 2 || fields[1].toLongLong() != parent) continue;
     const QStringList arguments = argumentsOf(pid);
-    if (arguments.size() > 1 && arguments[1] == QLatin1String("--sub-window")) found.push_back(pid);
+    if (arguments.size() > 1 && arguments[1] == QLatin1String(flag)) found.push_back(pid);
   }
   return found;
 }
@@ -2376,4 +2377,40 @@ TEST_F(DemoEndToEndTest, TheMonitorTabGivesTheDoorbellADaytimeDetectionPlan) {
   }, 10000));
   QThread::msleep(1000);
   testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_monitor_daytime"));
+}
+
+// The live toolbar's "创建直播扩展窗口" starts a live extension window: a child of the
+// client with "--live-extension-window" whose arguments hold no token, showing a window
+// of its own beside the main one; closing the main window ends it.
+TEST_F(DemoLiveTest, TheCreateButtonOpensALiveExtensionWindowThatEndsWithTheMainWindow) {
+  constexpr int kCreateExtensionX = 543, kCreateExtensionY = 802;
+  ASSERT_NO_FATAL_FAILURE(signInAndPlayAll());
+  QThread::msleep(1000);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_live_extension_toolbar"));
+  ASSERT_TRUE(click(kCreateExtensionX, kCreateExtensionY));
+  qint64 child = 0;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        const auto found = subWindowsOf(client_->processId(), "--live-extension-window");
+        child = found.empty() ? 0 : found.front();
+        return child != 0;
+      },
+      15000))
+      << "no live extension window started; the client's log ends with:\n" << clientLogTail();
+  const QStringList arguments = argumentsOf(child);
+  EXPECT_TRUE(arguments.filter(QStringLiteral("--live-extension-token")).isEmpty()) << arguments.join(' ').toStdString();
+  EXPECT_EQ(arguments.filter(QStringLiteral("--live-extension-id=1")).size(), 1);
+  std::vector<TestDisplay::TopLevel> windows;
+  ASSERT_TRUE(waitUntil([&] { return !(windows = display_->windowsOf(child)).empty(); }, 15000));
+  // Admitted: the window stays past the main window's 20 s wait for its hello.
+  EXPECT_TRUE(waitUntil([&] {
+    return clientLogMatching({"获取分页场景租约 key=0:64:64:11:0"}).size() > 0;
+  }, 15000)) << clientLogTail();
+  QThread::msleep(1500);
+  testsupport::grabDisplayWindowPng(windows.back().id, QStringLiteral("demo_live_extension_window"));
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_live_extension_main"));
+
+  display_->requestClose(window_);
+  EXPECT_TRUE(waitUntil([&] { return argumentsOf(child).isEmpty(); }, 5000)) << "the window outlived the main window";
+  EXPECT_TRUE(client_->waitForFinished(15000));
 }

@@ -1,0 +1,53 @@
+#include "live_extension/install.h"
+
+#include <memory>
+
+#include "core/coro.h"
+#include "core/service_locator.h"
+#include "live_extension/page/live_extension_window_page.h"
+#include "live_extension/service/live_extension_window_service.h"
+#include "pages/app_video_preview/live_question_dialog.h"
+#include "pages/app_video_preview/page_scene_leases.h"
+#include "pages/app_video_preview/render_pipe_server.h"
+#include "player_binding/app_player_desktop.h"
+#include "shell/startup/services/startup_services.h"
+#include "widgets/message_dialog/snack_messages.h"
+
+namespace live_extension {
+namespace {
+
+// The parts the service keeps for the life of the process.
+struct Parts {
+  QtChildLauncher launcher;
+  std::unique_ptr<pages::PlainPageSceneLeases> leases;
+};
+
+}  // namespace
+
+void installLiveExtensionWindows() {
+  auto& locator = core::Locator::global();
+  if (locator.tryFind<pages::LiveExtensionWindowService>()) return;
+  static Parts parts;
+  auto& player = player_binding::AppPlayerDesktop::instance();
+  parts.leases = std::make_unique<pages::PlainPageSceneLeases>(player);
+  LiveExtensionServiceNeeds needs;
+  needs.launcher = &parts.launcher;
+  needs.leases = parts.leases.get();
+  needs.pipeName = pages::RenderPipeServer::renderPipeName();
+  needs.ensureRenderPipeServer = [&player]() { return pages::RenderPipeServer::instance(player).ensureRenderPipeServer(); };
+  needs.expandLiveSources = [&player](int64_t count) { return player.expandLiveSources(count); };
+  needs.ask = [](pages::LiveQuestion question) -> QCoro::Task<std::optional<int>> {
+    auto asking = pages::askLiveQuestion(std::move(question));
+    const pages::LiveQuestionAnswer answer = co_await asking;
+    co_return answer.value;
+  };
+  needs.snack = [](const QString& text) { widgets::showGetSnackBar(text); };
+  auto service = std::make_shared<LiveExtensionWindowService>(std::move(needs));
+  locator.put<pages::LiveExtensionWindowService>(std::shared_ptr<pages::LiveExtensionWindowService>(service, service.get()),
+                                                 {}, true);
+  shell::StartupServices::instance().liveExtension =
+      std::shared_ptr<shell::ILiveExtensionWindowService>(service, service.get());
+  registerLiveExtensionWindowPage();
+}
+
+}  // namespace live_extension

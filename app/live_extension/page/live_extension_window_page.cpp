@@ -1,0 +1,180 @@
+#include "live_extension/page/live_extension_window_page.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/coro.h"
+#include "core/json_util.h"
+#include "core/service_locator.h"
+#include "live_extension/service/live_extension_window_service.h"
+#include "logging/kq_log.h"
+#include "pages/services/texture_source.h"
+#include "player_binding/app_player_desktop.h"
+#include "shell/startup/process_exit.h"
+#include "shell/startup/root_view.h"
+#include "shell/translations/tr.h"
+#include "widgets/message_dialog/snack_messages.h"
+
+namespace live_extension {
+namespace {
+
+// The layouts the scene row offers: 1, 2 × 2, 3 × 3, 4 × 4 and 8 × 8 cells.
+struct LayoutChoice {
+  int layoutType;
+  const char* label;
+};
+constexpr LayoutChoice kLayoutChoices[] = {{0, "1"}, {1, "4"}, {4, "9"}, {7, "16"}, {11, "64"}};
+
+// The page's own top-level window.
+class TopLevelWindow final : public ExtensionWindowControl {
+ public:
+  explicit TopLevelWindow(QWidget* page) : page_(page) {}
+  void setTitle(const QString& title) override { page_->window()->setWindowTitle(title); }
+  void showNormalAndRaise() override {
+    QWidget* window = page_->window();
+    if (window->isMinimized()) window->showNormal();
+    window->show();
+    window->raise();
+  }
+  bool isAlwaysOnTop() const override { return page_->window()->windowFlags() & Qt::WindowStaysOnTopHint; }
+  void setAlwaysOnTop(bool on) override {
+    QWidget* window = page_->window();
+    window->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    window->show();
+  }
+  void focus() override {
+    page_->window()->activateWindow();
+    page_->window()->raise();
+  }
+
+ private:
+  QWidget* page_;
+};
+
+LiveExtensionWindowService* service() {
+  return dynamic_cast<LiveExtensionWindowService*>(core::Locator::global().tryFind<pages::LiveExtensionWindowService>());
+}
+
+}  // namespace
+
+LiveExtensionWindowPage::LiveExtensionWindowPage(int windowId, QWidget* parent)
+    : QWidget(parent), window_(std::make_unique<TopLevelWindow>(this)) {
+  setObjectName("liveExtensionWindowPage");
+  ExtensionPageNeeds needs;
+  LiveExtensionWindowService* windows = service();
+  needs.bridge = windows ? &windows->childBridge() : nullptr;
+  needs.window = window_.get();
+  needs.snack = [](const QString& text) { widgets::showGetSnackBar(text); };
+  needs.closeProcess = [] { shell::endProcess(0); };
+  needs.connectScene = [this](QString pipe, int64_t texture) { return connectScene(std::move(pipe), texture); };
+  state_ = std::make_unique<LiveExtensionWindowPageState>(windowId, std::move(needs));
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(8, 8, 8, 8);
+  column->setSpacing(8);
+  auto* row = new QHBoxLayout;
+  row->setSpacing(6);
+  header_ = new QLabel(this);
+  header_->setObjectName("extensionWindowHeader");
+  row->addWidget(header_);
+  row->addStretch(1);
+  for (const auto& choice : kLayoutChoices) {
+    auto* button = new QPushButton(QString::fromLatin1(choice.label), this);
+    button->setObjectName(QStringLiteral("layout%1").arg(choice.layoutType));
+    connect(button, &QPushButton::clicked, this, [this, layout = choice.layoutType] {
+      core::launch(state_->changeLayout(layout), "live extension layout");
+    });
+    row->addWidget(button);
+  }
+  auto addButton = [&](const char* name, const QString& text, auto onClick) {
+    auto* button = new QPushButton(text, this);
+    button->setObjectName(name);
+    connect(button, &QPushButton::clicked, this, onClick);
+    row->addWidget(button);
+  };
+  addButton("previousPage", shell::trKey("上一页"), [this] {
+    if (state_->currentPage.value() > 0) core::launch(state_->changePage(state_->currentPage.value() - 1), "live extension page");
+  });
+  addButton("nextPage", shell::trKey("下一页"), [this] {
+    core::launch(state_->changePage(state_->currentPage.value() + 1), "live extension page");
+  });
+  addButton("openSubWindow", shell::trKey("子渲染"), [this] { core::launch(state_->openSubWindow(), "live extension sub window"); });
+  column->addLayout(row);
+  area_ = new QWidget(this);
+  area_->setObjectName("extensionWindowArea");
+  area_->setStyleSheet("#extensionWindowArea { background: #101114; }");
+  column->addWidget(area_, 1);
+  picture_ = new engine::TextureView(pages::appTextureSource(), area_);
+
+  state_->layoutType.listen(this, [this](int) { refreshHeader(); });
+  state_->currentPage.listen(this, [this](int) { refreshHeader(); });
+  state_->basePosition.listen(this, [this](int) { refreshHeader(); });
+  refreshHeader();
+
+  QPointer<LiveExtensionWindowPage> self = this;
+  pipEvents_ = player_binding::subscribePlayerEvents(player_binding::kPipEvents, [self](const engine::EncodableValue& event) {
+    if (self) self->onPipEvent(event);
+  });
+  QMetaObject::invokeMethod(this, [self] {
+    if (self && self->state_->closing() == false) core::launch(self->state_->startControlBridge(), "live extension bridge");
+  }, Qt::QueuedConnection);
+}
+
+LiveExtensionWindowPage::~LiveExtensionWindowPage() = default;
+
+void LiveExtensionWindowPage::refreshHeader() {
+  const int base = state_->basePosition.value();
+  header_->setText(shell::trKey("直播扩展窗口") + QStringLiteral(" %1 · %2–%3 · ")
+                                                 .arg(state_->windowId())
+                                                 .arg(base + 1)
+                                                 .arg(base + LiveExtensionWindowPageState::kCells) +
+                   shell::trParams("第 @page 页", {{"page", QString::number(state_->currentPage.value() + 1)}}));
+}
+
+QCoro::Task<void> LiveExtensionWindowPage::connectScene(QString pipeName, int64_t sceneTextureId) {
+  QPointer<LiveExtensionWindowPage> self = this;
+  const std::string arguments = Json{{"pipName", pipeName.toStdString()}, {"fromSceneTextureId", sceneTextureId}}.dump();
+  auto asking = player_binding::AppPlayerDesktop::instance().createIpcClient(arguments);
+  const player_binding::PlayerReply reply = co_await asking;
+  if (!self) co_return;
+  if (!player_binding::isTrue(reply))
+    KQLog::error("直播扩展窗口连接渲染场景失败 pipe=" + pipeName.toStdString() + " texture=" + std::to_string(sceneTextureId));
+}
+
+void LiveExtensionWindowPage::onPipEvent(const engine::EncodableValue& event) {
+  const std::string* text = event.GetIf<std::string>();
+  if (!text) return;
+  const auto value = decodeJson(*text);
+  if (!value) return;
+  const std::string message = core::json::stringOr(*value, "message");
+  if (message == "VideoTextureOK") {
+    picture_->setTextureId(core::json::intOr(*value, "texture_id", 0));
+  } else if (message == "VideoTextureChanged") {
+    picture_->setTextureId(0);
+  }
+}
+
+void LiveExtensionWindowPage::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  placePicture();
+}
+
+void LiveExtensionWindowPage::placePicture() {
+  // A 16:9 picture, as large as the area allows, centred.
+  const QSize area = area_->size();
+  QSize size(area.width(), area.width() * 9 / 16);
+  if (size.height() > area.height()) size = QSize(area.height() * 16 / 9, area.height());
+  picture_->setGeometry((area.width() - size.width()) / 2, (area.height() - size.height()) / 2, size.width(), size.height());
+}
+
+void registerLiveExtensionWindowPage() {
+  shell::setHomePage(QStringLiteral("LiveExtensionWindowPage"), [] {
+    LiveExtensionWindowService* windows = service();
+    const int id = windows && windows->childBridge().launchArgs() ? windows->childBridge().launchArgs()->windowId : 0;
+    return new LiveExtensionWindowPage(id);
+  });
+}
+
+}  // namespace live_extension

@@ -59,6 +59,8 @@ QCoro::Task<bool> waitForExit(std::shared_ptr<ChildProcess> process, std::chrono
 
 LiveExtensionWindowService::LiveExtensionWindowService(LiveExtensionServiceNeeds needs) : needs_(std::move(needs)) {
   contexts_.scheduleStateSync = [this] { scheduleStateSync(); };
+  summaries_.listen(this, [this](const std::vector<pages::LiveExtensionWindowSummary>&) { windowChanges_.notify(); });
+  operationInProgress_.listen(this, [this](const bool&) { windowChanges_.notify(); });
 }
 
 LiveExtensionWindowService::~LiveExtensionWindowService() {

@@ -81,6 +81,7 @@ class LiveExtensionWindowService final : public QObject,
   QCoro::Task<bool> createExtensionWindow() override;
   void focusExtensionWindow(int windowId) override;
   std::vector<pages::LiveExtensionWindowSummary> windowSummaries() const override { return summaries_.value(); }
+  core::Subscribers<>& windowChanges() override { return windowChanges_; }
   bool hasOpenExtensionWindows() const override;
   QCoro::Task<bool> routePreview(pages::LiveExtensionPreviewRequest request) override;
   void allowExtensionWindowForManualPreview(const std::string& deviceId) override;
@@ -157,6 +158,7 @@ class LiveExtensionWindowService final : public QObject,
   int primaryCellCount_ = 64;
   core::RxList<pages::LiveExtensionWindowSummary> summaries_;
   core::Rx<bool> operationInProgress_{false};
+  core::Subscribers<> windowChanges_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/subscription.h"
 #include "pages/app_video_preview/live_extension_contexts.h"
 #include "pages/app_video_preview/live_extension_records.h"
 
@@ -44,6 +45,11 @@ class LiveExtensionWindowService {
   virtual QCoro::Task<bool> createExtensionWindow() = 0;
   virtual void focusExtensionWindow(int windowId) = 0;
   virtual std::vector<LiveExtensionWindowSummary> windowSummaries() const = 0;
+  // Told whenever the summaries or the creation's progress changed.
+  virtual core::Subscribers<>& windowChanges() {
+    static core::Subscribers<> none;
+    return none;
+  }
   virtual bool hasOpenExtensionWindows() const = 0;
   // ---- routing and reveal ----
   virtual QCoro::Task<bool> routePreview(LiveExtensionPreviewRequest request) = 0;

@@ -54,10 +54,13 @@ class FakeWindows final : public NoLiveExtensionWindows {
     co_return true;
   }
 
+  core::Subscribers<>& windowChanges() override { return changes; }
+
   bool canCreate = true;
   bool creating = false;
   std::vector<LiveExtensionWindowSummary> windows;
   std::vector<int> focused, closed;
+  core::Subscribers<> changes;
 };
 
 class LiveToolbarTest : public ::testing::Test {
@@ -224,6 +227,16 @@ TEST_F(LiveToolbarTest, ExtensionWindowChipsFollowBasePositionsAndTheCreateButto
   settle();
   EXPECT_EQ(windows->focused.size(), 1u);
   EXPECT_EQ(windows->closed, windows->focused);
+
+  // The row follows the service: a closed window's chip goes, the button turns on.
+  windows->windows = {{2, 128}};
+  windows->canCreate = true;
+  windows->changes.notify();
+  settle();
+  EXPECT_EQ(bottom->findChildren<QWidget*>("extensionWindowChip").size(), 1);
+  auto* create = child(*bottom, "createExtensionWindow");
+  ASSERT_NE(create, nullptr);
+  EXPECT_TRUE(create->isEnabled());
 }
 
 TEST_F(LiveToolbarTest, TheFullscreenButtonLoadsTheDisplaysAgainWhenThePageSceneChanges) {

@@ -68,11 +68,10 @@ QWidget* chip(LiveExtensionWindowService& service, const LiveExtensionWindowSumm
 
 using namespace live_extension_window_controls;
 
-QWidget* buildLiveExtensionWindowControls(LiveExtensionWindowService& service, QWidget* parent) {
-  auto* box = new QWidget(parent);
-  auto* row = new QHBoxLayout(box);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(4);
+namespace live_extension_window_controls {
+
+void fillControls(LiveExtensionWindowService& service, QWidget* box) {
+  auto* row = static_cast<QHBoxLayout*>(box->layout());
   const bool busy = service.extensionWindowOperationInProgress();
   auto* create = new ToolbarIconButton(busy ? ToolbarIconButton::IconPainter(spinner) : iconPainter(ToolbarIcon::addToQueue),
                                        QSize(32, 32), busy ? 16 : 20, plainToolbarLook(), box);
@@ -89,6 +88,29 @@ QWidget* buildLiveExtensionWindowControls(LiveExtensionWindowService& service, Q
   std::stable_sort(windows.begin(), windows.end(),
                    [](const auto& a, const auto& b) { return a.basePosition < b.basePosition; });
   for (const auto& window : windows) row->addWidget(chip(service, window, box));
+}
+
+}  // namespace live_extension_window_controls
+
+QWidget* buildLiveExtensionWindowControls(LiveExtensionWindowService& service, QWidget* parent) {
+  auto* box = new QWidget(parent);
+  auto* row = new QHBoxLayout(box);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(4);
+  fillControls(service, box);
+  // The row follows the windows: rebuilt when one opens or closes or a creation runs.
+  service.windowChanges().listen(box, [&service, box] {
+    while (QLayoutItem* item = box->layout()->takeAt(0)) {
+      // Out of the row at once; deleted from the event loop (a click may be running in it).
+      if (QWidget* widget = item->widget()) {
+        widget->hide();
+        widget->setParent(nullptr);
+        widget->deleteLater();
+      }
+      delete item;
+    }
+    fillControls(service, box);
+  });
   return box;
 }
 

@@ -111,6 +111,7 @@ LiveExtensionWindowPage::LiveExtensionWindowPage(int windowId, QWidget* parent)
   state_->layoutType.listen(this, [this](int) { refreshHeader(); });
   state_->currentPage.listen(this, [this](int) { refreshHeader(); });
   state_->basePosition.listen(this, [this](int) { refreshHeader(); });
+  state_->compositeTextureId.listen(this, [this](int64_t texture) { picture_->setTextureId(texture > 0 ? texture : 0); });
   refreshHeader();
 
   QPointer<LiveExtensionWindowPage> self = this;
@@ -135,25 +136,21 @@ void LiveExtensionWindowPage::refreshHeader() {
 
 QCoro::Task<void> LiveExtensionWindowPage::connectScene(QString pipeName, int64_t sceneTextureId) {
   QPointer<LiveExtensionWindowPage> self = this;
-  const std::string arguments = Json{{"pipName", pipeName.toStdString()}, {"fromSceneTextureId", sceneTextureId}}.dump();
+  state_->compositeTextureId.set(-1);
+  state_->textureTransport.set(LiveExtensionTextureTransport::detecting);
+  const QString title = shell::trKey("直播扩展窗口") + QStringLiteral(" %1").arg(state_->windowId());
+  const std::string arguments =
+      Json{{"pipName", pipeName.toStdString()}, {"title", title.toStdString()}, {"fromSceneTextureId", sceneTextureId}}.dump();
   auto asking = player_binding::AppPlayerDesktop::instance().createIpcClient(arguments);
   const player_binding::PlayerReply reply = co_await asking;
   if (!self) co_return;
   if (!player_binding::isTrue(reply))
-    KQLog::error("直播扩展窗口连接渲染场景失败 pipe=" + pipeName.toStdString() + " texture=" + std::to_string(sceneTextureId));
+    KQLog::error("直播扩展窗口切换合成场景失败: render pipe client initialization failed pipe=" + pipeName.toStdString() +
+                 " texture=" + std::to_string(sceneTextureId));
 }
 
 void LiveExtensionWindowPage::onPipEvent(const engine::EncodableValue& event) {
-  const std::string* text = event.GetIf<std::string>();
-  if (!text) return;
-  const auto value = decodeJson(*text);
-  if (!value) return;
-  const std::string message = core::json::stringOr(*value, "message");
-  if (message == "VideoTextureOK") {
-    picture_->setTextureId(core::json::intOr(*value, "texture_id", 0));
-  } else if (message == "VideoTextureChanged") {
-    picture_->setTextureId(0);
-  }
+  if (const std::string* text = event.GetIf<std::string>()) state_->onPipEvent(*text);
 }
 
 void LiveExtensionWindowPage::resizeEvent(QResizeEvent* event) {

@@ -6,6 +6,7 @@
 #include "core/coro.h"
 #include "core/json_util.h"
 #include "core/timed_wait.h"
+#include "layout_geometry/layout_geometry.h"
 #include "logging/kq_log.h"
 #include "shell/startup/live_extension_launch_args.h"
 #include "shell/translations/app_translation_service.h"
@@ -64,6 +65,7 @@ LiveExtensionWindowPageState::LiveExtensionWindowPageState(int windowId, Extensi
 LiveExtensionWindowPageState::~LiveExtensionWindowPageState() {
   *alive_ = false;
   statusTimer_.cancel();
+  viewportCommandTimer_.cancel();
 }
 
 QCoro::Task<void> LiveExtensionWindowPageState::startControlBridge() {
@@ -391,6 +393,125 @@ QCoro::Task<void> LiveExtensionWindowPageState::openSubWindow() {
   if (!*alive) co_return;
   if (!reply.ok() || !isTrue(*reply.value, "success"))
     if (needs_.snack) needs_.snack(shell::trKey("子渲染窗口开启失败"));
+}
+
+// ---- scene and cells ----
+
+int LiveExtensionWindowPageState::localIndexOfPageIndex(int pageIndex) const {
+  const int cells = layout_geometry::CellsOfLayout(layoutType.value());
+  if (cells <= 0 || pageIndex < 0 || pageIndex >= cells) return -1;
+  const int64_t local = int64_t(currentPage.value()) * cells + pageIndex;
+  return local < kCells ? int(local) : -1;
+}
+
+void LiveExtensionWindowPageState::onPipEvent(const std::string& text) {
+  const auto value = decodeJson(text);
+  if (!value) return;
+  const std::string message = core::json::stringOr(*value, "message");
+  if (message == "VideoTextureOK") {
+    compositeTextureId.set(intAt(*value, "texture_id").value_or(-1));
+    const std::string transport = core::json::stringOr(*value, "transport");
+    textureTransport.set(parseLiveExtensionTextureTransport(transport));
+    KQLog::info("[LiveExtensionD3D11][Lumo] 直播扩展窗口纹理已注册 textureId=" + std::to_string(compositeTextureId.value()) +
+                " transport=" + transport);
+  } else if (message == "VideoTextureChanged") {
+    compositeTextureId.set(-1);
+    textureTransport.set(LiveExtensionTextureTransport::detecting);
+  }
+}
+
+void LiveExtensionWindowPageState::sendWithoutWaiting(std::string action, Json data,
+                                                      std::function<void(const Json&)> onReply) {
+  core::launch(
+      [](LiveExtensionWindowPageState* self, std::shared_ptr<bool> alive, std::string name, Json arguments,
+         std::function<void(const Json&)> then) -> QCoro::Task<void> {
+        auto sending = self->sendAction(std::move(name), std::move(arguments));
+        const Json reply = co_await sending;
+        if (*alive && then) then(reply);
+      }(this, alive_, std::move(action), std::move(data), std::move(onReply)),
+      "live extension action");
+}
+
+void LiveExtensionWindowPageState::selectCell(int pageIndex) {
+  const int local = localIndexOfPageIndex(pageIndex);
+  if (local < 0) return;
+  const int64_t texture = textureIds.value()[size_t(local)];
+  const std::string& device = cellDeviceIds[size_t(local)];
+  if (device.empty() && texture < 1) return;
+  std::vector<int> selection;
+  if (!device.empty() && !cellIsNvr[size_t(local)]) {
+    for (int i = 0; i < kCells; ++i)
+      if (cellDeviceIds[size_t(i)] == device && !cellIsNvr[size_t(i)]) selection.push_back(i);
+  } else {
+    selection.push_back(local);
+  }
+  selectedItems.set(selection);
+  Json data{{"localIndex", local}};
+  if (texture > 0) data["textureId"] = texture;
+  sendWithoutWaiting("select", std::move(data), [this](const Json& reply) {
+    const Json* list = core::json::member(reply, "selectedLocalIndices");
+    if (!list || !list->is_array()) return;
+    std::vector<int> items;
+    for (const auto& entry : *list)
+      if (const auto index = core::json::exactInt(entry); index && *index >= 0 && *index < kCells) items.push_back(int(*index));
+    selectedItems.set(std::move(items));
+  });
+}
+
+void LiveExtensionWindowPageState::swapCells(int pageIndexA, int pageIndexB) {
+  const int a = localIndexOfPageIndex(pageIndexA), b = localIndexOfPageIndex(pageIndexB);
+  if (a < 0 || b < 0) return;
+  sendWithoutWaiting("swap", Json{{"sourceLocalIndex", a}, {"targetLocalIndex", b}});
+}
+
+void LiveExtensionWindowPageState::sendPtzDirection(int localIndex, int direction) {
+  if (localIndex < 0 || localIndex >= kCells) return;
+  if (direction != 0 && activePtzLocalIndex >= 0 && activePtzLocalIndex != localIndex)
+    sendWithoutWaiting("ptzOverlay", Json{{"localIndex", activePtzLocalIndex}, {"direction", 0}});
+  activePtzLocalIndex = direction == 0 ? -1 : localIndex;
+  ptzDirection.set(direction);
+  sendWithoutWaiting("ptzOverlay", Json{{"localIndex", localIndex}, {"direction", direction}});
+}
+
+void LiveExtensionWindowPageState::leavePtzOverlayCell(int localIndex) {
+  if (hoveredPtzLocalIndex.value() == localIndex) hoveredPtzLocalIndex.set(-1);
+  if (activePtzLocalIndex == localIndex) sendPtzDirection(localIndex, 0);
+}
+
+void LiveExtensionWindowPageState::queueViewportCommand(std::string action, Json data) {
+  if (closing_) return;
+  pendingViewportAction_ = std::move(action);
+  pendingViewportData_ = std::move(data);
+  if (!viewportCommandInFlight_ && !viewportCommandTimer_.isActive()) startViewportTimer();
+}
+
+void LiveExtensionWindowPageState::startViewportTimer() {
+  viewportCommandTimer_ = core::Clock::instance().singleShot(kViewportDelay, this, [this] {
+    core::launch(flushViewportCommand(), "live extension viewport");
+  });
+}
+
+QCoro::Task<void> LiveExtensionWindowPageState::flushViewportCommand() {
+  if (viewportCommandInFlight_ || !pendingViewportAction_ || closing_) co_return;
+  std::string action = *std::exchange(pendingViewportAction_, std::nullopt);
+  Json data = std::exchange(pendingViewportData_, Json());
+  viewportCommandInFlight_ = true;
+  const auto alive = alive_;
+  auto sending = sendAction(std::move(action), std::move(data));
+  co_await sending;
+  if (!*alive) co_return;
+  viewportCommandInFlight_ = false;
+  if (pendingViewportAction_ && !closing_ && !viewportCommandTimer_.isActive()) startViewportTimer();
+}
+
+void LiveExtensionWindowPageState::setIndexVisibility(bool visible) {
+  showIndex.set(visible);
+  showLocalIndex.set(visible && !showGlobalIndex.value());
+}
+
+void LiveExtensionWindowPageState::setGlobalIndexMode(bool global) {
+  showGlobalIndex.set(global);
+  showLocalIndex.set(showIndex.value().value_or(true) ? !global : false);
 }
 
 }  // namespace live_extension

@@ -17,6 +17,7 @@
 #include "core/clock.h"
 #include "core/rx.h"
 #include "live_extension/link/live_extension_child_bridge.h"
+#include "live_extension/link/live_extension_texture_transport.h"
 #include "player_binding/video_control_state.h"
 #include "player_binding/video_resolution_layout.h"
 
@@ -85,6 +86,11 @@ class LiveExtensionWindowPageState : public QObject {
   std::array<bool, kCells> cellPtzHorizontal{};
   std::array<bool, kCells> cellPtzVertical{};
   int activePtzLocalIndex = -1;
+  core::Rx<int64_t> compositeTextureId{-1};
+  core::Rx<LiveExtensionTextureTransport> textureTransport{LiveExtensionTextureTransport::detecting};
+  core::Rx<std::optional<bool>> showIndex{true};
+  core::Rx<bool> showGlobalIndex{true};
+  core::Rx<std::optional<bool>> showLocalIndex{false};
 
   bool bridgeReady() const { return bridgeReady_; }
   bool closing() const { return closing_; }
@@ -102,6 +108,21 @@ class LiveExtensionWindowPageState : public QObject {
   QCoro::Task<void> changeLayout(int layout);
   QCoro::Task<void> changePage(int page);
   QCoro::Task<void> openSubWindow();
+  // ---- scene and cells ----
+  static constexpr std::chrono::milliseconds kViewportDelay{40};
+  // The local index of a cell of the page shown; -1 beyond the window's 64 cells.
+  int localIndexOfPageIndex(int pageIndex) const;
+  // The player's picture events ("VideoTextureOK", "VideoTextureChanged").
+  void onPipEvent(const std::string& text);
+  void selectCell(int pageIndex);
+  void swapCells(int pageIndexA, int pageIndexB);
+  void sendPtzDirection(int localIndex, int direction);
+  void leavePtzOverlayCell(int localIndex);
+  // Sends the latest of a burst of transforms, one command at a time.
+  void queueViewportCommand(std::string action, Json data);
+  void setIndexVisibility(bool visible);
+  void setGlobalIndexMode(bool global);
+
   // Ends the window process at once (its closing road comes with the closing dialog).
   void closeWindow();
 
@@ -114,6 +135,9 @@ class LiveExtensionWindowPageState : public QObject {
   void updateLocalizedWindowTitle();
   void applySceneResponse(const core::Result<Json>& reply);
   void applyCells(const Json& cells);
+  void sendWithoutWaiting(std::string action, Json data, std::function<void(const Json&)> onReply = {});
+  void startViewportTimer();
+  QCoro::Task<void> flushViewportCommand();
 
   int windowId_;
   ExtensionPageNeeds needs_;
@@ -125,6 +149,10 @@ class LiveExtensionWindowPageState : public QObject {
   int64_t mainSceneTextureId_ = -1;
   int64_t latestMainStreamFocusRequestId_ = 0;
   std::map<int64_t, std::unique_ptr<player_binding::VideoControlState>> controlStates_;
+  std::optional<std::string> pendingViewportAction_;
+  Json pendingViewportData_;
+  bool viewportCommandInFlight_ = false;
+  core::TimerHandle viewportCommandTimer_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

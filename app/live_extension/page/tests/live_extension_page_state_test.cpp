@@ -212,4 +212,100 @@ TEST_F(PageFixture, AFailedConnectionSaysSoAndCloses) {
   EXPECT_EQ(snacks[0], shell::trKey("直播扩展窗口连接失败"));
 }
 
+TEST_F(PageFixture, PageIndicesMapToLocalCellsOfTheShownPage) {
+  page->applySnapshot({{"layoutType", 4}, {"page", 7}});  // 3 x 3, page 8 holds cell 63 only
+  EXPECT_EQ(page->localIndexOfPageIndex(0), 63);
+  EXPECT_EQ(page->localIndexOfPageIndex(1), -1);
+  page->applySnapshot({{"layoutType", 11}, {"page", 0}});
+  EXPECT_EQ(page->localIndexOfPageIndex(63), 63);
+  EXPECT_EQ(page->localIndexOfPageIndex(64), -1);
+}
+
+TEST_F(PageFixture, SelectingACellTakesItsDevicesCellsAtOnceAndTheReplyWins) {
+  initialize();
+  Json cells = Json::array();
+  for (int i = 0; i < 10; ++i) cells.push_back(Json{{"textureId", -1}});
+  cells[3] = cell(30, {{"deviceId", "cam"}});
+  cells[9] = cell(90, {{"deviceId", "cam"}});
+  cells[5] = Json{{"deviceId", "waking"}, {"waiting", true}, {"waitingReason", "waking"}};
+  page->applySnapshot({{"cells", cells}});
+
+  page->selectCell(0);  // empty: nothing
+  QTest::qWait(50);
+  EXPECT_FALSE(main->canReadLine());
+  page->selectCell(3);
+  EXPECT_EQ(page->selectedItems.value(), (std::vector<int>{3, 9}));
+  auto command = answerNext({{"success", true}, {"selectedLocalIndices", {9}}});
+  ASSERT_TRUE(command);
+  EXPECT_EQ((*command)["arguments"], (Json{{"action", "select"}, {"data", {{"localIndex", 3}, {"textureId", 30}}}}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page->selectedItems.value() == std::vector<int>{9}; }, 5000));
+
+  page->selectCell(5);  // waiting for its device: selected alone, without a texture
+  EXPECT_EQ(page->selectedItems.value(), (std::vector<int>{5}));
+  command = answerNext({{"success", true}});
+  ASSERT_TRUE(command);
+  EXPECT_EQ((*command)["arguments"]["data"], (Json{{"localIndex", 5}}));
+}
+
+TEST_F(PageFixture, AMovingCellIsStoppedBeforeAnotherMoves) {
+  initialize();
+  page->sendPtzDirection(2, 1);
+  ASSERT_TRUE(answerNext({{"success", true}}));
+  page->sendPtzDirection(4, 3);
+  const auto stop = answerNext({{"success", true}});
+  const auto move = answerNext({{"success", true}});
+  ASSERT_TRUE(stop && move);
+  EXPECT_EQ((*stop)["arguments"]["data"], (Json{{"localIndex", 2}, {"direction", 0}}));
+  EXPECT_EQ((*move)["arguments"]["data"], (Json{{"localIndex", 4}, {"direction", 3}}));
+  EXPECT_EQ(page->activePtzLocalIndex, 4);
+  page->leavePtzOverlayCell(4);
+  const auto left = answerNext({{"success", true}});
+  ASSERT_TRUE(left);
+  EXPECT_EQ((*left)["arguments"]["data"], (Json{{"localIndex", 4}, {"direction", 0}}));
+  EXPECT_EQ(page->activePtzLocalIndex, -1);
+}
+
+TEST_F(PageFixture, ABurstOfTransformsSendsOneCommandWithTheLast) {
+  initialize();
+  for (int i = 0; i < 10; ++i) {
+    page->queueViewportCommand("viewport", {{"localIndex", 1}, {"scale", 1.0 + i}});
+    clock.advance(std::chrono::milliseconds(3));
+  }
+  QTest::qWait(30);
+  EXPECT_FALSE(main->canReadLine()) << "nothing before 40 ms";
+  clock.advance(std::chrono::milliseconds(10));
+  const auto sent = answerNext({{"success", true}});
+  ASSERT_TRUE(sent);
+  EXPECT_EQ((*sent)["arguments"]["data"]["scale"], 10.0);
+  clock.advance(std::chrono::milliseconds(100));
+  QTest::qWait(50);
+  EXPECT_FALSE(main->canReadLine()) << "one command for the burst";
+}
+
+TEST_F(PageFixture, PictureEventsSetTheCompositeTextureAndItsTransport) {
+  page->onPipEvent(R"({"message":"VideoTextureOK","texture_id":7,"transport":"memfd-shared"})");
+  EXPECT_EQ(page->compositeTextureId.value(), 7);
+  EXPECT_EQ(page->textureTransport.value(), LiveExtensionTextureTransport::memfdShared);
+  page->onPipEvent(R"({"message":"VideoTextureOK","texture_id":9,"transport":"pixel-copy"})");
+  EXPECT_EQ(page->compositeTextureId.value(), 9);
+  EXPECT_EQ(page->textureTransport.value(), LiveExtensionTextureTransport::pixelCopy);
+  page->onPipEvent(R"({"message":"VideoTextureChanged"})");
+  EXPECT_EQ(page->compositeTextureId.value(), -1);
+  EXPECT_EQ(page->textureTransport.value(), LiveExtensionTextureTransport::detecting);
+  page->onPipEvent("not json");
+  EXPECT_EQ(page->compositeTextureId.value(), -1);
+}
+
+TEST_F(PageFixture, IndexModesShowLocalNumbersOnlyWithoutGlobalOnes) {
+  page->setGlobalIndexMode(false);
+  EXPECT_EQ(page->showLocalIndex.value(), true);
+  page->setIndexVisibility(false);
+  EXPECT_EQ(page->showLocalIndex.value(), false);
+  page->setGlobalIndexMode(false);
+  EXPECT_EQ(page->showLocalIndex.value(), false);
+  page->setIndexVisibility(true);
+  page->setGlobalIndexMode(true);
+  EXPECT_EQ(page->showLocalIndex.value(), false);
+}
+
 }  // namespace

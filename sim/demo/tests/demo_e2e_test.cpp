@@ -2379,38 +2379,72 @@ TEST_F(DemoEndToEndTest, TheMonitorTabGivesTheDoorbellADaytimeDetectionPlan) {
   testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_monitor_daytime"));
 }
 
-// The live toolbar's "创建直播扩展窗口" starts a live extension window: a child of the
-// client with "--live-extension-window" whose arguments hold no token, showing a window
-// of its own beside the main one; closing the main window ends it.
-TEST_F(DemoLiveTest, TheCreateButtonOpensALiveExtensionWindowThatEndsWithTheMainWindow) {
-  constexpr int kCreateExtensionX = 543, kCreateExtensionY = 802;
-  ASSERT_NO_FATAL_FAILURE(signInAndPlayAll());
-  QThread::msleep(1000);
-  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_live_extension_toolbar"));
-  ASSERT_TRUE(click(kCreateExtensionX, kCreateExtensionY));
-  qint64 child = 0;
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        const auto found = subWindowsOf(client_->processId(), "--live-extension-window");
-        child = found.empty() ? 0 : found.front();
-        return child != 0;
-      },
-      15000))
-      << "no live extension window started; the client's log ends with:\n" << clientLogTail();
+class DemoLiveExtensionTest : public DemoLiveTest {
+ protected:
+  // Signs in, presses the toolbar's "创建直播扩展窗口" and waits for the child's window
+  // and its admission (the main window's first scene of its range, page 0 of 8 x 8).
+  qint64 openExtensionWindow() {
+    constexpr int kCreateExtensionX = 543, kCreateExtensionY = 802;
+    signInAndPlayAll();
+    QThread::msleep(1000);
+    testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_live_extension_toolbar"));
+    EXPECT_TRUE(click(kCreateExtensionX, kCreateExtensionY));
+    qint64 child = 0;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+          const auto found = subWindowsOf(client_->processId(), "--live-extension-window");
+          child = found.empty() ? 0 : found.front();
+          return child != 0;
+        },
+        15000))
+        << "no live extension window started; the client's log ends with:\n" << clientLogTail();
+    if (child == 0) return 0;
+    std::vector<TestDisplay::TopLevel> windows;
+    EXPECT_TRUE(waitUntil([&] { return !(windows = display_->windowsOf(child)).empty(); }, 15000));
+    extension_window_ = windows.empty() ? 0 : windows.back().id;
+    EXPECT_TRUE(waitUntil([&] { return !clientLogMatching({"获取分页场景租约 key=0:64:64:11:0"}).empty(); }, 15000))
+        << clientLogTail();
+    return child;
+  }
+  TestDisplay::WindowId extension_window_ = 0;
+};
+
+// The window is a child of the client with "--live-extension-window" whose arguments
+// hold no token, showing a window of its own beside the main one; the main toolbar
+// shows its chip; closing the main window ends it.
+TEST_F(DemoLiveExtensionTest, TheCreateButtonOpensAWindowThatEndsWithTheMainWindow) {
+  const qint64 child = openExtensionWindow();
+  ASSERT_NE(child, 0);
   const QStringList arguments = argumentsOf(child);
   EXPECT_TRUE(arguments.filter(QStringLiteral("--live-extension-token")).isEmpty()) << arguments.join(' ').toStdString();
   EXPECT_EQ(arguments.filter(QStringLiteral("--live-extension-id=1")).size(), 1);
-  std::vector<TestDisplay::TopLevel> windows;
-  ASSERT_TRUE(waitUntil([&] { return !(windows = display_->windowsOf(child)).empty(); }, 15000));
-  // Admitted: the window stays past the main window's 20 s wait for its hello.
-  EXPECT_TRUE(waitUntil([&] {
-    return clientLogMatching({"获取分页场景租约 key=0:64:64:11:0"}).size() > 0;
-  }, 15000)) << clientLogTail();
   QThread::msleep(1500);
-  testsupport::grabDisplayWindowPng(windows.back().id, QStringLiteral("demo_live_extension_window"));
+  const QImage eightByEight(testsupport::grabDisplayWindowPng(extension_window_, QStringLiteral("demo_live_extension_window")));
   testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_live_extension_main"));
+  // Its "4" button asks the main window for the 2 x 2 scene of the window's range.
+  constexpr int kTwoByTwoX = 972, kTwoByTwoY = 18;
+  const TestDisplay::Rect extension = display_->geometry(extension_window_);
+  ASSERT_TRUE(display_->click(extension.x + kTwoByTwoX, extension.y + kTwoByTwoY));
+  EXPECT_TRUE(waitUntil([&] { return !clientLogMatching({"获取分页场景租约 key=0:64:64:1:0"}).empty(); }, 10000))
+      << clientLogTail();
+  QImage twoByTwo;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        twoByTwo = QImage(testsupport::grabDisplayWindowPng(extension_window_, QStringLiteral("demo_live_extension_2x2")));
+        return !twoByTwo.isNull() && twoByTwo != eightByEight;
+      },
+      10000));
 
   display_->requestClose(window_);
   EXPECT_TRUE(waitUntil([&] { return argumentsOf(child).isEmpty(); }, 5000)) << "the window outlived the main window";
   EXPECT_TRUE(client_->waitForFinished(15000));
+}
+
+// A main window killed without its exit road takes its extension window along.
+TEST_F(DemoLiveExtensionTest, KillingTheClientEndsItsExtensionWindow) {
+  const qint64 child = openExtensionWindow();
+  ASSERT_NE(child, 0);
+  ::kill(pid_t(client_->processId()), SIGKILL);
+  ASSERT_TRUE(client_->waitForFinished(5000));
+  EXPECT_TRUE(waitUntil([&] { return argumentsOf(child).isEmpty(); }, 5000)) << "the window outlived the main window";
 }

@@ -10,7 +10,10 @@
 #include "pages/app_video_preview/page_scene_leases.h"
 #include "pages/app_video_preview/render_pipe_server.h"
 #include "player_binding/app_player_desktop.h"
+#include "shell/brand/app_theme_controller.h"
+#include "shell/startup/live_extension_launch_args.h"
 #include "shell/startup/services/startup_services.h"
+#include "shell/translations/app_translation_service.h"
 #include "widgets/message_dialog/snack_messages.h"
 
 namespace live_extension {
@@ -42,6 +45,16 @@ void installLiveExtensionWindows() {
     co_return answer.value;
   };
   needs.snack = [](const QString& text) { widgets::showGetSnackBar(text); };
+  // The main window's look, handed to a new window: only with a theme controller.
+  needs.appearanceArgument = []() -> std::optional<std::string> {
+    auto* theme = core::Locator::global().tryFind<shell::AppThemeController>();
+    if (!theme) return std::nullopt;
+    shell::LiveExtensionAppearanceSnapshot appearance;
+    appearance.locale = shell::AppTranslationService::currentLocale();
+    appearance.themeMode = int(theme->themeMode.value());
+    appearance.primaryColor = theme->brandTheme.value().primaryColor;
+    return appearance.toLaunchArgument();
+  };
   auto service = std::make_shared<LiveExtensionWindowService>(std::move(needs));
   locator.put<pages::LiveExtensionWindowService>(std::shared_ptr<pages::LiveExtensionWindowService>(service, service.get()),
                                                  {}, true);

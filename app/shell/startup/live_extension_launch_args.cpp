@@ -44,6 +44,23 @@ std::optional<LiveExtensionAppearanceSnapshot> LiveExtensionAppearanceSnapshot::
   return snapshot;
 }
 
+nlohmann::json LiveExtensionAppearanceSnapshot::toMap() const {
+  nlohmann::json map = nlohmann::json::object();
+  if (locale) {
+    nlohmann::json codes{{"languageCode", canonicalLanguage(locale->language)}};
+    if (!locale->script.empty()) codes["scriptCode"] = locale->script;
+    if (!locale->country.empty()) codes["countryCode"] = canonicalCountry(locale->country);
+    map["locale"] = codes;
+  }
+  if (themeMode) map["themeMode"] = *themeMode;
+  if (primaryColor) map["primaryColor"] = *primaryColor;
+  return map;
+}
+
+std::string LiveExtensionAppearanceSnapshot::toLaunchArgument() const {
+  return QByteArray::fromStdString(toMap().dump()).toBase64(QByteArray::Base64UrlEncoding).toStdString();
+}
+
 std::optional<LiveExtensionLaunchArgs> LiveExtensionLaunchArgs::fromCommandLine(const QStringList& args) {
   return fromCommandLine(args, qEnvironmentVariable(kTokenEnvironment).toStdString());
 }

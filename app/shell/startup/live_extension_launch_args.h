@@ -22,6 +22,10 @@ struct LiveExtensionAppearanceSnapshot {
   // "themeMode" (integer >= 0) and "primaryColor" (integer 0..0xFFFFFFFF). None when the
   // value is not an object or none of the three is usable.
   static std::optional<LiveExtensionAppearanceSnapshot> fromMap(const nlohmann::json& value);
+  // The reverse of fromMap: each key only when set, the locale's codes canonical.
+  nlohmann::json toMap() const;
+  // The "--live-extension-appearance=" text: Base64url (padded) of toMap's JSON.
+  std::string toLaunchArgument() const;
 };
 
 struct LiveExtensionLaunchArgs {

@@ -136,6 +136,19 @@ TEST(LiveExtensionLaunchArgs, TakesTheTokenFromTheEnvironment) {
   EXPECT_EQ(launch->token, "env");
 }
 
+TEST(LiveExtensionAppearanceSnapshot, WritesWhatItReadsAndTravelsAsItsArgument) {
+  const LiveExtensionAppearanceSnapshot full{UiLocale{"zh", "Hant", "TW"}, 2, 0xFF112233u};
+  EXPECT_EQ(full.toMap(), (nlohmann::json{{"locale", {{"languageCode", "zh"}, {"scriptCode", "Hant"}, {"countryCode", "TW"}}},
+                                          {"themeMode", 2},
+                                          {"primaryColor", 0xFF112233u}}));
+  const LiveExtensionAppearanceSnapshot modeOnly{std::nullopt, 1, std::nullopt};
+  EXPECT_EQ(modeOnly.toMap(), (nlohmann::json{{"themeMode", 1}}));
+  const auto launch = LiveExtensionLaunchArgs::fromCommandLine(
+      kLiveExtension + QStringList{"--live-extension-appearance=" + QString::fromStdString(full.toLaunchArgument())});
+  ASSERT_TRUE(launch && launch->appearance);
+  EXPECT_EQ(launch->appearance->toMap(), full.toMap());
+}
+
 TEST(LiveExtensionAppearanceSnapshot, KeepsOnlyUsableFields) {
   using nlohmann::json;
   struct Case {

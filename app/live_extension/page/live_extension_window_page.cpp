@@ -136,8 +136,6 @@ void LiveExtensionWindowPage::refreshHeader() {
 
 QCoro::Task<void> LiveExtensionWindowPage::connectScene(QString pipeName, int64_t sceneTextureId) {
   QPointer<LiveExtensionWindowPage> self = this;
-  state_->compositeTextureId.set(-1);
-  state_->textureTransport.set(LiveExtensionTextureTransport::detecting);
   const QString title = shell::trKey("直播扩展窗口") + QStringLiteral(" %1").arg(state_->windowId());
   const std::string arguments =
       Json{{"pipName", pipeName.toStdString()}, {"title", title.toStdString()}, {"fromSceneTextureId", sceneTextureId}}.dump();

@@ -127,8 +127,8 @@ QCoro::Task<void> LiveExtensionWindowPageState::handleMainMessage(Json message) 
     pipeName_ = textAt(message, "pipeName");
     mainSceneTextureId_ = intAt(message, "sceneTextureId").value_or(-1);
     const auto alive = alive_;
-    if (needs_.connectScene && !pipeName_.isEmpty() && mainSceneTextureId_ > 0) {
-      auto connecting = needs_.connectScene(pipeName_, mainSceneTextureId_);
+    if (!pipeName_.isEmpty() && mainSceneTextureId_ > 0) {
+      auto connecting = connectRenderScene(pipeName_, mainSceneTextureId_);
       co_await connecting;
       if (!*alive) co_return;
     }
@@ -164,10 +164,8 @@ QCoro::Task<void> LiveExtensionWindowPageState::applyMainSceneMessage(Json messa
   if (*texture == mainSceneTextureId_ && pipe == pipeName_) co_return;
   pipeName_ = pipe;
   mainSceneTextureId_ = *texture;
-  if (needs_.connectScene) {
-    auto connecting = needs_.connectScene(pipe, *texture);
-    co_await connecting;
-  }
+  auto connecting = connectRenderScene(pipe, *texture);
+  co_await connecting;
 }
 
 QCoro::Task<bool> LiveExtensionWindowPageState::focusWindowFromMain(bool keepAlwaysOnTop) {
@@ -366,7 +364,7 @@ void LiveExtensionWindowPageState::applySceneResponse(const core::Result<Json>& 
   const QString pipe = pipeValue && pipeValue->is_string() ? QString::fromStdString(pipeValue->get<std::string>()) : pipeName_;
   pipeName_ = pipe;
   mainSceneTextureId_ = *texture;
-  if (needs_.connectScene) core::launch(needs_.connectScene(pipe, *texture), "live extension scene connect");
+  core::launch(connectRenderScene(pipe, *texture), "live extension scene connect");
 }
 
 QCoro::Task<void> LiveExtensionWindowPageState::changeLayout(int layout) {
@@ -396,6 +394,19 @@ QCoro::Task<void> LiveExtensionWindowPageState::openSubWindow() {
 }
 
 // ---- scene and cells ----
+
+QCoro::Task<void> LiveExtensionWindowPageState::connectRenderScene(QString pipeName, int64_t sceneTextureId) {
+  if (pipeName.isEmpty() || sceneTextureId <= 0 || !needs_.connectScene) co_return;
+  // One connection at a time, in the order asked.
+  auto step = sceneConnectTail_.run([this, alive = alive_, pipeName, sceneTextureId]() -> QCoro::Task<void> {
+    if (!*alive) co_return;
+    compositeTextureId.set(-1);
+    textureTransport.set(LiveExtensionTextureTransport::detecting);
+    auto connecting = needs_.connectScene(pipeName, sceneTextureId);
+    co_await connecting;
+  });
+  co_await step;
+}
 
 int LiveExtensionWindowPageState::localIndexOfPageIndex(int pageIndex) const {
   const int cells = layout_geometry::CellsOfLayout(layoutType.value());

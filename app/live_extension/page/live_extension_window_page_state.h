@@ -18,6 +18,7 @@
 #include "core/rx.h"
 #include "live_extension/link/live_extension_child_bridge.h"
 #include "live_extension/link/live_extension_texture_transport.h"
+#include "pages/app_video_preview/serial_chain.h"
 #include "player_binding/video_control_state.h"
 #include "player_binding/video_resolution_layout.h"
 
@@ -134,6 +135,7 @@ class LiveExtensionWindowPageState : public QObject {
   void applyMainWindowAppearance(const Json& snapshot);
   void updateLocalizedWindowTitle();
   void applySceneResponse(const core::Result<Json>& reply);
+  QCoro::Task<void> connectRenderScene(QString pipeName, int64_t sceneTextureId);
   void applyCells(const Json& cells);
   void sendWithoutWaiting(std::string action, Json data, std::function<void(const Json&)> onReply = {});
   void startViewportTimer();
@@ -149,6 +151,7 @@ class LiveExtensionWindowPageState : public QObject {
   int64_t mainSceneTextureId_ = -1;
   int64_t latestMainStreamFocusRequestId_ = 0;
   std::map<int64_t, std::unique_ptr<player_binding::VideoControlState>> controlStates_;
+  pages::SerialChain sceneConnectTail_{"live extension scene connections"};
   std::optional<std::string> pendingViewportAction_;
   Json pendingViewportData_;
   bool viewportCommandInFlight_ = false;

@@ -6,6 +6,8 @@
 // the real provider in add_device_add_sim_test.cpp.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QTest>
 
 #include "app_add_device_world.h"
@@ -343,11 +345,14 @@ TEST_F(AddDeviceAddTest, ABatchCountsItsAddsOrStopsAtACancel) {
   provider_->adds.clear();
   provider_->directConnects = {DeviceConnectState::connected, DeviceConnectState::timeout, DeviceConnectState::timeout};
   ASSERT_TRUE(run(page().addSelectedDevices(view_)));
-  // The first batch's notice goes out while the second batch runs.
-  EXPECT_EQ(provider_->adds,
-            (std::vector<std::string>{"bindsuc 3 100001 RVXA-000404-FREEE", "connect LANFREE-2", "add LANFREE-2 网络摄像机02",
-                                      "connect RVXA-000303-ZZTOP", "bindsuc 3 100001 LANFREE-2",
-                                      "connect RVXA-000303-ZZTOP"}));
+  // The bind notices go out on their own, beside the batch (the first batch's among them),
+  // so only the batch's own steps have an order.
+  std::vector<std::string> steps, notices;
+  for (const auto& entry : provider_->adds) (entry.starts_with("bindsuc ") ? notices : steps).push_back(entry);
+  std::sort(notices.begin(), notices.end());
+  EXPECT_EQ(steps, (std::vector<std::string>{"connect LANFREE-2", "add LANFREE-2 网络摄像机02", "connect RVXA-000303-ZZTOP",
+                                             "connect RVXA-000303-ZZTOP"}));
+  EXPECT_EQ(notices, (std::vector<std::string>{"bindsuc 3 100001 LANFREE-2", "bindsuc 3 100001 RVXA-000404-FREEE"}));
   EXPECT_EQ(state().deviceLogs.value().back().deviceId, "处理 2 台，成功添加 1 台");
   EXPECT_EQ(state().deviceLogs.value().back().message, "所有设备处理完成");
   EXPECT_EQ(state().selectedDeviceIds.value(), std::set<std::string>{});

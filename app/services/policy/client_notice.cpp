@@ -86,7 +86,10 @@ std::string limitText(const std::string& text, size_t limit) {
   // By code points: a pair of surrogates is one character.
   const auto codePoints = trimmedText.toUcs4();
   if (static_cast<size_t>(codePoints.size()) <= limit) return trimmedText.toStdString();
-  return QString::fromUcs4(codePoints.constData(), static_cast<qsizetype>(limit)).toStdString();
+  // toUcs4() holds the code points as uint; the char32_t form reads the same 32-bit values.
+  static_assert(sizeof(char32_t) == sizeof(decltype(codePoints)::value_type));
+  return QString::fromUcs4(reinterpret_cast<const char32_t*>(codePoints.constData()), static_cast<qsizetype>(limit))
+      .toStdString();
 }
 
 ClientNoticeActionType clientNoticeActionTypeFromText(const std::optional<std::string>& text) {

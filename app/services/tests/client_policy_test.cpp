@@ -366,5 +366,22 @@ TEST_F(ClientPolicyTest, ActionsOpenOnlyWebLinksAndSignOutOnlyAwayFromTheLoginPa
   EXPECT_TRUE(recorder_.exits.empty());
 }
 
+// A notice's texts are cut by code points: a character outside the basic plane (two
+// UTF-16 units, four UTF-8 bytes) counts once and is never split.
+TEST(ClientNoticeTextTest, LimitCountsCodePointsAfterTrimming) {
+  struct Case {
+    const char* text;
+    size_t limit;
+    const char* kept;
+  } const cases[] = {
+      {"  门铃提示  ", 2, "门铃"},
+      {"\U0001F514\U0001F514\U0001F514", 2, "\U0001F514\U0001F514"},
+      {"a\U0001F514b", 2, "a\U0001F514"},
+      {"short", 10, "short"},
+      {"", 3, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(limitText(c.text, c.limit), c.kept) << c.text << " / " << c.limit;
+}
+
 }  // namespace
 }  // namespace services

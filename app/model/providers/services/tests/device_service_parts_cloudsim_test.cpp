@@ -48,12 +48,16 @@ class PrivacyRecordingSettings final : public IDeviceSettingProvider {
   }
 #define DSP_NOW_MODEL(name) \
   void do_##name(ModelPtr) override { calls.push_back(#name); }
+// The operations without a model answer at once and leave their arguments unused.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
 #define DSP_FREE(name, Result, params) \
   QCoro::Task<Result> name params override { co_return Result{}; }
 #include "model/interface/device_setting_operations.def"
 #undef DSP_OP
 #undef DSP_NOW_MODEL
 #undef DSP_FREE
+#pragma GCC diagnostic pop
 };
 
 class DeviceServicePartsTest : public ProviderCloudTest {

@@ -32,11 +32,10 @@ class IDeviceSettingProvider : public ChangeNotifier {
   using SortList = std::vector<DeviceSortModel>;
   virtual ~IDeviceSettingProvider() = default;
 
-#define DSP_OP(name, Result, failure, params, vparams, args)                   \
-  QCoro::Task<Result> name(ModelPtr model MODEL_UNPAREN params) {              \
-    if (!holdsDeviceInfo(model.get())) co_return failure;                      \
-    co_return co_await do_##name(std::move(model) MODEL_UNPAREN args);         \
-  }
+  // The bodies are in i_device_setting_provider.cpp: GCC emits the frame functions of an
+  // inline coroutine in every unit that includes it, used or not.
+#define DSP_OP(name, Result, failure, params, vparams, args) \
+  QCoro::Task<Result> name(ModelPtr model MODEL_UNPAREN params);
 #define DSP_NOW_MODEL(name)                       \
   void name(ModelPtr model) {                     \
     if (holdsDeviceInfo(model.get())) do_##name(std::move(model)); \

@@ -35,11 +35,12 @@ class ScriptedSettingProvider final : public IDeviceSettingProvider {
   bool called(const std::string& call) const;
 
  protected:
+  // Each operation records its call, then answers through heldAnswer(): one coroutine
+  // per result type rather than one per operation.
 #define DSP_OP(name, Result, failure, params, vparams, args)                       \
   QCoro::Task<Result> do_##name(ModelPtr model MODEL_UNPAREN vparams) override {     \
     (void)record(#name, model MODEL_UNPAREN args);                                 \
-    co_await hold(#name, model);                                                   \
-    co_return answer<Result>(#name);                                               \
+    return heldAnswer<Result>(#name, std::move(model));                            \
   }
 #define DSP_NOW_MODEL(name) \
   void do_##name(ModelPtr model) override { (void)record(#name, model); }
@@ -60,6 +61,12 @@ class ScriptedSettingProvider final : public IDeviceSettingProvider {
     }
   }
   QCoro::Task<void> hold(const char* name, const ModelPtr& model);
+  // The answer of the operation `name` once its hold (if any) ends.
+  template <typename R>
+  QCoro::Task<R> heldAnswer(const char* name, ModelPtr model) {
+    co_await hold(name, model);
+    co_return answer<R>(name);
+  }
   template <typename... Args>
   std::string record(const char* name, const ModelPtr& model, const Args&... args) {
     std::string text = std::string(name) + " " + (model ? model->id : std::string("-"));

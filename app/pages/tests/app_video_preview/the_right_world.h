@@ -19,7 +19,8 @@
 
 namespace model::testing {
 
-// Every operation is recorded as "<name> <device id>[ <integer arguments>]".
+// Every operation is recorded as "<name> <device id>[ <integer arguments>]" and
+// answered at once (answered(): one coroutine per result type, not per operation).
 class CallLogSettingProvider final : public IDeviceSettingProvider {
  public:
   std::vector<std::string> calls;
@@ -37,7 +38,7 @@ class CallLogSettingProvider final : public IDeviceSettingProvider {
 #define DSP_OP(name, Result, failure, params, vparams, args)                   \
   QCoro::Task<Result> do_##name(ModelPtr model MODEL_UNPAREN vparams) override { \
     record(#name, model MODEL_UNPAREN args);                                  \
-    co_return Result{};                                                        \
+    return answered(Result{});                                                 \
   }
 #define DSP_NOW_MODEL(name) \
   void do_##name(ModelPtr model) override { record(#name, model); }

@@ -61,6 +61,12 @@ class RecordingUserProvider final : public IUserProvider {
   std::string authKey_;
 };
 
+// A task that has its value at once.
+template <typename T>
+QCoro::Task<T> answered(T value) {
+  co_return value;
+}
+
 class RecordingSettingProvider final : public IDeviceSettingProvider {
  public:
   std::vector<std::string> calls;
@@ -74,10 +80,15 @@ class RecordingSettingProvider final : public IDeviceSettingProvider {
   }
 
  protected:
+  // Only the name of each call is kept: the operations' arguments go unused. Each
+  // answers through answered(), one coroutine per result type rather than one per
+  // operation (every unit that includes this header compiles each inline coroutine).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
 #define DSP_OP(name, Result, failure, params, vparams, args)               \
   QCoro::Task<Result> do_##name(ModelPtr MODEL_UNPAREN vparams) override { \
     calls.push_back(#name);                                                \
-    co_return Result{};                                                    \
+    return answered(Result{});                                             \
   }
 #define DSP_NOW_MODEL(name) \
   void do_##name(ModelPtr) override { calls.push_back(#name); }
@@ -86,6 +97,7 @@ class RecordingSettingProvider final : public IDeviceSettingProvider {
 #undef DSP_OP
 #undef DSP_NOW_MODEL
 #undef DSP_FREE
+#pragma GCC diagnostic pop
 
  public:
   QCoro::Task<bool> setDeviceSortModelList(std::string, SortList) override { co_return false; }

@@ -9,6 +9,10 @@
 # without finalisers (tests driving the compositor), "none" means the sources bring
 # their own. RUN_SERIAL runs each case with no other test beside it: for cases that
 # measure real-time pacing (sound, talk), which a loaded machine would otherwise distort.
+# Screenshots of a test entry go to a folder of its own under this one (widget_grab.h):
+# NAME/ for the binary's cases, NAME.whole/ for its whole run.
+set(CORVANE_SCREENSHOT_ROOT ${CMAKE_BINARY_DIR}/bin/test-output/screenshots)
+
 function(corvane_test)
   cmake_parse_arguments(T "RUN_SERIAL" "NAME;MAIN;RESOURCE_LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT CORVANE_BUILD_TESTS)
@@ -41,7 +45,8 @@ function(corvane_test)
     set_tests_properties(${listed_tests} PROPERTIES
       LABELS "${T_LABELS}"
       TIMEOUT 120
-      SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+      SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
+      ENVIRONMENT_MODIFICATION "CORVANE_TEST_OUTPUT=set:${CORVANE_SCREENSHOT_ROOT}/${T_NAME}")
     if(T_RESOURCE_LOCK)
       set_tests_properties(${listed_tests} PROPERTIES RESOURCE_LOCK ${T_RESOURCE_LOCK})
     endif()
@@ -53,7 +58,8 @@ function(corvane_test)
       DISCOVERY_MODE PRE_TEST
       TEST_PREFIX "${T_NAME}."
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
-      PROPERTIES LABELS "${T_LABELS}" TIMEOUT 120 RUN_SERIAL ${T_RUN_SERIAL})
+      PROPERTIES LABELS "${T_LABELS}" TIMEOUT 120 RUN_SERIAL ${T_RUN_SERIAL}
+        ENVIRONMENT_MODIFICATION "CORVANE_TEST_OUTPUT=set:${CORVANE_SCREENSHOT_ROOT}/${T_NAME}")
   endif()
   set(whole_options)
   if(T_RESOURCE_LOCK)
@@ -80,7 +86,8 @@ function(corvane_whole_test target)
   set_tests_properties(${target}.whole PROPERTIES
     LABELS "whole;${W_LABELS}"
     TIMEOUT 600
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
+    ENVIRONMENT_MODIFICATION "CORVANE_TEST_OUTPUT=set:${CORVANE_SCREENSHOT_ROOT}/${target}.whole")
   if(W_RESOURCE_LOCK)
     set_tests_properties(${target}.whole PROPERTIES RESOURCE_LOCK ${W_RESOURCE_LOCK})
   endif()

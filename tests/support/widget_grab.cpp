@@ -1,18 +1,28 @@
 #include "widget_grab.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
+// After Qt: Xlib defines macros (Status, Bool) that Qt's headers refuse to follow.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 namespace testsupport {
 
 QString screenshotFolder() {
   const QString configured = qEnvironmentVariable("CORVANE_TEST_OUTPUT");
-  const QString folder = configured.isEmpty() ? QDir::current().filePath(QStringLiteral("test-output/screenshots")) : configured;
+  QString folder = configured.isEmpty() ? QDir::current().filePath(QStringLiteral("test-output/screenshots")) : configured;
+  // Inside a test case, a folder of its own: the processes that run one binary's cases at
+  // once never write one file.
+  if (const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info()) {
+    QString name = QString::fromUtf8(test->test_suite_name()) + QLatin1Char('.') + QString::fromUtf8(test->name());
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    folder = QDir(folder).filePath(name);
+  }
   QDir().mkpath(folder);
   return folder;
 }

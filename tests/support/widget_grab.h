@@ -1,7 +1,9 @@
 // Screenshots for view tests: a widget (rendered by Qt, any platform) or a top-level
 // window of the test's X display (CORVANE_TEST_DISPLAY, where child processes draw) into
 // a PNG in the test output folder: $CORVANE_TEST_OUTPUT, else "test-output/screenshots"
-// under the working folder. Each routine returns the file's path, empty on failure.
+// under the working folder, and there in a folder named after the running test case
+// ("Suite.Name"; ctest gives each binary's case runs and its whole run an output folder
+// of their own). Each routine returns the file's path, empty on failure.
 #pragma once
 
 #include <QString>

@@ -1,0 +1,64 @@
+// The parts of choosing what the player gets for a cloud recording that need no
+// network: the segment key of a message in the cloud index, the extra channels of
+// AOV recordings, the one-address choice of the desktop player, the merge of
+// sequential local AOV playlists into one, and the number of video streams a device
+// interleaves into one file.
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/result.h"
+
+namespace model {
+class DeviceModel;
+}
+
+namespace pages::cloud_play {
+
+using TextList = std::vector<std::string>;
+
+// The key of a message's recording in a day of the cloud index (a list of items whose
+// "original" lists hold the segments): the first segment whose "eventMark" contains one
+// of `ids` (in their order), else the first whose start..end holds `secondOfDay`, else
+// the first that starts at or after it. Segments without a key are passed over.
+std::optional<std::string> findMessageCloudVideoKey(const TextList& ids, const nlohmann::ordered_json& index,
+                                                    int64_t secondOfDay);
+
+// `urls` followed by the first address (trimmed) of each non-empty channel list that
+// it does not hold yet.
+TextList appendChannelUrls(TextList urls, const std::vector<std::optional<TextList>>& channelLists);
+
+// The desktop player reads the other channels of a standard media file from the
+// first address: a non-AOV entry played through the demuxer keeps that one address.
+TextList selectCloudReplayUrlsForDesktop(TextList urls, bool isAov, bool useFfmpeg);
+
+// The channel of a local unite playlist name "…_<channel>_<10..13 digits>[_merged_<n>].m3u8".
+std::optional<int> uniteM3u8Channel(const std::string& path);
+bool isMergedHlsHeaderLine(const std::string& line);
+// More than one path, each an existing ".m3u8" file, all of one channel.
+bool shouldMergeSequentialAovM3u8(const TextList& paths);
+// Writes "<first name>_merged_<count>.m3u8" beside the first playlist (replaced as a
+// whole, never left half written). None when no segment address is remote; an error
+// when a playlist cannot be read (or is larger than a playlist can be) or the file
+// cannot be written.
+core::Result<std::optional<std::string>> mergeSequentialAovM3u8(const TextList& paths);
+// The merged playlist in place of the list when a merge applies and gives a file.
+core::Result<TextList> prepareAovPlaybackUrls(const TextList& paths);
+
+// The device's reactive fields that decide its interleaved stream count.
+struct StreamShape {
+  int64_t supportMutilSensorStream = 0;
+  int64_t splitScreen = 0;
+  int64_t devSensorNum = 0;
+  std::optional<bool> supportBinocularMutil;
+  bool supportThreeSensorBinocular = false;
+  int64_t supportVirtualOne = 0;
+};
+StreamShape streamShapeOf(const model::DeviceModel& device);
+int cloudInterleavedVideoStreamCount(const StreamShape& shape, bool interleaved);
+
+}  // namespace pages::cloud_play

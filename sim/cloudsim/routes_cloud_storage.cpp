@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <set>
 
 #include "routes.h"
 #include "routes_user.h"
@@ -39,6 +41,35 @@ std::optional<Json> cloudArea(const CloudState& state, const httplib::Request& r
     return std::nullopt;
   }
   return cloud;
+}
+
+// Keys asked for at once, at most.
+constexpr size_t kMaxFileUrlKeys = 64;
+
+// Every segment key of the device's groups ("days" and "relativeDays").
+std::set<std::string> listedSegmentKeys(const Json& cloud) {
+  std::set<std::string> keys;
+  const auto addGroups = [&keys](const Json& groups) {
+    if (!groups.is_array()) return;
+    for (const Json& group : groups)
+      for (const Json& segment : member(group, "original", Json::array()))
+        if (segment.is_object() && segment.contains("key") && segment["key"].is_string())
+          keys.insert(segment["key"].get<std::string>());
+  };
+  const Json days = member(cloud, "days", Json::object());
+  if (days.is_object())
+    for (const auto& [date, groups] : days.items()) addGroups(groups);
+  for (const Json& day : member(cloud, "relativeDays", Json::array())) addGroups(member(day, "groups", Json::array()));
+  return keys;
+}
+
+// A token that changes with the name and the expiry (what a signed address looks like).
+std::string signatureOf(const std::string& text) {
+  uint64_t hash = 1469598103934665603ull;
+  for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+  return hex;
 }
 
 using CloudHandler = std::function<void(const httplib::Request&, httplib::Response&, const Json& body, const Json& cloud)>;
@@ -78,12 +109,36 @@ void addCloudStorageRoutes(Routes& routes) {
     answer(response, 200, groups.is_null() ? Json::array() : groups);
   });
   areaRoute(routes, "/D004/summary/show", false, [](const auto&, auto& response, const Json&, const Json& cloud) {
-    answer(response, 200, member(cloud, "summary", Json::object()));
+    // The fixture's "summary", and the groups of each of its "relativeDays" counted.
+    Json summary = member(cloud, "summary", Json::object());
+    if (!summary.is_object()) summary = Json::object();
+    for (const Json& day : member(cloud, "relativeDays", Json::array())) {
+      if (!day.is_object()) continue;
+      const Json groups = member(day, "groups", Json::array());
+      if (groups.is_array() && !groups.empty())
+        summary[relativeDate(integerOf(day, "days_ago").value_or(0))] = groups.size();
+    }
+    answer(response, 200, summary);
   });
-  areaRoute(routes, "/D004/file/url", true, [](const auto& request, auto& response, const Json& body, const Json&) {
+  areaRoute(routes, "/D004/file/url", true, [&state = routes.state()](const auto& request, auto& response,
+                                                                     const Json& body, const Json& cloud) {
+    // Only keys the device's groups list have a file: a recording of that name when the
+    // fixture has one, else a file of the file folder; the address is signed for an hour.
+    const Json keys = member(body, "time", Json::array());
+    if (!keys.is_array() || keys.size() > kMaxFileUrlKeys)
+      return answer(response, 400, Json{{"code", 400}, {"msg", "time"}});
+    const std::set<std::string> listed = listedSegmentKeys(cloud);
+    const Json recordings = state.fixture().value("recordings", Json::object());
+    const std::string expiry = std::to_string(nowSeconds() + 3600);
     Json files = Json::array();
-    for (const auto& key : member(body, "time", Json::array()))
-      if (key.is_string()) files.push_back(Json{{"url", hostUrl(request) + "/files/" + key.get<std::string>()}});
+    for (const auto& key : keys) {
+      if (!key.is_string() || !listed.count(key.get<std::string>())) continue;
+      const std::string name = key.get<std::string>();
+      const bool recording = recordings.is_object() && recordings.contains(name);
+      files.push_back(Json{{"key", name},
+                           {"url", hostUrl(request) + (recording ? "/recordings/" : "/files/") + name + "?e=" + expiry +
+                                       "&token=" + signatureOf(name + expiry)}});
+    }
     answer(response, 200, files);
   });
   areaRoute(routes, "/D004/cover", true, [](const auto&, auto& response, const Json& body, const Json&) {

@@ -229,3 +229,63 @@ TEST(CloudsimTest, TheObjectStoreTakesAnAvatarOnlyWithItsAccountsTokenUpToItsSiz
 }
 
 }  // namespace avatars
+
+namespace {
+
+// The recording addresses of the device's cloud area: only keys its groups list, signed.
+TEST(CloudsimTest, CloudAreaFileAddressesAndSummaryCounts) {
+  CloudsimFixture::Options options;
+  options.fixture = CloudsimFixture::defaultFixture();
+  for (auto& device : options.fixture["devices"]) {
+    if (device["did"] != "RVXA-000101-KQWTE") continue;
+    device["cloud"]["relativeDays"] = Json::array(
+        {{{"days_ago", 1},
+          {"groups", Json::array({{{"start", 3600}, {"end", 3660}, {"original", Json::array({{{"key", "rec-red"}}})}},
+                                  {{"start", 7200}, {"end", 7260}, {"original", Json::array()}}})}}});
+  }
+  options.fixture["recordings"]["rec-red"] = {{"bytes", 100}};
+  CloudsimFixture sim(options);
+  ASSERT_TRUE(sim.started()) << sim.error();
+  httplib::SSLClient client("127.0.0.1", sim.port());
+  client.set_ca_cert_path(sim.caPath().c_str());
+  client.enable_server_certificate_verification(true);
+  const httplib::Headers headers = {{"api-version", "2"}};
+  const auto post = [&](const char* path, const Json& body) {
+    const auto result = client.Post(path, headers, body.dump(), "application/json");
+    EXPECT_TRUE(result) << path;
+    return result ? std::pair(result->status, Json::parse(result->body, nullptr, false)) : std::pair(0, Json());
+  };
+  const Json device = {{"uid", "RVXA-000101-KQWTE"}, {"licenseKey", "lk-101-c7e2a9f0d4"}};
+
+  Json body = device;
+  body["time"] = Json::array({"rec-red", "k2", "nobody-lists-this"});
+  const auto [status, files] = post("/cloudarea/D004/file/url", body);
+  ASSERT_EQ(status, 200);
+  ASSERT_EQ(files.size(), 2u);
+  const std::string red = files[0]["url"], plain = files[1]["url"];
+  EXPECT_NE(red.find("/recordings/rec-red?e="), std::string::npos);
+  EXPECT_NE(plain.find("/files/k2?e="), std::string::npos);
+  EXPECT_NE(red.find("&token="), std::string::npos);
+  const auto served = client.Get(red.substr(red.find("/recordings/")).c_str());
+  ASSERT_TRUE(served);
+  EXPECT_EQ(served->status, 200);
+  EXPECT_EQ(served->body.size(), 100u);
+
+  body["time"] = Json::array();
+  for (int i = 0; i < 65; ++i) body["time"].push_back("k1");
+  EXPECT_EQ(post("/cloudarea/D004/file/url", body).first, 400);
+  body["licenseKey"] = "wrong";
+  body["time"] = Json::array({"k1"});
+  EXPECT_EQ(post("/cloudarea/D004/file/url", body).first, 403);
+
+  const auto [summaryStatus, summary] = post("/cloudarea/D004/summary/show", device);
+  ASSERT_EQ(summaryStatus, 200);
+  EXPECT_EQ(summary["2026-12-16"], 1);
+  // The relative day (dated from cloudsim's start) counts its two groups.
+  int relative = 0;
+  for (const auto& [date, count] : summary.items())
+    if (date != "2026-12-16" && count == 2) ++relative;
+  EXPECT_EQ(relative, 1) << summary.dump();
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+#include "pages/app_cloud_play/cloud_replay_audio.h"
+
+#include <algorithm>
+
+#include "core/coro.h"
+#include "pages/app_cloud_play/app_cloud_play_state.h"
+#include "player_binding/video_control_state.h"
+
+namespace pages::cloud_play {
+
+CloudReplayAudio::CloudReplayAudio(AppCloudPlayState& state, CloudAudioPorts ports, QObject* parent)
+    : QObject(parent), state_(state), ports_(std::move(ports)) {}
+
+std::shared_ptr<player_binding::VideoControlState> CloudReplayAudio::controlStateOf(const std::string& deviceId) {
+  if (const auto* found = state_.deviceControlStates.find(deviceId); found && *found) return *found;
+  auto made = std::make_shared<player_binding::VideoControlState>();
+  state_.deviceControlStates.update([&](auto& map) { map[deviceId] = made; });
+  return made;
+}
+
+std::optional<int64_t> CloudReplayAudio::usableHandle(const std::string& deviceId) const {
+  const auto handle = ports_.clientHandle ? ports_.clientHandle(deviceId) : std::nullopt;
+  if (!handle || *handle <= 0) return std::nullopt;
+  return handle;
+}
+
+QCoro::Task<void> CloudReplayAudio::toggleAudioListen(int textureId, bool on) {
+  auto self = core::guard(this);
+  const auto deviceId = ports_.deviceOfTexture(textureId);
+  if (!deviceId) co_return;
+  const auto handle = usableHandle(*deviceId);
+  if (!handle) co_return;
+  const bool switched = co_await ports_.switchAudio(*handle, on);
+  CORE_GUARD_OR_RETURN(self);
+  const auto cells = ports_.cellsOf(*deviceId);
+  if (!switched || !cells) co_return;
+
+  if (on) {
+    std::vector<std::string> listening;
+    for (const auto& [id, control] : state_.deviceControlStates.value())
+      if (control && control->isListening.value()) listening.push_back(id);
+    if (!listening.empty()) {
+      bool closeOthers = state_.awaysCloseOtherAudioWhenOpenAudio.value_or(false);
+      if (!state_.awaysCloseOtherAudioWhenOpenAudio) {
+        closeOthers = (co_await questionDialogSwitchAudio()).value_or(false);
+        CORE_GUARD_OR_RETURN(self);
+      }
+      // Every close starts now; none is waited for.
+      if (closeOthers)
+        for (const auto& id : listening) core::launch(closeListening(id), "cloud replay sound close");
+    }
+  }
+  controlStateOf(*deviceId)->isListening.set(on);
+  state_.deviceControlStates.update([](auto&) {});
+  for (int cell : *cells) ports_.setCellListening(cell, on);
+}
+
+QCoro::Task<void> CloudReplayAudio::closeListening(std::string deviceId) {
+  auto self = core::guard(this);
+  const auto handle = usableHandle(deviceId);
+  if (!handle) co_return;
+  const bool closed = co_await ports_.switchAudio(*handle, false);
+  CORE_GUARD_OR_RETURN(self);
+  if (!closed) co_return;
+  controlStateOf(deviceId)->isListening.set(false);
+  if (const auto cells = ports_.cellsOf(deviceId))
+    for (int cell : *cells) ports_.setCellListening(cell, false);
+}
+
+QCoro::Task<std::optional<bool>> CloudReplayAudio::questionDialogSwitchAudio() {
+  auto self = core::guard(this);
+  if (!ports_.askCloseOthers) co_return std::nullopt;
+  bool remember = false;
+  const auto answer = co_await ports_.askCloseOthers(&remember);
+  CORE_GUARD_OR_RETURN(self, answer);
+  if (answer && remember) state_.awaysCloseOtherAudioWhenOpenAudio = *answer;
+  co_return answer;
+}
+
+QCoro::Task<bool> CloudReplayAudio::setAudioVolume(int textureId, int volume) {
+  auto self = core::guard(this);
+  const auto deviceId = ports_.deviceOfTexture(textureId);
+  const auto handle = deviceId ? usableHandle(*deviceId) : std::nullopt;
+  if (!handle) co_return false;
+  const int clamped = std::clamp(volume, 0, kMaxVolume);
+  const bool set = co_await ports_.setAudioVolume(*handle, clamped);
+  CORE_GUARD_OR_RETURN(self, false);
+  if (set) {
+    controlStateOf(*deviceId)->audioVolume.set(clamped);
+    ports_.setCellVolume(textureId, clamped);
+  }
+  co_return set;
+}
+
+int CloudReplayAudio::getAudioVolume(int textureId) const {
+  const auto deviceId = ports_.deviceOfTexture(textureId);
+  const auto handle = deviceId ? usableHandle(*deviceId) : std::nullopt;
+  return handle && ports_.storedVolume ? ports_.storedVolume(*handle) : 100;
+}
+
+QCoro::Task<void> CloudReplayAudio::closeCloudReplayAudio(std::string deviceId, int64_t handle) {
+  auto self = core::guard(this);
+  const auto cells = ports_.cellsOf(deviceId);
+  const auto* control = state_.deviceControlStates.find(deviceId);
+  if (control && *control && (*control)->isListening.value()) {
+    const bool closed = co_await ports_.switchAudio(handle, false);
+    CORE_GUARD_OR_RETURN(self);
+    if (closed && cells)
+      for (int cell : *cells) ports_.setCellListening(cell, false);
+  }
+  controlStateOf(deviceId)->isListening.set(false);
+}
+
+}  // namespace pages::cloud_play

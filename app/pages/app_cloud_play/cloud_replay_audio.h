@@ -1,0 +1,71 @@
+// The cloud tab's sound: a cell's listen switch (with the question whether the other
+// devices' sound closes, and the remembered answer), a cell's volume, and the close of
+// a device's sound when its replay stops. The player does the sound; this part tells it
+// which device to switch and keeps the tab's per-device control states and the cells'
+// states in step with the player's answers. It reaches the player, the device list and
+// the cells through the ports it is given.
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace player_binding {
+class VideoControlState;
+}
+
+namespace pages {
+
+class AppCloudPlayState;
+
+namespace cloud_play {
+
+struct CloudAudioPorts {
+  // The device a cell shows, none for an empty cell.
+  std::function<std::optional<std::string>(int textureId)> deviceOfTexture;
+  // The device's client handle; none when the device list or the store does not hold it.
+  std::function<std::optional<int64_t>(const std::string& deviceId)> clientHandle;
+  // The device's cells (texture ids above 0), none when it has no cell list.
+  std::function<std::optional<std::vector<int>>(const std::string& deviceId)> cellsOf;
+  std::function<QCoro::Task<bool>(int64_t handle, bool on)> switchAudio;
+  std::function<QCoro::Task<bool>(int64_t handle, int volume)> setAudioVolume;
+  std::function<int(int64_t handle)> storedVolume;
+  // The cells' control states in the active play mode.
+  std::function<void(int textureId, bool listening)> setCellListening;
+  std::function<void(int textureId, int volume)> setCellVolume;
+  // The question whether the others' sound closes: true "是", false "否", none closed
+  // otherwise; `remember` is set when the box was ticked.
+  std::function<QCoro::Task<std::optional<bool>>(bool* remember)> askCloseOthers;
+};
+
+class CloudReplayAudio final : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr int kMaxVolume = 150;
+
+  CloudReplayAudio(AppCloudPlayState& state, CloudAudioPorts ports, QObject* parent = nullptr);
+
+  QCoro::Task<void> toggleAudioListen(int textureId, bool on);
+  // The dialog's answer, stored as the remembered one when the box was ticked.
+  QCoro::Task<std::optional<bool>> questionDialogSwitchAudio();
+  QCoro::Task<bool> setAudioVolume(int textureId, int volume);
+  int getAudioVolume(int textureId) const;
+  // Before the device's replay is quit; the device ends not listening even when the
+  // player refuses.
+  QCoro::Task<void> closeCloudReplayAudio(std::string deviceId, int64_t handle);
+
+ private:
+  std::shared_ptr<player_binding::VideoControlState> controlStateOf(const std::string& deviceId);
+  std::optional<int64_t> usableHandle(const std::string& deviceId) const;
+  QCoro::Task<void> closeListening(std::string deviceId);
+
+  AppCloudPlayState& state_;
+  CloudAudioPorts ports_;
+};
+
+}  // namespace cloud_play
+}  // namespace pages

@@ -14,10 +14,18 @@ QList<QSslCertificate>& extraCertificates() {
   return certificates;
 }
 
+std::filesystem::path& extraCaPath() {
+  static std::filesystem::path path;
+  return path;
+}
+
 }  // namespace
+
+std::filesystem::path extraCaFile() { return extraCaPath(); }
 
 bool setExtraCaFile(const std::filesystem::path& path, std::string* error) {
   extraCertificates().clear();
+  extraCaPath().clear();
   if (path.empty()) return true;
   QFile file(QString::fromStdString(path.string()));
   if (!file.open(QIODevice::ReadOnly)) {
@@ -30,6 +38,7 @@ bool setExtraCaFile(const std::filesystem::path& path, std::string* error) {
     return false;
   }
   extraCertificates() = certificates;
+  extraCaPath() = path;
   return true;
 }
 

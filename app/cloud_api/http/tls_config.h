@@ -13,6 +13,8 @@ namespace cloud_api::http {
 // false with `error` set when the file holds no readable certificate: the extra CA
 // is then left out and only the system's CAs are trusted.
 [[nodiscard]] bool setExtraCaFile(const std::filesystem::path& path, std::string* error = nullptr);
+// The extra CA file in force; empty when there is none.
+std::filesystem::path extraCaFile();
 
 // The configuration a request uses: peer verification on, the system CAs and the
 // extra CA.

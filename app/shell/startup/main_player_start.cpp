@@ -9,7 +9,9 @@
 #include "core/kv_store.h"
 #include "logging/kq_log.h"
 #include "shell/brand/app_global.h"
+#include "cloud_api/http/tls_config.h"
 #include "shell/startup/app_stores.h"
+#include "shell/startup/player_fetch_settings.h"
 #include "shell/utils/app_local_utils.h"
 
 namespace shell {
@@ -23,6 +25,16 @@ nlohmann::json jsonOfStored(const std::optional<core::KvValue>& value) {
   return std::visit([](const auto& v) { return nlohmann::json(v); }, *value);
 }
 
+// The player trusts the client's extra CA for the recordings it fetches itself.
+void syncPlayerCloudFetchCa(const QVariantMap& paths) {
+  const auto file = playerSettingsFile(paths.value("companyName").toString().toStdString(),
+                                       paths.value("productName").toString().toStdString());
+  if (!file) return;
+  std::string error;
+  if (!writeCloudFetchExtraCaFile(*file, cloud_api::http::extraCaFile().string(), &error))
+    KQLog::warn("the player's CA setting was not written: " + error);
+}
+
 }  // namespace main_player_start
 
 QCoro::Task<player_binding::PlayerReply> startMainPlayer(player_binding::AppPlayerDesktop& player,
@@ -32,6 +44,7 @@ QCoro::Task<player_binding::PlayerReply> startMainPlayer(player_binding::AppPlay
   const auto cells = normalizePlayerCellsConfig(
       jsonOfStored(settingsBox ? settingsBox->get(main_player_start::kPlayerCellsKey) : std::nullopt));
   const QVariantMap paths = AppGlobal::getPlayerPathMetadata();
+  main_player_start::syncPlayerCloudFetchCa(paths);
   auto starting = player.initialOBSOnce(std::move(appDir), ratio, paths.value("companyName").toString().toStdString(),
                                         paths.value("productName").toString().toStdString(), cells[0], cells[1],
                                         cells[2]);

@@ -1,10 +1,12 @@
 // Small rules several pages share: the bind password of a new NVR, the add-device
-// flow's two regional rules, the player's cell configuration and two-digit time fields.
+// flow's two regional rules, the player's cell configuration, two-digit time fields and
+// the temporary client handles of the replay pages.
 #pragma once
 
 #include <QCoroTask>
 #include <QString>
 #include <array>
+#include <cstdint>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
@@ -30,6 +32,11 @@ class AppLocalUtils {
   static QCoro::Task<bool> checkDeviceLimitToOEMID(std::string deviceId);
   // The answer of that query's reply (status, body).
   static bool deviceLimitAnswer(int statusCode, const nlohmann::json& body);
+
+  // The last temporary client handle given out (UI thread only). A replay page names a
+  // device without a P2P handle of its own to the player by ++_tempClientPtr, so the
+  // first is 1; P2P handles start at 2^40 and never meet these.
+  static inline int64_t _tempClientPtr = 0;
 };
 
 // [64, a, b]: a and b the integer parts of elements 1 and 2 when they are numbers of at

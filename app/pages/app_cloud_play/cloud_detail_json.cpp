@@ -2,6 +2,7 @@
 // without trust.
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string_view>
@@ -178,15 +179,14 @@ std::optional<int64_t> readPositiveInt(const DetailJson& value) {
 std::optional<int64_t> readPositiveInt(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
   const std::string digits = trimmed(*text);
-  if (digits.empty() || digits.size() > 19) return std::nullopt;
-  size_t start = (digits.front() == '+' || digits.front() == '-') ? 1 : 0;
-  if (start == digits.size()) return std::nullopt;
-  if (!std::all_of(digits.begin() + static_cast<std::ptrdiff_t>(start), digits.end(),
-                   [](char c) { return c >= '0' && c <= '9'; }))
-    return std::nullopt;
-  if (digits.front() == '-') return std::nullopt;
-  const auto number = std::stoll(digits.substr(start));
-  return number > 0 ? std::optional<int64_t>(number) : std::nullopt;
+  const char* first = digits.data() + (!digits.empty() && digits.front() == '+' ? 1 : 0);
+  const char* last = digits.data() + digits.size();
+  if (first == last || *first < '0' || *first > '9') return std::nullopt;
+  int64_t number = 0;
+  // A number out of range or followed by anything is no integer.
+  const auto [end, error] = std::from_chars(first, last, number);
+  if (error != std::errc() || end != last || number <= 0) return std::nullopt;
+  return number;
 }
 
 }  // namespace pages::cloud_play

@@ -146,6 +146,8 @@ TEST(CloudMessageDetail, PositiveIntegers) {
       {Json(5), 5},       {Json(0), std::nullopt},    {Json(-3), std::nullopt},        {Json(2.7), 2},
       {Json(0.5), std::nullopt}, {Json(" 12 "), 12}, {Json("12a"), std::nullopt},      {Json("-4"), std::nullopt},
       {Json(nullptr), std::nullopt}, {Json(true), std::nullopt}, {Json("99999999999999999999"), std::nullopt},
+      {Json("9999990999999109999"), std::nullopt}, {Json("9223372036854775807"), 9223372036854775807LL},
+      {Json("+7"), 7}, {Json("+-7"), std::nullopt},
       {Json(1e300), std::nullopt}};
   for (const auto& [value, expected] : cases) EXPECT_EQ(readPositiveInt(value), expected) << value.dump();
 }

@@ -1,0 +1,280 @@
+#include "pages/app_cloud_play/app_cloud_play_logic.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+
+#include "core/coro.h"
+#include "core/service_locator.h"
+#include "device/camera_device/camera_device.h"
+#include "engine/event_stream.h"
+#include "logging/kq_log.h"
+#include "model/view_model/device_info.h"
+#include "model/view_model/device_model.h"
+#include "pages/app_cloud_play/cloud_replay_values.h"
+#include "player_binding/app_player_desktop.h"
+#include "player_binding/player_event_channels.h"
+#include "player_binding/video_control_state.h"
+#include "shell/startup/app_stores.h"
+#include "shell/startup/main_player_start.h"
+#include "stores/device_manager.h"
+#include "widgets/device_list/app_device_logic.h"
+#include "widgets/services/device_video_sync_service.h"
+#include "widgets/timeline/replay_progress.h"
+
+namespace pages {
+namespace app_cloud_play_logic {
+
+using engine::EncodableList;
+using engine::EncodableValue;
+constexpr int kCloudMode = 2;  // the player's cloud mode and the sync service's cloud type
+
+std::optional<int64_t> integerOf(const EncodableList& list, size_t index) {
+  if (index >= list.size()) return std::nullopt;
+  const EncodableValue& item = list[index];
+  if (!item.Is<int32_t>() && !item.Is<int64_t>()) return std::nullopt;
+  return item.LongValue();
+}
+
+std::optional<double> numberOf(const EncodableList& list, size_t index) {
+  if (index >= list.size()) return std::nullopt;
+  if (const auto* real = list[index].GetIf<double>()) return *real;
+  if (const auto integer = integerOf(list, index)) return static_cast<double>(*integer);
+  return std::nullopt;
+}
+
+bool isCacheEvent(const std::string& name) {
+  return name.starts_with("CacheRecordSource") || name == "ExportCacheRecordSourceDone";
+}
+
+std::shared_ptr<model::DeviceInfo> entryOfHandle(int64_t handle) {
+  return std::dynamic_pointer_cast<model::DeviceInfo>(stores::DeviceManager::getInstance().getDeviceInfoByHandle(handle));
+}
+
+}  // namespace app_cloud_play_logic
+
+using namespace app_cloud_play_logic;
+
+AppCloudPlayLogic::AppCloudPlayLogic(player_binding::AppPlayerDesktop* player)
+    : CloudDeviceListLogic(core::Locator::global().find<widgets::AppDeviceLogic>()),
+      player_(player ? *player : player_binding::AppPlayerDesktop::instance()) {
+  onInit();
+  lazyPut<CloudDeviceListLogic>(static_cast<CloudDeviceListLogic&>(*this));
+  lazyPut<CloudVideoPanelLogic>(static_cast<CloudVideoPanelLogic&>(*this));
+  lazyPut<widgets::IReplayPauseControl>(static_cast<widgets::IReplayPauseControl&>(*this));
+}
+
+AppCloudPlayLogic::~AppCloudPlayLogic() = default;
+
+widgets::DeviceVideoSyncService& AppCloudPlayLogic::sync() const {
+  return core::Locator::global().find<widgets::DeviceVideoSyncService>();
+}
+
+QCoro::Task<void> AppCloudPlayLogic::onReady() {
+  auto self = core::guard(this);
+  auto& sync = this->sync();
+  if (!sync.playerInit) {
+    // The start-up begins the main player while the login page shows: this waits for
+    // that start, so a tab opened meanwhile still gets its events.
+    auto starting = shell::startMainPlayer(player_, shell::AppStores::settingsBox(),
+                                           QCoreApplication::applicationDirPath().toStdString(), sync.dpi);
+    const player_binding::PlayerReply reply = co_await std::move(starting);
+    CORE_GUARD_OR_RETURN(self);
+    if (!player_binding::isTrue(reply)) {
+      KQLog::file("云回放播放器未就绪，未订阅事件", "cloudPLAY");
+      co_return;
+    }
+    this->sync().playerInit = true;
+  }
+  if (stream_) co_return;
+  stream_ = player_binding::subscribePlayerEvents(player_binding::kCloudPlayerEvents, [this](const EncodableValue& event) {
+    core::launch(_onCommandListener(event), "cloud replay event");
+  });
+  const auto layout = state().currentLayoutMode.value();
+  auto setting = player_.setLayoutType(kCloudMode, player_binding::indexOf(layout));
+  const player_binding::PlayerReply set = co_await std::move(setting);
+  CORE_GUARD_OR_RETURN(self);
+  if (player_binding::isTrue(set)) {
+    this->sync().currentLayoutMode.put(widgets::DesktopPlayMode::cloudPlayMode, layout);
+    KQLog::debug("AppCloudPlayLogic initePlayer is Ready");
+  }
+}
+
+void AppCloudPlayLogic::onClose() {
+  stream_.reset();
+  _panelControlState.clear();
+  _deviceBatchRunningMainIds.clear();
+  _nativeExportMoveRunningDeviceIds.clear();
+  _canceledCacheFilesByDevice.clear();
+  runtime_.clearAll();
+  SuperPutController::onClose();
+}
+
+bool AppCloudPlayLogic::isDeviceSelected(const std::string& deviceId) const {
+  const auto& devices = state().selectedDevices.value();
+  return std::any_of(devices.begin(), devices.end(), [&](const auto& device) { return device && device->id == deviceId; });
+}
+
+int AppCloudPlayLogic::assignDeviceColorIndex(const std::string& deviceId) {
+  if (const int* held = state().deviceColorIndices.find(deviceId)) return *held;
+  std::set<int> used;
+  for (const auto& [id, slot] : state().deviceColorIndices.value())
+    if (isDeviceSelected(id)) used.insert(slot);
+  int slot = 0;
+  while (used.count(slot) && slot < state().maxSelectedDevices - 1) ++slot;
+  state().deviceColorIndices.put(deviceId, slot);
+  return slot;
+}
+
+std::string AppCloudPlayLogic::currentCloudReplayPlayingFileName(const model::DeviceModel& device) const {
+  return runtime_.currentFileName(device.id);
+}
+
+std::optional<std::string> AppCloudPlayLogic::getDevNameBytxtId(int64_t textureId) const {
+  if (textureId <= 0) return std::nullopt;
+  const std::string* deviceId = sync().videoToDeviceMap.find(textureId);
+  if (!deviceId) return std::nullopt;
+  const auto entry = stores::DeviceManager::getInstance().getDeviceInfoAs<model::DeviceInfo>(*deviceId);
+  if (!entry) return std::nullopt;
+  return entry->name();
+}
+
+std::optional<int64_t> AppCloudPlayLogic::clientHandleOf(const std::string& deviceId) const {
+  const auto entry = stores::DeviceManager::getInstance().getDeviceInfoAs<model::DeviceInfo>(deviceId);
+  const auto session = entry ? entry->device() : nullptr;
+  const auto handle = session ? session->clientPtr() : std::nullopt;
+  if (!handle || *handle <= 0) return std::nullopt;
+  return static_cast<int64_t>(*handle);
+}
+
+QCoro::Task<bool> AppCloudPlayLogic::switchPause(std::string deviceId, bool pause, int64_t channel) {
+  const auto handle = clientHandleOf(deviceId);
+  if (!handle) co_return false;
+  auto pausing = player_.setPause(*handle, kCloudMode, pause, channel);
+  co_return player_binding::isTrue(co_await std::move(pausing));
+}
+
+std::vector<std::shared_ptr<model::DeviceModel>> AppCloudPlayLogic::selectedDevices() const {
+  return state().selectedDevices.value();
+}
+
+QCoro::Task<void> AppCloudPlayLogic::switchPauseSingleDevice(std::string deviceId, bool play) {
+  auto self = core::guard(this);
+  const auto* cells = sync().deviceIdToVideoMapCloudRplay.find(deviceId);
+  const std::vector<int64_t> textures = cells ? *cells : std::vector<int64_t>{};
+  for (int64_t texture : textures) {
+    if (texture <= 0) continue;
+    (void)co_await switchPause(deviceId, !play, -1);
+    CORE_GUARD_OR_RETURN(self);
+  }
+}
+
+QCoro::Task<void> AppCloudPlayLogic::_onCommandListener(EncodableValue event) {
+  const auto* list = event.GetIf<EncodableList>();
+  if (!list || list->size() < 2 || !(*list)[1].Is<std::string>()) co_return;
+  const std::string name = std::get<std::string>((*list)[1]);
+  const auto handle = integerOf(*list, 0);
+  if (name == "CloudRecordPlayOK") {
+    const auto texture = integerOf(*list, 2), position = integerOf(*list, 3), channel = integerOf(*list, 4);
+    if (!handle || !texture || !position || !channel) co_return;
+    onPlayOk(*handle, *texture, *position, *channel);
+  } else if (isCacheEvent(name)) {
+    _onCacheRecordSourceEvent(*list);
+  } else if (name.starts_with("CloudFile")) {
+    if (handle) onFileEvent(*handle, name, *list);
+  }
+}
+
+void AppCloudPlayLogic::_onCacheRecordSourceEvent(const EncodableList&) {}
+
+void AppCloudPlayLogic::onPlayOk(int64_t handle, int64_t texture, int64_t position, int64_t channel) {
+  if (!cloud_play::isCellPosition(position)) {
+    KQLog::file("云回放播放器返回的位置无效: pos=" + std::to_string(position) + " txt_id=" + std::to_string(texture),
+                "cloudPLAY");
+    return;
+  }
+  auto& sync = this->sync();
+  if (const auto entry = entryOfHandle(handle)) {
+    const std::string deviceId = entry->id();
+    const auto action = runtime_.onPlayOk(deviceId, isDeviceSelected(deviceId));
+    if (action != cloud_play::PlayOkAction::accept) {
+      core::launch(player_.quitCloudReplay(handle), "cloud replay quit");
+      _clearCloudReplayRuntimeState(deviceId, action == cloud_play::PlayOkAction::quitAndClearKeepRequested, texture);
+      return;
+    }
+    (void)sync.assignReplayDeviceToVideoAfterSourceSwitch(texture, static_cast<int>(channel), deviceId, kCloudMode);
+    sync.deviceIdToVideoMapCloudRplay.update([&](auto& map) {
+      auto& cells = map[deviceId];
+      if (channel >= 0 && cells.size() <= static_cast<size_t>(channel)) cells.resize(static_cast<size_t>(channel) + 1, -1);
+      if (channel >= 0) cells[static_cast<size_t>(channel)] = texture;
+    });
+    sync.videoToDeviceMap.put(texture, deviceId);
+  }
+  KQLog::debug("云回放播放器参数返回 client_pid=" + std::to_string(handle) + " msg=CloudRecordPlayOK txt_id=" +
+               std::to_string(texture) + " posId=" + std::to_string(position));
+  state().textureIds.update([&](auto& ids) { ids[static_cast<size_t>(position)] = static_cast<int>(texture); });
+}
+
+void AppCloudPlayLogic::onFileEvent(int64_t handle, const std::string& name, const EncodableList& event) {
+  const auto split = cloud_play::splitCloudFileEvent(name);
+  const auto entry = split ? entryOfHandle(handle) : nullptr;
+  if (!entry) return;
+  const std::string deviceId = entry->id();
+  const auto& [kind, fileName] = *split;
+  const auto* timeline = state().timelineRecordings.find(deviceId);
+  if (!timeline) return;
+  const auto found = std::find_if(timeline->begin(), timeline->end(),
+                                  [&](const auto& item) { return item.fileName == fileName; });
+  if (found == timeline->end()) return;
+  if (!runtime_.isCurrentFileEvent(deviceId, fileName)) return;
+  if (kind == "CloudFilePlayProgress") {
+    const auto raw = numberOf(event, 2);
+    if (!raw) return;
+    const int* current = state().devicePlayProgress.find(deviceId);
+    const int second = widgets::normalizeReplayTimelineProgress(
+        *found, current ? std::optional<int>(*current) : std::nullopt, static_cast<int64_t>(*raw),
+        runtime_.seekOffset(deviceId), widgets::ReplayProgressPreference{true, true});
+    state().devicePlayProgress.put(deviceId, second);
+  } else if (kind == "CloudFilePlayEnd") {
+    const auto next = std::next(found);
+    if (next == timeline->end()) {
+      runtime_.clear(deviceId, false);
+      core::launch(switchPauseSingleDevice(deviceId, false), "cloud replay pause at the end");
+    }
+    // The next entry's start comes with the replay start.
+  }
+}
+
+void AppCloudPlayLogic::_clearCloudReplayRuntimeState(const std::string& deviceId, bool keepRequestedFile,
+                                                      std::optional<int64_t> textureId) {
+  auto& sync = this->sync();
+  if (keepRequestedFile)
+    (void)sync.preserveReplayControlStateForSourceSwitch(kCloudMode, deviceId);
+  else
+    sync.discardReplayControlStateForSourceSwitch(kCloudMode, {deviceId});
+  std::set<int64_t> textures;
+  if (const auto* cells = sync.deviceIdToVideoMapCloudRplay.find(deviceId))
+    for (int64_t texture : *cells)
+      if (texture > 0) textures.insert(texture);
+  if (textureId && *textureId > 0) textures.insert(*textureId);
+  for (const auto& [texture, owner] : sync.videoToDeviceMap.value())
+    if (owner == deviceId) textures.insert(texture);
+  for (int64_t texture : textures) sync.removeVideoMapping(texture, kCloudMode);
+  sync.videoToDeviceMap.update([&](auto& map) {
+    std::erase_if(map, [&](const auto& item) { return item.second == deviceId || textures.count(item.first); });
+  });
+  sync.deviceIdToVideoMapCloudRplay.remove(deviceId);
+  state().textureIds.update([&](auto& ids) {
+    for (int& id : ids)
+      if (textures.count(id)) id = -1;
+  });
+  if (!keepRequestedFile) {
+    auto control = state().deviceControlStates.find(deviceId) ? *state().deviceControlStates.find(deviceId) : nullptr;
+    if (!control) control = std::make_shared<player_binding::VideoControlState>();
+    control->isPlaying.set(false);
+    control->isListening.set(false);
+    state().deviceControlStates.put(deviceId, control);
+  }
+  runtime_.clear(deviceId, keepRequestedFile);
+}
+
+}  // namespace pages

@@ -1,0 +1,89 @@
+// The cloud playback tab's controller: the tab's state, its two faces for the views,
+// the replay bookkeeping and the sound, and the player's cloud event channel. The
+// controller owns the event stream, so no event reaches it after it closes; every await
+// is guarded. Registered for the video sync service's pause of the tab in the
+// background (IReplayPauseControl, tag "AppCloudPlayState").
+#pragma once
+
+#include <QCoroTask>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "core/super_put_controller.h"
+#include "engine/encodable_value.h"
+#include "pages/app_cloud_play/app_cloud_play_state.h"
+#include "pages/app_cloud_play/cloud_play_mixins.h"
+#include "pages/app_cloud_play/cloud_replay_runtime.h"
+#include "widgets/file_panel/file_panel_control_state.h"
+#include "widgets/services/replay_pause_control.h"
+
+namespace engine {
+class EventStream;
+}
+namespace player_binding {
+class AppPlayerDesktop;
+}
+namespace widgets {
+class DeviceVideoSyncService;
+}
+
+namespace pages {
+
+class AppCloudPlayLogic final : public core::SuperPutController<AppCloudPlayState>,
+                                public CloudVideoPanelLogic,
+                                public CloudDeviceListLogic,
+                                public widgets::IReplayPauseControl {
+  Q_OBJECT
+ public:
+  static constexpr const char* kTypeName = "AppCloudPlayLogic";
+
+  // The device-list controller and the video sync service must be registered already.
+  explicit AppCloudPlayLogic(player_binding::AppPlayerDesktop* player = nullptr);
+  ~AppCloudPlayLogic() override;
+
+  // After the page's first frame: waits for the main player's start, then subscribes
+  // to the cloud event channel and sets the cloud layout.
+  QCoro::Task<void> onReady();
+  // Keeps textureIds, deviceControlStates and the timelines; drops the runtime maps and
+  // the event stream.
+  void onClose() override;
+
+  // Replay.
+  bool isDeviceSelected(const std::string& deviceId) const;
+  // The lowest free colour slot (0..3) of a selected device; kept while it has one.
+  int assignDeviceColorIndex(const std::string& deviceId);
+  std::string currentCloudReplayPlayingFileName(const model::DeviceModel& device) const;
+  std::optional<std::string> getDevNameBytxtId(int64_t textureId) const;
+  QCoro::Task<bool> switchPause(std::string deviceId, bool pause, int64_t channel);
+  // IReplayPauseControl.
+  std::vector<std::shared_ptr<model::DeviceModel>> selectedDevices() const override;
+  QCoro::Task<void> switchPauseSingleDevice(std::string deviceId, bool play) override;
+
+  // The player's cloud events ([handle, name, payload…]).
+  QCoro::Task<void> _onCommandListener(engine::EncodableValue event);
+  // Cache events go to the cache handling (with the page).
+  void _onCacheRecordSourceEvent(const engine::EncodableList& event);
+  void _clearCloudReplayRuntimeState(const std::string& deviceId, bool keepRequestedFile = false,
+                                     std::optional<int64_t> textureId = std::nullopt);
+
+  cloud_play::CloudReplayRuntime& runtime() { return runtime_; }
+  bool subscribed() const { return stream_ != nullptr; }
+
+ private:
+  widgets::DeviceVideoSyncService& sync() const;
+  std::optional<int64_t> clientHandleOf(const std::string& deviceId) const;
+  void onPlayOk(int64_t handle, int64_t texture, int64_t position, int64_t channel);
+  void onFileEvent(int64_t handle, const std::string& name, const engine::EncodableList& event);
+
+  player_binding::AppPlayerDesktop& player_;
+  cloud_play::CloudReplayRuntime runtime_;
+  widgets::ReplayTimelineFilePanelControlState _panelControlState;
+  std::set<std::string> _deviceBatchRunningMainIds;
+  std::set<std::string> _nativeExportMoveRunningDeviceIds;
+  std::map<std::string, std::set<std::string>> _canceledCacheFilesByDevice;
+  std::unique_ptr<engine::EventStream> stream_;
+};
+
+}  // namespace pages

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "core/coro.h"
+#include "core/kv_store.h"
+#include "core/scoped_locator.h"
+#include "core/secret_protector.h"
+#include "device/camera_device/camera_device.h"
+#include "engine/engine.h"
+#include "engine/event_channel.h"
+#include "fake_player_channel.h"
+#include "model/view_model/device_info.h"
+#include "model/view_model/device_model.h"
+#include "pages/app_cloud_play/app_cloud_play_logic.h"
+#include "platform/platform_messenger.h"
+#include "platform/scoped_user_manager.h"
+#include "player_binding/app_player_desktop.h"
+#include "stores/device_manager.h"
+#include "stores/new_device_entry.h"
+#include "widgets/device_list/app_device_logic.h"
+#include "widgets/services/device_video_sync_service.h"
+
+namespace pages {
+namespace {
+
+using engine::EncodableList;
+using engine::EncodableValue;
+constexpr int64_t kHandle = 1001;
+constexpr const char* kCamera = "CAM1";
+
+// A call's arguments as text ("2,1"), whatever integer width the wire chose.
+std::string argumentsOf(const testsupport::FakePlayerChannel::Call& call) {
+  std::string text;
+  for (const auto& value : std::get<EncodableList>(call.arguments)) {
+    if (!text.empty()) text += ",";
+    if (value.Is<bool>())
+      text += std::get<bool>(value) ? "true" : "false";
+    else if (value.Is<int32_t>() || value.Is<int64_t>())
+      text += std::to_string(value.LongValue());
+    else
+      text += "?";
+  }
+  return text;
+}
+
+// A controller over a world of its own: an empty locator with the device list and the
+// sync service, one listed camera with a client handle, a fake player, and the native
+// side of the cloud event channel.
+class CloudPlayLogicTest : public ::testing::Test {
+ protected:
+  CloudPlayLogicTest()
+      : preferences_(core::KvStore::open((dir_.path() + "/preferences.sqlite").toStdString())),
+        protector_(core::SecretProtector::open((dir_.path() + "/secret.key").toStdString())),
+        user_(preferences_.get(), protector_) {
+    EXPECT_TRUE(user_->login(7, "tester", "auth-key"));
+    platform::setPlatformMessenger(engine_.app_messenger());
+    auto& devices = stores::DeviceManager::getInstance();
+    devices.setEntryFactory(model::makeDeviceInfo);
+    stores::NewDeviceEntry entry;
+    entry.id = kCamera;
+    entry.password = "pw";
+    entry.name = "Front door";
+    entry.type = "IPC";
+    entry.model = "C1";
+    entry.addTime = QDateTime::fromMSecsSinceEpoch(1700000000000);
+    auto added = std::dynamic_pointer_cast<model::DeviceInfo>(devices.addDevice(entry));
+    EXPECT_TRUE(added);
+    if (added) added->device()->setClientPtr(kHandle);
+    model_ = std::make_shared<model::DeviceModel>(kCamera, added);
+    auto& locator = core::Locator::global();
+    locator.put<widgets::AppDeviceLogic>(std::make_shared<widgets::AppDeviceLogic>());
+    locator.put<widgets::DeviceVideoSyncService>(std::make_shared<widgets::DeviceVideoSyncService>(), {}, true);
+    engine::EventChannel(engine_.native_messenger(), "app_cloud_player_eChannel")
+        .SetStreamHandler(std::make_unique<engine::StreamHandlerFunctions>(
+            [this](const EncodableValue* argument, std::unique_ptr<engine::EventSink> sink) {
+              listenArgument_ = argument && argument->Is<std::string>() ? std::get<std::string>(*argument) : "";
+              sink_ = std::move(sink);
+              return nullptr;
+            },
+            [this](const EncodableValue*) {
+              sink_.reset();
+              return nullptr;
+            }));
+    player_.answer("initialOBS", EncodableValue(true));
+    player_.answer("setLayoutType", EncodableValue(true));
+    player_.answer("setPause", EncodableValue(true));
+  }
+  ~CloudPlayLogicTest() override {
+    controller_.reset();
+    engine::EventChannel(engine_.native_messenger(), "app_cloud_player_eChannel").SetStreamHandler(nullptr);
+    stores::DeviceManager::getInstance().clear();
+    stores::DeviceManager::getInstance().setEntryFactory(nullptr);
+    platform::setPlatformMessenger(nullptr);
+  }
+
+  AppCloudPlayLogic& make() {
+    controller_ = std::make_unique<AppCloudPlayLogic>(&facade_);
+    return *controller_;
+  }
+  widgets::DeviceVideoSyncService& sync() { return core::Locator::global().find<widgets::DeviceVideoSyncService>(); }
+  void ready() {
+    core::launch(controller_->onReady(), "test ready");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sink_ != nullptr && !player_.callsOf("setLayoutType").empty(); }, 5000));
+  }
+  // An event from the player; waits until the controller handled it: events are
+  // handled in order, so a texture of no device's shown in cell 15 afterwards marks it.
+  void send(EncodableList items) {
+    ASSERT_TRUE(sink_);
+    sink_->Success(EncodableValue(std::move(items)));
+    const int64_t sentinel = ++sentinel_;
+    sink_->Success(EncodableValue(EncodableList{EncodableValue(int64_t{9999}), EncodableValue("CloudRecordPlayOK"),
+                                                EncodableValue(sentinel), EncodableValue(int64_t{15}),
+                                                EncodableValue(int64_t{0})}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cell(15) == sentinel; }, 5000));
+  }
+  int cell(size_t position) { return controller_->state().textureIds.value()[position]; }
+
+  testsupport::ScopedGlobalLocator locator_;
+  QTemporaryDir dir_;
+  std::unique_ptr<core::KvStore> preferences_;
+  std::shared_ptr<const core::SecretProtector> protector_;
+  testsupport::ScopedUserManager user_;
+  engine::Engine engine_;
+  testsupport::FakePlayerChannel player_{engine_.native_messenger()};
+  player_binding::AppPlayerDesktop facade_{"libnone.so"};
+  std::unique_ptr<engine::EventSink> sink_;
+  std::string listenArgument_;
+  int64_t sentinel_ = 900;
+  std::shared_ptr<model::DeviceModel> model_;
+  std::unique_ptr<AppCloudPlayLogic> controller_;
+};
+
+TEST_F(CloudPlayLogicTest, RegistersItsFacesUntilItCloses) {
+  auto& controller = make();
+  auto& locator = core::Locator::global();
+  const std::string tag = AppCloudPlayLogic::tag();
+  EXPECT_EQ(tag, "AppCloudPlayState");
+  EXPECT_EQ(locator.tryFind<CloudDeviceListLogic>(tag), static_cast<CloudDeviceListLogic*>(&controller));
+  EXPECT_EQ(locator.tryFind<CloudVideoPanelLogic>(tag), static_cast<CloudVideoPanelLogic*>(&controller));
+  EXPECT_EQ(locator.tryFind<widgets::IReplayPauseControl>(widgets::IReplayPauseControl::kCloudPageTag),
+            static_cast<widgets::IReplayPauseControl*>(&controller));
+  EXPECT_EQ(controller.refreshInterval, 8);
+  controller.onClose();
+  EXPECT_EQ(locator.tryFind<CloudDeviceListLogic>(tag), nullptr);
+  EXPECT_EQ(locator.tryFind<widgets::IReplayPauseControl>(widgets::IReplayPauseControl::kCloudPageTag), nullptr);
+}
+
+// The tab opened while the player still starts subscribes once the start ends.
+TEST_F(CloudPlayLogicTest, ATabOpenedWhileThePlayerStartsGetsItsEvents) {
+  player_.hold("initialOBS");
+  auto& controller = make();
+  core::launch(controller.onReady(), "test ready");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.heldCount("initialOBS") == 1; }, 5000));
+  EXPECT_FALSE(controller.subscribed());
+  player_.release("initialOBS");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sink_ != nullptr && !player_.callsOf("setLayoutType").empty(); }, 5000));
+  EXPECT_EQ(listenArgument_, "create_cloud_palyer_event");
+  EXPECT_EQ(argumentsOf(player_.callsOf("setLayoutType")[0]), "2,1");
+  EXPECT_EQ(sync().currentLayoutMode.find(widgets::DesktopPlayMode::cloudPlayMode) != nullptr, true);
+}
+
+TEST_F(CloudPlayLogicTest, PlayOkMapsTheCellAndIgnoresPositionsOutsideTheGrid) {
+  auto& controller = make();
+  controller.state().selectedDevices.add(model_);
+  ready();
+  send({EncodableValue(kHandle), EncodableValue("CloudRecordPlayOK"), EncodableValue(int64_t{41}),
+        EncodableValue(int64_t{16}), EncodableValue(int64_t{0})});
+  for (size_t position = 0; position < 15; ++position) EXPECT_EQ(cell(position), -1);
+  send({EncodableValue(kHandle), EncodableValue("CloudRecordPlayOK"), EncodableValue(int64_t{41}),
+        EncodableValue(int64_t{3}), EncodableValue(int64_t{0})});
+  EXPECT_EQ(cell(3), 41);
+  ASSERT_TRUE(sync().videoToDeviceMap.find(41));
+  EXPECT_EQ(*sync().videoToDeviceMap.find(41), kCamera);
+  EXPECT_EQ(*sync().deviceIdToVideoMapCloudRplay.find(kCamera), std::vector<int64_t>{41});
+  EXPECT_EQ(controller.getDevNameBytxtId(41), "Front door");
+  EXPECT_EQ(controller.getDevNameBytxtId(42), std::nullopt);
+
+  // The pause of the tab in the background reaches every showing cell once.
+  QCoro::waitFor(controller.switchPauseSingleDevice(kCamera, false));
+  ASSERT_EQ(player_.callsOf("setPause").size(), 1u);
+  EXPECT_EQ(argumentsOf(player_.callsOf("setPause")[0]), "1001,2,true,-1");
+}
+
+// A texture that arrives after the device was stopped is quit and freed.
+TEST_F(CloudPlayLogicTest, ALateTextureOfAStoppedDeviceIsQuit) {
+  auto& controller = make();
+  controller.state().selectedDevices.add(model_);
+  ready();
+  (void)controller.runtime().beginStart(kCamera, "a.kq");
+  controller.runtime().markStopRequested(kCamera);
+  send({EncodableValue(kHandle), EncodableValue("CloudRecordPlayOK"), EncodableValue(int64_t{52}),
+        EncodableValue(int64_t{0}), EncodableValue(int64_t{0})});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !player_.callsOf("quitCloudReplay").empty(); }, 5000));
+  EXPECT_EQ(cell(0), -1);
+  EXPECT_EQ(sync().videoToDeviceMap.find(52), nullptr);
+  EXPECT_EQ(controller.currentCloudReplayPlayingFileName(*model_), "");
+}
+
+TEST_F(CloudPlayLogicTest, ProgressMovesThePositionAndTheLastEntryPauses) {
+  auto& controller = make();
+  controller.state().selectedDevices.add(model_);
+  widgets::RecordFileTimeline entry;
+  entry.fileName = "20240305000140_100.kq";
+  entry.startTime = 100;
+  entry.endTime = 200;
+  controller.state().timelineRecordings.put(kCamera, {entry});
+  ready();
+  send({EncodableValue(kHandle), EncodableValue("CloudRecordPlayOK"), EncodableValue(int64_t{61}),
+        EncodableValue(int64_t{0}), EncodableValue(int64_t{0})});
+  controller.runtime().markStarted(kCamera, 0, entry.fileName, "cloud:x:u");
+  send({EncodableValue(kHandle), EncodableValue("CloudFilePlayProgress_" + entry.fileName),
+        EncodableValue(int64_t{30000})});  // milliseconds into the file
+  ASSERT_TRUE(controller.state().devicePlayProgress.find(kCamera));
+  EXPECT_EQ(*controller.state().devicePlayProgress.find(kCamera), 130);
+  // Another file's progress, and a file the timeline does not hold, change nothing.
+  send({EncodableValue(kHandle), EncodableValue("CloudFilePlayProgress_other.kq"), EncodableValue(int64_t{90000})});
+  EXPECT_EQ(*controller.state().devicePlayProgress.find(kCamera), 130);
+
+  send({EncodableValue(kHandle), EncodableValue("CloudFilePlayEnd_" + entry.fileName)});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !player_.callsOf("setPause").empty(); }, 5000));
+  EXPECT_EQ(controller.currentCloudReplayPlayingFileName(*model_), "");
+}
+
+// Closing drops the stream: later events change nothing, the kept state stays.
+TEST_F(CloudPlayLogicTest, EventsAfterCloseChangeNothing) {
+  auto& controller = make();
+  controller.state().selectedDevices.add(model_);
+  ready();
+  send({EncodableValue(kHandle), EncodableValue("CloudRecordPlayOK"), EncodableValue(int64_t{71}),
+        EncodableValue(int64_t{2}), EncodableValue(int64_t{0})});
+  ASSERT_EQ(cell(2), 71);
+  (void)controller.runtime().beginStart(kCamera, "b.kq");
+  controller.onClose();
+  EXPECT_FALSE(controller.subscribed());
+  EXPECT_FALSE(controller.runtime().holdsAnything());
+  EXPECT_EQ(cell(2), 71);  // kept for the next opening
+  if (sink_) sink_->Success(EncodableValue(EncodableList{EncodableValue(kHandle), EncodableValue("CloudRecordPlayOK"),
+                                                         EncodableValue(int64_t{72}), EncodableValue(int64_t{5}),
+                                                         EncodableValue(int64_t{0})}));
+  QTest::qWait(50);
+  EXPECT_EQ(cell(5), -1);
+  controller_.reset();  // a late event after the controller is gone reaches nothing
+  if (sink_) sink_->Success(EncodableValue(EncodableList{EncodableValue(kHandle), EncodableValue("CloudFilePlayEnd_x")}));
+  QTest::qWait(50);
+}
+
+}  // namespace
+}  // namespace pages

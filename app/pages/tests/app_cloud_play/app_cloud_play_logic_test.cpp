@@ -8,6 +8,7 @@
 #include "core/scoped_locator.h"
 #include "core/secret_protector.h"
 #include "device/camera_device/camera_device.h"
+#include "device/scoped_device_state.h"
 #include "engine/engine.h"
 #include "engine/event_channel.h"
 #include "fake_player_channel.h"
@@ -55,7 +56,6 @@ class CloudPlayLogicTest : public ::testing::Test {
         protector_(core::SecretProtector::open((dir_.path() + "/secret.key").toStdString())),
         user_(preferences_.get(), protector_) {
     EXPECT_TRUE(user_->login(7, "tester", "auth-key"));
-    platform::setPlatformMessenger(engine_.app_messenger());
     auto& devices = stores::DeviceManager::getInstance();
     devices.setEntryFactory(model::makeDeviceInfo);
     stores::NewDeviceEntry entry;
@@ -92,7 +92,6 @@ class CloudPlayLogicTest : public ::testing::Test {
     engine::EventChannel(engine_.native_messenger(), "app_cloud_player_eChannel").SetStreamHandler(nullptr);
     stores::DeviceManager::getInstance().clear();
     stores::DeviceManager::getInstance().setEntryFactory(nullptr);
-    platform::setPlatformMessenger(nullptr);
   }
 
   AppCloudPlayLogic& make() {
@@ -123,6 +122,7 @@ class CloudPlayLogicTest : public ::testing::Test {
   std::shared_ptr<const core::SecretProtector> protector_;
   testsupport::ScopedUserManager user_;
   engine::Engine engine_;
+  testsupport::ScopedP2PWorld p2p_{engine_};  // the platform messenger and the P2P API of this engine
   testsupport::FakePlayerChannel player_{engine_.native_messenger()};
   player_binding::AppPlayerDesktop facade_{"libnone.so"};
   std::unique_ptr<engine::EventSink> sink_;

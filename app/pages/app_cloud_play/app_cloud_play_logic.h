@@ -15,6 +15,7 @@
 #include "engine/encodable_value.h"
 #include "pages/app_cloud_play/app_cloud_play_state.h"
 #include "pages/app_cloud_play/cloud_play_mixins.h"
+#include "pages/app_cloud_play/cloud_replay_command_result.h"
 #include "pages/app_cloud_play/cloud_replay_runtime.h"
 #include "widgets/file_panel/file_panel_control_state.h"
 #include "widgets/services/replay_pause_control.h"
@@ -50,7 +51,14 @@ class AppCloudPlayLogic final : public core::SuperPutController<AppCloudPlayStat
   // the event stream.
   void onClose() override;
 
-  // Replay.
+  // Replay. A start of the device supersedes the ones before it; a stop ends them.
+  QCoro::Task<cloud_play::CloudReplayCommandResult> startCloudRecordPlayWithResult(
+      std::shared_ptr<model::DeviceModel> device, widgets::RecordFileTimeline entry, int playPosSec,
+      std::optional<int> requestedTimelineOffsetSec = std::nullopt);
+  // The same; a failure the user should know of shows a snack message.
+  QCoro::Task<bool> startCloudRecordPlay(std::shared_ptr<model::DeviceModel> device, widgets::RecordFileTimeline entry,
+                                         int playPosSec);
+  QCoro::Task<void> stopPlayCloudRecord(std::shared_ptr<model::DeviceModel> device);
   bool isDeviceSelected(const std::string& deviceId) const;
   // The lowest free colour slot (0..3) of a selected device; kept while it has one.
   int assignDeviceColorIndex(const std::string& deviceId);
@@ -76,6 +84,17 @@ class AppCloudPlayLogic final : public core::SuperPutController<AppCloudPlayStat
   std::optional<int64_t> clientHandleOf(const std::string& deviceId) const;
   void onPlayOk(int64_t handle, int64_t texture, int64_t position, int64_t channel);
   void onFileEvent(int64_t handle, const std::string& name, const engine::EncodableList& event);
+
+  // The steps of a start (app_cloud_play_start.cpp).
+  struct StartRun;
+  bool aborted(const StartRun& run) const;
+  QCoro::Task<bool> startIfCurrent(const StartRun& run, int offset, int modeFlag, std::string sourceKey,
+                                   std::vector<std::string> urls, int streamCount = 1, std::string localPath = {});
+  QCoro::Task<std::vector<std::string>> resolveCloudRecordUrls(const widgets::RecordFileTimeline& entry,
+                                                               bool refresh = false);
+  QCoro::Task<cloud_play::CloudReplayCommandResult> startResolved(StartRun& run);
+  cloud_play::CloudReplayCommandResult startFailed(const StartRun& run, const char* code = "cloud_replay_start_failed");
+  cloud_play::CloudReplayCommandResult startCancelled(const StartRun& run) const;
 
   player_binding::AppPlayerDesktop& player_;
   cloud_play::CloudReplayRuntime runtime_;

@@ -12,6 +12,8 @@
 #include "engine/engine.h"
 #include "engine/event_channel.h"
 #include "fake_player_channel.h"
+#include "model/interface/i_small_providers.h"
+#include "model/records/cloud_video_group_model.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_cloud_play/app_cloud_play_logic.h"
@@ -45,6 +47,32 @@ std::string argumentsOf(const testsupport::FakePlayerChannel::Call& call) {
   }
   return text;
 }
+
+// The cloud index's address lookup of a group: counts the lookups, answers `fresh`.
+class CountingCloudVideoProvider final : public model::ICloudVideoProvider {
+  using TextList = model::TextList;
+ public:
+  QCoro::Task<std::optional<Groups>> requestCloudVideoOneDay(std::string, QDateTime) override { co_return std::nullopt; }
+  QCoro::Task<void> requestCloudVideoSummaryExist(std::string, std::shared_ptr<model::DateList>,
+                                                  std::shared_ptr<model::DateList>) override {
+    co_return;
+  }
+  QCoro::Task<std::optional<TextList>> requestCloudVideoGroupVideoUrls(std::shared_ptr<model::CloudVideoGroupModel>) override {
+    ++lookups;
+    co_return fresh;
+  }
+  QCoro::Task<Groups> requestCloudAovVideoOneDay(std::string, QDateTime, int, bool) override { co_return Groups{}; }
+  QCoro::Task<void> requestCloudAovVideoSummaryExist(std::string, std::shared_ptr<model::DateList>,
+                                                     std::shared_ptr<model::DateList>, bool) override {
+    co_return;
+  }
+  QCoro::Task<TextList> requestCloudAovVideoGroupVideoUrls(std::shared_ptr<model::CloudVideoGroupModel>,
+                                                           std::optional<Groups>) override {
+    co_return TextList{};
+  }
+  int lookups = 0;
+  TextList fresh{"https://h/fresh.kq"};
+};
 
 // A controller over a world of its own: an empty locator with the device list and the
 // sync service, one listed camera with a client handle, a fake player, and the native
@@ -115,6 +143,26 @@ class CloudPlayLogicTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitFor([&] { return cell(15) == sentinel; }, 5000));
   }
   int cell(size_t position) { return controller_->state().textureIds.value()[position]; }
+  // A plain cloud recording of the day whose address is known.
+  static widgets::RecordFileTimeline recording(const std::string& name) {
+    auto group = std::make_shared<model::CloudVideoGroupModel>(kCamera, nlohmann::ordered_json::object());
+    group->videoUrls.set(std::vector<std::string>{"https://h/" + name});
+    widgets::RecordFileTimeline entry;
+    entry.fileName = name;
+    entry.startTime = 100;
+    entry.endTime = 200;
+    entry.usrData = group;
+    return entry;
+  }
+  // Starts without waiting; the result lands in `into`.
+  void launchStart(const std::string& name, std::optional<cloud_play::CloudReplayCommandResult>& into) {
+    core::launch([](AppCloudPlayLogic* controller, std::shared_ptr<model::DeviceModel> device,
+                    widgets::RecordFileTimeline entry,
+                    std::optional<cloud_play::CloudReplayCommandResult>* out) -> QCoro::Task<void> {
+                   *out = co_await controller->startCloudRecordPlayWithResult(device, entry, 0);
+                 }(controller_.get(), model_, recording(name), &into),
+                 "test start");
+  }
 
   testsupport::ScopedGlobalLocator locator_;
   QTemporaryDir dir_;
@@ -221,6 +269,92 @@ TEST_F(CloudPlayLogicTest, ProgressMovesThePositionAndTheLastEntryPauses) {
   send({EncodableValue(kHandle), EncodableValue("CloudFilePlayEnd_" + entry.fileName)});
   ASSERT_TRUE(QTest::qWaitFor([&] { return !player_.callsOf("setPause").empty(); }, 5000));
   EXPECT_EQ(controller.currentCloudReplayPlayingFileName(*model_), "");
+}
+
+TEST_F(CloudPlayLogicTest, TwoQuickStartsCancelTheFirstAndOnlyTheSecondReachesThePlayer) {
+  auto& controller = make();
+  controller.state().selectedDevices.add(model_);
+  ready();
+  player_.answer("cloudReplay", EncodableValue(true));
+  player_.hold("updateDeviceInfo");
+  std::optional<cloud_play::CloudReplayCommandResult> first, second;
+  launchStart("a.kq", first);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.heldCount("updateDeviceInfo") == 2; }, 5000));
+  launchStart("b.kq", second);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.heldCount("updateDeviceInfo") == 4; }, 5000));
+  player_.release("updateDeviceInfo");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return first && second; }, 5000));
+  EXPECT_EQ(first->code, "cloud_replay_start_cancelled");
+  EXPECT_EQ(second->code, "ok");
+  const auto replays = player_.callsOf("cloudReplay");
+  ASSERT_EQ(replays.size(), 1u);
+  EXPECT_EQ(std::get<std::string>(std::get<EncodableList>(replays[0].arguments)[3]), "b.kq");
+  EXPECT_EQ(controller.currentCloudReplayPlayingFileName(*model_), "b.kq");
+  EXPECT_TRUE((*controller.state().deviceControlStates.find(kCamera))->isPlaying.value());
+  // The data keep the order they were added in.
+  std::vector<std::string> keys;
+  for (auto it = second->data.begin(); it != second->data.end(); ++it) keys.push_back(it.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"deviceId", "deviceName", "fileName", "fileStartSecond", "fileEndSecond",
+                                            "durationSeconds", "fileType", "isDownload", "playOffsetSeconds"}));
+}
+
+TEST_F(CloudPlayLogicTest, AStopDuringTheLookupKeepsThePlayerOut) {
+  auto& controller = make();
+  controller.state().selectedDevices.add(model_);
+  ready();
+  player_.answer("cloudReplay", EncodableValue(true));
+  player_.hold("updateDeviceInfo");
+  std::optional<cloud_play::CloudReplayCommandResult> started;
+  launchStart("a.kq", started);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.heldCount("updateDeviceInfo") == 2; }, 5000));
+  QCoro::waitFor(controller.stopPlayCloudRecord(model_));
+  player_.release("updateDeviceInfo");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return started.has_value(); }, 5000));
+  EXPECT_EQ(started->code, "cloud_replay_start_cancelled");
+  EXPECT_TRUE(player_.callsOf("cloudReplay").empty());
+  EXPECT_EQ(controller.currentCloudReplayPlayingFileName(*model_), "");
+}
+
+// A refused open is tried once more with addresses looked up afresh, then fails and
+// leaves no name behind.
+TEST_F(CloudPlayLogicTest, ARefusedOpenRetriesOnceWithFreshAddresses) {
+  auto provider = std::make_shared<CountingCloudVideoProvider>();
+  core::Locator::global().put<model::ICloudVideoProvider>(provider);
+  auto& controller = make();
+  controller.state().selectedDevices.add(model_);
+  ready();
+  player_.answer("cloudReplay", EncodableValue(false));
+  const auto result = QCoro::waitFor(controller.startCloudRecordPlayWithResult(model_, recording("a.kq"), 5));
+  EXPECT_EQ(result.code, "cloud_replay_start_failed");
+  EXPECT_EQ(result.data["requestedOffsetSeconds"], 5);
+  const auto replays = player_.callsOf("cloudReplay");
+  ASSERT_EQ(replays.size(), 2u);
+  // The second attempt plays the address looked up afresh.
+  const auto& addresses = std::get<EncodableList>(std::get<EncodableList>(replays[1].arguments)[4]);
+  ASSERT_EQ(addresses.size(), 1u);
+  EXPECT_EQ(std::get<std::string>(addresses[0]), "https://h/fresh.kq");
+  EXPECT_EQ(provider->lookups, 1);
+  EXPECT_EQ(controller.currentCloudReplayPlayingFileName(*model_), "");
+}
+
+TEST_F(CloudPlayLogicTest, StartsThatCannotBegin) {
+  auto& controller = make();
+  ready();
+  EXPECT_EQ(QCoro::waitFor(controller.startCloudRecordPlayWithResult(model_, recording("a.kq"), 0)).code,
+            "cloud_replay_device_not_selected");
+  controller.state().selectedDevices.add(model_);
+  auto preview = recording("p.jpg");
+  preview.previewOnly = true;
+  EXPECT_EQ(QCoro::waitFor(controller.startCloudRecordPlayWithResult(model_, preview, 0)).code,
+            "cloud_replay_preview_only");
+  // Without a client handle the device is not ready, and it does not show as playing.
+  std::dynamic_pointer_cast<model::DeviceInfo>(stores::DeviceManager::getInstance().getDeviceInfo(kCamera))
+      ->device()
+      ->setClientPtr(std::nullopt);
+  EXPECT_EQ(QCoro::waitFor(controller.startCloudRecordPlayWithResult(model_, recording("a.kq"), 0)).code,
+            "cloud_replay_player_not_ready");
+  EXPECT_EQ(controller.currentCloudReplayPlayingFileName(*model_), "");
+  EXPECT_TRUE(player_.callsOf("cloudReplay").empty());
 }
 
 // Closing drops the stream: later events change nothing, the kept state stays.

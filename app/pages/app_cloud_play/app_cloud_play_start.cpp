@@ -1,0 +1,352 @@
+// The start and stop of a device's cloud replay. Every await lets another start or stop
+// of the device run: after each one the start checks that its serials are still the
+// device's and that the device is still selected, and gives up ("cancelled") otherwise.
+#include <algorithm>
+
+#include "core/coro.h"
+#include "core/overlay_messages.h"
+#include "core/service_locator.h"
+#include "device/camera_device/camera_device.h"
+#include "logging/kq_log.h"
+#include "model/interface/i_small_providers.h"
+#include "model/records/cloud_video_group_model.h"
+#include "model/records/message_model.h"
+#include "model/view_model/device_info.h"
+#include "model/view_model/device_model.h"
+#include "pages/app_cloud_play/app_cloud_play_logic.h"
+#include "pages/app_cloud_play/cloud_replay_sources.h"
+#include "pages/app_cloud_play/cloud_replay_values.h"
+#include "player_binding/app_player_desktop.h"
+#include "player_binding/video_control_state.h"
+#include "shell/translations/tr.h"
+#include "stores/device_manager.h"
+#include "widgets/device_list/app_device_logic.h"
+#include "widgets/device_list/app_device_state.h"
+#include "widgets/services/device_video_sync_service.h"
+
+namespace pages {
+namespace app_cloud_play_start {
+
+using Json = nlohmann::ordered_json;
+using cloud_play::CloudReplayCommandResult;
+using TextList = std::vector<std::string>;
+constexpr int kCloudMode = 2;
+
+Json deviceData(const model::DeviceModel& device) {
+  return Json{{"deviceId", device.id}, {"deviceName", device.name.value()}};
+}
+
+Json fileData(const widgets::RecordFileTimeline& entry) {
+  return Json{{"fileName", entry.fileName},          {"fileStartSecond", entry.startTime},
+              {"fileEndSecond", entry.endTime},      {"durationSeconds", cloud_play::entryDurationSeconds(entry)},
+              {"fileType", entry.fileType},          {"isDownload", entry.isDownload}};
+}
+
+}  // namespace app_cloud_play_start
+
+using namespace app_cloud_play_start;
+
+struct AppCloudPlayLogic::StartRun {
+  std::shared_ptr<model::DeviceModel> device;
+  widgets::RecordFileTimeline entry;
+  int playPosSec = 0;
+  std::optional<int> requestedOffset;
+  cloud_play::StartTicket ticket;
+  int64_t handle = 0;
+  bool isAov = false, container = false, message = false;
+  std::string groupDeviceId;
+  TextList urls;
+
+  Json data() const {
+    Json out = deviceData(*device);
+    const Json file = fileData(entry);
+    for (auto it = file.begin(); it != file.end(); ++it) out[it.key()] = it.value();
+    out["requestedOffsetSeconds"] = requestedOffset.value_or(playPosSec);
+    return out;
+  }
+};
+
+bool AppCloudPlayLogic::aborted(const StartRun& run) const {
+  return !runtime_.isCurrent(run.ticket, isDeviceSelected(run.device->id));
+}
+
+CloudReplayCommandResult AppCloudPlayLogic::startCancelled(const StartRun& run) const {
+  return CloudReplayCommandResult::failure("cloud_replay_start_cancelled", shell::trKey("云回放启动已被新的操作取消。").toStdString(), run.data());
+}
+
+CloudReplayCommandResult AppCloudPlayLogic::startFailed(const StartRun& run, const char* code) {
+  if (aborted(run)) return startCancelled(run);
+  _clearCloudReplayRuntimeState(run.device->id, false);
+  return CloudReplayCommandResult::failure(code, shell::trKey("云回放播放器启动失败。").toStdString(), run.data());
+}
+
+QCoro::Task<CloudReplayCommandResult> AppCloudPlayLogic::startCloudRecordPlayWithResult(
+    std::shared_ptr<model::DeviceModel> device, widgets::RecordFileTimeline entry, int playPosSec,
+    std::optional<int> requestedTimelineOffsetSec) {
+  auto self = core::guard(this);
+  if (!device) co_return CloudReplayCommandResult::failure("cloud_replay_device_not_selected", shell::trKey("目标设备未被选中，无法启动云回放。").toStdString());
+  StartRun run{device, std::move(entry), playPosSec, requestedTimelineOffsetSec, {}, 0, false, false, false, {}, {}};
+  if (run.entry.previewOnly) {
+    Json data = deviceData(*device);
+    const Json file = fileData(run.entry);
+    for (auto it = file.begin(); it != file.end(); ++it) data[it.key()] = it.value();
+    co_return CloudReplayCommandResult::failure("cloud_replay_preview_only", shell::trKey("该时间点只有图文预览，没有可播放视频。").toStdString(), data);
+  }
+  const std::string deviceId = device->id;
+  if (!isDeviceSelected(deviceId))
+    co_return CloudReplayCommandResult::failure("cloud_replay_device_not_selected",
+                                                shell::trKey("目标设备未被选中，无法启动云回放。").toStdString(), deviceData(*device));
+  const auto speed = sync().preserveReplayControlStateForSourceSwitch(kCloudMode, deviceId);
+  const std::string previous = runtime_.currentFileName(deviceId);
+  run.ticket = runtime_.beginStart(deviceId, run.entry.fileName);
+  // The speed a scrubbing cell settled on goes on with the new source.
+  if (const auto speedHandle = speed && speed->key > 0 ? clientHandleOf(deviceId) : std::nullopt) {
+    (void)co_await player_.setReplaySpeed(*speedHandle, kCloudMode, speed->speed);
+    CORE_GUARD_OR_RETURN(self, startCancelled(run));
+  }
+  const auto entryInfo = stores::DeviceManager::getInstance().getDeviceInfoAs<model::DeviceInfo>(deviceId);
+  if (!entryInfo) {
+    runtime_.dropRequestedFile(run.ticket);
+    co_return CloudReplayCommandResult::failure("cloud_replay_device_runtime_not_found",
+                                                shell::trKey("未能获取到设备运行对象，播放失败。").toStdString(), deviceData(*device));
+  }
+  const auto handle = clientHandleOf(deviceId);
+  if (!handle) {
+    runtime_.dropRequestedFile(run.ticket);
+    co_return CloudReplayCommandResult::failure("cloud_replay_player_not_ready", shell::trKey("未能获取到设备信息,播放失败").toStdString(),
+                                                deviceData(*device));
+  }
+  run.handle = *handle;
+  engine::EncodableMap identity;
+  identity[engine::EncodableValue("id")] = engine::EncodableValue(deviceId);
+  core::launch(player_.updateDeviceInfo(run.handle, std::move(identity)), "cloud replay device info");
+  if (!previous.empty() && !cloud_play::isTargetFileName(previous, run.entry.fileName)) {
+    (void)co_await player_.quitCloudReplay(run.handle);
+    CORE_GUARD_OR_RETURN(self, startCancelled(run));
+    _clearCloudReplayRuntimeState(deviceId, true);
+    if (aborted(run)) co_return startCancelled(run);
+  }
+  auto result = co_await startResolved(run);
+  CORE_GUARD_OR_RETURN(self, startCancelled(run));
+  // A start that ended before its native call leaves no requested name behind.
+  if (!result.ok && runtime_.playingFileName(deviceId).empty()) runtime_.dropRequestedFile(run.ticket);
+  co_return result;
+}
+
+QCoro::Task<CloudReplayCommandResult> AppCloudPlayLogic::startResolved(StartRun& run) {
+  auto self = core::guard(this);
+  const std::string deviceId = run.device->id;
+  const auto& source = run.entry.usrData;
+  if (const auto* message = std::get_if<std::shared_ptr<model::MessageModel>>(&source); message && *message) {
+    run.groupDeviceId = (*message)->deviceId;
+    run.isAov = (*message)->isAovFile;
+    run.urls = (*message)->videoUrls.value().value_or(TextList{});
+    run.message = true;
+  } else if (const auto* group = std::get_if<std::shared_ptr<model::CloudVideoGroupModel>>(&source); group && *group) {
+    run.groupDeviceId = (*group)->deviceId;
+    run.isAov = (*group)->isAovFile.value_or(false);
+    run.urls = (*group)->videoUrls.value().value_or(TextList{});
+  } else {
+    co_return CloudReplayCommandResult::failure("cloud_replay_url_not_found", shell::trKey("未获取到视频地址,播放失败").toStdString(), run.data());
+  }
+  const bool mp4 = QString::fromStdString(run.entry.fileName).endsWith(".mp4", Qt::CaseInsensitive);
+  if (run.groupDeviceId == "CloudLocalFile" && mp4) run.isAov = true;
+  run.container = run.isAov || mp4;
+  const int flag = run.container ? 1 : 0;
+  const int streams = cloud_play::cloudInterleavedVideoStreamCount(cloud_play::streamShapeOf(*run.device), run.container);
+
+  // A cached copy plays without a request.
+  const auto local = co_await deviceLogic.checkRecordFileLocalExists(run.entry.fileName, deviceId, true);
+  CORE_GUARD_OR_RETURN(self, startCancelled(run));
+  if (aborted(run)) co_return startCancelled(run);
+  if (local && !local->empty()) {
+    const bool started = co_await startIfCurrent(run, run.playPosSec, flag, "local:" + run.entry.fileName, {}, streams, *local);
+    CORE_GUARD_OR_RETURN(self, startCancelled(run));
+    if (started) {
+      runtime_.markStarted(deviceId, run.playPosSec, run.entry.fileName, "local:" + run.entry.fileName);
+      co_return CloudReplayCommandResult::success(shell::trKey("云回放已开始播放。").toStdString(), run.data());
+    }
+    if (run.groupDeviceId == "CloudLocalFile") co_return startFailed(run);
+  } else if (run.groupDeviceId == "CloudLocalFile") {
+    co_return startFailed(run);
+  }
+
+  if (run.urls.empty()) {
+    run.urls = co_await resolveCloudRecordUrls(run.entry);
+    CORE_GUARD_OR_RETURN(self, startCancelled(run));
+    if (aborted(run)) co_return startCancelled(run);
+  }
+  if (run.urls.empty())
+    co_return CloudReplayCommandResult::failure("cloud_replay_url_not_found", shell::trKey("未获取到视频地址,播放失败").toStdString(), run.data());
+  TextList prepared = cloud_play::selectCloudReplayUrlsForDesktop(run.urls, run.isAov, run.container);
+  if (run.isAov) {
+    auto merged = cloud_play::prepareAovPlaybackUrls(prepared);
+    if (!merged.ok()) {
+      KQLog::file("云回放合并播放列表失败: device=" + deviceId + " err=" + merged.errorMessage, "cloudPLAY");
+      co_return startFailed(run);
+    }
+    prepared = *merged.value;
+  }
+  const auto key = [&](const char* label, const TextList& urls) {
+    std::string joined;
+    for (size_t i = 0; i < urls.size(); ++i) joined += (i ? "|" : "") + urls[i];
+    return std::string(label) + ":" + run.entry.fileName + ":" + joined;
+  };
+  const char* label = run.message ? "message" : (run.container ? "aov" : "cloud");
+
+  // Whole-file play, with one retry on freshly resolved addresses.
+  std::string sourceKey = key(label, prepared);
+  const int streamCount = run.message && run.container && !run.isAov ? streams : 1;
+  bool started = co_await startIfCurrent(run, run.playPosSec, flag, sourceKey, prepared, streamCount);
+  CORE_GUARD_OR_RETURN(self, startCancelled(run));
+  if (!started && !aborted(run)) {
+    auto refreshed = co_await resolveCloudRecordUrls(run.entry, true);
+    CORE_GUARD_OR_RETURN(self, startCancelled(run));
+    KQLog::file("云回放远端 source 打开失败后刷新地址: device=" + deviceId + ", file=" + run.entry.fileName +
+                    ", count=" + std::to_string(refreshed.size()),
+                "cloudPLAY");
+    refreshed = cloud_play::selectCloudReplayUrlsForDesktop(refreshed, run.isAov, run.container);
+    if (!aborted(run) && !refreshed.empty() && refreshed != prepared) {
+      sourceKey = key(label, refreshed);
+      started = co_await startIfCurrent(run, run.playPosSec, flag, sourceKey, refreshed, streamCount);
+      CORE_GUARD_OR_RETURN(self, startCancelled(run));
+    }
+  }
+  if (!started) co_return startFailed(run);
+  runtime_.markStarted(deviceId, run.playPosSec, run.entry.fileName, sourceKey);
+  auto control = state().deviceControlStates.find(deviceId) ? *state().deviceControlStates.find(deviceId) : nullptr;
+  if (!control) control = std::make_shared<player_binding::VideoControlState>();
+  control->isPlaying.set(true);
+  state().deviceControlStates.put(deviceId, control);
+  Json data = run.data();
+  data.erase("requestedOffsetSeconds");
+  data["playOffsetSeconds"] = run.playPosSec;
+  if (run.requestedOffset) data["requestedTimelineOffsetSeconds"] = *run.requestedOffset;
+  co_return CloudReplayCommandResult::success(shell::trKey("云回放已开始播放。").toStdString(), data);
+}
+
+QCoro::Task<std::vector<std::string>> AppCloudPlayLogic::resolveCloudRecordUrls(const widgets::RecordFileTimeline& entry,
+                                                                               bool refresh) {
+  if (const auto* group = std::get_if<std::shared_ptr<model::CloudVideoGroupModel>>(&entry.usrData); group && *group) {
+    if (refresh) {
+      for (auto* list : {&(*group)->videoUrls, &(*group)->subVideoUrls, &(*group)->sub2VideoUrls, &(*group)->sub3VideoUrls})
+        list->set(std::nullopt);
+    } else if (const auto& urls = (*group)->videoUrls.value(); urls && !urls->empty()) {
+      co_return *urls;
+    }
+    auto* provider = core::Locator::global().tryFind<model::ICloudVideoProvider>();
+    if (!provider || (*group)->isAovFile.value_or(false)) co_return TextList{};
+    const auto urls = co_await provider->requestCloudVideoGroupVideoUrls(*group);
+    co_return urls.value_or(TextList{});
+  }
+  if (const auto* message = std::get_if<std::shared_ptr<model::MessageModel>>(&entry.usrData); message && *message) {
+    if (refresh) (*message)->videoUrls.set(std::nullopt);
+    co_return (*message)->videoUrls.value().value_or(TextList{});
+  }
+  co_return TextList{};
+}
+
+QCoro::Task<bool> AppCloudPlayLogic::startIfCurrent(const StartRun& run, int offset, int modeFlag, std::string sourceKey,
+                                                    std::vector<std::string> urls, int streamCount,
+                                                    std::string localPath) {
+  auto self = core::guard(this);
+  const std::string deviceId = run.device->id;
+  if (aborted(run)) co_return false;
+  const std::string playing = runtime_.playingFileName(deviceId);
+  const auto recordedKey = runtime_.sourceKey(deviceId);
+  if ((!playing.empty() && !cloud_play::isTargetFileName(playing, run.entry.fileName)) ||
+      (recordedKey && *recordedKey != sourceKey)) {
+    (void)co_await player_.quitCloudReplay(run.handle);
+    CORE_GUARD_OR_RETURN(self, false);
+    _clearCloudReplayRuntimeState(deviceId, true);
+    if (aborted(run)) co_return false;
+  }
+  const int streams = modeFlag == 1 && streamCount >= 2 ? streamCount : 1;
+  if (localPath.empty()) {
+    const auto local = co_await deviceLogic.checkRecordFileLocalExists(run.entry.fileName, deviceId, true);
+    CORE_GUARD_OR_RETURN(self, false);
+    if (aborted(run)) co_return false;
+    if (local) localPath = *local;
+  }
+  int sources = static_cast<int>(urls.size());
+  if (modeFlag == 1 && !localPath.empty()) {
+    const auto counted = co_await player_.getMediaVideoStreamCount(localPath);
+    CORE_GUARD_OR_RETURN(self, false);
+    if (aborted(run)) co_return false;
+    const int64_t count = counted.ok() ? counted.value->value_or(0) : 0;
+    if (count >= 1) sources = static_cast<int>(count);
+  }
+  if (sources == 1 && streams > 1) sources = streams;
+  if (const auto target = cloud_play::layoutForSourceCount(state().currentLayoutMode.value(), modeFlag, sources)) {
+    const bool set = player_binding::isTrue(co_await player_.setLayoutType(kCloudMode, player_binding::indexOf(*target)));
+    CORE_GUARD_OR_RETURN(self, false);
+    if (!set) {
+      KQLog::file("多路云回放布局扩展失败: sourceCount=" + std::to_string(std::clamp(sources, 1, 8)), "cloudPLAY");
+      co_return false;
+    }
+    state().currentLayoutMode.set(*target);
+    state().currentPage.set(state().currentModeCurrentPage.value()[static_cast<size_t>(player_binding::indexOf(*target))]);
+    sync().currentLayoutMode.put(widgets::DesktopPlayMode::cloudPlayMode, *target);
+    if (aborted(run)) co_return false;
+  }
+  runtime_.markNativeStart(run.ticket);
+  KQLog::file("云回放多目配置 device=" + deviceId + " mode=" + std::to_string(run.device->supportMutilSensorStream.value()) +
+                  " sensorNum=" + std::to_string(run.device->devSensorNum.value()) +
+                  " split=" + std::to_string(run.device->splitScreen.value()) + " streamCount=" + std::to_string(streams) +
+                  " sourceCount=" + std::to_string(sources),
+              "cloudPLAY");
+  using engine::EncodableValue;
+  engine::EncodableMap info;
+  info[EncodableValue("id")] = EncodableValue(deviceId);
+  info[EncodableValue("cloud_interleaved_video_stream_count")] = EncodableValue(int64_t{streams});
+  info[EncodableValue("cloud_interleaved_binocular")] = EncodableValue(streams > 1);
+  (void)co_await player_.updateDeviceInfo(run.handle, std::move(info));
+  CORE_GUARD_OR_RETURN(self, false);
+  if (aborted(run)) co_return false;
+  const bool answer = player_binding::isTrue(co_await player_.cloudReplay(run.handle, modeFlag, offset, run.entry.fileName,
+                                                                        std::move(urls), std::move(localPath)));
+  CORE_GUARD_OR_RETURN(self, false);
+  switch (runtime_.afterNativeStart(run.ticket, isDeviceSelected(deviceId))) {
+    case cloud_play::AfterNativeStart::keepAnswer:
+      co_return answer;
+    case cloud_play::AfterNativeStart::yieldToNewer:
+      co_return false;
+    case cloud_play::AfterNativeStart::quitKeepRequested:
+      (void)co_await player_.quitCloudReplay(run.handle);
+      CORE_GUARD_OR_RETURN(self, false);
+      _clearCloudReplayRuntimeState(deviceId, true);
+      co_return false;
+    case cloud_play::AfterNativeStart::quitDropRequested:
+      (void)co_await player_.quitCloudReplay(run.handle);
+      CORE_GUARD_OR_RETURN(self, false);
+      _clearCloudReplayRuntimeState(deviceId, false);
+      co_return false;
+  }
+  co_return false;
+}
+
+QCoro::Task<bool> AppCloudPlayLogic::startCloudRecordPlay(std::shared_ptr<model::DeviceModel> device,
+                                                          widgets::RecordFileTimeline entry, int playPosSec) {
+  auto self = core::guard(this);
+  const auto result = co_await startCloudRecordPlayWithResult(std::move(device), std::move(entry), playPosSec);
+  CORE_GUARD_OR_RETURN(self, false);
+  if (result.code == "cloud_replay_start_failed")
+    (void)core::Snack::show(shell::trKey("云回放播放地址无效或录像不存在，已停止播放。"), shell::trKey("提示"));
+  else if (result.code == "cloud_replay_player_not_ready" || result.code == "cloud_replay_url_not_found")
+    (void)core::Snack::show(QString::fromStdString(result.message), shell::trKey("提示"));
+  co_return result.ok;
+}
+
+QCoro::Task<void> AppCloudPlayLogic::stopPlayCloudRecord(std::shared_ptr<model::DeviceModel> device) {
+  auto self = core::guard(this);
+  if (!device) co_return;
+  const std::string deviceId = device->id;
+  runtime_.markStopRequested(deviceId);
+  if (const auto handle = clientHandleOf(deviceId)) {
+    (void)co_await player_.quitCloudReplay(*handle);
+    CORE_GUARD_OR_RETURN(self);
+  }
+  _clearCloudReplayRuntimeState(deviceId, false);
+}
+
+}  // namespace pages

@@ -95,6 +95,7 @@ class AppCloudPlayLogic final : public core::SuperPutController<AppCloudPlayStat
   QCoro::Task<cloud_play::CloudReplayCommandResult> startResolved(StartRun& run);
   cloud_play::CloudReplayCommandResult startFailed(const StartRun& run, const char* code = "cloud_replay_start_failed");
   cloud_play::CloudReplayCommandResult startCancelled(const StartRun& run) const;
+  cloud_play::CloudReplayCommandResult startSucceeded(const StartRun& run, const std::string& sourceKey);
 
   player_binding::AppPlayerDesktop& player_;
   cloud_play::CloudReplayRuntime runtime_;

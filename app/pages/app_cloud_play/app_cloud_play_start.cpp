@@ -162,10 +162,7 @@ QCoro::Task<CloudReplayCommandResult> AppCloudPlayLogic::startResolved(StartRun&
   if (local && !local->empty()) {
     const bool started = co_await startIfCurrent(run, run.playPosSec, flag, "local:" + run.entry.fileName, {}, streams, *local);
     CORE_GUARD_OR_RETURN(self, startCancelled(run));
-    if (started) {
-      runtime_.markStarted(deviceId, run.playPosSec, run.entry.fileName, "local:" + run.entry.fileName);
-      co_return CloudReplayCommandResult::success(shell::trKey("云回放已开始播放。").toStdString(), run.data());
-    }
+    if (started) co_return startSucceeded(run, "local:" + run.entry.fileName);
     if (run.groupDeviceId == "CloudLocalFile") co_return startFailed(run);
   } else if (run.groupDeviceId == "CloudLocalFile") {
     co_return startFailed(run);
@@ -194,6 +191,47 @@ QCoro::Task<CloudReplayCommandResult> AppCloudPlayLogic::startResolved(StartRun&
   };
   const char* label = run.message ? "message" : (run.container ? "aov" : "cloud");
 
+  // A plain cloud recording plays one segment at a time on devices with a timeline.
+  if (!run.message && !run.container) {
+    const auto* group = std::get_if<std::shared_ptr<model::CloudVideoGroupModel>>(&run.entry.usrData);
+    std::vector<cloud_play::SegmentSpan> spans;
+    for (const auto& segment : (*group)->original.value())
+      spans.push_back(segment ? cloud_play::SegmentSpan{segment->start, segment->end} : cloud_play::SegmentSpan{});
+    const auto index = cloud_play::querySegmentIndex(spans, run.playPosSec);
+    if (!index) {
+      Json data = run.data();
+      co_return CloudReplayCommandResult::failure("cloud_replay_time_not_found",
+                                                  shell::trKey("指定时间点没有可播放的云回放录像。").toStdString(), data);
+    }
+    const bool* timeline = deviceLogic.state().supportTimeLine.find(deviceId);
+    if (timeline && *timeline && *index < prepared.size()) {
+      const int segmentOffset = static_cast<int>(cloud_play::segmentOffsetSeconds(spans[*index], run.playPosSec));
+      TextList address(1, prepared[*index]);
+      std::string segmentKey = cloud_play::cloudReplaySourceKey(cloud_play::SourceKind::segment, run.entry.fileName,
+                                                                address, static_cast<int>(*index));
+      if (const auto recorded = runtime_.sourceKey(deviceId); recorded && *recorded != segmentKey) {
+        (void)co_await player_.quitCloudReplay(run.handle);
+        CORE_GUARD_OR_RETURN(self, startCancelled(run));
+        _clearCloudReplayRuntimeState(deviceId, true);
+      }
+      bool played = co_await startIfCurrent(run, segmentOffset, 0, segmentKey, address);
+      CORE_GUARD_OR_RETURN(self, startCancelled(run));
+      if (!played && !aborted(run)) {
+        const auto refreshed = co_await resolveCloudRecordUrls(run.entry, true);
+        CORE_GUARD_OR_RETURN(self, startCancelled(run));
+        if (!aborted(run) && *index < refreshed.size() && refreshed[*index] != prepared[*index]) {
+          address.assign(1, refreshed[*index]);
+          segmentKey = cloud_play::cloudReplaySourceKey(cloud_play::SourceKind::segment, run.entry.fileName, address,
+                                                        static_cast<int>(*index));
+          played = co_await startIfCurrent(run, segmentOffset, 0, segmentKey, address);
+          CORE_GUARD_OR_RETURN(self, startCancelled(run));
+        }
+      }
+      if (!played) co_return startFailed(run);
+      co_return startSucceeded(run, segmentKey);
+    }
+  }
+
   // Whole-file play, with one retry on freshly resolved addresses.
   std::string sourceKey = key(label, prepared);
   const int streamCount = run.message && run.container && !run.isAov ? streams : 1;
@@ -213,6 +251,11 @@ QCoro::Task<CloudReplayCommandResult> AppCloudPlayLogic::startResolved(StartRun&
     }
   }
   if (!started) co_return startFailed(run);
+  co_return startSucceeded(run, sourceKey);
+}
+
+CloudReplayCommandResult AppCloudPlayLogic::startSucceeded(const StartRun& run, const std::string& sourceKey) {
+  const std::string& deviceId = run.device->id;
   runtime_.markStarted(deviceId, run.playPosSec, run.entry.fileName, sourceKey);
   auto control = state().deviceControlStates.find(deviceId) ? *state().deviceControlStates.find(deviceId) : nullptr;
   if (!control) control = std::make_shared<player_binding::VideoControlState>();
@@ -222,7 +265,7 @@ QCoro::Task<CloudReplayCommandResult> AppCloudPlayLogic::startResolved(StartRun&
   data.erase("requestedOffsetSeconds");
   data["playOffsetSeconds"] = run.playPosSec;
   if (run.requestedOffset) data["requestedTimelineOffsetSeconds"] = *run.requestedOffset;
-  co_return CloudReplayCommandResult::success(shell::trKey("云回放已开始播放。").toStdString(), data);
+  return CloudReplayCommandResult::success(shell::trKey("云回放已开始播放。").toStdString(), data);
 }
 
 QCoro::Task<std::vector<std::string>> AppCloudPlayLogic::resolveCloudRecordUrls(const widgets::RecordFileTimeline& entry,

@@ -147,6 +147,10 @@ class CloudPlayLogicTest : public ::testing::Test {
   static widgets::RecordFileTimeline recording(const std::string& name) {
     auto group = std::make_shared<model::CloudVideoGroupModel>(kCamera, nlohmann::ordered_json::object());
     group->videoUrls.set(std::vector<std::string>{"https://h/" + name});
+    auto segment = std::make_shared<model::VideoSegment>();
+    segment->start = 0;
+    segment->end = 100;
+    group->original.add(segment);
     widgets::RecordFileTimeline entry;
     entry.fileName = name;
     entry.startTime = 100;
@@ -335,6 +339,38 @@ TEST_F(CloudPlayLogicTest, ARefusedOpenRetriesOnceWithFreshAddresses) {
   EXPECT_EQ(std::get<std::string>(addresses[0]), "https://h/fresh.kq");
   EXPECT_EQ(provider->lookups, 1);
   EXPECT_EQ(controller.currentCloudReplayPlayingFileName(*model_), "");
+}
+
+// On a device with a timeline a plain recording plays the segment that holds the offset.
+TEST_F(CloudPlayLogicTest, AnOffsetPlaysItsSegmentFromTheSegmentsStart) {
+  auto& controller = make();
+  controller.state().selectedDevices.add(model_);
+  controller.deviceLogic.state().supportTimeLine.put(kCamera, true);
+  ready();
+  player_.answer("cloudReplay", EncodableValue(true));
+  auto entry = recording("seg.kq");
+  auto group = std::get<std::shared_ptr<model::CloudVideoGroupModel>>(entry.usrData);
+  group->original.clear();
+  for (int64_t end : {60, 120, 180}) {
+    auto segment = std::make_shared<model::VideoSegment>();
+    segment->start = end - 60;
+    segment->end = end;
+    group->original.add(segment);
+  }
+  group->videoUrls.set(std::vector<std::string>{"https://h/s0", "https://h/s1", "https://h/s2"});
+  const auto result = QCoro::waitFor(controller.startCloudRecordPlayWithResult(model_, entry, 120));
+  ASSERT_EQ(result.code, "ok") << result.message;
+  const auto replays = player_.callsOf("cloudReplay");
+  ASSERT_EQ(replays.size(), 1u);
+  const auto& arguments = std::get<EncodableList>(replays[0].arguments);
+  EXPECT_EQ(arguments[1].LongValue(), 0);  // the cloud's own files
+  EXPECT_EQ(arguments[2].LongValue(), 0);  // from the segment's start
+  const auto& addresses = std::get<EncodableList>(arguments[4]);
+  ASSERT_EQ(addresses.size(), 1u);
+  EXPECT_EQ(std::get<std::string>(addresses[0]), "https://h/s2");
+  EXPECT_EQ(controller.runtime().sourceKey(kCamera), "segment:seg.kq:2:https://h/s2");
+  EXPECT_EQ(QCoro::waitFor(controller.startCloudRecordPlayWithResult(model_, entry, 180)).code,
+            "cloud_replay_time_not_found");
 }
 
 TEST_F(CloudPlayLogicTest, StartsThatCannotBegin) {

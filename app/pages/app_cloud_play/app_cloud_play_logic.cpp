@@ -11,6 +11,8 @@
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_cloud_play/cloud_replay_values.h"
+#include "pages/app_video_preview/live_question_dialog.h"
+#include "shell/translations/tr.h"
 #include "player_binding/app_player_desktop.h"
 #include "player_binding/player_event_channels.h"
 #include "player_binding/video_control_state.h"
@@ -61,6 +63,50 @@ AppCloudPlayLogic::AppCloudPlayLogic(player_binding::AppPlayerDesktop* player)
   lazyPut<CloudDeviceListLogic>(static_cast<CloudDeviceListLogic&>(*this));
   lazyPut<CloudVideoPanelLogic>(static_cast<CloudVideoPanelLogic&>(*this));
   lazyPut<widgets::IReplayPauseControl>(static_cast<widgets::IReplayPauseControl&>(*this));
+  audio_ = std::make_unique<cloud_play::CloudReplayAudio>(state(), audioPorts(), this);
+}
+
+cloud_play::CloudAudioPorts AppCloudPlayLogic::audioPorts() {
+  cloud_play::CloudAudioPorts ports;
+  ports.deviceOfTexture = [this](int texture) -> std::optional<std::string> {
+    const std::string* device = sync().videoToDeviceMap.find(texture);
+    return device ? std::optional<std::string>(*device) : std::nullopt;
+  };
+  ports.clientHandle = [this](const std::string& deviceId) { return clientHandleOf(deviceId); };
+  ports.cellsOf = [this](const std::string& deviceId) -> std::optional<std::vector<int>> {
+    const auto* cells = sync().deviceIdToVideoMapCloudRplay.find(deviceId);
+    if (!cells) return std::nullopt;
+    std::vector<int> shown;
+    for (int64_t texture : *cells)
+      if (texture > 0) shown.push_back(static_cast<int>(texture));
+    return shown;
+  };
+  ports.switchAudio = [this](int64_t handle, bool on) -> QCoro::Task<bool> {
+    co_return player_binding::isTrue(co_await player_.switchAudio(handle, kCloudMode, on));
+  };
+  ports.setAudioVolume = [this](int64_t handle, int volume) -> QCoro::Task<bool> {
+    co_return player_binding::isTrue(co_await player_.setAudioVolume(handle, kCloudMode, volume));
+  };
+  ports.storedVolume = [this](int64_t handle) { return player_.getAudioVolume(handle, kCloudMode); };
+  ports.setCellListening = [this](int texture, bool listening) {
+    widgets::VideoControlStates::ControlUpdate update;
+    update.isListening = listening;
+    sync().updateVideoControlState(sync().activePlayType(), texture, update);
+  };
+  ports.setCellVolume = [this](int texture, int volume) {
+    if (auto cell = sync().getVideoControlState(kCloudMode, texture)) cell->audioVolume.set(volume);
+  };
+  ports.askCloseOthers = [](bool* remember) -> QCoro::Task<std::optional<bool>> {
+    LiveQuestion question;
+    question.title = shell::trKey("当前有其它设备正在播放音频，是否关闭它们？");
+    question.checks = {shell::trKey("记住我的选择")};
+    question.buttons = {{"noButton", shell::trKey("否"), 0}, {"yesButton", shell::trKey("是"), 1, true}};
+    const LiveQuestionAnswer answer = co_await askLiveQuestion(std::move(question));
+    if (!answer.value) co_return std::nullopt;
+    *remember = !answer.checks.empty() && answer.checks.front();
+    co_return *answer.value == 1;
+  };
+  return ports;
 }
 
 AppCloudPlayLogic::~AppCloudPlayLogic() = default;

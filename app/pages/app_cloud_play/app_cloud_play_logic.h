@@ -15,6 +15,7 @@
 #include "engine/encodable_value.h"
 #include "pages/app_cloud_play/app_cloud_play_state.h"
 #include "pages/app_cloud_play/cloud_play_mixins.h"
+#include "pages/app_cloud_play/cloud_replay_audio.h"
 #include "pages/app_cloud_play/cloud_replay_command_result.h"
 #include "pages/app_cloud_play/cloud_replay_runtime.h"
 #include "widgets/file_panel/file_panel_control_state.h"
@@ -59,6 +60,11 @@ class AppCloudPlayLogic final : public core::SuperPutController<AppCloudPlayStat
   QCoro::Task<bool> startCloudRecordPlay(std::shared_ptr<model::DeviceModel> device, widgets::RecordFileTimeline entry,
                                          int playPosSec);
   QCoro::Task<void> stopPlayCloudRecord(std::shared_ptr<model::DeviceModel> device);
+  // Sound of the cells.
+  QCoro::Task<void> toggleAudioListen(int textureId, bool on) { return audio_->toggleAudioListen(textureId, on); }
+  QCoro::Task<bool> setAudioVolume(int textureId, int volume) { return audio_->setAudioVolume(textureId, volume); }
+  int getAudioVolume(int textureId) const { return audio_->getAudioVolume(textureId); }
+
   bool isDeviceSelected(const std::string& deviceId) const;
   // The lowest free colour slot (0..3) of a selected device; kept while it has one.
   int assignDeviceColorIndex(const std::string& deviceId);
@@ -82,6 +88,7 @@ class AppCloudPlayLogic final : public core::SuperPutController<AppCloudPlayStat
  private:
   widgets::DeviceVideoSyncService& sync() const;
   std::optional<int64_t> clientHandleOf(const std::string& deviceId) const;
+  cloud_play::CloudAudioPorts audioPorts();
   void onPlayOk(int64_t handle, int64_t texture, int64_t position, int64_t channel);
   void onFileEvent(int64_t handle, const std::string& name, const engine::EncodableList& event);
 
@@ -104,6 +111,7 @@ class AppCloudPlayLogic final : public core::SuperPutController<AppCloudPlayStat
   std::set<std::string> _nativeExportMoveRunningDeviceIds;
   std::map<std::string, std::set<std::string>> _canceledCacheFilesByDevice;
   std::unique_ptr<engine::EventStream> stream_;
+  std::unique_ptr<cloud_play::CloudReplayAudio> audio_;
 };
 
 }  // namespace pages

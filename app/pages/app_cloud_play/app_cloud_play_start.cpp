@@ -386,6 +386,9 @@ QCoro::Task<void> AppCloudPlayLogic::stopPlayCloudRecord(std::shared_ptr<model::
   const std::string deviceId = device->id;
   runtime_.markStopRequested(deviceId);
   if (const auto handle = clientHandleOf(deviceId)) {
+    // The sound first: the device ends not listening even when the player refuses.
+    co_await audio_->closeCloudReplayAudio(deviceId, *handle);
+    CORE_GUARD_OR_RETURN(self);
     (void)co_await player_.quitCloudReplay(*handle);
     CORE_GUARD_OR_RETURN(self);
   }

@@ -373,6 +373,28 @@ TEST_F(CloudPlayLogicTest, AnOffsetPlaysItsSegmentFromTheSegmentsStart) {
             "cloud_replay_time_not_found");
 }
 
+// A stop closes the device's sound before it quits the replay, and the device ends
+// not listening even when the player refuses.
+TEST_F(CloudPlayLogicTest, AStopEndsTheSoundFirst) {
+  auto& controller = make();
+  controller.state().selectedDevices.add(model_);
+  ready();
+  player_.answer("switchAudio", EncodableValue(true));
+  send({EncodableValue(kHandle), EncodableValue("CloudRecordPlayOK"), EncodableValue(int64_t{81}),
+        EncodableValue(int64_t{0}), EncodableValue(int64_t{0})});
+  QCoro::waitFor(controller.toggleAudioListen(81, true));
+  ASSERT_TRUE((*controller.state().deviceControlStates.find(kCamera))->isListening.value());
+  player_.answer("switchAudio", EncodableValue(false));
+  player_.clear();
+  QCoro::waitFor(controller.stopPlayCloudRecord(model_));
+  ASSERT_GE(player_.calls().size(), 2u);
+  EXPECT_EQ(player_.calls()[0].method, "switchAudio");
+  EXPECT_EQ(argumentsOf(player_.calls()[0]), "1001,2,false,-1");
+  EXPECT_EQ(player_.calls()[1].method, "quitCloudReplay");
+  EXPECT_FALSE((*controller.state().deviceControlStates.find(kCamera))->isListening.value());
+  EXPECT_EQ(cell(0), -1);
+}
+
 TEST_F(CloudPlayLogicTest, StartsThatCannotBegin) {
   auto& controller = make();
   ready();

@@ -223,6 +223,21 @@ QCoro::Task<void> AppCloudPlayLogic::_onCommandListener(EncodableValue event) {
     const auto texture = integerOf(*list, 2), position = integerOf(*list, 3), channel = integerOf(*list, 4);
     if (!handle || !texture || !position || !channel) co_return;
     onPlayOk(*handle, *texture, *position, *channel);
+  } else if (name == "CloudModeTextureSizeChanged") {
+    const auto oldTexture = integerOf(*list, 2), newTexture = integerOf(*list, 3), channel = integerOf(*list, 4);
+    if (!oldTexture || !newTexture || *oldTexture <= 0) co_return;
+    onTextureChanged(handle.value_or(0), *oldTexture, *newTexture, channel.value_or(-1));
+  } else if (name == "CloudPauseState") {
+    const auto texture = integerOf(*list, 2), paused = integerOf(*list, 3);
+    if (!texture || !paused) co_return;
+    auto& sync = this->sync();
+    const std::string* deviceId = sync.videoToDeviceMap.find(*texture);
+    const auto* cells = deviceId ? sync.deviceIdToVideoMapCloudRplay.find(*deviceId) : nullptr;
+    if (!cells) co_return;
+    widgets::VideoControlStates::ControlUpdate update;
+    update.isPlaying = *paused == 0;
+    for (int64_t cell : std::vector<int64_t>(*cells))
+      if (cell > 0) sync.updateVideoControlState(sync.activePlayType(), cell, update);
   } else if (isCacheEvent(name)) {
     _onCacheRecordSourceEvent(*list);
   } else if (name.starts_with("CloudFile")) {
@@ -258,6 +273,47 @@ void AppCloudPlayLogic::onPlayOk(int64_t handle, int64_t texture, int64_t positi
   KQLog::debug("云回放播放器参数返回 client_pid=" + std::to_string(handle) + " msg=CloudRecordPlayOK txt_id=" +
                std::to_string(texture) + " posId=" + std::to_string(position));
   state().textureIds.update([&](auto& ids) { ids[static_cast<size_t>(position)] = static_cast<int>(texture); });
+}
+
+void AppCloudPlayLogic::onTextureChanged(int64_t handle, int64_t oldTexture, int64_t newTexture, int64_t channel) {
+  auto& ids = state().textureIds;
+  const auto& current = ids.value();
+  if (const auto at = std::find(current.begin(), current.end(), oldTexture); at != current.end()) {
+    const auto position = static_cast<size_t>(at - current.begin());
+    if (newTexture == -1)
+      KQLog::debug("云回放播放器注销纹理 client_pid=" + std::to_string(handle) + " texture=" + std::to_string(oldTexture));
+    ids.update([&](auto& list) { list[position] = static_cast<int>(newTexture); });
+  }
+  auto& sync = this->sync();
+  const std::string* owner = sync.videoToDeviceMap.find(oldTexture);
+  const std::string deviceId = owner ? *owner : std::string();
+  if (newTexture < 1) {
+    sync.videoToDeviceMap.remove(oldTexture);
+    sync.removeVideoMapping(oldTexture, kCloudMode);
+    if (deviceId.empty()) return;
+    sync.deviceIdToVideoMapCloudRplay.update([&](auto& map) {
+      auto found = map.find(deviceId);
+      if (found == map.end()) return;
+      std::replace(found->second.begin(), found->second.end(), oldTexture, int64_t{-1});
+      if (std::none_of(found->second.begin(), found->second.end(), [](int64_t id) { return id > 0; })) map.erase(found);
+    });
+    return;
+  }
+  sync.updateVideoKey(oldTexture, newTexture, kCloudMode);
+  if (deviceId.empty()) return;
+  sync.videoToDeviceMap.update([&](auto& map) {
+    map.erase(oldTexture);
+    map[newTexture] = deviceId;
+  });
+  sync.deviceIdToVideoMapCloudRplay.update([&](auto& map) {
+    auto found = map.find(deviceId);
+    if (found == map.end()) return;
+    auto& cells = found->second;
+    if (channel >= 0 && static_cast<size_t>(channel) < cells.size() && cells[static_cast<size_t>(channel)] == oldTexture)
+      cells[static_cast<size_t>(channel)] = newTexture;
+    else
+      std::replace(cells.begin(), cells.end(), oldTexture, newTexture);
+  });
 }
 
 void AppCloudPlayLogic::onFileEvent(int64_t handle, const std::string& name, const EncodableList& event) {

@@ -91,6 +91,7 @@ class AppCloudPlayLogic final : public core::SuperPutController<AppCloudPlayStat
   cloud_play::CloudAudioPorts audioPorts();
   void onPlayOk(int64_t handle, int64_t texture, int64_t position, int64_t channel);
   void onFileEvent(int64_t handle, const std::string& name, const engine::EncodableList& event);
+  void onTextureChanged(int64_t handle, int64_t oldTexture, int64_t newTexture, int64_t channel);
 
   // The steps of a start (app_cloud_play_start.cpp).
   struct StartRun;

@@ -235,6 +235,40 @@ TEST_F(CloudPlayLogicTest, PlayOkMapsTheCellAndIgnoresPositionsOutsideTheGrid) {
   EXPECT_EQ(argumentsOf(player_.callsOf("setPause")[0]), "1001,2,true,-1");
 }
 
+// A cell's texture that the player replaces or drops moves or leaves every map.
+TEST_F(CloudPlayLogicTest, ReplacedAndDroppedTexturesAndThePauseState) {
+  auto& controller = make();
+  controller.state().selectedDevices.add(model_);
+  ready();
+  send({EncodableValue(kHandle), EncodableValue("CloudRecordPlayOK"), EncodableValue(int64_t{41}),
+        EncodableValue(int64_t{1}), EncodableValue(int64_t{0})});
+  send({EncodableValue(kHandle), EncodableValue("CloudModeTextureSizeChanged"), EncodableValue(int64_t{41}),
+        EncodableValue(int64_t{42}), EncodableValue(int64_t{0})});
+  EXPECT_EQ(cell(1), 42);
+  EXPECT_EQ(sync().videoToDeviceMap.find(41), nullptr);
+  ASSERT_TRUE(sync().videoToDeviceMap.find(42));
+  EXPECT_EQ(*sync().deviceIdToVideoMapCloudRplay.find(kCamera), std::vector<int64_t>{42});
+
+  // The tab in front; the process-wide play mode is put back however the test ends.
+  struct FrontMode {
+    widgets::DeviceVideoSyncService& sync;
+    widgets::DesktopPlayMode previous = sync.activePlayMode.value();
+    ~FrontMode() { sync.activePlayMode.set(previous); }
+  } front{sync()};
+  sync().switchPlayMode(widgets::DesktopPlayMode::cloudPlayMode);
+  send({EncodableValue(kHandle), EncodableValue("CloudPauseState"), EncodableValue(int64_t{42}), EncodableValue(int64_t{1}),
+        EncodableValue(int64_t{0})});
+  auto control = sync().getVideoControlState(2, 42);
+  ASSERT_TRUE(control);
+  EXPECT_FALSE(control->isPlaying.value());
+
+  send({EncodableValue(kHandle), EncodableValue("CloudModeTextureSizeChanged"), EncodableValue(int64_t{42}),
+        EncodableValue(int64_t{-1}), EncodableValue(int64_t{0})});
+  EXPECT_EQ(cell(1), -1);
+  EXPECT_EQ(sync().videoToDeviceMap.find(42), nullptr);
+  EXPECT_EQ(sync().deviceIdToVideoMapCloudRplay.find(kCamera), nullptr);
+}
+
 // A texture that arrives after the device was stopped is quit and freed.
 TEST_F(CloudPlayLogicTest, ALateTextureOfAStoppedDeviceIsQuit) {
   auto& controller = make();

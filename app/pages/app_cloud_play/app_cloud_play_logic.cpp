@@ -341,8 +341,14 @@ void AppCloudPlayLogic::onFileEvent(int64_t handle, const std::string& name, con
     if (next == timeline->end()) {
       runtime_.clear(deviceId, false);
       core::launch(switchPauseSingleDevice(deviceId, false), "cloud replay pause at the end");
+    } else if (const auto* control = state().deviceControlStates.find(deviceId);
+               control && *control && (*control)->isPlaying.value()) {
+      // Only while playing: a paused device stays at the end of its file.
+      const auto& devices = deviceLogic.state().devices.value();
+      const auto model = std::find_if(devices.begin(), devices.end(),
+                                      [&](const auto& device) { return device && device->id == deviceId; });
+      if (model != devices.end()) core::launch(startCloudRecordPlay(*model, *next, 0), "cloud replay next entry");
     }
-    // The next entry's start comes with the replay start.
   }
 }
 

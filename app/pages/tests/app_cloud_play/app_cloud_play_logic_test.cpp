@@ -449,6 +449,28 @@ TEST_F(CloudPlayLogicTest, StartsThatCannotBegin) {
   EXPECT_TRUE(player_.callsOf("cloudReplay").empty());
 }
 
+// At the end of a file the next entry follows, but only while the device plays.
+TEST_F(CloudPlayLogicTest, TheNextEntryFollowsOnlyWhilePlaying) {
+  auto& controller = make();
+  controller.state().selectedDevices.add(model_);
+  controller.deviceLogic.state().devices.add(model_);
+  ready();
+  player_.answer("cloudReplay", EncodableValue(true));
+  auto second = recording("second.kq");
+  second.startTime = 300;
+  second.endTime = 400;
+  controller.state().timelineRecordings.put(kCamera, {recording("first.kq"), second});
+  ASSERT_EQ(QCoro::waitFor(controller.startCloudRecordPlayWithResult(model_, recording("first.kq"), 0)).code, "ok");
+  (*controller.state().deviceControlStates.find(kCamera))->isPlaying.set(false);
+  send({EncodableValue(kHandle), EncodableValue("CloudFilePlayEnd_first.kq")});
+  EXPECT_EQ(player_.callsOf("cloudReplay").size(), 1u);
+  (*controller.state().deviceControlStates.find(kCamera))->isPlaying.set(true);
+  send({EncodableValue(kHandle), EncodableValue("CloudFilePlayEnd_first.kq")});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.callsOf("cloudReplay").size() == 2; }, 5000));
+  EXPECT_EQ(std::get<std::string>(std::get<EncodableList>(player_.callsOf("cloudReplay")[1].arguments)[3]), "second.kq");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return controller.currentCloudReplayPlayingFileName(*model_) == "second.kq"; }, 5000));
+}
+
 // Closing drops the stream: later events change nothing, the kept state stays.
 TEST_F(CloudPlayLogicTest, EventsAfterCloseChangeNothing) {
   auto& controller = make();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -427,6 +429,29 @@ TEST_F(CloudPlayLogicTest, AStopEndsTheSoundFirst) {
   EXPECT_EQ(player_.calls()[1].method, "quitCloudReplay");
   EXPECT_FALSE((*controller.state().deviceControlStates.find(kCamera))->isListening.value());
   EXPECT_EQ(cell(0), -1);
+}
+
+// A merge of the AOV playlists that cannot be written fails the start and leaves no name.
+TEST_F(CloudPlayLogicTest, AFailedMergeFailsTheStart) {
+  auto& controller = make();
+  controller.state().selectedDevices.add(model_);
+  ready();
+  std::vector<std::string> playlists;
+  for (const char* name : {"CAM1_0_1709600000000.m3u8", "CAM1_0_1709600010000.m3u8"}) {
+    QFile file(dir_.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#EXTM3U\n#EXTINF:2.0,\nhttps://h/seg.ts\n#EXT-X-ENDLIST\n");
+    playlists.push_back(dir_.filePath(name).toStdString());
+  }
+  ASSERT_TRUE(QDir(dir_.path()).mkdir("CAM1_0_1709600000000_merged_2.m3u8"));  // where the merge goes
+  auto entry = recording("20240305000000_100.mp4");
+  auto group = std::get<std::shared_ptr<model::CloudVideoGroupModel>>(entry.usrData);
+  group->isAovFile = true;
+  group->videoUrls.set(playlists);
+  const auto result = QCoro::waitFor(controller.startCloudRecordPlayWithResult(model_, entry, 0));
+  EXPECT_EQ(result.code, "cloud_replay_start_failed");
+  EXPECT_TRUE(player_.callsOf("cloudReplay").empty());
+  EXPECT_EQ(controller.currentCloudReplayPlayingFileName(*model_), "");
 }
 
 TEST_F(CloudPlayLogicTest, StartsThatCannotBegin) {

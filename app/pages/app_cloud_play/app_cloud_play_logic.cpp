@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/coro.h"
+#include "core/overlay_messages.h"
 #include "core/service_locator.h"
 #include "device/camera_device/camera_device.h"
 #include "engine/event_stream.h"
@@ -327,6 +328,10 @@ void AppCloudPlayLogic::onFileEvent(int64_t handle, const std::string& name, con
   const auto found = std::find_if(timeline->begin(), timeline->end(),
                                   [&](const auto& item) { return item.fileName == fileName; });
   if (found == timeline->end()) return;
+  if (kind == "CloudFileLoadProgress" || kind == "CloudFileLoadDone" || kind == "CloudFileLoadBreak") {
+    onLoadEvent(deviceId, kind, fileName, event);
+    return;
+  }
   if (!runtime_.isCurrentFileEvent(deviceId, fileName)) return;
   if (kind == "CloudFilePlayProgress") {
     const auto raw = numberOf(event, 2);
@@ -350,6 +355,66 @@ void AppCloudPlayLogic::onFileEvent(int64_t handle, const std::string& name, con
       if (model != devices.end()) core::launch(startCloudRecordPlay(*model, *next, 0), "cloud replay next entry");
     }
   }
+}
+
+void AppCloudPlayLogic::onLoadEvent(const std::string& deviceId, const std::string& kind, const std::string& fileName,
+                                    const EncodableList& event) {
+  const auto canceled = _canceledCacheFilesByDevice.find(deviceId);
+  if (canceled != _canceledCacheFilesByDevice.end() && canceled->second.count(fileName)) return;
+  bool stop = false;
+  std::string downloading;
+  state().timelineRecordings.update([&](auto& map) {
+    auto list = map.find(deviceId);
+    if (list == map.end()) return;
+    auto entry = std::find_if(list->second.begin(), list->second.end(),
+                              [&](const auto& item) { return item.fileName == fileName; });
+    if (entry == list->second.end()) return;
+    const double loaded = numberOf(event, 2).value_or(0), total = numberOf(event, 3).value_or(0);
+    if (kind == "CloudFileLoadProgress") {
+      entry->downloadProgress = cloud_play::cacheDisplayProgress(total > 0 ? loaded / total : 0);
+    } else if (kind == "CloudFileLoadDone") {
+      if (loaded > 0) {
+        entry->downloadProgress = 1.0;
+        entry->isDownload = true;
+      }
+      state().currentDownloadFileName[deviceId] = "";
+      if (const auto seconds = numberOf(event, 4); seconds && *seconds > 0) {
+        entry->endTime = entry->startTime + static_cast<int>(*seconds);
+        entry->duration = static_cast<int>(*seconds);
+      }
+    } else {
+      KQLog::debug("云存文件下载中断 : " + fileName);
+      entry->downloadProgress = -1;
+      stop = runtime_.isCurrentFileEvent(deviceId, fileName) && _isDeviceCloudReplayPlaying(deviceId);
+    }
+    // Another file that was downloading shows no progress any more, unless it finished.
+    const std::string previous = state().currentDownloadFileName[deviceId];
+    if (!previous.empty() && previous != fileName)
+      for (auto& other : list->second)
+        if (other.fileName == previous && other.downloadProgress != 1.0) other.downloadProgress = 0;
+    auto& progress = state().currentDownloadProgress[deviceId];
+    if (!progress) progress = std::make_shared<core::Rx<double>>(0.0);
+    progress->set(entry->downloadProgress);
+    downloading = !entry->isDownload && entry->downloadProgress >= 0 ? fileName : std::string();
+  });
+  state().currentDownloadFileName[deviceId] = downloading;
+  if (!stop) return;
+  const auto& devices = deviceLogic.state().devices.value();
+  const auto model = std::find_if(devices.begin(), devices.end(),
+                                  [&](const auto& device) { return device && device->id == deviceId; });
+  if (model != devices.end())
+    core::launch(stopPlayCloudRecord(*model), "cloud replay stop after a broken load");
+  else
+    _clearCloudReplayRuntimeState(deviceId, false);
+  (void)core::Snack::show(shell::trKey("云回放播放地址无效或录像不存在，已停止播放。"), shell::trKey("提示"));
+}
+
+bool AppCloudPlayLogic::_isDeviceCloudReplayPlaying(const std::string& deviceId) const {
+  if (const auto* control = state().deviceControlStates.find(deviceId); control && *control)
+    if ((*control)->isPlaying.value()) return true;
+  if (!runtime_.playingFileName(deviceId).empty()) return true;
+  const auto* cells = sync().deviceIdToVideoMapCloudRplay.find(deviceId);
+  return cells && std::any_of(cells->begin(), cells->end(), [](int64_t texture) { return texture > 0; });
 }
 
 void AppCloudPlayLogic::_clearCloudReplayRuntimeState(const std::string& deviceId, bool keepRequestedFile,

@@ -79,6 +79,8 @@ class AppCloudPlayLogic final : public core::SuperPutController<AppCloudPlayStat
   QCoro::Task<void> _onCommandListener(engine::EncodableValue event);
   // Cache events go to the cache handling (with the page).
   void _onCacheRecordSourceEvent(const engine::EncodableList& event);
+  // The tab's control state says playing, or a file plays, or a cell shows the device.
+  bool _isDeviceCloudReplayPlaying(const std::string& deviceId) const;
   void _clearCloudReplayRuntimeState(const std::string& deviceId, bool keepRequestedFile = false,
                                      std::optional<int64_t> textureId = std::nullopt);
 
@@ -92,6 +94,8 @@ class AppCloudPlayLogic final : public core::SuperPutController<AppCloudPlayStat
   void onPlayOk(int64_t handle, int64_t texture, int64_t position, int64_t channel);
   void onFileEvent(int64_t handle, const std::string& name, const engine::EncodableList& event);
   void onTextureChanged(int64_t handle, int64_t oldTexture, int64_t newTexture, int64_t channel);
+  void onLoadEvent(const std::string& deviceId, const std::string& kind, const std::string& fileName,
+                   const engine::EncodableList& event);
 
   // The steps of a start (app_cloud_play_start.cpp).
   struct StartRun;

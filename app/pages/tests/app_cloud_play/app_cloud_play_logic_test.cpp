@@ -496,6 +496,33 @@ TEST_F(CloudPlayLogicTest, TheNextEntryFollowsOnlyWhilePlaying) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return controller.currentCloudReplayPlayingFileName(*model_) == "second.kq"; }, 5000));
 }
 
+// The player's download of a file moves its entry; a broken load of the playing file stops it.
+TEST_F(CloudPlayLogicTest, LoadEventsMoveTheEntryAndABreakStopsThePlayingFile) {
+  auto& controller = make();
+  controller.state().selectedDevices.add(model_);
+  controller.deviceLogic.state().devices.add(model_);
+  ready();
+  player_.answer("cloudReplay", EncodableValue(true));
+  controller.state().timelineRecordings.put(kCamera, {recording("a.kq"), recording("b.kq")});
+  const auto entryOf = [&](size_t index) { return controller.state().timelineRecordings.find(kCamera)->at(index); };
+  send({EncodableValue(kHandle), EncodableValue("CloudFileLoadProgress_a.kq"), EncodableValue(50.0), EncodableValue(200.0)});
+  EXPECT_DOUBLE_EQ(entryOf(0).downloadProgress, 0.25);
+  EXPECT_EQ(controller.state().currentDownloadFileName[kCamera], "a.kq");
+  EXPECT_DOUBLE_EQ(controller.state().currentDownloadProgress[kCamera]->value(), 0.25);
+  send({EncodableValue(kHandle), EncodableValue("CloudFileLoadDone_a.kq"), EncodableValue(200.0), EncodableValue(200.0),
+        EncodableValue(90.0)});
+  EXPECT_DOUBLE_EQ(entryOf(0).downloadProgress, 1.0);
+  EXPECT_TRUE(entryOf(0).isDownload);
+  EXPECT_EQ(entryOf(0).endTime, 190);
+  EXPECT_EQ(controller.state().currentDownloadFileName[kCamera], "");
+
+  ASSERT_EQ(QCoro::waitFor(controller.startCloudRecordPlayWithResult(model_, recording("b.kq"), 0)).code, "ok");
+  send({EncodableValue(kHandle), EncodableValue("CloudFileLoadBreak_b.kq")});
+  EXPECT_DOUBLE_EQ(entryOf(1).downloadProgress, -1.0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !player_.callsOf("quitCloudReplay").empty(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return controller.currentCloudReplayPlayingFileName(*model_).empty(); }, 5000));
+}
+
 // Closing drops the stream: later events change nothing, the kept state stays.
 TEST_F(CloudPlayLogicTest, EventsAfterCloseChangeNothing) {
   auto& controller = make();

@@ -200,6 +200,24 @@ QCoro::Task<bool> AppCloudPlayLogic::switchPause(std::string deviceId, bool paus
   co_return player_binding::isTrue(co_await std::move(pausing));
 }
 
+QCoro::Task<void> AppCloudPlayLogic::setCloudReplaySpeed(int64_t textureId, double speed) {
+  auto self = core::guard(this);
+  const std::string* owner = sync().videoToDeviceMap.find(textureId);
+  if (!owner || owner->empty()) co_return;
+  const std::string deviceId = *owner;
+  const auto handle = clientHandleOf(deviceId);
+  if (!handle) co_return;
+  const bool set = player_binding::isTrue(co_await player_.setReplaySpeed(*handle, kCloudMode, speed));
+  CORE_GUARD_OR_RETURN(self);
+  const auto* cells = sync().deviceIdToVideoMapCloudRplay.find(deviceId);
+  if (!set || !cells) co_return;
+  widgets::VideoControlStates::ControlUpdate update;
+  update.playbackSpeed = speed;
+  for (int64_t cell : std::vector<int64_t>(*cells))
+    if (sync().activePlayMode.value() == widgets::DesktopPlayMode::cloudPlayMode)
+      sync().updateVideoControlState(kCloudMode, cell, update);
+}
+
 std::vector<std::shared_ptr<model::DeviceModel>> AppCloudPlayLogic::selectedDevices() const {
   return state().selectedDevices.value();
 }

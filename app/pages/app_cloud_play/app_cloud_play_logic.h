@@ -71,6 +71,8 @@ class AppCloudPlayLogic final : public core::SuperPutController<AppCloudPlayStat
   std::string currentCloudReplayPlayingFileName(const model::DeviceModel& device) const;
   std::optional<std::string> getDevNameBytxtId(int64_t textureId) const;
   QCoro::Task<bool> switchPause(std::string deviceId, bool pause, int64_t channel);
+  // The speed of the device the cell shows; the cells take it while the cloud tab is in front.
+  QCoro::Task<void> setCloudReplaySpeed(int64_t textureId, double speed);
   // IReplayPauseControl.
   std::vector<std::shared_ptr<model::DeviceModel>> selectedDevices() const override;
   QCoro::Task<void> switchPauseSingleDevice(std::string deviceId, bool play) override;

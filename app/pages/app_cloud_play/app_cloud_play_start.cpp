@@ -100,8 +100,8 @@ QCoro::Task<CloudReplayCommandResult> AppCloudPlayLogic::startCloudRecordPlayWit
   const std::string previous = runtime_.currentFileName(deviceId);
   run.ticket = runtime_.beginStart(deviceId, run.entry.fileName);
   // The speed a scrubbing cell settled on goes on with the new source.
-  if (const auto speedHandle = speed && speed->key > 0 ? clientHandleOf(deviceId) : std::nullopt) {
-    (void)co_await player_.setReplaySpeed(*speedHandle, kCloudMode, speed->speed);
+  if (speed) {
+    co_await setCloudReplaySpeed(speed->key, speed->speed);
     CORE_GUARD_OR_RETURN(self, startCancelled(run));
   }
   const auto entryInfo = stores::DeviceManager::getInstance().getDeviceInfoAs<model::DeviceInfo>(deviceId);

@@ -264,6 +264,13 @@ TEST_F(CloudPlayLogicTest, ReplacedAndDroppedTexturesAndThePauseState) {
   ASSERT_TRUE(control);
   EXPECT_FALSE(control->isPlaying.value());
 
+  player_.answer("setReplaySpeed", EncodableValue(true));
+  QCoro::waitFor(controller.setCloudReplaySpeed(42, 2.0));
+  EXPECT_EQ(argumentsOf(player_.callsOf("setReplaySpeed").at(0)), "1001,2,?");  // the speed is a real
+  EXPECT_EQ(control->playSpeed.value(), 2.0);
+  QCoro::waitFor(controller.setCloudReplaySpeed(77, 2.0));  // a cell of no device
+  EXPECT_EQ(player_.callsOf("setReplaySpeed").size(), 1u);
+
   send({EncodableValue(kHandle), EncodableValue("CloudModeTextureSizeChanged"), EncodableValue(int64_t{42}),
         EncodableValue(int64_t{-1}), EncodableValue(int64_t{0})});
   EXPECT_EQ(cell(1), -1);

@@ -244,6 +244,11 @@ QCoro::Task<CloudReplayCommandResult> AppCloudPlayLogic::startResolved(StartRun&
                     ", count=" + std::to_string(refreshed.size()),
                 "cloudPLAY");
     refreshed = cloud_play::selectCloudReplayUrlsForDesktop(refreshed, run.isAov, run.container);
+    if (run.isAov) {
+      auto merged = cloud_play::prepareAovPlaybackUrls(refreshed);
+      if (!merged.ok()) co_return startFailed(run);
+      refreshed = *merged.value;
+    }
     if (!aborted(run) && !refreshed.empty() && refreshed != prepared) {
       sourceKey = key(label, refreshed);
       started = co_await startIfCurrent(run, run.playPosSec, flag, sourceKey, refreshed, streamCount);
@@ -283,7 +288,10 @@ QCoro::Task<std::vector<std::string>> AppCloudPlayLogic::resolveCloudRecordUrls(
     co_return urls.value_or(TextList{});
   }
   if (const auto* message = std::get_if<std::shared_ptr<model::MessageModel>>(&entry.usrData); message && *message) {
-    if (refresh) (*message)->videoUrls.set(std::nullopt);
+    if (refresh)
+      for (auto* list : {&(*message)->videoUrls, &(*message)->subVideoUrls, &(*message)->sub2VideoUrls,
+                         &(*message)->sub3VideoUrls, &(*message)->sub4VideoUrls})
+        list->set(std::nullopt);
     co_return (*message)->videoUrls.value().value_or(TextList{});
   }
   co_return TextList{};

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include "model/providers/video/recording_payload.h"
+#include "model/records/aov_time_line_model.h"
+#include "model/records/cloud_video_group_model.h"
+#include "model/records/message_model.h"
+#include "model/view_model/device_model.h"
+#include "pages/app_cloud_play/app_cloud_play_state.h"
+#include "pages/app_cloud_play/cloud_record_status.h"
+
+namespace pages::cloud_play {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// A message at `ms` (epoch milliseconds) with a video, a picture, or neither.
+std::shared_ptr<model::MessageModel> message(int64_t ms, bool hasImage, bool hasVideo, std::string key = {}) {
+  auto made = std::make_shared<model::MessageModel>(
+      std::nullopt, QDateTime::fromMSecsSinceEpoch(ms), model::MessageType(2), "D1", hasImage, hasVideo,
+      std::make_shared<model::RecordingPayload>(Json::object()), std::nullopt, std::nullopt,
+      hasImage ? std::optional<std::string>("https://img/cover.jpg") : std::nullopt);
+  made->key = key.empty() ? "D1-" + std::to_string(ms) : key;
+  return made;
+}
+
+std::shared_ptr<model::MessageModel> aovRecord(int64_t startSec, std::string key) {
+  auto made = message(startSec * 1000, false, true, std::move(key));
+  made->aovTimeLineModel = std::make_shared<model::AovTimeLineModel>();
+  made->aovTimeLineModel->startTime = startSec;
+  return made;
+}
+
+struct DeviceShape {
+  bool lowPower = false, sim = false, dataFlow = false;
+  std::optional<int64_t> unite;
+};
+
+std::shared_ptr<model::DeviceModel> device(DeviceShape shape) {
+  auto made = std::make_shared<model::DeviceModel>("D1", nullptr);
+  made->isSupportLowPower.set(shape.lowPower);
+  made->isSupportSIMCard.set(shape.sim);
+  made->is4GDataFlowBind.set(shape.dataFlow);
+  made->uniteCloud.set(shape.unite);
+  return made;
+}
+
+TEST(CloudMessageTimelineRules, ProbeRequestAndAovBranch) {
+  struct Row {
+    const char* name;
+    DeviceShape shape;
+    std::optional<int> status;
+    bool summaryDays, supportsTimeline;
+    bool probe, request, aovBranch;
+  };
+  const Row rows[] = {
+      {"plain camera", {}, std::nullopt, false, false, false, true, false},
+      {"4G plan, nothing else", {.dataFlow = true}, std::nullopt, false, false, false, false, false},
+      {"4G plan with picture messages", {.dataFlow = true}, kCloudStatusImageOnly, false, false, false, true, false},
+      {"4G plan with message summary", {.dataFlow = true}, std::nullopt, true, false, false, true, false},
+      {"low-power, unite unknown", {.lowPower = true, .dataFlow = true}, std::nullopt, false, false, true, true, true},
+      {"SIM card, unite unknown", {.sim = true, .dataFlow = true}, std::nullopt, false, false, true, true, true},
+      {"SIM card, known not unite", {.sim = true, .dataFlow = true, .unite = 0}, std::nullopt, false, false, false,
+       false, false},
+      {"unite device", {.dataFlow = true, .unite = 1}, std::nullopt, false, false, false, true, true},
+      {"timeline device", {}, std::nullopt, false, true, false, true, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto d = device(row.shape);
+    EXPECT_EQ(shouldProbeUniteAovCloud(d.get()), row.probe);
+    EXPECT_EQ(shouldRequestCloudMessageTimeline(d.get(), row.status, row.summaryDays), row.request);
+    EXPECT_EQ(aovCloudBranchApplies(d.get(), row.supportsTimeline), row.aovBranch);
+  }
+  EXPECT_FALSE(shouldProbeUniteAovCloud(nullptr));
+}
+
+TEST(AovCloudEventMerge, ByKeyThenTimeOfTheSameKindElseAdded) {
+  const auto first = aovRecord(1000, "D1-1000000");
+  const auto second = aovRecord(2000, "D1-2000000");
+  const auto third = aovRecord(3000, "D1-3000000");
+
+  // Same key and kind: replaces the record at its place.
+  const auto sameKey = message(1500 * 1000, false, true, "D1-1000000");
+  // No key match, same millisecond and kind as the second record.
+  const auto sameTime = message(2000 * 1000, false, true, "other");
+  // A picture with the third record's key: never replaces a playable record.
+  const auto picture = message(2500 * 1000, true, false, "D1-3000000");
+  // Nothing matches: added and sorted in.
+  const auto added = message(500 * 1000, false, true);
+
+  const auto merged = mergeAovCloudEventMessages({first, second, third}, {sameKey, sameTime, picture, added});
+  ASSERT_EQ(merged.size(), 5u);
+  EXPECT_EQ(merged[0], added);
+  EXPECT_EQ(merged[1], sameKey);   // sorted by its own time (1500)
+  EXPECT_EQ(merged[2], sameTime);  // the second record's place
+  EXPECT_EQ(merged[3], picture);
+  EXPECT_EQ(merged[4], third);
+
+  // No events: the records as they came, not re-sorted.
+  const auto unchanged = mergeAovCloudEventMessages({third, first}, {});
+  EXPECT_EQ(unchanged, (Messages{third, first}));
+}
+
+widgets::RecordFileTimeline entry(bool previewOnly, const char* sourceDevice) {
+  widgets::RecordFileTimeline made;
+  made.previewOnly = previewOnly;
+  made.usrData = std::make_shared<model::CloudVideoGroupModel>(sourceDevice, Json::object());
+  return made;
+}
+
+TEST(CloudRecordStatus, FromMessagesAndFromTimeline) {
+  const auto playable = message(1000, false, true);
+  const auto picture = message(2000, true, false);
+  const auto neither = message(3000, false, false);
+  neither->hasHuamnVideo.set(false);
+  const CloudDataOfDevice none{}, traditional{true, false}, cached{false, true};
+
+  EXPECT_EQ(cloudRecordStatusFromMessages({neither}, none), kCloudStatusNothing);
+  EXPECT_EQ(cloudRecordStatusFromMessages({picture}, none), kCloudStatusImageOnly);
+  EXPECT_EQ(cloudRecordStatusFromMessages({picture}, cached), kCloudStatusCachedOnly);
+  EXPECT_EQ(cloudRecordStatusFromMessages({picture, playable}, cached), kCloudStatusPlayable);
+  EXPECT_EQ(cloudRecordStatusFromMessages({}, traditional), kCloudStatusPlayable);
+
+  const auto indexEntry = entry(false, "D1");
+  const auto cachedOnly = entry(false, kCloudLocalFileDeviceId);
+  const auto pictureEntry = entry(true, "D1");
+  EXPECT_TRUE(isCloudLocalTimelineFile(cachedOnly));
+  EXPECT_FALSE(isCloudLocalTimelineFile(indexEntry));
+  EXPECT_EQ(cloudRecordStatusFromTimeline({}, {}, none), kCloudStatusNothing);
+  EXPECT_EQ(cloudRecordStatusFromTimeline({indexEntry}, {}, none), kCloudStatusPlayable);
+  EXPECT_EQ(cloudRecordStatusFromTimeline({cachedOnly}, {}, none), kCloudStatusCachedOnly);
+  EXPECT_EQ(cloudRecordStatusFromTimeline({pictureEntry}, {}, none), kCloudStatusImageOnly);
+  EXPECT_EQ(cloudRecordStatusFromTimeline({}, {picture}, none), kCloudStatusImageOnly);
+  EXPECT_EQ(cloudRecordStatusFromTimeline({pictureEntry}, {}, cached), kCloudStatusCachedOnly);
+  EXPECT_EQ(cloudRecordStatusFromTimeline({cachedOnly, pictureEntry}, {playable}, none), kCloudStatusPlayable);
+}
+
+TEST(CloudSummaryDays, TraditionalDataAndUncheckedMessageDays) {
+  const QDateTime day = QDateTime(QDate(2024, 3, 5), QTime(12, 0));
+  const std::vector<QDateTime> days{day};
+  std::map<std::string, bool> checks;
+  std::map<std::string, std::vector<std::shared_ptr<model::CloudVideoGroupModel>>> groups;
+
+  EXPECT_FALSE(hasTraditionalCloudData({}, nullptr, nullptr));
+  EXPECT_TRUE(hasTraditionalCloudData(days, nullptr, nullptr));  // not checked: counts
+  EXPECT_TRUE(hasUnverifiedMessageSummary(days, nullptr));
+  EXPECT_TRUE(hasUnverifiedMessageSummary(days, &checks));
+  checks["2024-3-5"] = false;  // checked and found empty
+  EXPECT_FALSE(hasTraditionalCloudData(days, &checks, &groups));
+  EXPECT_FALSE(hasUnverifiedMessageSummary(days, &checks));
+  groups["D1-2024-3-6"] = {};
+  EXPECT_FALSE(hasTraditionalCloudData(days, &checks, &groups));
+  groups["D1-2024-3-6"].push_back(std::make_shared<model::CloudVideoGroupModel>("D1", Json::object()));
+  EXPECT_TRUE(hasTraditionalCloudData(days, &checks, &groups));
+  checks["2024-3-5"] = true;
+  EXPECT_TRUE(hasTraditionalCloudData(days, &checks, nullptr));
+  EXPECT_EQ(cloudDayKey(QDate(2024, 3, 5)), "2024-3-5");
+}
+
+TEST(CalendarCloudMarks, HiddenListFollowsTheChecks) {
+  AppCloudPlayState state;
+  int notices = 0;
+  auto subscription = state.hiddenCloudDateToDeviceMap.listen([&](const auto&) { ++notices; });
+  const int before = notices;
+
+  updateCalendarCloudMarkVisibility(state, "D1", "2024-3-5", true);  // nothing hidden: no notice
+  EXPECT_EQ(notices, before);
+  EXPECT_TRUE(state.cloudDateValidationResults["D1"]["2024-3-5"]);
+
+  updateCalendarCloudMarkVisibility(state, "D1", "2024-3-5", false);
+  updateCalendarCloudMarkVisibility(state, "D2", "2024-3-5", false);
+  updateCalendarCloudMarkVisibility(state, "D2", "2024-3-5", false);  // already hidden
+  ASSERT_TRUE(state.hiddenCloudDateToDeviceMap.find("2024-3-5"));
+  EXPECT_EQ(*state.hiddenCloudDateToDeviceMap.find("2024-3-5"), (std::vector<std::string>{"D1", "D2"}));
+  EXPECT_FALSE(state.cloudDateValidationResults["D2"]["2024-3-5"]);
+  EXPECT_EQ(notices, before + 2);
+
+  updateCalendarCloudMarkVisibility(state, "D1", "2024-3-5", true);
+  EXPECT_EQ(*state.hiddenCloudDateToDeviceMap.find("2024-3-5"), (std::vector<std::string>{"D2"}));
+  updateCalendarCloudMarkVisibility(state, "D2", "2024-3-5", true);
+  EXPECT_FALSE(state.hiddenCloudDateToDeviceMap.contains("2024-3-5"));  // gone with its last device
+  EXPECT_TRUE(state.cloudDateValidationResults["D2"]["2024-3-5"]);
+}
+
+}  // namespace
+}  // namespace pages::cloud_play

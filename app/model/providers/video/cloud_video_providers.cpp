@@ -76,7 +76,9 @@ QCoro::Task<std::optional<ICloudVideoProvider::Groups>> CloudVideoProvider::requ
   if (!hasKey(*device)) co_return std::nullopt;
   auto groups = std::make_shared<Groups>();
   (void)co_await CloudVideoManager::getInstance().requestCloudVideoOneDay(day, device, groups);
-  co_return *groups;
+  // A copy: the managers keep these lists for past days, and returning the lvalue would
+  // move them out of the cache.
+  co_return std::optional<Groups>(Groups(*groups));
 }
 
 QCoro::Task<void> CloudVideoProvider::requestCloudAovVideoSummaryExist(std::string deviceId,
@@ -97,13 +99,13 @@ QCoro::Task<ICloudVideoProvider::Groups> CloudVideoProvider::requestCloudAovVide
                                                                                         bool isUnite) {
   const auto device = video_index::deviceEntry(deviceId);
   auto groups = std::make_shared<Groups>();
-  if (!device) co_return *groups;
+  if (!device) co_return Groups();
   auto token = std::make_shared<cloud_api::http::CancelToken>();
   if (isUnite)
     (void)co_await UniteVideoManager::getInstance().requestUniteVideoOneDay(day, device, token, groups);
   else
     (void)co_await CloudAovVideoManager::getInstance().requestCloudAovVideoOneDay(day, device, token, groups, cycle);
-  co_return *groups;
+  co_return Groups(*groups);  // a copy: the kept day list stays whole
 }
 
 QCoro::Task<std::optional<TextList>> CloudVideoProvider::requestCloudVideoGroupVideoUrls(
@@ -166,7 +168,7 @@ QCoro::Task<IAovVideoProvider::Messages> AovVideoProvider::requestAovVideoOneDay
                                                                                  int cycle, bool isUnite) {
   const auto device = video_index::deviceEntry(deviceId);
   auto messages = std::make_shared<Messages>();
-  if (!device) co_return *messages;
+  if (!device) co_return Messages();
   const QDateTime visibleStart = _getAccountHistoryVisibleStart(*device);
   auto token = std::make_shared<cloud_api::http::CancelToken>();
   if (isUnite)
@@ -175,7 +177,7 @@ QCoro::Task<IAovVideoProvider::Messages> AovVideoProvider::requestAovVideoOneDay
   else
     (void)co_await AovVideoManager::getInstance().requestAovVideoOneDay(day, device, token, messages, cycle,
                                                                         visibleStart);
-  co_return *messages;
+  co_return Messages(*messages);  // a copy: the kept day list stays whole
 }
 
 QCoro::Task<TextList> AovVideoProvider::requestAovVideoGroupVideoUrls(std::shared_ptr<MessageModel> message,

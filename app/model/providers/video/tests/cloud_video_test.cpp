@@ -56,6 +56,9 @@ TEST_F(CloudVideoTest, D004DayTimesAreMidnightBasedAndTheKeyIsFetchedOnce) {
   const auto groups = run(provider_.requestCloudVideoOneDay(kD004Device, noon()));
   ASSERT_TRUE(groups && *groups);
   ASSERT_EQ((*groups)->size(), 2u);
+  const auto kept = run(provider_.requestCloudVideoOneDay(kD004Device, noon()));
+  ASSERT_TRUE(kept && *kept);
+  EXPECT_EQ((*kept)->size(), 2u);
   // Newest first (inserted at the front).
   const auto& group = (*groups)->at(1);
   const int64_t midnight = QDateTime(VideoCloudTest::day(), QTime(0, 0)).toSecsSinceEpoch();
@@ -204,6 +207,10 @@ TEST_F(CloudVideoTest, AovDayAsMessagesAndItsAddresses) {
   const auto messages = run(aov.requestAovVideoOneDay(kAovDevice, noon(), 7, false));
   ASSERT_TRUE(messages);
   ASSERT_EQ(messages->size(), 3u);  // channels 0 and 2 only: unmerged
+  // The past day again comes whole from the kept list.
+  const auto kept = run(aov.requestAovVideoOneDay(kAovDevice, noon(), 7, false));
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->size(), 3u);
   const auto timeAxis = requestsSinceStart("/d020/timeAxis/query");
   ASSERT_EQ(timeAxis.size(), 1u);
   EXPECT_EQ(timeAxis[0]["body"]["cycle"], 7);

@@ -175,7 +175,15 @@ void addCloudStorageRoutes(Routes& routes) {
   deviceRoute(routes, "/d020/timeAxis/query", false, "did",
               [aovTimes](const auto&, auto& response, const Json& body, const Json& cloud) {
                 if (!aovTimes(body)) return answer(response, 400, Json{{"code", 400}, {"msg", "times"}});
-                answer(response, 200, member(member(cloud, "aov", Json::object()), "timeline", Json::array()));
+                // Only the records that start inside the asked range.
+                const int64_t from = body["start"].get<int64_t>(), to = body["end"].get<int64_t>();
+                Json inRange = Json::array();
+                for (const auto& item : member(member(cloud, "aov", Json::object()), "timeline", Json::array())) {
+                  const Json start = member(item, "start", Json());
+                  if (start.is_number_integer() && start.get<int64_t>() >= from && start.get<int64_t>() <= to)
+                    inRange.push_back(item);
+                }
+                answer(response, 200, inRange);
               });
   deviceRoute(routes, "/d020/file/url", false, "did",
               [aovTimes](const auto& request, auto& response, const Json& body, const Json&) {

@@ -1,5 +1,6 @@
 #include "pages/app_cloud_play/cloud_day_messages.h"
 
+#include <algorithm>
 #include <set>
 
 #include "logging/kq_log.h"
@@ -7,6 +8,8 @@
 #include "model/interface/i_small_providers.h"
 #include "model/records/message_model.h"
 #include "model/view_model/device_model.h"
+#include "model/records/aov_time_line_model.h"
+#include "pages/app_cloud_play/app_cloud_play_state.h"
 #include "pages/app_cloud_play/cloud_message_detail.h"
 #include "widgets/device_list/app_device_state.h"
 
@@ -94,6 +97,48 @@ QCoro::Task<Messages> requestAovCloudVideoOneDayWithUniteFallback(CloudDayMessag
   }
   const auto events = co_await requestCloudEventMessagesOneDay(sources, deviceId, day);
   co_return mergeAovCloudEventMessages(std::move(records), events);
+}
+
+namespace {
+
+// The device's AOV records of every kept day, sorted by start.
+Messages keptAovRecords(const std::map<std::string, Messages>& days) {
+  Messages records;
+  for (const auto& [key, messages] : days)
+    for (const auto& message : messages)
+      if (message && message->aovTimeLineModel) records.push_back(message);
+  std::stable_sort(records.begin(), records.end(),
+                   [](const auto& a, const auto& b) { return messageSortTime(*a) < messageSortTime(*b); });
+  return records;
+}
+
+}  // namespace
+
+QCoro::Task<Messages> dealGetAovCloudVideoOneDay(std::shared_ptr<AppCloudPlayState> state,
+                                                 CloudDayMessageSources sources, std::string deviceId, QDate day,
+                                                 int cycleDays, bool force, std::shared_ptr<model::DeviceModel> device,
+                                                 std::function<void(const Messages&)> onFound) {
+  const std::string key = deviceId + "-" + cloudDayKey(day);
+  state->filterMessageMap[deviceId];
+  Messages list;
+  bool fresh = false;
+  const auto& kept = state->filterMessageMap[deviceId];
+  if (force || !kept.count(key)) {
+    list = co_await requestAovCloudVideoOneDayWithUniteFallback(sources, deviceId, day, cycleDays, device);
+    if (!list.empty()) {
+      state->filterMessageMap[deviceId][key] = list;
+      fresh = true;
+    }
+  } else {
+    list = kept.at(key);
+  }
+  if (!list.empty() && onFound) onFound(list);
+  if (!state->cloudMessageTimeLoading.contains(deviceId)) state->cloudMessageTimeLoading.put(deviceId, false);
+  if (fresh) {
+    state->allMessageRecordTimes.put(deviceId, {});
+    state->allMessageRecordTimes.put(deviceId, keptAovRecords(state->filterMessageMap[deviceId]));
+  }
+  co_return list;
 }
 
 }  // namespace pages::cloud_play

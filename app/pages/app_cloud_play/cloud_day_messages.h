@@ -19,6 +19,9 @@ class IMessageProvider;
 namespace widgets {
 class AppDeviceState;
 }
+namespace pages {
+class AppCloudPlayState;
+}
 
 namespace pages::cloud_play {
 
@@ -38,5 +41,15 @@ QCoro::Task<Messages> requestCloudEventMessagesOneDay(CloudDayMessageSources sou
 QCoro::Task<Messages> requestAovCloudVideoOneDayWithUniteFallback(CloudDayMessageSources sources, std::string deviceId,
                                                                   QDate day, int cycleDays,
                                                                   std::shared_ptr<model::DeviceModel> device);
+
+// The day's list, kept in the tab's `filterMessageMap` under the device-day key: fetched
+// when forced or not kept yet (an empty answer is not kept, so the day is asked again),
+// else a copy of the kept list. `onFound` gets a non-empty list (the device's cloud
+// record status follows it). After a fetch the device's AOV records of all kept days
+// are listed again in `allMessageRecordTimes`.
+QCoro::Task<Messages> dealGetAovCloudVideoOneDay(std::shared_ptr<AppCloudPlayState> state,
+                                                 CloudDayMessageSources sources, std::string deviceId, QDate day,
+                                                 int cycleDays, bool force, std::shared_ptr<model::DeviceModel> device,
+                                                 std::function<void(const Messages&)> onFound = {});
 
 }  // namespace pages::cloud_play

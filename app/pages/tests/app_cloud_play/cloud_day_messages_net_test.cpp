@@ -5,6 +5,7 @@
 #include "model/providers/video/cloud_video_providers.h"
 #include "model/records/aov_time_line_model.h"
 #include "model/view_model/device_model.h"
+#include "pages/app_cloud_play/app_cloud_play_state.h"
 #include "pages/app_cloud_play/cloud_day_messages.h"
 #include "video_world.h"
 #include "widgets/device_list/app_device_state.h"
@@ -22,6 +23,27 @@ std::vector<size_t> positionsOf(const std::vector<nlohmann::json>& log, const st
   return found;
 }
 
+// The real AOV provider, counting the day lists asked of it.
+class CountingAovProvider final : public IAovVideoProvider {
+ public:
+  int dayAsks = 0;
+  QCoro::Task<Messages> requestAovVideoOneDay(std::string deviceId, QDateTime day, int cycle, bool isUnite) override {
+    ++dayAsks;
+    return real_.requestAovVideoOneDay(std::move(deviceId), std::move(day), cycle, isUnite);
+  }
+  QCoro::Task<void> requestAovVideoSummaryExist(std::string deviceId, std::shared_ptr<DateList> days,
+                                                std::shared_ptr<DateList> countedDays) override {
+    return real_.requestAovVideoSummaryExist(std::move(deviceId), std::move(days), std::move(countedDays));
+  }
+  QCoro::Task<TextList> requestAovVideoGroupVideoUrls(std::shared_ptr<MessageModel> message,
+                                                      std::optional<Messages> groupModels) override {
+    return real_.requestAovVideoGroupVideoUrls(std::move(message), std::move(groupModels));
+  }
+
+ private:
+  AovVideoProvider real_;
+};
+
 class CloudDayMessagesTest : public VideoCloudTest {
  protected:
   std::shared_ptr<DeviceModel> lowPowerDevice(const char* id, std::optional<int64_t> unite) {
@@ -34,7 +56,7 @@ class CloudDayMessagesTest : public VideoCloudTest {
     return run(pages::cloud_play::requestAovCloudVideoOneDayWithUniteFallback(sources_, device->id, day(), 30, device));
   }
 
-  AovVideoProvider aov_;
+  CountingAovProvider aov_;
   widgets::AppDeviceState deviceState_;
   CloudDayMessageSources sources_{&aov_, nullptr, {}, &deviceState_};
 };
@@ -85,6 +107,48 @@ TEST_F(CloudDayMessagesTest, AFoundAovDayOrAKnownMarkAsksNothingMore) {
   EXPECT_TRUE(empty->empty());
   EXPECT_EQ(notUnite->uniteCloud.value(), std::optional<int64_t>(0));
   EXPECT_FALSE(deviceState_.supportTimeLine.contains(kUcsDevice));
+}
+
+TEST_F(CloudDayMessagesTest, APastDayIsKeptUntilAForcedLoadAndAnEmptyDayIsAskedAgain) {
+  auto state = std::make_shared<pages::AppCloudPlayState>();
+  const auto device = lowPowerDevice(kAovDevice, int64_t{0});
+  int found = 0;
+  const auto load = [&](QDate onDay, bool force) {
+    return run(pages::cloud_play::dealGetAovCloudVideoOneDay(state, sources_, kAovDevice, onDay, 7, force, device,
+                                                             [&](const auto&) { ++found; }));
+  };
+  const auto asks = [&] { return static_cast<size_t>(aov_.dayAsks); };
+
+  const auto first = load(day(), false);
+  ASSERT_TRUE(first);
+  ASSERT_FALSE(first->empty());
+  EXPECT_EQ(asks(), 1u);
+  const std::string key = std::string(kAovDevice) + "-" + pages::cloud_play::cloudDayKey(day());
+  EXPECT_EQ(state->filterMessageMap[kAovDevice].count(key), 1u);
+  ASSERT_TRUE(state->allMessageRecordTimes.find(kAovDevice));
+  EXPECT_EQ(state->allMessageRecordTimes.find(kAovDevice)->size(), first->size());
+  EXPECT_EQ(state->cloudMessageTimeLoading.find(kAovDevice) ? *state->cloudMessageTimeLoading.find(kAovDevice) : true,
+            false);
+
+  const auto again = load(day(), false);  // kept: no request
+  ASSERT_TRUE(again);
+  EXPECT_EQ(*again, *first);
+  EXPECT_EQ(asks(), 1u);
+  const auto forced = load(day(), true);  // forced: asked again
+  ASSERT_TRUE(forced);
+  EXPECT_EQ(forced->size(), first->size());
+  EXPECT_EQ(asks(), 2u);
+  EXPECT_EQ(found, 3);
+
+  // A day without records is not kept: the next load asks again.
+  const QDate empty = day().addDays(-3);  // after the device was added, nothing recorded
+  ASSERT_TRUE(load(empty, false));
+  ASSERT_TRUE(load(empty, false));
+  EXPECT_EQ(asks(), 4u);
+  EXPECT_EQ(state->filterMessageMap[kAovDevice].count(std::string(kAovDevice) + "-" +
+                                                      pages::cloud_play::cloudDayKey(empty)),
+            0u);
+  EXPECT_EQ(found, 3);
 }
 
 }  // namespace

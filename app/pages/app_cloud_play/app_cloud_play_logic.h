@@ -17,6 +17,7 @@
 #include "pages/app_cloud_play/cloud_play_mixins.h"
 #include "pages/app_cloud_play/cloud_replay_audio.h"
 #include "pages/app_cloud_play/cloud_replay_command_result.h"
+#include "pages/app_cloud_play/cloud_record_status.h"
 #include "pages/app_cloud_play/cloud_replay_runtime.h"
 #include "widgets/file_panel/file_panel_control_state.h"
 #include "widgets/services/replay_pause_control.h"
@@ -65,6 +66,13 @@ class AppCloudPlayLogic final : public core::SuperPutController<AppCloudPlayStat
   QCoro::Task<bool> setAudioVolume(int textureId, int volume) { return audio_->setAudioVolume(textureId, volume); }
   int getAudioVolume(int textureId) const { return audio_->getAudioVolume(textureId); }
 
+  // The day lists (app_cloud_play_status.cpp).
+  bool shouldRequestCloudMessageTimeline(const model::DeviceModel& device) const;
+  bool hasUnverifiedMessageSummary(const std::string& deviceId) const;
+  // The device list's cloud record status of the device, from its entries of the
+  // selected day and its kept messages.
+  void refreshCloudRecordStatusFromLoadedData(const std::string& deviceId);
+
   bool isDeviceSelected(const std::string& deviceId) const;
   // The lowest free colour slot (0..3) of a selected device; kept while it has one.
   int assignDeviceColorIndex(const std::string& deviceId);
@@ -91,6 +99,7 @@ class AppCloudPlayLogic final : public core::SuperPutController<AppCloudPlayStat
 
  private:
   widgets::DeviceVideoSyncService& sync() const;
+  cloud_play::CloudDataOfDevice knownCloudData(const std::string& deviceId) const;
   std::optional<int64_t> clientHandleOf(const std::string& deviceId) const;
   cloud_play::CloudAudioPorts audioPorts();
   void onPlayOk(int64_t handle, int64_t texture, int64_t position, int64_t channel);

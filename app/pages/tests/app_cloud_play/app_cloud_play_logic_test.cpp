@@ -553,5 +553,44 @@ TEST_F(CloudPlayLogicTest, EventsAfterCloseChangeNothing) {
   QTest::qWait(50);
 }
 
+TEST_F(CloudPlayLogicTest, CloudRecordStatusAndMessageRulesFromWhatIsLoaded) {
+  auto& logic = make();
+  auto& devices = core::Locator::global().find<widgets::AppDeviceLogic>().state();
+  const std::string id = kCamera;
+  const auto status = [&] {
+    logic.refreshCloudRecordStatusFromLoadedData(id);
+    const int* found = sync().deviceHasCloudRecordFile.find(id);
+    return found ? *found : 0;
+  };
+
+  EXPECT_EQ(status(), cloud_play::kCloudStatusNothing);
+  model_->is4GDataFlowBind.set(true);
+  EXPECT_FALSE(logic.shouldRequestCloudMessageTimeline(*model_));
+
+  // A picture-only entry of the day: status 4, and status 4 asks for messages.
+  widgets::RecordFileTimeline picture;
+  picture.previewOnly = true;
+  logic.state().allTimelineRecordings.put(id, {picture});
+  EXPECT_EQ(status(), cloud_play::kCloudStatusImageOnly);
+  EXPECT_TRUE(logic.shouldRequestCloudMessageTimeline(*model_));
+
+  // Days with cached copies.
+  devices.listCloudDatesLocal[id] = {"20240305"};
+  EXPECT_EQ(status(), cloud_play::kCloudStatusCachedOnly);
+
+  // A traditional summary day counts until checking it finds it empty.
+  const QDateTime day(QDate(2024, 3, 5), QTime(10, 0));
+  devices.traditionalExistDateSourceCloud.put(id, {day});
+  EXPECT_EQ(status(), cloud_play::kCloudStatusPlayable);
+  cloud_play::updateCalendarCloudMarkVisibility(logic.state(), id, "2024-3-5", false);
+  EXPECT_EQ(status(), cloud_play::kCloudStatusCachedOnly);
+
+  // Message summary days: unchecked until the day has a result.
+  devices.messageDateSourceCloud.put(id, {QDateTime(QDate(2024, 3, 6), QTime(9, 0))});
+  EXPECT_TRUE(logic.hasUnverifiedMessageSummary(id));
+  cloud_play::updateCalendarCloudMarkVisibility(logic.state(), id, "2024-3-6", true);
+  EXPECT_FALSE(logic.hasUnverifiedMessageSummary(id));
+}
+
 }  // namespace
 }  // namespace pages

@@ -132,7 +132,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::handlePlayPause(int64_t textureId, bool 
   const auto at = std::find(cells->begin(), cells->end(), textureId);
   if (at == cells->end()) co_return false;
   const int position = static_cast<int>(at - cells->begin());
-  co_return co_await switchPause(deviceId, !playing, position);
+  co_return co_await reconnect_->switchPause(deviceId, !playing, position);
 }
 
 QCoro::Task<bool> AppVideoPreviewLogic::handleAudioListen(int64_t textureId, bool on) {

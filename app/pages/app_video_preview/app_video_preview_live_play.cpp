@@ -39,7 +39,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::startLivePlay(std::string deviceId, Live
     co_return false;
   }
   if (!options.automaticReconnect) {
-    _pendingLiveReconnectDeviceIds.erase(deviceId);
+    reconnect_->forgetReconnect(deviceId);
     extensions.allowExtensionWindowForManualPreview(deviceId);
   }
   auto starting = _waitForPlayerStart();
@@ -162,13 +162,13 @@ QCoro::Task<bool> AppVideoPreviewLogic::startLivePlay(std::string deviceId, Live
     (void)co_await std::move(stopping);
     co_return false;
   }
-  _registerLiveReconnectTasks(services_.devices->getDModelById(deviceId));
+  reconnect_->_registerLiveReconnectTasks(services_.devices->getDModelById(deviceId));
   co_return true;
 }
 
 QCoro::Task<void> AppVideoPreviewLogic::stopLivePlay(std::string deviceId, bool onlyStopCgi, int quitCode) {
   auto self = core::guard(this);
-  if (!onlyStopCgi) _pendingLiveReconnectDeviceIds.erase(deviceId);
+  if (!onlyStopCgi) reconnect_->forgetReconnect(deviceId);
   ptzTargets_->cancelForDevice(deviceId);
   const std::map<int, int> released = services_.extensions->contexts().releaseNormalStreamOwnersForDevice(deviceId);
   std::vector<int> releasedTextures;

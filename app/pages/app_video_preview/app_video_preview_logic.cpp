@@ -124,6 +124,7 @@ QCoro::Task<void> AppVideoPreviewLogic::_initePlayerThenRelease(std::shared_ptr<
 void AppVideoPreviewLogic::onClose() {
   if (closed_) return;
   closed_ = true;
+  reconnect_->close();  // the play-all batch ends; waiting connections and restarts are forgotten
   resolution_->close();
   timeLimit_->close();
   nvrWaiting_->close();
@@ -133,16 +134,12 @@ void AppVideoPreviewLogic::onClose() {
   ++state().deviceSelectionRevision;  // pending reveals and focus steps end without effect
   cancelPtzKeyboardControl();
   cancelPtzOverlayControl();
-  ++_playAllBatchId;
-  _pendingDeferredPlayAllConnections.clear();
-  _pendingLiveReconnectDeviceIds.clear();
-  _liveReconnectStarts.clear();
   state().cells.disconnectedSlots.clear();
   notificationEntry_->close();
   for (auto& [key, timer] : state().recordTimers) timer.cancel();
   state().recordTimers.clear();
   state().livePreviewWaitingSlots.set({});
-  _clearDeferredPlayAllTasks();
+  reconnect_->_clearDeferredPlayAllTasks();
   if (windowListening_) {
     qApp->removeEventFilter(this);
     QObject::disconnect(focusConnection_);

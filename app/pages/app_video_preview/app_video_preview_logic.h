@@ -38,6 +38,7 @@
 #include "pages/app_video_preview/parts/live_covers.h"
 #include "pages/app_video_preview/parts/live_notification_entry.h"
 #include "pages/app_video_preview/parts/live_nvr_waiting_slots.h"
+#include "pages/app_video_preview/parts/live_reconnect_logic.h"
 #include "pages/app_video_preview/parts/live_recording_logic.h"
 #include "pages/app_video_preview/parts/live_sound_logic.h"
 #include "pages/app_video_preview/parts/live_time_limit_logic.h"
@@ -104,6 +105,7 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
                                    public LiveTimeLimitPlay,
                                    public LiveNvrWaitingPlay,
                                    public LiveNotificationOpening,
+                                   public LiveReconnectPlay,
                                    public TheRightLogic,
                                    public TheLiftLogic,
                                    public ILivePreviewControl {
@@ -325,36 +327,10 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   // ---- time limit (parts/live_time_limit_logic.h) and reconnect ----
   LiveTimeLimitLogic& timeLimit() { return *timeLimit_; }
 
-  // Reconnects: the device's tasks run when its connection drops and when it is back.
-  void _registerLiveReconnectTasks(const std::shared_ptr<model::DeviceDesktop>& entry);
-  // The entry a waiting task works on when it runs (the list may have built it again).
-  std::shared_ptr<model::DeviceDesktop> _currentEntry(const std::string& deviceId,
-                                                      const std::weak_ptr<model::DeviceDesktop>& madeFor);
-  QCoro::Task<void> _requestLiveReconnect(std::shared_ptr<model::DeviceDesktop> entry);
-  // The device's running restart, or a new one.
-  QCoro::Task<void> _restartLivePlayAfterConnection(std::string deviceId);
-  QCoro::Task<void> _restartLivePlayAfterConnectionInternal(std::string deviceId);
-  // Play all (true) and stop all (false) of the device list, as one batch.
-  QCoro::Task<void> switchAllLivePlay(bool on);
-  QCoro::Task<void> wakeUpAndStartPlay(std::shared_ptr<model::DeviceModel> device, int batch);
-  void _deferPlayAllUntilConnected(const std::shared_ptr<model::DeviceDesktop>& entry, int batch);
-  static std::string _deferredPlayAllTaskId(const std::string& deviceId) { return "playAllAfterConnected_" + deviceId; }
-  void _scheduleDeferredPlayAllConnection(const std::shared_ptr<model::DeviceDesktop>& entry, int batch);
-  void _drainDeferredPlayAllConnections();
-  QCoro::Task<void> _connectDeferredPlayAllDevice(std::string deviceId, int batch);
-  QCoro::Task<void> _queueDeferredPlayAllStart(std::shared_ptr<model::DeviceDesktop> entry, int batch);
-  // The queued step of a deferred start (`key`: batch ":" device id).
-  QCoro::Task<void> runDeferredPlayAllStart(std::string deviceId, int batch, std::string key);
-  QCoro::Task<void> _rollbackStaleDeferredPlayAllStart(std::shared_ptr<model::DeviceDesktop> entry, bool isNvr,
-                                                       int batch);
-  void _clearDeferredPlayAllTasks(const std::vector<std::shared_ptr<model::DeviceDesktop>>& entries);
-  static bool _isDeviceConnecting(const model::DeviceModel& device);
-  // Pauses or resumes a device's channel (-1: every channel) in the native player.
-  QCoro::Task<bool> switchPause(std::string deviceId, bool pause, int channel = -1);
-  QCoro::Task<void> switchAllLivePlayPause(bool pause);
-  int playAllBatchId() const { return _playAllBatchId; }
-  size_t backgroundConnectionCount() const { return _pendingDeferredPlayAllConnections.activeCount(); }
-
+  // Reconnects, play all and pause (parts/live_reconnect_logic.h).
+  LiveReconnectLogic& reconnect() { return *reconnect_; }
+  QCoro::Task<void> switchAllLivePlay(bool on) override { return reconnect_->switchAllLivePlay(on); }
+  QCoro::Task<void> switchAllLivePlayPause(bool pause) override { return reconnect_->switchAllLivePlayPause(pause); }
 
   // ---- NVR live play, waiting cells and stream mode ----
   // Stops one channel of an NVR (only the native player's cells) or, with -1, every
@@ -387,7 +363,6 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   const LivePageServices& services() const { return services_; }
   SavedLivePositions& savedPositions() { return saved_; }
   MainCellAllocator& allocator() { return allocator_; }
-  const std::set<std::string>& pendingLiveReconnectDeviceIds() const { return _pendingLiveReconnectDeviceIds; }
   static widgets::DeviceVideoSyncService& sync() { return LivePageSources::sync(); }
 
   // ---- parts ----
@@ -411,7 +386,6 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   void initPut();
   void listenToWindow();
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void _clearDeferredPlayAllTasks();
   QCoro::Task<bool> stopStreamOf(std::string deviceId);
 
   // ---- controller fields ----
@@ -419,14 +393,6 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   core::Subscription _selectModelWorkerCamera;
   core::Subscription _selectLayoutModel;
   core::Subscription _activePlayModeWorker;
-  int _playAllBatchId = 0;
-  std::set<std::string> _scheduledDeferredPlayAllStarts;
-  // Waiting and running background connections of play all.
-  DeferredPlayAllConnections _pendingDeferredPlayAllConnections;
-  std::set<std::string> _pendingLiveReconnectDeviceIds;
-  std::map<std::string, LiveSharedTaskPtr> _liveReconnectStarts;
-  // ---- time limit and reconnect ----
-  SerialChain _deferredPlayAllStartTail{"play all start after connection"};
 
   std::unique_ptr<AppVideoPreviewParts> parts_;
   LivePageServices& services_ = parts_->services;
@@ -451,40 +417,28 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
       std::make_unique<LiveNotificationEntry>(LiveNotificationNeeds{state(), *services_.devices, *this});
   std::unique_ptr<LiveNvrWaitingSlots> nvrWaiting_ = std::make_unique<LiveNvrWaitingSlots>(LiveNvrWaitingNeeds{
       state(), *services_.devices, *services_.extensions, allocator_, saved_, *resolution_, *this});
-  // ---- what the quality part asks of live play ----
-  QCoro::Task<bool> restartNvrChannels(std::string deviceId, uint64_t mask, uint64_t streamMask) override {
-    return playNvrLiveStream(std::move(deviceId), mask, streamMask);
-  }
-  int livePreviewCellsPerPage() const override { return _livePreviewCellsPerPage(); }
-  // ---- what the time limit asks of live play ----
-  QCoro::Task<bool> pauseTimedOutDevice(std::string deviceId) override { return switchPause(std::move(deviceId), true); }
-  QCoro::Task<void> stopTimedOutDevice(std::string deviceId) override {
-    return stopLivePlay(std::move(deviceId), false, -1);
-  }
-  QCoro::Task<bool> replayCamera(std::string deviceId) override { return startLivePlay(std::move(deviceId)); }
-  QCoro::Task<bool> replayNvrChannels(std::string deviceId, uint64_t mask, uint64_t streamMask) override {
-    return playNvrLiveStream(std::move(deviceId), mask, streamMask);
-  }
-  // (also what the waiting cells ask)
-  void syncNvrPlayAll(model::DeviceDesktop& nvr) override { syncNvrPlayAllState(nvr, std::nullopt); }
-  // ---- what the notification entry asks of the page ----
+  std::unique_ptr<LiveReconnectLogic> reconnect_ = std::make_unique<LiveReconnectLogic>(
+      LiveReconnectNeeds{state(), *services_.player, *services_.devices, *services_.extensions, saved_, allocator_,
+                         *timeLimit_, *ptzTargets_, *this});
+  // ---- what the parts ask of the page (app_video_preview_part_requests.cpp) ----
+  QCoro::Task<bool> startCamera(std::string deviceId, bool automaticReconnect) override;
+  QCoro::Task<bool> restartReconnectedNvrChannels(std::string deviceId, uint64_t mask, uint64_t streamMask) override;
+  QCoro::Task<void> stopCamera(std::string deviceId) override;
+  QCoro::Task<void> switchNvrPlayAll(std::shared_ptr<model::DeviceDesktop> nvr, bool on) override;
+  QCoro::Task<void> stopAllDevices(std::vector<std::shared_ptr<model::DeviceDesktop>> devices) override;
+  QCoro::Task<bool> restartNvrChannels(std::string deviceId, uint64_t mask, uint64_t streamMask) override;
+  int livePreviewCellsPerPage() const override;
+  QCoro::Task<bool> pauseTimedOutDevice(std::string deviceId) override;
+  QCoro::Task<void> stopTimedOutDevice(std::string deviceId) override;
+  QCoro::Task<bool> replayCamera(std::string deviceId) override;
+  QCoro::Task<bool> replayNvrChannels(std::string deviceId, uint64_t mask, uint64_t streamMask) override;
+  void syncNvrPlayAll(model::DeviceDesktop& nvr) override;
   QCoro::Task<void> selectNotifiedRow(std::shared_ptr<model::DeviceDesktop> entry, int index, bool startPreview,
-                                      std::optional<int> channel) override {
-    return onDeviceSelected(std::move(entry), index, startPreview, channel);
-  }
-  QCoro::Task<bool> playNotifiedNvrChannel(std::shared_ptr<model::DeviceDesktop> nvr, int channel) override {
-    return playNvrSubChannel(channel, std::move(nvr), true);
-  }
-  QCoro::Task<void> playAllNotifiedNvrChannels(std::shared_ptr<model::DeviceDesktop> nvr) override {
-    return toggledPlayAllSubNvrChannels(std::move(nvr), true);
-  }
-  QCoro::Task<bool> focusNotifiedCell(std::string deviceId, std::optional<int> channel) override {
-    return _focusLivePreviewTexture(std::move(deviceId), channel);
-  }
-  // ---- what the waiting cells ask of live play ----
-  QCoro::Task<bool> restartWaitingNvrChannels(std::string deviceId, uint64_t mask, uint64_t streamMask) override {
-    return playNvrLiveStream(std::move(deviceId), mask, streamMask, true, {}, false);
-  }
+                                      std::optional<int> channel) override;
+  QCoro::Task<bool> playNotifiedNvrChannel(std::shared_ptr<model::DeviceDesktop> nvr, int channel) override;
+  QCoro::Task<void> playAllNotifiedNvrChannels(std::shared_ptr<model::DeviceDesktop> nvr) override;
+  QCoro::Task<bool> focusNotifiedCell(std::string deviceId, std::optional<int> channel) override;
+  QCoro::Task<bool> restartWaitingNvrChannels(std::string deviceId, uint64_t mask, uint64_t streamMask) override;
   bool closed_ = false;
   bool initialised_ = false;
   // The end of initialise's player start (ready or not); null before it began.

@@ -180,8 +180,8 @@ QCoro::Task<bool> AppVideoPreviewLogic::playNvrLiveStream(std::string deviceId, 
     played = player_binding::isTrue(co_await std::move(playing));
     CORE_GUARD_OR_RETURN(self, false);
     if (played && wrapper) {
-      _registerLiveReconnectTasks(wrapper);
-      _pendingLiveReconnectDeviceIds.erase(deviceId);
+      reconnect_->_registerLiveReconnectTasks(wrapper);
+      reconnect_->forgetReconnect(deviceId);
     }
   }
   const bool waiting = nvrWaiting_->_hasNvrWaitingSlot(deviceId, mask);
@@ -214,7 +214,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::playNvrLiveStream(std::string deviceId, 
 QCoro::Task<bool> AppVideoPreviewLogic::stopNvrLiveStream(std::string deviceId, int channel) {
   auto self = core::guard(this);
   const bool all = channel < 0;
-  if (all) _pendingLiveReconnectDeviceIds.erase(deviceId);
+  if (all) reconnect_->forgetReconnect(deviceId);
   const std::optional<int> which = all ? std::nullopt : std::optional<int>(channel);
   ptzTargets_->cancelForDevice(deviceId, which);
   const bool released = nvrWaiting_->_releaseNvrWaitingSlotsForDevice(deviceId, which);
@@ -278,7 +278,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::stopNvrLiveStream(std::string deviceId, 
   }
   if (quit && wrapper) {
     wrapper->livePlayMaskNvr.clearBit(channel);
-    if (wrapper->livePlayMaskNvr.value() == 0) _pendingLiveReconnectDeviceIds.erase(deviceId);
+    if (wrapper->livePlayMaskNvr.value() == 0) reconnect_->forgetReconnect(deviceId);
     syncNvrPlayAllState(*wrapper, std::nullopt);
   }
   co_return quit;

@@ -258,7 +258,7 @@ QCoro::Task<void> AppVideoPreviewLogic::onLivePlayStalled(int64_t clientPtr, int
   KQLog::warn("直播无画面 device=" + entry->id() + " quiet_ms=" + std::to_string(quietMs) + "，重新开始直播");
   // The session is up, so no disconnect runs the reconnect: it is asked for here, and
   // goes the same way (the old cells released, the start with automatic reconnect).
-  auto reconnecting = _requestLiveReconnect(wrapper);
+  auto reconnecting = reconnect_->_requestLiveReconnect(wrapper);
   co_await std::move(reconnecting);
 }
 
@@ -275,7 +275,7 @@ void AppVideoPreviewLogic::onLivePlayBreakDown(int texture, int eventChannel) {
                                       model->onLineStatus.value() == model::DeviceOnLineState::none);
   bool reconnect = false;
   if (channelLive && !services_.extensions->isAutomaticReconnectSuppressed(deviceId)) {
-    if (_pendingLiveReconnectDeviceIds.contains(deviceId)) {
+    if (reconnect_->isReconnectPending(deviceId)) {
       reconnect = true;
     } else if (model) {
       using model::DeviceConnectState;
@@ -351,10 +351,10 @@ void AppVideoPreviewLogic::onLivePlayBreakDown(int texture, int eventChannel) {
   sync.deviceIdToVideoMapLivePlay.update([](auto&) {});
   state().textureIds.refresh();
   if (reconnect && wrapper) {
-    core::launch(_requestLiveReconnect(wrapper), "live reconnect");
-  } else if (!channelGone && model && _pendingLiveReconnectDeviceIds.contains(deviceId) &&
+    core::launch(reconnect_->_requestLiveReconnect(wrapper), "live reconnect");
+  } else if (!channelGone && model && reconnect_->isReconnectPending(deviceId) &&
              model->connectState.value() == model::DeviceConnectState::connected) {
-    core::launch(_restartLivePlayAfterConnection(deviceId), "live restart");
+    core::launch(reconnect_->_restartLivePlayAfterConnection(deviceId), "live restart");
   }
 }
 

@@ -270,7 +270,7 @@ TEST_F(LiveEventsTest, ABrokenStreamKeepsItsCellWithTheNegatedTexture) {
   EXPECT_EQ(controller->state().cells.disconnectedSlots.at(2), (DisconnectedMainLiveSlot{"CAM1", 0, 5}));
   EXPECT_EQ(controller->state().previewPos.at("CAM1").at(0), 2);
   EXPECT_EQ(liveList("CAM1"), (std::vector<int64_t>{-1}));
-  EXPECT_TRUE(controller->pendingLiveReconnectDeviceIds().empty()) << "a camera asks for no reconnect here";
+  EXPECT_TRUE(controller->reconnect().pendingLiveReconnectDeviceIds().empty()) << "a camera asks for no reconnect here";
 }
 
 class LiveStopTest : public ::testing::Test {

@@ -262,7 +262,7 @@ TEST_F(LiveTimeLimitCamsimTest, ADroppedSessionReconnectsAndPlaysAgainInTheSameC
       << "it plays again in the same cell";
   EXPECT_EQ(countOf("CAM2", kStreamStart), starts + 1);
   EXPECT_EQ(provider_->connects.size(), 2u) << "one reconnect";
-  EXPECT_TRUE(controller.pendingLiveReconnectDeviceIds().empty());
+  EXPECT_TRUE(controller.reconnect().pendingLiveReconnectDeviceIds().empty());
   ASSERT_TRUE(testsupport::awaitTaskVoid(controller.stopLivePlay("CAM2")));
   EXPECT_TRUE(entry->tasks().connected.empty()) << "a stop removes the reconnect tasks";
   EXPECT_TRUE(entry->tasks().disconnected.empty());
@@ -311,7 +311,7 @@ TEST_F(LiveTimeLimitCamsimTest, AStalledCameraAmongMovingOnesBreaksDownAndPlaysA
             << " ms\n";
   EXPECT_NE(cell(0), stalled);
   EXPECT_EQ(cell(1), moving);
-  EXPECT_TRUE(controller.pendingLiveReconnectDeviceIds().empty());
+  EXPECT_TRUE(controller.reconnect().pendingLiveReconnectDeviceIds().empty());
   EXPECT_TRUE(list.isPlaying("STALL")) << "watched again";
   shootGrid("live_stalled_camera_back", {{cell(0), QStringLiteral("STALL")}, {moving, QStringLiteral("MOVE")}});
   for (const char* id : {"STALL", "MOVE"}) ASSERT_TRUE(testsupport::awaitTaskVoid(controller.stopLivePlay(id)));
@@ -401,7 +401,7 @@ TEST_F(LiveTimeLimitCamsimTest, PlayAllConnectsFourAtATimeAndStartsEachOnceConne
     world.listCamera(ids.back());
   }
   ASSERT_TRUE(testsupport::awaitTaskVoid(controller.switchAllLivePlay(true)));
-  EXPECT_EQ(controller.backgroundConnectionCount(), 4u) << "four connect at first";
+  EXPECT_EQ(controller.reconnect().backgroundConnectionCount(), 4u) << "four connect at first";
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         return std::count_if(controller.state().textureIds.value().begin(), controller.state().textureIds.value().end(),
@@ -425,10 +425,11 @@ TEST_F(LiveTimeLimitCamsimTest, StopAllDuringTheBatchLeavesNothingStartingAfterw
     world.listCamera(ids.back());
   }
   ASSERT_TRUE(testsupport::awaitTaskVoid(controller.switchAllLivePlay(true)));
-  ASSERT_EQ(controller.backgroundConnectionCount(), 4u) << "the first connections are under way (400 ms each)";
+  ASSERT_EQ(controller.reconnect().backgroundConnectionCount(), 4u)
+      << "the first connections are under way (400 ms each)";
   ASSERT_TRUE(testsupport::awaitTaskVoid(controller.switchAllLivePlay(false)));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return provider_->running == 0 && controller.backgroundConnectionCount() == 0; },
-                              15000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return provider_->running == 0 && controller.reconnect().backgroundConnectionCount() == 0; }, 15000));
   QTest::qWait(1500);  // any late start and its roll-back pass
   EXPECT_EQ(provider_->connects.size(), 4u) << "the waiting devices are never connected";
   EXPECT_EQ(controller.state().textureIds.value(), std::vector<int>(64, -1)) << "nothing plays";

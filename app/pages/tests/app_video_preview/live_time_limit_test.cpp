@@ -154,17 +154,18 @@ TEST_F(LiveTimeLimitTest, ChargingDropsTheCounterPausingKeepsCountingAndResuming
   clock.advance(1s);
   EXPECT_EQ(secondsLeft(), 599) << "limited again, it starts from the full limit";
 
-  ASSERT_TRUE(testsupport::awaitTask(controller->switchPause("SIM1", true)).value_or(false));
+  ASSERT_TRUE(testsupport::awaitTask(controller->reconnect().switchPause("SIM1", true)).value_or(false));
   clock.advance(10s);
   EXPECT_EQ(secondsLeft(), 589) << "a paused device keeps its picture and keeps counting";
-  ASSERT_TRUE(testsupport::awaitTask(controller->switchPause("SIM1", false)).value_or(false));
+  ASSERT_TRUE(testsupport::awaitTask(controller->reconnect().switchPause("SIM1", false)).value_or(false));
   EXPECT_EQ(secondsLeft(), 600) << "resuming restores the full limit";
   const auto pauses = fake.channel.callsOf("setPause");
   ASSERT_EQ(pauses.size(), 2u);
   const auto& first = std::get<EncodableList>(pauses[0].arguments);
   EXPECT_EQ(first[0].LongValue(), 1001);
   EXPECT_EQ(first[3].LongValue(), -1) << "every channel";
-  EXPECT_FALSE(testsupport::awaitTask(controller->switchPause("NOPE", true)).value_or(true)) << "unknown device";
+  EXPECT_FALSE(testsupport::awaitTask(controller->reconnect().switchPause("NOPE", true)).value_or(true))
+      << "unknown device";
 }
 
 TEST_F(LiveTimeLimitTest, TheTimeOutStopsOnceAndANewTextureOfTheChannelTakesBackItsCell) {
@@ -211,15 +212,16 @@ TEST_F(LiveTimeLimitTest, ContinuingAnswersFalseWithoutASlotOrWhenTheCellChanged
 TEST_F(LiveTimeLimitTest, ReconnectsSkipWrongPasswordsAndARestartGivesUpWhileTheOldCellStillPlays) {
   auto entry = controller->services().devices->getDModelById("SIM1");
   device().connectState.set(DeviceConnectState::password);
-  ASSERT_TRUE(testsupport::awaitTaskVoid(controller->_requestLiveReconnect(entry)));
-  EXPECT_TRUE(controller->pendingLiveReconnectDeviceIds().empty());
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller->reconnect()._requestLiveReconnect(entry)));
+  EXPECT_TRUE(controller->reconnect().pendingLiveReconnectDeviceIds().empty());
   EXPECT_TRUE(provider->connects.empty()) << "a wrong password is not reconnected";
 
   // Its disconnected task (registered on the way) asks for the reconnect.
   device().connectState.set(DeviceConnectState::disconnect);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !provider->connects.empty(); }, 2000));
   EXPECT_EQ(provider->connects, (std::vector<std::string>{"SIM1 wake"}));
-  EXPECT_TRUE(controller->pendingLiveReconnectDeviceIds().contains("SIM1")) << "pending until it is connected";
+  EXPECT_TRUE(controller->reconnect().pendingLiveReconnectDeviceIds().contains("SIM1"))
+      << "pending until it is connected";
   EXPECT_EQ(entry->tasks().connected.size(), 1u);
   EXPECT_EQ(entry->tasks().disconnected.size(), 1u);
 
@@ -229,7 +231,7 @@ TEST_F(LiveTimeLimitTest, ReconnectsSkipWrongPasswordsAndARestartGivesUpWhileThe
   device().connectState.set(DeviceConnectState::connected);  // its connected task starts the restart
   bool ended = false;
   auto restarting = [](AppVideoPreviewLogic* page, bool* done) -> QCoro::Task<void> {
-    auto task = page->_restartLivePlayAfterConnection("SIM1");
+    auto task = page->reconnect()._restartLivePlayAfterConnection("SIM1");
     co_await std::move(task);
     *done = true;
   };
@@ -238,7 +240,7 @@ TEST_F(LiveTimeLimitTest, ReconnectsSkipWrongPasswordsAndARestartGivesUpWhileThe
   EXPECT_FALSE(ended);
   clock.advance(200ms);
   EXPECT_TRUE(ended) << "joined the running restart";
-  EXPECT_TRUE(controller->pendingLiveReconnectDeviceIds().contains("SIM1")) << "it stays pending";
+  EXPECT_TRUE(controller->reconnect().pendingLiveReconnectDeviceIds().contains("SIM1")) << "it stays pending";
   EXPECT_TRUE(fake.channel.callsOf("livePlay").empty()) << "nothing was started";
 
   // The close ends the tick and drops the pending work.
@@ -246,7 +248,7 @@ TEST_F(LiveTimeLimitTest, ReconnectsSkipWrongPasswordsAndARestartGivesUpWhileThe
   ASSERT_TRUE(controller->timeLimit().timedTimerActive());
   controller->onClose();
   EXPECT_FALSE(controller->timeLimit().timedTimerActive());
-  EXPECT_TRUE(controller->pendingLiveReconnectDeviceIds().empty());
+  EXPECT_TRUE(controller->reconnect().pendingLiveReconnectDeviceIds().empty());
   clock.advance(5s);
   EXPECT_TRUE(fake.channel.callsOf("livePlay").empty());
 }

@@ -13,7 +13,15 @@
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
-#include "pages/app_video_preview/app_video_preview_logic.h"
+#include "pages/app_video_preview/app_video_preview_state.h"
+#include "pages/app_video_preview/live_device_directory.h"
+#include "pages/app_video_preview/live_page_sources.h"
+#include "pages/app_video_preview/main_cell_allocator.h"
+#include "pages/app_video_preview/parts/live_ptz_targets.h"
+#include "pages/app_video_preview/parts/live_reconnect_logic.h"
+#include "pages/app_video_preview/parts/live_time_limit_logic.h"
+#include "pages/app_video_preview/saved_live_positions.h"
+#include "pages/app_video_preview/standins/live_extension_window_service.h"
 #include "player_binding/app_player_desktop.h"
 #include "stores/device_manager.h"
 #include "widgets/services/device_video_sync_service.h"
@@ -61,21 +69,40 @@ model::IDeviceProvider* deviceProvider() { return core::tryFind<model::IDevicePr
 
 using namespace app_video_preview_reconnect;
 
+LiveReconnectLogic::LiveReconnectLogic(LiveReconnectNeeds needs)
+    : state_(needs.state),
+      player_(needs.player),
+      devices_(needs.devices),
+      extensions_(needs.extensions),
+      saved_(needs.saved),
+      allocator_(needs.allocator),
+      timeLimit_(needs.timeLimit),
+      ptzTargets_(needs.ptzTargets),
+      play_(needs.play) {}
+
+void LiveReconnectLogic::close() {
+  closed_ = true;
+  ++_playAllBatchId;
+  _pendingDeferredPlayAllConnections.clear();
+  _pendingLiveReconnectDeviceIds.clear();
+  _liveReconnectStarts.clear();
+}
+
 // ---- reconnect ----
 
 // A task waiting on an entry may run after the device list built the device's entry
 // again (the new entry takes the waiting tasks over and the old one goes): the list's
 // entry for the id, else the one the task was made for while it lives.
-std::shared_ptr<model::DeviceDesktop> AppVideoPreviewLogic::_currentEntry(
+std::shared_ptr<model::DeviceDesktop> LiveReconnectLogic::_currentEntry(
     const std::string& deviceId, const std::weak_ptr<model::DeviceDesktop>& madeFor) {
-  if (auto listed = services_.devices->getDModelById(deviceId)) return listed;
+  if (auto listed = devices_.getDModelById(deviceId)) return listed;
   return madeFor.lock();
 }
 
-void AppVideoPreviewLogic::_registerLiveReconnectTasks(const std::shared_ptr<model::DeviceDesktop>& entry) {
+void LiveReconnectLogic::_registerLiveReconnectTasks(const std::shared_ptr<model::DeviceDesktop>& entry) {
   if (!entry) return;
   const std::string deviceId = entry->ownDevice().id;
-  QPointer<AppVideoPreviewLogic> self(this);
+  QPointer<LiveReconnectLogic> self(this);
   std::weak_ptr<model::DeviceDesktop> weakEntry = entry;
   (void)entry->addConnectedTask(
       [self, deviceId]() -> QCoro::Task<void> {
@@ -92,15 +119,15 @@ void AppVideoPreviewLogic::_registerLiveReconnectTasks(const std::shared_ptr<mod
       restartTaskId(deviceId));
 }
 
-QCoro::Task<void> AppVideoPreviewLogic::_requestLiveReconnect(std::shared_ptr<model::DeviceDesktop> given) {
+QCoro::Task<void> LiveReconnectLogic::_requestLiveReconnect(std::shared_ptr<model::DeviceDesktop> given) {
   auto self = core::guard(this);
   if (!given || closed_) co_return;
   const std::string deviceId = given->ownDevice().id;
-  if (services_.extensions->isAutomaticReconnectSuppressed(deviceId)) {
+  if (extensions_.isAutomaticReconnectSuppressed(deviceId)) {
     _pendingLiveReconnectDeviceIds.erase(deviceId);
     co_return;
   }
-  auto entry = services_.devices->getDModelById(deviceId);
+  auto entry = devices_.getDModelById(deviceId);
   if (!entry) entry = given;
   _registerLiveReconnectTasks(entry);
   const auto model = entry->ownDeviceModel();
@@ -134,7 +161,7 @@ QCoro::Task<void> AppVideoPreviewLogic::_requestLiveReconnect(std::shared_ptr<mo
   }
 }
 
-QCoro::Task<void> AppVideoPreviewLogic::_restartLivePlayAfterConnection(std::string deviceId) {
+QCoro::Task<void> LiveReconnectLogic::_restartLivePlayAfterConnection(std::string deviceId) {
   auto self = core::guard(this);
   LiveSharedTaskPtr task;
   if (auto running = _liveReconnectStarts.find(deviceId); running != _liveReconnectStarts.end()) {
@@ -149,15 +176,15 @@ QCoro::Task<void> AppVideoPreviewLogic::_restartLivePlayAfterConnection(std::str
   if (failure) throw std::runtime_error(*failure);
 }
 
-QCoro::Task<void> AppVideoPreviewLogic::_restartLivePlayAfterConnectionInternal(std::string deviceId) {
+QCoro::Task<void> LiveReconnectLogic::_restartLivePlayAfterConnectionInternal(std::string deviceId) {
   auto self = core::guard(this);
   auto stillWanted = [&]() { return self && !closed_ && _pendingLiveReconnectDeviceIds.contains(deviceId); };
   if (!stillWanted()) co_return;
-  if (services_.extensions->isAutomaticReconnectSuppressed(deviceId)) {
+  if (extensions_.isAutomaticReconnectSuppressed(deviceId)) {
     _pendingLiveReconnectDeviceIds.erase(deviceId);
     co_return;
   }
-  auto entry = services_.devices->getDModelById(deviceId);
+  auto entry = devices_.getDModelById(deviceId);
   if (!entry || !isConnected(entry->ownDevice())) co_return;
   for (int check = 0; check < kReleaseChecks && showsLiveTexture(deviceId); ++check) {
     auto waiting = core::sleepFor(kReleaseCheckInterval);
@@ -168,9 +195,9 @@ QCoro::Task<void> AppVideoPreviewLogic::_restartLivePlayAfterConnectionInternal(
   auto settling = core::sleepFor(kRestartSettle);
   co_await std::move(settling);
   CORE_GUARD_OR_RETURN(self);
-  entry = services_.devices->getDModelById(deviceId);
+  entry = devices_.getDModelById(deviceId);
   if (!stillWanted() || !entry || !isConnected(entry->ownDevice()) ||
-      services_.extensions->isAutomaticReconnectSuppressed(deviceId)) {
+      extensions_.isAutomaticReconnectSuppressed(deviceId)) {
     co_return;
   }
   bool restarted = false;
@@ -189,12 +216,10 @@ QCoro::Task<void> AppVideoPreviewLogic::_restartLivePlayAfterConnectionInternal(
       CORE_GUARD_OR_RETURN(self);
     }
     if (!stillWanted() || !isConnectedAndOnline(*model)) co_return;
-    auto playing = playNvrLiveStream(deviceId, mask, resolutions, true, {}, false);
+    auto playing = play_.restartReconnectedNvrChannels(deviceId, mask, resolutions);
     restarted = co_await std::move(playing);
   } else {
-    LiveStartOptions options;
-    options.automaticReconnect = true;
-    auto starting = startLivePlay(deviceId, options);
+    auto starting = play_.startCamera(deviceId, true);
     restarted = co_await std::move(starting);
   }
   CORE_GUARD_OR_RETURN(self);
@@ -203,20 +228,20 @@ QCoro::Task<void> AppVideoPreviewLogic::_restartLivePlayAfterConnectionInternal(
 
 // ---- play all and stop all ----
 
-QCoro::Task<void> AppVideoPreviewLogic::switchAllLivePlay(bool on) {
+QCoro::Task<void> LiveReconnectLogic::switchAllLivePlay(bool on) {
   auto self = core::guard(this);
   if (closed_) co_return;
-  const auto entries = services_.devices->desktopDevices();
+  const auto entries = devices_.desktopDevices();
   const int batch = ++_playAllBatchId;
   saved_.playAllBatchId = batch;
   saved_.playAllReservations.clear();
   saved_.playAllReservationBatchId = on ? batch : -1;
   _clearDeferredPlayAllTasks(entries);
   if (!on) {
-    auto stopping = _stopAllLivePlayDevices(entries);
+    auto stopping = play_.stopAllDevices(entries);
     co_await std::move(stopping);
     CORE_GUARD_OR_RETURN(self);
-    timeLimit_->cancelTimedTimer();
+    timeLimit_.cancelTimedTimer();
     co_return;
   }
   std::vector<SavedPositionDevice> listed;
@@ -231,7 +256,8 @@ QCoro::Task<void> AppVideoPreviewLogic::switchAllLivePlay(bool on) {
     const auto entry = _currentEntry(listed[index].deviceId, entries[index]);
     const auto& model = entry->ownDevice();
     const std::string deviceId = model.id;
-    if (state().cells.hasActiveLiveTexture(deviceId, entry->isNvr, static_cast<uint64_t>(entry->livePlayMaskNvr.value()))) {
+    if (state().cells.hasActiveLiveTexture(deviceId, entry->isNvr,
+                                           static_cast<uint64_t>(entry->livePlayMaskNvr.value()))) {
       continue;
     }
     if (!isConnected(model)) {
@@ -239,7 +265,7 @@ QCoro::Task<void> AppVideoPreviewLogic::switchAllLivePlay(bool on) {
       continue;
     }
     if (isListedNvr(deviceId)) {
-      auto toggling = toggledPlayAllSubNvrChannels(entry, true);
+      auto toggling = play_.switchNvrPlayAll(entry, true);
       co_await std::move(toggling);
       CORE_GUARD_OR_RETURN(self);
       auto rollingBack = _rollbackStaleDeferredPlayAllStart(entry, true, batch);
@@ -252,15 +278,15 @@ QCoro::Task<void> AppVideoPreviewLogic::switchAllLivePlay(bool on) {
   }
 }
 
-QCoro::Task<void> AppVideoPreviewLogic::wakeUpAndStartPlay(std::shared_ptr<model::DeviceModel> device, int batch) {
+QCoro::Task<void> LiveReconnectLogic::wakeUpAndStartPlay(std::shared_ptr<model::DeviceModel> device, int batch) {
   auto self = core::guard(this);
   if (!device || batch != _playAllBatchId || closed_) co_return;
-  auto entry = services_.devices->getDModelById(device->id);
+  auto entry = devices_.getDModelById(device->id);
   if (!isConnected(*device)) {
     if (entry) _deferPlayAllUntilConnected(entry, batch);
     co_return;
   }
-  auto starting = startLivePlay(device->id);
+  auto starting = play_.startCamera(device->id, false);
   (void)co_await std::move(starting);
   CORE_GUARD_OR_RETURN(self);
   if (entry) {
@@ -269,11 +295,11 @@ QCoro::Task<void> AppVideoPreviewLogic::wakeUpAndStartPlay(std::shared_ptr<model
   }
 }
 
-void AppVideoPreviewLogic::_deferPlayAllUntilConnected(const std::shared_ptr<model::DeviceDesktop>& entry, int batch) {
+void LiveReconnectLogic::_deferPlayAllUntilConnected(const std::shared_ptr<model::DeviceDesktop>& entry, int batch) {
   const auto& model = entry->ownDevice();
   const std::string deviceId = model.id;
   const std::string taskId = _deferredPlayAllTaskId(deviceId);
-  QPointer<AppVideoPreviewLogic> self(this);
+  QPointer<LiveReconnectLogic> self(this);
   std::weak_ptr<model::DeviceDesktop> weakEntry = entry;
   (void)entry->removeTaskById(taskId, model::TaskType::connected);
   (void)entry->addConnectedTask(
@@ -293,22 +319,22 @@ void AppVideoPreviewLogic::_deferPlayAllUntilConnected(const std::shared_ptr<mod
   _scheduleDeferredPlayAllConnection(entry, batch);
 }
 
-void AppVideoPreviewLogic::_scheduleDeferredPlayAllConnection(const std::shared_ptr<model::DeviceDesktop>& entry,
-                                                              int batch) {
+void LiveReconnectLogic::_scheduleDeferredPlayAllConnection(const std::shared_ptr<model::DeviceDesktop>& entry,
+                                                            int batch) {
   const auto& model = entry->ownDevice();
   if (batch != _playAllBatchId || closed_ || isConnected(model) || _isDeviceConnecting(model)) return;
   _pendingDeferredPlayAllConnections.schedule(model.id, batch);
   _drainDeferredPlayAllConnections();
 }
 
-void AppVideoPreviewLogic::_drainDeferredPlayAllConnections() {
+void LiveReconnectLogic::_drainDeferredPlayAllConnections() {
   while (!closed_) {
     const auto next = _pendingDeferredPlayAllConnections.takeNext(_playAllBatchId);
     if (!next) return;
-    QPointer<AppVideoPreviewLogic> self(this);
+    QPointer<LiveReconnectLogic> self(this);
     const std::string deviceId = *next;
     auto connection = LiveSharedTask::start(_connectDeferredPlayAllDevice(deviceId, _playAllBatchId));
-    auto finishing = [](QPointer<AppVideoPreviewLogic> owner, LiveSharedTaskPtr running,
+    auto finishing = [](QPointer<LiveReconnectLogic> owner, LiveSharedTaskPtr running,
                         std::string id) -> QCoro::Task<void> {
       auto waiting = running->outcome();
       (void)co_await std::move(waiting);  // a failure is logged by the connection itself
@@ -320,10 +346,10 @@ void AppVideoPreviewLogic::_drainDeferredPlayAllConnections() {
   }
 }
 
-QCoro::Task<void> AppVideoPreviewLogic::_connectDeferredPlayAllDevice(std::string deviceId, int batch) {
+QCoro::Task<void> LiveReconnectLogic::_connectDeferredPlayAllDevice(std::string deviceId, int batch) {
   auto self = core::guard(this);
   if (batch != _playAllBatchId || closed_) co_return;
-  auto entry = services_.devices->getDModelById(deviceId);
+  auto entry = devices_.getDModelById(deviceId);
   if (!entry) co_return;
   const auto model = entry->ownDeviceModel();
   if (isConnected(*model) || _isDeviceConnecting(*model)) co_return;
@@ -340,13 +366,13 @@ QCoro::Task<void> AppVideoPreviewLogic::_connectDeferredPlayAllDevice(std::strin
   }
 }
 
-QCoro::Task<void> AppVideoPreviewLogic::_queueDeferredPlayAllStart(std::shared_ptr<model::DeviceDesktop> given,
-                                                                   int batch) {
+QCoro::Task<void> LiveReconnectLogic::_queueDeferredPlayAllStart(std::shared_ptr<model::DeviceDesktop> given,
+                                                                 int batch) {
   const std::string deviceId = given->ownDevice().id;
   const std::string key = std::to_string(batch) + ":" + deviceId;
   if (_scheduledDeferredPlayAllStarts.contains(key) || closed_) co_return;
   _scheduledDeferredPlayAllStarts.insert(key);
-  QPointer<AppVideoPreviewLogic> self(this);
+  QPointer<LiveReconnectLogic> self(this);
   auto step = [self, deviceId, batch, key]() -> QCoro::Task<void> {
     if (!self) return []() -> QCoro::Task<void> { co_return; }();
     return self->runDeferredPlayAllStart(deviceId, batch, key);
@@ -355,22 +381,22 @@ QCoro::Task<void> AppVideoPreviewLogic::_queueDeferredPlayAllStart(std::shared_p
   co_await std::move(queued);
 }
 
-QCoro::Task<void> AppVideoPreviewLogic::runDeferredPlayAllStart(std::string deviceId, int batch, std::string key) {
+QCoro::Task<void> LiveReconnectLogic::runDeferredPlayAllStart(std::string deviceId, int batch, std::string key) {
   auto self = core::guard(this);
   try {
-    auto entry = services_.devices->getDModelById(deviceId);
+    auto entry = devices_.getDModelById(deviceId);
     if (batch == _playAllBatchId && !closed_ && entry && isConnected(entry->ownDevice())) {
       const bool nvr = isListedNvr(deviceId);
       KQLog::info("播放全部连接后补播 device=" + deviceId + " batch=" + std::to_string(batch) +
                   " isNvr=" + (nvr ? "true" : "false"));
       if (nvr && !entry->liveNvrPlayAll.value()) {
-        auto toggling = toggledPlayAllSubNvrChannels(entry, true);
+        auto toggling = play_.switchNvrPlayAll(entry, true);
         co_await std::move(toggling);
         CORE_GUARD_OR_RETURN(self);
         auto rollingBack = _rollbackStaleDeferredPlayAllStart(entry, true, batch);
         co_await std::move(rollingBack);
       } else if (!nvr && allocator_.normalLiveRequiredSlots(deviceId) != 0) {
-        auto starting = startLivePlay(deviceId);
+        auto starting = play_.startCamera(deviceId, false);
         (void)co_await std::move(starting);
         CORE_GUARD_OR_RETURN(self);
         auto rollingBack = _rollbackStaleDeferredPlayAllStart(entry, false, batch);
@@ -384,41 +410,41 @@ QCoro::Task<void> AppVideoPreviewLogic::runDeferredPlayAllStart(std::string devi
   _scheduledDeferredPlayAllStarts.erase(key);
 }
 
-QCoro::Task<void> AppVideoPreviewLogic::_rollbackStaleDeferredPlayAllStart(std::shared_ptr<model::DeviceDesktop> entry,
-                                                                           bool isNvr, int batch) {
+QCoro::Task<void> LiveReconnectLogic::_rollbackStaleDeferredPlayAllStart(std::shared_ptr<model::DeviceDesktop> entry,
+                                                                         bool isNvr, int batch) {
   if (batch == _playAllBatchId || !entry) co_return;
   const std::string deviceId = entry->ownDevice().id;
   KQLog::info("播放全部回滚过期补播 device=" + deviceId + " batch=" + std::to_string(batch) +
               " current=" + std::to_string(_playAllBatchId));
   if (isNvr) {
-    auto toggling = toggledPlayAllSubNvrChannels(entry, false);
+    auto toggling = play_.switchNvrPlayAll(entry, false);
     co_await std::move(toggling);
   } else {
-    auto stopping = stopLivePlay(deviceId);
+    auto stopping = play_.stopCamera(deviceId);
     co_await std::move(stopping);
   }
 }
 
-void AppVideoPreviewLogic::_clearDeferredPlayAllTasks(const std::vector<std::shared_ptr<model::DeviceDesktop>>& entries) {
+void LiveReconnectLogic::_clearDeferredPlayAllTasks(const std::vector<std::shared_ptr<model::DeviceDesktop>>& entries) {
   _pendingDeferredPlayAllConnections.clear();
   for (const auto& entry : entries) {
     (void)entry->removeTaskById(_deferredPlayAllTaskId(entry->ownDevice().id), model::TaskType::connected);
   }
 }
 
-void AppVideoPreviewLogic::_clearDeferredPlayAllTasks() { _clearDeferredPlayAllTasks(services_.devices->desktopDevices()); }
+void LiveReconnectLogic::_clearDeferredPlayAllTasks() { _clearDeferredPlayAllTasks(devices_.desktopDevices()); }
 
-bool AppVideoPreviewLogic::_isDeviceConnecting(const model::DeviceModel& device) {
+bool LiveReconnectLogic::_isDeviceConnecting(const model::DeviceModel& device) {
   const DeviceConnectState state = device.connectState.value();
   return state == DeviceConnectState::connecting || state == DeviceConnectState::logging;
 }
 
 // ---- pause ----
 
-QCoro::Task<bool> AppVideoPreviewLogic::switchPause(std::string deviceId, bool pause, int channel) {
+QCoro::Task<bool> LiveReconnectLogic::switchPause(std::string deviceId, bool pause, int channel) {
   auto self = core::guard(this);
   if (pause) {
-    ptzTargets_->cancelForDevice(deviceId);
+    ptzTargets_.cancelForDevice(deviceId);
   }
   auto entry = reconnectEntry(deviceId);
   auto session = entry ? entry->device() : nullptr;
@@ -429,14 +455,14 @@ QCoro::Task<bool> AppVideoPreviewLogic::switchPause(std::string deviceId, bool p
       state().simTimedTimes[deviceId] = limit->second;
     }
   }
-  auto setting = player().setPause(handle, 0, pause, channel);
+  auto setting = player_.setPause(handle, 0, pause, channel);
   const player_binding::PlayerReply reply = co_await std::move(setting);
   co_return player_binding::isTrue(reply);
 }
 
-QCoro::Task<void> AppVideoPreviewLogic::switchAllLivePlayPause(bool pause) {
+QCoro::Task<void> LiveReconnectLogic::switchAllLivePlayPause(bool pause) {
   auto self = core::guard(this);
-  for (const auto& entry : services_.devices->desktopDevices()) {
+  for (const auto& entry : devices_.desktopDevices()) {
     if (!self || closed_) co_return;
     auto switching = switchPause(entry->ownDevice().id, pause, -1);
     (void)co_await std::move(switching);

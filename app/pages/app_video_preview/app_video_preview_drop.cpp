@@ -151,7 +151,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::_dropDeviceToPreviewSlotResolved(LivePre
     co_return started;
   }
 
-  _hydrateNvrChannels(*entry);
+  nvrPlay_->_hydrateNvrChannels(*entry);
   auto asking = refreshNvrStatus(entry->ownDeviceModel());
   co_await std::move(asking);
   CORE_GUARD_OR_RETURN(self, false);
@@ -172,8 +172,9 @@ QCoro::Task<bool> AppVideoPreviewLogic::_dropDeviceToPreviewSlotResolved(LivePre
     restoreNvrDropMasks(*entry, before);
     co_return false;
   }
-  auto starting = playNvrLiveStream(deviceId, liveMask, static_cast<uint64_t>(entry->livePlayResolutionMaskNvr.value()),
-                                    false, allowed, true, dropCells);
+  auto starting =
+      nvrPlay_->playNvrLiveStream(deviceId, liveMask, static_cast<uint64_t>(entry->livePlayResolutionMaskNvr.value()),
+                                  false, allowed, true, dropCells);
   const bool started = co_await std::move(starting);
   CORE_GUARD_OR_RETURN(self, false);
   if (!payload.channel) entry->liveNvrPlayAll.set(started);
@@ -188,14 +189,14 @@ QCoro::Task<bool> AppVideoPreviewLogic::_routeManualDropToExtension(LivePreviewD
   if (payload.isNvr) {
     auto entry = services_.devices->getDModelById(payload.deviceId);
     if (!entry) co_return false;
-    _hydrateNvrChannels(*entry);
+    nvrPlay_->_hydrateNvrChannels(*entry);
     uint64_t wanted = 0;
     for (int channel = 0; channel < static_cast<int>(entry->nvrList.size()); ++channel) {
       if (payload.channel && !payload.includeRemainingChannels && channel != *payload.channel) continue;
       if (payload.channel && channel < *payload.channel) continue;
       if (canPreviewNvrChannel(entry->nvrList[static_cast<size_t>(channel)].get())) wanted |= uint64_t{1} << channel;
     }
-    const uint64_t missing = _missingNvrChannelMask(payload.deviceId, wanted);
+    const uint64_t missing = nvrPlay_->_missingNvrChannelMask(payload.deviceId, wanted);
     if (missing == 0) co_return false;
     std::set<int> own;
     for (int channel = 0; channel < 64; ++channel) {
@@ -213,20 +214,6 @@ QCoro::Task<bool> AppVideoPreviewLogic::_routeManualDropToExtension(LivePreviewD
   auto routing = sources_.routePreview(std::move(request));
   const bool routed = co_await std::move(routing);
   co_return routed;
-}
-
-std::vector<std::shared_ptr<model::DeviceModel>> AppVideoPreviewLogic::_hydrateNvrChannels(
-    model::DeviceDesktop& nvr) const {
-  return hydrateNvrChannels(nvr, stores::DeviceManager::getInstance());
-}
-
-uint64_t AppVideoPreviewLogic::_missingNvrChannelMask(const std::string& deviceId, uint64_t mask) const {
-  return missingNvrChannelMask(state().cells, sources_, deviceId, mask);
-}
-
-ChannelPositions AppVideoPreviewLogic::_buildNvrDropSlots(const model::DeviceDesktop& nvr, int firstChannel,
-                                                          int dropPosition, const std::set<int>& allowed) const {
-  return buildNvrDropSlots(nvr, firstChannel, dropPosition, allowed, allocator_);
 }
 
 }  // namespace pages

@@ -22,6 +22,17 @@
 namespace pages {
 using widgets::kLivePlayType;
 
+void AppVideoPreviewLogic::loadSavedPreviewPositions(const std::string& deviceId) {
+  auto user = platform::UserManager::getInstance().currentUser();
+  PackedInt32Dynamic& positions = state().previewPos[deviceId];
+  if (positions.length() != 0 || !user || !services_.settingsBox) return;
+  try {
+    positions.load(*services_.settingsBox, savedLivePositionKey(user->id, deviceId));
+  } catch (const std::invalid_argument& error) {
+    KQLog::warn("saved live positions of " + deviceId + " unreadable: " + error.what());
+  }
+}
+
 QCoro::Task<bool> AppVideoPreviewLogic::stopStreamOf(std::string deviceId) {
   auto entry = listedLiveDevice(deviceId);
   auto session = entry ? entry->device() : nullptr;
@@ -63,7 +74,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::startLivePlay(std::string deviceId, Live
                                                           options.automaticReconnect, options.fixedChannelPositions);
     const LivePreviewCapacityResult capacity = co_await std::move(resolving);
     CORE_GUARD_OR_RETURN(self, false);
-    if (capacity.reservedMainPositions) hold.emplace(self, deviceId);
+    if (capacity.reservedMainPositions) hold.emplace(this, allocator_, deviceId);
     if (capacity.decision == LivePreviewCapacityDecision::routed) co_return true;
     if (capacity.decision == LivePreviewCapacityDecision::rejected) co_return false;
   }
@@ -96,7 +107,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::startLivePlay(std::string deviceId, Live
   const std::optional<int64_t> handle = session ? session->clientPtr() : std::nullopt;
   if (!streaming || !handle || *handle < 1) co_return false;
 
-  _loadSavedPreviewPositions(deviceId);
+  loadSavedPreviewPositions(deviceId);
 
   auto& contexts = extensions.contexts();
   if (state().cells.hasRetainedMainPreviewPosition(deviceId)) {

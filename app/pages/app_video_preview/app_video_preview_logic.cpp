@@ -125,6 +125,7 @@ void AppVideoPreviewLogic::onClose() {
   if (closed_) return;
   closed_ = true;
   reconnect_->close();  // the play-all batch ends; waiting connections and restarts are forgotten
+  selection_->close();
   resolution_->close();
   timeLimit_->close();
   nvrWaiting_->close();

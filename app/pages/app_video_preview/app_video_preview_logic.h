@@ -36,7 +36,9 @@
 #include "pages/app_video_preview/parts/live_ptz_targets.h"
 #include "pages/app_video_preview/parts/live_resolution_logic.h"
 #include "pages/app_video_preview/parts/live_covers.h"
+#include "pages/app_video_preview/parts/live_list_selection.h"
 #include "pages/app_video_preview/parts/live_notification_entry.h"
+#include "pages/app_video_preview/parts/live_nvr_play.h"
 #include "pages/app_video_preview/parts/live_nvr_waiting_slots.h"
 #include "pages/app_video_preview/parts/live_reconnect_logic.h"
 #include "pages/app_video_preview/parts/live_recording_logic.h"
@@ -106,6 +108,8 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
                                    public LiveNvrWaitingPlay,
                                    public LiveNotificationOpening,
                                    public LiveReconnectPlay,
+                                   public LiveNvrPlayRequests,
+                                   public LiveSelectionPaging,
                                    public TheRightLogic,
                                    public TheLiftLogic,
                                    public ILivePreviewControl {
@@ -201,43 +205,21 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   QCoro::Task<bool> _routeManualDropToExtension(LivePreviewDragPayload payload);
   // The user's remembered answer to a saved-position conflict, else the dialog's.
   QCoro::Task<LiveSavedPositionConflictAction> _resolveSavedPositionConflictAction();
-  // Starts an NVR's channels: true when they play, wait for their NVR or were handed to
-  // an extension window.
-  QCoro::Task<bool> playNvrLiveStream(std::string deviceId, uint64_t channelMask, uint64_t streamMask,
-                                      bool allowExtensionWindow = true, std::set<int> allowedSavedConflictPositions = {},
-                                      bool checkCapacity = true, ChannelPositions fixedChannelPositions = {});
-  // NVR helpers over the device store and the main cells (nvr_channel_availability.h).
-  std::vector<std::shared_ptr<model::DeviceModel>> _hydrateNvrChannels(model::DeviceDesktop& nvr) const;
-  uint64_t _missingNvrChannelMask(const std::string& deviceId, uint64_t mask) const;
-  ChannelPositions _buildNvrDropSlots(const model::DeviceDesktop& nvr, int firstChannel, int dropPosition,
-                                      const std::set<int>& allowed) const;
 
   void syncSelectItems(std::shared_ptr<model::DeviceModel> device, int row, bool invalidatePendingSelection = true,
                        std::optional<int> preferredGlobalIndex = std::nullopt) override;
   void syncSelectSubItems(std::shared_ptr<model::DeviceDesktop> entry, int row, int channel,
                           bool invalidatePendingSelection = true,
                           std::optional<int> preferredGlobalIndex = std::nullopt) override;
-  QCoro::Task<bool> revealLivePreviewForListSelection(std::string deviceId, bool nvrChannelMeant, int revision,
-                                                      std::optional<int> channel = std::nullopt);
-  void _revealCreatedLivePreviewIfSelected(const std::string& deviceId, int channel);
-  std::vector<int> _mainLivePositionsForSelection(const std::string& deviceId, std::optional<int> channel,
-                                                  bool nvrChannelMeant, bool activeTextureOnly = false) const;
-  QCoro::Task<void> _focusMainLivePreviewPosition(int position, int revision);
-  QCoro::Task<bool> _focusLivePreviewTexture(std::string deviceId, std::optional<int> channel);
-  static QCoro::Task<void> _runListSelectionFocusStep(QPointer<AppVideoPreviewLogic> self, int position, int revision);
-  // Turns the grid to the page holding a main position (nothing when it shows).
-  QCoro::Task<void> _turnToPageOfPosition(int position);
-  // Cells per page of the grid view, else of the current layout.
-  int _livePreviewCellsPerPage() const;
+  // The list selection's cells, reveals and focus steps (parts/live_list_selection.h).
+  LiveListSelection& selection() { return *selection_; }
   // The conflict dialog of drops (null: the shell's dialog over the main window).
   std::shared_ptr<SavedPositionConflictDialog> savedPositionConflictDialog;
   // The main-stream confirmation of an NVR drop for its new live mask (empty:
   // _confirmNvrMainStreamIfNeeded).
   std::function<QCoro::Task<bool>(std::shared_ptr<model::DeviceDesktop>, uint64_t liveMask)> confirmNvrMainStream;
-  // Turns the grid to a page (empty: updatePlayerPage).
+  // Turns the grid to a page for the list selection (empty: updatePlayerPage).
   std::function<QCoro::Task<void>(int page, LayoutMode layout)> turnLivePage;
-  // List-selection focus steps, one after the other.
-  SerialChain _listSelectionMainFocusTail{"listSelectionMainFocus"};
 
   // ---- facets ----
   QCoro::Task<bool> handlePlayPause(int64_t textureId, bool playing) override;
@@ -333,21 +315,8 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   QCoro::Task<void> switchAllLivePlayPause(bool pause) override { return reconnect_->switchAllLivePlayPause(pause); }
 
   // ---- NVR live play, waiting cells and stream mode ----
-  // Stops one channel of an NVR (only the native player's cells) or, with -1, every
-  // channel ({"live_stop":{}}); true when something was stopped or released.
-  QCoro::Task<bool> stopNvrLiveStream(std::string deviceId, int channel = -1);
-  std::shared_ptr<model::DeviceModel> _findNvrChannelModel(const std::string& deviceId, int channel) const;
-  uint64_t _filterPlayableNvrMask(model::DeviceDesktop& nvr, uint64_t mask) const;
-  QCoro::Task<LivePreviewCapacityResult> _resolveNvrLiveCapacity(std::string deviceId, uint64_t mask,
-                                                                 uint64_t streamMask, bool allowExtensionWindow,
-                                                                 std::set<int> allowed, ChannelPositions fixed);
-  // Main positions for every channel of the mask, written into the NVR's positions.
-  bool _prepareNvrMainPreviewPositions(const std::string& deviceId, uint64_t mask, const std::set<int>& allowed,
-                                       const ChannelPositions& fixed);
-  // The device's saved positions, read once for the signed-in user.
-  void _loadSavedPreviewPositions(const std::string& deviceId);
-  // Writes an NVR JSON command through the NVR's session; false without one.
-  QCoro::Task<bool> _writeNvrCommand(std::string deviceId, std::string json);
+  // NVR channels' live play and stop (parts/live_nvr_play.h).
+  LiveNvrPlay& nvrPlay() { return *nvrPlay_; }
   // Waiting cells of NVR channels that sleep or still connect (parts/live_nvr_waiting_slots.h).
   LiveNvrWaitingSlots& nvrWaiting() { return *nvrWaiting_; }
   // The device list's stream mode of an NVR (the quality part's).
@@ -420,7 +389,16 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   std::unique_ptr<LiveReconnectLogic> reconnect_ = std::make_unique<LiveReconnectLogic>(
       LiveReconnectNeeds{state(), *services_.player, *services_.devices, *services_.extensions, saved_, allocator_,
                          *timeLimit_, *ptzTargets_, *this});
+  std::unique_ptr<LiveNvrPlay> nvrPlay_ = std::make_unique<LiveNvrPlay>(
+      LiveNvrPlayNeeds{state(), *services_.player, *services_.devices, *services_.extensions, sources_, saved_,
+                       allocator_, *timeLimit_, *nvrWaiting_, *reconnect_, *ptzTargets_, *sound_, *this});
+  std::unique_ptr<LiveListSelection> selection_ = std::make_unique<LiveListSelection>(
+      LiveListSelectionNeeds{state(), *services_.devices, *services_.extensions, allocator_, *ptzTargets_, *this});
   // ---- what the parts ask of the page (app_video_preview_part_requests.cpp) ----
+  QCoro::Task<void> turnToPage(int page, LayoutMode layout) override;
+  QCoro::Task<bool> waitForPlayerStart() override;
+  // The device's saved positions, read once for the signed-in user (app_video_preview_live_play.cpp).
+  void loadSavedPreviewPositions(const std::string& deviceId) override;
   QCoro::Task<bool> startCamera(std::string deviceId, bool automaticReconnect) override;
   QCoro::Task<bool> restartReconnectedNvrChannels(std::string deviceId, uint64_t mask, uint64_t streamMask) override;
   QCoro::Task<void> stopCamera(std::string deviceId) override;

@@ -32,10 +32,10 @@ QCoro::Task<void> AppVideoPreviewLogic::stopAllDevices(std::vector<DesktopPtr> d
 // ---- the stream quality (LiveQualityPlay) ----
 
 QCoro::Task<bool> AppVideoPreviewLogic::restartNvrChannels(std::string deviceId, uint64_t mask, uint64_t streamMask) {
-  return playNvrLiveStream(std::move(deviceId), mask, streamMask);
+  return nvrPlay_->playNvrLiveStream(std::move(deviceId), mask, streamMask);
 }
 
-int AppVideoPreviewLogic::livePreviewCellsPerPage() const { return _livePreviewCellsPerPage(); }
+int AppVideoPreviewLogic::livePreviewCellsPerPage() const { return selection_->_livePreviewCellsPerPage(); }
 
 // ---- the time limit (LiveTimeLimitPlay) ----
 
@@ -52,7 +52,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::replayCamera(std::string deviceId) {
 }
 
 QCoro::Task<bool> AppVideoPreviewLogic::replayNvrChannels(std::string deviceId, uint64_t mask, uint64_t streamMask) {
-  return playNvrLiveStream(std::move(deviceId), mask, streamMask);
+  return nvrPlay_->playNvrLiveStream(std::move(deviceId), mask, streamMask);
 }
 
 // (also what the waiting cells ask)
@@ -74,14 +74,36 @@ QCoro::Task<void> AppVideoPreviewLogic::playAllNotifiedNvrChannels(DesktopPtr nv
 }
 
 QCoro::Task<bool> AppVideoPreviewLogic::focusNotifiedCell(std::string deviceId, std::optional<int> channel) {
-  return _focusLivePreviewTexture(std::move(deviceId), channel);
+  return selection_->_focusLivePreviewTexture(std::move(deviceId), channel);
 }
 
 // ---- the waiting cells (LiveNvrWaitingPlay) ----
 
 QCoro::Task<bool> AppVideoPreviewLogic::restartWaitingNvrChannels(std::string deviceId, uint64_t mask,
                                                                   uint64_t streamMask) {
-  return playNvrLiveStream(std::move(deviceId), mask, streamMask, true, {}, false);
+  return nvrPlay_->playNvrLiveStream(std::move(deviceId), mask, streamMask, true, {}, false);
+}
+
+// ---- NVR live play (LiveNvrPlayRequests; its play-all mark is syncNvrPlayAll above) ----
+
+QCoro::Task<bool> AppVideoPreviewLogic::waitForPlayerStart() { return _waitForPlayerStart(); }
+
+// ---- the list selection (LiveSelectionPaging) ----
+
+QCoro::Task<void> AppVideoPreviewLogic::turnToPage(int page, LayoutMode layout) {
+  return turnLivePage ? turnLivePage(page, layout) : updatePlayerPage(page, layout);
+}
+
+// ---- the list selection's rows (LiveRowSelection, also the device list's) ----
+
+void AppVideoPreviewLogic::syncSelectItems(std::shared_ptr<model::DeviceModel> device, int row,
+                                           bool invalidatePendingSelection, std::optional<int> preferredGlobalIndex) {
+  selection_->syncSelectItems(std::move(device), row, invalidatePendingSelection, preferredGlobalIndex);
+}
+
+void AppVideoPreviewLogic::syncSelectSubItems(DesktopPtr entry, int row, int channel, bool invalidatePendingSelection,
+                                              std::optional<int> preferredGlobalIndex) {
+  selection_->syncSelectSubItems(std::move(entry), row, channel, invalidatePendingSelection, preferredGlobalIndex);
 }
 
 }  // namespace pages

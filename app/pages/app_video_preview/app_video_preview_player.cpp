@@ -195,7 +195,7 @@ void AppVideoPreviewLogic::onLivePlayOk(int64_t clientPtr, int texture, int posi
         wrapper && wrapper->isNvr);
   }
   state().textureIds.refresh();
-  if (entry) _revealCreatedLivePreviewIfSelected(entry->id(), channel);
+  if (entry) selection_->_revealCreatedLivePreviewIfSelected(entry->id(), channel);
 }
 
 QCoro::Task<void> AppVideoPreviewLogic::onTextureSizeChanged(int64_t clientPtr, int oldTexture, int newTexture,

@@ -152,8 +152,8 @@ QCoro::Task<void> AppVideoPreviewLogic::onDeviceSelected(DesktopPtr entry, int i
   } else {
     syncSelectItems(own, index, false);
   }
-  auto reveal =
-      revealLivePreviewForListSelection(own->id, channelRow, revision, channelRow ? subChannel : std::nullopt);
+  auto reveal = selection_->revealLivePreviewForListSelection(own->id, channelRow, revision,
+                                                              channelRow ? subChannel : std::nullopt);
   (void)co_await std::move(reveal);
   if (!stillMine()) co_return;
 
@@ -169,7 +169,7 @@ QCoro::Task<void> AppVideoPreviewLogic::onDeviceSelected(DesktopPtr entry, int i
       const bool started = co_await std::move(starting);
       if (!stillMine()) co_return;
       if (started) {
-        auto again = revealLivePreviewForListSelection(own->id, false, revision, std::nullopt);
+        auto again = selection_->revealLivePreviewForListSelection(own->id, false, revision, std::nullopt);
         (void)co_await std::move(again);
         if (!stillMine()) co_return;
       }
@@ -298,14 +298,14 @@ QCoro::Task<bool> AppVideoPreviewLogic::playNvrSubChannel(int channel, DesktopPt
   const auto before = NvrMaskSnapshot::of(*nvr);
   nvr->livePlayMaskNvr.setBit(channel);
   if (static_cast<size_t>(channel) >= nvr->nvrList.size() || !nvr->nvrList[static_cast<size_t>(channel)]) {
-    (void)_hydrateNvrChannels(*nvr);
+    (void)nvrPlay_->_hydrateNvrChannels(*nvr);
   }
   auto applying = setNvrStreamMode(nvr, getNvrStreamMode(nvrId), false);
   const bool applied = co_await std::move(applying);
   CORE_GUARD_OR_RETURN(self, false);
   if (applied) {
-    auto playing = playNvrLiveStream(nvrId, static_cast<uint64_t>(nvr->livePlayMaskNvr.value()),
-                                     static_cast<uint64_t>(nvr->livePlayResolutionMaskNvr.value()));
+    auto playing = nvrPlay_->playNvrLiveStream(nvrId, static_cast<uint64_t>(nvr->livePlayMaskNvr.value()),
+                                               static_cast<uint64_t>(nvr->livePlayResolutionMaskNvr.value()));
     const bool played = co_await std::move(playing);
     CORE_GUARD_OR_RETURN(self, false);
     if (played) {
@@ -322,7 +322,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::stopNvrSubChannel(int channel, DesktopPt
   auto self = core::guard(this);
   const auto before = NvrMaskSnapshot::of(*nvr);
   nvr->livePlayMaskNvr.clearBit(channel);
-  auto stopping = stopNvrLiveStream(nvr->ownDevice().id, channel);
+  auto stopping = nvrPlay_->stopNvrLiveStream(nvr->ownDevice().id, channel);
   const bool stopped = co_await std::move(stopping);
   CORE_GUARD_OR_RETURN(self, false);
   if (!stopped) {
@@ -338,10 +338,10 @@ QCoro::Task<void> AppVideoPreviewLogic::toggledPlayAllSubNvrChannels(DesktopPtr 
   auto self = core::guard(this);
   const bool on = onOff.value_or(!nvr->liveNvrPlayAll.value());
   const std::string nvrId = nvr->ownDevice().id;
-  (void)_hydrateNvrChannels(*nvr);
+  (void)nvrPlay_->_hydrateNvrChannels(*nvr);
   if (!on) {
     setNvrMask(*nvr, 0);
-    auto stopping = stopNvrLiveStream(nvrId, -1);
+    auto stopping = nvrPlay_->stopNvrLiveStream(nvrId, -1);
     (void)co_await std::move(stopping);
     CORE_GUARD_OR_RETURN(self);
     nvr->liveNvrPlayAll.set(false);
@@ -362,8 +362,8 @@ QCoro::Task<void> AppVideoPreviewLogic::toggledPlayAllSubNvrChannels(DesktopPtr 
   if (!applied) {
     before.restore(*nvr);
   } else {
-    auto playing = playNvrLiveStream(nvrId, static_cast<uint64_t>(nvr->livePlayMaskNvr.value()),
-                                     static_cast<uint64_t>(nvr->livePlayResolutionMaskNvr.value()));
+    auto playing = nvrPlay_->playNvrLiveStream(nvrId, static_cast<uint64_t>(nvr->livePlayMaskNvr.value()),
+                                               static_cast<uint64_t>(nvr->livePlayResolutionMaskNvr.value()));
     const bool played = co_await std::move(playing);
     CORE_GUARD_OR_RETURN(self);
     if (!played) before.restore(*nvr);

@@ -125,7 +125,7 @@ TEST_F(LiveResolutionCamsimTest, TheCellMenuOfAnNvrChannelSwitchesTheNvrStream) 
   ASSERT_TRUE(nvr);
   nvr->ownDevice().onLineStatus.set(model::DeviceOnLineState::online);
   nvr->ownDevice().connectState.set(model::DeviceConnectState::connected);
-  ASSERT_TRUE(testsupport::awaitTask(controller.playNvrLiveStream("NVRR", 0b11, 0b11)).value_or(false));
+  ASSERT_TRUE(testsupport::awaitTask(controller.nvrPlay().playNvrLiveStream("NVRR", 0b11, 0b11)).value_or(false));
   const int cell1 = controller.state().previewPos.at("NVRR").at(1);
   ASSERT_TRUE(QTest::qWaitFor([&] { return cell(cell1) > 1; }, 15000));
 
@@ -148,7 +148,7 @@ TEST_F(LiveResolutionCamsimTest, TheCellMenuOfAnNvrChannelSwitchesTheNvrStream) 
   EXPECT_EQ(starts().back(), R"({"live_start":{"chns":3,"streammask":0}})");
   EXPECT_EQ(controller.getNvrStreamMode("NVRR"), NvrStreamMode::sub);
 
-  ASSERT_TRUE(testsupport::awaitTask(controller.stopNvrLiveStream("NVRR")).value_or(false));
+  ASSERT_TRUE(testsupport::awaitTask(controller.nvrPlay().stopNvrLiveStream("NVRR")).value_or(false));
 }
 
 TEST_F(LiveResolutionCamsimTest, PageTurnsAndLayoutChangesApplyTheAutomaticResolutionToTheVisiblePage) {

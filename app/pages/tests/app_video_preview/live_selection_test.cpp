@@ -105,13 +105,13 @@ TEST_F(LiveSelectionTest, TheRevealTurnsToThePageOfTheDevicesCellsUnlessOneIsVis
     state().currentPage.set(row.visiblePage);
     world.controller->syncSelectItems(modelOf("CAM1"), 0);
     const int revision = state().deviceSelectionRevision;
-    EXPECT_EQ(finish(world.controller->revealLivePreviewForListSelection("CAM1", false, revision)), true);
+    EXPECT_EQ(finish(world.controller->selection().revealLivePreviewForListSelection("CAM1", false, revision)), true);
     EXPECT_EQ(turns, row.turns);
     EXPECT_EQ(state().selectedTextureIndex.value(), row.focused);
     EXPECT_EQ(state().selectedItems.value(), (std::vector<int>{20, 40}));
   }
   // A stale revision reveals nothing.
-  EXPECT_EQ(finish(world.controller->revealLivePreviewForListSelection("CAM1", false, -5)), false);
+  EXPECT_EQ(finish(world.controller->selection().revealLivePreviewForListSelection("CAM1", false, -5)), false);
 }
 
 TEST_F(LiveSelectionTest, ASelectionMadeDuringThePageTurnWins) {
@@ -119,11 +119,13 @@ TEST_F(LiveSelectionTest, ASelectionMadeDuringThePageTurnWins) {
   world.show(1001, 5, 20, 0);
   world.show(1002, 7, 2, 0);
   world.controller->syncSelectItems(modelOf("CAM1"), 0);
-  auto first = world.controller->revealLivePreviewForListSelection("CAM1", false, state().deviceSelectionRevision);
+  auto first =
+      world.controller->selection().revealLivePreviewForListSelection("CAM1", false, state().deviceSelectionRevision);
   ASSERT_EQ(turns, std::vector<int>{1}) << "the first reveal waits for its page turn";
 
   world.controller->syncSelectItems(modelOf("CAM2"), 1);
-  auto second = world.controller->revealLivePreviewForListSelection("CAM2", false, state().deviceSelectionRevision);
+  auto second =
+      world.controller->selection().revealLivePreviewForListSelection("CAM2", false, state().deviceSelectionRevision);
   EXPECT_EQ(finish(std::move(first)), false);
   EXPECT_EQ(finish(std::move(second)), true);
   EXPECT_EQ(turns, (std::vector<int>{1, 0})) << "the page turns happen one after the other";
@@ -135,7 +137,8 @@ TEST_F(LiveSelectionTest, ASelectionMadeDuringThePageTurnWins) {
 TEST_F(LiveSelectionTest, WithoutAMainCellTheExtensionWindowsAreAsked) {
   world.extensions->revealAnswer = true;
   world.controller->syncSelectItems(modelOf("CAM1"), 0);
-  EXPECT_EQ(finish(world.controller->revealLivePreviewForListSelection("CAM1", false, state().deviceSelectionRevision)),
+  EXPECT_EQ(finish(world.controller->selection().revealLivePreviewForListSelection("CAM1", false,
+                                                                                   state().deviceSelectionRevision)),
             true);
   ASSERT_EQ(world.extensions->revealed.size(), 1u);
   EXPECT_EQ(world.extensions->revealed[0].first, "CAM1");
@@ -159,7 +162,7 @@ TEST_F(LiveSelectionTest, ANewTextureOfTheSelectedNvrChannelIsRevealed) {
 }
 
 TEST_F(LiveSelectionTest, TheTextureFocusLooksTwentyTimesThenGivesUp) {
-  auto focusing = world.controller->_focusLivePreviewTexture("CAM1", 0);
+  auto focusing = world.controller->selection()._focusLivePreviewTexture("CAM1", 0);
   clock.advance(2850ms);
   EXPECT_FALSE(focusing.isReady()) << "still looking after 19 pauses";
   clock.advance(150ms);
@@ -167,7 +170,7 @@ TEST_F(LiveSelectionTest, TheTextureFocusLooksTwentyTimesThenGivesUp) {
   EXPECT_EQ(testsupport::awaitTask(std::move(focusing), 1s), false);
 
   // A texture that shows up while it looks is focused, on its page.
-  auto found = world.controller->_focusLivePreviewTexture("CAM1", 0);
+  auto found = world.controller->selection()._focusLivePreviewTexture("CAM1", 0);
   clock.advance(300ms);
   world.show(1001, 5, 12, 0);
   EXPECT_EQ(finish(std::move(found)), true);

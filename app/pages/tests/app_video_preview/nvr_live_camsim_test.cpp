@@ -47,7 +47,7 @@ TEST_F(NvrLiveCamsimTest, TwoChannelsPlayFromOneCommandAndOnlyTheWholeStopReache
   ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().currentSynthesizedTextureId.value() > 0; }, 5000));
 
   const size_t before = nvrCommands().size();
-  ASSERT_TRUE(testsupport::awaitTask(controller.playNvrLiveStream("NVR1", 0b101, 0b100)).value_or(false));
+  ASSERT_TRUE(testsupport::awaitTask(controller.nvrPlay().playNvrLiveStream("NVR1", 0b101, 0b100)).value_or(false));
   ASSERT_TRUE(QTest::qWaitFor([&] { return nvrCommands().size() > before; }, 5000));
   EXPECT_EQ(nvrCommands().back(), R"({"live_start":{"chns":5,"streammask":4}})");
   const int cell0 = controller.state().previewPos.at("NVR1").at(0);
@@ -78,7 +78,7 @@ TEST_F(NvrLiveCamsimTest, TwoChannelsPlayFromOneCommandAndOnlyTheWholeStopReache
 
   const size_t started = nvrCommands().size();
   const size_t cgiStarted = cgiOf("NVR1").size();
-  ASSERT_TRUE(testsupport::awaitTask(controller.stopNvrLiveStream("NVR1", 2)).value_or(false));
+  ASSERT_TRUE(testsupport::awaitTask(controller.nvrPlay().stopNvrLiveStream("NVR1", 2)).value_or(false));
   QTest::qWait(500);
   EXPECT_EQ(nvrCommands().size(), started) << "one channel's stop sends nothing to the NVR";
   EXPECT_EQ(cgiOf("NVR1").size(), cgiStarted);
@@ -87,7 +87,7 @@ TEST_F(NvrLiveCamsimTest, TwoChannelsPlayFromOneCommandAndOnlyTheWholeStopReache
   EXPECT_LE(cell(cell2), 0) << "channel 2's cell stays free";
   EXPECT_EQ(nvr->livePlayMaskNvr.value(), 0b1);
 
-  ASSERT_TRUE(testsupport::awaitTask(controller.stopNvrLiveStream("NVR1")).value_or(false));
+  ASSERT_TRUE(testsupport::awaitTask(controller.nvrPlay().stopNvrLiveStream("NVR1")).value_or(false));
   const std::string stop = R"({"live_stop":{}})";
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
@@ -110,7 +110,7 @@ TEST_F(NvrLiveCamsimTest, AStalledChannelShowsItsBrokenCellAloneAndPlaysAgainWhe
   nvr->ownDevice().onLineStatus.set(model::DeviceOnLineState::online);
   nvr->ownDevice().connectState.set(model::DeviceConnectState::connected);
   ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().currentSynthesizedTextureId.value() > 0; }, 5000));
-  ASSERT_TRUE(testsupport::awaitTask(controller.playNvrLiveStream("NVR1", 0b11, 0)).value_or(false));
+  ASSERT_TRUE(testsupport::awaitTask(controller.nvrPlay().playNvrLiveStream("NVR1", 0b11, 0)).value_or(false));
   const int cell0 = controller.state().previewPos.at("NVR1").at(0);
   const int cell1 = controller.state().previewPos.at("NVR1").at(1);
   ASSERT_TRUE(QTest::qWaitFor([&] { return cell(cell0) > 1 && cell(cell1) > 1; }, 15000));
@@ -128,7 +128,7 @@ TEST_F(NvrLiveCamsimTest, AStalledChannelShowsItsBrokenCellAloneAndPlaysAgainWhe
   EXPECT_NE(cell(cell1), stalled);
   EXPECT_EQ(cell(cell0), moving);
   EXPECT_EQ(nvrCommands().size(), commands) << "the NVR's stream was not started again";
-  ASSERT_TRUE(testsupport::awaitTask(controller.stopNvrLiveStream("NVR1")).value_or(false));
+  ASSERT_TRUE(testsupport::awaitTask(controller.nvrPlay().stopNvrLiveStream("NVR1")).value_or(false));
 }
 
 TEST_F(NvrLiveCamsimTest, ASleepingNvrWaitsAndStartsOnceAfterItWakesAndConnects) {
@@ -140,7 +140,7 @@ TEST_F(NvrLiveCamsimTest, ASleepingNvrWaitsAndStartsOnceAfterItWakesAndConnects)
   auto nvr = controller.services().devices->getDModelById("NVR2");
   ASSERT_TRUE(nvr);
   nvr->ownDevice().onLineStatus.set(model::DeviceOnLineState::sleep);
-  ASSERT_TRUE(testsupport::awaitTask(controller.playNvrLiveStream("NVR2", 0b11, 0)).value_or(false));
+  ASSERT_TRUE(testsupport::awaitTask(controller.nvrPlay().playNvrLiveStream("NVR2", 0b11, 0)).value_or(false));
   const auto waiting = controller.state().livePreviewWaitingSlots.value();
   ASSERT_EQ(waiting.size(), 2u);
   for (const auto& [position, slot] : waiting) EXPECT_EQ(slot.reason, LivePreviewWaitingReason::waking);

@@ -75,7 +75,7 @@ class NvrLiveTest : public ::testing::Test {
     ASSERT_TRUE(nvr);
     // The device store outlives a test: its channel models start on line each time.
     for (int number = 0; number < 6; ++number) {
-      auto model = controller()._findNvrChannelModel("NVR1", number);
+      auto model = controller().nvrPlay()._findNvrChannelModel("NVR1", number);
       ASSERT_TRUE(model);
       model->onLineStatus.set(DeviceOnLineState::online);
       model->connectState.set(DeviceConnectState::connected);
@@ -91,11 +91,12 @@ class NvrLiveTest : public ::testing::Test {
     nvr->ownDevice().connectState.set(connection);
   }
   bool play(uint64_t channels, uint64_t streams, bool checkCapacity = true) {
-    return testsupport::awaitTask(controller().playNvrLiveStream("NVR1", channels, streams, true, {}, checkCapacity))
+    return testsupport::awaitTask(
+               controller().nvrPlay().playNvrLiveStream("NVR1", channels, streams, true, {}, checkCapacity))
         .value_or(false);
   }
   bool stop(int channelNumber = -1) {
-    return testsupport::awaitTask(controller().stopNvrLiveStream("NVR1", channelNumber)).value_or(false);
+    return testsupport::awaitTask(controller().nvrPlay().stopNvrLiveStream("NVR1", channelNumber)).value_or(false);
   }
   // The JSON commands the NVR was sent, in order.
   std::vector<std::string> nvrCommands() const {
@@ -148,7 +149,7 @@ TEST_F(NvrLiveTest, ChannelsStartInOneCommandAndOnlyTheWholeStopReachesTheNvr) {
   // A channel that cannot play leaves both masks before the command is written.
   world.show(kNvrHandle, 30, static_cast<int>(cells[0].LongValue()), 0);
   world.show(kNvrHandle, 32, static_cast<int>(cells[2].LongValue()), 2);
-  controller()._findNvrChannelModel("NVR1", 1)->onLineStatus.set(DeviceOnLineState::offline);
+  controller().nvrPlay()._findNvrChannelModel("NVR1", 1)->onLineStatus.set(DeviceOnLineState::offline);
   p2p.clearCalls();
   ASSERT_TRUE(play(0b111, 0b111));
   EXPECT_EQ(nvrCommands(), std::vector<std::string>{R"({"live_start":{"chns":5,"streammask":5}})"});
@@ -289,13 +290,13 @@ TEST_F(NvrLiveTest, ABrokenChannelWaitsWhileItsNvrSleepsAndIsGivenUpWhenItIsGone
     ASSERT_TRUE(testsupport::awaitTaskVoid(controller()._onCommandListener(EncodableValue(items))));
   };
   // Channel 0's camera sleeps: its cell keeps its place and waits.
-  controller()._findNvrChannelModel("NVR1", 0)->onLineStatus.set(DeviceOnLineState::sleep);
+  controller().nvrPlay()._findNvrChannelModel("NVR1", 0)->onLineStatus.set(DeviceOnLineState::sleep);
   breakDown(30, 0);
   EXPECT_EQ(state().textureIds.value()[static_cast<size_t>(cell0)], -30);
   ASSERT_EQ(waiting().count(cell0), 1u);
   EXPECT_EQ(waiting().at(cell0).reason, LivePreviewWaitingReason::waking);
   // Channel 1 went offline: its cell is free and it leaves both masks.
-  controller()._findNvrChannelModel("NVR1", 1)->onLineStatus.set(DeviceOnLineState::offline);
+  controller().nvrPlay()._findNvrChannelModel("NVR1", 1)->onLineStatus.set(DeviceOnLineState::offline);
   breakDown(31, 1);
   EXPECT_EQ(state().textureIds.value()[static_cast<size_t>(cell1)], -1);
   EXPECT_EQ(state().previewPos.at("NVR1").at(1), -1);

@@ -65,7 +65,7 @@ TEST_F(NvrPtzOverlayCamsimTest, AChannelCellMovesThatChannelAndSelectsIt) {
 
   // Channels 1, 3 and 6 play; only channel 6's camera has a motor.
   constexpr uint64_t kChannels = (1u << 1) | (1u << 3) | (1u << 6);
-  ASSERT_TRUE(testsupport::awaitTask(controller.playNvrLiveStream("NVR8", kChannels, 0)).value_or(false));
+  ASSERT_TRUE(testsupport::awaitTask(controller.nvrPlay().playNvrLiveStream("NVR8", kChannels, 0)).value_or(false));
   const int cell3 = st.previewPos.at("NVR8").at(3);
   const int cell6 = st.previewPos.at("NVR8").at(6);
   ASSERT_TRUE(cell3 >= 0 && cell3 < 9 && cell6 >= 0 && cell6 < 9) << cell3 << " " << cell6;
@@ -128,7 +128,7 @@ TEST_F(NvrPtzOverlayCamsimTest, AChannelCellMovesThatChannelAndSelectsIt) {
   EXPECT_EQ(st.realNVRCamera.value(), 1);
   EXPECT_EQ(st.selectedItems.value(), std::vector<int>{cell1});
 
-  ASSERT_TRUE(testsupport::awaitTask(controller.stopNvrLiveStream("NVR8")).value_or(false));
+  ASSERT_TRUE(testsupport::awaitTask(controller.nvrPlay().stopNvrLiveStream("NVR8")).value_or(false));
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
-// The device list's selection on the live page: the cells that show the selected
-// device or NVR channel become the selection, and when they are not on the visible page
-// the grid turns to the page that shows them. A selection revision guards every wait:
-// work started for an older selection ends without effect.
+// The device list's selection on the live page: the selected device's cells, the reveal
+// of a list selection, and the focus steps that turn the grid to a cell's page.
 #include <QString>
 #include <algorithm>
 #include <exception>
@@ -13,7 +11,13 @@
 #include "logging/kq_log.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
-#include "pages/app_video_preview/app_video_preview_logic.h"
+#include "pages/app_video_preview/app_video_preview_state.h"
+#include "pages/app_video_preview/live_device_directory.h"
+#include "pages/app_video_preview/live_page_sources.h"
+#include "pages/app_video_preview/main_cell_allocator.h"
+#include "pages/app_video_preview/parts/live_list_selection.h"
+#include "pages/app_video_preview/parts/live_ptz_targets.h"
+#include "pages/app_video_preview/standins/live_extension_window_service.h"
 #include "video_grid/video_layout_manager.h"
 #include "widgets/device_list/app_device_logic.h"
 #include "widgets/services/device_video_sync_service.h"
@@ -29,25 +33,26 @@ constexpr std::chrono::milliseconds kTextureLookPause{150};
 // Whether a live texture's control state shows the device (and, when a channel is
 // meant, that channel).
 bool textureShows(int texture, const std::string& deviceId, std::optional<int> channel) {
-  auto control = AppVideoPreviewLogic::sync().getVideoControlState(kLivePlayType, texture);
+  auto control = LivePageSources::sync().getVideoControlState(kLivePlayType, texture);
   if (!control || control->did.value() != QString::fromStdString(deviceId)) return false;
   return !channel || control->channel.value() == *channel;
 }
 
 std::vector<int64_t> liveTexturesOf(const std::string& deviceId) {
-  const auto* list = AppVideoPreviewLogic::sync().deviceIdToVideoMapLivePlay.find(deviceId);
+  const auto* list = LivePageSources::sync().deviceIdToVideoMapLivePlay.find(deviceId);
   return list ? *list : std::vector<int64_t>{};
 }
 
 // Replaces the live page's selected cells (entry 0 of the sync service's selection).
 void setLiveSelection(AppVideoPreviewState& state, const std::vector<int>& positions) {
-  AppVideoPreviewLogic::sync().selectedVideoIndex.update(
+  LivePageSources::sync().selectedVideoIndex.update(
       [&](auto& map) { map[kLivePlayType] = std::vector<int64_t>(positions.begin(), positions.end()); });
   state.selectedItems.set(positions);
 }
 
 // Adds the channel's listed cell when it is still held for the channel and not selected.
-void addRetainedCell(const MainLiveCells& cells, const std::string& deviceId, int channel, std::vector<int>& selection) {
+void addRetainedCell(const MainLiveCells& cells, const std::string& deviceId, int channel,
+                     std::vector<int>& selection) {
   const PackedInt32Dynamic positions = cells.positionsOf(deviceId);
   if (channel < 0 || channel >= positions.length()) return;
   const int position = positions.at(channel);
@@ -78,20 +83,28 @@ void selectListRow(int row, std::shared_ptr<model::DeviceModel> model) {
 
 using namespace app_video_preview_selection;
 
-int AppVideoPreviewLogic::_livePreviewCellsPerPage() const {
+LiveListSelection::LiveListSelection(LiveListSelectionNeeds needs)
+    : state_(needs.state),
+      devices_(needs.devices),
+      extensions_(needs.extensions),
+      allocator_(needs.allocator),
+      ptzTargets_(needs.ptzTargets),
+      paging_(needs.paging) {}
+
+int LiveListSelection::_livePreviewCellsPerPage() const {
   if (state().videoLayoutManager) return state().videoLayoutManager->getVideosPerPage();
-  return _currentLayoutCellCount();
+  return layoutCellsPerPage(state().currentLayoutMode.value());
 }
 
-void AppVideoPreviewLogic::syncSelectItems(std::shared_ptr<model::DeviceModel> device, int row,
-                                           bool invalidatePendingSelection, std::optional<int> preferredGlobalIndex) {
+void LiveListSelection::syncSelectItems(std::shared_ptr<model::DeviceModel> device, int row,
+                                        bool invalidatePendingSelection, std::optional<int> preferredGlobalIndex) {
   if (!device) return;
   const std::string deviceId = device->id;
   if (invalidatePendingSelection) ++state().deviceSelectionRevision;
-  cancelPtzKeyboardControl();
-  services_.extensions->contexts().syncSelectedStreams(deviceId, false);
+  ptzTargets_.cancelPtzKeyboardControl();
+  extensions_.contexts().syncSelectedStreams(deviceId, false);
   selectListRow(row, device);
-  state().deviceModel.set(services_.devices->getDModelById(deviceId));
+  state().deviceModel.set(devices_.getDModelById(deviceId));
 
   std::vector<int> selection;
   const auto& textures = state().textureIds.value();
@@ -105,14 +118,13 @@ void AppVideoPreviewLogic::syncSelectItems(std::shared_ptr<model::DeviceModel> d
   applySelection(state(), selection, preferredGlobalIndex);
 }
 
-void AppVideoPreviewLogic::syncSelectSubItems(std::shared_ptr<model::DeviceDesktop> entry, int row, int channel,
-                                              bool invalidatePendingSelection,
-                                              std::optional<int> preferredGlobalIndex) {
+void LiveListSelection::syncSelectSubItems(std::shared_ptr<model::DeviceDesktop> entry, int row, int channel,
+                                           bool invalidatePendingSelection, std::optional<int> preferredGlobalIndex) {
   if (!entry) return;
   const std::string deviceId = entry->ownDevice().id;
   if (invalidatePendingSelection) ++state().deviceSelectionRevision;
-  cancelPtzKeyboardControl();
-  services_.extensions->contexts().syncSelectedStreams(deviceId, true, channel);
+  ptzTargets_.cancelPtzKeyboardControl();
+  extensions_.contexts().syncSelectedStreams(deviceId, true, channel);
   selectListRow(row, entry->ownDeviceModel());
   state().deviceModel.set(entry);
   device::GlobalData::instance().nvrCurrentData[deviceId] = channel;
@@ -135,11 +147,13 @@ void AppVideoPreviewLogic::syncSelectSubItems(std::shared_ptr<model::DeviceDeskt
   applySelection(state(), selection, preferredGlobalIndex);
 }
 
-std::vector<int> AppVideoPreviewLogic::_mainLivePositionsForSelection(const std::string& deviceId,
-                                                                      std::optional<int> channel, bool nvrChannelMeant,
-                                                                      bool activeTextureOnly) const {
+std::vector<int> LiveListSelection::_mainLivePositionsForSelection(const std::string& deviceId,
+                                                                   std::optional<int> channel, bool nvrChannelMeant,
+                                                                   bool activeTextureOnly) const {
   const std::optional<int> wanted = nvrChannelMeant ? channel : std::nullopt;
-  const auto names = [&](const std::string& device, int ch) { return device == deviceId && (!wanted || ch == *wanted); };
+  const auto names = [&](const std::string& device, int ch) {
+    return device == deviceId && (!wanted || ch == *wanted);
+  };
   const auto& cells = state().cells;
   std::vector<int> positions;
   for (int position = 0; position < kMainCellCount; ++position) {
@@ -159,34 +173,36 @@ std::vector<int> AppVideoPreviewLogic::_mainLivePositionsForSelection(const std:
     if (auto slot = cells.disconnectedSlots.find(position); !held && slot != cells.disconnectedSlots.end()) {
       held = names(slot->second.deviceId, slot->second.channel);
     }
-    if (const auto* owner = allocator_.pendingOwnerAt(position); !held && owner) held = names(owner->deviceId, owner->channel);
+    if (const auto* owner = allocator_.pendingOwnerAt(position); !held && owner)
+      held = names(owner->deviceId, owner->channel);
     if (held) positions.push_back(position);
   }
   return positions;
 }
 
-QCoro::Task<bool> AppVideoPreviewLogic::revealLivePreviewForListSelection(std::string deviceId, bool nvrChannelMeant,
-                                                                         int revision, std::optional<int> channel) {
+QCoro::Task<bool> LiveListSelection::revealLivePreviewForListSelection(std::string deviceId, bool nvrChannelMeant,
+                                                                       int revision, std::optional<int> channel) {
   auto self = core::guard(this);
   const auto current = [&] { return self && !closed_ && state().deviceSelectionRevision == revision; };
   if (deviceId.empty() || !current()) co_return false;
   std::vector<int> cells = _mainLivePositionsForSelection(deviceId, channel, nvrChannelMeant, true);
   if (cells.empty()) {
-    auto revealing = services_.extensions->revealStream(deviceId, nvrChannelMeant ? channel : std::nullopt);
+    auto revealing = extensions_.revealStream(deviceId, nvrChannelMeant ? channel : std::nullopt);
     const bool revealed = co_await std::move(revealing);
     if (!current()) co_return false;
     if (revealed) co_return true;
     cells = _mainLivePositionsForSelection(deviceId, channel, nvrChannelMeant);
     if (cells.empty()) {
       // Held cells only live in the main window; the windows answer for their own.
-      auto again = services_.extensions->revealStream(deviceId, nvrChannelMeant ? channel : std::nullopt);
+      auto again = extensions_.revealStream(deviceId, nvrChannelMeant ? channel : std::nullopt);
       const bool shown = co_await std::move(again);
       co_return current() && shown;
     }
   }
   const int perPage = std::max(_livePreviewCellsPerPage(), 1);
   const int first = state().currentPage.value() * perPage;
-  const auto onPage = std::find_if(cells.begin(), cells.end(), [&](int p) { return p >= first && p < first + perPage; });
+  const auto onPage =
+      std::find_if(cells.begin(), cells.end(), [&](int p) { return p >= first && p < first + perPage; });
   const int target = onPage != cells.end() ? *onPage : cells.front();
   auto focusing = _focusMainLivePreviewPosition(target, revision);
   co_await std::move(focusing);
@@ -195,7 +211,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::revealLivePreviewForListSelection(std::s
   co_return true;
 }
 
-void AppVideoPreviewLogic::_revealCreatedLivePreviewIfSelected(const std::string& deviceId, int channel) {
+void LiveListSelection::_revealCreatedLivePreviewIfSelected(const std::string& deviceId, int channel) {
   std::string selectedId;
   if (auto* list = core::tryFind<widgets::AppDeviceLogic>()) {
     if (const auto& model = list->state().deviceModel.value()) selectedId = model->id;
@@ -203,17 +219,18 @@ void AppVideoPreviewLogic::_revealCreatedLivePreviewIfSelected(const std::string
     selectedId = entry->ownDevice().id;
   }
   if (selectedId != deviceId) return;
-  auto entry = services_.devices->getDModelById(deviceId);
+  auto entry = devices_.getDModelById(deviceId);
   if (!entry) return;
   const int selectedChannel = entry->isNvr ? state().realNVRCamera.value() : -1;
   if (selectedChannel >= 0 && selectedChannel != channel) return;
   const bool nvrChannelMeant = selectedChannel >= 0 && entry->isNvr;
-  core::launch(revealLivePreviewForListSelection(deviceId, nvrChannelMeant, state().deviceSelectionRevision,
-                                                 selectedChannel >= 0 ? std::optional<int>(selectedChannel) : std::nullopt),
-               "reveal of a new live texture");
+  core::launch(
+      revealLivePreviewForListSelection(deviceId, nvrChannelMeant, state().deviceSelectionRevision,
+                                        selectedChannel >= 0 ? std::optional<int>(selectedChannel) : std::nullopt),
+      "reveal of a new live texture");
 }
 
-QCoro::Task<void> AppVideoPreviewLogic::_focusMainLivePreviewPosition(int position, int revision) {
+QCoro::Task<void> LiveListSelection::_focusMainLivePreviewPosition(int position, int revision) {
   auto self = core::guard(this);
   auto step = [self, position, revision]() -> QCoro::Task<void> {
     return _runListSelectionFocusStep(self, position, revision);
@@ -222,7 +239,8 @@ QCoro::Task<void> AppVideoPreviewLogic::_focusMainLivePreviewPosition(int positi
   co_await std::move(running);
 }
 
-QCoro::Task<void> AppVideoPreviewLogic::_runListSelectionFocusStep(QPointer<AppVideoPreviewLogic> self, int position, int revision) {
+QCoro::Task<void> LiveListSelection::_runListSelectionFocusStep(QPointer<LiveListSelection> self, int position,
+                                                                int revision) {
   const auto current = [&] { return self && !self->closed_ && self->state().deviceSelectionRevision == revision; };
   if (!isMainPosition(position) || !current()) co_return;
   try {
@@ -236,15 +254,15 @@ QCoro::Task<void> AppVideoPreviewLogic::_runListSelectionFocusStep(QPointer<AppV
   if (current()) self->state().selectedTextureIndex.set(position);
 }
 
-QCoro::Task<void> AppVideoPreviewLogic::_turnToPageOfPosition(int position) {
+QCoro::Task<void> LiveListSelection::_turnToPageOfPosition(int position) {
   const int page = position / std::max(_livePreviewCellsPerPage(), 1);
   if (page == state().currentPage.value()) co_return;
   const LayoutMode layout = state().currentLayoutMode.value();
-  auto turning = turnLivePage ? turnLivePage(page, layout) : updatePlayerPage(page, layout);
+  auto turning = paging_.turnToPage(page, layout);
   co_await std::move(turning);
 }
 
-QCoro::Task<bool> AppVideoPreviewLogic::_focusLivePreviewTexture(std::string deviceId, std::optional<int> channel) {
+QCoro::Task<bool> LiveListSelection::_focusLivePreviewTexture(std::string deviceId, std::optional<int> channel) {
   auto self = core::guard(this);
   std::optional<int> texture;
   for (int look = 0; look < kTextureLooks; ++look) {

@@ -126,6 +126,7 @@ void AppVideoPreviewLogic::onClose() {
   closed_ = true;
   reconnect_->close();  // the play-all batch ends; waiting connections and restarts are forgotten
   selection_->close();
+  drops_->close();
   resolution_->close();
   timeLimit_->close();
   nvrWaiting_->close();

@@ -36,6 +36,7 @@
 #include "pages/app_video_preview/parts/live_ptz_targets.h"
 #include "pages/app_video_preview/parts/live_resolution_logic.h"
 #include "pages/app_video_preview/parts/live_covers.h"
+#include "pages/app_video_preview/parts/live_drops.h"
 #include "pages/app_video_preview/parts/live_list_selection.h"
 #include "pages/app_video_preview/parts/live_notification_entry.h"
 #include "pages/app_video_preview/parts/live_nvr_play.h"
@@ -110,6 +111,7 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
                                    public LiveReconnectPlay,
                                    public LiveNvrPlayRequests,
                                    public LiveSelectionPaging,
+                                   public LiveDropPlay,
                                    public TheRightLogic,
                                    public TheLiftLogic,
                                    public ILivePreviewControl {
@@ -185,27 +187,17 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   LiveNotificationEntry& notificationEntry() { return *notificationEntry_; }
 
   // ---- later parts of the page (they answer nothing until built) ----
-  QCoro::Task<LivePreviewDropResult> dropDeviceToPreviewSlot(LivePreviewDragPayload payload, int position);
+  // Drops on main cells (parts/live_drops.h).
+  LiveDrops& drops() { return *drops_; }
+  QCoro::Task<LivePreviewDropResult> dropDeviceToPreviewSlot(LivePreviewDragPayload payload, int position) {
+    return drops_->dropDeviceToPreviewSlot(std::move(payload), position);
+  }
   void cancelPtzKeyboardControl() { ptzTargets_->cancelPtzKeyboardControl(); }
   void cancelPtzOverlayControl(std::optional<int> globalIndex = std::nullopt) {
     ptzTargets_->cancelPtzOverlayControl(globalIndex);
   }
 
-  // ---- drops and list selection ----
-  // A drop on a main cell once its saved-position conflict is settled: true when the
-  // device now plays (or an extension window took it).
-  QCoro::Task<bool> _dropDeviceToPreviewSlotResolved(LivePreviewDragPayload payload, int position,
-                                                     std::set<int> allowed);
-  // A free cell for (device, channel): the visible page first, then the whole grid.
-  std::optional<int> _findAutomaticManualDropPosition(const std::string& deviceId, int channel) const;
-  // The global positions of the visible page's cells (-1 beyond the cells); empty
-  // without a grid view.
-  std::vector<int> getCurrentPageGlobalIndices() const;
-  // Hands a dropped device the main window has no room for to an extension window.
-  QCoro::Task<bool> _routeManualDropToExtension(LivePreviewDragPayload payload);
-  // The user's remembered answer to a saved-position conflict, else the dialog's.
-  QCoro::Task<LiveSavedPositionConflictAction> _resolveSavedPositionConflictAction();
-
+  // ---- list selection ----
   void syncSelectItems(std::shared_ptr<model::DeviceModel> device, int row, bool invalidatePendingSelection = true,
                        std::optional<int> preferredGlobalIndex = std::nullopt) override;
   void syncSelectSubItems(std::shared_ptr<model::DeviceDesktop> entry, int row, int channel,
@@ -213,11 +205,6 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
                           std::optional<int> preferredGlobalIndex = std::nullopt) override;
   // The list selection's cells, reveals and focus steps (parts/live_list_selection.h).
   LiveListSelection& selection() { return *selection_; }
-  // The conflict dialog of drops (null: the shell's dialog over the main window).
-  std::shared_ptr<SavedPositionConflictDialog> savedPositionConflictDialog;
-  // The main-stream confirmation of an NVR drop for its new live mask (empty:
-  // _confirmNvrMainStreamIfNeeded).
-  std::function<QCoro::Task<bool>(std::shared_ptr<model::DeviceDesktop>, uint64_t liveMask)> confirmNvrMainStream;
   // Turns the grid to a page for the list selection (empty: updatePlayerPage).
   std::function<QCoro::Task<void>(int page, LayoutMode layout)> turnLivePage;
 
@@ -394,7 +381,10 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
                        allocator_, *timeLimit_, *nvrWaiting_, *reconnect_, *ptzTargets_, *sound_, *this});
   std::unique_ptr<LiveListSelection> selection_ = std::make_unique<LiveListSelection>(
       LiveListSelectionNeeds{state(), *services_.devices, *services_.extensions, allocator_, *ptzTargets_, *this});
+  std::unique_ptr<LiveDrops> drops_ = std::make_unique<LiveDrops>(LiveDropsNeeds{
+      state(), *services_.devices, sources_, saved_, allocator_, services_.settingsBox, *nvrPlay_, *resolution_, *this});
   // ---- what the parts ask of the page (app_video_preview_part_requests.cpp) ----
+  QCoro::Task<bool> startDroppedCamera(std::string deviceId, int position, std::set<int> allowed) override;
   QCoro::Task<void> turnToPage(int page, LayoutMode layout) override;
   QCoro::Task<bool> waitForPlayerStart() override;
   // The device's saved positions, read once for the signed-in user (app_video_preview_live_play.cpp).

@@ -88,6 +88,16 @@ QCoro::Task<bool> AppVideoPreviewLogic::restartWaitingNvrChannels(std::string de
 
 QCoro::Task<bool> AppVideoPreviewLogic::waitForPlayerStart() { return _waitForPlayerStart(); }
 
+// ---- drops (LiveDropPlay) ----
+
+QCoro::Task<bool> AppVideoPreviewLogic::startDroppedCamera(std::string deviceId, int position, std::set<int> allowed) {
+  LiveStartOptions options;
+  options.allowExtensionWindow = false;
+  options.fixedChannelPositions = std::vector<int>{position};
+  options.allowedSavedConflictPositions = std::move(allowed);
+  return startLivePlay(std::move(deviceId), std::move(options));
+}
+
 // ---- the list selection (LiveSelectionPaging) ----
 
 QCoro::Task<void> AppVideoPreviewLogic::turnToPage(int page, LayoutMode layout) {

@@ -40,7 +40,7 @@ DropSelectionWorld::DropSelectionWorld(player_binding::AppPlayerDesktop* player)
   services.extensions = extensions;
   world.controller = std::make_unique<AppVideoPreviewLogic>(services);
   controller = world.controller.get();
-  controller->savedPositionConflictDialog = dialog;
+  controller->drops().savedPositionConflictDialog = dialog;
 }
 
 void DropSelectionWorld::listNvr(const std::string& id, int64_t clientPtr, int channelCount) {

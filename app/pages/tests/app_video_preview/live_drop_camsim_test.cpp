@@ -16,7 +16,7 @@ TEST_F(LivePlayCamsimTest, AnAutomaticDropStartsTheCameraInTheNextAcceptableCell
   auto& controller = *world.controller;
   auto dialog = std::make_shared<ScriptedConflictDialog>();
   dialog->answers = {{LiveSavedPositionConflictAction::automatic, false}};
-  controller.savedPositionConflictDialog = dialog;
+  controller.drops().savedPositionConflictDialog = dialog;
 
   const auto result = testsupport::awaitTask(
       controller.dropDeviceToPreviewSlot({"CAM1", "CAM1", std::nullopt, false, false}, 0), 20s);

@@ -77,14 +77,14 @@ TEST_F(LiveDropTest, TheAutomaticCellPrefersTheVisiblePageThenTheWholeGrid) {
   grid.layoutMode.set(LayoutMode::grid2x2);
   grid.currentPage.set(1);  // cells 4..7; 4 is saved by CAM2
   state().videoLayoutManager = grid.grid();
-  EXPECT_EQ(world.controller->getCurrentPageGlobalIndices(), (std::vector<int>{4, 5, 6, 7}));
+  EXPECT_EQ(world.controller->drops().getCurrentPageGlobalIndices(), (std::vector<int>{4, 5, 6, 7}));
   world.dialog->answers = {{Action::automatic, false}};
   (void)drop(camera("CAM1"), 4);
   EXPECT_EQ(world.position0Of("CAM1"), 5);
 
   // A full visible page: the lowest acceptable cell of the grid.
   for (int position : {4, 5, 6, 7}) world.show(1002, 100 + position, position, position - 4);
-  EXPECT_EQ(world.controller->_findAutomaticManualDropPosition("CAM1", 0), 0);
+  EXPECT_EQ(world.controller->drops()._findAutomaticManualDropPosition("CAM1", 0), 0);
   state().videoLayoutManager = nullptr;
 }
 
@@ -142,8 +142,8 @@ class LiveNvrDropTest : public LiveDropTest {
 TEST_F(LiveNvrDropTest, TheDropPreparesCellsAndMasksAndADeclinedStartPutsTheMasksBack) {
   std::vector<uint64_t> confirmedMasks;
   bool confirm = false;
-  world.controller->confirmNvrMainStream = [&](std::shared_ptr<model::DeviceDesktop>,
-                                               uint64_t mask) -> QCoro::Task<bool> {
+  world.controller->drops().confirmNvrMainStream = [&](std::shared_ptr<model::DeviceDesktop>,
+                                                       uint64_t mask) -> QCoro::Task<bool> {
     confirmedMasks.push_back(mask);
     return [](bool answer) -> QCoro::Task<bool> { co_return answer; }(confirm);
   };

@@ -8,9 +8,16 @@
 #include "model/interface/i_device_provider.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
-#include "pages/app_video_preview/app_video_preview_logic.h"
+#include "pages/app_video_preview/app_video_preview_state.h"
+#include "pages/app_video_preview/live_device_directory.h"
 #include "pages/app_video_preview/live_drop_nvr.h"
+#include "pages/app_video_preview/live_placement_sources.h"
+#include "pages/app_video_preview/main_cell_allocator.h"
 #include "pages/app_video_preview/nvr_channel_availability.h"
+#include "pages/app_video_preview/parts/live_drops.h"
+#include "pages/app_video_preview/parts/live_nvr_play.h"
+#include "pages/app_video_preview/parts/live_resolution_logic.h"
+#include "pages/app_video_preview/saved_live_positions.h"
 #include "pages/app_video_preview/saved_position_conflict_policy.h"
 #include "shell/translations/tr.h"
 #include "stores/device_manager.h"
@@ -48,8 +55,18 @@ bool alreadyPlays(const std::vector<int>& textures, const LivePreviewDragPayload
 
 using namespace app_video_preview_drop;
 
-QCoro::Task<LivePreviewDropResult> AppVideoPreviewLogic::dropDeviceToPreviewSlot(LivePreviewDragPayload payload,
-                                                                               int position) {
+LiveDrops::LiveDrops(LiveDropsNeeds needs)
+    : state_(needs.state),
+      devices_(needs.devices),
+      sources_(needs.sources),
+      saved_(needs.saved),
+      allocator_(needs.allocator),
+      settingsBox_(needs.settingsBox),
+      nvrPlay_(needs.nvrPlay),
+      resolution_(needs.resolution),
+      play_(needs.play) {}
+
+QCoro::Task<LivePreviewDropResult> LiveDrops::dropDeviceToPreviewSlot(LivePreviewDragPayload payload, int position) {
   if (!isMainPosition(position)) co_return LivePreviewDropResult::failed;  // no main cell there
   auto self = core::guard(this);
   auto refreshing = saved_.refreshSnapshot();
@@ -85,29 +102,28 @@ QCoro::Task<LivePreviewDropResult> AppVideoPreviewLogic::dropDeviceToPreviewSlot
   co_return started ? LivePreviewDropResult::success : LivePreviewDropResult::failed;
 }
 
-QCoro::Task<LiveSavedPositionConflictAction> AppVideoPreviewLogic::_resolveSavedPositionConflictAction() {
+QCoro::Task<LiveSavedPositionConflictAction> LiveDrops::_resolveSavedPositionConflictAction() {
   std::shared_ptr<SavedPositionConflictDialog> dialog = savedPositionConflictDialog;
   if (!dialog) dialog = SavedPositionConflictDialog::shared();
-  if (!services_.settingsBox) {
+  if (!settingsBox_) {
     auto showing = dialog->show();
     const LiveSavedPositionConflictResult answer = co_await std::move(showing);
     co_return answer.action;
   }
-  SavedPositionConflictPolicy policy(*services_.settingsBox);
+  SavedPositionConflictPolicy policy(*settingsBox_);
   auto resolving = policy.resolve(dialog.get());
   const LiveSavedPositionConflictAction action = co_await std::move(resolving);
   co_return action;
 }
 
-std::vector<int> AppVideoPreviewLogic::getCurrentPageGlobalIndices() const {
+std::vector<int> LiveDrops::getCurrentPageGlobalIndices() const {
   std::vector<int> indices;
   if (!state().videoLayoutManager) return indices;
   for (int64_t index : state().videoLayoutManager->getCurrentPageIndices()) indices.push_back(static_cast<int>(index));
   return indices;
 }
 
-std::optional<int> AppVideoPreviewLogic::_findAutomaticManualDropPosition(const std::string& deviceId,
-                                                                          int channel) const {
+std::optional<int> LiveDrops::_findAutomaticManualDropPosition(const std::string& deviceId, int channel) const {
   std::vector<int> candidates = getCurrentPageGlobalIndices();
   for (int position = 0; position < kMainCellCount; ++position) candidates.push_back(position);
   std::set<int> seen;
@@ -118,8 +134,8 @@ std::optional<int> AppVideoPreviewLogic::_findAutomaticManualDropPosition(const 
   return std::nullopt;
 }
 
-QCoro::Task<bool> AppVideoPreviewLogic::_dropDeviceToPreviewSlotResolved(LivePreviewDragPayload payload, int position,
-                                                                         std::set<int> allowed) {
+QCoro::Task<bool> LiveDrops::_dropDeviceToPreviewSlotResolved(LivePreviewDragPayload payload, int position,
+                                                              std::set<int> allowed) {
   auto self = core::guard(this);
   const std::string deviceId = payload.deviceId;
   auto& cells = state().cells;
@@ -134,7 +150,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::_dropDeviceToPreviewSlotResolved(LivePre
     widgets::showGetSnackBar(shell::trKey("当前设备已处于播放中"));
     co_return false;
   }
-  auto entry = services_.devices->getDModelById(deviceId);
+  auto entry = devices_.getDModelById(deviceId);
   if (!entry) co_return false;
 
   if (!payload.isNvr) {
@@ -142,16 +158,12 @@ QCoro::Task<bool> AppVideoPreviewLogic::_dropDeviceToPreviewSlotResolved(LivePre
     co_await std::move(connecting);
     CORE_GUARD_OR_RETURN(self, false);
     state().previewPos[deviceId].setAt(0, position);
-    LiveStartOptions options;
-    options.allowExtensionWindow = false;
-    options.fixedChannelPositions = std::vector<int>{position};
-    options.allowedSavedConflictPositions = allowed;
-    auto starting = startLivePlay(deviceId, options);
+    auto starting = play_.startDroppedCamera(deviceId, position, allowed);
     const bool started = co_await std::move(starting);
     co_return started;
   }
 
-  nvrPlay_->_hydrateNvrChannels(*entry);
+  nvrPlay_._hydrateNvrChannels(*entry);
   auto asking = refreshNvrStatus(entry->ownDeviceModel());
   co_await std::move(asking);
   CORE_GUARD_OR_RETURN(self, false);
@@ -165,7 +177,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::_dropDeviceToPreviewSlotResolved(LivePre
   const NvrDropMasks before = applyNvrDropCells(*entry, state().previewPos[deviceId], dropCells, replaceMask);
   const auto liveMask = static_cast<uint64_t>(entry->livePlayMaskNvr.value());
   auto confirming = confirmNvrMainStream ? confirmNvrMainStream(entry, liveMask)
-                                         : resolution_->_confirmNvrMainStreamIfNeeded(entry, liveMask);
+                                         : resolution_._confirmNvrMainStreamIfNeeded(entry, liveMask);
   const bool confirmed = co_await std::move(confirming);
   CORE_GUARD_OR_RETURN(self, false);
   if (!confirmed) {
@@ -173,30 +185,30 @@ QCoro::Task<bool> AppVideoPreviewLogic::_dropDeviceToPreviewSlotResolved(LivePre
     co_return false;
   }
   auto starting =
-      nvrPlay_->playNvrLiveStream(deviceId, liveMask, static_cast<uint64_t>(entry->livePlayResolutionMaskNvr.value()),
-                                  false, allowed, true, dropCells);
+      nvrPlay_.playNvrLiveStream(deviceId, liveMask, static_cast<uint64_t>(entry->livePlayResolutionMaskNvr.value()),
+                                 false, allowed, true, dropCells);
   const bool started = co_await std::move(starting);
   CORE_GUARD_OR_RETURN(self, false);
   if (!payload.channel) entry->liveNvrPlayAll.set(started);
   co_return started;
 }
 
-QCoro::Task<bool> AppVideoPreviewLogic::_routeManualDropToExtension(LivePreviewDragPayload payload) {
+QCoro::Task<bool> LiveDrops::_routeManualDropToExtension(LivePreviewDragPayload payload) {
   LiveExtensionPreviewRequest request;
   request.deviceId = payload.deviceId;
   request.normalRequiredSlots = 1;
   request.automaticReconnect = false;
   if (payload.isNvr) {
-    auto entry = services_.devices->getDModelById(payload.deviceId);
+    auto entry = devices_.getDModelById(payload.deviceId);
     if (!entry) co_return false;
-    nvrPlay_->_hydrateNvrChannels(*entry);
+    nvrPlay_._hydrateNvrChannels(*entry);
     uint64_t wanted = 0;
     for (int channel = 0; channel < static_cast<int>(entry->nvrList.size()); ++channel) {
       if (payload.channel && !payload.includeRemainingChannels && channel != *payload.channel) continue;
       if (payload.channel && channel < *payload.channel) continue;
       if (canPreviewNvrChannel(entry->nvrList[static_cast<size_t>(channel)].get())) wanted |= uint64_t{1} << channel;
     }
-    const uint64_t missing = nvrPlay_->_missingNvrChannelMask(payload.deviceId, wanted);
+    const uint64_t missing = nvrPlay_._missingNvrChannelMask(payload.deviceId, wanted);
     if (missing == 0) co_return false;
     std::set<int> own;
     for (int channel = 0; channel < 64; ++channel) {

@@ -81,11 +81,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::_waitForPlayerStart() {
 QCoro::Task<void> AppVideoPreviewLogic::initialise() {
   auto self = core::guard(this);
   sound_->registerPageShareAudioBridge();
-  services_.extensions->configureMain(LiveExtensionMainHandlers{
-      [](const std::string&) {},
-      [](LiveExtensionPreviewRequest) -> QCoro::Task<bool> { co_return false; },
-      kMainCellCount,
-  });
+  extensionMain_->configureMainWindow();
   auto& sync = LivePageSources::sync();
   const auto start = std::make_shared<platform::SharedReply<bool>>();
   playerStart_ = start;

@@ -37,6 +37,7 @@
 #include "pages/app_video_preview/parts/live_resolution_logic.h"
 #include "pages/app_video_preview/parts/live_covers.h"
 #include "pages/app_video_preview/parts/live_drops.h"
+#include "pages/app_video_preview/parts/live_extension_main.h"
 #include "pages/app_video_preview/parts/live_list_selection.h"
 #include "pages/app_video_preview/parts/live_notification_entry.h"
 #include "pages/app_video_preview/parts/live_nvr_play.h"
@@ -383,6 +384,8 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
       LiveListSelectionNeeds{state(), *services_.devices, *services_.extensions, allocator_, *ptzTargets_, *this});
   std::unique_ptr<LiveDrops> drops_ = std::make_unique<LiveDrops>(LiveDropsNeeds{
       state(), *services_.devices, sources_, saved_, allocator_, services_.settingsBox, *nvrPlay_, *resolution_, *this});
+  // The main window's handlers for the extension windows (parts/live_extension_main.h).
+  std::unique_ptr<LiveExtensionMain> extensionMain_ = std::make_unique<LiveExtensionMain>(*services_.extensions);
   // ---- what the parts ask of the page (app_video_preview_part_requests.cpp) ----
   QCoro::Task<bool> startDroppedCamera(std::string deviceId, int position, std::set<int> allowed) override;
   QCoro::Task<void> turnToPage(int page, LayoutMode layout) override;

@@ -35,6 +35,7 @@
 #include "pages/app_video_preview/parts/control_joystick_logic.h"
 #include "pages/app_video_preview/parts/live_ptz_targets.h"
 #include "pages/app_video_preview/parts/live_resolution_logic.h"
+#include "pages/app_video_preview/parts/live_camera_play.h"
 #include "pages/app_video_preview/parts/live_covers.h"
 #include "pages/app_video_preview/parts/live_drops.h"
 #include "pages/app_video_preview/parts/live_extension_main.h"
@@ -87,15 +88,6 @@ namespace pages {
 
 class CoalescedCall;
 
-// The options of a live start.
-struct LiveStartOptions {
-  bool allowExtensionWindow = true;
-  std::set<int> allowedSavedConflictPositions;
-  bool automaticReconnect = false;
-  bool checkCapacity = true;
-  std::optional<std::vector<int>> fixedChannelPositions;
-};
-
 // The services and the placement sources, made before the state that reads them.
 struct AppVideoPreviewParts {
   explicit AppVideoPreviewParts(LivePageServices given);
@@ -113,6 +105,7 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
                                    public LiveNvrPlayRequests,
                                    public LiveSelectionPaging,
                                    public LiveDropPlay,
+                                   public LiveCameraPlayRequests,
                                    public TheRightLogic,
                                    public TheLiftLogic,
                                    public ILivePreviewControl {
@@ -163,11 +156,14 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   player_binding::VideoControlState& _initePrimaryVideoControlState(player_binding::VideoControlState& state,
                                                                      model::DeviceDesktop& device, int channel);
 
-  // ---- live start and stop ----
-  QCoro::Task<bool> startLivePlay(std::string deviceId, LiveStartOptions options = {});
-  QCoro::Task<void> stopLivePlay(std::string deviceId, bool onlyStopCgi = false, int quitCode = 0);
-  QCoro::Task<void> _stopAllLivePlayDevices(std::vector<std::shared_ptr<model::DeviceDesktop>> devices);
-  void _clearStoppedNormalDevicePlayingState(const std::string& deviceId, const std::vector<int>& releasedTextures);
+  // ---- live start and stop of a camera (parts/live_camera_play.h) ----
+  LiveCameraPlay& cameraPlay() { return *cameraPlay_; }
+  QCoro::Task<bool> startLivePlay(std::string deviceId, LiveStartOptions options = {}) {
+    return cameraPlay_->startLivePlay(std::move(deviceId), std::move(options));
+  }
+  QCoro::Task<void> stopLivePlay(std::string deviceId, bool onlyStopCgi = false, int quitCode = 0) {
+    return cameraPlay_->stopLivePlay(std::move(deviceId), onlyStopCgi, quitCode);
+  }
 
 
   // ---- recording, snapshot, titles, zoom (parts/live_recording_logic.h); the selection ----
@@ -343,7 +339,6 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   void initPut();
   void listenToWindow();
   bool eventFilter(QObject* watched, QEvent* event) override;
-  QCoro::Task<bool> stopStreamOf(std::string deviceId);
 
   // ---- controller fields ----
   std::unique_ptr<engine::EventStream> _playerCommandStream;
@@ -384,13 +379,17 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
       LiveListSelectionNeeds{state(), *services_.devices, *services_.extensions, allocator_, *ptzTargets_, *this});
   std::unique_ptr<LiveDrops> drops_ = std::make_unique<LiveDrops>(LiveDropsNeeds{
       state(), *services_.devices, sources_, saved_, allocator_, services_.settingsBox, *nvrPlay_, *resolution_, *this});
+  std::unique_ptr<LiveCameraPlay> cameraPlay_ = std::make_unique<LiveCameraPlay>(
+      LiveCameraPlayNeeds{state(), *services_.player, *services_.devices, *services_.extensions, sources_, saved_,
+                          allocator_, services_.settingsBox, *timeLimit_, *reconnect_, *ptzTargets_, *recording_,
+                          *this});
   // The main window's handlers for the extension windows (parts/live_extension_main.h).
   std::unique_ptr<LiveExtensionMain> extensionMain_ = std::make_unique<LiveExtensionMain>(*services_.extensions);
   // ---- what the parts ask of the page (app_video_preview_part_requests.cpp) ----
   QCoro::Task<bool> startDroppedCamera(std::string deviceId, int position, std::set<int> allowed) override;
   QCoro::Task<void> turnToPage(int page, LayoutMode layout) override;
   QCoro::Task<bool> waitForPlayerStart() override;
-  // The device's saved positions, read once for the signed-in user (app_video_preview_live_play.cpp).
+  // The device's saved positions, read once for the signed-in user (the camera play part's).
   void loadSavedPreviewPositions(const std::string& deviceId) override;
   QCoro::Task<bool> startCamera(std::string deviceId, bool automaticReconnect) override;
   QCoro::Task<bool> restartReconnectedNvrChannels(std::string deviceId, uint64_t mask, uint64_t streamMask) override;

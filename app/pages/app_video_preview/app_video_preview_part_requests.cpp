@@ -26,7 +26,7 @@ QCoro::Task<void> AppVideoPreviewLogic::switchNvrPlayAll(DesktopPtr nvr, bool on
 }
 
 QCoro::Task<void> AppVideoPreviewLogic::stopAllDevices(std::vector<DesktopPtr> devices) {
-  return _stopAllLivePlayDevices(std::move(devices));
+  return cameraPlay_->_stopAllLivePlayDevices(std::move(devices));
 }
 
 // ---- the stream quality (LiveQualityPlay) ----
@@ -87,6 +87,10 @@ QCoro::Task<bool> AppVideoPreviewLogic::restartWaitingNvrChannels(std::string de
 // ---- NVR live play (LiveNvrPlayRequests; its play-all mark is syncNvrPlayAll above) ----
 
 QCoro::Task<bool> AppVideoPreviewLogic::waitForPlayerStart() { return _waitForPlayerStart(); }
+
+void AppVideoPreviewLogic::loadSavedPreviewPositions(const std::string& deviceId) {
+  cameraPlay_->loadSavedPreviewPositions(deviceId);
+}
 
 // ---- drops (LiveDropPlay) ----
 

@@ -334,7 +334,7 @@ TEST_F(LiveStopTest, StopAllStopsEveryDeviceOfTheList) {
   for (int i = 0; i < 9; ++i) world.listCamera("CAM" + std::to_string(i), 2000 + i);
   for (int i = 0; i < 9; ++i) showAt("CAM" + std::to_string(i), 2000 + i, 10 + i, i);
   ASSERT_TRUE(testsupport::awaitTaskVoid(
-      controller->_stopAllLivePlayDevices(controller->services().devices->desktopDevices())));
+      controller->cameraPlay()._stopAllLivePlayDevices(controller->services().devices->desktopDevices())));
   auto handles = quitHandles();
   std::sort(handles.begin(), handles.end());
   EXPECT_EQ(handles, (std::vector<int64_t>{2000, 2001, 2002, 2003, 2004, 2005, 2006, 2007, 2008}));

@@ -10,10 +10,22 @@
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
-#include "pages/app_video_preview/app_video_preview_logic.h"
+#include "pages/app_video_preview/app_video_preview_state.h"
+#include "pages/app_video_preview/live_device_directory.h"
 #include "pages/app_video_preview/live_device_lookup.h"
+#include "pages/app_video_preview/live_page_sources.h"
 #include "pages/app_video_preview/live_pending_hold.h"
+#include "pages/app_video_preview/live_placement_sources.h"
 #include "pages/app_video_preview/live_stream_quality.h"
+#include "pages/app_video_preview/main_cell_allocator.h"
+#include "pages/app_video_preview/parts/live_camera_play.h"
+#include "pages/app_video_preview/parts/live_ptz_targets.h"
+#include "pages/app_video_preview/parts/live_reconnect_logic.h"
+#include "pages/app_video_preview/parts/live_recording_logic.h"
+#include "pages/app_video_preview/parts/live_resolution_logic.h"
+#include "pages/app_video_preview/parts/live_time_limit_logic.h"
+#include "pages/app_video_preview/saved_live_positions.h"
+#include "pages/app_video_preview/standins/live_extension_window_service.h"
 #include "platform/user_manager.h"
 #include "player_binding/app_player_desktop.h"
 #include "stores/device_manager.h"
@@ -22,18 +34,33 @@
 namespace pages {
 using widgets::kLivePlayType;
 
-void AppVideoPreviewLogic::loadSavedPreviewPositions(const std::string& deviceId) {
+LiveCameraPlay::LiveCameraPlay(LiveCameraPlayNeeds needs)
+    : state_(needs.state),
+      player_(needs.player),
+      devices_(needs.devices),
+      extensions_(needs.extensions),
+      sources_(needs.sources),
+      saved_(needs.saved),
+      allocator_(needs.allocator),
+      settingsBox_(needs.settingsBox),
+      timeLimit_(needs.timeLimit),
+      reconnect_(needs.reconnect),
+      ptzTargets_(needs.ptzTargets),
+      recording_(needs.recording),
+      page_(needs.page) {}
+
+void LiveCameraPlay::loadSavedPreviewPositions(const std::string& deviceId) {
   auto user = platform::UserManager::getInstance().currentUser();
   PackedInt32Dynamic& positions = state().previewPos[deviceId];
-  if (positions.length() != 0 || !user || !services_.settingsBox) return;
+  if (positions.length() != 0 || !user || !settingsBox_) return;
   try {
-    positions.load(*services_.settingsBox, savedLivePositionKey(user->id, deviceId));
+    positions.load(*settingsBox_, savedLivePositionKey(user->id, deviceId));
   } catch (const std::invalid_argument& error) {
     KQLog::warn("saved live positions of " + deviceId + " unreadable: " + error.what());
   }
 }
 
-QCoro::Task<bool> AppVideoPreviewLogic::stopStreamOf(std::string deviceId) {
+QCoro::Task<bool> LiveCameraPlay::stopStreamOf(std::string deviceId) {
   auto entry = listedLiveDevice(deviceId);
   auto session = entry ? entry->device() : nullptr;
   auto* video = session ? session->layer<device::VideoCommand>() : nullptr;
@@ -42,24 +69,24 @@ QCoro::Task<bool> AppVideoPreviewLogic::stopStreamOf(std::string deviceId) {
   co_return co_await std::move(stopping);
 }
 
-QCoro::Task<bool> AppVideoPreviewLogic::startLivePlay(std::string deviceId, LiveStartOptions options) {
+QCoro::Task<bool> LiveCameraPlay::startLivePlay(std::string deviceId, LiveStartOptions options) {
   auto self = core::guard(this);
-  auto& extensions = *services_.extensions;
+  auto& extensions = extensions_;
   if (options.automaticReconnect && extensions.isAutomaticReconnectSuppressed(deviceId)) {
     KQLog::info("跳过手动关闭扩展窗口后的直播自动重连 device=" + deviceId);
     co_return false;
   }
   if (!options.automaticReconnect) {
-    reconnect_->forgetReconnect(deviceId);
+    reconnect_.forgetReconnect(deviceId);
     extensions.allowExtensionWindowForManualPreview(deviceId);
   }
-  auto starting = _waitForPlayerStart();
+  auto starting = page_.waitForPlayerStart();
   if (!co_await std::move(starting)) co_return false;
   CORE_GUARD_OR_RETURN(self, false);
   auto entry = listedLiveDevice(deviceId);
   if (!entry) co_return false;
   auto session = entry->device();
-  auto cleaning = timeLimit_->_awaitTimedOutCleanupBeforeReplay(deviceId);
+  auto cleaning = timeLimit_._awaitTimedOutCleanupBeforeReplay(deviceId);
   const bool clean = co_await std::move(cleaning);
   CORE_GUARD_OR_RETURN(self, false);
   if (!clean) co_return false;
@@ -78,8 +105,8 @@ QCoro::Task<bool> AppVideoPreviewLogic::startLivePlay(std::string deviceId, Live
     if (capacity.decision == LivePreviewCapacityDecision::routed) co_return true;
     if (capacity.decision == LivePreviewCapacityDecision::rejected) co_return false;
   }
-  timeLimit_->forgetTimedOutStop(deviceId);
-  timeLimit_->startTimedTimer();
+  timeLimit_.forgetTimedOutStop(deviceId);
+  timeLimit_.startTimedTimer();
 
   LiveResolutionChoice choice = LiveResolutionChoice::automatic;
   if (const auto* stored = state().deviceIdToVideoResolution.value().count(deviceId)
@@ -149,7 +176,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::startLivePlay(std::string deviceId, Live
       co_return false;
     }
   }
-  auto preparing = timeLimit_->_prepareTimedOutDeviceReplay(deviceId);
+  auto preparing = timeLimit_._prepareTimedOutDeviceReplay(deviceId);
   co_await std::move(preparing);
   CORE_GUARD_OR_RETURN(self, false);
   const std::vector<int> cellPositions = state().cells.buildLivePreviewPositions(deviceId);
@@ -159,7 +186,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::startLivePlay(std::string deviceId, Live
   auto resuming = player().setPause(*handle, 0, false, -1);
   (void)co_await std::move(resuming);
   CORE_GUARD_OR_RETURN(self, false);
-  auto releasing = timeLimit_->_resetTimedOutPreviewPositions(deviceId);
+  auto releasing = timeLimit_._resetTimedOutPreviewPositions(deviceId);
   co_await std::move(releasing);
   CORE_GUARD_OR_RETURN(self, false);
 
@@ -173,31 +200,31 @@ QCoro::Task<bool> AppVideoPreviewLogic::startLivePlay(std::string deviceId, Live
     (void)co_await std::move(stopping);
     co_return false;
   }
-  reconnect_->_registerLiveReconnectTasks(services_.devices->getDModelById(deviceId));
+  reconnect_._registerLiveReconnectTasks(devices_.getDModelById(deviceId));
   co_return true;
 }
 
-QCoro::Task<void> AppVideoPreviewLogic::stopLivePlay(std::string deviceId, bool onlyStopCgi, int quitCode) {
+QCoro::Task<void> LiveCameraPlay::stopLivePlay(std::string deviceId, bool onlyStopCgi, int quitCode) {
   auto self = core::guard(this);
-  if (!onlyStopCgi) reconnect_->forgetReconnect(deviceId);
-  ptzTargets_->cancelForDevice(deviceId);
-  const std::map<int, int> released = services_.extensions->contexts().releaseNormalStreamOwnersForDevice(deviceId);
+  if (!onlyStopCgi) reconnect_.forgetReconnect(deviceId);
+  ptzTargets_.cancelForDevice(deviceId);
+  const std::map<int, int> released = extensions_.contexts().releaseNormalStreamOwnersForDevice(deviceId);
   std::vector<int> releasedTextures;
   for (const auto& [position, texture] : released) releasedTextures.push_back(texture);
   std::exception_ptr failure;
   try {
     if (quitCode != -1) {
-      auto releasing = timeLimit_->_resetTimedOutPreviewPositions(deviceId);
+      auto releasing = timeLimit_._resetTimedOutPreviewPositions(deviceId);
       co_await std::move(releasing);
-      timeLimit_->_clearTimedOutSlotsForDevice(deviceId);
+      timeLimit_._clearTimedOutSlotsForDevice(deviceId);
       state().cells.clearDisconnectedMainSlotsForDevice(deviceId);
-      timeLimit_->forgetTimedOutStop(deviceId);
+      timeLimit_.forgetTimedOutStop(deviceId);
     }
-    auto wrapper = services_.devices->getDModelById(deviceId);
+    auto wrapper = devices_.getDModelById(deviceId);
     auto model = wrapper ? wrapper->device() : nullptr;
     auto entry = listedLiveDevice(model ? model->id : deviceId);
     if (entry) {
-      auto recording = recording_->switchLiveRecord(deviceId, false);
+      auto recording = recording_.switchLiveRecord(deviceId, false);
       (void)co_await std::move(recording);
       CORE_GUARD_OR_RETURN(self);
       auto session = entry->device();
@@ -221,7 +248,7 @@ QCoro::Task<void> AppVideoPreviewLogic::stopLivePlay(std::string deviceId, bool 
   if (failure) std::rethrow_exception(failure);
 }
 
-QCoro::Task<void> AppVideoPreviewLogic::_stopAllLivePlayDevices(
+QCoro::Task<void> LiveCameraPlay::_stopAllLivePlayDevices(
     std::vector<std::shared_ptr<model::DeviceDesktop>> devices) {
   auto self = core::guard(this);
   constexpr size_t kGroup = 4;
@@ -234,7 +261,7 @@ QCoro::Task<void> AppVideoPreviewLogic::_stopAllLivePlayDevices(
       auto entry = listedLiveDevice(deviceId);
       ids.push_back(deviceId);
       if (entry && entry->type() == "NVR") {
-        group.push_back(toggledPlayAllSubNvrChannels(devices[i], false));
+        group.push_back(page_.switchNvrPlayAll(devices[i], false));
       } else {
         group.push_back(stopLivePlay(deviceId));
       }
@@ -250,7 +277,7 @@ QCoro::Task<void> AppVideoPreviewLogic::_stopAllLivePlayDevices(
   }
 }
 
-void AppVideoPreviewLogic::_clearStoppedNormalDevicePlayingState(const std::string& deviceId,
+void LiveCameraPlay::_clearStoppedNormalDevicePlayingState(const std::string& deviceId,
                                                                  const std::vector<int>& releasedTextures) {
   auto& sync = LivePageSources::sync();
   std::set<int> stopped;
@@ -284,7 +311,7 @@ void AppVideoPreviewLogic::_clearStoppedNormalDevicePlayingState(const std::stri
   state().isPlayings[deviceId] = false;
   sync.deviceIdToVideoMapLivePlay.update([](auto&) {});
   sync.liveVideoControlStates.update([](auto&) {});
-  services_.extensions->scheduleStateSync();
+  extensions_.scheduleStateSync();
 }
 
 }  // namespace pages

@@ -51,6 +51,7 @@ std::unique_ptr<CloudServer> CloudServer::start(CloudState& state, PeerState& pe
     addSimCardRoutes(routes, peers);
     addAiBoxRoutes(routes, peers);
     addAiAgentRoutes(routes, peers);
+    addArticleRoutes(routes);
     routes.fallback();
     if (port == 0) {
       port = https->bind_to_any_port(address);

@@ -82,5 +82,7 @@ void addRecordingRoutes(Routes& routes);
 uint8_t recordingPatternByte(uint64_t index);
 // Both on the HTTPS servers and on the plain-HTTP listener.
 void addObjectStorageRoutes(Routes& routes);
+// The agreement documents of the article host (routes_articles.cpp).
+void addArticleRoutes(Routes& routes);
 
 }  // namespace cloudsim

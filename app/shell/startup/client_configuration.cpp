@@ -15,6 +15,8 @@
 #include "device/wakeup/wakeup_settings.h"
 #include "logging/kq_log.h"
 #include "model/providers/push/push_settings.h"
+#include "shell/brand/app_global.h"
+#include "shell/startup/deployment_block.h"
 
 namespace shell {
 
@@ -161,6 +163,7 @@ ConfigurationOutcome readClientConfiguration(QStringList& arguments) {
   if (document->contains("push")) (void)model::push::PushSettings::fromJson(document->at("push"), &problems);
   if (document->contains("p2p")) (void)device::ClientIdentitySettings::fromJson(document->at("p2p"), {}, &problems);
   if (document->contains("lanSearch")) (void)lanSearchSettings(document->at("lanSearch"), {}, &problems);
+  if (document->contains("deployment")) (void)deploymentSettingsFromJson(document->at("deployment"), {}, &problems);
   if (document->contains("deviceKeySecret") && !document->at("deviceKeySecret").is_string())
     problems.push_back("\"deviceKeySecret\" is not a text");
   checkDemoAccount(*document, outcome.configuration, problems);
@@ -193,6 +196,10 @@ bool applyClientConfiguration(const ClientConfiguration& configuration, std::str
   if (document.contains("lanSearch")) {
     auto& lan = device::LanSearchSettings::current();
     lan = lanSearchSettings(document.at("lanSearch"), lan, nullptr);
+  }
+  if (document.contains("deployment")) {
+    auto& deployment = AppGlobal::deploymentSettings();
+    deployment = deploymentSettingsFromJson(document.at("deployment"), deployment, nullptr);
   }
   if (document.contains("deviceKeySecret"))
     ::setenv(kDeviceKeyVariable, document.at("deviceKeySecret").get<std::string>().c_str(), 1);

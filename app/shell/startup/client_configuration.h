@@ -1,6 +1,7 @@
 // The client's one configuration file: the cloud's hosts, ports and keys (top level,
 // cloud_api::CloudSettings), the wake-up servers ("wakeup"), the push broker ("push"),
-// the P2P identity services ("p2p"), the device-key secret ("deviceKeySecret") and,
+// the P2P identity services ("p2p"), the device-key secret ("deviceKeySecret"), the
+// deployment's document and partner addresses ("deployment", deployment_block.h) and,
 // for the demo, the account the login page offers ("demoAccount": {"account",
 // "password"}). Named by "--config FILE" (or "--config=FILE") on the command line, else
 // by CORVANE_CLOUD_CONFIG. The whole file is checked at start: a file that cannot be

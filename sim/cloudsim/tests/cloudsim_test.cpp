@@ -289,3 +289,34 @@ TEST(CloudsimTest, CloudAreaFileAddressesAndSummaryCounts) {
 }
 
 }  // namespace
+
+namespace articles {
+
+using testsupport::CloudsimFixture;
+using Json = nlohmann::json;
+
+TEST(CloudsimTest, TheArticleHostServesTheFixturesDocumentsByIdAndNothingElse) {
+  CloudsimFixture::Options options;
+  options.fixture = CloudsimFixture::defaultFixture();
+  const std::string document = "<!DOCTYPE html><html><body><h1>用户协议</h1><p>Terms</p></body></html>";
+  options.fixture["articles"] = Json{{"6694df84559bc0040f7f37de", document}, {"broken", 7}};
+  CloudsimFixture sim(options);
+  ASSERT_TRUE(sim.started()) << sim.error();
+  httplib::SSLClient client("127.0.0.1", sim.port());
+  client.set_ca_cert_path(sim.caPath().c_str());
+  client.enable_server_certificate_verification(true);
+  const auto served = client.Get("/articlePage/6694df84559bc0040f7f37de");
+  ASSERT_TRUE(served);
+  EXPECT_EQ(served->status, 200);
+  EXPECT_EQ(served->body, document);
+  EXPECT_EQ(served->get_header_value("Content-Type"), "text/html; charset=utf-8");
+  for (const char* path : {"/articlePage/65dd97ac559bc0040f7f37b4", "/articlePage/broken", "/articlePage/",
+                           "/articlePage/6694df84559bc0040f7f37de/x"}) {
+    SCOPED_TRACE(path);
+    const auto missing = client.Get(path);
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->status, 404);
+  }
+}
+
+}  // namespace articles

@@ -8,6 +8,7 @@
 
 #include "device/lan_search/device_search.h"
 #include "device/p2p_device/client_identity_settings.h"
+#include "shell/brand/app_global.h"
 #include "shell/startup/client_configuration.h"
 
 namespace shell {
@@ -19,11 +20,13 @@ class ClientConfigurationTest : public ::testing::Test {
     ASSERT_TRUE(dir_.isValid());
     savedIdentity_ = device::ClientIdentitySettings::current();
     savedLan_ = device::LanSearchSettings::current();
+    savedDeployment_ = AppGlobal::deploymentSettings();
     ::unsetenv("CORVANE_CLOUD_CONFIG");
   }
   void TearDown() override {
     device::ClientIdentitySettings::current() = savedIdentity_;
     device::LanSearchSettings::current() = savedLan_;
+    AppGlobal::deploymentSettings() = savedDeployment_;
     ::unsetenv("CORVANE_CLOUD_CONFIG");
     ::unsetenv("CORVANE_DEVICE_KEY_SECRET");
   }
@@ -37,6 +40,7 @@ class ClientConfigurationTest : public ::testing::Test {
   QTemporaryDir dir_;
   device::ClientIdentitySettings savedIdentity_;
   device::LanSearchSettings savedLan_;
+  BrandDeploymentSettings savedDeployment_;
 };
 
 TEST_F(ClientConfigurationTest, UnusableFilesAreRefusedNamingTheFileAndTheField) {
@@ -60,6 +64,15 @@ TEST_F(ClientConfigurationTest, UnusableFilesAreRefusedNamingTheFileAndTheField)
       {"{\"lanSearch\": {\"probeHost\": \"camsim.local\"}}", "\"probeHost\""},
       {"{\"lanSearch\": {\"probePort\": 0}}", "\"probePort\" needs a port"},
       {"{\"demoAccount\": {\"account\": \"demo@example.com\"}}", "\"password\""},
+      {"{\"deployment\": [1]}", "\"deployment\" is not an object"},
+      {"{\"deployment\": {\"articelHost\": \"a.example\"}}", "unknown field \"articelHost\""},
+      {"{\"deployment\": {\"articleHost\": \"https://a.example\"}}", "\"articleHost\" needs"},
+      {"{\"deployment\": {\"articleHost\": \"a.example/evil\"}}", "\"articleHost\" needs"},
+      {"{\"deployment\": {\"documentationHost\": \"d.example:70000\"}}", "\"documentationHost\" needs"},
+      {"{\"deployment\": {\"documentationHost\": 4443}}", "\"documentationHost\" needs"},
+      {"{\"deployment\": {\"wideviewHost\": \"http://w.example\"}}", "\"wideviewHost\" needs"},
+      {"{\"deployment\": {\"wideviewHost\": \"https://w.example/index\"}}", "\"wideviewHost\" needs"},
+      {"{\"deployment\": {\"zelmoraPartnerUrl\": \"file:///etc/passwd\"}}", "\"zelmoraPartnerUrl\" needs"},
   };
   int index = 0;
   for (const Case& c : cases) {
@@ -83,6 +96,8 @@ TEST_F(ClientConfigurationTest, AGoodFilePutsEverySectionInForce) {
             "initStrings": {"DEMO": "127.0.0.1:40123"}},
     "deviceKeySecret": "demo-secret",
     "lanSearch": {"probeHost": "127.0.0.1", "probePort": 40555},
+    "deployment": {"articleHost": "127.0.0.1:4443", "documentationHost": "docs.local",
+                   "wideviewHost": "https://127.0.0.1:4443", "zelmoraPartnerUrl": "http://zelmora.local/home"},
     "demoAccount": {"account": "demo@example.com", "password": "Demo-pass-1"}})");
   QStringList arguments{"--file-player", "--config=" + QString::fromStdString(path), "clip.mp4"};
   const ConfigurationOutcome outcome = readClientConfiguration(arguments);
@@ -100,6 +115,12 @@ TEST_F(ClientConfigurationTest, AGoodFilePutsEverySectionInForce) {
   EXPECT_EQ(device::LanSearchSettings::current().probeHost, "127.0.0.1");
   EXPECT_EQ(device::LanSearchSettings::current().probePort, 40555);
   EXPECT_EQ(device::LanSearchSettings::current().bindPort, savedLan_.bindPort);
+  const BrandDeploymentSettings& deployment = AppGlobal::deploymentSettings();
+  EXPECT_EQ(deployment.articleHost, "127.0.0.1:4443");
+  EXPECT_EQ(deployment.documentationHost, "docs.local");
+  EXPECT_EQ(deployment.wideviewUrl(), "https://127.0.0.1:4443/wideviewMobile/index");
+  EXPECT_EQ(deployment.zelmoraPartnerUrl, "http://zelmora.local/home");
+  EXPECT_EQ(deployment.corvaneSupportUrl, savedDeployment_.corvaneSupportUrl);  // not named: kept
   ASSERT_TRUE(configuredDemoAccount());
   EXPECT_EQ(configuredDemoAccount()->account, "demo@example.com");
   EXPECT_EQ(configuredDemoAccount()->password, "Demo-pass-1");

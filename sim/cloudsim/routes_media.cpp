@@ -169,8 +169,14 @@ void addMediaRoutes(Routes& routes) {
                                             Json{{"code", "4"}, {"name", "Europe"}}})}});
   });
 
-  userPost(routes, "/functionList", [](auto&, const Account&, auto&, auto& response, const Json&) {
-    ok(response, Json{{"language", {{"mode", "1"}, {"data", Json::array({"zh", "en", "de"})}}}});
+  // The account's "language" block of the fixture ({"mode": "support"|"unSupport",
+  // "data": [codes]}; null: the service customises nothing and answers without one),
+  // else a default list.
+  userPost(routes, "/functionList", [](auto&, const Account& account, auto&, auto& response, const Json&) {
+    if (!account.fixture.contains("language"))
+      return ok(response, Json{{"language", {{"mode", "1"}, {"data", Json::array({"zh", "en", "de"})}}}});
+    const Json& language = account.fixture["language"];
+    ok(response, language.is_null() ? Json::object() : Json{{"language", language}});
   });
   userPost(routes, "/user/config/firmware/show", [](auto&, const Account&, auto&, auto& response, const Json&) {
     ok(response, Json{{"state", "1"}});

@@ -192,6 +192,22 @@ TEST_F(UserProviderTest, SignOutsClearTheSessionAndAnUnconfirmedOneStillDropsThe
   EXPECT_NE(decodedAppLog().find("sign-out not confirmed by the server, status 500"), std::string::npos);
 }
 
+TEST_F(UserProviderTest, AnEditionWithCustomLanguagesStoresEachAccountsLanguageBlock) {
+  info().oemID = "CRVN";
+  info().pushMask = "PRENTOL";
+  auto users = provider();
+  platform::UserManager& manager = platform::UserManager::getInstance();
+  ASSERT_EQ(await(users->queryRegionByCode("840")), 200);  // the west account's region
+  ASSERT_EQ(signIn(*users, "west@example.com", "West-pass-2"), SignInState::success);
+  EXPECT_EQ(manager.getCustomLan("unSupport"), std::vector<std::string>{"ru"});
+  EXPECT_EQ(await(users->signOut()), 200);
+  EXPECT_TRUE(manager.getCustomLan("unSupport").empty());
+  ASSERT_EQ(await(users->queryRegionByCode("156")), 200);  // the owner's region
+  ASSERT_EQ(signIn(*users, kOwnerEmail, kOwnerPassword), SignInState::success);
+  EXPECT_TRUE(manager.getCustomLan("unSupport").empty());
+  EXPECT_EQ(manager.getCustomLan("1"), (std::vector<std::string>{"zh", "en", "de"}));
+}
+
 TEST_F(UserProviderTest, ExpiryHookIsListedOnceAndCallsTheLatestCallback) {
   auto users = provider();
   ASSERT_EQ(signIn(*users, kOwnerEmail, kOwnerPassword), SignInState::success);

@@ -1,9 +1,11 @@
 #include "pages/home/app_home_page.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QLabel>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "core/language_follower.h"
 #include "pages/app_add_device/app_add_device_config.h"
 #include "pages/app_device_manage/app_device_manage_config.h"
 #include "pages/app_video_preview/app_video_preview_config.h"
@@ -53,10 +55,14 @@ QWidget* AppHomePage::buildLayout() {
   auto* column = new QVBoxLayout(normal);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  const QString title = QString::fromStdString(
-      shell::AppTranslationService::translate(shell::AppGlobal::ensurePackageInfo().appName));
-  auto* titleBar = new CustomTitleBar(title, QColor(128, 128, 128, 51));
+  const auto title = [] {
+    return QString::fromStdString(
+        shell::AppTranslationService::translate(shell::AppGlobal::ensurePackageInfo().appName));
+  };
+  auto* titleBar = new CustomTitleBar(title(), QColor(128, 128, 128, 51));
   titleBar->setFixedHeight(kTitleBarHeight);
+  if (auto* label = titleBar->findChild<QLabel*>(QStringLiteral("title")))
+    core::followLanguage(label, [label, title] { label->setText(title()); });
   column->addWidget(titleBar);
   column->addWidget(new BottomBar);
   tabs_ = new QStackedWidget;

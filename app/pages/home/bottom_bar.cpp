@@ -6,6 +6,7 @@
 #include <QPainterPath>
 
 #include "core/coro.h"
+#include "core/language_follower.h"
 #include "core/service_locator.h"
 #include "pages/chrome/theme_access.h"
 #include "pages/home/app_home_logic.h"
@@ -36,6 +37,11 @@ class TabButton final : public QWidget {
     setObjectName(QStringLiteral("tab%1").arg(index));
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(BottomBar::kHeight + 5);
+    // Painted: the name is read at paint time; the width and accessible name follow.
+    core::followLanguage(this, [this] {
+      setAccessibleName(text());
+      setSelected(selected_);
+    });
   }
   void setSelected(bool selected) {
     selected_ = selected;

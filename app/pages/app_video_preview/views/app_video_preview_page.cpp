@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/kv_store.h"
+#include "core/language_follower.h"
 #include "logging/kq_log.h"
 #include "pages/app_video_preview/app_video_preview_logic.h"
 #include "pages/app_video_preview/views/right/the_right.h"
@@ -82,7 +83,8 @@ QWidget* AppVideoPreviewPage::buildLayout() {
   handle_ = new RightPanelHandle(_panelResizing);
   handle_->installEventFilter(this);
   row->addWidget(handle_);
-  auto* placeholder = new QLabel(shell::trKey("设备列表"));
+  auto* placeholder = new QLabel;
+  core::followLanguage(placeholder, [placeholder] { placeholder->setText(shell::trKey("设备列表")); });
   placeholder->setAlignment(Qt::AlignCenter);
   panel_ = placeholder;
   row->addWidget(placeholder, 1);
@@ -106,7 +108,7 @@ QWidget* AppVideoPreviewPage::buildLayout() {
     moveToggle(!_panelResizing.value());
   });
   _panelResizing.listen(this, [this](bool) { handle_->update(); });
-  styleToggle();
+  core::followLanguage(toggle_, [this] { styleToggle(); });
   setToolbarRows(buildLiveToolbarTop(controller()), buildLiveToolbarBottom(controller()));
   if (auto* devices = TheRight::create()) setRightPanel(devices);
   return content_;

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/coro.h"
+#include "core/language_follower.h"
 #include "core/service_locator.h"
 #include "shell/brand/app_theme_controller.h"
 #include "shell/translations/tr.h"
@@ -48,12 +49,13 @@ QString rgba(const QColor& colour) {
       .arg(colour.alpha());
 }
 
-QWidget* centredNotice(QWidget* mark, const QString& text, const QColor& textColour) {
+QWidget* centredNotice(QWidget* mark, const char* key, const QColor& textColour) {
   auto* page = new QWidget;
   auto* column = new QVBoxLayout(page);
   column->addStretch(1);
   column->addWidget(mark, 0, Qt::AlignHCenter);
-  auto* label = new QLabel(text);
+  auto* label = new QLabel;
+  core::followLanguage(label, [label, key] { label->setText(shell::trKey(key)); });
   label->setAlignment(Qt::AlignCenter);
   label->setWordWrap(true);
   QPalette palette = label->palette();
@@ -100,10 +102,10 @@ DeviceListWidget::DeviceListWidget(Options options, QWidget* parent)
   const shell::AppThemeData theme = currentTheme();
   const QColor grey = colourOf(0xFF9E9E9E);
   list_area_->addWidget(
-      centredNotice(new ProgressSpinner, shell::trKey("正在加载设备列表..."), colourOf(theme.onSurface)));
+      centredNotice(new ProgressSpinner, shell::trNoop("正在加载设备列表..."), colourOf(theme.onSurface)));
   auto* devicesIcon = new QLabel;
   devicesIcon->setPixmap(panelIcon(PanelIcon::devices, grey, kEmptyIconSide, devicePixelRatioF()));
-  list_area_->addWidget(centredNotice(devicesIcon, shell::trKey("没有找到设备"), grey));
+  list_area_->addWidget(centredNotice(devicesIcon, shell::trNoop("没有找到设备"), grey));
   const bool reorderable = options_.enableReorder && static_cast<bool>(options_.onReorder);
   rows_ = new DeviceRowsView(options_.itemBuilder, reorderable ? options_.onReorder : nullptr,
                              reorderable ? options_.reorderProxyDecorator : nullptr);
@@ -144,12 +146,14 @@ QWidget* DeviceListWidget::buildSearchRow() {
   const QColor ink = colourOf(currentTheme().onSurfaceVariant);
 
   search_field_ = new QLineEdit;
-  search_field_->setPlaceholderText(shell::trKey("搜索设备"));
   search_field_->addAction(QIcon(panelIcon(PanelIcon::search, ink, kIconButtonSide, devicePixelRatioF())),
                            QLineEdit::LeadingPosition);
   clear_action_ = search_field_->addAction(
       QIcon(panelIcon(PanelIcon::clear, ink, kIconButtonSide, devicePixelRatioF())), QLineEdit::TrailingPosition);
-  clear_action_->setToolTip(shell::trKey("清除搜索"));
+  core::followLanguage(search_field_, [field = search_field_, clear = clear_action_] {
+    field->setPlaceholderText(shell::trKey("搜索设备"));
+    clear->setToolTip(shell::trKey("清除搜索"));
+  });
   {
     const QSignalBlocker quiet(search_field_);
     search_field_->setText(options_.searchController->text);
@@ -162,7 +166,8 @@ QWidget* DeviceListWidget::buildSearchRow() {
   if (!options_.customHeader) {
     refresh_button_ = new QToolButton;
     refresh_button_->setAutoRaise(true);
-    refresh_button_->setToolTip(shell::trKey("刷新列表"));
+    core::followLanguage(refresh_button_,
+                         [button = refresh_button_] { button->setToolTip(shell::trKey("刷新列表")); });
     refresh_button_->setIcon(QIcon(panelIcon(PanelIcon::refresh, ink, kIconButtonSide, devicePixelRatioF())));
     refresh_button_->setIconSize(QSize(kIconButtonSide, kIconButtonSide));
     connect(refresh_button_, &QToolButton::clicked, this, &DeviceListWidget::refresh);
@@ -205,7 +210,7 @@ void DeviceListWidget::rebuildChips() {
     chip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     chip->setIcon(QIcon(panelIcon(chipIconOf(filter.icon), ink, kChipIconSide, devicePixelRatioF())));
     chip->setIconSize(QSize(kChipIconSide, kChipIconSide));
-    chip->setText(shell::trKey(filter.label));
+    core::followLanguage(chip, [chip, label = filter.label] { chip->setText(shell::trKey(label)); });
     chip->setProperty("selected", selected);
     chip->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 14px; padding: 3px 10px 3px "
                                        "8px; spacing: 2px; color: %2; background: %3; }")

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/coro.h"
+#include "core/language_follower.h"
 #include "pages/app_video_preview/app_video_preview_state.h"
 #include "pages/app_video_preview/facets/the_right_logic.h"
 #include "pages/app_video_preview/views/right/clock_height_animator.h"
@@ -30,6 +31,13 @@ SortSaveButton::SortSaveButton(TheRightContext context, QWidget* parent)
   context_.logic->isSavingSort.listen(this, again);
   if (context_.state) context_.state->edited.listen(this, again);
   refresh();
+  // Texts only: a language change arrives while Qt walks the children, so the ring stays.
+  core::followLanguage(this, [this] { setTexts(); });
+}
+
+void SortSaveButton::setTexts() {
+  setText(saving_ ? QStringLiteral("      ") + shell::trKey("保存中") : QString());
+  setToolTip(shell::trKey(saving_ ? shell::trNoop("保存中") : shell::trNoop("保存排序")));
 }
 
 void SortSaveButton::refresh() {
@@ -38,10 +46,9 @@ void SortSaveButton::refresh() {
   delete ring_;
   ring_ = nullptr;
   const QColor primary = widgets::colourOf(widgets::currentTheme().primary);
+  setTexts();
   if (saving_) {
     setIcon(QIcon());
-    setText(QStringLiteral("      ") + shell::trKey("保存中"));
-    setToolTip(shell::trKey("保存中"));
     setEnabled(false);
     ring_ = new ProgressRing(14, 2, primary, Qt::transparent, this);
     ring_->move(8, (std::max(height(), 36) - 14) / 2);
@@ -49,8 +56,6 @@ void SortSaveButton::refresh() {
   } else {
     setIconSize(QSize(20, 20));
     setIcon(rowIcon(RowIcon::save, edited ? primary : widgets::withOpacity(primary, 0.4), 20));
-    setText(QString());
-    setToolTip(shell::trKey("保存排序"));
     setEnabled(edited);
   }
 }

@@ -21,6 +21,7 @@ class SortSaveButton final : public QToolButton {
 
  private:
   void refresh();
+  void setTexts();
 
   TheRightContext context_;
   bool saving_ = false;

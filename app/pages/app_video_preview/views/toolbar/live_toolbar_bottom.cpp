@@ -1,5 +1,6 @@
 #include "pages/app_video_preview/views/toolbar/live_toolbar_bottom.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -69,6 +70,11 @@ void LiveToolbarBottom::scheduleRebuild() {
   rebuildPending_ = true;
   // A press that changes the state must not delete its own button while it runs.
   QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+}
+
+void LiveToolbarBottom::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange) scheduleRebuild();
 }
 
 void LiveToolbarBottom::rebuild() {

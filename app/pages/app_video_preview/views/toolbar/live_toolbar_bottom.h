@@ -21,6 +21,10 @@ class LiveToolbarBottom final : public QWidget {
   // nothing when they change; their owners call this).
   void scheduleRebuild();
 
+ protected:
+  // A language change builds the row again (it holds no state of its own).
+  void changeEvent(QEvent* event) override;
+
  private:
   void rebuild();
   QWidget* buildPageShareControls(QWidget* parent);

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+#include "core/language_follower.h"
 #include "core/coro.h"
 #include "pages/app_video_preview/app_video_preview_logic.h"
 #include "shell/translations/tr.h"
@@ -69,7 +70,7 @@ LiveToolbarTop::LiveToolbarTop(AppVideoPreviewLogic& logic, QWidget* parent)
   _allVideosIndexShow.listen(this, [this](const auto&) { refresh(); });
   _allVideosTitleShow.listen(this, [this](const auto&) { refresh(); });
   widgets::followTheme(this);
-  refresh();
+  core::followLanguage(this, [this] { refresh(); });
 }
 
 ToolbarIconButton* LiveToolbarTop::button(int index) const { return buttons_.at(static_cast<size_t>(index)); }

@@ -5,12 +5,11 @@
 #include <QDialog>
 #include <QFrame>
 #include <QLabel>
-#include <QLineEdit>
-#include <QRegularExpression>
 #include <QPushButton>
 #include <QTest>
 
 #include "await_task.h"
+#include "chinese_texts.h"
 #include "core/coro.h"
 #include "core/navigator.h"
 #include "core/overlay_messages.h"
@@ -126,26 +125,6 @@ TEST(AppHome, TabsSetPlayerModesAndRefreshDayMarks) {
   EXPECT_EQ(f.page()->currentTabPage()->objectName(), QStringLiteral("deviceManagePage")) << "the device-management page";
 }
 
-// The visible texts, tooltips, placeholders and accessible names under `root` that hold
-// a Chinese character, each with its widget's class and name.
-QStringList chineseTexts(QWidget* root) {
-  static const QRegularExpression chinese(QStringLiteral("[\\x{3400}-\\x{9fff}]"));
-  QStringList found;
-  const auto check = [&](const QWidget* widget, const QString& text) {
-    if (text.contains(chinese))
-      found << QStringLiteral("%1 %2: %3").arg(widget->metaObject()->className(), widget->objectName(), text);
-  };
-  for (QWidget* widget : root->findChildren<QWidget*>()) {
-    if (!widget->isVisibleTo(root)) continue;
-    check(widget, widget->toolTip());
-    check(widget, widget->accessibleName());
-    if (auto* label = qobject_cast<QLabel*>(widget)) check(widget, label->text());
-    if (auto* button = qobject_cast<QAbstractButton*>(widget)) check(widget, button->text());
-    if (auto* edit = qobject_cast<QLineEdit*>(widget)) check(widget, edit->placeholderText());
-  }
-  return found;
-}
-
 void retranslate(QWidget* window, const std::optional<shell::UiLocale>& locale) {
   shell::AppTranslationService::setCurrentLocale(locale);
   QEvent change(QEvent::LanguageChange);
@@ -163,11 +142,11 @@ TEST(AppHome, ALanguageChangeRetranslatesTheHomeAndLivePagesInPlace) {
   auto* bar = home->findChild<BottomBar*>();
   ASSERT_TRUE(bar);
   const auto previous = shell::AppTranslationService::currentLocale();
-  ASSERT_FALSE(chineseTexts(f.window.get()).isEmpty()) << "the page starts in Chinese";
+  ASSERT_FALSE(testsupport::chineseTexts(f.window.get()).isEmpty()) << "the page starts in Chinese";
   const int chineseWidth = bar->tab(0)->width();
 
   retranslate(f.window.get(), shell::UiLocale{"en", "", ""});
-  const QStringList left = chineseTexts(f.window.get());
+  const QStringList left = testsupport::chineseTexts(f.window.get());
   EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char('\n')).toStdString();
   EXPECT_EQ(f.page(), home) << "the home page is not built again";
   EXPECT_EQ(home->currentTabPage(), live) << "nor the live page";

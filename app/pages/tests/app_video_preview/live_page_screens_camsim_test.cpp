@@ -4,10 +4,12 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 
+#include "chinese_texts.h"
 #include "live_camsim_suite.h"
 #include "pages/app_video_preview/views/app_video_preview_page.h"
 #include "pages/app_video_preview/views/live_drop_overlay.h"
 #include "pages/app_video_preview/views/the_lift.h"
+#include "shell/translations/app_translation_service.h"
 #include "video_grid/video_layout_manager.h"
 
 namespace pages::live_logic_test {
@@ -112,6 +114,50 @@ TEST_F(LivePageScreensTest, ThePageShowsLiveCellsInEveryLayoutPerformanceModeAnd
   state.draggingLivePayload.set(std::nullopt);
 
   for (const std::string& id : cameras) ASSERT_TRUE(testsupport::awaitTaskVoid(controller.stopLivePlay(id)));
+}
+
+
+TEST_F(LivePageScreensTest, ALanguageChangeRetranslatesThePlayingPageWithoutTouchingItsStreams) {
+  const std::vector<std::string> cameras{"CAM1", "CAM2"};
+  // Stream commands camsim logged for the cameras (starts and stops).
+  const auto streamCommands = [](const std::vector<std::string>& ids) {
+    size_t count = 0;
+    for (const std::string& id : ids)
+      for (const std::string& text : cgiOf(id))
+        if (text.rfind("livestream.cgi", 0) == 0) ++count;
+    return count;
+  };
+  for (const std::string& id : cameras) ASSERT_TRUE(listAndConnect(id)) << id;
+  startLivePage();
+  AppVideoPreviewLogic& controller = *world.controller;
+  core::Locator::global().putRef<AppVideoPreviewLogic>(controller);
+  for (const std::string& id : cameras) ASSERT_TRUE(startLive(id)) << id;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cell(0) > 1 && cell(1) > 1; }, 15000));
+  AppVideoPreviewPage page(engine_->texture_source());
+  page.build();
+  page.resize(1600, 820);
+  page.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return streamCommands(cameras) >= cameras.size(); }, 5000));
+  QTest::qWait(500);  // nothing more is on its way
+  const size_t commands = streamCommands(cameras);
+  const std::vector<int> textures{cell(0), cell(1)};
+  ASSERT_FALSE(testsupport::chineseTexts(&page).isEmpty()) << "the page starts in Chinese";
+
+  const auto previous = shell::AppTranslationService::currentLocale();
+  const auto retranslate = [&](const std::optional<shell::UiLocale>& locale) {
+    shell::AppTranslationService::setCurrentLocale(locale);
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(&page, &change);
+    QTest::qWait(1000);
+  };
+  retranslate(shell::UiLocale{"en", "", ""});
+  const QStringList left = testsupport::chineseTexts(&page);
+  EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char('\n')).toStdString();
+  testsupport::grabWidgetPng(&page, QStringLiteral("live_page_english_playing"));
+  retranslate(previous);
+  EXPECT_FALSE(testsupport::chineseTexts(&page).isEmpty()) << "and back in Chinese";
+  EXPECT_EQ(streamCommands(cameras), commands) << "no stream started or stopped";
+  EXPECT_EQ((std::vector<int>{cell(0), cell(1)}), textures) << "the cells play on";
 }
 
 }  // namespace

@@ -107,13 +107,23 @@ void addGatewayRoutes(Routes& routes) {
 
   routes.post("/rule/support_turkish_batch", [&state](const auto& request, auto& response, const Json& body) {
     if (!gatewayUser(state, request, response)) return;
-    Json data = Json::array();
-    for (const auto& did : body.value("dids", Json::array())) {
-      if (!did.is_string()) continue;
-      const auto device = state.device(did.get<std::string>());
-      data.push_back(Json{{"did", did}, {"result", device && device->turkish}});
+    // One answer for the batch: the Turkish interface is allowed only when every listed
+    // device allows it. A body without a list of id texts is refused.
+    const auto dids = body.find("dids");
+    if (dids == body.end() || !dids->is_array()) {
+      answer(response, 200, Json{{"code", 400}, {"msg", "dids required"}});
+      return;
     }
-    answer(response, 200, Json{{"code", 200}, {"data", data}});
+    bool allowed = true;
+    for (const auto& did : *dids) {
+      if (!did.is_string()) {
+        answer(response, 200, Json{{"code", 400}, {"msg", "dids must be texts"}});
+        return;
+      }
+      const auto device = state.device(did.get<std::string>());
+      allowed = allowed && device && device->turkish;
+    }
+    answer(response, 200, Json{{"code", 200}, {"data", {{"result", allowed}}}});
   });
 }
 

@@ -347,8 +347,9 @@ TEST_F(CloudsimApiTest, DeviceEndpointsCarryTheirBodiesHeadersAndAnswers) {
       true);
   const HttpAnswer turkish =
       await(client->queryTurkishLimitStatus(kOwner, kOwnerKey, {"RVXA-000101-KQWTE", "NVRB-000202-LMNPQ"}));
-  EXPECT_EQ(turkish.data["data"][0]["result"], true);
-  EXPECT_EQ(turkish.data["data"][1]["result"], false);
+  EXPECT_EQ(turkish.data["data"]["result"], false) << "one device of the batch does not allow Turkish";
+  EXPECT_EQ(await(client->queryTurkishLimitStatus(kOwner, kOwnerKey, {"RVXA-000101-KQWTE"})).data["data"]["result"],
+            true);
   EXPECT_EQ(await(client->getJointPurchaseDevice("100001", {"RVXA-000101-KQWTE", "NVRB-000202-LMNPQ"}, kOwnerKey))
                 .data["data"],
             Json::parse(R"(["RVXA-000101-KQWTE"])"));

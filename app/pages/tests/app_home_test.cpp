@@ -159,6 +159,31 @@ TEST(AppHome, ALanguageChangeRetranslatesTheHomeAndLivePagesInPlace) {
   EXPECT_EQ(bar->tab(0)->width(), chineseWidth);
 }
 
+// Each tab shown when the language changes, and each tab shown after it, holds no Chinese.
+TEST(AppHome, EveryTabFollowsALanguageChange) {
+  HomeFixture f;
+  FakeLivePreview preview;
+  core::Locator::global().putRef<ILivePreviewControl>(preview);
+  core::Snack::hide();
+  AppHomePage* home = f.page();
+  ASSERT_TRUE(home);
+  const auto previous = shell::AppTranslationService::currentLocale();
+  for (int tab : {kDeviceManageTab, kCloudPlayTab, kLocalPlayTab, kAddDeviceTab}) {
+    SCOPED_TRACE(tab);
+    testsupport::awaitTaskVoid(f.logic().updateCurrPage(tab));
+    f.settle();
+    ASSERT_EQ(f.logic().state().barCurrentIndex.value(), tab);
+    QWidget* shown = home->currentTabPage();
+    retranslate(f.window.get(), shell::UiLocale{"en", "", ""});
+    const QStringList left = testsupport::chineseTexts(f.window.get());
+    EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(home->currentTabPage(), shown) << "the tab page itself stays";
+    testsupport::grabWidgetPng(f.window.get(), QStringLiteral("home_tab_%1_english").arg(tab));
+    retranslate(f.window.get(), previous);
+    EXPECT_FALSE(testsupport::chineseTexts(f.window.get()).isEmpty()) << "Chinese again";
+  }
+}
+
 TEST(AppHome, AddDeviceTabWaitsForTheDeviceOrderConfirmation) {
   HomeFixture f;
   FakeLivePreview preview;

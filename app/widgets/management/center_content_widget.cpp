@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/language_follower.h"
 #include "core/layout_swap.h"
 #include "shell/translations/tr.h"
 #include "widgets/device_list/views/hover_list_item.h"
@@ -92,6 +93,7 @@ CenterContentWidget::CenterContentWidget(CenterContentLogic& logic, QWidget* par
   state.currentFilter.listen(this, changed);
   state.selectedDeviceIds.listen(this, changed);
   widgets::rebuildOnThemeChange(this, [this] { rebuild(); });
+  core::rebuildAfterLanguageChange(this, [this] { rebuild(); });
   rebuild();
 }
 

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "core/language_follower.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
 #include "shell/translations/tr.h"
@@ -62,6 +63,7 @@ TopBar::TopBar(TopBarLogic& logic, QWidget* parent) : QWidget(parent), logic_(lo
   state.barCurrentIndex.listen(this, changed);
   followSelectedDevice();
   rebuild();
+  core::rebuildAfterLanguageChange(this, [this] { rebuild(); });
 }
 
 TopBar::~TopBar() = default;

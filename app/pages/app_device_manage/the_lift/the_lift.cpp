@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "core/language_follower.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_device_manage/the_lift/the_lift_logic.h"
@@ -36,7 +37,8 @@ QWidget* buildPlaceholder() {
   icon->setPixmap(widgets::panelIcon(widgets::PanelIcon::deviceUnknown, QColor(0xBD, 0xBD, 0xBD), kPlaceholderIcon,
                                      placeholder->devicePixelRatioF()));
   column->addWidget(icon);
-  auto* text = new QLabel(shell::trKey("请选择一个设备"));
+  auto* text = new QLabel;
+  core::followLanguage(text, [text] { text->setText(shell::trKey("请选择一个设备")); });
   text->setObjectName(QStringLiteral("nothingSelectedText"));
   text->setAlignment(Qt::AlignCenter);
   text->setStyleSheet(QStringLiteral("color: #9E9E9E; font-size: 16px;"));
@@ -55,7 +57,8 @@ QWidget* buildBanner() {
   auto* icon = new QLabel;
   icon->setPixmap(banner->style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(20, 20));
   row->addWidget(icon);
-  auto* text = new QLabel(shell::trKey("设备离线，无法修改参数"));
+  auto* text = new QLabel;
+  core::followLanguage(text, [text] { text->setText(shell::trKey("设备离线，无法修改参数")); });
   text->setObjectName(QStringLiteral("offlineBannerText"));
   text->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; font-size: 14px;").arg(kBannerText.name()));
   row->addWidget(text, 1);

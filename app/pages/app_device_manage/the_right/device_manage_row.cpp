@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/language_follower.h"
 #include "core/coro.h"
 #include "core/service_locator.h"
 #include "model/pc_utils/device_desktop_model.h"
@@ -173,6 +174,10 @@ DeviceManageRow::DeviceManageRow(TheRightLogic& logic, std::shared_ptr<model::De
   rebuildChannels();
   listenToValues();
   widgets::followTheme(this);
+  core::rebuildAfterLanguageChange(this, [this] {
+    rebuildTile();
+    rebuildChannels();
+  });
 }
 
 DeviceManageRow::~DeviceManageRow() = default;
@@ -320,7 +325,10 @@ QMenu* DeviceManageRow::buildMenu() {
   auto* menu = new QMenu(this);
   menu->setObjectName(QStringLiteral("deviceMenu"));
   const bool shared = model_->isSharedDevice.value().value_or(false);
-  QAction* remove = menu->addAction(shared ? shell::trKey("解除共享") : shell::trKey("删除设备"));
+  QAction* remove = menu->addAction(QString());
+  core::followLanguage(menu, [remove, key = shared ? shell::trNoop("解除共享") : shell::trNoop("删除设备")] {
+    remove->setText(shell::trKey(key));
+  });
   remove->setData(QString::fromLatin1(kRemoveDevice));
   const bool* running = logic_.state().deleteFlag.find(model_->id);
   remove->setEnabled(!(running && *running));
@@ -440,14 +448,18 @@ void ManageChannelRow::select() {
 QMenu* ManageChannelRow::buildMenu() {
   auto* menu = new QMenu;
   menu->setObjectName(QStringLiteral("channelMenu"));
-  QAction* copy = menu->addAction(rowIcon(RowIcon::copy, onSurface(), 16), shell::trKey("复制ID"));
+  QAction* copy = menu->addAction(rowIcon(RowIcon::copy, onSurface(), 16), QString());
   copy->setData(QString::fromLatin1(kCopyId));
   copy->setEnabled(!id_text_.empty());
   QPointer<TheRightLogic> logic(&logic_);
   connect(copy, &QAction::triggered, menu, [logic, id = QString::fromStdString(id_text_)] {
     if (logic) logic->copyDeviceId(id);
   });
-  QAction* remove = menu->addAction(menu->style()->standardIcon(QStyle::SP_TrashIcon), shell::trKey("删除"));
+  QAction* remove = menu->addAction(menu->style()->standardIcon(QStyle::SP_TrashIcon), QString());
+  core::followLanguage(menu, [copy, remove] {
+    copy->setText(shell::trKey("复制ID"));
+    remove->setText(shell::trKey("删除"));
+  });
   remove->setData(QString::fromLatin1(kDeleteDevice));
   const bool reachable =
       core::tryFind<AppDeviceSettingDelete>(AppDeviceSettingDelete::kTag) != nullptr;

@@ -4,6 +4,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "core/language_follower.h"
 #include "pages/app_device_manage/the_right/device_manage_row.h"
 #include "pages/app_device_manage/the_right/the_right_logic.h"
 #include "pages/app_video_preview/views/right/row_text.h"
@@ -24,7 +25,8 @@ QWidget* buildLoading() {
   column->addStretch(1);
   column->addWidget(new widgets::ProgressSpinner(36), 0, Qt::AlignHCenter);
   column->addSpacing(16);
-  QLabel* text = rowLabel(shell::trKey("正在加载设备列表..."), 14, widgets::colourOf(widgets::currentTheme().onSurface));
+  QLabel* text = rowLabel(QString(), 14, widgets::colourOf(widgets::currentTheme().onSurface));
+  core::followLanguage(text, [text] { text->setText(shell::trKey("正在加载设备列表...")); });
   text->setAlignment(Qt::AlignCenter);
   column->addWidget(text);
   column->addStretch(1);

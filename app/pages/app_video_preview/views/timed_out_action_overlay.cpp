@@ -77,15 +77,16 @@ struct LiveSlotCell::Content {
 };
 
 LiveSlotCell::LiveSlotCell(AppVideoPreviewLogic& controller, int globalIndex, SlotCellKind kind, QString title,
-                           QString status, const SlotOverlayTier& tier, QWidget* parent)
+                           const char* statusKey, const SlotOverlayTier& tier, QWidget* parent)
     : QWidget(parent),
       controller_(controller),
       globalIndex_(globalIndex),
       kind_(kind),
       title_(std::move(title)),
-      status_(std::move(status)),
+      statusKey_(statusKey),
       tier_(tier) {
   setObjectName(QStringLiteral("liveSlotCell%1").arg(globalIndex));
+  updateAccessibleName();
   if (kind_ == SlotCellKind::waiting) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     spin_ = core::Clock::instance().repeating(kSpinnerStep, this, [this] {
@@ -93,6 +94,19 @@ LiveSlotCell::LiveSlotCell(AppVideoPreviewLogic& controller, int globalIndex, Sl
       update();
     });
   }
+}
+
+QString LiveSlotCell::status() const { return shell::trKey(statusKey_); }
+
+void LiveSlotCell::updateAccessibleName() {
+  setAccessibleName(title_.isEmpty() ? status() : title_ + QLatin1Char(' ') + status());
+}
+
+void LiveSlotCell::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::LanguageChange) return;
+  updateAccessibleName();
+  update();
 }
 
 LiveSlotCell::Content LiveSlotCell::measure() const {
@@ -113,7 +127,8 @@ LiveSlotCell::Content LiveSlotCell::measure() const {
     add(&c.title, QSizeF(titleMetrics.horizontalAdvance(c.titleText), titleMetrics.height()),
         kind_ == SlotCellKind::waiting ? tier_.titleGapWaiting : tier_.titleGapEnded);
   }
-  add(&c.status, QSizeF(statusMetrics.horizontalAdvance(status_), statusMetrics.height()),
+  const QString statusText = status();
+  add(&c.status, QSizeF(statusMetrics.horizontalAdvance(statusText), statusMetrics.height()),
       kind_ == SlotCellKind::ended ? tier_.endedGap : 0);
   QRectF buttons;
   if (kind_ == SlotCellKind::ended) {
@@ -191,7 +206,7 @@ void LiveSlotCell::paintEvent(QPaintEvent*) {
     painter.drawText(c.title, Qt::AlignCenter, c.titleText);
   }
   painter.setFont(c.statusFont);
-  painter.drawText(c.status, Qt::AlignCenter, status_);
+  painter.drawText(c.status, Qt::AlignCenter, status());
   if (kind_ != SlotCellKind::ended) return;
   const auto drawButton = [&](const QRectF& box, const QColor& fill, const QString& label, bool play) {
     painter.setPen(Qt::NoPen);
@@ -266,14 +281,16 @@ void TimedOutActionOverlay::rebuild() {
       continue;
     }
     any = true;
-    QString title, status;
+    QString title;
+    const char* status = nullptr;
     if (kind == SlotCellKind::ended) {
       title = QString::fromStdString(state.livePreviewTimedOutSlots.value().at(g).title);
-      status = shell::trKey("预览已结束");
+      status = shell::trNoop("预览已结束");
     } else {
       const LivePreviewWaitingSlot& slot = state.livePreviewWaitingSlots.value().at(g);
       title = QString::fromStdString(slot.title);
-      status = shell::trKey(slot.reason == LivePreviewWaitingReason::waking ? "正在唤醒设备..." : "正在连接设备...");
+      status = slot.reason == LivePreviewWaitingReason::waking ? shell::trNoop("正在唤醒设备...")
+                                                               : shell::trNoop("正在连接设备...");
     }
     cells.push_back(new LiveSlotCell(controller_, g, kind, title, status, tier));
   }

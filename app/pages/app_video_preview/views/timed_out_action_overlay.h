@@ -29,13 +29,15 @@ SlotCellKind slotCellKind(const AppVideoPreviewState& state, int globalIndex);
 class LiveSlotCell : public QWidget {
   Q_OBJECT
  public:
-  LiveSlotCell(AppVideoPreviewLogic& controller, int globalIndex, SlotCellKind kind, QString title, QString status,
-               const SlotOverlayTier& tier, QWidget* parent = nullptr);
+  // `statusKey` is a translation key: the status line is translated when it is drawn, so
+  // a language change turns a shown cell without building it again.
+  LiveSlotCell(AppVideoPreviewLogic& controller, int globalIndex, SlotCellKind kind, QString title,
+               const char* statusKey, const SlotOverlayTier& tier, QWidget* parent = nullptr);
 
   int globalIndex() const { return globalIndex_; }
   SlotCellKind kind() const { return kind_; }
   const QString& title() const { return title_; }
-  const QString& status() const { return status_; }
+  QString status() const;
   const SlotOverlayTier& tier() const { return tier_; }
   // The content's scale (1 when it fits) and the two buttons in the cell's coordinates
   // (empty for a waiting cell).
@@ -48,8 +50,10 @@ class LiveSlotCell : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   bool event(QEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
+  void updateAccessibleName();
   struct Content;
   Content measure() const;
 
@@ -57,7 +61,7 @@ class LiveSlotCell : public QWidget {
   int globalIndex_;
   SlotCellKind kind_;
   QString title_;
-  QString status_;
+  const char* statusKey_;
   const SlotOverlayTier& tier_;
   int spinnerStep_ = 0;
   core::TimerHandle spin_;

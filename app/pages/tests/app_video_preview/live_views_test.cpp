@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "chinese_texts.h"
 #include "core/fake_clock.h"
 #include "core/overlay_messages.h"
 #include "core/service_locator.h"
@@ -22,6 +23,8 @@
 #include "pages/app_video_preview/views/right_panel_width.h"
 #include "pages/app_video_preview/views/the_lift.h"
 #include "pages/app_video_preview/views/timed_out_action_overlay.h"
+#include "shell/translations/app_translation_service.h"
+#include "shell/translations/tr.h"
 #include "video_grid/video_cell.h"
 #include "video_grid/video_layout_manager.h"
 #include "widget_grab.h"
@@ -410,6 +413,41 @@ TEST_F(LiveViewsTest, AWaitingCellLetsThePointerThroughAndAnEndedCellTakesIt) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return snackShown() == 1; }, 2000));
   EXPECT_EQ(lift.timedOutOverlay()->cellAt(1), ended);
   testsupport::grabWidgetPng(&lift, "live_slots_grid2x2_waiting_and_ended");
+}
+
+// A language change turns the shown waiting and ended cells in place: their status line,
+// buttons and accessible names are read in the new language and the cells stay.
+TEST_F(LiveViewsTest, WaitingAndEndedCellsFollowALanguageChangeInPlace) {
+  state().currentLayoutMode.set(LayoutMode::grid2x2);
+  TheLift lift(*controller);
+  lift.resize(960, 600);
+  lift.show();
+  setWaiting(0, "Front door", LivePreviewWaitingReason::waking);
+  setTimedOut(1, "Garden");
+  QCoreApplication::processEvents();
+  LiveSlotCell* waiting = lift.waitingOverlay()->cellAt(0);
+  LiveSlotCell* ended = lift.timedOutOverlay()->cellAt(1);
+  ASSERT_TRUE(waiting && ended);
+  const QRectF chineseButton = ended->continueButtonRect();
+  const auto previous = shell::AppTranslationService::currentLocale();
+  const auto turn = [&](const std::optional<shell::UiLocale>& locale) {
+    shell::AppTranslationService::setCurrentLocale(locale);
+    QEvent change(QEvent::LanguageChange);
+    QApplication::sendEvent(&lift, &change);
+    QCoreApplication::processEvents();
+  };
+  turn(shell::UiLocale{"en", "", ""});
+  EXPECT_EQ(lift.waitingOverlay()->cellAt(0), waiting);
+  EXPECT_EQ(lift.timedOutOverlay()->cellAt(1), ended);
+  EXPECT_EQ(waiting->status(), shell::trKey("正在唤醒设备..."));
+  EXPECT_NE(waiting->status(), QStringLiteral("正在唤醒设备..."));
+  EXPECT_EQ(ended->accessibleName(), QStringLiteral("Garden ") + shell::trKey("预览已结束"));
+  EXPECT_NE(ended->continueButtonRect(), chineseButton) << "the button is measured for its English label";
+  const QStringList left = testsupport::chineseTexts(&lift);
+  EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char('\n')).toStdString();
+  testsupport::grabWidgetPng(&lift, "live_slots_english");
+  turn(previous);
+  EXPECT_EQ(ended->accessibleName(), QStringLiteral("Garden 预览已结束"));
 }
 
 TEST(MeasureSizeTest, ReportsAfterTheFrameOnlyOnChangeAndZeroWhenTheChildGoes) {

@@ -8,6 +8,7 @@
 #include <QScopeGuard>
 
 #include "core/coro.h"
+#include "core/language_follower.h"
 #include "core/layout_swap.h"
 #include "pages/app_add_device/app_add_device_logic.h"
 #include "pages/app_add_device/cammer_cell/add_list_columns.h"
@@ -83,6 +84,7 @@ TopTitleWidget::TopTitleWidget(AppAddDeviceLogic& logic, QWidget* parent)
   state.isSortAscending.listen(this, changed);
   state.selectedDeviceIds.listen(this, changed);
   widgets::rebuildOnThemeChange(this, [this] { rebuild(); });
+  core::rebuildAfterLanguageChange(this, [this] { rebuild(); });
   rebuild();
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "core/coro.h"
+#include "core/language_follower.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_video_preview/facets/the_right_logic.h"
@@ -246,7 +247,7 @@ CompactDeviceMenuButton::CompactDeviceMenuButton(TheRightContext context, Entry 
     : QToolButton(parent), context_(std::move(context)), entry_(std::move(entry)), facts_(std::move(facts)),
       menu_(new QMenu(this)) {
   setObjectName(QStringLiteral("deviceMenuButton"));
-  setToolTip(shell::trKey("显示菜单"));
+  core::followLanguage(this, [this] { setToolTip(shell::trKey("显示菜单")); });
   setFixedSize(30, 32);
   setIconSize(QSize(20, 20));
   setIcon(rowIcon(RowIcon::moreVertical, iconColour(), 20));
@@ -254,6 +255,10 @@ CompactDeviceMenuButton::CompactDeviceMenuButton(TheRightContext context, Entry 
   setPopupMode(QToolButton::InstantPopup);
   setMenu(menu_);
   connect(menu_, &QMenu::aboutToShow, this, [this] { rebuiltMenu(); });
+  // The menu is filled as it opens; one open while the language changes is filled again.
+  core::rebuildAfterLanguageChange(menu_, [this] {
+    if (menu_->isVisible()) rebuiltMenu();
+  });
 }
 
 void CompactDeviceMenuButton::paintEvent(QPaintEvent*) {
@@ -262,11 +267,18 @@ void CompactDeviceMenuButton::paintEvent(QPaintEvent*) {
                isEnabled() ? QIcon::Normal : QIcon::Disabled);
 }
 
-QMenu* CompactDeviceMenuButton::rebuiltMenu() {
-  menu_->clear();
-  for (QObject* child : menu_->children())
+namespace {
+// Empties the menu, its submenus too, and fills it again from the facts.
+void refillDeviceMenu(QMenu& menu, const TheRightContext& context, const Entry& entry, const DeviceMenuFacts& facts) {
+  menu.clear();
+  for (QObject* child : menu.children())
     if (auto* sub = qobject_cast<QMenu*>(child)) sub->deleteLater();
-  fillDeviceMenu(*menu_, context_, entry_, facts_);
+  fillDeviceMenu(menu, context, entry, facts);
+}
+}  // namespace
+
+QMenu* CompactDeviceMenuButton::rebuiltMenu() {
+  refillDeviceMenu(*menu_, context_, entry_, facts_);
   return menu_;
 }
 
@@ -278,6 +290,7 @@ QMenu* showDeviceContextMenu(QWidget* row, const TheRightContext& context, const
   auto* menu = new QMenu(row->window());
   menu->setAttribute(Qt::WA_DeleteOnClose, popup);
   fillDeviceMenu(*menu, context, entry, facts);
+  core::rebuildAfterLanguageChange(menu, [menu, context, entry, facts] { refillDeviceMenu(*menu, context, entry, facts); });
   if (popup) menu->popup(globalPos);
   return menu;
 }

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 
 #include "pages/app_video_preview/views/right/device_row.h"
 #include "pages/app_video_preview/views/right/device_row_menu.h"
 #include "right_panel_world.h"
+#include "shell/translations/app_translation_service.h"
 #include "shell/translations/tr.h"
 
 namespace pages::right_test {
@@ -203,6 +205,41 @@ TEST_F(DeviceMenuTest, ContextMenuSelectsTheRowWithoutPreviewAndMoreButtonBuilds
   QMenu* built = more->rebuiltMenu();
   ASSERT_TRUE(actionOf(*built, "refreshCover"));
   EXPECT_TRUE(actionOf(*built, "refreshCover")->isEnabled());
+}
+
+// A context menu open while the language changes is filled again in the new language,
+// its entries and their states kept; the more button's tooltip turns too.
+TEST_F(DeviceMenuTest, AnOpenMenuFollowsALanguageChange) {
+  const auto entry = makeEntry({.id = "C1"});
+  setPlaying("C1");
+  LiveDeviceRow row(context(), entry, false, 2);
+  std::unique_ptr<QMenu> menu(showDeviceContextMenu(&row, context(), entry, 2, row.menuFacts(), QPoint(10, 10), false));
+  ASSERT_TRUE(menu);
+  const std::vector<MenuRow> before = rowsOf(*menu);
+  const auto previous = shell::AppTranslationService::currentLocale();
+  const auto turn = [&](const std::optional<shell::UiLocale>& locale) {
+    shell::AppTranslationService::setCurrentLocale(locale);
+    QEvent change(QEvent::LanguageChange);
+    QApplication::sendEvent(&row, &change);
+    QApplication::sendEvent(menu.get(), &change);
+    QApplication::processEvents();
+  };
+  turn(shell::UiLocale{"en", "", ""});
+  ASSERT_TRUE(actionOf(*menu, "closeLivePlay"));
+  EXPECT_EQ(actionOf(*menu, "closeLivePlay")->text(), shell::trKey("停止拉流"));
+  EXPECT_NE(actionOf(*menu, "closeLivePlay")->text(), QStringLiteral("停止拉流"));
+  const std::vector<MenuRow> after = rowsOf(*menu);
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < after.size(); ++i) {
+    EXPECT_EQ(after[i].value, before[i].value);
+    EXPECT_EQ(after[i].enabled, before[i].enabled);
+  }
+  auto* more = row.findChild<CompactDeviceMenuButton*>();
+  ASSERT_TRUE(more);
+  EXPECT_EQ(more->toolTip(), shell::trKey("显示菜单"));
+  EXPECT_NE(more->toolTip(), QStringLiteral("显示菜单"));
+  turn(previous);
+  EXPECT_EQ(actionOf(*menu, "closeLivePlay")->text(), QStringLiteral("停止拉流"));
 }
 
 TEST_F(DeviceMenuTest, WarningMicrophoneTooltipFallsBackToTheMicrophoneFailure) {

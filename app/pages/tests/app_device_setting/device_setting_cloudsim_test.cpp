@@ -15,6 +15,14 @@
 
 #include "clock_following_wait.h"
 #include "core/clock.h"
+#include "core/kv_store.h"
+#include "core/language_follower.h"
+#include "platform/scoped_app_data.h"
+#include "shell/startup/language_provider.h"
+#include "shell/startup/language_sync_storage.h"
+#include "shell/translations/app_translation_service.h"
+#include "shell/translations/tr.h"
+#include "stores/device_manager.h"
 #include "core/overlay_messages.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/providers/settings/device_setting_provider.h"
@@ -330,5 +338,40 @@ TEST_F(DeviceSettingCloudsimTest, ACameraUpgradesToTheVersionItComesBackWith) {
   EXPECT_GE(closes, 1) << "the camera restarted";
 }
 
+// The account's devices do not allow Turkish (cloudsim's records say so) and the
+// interface is Turkish in the Turkish region: the list's check turns the client to
+// English where it stands, stores "en" and writes "en" for the other windows.
+TEST_F(DeviceSettingCloudsimTest, ATurkishInterfaceTheCloudRefusesTurnsToEnglish) {
+  testsupport::ScopedAppData appData;
+  auto preferences = core::KvStore::open((path("preferences.sqlite")).string());
+  ASSERT_TRUE(preferences);
+  auto language = std::make_shared<shell::LanguageProvider>(preferences.get());
+  locator_->put<model::ILanguageProvider>(language);
+  ASSERT_TRUE(language->setCurrentLanguageCode("tr"));
+  auto& devices = stores::DeviceManager::getInstance();
+  const std::optional<std::string> region = devices.getUserSelectedCountryCode();
+  ASSERT_TRUE(devices.setUserSelectedCountryCode("792"));
+  shell::AppTranslationService::setCurrentLocale(shell::UiLocale{"tr", "", ""});
+  auto* label = new QLabel(&window_);
+  core::followLanguage(label, [label] { label->setText(shell::trKey("设备列表")); });
+  label->show();
+
+  ASSERT_TRUE(runVoid(list_->checkTurkishLimit(list_->state().devices.value())));
+  EXPECT_EQ(list_->state().isSupportTurkish, std::optional<bool>(false));
+  const auto asked = cloud_->requestsTo("/rule/support_turkish_batch");
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.back()["body"]["dids"].size(), 2u) << asked.back().dump();
+  EXPECT_EQ(shell::AppTranslationService::requestedLocale(), (shell::UiLocale{"en", "", ""}));
+  EXPECT_EQ(language->getCurrentLanguageCode(), std::optional<std::string>("en"));
+  EXPECT_EQ(shell::LanguageSyncStorage::loadMainWindowLanguageCode(), std::optional<QString>(QStringLiteral("en")));
+  EXPECT_EQ(label->text(), shell::trKey("设备列表")) << "the shown text turned at once";
+  EXPECT_NE(label->text(), QStringLiteral("设备列表"));
+
+  shell::AppTranslationService::setCurrentLocale(std::nullopt);
+  (void)devices.setUserSelectedCountryCode(region);
+  locator_->reset();
+}
+
 }  // namespace
 }  // namespace pages::device_setting_cloudsim_test
+

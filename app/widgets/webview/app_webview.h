@@ -12,6 +12,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "widgets/webview/certificate_rule.h"
+
 class QWebEngineView;
 
 namespace widgets {
@@ -19,7 +21,9 @@ namespace widgets {
 class AppWebview final : public QWidget {
   Q_OBJECT
  public:
-  explicit AppWebview(QString url, QWidget* parent = nullptr);
+  // `trust`: the one host whose refused certificate may still be accepted, and the
+  // authorities its chain must verify against (see certificate_rule.h).
+  explicit AppWebview(QString url, QWidget* parent = nullptr, WebviewTrust trust = {});
 
   // Before the QApplication exists.
   static void prepareApplication();
@@ -33,6 +37,7 @@ class AppWebview final : public QWidget {
 
  private:
   QString url_;
+  WebviewTrust trust_;
   QWebEngineView* view_;
 };
 

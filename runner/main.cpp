@@ -40,6 +40,9 @@ int main(int argc, char** argv) {
   static char fallback_name[] = "app_corvane_desktop";
   int qt_argc = 1;
   char* qt_argv[] = {argc > 0 && argv[0] ? argv[0] : fallback_name, nullptr};
+  // The embedded web view (the agreement pages) shares its GL contexts: set before the
+  // application exists.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication application(qt_argc, qt_argv);
 
   std::unique_ptr<runner::SingleInstanceLock> instance_lock;

@@ -42,6 +42,8 @@ bool setExtraCaFile(const std::filesystem::path& path, std::string* error) {
   return true;
 }
 
+QList<QSslCertificate> extraCaCertificates() { return extraCertificates(); }
+
 QSslConfiguration requestSslConfiguration() {
   QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
   configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);

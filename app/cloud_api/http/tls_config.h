@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <string>
 
+#include <QList>
+#include <QSslCertificate>
+
 class QSslConfiguration;
 
 namespace cloud_api::http {
@@ -15,6 +18,10 @@ namespace cloud_api::http {
 [[nodiscard]] bool setExtraCaFile(const std::filesystem::path& path, std::string* error = nullptr);
 // The extra CA file in force; empty when there is none.
 std::filesystem::path extraCaFile();
+
+// The extra CA file's certificates (none when no file is set), for the web view's rule
+// on refused certificates.
+QList<QSslCertificate> extraCaCertificates();
 
 // The configuration a request uses: peer verification on, the system CAs and the
 // extra CA.

@@ -1,11 +1,13 @@
 // The other and about categories.
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 
 #include "core/coro.h"
 #include "logging/kq_log.h"
 #include "pages/app_system_settings/app_system_settings_logic.h"
+#include "pages/app_system_settings/views/agreement_dialog.h"
 #include "pages/app_system_settings/views/category_rows.h"
 #include "pages/app_system_settings/views/settings_rows.h"
 #include "pages/app_system_settings/wide_view/wideview.h"
@@ -132,7 +134,21 @@ Rows buildAboutSettings(const CategoryContext& c) {
   auto* dot = updateBadgeDot(check);
   dot->move(check->minimumWidth() - 2 - dot->width(), 4);
   update->addControl(check);
-  return {heading, version, update};
+  const auto agreementButton = [page = QPointer<QWidget>(c.page)](const char* titleKey, const char* name,
+                                                                  std::optional<std::string> (*address)()) {
+    auto* button = textButton(shell::trKey(titleKey), name, [page, titleKey, address] {
+      if (page) core::launch(showAgreementWebDialog(page, titleKey, address()), "agreement dialog");
+    });
+    auto* line = new QWidget;
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(button);
+    row->addStretch(1);
+    return line;
+  };
+  return {heading, version, update,
+          agreementButton(shell::trNoop("用户协议"), "userAgreementButton", &shell::AppGlobal::userAgreementUrl),
+          agreementButton(shell::trNoop("隐私政策"), "privacyPolicyButton", &shell::AppGlobal::privacyPolicyUrl)};
 }
 
 }  // namespace pages::system_settings

@@ -6,11 +6,15 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "cloud_api/http/tls_config.h"
+#include "cloudsim_fixture.h"
 #include "core/navigator.h"
+#include "pages/app_system_settings/views/agreement_dialog.h"
 #include "pages/app_language_setting/app_language_setting_page.h"
 #include "pages/app_system_settings/views/app_system_settings_page.h"
 #include "shell/brand/app_global.h"
@@ -18,6 +22,9 @@
 #include "shell/startup/ui_language_change.h"
 #include "system_settings_world.h"
 #include "widget_grab.h"
+#include "widgets/webview/app_webview.h"
+
+#include <QWebEngineView>
 
 namespace pages::testing {
 namespace {
@@ -248,6 +255,60 @@ TEST_F(SystemSettingsPageTest, TheLanguageRowOpensTheLanguageDialogAboveTheSetti
   EXPECT_EQ(shown->parentWidget(), dialog_.get());
   ASSERT_TRUE(waitUntil([&] { return shown->findChild<AppLanguageSettingPage*>() != nullptr; }));
   shown->close();
+  settle();
+}
+
+// "用户协议" opens the edition's document from the deployment's article host (cloudsim,
+// its certificate from the configuration's extra CA) in a card at most 600 wide and 80 %
+// of the settings window's height; a click outside the card closes it.
+TEST_F(SystemSettingsPageTest, TheUserAgreementShowsItsDocumentInACardThatAClickOutsideCloses) {
+  qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");  // the engine's sandbox cannot start for root
+  qputenv("CORVANE_PRODUCT_NAME", "Corvane Durud");
+  shell::AppGlobal::resetPackageInfo();
+  shell::AppGlobal::ensurePackageInfo();
+  const std::optional<std::string> address = shell::AppGlobal::userAgreementUrl();
+  ASSERT_TRUE(address);
+  const std::string id = QUrl(QString::fromStdString(*address)).path().section(QLatin1Char('/'), -1).toStdString();
+  auto fixture = testsupport::CloudsimFixture::defaultFixture();
+  fixture["articles"] = {{id, "<!DOCTYPE html><title>User agreement</title><p>Terms.</p>"}};
+  testsupport::CloudsimFixture::Options options;
+  options.fixture = fixture;
+  testsupport::CloudsimFixture cloud(options);
+  ASSERT_TRUE(cloud.started()) << cloud.error();
+  shell::BrandDeploymentSettings& deployment = shell::AppGlobal::deploymentSettings();
+  const shell::BrandDeploymentSettings saved = deployment;
+  deployment.articleHost = cloud.hostPort();
+  ASSERT_TRUE(cloud_api::http::setExtraCaFile(cloud.caPath()));
+  const auto restore = qScopeGuard([&] {
+    deployment = saved;
+    (void)cloud_api::http::setExtraCaFile({});
+  });
+
+  openPage();
+  auto* button = page_->findChild<QWidget*>(QStringLiteral("userAgreementButton"));
+  ASSERT_TRUE(button);
+  QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, 5));
+  system_settings::AgreementDialog* shown = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    for (QWidget* widget : QApplication::allWidgets())
+      if (auto* dialog = qobject_cast<system_settings::AgreementDialog*>(widget); dialog && dialog->isVisible())
+        shown = dialog;
+    return shown != nullptr;
+  }));
+  EXPECT_EQ(shown->parentWidget(), dialog_.get()) << "drawn in the settings window";
+  EXPECT_EQ(shown->findChild<QLabel*>(QStringLiteral("agreementTitle"))->text(), QStringLiteral("用户协议"));
+  EXPECT_LE(shown->card()->width(), system_settings::AgreementDialog::kMaxWidth);
+  EXPECT_EQ(shown->findChild<QWidget*>(QStringLiteral("agreementContent"))->height(), int(dialog_->height() * 0.8));
+  auto* view = shown->findChild<widgets::AppWebview*>();
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->url().toStdString(), "https://" + cloud.hostPort() + "/articlePage/" + id);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->view()->title() == QStringLiteral("User agreement"); }, 60000))
+      << view->view()->title().toStdString();
+  EXPECT_FALSE(testsupport::grabWidgetPng(dialog_.get(), QStringLiteral("system_settings_agreement")).isEmpty());
+
+  QPointer<QWidget> open(shown);
+  QTest::mouseClick(shown, Qt::LeftButton, {}, QPoint(4, 4));
+  ASSERT_TRUE(waitUntil([&] { return !open || !open->isVisible(); }));
   settle();
 }
 

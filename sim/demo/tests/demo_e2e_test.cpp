@@ -1981,6 +1981,30 @@ TEST_F(DemoEndToEndTest, TheGearsSystemSettingsShowEachCategoryAndTheLanguageDia
     EXPECT_FALSE(
         testsupport::grabDisplayWindowPng(settings, QStringLiteral("demo_system_settings_%1").arg(i)).isEmpty());
   }
+  {
+    // At the end of "About": "User Agreement" shows the English document from the demo's
+    // article host (cloudsim over HTTPS, its certificate from the configuration's extra
+    // CA) in a card over the settings window; a click beside the card closes it.
+    constexpr int kAgreementX = 228, kAgreementY = 676, kBesideCardX = 60, kBesideCardY = 400;
+    const auto lightness = [&](const char* shot, int x, int y) {
+      return QImage(testsupport::grabDisplayWindowPng(settings, QString::fromLatin1(shot))).pixelColor(x, y).lightness();
+    };
+    const int undimmed = lightness("demo_system_settings_about", kBesideCardX, kBesideCardY);
+    ASSERT_TRUE(display_->click(box.x + kAgreementX, box.y + kAgreementY));
+    EXPECT_TRUE(waitUntil([&] { return cloudRequests().contains("/articlePage/65dd97ac559bc0040f7f37b4"); }, 20000))
+        << "the document was not fetched; the client's log ends with:\n" << clientLogTail();
+    QThread::msleep(2500);  // the engine paints the page
+    // The web view's surface makes Qt create the settings window's native window anew.
+    ASSERT_TRUE(waitUntil([&] {
+      return windowSized(int(home.width * 0.8), int(home.height * 0.95), &settings, &box) &&
+             !testsupport::grabDisplayWindowPng(settings, QStringLiteral("demo_agreement")).isEmpty();
+    }, 10000));
+    EXPECT_LT(lightness("demo_agreement", kBesideCardX, kBesideCardY), undimmed) << "the card's barrier dims the window";
+    EXPECT_EQ(lightness("demo_agreement", box.width / 2, box.height / 2), 255) << "the document's white page";
+    ASSERT_TRUE(display_->click(box.x + kBesideCardX, box.y + kBesideCardY));
+    EXPECT_TRUE(waitUntil([&] { return lightness("demo_agreement_closed", kBesideCardX, kBesideCardY) == undimmed; },
+                          5000));
+  }
   ASSERT_TRUE(display_->click(box.x + kCategoryX, box.y + kFirstCategoryY));
   QThread::msleep(900);
   ASSERT_TRUE(display_->click(box.x + kLanguageRowX, box.y + kLanguageRowY));

@@ -17,6 +17,7 @@
 #include "logging/kq_log.h"
 #include "pages/app_language_setting/language_dialog.h"
 #include "pages/app_system_settings/app_system_settings_logic.h"
+#include "pages/app_system_settings/avatar_download.h"
 #include "pages/app_system_settings/views/category_rows.h"
 #include "pages/app_system_settings/views/settings_rows.h"
 #include "shell/brand/app_global.h"
@@ -135,7 +136,8 @@ QWidget* shortcutRow(const CategoryContext& c) {
   return row;
 }
 
-// The avatar: a local picture clipped to a circle, else the default one.
+// The avatar: the picture at the cloud address, else (while it loads and when it
+// fails) the local picture, else the default one; pictures are clipped to a circle.
 class AvatarPicture final : public QWidget {
  public:
   explicit AvatarPicture(AppSystemSettingsState& state) : state_(state) {
@@ -144,14 +146,16 @@ class AvatarPicture final : public QWidget {
     state.model.listen(this, [this](const std::shared_ptr<model::UserModel>&) { follow(); });
     follow();
   }
-  bool showsLocalFile() const { return !picture_.isNull(); }
+  bool showsLocalFile() const { return !picture_.isNull() && cloud_.isNull(); }
+  bool showsCloudPicture() const { return !cloud_.isNull(); }
 
  protected:
   void paintEvent(QPaintEvent*) override {
     if (!state_.model.value()) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (picture_.isNull()) {
+    const QPixmap shown = cloud_.isNull() ? picture_ : cloud_;
+    if (shown.isNull()) {
       // The default picture: a head and shoulders in grey.
       painter.setPen(Qt::NoPen);
       painter.setBrush(QColor(0xD5, 0xD9, 0xDE));
@@ -164,7 +168,7 @@ class AvatarPicture final : public QWidget {
     QPainterPath circle;
     circle.addEllipse(QRectF(rect()));
     painter.setClipPath(circle);
-    const QPixmap scaled = picture_.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    const QPixmap scaled = shown.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     painter.drawPixmap((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled);
   }
 
@@ -174,8 +178,28 @@ class AvatarPicture final : public QWidget {
     if (user && user.get() != watched_) {
       watched_ = user.get();
       user->imageFile.listen(this, [this](const std::string&) { load(); });
+      user->imageUrl.listen(this, [this](const std::string&) { fetch(); });
     }
     load();
+    fetch();
+  }
+  void fetch() {
+    const auto user = state_.model.value();
+    const std::string address = user ? user->imageUrl.value() : std::string();
+    if (address == fetched_) return;
+    fetched_ = address;
+    cloud_ = QPixmap();
+    update();
+    if (address.empty()) return;
+    core::launch(
+        [](QPointer<AvatarPicture> self, std::string address) -> QCoro::Task<void> {
+          std::optional<QImage> picture = co_await fetchAvatar(address);
+          // A later address or a closed page: this answer is not shown.
+          if (!self || self->fetched_ != address || !picture) co_return;
+          self->cloud_ = QPixmap::fromImage(*picture);
+          self->update();
+        }(QPointer<AvatarPicture>(this), address),
+        "avatar picture");
   }
   void load() {
     const auto user = state_.model.value();
@@ -189,7 +213,9 @@ class AvatarPicture final : public QWidget {
 
   AppSystemSettingsState& state_;
   const model::UserModel* watched_ = nullptr;
-  QPixmap picture_;
+  QPixmap picture_;      // the local file
+  QPixmap cloud_;        // the picture at the cloud address
+  std::string fetched_;  // the address last asked for
 };
 
 QWidget* avatarRow(const CategoryContext& c) {

@@ -7,6 +7,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QFile>
+#include <QImage>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -14,6 +17,7 @@
 #include "cloud_api/http/tls_config.h"
 #include "cloudsim_fixture.h"
 #include "core/navigator.h"
+#include "pages/app_system_settings/avatar_download.h"
 #include "pages/app_system_settings/views/agreement_dialog.h"
 #include "pages/app_language_setting/app_language_setting_page.h"
 #include "pages/app_system_settings/views/app_system_settings_page.h"
@@ -310,6 +314,63 @@ TEST_F(SystemSettingsPageTest, TheUserAgreementShowsItsDocumentInACardThatAClick
   QTest::mouseClick(shown, Qt::LeftButton, {}, QPoint(4, 4));
   ASSERT_TRUE(waitUntil([&] { return !open || !open->isVisible(); }));
   settle();
+}
+
+// The avatar from the account's cloud address (cloudsim's object store over HTTPS):
+// shown clipped to a circle once fetched; an address that is not http(s), a missing
+// object or one over the size cap leaves the default picture and sends nothing that way.
+TEST_F(SystemSettingsPageTest, TheAvatarShowsThePictureAtItsCloudAddressWithinItsCaps) {
+  QTemporaryDir objects;
+  QImage red(64, 64, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  ASSERT_TRUE(red.save(objects.filePath(QStringLiteral("face.jpg")), "JPEG"));
+  QFile big(objects.filePath(QStringLiteral("big.jpg")));
+  ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+  QFile face(objects.filePath(QStringLiteral("face.jpg")));
+  ASSERT_TRUE(face.open(QIODevice::ReadOnly));
+  big.write(face.readAll() + QByteArray(int(system_settings::kMaxAvatarDownloadBytes), '\0'));
+  big.close();
+  auto fixture = testsupport::CloudsimFixture::defaultFixture();
+  fixture["uploadFolder"] = objects.path().toStdString();
+  testsupport::CloudsimFixture::Options options;
+  options.fixture = fixture;
+  testsupport::CloudsimFixture cloud(options);
+  ASSERT_TRUE(cloud.started()) << cloud.error();
+  ASSERT_TRUE(cloud_api::http::setExtraCaFile(cloud.caPath()));
+  const auto restore = qScopeGuard([] { (void)cloud_api::http::setExtraCaFile({}); });
+
+  openPage();
+  auto* picture = page_->findChild<QWidget*>(QStringLiteral("avatarPicture"));
+  ASSERT_TRUE(picture);
+  const auto centre = [&] { return picture->grab().toImage().pixelColor(picture->width() / 2, picture->height() / 2); };
+  const QColor standard = centre();
+  EXPECT_NE(standard.red() - standard.green() > 100, true) << "the default picture is grey and white";
+  struct Case {
+    const char* name;
+    std::string address;
+    bool shown;
+  };
+  const std::vector<Case> cases{
+      {"the object over https", cloud.baseUrl() + "/objects/face.jpg", true},
+      {"a file address", "file://" + objects.filePath(QStringLiteral("face.jpg")).toStdString(), false},
+      {"no such object", cloud.baseUrl() + "/objects/none.jpg", false},
+      {"over the size cap", cloud.baseUrl() + "/objects/big.jpg", false},
+  };
+  const auto user = state().model.value();
+  ASSERT_TRUE(user);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    user->imageUrl.set(c.address);
+    if (c.shown) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return centre().red() > 200 && centre().green() < 80; }, 20000));
+    } else {
+      QTest::qWait(c.address.rfind("file:", 0) == 0 ? 200 : 1500);
+      EXPECT_EQ(centre(), standard);
+    }
+  }
+  EXPECT_FALSE(system_settings::isFetchableAvatarAddress("ftp://127.0.0.1/face.jpg"));
+  EXPECT_FALSE(system_settings::isFetchableAvatarAddress("https:///face.jpg"));
+  EXPECT_TRUE(system_settings::isFetchableAvatarAddress("HTTPS://127.0.0.1:1/a.jpg"));
 }
 
 }  // namespace

@@ -91,15 +91,23 @@ void code(httplib::Response& response, int value, Json data = nullptr) {
   answer(response, 200, body);
 }
 
+// An avatar kept as a path on this server ("/objects/avatar_300001.jpg", as a fixture
+// written before the port is known holds it) is answered as an address on the host the
+// request reached; any other value as it is.
+std::string avatarAddress(const httplib::Request& request, const std::string& kept) {
+  return kept.starts_with('/') ? hostUrl(request) + kept : kept;
+}
+
 // User endpoints: an unknown session is answered 401.
 void addUserRoute(Routes& routes, const std::string& path,
-                  std::function<void(CloudState&, const Account&, httplib::Response&, const Json&)> handle) {
+                  std::function<void(CloudState&, const Account&, const httplib::Request&, httplib::Response&,
+                                     const Json&)> handle) {
   CloudState& state = routes.state();
   routes.post(path, [&state, handle](const httplib::Request& request, httplib::Response& response, const Json& body) {
     if (!admitted(state, request, response, true)) return;
     const auto account = signedInUser(state, request);
     if (!account) return answer(response, 401, Json{{"code", 401}, {"msg", "token invalid"}});
-    handle(state, *account, response, body);
+    handle(state, *account, request, response, body);
   });
 }
 
@@ -152,33 +160,36 @@ void addAccountRoutes(Routes& routes) {
     code(response, 200, Json{{"token", account->authkey}});
   });
 
-  addUserRoute(routes, "/user/show/forId", [](CloudState&, const Account& account, auto& response, const Json&) {
+  addUserRoute(routes, "/user/show/forId",
+               [](CloudState&, const Account& account, const httplib::Request& request, auto& response, const Json&) {
     const Json profile = account.fixture.value("profile", Json::object());
     code(response, 200,
          Json{{"name", account.name},
               {"realname", textOf(profile, "realname")},
               {"email", account.email},
               {"bindtel", account.phone},
-              {"avatar", textOf(profile, "avatar")}});
+              {"avatar", avatarAddress(request, textOf(profile, "avatar"))}});
   });
-  addUserRoute(routes, "/user/logout", [](CloudState&, const Account&, auto& response, const Json&) {
+  addUserRoute(routes, "/user/logout",
+               [](CloudState&, const Account&, const httplib::Request&, auto& response, const Json&) {
     code(response, 200);
   });
-  addUserRoute(routes, "/user/password/update", [](CloudState& state, const Account& account, auto& response,
-                                                   const Json& body) {
+  addUserRoute(routes, "/user/password/update",
+               [](CloudState& state, const Account& account, const auto&, auto& response, const Json& body) {
     // The service's own password rule: 8 to 31 characters with a letter and a digit.
     const std::string fresh = textOf(body, "newPassword");
     if (!acceptablePassword(fresh)) return code(response, 400);
     const bool changed = state.changePassword(account.userid, textOf(body, "oldPassword"), fresh);
     code(response, changed ? 200 : kWrongOldPassword);
   });
-  addUserRoute(routes, "/user/show/update/realname", [](CloudState& state, const Account& account, auto& response,
-                                                        const Json& body) {
+  addUserRoute(routes, "/user/show/update/realname",
+               [](CloudState& state, const Account& account, const auto&, auto& response, const Json& body) {
     const std::string realname = textOf(body, "realname");
     if (!acceptableRealname(realname)) return code(response, 400);
     code(response, state.setRealname(account.userid, realname) ? 200 : 400);
   });
-  addUserRoute(routes, "/user/avatar/token", [](CloudState&, const Account& account, auto& response, const Json&) {
+  addUserRoute(routes, "/user/avatar/token",
+               [](CloudState&, const Account& account, const httplib::Request&, auto& response, const Json&) {
     code(response, 200, Json{{"token", avatarUploadToken(account)}});
   });
 }

@@ -228,6 +228,33 @@ TEST(CloudsimTest, TheObjectStoreTakesAnAvatarOnlyWithItsAccountsTokenUpToItsSiz
   }
 }
 
+// A profile avatar kept as a path on the server is answered as an address on the host
+// the request reached (the demo's fixture is written before cloudsim's port is known);
+// a full address is answered as it is.
+TEST(CloudsimTest, AProfileAvatarKeptAsAPathIsAnsweredOnTheHostTheRequestReached) {
+  for (const std::string kept : {std::string("/objects/avatar_100001.jpg"), std::string("https://cdn.example/a.jpg")}) {
+    SCOPED_TRACE(kept);
+    CloudsimFixture::Options options;
+    options.fixture = CloudsimFixture::defaultFixture();
+    for (auto& account : options.fixture["accounts"])
+      if (account.value("userid", 0) == 100001) account["profile"]["avatar"] = kept;
+    CloudsimFixture sim(options);
+    ASSERT_TRUE(sim.started()) << sim.error();
+    httplib::SSLClient client("127.0.0.1", sim.port());
+    client.set_ca_cert_path(sim.caPath().c_str());
+    client.enable_server_certificate_verification(true);
+    httplib::Headers headers = {{"client_type", "3"}, {"uid", "100001"}, {"token", "ak-owner-7f3c9e21b4"}};
+    for (const char* name : {"client_version", "client_mark", "client_number", "client_uuid", "client_Model",
+                             "client_name", "oemid", "language", "zone"})
+      headers.emplace(name, "x");
+    const auto result = client.Post("/user/show/forId", headers, R"({"uid":100001})", "application/json");
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->status, 200);
+    const auto body = nlohmann::json::parse(result->body);
+    EXPECT_EQ(body["data"]["avatar"], kept.starts_with('/') ? sim.baseUrl() + kept : kept) << result->body;
+  }
+}
+
 }  // namespace avatars
 
 namespace {

@@ -1974,6 +1974,9 @@ TEST_F(DemoEndToEndTest, TheGearsSystemSettingsShowEachCategoryAndTheLanguageDia
                         10000))
       << "no settings dialog; the client's log ends with:\n"
       << clientLogTail();
+  // The account's avatar comes from cloudsim's object store (shown under "Account settings").
+  EXPECT_TRUE(waitUntil([&] { return cloudRequests().contains("/objects/avatar_300001.jpg"); }, 10000))
+      << "the avatar was not fetched; the client's log ends with:\n" << clientLogTail();
   QThread::msleep(800);
   for (int i = 0; i < 6; ++i) {
     ASSERT_TRUE(display_->click(box.x + kCategoryX, box.y + kFirstCategoryY + kCategoryStep * i));

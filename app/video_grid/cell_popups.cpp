@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/language_follower.h"
 #include "shell/translations/tr.h"
 #include "video_grid/cell_overlay.h"
 #include "video_grid/video_cell.h"
@@ -135,8 +136,12 @@ void popUpAt(QMenu* menu, QWidget* anchor) {
   if (!menu->isVisible()) qDebug().noquote() << "菜单显示错误: " << "the menu could not be shown";
 }
 
+QString menuItemText(const QString& label, bool current) {
+  return (current ? QStringLiteral("✓  ") : QStringLiteral("    ")) + label;
+}
+
 QAction* addMenuItem(QMenu* menu, const QString& label, bool current, const QColor& accent) {
-  QAction* action = menu->addAction((current ? QStringLiteral("✓  ") : QStringLiteral("    ")) + label);
+  QAction* action = menu->addAction(menuItemText(label, current));
   QFont font = action->font();
   font.setBold(current);
   action->setFont(font);
@@ -175,17 +180,26 @@ void CellOverlay::showResolutionMenu() {
   std::optional<std::vector<VideoResolutionLayout>> options;
   if (config.onResolutionOptions) options = config.onResolutionOptions(textureId, state);
   auto* menu = new QMenu(anchor);
+  // The labels are read again when the language changes while the menu is open.
+  std::vector<std::function<void()>> relabel;
   for (VideoResolutionLayout option : options.value_or(defaultResolutionOptions())) {
-    std::optional<QString> label;
-    if (config.onResolutionDisplayName) label = config.onResolutionDisplayName(textureId, state, option);
-    QAction* item = addMenuItem(menu, label.value_or(shell::trKey(resolutionLabelKey(option))),
-                                state.resolution.value() == option, accent());
     std::weak_ptr<VideoControlState> weak = cell_->sharedState();
+    const auto label = [weak, option, textureId, name = config.onResolutionDisplayName] {
+      std::optional<QString> text;
+      if (auto owned = weak.lock(); owned && name) text = name(textureId, *owned, option);
+      return text.value_or(shell::trKey(resolutionLabelKey(option)));
+    };
+    const bool current = state.resolution.value() == option;
+    QAction* item = addMenuItem(menu, label(), current, accent());
+    relabel.push_back([item, label, current] { item->setText(menuItemText(label(), current)); });
     connect(item, &QAction::triggered, menu, [weak, option, textureId, onChange = config.onResolutionChange] {
       if (auto owned = weak.lock()) owned->resolution.set(option);
       if (onChange) onChange(textureId, static_cast<int>(option));
     });
   }
+  core::followLanguage(menu, [relabel = std::move(relabel)] {
+    for (const auto& again : relabel) again();
+  });
   popUpAt(menu, anchor);
 }
 

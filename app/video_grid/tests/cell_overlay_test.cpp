@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QApplication>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QTest>
 
 #include "core/fake_clock.h"
+#include "shell/translations/app_translation_service.h"
+#include "shell/translations/tr.h"
 #include "video_grid/marquee_widget.h"
 #include "video_grid/video_cell.h"
 #include "video_grid/video_grid_demo.h"
@@ -127,6 +131,48 @@ TEST_F(CellOverlayTest, TheSoundPopupOpensOverItsButtonAndClosesAfter180Ms) {
   menu->actions()[6]->trigger();
   EXPECT_EQ(state.playSpeed.value(), std::optional<double>(2.0));
   EXPECT_EQ(speeds_.back(), (std::pair<int64_t, double>{2027, 2.0}));
+}
+
+// The resolution menu open while the language changes: its labels are read in the new
+// language, the current one still marked.
+TEST(CellOverlayMenuTest, AnOpenResolutionMenuFollowsALanguageChange) {
+  core::FakeClock clock;
+  core::ScopedClock installed{clock};
+  VideoGridDemo demo(VideoGridDemo::Options{DesktopPlayMode::livePlayMode, nullptr, true, [](VideoGridConfig& config) {
+    config.onResolutionChange = [](int64_t, int) {};
+  }});
+  demo.resize(1280, 720);
+  demo.show();
+  demo.textureIds.assign({2027, 2028, 2029, 2030});
+  VideoControlState& state = demo.stateOf(2027);
+  state.isPlaying.set(true);
+  state.isHovering.set(true);
+  state.resolution.set(VideoResolutionLayout::high);
+  CellOverlay* overlay = demo.grid()->cellAtPosition(0)->overlay();
+  ASSERT_NE(overlay->button(ControlButton::resolution), nullptr);
+  overlay->showResolutionMenu();
+  auto* menu = overlay->button(ControlButton::resolution)->findChild<QMenu*>();
+  ASSERT_NE(menu, nullptr);
+  const auto texts = [&] {
+    QStringList all;
+    for (const QAction* action : menu->actions()) all << action->text();
+    return all;
+  };
+  const QStringList chinese = texts();
+  ASSERT_TRUE(chinese.join(QString()).contains(QStringLiteral("高清")));
+  const auto previous = shell::AppTranslationService::currentLocale();
+  const auto turn = [&](const std::optional<shell::UiLocale>& locale) {
+    shell::AppTranslationService::setCurrentLocale(locale);
+    QEvent change(QEvent::LanguageChange);
+    QApplication::sendEvent(menu, &change);
+  };
+  turn(shell::UiLocale{"en", "", ""});
+  const QStringList english = texts();
+  EXPECT_FALSE(english.join(QString()).contains(QRegularExpression(QStringLiteral("[\\x{3400}-\\x{9fff}]"))))
+      << english.join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(english.contains(QStringLiteral("✓  ") + shell::trKey("高清"))) << "the current one stays marked";
+  turn(previous);
+  EXPECT_EQ(texts(), chinese);
 }
 
 TEST_F(CellOverlayTest, TimeLimitOverlays) {

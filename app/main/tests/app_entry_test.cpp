@@ -50,9 +50,8 @@ TEST(AppEntry, StartsTheChosenKindIntoTheView) {
   context.messenger = engine.app_messenger();
   context.view = &view;
   ASSERT_EQ(appMain(&context), 0);
-  auto* page = view.findChild<QLabel*>(QStringLiteral("placeholderRouteName"));
-  ASSERT_NE(page, nullptr);
-  EXPECT_EQ(page->text(), QStringLiteral("LiveExtensionWindowPage"));
+  EXPECT_NE(view.findChild<QWidget*>(QStringLiteral("liveExtensionWindowPage")), nullptr);
+  EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("placeholderRouteName")), nullptr) << "the kind's own page, not a stand-in";
   EXPECT_TRUE(view.isVisible());
   EXPECT_TRUE(view.windowTitle().endsWith(QStringLiteral(" 9")));
   appShutdown();

@@ -2168,7 +2168,8 @@ TEST_F(DemoEndToEndTest, TheAiSwitchOpensTheCommandSocketForTheExportedClient) {
   ASSERT_TRUE(display_->click(box.x + kCategoryX, box.y + kFirstCategoryY + kCategoryStep * kOtherCategory));
   QThread::msleep(900);
   EXPECT_FALSE(testsupport::grabDisplayWindowPng(settings, QStringLiteral("demo_ai_switch_off")).isEmpty());
-  constexpr int kSwitchX = 1111, kSwitchY = 363, kTurnOnX = 694, kTurnOnY = 498;
+  // "其他" scrolls to the end of the page's range: the switch sits where the About rows below leave it.
+  constexpr int kSwitchX = 1111, kSwitchY = 329, kTurnOnX = 694, kTurnOnY = 498;
   ASSERT_TRUE(display_->click(box.x + kSwitchX, box.y + kSwitchY));
   QThread::msleep(1200);
   EXPECT_FALSE(testsupport::grabDisplayWindowPng(settings, QStringLiteral("demo_ai_risk")).isEmpty());

@@ -66,7 +66,10 @@ using namespace app_device_monitor_logic;
 AppDeviceMonitorLogic::AppDeviceMonitorLogic()
     : detectionTime_(std::make_unique<DetectionTimeLogic>(state(), this)),
       sensitivity_(std::make_unique<SensitivityLogic>(state(), this)),
-      alarmLights_(std::make_unique<AlarmLightLogic>(state(), this)) {
+      alarmLights_(std::make_unique<AlarmLightLogic>(state(), this)),
+      motionType_(std::make_unique<MotionTypeLogic>(state(), this,
+                                                    [this](const auto& device) { return plansReadNow(device); })) {
+  lazyPut<MotionTypeLogic>(*motionType_);
   lazyPut<AlarmLightLogic>(*alarmLights_);
   lazyPut<SensitivityLogic>(*sensitivity_);
   lazyPut<DetectionTimeLogic>(*detectionTime_);

@@ -17,6 +17,7 @@
 #include "pages/app_device_monitor/alarm_light_logic.h"
 #include "pages/app_device_monitor/app_device_monitor_state.h"
 #include "pages/app_device_monitor/detection_time_logic.h"
+#include "pages/app_device_monitor/motion_type_logic.h"
 #include "pages/app_device_monitor/sensitivity_logic.h"
 
 namespace pages {
@@ -49,6 +50,7 @@ class AppDeviceMonitorLogic final : public core::SuperPutController<AppDeviceMon
   DetectionTimeLogic& detectionTime() { return *detectionTime_; }
   SensitivityLogic& sensitivity() { return *sensitivity_; }
   AlarmLightLogic& alarmLights() { return *alarmLights_; }
+  MotionTypeLogic& motionType() { return *motionType_; }
 
   // The detection distance and humanoid judgement pages of the selected device.
   void openDetectionDistance();
@@ -64,6 +66,7 @@ class AppDeviceMonitorLogic final : public core::SuperPutController<AppDeviceMon
   std::unique_ptr<DetectionTimeLogic> detectionTime_;
   std::unique_ptr<SensitivityLogic> sensitivity_;
   std::unique_ptr<AlarmLightLogic> alarmLights_;
+  std::unique_ptr<MotionTypeLogic> motionType_;
   std::vector<core::Subscription> _deviceModelWorker;
   uint64_t load_ = 0;
   uint64_t plansReadBy_ = 0;  // the load whose plan read succeeded last (loads count from 1)

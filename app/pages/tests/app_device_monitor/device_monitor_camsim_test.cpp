@@ -99,6 +99,12 @@ class DeviceMonitorCamsimTest : public device::connect_test::ConnectFixture {
        "params": {"pirPushSwitch": "1", "pirPushSwitchVideo": "1"}},
       {"id": "MNSER", "password": "pw", "params": {"alarm_motion_armed": "1", "alarm_motion_sensitivity": "5"},
        "families": {"set_alarm.cgi": {"refuse": true}}},
+      {"id": "MNTYP", "password": "pw",
+       "families": {"trans_cmd_string.cgi": {"plans": [
+         {"mark": "212", "type": 2, "values": {"motion_push_plan": [36504032, 34168952, 35741760], "motion_push_plan_enable": 1}}]}}},
+      {"id": "MNSWI", "password": "pw", "params": {"alarm_motion_armed": "0", "alarm_motion_sensitivity": "5"},
+       "families": {"trans_cmd_string.cgi": {"plans": [
+         {"mark": "212", "type": 2, "values": {"motion_push_plan": [36504032], "motion_push_plan_enable": 0}}]}}},
       {"id": "MNNOP", "password": "pw",
        "families": {"trans_cmd_string.cgi": {"plans": [
          {"mark": "212", "type": 2, "values": {"motion_push_plan_enable": 1}}]}}}]})"));
@@ -117,6 +123,8 @@ class DeviceMonitorCamsimTest : public device::connect_test::ConnectFixture {
     device::ClientIdentitySettings::current().initStrings["MNLS"] = camsim_->initString();
     device::ClientIdentitySettings::current().initStrings["MNLI"] = camsim_->initString();
     device::ClientIdentitySettings::current().initStrings["MNVI"] = camsim_->initString();
+    device::ClientIdentitySettings::current().initStrings["MNTY"] = camsim_->initString();
+    device::ClientIdentitySettings::current().initStrings["MNSW"] = camsim_->initString();
     savedLookup_ = model::DeviceInfo::wakeUpLookup();
     model::DeviceInfo::wakeUpLookup() = nullptr;
     devices().setEntryFactory(model::makeDeviceInfo);
@@ -606,6 +614,166 @@ TEST_F(DeviceMonitorCamsimTest, TheAlarmVideoSwitchAsksBeforeOffAndTurnsBackWhen
   EXPECT_FALSE(await(lights.controlAlarmVideo(true)).value_or(true));
   EXPECT_EQ(device->alarmVideoType.value(), false);
   EXPECT_EQ(asked, 2);  // switching on asks nothing
+}
+
+}  // namespace
+}  // namespace pages::device_monitor_camsim_test
+
+namespace pages::device_monitor_camsim_test {
+namespace {
+
+std::vector<std::string> threePlans() {
+  std::vector<std::string> words(21, "-1");
+  words[0] = "36504032";
+  words[1] = "34168952";
+  words[2] = "35741760";
+  return words;
+}
+
+TEST_F(DeviceMonitorCamsimTest, TheTypeNamesAndChoicesFollowTheCamerasKind) {
+  model::DeviceModel device("X", nullptr);
+  struct Row {
+    std::optional<int64_t> code;
+    bool pixelShift;
+    const char* name;
+    bool warning;
+  };
+  for (const Row& row : {Row{0, false, "关闭", false}, Row{1, false, "移动侦测", true}, Row{5, false, "人形侦测", false},
+                         Row{6, false, "移动侦测", true}, Row{3, false, "关闭", false}, Row{1, true, "开启", false},
+                         Row{6, true, "开启", false}, Row{5, true, "关闭", false}}) {
+    device.support_pixel_shift.set(row.pixelShift ? std::optional<std::string>("1") : std::nullopt);
+    device.pixel.set(row.pixelShift ? std::optional<int64_t>(300) : std::nullopt);
+    device.motionPushEnable.set(row.code);
+    EXPECT_EQ(MotionTypeLogic::getMotionName(device, row.code), QString::fromUtf8(row.name)) << *row.code << row.pixelShift;
+    EXPECT_EQ(MotionTypeLogic::showsFalseAlarmLine(device), row.warning) << *row.code << row.pixelShift;
+  }
+  device.supportHumanDetect.set(0);
+  EXPECT_EQ(MotionTypeLogic::typeChoices(device), (QStringList{"关闭", "移动侦测"}));
+  device.supportHumanDetect.set(1);
+  EXPECT_EQ(MotionTypeLogic::typeChoices(device), (QStringList{"关闭", "移动侦测", "人形侦测"}));
+}
+
+TEST_F(DeviceMonitorCamsimTest, ATypeChangeResendsOnlyThePlansTheCameraReported) {
+  auto device = select("MNTYP");
+  device->supportHumanDetect.set(1);
+  logic_->onInit();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(device); }, 10000));
+  MotionTypeLogic& type = logic_->motionType();
+  QStringList offered;
+  QString answer = QStringLiteral("人形侦测");
+  type.setChoose([&](QStringList names) -> QCoro::Task<std::optional<QString>> {
+    offered = names;
+    co_return QString(answer);  // a copy: co_return would move from the test's variable
+  });
+  std::vector<QString> asked;
+  type.setConfirm([&](QString message) -> QCoro::Task<std::optional<bool>> {
+    asked.push_back(message);
+    co_return false;
+  });
+
+  // People detection: the three plans, 18 x -1 and type 5; the detection switch goes off.
+  await(type.clickChangeType());
+  EXPECT_EQ(offered.size(), 3);
+  const auto sends = commandsWith("MNTYP", "motion_push_plan1=");
+  ASSERT_EQ(sends.size(), 1u);
+  EXPECT_NE(sends.front().value("command", "").find("motion_push_plan_enable=5&"), std::string::npos);
+  EXPECT_FALSE(commandsWith("MNTYP", "motion_armed=0&").empty());
+  EXPECT_EQ(device->motionPushEnable.value(), 5);
+  EXPECT_EQ(keptPlans("MNTYP"), threePlans());
+  EXPECT_FALSE(type.motionCellLoading.value());
+
+  // Off asks first; "取消" sends nothing. The sheet's cancel sends nothing either.
+  answer = QStringLiteral("关闭");
+  camsim_->markLog();
+  await(type.clickChangeType());
+  answer = QStringLiteral("取消");
+  await(type.clickChangeType());
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked.front(), QStringLiteral("该设备将不再进行运动检测和录像，确定关闭吗？"));
+  EXPECT_TRUE(commandsWith("MNTYP", "motion_push_plan1=").empty());
+  EXPECT_EQ(device->motionPushEnable.value(), 5);
+
+  // A new load whose plan read fails: the list the model holds is not sent; the change
+  // reads again, that read fails too, and the row says so.
+  ASSERT_TRUE(camsim_->control({{"cmd", "trans_fault"}, {"device", "MNTYP"}, {"text", "2017/11"}, {"state", "refuse"}}));
+  logic_->_inteDate();
+  device->actionPlans.clear();  // what a stale or empty list looks like
+  answer = QStringLiteral("移动侦测");
+  core::launch(type.clickChangeType(), "test");
+  ASSERT_TRUE(type.motionCellLoading.value());
+  // A refused read ends only when the session gives up on it.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !type.motionCellLoading.value(); }, 20000));
+  EXPECT_TRUE(commandsWith("MNTYP", "motion_push_plan1=").empty());
+  EXPECT_EQ(snackText(), QStringLiteral("设置失败"));
+  EXPECT_EQ(device->motionPushEnable.value(), 5);
+  EXPECT_FALSE(type.motionCellLoading.value());
+  EXPECT_EQ(keptPlans("MNTYP"), threePlans());
+  core::Snack::hide();
+
+  // The read answers again, the load's list still unread: the change reads the camera's
+  // plans first and sends those.
+  ASSERT_TRUE(camsim_->control({{"cmd", "trans_fault"}, {"device", "MNTYP"}, {"text", "2017/11"}, {"state", "none"}}));
+  ASSERT_FALSE(logic_->plansReadNow(device));  // the latest load's read failed
+  device->actionPlans.clear();
+  await(type.clickChangeType());
+  EXPECT_EQ(device->motionPushEnable.value(), 1);
+  EXPECT_FALSE(commandsWith("MNTYP", "motion_armed=1&").empty());
+  EXPECT_EQ(keptPlans("MNTYP"), threePlans());
+}
+
+TEST_F(DeviceMonitorCamsimTest, TheAlarmSwitchSendsTheMotionThenThePeopleTypeAndTurnsBackWhenRefused) {
+  auto device = select("MNSWI");
+  logic_->onInit();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(device); }, 10000));
+  device->alarmType.set(1);
+  device->alarmLevel.set(0);
+  device->supportPeopleDetection.set(1);
+  MotionTypeLogic& type = logic_->motionType();
+  bool answer = false;
+  int asked = 0;
+  type.setConfirm([&](QString) -> QCoro::Task<std::optional<bool>> {
+    ++asked;
+    co_return answer;
+  });
+
+  // On: the alarm settings, the plans with 1, motion armed, the plans with 5.
+  camsim_->markLog();
+  EXPECT_TRUE(await(type.turnAlarm(true)).value_or(false));
+  const std::vector<int> order = orderOf("MNSWI", {"motion_armed=1&", "motion_push_plan_enable=1&", "motion_push_plan_enable=5&"});
+  for (size_t i = 0; i < order.size(); ++i) EXPECT_GE(order[i], 0) << i;
+  EXPECT_LT(order[1], order[2]);
+  EXPECT_EQ(device->motionPushEnable.value(), 5);
+  EXPECT_EQ(device->alarmStatus.value(), true);
+  EXPECT_FALSE(type.alaramTypeLoading.value());
+  std::vector<std::string> one(21, "-1");
+  one[0] = "36504032";
+  EXPECT_EQ(keptPlans("MNSWI"), one);
+
+  // Off declined: back on, nothing sent.
+  camsim_->markLog();
+  EXPECT_FALSE(await(type.turnAlarm(false)).value_or(true));
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(device->alarmStatus.value(), true);
+  EXPECT_EQ(device->alarmLevel.value(), 2);
+  EXPECT_TRUE(camsim_->commands("MNSWI").empty());
+
+  // Off confirmed on a PIR camera with people detection, its plan write refused: the
+  // switch shows on again.
+  answer = true;
+  device->alarmType.set(0);
+  ASSERT_TRUE(camsim_->control({{"cmd", "plan_fault"}, {"device", "MNSWI"}, {"text", "212/2"}, {"state", "refuse"}}));
+  EXPECT_FALSE(await(type.turnAlarm(false)).value_or(true));
+  EXPECT_EQ(device->alarmStatus.value(), true);
+  EXPECT_EQ(device->alarmLevel.value(), 2);
+  EXPECT_FALSE(type.alaramTypeLoading.value());
+
+  // Super power saving: nothing goes to the camera.
+  ASSERT_TRUE(camsim_->control({{"cmd", "plan_fault"}, {"device", "MNSWI"}, {"text", "212/2"}, {"state", "none"}}));
+  device->lowMode.set(model::LowMode::veryLow);
+  camsim_->markLog();
+  EXPECT_FALSE(await(type.turnAlarm(false)).value_or(true));
+  EXPECT_TRUE(camsim_->commands("MNSWI").empty());
+  EXPECT_EQ(device->alarmStatus.value(), true);
 }
 
 }  // namespace

@@ -46,7 +46,8 @@ AppDeviceSettingLogic::AppDeviceSettingLogic()
       wifi_(std::make_unique<DeviceWifiLogic>(state())),
       doubleSim_(std::make_unique<DoubleSimLogic>(state(), [this] { return dialogContext_.data(); })),
       relayWifi_(std::make_unique<NvrRelayWifiLogic>(state())),
-      timeZone_(std::make_unique<NvrTimeZoneLogic>(state())) {
+      timeZone_(std::make_unique<NvrTimeZoneLogic>(state())),
+      storage_(std::make_unique<NvrStorageLogic>(state())) {
   QPointer<AppDeviceSettingLogic> guarded(this);
   channelList_ = std::make_unique<NvrChannelListLogic>(
       state(), NvrChannelListLogic::Actions{
@@ -95,6 +96,7 @@ void AppDeviceSettingLogic::onReady() { otherSetting_->onReady(); }
 
 void AppDeviceSettingLogic::onClose() {
   _deviceModelWorker.clear();
+  storage_->stopPoll();
   videoManage_->onClose();
   SuperPutController::onClose();
 }
@@ -107,6 +109,8 @@ bool AppDeviceSettingLogic::isCurrentLoad(uint64_t generation,
 QCoro::Task<void> AppDeviceSettingLogic::_initData() {
   auto self = core::guard(this);
   const auto desktop = state().deviceModel.value();
+  // A format poll follows the disk of the selection it started for only.
+  storage_->stopPoll();
   if (!desktop) co_return;
   const uint64_t generation = ++loadGeneration_;
   const auto device = desktop->device();

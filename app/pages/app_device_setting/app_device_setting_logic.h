@@ -23,6 +23,7 @@
 #include "pages/app_device_setting/event_notification_logic.h"
 #include "pages/app_device_setting/nvr_channel_list_logic.h"
 #include "pages/app_device_setting/nvr_relay_wifi_logic.h"
+#include "pages/app_device_setting/nvr_storage_logic.h"
 #include "pages/app_device_setting/nvr_time_zone_logic.h"
 #include "pages/app_device_setting/widgets/call_mode/call_mode_logic.h"
 #include "pages/app_device_setting/widgets/device_name/device_name_logic.h"
@@ -87,8 +88,14 @@ class AppDeviceSettingLogic final : public core::SuperPutController<AppDeviceSet
     return shouldShowWifiNetworkTile(entry) || doubleSim_->shouldShowDoubleSimSwitch(entry);
   }
 
-  // The NVR storage panel is other work; until it comes this does nothing.
-  QCoro::Task<void> getNVRStorageInfo() { co_return; }
+  // The NVR host's first disk and its format (forwarded to its part).
+  QCoro::Task<void> getNVRStorageInfo() { return storage_->getNVRStorageInfo(); }
+  void setNVRStorageInfo() { storage_->setNVRStorageInfo(); }
+  QCoro::Task<void> nvrRelayDiskFormat(bool isShowConfirm = true, std::optional<std::string> userpsw = std::nullopt,
+                                       std::optional<bool> isBack = std::nullopt) {
+    return storage_->nvrRelayDiskFormat(isShowConfirm, std::move(userpsw), isBack);
+  }
+  NvrStorageLogic& storage() { return *storage_; }
 
   // The access point the NVR host runs for its cameras (forwarded to its part).
   QCoro::Task<void> nvrRelayGetWifiInfo() { return relayWifi_->nvrRelayGetWifiInfo(); }
@@ -171,6 +178,7 @@ class AppDeviceSettingLogic final : public core::SuperPutController<AppDeviceSet
   std::unique_ptr<DoubleSimLogic> doubleSim_;
   std::unique_ptr<NvrRelayWifiLogic> relayWifi_;
   std::unique_ptr<NvrTimeZoneLogic> timeZone_;
+  std::unique_ptr<NvrStorageLogic> storage_;
   QPointer<QWidget> dialogContext_;
   std::vector<core::Subscription> _deviceModelWorker;
   uint64_t loadGeneration_ = 0;

@@ -93,14 +93,16 @@ std::vector<Reply> ptz(FamilyContext& ctx, const ordered_json& body) {
 std::vector<Reply> diskInfo(FamilyContext& ctx, const ordered_json&) {
   const int64_t space = storedNumber(ctx.device, "disk_space", ctx.device.config().raw.value("disk_space", kDefaultDiskSpace));
   const int64_t remain = storedNumber(ctx.device, "disk_remain", space / 2);
-  // "disk_count" disks (1 unless the fixture names more), all of the same size.
+  const int status = diskStatus(ctx.device);
+  // "disk_count" disks (1 unless the fixture names more), all of the same size, keyed
+  // from "1" as the NVR numbers them.
   const int64_t count = std::clamp<int64_t>(ctx.device.config().raw.value("disk_count", int64_t{1}), 0, 8);
   ordered_json disks = ordered_json::object();
   for (int64_t i = 0; i < count; ++i)
-    disks[std::to_string(i)] = {{"devName", std::string("sd") + static_cast<char>('a' + i)},
-                                {"diskSpace", space},
-                                {"remainSpace", remain},
-                                {"diskStatus", 1}};
+    disks[std::to_string(i + 1)] = {{"devName", std::string("sd") + static_cast<char>('a' + i)},
+                                    {"diskSpace", space},
+                                    {"remainSpace", remain},
+                                    {"diskStatus", status}};
   return {answer("disk_info", {{"res", 0}, {"disk", disks}})};
 }
 

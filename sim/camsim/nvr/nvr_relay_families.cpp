@@ -139,11 +139,12 @@ std::vector<Reply> ledSetstatus(FamilyContext& ctx, const ordered_json& body) {
   return {resAnswer("led_setstatus", 0)};
 }
 
-// Formatting needs the NVR's own password.
+// Formatting needs the NVR's own password unless the fixture says it does not.
 std::vector<Reply> diskFormat(FamilyContext& ctx, const ordered_json& body) {
-  if (!hasText(body, "userpsw") || body.at("userpsw").get<std::string>() != ctx.device.password())
+  if (!hasText(body, "userpsw")) return {resAnswer("disk_format", kUnreadable)};
+  if (diskFormatNeedsPassword(ctx.device) && body.at("userpsw").get<std::string>() != ctx.device.password())
     return {resAnswer("disk_format", kWrongUserPassword)};
-  ctx.device.setValue("disk_remain", std::to_string(storedNumber(ctx.device, "disk_space", kDefaultDiskSpace)));
+  startDiskFormat(ctx.device);
   return {resAnswer("disk_format", 0)};
 }
 

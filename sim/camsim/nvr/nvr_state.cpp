@@ -1,5 +1,9 @@
 #include "nvr/nvr_state.h"
 
+#include <algorithm>
+#include <chrono>
+
+#include "control/control_state.h"
 #include "p2p/p2p_types.h"
 #include "sim/common/json_checks.h"
 
@@ -62,6 +66,34 @@ int zoneCode(const Device& nvr) {
 void setZoneCode(Device& nvr, int code) {
   if (code >= 0 && code <= kMaxZoneCode) nvr.setValue(kZoneValue, std::to_string(code));
 }
+
+namespace {
+constexpr int64_t kDefaultDiskFormatMs = 1500;
+constexpr int kDiskInUse = 2;
+constexpr int kDiskFormatting = 3;
+
+int64_t steadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+}  // namespace
+
+int diskStatus(const Device& nvr) {
+  const auto until = nvr.familyValue("disk_format_until");
+  if (until && !until->empty()) {
+    const auto end = control::wholeNumber(*until);
+    return end && steadyMs() < *end ? kDiskFormatting : kDiskInUse;
+  }
+  return static_cast<int>(std::clamp<int64_t>(nvr.config().raw.value("disk_status", int64_t{kDiskInUse}), -1, 99));
+}
+
+void startDiskFormat(Device& nvr) {
+  const int64_t ms = std::clamp<int64_t>(nvr.config().raw.value("disk_format_ms", kDefaultDiskFormatMs), 0, 600000);
+  nvr.setValue("disk_remain", std::to_string(storedNumber(nvr, "disk_space", kDefaultDiskSpace)));
+  nvr.setFamilyValue("disk_format_until", std::to_string(steadyMs() + ms));
+}
+
+bool diskFormatNeedsPassword(const Device& nvr) { return nvr.config().raw.value("disk_format_password", 1) != 0; }
 
 Reply heartReply(const Device& nvr) {
   ordered_json body;

@@ -41,6 +41,16 @@ int addState(const Device& camera);
 int zoneCode(const Device& nvr);
 void setZoneCode(Device& nvr, int code);
 
+// The NVR's disks: 3 (formatting) until a started format has run its fixture time
+// "disk_format_ms", then 2 (in use, empty); before any format the fixture's
+// "disk_status" (2 unless it names another).
+int diskStatus(const Device& nvr);
+// Empties the disks and reports them formatting for "disk_format_ms" (1500 unless the
+// fixture gives another, 0 to 600000).
+void startDiskFormat(Device& nvr);
+// The fixture's "disk_format_password" (1 unless 0): a format needs the NVR's password.
+bool diskFormatNeedsPassword(const Device& nvr);
+
 // The heart reply: the zone in seconds west, the network and every live channel's
 // wake state.
 Reply heartReply(const Device& nvr);

@@ -308,7 +308,7 @@ TEST_F(NvrSimTest, ChannelsListRenameWakeAndTheNvrsOwnCommands) {
   EXPECT_EQ(nvrCommands("NVRKX", "ipc_ptz").back(), R"({"ipc_ptz":{"chn":2,"command":4,"param":0}})");
   EXPECT_TRUE(await(layer->get_nvr_storage()).value_or(false));
   ASSERT_TRUE(layer->storageInfoMap);
-  EXPECT_EQ((*layer->storageInfoMap)["0"]["devName"], "sda");
+  EXPECT_EQ((*layer->storageInfoMap)["1"]["devName"], "sda");
 
   EXPECT_FALSE(await(layer->upgradeProgressBynvr()).value_or(false) && layer->upgradeRes == 0);  // none started
   // The NVR refuses an upgrade of a channel it does not have: "res" -1 is no acceptance.

@@ -74,7 +74,11 @@ QCoro::Task<bool> NvrRelay::nvrRelaySetLed(ModelPtr model, bool on) {
 
 QCoro::Task<NvrRelay::OptionalMap> NvrRelay::nvrRelayDiskFormat(ModelPtr model, std::string userPassword) {
   return relay<OptionalMap>(std::move(model),
-                            [userPassword](NvrRelayCommand& nvr) { return nvr.nvrRelayDiskFormat(userPassword); });
+                            [userPassword](NvrRelayCommand& nvr) {
+                              // No password: the NVR's "0" goes in its place.
+                              return nvr.nvrRelayDiskFormat(userPassword.empty() ? std::nullopt
+                                                                                 : std::optional(userPassword));
+                            });
 }
 
 QCoro::Task<bool> NvrRelay::nvrRelayAutoAdd(ModelPtr model, bool start) {

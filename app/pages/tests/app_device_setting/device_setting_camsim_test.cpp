@@ -101,7 +101,12 @@ class DeviceSettingCamsimTest : public device::connect_test::ConnectFixture {
        "families": {"nvr:ap_setinfo": {"refuse": true}}},
       {"id": "DSTZ01", "kind": "nvr", "password": "pw", "channel_count": 1, "devinfo": {"support_timeset": 1}},
       {"id": "DSTY01", "kind": "nvr", "password": "pw", "channel_count": 1, "devinfo": {"support_timeset": 1},
-       "families": {"nvr:time_set": {"refuse": true}}}]})"));
+       "families": {"nvr:time_set": {"refuse": true}}},
+      {"id": "DSTP01", "kind": "nvr", "password": "pw", "channel_count": 1, "disk_space": 1000,
+       "params": {"disk_remain": "375"}, "disk_format_ms": 1500},
+      {"id": "DSTO01", "kind": "nvr", "password": "pw", "channel_count": 1, "disk_status": 4,
+       "disk_format_password": 0, "disk_format_ms": 600000},
+      {"id": "DSTE01", "kind": "nvr", "password": "pw", "channel_count": 1, "disk_count": 0}]})"));
   }
   static void TearDownTestSuite() { stopCamsim(); }
 
@@ -111,7 +116,8 @@ class DeviceSettingCamsimTest : public device::connect_test::ConnectFixture {
     device::ClientIdentitySettings::current().initStrings["DSTR"] = camsim_->initString();
     device::ClientIdentitySettings::current().initStrings["DSTN"] = camsim_->initString();
     device::ClientIdentitySettings::current().initStrings["DSTF"] = camsim_->initString();
-    for (const char* group : {"DSTW", "DSTX", "DSTU", "DSTS", "DSTT", "DSTV", "DSTQ", "DSTG", "DSTH", "DSTJ", "DSTK", "DSTL", "DSTZ", "DSTY"})
+    for (const char* group : {"DSTW", "DSTX", "DSTU", "DSTS", "DSTT", "DSTV", "DSTQ", "DSTG", "DSTH", "DSTJ", "DSTK", "DSTL", "DSTZ", "DSTY",
+                            "DSTP", "DSTO", "DSTE"})
       device::ClientIdentitySettings::current().initStrings[group] = camsim_->initString();
     savedLookup_ = model::DeviceInfo::wakeUpLookup();
     model::DeviceInfo::wakeUpLookup() = nullptr;
@@ -1149,6 +1155,139 @@ TEST_F(NvrTimeCamsimTest, ARefusedZoneOrSyncKeepsTheZoneAndSaysSo) {
   EXPECT_TRUE(toastIs("时间同步失败"));
   EXPECT_EQ(timeSets("DSTY01").size(), 2u) << joined(timeSets("DSTY01"));
   core::LoadingIndicator::dismiss();
+}
+
+}  // namespace
+
+namespace {
+
+class NvrStorageCamsimTest : public DeviceSettingCamsimTest {
+ protected:
+  std::shared_ptr<model::DeviceDesktop> selectStorageNvr(const std::string& id) {
+    locator_->put<model::IDeviceProvider>(std::make_shared<model::DeviceProvider>());
+    auto desktop = selectNvr(id);
+    if (desktop) desktop->ownDeviceModel()->isNvrSupportFormat.set(true);
+    return desktop;
+  }
+  size_t sent(const std::string& id, const std::string& key) {
+    size_t count = 0;
+    for (const auto& text : texts(id))
+      if (text.starts_with("{\"" + key + "\"")) ++count;
+    return count;
+  }
+  bool run(QCoro::Task<void>&& task) { return testsupport::runFollowingRealTime(clock_, std::move(task)); }
+
+  core::FakeClock clock_;
+  core::ScopedClock scopedClock_{clock_};
+};
+
+// The disk as camsim reports it; a format asked without the password, refused, asked
+// again with it from the prompt, then followed every 3 s from 3 to 2 with the disk empty.
+TEST_F(NvrStorageCamsimTest, AFormatRefusedForThePasswordRunsFromThePromptAndIsFollowedToTheEnd) {
+  auto desktop = selectStorageNvr("DSTP01");
+  ASSERT_TRUE(desktop);
+  auto& st = logic_->state();
+  auto& storage = logic_->storage();
+  EXPECT_EQ(st.diskStatus.value(), 2);
+  EXPECT_EQ(st.percent.value(), 0) << "until the first read";
+  ASSERT_TRUE(run(logic_->getNVRStorageInfo()));
+  EXPECT_EQ(st.diskStatus.value(), 2);
+  EXPECT_EQ(st.percent.value(), 37) << "375 of 1000 free";
+  ASSERT_TRUE(st.storageInfo);
+  EXPECT_EQ(st.storageInfo->diskSpace, 1000);
+  EXPECT_TRUE(storage.showsFormatButton());
+
+  bool confirm = false;
+  int prompts = 0;
+  storage.confirmFormat = [&]() -> QCoro::Task<bool> { co_return confirm; };
+  storage.showInputPsw = [&] { ++prompts; };
+  ASSERT_TRUE(run(logic_->nvrRelayDiskFormat()));
+  EXPECT_EQ(sent("DSTP01", "disk_format"), 0u) << "a cancelled warning sends nothing";
+
+  confirm = true;
+  ASSERT_TRUE(run(logic_->nvrRelayDiskFormat()));
+  EXPECT_EQ(prompts, 1) << "the NVR wants its password";
+  EXPECT_TRUE(st.isShowInputPwd);
+  EXPECT_EQ(texts("DSTP01").back(), R"({"disk_format":{"userpsw":"****","aovalue":0}})") << "camsim logs no password";
+
+  bool closes = true;
+  const auto confirmPassword = [&] {
+    auto task = storage.confirmPassword();
+    return run([](QCoro::Task<bool> t, bool& out) -> QCoro::Task<void> { out = co_await std::move(t); }(
+        std::move(task), closes));
+  };
+  ASSERT_TRUE(confirmPassword());
+  EXPECT_FALSE(closes) << "nothing typed keeps the prompt";
+  EXPECT_TRUE(toastIs("请输入密码"));
+  EXPECT_EQ(sent("DSTP01", "disk_format"), 1u);
+
+  st.psw.set("wrong");
+  ASSERT_TRUE(confirmPassword());
+  EXPECT_TRUE(closes);
+  EXPECT_TRUE(toastIs("密码错误"));
+  EXPECT_EQ(prompts, 1) << "no second prompt";
+  EXPECT_EQ(st.psw.value(), "") << "emptied after the attempt";
+  EXPECT_EQ(st.diskStatus.value(), 2);
+  storage.setPasswordPromptOpen(false);
+
+  ASSERT_TRUE(run(logic_->nvrRelayDiskFormat()));
+  EXPECT_EQ(prompts, 2);
+  st.psw.set("pw");
+  ASSERT_TRUE(confirmPassword());
+  storage.setPasswordPromptOpen(false);
+  EXPECT_EQ(st.diskStatus.value(), 3);
+  EXPECT_TRUE(storage.isPolling());
+  EXPECT_FALSE(storage.showsFormatButton());
+  EXPECT_EQ(NvrStorageLogic::statusText(st.diskStatus.value()), shell::trKey("硬盘格式化中，请稍后查看"));
+
+  // The poll reads every 3 s of the clock until camsim reports the disk in use again.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sent("DSTP01", "disk_info") >= 2; }, 5000)) << "the read at once";
+  const size_t before = sent("DSTP01", "disk_info");
+  clock_.advance(3s);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sent("DSTP01", "disk_info") == before + 1; }, 5000));
+  EXPECT_TRUE(testsupport::waitFollowingRealTime(clock_, [&] { return !storage.isPolling(); }, 20000));
+  EXPECT_EQ(st.diskStatus.value(), 2);
+  EXPECT_EQ(st.percent.value(), 100) << "the formatted disk is empty";
+  core::LoadingIndicator::dismiss();
+}
+
+// A disk that is not formatted needs no password here; once the page closes, the poll
+// reads nothing more. A reply without disks changes nothing.
+TEST_F(NvrStorageCamsimTest, ThePollEndsWithThePageAndAnEmptyReplyChangesNothing) {
+  auto desktop = selectStorageNvr("DSTO01");
+  ASSERT_TRUE(desktop);
+  auto& st = logic_->state();
+  auto& storage = logic_->storage();
+  ASSERT_TRUE(run(logic_->getNVRStorageInfo()));
+  EXPECT_EQ(st.diskStatus.value(), 4);
+  EXPECT_TRUE(storage.showsFormatButton());
+  desktop->ownDeviceModel()->isNvrSupportFormat.set(false);
+  EXPECT_FALSE(storage.showsFormatButton()) << "an NVR that cannot format";
+
+  int prompts = 0;
+  storage.showInputPsw = [&] { ++prompts; };
+  ASSERT_TRUE(run(logic_->nvrRelayDiskFormat(false)));
+  EXPECT_EQ(prompts, 0);
+  EXPECT_EQ(st.diskStatus.value(), 3);
+  ASSERT_TRUE(storage.isPolling());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sent("DSTO01", "disk_info") >= 2; }, 5000));
+  logic_->onClose();
+  EXPECT_FALSE(storage.isPolling());
+  const size_t closedAt = sent("DSTO01", "disk_info");
+  clock_.advance(9s);
+  QTest::qWait(200);
+  EXPECT_EQ(sent("DSTO01", "disk_info"), closedAt) << "no read after the page closed";
+
+  auto empty = selectStorageNvr("DSTE01");
+  ASSERT_TRUE(empty);
+  st.diskStatus.set(5);
+  st.percent.set(12);
+  ASSERT_TRUE(run(logic_->getNVRStorageInfo()));
+  EXPECT_EQ(st.diskStatus.value(), 5);
+  EXPECT_EQ(st.percent.value(), 12);
+  for (const auto& [status, text] : std::vector<std::pair<int, QString>>{
+           {0, shell::trKey("未检测到可用的TF卡/硬盘")}, {2, QString()}, {5, shell::trKey("硬盘异常！")}, {9, QString()}})
+    EXPECT_EQ(NvrStorageLogic::statusText(status), text) << status;
 }
 
 }  // namespace

@@ -416,7 +416,7 @@ TEST_F(SettingsSimTest, NvrDisksNamesAndRebootsOfTheNvrAndItsChannels) {
   nvr->nvrStorageInfoMap.put("old", NvrStorageInfoModel{});
   EXPECT_EQ(await(settings.getNVRStorageInfo(nvr)), true);
   ASSERT_EQ(nvr->nvrStorageInfoMap.value().size(), 2u);
-  EXPECT_EQ(nvr->nvrStorageInfoMap.value().at("1").diskStatus, 1);
+  EXPECT_EQ(nvr->nvrStorageInfoMap.value().at("2").diskStatus, 2) << "keyed from 1, in use";
   EXPECT_EQ(await(settings.updateIpcName(nvr, 1, Json("Gate"))), true);
   EXPECT_EQ(await(settings.updateIpcName(channel, 1, Json("Gate"))), true) << "a channel names through its NVR";
 

@@ -113,6 +113,10 @@ class AppCloudPlayLogic final : public core::SuperPutController<AppCloudPlayStat
   bool aborted(const StartRun& run) const;
   QCoro::Task<bool> startIfCurrent(const StartRun& run, int offset, int modeFlag, std::string sourceKey,
                                    std::vector<std::string> urls, int streamCount = 1, std::string localPath = {});
+  // What the AOV address lookups ask for with a model: it and the next entries of its day.
+  std::optional<std::vector<std::shared_ptr<model::CloudVideoGroupModel>>> aovGroupWindow(
+      const std::shared_ptr<model::CloudVideoGroupModel>& group) const;
+  std::optional<AppCloudPlayState::Messages> aovMessageWindow(const std::shared_ptr<model::MessageModel>& message) const;
   QCoro::Task<std::vector<std::string>> resolveCloudRecordUrls(const widgets::RecordFileTimeline& entry,
                                                                bool refresh = false);
   QCoro::Task<cloud_play::CloudReplayCommandResult> startResolved(StartRun& run);

@@ -14,6 +14,7 @@
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_cloud_play/app_cloud_play_logic.h"
+#include "pages/app_cloud_play/cloud_message_fallback.h"
 #include "pages/app_cloud_play/cloud_replay_sources.h"
 #include "pages/app_cloud_play/cloud_replay_values.h"
 #include "player_binding/app_player_desktop.h"
@@ -273,6 +274,18 @@ CloudReplayCommandResult AppCloudPlayLogic::startSucceeded(const StartRun& run, 
   return CloudReplayCommandResult::success(shell::trKey("云回放已开始播放。").toStdString(), data);
 }
 
+std::optional<std::vector<std::shared_ptr<model::CloudVideoGroupModel>>> AppCloudPlayLogic::aovGroupWindow(
+    const std::shared_ptr<model::CloudVideoGroupModel>& group) const {
+  const auto* day = deviceLogic.state().allRecordTimes.find(group->deviceId);
+  return day ? cloud_play::aovLookupWindow(*day, group) : std::nullopt;
+}
+
+std::optional<AppCloudPlayState::Messages> AppCloudPlayLogic::aovMessageWindow(
+    const std::shared_ptr<model::MessageModel>& message) const {
+  const auto* day = state().allMessageRecordTimes.find(message->deviceId);
+  return day ? cloud_play::aovLookupWindow(*day, message) : std::nullopt;
+}
+
 QCoro::Task<std::vector<std::string>> AppCloudPlayLogic::resolveCloudRecordUrls(const widgets::RecordFileTimeline& entry,
                                                                                bool refresh) {
   if (const auto* group = std::get_if<std::shared_ptr<model::CloudVideoGroupModel>>(&entry.usrData); group && *group) {
@@ -283,7 +296,12 @@ QCoro::Task<std::vector<std::string>> AppCloudPlayLogic::resolveCloudRecordUrls(
       co_return *urls;
     }
     auto* provider = core::Locator::global().tryFind<model::ICloudVideoProvider>();
-    if (!provider || (*group)->isAovFile.value_or(false)) co_return TextList{};
+    if (!provider) co_return TextList{};
+    if ((*group)->isAovFile.value_or(false)) {
+      // Named before the await: a temporary inside it is destroyed twice by GCC.
+      auto window = aovGroupWindow(*group);
+      co_return co_await provider->requestCloudAovVideoGroupVideoUrls(*group, std::move(window));
+    }
     const auto urls = co_await provider->requestCloudVideoGroupVideoUrls(*group);
     co_return urls.value_or(TextList{});
   }
@@ -292,7 +310,33 @@ QCoro::Task<std::vector<std::string>> AppCloudPlayLogic::resolveCloudRecordUrls(
       for (auto* list : {&(*message)->videoUrls, &(*message)->subVideoUrls, &(*message)->sub2VideoUrls,
                          &(*message)->sub3VideoUrls, &(*message)->sub4VideoUrls})
         list->set(std::nullopt);
-    co_return (*message)->videoUrls.value().value_or(TextList{});
+    const auto msg = *message;
+    if (auto cached = msg->videoUrls.value().value_or(TextList{}); !cached.empty()) co_return cached;
+    auto self = core::guard(this);
+    if (msg->isAovFile) {
+      // An AOV record: its addresses, then the first address of each extra channel.
+      auto* provider = core::Locator::global().tryFind<model::IAovVideoProvider>();
+      if (!provider) co_return TextList{};
+      auto window = aovMessageWindow(msg);
+      auto urls = co_await provider->requestAovVideoGroupVideoUrls(msg, std::move(window));
+      CORE_GUARD_OR_RETURN(self, TextList{});
+      for (const auto* channel : {&msg->subVideoUrls, &msg->sub2VideoUrls, &msg->sub3VideoUrls})
+        if (const auto& list = channel->value(); list && !list->empty()) urls.push_back(list->front());
+      co_return urls;
+    }
+    // An event message: its video provider, then the alarm-file query and the index search.
+    TextList urls;
+    if (auto* provider = core::Locator::global().tryFind<model::IMessageVideoProvider>()) {
+      urls = (co_await provider->getMessageVideo(msg)).value_or(TextList{});
+      CORE_GUARD_OR_RETURN(self, TextList{});
+    }
+    if (urls.empty()) {
+      urls = co_await cloud_play::requestMessageVideoUrlsFallback(msg);
+      CORE_GUARD_OR_RETURN(self, TextList{});
+    }
+    msg->videoUrls.set(urls);
+    if (!urls.empty()) sync().deviceHasCloudRecordFile.put(msg->deviceId, 2);
+    co_return urls;
   }
   co_return TextList{};
 }

@@ -5,7 +5,10 @@
 // interleaves into one file.
 #pragma once
 
+#include <algorithm>
+#include <concepts>
 #include <cstdint>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -48,6 +51,24 @@ bool shouldMergeSequentialAovM3u8(const TextList& paths);
 core::Result<std::optional<std::string>> mergeSequentialAovM3u8(const TextList& paths);
 // The merged playlist in place of the list when a merge applies and gives a file.
 core::Result<TextList> prepareAovPlaybackUrls(const TextList& paths);
+
+// What the AOV address lookup of `model` asks for with it: the day list from the model
+// on, at most four entries, so that the next entries get their addresses from the same
+// answer; none (the model alone) when the day does not hold it.
+template <typename T>
+std::optional<std::vector<std::shared_ptr<T>>> aovLookupWindow(const std::vector<std::shared_ptr<T>>& day,
+                                                               const std::shared_ptr<T>& model) {
+  constexpr size_t kWindow = 4;
+  const auto at = std::find_if(day.begin(), day.end(), [&](const std::shared_ptr<T>& entry) {
+    if constexpr (std::equality_comparable<T>)
+      return entry && model && *entry == *model;
+    else
+      return entry == model;
+  });
+  if (at == day.end()) return std::nullopt;
+  const size_t from = static_cast<size_t>(at - day.begin());
+  return std::vector<std::shared_ptr<T>>(at, day.begin() + static_cast<std::ptrdiff_t>(std::min(from + kWindow, day.size())));
+}
 
 // The device's reactive fields that decide its interleaved stream count.
 struct StreamShape {

@@ -16,6 +16,7 @@
 #include "fake_player_channel.h"
 #include "model/interface/i_small_providers.h"
 #include "model/records/cloud_video_group_model.h"
+#include "model/records/message_model.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_cloud_play/app_cloud_play_logic.h"
@@ -68,12 +69,26 @@ class CountingCloudVideoProvider final : public model::ICloudVideoProvider {
                                                      std::shared_ptr<model::DateList>, bool) override {
     co_return;
   }
-  QCoro::Task<TextList> requestCloudAovVideoGroupVideoUrls(std::shared_ptr<model::CloudVideoGroupModel>,
-                                                           std::optional<Groups>) override {
-    co_return TextList{};
+  QCoro::Task<TextList> requestCloudAovVideoGroupVideoUrls(std::shared_ptr<model::CloudVideoGroupModel> group,
+                                                           std::optional<Groups> groupModels) override {
+    aovAsks.emplace_back(group, std::move(groupModels));
+    co_return fresh;
   }
   int lookups = 0;
+  std::vector<std::pair<std::shared_ptr<model::CloudVideoGroupModel>, std::optional<Groups>>> aovAsks;
   TextList fresh{"https://h/fresh.kq"};
+};
+
+// The message video lookup: counts the lookups, answers `found`.
+class CountingMessageVideoProvider final : public model::IMessageVideoProvider {
+ public:
+  QCoro::Task<std::optional<model::TextList>> getMessageVideo(std::shared_ptr<model::MessageModel>) override {
+    ++lookups;
+    co_return found;
+  }
+  QCoro::Task<int64_t> getCloudLicensekey(std::string) override { co_return 0; }
+  int lookups = 0;
+  std::optional<model::TextList> found = model::TextList{"https://h/event.mp4"};
 };
 
 // A controller over a world of its own: an empty locator with the device list and the
@@ -382,6 +397,62 @@ TEST_F(CloudPlayLogicTest, ARefusedOpenRetriesOnceWithFreshAddresses) {
   EXPECT_EQ(std::get<std::string>(addresses[0]), "https://h/fresh.kq");
   EXPECT_EQ(provider->lookups, 1);
   EXPECT_EQ(controller.currentCloudReplayPlayingFileName(*model_), "");
+}
+
+// An AOV group without addresses is looked up with the next entries of its day, so that
+// those get their addresses from the same answer; a group the day does not hold alone.
+TEST_F(CloudPlayLogicTest, AnAovGroupIsLookedUpWithTheNextEntriesOfItsDay) {
+  auto provider = std::make_shared<CountingCloudVideoProvider>();
+  core::Locator::global().put<model::ICloudVideoProvider>(provider);
+  auto& controller = make();
+  controller.state().selectedDevices.add(model_);
+  ready();
+  player_.answer("cloudReplay", EncodableValue(true));
+  widgets::CloudGroupList day;
+  for (const char* name : {"a.kq", "b.kq", "c.kq", "d.kq", "e.kq", "f.kq"}) {
+    auto group = std::get<std::shared_ptr<model::CloudVideoGroupModel>>(recording(name).usrData);
+    group->isAovFile = true;
+    group->videoUrls.set(std::nullopt);
+    day.push_back(group);
+  }
+  controller.deviceLogic.state().allRecordTimes.put(kCamera, day);
+  auto entry = recording("b.kq");
+  entry.usrData = day[1];
+  ASSERT_EQ(QCoro::waitFor(controller.startCloudRecordPlayWithResult(model_, entry, 0)).code, "ok");
+  ASSERT_EQ(provider->aovAsks.size(), 1u);
+  EXPECT_EQ(provider->aovAsks[0].first, day[1]);
+  ASSERT_TRUE(provider->aovAsks[0].second);
+  EXPECT_EQ(*provider->aovAsks[0].second, widgets::CloudGroupList(day.begin() + 1, day.begin() + 5));
+  EXPECT_EQ(provider->lookups, 0);  // not the plain group lookup
+
+  auto alone = recording("z.kq");
+  std::get<std::shared_ptr<model::CloudVideoGroupModel>>(alone.usrData)->isAovFile = true;
+  std::get<std::shared_ptr<model::CloudVideoGroupModel>>(alone.usrData)->videoUrls.set(std::nullopt);
+  (void)QCoro::waitFor(controller.startCloudRecordPlayWithResult(model_, alone, 0));
+  ASSERT_EQ(provider->aovAsks.size(), 2u);
+  EXPECT_FALSE(provider->aovAsks[1].second);
+}
+
+// An event message's found address is kept on it, marks the device as having cloud
+// recordings, and is played again without a second lookup.
+TEST_F(CloudPlayLogicTest, AnEventMessagesAddressIsLookedUpOnceAndKept) {
+  auto provider = std::make_shared<CountingMessageVideoProvider>();
+  core::Locator::global().put<model::IMessageVideoProvider>(provider);
+  auto& controller = make();
+  controller.state().selectedDevices.add(model_);
+  ready();
+  player_.answer("cloudReplay", EncodableValue(true));
+  auto message = std::make_shared<model::MessageModel>(std::nullopt, QDateTime::fromMSecsSinceEpoch(1'700'000'000'000),
+                                                       model::MessageType(2), kCamera, false, true, nullptr, std::nullopt,
+                                                       std::nullopt, std::nullopt);
+  auto entry = recording("event.mp4");
+  entry.usrData = message;
+  for (int start = 0; start < 2; ++start)
+    ASSERT_EQ(QCoro::waitFor(controller.startCloudRecordPlayWithResult(model_, entry, 0)).code, "ok") << start;
+  EXPECT_EQ(provider->lookups, 1);
+  EXPECT_EQ(message->videoUrls.value(), std::optional<model::TextList>(model::TextList{"https://h/event.mp4"}));
+  ASSERT_TRUE(sync().deviceHasCloudRecordFile.find(kCamera));
+  EXPECT_EQ(*sync().deviceHasCloudRecordFile.find(kCamera), 2);
 }
 
 // On a device with a timeline a plain recording plays the segment that holds the offset.

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "model/records/cloud_video_group_model.h"
+#include "model/records/message_model.h"
 #include "pages/app_cloud_play/cloud_replay_sources.h"
 
 namespace pages::cloud_play {
@@ -128,6 +130,36 @@ TEST_F(AovPlaylistMerge, ReadAndWriteErrorsAreReported) {
   ASSERT_TRUE(QDir(dir_.path()).mkdir("D1_0_1709600000000_merged_2.m3u8"));
   const auto failed = prepareAovPlaybackUrls({a, b});
   EXPECT_EQ(failed.errorCode, "write");
+}
+
+}  // namespace
+}  // namespace pages::cloud_play
+
+namespace pages::cloud_play {
+namespace {
+
+// Groups are found as the same object, messages by their key and device.
+TEST(AovLookupWindow, FromTheModelOnAtMostFourEntries) {
+  std::vector<std::shared_ptr<model::CloudVideoGroupModel>> groups;
+  for (int i = 0; i < 6; ++i) groups.push_back(std::make_shared<model::CloudVideoGroupModel>("d", Json::object()));
+  for (const auto& [at, size] : std::vector<std::pair<int, size_t>>{{0, 4}, {2, 4}, {4, 2}, {5, 1}}) {
+    const auto window = aovLookupWindow(groups, groups[at]);
+    ASSERT_TRUE(window) << at;
+    ASSERT_EQ(window->size(), size) << at;
+    EXPECT_EQ(window->front(), groups[at]);
+  }
+  EXPECT_FALSE(aovLookupWindow(groups, std::make_shared<model::CloudVideoGroupModel>("d", Json::object())));
+  EXPECT_FALSE(aovLookupWindow({}, groups[0]));
+
+  const auto message = [](int64_t ms) {
+    return std::make_shared<model::MessageModel>(std::nullopt, QDateTime::fromMSecsSinceEpoch(ms), model::MessageType(2),
+                                                 "d", false, true, nullptr, std::nullopt, std::nullopt, std::nullopt);
+  };
+  const std::vector<std::shared_ptr<model::MessageModel>> day{message(1000), message(2000), message(3000)};
+  const auto window = aovLookupWindow(day, message(2000));  // another object of the same record
+  ASSERT_TRUE(window);
+  ASSERT_EQ(window->size(), 2u);
+  EXPECT_EQ(window->front(), day[1]);
 }
 
 }  // namespace

@@ -120,6 +120,7 @@ QCoro::Task<void> AppVideoPreviewLogic::_initePlayerThenRelease(std::shared_ptr<
 void AppVideoPreviewLogic::onClose() {
   if (closed_) return;
   closed_ = true;
+  playerEvents_->close();
   reconnect_->close();  // the play-all batch ends; waiting connections and restarts are forgotten
   selection_->close();
   drops_->close();

@@ -43,6 +43,7 @@
 #include "pages/app_video_preview/parts/live_notification_entry.h"
 #include "pages/app_video_preview/parts/live_nvr_play.h"
 #include "pages/app_video_preview/parts/live_nvr_waiting_slots.h"
+#include "pages/app_video_preview/parts/live_player_events.h"
 #include "pages/app_video_preview/parts/live_reconnect_logic.h"
 #include "pages/app_video_preview/parts/live_recording_logic.h"
 #include "pages/app_video_preview/parts/live_sound_logic.h"
@@ -106,6 +107,7 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
                                    public LiveSelectionPaging,
                                    public LiveDropPlay,
                                    public LiveCameraPlayRequests,
+                                   public LivePlayerEventRequests,
                                    public TheRightLogic,
                                    public TheLiftLogic,
                                    public ILivePreviewControl {
@@ -152,9 +154,11 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   QCoro::Task<void> initePlayer();
   // initePlayer, then the live starts waiting in _waitForPlayerStart go on.
   QCoro::Task<void> _initePlayerThenRelease(std::shared_ptr<platform::SharedReply<bool>> start);
-  QCoro::Task<void> _onCommandListener(engine::EncodableValue event);
-  player_binding::VideoControlState& _initePrimaryVideoControlState(player_binding::VideoControlState& state,
-                                                                     model::DeviceDesktop& device, int channel);
+  // The live events go to their part (parts/live_player_events.h).
+  LivePlayerEvents& playerEvents() { return *playerEvents_; }
+  QCoro::Task<void> _onCommandListener(engine::EncodableValue event) {
+    return playerEvents_->_onCommandListener(std::move(event));
+  }
 
   // ---- live start and stop of a camera (parts/live_camera_play.h) ----
   LiveCameraPlay& cameraPlay() { return *cameraPlay_; }
@@ -329,12 +333,6 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
  private:
   explicit AppVideoPreviewLogic(std::unique_ptr<AppVideoPreviewParts> parts);
   player_binding::AppPlayerDesktop& player() const { return *services_.player; }
-  void onLivePlayOk(int64_t clientPtr, int textureId, int position, int channel);
-  QCoro::Task<void> onTextureSizeChanged(int64_t clientPtr, int oldTexture, int newTexture, int channel);
-  void onLivePlayBreakDown(int textureId, int channel);
-  // The player ended a live play that brought no picture for its stall time while the
-  // session stayed up; its cells broke down just before. The stream starts again.
-  QCoro::Task<void> onLivePlayStalled(int64_t clientPtr, int64_t quietMs);
   // The set-up chain (PresetSheetLogic, ControlJoystickLogic, TheRightLogic, TheLiftLogic).
   void initPut();
   void listenToWindow();
@@ -383,6 +381,9 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
       LiveCameraPlayNeeds{state(), *services_.player, *services_.devices, *services_.extensions, sources_, saved_,
                           allocator_, services_.settingsBox, *timeLimit_, *reconnect_, *ptzTargets_, *recording_,
                           *this});
+  std::unique_ptr<LivePlayerEvents> playerEvents_ = std::make_unique<LivePlayerEvents>(
+      LivePlayerEventsNeeds{state(), *services_.devices, *services_.extensions, *cameraPlay_, *covers_, *timeLimit_,
+                            *nvrWaiting_, *reconnect_, *selection_, *resolution_, *sound_, *this});
   // The main window's handlers for the extension windows (parts/live_extension_main.h).
   std::unique_ptr<LiveExtensionMain> extensionMain_ = std::make_unique<LiveExtensionMain>(*services_.extensions);
   // ---- what the parts ask of the page (app_video_preview_part_requests.cpp) ----

@@ -494,9 +494,19 @@ QCoro::Task<Json> LiveExtensionWindowService::handleMainCommand(WindowPtr window
     co_return Json{{"success", true}, {"closeWindow", true}};
   }
   if (command == "action") {
-    // The live page's cell actions arrive with the routing of the next step; until
-    // then no action handler is configured.
-    co_return Json{{"success", false}, {"error", "action handler unavailable"}};
+    const Json* nameValue = core::json::member(arguments, "action");
+    std::string action = nameValue && nameValue->is_string() ? nameValue->get<std::string>() : std::string();
+    const Json* dataValue = core::json::member(arguments, "data");
+    Json data = dataValue && dataValue->is_object() ? *dataValue : Json::object();
+    // Held here so a later configureMain cannot pull the handler from under the await.
+    const auto handler = mainHandlers_.executeAction;
+    if (action.empty() || !handler) co_return Json{{"success", false}, {"error", "action handler unavailable"}};
+    auto running = handler(*window->context, std::move(action), std::move(data));
+    Json reply = co_await running;
+    if (!*alive) co_return Json{{"success", false}, {"error", "window is closing"}};
+    if (!reply.is_object()) reply = Json{{"success", false}};
+    reply["snapshot"] = buildSnapshot(*window);
+    co_return reply;
   }
   co_return Json{{"success", false}, {"error", "unsupported command: " + command}};
 }
@@ -609,14 +619,20 @@ std::optional<LiveExtensionWindowSceneSource> LiveExtensionWindowService::getWin
 // ---- snapshot, sync and queries ----
 
 Json LiveExtensionWindowService::buildSnapshot(const Window& window) const {
-  const auto& context = *window.context;
-  return Json{{"windowId", context.windowId()},
-              {"basePosition", context.basePosition()},
-              {"capacity", kWindowCapacity},
-              {"freeSlots", context.availablePositionCount()},
-              {"layoutType", context.layoutType},
-              {"page", context.page},
-              {"sceneTextureId", context.sceneTextureId}};
+  auto& context = *window.context;
+  Json snapshot{{"windowId", context.windowId()},
+                {"basePosition", context.basePosition()},
+                {"capacity", kWindowCapacity},
+                {"freeSlots", context.availablePositionCount()},
+                {"layoutType", context.layoutType},
+                {"page", context.page},
+                {"sceneTextureId", context.sceneTextureId}};
+  if (mainHandlers_.buildSnapshot) {
+    const Json page = mainHandlers_.buildSnapshot(context);
+    if (page.is_object())
+      for (const auto& [key, value] : page.items()) snapshot[key] = value;
+  }
+  return snapshot;
 }
 
 void LiveExtensionWindowService::scheduleStateSync() {

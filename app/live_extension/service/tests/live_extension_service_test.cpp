@@ -165,6 +165,86 @@ TEST_F(ServiceFixture, CommandsAnswerAsTheWindowExpects) {
   EXPECT_TRUE(summaries().empty());
 }
 
+TEST_F(ServiceFixture, ActionsReachThePageAndEverySnapshotCarriesThePagesKeys) {
+  struct Call {
+    int windowId;
+    std::string action;
+    Json data;
+  };
+  std::vector<Call> calls;
+  int selected = -1;
+  pages::LiveExtensionMainHandlers handlers;
+  handlers.buildSnapshot = [&selected](pages::LiveExtensionWindowContext&) {
+    return Json{{"selected", selected}, {"freeSlots", 5}};
+  };
+  handlers.executeAction = [&calls, &selected](pages::LiveExtensionWindowContext& context, std::string action,
+                                               Json data) -> QCoro::Task<Json> {
+    calls.push_back({context.windowId(), action, data});
+    if (action == "fail") throw std::runtime_error("no such cell");
+    if (action == "bare") co_return Json::array();
+    selected = data.value("textureId", -2);
+    co_return Json{{"success", true}, {"textureId", selected}};
+  };
+  service->configureMain(handlers);
+  const auto index = openWindow();
+  ASSERT_TRUE(index);
+  WindowEnd& end = *windows[*index];
+  const Json& init = end.messages.front();
+  EXPECT_EQ(init["selected"], -1);
+  EXPECT_EQ(init["freeSlots"], 5) << "the page's key replaces the service's";
+  EXPECT_EQ(init["windowId"], 1);
+
+  struct Case {
+    const char* name;
+    Json arguments;
+    Json expected;  // the reply without its requestId and type
+    std::optional<Json> dataSeen;  // what the handler got; none: not called
+  };
+  const auto snapshotAfter = [](int selection) {
+    return Json{{"windowId", 1}, {"basePosition", 64}, {"capacity", 64}, {"freeSlots", 5},
+                {"layoutType", 11}, {"page", 0}, {"sceneTextureId", 100}, {"selected", selection}};
+  };
+  const std::vector<Case> cases = {
+      {"select", {{"action", "select"}, {"data", {{"textureId", 7}}}},
+       {{"success", true}, {"textureId", 7}, {"snapshot", snapshotAfter(7)}}, Json{{"textureId", 7}}},
+      {"data not an object", {{"action", "select"}, {"data", {7}}},
+       {{"success", true}, {"textureId", -2}, {"snapshot", snapshotAfter(-2)}},
+       Json::object()},
+      {"no name", {{"data", {{"textureId", 7}}}}, {{"success", false}, {"error", "action handler unavailable"}}, std::nullopt},
+      {"name not text", {{"action", 3}}, {{"success", false}, {"error", "action handler unavailable"}}, std::nullopt},
+      {"empty name", {{"action", ""}}, {{"success", false}, {"error", "action handler unavailable"}}, std::nullopt},
+      {"handler throws", {{"action", "fail"}}, {{"success", false}, {"error", "no such cell"}}, Json::object()},
+  };
+  for (const auto& c : cases) {
+    const size_t before = calls.size();
+    auto reply = end.command("action", c.arguments);
+    ASSERT_TRUE(reply) << c.name;
+    reply->erase("requestId");
+    reply->erase("type");
+    EXPECT_EQ(*reply, c.expected) << c.name;
+    ASSERT_EQ(calls.size(), before + (c.dataSeen ? 1 : 0)) << c.name;
+    if (c.dataSeen) {
+      EXPECT_EQ(calls.back().windowId, 1) << c.name;
+      EXPECT_EQ(calls.back().action, c.arguments["action"].get<std::string>()) << c.name;
+      EXPECT_EQ(calls.back().data, *c.dataSeen) << c.name;
+    }
+  }
+  // A reply that is not an object still answers the window, as a failure.
+  const auto bare = end.command("action", {{"action", "bare"}});
+  ASSERT_TRUE(bare);
+  EXPECT_EQ((*bare)["success"], false);
+  EXPECT_TRUE((*bare)["snapshot"].is_object());
+
+  // State pushes and status replies carry the page's keys too.
+  service->scheduleStateSync();
+  clock.advance(LiveExtensionWindowService::kStateSyncDelay);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return end.countOf("state") == 1; }, 5000));
+  EXPECT_EQ(end.messages.back()["selected"], -2);
+  const auto status = end.command("status");
+  ASSERT_TRUE(status);
+  EXPECT_EQ((*status)["snapshot"]["freeSlots"], 5);
+}
+
 TEST_F(ServiceFixture, MemoryBelowOneGibibyteAsksAndTheAnswerCounts) {
   memory = services::WindowsMemoryStatus{8LL << 30, 1073741824, 80};
   ASSERT_TRUE(openWindow());

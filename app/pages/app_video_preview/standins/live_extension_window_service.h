@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <map>
 #include <memory>
 #include <optional>
@@ -29,6 +30,15 @@ struct LiveExtensionMainHandlers {
   std::function<void(const std::string& deviceId)> stopStreams;
   std::function<QCoro::Task<bool>(LiveExtensionPreviewRequest)> startPreview;
   int primaryCellCount = 64;
+  // The page's part of a window's snapshot (its cells and flags); its keys go after
+  // the service's own and replace any of the same name. May attach a texture to a
+  // cell of the context. Unset: the snapshot holds the service's keys only.
+  std::function<nlohmann::json(LiveExtensionWindowContext& context)> buildSnapshot;
+  // Runs one action a window sent; the reply is an object with "success". Unset: every
+  // action is refused.
+  std::function<QCoro::Task<nlohmann::json>(LiveExtensionWindowContext& context, std::string action,
+                                            nlohmann::json data)>
+      executeAction;
 };
 
 class LiveExtensionWindowService {

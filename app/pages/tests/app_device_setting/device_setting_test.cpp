@@ -373,8 +373,8 @@ TEST_F(DeviceSettingPageTest, TheRenameOfAChannelTakesItsNumberFromItsNvrIdAndRe
     std::optional<bool> result = std::nullopt;
     EXPECT_TRUE(runOnClock([&]() -> QCoro::Task<void> { result = co_await logic.changeIpcName(c.device, c.name); }()));
     EXPECT_EQ(result, c.result);
-    if (c.sent) EXPECT_TRUE(scripted_->called(c.sent));
-    if (!c.sent) EXPECT_TRUE(scripted_->calls.empty());
+    if (c.sent) { EXPECT_TRUE(scripted_->called(c.sent)); }
+    if (!c.sent) { EXPECT_TRUE(scripted_->calls.empty()); }
   }
   EXPECT_FALSE(scripted_->called("changeDeviceName N Main recorder")) << "an NVR is not renamed on the device";
 }
@@ -418,8 +418,8 @@ TEST_F(DeviceSettingPageTest, EachNightVisionOptionSendsItsCommandsInOrderAndARe
     takeSnack();
     EXPECT_TRUE(runOnClock(night.choose(c.option)));
     EXPECT_EQ(sends(), c.sent);
-    if (c.firstAccepted) EXPECT_EQ(night.selectedNightVisionMode.value(), c.selection);
-    if (!c.firstAccepted) EXPECT_EQ(takeSnack(), "设置失败");
+    if (c.firstAccepted) { EXPECT_EQ(night.selectedNightVisionMode.value(), c.selection); }
+    if (!c.firstAccepted) { EXPECT_EQ(takeSnack(), "设置失败"); }
   }
   // Tapping automatic while it is on turns night vision off.
   scripted_->answers.clear();

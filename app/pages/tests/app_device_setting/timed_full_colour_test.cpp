@@ -282,7 +282,7 @@ TEST_F(TimedFullColourTest, TheTipsDialogShowsItsPictureOrSaysItCannot) {
     const bool exists = picture != "icons/no_such_tip.png";
     EXPECT_EQ(dialog.pictureLoaded(), exists);
     EXPECT_EQ(dialog.findChild<QLabel*>("tipsMissing") != nullptr, !exists);
-    if (!exists) EXPECT_EQ(dialog.findChild<QLabel*>("tipsMissing")->text(), "无法加载图片");
+    if (!exists) { EXPECT_EQ(dialog.findChild<QLabel*>("tipsMissing")->text(), "无法加载图片"); }
   }
 }
 

@@ -71,7 +71,7 @@ TEST_F(RecordCacheCamsimTest, ACardRecordingCachedByThePlayerIsFoundByTheControl
   ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(expected).isFile(); }, 15000)) << expected.toStdString();
   QTest::qWait(500);  // the finished cache is renamed into place; its task ends
 
-  for (const std::string name : {std::string(kRecording) + ".kq", std::string(kRecording)}) {
+  for (const std::string& name : {std::string(kRecording) + ".kq", std::string(kRecording)}) {
     const auto found = testsupport::awaitTask(logic.checkRecordFileLocalExists(name, kCamera));
     ASSERT_TRUE(found);
     EXPECT_EQ(*found, std::optional<std::string>(expected.toStdString())) << name;

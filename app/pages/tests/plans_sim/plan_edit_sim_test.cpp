@@ -193,7 +193,9 @@ class DialogHost {
   }
   ~DialogHost() {
     if (opened_ && !closed) widgets::dialogPageBack();
-    if (opened_) QTest::qWaitFor([this] { return closed; }, 3000);
+    if (opened_) {
+      EXPECT_TRUE(QTest::qWaitFor([this] { return closed; }, 3000)) << "the dialog closes";
+    }
     core::Navigator::setRoot(nullptr);
   }
   void open(widgets::NavigatorDialogSpec dialog) {
@@ -496,7 +498,7 @@ class PlanListDialog {
   }
   ~PlanListDialog() {
     if (!closed_) widgets::dialogPageBack();
-    QTest::qWaitFor([this] { return closed_; }, 3000);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return closed_; }, 3000)) << "the plan list closes";
     core::Navigator::setRoot(nullptr);
   }
   core::Navigator* inner() const { return core::Navigator::byId(widgets::kPlanNavigatorId); }

@@ -83,9 +83,9 @@ TEST_F(DeviceEditTest, ConflictsOfTheCloudBinding) {
     EXPECT_EQ(run(provider_->getCheckErrorUserName(id, "Cam", camera)).value_or(std::nullopt), name) << id;
 
   // A 550 naming the user himself is a success.
-  cloud().setStatus("/device/v2/add", 550, {{"code", 550}, {"userid", kOwner}});
+  ASSERT_TRUE(cloud().setStatus("/device/v2/add", 550, {{"code", 550}, {"userid", kOwner}}));
   EXPECT_EQ(run(provider_->addDevice("EDSELF9", "Cam", camera, "pw9", false)), AddDeviceState::success);
-  cloud().setStatus("/device/v2/add", 0, nullptr);
+  EXPECT_TRUE(cloud().setStatus("/device/v2/add", 0, nullptr));
 }
 
 TEST_F(DeviceEditTest, SelfBindingKeepsTheP2PRecordAndLogsNoSecret) {
@@ -160,7 +160,7 @@ TEST_F(DeviceEditTest, ABindingHoldsWhenTheListAfterItFails) {
   ASSERT_TRUE(found.has_value());
   EXPECT_EQ(*found, nullptr);
   EXPECT_EQ(requestsTo("/device/v2/show").size(), 7u);
-  (void)cloud().setStatus("/device/v2/show", 0);
+  EXPECT_TRUE(cloud().setStatus("/device/v2/show", 0));
 }
 
 // A wake-up look-up that answers at once (the app information already read) reaches the
@@ -191,9 +191,9 @@ TEST_F(DeviceEditTest, ASharedDeviceIsNotResetAndARefusedDeleteKeepsEverything) 
   const auto refused = addEntry("EDFAIL1", "pw-fail1");
   const ModelPtr refusedModel = listModel(refused);
   ASSERT_TRUE(provider_->smallState().configDeviceKanShou("EDFAIL1", 2));
-  cloud().setStatus("/device/v3/delete", 500, {{"code", 500}});
+  ASSERT_TRUE(cloud().setStatus("/device/v3/delete", 500, {{"code", 500}}));
   EXPECT_EQ(run(provider_->deleteDevice(refusedModel, nullptr)), false);
-  cloud().setStatus("/device/v3/delete", 0, nullptr);
+  EXPECT_TRUE(cloud().setStatus("/device/v3/delete", 0, nullptr));
   EXPECT_EQ(provider_->getDeviceModel("EDFAIL1"), refusedModel);
   EXPECT_EQ(devices().getDeviceInfo("EDFAIL1"), refused);
   EXPECT_EQ(devices().getDeviceKanShou("EDFAIL1"), 2);
@@ -361,7 +361,7 @@ TEST_F(DeviceEditTest, LocalAccessPointEntriesAndTheirUpload) {
   EXPECT_EQ((*camera)->model, "QRT3");
 
   // The factory or a blank password uploads nothing.
-  for (const std::string password : {std::string("730592"), std::string("  ")}) {
+  for (const std::string& password : {std::string("730592"), std::string("  ")}) {
     (*camera)->setPassword(password);
     EXPECT_EQ(run(local._uploadLocalDevice(*camera)), false);
   }
@@ -376,9 +376,9 @@ TEST_F(DeviceEditTest, APasswordChangedOnTheDeviceReachesTheCloud) {
   ASSERT_TRUE(addEntry("EDOWN2", "old-pw"));
   auto& listeners = DeviceProvider::deviceBloc().sessionListeners();
   // The list refresh fails: the change stays pending, encrypted.
-  cloud().setStatus("/device/v2/show", 500, {{"code", 500}});
+  ASSERT_TRUE(cloud().setStatus("/device/v2/show", 500, {{"code", 500}}));
   ASSERT_TRUE(runVoid(listeners.passwordChanged("EDOWN2", "new-pw")));
-  cloud().setStatus("/device/v2/show", 0, nullptr);
+  EXPECT_TRUE(cloud().setStatus("/device/v2/show", 0, nullptr));
   const auto pending = devices().getPassword("EDOWN2");
   ASSERT_TRUE(pending.has_value());
   EXPECT_NE(*pending, "new-pw");

@@ -135,7 +135,19 @@ TEST_P(TalkCamsim, PushedToneReachesTheDeviceAsPacedPacketsOfItsCodec) {
                                  std::chrono::seconds(20)))
       << talk_entries().size() << " of " << packets_expected;
   device->ReleaseTalk("viewer");
-  const auto talk = talk_entries();
+  // camsim writes a packet to the talk file and its log one after the other: wait until
+  // the two agree on the last packet, then compare.
+  std::vector<media::DeviceFrameHead> heads;
+  std::vector<int16_t> pcm;
+  std::vector<nlohmann::json> talk;
+  const auto settled_by = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  do {
+    talk = talk_entries();
+    heads.clear();
+    pcm = DecodeTalkFile(ReadFile(dir.path() / "talk.kq"), &heads);
+    if (heads.size() == talk.size()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  } while (std::chrono::steady_clock::now() < settled_by);
   const int32_t duration = device_player::TalkPacketDurationMs(chunk, talk_rate);
   const size_t payload = g711 ? chunk / 2 : chunk / 4 + 4 * 0;
   for (size_t i = 0; i < talk.size(); ++i) {
@@ -146,8 +158,6 @@ TEST_P(TalkCamsim, PushedToneReachesTheDeviceAsPacedPacketsOfItsCodec) {
       EXPECT_GE(LogMs(talk[i]["time"]) - LogMs(talk[i - 1]["time"]), duration / 2) << "packet " << i;
     }
   }
-  std::vector<media::DeviceFrameHead> heads;
-  const std::vector<int16_t> pcm = DecodeTalkFile(ReadFile(dir.path() / "talk.kq"), &heads);
   ASSERT_EQ(heads.size(), talk.size());
   EXPECT_EQ(heads[0].streamId, 1);
   EXPECT_EQ(pcm.size(), talk.size() * chunk / 2);

@@ -327,6 +327,8 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   ControlJoystickLogic& joystick() { return *joystick_; }
   LivePtzTargets& ptzTargets() { return *ptzTargets_; }
   LiveResolutionLogic& resolution() { return *resolution_; }
+  // The extension windows' snapshot and actions (parts/live_extension_main.h).
+  LiveExtensionMain& extensionMain() { return *extensionMain_; }
   // The app went to the background: the preset sheet's poll stops.
   void onPaused() override { presetSheet_->onPaused(); }
 
@@ -385,7 +387,9 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
       LivePlayerEventsNeeds{state(), *services_.devices, *services_.extensions, *cameraPlay_, *covers_, *timeLimit_,
                             *nvrWaiting_, *reconnect_, *selection_, *resolution_, *sound_, *this});
   // The main window's handlers for the extension windows (parts/live_extension_main.h).
-  std::unique_ptr<LiveExtensionMain> extensionMain_ = std::make_unique<LiveExtensionMain>(*services_.extensions);
+  std::unique_ptr<LiveExtensionMain> extensionMain_ = std::make_unique<LiveExtensionMain>(LiveExtensionMainNeeds{
+      state(), *services_.extensions, services_.player, *services_.devices, services_.pageShare.get(), *ptzTargets_,
+      *recording_, *resolution_, *reconnect_, *this, *this});
   // ---- what the parts ask of the page (app_video_preview_part_requests.cpp) ----
   QCoro::Task<bool> startDroppedCamera(std::string deviceId, int position, std::set<int> allowed) override;
   QCoro::Task<void> turnToPage(int page, LayoutMode layout) override;

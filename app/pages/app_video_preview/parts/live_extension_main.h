@@ -1,23 +1,87 @@
 // The main window's side of the extension windows: the handlers the live page hands the
-// extension-window service at start-up (stop a device's streams, start a preview the
-// service routes back, the main window's cell count). Until the extension windows exist
-// the handlers stop nothing and start no preview. Owned by the page's controller; UI
-// thread only.
+// extension-window service at start-up. A window's snapshot describes its 64 cells and
+// the page's flags (`buildLiveExtensionSnapshot`); a window's action runs on the live
+// page (`executeLiveExtensionAction`). Stopping a closing window's streams and starting
+// the previews the service routes back are not handed over yet (they stop nothing and
+// start nothing). Owned by the page's controller; UI thread only.
 #pragma once
+
+#include <QCoroTask>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+namespace player_binding {
+class AppPlayerDesktop;
+class VideoControlState;
+}
 
 namespace pages {
 
+class AppVideoPreviewState;
+class LiveDeviceDirectory;
+class LiveExtensionWindowContext;
 class LiveExtensionWindowService;
+class LivePtzTargets;
+class LiveReconnectLogic;
+class LiveRecordingLogic;
+class LiveResolutionLogic;
+class LiveRowSelection;
+class PageShareSessionService;
+class TheLiftLogic;
+
+// What the handlers reach: the page's state, the native player (null: every player
+// call answers false), the device list, the page-share sessions (null: nothing is
+// shared), the page's parts behind the cell actions, and the list's selection.
+struct LiveExtensionMainNeeds {
+  AppVideoPreviewState& state;
+  LiveExtensionWindowService& extensions;
+  player_binding::AppPlayerDesktop* player = nullptr;
+  LiveDeviceDirectory& devices;
+  PageShareSessionService* pageShare = nullptr;
+  LivePtzTargets& ptzTargets;
+  LiveRecordingLogic& recording;
+  LiveResolutionLogic& resolution;
+  LiveReconnectLogic& reconnect;
+  TheLiftLogic& lift;
+  LiveRowSelection& selection;
+};
 
 class LiveExtensionMain {
  public:
-  explicit LiveExtensionMain(LiveExtensionWindowService& extensions) : extensions_(extensions) {}
+  using Json = nlohmann::json;
+
+  explicit LiveExtensionMain(LiveExtensionMainNeeds needs);
+  // Takes the handlers back from the service: a window's later command finds none.
+  ~LiveExtensionMain();
+  LiveExtensionMain(const LiveExtensionMain&) = delete;
+  LiveExtensionMain& operator=(const LiveExtensionMain&) = delete;
 
   // Hands the service the main window's handlers.
   void configureMainWindow();
 
+  // One window's cells and flags. May attach a texture the window's context missed.
+  Json buildLiveExtensionSnapshot(LiveExtensionWindowContext& context) const;
+  // Runs one action of a window; the reply has "success" and maybe "error". The context
+  // is the service's and outlives the call.
+  QCoro::Task<Json> executeLiveExtensionAction(LiveExtensionWindowContext& context, std::string action, Json data);
+
+  Json _selectLiveExtensionCell(LiveExtensionWindowContext& context, int localIndex, std::optional<int> textureId);
+  QCoro::Task<Json> _swapLiveExtensionCells(LiveExtensionWindowContext& context, Json data);
+  Json _updateLiveExtensionViewport(const LiveExtensionWindowContext& context, const Json& data, bool reset);
+  QCoro::Task<void> _pauseLiveExtensionWindow(LiveExtensionWindowContext& context, bool pause);
+
  private:
-  LiveExtensionWindowService& extensions_;
+  static constexpr int kCells = 64;  // a window's cells
+  // The live control state of a texture (none below 1).
+  static std::shared_ptr<player_binding::VideoControlState> liveControlOf(int textureId);
+  Json cellOf(LiveExtensionWindowContext& context, int localIndex) const;
+  Json appearance() const;
+
+  LiveExtensionMainNeeds needs_;
+  // Cleared when the page goes: an action waiting on the player ends without it.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace pages

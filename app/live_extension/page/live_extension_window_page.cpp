@@ -8,6 +8,7 @@
 #include "core/coro.h"
 #include "core/json_util.h"
 #include "core/service_locator.h"
+#include "engine/texture_view.h"
 #include "live_extension/service/live_extension_window_service.h"
 #include "logging/kq_log.h"
 #include "pages/services/texture_source.h"
@@ -15,6 +16,7 @@
 #include "shell/startup/process_exit.h"
 #include "shell/startup/root_view.h"
 #include "shell/translations/tr.h"
+#include "video_grid/video_layout_manager.h"
 #include "widgets/message_dialog/snack_messages.h"
 
 namespace live_extension {
@@ -106,12 +108,15 @@ LiveExtensionWindowPage::LiveExtensionWindowPage(int windowId, QWidget* parent)
   area_->setObjectName("extensionWindowArea");
   area_->setStyleSheet("#extensionWindowArea { background: #101114; }");
   column->addWidget(area_, 1);
-  picture_ = new engine::TextureView(pages::appTextureSource(), area_);
+  grid_ = std::make_unique<LiveExtensionGridBinding>(*state_, pages::appTextureSource(), area_);
+  // The grid fills the area and draws its page as 16:9 inside it.
+  auto* areaLayout = new QVBoxLayout(area_);
+  areaLayout->setContentsMargins(0, 0, 0, 0);
+  areaLayout->addWidget(grid_->grid());
 
   state_->layoutType.listen(this, [this](int) { refreshHeader(); });
   state_->currentPage.listen(this, [this](int) { refreshHeader(); });
   state_->basePosition.listen(this, [this](int) { refreshHeader(); });
-  state_->compositeTextureId.listen(this, [this](int64_t texture) { picture_->setTextureId(texture > 0 ? texture : 0); });
   refreshHeader();
 
   QPointer<LiveExtensionWindowPage> self = this;
@@ -123,7 +128,16 @@ LiveExtensionWindowPage::LiveExtensionWindowPage(int windowId, QWidget* parent)
   }, Qt::QueuedConnection);
 }
 
-LiveExtensionWindowPage::~LiveExtensionWindowPage() = default;
+LiveExtensionWindowPage::~LiveExtensionWindowPage() {
+  grid_.reset();  // before the state it reads
+}
+
+video_grid::VideoLayoutManager* LiveExtensionWindowPage::grid() const { return grid_->grid(); }
+
+int64_t LiveExtensionWindowPage::shownTexture() const {
+  const engine::TextureView* background = grid_->grid()->pageBackground();
+  return background ? background->textureId() : 0;
+}
 
 void LiveExtensionWindowPage::refreshHeader() {
   const int base = state_->basePosition.value();
@@ -151,18 +165,7 @@ void LiveExtensionWindowPage::onPipEvent(const engine::EncodableValue& event) {
   if (const std::string* text = event.GetIf<std::string>()) state_->onPipEvent(*text);
 }
 
-void LiveExtensionWindowPage::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  placePicture();
-}
 
-void LiveExtensionWindowPage::placePicture() {
-  // A 16:9 picture, as large as the area allows, centred.
-  const QSize area = area_->size();
-  QSize size(area.width(), area.width() * 9 / 16);
-  if (size.height() > area.height()) size = QSize(area.height() * 16 / 9, area.height());
-  picture_->setGeometry((area.width() - size.width()) / 2, (area.height() - size.height()) / 2, size.width(), size.height());
-}
 
 void registerLiveExtensionWindowPage() {
   shell::setHomePage(QStringLiteral("LiveExtensionWindowPage"), [] {

@@ -1,12 +1,12 @@
-// The page of a live extension window process: a row of scene controls over the
-// composed picture of the window's cells, which the main window sends over the
-// render pipe. Its state mirrors the main window (LiveExtensionWindowPageState).
+// The page of a live extension window process: a row of scene controls over the cell
+// grid of the window's page, drawn over the composed picture the main window sends over
+// the render pipe. Its state mirrors the main window (LiveExtensionWindowPageState).
 #pragma once
 
 #include <QWidget>
 #include <memory>
 
-#include "engine/texture_view.h"
+#include "live_extension/page/live_extension_grid_binding.h"
 #include "live_extension/page/live_extension_window_page_state.h"
 #include "engine/event_stream.h"
 #include "player_binding/player_event_channels.h"
@@ -22,21 +22,18 @@ class LiveExtensionWindowPage final : public QWidget {
 
   LiveExtensionWindowPageState& state() { return *state_; }
   // The local texture that shows the window's scene; 0 while none.
-  int64_t shownTexture() const { return picture_->textureId(); }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override;
+  int64_t shownTexture() const;
+  video_grid::VideoLayoutManager* grid() const;
 
  private:
   QCoro::Task<void> connectScene(QString pipeName, int64_t sceneTextureId);
   void onPipEvent(const engine::EncodableValue& event);
-  void placePicture();
   void refreshHeader();
 
   std::unique_ptr<ExtensionWindowControl> window_;
   std::unique_ptr<LiveExtensionWindowPageState> state_;
   QWidget* area_ = nullptr;
-  engine::TextureView* picture_ = nullptr;
+  std::unique_ptr<LiveExtensionGridBinding> grid_;
   QLabel* header_ = nullptr;
   std::unique_ptr<engine::EventStream> pipEvents_;
 };

@@ -247,7 +247,7 @@ void LiveExtensionWindowPageState::applyCells(const Json& cells) {
     if (texture > 0) {
       live.insert(texture);
       auto& slot = controlStates_[texture];
-      if (!slot) slot = std::make_unique<player_binding::VideoControlState>();
+      if (!slot) slot = std::make_shared<player_binding::VideoControlState>();
       auto& state = *slot;
       state.isPlaying.set(isTrue(cell, "isPlaying"));
       state.isListening.set(isTrue(cell, "isListening"));
@@ -410,9 +410,20 @@ QCoro::Task<void> LiveExtensionWindowPageState::connectRenderScene(QString pipeN
 
 int LiveExtensionWindowPageState::localIndexOfPageIndex(int pageIndex) const {
   const int cells = layout_geometry::CellsOfLayout(layoutType.value());
-  if (cells <= 0 || pageIndex < 0 || pageIndex >= cells) return -1;
-  const int64_t local = int64_t(currentPage.value()) * cells + pageIndex;
+  if (cells <= 0 || pageIndex < 0 || pageIndex >= kCells) return -1;
+  // The grid reports a cell by its index in the window; the page's own index maps alike.
+  const int64_t local = int64_t(currentPage.value()) * cells + pageIndex % cells;
   return local < kCells ? int(local) : -1;
+}
+
+std::vector<QRectF> LiveExtensionWindowPageState::layoutCellRects(int layout) {
+  std::vector<QRectF> rects;
+  const int cells = layout_geometry::CellsOfLayout(layout);
+  for (int cell = 0; cell < cells; ++cell) {
+    layout_geometry::Rect rect;
+    if (layout_geometry::CellRect(layout, cell, 1.0f, 1.0f, &rect)) rects.emplace_back(rect.x, rect.y, rect.w, rect.h);
+  }
+  return rects;
 }
 
 void LiveExtensionWindowPageState::onPipEvent(const std::string& text) {

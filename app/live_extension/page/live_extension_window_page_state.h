@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QObject>
+#include <QRectF>
 #include <QString>
 #include <QCoroTask>
 #include <array>
@@ -75,7 +76,7 @@ class LiveExtensionWindowPageState : public QObject {
   core::Rx<std::map<int, QString>> waitingReasons;
   // Bumped whenever the set of control states or their fields were rebuilt.
   core::Rx<int> controlStatesRevision{0};
-  const std::map<int64_t, std::unique_ptr<player_binding::VideoControlState>>& controlStates() const {
+  const std::map<int64_t, std::shared_ptr<player_binding::VideoControlState>>& controlStates() const {
     return controlStates_;
   }
   std::map<int64_t, QString> titles;
@@ -111,7 +112,11 @@ class LiveExtensionWindowPageState : public QObject {
   QCoro::Task<void> openSubWindow();
   // ---- scene and cells ----
   static constexpr std::chrono::milliseconds kViewportDelay{40};
-  // The local index of a cell of the page shown; -1 beyond the window's 64 cells.
+  // Each cell's rectangle of a layout (0..11), in page-index order, as fractions of the
+  // video surface (x, y, w, h); empty for an unknown layout.
+  static std::vector<QRectF> layoutCellRects(int layout);
+  // The local index of a cell of the page shown (its page index, or its local index,
+  // taken modulo the cells per page); -1 beyond the window's 64 cells.
   int localIndexOfPageIndex(int pageIndex) const;
   // The player's picture events ("VideoTextureOK", "VideoTextureChanged").
   void onPipEvent(const std::string& text);
@@ -150,7 +155,7 @@ class LiveExtensionWindowPageState : public QObject {
   QString pipeName_;
   int64_t mainSceneTextureId_ = -1;
   int64_t latestMainStreamFocusRequestId_ = 0;
-  std::map<int64_t, std::unique_ptr<player_binding::VideoControlState>> controlStates_;
+  std::map<int64_t, std::shared_ptr<player_binding::VideoControlState>> controlStates_;
   pages::SerialChain sceneConnectTail_{"live extension scene connections"};
   std::optional<std::string> pendingViewportAction_;
   Json pendingViewportData_;

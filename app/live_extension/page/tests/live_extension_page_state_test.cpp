@@ -8,7 +8,12 @@
 #include "await_task.h"
 #include "core/fake_clock.h"
 #include "link_test_peer.h"
+#include "engine/texture_registrar.h"
+#include "engine/texture_view.h"
+#include "live_extension/page/live_extension_grid_binding.h"
 #include "live_extension/page/live_extension_window_page_state.h"
+#include "video_grid/video_cell.h"
+#include "video_grid/video_layout_manager.h"
 #include "shell/translations/tr.h"
 
 using namespace live_extension;
@@ -216,9 +221,45 @@ TEST_F(PageFixture, PageIndicesMapToLocalCellsOfTheShownPage) {
   page->applySnapshot({{"layoutType", 4}, {"page", 7}});  // 3 x 3, page 8 holds cell 63 only
   EXPECT_EQ(page->localIndexOfPageIndex(0), 63);
   EXPECT_EQ(page->localIndexOfPageIndex(1), -1);
+  EXPECT_EQ(page->localIndexOfPageIndex(63), 63) << "the grid names its cells by local index";
   page->applySnapshot({{"layoutType", 11}, {"page", 0}});
   EXPECT_EQ(page->localIndexOfPageIndex(63), 63);
   EXPECT_EQ(page->localIndexOfPageIndex(64), -1);
+}
+
+TEST(LiveExtensionCellRects, EveryLayoutPlacesItsCellsAsTheComposedPicture) {
+  struct Row {
+    int layout;
+    size_t cells;
+    std::vector<std::pair<int, QRectF>> samples;  // page index -> (left, top, right, bottom)
+  };
+  const auto ltrb = [](double l, double t, double r, double b) { return QRectF(QPointF(l, t), QPointF(r, b)); };
+  const double third = 1.0 / 3;
+  const std::vector<Row> rows{
+      {0, 1, {{0, ltrb(0, 0, 1, 1)}}},
+      {1, 4, {{3, ltrb(0.5, 0.5, 1, 1)}}},
+      {2, 6, {{0, ltrb(0, 0, 2 * third, 2 * third)}, {1, ltrb(2 * third, 0, 1, third)},
+              {3, ltrb(0, 2 * third, third, 1)}, {5, ltrb(2 * third, 2 * third, 1, 1)}}},
+      {3, 8, {{0, ltrb(0, 0, 0.75, 0.75)}, {3, ltrb(0.75, 0.5, 1, 0.75)}, {4, ltrb(0, 0.75, 0.25, 1)}}},
+      {4, 9, {{4, ltrb(third, third, 2 * third, 2 * third)}}},
+      {5, 10, {{1, ltrb(0.5, 0, 1, 0.5)}, {2, ltrb(0, 0.5, 0.25, 0.75)}, {9, ltrb(0.75, 0.75, 1, 1)}}},
+      {6, 13, {{3, ltrb(0.75, 0, 1, 0.25)}, {4, ltrb(0, 0.25, 0.25, 0.5)}, {5, ltrb(0.25, 0.25, 0.75, 0.75)},
+               {6, ltrb(0.75, 0.25, 1, 0.5)}, {8, ltrb(0.75, 0.5, 1, 0.75)}, {12, ltrb(0.75, 0.75, 1, 1)}}},
+      {11, 64, {{9, ltrb(0.125, 0.125, 0.25, 0.25)}, {63, ltrb(0.875, 0.875, 1, 1)}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.layout);
+    const auto rects = LiveExtensionWindowPageState::layoutCellRects(row.layout);
+    ASSERT_EQ(rects.size(), row.cells);
+    for (const auto& [index, expected] : row.samples) {
+      const QRectF& got = rects[size_t(index)];
+      EXPECT_NEAR(got.left(), expected.left(), 1e-6) << index;
+      EXPECT_NEAR(got.top(), expected.top(), 1e-6) << index;
+      EXPECT_NEAR(got.right(), expected.right(), 1e-6) << index;
+      EXPECT_NEAR(got.bottom(), expected.bottom(), 1e-6) << index;
+    }
+  }
+  EXPECT_TRUE(LiveExtensionWindowPageState::layoutCellRects(12).empty());
 }
 
 TEST_F(PageFixture, SelectingACellTakesItsDevicesCellsAtOnceAndTheReplyWins) {
@@ -309,3 +350,68 @@ TEST_F(PageFixture, IndexModesShowLocalNumbersOnlyWithoutGlobalOnes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Texture pictures the grid may ask for; it draws none of them here.
+class NoPictures final : public engine::TextureSource {
+ public:
+  int Subscribe(int64_t, FrameListener) override { return 1; }
+  void Unsubscribe(int) override {}
+  const engine::PixelBuffer* CopyFrame(int64_t, size_t, size_t) override { return nullptr; }
+};
+
+}  // namespace
+
+TEST_F(PageFixture, TheGridDrawsTheMirrorOverTheComposedPictureAndItsCellsActOnTheMainWindow) {
+  initialize();
+  NoPictures pictures;
+  LiveExtensionGridBinding binding(*page, &pictures, nullptr);
+  auto* grid = binding.grid();
+  grid->resize(960, 540);
+  grid->show();
+  Json cells = Json::array();
+  for (int i = 0; i < 10; ++i) cells.push_back(Json{{"textureId", -1}});
+  cells[3] = cell(30, {{"deviceId", "cam"}, {"audioVolume", 150}, {"isPlaying", true}});
+  cells[9] = cell(90, {{"deviceId", "cam"}});
+  page->applySnapshot({{"layoutType", 4}, {"page", 0}, {"cells", cells}});
+  EXPECT_EQ(grid->layout(), video_grid::LayoutMode::grid3x3);
+  EXPECT_TRUE(grid->isPerformance.value());
+  EXPECT_TRUE(grid->enableDragDrop.value());
+  EXPECT_EQ(grid->textureIdAt(3), 30);
+  EXPECT_EQ(grid->config().getAudioVolume(30), 150) << "the mirrored volume, above 100";
+  EXPECT_EQ(grid->config().getAudioVolume(77), 100);
+
+  // The composed picture is the page's background once the player registered it.
+  page->onPipEvent(R"({"message":"VideoTextureOK","texture_id":55,"transport":"pixel-copy"})");
+  ASSERT_NE(grid->pageBackground(), nullptr);
+  EXPECT_EQ(grid->pageBackground()->textureId(), 55);
+
+  // A press on cell 3 selects the camera's cells and asks the main window.
+  auto* three = grid->cellAtPosition(3);
+  ASSERT_NE(three, nullptr);
+  QTest::mouseClick(three, Qt::LeftButton, {}, three->rect().center());
+  EXPECT_EQ(page->selectedItems.value(), (std::vector<int>{3, 9}));
+  auto command = answerNext({{"success", true}, {"selectedLocalIndices", {3}}});
+  ASSERT_TRUE(command);
+  EXPECT_EQ((*command)["arguments"], (Json{{"action", "select"}, {"data", {{"localIndex", 3}, {"textureId", 30}}}}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return grid->config().selectedVideoItems->value() == std::vector<int64_t>{3}; }, 5000));
+
+  // A cell control is an action for the main window; zoom goes through the queue.
+  grid->config().onPlayPause(30, false);
+  command = answerNext({{"success", true}});
+  ASSERT_TRUE(command);
+  EXPECT_EQ((*command)["arguments"], (Json{{"action", "playPause"}, {"data", {{"textureId", 30}, {"isPlaying", false}}}}));
+  clock.advance(std::chrono::milliseconds(1));  // the grid's own resets of the new layout's cells
+  EXPECT_TRUE(grid->config().onSceneItemViewportTransform(0, 4, 3, 2.0, 0.25, 0.5));
+  clock.advance(std::chrono::milliseconds(40));
+  command = answerNext({{"success", true}});
+  ASSERT_TRUE(command);
+  EXPECT_EQ((*command)["arguments"]["action"], "viewport");
+  EXPECT_EQ((*command)["arguments"]["data"],
+            (Json{{"localIndex", 3}, {"layoutType", 4}, {"scale", 2.0}, {"offsetX", 0.25}, {"offsetY", 0.5}}));
+
+  // Page 2 of the 3 × 3 layout: the grid's cells are local 9 to 17.
+  page->applySnapshot({{"layoutType", 4}, {"page", 1}, {"cells", cells}});
+  EXPECT_EQ(grid->textureIdAt(grid->mapPageIndexToGlobalIndex(0)), 90);
+}

@@ -1,6 +1,9 @@
 #include "live_extension/page/live_extension_window_page.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QHBoxLayout>
+#include <QMimeData>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -11,12 +14,14 @@
 #include "engine/texture_view.h"
 #include "live_extension/service/live_extension_window_service.h"
 #include "logging/kq_log.h"
+#include "pages/app_video_preview/live_preview_drag_payload.h"
 #include "pages/services/texture_source.h"
 #include "player_binding/app_player_desktop.h"
 #include "shell/startup/process_exit.h"
 #include "shell/startup/root_view.h"
 #include "shell/translations/tr.h"
 #include "video_grid/video_layout_manager.h"
+#include "widgets/message_dialog/saved_position_conflict_dialog.h"
 #include "widgets/message_dialog/snack_messages.h"
 
 namespace live_extension {
@@ -55,6 +60,18 @@ class TopLevelWindow final : public ExtensionWindowControl {
   QWidget* page_;
 };
 
+const char* conflictActionName(widgets::LiveSavedPositionConflictAction action) {
+  switch (action) {
+    case widgets::LiveSavedPositionConflictAction::automatic:
+      return "automatic";
+    case widgets::LiveSavedPositionConflictAction::occupy:
+      return "occupy";
+    case widgets::LiveSavedPositionConflictAction::cancel:
+      break;
+  }
+  return "cancel";
+}
+
 LiveExtensionWindowService* service() {
   return dynamic_cast<LiveExtensionWindowService*>(core::Locator::global().tryFind<pages::LiveExtensionWindowService>());
 }
@@ -64,6 +81,7 @@ LiveExtensionWindowService* service() {
 LiveExtensionWindowPage::LiveExtensionWindowPage(int windowId, QWidget* parent)
     : QWidget(parent), window_(std::make_unique<TopLevelWindow>(this)) {
   setObjectName("liveExtensionWindowPage");
+  setAcceptDrops(true);
   ExtensionPageNeeds needs;
   LiveExtensionWindowService* windows = service();
   needs.bridge = windows ? &windows->childBridge() : nullptr;
@@ -71,6 +89,12 @@ LiveExtensionWindowPage::LiveExtensionWindowPage(int windowId, QWidget* parent)
   needs.snack = [](const QString& text) { widgets::showGetSnackBar(text); };
   needs.closeProcess = [] { shell::endProcess(0); };
   needs.connectScene = [this](QString pipe, int64_t texture) { return connectScene(std::move(pipe), texture); };
+  needs.videoSurface = [this] { return videoSurface(); };
+  needs.askSavedPositionConflict = [this]() -> QCoro::Task<std::pair<std::string, bool>> {
+    auto asking = widgets::showLiveSavedPositionConflictDialog(this);
+    const widgets::LiveSavedPositionConflictResult answer = co_await std::move(asking);
+    co_return std::pair<std::string, bool>{conflictActionName(answer.action), answer.remember};
+  };
   state_ = std::make_unique<LiveExtensionWindowPageState>(windowId, std::move(needs));
 
   auto* column = new QVBoxLayout(this);
@@ -166,6 +190,53 @@ void LiveExtensionWindowPage::onPipEvent(const engine::EncodableValue& event) {
 }
 
 
+
+std::optional<QRectF> LiveExtensionWindowPage::videoSurface() const {
+  const video_grid::VideoLayoutManager* view = grid_->grid();
+  if (!view || !view->isVisible()) return std::nullopt;
+  const QRectF area = view->gridArea();
+  if (!(area.width() > 0) || !(area.height() > 0)) return std::nullopt;
+  return QRectF(QPointF(view->mapTo(window(), QPoint(0, 0))) + area.topLeft(), area.size());
+}
+
+std::optional<Json> LiveExtensionWindowPage::crossWindowDragArguments(const QDropEvent& event) const {
+  const QMimeData* mime = event.mimeData();
+  if (!mime || !mime->hasFormat(QString::fromLatin1(pages::LivePreviewDragPayload::kMimeType))) return std::nullopt;
+  const QPointF at = QPointF(mapTo(window(), QPoint(0, 0))) + event.position();
+  return Json{{"payload", mime->data(QString::fromLatin1(pages::LivePreviewDragPayload::kMimeType)).toStdString()},
+              {"x", at.x()},
+              {"y", at.y()}};
+}
+
+void LiveExtensionWindowPage::dragEnterEvent(QDragEnterEvent* event) {
+  const auto arguments = crossWindowDragArguments(*event);
+  if (!arguments) return QWidget::dragEnterEvent(event);
+  // Taken even over a busy cell, so that the moves that follow arrive here.
+  (void)state_->trackCrossWindowDrag("dragEnter", *arguments);
+  event->acceptProposedAction();
+}
+
+void LiveExtensionWindowPage::dragMoveEvent(QDragMoveEvent* event) {
+  const auto arguments = crossWindowDragArguments(*event);
+  if (!arguments) return QWidget::dragMoveEvent(event);
+  if (state_->trackCrossWindowDrag("dragOver", *arguments)) {
+    event->acceptProposedAction();
+  } else {
+    event->ignore();
+  }
+}
+
+void LiveExtensionWindowPage::dragLeaveEvent(QDragLeaveEvent* event) {
+  (void)state_->trackCrossWindowDrag("dragLeave", Json::object());
+  QWidget::dragLeaveEvent(event);
+}
+
+void LiveExtensionWindowPage::dropEvent(QDropEvent* event) {
+  const auto arguments = crossWindowDragArguments(*event);
+  if (!arguments) return QWidget::dropEvent(event);
+  event->acceptProposedAction();
+  core::launch(state_->handleCrossWindowDragEvent("drop", *arguments), "live extension drop");
+}
 
 void registerLiveExtensionWindowPage() {
   shell::setHomePage(QStringLiteral("LiveExtensionWindowPage"), [] {

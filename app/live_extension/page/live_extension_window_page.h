@@ -4,7 +4,9 @@
 #pragma once
 
 #include <QWidget>
+#include <QRectF>
 #include <memory>
+#include <optional>
 
 #include "live_extension/page/live_extension_grid_binding.h"
 #include "live_extension/page/live_extension_window_page_state.h"
@@ -21,12 +23,26 @@ class LiveExtensionWindowPage final : public QWidget {
   ~LiveExtensionWindowPage() override;
 
   LiveExtensionWindowPageState& state() { return *state_; }
+  // The grid's picture area in the window's coordinates; none while not laid out.
+  std::optional<QRectF> videoSurface() const;
+
+ protected:
+  // Live views dragged from another window (their payload's mime type) go to the
+  // state's drop handling; other drags are left to the grid.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ public:
   // The local texture that shows the window's scene; 0 while none.
   int64_t shownTexture() const;
   video_grid::VideoLayoutManager* grid() const;
 
  private:
   QCoro::Task<void> connectScene(QString pipeName, int64_t sceneTextureId);
+  // The drag's arguments for the state: {"payload", "x", "y"}; none for another drag.
+  std::optional<Json> crossWindowDragArguments(const QDropEvent& event) const;
   void onPipEvent(const engine::EncodableValue& event);
   void refreshHeader();
 

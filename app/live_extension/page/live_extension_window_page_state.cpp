@@ -537,3 +537,100 @@ void LiveExtensionWindowPageState::setGlobalIndexMode(bool global) {
 }
 
 }  // namespace live_extension
+
+namespace live_extension {
+
+// ---- drops of live views from another window ----
+
+int LiveExtensionWindowPageState::resolveCrossWindowDropLocalIndex(QPointF point) const {
+  const auto surface = needs_.videoSurface ? needs_.videoSurface() : std::nullopt;
+  if (!surface || !(surface->width() > 0) || !(surface->height() > 0) || !surface->contains(point)) return -1;
+  const double fx = (point.x() - surface->left()) / surface->width();
+  const double fy = (point.y() - surface->top()) / surface->height();
+  const auto rects = layoutCellRects(layoutType.value());
+  for (size_t index = 0; index < rects.size(); ++index) {
+    const QRectF& cell = rects[index];
+    if (cell.left() <= fx && fx < cell.right() && cell.top() <= fy && fy < cell.bottom())
+      return localIndexOfPageIndex(int(index));
+  }
+  return -1;
+}
+
+bool LiveExtensionWindowPageState::isCrossWindowDropSlotAvailable(int localIndex) const {
+  return localIndex >= 0 && localIndex < kCells && textureIds.value()[size_t(localIndex)] == -1 &&
+         cellDeviceIds[size_t(localIndex)].empty();
+}
+
+void LiveExtensionWindowPageState::clearCrossWindowDragState() {
+  crossWindowDragPayload.reset();
+  crossWindowDragActive.set(false);
+  crossWindowDragHoveredLocalIndex.set(-1);
+}
+
+bool LiveExtensionWindowPageState::trackCrossWindowDrag(const std::string& method, const Json& arguments) {
+  if (closing_) return false;
+  if (method == "dragLeave") {
+    clearCrossWindowDragState();
+    return true;
+  }
+  const Json* payloadText = core::json::member(arguments, "payload");
+  const Json* x = core::json::member(arguments, "x");
+  const Json* y = core::json::member(arguments, "y");
+  std::optional<Json> payload;
+  if (payloadText && payloadText->is_string() && x && x->is_number() && y && y->is_number())
+    payload = decodeJson(payloadText->get<std::string>());
+  const Json* deviceId = payload ? core::json::member(*payload, "deviceId") : nullptr;
+  if (!deviceId || !deviceId->is_string()) {
+    clearCrossWindowDragState();
+    return false;
+  }
+  if (method == "dragEnter" && needs_.window) {
+    needs_.window->showNormalAndRaise();
+    needs_.window->focus();
+  }
+  const int local = resolveCrossWindowDropLocalIndex(QPointF(x->get<double>(), y->get<double>()));
+  crossWindowDragPayload = *payload;
+  crossWindowDragActive.set(true);
+  crossWindowDragHoveredLocalIndex.set(local);
+  return isCrossWindowDropSlotAvailable(local);
+}
+
+QCoro::Task<bool> LiveExtensionWindowPageState::handleCrossWindowDragEvent(std::string method, Json arguments) {
+  const auto alive = alive_;
+  if (closing_) co_return false;
+  const bool welcome = trackCrossWindowDrag(method, arguments);
+  if (method != "drop" || !crossWindowDragPayload) co_return welcome;
+
+  const int local = crossWindowDragHoveredLocalIndex.value();
+  const Json payload = *crossWindowDragPayload;
+  const bool available = welcome;
+  Json data{{"localIndex", local}, {"payload", payload}};
+  clearCrossWindowDragState();
+  const QString failed = shell::trKey("拖放开播失败");
+  if (!available) {
+    if (needs_.snack) needs_.snack(failed);
+    co_return false;
+  }
+  auto dropping = sendAction("dropPreview", data);
+  Json reply = co_await std::move(dropping);
+  if (!*alive) co_return false;
+  if (isTrue(reply, "requiresSavedPositionConfirmation")) {
+    std::pair<std::string, bool> answer{"cancel", false};
+    if (needs_.askSavedPositionConflict) {
+      auto asking = needs_.askSavedPositionConflict();
+      answer = co_await std::move(asking);
+      if (!*alive) co_return false;
+    }
+    data["savedPositionConflictAction"] = answer.first;
+    data["rememberSavedPositionConflictAction"] = answer.second;
+    auto again = sendAction("dropPreview", data);
+    reply = co_await std::move(again);
+    if (!*alive) co_return false;
+  }
+  if (isTrue(reply, "cancelled")) co_return false;
+  if (isTrue(reply, "success")) co_return true;
+  if (needs_.snack) needs_.snack(failed);
+  co_return false;
+}
+
+}  // namespace live_extension

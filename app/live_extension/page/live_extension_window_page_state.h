@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointF>
 #include <QRectF>
 #include <QString>
 #include <QCoroTask>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/clock.h"
@@ -44,6 +46,11 @@ struct ExtensionPageNeeds {
   std::function<void()> closeProcess;
   // Shows the main window's scene of this window (the picture road).
   std::function<QCoro::Task<void>(QString pipeName, int64_t sceneTextureId)> connectScene;
+  // The video surface shown, in the window's coordinates; none while not laid out.
+  std::function<std::optional<QRectF>()> videoSurface;
+  // Asks the user about a drop on a cell saved for another device: the answer's name
+  // ("cancel", "automatic", "occupy") and whether to remember it. Unset: cancel.
+  std::function<QCoro::Task<std::pair<std::string, bool>>()> askSavedPositionConflict;
 };
 
 class LiveExtensionWindowPageState : public QObject {
@@ -128,6 +135,23 @@ class LiveExtensionWindowPageState : public QObject {
   void queueViewportCommand(std::string action, Json data);
   void setIndexVisibility(bool visible);
   void setGlobalIndexMode(bool global);
+
+  // ---- drops of live views from another window ----
+  // A drag over the window ("dragEnter", "dragOver", "dragLeave", "drop" with
+  // {"payload": JSON text, "x", "y": the pointer in the window}); true when a drop
+  // there is welcome, for "drop" when the main window started the view.
+  QCoro::Task<bool> handleCrossWindowDragEvent(std::string method, Json arguments);
+  // The drag part of it, at once: the drag state follows the pointer; true when a drop
+  // on the cell under it is welcome ("dragLeave": true).
+  bool trackCrossWindowDrag(const std::string& method, const Json& arguments);
+  // The cell under a point of the window; -1 for none.
+  int resolveCrossWindowDropLocalIndex(QPointF point) const;
+  // No stream, and no device waiting or reserved for it.
+  bool isCrossWindowDropSlotAvailable(int localIndex) const;
+  void clearCrossWindowDragState();
+  core::Rx<bool> crossWindowDragActive{false};
+  core::Rx<int> crossWindowDragHoveredLocalIndex{-1};
+  std::optional<Json> crossWindowDragPayload;
 
   // Ends the window process at once (its closing road comes with the closing dialog).
   void closeWindow();

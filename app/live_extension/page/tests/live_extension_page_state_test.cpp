@@ -44,6 +44,8 @@ struct PageFixture : ::testing::Test {
   std::vector<QString> snacks;
   std::vector<std::pair<QString, int64_t>> scenes;
   int closed = 0;
+  std::optional<QRectF> surface = QRectF(100, 50, 800, 450);
+  int conflictQuestions = 0;
   std::unique_ptr<LiveExtensionWindowPageState> page;
 
   void SetUp() override {
@@ -57,6 +59,11 @@ struct PageFixture : ::testing::Test {
     needs.connectScene = [this](QString pipe, int64_t texture) -> QCoro::Task<void> {
       scenes.emplace_back(pipe, texture);
       co_return;
+    };
+    needs.videoSurface = [this] { return surface; };
+    needs.askSavedPositionConflict = [this]() -> QCoro::Task<std::pair<std::string, bool>> {
+      ++conflictQuestions;
+      co_return std::pair<std::string, bool>{"occupy", true};
     };
     page = std::make_unique<LiveExtensionWindowPageState>(2, std::move(needs));
   }
@@ -414,4 +421,70 @@ TEST_F(PageFixture, TheGridDrawsTheMirrorOverTheComposedPictureAndItsCellsActOnT
   // Page 2 of the 3 × 3 layout: the grid's cells are local 9 to 17.
   page->applySnapshot({{"layoutType", 4}, {"page", 1}, {"cells", cells}});
   EXPECT_EQ(grid->textureIdAt(grid->mapPageIndexToGlobalIndex(0)), 90);
+}
+
+TEST_F(PageFixture, ALiveViewDraggedFromAnotherWindowStartsOnlyOnAFreeCell) {
+  initialize();
+  Json cells = Json::array();
+  for (int i = 0; i < 4; ++i) cells.push_back(Json{{"textureId", -1}});
+  cells[0] = cell(30);
+  cells[2] = Json{{"textureId", -1}, {"deviceId", "nvr"}, {"waiting", true}, {"waitingReason", "waking"}};
+  page->applySnapshot({{"layoutType", 1}, {"page", 0}, {"cells", cells}});
+  const std::string payload = R"({"deviceId":"cam-7","isNvr":false})";
+  // 2 x 2 cells of 400 x 225 from (100, 50).
+  const auto at = [&](double x, double y) { return Json{{"payload", payload}, {"x", x}, {"y", y}}; };
+  const auto over = [&](const Json& arguments) {
+    return testsupport::awaitTask(page->handleCrossWindowDragEvent("dragOver", arguments)).value_or(true);
+  };
+
+  EXPECT_FALSE(over(at(300, 100))) << "a cell with a stream";
+  EXPECT_TRUE(page->crossWindowDragActive.value());
+  EXPECT_EQ(page->crossWindowDragHoveredLocalIndex.value(), 0);
+  EXPECT_TRUE(over(at(700, 100)));
+  EXPECT_EQ(page->crossWindowDragHoveredLocalIndex.value(), 1);
+  EXPECT_FALSE(over(at(10, 10))) << "outside the picture";
+  EXPECT_EQ(page->crossWindowDragHoveredLocalIndex.value(), -1);
+  EXPECT_FALSE(over(Json{{"payload", "not json"}, {"x", 700}, {"y", 100}}));
+  EXPECT_FALSE(page->crossWindowDragActive.value()) << "a bad call clears the drag";
+  EXPECT_TRUE(over(at(700, 100)));
+  EXPECT_EQ(testsupport::awaitTask(page->handleCrossWindowDragEvent("dragLeave", Json::object())), true);
+  EXPECT_FALSE(page->crossWindowDragActive.value());
+  EXPECT_EQ(page->crossWindowDragHoveredLocalIndex.value(), -1);
+
+  // A drop on a cell waiting for its device: refused here with the notice.
+  EXPECT_EQ(testsupport::awaitTask(page->handleCrossWindowDragEvent("drop", at(300, 300))), false);
+  ASSERT_EQ(snacks.size(), 1u);
+  EXPECT_EQ(snacks[0], shell::trKey("拖放开播失败"));
+  // A payload that is no JSON: false without a notice.
+  EXPECT_EQ(testsupport::awaitTask(page->handleCrossWindowDragEvent("drop", Json{{"payload", "{"}, {"x", 700}, {"y", 100}})),
+            false);
+  EXPECT_EQ(snacks.size(), 1u);
+  QTest::qWait(20);
+  EXPECT_FALSE(main->canReadLine()) << "nothing was sent for either";
+
+  // A free cell: the main window asks about the saved place, the user's answer goes back.
+  auto dropping = page->handleCrossWindowDragEvent("drop", at(700, 100));
+  EXPECT_FALSE(page->crossWindowDragActive.value()) << "cleared before the command";
+  auto first = answerNext({{"success", false}, {"requiresSavedPositionConfirmation", true}});
+  ASSERT_TRUE(first);
+  const Json data{{"localIndex", 1}, {"payload", {{"deviceId", "cam-7"}, {"isNvr", false}}}};
+  EXPECT_EQ((*first)["arguments"], (Json{{"action", "dropPreview"}, {"data", data}}));
+  auto second = answerNext({{"success", true}});
+  ASSERT_TRUE(second);
+  Json answered = data;
+  answered["savedPositionConflictAction"] = "occupy";
+  answered["rememberSavedPositionConflictAction"] = true;
+  EXPECT_EQ((*second)["arguments"]["data"], answered);
+  EXPECT_EQ(testsupport::awaitTask(std::move(dropping)), true);
+  EXPECT_EQ(conflictQuestions, 1);
+
+  // The main window's refusal shows the notice; a cancelled question does not.
+  auto refused = page->handleCrossWindowDragEvent("drop", at(700, 100));
+  ASSERT_TRUE(answerNext({{"success", false}, {"error", "device is already playing"}}));
+  EXPECT_EQ(testsupport::awaitTask(std::move(refused)), false);
+  EXPECT_EQ(snacks.size(), 2u);
+  auto cancelled = page->handleCrossWindowDragEvent("drop", at(700, 100));
+  ASSERT_TRUE(answerNext({{"success", false}, {"cancelled", true}}));
+  EXPECT_EQ(testsupport::awaitTask(std::move(cancelled)), false);
+  EXPECT_EQ(snacks.size(), 2u);
 }

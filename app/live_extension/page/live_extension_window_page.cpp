@@ -17,10 +17,13 @@
 #include "pages/app_video_preview/live_preview_drag_payload.h"
 #include "pages/services/texture_source.h"
 #include "player_binding/app_player_desktop.h"
+#include "shell/startup/app_stores.h"
 #include "shell/startup/process_exit.h"
 #include "shell/startup/root_view.h"
+#include "shell/startup/window_metrics.h"
 #include "shell/translations/tr.h"
 #include "video_grid/video_layout_manager.h"
+#include "widgets/message_dialog/alert_dialog.h"
 #include "widgets/message_dialog/saved_position_conflict_dialog.h"
 #include "widgets/message_dialog/snack_messages.h"
 
@@ -90,6 +93,8 @@ LiveExtensionWindowPage::LiveExtensionWindowPage(int windowId, QWidget* parent)
   needs.closeProcess = [] { shell::endProcess(0); };
   needs.connectScene = [this](QString pipe, int64_t texture) { return connectScene(std::move(pipe), texture); };
   needs.videoSurface = [this] { return videoSurface(); };
+  needs.confirmClose = [this] { return confirmClose(); };
+  needs.saveWindowSize = [this] { saveWindowSize(); };
   needs.askSavedPositionConflict = [this]() -> QCoro::Task<std::pair<std::string, bool>> {
     auto asking = widgets::showLiveSavedPositionConflictDialog(this);
     const widgets::LiveSavedPositionConflictResult answer = co_await std::move(asking);
@@ -236,6 +241,46 @@ void LiveExtensionWindowPage::dropEvent(QDropEvent* event) {
   if (!arguments) return QWidget::dropEvent(event);
   event->acceptProposedAction();
   core::launch(state_->handleCrossWindowDragEvent("drop", *arguments), "live extension drop");
+}
+
+void LiveExtensionWindowPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (QWidget* top = window(); top != watchedWindow_.data()) {
+    if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+    watchedWindow_ = top;
+    top->installEventFilter(this);
+  }
+}
+
+bool LiveExtensionWindowPage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == watchedWindow_.data()) {
+    if (event->type() == QEvent::Close && !state_->closing()) {
+      event->ignore();
+      state_->onWindowClose();
+      return true;
+    }
+    if (event->type() == QEvent::Resize) state_->onWindowResized();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+QCoro::Task<bool> LiveExtensionWindowPage::confirmClose() {
+  QPointer<LiveExtensionWindowPage> self = this;
+  widgets::AlertDialogSpec spec;
+  spec.title = shell::trKey("提示");
+  spec.message = shell::trKey("关闭此窗口将停止当前窗口的全部直播，并关闭由此窗口开启的子渲染窗口，是否继续？");
+  spec.actions = {{shell::trKey("取消"), {}}, {shell::trKey("关闭"), {}}};
+  spec.closesOutside = false;
+  auto asking = widgets::showAlertDialog(this, std::move(spec));
+  const std::optional<int> answer = co_await std::move(asking);
+  co_return self && answer == 1;
+}
+
+void LiveExtensionWindowPage::saveWindowSize() {
+  const QWidget* top = window();
+  if (!top || top->isFullScreen() || top->isMaximized()) return;
+  if (!shell::writeStoredWindowSize(shell::AppStores::settingsBox(), shell::kLiveExtensionSizeKey, top->size()))
+    KQLog::warn("保存直播扩展窗口尺寸失败: " + std::to_string(top->width()) + "x" + std::to_string(top->height()));
 }
 
 void registerLiveExtensionWindowPage() {

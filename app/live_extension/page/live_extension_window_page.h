@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QWidget>
+#include <QPointer>
 #include <QRectF>
 #include <memory>
 #include <optional>
@@ -33,6 +34,10 @@ class LiveExtensionWindowPage final : public QWidget {
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dragLeaveEvent(QDragLeaveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  // The first show: the page starts listening to its top-level window.
+  void showEvent(QShowEvent* event) override;
+  // The window's close goes the closing road (held back here); its resizes are saved.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  public:
   // The local texture that shows the window's scene; 0 while none.
@@ -43,6 +48,8 @@ class LiveExtensionWindowPage final : public QWidget {
   QCoro::Task<void> connectScene(QString pipeName, int64_t sceneTextureId);
   // The drag's arguments for the state: {"payload", "x", "y"}; none for another drag.
   std::optional<Json> crossWindowDragArguments(const QDropEvent& event) const;
+  QCoro::Task<bool> confirmClose();
+  void saveWindowSize();
   void onPipEvent(const engine::EncodableValue& event);
   void refreshHeader();
 
@@ -52,6 +59,7 @@ class LiveExtensionWindowPage final : public QWidget {
   std::unique_ptr<LiveExtensionGridBinding> grid_;
   QLabel* header_ = nullptr;
   std::unique_ptr<engine::EventStream> pipEvents_;
+  QPointer<QWidget> watchedWindow_;
 };
 
 // Gives the start-up's "LiveExtensionWindowPage" its page.

@@ -77,28 +77,102 @@ QCoro::Task<void> LiveExtensionWindowPageState::startControlBridge() {
     co_await handling;
   };
   handlers.onShutdown = [this, alive]() -> QCoro::Task<void> {
-    if (*alive) closeWindow();
+    if (*alive) core::launch(closeWindow(false, false), "live extension shutdown");
     co_return;
   };
   handlers.onDisconnect = [this, alive]() -> QCoro::Task<void> {
     if (!*alive) co_return;
     bridgeReady_ = false;
-    if (!closing_) closeWindow();
+    if (!closing_) core::launch(closeWindow(false, false), "live extension bridge lost");
   };
   auto starting = needs_.bridge->startChildBridge(std::move(handlers));
   const core::Result<> started = co_await starting;
   if (!*alive || started.ok()) co_return;
   KQLog::error("直播扩展窗口连接主进程失败: " + started.errorMessage);
   if (needs_.snack) needs_.snack(shell::trKey("直播扩展窗口连接失败"));
-  closeWindow();
+  core::launch(closeWindow(false, false), "live extension failed start");
 }
 
-void LiveExtensionWindowPageState::closeWindow() {
-  if (closing_) return;
+// ---- closing ----
+
+QCoro::Task<void> LiveExtensionWindowPageState::closeWindow(bool notifyMain, bool confirm) {
+  const auto alive = alive_;
+  if (closing_) co_return;
+  const std::string window = std::to_string(windowId_);
+  if (confirm) {
+    if (closeConfirmationShowing_) co_return;
+    closeConfirmationShowing_ = true;
+    KQLog::info("直播扩展窗口开始显示关闭确认框 window=" + window);
+    bool confirmed = false;
+    if (needs_.confirmClose) {
+      auto asking = needs_.confirmClose();
+      confirmed = co_await std::move(asking);
+      if (!*alive) co_return;
+    }
+    KQLog::info("直播扩展窗口关闭确认完成 window=" + window + " confirmed=" + (confirmed ? "true" : "false"));
+    closeConfirmationShowing_ = false;
+    if (!confirmed || closing_) co_return;
+  }
+  const bool notify = notifyMain && bridgeReady_;
+  sizeSaveTimer_.cancel();
+  if (needs_.saveWindowSize) needs_.saveWindowSize();
   closing_ = true;
   bridgeReady_ = false;
   statusTimer_.cancel();
-  if (needs_.closeProcess) needs_.closeProcess();
+  viewportCommandTimer_.cancel();
+  pendingViewportAction_.reset();
+  pendingViewportData_ = Json();
+  if (notify) {
+    auto telling = core::awaitAtMost(needs_.bridge->sendChildCommand("close"), kCloseNoticeWait,
+                                     "live extension close notice");
+    const std::optional<core::Result<Json>> told = co_await std::move(telling);
+    if (!*alive) co_return;
+    if (!told || !told->ok())
+      KQLog::warn("通知主进程关闭直播扩展窗口失败，继续本地退出: " + (told ? told->errorMessage : std::string("timed out")));
+  }
+  auto ending = closeLocalWindowProcess();
+  co_await std::move(ending);
+}
+
+namespace live_extension_window_page_state {
+
+// The bridge's close as an answer a wait can be bounded on.
+QCoro::Task<bool> closedChildBridge(LiveExtensionChildBridge* bridge) {
+  auto closing = bridge->closeChildBridge();
+  co_await std::move(closing);
+  co_return true;
+}
+
+}  // namespace live_extension_window_page_state
+
+QCoro::Task<void> LiveExtensionWindowPageState::closeLocalWindowProcess() {
+  const auto alive = alive_;
+  auto end = needs_.closeProcess;
+  closeWatchdog_ = core::Clock::instance().singleShot(kCloseWatchdog, this, [end] {
+    if (end) end();
+  });
+  if (needs_.bridge) {
+    auto closing = core::awaitAtMost(live_extension_window_page_state::closedChildBridge(needs_.bridge),
+                                     kBridgeCloseWait, "live extension bridge close");
+    const std::optional<bool> closed = co_await std::move(closing);
+    if (!*alive) co_return;
+    if (!closed) KQLog::warn("关闭直播扩展窗口控制桥失败: timed out");
+  }
+  closeWatchdog_.cancel();
+  if (end) end();
+}
+
+void LiveExtensionWindowPageState::onWindowClose() {
+  KQLog::info("直播扩展窗口收到系统关闭事件 window=" + std::to_string(windowId_));
+  core::launch(closeWindow(true, true), "live extension window close");
+}
+
+void LiveExtensionWindowPageState::onWindowResized() {
+  if (closing_) return;
+  sizeSaveTimer_.cancel();
+  sizeSaveTimer_ = core::Clock::instance().singleShot(kSizeSaveDelay, this, [this] {
+    if (!closing_ && needs_.saveWindowSize) needs_.saveWindowSize();
+  });
 }
 
 // ---- messages ----
@@ -113,14 +187,13 @@ QCoro::Task<void> LiveExtensionWindowPageState::handleMainMessage(Json message) 
   } else if (type == "syncScene") {
     core::launch(applyMainSceneMessage(std::move(message)), "live extension scene sync");
   } else if (type == "requestClose") {
-    // The confirmation comes with the window's closing road; until then the main
-    // window's request brings the window forward and closes it.
+    // The window comes forward; while the user's own question shows, that is all.
     const auto alive = alive_;
     auto focusing = focusWindowFromMain(true);
     const bool temporary = co_await focusing;
     if (!*alive) co_return;
     restoreTemporaryAlwaysOnTop(temporary);
-    closeWindow();
+    core::launch(closeWindow(true, true), "live extension close request");
   } else if (type == "initialize") {
     applySnapshot(message);
     bridgeReady_ = true;

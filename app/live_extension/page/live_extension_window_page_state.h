@@ -48,6 +48,10 @@ struct ExtensionPageNeeds {
   std::function<QCoro::Task<void>(QString pipeName, int64_t sceneTextureId)> connectScene;
   // The video surface shown, in the window's coordinates; none while not laid out.
   std::function<std::optional<QRectF>()> videoSurface;
+  // Asks the user whether to close the window; true only for "关闭". Unset: no.
+  std::function<QCoro::Task<bool>()> confirmClose;
+  // Stores the window's size (not while full screen or maximised). Unset: nothing kept.
+  std::function<void()> saveWindowSize;
   // Asks the user about a drop on a cell saved for another device: the answer's name
   // ("cancel", "automatic", "occupy") and whether to remember it. Unset: cancel.
   std::function<QCoro::Task<std::pair<std::string, bool>>()> askSavedPositionConflict;
@@ -153,8 +157,22 @@ class LiveExtensionWindowPageState : public QObject {
   core::Rx<int> crossWindowDragHoveredLocalIndex{-1};
   std::optional<Json> crossWindowDragPayload;
 
-  // Ends the window process at once (its closing road comes with the closing dialog).
-  void closeWindow();
+  // ---- closing ----
+  static constexpr std::chrono::milliseconds kCloseNoticeWait{3000};
+  static constexpr std::chrono::milliseconds kBridgeCloseWait{1000};
+  static constexpr std::chrono::milliseconds kCloseWatchdog{5000};
+  static constexpr std::chrono::milliseconds kSizeSaveDelay{400};
+  // The one road out: the user's close and "requestClose" ask first and tell the main
+  // window; a lost bridge, "shutdown" or a failed start close at once without telling.
+  // The size is saved, then actions and polls stop, then (when asked and the bridge is
+  // up) "close" goes to the main window (3 s at most), then the bridge is closed (1 s at
+  // most) and the process ends; a watchdog ends it 5 s after the local part began.
+  QCoro::Task<void> closeWindow(bool notifyMain, bool confirm);
+  // The user closed the window (the close itself is held back).
+  void onWindowClose();
+  // Saves the size 400 ms after the last resize of a burst.
+  void onWindowResized();
+  bool closeConfirmationShowing() const { return closeConfirmationShowing_; }
 
  private:
   QCoro::Task<void> handleFocusMessageFromMain(Json message);
@@ -170,8 +188,13 @@ class LiveExtensionWindowPageState : public QObject {
   void startViewportTimer();
   QCoro::Task<void> flushViewportCommand();
 
+  QCoro::Task<void> closeLocalWindowProcess();
+
   int windowId_;
   ExtensionPageNeeds needs_;
+  bool closeConfirmationShowing_ = false;
+  core::TimerHandle sizeSaveTimer_;
+  core::TimerHandle closeWatchdog_;
   bool bridgeReady_ = false;
   bool closing_ = false;
   bool statusRequestInFlight_ = false;

@@ -17,7 +17,6 @@
 namespace shell {
 namespace {
 
-constexpr const char* kLiveExtensionSizeKey = "desktop_live_extension_window_size";
 constexpr const char* kThemeModeKey = "AppThemeMode";
 constexpr int kThemeModeCount = 3;
 

@@ -94,4 +94,9 @@ std::optional<QSize> readStoredWindowSize(const core::KvStore* box, const std::s
   return QSize(int(std::lround(*width)), int(std::lround(*height)));
 }
 
+bool writeStoredWindowSize(core::KvStore* box, const std::string& key, QSize size) {
+  if (!box || size.width() <= 0 || size.height() <= 0) return false;
+  return box->set(key, core::KvValue(core::json::dump(core::json::Json::array({size.width(), size.height()}))));
+}
+
 }  // namespace shell

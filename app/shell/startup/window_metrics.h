@@ -49,5 +49,10 @@ QPoint clampCornerInto(QPoint corner, QSize size, const QRect& visible);
 // A size stored by a window's page under `key`: the JSON text of a list [width, height];
 // used only with at least two elements, both finite numbers above 0.
 std::optional<QSize> readStoredWindowSize(const core::KvStore* box, const std::string& key);
+// Stores `size` in that form; false when it did not reach the disk or is not above 0.
+bool writeStoredWindowSize(core::KvStore* box, const std::string& key, QSize size);
+
+// Where a live extension window's process keeps its window's size.
+inline constexpr const char* kLiveExtensionSizeKey = "desktop_live_extension_window_size";
 
 }  // namespace shell

@@ -2,6 +2,7 @@
 
 #include <QTcpServer>
 #include <QTest>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -46,6 +47,9 @@ struct PageFixture : ::testing::Test {
   int closed = 0;
   std::optional<QRectF> surface = QRectF(100, 50, 800, 450);
   int conflictQuestions = 0;
+  std::deque<bool> confirmAnswers;
+  int confirmations = 0;
+  int sizeSaves = 0;
   std::unique_ptr<LiveExtensionWindowPageState> page;
 
   void SetUp() override {
@@ -61,6 +65,14 @@ struct PageFixture : ::testing::Test {
       co_return;
     };
     needs.videoSurface = [this] { return surface; };
+    needs.confirmClose = [this]() -> QCoro::Task<bool> {
+      ++confirmations;
+      co_await core::sleepFor(std::chrono::seconds(1));  // the dialog is up for a second
+      const bool answer = !confirmAnswers.empty() && confirmAnswers.front();
+      if (!confirmAnswers.empty()) confirmAnswers.pop_front();
+      co_return answer;
+    };
+    needs.saveWindowSize = [this] { ++sizeSaves; };
     needs.askSavedPositionConflict = [this]() -> QCoro::Task<std::pair<std::string, bool>> {
       ++conflictQuestions;
       co_return std::pair<std::string, bool>{"occupy", true};
@@ -487,4 +499,53 @@ TEST_F(PageFixture, ALiveViewDraggedFromAnotherWindowStartsOnlyOnAFreeCell) {
   ASSERT_TRUE(answerNext({{"success", false}, {"cancelled", true}}));
   EXPECT_EQ(testsupport::awaitTask(std::move(cancelled)), false);
   EXPECT_EQ(snacks.size(), 2u);
+}
+
+TEST_F(PageFixture, TheUsersCloseAsksOnceAndTellsTheMainWindowBeforeTheProcessEnds) {
+  initialize();
+  // A burst of resizes stores the size once, 400 ms after the last.
+  for (int i = 0; i < 3; ++i) {
+    page->onWindowResized();
+    clock.advance(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(sizeSaves, 0);
+  clock.advance(std::chrono::milliseconds(300));
+  EXPECT_EQ(sizeSaves, 1);
+
+  confirmAnswers = {false, true};
+  page->onWindowClose();
+  page->onWindowClose();  // the question is up: no second one
+  EXPECT_EQ(confirmations, 1);
+  EXPECT_TRUE(page->closeConfirmationShowing());
+  clock.advance(std::chrono::seconds(1));  // cancelled
+  EXPECT_FALSE(page->closing());
+  EXPECT_TRUE(page->bridgeReady());
+  EXPECT_EQ(closed, 0);
+
+  page->onWindowClose();
+  clock.advance(std::chrono::seconds(1));  // "关闭"
+  EXPECT_TRUE(page->closing());
+  EXPECT_EQ(sizeSaves, 2) << "the size is saved on every close";
+  // The status polls of the seconds that passed come first.
+  std::optional<Json> command;
+  for (int i = 0; i < 4 && (!command || (*command)["command"] != "close"); ++i)
+    command = answerNext({{"success", true}, {"closeWindow", true}});
+  ASSERT_TRUE(command);
+  EXPECT_EQ((*command)["command"], "close");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return closed == 1; }, 5000));
+}
+
+TEST_F(PageFixture, AShutdownClosesAtOnceEvenWhileTheQuestionIsUp) {
+  initialize();
+  confirmAnswers = {true};
+  page->onWindowClose();
+  ASSERT_TRUE(page->closeConfirmationShowing());
+  writeLine(*main, R"({"type":"shutdown"})");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return closed == 1; }, 5000));
+  EXPECT_TRUE(page->closing());
+  EXPECT_EQ(sizeSaves, 1);
+  clock.advance(std::chrono::seconds(1));  // the question answers late: nothing more
+  EXPECT_EQ(closed, 1);
+  QTest::qWait(20);
+  EXPECT_FALSE(main->canReadLine()) << "the main window asked for it: no \"close\"";
 }

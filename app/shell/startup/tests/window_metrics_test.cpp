@@ -54,6 +54,12 @@ TEST(WindowMetrics, StoredSizeIsUsedOnlyWhenItIsTwoPositiveNumbers) {
   }
   EXPECT_FALSE(readStoredWindowSize(box.get(), "absent"));
   EXPECT_FALSE(readStoredWindowSize(nullptr, "size"));
+
+  // What a window writes is what its next start reads; a size of nothing is not kept.
+  EXPECT_TRUE(writeStoredWindowSize(box.get(), "size", QSize(1550, 900)));
+  EXPECT_EQ(readStoredWindowSize(box.get(), "size"), QSize(1550, 900));
+  EXPECT_FALSE(writeStoredWindowSize(box.get(), "size", QSize(0, 900)));
+  EXPECT_EQ(readStoredWindowSize(box.get(), "size"), QSize(1550, 900));
 }
 
 }  // namespace

@@ -76,6 +76,9 @@ LiveExtensionGridBinding::LiveExtensionGridBinding(LiveExtensionWindowPageState&
   config.onTalk = [page](int64_t t, bool on) { send(*page, "talk", {{"textureId", t}, {"isTalking", on}}); };
   config.onRecord = [page](int64_t t, bool on) { send(*page, "record", {{"textureId", t}, {"isRecording", on}}); };
   config.onSnapshot = [page](int64_t t) { send(*page, "snapshot", {{"textureId", t}}); };
+  config.onEnterFullscreen = [page](int64_t t) {
+    core::launch(page->enterCellFullscreen(t), "live extension cell full screen");
+  };
   config.onResolutionChange = [page](int64_t t, int id) {
     send(*page, "resolution", {{"textureId", t}, {"resolutionId", id}});
   };

@@ -4,6 +4,7 @@
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QMimeData>
+#include <QShortcut>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -57,6 +58,15 @@ class TopLevelWindow final : public ExtensionWindowControl {
   void focus() override {
     page_->window()->activateWindow();
     page_->window()->raise();
+  }
+  bool isFullScreen() const override { return page_->window()->isFullScreen(); }
+  void setFullScreen(bool on) override {
+    QWidget* window = page_->window();
+    if (on) {
+      window->showFullScreen();
+    } else {
+      window->showNormal();
+    }
   }
 
  private:
@@ -143,6 +153,10 @@ LiveExtensionWindowPage::LiveExtensionWindowPage(int windowId, QWidget* parent)
   areaLayout->setContentsMargins(0, 0, 0, 0);
   areaLayout->addWidget(grid_->grid());
 
+  // Escape anywhere in the window leaves full screen.
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  escape->setContext(Qt::WindowShortcut);
+  connect(escape, &QShortcut::activated, this, [this] { (void)state_->handleKeyEvent(Qt::Key_Escape, true); });
   state_->layoutType.listen(this, [this](int) { refreshHeader(); });
   state_->currentPage.listen(this, [this](int) { refreshHeader(); });
   state_->basePosition.listen(this, [this](int) { refreshHeader(); });
@@ -260,6 +274,11 @@ bool LiveExtensionWindowPage::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
     if (event->type() == QEvent::Resize) state_->onWindowResized();
+    if (event->type() == QEvent::WindowStateChange) {
+      const bool full = watchedWindow_->isFullScreen();
+      if (full && !state_->isWindowFullscreen.value()) state_->onWindowEnterFullScreen();
+      if (!full && state_->isWindowFullscreen.value()) state_->onWindowLeaveFullScreen();
+    }
   }
   return QWidget::eventFilter(watched, event);
 }

@@ -707,3 +707,83 @@ QCoro::Task<bool> LiveExtensionWindowPageState::handleCrossWindowDragEvent(std::
 }
 
 }  // namespace live_extension
+
+namespace live_extension {
+
+// ---- full screen ----
+
+QCoro::Task<void> LiveExtensionWindowPageState::toggleWindowFullscreen() {
+  if (needs_.window && needs_.window->isFullScreen()) {
+    auto leaving = exitFullscreen();
+    co_await std::move(leaving);
+    co_return;
+  }
+  if (needs_.window) needs_.window->setFullScreen(true);
+  showFullscreenControls.set(true);
+  isWindowFullscreen.set(true);
+}
+
+QCoro::Task<void> LiveExtensionWindowPageState::enterCellFullscreen(int64_t textureId) {
+  if (closing_ || textureId < 1) co_return;
+  const auto& textures = textureIds.value();
+  const auto found = std::find(textures.begin(), textures.end(), textureId);
+  if (found == textures.end()) co_return;
+  const int local = int(found - textures.begin());
+  if (!layoutBeforeCellFullscreen_ || !pageBeforeCellFullscreen_) {
+    layoutBeforeCellFullscreen_ = layoutType.value();
+    pageBeforeCellFullscreen_ = currentPage.value();
+  }
+  const auto alive = alive_;
+  auto sending = needs_.bridge->sendChildCommand("layout", Json{{"layoutType", 0}, {"page", local}});
+  const core::Result<Json> reply = co_await sending;
+  if (!*alive) co_return;
+  if (!reply.ok() || !isTrue(*reply.value, "success")) {
+    layoutBeforeCellFullscreen_.reset();
+    pageBeforeCellFullscreen_.reset();
+    if (needs_.snack) needs_.snack(shell::trKey("进入全屏失败"));
+    co_return;
+  }
+  applySceneResponse(reply);
+  if (needs_.window) needs_.window->setFullScreen(true);
+  showFullscreenControls.set(true);
+  isWindowFullscreen.set(true);
+}
+
+QCoro::Task<void> LiveExtensionWindowPageState::restoreCellFullscreenLayout() {
+  const auto layout = std::exchange(layoutBeforeCellFullscreen_, std::nullopt);
+  const auto page = std::exchange(pageBeforeCellFullscreen_, std::nullopt);
+  if (!layout || !page || closing_) co_return;
+  const auto alive = alive_;
+  auto sending = needs_.bridge->sendChildCommand("layout", Json{{"layoutType", *layout}, {"page", *page}});
+  const core::Result<Json> reply = co_await sending;
+  if (*alive) applySceneResponse(reply);
+}
+
+QCoro::Task<void> LiveExtensionWindowPageState::exitFullscreen() {
+  const auto alive = alive_;
+  auto restoring = restoreCellFullscreenLayout();
+  co_await std::move(restoring);
+  if (!*alive) co_return;
+  if (needs_.window && needs_.window->isFullScreen()) needs_.window->setFullScreen(false);
+  showFullscreenControls.set(true);
+  isWindowFullscreen.set(false);
+}
+
+void LiveExtensionWindowPageState::onWindowEnterFullScreen() {
+  showFullscreenControls.set(true);
+  isWindowFullscreen.set(true);
+}
+
+void LiveExtensionWindowPageState::onWindowLeaveFullScreen() {
+  isWindowFullscreen.set(false);
+  if (layoutBeforeCellFullscreen_ && !closing_)
+    core::launch(restoreCellFullscreenLayout(), "live extension full screen back");
+}
+
+bool LiveExtensionWindowPageState::handleKeyEvent(int key, bool pressed) {
+  if (key != Qt::Key_Escape || !pressed) return false;
+  core::launch(exitFullscreen(), "live extension full screen exit");
+  return true;
+}
+
+}  // namespace live_extension

@@ -36,6 +36,8 @@ class ExtensionWindowControl {
   virtual bool isAlwaysOnTop() const = 0;
   virtual void setAlwaysOnTop(bool on) = 0;
   virtual void focus() = 0;
+  virtual bool isFullScreen() const { return false; }
+  virtual void setFullScreen(bool) {}
 };
 
 struct ExtensionPageNeeds {
@@ -157,6 +159,21 @@ class LiveExtensionWindowPageState : public QObject {
   core::Rx<int> crossWindowDragHoveredLocalIndex{-1};
   std::optional<Json> crossWindowDragPayload;
 
+  // ---- full screen ----
+  core::Rx<bool> isWindowFullscreen{false};
+  core::Rx<bool> showFullscreenControls{false};
+  // The whole window full screen, or back (with the cell's earlier layout and page).
+  QCoro::Task<void> toggleWindowFullscreen();
+  // One cell full screen: the single layout on the cell's page; the earlier layout and
+  // page are kept (once) for the way back. "进入全屏失败" when the main window refuses.
+  QCoro::Task<void> enterCellFullscreen(int64_t textureId);
+  QCoro::Task<void> exitFullscreen();
+  // The window became or stopped being full screen by any means.
+  void onWindowEnterFullScreen();
+  void onWindowLeaveFullScreen();
+  // Escape pressed: leaves full screen; true when the key was used.
+  bool handleKeyEvent(int key, bool pressed);
+
   // ---- closing ----
   static constexpr std::chrono::milliseconds kCloseNoticeWait{3000};
   static constexpr std::chrono::milliseconds kBridgeCloseWait{1000};
@@ -189,6 +206,9 @@ class LiveExtensionWindowPageState : public QObject {
   QCoro::Task<void> flushViewportCommand();
 
   QCoro::Task<void> closeLocalWindowProcess();
+  QCoro::Task<void> restoreCellFullscreenLayout();
+  std::optional<int> layoutBeforeCellFullscreen_;
+  std::optional<int> pageBeforeCellFullscreen_;
 
   int windowId_;
   ExtensionPageNeeds needs_;

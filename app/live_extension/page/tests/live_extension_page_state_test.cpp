@@ -28,6 +28,9 @@ struct FakeWindow final : ExtensionWindowControl {
   bool isAlwaysOnTop() const override { return onTop; }
   void setAlwaysOnTop(bool on) override { onTop = on; }
   void focus() override { ++focused; }
+  bool isFullScreen() const override { return fullScreen; }
+  void setFullScreen(bool on) override { fullScreen = on; }
+  bool fullScreen = false;
   std::vector<QString> titles;
   int raised = 0;
   int focused = 0;
@@ -548,4 +551,44 @@ TEST_F(PageFixture, AShutdownClosesAtOnceEvenWhileTheQuestionIsUp) {
   EXPECT_EQ(closed, 1);
   QTest::qWait(20);
   EXPECT_FALSE(main->canReadLine()) << "the main window asked for it: no \"close\"";
+}
+
+TEST_F(PageFixture, ACellFullScreenAndEscapeReturnToTheLayoutAndPageBefore) {
+  initialize();
+  Json cells = Json::array();
+  for (int i = 0; i < 41; ++i) cells.push_back(Json{{"textureId", -1}});
+  cells[40] = cell(44);
+  page->applySnapshot({{"layoutType", 7}, {"page", 2}, {"cells", cells}});  // 4 x 4, locals 32 to 47
+
+  auto entering = page->enterCellFullscreen(44);
+  auto command = answerNext({{"success", true}, {"snapshot", {{"layoutType", 0}, {"page", 40}}}});
+  ASSERT_TRUE(command);
+  EXPECT_EQ((*command)["command"], "layout");
+  EXPECT_EQ((*command)["arguments"], (Json{{"layoutType", 0}, {"page", 40}}));
+  ASSERT_TRUE(testsupport::awaitTaskVoid(std::move(entering)));
+  EXPECT_TRUE(window.fullScreen);
+  EXPECT_TRUE(page->isWindowFullscreen.value());
+  EXPECT_EQ(page->layoutType.value(), 0);
+
+  EXPECT_FALSE(page->handleKeyEvent(Qt::Key_A, true));
+  EXPECT_FALSE(page->handleKeyEvent(Qt::Key_Escape, false)) << "only the press counts";
+  EXPECT_TRUE(page->handleKeyEvent(Qt::Key_Escape, true));
+  command = answerNext({{"success", true}, {"snapshot", {{"layoutType", 7}, {"page", 2}}}});
+  ASSERT_TRUE(command);
+  EXPECT_EQ((*command)["arguments"], (Json{{"layoutType", 7}, {"page", 2}}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window.fullScreen; }, 5000));
+  EXPECT_FALSE(page->isWindowFullscreen.value());
+  EXPECT_EQ(page->layoutType.value(), 7);
+  EXPECT_EQ(page->currentPage.value(), 2);
+
+  // Refused: the notice, the window as it was, nothing kept for the way back.
+  auto refused = page->enterCellFullscreen(44);
+  ASSERT_TRUE(answerNext({{"success", false}, {"error", "invalid scene arguments"}}));
+  ASSERT_TRUE(testsupport::awaitTaskVoid(std::move(refused)));
+  ASSERT_EQ(snacks.size(), 1u);
+  EXPECT_EQ(snacks[0], shell::trKey("进入全屏失败"));
+  EXPECT_FALSE(window.fullScreen);
+  EXPECT_TRUE(page->handleKeyEvent(Qt::Key_Escape, true));
+  QTest::qWait(20);
+  EXPECT_FALSE(main->canReadLine()) << "no layout to go back to";
 }

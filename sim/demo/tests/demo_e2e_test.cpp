@@ -2468,6 +2468,33 @@ TEST_F(DemoLiveExtensionTest, TheCreateButtonOpensAWindowThatEndsWithTheMainWind
   EXPECT_TRUE(client_->waitForFinished(15000));
 }
 
+// The window's "子渲染" button opens a sub render window of the window's page (a child
+// of the main process); closing the main window ends both.
+TEST_F(DemoLiveExtensionTest, ItsSubRenderButtonOpensASubWindowThatEndsWithTheMainWindow) {
+  const qint64 child = openExtensionWindow();
+  ASSERT_NE(child, 0);
+  QThread::msleep(1500);
+  constexpr int kSubRenderX = 1502, kSubRenderY = 18;
+  const TestDisplay::Rect extension = display_->geometry(extension_window_);
+  ASSERT_TRUE(display_->click(extension.x + kSubRenderX, extension.y + kSubRenderY));
+  qint64 sub = 0;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        const auto found = subWindowsOf(client_->processId(), "--sub-window");
+        sub = found.empty() ? 0 : found.front();
+        return sub != 0;
+      },
+      15000))
+      << clientLogTail();
+  ASSERT_NE(sub, 0);
+  EXPECT_TRUE(waitUntil([&] { return !clientLogMatching({"直播扩展窗口 1 子渲染 1"}).empty(); }, 10000)) << clientLogTail();
+
+  display_->requestClose(window_);
+  EXPECT_TRUE(waitUntil([&] { return argumentsOf(child).isEmpty() && argumentsOf(sub).isEmpty(); }, 5000))
+      << "a window outlived the main window";
+  EXPECT_TRUE(client_->waitForFinished(15000));
+}
+
 // A main window killed without its exit road takes its extension window along.
 TEST_F(DemoLiveExtensionTest, KillingTheClientEndsItsExtensionWindow) {
   const qint64 child = openExtensionWindow();

@@ -520,6 +520,12 @@ TEST_F(PageFixture, TheUsersCloseAsksOnceAndTellsTheMainWindowBeforeTheProcessEn
   page->onWindowClose();  // the question is up: no second one
   EXPECT_EQ(confirmations, 1);
   EXPECT_TRUE(page->closeConfirmationShowing());
+  // The main window's request meanwhile only brings the window forward.
+  const int raisedBefore = window.raised;
+  writeLine(*main, R"({"type":"requestClose"})");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.raised > raisedBefore; }, 5000));
+  clock.advance(std::chrono::milliseconds(200));  // the focus settles
+  EXPECT_EQ(confirmations, 1);
   clock.advance(std::chrono::seconds(1));  // cancelled
   EXPECT_FALSE(page->closing());
   EXPECT_TRUE(page->bridgeReady());

@@ -1,5 +1,5 @@
 # corvane_test(NAME name SOURCES ... LIBS ... LABELS ... [MAIN core|gui|gui_exit|none]
-#              [RESOURCE_LOCK name] [RUN_SERIAL])
+#              [RESOURCE_LOCK name] [RUN_SERIAL] [NO_WHOLE])
 # One GoogleTest binary, run two ways: each case in a process of its own (the cases
 # are discovered before the run, so that the build does not have to start the
 # binaries), and the binary whole, once ("NAME.whole", label "whole"), as a user of
@@ -9,12 +9,14 @@
 # without finalisers (tests driving the compositor), "none" means the sources bring
 # their own. RUN_SERIAL runs each case with no other test beside it: for cases that
 # measure real-time pacing (sound, talk), which a loaded machine would otherwise distort.
+# NO_WHOLE leaves the whole run out: only for binaries whose every case starts the
+# processes it drives afresh (the demo's end-to-end cases), where it would show nothing.
 # Screenshots of a test entry go to a folder of its own under this one (widget_grab.h):
 # NAME/ for the binary's cases, NAME.whole/ for its whole run.
 set(CORVANE_SCREENSHOT_ROOT ${CMAKE_BINARY_DIR}/bin/test-output/screenshots)
 
 function(corvane_test)
-  cmake_parse_arguments(T "RUN_SERIAL" "NAME;MAIN;RESOURCE_LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "RUN_SERIAL;NO_WHOLE" "NAME;MAIN;RESOURCE_LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT CORVANE_BUILD_TESTS)
     return()
   endif()
@@ -68,7 +70,9 @@ function(corvane_test)
   if(T_RUN_SERIAL)
     list(APPEND whole_options RUN_SERIAL)
   endif()
-  corvane_whole_test(${T_NAME} LABELS ${T_LABELS} ${whole_options})
+  if(NOT T_NO_WHOLE)
+    corvane_whole_test(${T_NAME} LABELS ${T_LABELS} ${whole_options})
+  endif()
 endfunction()
 
 # corvane_whole_test(target LABELS ... [RESOURCE_LOCK name] [RUN_SERIAL] [COMMAND ...])

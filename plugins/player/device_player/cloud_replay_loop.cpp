@@ -2,13 +2,15 @@
 // replay and keeps the finished recording in the cache with its duration; the
 // replay task pushes up to eight tracks into the cloud cells at the pace of the
 // file's frame rate and the replay speed, plays the sound, and reports pause,
-// progress and end.
+// progress and end. A download that still loads but brings no picture for the stall
+// time ends both tasks as broken off ("CloudFileLoadBreak_"), never as the file's end.
 #include <algorithm>
 #include <array>
 
 #include "basedeps/thread_pool.h"
 #include "device_player/record_folders.h"
 #include "device_player/replay_audio.h"
+#include "device_player/replay_stall.h"
 #include "device_player/ruv_device.h"
 #include "device_player/sound_clock.h"
 #include "plugin/player_log.h"
@@ -154,6 +156,7 @@ void RUVDevice::cloudPlayLoop() {
     audio.pending = false;
   };
   auto cell0 = [this] { return renderTargets[kCloudMode][0].textureId; };
+  ReplayStallWatch stall(start);
 
   while (cloudPlaying != 0 && !taskStop) {
     const bool pause_now = cloudPauseMask.load() != 0;
@@ -172,6 +175,7 @@ void RUVDevice::cloudPlayLoop() {
     if (pause_now) {
       const bool first = !paused;
       paused = true;
+      (void)stall.Pass(false, SoundNowMs());
       lock.unlock();
       if (first) InvokeCloudCallback("CloudPauseState", cell0(), 1, 0, 0);
       CurrentSoundClock().SleepMs(kPausedPassMs);
@@ -204,6 +208,11 @@ void RUVDevice::cloudPlayLoop() {
       cloudPlaying = 0;
       break;
     }
+    const bool any_frame = std::any_of(results.begin(), results.begin() + tracks, [](int r) { return r > 0; });
+    if (const auto quiet = stall.Pass(have_info && !complete && !any_frame, SoundNowMs())) {
+      EndStalledCloudReplay(*quiet, info.cacheProgress);
+      break;
+    }
     if (results[0] > 0) {
       const app_source_frame& frame = frames[0];
       end_reported = false;
@@ -222,8 +231,6 @@ void RUVDevice::cloudPlayLoop() {
     const int32_t fps = std::max(1, cloud.cloudFps);
     const double speed = cloudSpeed.load() > 0 ? cloudSpeed.load() : 1.0;
     CurrentSoundClock().SleepMs(static_cast<int64_t>((1000 / fps) * 0.9 / speed));
-    bool any_frame = false;
-    for (int j = 0; j < tracks; ++j) any_frame = any_frame || results[j] > 0;
     if (!end_reported && complete && !any_frame) {
       end_reported = true;
       reset_sound();
@@ -235,6 +242,17 @@ void RUVDevice::cloudPlayLoop() {
   cloudPlaying = 0;
   ReleaseCloudCells();
   reset_sound();
+}
+
+// The download task is ended first, so that it neither starts the replay again nor
+// reports the download as done.
+void RUVDevice::EndStalledCloudReplay(int64_t quiet_ms, int32_t progress) {
+  const std::string name = cloud.cloudFileName;
+  PLAYER_LOG(warn, "Cloud replay stalled: client=%lld file=%s no picture for %lld ms",
+             static_cast<long long>(clientPtr), name.c_str(), static_cast<long long>(quiet_ms));
+  cloudActive = 0;
+  cloudPlaying = 0;
+  InvokeCloudCallback("CloudFileLoadBreak_" + name, progress, 100, 0, 0);
 }
 
 }  // namespace device_player

@@ -1,6 +1,7 @@
 // NVR replay of the device player: the interleaved stream whose frames go to the
 // record cells of their channels through the slot map (type 3), and the channel file
-// players (type 4).
+// players (type 4). An interleaved stream that still loads but brings no picture for
+// the stall time (none of its slots paused) ends as broken down, as a broken read does.
 #include <obs.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <thread>
 
 #include "basedeps/thread_pool.h"
+#include "device_player/replay_stall.h"
 #include "device_player/ruv_device.h"
 #include "device_player/sound_clock.h"
 #include "plugin/player_log.h"
@@ -136,6 +138,7 @@ void RUVDevice::nvrReplayLoop() {
   }
   app_source_frame frame;
   std::array<int32_t, kChannels> mismatches{};
+  ReplayStallWatch stall(SoundNowMs());
   while (!taskStop && record.nvrActive != 0 && record.nvrDownloading != 0) {
     if (record.nvrPerChannel != 0) {
       CurrentSoundClock().SleepMs(100);
@@ -148,10 +151,19 @@ void RUVDevice::nvrReplayLoop() {
       break;
     }
     if (result == 0) {
+      app_source_description info;
+      const bool loading = app_source_info(record.nvrSource.get(), &info) && info.loadingStatus == APP_SOURCE_LOADING;
       lock.unlock();
+      const bool paused = nvrSlotPause.load() != kAllSlotsFree;
+      if (const auto quiet = stall.Pass(loading && !paused, SoundNowMs())) {
+        PLAYER_LOG(warn, "Nvr replay stalled: client=%lld no picture for %lld ms", static_cast<long long>(clientPtr),
+                   static_cast<long long>(*quiet));
+        break;
+      }
       CurrentSoundClock().SleepMs(5);
       continue;
     }
+    (void)stall.Pass(false, SoundNowMs());
     const int32_t c = frame.head.channel;
     if (c >= kChannels) {
       PLAYER_LOG(warn, "Nvr 'channel' out of range err! channel:%d ret:%d", c, result);

@@ -207,8 +207,9 @@ int32_t RUVDevice::RecordPlay(int32_t type, int64_t size, int32_t param, int32_t
 void RUVDevice::recordDownloadLoop(int32_t type, int64_t value) {
   recordType = type;
   int polls = 0;
+  // Not after the replay ended a stalled download (it clears recordLoading).
   auto start_replay = [&] {
-    if (recordRun == 0 || recordPlaying != 0) return;
+    if (recordRun == 0 || recordPlaying != 0 || recordLoading == 0) return;
     record.recordPlayingName = record.recordFileName;
     playRecordFileSource(record.recordFrameRate.load());
   };

@@ -1,6 +1,8 @@
 // The record replay task: up to eight video tracks and the sound of the record
 // source, pushed into the record cells at the pace of the frames' rate and the
 // replay speed, with progress, pause, missing sound and end reported to the app.
+// A source that still loads but brings nothing for the stall time is a stalled
+// device: the replay and its download end as broken ("RecordFileLoadBreak_").
 #include <obs.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 
 #include "basedeps/thread_pool.h"
 #include "device_player/replay_audio.h"
+#include "device_player/replay_stall.h"
 #include "device_player/ruv_device.h"
 #include "device_player/sound_clock.h"
 #include "plugin/player_log.h"
@@ -85,6 +88,8 @@ void RUVDevice::recordPlayLoop(int32_t frame_rate) {
   bool sound_queued = false;
   bool load_finished = false;  // the replay's own view: the download task owns the status
   double interval_ms = 1000.0 / frame_rate;
+  ReplayStallWatch stall(start);
+  std::optional<int64_t> stalled_ms;
   auto reset_sound = [&audio] {
     CloseReplayAudio(audio.stream, audio.queue);
     audio.stretch.Reset();
@@ -131,6 +136,7 @@ void RUVDevice::recordPlayLoop(int32_t frame_rate) {
       const bool first = !paused;
       if (first) reset_sound();
       paused = true;
+      (void)stall.Pass(false, SoundNowMs());
       lock.unlock();
       if (first) InvokeRecordCallback("LocalPauseState", renderTargets[1][0].textureId, 1, 0, 0);
       CurrentSoundClock().SleepMs(kPausedPassMs);
@@ -156,6 +162,9 @@ void RUVDevice::recordPlayLoop(int32_t frame_rate) {
     }
     lock.unlock();
     if (resumed) InvokeRecordCallback("LocalPauseState", renderTargets[1][0].textureId, 0, 0, 0);
+    const bool any_frame = std::any_of(results.begin(), results.begin() + tracks, [](int r) { return r > 0; });
+    stalled_ms = stall.Pass(loading && !any_frame, SoundNowMs());
+    if (stalled_ms) break;
 
     int32_t own_rate = 0;
     if (results[0] > 0) {
@@ -206,9 +215,27 @@ void RUVDevice::recordPlayLoop(int32_t frame_rate) {
     reset_sound();
     record.recordPlayingName.clear();
   }
+  if (stalled_ms) EndStalledRecordReplay(*stalled_ms);
   recordPlaying = 0;
   ReleaseRecordCells();
   reset_sound();
+}
+
+// The download task ends with the replay (a stalled source must not start it again);
+// its source stays until the next start or quit.
+void RUVDevice::EndStalledRecordReplay(int64_t quiet_ms) {
+  const std::string name = record.recordPlayingName;
+  PLAYER_LOG(warn, "Record replay stalled: client=%lld record=%s no picture for %lld ms",
+             static_cast<long long>(clientPtr), name.c_str(), static_cast<long long>(quiet_ms));
+  recordLoading = 0;
+  int32_t progress = 0;
+  {
+    std::lock_guard<std::mutex> guard(recordMutex);
+    app_source_description info;
+    if (recordSource && app_source_info(recordSource.get(), &info)) progress = info.cacheProgress;
+  }
+  InvokeRecordCallback("RecordFileLoadBreak_" + name, progress, quiet_ms, 0, 0);
+  record.recordPlayingName.clear();
 }
 
 }  // namespace device_player

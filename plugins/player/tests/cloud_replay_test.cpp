@@ -10,6 +10,7 @@
 
 #include "cache_events.h"
 #include "cloud_recordings.h"
+#include "fake_sound.h"
 #include "device_player/record_folders.h"
 #include "ffmpeg_tool.h"
 #include "plugin/file_attributes.h"
@@ -294,6 +295,26 @@ TEST_F(CloudReplayTest, BrokenTransfersEndTheReplayAndAQuitRemovesThePartialCach
   EXPECT_FALSE(fs::exists(CloudCache(held)));
   EXPECT_FALSE(fs::exists(device_player::CacheWritingPath(CloudCache(held).string())));
   EXPECT_TRUE(Events(handle, "CloudFileLoadDone_" + held).empty());
+}
+
+// A server that holds its transfer open after half the file: once what came is played,
+// ten seconds on the player's clock without a picture end the replay as broken off,
+// well before the transfer's own read time-out, and never as the file's end.
+TEST_F(CloudReplayTest, AStalledTransferEndsAsBrokenOffOnThePlayersClock) {
+  fakesound::FastSoundClock clock(5);
+  const int64_t handle = 9107;
+  Describe(handle);
+  const std::string name = "20261217_quiet.mp4";
+  ASSERT_EQ(CloudReplay(handle, name, {"stall.mp4"}), EncodableValue(true));
+  ASSERT_TRUE(WaitForEvent(handle, "CloudFilePlayProgress_" + name));
+  ASSERT_TRUE(WaitForEvent(handle, "CloudFileLoadBreak_" + name, 1, 10));
+  playertest::Pump(1000);
+  EXPECT_EQ(Events(handle, "CloudFileLoadBreak_" + name).size(), 1u);
+  EXPECT_EQ(Events(handle, "CloudRecordPlayOK").size(), 1u) << "the replay is not started again";
+  EXPECT_TRUE(Events(handle, "CloudFilePlayEnd_" + name).empty());
+  EXPECT_TRUE(Events(handle, "CloudFileLoadDone_" + name).empty());
+  ASSERT_EQ(Quit(handle), EncodableValue(true));
+  EXPECT_FALSE(fs::exists(CloudCache(name)));
 }
 
 TEST_F(CloudReplayTest, WhileACloudCacheTaskRunsTheReplayOnlyStreams) {

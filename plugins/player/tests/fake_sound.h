@@ -3,8 +3,10 @@
 // it too, and can be held at a gate).
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
+#include <thread>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -159,6 +161,28 @@ class FakeSoundClock final : public device_player::SoundClock {
   int64_t now_ = 100000;
   bool open_ = true;
   std::vector<int64_t> sleeps_;
+  device_player::SoundClock* previous_ = nullptr;
+};
+
+// A clock that runs `factor` times faster than the steady clock, its sleeps a
+// `factor`th of their time: a wait of the player's seconds passes in a fraction of
+// them while the order of its paced steps stays as it is.
+class FastSoundClock final : public device_player::SoundClock {
+ public:
+  explicit FastSoundClock(int64_t factor) : factor_(factor) { previous_ = device_player::SetSoundClock(this); }
+  ~FastSoundClock() override { device_player::SetSoundClock(previous_); }
+  FastSoundClock(const FastSoundClock&) = delete;
+  FastSoundClock& operator=(const FastSoundClock&) = delete;
+
+  int64_t NowMs() override {
+    const auto real = std::chrono::steady_clock::now() - begun_;
+    return std::chrono::duration_cast<std::chrono::microseconds>(real).count() * factor_ / 1000;
+  }
+  void SleepMs(int64_t ms) override { std::this_thread::sleep_for(std::chrono::microseconds(ms * 1000 / factor_)); }
+
+ private:
+  const int64_t factor_;
+  const std::chrono::steady_clock::time_point begun_ = std::chrono::steady_clock::now();
   device_player::SoundClock* previous_ = nullptr;
 };
 

@@ -26,6 +26,7 @@
 #include "device_player/ruv_device.h"
 #include "engine/engine.h"
 #include "engine/event_stream.h"
+#include "fake_sound.h"
 #include "p2p/command_wire.h"
 #include "p2p/p2p_client.h"
 #include "plugin/desk_player_plugin.h"
@@ -505,6 +506,81 @@ TEST_F(RecordReplayTest, NvrChannelFilesPlayFromTheCache) {
   EXPECT_EQ(player::ReadFileAttribute(file.string(), "duration", duration), player::FileAttributeCode::ok);
   EXPECT_EQ(duration, "1");
   Call("quitRecordPlay", EncodableList{EncodableValue(handle), EncodableValue(int64_t{-1})});
+}
+
+// A device that takes the time-line start but sends nothing: after ten seconds on the
+// player's clock the replay ends as broken, not as a recording at its end. Once the
+// device sends again a new start plays the recording to its end.
+TEST_F(RecordReplayTest, AStalledTimeLineEndsAsBrokenAndANewStartPlaysToTheEnd) {
+  fakesound::FastSoundClock clock(5);
+  std::string error;
+  auto camsim = testsupport::CamsimFixture::start({{"devices", {playertest::CardCamera()}}}, &error);
+  ASSERT_TRUE(camsim) << error;
+  const int64_t handle = Connect(*camsim, "CAM1");
+  const std::string name = "20261217100000";
+  const std::string start = "livestream.cgi?streamid=5&recch=2&key=77&framenum=0&ntsamp=1797501600&";
+  auto play = [&] {
+    Send(handle, start);
+    return RecordPlay(handle, 0, 2 + 256, 1, 77, name);
+  };
+  ASSERT_TRUE(camsim->control({{"cmd", "stall_media"}, {"device", "CAM1"}, {"state", "stall"}}));
+  const int64_t asked = clock.NowMs();
+  ASSERT_EQ(play(), EncodableValue(true));
+  ASSERT_TRUE(WaitForEvent(handle, "RecordFileLoadBreak_" + name, 1, 10));
+  const Event broken = Events(handle, "RecordFileLoadBreak_" + name)[0];
+  EXPECT_GE(broken.b, 10000) << "the quiet time";
+  EXPECT_GE(clock.NowMs() - asked, 10000);
+  Pump(500);
+  EXPECT_TRUE(Events(handle, "RecordFilePlayEnd_" + name).empty()) << "not taken as the end";
+  EXPECT_TRUE(Events(handle, "RecordFileLoadDone_" + name).empty());
+  EXPECT_EQ(Events(handle, "RecordFileLoadBreak_" + name).size(), 1u) << "the replay is not started again";
+
+  ASSERT_TRUE(camsim->control({{"cmd", "stall_media"}, {"device", "CAM1"}, {"state", "resume"}}));
+  Call("quitRecordPlay", EncodableList{EncodableValue(handle), EncodableValue(int64_t{-1})});
+  events_->clear();
+  ASSERT_EQ(play(), EncodableValue(true));
+  ASSERT_TRUE(WaitForEvent(handle, "RecordFilePlayEnd_" + name, 1, 10));
+  EXPECT_FALSE(Events(handle, "RecordFilePlayProgress_" + name).empty());
+  EXPECT_TRUE(Events(handle, "RecordFileLoadBreak_" + name).empty());
+  Call("quitRecordPlay", EncodableList{EncodableValue(handle), EncodableValue(int64_t{-1})});
+  p2p_client_destroy(handle);
+}
+
+// An NVR that stops sending in the middle of its replay: a paused replay waits however
+// long; playing, it breaks down after ten seconds on the player's clock.
+TEST_F(RecordReplayTest, AnNvrReplayThatStallsBreaksDownUnlessPaused) {
+  fakesound::FastSoundClock clock(5);
+  std::string error;
+  auto camsim = testsupport::CamsimFixture::start({{"devices", {NvrFixture("NVR1", {2, 5})}}}, &error);
+  ASSERT_TRUE(camsim) << error;
+  const std::string name = "20261217100000";
+  const int64_t handle = Connect(*camsim, "NVR1");
+  Write(handle, p2p::wire::encodeCommand(p2p::wire::kRequestNvrJson,
+                                         R"({"pb_ctrl":{"chns":36,"pause":0,"speed":1,"ptime":[],"pindex":0}})"));
+  ASSERT_EQ(RecordPlay(handle, SlotMap({2, 5}), 2, 3, 11, name), EncodableValue(true));
+  ASSERT_TRUE(WaitForEvent(handle, "RecordFilePlayProgress_" + name, 2));
+  auto pause = [&](bool paused) {
+    Call("setPause", EncodableList{EncodableValue(handle), EncodableValue(1), EncodableValue(paused),
+                                   EncodableValue(-1)});
+  };
+  pause(true);
+  ASSERT_TRUE(camsim->control({{"cmd", "stall_media"}, {"device", "NVR1"}, {"state", "stall"}}));
+  const int64_t stalled = clock.NowMs();
+  ASSERT_TRUE(WaitUntil([&] { return clock.NowMs() - stalled >= 15000; }, 10));
+  EXPECT_TRUE(Events(handle, "nvrRecordPlayBreakDown").empty()) << "paused";
+
+  pause(false);
+  const int64_t played = clock.NowMs();
+  ASSERT_TRUE(WaitForEvent(handle, "nvrRecordPlayBreakDown", 16, 10));
+  EXPECT_GE(clock.NowMs() - played, 10000);
+  const std::vector<Event> breakdowns = Events(handle, "nvrRecordPlayBreakDown");
+  std::set<int64_t> channels;
+  for (const Event& e : breakdowns) channels.insert(e.c);
+  EXPECT_TRUE(channels.count(2) && channels.count(5)) << "both shown channels break down";
+  EXPECT_TRUE(Events(handle, "RecordFilePlayEnd_" + name).empty());
+  ASSERT_TRUE(camsim->control({{"cmd", "stall_media"}, {"device", "NVR1"}, {"state", "resume"}}));
+  Call("quitRecordPlay", EncodableList{EncodableValue(handle), EncodableValue(int64_t{-1})});
+  p2p_client_destroy(handle);
 }
 
 }  // namespace

@@ -140,7 +140,7 @@ std::vector<Reply> recordIndex(FamilyContext& ctx, const Request& request) {
 // streamid=4: the file; streamid=5: the time line from a frame number on channel
 // "recch", ended by the end marker; streamid=17: stop. Not answered.
 std::vector<Reply> recordStream(FamilyContext& ctx, const Request& request) {
-  auto streamer = CardStreamer::of(ctx.session);
+  auto streamer = CardStreamer::of(ctx.session, ctx.device.id());
   switch (intParam(request, "streamid", -1)) {
     case 4: {
       auto store = storeOf(ctx);

@@ -139,13 +139,13 @@ std::vector<Reply> playControl(FamilyContext& ctx, const Request& request) {
     }
     records.push_back(endMarker());
     const int perSecond = kRecordFps * std::max<int>(1, static_cast<int>(cameras.size()));
-    CardStreamer::of(ctx.session)->startPaced(kNvrTimelineChannel, std::move(records), perSecond);
+    CardStreamer::of(ctx.session, ctx.device.id())->startPaced(kNvrTimelineChannel, std::move(records), perSecond);
   }
   return {answer("pb_ctrl", {{"result", 0}})};
 }
 
 std::vector<Reply> playStop(FamilyContext& ctx, const Request&) {
-  if (ctx.device.isNvr()) CardStreamer::of(ctx.session)->stop();
+  if (ctx.device.isNvr()) CardStreamer::of(ctx.session, ctx.device.id())->stop();
   return {};
 }
 

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "../media/media_stall.h"
 #include "p2p/device_server.h"
 
 namespace camsim::card {
@@ -13,6 +14,22 @@ namespace {
 constexpr size_t kPiece = 16 * 1024;
 constexpr uint32_t kQueueLimit = 1024 * 1024;
 constexpr auto kQueueWait = std::chrono::milliseconds(5);
+
+// What one start sends and where: the session, its channel, the device whose stall
+// holds it back, and the flag a stop clears.
+struct Stream {
+  std::shared_ptr<p2p::DeviceSession> session;
+  int channel = 0;
+  std::string deviceId;
+  std::shared_ptr<std::atomic<bool>> running;
+
+  bool going() const { return *running && session->isOpen(); }
+  // Waits while the device is stalled; false when the stream ended meanwhile.
+  bool waitWhileStalled() const {
+    while (going() && camsim::media::isMediaStalled(deviceId)) std::this_thread::sleep_for(kQueueWait);
+    return going();
+  }
+};
 
 struct StreamerRegistry {
   std::mutex mutex;
@@ -25,47 +42,57 @@ StreamerRegistry& streamerRegistry() {
   return *instance;
 }
 
-// `bytesPerSecond` above 0 spaces the pieces out to that rate (a device's upload limit).
-void send(std::shared_ptr<p2p::DeviceSession> session, int channel, std::vector<uint8_t> bytes,
-          std::shared_ptr<std::atomic<bool>> running, int64_t bytesPerSecond = 0) {
+// `bytesPerSecond` above 0 spaces the pieces out to that rate (a device's upload
+// limit); time spent stalled does not count towards it.
+void send(const Stream& stream, const std::vector<uint8_t>& bytes, int64_t bytesPerSecond = 0) {
   size_t sent = 0;
-  const auto begun = std::chrono::steady_clock::now();
-  while (sent < bytes.size() && *running && session->isOpen()) {
+  auto begun = std::chrono::steady_clock::now();
+  while (sent < bytes.size() && stream.going()) {
+    if (camsim::media::isMediaStalled(stream.deviceId)) {
+      const auto held = std::chrono::steady_clock::now();
+      if (!stream.waitWhileStalled()) break;
+      begun += std::chrono::steady_clock::now() - held;
+    }
     if (bytesPerSecond > 0) {
       std::this_thread::sleep_until(begun + std::chrono::microseconds(static_cast<int64_t>(sent) * 1000000 /
                                                                       bytesPerSecond));
     }
     uint32_t queued = 0;
-    session->checkBuffer(channel, &queued, nullptr);
+    stream.session->checkBuffer(stream.channel, &queued, nullptr);
     if (queued > kQueueLimit) {
       std::this_thread::sleep_for(kQueueWait);
       continue;
     }
     const size_t piece = std::min(kPiece, bytes.size() - sent);
-    if (session->write(channel, bytes.data() + sent, static_cast<int>(piece)) != static_cast<int>(piece)) break;
+    if (stream.session->write(stream.channel, bytes.data() + sent, static_cast<int>(piece)) !=
+        static_cast<int>(piece))
+      break;
     sent += piece;
   }
 }
 
-void sendCut(std::shared_ptr<p2p::DeviceSession> session, int channel, std::vector<uint8_t> bytes,
-             std::shared_ptr<std::atomic<bool>> running, int64_t bytesPerSecond) {
+void sendCut(const Stream& stream, std::vector<uint8_t> bytes, int64_t bytesPerSecond) {
   bytes.resize(bytes.size() / 2);
-  send(session, channel, std::move(bytes), running, bytesPerSecond);
+  send(stream, bytes, bytesPerSecond);
   // Whatever was queued leaves first, as on a link that drops after it.
-  for (uint32_t queued = 1; queued > 0 && *running && session->isOpen();) {
-    session->checkBuffer(channel, &queued, nullptr);
+  for (uint32_t queued = 1; queued > 0 && stream.going();) {
+    stream.session->checkBuffer(stream.channel, &queued, nullptr);
     if (queued > 0) std::this_thread::sleep_for(kQueueWait);
   }
-  if (*running) session->close();
+  if (*stream.running) stream.session->close();
 }
 
-void sendPaced(std::shared_ptr<p2p::DeviceSession> session, int channel, std::vector<std::vector<uint8_t>> records,
-               int per_second, std::shared_ptr<std::atomic<bool>> running) {
+// The device's clock stops while it is stalled: the records after it keep their pace.
+void sendPaced(const Stream& stream, const std::vector<std::vector<uint8_t>>& records, int per_second) {
   const auto step = std::chrono::microseconds(1000000 / std::max(1, per_second));
   auto next = std::chrono::steady_clock::now();
   for (const auto& record : records) {
-    if (!*running || !session->isOpen()) return;
-    send(session, channel, record, running, 0);
+    if (camsim::media::isMediaStalled(stream.deviceId)) {
+      if (!stream.waitWhileStalled()) return;
+      next = std::chrono::steady_clock::now();
+    }
+    if (!stream.going()) return;
+    send(stream, record, 0);
     next += step;
     std::this_thread::sleep_until(next);
   }
@@ -73,12 +100,13 @@ void sendPaced(std::shared_ptr<p2p::DeviceSession> session, int channel, std::ve
 
 }  // namespace
 
-std::shared_ptr<CardStreamer> CardStreamer::of(const std::shared_ptr<p2p::DeviceSession>& session) {
+std::shared_ptr<CardStreamer> CardStreamer::of(const std::shared_ptr<p2p::DeviceSession>& session,
+                                               const std::string& deviceId) {
   StreamerRegistry& r = streamerRegistry();
   std::lock_guard lock(r.mutex);
   std::erase_if(r.held, [](const auto& streamer) { return !streamer->session_->isOpen(); });
   if (auto existing = r.streamers[session->id()].lock()) return existing;
-  auto streamer = std::make_shared<CardStreamer>(session);
+  auto streamer = std::make_shared<CardStreamer>(session, deviceId);
   r.streamers[session->id()] = streamer;
   r.held.push_back(streamer);
   return streamer;
@@ -87,19 +115,25 @@ std::shared_ptr<CardStreamer> CardStreamer::of(const std::shared_ptr<p2p::Device
 void CardStreamer::start(int channel, std::vector<uint8_t> bytes, int64_t bytesPerSecond) {
   stop();
   running_ = std::make_shared<std::atomic<bool>>(true);
-  std::thread(send, session_, channel, std::move(bytes), running_, bytesPerSecond).detach();
+  std::thread([stream = Stream{session_, channel, deviceId_, running_}, bytes = std::move(bytes), bytesPerSecond] {
+    send(stream, bytes, bytesPerSecond);
+  }).detach();
 }
 
 void CardStreamer::startCut(int channel, std::vector<uint8_t> bytes, int64_t bytesPerSecond) {
   stop();
   running_ = std::make_shared<std::atomic<bool>>(true);
-  std::thread(sendCut, session_, channel, std::move(bytes), running_, bytesPerSecond).detach();
+  std::thread([stream = Stream{session_, channel, deviceId_, running_}, bytes = std::move(bytes),
+               bytesPerSecond]() mutable { sendCut(stream, std::move(bytes), bytesPerSecond); })
+      .detach();
 }
 
 void CardStreamer::startPaced(int channel, std::vector<std::vector<uint8_t>> records, int per_second) {
   stop();
   running_ = std::make_shared<std::atomic<bool>>(true);
-  std::thread(sendPaced, session_, channel, std::move(records), per_second, running_).detach();
+  std::thread([stream = Stream{session_, channel, deviceId_, running_}, records = std::move(records), per_second] {
+    sendPaced(stream, records, per_second);
+  }).detach();
 }
 
 void CardStreamer::stop() {

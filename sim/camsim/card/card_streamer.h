@@ -1,11 +1,14 @@
 // Card playback of one P2P session: a recording file's bytes (streamid=4) or a time
 // line from a frame number on (streamid=5, ended by the end marker), each on a thread
 // of its own that a stop (streamid=17), a newer start or the session's end ends.
+// While the device's media is stalled (stall_media) nothing leaves; the rest follows
+// once it resumes.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace p2p {
@@ -16,8 +19,11 @@ namespace camsim::card {
 
 class CardStreamer {
  public:
-  static std::shared_ptr<CardStreamer> of(const std::shared_ptr<p2p::DeviceSession>& session);
-  explicit CardStreamer(std::shared_ptr<p2p::DeviceSession> session) : session_(std::move(session)) {}
+  // The streamer of the session; `deviceId` names the device whose stall holds it.
+  static std::shared_ptr<CardStreamer> of(const std::shared_ptr<p2p::DeviceSession>& session,
+                                          const std::string& deviceId);
+  CardStreamer(std::shared_ptr<p2p::DeviceSession> session, std::string deviceId)
+      : session_(std::move(session)), deviceId_(std::move(deviceId)) {}
 
   // Sends the bytes on the channel (a newer start or stop ends the one before), at
   // most `bytesPerSecond` a second when that is above 0.
@@ -32,6 +38,7 @@ class CardStreamer {
 
  private:
   std::shared_ptr<p2p::DeviceSession> session_;
+  std::string deviceId_;
   std::shared_ptr<std::atomic<bool>> running_;
 };
 

@@ -535,8 +535,13 @@ TEST_F(RecordReplayTest, AStalledTimeLineEndsAsBrokenAndANewStartPlaysToTheEnd) 
   EXPECT_TRUE(Events(handle, "RecordFileLoadDone_" + name).empty());
   EXPECT_EQ(Events(handle, "RecordFileLoadBreak_" + name).size(), 1u) << "the replay is not started again";
 
-  ASSERT_TRUE(camsim->control({{"cmd", "stall_media"}, {"device", "CAM1"}, {"state", "resume"}}));
+  // The user's stop reaches the device before it sends again, so nothing of the held
+  // start is left to follow.
   Call("quitRecordPlay", EncodableList{EncodableValue(handle), EncodableValue(int64_t{-1})});
+  const std::string stop = "livestream.cgi?streamid=17&";
+  Send(handle, stop);
+  ASSERT_TRUE(camsim->waitForLog([&](const nlohmann::json& line) { return line.value("command", "") == stop; }));
+  ASSERT_TRUE(camsim->control({{"cmd", "stall_media"}, {"device", "CAM1"}, {"state", "resume"}}));
   events_->clear();
   ASSERT_EQ(play(), EncodableValue(true));
   ASSERT_TRUE(WaitForEvent(handle, "RecordFilePlayEnd_" + name, 1, 10));

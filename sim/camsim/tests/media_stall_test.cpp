@@ -1,6 +1,7 @@
 // Held-back media: a stalled camera (or one NVR channel) sends no live video or sound
 // while its session stays open and its commands are answered; a resume lets the
-// media flow again. Other devices and channels go on meanwhile.
+// media flow again. Other devices and channels go on meanwhile. A stalled card holds
+// its playback and sends the rest once it resumes.
 #include <chrono>
 #include <set>
 
@@ -16,7 +17,9 @@ constexpr const char* kStallFixture = R"({"devices": [
   {"id": "CAM2", "password": "pw", "media": {"width": 160, "height": 120, "fps": 15}},
   {"id": "NVR1", "kind": "nvr", "password": "pw",
    "channels": [{"media": {"width": 160, "height": 120, "fps": 15}},
-                {"media": {"width": 160, "height": 120, "fps": 15}}]}
+                {"media": {"width": 160, "height": 120, "fps": 15}}]},
+  {"id": "CARD1", "password": "pw",
+   "card": {"files": [{"start": "20261217100000", "type": 1, "frames": 45}]}}
 ]})";
 
 uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
@@ -35,7 +38,7 @@ class MediaStallTest : public SimulatorTest {
   void SetUp() override { startWith(kStallFixture); }
   void TearDown() override {
     // The held-back set is camsim's process-wide state: a failed case leaves nothing behind.
-    for (const char* id : {"CAM1", "NVR1", "NVR1_1"}) control(id, "resume");
+    for (const char* id : {"CAM1", "NVR1", "NVR1_1", "CARD1"}) control(id, "resume");
     SimulatorTest::TearDown();
   }
 
@@ -43,15 +46,15 @@ class MediaStallTest : public SimulatorTest {
     return simulator->control(ordered_json{{"cmd", "stall_media"}, {"device", device}, {"state", state}}, nullptr);
   }
 
-  // Reads the live channel for `ms`; records are cut by their heads.
-  static Arrived readLive(CommandClient& client, int ms) {
+  // Reads the live channel (or another) for `ms`; records are cut by their heads.
+  static Arrived readLive(CommandClient& client, int ms, int channel = 1) {
     Arrived out;
     std::vector<uint8_t> bytes;
     std::vector<uint8_t> buffer(64 * 1024);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < deadline) {
       int size = static_cast<int>(buffer.size());
-      p2p_client_read(client.handle(), 1, buffer.data(), &size, 50);
+      p2p_client_read(client.handle(), channel, buffer.data(), &size, 50);
       if (size > 0) bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + size);
     }
     out.bytes = bytes.size();
@@ -114,6 +117,24 @@ TEST_F(MediaStallTest, AStalledNvrChannelStopsAloneAndTheWholeNvrStopsAll) {
   ASSERT_TRUE(control("NVR1", "resume"));
   ASSERT_TRUE(control("NVR1_1", "resume"));
   EXPECT_EQ(readLive(client, 1000).channels, (std::set<int>{0, 1}));
+}
+
+TEST_F(MediaStallTest, AStalledCardHoldsItsTimeLineAndSendsItWholeAfterTheResume) {
+  auto& client = connect("CARD1");
+  const std::string start = "livestream.cgi?streamid=5&recch=2&key=1&framenum=0&ntsamp=1797501600&";
+  client.sendCgi(start);
+  const Arrived whole = readLive(client, 1500, 2);
+  ASSERT_TRUE(whole.types.count(0xFF)) << "the time line with its end marker";
+
+  ASSERT_TRUE(control("CARD1", "stall"));
+  client.sendCgi(start);
+  EXPECT_EQ(readLive(client, 800, 2).bytes, 0u) << "nothing leaves a stalled card";
+  client.sendCgi("get_status.cgi?");
+  EXPECT_FALSE(replyText(client, 0x6001).empty()) << "commands are still answered";
+  ASSERT_TRUE(control("CARD1", "resume"));
+  const Arrived after = readLive(client, 1500, 2);
+  EXPECT_EQ(after.bytes, whole.bytes) << "the held time line follows whole";
+  EXPECT_TRUE(after.types.count(0xFF));
 }
 
 }  // namespace

@@ -574,10 +574,11 @@ TEST_F(RecordReplayTest, AnNvrReplayThatStallsBreaksDownUnlessPaused) {
   ASSERT_TRUE(WaitUntil([&] { return clock.NowMs() - stalled >= 15000; }, 10));
   EXPECT_TRUE(Events(handle, "nvrRecordPlayBreakDown").empty()) << "paused";
 
-  pause(false);
+  // Taken before the resume: the loop's last paused pass comes at most one pass earlier.
   const int64_t played = clock.NowMs();
+  pause(false);
   ASSERT_TRUE(WaitForEvent(handle, "nvrRecordPlayBreakDown", 16, 10));
-  EXPECT_GE(clock.NowMs() - played, 10000);
+  EXPECT_GE(clock.NowMs() - played, 9900);
   const std::vector<Event> breakdowns = Events(handle, "nvrRecordPlayBreakDown");
   std::set<int64_t> channels;
   for (const Event& e : breakdowns) channels.insert(e.c);

@@ -519,7 +519,9 @@ class FilePlayerDiskDeleteTest : public FilePlayerLibraryTest {
   void lock(const QString& folder) {
     locked_ << folder;
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
-    if (::geteuid() == 0) ASSERT_TRUE(setImmutable(folder, true));
+    if (::geteuid() == 0) {
+      ASSERT_TRUE(setImmutable(folder, true));
+    }
   }
   static bool setImmutable(const QString& folder, bool on) {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);

@@ -17,7 +17,9 @@
 #include "pages/app_cloud_play/cloud_play_mixins.h"
 #include "pages/app_cloud_play/cloud_replay_audio.h"
 #include "pages/app_cloud_play/cloud_replay_command_result.h"
+#include "pages/app_cloud_play/cloud_day_messages.h"
 #include "pages/app_cloud_play/cloud_record_status.h"
+#include "pages/app_cloud_play/cloud_timeline_entries.h"
 #include "pages/app_cloud_play/cloud_replay_runtime.h"
 #include "widgets/file_panel/file_panel_control_state.h"
 #include "widgets/services/replay_pause_control.h"
@@ -73,6 +75,29 @@ class AppCloudPlayLogic final : public core::SuperPutController<AppCloudPlayStat
   // selected day and its kept messages.
   void refreshCloudRecordStatusFromLoadedData(const std::string& deviceId);
 
+  // The day timelines (app_cloud_play_day_load.cpp).
+  // Whether the day is the local today (of the app's clock).
+  static bool isToday(const QDate& day);
+  // The device's AOV records and event messages of the day, kept per day until forced.
+  QCoro::Task<cloud_play::Messages> dealGetAovCloudVideoOneDay(std::string deviceId, QDate day, int cycleDays,
+                                                               bool force);
+  // Fetches the device's day from the sources that apply and rebuilds its timelines.
+  // Today is always fetched afresh; a forced load empties the timelines first.
+  QCoro::Task<void> updateSingleDeviceCloudRecordings(std::shared_ptr<model::DeviceModel> device, QDate day,
+                                                      bool forceRefresh = false);
+  // The day's entries from what is kept and what is cached on disk.
+  QCoro::Task<void> generateCloudRecordTimelineFiles(std::shared_ptr<model::DeviceModel> device, QDate day);
+  // Whether a summary day really holds anything (fetched afresh); the calendar mark
+  // of the day follows the answer.
+  QCoro::Task<bool> validateCloudSummaryDate(std::shared_ptr<model::DeviceModel> device, QDate day);
+  // Starts the load of the selected day for every selected device; a device with
+  // nothing to load gets empty timelines at once.
+  void refreshAllDeviceCloudRecordings();
+  // The legend's category filter.
+  bool isCloudReplayCategoryVisible(int category) const;
+  void toggleCloudReplayCategory(int category);
+  void setImageMessageTimelineVisible(bool visible);
+
   bool isDeviceSelected(const std::string& deviceId) const;
   // The lowest free colour slot (0..3) of a selected device; kept while it has one.
   int assignDeviceColorIndex(const std::string& deviceId);
@@ -100,6 +125,13 @@ class AppCloudPlayLogic final : public core::SuperPutController<AppCloudPlayStat
  private:
   widgets::DeviceVideoSyncService& sync() const;
   cloud_play::CloudDataOfDevice knownCloudData(const std::string& deviceId) const;
+  std::shared_ptr<model::DeviceModel> listedDevice(const std::string& deviceId) const;
+  cloud_play::CloudDayMessageSources messageSources() const;
+  cloud_play::CachedCopies cachedCopies(const std::string& deviceId, const QDate& day) const;
+  // The groups of a day may come from the unite branch unless the messages already ask it.
+  bool mayUseUniteBranch(const model::DeviceModel& device, bool messageSources) const;
+  void _clearCloudReplayTimelineCache(const std::string& deviceId, const QDate& day);
+  void _applyCloudReplayTimelineFilter();
   std::optional<int64_t> clientHandleOf(const std::string& deviceId) const;
   cloud_play::CloudAudioPorts audioPorts();
   void onPlayOk(int64_t handle, int64_t texture, int64_t position, int64_t channel);

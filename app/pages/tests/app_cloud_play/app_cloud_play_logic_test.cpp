@@ -6,6 +6,8 @@
 #include <QTest>
 
 #include "core/coro.h"
+#include "core/day_text.h"
+#include "core/fake_clock.h"
 #include "core/kv_store.h"
 #include "core/scoped_locator.h"
 #include "core/secret_protector.h"
@@ -55,7 +57,11 @@ std::string argumentsOf(const testsupport::FakePlayerChannel::Call& call) {
 class CountingCloudVideoProvider final : public model::ICloudVideoProvider {
   using TextList = model::TextList;
  public:
-  QCoro::Task<std::optional<Groups>> requestCloudVideoOneDay(std::string, QDateTime) override { co_return std::nullopt; }
+  QCoro::Task<std::optional<Groups>> requestCloudVideoOneDay(std::string, QDateTime day) override {
+    dayAsks.push_back(day.date());
+    std::optional<Groups> answer = dayGroups;  // a returned member would be moved from
+    co_return answer;
+  }
   QCoro::Task<void> requestCloudVideoSummaryExist(std::string, std::shared_ptr<model::DateList>,
                                                   std::shared_ptr<model::DateList>) override {
     co_return;
@@ -75,6 +81,8 @@ class CountingCloudVideoProvider final : public model::ICloudVideoProvider {
     co_return fresh;
   }
   int lookups = 0;
+  std::vector<QDate> dayAsks;
+  std::optional<Groups> dayGroups;
   std::vector<std::pair<std::shared_ptr<model::CloudVideoGroupModel>, std::optional<Groups>>> aovAsks;
   TextList fresh{"https://h/fresh.kq"};
 };
@@ -661,6 +669,70 @@ TEST_F(CloudPlayLogicTest, CloudRecordStatusAndMessageRulesFromWhatIsLoaded) {
   EXPECT_TRUE(logic.hasUnverifiedMessageSummary(id));
   cloud_play::updateCalendarCloudMarkVisibility(logic.state(), id, "2024-3-6", true);
   EXPECT_FALSE(logic.hasUnverifiedMessageSummary(id));
+}
+
+}  // namespace
+}  // namespace pages
+
+namespace pages {
+namespace {
+
+// A day's loads against a counting cloud index, on a clock standing at noon of a fixed
+// day: today is fetched on every load and emptied first, a past day only once; a
+// device with nothing to load gets empty timelines without a request.
+TEST_F(CloudPlayLogicTest, TodayIsFetchedOnEveryLoadAndAPastDayOnce) {
+  const QDate today(2026, 3, 10);
+  core::FakeClock clock(QDateTime(today, QTime(12, 0)));
+  core::ScopedClock scoped(clock);
+  auto provider = std::make_shared<CountingCloudVideoProvider>();
+  auto group = std::make_shared<model::CloudVideoGroupModel>(kCamera, nlohmann::ordered_json::object());
+  group->startTime.set(3600);
+  group->endTime.set(3700);
+  group->duration.set(100);
+  provider->dayGroups = CountingCloudVideoProvider::Groups{group};
+  core::Locator::global().put<model::ICloudVideoProvider>(provider);
+  auto& controller = make();
+  controller.state().selectedDevices.add(model_);
+  auto& devices = controller.deviceLogic.state();
+  devices.existDateSourceCloud.put(kCamera, {QDateTime(today, QTime(0, 0)), QDateTime(today.addDays(-1), QTime(0, 0))});
+  const auto load = [&](QDate day) {
+    QCoro::waitFor(controller.updateSingleDeviceCloudRecordings(model_, day));
+    const auto* entries = controller.state().allTimelineRecordings.find(kCamera);
+    return entries ? entries->size() : size_t{0};
+  };
+
+  EXPECT_TRUE(AppCloudPlayLogic::isToday(today));
+  EXPECT_EQ(load(today), 1u);
+  // A load of today empties the timelines before it asks again.
+  size_t emptiedBeforeTheAsk = 0;
+  auto watch = controller.state().allTimelineRecordings.listen([&](const auto& all) {
+    const auto found = all.find(kCamera);
+    if (found != all.end() && found->second.empty() && provider->dayAsks.size() == 1) ++emptiedBeforeTheAsk;
+  });
+  EXPECT_EQ(load(today), 1u);
+  EXPECT_EQ(provider->dayAsks, (std::vector<QDate>{today, today}));
+  EXPECT_GE(emptiedBeforeTheAsk, 1u);
+  EXPECT_FALSE(*controller.state().deviceLoadingStates.find(kCamera));
+  EXPECT_EQ(controller.state().replayFileListLoadedAt.count(core::dayKey(kCamera, today)), 1u);
+
+  const QDate past = today.addDays(-1);
+  EXPECT_EQ(load(past), 1u);
+  EXPECT_EQ(load(past), 1u);
+  EXPECT_EQ(provider->dayAsks.size(), 3u);
+  const auto& entry = controller.state().allTimelineRecordings.find(kCamera)->front();
+  EXPECT_EQ(entry.startTime, 3600);
+  EXPECT_EQ(entry.fileName, "20260309010000_100.kq");
+  EXPECT_EQ(sync().deviceHasCloudRecordFile.find(kCamera) ? *sync().deviceHasCloudRecordFile.find(kCamera) : 0, 2);
+
+  // A 4G-plan device without summary or cached days: emptied, nothing asked.
+  model_->is4GDataFlowBind.set(true);
+  devices.existDateSourceCloud.put(kCamera, {});
+  controller.state().selectDate.set(QDateTime(past, QTime(0, 0)));
+  controller.refreshAllDeviceCloudRecordings();
+  EXPECT_TRUE(controller.state().allTimelineRecordings.find(kCamera)->empty());
+  EXPECT_TRUE(controller.state().timelineRecordings.find(kCamera)->empty());
+  QTest::qWait(20);
+  EXPECT_EQ(provider->dayAsks.size(), 3u);
 }
 
 }  // namespace

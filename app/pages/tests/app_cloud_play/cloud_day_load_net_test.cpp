@@ -1,0 +1,150 @@
+// The cloud tab's day load against cloudsim with the real cloud index: the D004
+// camera's two groups, the copies cached on disk, the day kept, and the check of a
+// summary day that turns out empty.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "core/day_text.h"
+#include "core/service_locator.h"
+#include "engine/engine.h"
+#include "fake_player_channel.h"
+#include "model/providers/video/cloud_video_providers.h"
+#include "model/providers/video/message_video_provider.h"
+#include "model/view_model/device_model.h"
+#include "pages/app_cloud_play/app_cloud_play_logic.h"
+#include "platform/platform_messenger.h"
+#include "player_binding/app_player_desktop.h"
+#include "video_world.h"
+#include "widgets/device_list/app_device_logic.h"
+#include "widgets/services/device_video_sync_service.h"
+
+namespace model::testing {
+namespace {
+
+struct Row {
+  int start;
+  int end;
+  int fileType;
+  int category;
+  std::string fileName;
+  bool isDownload;
+  bool operator==(const Row&) const = default;
+};
+
+void PrintTo(const Row& row, std::ostream* out) {
+  *out << "{" << row.start << ", " << row.end << ", " << row.fileType << ", " << row.category << ", " << row.fileName
+       << ", " << row.isDownload << "}";
+}
+
+class CloudDayLoadTest : public VideoCloudTest {
+ protected:
+  void SetUp() override {
+    VideoCloudTest::SetUp();
+    if (HasFatalFailure()) return;
+    platform::setPlatformMessenger(engine_.app_messenger());
+    player_.answer("getFileAttribute", engine::EncodableValue(std::string("5")));
+    auto& locator = core::Locator::global();
+    locator.put<ICloudVideoProvider>(std::make_shared<CloudVideoProvider>());
+    locator.put<IAovVideoProvider>(std::make_shared<AovVideoProvider>());
+    locator.put<IMessageVideoProvider>(std::make_shared<MessageVideoProvider>());
+    sync_ = &locator.put<widgets::DeviceVideoSyncService>(std::make_shared<widgets::DeviceVideoSyncService>());
+    locator.put<widgets::AppDeviceLogic>(std::make_shared<widgets::AppDeviceLogic>());
+    controller_ = std::make_unique<pages::AppCloudPlayLogic>(&facade_);
+    device_ = std::make_shared<DeviceModel>(kD004Device, addDevice(kD004Device));
+    controller_->deviceLogic.state().devices.assign({device_});
+    controller_->deviceLogic.state().existDateSourceCloud.put(kD004Device, {QDateTime(day(), QTime(0, 0))});
+    controller_->state().selectedDevices.add(device_);
+    controller_->state().recordDir = cache_.path().toStdString();
+  }
+  void TearDown() override {
+    controller_.reset();
+    platform::setPlatformMessenger(nullptr);
+    VideoCloudTest::TearDown();
+  }
+
+  // Writes an (empty) cached copy into the day folder of the cache.
+  void cache(const QString& name) {
+    const QString folder = cache_.path() + "/" + kD004Device + "/" + day().toString("yyyyMMdd");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile file(folder + "/" + name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  std::vector<Row> rows() const {
+    std::vector<Row> found;
+    if (const auto* entries = controller_->state().allTimelineRecordings.find(kD004Device))
+      for (const auto& e : *entries)
+        found.push_back({e.startTime, e.endTime, e.fileType, e.recordCategory, e.fileName, e.isDownload});
+    return found;
+  }
+  size_t dayAsks() const { return requestsSinceStart("/cloudarea/D004/group/show").size(); }
+
+  QTemporaryDir cache_;
+  engine::Engine engine_;
+  testsupport::FakePlayerChannel player_{engine_.native_messenger()};
+  player_binding::AppPlayerDesktop facade_{"libnone.so"};
+  widgets::DeviceVideoSyncService* sync_ = nullptr;
+  std::shared_ptr<DeviceModel> device_;
+  std::unique_ptr<pages::AppCloudPlayLogic> controller_;
+};
+
+TEST_F(CloudDayLoadTest, TheDaysGroupsAndCachedCopiesMakeTheTimelineAndThePastDayIsKept) {
+  const std::string stamp = day().toString("yyyyMMdd").toStdString();
+  cache(QString::fromStdString(stamp + "020000_100.kq"));  // the second group's copy
+  cache(QString::fromStdString(stamp + "030000_100.kq"));  // a copy the index does not list
+  cache("notes.txt");
+  ASSERT_TRUE(runVoid(controller_->updateSingleDeviceCloudRecordings(device_, day())));
+  // The event-marked group is type 2 (detection), the plain one type 4 (normal); a copy
+  // on disk carries its "duration" (5 s here) as the end.
+  const std::vector<Row> golden{
+      {3600, 3700, 2, 2, stamp + "010000_010.kq", false},
+      {7200, 7205, 4, 0, stamp + "020000_100.kq", true},
+      {10800, 10805, 4, 0, stamp + "030000_100.kq", true},
+  };
+  EXPECT_EQ(rows(), golden);
+  EXPECT_EQ(controller_->state().timelineRecordings.find(kD004Device)->size(), 3u);
+  EXPECT_EQ(*sync_->deviceHasCloudRecordFile.find(kD004Device), 2);
+  EXPECT_FALSE(*controller_->state().deviceLoadingStates.find(kD004Device));
+  EXPECT_EQ(controller_->state().replayFileListLoadedAt.count(core::dayKey(kD004Device, day())), 1u);
+  EXPECT_TRUE(controller_->state().cloudDateValidationResults[kD004Device][pages::cloud_play::cloudDayKey(day())]);
+  EXPECT_EQ(dayAsks(), 1u);
+
+  // The same past day again: served from what is kept.
+  ASSERT_TRUE(runVoid(controller_->updateSingleDeviceCloudRecordings(device_, day())));
+  EXPECT_EQ(rows(), golden);
+  EXPECT_EQ(dayAsks(), 1u);
+  // Forced: the tab's caches are emptied and the timeline rebuilt from the index,
+  // whose own day cache answers a day this old.
+  ASSERT_TRUE(runVoid(controller_->updateSingleDeviceCloudRecordings(device_, day(), true)));
+  EXPECT_EQ(rows(), golden);
+  EXPECT_EQ(dayAsks(), 1u);
+
+  // Hiding the normal category leaves the detection group on the drawn timeline.
+  controller_->toggleCloudReplayCategory(0);
+  ASSERT_EQ(controller_->state().timelineRecordings.find(kD004Device)->size(), 1u);
+  EXPECT_EQ(controller_->state().timelineRecordings.find(kD004Device)->front().startTime, 3600);
+}
+
+TEST_F(CloudDayLoadTest, ACheckedDayThatHoldsNothingIsHiddenAndADayWithGroupsIsShown) {
+  const QDate empty = day().addDays(-3);  // the summary says 0, the index holds nothing
+  const auto hidden = [&](const QDate& d) {
+    const auto* ids = controller_->state().hiddenCloudDateToDeviceMap.find(pages::cloud_play::cloudDayKey(d));
+    return ids && std::find(ids->begin(), ids->end(), kD004Device) != ids->end();
+  };
+  const auto check = [&](const QDate& d) { return run(controller_->validateCloudSummaryDate(device_, d)); };
+  EXPECT_EQ(check(empty), std::optional<bool>(false));
+  EXPECT_TRUE(hidden(empty));
+  EXPECT_FALSE(controller_->state().cloudDateValidationResults[kD004Device][pages::cloud_play::cloudDayKey(empty)]);
+
+  // A day with groups is shown; checked again, the index's own day cache answers.
+  EXPECT_EQ(check(day()), std::optional<bool>(true));
+  EXPECT_EQ(check(day()), std::optional<bool>(true));
+  EXPECT_EQ(dayAsks(), 2u);
+  EXPECT_FALSE(hidden(day()));
+
+}
+
+}  // namespace
+}  // namespace model::testing

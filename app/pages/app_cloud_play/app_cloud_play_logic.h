@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "core/result.h"
 #include "core/super_put_controller.h"
 #include "engine/encodable_value.h"
 #include "pages/app_cloud_play/app_cloud_play_state.h"
@@ -119,6 +120,15 @@ class AppCloudPlayLogic final : public core::SuperPutController<AppCloudPlayStat
   void _clearCloudReplayRuntimeState(const std::string& deviceId, bool keepRequestedFile = false,
                                      std::optional<int64_t> textureId = std::nullopt);
 
+  // The first address of each extra channel of an AOV entry, once.
+  static std::vector<std::string> _appendCachedAovChannelUrls(const widgets::RecordFileTimeline& entry,
+                                                              std::vector<std::string> urls);
+  // What the player is given: the extra channels and the merge of an AOV entry, the
+  // desktop's one-address choice. A merge that cannot read or write fails.
+  static core::Result<std::vector<std::string>> _prepareCloudReplaySourceUrls(const widgets::RecordFileTimeline& entry,
+                                                                              std::vector<std::string> urls, bool isAov,
+                                                                              bool useFfmpeg);
+
   cloud_play::CloudReplayRuntime& runtime() { return runtime_; }
   bool subscribed() const { return stream_ != nullptr; }
 
@@ -151,6 +161,11 @@ class AppCloudPlayLogic final : public core::SuperPutController<AppCloudPlayStat
   std::optional<AppCloudPlayState::Messages> aovMessageWindow(const std::shared_ptr<model::MessageModel>& message) const;
   QCoro::Task<std::vector<std::string>> resolveCloudRecordUrls(const widgets::RecordFileTimeline& entry,
                                                                bool refresh = false);
+  // The addresses forgotten and looked up again after the player could not open them.
+  QCoro::Task<std::vector<std::string>> _refreshCloudRecordUrlsAfterOpenFailure(const model::DeviceModel& device,
+                                                                                const widgets::RecordFileTimeline& entry);
+  cloud_play::CloudReplayCommandResult _cloudReplayUrlNotFoundFailure(const model::DeviceModel& device,
+                                                                      const widgets::RecordFileTimeline& entry) const;
   QCoro::Task<cloud_play::CloudReplayCommandResult> startResolved(StartRun& run);
   cloud_play::CloudReplayCommandResult startFailed(const StartRun& run, const char* code = "cloud_replay_start_failed");
   cloud_play::CloudReplayCommandResult startCancelled(const StartRun& run) const;

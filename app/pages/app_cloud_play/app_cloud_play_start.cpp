@@ -43,6 +43,10 @@ Json fileData(const widgets::RecordFileTimeline& entry) {
               {"fileType", entry.fileType},          {"isDownload", entry.isDownload}};
 }
 
+std::string refreshLogLine(const std::string& deviceId, const std::string& fileName, size_t count) {
+  return "云回放远端 source 打开失败后刷新地址: device=" + deviceId + ", file=" + fileName + ", count=" + std::to_string(count);
+}
+
 }  // namespace app_cloud_play_start
 
 using namespace app_cloud_play_start;
@@ -148,7 +152,7 @@ QCoro::Task<CloudReplayCommandResult> AppCloudPlayLogic::startResolved(StartRun&
     run.isAov = (*group)->isAovFile.value_or(false);
     run.urls = (*group)->videoUrls.value().value_or(TextList{});
   } else {
-    co_return CloudReplayCommandResult::failure("cloud_replay_url_not_found", shell::trKey("未获取到视频地址,播放失败").toStdString(), run.data());
+    co_return _cloudReplayUrlNotFoundFailure(*run.device, run.entry);
   }
   const bool mp4 = QString::fromStdString(run.entry.fileName).endsWith(".mp4", Qt::CaseInsensitive);
   if (run.groupDeviceId == "CloudLocalFile" && mp4) run.isAov = true;
@@ -174,17 +178,10 @@ QCoro::Task<CloudReplayCommandResult> AppCloudPlayLogic::startResolved(StartRun&
     CORE_GUARD_OR_RETURN(self, startCancelled(run));
     if (aborted(run)) co_return startCancelled(run);
   }
-  if (run.urls.empty())
-    co_return CloudReplayCommandResult::failure("cloud_replay_url_not_found", shell::trKey("未获取到视频地址,播放失败").toStdString(), run.data());
-  TextList prepared = cloud_play::selectCloudReplayUrlsForDesktop(run.urls, run.isAov, run.container);
-  if (run.isAov) {
-    auto merged = cloud_play::prepareAovPlaybackUrls(prepared);
-    if (!merged.ok()) {
-      KQLog::file("云回放合并播放列表失败: device=" + deviceId + " err=" + merged.errorMessage, "cloudPLAY");
-      co_return startFailed(run);
-    }
-    prepared = *merged.value;
-  }
+  if (run.urls.empty()) co_return _cloudReplayUrlNotFoundFailure(*run.device, run.entry);
+  auto ready = _prepareCloudReplaySourceUrls(run.entry, run.urls, run.isAov, run.container);
+  if (!ready.ok()) co_return startFailed(run);
+  TextList prepared = std::move(*ready.value);
   const auto key = [&](const char* label, const TextList& urls) {
     std::string joined;
     for (size_t i = 0; i < urls.size(); ++i) joined += (i ? "|" : "") + urls[i];
@@ -218,7 +215,7 @@ QCoro::Task<CloudReplayCommandResult> AppCloudPlayLogic::startResolved(StartRun&
       bool played = co_await startIfCurrent(run, segmentOffset, 0, segmentKey, address);
       CORE_GUARD_OR_RETURN(self, startCancelled(run));
       if (!played && !aborted(run)) {
-        const auto refreshed = co_await resolveCloudRecordUrls(run.entry, true);
+        const auto refreshed = co_await _refreshCloudRecordUrlsAfterOpenFailure(*run.device, run.entry);
         CORE_GUARD_OR_RETURN(self, startCancelled(run));
         if (!aborted(run) && *index < refreshed.size() && refreshed[*index] != prepared[*index]) {
           address.assign(1, refreshed[*index]);
@@ -239,17 +236,11 @@ QCoro::Task<CloudReplayCommandResult> AppCloudPlayLogic::startResolved(StartRun&
   bool started = co_await startIfCurrent(run, run.playPosSec, flag, sourceKey, prepared, streamCount);
   CORE_GUARD_OR_RETURN(self, startCancelled(run));
   if (!started && !aborted(run)) {
-    auto refreshed = co_await resolveCloudRecordUrls(run.entry, true);
+    const auto fresh = co_await _refreshCloudRecordUrlsAfterOpenFailure(*run.device, run.entry);
     CORE_GUARD_OR_RETURN(self, startCancelled(run));
-    KQLog::file("云回放远端 source 打开失败后刷新地址: device=" + deviceId + ", file=" + run.entry.fileName +
-                    ", count=" + std::to_string(refreshed.size()),
-                "cloudPLAY");
-    refreshed = cloud_play::selectCloudReplayUrlsForDesktop(refreshed, run.isAov, run.container);
-    if (run.isAov) {
-      auto merged = cloud_play::prepareAovPlaybackUrls(refreshed);
-      if (!merged.ok()) co_return startFailed(run);
-      refreshed = *merged.value;
-    }
+    auto again = _prepareCloudReplaySourceUrls(run.entry, fresh, run.isAov, run.container);
+    if (!again.ok()) co_return startFailed(run);
+    const TextList refreshed = std::move(*again.value);
     if (!aborted(run) && !refreshed.empty() && refreshed != prepared) {
       sourceKey = key(label, refreshed);
       started = co_await startIfCurrent(run, run.playPosSec, flag, sourceKey, refreshed, streamCount);
@@ -272,6 +263,50 @@ CloudReplayCommandResult AppCloudPlayLogic::startSucceeded(const StartRun& run, 
   data["playOffsetSeconds"] = run.playPosSec;
   if (run.requestedOffset) data["requestedTimelineOffsetSeconds"] = *run.requestedOffset;
   return CloudReplayCommandResult::success(shell::trKey("云回放已开始播放。").toStdString(), data);
+}
+
+CloudReplayCommandResult AppCloudPlayLogic::_cloudReplayUrlNotFoundFailure(const model::DeviceModel& device,
+                                                                          const widgets::RecordFileTimeline& entry) const {
+  Json data = deviceData(device);
+  const Json file = fileData(entry);
+  for (auto it = file.begin(); it != file.end(); ++it) data[it.key()] = it.value();
+  return CloudReplayCommandResult::failure("cloud_replay_url_not_found",
+                                           shell::trKey("未获取到视频地址,播放失败").toStdString(), data);
+}
+
+TextList AppCloudPlayLogic::_appendCachedAovChannelUrls(const widgets::RecordFileTimeline& entry, TextList urls) {
+  if (const auto* message = std::get_if<std::shared_ptr<model::MessageModel>>(&entry.usrData); message && *message) {
+    const auto& m = **message;
+    return cloud_play::appendChannelUrls(std::move(urls), {m.subVideoUrls.value(), m.sub2VideoUrls.value(),
+                                                           m.sub3VideoUrls.value(), m.sub4VideoUrls.value()});
+  }
+  if (const auto* group = std::get_if<std::shared_ptr<model::CloudVideoGroupModel>>(&entry.usrData); group && *group) {
+    const auto& g = **group;
+    return cloud_play::appendChannelUrls(std::move(urls),
+                                         {g.subVideoUrls.value(), g.sub2VideoUrls.value(), g.sub3VideoUrls.value()});
+  }
+  return urls;
+}
+
+core::Result<TextList> AppCloudPlayLogic::_prepareCloudReplaySourceUrls(const widgets::RecordFileTimeline& entry,
+                                                                       TextList urls, bool isAov, bool useFfmpeg) {
+  if (isAov) urls = _appendCachedAovChannelUrls(entry, std::move(urls));
+  urls = cloud_play::selectCloudReplayUrlsForDesktop(std::move(urls), isAov, useFfmpeg);
+  if (!isAov) return core::Result<TextList>::success(std::move(urls));
+  auto merged = cloud_play::prepareAovPlaybackUrls(urls);
+  if (!merged.ok()) KQLog::file("云回放合并播放列表失败: file=" + entry.fileName + " err=" + merged.errorMessage, "cloudPLAY");
+  return merged;
+}
+
+QCoro::Task<TextList> AppCloudPlayLogic::_refreshCloudRecordUrlsAfterOpenFailure(const model::DeviceModel& device,
+                                                                                 const widgets::RecordFileTimeline& entry) {
+  const std::string deviceId = device.id;
+  const std::string fileName = entry.fileName;
+  auto self = core::guard(this);
+  auto urls = co_await resolveCloudRecordUrls(entry, true);
+  CORE_GUARD_OR_RETURN(self, TextList{});
+  KQLog::file(refreshLogLine(deviceId, fileName, urls.size()), "cloudPLAY");
+  co_return urls;
 }
 
 std::optional<std::vector<std::shared_ptr<model::CloudVideoGroupModel>>> AppCloudPlayLogic::aovGroupWindow(

@@ -407,6 +407,28 @@ TEST_F(CloudPlayLogicTest, ARefusedOpenRetriesOnceWithFreshAddresses) {
   EXPECT_EQ(controller.currentCloudReplayPlayingFileName(*model_), "");
 }
 
+// No address anywhere: the failure names the device and the file, in that order, and
+// the device keeps no requested name.
+TEST_F(CloudPlayLogicTest, AnEntryWithoutAddressesFailsWithTheDeviceAndFileData) {
+  auto provider = std::make_shared<CountingCloudVideoProvider>();
+  provider->fresh = {};
+  core::Locator::global().put<model::ICloudVideoProvider>(provider);
+  auto& controller = make();
+  controller.state().selectedDevices.add(model_);
+  ready();
+  auto entry = recording("a.kq");
+  std::get<std::shared_ptr<model::CloudVideoGroupModel>>(entry.usrData)->videoUrls.set(std::nullopt);
+  const auto result = QCoro::waitFor(controller.startCloudRecordPlayWithResult(model_, entry, 5));
+  EXPECT_EQ(result.code, "cloud_replay_url_not_found");
+  std::vector<std::string> keys;
+  for (auto it = result.data.begin(); it != result.data.end(); ++it) keys.push_back(it.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"deviceId", "deviceName", "fileName", "fileStartSecond", "fileEndSecond",
+                                            "durationSeconds", "fileType", "isDownload"}));
+  EXPECT_EQ(provider->lookups, 1);
+  EXPECT_TRUE(player_.callsOf("cloudReplay").empty());
+  EXPECT_EQ(controller.currentCloudReplayPlayingFileName(*model_), "");
+}
+
 // An AOV group without addresses is looked up with the next entries of its day, so that
 // those get their addresses from the same answer; a group the day does not hold alone.
 TEST_F(CloudPlayLogicTest, AnAovGroupIsLookedUpWithTheNextEntriesOfItsDay) {

@@ -146,5 +146,30 @@ TEST_F(CloudDayLoadTest, ACheckedDayThatHoldsNothingIsHiddenAndADayWithGroupsIsS
 
 }
 
+// The player refuses the index's address: the start forgets it, asks the cloud once
+// more, and fails after the second refusal.
+TEST_F(CloudDayLoadTest, ARefusedOpenAsksTheAddressOnceMore) {
+  auto entry = addDevice(kD004Device);
+  ASSERT_TRUE(entry && entry->device());
+  entry->device()->setClientPtr(4242);
+  for (const char* method : {"initialOBS", "updateDeviceInfo", "quitCloudReplay", "setLayoutType"})
+    player_.answer(method, engine::EncodableValue(true));
+  player_.answer("cloudReplay", engine::EncodableValue(false));
+  ASSERT_TRUE(runVoid(controller_->onReady()));  // the player started
+  ASSERT_TRUE(runVoid(controller_->updateSingleDeviceCloudRecordings(device_, day())));
+  const auto* entries = controller_->state().allTimelineRecordings.find(kD004Device);
+  ASSERT_TRUE(entries && !entries->empty());
+  const auto event = entries->front();  // the group with segment "seg-a"
+  const size_t before = requestsSinceStart("/cloudarea/D004/file/url").size();
+  const auto result = run(controller_->startCloudRecordPlayWithResult(device_, event, event.startTime));
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->code, "cloud_replay_start_failed");
+  EXPECT_EQ(requestsSinceStart("/cloudarea/D004/file/url").size() - before, 2u);
+  // A second open only when the fresh address differs from the first (a new signature).
+  EXPECT_GE(player_.callsOf("cloudReplay").size(), 1u);
+  EXPECT_LE(player_.callsOf("cloudReplay").size(), 2u);
+  EXPECT_TRUE(controller_->currentCloudReplayPlayingFileName(*device_).empty());
+}
+
 }  // namespace
 }  // namespace model::testing

@@ -107,6 +107,13 @@ cloud_play::CloudAudioPorts AppCloudPlayLogic::audioPorts() {
     *remember = !answer.checks.empty() && answer.checks.front();
     co_return *answer.value == 1;
   };
+  ports.isReplayPlaying = [this](const std::string& deviceId) { return _isDeviceCloudReplayPlaying(deviceId); };
+  ports.syncCellSound = [this](int texture, std::optional<bool> listening, std::optional<int> volume) {
+    widgets::VideoControlStates::SoundSync sound;
+    sound.isListening = listening;
+    sound.audioVolume = volume;
+    sync().syncControlStateForVideoType(kCloudMode, texture, sound);
+  };
   return ports;
 }
 

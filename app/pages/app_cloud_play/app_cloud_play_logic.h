@@ -68,6 +68,10 @@ class AppCloudPlayLogic final : public core::SuperPutController<AppCloudPlayStat
   QCoro::Task<void> toggleAudioListen(int textureId, bool on) { return audio_->toggleAudioListen(textureId, on); }
   QCoro::Task<bool> setAudioVolume(int textureId, int volume) { return audio_->setAudioVolume(textureId, volume); }
   int getAudioVolume(int textureId) const { return audio_->getAudioVolume(textureId); }
+  // The AI command's sound of a device whose cloud replay plays (enabled and volume
+  // each when given).
+  QCoro::Task<cloud_play::CloudReplayCommandResult> applyDeviceCloudReplayAudioForAi(
+      std::shared_ptr<model::DeviceModel> device, std::optional<bool> enabled, std::optional<int> volumePercent);
 
   // The day lists (app_cloud_play_status.cpp).
   bool shouldRequestCloudMessageTimeline(const model::DeviceModel& device) const;

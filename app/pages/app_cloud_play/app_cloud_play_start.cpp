@@ -265,6 +265,14 @@ CloudReplayCommandResult AppCloudPlayLogic::startSucceeded(const StartRun& run, 
   return CloudReplayCommandResult::success(shell::trKey("云回放已开始播放。").toStdString(), data);
 }
 
+QCoro::Task<CloudReplayCommandResult> AppCloudPlayLogic::applyDeviceCloudReplayAudioForAi(
+    std::shared_ptr<model::DeviceModel> device, std::optional<bool> enabled, std::optional<int> volumePercent) {
+  if (!device) co_return CloudReplayCommandResult::failure("cloud_replay_audio_not_ready",
+                                                           shell::trKey("云回放尚未播放，无法设置声音。").toStdString());
+  auto answer = audio_->applyDeviceCloudReplayAudioForAi(device->id, deviceData(*device), enabled, volumePercent);
+  co_return co_await std::move(answer);
+}
+
 CloudReplayCommandResult AppCloudPlayLogic::_cloudReplayUrlNotFoundFailure(const model::DeviceModel& device,
                                                                           const widgets::RecordFileTimeline& entry) const {
   Json data = deviceData(device);

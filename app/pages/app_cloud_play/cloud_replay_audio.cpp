@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/coro.h"
+#include "shell/translations/tr.h"
 #include "pages/app_cloud_play/app_cloud_play_state.h"
 #include "player_binding/video_control_state.h"
 
@@ -109,6 +110,82 @@ QCoro::Task<void> CloudReplayAudio::closeCloudReplayAudio(std::string deviceId, 
       for (int cell : *cells) ports_.setCellListening(cell, false);
   }
   controlStateOf(deviceId)->isListening.set(false);
+}
+
+namespace {
+
+std::string notPlayingMessage() { return shell::trKey("云回放尚未播放，无法设置声音。").toStdString(); }
+std::string notReadyMessage() { return shell::trKey("云回放播放器尚未准备好，无法设置声音。").toStdString(); }
+std::string switchFailedMessage(bool on) {
+  return (on ? shell::trKey("云回放声音打开失败。") : shell::trKey("云回放声音关闭失败。")).toStdString();
+}
+std::string volumeFailedMessage() { return shell::trKey("云回放声音音量设置失败。").toStdString(); }
+std::string appliedMessage() { return shell::trKey("云回放声音设置已应用。").toStdString(); }
+
+}  // namespace
+
+QCoro::Task<void> CloudReplayAudio::closeOtherCloudReplayAudioForAi(std::string deviceId) {
+  auto self = core::guard(this);
+  std::vector<std::string> listening;
+  for (const auto& [id, control] : state_.deviceControlStates.value())
+    if (id != deviceId && control && control->isListening.value()) listening.push_back(id);
+  for (const auto& id : listening) {
+    const auto handle = usableHandle(id);
+    if (!handle) continue;
+    const bool closed = co_await ports_.switchAudio(*handle, false);
+    CORE_GUARD_OR_RETURN(self);
+    if (!closed) continue;
+    controlStateOf(id)->isListening.set(false);
+    if (const auto cells = ports_.cellsOf(id))
+      for (int cell : *cells) ports_.syncCellSound(cell, false, std::nullopt);
+  }
+  state_.deviceControlStates.update([](auto&) {});
+}
+
+QCoro::Task<CloudReplayCommandResult> CloudReplayAudio::applyDeviceCloudReplayAudioForAi(
+    std::string deviceId, nlohmann::ordered_json deviceBlock, std::optional<bool> enabled,
+    std::optional<int> volumePercent) {
+  auto self = core::guard(this);
+  nlohmann::ordered_json data = std::move(deviceBlock);
+  if (!ports_.isReplayPlaying || !ports_.isReplayPlaying(deviceId))
+    co_return CloudReplayCommandResult::failure("cloud_replay_audio_not_ready", notPlayingMessage(), data);
+  const auto handle = usableHandle(deviceId);
+  if (!handle) co_return CloudReplayCommandResult::failure("cloud_replay_audio_not_ready", notReadyMessage(), data);
+  const std::vector<int> cells = ports_.cellsOf(deviceId).value_or(std::vector<int>{});
+
+  if (enabled) {
+    if (*enabled && state_.awaysCloseOtherAudioWhenOpenAudio.value_or(true)) {
+      co_await closeOtherCloudReplayAudioForAi(deviceId);
+      CORE_GUARD_OR_RETURN(self, CloudReplayCommandResult::failure("cloud_replay_audio_not_ready", notReadyMessage(), data));
+    }
+    const bool answered = co_await ports_.switchAudio(*handle, *enabled);
+    CORE_GUARD_OR_RETURN(self, CloudReplayCommandResult::failure("cloud_replay_audio_not_ready", notReadyMessage(), data));
+    const auto* held = state_.deviceControlStates.find(deviceId);
+    const bool wasListening = held && *held && (*held)->isListening.value();
+    const bool applied = answered || wasListening == *enabled;
+    if (applied) {
+      controlStateOf(deviceId)->isListening.set(*enabled);
+      state_.deviceControlStates.update([](auto&) {});
+      for (int cell : cells) ports_.syncCellSound(cell, *enabled, std::nullopt);
+    }
+    const auto* now = state_.deviceControlStates.find(deviceId);
+    data["audioRequested"] = *enabled;
+    data["audioEnabled"] = now && *now && (*now)->isListening.value();
+    data["audioSwitchApplied"] = applied;
+    if (!applied)
+      co_return CloudReplayCommandResult::failure("cloud_replay_audio_switch_failed", switchFailedMessage(*enabled), data);
+  }
+  if (volumePercent) {
+    const int clamped = std::clamp(*volumePercent, 0, kMaxVolume);
+    const bool set = co_await ports_.setAudioVolume(*handle, clamped);
+    CORE_GUARD_OR_RETURN(self, CloudReplayCommandResult::failure("cloud_replay_audio_not_ready", notReadyMessage(), data));
+    data["audioVolume"] = clamped;
+    data["audioVolumeApplied"] = set;
+    if (!set) co_return CloudReplayCommandResult::failure("cloud_replay_audio_volume_failed", volumeFailedMessage(), data);
+    controlStateOf(deviceId)->audioVolume.set(clamped);
+    for (int cell : cells) ports_.syncCellSound(cell, std::nullopt, clamped);
+  }
+  co_return CloudReplayCommandResult::success(appliedMessage(), data);
 }
 
 }  // namespace pages::cloud_play

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "pages/app_cloud_play/cloud_replay_command_result.h"
+
 namespace player_binding {
 class VideoControlState;
 }
@@ -40,6 +42,10 @@ struct CloudAudioPorts {
   // The question whether the others' sound closes: true "是", false "否", none closed
   // otherwise; `remember` is set when the box was ticked.
   std::function<QCoro::Task<std::optional<bool>>(bool* remember)> askCloseOthers;
+  // For the AI command: whether the device's cloud replay plays, and the cells' sound
+  // states of the cloud type.
+  std::function<bool(const std::string& deviceId)> isReplayPlaying;
+  std::function<void(int textureId, std::optional<bool> listening, std::optional<int> volume)> syncCellSound;
 };
 
 class CloudReplayAudio final : public QObject {
@@ -57,6 +63,14 @@ class CloudReplayAudio final : public QObject {
   // Before the device's replay is quit; the device ends not listening even when the
   // player refuses.
   QCoro::Task<void> closeCloudReplayAudio(std::string deviceId, int64_t handle);
+  // The AI command's sound of a playing device: the switch (an unset or "close" remembered
+  // answer closes the others first, one after another) and the volume, each when given.
+  // `deviceBlock` starts the result's data.
+  QCoro::Task<CloudReplayCommandResult> applyDeviceCloudReplayAudioForAi(std::string deviceId,
+                                                                        nlohmann::ordered_json deviceBlock,
+                                                                        std::optional<bool> enabled,
+                                                                        std::optional<int> volumePercent);
+  QCoro::Task<void> closeOtherCloudReplayAudioForAi(std::string deviceId);
 
  private:
   std::shared_ptr<player_binding::VideoControlState> controlStateOf(const std::string& deviceId);

@@ -539,6 +539,32 @@ TEST_F(CloudPlayLogicTest, AStopEndsTheSoundFirst) {
   EXPECT_EQ(cell(0), -1);
 }
 
+// The AI command's sound reaches the player in the cloud mode and the cells of the
+// cloud type, and only once the device plays.
+TEST_F(CloudPlayLogicTest, TheAiSoundCommandOfAPlayingDevice) {
+  auto& controller = make();
+  controller.state().selectedDevices.add(model_);
+  ready();
+  player_.answer("switchAudio", EncodableValue(true));
+  player_.answer("setAudioVolume", EncodableValue(true));
+  EXPECT_EQ(QCoro::waitFor(controller.applyDeviceCloudReplayAudioForAi(model_, true, 120)).code,
+            "cloud_replay_audio_not_ready");
+  EXPECT_TRUE(player_.callsOf("switchAudio").empty());
+  send({EncodableValue(kHandle), EncodableValue("CloudRecordPlayOK"), EncodableValue(int64_t{81}),
+        EncodableValue(int64_t{0}), EncodableValue(int64_t{0})});
+  const auto result = QCoro::waitFor(controller.applyDeviceCloudReplayAudioForAi(model_, true, 120));
+  EXPECT_EQ(result.code, "ok");
+  EXPECT_EQ(result.data["deviceId"], kCamera);
+  ASSERT_EQ(player_.callsOf("switchAudio").size(), 1u);
+  EXPECT_EQ(argumentsOf(player_.callsOf("switchAudio")[0]), "1001,2,true,-1");
+  ASSERT_EQ(player_.callsOf("setAudioVolume").size(), 1u);
+  EXPECT_EQ(argumentsOf(player_.callsOf("setAudioVolume")[0]).substr(0, 10), "1001,2,120");
+  const auto cell = sync().getVideoControlState(2, 81);
+  ASSERT_TRUE(cell);
+  EXPECT_TRUE(cell->isListening.value());
+  EXPECT_EQ(cell->audioVolume.value(), 120);
+}
+
 // A merge of the AOV playlists that cannot be written fails the start and leaves no name.
 TEST_F(CloudPlayLogicTest, AFailedMergeFailsTheStart) {
   auto& controller = make();

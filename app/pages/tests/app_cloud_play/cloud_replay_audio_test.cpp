@@ -50,6 +50,11 @@ class CloudReplayAudioTest : public ::testing::Test {
       *remember = tick_;
       co_return answer_;
     };
+    p.isReplayPlaying = [this](const std::string& id) { return playing_.count(id) != 0; };
+    p.syncCellSound = [this](int cell, std::optional<bool> listening, std::optional<int> volume) {
+      if (listening) cloudCellListening_[cell] = *listening;
+      if (volume) cloudCellVolume_[cell] = *volume;
+    };
     return p;
   }
 
@@ -65,6 +70,9 @@ class CloudReplayAudioTest : public ::testing::Test {
   std::set<int64_t> refused_;
   std::map<int, bool> cellListening_;
   std::map<int, int> cellVolume_;
+  std::set<std::string> playing_{"D1", "D2", "D3"};
+  std::map<int, bool> cloudCellListening_;
+  std::map<int, int> cloudCellVolume_;
   int questions_ = 0;
   bool tick_ = false;
   std::optional<bool> answer_;
@@ -156,6 +164,58 @@ TEST_F(CloudReplayAudioTest, AStopEndsTheSoundEvenWhenThePlayerRefuses) {
   QCoro::waitFor(audio_.closeCloudReplayAudio("D2", 202));  // not listening: nothing sent
   EXPECT_EQ(switches_.size(), sent);
   EXPECT_FALSE(listening("D2"));
+}
+
+// The AI command's sound: what it needs, the others closed before the device's own
+// switch unless the remembered answer keeps them, and the failures with their data.
+TEST_F(CloudReplayAudioTest, TheAiSoundCommand) {
+  const auto apply = [&](const char* id, std::optional<bool> enabled, std::optional<int> volume) {
+    return QCoro::waitFor(audio_.applyDeviceCloudReplayAudioForAi(id, {{"deviceId", id}}, enabled, volume));
+  };
+  const auto keys = [](const CloudReplayCommandResult& result) {
+    std::vector<std::string> names;
+    for (auto it = result.data.begin(); it != result.data.end(); ++it) names.push_back(it.key());
+    return names;
+  };
+  playing_.erase("D2");
+  EXPECT_EQ(apply("D2", true, std::nullopt).code, "cloud_replay_audio_not_ready");  // not playing
+  EXPECT_EQ(apply("D3", true, std::nullopt).code, "cloud_replay_audio_not_ready");  // no handle
+  EXPECT_TRUE(switches_.empty());
+  playing_.insert("D2");
+
+  toggle(21, true);  // D2 sounds
+  switches_.clear();
+  auto result = apply("D1", true, 200);
+  EXPECT_EQ(result.code, "ok");
+  EXPECT_EQ(switches_, (std::vector<std::pair<int64_t, bool>>{{202, false}, {101, true}}));  // D2 first
+  EXPECT_FALSE(listening("D2"));
+  EXPECT_FALSE(cloudCellListening_[21]);
+  EXPECT_TRUE(listening("D1") && cloudCellListening_[11] && cloudCellListening_[12]);
+  EXPECT_EQ(keys(result), (std::vector<std::string>{"deviceId", "audioRequested", "audioEnabled", "audioSwitchApplied",
+                                                    "audioVolume", "audioVolumeApplied"}));
+  EXPECT_EQ(result.data["audioVolume"], 150);
+  EXPECT_EQ((*state_.deviceControlStates.find("D1"))->audioVolume.value(), 150);
+  EXPECT_EQ(cloudCellVolume_[12], 150);
+
+  // "Keep the others" remembered: D1 goes on sounding.
+  state_.awaysCloseOtherAudioWhenOpenAudio = false;
+  switches_.clear();
+  EXPECT_EQ(apply("D2", true, std::nullopt).code, "ok");
+  EXPECT_EQ(switches_, (std::vector<std::pair<int64_t, bool>>{{202, true}}));
+  EXPECT_TRUE(listening("D1") && listening("D2"));
+
+  // A refused switch that already holds counts as applied; one that does not fails.
+  refused_ = {101, 202};
+  EXPECT_EQ(apply("D2", true, std::nullopt).code, "ok");
+  result = apply("D1", false, std::nullopt);
+  EXPECT_EQ(result.code, "cloud_replay_audio_switch_failed");
+  EXPECT_EQ(result.data["audioEnabled"], true);
+  EXPECT_EQ(result.data["audioSwitchApplied"], false);
+  result = apply("D1", std::nullopt, -5);
+  EXPECT_EQ(result.code, "cloud_replay_audio_volume_failed");
+  EXPECT_EQ(result.data["audioVolume"], 0);
+  EXPECT_EQ(result.data["audioVolumeApplied"], false);
+  EXPECT_EQ((*state_.deviceControlStates.find("D1"))->audioVolume.value(), 150);
 }
 
 }  // namespace

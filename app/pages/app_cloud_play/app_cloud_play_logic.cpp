@@ -140,6 +140,9 @@ QCoro::Task<void> AppCloudPlayLogic::onReady() {
     this->sync().playerInit = true;
   }
   if (stream_) co_return;
+  co_await refreshCloudStorageDirectory();
+  CORE_GUARD_OR_RETURN(self);
+  if (stream_) co_return;
   stream_ = player_binding::subscribePlayerEvents(player_binding::kCloudPlayerEvents, [this](const EncodableValue& event) {
     core::launch(_onCommandListener(event), "cloud replay event");
   });
@@ -384,9 +387,10 @@ void AppCloudPlayLogic::onFileEvent(int64_t handle, const std::string& name, con
 
 void AppCloudPlayLogic::onLoadEvent(const std::string& deviceId, const std::string& kind, const std::string& fileName,
                                     const EncodableList& event) {
-  const auto canceled = _canceledCacheFilesByDevice.find(deviceId);
-  if (canceled != _canceledCacheFilesByDevice.end() && canceled->second.count(fileName)) return;
+  if (_isCanceledCacheFile(deviceId, fileName)) return;
   bool stop = false;
+  bool found = false;
+  bool loadedWhole = false;
   std::string downloading;
   state().timelineRecordings.update([&](auto& map) {
     auto list = map.find(deviceId);
@@ -394,6 +398,7 @@ void AppCloudPlayLogic::onLoadEvent(const std::string& deviceId, const std::stri
     auto entry = std::find_if(list->second.begin(), list->second.end(),
                               [&](const auto& item) { return item.fileName == fileName; });
     if (entry == list->second.end()) return;
+    found = true;
     const double loaded = numberOf(event, 2).value_or(0), total = numberOf(event, 3).value_or(0);
     if (kind == "CloudFileLoadProgress") {
       entry->downloadProgress = cloud_play::cacheDisplayProgress(total > 0 ? loaded / total : 0);
@@ -401,6 +406,7 @@ void AppCloudPlayLogic::onLoadEvent(const std::string& deviceId, const std::stri
       if (loaded > 0) {
         entry->downloadProgress = 1.0;
         entry->isDownload = true;
+        loadedWhole = true;
       }
       state().currentDownloadFileName[deviceId] = "";
       if (const auto seconds = numberOf(event, 4); seconds && *seconds > 0) {
@@ -423,7 +429,28 @@ void AppCloudPlayLogic::onLoadEvent(const std::string& deviceId, const std::stri
     downloading = !entry->isDownload && entry->downloadProgress >= 0 ? fileName : std::string();
   });
   state().currentDownloadFileName[deviceId] = downloading;
-  if (!stop) return;
+  if (!found) return;
+  const bool standalone = _isStandaloneCacheOperation(deviceId);
+  if (kind == "CloudFileLoadDone") {
+    if (loadedWhole) {
+      _updateCacheMessageState(deviceId, "CacheRecordSourceFinished", fileName);
+      if (standalone)
+        _completeStandaloneCacheOperation(deviceId, shell::trParams("缓存完成 @done/@total", {{"done", "1"}, {"total", "1"}}));
+    } else if (standalone) {
+      _setCacheOperationStatus(deviceId, false, shell::trKey("缓存失败"));
+      _panelControlState.operationIsExportByMainId.erase(deviceId);
+    }
+    return;
+  }
+  if (kind != "CloudFileLoadBreak") return;
+  _updateCacheMessageState(deviceId, "CacheRecordSourceCanceled", fileName);
+  if (!stop) {
+    if (standalone) {
+      _setCacheOperationStatus(deviceId, false, shell::trKey("操作已取消"));
+      _panelControlState.operationIsExportByMainId.erase(deviceId);
+    }
+    return;
+  }
   const auto& devices = deviceLogic.state().devices.value();
   const auto model = std::find_if(devices.begin(), devices.end(),
                                   [&](const auto& device) { return device && device->id == deviceId; });

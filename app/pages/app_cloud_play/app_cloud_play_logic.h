@@ -133,6 +133,23 @@ class AppCloudPlayLogic final : public core::SuperPutController<AppCloudPlayStat
                                                                               std::vector<std::string> urls, bool isAov,
                                                                               bool useFfmpeg);
 
+  // The cache bookkeeping (app_cloud_play_cache_state.cpp).
+  // The signed-in user's cloud cache folder into `recordDir`; the player, when started,
+  // is told the user's folders.
+  QCoro::Task<void> refreshCloudStorageDirectory();
+  // A file started again reports again after a cancel.
+  void _allowCacheFileCallbacks(const std::string& deviceId, const std::string& fileName);
+  void _markCanceledCacheFiles(const std::string& deviceId, const std::vector<std::string>& names);
+  bool _isCanceledCacheFile(const std::string& deviceId, const std::string& fileName) const;
+  // Moves the file between the device's sets of files being cached and cached.
+  void _updateCacheMessageState(const std::string& deviceId, const std::string& event, const std::string& fileName);
+  void _setCacheOperationStatus(const std::string& mainId, bool busy, const QString& text);
+  void _completeStandaloneCacheOperation(const std::string& mainId, const QString& text, bool clearOperationType = true);
+  // A single-file cache or export runs (no batch of the device).
+  bool _isStandaloneCacheOperation(const std::string& mainId) const;
+  // Shared with the file panel.
+  widgets::ReplayTimelineFilePanelControlState& panelControlState() { return _panelControlState; }
+
   cloud_play::CloudReplayRuntime& runtime() { return runtime_; }
   bool subscribed() const { return stream_ != nullptr; }
 

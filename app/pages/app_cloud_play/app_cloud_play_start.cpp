@@ -428,6 +428,7 @@ QCoro::Task<bool> AppCloudPlayLogic::startIfCurrent(const StartRun& run, int off
     if (aborted(run)) co_return false;
   }
   runtime_.markNativeStart(run.ticket);
+  _allowCacheFileCallbacks(deviceId, run.entry.fileName);
   KQLog::file("云回放多目配置 device=" + deviceId + " mode=" + std::to_string(run.device->supportMutilSensorStream.value()) +
                   " sensorNum=" + std::to_string(run.device->devSensorNum.value()) +
                   " split=" + std::to_string(run.device->splitScreen.value()) + " streamCount=" + std::to_string(streams) +

@@ -1,5 +1,4 @@
 // The live page's start of the native player and its subscription to the live events.
-#include <QJsonDocument>
 #include <QVariant>
 
 #include "core/coro.h"
@@ -7,11 +6,8 @@
 #include "engine/event_stream.h"
 #include "logging/kq_log.h"
 #include "pages/app_video_preview/app_video_preview_logic.h"
-#include "platform/user_manager.h"
 #include "player_binding/app_player_desktop.h"
-#include "player_binding/encodable_variant.h"
 #include "player_binding/player_event_channels.h"
-#include "shell/brand/app_global.h"
 #include "shell/translations/tr.h"
 #include "shell/startup/main_player_start.h"
 #include "widgets/services/device_video_sync_service.h"
@@ -63,13 +59,7 @@ QCoro::Task<void> AppVideoPreviewLogic::initePlayer() {
   auto& sync = LivePageSources::sync();
   if (!sync.playerInit) co_return;
   auto self = core::guard(this);
-  QVariantMap user;
-  if (auto signedIn = platform::UserManager::getInstance().currentUser()) {
-    user = QJsonDocument::fromJson(QByteArray::fromStdString(signedIn->toJson().dump())).toVariant().toMap();
-  }
-  user = shell::AppGlobal::withPlayerPathMetadata(user);
-  const EncodableValue userMap = player_binding::encodableOfVariant(user);
-  auto updating = player().updateUserInfo(*userMap.GetIf<EncodableMap>());
+  auto updating = shell::sendPlayerUserInfo(player());
   (void)co_await std::move(updating);
   CORE_GUARD_OR_RETURN(self);
 

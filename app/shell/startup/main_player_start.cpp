@@ -6,7 +6,11 @@
 #include <optional>
 #include <variant>
 
+#include <QJsonDocument>
+
 #include "core/kv_store.h"
+#include "platform/user_manager.h"
+#include "player_binding/encodable_variant.h"
 #include "logging/kq_log.h"
 #include "shell/brand/app_global.h"
 #include "cloud_api/http/tls_config.h"
@@ -62,6 +66,16 @@ QCoro::Task<void> startMainPlayerEarly(double ratio) {
   } catch (const std::exception& error) {
     KQLog::warn(std::string("main player start before sign-in failed: ") + error.what());
   }
+}
+
+QCoro::Task<player_binding::PlayerReply> sendPlayerUserInfo(player_binding::AppPlayerDesktop& player) {
+  QVariantMap user;
+  if (auto signedIn = platform::UserManager::getInstance().currentUser())
+    user = QJsonDocument::fromJson(QByteArray::fromStdString(signedIn->toJson().dump())).toVariant().toMap();
+  user = AppGlobal::withPlayerPathMetadata(user);
+  const engine::EncodableValue values = player_binding::encodableOfVariant(user);
+  auto sent = player.updateUserInfo(*values.GetIf<engine::EncodableMap>());
+  co_return co_await std::move(sent);
 }
 
 }  // namespace shell

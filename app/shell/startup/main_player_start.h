@@ -21,6 +21,10 @@ QCoro::Task<player_binding::PlayerReply> startMainPlayer(player_binding::AppPlay
                                                          const core::KvStore* settingsBox, std::string appDir,
                                                          double ratio);
 
+// Tells the player the signed-in user's record (empty when nobody is signed in) with
+// the edition's path metadata, where its recordings and caches go ("updateUserInfo").
+QCoro::Task<player_binding::PlayerReply> sendPlayerUserInfo(player_binding::AppPlayerDesktop& player);
+
 // The main window's start before sign-in: the process's player and folder, the pixel
 // ratio of the screen the window is on (`ratio`) and the main window's settings box. A
 // failure is only logged: the live page tries again and tells the user.

@@ -23,6 +23,9 @@
 #include "model/view_model/device_model.h"
 #include "pages/app_cloud_play/app_cloud_play_logic.h"
 #include "platform/platform_messenger.h"
+#include "platform/scoped_app_data.h"
+#include "services/storage/app_storage_directory_mapper.h"
+#include "shell/translations/tr.h"
 #include "platform/scoped_user_manager.h"
 #include "player_binding/app_player_desktop.h"
 #include "stores/device_manager.h"
@@ -193,6 +196,7 @@ class CloudPlayLogicTest : public ::testing::Test {
                  "test start");
   }
 
+  testsupport::ScopedAppData appData_;  // the user's folders go to a fresh place
   testsupport::ScopedGlobalLocator locator_;
   QTemporaryDir dir_;
   std::unique_ptr<core::KvStore> preferences_;
@@ -781,6 +785,95 @@ TEST_F(CloudPlayLogicTest, TodayIsFetchedOnEveryLoadAndAPastDayOnce) {
   EXPECT_TRUE(controller.state().timelineRecordings.find(kCamera)->empty());
   QTest::qWait(20);
   EXPECT_EQ(provider->dayAsks.size(), 3u);
+}
+
+}  // namespace
+}  // namespace pages
+
+namespace pages {
+namespace {
+
+// The player's set-up finds the user's cloud cache folder and tells the player the
+// user's folders.
+TEST_F(CloudPlayLogicTest, TheSetUpFindsTheCloudCacheFolderAndTellsThePlayer) {
+  services::AppStorageDirectoryMapper::installVideoCacheFolderResolver();
+  auto& controller = make();
+  ready();
+  const std::string folder = controller.state().recordDir;
+  ASSERT_FALSE(folder.empty());
+  EXPECT_TRUE(QDir(QString::fromStdString(folder)).exists());
+  EXPECT_TRUE(QString::fromStdString(folder).startsWith(appData_.appData()));
+  const auto sent = player_.callsOf("updateUserInfo");
+  ASSERT_EQ(sent.size(), 1u);
+  const auto& values = std::get<engine::EncodableMap>(sent[0].arguments);
+  const auto cloud = values.find(EncodableValue("record_cloud_play_videos_dir"));
+  ASSERT_NE(cloud, values.end());
+  EXPECT_EQ(std::get<std::string>(cloud->second), folder);
+}
+
+// Which files are being cached and cached, the files whose late events are ignored after
+// a cancel, and the status a load event writes for a single-file operation.
+TEST_F(CloudPlayLogicTest, CacheBookkeepingAndTheStatusOfASingleFileOperation) {
+  auto& controller = make();
+  controller.state().selectedDevices.add(model_);
+  controller.deviceLogic.state().devices.add(model_);
+  ready();
+  auto& panel = controller.panelControlState();
+  const auto sets = [&] {
+    return std::pair{panel.cacheInProgressFilesByDevice[kCamera].count("a"),
+                     panel.cacheCompletedFilesByDevice[kCamera].count("a")};
+  };
+  const struct {
+    const char* event;
+    std::pair<size_t, size_t> after;  // in progress, completed
+  } rows[] = {{"CacheRecordSourceStart", {1, 0}},          {"CacheRecordSourceFinished", {0, 1}},
+              {"CacheRecordSourceStart", {1, 0}},          {"CacheRecordSourceFailedDownload", {0, 0}},
+              {"CacheRecordSourceExists", {0, 1}},         {"CacheRecordSourceProgress", {0, 1}},
+              {"CacheRecordSourceStart", {1, 0}},          {"CacheRecordSourceCanceled", {0, 0}},
+              {"CacheRecordSourceFinished", {0, 1}},       {"ExportCacheRecordSourceDone", {0, 0}}};
+  for (const auto& row : rows) {
+    controller._updateCacheMessageState(kCamera, row.event, "D:\\cache/20240305/a.kq");
+    EXPECT_EQ(sets(), row.after) << row.event;
+  }
+
+  // A cancelled file's load events are ignored until it is started again.
+  controller.state().timelineRecordings.put(kCamera, {recording("a.kq")});
+  const auto progress = [&] { return controller.state().timelineRecordings.find(kCamera)->front().downloadProgress; };
+  controller._markCanceledCacheFiles(kCamera, {"", "x\\a.kq"});
+  EXPECT_TRUE(controller._isCanceledCacheFile(kCamera, "a.KQ"));
+  send({EncodableValue(kHandle), EncodableValue("CloudFileLoadProgress_a.kq"), EncodableValue(50.0), EncodableValue(100.0)});
+  EXPECT_DOUBLE_EQ(progress(), 0.0);
+  controller._allowCacheFileCallbacks(kCamera, "a");
+  EXPECT_FALSE(controller._isCanceledCacheFile(kCamera, "a.kq"));
+  send({EncodableValue(kHandle), EncodableValue("CloudFileLoadProgress_a.kq"), EncodableValue(50.0), EncodableValue(100.0)});
+  EXPECT_DOUBLE_EQ(progress(), 0.5);
+
+  // A single-file operation ends with the load: done, failed or cancelled.
+  const auto status = [&] {
+    return std::pair{panel.operationMessagesByMainId.find(kCamera)->toStdString(),
+                     *panel.operationBusyByMainId.find(kCamera)};
+  };
+  EXPECT_FALSE(controller._isStandaloneCacheOperation(kCamera));
+  controller._setCacheOperationStatus(kCamera, true, shell::trKey("缓存中"));
+  EXPECT_TRUE(controller._isStandaloneCacheOperation(kCamera));
+  send({EncodableValue(kHandle), EncodableValue("CloudFileLoadDone_a.kq"), EncodableValue(100.0), EncodableValue(100.0)});
+  EXPECT_EQ(status(), (std::pair{shell::trParams("缓存完成 @done/@total", {{"done", "1"}, {"total", "1"}}).toStdString(), false}));
+  EXPECT_EQ(sets(), (std::pair<size_t, size_t>{0, 1}));
+  EXPECT_FALSE(controller._isStandaloneCacheOperation(kCamera));
+
+  controller._setCacheOperationStatus(kCamera, true, shell::trKey("缓存中"));
+  send({EncodableValue(kHandle), EncodableValue("CloudFileLoadDone_a.kq"), EncodableValue(0.0), EncodableValue(100.0)});
+  EXPECT_EQ(status(), (std::pair{shell::trKey("缓存失败").toStdString(), false}));
+  controller._setCacheOperationStatus(kCamera, true, shell::trKey("缓存中"));
+  send({EncodableValue(kHandle), EncodableValue("CloudFileLoadBreak_a.kq")});
+  EXPECT_EQ(status(), (std::pair{shell::trKey("操作已取消").toStdString(), false}));
+
+  // Within a batch the batch writes the status.
+  controller._setCacheOperationStatus(kCamera, true, shell::trKey("缓存中"));
+  panel.batchFileCompleters[kCamera] = nullptr;
+  EXPECT_FALSE(controller._isStandaloneCacheOperation(kCamera));
+  send({EncodableValue(kHandle), EncodableValue("CloudFileLoadBreak_a.kq")});
+  EXPECT_EQ(status(), (std::pair{shell::trKey("缓存中").toStdString(), true}));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "model/view_model/device_model.h"
 #include "pages/app_cloud_play/app_cloud_play_logic.h"
 #include "platform/platform_messenger.h"
+#include "platform/scoped_app_data.h"
 #include "player_binding/app_player_desktop.h"
 #include "video_world.h"
 #include "widgets/device_list/app_device_logic.h"
@@ -81,6 +82,7 @@ class CloudDayLoadTest : public VideoCloudTest {
   }
   size_t dayAsks() const { return requestsSinceStart("/cloudarea/D004/group/show").size(); }
 
+  testsupport::ScopedAppData appData_;  // the user's folders go to a fresh place
   QTemporaryDir cache_;
   engine::Engine engine_;
   testsupport::FakePlayerChannel player_{engine_.native_messenger()};

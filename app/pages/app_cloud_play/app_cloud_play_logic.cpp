@@ -298,6 +298,7 @@ void AppCloudPlayLogic::onPlayOk(int64_t handle, int64_t texture, int64_t positi
       if (channel >= 0) cells[static_cast<size_t>(channel)] = texture;
     });
     sync.videoToDeviceMap.put(texture, deviceId);
+    updateCloudCover(deviceLogic.getDModelById(deviceId), handle, channel);
   }
   KQLog::debug("云回放播放器参数返回 client_pid=" + std::to_string(handle) + " msg=CloudRecordPlayOK txt_id=" +
                std::to_string(texture) + " posId=" + std::to_string(position));

@@ -28,6 +28,9 @@
 namespace engine {
 class EventStream;
 }
+namespace model {
+class DeviceDesktop;
+}
 namespace player_binding {
 class AppPlayerDesktop;
 }
@@ -133,6 +136,14 @@ class AppCloudPlayLogic final : public core::SuperPutController<AppCloudPlayStat
                                                                               std::vector<std::string> urls, bool isAov,
                                                                               bool useFfmpeg);
 
+  // The covers of the cells: filled in with the page; until then they leave the cells'
+  // covers as they are.
+  void updateCloudCover(std::shared_ptr<model::DeviceDesktop> desktop, int64_t handle, int64_t channel);
+  QCoro::Task<void> _updateCloudCoverFromMessage(std::shared_ptr<model::DeviceDesktop> desktop,
+                                                 std::shared_ptr<model::MessageModel> message, int channel);
+  int _cloudCoverChannelForPlaybackUrls(const widgets::RecordFileTimeline& entry,
+                                        const std::vector<std::string>& urls) const;
+
   // The cache bookkeeping (app_cloud_play_cache_state.cpp).
   // The signed-in user's cloud cache folder into `recordDir`; the player, when started,
   // is told the user's folders.
@@ -185,6 +196,9 @@ class AppCloudPlayLogic final : public core::SuperPutController<AppCloudPlayStat
   // The addresses forgotten and looked up again after the player could not open them.
   QCoro::Task<std::vector<std::string>> _refreshCloudRecordUrlsAfterOpenFailure(const model::DeviceModel& device,
                                                                                 const widgets::RecordFileTimeline& entry);
+  // An event video cached with its channels as separate streams is deleted, so that
+  // it is fetched again as the player now reads it.
+  QCoro::Task<void> _invalidateLegacyMultiSourceCloudCache(std::string deviceId, widgets::RecordFileTimeline entry);
   cloud_play::CloudReplayCommandResult _cloudReplayUrlNotFoundFailure(const model::DeviceModel& device,
                                                                       const widgets::RecordFileTimeline& entry) const;
   QCoro::Task<cloud_play::CloudReplayCommandResult> startResolved(StartRun& run);

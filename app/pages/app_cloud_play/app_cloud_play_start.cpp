@@ -2,6 +2,7 @@
 // of the device run: after each one the start checks that its serials are still the
 // device's and that the device is still selected, and gives up ("cancelled") otherwise.
 #include <algorithm>
+#include <filesystem>
 
 #include "core/coro.h"
 #include "core/overlay_messages.h"
@@ -41,6 +42,14 @@ Json fileData(const widgets::RecordFileTimeline& entry) {
   return Json{{"fileName", entry.fileName},          {"fileStartSecond", entry.startTime},
               {"fileEndSecond", entry.endTime},      {"durationSeconds", cloud_play::entryDurationSeconds(entry)},
               {"fileType", entry.fileType},          {"isDownload", entry.isDownload}};
+}
+
+std::string legacyCacheLine(const std::string& fileName, int64_t streams) {
+  return "清理旧版普通 MP4 多路云缓存: file=" + fileName + ", streams=" + std::to_string(streams);
+}
+
+std::string legacyCacheFailureLine(const std::string& fileName, const std::string& error) {
+  return "清理旧版普通 MP4 多路云缓存失败: file=" + fileName + ", err=" + error;
 }
 
 std::string refreshLogLine(const std::string& deviceId, const std::string& fileName, size_t count) {
@@ -179,9 +188,21 @@ QCoro::Task<CloudReplayCommandResult> AppCloudPlayLogic::startResolved(StartRun&
     if (aborted(run)) co_return startCancelled(run);
   }
   if (run.urls.empty()) co_return _cloudReplayUrlNotFoundFailure(*run.device, run.entry);
+  if (run.message && run.container && !run.isAov && run.urls.size() > 1) {
+    co_await _invalidateLegacyMultiSourceCloudCache(run.device->id, run.entry);
+    CORE_GUARD_OR_RETURN(self, startCancelled(run));
+    if (aborted(run)) co_return startCancelled(run);
+  }
   auto ready = _prepareCloudReplaySourceUrls(run.entry, run.urls, run.isAov, run.container);
   if (!ready.ok()) co_return startFailed(run);
   TextList prepared = std::move(*ready.value);
+  if (run.message) {
+    if (const auto desktop = deviceLogic.getDModelById(deviceId)) {
+      const auto* message = std::get_if<std::shared_ptr<model::MessageModel>>(&run.entry.usrData);
+      const int channel = _cloudCoverChannelForPlaybackUrls(run.entry, prepared);
+      core::launch(_updateCloudCoverFromMessage(desktop, *message, channel), "cloud replay message cover");
+    }
+  }
   const auto key = [&](const char* label, const TextList& urls) {
     std::string joined;
     for (size_t i = 0; i < urls.size(); ++i) joined += (i ? "|" : "") + urls[i];
@@ -304,6 +325,43 @@ core::Result<TextList> AppCloudPlayLogic::_prepareCloudReplaySourceUrls(const wi
   auto merged = cloud_play::prepareAovPlaybackUrls(urls);
   if (!merged.ok()) KQLog::file("云回放合并播放列表失败: file=" + entry.fileName + " err=" + merged.errorMessage, "cloudPLAY");
   return merged;
+}
+
+QCoro::Task<void> AppCloudPlayLogic::_invalidateLegacyMultiSourceCloudCache(std::string deviceId,
+                                                                           widgets::RecordFileTimeline entry) {
+  auto self = core::guard(this);
+  const auto cached = co_await deviceLogic.checkRecordFileLocalExists(entry.fileName, deviceId, true);
+  CORE_GUARD_OR_RETURN(self);
+  if (!cached || cached->empty()) co_return;
+  const auto counted = co_await player_.getMediaVideoStreamCount(*cached);
+  CORE_GUARD_OR_RETURN(self);
+  const int64_t streams = counted.ok() ? counted.value->value_or(0) : 0;
+  if (streams <= 1) co_return;
+  // A copy cached before the player read the channels interleaved from one file: it
+  // holds the channels as separate streams and must be fetched again.
+  std::error_code error;
+  std::filesystem::remove(std::filesystem::path(*cached), error);
+  if (error) {
+    KQLog::file(legacyCacheFailureLine(entry.fileName, error.message()), "cloudPLAY");
+    co_return;
+  }
+  state().timelineRecordings.update([&](auto& map) {
+    if (auto list = map.find(deviceId); list != map.end())
+      for (auto& item : list->second)
+        if (cloud_play::isTargetFileName(item.fileName, entry.fileName)) item.isDownload = false;
+  });
+  KQLog::file(legacyCacheLine(entry.fileName, streams), "cloudPLAY");
+}
+
+void AppCloudPlayLogic::updateCloudCover(std::shared_ptr<model::DeviceDesktop>, int64_t, int64_t) {}
+
+QCoro::Task<void> AppCloudPlayLogic::_updateCloudCoverFromMessage(std::shared_ptr<model::DeviceDesktop>,
+                                                                 std::shared_ptr<model::MessageModel>, int) {
+  co_return;
+}
+
+int AppCloudPlayLogic::_cloudCoverChannelForPlaybackUrls(const widgets::RecordFileTimeline&, const TextList&) const {
+  return 0;
 }
 
 QCoro::Task<TextList> AppCloudPlayLogic::_refreshCloudRecordUrlsAfterOpenFailure(const model::DeviceModel& device,

@@ -878,3 +878,45 @@ TEST_F(CloudPlayLogicTest, CacheBookkeepingAndTheStatusOfASingleFileOperation) {
 
 }  // namespace
 }  // namespace pages
+
+namespace pages {
+namespace {
+
+// An event video cached with its two channels as separate streams is deleted before
+// the start and no longer counts as downloaded; one of a single stream stays.
+TEST_F(CloudPlayLogicTest, AnEventVideoCachedAsSeparateStreamsIsFetchedAgain) {
+  auto provider = std::make_shared<CountingMessageVideoProvider>();
+  core::Locator::global().put<model::IMessageVideoProvider>(provider);
+  auto& controller = make();
+  controller.state().selectedDevices.add(model_);
+  ready();
+  player_.answer("cloudReplay", EncodableValue(false));
+  const auto dir = QCoro::waitFor(controller.deviceLogic.getRecordLocalDir(true));
+  ASSERT_TRUE(dir.ok());
+  const std::string name = "20240305101500_100.mp4";
+  const QString folder = QString::fromStdString(*dir.value) + "/" + kCamera + "/20240305";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  for (const int64_t streams : {int64_t{2}, int64_t{1}}) {
+    QFile copy(folder + "/" + QString::fromStdString(name));
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.close();
+    player_.answer("getMediaVideoStreamCount", EncodableValue(streams));
+    auto message = std::make_shared<model::MessageModel>(std::string("c1"), QDateTime::currentDateTime(),
+                                                         model::MessageType(2), kCamera, false, true, nullptr, "",
+                                                         std::string(), std::string());
+    message->videoUrls.set(std::vector<std::string>{"https://h/a.mp4", "https://h/b.mp4"});
+    provider->found = message->videoUrls.value();
+    widgets::RecordFileTimeline entry;
+    entry.fileName = name;
+    entry.isDownload = true;
+    entry.usrData = message;
+    controller.state().timelineRecordings.put(kCamera, {entry});
+    (void)QCoro::waitFor(controller.startCloudRecordPlayWithResult(model_, entry, 0));
+    const bool deleted = streams > 1;
+    EXPECT_EQ(copy.exists(), !deleted) << streams;
+    EXPECT_EQ(controller.state().timelineRecordings.find(kCamera)->front().isDownload, !deleted) << streams;
+  }
+}
+
+}  // namespace
+}  // namespace pages

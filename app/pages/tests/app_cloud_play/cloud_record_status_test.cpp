@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QCoroTask>
+#include <cstdlib>
+#include <ctime>
+
 #include "model/providers/video/recording_payload.h"
 #include "model/records/aov_time_line_model.h"
 #include "model/records/cloud_video_group_model.h"
@@ -7,6 +11,7 @@
 #include "model/view_model/device_model.h"
 #include "pages/app_cloud_play/app_cloud_play_state.h"
 #include "pages/app_cloud_play/cloud_record_status.h"
+#include "pages/app_cloud_play/cloud_timeline_entries.h"
 
 namespace pages::cloud_play {
 namespace {
@@ -181,6 +186,64 @@ TEST(CalendarCloudMarks, HiddenListFollowsTheChecks) {
   EXPECT_FALSE(state.hiddenCloudDateToDeviceMap.contains("2024-3-5"));  // gone with its last device
   EXPECT_TRUE(state.cloudDateValidationResults["D2"]["2024-3-5"]);
 }
+
+// The days, marks and entries of a day that changes to summer time (31 March 2024 in
+// Berlin has 23 hours), under that zone and under UTC.
+class CloudDaysInAZone : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    const char* old = std::getenv("TZ");
+    saved_ = old ? std::optional<std::string>(old) : std::nullopt;
+    setenv("TZ", GetParam(), 1);
+    tzset();
+  }
+  void TearDown() override {
+    if (saved_)
+      setenv("TZ", saved_->c_str(), 1);
+    else
+      unsetenv("TZ");
+    tzset();
+  }
+  std::optional<std::string> saved_;
+};
+
+TEST_P(CloudDaysInAZone, MarksStatusAndEntriesFollowTheLocalDay) {
+  const QDate day(2024, 3, 31);
+  const QDateTime midnight(day, QTime(0, 0));
+  if (std::string(GetParam()) != "UTC")  // summer time from 02:00: UTC+2 at ten, 23 hours long
+    ASSERT_EQ(QDateTime(day, QTime(10, 0)).offsetFromUtc() - midnight.offsetFromUtc(), 3600) << "no zone data";
+  const std::string dayKey = cloudDayKey(day);
+  AppCloudPlayState state;
+  EXPECT_TRUE(hasUnverifiedMessageSummary({midnight}, nullptr));
+  EXPECT_TRUE(hasTraditionalCloudData({midnight}, nullptr, nullptr));
+  // The check finds the day empty: it is hidden, refuted and no longer unverified.
+  updateCalendarCloudMarkVisibility(state, "D1", dayKey, false);
+  const auto* checked = &state.cloudDateValidationResults["D1"];
+  EXPECT_FALSE(hasUnverifiedMessageSummary({midnight}, checked));
+  EXPECT_FALSE(hasTraditionalCloudData({midnight}, checked, nullptr));
+  ASSERT_TRUE(state.hiddenCloudDateToDeviceMap.find(dayKey));
+  EXPECT_EQ(*state.hiddenCloudDateToDeviceMap.find(dayKey), std::vector<std::string>{"D1"});
+  EXPECT_EQ(cloudRecordStatusFromTimeline({}, {}, CloudDataOfDevice{}), kCloudStatusNothing);
+
+  // Entries take the clock time of the local day, not the seconds since its midnight.
+  const int64_t tenOClock = QDateTime(day, QTime(10, 0)).toSecsSinceEpoch();
+  EXPECT_EQ(secondOfDayFrom(tenOClock), 36000);
+  auto group = std::make_shared<model::CloudVideoGroupModel>("D1", Json::object());
+  group->startTime.set(tenOClock);
+  group->endTime.set(tenOClock + 60);
+  const auto groups = QCoro::waitFor(groupTimelineEntries({group}, day, {}));
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(groups[0].fileName, "20240331100000_100.kq");
+  EXPECT_EQ(groups[0].endTime, 36060);
+  const auto late = message(QDateTime(day, QTime(23, 59, 59)).toMSecsSinceEpoch(), true, false);
+  const auto pictures = QCoro::waitFor(messageTimelineEntries({late}, day, {}));
+  ASSERT_EQ(pictures.size(), 1u);
+  EXPECT_EQ(pictures[0].startTime, 86399);
+  EXPECT_EQ(pictures[0].endTime, 86400);
+  EXPECT_EQ(cloudRecordStatusFromTimeline(pictures, {}, CloudDataOfDevice{}), kCloudStatusImageOnly);
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, CloudDaysInAZone, ::testing::Values("UTC", "Europe/Berlin"));
 
 }  // namespace
 }  // namespace pages::cloud_play

@@ -920,3 +920,56 @@ TEST_F(CloudPlayLogicTest, AnEventVideoCachedAsSeparateStreamsIsFetchedAgain) {
 
 }  // namespace
 }  // namespace pages
+
+namespace pages {
+namespace {
+
+// A day's entries: the groups with the messages merged in, or for a low-power device the
+// messages alone; the calendar mark follows what the index holds.
+TEST_F(CloudPlayLogicTest, TheDayTimelineJoinsGroupsAndMessagesOrTakesMessagesAlone) {
+  auto& controller = make();
+  const QDate day(2024, 3, 5);
+  const std::string key = core::dayKey(kCamera, day);
+  auto group = std::make_shared<model::CloudVideoGroupModel>(kCamera, nlohmann::ordered_json::object());
+  group->startTime.set(3600);
+  group->endTime.set(3660);
+  controller.deviceLogic.state().filterMap[kCamera][key] = {group};
+  auto video = std::make_shared<model::MessageModel>(std::string("c1"), QDateTime(day, QTime(8, 0)),
+                                                     model::MessageType(2), kCamera, false, true, nullptr, "",
+                                                     std::string(), std::string());
+  video->videoUrls.set(std::vector<std::string>{"https://h/v.mp4"});
+  video->key = "k-video";
+  auto picture = std::make_shared<model::MessageModel>(std::string("c2"), QDateTime(day, QTime(9, 0)),
+                                                       model::MessageType(2), kCamera, true, false, nullptr, "",
+                                                       std::string(), std::string("https://img/p.jpg"));
+  picture->key = "k-picture";
+  controller.state().filterMessageMap[kCamera][key] = {video, picture};
+  const auto starts = [&] {
+    std::vector<int> found;
+    for (const auto& entry : *controller.state().allTimelineRecordings.find(kCamera)) found.push_back(entry.startTime);
+    return found;
+  };
+
+  QCoro::waitFor(controller.generateCloudRecordTimelineFiles(model_, day));
+  EXPECT_EQ(starts(), (std::vector<int>{3600, 28800, 32400}));
+  EXPECT_TRUE(controller.state().cloudDateValidationResults[kCamera][cloud_play::cloudDayKey(day)]);
+  // Pictures hidden: the drawn timeline leaves them out, the full one keeps them.
+  controller.setImageMessageTimelineVisible(false);
+  EXPECT_EQ(controller.state().timelineRecordings.find(kCamera)->size(), 2u);
+  EXPECT_FALSE(controller.isCloudReplayCategoryVisible(4));
+  controller.toggleCloudReplayCategory(4);
+  EXPECT_EQ(controller.state().timelineRecordings.find(kCamera)->size(), 3u);
+
+  model_->isSupportLowPower.set(true);
+  QCoro::waitFor(controller.generateCloudRecordTimelineFiles(model_, day));
+  EXPECT_EQ(starts(), (std::vector<int>{28800, 32400}));
+
+  // Nothing in the index: the day is hidden.
+  controller.state().filterMessageMap[kCamera].erase(key);
+  QCoro::waitFor(controller.generateCloudRecordTimelineFiles(model_, day));
+  EXPECT_TRUE(controller.state().allTimelineRecordings.find(kCamera)->empty());
+  EXPECT_FALSE(controller.state().cloudDateValidationResults[kCamera][cloud_play::cloudDayKey(day)]);
+}
+
+}  // namespace
+}  // namespace pages

@@ -776,6 +776,16 @@ TEST_F(CloudPlayLogicTest, TodayIsFetchedOnEveryLoadAndAPastDayOnce) {
   EXPECT_EQ(entry.fileName, "20260309010000_100.kq");
   EXPECT_EQ(sync().deviceHasCloudRecordFile.find(kCamera) ? *sync().deviceHasCloudRecordFile.find(kCamera) : 0, 2);
 
+  // Picking a day starts the load of each selected device that may have something.
+  const QDate earlier = today.addDays(-2);
+  devices.existDateSourceCloud.put(kCamera, {QDateTime(earlier, QTime(0, 0))});
+  controller.state().selectDate.set(QDateTime(earlier, QTime(0, 0)));
+  controller.refreshAllDeviceCloudRecordings();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return controller.state().replayFileListLoadedAt.count(core::dayKey(kCamera, earlier)) == 1; }, 5000));
+  EXPECT_EQ(provider->dayAsks.back(), earlier);
+  EXPECT_FALSE(*controller.state().deviceLoadingStates.find(kCamera));
+
   // A 4G-plan device without summary or cached days: emptied, nothing asked.
   model_->is4GDataFlowBind.set(true);
   devices.existDateSourceCloud.put(kCamera, {});
@@ -784,7 +794,7 @@ TEST_F(CloudPlayLogicTest, TodayIsFetchedOnEveryLoadAndAPastDayOnce) {
   EXPECT_TRUE(controller.state().allTimelineRecordings.find(kCamera)->empty());
   EXPECT_TRUE(controller.state().timelineRecordings.find(kCamera)->empty());
   QTest::qWait(20);
-  EXPECT_EQ(provider->dayAsks.size(), 3u);
+  EXPECT_EQ(provider->dayAsks.size(), 4u);
 }
 
 }  // namespace

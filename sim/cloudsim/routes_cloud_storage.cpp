@@ -249,7 +249,7 @@ void addCloudStorageRoutes(Routes& routes) {
       return answer(response, 400, Json{{"code", 400}, {"msg", "filename"}});
     answer(response, 200, Json{{"url", hostUrl(request) + "/files/" + name}});
   });
-  userPost(routes, "/push/fileid", [](auto& state, const Account& account, const auto&, auto& response, const Json& body) {
+  userPost(routes, "/push/fileid", [](auto& state, const Account& account, const auto& request, auto& response, const Json& body) {
     if (textOf(body, "type") != "D009") return answer(response, 400, Json{{"code", 400}, {"msg", "type"}});
     Json files = Json::array();
     for (const auto& device : state.deviceList(account.userid)) {
@@ -257,6 +257,17 @@ void addCloudStorageRoutes(Routes& routes) {
       const Json known = own ? member(member(cloudOf(*own), "alarmFiles", Json::object()), textOf(body, "fileid").c_str(), Json())
                              : Json();
       if (known.is_array()) files = known;
+    }
+    // "{host}" in a file's texts becomes this server's address (files it serves).
+    for (auto& file : files) {
+      if (!file.is_object()) continue;
+      for (auto it = file.begin(); it != file.end(); ++it) {
+        if (!it->is_string()) continue;
+        std::string text = *it;
+        for (size_t at = text.find("{host}"); at != std::string::npos; at = text.find("{host}", at))
+          text.replace(at, 6, hostUrl(request));
+        *it = text;
+      }
     }
     answer(response, 200, files);
   });

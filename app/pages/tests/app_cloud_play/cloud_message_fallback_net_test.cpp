@@ -65,6 +65,9 @@ TEST_F(CloudMessageFallbackTest, AnAlarmFileHitSkipsTheIndexAndAMissAsksAllThree
   // The d009 id names files: its videos, once each, without the picture.
   EXPECT_EQ(fallback(message("d9-a", "f-none", QDateTime(day(), QTime(9, 0)))), std::vector<std::string>{"a.mp4"});
   EXPECT_EQ(asked(), std::vector<std::string>{"fileid d9-a"});
+  // A file cloudsim serves itself comes with its address.
+  EXPECT_EQ(fallback(message("d9-served", "f-none", QDateTime(day(), QTime(9, 0)))),
+            std::vector<std::string>{sim().baseUrl() + "/files/served.mp4"});
 
   // Nothing anywhere: both ids, three days, no file query, an empty list.
   start_ = sim().requests().size();

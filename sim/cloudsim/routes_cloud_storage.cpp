@@ -185,11 +185,21 @@ void addCloudStorageRoutes(Routes& routes) {
                 }
                 answer(response, 200, inRange);
               });
+  // One file per channel record of the AOV timeline that starts in the asked range, by
+  // the record's key (the start as text for a record without one).
   deviceRoute(routes, "/d020/file/url", false, "did",
-              [aovTimes](const auto& request, auto& response, const Json& body, const Json&) {
+              [aovTimes](const auto& request, auto& response, const Json& body, const Json& cloud) {
                 if (!aovTimes(body)) return answer(response, 400, Json{{"code", 400}, {"msg", "times"}});
-                answer(response, 200, Json::array({Json{{"key", std::to_string(body["start"].get<int64_t>())},
-                                                        {"url", hostUrl(request) + "/files/aov.mp4"}}}));
+                const int64_t from = body["start"].get<int64_t>(), to = body["end"].get<int64_t>();
+                Json files = Json::array();
+                for (const auto& item : member(member(cloud, "aov", Json::object()), "timeline", Json::array())) {
+                  const Json start = member(item, "start", Json());
+                  if (!start.is_number_integer() || start.get<int64_t>() < from || start.get<int64_t>() > to) continue;
+                  std::string key = textOf(item, "key");
+                  if (key.empty()) key = std::to_string(start.get<int64_t>());
+                  files.push_back(Json{{"key", key}, {"url", hostUrl(request) + "/files/aov-" + key + ".mp4"}});
+                }
+                answer(response, 200, files);
               });
   deviceRoute(routes, "/d020/summary/show", false, "did", [](const auto&, auto& response, const Json&, const Json& cloud) {
     answer(response, 200, member(member(cloud, "aov", Json::object()), "summary", Json::array()));

@@ -216,6 +216,11 @@ TEST_F(CloudVideoTest, AovDayAsMessagesAndItsAddresses) {
   EXPECT_EQ(timeAxis[0]["body"]["cycle"], 7);
   const auto urls = run(aov.requestAovVideoGroupVideoUrls(messages->back()));
   ASSERT_TRUE(urls);
+  // The record's own file: cloudsim answers each channel record of the range by its key.
+  // The window also holds the other channel's record and the next one: only this one's
+  // key gives its address.
+  const auto key = messages->back()->aovTimeLineModel->recordNameKey.value_or("");
+  EXPECT_EQ(*urls, TextList{sim().baseUrl() + "/files/aov-" + key + ".mp4"});
   const auto files = requestsSinceStart("/d020/file/url");
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(files[0]["body"]["start"], messages->back()->aovTimeLineModel->startTime - 5);

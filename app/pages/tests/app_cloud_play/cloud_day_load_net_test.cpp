@@ -173,5 +173,41 @@ TEST_F(CloudDayLoadTest, ARefusedOpenAsksTheAddressOnceMore) {
   EXPECT_TRUE(controller_->currentCloudReplayPlayingFileName(*device_).empty());
 }
 
+// A low-power AOV camera's day comes from its AOV records; a start of one asks cloudsim
+// for the record's file with the next records of the day and plays that address.
+TEST_F(CloudDayLoadTest, AnAovRecordOfTheDayPlaysTheAddressCloudsimGivesForItsKey) {
+  auto info = addDevice(kAovDevice);
+  ASSERT_TRUE(info && info->device());
+  info->device()->setClientPtr(4343);
+  auto aov = std::make_shared<DeviceModel>(kAovDevice, info);
+  aov->isSupportLowPower.set(true);
+  aov->uniteCloud.set(int64_t{0});
+  controller_->deviceLogic.state().devices.assign({device_, aov});
+  controller_->state().selectedDevices.add(aov);
+  for (const char* method : {"initialOBS", "updateDeviceInfo", "quitCloudReplay", "setLayoutType", "cloudReplay"})
+    player_.answer(method, engine::EncodableValue(true));
+  ASSERT_TRUE(runVoid(controller_->onReady()));
+  ASSERT_TRUE(runVoid(controller_->updateSingleDeviceCloudRecordings(aov, day())));
+  const auto* entries = controller_->state().allTimelineRecordings.find(kAovDevice);
+  ASSERT_TRUE(entries && !entries->empty());
+  const auto entry = entries->front();
+  EXPECT_EQ(entry.fileType, 2);  // an AOV record
+  const auto message = std::get<std::shared_ptr<MessageModel>>(entry.usrData);
+  const std::string key = message->aovTimeLineModel->recordNameKey.value_or("");
+  ASSERT_FALSE(key.empty());
+
+  const auto result = run(controller_->startCloudRecordPlayWithResult(aov, entry, entry.startTime));
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->code, "ok");
+  EXPECT_EQ(requestsSinceStart("/d020/file/url").size(), 1u);
+  const auto replays = player_.callsOf("cloudReplay");
+  ASSERT_EQ(replays.size(), 1u);
+  const auto& arguments = std::get<engine::EncodableList>(replays[0].arguments);
+  const auto& addresses = std::get<engine::EncodableList>(arguments[4]);
+  ASSERT_FALSE(addresses.empty());
+  EXPECT_EQ(std::get<std::string>(addresses[0]), sim().baseUrl() + "/files/aov-" + key + ".mp4");
+  EXPECT_EQ(controller_->currentCloudReplayPlayingFileName(*aov), entry.fileName);
+}
+
 }  // namespace
 }  // namespace model::testing

@@ -71,7 +71,7 @@ QWidget* AppDeviceMonitorPage::buildLayout() {
     scheduleRebuild();
   }));
   for (core::Rx<bool>* flag :
-       {&state.sys_setting_monitor_distance, &state.sys_setting_monitor_devalarmsound, &state.sys_setting_pinpoint,
+       {&state.sys_setting_monitor_alarmSwith, &state.sys_setting_monitor_distance, &state.sys_setting_monitor_devalarmsound, &state.sys_setting_pinpoint,
         &state.sys_setting_track, &state.sys_setting_monitor_cloudVideo, &state.sys_setting_monitor_whiteLight,
         &state.sys_setting_monitor_redBlue, &state.sys_setting_monitor_videoTime, &state.sys_setting_monitor_frequency,
         &state.sys_setting_monitor_wandering, &state.sys_setting_monitor_humanoid, &state.sys_setting_monitor_sire,

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QCheckBox>
+#include <QGraphicsOpacityEffect>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -168,11 +169,13 @@ QWidget* switchRow(MonitorRow kind, const QString& title, const QString& hint, s
   auto* heading = new QLabel(title);
   heading->setStyleSheet(QStringLiteral("font-size: 14pt;"));
   texts->addWidget(heading);
-  auto* note = new QLabel(hint);
-  note->setWordWrap(true);
-  note->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  note->setStyleSheet(QStringLiteral("color: #9E9E9E; font-size: 11pt;"));
-  texts->addWidget(note);
+  if (!hint.isEmpty()) {
+    auto* note = new QLabel(hint);
+    note->setWordWrap(true);
+    note->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    note->setStyleSheet(QStringLiteral("color: #9E9E9E; font-size: 11pt;"));
+    texts->addWidget(note);
+  }
   line->addLayout(texts, 1);
   auto* toggle = new QCheckBox;
   toggle->setObjectName(QStringLiteral("lightSwitch"));
@@ -252,6 +255,75 @@ QWidget* alarmVideoRow(AppDeviceMonitorLogic& logic, const std::shared_ptr<model
       [&lights](bool on) { core::launch(lights.controlAlarmVideo(on), "alarm video"); });
 }
 
+// The alarm switch of cameras without AI detection: on while the motion alarm is armed
+// (motion-alarm cameras) or its level is not 0 (the others); dimmed in super power saving.
+QWidget* alarmSwitchRow(AppDeviceMonitorLogic& logic, const std::shared_ptr<model::DeviceModel>& device) {
+  MotionTypeLogic& type = logic.motionType();
+  const std::weak_ptr<model::DeviceModel> weak = device;
+  QWidget* row = switchRow(
+      MonitorRow::alarmType, shell::trKey("运动侦测"), QString(),
+      [weak]() -> std::optional<bool> {
+        auto held = weak.lock();
+        if (!held) return false;
+        if (held->alarmType.value() == 1) return held->alarmStatus.value().value_or(false);
+        return held->alarmLevel.value().value_or(0) != 0;
+      },
+      [&type] { return type.alaramTypeLoading.value(); },
+      [device, &type](QWidget* owner, std::function<void()> refresh) {
+        device->alarmStatus.listen(owner, [refresh](const auto&) { refresh(); });
+        device->alarmLevel.listen(owner, [refresh](const auto&) { refresh(); });
+        type.alaramTypeLoading.listen(owner, [refresh](const auto&) { refresh(); });
+      },
+      [&type](bool on) { core::launch(type.turnAlarm(on), "alarm switch"); });
+  if (MotionTypeLogic::inSuperPowerSaving(*device))
+    if (auto* toggle = row->findChild<QCheckBox*>("lightSwitch")) {
+      auto* dim = new QGraphicsOpacityEffect(toggle);
+      dim->setOpacity(0.5);
+      toggle->setGraphicsEffect(dim);
+    }
+  if (auto* spinner = row->findChild<QProgressBar*>("lightBusy")) spinner->setFixedSize(24, 24);
+  return row;
+}
+
+// The detection type of AI cameras: its name (a busy mark while unknown or changing), the
+// false-alarm line under it for motion detection; a tap chooses the type.
+QWidget* motionTypeRow(AppDeviceMonitorLogic& logic, const std::shared_ptr<model::DeviceModel>& device) {
+  MotionTypeLogic& type = logic.motionType();
+  Row row = tappableRow(MonitorRow::motionCell, shell::trKey("运动侦测"),
+                        shell::trKey("设备告警的误报率可能较高，建议选择人形侦测。"));
+  const bool chinese = shell::AppTranslationService::currentLocale().value_or(shell::UiLocale{}).language == "zh";
+  row.value->setStyleSheet(QStringLiteral("color: #9E9E9E; font-size: %1pt;").arg(chinese ? 15.5 : 15));
+  if (auto* warning = row.button->findChild<QLabel*>("rowHint")) {
+    warning->setObjectName(QStringLiteral("falseAlarmLine"));
+    warning->setMaximumHeight(warning->fontMetrics().lineSpacing() * 2 + 4);  // two lines at most
+    warning->setStyleSheet(QStringLiteral("color: #FF9800; font-size: 11pt;"));
+    warning->setVisible(MotionTypeLogic::showsFalseAlarmLine(*device));
+  }
+  auto* spinner = new QProgressBar;
+  spinner->setObjectName(QStringLiteral("rowBusy"));
+  spinner->setRange(0, 0);
+  spinner->setTextVisible(false);
+  spinner->setFixedSize(20, 20);
+  static_cast<QHBoxLayout*>(row.button->layout())->insertWidget(1, spinner);
+  const std::weak_ptr<model::DeviceModel> weak = device;
+  QLabel* value = row.value;
+  const auto refresh = [value, spinner, weak, &type] {
+    auto held = weak.lock();
+    if (!held) return;
+    const std::optional<int64_t> code = held->motionPushEnable.value();
+    const bool waiting = !code || type.motionCellLoading.value();
+    spinner->setVisible(waiting);
+    value->setVisible(!waiting);
+    value->setText(MotionTypeLogic::getMotionName(*held, code));
+  };
+  refresh();
+  device->motionPushEnable.listen(value, [refresh](const auto&) { refresh(); });
+  type.motionCellLoading.listen(value, [refresh](const auto&) { refresh(); });
+  QObject::connect(row.button, &QPushButton::clicked, row.button,
+                   [&type] { core::launch(type.clickChangeType(), "detection type"); });
+  return row.button;
+}
+
 // The stay judgement of doorbells: the level's name and what it means; nothing to change.
 QWidget* levelModeRow(const std::shared_ptr<model::DeviceModel>& device) {
   Row row = tappableRow(MonitorRow::levelMode, shell::trKey("逗留判断"), QStringLiteral(" "));
@@ -323,6 +395,8 @@ QWidget* buildMonitorRow(MonitorRow row, AppDeviceMonitorLogic& logic) {
   const std::shared_ptr<model::DeviceModel> device = logic.state().device();
   if (!device) return nullptr;
   switch (row) {
+    case MonitorRow::alarmType: return alarmSwitchRow(logic, device);
+    case MonitorRow::motionCell: return motionTypeRow(logic, device);
     case MonitorRow::gap: return gap(row, kGap);
     case MonitorRow::thinGap: return gap(row, kThinGap);
     case MonitorRow::detectionRange: return distanceRow(logic, device);

@@ -1,7 +1,8 @@
-// The rows of the detection and alarm tab this client builds: the detection distance
-// and humanoid judgement rows (each opening its page), the two detection-time rows
-// (opening the detection-time sheet), the three sensitivity sliders, the stay
-// judgement and the white and red-blue light switches. Each row follows the values it shows by itself.
+// The rows of the detection and alarm tab this client builds: the top row (the alarm
+// switch, or the detection type of AI cameras), the detection distance and humanoid
+// judgement rows (each opening its page), the two detection-time rows (opening the
+// detection-time sheet), the three sensitivity sliders, the stay judgement and the
+// alarm light and video switches. Each row follows the values it shows by itself.
 #pragma once
 
 #include <QString>

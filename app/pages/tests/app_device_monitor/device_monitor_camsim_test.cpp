@@ -3,6 +3,7 @@
 // tab), the detection-time choices with what the camera keeps and what is stored, their
 // refusals, and the tab's rows opening their pages.
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QFrame>
 #include <QLabel>
@@ -425,8 +426,12 @@ TEST_F(DeviceMonitorCamsimTest, ThePirCamerasRowsOpenTheirPagesAndTheSheetApplie
   ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(device) && device->detectionRange.value() == 3; }, 10000));
   page->rebuildNow();
   QCoreApplication::processEvents();
-  EXPECT_EQ(rowsShown(page.get()), (std::vector<std::string>{"DetectionRange", "HumanoidDetection", "VideoEnable",
-                                                             "monitorGap", "monitorThinGap", "HumanPlan"}));
+  EXPECT_EQ(rowsShown(page.get()), (std::vector<std::string>{"AlarmType", "DetectionRange", "HumanoidDetection",
+                                                             "VideoEnable", "monitorGap", "monitorThinGap", "HumanPlan"}));
+  // A PIR camera's switch shows its alarm level (2: on).
+  auto* alarmSwitch = page->findChild<QWidget*>("AlarmType")->findChild<QCheckBox*>("lightSwitch");
+  ASSERT_TRUE(alarmSwitch);
+  EXPECT_TRUE(alarmSwitch->isChecked());
   EXPECT_EQ(valueOf(page.get(), "DetectionRange"), QStringLiteral("远"));
   EXPECT_EQ(valueOf(page.get(), "HumanoidDetection"), QStringLiteral("开启"));
   EXPECT_EQ(valueOf(page.get(), "HumanPlan"), QStringLiteral("全天侦测"));
@@ -526,6 +531,7 @@ TEST_F(DeviceMonitorCamsimTest, TheMotionCamerasTabShowsListAWithItsSensitivity)
   device->alarmType.set(1);
   device->supportPirDistanceAdjust.set(1);
   device->supportPeopleDetection.set(3);
+  device->supportHumanDetect.set(1);
   locator_->put<AppDeviceMonitorLogic>(logic_);
   manage_->state.deviceModel.set(desktop);
   logic_->onInit();
@@ -537,8 +543,11 @@ TEST_F(DeviceMonitorCamsimTest, TheMotionCamerasTabShowsListAWithItsSensitivity)
   device->motionPushEnable.set(1);  // motion detection (the camera keeps no plan kind of its own)
   page->rebuildNow();
   QCoreApplication::processEvents();
-  EXPECT_EQ(rowsShown(page.get()), (std::vector<std::string>{"DetectionRange", "HumanoidDetection", "MotionSensitivity",
-                                                             "monitorGap", "monitorGap", "monitorThinGap", "MotionPlan"}));
+  EXPECT_EQ(rowsShown(page.get()), (std::vector<std::string>{"MotionCell", "DetectionRange", "HumanoidDetection",
+                                                             "MotionSensitivity", "monitorGap", "monitorGap",
+                                                             "monitorThinGap", "MotionPlan"}));
+  EXPECT_EQ(valueOf(page.get(), "MotionCell"), QStringLiteral("移动侦测"));
+  EXPECT_FALSE(page->findChild<QLabel*>("falseAlarmLine")->isHidden());
   auto* slider = page->findChild<QWidget*>("MotionSensitivity")->findChild<QSlider*>("sensitivitySlider");
   ASSERT_TRUE(slider);
   EXPECT_EQ(slider->value(), 2);
@@ -547,6 +556,20 @@ TEST_F(DeviceMonitorCamsimTest, TheMotionCamerasTabShowsListAWithItsSensitivity)
   EXPECT_FALSE(commandsWith("MNLSA", "motion_armed=1&motion_sensitivity=1&", 5000).empty());
   ASSERT_TRUE(QTest::qWaitFor([&] { return !logic_->sensitivity().sending(SensitivityLogic::Slider::motion, "MNLSA"); }, 5000));
   EXPECT_EQ(device->alarmLevel.value(), 3);
+
+  // The type row's tap offers the camera's types; people detection reaches the camera and
+  // the row names it, without the false-alarm line.
+  QStringList offered;
+  logic_->motionType().setChoose([&](QStringList names) -> QCoro::Task<std::optional<QString>> {
+    offered = names;
+    co_return QStringLiteral("人形侦测");
+  });
+  page->findChild<QPushButton*>("MotionCell")->click();
+  EXPECT_FALSE(commandsWith("MNLSA", "motion_push_plan_enable=5&", 10000).empty());
+  EXPECT_EQ(offered, (QStringList{"关闭", "移动侦测", "人形侦测"}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return valueOf(page.get(), "MotionCell") == QStringLiteral("人形侦测"); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !logic_->motionType().motionCellLoading.value(); }, 10000));
+  EXPECT_TRUE(page->findChild<QLabel*>("falseAlarmLine")->isHidden());
   page.reset();
   locator_->deleteByKey(core::Locator::keyOf<AppDeviceMonitorLogic>());
 }

@@ -93,4 +93,12 @@ QCoro::Task<bool> AlarmLightLogic::clickRedBlueCell(bool on) {
   co_return accepted;
 }
 
+QCoro::Task<bool> AlarmLightLogic::controlSirenMode(bool on) {
+  const std::shared_ptr<model::DeviceModel> device = state_.device();
+  auto* settings = core::tryFind<model::IDeviceSettingProvider>();
+  if (!device || !settings) co_return false;
+  device->alarmSirenMode.set(on);
+  co_return co_await settings->controlSirenMode(device);
+}
+
 }  // namespace pages

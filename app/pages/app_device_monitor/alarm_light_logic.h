@@ -2,7 +2,8 @@
 // light, the red-blue warning light and a PIR camera's alarm video. A change shows at once
 // with the row busy, goes to the camera, and a refusal turns the switch back; the row
 // stays busy 500 ms after the answer. The white light's mode is kept per device only once
-// the camera took it; switching the alarm video off asks first.
+// the camera took it; switching the alarm video off asks first. The siren has no busy
+// state: each change of its dialog goes out when made.
 #pragma once
 
 #include <QCoroTask>
@@ -37,6 +38,9 @@ class AlarmLightLogic {
   QCoro::Task<bool> controlWhiteLightEnable(bool on);
   QCoro::Task<bool> clickRedBlueCell(bool on);
   QCoro::Task<bool> controlAlarmVideo(bool on);
+  // The siren dialog's switch: shown at once and sent; the model then holds the state the
+  // camera confirmed last.
+  QCoro::Task<bool> controlSirenMode(bool on);
 
  private:
   AppDeviceMonitorState& state_;

@@ -68,7 +68,9 @@ AppDeviceMonitorLogic::AppDeviceMonitorLogic()
       sensitivity_(std::make_unique<SensitivityLogic>(state(), this)),
       alarmLights_(std::make_unique<AlarmLightLogic>(state(), this)),
       motionType_(std::make_unique<MotionTypeLogic>(state(), this,
-                                                    [this](const auto& device) { return plansReadNow(device); })) {
+                                                    [this](const auto& device) { return plansReadNow(device); })),
+      videoTime_(std::make_unique<VideoTimeLogic>(state(), this)) {
+  lazyPut<VideoTimeLogic>(*videoTime_);
   lazyPut<MotionTypeLogic>(*motionType_);
   lazyPut<AlarmLightLogic>(*alarmLights_);
   lazyPut<SensitivityLogic>(*sensitivity_);
@@ -111,6 +113,7 @@ void AppDeviceMonitorLogic::_inteDate() {
   core::launch(getCgi(device, number), "detection and alarm settings");
   core::launch(onGetLowPower(device), "low-power mode");
   core::launch(initColoudData(device, number), "low-power cloud days");
+  videoTime_->initSampleDataVideoTime();
 }
 
 void AppDeviceMonitorLogic::getApDeviceFunctionHideOrShow() {
@@ -137,12 +140,20 @@ QCoro::Task<void> AppDeviceMonitorLogic::readCloudService(std::shared_ptr<model:
   state().cloudSwitchLong.set(cloud->activation == 1);
 }
 
+QCoro::Task<void> AppDeviceMonitorLogic::readAlarmSettings(std::shared_ptr<model::DeviceModel> device) {
+  auto self = core::guard(this);
+  if (auto* provider = settings()) (void)co_await provider->alarmStatus(device);
+  CORE_GUARD_OR_RETURN(self);
+  co_await videoTime_->initVideoTimeSelectModel(false);
+}
+
 QCoro::Task<void> AppDeviceMonitorLogic::getCgi(std::shared_ptr<model::DeviceModel> device, uint64_t number) {
   auto self = core::guard(this);
   auto* provider = settings();
   if (!provider) co_return;
   if (device->isSupportLowPower.value() == true) {
-    core::launch(provider->alarmStatus(device), "alarm settings");
+    // The record length's mark follows this read (a second read beside it would be refused).
+    core::launch(readAlarmSettings(device), "alarm settings");
   } else {
     co_await readCloudService(device, number);
     CORE_GUARD_OR_RETURN(self);

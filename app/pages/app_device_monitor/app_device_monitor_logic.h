@@ -19,6 +19,7 @@
 #include "pages/app_device_monitor/detection_time_logic.h"
 #include "pages/app_device_monitor/motion_type_logic.h"
 #include "pages/app_device_monitor/sensitivity_logic.h"
+#include "pages/app_device_monitor/video_time_logic.h"
 
 namespace pages {
 
@@ -51,6 +52,7 @@ class AppDeviceMonitorLogic final : public core::SuperPutController<AppDeviceMon
   SensitivityLogic& sensitivity() { return *sensitivity_; }
   AlarmLightLogic& alarmLights() { return *alarmLights_; }
   MotionTypeLogic& motionType() { return *motionType_; }
+  VideoTimeLogic& videoTime() { return *videoTime_; }
 
   // The detection distance and humanoid judgement pages of the selected device.
   void openDetectionDistance();
@@ -58,6 +60,7 @@ class AppDeviceMonitorLogic final : public core::SuperPutController<AppDeviceMon
 
  private:
   QCoro::Task<void> getCgi(std::shared_ptr<model::DeviceModel> device, uint64_t number);
+  QCoro::Task<void> readAlarmSettings(std::shared_ptr<model::DeviceModel> device);
   QCoro::Task<void> readCloudService(std::shared_ptr<model::DeviceModel> device, uint64_t number);
   QCoro::Task<void> getApDeviceStatus(std::shared_ptr<model::DeviceModel> device, uint64_t number);
   QCoro::Task<void> onGetLowPower(std::shared_ptr<model::DeviceModel> device);
@@ -67,6 +70,7 @@ class AppDeviceMonitorLogic final : public core::SuperPutController<AppDeviceMon
   std::unique_ptr<SensitivityLogic> sensitivity_;
   std::unique_ptr<AlarmLightLogic> alarmLights_;
   std::unique_ptr<MotionTypeLogic> motionType_;
+  std::unique_ptr<VideoTimeLogic> videoTime_;
   std::vector<core::Subscription> _deviceModelWorker;
   uint64_t load_ = 0;
   uint64_t plansReadBy_ = 0;  // the load whose plan read succeeded last (loads count from 1)

@@ -15,6 +15,7 @@
 #include "model/view_model/device_model.h"
 #include "pages/app_device_monitor/app_device_monitor_logic.h"
 #include "pages/app_device_monitor/detection_time_sheet.h"
+#include "pages/app_device_monitor/monitor_dialogs.h"
 #include "pages/chrome/theme_access.h"
 #include "shell/translations/app_translation_service.h"
 #include "shell/translations/tr.h"
@@ -324,6 +325,40 @@ QWidget* motionTypeRow(AppDeviceMonitorLogic& logic, const std::shared_ptr<model
   return row.button;
 }
 
+// The record length: "自动", the seconds, or nothing while unknown; a tap opens its dialog.
+QWidget* videoTimeRow(AppDeviceMonitorLogic& logic, const std::shared_ptr<model::DeviceModel>& device) {
+  Row row = tappableRow(MonitorRow::videoTime, shell::trKey("录制时长"), QString());
+  row.value->setMinimumWidth(50);
+  row.value->setMaximumWidth(100);
+  row.value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  row.value->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  QLabel* value = row.value;
+  const std::weak_ptr<model::DeviceModel> weak = device;
+  const auto show = [value, weak](const auto&) {
+    if (auto held = weak.lock()) value->setText(VideoTimeLogic::valueText(*held));
+  };
+  show(0);
+  device->autoRecordMode.listen(value, show);
+  device->alarmTime.listen(value, show);
+  QObject::connect(row.button, &QPushButton::clicked, row.button,
+                   [&logic] { core::launch(showSwitchVideoTimeDialog(logic), "record-length dialog"); });
+  return row.button;
+}
+
+// The siren: on, off or nothing while unknown; a tap opens its dialog.
+QWidget* sirenRow(AppDeviceMonitorLogic& logic, const std::shared_ptr<model::DeviceModel>& device) {
+  Row row = tappableRow(MonitorRow::sirenWidget, shell::trKey("警笛"), shell::trKey("当触发报警的时候警笛会响起"));
+  QLabel* value = row.value;
+  const auto show = [value](const std::optional<bool>& on) {
+    value->setText(!on ? QString() : *on ? shell::trKey("开启") : shell::trKey("关闭"));
+  };
+  show(device->alarmSirenMode.value());
+  device->alarmSirenMode.listen(value, show);
+  QObject::connect(row.button, &QPushButton::clicked, row.button,
+                   [&logic] { core::launch(showSirenDialog(logic), "siren dialog"); });
+  return row.button;
+}
+
 // The stay judgement of doorbells: the level's name and what it means; nothing to change.
 QWidget* levelModeRow(const std::shared_ptr<model::DeviceModel>& device) {
   Row row = tappableRow(MonitorRow::levelMode, shell::trKey("逗留判断"), QStringLiteral(" "));
@@ -415,6 +450,8 @@ QWidget* buildMonitorRow(MonitorRow row, AppDeviceMonitorLogic& logic) {
     case MonitorRow::whiteEnable: return whiteLightRow(logic, device);
     case MonitorRow::redBlue: return redBlueRow(logic, device);
     case MonitorRow::videoEnable: return alarmVideoRow(logic, device);
+    case MonitorRow::videoTime: return videoTimeRow(logic, device);
+    case MonitorRow::sirenWidget: return sirenRow(logic, device);
     default: return nullptr;
   }
 }

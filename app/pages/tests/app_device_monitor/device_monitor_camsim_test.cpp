@@ -106,6 +106,11 @@ class DeviceMonitorCamsimTest : public device::connect_test::ConnectFixture {
       {"id": "MNSWI", "password": "pw", "params": {"alarm_motion_armed": "0", "alarm_motion_sensitivity": "5"},
        "families": {"trans_cmd_string.cgi": {"plans": [
          {"mark": "212", "type": 2, "values": {"motion_push_plan": [36504032], "motion_push_plan_enable": 0}}]}}},
+      {"id": "MNREC", "password": "pw", "status": {"support_low_power": "1"},
+       "params": {"pirPushSwitch": "1", "pirPushSwitchVideo": "1", "CloudVideoDuration": "60", "autoRecordMode": "0",
+                  "humanDetection": "2"}},
+      {"id": "MNSIR", "password": "pw", "status": {"hardwareTestFunc": "524"},
+       "params": {"alarm_motion_armed": "1", "alarm_motion_sensitivity": "5"}},
       {"id": "MNNOP", "password": "pw",
        "families": {"trans_cmd_string.cgi": {"plans": [
          {"mark": "212", "type": 2, "values": {"motion_push_plan_enable": 1}}]}}}]})"));
@@ -126,6 +131,8 @@ class DeviceMonitorCamsimTest : public device::connect_test::ConnectFixture {
     device::ClientIdentitySettings::current().initStrings["MNVI"] = camsim_->initString();
     device::ClientIdentitySettings::current().initStrings["MNTY"] = camsim_->initString();
     device::ClientIdentitySettings::current().initStrings["MNSW"] = camsim_->initString();
+    device::ClientIdentitySettings::current().initStrings["MNRE"] = camsim_->initString();
+    device::ClientIdentitySettings::current().initStrings["MNSI"] = camsim_->initString();
     savedLookup_ = model::DeviceInfo::wakeUpLookup();
     model::DeviceInfo::wakeUpLookup() = nullptr;
     devices().setEntryFactory(model::makeDeviceInfo);
@@ -797,6 +804,110 @@ TEST_F(DeviceMonitorCamsimTest, TheAlarmSwitchSendsTheMotionThenThePeopleTypeAnd
   EXPECT_FALSE(await(type.turnAlarm(false)).value_or(true));
   EXPECT_TRUE(camsim_->commands("MNSWI").empty());
   EXPECT_EQ(device->alarmStatus.value(), true);
+}
+
+// The record length of a battery camera: the row shows the camera's length, the dialog
+// offers automatic and 5 to 30 seconds with 30 marked for the camera's 60, and each choice
+// goes to the camera with the dialog left open (automatic as 10 seconds in automatic mode).
+TEST_F(DeviceMonitorCamsimTest, TheRecordLengthDialogMarksTheCamerasLengthAndSendsEachChoice) {
+  auto desktop = listed("MNREC");
+  ASSERT_TRUE(desktop);
+  auto device = desktop->device();
+  device->isSupportLowPower.set(true);
+  device->alarmType.set(0);
+  device->supportAutoRecordMode.set(2);
+  locator_->put<AppDeviceMonitorLogic>(logic_);
+  manage_->state.deviceModel.set(desktop);
+  logic_->onInit();
+  auto page = std::make_unique<AppDeviceMonitorPage>();
+  page->resize(720, 900);
+  page->build();
+  page->show();
+  VideoTimeLogic& time = logic_->videoTime();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return time._videoDuration.value() == 30 && loaded(device); }, 10000))
+      << time._videoDuration.value();
+  EXPECT_EQ(device->alarmTime.value(), 60);
+  page->rebuildNow();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(valueOf(page.get(), "VideoTime"), QStringLiteral("60s"));
+
+  page->findChild<QPushButton*>("VideoTime")->click();
+  QDialog* dialog = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = openDialog("videoTimeDialog")) != nullptr; }, 5000));
+  const auto offered = [&] {
+    std::vector<std::string> names;
+    for (auto* row : dialog->findChildren<QPushButton*>())
+      if (row->objectName().startsWith("durationOption") && !row->isHidden())
+        names.push_back(row->objectName().toStdString() + (row->property("chosen").toBool() ? "*" : ""));
+    return names;
+  };
+  EXPECT_EQ(offered(), (std::vector<std::string>{"durationOption1", "durationOption5", "durationOption10",
+                                                 "durationOption15", "durationOption30*"}));
+  (void)testsupport::grabWidgetPng(dialog, QStringLiteral("device-monitor-record-length"));
+
+  dialog->findChild<QPushButton*>("durationOption1")->click();
+  EXPECT_FALSE(commandsWith("MNREC", "CloudVideoDuration=10&autoRecordMode=1&", 5000).empty());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return valueOf(page.get(), "VideoTime") == QStringLiteral("自动"); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return offered().size() == 5 && offered()[0] == "durationOption1*"; }, 5000));
+  dialog->findChild<QPushButton*>("durationOption15")->click();
+  EXPECT_FALSE(commandsWith("MNREC", "CloudVideoDuration=15&autoRecordMode=0&", 5000).empty());
+  EXPECT_FALSE(commandsWith("MNREC", "humanDetection=2&", 5000).empty());  // then the PIR level
+  ASSERT_TRUE(QTest::qWaitFor([&] { return valueOf(page.get(), "VideoTime") == QStringLiteral("15s"); }, 5000));
+  EXPECT_TRUE(dialog->isVisible());
+  dialog->reject();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !openDialog("videoTimeDialog"); }, 5000));
+  QApplication::setActiveWindow(&window_);
+
+  // The alarm settings carry the alarm kind and level: unknown, nothing goes out.
+  device->alarmType.set(std::nullopt);
+  camsim_->markLog();
+  EXPECT_FALSE(await(time._clickDurationCell(5)).value_or(true));
+  EXPECT_TRUE(camsim_->commands("MNREC").empty());
+  EXPECT_EQ(snackText(), QStringLiteral("设置失败"));
+  page.reset();
+  locator_->deleteByKey(core::Locator::keyOf<AppDeviceMonitorLogic>());
+}
+
+// The siren row shows what the camera reports; its dialog's switch sends each change, and a
+// refused one leaves the state the camera confirmed.
+TEST_F(DeviceMonitorCamsimTest, TheSirenDialogSendsItsSwitchAndKeepsWhatTheCameraConfirmed) {
+  auto desktop = listed("MNSIR");
+  ASSERT_TRUE(desktop);
+  auto device = desktop->device();
+  device->alarmType.set(1);
+  device->alarmStatus.set(true);
+  device->haveSiren.set(true);
+  locator_->put<AppDeviceMonitorLogic>(logic_);
+  manage_->state.deviceModel.set(desktop);
+  logic_->onInit();
+  auto page = std::make_unique<AppDeviceMonitorPage>();
+  page->resize(720, 900);
+  page->build();
+  page->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(device) && device->alarmSirenMode.value().has_value(); }, 10000));
+  page->rebuildNow();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(valueOf(page.get(), "SirenWidget"), QStringLiteral("关闭"));
+
+  page->findChild<QPushButton*>("SirenWidget")->click();
+  QDialog* dialog = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = openDialog("sirenDialog")) != nullptr; }, 5000));
+  auto* toggle = dialog->findChild<QCheckBox*>("sirenSwitch");
+  ASSERT_TRUE(toggle);
+  EXPECT_FALSE(toggle->isChecked());
+  (void)testsupport::grabWidgetPng(dialog, QStringLiteral("device-monitor-siren"));
+  toggle->click();
+  EXPECT_FALSE(commandsWith("MNSIR", "sirenMode=1&", 5000).empty());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return valueOf(page.get(), "SirenWidget") == QStringLiteral("开启"); }, 5000));
+
+  ASSERT_TRUE(camsim_->control({{"cmd", "trans_fault"}, {"device", "MNSIR"}, {"text", "2108/1"}, {"state", "refuse"}}));
+  toggle->click();
+  EXPECT_FALSE(commandsWith("MNSIR", "sirenMode=0&", 5000).empty());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return device->alarmSirenMode.value() == true && toggle->isChecked(); }, 5000));
+  EXPECT_EQ(valueOf(page.get(), "SirenWidget"), QStringLiteral("开启"));
+  dialog->reject();
+  page.reset();
+  locator_->deleteByKey(core::Locator::keyOf<AppDeviceMonitorLogic>());
 }
 
 }  // namespace

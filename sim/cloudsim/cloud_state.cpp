@@ -226,6 +226,18 @@ bool CloudState::updateDevice(int64_t userid, const std::string& did, const Json
   return true;
 }
 
+bool CloudState::setCloudActivation(const std::string& did, bool on) {
+  std::lock_guard lock(mutex_);
+  const auto found = devices_.find(did);
+  if (found == devices_.end()) return false;
+  Json& fixture = found->second.fixture;
+  if (!fixture.contains("cloud") || !fixture["cloud"].is_object()) return false;
+  Json& info = fixture["cloud"]["info"];
+  if (!info.is_object()) info = Json::object();
+  info["activation"] = on ? 1 : 0;
+  return true;
+}
+
 RemoveOutcome CloudState::removeDevice(int64_t userid, const std::string& did) {
   std::lock_guard lock(mutex_);
   const auto found = devices_.find(did);

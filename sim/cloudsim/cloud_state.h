@@ -78,6 +78,9 @@ class CloudState {
   std::optional<Device> device(const std::string& did) const;
   AddOutcome addDevice(int64_t userid, const std::string& did, Json record, int64_t* otherOwner);
   [[nodiscard]] bool updateDevice(int64_t userid, const std::string& did, const Json& info, const std::string& nickname);
+  // The cloud recording of a device with a cloud block, on or off ("activation" of its
+  // cloud record); false for a device without one.
+  [[nodiscard]] bool setCloudActivation(const std::string& did, bool on);
   RemoveOutcome removeDevice(int64_t userid, const std::string& did);
 
   ServiceKeys deviceAuthKeys() const { return deviceAuth_; }

@@ -153,9 +153,15 @@ void addCloudStorageRoutes(Routes& routes) {
   deviceRoute(routes, "/D004/info", false, "uid", [](const auto&, auto& response, const Json&, const Json& cloud) {
     answer(response, 200, member(cloud, "info", Json::object()));
   });
-  deviceRoute(routes, "/D004/pause", false, "uid", [](const auto&, auto& response, const Json& body, const Json&) {
+  // Cloud recording on ("1") or off ("0"): the device's cloud record reports it afterwards.
+  userPost(routes, "/D004/pause", [](CloudState& state, const Account& account, const auto&, auto& response,
+                                     const Json& body) {
+    const auto device = ownDevice(state, account, body, "uid", response);
+    if (!device) return;
     const std::string action = textOf(body, "action");
-    answer(response, action == "0" || action == "1" ? 200 : 400, Json{{"code", 200}});
+    if (action != "0" && action != "1") return answer(response, 400, Json{{"code", 400}});
+    if (!state.setCloudActivation(device->did, action == "1")) return answer(response, 404, Json{{"code", 404}});
+    answer(response, 200, Json{{"code", 200}});
   });
   deviceRoute(routes, "/D015/status/show", false, "did", [](const auto&, auto& response, const Json&, const Json& cloud) {
     answer(response, 200, Json{{"isOpen", cloud.is_object()}, {"info", {{"expirationTime", "2027-12-31"}}}});

@@ -69,7 +69,9 @@ AppDeviceMonitorLogic::AppDeviceMonitorLogic()
       alarmLights_(std::make_unique<AlarmLightLogic>(state(), this)),
       motionType_(std::make_unique<MotionTypeLogic>(state(), this,
                                                     [this](const auto& device) { return plansReadNow(device); })),
-      videoTime_(std::make_unique<VideoTimeLogic>(state(), this)) {
+      videoTime_(std::make_unique<VideoTimeLogic>(state(), this)),
+      cloudSwitch_(std::make_unique<CloudSwitchLogic>(state(), this)) {
+  lazyPut<CloudSwitchLogic>(*cloudSwitch_);
   lazyPut<VideoTimeLogic>(*videoTime_);
   lazyPut<MotionTypeLogic>(*motionType_);
   lazyPut<AlarmLightLogic>(*alarmLights_);

@@ -16,6 +16,7 @@
 #include "core/super_put_controller.h"
 #include "pages/app_device_monitor/alarm_light_logic.h"
 #include "pages/app_device_monitor/app_device_monitor_state.h"
+#include "pages/app_device_monitor/cloud_switch_logic.h"
 #include "pages/app_device_monitor/detection_time_logic.h"
 #include "pages/app_device_monitor/motion_type_logic.h"
 #include "pages/app_device_monitor/sensitivity_logic.h"
@@ -53,6 +54,7 @@ class AppDeviceMonitorLogic final : public core::SuperPutController<AppDeviceMon
   AlarmLightLogic& alarmLights() { return *alarmLights_; }
   MotionTypeLogic& motionType() { return *motionType_; }
   VideoTimeLogic& videoTime() { return *videoTime_; }
+  CloudSwitchLogic& cloudSwitch() { return *cloudSwitch_; }
 
   // The detection distance and humanoid judgement pages of the selected device.
   void openDetectionDistance();
@@ -71,6 +73,7 @@ class AppDeviceMonitorLogic final : public core::SuperPutController<AppDeviceMon
   std::unique_ptr<AlarmLightLogic> alarmLights_;
   std::unique_ptr<MotionTypeLogic> motionType_;
   std::unique_ptr<VideoTimeLogic> videoTime_;
+  std::unique_ptr<CloudSwitchLogic> cloudSwitch_;
   std::vector<core::Subscription> _deviceModelWorker;
   uint64_t load_ = 0;
   uint64_t plansReadBy_ = 0;  // the load whose plan read succeeded last (loads count from 1)

@@ -325,6 +325,30 @@ QWidget* motionTypeRow(AppDeviceMonitorLogic& logic, const std::shared_ptr<model
   return row.button;
 }
 
+// The cloud video recording switch (a busy bar while the cloud's state is unknown).
+QWidget* cloudSwitchRow(AppDeviceMonitorLogic& logic, const std::shared_ptr<model::DeviceModel>& device) {
+  CloudSwitchLogic& cloud = logic.cloudSwitch();
+  AppDeviceMonitorState& tab = logic.state();
+  const std::weak_ptr<model::DeviceModel> weak = device;
+  QWidget* row = switchRow(
+      MonitorRow::cloudSwitch, shell::trKey("云视频录像"),
+      shell::trKey("关闭之后，云端将不会保存您的视频，当前云存储服务时间不会延长"),
+      [weak, &tab]() -> std::optional<bool> {
+        auto held = weak.lock();
+        return held ? CloudSwitchLogic::shownValue(tab, *held) : std::nullopt;
+      },
+      [&cloud] { return cloud.isLoading.value(); },
+      [device, &cloud, &tab](QWidget* owner, std::function<void()> refresh) {
+        tab.cloudSwitchLong.listen(owner, [refresh](const auto&) { refresh(); });
+        cloud.isLoading.listen(owner, [refresh](const auto&) { refresh(); });
+        device->alarmType.listen(owner, [refresh](const auto&) { refresh(); });
+        device->cloudInfo.listen(owner, [refresh](const auto&) { refresh(); });
+      },
+      [&cloud](bool on) { core::launch(cloud.switchChanged(on), "cloud video switch"); });
+  if (auto* spinner = row->findChild<QProgressBar*>("lightBusy")) spinner->setFixedSize(24, 24);
+  return row;
+}
+
 // The record length: "自动", the seconds, or nothing while unknown; a tap opens its dialog.
 QWidget* videoTimeRow(AppDeviceMonitorLogic& logic, const std::shared_ptr<model::DeviceModel>& device) {
   Row row = tappableRow(MonitorRow::videoTime, shell::trKey("录制时长"), QString());
@@ -451,6 +475,7 @@ QWidget* buildMonitorRow(MonitorRow row, AppDeviceMonitorLogic& logic) {
     case MonitorRow::redBlue: return redBlueRow(logic, device);
     case MonitorRow::videoEnable: return alarmVideoRow(logic, device);
     case MonitorRow::videoTime: return videoTimeRow(logic, device);
+    case MonitorRow::cloudSwitch: return cloudSwitchRow(logic, device);
     case MonitorRow::sirenWidget: return sirenRow(logic, device);
     default: return nullptr;
   }

@@ -551,8 +551,12 @@ TEST_F(DeviceMonitorCamsimTest, TheMotionCamerasTabShowsListAWithItsSensitivity)
   page->rebuildNow();
   QCoreApplication::processEvents();
   EXPECT_EQ(rowsShown(page.get()), (std::vector<std::string>{"MotionCell", "DetectionRange", "HumanoidDetection",
-                                                             "MotionSensitivity", "monitorGap", "monitorGap",
-                                                             "monitorThinGap", "MotionPlan"}));
+                                                             "CloudSwitch", "MotionSensitivity", "monitorGap",
+                                                             "monitorGap", "monitorThinGap", "MotionPlan"}));
+  // The cloud's recording state was never read here: a busy bar stands in for the switch.
+  auto* cloudRow = page->findChild<QWidget*>("CloudSwitch");
+  EXPECT_FALSE(cloudRow->findChild<QWidget*>("lightBusy")->isHidden());
+  EXPECT_TRUE(cloudRow->findChild<QCheckBox*>("lightSwitch")->isHidden());
   EXPECT_EQ(valueOf(page.get(), "MotionCell"), QStringLiteral("移动侦测"));
   EXPECT_FALSE(page->findChild<QLabel*>("falseAlarmLine")->isHidden());
   auto* slider = page->findChild<QWidget*>("MotionSensitivity")->findChild<QSlider*>("sensitivitySlider");

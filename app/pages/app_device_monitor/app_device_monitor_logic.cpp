@@ -70,7 +70,9 @@ AppDeviceMonitorLogic::AppDeviceMonitorLogic()
       motionType_(std::make_unique<MotionTypeLogic>(state(), this,
                                                     [this](const auto& device) { return plansReadNow(device); })),
       videoTime_(std::make_unique<VideoTimeLogic>(state(), this)),
-      cloudSwitch_(std::make_unique<CloudSwitchLogic>(state(), this)) {
+      cloudSwitch_(std::make_unique<CloudSwitchLogic>(state(), this)),
+      frequencyLevel_(std::make_unique<FrequencyLevelLogic>(state(), this)) {
+  lazyPut<FrequencyLevelLogic>(*frequencyLevel_);
   lazyPut<CloudSwitchLogic>(*cloudSwitch_);
   lazyPut<VideoTimeLogic>(*videoTime_);
   lazyPut<MotionTypeLogic>(*motionType_);
@@ -116,6 +118,8 @@ void AppDeviceMonitorLogic::_inteDate() {
   core::launch(onGetLowPower(device), "low-power mode");
   core::launch(initColoudData(device, number), "low-power cloud days");
   videoTime_->initSampleDataVideoTime();
+  frequencyLevel_->_initSampleData();
+  frequencyLevel_->initSelectFrequenModel();
 }
 
 void AppDeviceMonitorLogic::getApDeviceFunctionHideOrShow() {

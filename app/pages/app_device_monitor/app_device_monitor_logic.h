@@ -18,6 +18,7 @@
 #include "pages/app_device_monitor/app_device_monitor_state.h"
 #include "pages/app_device_monitor/cloud_switch_logic.h"
 #include "pages/app_device_monitor/detection_time_logic.h"
+#include "pages/app_device_monitor/frequency_level_logic.h"
 #include "pages/app_device_monitor/motion_type_logic.h"
 #include "pages/app_device_monitor/sensitivity_logic.h"
 #include "pages/app_device_monitor/video_time_logic.h"
@@ -55,6 +56,7 @@ class AppDeviceMonitorLogic final : public core::SuperPutController<AppDeviceMon
   MotionTypeLogic& motionType() { return *motionType_; }
   VideoTimeLogic& videoTime() { return *videoTime_; }
   CloudSwitchLogic& cloudSwitch() { return *cloudSwitch_; }
+  FrequencyLevelLogic& frequencyLevel() { return *frequencyLevel_; }
 
   // The detection distance and humanoid judgement pages of the selected device.
   void openDetectionDistance();
@@ -74,6 +76,7 @@ class AppDeviceMonitorLogic final : public core::SuperPutController<AppDeviceMon
   std::unique_ptr<MotionTypeLogic> motionType_;
   std::unique_ptr<VideoTimeLogic> videoTime_;
   std::unique_ptr<CloudSwitchLogic> cloudSwitch_;
+  std::unique_ptr<FrequencyLevelLogic> frequencyLevel_;
   std::vector<core::Subscription> _deviceModelWorker;
   uint64_t load_ = 0;
   uint64_t plansReadBy_ = 0;  // the load whose plan read succeeded last (loads count from 1)

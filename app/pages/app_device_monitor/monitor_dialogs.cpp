@@ -78,7 +78,8 @@ Frame frame(const char* name, const QString& deviceName, const QString& glyph, c
 }
 
 // One choice: its mark (filled when chosen), its title and subtitle; a tap anywhere picks it.
-QPushButton* choiceRow(const QString& name, const QString& title, const QString& subtitle, bool chosen) {
+QPushButton* choiceRow(const QString& name, const QString& title, const QString& subtitle, bool chosen,
+                       const QString& tag = {}) {
   const QString primary = colourOf(currentTheme().primary).name();
   auto* row = new QPushButton;
   row->setObjectName(name);
@@ -99,7 +100,19 @@ QPushButton* choiceRow(const QString& name, const QString& title, const QString&
   titleLabel->setObjectName(QStringLiteral("choiceTitle"));
   titleLabel->setStyleSheet(chosen ? QStringLiteral("color: %1; font-size: 13pt;").arg(primary)
                                    : QStringLiteral("font-size: 13pt;"));
-  texts->addWidget(titleLabel);
+  if (tag.isEmpty()) {
+    texts->addWidget(titleLabel);
+  } else {
+    auto* heading = new QHBoxLayout;
+    heading->addWidget(titleLabel);
+    auto* tagLabel = new QLabel(tag);
+    tagLabel->setObjectName(QStringLiteral("choiceTag"));
+    tagLabel->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %1; border-radius: 4px; padding: 0 4px; font-size: 9pt;")
+                                .arg(primary));
+    heading->addWidget(tagLabel);
+    heading->addStretch(1);
+    texts->addLayout(heading);
+  }
   if (!subtitle.isEmpty()) {
     auto* subtitleLabel = new QLabel(subtitle);
     subtitleLabel->setObjectName(QStringLiteral("choiceSubtitle"));
@@ -156,6 +169,35 @@ QCoro::Task<void> showSwitchVideoTimeDialog(AppDeviceMonitorLogic& logic) {
   };
   rebuild(0);
   time._videoDuration.listen(list, rebuild);
+  (void)co_await core::execDialog(shown.dialog);
+}
+
+QCoro::Task<void> showSwitchFrequencyDialog(AppDeviceMonitorLogic& logic) {
+  const std::shared_ptr<model::DeviceModel> device = logic.state().device();
+  if (!device) co_return;
+  FrequencyLevelLogic& frequency = logic.frequencyLevel();
+  frequency.initSelectFrequenModel();
+  Frame shown = frame("frequencyDialog", QString::fromStdString(device->name.value()), QStringLiteral("≋"),
+                      shell::trKey("运动检测频率"), shell::trKey("设置设备检查运动的频率"));
+  auto* list = new QWidget;
+  auto* rows = new QVBoxLayout(list);
+  rows->setContentsMargins(0, 0, 0, 0);
+  shown.column->addWidget(list);
+  shown.column->addStretch(1);
+  const auto rebuild = [rows, &frequency](const auto&) {
+    clearRows(rows);
+    for (size_t index = 0; index < frequency.sampleData.size(); ++index) {
+      const FrequenModel& choice = frequency.sampleData[index];
+      QPushButton* row = choiceRow(QStringLiteral("frequencyOption%1").arg(index), choice.title, choice.subtitle,
+                                   choice.isSelected, choice.markTitle);
+      QObject::connect(row, &QPushButton::clicked, row, [&frequency, index] {
+        core::launch(frequency.clickFrequenCell(index), "detection frequency");
+      });
+      rows->addWidget(row);
+    }
+  };
+  rebuild(0);
+  frequency.selectedLevel.listen(list, rebuild);
   (void)co_await core::execDialog(shown.dialog);
 }
 

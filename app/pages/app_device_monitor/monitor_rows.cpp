@@ -369,6 +369,18 @@ QWidget* videoTimeRow(AppDeviceMonitorLogic& logic, const std::shared_ptr<model:
   return row.button;
 }
 
+// The motion detection frequency of battery cameras by alarm level; a tap opens its dialog.
+QWidget* levelSportRow(AppDeviceMonitorLogic& logic, const std::shared_ptr<model::DeviceModel>& device) {
+  Row row = tappableRow(MonitorRow::levelSport, shell::trKey("运动检测频率"), shell::trKey("设置此设备检查运动的频率"));
+  QLabel* value = row.value;
+  const auto show = [value](const std::optional<int64_t>& level) { value->setText(FrequencyLevelLogic::getLevelName1(level)); };
+  show(device->alarmLevel.value());
+  device->alarmLevel.listen(value, show);
+  QObject::connect(row.button, &QPushButton::clicked, row.button,
+                   [&logic] { core::launch(showSwitchFrequencyDialog(logic), "frequency dialog"); });
+  return row.button;
+}
+
 // The siren: on, off or nothing while unknown; a tap opens its dialog.
 QWidget* sirenRow(AppDeviceMonitorLogic& logic, const std::shared_ptr<model::DeviceModel>& device) {
   Row row = tappableRow(MonitorRow::sirenWidget, shell::trKey("警笛"), shell::trKey("当触发报警的时候警笛会响起"));
@@ -477,6 +489,7 @@ QWidget* buildMonitorRow(MonitorRow row, AppDeviceMonitorLogic& logic) {
     case MonitorRow::videoTime: return videoTimeRow(logic, device);
     case MonitorRow::cloudSwitch: return cloudSwitchRow(logic, device);
     case MonitorRow::sirenWidget: return sirenRow(logic, device);
+    case MonitorRow::levelSport: return levelSportRow(logic, device);
     default: return nullptr;
   }
 }

@@ -53,16 +53,20 @@ void FrequencyCellLogic::refreshFrequencySampleData(const model::DeviceModel& de
     choices.push_back({shell::trKey("中"), interval, false, L::Level2, shell::trKey("电池续航中等"), device.triggerIntervalMiddle});
     choices.push_back({shell::trKey("低"), interval, false, L::Level1, shell::trKey("电池续航更持久"), device.triggerIntervalLow});
   } else {
-    const bool bare = device.id.rfind("OR", 0) == 0;
-    const auto sub = [bare](QString text) { return bare ? QString() : text; };
-    choices.push_back({shell::trKey("频繁"), sub(shell::trKey("运动侦测频率无间隔，始终保持活跃")), false, L::Level3,
-                       shell::trKey("电池续航最短"), std::nullopt});
-    choices.push_back({shell::trKey("一般"), sub(shell::trKey("运动侦测在每次报警后会间隔15S")), false, L::Level2,
-                       shell::trKey("电池续航中等"), std::nullopt});
-    choices.push_back({shell::trKey("定期"), sub(shell::trKey("运动侦测在每次报警后会间隔30S")), false, L::Level1,
-                       shell::trKey("电池续航更持久"), std::nullopt});
+    choices = classicChoices(device);
   }
   state_.sampleFrequenData.assign(std::move(choices));
+}
+
+std::vector<FrequenModel> FrequencyCellLogic::classicChoices(const model::DeviceModel& device) {
+  const bool bare = device.id.rfind("OR", 0) == 0;
+  const auto sub = [bare](QString text) { return bare ? QString() : text; };
+  return {{shell::trKey("频繁"), sub(shell::trKey("运动侦测频率无间隔，始终保持活跃")), false, L::Level3,
+           shell::trKey("电池续航最短"), std::nullopt},
+          {shell::trKey("一般"), sub(shell::trKey("运动侦测在每次报警后会间隔15S")), false, L::Level2,
+           shell::trKey("电池续航中等"), std::nullopt},
+          {shell::trKey("定期"), sub(shell::trKey("运动侦测在每次报警后会间隔30S")), false, L::Level1,
+           shell::trKey("电池续航更持久"), std::nullopt}};
 }
 
 void FrequencyCellLogic::markWhere(const std::function<bool(const FrequenModel&)>& chosen) {

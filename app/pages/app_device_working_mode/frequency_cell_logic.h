@@ -32,6 +32,8 @@ class FrequencyCellLogic {
   QCoro::Task<void> clickFrequenCell(size_t index);
 
   static bool isTriggerIntervalDevice(const model::DeviceModel& device);
+  // The three frequency steps by alarm level (no subtitles for ids beginning with "OR").
+  static std::vector<FrequenModel> classicChoices(const model::DeviceModel& device);
   static QString getCurrentFrequencyName(const model::DeviceModel& device);
   // Whether the current interval is the one that costs the most power.
   static bool costsMorePower(const model::DeviceModel& device);

@@ -109,6 +109,8 @@ class DeviceMonitorCamsimTest : public device::connect_test::ConnectFixture {
       {"id": "MNREC", "password": "pw", "status": {"support_low_power": "1"},
        "params": {"pirPushSwitch": "1", "pirPushSwitchVideo": "1", "CloudVideoDuration": "60", "autoRecordMode": "0",
                   "humanDetection": "2"}},
+      {"id": "MNFRQ", "password": "pw", "status": {"support_low_power": "1"},
+       "params": {"pirPushSwitch": "1", "pirPushSwitchVideo": "0", "humanDetection": "2"}},
       {"id": "MNSIR", "password": "pw", "status": {"hardwareTestFunc": "524"},
        "params": {"alarm_motion_armed": "1", "alarm_motion_sensitivity": "5"}},
       {"id": "MNNOP", "password": "pw",
@@ -133,6 +135,7 @@ class DeviceMonitorCamsimTest : public device::connect_test::ConnectFixture {
     device::ClientIdentitySettings::current().initStrings["MNSW"] = camsim_->initString();
     device::ClientIdentitySettings::current().initStrings["MNRE"] = camsim_->initString();
     device::ClientIdentitySettings::current().initStrings["MNSI"] = camsim_->initString();
+    device::ClientIdentitySettings::current().initStrings["MNFR"] = camsim_->initString();
     savedLookup_ = model::DeviceInfo::wakeUpLookup();
     model::DeviceInfo::wakeUpLookup() = nullptr;
     devices().setEntryFactory(model::makeDeviceInfo);
@@ -433,8 +436,9 @@ TEST_F(DeviceMonitorCamsimTest, ThePirCamerasRowsOpenTheirPagesAndTheSheetApplie
   ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(device) && device->detectionRange.value() == 3; }, 10000));
   page->rebuildNow();
   QCoreApplication::processEvents();
-  EXPECT_EQ(rowsShown(page.get()), (std::vector<std::string>{"AlarmType", "DetectionRange", "HumanoidDetection",
-                                                             "VideoEnable", "monitorGap", "monitorThinGap", "HumanPlan"}));
+  EXPECT_EQ(rowsShown(page.get()), (std::vector<std::string>{"AlarmType", "DetectionRange", "LevelSport",
+                                                             "HumanoidDetection", "VideoEnable", "monitorGap",
+                                                             "monitorThinGap", "HumanPlan"}));
   // A PIR camera's switch shows its alarm level (2: on).
   auto* alarmSwitch = page->findChild<QWidget*>("AlarmType")->findChild<QCheckBox*>("lightSwitch");
   ASSERT_TRUE(alarmSwitch);
@@ -759,6 +763,9 @@ TEST_F(DeviceMonitorCamsimTest, TheAlarmSwitchSendsTheMotionThenThePeopleTypeAnd
   auto device = select("MNSWI");
   logic_->onInit();
   ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(device); }, 10000));
+  // The load's last awaited read: the alarm reads before it have landed (they would
+  // otherwise overwrite the switch the test turns).
+  ASSERT_FALSE(commandsWith("MNSWI", "cmd=2311&command=1&", 10000).empty());
   device->alarmType.set(1);
   device->alarmLevel.set(0);
   device->supportPeopleDetection.set(1);
@@ -909,6 +916,62 @@ TEST_F(DeviceMonitorCamsimTest, TheSirenDialogSendsItsSwitchAndKeepsWhatTheCamer
   EXPECT_FALSE(commandsWith("MNSIR", "sirenMode=0&", 5000).empty());
   ASSERT_TRUE(QTest::qWaitFor([&] { return device->alarmSirenMode.value() == true && toggle->isChecked(); }, 5000));
   EXPECT_EQ(valueOf(page.get(), "SirenWidget"), QStringLiteral("开启"));
+  dialog->reject();
+  page.reset();
+  locator_->deleteByKey(core::Locator::keyOf<AppDeviceMonitorLogic>());
+}
+
+// The detection frequency of a battery camera by its alarm level: the row names the
+// camera's level, the dialog marks it, a choice goes to the camera at once, and a refused
+// one puts back the level and the mark with "设置失败".
+TEST_F(DeviceMonitorCamsimTest, TheFrequencyDialogSendsTheLevelAndARefusalPutsBackTheCamerasOwn) {
+  auto desktop = listed("MNFRQ");
+  ASSERT_TRUE(desktop);
+  auto device = desktop->device();
+  device->isSupportLowPower.set(true);
+  device->alarmType.set(0);
+  locator_->put<AppDeviceMonitorLogic>(logic_);
+  manage_->state.deviceModel.set(desktop);
+  logic_->onInit();
+  auto page = std::make_unique<AppDeviceMonitorPage>();
+  page->resize(720, 900);
+  page->build();
+  page->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(device) && valueOf(page.get(), "LevelSport") == QStringLiteral("一般"); },
+                              10000));
+
+  page->findChild<QPushButton*>("LevelSport")->click();
+  QDialog* dialog = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = openDialog("frequencyDialog")) != nullptr; }, 5000));
+  const auto marks = [&] {
+    std::string marked;
+    for (int i = 0; i < 3; ++i) {
+      auto* row = dialog->findChild<QPushButton*>(QStringLiteral("frequencyOption%1").arg(i));
+      marked += !row ? "?" : row->property("chosen").toBool() ? "*" : "-";
+    }
+    return marked;
+  };
+  EXPECT_EQ(marks(), "-*-");  // frequent, normal, regular
+  (void)testsupport::grabWidgetPng(dialog, QStringLiteral("device-monitor-frequency"));
+
+  dialog->findChild<QPushButton*>("frequencyOption0")->click();
+  EXPECT_FALSE(commandsWith("MNFRQ", "cmd=2106&command=4&humanDetection=3&", 5000).empty());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return valueOf(page.get(), "LevelSport") == QStringLiteral("频繁"); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return marks() == "*--"; }, 5000));
+  // The camera's answer (the row showed the choice at once).
+  ASSERT_TRUE(QTest::qWaitFor([&] { return logic_->frequencyLevel().tempAlarmLevel == 3; }, 10000));
+
+  ASSERT_TRUE(camsim_->control({{"cmd", "trans_fault"}, {"device", "MNFRQ"}, {"text", "2106/4"}, {"state", "refuse"}}));
+  QApplication::setActiveWindow(&window_);
+  camsim_->markLog();
+  const auto refused = await(logic_->frequencyLevel().clickFrequenCell(2));  // "定期"
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_FALSE(*refused);
+  EXPECT_EQ(device->alarmLevel.value(), 3);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return marks() == "*--" && valueOf(page.get(), "LevelSport") == QStringLiteral("频繁"); },
+                              5000));
+  EXPECT_EQ(snackText(), QStringLiteral("设置失败"));
+  ASSERT_TRUE(camsim_->control({{"cmd", "trans_fault"}, {"device", "MNFRQ"}, {"text", "2106/4"}, {"state", "none"}}));
   dialog->reject();
   page.reset();
   locator_->deleteByKey(core::Locator::keyOf<AppDeviceMonitorLogic>());

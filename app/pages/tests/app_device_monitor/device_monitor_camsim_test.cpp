@@ -862,7 +862,8 @@ TEST_F(DeviceMonitorCamsimTest, TheRecordLengthDialogMarksTheCamerasLengthAndSen
   ASSERT_TRUE(QTest::qWaitFor([&] { return offered().size() == 5 && offered()[0] == "durationOption1*"; }, 5000));
   dialog->findChild<QPushButton*>("durationOption15")->click();
   EXPECT_FALSE(commandsWith("MNREC", "CloudVideoDuration=15&autoRecordMode=0&", 5000).empty());
-  EXPECT_FALSE(commandsWith("MNREC", "humanDetection=2&", 5000).empty());  // then the PIR level
+  // Each choice ends with the PIR level: both have gone out (and been answered) before the next step.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return commandsWith("MNREC", "cmd=2106&command=4&humanDetection=2&").size() >= 2; }, 5000));
   ASSERT_TRUE(QTest::qWaitFor([&] { return valueOf(page.get(), "VideoTime") == QStringLiteral("15s"); }, 5000));
   EXPECT_TRUE(dialog->isVisible());
   dialog->reject();

@@ -179,7 +179,7 @@ QCoro::Task<std::optional<std::filesystem::path>> TimelineMessagePreview::_ensur
   std::error_code error;
   if (const auto found = memory->files.find(key);
       found != memory->files.end() && std::filesystem::exists(found->second, error))
-    co_return found->second;
+    co_return std::filesystem::path(found->second);  // a copy: the entry stays kept
   if (_canUseMessagePreviewModelImage(*message) && existsOnDisk(message->imageFile.value()))
     co_return std::filesystem::path(*message->imageFile.value());
   co_return std::nullopt;

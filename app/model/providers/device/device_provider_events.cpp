@@ -188,10 +188,10 @@ QCoro::Task<ModelList> DeviceProvider::refreshDeviceState() {
     if (auto* status = session->layer<device::StatusCommand>()) {
       auto read = status->getStatus(false, std::nullopt, wait);
       co_await read;
-      CORE_GUARD_OR_RETURN(self, deviceList());
+      CORE_GUARD_OR_RETURN(self, ModelList(deviceList()));
       auto other = status->getStatusOther(wait);
       co_await other;
-      CORE_GUARD_OR_RETURN(self, deviceList());
+      CORE_GUARD_OR_RETURN(self, ModelList(deviceList()));
       if (status->no_support_custom_voice) {
         model->noSupportCustomVoice.set(*status->no_support_custom_voice);
         (void)stores::DeviceManager::getInstance().setNoSupportCustomVoice(model->id, *status->no_support_custom_voice);

@@ -78,13 +78,13 @@ QCoro::Task<ModelList> DeviceProvider::loadDevices(bool flag, bool languageNoSup
   KQLog::file(std::string("load start v3: ") + (v3 ? "true" : "false") + ", useCache: " + (useCache ? "true" : "false"),
               "API");
   const std::string mask = co_await device_load::pushMask();
-  CORE_GUARD_OR_RETURN(self, deviceList());
+  CORE_GUARD_OR_RETURN(self, ModelList(deviceList()));
   if (!v3) v3 = mask == "RUVO";
   const bool shareCheck = mask == "RUVO" || mask == "RUVOPRO";
 
   auto fetch = deviceBloc().getDevice(useCache);
   const bool loaded = co_await fetch;
-  CORE_GUARD_OR_RETURN(self, deviceList());
+  CORE_GUARD_OR_RETURN(self, ModelList(deviceList()));
   const auto user = platform::UserManager::getInstance().currentUser();
   const std::string uid = user ? std::to_string(user->id) : std::string();
   stores::DeviceManager& devices = stores::DeviceManager::getInstance();
@@ -110,11 +110,11 @@ QCoro::Task<ModelList> DeviceProvider::loadDevices(bool flag, bool languageNoSup
       const auto entry = std::dynamic_pointer_cast<DeviceInfo>(listed);
       if (!entry) continue;
       co_await loadOneDevice(entry, user, uid, mask, shareCheck, now);
-      CORE_GUARD_OR_RETURN(self, deviceList());
+      CORE_GUARD_OR_RETURN(self, ModelList(deviceList()));
     }
   }
   co_await newDeviceSort();
-  CORE_GUARD_OR_RETURN(self, deviceList());
+  CORE_GUARD_OR_RETURN(self, ModelList(deviceList()));
   if (languageNoSupportAPC)
     std::erase_if(list, [](const ModelPtr& model) {
       const auto local = model->isLocalDevice.value();
@@ -126,7 +126,7 @@ QCoro::Task<ModelList> DeviceProvider::loadDevices(bool flag, bool languageNoSup
     for (const ModelPtr& model : list) ids.push_back(model->id);
     auto cleanup = users->cleanupPlayPageGuideRecords(ids);
     co_await cleanup;
-    CORE_GUARD_OR_RETURN(self, deviceList());
+    CORE_GUARD_OR_RETURN(self, ModelList(deviceList()));
   }
   core::launch(serviceParts().requestAiJoyStatus(list), "requestAiJoyStatus");
   KQLog::file(std::string("load end v3: ") + (v3 ? "true" : "false"), "API");

@@ -101,7 +101,7 @@ QCoro::Task<std::vector<QDateTime>> MessageProvider::_getMessageDatesV2(QDateTim
   const bool perDevice = co_await modeTask;
   if (manager.isExistsSummary(day)) {
     if (perDevice) co_return _getVisibleMessageDates();
-    co_return manager.getSummary();
+    co_return std::vector<QDateTime>(manager.getSummary());  // a copy: the manager keeps its summary
   }
   KQLog::file("_getMessageDatesV2 start", "MES");
   const auto user = platform::UserManager::getInstance().currentUser();
@@ -133,7 +133,7 @@ QCoro::Task<std::vector<QDateTime>> MessageProvider::_getMessageDatesV2(QDateTim
   const QDateTime today = summaryMidnight(now);
   if (std::none_of(days.begin(), days.end(), [&](const QDateTime& d) { return d.date() == today.date(); }))
     days.insert(days.begin(), today);
-  co_return days;
+  co_return std::vector<QDateTime>(days);  // a copy: `days` is the manager's own list
 }
 
 QCoro::Task<bool> MessageProvider::requestSummaryV2(bool useCache) {

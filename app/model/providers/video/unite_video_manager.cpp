@@ -423,7 +423,7 @@ QCoro::Task<std::optional<TextList>> UniteVideoManager::fillUrls(std::shared_ptr
       job->videos[c].push_back(path->string());
     }
   }
-  co_return job->videos[0];
+  co_return TextList(job->videos[0]);  // a copy: the caller hands every list of the job on
 }
 
 QCoro::Task<std::optional<TextList>> UniteVideoManager::requestUniteVideoCloudUrls(

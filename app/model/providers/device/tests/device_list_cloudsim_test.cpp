@@ -345,6 +345,23 @@ TEST_F(DeviceListCloudTest, AFailedFetchFailsTheLoadOnlyWhileNoListWasEverApplie
   EXPECT_TRUE(loadFails(provider));
 }
 
+TEST_F(DeviceListCloudTest, AProviderGoneDuringALoadLeavesTheSharedListWhole) {
+  {
+    DeviceProvider first;
+    ASSERT_EQ(QCoro::waitFor(first.loadDevices(false)).size(), 6u);
+  }
+  auto provider = std::make_unique<DeviceProvider>();
+  ASSERT_TRUE(sim_->setDelay("/device/v2/show", std::chrono::milliseconds(300)));
+  auto answered = std::make_shared<std::optional<size_t>>();
+  provider->loadDevices(false).then([answered](const ModelList& list) { *answered = list.size(); });
+  provider.reset();
+  const bool ended = QTest::qWaitFor([answered] { return answered->has_value(); }, 10000);
+  ASSERT_TRUE(sim_->setDelay("/device/v2/show", std::chrono::milliseconds(0)));
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(**answered, 6u);
+  EXPECT_EQ(DeviceProvider::deviceList().size(), 6u) << "the load's answer is a copy of the kept list";
+}
+
 TEST_F(DeviceListCloudTest, LoadingAsksTheAccountAndSettingsProviders) {
   auto users = std::make_shared<testing::RecordingUserProvider>(kOwner);
   auto settings = std::make_shared<testing::RecordingSettingProvider>();

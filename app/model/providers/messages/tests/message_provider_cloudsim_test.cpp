@@ -343,6 +343,19 @@ TEST_F(MessageSummaryTest, PerDeviceSummariesInTheRuvoEdition) {
   EXPECT_EQ(requestsSinceStart(kSummaryPath).size(), before);
 }
 
+TEST_F(MessageSummaryTest, TheAccountSummaryStaysWholeWhenItsDaysAreHandedOut) {
+  addDevice("MSG-CAM-01", "cam");
+  const auto days = run(provider_->_getMessageDatesV2(clock_.now()));
+  ASSERT_TRUE(days);
+  ASSERT_GT(days->size(), 1u);
+  EXPECT_EQ(MessageManager::getInstance().getSummary(), *days);
+  // Asked again, the kept summary answers whole and nothing goes out.
+  const size_t before = requestsSinceStart(kSummaryPath).size();
+  EXPECT_EQ(run(provider_->_getMessageDatesV2(clock_.now())), days);
+  EXPECT_EQ(requestsSinceStart(kSummaryPath).size(), before);
+  EXPECT_EQ(MessageManager::getInstance().getSummary(), *days);
+}
+
 TEST_F(MessageSummaryTest, LowPowerDevicesAskWithTheirStorageCycle) {
   const std::string uid = std::to_string(kOwner);
   ASSERT_TRUE(stores::ConfigManager::getInstance().setCloudServiceData(

@@ -96,6 +96,7 @@ TEST_F(UniteVideoTest, GroupAddressesWritePlayablePlaylistsAndAskCoversOfEverySe
   const std::string folder = path("documents").string() + "/" + std::to_string(kVideoOwner) + "/Unite/";
   ASSERT_EQ((*videos)->size(), 2u);
   EXPECT_EQ((*videos)->at(0), folder + kUcsDevice + "_0_" + std::to_string(at(8, 0, 0)) + ".m3u8");
+  EXPECT_EQ(group->videoUrls.value(), **videos) << "the group keeps the channel-0 playlists it answered";
   for (const auto* list : {&group->videoUrls, &group->subVideoUrls, &group->sub2VideoUrls, &group->sub3VideoUrls,
                            &group->imageUrls, &group->subImageUrls, &group->sub2ImageUrls, &group->sub3ImageUrls})
     EXPECT_TRUE(list->value().has_value());
@@ -156,6 +157,7 @@ TEST_F(UniteVideoTest, MessagesOfTheDayCarryTimelinesAndMessageAddressesTheirSeg
   const auto urls = run(UniteVideoManager::getInstance().requestUniteVideoMessageUrls(message));
   ASSERT_TRUE(urls && *urls);
   EXPECT_EQ((*urls)->size(), 2u);
+  EXPECT_EQ(message->videoUrls.value(), **urls) << "the message keeps the channel-0 playlists it answered";
   EXPECT_EQ(requestsSinceStart("/UCS/video/m3u8File").size(), 4u);
   expectSentAs(requestsSinceStart("/UCS/video/m3u8File"), "GET");
   expectSentAs(requestsSinceStart("/UCS/cover"), "POST");

@@ -242,6 +242,10 @@ TEST_F(MessagePreviewNet, CoversByAddressSlashAndAlarmPictureName) {
   EXPECT_EQ(asked("/files/pic-a.jpg"), 1u);
   EXPECT_EQ(run(preview()._ensureMessagePreviewCover(https, 1)).value_or(std::nullopt),
             messagePreviewCacheFile(keyOf(https, 0)));
+  // Handing out a kept picture keeps it.
+  EXPECT_EQ(run(preview()._ensureMessagePreviewCover(https, 0)).value_or(std::nullopt),
+            messagePreviewCacheFile(keyOf(https, 0)));
+  EXPECT_EQ(preview().pictureOf(keyOf(https, 0)), messagePreviewCacheFile(keyOf(https, 0)));
   // The downloads carried no API credentials.
   for (const auto& request : requestsSinceStart("/files/pic-a.jpg")) {
     EXPECT_FALSE(request["headers"].contains("token"));

@@ -285,9 +285,13 @@ QCoro::Task<MessageVideoProvider::Result> MessageVideoProvider::_requestUniteClo
   const auto entry = video_index::deviceEntry(message->deviceId);
   if (!entry) co_return std::nullopt;
   auto day = std::make_shared<UniteVideoManager::Messages>();
-  (void)co_await UniteVideoManager::getInstance().requestUniteMessagesOneDay(
-      message->dateTime, entry, std::make_shared<cloud_api::http::CancelToken>(), day,
-      visibleStart.isValid() ? std::optional(visibleStart) : std::nullopt);
+  // Named before the await: g++ 12 destroys a conditional's temporary inside a
+  // co_await expression twice.
+  std::optional<QDateTime> visibleFrom;
+  if (visibleStart.isValid()) visibleFrom = visibleStart;
+  auto reading = UniteVideoManager::getInstance().requestUniteMessagesOneDay(
+      message->dateTime, entry, std::make_shared<cloud_api::http::CancelToken>(), day, std::move(visibleFrom));
+  (void)co_await std::move(reading);
   const int64_t t = message->dateTime.toMSecsSinceEpoch() + kUniteLookAheadMs;
   const auto holds = [t](const ChannelTimes& times) {
     return times.startMilliseconds && times.endMilliseconds && *times.startMilliseconds <= t &&

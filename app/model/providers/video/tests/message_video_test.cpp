@@ -1,9 +1,12 @@
 // The message video provider against cloudsim: lookups in call order through the serial
 // queue, an early answer skipping its lookup, the visible start, D009 files.
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
+#include "cloud_api/http/cancel_token.h"
 #include "model/providers/messages/message_detail.h"
 #include "model/providers/video/message_video_provider.h"
+#include "model/providers/video/unite_video_manager.h"
 #include "video_world.h"
 
 namespace model::testing {
@@ -73,6 +76,26 @@ TEST_F(MessageVideoTest, MessageBeforeTheVisibleStartAnswersEmptyWithoutARequest
   EXPECT_TRUE((*urls)->empty());
   EXPECT_FALSE(message->videoError());
   EXPECT_TRUE(requestsSinceStart("/push/fileid").empty());
+}
+
+TEST_F(MessageVideoTest, AUniteMessageFindsItsSegmentPastAnAddTimeWithItsOwnZone) {
+  // A zone of its own keeps the time's data on the heap, shared by every copy.
+  const auto entry = addDevice(kUcsDevice, QDateTime(VideoCloudTest::day().addDays(-1), QTime(0, 0), QTimeZone(3600)));
+  ASSERT_EQ(entry->time().timeSpec(), Qt::TimeZone);
+  auto day = std::make_shared<UniteVideoManager::Messages>();
+  ASSERT_EQ(run(UniteVideoManager::getInstance().requestUniteMessagesOneDay(
+                QDateTime(VideoCloudTest::day(), QTime(12, 0)), entry, std::make_shared<cloud_api::http::CancelToken>(),
+                day)),
+            std::optional(true));
+  ASSERT_FALSE(day->empty());
+  const auto urls = run(provider_.getMessageVideo(day->at(0)));
+  ASSERT_TRUE(urls && *urls);
+  EXPECT_EQ((*urls)->size(), 1u);  // the message's own segment
+  // Times made afterwards would take over the add time's data had it been freed early.
+  std::vector<QDateTime> later;
+  for (int i = 0; i < 32; ++i) later.emplace_back(VideoCloudTest::day(), QTime(1, 0), QTimeZone(-7200));
+  EXPECT_EQ(entry->time().offsetFromUtc(), 3600);
+  EXPECT_EQ(entry->time().date(), VideoCloudTest::day().addDays(-1));
 }
 
 TEST_F(MessageVideoTest, D009FilesAreTheDistinctVideosAndNoneMarksTheError) {

@@ -225,12 +225,14 @@ QCoro::Task<void> DesktopNotificationService::startForCurrentUser() {
     stop();
     co_return;
   }
-  if (!co_await isEnabledForCurrentUser()) {
+  const bool enabled = co_await isEnabledForCurrentUser();
+  if (!enabled) {
     if (self) stop();
     co_return;
   }
   CORE_GUARD_OR_RETURN(self);
-  if (!co_await ensureInitialized()) {
+  const bool initialized = co_await ensureInitialized();
+  if (!initialized) {
     if (!self) co_return;
     KQLog::warn("桌面通知初始化失败，跳过消息轮询");
     stop();

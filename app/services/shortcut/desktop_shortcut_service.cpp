@@ -137,7 +137,8 @@ QCoro::Task<bool> DesktopShortcutService::exists() {
 }
 
 QCoro::Task<bool> DesktopShortcutService::repairIfNeeded() {
-  if (!co_await isPackagedApp()) co_return false;
+  const bool packaged = co_await isPackagedApp();
+  if (!packaged) co_return false;
   co_await loadConfiguredBrand();
   auto asked = askRunner("repairIfNeeded", nameArguments());
   const auto answer = co_await std::move(asked);
@@ -160,7 +161,8 @@ QCoro::Task<bool> DesktopShortcutService::create() {
 }
 
 QCoro::Task<void> DesktopShortcutService::maybePromptOnFirstLaunch() {
-  if (!co_await isPackagedApp()) co_return;
+  const bool packaged = co_await isPackagedApp();
+  if (!packaged) co_return;
   core::KvStore* box = environment_.settingsBox ? environment_.settingsBox() : nullptr;
   co_await loadConfiguredBrand();
   (void)co_await repairIfNeeded();  // on every start, whatever the key says

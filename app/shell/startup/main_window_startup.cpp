@@ -78,7 +78,8 @@ QCoro::Task<void> startMainWindow(StartupRun& run) {
   // ended while it waits or shows the already-running box keeps its lines.
   watchInterrupt();
   KQLog::flush();
-  if (!co_await PortLockManager::ensureSingleInstanceWithRetry()) {
+  const bool single = co_await PortLockManager::ensureSingleInstanceWithRetry();
+  if (!single) {
     co_await SystemDialog::showAlreadyRunningDialog();
     KQLog::warn(trKey("程序已经运行"));
     window.destroy();

@@ -152,8 +152,10 @@ QCoro::Task<void> AppDeviceLogic::checkLocalwifisign(ModelPtr model) {
 QCoro::Task<void> AppDeviceLogic::_refreshWiFiDeviceWiFiInfo(ModelPtr model) {
   if (!model->isSupportWifi.value().value_or(false)) co_return;
   auto& settings = core::Locator::global().find<model::IDeviceSettingProvider>();
-  if (!co_await settings.getParams(model)) co_return;
-  if (!co_await settings.getWifiList(model)) co_return;
+  const bool params = co_await settings.getParams(model);
+  if (!params) co_return;
+  const bool networks = co_await settings.getWifiList(model);
+  if (!networks) co_return;
   std::optional<model::WifiMode> current;
   for (const auto& mode : model->wifiList.value()) {
     if (mode.ssid == model->wifissid.value()) {

@@ -140,7 +140,8 @@ QCoro::Task<void> BlocSessionListeners::connectTypeReported(std::string deviceId
                                                            : std::nullopt;
   if (reset == "1") co_return;
   if (reset == "0" || reset == "2") co_await resetThroughService(deviceId);
-  if (!co_await bloc_.localParts()._uploadLocalDevice(entry)) co_return;
+  const bool uploaded = co_await bloc_.localParts()._uploadLocalDevice(entry);
+  if (!uploaded) co_return;
   entry->setLocalDevice(false);
   (void)co_await bloc_.localParts()._removeLocalDevice(deviceId);
 }

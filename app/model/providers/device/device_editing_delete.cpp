@@ -37,7 +37,8 @@ QCoro::Task<bool> DeviceEditing::deleteDevice(ModelPtr model) {
   if (!model) co_return false;
   auto self = core::guard(&provider_);
   const std::string id = model->id;
-  if (!co_await DeviceProvider::deviceBloc().editing().deleteDevice(id)) co_return false;
+  const bool deleted = co_await DeviceProvider::deviceBloc().editing().deleteDevice(id);
+  if (!deleted) co_return false;
   CORE_GUARD_OR_RETURN(self, true);
   co_await _removeDeviceDisabledCache(id);
   co_await _recordOwnerDeviceDelete(model);

@@ -337,7 +337,8 @@ QCoro::Task<bool> DeviceSettingProvider::do_checkNewAIServiceSupport(ModelPtr mo
   auto* ai = ref->session->layer<device::AICommand>();
   if (!ai || !ai->aiDetectV2) co_return false;
   auto session = ref->session;
-  if (!co_await ai->aiDetectV2->checkNewAIServiceSupport()) co_return false;
+  const bool read = co_await ai->aiDetectV2->checkNewAIServiceSupport();
+  if (!read) co_return false;
   ai = session->layer<device::AICommand>();
   if (!ai || !ai->aiDetectV2 || !ai->aiDetectV2->supportAIDetection) co_return false;
   model->supportAIDetection.set(true);

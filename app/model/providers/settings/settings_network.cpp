@@ -144,7 +144,8 @@ QCoro::Task<bool> DeviceSettingProvider::do_getSIMInfo(ModelPtr model) {
   auto* mobile = settings::familyOf<MobileCommand>(*ref->session);
   if (!mobile) co_return false;
   auto session = ref->session;
-  if (!co_await mobile->getMobileInfo()) co_return false;
+  const bool read = co_await mobile->getMobileInfo();
+  if (!read) co_return false;
   mobile = settings::familyOf<MobileCommand>(*session);
   if (!mobile) co_return false;
   copyMobile(*mobile, *model, ref->info, *this, model);

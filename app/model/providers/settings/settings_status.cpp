@@ -144,7 +144,8 @@ QCoro::Task<bool> DeviceSettingProvider::do_getStatusMH2W(ModelPtr model) {
   auto* status = ref->session->layer<device::StatusCommand>();
   if (!status) co_return true;
   auto session = ref->session;
-  if (!co_await status->getStatusDP6V()) co_return true;
+  const bool read = co_await status->getStatusDP6V();
+  if (!read) co_return true;
   status = session->layer<device::StatusCommand>();
   if (!status) co_return true;
   model->aiChart.set(status->ai_enable);

@@ -178,7 +178,8 @@ QCoro::Task<bool> DeviceSettingProvider::do_getNVRStorageInfo(ModelPtr model) {
   auto* nvr = ref->session->layer<device::WakeupCommandnvr>();
   if (!nvr) co_return false;
   auto session = ref->session;
-  if (!co_await nvr->get_nvr_storage()) co_return true;
+  const bool read = co_await nvr->get_nvr_storage();
+  if (!read) co_return true;
   nvr = session->layer<device::WakeupCommandnvr>();
   if (!nvr || !nvr->storageInfoMap) co_return false;
   auto disks = disksOf(*nvr->storageInfoMap);

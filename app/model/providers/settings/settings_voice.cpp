@@ -25,7 +25,8 @@ QCoro::Task<IDeviceSettingProvider::SoundPtr> DeviceSettingProvider::do_getVoice
   auto* sound = customSoundOf(*ref->session);
   if (!sound) co_return SoundPtr();
   auto session = ref->session;
-  if (!co_await sound->getVoiceInfo(slot)) co_return SoundPtr();
+  const bool read = co_await sound->getVoiceInfo(slot);
+  if (!read) co_return SoundPtr();
   sound = customSoundOf(*session);
   if (!sound || !sound->soundData) co_return SoundPtr();
   std::map<std::string, std::string> reply;

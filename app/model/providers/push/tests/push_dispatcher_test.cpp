@@ -90,6 +90,10 @@ TEST_F(PushDispatcherTest, DeviceListTakesSharesInRuvoEditionsAndConnectsFirstAd
   EXPECT_EQ(recorded_->connects, std::vector<std::string>{"D1"});  // an empty map starts no connection
   EXPECT_FALSE(devices.getFirstAddDevMark("D1").has_value());
   EXPECT_EQ(stores::ConfigManager::getInstance().getP2PDeviceid("D2"), "{}");
+  // The next list of the same edition takes its shares too.
+  apply("deviceList", 4, R"([{"did":"D1","share":{"permissions":{"video.control":true}},"p2p":{"did":"P-1"}}])");
+  EXPECT_TRUE(d1->sharePermissionModel.value()->videoControl);
+  EXPECT_TRUE(devices.getDeviceSharePermission(kUid, "D1").has_value());
 }
 
 TEST_F(PushDispatcherTest, BrokenDeviceListKeepsTheCounterAndFiresNothing) {

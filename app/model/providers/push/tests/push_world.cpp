@@ -27,7 +27,7 @@ PushChannelServices PushTest::services() {
     co_return result;
   };
   services.signedInUser = []() -> std::optional<SignedInUser> { return SignedInUser{kUserId, kAuthKey}; };
-  services.clientPushMask = [this]() -> QCoro::Task<std::string> { co_return pushMask_; };
+  services.clientPushMask = [this]() -> QCoro::Task<std::string> { co_return std::string(pushMask_); };
   services.deviceProviderRegistered = [this] { return providerRegistered_; };
   services.devices = [this] { return models_; };
   services.deviceModel = [this](const std::string& id) -> ModelPtr {

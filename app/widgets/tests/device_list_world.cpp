@@ -37,7 +37,7 @@ QCoro::Task<ScriptedDeviceProvider::OptionalText> ScriptedDeviceProvider::getChe
                                                                                                model::Json,
                                                                                                model::DeviceTypeModel) {
   adds.push_back("holder " + deviceId);
-  co_return holder;
+  co_return OptionalText(holder);
 }
 
 QCoro::Task<ScriptedDeviceProvider::OptionalInt> ScriptedDeviceProvider::mqttBindIPCDevice(std::string deviceId,
@@ -72,7 +72,7 @@ QCoro::Task<std::string> ScriptedDeviceProvider::setNVRBBinding(std::string devi
   adds.push_back("nvrbind " + deviceId);
   if (!nvrNewPassword.empty() && !getDeviceModel(deviceId))
     models.push_back(DeviceListTest::listedDevice(deviceId, "", "NVR"));
-  co_return nvrNewPassword;
+  co_return std::string(nvrNewPassword);
 }
 
 QCoro::Task<std::string> ScriptedDeviceProvider::getNVRBBinding(std::string deviceId) {
@@ -152,7 +152,7 @@ QCoro::Task<bool> ScriptedDeviceProvider::nvrRelayAutoAdd(model::Json value, Mod
 
 QCoro::Task<model::IDeviceProvider::OptionalJsonMap> ScriptedDeviceProvider::nvrRelayGetWifiInfo(ModelPtr) {
   if (apInfo.empty()) co_return std::nullopt;
-  co_return apInfo;
+  co_return model::JsonMap(apInfo);
 }
 
 QCoro::Task<bool> ScriptedDeviceProvider::nvrRelaySetWifiChn(model::Json adaptive, model::Json auto5g, int64_t channel,

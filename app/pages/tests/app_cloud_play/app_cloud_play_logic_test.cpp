@@ -71,7 +71,7 @@ class CountingCloudVideoProvider final : public model::ICloudVideoProvider {
   }
   QCoro::Task<std::optional<TextList>> requestCloudVideoGroupVideoUrls(std::shared_ptr<model::CloudVideoGroupModel>) override {
     ++lookups;
-    co_return fresh;
+    co_return TextList(fresh);
   }
   QCoro::Task<Groups> requestCloudAovVideoOneDay(std::string, QDateTime, int, bool) override { co_return Groups{}; }
   QCoro::Task<void> requestCloudAovVideoSummaryExist(std::string, std::shared_ptr<model::DateList>,

@@ -101,7 +101,7 @@ class FakeDialogs final : public PageShareDialogs {
  public:
   QCoro::Task<std::optional<PageShareCreateOptions>> showPageShareCreateDialog(QWidget*, QString title) override {
     titles.push_back(title);
-    co_return answer;
+    co_return std::optional<PageShareCreateOptions>(answer);
   }
   QCoro::Task<void> showPageShareInviteCodeDialog(QWidget*, PageShareSessionSummary) override {
     ++inviteDialogs;

@@ -73,7 +73,7 @@ void LoginFixture::SetUp() {
     r->lowMemory.push_back(free);
     co_return;
   };
-  ui.regionDialog = [r = ui_]() -> QCoro::Task<std::optional<QString>> { co_return r->regionAnswer; };
+  ui.regionDialog = [r = ui_]() -> QCoro::Task<std::optional<QString>> { co_return std::optional<QString>(r->regionAnswer); };
   ui.registrationTips = [r = ui_] { ++r->registrationTips; };
   ui.platformVersion = [] { return QStringLiteral("Debian GNU/Linux 12"); };
   ui.memoryStatus = [r = ui_] { return r->memory; };

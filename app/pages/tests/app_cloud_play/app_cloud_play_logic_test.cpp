@@ -81,7 +81,7 @@ class CountingCloudVideoProvider final : public model::ICloudVideoProvider {
   QCoro::Task<TextList> requestCloudAovVideoGroupVideoUrls(std::shared_ptr<model::CloudVideoGroupModel> group,
                                                            std::optional<Groups> groupModels) override {
     aovAsks.emplace_back(group, std::move(groupModels));
-    co_return fresh;
+    co_return TextList(fresh);
   }
   int lookups = 0;
   std::vector<QDate> dayAsks;

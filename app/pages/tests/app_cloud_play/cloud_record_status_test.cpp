@@ -210,8 +210,9 @@ class CloudDaysInAZone : public ::testing::TestWithParam<const char*> {
 TEST_P(CloudDaysInAZone, MarksStatusAndEntriesFollowTheLocalDay) {
   const QDate day(2024, 3, 31);
   const QDateTime midnight(day, QTime(0, 0));
-  if (std::string(GetParam()) != "UTC")  // summer time from 02:00: UTC+2 at ten, 23 hours long
+  if (std::string(GetParam()) != "UTC") {  // summer time from 02:00: UTC+2 at ten, 23 hours long
     ASSERT_EQ(QDateTime(day, QTime(10, 0)).offsetFromUtc() - midnight.offsetFromUtc(), 3600) << "no zone data";
+  }
   const std::string dayKey = cloudDayKey(day);
   AppCloudPlayState state;
   EXPECT_TRUE(hasUnverifiedMessageSummary({midnight}, nullptr));

@@ -11,11 +11,13 @@
 
 namespace testsupport {
 
-// Each as "<class> <object name>: <text>".
-inline QStringList chineseTexts(QWidget* root) {
+// Each as "<class> <object name>: <text>". The texts of `kept` (names a language shows
+// in its own script) are taken out of each text before it is checked.
+inline QStringList chineseTexts(QWidget* root, const QStringList& kept = {}) {
   static const QRegularExpression chinese(QStringLiteral("[\\x{3400}-\\x{9fff}]"));
   QStringList found;
-  const auto check = [&](const QWidget* widget, const QString& text) {
+  const auto check = [&](const QWidget* widget, QString text) {
+    for (const QString& name : kept) text.remove(name);
     if (text.contains(chinese))
       found << QStringLiteral("%1 %2: %3").arg(widget->metaObject()->className(), widget->objectName(), text);
   };

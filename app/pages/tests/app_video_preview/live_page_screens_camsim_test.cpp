@@ -1,14 +1,31 @@
 // The live page with three camsim cameras playing through the real player library:
 // the page in each of the twelve layouts, performance mode and the drop cells over
-// live cells, as screenshots whose cells must show the cameras' moving pictures.
+// live cells, as screenshots whose cells must show the cameras' moving pictures; and a
+// language change reaching the playing page and the settings and language dialogs
+// open above it without touching a stream.
+#include <QDialog>
 #include <QDragEnterEvent>
+#include <QFile>
+#include <QLabel>
 #include <QMimeData>
+#include <QScopeGuard>
+#include <QVBoxLayout>
 
 #include "chinese_texts.h"
+#include "core/navigator.h"
 #include "live_camsim_suite.h"
+#include "pages/app_language_setting/app_language_setting_page.h"
+#include "pages/app_language_setting/language_views.h"
+#include "pages/app_system_settings/app_system_settings_logic.h"
+#include "pages/app_system_settings/question_dialog.h"
+#include "pages/app_system_settings/system_settings_environment.h"
+#include "pages/app_system_settings/views/app_system_settings_page.h"
 #include "pages/app_video_preview/views/app_video_preview_page.h"
 #include "pages/app_video_preview/views/live_drop_overlay.h"
 #include "pages/app_video_preview/views/the_lift.h"
+#include "platform/scoped_app_data.h"
+#include "shell/startup/language_provider.h"
+#include "shell/startup/language_sync_storage.h"
 #include "shell/translations/app_translation_service.h"
 #include "video_grid/video_layout_manager.h"
 
@@ -49,6 +66,30 @@ class LivePageScreensTest : public LiveCamsimSuite {
       if (c.red() + c.green() + c.blue() > 150) ++bright;
     }
     return bright > cell.width() / 32;
+  }
+
+  // Stream commands camsim logged for the cameras (starts and stops).
+  static size_t streamCommands(const std::vector<std::string>& ids) {
+    size_t count = 0;
+    for (const std::string& id : ids)
+      for (const std::string& text : cgiOf(id))
+        if (text.rfind("livestream.cgi", 0) == 0) ++count;
+    return count;
+  }
+  // Connects the cameras and plays them in the page's first cells.
+  void playCameras(const std::vector<std::string>& cameras) {
+    for (const std::string& id : cameras) ASSERT_TRUE(listAndConnect(id)) << id;
+    startLivePage();
+    core::Locator::global().putRef<AppVideoPreviewLogic>(*world.controller);
+    for (const std::string& id : cameras) ASSERT_TRUE(startLive(id)) << id;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cell(0) > 1 && cell(1) > 1; }, 15000));
+  }
+  // Once the page shows: waits for the cameras' start commands and for nothing more
+  // to come, and gives their count.
+  static size_t settledStreamCommands(const std::vector<std::string>& cameras) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return streamCommands(cameras) >= cameras.size(); }, 5000));
+    QTest::qWait(500);
+    return streamCommands(cameras);
   }
 };
 
@@ -119,27 +160,12 @@ TEST_F(LivePageScreensTest, ThePageShowsLiveCellsInEveryLayoutPerformanceModeAnd
 
 TEST_F(LivePageScreensTest, ALanguageChangeRetranslatesThePlayingPageWithoutTouchingItsStreams) {
   const std::vector<std::string> cameras{"CAM1", "CAM2"};
-  // Stream commands camsim logged for the cameras (starts and stops).
-  const auto streamCommands = [](const std::vector<std::string>& ids) {
-    size_t count = 0;
-    for (const std::string& id : ids)
-      for (const std::string& text : cgiOf(id))
-        if (text.rfind("livestream.cgi", 0) == 0) ++count;
-    return count;
-  };
-  for (const std::string& id : cameras) ASSERT_TRUE(listAndConnect(id)) << id;
-  startLivePage();
-  AppVideoPreviewLogic& controller = *world.controller;
-  core::Locator::global().putRef<AppVideoPreviewLogic>(controller);
-  for (const std::string& id : cameras) ASSERT_TRUE(startLive(id)) << id;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return cell(0) > 1 && cell(1) > 1; }, 15000));
+  playCameras(cameras);
   AppVideoPreviewPage page(engine_->texture_source());
   page.build();
   page.resize(1600, 820);
   page.show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return streamCommands(cameras) >= cameras.size(); }, 5000));
-  QTest::qWait(500);  // nothing more is on its way
-  const size_t commands = streamCommands(cameras);
+  const size_t commands = settledStreamCommands(cameras);
   const std::vector<int> textures{cell(0), cell(1)};
   ASSERT_FALSE(testsupport::chineseTexts(&page).isEmpty()) << "the page starts in Chinese";
 
@@ -158,6 +184,110 @@ TEST_F(LivePageScreensTest, ALanguageChangeRetranslatesThePlayingPageWithoutTouc
   EXPECT_FALSE(testsupport::chineseTexts(&page).isEmpty()) << "and back in Chinese";
   EXPECT_EQ(streamCommands(cameras), commands) << "no stream started or stopped";
   EXPECT_EQ((std::vector<int>{cell(0), cell(1)}), textures) << "the cells play on";
+}
+
+// The main window plays two cameras; the settings dialog is a window of its own above it
+// and its language row opens the language card over it. English chosen in the card
+// turns every window at once, and back; the cells play on.
+TEST_F(LivePageScreensTest, EnglishChosenWithTheSettingsAndLanguageDialogsOpenTurnsEveryWindowButNoStream) {
+  const std::vector<std::string> cameras{"CAM1", "CAM2"};
+  testsupport::ScopedAppData data;  // the hand-over file's folder
+  core::Locator::global().put<model::ILanguageProvider>(
+      std::make_shared<shell::LanguageProvider>(world.preferences.get()), {}, true);
+  const auto previous = shell::AppTranslationService::currentLocale();
+  shell::AppTranslationService::setCurrentLocale(shell::UiLocale{"zh", "Hans", "CN"});
+  playCameras(cameras);
+
+  QWidget main;
+  main.resize(1600, 900);
+  auto* column = new QVBoxLayout(&main);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* page = new AppVideoPreviewPage(engine_->texture_source());
+  page->build();
+  column->addWidget(page);
+  // The root navigator knows the language page's route, as the main route table does.
+  auto* root = new core::Navigator(core::RouteTable{AppLanguageSettingPage::routeEntry()}, &main);
+  root->hide();
+  core::Navigator::setRoot(root);
+  const auto unroot = qScopeGuard([] { core::Navigator::setRoot(nullptr); });
+  main.show();
+  const size_t commands = settledStreamCommands(cameras);
+  const std::vector<int> textures{cell(0), cell(1)};
+
+  SystemSettingsEnvironment environment = SystemSettingsEnvironment::processDefaults();
+  environment.preferences = [this] { return world.preferences.get(); };
+  environment.aiCommandAllowed = [] { return false; };
+  core::Locator::global().lazyPut<AppSystemSettingsLogic>(
+      [environment] { return std::make_shared<AppSystemSettingsLogic>(environment); });
+  ASSERT_TRUE(QTest::qWaitFor([] { return core::Locator::global().find<AppSystemSettingsLogic>().startFinished(); },
+                              10000));
+  QDialog settings(&main, Qt::Dialog | Qt::FramelessWindowHint);
+  settings.setObjectName(QLatin1String(system_settings::kSystemSettingsDialogName));
+  auto* holder = new QVBoxLayout(&settings);
+  holder->setContentsMargins(0, 0, 0, 0);
+  auto* settingsPage = new AppSystemSettingsPage;
+  settingsPage->build();
+  holder->addWidget(settingsPage);
+  settings.setGeometry(QRect(main.geometry().topLeft() + QPoint(160, 22), QSize(1280, 855)));
+  settings.show();
+  QWidget* row = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (row = settingsPage->findChild<QWidget*>("languageRow")) != nullptr; }));
+  QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(100, 20));
+
+  const auto cellNamed = [&](const QString& title) -> LanguageCell* {
+    for (LanguageCell* entry : settings.findChildren<LanguageCell*>())
+      if (entry->isVisible() && entry->title() == title) return entry;
+    return nullptr;
+  };
+  const auto handedOver = [] {
+    QFile file(shell::LanguageSyncStorage::syncFilePath());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+  };
+  const QList<QWidget*> windows{&main, &settings};
+  // Each language is named in its own script: those names are kept.
+  const auto chineseLeft = [&] {
+    QStringList ownScripts;
+    for (LanguageCell* entry : settings.findChildren<LanguageCell*>()) ownScripts << entry->title();
+    QStringList left;
+    for (QWidget* window : windows) left << testsupport::chineseTexts(window, ownScripts);
+    return left;
+  };
+  const auto languageTitle = [&] {
+    auto* label = settings.findChild<QLabel*>(QStringLiteral("languageTitle"));
+    return label ? label->text() : QString();
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cellNamed(QStringLiteral("English")) != nullptr; }, 10000));
+  ASSERT_FALSE(chineseLeft().isEmpty()) << "the windows start in Chinese";
+
+  QTest::mouseClick(cellNamed(QStringLiteral("English")), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return handedOver() == QStringLiteral("en"); }, 5000));
+  // The settings page and the card build again on the next turns.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return languageTitle() == QStringLiteral("Language") && chineseLeft().isEmpty(); },
+                              5000));
+  const QStringList left = chineseLeft();
+  EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char('\n')).toStdString();
+  int shownCells = 0;
+  for (LanguageCell* entry : settings.findChildren<LanguageCell*>()) shownCells += entry->isVisible() ? 1 : 0;
+  EXPECT_EQ(shownCells, 24);
+  auto* name = settings.findChild<QLabel*>(QStringLiteral("languageName"));
+  ASSERT_TRUE(name);
+  EXPECT_EQ(name->text(), QStringLiteral("English"));
+  testsupport::grabWidgetPng(&main, QStringLiteral("live_page_english_under_settings"));
+  testsupport::grabWidgetPng(&settings, QStringLiteral("settings_and_language_english_over_live"));
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cellNamed(QStringLiteral("简体中文")) != nullptr; }, 5000));
+  QTest::mouseClick(cellNamed(QStringLiteral("简体中文")), Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return handedOver() == QStringLiteral("zh,CN"); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return languageTitle() == QStringLiteral("设置语言"); }, 5000));
+  EXPECT_FALSE(testsupport::chineseTexts(page).isEmpty()) << "the live page is back in Chinese";
+  EXPECT_EQ(streamCommands(cameras), commands) << "no stream started or stopped";
+  EXPECT_EQ((std::vector<int>{cell(0), cell(1)}), textures) << "the cells play on";
+
+  settings.close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  (void)core::Locator::global().deleteInstance<AppSystemSettingsLogic>({}, true);
+  (void)core::Locator::global().deleteInstance<model::ILanguageProvider>({}, true);
+  shell::AppTranslationService::setCurrentLocale(previous);
 }
 
 }  // namespace

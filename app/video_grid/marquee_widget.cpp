@@ -1,6 +1,7 @@
 #include "video_grid/marquee_widget.h"
 
 #include <QEasingCurve>
+#include <QEvent>
 #include <algorithm>
 
 namespace video_grid {
@@ -24,6 +25,15 @@ double MarqueeWidget::maxExtent() const {
 void MarqueeWidget::resizeEvent(QResizeEvent*) {
   offset_ = std::min(offset_, maxExtent());
   place();
+}
+
+bool MarqueeWidget::event(QEvent* event) {
+  if (event->type() == QEvent::LayoutRequest) {
+    offset_ = std::min(offset_, maxExtent());
+    place();
+    updateGeometry();
+  }
+  return QWidget::event(event);
 }
 
 void MarqueeWidget::place() {

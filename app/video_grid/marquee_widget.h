@@ -30,6 +30,8 @@ class MarqueeWidget : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // A child whose size hint changed (a new text) is placed again at once.
+  bool event(QEvent* event) override;
 
  private:
   enum class Phase { pauseBeforeEnd, toEnd, pauseBeforeStart, toStart };

@@ -11,7 +11,7 @@
 #include "core/coro.h"
 #include "pages/chrome/theme_access.h"
 #include "pages/login/ui_language.h"
-#include "pages/login/widgets/login_marquee.h"
+#include "pages/chrome/text_marquee.h"
 #include "shell/regions/country_name_utils.h"
 #include "shell/translations/tr.h"
 
@@ -269,7 +269,7 @@ RememberCheckBox::RememberCheckBox(AppLoginLogic& logic, int fontSize, bool bold
   auto* label = new QLabel(shell::trKey("记住密码"));
   label->setStyleSheet(QStringLiteral("color: grey; font-size: %1px; font-weight: %2;").arg(fontSize).arg(bold ? 700 : 400));
   row->addWidget(icon);
-  row->addWidget(new LoginMarquee(label, kLabelMarquee), 1);
+  row->addWidget(new TextMarquee(label, kLabelMarquee), 1);
   const auto paint = [icon, iconSize](bool on) {
     QPixmap picture(iconSize * 2, iconSize * 2);
     picture.setDevicePixelRatio(2);
@@ -305,7 +305,7 @@ ClickBox* makeForgotButton(AppLoginLogic& logic, int fontSize, bool bold) {
   text->setStyleSheet(QStringLiteral("color: grey; font-size: %1px; font-weight: %2;").arg(fontSize).arg(bold ? 700 : 400));
   auto* row = new QHBoxLayout(link);
   row->setContentsMargins(0, 0, 0, 0);
-  row->addWidget(new LoginMarquee(text, kLabelMarquee));
+  row->addWidget(new TextMarquee(text, kLabelMarquee));
   return link;
 }
 
@@ -316,7 +316,7 @@ ClickBox* makeCountry(AppLoginLogic& logic, bool faldor) {
   name->setObjectName(QStringLiteral("countryName"));
   name->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   name->setStyleSheet(QStringLiteral("font-size: %1px;").arg(faldor ? 16 : 20));
-  auto* marquee = new LoginMarquee(name, kRegionMarquee);
+  auto* marquee = new TextMarquee(name, kRegionMarquee);
   auto* row = new QHBoxLayout(box);
   row->setContentsMargins(0, 0, 0, 0);
   row->addStretch();

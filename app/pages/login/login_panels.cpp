@@ -9,7 +9,7 @@
 #include "pages/login/login_geometry_shared.h"
 #include "pages/login/ui_language.h"
 #include "pages/login/widgets/floating_polygons.h"
-#include "pages/login/widgets/login_marquee.h"
+#include "pages/chrome/text_marquee.h"
 #include "shell/brand/app_global.h"
 #include "shell/translations/tr.h"
 
@@ -114,7 +114,7 @@ QWidget* makeDefaultLeftPanel() {
   column->addStretch(3);
   column->addWidget(text(appName(), 34, 700, QColor(0x5f, 0x66, 0x6e)));
   // The slogan scrolls when the panel is too narrow for it.
-  auto* slogan = new LoginMarquee(text(shell::trKey("随时随地，守护您的家"), 16, 400, QColor(0x70, 0x78, 0x80)),
+  auto* slogan = new TextMarquee(text(shell::trKey("随时随地，守护您的家"), 16, 400, QColor(0x70, 0x78, 0x80)),
                                   MarqueeTiming{std::chrono::milliseconds(3000), std::chrono::milliseconds(800),
                                                 std::chrono::milliseconds(1200)});
   slogan->setObjectName(QStringLiteral("sloganMarquee"));

@@ -20,6 +20,7 @@
 #include "pages/app_system_settings/avatar_download.h"
 #include "pages/app_system_settings/views/category_rows.h"
 #include "pages/app_system_settings/views/settings_rows.h"
+#include "pages/chrome/text_marquee.h"
 #include "shell/brand/app_global.h"
 #include "shell/brand/app_theme_controller.h"
 #include "shell/startup/services/live_extension_window_service.h"
@@ -241,7 +242,11 @@ QWidget* accountRow(const CategoryContext& c) {
   value->setObjectName(QStringLiteral("accountValue"));
   state.model.listen(value,
                      [value, &state](const std::shared_ptr<model::UserModel>&) { value->setText(accountOf(state)); });
-  row->addControl(value);
+  // A long account scrolls back and forth in the room the row leaves it.
+  auto* marquee = new TextMarquee(
+      value, MarqueeTiming{std::chrono::milliseconds(4000), std::chrono::milliseconds(800), std::chrono::milliseconds(1500)});
+  marquee->setObjectName(QStringLiteral("accountMarquee"));
+  row->addControl(marquee);
   auto* copy = textButton(QStringLiteral("⧉"), "copyAccountButton", [&state, page = QPointer<QWidget>(c.page)] {
     const QString account = accountOf(state);
     if (account.isEmpty()) return;

@@ -11,6 +11,7 @@
 #include "pages/app_system_settings/views/category_rows.h"
 #include "pages/app_system_settings/views/settings_rows.h"
 #include "pages/app_system_settings/wide_view/wideview.h"
+#include "pages/chrome/text_marquee.h"
 #include "shell/brand/app_global.h"
 #include "shell/translations/tr.h"
 #include "widgets/controls/switch_button.h"
@@ -84,7 +85,9 @@ QWidget* zelmoraBanner() {
   row->setSpacing(12);
   auto* text = plainLabel(shell::trKey("欢迎使用Zelmora桌面客户端，点击访问官网"), 15, RowColours::current().text);
   text->setObjectName(QStringLiteral("zelmoraWelcome"));
-  row->addWidget(text, 1);
+  auto* line = new TextMarquee(text, MarqueeTiming{});  // clipped to the room left
+  line->setObjectName(QStringLiteral("zelmoraWelcomeMarquee"));
+  row->addWidget(line, 1);
   return banner;
 }
 

@@ -11,6 +11,7 @@
 
 #include "core/service_locator.h"
 #include "pages/app_system_settings/app_system_settings_logic.h"
+#include "pages/chrome/text_marquee.h"
 #include "pages/chrome/theme_access.h"
 #include "shell/translations/tr.h"
 
@@ -51,13 +52,20 @@ QLabel* bannerText(const QString& text, int pixelSize, const QColor& colour, int
   return label;
 }
 
-// The logo and the button picture with "立即观看" centred on it.
+// The logo and the button picture with "立即观看" centred on it, scrolling when the
+// language's text is wider than the button.
 class ButtonArea final : public ClickArea {
  public:
   ButtonArea() : ClickArea(runWideview) {
     setObjectName(QStringLiteral("wideviewButtonArea"));
     setFixedSize(70, Wideview::kHeight);
     setAccessibleName(shell::trKey("立即观看"));
+    auto* text = bannerText(shell::trKey("立即观看"), 12, Qt::black);
+    text->setObjectName(QStringLiteral("wideviewWatchNow"));
+    text->setAlignment(Qt::AlignCenter);
+    auto* marquee = new TextMarquee(text, MarqueeTiming{}, this);
+    marquee->setObjectName(QStringLiteral("wideviewWatchNowMarquee"));
+    marquee->setGeometry(kButton.toRect().adjusted(6, 0, -6, 0));
   }
 
  protected:
@@ -68,13 +76,11 @@ class ButtonArea final : public ClickArea {
     painter.setBrush(QColor(0x2E, 0xB8, 0x72));
     painter.drawEllipse(QRectF(width() - 46, 5, 36, 36));
     painter.setBrush(QColor(0xFF, 0xD4, 0x4F));
-    painter.drawRoundedRect(QRectF(0, 41, 70, 26), 13, 13);
-    QFont font = painter.font();
-    font.setPixelSize(12);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    painter.drawText(QRectF(0, 41, 70, 26), Qt::AlignCenter, shell::trKey("立即观看"));
+    painter.drawRoundedRect(kButton, 13, 13);
   }
+
+ private:
+  static constexpr QRectF kButton{0, 41, 70, 26};
 };
 
 }  // namespace
@@ -93,8 +99,10 @@ Wideview::Wideview(QWidget* parent) : QWidget(parent) {
   column->setSpacing(8);
   auto* slogan = bannerText(shell::trKey("看遍世界风景，从这里出发"), 16, Qt::black, 500);
   slogan->setObjectName(QStringLiteral("wideviewSlogan"));
-  slogan->setFixedWidth(225);
-  column->addWidget(slogan);
+  auto* sloganBox = new TextMarquee(slogan, MarqueeTiming{});
+  sloganBox->setObjectName(QStringLiteral("wideviewSloganMarquee"));
+  sloganBox->setFixedSize(225, 20);
+  column->addWidget(sloganBox);
   auto* line = new QHBoxLayout;
   line->setSpacing(2);
   line->addWidget(bannerText(shell::trKey("前往"), 14, Qt::black));

@@ -21,6 +21,7 @@
 #include "pages/app_system_settings/views/agreement_dialog.h"
 #include "pages/app_language_setting/app_language_setting_page.h"
 #include "pages/app_system_settings/views/app_system_settings_page.h"
+#include "pages/chrome/text_marquee.h"
 #include "shell/brand/app_global.h"
 #include "shell/brand/app_theme_controller.h"
 #include "shell/startup/ui_language_change.h"
@@ -241,6 +242,51 @@ TEST_F(SystemSettingsPageTest, EachOfTheBannersThreeClickAreasOpensTheWideviewPa
   bar()->setValue(bar()->maximum());
   advance(60ms);
   EXPECT_FALSE(testsupport::grabWidgetPng(dialog_.get(), QStringLiteral("system_settings_banner")).isEmpty());
+}
+
+// A text too long for its box (a longer language's, a long account) scrolls to its end
+// after the pause, waits and comes back, with each box's timing; set after the build, it
+// is placed again at its new width at once.
+TEST_F(SystemSettingsPageTest, TheBannerTextsAndTheAccountScrollWhenTooLong) {
+  struct Case {
+    const char* edition;
+    const char* marquee;
+    const char* label;
+    MarqueeTiming timing;
+  };
+  const MarqueeTiming banner{3000ms, 800ms, 1200ms};
+  const std::vector<Case> cases{
+      {"Corvane Durud", "wideviewSloganMarquee", "wideviewSlogan", banner},
+      {"Corvane Durud", "wideviewWatchNowMarquee", "wideviewWatchNow", banner},
+      {"Zelmora", "zelmoraWelcomeMarquee", "zelmoraWelcome", banner},
+      {"Corvane Durud", "accountMarquee", "accountValue", {4000ms, 800ms, 1500ms}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.marquee);
+    qputenv("CORVANE_PRODUCT_NAME", c.edition);
+    shell::AppGlobal::resetPackageInfo();
+    shell::AppGlobal::ensurePackageInfo();
+    openPage();
+    auto* marquee = page_->findChild<TextMarquee*>(QString::fromLatin1(c.marquee));
+    auto* label = page_->findChild<QLabel*>(QString::fromLatin1(c.label));
+    ASSERT_TRUE(marquee && label);
+    label->setText(QStringLiteral("A text far longer than any box of the settings page gives it, in one line ").repeated(3));
+    settle();
+    const double extent = marquee->maxExtent();
+    ASSERT_GT(extent, 0);
+    EXPECT_GE(label->width(), label->sizeHint().width()) << "placed at its new width";
+    advance(c.timing.pause - 20ms);
+    EXPECT_EQ(marquee->offset(), 0) << "through the pause";
+    advance(20ms + c.timing.animation);
+    EXPECT_DOUBLE_EQ(marquee->offset(), extent) << "at its end";
+    advance(c.timing.pause - 20ms);
+    EXPECT_DOUBLE_EQ(marquee->offset(), extent) << "through the pause at its end";
+    advance(20ms + c.timing.back);
+    EXPECT_EQ(marquee->offset(), 0) << "back";
+    dialog_.reset();
+    settle();
+    core::Locator::global().deleteInstance<AppSystemSettingsLogic>();
+  }
 }
 
 TEST_F(SystemSettingsPageTest, TheLanguageRowOpensTheLanguageDialogAboveTheSettings) {

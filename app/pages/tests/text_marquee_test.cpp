@@ -10,22 +10,22 @@
 
 #include "core/clock.h"
 #include "core/fake_clock.h"
-#include "pages/login/widgets/login_marquee.h"
+#include "pages/chrome/text_marquee.h"
 
 namespace pages::testing {
-namespace login_marquee_test {
+namespace text_marquee_test {
 
 using std::chrono::milliseconds;
 
-class LoginMarqueeTest : public ::testing::Test {
+class TextMarqueeTest : public ::testing::Test {
  protected:
-  LoginMarqueeTest() : scoped_(clock_) {}
+  TextMarqueeTest() : scoped_(clock_) {}
   // A shown row `width` wide holding a marquee of `text` with the region name's timing.
-  LoginMarquee& make(const QString& text, int width) {
+  TextMarquee& make(const QString& text, int width) {
     row_ = std::make_unique<QWidget>();
     auto* line = new QHBoxLayout(row_.get());
     line->setContentsMargins(0, 0, 0, 0);
-    auto* marquee = new LoginMarquee(new QLabel(text), MarqueeTiming{milliseconds(3000), milliseconds(800), milliseconds(1000)});
+    auto* marquee = new TextMarquee(new QLabel(text), MarqueeTiming{milliseconds(3000), milliseconds(800), milliseconds(1000)});
     line->addWidget(marquee);
     row_->resize(width, 30);
     row_->show();
@@ -37,8 +37,8 @@ class LoginMarqueeTest : public ::testing::Test {
   std::unique_ptr<QWidget> row_;
 };
 
-TEST_F(LoginMarqueeTest, ATooLongNameScrollsToItsEndAndBack) {
-  LoginMarquee& marquee = make(QStringLiteral("A region name far too long for a box of one hundred pixels"), 100);
+TEST_F(TextMarqueeTest, ATooLongNameScrollsToItsEndAndBack) {
+  TextMarquee& marquee = make(QStringLiteral("A region name far too long for a box of one hundred pixels"), 100);
   EXPECT_EQ(marquee.width(), 100) << "given less than it asks for";
   EXPECT_GT(marquee.sizeHint().width(), 100);
   EXPECT_EQ(marquee.height(), marquee.sizeHint().height());
@@ -54,8 +54,8 @@ TEST_F(LoginMarqueeTest, ATooLongNameScrollsToItsEndAndBack) {
   EXPECT_EQ(marquee.offset(), 0);
 }
 
-TEST_F(LoginMarqueeTest, ANameThatFitsNeverMoves) {
-  LoginMarquee& marquee = make(QStringLiteral("China"), 300);
+TEST_F(TextMarqueeTest, ANameThatFitsNeverMoves) {
+  TextMarquee& marquee = make(QStringLiteral("China"), 300);
   EXPECT_EQ(marquee.maxExtent(), 0);
   for (int i = 0; i < 10; ++i) {
     clock_.advance(milliseconds(1000));
@@ -63,5 +63,5 @@ TEST_F(LoginMarqueeTest, ANameThatFitsNeverMoves) {
   }
 }
 
-}  // namespace login_marquee_test
+}  // namespace text_marquee_test
 }  // namespace pages::testing

@@ -1,5 +1,6 @@
-// A one-line text of the login page in the shared horizontal marquee, sized for a
-// layout: it asks for the text's width and can be given less (then it scrolls).
+// A one-line text in the shared horizontal marquee, sized for a layout: it asks for the
+// text's width and can be given less (then it scrolls). The login page's and the
+// settings page's scrolling texts.
 #pragma once
 
 #include <QLabel>
@@ -10,10 +11,10 @@ namespace pages {
 
 using MarqueeTiming = video_grid::MarqueeWidget::Timing;
 
-class LoginMarquee final : public video_grid::MarqueeWidget {
+class TextMarquee final : public video_grid::MarqueeWidget {
  public:
   // Takes `label` over.
-  LoginMarquee(QLabel* label, MarqueeTiming timing, QWidget* parent = nullptr)
+  TextMarquee(QLabel* label, MarqueeTiming timing, QWidget* parent = nullptr)
       : MarqueeWidget(label, timing, parent), label_(label) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   }

@@ -354,6 +354,31 @@ class DemoEndToEndTest : public ::testing::Test {
     return window_;
   }
 
+  // An xdg-open first on PATH (and as BROWSER) that writes each address it is handed
+  // to a line of openedUrls().
+  void useRecordingUrlOpener() {
+    const QString folder = home_.filePath(QStringLiteral("recording-bin"));
+    QDir().mkpath(folder);
+    QFile script(folder + QStringLiteral("/xdg-open"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$*\" >> '%1'\n").arg(home_.filePath("opened-urls")).toUtf8());
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    extraEnvironment_.emplace_back(QStringLiteral("PATH"), folder + QLatin1Char(':') + qEnvironmentVariable("PATH"));
+    extraEnvironment_.emplace_back(QStringLiteral("BROWSER"), folder + QStringLiteral("/xdg-open"));
+  }
+  QStringList openedUrls() const {
+    QFile file(home_.filePath(QStringLiteral("opened-urls")));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  }
+  // The port of the demo's cloudsim, from its ready file.
+  int cloudPort() const {
+    QFile file(runFolder() + QStringLiteral("/cloud-ready.json"));
+    if (!file.open(QIODevice::ReadOnly)) return 0;
+    return QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String("port")).toInt();
+  }
+
   std::vector<std::pair<QString, QString>> extraEnvironment_;
   QTemporaryDir home_;
   QString productName_ = QStringLiteral("Corvane Durud");
@@ -1966,6 +1991,7 @@ TEST_F(DemoEndToEndTest, TheGearsSystemSettingsShowEachCategoryAndTheLanguageDia
   // The language card over the settings dialog, 600 wide and centred, 24 below its top:
   // its rows, and a point beside it.
   constexpr int kRowX = 484, kEnglishY = 348, kDeutschY = 732, kSimplifiedY = 220, kBesideX = 60, kBesideY = 400;
+  useRecordingUrlOpener();
   window_ = startDemo();
   ASSERT_NE(window_, 0u);
   const TestDisplay::Rect home = signIn(window_);
@@ -2009,6 +2035,33 @@ TEST_F(DemoEndToEndTest, TheGearsSystemSettingsShowEachCategoryAndTheLanguageDia
         testsupport::grabDisplayWindowPng(settings, QStringLiteral("demo_system_settings_%1").arg(i)).isEmpty());
   }
   {
+    // Back at the top, the wheel over the rows scrolls to the end: the list follows and
+    // highlights "About" (its blue bar at the list's left edge).
+    const auto barShown = [&](const QImage& shot, int index) {
+      const QColor c = shot.pixelColor(1, kFirstCategoryY + kCategoryStep * index);
+      return c.blue() > c.red() + 80;
+    };
+    ASSERT_TRUE(display_->click(box.x + kCategoryX, box.y + kFirstCategoryY));
+    QThread::msleep(900);
+    const QImage top(testsupport::grabDisplayWindowPng(settings, QStringLiteral("demo_system_settings_wheel_top")));
+    EXPECT_TRUE(barShown(top, 0));
+    ASSERT_TRUE(display_->scroll(box.x + box.width / 2, box.y + box.height / 2, 60));
+    QImage end;
+    EXPECT_TRUE(waitUntil([&] {
+      end = QImage(testsupport::grabDisplayWindowPng(settings, QStringLiteral("demo_system_settings_wheel_end")));
+      return barShown(end, 5) && !barShown(end, 0);
+    }, 10000)) << "the wheel did not reach \"About\"";
+  }
+  {
+    // "Check" under "About": this edition has no store, so the client says so.
+    constexpr int kCheckFromRight = 58, kCheckY = 650;
+    ASSERT_TRUE(display_->click(box.x + box.width - kCheckFromRight, box.y + kCheckY));
+    QThread::msleep(700);
+    EXPECT_FALSE(testsupport::grabDisplayWindowPng(settings, QStringLiteral("demo_system_settings_check")).isEmpty());
+    EXPECT_FALSE(testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_home_after_check")).isEmpty());
+    QThread::msleep(2500);  // the message fades
+  }
+  {
     // At the end of "About": "User Agreement" shows the English document from the demo's
     // article host (cloudsim over HTTPS, its certificate from the configuration's extra
     // CA) in a card over the settings window; a click beside the card closes it.
@@ -2031,6 +2084,27 @@ TEST_F(DemoEndToEndTest, TheGearsSystemSettingsShowEachCategoryAndTheLanguageDia
     ASSERT_TRUE(display_->click(box.x + kBesideCardX, box.y + kBesideCardY));
     EXPECT_TRUE(waitUntil([&] { return lightness("demo_agreement_closed", kBesideCardX, kBesideCardY) == undimmed; },
                           5000));
+  }
+  {
+    // Above "About", the banner: its yellow button, found in a picture of the window.
+    // A click hands the recording xdg-open the Wideview address, once.
+    const QImage shot(testsupport::grabDisplayWindowPng(settings, QStringLiteral("demo_system_settings_banner")));
+    qint64 sumX = 0, sumY = 0, count = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x)
+        if (const QColor c = shot.pixelColor(x, y);
+            std::abs(c.red() - 0xFF) < 8 && std::abs(c.green() - 0xD4) < 8 && std::abs(c.blue() - 0x4F) < 8) {
+          sumX += x;
+          sumY += y;
+          ++count;
+        }
+    ASSERT_GT(count, 200) << "no banner button in the settings window";
+    ASSERT_TRUE(display_->click(box.x + int(sumX / count), box.y + int(sumY / count)));
+    const QString expected = QStringLiteral("https://127.0.0.1:%1/wideviewMobile/index").arg(cloudPort());
+    EXPECT_TRUE(waitUntil([&] { return openedUrls().contains(expected); }, 10000))
+        << "opened: " << openedUrls().join(QLatin1Char(' ')).toStdString() << "\n" << clientLogTail();
+    QThread::msleep(1000);
+    EXPECT_EQ(openedUrls(), QStringList{expected});
   }
   ASSERT_TRUE(display_->click(box.x + kCategoryX, box.y + kFirstCategoryY));
   QThread::msleep(900);

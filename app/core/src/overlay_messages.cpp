@@ -17,6 +17,9 @@ namespace overlay {
 
 QWidget* windowFor(QWidget* anchor) {
   if (anchor) return anchor->window();
+  // A modal window of its own (the settings dialog) covers the main window: a message
+  // drawn in the main window would lie beneath it, unseen.
+  if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) return modal->window();
   if (auto* root = Navigator::root()) return root->window();
   return QApplication::activeWindow();
 }

@@ -1,12 +1,14 @@
 #include "core/overlay_messages.h"
 
 #include <gtest/gtest.h>
+#include <QDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QTest>
 #include <QWidget>
 
 #include "core/fake_clock.h"
+#include "core/navigator.h"
 
 using namespace std::chrono_literals;
 
@@ -178,6 +180,32 @@ TEST_F(OverlayTest, TheLoadingIndicatorHoldsAStatusAndLetsAToastGoByItself) {
   EXPECT_EQ(LoadingIndicator::text(), "again") << "a status replacing a toast ends the toast's time";
   LoadingIndicator::dismiss();
   EXPECT_FALSE(LoadingIndicator::isShowing());
+}
+
+// A message without an anchor goes to the main window, unless a modal window of its own
+// is open over it: then over that window, where the user looks.
+TEST_F(OverlayTest, AMessageWithoutAnAnchorShowsOverAnOpenModalWindow) {
+  auto* root = new Navigator(RouteTable{}, &window);
+  Navigator::setRoot(root);
+  LoadingIndicator::showInfo("主窗口");
+  EXPECT_NE(visibleFrame(window, "loadingIndicator"), nullptr);
+  EXPECT_EQ(visibleFrame(window, "loadingIndicator")->parentWidget(), &window);
+  clock.advance(LoadingIndicator::kToastTime);
+
+  QDialog dialog(&window);
+  dialog.resize(300, 200);
+  dialog.open();
+  LoadingIndicator::showInfo("设置窗口");
+  QFrame* shown = visibleFrame(dialog, "loadingIndicator");
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->parentWidget(), &dialog);
+  auto toast = Toast::toast(nullptr, "复制成功");
+  ASSERT_NE(visibleFrame(dialog, "toastMessage"), nullptr);
+  EXPECT_EQ(visibleFrame(dialog, "toastMessage")->parentWidget(), &dialog);
+  clock.advance(LoadingIndicator::kToastTime);
+  dialog.close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  Navigator::setRoot(nullptr);
 }
 
 }  // namespace

@@ -2053,12 +2053,20 @@ TEST_F(DemoEndToEndTest, TheGearsSystemSettingsShowEachCategoryAndTheLanguageDia
     }, 10000)) << "the wheel did not reach \"About\"";
   }
   {
-    // "Check" under "About": this edition has no store, so the client says so.
+    // "Check" under "About": this edition has no store, so the client says so in its
+    // dark card in the middle of the settings window (not beneath it, in the main window).
     constexpr int kCheckFromRight = 58, kCheckY = 650;
+    const auto darkInTheMiddle = [&](const char* shot) {
+      const QImage picture(testsupport::grabDisplayWindowPng(settings, QString::fromLatin1(shot)));
+      int dark = 0;
+      for (int y = box.height / 2 - 20; y < box.height / 2 + 20; ++y)
+        for (int x = box.width / 2 - 100; x < box.width / 2 + 100; ++x) dark += picture.pixelColor(x, y).lightness() < 60;
+      return dark;
+    };
+    const int before = darkInTheMiddle("demo_system_settings_before_check");
     ASSERT_TRUE(display_->click(box.x + box.width - kCheckFromRight, box.y + kCheckY));
-    QThread::msleep(700);
-    EXPECT_FALSE(testsupport::grabDisplayWindowPng(settings, QStringLiteral("demo_system_settings_check")).isEmpty());
-    EXPECT_FALSE(testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_home_after_check")).isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return darkInTheMiddle("demo_system_settings_check") > before + 4000; }, 3000))
+        << "no message over the settings window";
     QThread::msleep(2500);  // the message fades
   }
   {

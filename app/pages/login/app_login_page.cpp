@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProcess>
@@ -175,6 +176,7 @@ QWidget* AppLoginPage::buildLayout() {
   auto* root = new QWidget;
   root_ = root;
   root->setObjectName(QStringLiteral("loginPage"));
+  root->installEventFilter(this);
   root->setAutoFillBackground(true);
   QPalette palette = root->palette();
   palette.setColor(QPalette::Window, colourOf(currentTheme().scaffoldBackground));
@@ -209,6 +211,11 @@ QWidget* AppLoginPage::buildLayout() {
 void AppLoginPage::resizeEvent(QResizeEvent* event) {
   GetPageView::resizeEvent(event);
   placeOverlays();
+}
+
+bool AppLoginPage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == root_ && event->type() == QEvent::Resize) placeOverlays();
+  return GetPageView::eventFilter(watched, event);
 }
 
 void AppLoginPage::placeOverlays() {

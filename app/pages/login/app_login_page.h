@@ -71,6 +71,9 @@ class AppLoginPage final : public core::GetPageView<AppLoginLogic> {
   QWidget* buildLayout() override;
   void onBlankTap() override;
   void resizeEvent(QResizeEvent* event) override;
+  // A content built again (after a language change) gets its size from the layout
+  // without a resize of the page: its overlays are placed when it does.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QWidget* buildMainContent(AppLoginLogic& logic);

@@ -58,6 +58,10 @@ TEST_F(LoginLanguageTest, EnglishFromTheLanguageButtonTurnsTheLoginPageAndKeepsT
   page = window_->root->currentPage();
   auto* rebuilt = page->findChild<QLineEdit*>(QStringLiteral("accountInput"));
   EXPECT_EQ(rebuilt->text(), QStringLiteral("typed.user"));
+  // The rebuilt page's title buttons are back at its top right.
+  auto* buttons = page->findChild<QWidget*>(QStringLiteral("titleButtons"));
+  ASSERT_TRUE(buttons);
+  EXPECT_EQ(buttons->geometry().topRight(), QPoint(page->width() - 1, 0));
   EXPECT_EQ(shell::LanguageSyncStorage::loadMainWindowLanguageCode(), std::optional<QString>(QStringLiteral("en")));
   for (QLabel* label : page->findChildren<QLabel*>()) {
     if (label->isVisibleTo(page)) {

@@ -2139,6 +2139,50 @@ TEST_F(DemoEndToEndTest, TheGearsSystemSettingsShowEachCategoryAndTheLanguageDia
   EXPECT_FALSE(client_->waitForFinished(500)) << "the client ended; its log ends with:\n" << clientLogTail();
 }
 
+// Signed out: the login page's language button opens the language card over the login
+// window; English turns the login page where it stands and is handed over, and a click
+// beside the card closes it.
+TEST_F(DemoEndToEndTest, TheLoginPagesLanguageButtonTurnsTheLoginPageToEnglish) {
+  // The title row's buttons, 40 wide from the right: the file player, the language, the
+  // close cross. The card (600 wide, centred, 24 from the top): its English row.
+  constexpr int kLanguageX = kLoginWidth - 2 * 40 + 20, kLanguageY = 20, kEnglishX = 450, kEnglishY = 348;
+  // A Chinese system: the client follows it until a language is chosen.
+  extraEnvironment_.emplace_back(QStringLiteral("LANG"), QStringLiteral("zh_CN.UTF-8"));
+  extraEnvironment_.emplace_back(QStringLiteral("LC_ALL"), QStringLiteral("zh_CN.UTF-8"));
+  window_ = startDemo();
+  ASSERT_NE(window_, 0u);
+  TestDisplay::Rect login;
+  ASSERT_TRUE(waitUntil([&] { return (login = display_->geometry(window_)).width == kLoginWidth; }, 15000));
+  QThread::msleep(1500);  // the form filled and painted
+  const QString handOver = home_.filePath("data/app_corvane_desktop/LangSync/main_window_language.txt");
+  const auto handedOver = [&] {
+    QFile file(handOver);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+  };
+  // The form's left column (the account field and the sign-in button) and its texts.
+  const QRect form(480, 100, 380, 380);
+  const QImage chinese(testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_login_chinese")));
+  ASSERT_TRUE(display_->click(login.x + kLanguageX, login.y + kLanguageY));
+  QThread::msleep(1500);  // the card and its list
+  const QImage card(testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_login_language_dialog")));
+  // The card's barrier dims the page beside it (the page's ground is near white).
+  const auto dimmedBeside = [](const QImage& shot) { return shot.pixelColor(20, 540).lightness() < 180; };
+  EXPECT_FALSE(dimmedBeside(chinese));
+  EXPECT_TRUE(dimmedBeside(card)) << "no card over the login page";
+  ASSERT_TRUE(display_->click(login.x + kEnglishX, login.y + kEnglishY));
+  EXPECT_TRUE(waitUntil([&] { return handedOver() == QStringLiteral("en"); }, 10000))
+      << "English was not handed over: \"" << handedOver().toStdString() << "\"\n" << clientLogTail();
+  QThread::msleep(800);
+  ASSERT_TRUE(display_->click(login.x + 20, login.y + 540));
+  QImage english;
+  EXPECT_TRUE(waitUntil([&] {
+    english = QImage(testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_login_english")));
+    return !dimmedBeside(english);
+  }, 5000)) << "the card did not close";
+  EXPECT_NE(english.copy(form), chinese.copy(form)) << "the login form's texts did not turn";
+  EXPECT_FALSE(client_->waitForFinished(500)) << "the client ended; its log ends with:\n" << clientLogTail();
+}
+
 }  // namespace
 
 // The working-mode tab of the garage camera: a user selects "Garage battery" under

@@ -2319,11 +2319,20 @@ TEST_F(DemoEndToEndTest, TheAiSwitchOpensTheCommandSocketForTheExportedClient) {
   QThread::msleep(900);
   EXPECT_FALSE(testsupport::grabDisplayWindowPng(settings, QStringLiteral("demo_ai_switch_off")).isEmpty());
   // "其他" scrolls to the end of the page's range: the switch sits where the About rows below leave it.
-  constexpr int kSwitchX = 1111, kSwitchY = 329, kTurnOnX = 694, kTurnOnY = 498;
+  constexpr int kSwitchX = 1111, kSwitchY = 329, kTurnOnX = 694, kTurnOnY = 498, kCancelX = 474;
+  const QString socketPath = home_.filePath("runtime/tolmek_Faldor_ai_command");
+  // The risk question's "Cancel" leaves the switch off and opens no socket.
+  const QImage off(testsupport::grabDisplayWindowPng(settings, QStringLiteral("demo_ai_switch_off")));
+  ASSERT_TRUE(display_->click(box.x + kSwitchX, box.y + kSwitchY));
+  QThread::msleep(1200);
+  ASSERT_TRUE(display_->click(box.x + kCancelX, box.y + kTurnOnY));
+  QThread::msleep(1500);
+  const QImage cancelled(testsupport::grabDisplayWindowPng(settings, QStringLiteral("demo_ai_cancelled")));
+  EXPECT_EQ(cancelled.pixelColor(kSwitchX, kSwitchY), off.pixelColor(kSwitchX, kSwitchY)) << "the switch moved";
+  EXPECT_FALSE(QFileInfo::exists(socketPath));
   ASSERT_TRUE(display_->click(box.x + kSwitchX, box.y + kSwitchY));
   QThread::msleep(1200);
   EXPECT_FALSE(testsupport::grabDisplayWindowPng(settings, QStringLiteral("demo_ai_risk")).isEmpty());
-  const QString socketPath = home_.filePath("runtime/tolmek_Faldor_ai_command");
   ASSERT_FALSE(QFileInfo::exists(socketPath));
   ASSERT_TRUE(display_->click(box.x + kTurnOnX, box.y + kTurnOnY));
   ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(socketPath); }, 10000))

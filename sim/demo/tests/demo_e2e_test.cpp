@@ -2070,6 +2070,58 @@ TEST_F(DemoEndToEndTest, TheGearsSystemSettingsShowEachCategoryAndTheLanguageDia
     QThread::msleep(2500);  // the message fades
   }
   {
+    // The snapshots' "Set folder": a folder typed into the chooser, then "Move" (the
+    // question's blue word): the account's snapshot folder becomes a link to it and
+    // its file moves along.
+    constexpr int kSetSnapshotsFromRight = 68, kSetSnapshotsY = 299;
+    const QString chosen = home_.filePath(QStringLiteral("chosen-snapshots"));
+    const QString fixed = home_.filePath(QStringLiteral("data/app_corvane_desktop/300001/Snapshots"));
+    ASSERT_TRUE(QDir().mkpath(chosen));
+    // A snapshot taken earlier: the old folder holds a file, so the client asks whether
+    // to move it along.
+    {
+      QFile earlier(fixed + QStringLiteral("/earlier.jpg"));
+      ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+      earlier.write(QByteArray(4096, 'x'));
+    }
+    const auto chooser = [&]() -> TestDisplay::WindowId {
+      for (const auto& shown : display_->windowsOf(client_->processId()))
+        if (shown.id != window_ && shown.id != settings && display_->geometry(shown.id).width > 300) return shown.id;
+      return 0;
+    };
+    ASSERT_TRUE(display_->click(box.x + box.width - kSetSnapshotsFromRight, box.y + kSetSnapshotsY));
+    TestDisplay::WindowId dialog = 0;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = chooser()) != 0; }, 10000)) << "no folder chooser";
+    QThread::msleep(1500);
+    testsupport::grabDisplayWindowPng(dialog, QStringLiteral("demo_folder_chooser"));
+    display_->typeText(dialog, chosen.toStdString());
+    QThread::msleep(500);
+    for (int attempt = 0; attempt < 2 && chooser() != 0; ++attempt) {
+      display_->pressKey(dialog, 0xff0d);  // Return (a first may only close the completion list)
+      waitUntil([&] { return chooser() == 0; }, 4000);
+    }
+    ASSERT_EQ(chooser(), 0u) << "the chooser stays open";
+    QThread::msleep(1200);
+    const QImage question(testsupport::grabDisplayWindowPng(settings, QStringLiteral("demo_folder_question")));
+    qint64 sumX = 0, sumY = 0, count = 0;
+    for (int y = 60; y < question.height() - 80; ++y)
+      for (int x = question.width() / 2 - 220; x < question.width() / 2 + 220; ++x)
+        if (const QColor c = question.pixelColor(x, y); c.blue() > 200 && c.red() < 80 && c.green() > 90 && c.green() < 170) {
+          sumX += x;
+          sumY += y;
+          ++count;
+        }
+    ASSERT_GT(count, 60) << "no migrate button in the question";  // its blue word
+    ASSERT_TRUE(display_->click(box.x + int(sumX / count), box.y + int(sumY / count)));
+    EXPECT_TRUE(waitUntil([&] { return QFileInfo(fixed).isSymLink() && QFileInfo(fixed).symLinkTarget() == chosen; }, 15000))
+        << "readlink " << fixed.toStdString() << ": " << QFileInfo(fixed).symLinkTarget().toStdString() << "\n"
+        << clientLogTail();
+    EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(chosen + QStringLiteral("/earlier.jpg")); }, 10000))
+        << "the earlier snapshot was not moved along";
+    QThread::msleep(1500);
+    EXPECT_FALSE(testsupport::grabDisplayWindowPng(settings, QStringLiteral("demo_folder_moved")).isEmpty());
+  }
+  {
     // At the end of "About": "User Agreement" shows the English document from the demo's
     // article host (cloudsim over HTTPS, its certificate from the configuration's extra
     // CA) in a card over the settings window; a click beside the card closes it.

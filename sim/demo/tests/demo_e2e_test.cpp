@@ -2024,6 +2024,34 @@ TEST_F(DemoEndToEndTest, TheGearsSystemSettingsShowEachCategoryAndTheLanguageDia
                         10000))
       << "no settings dialog; the client's log ends with:\n"
       << clientLogTail();
+  // A file or folder chooser opened from the settings: its path typed, then Return (a
+  // first may only close the completion list); true once it has closed.
+  const auto chooser = [&]() -> TestDisplay::WindowId {
+    for (const auto& shown : display_->windowsOf(client_->processId()))
+      if (shown.id != window_ && shown.id != settings && display_->geometry(shown.id).width > 300) return shown.id;
+    return 0;
+  };
+  const auto chooseByPath = [&](const QString& path, const char* shot) {
+    TestDisplay::WindowId dialog = 0;
+    if (!waitUntil([&] { return (dialog = chooser()) != 0; }, 10000)) return false;
+    QThread::msleep(1500);
+    testsupport::grabDisplayWindowPng(dialog, QString::fromLatin1(shot));
+    // The name first, then its folder before it: a path typed whole opens completions.
+    const QFileInfo file(path);
+    display_->typeText(dialog, file.fileName().toStdString());
+    display_->pressKey(dialog, 0xff50);  // Home
+    display_->typeText(dialog, (file.absolutePath() + QLatin1Char('/')).toStdString());
+    QThread::msleep(1000);
+    const auto open = [&] {
+      const auto shown = display_->windowsOf(client_->processId());
+      return std::any_of(shown.begin(), shown.end(), [&](const TestDisplay::TopLevel& top) { return top.id == dialog; });
+    };
+    for (int attempt = 0; attempt < 2 && open(); ++attempt) {
+      display_->pressKey(dialog, 0xff0d);  // Return
+      waitUntil([&] { return !open(); }, 4000);
+    }
+    return !open();
+  };
   // The account's avatar comes from cloudsim's object store (shown under "Account settings").
   EXPECT_TRUE(waitUntil([&] { return cloudRequests().contains("/objects/avatar_300001.jpg"); }, 10000))
       << "the avatar was not fetched; the client's log ends with:\n" << clientLogTail();
@@ -2084,23 +2112,8 @@ TEST_F(DemoEndToEndTest, TheGearsSystemSettingsShowEachCategoryAndTheLanguageDia
       ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
       earlier.write(QByteArray(4096, 'x'));
     }
-    const auto chooser = [&]() -> TestDisplay::WindowId {
-      for (const auto& shown : display_->windowsOf(client_->processId()))
-        if (shown.id != window_ && shown.id != settings && display_->geometry(shown.id).width > 300) return shown.id;
-      return 0;
-    };
     ASSERT_TRUE(display_->click(box.x + box.width - kSetSnapshotsFromRight, box.y + kSetSnapshotsY));
-    TestDisplay::WindowId dialog = 0;
-    ASSERT_TRUE(waitUntil([&] { return (dialog = chooser()) != 0; }, 10000)) << "no folder chooser";
-    QThread::msleep(1500);
-    testsupport::grabDisplayWindowPng(dialog, QStringLiteral("demo_folder_chooser"));
-    display_->typeText(dialog, chosen.toStdString());
-    QThread::msleep(500);
-    for (int attempt = 0; attempt < 2 && chooser() != 0; ++attempt) {
-      display_->pressKey(dialog, 0xff0d);  // Return (a first may only close the completion list)
-      waitUntil([&] { return chooser() == 0; }, 4000);
-    }
-    ASSERT_EQ(chooser(), 0u) << "the chooser stays open";
+    ASSERT_TRUE(chooseByPath(chosen, "demo_folder_chooser"));
     QThread::msleep(1200);
     const QImage question(testsupport::grabDisplayWindowPng(settings, QStringLiteral("demo_folder_question")));
     qint64 sumX = 0, sumY = 0, count = 0;

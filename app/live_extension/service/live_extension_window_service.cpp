@@ -2,6 +2,7 @@
 
 #include <QTcpSocket>
 #include <algorithm>
+#include <bit>
 
 #include "core/coro.h"
 #include "core/json_util.h"
@@ -28,6 +29,7 @@ struct LiveExtensionWindowService::Window {
   int nextSubWindowSequence = 1;
   std::shared_ptr<ChildProcess> process;
   std::shared_ptr<LiveExtensionConnection> connection;
+  uint64_t admission = 0;  // the order of connecting
 };
 
 // A launch whose window has not said hello yet.
@@ -66,6 +68,7 @@ LiveExtensionWindowService::LiveExtensionWindowService(LiveExtensionServiceNeeds
 LiveExtensionWindowService::~LiveExtensionWindowService() {
   *alive_ = false;
   stateSyncTimer_.cancel();
+  previewFailureNoticeTimer_.cancel();
   for (auto& [id, window] : connections_)
     if (window->connection) window->connection->dispose();
 }
@@ -427,6 +430,7 @@ QCoro::Task<void> LiveExtensionWindowService::acceptSocket(QTcpSocket* socket) {
         [this, alive, weak] {
           if (const WindowPtr held = weak.lock(); held && *alive) onConnectionClosed(held);
         });
+    window->admission = nextAdmission_++;
     connections_[window->context->windowId()] = window;
     refreshWindowSummaries();
     window->connection->start();
@@ -683,7 +687,187 @@ bool LiveExtensionWindowService::isAutomaticReconnectSuppressed(const std::strin
   return !deviceId.empty() && manuallyClosedDeviceIds_.count(deviceId);
 }
 
-QCoro::Task<bool> LiveExtensionWindowService::routePreview(pages::LiveExtensionPreviewRequest) { co_return false; }
+// ---- routing ----
+
+int LiveExtensionWindowService::requiredCells(const pages::LiveExtensionPreviewRequest& request) {
+  if (request.nvrChannelMask) {
+    // The mask counts while it is positive as a signed number.
+    const auto mask = static_cast<int64_t>(*request.nvrChannelMask);
+    return mask > 0 ? std::popcount(static_cast<uint64_t>(mask)) : 0;
+  }
+  return std::max(request.normalRequiredSlots, 1);
+}
+
+QCoro::Task<bool> LiveExtensionWindowService::routePreview(pages::LiveExtensionPreviewRequest request) {
+  if (isChild()) co_return false;
+  const int required = requiredCells(request);
+  if (required <= 0 || !mainHandlers_.startPreview) co_return false;
+  if (required > kMaxCellsPerRequest) {
+    KQLog::error("扩展窗口请求越过单窗口安全上限 device=" + request.deviceId + " required=" + std::to_string(required));
+    showSnack("单次直播需要的画面数量超过扩展窗口64格安全上限");
+    co_return false;
+  }
+  if (request.automaticReconnect && isAutomaticReconnectSuppressed(request.deviceId)) {
+    KQLog::info("扩展窗口忽略手动关闭后的自动重连 device=" + request.deviceId);
+    co_return false;
+  }
+  if (!request.automaticReconnect) allowExtensionWindowForManualPreview(request.deviceId);
+  auto routed = std::make_shared<bool>(false);
+  const auto alive = alive_;
+  // Queued now, in call order: a failing request answers false and frees the chain.
+  auto step = routingTail_.run([this, alive, routed, request = std::move(request)]() -> QCoro::Task<void> {
+    if (!*alive) co_return;
+    try {
+      auto routing = routePreviewLocked(request);
+      *routed = co_await routing;
+    } catch (const std::exception& error) {
+      KQLog::error(std::string("路由直播扩展窗口失败: ") + error.what());
+      *routed = false;
+    }
+  });
+  co_await step;
+  co_return *alive && *routed;
+}
+
+QCoro::Task<bool> LiveExtensionWindowService::routePreviewLocked(pages::LiveExtensionPreviewRequest request) {
+  const auto alive = alive_;
+  const std::string& device = request.deviceId;
+  const bool automatic = request.automaticReconnect;
+  if (automatic && isAutomaticReconnectSuppressed(device)) co_return false;
+  const int required = requiredCells(request);
+  std::set<int> blocked;
+  for (const int position : request.blockedGlobalPositions)
+    if (!request.allowedSavedConflictPositions.count(position)) blocked.insert(position);
+
+  WindowPtr chosen;
+  for (const auto& [id, window] : connections_) {
+    if (!window->connection || !window->connection->isOpen() || window->context->closing) continue;
+    if (window->context->availablePositionCount(blocked) < required) continue;
+    if (!chosen || window->admission < chosen->admission) chosen = window;
+  }
+  bool created = false;
+  if (!chosen) {
+    if (automatic) co_return false;  // automatic restarts never open windows
+    if (!takeAvailableWindowId(windowIdsInUse(), primaryCellCount_) ||
+        !nextAvailableBasePosition(allContexts(), primaryCellCount_)) {
+      showSnack("已达到直播扩展窗口数量上限");
+      co_return false;
+    }
+    auto confirming = confirmCreateExtensionWindow();
+    const bool agreed = co_await confirming;
+    if (!*alive || !agreed) co_return false;
+    auto confirmingMemory = confirmExtensionWindowMemory();
+    const bool enoughMemory = co_await confirmingMemory;
+    if (!*alive) co_return false;
+    if (!enoughMemory) {
+      lastCreationDeclinedAt_ = core::Clock::instance().monotonic();
+      co_return false;
+    }
+    operationInProgress_.set(true);
+    auto launching = launchExtensionWindow();
+    chosen = co_await launching;
+    if (!*alive) co_return false;
+    operationInProgress_.set(false);
+    if (!chosen) {
+      showSnack("直播扩展窗口创建失败");
+      co_return false;
+    }
+    lastCreationDeclinedAt_.reset();
+    created = true;
+  }
+
+  if ((!automatic || !isAutomaticReconnectSuppressed(device)) && mainHandlers_.startPreview) {
+    const int windowId = chosen->context->windowId();
+    KQLog::info("扩展窗口开始路由 device=" + device + " window=" + std::to_string(windowId) + " base=" +
+                std::to_string(chosen->context->basePosition()) + " required=" + std::to_string(required));
+    auto starting = startPreviewWithinLimit(chosen, request);
+    const pages::LiveExtensionPreviewResult result = co_await starting;
+    if (!*alive) co_return false;
+    if (!(automatic && isAutomaticReconnectSuppressed(device))) {
+      if (chosen->connection && chosen->connection->isOpen() && !chosen->context->closing)
+        chosen->connection->sendEvent("state", buildSnapshot(*chosen));
+      if (result.success) {
+        KQLog::info("扩展窗口路由成功 device=" + device + " window=" + std::to_string(windowId) + " free=" +
+                    std::to_string(result.freeSlots));
+        co_return true;
+      }
+      const std::string reason =
+          result.error && !result.error->empty() ? *result.error : std::string("startLivePlay returned false");
+      if (reason.rfind("main window retain", 0) == 0) {
+        KQLog::info("主窗口已恢复断线格归属，取消扩展路由 device=" + device + " window=" + std::to_string(windowId));
+      } else {
+        KQLog::warn("扩展窗口播放失败 device=" + device + " window=" + std::to_string(windowId) + ": " + reason);
+        schedulePreviewFailureNotice();
+        co_return false;
+      }
+    }
+  }
+  if (created) closeUnusedConnection(chosen);
+  co_return false;
+}
+
+// The page's start, given at most 90 s: beyond that the request fails (the start goes
+// on unobserved and cleans up after itself).
+QCoro::Task<pages::LiveExtensionPreviewResult> LiveExtensionWindowService::startPreviewWithinLimit(
+    WindowPtr window, pages::LiveExtensionPreviewRequest request) {
+  using Reply = platform::SharedReply<core::Result<pages::LiveExtensionPreviewResult>>;
+  auto reply = std::make_shared<Reply>();
+  const auto handler = mainHandlers_.startPreview;  // held: configureMain may replace it meanwhile
+  core::launch([](std::function<QCoro::Task<pages::LiveExtensionPreviewResult>(pages::LiveExtensionWindowContext&,
+                                                                              pages::LiveExtensionPreviewRequest)>
+                      start,
+                  WindowPtr held, pages::LiveExtensionPreviewRequest asked,
+                  std::shared_ptr<Reply> answer) -> QCoro::Task<void> {
+    try {
+      auto running = start(*held->context, std::move(asked));
+      pages::LiveExtensionPreviewResult result = co_await running;
+      answer->set(core::Result<pages::LiveExtensionPreviewResult>::success(std::move(result)));
+    } catch (const std::exception& error) {
+      answer->set(core::Result<pages::LiveExtensionPreviewResult>::failure("error", error.what()));
+    }
+  }(handler, window, std::move(request), reply), "live extension preview start");
+  core::TimerHandle limit = core::Clock::instance().singleShot(kPreviewStartLimit, this, [reply] {
+    reply->set(core::Result<pages::LiveExtensionPreviewResult>::failure("timeout", "extension preview start timed out after 90 s"));
+  });
+  auto waiting = Reply::wait(reply);
+  const core::Result<pages::LiveExtensionPreviewResult> answered = co_await waiting;
+  limit.cancel();
+  if (!answered.ok()) throw std::runtime_error(answered.errorMessage);
+  co_return *answered.value;
+}
+
+void LiveExtensionWindowService::schedulePreviewFailureNotice() {
+  ++pendingPreviewFailureCount_;
+  previewFailureNoticeTimer_.cancel();
+  previewFailureNoticeTimer_ = core::Clock::instance().singleShot(kPreviewFailureNoticeDelay, this, [this] {
+    const int count = std::exchange(pendingPreviewFailureCount_, 0);
+    previewFailureNoticeTimer_ = {};
+    QString text = shell::trKey("直播扩展窗口播放失败");
+    if (count >= 2) text += QStringLiteral(" (%1)").arg(count);
+    if (needs_.snack) needs_.snack(text);
+  });
+}
+
+// A window opened for a request that did not take it: told to shut down, its context
+// closed, its connection dropped; a process that stays is killed after the grace.
+void LiveExtensionWindowService::closeUnusedConnection(const WindowPtr& window) {
+  if (window->connection) window->connection->sendEvent("shutdown");
+  if (const auto it = connections_.find(window->context->windowId()); it != connections_.end() && it->second == window)
+    connections_.erase(it);
+  core::launch(endWindow(window), "live extension unused window close");
+}
+
+QCoro::Task<void> LiveExtensionWindowService::endWindow(WindowPtr window) {
+  const auto alive = alive_;
+  auto contextClosing = closeContext(window);
+  co_await contextClosing;
+  if (window->process && window->process->running()) {
+    auto exiting = waitForExit(window->process, kExitGrace);
+    const bool exited = co_await exiting;
+    if (!exited) window->process->kill();
+  }
+  if (*alive && window->connection) window->connection->dispose();
+}
 
 QCoro::Task<bool> LiveExtensionWindowService::revealStream(std::string, std::optional<int>) { co_return false; }
 
@@ -740,18 +924,7 @@ QCoro::Task<void> LiveExtensionWindowService::closeAllExtensionWindows() {
     if (window->connection) window->connection->sendEvent("shutdown");
   // Every window closes at once; the slowest one sets the pace.
   std::vector<QCoro::Task<void>> closing;
-  for (const auto& [id, window] : windows) {
-    closing.push_back([](LiveExtensionWindowService* self, WindowPtr held, std::shared_ptr<bool> alive) -> QCoro::Task<void> {
-      auto contextClosing = self->closeContext(held);
-      co_await contextClosing;
-      if (held->process && held->process->running()) {
-        auto exiting = waitForExit(held->process, kExitGrace);
-        const bool exited = co_await exiting;
-        if (!exited) held->process->kill();
-      }
-      if (*alive && held->connection) held->connection->dispose();
-    }(this, window, alive));
-  }
+  for (const auto& [id, window] : windows) closing.push_back(endWindow(window));
   for (auto& task : closing) co_await task;
   if (!*alive) co_return;
   const auto pending = pendingWindows_;

@@ -69,6 +69,13 @@ class LiveExtensionWindowService final : public QObject,
   static constexpr std::chrono::milliseconds kStateSyncDelay{80};
   static constexpr std::chrono::milliseconds kDeclineMemory{5000};
   static constexpr int64_t kEnoughFreeMemory = 1073741824;
+  static constexpr int kMaxCellsPerRequest = 64;  // one window's cells
+  static constexpr std::chrono::milliseconds kPreviewStartLimit{90000};
+  static constexpr std::chrono::milliseconds kPreviewFailureNoticeDelay{5000};
+
+  // Cells a request needs: the set bits of an NVR mask (none when it is 0), else the
+  // camera's count, at least 1.
+  static int requiredCells(const pages::LiveExtensionPreviewRequest& request);
 
   explicit LiveExtensionWindowService(LiveExtensionServiceNeeds needs);
   ~LiveExtensionWindowService() override;
@@ -132,6 +139,15 @@ class LiveExtensionWindowService final : public QObject,
   void onWindowProcessExit(const std::string& token, const ChildProcess* process, int exitCode);
   void onConnectionClosed(const WindowPtr& window);
 
+  QCoro::Task<bool> routePreviewLocked(pages::LiveExtensionPreviewRequest request);
+  QCoro::Task<pages::LiveExtensionPreviewResult> startPreviewWithinLimit(WindowPtr window,
+                                                                       pages::LiveExtensionPreviewRequest request);
+  void schedulePreviewFailureNotice();
+  void closeUnusedConnection(const WindowPtr& window);
+  // Closes the window's context, gives its process the exit grace (then kills it) and
+  // drops its connection.
+  QCoro::Task<void> endWindow(WindowPtr window);
+
   QCoro::Task<Json> handleMainCommand(WindowPtr window, std::string command, Json arguments);
   QCoro::Task<int64_t> replaceRangeScene(WindowPtr window, int layoutType, int page);
   QCoro::Task<int64_t> replaceRangeSceneNow(WindowPtr window, int layoutType, int page);
@@ -153,6 +169,9 @@ class LiveExtensionWindowService final : public QObject,
   pages::SerialChain routingTail_{"live extension routing"};
   pages::SerialChain sceneReplaceTail_{"live extension scenes"};
   core::TimerHandle stateSyncTimer_;
+  int pendingPreviewFailureCount_ = 0;
+  core::TimerHandle previewFailureNoticeTimer_;
+  uint64_t nextAdmission_ = 1;  // windows are chosen in the order they connected
   std::optional<std::chrono::milliseconds> lastCreationDeclinedAt_;  // on the monotonic clock
   std::optional<std::string> lastAllocationFailureMessage_;
   int primaryCellCount_ = 64;

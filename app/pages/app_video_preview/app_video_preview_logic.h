@@ -39,6 +39,7 @@
 #include "pages/app_video_preview/parts/live_covers.h"
 #include "pages/app_video_preview/parts/live_drops.h"
 #include "pages/app_video_preview/parts/live_extension_main.h"
+#include "pages/app_video_preview/parts/live_extension_start_ops.h"
 #include "pages/app_video_preview/parts/live_list_selection.h"
 #include "pages/app_video_preview/parts/live_notification_entry.h"
 #include "pages/app_video_preview/parts/live_nvr_play.h"
@@ -387,9 +388,12 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
       LivePlayerEventsNeeds{state(), *services_.devices, *services_.extensions, *cameraPlay_, *covers_, *timeLimit_,
                             *nvrWaiting_, *reconnect_, *selection_, *resolution_, *sound_, *this});
   // The main window's handlers for the extension windows (parts/live_extension_main.h).
+  LiveExtensionControllerStarts extensionStarts_{LiveExtensionStartParts{
+      state(), *services_.extensions, *services_.devices, *notificationEntry_, allocator_, *nvrPlay_, *nvrWaiting_,
+      *cameraPlay_}};
   std::unique_ptr<LiveExtensionMain> extensionMain_ = std::make_unique<LiveExtensionMain>(LiveExtensionMainNeeds{
       state(), *services_.extensions, services_.player, *services_.devices, services_.pageShare.get(), *ptzTargets_,
-      *recording_, *resolution_, *reconnect_, *this, *this});
+      *recording_, *resolution_, *reconnect_, *this, *this, &extensionStarts_});
   // ---- what the parts ask of the page (app_video_preview_part_requests.cpp) ----
   QCoro::Task<bool> startDroppedCamera(std::string deviceId, int position, std::set<int> allowed) override;
   QCoro::Task<void> turnToPage(int page, LayoutMode layout) override;

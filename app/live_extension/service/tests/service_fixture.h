@@ -144,6 +144,7 @@ struct ServiceFixture : ::testing::Test {
       services::WindowsMemoryStatus{8LL << 30, 4LL << 30, 50};
   std::vector<pages::LiveQuestion> questions;
   std::optional<int> answer = 1;
+  std::vector<int> answers;  // taken one per question before `answer`
   std::vector<QString> snacks;
   std::unique_ptr<live_extension::LiveExtensionWindowService> service;
   std::vector<std::unique_ptr<WindowEnd>> windows;
@@ -158,6 +159,11 @@ struct ServiceFixture : ::testing::Test {
     needs.memoryStatus = [this] { return memory; };
     needs.ask = [this](pages::LiveQuestion question) -> QCoro::Task<std::optional<int>> {
       questions.push_back(question);
+      if (!answers.empty()) {
+        const int next = answers.front();
+        answers.erase(answers.begin());
+        co_return next;
+      }
       co_return answer;
     };
     needs.snack = [this](const QString& text) { snacks.push_back(text); };

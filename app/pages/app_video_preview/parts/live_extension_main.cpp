@@ -44,16 +44,27 @@ std::shared_ptr<player_binding::VideoControlState> LiveExtensionMain::liveContro
   return found ? *found : nullptr;
 }
 
-LiveExtensionMain::LiveExtensionMain(LiveExtensionMainNeeds needs) : needs_(needs) {}
+LiveExtensionMain::LiveExtensionMain(LiveExtensionMainNeeds needs)
+    : needs_(needs), previewStart_(needs.starts ? std::make_unique<LiveExtensionPreviewStart>(*needs.starts) : nullptr) {}
+
+QCoro::Task<LiveExtensionPreviewResult> LiveExtensionMain::startLiveExtensionPreview(
+    LiveExtensionWindowContext& context, LiveExtensionPreviewRequest request) {
+  if (!previewStart_) {
+    return [](int free) -> QCoro::Task<LiveExtensionPreviewResult> {
+      co_return LiveExtensionPreviewResult{false, free, "live page unavailable"};
+    }(context.availablePositionCount());
+  }
+  return previewStart_->startLiveExtensionPreview(context, std::move(request));
+}
 
 namespace live_extension_main {
 
 // What the service is left with when the page does not serve it: no streams to stop,
-// no preview started, no snapshot or action of the page.
+// no routed preview (routing answers false), no snapshot or action of the page.
 LiveExtensionMainHandlers pagelessHandlers() {
   return LiveExtensionMainHandlers{
       [](const std::string&) {},
-      [](LiveExtensionPreviewRequest) -> QCoro::Task<bool> { co_return false; },
+      {},  // no preview handler: routing answers false
       kMainCellCount,
   };
 }
@@ -72,6 +83,11 @@ void LiveExtensionMain::configureMainWindow() {
   handlers.executeAction = [this](LiveExtensionWindowContext& context, std::string action, Json data) {
     return executeLiveExtensionAction(context, std::move(action), std::move(data));
   };
+  if (previewStart_) {
+    handlers.startPreview = [this](LiveExtensionWindowContext& context, LiveExtensionPreviewRequest request) {
+      return startLiveExtensionPreview(context, std::move(request));
+    };
+  }
   needs_.extensions.configureMain(std::move(handlers));
 }
 

@@ -1,9 +1,9 @@
 // The main window's side of the extension windows: the handlers the live page hands the
 // extension-window service at start-up. A window's snapshot describes its 64 cells and
 // the page's flags (`buildLiveExtensionSnapshot`); a window's action runs on the live
-// page (`executeLiveExtensionAction`). Stopping a closing window's streams and starting
-// the previews the service routes back are not handed over yet (they stop nothing and
-// start nothing). Owned by the page's controller; UI thread only.
+// page (`executeLiveExtensionAction`); a preview the service routes to a window starts
+// there (`startLiveExtensionPreview`). Stopping a closing window's streams is not handed
+// over yet (it stops nothing). Owned by the page's controller; UI thread only.
 #pragma once
 
 #include <QCoroTask>
@@ -11,6 +11,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+
+#include "pages/app_video_preview/parts/live_extension_preview_start.h"
 
 namespace player_binding {
 class AppPlayerDesktop;
@@ -46,6 +48,8 @@ struct LiveExtensionMainNeeds {
   LiveReconnectLogic& reconnect;
   TheLiftLogic& lift;
   LiveRowSelection& selection;
+  // The controller's start operations; null: routed previews are not taken.
+  LiveExtensionStartOps* starts = nullptr;
 };
 
 class LiveExtensionMain {
@@ -67,6 +71,11 @@ class LiveExtensionMain {
   // is the service's and outlives the call.
   QCoro::Task<Json> executeLiveExtensionAction(LiveExtensionWindowContext& context, std::string action, Json data);
 
+  // Reserves cells in the window and starts the stream there (the service's routing and
+  // a drop on a window's cell).
+  QCoro::Task<LiveExtensionPreviewResult> startLiveExtensionPreview(LiveExtensionWindowContext& context,
+                                                                    LiveExtensionPreviewRequest request);
+
   Json _selectLiveExtensionCell(LiveExtensionWindowContext& context, int localIndex, std::optional<int> textureId);
   QCoro::Task<Json> _swapLiveExtensionCells(LiveExtensionWindowContext& context, Json data);
   Json _updateLiveExtensionViewport(const LiveExtensionWindowContext& context, const Json& data, bool reset);
@@ -80,6 +89,7 @@ class LiveExtensionMain {
   Json appearance() const;
 
   LiveExtensionMainNeeds needs_;
+  std::unique_ptr<LiveExtensionPreviewStart> previewStart_;
   // Cleared when the page goes: an action waiting on the player ends without it.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

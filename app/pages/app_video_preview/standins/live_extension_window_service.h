@@ -28,7 +28,11 @@ struct LiveExtensionWindowSummary {
 // What the main window's live page hands the service (`configureMain`).
 struct LiveExtensionMainHandlers {
   std::function<void(const std::string& deviceId)> stopStreams;
-  std::function<QCoro::Task<bool>(LiveExtensionPreviewRequest)> startPreview;
+  // Starts a routed preview in the window the service chose (its cells are reserved
+  // there); the result says whether it plays and how many cells are left free.
+  std::function<QCoro::Task<LiveExtensionPreviewResult>(LiveExtensionWindowContext& context,
+                                                        LiveExtensionPreviewRequest request)>
+      startPreview;
   int primaryCellCount = 64;
   // The page's part of a window's snapshot (its cells and flags); its keys go after
   // the service's own and replace any of the same name. May attach a texture to a

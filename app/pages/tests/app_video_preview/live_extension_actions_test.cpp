@@ -78,6 +78,7 @@ class LiveExtensionActionsTest : public ::testing::Test {
     controller->extensionMain().configureMainWindow();
     ASSERT_TRUE(extensions->handlers.buildSnapshot);
     ASSERT_TRUE(extensions->handlers.executeAction);
+    ASSERT_TRUE(extensions->handlers.startPreview);
     extensions->contexts().addConnected(window);
   }
   // A live cell of the window at local index `local` showing `texture` of the device;
@@ -281,6 +282,7 @@ TEST_F(LiveExtensionActionsTest, AClosedPageTakesItsHandlersBack) {
   controller = nullptr;
   EXPECT_FALSE(extensions->handlers.buildSnapshot);
   EXPECT_FALSE(extensions->handlers.executeAction);
+  EXPECT_FALSE(extensions->handlers.startPreview) << "routing answers false without the page";
 }
 
 }  // namespace

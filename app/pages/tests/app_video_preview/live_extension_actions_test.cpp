@@ -277,6 +277,29 @@ TEST_F(LiveExtensionActionsTest, PauseAllPausesEachDeviceChannelOnceAndPlayAllRe
   EXPECT_EQ(windowCallArgs(channel.callsOf("setPause")[0]), (std::vector<int64_t>{5, 0, 0, -1}));
 }
 
+TEST_F(LiveExtensionActionsTest, ARoutedStartAsksThePagesCellsBeforeReservingAny) {
+  world.listCamera("CAM1");
+  world.listCamera("CAM2");
+  // CAM1 keeps a disconnected main cell; CAM2 plays in the main window already.
+  controller->state().cells.disconnectedSlots[3] = DisconnectedMainLiveSlot{"CAM1", 0, 7};
+  AppVideoPreviewLogic::sync().deviceIdToVideoMapLivePlay.put("CAM2", {21});
+  auto start = [&](const std::string& id) {
+    LiveExtensionPreviewRequest request;
+    request.deviceId = id;
+    auto result = testsupport::awaitTask(extensions->handlers.startPreview(*window, request));
+    EXPECT_TRUE(result.has_value()) << id;
+    return result.value_or(LiveExtensionPreviewResult{});
+  };
+  const auto retained = start("CAM1");
+  EXPECT_FALSE(retained.success);
+  EXPECT_EQ(retained.error.value_or(""), "main window retains disconnected slots");
+  const auto playing = start("CAM2");
+  EXPECT_TRUE(playing.success);
+  EXPECT_EQ(playing.freeSlots, 64);
+  EXPECT_TRUE(window->reservedPositions().empty());
+  EXPECT_TRUE(channel.calls().empty()) << "nothing reached the player";
+}
+
 TEST_F(LiveExtensionActionsTest, AClosedPageTakesItsHandlersBack) {
   world.controller.reset();
   controller = nullptr;

@@ -3,6 +3,7 @@
 #include "core/service_locator.h"
 #include "model/interface/i_device_provider.h"
 #include "model/pc_utils/device_desktop_model.h"
+#include "model/view_model/device_model.h"
 #include "pages/app_video_preview/app_video_preview_state.h"
 #include "pages/app_video_preview/main_cell_allocator.h"
 #include "pages/app_video_preview/nvr_channel_availability.h"

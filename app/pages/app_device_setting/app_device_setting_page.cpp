@@ -18,6 +18,7 @@
 #include "pages/app_device_setting/nvr_channel_strip.h"
 #include "pages/app_device_setting/nvr_host_rows.h"
 #include "pages/app_device_setting/nvr_info_rows.h"
+#include "pages/app_device_setting/nvr_storage_row.h"
 #include "pages/app_device_setting/reboot_dialog.h"
 #include "pages/app_device_setting/widgets/call_mode/call_mode.h"
 #include "pages/app_device_setting/widgets/device_name/device_name.h"
@@ -157,13 +158,15 @@ QWidget* AppDeviceSettingPage::buildRow(SettingRow which) {
 }
 
 QWidget* AppDeviceSettingPage::buildNvrSettings() {
-  // The NVR's own rows: its cameras, its identity and uplink, the camera network and the
+  // The NVR's own rows: its disk, its cameras, its identity and uplink, the camera network and the
   // time, then the reboot and delete buttons.
   auto* section = new QWidget;
   section->setObjectName(QStringLiteral("nvrSettings"));
   auto* layout = new QVBoxLayout(section);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
+  layout->addWidget(new NvrStorageRow(controller()));
+  layout->addSpacing(kGap);
   auto* title = new QLabel(shell::trKey("子设备管理"));
   title->setObjectName(QStringLiteral("nvrChannelsTitle"));
   QFont font = title->font();

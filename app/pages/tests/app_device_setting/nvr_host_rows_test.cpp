@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 
 #include "core/overlay_messages.h"
 #include "device_setting_world.h"
@@ -16,6 +17,7 @@
 #include "pages/app_device_setting/nvr_host_rows.h"
 #include "pages/app_device_setting/nvr_info_rows.h"
 #include "pages/app_device_setting/nvr_select_sheet.h"
+#include "pages/app_device_setting/nvr_storage_row.h"
 #include "pages/app_device_setting/nvr_time_zone_logic.h"
 #include "shell/translations/tr.h"
 #include "widget_grab.h"
@@ -176,6 +178,59 @@ TEST_F(NvrHostRowsTest, TheInfoRowsShowTheSerialTheVersionAndTheUplinkAsReported
   QGuiApplication::clipboard()->clear();
   rows->copySerial();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "N");
+}
+
+// The storage row: disk 1's free share and the used bar, the state texts, the format
+// button only where a format may run, and the warning before anything is sent.
+TEST_F(NvrHostRowsTest, TheStorageRowShowsTheDiskAndOffersTheFormatAfterItsWarning) {
+  ASSERT_NO_FATAL_FAILURE(showRecorder(false));
+  auto* row = settingsView_->findChild<NvrStorageRow*>();
+  ASSERT_TRUE(row);
+  auto* format = row->findChild<QPushButton*>("nvrFormatButton");
+  auto* free = row->findChild<QLabel*>("nvrStorageFree");
+  auto* stateText = row->findChild<QLabel*>("nvrStorageState");
+  recorder_->isNvrSupportFormat.set(true);
+  recorder_->nvrStorageInfoMap.put("1", model::NvrStorageInfoModel{1000, 375, 2});
+  settings_->setNVRStorageInfo();
+  EXPECT_TRUE(free->isVisible());
+  EXPECT_TRUE(free->text().contains(QStringLiteral("37%"))) << free->text().toStdString();
+  EXPECT_TRUE(format->isVisible());
+  row->window()->resize(900, row->window()->height());
+  advance(50ms);
+  EXPECT_FALSE(testsupport::grabWidgetPng(row, "nvr_storage_in_use").isEmpty());
+
+  struct Case {
+    int status;
+    bool supported, button;
+    const char* text;
+  } cases[] = {{0, true, false, "未检测到可用的TF卡/硬盘"}, {1, true, false, "硬盘插入检测中，请稍后查看"},
+               {3, true, false, "硬盘格式化中，请稍后查看"},  {4, true, true, "硬盘未格式化使用，请先格式化"},
+               {5, true, false, "硬盘异常！"},                {2, false, false, nullptr},
+               {4, false, false, "硬盘未格式化使用，请先格式化"}};
+  for (const auto& c : cases) {
+    recorder_->isNvrSupportFormat.set(c.supported);
+    settings_->state().diskStatus.set(c.status);
+    EXPECT_EQ(format->isVisible(), c.button) << c.status << " " << c.supported;
+    EXPECT_EQ(stateText->isVisible(), c.text != nullptr) << c.status;
+    if (c.text) EXPECT_EQ(stateText->text(), shell::trKey(c.text)) << c.status;
+  }
+  recorder_->isNvrSupportFormat.set(true);
+  settings_->state().diskStatus.set(4);
+  EXPECT_FALSE(testsupport::grabWidgetPng(row, "nvr_storage_unformatted").isEmpty());
+
+  // "取消" in the warning sends nothing; "确定" sends the format, which this NVR leaves
+  // unanswered.
+  click(format);
+  ASSERT_TRUE(QTest::qWaitFor([] { return buttonShowing(shell::trKey("取消")) != nullptr; }, 3000));
+  EXPECT_FALSE(testsupport::grabWidgetPng(row->window(), "nvr_format_warning").isEmpty());
+  click(buttonShowing(shell::trKey("取消")));
+  advance(50ms);
+  EXPECT_FALSE(core::LoadingIndicator::isShowing()) << "nothing sent, nothing said";
+  click(format);
+  ASSERT_TRUE(QTest::qWaitFor([] { return buttonShowing(shell::trKey("确定")) != nullptr; }, 3000));
+  click(buttonShowing(shell::trKey("确定")));
+  EXPECT_TRUE(QTest::qWaitFor([] { return core::LoadingIndicator::text() == shell::trKey("格式化失败"); }, 3000));
+  EXPECT_EQ(settings_->state().diskStatus.value(), 4);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "fluxor_window.h"
 #include "main_thread_runner.h"
 #include "single_instance.h"
+#include "widget_map.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
   }
 
   IMainThreadRunner::setInstance(std::make_unique<MainThreadRunner>());
+  runner::WidgetMapWriter::startFromEnvironment(&application);
 
   application.exec();
   activation.reset();

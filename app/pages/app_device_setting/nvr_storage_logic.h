@@ -49,6 +49,8 @@ class NvrStorageLogic final : public QObject {
   // The prompt's "确定": "请输入密码" and false with nothing typed; otherwise the format
   // with the typed password, then the text is emptied and true (the prompt closes).
   QCoro::Task<bool> confirmPassword();
+  // The prompt's field changed.
+  void typePassword(std::string text) { state_.psw.set(std::move(text)); }
   // The prompt opened or closed (in whatever way).
   void setPasswordPromptOpen(bool open);
 

@@ -14,6 +14,7 @@
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_device_setting/app_device_setting_logic.h"
+#include "pages/app_device_setting/nvr_password_dialog.h"
 #include "pages/app_device_setting/nvr_section_look.h"
 #include "shell/translations/tr.h"
 #include "widgets/device_list/views/view_assets.h"
@@ -85,6 +86,13 @@ QCoro::Task<bool> confirmFormat(QPointer<QWidget> context) {
   co_return answer == 1;
 }
 
+// The prompt's "确定": the format with the typed password; a prompt whose page went
+// away closes.
+QCoro::Task<bool> attemptWithPassword(QPointer<NvrStorageLogic> storage) {
+  if (!storage) co_return true;
+  co_return co_await storage->confirmPassword();
+}
+
 }  // namespace
 
 NvrStorageRow::NvrStorageRow(AppDeviceSettingLogic& logic, QWidget* parent) : QWidget(parent), logic_(logic) {
@@ -142,6 +150,13 @@ NvrStorageRow::NvrStorageRow(AppDeviceSettingLogic& logic, QWidget* parent) : QW
 
   QPointer<NvrStorageRow> self(this);
   logic_.storage().confirmFormat = [self]() { return confirmFormat(QPointer<QWidget>(self.data())); };
+  logic_.storage().showInputPsw = [self, storage = QPointer<NvrStorageLogic>(&logic_.storage())]() {
+    if (self) {
+      core::launch(self->askPassword(), "NVR password prompt");
+    } else if (storage) {
+      storage->setPasswordPromptOpen(false);
+    }
+  };
   logic_.state().diskStatus.listen(this, [this](const auto&) { refresh(); });
   logic_.state().percent.listen(this, [this](const auto&) { refresh(); });
   logic_.state().deviceModel.listen(this, [this](const auto&) { rebind(); });
@@ -149,6 +164,21 @@ NvrStorageRow::NvrStorageRow(AppDeviceSettingLogic& logic, QWidget* parent) : QW
 }
 
 NvrStorageRow::~NvrStorageRow() = default;
+
+QCoro::Task<void> NvrStorageRow::askPassword() {
+  QPointer<NvrStorageLogic> storage(&logic_.storage());
+  const auto desktop = logic_.state().deviceModel.value();
+  const QString id = desktop ? QString::fromStdString(desktop->ownDevice().id) : QString();
+  QWidget* host = widgets::dialogHostOf(this);
+  if (host) {
+    auto* dialog = new NvrPasswordDialog(
+        host, id, [storage](const QString& text) { if (storage) storage->typePassword(text.toStdString()); },
+        [storage] { return attemptWithPassword(storage); });
+    (void)co_await widgets::askDialog<bool>(dialog, this);
+  }
+  // Closed in whatever way: the prompt is no longer open and its text is gone.
+  if (storage) storage->setPasswordPromptOpen(false);
+}
 
 void NvrStorageRow::rebind() {
   host_.clear();

@@ -2,9 +2,10 @@
 // (in use: the free share in red, a bar of the used part and a 0–100 % scale; otherwise
 // the picture and the state's text) and the "格式化" button, offered for a disk in use
 // or not formatted on an NVR that can format. The button runs the format after its
-// warning.
+// warning; the NVR's password is asked here when the NVR wants it.
 #pragma once
 
+#include <QCoroTask>
 #include <QWidget>
 #include <vector>
 
@@ -25,6 +26,7 @@ class NvrStorageRow final : public QWidget {
   ~NvrStorageRow() override;
 
  private:
+  QCoro::Task<void> askPassword();
   void rebind();
   void refresh();
 

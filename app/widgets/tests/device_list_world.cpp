@@ -150,6 +150,16 @@ QCoro::Task<bool> ScriptedDeviceProvider::nvrRelayAutoAdd(model::Json value, Mod
   co_return true;
 }
 
+QCoro::Task<model::IDeviceProvider::OptionalJsonMap> ScriptedDeviceProvider::nvrRelayDiskFormat(model::Json, ModelPtr model,
+                                                                                            std::string text) {
+  calls.push_back("nvrRelayDiskFormat " + model->id + " " + text);
+  if (formatDelay.count() > 0) co_await core::sleepFor(formatDelay);
+  if (formatAnswers.empty()) co_return std::nullopt;
+  OptionalJsonMap answer = std::move(formatAnswers.front());
+  formatAnswers.pop_front();
+  co_return answer;
+}
+
 QCoro::Task<model::IDeviceProvider::OptionalJsonMap> ScriptedDeviceProvider::nvrRelayGetWifiInfo(ModelPtr) {
   if (apInfo.empty()) co_return std::nullopt;
   co_return model::JsonMap(apInfo);

@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -101,6 +102,11 @@ class ScriptedDeviceProvider final : public model::testing::ModelListDeviceProvi
                                        model::Json channel5g, ModelPtr model, int64_t area) override;
   // Records "nvrRelaySetTimeZone <nvr id> zone=<code|none> time=<set|none>"; answers true.
   QCoro::Task<bool> nvrRelaySetTimeZone(ModelPtr model, OptionalInt time, OptionalInt timezone) override;
+  // Records "nvrRelayDiskFormat <nvr id> <password>"; answers the next of formatAnswers
+  // (none once they are used up) after formatDelay.
+  std::deque<OptionalJsonMap> formatAnswers;
+  std::chrono::milliseconds formatDelay{0};
+  QCoro::Task<OptionalJsonMap> nvrRelayDiskFormat(model::Json value, ModelPtr model, std::string text) override;
   // The NVR session's channel snapshot, as the device provider asks it (camsim).
   QCoro::Task<OptionalText> getNVRDeviceSnapshot(ModelPtr model, std::string channelKey, int64_t channel,
                                                  bool useCached) override;

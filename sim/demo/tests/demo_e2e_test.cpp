@@ -271,6 +271,32 @@ class DemoEndToEndTest : public ::testing::Test {
     return lines;
   }
 
+  QString widgetMapPath() const { return home_.filePath("widget-map.txt"); }
+
+  // Where the client shows the first widget of that object name (screen coordinates),
+  // once its widget map lists it; a zero rectangle when it never does.
+  TestDisplay::Rect shownWidget(const QString& name, int timeoutMs = 15000) const {
+    TestDisplay::Rect found;
+    waitUntil([&] {
+      QFile file(widgetMapPath());
+      if (!file.open(QIODevice::ReadOnly)) return false;
+      for (const QByteArray& line : file.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() != 5 || parts[0] != name.toUtf8()) continue;
+        found = {parts[1].toInt(), parts[2].toInt(), parts[3].toInt(), parts[4].toInt()};
+        if (found.width > 0 && found.height > 0) return true;
+      }
+      return false;
+    }, timeoutMs);
+    return found;
+  }
+
+  // Clicks the centre of the named widget; false when the client does not show it.
+  bool clickWidget(const QString& name) {
+    const TestDisplay::Rect at = shownWidget(name);
+    return at.width > 0 && display_->click(at.x + at.width / 2, at.y + at.height / 2);
+  }
+
   QByteArray camsimLog() const {
     QFile file(runFolder() + "/camsim-commands.jsonl");
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -332,6 +358,7 @@ class DemoEndToEndTest : public ::testing::Test {
     env.insert("XDG_CONFIG_HOME", root + "/config");
     env.insert("CORVANE_PRODUCT_NAME", productName_);
     env.insert("CORVANE_REDUCE_ANIMATIONS", "1");
+    env.insert("CORVANE_E2E_WIDGET_MAP", widgetMapPath());
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("DISPLAY", qEnvironmentVariable("CORVANE_TEST_DISPLAY"));
     env.remove("CORVANE_CLOUD_CONFIG");
@@ -1830,13 +1857,7 @@ TEST_F(DemoEndToEndTest, TheAddDevicePageFindsTheFleetPatioAndShopAndAddsPatio) 
 // channel's new name), and "完成" switching the adding off.
 TEST_F(DemoEndToEndTest, TheNvrSettingsListItsCamerasAndRenameOneFromTheAddDialog) {
   constexpr int kRowX = 1100, kNvrY = 486;
-  // The strip of eight cameras is dragged to its end, where the add tile shows.
-  constexpr int kStripY = 513, kDragFromX = 700, kDragToX = 100, kAddTileX = 723, kAddTileY = 500;
-  constexpr int kFirstRowX = 430, kFirstRowY = 250;  // "01-Gate" in the dialog
-  // Left of "Done"'s text: the button's own colour, dimmed while a dialog shows over it.
-  constexpr int kDoneColourX = 480;
   constexpr int kNameCardX = 560, kNameCardY = 480;  // inside the name dialog's white card, off its texts
-  constexpr int kNameFieldX = 729, kNameFieldY = 407, kConfirmX = 886, kConfirmNameY = 461, kDoneX = 729, kDoneY = 747;
   constexpr unsigned int kShift = 1;  // X's ShiftMask
   const std::string nvr = "DEMO-000105-NVR";
   window_ = startDemo();
@@ -1875,37 +1896,46 @@ TEST_F(DemoEndToEndTest, TheNvrSettingsListItsCamerasAndRenameOneFromTheAddDialo
   QThread::msleep(1500);
   testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_device_setting_nvr"));
 
-  ASSERT_TRUE(display_->drag(home.x + kDragFromX, home.y + kStripY, home.x + kDragToX, home.y + kStripY));
+  // The strip of eight cameras is dragged to its end, where the add tile shows.
+  const TestDisplay::Rect strip = shownWidget(QStringLiteral("channelStrip"));
+  ASSERT_GT(strip.width, 0) << "no channel strip";
+  ASSERT_LT(strip.y + strip.height, home.y + home.height) << "the strip is below the window";
+  const int stripY = strip.y + strip.height / 2;
+  ASSERT_TRUE(display_->drag(strip.x + strip.width - 20, stripY, strip.x + 20, stripY));
   QThread::msleep(800);
   testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_device_setting_nvr_strip_end"));
-  ASSERT_TRUE(click(kAddTileX, kAddTileY));
+  ASSERT_TRUE(clickWidget(QStringLiteral("addChildTile")));
   EXPECT_TRUE(waitUntil([&] { return logged(nvr, R"(dev_autoadd\":{\"start\":1)") > 0; }, 20000))
       << "the NVR's automatic adding was not switched on; the client's log ends with:\n"
       << clientLogTail();
-  ASSERT_TRUE(showsAt(kDoneColourX, kDoneY, raised, "demo_device_setting_nvr_add")) << "no \"Done\" button";
+  const TestDisplay::Rect done = shownWidget(QStringLiteral("doneButton"));
+  ASSERT_GT(done.width, 0) << "no \"Done\" button";
+  // Left of "Done"'s text: the button's own colour, dimmed while a dialog shows over it.
+  const int doneColourX = done.x - home.x + done.width / 8, doneY = done.y - home.y + done.height / 2;
+  ASSERT_TRUE(showsAt(doneColourX, doneY, raised, "demo_device_setting_nvr_add")) << "the \"Done\" button is not raised";
 
   // The first camera's row opens the name dialog; its field holds nothing yet.
-  ASSERT_TRUE(click(kFirstRowX, kFirstRowY));
-  ASSERT_TRUE(showsAt(kDoneColourX, kDoneY, dimmed, "demo_device_setting_nvr_rename_open")) << "no name dialog";
+  ASSERT_TRUE(clickWidget(QStringLiteral("renameArea")));  // "01-Gate", the dialog's first row
+  ASSERT_TRUE(showsAt(doneColourX, doneY, dimmed, "demo_device_setting_nvr_rename_open")) << "no name dialog";
   // The card in place (a click beside it would close the dialog).
   ASSERT_TRUE(showsAt(kNameCardX, kNameCardY, white, "demo_device_setting_nvr_rename_open")) << "no name card";
-  ASSERT_TRUE(click(kNameFieldX, kNameFieldY));
+  ASSERT_TRUE(clickWidget(QStringLiteral("nameField")));
   QThread::msleep(300);
   for (const char c : std::string("Front gate"))
     display_->pressKey(window_, static_cast<unsigned char>(c), c >= 'A' && c <= 'Z' ? kShift : 0);
   QThread::msleep(500);
   testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_device_setting_nvr_rename"));
-  ASSERT_TRUE(click(kConfirmX, kConfirmNameY));
+  ASSERT_TRUE(clickWidget(QStringLiteral("confirm")));
   EXPECT_TRUE(waitUntil([&] { return logged(nvr, "ipc_osdname") > 0; }, 20000))
       << "the channel's name did not reach the NVR; the client's log ends with:\n"
       << clientLogTail();
   EXPECT_GT(logged(nvr, "Front gate"), 0u);
   // The name dialog closes once the NVR took the name.
-  EXPECT_TRUE(showsAt(kDoneColourX, kDoneY, raised, "demo_device_setting_nvr_renamed")) << "the name dialog stayed";
+  EXPECT_TRUE(showsAt(doneColourX, doneY, raised, "demo_device_setting_nvr_renamed")) << "the name dialog stayed";
   QThread::msleep(500);
   testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_device_setting_nvr_renamed"));
 
-  ASSERT_TRUE(click(kDoneX, kDoneY));
+  ASSERT_TRUE(clickWidget(QStringLiteral("doneButton")));
   EXPECT_TRUE(waitUntil([&] { return logged(nvr, R"(dev_autoadd\":{\"start\":0)") > 0; }, 20000))
       << "the NVR's automatic adding was not switched off; the client's log ends with:\n"
       << clientLogTail();

@@ -6,9 +6,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QTest>
 
 #include "core/overlay_messages.h"
@@ -16,6 +18,7 @@
 #include "model/view_model/device_model.h"
 #include "pages/app_device_setting/nvr_host_rows.h"
 #include "pages/app_device_setting/nvr_info_rows.h"
+#include "pages/app_device_setting/nvr_password_dialog.h"
 #include "pages/app_device_setting/nvr_select_sheet.h"
 #include "pages/app_device_setting/nvr_storage_row.h"
 #include "pages/app_device_setting/nvr_time_zone_logic.h"
@@ -231,6 +234,83 @@ TEST_F(NvrHostRowsTest, TheStorageRowShowsTheDiskAndOffersTheFormatAfterItsWarni
   click(buttonShowing(shell::trKey("确定")));
   EXPECT_TRUE(QTest::qWaitFor([] { return core::LoadingIndicator::text() == shell::trKey("格式化失败"); }, 3000));
   EXPECT_EQ(settings_->state().diskStatus.value(), 4);
+}
+
+// The NVR wants its password: the prompt opens once, masked, and "确定" with nothing
+// typed sends nothing; the clear button empties field and password; a wrong password
+// says "密码错误" and closes the prompt with its text gone; the next format asks again
+// and the right password starts it. "取消" sends nothing more.
+TEST_F(NvrHostRowsTest, AFormatRefusedForThePasswordAsksForItInAMaskedPrompt) {
+  ASSERT_NO_FATAL_FAILURE(showRecorder(false));
+  auto* format = settingsView_->findChild<QPushButton*>("nvrFormatButton");
+  recorder_->isNvrSupportFormat.set(true);
+  recorder_->nvrStorageInfoMap.put("1", model::NvrStorageInfoModel{1000, 375, 2});
+  settings_->setNVRStorageInfo();
+  const model::JsonMap refused{{"res", -10000}}, started{{"res", 0}};
+  provider_->formatAnswers = {refused, refused, refused, refused, started};
+  const auto formatCalls = [this] {
+    return std::count_if(provider_->calls.begin(), provider_->calls.end(),
+                         [](const std::string& call) { return call.rfind("nvrRelayDiskFormat", 0) == 0; });
+  };
+  const auto formatThroughWarning = [&] {
+    click(format);
+    ASSERT_TRUE(QTest::qWaitFor([] { return buttonShowing(shell::trKey("确定")) != nullptr; }, 3000));
+    click(buttonShowing(shell::trKey("确定")));
+  };
+
+  ASSERT_NO_FATAL_FAILURE(formatThroughWarning());
+  NvrPasswordDialog* prompt = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (prompt = openDialog<NvrPasswordDialog>()) != nullptr; }, 3000));
+  EXPECT_TRUE(called("nvrRelayDiskFormat N ")) << "the first attempt goes without a password";
+  EXPECT_TRUE(settings_->state().isShowInputPwd);
+  EXPECT_EQ(prompt->findChild<QLabel*>("dialogTitle")->text(),
+            shell::trKey("请输入设备（@name）修改后的密码").replace("@name", "N"));
+  QLineEdit* field = prompt->field();
+  auto* clear = prompt->findChild<QToolButton*>("clearPassword");
+  auto* confirm = prompt->findChild<QPushButton*>("confirm");
+  EXPECT_EQ(field->echoMode(), QLineEdit::Password);
+  EXPECT_FALSE(clear->isVisible());
+  click(confirm);
+  advance(50ms);
+  EXPECT_EQ(core::LoadingIndicator::text(), shell::trKey("请输入密码"));
+  EXPECT_EQ(openDialog<NvrPasswordDialog>(), prompt) << "the prompt stays open";
+  EXPECT_EQ(formatCalls(), 1);
+
+  QTest::keyClicks(field, "typo");
+  EXPECT_TRUE(clear->isVisible());
+  EXPECT_EQ(settings_->state().psw.value(), "typo");
+  click(clear);
+  EXPECT_TRUE(field->text().isEmpty());
+  EXPECT_TRUE(settings_->state().psw.value().empty());
+  EXPECT_FALSE(clear->isVisible());
+
+  QTest::keyClicks(field, "wrong");
+  EXPECT_FALSE(testsupport::grabWidgetPng(settingsView_->window(), "nvr_format_password").isEmpty());
+  click(confirm);
+  ASSERT_TRUE(QTest::qWaitFor([] { return core::LoadingIndicator::text() == shell::trKey("密码错误"); }, 3000));
+  EXPECT_TRUE(called("nvrRelayDiskFormat N wrong"));
+  ASSERT_TRUE(QTest::qWaitFor([] { return openDialog<NvrPasswordDialog>() == nullptr; }, 3000)) << "one prompt, closed";
+  EXPECT_FALSE(settings_->state().isShowInputPwd);
+  EXPECT_TRUE(settings_->state().psw.value().empty()) << "no password outlives the prompt";
+  EXPECT_EQ(settings_->state().diskStatus.value(), 2);
+
+  // Cancelled, the prompt sends nothing more.
+  ASSERT_NO_FATAL_FAILURE(formatThroughWarning());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (prompt = openDialog<NvrPasswordDialog>()) != nullptr; }, 3000));
+  const auto beforeCancel = formatCalls();
+  click(prompt->findChild<QPushButton*>("cancel"));
+  ASSERT_TRUE(QTest::qWaitFor([] { return openDialog<NvrPasswordDialog>() == nullptr; }, 3000));
+  EXPECT_EQ(formatCalls(), beforeCancel);
+  EXPECT_FALSE(settings_->state().isShowInputPwd);
+
+  ASSERT_NO_FATAL_FAILURE(formatThroughWarning());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (prompt = openDialog<NvrPasswordDialog>()) != nullptr; }, 3000));
+  QTest::keyClicks(prompt->field(), "right");
+  click(prompt->findChild<QPushButton*>("confirm"));
+  ASSERT_TRUE(QTest::qWaitFor([] { return openDialog<NvrPasswordDialog>() == nullptr; }, 3000));
+  EXPECT_TRUE(called("nvrRelayDiskFormat N right"));
+  EXPECT_TRUE(settings_->storage().isPolling()) << "the format started and is followed";
+  settings_->onClose();
 }
 
 }  // namespace

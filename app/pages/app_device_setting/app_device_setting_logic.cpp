@@ -12,11 +12,13 @@
 #include "pages/app_device_manage/device_delete_dialog.h"
 #include "pages/app_device_manage/device_deletion.h"
 #include "pages/app_device_setting/device_setting_selection.h"
+#include "pages/app_device_setting/firmware_dialogs.h"
 #include "pages/app_device_setting/firmware_upgrade_start.h"
 #include "pages/app_device_setting/name_dialog.h"
 #include "pages/services/main_window_services.h"
 #include "widgets/device_list/app_device_logic.h"
 #include "pages/app_device_setting/setting_cell_support.h"
+#include "shell/brand/app_global.h"
 #include "shell/translations/tr.h"
 #include "stores/device_manager.h"
 #include "stores/label_store.h"
@@ -197,6 +199,29 @@ QCoro::Task<void> AppDeviceSettingLogic::getServiceVer() {
 QCoro::Task<void> AppDeviceSettingLogic::updateDevice() {
   auto starting = firmware_upgrade::startUpgrade(state().deviceModel.value(), firmware_upgrade::FirmwareNvrTest::entryIsNvr);
   (void)co_await std::move(starting);
+}
+
+namespace {
+
+QCoro::Task<void> updateWhileAlive(QPointer<AppDeviceSettingLogic> logic) {
+  if (logic) co_await logic->updateDevice();
+}
+
+}  // namespace
+
+void AppDeviceSettingLogic::clickFirmwareCell(QWidget* context) {
+  const auto entry = state().deviceModel.value();
+  if (!entry || !entry->device()) return;
+  QPointer<AppDeviceSettingLogic> self(this);
+  firmware_dialogs::FirmwareDialogCopy copy;
+  copy.close = firmware_dialogs::CloseLook::image;
+  copy.appName = shell::trKey(shell::AppGlobal::packageInfo().appName);
+  copy.buttonEnable = &state().buttonEnable;
+  copy.clickCheck = [self] {
+    if (self) self->clickCheck();
+  };
+  copy.updateDevice = [self] { return updateWhileAlive(self); };
+  core::launch(firmware_dialogs::showFirmwareDialog(context, entry->device(), std::move(copy)), "firmware dialog");
 }
 
 void AppDeviceSettingLogic::clickCheck() { state().buttonEnable.set(!state().buttonEnable.value()); }

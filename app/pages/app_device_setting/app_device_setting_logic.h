@@ -66,6 +66,8 @@ class AppDeviceSettingLogic final : public core::SuperPutController<AppDeviceSet
   // one installs.
   QCoro::Task<void> getServiceVer();
   QCoro::Task<void> updateDevice();
+  // The firmware dialog of the shown device over `context` (the software-version cell).
+  void clickFirmwareCell(QWidget* context);
 
   // The Wi-Fi of the shown device (forwarded to its part).
   bool shouldShowWifiSetting(const model::DeviceDesktop* entry) const { return wifi_->shouldShowWifiSetting(entry); }

@@ -72,7 +72,14 @@ NvrInfoRows::NvrInfoRows(AppDeviceSettingLogic& logic, CellFactory cell, QWidget
   newer_->setFixedSize(8, 8);
   newer_->setStyleSheet(QStringLiteral("background: #FF3B30; border-radius: 4px;"));
   versionRow->addWidget(newer_);
-  info->addWidget(cell_(shell::trKey("软件版本"), versionValue, {}, {}, nullptr), 1);
+  auto* versionArrow = nvr_section_look::forwardArrow();
+  versionArrow->setObjectName(QStringLiteral("nvrVersionArrow"));
+  info->addWidget(cell_(shell::trKey("软件版本"), versionValue,
+                        [self] {
+                          if (self) self->logic_.clickFirmwareCell(self);
+                        },
+                        {}, versionArrow),
+                  1);
   column->addLayout(info);
 
   column->addWidget(nvr_section_look::sectionTitle(shell::trKey("基站网络信息"), "nvrUplinkTitle", 15));

@@ -215,7 +215,9 @@ TEST_F(NvrHostRowsTest, TheStorageRowShowsTheDiskAndOffersTheFormatAfterItsWarni
     settings_->state().diskStatus.set(c.status);
     EXPECT_EQ(format->isVisible(), c.button) << c.status << " " << c.supported;
     EXPECT_EQ(stateText->isVisible(), c.text != nullptr) << c.status;
-    if (c.text) EXPECT_EQ(stateText->text(), shell::trKey(c.text)) << c.status;
+    if (c.text) {
+      EXPECT_EQ(stateText->text(), shell::trKey(c.text)) << c.status;
+    }
   }
   recorder_->isNvrSupportFormat.set(true);
   settings_->state().diskStatus.set(4);

@@ -14,15 +14,18 @@
 
 namespace testsupport {
 
-// Until `done` holds or `timeoutMs` passed: false then.
-inline bool waitFollowingRealTime(core::FakeClock& clock, const std::function<bool()>& done, int timeoutMs = 20000) {
+// Until `done` holds or `timeoutMs` passed: false then. With a `pace` above 1 the clock
+// runs that many times faster than real time (a long wait of the code under test whose
+// peers need only a little real time).
+inline bool waitFollowingRealTime(core::FakeClock& clock, const std::function<bool()>& done, int timeoutMs = 20000,
+                                  int pace = 1) {
   QElapsedTimer elapsed;
   elapsed.start();
   qint64 followed = 0;
   return QTest::qWaitFor(
       [&] {
         const qint64 now = elapsed.elapsed();
-        clock.advance(std::chrono::milliseconds(now - followed));
+        clock.advance(std::chrono::milliseconds((now - followed) * pace));
         followed = now;
         return done();
       },

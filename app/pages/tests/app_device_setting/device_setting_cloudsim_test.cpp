@@ -126,8 +126,8 @@ class DeviceSettingCloudsimTest : public CloudFleetTest {
   }
 
   // Runs the event loop, the fake clock keeping pace with the real one, until `done` holds.
-  bool waitFor(const std::function<bool()>& done, int timeoutMs = 20000) {
-    return testsupport::waitFollowingRealTime(clock_, done, timeoutMs);
+  bool waitFor(const std::function<bool()>& done, int timeoutMs = 20000, int pace = 1) {
+    return testsupport::waitFollowingRealTime(clock_, done, timeoutMs, pace);
   }
   bool runVoid(QCoro::Task<void>&& task, int timeoutMs = 30000) {
     return testsupport::runFollowingRealTime(clock_, std::move(task), timeoutMs);
@@ -291,7 +291,8 @@ TEST_F(DeviceSettingCloudsimTest, AnNvrHostsFirmwareOfferIsAskedForASecondLate) 
 
 // A camera's upgrade from the service's offer to the version it comes back with: the
 // bar rises while camsim fetches the whole file from cloudsim and restarts, and once the
-// camera is reached again the bar goes and its status names the new version.
+// camera is reached again the bar goes and its status names the new version. The bar
+// runs on the fake clock, faster than real time.
 TEST_F(DeviceSettingCloudsimTest, ACameraUpgradesToTheVersionItComesBackWith) {
   const auto camera = select(kCamera);
   ASSERT_TRUE(camera);
@@ -318,12 +319,15 @@ TEST_F(DeviceSettingCloudsimTest, ACameraUpgradesToTheVersionItComesBackWith) {
   ASSERT_TRUE(waitFor([&] { return !cloud_->requestsTo("/files/fw-1.2.3.9.bin").empty(); }))
       << "camsim fetched the file";
   // The bar ends at 100, then goes with the level 3 s later; the camera was read again.
+  // The clock runs ten times faster than real time: the bar's ticks take clock time,
+  // camsim's restart real time.
+  constexpr int kPace = 10;
   ASSERT_TRUE(waitFor(
       [&] {
         return !camera->updateTimer && camera->firmwareLevel.value() == 0 && camera->firmwareProgress.value() == 0 &&
                !progress.empty() && progress.back() == 0 && std::count(progress.begin(), progress.end(), 100) > 0;
       },
-      120000))
+      60000, kPace))
       << camera->firmwareLevel.value() << " at " << camera->firmwareProgress.value();
   EXPECT_TRUE(waitFor([&] { return camera->currentSystemVer.value() == std::optional<std::string>("1.2.3.9"); }))
       << camera->currentSystemVer.value().value_or("none");

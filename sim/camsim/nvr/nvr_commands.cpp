@@ -33,6 +33,9 @@ std::vector<Reply> devinfo(FamilyContext& ctx, const ordered_json&) {
   const auto& raw = ctx.device.config().raw;
   if (raw.contains("devinfo") && raw.at("devinfo").is_object())
     for (const auto& [key, value] : raw.at("devinfo").items()) info[key] = value;
+  // An installed upgrade's version wins over the fixture's.
+  if (const std::string installed = stored(ctx.device, "installed_soft_ver"); !installed.empty())
+    info["soft_ver"] = installed;
   return {answer("devinfo", info)};
 }
 
@@ -145,15 +148,47 @@ std::vector<Reply> upgrade(FamilyContext& ctx, const ordered_json& body) {
   if (body.contains("chn") && !liveChannel(ctx.device, body.at("chn"))) return {resAnswer("upgrade", kRefused)};
   ctx.device.setValue("upgrade_percent", "0");
   ctx.device.setValue("upgrade_file", body.at("file").get<std::string>());
+  ctx.device.setValue("upgrade_chn", body.contains("chn") ? body.at("chn").dump() : std::string());
   return {resAnswer("upgrade", 0)};
+}
+
+// The upgrade reached 100 %: its "file" (the version it installs) becomes the channel
+// camera's sys_ver, or the NVR's soft_ver as "NVR_V<version>"; an NVR that upgraded
+// itself restarts: its session closes after the answer and it takes no session for the
+// fixture's "upgrade_reboot_ms" (1000 when absent). Afterwards it reports no upgrade
+// running (status 0).
+void installUpgrade(FamilyContext& ctx) {
+  const auto& raw = ctx.device.config().raw;
+  const std::string version = stored(ctx.device, "upgrade_file");
+  const std::string channel = stored(ctx.device, "upgrade_chn");
+  if (!channel.empty()) {
+    const auto parsed = ordered_json::parse(channel, nullptr, false);
+    if (auto camera = liveChannel(ctx.device, parsed); camera && !version.empty())
+      camera->setStatusValue("sys_ver", version);
+    return;
+  }
+  if (!version.empty()) ctx.device.setValue("installed_soft_ver", "NVR_V" + version);
+  const int64_t pause = raw.contains("upgrade_reboot_ms") && raw.at("upgrade_reboot_ms").is_number_unsigned()
+                            ? raw.at("upgrade_reboot_ms").get<int64_t>()
+                            : 1000;
+  ctx.device.goOffNetworkFor(std::chrono::milliseconds(pause));
+  std::thread([session = ctx.session] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kRebootCloseMs));
+    if (session) session->close();
+  }).detach();
 }
 
 std::vector<Reply> upgradeProgress(FamilyContext& ctx, const ordered_json&) {
   const int64_t last = storedNumber(ctx.device, "upgrade_percent", -1);
   if (last < 0) return {answer("upgrade_progress", {{"status", 0}, {"percent", 0}, {"res", kRefused}})};
+  if (last >= 100) return {answer("upgrade_progress", {{"status", 0}, {"percent", 0}, {"res", 0}})};
   const int64_t percent = std::min<int64_t>(last + kProgressStep, 100);
   ctx.device.setValue("upgrade_percent", std::to_string(percent));
-  return {answer("upgrade_progress", {{"status", percent < 100 ? 1 : 2}, {"percent", percent}, {"res", 0}})};
+  const Reply reply = answer("upgrade_progress", {{"status", 1}, {"percent", percent}, {"res", 0}});
+  if (percent < 100) return {reply};
+  ctx.send(reply);
+  installUpgrade(ctx);
+  return {};
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ class DeviceSettingCamsimTest : public device::connect_test::ConnectFixture {
        "wifi_networks": [{"ssid_hex": "73686f70", "haskey": 1, "siglv": 60, "mac": "aa:bb:cc:dd:ee:01"},
                          {"ssid_hex": "6261636b", "haskey": 1, "siglv": 90, "mac": "aa:bb:cc:dd:ee:02"}]},
       {"id": "DSTG01", "password": "pw"},
-      {"id": "DSTH01", "kind": "nvr", "password": "pw", "channel_count": 1},
+      {"id": "DSTH01", "kind": "nvr", "password": "pw", "channel_count": 1, "upgrade_reboot_ms": 300},
       {"id": "DSTJ01", "kind": "nvr", "password": "pw", "channel_count": 1,
        "families": {"nvr:upgrade": {"refuse": true}}},
       {"id": "DSTK01", "kind": "nvr", "password": "pw", "channel_count": 1,
@@ -978,6 +978,19 @@ TEST_F(FirmwareUpgradeCamsimTest, AnNvrHostRunsItsPollOrEndsFailedWhenTheNvrRefu
     if (c.accepted) {
       EXPECT_EQ(levels, (std::vector<int64_t>{10}));
       EXPECT_TRUE(host->updateTimer && host->updateTimer->isActive()) << "the NVR poll runs";
+      // The poll follows camsim's progress to the end; the NVR restarts and, reached
+      // again, reports the offered version: 20 with the bar full, then 0.
+      // Offline, the client estimates the bar until it tries the NVR again: the clock runs
+      // ten times faster than real time meanwhile.
+      ASSERT_TRUE(testsupport::waitFollowingRealTime(clock_, [&] { return host->firmwareLevel.value() == 0; }, 30000, 10))
+          << host->firmwareLevel.value() << " at " << host->firmwareProgress.value();
+      EXPECT_EQ(levels, (std::vector<int64_t>{10, 20, 0}));
+      EXPECT_FALSE(host->updateTimer && host->updateTimer->isActive());
+      EXPECT_GE(commandsWith(c.id, "upgrade_progress").size(), 4u) << "25 % a query";
+      EXPECT_EQ(host->currentSystemVer.value(), std::optional<std::string>("3.2.2"));
+      EXPECT_EQ(host->softVersion.value(), "NVR_V3.2.2");
+      EXPECT_TRUE(testsupport::waitFollowingRealTime(clock_, [&] { return !events(c.id, "session_close").empty(); }, 5000))
+          << "the NVR restarted";
     } else {
       EXPECT_EQ(levels, (std::vector<int64_t>{10, -1}));
       EXPECT_EQ(host->firmwareProgress.value(), 0);

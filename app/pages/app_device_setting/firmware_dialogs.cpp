@@ -114,6 +114,12 @@ QWidget* versionLine(const QString& title, int titleWidth, QLabel*& value, const
   auto* heading = label(title, 14, rgb(kLightGrey), "versionTitle", Qt::AlignLeft | Qt::AlignVCenter);
   heading->setWordWrap(false);
   heading->setMaximumWidth(titleWidth);
+  // A translation longer than its room ends in an ellipsis, the whole text in its tip.
+  const QString shown = heading->fontMetrics().elidedText(title, Qt::ElideRight, titleWidth);
+  if (shown != title) {
+    heading->setText(shown);
+    heading->setToolTip(title);
+  }
   row->addWidget(heading);
   row->addStretch(1);
   value = label(QString(), 14, widgets::dialogStyles(widgets::currentTheme()).bodyLarge.colour, name,

@@ -1854,7 +1854,8 @@ TEST_F(DemoEndToEndTest, TheAddDevicePageFindsTheFleetPatioAndShopAndAddsPatio) 
 // The settings page of the NVR: its cameras in the channel strip, the add-camera
 // dialog from the strip's add tile (the NVR's automatic adding switched on while it
 // shows), a camera renamed from its row through the name dialog (the NVR gets the
-// channel's new name), and "完成" switching the adding off.
+// channel's new name), "完成" switching the adding off, and the firmware dialog from the
+// software version.
 TEST_F(DemoEndToEndTest, TheNvrSettingsListItsCamerasAndRenameOneFromTheAddDialog) {
   constexpr int kRowX = 1100, kNvrY = 486;
   constexpr int kNameCardX = 560, kNameCardY = 480;  // inside the name dialog's white card, off its texts
@@ -1941,6 +1942,14 @@ TEST_F(DemoEndToEndTest, TheNvrSettingsListItsCamerasAndRenameOneFromTheAddDialo
       << clientLogTail();
   QThread::msleep(800);
   testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_device_setting_nvr_done"));
+
+  // The software version leads to the firmware dialog; its close control ends it.
+  ASSERT_TRUE(clickWidget(QStringLiteral("nvrVersionArrow")));
+  ASSERT_GT(shownWidget(QStringLiteral("firmwareCard")).width, 0) << "no firmware dialog";
+  QThread::msleep(500);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_device_setting_nvr_firmware"));
+  ASSERT_TRUE(clickWidget(QStringLiteral("firmwareClose")));
+  EXPECT_TRUE(waitUntil([&] { return shownWidget(QStringLiteral("firmwareCard"), 0).width == 0; }, 5000));
   EXPECT_FALSE(client_->waitForFinished(500)) << "the client ended; its log ends with:\n" << clientLogTail();
 }
 

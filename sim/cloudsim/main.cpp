@@ -147,6 +147,7 @@ int main(int argc, char** argv) {
   if (wake) ready["wakeup"] = wake->ports();
   if (mqttSide) ready["mqtt"] = mqttSide->address();
   if (server->probePort() > 0) ready["probe_port"] = server->probePort();
+  if (server->httpPort() > 0) ready["http_port"] = server->httpPort();
   if (!sim::writeReadyFileIfAsked("cloudsim", commandLine->readyFile, ready)) return 1;
   if (server->httpPort() > 0) std::cout << "cloudsim plain HTTP on port " << server->httpPort() << std::endl;
   std::cout << "cloudsim listening on port " << server->port() << std::endl;

@@ -1953,6 +1953,53 @@ TEST_F(DemoEndToEndTest, TheNvrSettingsListItsCamerasAndRenameOneFromTheAddDialo
   EXPECT_FALSE(client_->waitForFinished(500)) << "the client ended; its log ends with:\n" << clientLogTail();
 }
 
+// The recorder is offered a newer firmware (the red dot by its software version): the
+// dialog's "立即升级", "我知道了" and "后台升级" send the NVR its upgrade, and the device
+// list covers its row with the upgrade mask while the percentage rises.
+TEST_F(DemoEndToEndTest, TheRecorderUpgradesItsFirmwareFromItsSoftwareVersion) {
+  constexpr int kRowX = 1100, kNvrY = 486;
+  const std::string nvr = "DEMO-000105-NVR";
+  window_ = startDemo();
+  ASSERT_NE(window_, 0u);
+  const TestDisplay::Rect home = signIn(window_);
+  ASSERT_GT(home.width, kLoginWidth);
+  ASSERT_TRUE(firstSessionOpened());
+  const auto click = [&](int x, int y) { return display_->click(home.x + x, home.y + y); };
+  const auto logged = [this](const std::string& device, const std::string& part) {
+    size_t count = 0;
+    for (const QByteArray& line : camsimLog().split('\n')) {
+      const auto entry = nlohmann::json::parse(line.toStdString(), nullptr, false);
+      if (entry.is_object() && entry.value("device", "") == device && entry.dump().find(part) != std::string::npos)
+        ++count;
+    }
+    return count;
+  };
+  ASSERT_TRUE(click(kDeviceManageTabX, kTabY));
+  QThread::msleep(1500);
+  ASSERT_TRUE(click(kRowX, kNvrY));
+  ASSERT_GT(shownWidget(QStringLiteral("nvrNewerFirmwareDot"), 40000).width, 0)
+      << "no newer firmware offered; the client's log ends with:\n"
+      << clientLogTail();
+  ASSERT_TRUE(clickWidget(QStringLiteral("nvrVersionArrow")));
+  ASSERT_TRUE(clickWidget(QStringLiteral("upgradeNow")));
+  ASSERT_TRUE(clickWidget(QStringLiteral("firmwareAcknowledge")));
+  QThread::msleep(300);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_firmware_confirmation"));
+  ASSERT_TRUE(clickWidget(QStringLiteral("upgradeInBackground")));
+  EXPECT_TRUE(waitUntil([&] { return logged(nvr, "nvr-2.4.1.bin") > 0; }, 20000))
+      << "the NVR got no upgrade; the client's log ends with:\n"
+      << clientLogTail();
+  ASSERT_TRUE(clickWidget(QStringLiteral("firmwareClose")));
+  ASSERT_GT(shownWidget(QStringLiteral("firmwareUpgradeMask"), 10000).width, 0) << "no upgrade mask";
+  const size_t polled = logged(nvr, "upgrade_progress");
+  const QImage first(testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_firmware_mask_1")));
+  EXPECT_TRUE(waitUntil([&] { return logged(nvr, "upgrade_progress") >= polled + 2; }, 20000)) << "the NVR poll runs";
+  QThread::msleep(500);
+  const QImage second(testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_firmware_mask_2")));
+  EXPECT_NE(first, second) << "the mask's percentage rose";
+  EXPECT_FALSE(client_->waitForFinished(500)) << "the client ended; its log ends with:\n" << clientLogTail();
+}
+
 // "设备管理" → "Front door" → its Wi-Fi tile: the dialog lists what the camera sees;
 // "Workshop" with its password and "确认无误" sends the join, the camera drops its link
 // while it changes networks, and the page shows the new network once it is back.

@@ -115,7 +115,10 @@ QWidget* versionLine(const QString& title, int titleWidth, QLabel*& value, const
   heading->setWordWrap(false);
   heading->setMaximumWidth(titleWidth);
   // A translation longer than its room ends in an ellipsis, the whole text in its tip.
-  const QString shown = heading->fontMetrics().elidedText(title, Qt::ElideRight, titleWidth);
+  // Measured in the label's style: its style sheet applies only once it is shown.
+  QFont font = heading->font();
+  font.setPixelSize(14);
+  const QString shown = QFontMetrics(font).elidedText(title, Qt::ElideRight, titleWidth);
   if (shown != title) {
     heading->setText(shown);
     heading->setToolTip(title);

@@ -6,7 +6,6 @@
 #include <QWindow>
 
 #include "core/coro.h"
-#include "core/overlay_messages.h"
 #include "core/service_locator.h"
 #include "engine/event_stream.h"
 #include "logging/kq_log.h"
@@ -38,13 +37,7 @@ AppVideoPreviewLogic::AppVideoPreviewLogic(std::unique_ptr<AppVideoPreviewParts>
     state().previewPos[nvr.ownDevice().id].setAt(channel, position);
     nvrWaiting_->_setNvrWaitingSlot(nvr, channel, position, availability);
   };
-  windowHooks_ = std::make_shared<SubWindowAndShareHooks>(SubWindowAndShareNeeds{
-      &state(), this, services_.renderPipe, services_.subRenderProcesses, services_.sceneLeases.get(),
-      services_.pageShare.get(), services_.pageShareDialogs.get(), services_.extensions.get(),
-      [](const QString& message, const QString& title, std::chrono::milliseconds duration) {
-        (void)core::Snack::show(message, title, duration);
-      }});
-  if (!services_.pageShareHooks) services_.pageShareHooks = windowHooks_;
+  if (!services_.pageShareHooks) services_.pageShareHooks = lift_->sharedWindowHooks();
   initPut();
 }
 
@@ -55,10 +48,12 @@ AppVideoPreviewLogic::~AppVideoPreviewLogic() {
 void AppVideoPreviewLogic::initPut() {
   lazyPut<PresetSheetLogic>(*presetSheet_);
   lazyPut<ControlJoystickLogic>(*joystick_);
-  lazyPut<TheRightLogic>(*this);
-  setUpTheRight();
-  lazyPut<TheLiftLogic>(*this);
-  initTheLift();
+  // The panels' views find the page under its tag.
+  lazyPut<AppVideoPreviewLogic>(*this);
+  lazyPut<TheRightLogic>(*right_);
+  right_->setUp();
+  lazyPut<TheLiftLogic>(*lift_);
+  lift_->setUp();
   // The main window finds the live page without a tag.
   core::Locator::global().putRef<ILivePreviewControl>(*this);
 }
@@ -144,15 +139,15 @@ void AppVideoPreviewLogic::onClose() {
     QObject::disconnect(focusConnection_);
     windowListening_ = false;
   }
-  closeTheRightLogic();
+  right_->closeTheRightLogic();
   _selectModelWorkerCamera.cancel();
   _selectLayoutModel.cancel();
   _activePlayModeWorker.cancel();
   _playerCommandStream.reset();
   // The close chain: the preset sheet, the video panel, then the base.
   presetSheet_->close();
-  closeTheLiftLogic();
-  windowHooks_->detach();  // a sub render window that runs stays
+  lift_->closeTheLiftLogic();
+  lift_->windowHooks().detach();  // a sub render window that runs stays
   if (core::tryFind<ILivePreviewControl>() == this) (void)core::Locator::global().deleteInstance<ILivePreviewControl>();
   SuperPutController::onClose();
 }
@@ -185,21 +180,7 @@ QCoro::Task<void> AppVideoPreviewLogic::onWindowClose() {
   co_return;
 }
 
-void AppVideoPreviewLogic::closeSubWindowForApplicationExit() { windowHooks_->closeSubWindowForApplicationExit(); }
-
-QCoro::Task<void> AppVideoPreviewLogic::openNewWindowByCommand() { return windowHooks_->openNewWindow(); }
-
-QCoro::Task<void> AppVideoPreviewLogic::createCurrentPageShare(QWidget* context) {
-  return windowHooks_->createShare(context);
-}
-
-QCoro::Task<void> AppVideoPreviewLogic::openPageShareManagement(QWidget* context) {
-  return windowHooks_->openManagement(context);
-}
-
-int AppVideoPreviewLogic::activePageShareCount() const { return windowHooks_->activePageShareCount(); }
-
-bool AppVideoPreviewLogic::isCurrentPageSharing() const { return windowHooks_->isCurrentPageSharing(); }
+void AppVideoPreviewLogic::closeSubWindowForApplicationExit() { lift_->windowHooks().closeSubWindowForApplicationExit(); }
 
 QCoro::Task<void> AppVideoPreviewLogic::_onCurrentLayoutModeChanged(LayoutMode) {
   cancelPtzOverlayControl();
@@ -209,7 +190,7 @@ QCoro::Task<void> AppVideoPreviewLogic::_onCurrentLayoutModeChanged(LayoutMode) 
 }
 
 QCoro::Task<bool> AppVideoPreviewLogic::locatePageShareSession(std::string sessionId) {
-  return windowHooks_->locatePageShareSession(std::move(sessionId));
+  return lift_->windowHooks().locatePageShareSession(std::move(sessionId));
 }
 
 // ---- the selected device ----

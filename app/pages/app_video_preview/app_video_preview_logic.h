@@ -25,8 +25,6 @@
 #include "core/super_put_controller.h"
 #include "engine/encodable_value.h"
 #include "pages/app_video_preview/app_video_preview_state.h"
-#include "pages/app_video_preview/facets/the_lift_logic.h"
-#include "pages/app_video_preview/facets/the_right_logic.h"
 #include "pages/app_video_preview/live_page_services.h"
 #include "pages/app_video_preview/live_page_sources.h"
 #include "pages/app_video_preview/live_preview_drag_payload.h"
@@ -50,6 +48,8 @@
 #include "pages/app_video_preview/parts/live_sound_logic.h"
 #include "pages/app_video_preview/parts/live_time_limit_logic.h"
 #include "pages/app_video_preview/parts/live_row_selection.h"
+#include "pages/app_video_preview/parts/the_lift_panel.h"
+#include "pages/app_video_preview/parts/the_right_panel.h"
 #include "pages/app_video_preview/live_shared_task.h"
 #include "pages/app_video_preview/serial_chain.h"
 #include "pages/app_video_preview/sub_window_and_share_hooks.h"
@@ -109,8 +109,6 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
                                    public LiveDropPlay,
                                    public LiveCameraPlayRequests,
                                    public LivePlayerEventRequests,
-                                   public TheRightLogic,
-                                   public TheLiftLogic,
                                    public ILivePreviewControl {
   Q_OBJECT
 
@@ -138,13 +136,9 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   void onWindowBlur();
   QCoro::Task<void> onWindowClose();
   void closeSubWindowForApplicationExit() override;
-  // ---- the sub render window and page share (sub_window_and_share_hooks.h) ----
-  QCoro::Task<void> openNewWindowByCommand() override;
-  QCoro::Task<void> createCurrentPageShare(QWidget* context) override;
-  QCoro::Task<void> openPageShareManagement(QWidget* context) override;
-  int activePageShareCount() const override;
-  bool isCurrentPageSharing() const override;
-  SubWindowAndShareHooks& windowHooks() { return *windowHooks_; }
+  // ---- the two panels (parts/the_lift_panel.h, parts/the_right_panel.h) ----
+  TheLiftPanel& lift() { return *lift_; }
+  TheRightPanel& right() { return *right_; }
   LiveCovers& covers() { return *covers_; }
   bool isPerformanceModeEnabled() const { return !state().performanceModeShowSubWidgets.value(); }
   int _currentLayoutCellCount() const { return layoutCellsPerPage(state().currentLayoutMode.value()); }
@@ -210,113 +204,23 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   // Turns the grid to a page for the list selection (empty: updatePlayerPage).
   std::function<QCoro::Task<void>(int page, LayoutMode layout)> turnLivePage;
 
-  // ---- facets ----
-  QCoro::Task<bool> handlePlayPause(int64_t textureId, bool playing) override;
-  QCoro::Task<bool> handleAudioListen(int64_t textureId, bool on) override;
-  QCoro::Task<bool> handleAudioVolumeChange(int64_t textureId, int percent) override;
-  QCoro::Task<bool> handleAudioTalk(int64_t textureId, bool on) override;
-  QCoro::Task<bool> handleAudioInputVolumeChange(int64_t textureId, int percent) override;
-  QCoro::Task<bool> handleRecording(int64_t textureId, bool on) override;
-  QCoro::Task<void> updatePlayerPage(int page, LayoutMode layout) override;
-  QCoro::Task<void> handleLayoutChange(LayoutMode layout) override;
-  void closeTheLiftLogic() override;
-  QCoro::Task<void> onDeviceSelected(std::shared_ptr<model::DeviceDesktop> device, int index, bool startPreview,
-                                     std::optional<int> subChannel) override;
-  QCoro::Task<bool> playNvrSubChannel(int channel, std::shared_ptr<model::DeviceDesktop> nvr, bool flag) override;
-  QCoro::Task<void> toggledPlayAllSubNvrChannels(std::shared_ptr<model::DeviceDesktop> nvr,
-                                                 std::optional<bool> onOff) override;
-  void syncNvrPlayAllState(model::DeviceDesktop& nvr, std::optional<uint64_t> playableMask) override;
-  uint64_t _buildPlayableNvrMask(const model::DeviceDesktop& nvr) const override;
-  void copyDeviceId(const std::string& deviceId) override;
-  QCoro::Task<void> startPlay(std::shared_ptr<model::DeviceModel> device) override;
-  void stopPlay(std::shared_ptr<model::DeviceModel> device) override;
-  std::optional<bool> getAudioState(const model::DeviceDesktop& entry, int channel) const override;
-  void switchPlayAudio(std::shared_ptr<model::DeviceDesktop> entry, bool on, int channel) override;
-  std::optional<bool> getAudioInputState(const model::DeviceModel& device) const override;
-  bool isOpeningInputAudio(const model::DeviceDesktop& entry, int channel) const override;
-  void switchPlayInputAudio(std::shared_ptr<model::DeviceDesktop> entry, bool on, int channel) override;
-  std::string getDeviceTalkWarningMessage(const model::DeviceModel& device) const override;
-  bool hasPendingDeviceTalkCloseForDevice(const model::DeviceModel& device) const override;
-  std::vector<int> getLiveCoverChannels(const model::DeviceDesktop& entry) const override;
-  QCoro::Task<void> refreshDeviceCover(std::shared_ptr<model::DeviceDesktop> entry, int channel) override;
-  void onReorderSort(int oldPosition, int newPosition) override;
-  QCoro::Task<void> refreshDeviceListWithSortPrompt() override;
-  void closeTheRightLogic() override;
   QCoro::Task<bool> openLivePreviewFromNotification(std::string deviceId, int channel) override {
     return notificationEntry_->openLivePreviewFromNotification(std::move(deviceId), channel);
   }
-  QCoro::Task<bool> confirmSortBeforeAddDevicePage() override;
+  QCoro::Task<bool> confirmSortBeforeAddDevicePage() override { return right_->confirmSortBeforeAddDevicePage(); }
   QCoro::Task<bool> locatePageShareSession(std::string sessionId) override;
-  // ---- device list (the right panel) ----
-  QCoro::Task<void> previewByLeadingIcon(std::shared_ptr<model::DeviceDesktop> device, int index,
-                                         std::optional<int> subChannel) override;
-  QCoro::Task<void> togglePreviewByLeadingImage(std::shared_ptr<model::DeviceDesktop> device, int index,
-                                                bool playing) override;
-  QCoro::Task<void> togglePreviewByRowDoubleTap(std::shared_ptr<model::DeviceDesktop> device, int index,
-                                                bool playing) override;
-  void selectDeviceRowImmediately(int index) override;
-  QCoro::Task<bool> stopNvrSubChannel(int channel, std::shared_ptr<model::DeviceDesktop> nvr) override;
-  void expandedToggledNvrDevice(std::shared_ptr<model::DeviceDesktop> nvr) override;
-  // Optical zoom (focus) one step: 1 the plus button, -1 the minus button.
-  void guangXueMutiZoom(int step, std::shared_ptr<model::DeviceDesktop> entry);
-  void guangXueMutiZoomFocus(int step, std::shared_ptr<model::DeviceDesktop> entry);
-  QCoro::Task<void> stopPtzMovementBeforeSwitchMotor(int motor);
-  LivePreviewDragPayload buildDeviceDragPayload(const model::DeviceDesktop& entry) const override;
-  LivePreviewDragPayload buildNvrChannelDragPayload(const model::DeviceDesktop& nvr, int channel) const override;
-  void beginLivePreviewDrag(const LivePreviewDragPayload& payload) override;
-  void updateLivePreviewDrag(QPoint globalPosition) override;
-  void endLivePreviewDrag() override;
-  QCoro::Task<void> saveFunctionSort() override;
-  // The order: taken from the device list (not while edited or saving), restored to the
-  // saved one, applied to the device-list controller's lists.
-  void _syncSortModelList();
-  void _restoreSavedSortOrder();
-  void _applyCurrentSortToDeviceList();
-  // The shared device-list controller (found or made by the set-up; null once it is gone).
-  widgets::AppDeviceLogic* deviceLogic() const { return deviceLogic_; }
-  TheRightParts& theRight() { return *right_; }
-  // ---- device-list views ----
-  void setPtzOverlayJoystickEnabled(bool enabled) override;
-
-  // ---- video panel ----
-  int getAudioVolume(int64_t textureId) const override;
-  int getAudioInputVolume(int64_t textureId) const override;
-  void handleVideoTap(int index) override;
-  QCoro::Task<void> handleVideoSwap(int source, int target) override;
-  QCoro::Task<void> toggleVideoUiVisibility(bool hide) override;
-  QCoro::Task<void> enterFullscreen(int mode, int layoutType, std::optional<int64_t> sceneTextureId,
-                                    std::optional<int64_t> txtId) override;
-  QCoro::Task<void> exitFullscreen() override;
-  bool _handleKeyPress(const QKeyEvent& event) override;
-  bool _handlePtzEarlyKeyPress(const QKeyEvent& event) override;
-  // The save button: stores the native cell positions of every playing device.
-  void savePositions();
-  // The tap's choice in the device list: (entry, list index, NVR channel or none for the
-  // device, selected global index); unset, the tap selects the row or channel row.
-  std::function<void(std::shared_ptr<model::DeviceDesktop>, int, std::optional<int>, int)> selectTappedListEntry;
 
   // ---- time limit (parts/live_time_limit_logic.h) and reconnect ----
   LiveTimeLimitLogic& timeLimit() { return *timeLimit_; }
 
   // Reconnects, play all and pause (parts/live_reconnect_logic.h).
   LiveReconnectLogic& reconnect() { return *reconnect_; }
-  QCoro::Task<void> switchAllLivePlay(bool on) override { return reconnect_->switchAllLivePlay(on); }
-  QCoro::Task<void> switchAllLivePlayPause(bool pause) override { return reconnect_->switchAllLivePlayPause(pause); }
 
   // ---- NVR live play, waiting cells and stream mode ----
   // NVR channels' live play and stop (parts/live_nvr_play.h).
   LiveNvrPlay& nvrPlay() { return *nvrPlay_; }
   // Waiting cells of NVR channels that sleep or still connect (parts/live_nvr_waiting_slots.h).
   LiveNvrWaitingSlots& nvrWaiting() { return *nvrWaiting_; }
-  // The device list's stream mode of an NVR (the quality part's).
-  NvrStreamMode getNvrStreamMode(const std::string& deviceId) const override {
-    return resolution_->getNvrStreamMode(deviceId);
-  }
-  QCoro::Task<bool> setNvrStreamMode(std::shared_ptr<model::DeviceDesktop> nvr, NvrStreamMode mode,
-                                     bool restart = true) override {
-    return resolution_->setNvrStreamMode(std::move(nvr), mode, restart);
-  }
-
   // ---- parts ----
   const LivePageServices& services() const { return services_; }
   SavedLivePositions& savedPositions() { return saved_; }
@@ -388,12 +292,19 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
       LivePlayerEventsNeeds{state(), *services_.devices, *services_.extensions, *cameraPlay_, *covers_, *timeLimit_,
                             *nvrWaiting_, *reconnect_, *selection_, *resolution_, *sound_, *this});
   // The main window's handlers for the extension windows (parts/live_extension_main.h).
+  bool closed_ = false;
+  // The video panel and the device-list panel (registered as TheLiftLogic and TheRightLogic).
+  std::unique_ptr<TheLiftPanel> lift_ = std::make_unique<TheLiftPanel>(TheLiftNeeds{
+      state(), services_, sources_, *resolution_, *reconnect_, *sound_, *recording_, *ptzTargets_, *selection_, closed_});
+  std::unique_ptr<TheRightPanel> right_ = std::make_unique<TheRightPanel>(
+      TheRightNeeds{state(), services_, *cameraPlay_, *nvrPlay_, *resolution_, *reconnect_, *selection_, *ptzTargets_,
+                    *sound_, *covers_});
   LiveExtensionControllerStarts extensionStarts_{LiveExtensionStartParts{
       state(), *services_.extensions, *services_.devices, *notificationEntry_, allocator_, *nvrPlay_, *nvrWaiting_,
       *cameraPlay_}};
   std::unique_ptr<LiveExtensionMain> extensionMain_ = std::make_unique<LiveExtensionMain>(LiveExtensionMainNeeds{
       state(), *services_.extensions, services_.player, *services_.devices, services_.pageShare.get(), *ptzTargets_,
-      *recording_, *resolution_, *reconnect_, *this, *this, &extensionStarts_});
+      *recording_, *resolution_, *reconnect_, *lift_, *this, &extensionStarts_});
   // ---- what the parts ask of the page (app_video_preview_part_requests.cpp) ----
   QCoro::Task<bool> startDroppedCamera(std::string deviceId, int position, std::set<int> allowed) override;
   QCoro::Task<void> turnToPage(int page, LayoutMode layout) override;
@@ -418,25 +329,11 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   QCoro::Task<void> playAllNotifiedNvrChannels(std::shared_ptr<model::DeviceDesktop> nvr) override;
   QCoro::Task<bool> focusNotifiedCell(std::string deviceId, std::optional<int> channel) override;
   QCoro::Task<bool> restartWaitingNvrChannels(std::string deviceId, uint64_t mask, uint64_t streamMask) override;
-  bool closed_ = false;
   bool initialised_ = false;
   // The end of initialise's player start (ready or not); null before it began.
   std::shared_ptr<platform::SharedReply<bool>> playerStart_;
   bool windowListening_ = false;
   QMetaObject::Connection focusConnection_;
-  // ---- video panel ----
-  void initTheLift();
-  void watchDeviceListLoading();
-  std::unique_ptr<LiftKeyHooks> liftKeyHooks_;
-  core::Subscription deviceLoadingWatch_;
-  // ---- device list (the right panel) ----
-  void setUpTheRight();
-  std::shared_ptr<model::DeviceDesktop> listEntryOf(const std::shared_ptr<model::DeviceDesktop>& entry) const;
-  QPointer<widgets::AppDeviceLogic> deviceLogic_;
-  core::Subscription _devicesLoadingListener;
-  std::unique_ptr<TheRightParts> right_;
-  // ---- the sub render window and page share; the toolbar may hold it longer ----
-  std::shared_ptr<SubWindowAndShareHooks> windowHooks_;
 };
 
 }  // namespace pages

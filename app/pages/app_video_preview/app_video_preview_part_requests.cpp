@@ -22,7 +22,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::restartReconnectedNvrChannels(std::strin
 QCoro::Task<void> AppVideoPreviewLogic::stopCamera(std::string deviceId) { return stopLivePlay(std::move(deviceId)); }
 
 QCoro::Task<void> AppVideoPreviewLogic::switchNvrPlayAll(DesktopPtr nvr, bool on) {
-  return toggledPlayAllSubNvrChannels(std::move(nvr), on);
+  return right_->toggledPlayAllSubNvrChannels(std::move(nvr), on);
 }
 
 QCoro::Task<void> AppVideoPreviewLogic::stopAllDevices(std::vector<DesktopPtr> devices) {
@@ -56,21 +56,21 @@ QCoro::Task<bool> AppVideoPreviewLogic::replayNvrChannels(std::string deviceId, 
 }
 
 // (also what the waiting cells ask)
-void AppVideoPreviewLogic::syncNvrPlayAll(model::DeviceDesktop& nvr) { syncNvrPlayAllState(nvr, std::nullopt); }
+void AppVideoPreviewLogic::syncNvrPlayAll(model::DeviceDesktop& nvr) { right_->syncNvrPlayAllState(nvr, std::nullopt); }
 
 // ---- the notification entry (LiveNotificationOpening) ----
 
 QCoro::Task<void> AppVideoPreviewLogic::selectNotifiedRow(DesktopPtr entry, int index, bool startPreview,
                                                           std::optional<int> channel) {
-  return onDeviceSelected(std::move(entry), index, startPreview, channel);
+  return right_->onDeviceSelected(std::move(entry), index, startPreview, channel);
 }
 
 QCoro::Task<bool> AppVideoPreviewLogic::playNotifiedNvrChannel(DesktopPtr nvr, int channel) {
-  return playNvrSubChannel(channel, std::move(nvr), true);
+  return right_->playNvrSubChannel(channel, std::move(nvr), true);
 }
 
 QCoro::Task<void> AppVideoPreviewLogic::playAllNotifiedNvrChannels(DesktopPtr nvr) {
-  return toggledPlayAllSubNvrChannels(std::move(nvr), true);
+  return right_->toggledPlayAllSubNvrChannels(std::move(nvr), true);
 }
 
 QCoro::Task<bool> AppVideoPreviewLogic::focusNotifiedCell(std::string deviceId, std::optional<int> channel) {
@@ -105,7 +105,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::startDroppedCamera(std::string deviceId,
 // ---- the list selection (LiveSelectionPaging) ----
 
 QCoro::Task<void> AppVideoPreviewLogic::turnToPage(int page, LayoutMode layout) {
-  return turnLivePage ? turnLivePage(page, layout) : updatePlayerPage(page, layout);
+  return turnLivePage ? turnLivePage(page, layout) : lift_->updatePlayerPage(page, layout);
 }
 
 // ---- the list selection's rows (LiveRowSelection, also the device list's) ----

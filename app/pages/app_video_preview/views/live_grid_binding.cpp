@@ -57,24 +57,24 @@ LiveGridBinding::LiveGridBinding(AppVideoPreviewLogic& controller, engine::Textu
   config.textures = textures;
   config.selectedBorderColor = selectedBorder;
   config.getVideoTitle = [self](int64_t magnitude) { return self->recording().getDevNameBytxtId(magnitude); };
-  config.onVideoTap = [self](int64_t index) { self->handleVideoTap(static_cast<int>(index)); };
+  config.onVideoTap = [self](int64_t index) { self->lift().handleVideoTap(static_cast<int>(index)); };
   config.onVideoSwap = [self](int64_t from, int64_t to) {
-    run(self->handleVideoSwap(static_cast<int>(from), static_cast<int>(to)), "cell swap");
+    run(self->lift().handleVideoSwap(static_cast<int>(from), static_cast<int>(to)), "cell swap");
   };
   config.onSnapshot = [self](int64_t t) { self->recording().snapshoot(t); };
   config.onEnterFullscreen = [self](int64_t t) {
     const AppVideoPreviewState& s = self->state();
-    run(self->enterFullscreen(0, player_binding::indexOf(s.currentLayoutMode.value()), std::nullopt, t), "cell full screen");
+    run(self->lift().enterFullscreen(0, player_binding::indexOf(s.currentLayoutMode.value()), std::nullopt, t), "cell full screen");
   };
-  config.getAudioVolume = [self](int64_t t) -> std::optional<int> { return self->getAudioVolume(t); };
-  config.getAudioInputVolume = [self](int64_t t) -> std::optional<int> { return self->getAudioInputVolume(t); };
-  config.onPlayPause = [self](int64_t t, bool playing) { run(self->handlePlayPause(t, playing), "cell play"); };
-  config.onListen = [self](int64_t t, bool on) { run(self->handleAudioListen(t, on), "cell listen"); };
-  config.onTalk = [self](int64_t t, bool on) { run(self->handleAudioTalk(t, on), "cell talk"); };
-  config.onRecord = [self](int64_t t, bool on) { run(self->handleRecording(t, on), "cell record"); };
-  config.onAudioVolumeChange = [self](int64_t t, int v) { run(self->handleAudioVolumeChange(t, v), "cell volume"); };
+  config.getAudioVolume = [self](int64_t t) -> std::optional<int> { return self->lift().getAudioVolume(t); };
+  config.getAudioInputVolume = [self](int64_t t) -> std::optional<int> { return self->lift().getAudioInputVolume(t); };
+  config.onPlayPause = [self](int64_t t, bool playing) { run(self->lift().handlePlayPause(t, playing), "cell play"); };
+  config.onListen = [self](int64_t t, bool on) { run(self->lift().handleAudioListen(t, on), "cell listen"); };
+  config.onTalk = [self](int64_t t, bool on) { run(self->lift().handleAudioTalk(t, on), "cell talk"); };
+  config.onRecord = [self](int64_t t, bool on) { run(self->lift().handleRecording(t, on), "cell record"); };
+  config.onAudioVolumeChange = [self](int64_t t, int v) { run(self->lift().handleAudioVolumeChange(t, v), "cell volume"); };
   config.onAudioInputVolumeChange = [self](int64_t t, int v) {
-    run(self->handleAudioInputVolumeChange(t, v), "cell talk volume");
+    run(self->lift().handleAudioInputVolumeChange(t, v), "cell talk volume");
   };
   // The cell's quality menu: the controller's entries and labels; a choice switches the
   // device's stream (a camera's resolution, an NVR's stream mode).

@@ -60,9 +60,9 @@ class LiveLiftTest : public ::testing::Test {
   }
   AppVideoPreviewState& state() { return controller->state(); }
   void answerScene(int64_t texture) { channel.answer("renderRegisterScene2", EncodableValue(texture)); }
-  void changeLayout(LayoutMode layout) { ASSERT_TRUE(testsupport::awaitTaskVoid(controller->handleLayoutChange(layout))); }
+  void changeLayout(LayoutMode layout) { ASSERT_TRUE(testsupport::awaitTaskVoid(controller->lift().handleLayoutChange(layout))); }
   void turnPage(int page) {
-    ASSERT_TRUE(testsupport::awaitTaskVoid(controller->updatePlayerPage(page, state().currentLayoutMode.value())));
+    ASSERT_TRUE(testsupport::awaitTaskVoid(controller->lift().updatePlayerPage(page, state().currentLayoutMode.value())));
   }
   // A live cell at `position` showing `texture` of the device (channel -1: a camera).
   void placeCell(int position, int texture, const std::string& deviceId, int channel = -1, bool nvr = false) {
@@ -133,7 +133,7 @@ TEST_F(LiveLiftTest, AnUnansweredSceneIsKeptAsTheWaitingValue) {
 
 TEST_F(LiveLiftTest, APageClosedDuringALayoutChangeIsLeftAlone) {
   answerScene(int64_t{1} << 32);
-  auto changing = controller->handleLayoutChange(LayoutMode::grid5x5);
+  auto changing = controller->lift().handleLayoutChange(LayoutMode::grid5x5);
   controller->onClose();
   ASSERT_TRUE(testsupport::awaitTaskVoid(std::move(changing)));
   EXPECT_EQ(state().currentLayoutMode.value(), LayoutMode::grid3x3);
@@ -154,7 +154,7 @@ TEST_F(LiveLiftTest, ASwapMovesCellsAndMarksAndTheSelectionOnlyWhenThePlayerSwap
     state().livePreviewTimedOut.set({{2, 0}});
     state().livePreviewTimedOutSlots.set({{2, LivePreviewTimedOutSlot{"CAM1", -1, 11, "CAM1"}}});
     state().selectedTextureIndex.set(row.selectedBefore);
-    ASSERT_TRUE(testsupport::awaitTaskVoid(controller->handleVideoSwap(2, 7)));
+    ASSERT_TRUE(testsupport::awaitTaskVoid(controller->lift().handleVideoSwap(2, 7)));
     EXPECT_EQ(argsOf(channel.callsOf("switchPosition").back()), (std::vector<int64_t>{0, 2, 7}));
     EXPECT_EQ(state().selectedTextureIndex.value(), row.selectedAfter);
     const auto& ids = state().textureIds.value();
@@ -169,8 +169,8 @@ TEST_F(LiveLiftTest, ASwapMovesCellsAndMarksAndTheSelectionOnlyWhenThePlayerSwap
 
 TEST_F(LiveLiftTest, ASwapMapsPageIndicesAndRefusesCellsOffTheGrid) {
   channel.clear();
-  ASSERT_TRUE(testsupport::awaitTaskVoid(controller->handleVideoSwap(-1, 3)));
-  ASSERT_TRUE(testsupport::awaitTaskVoid(controller->handleVideoSwap(3, 64)));
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller->lift().handleVideoSwap(-1, 3)));
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller->lift().handleVideoSwap(3, 64)));
   EXPECT_TRUE(channel.callsOf("switchPosition").empty());
 }
 
@@ -191,7 +191,7 @@ TEST_F(LiveLiftTest, ATapSelectsTheCellAndItsDeviceOrChannelInTheList) {
     int preferred;
   };
   std::vector<Selection> made;
-  controller->selectTappedListEntry = [&](std::shared_ptr<model::DeviceDesktop> entry, int index,
+  controller->lift().selectTappedListEntry = [&](std::shared_ptr<model::DeviceDesktop> entry, int index,
                                           std::optional<int> channel, int preferred) {
     made.push_back({entry->device()->id, index, channel, preferred});
   };
@@ -208,7 +208,7 @@ TEST_F(LiveLiftTest, ATapSelectsTheCellAndItsDeviceOrChannelInTheList) {
     SCOPED_TRACE(row.index);
     made.clear();
     state().deviceModel.set(nullptr);
-    controller->handleVideoTap(row.index);
+    controller->lift().handleVideoTap(row.index);
     EXPECT_EQ(state().selectedTextureIndex.value(), row.index);
     if (!row.expected) {
       EXPECT_TRUE(made.empty());
@@ -226,15 +226,15 @@ TEST_F(LiveLiftTest, ATapSelectsTheCellAndItsDeviceOrChannelInTheList) {
 }
 
 TEST_F(LiveLiftTest, CellHandlersOfACellWithoutAControlStateDoNothing) {
-  EXPECT_EQ(testsupport::awaitTask(controller->handlePlayPause(99, true)), false);
-  EXPECT_EQ(testsupport::awaitTask(controller->handleAudioVolumeChange(99, 50)), false);
-  EXPECT_EQ(testsupport::awaitTask(controller->handleRecording(99, false)), false);
-  EXPECT_EQ(controller->getAudioVolume(99), 100);
-  EXPECT_EQ(controller->getAudioInputVolume(99), 100);
+  EXPECT_EQ(testsupport::awaitTask(controller->lift().handlePlayPause(99, true)), false);
+  EXPECT_EQ(testsupport::awaitTask(controller->lift().handleAudioVolumeChange(99, 50)), false);
+  EXPECT_EQ(testsupport::awaitTask(controller->lift().handleRecording(99, false)), false);
+  EXPECT_EQ(controller->lift().getAudioVolume(99), 100);
+  EXPECT_EQ(controller->lift().getAudioInputVolume(99), 100);
 }
 
 TEST_F(LiveLiftTest, TheUiVisibilityIsStored) {
-  ASSERT_TRUE(testsupport::awaitTaskVoid(controller->toggleVideoUiVisibility(true)));
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller->lift().toggleVideoUiVisibility(true)));
   EXPECT_FALSE(state().performanceModeShowSubWidgets.value());
   EXPECT_EQ(world.settings->getBool(kPerformanceModeKey), false);
   world.controller.reset();
@@ -246,15 +246,15 @@ TEST_F(LiveLiftTest, EscapeEndsFullScreenUnlessThePtzKeyDialogIsOpen) {
   const QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   const QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
   const QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
-  EXPECT_FALSE(controller->_handleKeyPress(other));
-  EXPECT_FALSE(controller->_handleKeyPress(release));
+  EXPECT_FALSE(controller->lift()._handleKeyPress(other));
+  EXPECT_FALSE(controller->lift()._handleKeyPress(release));
   state().isPtzKeyBindingDialogOpen.set(true);
   fullscreen.isFullscreen.set(true);
-  EXPECT_FALSE(controller->_handleKeyPress(escape));
+  EXPECT_FALSE(controller->lift()._handleKeyPress(escape));
   state().isPtzKeyBindingDialogOpen.set(false);
-  EXPECT_TRUE(controller->_handleKeyPress(escape));
+  EXPECT_TRUE(controller->lift()._handleKeyPress(escape));
   EXPECT_TRUE(QTest::qWaitFor([&] { return !fullscreen.isFullscreen.value(); }, 2000));
-  EXPECT_TRUE(controller->_handleKeyPress(escape)) << "handled when not in full screen too";
+  EXPECT_TRUE(controller->lift()._handleKeyPress(escape)) << "handled when not in full screen too";
 }
 
 TEST(LiveLiftLoadingTest, TheDeviceListHasLoadedOnceItStopsLoadingWithDevices) {

@@ -91,7 +91,7 @@ TEST(LiveControllerTest, RegistersItsFacetsUntilItCloses) {
   auto& controller = world.makeController();
   const std::string tag = AppVideoPreviewLogic::tag();
   auto& locator = core::Locator::global();
-  EXPECT_EQ(locator.tryFind<TheLiftLogic>(tag), static_cast<TheLiftLogic*>(&controller));
+  EXPECT_EQ(locator.tryFind<TheLiftLogic>(tag), static_cast<TheLiftLogic*>(&controller.lift()));
   EXPECT_EQ(locator.tryFind<PresetSheetLogic>(tag), &controller.presetSheet());
   EXPECT_NE(locator.tryFind<ControlJoystickLogic>(tag), nullptr);
   EXPECT_NE(locator.tryFind<TheRightLogic>(tag), nullptr);

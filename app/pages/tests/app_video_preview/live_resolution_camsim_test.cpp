@@ -146,7 +146,7 @@ TEST_F(LiveResolutionCamsimTest, TheCellMenuOfAnNvrChannelSwitchesTheNvrStream) 
   choose(*menu, "子码流");
   ASSERT_TRUE(QTest::qWaitFor([&] { return starts().size() > before; }, 5000));
   EXPECT_EQ(starts().back(), R"({"live_start":{"chns":3,"streammask":0}})");
-  EXPECT_EQ(controller.getNvrStreamMode("NVRR"), NvrStreamMode::sub);
+  EXPECT_EQ(controller.resolution().getNvrStreamMode("NVRR"), NvrStreamMode::sub);
 
   ASSERT_TRUE(testsupport::awaitTask(controller.nvrPlay().stopNvrLiveStream("NVRR")).value_or(false));
 }
@@ -156,7 +156,7 @@ TEST_F(LiveResolutionCamsimTest, PageTurnsAndLayoutChangesApplyTheAutomaticResol
   ASSERT_NO_FATAL_FAILURE(openPage());
   auto& controller = *world.controller;
   auto layout = [&](LayoutMode mode) {
-    ASSERT_TRUE(testsupport::awaitTaskVoid(controller.handleLayoutChange(mode)));
+    ASSERT_TRUE(testsupport::awaitTaskVoid(controller.lift().handleLayoutChange(mode)));
     QTest::qWait(300);
   };
   // Started in grid5x5 (low) in cell 9: page 1 of grid3x3.
@@ -170,7 +170,7 @@ TEST_F(LiveResolutionCamsimTest, PageTurnsAndLayoutChangesApplyTheAutomaticResol
   layout(LayoutMode::grid3x3);
   EXPECT_TRUE(resolutionCommands("CAMP").empty()) << "cell 9 is not on grid3x3's first page";
 
-  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.updatePlayerPage(1, LayoutMode::grid3x3)));
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.lift().updatePlayerPage(1, LayoutMode::grid3x3)));
   EXPECT_TRUE(sentResolutions("CAMP", {"camera_control.cgi?param=16&value=2&"})) << "turned to the camera's page";
   // The next change compares with what the camera confirmed: its answer is in first.
   ASSERT_TRUE(QTest::qWaitFor(

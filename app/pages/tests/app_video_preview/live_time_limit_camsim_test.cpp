@@ -367,7 +367,7 @@ void PlayAllReloadTest::playAllOverAReload(Reload moment) {
   world.listCamera("REBUILT");
   const auto listed = directory->getDModelById("REBUILT");
   if (moment == Reload::beforeItsTurn) directory->rebuildAfterRead = "REBUILT";  // right after play all read it
-  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.switchAllLivePlay(true)));
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.reconnect().switchAllLivePlay(true)));
   if (moment == Reload::whileItConnects) {
     ASSERT_EQ(listed->tasks().connected.size(), 1u) << "the start waits for the connection";
     directory->buildAgain("REBUILT");  // while the camera connects (400 ms)
@@ -382,7 +382,7 @@ void PlayAllReloadTest::playAllOverAReload(Reload moment) {
       15000))
       << "the camera plays once connected";
   EXPECT_EQ(countOf("REBUILT", kStreamStart) - startsBefore, 1u);
-  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.switchAllLivePlay(false)));
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.reconnect().switchAllLivePlay(false)));
 }
 
 TEST_F(PlayAllReloadTest, StartsADeviceWhoseEntryWasBuiltAgainWhileItConnected) {
@@ -400,7 +400,7 @@ TEST_F(LiveTimeLimitCamsimTest, PlayAllConnectsFourAtATimeAndStartsEachOnceConne
     ids.push_back("ALL" + std::to_string(i));
     world.listCamera(ids.back());
   }
-  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.switchAllLivePlay(true)));
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.reconnect().switchAllLivePlay(true)));
   EXPECT_EQ(controller.reconnect().backgroundConnectionCount(), 4u) << "four connect at first";
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
@@ -412,7 +412,7 @@ TEST_F(LiveTimeLimitCamsimTest, PlayAllConnectsFourAtATimeAndStartsEachOnceConne
   EXPECT_EQ(provider_->maxRunning, 4);
   EXPECT_EQ(provider_->connects.size(), 10u) << "each device connected once";
   for (const auto& id : ids) EXPECT_EQ(countOf(id, kStreamStart), 1u) << id << " started once";
-  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.switchAllLivePlay(false)));
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.reconnect().switchAllLivePlay(false)));
   EXPECT_EQ(controller.state().textureIds.value(), std::vector<int>(64, -1));
   EXPECT_FALSE(controller.timeLimit().timedTimerActive()) << "stop all ends the tick";
 }
@@ -424,10 +424,10 @@ TEST_F(LiveTimeLimitCamsimTest, StopAllDuringTheBatchLeavesNothingStartingAfterw
     ids.push_back("ALL" + std::to_string(i));
     world.listCamera(ids.back());
   }
-  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.switchAllLivePlay(true)));
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.reconnect().switchAllLivePlay(true)));
   ASSERT_EQ(controller.reconnect().backgroundConnectionCount(), 4u)
       << "the first connections are under way (400 ms each)";
-  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.switchAllLivePlay(false)));
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.reconnect().switchAllLivePlay(false)));
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return provider_->running == 0 && controller.reconnect().backgroundConnectionCount() == 0; }, 15000));
   QTest::qWait(1500);  // any late start and its roll-back pass

@@ -326,7 +326,7 @@ TEST_F(NvrLiveTest, TheMainStreamQuestionSpeaksTheUsersLanguage) {
   } localeBack;
   shell::AppTranslationService::setCurrentLocale(shell::UiLocale{"en", "", ""});
   nvr->livePlayMaskNvr.setValue(0b11111);
-  auto asking = controller().setNvrStreamMode(nvr, NvrStreamMode::main);
+  auto asking = controller().resolution().setNvrStreamMode(nvr, NvrStreamMode::main);
   auto* view = shownQuestion();
   ASSERT_NE(view, nullptr);
   testsupport::grabWidgetPng(view, QStringLiteral("live_nvr_main_stream_question_en"));
@@ -345,7 +345,7 @@ TEST_F(NvrLiveTest, TheMainStreamQuestionSpeaksTheUsersLanguage) {
 TEST_F(NvrLiveTest, FiveMainStreamsAskFirstAndTheAnswerCanBeKept) {
   nvr->livePlayMaskNvr.setValue(0b11111);
   nvr->livePlayResolutionMaskNvr.setValue(0);
-  auto setMode = [&](NvrStreamMode mode) { return controller().setNvrStreamMode(nvr, mode); };
+  auto setMode = [&](NvrStreamMode mode) { return controller().resolution().setNvrStreamMode(nvr, mode); };
 
   auto asking = setMode(NvrStreamMode::main);
   auto* view = shownQuestion();
@@ -353,7 +353,7 @@ TEST_F(NvrLiveTest, FiveMainStreamsAskFirstAndTheAnswerCanBeKept) {
   testsupport::grabWidgetPng(view, QStringLiteral("live_nvr_main_stream_question"));
   view->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
   EXPECT_EQ(testsupport::awaitTask(std::move(asking)), std::optional<bool>(false));
-  EXPECT_EQ(controller().getNvrStreamMode("NVR1"), NvrStreamMode::automatic);
+  EXPECT_EQ(controller().resolution().getNvrStreamMode("NVR1"), NvrStreamMode::automatic);
   EXPECT_EQ(nvr->livePlayResolutionMaskNvr.value(), 0) << "the previous stream mask is back";
   EXPECT_EQ(nvr->livePlayMaskNvr.value(), 0b11111);
   EXPECT_TRUE(nvrCommands().empty());

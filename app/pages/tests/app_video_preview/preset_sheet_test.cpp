@@ -284,7 +284,7 @@ TEST_F(PresetSheetTest, ThePtzSectionShowsTheSheetInItsPresetTab) {
   state().ptzPanelType.set(1);
   state().isPtzPanelExpanded.set(true);
   TheRightContext context;
-  context.logic = controller;
+  context.logic = &controller->right();
   context.state = &state();
   auto& section = *new PtzSection(context, &host);
   section.setGeometry(0, 0, 380, 420);

@@ -216,7 +216,7 @@ TEST_F(PtzKeysTest, EndingControlStopsTheMoveAndForgetsHeldKeys) {
 
   // Another motor chosen in the panel ends control with one stop.
   EXPECT_TRUE(down(Qt::Key_Left));
-  QCoro::waitFor(controller->stopPtzMovementBeforeSwitchMotor(1));
+  QCoro::waitFor(controller->right().stopPtzMovementBeforeSwitchMotor(1));
   EXPECT_EQ(sent().size(), 4u);
   EXPECT_EQ(sent().back(), stop("CAM1", D::left));
   EXPECT_TRUE(controller->ptzTargets().pressedPtzKeyIds().empty());

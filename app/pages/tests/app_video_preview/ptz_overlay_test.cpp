@@ -211,7 +211,7 @@ TEST_F(PtzOverlayTest, AnotherCellOrLeavingTheCellStopsTheMovingCamera) {
   // The overlay switch off ends a movement and the hover.
   controller->ptzTargets().updatePtzOverlayHover(3, true);
   controller->ptzTargets().handlePtzOverlayDirection(3, D::right);
-  controller->setPtzOverlayJoystickEnabled(false);
+  controller->right().setPtzOverlayJoystickEnabled(false);
   EXPECT_EQ(takeCalls(), (std::vector<MotorCall>{{M::startRight, "CAM1", 0}, {M::stopRight, "CAM1", 0}}));
   EXPECT_EQ(st.hoveredPtzOverlayIndex.value(), -1);
 }

@@ -149,7 +149,7 @@ class SubWindowHooksTest : public ::testing::Test {
     AppVideoPreviewLogic& controller = world_.makeController(&player_.player);
     plainLeases_ = std::make_shared<PlainPageSceneLeases>(player_.player);
     hooks_ = std::make_shared<SubWindowAndShareHooks>(SubWindowAndShareNeeds{
-        &controller.state(), &controller, &pipe_, launcher_.get(), leases ? leases : plainLeases_.get(),
+        &controller.state(), &controller.lift(), &pipe_, launcher_.get(), leases ? leases : plainLeases_.get(),
         sessions_.get(), &dialogs_, world_.extensions.get(),
         [this](const QString& message, const QString& title, std::chrono::milliseconds duration) {
           notices_.push_back({message, title, duration});

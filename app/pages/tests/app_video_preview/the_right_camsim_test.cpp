@@ -101,9 +101,9 @@ TEST_F(TheRightCamsimTest, ASelectionOvertakenWhileConnectingSendsItsCameraNoReq
   a->ownDevice().CurZoomMultiple.set(6);
   b->ownDevice().CurZoomMultiple.set(2);
   auto& logic = *controller_;
-  auto first = logic.onDeviceSelected(a, 0, false, std::nullopt);
+  auto first = logic.right().onDeviceSelected(a, 0, false, std::nullopt);
   QTest::qWait(100);
-  auto second = logic.onDeviceSelected(b, 1, false, std::nullopt);
+  auto second = logic.right().onDeviceSelected(b, 1, false, std::nullopt);
   ASSERT_TRUE(await(std::move(second)));
   ASSERT_TRUE(await(std::move(first)));  // A connected meanwhile and stopped there
   QTest::qWait(300);
@@ -129,9 +129,9 @@ TEST_F(TheRightCamsimTest, TwoZoomInClicksSendTwoStartsAndAStopHalfASecondAfterE
   const double slider = logic.state().guangxueSliderValue.value();
   const std::string start = "decoder_control.cgi?command=17&speed=255&";
 
-  logic.guangXueMutiZoom(1, z);
+  logic.right().guangXueMutiZoom(1, z);
   clock.advance(200ms);
-  logic.guangXueMutiZoom(1, z);
+  logic.right().guangXueMutiZoom(1, z);
   EXPECT_EQ(logic.state().guangxueSliderValue.value(), slider + 2.0);
   ASSERT_TRUE(QTest::qWaitFor([&] { return countWith("LRSZ01", start) == 2; }, 5000)) << countWith("LRSZ01", start);
   QTest::qWait(200);

@@ -47,7 +47,7 @@ TEST(TheRightClipboardTest, ACopiedIdReachesTheClipboardAndIsConfirmed) {
   QApplication::setActiveWindow(&window);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
-  controller.copyDeviceId("VSTC-123456-ABCDE");
+  controller.right().copyDeviceId("VSTC-123456-ABCDE");
   EXPECT_EQ(readClipboardWithXclip(), QStringLiteral("VSTC-123456-ABCDE"));
   EXPECT_EQ(overlayTitle(window), shell::trKey("复制成功"));
   core::Snack::hide();

@@ -37,7 +37,7 @@ TEST_F(TheRightSortTest, MovingARowPlacesItAndTracksTheEditedFlag) {
   for (const auto& row : rows) {
     SCOPED_TRACE(std::to_string(row.from) + " -> " + std::to_string(row.to));
     auto& logic = fourCameras();
-    logic.onReorderSort(row.from, row.to);
+    logic.right().onReorderSort(row.from, row.to);
     EXPECT_EQ(modelListIds(), row.order);
     EXPECT_EQ(listedIds(), row.order);
     EXPECT_EQ(shownIds(), row.order);
@@ -48,9 +48,9 @@ TEST_F(TheRightSortTest, MovingARowPlacesItAndTracksTheEditedFlag) {
 
 TEST_F(TheRightSortTest, MovingBackClearsEditedAndASearchMovesNextToTheShownNeighbour) {
   auto& logic = fourCameras();
-  logic.onReorderSort(0, 3);
+  logic.right().onReorderSort(0, 3);
   ASSERT_TRUE(edited());
-  logic.onReorderSort(2, 0);
+  logic.right().onReorderSort(2, 0);
   EXPECT_EQ(modelListIds(), (Ids{"A", "B", "C", "D"}));
   EXPECT_FALSE(edited());
 
@@ -59,7 +59,7 @@ TEST_F(TheRightSortTest, MovingBackClearsEditedAndASearchMovesNextToTheShownNeig
   list_->state().devices.value()[2]->name.set("hidden too");
   list_->setSearchKeyword("Cam");
   ASSERT_EQ(shownIds(), (Ids{"B", "D"}));
-  logic.onReorderSort(1, 0);
+  logic.right().onReorderSort(1, 0);
   EXPECT_EQ(modelListIds(), (Ids{"A", "D", "B", "C"}));
   EXPECT_EQ(shownIds(), (Ids{"D", "B"}));
   EXPECT_TRUE(edited());
@@ -67,10 +67,10 @@ TEST_F(TheRightSortTest, MovingBackClearsEditedAndASearchMovesNextToTheShownNeig
 
 TEST_F(TheRightSortTest, SavingStoresCompactEntriesInListOrderAndANewControllerListsThem) {
   auto& logic = makeController({camera("A"), camera("B"), camera("C")});
-  logic.onReorderSort(0, 3);
-  ASSERT_TRUE(runOnClock(logic.saveFunctionSort()));
+  logic.right().onReorderSort(0, 3);
+  ASSERT_TRUE(runOnClock(logic.right().saveFunctionSort()));
   EXPECT_FALSE(edited());
-  EXPECT_FALSE(logic.isSavingSort.value());
+  EXPECT_FALSE(logic.right().isSavingSort.value());
 
   // The preferences file, read again as a new process would.
   reopen();
@@ -83,18 +83,18 @@ TEST_F(TheRightSortTest, SavingStoresCompactEntriesInListOrderAndANewControllerL
   locator_->deleteInstance<widgets::AppDeviceLogic>();
   auto& again = makeController({camera("A"), camera("B"), camera("C")});
   ASSERT_TRUE(runOnClock(list_->sortDevicesRefresh()));
-  again._syncSortModelList();
+  again.right()._syncSortModelList();
   EXPECT_EQ(listedIds(), (Ids{"B", "C", "A"}));
   EXPECT_EQ(modelListIds(), (Ids{"B", "C", "A"}));
 }
 
 TEST_F(TheRightSortTest, AFailedSaveKeepsTheOrderEditedAndEndsSaving) {
   auto& logic = fourCameras();
-  logic.onReorderSort(0, 3);
+  logic.right().onReorderSort(0, 3);
   calls_->failSortWrite = true;
-  EXPECT_TRUE(runOnClock(logic.saveFunctionSort()));  // ends with its error
+  EXPECT_TRUE(runOnClock(logic.right().saveFunctionSort()));  // ends with its error
   EXPECT_TRUE(edited());
-  EXPECT_FALSE(logic.isSavingSort.value());
+  EXPECT_FALSE(logic.right().isSavingSort.value());
   EXPECT_EQ(modelListIds(), (Ids{"B", "C", "A", "D"}));
 }
 
@@ -103,7 +103,7 @@ TEST_F(TheRightSortTest, TheAddDevicePromptStaysOnCancelAndRestoresOnDiscard) {
   EXPECT_EQ(runOnClock(logic.confirmSortBeforeAddDevicePage()), true);  // nothing edited: no question
   EXPECT_TRUE(prompt_->asked.empty());
 
-  logic.onReorderSort(0, 3);
+  logic.right().onReorderSort(0, 3);
   prompt_->answer.reset();  // "取消" or closed
   EXPECT_EQ(runOnClock(logic.confirmSortBeforeAddDevicePage()), false);
   EXPECT_EQ(prompt_->asked, (Ids{"是否保存本次编辑结果？"}));
@@ -116,7 +116,7 @@ TEST_F(TheRightSortTest, TheAddDevicePromptStaysOnCancelAndRestoresOnDiscard) {
   EXPECT_EQ(modelListIds(), (Ids{"A", "B", "C", "D"}));
   EXPECT_EQ(shownIds(), (Ids{"A", "B", "C", "D"}));
 
-  logic.onReorderSort(3, 0);
+  logic.right().onReorderSort(3, 0);
   prompt_->answer = SortPromptAnswer::save;
   EXPECT_EQ(runOnClock(logic.confirmSortBeforeAddDevicePage()), true);
   EXPECT_FALSE(edited());
@@ -129,23 +129,23 @@ TEST_F(TheRightSortTest, ARestoredOrderPutsDevicesAddedSinceTheSaveLast) {
   auto list = controller_->state().modelList.value();
   list.insert(list.begin(), added);
   controller_->state().modelList.set(list);
-  logic.onReorderSort(2, 0);  // C to the front
-  logic._restoreSavedSortOrder();
+  logic.right().onReorderSort(2, 0);  // C to the front
+  logic.right()._restoreSavedSortOrder();
   EXPECT_EQ(modelListIds(), (Ids{"A", "B", "C", "N"}));
   EXPECT_FALSE(edited());
 }
 
 TEST_F(TheRightSortTest, TheRefreshPromptDiscardClearsEditedAndReloadsTheStoredOrder) {
   auto& logic = fourCameras();
-  logic.onReorderSort(0, 3);
+  logic.right().onReorderSort(0, 3);
   prompt_->answer.reset();
-  ASSERT_TRUE(runOnClock(logic.refreshDeviceListWithSortPrompt()));
+  ASSERT_TRUE(runOnClock(logic.right().refreshDeviceListWithSortPrompt()));
   EXPECT_TRUE(edited());
   const auto loadsBefore = std::count_if(provider_->calls.begin(), provider_->calls.end(),
                                          [](const std::string& c) { return c.rfind("loadDevices", 0) == 0; });
 
   prompt_->answer = SortPromptAnswer::discard;
-  ASSERT_TRUE(runOnClock(logic.refreshDeviceListWithSortPrompt()));
+  ASSERT_TRUE(runOnClock(logic.right().refreshDeviceListWithSortPrompt()));
   EXPECT_EQ(prompt_->asked.back(), "当前排序尚未保存，是否保存后刷新列表？");
   EXPECT_FALSE(edited());
   advance(std::chrono::seconds(2));

@@ -72,9 +72,9 @@ TEST_F(TheRightLogicTest, ANewerSelectionWinsOverOneStillConnecting) {
   logic.state().realNVRCamera.set(5);
   logic.state().isNVR.set(true);
 
-  auto first = logic.onDeviceSelected(entry("A"), 0, false, std::nullopt);
+  auto first = logic.right().onDeviceSelected(entry("A"), 0, false, std::nullopt);
   advance(300ms);
-  auto second = logic.onDeviceSelected(entry("B"), 1, false, std::nullopt);
+  auto second = logic.right().onDeviceSelected(entry("B"), 1, false, std::nullopt);
   ASSERT_TRUE(runOnClock(std::move(first)));
   ASSERT_TRUE(runOnClock(std::move(second)));
   advance(3s);
@@ -93,7 +93,7 @@ TEST_F(TheRightLogicTest, SelectingAnNvrChannelAddressesThatChannel) {
   auto nvr = nvrWithChannels({{DeviceOnLineState::online, DeviceConnectState::connected},
                               {DeviceOnLineState::online, DeviceConnectState::connected},
                               {DeviceOnLineState::online, DeviceConnectState::connected}});
-  ASSERT_TRUE(runOnClock(controller_->onDeviceSelected(nvr, 1, true, 2)));
+  ASSERT_TRUE(runOnClock(controller_->right().onDeviceSelected(nvr, 1, true, 2)));
   EXPECT_EQ(device::GlobalData::instance().currentChannel("N"), 2);
   EXPECT_EQ(nvr->deviceLiveSelectedNvrChannel.value(), 2);
   EXPECT_TRUE(controller_->state().isNVR.value());
@@ -101,7 +101,7 @@ TEST_F(TheRightLogicTest, SelectingAnNvrChannelAddressesThatChannel) {
   EXPECT_EQ(controller_->state().deviceModel.value(), nvr);
 
   // The NVR row itself: no channel.
-  ASSERT_TRUE(runOnClock(controller_->onDeviceSelected(nvr, 1, true, std::nullopt)));
+  ASSERT_TRUE(runOnClock(controller_->right().onDeviceSelected(nvr, 1, true, std::nullopt)));
   EXPECT_EQ(nvr->deviceLiveSelectedNvrChannel.value(), -1);
   EXPECT_EQ(controller_->state().realNVRCamera.value(), -1);
   device::GlobalData::instance().nvrCurrentData.clear();
@@ -135,9 +135,9 @@ TEST_F(TheRightLogicTest, PlayableChannelsFollowTheStateTable) {
     recorder.nvrList[n * 2] = model;  // empty slots in between add nothing
     if (rows[n].playable) expected |= uint64_t{1} << (n * 2);
   }
-  EXPECT_EQ(logic._buildPlayableNvrMask(recorder), expected);
+  EXPECT_EQ(logic.right()._buildPlayableNvrMask(recorder), expected);
   model::DeviceDesktop empty(camera("E"));
-  EXPECT_EQ(logic._buildPlayableNvrMask(empty), 0u);
+  EXPECT_EQ(logic.right()._buildPlayableNvrMask(empty), 0u);
 }
 
 TEST_F(TheRightLogicTest, PlayAllFlagHoldsWhileThePlayableChannelsAreInTheMask) {
@@ -147,15 +147,15 @@ TEST_F(TheRightLogicTest, PlayAllFlagHoldsWhileThePlayableChannelsAreInTheMask) 
   auto nvr = nvrWithChannels({on, off, on, off, on});
   ASSERT_TRUE(nvr->nvrList[2]);
   nvr->livePlayMaskNvr.setValue(0b10101);
-  controller_->syncNvrPlayAllState(*nvr, std::nullopt);
+  controller_->right().syncNvrPlayAllState(*nvr, std::nullopt);
   EXPECT_TRUE(nvr->liveNvrPlayAll.value());
   nvr->nvrList[2]->onLineStatus.set(DeviceOnLineState::offline);  // one of the three goes off line
-  controller_->syncNvrPlayAllState(*nvr, std::nullopt);
+  controller_->right().syncNvrPlayAllState(*nvr, std::nullopt);
   EXPECT_TRUE(nvr->liveNvrPlayAll.value());
   nvr->livePlayMaskNvr.setValue(0b00001);
-  controller_->syncNvrPlayAllState(*nvr, std::nullopt);
+  controller_->right().syncNvrPlayAllState(*nvr, std::nullopt);
   EXPECT_FALSE(nvr->liveNvrPlayAll.value());
-  controller_->syncNvrPlayAllState(*nvr, 0);  // nothing playable
+  controller_->right().syncNvrPlayAllState(*nvr, 0);  // nothing playable
   EXPECT_FALSE(nvr->liveNvrPlayAll.value());
 }
 
@@ -168,18 +168,18 @@ TEST_F(TheRightLogicTest, FailedNvrStartsAndStopsLeaveTheMasksAsTheyWere) {
   const Masks before = masksOf(*nvr);
 
   // The NVR's live session is gone: the stream-mode and start steps fail.
-  ASSERT_TRUE(runOnClock(controller_->toggledPlayAllSubNvrChannels(nvr, true)));
+  ASSERT_TRUE(runOnClock(controller_->right().toggledPlayAllSubNvrChannels(nvr, true)));
   EXPECT_EQ(masksOf(*nvr), before);
-  EXPECT_EQ(runOnClock(controller_->playNvrSubChannel(2, nvr, true)), false);
+  EXPECT_EQ(runOnClock(controller_->right().playNvrSubChannel(2, nvr, true)), false);
   EXPECT_EQ(masksOf(*nvr), before);
-  EXPECT_EQ(runOnClock(controller_->stopNvrSubChannel(1, nvr)), false);
+  EXPECT_EQ(runOnClock(controller_->right().stopNvrSubChannel(1, nvr)), false);
   EXPECT_EQ(masksOf(*nvr), before);
-  EXPECT_EQ(runOnClock(controller_->playNvrSubChannel(1, nvr, false)), false);
+  EXPECT_EQ(runOnClock(controller_->right().playNvrSubChannel(1, nvr, false)), false);
   EXPECT_EQ(masksOf(*nvr), before);
 
   // Play-all off clears the mask before the stop is sent, whatever the stop answers.
   nvr->liveNvrPlayAll.set(true);
-  ASSERT_TRUE(runOnClock(controller_->toggledPlayAllSubNvrChannels(nvr, std::nullopt)));
+  ASSERT_TRUE(runOnClock(controller_->right().toggledPlayAllSubNvrChannels(nvr, std::nullopt)));
   EXPECT_EQ(nvr->livePlayMaskNvr.value(), 0);
   EXPECT_FALSE(nvr->liveNvrPlayAll.value());
 
@@ -188,7 +188,7 @@ TEST_F(TheRightLogicTest, FailedNvrStartsAndStopsLeaveTheMasksAsTheyWere) {
     if (model) model->onLineStatus.set(DeviceOnLineState::offline);
   }
   nvr->livePlayMaskNvr.setValue(0b1);
-  ASSERT_TRUE(runOnClock(controller_->toggledPlayAllSubNvrChannels(nvr, true)));
+  ASSERT_TRUE(runOnClock(controller_->right().toggledPlayAllSubNvrChannels(nvr, true)));
   EXPECT_EQ(nvr->livePlayMaskNvr.value(), 0);
   EXPECT_FALSE(nvr->liveNvrPlayAll.value());
 }
@@ -201,14 +201,14 @@ TEST_F(TheRightLogicTest, CoversListTheLiveChannelsAndNeedALiveHandle) {
   sync.deviceIdToVideoMapLivePlay.put("N", {5, -1, 0, 9, 7});
   sync.assignDeviceToVideo(9, 0)->channel.set(3);
   sync.assignDeviceToVideo(5, 0)->channel.set(0);
-  EXPECT_EQ(controller_->getLiveCoverChannels(*nvr), (std::vector<int>{0, 3, 4}));
-  EXPECT_TRUE(controller_->getLiveCoverChannels(*entry("A")).empty());
+  EXPECT_EQ(controller_->right().getLiveCoverChannels(*nvr), (std::vector<int>{0, 3, 4}));
+  EXPECT_TRUE(controller_->right().getLiveCoverChannels(*entry("A")).empty());
 
   // Unknown to the device store: nothing; known without a live handle: the notice.
   QWidget window;
   window.show();
   QApplication::setActiveWindow(&window);
-  ASSERT_TRUE(runOnClock(controller_->refreshDeviceCover(nvr, 0)));
+  ASSERT_TRUE(runOnClock(controller_->right().refreshDeviceCover(nvr, 0)));
   EXPECT_FALSE(core::Snack::isShowing());
   stores::NewDeviceEntry listedEntry;
   listedEntry.id = "A";
@@ -217,7 +217,7 @@ TEST_F(TheRightLogicTest, CoversListTheLiveChannelsAndNeedALiveHandle) {
   listedEntry.model = "C1";
   stores::DeviceManager::getInstance().setEntryFactory(model::makeDeviceInfo);
   ASSERT_TRUE(stores::DeviceManager::getInstance().addDevice(listedEntry));
-  ASSERT_TRUE(runOnClock(controller_->refreshDeviceCover(entry("A"), 0)));
+  ASSERT_TRUE(runOnClock(controller_->right().refreshDeviceCover(entry("A"), 0)));
   QLabel* text = nullptr;
   for (auto* label : window.findChildren<QLabel*>(QStringLiteral("overlayText"))) text = label;
   ASSERT_TRUE(text);
@@ -232,7 +232,7 @@ TEST_F(TheRightLogicTest, FoldingAnNvrAsksForItsChannelsWhenItOpens) {
   auto recorder = entry("M");
   list_->state().refreshNvrDevices.set(false);
   const bool folded = recorder->ownDevice().isNvrRelayFold.value();
-  logic.expandedToggledNvrDevice(recorder);
+  logic.right().expandedToggledNvrDevice(recorder);
   EXPECT_EQ(recorder->ownDevice().isNvrRelayFold.value(), !folded);
   EXPECT_EQ(recorder->isExpandedNvr.value(), folded);
   EXPECT_EQ(list_->state().refreshNvrDevices.value(), folded);
@@ -244,12 +244,12 @@ TEST_F(TheRightLogicTest, AnNvrRowsGesturesTogglePlayAll) {
   // A double tap on a playing NVR selects it without a start, then turns play-all off.
   nvr->livePlayMaskNvr.setValue(0b1);
   nvr->liveNvrPlayAll.set(true);
-  ASSERT_TRUE(runOnClock(controller_->togglePreviewByRowDoubleTap(nvr, 1, true)));
+  ASSERT_TRUE(runOnClock(controller_->right().togglePreviewByRowDoubleTap(nvr, 1, true)));
   EXPECT_EQ(controller_->state().deviceModel.value(), nvr);
   EXPECT_EQ(nvr->livePlayMaskNvr.value(), 0);
   EXPECT_FALSE(nvr->liveNvrPlayAll.value());
   // A tap on its image toggles play-all from the flag: on, which fails here and keeps the masks.
-  ASSERT_TRUE(runOnClock(controller_->togglePreviewByLeadingImage(nvr, 1, false)));
+  ASSERT_TRUE(runOnClock(controller_->right().togglePreviewByLeadingImage(nvr, 1, false)));
   EXPECT_EQ(nvr->livePlayMaskNvr.value(), 0);
   EXPECT_FALSE(nvr->liveNvrPlayAll.value());
 }
@@ -258,7 +258,7 @@ TEST_F(TheRightLogicTest, AChannelOfAnNvrWithoutAStoredChannelListFailsAtOnce) {
   auto& logic = makeController({camera("A"), nvr("M")});
   auto nvr = entry("M");
   ASSERT_TRUE(nvr);
-  EXPECT_EQ(runOnClock(logic.playNvrSubChannel(0, nvr, true)), false);
+  EXPECT_EQ(runOnClock(logic.right().playNvrSubChannel(0, nvr, true)), false);
   EXPECT_EQ(nvr->livePlayMaskNvr.value(), 0);
 }
 
@@ -270,15 +270,15 @@ TEST_F(TheRightLogicTest, AnNvrsSoundBelongsToItsCurrentChannel) {
   current["N"] = 1;
   // The native listen state is unknown until the sound part exists: what is forwarded
   // stays none, another channel is false.
-  EXPECT_EQ(controller_->getAudioState(*nvr, 2), std::optional<bool>(false));
-  EXPECT_EQ(controller_->getAudioState(*nvr, 1), std::nullopt);
-  EXPECT_EQ(controller_->getAudioState(*nvr, -1), std::nullopt);
+  EXPECT_EQ(controller_->right().getAudioState(*nvr, 2), std::optional<bool>(false));
+  EXPECT_EQ(controller_->right().getAudioState(*nvr, 1), std::nullopt);
+  EXPECT_EQ(controller_->right().getAudioState(*nvr, -1), std::nullopt);
   nvr->nvrList[2] = nvr->nvrList[1];  // the same device in both slots
-  EXPECT_EQ(controller_->getAudioState(*nvr, 2), std::nullopt);
+  EXPECT_EQ(controller_->right().getAudioState(*nvr, 2), std::nullopt);
   current.erase("N");
-  EXPECT_EQ(controller_->getAudioState(*nvr, 0), std::optional<bool>(false));
+  EXPECT_EQ(controller_->right().getAudioState(*nvr, 0), std::optional<bool>(false));
 
-  controller_->switchPlayInputAudio(nvr, true, 2);
+  controller_->right().switchPlayInputAudio(nvr, true, 2);
   EXPECT_EQ(device::GlobalData::instance().currentChannel("N"), 2);
   current.clear();
 }
@@ -287,9 +287,9 @@ TEST_F(TheRightLogicTest, LensStepsSendStartStopAndStatusOnTheirOwnTimers) {
   auto& logic = makeController({camera("A")});
   calls_->calls.clear();
   const double slider = logic.state().guangxueSliderValue.value();
-  logic.guangXueMutiZoom(1, entry("A"));
+  logic.right().guangXueMutiZoom(1, entry("A"));
   clock_.advance(200ms);
-  logic.guangXueMutiZoom(1, entry("A"));
+  logic.right().guangXueMutiZoom(1, entry("A"));
   EXPECT_EQ(count("multipleOpticalZoomCmd A 17"), 2u);
   EXPECT_EQ(logic.state().guangxueSliderValue.value(), slider + 2.0);
   clock_.advance(300ms);  // 0.5 s after the first
@@ -300,8 +300,8 @@ TEST_F(TheRightLogicTest, LensStepsSendStartStopAndStatusOnTheirOwnTimers) {
   EXPECT_EQ(count("getStatus A"), 4u);
 
   calls_->calls.clear();
-  logic.guangXueMutiZoomFocus(-1, entry("A"));
-  logic.guangXueMutiZoom(-1, entry("A"));
+  logic.right().guangXueMutiZoomFocus(-1, entry("A"));
+  logic.right().guangXueMutiZoom(-1, entry("A"));
   clock_.advance(2s);
   EXPECT_EQ(calls_->calls, (Texts{"multipleOpticalZoomCmd A 20", "multipleOpticalZoomCmd A 18",
                                   "stopMultipleOpticalZoomCmd A 16", "stopMultipleOpticalZoomCmd A 15", "getStatus A",
@@ -310,7 +310,7 @@ TEST_F(TheRightLogicTest, LensStepsSendStartStopAndStatusOnTheirOwnTimers) {
 
   // Timers of a page that closed never run.
   calls_->calls.clear();
-  logic.guangXueMutiZoom(1, entry("A"));
+  logic.right().guangXueMutiZoom(1, entry("A"));
   controller_.reset();
   clock_.advance(2s);
   EXPECT_EQ(calls_->calls, Texts{"multipleOpticalZoomCmd A 17"});
@@ -319,12 +319,12 @@ TEST_F(TheRightLogicTest, LensStepsSendStartStopAndStatusOnTheirOwnTimers) {
 TEST_F(TheRightLogicTest, SwitchingTheMotorStopsTheLastDirectionOnly) {
   auto& logic = makeController({camera("A")});
   logic.state().deviceModel.set(entry("A"));
-  ASSERT_TRUE(runOnClock(logic.stopPtzMovementBeforeSwitchMotor(1)));
+  ASSERT_TRUE(runOnClock(logic.right().stopPtzMovementBeforeSwitchMotor(1)));
   EXPECT_TRUE(motors_->calls.empty());
   EXPECT_EQ(logic.state().preDirection, DirectionMovement::center);
 
   logic.state().preDirection = DirectionMovement::left;
-  ASSERT_TRUE(runOnClock(logic.stopPtzMovementBeforeSwitchMotor(1)));
+  ASSERT_TRUE(runOnClock(logic.right().stopPtzMovementBeforeSwitchMotor(1)));
   EXPECT_EQ(motors_->calls,
             Texts{std::to_string(static_cast<int>(model::MotorDirection::stopLeft)) + " A motor 1"});
   EXPECT_EQ(logic.state().preDirection, DirectionMovement::center);
@@ -334,54 +334,54 @@ TEST_F(TheRightLogicTest, ADragHandsOverBetweenWindowsOnlyWhileOneIsOpen) {
   auto& logic = makeController({camera("A"), nvr("N")});
   auto camera = entry("A");
   camera->ownDevice().name.set("Porch");
-  const auto payload = logic.buildDeviceDragPayload(*camera);
+  const auto payload = logic.right().buildDeviceDragPayload(*camera);
   EXPECT_EQ(payload, (LivePreviewDragPayload{"A", "Porch", std::nullopt, false, false}));
   auto recorder = entry("N");
   auto ch = channel("N", 2, "Gate");
   recorder->nvrList[2] = ch;
-  EXPECT_EQ(logic.buildNvrChannelDragPayload(*recorder, 2),
+  EXPECT_EQ(logic.right().buildNvrChannelDragPayload(*recorder, 2),
             (LivePreviewDragPayload{"N", recorder->getName(2), 2, false, true}));
   EXPECT_EQ(recorder->getName(2), "03-Gate");
 
-  logic.beginLivePreviewDrag(payload);
+  logic.right().beginLivePreviewDrag(payload);
   EXPECT_EQ(logic.state().draggingLivePayload.value(), payload);
-  logic.updateLivePreviewDrag({400, 300});
+  logic.right().updateLivePreviewDrag({400, 300});
   EXPECT_TRUE(drags_->calls.empty());  // no extension window
 
   windows_->open = true;
-  logic.updateLivePreviewDrag({400, 300});
+  logic.right().updateLivePreviewDrag({400, 300});
   ASSERT_EQ(drags_->calls.size(), 1u);
   EXPECT_TRUE(drags_->calls[0].requireDropTargetUnderCursor);
   EXPECT_EQ(drags_->calls[0].payload, payload.toMap());
   clock_.advance(20ms);
-  logic.updateLivePreviewDrag({410, 300});
+  logic.right().updateLivePreviewDrag({410, 300});
   EXPECT_EQ(drags_->calls.size(), 1u);  // within 32 ms
   clock_.advance(12ms);
-  logic.updateLivePreviewDrag({420, 300});
+  logic.right().updateLivePreviewDrag({420, 300});
   EXPECT_EQ(drags_->calls.size(), 2u);
-  logic.updateLivePreviewDrag({1, 300});  // the window's edge: no wait
+  logic.right().updateLivePreviewDrag({1, 300});  // the window's edge: no wait
   ASSERT_EQ(drags_->calls.size(), 3u);
   EXPECT_FALSE(drags_->calls[2].requireDropTargetUnderCursor);
 
-  logic.endLivePreviewDrag();
+  logic.right().endLivePreviewDrag();
   EXPECT_EQ(logic.state().draggingLivePayload.value(), std::nullopt);
-  logic.updateLivePreviewDrag({1, 300});
+  logic.right().updateLivePreviewDrag({1, 300});
   EXPECT_EQ(drags_->calls.size(), 3u);
 
   // While a call is outstanding no other is made, even at the edge; it ends failed and
   // the drag goes on.
   drags_->delay = 100ms;
   drags_->answer = false;
-  logic.beginLivePreviewDrag(payload);
-  logic.updateLivePreviewDrag({400, 300});
+  logic.right().beginLivePreviewDrag(payload);
+  logic.right().updateLivePreviewDrag({400, 300});
   ASSERT_EQ(drags_->calls.size(), 4u);
   clock_.advance(50ms);
-  logic.updateLivePreviewDrag({1, 300});
+  logic.right().updateLivePreviewDrag({1, 300});
   EXPECT_EQ(drags_->calls.size(), 4u);
   clock_.advance(60ms);
-  logic.updateLivePreviewDrag({1, 300});
+  logic.right().updateLivePreviewDrag({1, 300});
   EXPECT_EQ(drags_->calls.size(), 5u);
-  logic.endLivePreviewDrag();
+  logic.right().endLivePreviewDrag();
 }
 
 TEST_F(TheRightLogicTest, TheSortPromptAnswersByItsButtons) {

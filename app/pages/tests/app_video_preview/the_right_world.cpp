@@ -70,7 +70,7 @@ AppVideoPreviewLogic& TheRightTest::makeController(const std::vector<model::Mode
   services.extensions = windows_;
   services.crossWindowDrag = drags_;
   controller_ = std::make_unique<AppVideoPreviewLogic>(services);
-  controller_->theRight().sortPrompt = prompt_;
+  controller_->right().parts().sortPrompt = prompt_;
   advance(std::chrono::milliseconds(500));
   return *controller_;
 }

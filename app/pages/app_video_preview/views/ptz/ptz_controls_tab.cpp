@@ -129,7 +129,7 @@ QCoro::Task<void> switchLens(QPointer<AppVideoPreviewLogic> controller, DesktopP
   const int old = static_cast<int>(entry->currentMotorId.value());
   controller->cancelPtzKeyboardControl();
   controller->cancelPtzOverlayControl();
-  co_await controller->stopPtzMovementBeforeSwitchMotor(old);
+  co_await controller->right().stopPtzMovementBeforeSwitchMotor(old);
   if (!controller) co_return;
   entry->currentMotorId.set(lens);
 }
@@ -223,14 +223,14 @@ void PtzControlsTab::rebuild() {
       column->addWidget(alignedControlRow(buildManualZoomSelector(), shell::trKey("远近焦")));
     if (showsFocusRow(*device, facts_.secondaryLens)) {
       column->addWidget(alignedControlRow(
-          stepControlGroup([controller, entry] { if (controller) controller->guangXueMutiZoomFocus(-1, entry); },
-                           [controller, entry] { if (controller) controller->guangXueMutiZoomFocus(1, entry); }),
+          stepControlGroup([controller, entry] { if (controller) controller->right().guangXueMutiZoomFocus(-1, entry); },
+                           [controller, entry] { if (controller) controller->right().guangXueMutiZoomFocus(1, entry); }),
           shell::trKey("对焦控制")));
     }
     if (showsOpticalStepRow(*device, facts_.secondaryLens)) {
       column->addWidget(alignedControlRow(
-          stepControlGroup([controller, entry] { if (controller) controller->guangXueMutiZoom(-1, entry); },
-                           [controller, entry] { if (controller) controller->guangXueMutiZoom(1, entry); }),
+          stepControlGroup([controller, entry] { if (controller) controller->right().guangXueMutiZoom(-1, entry); },
+                           [controller, entry] { if (controller) controller->right().guangXueMutiZoom(1, entry); }),
           shell::trKey("光学变倍")));
     }
     if (showsOpticalSliderRow(*device, facts_.secondaryLens))
@@ -409,8 +409,9 @@ QWidget* PtzControlsTab::buildOpticalSlider() {
 }
 
 QWidget* buildPtzControlsTab(const TheRightContext& context) {
-  auto* controller = dynamic_cast<AppVideoPreviewLogic*>(context.logic);
-  return controller != nullptr ? new PtzControlsTab(*controller) : nullptr;
+  auto* controller = core::Locator::global().tryFind<AppVideoPreviewLogic>(AppVideoPreviewState::kTypeName);
+  // Only the live page's own device-list panel has PTZ controls.
+  return controller != nullptr && context.logic == &controller->right() ? new PtzControlsTab(*controller) : nullptr;
 }
 
 }  // namespace pages

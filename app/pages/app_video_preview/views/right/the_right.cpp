@@ -39,8 +39,9 @@ TheRight::TheRight(TheRightContext context, QWidget* parent)
 TheRight* TheRight::create(QWidget* parent) {
   auto& locator = core::Locator::global();
   auto* logic = locator.tryFind<TheRightLogic>(AppVideoPreviewState::kTypeName);
-  auto* controller = dynamic_cast<AppVideoPreviewLogic*>(logic);
-  if (!controller) return nullptr;
+  auto* controller = locator.tryFind<AppVideoPreviewLogic>(AppVideoPreviewState::kTypeName);
+  // Only the live page's own device-list panel has a page to show.
+  if (!controller || logic != &controller->right()) return nullptr;
   TheRightContext context;
   context.logic = logic;
   context.state = &controller->state();

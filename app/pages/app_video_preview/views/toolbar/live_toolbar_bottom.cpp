@@ -95,7 +95,7 @@ void LiveToolbarBottom::rebuild() {
   switcher.currentMode = layout;
   QPointer<LiveToolbarBottom> self = this;
   switcher.onLayoutChanged = [self](LayoutMode mode) {
-    if (self && self->alive_) core::launch(self->logic_.handleLayoutChange(mode), "live layout switch");
+    if (self && self->alive_) core::launch(self->logic_.lift().handleLayoutChange(mode), "live layout switch");
   };
   switcher.sharedPagesByMode = sharedPagesByMode(*services.pageShare);
   auto* layouts = new AppLayoutSwitcher(std::move(switcher), content);
@@ -129,7 +129,7 @@ void LiveToolbarBottom::rebuild() {
 
   const bool showVideoUi = state.performanceModeShowSubWidgets.value();
   auto* visibility = new widgets::VideoUiVisibilityButton(showVideoUi, [self, showVideoUi] {
-    if (self && self->alive_) core::launch(self->logic_.toggleVideoUiVisibility(showVideoUi), "live video UI");
+    if (self && self->alive_) core::launch(self->logic_.lift().toggleVideoUiVisibility(showVideoUi), "live video UI");
   }, content);
   visibility->setObjectName("videoUiVisibility");
   row->addWidget(visibility);
@@ -141,7 +141,7 @@ void LiveToolbarBottom::rebuild() {
   row->addWidget(widgets::buildPaginationControls(pages, state.currentPage.value(), player_binding::indexOf(layout), theme,
                                          [self](int page, int layoutIndex) {
                                            if (!self || !self->alive_) return;
-                                           core::launch(self->logic_.updatePlayerPage(page, static_cast<LayoutMode>(layoutIndex)),
+                                           core::launch(self->logic_.lift().updatePlayerPage(page, static_cast<LayoutMode>(layoutIndex)),
                                                         "live page turn");
                                          },
                                          content));
@@ -153,7 +153,7 @@ void LiveToolbarBottom::rebuild() {
   save->setObjectName("savePositions");
   save->setToolTip(shell::trKey("保存当前画面布局"));
   connect(save, &QAbstractButton::clicked, content, [self] {
-    if (self && self->alive_) self->logic_.savePositions();
+    if (self && self->alive_) self->logic_.lift().savePositions();
   });
   row->addWidget(save);
 
@@ -206,7 +206,7 @@ QWidget* LiveToolbarBottom::buildFullscreenButton(QWidget* parent) {
     connect(loading, &QAbstractButton::clicked, loading, [self] {
       if (!self || !self->alive_) return;
       auto& state = self->logic_.state();
-      core::launch(self->logic_.enterFullscreen(0, player_binding::indexOf(state.currentLayoutMode.value()),
+      core::launch(self->logic_.lift().enterFullscreen(0, player_binding::indexOf(state.currentLayoutMode.value()),
                                                 state.currentSynthesizedTextureId.value(), std::nullopt),
                    "live full screen");
     });

@@ -105,20 +105,20 @@ void LiveToolbarTop::refresh() {
 
 // The operations run one after the other without waiting for each other.
 void LiveToolbarTop::playAll() {
-  core::launch(logic_.switchAllLivePlayPause(false), "live resume all");
-  core::launch(logic_.switchAllLivePlay(true), "live play all");
+  core::launch(logic_.reconnect().switchAllLivePlayPause(false), "live resume all");
+  core::launch(logic_.reconnect().switchAllLivePlay(true), "live play all");
   _allVideosPaused.set(false);
 }
 
 void LiveToolbarTop::togglePause() {
   const bool paused = !_allVideosPaused.value();
   _allVideosPaused.set(paused);
-  core::launch(logic_.switchAllLivePlayPause(paused), "live pause all");
+  core::launch(logic_.reconnect().switchAllLivePlayPause(paused), "live pause all");
 }
 
 void LiveToolbarTop::stopAll() {
-  core::launch(logic_.switchAllLivePlayPause(false), "live resume all");
-  core::launch(logic_.switchAllLivePlay(false), "live stop all");
+  core::launch(logic_.reconnect().switchAllLivePlayPause(false), "live resume all");
+  core::launch(logic_.reconnect().switchAllLivePlay(false), "live stop all");
   _allVideosPaused.set(true);
 }
 

@@ -1,5 +1,7 @@
-// The video panel's operations of the live page controller: layout and page changes,
-// the cell handlers, tap and swap, performance mode, full screen and the panel's keys.
+// The video panel's side of the live page: layout and page changes, the cell handlers,
+// tap and swap, performance mode, full screen, the panel's keys and the save button.
+#include "pages/app_video_preview/parts/the_lift_panel.h"
+
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <algorithm>
@@ -12,8 +14,19 @@
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
-#include "pages/app_video_preview/app_video_preview_logic.h"
+#include "core/overlay_messages.h"
+#include "pages/app_video_preview/app_video_preview_state.h"
+#include "pages/app_video_preview/live_page_services.h"
+#include "pages/app_video_preview/live_page_sources.h"
 #include "pages/app_video_preview/live_position_saver.h"
+#include "pages/app_video_preview/parts/live_list_selection.h"
+#include "pages/app_video_preview/parts/live_ptz_targets.h"
+#include "pages/app_video_preview/parts/live_reconnect_logic.h"
+#include "pages/app_video_preview/parts/live_recording_logic.h"
+#include "pages/app_video_preview/parts/live_resolution_logic.h"
+#include "pages/app_video_preview/parts/live_sound_logic.h"
+#include "pages/app_video_preview/sub_window_and_share_hooks.h"
+#include "pages/app_video_preview/the_lift_key_hooks.h"
 #include "pages/chrome/fullscreen_controller.h"
 #include "player_binding/app_player_desktop.h"
 #include "shell/translations/tr.h"
@@ -48,9 +61,35 @@ void swapEntries(Map& map, int a, int b) {
 }  // namespace app_video_preview_lift
 
 using namespace app_video_preview_lift;
+using player_binding::LayoutMode;
 using widgets::kLivePlayType;
 
-void AppVideoPreviewLogic::initTheLift() {
+widgets::DeviceVideoSyncService& TheLiftPanel::sync() { return LivePageSources::sync(); }
+
+TheLiftPanel::TheLiftPanel(TheLiftNeeds needs)
+    : state_(needs.state),
+      services_(needs.services),
+      sources_(needs.sources),
+      resolution_(needs.resolution),
+      reconnect_(needs.reconnect),
+      sound_(needs.sound),
+      recording_(needs.recording),
+      ptzTargets_(needs.ptzTargets),
+      selection_(needs.selection),
+      closed_(needs.pageClosed) {
+  windowHooks_ = std::make_shared<SubWindowAndShareHooks>(SubWindowAndShareNeeds{
+      &state_, this, services_.renderPipe, services_.subRenderProcesses, services_.sceneLeases.get(),
+      services_.pageShare.get(), services_.pageShareDialogs.get(), services_.extensions.get(),
+      [](const QString& message, const QString& title, std::chrono::milliseconds duration) {
+        (void)core::Snack::show(message, title, duration);
+      }});
+}
+
+TheLiftPanel::~TheLiftPanel() = default;
+
+player_binding::AppPlayerDesktop& TheLiftPanel::player() const { return *services_.player; }
+
+void TheLiftPanel::setUp() {
   liftKeyHooks_ = std::make_unique<LiftKeyHooks>(
       [this](const QKeyEvent& key) { return _handlePtzEarlyKeyPress(key); },
       [this](const QKeyEvent& key) { return _handleKeyPress(key); });
@@ -58,7 +97,7 @@ void AppVideoPreviewLogic::initTheLift() {
   QMetaObject::invokeMethod(this, [this] { watchDeviceListLoading(); }, Qt::QueuedConnection);
 }
 
-void AppVideoPreviewLogic::watchDeviceListLoading() {
+void TheLiftPanel::watchDeviceListLoading() {
   if (closed_) return;
   auto& locator = core::Locator::global();
   if (!locator.isRegistered<widgets::AppDeviceLogic>()) return;
@@ -69,15 +108,15 @@ void AppVideoPreviewLogic::watchDeviceListLoading() {
   });
 }
 
-void AppVideoPreviewLogic::closeTheLiftLogic() {
-  cancelPtzKeyboardControl();
+void TheLiftPanel::closeTheLiftLogic() {
+  ptzTargets_.cancelPtzKeyboardControl();
   liftKeyHooks_.reset();
   deviceLoadingWatch_.cancel();
 }
 
 // ---- layout and page ----
 
-QCoro::Task<void> AppVideoPreviewLogic::handleLayoutChange(LayoutMode layout) {
+QCoro::Task<void> TheLiftPanel::handleLayoutChange(LayoutMode layout) {
   auto self = core::guard(this);
   const int64_t index = player_binding::indexOf(layout);
   auto setting = player().setLayoutType(kLiveMode, index);
@@ -100,7 +139,7 @@ QCoro::Task<void> AppVideoPreviewLogic::handleLayoutChange(LayoutMode layout) {
   }
 }
 
-QCoro::Task<void> AppVideoPreviewLogic::updatePlayerPage(int page, LayoutMode layout) {
+QCoro::Task<void> TheLiftPanel::updatePlayerPage(int page, LayoutMode layout) {
   auto self = core::guard(this);
   const LayoutMode current = state().currentLayoutMode.value();
   auto paging = player().setPageId(kLiveMode, player_binding::indexOf(current), page);
@@ -117,13 +156,13 @@ QCoro::Task<void> AppVideoPreviewLogic::updatePlayerPage(int page, LayoutMode la
   const int64_t texture = scene.ok() ? *scene.value : -2;
   state().setPageTexture(current, page, texture);
   state().currentSynthesizedTextureId.set(texture);
-  resolution_->autoResolutionUpdate();
-  core::launch(resolution_->autoNvrResolutionUpdate(), "live NVR resolution");
+  resolution_.autoResolutionUpdate();
+  core::launch(resolution_.autoNvrResolutionUpdate(), "live NVR resolution");
 }
 
 // ---- cells ----
 
-QCoro::Task<bool> AppVideoPreviewLogic::handlePlayPause(int64_t textureId, bool playing) {
+QCoro::Task<bool> TheLiftPanel::handlePlayPause(int64_t textureId, bool playing) {
   auto control = sync().getVideoControlState(kLivePlayType, textureId);
   if (!control || textureId <= 0) co_return false;
   const std::string deviceId = control->did.value().toStdString();
@@ -132,21 +171,21 @@ QCoro::Task<bool> AppVideoPreviewLogic::handlePlayPause(int64_t textureId, bool 
   const auto at = std::find(cells->begin(), cells->end(), textureId);
   if (at == cells->end()) co_return false;
   const int position = static_cast<int>(at - cells->begin());
-  co_return co_await reconnect_->switchPause(deviceId, !playing, position);
+  co_return co_await reconnect_.switchPause(deviceId, !playing, position);
 }
 
-QCoro::Task<bool> AppVideoPreviewLogic::handleAudioListen(int64_t textureId, bool on) {
+QCoro::Task<bool> TheLiftPanel::handleAudioListen(int64_t textureId, bool on) {
   auto control = sync().getVideoControlState(kLivePlayType, textureId);
   if (!control) co_return false;
   const std::string deviceId = control->did.value().toStdString();
   const auto* cells = sync().deviceIdToVideoMapLivePlay.find(deviceId);
-  core::launch(sound_->switchLivePlayAudio(services_.devices->getDModelById(deviceId), on, control->channel.value(),
+  core::launch(sound_.switchLivePlayAudio(services_.devices->getDModelById(deviceId), on, control->channel.value(),
                                    cells ? *cells : std::vector<int64_t>{}),
                "live listen");
   co_return true;
 }
 
-QCoro::Task<bool> AppVideoPreviewLogic::handleAudioTalk(int64_t textureId, bool on) {
+QCoro::Task<bool> TheLiftPanel::handleAudioTalk(int64_t textureId, bool on) {
   auto control = sync().getVideoControlState(kLivePlayType, textureId);
   if (!control) co_return false;
   const std::string deviceId = control->did.value().toStdString();
@@ -155,41 +194,41 @@ QCoro::Task<bool> AppVideoPreviewLogic::handleAudioTalk(int64_t textureId, bool 
   // An NVR's next commands go to the talking channel.
   if (entry && entry->isNvr) device::GlobalData::instance().nvrCurrentData[deviceId] = std::max(channel, -1);
   const auto* cells = sync().deviceIdToVideoMapLivePlay.find(deviceId);
-  core::launch(sound_->switchLivePlayInputAudio(entry, on, channel, cells ? *cells : std::vector<int64_t>{}),
+  core::launch(sound_.switchLivePlayInputAudio(entry, on, channel, cells ? *cells : std::vector<int64_t>{}),
                "live talk");
   co_return true;
 }
 
-QCoro::Task<bool> AppVideoPreviewLogic::handleAudioVolumeChange(int64_t textureId, int percent) {
+QCoro::Task<bool> TheLiftPanel::handleAudioVolumeChange(int64_t textureId, int percent) {
   auto control = sync().getVideoControlState(kLivePlayType, textureId);
   if (!control) co_return false;
-  auto setting = sound_->setLiveAudioVolume(control->did.value().toStdString(), percent, control->channel.value());
+  auto setting = sound_.setLiveAudioVolume(control->did.value().toStdString(), percent, control->channel.value());
   co_return (co_await std::move(setting)).value_or(false);
 }
 
-QCoro::Task<bool> AppVideoPreviewLogic::handleAudioInputVolumeChange(int64_t textureId, int percent) {
+QCoro::Task<bool> TheLiftPanel::handleAudioInputVolumeChange(int64_t textureId, int percent) {
   auto control = sync().getVideoControlState(kLivePlayType, textureId);
   if (!control) co_return false;
-  auto setting = sound_->setLiveAudioInputVolume(control->did.value().toStdString(), percent, control->channel.value());
+  auto setting = sound_.setLiveAudioInputVolume(control->did.value().toStdString(), percent, control->channel.value());
   co_return (co_await std::move(setting)).value_or(false);
 }
 
-int AppVideoPreviewLogic::getAudioVolume(int64_t textureId) const {
+int TheLiftPanel::getAudioVolume(int64_t textureId) const {
   auto control = sync().getVideoControlState(kLivePlayType, textureId);
-  return control ? sound_->getLiveAudioVolume(control->did.value().toStdString()) : 100;
+  return control ? sound_.getLiveAudioVolume(control->did.value().toStdString()) : 100;
 }
 
-int AppVideoPreviewLogic::getAudioInputVolume(int64_t textureId) const {
+int TheLiftPanel::getAudioInputVolume(int64_t textureId) const {
   auto control = sync().getVideoControlState(kLivePlayType, textureId);
-  return control ? sound_->getLiveAudioInputVolume(control->did.value().toStdString()) : 100;
+  return control ? sound_.getLiveAudioInputVolume(control->did.value().toStdString()) : 100;
 }
 
-QCoro::Task<bool> AppVideoPreviewLogic::handleRecording(int64_t textureId, bool on) {
+QCoro::Task<bool> TheLiftPanel::handleRecording(int64_t textureId, bool on) {
   auto control = sync().getVideoControlState(kLivePlayType, textureId);
   if (!control) co_return false;
   auto self = core::guard(this);
   const std::string deviceId = control->did.value().toStdString();
-  auto switching = recording_->switchLiveRecord(deviceId, on, control->channel.value());
+  auto switching = recording_.switchLiveRecord(deviceId, on, control->channel.value());
   const bool switched = co_await std::move(switching);
   CORE_GUARD_OR_RETURN(self, false);
   if (closed_) co_return false;
@@ -217,8 +256,8 @@ int globalIndexOf(const AppVideoPreviewState& state, int index) {
 
 }  // namespace app_video_preview_lift
 
-void AppVideoPreviewLogic::handleVideoTap(int index) {
-  cancelPtzKeyboardControl();
+void TheLiftPanel::handleVideoTap(int index) {
+  ptzTargets_.cancelPtzKeyboardControl();
   const int global = globalIndexOf(state(), index);
   state().selectedTextureIndex.set(global);
   const auto& textures = state().textureIds.value();
@@ -238,15 +277,15 @@ void AppVideoPreviewLogic::handleVideoTap(int index) {
   if (selectTappedListEntry) {
     selectTappedListEntry(*found, listIndex, nvrChannel ? std::optional<int>(channel) : std::nullopt, global);
   } else if (nvrChannel) {
-    syncSelectSubItems(*found, listIndex, channel, true, global);
+    selection_.syncSelectSubItems(*found, listIndex, channel, true, global);
   } else {
-    syncSelectItems((*found)->device(), listIndex, true, global);
+    selection_.syncSelectItems((*found)->device(), listIndex, true, global);
   }
   state().deviceModel.set(*found);
   services_.devices->scrollToSelectedDevice(listIndex);
 }
 
-QCoro::Task<void> AppVideoPreviewLogic::handleVideoSwap(int source, int target) {
+QCoro::Task<void> TheLiftPanel::handleVideoSwap(int source, int target) {
   const int a = globalIndexOf(state(), source);
   const int b = globalIndexOf(state(), target);
   if (a < 0 || b < 0 || a >= kMainCellCount || b >= kMainCellCount) co_return;
@@ -266,7 +305,7 @@ QCoro::Task<void> AppVideoPreviewLogic::handleVideoSwap(int source, int target) 
 
 // ---- panel ----
 
-QCoro::Task<void> AppVideoPreviewLogic::toggleVideoUiVisibility(bool hide) {
+QCoro::Task<void> TheLiftPanel::toggleVideoUiVisibility(bool hide) {
   showSnack(hide ? shell::trNoop("已隐藏画面上的所有UI组件") : shell::trNoop("已显示画面上的所有UI组件"));
   state().performanceModeShowSubWidgets.set(!hide);
   if (auto* box = services_.settingsBox; box && !box->set(kPerformanceModeKey, !hide)) {
@@ -275,44 +314,44 @@ QCoro::Task<void> AppVideoPreviewLogic::toggleVideoUiVisibility(bool hide) {
   co_return;
 }
 
-QCoro::Task<void> AppVideoPreviewLogic::enterFullscreen(int mode, int layoutType, std::optional<int64_t> sceneTextureId,
+QCoro::Task<void> TheLiftPanel::enterFullscreen(int mode, int layoutType, std::optional<int64_t> sceneTextureId,
                                                         std::optional<int64_t> txtId) {
-  if (txtId && *txtId > 0) core::launch(resolution_->temporaryAdjustHightResolution(*txtId, true), "live full-screen resolution");
+  if (txtId && *txtId > 0) core::launch(resolution_.temporaryAdjustHightResolution(*txtId, true), "live full-screen resolution");
   auto self = core::guard(this);
   auto& fullscreen = FullscreenController::to();
   auto entering = fullscreen.enterFullscreen(mode, layoutType, txtId, sceneTextureId);
   co_await std::move(entering);
   CORE_GUARD_OR_RETURN(self);
   if (closed_) co_return;
-  QPointer<AppVideoPreviewLogic> guarded = this;
+  QPointer<TheLiftPanel> guarded = this;
   fullscreen.exitFullscreenCtlCallback = [guarded, &fullscreen](bool, int64_t) {
     const int64_t child = fullscreen.singleProviderFromChildTextureId;
-    if (guarded && child > 0) core::launch(guarded->resolution().temporaryAdjustHightResolution(child, false), "live resolution back");
+    if (guarded && child > 0) core::launch(guarded->resolution_.temporaryAdjustHightResolution(child, false), "live resolution back");
   };
 }
 
-QCoro::Task<void> AppVideoPreviewLogic::exitFullscreen() {
+QCoro::Task<void> TheLiftPanel::exitFullscreen() {
   auto& fullscreen = FullscreenController::to();
   if (fullscreen.singleProviderFromChildTextureId > 0) {
-    core::launch(resolution_->temporaryAdjustHightResolution(fullscreen.singleProviderFromChildTextureId, false),
+    core::launch(resolution_.temporaryAdjustHightResolution(fullscreen.singleProviderFromChildTextureId, false),
                  "live resolution back");
   }
   auto leaving = fullscreen.exitFullscreen();
   co_await std::move(leaving);
 }
 
-bool AppVideoPreviewLogic::_handleKeyPress(const QKeyEvent& event) {
+bool TheLiftPanel::_handleKeyPress(const QKeyEvent& event) {
   if (event.type() != QEvent::KeyPress || event.isAutoRepeat() || event.key() != Qt::Key_Escape) return false;
   if (state().isPtzKeyBindingDialogOpen.value()) return false;
   core::launch(exitFullscreen(), "live full-screen exit");
   return true;
 }
 
-bool AppVideoPreviewLogic::_handlePtzEarlyKeyPress(const QKeyEvent& event) {
-  return ptzTargets_->handlePtzKeyboardEvent(event);
+bool TheLiftPanel::_handlePtzEarlyKeyPress(const QKeyEvent& event) {
+  return ptzTargets_.handlePtzKeyboardEvent(event);
 }
 
-void AppVideoPreviewLogic::savePositions() {
+void TheLiftPanel::savePositions() {
   std::vector<LivePositionSaveTarget> targets;
   for (const auto& entry : services_.devices->desktopDevices()) {
     auto model = entry ? entry->device() : nullptr;
@@ -325,5 +364,19 @@ void AppVideoPreviewLogic::savePositions() {
   LivePositionSaver saver(player(), state().cells, sources_, sources_);
   saver.savePositions(targets);
 }
+
+// ---- beyond the grid: the sub render window and page share ----
+
+QCoro::Task<void> TheLiftPanel::openNewWindowByCommand() { return windowHooks_->openNewWindow(); }
+
+QCoro::Task<void> TheLiftPanel::createCurrentPageShare(QWidget* context) { return windowHooks_->createShare(context); }
+
+QCoro::Task<void> TheLiftPanel::openPageShareManagement(QWidget* context) {
+  return windowHooks_->openManagement(context);
+}
+
+int TheLiftPanel::activePageShareCount() const { return windowHooks_->activePageShareCount(); }
+
+bool TheLiftPanel::isCurrentPageSharing() const { return windowHooks_->isCurrentPageSharing(); }
 
 }  // namespace pages

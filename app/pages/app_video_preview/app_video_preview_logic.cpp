@@ -1,3 +1,4 @@
+#include "pages/app_video_preview/sub_window_and_share_hooks.h"
 #include "pages/app_video_preview/app_video_preview_logic.h"
 
 #include <QEvent>
@@ -32,6 +33,48 @@ AppVideoPreviewLogic::AppVideoPreviewLogic(std::unique_ptr<AppVideoPreviewParts>
     : core::SuperPutController<AppVideoPreviewState>(
           std::make_shared<AppVideoPreviewState>(parts->sources, parts->services.settingsBox)),
       parts_(std::move(parts)) {
+  auto& devices = *services_.devices;
+  auto& player = *services_.player;
+  auto& extensions = *services_.extensions;
+  requests_ = std::make_unique<AppVideoPreviewRequests>(*this);
+  auto& asks = *requests_;
+  joystick_ = std::make_unique<ControlJoystickLogic>(state());
+  presetSheet_ = std::make_unique<PresetSheetLogic>(state(), *joystick_, services_.player);
+  ptzTargets_ = std::make_unique<LivePtzTargets>(
+      LivePtzTargetsNeeds{state(), *joystick_, devices, services_.settingsBox, asks});
+  resolution_ = std::make_unique<LiveResolutionLogic>(LiveResolutionNeeds{state(), sources_, devices, asks});
+  sound_ = std::make_unique<LiveSoundLogic>(LiveSoundNeeds{state(), player, devices, *services_.pageShare});
+  timeLimit_ = std::make_unique<LiveTimeLimitLogic>(LiveTimeLimitNeeds{state(), player, devices, asks});
+  recording_ = std::make_unique<LiveRecordingLogic>(
+      LiveRecordingNeeds{state(), player, devices, *services_.localPlayback});
+  covers_ = std::make_unique<LiveCovers>(player);
+  notificationEntry_ = std::make_unique<LiveNotificationEntry>(LiveNotificationNeeds{state(), devices, asks});
+  nvrWaiting_ = std::make_unique<LiveNvrWaitingSlots>(
+      LiveNvrWaitingNeeds{state(), devices, extensions, allocator_, saved_, *resolution_, asks});
+  reconnect_ = std::make_unique<LiveReconnectLogic>(LiveReconnectNeeds{
+      state(), player, devices, extensions, saved_, allocator_, *timeLimit_, *ptzTargets_, asks});
+  nvrPlay_ = std::make_unique<LiveNvrPlay>(
+      LiveNvrPlayNeeds{state(), player, devices, extensions, sources_, saved_, allocator_, *timeLimit_, *nvrWaiting_,
+                       *reconnect_, *ptzTargets_, *sound_, asks});
+  selection_ = std::make_unique<LiveListSelection>(
+      LiveListSelectionNeeds{state(), devices, extensions, allocator_, *ptzTargets_, asks});
+  drops_ = std::make_unique<LiveDrops>(LiveDropsNeeds{state(), devices, sources_, saved_, allocator_,
+                                                      services_.settingsBox, *nvrPlay_, *resolution_, asks});
+  cameraPlay_ = std::make_unique<LiveCameraPlay>(
+      LiveCameraPlayNeeds{state(), player, devices, extensions, sources_, saved_, allocator_, services_.settingsBox,
+                          *timeLimit_, *reconnect_, *ptzTargets_, *recording_, asks});
+  playerEvents_ = std::make_unique<LivePlayerEvents>(
+      LivePlayerEventsNeeds{state(), devices, extensions, *cameraPlay_, *covers_, *timeLimit_, *nvrWaiting_,
+                            *reconnect_, *selection_, *resolution_, *sound_, asks});
+  lift_ = std::make_unique<TheLiftPanel>(TheLiftNeeds{state(), services_, sources_, *resolution_, *reconnect_, *sound_,
+                                                      *recording_, *ptzTargets_, *selection_, closed_});
+  right_ = std::make_unique<TheRightPanel>(TheRightNeeds{state(), services_, *cameraPlay_, *nvrPlay_, *resolution_,
+                                                         *reconnect_, *selection_, *ptzTargets_, *sound_, *covers_});
+  extensionStarts_ = std::make_unique<LiveExtensionControllerStarts>(LiveExtensionStartParts{
+      state(), extensions, devices, *notificationEntry_, allocator_, *nvrPlay_, *nvrWaiting_, *cameraPlay_});
+  extensionMain_ = std::make_unique<LiveExtensionMain>(
+      LiveExtensionMainNeeds{state(), extensions, services_.player, devices, services_.pageShare.get(), *ptzTargets_,
+                             *recording_, *resolution_, *reconnect_, *lift_, asks, extensionStarts_.get()});
   sources_.holdWaitingNvrChannel = [this](model::DeviceDesktop& nvr, int channel, int position,
                                           NvrChannelAvailability availability) {
     state().previewPos[nvr.ownDevice().id].setAt(channel, position);

@@ -54,10 +54,10 @@ class LiveListSelection final : public QObject {
   // The page closed: pending reveals and focus steps end without effect.
   void close() { closed_ = true; }
 
-  void syncSelectItems(std::shared_ptr<model::DeviceModel> device, int row, bool invalidatePendingSelection,
-                       std::optional<int> preferredGlobalIndex);
+  void syncSelectItems(std::shared_ptr<model::DeviceModel> device, int row, bool invalidatePendingSelection = true,
+                       std::optional<int> preferredGlobalIndex = std::nullopt);
   void syncSelectSubItems(std::shared_ptr<model::DeviceDesktop> entry, int row, int channel,
-                          bool invalidatePendingSelection, std::optional<int> preferredGlobalIndex);
+                          bool invalidatePendingSelection = true, std::optional<int> preferredGlobalIndex = std::nullopt);
   QCoro::Task<bool> revealLivePreviewForListSelection(std::string deviceId, bool nvrChannelMeant, int revision,
                                                       std::optional<int> channel = std::nullopt);
   void _revealCreatedLivePreviewIfSelected(const std::string& deviceId, int channel);

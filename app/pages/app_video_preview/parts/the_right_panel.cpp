@@ -126,6 +126,8 @@ TheRightPanel::TheRightPanel(TheRightNeeds needs)
 
 TheRightPanel::~TheRightPanel() = default;
 
+widgets::AppDeviceLogic* TheRightPanel::deviceLogic() const { return deviceLogic_; }
+
 // ---- set-up and close ----
 
 void TheRightPanel::setUp() {

@@ -113,7 +113,7 @@ class TheRightPanel final : public QObject, public TheRightLogic {
   void _restoreSavedSortOrder();
   void _applyCurrentSortToDeviceList();
   // The shared device-list controller (found or made by the set-up; null once it is gone).
-  widgets::AppDeviceLogic* deviceLogic() const { return deviceLogic_; }
+  widgets::AppDeviceLogic* deviceLogic() const;
   TheRightParts& parts() { return *parts_; }
 
  private:

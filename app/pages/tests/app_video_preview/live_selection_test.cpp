@@ -63,16 +63,16 @@ TEST_F(LiveSelectionTest, SelectingADeviceSelectsItsLiveAndRetainedCells) {
   world.show(1002, 20, 5, 0);
 
   const int revision = state().deviceSelectionRevision;
-  world.controller->syncSelectItems(modelOf("CAM1"), 2);
+  world.controller->selection().syncSelectItems(modelOf("CAM1"), 2);
   EXPECT_EQ(state().selectedItems.value(), (std::vector<int>{3, 7}));
   EXPECT_EQ(liveSelection(), (std::vector<int64_t>{3, 7}));
   EXPECT_EQ(state().selectedTextureIndex.value(), 3);
   EXPECT_EQ(state().deviceSelectionRevision, revision + 1);
 
-  world.controller->syncSelectItems(modelOf("CAM1"), 2, false, 7);
+  world.controller->selection().syncSelectItems(modelOf("CAM1"), 2, false, 7);
   EXPECT_EQ(state().selectedTextureIndex.value(), 7);
   EXPECT_EQ(state().deviceSelectionRevision, revision + 1) << "no invalidation asked";
-  world.controller->syncSelectItems(modelOf("CAM1"), 2, false, 5);
+  world.controller->selection().syncSelectItems(modelOf("CAM1"), 2, false, 5);
   EXPECT_EQ(state().selectedTextureIndex.value(), 3) << "a preferred cell outside the selection";
 }
 
@@ -80,7 +80,7 @@ TEST_F(LiveSelectionTest, SelectingAnNvrChannelSelectsThatChannelsFirstCellAndIt
   world.listNvr("NVR1", 3001, 3);
   for (int channel = 0; channel < 3; ++channel) world.show(3001, 40 + channel, channel, channel);
   auto nvr = world.controller->services().devices->getDModelById("NVR1");
-  world.controller->syncSelectSubItems(nvr, 4, 1);
+  world.controller->selection().syncSelectSubItems(nvr, 4, 1);
   EXPECT_EQ(state().selectedItems.value(), (std::vector<int>{1}));
   EXPECT_EQ(state().selectedTextureIndex.value(), 1);
   EXPECT_TRUE(state().isNVR.value());
@@ -103,7 +103,7 @@ TEST_F(LiveSelectionTest, TheRevealTurnsToThePageOfTheDevicesCellsUnlessOneIsVis
     SCOPED_TRACE(row.visiblePage);
     turns.clear();
     state().currentPage.set(row.visiblePage);
-    world.controller->syncSelectItems(modelOf("CAM1"), 0);
+    world.controller->selection().syncSelectItems(modelOf("CAM1"), 0);
     const int revision = state().deviceSelectionRevision;
     EXPECT_EQ(finish(world.controller->selection().revealLivePreviewForListSelection("CAM1", false, revision)), true);
     EXPECT_EQ(turns, row.turns);
@@ -118,12 +118,12 @@ TEST_F(LiveSelectionTest, ASelectionMadeDuringThePageTurnWins) {
   state().currentLayoutMode.set(LayoutMode::grid4x4);
   world.show(1001, 5, 20, 0);
   world.show(1002, 7, 2, 0);
-  world.controller->syncSelectItems(modelOf("CAM1"), 0);
+  world.controller->selection().syncSelectItems(modelOf("CAM1"), 0);
   auto first =
       world.controller->selection().revealLivePreviewForListSelection("CAM1", false, state().deviceSelectionRevision);
   ASSERT_EQ(turns, std::vector<int>{1}) << "the first reveal waits for its page turn";
 
-  world.controller->syncSelectItems(modelOf("CAM2"), 1);
+  world.controller->selection().syncSelectItems(modelOf("CAM2"), 1);
   auto second =
       world.controller->selection().revealLivePreviewForListSelection("CAM2", false, state().deviceSelectionRevision);
   EXPECT_EQ(finish(std::move(first)), false);
@@ -136,7 +136,7 @@ TEST_F(LiveSelectionTest, ASelectionMadeDuringThePageTurnWins) {
 
 TEST_F(LiveSelectionTest, WithoutAMainCellTheExtensionWindowsAreAsked) {
   world.extensions->revealAnswer = true;
-  world.controller->syncSelectItems(modelOf("CAM1"), 0);
+  world.controller->selection().syncSelectItems(modelOf("CAM1"), 0);
   EXPECT_EQ(finish(world.controller->selection().revealLivePreviewForListSelection("CAM1", false,
                                                                                    state().deviceSelectionRevision)),
             true);
@@ -148,7 +148,7 @@ TEST_F(LiveSelectionTest, WithoutAMainCellTheExtensionWindowsAreAsked) {
 TEST_F(LiveSelectionTest, ANewTextureOfTheSelectedNvrChannelIsRevealed) {
   world.listNvr("NVR1", 3001, 3);
   auto nvr = world.controller->services().devices->getDModelById("NVR1");
-  world.controller->syncSelectSubItems(nvr, 0, 2);
+  world.controller->selection().syncSelectSubItems(nvr, 0, 2);
   world.show(3001, 41, 12, 1);  // another channel: nothing
   clock.advance(1s);
   EXPECT_TRUE(state().selectedItems.value().empty());

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "pages/app_video_preview/ptz/ptz_support.h"
 #include "live_logic_world.h"
 #include "recording_direction_motors.h"
 #include "model/interface/i_small_providers.h"

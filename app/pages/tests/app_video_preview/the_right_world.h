@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "pages/app_video_preview/the_right/the_right_parts.h"
 #include "core/kv_store.h"
 #include "device_list_world.h"
 #include "model/interface/i_small_providers.h"

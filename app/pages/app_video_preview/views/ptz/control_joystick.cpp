@@ -1,3 +1,4 @@
+#include "pages/app_video_preview/ptz/ptz_support.h"
 #include "pages/app_video_preview/views/ptz/control_joystick.h"
 
 #include <QVBoxLayout>

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "core/coro.h"
+#include "core/overlay_messages.h"
 #include "core/service_locator.h"
 #include "device/camera_device/camera_device.h"
 #include "device/global_data.h"
@@ -14,7 +15,6 @@
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
-#include "core/overlay_messages.h"
 #include "pages/app_video_preview/app_video_preview_state.h"
 #include "pages/app_video_preview/live_page_services.h"
 #include "pages/app_video_preview/live_page_sources.h"

@@ -1,7 +1,7 @@
-// The video panel's side of the live page controller: the layout and page changes of
-// the grid, the cell handlers, selection and swap of cells, the panel's performance
-// mode, full screen, the panel's keys and its close, and what reaches beyond the grid:
-// the sub render window and the page-share hooks.
+// The video panel's side of the live page (the page's part: TheLiftPanel): the layout
+// and page changes of the grid, the cell handlers, selection and swap of cells, the
+// panel's performance mode, full screen, the panel's keys and its close, and what
+// reaches beyond the grid: the sub render window and the page-share hooks.
 #pragma once
 
 #include <QCoroTask>

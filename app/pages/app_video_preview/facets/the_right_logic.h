@@ -1,4 +1,5 @@
-// The device-list panel's side of the live page controller.
+// The device-list panel's side of the live page, as its views see it (the page's part:
+// TheRightPanel).
 #pragma once
 
 #include <QCoroTask>
@@ -53,7 +54,7 @@ class TheRightLogic {
   virtual void closeTheRightLogic() = 0;
   // ---- device-list views ----
   // What the panel's rows, menus and PTZ frame call beyond the operations above. Each
-  // answers nothing here; the controller overrides the ones it builds.
+  // answers nothing here; TheRightPanel overrides the ones the page builds.
   core::Rx<bool> isSavingSort{false};
   std::shared_ptr<widgets::DeviceSearchController> searchController =
       std::make_shared<widgets::DeviceSearchController>();

@@ -71,7 +71,11 @@ AppDeviceMonitorLogic::AppDeviceMonitorLogic()
                                                     [this](const auto& device) { return plansReadNow(device); })),
       videoTime_(std::make_unique<VideoTimeLogic>(state(), this)),
       cloudSwitch_(std::make_unique<CloudSwitchLogic>(state(), this)),
-      frequencyLevel_(std::make_unique<FrequencyLevelLogic>(state(), this)) {
+      frequencyLevel_(std::make_unique<FrequencyLevelLogic>(state(), this)),
+      motionInterval_(std::make_unique<MotionIntervalLogic>(state(), this)),
+      wanderDetection_(std::make_unique<WanderDetectionLogic>(state(), this)) {
+  lazyPut<WanderDetectionLogic>(*wanderDetection_);
+  lazyPut<MotionIntervalLogic>(*motionInterval_);
   lazyPut<FrequencyLevelLogic>(*frequencyLevel_);
   lazyPut<CloudSwitchLogic>(*cloudSwitch_);
   lazyPut<VideoTimeLogic>(*videoTime_);
@@ -208,6 +212,7 @@ QCoro::Task<void> AppDeviceMonitorLogic::getCgi(std::shared_ptr<model::DeviceMod
     co_await step(!battery, &model::IDeviceSettingProvider::getCheckIntervalV3);
     CORE_GUARD_OR_RETURN(self);
   }
+  if (device->isNewBKDevice() && isCurrentLoad(number, device)) motionInterval_->updateMotionInterval();
   if (device->supportLingerCheck.value() == 1)
     core::launch(provider->getCheckInterval(device), "loitering interval");
   if (device->supportHumanoidZoom.value() == 1) core::launch(provider->getHumanZoom(device), "humanoid zoom");

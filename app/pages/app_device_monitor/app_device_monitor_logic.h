@@ -19,9 +19,11 @@
 #include "pages/app_device_monitor/cloud_switch_logic.h"
 #include "pages/app_device_monitor/detection_time_logic.h"
 #include "pages/app_device_monitor/frequency_level_logic.h"
+#include "pages/app_device_monitor/motion_interval_logic.h"
 #include "pages/app_device_monitor/motion_type_logic.h"
 #include "pages/app_device_monitor/sensitivity_logic.h"
 #include "pages/app_device_monitor/video_time_logic.h"
+#include "pages/app_device_monitor/wander_detection_logic.h"
 
 namespace pages {
 
@@ -57,6 +59,8 @@ class AppDeviceMonitorLogic final : public core::SuperPutController<AppDeviceMon
   VideoTimeLogic& videoTime() { return *videoTime_; }
   CloudSwitchLogic& cloudSwitch() { return *cloudSwitch_; }
   FrequencyLevelLogic& frequencyLevel() { return *frequencyLevel_; }
+  MotionIntervalLogic& motionInterval() { return *motionInterval_; }
+  WanderDetectionLogic& wanderDetection() { return *wanderDetection_; }
 
   // The detection distance and humanoid judgement pages of the selected device.
   void openDetectionDistance();
@@ -77,6 +81,8 @@ class AppDeviceMonitorLogic final : public core::SuperPutController<AppDeviceMon
   std::unique_ptr<VideoTimeLogic> videoTime_;
   std::unique_ptr<CloudSwitchLogic> cloudSwitch_;
   std::unique_ptr<FrequencyLevelLogic> frequencyLevel_;
+  std::unique_ptr<MotionIntervalLogic> motionInterval_;
+  std::unique_ptr<WanderDetectionLogic> wanderDetection_;
   std::vector<core::Subscription> _deviceModelWorker;
   uint64_t load_ = 0;
   uint64_t plansReadBy_ = 0;  // the load whose plan read succeeded last (loads count from 1)

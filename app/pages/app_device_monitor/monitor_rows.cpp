@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QCheckBox>
+#include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QProgressBar>
 #include <QPushButton>
@@ -410,6 +411,70 @@ QWidget* levelModeRow(const std::shared_ptr<model::DeviceModel>& device) {
   return row.button;
 }
 
+// The detection interval of the newer battery cameras: four stops; the slider does not
+// follow a drag, the stop under the pointer is taken when it is let go.
+QWidget* motionIntervalRow(AppDeviceMonitorLogic& logic) {
+  const shell::AppThemeData theme = currentTheme();
+  auto* row = new QWidget;
+  row->setObjectName(QString::fromLatin1(objectNameOf(MonitorRow::motionInterval)));
+  row->setAttribute(Qt::WA_StyledBackground);
+  row->setStyleSheet(QStringLiteral("QWidget#%1 { background: %2; }").arg(row->objectName(), colourOf(theme.cardColor).name()));
+  auto* column = new QVBoxLayout(row);
+  column->setContentsMargins(16, 10, 16, 10);
+  auto* heading = new QLabel(shell::trKey("侦测间隔"));
+  heading->setStyleSheet(QStringLiteral("font-size: 14pt;"));
+  column->addWidget(heading);
+  auto* labels = new QHBoxLayout;
+  for (const char* text : {"30s", "1min", "3min", "5min"}) {
+    auto* label = new QLabel(QString::fromLatin1(text));
+    label->setAlignment(Qt::AlignCenter);
+    labels->addWidget(label);
+  }
+  column->addLayout(labels);
+  auto* bar = new QSlider(Qt::Horizontal);
+  bar->setObjectName(QStringLiteral("intervalSlider"));
+  bar->setRange(1, 4);
+  bar->setPageStep(1);
+  bar->setTracking(false);
+  bar->setTickPosition(QSlider::TicksBelow);
+  column->addWidget(bar);
+  auto* divider = new QFrame;
+  divider->setFrameShape(QFrame::HLine);
+  divider->setStyleSheet(QStringLiteral("color: #EEEEEE;"));
+  column->addWidget(divider);
+  MotionIntervalLogic& interval = logic.motionInterval();
+  const auto follow = [bar](int stop) {
+    const QSignalBlocker quiet(bar);
+    bar->setValue(stop);
+  };
+  follow(interval.motionIntervalLevel.value());
+  interval.motionIntervalLevel.listen(bar, follow);
+  // Without tracking, valueChanged comes once, on release (a tap or a key included).
+  QObject::connect(bar, &QSlider::valueChanged, bar, [&interval](int stop) {
+    core::launch(interval.changeMotionInterval(stop), "detection interval");
+  });
+  return row;
+}
+
+// The loitering switch; a busy bar while a change is out.
+QWidget* wanderRow(AppDeviceMonitorLogic& logic, const std::shared_ptr<model::DeviceModel>& device) {
+  WanderDetectionLogic& wander = logic.wanderDetection();
+  const std::weak_ptr<model::DeviceModel> weak = device;
+  return switchRow(
+      MonitorRow::wanderDetection, shell::trKey("徘徊检测"),
+      shell::trKey("当有人徘徊一段时间后才通知您；若有人快速通过，则不会记录"),
+      [weak]() -> std::optional<bool> {
+        auto held = weak.lock();
+        return held ? std::optional<bool>(held->lingerCheckIntervalSwitch.value()) : std::nullopt;
+      },
+      [&wander] { return wander.wanderDetectionLoading.value(); },
+      [device, &wander](QWidget* owner, std::function<void()> refresh) {
+        wander.wanderDetectionLoading.listen(owner, [refresh](const auto&) { refresh(); });
+        device->lingerCheckIntervalSwitch.listen(owner, [refresh](const auto&) { refresh(); });
+      },
+      [&wander](bool on) { core::launch(wander.clickWanderDetection(on), "loitering switch"); });
+}
+
 QWidget* planRow(MonitorRow kind, AppDeviceMonitorLogic& logic) {
   Row row = tappableRow(kind, shell::trKey("智能侦测定时"),
                         shell::trKey("自定义运动侦测的时间,减少报警干扰,只在您需要的时候进行侦测"));
@@ -490,6 +555,8 @@ QWidget* buildMonitorRow(MonitorRow row, AppDeviceMonitorLogic& logic) {
     case MonitorRow::cloudSwitch: return cloudSwitchRow(logic, device);
     case MonitorRow::sirenWidget: return sirenRow(logic, device);
     case MonitorRow::levelSport: return levelSportRow(logic, device);
+    case MonitorRow::motionInterval: return motionIntervalRow(logic);
+    case MonitorRow::wanderDetection: return wanderRow(logic, device);
     default: return nullptr;
   }
 }

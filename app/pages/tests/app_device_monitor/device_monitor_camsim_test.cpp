@@ -15,6 +15,7 @@
 
 #include "connect_fixture.h"
 #include "core/coro.h"
+#include "core/fake_clock.h"
 #include "core/overlay_messages.h"
 #include "core/scoped_locator.h"
 #include "device/commands/camera_command.h"
@@ -113,6 +114,10 @@ class DeviceMonitorCamsimTest : public device::connect_test::ConnectFixture {
        "params": {"pirPushSwitch": "1", "pirPushSwitchVideo": "0", "humanDetection": "2"}},
       {"id": "MNSIR", "password": "pw", "status": {"hardwareTestFunc": "524"},
        "params": {"alarm_motion_armed": "1", "alarm_motion_sensitivity": "5"}},
+      {"id": "MNINT", "password": "pw", "status": {"support_low_power": "1"},
+       "params": {"humanDetection": "2", "trigger_interval": "45", "SleepCheckIntervalDuration": "45"}},
+      {"id": "MNWAN", "password": "pw", "status": {"support_low_power": "1"},
+       "params": {"pirPushSwitch": "1", "pirPushSwitchVideo": "0", "humanDetection": "2", "LingerCheckIntervalSwitch": "1"}},
       {"id": "MNNOP", "password": "pw",
        "families": {"trans_cmd_string.cgi": {"plans": [
          {"mark": "212", "type": 2, "values": {"motion_push_plan_enable": 1}}]}}}]})"));
@@ -136,6 +141,8 @@ class DeviceMonitorCamsimTest : public device::connect_test::ConnectFixture {
     device::ClientIdentitySettings::current().initStrings["MNRE"] = camsim_->initString();
     device::ClientIdentitySettings::current().initStrings["MNSI"] = camsim_->initString();
     device::ClientIdentitySettings::current().initStrings["MNFR"] = camsim_->initString();
+    device::ClientIdentitySettings::current().initStrings["MNIN"] = camsim_->initString();
+    device::ClientIdentitySettings::current().initStrings["MNWA"] = camsim_->initString();
     savedLookup_ = model::DeviceInfo::wakeUpLookup();
     model::DeviceInfo::wakeUpLookup() = nullptr;
     devices().setEntryFactory(model::makeDeviceInfo);
@@ -974,6 +981,131 @@ TEST_F(DeviceMonitorCamsimTest, TheFrequencyDialogSendsTheLevelAndARefusalPutsBa
   EXPECT_EQ(snackText(), QStringLiteral("设置失败"));
   ASSERT_TRUE(camsim_->control({{"cmd", "trans_fault"}, {"device", "MNFRQ"}, {"text", "2106/4"}, {"state", "none"}}));
   dialog->reject();
+  page.reset();
+  locator_->deleteByKey(core::Locator::keyOf<AppDeviceMonitorLogic>());
+}
+
+// The tab's page, built for the selected camera.
+std::unique_ptr<AppDeviceMonitorPage> openPage() {
+  auto page = std::make_unique<AppDeviceMonitorPage>();
+  page->resize(720, 900);
+  page->build();
+  page->show();
+  return page;
+}
+
+TEST_F(DeviceMonitorCamsimTest, TheIntervalSliderSendsTheStopTakenOnReleaseAndReturnsWhenRefused) {
+  auto desktop = listed("MNINT");
+  ASSERT_TRUE(desktop);
+  auto device = desktop->device();
+  device->isSupportLowPower.set(true);
+  device->isBK.set(true);
+  device->supportSleepCheckInterval.set(1);
+  device->alarmType.set(0);
+  locator_->put<AppDeviceMonitorLogic>(logic_);
+  manage_->state.deviceModel.set(desktop);
+  logic_->onInit();
+  auto page = openPage();
+  // The camera's 45 s is no stop: the slider stands on 1 min.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(device) && device->triggerInterval.value() == 45; }, 10000));
+  auto* slider = page->findChild<QSlider*>("intervalSlider");
+  ASSERT_TRUE(slider);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return slider->value() == 2; }, 5000));
+  EXPECT_EQ(logic_->motionInterval().motionIntervalLevel.value(), 2);
+
+  // A drag sends nothing until the slider is let go on stop 3.
+  camsim_->markLog();
+  slider->setSliderDown(true);
+  slider->setSliderPosition(4);
+  slider->setSliderPosition(3);
+  EXPECT_EQ(logic_->motionInterval().motionIntervalLevel.value(), 2);
+  slider->setSliderDown(false);
+  EXPECT_FALSE(commandsWith("MNINT", "cmd=2106&command=4&humanDetection=2&SleepCheckIntervalSwitch=1&SleepCheckIntervalDuration=180", 5000).empty());
+  EXPECT_EQ(commandsWith("MNINT", "SleepCheckIntervalDuration=300").size(), 0u);
+  EXPECT_EQ(device->sleepCheckDuration.value(), 180);
+  // Released on its own stop: nothing goes out.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return commandsWith("MNINT", "SleepCheckIntervalDuration=180").size() == 1; }, 5000));
+  const auto same = await(logic_->motionInterval().changeMotionInterval(3));
+  ASSERT_TRUE(same.has_value());
+  EXPECT_FALSE(*same);
+
+  ASSERT_TRUE(camsim_->control({{"cmd", "trans_fault"}, {"device", "MNINT"}, {"text", "2106/4"}, {"state", "refuse"}}));
+  QApplication::setActiveWindow(&window_);
+  const auto refused = await(logic_->motionInterval().changeMotionInterval(4));
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_FALSE(*refused);
+  EXPECT_EQ(logic_->motionInterval().motionIntervalLevel.value(), 3);
+  // The page may have rebuilt its rows: the slider of the page now.
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    auto* now = page->findChild<QSlider*>("intervalSlider");
+    return now && now->value() == 3;
+  }, 5000));
+  EXPECT_EQ(device->sleepCheckDuration.value(), 180);
+  EXPECT_TRUE(device->sleepCheckIntervalSwitch.value());
+  EXPECT_EQ(snackText(), QStringLiteral("设置失败"));
+  EXPECT_EQ(commandsWith("MNINT", "SleepCheckIntervalDuration=180").size(), 1u);
+  ASSERT_TRUE(camsim_->control({{"cmd", "trans_fault"}, {"device", "MNINT"}, {"text", "2106/4"}, {"state", "none"}}));
+  page.reset();
+  locator_->deleteByKey(core::Locator::keyOf<AppDeviceMonitorLogic>());
+}
+
+TEST_F(DeviceMonitorCamsimTest, TheLoiteringSwitchIsSentAndARefusalTurnsItBackAfterHalfASecond) {
+  auto desktop = listed("MNWAN");
+  ASSERT_TRUE(desktop);
+  auto device = desktop->device();
+  device->isSupportLowPower.set(true);
+  device->alarmType.set(0);
+  device->supportLingerCheck.set(1);
+  locator_->put<AppDeviceMonitorLogic>(logic_);
+  manage_->state.deviceModel.set(desktop);
+  logic_->onInit();
+  auto page = openPage();
+  // The load's reads: the PIR level and the camera's loitering switch (on).
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return loaded(device) && device->alarmLevel.value() == 2 && device->lingerCheckIntervalSwitch.value(); }, 10000));
+  const auto toggle = [&] {
+    QWidget* row = page->findChild<QWidget*>("WanderDetection");
+    return row ? row->findChild<QCheckBox*>("lightSwitch") : nullptr;
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return toggle() && toggle()->isChecked(); }, 5000));
+
+  core::FakeClock clock;
+  core::ScopedClock scoped(clock);
+  camsim_->markLog();
+  toggle()->click();
+  EXPECT_FALSE(
+      commandsWith("MNWAN", "cmd=2106&command=4&humanDetection=2&LingerCheckIntervalSwitch=0&LingerCheckIntervalSDuration=15", 5000)
+          .empty());
+  EXPECT_TRUE(logic_->wanderDetection().wanderDetectionLoading.value());
+  EXPECT_FALSE(toggle()->isVisibleTo(page.get()));  // the busy bar in its place
+  // The fake clock moves with the polls: the busy mark stays for the answer and 500 ms more.
+  const auto settled = [&] {
+    clock.advance(10ms);
+    return !logic_->wanderDetection().wanderDetectionLoading.value();
+  };
+  const auto started = clock.monotonic();
+  ASSERT_TRUE(QTest::qWaitFor(settled, 5000));
+  EXPECT_GE(clock.monotonic() - started, 500ms);
+  EXPECT_FALSE(device->lingerCheckIntervalSwitch.value());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return toggle() && toggle()->isVisibleTo(page.get()) && !toggle()->isChecked(); }, 5000));
+
+  ASSERT_TRUE(camsim_->control({{"cmd", "trans_fault"}, {"device", "MNWAN"}, {"text", "2106/4"}, {"state", "refuse"}}));
+  auto change = logic_->wanderDetection().clickWanderDetection(true);
+  EXPECT_TRUE(device->lingerCheckIntervalSwitch.value());
+  // Refused: the switch stays as chosen while the busy mark shows, then turns back.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return commandsWith("MNWAN", "LingerCheckIntervalSwitch=1").size() == 1; }, 5000));
+  EXPECT_TRUE(logic_->wanderDetection().wanderDetectionLoading.value());
+  EXPECT_TRUE(device->lingerCheckIntervalSwitch.value());
+  const auto refusedAt = clock.monotonic();
+  ASSERT_TRUE(QTest::qWaitFor(settled, 5000));
+  EXPECT_GE(clock.monotonic() - refusedAt, 500ms);
+  const auto refused = await(std::move(change));
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_FALSE(*refused);
+  EXPECT_FALSE(device->lingerCheckIntervalSwitch.value());
+  EXPECT_TRUE(snackText().isEmpty());  // no message for this one
+  ASSERT_TRUE(QTest::qWaitFor([&] { return toggle() && toggle()->isVisibleTo(page.get()) && !toggle()->isChecked(); }, 5000));
+  ASSERT_TRUE(camsim_->control({{"cmd", "trans_fault"}, {"device", "MNWAN"}, {"text", "2106/4"}, {"state", "none"}}));
   page.reset();
   locator_->deleteByKey(core::Locator::keyOf<AppDeviceMonitorLogic>());
 }

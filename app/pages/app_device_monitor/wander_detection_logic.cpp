@@ -1,0 +1,38 @@
+#include "pages/app_device_monitor/wander_detection_logic.h"
+
+#include <chrono>
+
+#include "core/clock.h"
+#include "core/service_locator.h"
+#include "model/interface/i_device_setting_provider.h"
+#include "model/view_model/device_model.h"
+
+namespace pages {
+namespace wander_detection {
+namespace {
+
+constexpr auto kSettle = std::chrono::milliseconds(500);
+constexpr int64_t kLingerSeconds = 15;
+
+}  // namespace
+}  // namespace wander_detection
+
+using namespace wander_detection;
+
+QCoro::Task<bool> WanderDetectionLogic::clickWanderDetection(bool on) {
+  const QPointer<QObject> alive = owner_;
+  const std::shared_ptr<model::DeviceModel> device = state_.device();
+  if (!device) co_return false;
+  wanderDetectionLoading.set(true);
+  device->lingerCheckIntervalSwitch.set(on);
+  auto* provider = core::tryFind<model::IDeviceSettingProvider>();
+  const bool accepted = provider && co_await provider->setLingerCheck(device, on ? 1 : 0, kLingerSeconds);
+  if (!alive) co_return false;
+  co_await core::sleepFor(kSettle);
+  if (!alive) co_return false;
+  if (!accepted) device->lingerCheckIntervalSwitch.set(!device->lingerCheckIntervalSwitch.value());
+  wanderDetectionLoading.set(false);
+  co_return accepted;
+}
+
+}  // namespace pages

@@ -13,6 +13,7 @@
 #include "model/interface/i_device_setting_provider.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
+#include "pages/app_video_preview/parts/live_extension_start_ops.h"
 #include "pages/chrome/fullscreen_controller.h"
 #include "widgets/services/device_video_sync_service.h"
 

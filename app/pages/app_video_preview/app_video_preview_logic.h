@@ -24,7 +24,6 @@
 #include "pages/app_video_preview/parts/control_joystick_logic.h"
 #include "pages/app_video_preview/parts/live_covers.h"
 #include "pages/app_video_preview/parts/live_extension_main.h"
-#include "pages/app_video_preview/parts/live_extension_start_ops.h"
 #include "pages/app_video_preview/parts/live_ptz_targets.h"
 #include "pages/app_video_preview/parts/live_recording_logic.h"
 #include "pages/app_video_preview/parts/live_sound_logic.h"
@@ -44,6 +43,7 @@ class DeviceModel;
 }  // namespace model
 
 namespace pages {
+class LiveExtensionControllerStarts;
 
 // The services and the placement sources, made before the state that reads them.
 struct AppVideoPreviewParts {
@@ -191,8 +191,7 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   std::unique_ptr<LiveExtensionControllerStarts> extensionStarts_;  // routed previews' starts
   std::unique_ptr<LiveExtensionMain> extensionMain_;  // the main window's side of the extension windows
   bool initialised_ = false;
-  // The end of initialise's player start (ready or not); null before it began.
-  std::shared_ptr<platform::SharedReply<bool>> playerStart_;
+  std::shared_ptr<platform::SharedReply<bool>> playerStart_;  // initialise's player start; null before it
   bool windowListening_ = false;
   QMetaObject::Connection focusConnection_;
 };

@@ -262,7 +262,9 @@ TEST_F(DeviceMonitorCamsimTest, TheLoadReadsInItsOrder) {
                                                    "cmd=2311&command=1&"});
   for (size_t i = 0; i < order.size(); ++i) {
     EXPECT_GE(order[i], 0) << i;
-    if (i > 0) EXPECT_LT(order[i - 1], order[i]) << i;
+    if (i > 0) {
+      EXPECT_LT(order[i - 1], order[i]) << i;
+    }
   }
   EXPECT_EQ(commandsWith("MNMOT", "cmd=2108&command=0&").size(), 3u);  // siren, white light, red-blue light
   EXPECT_EQ(device->actionPlans.size(), 3u);

@@ -128,9 +128,13 @@ TEST_F(CloudStorageTest, AovTimesAreSecondsAndUniteTimesMillisecondTexts) {
   EXPECT_EQ(sent["end"], start + 86399);
   EXPECT_EQ(sent["cycle"], 7);
   EXPECT_EQ(sent["isHistory"], false);
-  EXPECT_EQ(await(client->requestAovCloudVideoUrl(client->baseUrl(), kDevice, kOwner, kOwnerKey, start, start + 60, 7))
-                .data[0]["key"],
-            "1765872000");
+  // The file of the record that starts in the asked range, asked for in seconds.
+  const HttpAnswer urls =
+      await(client->requestAovCloudVideoUrl(client->baseUrl(), kDevice, kOwner, kOwnerKey, start, start + 60, 7));
+  ASSERT_EQ(urls.statusCode, 200) << urls.data;
+  EXPECT_EQ(urls.data[0]["key"], "aov-1");
+  EXPECT_EQ(last("/d020/file/url")["body"]["start"], start);
+  EXPECT_EQ(last("/d020/file/url")["body"]["end"], start + 60);
   EXPECT_EQ(await(client->requestAovCloudSummary(client->baseUrl(), kDevice, kOwner, kOwnerKey)).data[0]["count"], 1);
 
   const std::string unite = client->getUniteHost();

@@ -306,14 +306,25 @@ TEST_F(DeviceManageSimTest, ABatteryChannelIsWokenEveryTenSecondsUntilACameraLoa
     QTest::qWait(100);
   }
   ASSERT_GT(countOf(kNvr, wake), selected) << "low power " << sub->isSupportLowPower.value().value_or(false);
+  // camsim's log can trail the wakes sent on a loaded machine: count once the clock has
+  // stood still and the count stayed the same for 300 ms.
+  const auto settledCount = [&] {
+    long seen = countOf(kNvr, wake);
+    for (int quiet = 0, i = 0; quiet < 3 && i < 30; ++i) {
+      QTest::qWait(100);
+      const long now = countOf(kNvr, wake);
+      quiet = now == seen ? quiet + 1 : 0;
+      seen = now;
+    }
+    return seen;
+  };
   // From there, 30 s on the clock in 1 s steps give three more.
-  const long settled = countOf(kNvr, wake);
+  const long settled = settledCount();
   for (int i = 0; i < 30; ++i) {
     clock_.advance(1s);
     QTest::qWait(60);
   }
-  QTest::qWait(300);
-  EXPECT_EQ(countOf(kNvr, wake) - settled, 3);
+  EXPECT_EQ(settledCount() - settled, 3);
 
   const auto camera = entryOf(kCamera)->device();
   ASSERT_TRUE(waitFor([&] { return camera->connectState.value() == model::DeviceConnectState::connected; }));

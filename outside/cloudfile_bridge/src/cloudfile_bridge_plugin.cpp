@@ -62,7 +62,8 @@ void CloudfileBridgePlugin::HandleMethodCall(const engine::MethodCall& call,
     return;
   }
   std::shared_ptr<engine::MethodResult> shared(std::move(result));
-  const bool started = uploader_.upload(*address.url, *filePath, {{method->targetKey, *target}, {"upToken", *upToken}},
+  const bool started = uploader_.upload(*address.url, address.extraCaCertificates, *filePath,
+                                        {{method->targetKey, *target}, {"upToken", *upToken}},
                                         [shared](bool stored) { shared->Success(engine::EncodableValue(stored)); });
   if (!started) shared->Error("file_unreadable", "cannot read the file " + *filePath);
 }

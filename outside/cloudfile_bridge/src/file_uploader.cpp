@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QHttpMultiPart>
 #include <QNetworkReply>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <cstdio>
 
 namespace cloudfile_bridge {
@@ -27,7 +29,8 @@ QString safeFileName(const QString& name) {
 
 }  // namespace
 
-bool FileUploader::upload(const QUrl& url, const std::string& filePath, const Fields& fields, Done done) {
+bool FileUploader::upload(const QUrl& url, const QList<QSslCertificate>& extraCa, const std::string& filePath,
+                          const Fields& fields, Done done) {
   auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
   auto* file = new QFile(QString::fromStdString(filePath), multipart);
   if (!QFileInfo(file->fileName()).isFile() || !file->open(QIODevice::ReadOnly)) {
@@ -45,6 +48,12 @@ bool FileUploader::upload(const QUrl& url, const std::string& filePath, const Fi
 
   QNetworkRequest request(url);
   request.setTransferTimeout(kTransferTimeoutMs);
+  if (!extraCa.isEmpty()) {
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    tls.addCaCertificates(extraCa);
+    request.setSslConfiguration(tls);
+  }
   QNetworkReply* reply = network_.post(request, multipart);
   multipart->setParent(reply);
   QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done = std::move(done)] {

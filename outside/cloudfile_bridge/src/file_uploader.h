@@ -2,7 +2,9 @@
 // the file as the part "file". UI thread (the thread of the Qt event loop).
 #pragma once
 
+#include <QList>
 #include <QNetworkAccessManager>
+#include <QSslCertificate>
 #include <QUrl>
 #include <functional>
 #include <string>
@@ -19,8 +21,10 @@ class FileUploader {
 
   static constexpr int kTransferTimeoutMs = 120000;
 
-  // False (and `done` never called) when the file cannot be opened.
-  [[nodiscard]] bool upload(const QUrl& url, const std::string& filePath, const Fields& fields, Done done);
+  // False (and `done` never called) when the file cannot be opened. An https server
+  // is verified against the system's CAs and `extraCa`.
+  [[nodiscard]] bool upload(const QUrl& url, const QList<QSslCertificate>& extraCa, const std::string& filePath,
+                            const Fields& fields, Done done);
 
  private:
   QNetworkAccessManager network_;

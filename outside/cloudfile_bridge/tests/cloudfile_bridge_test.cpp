@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "cloudfile_bridge/cloudfile_bridge_plugin_c_api.h"
+#include "cloudsim_fixture.h"
 #include "engine/engine.h"
 #include "engine/method_channel.h"
 #include "loopback_http_server.h"
@@ -26,11 +27,15 @@ class CloudfileBridgeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     unsetenv("CORVANE_CLOUDFILE_UPLOAD_URL");
+    unsetenv("CORVANE_CLOUDFILE_CA_FILE");
     CloudfileBridgePluginCApiRegisterWithRegistrar(engine_.GetRegistrarForPlugin("CloudfileBridgePluginCApi")->ref());
     filePath_ = dir_.filePath("report.log").toStdString();
     std::ofstream(filePath_, std::ios::binary) << fileContent_;
   }
-  void TearDown() override { unsetenv("CORVANE_CLOUDFILE_UPLOAD_URL"); }
+  void TearDown() override {
+    unsetenv("CORVANE_CLOUDFILE_UPLOAD_URL");
+    unsetenv("CORVANE_CLOUDFILE_CA_FILE");
+  }
 
   void pointAt(const LoopbackHttpServer& server) {
     setenv("CORVANE_CLOUDFILE_UPLOAD_URL", ("http://127.0.0.1:" + std::to_string(server.port()) + "/upload").c_str(),
@@ -128,6 +133,43 @@ TEST_F(CloudfileBridgeTest, UnreachableServerAnswersFalse) {
   }
   setenv("CORVANE_CLOUDFILE_UPLOAD_URL", ("http://127.0.0.1:" + std::to_string(port) + "/upload").c_str(), 1);
   EXPECT_EQ(call("uploadFile", uploadFileArguments(filePath_)).stored, false);
+}
+
+// An https store signed by a private CA (cloudsim's test CA).
+class CloudfileBridgeHttpsTest : public CloudfileBridgeTest {
+ protected:
+  void SetUp() override {
+    CloudfileBridgeTest::SetUp();
+    ASSERT_TRUE(cloud_.started()) << cloud_.error();
+    setenv("CORVANE_CLOUDFILE_UPLOAD_URL", (cloud_.baseUrl() + "/objects/upload").c_str(), 1);
+  }
+  EncodableMap preset() const {
+    return {{EncodableValue("filePath"), EncodableValue(filePath_)},
+            {EncodableValue("key"), EncodableValue("Preset_DEV1_2.jpg")},
+            {EncodableValue("upToken"), EncodableValue("preset-upload-DEV1-2")}};
+  }
+  testsupport::CloudsimFixture cloud_;
+};
+
+TEST_F(CloudfileBridgeHttpsTest, WithoutItsCaTheStoreIsRefusedAndNothingArrives) {
+  EXPECT_EQ(call("uploadFile", preset()).stored, false);
+  EXPECT_TRUE(cloud_.requestsTo("/objects/upload").empty());
+}
+
+// A CA file without a certificate sends nothing; the right one lets the file arrive.
+TEST_F(CloudfileBridgeHttpsTest, TheCaFileNamesTheCaTrustedBesideTheSystems) {
+  const std::string notPem = dir_.filePath("not-a-ca.pem").toStdString();
+  std::ofstream(notPem) << "not a certificate\n";
+  setenv("CORVANE_CLOUDFILE_CA_FILE", notPem.c_str(), 1);
+  EXPECT_EQ(call("uploadFile", preset()).errorCode, "not_configured");
+  setenv("CORVANE_CLOUDFILE_CA_FILE", dir_.filePath("missing.pem").toUtf8().constData(), 1);
+  EXPECT_EQ(call("uploadFile", preset()).errorCode, "not_configured");
+
+  setenv("CORVANE_CLOUDFILE_CA_FILE", cloud_.caPath().c_str(), 1);
+  const Answer answer = call("uploadFile", preset());
+  EXPECT_EQ(answer.stored, true) << answer.errorCode << " " << answer.errorMessage;
+  ASSERT_TRUE(cloud_.waitForRequests("/objects/upload", 1));
+  EXPECT_EQ(cloud_.requestsTo("/objects/upload").size(), 1u);
 }
 
 }  // namespace

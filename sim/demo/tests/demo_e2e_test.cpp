@@ -2149,6 +2149,48 @@ TEST_F(DemoEndToEndTest, TheGearsSystemSettingsShowEachCategoryAndTheLanguageDia
         testsupport::grabDisplayWindowPng(settings, QStringLiteral("demo_system_settings_%1").arg(i)).isEmpty());
   }
   {
+    // "Account settings", the avatar: the demo's picture chosen, "OK" in the crop dialog
+    // (its blue word), and the cropped picture reaches cloudsim's object store over HTTPS
+    // in place of the account's old one.
+    constexpr int kAvatarFromRight = 74, kAvatarY = 193;
+    const QString stored = home_.filePath(QStringLiteral("data/app_corvane_desktop/demo/objects/avatar_300001.jpg"));
+    const auto storedBytes = [&] {
+      QFile file(stored);
+      return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = storedBytes();
+    ASSERT_FALSE(before.isEmpty()) << stored.toStdString();
+    ASSERT_TRUE(display_->click(box.x + kCategoryX, box.y + kFirstCategoryY + kCategoryStep));
+    QThread::msleep(900);
+    ASSERT_TRUE(display_->click(box.x + box.width - kAvatarFromRight, box.y + kAvatarY));
+    ASSERT_TRUE(
+        chooseByPath(home_.filePath(QStringLiteral("data/app_corvane_desktop/demo/pictures/demo-avatar.jpg")),
+                     "demo_avatar_chooser"));
+    TestDisplay::WindowId crop = 0;
+    ASSERT_TRUE(waitUntil([&] { return (crop = chooser()) != 0; }, 10000)) << "no crop dialog\n" << clientLogTail();
+    QThread::msleep(1200);
+    const QImage cropShot(testsupport::grabDisplayWindowPng(crop, QStringLiteral("demo_avatar_crop")));
+    qint64 sumX = 0, sumY = 0, count = 0;
+    for (int y = std::max(0, cropShot.height() - 60); y < cropShot.height(); ++y)
+      for (int x = cropShot.width() / 2; x < cropShot.width(); ++x)
+        if (const QColor c = cropShot.pixelColor(x, y); c.blue() > 200 && c.red() < 80 && c.green() > 90 && c.green() < 170) {
+          sumX += x;
+          sumY += y;
+          ++count;
+        }
+    ASSERT_GT(count, 20) << "no OK in the crop dialog";
+    const TestDisplay::Rect cropBox = display_->geometry(crop);
+    ASSERT_TRUE(display_->click(cropBox.x + int(sumX / count), cropBox.y + int(sumY / count)));
+    EXPECT_TRUE(waitUntil([&] { return cloudRequests().contains("/objects/upload"); }, 20000))
+        << "no upload reached cloudsim; the client's log ends with:\n" << clientLogTail();
+    EXPECT_TRUE(waitUntil([&] {
+      const QByteArray now = storedBytes();
+      return !now.isEmpty() && now != before && now.startsWith("\xFF\xD8\xFF");
+    }, 10000)) << "the object store still holds the old avatar";
+    QThread::msleep(1500);
+    EXPECT_FALSE(testsupport::grabDisplayWindowPng(settings, QStringLiteral("demo_avatar_uploaded")).isEmpty());
+  }
+  {
     // Back at the top, the wheel over the rows scrolls to the end: the list follows and
     // highlights "About" (its blue bar at the list's left edge).
     const auto barShown = [&](const QImage& shot, int index) {

@@ -381,6 +381,30 @@ class DemoEndToEndTest : public ::testing::Test {
     return window_;
   }
 
+  // A window of the client's other than the main one, `width` × `height` give or take 2.
+  bool windowSized(int width, int height, TestDisplay::WindowId* found, TestDisplay::Rect* box) {
+    for (const TestDisplay::TopLevel& top : display_->windowsOf(client_->processId())) {
+      if (top.id == window_) continue;
+      const TestDisplay::Rect geometry = display_->geometry(top.id);
+      if (std::abs(geometry.width - width) <= 2 && std::abs(geometry.height - height) <= 2) {
+        *found = top.id;
+        *box = geometry;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // The gear, then its menu's first row: the system settings window (80 % × 95 % of the
+  // home window); false when it did not show.
+  bool openSystemSettings(const TestDisplay::Rect& home, TestDisplay::WindowId* settings, TestDisplay::Rect* box) {
+    constexpr int kGearFromRight = 140, kGearY = 20, kMenuRowFromRight = 86, kMenuRowY = 50;
+    if (!display_->click(home.x + home.width - kGearFromRight, home.y + kGearY)) return false;
+    QThread::msleep(800);
+    if (!display_->click(home.x + home.width - kMenuRowFromRight, home.y + kMenuRowY)) return false;
+    return waitUntil([&] { return windowSized(int(home.width * 0.8), int(home.height * 0.95), settings, box); }, 10000);
+  }
+
   // An xdg-open first on PATH (and as BROWSER) that writes each address it is handed
   // to a line of openedUrls().
   void useRecordingUrlOpener() {
@@ -2088,18 +2112,6 @@ TEST_F(DemoEndToEndTest, TheGearsSystemSettingsShowEachCategoryAndTheLanguageDia
     QFile file(handOver);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
   };
-  const auto windowSized = [&](int width, int height, TestDisplay::WindowId* found, TestDisplay::Rect* box) {
-    for (const TestDisplay::TopLevel& top : display_->windowsOf(client_->processId())) {
-      if (top.id == window_) continue;
-      const TestDisplay::Rect geometry = display_->geometry(top.id);
-      if (std::abs(geometry.width - width) <= 2 && std::abs(geometry.height - height) <= 2) {
-        *found = top.id;
-        *box = geometry;
-        return true;
-      }
-    }
-    return false;
-  };
 
   ASSERT_TRUE(display_->click(home.x + home.width - kGearFromRight, home.y + kGearY));
   QThread::msleep(800);
@@ -2166,20 +2178,25 @@ TEST_F(DemoEndToEndTest, TheGearsSystemSettingsShowEachCategoryAndTheLanguageDia
     ASSERT_TRUE(
         chooseByPath(home_.filePath(QStringLiteral("data/app_corvane_desktop/demo/pictures/demo-avatar.jpg")),
                      "demo_avatar_chooser"));
+    // The crop dialog: 500 × 600, its "OK" the blue word at its bottom right.
     TestDisplay::WindowId crop = 0;
-    ASSERT_TRUE(waitUntil([&] { return (crop = chooser()) != 0; }, 10000)) << "no crop dialog\n" << clientLogTail();
-    QThread::msleep(1200);
-    const QImage cropShot(testsupport::grabDisplayWindowPng(crop, QStringLiteral("demo_avatar_crop")));
+    TestDisplay::Rect cropBox;
+    ASSERT_TRUE(waitUntil([&] { return windowSized(500, 600, &crop, &cropBox); }, 10000))
+        << "no crop dialog\n" << clientLogTail();
     qint64 sumX = 0, sumY = 0, count = 0;
-    for (int y = std::max(0, cropShot.height() - 60); y < cropShot.height(); ++y)
-      for (int x = cropShot.width() / 2; x < cropShot.width(); ++x)
-        if (const QColor c = cropShot.pixelColor(x, y); c.blue() > 200 && c.red() < 80 && c.green() > 90 && c.green() < 170) {
-          sumX += x;
-          sumY += y;
-          ++count;
-        }
-    ASSERT_GT(count, 20) << "no OK in the crop dialog";
-    const TestDisplay::Rect cropBox = display_->geometry(crop);
+    const auto findOk = [&] {
+      const QImage shot(testsupport::grabDisplayWindowPng(crop, QStringLiteral("demo_avatar_crop")));
+      sumX = sumY = count = 0;
+      for (int y = std::max(0, shot.height() - 60); y < shot.height(); ++y)
+        for (int x = shot.width() / 2; x < shot.width(); ++x)
+          if (const QColor c = shot.pixelColor(x, y); c.blue() > 200 && c.red() < 80 && c.green() > 90 && c.green() < 170) {
+            sumX += x;
+            sumY += y;
+            ++count;
+          }
+      return count > 20;
+    };
+    ASSERT_TRUE(waitUntil(findOk, 10000)) << "no OK in the crop dialog";
     ASSERT_TRUE(display_->click(cropBox.x + int(sumX / count), cropBox.y + int(sumY / count)));
     EXPECT_TRUE(waitUntil([&] { return cloudRequests().contains("/objects/upload"); }, 20000))
         << "no upload reached cloudsim; the client's log ends with:\n" << clientLogTail();
@@ -2382,6 +2399,62 @@ TEST_F(DemoEndToEndTest, TheLoginPagesLanguageButtonTurnsTheLoginPageToEnglish) 
 // "设备管理", opens the last tab, clicks the constant-power card (the camera gets work
 // mode 3 and follows it: camsim logs its power mode), then the ECO card (back to a mode
 // that sleeps when idle), and opens the plan dialog from the plan card's gear.
+// An account with a name only (no phone or e-mail) may change its password here: a
+// wrong current password is refused by the cloud and the client says so.
+TEST_F(DemoEndToEndTest, TheNameOnlyAccountsPasswordChangeRefusesAWrongCurrentPassword) {
+  constexpr int kAccountFieldX = 660, kAccountFieldY = 255, kPasswordFieldX = 560, kPasswordFieldY = 314;
+  constexpr int kCategoryX = 75, kFirstCategoryY = 87, kCategoryStep = 44, kChangeFromRight = 54, kChangeY = 317;
+  constexpr unsigned long kTab = 0xff09, kSpace = 0x20, kLetterA = 0x61;
+  constexpr unsigned int kControl = 4;
+  window_ = startDemo();
+  ASSERT_NE(window_, 0u);
+  TestDisplay::Rect login;
+  ASSERT_TRUE(waitUntil([&] { return (login = display_->geometry(window_)).width == kLoginWidth; }, 15000));
+  QThread::msleep(1500);  // the offered account filled in
+  ASSERT_TRUE(display_->click(login.x + kAccountFieldX, login.y + kAccountFieldY));
+  display_->pressKey(window_, kLetterA, kControl);
+  display_->typeText(window_, "keeper01");
+  ASSERT_TRUE(display_->click(login.x + kPasswordFieldX, login.y + kPasswordFieldY));
+  display_->pressKey(window_, kLetterA, kControl);
+  display_->typeText(window_, "Keeper-pass-3");
+  QThread::msleep(500);
+  EXPECT_FALSE(testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_keeper_login")).isEmpty());
+  const TestDisplay::Rect home = signIn(window_);
+  ASSERT_GT(home.width, kLoginWidth) << clientLogTail();
+  EXPECT_TRUE(cloudRequests().contains("keeper01"));
+  QThread::msleep(1500);
+  TestDisplay::WindowId settings = 0;
+  TestDisplay::Rect box;
+  ASSERT_TRUE(openSystemSettings(home, &settings, &box)) << "no settings dialog\n" << clientLogTail();
+  QThread::msleep(800);
+  ASSERT_TRUE(display_->click(box.x + kCategoryX, box.y + kFirstCategoryY + kCategoryStep));
+  QThread::msleep(900);
+  EXPECT_FALSE(testsupport::grabDisplayWindowPng(settings, QStringLiteral("demo_keeper_account")).isEmpty());
+  ASSERT_TRUE(display_->click(box.x + box.width - kChangeFromRight, box.y + kChangeY));
+  QThread::msleep(1200);  // the card shown, its first field focused
+  EXPECT_FALSE(testsupport::grabDisplayWindowPng(settings, QStringLiteral("demo_keeper_password")).isEmpty());
+  display_->typeText(settings, "Wrong-pass-9");
+  display_->pressKey(settings, kTab);
+  display_->typeText(settings, "Fresh-pass-4");
+  display_->pressKey(settings, kTab);
+  display_->typeText(settings, "Fresh-pass-4");
+  display_->pressKey(settings, kTab);
+  display_->pressKey(settings, kSpace);
+  EXPECT_TRUE(waitUntil([&] { return cloudRequests().contains("/user/password/update"); }, 10000))
+      << "no password change reached the cloud\n" << clientLogTail();
+  EXPECT_TRUE(cloudRequests().contains("Wrong-pass-9")) << "the typed current password was not sent";
+  // The refusal's message: a dark strip along the settings window's bottom edge.
+  const auto darkAtTheBottom = [&](const char* shot) {
+    const QImage picture(testsupport::grabDisplayWindowPng(settings, QString::fromLatin1(shot)));
+    int dark = 0;
+    for (int y = std::max(0, picture.height() - 30); y < picture.height(); ++y)
+      for (int x = 0; x < std::min(picture.width(), 400); ++x) dark += picture.pixelColor(x, y).lightness() < 80;
+    return dark;
+  };
+  EXPECT_TRUE(waitUntil([&] { return darkAtTheBottom("demo_keeper_wrong_password") > 8000; }, 5000))
+      << "no refusal shown over the settings window";
+}
+
 TEST_F(DemoEndToEndTest, TheWorkingModeTabSwitchesTheGarageCameraBetweenConstantPowerAndEco) {
   constexpr int kRowX = 1100, kGarageY = 351;
   // The page's cards, in the window (the page starts below the top bar).
@@ -2486,18 +2559,6 @@ TEST_F(DemoEndToEndTest, TheAiSwitchOpensTheCommandSocketForTheExportedClient) {
       << testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_ai_login")).toStdString();
   ASSERT_GT(home.width, kLoginWidth);
   QThread::msleep(1500);
-  const auto windowSized = [&](int width, int height, TestDisplay::WindowId* found, TestDisplay::Rect* box) {
-    for (const TestDisplay::TopLevel& top : display_->windowsOf(client_->processId())) {
-      if (top.id == window_) continue;
-      const TestDisplay::Rect geometry = display_->geometry(top.id);
-      if (std::abs(geometry.width - width) <= 2 && std::abs(geometry.height - height) <= 2) {
-        *found = top.id;
-        *box = geometry;
-        return true;
-      }
-    }
-    return false;
-  };
   ASSERT_TRUE(display_->click(home.x + home.width - kGearFromRight, home.y + kGearY));
   QThread::msleep(800);
   ASSERT_TRUE(display_->click(home.x + home.width - kMenuRowFromRight, home.y + kMenuRowY));

@@ -869,9 +869,131 @@ QCoro::Task<void> LiveExtensionWindowService::endWindow(WindowPtr window) {
   if (*alive && window->connection) window->connection->dispose();
 }
 
-QCoro::Task<bool> LiveExtensionWindowService::revealStream(std::string, std::optional<int>) { co_return false; }
+// ---- reveal ----
 
-QCoro::Task<bool> LiveExtensionWindowService::revealSharedPage(int, int, int, int, int) { co_return false; }
+namespace {
+
+bool isUsable(const std::shared_ptr<LiveExtensionConnection>& connection, const LiveExtensionWindowContext& context) {
+  return connection && connection->isOpen() && !context.closing;
+}
+
+}  // namespace
+
+int LiveExtensionWindowService::layoutPageSize(int layoutType) {
+  const int cells = layout_geometry::CellsOfLayout(layoutType);
+  return cells > 0 ? cells : kWindowCapacity;
+}
+
+int64_t LiveExtensionWindowService::cancelPendingStreamFocusRequests() {
+  const int64_t number = ++streamFocusRequestSequence_;
+  for (const auto& [id, window] : connections_)
+    if (isUsable(window->connection, *window->context))
+      window->connection->sendEvent("cancelFocusStream", Json{{"focusRequestId", number}});
+  return number;
+}
+
+std::vector<LiveExtensionWindowService::WindowPtr> LiveExtensionWindowService::usableWindowsByBase() const {
+  std::vector<WindowPtr> windows;
+  for (const auto& [id, window] : connections_)
+    if (isUsable(window->connection, *window->context)) windows.push_back(window);
+  std::stable_sort(windows.begin(), windows.end(), [](const WindowPtr& a, const WindowPtr& b) {
+    return a->context->basePosition() < b->context->basePosition();
+  });
+  return windows;
+}
+
+bool LiveExtensionWindowService::sendSceneToWindow(const Window& window, int64_t focusRequest, int64_t texture) {
+  if (!isUsable(window.connection, *window.context)) return false;
+  Json fields{{"snapshot", buildSnapshot(window)}, {"pipeName", needs_.pipeName}, {"sceneTextureId", texture}};
+  // Only the newest request brings a window forward; an overtaken one still shows the
+  // page it switched to.
+  if (streamFocusRequestSequence_ != focusRequest) {
+    window.connection->sendEvent("syncScene", fields);
+    return false;
+  }
+  fields["focusRequestId"] = focusRequest;
+  window.connection->sendEvent("focus", fields);
+  return true;
+}
+
+QCoro::Task<bool> LiveExtensionWindowService::revealStream(std::string deviceId, std::optional<int> channel) {
+  const bool matchChannel = channel.has_value();
+  return revealSelectedStream(std::move(deviceId), channel, matchChannel);
+}
+
+QCoro::Task<bool> LiveExtensionWindowService::revealSelectedStream(std::string deviceId, std::optional<int> channel,
+                                                                   bool matchChannel, bool activeTextureOnly) {
+  const int64_t number = cancelPendingStreamFocusRequests();
+  struct Candidate {
+    WindowPtr window;
+    int position = 0;
+    int local = 0;
+    bool onPage = false;
+  };
+  std::optional<Candidate> best;
+  bool selectionChanged = false;
+  for (const WindowPtr& window : usableWindowsByBase()) {
+    auto& context = *window->context;
+    selectionChanged = context.selectStreams(deviceId, channel, matchChannel) || selectionChanged;
+    const int cells = layoutPageSize(context.layoutType);
+    for (const auto& [position, owner] : context.streamOwners()) {
+      if (owner.deviceId != deviceId || (matchChannel && owner.channel != channel)) continue;
+      const int local = context.localIndexForPosition(position);
+      if (local < 0 || local >= kWindowCapacity) continue;
+      if (activeTextureOnly && context.textureIds()[size_t(local)] <= 1) continue;
+      const bool onPage = local >= cells * context.page && local < cells * (context.page + 1);
+      if (!best || (onPage && !best->onPage) || (onPage == best->onPage && position < best->position))
+        best = Candidate{window, position, local, onPage};
+    }
+  }
+  if (selectionChanged) scheduleStateSync();
+  if (!best) co_return false;
+
+  const int channelForLog = channel.value_or(-1);
+  const auto alive = alive_;
+  try {
+    auto& context = *best->window->context;
+    const int targetPage = best->local / layoutPageSize(context.layoutType);
+    if (targetPage != context.page) {
+      auto replacing = replaceRangeScene(best->window, context.layoutType, targetPage);
+      const int64_t texture = co_await replacing;
+      if (!*alive || texture < 1) co_return false;
+    }
+    if (!sendSceneToWindow(*best->window, number, context.sceneTextureId)) co_return false;
+    KQLog::info("列表定位直播扩展窗口 device=" + deviceId + " channel=" + std::to_string(channelForLog) +
+                " window=" + std::to_string(context.windowId()) + " position=" + std::to_string(best->position) +
+                " page=" + std::to_string(targetPage));
+    co_return true;
+  } catch (const std::exception& error) {
+    KQLog::warn("列表选择定位直播扩展窗口失败 device=" + deviceId + " channel=" + std::to_string(channelForLog) +
+                ": " + error.what());
+  }
+  co_return false;
+}
+
+QCoro::Task<bool> LiveExtensionWindowService::revealSharedPage(int basePosition, int capacity, int layoutType,
+                                                               int page, int windowId) {
+  const int64_t number = cancelPendingStreamFocusRequests();
+  const auto it = connections_.find(windowId);
+  if (it == connections_.end() || !isUsable(it->second->connection, *it->second->context) ||
+      it->second->context->basePosition() != basePosition || capacity != kWindowCapacity)
+    co_return false;
+  const WindowPtr window = it->second;
+  const std::string where =
+      "window=" + std::to_string(windowId) + " layout=" + std::to_string(layoutType) + " page=" + std::to_string(page);
+  const auto alive = alive_;
+  try {
+    auto replacing = replaceRangeScene(window, layoutType, page);
+    const int64_t texture = co_await replacing;
+    if (!*alive || texture < 1) co_return false;
+    if (!sendSceneToWindow(*window, number, texture)) co_return false;
+    KQLog::info("分享管理定位直播扩展窗口 " + where);
+    co_return true;
+  } catch (const std::exception& error) {
+    KQLog::warn("分享管理定位直播扩展窗口失败 " + where + ": " + error.what());
+  }
+  co_return false;
+}
 
 // ---- closing ----
 

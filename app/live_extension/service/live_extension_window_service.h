@@ -92,6 +92,7 @@ class LiveExtensionWindowService final : public QObject,
   bool hasOpenExtensionWindows() const override;
   QCoro::Task<bool> routePreview(pages::LiveExtensionPreviewRequest request) override;
   void allowExtensionWindowForManualPreview(const std::string& deviceId) override;
+  // Selects the device's cells (one channel's with a channel) in every window.
   QCoro::Task<bool> revealStream(std::string deviceId, std::optional<int> channel) override;
   QCoro::Task<bool> revealSharedPage(int basePosition, int capacity, int layoutType, int page, int windowId) override;
   void scheduleStateSync() override;
@@ -110,6 +111,20 @@ class LiveExtensionWindowService final : public QObject,
   std::optional<LiveExtensionWindowSceneSource> getWindowSceneSource(int windowId) const;
   using ClosingHandler = std::function<QCoro::Task<void>(LiveExtensionWindowSceneSource)>;
   void addWindowClosingHandler(ClosingHandler handler) { closingHandlers_.push_back(std::move(handler)); }
+  // ---- reveal ----
+  // Selects the device's cells (with matchChannel only the channel's) in every open
+  // window and brings forward the window of the best cell, turned to the cell's page:
+  // the lowest position among cells on their window's page, else the lowest of all.
+  // With activeTextureOnly a cell counts only while it shows a live texture. False
+  // when no cell counts, the page did not turn, or a newer request overtook this one.
+  QCoro::Task<bool> revealSelectedStream(std::string deviceId, std::optional<int> channel, bool matchChannel,
+                                         bool activeTextureOnly = false);
+  // Starts a new focus request and voids every older one in the windows; the main
+  // window's own focus requests call it too. Answers the new request's number.
+  int64_t cancelPendingStreamFocusRequests();
+  // Cells per page of a layout type; 64 for an unknown one.
+  static int layoutPageSize(int layoutType);
+
   // Asked by routing when no window has room; remembers a decline for 5 s.
   QCoro::Task<bool> confirmCreateExtensionWindow();
 
@@ -153,6 +168,9 @@ class LiveExtensionWindowService final : public QObject,
   QCoro::Task<int64_t> replaceRangeSceneNow(WindowPtr window, int layoutType, int page);
   QCoro::Task<bool> openContextSubWindow(WindowPtr window);
   Json buildSnapshot(const Window& window) const;
+  std::vector<WindowPtr> usableWindowsByBase() const;
+  // "focus" while `focusRequest` is the newest, else "syncScene"; true for "focus".
+  bool sendSceneToWindow(const Window& window, int64_t focusRequest, int64_t texture);
   void suppressAutomaticReconnectForClosedWindow(const Window& window);
   QCoro::Task<void> closeContext(WindowPtr window);
   void sendStateToAll();
@@ -169,6 +187,7 @@ class LiveExtensionWindowService final : public QObject,
   pages::SerialChain routingTail_{"live extension routing"};
   pages::SerialChain sceneReplaceTail_{"live extension scenes"};
   core::TimerHandle stateSyncTimer_;
+  int64_t streamFocusRequestSequence_ = 0;  // the newest focus request; only grows
   int pendingPreviewFailureCount_ = 0;
   core::TimerHandle previewFailureNoticeTimer_;
   uint64_t nextAdmission_ = 1;  // windows are chosen in the order they connected

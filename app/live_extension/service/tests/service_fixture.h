@@ -18,6 +18,7 @@
 #include "core/fake_clock.h"
 #include "live_extension/link/live_extension_child_bridge.h"
 #include "live_extension/service/live_extension_window_service.h"
+#include "platform/shared_reply.h"
 #include "shell/startup/live_extension_launch_args.h"
 
 namespace servicetest {
@@ -69,12 +70,18 @@ class FakeLauncher final : public live_extension::ChildLauncher {
   std::vector<Started> started;
 };
 
-// Scenes answer texture ids from 100 on; each release is counted.
+// Scenes answer texture ids from 100 on; each release is counted. While `hold` is set
+// an acquisition waits for it; with `fail` it is refused.
 class FakeLeases final : public pages::PageSceneLeaseService {
  public:
   QCoro::Task<core::Result<pages::PageSceneLease>> acquire(pages::PageSceneConsumerType consumer,
                                                            pages::PageSceneKey key) override {
     acquired.push_back({consumer, key});
+    if (const auto waitFor = hold) {
+      auto waiting = platform::SharedReply<bool>::wait(waitFor);
+      co_await waiting;
+    }
+    if (fail) co_return core::Result<pages::PageSceneLease>::failure("scene refused");
     pages::PageSceneLease lease;
     lease.key = key;
     lease.textureId = nextTexture++;
@@ -84,6 +91,8 @@ class FakeLeases final : public pages::PageSceneLeaseService {
   std::vector<std::pair<pages::PageSceneConsumerType, pages::PageSceneKey>> acquired;
   std::vector<int64_t> released;
   int64_t nextTexture = 100;
+  std::shared_ptr<platform::SharedReply<bool>> hold;
+  bool fail = false;
 };
 
 // One window process's end: its bridge and what it received.

@@ -72,10 +72,14 @@ AppDeviceMonitorLogic::AppDeviceMonitorLogic()
       videoTime_(std::make_unique<VideoTimeLogic>(state(), this)),
       cloudSwitch_(std::make_unique<CloudSwitchLogic>(state(), this)),
       frequencyLevel_(std::make_unique<FrequencyLevelLogic>(state(), this)),
+      frequencyDetection_(
+          std::make_unique<FrequencyDetectionLogic>(state(), this, frequencyLevel_->tempSelectedLevel)),
       motionInterval_(std::make_unique<MotionIntervalLogic>(state(), this)),
       wanderDetection_(std::make_unique<WanderDetectionLogic>(state(), this)) {
   lazyPut<WanderDetectionLogic>(*wanderDetection_);
   lazyPut<MotionIntervalLogic>(*motionInterval_);
+  lazyPut<FrequencyCellLogic>(frequencyDetection_->cells());
+  lazyPut<FrequencyDetectionLogic>(*frequencyDetection_);
   lazyPut<FrequencyLevelLogic>(*frequencyLevel_);
   lazyPut<CloudSwitchLogic>(*cloudSwitch_);
   lazyPut<VideoTimeLogic>(*videoTime_);
@@ -124,6 +128,7 @@ void AppDeviceMonitorLogic::_inteDate() {
   videoTime_->initSampleDataVideoTime();
   frequencyLevel_->_initSampleData();
   frequencyLevel_->initSelectFrequenModel();
+  frequencyDetection_->initFrequency2SampleData();
 }
 
 void AppDeviceMonitorLogic::getApDeviceFunctionHideOrShow() {
@@ -212,7 +217,10 @@ QCoro::Task<void> AppDeviceMonitorLogic::getCgi(std::shared_ptr<model::DeviceMod
     co_await step(!battery, &model::IDeviceSettingProvider::getCheckIntervalV3);
     CORE_GUARD_OR_RETURN(self);
   }
-  if (device->isNewBKDevice() && isCurrentLoad(number, device)) motionInterval_->updateMotionInterval();
+  if (isCurrentLoad(number, device)) {
+    frequencyDetection_->initFrequency2SampleData();
+    if (device->isNewBKDevice()) motionInterval_->updateMotionInterval();
+  }
   if (device->supportLingerCheck.value() == 1)
     core::launch(provider->getCheckInterval(device), "loitering interval");
   if (device->supportHumanoidZoom.value() == 1) core::launch(provider->getHumanZoom(device), "humanoid zoom");

@@ -18,6 +18,7 @@
 #include "pages/app_device_monitor/app_device_monitor_state.h"
 #include "pages/app_device_monitor/cloud_switch_logic.h"
 #include "pages/app_device_monitor/detection_time_logic.h"
+#include "pages/app_device_monitor/frequency_detection_logic.h"
 #include "pages/app_device_monitor/frequency_level_logic.h"
 #include "pages/app_device_monitor/motion_interval_logic.h"
 #include "pages/app_device_monitor/motion_type_logic.h"
@@ -59,6 +60,7 @@ class AppDeviceMonitorLogic final : public core::SuperPutController<AppDeviceMon
   VideoTimeLogic& videoTime() { return *videoTime_; }
   CloudSwitchLogic& cloudSwitch() { return *cloudSwitch_; }
   FrequencyLevelLogic& frequencyLevel() { return *frequencyLevel_; }
+  FrequencyDetectionLogic& frequencyDetection() { return *frequencyDetection_; }
   MotionIntervalLogic& motionInterval() { return *motionInterval_; }
   WanderDetectionLogic& wanderDetection() { return *wanderDetection_; }
 
@@ -81,6 +83,7 @@ class AppDeviceMonitorLogic final : public core::SuperPutController<AppDeviceMon
   std::unique_ptr<VideoTimeLogic> videoTime_;
   std::unique_ptr<CloudSwitchLogic> cloudSwitch_;
   std::unique_ptr<FrequencyLevelLogic> frequencyLevel_;
+  std::unique_ptr<FrequencyDetectionLogic> frequencyDetection_;
   std::unique_ptr<MotionIntervalLogic> motionInterval_;
   std::unique_ptr<WanderDetectionLogic> wanderDetection_;
   std::vector<core::Subscription> _deviceModelWorker;

@@ -176,28 +176,47 @@ QCoro::Task<void> showSwitchFrequencyDialog(AppDeviceMonitorLogic& logic) {
   const std::shared_ptr<model::DeviceModel> device = logic.state().device();
   if (!device) co_return;
   FrequencyLevelLogic& frequency = logic.frequencyLevel();
+  FrequencyDetectionLogic& interval = logic.frequencyDetection();
   frequency.initSelectFrequenModel();
+  interval.initFrequency2SampleData();
+  const bool intervals = FrequencyDetectionLogic::showsIntervalList(*device);
   Frame shown = frame("frequencyDialog", QString::fromStdString(device->name.value()), QStringLiteral("≋"),
                       shell::trKey("运动检测频率"), shell::trKey("设置设备检查运动的频率"));
   auto* list = new QWidget;
   auto* rows = new QVBoxLayout(list);
   rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(10);
   shown.column->addWidget(list);
   shown.column->addStretch(1);
-  const auto rebuild = [rows, &frequency](const auto&) {
+  // One row of either list; an interval choice shows "间隔" and its seconds instead of the subtitle.
+  const auto addChoice = [rows](size_t index, const FrequenModel& choice, std::function<void()> chosen) {
+    const QString subtitle = choice.detectionInterval
+                                 ? shell::trKey("间隔") + QString::number(*choice.detectionInterval) + QStringLiteral("S")
+                                 : choice.subtitle;
+    QPushButton* row = choiceRow(QStringLiteral("frequencyOption%1").arg(index), choice.title, subtitle,
+                                 choice.isSelected, choice.markTitle);
+    row->setMinimumHeight(100);
+    QObject::connect(row, &QPushButton::clicked, row, std::move(chosen));
+    rows->addWidget(row);
+  };
+  const auto rebuild = [rows, intervals, addChoice, &frequency, &interval](const auto&) {
     clearRows(rows);
-    for (size_t index = 0; index < frequency.sampleData.size(); ++index) {
-      const FrequenModel& choice = frequency.sampleData[index];
-      QPushButton* row = choiceRow(QStringLiteral("frequencyOption%1").arg(index), choice.title, choice.subtitle,
-                                   choice.isSelected, choice.markTitle);
-      QObject::connect(row, &QPushButton::clicked, row, [&frequency, index] {
+    if (intervals) {
+      for (size_t index = 0; index < interval.sampleData2.size(); ++index)
+        addChoice(index, interval.sampleData2[index], [&interval, index] {
+          core::launch(interval.cells().clickFrequenCell(index), "detection interval");
+        });
+      return;
+    }
+    for (size_t index = 0; index < frequency.sampleData.size(); ++index)
+      addChoice(index, frequency.sampleData[index], [&frequency, index] {
         core::launch(frequency.clickFrequenCell(index), "detection frequency");
       });
-      rows->addWidget(row);
-    }
   };
   rebuild(0);
   frequency.selectedLevel.listen(list, rebuild);
+  interval.selectedLevel2.listen(list, rebuild);
+  interval.sampleData2.listen(list, rebuild);
   (void)co_await core::execDialog(shown.dialog);
 }
 

@@ -382,6 +382,31 @@ QWidget* levelSportRow(AppDeviceMonitorLogic& logic, const std::shared_ptr<model
   return row.button;
 }
 
+// The motion detection frequency of cameras with a check interval; a tap reads the
+// interval again, then opens the dialog.
+QWidget* frequencyDetectionRow(AppDeviceMonitorLogic& logic, const std::shared_ptr<model::DeviceModel>& device) {
+  Row row = tappableRow(MonitorRow::frequencyDetection, shell::trKey("运动检测频率"), shell::trKey("设置此设备检查运动的频率"));
+  QLabel* value = row.value;
+  const std::weak_ptr<model::DeviceModel> weak = device;
+  const auto show = [value, weak](const auto&) {
+    if (auto held = weak.lock()) value->setText(FrequencyDetectionLogic::rowName(*held));
+  };
+  show(0);
+  device->triggerInterval.listen(value, show);
+  device->sleepCheckDuration.listen(value, show);
+  QObject::connect(row.button, &QPushButton::clicked, row.button, [&logic] {
+    core::launch(
+        [](AppDeviceMonitorLogic& tab) -> QCoro::Task<void> {
+          auto self = core::guard(&tab);
+          co_await tab.frequencyDetection().getFrequecyDetection();
+          CORE_GUARD_OR_RETURN(self);
+          co_await showSwitchFrequencyDialog(tab);
+        }(logic),
+        "frequency dialog");
+  });
+  return row.button;
+}
+
 // The siren: on, off or nothing while unknown; a tap opens its dialog.
 QWidget* sirenRow(AppDeviceMonitorLogic& logic, const std::shared_ptr<model::DeviceModel>& device) {
   Row row = tappableRow(MonitorRow::sirenWidget, shell::trKey("警笛"), shell::trKey("当触发报警的时候警笛会响起"));
@@ -555,6 +580,7 @@ QWidget* buildMonitorRow(MonitorRow row, AppDeviceMonitorLogic& logic) {
     case MonitorRow::cloudSwitch: return cloudSwitchRow(logic, device);
     case MonitorRow::sirenWidget: return sirenRow(logic, device);
     case MonitorRow::levelSport: return levelSportRow(logic, device);
+    case MonitorRow::frequencyDetection: return frequencyDetectionRow(logic, device);
     case MonitorRow::motionInterval: return motionIntervalRow(logic);
     case MonitorRow::wanderDetection: return wanderRow(logic, device);
     default: return nullptr;

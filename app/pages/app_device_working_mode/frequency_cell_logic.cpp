@@ -41,6 +41,13 @@ L levelOfDuration(std::optional<int64_t> duration) {
 
 using namespace frequency_cell;
 
+FrequencyCellLogic::FrequencyCellLogic(AppDeviceWorkingModeState& state, QObject* owner)
+    : FrequencyCellLogic(FrequencyChoices{state.sampleFrequenData, state.selectedLevel, state.tempSelectedLevel,
+                                          state.tempSleepCheckDuration, [&state] { return state.device(); }},
+                         owner) {
+  expanded_ = &state.isExpandedFre;
+}
+
 bool FrequencyCellLogic::isTriggerIntervalDevice(const model::DeviceModel& device) {
   return device.triggerInterval.value().has_value();
 }
@@ -55,7 +62,7 @@ void FrequencyCellLogic::refreshFrequencySampleData(const model::DeviceModel& de
   } else {
     choices = classicChoices(device);
   }
-  state_.sampleFrequenData.assign(std::move(choices));
+  c_.choices.assign(std::move(choices));
 }
 
 std::vector<FrequenModel> FrequencyCellLogic::classicChoices(const model::DeviceModel& device) {
@@ -70,7 +77,7 @@ std::vector<FrequenModel> FrequencyCellLogic::classicChoices(const model::Device
 }
 
 void FrequencyCellLogic::markWhere(const std::function<bool(const FrequenModel&)>& chosen) {
-  state_.sampleFrequenData.update([&](std::vector<FrequenModel>& choices) {
+  c_.choices.update([&](std::vector<FrequenModel>& choices) {
     for (FrequenModel& choice : choices) choice.isSelected = chosen(choice);
   });
 }
@@ -85,9 +92,9 @@ void FrequencyCellLogic::_initSelectModel(const model::DeviceModel& device) {
     return match;
   });
   if (!marked) return;
-  state_.selectedLevel.set(marked);
-  state_.tempSelectedLevel = marked;
-  state_.tempSleepCheckDuration = trigger ? trigger : duration;
+  c_.selectedLevel.set(marked);
+  c_.tempSelectedLevel = marked;
+  c_.tempSleepCheckDuration = trigger ? trigger : duration;
 }
 
 QCoro::Task<void> FrequencyCellLogic::getFrequecyDetection(std::shared_ptr<model::DeviceModel> device,
@@ -103,11 +110,11 @@ QCoro::Task<void> FrequencyCellLogic::getFrequecyDetection(std::shared_ptr<model
 }
 
 QCoro::Task<void> FrequencyCellLogic::clickFrequenCell(size_t index) {
-  const std::shared_ptr<model::DeviceModel> device = state_.device();
-  if (!device || index >= state_.sampleFrequenData.size()) co_return;
-  const FrequenModel choice = state_.sampleFrequenData[index];
-  markWhere([&](const FrequenModel& other) { return &other == &state_.sampleFrequenData.value()[index]; });
-  state_.selectedLevel.set(choice.level);
+  const std::shared_ptr<model::DeviceModel> device = c_.device();
+  if (!device || index >= c_.choices.size()) co_return;
+  const FrequenModel choice = c_.choices[index];
+  markWhere([&](const FrequenModel& other) { return &other == &c_.choices.value()[index]; });
+  c_.selectedLevel.set(choice.level);
   if (!choice.detectionInterval && !isTriggerIntervalDevice(*device))
     co_await _saveLevel2(device, choice);
   else
@@ -124,15 +131,15 @@ QCoro::Task<void> FrequencyCellLogic::_saveLevel2(std::shared_ptr<model::DeviceM
   if (provider) accepted = co_await provider->setSleepCheckInterval(device, duration != 0 ? 1 : 0, duration);
   if (!alive) co_return;
   if (accepted) {
-    state_.tempSelectedLevel = state_.selectedLevel.value();
-    state_.tempSleepCheckDuration = duration;
+    c_.tempSelectedLevel = c_.selectedLevel.value();
+    c_.tempSleepCheckDuration = duration;
     co_return;
   }
-  device->sleepCheckDuration.set(state_.tempSleepCheckDuration);
+  device->sleepCheckDuration.set(c_.tempSleepCheckDuration);
   const std::optional<L> restored =
-      state_.tempSleepCheckDuration ? std::optional<L>(levelOfDuration(state_.tempSleepCheckDuration)) : std::nullopt;
+      c_.tempSleepCheckDuration ? std::optional<L>(levelOfDuration(c_.tempSleepCheckDuration)) : std::nullopt;
   markWhere([&](const FrequenModel& other) { return restored == other.level; });
-  state_.selectedLevel.set(state_.tempSelectedLevel);
+  c_.selectedLevel.set(c_.tempSelectedLevel);
   widgets::showGetSnackBar(shell::trKey("设置失败"));
 }
 
@@ -163,13 +170,13 @@ QCoro::Task<void> FrequencyCellLogic::_saveTriggerInterval(std::shared_ptr<model
   }
   if (!alive) co_return;
   if (accepted) {
-    state_.tempSelectedLevel = state_.selectedLevel.value();
-    state_.tempSleepCheckDuration = value;
+    c_.tempSelectedLevel = c_.selectedLevel.value();
+    c_.tempSleepCheckDuration = value;
     co_return;
   }
   device->triggerInterval.set(previous);
   markWhere([&](const FrequenModel& other) { return previous && other.detectionInterval == previous; });
-  state_.selectedLevel.set(state_.tempSelectedLevel);
+  c_.selectedLevel.set(c_.tempSelectedLevel);
   widgets::showGetSnackBar(shell::trKey("设置失败"));
 }
 

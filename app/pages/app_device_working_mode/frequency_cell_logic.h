@@ -15,19 +15,31 @@
 
 namespace pages {
 
+// The list and marks one page keeps for these choices, and its selected device.
+struct FrequencyChoices {
+  core::RxList<FrequenModel>& choices;
+  core::Rx<std::optional<SensitivityLevel>>& selectedLevel;
+  std::optional<SensitivityLevel>& tempSelectedLevel;
+  std::optional<int64_t>& tempSleepCheckDuration;
+  std::function<std::shared_ptr<model::DeviceModel>()> device;
+};
+
 class FrequencyCellLogic {
  public:
   static constexpr const char* kTypeName = "FrequencyCellLogic";
 
   // `owner` holds the state; nothing touches the state once it is gone.
-  FrequencyCellLogic(AppDeviceWorkingModeState& state, QObject* owner) : state_(state), owner_(owner) {}
+  FrequencyCellLogic(AppDeviceWorkingModeState& state, QObject* owner);
+  FrequencyCellLogic(FrequencyChoices choices, QObject* owner) : c_(std::move(choices)), owner_(owner) {}
 
   // The intervals from the device, then the choices rebuilt and marked (when `current`
   // still says so after the reads).
   QCoro::Task<void> getFrequecyDetection(std::shared_ptr<model::DeviceModel> device, std::function<bool()> current);
   void refreshFrequencySampleData(const model::DeviceModel& device);
   void _initSelectModel(const model::DeviceModel& device);
-  void clickMotionCellFrequency() { state_.isExpandedFre.set(!state_.isExpandedFre.value()); }
+  void clickMotionCellFrequency() {
+    if (expanded_) expanded_->set(!expanded_->value());
+  }
   // Marks the choice at `index` and saves it.
   QCoro::Task<void> clickFrequenCell(size_t index);
 
@@ -44,7 +56,8 @@ class FrequencyCellLogic {
   QCoro::Task<void> _saveTriggerInterval(std::shared_ptr<model::DeviceModel> device, FrequenModel choice);
   void markWhere(const std::function<bool(const FrequenModel&)>& chosen);
 
-  AppDeviceWorkingModeState& state_;
+  FrequencyChoices c_;
+  core::Rx<bool>* expanded_ = nullptr;  // the working-mode page's folding row
   QPointer<QObject> owner_;
 };
 

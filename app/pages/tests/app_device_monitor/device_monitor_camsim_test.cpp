@@ -118,6 +118,7 @@ class DeviceMonitorCamsimTest : public device::connect_test::ConnectFixture {
        "params": {"humanDetection": "2", "trigger_interval": "45", "SleepCheckIntervalDuration": "45"}},
       {"id": "MNWAN", "password": "pw", "status": {"support_low_power": "1"},
        "params": {"pirPushSwitch": "1", "pirPushSwitchVideo": "0", "humanDetection": "2", "LingerCheckIntervalSwitch": "1"}},
+      {"id": "MNTRG", "password": "pw", "params": {"trigger_interval": "300", "trigger_interval_max": "600"}},
       {"id": "MNNOP", "password": "pw",
        "families": {"trans_cmd_string.cgi": {"plans": [
          {"mark": "212", "type": 2, "values": {"motion_push_plan_enable": 1}}]}}}]})"));
@@ -143,6 +144,7 @@ class DeviceMonitorCamsimTest : public device::connect_test::ConnectFixture {
     device::ClientIdentitySettings::current().initStrings["MNFR"] = camsim_->initString();
     device::ClientIdentitySettings::current().initStrings["MNIN"] = camsim_->initString();
     device::ClientIdentitySettings::current().initStrings["MNWA"] = camsim_->initString();
+    device::ClientIdentitySettings::current().initStrings["MNTR"] = camsim_->initString();
     savedLookup_ = model::DeviceInfo::wakeUpLookup();
     model::DeviceInfo::wakeUpLookup() = nullptr;
     devices().setEntryFactory(model::makeDeviceInfo);
@@ -1112,5 +1114,79 @@ TEST_F(DeviceMonitorCamsimTest, TheLoiteringSwitchIsSentAndARefusalTurnsItBackAf
   locator_->deleteByKey(core::Locator::keyOf<AppDeviceMonitorLogic>());
 }
 
+TEST_F(DeviceMonitorCamsimTest, TheIntervalListMarksTheCamerasOwnIntervalAndSendsAChoice) {
+  auto desktop = listed("MNTRG");
+  ASSERT_TRUE(desktop);
+  auto device = desktop->device();
+  locator_->put<AppDeviceMonitorLogic>(logic_);
+  manage_->state.deviceModel.set(desktop);
+  logic_->onInit();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(device) && device->triggerInterval.value() == 300; }, 10000));
+  auto page = openPage();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return valueOf(page.get(), "FrequencyDetection") == QStringLiteral("中"); }, 5000));
+
+  // At rest only the selection and this test hold the model; a read of the intervals lets
+  // go of every hold it took on it, and no more.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return device.use_count() == 2; }, 5000)) << device.use_count();
+  EXPECT_TRUE(await(logic_->frequencyDetection().getFrequecyDetection()));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return device.use_count() == 2; }, 5000)) << device.use_count();
+
+  // A tap reads the intervals again before the dialog opens.
+  camsim_->markLog();
+  page->findChild<QPushButton*>("FrequencyDetection")->click();
+  QDialog* dialog = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = openDialog("frequencyDialog")) != nullptr; }, 5000));
+  EXPECT_FALSE(commandsWith("MNTRG", "cmd=2311&command=1&").empty());
+  const auto rows = [&] {
+    std::string marked;
+    for (int i = 0; i < 3; ++i) {
+      auto* row = dialog->findChild<QPushButton*>(QStringLiteral("frequencyOption%1").arg(i));
+      if (!row) return std::string("?");
+      QStringList texts;
+      for (auto* label : row->findChildren<QLabel*>()) texts << label->text();
+      marked += (row->property("chosen").toBool() ? "*" : "-") + texts.join(QLatin1Char('|')).toStdString() + " ";
+    }
+    return marked;
+  };
+  const std::string shown = rows();
+  EXPECT_NE(shown.find("高"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("间隔60S"), std::string::npos) << shown;
+  const auto marks = [&] {
+    std::string marked;
+    for (int i = 0; i < 3; ++i) {
+      auto* row = dialog->findChild<QPushButton*>(QStringLiteral("frequencyOption%1").arg(i));
+      marked += !row ? "?" : row->property("chosen").toBool() ? "*" : "-";
+    }
+    return marked;
+  };
+  EXPECT_EQ(marks(), "-*-");  // high 60, middle 300, low 600
+  EXPECT_NE(shown.find("间隔300S"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("间隔600S"), std::string::npos) << shown;
+  (void)testsupport::grabWidgetPng(dialog, QStringLiteral("device-monitor-frequency-intervals"));
+
+  dialog->findChild<QPushButton*>("frequencyOption0")->click();
+  EXPECT_FALSE(commandsWith("MNTRG", "cmd=2311&command=2&trigger_interval=60&", 5000).empty());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return marks() == "*--" && valueOf(page.get(), "FrequencyDetection") == QStringLiteral("高"); },
+                              5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return logic_->frequencyDetection().tempSleepCheckDuration == 60; }, 10000));
+
+  ASSERT_TRUE(camsim_->control({{"cmd", "trans_fault"}, {"device", "MNTRG"}, {"text", "2311/2"}, {"state", "refuse"}}));
+  QApplication::setActiveWindow(&window_);
+  EXPECT_TRUE(await(logic_->frequencyDetection().cells().clickFrequenCell(2)));  // "低", refused
+  EXPECT_EQ(device->triggerInterval.value(), 60);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return marks() == "*--" && valueOf(page.get(), "FrequencyDetection") == QStringLiteral("高"); },
+                              5000));
+  EXPECT_EQ(snackText(), QStringLiteral("设置失败"));
+  ASSERT_TRUE(camsim_->control({{"cmd", "trans_fault"}, {"device", "MNTRG"}, {"text", "2311/2"}, {"state", "none"}}));
+
+  // An interval that is none of the three: nothing marked, the row reads "低".
+  device->triggerInterval.set(120);
+  logic_->frequencyDetection().initFrequency2SampleData();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return marks() == "---" && valueOf(page.get(), "FrequencyDetection") == QStringLiteral("低"); },
+                              5000));
+  dialog->reject();
+  page.reset();
+  locator_->deleteByKey(core::Locator::keyOf<AppDeviceMonitorLogic>());
+}
 }  // namespace
 }  // namespace pages::device_monitor_camsim_test

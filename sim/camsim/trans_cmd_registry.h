@@ -41,11 +41,13 @@ namespace camsim {
 // key the request carries (a value that is not a whole number is refused with "-1"
 // when the key is numeric), the read command reports every listed key, stored or its
 // default. Families of different files add their keys to the same store, so a set of
-// one family is what the next read of the cmd reports, as on a device.
+// one family is what the next read of the cmd reports, as on a device. A key that only
+// some devices have is left out of the read until the device holds a value of it.
 struct StoreKey {
   std::string name;
   std::string defaultValue;
   bool numeric = true;
+  bool onlyWhenHeld = false;
 };
 void addTransCmdStoreKeys(const std::string& cmd, const std::string& readCommand, const std::string& writeCommand,
                           const std::vector<StoreKey>& keys);

@@ -1,5 +1,6 @@
 // The shared key stores of trans_cmd_string.cgi cmds (see addTransCmdStoreKeys).
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,12 +19,13 @@ std::map<std::string, KeyStore>& keyStores() {
   return stores;
 }
 
-std::string storedValue(const Device& device, const StoreKey& key) {
+// The device's own value of the key, else none.
+std::optional<std::string> heldValue(const Device& device, const StoreKey& key) {
   for (const auto& [name, value] : device.paramValues())
     if (name == key.name) return value;
   for (const auto& [name, value] : device.statusValues())
     if (name == key.name) return value;
-  return key.defaultValue;
+  return std::nullopt;
 }
 
 bool isWholeNumber(const std::string& text) {
@@ -39,8 +41,10 @@ void addTransCmdStoreKeys(const std::string& cmd, const std::string& readCommand
   auto& store = keyStores()[storeName];
   store.keys.insert(store.keys.end(), keys.begin(), keys.end());
   registerTransCmd(cmd, readCommand, [storeName](FamilyContext& ctx, const Request&, TransCmdAnswer& answer) {
-    for (const auto& key : keyStores()[storeName].keys)
-      answer.values.emplace_back(key.name, storedValue(ctx.device, key));
+    for (const auto& key : keyStores()[storeName].keys) {
+      const std::optional<std::string> held = heldValue(ctx.device, key);
+      if (held || !key.onlyWhenHeld) answer.values.emplace_back(key.name, held.value_or(key.defaultValue));
+    }
   });
   registerTransCmd(cmd, writeCommand, [storeName](FamilyContext& ctx, const Request& request, TransCmdAnswer& answer) {
     const auto& keys = keyStores()[storeName].keys;

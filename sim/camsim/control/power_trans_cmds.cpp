@@ -6,7 +6,8 @@
 //   2106/21, 22    AOV wake interval          2106/24 out-of-plan mode
 //   2106/25, 26    out-of-plan wake interval
 //   2106/3, 4      the check-interval keys, in the cmd's shared key store (the
-//                  detection keys of the same commands come from the detection families)
+//                  detection keys of the same commands come from the detection families;
+//                  "trigger_interval" only once the camera holds one)
 //   2311/1, 2      trigger interval with its slider
 //   2310/1, 2      the numbered work mode (a mode whose bit is not in "support_mode" is
 //                  refused: 0x01 ECO 1, 0x10 AOV 2, 0x08 constant power 3, 0x20 sleep 6)
@@ -144,7 +145,8 @@ CAMSIM_REGISTER_FAMILIES(registerPowerTransCmds) {
                         {"SleepCheckIntervalDuration", "15"},
                         {"LingerCheckIntervalSwitch", "0"},
                         {"LingerCheckIntervalSDuration", "15"},
-                        {"trigger_interval", "10"},
+                        // Only cameras with a trigger interval report one.
+                        {"trigger_interval", "10", true, true},
                         {"trigger_interval_high", "5"},
                         {"trigger_interval_middle", "10"},
                         {"trigger_interval_low", "20"}});

@@ -9,6 +9,7 @@ constexpr const char* kDetectFixture = R"({"devices": [
   {"id": "DET1", "password": "pw", "status": {"support_mode_AiDetect": "1", "support_fire_smoke": "2"},
    "families": {"trans_cmd_string.cgi": {"detect": {"fire_app_code": "ABCDEFGHIJKLMN"}}}},
   {"id": "DET2", "password": "pw"},
+  {"id": "TRG1", "password": "pw", "params": {"trigger_interval": "45"}},
   {"id": "SEED1", "password": "pw", "families": {"trans_cmd_string.cgi": {"plans": [
     {"mark": "212", "type": 2, "values": {"motion_push_plan": [36504032, 538346792], "motion_push_plan_enable": 1}},
     {"mark": "212", "type": 6, "values": {"privacy_plan": [2136600576], "privacy_plan_enable": 1}}
@@ -191,6 +192,20 @@ TEST_F(DetectFamiliesTest, ATransFaultRefusesOrSilencesOneCommand) {
   EXPECT_FALSE(simulator->control({{"cmd", "trans_fault"}, {"device", "SEED1"}, {"text", "2106/4"}, {"state", "late"}},
                                   &error));
   EXPECT_FALSE(error.empty());
+}
+
+// The check-interval read reports a trigger interval only for a camera that holds one:
+// from its fixture, or once a write gave it one. The other keys come with their defaults.
+TEST_F(DetectFamiliesTest, TheCheckIntervalReadReportsATriggerIntervalOnlyWhenHeld) {
+  auto& plain = connect("DET2");
+  auto& trigger = connect("TRG1");
+  const std::string read = "trans_cmd_string.cgi?cmd=2106&command=3&";
+  const std::string first = ask(plain, read);
+  EXPECT_EQ(valueOf(first, "trigger_interval"), "<absent>");
+  EXPECT_EQ(valueOf(first, "SleepCheckIntervalDuration"), "15");
+  EXPECT_EQ(valueOf(ask(trigger, read), "trigger_interval"), "45");
+  EXPECT_EQ(valueOf(ask(plain, "trans_cmd_string.cgi?cmd=2106&command=4&trigger_interval=20&"), "result"), "0");
+  EXPECT_EQ(valueOf(ask(plain, read), "trigger_interval"), "20");
 }
 
 TEST_F(DetectFamiliesTest, CapabilityFlagsDecideWhatTheDeviceKnows) {

@@ -75,10 +75,15 @@ class CategoryEntry final : public QWidget {
   }
 
  private:
+  // 14 px, smaller down to 11 px where a language's title would not fit the entry.
   QFont titleFont() const {
     QFont f = font();
-    f.setPixelSize(14);
     f.setBold(highlighted());
+    const int room = width() - 24;
+    for (int size = 14; size >= 11; --size) {
+      f.setPixelSize(size);
+      if (QFontMetrics(f).horizontalAdvance(title()) <= room) break;
+    }
     return f;
   }
 

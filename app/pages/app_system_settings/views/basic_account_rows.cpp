@@ -247,7 +247,7 @@ QWidget* accountRow(const CategoryContext& c) {
       value, MarqueeTiming{std::chrono::milliseconds(4000), std::chrono::milliseconds(800), std::chrono::milliseconds(1500)});
   marquee->setObjectName(QStringLiteral("accountMarquee"));
   row->addControl(marquee);
-  auto* copy = textButton(QStringLiteral("⧉"), "copyAccountButton", [&state, page = QPointer<QWidget>(c.page)] {
+  auto* copy = textButton(shell::trKey("复制"), "copyAccountButton", [&state, page = QPointer<QWidget>(c.page)] {
     const QString account = accountOf(state);
     if (account.isEmpty()) return;
     QApplication::clipboard()->setText(account);

@@ -6,6 +6,7 @@
 #include "model/interface/i_device_setting_provider.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
+#include "pages/app_device_health/app_device_health_config.h"
 #include "shell/startup/app_pages.h"
 #include "stores/device_manager.h"
 #include "widgets/management/app_device_manage_state.h"
@@ -16,9 +17,10 @@ namespace {
 
 model::IDeviceSettingProvider* settings() { return core::tryFind<model::IDeviceSettingProvider>(); }
 
-// The tab's row of the main route table; a page of a route that is not in the table (the
-// health page's) shows its placeholder until it has one.
+// The tab's row of the main route table; the information page's route is not in the
+// table and comes from its own description.
 core::RouteEntry tabEntry(widgets::DeviceTab tab) {
+  if (tab == widgets::DeviceTab::health) return AppDeviceHealthConfig::getPage();
   const QString route = QString::fromLatin1(widgets::deviceTabRoute(tab));
   const core::RouteEntry* entry = core::findRoute(shell::AppPages::pages(), route);
   return entry ? *entry : core::RouteEntry{route, {}, {}, true};

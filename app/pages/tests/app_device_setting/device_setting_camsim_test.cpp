@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "connect_fixture.h"
+#include "widget_grab.h"
 #include "clock_following_wait.h"
 #include "core/fake_clock.h"
 #include "core/overlay_messages.h"
@@ -22,7 +23,10 @@
 #include "model/providers/settings/device_setting_provider.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
+#include "pages/app_device_health/app_device_health_logic.h"
+#include "pages/app_device_health/app_device_health_page.h"
 #include "pages/app_device_setting/app_device_setting_logic.h"
+#include "pages/app_device_setting/firmware_dialogs.h"
 #include "pages/app_device_setting/firmware_upgrade_start.h"
 #include "model/providers/settings/firmware_hosts.h"
 #include "device/global_data.h"
@@ -106,7 +110,8 @@ class DeviceSettingCamsimTest : public device::connect_test::ConnectFixture {
        "params": {"disk_remain": "375"}, "disk_format_ms": 1500},
       {"id": "DSTO01", "kind": "nvr", "password": "pw", "channel_count": 1, "disk_status": 4,
        "disk_format_password": 0, "disk_format_ms": 600000},
-      {"id": "DSTE01", "kind": "nvr", "password": "pw", "channel_count": 1, "disk_count": 0}]})"));
+      {"id": "DSTE01", "kind": "nvr", "password": "pw", "channel_count": 1, "disk_count": 0},
+      {"id": "DSTI01", "password": "pw", "status": {"sys_ver": "3.2.1", "mac": "AA:BB:CC:00:11:22"}}]})"));
   }
   static void TearDownTestSuite() { stopCamsim(); }
 
@@ -117,7 +122,7 @@ class DeviceSettingCamsimTest : public device::connect_test::ConnectFixture {
     device::ClientIdentitySettings::current().initStrings["DSTN"] = camsim_->initString();
     device::ClientIdentitySettings::current().initStrings["DSTF"] = camsim_->initString();
     for (const char* group : {"DSTW", "DSTX", "DSTU", "DSTS", "DSTT", "DSTV", "DSTQ", "DSTG", "DSTH", "DSTJ", "DSTK", "DSTL", "DSTZ", "DSTY",
-                            "DSTP", "DSTO", "DSTE"})
+                            "DSTP", "DSTO", "DSTE", "DSTI"})
       device::ClientIdentitySettings::current().initStrings[group] = camsim_->initString();
     savedLookup_ = model::DeviceInfo::wakeUpLookup();
     model::DeviceInfo::wakeUpLookup() = nullptr;
@@ -1301,6 +1306,106 @@ TEST_F(NvrStorageCamsimTest, ThePollEndsWithThePageAndAnEmptyReplyChangesNothing
   for (const auto& [status, text] : std::vector<std::pair<int, QString>>{
            {0, shell::trKey("未检测到可用的TF卡/硬盘")}, {2, QString()}, {5, shell::trKey("硬盘异常！")}, {9, QString()}})
     EXPECT_EQ(NvrStorageLogic::statusText(status), text) << status;
+}
+
+}  // namespace
+}  // namespace pages::device_setting_camsim_test
+
+namespace pages::device_setting_camsim_test {
+namespace {
+
+// The information page over a camera camsim serves, with the real settings provider.
+class DeviceHealthCamsimTest : public FirmwareUpgradeCamsimTest {
+ protected:
+  void SetUp() override {
+    FirmwareUpgradeCamsimTest::SetUp();
+    locator_->put<AppDeviceHealthLogic>(std::make_shared<AppDeviceHealthLogic>());
+  }
+  void TearDown() override {
+    delete page_;
+    FirmwareUpgradeCamsimTest::TearDown();
+  }
+  void openPage() {
+    window_.resize(600, 560);
+    page_ = new AppDeviceHealthPage(&window_);
+    page_->resize(window_.size());
+    page_->build();
+    page_->show();
+  }
+  template <typename T>
+  static T* openDialog() {
+    QApplication::processEvents();
+    for (QWidget* top : QApplication::topLevelWidgets())
+      for (auto* dialog : top->findChildren<T*>())
+        if (dialog->isVisible()) return dialog;
+    return nullptr;
+  }
+  QWidget* row(const char* name) {
+    QApplication::processEvents();
+    return page_->findChild<QWidget*>(QLatin1String(name));
+  }
+  QString value(const char* name) {
+    auto* label = page_->findChild<QLabel*>(QLatin1String(name));
+    return label ? label->text() : QStringLiteral("<none>");
+  }
+  static void click(QWidget* widget) {
+    ASSERT_TRUE(widget);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    QApplication::processEvents();
+  }
+  AppDeviceHealthPage* page_ = nullptr;
+};
+
+// The page reads the camera's status itself; the firmware row shows the version, the dot
+// of an offered firmware, and opens the shared dialogs whose "后台升级" sends the
+// download once; offline the row is grey and opens nothing.
+TEST_F(DeviceHealthCamsimTest, TheRowsShowTheCamerasStatusAndTheFirmwareRowStartsTheUpgrade) {
+  auto camera = select("DSTI01");
+  ASSERT_TRUE(camera);
+  camera->onLineStatus.set(model::DeviceOnLineState::online);
+  openPage();
+  ASSERT_TRUE(testsupport::waitFollowingRealTime(clock_, [&] {
+    QApplication::processEvents();
+    return value("firmwareRowVersion") == "3.2.1" && value("healthMacValue") == "AA:BB:CC:00:11:22";
+  }, 10000)) << value("firmwareRowVersion").toStdString() << " " << value("healthMacValue").toStdString();
+  EXPECT_EQ(value("healthSerialValue"), "DSTI01");
+  EXPECT_FALSE(row("healthBatteryTitle")) << "no battery block while low power is unknown";
+  EXPECT_FALSE(row("healthLanIp")) << "nor the LAN address";
+  ASSERT_TRUE(row("firmwareDot"));
+  EXPECT_TRUE(row("firmwareDot")->isHidden());
+
+  offer(*camera);
+  ASSERT_TRUE(row("firmwareDot"));
+  QApplication::processEvents();
+  EXPECT_FALSE(testsupport::grabWidgetPng(&window_, "device_health_camera").isEmpty());
+  EXPECT_FALSE(row("firmwareDot")->isHidden()) << "level 2 shows the dot";
+  click(row("firmwareRow"));
+  auto* dialog = openDialog<firmware_dialogs::FirmwareDialog>();
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(dialog->findChild<QLabel*>("latestFirmwareVersion")->text(), "3.2.2");
+  click(dialog->findChild<QPushButton*>("upgradeNow"));
+  auto* confirm = openDialog<firmware_dialogs::FirmwareConfirmDialog>();
+  ASSERT_TRUE(confirm);
+  EXPECT_TRUE(confirm->findChild<QLabel*>("confirmWarning")->text().contains(
+      shell::trKey("必须保持摄像机全程不断电,不退出程序").toHtmlEscaped()));
+  click(confirm->findChild<QPushButton*>("firmwareAcknowledge"));
+  click(confirm->findChild<QPushButton*>("upgradeInBackground"));
+  ASSERT_TRUE(testsupport::waitFollowingRealTime(clock_, [&] {
+    return !commandsWith("DSTI01", "auto_download_file.cgi?").empty();
+  }, 10000));
+  EXPECT_EQ(commandsWith("DSTI01", "auto_download_file.cgi?").size(), 1u);
+  EXPECT_EQ(camera->firmwareLevel.value(), 10);
+  EXPECT_EQ(openDialog<firmware_dialogs::FirmwareDialog>(), dialog) << "the firmware dialog stays";
+  click(dialog->findChild<QPushButton*>("firmwareClose"));
+  EXPECT_FALSE(openDialog<firmware_dialogs::FirmwareDialog>());
+
+  camera->connectState.set(model::DeviceConnectState::none);
+  camera->onLineStatus.set(model::DeviceOnLineState::offline);
+  auto* title = row("firmwareRowTitle");
+  ASSERT_TRUE(title);
+  EXPECT_TRUE(title->styleSheet().contains("#BDBDBD")) << "offline the row is grey";
+  click(row("firmwareRow"));
+  EXPECT_FALSE(openDialog<firmware_dialogs::FirmwareDialog>()) << "offline the row opens nothing";
 }
 
 }  // namespace

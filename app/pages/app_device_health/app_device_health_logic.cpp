@@ -1,0 +1,185 @@
+#include "pages/app_device_health/app_device_health_logic.h"
+
+#include "core/coro.h"
+#include "core/service_locator.h"
+#include "model/interface/i_device_provider.h"
+#include "model/interface/i_device_setting_provider.h"
+#include "model/interface/i_user_provider.h"
+#include "model/pc_utils/device_desktop_model.h"
+#include "model/view_model/device_model.h"
+#include "model/records/user_model.h"
+#include "pages/app_device_health/health_rows.h"
+#include "pages/app_device_setting/firmware_dialogs.h"
+#include "pages/app_device_setting/firmware_upgrade_start.h"
+#include "stores/label_store.h"
+#include "widgets/management/app_device_manage_state.h"
+
+namespace pages {
+namespace app_device_health_logic {
+namespace {
+
+model::IDeviceSettingProvider* settings() { return core::tryFind<model::IDeviceSettingProvider>(); }
+
+QCoro::Task<void> updateWhileAlive(QPointer<AppDeviceHealthLogic> logic) {
+  if (logic) co_await logic->updateDevice();
+}
+
+}  // namespace
+}  // namespace app_device_health_logic
+
+using namespace app_device_health_logic;
+
+AppDeviceHealthLogic::AppDeviceHealthLogic() {
+  lazyPut<FireSmokeVersionLogic>(*this);
+  lazyPut<StrengthConnectionLogic>(*this);
+  lazyPut<IpAddressLogic>(*this);
+  lazyPut<McuVersionLogic>(*this);
+  lazyPut<BatteryInfoLogic>(*this);
+  lazyPut<WifiEnhanceLogic>(*this);
+  lazyPut<TestWifiLogic>(*this);
+  lazyPut<ContentSubTitleLogic>(*this);
+  lazyPut<ContentTitleLogic>(*this);
+  lazyPut<SignalStrengthLogic>(*this);
+  lazyPut<PowerSupplyLogic>(*this);
+  lazyPut<NetworkNameLogic>(*this);
+  lazyPut<MacAddressLogic>(*this);
+  lazyPut<FirmwareVersionLogic>(*this);
+  lazyPut<DeviceIdLogic>(*this);
+  lazyPut<BatteryPowerLogic>(*this);
+  lazyPut<ActiveTimeLogic>(*this);
+}
+
+AppDeviceHealthLogic::~AppDeviceHealthLogic() { _deviceModelWorker.clear(); }
+
+void AppDeviceHealthLogic::onInit() {
+  core::launch(_initData(), "device information data");
+  _deviceModelWorker.clear();
+  const auto reload = [this](const auto&) { core::launch(_initData(), "device information data"); };
+  _deviceModelWorker.push_back(state().deviceModel.listen(reload));
+  _deviceModelWorker.push_back(state().manage().selectedDeviceRevision.listen(reload));
+  SuperPutController::onInit();
+}
+
+void AppDeviceHealthLogic::onClose() {
+  _deviceModelWorker.clear();
+  SuperPutController::onClose();
+}
+
+QCoro::Task<void> AppDeviceHealthLogic::_initData() {
+  auto self = core::guard(this);
+  const std::shared_ptr<model::DeviceModel> device = state().device();
+  if (!device) co_return;
+  const uint64_t load = ++load_;
+  state().networkInterface.set({});
+  state().activeTimeVisible.set(false);
+  if (auto* provider = settings()) core::launch(provider->getStatus(device), "device information status");
+  auto& health = stores::LabelStore::of(stores::LabelBlock::Health);
+  auto* users = core::tryFind<model::IUserProvider>();
+  std::shared_ptr<model::UserModel> user;
+  if (users) {
+    user = co_await users->getSignUser();
+    CORE_GUARD_OR_RETURN(self);
+  }
+  if (!health.held()) {
+    if (!user) co_return;
+    (void)health.current(std::to_string(user->userId));
+  }
+  if (load != load_ || state().device() != device) co_return;
+  if (health.held()) {
+    state().sys_setting_health_activation.set(health.flag("h9"));
+    state().sys_setting_health_power.set(health.flag("h1"));
+    state().sys_setting_health_battery.set(health.flag("h2"));
+    state().sys_setting_health_powerh5.set(health.flag("h3"));
+    state().sys_setting_health_signl.set(health.flag("h4"));
+    state().sys_setting_health_netname.set(health.flag("h5"));
+    state().sys_setting_health_id.set(health.flag("h7"));
+    state().sys_setting_health_mac.set(health.flag("h8"));
+    state().sys_setting_health_MCU.set(health.flag("h10"));
+  }
+  core::launch(getServiceVer(), "device information firmware offer");
+  core::launch(getFirmwareUpdateMode(), "device information firmware preference");
+  core::launch(getActivationTime(), "device information activation time");
+}
+
+QCoro::Task<void> AppDeviceHealthLogic::getServiceVer() {
+  const std::shared_ptr<model::DeviceModel> device = state().device();
+  auto* provider = settings();
+  if (!device || !provider) co_return;
+  (void)co_await provider->getServiceDevVer(device);
+}
+
+QCoro::Task<void> AppDeviceHealthLogic::getFirmwareUpdateMode() {
+  auto self = core::guard(this);
+  auto* users = core::tryFind<model::IUserProvider>();
+  if (!users) co_return;
+  const bool mode = co_await users->getFirmwarePreferencesFromCache();
+  CORE_GUARD_OR_RETURN(self);
+  state().firmwareUpdateMode.set(mode);
+}
+
+QCoro::Task<void> AppDeviceHealthLogic::getActivationTime() {
+  auto self = core::guard(this);
+  const std::shared_ptr<model::DeviceModel> device = state().device();
+  auto* provider = settings();
+  if (!device || !provider) co_return;
+  const bool known = co_await provider->getActivationTime(device);
+  CORE_GUARD_OR_RETURN(self);
+  if (state().device() == device) state().activeTimeVisible.set(known);
+}
+
+QCoro::Task<void> AppDeviceHealthLogic::findLanAddress() {
+  const std::shared_ptr<model::DeviceModel> device = state().device();
+  auto* devices = core::tryFind<model::IDeviceProvider>();
+  if (!device || !devices) co_return;
+  // The search may answer (and its callback be dropped) after this controller is gone:
+  // the callback holds only plain weak references.
+  std::weak_ptr<bool> alive = alive_;
+  std::weak_ptr<model::DeviceModel> asked = device;
+  AppDeviceHealthLogic* self = this;
+  co_await devices->getAddress2(
+      [alive, self, asked](std::string address) {
+        if (alive.expired() || self->state().device() != asked.lock()) return;
+        self->state().networkInterface.set(QString::fromStdString(address));
+      },
+      device->id);
+}
+
+QCoro::Task<void> AppDeviceHealthLogic::getWifiEnhancedMode() {
+  const std::shared_ptr<model::DeviceModel> device = state().device();
+  auto* provider = settings();
+  if (!device || !provider || device->support_WiFi_Enhanced_Mode.value() <= 0) co_return;
+  (void)co_await provider->getWifiEnhancedMode(device);
+}
+
+QCoro::Task<void> AppDeviceHealthLogic::onReady() {
+  auto self = core::guard(this);
+  core::launch(findLanAddress(), "device information LAN address");
+  co_await getWifiEnhancedMode();
+  CORE_GUARD_OR_RETURN(self);
+  co_await getActivationTime();
+}
+
+void AppDeviceHealthLogic::clickFirmwareRow(QWidget* context) {
+  const std::shared_ptr<model::DeviceModel> device = state().device();
+  if (!device || !health_rows::isOnline(*device)) return;
+  QPointer<AppDeviceHealthLogic> self(this);
+  firmware_dialogs::FirmwareDialogCopy copy;
+  copy.close = firmware_dialogs::CloseLook::icon;
+  copy.appName = state().appName;
+  copy.buttonEnable = &state().buttonEnable;
+  copy.clickCheck = [self] {
+    if (self) self->clickCheck();
+  };
+  copy.updateDevice = [self] { return updateWhileAlive(self); };
+  core::launch(firmware_dialogs::showFirmwareDialog(context, device, std::move(copy)), "firmware dialog");
+}
+
+void AppDeviceHealthLogic::clickCheck() { state().buttonEnable.set(!state().buttonEnable.value()); }
+
+QCoro::Task<void> AppDeviceHealthLogic::updateDevice() {
+  const auto entry = state().deviceModel.value();
+  if (!entry) co_return;
+  (void)co_await firmware_upgrade::startUpgrade(entry, firmware_upgrade::FirmwareNvrTest::deviceTypeIsNvr);
+}
+
+}  // namespace pages

@@ -123,7 +123,7 @@ QWidget* valueRow(const char* title, const QString& value, bool enabled, const Q
 }
 
 QWidget* signalRow(const model::DeviceModel& device, bool enabled) {
-  RowParts parts = titledRow("信号强度", enabled, QStringLiteral("healthSignal"));
+  RowParts parts = titledRow(shell::trNoop("信号强度"), enabled, QStringLiteral("healthSignal"));
   if (device.connectState.value() == model::DeviceConnectState::connected && device.currentWifiMode.value()) {
     const health_rows::SignalLook look = health_rows::signalLook(device);
     auto* icon = new QLabel;
@@ -139,7 +139,7 @@ QWidget* signalRow(const model::DeviceModel& device, bool enabled) {
 }
 
 QWidget* firmwareRow(AppDeviceHealthLogic& logic, const model::DeviceModel& device, bool enabled) {
-  RowParts parts = titledRow("固件", enabled, QStringLiteral("firmwareRow"));
+  RowParts parts = titledRow(shell::trNoop("固件"), enabled, QStringLiteral("firmwareRow"));
   auto* dot = new QLabel;
   dot->setObjectName(QStringLiteral("firmwareDot"));
   dot->setFixedSize(8, 8);
@@ -160,11 +160,11 @@ QWidget* firmwareRow(AppDeviceHealthLogic& logic, const model::DeviceModel& devi
 QWidget* activeTimeRow(const model::DeviceModel& device, bool enabled) {
   const std::optional<std::string> activation = device.activation.value();
   if (!activation || activation->empty()) {
-    RowParts parts = titledRow("激活时间", enabled, QStringLiteral("healthActiveTime"));
+    RowParts parts = titledRow(shell::trNoop("激活时间"), enabled, QStringLiteral("healthActiveTime"));
     parts.line->addWidget(label(QStringLiteral("…"), 16, enabled, QStringLiteral("healthActiveTimeValue")));
     return parts.row;
   }
-  return valueRow("激活时间", health_rows::activationText(*activation), enabled, QStringLiteral("healthActiveTime"), false);
+  return valueRow(shell::trNoop("激活时间"), health_rows::activationText(*activation), enabled, QStringLiteral("healthActiveTime"), false);
 }
 
 QWidget* rowOf(HealthRowKind kind, AppDeviceHealthLogic& logic, const model::DeviceModel& device) {
@@ -172,32 +172,32 @@ QWidget* rowOf(HealthRowKind kind, AppDeviceHealthLogic& logic, const model::Dev
   const bool on = health_rows::isOnline(device);
   switch (kind) {
     case HealthRowKind::header: return header();
-    case HealthRowKind::batteryTitle: return sectionTitle("电池", QStringLiteral("healthBatteryTitle"));
-    case HealthRowKind::networkTitle: return sectionTitle("网络", QStringLiteral("healthNetworkTitle"));
-    case HealthRowKind::infoTitle: return sectionTitle("设备信息", QStringLiteral("healthInfoTitle"));
+    case HealthRowKind::batteryTitle: return sectionTitle(shell::trNoop("电池"), QStringLiteral("healthBatteryTitle"));
+    case HealthRowKind::networkTitle: return sectionTitle(shell::trNoop("网络"), QStringLiteral("healthNetworkTitle"));
+    case HealthRowKind::infoTitle: return sectionTitle(shell::trNoop("设备信息"), QStringLiteral("healthInfoTitle"));
     case HealthRowKind::powerSupply:
-      return valueRow("供电方式",
+      return valueRow(shell::trNoop("供电方式"),
                       device.isSupportLowPower.value().value_or(false) ? shell::trKey("电池") : shell::trKey("电源"),
                       on, QStringLiteral("healthPowerSupply"), false);
     case HealthRowKind::batteryPower:
-      return valueRow("电池电量", health_rows::batteryLevelText(device), on, QStringLiteral("healthBattery"), false);
+      return valueRow(shell::trNoop("电池电量"), health_rows::batteryLevelText(device), on, QStringLiteral("healthBattery"), false);
     case HealthRowKind::batteryInfo:
-      return valueRow("电源信息", QStringLiteral("›"), true, QStringLiteral("healthBatteryInfo"), false);
+      return valueRow(shell::trNoop("电源信息"), QStringLiteral("›"), true, QStringLiteral("healthBatteryInfo"), false);
     case HealthRowKind::signalStrength: return signalRow(device, on);
     case HealthRowKind::networkName:
-      return valueRow("网络名称", text(device.wifissid.value()), on, QStringLiteral("healthNetworkName"), false);
+      return valueRow(shell::trNoop("网络名称"), text(device.wifissid.value()), on, QStringLiteral("healthNetworkName"), false);
     case HealthRowKind::deviceId:
-      return valueRow("序列号", health_rows::serialText(device), on, QStringLiteral("healthSerial"), !device.id.empty());
+      return valueRow(shell::trNoop("序列号"), health_rows::serialText(device), on, QStringLiteral("healthSerial"), !device.id.empty());
     case HealthRowKind::firmware: return firmwareRow(logic, device, on);
     case HealthRowKind::macAddress:
-      return valueRow("MAC地址", text(device.mac.value()), on, QStringLiteral("healthMac"), true);
+      return valueRow(shell::trNoop("MAC地址"), text(device.mac.value()), on, QStringLiteral("healthMac"), true);
     case HealthRowKind::activeTime: return activeTimeRow(device, on);
     case HealthRowKind::mcuVersion:
       return valueRow("MCU", text(device.scmVersion.value()), on, QStringLiteral("healthMcu"), true);
     case HealthRowKind::ipAddress:
-      return valueRow("局域网IP", state.networkInterface.value(), on, QStringLiteral("healthLanIp"), false);
+      return valueRow(shell::trNoop("局域网IP"), state.networkInterface.value(), on, QStringLiteral("healthLanIp"), false);
     case HealthRowKind::fireSmokeVersion:
-      return valueRow("算法版本号", text(device.fireSmokeVersion.value()), true, QStringLiteral("healthFireSmoke"), true);
+      return valueRow(shell::trNoop("算法版本号"), text(device.fireSmokeVersion.value()), true, QStringLiteral("healthFireSmoke"), true);
   }
   return nullptr;
 }

@@ -105,6 +105,7 @@ void TopBar::rebuild() {
     const QString title = shell::trKey(titles[i]);
     const bool dot = model && title == health && model->firmwareLevel.value() == kFirmwareOffered;
     auto* tab = new TopBarTab(title, static_cast<int>(i) == selected, dot);
+    tab->setObjectName(QStringLiteral("deviceTab%1").arg(i));  // found by position in the end-to-end tests
     if (static_cast<int>(i) != selected) {
       connect(tab, &TopBarTab::clicked, this, [this, index = static_cast<int>(i)] { select(index); });
     }

@@ -2923,3 +2923,49 @@ TEST_F(DemoLiveExtensionTest, KillingTheClientEndsItsExtensionWindow) {
   ASSERT_TRUE(client_->waitForFinished(5000));
   EXPECT_TRUE(waitUntil([&] { return argumentsOf(child).isEmpty(); }, 5000)) << "the window outlived the main window";
 }
+
+// "设备管理" → "Front door" → "健康" → "固件": once the offer came, "立即升级",
+// "我知道了", "后台升级" sends the camera the download of the offered file and
+// the list's row shows the upgrade mask.
+TEST_F(DemoEndToEndTest, FrontDoorUpgradesItsFirmwareFromTheInformationPage) {
+  constexpr int kRowX = 1100, kFrontY = 215;
+  const std::string front = "DEMO-000101-FRONT";
+  window_ = startDemo();
+  ASSERT_NE(window_, 0u);
+  const TestDisplay::Rect home = signIn(window_);
+  ASSERT_GT(home.width, kLoginWidth);
+  ASSERT_TRUE(firstSessionOpened());
+  const auto click = [&](int x, int y) { return display_->click(home.x + x, home.y + y); };
+  const auto logged = [this](const std::string& device, const std::string& part) {
+    size_t count = 0;
+    for (const QByteArray& line : camsimLog().split('\n')) {
+      const auto entry = nlohmann::json::parse(line.toStdString(), nullptr, false);
+      if (entry.is_object() && entry.value("device", "") == device && entry.dump().find(part) != std::string::npos)
+        ++count;
+    }
+    return count;
+  };
+  ASSERT_TRUE(click(kDeviceManageTabX, kTabY));
+  QThread::msleep(1500);
+  ASSERT_TRUE(click(kRowX, kFrontY));
+  ASSERT_TRUE(clickWidget(QStringLiteral("deviceTab1"))) << "no health tab";
+  ASSERT_GT(shownWidget(QStringLiteral("firmwareRow"), 20000).width, 0)
+      << "no firmware row; the client's log ends with:\n"
+      << clientLogTail();
+  QThread::msleep(1500);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_health_front_door"));
+  ASSERT_TRUE(clickWidget(QStringLiteral("firmwareRow")));
+  ASSERT_GT(shownWidget(QStringLiteral("upgradeNow"), 40000).width, 0)
+      << "no newer firmware offered; the client's log ends with:\n"
+      << clientLogTail();
+  ASSERT_TRUE(clickWidget(QStringLiteral("upgradeNow")));
+  ASSERT_TRUE(clickWidget(QStringLiteral("firmwareAcknowledge")));
+  ASSERT_TRUE(clickWidget(QStringLiteral("upgradeInBackground")));
+  EXPECT_TRUE(waitUntil([&] { return logged(front, "front-3.2.2.bin") > 0; }, 20000))
+      << "the camera got no download; the client's log ends with:\n"
+      << clientLogTail();
+  ASSERT_TRUE(clickWidget(QStringLiteral("firmwareClose")));
+  ASSERT_GT(shownWidget(QStringLiteral("firmwareUpgradeMask"), 10000).width, 0) << "no upgrade mask";
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_health_front_door_upgrading"));
+  EXPECT_FALSE(client_->waitForFinished(500)) << "the client ended; its log ends with:\n" << clientLogTail();
+}

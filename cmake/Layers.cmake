@@ -17,7 +17,7 @@ set(CORVANE_AREA_GROUPS engine=engine basedeps=engine plugins=native outside=nat
                         app=app runner=runner sim=sim)
 set(CORVANE_APP_RANKS
   logging=0
-  core_base=1
+  core_base=1 translations=1
   core_storage=2
   platform=3
   stores=4 cloud_api=4 core_ui=4 player_binding=4
@@ -33,13 +33,8 @@ set(CORVANE_APP_RANKS
 # Edges against the order that are kept on purpose, "from>to", each with its reason.
 set(CORVANE_ALLOWED_EDGES
   # The cloud client decodes its replies into the model's records and provider types.
-  app/cloud_api>app/model
-  # The web client's request headers carry the UI locale (shell_base's value type).
-  app/cloud_api>app/shell
-  # The model's records and view models take their display texts from the shell's
-  # translation service (app_shell_base, which does not link Qt Widgets).
-  app/model>app/shell)
-set(CORVANE_NO_WIDGETS_LAYERS native app/logging app/core_base app/core_storage app/platform
+  app/cloud_api>app/model)
+set(CORVANE_NO_WIDGETS_LAYERS native app/logging app/core_base app/translations app/core_storage app/platform
                               app/stores app/cloud_api app/device app/model
                               app/player_binding app/page_share)
 

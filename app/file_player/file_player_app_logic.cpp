@@ -8,13 +8,13 @@
 
 #include "core/coro.h"
 #include "file_player/file_player_covers.h"
-#include "file_player/file_player_deletion.h"
 #include "file_player/file_player_delete_dialogs.h"
+#include "file_player/file_player_deletion.h"
 #include "file_player/file_player_events.h"
 #include "file_player/file_player_history.h"
 #include "file_player/file_player_images.h"
-#include "file_player/file_player_paths.h"
 #include "file_player/file_player_library.h"
+#include "file_player/file_player_paths.h"
 #include "file_player/file_player_playback.h"
 #include "file_player/file_player_playlist.h"
 #include "file_player/file_player_window.h"
@@ -26,7 +26,7 @@
 #include "shell/startup/cross_platform_paths.h"
 #include "shell/startup/file_player_open_bridge.h"
 #include "shell/startup/services/startup_services.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "video_grid/video_layout_manager.h"
 
 namespace file_player {

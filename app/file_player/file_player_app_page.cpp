@@ -20,7 +20,7 @@
 #include "shell/startup/file_launch_args.h"
 #include "shell/startup/root_view.h"
 #include "shell/startup/startup_window.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/device_list/views/loading_animations.h"
 
 namespace file_player {

@@ -15,7 +15,7 @@
 #include "file_player/file_player_paths.h"
 #include "file_player/file_player_playlist.h"
 #include "pages/chrome/theme_access.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace file_player {
 

@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 
 #include "file_player/file_player_paths.h"
+#include "translations/tr.h"
 #include "widgets/device_list/views/view_assets.h"
-#include "shell/translations/tr.h"
 #include "widgets/message_dialog/dialog_look.h"
 #include "widgets/message_dialog/message_dialog.h"
 

@@ -12,7 +12,7 @@
 #include "file_player/file_player_panel_icons.h"
 #include "file_player/file_player_panel_look.h"
 #include "file_player/file_player_playlist.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace file_player {
 namespace {

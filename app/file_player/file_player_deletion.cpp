@@ -17,7 +17,7 @@
 #include "logging/kq_log.h"
 #include "player_binding/app_player_desktop.h"
 #include "services/files/windows_file_attribute_service.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace file_player {
 namespace {

@@ -20,7 +20,7 @@
 #include "file_player/file_player_panel_look.h"
 #include "file_player/file_player_playlist.h"
 #include "file_player/file_player_window.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace file_player {
 namespace {

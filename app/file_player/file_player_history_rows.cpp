@@ -21,7 +21,7 @@
 #include "file_player/file_player_picture_cache.h"
 #include "file_player/file_player_playback.h"
 #include "file_player/file_player_playlist.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace file_player {
 namespace {

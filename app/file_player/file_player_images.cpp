@@ -9,7 +9,7 @@
 #include "file_player/file_player_notice.h"
 #include "file_player/file_player_paths.h"
 #include "file_player/file_player_playlist.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace file_player {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/overlay_messages.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace file_player {
 

@@ -9,15 +9,15 @@
 #include "core/overlay_messages.h"
 #include "file_player/file_player_app_logic.h"
 #include "file_player/file_player_covers.h"
-#include "file_player/file_player_notice.h"
 #include "file_player/file_player_events.h"
 #include "file_player/file_player_library.h"
+#include "file_player/file_player_notice.h"
 #include "file_player/file_player_paths.h"
 #include "file_player/file_player_playlist.h"
 #include "file_player/file_player_window.h"
 #include "logging/kq_log.h"
 #include "player_binding/app_player_desktop.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace file_player {
 namespace {

@@ -12,13 +12,13 @@
 #include "file_player/file_player_app_logic.h"
 #include "file_player/file_player_covers.h"
 #include "file_player/file_player_images.h"
-#include "file_player/file_player_notice.h"
 #include "file_player/file_player_library.h"
+#include "file_player/file_player_notice.h"
 #include "file_player/file_player_playback.h"
 #include "file_player/file_player_window.h"
 #include "logging/kq_log.h"
 #include "pages/chrome/fullscreen_controller.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace file_player {
 namespace {

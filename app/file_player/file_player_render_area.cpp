@@ -14,7 +14,7 @@
 #include "file_player/file_player_page_rules.h"
 #include "file_player/file_player_playlist.h"
 #include "file_player/file_player_window.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "video_grid/video_layout_manager.h"
 #include "widgets/device_list/views/loading_animations.h"
 

@@ -18,7 +18,7 @@
 #include "file_player/file_player_window.h"
 #include "pages/chrome/fullscreen_controller.h"
 #include "pages/chrome/theme_access.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/controls/app_layout_switcher.h"
 #include "widgets/controls/timed_tooltip.h"
 #include "widgets/controls/toolbar_icon_button.h"

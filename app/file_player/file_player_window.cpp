@@ -17,11 +17,11 @@
 #include "core/overlay_messages.h"
 #include "engine/event_stream.h"
 #include "file_player/file_player_app_logic.h"
-#include "file_player/file_player_notice.h"
-#include "file_player/file_player_events.h"
 #include "file_player/file_player_deletion.h"
+#include "file_player/file_player_events.h"
 #include "file_player/file_player_history.h"
 #include "file_player/file_player_library.h"
+#include "file_player/file_player_notice.h"
 #include "file_player/file_player_playback.h"
 #include "file_player/file_player_playlist.h"
 #include "logging/kq_log.h"
@@ -32,7 +32,7 @@
 #include "shell/startup/await_within.h"
 #include "shell/startup/process_exit.h"
 #include "shell/startup/startup_window.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace file_player {
 namespace {

@@ -18,7 +18,7 @@
 #include "shell/startup/app_startup.h"
 #include "shell/startup/process_exit.h"
 #include "shell/startup/startup_window.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace file_player {
 

@@ -11,7 +11,7 @@
 #include "pages/chrome/fullscreen_controller.h"
 #include "pages/chrome/fullscreen_view.h"
 #include "pages/services/texture_source.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/device_list/views/loading_animations.h"
 #include "widgets/device_list/views/view_assets.h"
 

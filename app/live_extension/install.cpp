@@ -13,7 +13,7 @@
 #include "shell/brand/app_theme_controller.h"
 #include "shell/startup/live_extension_launch_args.h"
 #include "shell/startup/services/startup_services.h"
-#include "shell/translations/app_translation_service.h"
+#include "translations/app_translation_service.h"
 #include "widgets/message_dialog/snack_messages.h"
 
 namespace live_extension {

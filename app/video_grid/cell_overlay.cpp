@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "video_grid/marquee_widget.h"
 #include "video_grid/outlined_text.h"
 #include "video_grid/video_cell.h"

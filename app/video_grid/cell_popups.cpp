@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "core/language_follower.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "video_grid/cell_overlay.h"
 #include "video_grid/video_cell.h"
 #include "video_grid/video_layout_manager.h"

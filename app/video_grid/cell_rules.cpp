@@ -4,7 +4,7 @@
 #include <cmath>
 #include <set>
 
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace video_grid {
 

@@ -9,7 +9,7 @@
 #include <QToolTip>
 
 #include "engine/texture_view.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "video_grid/cell_overlay.h"
 #include "video_grid/cell_pictures.h"
 #include "video_grid/video_layout_manager.h"

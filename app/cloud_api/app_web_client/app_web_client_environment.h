@@ -11,9 +11,9 @@
 
 #include "cloud_api/app_web_api/cloud_settings.h"
 #include "cloud_api/app_web_client/client_headers.h"
-#include "platform/app_info.h"
 #include "core/result.h"
-#include "shell/translations/ui_locale.h"
+#include "platform/app_info.h"
+#include "translations/ui_locale.h"
 
 namespace cloud_api {
 

@@ -14,7 +14,7 @@
 #include "file_player/file_player_render_area.h"
 #include "file_player/file_player_toolbar.h"
 #include "file_player_fixture.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "video_grid/video_layout_manager.h"
 #include "widget_grab.h"
 

@@ -12,15 +12,15 @@
 #include <QScrollBar>
 #include <QToolButton>
 
-#include "file_player/file_player_app_page.h"
 #include "core/coro.h"
+#include "file_player/file_player_app_page.h"
 #include "file_player/file_player_delete_dialogs.h"
 #include "file_player/file_player_delete_menu.h"
 #include "file_player/file_player_file_panel.h"
 #include "file_player/file_player_history_list.h"
 #include "file_player/file_player_history_rows.h"
 #include "file_player_fixture.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widget_grab.h"
 
 namespace file_player::testing {

@@ -2,7 +2,7 @@
 // clock: layouts and pages, the switch between files, handles, restart after the end,
 // multi-channel placement, progress, speed, hold-to-speed, seek and sound.
 #include "file_player_fixture.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace file_player::testing {
 namespace {

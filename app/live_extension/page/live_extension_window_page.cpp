@@ -22,7 +22,7 @@
 #include "shell/startup/process_exit.h"
 #include "shell/startup/root_view.h"
 #include "shell/startup/window_metrics.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "video_grid/video_layout_manager.h"
 #include "widgets/message_dialog/alert_dialog.h"
 #include "widgets/message_dialog/saved_position_conflict_dialog.h"

@@ -9,8 +9,8 @@
 #include "layout_geometry/layout_geometry.h"
 #include "logging/kq_log.h"
 #include "shell/startup/live_extension_launch_args.h"
-#include "shell/translations/app_translation_service.h"
-#include "shell/translations/tr.h"
+#include "translations/app_translation_service.h"
+#include "translations/tr.h"
 
 namespace live_extension {
 namespace {

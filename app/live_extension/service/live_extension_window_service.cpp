@@ -11,7 +11,7 @@
 #include "logging/kq_log.h"
 #include "pages/app_video_preview/sub_render_process.h"
 #include "shell/startup/live_extension_launch_args.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace live_extension {
 

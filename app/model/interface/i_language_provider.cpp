@@ -1,6 +1,6 @@
 #include "model/interface/i_language_provider.h"
 
-#include "shell/translations/app_translation_service.h"
+#include "translations/app_translation_service.h"
 
 namespace model {
 

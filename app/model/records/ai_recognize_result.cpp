@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "shell/translations/app_translation_service.h"
-#include "shell/translations/tr.h"
+#include "translations/app_translation_service.h"
+#include "translations/tr.h"
 
 namespace model {
 

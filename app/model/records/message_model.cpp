@@ -1,8 +1,8 @@
 #include "model/records/message_model.h"
 
 #include "model/records/date_time_text.h"
-#include "shell/translations/app_translation_service.h"
-#include "shell/translations/tr.h"
+#include "translations/app_translation_service.h"
+#include "translations/tr.h"
 
 namespace model {
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <string_view>
 
-#include "shell/translations/app_translation_service.h"
-#include "shell/translations/tr.h"
+#include "translations/app_translation_service.h"
+#include "translations/tr.h"
 
 namespace model {
 

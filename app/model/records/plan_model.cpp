@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "shell/translations/app_translation_service.h"
-#include "shell/translations/tr.h"
+#include "translations/app_translation_service.h"
+#include "translations/tr.h"
 
 namespace model {
 

@@ -4,7 +4,7 @@
 
 #include "model/interface/i_device_setting_provider.h"
 #include "pages/app_device_plan_common/plan_form.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/message_dialog/snack_messages.h"
 
 namespace pages {

@@ -9,7 +9,7 @@
 
 #include "core/coro.h"
 #include "pages/chrome/theme_access.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/message_dialog/navigator_dialog.h"
 
 namespace pages {

@@ -1,6 +1,6 @@
 #include "pages/app_action_plan/app_action_plan_state.h"
 
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace pages {
 

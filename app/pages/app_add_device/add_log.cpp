@@ -1,6 +1,6 @@
 #include "pages/app_add_device/add_log.h"
 
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/management/device_log_dialog.h"
 #include "widgets/message_dialog/message_dialog.h"
 

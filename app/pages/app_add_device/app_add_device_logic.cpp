@@ -6,11 +6,11 @@
 #include "model/interface/i_device_provider.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
-#include "shell/utils/app_local_utils.h"
 #include "pages/app_add_device/adding/add_results.h"
-#include "shell/translations/tr.h"
-#include "pages/app_add_device/found_devices.h"
 #include "pages/app_add_device/cammer_cell/add_list_cell_widget.h"
+#include "pages/app_add_device/found_devices.h"
+#include "shell/utils/app_local_utils.h"
+#include "translations/tr.h"
 #include "widgets/device_list/app_device_logic.h"
 
 namespace pages {

@@ -7,7 +7,7 @@
 
 #include "device/lan_search/search_result.h"
 #include "model/view_model/device_model.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace pages::app_add_device {
 namespace found_devices {

@@ -12,8 +12,8 @@
 #include "shell/startup/restart_app.h"
 #include "shell/startup/services/page_share_services.h"
 #include "shell/startup/services/startup_services.h"
-#include "shell/translations/tr.h"
 #include "stores/accounts_manager.h"
+#include "translations/tr.h"
 #include "widgets/message_dialog/snack_messages.h"
 
 namespace pages {

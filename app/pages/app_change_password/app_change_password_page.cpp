@@ -10,7 +10,7 @@
 #include "pages/app_change_password/change_password_views.h"
 #include "pages/chrome/dialog_page_title.h"
 #include "pages/chrome/theme_access.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace pages {
 

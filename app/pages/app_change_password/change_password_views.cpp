@@ -10,7 +10,7 @@
 #include "pages/app_change_password/app_change_password_state.h"
 #include "pages/app_change_password/change_password_roles.h"
 #include "pages/chrome/theme_access.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/device_list/views/loading_animations.h"
 
 namespace pages {

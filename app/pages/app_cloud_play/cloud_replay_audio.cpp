@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/coro.h"
-#include "shell/translations/tr.h"
 #include "pages/app_cloud_play/app_cloud_play_state.h"
 #include "player_binding/video_control_state.h"
+#include "translations/tr.h"
 
 namespace pages::cloud_play {
 

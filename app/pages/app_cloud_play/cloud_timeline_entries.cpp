@@ -12,7 +12,7 @@
 #include "model/records/message_model.h"
 #include "pages/app_cloud_play/cloud_message_detail.h"
 #include "pages/app_cloud_play/cloud_replay_values.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace pages::cloud_play {
 namespace {

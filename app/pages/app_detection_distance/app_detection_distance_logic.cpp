@@ -5,7 +5,7 @@
 #include "model/interface/i_device_setting_provider.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_detection_distance/app_detection_distance_args.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/message_dialog/snack_messages.h"
 
 namespace pages {

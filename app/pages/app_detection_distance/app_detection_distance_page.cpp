@@ -13,7 +13,7 @@
 #include "model/view_model/device_model.h"
 #include "pages/chrome/dialog_page_title.h"
 #include "pages/chrome/theme_access.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/device_list/views/view_assets.h"
 
 namespace pages {

@@ -16,8 +16,8 @@
 #include "model/view_model/device_model.h"
 #include "pages/app_device_health/health_rows.h"
 #include "pages/chrome/theme_access.h"
-#include "shell/translations/app_translation_service.h"
-#include "shell/translations/tr.h"
+#include "translations/app_translation_service.h"
+#include "translations/tr.h"
 #include "widgets/management/app_device_manage_state.h"
 
 namespace pages {

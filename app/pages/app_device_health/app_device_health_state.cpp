@@ -3,7 +3,7 @@
 #include "core/service_locator.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "shell/brand/app_global.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/management/app_device_manage_state.h"
 
 namespace pages {

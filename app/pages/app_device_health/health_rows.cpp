@@ -4,7 +4,7 @@
 
 #include "model/view_model/device_model.h"
 #include "pages/app_device_health/app_device_health_state.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace pages::health_rows {
 namespace {

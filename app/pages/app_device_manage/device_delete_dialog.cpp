@@ -6,7 +6,7 @@
 #include <array>
 
 #include "core/service_locator.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/device_list/views/view_assets.h"
 #include "widgets/message_dialog/dialog_look.h"
 

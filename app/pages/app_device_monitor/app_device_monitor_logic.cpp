@@ -14,8 +14,8 @@
 #include "model/view_model/device_model.h"
 #include "pages/app_detection_distance/app_detection_distance_config.h"
 #include "pages/app_doorbell_monitor_judge/app_doorbell_monitor_judge_config.h"
-#include "shell/translations/app_translation_service.h"
 #include "stores/label_store.h"
+#include "translations/app_translation_service.h"
 #include "widgets/management/app_device_manage_state.h"
 
 namespace pages {

@@ -9,7 +9,7 @@
 #include "model/interface/i_device_setting_provider.h"
 #include "model/records/small_feature_models.h"
 #include "model/view_model/device_model.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/message_dialog/alert_prompts.h"
 
 namespace pages {

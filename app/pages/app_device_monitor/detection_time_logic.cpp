@@ -7,8 +7,8 @@
 #include "model/view_model/device_model.h"
 #include "pages/app_device_plan_common/plan_type.h"
 #include "pages/app_device_plan_list/app_device_plan_list_args.h"
-#include "shell/translations/tr.h"
 #include "stores/device_manager.h"
+#include "translations/tr.h"
 #include "widgets/message_dialog/navigator_dialog.h"
 #include "widgets/message_dialog/snack_messages.h"
 

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "model/view_model/device_model.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace pages {
 

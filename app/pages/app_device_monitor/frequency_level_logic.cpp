@@ -5,7 +5,7 @@
 #include "model/view_model/device_model.h"
 #include "pages/app_device_working_mode/frequency_cell_logic.h"
 #include "pages/app_device_working_mode/motion_cell_logic.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/message_dialog/snack_messages.h"
 
 namespace pages {

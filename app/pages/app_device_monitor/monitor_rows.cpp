@@ -18,8 +18,8 @@
 #include "pages/app_device_monitor/detection_time_sheet.h"
 #include "pages/app_device_monitor/monitor_dialogs.h"
 #include "pages/chrome/theme_access.h"
-#include "shell/translations/app_translation_service.h"
-#include "shell/translations/tr.h"
+#include "translations/app_translation_service.h"
+#include "translations/tr.h"
 
 namespace pages {
 namespace monitor_rows {

@@ -7,7 +7,7 @@
 #include "model/interface/i_device_setting_provider.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_device_plan_common/plan_type.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/message_dialog/choice_sheet.h"
 #include "widgets/message_dialog/confirm_dialogs.h"
 #include "widgets/message_dialog/snack_messages.h"

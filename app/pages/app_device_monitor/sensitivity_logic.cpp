@@ -6,7 +6,7 @@
 #include "core/service_locator.h"
 #include "model/interface/i_device_setting_provider.h"
 #include "model/view_model/device_model.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/message_dialog/snack_messages.h"
 
 namespace pages {

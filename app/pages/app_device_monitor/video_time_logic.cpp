@@ -4,7 +4,7 @@
 #include "model/interface/i_device_setting_provider.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_device_working_mode/app_device_working_mode_logic.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/message_dialog/snack_messages.h"
 
 namespace pages {

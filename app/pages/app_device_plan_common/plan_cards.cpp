@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "shell/translations/app_translation_service.h"
+#include "translations/app_translation_service.h"
 
 namespace pages::plans {
 

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/message_dialog/navigator_dialog.h"
 
 namespace pages {

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "pages/login/ui_language.h"
-#include "shell/translations/app_translation_service.h"
-#include "shell/translations/tr.h"
+#include "translations/app_translation_service.h"
+#include "translations/tr.h"
 
 namespace pages::plans::WorkModePlanUtils {
 

@@ -9,10 +9,10 @@
 
 #include "core/coro.h"
 #include "core/overlay_messages.h"
-#include "pages/app_device_plan_edit/time_sheet.h"
 #include "pages/app_device_plan_common/plan_title_bar.h"
 #include "pages/app_device_plan_common/work_mode_plan_utils.h"
-#include "shell/translations/tr.h"
+#include "pages/app_device_plan_edit/time_sheet.h"
+#include "translations/tr.h"
 #include "widgets/message_dialog/navigator_dialog.h"
 
 namespace pages {

@@ -1,6 +1,6 @@
 #include "pages/app_device_plan_edit/app_device_plan_edit_state.h"
 
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace pages {
 

@@ -9,7 +9,7 @@
 #include "core/dialogs.h"
 #include "core/navigator.h"
 #include "pages/app_device_plan_common/plan_icons.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace pages {
 

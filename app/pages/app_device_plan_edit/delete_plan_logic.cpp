@@ -3,7 +3,7 @@
 #include "core/clock.h"
 #include "model/interface/i_device_setting_provider.h"
 #include "pages/app_device_plan_common/work_mode_plan_utils.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/message_dialog/snack_messages.h"
 
 namespace pages {

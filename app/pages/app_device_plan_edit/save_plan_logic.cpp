@@ -3,7 +3,7 @@
 #include "model/interface/i_device_setting_provider.h"
 #include "pages/app_device_plan_common/plan_form.h"
 #include "pages/app_device_plan_common/work_mode_plan_utils.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/message_dialog/alert_prompts.h"
 #include "widgets/message_dialog/snack_messages.h"
 

@@ -10,7 +10,7 @@
 #include "core/navigator.h"
 #include "model/records/plan_model.h"
 #include "pages/app_device_plan_edit/start_end_logic.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace pages {
 

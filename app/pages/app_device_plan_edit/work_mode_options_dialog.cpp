@@ -10,7 +10,7 @@
 #include "core/dialogs.h"
 #include "core/navigator.h"
 #include "pages/chrome/theme_access.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace pages {
 

@@ -8,7 +8,7 @@
 #include "model/interface/i_device_setting_provider.h"
 #include "pages/app_doorbell_time_space/app_doorbell_time_space_args.h"
 #include "pages/app_doorbell_time_space/app_doorbell_time_space_config.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/message_dialog/navigator_dialog.h"
 #include "widgets/message_dialog/snack_messages.h"
 

@@ -4,10 +4,10 @@
 #include <QVBoxLayout>
 
 #include "core/navigator.h"
+#include "pages/app_device_plan_common/plan_title_bar.h"
 #include "pages/app_device_plan_list/plan_list_rules.h"
 #include "pages/app_device_plan_list/plan_list_views.h"
-#include "pages/app_device_plan_common/plan_title_bar.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace pages {
 

@@ -1,6 +1,6 @@
 #include "pages/app_device_plan_list/app_device_plan_list_state.h"
 
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace pages {
 

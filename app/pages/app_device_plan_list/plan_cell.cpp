@@ -8,8 +8,8 @@
 
 #include "pages/app_device_plan_common/plan_cards.h"
 #include "pages/app_device_plan_list/plan_list_roles.h"
-#include "shell/translations/app_translation_service.h"
-#include "shell/translations/tr.h"
+#include "translations/app_translation_service.h"
+#include "translations/tr.h"
 
 namespace pages::plans {
 

@@ -1,6 +1,6 @@
 #include "pages/app_device_plan_list/plan_list_rules.h"
 
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace pages::plans {
 

@@ -10,7 +10,7 @@
 #include "pages/app_device_plan_list/plan_cell.h"
 #include "pages/app_device_plan_list/plan_list_roles.h"
 #include "pages/app_device_plan_list/plan_list_rules.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace pages {
 

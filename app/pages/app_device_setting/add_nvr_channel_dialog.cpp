@@ -13,7 +13,7 @@
 #include "pages/app_device_setting/nvr_channel_list_logic.h"
 #include "pages/app_device_setting/nvr_channel_pictures.h"
 #include "pages/app_device_setting/setting_cell_view.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "video_grid/marquee_widget.h"
 #include "widgets/device_list/views/view_assets.h"
 #include "widgets/message_dialog/dialog_look.h"

@@ -2,7 +2,7 @@
 
 #include "core/service_locator.h"
 #include "model/view_model/device_model.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/management/app_device_manage_state.h"
 
 namespace pages {

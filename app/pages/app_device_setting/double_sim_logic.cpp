@@ -11,7 +11,7 @@
 #include "model/view_model/device_model.h"
 #include "pages/app_device_setting/device_wifi_logic.h"
 #include "pages/app_device_setting/setting_cell_support.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/message_dialog/confirm_dialogs.h"
 #include "widgets/message_dialog/message_dialog.h"
 

@@ -8,7 +8,7 @@
 #include "pages/app_device_setting/device_setting_selection.h"
 #include "pages/app_device_setting/setting_cell_support.h"
 #include "services/notifications/desktop_notification_service.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace pages {
 

@@ -13,10 +13,10 @@
 #include "model/view_model/device_model.h"
 #include "pages/app_device_setting/app_device_setting_logic.h"
 #include "pages/app_device_setting/device_setting_selection.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/device_list/views/view_assets.h"
-#include "widgets/message_dialog/dialog_look.h"
 #include "widgets/management/app_device_manage_state.h"
+#include "widgets/message_dialog/dialog_look.h"
 
 namespace pages {
 namespace {

@@ -17,7 +17,7 @@
 #include "model/view_model/device_model.h"
 #include "pages/app_device_setting/firmware_upgrade_start.h"
 #include "shell/brand/app_global.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "video_grid/marquee_widget.h"
 #include "widgets/device_list/views/view_assets.h"
 #include "widgets/message_dialog/dialog_look.h"

@@ -8,17 +8,17 @@
 #include <memory>
 
 #include "core/coro.h"
+#include "core/overlay_messages.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_device_setting/app_device_setting_logic.h"
 #include "pages/app_device_setting/sim_switch_dialog.h"
 #include "pages/app_device_setting/wifi_setting_dialog.h"
-#include "core/overlay_messages.h"
+#include "translations/tr.h"
 #include "widgets/device_list/views/loading_animations.h"
-#include "widgets/message_dialog/dialog_look.h"
-#include "shell/translations/tr.h"
 #include "widgets/device_list/views/view_assets.h"
 #include "widgets/management/app_device_manage_state.h"
+#include "widgets/message_dialog/dialog_look.h"
 
 namespace pages {
 namespace network_settings_section {

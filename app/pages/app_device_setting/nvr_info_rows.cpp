@@ -15,7 +15,7 @@
 #include "pages/app_device_setting/app_device_setting_logic.h"
 #include "pages/app_device_setting/nvr_section_look.h"
 #include "pages/app_device_setting/wifi_setting_dialog.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "video_grid/marquee_widget.h"
 #include "widgets/device_list/views/device_network_mode_icon.h"
 #include "widgets/device_list/views/view_assets.h"

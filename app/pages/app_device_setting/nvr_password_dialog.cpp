@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "core/coro.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/device_list/views/view_assets.h"
 #include "widgets/message_dialog/dialog_look.h"
 

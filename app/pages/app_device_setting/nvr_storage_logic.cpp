@@ -9,7 +9,7 @@
 #include "model/view_model/device_model.h"
 #include "pages/app_device_setting/app_device_setting_logic.h"
 #include "pages/app_device_setting/setting_cell_support.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace pages {
 namespace {

@@ -16,7 +16,7 @@
 #include "pages/app_device_setting/app_device_setting_logic.h"
 #include "pages/app_device_setting/nvr_password_dialog.h"
 #include "pages/app_device_setting/nvr_section_look.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/device_list/views/view_assets.h"
 #include "widgets/message_dialog/alert_dialog.h"
 

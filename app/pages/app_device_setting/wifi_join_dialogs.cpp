@@ -13,7 +13,7 @@
 #include "core/coro.h"
 #include "core/overlay_messages.h"
 #include "pages/app_device_setting/device_wifi_logic.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/device_list/views/view_assets.h"
 #include "widgets/message_dialog/dialog_look.h"
 

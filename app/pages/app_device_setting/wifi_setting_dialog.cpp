@@ -16,7 +16,7 @@
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_device_setting/wifi_join_dialogs.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/device_list/views/loading_animations.h"
 #include "widgets/device_list/views/view_assets.h"
 #include "widgets/message_dialog/dialog_look.h"

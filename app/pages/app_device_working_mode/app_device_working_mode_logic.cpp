@@ -4,12 +4,12 @@
 #include "core/service_locator.h"
 #include "model/interface/i_device_setting_provider.h"
 #include "model/interface/i_user_provider.h"
-#include "model/records/user_model.h"
 #include "model/pc_utils/device_desktop_model.h"
+#include "model/records/user_model.h"
 #include "model/view_model/device_model.h"
-#include "shell/translations/tr.h"
 #include "stores/device_manager.h"
 #include "stores/label_store.h"
+#include "translations/tr.h"
 #include "widgets/management/app_device_manage_state.h"
 
 namespace pages {

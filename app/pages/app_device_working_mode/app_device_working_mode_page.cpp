@@ -12,7 +12,7 @@
 #include "pages/app_device_working_mode/mode_cards.h"
 #include "pages/app_device_working_mode/working_mode_layout.h"
 #include "pages/chrome/theme_access.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/device_list/views/view_assets.h"
 #include "widgets/management/app_device_manage_state.h"
 

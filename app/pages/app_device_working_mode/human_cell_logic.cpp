@@ -6,7 +6,7 @@
 #include "model/view_model/device_model.h"
 #include "pages/app_device_plan_common/plan_type.h"
 #include "pages/app_device_working_mode/app_device_working_mode_state.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/message_dialog/confirm_dialogs.h"
 
 namespace pages {

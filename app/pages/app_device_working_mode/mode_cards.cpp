@@ -12,8 +12,8 @@
 #include "pages/app_device_working_mode/mode_card.h"
 #include "pages/app_device_working_mode/mode_plan_cell_logic.h"
 #include "pages/chrome/theme_access.h"
-#include "shell/translations/app_translation_service.h"
-#include "shell/translations/tr.h"
+#include "translations/app_translation_service.h"
+#include "translations/tr.h"
 
 namespace pages {
 namespace mode_cards {

@@ -11,7 +11,7 @@
 #include "pages/app_device_plan_common/work_mode_plan_utils.h"
 #include "pages/app_device_plan_list/app_device_plan_list_args.h"
 #include "pages/app_device_working_mode/app_device_working_mode_state.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/message_dialog/alert_prompts.h"
 #include "widgets/message_dialog/navigator_dialog.h"
 #include "widgets/message_dialog/snack_messages.h"

@@ -19,7 +19,7 @@
 #include "pages/app_device_plan_common/plan_icons.h"
 #include "pages/chrome/dialog_page_title.h"
 #include "pages/chrome/theme_access.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/message_dialog/snack_messages.h"
 
 namespace pages {

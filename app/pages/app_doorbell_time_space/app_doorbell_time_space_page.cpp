@@ -7,7 +7,7 @@
 #include "pages/app_doorbell_time_space/space_cell.h"
 #include "pages/chrome/dialog_page_title.h"
 #include "pages/chrome/theme_access.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace pages {
 

@@ -7,8 +7,8 @@
 #include "pages/app_language_setting/language_table.h"
 #include "platform/user_manager.h"
 #include "shell/startup/startup_locale.h"
-#include "shell/translations/app_translation_service.h"
-#include "shell/translations/tr.h"
+#include "translations/app_translation_service.h"
+#include "translations/tr.h"
 #include "widgets/device_list/app_device_logic.h"
 #include "widgets/message_dialog/snack_messages.h"
 

@@ -14,7 +14,7 @@
 #include "pages/app_language_setting/app_language_setting_state.h"
 #include "pages/app_language_setting/language_roles.h"
 #include "shell/startup/ui_language_change.h"
-#include "shell/translations/ui_locale.h"
+#include "translations/ui_locale.h"
 
 namespace pages {
 

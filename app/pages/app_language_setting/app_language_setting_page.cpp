@@ -12,7 +12,7 @@
 #include "pages/app_language_setting/language_views.h"
 #include "pages/chrome/dialog_page_title.h"
 #include "pages/chrome/theme_access.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace pages {
 

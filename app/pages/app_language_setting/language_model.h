@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/rx.h"
-#include "shell/translations/ui_locale.h"
+#include "translations/ui_locale.h"
 
 namespace pages {
 

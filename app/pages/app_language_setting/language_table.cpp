@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "shell/startup/locale_resolution.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace pages::language_table {
 

@@ -12,7 +12,7 @@
 
 #include "pages/app_language_setting/language_model.h"
 #include "shell/startup/ui_language_change.h"
-#include "shell/translations/ui_locale.h"
+#include "translations/ui_locale.h"
 
 namespace pages::language_table {
 

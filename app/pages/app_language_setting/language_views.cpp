@@ -13,7 +13,7 @@
 #include "pages/app_language_setting/app_language_setting_logic.h"
 #include "pages/app_language_setting/language_model.h"
 #include "pages/chrome/theme_access.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace pages {
 

@@ -2,7 +2,7 @@
 
 #include "pages/app_change_password/app_change_password_config.h"
 #include "pages/app_system_settings/question_dialog.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/message_dialog/navigator_dialog.h"
 
 namespace pages {

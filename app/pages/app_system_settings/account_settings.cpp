@@ -13,11 +13,11 @@
 #include "model/interface/i_user_provider.h"
 #include "pages/app_system_settings/avatar_rules.h"
 #include "pages/app_system_settings/basic_settings.h"
+#include "pages/app_system_settings/busy_scope.h"
 #include "platform/user_manager.h"
 #include "services/export_path/native_export_path_bridge.h"
-#include "pages/app_system_settings/busy_scope.h"
-#include "shell/translations/tr.h"
 #include "stores/accounts_manager.h"
+#include "translations/tr.h"
 
 namespace pages {
 

@@ -1,7 +1,7 @@
 #include "pages/app_system_settings/ai_command_dialogs.h"
 
 #include "pages/app_system_settings/question_dialog.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace pages {
 

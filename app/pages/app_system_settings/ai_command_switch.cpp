@@ -6,7 +6,7 @@
 #include "logging/kq_log.h"
 #include "pages/app_system_settings/busy_scope.h"
 #include "shell/startup/services/ai_command_service.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace pages {
 

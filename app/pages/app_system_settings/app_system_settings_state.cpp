@@ -1,6 +1,6 @@
 #include "pages/app_system_settings/app_system_settings_state.h"
 
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace pages {
 

@@ -15,7 +15,7 @@
 #include "core/navigator.h"
 #include "core/overlay_messages.h"
 #include "pages/app_system_settings/question_dialog.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace pages {
 

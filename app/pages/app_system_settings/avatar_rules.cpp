@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QImageWriter>
 
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace pages::system_settings {
 

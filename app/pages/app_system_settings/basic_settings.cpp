@@ -12,7 +12,7 @@
 #include "pages/app_system_settings/language_names.h"
 #include "pages/app_system_settings/wideview_logic.h"
 #include "platform/user_manager.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace pages {
 

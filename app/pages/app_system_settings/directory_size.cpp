@@ -7,7 +7,7 @@
 
 #include "pages/app_system_settings/storage_texts.h"
 #include "services/pool_task.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace pages::system_settings {
 

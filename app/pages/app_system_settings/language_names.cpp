@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace pages::system_settings {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/translations/ui_locale.h"
+#include "translations/ui_locale.h"
 
 namespace pages::system_settings {
 

@@ -10,7 +10,7 @@
 #include "core/navigator.h"
 #include "pages/app_system_settings/question_dialog.h"
 #include "pages/app_system_settings/storage_texts.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/message_dialog/message_dialog.h"
 
 namespace pages {

@@ -12,7 +12,7 @@
 #include "pages/app_system_settings/storage_texts.h"
 #include "platform/user_manager.h"
 #include "services/storage/app_storage_directory_mapper.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace pages {
 

@@ -6,7 +6,7 @@
 #include "logging/kq_log.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "pages/services/page_controls.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/device_list/app_device_logic.h"
 
 namespace pages::system_settings {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace pages::system_settings {
 

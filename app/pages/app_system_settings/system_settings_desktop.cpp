@@ -8,7 +8,7 @@
 #include "services/store/store_update_service.h"
 #include "shell/brand/app_global.h"
 #include "shell/startup/services/startup_services.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace pages {
 

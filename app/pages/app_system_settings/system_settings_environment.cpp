@@ -12,7 +12,7 @@
 #include "shell/startup/cross_platform_paths.h"
 #include "shell/startup/process_places.h"
 #include "shell/startup/services/startup_services.h"
-#include "shell/translations/app_translation_service.h"
+#include "translations/app_translation_service.h"
 
 namespace pages {
 

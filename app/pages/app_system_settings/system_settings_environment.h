@@ -14,7 +14,7 @@
 #include "pages/app_system_settings/avatar_dialogs.h"
 #include "pages/app_system_settings/storage_dialogs.h"
 #include "pages/app_system_settings/system_settings_desktop.h"
-#include "shell/translations/ui_locale.h"
+#include "translations/ui_locale.h"
 
 namespace core {
 class KvStore;

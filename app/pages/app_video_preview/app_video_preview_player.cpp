@@ -8,8 +8,8 @@
 #include "pages/app_video_preview/app_video_preview_logic.h"
 #include "player_binding/app_player_desktop.h"
 #include "player_binding/player_event_channels.h"
-#include "shell/translations/tr.h"
 #include "shell/startup/main_player_start.h"
+#include "translations/tr.h"
 #include "widgets/services/device_video_sync_service.h"
 
 namespace pages {

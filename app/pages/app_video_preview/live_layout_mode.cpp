@@ -5,7 +5,7 @@
 
 #include "layout_geometry/layout_geometry.h"
 #include "pages/app_video_preview/live_cell_records.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace pages {
 namespace live_layout_mode {

@@ -11,7 +11,7 @@
 #include "pages/app_video_preview/render_pipe_server.h"
 #include "pages/app_video_preview/sub_render_process.h"
 #include "player_binding/player_event_channels.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace pages {
 

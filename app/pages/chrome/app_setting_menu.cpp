@@ -25,8 +25,8 @@
 #include "shell/startup/await_within.h"
 #include "shell/startup/restart_app.h"
 #include "shell/startup/services/startup_services.h"
-#include "shell/translations/tr.h"
 #include "stores/preferences.h"
+#include "translations/tr.h"
 
 namespace pages {
 namespace {

@@ -8,7 +8,7 @@
 #include "core/overlay_messages.h"
 #include "core/service_locator.h"
 #include "pages/services/main_window_services.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace pages {
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/texture_view.h"
 #include "pages/chrome/fullscreen_controller.h"
 #include "pages/services/texture_source.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/controls/toolbar_icon_button.h"
 #include "widgets/controls/toolbar_look.h"
 

@@ -16,7 +16,7 @@
 #include "pages/home/bottom_bar.h"
 #include "shell/brand/app_global.h"
 #include "shell/startup/app_pages.h"
-#include "shell/translations/app_translation_service.h"
+#include "translations/app_translation_service.h"
 
 namespace pages {
 

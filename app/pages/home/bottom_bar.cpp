@@ -11,7 +11,7 @@
 #include "pages/chrome/theme_access.h"
 #include "pages/home/app_home_logic.h"
 #include "pages/home/tab_icons.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace pages {
 namespace {

@@ -14,10 +14,10 @@
 #include "shell/regions/country_name_utils.h"
 #include "shell/startup/client_configuration.h"
 #include "shell/startup/window_state_manager.h"
-#include "shell/translations/app_translation_service.h"
-#include "shell/translations/tr.h"
 #include "stores/device_manager.h"
 #include "stores/preferences.h"
+#include "translations/app_translation_service.h"
+#include "translations/tr.h"
 
 namespace pages {
 

@@ -27,10 +27,10 @@
 #include "pages/login/ui_language.h"
 #include "pages/login/widgets/floating_polygons.h"
 #include "shell/brand/app_global.h"
+#include "shell/regions/country_name_utils.h"
 #include "shell/startup/app_pages.h"
 #include "shell/startup/window_state_manager.h"
-#include "shell/regions/country_name_utils.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace pages {
 

@@ -12,10 +12,10 @@
 #include "shell/brand/app_global.h"
 #include "shell/startup/services/startup_services.h"
 #include "shell/startup/window_state_manager.h"
-#include "shell/translations/tr.h"
 #include "stores/accounts_manager.h"
 #include "stores/config_manager.h"
 #include "stores/preferences.h"
+#include "translations/tr.h"
 
 namespace pages {
 

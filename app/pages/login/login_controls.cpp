@@ -9,11 +9,11 @@
 #include <QToolButton>
 
 #include "core/coro.h"
+#include "pages/chrome/text_marquee.h"
 #include "pages/chrome/theme_access.h"
 #include "pages/login/ui_language.h"
-#include "pages/chrome/text_marquee.h"
 #include "shell/regions/country_name_utils.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace pages {
 

@@ -5,13 +5,13 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "pages/chrome/text_marquee.h"
 #include "pages/chrome/theme_access.h"
 #include "pages/login/login_geometry_shared.h"
 #include "pages/login/ui_language.h"
 #include "pages/login/widgets/floating_polygons.h"
-#include "pages/chrome/text_marquee.h"
 #include "shell/brand/app_global.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace pages {
 

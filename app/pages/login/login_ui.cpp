@@ -8,7 +8,7 @@
 #include "pages/login/login_dialogs.h"
 #include "pages/zone/country_dialog.h"
 #include "shell/startup/process_exit.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/message_dialog/registration_tips_dialog.h"
 #include "widgets/message_dialog/snack_messages.h"
 

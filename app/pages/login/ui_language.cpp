@@ -2,8 +2,8 @@
 
 #include <QLocale>
 
-#include "shell/translations/app_translation_service.h"
-#include "shell/translations/ui_locale.h"
+#include "translations/app_translation_service.h"
+#include "translations/ui_locale.h"
 
 namespace pages {
 

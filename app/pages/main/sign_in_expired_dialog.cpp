@@ -10,7 +10,7 @@
 
 #include "core/service_locator.h"
 #include "pages/chrome/theme_access.h"
-#include "shell/translations/app_translation_service.h"
+#include "translations/app_translation_service.h"
 
 namespace pages {
 namespace {

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/coro.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/controls/custom_check_box.h"
 #include "widgets/device_list/views/view_assets.h"
 #include "widgets/message_dialog/dialog_look.h"

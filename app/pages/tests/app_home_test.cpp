@@ -24,13 +24,13 @@
 #include "pages/home/app_home_logic.h"
 #include "pages/home/app_home_page.h"
 #include "pages/home/bottom_bar.h"
-#include "widgets/services/device_video_sync_service.h"
 #include "pages/services/page_controls.h"
 #include "pages_test_support.h"
 #include "shell/startup/app_stores.h"
-#include "shell/translations/app_translation_service.h"
 #include "stores/preferences.h"
+#include "translations/app_translation_service.h"
 #include "widget_grab.h"
+#include "widgets/services/device_video_sync_service.h"
 
 namespace pages {
 namespace home_test {

@@ -10,7 +10,7 @@
 #include "await_task.h"
 #include "dialog_world.h"
 #include "pages/services/desktop_dialogs.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/controls/custom_check_box.h"
 
 namespace pages {

@@ -10,7 +10,7 @@
 #include "pages/app_device_plan_list/app_device_plan_list_logic.h"
 #include "pages/app_device_plan_list/plan_cell.h"
 #include "pages/app_device_plan_list/plan_list_views.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace pages {
 namespace {

@@ -9,7 +9,7 @@
 #include "await_task.h"
 #include "dialog_world.h"
 #include "pages/app_system_settings/storage_dialogs.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace pages {
 namespace {

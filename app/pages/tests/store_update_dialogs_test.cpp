@@ -12,7 +12,7 @@
 #include "dialog_world.h"
 #include "pages/services/store_update_dialogs.h"
 #include "services/store/store_update_service.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace pages {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "pages/app_device_plan_common/work_mode_plan_utils.h"
-#include "shell/translations/app_translation_service.h"
+#include "translations/app_translation_service.h"
 
 namespace pages::plans {
 namespace {

@@ -7,7 +7,7 @@
 #include "pages/zone/phone_country_code_entity.h"
 #include "shell/brand/app_global.h"
 #include "shell/regions/country_name_utils.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace pages {
 

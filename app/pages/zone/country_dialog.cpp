@@ -18,8 +18,8 @@
 #include "pages/chrome/theme_access.h"
 #include "pages/login/ui_language.h"
 #include "shell/brand/app_global.h"
-#include "shell/translations/app_translation_service.h"
-#include "shell/translations/tr.h"
+#include "translations/app_translation_service.h"
+#include "translations/tr.h"
 
 namespace pages {
 

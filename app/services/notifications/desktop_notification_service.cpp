@@ -23,10 +23,10 @@
 #include "shell/brand/app_global.h"
 #include "shell/startup/app_startup.h"
 #include "shell/startup/startup_window.h"
-#include "shell/translations/app_translation_service.h"
 #include "stores/device_manager.h"
 #include "stores/device_rebind_history_manager.h"
 #include "stores/preferences.h"
+#include "translations/app_translation_service.h"
 
 namespace services {
 

@@ -4,7 +4,7 @@
 
 #include "model/providers/messages/message_detail.h"
 #include "model/records/message_model.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace services {
 

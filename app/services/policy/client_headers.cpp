@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "shell/translations/ui_locale.h"
+#include "translations/ui_locale.h"
 
 namespace services {
 

@@ -7,7 +7,7 @@
 #include <cctype>
 #include <nlohmann/json.hpp>
 
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace services {
 

@@ -15,8 +15,8 @@
 #include "shell/startup/port_lock_manager.h"
 #include "shell/startup/process_exit.h"
 #include "shell/startup/services/startup_services.h"
-#include "shell/translations/app_translation_service.h"
 #include "stores/preferences.h"
+#include "translations/app_translation_service.h"
 
 namespace services {
 

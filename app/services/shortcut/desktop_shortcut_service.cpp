@@ -13,8 +13,8 @@
 #include "platform/platform_messenger.h"
 #include "shell/brand/app_global.h"
 #include "shell/startup/app_stores.h"
-#include "shell/translations/tr.h"
-#include "shell/translations/ui_locale.h"
+#include "translations/tr.h"
+#include "translations/ui_locale.h"
 
 namespace services {
 

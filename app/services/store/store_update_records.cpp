@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace services::store_update {
 namespace {

@@ -22,7 +22,7 @@
 #include "shell/startup/process_exit.h"
 #include "shell/startup/services/startup_services.h"
 #include "shell/startup/system_dialog.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace services {
 namespace {

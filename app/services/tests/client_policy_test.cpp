@@ -14,7 +14,7 @@
 #include "core/fake_clock.h"
 #include "services/policy/client_policy_service.h"
 #include "shell/startup/process_exit.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace services {
 namespace {

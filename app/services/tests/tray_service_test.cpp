@@ -15,7 +15,7 @@
 #include "dbus_stand_ins.h"
 #include "services/tray/tray_icon_table.h"
 #include "services/tray/tray_window_service.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace services {
 namespace {

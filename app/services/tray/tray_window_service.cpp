@@ -15,9 +15,9 @@
 #include "shell/startup/app_startup.h"
 #include "shell/startup/app_stores.h"
 #include "shell/startup/startup_window.h"
-#include "shell/translations/app_translation_service.h"
-#include "shell/translations/tr.h"
-#include "shell/translations/ui_locale.h"
+#include "translations/app_translation_service.h"
+#include "translations/tr.h"
+#include "translations/ui_locale.h"
 
 namespace services {
 

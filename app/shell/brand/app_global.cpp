@@ -7,7 +7,7 @@
 #include "core/service_locator.h"
 #include "shell/brand/app_theme_controller.h"
 #include "shell/brand/brand_table.h"
-#include "shell/translations/app_translation_service.h"
+#include "translations/app_translation_service.h"
 
 #ifndef CORVANE_PRODUCT_NAME
 #define CORVANE_PRODUCT_NAME "Corvane Durud"

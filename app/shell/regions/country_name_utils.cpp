@@ -3,8 +3,8 @@
 #include <map>
 #include <string_view>
 
-#include "shell/translations/app_translation_service.h"
-#include "shell/translations/ui_locale.h"
+#include "translations/app_translation_service.h"
+#include "translations/ui_locale.h"
 
 namespace shell {
 namespace {

@@ -9,7 +9,7 @@
 #include "shell/brand/app_global.h"
 #include "shell/startup/cross_platform_paths.h"
 #include "shell/startup/system_dialog.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace shell {
 namespace {

@@ -6,8 +6,8 @@
 #include "shell/startup/app_startup.h"
 #include "shell/startup/startup_window.h"
 #include "shell/startup/system_dialog.h"
-#include "shell/translations/app_translation_service.h"
-#include "shell/translations/tr.h"
+#include "translations/app_translation_service.h"
+#include "translations/tr.h"
 
 namespace shell {
 namespace {

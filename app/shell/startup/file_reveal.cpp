@@ -11,7 +11,7 @@
 #include "core/overlay_messages.h"
 #include "logging/kq_log.h"
 #include "shell/startup/cross_platform_paths.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace shell {
 namespace {

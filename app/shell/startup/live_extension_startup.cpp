@@ -11,8 +11,8 @@
 #include "shell/startup/startup_locale.h"
 #include "shell/startup/startup_run.h"
 #include "shell/startup/startup_steps.h"
-#include "shell/translations/app_translation_service.h"
-#include "shell/translations/tr.h"
+#include "translations/app_translation_service.h"
+#include "translations/tr.h"
 
 namespace shell {
 namespace {

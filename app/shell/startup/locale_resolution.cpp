@@ -8,7 +8,7 @@
 #include "shell/startup/console.h"
 #include "shell/startup/language_provider.h"
 #include "shell/startup/startup_locale.h"
-#include "shell/translations/app_translation_service.h"
+#include "translations/app_translation_service.h"
 
 namespace shell {
 namespace {

@@ -20,7 +20,7 @@
 #include "shell/startup/startup_run.h"
 #include "shell/startup/startup_steps.h"
 #include "shell/startup/system_dialog.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace shell {
 namespace {

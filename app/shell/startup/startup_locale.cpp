@@ -9,7 +9,7 @@
 #include "logging/kq_log.h"
 #include "shell/startup/language_provider.h"
 #include "shell/startup/language_sync_storage.h"
-#include "shell/translations/app_translation_service.h"
+#include "translations/app_translation_service.h"
 
 namespace shell {
 namespace {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "shell/translations/ui_locale.h"
+#include "translations/ui_locale.h"
 
 namespace shell {
 

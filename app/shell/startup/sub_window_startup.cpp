@@ -13,7 +13,7 @@
 #include "shell/startup/startup_locale.h"
 #include "shell/startup/startup_run.h"
 #include "shell/startup/startup_steps.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace shell {
 namespace {

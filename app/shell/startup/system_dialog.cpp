@@ -8,7 +8,7 @@
 
 #include "core/dialogs.h"
 #include "shell/startup/console.h"
-#include "shell/translations/app_translation_service.h"
+#include "translations/app_translation_service.h"
 
 namespace shell {
 namespace {

@@ -12,7 +12,7 @@
 #include "shell/startup/language_sync_storage.h"
 #include "shell/startup/services/live_extension_window_service.h"
 #include "shell/startup/services/startup_services.h"
-#include "shell/translations/app_translation_service.h"
+#include "translations/app_translation_service.h"
 
 namespace shell {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/translations/ui_locale.h"
+#include "translations/ui_locale.h"
 
 namespace shell {
 

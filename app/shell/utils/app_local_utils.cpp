@@ -9,8 +9,8 @@
 #include "logging/kq_log.h"
 #include "model/interface/i_user_provider.h"
 #include "model/records/user_model.h"
-#include "shell/translations/app_translation_service.h"
-#include "shell/translations/ui_locale.h"
+#include "translations/app_translation_service.h"
+#include "translations/ui_locale.h"
 
 namespace shell {
 namespace {

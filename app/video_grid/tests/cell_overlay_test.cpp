@@ -10,8 +10,8 @@
 #include <QTest>
 
 #include "core/fake_clock.h"
-#include "shell/translations/app_translation_service.h"
-#include "shell/translations/tr.h"
+#include "translations/app_translation_service.h"
+#include "translations/tr.h"
 #include "video_grid/marquee_widget.h"
 #include "video_grid/video_cell.h"
 #include "video_grid/video_grid_demo.h"

@@ -2,8 +2,8 @@
 
 #include <QGridLayout>
 
-#include "shell/translations/app_translation_service.h"
-#include "shell/translations/tr.h"
+#include "translations/app_translation_service.h"
+#include "translations/tr.h"
 #include "widgets/controls/material_colours.h"
 #include "widgets/device_list/views/view_assets.h"
 

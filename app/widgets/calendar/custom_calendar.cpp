@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/clock.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/calendar/calendar_views.h"
 #include "widgets/controls/toolbar_icons.h"
 #include "widgets/device_list/views/view_assets.h"

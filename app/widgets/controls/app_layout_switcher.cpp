@@ -6,7 +6,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/controls/timed_tooltip.h"
 #include "widgets/controls/toolbar_icon_button.h"
 #include "widgets/controls/toolbar_icons.h"

@@ -3,7 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/device_list/views/loading_animations.h"
 #include "widgets/device_list/views/view_assets.h"
 

@@ -1,6 +1,6 @@
 #include "widgets/controls/video_ui_visibility_button.h"
 
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/controls/toolbar_look.h"
 
 namespace widgets {

@@ -1,5 +1,5 @@
+#include "translations/tr.h"
 #include "widgets/device_list/device_filter.h"
-#include "shell/translations/tr.h"
 
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"

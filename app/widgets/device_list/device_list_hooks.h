@@ -5,7 +5,7 @@
 #include <QCoroTask>
 #include <functional>
 #include <string>
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace widgets {
 

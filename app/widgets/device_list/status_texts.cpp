@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace widgets::status_texts {
 namespace {

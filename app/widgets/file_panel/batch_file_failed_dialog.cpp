@@ -1,6 +1,6 @@
 #include "widgets/file_panel/batch_file_failed_dialog.h"
 
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/file_panel/file_panel_names.h"
 #include "widgets/message_dialog/alert_dialog.h"
 

@@ -8,7 +8,7 @@
 #include "core/coro.h"
 #include "logging/kq_log.h"
 #include "model/view_model/device_model.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/file_panel/file_panel_names.h"
 #include "widgets/file_panel/file_panel_texts.h"
 

@@ -1,7 +1,7 @@
 #include "widgets/file_panel/file_panel_header_buttons.h"
 
 #include "core/coro.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace widgets {
 

@@ -6,7 +6,7 @@
 #include "core/clock.h"
 #include "core/coro.h"
 #include "model/view_model/device_model.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/file_panel/file_panel_names.h"
 
 namespace widgets {

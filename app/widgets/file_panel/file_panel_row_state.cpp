@@ -1,6 +1,6 @@
 #include "widgets/file_panel/file_panel_row_state.h"
 
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/file_panel/file_panel_names.h"
 #include "widgets/file_panel/file_panel_texts.h"
 

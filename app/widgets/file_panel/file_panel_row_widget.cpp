@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/coro.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "video_grid/marquee_widget.h"
 #include "widgets/device_list/views/loading_animations.h"
 #include "widgets/device_list/views/view_assets.h"

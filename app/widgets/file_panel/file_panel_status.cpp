@@ -4,7 +4,7 @@
 
 #include "model/view_model/device_model.h"
 #include "player_binding/video_control_state.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/file_panel/file_panel_names.h"
 
 namespace widgets {

@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace widgets::file_panel_texts {
 

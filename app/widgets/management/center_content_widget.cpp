@@ -9,7 +9,7 @@
 
 #include "core/language_follower.h"
 #include "core/layout_swap.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/device_list/views/hover_list_item.h"
 #include "widgets/device_list/views/loading_animations.h"
 #include "widgets/device_list/views/view_assets.h"

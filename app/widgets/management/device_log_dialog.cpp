@@ -15,7 +15,7 @@
 #include "core/clock.h"
 #include "core/coro.h"
 #include "core/dialogs.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/controls/material_colours.h"
 #include "widgets/device_list/views/view_assets.h"
 #include "widgets/management/fitted_scroll_area.h"

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "model/view_model/device_model.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/management/app_device_manage_state.h"
 
 namespace widgets {

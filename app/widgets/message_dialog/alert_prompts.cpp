@@ -6,8 +6,8 @@
 #include <QVBoxLayout>
 #include <iterator>
 
-#include "shell/translations/app_translation_service.h"
-#include "shell/translations/tr.h"
+#include "translations/app_translation_service.h"
+#include "translations/tr.h"
 #include "widgets/device_list/views/view_assets.h"
 #include "widgets/message_dialog/dialog_look.h"
 #include "widgets/message_dialog/message_dialog.h"

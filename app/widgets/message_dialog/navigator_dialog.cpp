@@ -8,7 +8,7 @@
 #include "core/dialogs.h"
 #include "core/navigator.h"
 #include "core/overlay_messages.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/device_list/views/view_assets.h"
 #include "widgets/message_dialog/dialog_look.h"
 #include "widgets/message_dialog/message_dialog.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/services/play_types.h"
 
 namespace widgets {

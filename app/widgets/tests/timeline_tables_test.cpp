@@ -5,7 +5,7 @@
 #include "core/fake_clock.h"
 #include "model/providers/messages/message_detail.h"
 #include "model/records/message_model.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/timeline/record_file_timeline.h"
 #include "widgets/timeline/replay_file_panel_refresh_policy.h"
 #include "widgets/timeline/replay_progress.h"

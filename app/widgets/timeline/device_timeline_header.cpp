@@ -6,7 +6,7 @@
 #include <QToolButton>
 #include <cmath>
 
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace widgets {
 

@@ -8,7 +8,7 @@
 #include <QPainterPath>
 
 #include "core/coro.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "video_grid/marquee_widget.h"
 #include "widgets/timeline/time_scale_painter.h"
 

@@ -9,7 +9,7 @@
 
 #include "core/coro.h"
 #include "model/view_model/device_model.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/device_list/nvr_compatible_info.h"
 #include "widgets/timeline/device_timeline_row.h"
 #include "widgets/timeline/vertical_time_scale_painter.h"

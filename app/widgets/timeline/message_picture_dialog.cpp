@@ -15,7 +15,7 @@
 #include "core/dialogs.h"
 #include "core/overlay_messages.h"
 #include "model/records/message_model.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/timeline/message_preview_card_layout.h"
 #include "widgets/timeline/message_preview_placeholder.h"
 #include "widgets/timeline/timeline_message_texts.h"

@@ -11,7 +11,7 @@
 #include "logging/kq_log.h"
 #include "model/records/message_model.h"
 #include "shell/startup/await_within.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "video_grid/marquee_widget.h"
 #include "widgets/timeline/message_picture_sources.h"
 #include "widgets/timeline/message_preview_card_layout.h"

@@ -8,14 +8,14 @@
 
 #include "await_task.h"
 #include "core/fake_clock.h"
-#include "link_test_peer.h"
 #include "engine/texture_registrar.h"
 #include "engine/texture_view.h"
+#include "link_test_peer.h"
 #include "live_extension/page/live_extension_grid_binding.h"
 #include "live_extension/page/live_extension_window_page_state.h"
+#include "translations/tr.h"
 #include "video_grid/video_cell.h"
 #include "video_grid/video_layout_manager.h"
-#include "shell/translations/tr.h"
 
 using namespace live_extension;
 using namespace linktest;

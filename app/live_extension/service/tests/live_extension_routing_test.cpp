@@ -5,7 +5,7 @@
 #include <QTcpSocket>
 
 #include "service_fixture.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 using namespace servicetest;
 using live_extension::LiveExtensionWindowService;

@@ -21,8 +21,8 @@
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
 #include "platform/user_manager.h"
-#include "shell/translations/tr.h"
 #include "stores/device_manager.h"
+#include "translations/tr.h"
 
 namespace model {
 

@@ -25,10 +25,10 @@
 #include "platform/app_cloud_file.h"
 #include "platform/shared_reply.h"
 #include "platform/user_manager.h"
-#include "shell/translations/app_translation_service.h"
 #include "stores/config_manager.h"
 #include "stores/device_manager.h"
 #include "stores/preferences.h"
+#include "translations/app_translation_service.h"
 
 namespace model::services {
 

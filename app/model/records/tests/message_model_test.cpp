@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/records/message_model.h"
-#include "shell/translations/app_translation_service.h"
+#include "translations/app_translation_service.h"
 
 namespace model::testing {
 namespace {

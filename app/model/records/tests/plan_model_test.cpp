@@ -3,7 +3,7 @@
 #include <climits>
 
 #include "model/records/plan_model.h"
-#include "shell/translations/app_translation_service.h"
+#include "translations/app_translation_service.h"
 
 namespace model::testing {
 namespace {

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "pages/app_add_device/cammer_cell/add_device_cell_logic.h"
-#include "shell/translations/tr.h"
 #include "shell/utils/app_local_utils.h"
+#include "translations/tr.h"
 
 namespace pages::app_add_device {
 

@@ -10,11 +10,11 @@
 #include "model/records/user_model.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_add_device/adding/add_results.h"
-#include "shell/translations/app_translation_service.h"
-#include "shell/translations/tr.h"
-#include "shell/translations/ui_locale.h"
 #include "shell/utils/app_local_utils.h"
 #include "stores/device_manager.h"
+#include "translations/app_translation_service.h"
+#include "translations/tr.h"
+#include "translations/ui_locale.h"
 
 namespace pages::app_add_device {
 

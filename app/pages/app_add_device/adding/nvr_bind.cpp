@@ -16,8 +16,8 @@
 #include "model/view_model/device_model.h"
 #include "pages/app_add_device/adding/add_results.h"
 #include "pages/app_add_device/adding/nvr_password_dialog.h"
-#include "shell/translations/tr.h"
 #include "stores/device_manager.h"
+#include "translations/tr.h"
 
 namespace pages::app_add_device {
 

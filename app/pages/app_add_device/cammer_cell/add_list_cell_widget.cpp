@@ -10,7 +10,7 @@
 #include "pages/app_add_device/cammer_cell/add_list_columns.h"
 #include "pages/app_add_device/cammer_cell/copyable_text.h"
 #include "pages/app_add_device/found_devices.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/device_list/views/view_assets.h"
 
 namespace pages::app_add_device {

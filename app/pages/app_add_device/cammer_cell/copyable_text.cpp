@@ -10,7 +10,7 @@
 #include "core/coro.h"
 #include "core/overlay_messages.h"
 #include "pages/app_video_preview/views/right/row_text.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/device_list/views/view_assets.h"
 
 namespace pages::app_add_device {

@@ -14,7 +14,7 @@
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_device_manage/the_lift/the_lift_logic.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/device_list/views/view_assets.h"
 #include "widgets/management/app_device_manage_state.h"
 #include "widgets/management/top_bar.h"

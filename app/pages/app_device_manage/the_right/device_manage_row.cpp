@@ -11,8 +11,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/language_follower.h"
 #include "core/coro.h"
+#include "core/language_follower.h"
 #include "core/service_locator.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_info.h"
@@ -25,8 +25,8 @@
 #include "pages/app_video_preview/views/right/progress_ring.h"
 #include "pages/app_video_preview/views/right/row_icons.h"
 #include "pages/app_video_preview/views/right/row_text.h"
-#include "shell/translations/tr.h"
 #include "stores/device_manager.h"
+#include "translations/tr.h"
 #include "widgets/device_list/app_device_logic.h"
 #include "widgets/device_list/views/device_network_mode_icon.h"
 #include "widgets/device_list/views/list_battery.h"

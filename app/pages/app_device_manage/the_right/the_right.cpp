@@ -8,7 +8,7 @@
 #include "pages/app_device_manage/the_right/device_manage_row.h"
 #include "pages/app_device_manage/the_right/the_right_logic.h"
 #include "pages/app_video_preview/views/right/row_text.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/device_list/app_device_logic.h"
 #include "widgets/device_list/views/device_list_widget.h"
 #include "widgets/device_list/views/loading_animations.h"

@@ -12,7 +12,7 @@
 #include "core/dialogs.h"
 #include "core/language_follower.h"
 #include "logging/kq_log.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/webview/app_webview.h"
 
 namespace pages::system_settings {

@@ -19,7 +19,7 @@
 #include "pages/app_system_settings/views/settings_rows.h"
 #include "pages/chrome/theme_access.h"
 #include "shell/brand/app_theme_controller.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace pages {
 

@@ -25,7 +25,7 @@
 #include "shell/brand/app_theme_controller.h"
 #include "shell/startup/services/live_extension_window_service.h"
 #include "shell/startup/services/startup_services.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/controls/switch_button.h"
 
 namespace pages::system_settings {

@@ -13,7 +13,7 @@
 #include "pages/app_system_settings/wide_view/wideview.h"
 #include "pages/chrome/text_marquee.h"
 #include "shell/brand/app_global.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/controls/switch_button.h"
 
 namespace pages::system_settings {

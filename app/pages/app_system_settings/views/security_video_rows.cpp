@@ -6,7 +6,7 @@
 #include "pages/app_system_settings/app_system_settings_logic.h"
 #include "pages/app_system_settings/views/category_rows.h"
 #include "pages/app_system_settings/views/settings_rows.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/controls/switch_button.h"
 
 namespace pages::system_settings {

@@ -13,7 +13,7 @@
 #include "pages/app_system_settings/app_system_settings_logic.h"
 #include "pages/chrome/text_marquee.h"
 #include "pages/chrome/theme_access.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace pages {
 

@@ -19,8 +19,8 @@
 #include "pages/app_video_preview/parts/live_resolution_logic.h"
 #include "pages/app_video_preview/saved_live_positions.h"
 #include "pages/app_video_preview/saved_position_conflict_policy.h"
-#include "shell/translations/tr.h"
 #include "stores/device_manager.h"
+#include "translations/tr.h"
 #include "video_grid/video_layout_manager.h"
 #include "widgets/message_dialog/snack_messages.h"
 

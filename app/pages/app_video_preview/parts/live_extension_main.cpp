@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "core/service_locator.h"
+#include "model/pc_utils/device_desktop_model.h"
 #include "pages/app_video_preview/app_video_preview_state.h"
+#include "pages/app_video_preview/facets/the_lift_logic.h"
 #include "pages/app_video_preview/live_cell_records.h"
 #include "pages/app_video_preview/live_device_directory.h"
 #include "pages/app_video_preview/live_extension_window_context.h"
@@ -14,13 +16,11 @@
 #include "pages/app_video_preview/ptz/ptz_control_target.h"
 #include "pages/app_video_preview/standins/live_extension_window_service.h"
 #include "pages/app_video_preview/standins/page_share_services.h"
-#include "pages/app_video_preview/facets/the_lift_logic.h"
-#include "model/pc_utils/device_desktop_model.h"
 #include "player_binding/video_control_state.h"
 #include "shell/brand/app_theme_controller.h"
 #include "shell/startup/live_extension_launch_args.h"
 #include "shell/startup/startup_locale.h"
-#include "shell/translations/app_translation_service.h"
+#include "translations/app_translation_service.h"
 #include "widgets/services/device_video_sync_service.h"
 
 namespace pages {

@@ -19,8 +19,8 @@
 #include "pages/app_video_preview/parts/live_sound_logic.h"
 #include "player_binding/app_player_desktop.h"
 #include "player_binding/video_control_state.h"
-#include "shell/translations/tr.h"
 #include "stores/device_manager.h"
+#include "translations/tr.h"
 #include "widgets/services/device_video_sync_service.h"
 
 namespace pages {

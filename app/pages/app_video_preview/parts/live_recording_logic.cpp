@@ -21,8 +21,8 @@
 #include "player_binding/app_player_desktop.h"
 #include "player_binding/encodable_variant.h"
 #include "player_binding/video_control_state.h"
-#include "shell/translations/tr.h"
 #include "stores/device_manager.h"
+#include "translations/tr.h"
 #include "widgets/device_list/app_device_logic.h"
 #include "widgets/services/device_video_sync_service.h"
 

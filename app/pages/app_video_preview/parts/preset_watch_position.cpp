@@ -22,16 +22,16 @@
 #include "model/records/plan_model.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_video_preview/app_video_preview_state.h"
+#include "pages/app_video_preview/live_question_dialog.h"
 #include "pages/app_video_preview/parts/preset_sheet_logic.h"
 #include "pages/app_video_preview/parts/ptz_motor_control.h"
-#include "pages/app_video_preview/live_question_dialog.h"
 #include "pages/app_video_preview/ptz/preset_controller_support.h"
 #include "pages/app_video_preview/ptz/preset_picture_download.h"
 #include "pages/app_video_preview/ptz/preset_slots.h"
 #include "player_binding/app_player_desktop.h"
-#include "shell/translations/tr.h"
 #include "stores/device_entry.h"
 #include "stores/device_manager.h"
+#include "translations/tr.h"
 
 namespace pages {
 

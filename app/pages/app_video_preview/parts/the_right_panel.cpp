@@ -38,8 +38,8 @@
 #include "pages/app_video_preview/parts/live_resolution_logic.h"
 #include "pages/app_video_preview/parts/live_sound_logic.h"
 #include "pages/app_video_preview/the_right/the_right_parts.h"
-#include "shell/translations/tr.h"
 #include "stores/device_manager.h"
+#include "translations/tr.h"
 #include "widgets/device_list/app_device_logic.h"
 #include "widgets/services/device_video_sync_service.h"
 

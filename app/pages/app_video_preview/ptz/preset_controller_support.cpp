@@ -13,7 +13,7 @@
 #include "model/view_model/device_model.h"
 #include "pages/app_video_preview/app_video_preview_state.h"
 #include "pages/app_video_preview/live_question_dialog.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/message_dialog/confirm_dialogs.h"
 #include "widgets/message_dialog/snack_messages.h"
 

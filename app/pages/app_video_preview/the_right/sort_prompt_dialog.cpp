@@ -7,7 +7,7 @@
 
 #include "core/dialogs.h"
 #include "pages/chrome/theme_access.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/message_dialog/dialog_card.h"
 
 namespace pages {

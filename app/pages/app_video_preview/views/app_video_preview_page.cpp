@@ -12,12 +12,12 @@
 #include "logging/kq_log.h"
 #include "pages/app_video_preview/app_video_preview_logic.h"
 #include "pages/app_video_preview/views/right/the_right.h"
-#include "pages/app_video_preview/views/toolbar/live_toolbar_bottom.h"
-#include "pages/app_video_preview/views/toolbar/live_toolbar_top.h"
 #include "pages/app_video_preview/views/right_panel_width.h"
 #include "pages/app_video_preview/views/the_lift.h"
+#include "pages/app_video_preview/views/toolbar/live_toolbar_bottom.h"
+#include "pages/app_video_preview/views/toolbar/live_toolbar_top.h"
 #include "pages/chrome/theme_access.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/services/device_video_sync_service.h"
 
 namespace pages {

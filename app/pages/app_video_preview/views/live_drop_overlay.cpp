@@ -7,7 +7,7 @@
 
 #include "core/coro.h"
 #include "pages/app_video_preview/app_video_preview_logic.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/device_list/views/view_assets.h"
 #include "widgets/message_dialog/snack_messages.h"
 

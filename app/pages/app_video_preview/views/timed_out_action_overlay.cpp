@@ -11,7 +11,7 @@
 #include "core/coro.h"
 #include "pages/app_video_preview/app_video_preview_logic.h"
 #include "pages/chrome/theme_access.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/device_list/views/view_assets.h"
 #include "widgets/message_dialog/snack_messages.h"
 

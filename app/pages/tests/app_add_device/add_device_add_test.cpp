@@ -14,8 +14,8 @@
 #include "model/interface/i_small_providers.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_add_device/adding/add_results.h"
-#include "shell/translations/app_translation_service.h"
 #include "stores/device_manager.h"
+#include "translations/app_translation_service.h"
 
 namespace pages::add_device_add_test {
 namespace {

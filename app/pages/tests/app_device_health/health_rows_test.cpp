@@ -9,7 +9,7 @@
 #include "model/view_model/device_model.h"
 #include "pages/app_device_health/app_device_health_state.h"
 #include "pages/app_device_health/health_rows.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/management/app_device_manage_state.h"
 
 namespace pages::health_rows {

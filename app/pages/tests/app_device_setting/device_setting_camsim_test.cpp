@@ -15,7 +15,7 @@
 #include "clock_following_wait.h"
 #include "core/fake_clock.h"
 #include "core/overlay_messages.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "core/scoped_locator.h"
 #include "device/commands/camera_command.h"
 #include "model/pc_utils/device_desktop_model.h"

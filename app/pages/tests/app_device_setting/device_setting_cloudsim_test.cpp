@@ -28,9 +28,9 @@
 #include "recording_providers.h"
 #include "shell/startup/language_provider.h"
 #include "shell/startup/language_sync_storage.h"
-#include "shell/translations/app_translation_service.h"
-#include "shell/translations/tr.h"
 #include "stores/device_manager.h"
+#include "translations/app_translation_service.h"
+#include "translations/tr.h"
 #include "widgets/device_list/app_device_logic.h"
 #include "widgets/management/app_device_manage_state.h"
 

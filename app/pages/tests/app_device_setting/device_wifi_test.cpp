@@ -8,7 +8,7 @@
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_device_setting/device_wifi_logic.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/management/app_device_manage_state.h"
 
 namespace pages::device_wifi_test {

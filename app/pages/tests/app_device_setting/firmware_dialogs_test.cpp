@@ -14,7 +14,7 @@
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_device_setting/firmware_dialogs.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widget_grab.h"
 
 namespace pages::device_setting_test {

@@ -22,7 +22,7 @@
 #include "pages/app_device_setting/nvr_select_sheet.h"
 #include "pages/app_device_setting/nvr_storage_row.h"
 #include "pages/app_device_setting/nvr_time_zone_logic.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widget_grab.h"
 
 namespace pages::device_setting_test {

@@ -17,7 +17,7 @@
 #include "pages/app_device_setting/sim_switch_dialog.h"
 #include "pages/app_device_setting/wifi_join_dialogs.h"
 #include "pages/app_device_setting/wifi_setting_dialog.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widget_grab.h"
 
 namespace pages::device_setting_test {

@@ -12,9 +12,9 @@
 #include "pages/app_language_setting/language_table.h"
 #include "shell/startup/language_provider.h"
 #include "shell/startup/language_sync_storage.h"
-#include "shell/translations/app_translation_service.h"
-#include "shell/translations/tr.h"
 #include "startup_test_support.h"
+#include "translations/app_translation_service.h"
+#include "translations/tr.h"
 
 namespace pages {
 namespace {

@@ -17,8 +17,8 @@
 #include "shell/startup/language_sync_storage.h"
 #include "shell/startup/startup_steps.h"
 #include "shell/startup/ui_language_change.h"
-#include "shell/translations/app_translation_service.h"
-#include "shell/translations/tr.h"
+#include "translations/app_translation_service.h"
+#include "translations/tr.h"
 #include "widget_grab.h"
 
 namespace pages::testing {

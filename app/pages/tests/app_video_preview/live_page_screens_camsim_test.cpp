@@ -26,7 +26,7 @@
 #include "platform/scoped_app_data.h"
 #include "shell/startup/language_provider.h"
 #include "shell/startup/language_sync_storage.h"
-#include "shell/translations/app_translation_service.h"
+#include "translations/app_translation_service.h"
 #include "video_grid/video_layout_manager.h"
 
 namespace pages::live_logic_test {

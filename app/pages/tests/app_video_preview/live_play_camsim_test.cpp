@@ -10,7 +10,7 @@
 #include "device/commands/status_command.h"
 #include "live_camsim_suite.h"
 #include "pages/app_video_preview/views/right/the_right.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include <QLabel>
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"

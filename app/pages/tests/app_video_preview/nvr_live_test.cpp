@@ -26,9 +26,9 @@
 #include "pages/app_video_preview/live_question_dialog.h"
 #include "pages/app_video_preview/live_stream_quality.h"
 #include "platform/platform_messenger.h"
-#include "shell/translations/app_translation_service.h"
 #include "player_binding/app_player_desktop.h"
 #include "stores/device_manager.h"
+#include "translations/app_translation_service.h"
 #include "widget_grab.h"
 #include "widgets/services/device_video_sync_service.h"
 

@@ -21,7 +21,7 @@
 #include "pages/app_video_preview/sub_window_and_share_hooks.h"
 #include "platform/platform_messenger.h"
 #include "player_binding/app_player_desktop.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace pages::live_logic_test {
 namespace {

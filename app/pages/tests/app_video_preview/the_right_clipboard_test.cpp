@@ -21,8 +21,8 @@
 
 #include "core/overlay_messages.h"
 #include "live_logic_world.h"
-#include "shell/translations/tr.h"
 #include "process_temp_folder.h"
+#include "translations/tr.h"
 
 namespace pages::live_logic_test {
 namespace {

@@ -11,15 +11,15 @@
 
 #include "core/overlay_messages.h"
 #include "device/global_data.h"
-#include "model/view_model/device_info.h"
-#include "shell/translations/tr.h"
-#include "stores/new_device_entry.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/providers/settings/motor_direction.h"
+#include "model/view_model/device_info.h"
 #include "stores/device_manager.h"
+#include "stores/new_device_entry.h"
 #include "the_right_world.h"
-#include "widgets/services/device_video_sync_service.h"
+#include "translations/tr.h"
 #include "widget_grab.h"
+#include "widgets/services/device_video_sync_service.h"
 
 namespace pages::the_right_test {
 namespace {

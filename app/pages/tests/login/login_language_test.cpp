@@ -15,7 +15,7 @@
 #include "pages/app_language_setting/language_views.h"
 #include "shell/startup/language_sync_storage.h"
 #include "shell/startup/startup_steps.h"
-#include "shell/translations/app_translation_service.h"
+#include "translations/app_translation_service.h"
 #include "widget_grab.h"
 
 namespace pages::testing {

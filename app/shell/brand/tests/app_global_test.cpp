@@ -8,7 +8,7 @@
 #include "core/service_locator.h"
 #include "shell/brand/app_global.h"
 #include "shell/brand/app_theme_controller.h"
-#include "shell/translations/app_translation_service.h"
+#include "translations/app_translation_service.h"
 
 namespace shell {
 namespace {

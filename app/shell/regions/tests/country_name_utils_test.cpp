@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/regions/country_name_utils.h"
-#include "shell/translations/app_translation_service.h"
+#include "translations/app_translation_service.h"
 
 namespace shell {
 namespace country_names_test {

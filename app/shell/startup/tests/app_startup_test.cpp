@@ -29,7 +29,7 @@
 #include "shell/startup/port_lock_manager.h"
 #include "shell/startup/startup_window.h"
 #include "reserved_port.h"
-#include "shell/translations/app_translation_service.h"
+#include "translations/app_translation_service.h"
 #include "startup_test_support.h"
 #include "stores/preferences.h"
 

@@ -13,7 +13,7 @@
 #include "shell/startup/language_sync_storage.h"
 #include "shell/startup/locale_resolution.h"
 #include "shell/startup/startup_locale.h"
-#include "shell/translations/app_translation_service.h"
+#include "translations/app_translation_service.h"
 #include "startup_test_support.h"
 
 namespace shell {

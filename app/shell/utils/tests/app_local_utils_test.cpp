@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "shell/translations/app_translation_service.h"
+#include "translations/app_translation_service.h"
 #include "shell/utils/app_local_utils.h"
 #include "shell/utils/list_extension.h"
 

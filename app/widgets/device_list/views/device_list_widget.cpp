@@ -15,7 +15,7 @@
 #include "core/language_follower.h"
 #include "core/service_locator.h"
 #include "shell/brand/app_theme_controller.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/device_list/app_device_logic.h"
 #include "widgets/device_list/views/device_rows_view.h"
 #include "widgets/device_list/views/loading_animations.h"

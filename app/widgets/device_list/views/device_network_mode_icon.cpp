@@ -5,7 +5,7 @@
 #include <array>
 
 #include "model/view_model/device_model.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/device_list/views/view_assets.h"
 
 namespace widgets {

@@ -12,7 +12,7 @@
 
 #include "await_task.h"
 #include "dialog_world.h"
-#include "shell/translations/app_translation_service.h"
+#include "translations/app_translation_service.h"
 #include "widgets/message_dialog/alert_prompts.h"
 #include "widgets/message_dialog/choice_sheet.h"
 #include "widgets/message_dialog/confirm_dialogs.h"

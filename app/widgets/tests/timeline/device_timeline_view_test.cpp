@@ -14,7 +14,7 @@
 #include "core/fake_clock.h"
 #include "model/records/message_model.h"
 #include "model/view_model/device_model.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widget_grab.h"
 #include "widgets/timeline/device_timeline.h"
 #include "widgets/timeline/device_timeline_header.h"

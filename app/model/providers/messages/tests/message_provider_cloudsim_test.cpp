@@ -16,9 +16,9 @@
 #include "model/records/device_share_permission_model.h"
 #include "model/records/small_feature_models.h"
 #include "model/view_model/device_model.h"
-#include "shell/translations/tr.h"
 #include "stores/config_manager.h"
 #include "stores/device_manager.h"
+#include "translations/tr.h"
 
 namespace model::testing {
 namespace message_provider_cloudsim_test {

@@ -17,7 +17,7 @@
 #include "pages/app_add_device/found_devices.h"
 #include "pages/app_add_device/widgets/top_title/manual_add_rules.h"
 #include "pages/app_add_device/widgets/top_title/top_title_widget.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/device_list/views/view_assets.h"
 #include "widgets/message_dialog/dialog_look.h"
 #include "widgets/message_dialog/message_dialog.h"

@@ -1,7 +1,7 @@
 #include "pages/app_add_device/widgets/top_title/manual_add_rules.h"
 
 #include "pages/app_add_device/found_devices.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace pages::app_add_device {
 

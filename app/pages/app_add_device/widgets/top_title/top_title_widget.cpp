@@ -14,7 +14,7 @@
 #include "pages/app_add_device/cammer_cell/add_list_columns.h"
 #include "pages/app_add_device/found_devices.h"
 #include "pages/app_add_device/widgets/top_title/manual_add_dialog.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/device_list/views/loading_animations.h"
 #include "widgets/device_list/views/view_assets.h"
 #include "widgets/message_dialog/alert_dialog.h"

@@ -8,7 +8,7 @@
 
 #include "core/coro.h"
 #include "model/view_model/device_model.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/controls/custom_check_box.h"
 
 namespace pages {

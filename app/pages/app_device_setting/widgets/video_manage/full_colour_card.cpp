@@ -8,7 +8,7 @@
 #include "model/view_model/device_model.h"
 #include "pages/app_device_setting/setting_cell_view.h"
 #include "pages/app_device_setting/widgets/video_manage/full_colour_texts.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/device_list/views/view_assets.h"
 
 namespace pages {

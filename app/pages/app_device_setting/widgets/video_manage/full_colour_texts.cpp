@@ -1,6 +1,6 @@
 #include "pages/app_device_setting/widgets/video_manage/full_colour_texts.h"
 
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace pages {
 

@@ -12,7 +12,7 @@
 #include "pages/app_device_setting/setting_cell_support.h"
 #include "pages/app_device_setting/setting_cell_view.h"
 #include "pages/app_device_setting/widgets/video_manage/full_colour_texts.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/controls/wheel_step_picker.h"
 #include "widgets/device_list/views/view_assets.h"
 #include "widgets/message_dialog/dialog_look.h"

@@ -13,7 +13,7 @@
 #include "pages/app_device_setting/widgets/video_manage/full_colour_texts.h"
 #include "pages/app_device_setting/widgets/video_manage/install_tips_dialog.h"
 #include "pages/app_device_setting/widgets/video_manage/timing_sheet.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/device_list/views/view_assets.h"
 
 namespace pages {

@@ -9,7 +9,7 @@
 #include "core/coro.h"
 #include "logging/kq_log.h"
 #include "model/view_model/device_model.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace pages {
 namespace {

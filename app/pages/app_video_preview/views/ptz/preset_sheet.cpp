@@ -23,7 +23,7 @@
 #include "pages/app_video_preview/views/right/the_right_context.h"
 #include "pages/chrome/theme_access.h"
 #include "shell/brand/app_global.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/device_list/views/view_assets.h"
 
 namespace pages {

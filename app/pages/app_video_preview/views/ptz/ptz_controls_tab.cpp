@@ -20,9 +20,9 @@
 #include "pages/app_video_preview/views/right/row_text.h"
 #include "pages/app_video_preview/views/right/the_right_context.h"
 #include "pages/chrome/theme_access.h"
-#include "shell/translations/tr.h"
-#include "widgets/device_list/views/view_assets.h"
+#include "translations/tr.h"
 #include "widgets/device_list/views/loading_animations.h"
+#include "widgets/device_list/views/view_assets.h"
 
 namespace pages {
 namespace ptz_controls_tab {

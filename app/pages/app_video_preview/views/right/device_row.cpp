@@ -23,7 +23,7 @@
 #include "pages/app_video_preview/views/right/row_icons.h"
 #include "pages/app_video_preview/views/right/row_pill.h"
 #include "pages/app_video_preview/views/right/row_text.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "video_grid/marquee_widget.h"
 #include "widgets/device_list/app_device_logic.h"
 #include "widgets/device_list/views/device_network_mode_icon.h"

@@ -5,7 +5,7 @@
 #include "model/view_model/device_enums.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace pages {
 

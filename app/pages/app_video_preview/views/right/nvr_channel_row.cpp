@@ -21,7 +21,7 @@
 #include "pages/app_video_preview/views/right/live_drag_source.h"
 #include "pages/app_video_preview/views/right/row_icons.h"
 #include "pages/app_video_preview/views/right/row_text.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/device_list/views/device_network_mode_icon.h"
 #include "widgets/device_list/views/list_battery.h"
 #include "widgets/device_list/views/view_assets.h"

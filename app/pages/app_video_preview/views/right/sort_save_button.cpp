@@ -12,7 +12,7 @@
 #include "pages/app_video_preview/views/right/clock_height_animator.h"
 #include "pages/app_video_preview/views/right/progress_ring.h"
 #include "pages/app_video_preview/views/right/row_icons.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/device_list/views/view_assets.h"
 
 namespace pages {

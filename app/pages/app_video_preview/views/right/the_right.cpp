@@ -13,7 +13,7 @@
 #include "pages/app_video_preview/views/right/row_text.h"
 #include "pages/app_video_preview/views/right/sort_save_button.h"
 #include "shell/brand/app_global.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/device_list/app_device_logic.h"
 #include "widgets/device_list/views/device_list_widget.h"
 #include "widgets/device_list/views/loading_animations.h"

@@ -7,7 +7,7 @@
 
 #include "core/coro.h"
 #include "pages/app_video_preview/standins/live_extension_window_service.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/controls/toolbar_look.h"
 #include "widgets/device_list/views/view_assets.h"
 

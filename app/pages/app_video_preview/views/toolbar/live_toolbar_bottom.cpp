@@ -11,7 +11,7 @@
 #include "pages/app_video_preview/app_video_preview_logic.h"
 #include "pages/app_video_preview/views/toolbar/live_extension_window_controls.h"
 #include "shell/brand/app_global.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "video_grid/video_layout_manager.h"
 #include "widgets/controls/app_layout_switcher.h"
 #include "widgets/controls/pagination_controls.h"

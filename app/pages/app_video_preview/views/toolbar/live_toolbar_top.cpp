@@ -3,10 +3,10 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
-#include "core/language_follower.h"
 #include "core/coro.h"
+#include "core/language_follower.h"
 #include "pages/app_video_preview/app_video_preview_logic.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "video_grid/video_layout_manager.h"
 #include "widgets/controls/toolbar_look.h"
 #include "widgets/device_list/views/view_assets.h"

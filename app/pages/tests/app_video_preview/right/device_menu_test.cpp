@@ -11,8 +11,8 @@
 #include "pages/app_video_preview/views/right/device_row.h"
 #include "pages/app_video_preview/views/right/device_row_menu.h"
 #include "right_panel_world.h"
-#include "shell/translations/app_translation_service.h"
-#include "shell/translations/tr.h"
+#include "translations/app_translation_service.h"
+#include "translations/tr.h"
 
 namespace pages::right_test {
 namespace {

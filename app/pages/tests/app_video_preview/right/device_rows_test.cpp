@@ -25,7 +25,7 @@
 #include "pages/app_video_preview/views/right/nvr_channel_row.h"
 #include "pages/app_video_preview/views/right/row_pill.h"
 #include "right_panel_world.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/device_list/views/view_assets.h"
 
 namespace pages::right_test {

@@ -13,7 +13,7 @@
 #include "pages/app_video_preview/views/right/sort_save_button.h"
 #include "pages/app_video_preview/views/right/the_right.h"
 #include "right_panel_world.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 #include "widgets/device_list/views/device_list_widget.h"
 #include "widgets/device_list/views/device_rows_view.h"
 

@@ -6,7 +6,7 @@
 #include "pages/app_video_preview/live_cover_file.h"
 #include "pages/app_video_preview/views/right/device_row_rules.h"
 #include "right_panel_world.h"
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
 namespace pages::right_test {
 namespace {

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/translations/ui_locale.h"
+#include "translations/ui_locale.h"
 
 namespace shell {
 

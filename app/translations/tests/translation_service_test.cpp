@@ -2,9 +2,9 @@
 
 #include <set>
 
-#include "shell/translations/app_translation_service.h"
-#include "shell/translations/time_zones.h"
-#include "shell/translations/tr.h"
+#include "translations/app_translation_service.h"
+#include "translations/time_zones.h"
+#include "translations/tr.h"
 
 namespace shell {
 namespace {

@@ -1,6 +1,6 @@
-#include "shell/translations/tr.h"
+#include "translations/tr.h"
 
-#include "shell/translations/app_translation_service.h"
+#include "translations/app_translation_service.h"
 
 namespace shell {
 

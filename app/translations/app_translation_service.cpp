@@ -1,4 +1,4 @@
-#include "shell/translations/app_translation_service.h"
+#include "translations/app_translation_service.h"
 
 #include <QFile>
 #include <QString>
@@ -9,7 +9,7 @@
 #include "logging/kq_log.h"
 
 // Resources of a static library are registered by hand.
-static void initTranslationResources() { Q_INIT_RESOURCE(shell_translations); }
+static void initTranslationResources() { Q_INIT_RESOURCE(translation_tables); }
 
 namespace shell {
 namespace {
@@ -19,7 +19,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 1> kSharedTa
 
 std::shared_ptr<const TranslationTable> loadTable(std::string_view code) {
   const QString path =
-      QStringLiteral(":/shell/translations/%1.json").arg(QString::fromUtf8(code.data(), qsizetype(code.size())));
+      QStringLiteral(":/translations/%1.json").arg(QString::fromUtf8(code.data(), qsizetype(code.size())));
   QFile file(path);
   if (!file.exists()) return nullptr;  // language not shipped yet
   if (!file.open(QIODevice::ReadOnly)) {

@@ -1,4 +1,4 @@
-#include "shell/translations/ui_locale.h"
+#include "translations/ui_locale.h"
 
 #include <algorithm>
 #include <array>

@@ -31,7 +31,7 @@ int openSession(const NetAddress& address, const std::string& deviceId, int conn
     Answer joined;
     if (int rc = handshake(address, hello, deadline, breakFd, &sockets[ch], &joined); rc != P2P_OK) return rc;
   }
-  *session = Session::create(std::move(sockets));
+  *session = Session::create(std::move(sockets), Session::Side::client);
   return P2P_OK;
 }
 

@@ -183,7 +183,7 @@ void DeviceServer::Impl::answerJoin(Fd socket, const Hello& hello) {
       // The last channel: the session is registered and handed over before the client
       // can learn it is open, and the answer goes out as the channel's first bytes.
       it->second.sockets[channel] = std::move(socket);
-      session = Session::create(std::move(it->second.sockets));
+      session = Session::create(std::move(it->second.sockets), Session::Side::device);
       const auto bytes = encodeAnswer(answer);
       session->write(channel, bytes.data(), static_cast<int>(bytes.size()));
       opened = std::make_shared<DeviceSession>(it->second.deviceId, session, it->second.connectMode,

@@ -27,14 +27,14 @@ int pollTimeout(Deadline deadline) {
 
 }  // namespace
 
-std::shared_ptr<Session> Session::start(std::array<Fd, P2P_CHANNEL_COUNT> sockets) {
-  auto session = create(std::move(sockets));
+std::shared_ptr<Session> Session::start(std::array<Fd, P2P_CHANNEL_COUNT> sockets, Side side) {
+  auto session = create(std::move(sockets), side);
   session->startIo();
   return session;
 }
 
-std::shared_ptr<Session> Session::create(std::array<Fd, P2P_CHANNEL_COUNT> sockets) {
-  return std::shared_ptr<Session>(new Session(std::move(sockets)), &Session::release);
+std::shared_ptr<Session> Session::create(std::array<Fd, P2P_CHANNEL_COUNT> sockets, Side side) {
+  return std::shared_ptr<Session>(new Session(std::move(sockets), side), &Session::release);
 }
 
 // The last owner may let go on the session's own I/O thread, from inside a receive or end
@@ -75,10 +75,19 @@ void Session::startIo() {
   });
 }
 
-Session::Session(std::array<Fd, P2P_CHANNEL_COUNT> sockets) : id_(nextSessionId.fetch_add(1)) {
+Session::Session(std::array<Fd, P2P_CHANNEL_COUNT> sockets, Side side) : id_(nextSessionId.fetch_add(1)) {
   for (int ch = 0; ch < P2P_CHANNEL_COUNT; ++ch) {
     (void)setNonBlocking(sockets[ch].get());  // cannot fail on a socket we hold open
     channels_[ch].socket = std::move(sockets[ch]);
+  }
+  // A size set by hand also stops the kernel from growing that buffer.
+  const int talkBytes = static_cast<int>(kTalkBufferBytes);
+  auto& talk = channels_[P2P_CHANNEL_TALK];
+  if (side == Side::client) {
+    (void)::setsockopt(talk.socket.get(), SOL_SOCKET, SO_SNDBUF, &talkBytes, sizeof talkBytes);
+  } else {
+    (void)::setsockopt(talk.socket.get(), SOL_SOCKET, SO_RCVBUF, &talkBytes, sizeof talkBytes);
+    talk.receiveLimit = kTalkBufferBytes;
   }
 }
 
@@ -204,7 +213,7 @@ void Session::run() {
       for (int ch = 0; ch < P2P_CHANNEL_COUNT; ++ch) {
         auto& channel = channels_[ch];
         const bool readerWaits = (channel.readerOnSocket || channel.polledByCaller) && !receiveHandlers_[ch];
-        if (channel.received.size() < kReceiveLimit && !readerWaits) wanted[ch] |= POLLIN;
+        if (channel.received.size() < channel.receiveLimit && !readerWaits) wanted[ch] |= POLLIN;
         if (!channel.toSend.empty()) wanted[ch] |= POLLOUT;
         channel.ioPollsIn = (wanted[ch] & POLLIN) != 0;
       }
@@ -252,9 +261,9 @@ void Session::run() {
 }
 
 void Session::takeQueuedLocked(Channel& channel, char* out, std::size_t want, std::size_t* got) {
-  const bool wasFull = channel.received.size() >= kReceiveLimit;
+  const bool wasFull = channel.received.size() >= channel.receiveLimit;
   *got += channel.received.take(out + *got, want - *got);
-  if (wasFull && channel.received.size() < kReceiveLimit) wake_.signal();  // the I/O thread may take more
+  if (wasFull && channel.received.size() < channel.receiveLimit) wake_.signal();  // the I/O thread may take more
 }
 
 bool Session::takeBytes(Channel& channel, char* out, std::size_t want, std::size_t* got) {

@@ -22,12 +22,19 @@ namespace p2p::detail {
 class Session {
  public:
   static constexpr std::size_t kReceiveLimit = 4u * 1024u * 1024u;
+  // Talk (client to device on P2P_CHANNEL_TALK) is a paced trickle of sound, 16 kB a
+  // second at most. The client's send buffer and the device's receive buffers for it are
+  // small, so that a device that stops reading shows at the client within seconds (its
+  // queue stops draining) instead of after megabytes. The channel's other direction, a
+  // record stream, keeps the usual sizes.
+  static constexpr std::size_t kTalkBufferBytes = 16u * 1024u;
+  enum class Side { client, device };
 
   // Takes the connected sockets of channels 0..7 and starts the I/O thread.
-  static std::shared_ptr<Session> start(std::array<Fd, P2P_CHANNEL_COUNT> sockets);
+  static std::shared_ptr<Session> start(std::array<Fd, P2P_CHANNEL_COUNT> sockets, Side side);
   // Same without starting the I/O thread: writes are queued until startIo(), so bytes
   // queued first (a handshake answer) go out first.
-  static std::shared_ptr<Session> create(std::array<Fd, P2P_CHANNEL_COUNT> sockets);
+  static std::shared_ptr<Session> create(std::array<Fd, P2P_CHANNEL_COUNT> sockets, Side side);
   void startIo();
   // Called on the I/O thread after new bytes of the channel arrived, and once when the
   // session ended. Set before startIo.
@@ -58,7 +65,7 @@ class Session {
   int closeReason() const;
 
  private:
-  explicit Session(std::array<Fd, P2P_CHANNEL_COUNT> sockets);
+  Session(std::array<Fd, P2P_CHANNEL_COUNT> sockets, Side side);
   // The owners' deleter: see session.cpp.
   static void release(Session* session);
   void run();
@@ -78,6 +85,7 @@ class Session {
     bool readerOnSocket = false;  // mutex_: a reader waits on the socket itself
     bool ioPollsIn = false;       // mutex_: the I/O thread's current poll watches the socket's input
     bool polledByCaller = false;  // set before the I/O thread starts: it never takes the input
+    std::size_t receiveLimit = kReceiveLimit;  // the I/O thread takes no more while this many wait
   };
 
   // Copies queued bytes into out up to want; wakes the I/O thread when that made room.

@@ -10,7 +10,7 @@
 #include "basedeps/thread_pool.h"
 #include "device_player/record_folders.h"
 #include "device_player/replay_audio.h"
-#include "device_player/replay_stall.h"
+#include "device_player/stall_watch.h"
 #include "device_player/ruv_device.h"
 #include "device_player/sound_clock.h"
 #include "plugin/player_log.h"
@@ -156,7 +156,7 @@ void RUVDevice::cloudPlayLoop() {
     audio.pending = false;
   };
   auto cell0 = [this] { return renderTargets[kCloudMode][0].textureId; };
-  ReplayStallWatch stall(start);
+  StallWatch stall(start);
 
   while (cloudPlaying != 0 && !taskStop) {
     const bool pause_now = cloudPauseMask.load() != 0;

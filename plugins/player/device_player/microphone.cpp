@@ -42,6 +42,8 @@ bool RUVDevice::SwitchInputAudio(bool on, player::MicrophoneEventCallback reply)
       talk.talkPreemptingThread = std::this_thread::get_id();
     }
     appTalkActive = 1;
+    talk.micEvents = reply;
+    talk.talkStalled = 0;
   }
   if (!preempted_id.empty()) {
     if (preempted) preempted();
@@ -174,7 +176,11 @@ void RUVDevice::CloseMicrophone() {
     ReleasePortAudio();
   }
   talk.micState = 0;
-  appTalkActive = 0;
+  {
+    std::lock_guard<std::mutex> guard(talk.talkMutex);
+    appTalkActive = 0;
+    talk.micEvents = nullptr;
+  }
   CloseTalkEncoder();
 }
 

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "basedeps/thread_pool.h"
-#include "device_player/replay_stall.h"
+#include "device_player/stall_watch.h"
 #include "device_player/ruv_device.h"
 #include "device_player/sound_clock.h"
 #include "plugin/player_log.h"
@@ -138,7 +138,7 @@ void RUVDevice::nvrReplayLoop() {
   }
   app_source_frame frame;
   std::array<int32_t, kChannels> mismatches{};
-  ReplayStallWatch stall(SoundNowMs());
+  StallWatch stall(SoundNowMs());
   while (!taskStop && record.nvrActive != 0 && record.nvrDownloading != 0) {
     if (record.nvrPerChannel != 0) {
       CurrentSoundClock().SleepMs(100);

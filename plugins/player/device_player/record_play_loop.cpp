@@ -11,7 +11,7 @@
 
 #include "basedeps/thread_pool.h"
 #include "device_player/replay_audio.h"
-#include "device_player/replay_stall.h"
+#include "device_player/stall_watch.h"
 #include "device_player/ruv_device.h"
 #include "device_player/sound_clock.h"
 #include "plugin/player_log.h"
@@ -88,7 +88,7 @@ void RUVDevice::recordPlayLoop(int32_t frame_rate) {
   bool sound_queued = false;
   bool load_finished = false;  // the replay's own view: the download task owns the status
   double interval_ms = 1000.0 / frame_rate;
-  ReplayStallWatch stall(start);
+  StallWatch stall(start);
   std::optional<int64_t> stalled_ms;
   auto reset_sound = [&audio] {
     CloseReplayAudio(audio.stream, audio.queue);

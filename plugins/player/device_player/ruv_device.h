@@ -191,6 +191,7 @@ class RUVDevice final : public player::DevicePlayer, private TickCaptures {
   bool micOpen() const { return micStream != nullptr; }
   uint64_t audioListenerCountValue() const { return audioListenerCount.load(); }
   uint64_t talkPacketsPacedValue() const { return talk.talkPacketsPaced.load(); }
+  bool talkStalledValue() const { return talk.talkStalled.load() != 0; }
   size_t talkChunkBytesValue() const { return talk.talkChunkBytes; }
   AudioOutputQueue& liveQueue() { return liveAudioQueue; }
   // Frame numbers of the queued talk packets, oldest first.
@@ -214,6 +215,9 @@ class RUVDevice final : public player::DevicePlayer, private TickCaptures {
   void RunWantedCaptures() override;
   void CaptureRenderTargetNow(int32_t mode, int32_t channel);
   void talkSendLoop();
+  // The device took none of the talk for the stall time: its frames are dropped
+  // and an open microphone is told ("AudioInputErr.talk.stalled"), which the app closes.
+  void OnTalkStalled(int64_t quiet_ms);
   // Record replay: the download task and the replay task (record_play.cpp,
   // record_play_loop.cpp).
   void recordDownloadLoop(int32_t type, int64_t value);

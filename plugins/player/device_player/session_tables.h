@@ -124,6 +124,8 @@ struct TalkState {
   std::thread talkSendThread;
   std::atomic<uint8_t> talkSendRun{0};
   std::atomic<uint64_t> talkPacketsPaced{0};  // packets the sender has timed (sent when a source was there)
+  std::atomic<uint8_t> talkStalled{0};        // the device took none of this talk: its frames are dropped
+  player::MicrophoneEventCallback micEvents;  // talkMutex: the open microphone's events
   std::unordered_map<std::string, std::shared_ptr<AudioListenerEntry>> audioListeners;
   std::condition_variable listenerCallsDone;
   std::mutex talkMutex;

@@ -100,6 +100,7 @@ bool RUVDevice::AcquireTalk(const std::string& owner_id, player::TalkPreemptedCa
   talk.talkOwnerId = owner_id;
   talk.talkPreempted = std::move(on_preempted);
   talk.talkOwned = 1;
+  talk.talkStalled = 0;
   return true;
 }
 

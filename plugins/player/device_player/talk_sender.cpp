@@ -1,9 +1,12 @@
 // The talk queue (four packets, the oldest dropped when full) and the sender thread
-// that writes the packets to the device on P2P channel 3 at the pace of their sound.
+// that writes the packets to the device on P2P channel 3 at the pace of their sound and
+// watches that the device takes them (talk_delivery.h).
 #include <cstring>
 
 #include "device_player/ruv_device.h"
 #include "device_player/sound_clock.h"
+#include "device_player/talk_delivery.h"
+#include "plugin/player_log.h"
 
 namespace device_player {
 
@@ -12,12 +15,16 @@ namespace {
 constexpr int kTalkChannel = 3;
 constexpr int32_t kDefaultPacketMs = 20;
 constexpr int64_t kFallBehindPackets = 3;
+constexpr int64_t kTalkStalledCode = -3;
 
 }  // namespace
 
 void RUVDevice::QueueTalkFrame(const app_source_frame& frame) {
   const size_t length = frame.head.length;
-  if (talk.talkSendRun == 0 || talk.talkPcmBuffer.empty() || length < 1 || length > kTalkPayloadBytes) return;
+  if (talk.talkSendRun == 0 || talk.talkStalled != 0 || talk.talkPcmBuffer.empty() || length < 1 ||
+      length > kTalkPayloadBytes) {
+    return;
+  }
   {
     std::lock_guard<std::mutex> guard(talk.talkQueueMutex);
     if (talk.talkSendRun == 0) return;
@@ -43,6 +50,7 @@ void RUVDevice::talkSendLoop() {
   TalkPacket packet;
   app_source_frame frame;
   frame.payload.reserve(kTalkPayloadBytes);
+  TalkDelivery delivery(clock.NowMs());  // one talk: the thread ends with it
   for (;;) {
     {
       std::unique_lock<std::mutex> lock(talk.talkQueueMutex);
@@ -64,14 +72,37 @@ void RUVDevice::talkSendLoop() {
       }
     }
     // A counted reference for the write: a live quit may take the source out meanwhile.
+    // A packet the channel's full queue refuses is dropped; the delivery watch sees it.
+    std::optional<uint32_t> queued;
     if (const app_source_ptr source = LiveSourceRef()) {
       frame.head = media::ParseFrameHead(packet.head.data());
       frame.payload.assign(packet.payload.begin(), packet.payload.begin() + packet.payloadBytes);
-      app_source_write(source.get(), kTalkChannel, &frame);
+      (void)app_source_write(source.get(), kTalkChannel, &frame);
+      uint32_t waiting = 0;
+      if (app_source_queued_to_send(source.get(), kTalkChannel, &waiting) == 0) queued = waiting;
     }
     next = std::max(next, now) + d;
     ++talk.talkPacketsPaced;
+    if (const auto quiet = delivery.Pass(queued, now); quiet && talk.talkStalled == 0) OnTalkStalled(*quiet);
   }
+}
+
+void RUVDevice::OnTalkStalled(int64_t quiet_ms) {
+  PLAYER_LOG(warn, "Talk stalled: client=%lld the device took no talk for %lld ms", static_cast<long long>(clientPtr),
+             static_cast<long long>(quiet_ms));
+  player::MicrophoneEventCallback events;
+  {
+    std::lock_guard<std::mutex> guard(talk.talkMutex);
+    talk.talkStalled = 1;
+    if (appTalkActive != 0) events = talk.micEvents;
+  }
+  {
+    std::lock_guard<std::mutex> guard(talk.talkQueueMutex);
+    talk.talkQueueHead = 0;
+    talk.talkQueueTail = 0;
+    talk.talkQueueCount = 0;
+  }
+  if (events) events("AudioInputErr.talk.stalled", kTalkStalledCode);
 }
 
 std::vector<uint32_t> RUVDevice::QueuedTalkFrameNumbers() {

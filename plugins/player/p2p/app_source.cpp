@@ -182,3 +182,9 @@ int app_source_write(app_source* source, int channel, const app_source_frame* fr
   if (core == nullptr || frame == nullptr) return -1;
   return core->Write(channel, *frame);
 }
+
+int app_source_queued_to_send(app_source* source, int channel, uint32_t* queued) {
+  auto* core = CoreOf(source);
+  if (core == nullptr || queued == nullptr) return -1;
+  return core->QueuedToSend(channel, queued);
+}

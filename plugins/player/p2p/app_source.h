@@ -95,3 +95,6 @@ int app_source_save_as(app_source* source, FILE* file);
 // Live sources only: sends the frame (head, then payload) on the channel; the bytes
 // sent, 0 when the channel's queue is too full, negative on failure.
 int app_source_write(app_source* source, int channel, const app_source_frame* frame);
+// Live sources only: the channel's bytes written but not yet handed to the network in
+// *queued; 0, or negative when the source is not live or its session ended.
+int app_source_queued_to_send(app_source* source, int channel, uint32_t* queued);

@@ -88,4 +88,9 @@ int LiveUnit::Write(int channel, const app_source_frame& frame) {
   return sent_head + sent;
 }
 
+int LiveUnit::QueuedToSend(int channel, uint32_t* queued) {
+  const int checked = p2p_client_check_buffer(handle_, channel, queued, nullptr);
+  return checked == P2P_OK ? 0 : checked;
+}
+
 }  // namespace media

@@ -26,6 +26,7 @@ class LiveUnit : public SourceUnit {
   Status Read(UnitRecord& out) override;
   std::unique_ptr<RecordStore> MakeStore(std::string* error) override;
   int Write(int channel, const app_source_frame& frame) override;
+  int QueuedToSend(int channel, uint32_t* queued) override;
 
  private:
   explicit LiveUnit(int64_t handle);

@@ -321,6 +321,12 @@ int SourceCore::Write(int channel, const app_source_frame& frame) {
   return unit_ ? unit_->Write(channel, frame) : -1;
 }
 
+int SourceCore::QueuedToSend(int channel, uint32_t* queued) {
+  if (!live()) return -1;
+  std::lock_guard<std::mutex> unit_lock(unitMutex_);
+  return unit_ ? unit_->QueuedToSend(channel, queued) : -1;
+}
+
 int SourceCore::VideoTrackCount() {
   std::lock_guard<std::mutex> unit_lock(unitMutex_);
   return unit_ ? unit_->VideoTrackCount() : 0;

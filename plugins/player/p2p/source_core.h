@@ -45,6 +45,7 @@ class SourceCore : public std::enable_shared_from_this<SourceCore> {
   void RecordStop();
   int SaveAs(FILE* file);
   int Write(int channel, const app_source_frame& frame);
+  int QueuedToSend(int channel, uint32_t* queued);
   // Media-file sources only (0 and no effect for others).
   int VideoTrackCount();
   void SetTrackCount(int count);

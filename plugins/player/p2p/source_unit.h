@@ -64,6 +64,7 @@ class SourceUnit {
   virtual void SetTrackCount(int /*count*/) {}
   // Live units only: sends one frame to the device; -1 for other units.
   virtual int Write(int /*channel*/, const app_source_frame& /*frame*/) { return -1; }
+  virtual int QueuedToSend(int /*channel*/, uint32_t* /*queued*/) { return -1; }
 
  protected:
   bool cancelled() const { return aborted_ || stop_; }

@@ -7,11 +7,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <thread>
 
 #include "device_player/audio_output_queue.h"
 #include "device_player/live_sound_output.h"
 #include "device_player/ruv_device.h"
+#include "device_player/talk_delivery.h"
 #include "device_player/talk_pcm.h"
 #include "alsa_null_device.h"
 #include "fake_sound.h"
@@ -425,6 +428,34 @@ TEST_F(TalkDevice, WithLiveSoundOnTheSwitchWaitsASecondAtMostForTheLiveRate) {
   EXPECT_EQ(sleeps.size(), 50u);
   EXPECT_EQ(sleeps.front(), 20);
   EXPECT_EQ(system_.lastRequest().sampleRate, 8000);
+}
+
+// The device takes the talk while the channel's queue is empty or shrinking. Each row is
+// a packet every 80 ms from 0; `queued` gives the bytes waiting after packet i
+// (-1: unknown, no source); the first packet at which the talk counts as stalled.
+TEST(TalkDelivery, NothingTakenForTenSecondsIsAStall) {
+  struct Row {
+    const char* name;
+    std::function<int64_t(int)> queued;
+    std::optional<int> stallsAt;
+  };
+  const std::vector<Row> rows = {
+      {"all handed to the network", [](int) { return 0; }, std::nullopt},
+      {"a queue that grows from the first packet", [](int i) { return 672 * (i + 1); }, 125},
+      {"a queue that stands still", [](int) { return 5000; }, 125},
+      {"a full queue that shrinks now and then", [](int i) { return 300000 - (i % 100 == 0 ? i : 0); }, std::nullopt},
+      {"a queue that drained once at 8 s", [](int i) { return i == 100 ? 0 : 672 * (i + 1); }, 225},
+      {"no live source", [](int) { return -1; }, 125},
+  };
+  for (const Row& row : rows) {
+    device_player::TalkDelivery delivery(0);
+    std::optional<int> stalled;
+    for (int i = 0; i < 750 && !stalled; ++i) {
+      const int64_t q = row.queued(i);
+      if (delivery.Pass(q < 0 ? std::nullopt : std::optional<uint32_t>(static_cast<uint32_t>(q)), i * 80)) stalled = i;
+    }
+    EXPECT_EQ(stalled, row.stallsAt) << row.name;
+  }
 }
 
 TEST(TalkPcm, StereoAt48kBecomesMonoAtTheTalkRateByTheNearestEarlierFrame) {

@@ -1,15 +1,19 @@
 // Talk through camsim: a talk owner's pushed PCM (48 kHz stereo tone) reaches the
 // device as paced type-8 packets on channel 3 with the device's talk codec, and the
-// device's talk file decodes back to the tone at the talk rate.
+// device's talk file decodes back to the tone at the talk rate; a device that stops
+// reading its talk ends the talk.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "camsim_fixture.h"
+#include "fake_sound.h"
 #include "device_player/ruv_device.h"
 #include "media/voice_coder.h"
 #include "p2p/app_source.h"
@@ -69,9 +73,10 @@ std::vector<int16_t> DecodeTalkFile(const Bytes& bytes, std::vector<media::Devic
   return pcm;
 }
 
-class TalkCamsim : public testing::TestWithParam<std::tuple<bool, bool>> {
- protected:
-  void SetUp() override {
+// One camera in camsim with live play on, and a player device on its session.
+class CamsimTalkSession {
+ public:
+  void Open() {
     const nlohmann::json fixture = {
         {"devices",
          {{{"id", "CAM1"}, {"password", "pw"}, {"media", {{"talk_file", (dir.path() / "talk.kq").string()}}}}}}};
@@ -92,15 +97,26 @@ class TalkCamsim : public testing::TestWithParam<std::tuple<bool, bool>> {
     device = std::make_unique<device_player::RUVDevice>(handle);
     device->SetLiveSourceForTest(source);
   }
-  void TearDown() override {
+  void Close() {
     device.reset();
     p2p_client_destroy(handle);
+  }
+  size_t TalkPacketsLogged() {
+    size_t n = 0;
+    for (const auto& entry : camsim->readLog()) n += entry.value("event", "") == "talk" ? 1 : 0;
+    return n;
   }
 
   TempDir dir;
   std::unique_ptr<testsupport::CamsimFixture> camsim;
   int64_t handle = 0;
   std::unique_ptr<device_player::RUVDevice> device;
+};
+
+class TalkCamsim : public testing::TestWithParam<std::tuple<bool, bool>>, public CamsimTalkSession {
+ protected:
+  void SetUp() override { Open(); }
+  void TearDown() override { Close(); }
 };
 
 TEST_P(TalkCamsim, PushedToneReachesTheDeviceAsPacedPacketsOfItsCodec) {
@@ -171,5 +187,94 @@ INSTANTIATE_TEST_SUITE_P(Codecs, TalkCamsim,
                            return std::string(std::get<0>(info.param) ? "G711" : "Adpcm") +
                                   (std::get<1>(info.param) ? "16k" : "8k");
                          });
+
+// The app's microphone talking to a camera that stops reading its talk: the talk's
+// channel stops draining, and after 10 s on the player's clock without the device taking
+// anything the microphone is told once and the talk's frames go nowhere. A camera that
+// reads keeps the talk going however long it lasts. The clock is the fake one: the sender
+// paces on it, so minutes of talk take a moment.
+class TalkStallCamsim : public testing::Test, public CamsimTalkSession {
+ protected:
+  void SetUp() override {
+    Open();
+    device->UpdateDeviceInfo({{"id", "CAM1"}, {"support_g711a", "1"}, {"audio_16k", "0"}});
+  }
+  void TearDown() override { Close(); }
+
+  // Feeds the microphone 20 ms of a tone per call with `pause` between calls, until
+  // `done` or `seconds` of sound. The sender runs on the fake clock, so its packets go
+  // at the pace of the calls.
+  void Speak(const device_player::SoundStreamRequest& mic, int seconds, std::chrono::microseconds pause,
+             const std::function<bool()>& done) {
+    std::vector<int16_t> pcm(160);
+    for (int piece = 0; piece < seconds * 50 && !done(); ++piece) {
+      for (size_t i = 0; i < pcm.size(); ++i) {
+        pcm[i] = static_cast<int16_t>(8000 * std::sin(2 * M_PI * kToneHz * static_cast<double>(piece * 160 + i) / 8000));
+      }
+      (void)mic.callback(pcm.data(), nullptr, pcm.size(), mic.user);
+      std::this_thread::sleep_for(pause);
+    }
+  }
+
+  fakesound::FakeSoundSystem system;
+  fakesound::FakeSoundClock clock;
+  std::mutex eventsMutex;
+  std::vector<std::pair<std::string, int64_t>> events;
+};
+
+TEST_F(TalkStallCamsim, ADeviceThatStopsReadingEndsTheTalkOnceAndOneThatReadsNever) {
+  const player::MicrophoneEventCallback onEvent = [this](const std::string& event, int64_t value) {
+    std::lock_guard<std::mutex> guard(eventsMutex);
+    events.emplace_back(event, value);
+  };
+  auto stalled = [this] {
+    std::lock_guard<std::mutex> guard(eventsMutex);
+    return std::count_if(events.begin(), events.end(), [](const auto& e) { return e.first == "AudioInputErr.talk.stalled"; });
+  };
+  ASSERT_TRUE(device->SwitchInputAudio(true, onEvent));
+  const auto mic = system.lastRequest();
+  ASSERT_NE(mic.callback, nullptr);
+
+  // 40 s of talk (500 packets) that camsim reads, at ten times real time (camsim would
+  // have to stop for seconds to fill the buffers): never a stall.
+  Speak(mic, 40, std::chrono::milliseconds(2), [] { return false; });
+  ASSERT_TRUE(camsim->waitForLog([&](const nlohmann::json&) { return TalkPacketsLogged() >= 400; },
+                                 std::chrono::seconds(20)))
+      << TalkPacketsLogged();
+  EXPECT_EQ(stalled(), 0);
+  EXPECT_FALSE(device->talkStalledValue());
+
+  ASSERT_TRUE(camsim->control({{"cmd", "stall_media"}, {"device", "CAM1"}, {"state", "stall"}}));
+  const uint64_t pacedAtStall = device->talkPacketsPacedValue();
+  Speak(mic, 300, std::chrono::microseconds(500), [&] { return stalled() > 0; });
+  ASSERT_EQ(stalled(), 1) << "no stall reported after " << device->talkPacketsPacedValue() - pacedAtStall << " packets";
+  {
+    std::lock_guard<std::mutex> guard(eventsMutex);
+    EXPECT_EQ(events.back().second, -3);
+  }
+  // The buffers took a few seconds of talk before the stall time began: more than
+  // 10 s of packets went after the stall.
+  EXPECT_GT(device->talkPacketsPacedValue() - pacedAtStall, 125u);
+  EXPECT_TRUE(device->talkStalledValue());
+
+  // From now on nothing is queued and the event does not come again.
+  const uint64_t pacedAfter = device->talkPacketsPacedValue();
+  Speak(mic, 2, std::chrono::milliseconds(2), [] { return false; });
+  EXPECT_TRUE(device->QueuedTalkFrameNumbers().empty());
+  EXPECT_LE(device->talkPacketsPacedValue(), pacedAfter + 1);
+  EXPECT_EQ(stalled(), 1);
+
+  // Once the device reads again, a new talk gets through.
+  ASSERT_TRUE(camsim->control({{"cmd", "stall_media"}, {"device", "CAM1"}, {"state", "resume"}}));
+  EXPECT_TRUE(device->SwitchInputAudio(false, onEvent));
+  ASSERT_TRUE(device->SwitchInputAudio(true, onEvent));
+  EXPECT_FALSE(device->talkStalledValue());
+  const auto again = system.lastRequest();
+  const size_t before = TalkPacketsLogged();
+  Speak(again, 2, std::chrono::milliseconds(2), [] { return false; });
+  EXPECT_TRUE(camsim->waitForLog([&](const nlohmann::json&) { return TalkPacketsLogged() > before; },
+                                 std::chrono::seconds(20)));
+  EXPECT_TRUE(device->SwitchInputAudio(false, onEvent));
+}
 
 }  // namespace talkcamsimtest

@@ -233,6 +233,12 @@ void SessionStreamer::talkLoop() {
     std::fflush(file);
   };
   while (session_->isOpen()) {
+    // A stalled device reads no talk either: what the app sends waits in the buffers
+    // until they are full, and the app's talk queue grows.
+    if (isMediaStalled(deviceName_)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      continue;
+    }
     int size = static_cast<int>(std::min(buffer.size(), reader.wanted()));
     const int answer = session_->read(kTalkChannel, buffer.data(), &size, 200);
     if (size > 0) reader.feed(buffer.data(), static_cast<size_t>(size), keep);

@@ -103,6 +103,9 @@ class LiveSoundLogic final : public QObject {
   void _syncDeviceTalkOnlyToVideoControls(const std::string& deviceId, bool on, const QString& reason);
   // The native player's answer about a handle's microphone ("AudioInputOK", errors, ...).
   void _handleAudioInputNativeState(int64_t clientPtr, const std::string& name, int code);
+  // The device took none of the talk for a while: the cells stop showing talk, the user
+  // is told, and the microphone closes (an NVR's talk channel is closed by the next click).
+  void _onTalkStalled(int64_t clientPtr, const std::string& deviceId);
 
   // ---- sound for page-share receivers and the AI command service ----
   // A receiver's listening: the first allowed one starts the device's sound, the last

@@ -41,6 +41,10 @@ extern const int kMaxNvrChannels;
 void writeLiveCell(int64_t texture, const widgets::VideoControlStates::ControlUpdate& update);
 }  // namespace app_video_preview_talk
 
+namespace {
+// The player's word for a talk the device took nothing of for a while.
+constexpr std::string_view kTalkStalledEvent = "AudioInputErr.talk.stalled";
+}  // namespace
 
 QCoro::Task<bool> LiveSoundLogic::_switchNvrTalkProtocol(std::shared_ptr<device::CameraDevice> session,
                                                          std::string deviceId, int channel, bool on) {
@@ -141,6 +145,10 @@ void LiveSoundLogic::_handleAudioInputNativeState(int64_t clientPtr, const std::
     }
   }
   if (!owner) return;
+  if (name == kTalkStalledEvent) {
+    _onTalkStalled(clientPtr, owner->id());
+    return;
+  }
   const bool opened = name == "AudioInputOK" || name == "AudioInputAlreadyOpened";
   const bool closed = name == "CloseAudioInputOK";
   const bool failed = name == "NoAudioInputDevice" || name.starts_with("AudioInputErr");
@@ -166,6 +174,30 @@ void LiveSoundLogic::_handleAudioInputNativeState(int64_t clientPtr, const std::
   } else {
     KQLog::file("对讲录音状态" + line, "PLAY");
   }
+}
+
+void LiveSoundLogic::_onTalkStalled(int64_t clientPtr, const std::string& deviceId) {
+  KQLog::error("对讲中断: 设备未接收声音 did=" + deviceId + " client=" + std::to_string(clientPtr), "PLAY");
+  const QString reason = shell::trKey("对讲中断，设备未接收声音");
+  if (state().nvrTalkChannels.count(deviceId) != 0) {
+    _markDeviceTalkCloseRequiredWithReason(deviceId, reason);  // the NVR's talk channel is still open
+  } else {
+    _soundRecordOf(deviceId)->isTalking.set(false);
+    widgets::showGetSnackBar(reason);
+  }
+  player().rememberAudioInputState(clientPtr, false);
+  for (const int64_t texture : liveCellsOfDevice(deviceId)) {
+    widgets::VideoControlStates::ControlUpdate update;
+    update.isTalking = false;
+    app_video_preview_talk::writeLiveCell(texture, update);
+  }
+  core::launch(
+      [](QPointer<LiveSoundLogic> self, int64_t handle) -> QCoro::Task<void> {
+        if (!self) co_return;
+        auto closing = self->player().switchInputAudio(handle, false);
+        (void)co_await std::move(closing);
+      }(this, clientPtr),
+      "close stalled talk");
 }
 
 }  // namespace pages

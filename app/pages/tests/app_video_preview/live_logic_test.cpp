@@ -725,6 +725,44 @@ TEST(LiveTalkTest, MicrophoneEventsAndTheDeviceSideLeftOpen) {
   EXPECT_EQ(controller.sound()._resolveNvrTalkChannel("NVR1", true, 63, nullptr), 63);
 }
 
+// A talk the device took nothing of: the cells stop showing talk, the microphone is
+// closed through the player, and for an NVR whose talk channel is open the device side
+// stays marked for the next click; a camera has no device side to close.
+TEST(LiveTalkTest, AStalledTalkClosesTheMicrophoneAndSaysSo) {
+  for (const bool nvrChannelOpen : {false, true}) {
+    LiveLogicWorld world;
+    FakePlayer fake;
+    startedPlayer(fake);
+    world.listCamera("CAM1", 21);
+    auto& controller = world.makeController(&fake.player);
+    ASSERT_TRUE(testsupport::awaitTaskVoid(controller.initialise()));
+    auto& sync = AppVideoPreviewLogic::sync();
+    sync.assignDeviceToVideo(51, 0);
+    sync.deviceIdToVideoMapLivePlay.put("CAM1", {51});
+    const auto cell = sync.getVideoControlState(0, 51);
+    controller.sound()._handleAudioInputNativeState(21, "AudioInputOK", 0);
+    ASSERT_EQ(cell->isTalking.value(), std::optional<bool>(true));
+    if (nvrChannelOpen) controller.state().nvrTalkChannels["CAM1"] = 2;
+    const size_t closesBefore = fake.channel.callsOf("switchInputAudio").size();
+
+    controller.sound()._handleAudioInputNativeState(21, "AudioInputErr.talk.stalled", -3);
+    EXPECT_EQ(cell->isTalking.value(), std::optional<bool>(false)) << nvrChannelOpen;
+    const auto record = controller.state().userVideoControlStates.value().at("CAM1");
+    EXPECT_EQ(record->isTalking.value(), std::optional<bool>(false));
+    EXPECT_EQ(fake.player.getAudioInputState(21), std::optional<bool>(false));
+    EXPECT_EQ(controller.sound().hasPendingDeviceTalkClose("CAM1"), nvrChannelOpen);
+    if (nvrChannelOpen) {
+      EXPECT_EQ(record->deviceTalkWarningMessage.value(), shell::trKey("对讲中断，设备未接收声音"));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake.channel.callsOf("switchInputAudio").size() > closesBefore; }, 2000));
+    EXPECT_EQ(fake.channel.callsOf("switchInputAudio").size(), closesBefore + 1);
+    const auto close = fake.channel.callsOf("switchInputAudio").back();
+    const auto& arguments = std::get<EncodableList>(close.arguments);
+    EXPECT_EQ(arguments[0].LongValue(), 21);
+    EXPECT_FALSE(std::get<bool>(arguments[1]));
+  }
+}
+
 
 TEST(LiveNotificationTest, TargetsAndDevicesThatCannotBeShown) {
   core::FakeClock clock;

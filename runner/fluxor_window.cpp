@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "ai_command_pipe_server.h"
+#include "cross_window_drag_bridge.h"
 #include "engine/engine.h"
 #include "engine/engine_host.h"
 #include "plugin_registration.h"
@@ -50,6 +51,12 @@ bool FluxorWindow::Create(const QString& title, QPoint origin, QSize size) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(host_->view());
   host_->view()->setFocus();
+
+  drag_bridge_ = std::make_unique<CrossWindowDragBridge>(engine->native_messenger(), this, host_->view(), live_extension_);
+  if (!drag_bridge_->Initialize()) {
+    std::fputs("[CrossWindowDrag] initialize failed\n", stderr);
+    drag_bridge_.reset();
+  }
 
   setAcceptDrops(true);
 

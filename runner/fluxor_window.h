@@ -14,13 +14,16 @@ class EngineHost;
 
 namespace runner {
 
+class CrossWindowDragBridge;
+
 class FluxorWindow : public QWidget {
   Q_OBJECT
  public:
   FluxorWindow(std::string project_dir, std::vector<std::string> arguments);
   ~FluxorWindow() override;
 
-  // Marks the window of a live extension process (a drop target for live views).
+  // Marks the window of a live extension process (a drop target for live views);
+  // before Create.
   void SetLiveExtensionWindow(bool live_extension) { live_extension_ = live_extension; }
   bool IsLiveExtensionWindow() const { return live_extension_; }
 
@@ -38,6 +41,8 @@ class FluxorWindow : public QWidget {
 
  private:
   std::unique_ptr<engine::EngineHost> host_;
+  // None when it could not be set up: the window works on without drags between windows.
+  std::unique_ptr<CrossWindowDragBridge> drag_bridge_;
   bool live_extension_ = false;
   std::string error_;
 };

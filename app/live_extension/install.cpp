@@ -4,6 +4,7 @@
 
 #include "core/coro.h"
 #include "core/service_locator.h"
+#include "live_extension/drag/cross_window_drag_service.h"
 #include "live_extension/page/live_extension_window_page.h"
 #include "live_extension/service/live_extension_window_service.h"
 #include "pages/app_video_preview/live_question_dialog.h"
@@ -60,6 +61,8 @@ void installLiveExtensionWindows() {
                                                  {}, true);
   shell::StartupServices::instance().liveExtension =
       std::shared_ptr<shell::ILiveExtensionWindowService>(service, service.get());
+  // The live page's drag of a device between windows goes through the runner's bridge.
+  locator.put<pages::CrossWindowDragService>(WindowsCrossWindowDragService::instance(), {}, true);
   registerLiveExtensionWindowPage();
 }
 

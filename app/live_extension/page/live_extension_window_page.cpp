@@ -1,9 +1,6 @@
 #include "live_extension/page/live_extension_window_page.h"
 
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QHBoxLayout>
-#include <QMimeData>
 #include <QShortcut>
 #include <QLabel>
 #include <QPushButton>
@@ -13,9 +10,9 @@
 #include "core/json_util.h"
 #include "core/service_locator.h"
 #include "engine/texture_view.h"
+#include "live_extension/drag/cross_window_drag_service.h"
 #include "live_extension/service/live_extension_window_service.h"
 #include "logging/kq_log.h"
-#include "pages/app_video_preview/live_preview_drag_payload.h"
 #include "pages/services/texture_source.h"
 #include "player_binding/app_player_desktop.h"
 #include "shell/startup/app_stores.h"
@@ -94,7 +91,6 @@ LiveExtensionWindowService* service() {
 LiveExtensionWindowPage::LiveExtensionWindowPage(int windowId, QWidget* parent)
     : QWidget(parent), window_(std::make_unique<TopLevelWindow>(this)) {
   setObjectName("liveExtensionWindowPage");
-  setAcceptDrops(true);
   ExtensionPageNeeds needs;
   LiveExtensionWindowService* windows = service();
   needs.bridge = windows ? &windows->childBridge() : nullptr;
@@ -111,6 +107,7 @@ LiveExtensionWindowPage::LiveExtensionWindowPage(int windowId, QWidget* parent)
     co_return std::pair<std::string, bool>{conflictActionName(answer.action), answer.remember};
   };
   state_ = std::make_unique<LiveExtensionWindowPageState>(windowId, std::move(needs));
+  drops_ = std::make_unique<CrossWindowDropRegistration>(*WindowsCrossWindowDragService::instance(), *state_);
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(8, 8, 8, 8);
@@ -216,45 +213,6 @@ std::optional<QRectF> LiveExtensionWindowPage::videoSurface() const {
   const QRectF area = view->gridArea();
   if (!(area.width() > 0) || !(area.height() > 0)) return std::nullopt;
   return QRectF(QPointF(view->mapTo(window(), QPoint(0, 0))) + area.topLeft(), area.size());
-}
-
-std::optional<Json> LiveExtensionWindowPage::crossWindowDragArguments(const QDropEvent& event) const {
-  const QMimeData* mime = event.mimeData();
-  if (!mime || !mime->hasFormat(QString::fromLatin1(pages::LivePreviewDragPayload::kMimeType))) return std::nullopt;
-  const QPointF at = QPointF(mapTo(window(), QPoint(0, 0))) + event.position();
-  return Json{{"payload", mime->data(QString::fromLatin1(pages::LivePreviewDragPayload::kMimeType)).toStdString()},
-              {"x", at.x()},
-              {"y", at.y()}};
-}
-
-void LiveExtensionWindowPage::dragEnterEvent(QDragEnterEvent* event) {
-  const auto arguments = crossWindowDragArguments(*event);
-  if (!arguments) return QWidget::dragEnterEvent(event);
-  // Taken even over a busy cell, so that the moves that follow arrive here.
-  (void)state_->trackCrossWindowDrag("dragEnter", *arguments);
-  event->acceptProposedAction();
-}
-
-void LiveExtensionWindowPage::dragMoveEvent(QDragMoveEvent* event) {
-  const auto arguments = crossWindowDragArguments(*event);
-  if (!arguments) return QWidget::dragMoveEvent(event);
-  if (state_->trackCrossWindowDrag("dragOver", *arguments)) {
-    event->acceptProposedAction();
-  } else {
-    event->ignore();
-  }
-}
-
-void LiveExtensionWindowPage::dragLeaveEvent(QDragLeaveEvent* event) {
-  (void)state_->trackCrossWindowDrag("dragLeave", Json::object());
-  QWidget::dragLeaveEvent(event);
-}
-
-void LiveExtensionWindowPage::dropEvent(QDropEvent* event) {
-  const auto arguments = crossWindowDragArguments(*event);
-  if (!arguments) return QWidget::dropEvent(event);
-  event->acceptProposedAction();
-  core::launch(state_->handleCrossWindowDragEvent("drop", *arguments), "live extension drop");
 }
 
 void LiveExtensionWindowPage::showEvent(QShowEvent* event) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "live_extension/page/live_extension_cross_window_drop.h"
 #include "live_extension/page/live_extension_grid_binding.h"
 #include "live_extension/page/live_extension_window_page_state.h"
 #include "engine/event_stream.h"
@@ -28,12 +29,6 @@ class LiveExtensionWindowPage final : public QWidget {
   std::optional<QRectF> videoSurface() const;
 
  protected:
-  // Live views dragged from another window (their payload's mime type) go to the
-  // state's drop handling; other drags are left to the grid.
-  void dragEnterEvent(QDragEnterEvent* event) override;
-  void dragMoveEvent(QDragMoveEvent* event) override;
-  void dragLeaveEvent(QDragLeaveEvent* event) override;
-  void dropEvent(QDropEvent* event) override;
   // The first show: the page starts listening to its top-level window.
   void showEvent(QShowEvent* event) override;
   // The window's close goes the closing road (held back here); its resizes are saved.
@@ -46,8 +41,6 @@ class LiveExtensionWindowPage final : public QWidget {
 
  private:
   QCoro::Task<void> connectScene(QString pipeName, int64_t sceneTextureId);
-  // The drag's arguments for the state: {"payload", "x", "y"}; none for another drag.
-  std::optional<Json> crossWindowDragArguments(const QDropEvent& event) const;
   QCoro::Task<bool> confirmClose();
   void saveWindowSize();
   void onPipEvent(const engine::EncodableValue& event);
@@ -55,6 +48,8 @@ class LiveExtensionWindowPage final : public QWidget {
 
   std::unique_ptr<ExtensionWindowControl> window_;
   std::unique_ptr<LiveExtensionWindowPageState> state_;
+  // Live views dragged from another window reach the state through the runner's bridge.
+  std::unique_ptr<CrossWindowDropRegistration> drops_;
   QWidget* area_ = nullptr;
   std::unique_ptr<LiveExtensionGridBinding> grid_;
   QLabel* header_ = nullptr;

@@ -32,6 +32,8 @@ LivePageServices LivePageServices::resolve(LivePageServices given) {
   fill<PageShareDialogs, NoPageShareDialogs>(given.pageShareDialogs);
   if (!given.renderPipe) given.renderPipe = &RenderPipeServer::instance(*given.player);
   if (!given.subRenderProcesses) given.subRenderProcesses = &SubRenderProcessLauncher::instance();
+  if (auto* drags = core::Locator::global().tryFind<CrossWindowDragService>(); drags && !given.crossWindowDrag)
+    given.crossWindowDrag = std::shared_ptr<CrossWindowDragService>(std::shared_ptr<void>(), drags);
   fill<CrossWindowDragService, NoCrossWindowDrag>(given.crossWindowDrag);
   fill<LocalPlaybackRefresh, NoLocalPlaybackRefresh>(given.localPlayback);
   return given;

@@ -38,6 +38,11 @@ bool exactlyTrue(const QVariantMap& map, const char* key) {
   return value.typeId() == QMetaType::Bool && value.toBool();
 }
 
+// The runner's type for drags between processes (its drag bridge): the same JSON text
+// and one zero byte. Every drag of a live view carries it too, so that a live extension
+// window of another process takes the drag.
+constexpr const char* kCrossWindowMimeType = "application/x-corv-live-preview-drag-v1";
+
 }  // namespace live_preview_drag_payload
 
 QVariantMap LivePreviewDragPayload::toMap() const {
@@ -82,7 +87,9 @@ std::optional<LivePreviewDragPayload> LivePreviewDragPayload::fromJson(const QBy
 
 QMimeData* LivePreviewDragPayload::toMimeData() const {
   auto* mime = new QMimeData;
-  mime->setData(QString::fromLatin1(kMimeType), toJson());
+  const QByteArray json = toJson();
+  mime->setData(QString::fromLatin1(kMimeType), json);
+  mime->setData(QString::fromLatin1(live_preview_drag_payload::kCrossWindowMimeType), json + QByteArray(1, '\0'));
   return mime;
 }
 

@@ -51,6 +51,9 @@ TEST(LivePreviewDragPayloadTest, TravelsAsMimeDataAndOversizedTextIsNotRead) {
   payload.isNvr = true;
   const std::unique_ptr<QMimeData> mime(payload.toMimeData());
   EXPECT_EQ(LivePreviewDragPayload::fromMimeData(mime.get()), payload);
+  // The same text with its zero byte for the runner's drag between processes.
+  EXPECT_EQ(mime->data("application/x-corv-live-preview-drag-v1"),
+            payload.toJson() + QByteArray(1, '\0'));
   EXPECT_FALSE(payload.toMap().contains("channel") && !payload.channel);
 
   QMimeData text;

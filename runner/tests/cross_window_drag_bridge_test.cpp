@@ -10,12 +10,14 @@
 #include <QDragEnterEvent>
 #include <QElapsedTimer>
 #include <QMimeData>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
 #include "channel_call.h"
@@ -337,13 +339,38 @@ TEST(CrossWindowDragProperty, MarksTheExtensionWindowOnlyAndGoesWithTheBridge) {
 // The user's hand on the test display.
 class Pointer {
  public:
+  // A button left down would hold every later drag of the display.
+  ~Pointer() {
+    if (down_) hand_.button(false);
+  }
   bool ok() const { return hand_.ok(); }
   void moveTo(QPoint at) { hand_.moveTo(at.x(), at.y()); }
-  void button(bool down) { hand_.button(down); }
+  void button(bool down) {
+    down_ = down;
+    hand_.button(down);
+  }
 
  private:
   testing::XTestPointer hand_;
+  bool down_ = false;
 };
+
+// Moves from `from` to `to` in 20 steps 15 ms apart, a few small moves over the target
+// 40 ms apart, and lets go there (at `to` + (15, 10)).
+std::thread MoveAndRelease(QPoint from, QPoint to) {
+  return std::thread([from, to] {
+    testing::XTestPointer own;
+    for (int step = 1; step <= 20; ++step) {
+      own.moveTo((from + (to - from) * step / 20).x(), (from + (to - from) * step / 20).y());
+      std::this_thread::sleep_for(15ms);
+    }
+    for (int step = 1; step <= 5; ++step) {
+      own.moveTo(to.x() + step * 3, to.y() + step * 2);
+      std::this_thread::sleep_for(40ms);
+    }
+    own.button(false);
+  });
+}
 
 bool SpinUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s) {
   QElapsedTimer timer;
@@ -420,18 +447,7 @@ TEST(CrossWindowDragXdnd, A65536BytePayloadIsDraggedIntoTheExtensionWindow) {
     started = true;
     const QPoint from = main.window.geometry().center();
     const QPoint to = extension.window.geometry().center();
-    hand = std::thread([from, to] {
-      Pointer own;
-      for (int step = 1; step <= 20; ++step) {
-        own.moveTo(from + (to - from) * step / 20);
-        std::this_thread::sleep_for(15ms);
-      }
-      for (int step = 1; step <= 5; ++step) {
-        own.moveTo(to + QPoint(step * 3, step * 2));
-        std::this_thread::sleep_for(40ms);
-      }
-      own.button(false);
-    });
+    hand = MoveAndRelease(from, to);
   });
   watch.start(10);
   const std::string payload(65536, 'p');
@@ -452,6 +468,73 @@ TEST(CrossWindowDragXdnd, A65536BytePayloadIsDraggedIntoTheExtensionWindow) {
   EXPECT_NEAR(seen.back().y, release.y() - 20, 1);
 }
 
+// The drag's source in a process of its own (this binary with --drag-source): a window
+// at (0, 0, 300, 300) under the pointer, whose button the test holds down; it drags a
+// payload of 65536 bytes, says "started" once the drag runs and "result true" or
+// "result false" at its end.
+int RunDragSource() {
+  TestWindow source(false, QRect(0, 0, 300, 300));
+  if (!source.bridge->Initialize()) return 2;
+  source.window.show();
+  if (!QTest::qWaitForWindowExposed(&source.window)) return 3;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&watch] {
+    if (!DragRunsInThisProcess()) return;
+    watch.stop();
+    std::puts("started");
+    std::fflush(stdout);
+  });
+  watch.start(10);
+  const auto answer = StartDrag(StartArguments(EncodableValue(std::string(65536, 'q'))), 20s);
+  const bool dropped = answer.success && *answer.success == EncodableValue(true);
+  std::printf("result %s\n", dropped ? "true" : "false");
+  std::fflush(stdout);
+  return 0;
+}
+
+TEST(CrossWindowDragXdnd, APayloadCrossesFromAnotherProcess) {
+  if (!OnX11()) GTEST_SKIP() << "no X display (CORVANE_TEST_DISPLAY)";
+  Pointer pointer;
+  ASSERT_TRUE(pointer.ok());
+  AppEnd app;
+  TestWindow extension(true, QRect(500, 0, 400, 300));
+  ASSERT_TRUE(extension.bridge->Initialize());
+  extension.window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&extension.window));
+
+  pointer.moveTo(QPoint(150, 150));
+  pointer.button(true);
+  QProcess source;
+  QByteArray said;
+  source.start(QCoreApplication::applicationFilePath(), {"--drag-source"});
+  ASSERT_TRUE(source.waitForStarted(5000));
+  ASSERT_TRUE(SpinUntil(
+      [&] {
+        said += source.readAllStandardOutput();
+        return said.contains("started\n") || source.state() == QProcess::NotRunning;
+      },
+      15s));
+  ASSERT_TRUE(said.contains("started\n")) << said.toStdString();
+  std::thread hand = MoveAndRelease(QPoint(150, 150), extension.window.geometry().center());
+  const bool ended = SpinUntil(
+      [&] {
+        said += source.readAllStandardOutput();
+        return source.state() == QProcess::NotRunning;
+      },
+      20s);
+  hand.join();
+  pointer.button(false);
+  if (!ended) source.kill();
+  source.waitForFinished(5000);
+  said += source.readAllStandardOutput();
+  EXPECT_TRUE(said.contains("result true")) << said.toStdString();
+  const auto& seen = app.seen();
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_EQ(seen.front().method, "dragEnter");
+  EXPECT_EQ(seen.back().method, "drop");
+  for (const auto& n : seen) EXPECT_EQ(n.payload, std::string(65536, 'q')) << n.method;
+}
+
 }  // namespace
 }  // namespace runner
 
@@ -466,6 +549,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
   QApplication app(argc, argv);
+  if (argc > 1 && std::string_view(argv[1]) == "--drag-source") return runner::RunDragSource();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

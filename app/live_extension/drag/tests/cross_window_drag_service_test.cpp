@@ -10,6 +10,8 @@
 #include "engine/engine.h"
 #include "engine/method_channel.h"
 #include "live_extension/drag/cross_window_drag_service.h"
+#include "live_extension/page/live_extension_cross_window_drop.h"
+#include "live_extension/page/live_extension_window_page_state.h"
 
 namespace live_extension {
 namespace {
@@ -114,6 +116,36 @@ TEST_F(DragServiceTest, TheRunnersDropCallsReachTheTargetHandlerWhileOneIsSet) {
   EXPECT_FALSE(service_.hasTargetHandler());
   EXPECT_EQ(fromRunner("dragEnter", arguments()), EncodableValue());
   EXPECT_EQ(seen.size(), 2u);
+}
+
+// The window page's registration: the runner's calls reach the page state's drop
+// handling while it lives (a drop on no cell ends in the notice), and nothing after.
+TEST_F(DragServiceTest, TheWindowPagesDropsArriveWhileItsRegistrationLives) {
+  std::vector<QString> notices;
+  ExtensionPageNeeds needs;
+  needs.snack = [&notices](const QString& text) { notices.push_back(text); };
+  needs.videoSurface = [] { return std::optional<QRectF>(QRectF(0, 0, 800, 450)); };
+  LiveExtensionWindowPageState state(1, std::move(needs));
+  const auto at = [](double x, double y) {
+    return std::make_unique<EncodableValue>(EncodableMap{{EncodableValue("payload"), EncodableValue("{\"deviceId\":\"a\"}")},
+                                                         {EncodableValue("x"), EncodableValue(x)},
+                                                         {EncodableValue("y"), EncodableValue(y)}});
+  };
+  {
+    CrossWindowDropRegistration registration(service_, state);
+    EXPECT_EQ(fromRunner("dragEnter", at(10, 10)), EncodableValue(true));
+    EXPECT_TRUE(state.crossWindowDragActive.value());
+    EXPECT_EQ(state.crossWindowDragHoveredLocalIndex.value(), 0);
+    EXPECT_EQ(fromRunner("dragOver", at(900, 10)), EncodableValue(false));
+    EXPECT_EQ(state.crossWindowDragHoveredLocalIndex.value(), -1);
+    EXPECT_EQ(fromRunner("drop", at(900, 10)), EncodableValue(false));
+    EXPECT_FALSE(state.crossWindowDragActive.value());
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_TRUE(service_.hasTargetHandler());
+  }
+  EXPECT_FALSE(service_.hasTargetHandler());
+  EXPECT_EQ(fromRunner("dragEnter", at(10, 10)), EncodableValue());
+  EXPECT_FALSE(state.crossWindowDragActive.value());
 }
 
 }  // namespace

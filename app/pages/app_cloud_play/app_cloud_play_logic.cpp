@@ -11,8 +11,8 @@
 #include "logging/kq_log.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
+#include "pages/app_cloud_play/cloud_audio_switch_dialog.h"
 #include "pages/app_cloud_play/cloud_replay_values.h"
-#include "pages/app_video_preview/live_question_dialog.h"
 #include "player_binding/app_player_desktop.h"
 #include "player_binding/player_event_channels.h"
 #include "player_binding/video_control_state.h"
@@ -98,14 +98,9 @@ cloud_play::CloudAudioPorts AppCloudPlayLogic::audioPorts() {
     if (auto cell = sync().getVideoControlState(kCloudMode, texture)) cell->audioVolume.set(volume);
   };
   ports.askCloseOthers = [](bool* remember) -> QCoro::Task<std::optional<bool>> {
-    LiveQuestion question;
-    question.title = shell::trKey("当前有其它设备正在播放音频，是否关闭它们？");
-    question.checks = {shell::trKey("记住我的选择")};
-    question.buttons = {{"noButton", shell::trKey("否"), 0}, {"yesButton", shell::trKey("是"), 1, true}};
-    const LiveQuestionAnswer answer = co_await askLiveQuestion(std::move(question));
-    if (!answer.value) co_return std::nullopt;
-    *remember = !answer.checks.empty() && answer.checks.front();
-    co_return *answer.value == 1;
+    const cloud_play::AudioSwitchAnswer answer = co_await cloud_play::questionDialogSwitchAudio();
+    *remember = answer.remembered.has_value();
+    co_return answer.closeOthers;
   };
   ports.isReplayPlaying = [this](const std::string& deviceId) { return _isDeviceCloudReplayPlaying(deviceId); };
   ports.syncCellSound = [this](int texture, std::optional<bool> listening, std::optional<int> volume) {
@@ -158,6 +153,8 @@ QCoro::Task<void> AppCloudPlayLogic::onReady() {
 
 void AppCloudPlayLogic::onClose() {
   stream_.reset();
+  for (core::TimerHandle& delay : coverDelays_) delay.cancel();
+  coverDelays_.clear();
   _panelControlState.clear();
   _deviceBatchRunningMainIds.clear();
   _nativeExportMoveRunningDeviceIds.clear();

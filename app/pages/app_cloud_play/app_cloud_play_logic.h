@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "core/clock.h"
 #include "core/result.h"
 #include "core/super_put_controller.h"
 #include "engine/encodable_value.h"
@@ -136,13 +137,15 @@ class AppCloudPlayLogic final : public core::SuperPutController<AppCloudPlayStat
                                                                               std::vector<std::string> urls, bool isAov,
                                                                               bool useFfmpeg);
 
-  // The covers of the cells: filled in with the page; until then they leave the cells'
-  // covers as they are.
+  // The covers (app_cloud_play_covers.cpp). One second after a replay started on a cell,
+  // the player's snapshot of it becomes the device's (or NVR channel's) cloud cover.
   void updateCloudCover(std::shared_ptr<model::DeviceDesktop> desktop, int64_t handle, int64_t channel);
+  // The message's picture as the cover: filled in with the page; until then it leaves
+  // the cover as it is.
   QCoro::Task<void> _updateCloudCoverFromMessage(std::shared_ptr<model::DeviceDesktop> desktop,
                                                  std::shared_ptr<model::MessageModel> message, int channel);
-  int _cloudCoverChannelForPlaybackUrls(const widgets::RecordFileTimeline& entry,
-                                        const std::vector<std::string>& urls) const;
+  // The channel whose cover the addresses show: 0 unless an NVR's address names one.
+  static int _cloudCoverChannelForPlaybackUrls(const model::DeviceDesktop& desktop, const std::vector<std::string>& urls);
 
   // The cache bookkeeping (app_cloud_play_cache_state.cpp).
   // The signed-in user's cloud cache folder into `recordDir`; the player, when started,
@@ -213,6 +216,7 @@ class AppCloudPlayLogic final : public core::SuperPutController<AppCloudPlayStat
   std::set<std::string> _nativeExportMoveRunningDeviceIds;
   std::map<std::string, std::set<std::string>> _canceledCacheFilesByDevice;
   std::unique_ptr<engine::EventStream> stream_;
+  std::vector<core::TimerHandle> coverDelays_;  // cancelled at close
   std::unique_ptr<cloud_play::CloudReplayAudio> audio_;
 };
 

@@ -199,7 +199,7 @@ QCoro::Task<CloudReplayCommandResult> AppCloudPlayLogic::startResolved(StartRun&
   if (run.message) {
     if (const auto desktop = deviceLogic.getDModelById(deviceId)) {
       const auto* message = std::get_if<std::shared_ptr<model::MessageModel>>(&run.entry.usrData);
-      const int channel = _cloudCoverChannelForPlaybackUrls(run.entry, prepared);
+      const int channel = _cloudCoverChannelForPlaybackUrls(*desktop, prepared);
       core::launch(_updateCloudCoverFromMessage(desktop, *message, channel), "cloud replay message cover");
     }
   }
@@ -351,17 +351,6 @@ QCoro::Task<void> AppCloudPlayLogic::_invalidateLegacyMultiSourceCloudCache(std:
         if (cloud_play::isTargetFileName(item.fileName, entry.fileName)) item.isDownload = false;
   });
   KQLog::file(legacyCacheLine(entry.fileName, streams), "cloudPLAY");
-}
-
-void AppCloudPlayLogic::updateCloudCover(std::shared_ptr<model::DeviceDesktop>, int64_t, int64_t) {}
-
-QCoro::Task<void> AppCloudPlayLogic::_updateCloudCoverFromMessage(std::shared_ptr<model::DeviceDesktop>,
-                                                                 std::shared_ptr<model::MessageModel>, int) {
-  co_return;
-}
-
-int AppCloudPlayLogic::_cloudCoverChannelForPlaybackUrls(const widgets::RecordFileTimeline&, const TextList&) const {
-  return 0;
 }
 
 QCoro::Task<TextList> AppCloudPlayLogic::_refreshCloudRecordUrlsAfterOpenFailure(const model::DeviceModel& device,

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "core/clock.h"
 #include "core/coro.h"
 #include "core/day_text.h"
 #include "core/fake_clock.h"
@@ -18,10 +20,13 @@
 #include "fake_player_channel.h"
 #include "model/interface/i_small_providers.h"
 #include "model/records/cloud_video_group_model.h"
+#include "model/pc_utils/device_desktop_model.h"
 #include "model/records/message_model.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
+#include "pages/app_cloud_play/app_cloud_play_config.h"
 #include "pages/app_cloud_play/app_cloud_play_logic.h"
+#include "pages/app_cloud_play/app_cloud_play_page.h"
 #include "platform/platform_messenger.h"
 #include "platform/scoped_app_data.h"
 #include "platform/scoped_user_manager.h"
@@ -226,6 +231,89 @@ TEST_F(CloudPlayLogicTest, RegistersItsFacesUntilItCloses) {
   controller.onClose();
   EXPECT_EQ(locator.tryFind<CloudDeviceListLogic>(tag), nullptr);
   EXPECT_EQ(locator.tryFind<widgets::IReplayPauseControl>(widgets::IReplayPauseControl::kCloudPageTag), nullptr);
+}
+
+// The kept page serves one controller until it is disposed; the next one starts fresh.
+TEST_F(CloudPlayLogicTest, TheKeptPageBindsOneControllerUntilDisposed) {
+  sync().dpi = 3.0;
+  auto* page = dynamic_cast<AppCloudPlayPage*>(AppCloudPlayConfig::getWidget());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(AppCloudPlayConfig::getWidget(), page);
+  EXPECT_TRUE(page->canBack());
+  EXPECT_TRUE(page->canBlank());
+  EXPECT_EQ(sync().dpi, page->devicePixelRatioF());
+  auto* first = core::tryFind<AppCloudPlayLogic>();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(&page->controller(), first);
+  EXPECT_EQ(core::tryFind<CloudVideoPanelLogic>(AppCloudPlayLogic::tag()), static_cast<CloudVideoPanelLogic*>(first));
+  first->state().textureIds.update([](auto& ids) { ids[0] = 41; });
+  first->state().currentLayoutMode.set(player_binding::LayoutMode::single);
+
+  AppCloudPlayConfig::dispose();
+  EXPECT_EQ(core::tryFind<AppCloudPlayLogic>(), nullptr);
+  EXPECT_EQ(core::tryFind<CloudDeviceListLogic>(AppCloudPlayLogic::tag()), nullptr);
+  EXPECT_EQ(core::tryFind<widgets::IReplayPauseControl>(widgets::IReplayPauseControl::kCloudPageTag), nullptr);
+
+  ASSERT_NE(AppCloudPlayConfig::getWidget(), nullptr);
+  auto* second = core::tryFind<AppCloudPlayLogic>();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->state().textureIds.value(), std::vector<int>(16, -1));
+  EXPECT_EQ(second->state().currentLayoutMode.value(), player_binding::LayoutMode::grid2x2);
+  EXPECT_EQ(second->state().selectDate.value().date(), core::Clock::instance().now().date());
+  AppCloudPlayConfig::dispose();
+}
+
+TEST(AppCloudPlayPageTest, TheDeviceListTakesAQuarterOfTheWindowWithin500To800) {
+  const std::pair<double, double> rows[] = {{1600, 500}, {2400, 600}, {3200, 800}, {4000, 800}, {0, 500}};
+  for (const auto& [window, width] : rows) EXPECT_EQ(AppCloudPlayPage::deviceListDefaultWidth(window), width) << window;
+}
+
+// One second after the OK the player's snapshot becomes the device's cover; a refused
+// snapshot and a close before the second change nothing.
+TEST_F(CloudPlayLogicTest, TheSnapshotCoverIsTakenASecondAfterTheStart) {
+  core::FakeClock clock(QDateTime(QDate(2026, 3, 10), QTime(12, 0)));
+  core::ScopedClock scoped(clock);
+  auto& controller = make();
+  auto desktop = std::make_shared<model::DeviceDesktop>(model_);
+  desktop->coverDirLive = (dir_.path() + "/covers").toStdString();
+  controller.deviceLogic.state().desktopDevices.add(desktop);
+  controller.state().selectedDevices.add(model_);
+  player_.answer("snapshot", EncodableValue(true));
+  ready();
+  const auto started = [&] {
+    send({EncodableValue(kHandle), EncodableValue("CloudRecordPlayOK"), EncodableValue(int64_t{41}),
+          EncodableValue(int64_t{0}), EncodableValue(int64_t{0})});
+  };
+  started();
+  EXPECT_TRUE(QDir(dir_.path() + "/covers").exists());
+  clock.advance(std::chrono::milliseconds(999));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(player_.callsOf("snapshot").empty());
+  clock.advance(std::chrono::milliseconds(1));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return desktop->liveCoverRefreshTick.value() == 1; }, 5000));
+  const auto calls = player_.callsOf("snapshot");
+  ASSERT_EQ(calls.size(), 1u);
+  const auto& arguments = std::get<EncodableList>(calls[0].arguments);
+  ASSERT_GE(arguments.size(), 5u);
+  EXPECT_EQ(arguments[0].LongValue(), kHandle);
+  EXPECT_EQ(arguments[1].LongValue(), 2);
+  EXPECT_EQ(arguments[2].LongValue(), 0);
+  EXPECT_EQ(std::get<std::string>(arguments[3]), (dir_.path() + "/covers/cloud_" + kCamera + ".jpg").toStdString());
+
+  player_.answer("snapshot", EncodableValue(false));
+  started();
+  clock.advance(std::chrono::seconds(1));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player_.callsOf("snapshot").size() == 2; }, 5000));
+  QTest::qWait(50);
+  EXPECT_EQ(desktop->liveCoverRefreshTick.value(), 1);
+
+  player_.answer("snapshot", EncodableValue(true));
+  started();
+  controller.onClose();
+  clock.advance(std::chrono::seconds(2));
+  QTest::qWait(50);
+  EXPECT_EQ(player_.callsOf("snapshot").size(), 2u);
+  EXPECT_EQ(desktop->liveCoverRefreshTick.value(), 1);
 }
 
 // The tab opened while the player still starts subscribes once the start ends.

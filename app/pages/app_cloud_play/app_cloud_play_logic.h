@@ -140,8 +140,9 @@ class AppCloudPlayLogic final : public core::SuperPutController<AppCloudPlayStat
   // The covers (app_cloud_play_covers.cpp). One second after a replay started on a cell,
   // the player's snapshot of it becomes the device's (or NVR channel's) cloud cover.
   void updateCloudCover(std::shared_ptr<model::DeviceDesktop> desktop, int64_t handle, int64_t channel);
-  // The message's picture as the cover: filled in with the page; until then it leaves
-  // the cover as it is.
+  // The message's picture as the cover: its local copy, else the first address found
+  // (and for a unified-cloud file the unified cover when that one fails); only a whole
+  // picture replaces the cover.
   QCoro::Task<void> _updateCloudCoverFromMessage(std::shared_ptr<model::DeviceDesktop> desktop,
                                                  std::shared_ptr<model::MessageModel> message, int channel);
   // The channel whose cover the addresses show: 0 unless an NVR's address names one.

@@ -105,6 +105,13 @@ QCoro::Task<bool> fetchInto(std::string address, std::filesystem::path file) {
 
 using namespace message_preview_picture;
 
+std::string completeMessagePictureAddress(const std::string& address) { return completed(address); }
+
+QCoro::Task<std::optional<std::string>> messageCloudPictureAddress(std::shared_ptr<model::MessageModel> message,
+                                                                   std::string fileId) {
+  return cloudPictureAddress(std::move(message), std::move(fileId));
+}
+
 std::filesystem::path messagePreviewCacheFolder() {
   const QString root = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
   const std::filesystem::path folder =

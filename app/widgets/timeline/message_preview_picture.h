@@ -35,6 +35,13 @@ std::filesystem::path messagePreviewCacheFile(const std::string& key);
 // none (addresses not https, or http where the settings allow it, count as none).
 QCoro::Task<std::optional<std::string>> messagePreviewPictureAddress(std::shared_ptr<model::MessageModel> message,
                                                                      int channel);
+// A "/" path below the main API's address; any other address as it is.
+std::string completeMessagePictureAddress(const std::string& address);
+// The cover of the cloud recording whose segment names the file id (or holds the
+// message's time): the device's cloud address and key (fetched once), the day's groups,
+// the segment's video address and its cover.
+QCoro::Task<std::optional<std::string>> messageCloudPictureAddress(std::shared_ptr<model::MessageModel> message,
+                                                                   std::string fileId);
 // The unified-storage cover of the message's AOV stream for the channel.
 QCoro::Task<std::optional<std::string>> messagePreviewUniteCoverAddress(std::shared_ptr<model::MessageModel> message,
                                                                         int channel);

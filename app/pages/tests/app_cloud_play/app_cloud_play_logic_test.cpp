@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -314,6 +315,38 @@ TEST_F(CloudPlayLogicTest, TheSnapshotCoverIsTakenASecondAfterTheStart) {
   QTest::qWait(50);
   EXPECT_EQ(player_.callsOf("snapshot").size(), 2u);
   EXPECT_EQ(desktop->liveCoverRefreshTick.value(), 1);
+}
+
+// A message's local picture becomes the cover (a copy put in place); a message without
+// a picture, a device without a cover folder and a channel a camera lacks change nothing.
+TEST_F(CloudPlayLogicTest, AMessagesLocalPictureBecomesTheCover) {
+  auto& controller = make();
+  auto desktop = std::make_shared<model::DeviceDesktop>(model_);
+  const QString picture = dir_.path() + "/alarm.jpg";
+  QImage red(16, 9, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  ASSERT_TRUE(red.save(picture, "JPG"));
+  const auto messageOf = [&](bool hasImage) {
+    auto message = std::make_shared<model::MessageModel>(std::nullopt, QDateTime::fromMSecsSinceEpoch(1'700'000'000'000),
+                                                         model::MessageType(2), kCamera, hasImage, true, nullptr,
+                                                         std::nullopt, std::nullopt, std::nullopt);
+    message->imageFile.set(picture.toStdString());
+    return message;
+  };
+  const QString cover = dir_.path() + "/covers/cloud_" + kCamera + ".jpg";
+  const auto update = [&](bool hasImage, int channel) {
+    QCoro::waitFor(controller._updateCloudCoverFromMessage(desktop, messageOf(hasImage), channel));
+  };
+  update(true, 0);  // no cover folder yet
+  desktop->coverDirLive = (dir_.path() + "/covers").toStdString();
+  update(false, 0);
+  update(true, 1);
+  EXPECT_FALSE(QFile::exists(cover));
+  EXPECT_EQ(desktop->liveCoverRefreshTick.value(), 0);
+  update(true, 0);
+  EXPECT_EQ(desktop->liveCoverRefreshTick.value(), 1);
+  EXPECT_FALSE(QImage(cover).isNull());
+  EXPECT_FALSE(QFile::exists(cover + ".copy"));
 }
 
 // The tab opened while the player still starts subscribes once the start ends.

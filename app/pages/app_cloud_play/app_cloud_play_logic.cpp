@@ -271,8 +271,6 @@ QCoro::Task<void> AppCloudPlayLogic::_onCommandListener(EncodableValue event) {
   }
 }
 
-void AppCloudPlayLogic::_onCacheRecordSourceEvent(const EncodableList&) {}
-
 void AppCloudPlayLogic::onPlayOk(int64_t handle, int64_t texture, int64_t position, int64_t channel) {
   if (!cloud_play::isCellPosition(position)) {
     KQLog::file("云回放播放器返回的位置无效: pos=" + std::to_string(position) + " txt_id=" + std::to_string(texture),

@@ -121,7 +121,8 @@ class AppCloudPlayLogic final : public core::SuperPutController<AppCloudPlayStat
 
   // The player's cloud events ([handle, name, payload…]).
   QCoro::Task<void> _onCommandListener(engine::EncodableValue event);
-  // Cache events go to the cache handling (with the page).
+  // A cache event: the file's bookkeeping, its timeline entry, the batch file's result
+  // and the panel's status (app_cloud_play_cache.cpp).
   void _onCacheRecordSourceEvent(const engine::EncodableList& event);
   // The tab's control state says playing, or a file plays, or a cell shows the device.
   bool _isDeviceCloudReplayPlaying(const std::string& deviceId) const;
@@ -162,6 +163,28 @@ class AppCloudPlayLogic final : public core::SuperPutController<AppCloudPlayStat
   void _completeStandaloneCacheOperation(const std::string& mainId, const QString& text, bool clearOperationType = true);
   // A single-file cache or export runs (no batch of the device).
   bool _isStandaloneCacheOperation(const std::string& mainId) const;
+  // The cache and export of one recording (app_cloud_play_cache.cpp): the player takes
+  // the job, the cache events tell how it ends. A device with a file in progress, or
+  // without a player slot, is refused with a snack unless `silentIfBusy`.
+  QCoro::Task<bool> cacheRecordSourceM(std::shared_ptr<model::DeviceModel> device, std::string fileName,
+                                       bool silentIfBusy = false);
+  // An MP4 of the recording in `folder`; a folder the player cannot write to gets the
+  // file through a temporary ASCII path moved at the export's end.
+  QCoro::Task<bool> exportRecordSourceM(std::shared_ptr<model::DeviceModel> device, std::string fileName,
+                                        std::string folder, bool silentIfBusy = false);
+  // Stops the device's caching: its files' late events are ignored from now on.
+  QCoro::Task<void> cancelDeviceCacheDownloadTaskM(std::shared_ptr<model::DeviceModel> device);
+  // Deletes the cached copy; true also when there is none.
+  QCoro::Task<bool> deleteCachedFileM(std::shared_ptr<model::DeviceModel> device, std::string fileName);
+  // The device's player slot for caching: its client handle, else its temporary number
+  // (taken once from the process-wide counter).
+  int64_t cachePlayerSlot(const std::string& deviceId);
+  std::optional<std::string> _resolveCloudCacheEventDeviceId(int64_t slot) const;
+  // The entry of the file (the device's first, then any device's) shows the progress.
+  void _updateCachedTimelineFiles(const std::string& fileName, const std::string& deviceId, double progress,
+                                  bool clearActiveName = false, bool doneDownload = false);
+  // Completes the device's open batch file when the event is for it.
+  void _notifyBatchFileStatusByMessage(const std::string& deviceId, const std::string& fileName, bool success);
   // Shared with the file panel.
   widgets::ReplayTimelineFilePanelControlState& panelControlState() { return _panelControlState; }
 
@@ -185,6 +208,15 @@ class AppCloudPlayLogic final : public core::SuperPutController<AppCloudPlayStat
   void onTextureChanged(int64_t handle, int64_t oldTexture, int64_t newTexture, int64_t channel);
   void onLoadEvent(const std::string& deviceId, const std::string& kind, const std::string& fileName,
                    const engine::EncodableList& event);
+
+  // The cache steps (app_cloud_play_cache.cpp).
+  QCoro::Task<bool> _cacheOrExportCloudRecordSource(std::shared_ptr<model::DeviceModel> device, std::string fileName,
+                                                    bool isExport, bool silentIfBusy, std::string exportFileName);
+  QCoro::Task<bool> sendCacheJob(int64_t slot, bool useFfmpeg, std::string source, std::string target);
+  void _finishPendingNativeExportMove(const std::string& deviceId, std::string fileName);
+  void _cleanupPendingNativeExportMove(const std::string& deviceId);
+  QCoro::Task<void> _cancelCacheRecordSourceForDevice(std::string deviceId);
+  void finishSingleOperation(const std::string& deviceId, bool isExport);
 
   // The steps of a start (app_cloud_play_start.cpp).
   struct StartRun;

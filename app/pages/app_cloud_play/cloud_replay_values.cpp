@@ -87,4 +87,23 @@ int entryDurationSeconds(const widgets::RecordFileTimeline& entry) {
   return entry.duration >= 1 ? entry.duration : 0;
 }
 
+std::string cloudExportFileName(const std::string& fileName) {
+  if (fileName.ends_with(".mp4")) return fileName;
+  if (fileName.ends_with(".kq")) return fileName.substr(0, fileName.size() - 3) + ".mp4";
+  return fileName + ".mp4";
+}
+
+std::optional<std::string> cloudExportTargetPath(const std::string& folder, const std::string& fileName) {
+  QString trimmed = QString::fromStdString(folder).trimmed();
+  if (trimmed.size() > 1 && (trimmed.endsWith(QLatin1Char('/')) || trimmed.endsWith(QLatin1Char('\\')))) trimmed.chop(1);
+  if (trimmed.isEmpty()) return std::nullopt;
+  return trimmed.toStdString() + "/" + cloudExportFileName(fileName);
+}
+
+std::string cloudCacheSourceText(const std::string& fileName, const std::vector<std::string>& urls) {
+  std::string text = fileName;
+  for (const std::string& url : urls) text += "," + url;
+  return text;
+}
+
 }  // namespace pages::cloud_play

@@ -36,4 +36,14 @@ bool usesMediaDemuxer(const widgets::RecordFileTimeline& entry);
 // duration when at least 1, else 0.
 int entryDurationSeconds(const widgets::RecordFileTimeline& entry);
 
+// The exported name: a final ".kq" becomes ".mp4", a name ending in ".mp4" stays, any
+// other gets ".mp4" appended (exact case).
+std::string cloudExportFileName(const std::string& fileName);
+// The export's path in the trimmed folder (one trailing separator dropped); none for an
+// empty folder.
+std::optional<std::string> cloudExportTargetPath(const std::string& folder, const std::string& fileName);
+// What "cacheRecordSource" is given as its source: the file name, then "," and the
+// addresses joined by ",".
+std::string cloudCacheSourceText(const std::string& fileName, const std::vector<std::string>& urls);
+
 }  // namespace pages::cloud_play

@@ -32,7 +32,9 @@
 #include "platform/scoped_app_data.h"
 #include "platform/scoped_user_manager.h"
 #include "player_binding/app_player_desktop.h"
+#include "services/export_path/native_export_path_bridge.h"
 #include "services/storage/app_storage_directory_mapper.h"
+#include "shell/utils/app_local_utils.h"
 #include "stores/device_manager.h"
 #include "stores/new_device_entry.h"
 #include "translations/tr.h"
@@ -347,6 +349,144 @@ TEST_F(CloudPlayLogicTest, AMessagesLocalPictureBecomesTheCover) {
   EXPECT_EQ(desktop->liveCoverRefreshTick.value(), 1);
   EXPECT_FALSE(QImage(cover).isNull());
   EXPECT_FALSE(QFile::exists(cover + ".copy"));
+}
+
+// A single file's cache: the player's job with the file's addresses, a second start
+// refused while it runs, the events moving the entry and the panel's status; a failed,
+// a refused and a cancelled job, and a late event of the cancelled file ignored.
+TEST_F(CloudPlayLogicTest, TheCacheOfOneFileEndsWithItsEvents) {
+  auto& controller = make();
+  controller.state().selectedDevices.add(model_);
+  controller.state().timelineRecordings.put(kCamera, {recording("c1.kq"), recording("c2.kq"), recording("c3.kq")});
+  player_.answer("cacheRecordSource", EncodableValue(true));
+  player_.answer("cancelCacheRecordSource", EncodableValue(true));
+  player_.answer("quitCloudReplay", EncodableValue(true));
+  ready();
+  const auto cache = [&](const std::string& name) {
+    return QCoro::waitFor(controller.cacheRecordSourceM(model_, name, true));
+  };
+  const auto status = [&] {
+    const QString* text = controller.panelControlState().operationMessagesByMainId.find(kCamera);
+    const bool* busy = controller.panelControlState().operationBusyByMainId.find(kCamera);
+    return std::make_pair(text ? *text : QString(), busy && *busy);
+  };
+  const auto entry = [&](const std::string& name) {
+    for (const auto& item : *controller.state().timelineRecordings.find(kCamera))
+      if (item.fileName == name) return item;
+    return widgets::RecordFileTimeline{};
+  };
+  const auto event = [&](const char* name, const std::string& file, int64_t percent = 0) {
+    send({EncodableValue(kHandle), EncodableValue(name), EncodableValue(file), EncodableValue(percent)});
+  };
+
+  ASSERT_TRUE(cache("c1.kq"));
+  auto calls = player_.callsOf("cacheRecordSource");
+  ASSERT_EQ(calls.size(), 1u);
+  const auto& arguments = std::get<EncodableList>(calls[0].arguments);
+  ASSERT_EQ(arguments.size(), 7u);
+  EXPECT_EQ(arguments[0].LongValue(), kHandle);
+  EXPECT_EQ(arguments[3].LongValue(), 0);
+  EXPECT_EQ(std::get<std::string>(arguments[4]), "c1.kq,https://h/c1.kq");
+  EXPECT_TRUE(std::get<bool>(arguments[5]));
+  EXPECT_EQ(std::get<std::string>(arguments[6]), "");
+  EXPECT_EQ(status(), std::make_pair(shell::trKey("缓存中"), true));
+  EXPECT_FALSE(cache("c2.kq"));  // one file at a time
+  EXPECT_EQ(player_.callsOf("cacheRecordSource").size(), 1u);
+
+  event("CacheRecordSourceProgress", "c1.kq", 50);
+  EXPECT_DOUBLE_EQ(entry("c1.kq").downloadProgress, 0.5);
+  EXPECT_EQ(controller.state().currentDownloadFileName[kCamera], "c1.kq");
+  event("CacheRecordSourceFinished", "c1.kq", 100);
+  EXPECT_TRUE(entry("c1.kq").isDownload);
+  EXPECT_EQ(status(), std::make_pair(shell::trKey("缓存完成 @done/@total").replace("@done", "1").replace("@total", "1"), false));
+  EXPECT_EQ(controller.state().currentDownloadFileName[kCamera], "");
+
+  // A failure event without a name applies to the file being downloaded.
+  ASSERT_TRUE(cache("c2.kq"));
+  event("CacheRecordSourceFailedDownload", "");
+  EXPECT_EQ(status(), std::make_pair(shell::trKey("缓存失败"), false));
+  EXPECT_FALSE(entry("c2.kq").isDownload);
+
+  player_.answer("cacheRecordSource", EncodableValue(false));
+  EXPECT_FALSE(cache("c2.kq"));
+  EXPECT_EQ(status(), std::make_pair(shell::trKey("缓存失败"), false));
+  EXPECT_TRUE(controller.panelControlState().cacheInProgressFilesByDevice[kCamera].empty());
+
+  player_.answer("cacheRecordSource", EncodableValue(true));
+  ASSERT_TRUE(cache("c3.kq"));
+  QCoro::waitFor(controller.cancelDeviceCacheDownloadTaskM(model_));
+  ASSERT_EQ(player_.callsOf("cancelCacheRecordSource").size(), 1u);
+  EXPECT_EQ(argumentsOf(player_.callsOf("cancelCacheRecordSource")[0]), std::to_string(kHandle) + ",true");
+  EXPECT_EQ(status(), std::make_pair(shell::trKey("操作已取消"), false));
+  event("CacheRecordSourceFinished", "c3.kq", 100);
+  EXPECT_FALSE(entry("c3.kq").isDownload);
+  EXPECT_EQ(status(), std::make_pair(shell::trKey("操作已取消"), false));
+  // Started again, the file reports again.
+  ASSERT_TRUE(cache("c3.kq"));
+  event("CacheRecordSourceFinished", "c3.kq", 100);
+  EXPECT_TRUE(entry("c3.kq").isDownload);
+}
+
+// A device without a client handle caches under one temporary number, and its events
+// find it by that number.
+TEST_F(CloudPlayLogicTest, ADeviceWithoutAHandleKeepsOneTemporaryNumber) {
+  auto& controller = make();
+  stores::DeviceManager::getInstance().getDeviceInfoAs<model::DeviceInfo>(kCamera)->device()->setClientPtr(0);
+  controller.state().timelineRecordings.put(kCamera, {recording("c1.kq")});
+  player_.answer("cacheRecordSource", EncodableValue(true));
+  ready();
+  const int64_t before = shell::AppLocalUtils::_tempClientPtr;
+  const int64_t slot = controller.cachePlayerSlot(kCamera);
+  EXPECT_EQ(slot, before + 1);
+  ASSERT_TRUE(QCoro::waitFor(controller.cacheRecordSourceM(model_, "c1.kq", true)));
+  EXPECT_EQ(controller.cachePlayerSlot(kCamera), slot);
+  EXPECT_EQ(shell::AppLocalUtils::_tempClientPtr, before + 1);
+  EXPECT_EQ(std::get<EncodableList>(player_.callsOf("cacheRecordSource")[0].arguments)[0].LongValue(), slot);
+  EXPECT_EQ(controller._resolveCloudCacheEventDeviceId(slot), kCamera);
+  send({EncodableValue(slot), EncodableValue("CacheRecordSourceFinished"), EncodableValue("c1.kq"),
+        EncodableValue(int64_t{100})});
+  EXPECT_TRUE(controller.state().timelineRecordings.find(kCamera)->front().isDownload);
+}
+
+// An export into a folder the player cannot write to goes through a temporary ASCII
+// file, moved into the folder at the export's end; a failed export deletes it.
+TEST_F(CloudPlayLogicTest, AnExportIntoANonAsciiFolderIsMovedAtItsEnd) {
+  auto& controller = make();
+  controller.state().timelineRecordings.put(kCamera, {recording("c1.kq")});
+  player_.answer("cacheRecordSource", EncodableValue(true));
+  ready();
+  const QString folder = dir_.path() + QString::fromUtf8("/导出");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  ASSERT_TRUE(QCoro::waitFor(controller.exportRecordSourceM(model_, "c1.kq", (folder + "/").toStdString(), true)));
+  const auto lastTarget = [&] {
+    const auto calls = player_.callsOf("cacheRecordSource");
+    return std::get<std::string>(std::get<EncodableList>(calls.back().arguments)[6]);
+  };
+  const std::string native = lastTarget();
+  EXPECT_TRUE(services::NativeExportPathBridge::isAscii(native)) << native;
+  EXPECT_NE(native, (folder + "/c1.mp4").toStdString());
+  EXPECT_EQ(controller.panelControlState().operationMessagesByMainId.find(kCamera)->toStdString(),
+            shell::trKey("导出中").toStdString());
+  QFile written(QString::fromStdString(native));
+  ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+  written.write("mp4 bytes");
+  written.close();
+  send({EncodableValue(kHandle), EncodableValue("ExportCacheRecordSourceDone"), EncodableValue("c1.kq"),
+        EncodableValue(int64_t{100})});
+  EXPECT_TRUE(QFile::exists(folder + "/c1.mp4"));
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(native)));
+  EXPECT_EQ(*controller.panelControlState().operationMessagesByMainId.find(kCamera),
+            shell::trKey("导出完成 @done/@total").replace("@done", "1").replace("@total", "1"));
+
+  ASSERT_TRUE(QCoro::waitFor(controller.exportRecordSourceM(model_, "c1.kq", folder.toStdString(), true)));
+  const std::string second = lastTarget();
+  QFile partial(QString::fromStdString(second));
+  ASSERT_TRUE(partial.open(QIODevice::WriteOnly));
+  partial.close();
+  send({EncodableValue(kHandle), EncodableValue("CacheRecordSourceFailedExport"), EncodableValue("c1.kq"),
+        EncodableValue(int64_t{0})});
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(second)));
+  EXPECT_EQ(*controller.panelControlState().operationMessagesByMainId.find(kCamera), shell::trKey("导出失败"));
 }
 
 // The tab opened while the player still starts subscribes once the start ends.

@@ -80,3 +80,26 @@ TEST(CloudReplayValues, DurationAndResultDataOrder) {
 
 }  // namespace
 }  // namespace pages::cloud_play
+
+namespace pages::cloud_play {
+namespace {
+
+TEST(CloudExportNames, TheMp4NameInTheFolder) {
+  struct Row {
+    const char* folder;
+    const char* file;
+    std::optional<std::string> target;
+  };
+  const Row rows[] = {
+      {"/out/", "c1.kq", "/out/c1.mp4"},        {"/out", "c1.mp4", "/out/c1.mp4"},
+      {" /out\\ ", "c1", "/out/c1.mp4"},        {"/out", "c1.KQ", "/out/c1.KQ.mp4"},
+      {"/out", "c1.MP4", "/out/c1.MP4.mp4"},    {"/", "c1.kq", "//c1.mp4"},
+      {"  ", "c1.kq", std::nullopt},
+  };
+  for (const Row& row : rows) EXPECT_EQ(cloudExportTargetPath(row.folder, row.file), row.target) << row.file;
+  EXPECT_EQ(cloudCacheSourceText("c1.kq", {}), "c1.kq");
+  EXPECT_EQ(cloudCacheSourceText("c1.kq", {"https://h/a", "https://h/b"}), "c1.kq,https://h/a,https://h/b");
+}
+
+}  // namespace
+}  // namespace pages::cloud_play

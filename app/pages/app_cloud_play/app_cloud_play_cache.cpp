@@ -1,6 +1,7 @@
 // The cloud playback controller's cache and export of single recordings: the start of
 // the player's job (with one retry on fresh addresses), the export's temporary ASCII
-// path, the cache events that end the job, the cancel, and the deletion of a copy.
+// path, the cache events that end the job, the cancel, and the deletion and showing of
+// a cached copy.
 #include <QFile>
 #include <QString>
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "pages/app_cloud_play/cloud_replay_values.h"
 #include "player_binding/app_player_desktop.h"
 #include "services/export_path/native_export_path_bridge.h"
+#include "shell/startup/cross_platform_paths.h"
 #include "shell/utils/app_local_utils.h"
 #include "stores/device_manager.h"
 #include "translations/tr.h"
@@ -447,6 +449,20 @@ QCoro::Task<bool> AppCloudPlayLogic::deleteCachedFileM(std::shared_ptr<model::De
     co_return false;
   }
   co_return true;
+}
+
+QCoro::Task<widgets::CachedFileRevealResult> AppCloudPlayLogic::revealCachedFileM(std::shared_ptr<model::DeviceModel> device,
+                                                                              std::string fileName) {
+  using Reveal = widgets::CachedFileRevealResult;
+  auto self = core::guard(this);
+  if (!device) co_return Reveal::notFound;
+  auto finding = deviceLogic.checkRecordFileLocalExists(fileName, device->id, true);
+  const std::optional<std::string> copy = co_await std::move(finding);
+  CORE_GUARD_OR_RETURN(self, Reveal::notFound);
+  if (!copy || copy->empty() || !QFile::exists(QString::fromStdString(*copy))) co_return Reveal::notFound;
+  auto revealing = shell::CrossPlatformPaths::revealFileInDirectory(QString::fromStdString(*copy));
+  const bool shown = co_await std::move(revealing);
+  co_return shown ? Reveal::opened : Reveal::openFailed;
 }
 
 }  // namespace pages

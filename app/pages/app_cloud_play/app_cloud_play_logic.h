@@ -23,6 +23,7 @@
 #include "pages/app_cloud_play/cloud_record_status.h"
 #include "pages/app_cloud_play/cloud_timeline_entries.h"
 #include "pages/app_cloud_play/cloud_replay_runtime.h"
+#include "widgets/file_panel/file_panel_adapter.h"
 #include "widgets/file_panel/file_panel_control_state.h"
 #include "widgets/services/replay_pause_control.h"
 
@@ -176,6 +177,9 @@ class AppCloudPlayLogic final : public core::SuperPutController<AppCloudPlayStat
   QCoro::Task<void> cancelDeviceCacheDownloadTaskM(std::shared_ptr<model::DeviceModel> device);
   // Deletes the cached copy; true also when there is none.
   QCoro::Task<bool> deleteCachedFileM(std::shared_ptr<model::DeviceModel> device, std::string fileName);
+  // Shows the cached copy selected in the file manager.
+  QCoro::Task<widgets::CachedFileRevealResult> revealCachedFileM(std::shared_ptr<model::DeviceModel> device,
+                                                                 std::string fileName);
   // The device's player slot for caching: its client handle, else its temporary number
   // (taken once from the process-wide counter).
   int64_t cachePlayerSlot(const std::string& deviceId);

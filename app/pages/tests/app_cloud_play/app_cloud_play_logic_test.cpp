@@ -1082,6 +1082,25 @@ TEST_F(CloudPlayLogicTest, TheSetUpFindsTheCloudCacheFolderAndTellsThePlayer) {
   EXPECT_EQ(std::get<std::string>(cloud->second), folder);
 }
 
+// A cached copy is deleted (no copy counts as deleted) and, once gone, is not found to
+// be shown.
+TEST_F(CloudPlayLogicTest, ACachedCopyIsDeletedAndAMissingOneIsNotShown) {
+  services::AppStorageDirectoryMapper::installVideoCacheFolderResolver();
+  auto& controller = make();
+  ready();
+  const QString day = QString::fromStdString(controller.state().recordDir) + "/" + kCamera + "/20260310";
+  ASSERT_TRUE(QDir().mkpath(day));
+  QFile copy(day + "/20260310_c1.kq");
+  ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+  copy.write("kq");
+  copy.close();
+  EXPECT_TRUE(QCoro::waitFor(controller.deleteCachedFileM(model_, "20260310_c1.kq")));
+  EXPECT_FALSE(copy.exists());
+  EXPECT_TRUE(QCoro::waitFor(controller.deleteCachedFileM(model_, "20260310_c1.kq")));
+  EXPECT_EQ(QCoro::waitFor(controller.revealCachedFileM(model_, "20260310_c1.kq")),
+            widgets::CachedFileRevealResult::notFound);
+}
+
 // Which files are being cached and cached, the files whose late events are ignored after
 // a cancel, and the status a load event writes for a single-file operation.
 TEST_F(CloudPlayLogicTest, CacheBookkeepingAndTheStatusOfASingleFileOperation) {

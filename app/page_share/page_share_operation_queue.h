@@ -1,0 +1,66 @@
+// Runs the asynchronous operations of one service one at a time, in the order they
+// asked: an operation awaits its turn (`co_await queue.enter()`), holds it in the
+// returned `Turn` across its own awaits, and the next waiting operation starts on a
+// later turn of the event loop once that `Turn` is gone. An operation that ends early,
+// by a failure value or an exception, gives its turn up like any other. A queued
+// operation never waits for the turn of its own queue (it would wait forever). UI
+// thread only.
+#pragma once
+
+#include <QCoroTask>
+#include <coroutine>
+#include <deque>
+#include <memory>
+#include <utility>
+
+namespace page_share {
+
+class PageShareOperationQueue {
+  struct State {
+    bool busy = false;
+    std::deque<std::coroutine_handle<>> waiting;
+    void leave();
+  };
+
+ public:
+  // The running operation's hold on the queue; move-only.
+  class Turn {
+   public:
+    Turn() = default;
+    explicit Turn(std::shared_ptr<State> state) : state_(std::move(state)) {}
+    Turn(Turn&& other) noexcept : state_(std::exchange(other.state_, nullptr)) {}
+    Turn& operator=(Turn&& other) noexcept {
+      if (this != &other) {
+        end();
+        state_ = std::exchange(other.state_, nullptr);
+      }
+      return *this;
+    }
+    Turn(const Turn&) = delete;
+    Turn& operator=(const Turn&) = delete;
+    ~Turn() { end(); }
+    // Gives the turn up before the end of the scope.
+    void end() {
+      if (auto state = std::exchange(state_, nullptr)) state->leave();
+    }
+
+   private:
+    std::shared_ptr<State> state_;
+  };
+
+  // Completes when every operation that entered earlier has given its turn up.
+  QCoro::Task<Turn> enter();
+  bool idle() const { return !state_->busy; }
+
+ private:
+  struct WaitTurn {
+    State* state;
+    bool await_ready() const noexcept;
+    void await_suspend(std::coroutine_handle<> handle) const { state->waiting.push_back(handle); }
+    void await_resume() const noexcept {}
+  };
+
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+}  // namespace page_share

@@ -1,0 +1,585 @@
+#include "page_share/page_share_session_service.h"
+
+#include <algorithm>
+#include <set>
+
+#include "core/clock.h"
+#include "core/timed_wait.h"
+#include "logging/kq_log.h"
+#include "page_share/page_share_invite_code.h"
+#include "page_share/page_share_lan_crypto.h"
+#include "page_share/page_share_text.h"
+#include "platform/user_info.h"
+
+namespace page_share {
+
+namespace {
+
+using SessionResult = PageShareResult<PageShareSession>;
+
+bool isRestorable(PageShareStopReason reason) {
+  return reason == PageShareStopReason::manual || reason == PageShareStopReason::applicationExit ||
+         reason == PageShareStopReason::sourceUnavailable || reason == PageShareStopReason::internalError;
+}
+
+bool isFinal(PageShareStopReason reason) {
+  return reason == PageShareStopReason::logout || reason == PageShareStopReason::accountChanged ||
+         reason == PageShareStopReason::sourceWindowClosed;
+}
+
+bool showsItsPage(PageShareSessionStatus status) {
+  return status == PageShareSessionStatus::preparing || status == PageShareSessionStatus::active ||
+         status == PageShareSessionStatus::stopping;
+}
+
+std::string scenePositions(const PageShareSource& source) {
+  return std::to_string(source.basePosition) + ":" + std::to_string(source.capacity) + ":" +
+         std::to_string(source.layoutType) + ":" + std::to_string(source.page);
+}
+
+const char* yesNo(bool value) { return value ? "true" : "false"; }
+
+PageShareCreateRequest requestOf(const PageShareCreateOptions& options, PageShareSource source) {
+  PageShareCreateRequest request;
+  request.title = options.title;
+  request.source = source;
+  request.isPublic = options.isPublic;
+  request.requiresPassword = options.requiresPassword;
+  request.permissions = options.permissions;
+  request.password = options.password;
+  request.allowPersistentAuthorization = options.allowPersistentAuthorization;
+  request.quality = PageShareQualityProfile::standard();
+  return request;
+}
+
+// Control characters become blanks, white space runs one blank, trimmed, at most 64
+// code points; none when nothing is left.
+std::optional<std::string> displayNameOf(std::string text) {
+  for (char& c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) c = ' ';
+  }
+  std::string collapsed;
+  bool blank = false;
+  for (const std::string& part : [&] {
+         std::vector<std::string> words;
+         std::string word;
+         for (char c : trimWhiteSpace(text)) {
+           if (c == ' ') {
+             if (!word.empty()) words.push_back(std::exchange(word, {}));
+           } else {
+             word += c;
+           }
+         }
+         if (!word.empty()) words.push_back(word);
+         return words;
+       }()) {
+    if (blank) collapsed += ' ';
+    collapsed += part;
+    blank = true;
+  }
+  if (collapsed.empty()) return std::nullopt;
+  std::size_t points = 0;
+  for (std::size_t i = 0; i < collapsed.size(); ++i) {
+    if ((static_cast<unsigned char>(collapsed[i]) & 0xC0) == 0x80) continue;
+    if (++points > kPageShareDisplayNameMaxLength) return collapsed.substr(0, i);
+  }
+  return collapsed;
+}
+
+}  // namespace
+
+PageShareSessionService& PageShareSessionService::instance() {
+  static PageShareSessionService service(PageSceneLeaseService::instance(), {});
+  return service;
+}
+
+PageShareSessionService::PageShareSessionService(PageSceneLeaseService& leases,
+                                                 PageShareSessionEnvironment environment)
+    : leases_(leases),
+      environment_(std::move(environment)),
+      desk_(PageShareJoinDesk::Needs{&book_, [this] { return senderInstanceId(); },
+                                     [this](const PageShareSession& s) { return deviceTargetsFor(s); }, &notices_,
+                                     [this] { return ++pendingApprovalSequence_; }}) {}
+
+QCoro::Task<void> PageShareSessionService::initialize() {
+  initialized_ = true;
+  co_return;
+}
+
+std::string PageShareSessionService::senderInstanceId() const {
+  const auto identity = PageShareLanCryptoIdentity::instance();
+  return identity.ok() ? (*identity.value)->senderId() : std::string();
+}
+
+std::vector<PageShareDeviceTarget> PageShareSessionService::deviceTargetsFor(const PageShareSession& session) const {
+  if (!bridge_.resolveTargets) return {};
+  return bridge_.resolveTargets(session.source);
+}
+
+PageShareResult<std::string> PageShareSessionService::buildInviteCode(const std::string& secret,
+                                                                     bool requiresPassword,
+                                                                     const std::string& sessionId) const {
+  PageShareInvitePayload payload;
+  payload.senderInstanceId = senderInstanceId();
+  payload.sessionId = sessionId;
+  payload.inviteSecret = secret;
+  payload.issuedAtEpochSeconds = core::Clock::instance().nowMsSinceEpoch() / 1000;
+  payload.requiresPassword = requiresPassword;
+  return PageShareInviteCodec::encode(payload);
+}
+
+QCoro::Task<SessionResult> PageShareSessionService::createMainWindowShare(PageShareCreateOptions options,
+                                                                          int64_t layoutType, int64_t page) {
+  PageShareSource source;
+  source.type = PageShareSourceType::mainWindow;
+  source.layoutType = layoutType;
+  source.page = page;
+  auto creating = createShare(requestOf(options, source));
+  SessionResult created = co_await std::move(creating);
+  co_return created;
+}
+
+QCoro::Task<SessionResult> PageShareSessionService::createExtensionWindowShare(int64_t windowId,
+                                                                               PageShareCreateOptions options) {
+  std::optional<PageShareWindowSceneSource> window;
+  if (environment_.windowSceneSource) window = environment_.windowSceneSource(windowId);
+  if (!window) co_return SessionResult::failure(PageShareError::state("extension window is unavailable"));
+  PageShareSource source;
+  source.type = PageShareSourceType::extensionWindow;
+  source.sourceWindowId = windowId;
+  source.basePosition = window->basePosition;
+  source.layoutType = window->layoutType;
+  source.page = window->page;
+  auto creating = createShare(requestOf(options, source));
+  SessionResult created = co_await std::move(creating);
+  co_return created;
+}
+
+QCoro::Task<SessionResult> PageShareSessionService::createShare(PageShareCreateRequest request) {
+  PageShareOperationQueue::Turn turn = co_await queue_.enter();
+  initialized_ = true;
+  if (const PageShareCheck source = request.source.validate(); !source.ok()) co_return SessionResult::failureOf(source);
+  if (const PageShareCheck quality = request.quality.validate(); !quality.ok()) {
+    co_return SessionResult::failureOf(quality);
+  }
+  const bool enabled = environment_.sharingEnabled && environment_.sharingEnabled();
+  if (!enabled) co_return SessionResult::failure(PageShareError::state("page sharing is not enabled for this brand"));
+  if (sharingSessionForSource(request.source)) co_return SessionResult::failure(PageShareError::pageAlreadyShared());
+  const std::string title = trimWhiteSpace(request.title);
+  if (title.empty()) {
+    co_return SessionResult::failure(PageShareError::argument("page share title is empty", "title", request.title));
+  }
+  std::optional<PageSharePasswordCredential> credential;
+  if (request.requiresPassword) {
+    if (!request.password) co_return SessionResult::failure(PageShareError::argument("Must not be null", "password"));
+    auto deriving = PageSharePasswordCredential::create(*request.password);
+    PageShareResult<PageSharePasswordCredential> derived = co_await std::move(deriving);
+    if (!derived.ok()) co_return SessionResult::failureOf(derived);
+    credential = *derived.value;
+  }
+  const PageShareResult<std::string> sessionId = _createSecureToken(kSessionIdBytes);
+  if (!sessionId.ok()) co_return SessionResult::failureOf(sessionId);
+  PageShareSession session;
+  session.sessionId = *sessionId.value;
+  session.title = title;
+  session.source = request.source;
+  session.isPublic = request.isPublic;
+  session.requiresPassword = request.requiresPassword;
+  session.permissions = request.permissions;
+  session.allowPersistentAuthorization = request.allowPersistentAuthorization;
+  session.quality = request.quality;
+  session.createdAt = core::Clock::instance().preciseNow();
+  session.status = PageShareSessionStatus::preparing;
+  book_.sessions.add(session);
+  if (book_.scheduleHistoryWrite) book_.scheduleHistoryWrite();
+  auto starting = startCreatedShare(session, credential);
+  SessionResult started = co_await std::move(starting);
+  co_return started;
+}
+
+QCoro::Task<SessionResult> PageShareSessionService::startCreatedShare(
+    PageShareSession session, std::optional<PageSharePasswordCredential> credential) {
+  const std::string id = session.sessionId;
+  const PageShareSource& source = session.source;
+  auto acquiring = leases_.acquire(PageSceneConsumerType::pageShare,
+                                   PageSceneKey{0, source.layoutType, source.basePosition, source.capacity, source.page});
+  PageShareResult<PageSceneLease> lease = co_await std::move(acquiring);
+  std::optional<PageShareError> failure;
+  if (!lease.ok()) failure = *lease.error;
+  PageShareResult<std::string> secret = PageShareResult<std::string>::failure(PageShareError::state(""));
+  PageShareResult<std::string> code = secret;
+  if (!failure) {
+    secret = _createSecureToken(kInviteSecretBytes);
+    if (secret.ok()) code = buildInviteCode(*secret.value, session.requiresPassword, id);
+    if (!secret.ok()) failure = *secret.error;
+    else if (!code.ok()) failure = *code.error;
+  }
+  if (failure) {
+    book_.runtimes.erase(id);
+    book_.restartConfigs.erase(id);
+    if (lease.ok()) {
+      auto releasing = lease.value->release();
+      co_await std::move(releasing);
+    }
+    PageShareSession::Changes changes;
+    changes.status = PageShareSessionStatus::failed;
+    changes.sceneTextureId = -1;
+    changes.stopReason = PageShareStopReason::sourceUnavailable;
+    changes.errorMessage = failure->message;
+    (void)book_.change(id, changes);
+    KQLog::error("创建分页分享场景失败 session=" + id + ": " + failure->describe());
+    co_return SessionResult::failure(*failure);
+  }
+  PageShareRuntime runtime;
+  runtime.inviteSecret = *secret.value;
+  runtime.inviteCode = *code.value;
+  runtime.sceneLease = *lease.value;
+  runtime.passwordCredential = credential;
+  book_.runtimes[id] = std::move(runtime);
+  book_.restartConfigs[id] = PageShareRestartConfig{credential, {}};
+  PageShareSession::Changes changes;
+  changes.status = PageShareSessionStatus::active;
+  changes.sceneTextureId = lease.value->textureId();
+  changes.stopReason = PageShareOptionalChange<PageShareStopReason>::clear();
+  changes.errorMessage = PageShareOptionalChange<std::string>::clear();
+  const PageShareSession active = book_.change(id, changes).value_or(session);
+  KQLog::info("创建分页分享场景成功 session=" + id + " source=" + active.source.stableKey() +
+              " texture=" + std::to_string(active.sceneTextureId));
+  co_return SessionResult::success(active);
+}
+
+QCoro::Task<SessionResult> PageShareSessionService::updateShareOptions(std::string sessionId,
+                                                                       PageShareCreateOptions options) {
+  PageShareOperationQueue::Turn turn = co_await queue_.enter();
+  const PageShareSession* found = book_.find(sessionId);
+  PageShareRuntime* runtime = book_.runtimeOf(sessionId);
+  const auto config = book_.restartConfigs.find(sessionId);
+  const bool hasConfig = config != book_.restartConfigs.end();
+  if (!found || (!runtime && !hasConfig)) {
+    co_return SessionResult::failure(PageShareError::state("page share session cannot be updated"));
+  }
+  const PageShareSession session = *found;
+  const std::string title = trimWhiteSpace(options.title);
+  if (title.empty() || utf16Length(title) > kPageShareTitleMaxLength) {
+    co_return SessionResult::failure(PageShareError::argument("invalid page share options"));
+  }
+  std::optional<PageSharePasswordCredential> credential =
+      runtime ? runtime->passwordCredential : config->second.passwordCredential;
+  const bool newPassword = options.password.has_value();
+  if (options.requiresPassword) {
+    if (newPassword) {
+      if (!isValidPageSharePassword(options.password)) {
+        co_return SessionResult::failure(PageShareError::argument("invalid page share password"));
+      }
+      auto deriving = PageSharePasswordCredential::create(*options.password);
+      PageShareResult<PageSharePasswordCredential> derived = co_await std::move(deriving);
+      if (!derived.ok()) co_return SessionResult::failureOf(derived);
+      credential = *derived.value;
+    }
+    if (!credential) co_return SessionResult::failure(PageShareError::argument("Must not be null", "password"));
+  } else {
+    credential.reset();
+  }
+  runtime = book_.runtimeOf(sessionId);
+  const bool rotates = options.requiresPassword != session.requiresPassword || options.isPublic != session.isPublic ||
+                       newPassword;
+  std::map<std::string, std::string> tokens;
+  if (options.allowPersistentAuthorization && session.allowPersistentAuthorization && !newPassword) {
+    if (runtime) tokens = runtime->persistentAccessTokens;
+    else if (const auto c = book_.restartConfigs.find(sessionId); c != book_.restartConfigs.end())
+      tokens = c->second.persistentAccessTokens;
+  }
+  if (runtime) {
+    runtime->passwordCredential = credential;
+    runtime->persistentAccessTokens = tokens;
+    if (options.allowPersistentAuthorization && runtime->connectedReceiver && !newPassword &&
+        !runtime->persistentAccessTokens.count(runtime->connectedReceiver->clientInstanceId)) {
+      const PageShareResult<std::string> token = _createSecureToken(kPersistentAccessTokenBytes);
+      if (token.ok()) runtime->persistentAccessTokens[runtime->connectedReceiver->clientInstanceId] = *token.value;
+    }
+    if (rotates) {
+      const PageShareResult<std::string> secret = _createSecureToken(kInviteSecretBytes);
+      const PageShareResult<std::string> code =
+          secret.ok() ? buildInviteCode(*secret.value, options.requiresPassword, sessionId) : secret;
+      if (secret.ok() && code.ok()) {
+        runtime->inviteSecret = *secret.value;
+        runtime->inviteCode = *code.value;
+      }
+      PageShareJoinDesk::rejectPendingReceivers(*runtime, sessionId);
+    }
+    if (!options.permissions.listenDeviceAudio) runtime->activeListeningTarget.reset();
+    if (!options.permissions.requestTalkToDevice) runtime->activeTalkTarget.reset();
+  }
+  book_.restartConfigs[sessionId] =
+      PageShareRestartConfig{credential, runtime ? runtime->persistentAccessTokens : tokens};
+  PageShareSession::Changes changes;
+  changes.title = title;
+  changes.isPublic = options.isPublic;
+  changes.requiresPassword = options.requiresPassword;
+  changes.permissions = options.permissions;
+  changes.allowPersistentAuthorization = options.allowPersistentAuthorization;
+  changes.pendingReceiverCount = runtime ? static_cast<int64_t>(runtime->pendingReceivers.size()) : 0;
+  const PageShareSession updated = book_.change(sessionId, changes).value_or(session);
+  KQLog::info("分页分享配置已更新 session=" + sessionId + " public=" + yesNo(options.isPublic) +
+              " password=" + yesNo(options.requiresPassword) +
+              " persistent=" + yesNo(options.allowPersistentAuthorization) +
+              " listen=" + yesNo(options.permissions.listenDeviceAudio) +
+              " talk=" + yesNo(options.permissions.requestTalkToDevice));
+  co_return SessionResult::success(updated);
+}
+
+QCoro::Task<std::optional<std::string>> PageShareSessionService::rotateInviteCode(std::string sessionId) {
+  PageShareOperationQueue::Turn turn = co_await queue_.enter();
+  PageShareRuntime* runtime = book_.activeRuntime(sessionId);
+  if (!runtime) co_return std::nullopt;
+  const bool requiresPassword = book_.find(sessionId)->requiresPassword;
+  const PageShareResult<std::string> secret = _createSecureToken(kInviteSecretBytes);
+  if (!secret.ok()) co_return std::nullopt;
+  const PageShareResult<std::string> code = buildInviteCode(*secret.value, requiresPassword, sessionId);
+  if (!code.ok()) co_return std::nullopt;
+  runtime->inviteSecret = *secret.value;
+  runtime->inviteCode = *code.value;
+  runtime->persistentAccessTokens.clear();
+  book_.restartConfigs[sessionId] = PageShareRestartConfig{runtime->passwordCredential, {}};
+  runtime->answerAllJoinWaiters(pageShareJoinRefusal(PageShareJoinStatus::invalidInvite, sessionId));
+  PageShareSession::Changes changes;
+  changes.pendingReceiverCount = 0;
+  (void)book_.change(sessionId, changes);
+  KQLog::info("分页分享码已轮换 session=" + sessionId);
+  const std::string rotated = *code.value;
+  co_return rotated;
+}
+
+std::optional<std::string> PageShareSessionService::getInviteCode(const std::string& sessionId) const {
+  const PageShareSession* session = book_.find(sessionId);
+  if (!session || session->status != PageShareSessionStatus::active) return std::nullopt;
+  const auto runtime = book_.runtimes.find(sessionId);
+  if (runtime == book_.runtimes.end()) return std::nullopt;
+  return runtime->second.inviteCode;
+}
+
+QCoro::Task<void> PageShareSessionService::stopShare(std::string sessionId) {
+  PageShareOperationQueue::Turn turn = co_await queue_.enter();
+  auto stopping = stopShareNow(sessionId, PageShareStopReason::manual);
+  co_await std::move(stopping);
+}
+
+QCoro::Task<void> PageShareSessionService::stopAll(PageShareStopReason reason) {
+  PageShareOperationQueue::Turn turn = co_await queue_.enter();
+  std::vector<std::string> ids;
+  for (const auto& [id, runtime] : book_.runtimes) ids.push_back(id);
+  // In list order, as the shares were created.
+  std::vector<std::string> ordered;
+  for (const PageShareSession& session : book_.sessions.value()) {
+    if (std::find(ids.begin(), ids.end(), session.sessionId) != ids.end()) ordered.push_back(session.sessionId);
+  }
+  for (const std::string& id : ordered) {
+    auto stopping = stopShareNow(id, reason);
+    co_await std::move(stopping);
+  }
+  if (isFinal(reason)) {
+    book_.restartConfigs.clear();
+    book_.sessions.refresh();
+    if (book_.scheduleHistoryWrite) book_.scheduleHistoryWrite();
+  }
+  if (reason == PageShareStopReason::logout || reason == PageShareStopReason::accountChanged) {
+    book_.sessions.clear();
+    book_.restartConfigs.clear();
+  }
+}
+
+QCoro::Task<bool> PageShareSessionService::stopAllAndSay(PageShareStopReason reason) {
+  auto stopping = stopAll(reason);
+  co_await std::move(stopping);
+  co_return true;
+}
+
+QCoro::Task<void> PageShareSessionService::stopAllForLifecycle(std::string label, PageShareStopReason reason) {
+  auto stopping = stopAllAndSay(reason);
+  auto limited = core::awaitAtMost(std::move(stopping), kPageShareLifecycleStopLimit, label + "停止分页分享失败");
+  const std::optional<bool> stopped = co_await std::move(limited);
+  if (!stopped) KQLog::warn(label + "停止分页分享失败: not done within 8 s\n");
+}
+
+void PageShareSessionService::clearRuntimeAudioControls(PageShareRuntime& runtime) {
+  runtime.activeListeningTarget.reset();
+  runtime.activeTalkTarget.reset();
+  runtime.activeAudioDownlinkTarget.reset();
+}
+
+QCoro::Task<void> PageShareSessionService::stopShareNow(std::string sessionId, PageShareStopReason reason) {
+  if (!book_.find(sessionId)) co_return;
+  std::optional<PageShareRuntime> runtime;
+  if (auto found = book_.runtimes.find(sessionId); found != book_.runtimes.end()) {
+    runtime = std::move(found->second);
+    book_.runtimes.erase(found);
+  }
+  const PageShareSessionStatus status = book_.find(sessionId)->status;
+  if (!runtime && (status == PageShareSessionStatus::stopped || status == PageShareSessionStatus::failed)) co_return;
+  if (runtime && isRestorable(reason)) {
+    book_.restartConfigs.try_emplace(sessionId,
+                                     PageShareRestartConfig{runtime->passwordCredential, runtime->persistentAccessTokens});
+  } else if (isFinal(reason)) {
+    book_.restartConfigs.erase(sessionId);
+  }
+  PageShareSession::Changes stopping;
+  stopping.status = PageShareSessionStatus::stopping;
+  stopping.receiverId = PageShareOptionalChange<std::string>::clear();
+  stopping.receiverName = PageShareOptionalChange<std::string>::clear();
+  stopping.pendingReceiverCount = 0;
+  stopping.stopReason = reason;
+  stopping.errorMessage = PageShareOptionalChange<std::string>::clear();
+  (void)book_.change(sessionId, stopping);
+  if (runtime) {
+    clearRuntimeAudioControls(*runtime);
+    runtime->answerAllJoinWaiters(pageShareJoinRefusal(PageShareJoinStatus::sessionUnavailable, sessionId));
+    auto releasing = runtime->sceneLease.release();
+    co_await std::move(releasing);
+  }
+  PageShareSession::Changes stopped;
+  stopped.status = PageShareSessionStatus::stopped;
+  stopped.sceneTextureId = -1;
+  stopped.receiverId = PageShareOptionalChange<std::string>::clear();
+  stopped.receiverName = PageShareOptionalChange<std::string>::clear();
+  stopped.pendingReceiverCount = 0;
+  stopped.stopReason = reason;
+  (void)book_.change(sessionId, stopped);
+  KQLog::info("分页分享已停止 session=" + sessionId + " reason=" + std::string(pageShareEnumName(reason)));
+}
+
+QCoro::Task<PageShareJoinResult> PageShareSessionService::requestJoin(PageShareJoinRequest request) {
+  PageShareOperationQueue::Turn turn = co_await queue_.enter();
+  auto deciding = desk_.requestJoin(std::move(request));
+  PageShareJoinResult result = co_await std::move(deciding);
+  co_return result;
+}
+
+QCoro::Task<PageShareJoinResult> PageShareSessionService::waitForPendingJoinDecision(std::string receiverId,
+                                                                                     std::string sessionId) {
+  std::optional<PageShareJoinWaiter> waiter;
+  {
+    PageShareOperationQueue::Turn turn = co_await queue_.enter();
+    waiter = desk_.waiterOf(receiverId, sessionId);
+  }
+  if (!waiter) co_return pageShareJoinRefusal(PageShareJoinStatus::sessionUnavailable, sessionId);
+  auto waiting = core::awaitAtMost(waiter->wait(), kPageShareDecisionWait, "page share join decision");
+  const std::optional<PageShareJoinResult> decided = co_await std::move(waiting);
+  PageShareJoinResult result = decided.value_or(pageShareJoinRefusal(PageShareJoinStatus::rejected, sessionId));
+  {
+    PageShareOperationQueue::Turn turn = co_await queue_.enter();
+    desk_.forgetWaiter(receiverId, sessionId, *waiter);
+  }
+  // A wait that ran out leaves nobody waiting on the answer.
+  (void)waiter->complete(result);
+  co_return result;
+}
+
+QCoro::Task<PageShareJoinResult> PageShareSessionService::resolvePendingReceiver(bool approved,
+                                                                                 std::string receiverId,
+                                                                                 std::string sessionId) {
+  PageShareOperationQueue::Turn turn = co_await queue_.enter();
+  co_return desk_.resolvePendingReceiver(approved, receiverId, sessionId);
+}
+
+QCoro::Task<void> PageShareSessionService::cancelPendingJoin(std::string receiverId, std::string sessionId) {
+  PageShareOperationQueue::Turn turn = co_await queue_.enter();
+  desk_.cancelPendingJoin(receiverId, sessionId);
+}
+
+QCoro::Task<bool> PageShareSessionService::disconnectReceiver(std::string sessionId, std::string receiverId) {
+  PageShareOperationQueue::Turn turn = co_await queue_.enter();
+  co_return desk_.disconnectReceiver(sessionId, receiverId,
+                                     [this](PageShareRuntime& runtime) { clearRuntimeAudioControls(runtime); });
+}
+
+std::optional<PageShareReceiverIdentity> PageShareSessionService::connectedReceiverFor(
+    const std::string& sessionId) const {
+  const auto runtime = book_.runtimes.find(sessionId);
+  if (runtime == book_.runtimes.end()) return std::nullopt;
+  return runtime->second.connectedReceiver;
+}
+
+std::vector<PageShareReceiverIdentity> PageShareSessionService::pendingReceiversFor(const std::string& sessionId) const {
+  const auto runtime = book_.runtimes.find(sessionId);
+  if (runtime == book_.runtimes.end()) return {};
+  return runtime->second.pendingReceivers;
+}
+
+std::map<std::string, std::string> PageShareSessionService::persistentTokensOf(const std::string& sessionId) const {
+  if (const auto runtime = book_.runtimes.find(sessionId); runtime != book_.runtimes.end()) {
+    return runtime->second.persistentAccessTokens;
+  }
+  if (const auto config = book_.restartConfigs.find(sessionId); config != book_.restartConfigs.end()) {
+    return config->second.persistentAccessTokens;
+  }
+  return {};
+}
+
+bool PageShareSessionService::sessionMayListen(const std::string& sessionId) const {
+  const PageShareSession* session = book_.find(sessionId);
+  const auto runtime = book_.runtimes.find(sessionId);
+  if (!session || session->status != PageShareSessionStatus::active || runtime == book_.runtimes.end()) return false;
+  const PageShareRuntime& held = runtime->second;
+  if (!held.connectedReceiver) return false;
+  // A talk target's sound comes back over the listening switch: talking may listen.
+  return (session->permissions.listenDeviceAudio && held.activeListeningTarget) ||
+         (session->permissions.requestTalkToDevice && held.activeTalkTarget);
+}
+
+bool PageShareSessionService::sessionMayTalk(const std::string& sessionId) const {
+  const PageShareSession* session = book_.find(sessionId);
+  const auto runtime = book_.runtimes.find(sessionId);
+  if (!session || session->status != PageShareSessionStatus::active || runtime == book_.runtimes.end()) return false;
+  const PageShareRuntime& held = runtime->second;
+  return held.connectedReceiver && session->permissions.requestTalkToDevice && held.activeTalkTarget;
+}
+
+std::optional<PageShareSession> PageShareSessionService::sharingSessionForSource(const PageShareSource& source) const {
+  const std::string wanted = scenePositions(source);
+  for (const PageShareSession& session : book_.sessions.value()) {
+    if (showsItsPage(session.status) && scenePositions(session.source) == wanted) return session;
+  }
+  return std::nullopt;
+}
+
+std::map<int64_t, std::vector<int64_t>> PageShareSessionService::sharingPagesByLayout(int64_t basePosition,
+                                                                                      PageShareSourceType type,
+                                                                                      int64_t windowId) const {
+  std::map<int64_t, std::vector<int64_t>> pages;
+  for (const PageShareSession& session : book_.sessions.value()) {
+    const PageShareSource& source = session.source;
+    if (!showsItsPage(session.status) || source.type != type || source.sourceWindowId != windowId ||
+        source.basePosition != basePosition || source.capacity != 64) {
+      continue;
+    }
+    pages[source.layoutType].push_back(source.page);
+  }
+  for (auto& [layout, list] : pages) std::sort(list.begin(), list.end());
+  return pages;
+}
+
+std::vector<PageShareSession> PageShareSessionService::publicActiveSessions() const {
+  std::vector<PageShareSession> found;
+  for (const PageShareSession& session : book_.sessions.value()) {
+    if (session.status == PageShareSessionStatus::active && session.isPublic) found.push_back(session);
+  }
+  return found;
+}
+
+int PageShareSessionService::activeSessionCount() const {
+  return static_cast<int>(std::count_if(book_.sessions.value().begin(), book_.sessions.value().end(),
+                                        [](const PageShareSession& s) { return s.status == PageShareSessionStatus::active; }));
+}
+
+std::optional<std::string> PageShareSessionService::senderDisplayName() const {
+  if (!environment_.currentUser) return std::nullopt;
+  const std::shared_ptr<platform::UserInfo> user = environment_.currentUser();
+  if (!user) return std::nullopt;
+  for (const std::string& candidate : {user->userName, user->account}) {
+    if (auto name = displayNameOf(candidate)) return name;
+  }
+  return std::nullopt;
+}
+
+}  // namespace page_share

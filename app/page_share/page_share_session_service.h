@@ -1,0 +1,152 @@
+// The sender's one owner of page shares, process-wide: creating a share of a page of
+// the main window or of a live extension window (its scene held by a page-scene lease),
+// changing its options, rotating its invite code, stopping it, the queries of the live
+// page, the LAN host and the dialogs, and the receivers' joins (page_share_join_desk.h).
+// Operations that change shares run one at a time through one queue; a wait for the
+// sender's decision runs outside it. UI thread only.
+#pragma once
+
+#include <QCoroTask>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/subscription.h"
+#include "page_share/page_share_join_desk.h"
+#include "page_share/page_share_operation_queue.h"
+#include "page_share/page_share_session_runtime.h"
+
+namespace platform {
+struct UserInfo;
+}
+
+namespace page_share {
+
+// The scene range of an open live extension window.
+struct PageShareWindowSceneSource {
+  int64_t windowId = 0;
+  int64_t basePosition = 0;
+  int64_t capacity = 64;
+  int64_t layoutType = 0;
+  int64_t page = 0;
+};
+
+// The live page's device sound bridge: sound of a device for a share on or off, talk to
+// a device on or off, and the device cells of a shared page.
+struct PageShareDeviceAudioBridge {
+  std::function<QCoro::Task<bool>(std::string, PageShareDeviceTarget, bool)> listening;
+  // (session id, target, on/off): the session is named so that its right to talk is checked.
+  std::function<QCoro::Task<bool>(std::string, PageShareDeviceTarget, bool)> talk;
+  std::function<std::vector<PageShareDeviceTarget>(const PageShareSource&)> resolveTargets;
+};
+
+// What the service asks of the rest of the program; whatever is left empty answers none.
+struct PageShareSessionEnvironment {
+  // The running brand's switch of page share.
+  std::function<bool()> sharingEnabled;
+  std::function<std::optional<PageShareWindowSceneSource>(int64_t windowId)> windowSceneSource;
+  // The signed-in user (the sender's display name).
+  std::function<std::shared_ptr<platform::UserInfo>()> currentUser;
+};
+
+inline constexpr std::chrono::seconds kPageShareDecisionWait{120};
+inline constexpr std::chrono::seconds kPageShareLifecycleStopLimit{8};
+
+class PageShareSessionService {
+ public:
+  // The process-wide service over the process's page-scene leases.
+  static PageShareSessionService& instance();
+  PageShareSessionService(PageSceneLeaseService& leases, PageShareSessionEnvironment environment);
+  PageShareSessionService(const PageShareSessionService&) = delete;
+  PageShareSessionService& operator=(const PageShareSessionService&) = delete;
+
+  // Replaces what the service asks of the program (the start-up's wiring).
+  void setEnvironment(PageShareSessionEnvironment environment) { environment_ = std::move(environment); }
+  // Once per process; later calls do nothing.
+  QCoro::Task<void> initialize();
+  void registerDeviceAudioBridge(PageShareDeviceAudioBridge bridge) { bridge_ = std::move(bridge); }
+
+  // Creating: a page of the main window, or the visible page of an extension window
+  // ("extension window is unavailable" without one). Fails before anything is added
+  // with the source's or the title's error, "page sharing is not enabled for this
+  // brand", pageAlreadyShared or the password's error; a failure of the scene lease
+  // leaves the share in the list as failed.
+  QCoro::Task<PageShareResult<PageShareSession>> createMainWindowShare(PageShareCreateOptions options,
+                                                                       int64_t layoutType, int64_t page);
+  QCoro::Task<PageShareResult<PageShareSession>> createExtensionWindowShare(int64_t windowId,
+                                                                            PageShareCreateOptions options);
+  QCoro::Task<PageShareResult<PageShareSession>> updateShareOptions(std::string sessionId,
+                                                                    PageShareCreateOptions options);
+  // The new invite code of an active share, or none.
+  QCoro::Task<std::optional<std::string>> rotateInviteCode(std::string sessionId);
+  std::optional<std::string> getInviteCode(const std::string& sessionId) const;
+  QCoro::Task<void> stopShare(std::string sessionId);
+  QCoro::Task<void> stopAll(PageShareStopReason reason);
+  // stopAll given at most 8 s on core::Clock; never fails. A slow or failed stop is one
+  // warning of `label` (the occasion) and goes on in the background.
+  QCoro::Task<void> stopAllForLifecycle(std::string label, PageShareStopReason reason);
+
+  // Receivers (page_share_join_desk.h).
+  QCoro::Task<PageShareJoinResult> requestJoin(PageShareJoinRequest request);
+  // Up to 120 s on core::Clock for the sender's decision on a pending receiver.
+  QCoro::Task<PageShareJoinResult> waitForPendingJoinDecision(std::string receiverId, std::string sessionId);
+  QCoro::Task<PageShareJoinResult> resolvePendingReceiver(bool approved, std::string receiverId,
+                                                          std::string sessionId);
+  QCoro::Task<void> cancelPendingJoin(std::string receiverId, std::string sessionId);
+  QCoro::Task<bool> disconnectReceiver(std::string sessionId, std::string receiverId);
+  std::optional<PageShareReceiverIdentity> connectedReceiverFor(const std::string& sessionId) const;
+  std::vector<PageShareReceiverIdentity> pendingReceiversFor(const std::string& sessionId) const;
+  core::Subscribers<PageSharePendingApprovalNotice>& pendingApprovalNotices() { return notices_; }
+
+  // Queries.
+  const core::RxList<PageShareSession>& sessions() const { return book_.sessions; }
+  core::RxList<PageShareSession>& sessions() { return book_.sessions; }
+  const PageShareSession* findSession(const std::string& sessionId) const { return book_.find(sessionId); }
+  // The first preparing, active or stopping share of the same scene positions.
+  std::optional<PageShareSession> sharingSessionForSource(const PageShareSource& source) const;
+  bool isSourcePageSharing(const PageShareSource& source) const { return sharingSessionForSource(source).has_value(); }
+  // Layout type -> ascending pages shared from that window range.
+  std::map<int64_t, std::vector<int64_t>> sharingPagesByLayout(int64_t basePosition, PageShareSourceType type,
+                                                               int64_t windowId) const;
+  std::vector<PageShareSession> publicActiveSessions() const;
+  int activeSessionCount() const;
+  std::optional<std::string> senderDisplayName() const;
+  // The sender id of this process's invite codes (the key's fingerprint; empty when no
+  // key pair could be made).
+  std::string senderInstanceId() const;
+  // The device cells of a share's page, through the live page's resolver.
+  std::vector<PageShareDeviceTarget> deviceTargetsFor(const PageShareSession& session) const;
+  // Whether the share's receiver may hear / talk to a device now: an active share with a
+  // connected receiver whose permission covers it, while that kind is active.
+  bool sessionMayListen(const std::string& sessionId) const;
+  bool sessionMayTalk(const std::string& sessionId) const;
+  bool hasRestartConfig(const std::string& sessionId) const { return book_.restartConfigs.count(sessionId) != 0; }
+  std::map<std::string, std::string> persistentTokensOf(const std::string& sessionId) const;
+
+ private:
+  QCoro::Task<PageShareResult<PageShareSession>> createShare(PageShareCreateRequest request);
+  QCoro::Task<PageShareResult<PageShareSession>> startCreatedShare(PageShareSession session,
+                                                                  std::optional<PageSharePasswordCredential> credential);
+  QCoro::Task<bool> stopAllAndSay(PageShareStopReason reason);
+  QCoro::Task<void> stopShareNow(std::string sessionId, PageShareStopReason reason);
+  PageShareResult<std::string> buildInviteCode(const std::string& secret, bool requiresPassword,
+                                               const std::string& sessionId) const;
+  void clearRuntimeAudioControls(PageShareRuntime& runtime);
+
+  PageSceneLeaseService& leases_;
+  PageShareSessionEnvironment environment_;
+  PageShareDeviceAudioBridge bridge_;
+  PageShareSessionBook book_;
+  PageShareOperationQueue queue_;
+  core::Subscribers<PageSharePendingApprovalNotice> notices_;
+  int64_t pendingApprovalSequence_ = 0;
+  bool initialized_ = false;
+  PageShareJoinDesk desk_;
+};
+
+}  // namespace page_share

@@ -7,6 +7,7 @@
 #include "live_extension/drag/cross_window_drag_service.h"
 #include "live_extension/page/live_extension_window_page.h"
 #include "live_extension/service/live_extension_window_service.h"
+#include "page_share/page_share_session_service.h"
 #include "pages/app_video_preview/live_question_dialog.h"
 #include "pages/app_video_preview/page_scene_leases.h"
 #include "pages/app_video_preview/render_pipe_server.h"
@@ -23,8 +24,31 @@ namespace {
 // The parts the service keeps for the life of the process.
 struct Parts {
   QtChildLauncher launcher;
-  std::unique_ptr<pages::PlainPageSceneLeases> leases;
+  std::unique_ptr<pages::CountedPageSceneLeases> leases;
 };
+
+}  // namespace
+
+namespace {
+
+page_share::PageShareWindowSceneSource sceneSourceOf(const LiveExtensionWindowSceneSource& window) {
+  return page_share::PageShareWindowSceneSource{window.windowId, window.basePosition, window.capacity, window.layoutType,
+                                                window.page};
+}
+
+// The share service shares a window's visible page and stops the shares of a closing one.
+void connectPageShare(LiveExtensionWindowService& windows) {
+  auto& shares = page_share::PageShareSessionService::instance();
+  shares.setWindowSceneSources([&windows](int64_t windowId) -> std::optional<page_share::PageShareWindowSceneSource> {
+    const auto window = windows.getWindowSceneSource(static_cast<int>(windowId));
+    if (!window) return std::nullopt;
+    return sceneSourceOf(*window);
+  });
+  windows.addWindowClosingHandler([&shares](LiveExtensionWindowSceneSource window) -> QCoro::Task<void> {
+    auto stopping = shares.handleExtensionWindowClosing(sceneSourceOf(window));
+    co_await std::move(stopping);
+  });
+}
 
 }  // namespace
 
@@ -33,7 +57,7 @@ void installLiveExtensionWindows() {
   if (locator.tryFind<pages::LiveExtensionWindowService>()) return;
   static Parts parts;
   auto& player = player_binding::AppPlayerDesktop::instance();
-  parts.leases = std::make_unique<pages::PlainPageSceneLeases>(player);
+  parts.leases = std::make_unique<pages::CountedPageSceneLeases>();
   LiveExtensionServiceNeeds needs;
   needs.launcher = &parts.launcher;
   needs.leases = parts.leases.get();
@@ -63,6 +87,7 @@ void installLiveExtensionWindows() {
       std::shared_ptr<shell::ILiveExtensionWindowService>(service, service.get());
   // The live page's drag of a device between windows goes through the runner's bridge.
   locator.put<pages::CrossWindowDragService>(WindowsCrossWindowDragService::instance(), {}, true);
+  connectPageShare(*service);
   registerLiveExtensionWindowPage();
 }
 

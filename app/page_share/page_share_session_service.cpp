@@ -143,7 +143,7 @@ QCoro::Task<SessionResult> PageShareSessionService::createMainWindowShare(PageSh
 QCoro::Task<SessionResult> PageShareSessionService::createExtensionWindowShare(int64_t windowId,
                                                                                PageShareCreateOptions options) {
   std::optional<PageShareWindowSceneSource> window;
-  if (environment_.windowSceneSource) window = environment_.windowSceneSource(windowId);
+  if (windowSceneSources_) window = windowSceneSources_(windowId);
   if (!window) co_return SessionResult::failure(PageShareError::state("extension window is unavailable"));
   PageShareSource source;
   source.type = PageShareSourceType::extensionWindow;
@@ -400,6 +400,25 @@ QCoro::Task<void> PageShareSessionService::stopAllForLifecycle(std::string label
   auto limited = core::awaitAtMost(std::move(stopping), kPageShareLifecycleStopLimit, label + "停止分页分享失败");
   const std::optional<bool> stopped = co_await std::move(limited);
   if (!stopped) KQLog::warn(label + "停止分页分享失败: not done within 8 s\n");
+}
+
+QCoro::Task<void> PageShareSessionService::handleExtensionWindowClosing(PageShareWindowSceneSource window) {
+  PageShareOperationQueue::Turn turn = co_await queue_.enter();
+  const std::vector<PageShareSession> snapshot = book_.sessions.value();
+  for (const PageShareSession& session : snapshot) {
+    if (session.source.type != PageShareSourceType::extensionWindow || session.source.sourceWindowId != window.windowId) {
+      continue;
+    }
+    if (session.status == PageShareSessionStatus::active) {
+      auto stopping = stopShareNow(session.sessionId, PageShareStopReason::sourceWindowClosed);
+      co_await std::move(stopping);
+    } else if (session.status == PageShareSessionStatus::stopped) {
+      book_.restartConfigs.erase(session.sessionId);
+      PageShareSession::Changes changes;
+      changes.stopReason = PageShareStopReason::sourceWindowClosed;
+      (void)book_.change(session.sessionId, changes);
+    }
+  }
 }
 
 void PageShareSessionService::clearRuntimeAudioControls(PageShareRuntime& runtime) {

@@ -49,7 +49,6 @@ struct PageShareDeviceAudioBridge {
 struct PageShareSessionEnvironment {
   // The running brand's switch of page share.
   std::function<bool()> sharingEnabled;
-  std::function<std::optional<PageShareWindowSceneSource>(int64_t windowId)> windowSceneSource;
   // The signed-in user (the sender's display name).
   std::function<std::shared_ptr<platform::UserInfo>()> currentUser;
 };
@@ -67,6 +66,12 @@ class PageShareSessionService {
 
   // Replaces what the service asks of the program (the start-up's wiring).
   void setEnvironment(PageShareSessionEnvironment environment) { environment_ = std::move(environment); }
+  // The live extension windows' scene sources (none: no window can be shared).
+  using WindowSceneSources = std::function<std::optional<PageShareWindowSceneSource>(int64_t windowId)>;
+  void setWindowSceneSources(WindowSceneSources sources) { windowSceneSources_ = std::move(sources); }
+  // A closing extension window (the window service awaits it): its running shares stop
+  // with reason sourceWindowClosed and its stopped ones can no longer be restored.
+  QCoro::Task<void> handleExtensionWindowClosing(PageShareWindowSceneSource window);
   // Once per process; later calls do nothing.
   QCoro::Task<void> initialize();
   void registerDeviceAudioBridge(PageShareDeviceAudioBridge bridge) { bridge_ = std::move(bridge); }
@@ -140,6 +145,7 @@ class PageShareSessionService {
 
   PageSceneLeaseService& leases_;
   PageShareSessionEnvironment environment_;
+  WindowSceneSources windowSceneSources_;
   PageShareDeviceAudioBridge bridge_;
   PageShareSessionBook book_;
   PageShareOperationQueue queue_;

@@ -227,3 +227,56 @@ TEST(PageShareJoinTest, DisconnectingSomeoneElseChangesNothing) {
 }
 
 }  // namespace
+
+#include <QTemporaryDir>
+#include <fstream>
+
+#include "logging/kq_log.h"
+#include "logging/kq_log_config.h"
+#include "logging/log_coder.h"
+
+namespace {
+
+using namespace page_share_test;
+
+// Everything the service logs while shares are made, joined, changed and stopped holds
+// no password, invite secret, invite code or token.
+TEST(PageShareJoinTest, TheAppLogHoldsNoSecretOfAShare) {
+  QTemporaryDir folder;
+  KQLog::init({.folder = folder.path().toStdString(), .prefix = "KQLog-"});
+  std::vector<std::string> secrets = {"hidden-pass-1", "hidden-pass-2"};
+  {
+    SessionWorld world;
+    const std::string id = world.active(shareOptions("Logged", false, "hidden-pass-1", true)).sessionId;
+    const std::string code = *world.service->getInviteCode(id);
+    secrets.push_back(code);
+    secrets.push_back(PageShareInviteCodec::tryDecode(code)->inviteSecret);
+    PageShareJoinRequest request;
+    request.receiver = receiver(1);
+    request.inviteCode = code;
+    request.password = "hidden-pass-1";
+    const PageShareJoinResult accepted = world.join(request);
+    ASSERT_EQ(accepted.status, PageShareJoinStatus::accepted);
+    secrets.push_back(*accepted.accessToken);
+    secrets.push_back(*accepted.persistentAccessToken);
+    request.password = "wrong-pass-0";
+    (void)world.join(request);
+    const auto rotated = testsupport::awaitTask(world.service->rotateInviteCode(id));
+    secrets.push_back(**rotated);
+    PageShareCreateOptions changed = shareOptions("Logged", false, "hidden-pass-2", true);
+    ASSERT_TRUE(testsupport::awaitTask(world.service->updateShareOptions(id, changed))->ok());
+    secrets.push_back(*world.service->getInviteCode(id));
+    EXPECT_TRUE(testsupport::awaitTaskVoid(world.service->stopShare(id)));
+  }
+  const std::string file = KQLog::logFile();
+  KQLog::shutdown();
+  std::ifstream in(file, std::ios::binary);
+  int lines = 0;
+  for (std::string line; std::getline(in, line); ++lines) {
+    const std::string decoded = logDecode(line).value_or(line);
+    for (const std::string& secret : secrets) EXPECT_EQ(decoded.find(secret), std::string::npos) << decoded;
+  }
+  EXPECT_GT(lines, 3) << "the share's lines were written";
+}
+
+}  // namespace

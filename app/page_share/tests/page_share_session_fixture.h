@@ -40,14 +40,14 @@ struct SessionWorld {
   SessionWorld() {
     PageShareSessionEnvironment environment;
     environment.sharingEnabled = [this] { return sharingEnabled; };
-    environment.windowSceneSource = [this](int64_t id) -> std::optional<PageShareWindowSceneSource> {
+    environment.currentUser = [this] { return user; };
+    service = std::make_unique<PageShareSessionService>(*leases, environment);
+    service->setWindowSceneSources([this](int64_t id) -> std::optional<PageShareWindowSceneSource> {
       for (const auto& window : windows) {
         if (window.windowId == id) return window;
       }
       return std::nullopt;
-    };
-    environment.currentUser = [this] { return user; };
-    service = std::make_unique<PageShareSessionService>(*leases, environment);
+    });
     subscription = service->pendingApprovalNotices().listen(
         [this](const PageSharePendingApprovalNotice& notice) { notices.push_back(notice); });
   }

@@ -228,3 +228,33 @@ TEST(PageShareSessionServiceTest, StopAllForAFinalReasonForgetsTheSharesAndTheir
 }
 
 }  // namespace
+
+namespace {
+
+using namespace page_share_test;
+
+TEST(PageShareSessionServiceTest, AClosingExtensionWindowEndsItsSharesForGood) {
+  SessionWorld world;
+  world.windows = {PageShareWindowSceneSource{5, 64, 64, 4, 0}, PageShareWindowSceneSource{6, 128, 64, 4, 1}};
+  const auto running = testsupport::awaitTask(world.service->createExtensionWindowShare(5, shareOptions("Running")));
+  const auto stoppedOne = testsupport::awaitTask(world.service->createExtensionWindowShare(6, shareOptions("Stopped")));
+  ASSERT_TRUE(running->ok() && stoppedOne->ok());
+  EXPECT_EQ(running->value->source.basePosition, 64);
+  EXPECT_EQ(running->value->source.sourceWindowId, 5);
+  const std::string main = world.active(shareOptions("Main"), 4, 0).sessionId;
+  const std::string a = running->value->sessionId;
+  const std::string b = stoppedOne->value->sessionId;
+  EXPECT_TRUE(testsupport::awaitTaskVoid(world.service->stopShare(b)));
+  ASSERT_TRUE(world.service->hasRestartConfig(b));
+
+  EXPECT_TRUE(testsupport::awaitTaskVoid(world.service->handleExtensionWindowClosing(world.windows[0])));
+  EXPECT_TRUE(testsupport::awaitTaskVoid(world.service->handleExtensionWindowClosing(world.windows[1])));
+  EXPECT_EQ(world.session(a).status, PageShareSessionStatus::stopped);
+  EXPECT_EQ(world.session(a).stopReason, PageShareStopReason::sourceWindowClosed);
+  EXPECT_EQ(world.session(b).stopReason, PageShareStopReason::sourceWindowClosed);
+  EXPECT_FALSE(world.service->hasRestartConfig(a));
+  EXPECT_FALSE(world.service->hasRestartConfig(b));
+  EXPECT_EQ(world.session(main).status, PageShareSessionStatus::active);
+}
+
+}  // namespace

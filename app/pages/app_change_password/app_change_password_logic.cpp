@@ -33,7 +33,7 @@ ChangePasswordEnvironment ChangePasswordEnvironment::processDefaults() {
   };
   environment.stopPageShares = []() -> QCoro::Task<void> {
     auto& sessions = shell::StartupServices::instance().pageShareSession;
-    if (sessions) co_await sessions->stopAllForLifecycle("修改密码退出登录前", shell::PageShareStopReason::signOut);
+    if (sessions) co_await sessions->stopAllForLifecycle("修改密码退出登录前", shell::PageShareStopReason::logout);
   };
   environment.restart = [] { return shell::restartApp(); };
   return environment;

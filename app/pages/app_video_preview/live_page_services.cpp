@@ -2,6 +2,7 @@
 
 #include "core/service_locator.h"
 
+#include "pages/app_video_preview/live_page_share_sessions.h"
 #include "pages/app_video_preview/page_scene_leases.h"
 #include "pages/app_video_preview/render_pipe_server.h"
 #include "pages/app_video_preview/sub_render_process.h"
@@ -27,8 +28,8 @@ LivePageServices LivePageServices::resolve(LivePageServices given) {
   if (auto* windows = core::Locator::global().tryFind<LiveExtensionWindowService>(); windows && !given.extensions)
     given.extensions = std::shared_ptr<LiveExtensionWindowService>(std::shared_ptr<void>(), windows);
   fill<LiveExtensionWindowService, NoLiveExtensionWindows>(given.extensions);
-  fill<PageShareSessionService, NoPageShareSessions>(given.pageShare);
-  if (!given.sceneLeases) given.sceneLeases = std::make_shared<PlainPageSceneLeases>(*given.player);
+  fill<PageShareSessionService, LivePageShareSessions>(given.pageShare);
+  if (!given.sceneLeases) given.sceneLeases = std::make_shared<CountedPageSceneLeases>();
   fill<PageShareDialogs, NoPageShareDialogs>(given.pageShareDialogs);
   if (!given.renderPipe) given.renderPipe = &RenderPipeServer::instance(*given.player);
   if (!given.subRenderProcesses) given.subRenderProcesses = &SubRenderProcessLauncher::instance();

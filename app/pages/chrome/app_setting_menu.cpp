@@ -259,7 +259,7 @@ QCoro::Task<void> AppSetting::signOutAndRestart() {
       }
     }
     auto stopShares = shell::StartupServices::instance().pageShareSession->stopAllForLifecycle(
-        "设置页退出登录前", shell::PageShareStopReason::signOut);
+        "设置页退出登录前", shell::PageShareStopReason::logout);
     co_await std::move(stopShares);
     if (auto* users = core::tryFind<model::IUserProvider>()) {
       auto signOut = shell::awaitWithin(users->signOut(), kSignOutLimit);

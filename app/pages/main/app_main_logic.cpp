@@ -278,7 +278,7 @@ QCoro::Task<void> AppMainLogic::showExpiredDialog() {
   CORE_GUARD_OR_RETURN(self);
   check_dialog_open_flag_ = false;
   auto& services = shell::StartupServices::instance();
-  auto stopShares = services.pageShareSession->stopAllForLifecycle("登录失效退出前", shell::PageShareStopReason::signOut);
+  auto stopShares = services.pageShareSession->stopAllForLifecycle("登录失效退出前", shell::PageShareStopReason::logout);
   co_await std::move(stopShares);
   co_await services.liveExtension->closeAllExtensionWindows();
   if (auto* users = core::tryFind<model::IUserProvider>()) {

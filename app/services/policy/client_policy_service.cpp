@@ -40,7 +40,7 @@ std::string localeNameOfProcess() {
 
 QCoro::Task<void> stopPageSharesOfProcess() {
   auto stop = shell::StartupServices::instance().pageShareSession->stopAllForLifecycle(
-      "服务端账号操作前", shell::PageShareStopReason::signOut);
+      "服务端账号操作前", shell::PageShareStopReason::logout);
   co_await std::move(stop);
 }
 

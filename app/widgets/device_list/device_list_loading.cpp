@@ -283,7 +283,7 @@ QCoro::Task<void> AppDeviceLogic::loadFailurePath() {
   auto& services = shell::StartupServices::instance();
   if (services.pageShareSession) {
     auto stop =
-        services.pageShareSession->stopAllForLifecycle("设备列表异常退出前", shell::PageShareStopReason::signOut);
+        services.pageShareSession->stopAllForLifecycle("设备列表异常退出前", shell::PageShareStopReason::logout);
     auto bounded = device_list_loading::finishesWithin(std::move(stop), device_list_loading::kStandInLimit);
     co_await std::move(bounded);
   }

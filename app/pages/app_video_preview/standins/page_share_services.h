@@ -1,8 +1,8 @@
 // Page share as the live page reaches it: the session service (the device sound bridge
 // and the pages each layout shares), the page-scene leases, and the toolbar's page
-// share and window hooks. Until page share exists the page runs on the `No...` classes:
-// the bridge handlers are kept, no page is shared (and no session may listen or talk) and
-// no share can be made; the scene leases have their plain form (page_scene_leases.h).
+// share and window hooks. The process runs on the sender's share service
+// (live_page_share_sessions.h) and its counted scene leases (page_scene_leases.h); the
+// `No...` class keeps the bridge handlers, shares no page and makes no share (tests).
 #pragma once
 
 #include <QCoroTask>
@@ -14,30 +14,15 @@
 #include <vector>
 
 #include "core/result.h"
+#include "page_share/page_share_receiver_records.h"
 #include "page_share/page_share_session_records.h"
 
 namespace pages {
 
-enum class PageShareSourceType { mainWindow, extensionWindow };
-
-// One device cell of a shared page.
-struct PageShareDeviceTarget {
-  int cellIndex = 0;
-  std::string deviceId;
-  std::string title;
-  int channel = 0;
-  bool isNvr = false;
-  int64_t clientPtr = 0;
-};
-
-struct PageShareSource {
-  PageShareSourceType type = PageShareSourceType::mainWindow;
-  int sourceWindowId = 0;
-  int basePosition = 0;
-  int capacity = 64;
-  int layoutType = 0;
-  int page = 0;
-};
+// The shared page and its device cells: page share's own records.
+using PageShareSourceType = page_share::PageShareSourceType;
+using PageShareDeviceTarget = page_share::PageShareDeviceTarget;
+using PageShareSource = page_share::PageShareSource;
 
 // What the share creation dialog hands to the live page (page share's record).
 using PageShareCreateOptions = page_share::PageShareCreateOptions;

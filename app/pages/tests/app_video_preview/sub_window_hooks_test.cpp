@@ -15,6 +15,7 @@
 #include "engine/engine.h"
 #include "fake_player_channel.h"
 #include "live_logic_world.h"
+#include "page_share/page_scene_lease_service.h"
 #include "pages/app_video_preview/page_scene_leases.h"
 #include "pages/app_video_preview/render_pipe_server.h"
 #include "pages/app_video_preview/sub_render_process.h"
@@ -147,9 +148,9 @@ class SubWindowHooksTest : public ::testing::Test {
 
   SubWindowAndShareHooks& makeHooks(PageSceneLeaseService* leases = nullptr) {
     AppVideoPreviewLogic& controller = world_.makeController(&player_.player);
-    plainLeases_ = std::make_shared<PlainPageSceneLeases>(player_.player);
+    countedLeases_ = std::make_shared<CountedPageSceneLeases>(*leaseService_);
     hooks_ = std::make_shared<SubWindowAndShareHooks>(SubWindowAndShareNeeds{
-        &controller.state(), &controller.lift(), &pipe_, launcher_.get(), leases ? leases : plainLeases_.get(),
+        &controller.state(), &controller.lift(), &pipe_, launcher_.get(), leases ? leases : countedLeases_.get(),
         sessions_.get(), &dialogs_, world_.extensions.get(),
         [this](const QString& message, const QString& title, std::chrono::milliseconds duration) {
           notices_.push_back({message, title, duration});
@@ -179,7 +180,9 @@ class SubWindowHooksTest : public ::testing::Test {
   std::unique_ptr<SubRenderProcessLauncher> launcher_;
   std::shared_ptr<FakeSessions> sessions_ = std::make_shared<FakeSessions>();
   FakeDialogs dialogs_;
-  std::shared_ptr<PlainPageSceneLeases> plainLeases_;
+  std::shared_ptr<page_share::PageSceneLeaseService> leaseService_ =
+      page_share::PageSceneLeaseService::create(player_.player);
+  std::shared_ptr<CountedPageSceneLeases> countedLeases_;
   std::shared_ptr<SubWindowAndShareHooks> hooks_;
   std::vector<Notice> notices_;
 };
@@ -298,14 +301,15 @@ TEST(SubRenderProcessLauncherTest, OnlyThePictureRoadsLinesAreCopied) {
   for (const auto& [line, level] : lines) EXPECT_EQ(SubRenderProcessLauncher::copiedAs(line), level) << line;
 }
 
-TEST(PlainPageSceneLeasesTest, AKeyIsCheckedAndALeaseReleasesItsSceneOnce) {
+TEST(CountedPageSceneLeasesTest, AKeyIsCheckedAndALeaseReleasesItsSceneOnce) {
   FakePlayer player;
-  PlainPageSceneLeases leases(player.player);
+  auto service = page_share::PageSceneLeaseService::create(player.player);
+  CountedPageSceneLeases leases(*service);
   for (const PageSceneKey& bad : {PageSceneKey{0, 12, 0, 64, 0}, PageSceneKey{0, 4, 0, 64, 8}, PageSceneKey{0, 4, -1, 64, 0},
                                   PageSceneKey{0, 4, 0, 0, 0}}) {
     const auto result = testsupport::awaitTask(leases.acquire(PageSceneConsumerType::subRenderWindow, bad));
     ASSERT_TRUE(result);
-    EXPECT_FALSE(result->ok()) << pageSceneStableKey(bad);
+    EXPECT_FALSE(result->ok());
   }
   EXPECT_EQ(player.calls("renderRegisterRangeScene"), 0u) << "refused before any native call";
   player.channel.answer("renderRegisterRangeScene", EncodableValue(int64_t{0}));
@@ -323,6 +327,7 @@ TEST(PlainPageSceneLeasesTest, AKeyIsCheckedAndALeaseReleasesItsSceneOnce) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return player.calls("unregistRenderScene") == 1u; }, 2000));
   QTest::qWait(50);
   EXPECT_EQ(player.calls("unregistRenderScene"), 1u) << "released once";
+  EXPECT_EQ(service->sceneCount(), 0u);
 }
 
 TEST(RenderPipeServerTest, OneStartIsSharedAndAFalseOneIsTriedAgain) {

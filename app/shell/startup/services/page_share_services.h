@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/subscription.h"
+#include "page_share/page_share_enums.h"
 
 namespace QCoro {
 template <typename T>
@@ -14,7 +15,8 @@ class Task;
 
 namespace shell {
 
-enum class PageShareStopReason { applicationExit, signOut };
+// Why every share stops: sign-out is logout, exit and restart applicationExit.
+using PageShareStopReason = page_share::PageShareStopReason;
 
 // A receiver waits for the sender's approval of a page share.
 struct PageShareApprovalNotice {

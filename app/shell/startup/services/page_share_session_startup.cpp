@@ -1,0 +1,35 @@
+#include "shell/startup/services/page_share_session_startup.h"
+
+#include <QCoroTask>
+
+#include "page_share/page_share_session_service.h"
+#include "platform/user_manager.h"
+#include "shell/brand/app_global.h"
+
+namespace shell {
+
+PageShareSessionStartup::PageShareSessionStartup()
+    : PageShareSessionStartup(page_share::PageShareSessionService::instance()) {}
+
+PageShareSessionStartup::PageShareSessionStartup(page_share::PageShareSessionService& service) : service_(service) {
+  page_share::PageShareSessionEnvironment environment;
+  environment.sharingEnabled = [] { return AppGlobal::brandConfig().enablePageShare; };
+  environment.currentUser = [] { return platform::UserManager::getInstance().currentUser(); };
+  service_.setEnvironment(std::move(environment));
+  // Receivers waiting to join; an audio request's notice is the management dialog's own.
+  forwarding_ = service_.pendingApprovalNotices().listen([this](const page_share::PageSharePendingApprovalNotice& notice) {
+    if (!notice.audioRequestId) notices_.notify(PageShareApprovalNotice{notice.sessionId, notice.receiverId});
+  });
+}
+
+QCoro::Task<void> PageShareSessionStartup::initialize() {
+  auto initializing = service_.initialize();
+  co_await std::move(initializing);
+}
+
+QCoro::Task<void> PageShareSessionStartup::stopAllForLifecycle(std::string logPrefix, PageShareStopReason reason) {
+  auto stopping = service_.stopAllForLifecycle(std::move(logPrefix), reason);
+  co_await std::move(stopping);
+}
+
+}  // namespace shell

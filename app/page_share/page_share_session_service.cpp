@@ -103,8 +103,104 @@ PageShareSessionService::PageShareSessionService(PageSceneLeaseService& leases,
                                      [this] { return ++pendingApprovalSequence_; }}) {}
 
 QCoro::Task<void> PageShareSessionService::initialize() {
-  initialized_ = true;
-  co_return;
+  if (std::exchange(initialized_, true)) co_return;
+  book_.scheduleHistoryWrite = [this] { writeHistory(); };
+  // A user activated before (a sign-in that came first) stays.
+  if (!activeUserId_) (void)activateCurrentUser(std::nullopt);
+}
+
+std::optional<std::string> PageShareSessionService::currentUserId() const {
+  if (!environment_.currentUser) return std::nullopt;
+  const std::shared_ptr<platform::UserInfo> user = environment_.currentUser();
+  if (!user) return std::nullopt;
+  return PageShareSessionHistory::normalizeUserId(std::to_string(user->id));
+}
+
+PageShareSessionHistory PageShareSessionService::history() const {
+  return PageShareSessionHistory({environment_.settingsBox, environment_.protector});
+}
+
+void PageShareSessionService::writeHistory() {
+  if (!activeUserId_) return;
+  const PageShareSessionHistory store = history();
+  (void)store.write(PageShareSessionHistory::keyFor(*activeUserId_),
+                    store.encode(book_.sessions.value(), book_.restartConfigs));
+}
+
+PageShareCheck PageShareSessionService::activateCurrentUser(std::optional<std::string> userId) {
+  book_.scheduleHistoryWrite = [this] { writeHistory(); };
+  std::optional<std::string> id = userId ? PageShareSessionHistory::normalizeUserId(*userId) : std::nullopt;
+  if (!id) id = currentUserId();
+  if (id == activeUserId_) return PageShareCheck::success();
+  if (!book_.runtimes.empty()) {
+    return PageShareCheck::failure(PageShareError::state("cannot switch page share user while sessions are active"));
+  }
+  book_.sessions.clear();
+  book_.restartConfigs.clear();
+  activeUserId_ = id;
+  if (!id) return PageShareCheck::success();
+  const PageShareSessionHistory store = history();
+  PageShareSessionHistory::Loaded loaded = store.load(PageShareSessionHistory::keyFor(*id));
+  for (PageShareSession& session : loaded.sessions) book_.sessions.add(std::move(session));
+  book_.restartConfigs = std::move(loaded.restartConfigs);
+  store.removeOldKey();
+  return PageShareCheck::success();
+}
+
+bool PageShareSessionService::canRestoreSession(const PageShareSession& session) const {
+  return session.status == PageShareSessionStatus::stopped && book_.restartConfigs.count(session.sessionId) != 0;
+}
+
+bool PageShareSessionService::dismissInactiveSession(const std::string& sessionId) {
+  const PageShareSession* session = book_.find(sessionId);
+  if (!session ||
+      (session->status != PageShareSessionStatus::stopped && session->status != PageShareSessionStatus::failed)) {
+    return false;
+  }
+  book_.restartConfigs.erase(sessionId);
+  book_.sessions.update([&](std::vector<PageShareSession>& items) {
+    std::erase_if(items, [&](const PageShareSession& s) { return s.sessionId == sessionId; });
+  });
+  if (book_.scheduleHistoryWrite) book_.scheduleHistoryWrite();
+  return true;
+}
+
+QCoro::Task<SessionResult> PageShareSessionService::restoreShare(std::string sessionId) {
+  PageShareOperationQueue::Turn turn = co_await queue_.enter();
+  const PageShareSession* found = book_.find(sessionId);
+  const auto config = book_.restartConfigs.find(sessionId);
+  if (!found || found->status != PageShareSessionStatus::stopped || config == book_.restartConfigs.end()) {
+    co_return SessionResult::failure(PageShareError::state("page share session cannot be restored"));
+  }
+  const PageShareSession stopped = *found;
+  const PageShareRestartConfig restart = config->second;
+  if (const PageShareCheck source = stopped.source.validate(); !source.ok()) co_return SessionResult::failureOf(source);
+  if (const PageShareCheck quality = stopped.quality.validate(); !quality.ok()) {
+    co_return SessionResult::failureOf(quality);
+  }
+  if (stopped.requiresPassword && !restart.passwordCredential) {
+    co_return SessionResult::failure(PageShareError::state("page share password credential is unavailable"));
+  }
+  if (sharingSessionForSource(stopped.source)) co_return SessionResult::failure(PageShareError::pageAlreadyShared());
+  if (stopped.source.type == PageShareSourceType::extensionWindow) {
+    std::optional<PageShareWindowSceneSource> window;
+    if (windowSceneSources_) window = windowSceneSources_(stopped.source.sourceWindowId);
+    if (!window || window->basePosition != stopped.source.basePosition || stopped.source.capacity != 64) {
+      co_return SessionResult::failure(PageShareError::state("extension window source is unavailable"));
+    }
+  }
+  PageShareSession::Changes preparing;
+  preparing.status = PageShareSessionStatus::preparing;
+  preparing.sceneTextureId = -1;
+  preparing.receiverId = PageShareOptionalChange<std::string>::clear();
+  preparing.receiverName = PageShareOptionalChange<std::string>::clear();
+  preparing.pendingReceiverCount = 0;
+  preparing.stopReason = PageShareOptionalChange<PageShareStopReason>::clear();
+  preparing.errorMessage = PageShareOptionalChange<std::string>::clear();
+  const PageShareSession session = book_.change(sessionId, preparing).value_or(stopped);
+  auto starting = startShare(session, restart.passwordCredential, restart.persistentAccessTokens, true);
+  SessionResult started = co_await std::move(starting);
+  co_return started;
 }
 
 std::string PageShareSessionService::senderInstanceId() const {
@@ -158,7 +254,8 @@ QCoro::Task<SessionResult> PageShareSessionService::createExtensionWindowShare(i
 
 QCoro::Task<SessionResult> PageShareSessionService::createShare(PageShareCreateRequest request) {
   PageShareOperationQueue::Turn turn = co_await queue_.enter();
-  initialized_ = true;
+  auto initializing = initialize();
+  co_await std::move(initializing);
   if (const PageShareCheck source = request.source.validate(); !source.ok()) co_return SessionResult::failureOf(source);
   if (const PageShareCheck quality = request.quality.validate(); !quality.ok()) {
     co_return SessionResult::failureOf(quality);
@@ -193,13 +290,15 @@ QCoro::Task<SessionResult> PageShareSessionService::createShare(PageShareCreateR
   session.status = PageShareSessionStatus::preparing;
   book_.sessions.add(session);
   if (book_.scheduleHistoryWrite) book_.scheduleHistoryWrite();
-  auto starting = startCreatedShare(session, credential);
+  auto starting = startShare(session, credential, {}, false);
   SessionResult started = co_await std::move(starting);
   co_return started;
 }
 
-QCoro::Task<SessionResult> PageShareSessionService::startCreatedShare(
-    PageShareSession session, std::optional<PageSharePasswordCredential> credential) {
+QCoro::Task<SessionResult> PageShareSessionService::startShare(PageShareSession session,
+                                                               std::optional<PageSharePasswordCredential> credential,
+                                                               std::map<std::string, std::string> tokens,
+                                                               bool restoring) {
   const std::string id = session.sessionId;
   const PageShareSource& source = session.source;
   auto acquiring = leases_.acquire(PageSceneConsumerType::pageShare,
@@ -217,18 +316,20 @@ QCoro::Task<SessionResult> PageShareSessionService::startCreatedShare(
   }
   if (failure) {
     book_.runtimes.erase(id);
-    book_.restartConfigs.erase(id);
+    // A share that fails to restore keeps its configuration for another try.
+    if (!restoring) book_.restartConfigs.erase(id);
     if (lease.ok()) {
       auto releasing = lease.value->release();
       co_await std::move(releasing);
     }
     PageShareSession::Changes changes;
-    changes.status = PageShareSessionStatus::failed;
+    changes.status = restoring ? PageShareSessionStatus::stopped : PageShareSessionStatus::failed;
     changes.sceneTextureId = -1;
     changes.stopReason = PageShareStopReason::sourceUnavailable;
     changes.errorMessage = failure->message;
     (void)book_.change(id, changes);
-    KQLog::error("创建分页分享场景失败 session=" + id + ": " + failure->describe());
+    KQLog::error(std::string(restoring ? "恢复分页分享失败 session=" : "创建分页分享场景失败 session=") + id + ": " +
+                 failure->describe());
     co_return SessionResult::failure(*failure);
   }
   PageShareRuntime runtime;
@@ -236,15 +337,17 @@ QCoro::Task<SessionResult> PageShareSessionService::startCreatedShare(
   runtime.inviteCode = *code.value;
   runtime.sceneLease = *lease.value;
   runtime.passwordCredential = credential;
+  runtime.persistentAccessTokens = std::move(tokens);
   book_.runtimes[id] = std::move(runtime);
-  book_.restartConfigs[id] = PageShareRestartConfig{credential, {}};
+  if (!restoring) book_.restartConfigs[id] = PageShareRestartConfig{credential, {}};
   PageShareSession::Changes changes;
   changes.status = PageShareSessionStatus::active;
   changes.sceneTextureId = lease.value->textureId();
   changes.stopReason = PageShareOptionalChange<PageShareStopReason>::clear();
   changes.errorMessage = PageShareOptionalChange<std::string>::clear();
   const PageShareSession active = book_.change(id, changes).value_or(session);
-  KQLog::info("创建分页分享场景成功 session=" + id + " source=" + active.source.stableKey() +
+  KQLog::info(std::string(restoring ? "恢复分页分享成功 session=" : "创建分页分享场景成功 session=") + id +
+              " source=" + active.source.stableKey() +
               " texture=" + std::to_string(active.sceneTextureId));
   co_return SessionResult::success(active);
 }
@@ -386,6 +489,7 @@ QCoro::Task<void> PageShareSessionService::stopAll(PageShareStopReason reason) {
   if (reason == PageShareStopReason::logout || reason == PageShareStopReason::accountChanged) {
     book_.sessions.clear();
     book_.restartConfigs.clear();
+    activeUserId_.reset();
   }
 }
 

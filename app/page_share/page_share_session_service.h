@@ -19,11 +19,16 @@
 #include "core/subscription.h"
 #include "page_share/page_share_join_desk.h"
 #include "page_share/page_share_operation_queue.h"
+#include "page_share/page_share_session_history.h"
 #include "page_share/page_share_session_runtime.h"
 
 namespace platform {
 struct UserInfo;
 }
+namespace core {
+class KvStore;
+class SecretProtector;
+}  // namespace core
 
 namespace page_share {
 
@@ -49,8 +54,12 @@ struct PageShareDeviceAudioBridge {
 struct PageShareSessionEnvironment {
   // The running brand's switch of page share.
   std::function<bool()> sharingEnabled;
-  // The signed-in user (the sender's display name).
+  // The signed-in user (the sender's display name, whose history is active).
   std::function<std::shared_ptr<platform::UserInfo>()> currentUser;
+  // The main window's settings box (none while it is not open) and the protector of the
+  // receivers' tokens kept there (none: the tokens are not kept).
+  std::function<core::KvStore*()> settingsBox;
+  std::function<std::shared_ptr<const core::SecretProtector>()> protector;
 };
 
 inline constexpr std::chrono::seconds kPageShareDecisionWait{120};
@@ -72,8 +81,20 @@ class PageShareSessionService {
   // A closing extension window (the window service awaits it): its running shares stop
   // with reason sourceWindowClosed and its stopped ones can no longer be restored.
   QCoro::Task<void> handleExtensionWindowClosing(PageShareWindowSceneSource window);
-  // Once per process; later calls do nothing.
+  // Once per process; later calls do nothing. Activates the signed-in user's history.
   QCoro::Task<void> initialize();
+  // Loads that user's share history (none: the signed-in user's); refused with "cannot
+  // switch page share user while sessions are active" while a share of another runs.
+  PageShareCheck activateCurrentUser(std::optional<std::string> userId);
+  const std::optional<std::string>& activeUserId() const { return activeUserId_; }
+  // A stopped share with a restart configuration runs again: same id, options and
+  // createdAt, a new invite. Refused with "page share session cannot be restored",
+  // "page share password credential is unavailable", pageAlreadyShared or "extension
+  // window source is unavailable"; a lease failure leaves it stopped (sourceUnavailable).
+  QCoro::Task<PageShareResult<PageShareSession>> restoreShare(std::string sessionId);
+  bool canRestoreSession(const PageShareSession& session) const;
+  // A stopped or failed share leaves the list and the history.
+  bool dismissInactiveSession(const std::string& sessionId);
   void registerDeviceAudioBridge(PageShareDeviceAudioBridge bridge) { bridge_ = std::move(bridge); }
 
   // Creating: a page of the main window, or the visible page of an extension window
@@ -135,13 +156,18 @@ class PageShareSessionService {
 
  private:
   QCoro::Task<PageShareResult<PageShareSession>> createShare(PageShareCreateRequest request);
-  QCoro::Task<PageShareResult<PageShareSession>> startCreatedShare(PageShareSession session,
-                                                                  std::optional<PageSharePasswordCredential> credential);
+  // Takes the scene lease and the invite of a preparing share (made or restored).
+  QCoro::Task<PageShareResult<PageShareSession>> startShare(PageShareSession session,
+                                                           std::optional<PageSharePasswordCredential> credential,
+                                                           std::map<std::string, std::string> tokens, bool restoring);
+  PageShareSessionHistory history() const;
   QCoro::Task<bool> stopAllAndSay(PageShareStopReason reason);
   QCoro::Task<void> stopShareNow(std::string sessionId, PageShareStopReason reason);
   PageShareResult<std::string> buildInviteCode(const std::string& secret, bool requiresPassword,
                                                const std::string& sessionId) const;
   void clearRuntimeAudioControls(PageShareRuntime& runtime);
+  void writeHistory();
+  std::optional<std::string> currentUserId() const;
 
   PageSceneLeaseService& leases_;
   PageShareSessionEnvironment environment_;
@@ -152,6 +178,7 @@ class PageShareSessionService {
   core::Subscribers<PageSharePendingApprovalNotice> notices_;
   int64_t pendingApprovalSequence_ = 0;
   bool initialized_ = false;
+  std::optional<std::string> activeUserId_;
   PageShareJoinDesk desk_;
 };
 

@@ -3,7 +3,10 @@
 #include <QCoroTask>
 
 #include "page_share/page_share_session_service.h"
+#include "core/secret_protector.h"
+#include "logging/kq_log.h"
 #include "platform/user_manager.h"
+#include "shell/startup/app_stores.h"
 #include "shell/brand/app_global.h"
 
 namespace shell {
@@ -15,6 +18,8 @@ PageShareSessionStartup::PageShareSessionStartup(page_share::PageShareSessionSer
   page_share::PageShareSessionEnvironment environment;
   environment.sharingEnabled = [] { return AppGlobal::brandConfig().enablePageShare; };
   environment.currentUser = [] { return platform::UserManager::getInstance().currentUser(); };
+  environment.settingsBox = [] { return AppStores::settingsBox(); };
+  environment.protector = [] { return core::SecretProtector::instance(); };
   service_.setEnvironment(std::move(environment));
   // Receivers waiting to join; an audio request's notice is the management dialog's own.
   forwarding_ = service_.pendingApprovalNotices().listen([this](const page_share::PageSharePendingApprovalNotice& notice) {
@@ -25,6 +30,11 @@ PageShareSessionStartup::PageShareSessionStartup(page_share::PageShareSessionSer
 QCoro::Task<void> PageShareSessionStartup::initialize() {
   auto initializing = service_.initialize();
   co_await std::move(initializing);
+}
+
+void PageShareSessionStartup::activateCurrentUser(std::optional<std::string> userId) {
+  const page_share::PageShareCheck activated = service_.activateCurrentUser(std::move(userId));
+  if (!activated.ok()) KQLog::warn("切换分页分享用户失败: " + activated.errorMessage);
 }
 
 QCoro::Task<void> PageShareSessionStartup::stopAllForLifecycle(std::string logPrefix, PageShareStopReason reason) {

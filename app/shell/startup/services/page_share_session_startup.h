@@ -1,6 +1,7 @@
 // The start-up's and the restart's road to the sender's share service: the one
 // process-wide page_share::PageShareSessionService, given the running brand's switch
-// and the signed-in user, its approval notices of receivers passed on.
+// and the signed-in user, the settings box and the secret protector of its history,
+// its approval notices of receivers passed on.
 #pragma once
 
 #include "core/subscription.h"
@@ -20,6 +21,7 @@ class PageShareSessionStartup final : public IPageShareSessionService {
 
   QCoro::Task<void> initialize() override;
   QCoro::Task<void> stopAllForLifecycle(std::string logPrefix, PageShareStopReason reason) override;
+  void activateCurrentUser(std::optional<std::string> userId) override;
   core::Subscribers<PageShareApprovalNotice>& pendingApprovalNotices() override { return notices_; }
 
  private:

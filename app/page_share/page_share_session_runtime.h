@@ -31,11 +31,17 @@ struct PageShareRuntime {
   // Receivers waiting for approval, in arrival order, and their one-shot answers.
   std::vector<PageShareReceiverIdentity> pendingReceivers;
   std::map<std::string, PageShareJoinWaiter> pendingJoinWaiters;
+  // Audio requests of the connected receiver, in arrival order, and their answers.
+  std::vector<PageSharePendingAudioRequest> pendingAudioRequests;
+  std::map<std::string, PageShareCompleter<PageShareAudioControlResult>> pendingAudioWaiters;
   std::optional<PageShareReceiverIdentity> connectedReceiver;
   std::optional<std::string> connectedReceiverAccessToken;
   std::optional<PageShareDeviceTarget> activeListeningTarget;
   std::optional<PageShareDeviceTarget> activeTalkTarget;
   std::optional<PageShareDeviceTarget> activeAudioDownlinkTarget;
+  // Set while a talk is being switched on (the live page's talk switch runs before
+  // activeTalkTarget is set and asks whether the share may talk).
+  bool activatingTalk = false;
 
   bool isPending(const std::string& receiverId) const;
   // Removes the receiver from the pending ones; false when it was not pending.

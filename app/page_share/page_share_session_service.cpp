@@ -100,7 +100,11 @@ PageShareSessionService::PageShareSessionService(PageSceneLeaseService& leases,
       environment_(std::move(environment)),
       desk_(PageShareJoinDesk::Needs{&book_, [this] { return senderInstanceId(); },
                                      [this](const PageShareSession& s) { return deviceTargetsFor(s); }, &notices_,
-                                     [this] { return ++pendingApprovalSequence_; }}) {}
+                                     [this] { return ++pendingApprovalSequence_; }}),
+      audio_(PageShareAudioDesk::Needs{&book_, [this](const PageShareSession& s) { return deviceTargetsFor(s); },
+                                       [this] { return audioPublisher_; }, [this] { return bridge_.listening; },
+                                       [this] { return bridge_.talk; }, &notices_,
+                                       [this] { return ++pendingApprovalSequence_; }}) {}
 
 QCoro::Task<void> PageShareSessionService::initialize() {
   if (std::exchange(initialized_, true)) co_return;
@@ -209,7 +213,7 @@ std::string PageShareSessionService::senderInstanceId() const {
 }
 
 std::vector<PageShareDeviceTarget> PageShareSessionService::deviceTargetsFor(const PageShareSession& session) const {
-  if (!bridge_.resolveTargets) return {};
+  if (!bridge_.resolveTargets || session.status != PageShareSessionStatus::active) return {};
   return bridge_.resolveTargets(session.source);
 }
 
@@ -411,9 +415,16 @@ QCoro::Task<SessionResult> PageShareSessionService::updateShareOptions(std::stri
       }
       PageShareJoinDesk::rejectPendingReceivers(*runtime, sessionId);
     }
-    if (!options.permissions.listenDeviceAudio) runtime->activeListeningTarget.reset();
-    if (!options.permissions.requestTalkToDevice) runtime->activeTalkTarget.reset();
   }
+  if (runtime && !options.permissions.listenDeviceAudio) {
+    auto revoking = audio_.revoke(sessionId, PageShareAudioControlKind::listening);
+    co_await std::move(revoking);
+  }
+  if (book_.runtimeOf(sessionId) && !options.permissions.requestTalkToDevice) {
+    auto revoking = audio_.revoke(sessionId, PageShareAudioControlKind::talk);
+    co_await std::move(revoking);
+  }
+  runtime = book_.runtimeOf(sessionId);
   book_.restartConfigs[sessionId] =
       PageShareRestartConfig{credential, runtime ? runtime->persistentAccessTokens : tokens};
   PageShareSession::Changes changes;
@@ -525,10 +536,9 @@ QCoro::Task<void> PageShareSessionService::handleExtensionWindowClosing(PageShar
   }
 }
 
-void PageShareSessionService::clearRuntimeAudioControls(PageShareRuntime& runtime) {
-  runtime.activeListeningTarget.reset();
-  runtime.activeTalkTarget.reset();
-  runtime.activeAudioDownlinkTarget.reset();
+QCoro::Task<void> PageShareSessionService::clearRuntimeAudioControls(std::string sessionId, PageShareRuntime* runtime) {
+  auto clearing = audio_.clear(std::move(sessionId), runtime);
+  co_await std::move(clearing);
 }
 
 QCoro::Task<void> PageShareSessionService::stopShareNow(std::string sessionId, PageShareStopReason reason) {
@@ -555,7 +565,8 @@ QCoro::Task<void> PageShareSessionService::stopShareNow(std::string sessionId, P
   stopping.errorMessage = PageShareOptionalChange<std::string>::clear();
   (void)book_.change(sessionId, stopping);
   if (runtime) {
-    clearRuntimeAudioControls(*runtime);
+    auto clearing = clearRuntimeAudioControls(sessionId, &*runtime);
+    co_await std::move(clearing);
     runtime->answerAllJoinWaiters(pageShareJoinRefusal(PageShareJoinStatus::sessionUnavailable, sessionId));
     auto releasing = runtime->sceneLease.release();
     co_await std::move(releasing);
@@ -612,8 +623,101 @@ QCoro::Task<void> PageShareSessionService::cancelPendingJoin(std::string receive
 
 QCoro::Task<bool> PageShareSessionService::disconnectReceiver(std::string sessionId, std::string receiverId) {
   PageShareOperationQueue::Turn turn = co_await queue_.enter();
-  co_return desk_.disconnectReceiver(sessionId, receiverId,
-                                     [this](PageShareRuntime& runtime) { clearRuntimeAudioControls(runtime); });
+  const std::optional<PageShareReceiverIdentity> connected = connectedReceiverFor(sessionId);
+  if (!book_.activeRuntime(sessionId) || !connected || connected->receiverId != receiverId) co_return false;
+  auto clearing = clearRuntimeAudioControls(sessionId, book_.runtimeOf(sessionId));
+  co_await std::move(clearing);
+  co_return desk_.disconnectReceiver(sessionId, receiverId, nullptr);
+}
+
+QCoro::Task<std::optional<PageSharePendingAudioRequest>> PageShareSessionService::requestAudioControl(
+    PageShareAudioControlKind kind, std::string receiverId, std::string requestId, std::string sessionId,
+    std::string targetId) {
+  PageShareOperationQueue::Turn turn = co_await queue_.enter();
+  co_return audio_.requestAudioControl(kind, receiverId, requestId, sessionId, targetId);
+}
+
+QCoro::Task<PageShareResult<PageShareAudioControlResult>> PageShareSessionService::waitForAudioControlDecision(
+    std::string requestId, std::string sessionId) {
+  using Outcome = PageShareResult<PageShareAudioControlResult>;
+  std::optional<PageShareCompleter<PageShareAudioControlResult>> waiter;
+  PageSharePendingAudioRequest request;
+  {
+    PageShareOperationQueue::Turn turn = co_await queue_.enter();
+    waiter = audio_.waiterOf(requestId, sessionId, &request);
+  }
+  if (!waiter) co_return Outcome::failure(PageShareError::state("page share audio approval is unavailable"));
+  auto waiting = core::awaitAtMost(waiter->wait(), kPageShareDecisionWait, "page share audio decision");
+  const std::optional<PageShareAudioControlResult> decided = co_await std::move(waiting);
+  const PageShareAudioControlResult result = decided.value_or(
+      PageShareAudioControlResult{false, request.kind, request.target, std::string(audio_control_code::approvalTimeout)});
+  {
+    PageShareOperationQueue::Turn turn = co_await queue_.enter();
+    audio_.forgetWaiter(requestId, sessionId, *waiter);
+  }
+  (void)waiter->complete(result);
+  co_return Outcome::success(result);
+}
+
+QCoro::Task<std::optional<PageShareAudioControlResult>> PageShareSessionService::resolvePendingAudioRequest(
+    bool approved, std::string requestId, std::string sessionId) {
+  PageShareOperationQueue::Turn turn = co_await queue_.enter();
+  auto resolving = audio_.resolve(approved, requestId, sessionId);
+  std::optional<PageShareAudioControlResult> result = co_await std::move(resolving);
+  co_return result;
+}
+
+QCoro::Task<bool> PageShareSessionService::stopAudioControl(PageShareAudioControlKind kind, std::string receiverId,
+                                                            std::string sessionId) {
+  PageShareOperationQueue::Turn turn = co_await queue_.enter();
+  auto stopping = audio_.stop(kind, receiverId, sessionId);
+  const bool stopped = co_await std::move(stopping);
+  co_return stopped;
+}
+
+QCoro::Task<void> PageShareSessionService::cancelPendingAudioRequests(std::string receiverId, std::string sessionId) {
+  PageShareOperationQueue::Turn turn = co_await queue_.enter();
+  audio_.cancelPending(receiverId, sessionId);
+}
+
+QCoro::Task<void> PageShareSessionService::reconcileDeviceAudioTargets(std::string sessionId) {
+  PageShareOperationQueue::Turn turn = co_await queue_.enter();
+  auto reconciling = audio_.reconcile(sessionId);
+  co_await std::move(reconciling);
+}
+
+QCoro::Task<void> PageShareSessionService::handleNativeTalkPreempted(std::string sessionId) {
+  PageShareOperationQueue::Turn turn = co_await queue_.enter();
+  auto preempting = audio_.talkPreempted(sessionId);
+  co_await std::move(preempting);
+}
+
+std::optional<PageShareDeviceTarget> PageShareSessionService::activeTalkTargetFor(const std::string& sessionId,
+                                                                                  const std::string& receiverId) const {
+  const auto runtime = book_.runtimes.find(sessionId);
+  if (runtime == book_.runtimes.end() || !runtime->second.connectedReceiver ||
+      runtime->second.connectedReceiver->receiverId != receiverId) {
+    return std::nullopt;
+  }
+  return runtime->second.activeTalkTarget;
+}
+
+std::optional<PageShareDeviceTarget> PageShareSessionService::activeListeningTargetFor(const std::string& sessionId) const {
+  const auto runtime = book_.runtimes.find(sessionId);
+  return runtime == book_.runtimes.end() ? std::nullopt : runtime->second.activeListeningTarget;
+}
+
+std::optional<PageShareDeviceTarget> PageShareSessionService::activeAudioDownlinkTargetFor(
+    const std::string& sessionId) const {
+  const auto runtime = book_.runtimes.find(sessionId);
+  return runtime == book_.runtimes.end() ? std::nullopt : runtime->second.activeAudioDownlinkTarget;
+}
+
+std::vector<PageSharePendingAudioRequest> PageShareSessionService::pendingAudioRequestsFor(
+    const std::string& sessionId) const {
+  const auto runtime = book_.runtimes.find(sessionId);
+  return runtime == book_.runtimes.end() ? std::vector<PageSharePendingAudioRequest>{}
+                                         : runtime->second.pendingAudioRequests;
 }
 
 std::optional<PageShareReceiverIdentity> PageShareSessionService::connectedReceiverFor(
@@ -647,7 +751,7 @@ bool PageShareSessionService::sessionMayListen(const std::string& sessionId) con
   if (!held.connectedReceiver) return false;
   // A talk target's sound comes back over the listening switch: talking may listen.
   return (session->permissions.listenDeviceAudio && held.activeListeningTarget) ||
-         (session->permissions.requestTalkToDevice && held.activeTalkTarget);
+         (session->permissions.requestTalkToDevice && (held.activeTalkTarget || held.activatingTalk));
 }
 
 bool PageShareSessionService::sessionMayTalk(const std::string& sessionId) const {
@@ -655,7 +759,8 @@ bool PageShareSessionService::sessionMayTalk(const std::string& sessionId) const
   const auto runtime = book_.runtimes.find(sessionId);
   if (!session || session->status != PageShareSessionStatus::active || runtime == book_.runtimes.end()) return false;
   const PageShareRuntime& held = runtime->second;
-  return held.connectedReceiver && session->permissions.requestTalkToDevice && held.activeTalkTarget;
+  return held.connectedReceiver && session->permissions.requestTalkToDevice &&
+         (held.activeTalkTarget || held.activatingTalk);
 }
 
 std::optional<PageShareSession> PageShareSessionService::sharingSessionForSource(const PageShareSource& source) const {

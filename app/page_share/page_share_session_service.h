@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/subscription.h"
+#include "page_share/page_share_audio_desk.h"
 #include "page_share/page_share_join_desk.h"
 #include "page_share/page_share_operation_queue.h"
 #include "page_share/page_share_session_history.h"
@@ -125,6 +126,31 @@ class PageShareSessionService {
                                                           std::string sessionId);
   QCoro::Task<void> cancelPendingJoin(std::string receiverId, std::string sessionId);
   QCoro::Task<bool> disconnectReceiver(std::string sessionId, std::string receiverId);
+  // Device audio of the connected receiver (page_share_audio_desk.h). The publisher
+  // is the media host's (none: every activation fails "device_audio_unavailable").
+  void setAudioPublisher(PageShareAudioPublisher* publisher) { audioPublisher_ = publisher; }
+  QCoro::Task<std::optional<PageSharePendingAudioRequest>> requestAudioControl(PageShareAudioControlKind kind,
+                                                                              std::string receiverId,
+                                                                              std::string requestId,
+                                                                              std::string sessionId,
+                                                                              std::string targetId);
+  // Up to 120 s for the sender's decision; "page share audio approval is unavailable"
+  // without such a request.
+  QCoro::Task<PageShareResult<PageShareAudioControlResult>> waitForAudioControlDecision(std::string requestId,
+                                                                                        std::string sessionId);
+  QCoro::Task<std::optional<PageShareAudioControlResult>> resolvePendingAudioRequest(bool approved,
+                                                                                    std::string requestId,
+                                                                                    std::string sessionId);
+  QCoro::Task<bool> stopAudioControl(PageShareAudioControlKind kind, std::string receiverId, std::string sessionId);
+  QCoro::Task<void> cancelPendingAudioRequests(std::string receiverId, std::string sessionId);
+  QCoro::Task<void> reconcileDeviceAudioTargets(std::string sessionId);
+  // The media host's report that the native side took the share's talk over.
+  QCoro::Task<void> handleNativeTalkPreempted(std::string sessionId);
+  std::optional<PageShareDeviceTarget> activeTalkTargetFor(const std::string& sessionId,
+                                                           const std::string& receiverId) const;
+  std::optional<PageShareDeviceTarget> activeListeningTargetFor(const std::string& sessionId) const;
+  std::optional<PageShareDeviceTarget> activeAudioDownlinkTargetFor(const std::string& sessionId) const;
+  std::vector<PageSharePendingAudioRequest> pendingAudioRequestsFor(const std::string& sessionId) const;
   std::optional<PageShareReceiverIdentity> connectedReceiverFor(const std::string& sessionId) const;
   std::vector<PageShareReceiverIdentity> pendingReceiversFor(const std::string& sessionId) const;
   core::Subscribers<PageSharePendingApprovalNotice>& pendingApprovalNotices() { return notices_; }
@@ -165,7 +191,7 @@ class PageShareSessionService {
   QCoro::Task<void> stopShareNow(std::string sessionId, PageShareStopReason reason);
   PageShareResult<std::string> buildInviteCode(const std::string& secret, bool requiresPassword,
                                                const std::string& sessionId) const;
-  void clearRuntimeAudioControls(PageShareRuntime& runtime);
+  QCoro::Task<void> clearRuntimeAudioControls(std::string sessionId, PageShareRuntime* runtime);
   void writeHistory();
   std::optional<std::string> currentUserId() const;
 
@@ -180,6 +206,8 @@ class PageShareSessionService {
   bool initialized_ = false;
   std::optional<std::string> activeUserId_;
   PageShareJoinDesk desk_;
+  PageShareAudioPublisher* audioPublisher_ = nullptr;
+  PageShareAudioDesk audio_;
 };
 
 }  // namespace page_share

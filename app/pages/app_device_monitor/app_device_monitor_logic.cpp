@@ -75,14 +75,18 @@ AppDeviceMonitorLogic::AppDeviceMonitorLogic()
       frequencyDetection_(
           std::make_unique<FrequencyDetectionLogic>(state(), this, frequencyLevel_->tempSelectedLevel)),
       motionInterval_(std::make_unique<MotionIntervalLogic>(state(), this)),
-      wanderDetection_(std::make_unique<WanderDetectionLogic>(state(), this)) {
+      wanderDetection_(std::make_unique<WanderDetectionLogic>(state(), this)),
+      vehicleDetection_(std::make_unique<VehicleDetectionLogic>(state(), this)),
+      regionalCell_(std::make_unique<RegionalCellLogic>(state())) {
   lazyPut<WanderDetectionLogic>(*wanderDetection_);
   lazyPut<MotionIntervalLogic>(*motionInterval_);
   lazyPut<FrequencyCellLogic>(frequencyDetection_->cells());
   lazyPut<FrequencyDetectionLogic>(*frequencyDetection_);
   lazyPut<FrequencyLevelLogic>(*frequencyLevel_);
+  lazyPut<VehicleDetectionLogic>(*vehicleDetection_);
   lazyPut<CloudSwitchLogic>(*cloudSwitch_);
   lazyPut<VideoTimeLogic>(*videoTime_);
+  lazyPut<RegionalCellLogic>(*regionalCell_);
   lazyPut<MotionTypeLogic>(*motionType_);
   lazyPut<AlarmLightLogic>(*alarmLights_);
   lazyPut<SensitivityLogic>(*sensitivity_);
@@ -102,6 +106,7 @@ void AppDeviceMonitorLogic::onInit() {
 
 void AppDeviceMonitorLogic::onClose() {
   _deviceModelWorker.clear();
+  motionType_->stopWatching();
   SuperPutController::onClose();
 }
 
@@ -120,11 +125,13 @@ void AppDeviceMonitorLogic::_inteDate() {
   auto sound = std::make_shared<SoundConfigModel>();
   sound->id = device->id;
   state().soundConfigModel = std::move(sound);
+  motionType_->watchType(device);
   getApDeviceFunctionHideOrShow();
   core::launch(getApDeviceStatus(device, number), "access-point status");
   core::launch(getCgi(device, number), "detection and alarm settings");
   core::launch(onGetLowPower(device), "low-power mode");
   core::launch(initColoudData(device, number), "low-power cloud days");
+  core::launch(vehicleDetection_->initVehicleDetection(), "vehicle detection");
   videoTime_->initSampleDataVideoTime();
   frequencyLevel_->_initSampleData();
   frequencyLevel_->initSelectFrequenModel();

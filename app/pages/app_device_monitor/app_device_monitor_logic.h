@@ -22,7 +22,9 @@
 #include "pages/app_device_monitor/frequency_level_logic.h"
 #include "pages/app_device_monitor/motion_interval_logic.h"
 #include "pages/app_device_monitor/motion_type_logic.h"
+#include "pages/app_device_monitor/regional_cell_logic.h"
 #include "pages/app_device_monitor/sensitivity_logic.h"
+#include "pages/app_device_monitor/vehicle_detection_logic.h"
 #include "pages/app_device_monitor/video_time_logic.h"
 #include "pages/app_device_monitor/wander_detection_logic.h"
 
@@ -63,6 +65,8 @@ class AppDeviceMonitorLogic final : public core::SuperPutController<AppDeviceMon
   FrequencyDetectionLogic& frequencyDetection() { return *frequencyDetection_; }
   MotionIntervalLogic& motionInterval() { return *motionInterval_; }
   WanderDetectionLogic& wanderDetection() { return *wanderDetection_; }
+  VehicleDetectionLogic& vehicleDetection() { return *vehicleDetection_; }
+  RegionalCellLogic& regionalCell() { return *regionalCell_; }
 
   // The detection distance and humanoid judgement pages of the selected device.
   void openDetectionDistance();
@@ -86,6 +90,8 @@ class AppDeviceMonitorLogic final : public core::SuperPutController<AppDeviceMon
   std::unique_ptr<FrequencyDetectionLogic> frequencyDetection_;
   std::unique_ptr<MotionIntervalLogic> motionInterval_;
   std::unique_ptr<WanderDetectionLogic> wanderDetection_;
+  std::unique_ptr<VehicleDetectionLogic> vehicleDetection_;
+  std::unique_ptr<RegionalCellLogic> regionalCell_;
   std::vector<core::Subscription> _deviceModelWorker;
   uint64_t load_ = 0;
   uint64_t plansReadBy_ = 0;  // the load whose plan read succeeded last (loads count from 1)

@@ -15,8 +15,10 @@
 #include "core/coro.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_device_monitor/app_device_monitor_logic.h"
+#include "pages/app_device_monitor/detection_rows.h"
 #include "pages/app_device_monitor/detection_time_sheet.h"
 #include "pages/app_device_monitor/monitor_dialogs.h"
+#include "pages/app_device_monitor/monitor_row_parts.h"
 #include "pages/chrome/theme_access.h"
 #include "translations/app_translation_service.h"
 #include "translations/tr.h"
@@ -27,49 +29,6 @@ namespace {
 
 constexpr int kGap = 10;
 constexpr int kThinGap = 2;
-
-struct Row {
-  QPushButton* button;
-  QLabel* value;
-};
-
-// A tappable row: title and hint on the left, the value and a forward arrow on the right.
-Row tappableRow(MonitorRow kind, const QString& title, const QString& hint) {
-  const shell::AppThemeData theme = currentTheme();
-  auto* button = new QPushButton;
-  button->setObjectName(QString::fromLatin1(objectNameOf(kind)));
-  button->setFlat(true);
-  button->setCursor(Qt::PointingHandCursor);
-  button->setMinimumHeight(hint.isEmpty() ? 56 : 72);
-  button->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; text-align: left; }")
-                            .arg(colourOf(theme.cardColor).name()));
-  auto* line = new QHBoxLayout(button);
-  line->setContentsMargins(16, 8, 16, 8);
-  auto* texts = new QVBoxLayout;
-  texts->setSpacing(2);
-  auto* heading = new QLabel(title);
-  heading->setObjectName(QStringLiteral("rowTitle"));
-  heading->setStyleSheet(QStringLiteral("font-size: 14pt;"));
-  texts->addWidget(heading);
-  if (!hint.isEmpty()) {
-    auto* note = new QLabel(hint);
-    note->setObjectName(QStringLiteral("rowHint"));
-    note->setWordWrap(true);
-    note->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // wraps in what the value leaves
-    note->setStyleSheet(QStringLiteral("color: #9E9E9E; font-size: 11pt;"));
-    texts->addWidget(note);
-  }
-  line->addLayout(texts, 1);
-  auto* value = new QLabel;
-  value->setObjectName(QStringLiteral("rowValue"));
-  value->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);  // the hint wraps, the value never
-  value->setStyleSheet(QStringLiteral("color: #9E9E9E; font-size: 13pt;"));
-  line->addWidget(value);
-  auto* arrow = new QLabel(QStringLiteral("›"));
-  arrow->setStyleSheet(QStringLiteral("color: #BDBDBD; font-size: 18pt;"));
-  line->addWidget(arrow);
-  return {button, value};
-}
 
 QWidget* gap(MonitorRow kind, int height) {
   auto* space = new QWidget;
@@ -152,53 +111,6 @@ QWidget* sensitivityRow(MonitorRow kind, AppDeviceMonitorLogic& logic, const std
   QObject::connect(bar, &QSlider::valueChanged, bar, [&logic, slider](int stop) {
     core::launch(logic.sensitivity().sliderChange(slider, stop), "sensitivity");
   });
-  return row;
-}
-
-// A switch row: title and hint, at its end a switch, or a busy bar while `busy()` or
-// while the camera's value is unknown. `follow` subscribes `refresh` to every value shown.
-QWidget* switchRow(MonitorRow kind, const QString& title, const QString& hint, std::function<std::optional<bool>()> on,
-                   std::function<bool()> busy, const std::function<void(QWidget*, std::function<void()>)>& follow,
-                   std::function<void(bool)> change) {
-  const shell::AppThemeData theme = currentTheme();
-  auto* row = new QWidget;
-  row->setObjectName(QString::fromLatin1(objectNameOf(kind)));
-  row->setAttribute(Qt::WA_StyledBackground);
-  row->setStyleSheet(QStringLiteral("QWidget#%1 { background: %2; }").arg(row->objectName(), colourOf(theme.cardColor).name()));
-  auto* line = new QHBoxLayout(row);
-  line->setContentsMargins(16, 8, 16, 8);
-  auto* texts = new QVBoxLayout;
-  auto* heading = new QLabel(title);
-  heading->setStyleSheet(QStringLiteral("font-size: 14pt;"));
-  texts->addWidget(heading);
-  if (!hint.isEmpty()) {
-    auto* note = new QLabel(hint);
-    note->setWordWrap(true);
-    note->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    note->setStyleSheet(QStringLiteral("color: #9E9E9E; font-size: 11pt;"));
-    texts->addWidget(note);
-  }
-  line->addLayout(texts, 1);
-  auto* toggle = new QCheckBox;
-  toggle->setObjectName(QStringLiteral("lightSwitch"));
-  auto* spinner = new QProgressBar;
-  spinner->setObjectName(QStringLiteral("lightBusy"));
-  spinner->setRange(0, 0);
-  spinner->setTextVisible(false);
-  spinner->setFixedSize(39, 6);
-  line->addWidget(toggle);
-  line->addWidget(spinner);
-  const auto refresh = [toggle, spinner, on, busy] {
-    const std::optional<bool> value = on();
-    const bool waiting = busy() || !value;
-    spinner->setVisible(waiting);
-    toggle->setVisible(!waiting);
-    const QSignalBlocker quiet(toggle);
-    toggle->setChecked(value.value_or(false));
-  };
-  refresh();
-  follow(row, refresh);
-  QObject::connect(toggle, &QCheckBox::toggled, row, [change](bool checked) { change(checked); });
   return row;
 }
 
@@ -503,8 +415,25 @@ QWidget* wanderRow(AppDeviceMonitorLogic& logic, const std::shared_ptr<model::De
 QWidget* planRow(MonitorRow kind, AppDeviceMonitorLogic& logic) {
   Row row = tappableRow(kind, shell::trKey("智能侦测定时"),
                         shell::trKey("自定义运动侦测的时间,减少报警干扰,只在您需要的时候进行侦测"));
+  // The motion row carries the thumbs-up; before a choice is known it shows a busy mark
+  // where the label goes, the human row nothing.
+  const bool motion = kind == MonitorRow::motionPlan;
+  if (motion) addThumbsUp(row);
+  QProgressBar* spinner = nullptr;
+  if (motion) {
+    spinner = new QProgressBar;
+    spinner->setObjectName(QStringLiteral("rowBusy"));
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedSize(20, 20);
+    static_cast<QHBoxLayout*>(row.button->layout())->insertWidget(1, spinner);
+  }
   QLabel* value = row.value;
-  const auto show = [value](const std::optional<QString>& code) { value->setText(detectionTimeName(code)); };
+  const auto show = [value, spinner](const std::optional<QString>& code) {
+    const bool known = code && QStringList{"0", "1", "2", "3"}.contains(*code);
+    value->setText(known ? detectionTimeName(code) : QString());
+    if (spinner) spinner->setVisible(!known);
+  };
   show(logic.state().local_detection_select.value());
   logic.state().local_detection_select.listen(value, show);
   QObject::connect(row.button, &QPushButton::clicked, row.button,
@@ -583,7 +512,7 @@ QWidget* buildMonitorRow(MonitorRow row, AppDeviceMonitorLogic& logic) {
     case MonitorRow::frequencyDetection: return frequencyDetectionRow(logic, device);
     case MonitorRow::motionInterval: return motionIntervalRow(logic);
     case MonitorRow::wanderDetection: return wanderRow(logic, device);
-    default: return nullptr;
+    default: return buildDetectionRow(row, logic);
   }
 }
 

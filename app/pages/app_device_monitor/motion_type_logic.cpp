@@ -5,6 +5,7 @@
 #include "core/service_locator.h"
 #include "model/interface/i_device_provider.h"
 #include "model/interface/i_device_setting_provider.h"
+#include "model/providers/settings/voice_type.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_device_plan_common/plan_type.h"
 #include "translations/tr.h"
@@ -23,6 +24,7 @@ constexpr const char* kOnName = "开启";
 constexpr const char* kTurnOffQuestion = "该设备将不再进行运动检测和录像，确定关闭吗？";
 constexpr const char* kSuperPowerSaving = "当前为超级省电模式，请先修改功耗模式";
 constexpr const char* kRefused = "设置失败";
+constexpr const char* kNoSound = "无";
 constexpr int64_t kLevelOn = 2;
 constexpr int64_t kLevelOff = 0;
 
@@ -94,6 +96,68 @@ QCoro::Task<bool> MotionTypeLogic::_selectedMotionTypeEnable(std::shared_ptr<mod
   co_return co_await provider->setMotionAlarmPlan(device, plans::padToSlots(std::move(words)), code);
 }
 
+void MotionTypeLogic::watchType(std::shared_ptr<model::DeviceModel> device) {
+  _motionTypWorker.cancel();
+  watchedCode_.reset();
+  pendingRead_.reset();
+  if (!device) return;
+  watchedCode_ = device->motionPushEnable.value();
+  const std::weak_ptr<model::DeviceModel> weak = device;
+  _motionTypWorker = device->motionPushEnable.listen([this, weak](const std::optional<int64_t>& code) {
+    if (auto held = weak.lock()) typeChanged(held, code);
+  });
+}
+
+void MotionTypeLogic::typeChanged(const std::shared_ptr<model::DeviceModel>& device, std::optional<int64_t> code) {
+  const std::optional<int64_t> before = std::exchange(watchedCode_, code);
+  if (!code || !before) return;
+  // A row's change is still sending: its read waits for the end, so that an answer read
+  // between its steps never puts back what the camera held before them.
+  if (alaramTypeLoading.value() || motionCellLoading.value()) {
+    pendingRead_ = code;
+    return;
+  }
+  core::launch(readSensitivity(device, *code), "sensitivity of the type");
+}
+
+QCoro::Task<void> MotionTypeLogic::readSensitivity(std::shared_ptr<model::DeviceModel> device, int64_t code) {
+  auto* provider = settings();
+  if (!provider || !device) co_return;
+  if (isMotion(code)) (void)co_await provider->getMotionSensitivityLevel(device);
+  else if (code == kHuman) (void)co_await provider->getHumanSensitivityLevel(device);
+}
+
+QCoro::Task<void> MotionTypeLogic::readPendingSensitivity(std::shared_ptr<model::DeviceModel> device) {
+  const std::optional<int64_t> code = std::exchange(pendingRead_, std::nullopt);
+  if (code && state_.device() == device) co_await readSensitivity(device, *code);
+}
+
+QCoro::Task<void> MotionTypeLogic::getDeviceNotiType(model::VoiceType type) {
+  const std::shared_ptr<model::DeviceModel> device = state_.device();
+  if (!device) co_return;
+  if (type == model::VoiceType::None) {
+    const std::optional<int64_t> code = device->motionPushEnable.value();
+    const bool people = device->modelType.value() == std::optional<std::string>("ZLM7") ||
+                        device->haveDoorBell.value().has_value() || device->isSupportLowPower.value() == true || code == kHuman;
+    type = people || !isMotion(code) ? model::VoiceType::HumanDetection : model::VoiceType::MotionDetection;
+  }
+  if (device->supportVoiceTypedef.value() == 1) core::launch(getDeviceNotiSound(type), "alarm sound name");
+}
+
+QCoro::Task<void> MotionTypeLogic::getDeviceNotiSound(model::VoiceType type) {
+  const QPointer<QObject> alive = owner_;
+  const std::shared_ptr<model::DeviceModel> device = state_.device();
+  // The name goes to the sound record of the load that asked, even when another
+  // selection replaced it meanwhile (that record is no longer shown).
+  const std::shared_ptr<SoundConfigModel> sound = state_.soundConfigModel;
+  auto* provider = settings();
+  if (!device || !sound || !provider) co_return;
+  const std::shared_ptr<model::DeviceSoundModel> found = co_await provider->getVoiceInfo(device, type);
+  if (!alive) co_return;
+  if (found && found->isOpen == "1") sound->deviceSoundName.set(QString::fromStdString(found->filename));
+  else sound->deviceSoundName.set(shell::trKey(kNoSound));
+}
+
 QCoro::Task<bool> MotionTypeLogic::setDetection(std::shared_ptr<model::DeviceModel> device, bool on) {
   auto* provider = settings();
   if (!provider) co_return false;
@@ -112,6 +176,8 @@ QCoro::Task<bool> MotionTypeLogic::changeType(std::shared_ptr<model::DeviceModel
     if (code == kOff && device->supportPeopleDetection.value() >= 1 && isDruven(*device))
       core::launch(setDetection(device, false), "people detection off");
   }
+  co_await readPendingSensitivity(device);
+  if (!alive) co_return false;
   motionCellLoading.set(false);
   co_return done;
 }
@@ -138,7 +204,12 @@ QCoro::Task<void> MotionTypeLogic::clickChangeType() {
     const std::optional<bool> goOn = confirm_ ? co_await confirm_(shell::trKey(kTurnOffQuestion)) : std::nullopt;
     if (!alive || goOn != true) co_return;
   }
+  const bool soundAfter = *wanted != kOff;
+  if (soundAfter && state_.soundConfigModel) state_.soundConfigModel->deviceSoundName.set(std::nullopt);
   (void)co_await changeType(device, *wanted);
+  if (!alive || !soundAfter || state_.device() != device) co_return;
+  core::launch(getDeviceNotiType(*wanted == kHuman ? model::VoiceType::HumanDetection : model::VoiceType::MotionDetection),
+               "alarm sound");
 }
 
 QCoro::Task<bool> MotionTypeLogic::turnAlarm(bool on) {
@@ -211,6 +282,8 @@ QCoro::Task<bool> MotionTypeLogic::setControlAlarmStatus1(std::shared_ptr<model:
       if (!alive) co_return false;
     }
   }
+  co_await readPendingSensitivity(device);
+  if (!alive) co_return false;
   if (!r) showSwitch(*device, !on);
   alaramTypeLoading.set(false);
   co_return r;

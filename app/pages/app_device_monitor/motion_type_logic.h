@@ -14,10 +14,12 @@
 #include <optional>
 
 #include "core/rx.h"
+#include "core/subscription.h"
 #include "pages/app_device_monitor/app_device_monitor_state.h"
 
 namespace model {
 class DeviceModel;
+enum class VoiceType;
 }
 
 namespace pages {
@@ -57,6 +59,16 @@ class MotionTypeLogic {
   // back when the camera refuses it or the question is declined. True when it went through.
   QCoro::Task<bool> turnAlarm(bool on);
 
+  // Follows the selected device's detection type: a change from one known type to
+  // another reads the sensitivity of the new one (the load reads the first itself).
+  void watchType(std::shared_ptr<model::DeviceModel> device);
+  void stopWatching() { _motionTypWorker.cancel(); }
+
+  // The alarm sound of a voice type (`None`: the one the camera's type and kind call
+  // for) into the tab's sound name, on cameras that name their sounds.
+  QCoro::Task<void> getDeviceNotiType(model::VoiceType type);
+  QCoro::Task<void> getDeviceNotiSound(model::VoiceType type);
+
   // The camera's plans with the type `code`; true when the camera took them.
   QCoro::Task<bool> _selectedMotionTypeEnable(std::shared_ptr<model::DeviceModel> device, int64_t code);
 
@@ -64,12 +76,18 @@ class MotionTypeLogic {
   QCoro::Task<bool> setControlAlarmStatus1(std::shared_ptr<model::DeviceModel> device, bool on);
   QCoro::Task<bool> changeType(std::shared_ptr<model::DeviceModel> device, int64_t code);
   QCoro::Task<bool> setDetection(std::shared_ptr<model::DeviceModel> device, bool on);
+  void typeChanged(const std::shared_ptr<model::DeviceModel>& device, std::optional<int64_t> code);
+  QCoro::Task<void> readSensitivity(std::shared_ptr<model::DeviceModel> device, int64_t code);
+  QCoro::Task<void> readPendingSensitivity(std::shared_ptr<model::DeviceModel> device);
 
   AppDeviceMonitorState& state_;
   QPointer<QObject> owner_;
   PlansRead plansRead_;
   Confirm confirm_;
   Choose choose_;
+  core::Subscription _motionTypWorker;
+  std::optional<int64_t> watchedCode_;
+  std::optional<int64_t> pendingRead_;  // the type whose sensitivity a busy row reads at its end
 };
 
 }  // namespace pages

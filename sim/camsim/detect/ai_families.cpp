@@ -3,7 +3,8 @@
 //     "track_status"; a tracking report arrives unasked through a control-line push
 //   2135 command 0 sets the sound of a voice type (0..19): "switch", and unless the
 //     switch is 0 "urlJson" (a JSON object, its "url" kept) and "filename";
-//     command 1 reads "voicetype", "switch", "filename", "playtimes", "url"
+//     command 1 reads "voicetype", "switch", "filename", "playtimes", "url" (before any
+//     write those of the fixture's "voices" {"<type>": {"switch", "filename", ...}})
 //   2400 command 0 keeps "AiCfg" (a JSON object, else "-1") per "AiType";
 //     command 1 reads it back ({"enable":0} before any write)
 //   4500 (second generation, when the fixture's detect.ai_v2 is 1): command 0
@@ -71,10 +72,20 @@ void voiceInfo(FamilyContext& ctx, const Request& request, TransCmdAnswer& answe
     return;
   }
   answer.values.emplace_back("voicetype", type);
-  answer.values.emplace_back("switch", ctx.device.familyValue(scope + "switch").value_or("0"));
-  answer.values.emplace_back("filename", ctx.device.familyValue(scope + "filename").value_or(""));
-  answer.values.emplace_back("playtimes", ctx.device.familyValue(scope + "playtimes").value_or("1"));
-  answer.values.emplace_back("url", ctx.device.familyValue(scope + "url").value_or(""));
+  // Until a write, a sound of the fixture's "voices" (by type) stands, else none.
+  const auto seeded = [&](const char* name, const char* fallback) {
+    if (auto kept = ctx.device.familyValue(scope + name)) return *kept;
+    if (!ctx.settings.is_object() || !ctx.settings.contains("voices") || !ctx.settings.at("voices").is_object())
+      return std::string(fallback);
+    const auto& voices = ctx.settings.at("voices");
+    if (!voices.contains(type) || !voices.at(type).is_object()) return std::string(fallback);
+    const auto& voice = voices.at(type);
+    return voice.contains(name) && voice.at(name).is_string() ? voice.at(name).get<std::string>() : std::string(fallback);
+  };
+  answer.values.emplace_back("switch", seeded("switch", "0"));
+  answer.values.emplace_back("filename", seeded("filename", ""));
+  answer.values.emplace_back("playtimes", seeded("playtimes", "1"));
+  answer.values.emplace_back("url", seeded("url", ""));
 }
 
 void aiRules(FamilyContext& ctx, const Request& request, TransCmdAnswer& answer) {

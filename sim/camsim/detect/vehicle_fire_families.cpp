@@ -1,7 +1,8 @@
 // Vehicle and fire-and-smoke detection:
 //   4600 command 0 reads "vehicle_support" (the fixture's detect.vehicle, default 0)
 //     and, when supported, "enable", "sensitive", "frame_oid"; command 1 sets
-//     "enable" and "frame_oid" (0 or 1) and reports them; refused when unsupported
+//     "enable" and "frame_oid" (0 or 1, at least one) and reports them; refused when
+//     unsupported
 //   2206 command 1 sets "smoke_sensitivity", "fire_type", "fire_place",
 //     "fire_enable" (whole numbers); "appCode" must be the fixture's
 //     detect.fire_app_code, else "-1"
@@ -24,7 +25,7 @@ void vehicle(FamilyContext& ctx, const Request& request, TransCmdAnswer& answer)
     answer.values.emplace_back("frame_oid", ctx.device.familyValue("vehicle/frame_oid").value_or("0"));
     return;
   }
-  if (command != "1" || !supported) {
+  if (command != "1" || !supported || (!request.has("enable") && !request.has("frame_oid"))) {
     answer.result = "-1";
     return;
   }

@@ -26,7 +26,9 @@
 #include "model/view_model/device_model.h"
 #include "pages/app_device_monitor/app_device_monitor_logic.h"
 #include "pages/app_device_monitor/app_device_monitor_page.h"
+#include "pages/app_device_monitor/detection_rows.h"
 #include "pages/app_device_monitor/detection_time_sheet.h"
+#include "pages/app_device_monitor/vehicle_detection_logic.h"
 #include "stores/device_manager.h"
 #include "stores/new_device_entry.h"
 #include "widget_grab.h"
@@ -64,8 +66,18 @@ class GatedSettings final : public model::DeviceSettingProvider {
  public:
   std::string held;
   bool open = false;
+  // The vehicle reads and writes of this camera wait while `vehicleHeld` is set.
+  std::string vehicleHeld;
 
  protected:
+  QCoro::Task<bool> do_getVehicleDetectionParams(model::ModelPtr model) override {
+    while (!vehicleHeld.empty() && model->id == vehicleHeld) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    co_return co_await DeviceSettingProvider::do_getVehicleDetectionParams(std::move(model));
+  }
+  QCoro::Task<bool> do_setVehicleDetectionIsEnable(model::ModelPtr model, int64_t value) override {
+    while (!vehicleHeld.empty() && model->id == vehicleHeld) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    co_return co_await DeviceSettingProvider::do_setVehicleDetectionIsEnable(std::move(model), value);
+  }
   QCoro::Task<bool> do_getMotionAlarmPlan(model::ModelPtr model) override {
     while (!held.empty() && model->id == held && !open) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
     co_return co_await DeviceSettingProvider::do_getMotionAlarmPlan(std::move(model));
@@ -119,6 +131,11 @@ class DeviceMonitorCamsimTest : public device::connect_test::ConnectFixture {
       {"id": "MNWAN", "password": "pw", "status": {"support_low_power": "1"},
        "params": {"pirPushSwitch": "1", "pirPushSwitchVideo": "0", "humanDetection": "2", "LingerCheckIntervalSwitch": "1"}},
       {"id": "MNTRG", "password": "pw", "params": {"trigger_interval": "300", "trigger_interval_max": "600"}},
+      {"id": "MNVEH", "password": "pw", "params": {"alarm_motion_armed": "1", "alarm_motion_sensitivity": "5"},
+       "families": {"trans_cmd_string.cgi": {"detect": {"vehicle": 1}}}},
+      {"id": "MNSND", "password": "pw", "status": {"support_humanDetect": "1", "support_voiceTypedef": "1"},
+       "families": {"trans_cmd_string.cgi": {"voices": {"1": {"switch": "1", "filename": "hello.wav"}}, "plans": [
+         {"mark": "212", "type": 2, "values": {"motion_push_plan": [36504032], "motion_push_plan_enable": 1}}]}}},
       {"id": "MNNOP", "password": "pw",
        "families": {"trans_cmd_string.cgi": {"plans": [
          {"mark": "212", "type": 2, "values": {"motion_push_plan_enable": 1}}]}}}]})"));
@@ -145,6 +162,8 @@ class DeviceMonitorCamsimTest : public device::connect_test::ConnectFixture {
     device::ClientIdentitySettings::current().initStrings["MNIN"] = camsim_->initString();
     device::ClientIdentitySettings::current().initStrings["MNWA"] = camsim_->initString();
     device::ClientIdentitySettings::current().initStrings["MNTR"] = camsim_->initString();
+    device::ClientIdentitySettings::current().initStrings["MNVE"] = camsim_->initString();
+    device::ClientIdentitySettings::current().initStrings["MNSN"] = camsim_->initString();
     savedLookup_ = model::DeviceInfo::wakeUpLookup();
     model::DeviceInfo::wakeUpLookup() = nullptr;
     devices().setEntryFactory(model::makeDeviceInfo);
@@ -566,7 +585,7 @@ TEST_F(DeviceMonitorCamsimTest, TheMotionCamerasTabShowsListAWithItsSensitivity)
   page->rebuildNow();
   QCoreApplication::processEvents();
   EXPECT_EQ(rowsShown(page.get()), (std::vector<std::string>{"MotionCell", "DetectionRange", "HumanoidDetection",
-                                                             "CloudSwitch", "MotionSensitivity", "monitorGap",
+                                                             "HumanTrack", "CloudSwitch", "MotionSensitivity", "monitorGap",
                                                              "monitorGap", "monitorThinGap", "MotionPlan"}));
   // The cloud's recording state was never read here: a busy bar stands in for the switch.
   auto* cloudRow = page->findChild<QWidget*>("CloudSwitch");
@@ -1188,5 +1207,194 @@ TEST_F(DeviceMonitorCamsimTest, TheIntervalListMarksTheCamerasOwnIntervalAndSend
   page.reset();
   locator_->deleteByKey(core::Locator::keyOf<AppDeviceMonitorLogic>());
 }
+}  // namespace
+}  // namespace pages::device_monitor_camsim_test
+
+namespace pages::device_monitor_camsim_test {
+namespace {
+
+// The vehicle row shows once the camera reports support; each switch moves only with the
+// camera's answer, framing goes out with detection on, and a refusal turns back with
+// "设置失败".
+TEST_F(DeviceMonitorCamsimTest, TheVehicleRowFollowsTheCameraAndARefusalTurnsBack) {
+  auto desktop = listed("MNVEH");
+  ASSERT_TRUE(desktop);
+  auto device = desktop->device();
+  device->alarmType.set(1);
+  device->alarmStatus.set(true);
+  locator_->put<AppDeviceMonitorLogic>(logic_);
+  manage_->state.deviceModel.set(desktop);
+  logic_->onInit();
+  auto page = std::make_unique<AppDeviceMonitorPage>();
+  page->resize(720, 900);
+  page->build();
+  page->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return state().isSupportVehicleDetection.value(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(device); }, 10000));
+  page->rebuildNow();
+  QCoreApplication::processEvents();
+  const auto shown = rowsShown(page.get());
+  ASSERT_NE(std::find(shown.begin(), shown.end(), "VehicleDetection"), shown.end()) << testing::PrintToString(shown);
+  // The tab rebuilds its rows as values land: each step finds them again.
+  const auto row = [&] { return page->findChild<QWidget*>("VehicleDetection"); };
+  const auto detection = [&] {
+    return row()->findChild<QWidget*>("vehicleDetectionCell")->findChild<QCheckBox*>("lightSwitch");
+  };
+  const auto frameCell = [&] { return row()->findChild<QWidget*>("vehicleFrameOidCell"); };
+  ASSERT_TRUE(row());
+  EXPECT_FALSE(detection()->isChecked());
+  EXPECT_TRUE(frameCell()->isHidden());
+
+  detection()->click();
+  EXPECT_FALSE(commandsWith("MNVEH", "cmd=4600&command=1&enable=1&", 5000).empty());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !state().isVehicleDetectionLoading.value(); }, 5000));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(detection()->isChecked());
+  EXPECT_FALSE(frameCell()->isHidden());
+  frameCell()->findChild<QCheckBox*>("lightSwitch")->click();
+  EXPECT_FALSE(commandsWith("MNVEH", "cmd=4600&command=1&enable=1&frame_oid=1&", 5000).empty());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return state().isEnableVehicleDetectionFrameOid.value(); }, 5000));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(frameCell()->findChild<QCheckBox*>("lightSwitch")->isChecked());
+  (void)testsupport::grabWidgetPng(page.get(), QStringLiteral("device-monitor-vehicle"));
+
+  ASSERT_TRUE(camsim_->control({{"cmd", "trans_fault"}, {"device", "MNVEH"}, {"text", "4600/1"}, {"state", "refuse"}}));
+  detection()->click();
+  EXPECT_TRUE(state().isVehicleDetectionLoading.value());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !state().isVehicleDetectionLoading.value(); }, 20000));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(state().isEnableVehicleDetection.value());
+  EXPECT_TRUE(detection()->isChecked());
+  EXPECT_EQ(snackText(), QStringLiteral("设置失败"));
+  ASSERT_TRUE(camsim_->control({{"cmd", "trans_fault"}, {"device", "MNVEH"}, {"text", "4600/1"}, {"state", "none"}}));
+  camsim_->markLog();
+  ASSERT_TRUE(camsim_->control({{"cmd", "family_values"}, {"device", "MNVEH"}}));
+  std::string enable, frame;
+  for (const auto& entry : camsim_->readLog())
+    if (entry.value("event", "") == "family_values" && entry.value("device", "") == "MNVEH") {
+      enable = entry.at("values").value("vehicle/enable", "");
+      frame = entry.at("values").value("vehicle/frame_oid", "");
+    }
+  EXPECT_EQ(enable, "1");
+  EXPECT_EQ(frame, "1");
+  page.reset();
+  locator_->deleteByKey(core::Locator::keyOf<AppDeviceMonitorLogic>());
+
+}
+
+// The framing and tracking rows show what the load read from the camera; the area row
+// opens the editor for the motion area, or the people area while the type is 5.
+TEST_F(DeviceMonitorCamsimTest, TheFollowRowsShowTheCamerasStateAndTheAreaRowOpensItsKind) {
+  auto desktop = listed("MNMOT");
+  ASSERT_TRUE(desktop);
+  auto device = desktop->device();
+  device->supportAI.set(0);
+  device->supportHumanDetect.set(1);
+  device->supportHumanoidFrame.set(1);
+  device->supportMotionArea.set(1);
+  locator_->put<AppDeviceMonitorLogic>(logic_);
+  manage_->state.deviceModel.set(desktop);
+  logic_->onInit();
+  std::vector<CustomAreaType> opened;
+  logic_->regionalCell().setOpener([&](std::shared_ptr<model::DeviceModel>, CustomAreaType kind) -> QCoro::Task<void> {
+    opened.push_back(kind);
+    co_return;
+  });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return device->humanFrame.value() && device->humanTrack.value(); }, 10000));
+  device->alarmType.set(1);
+  device->alarmStatus.set(true);
+  auto page = std::make_unique<AppDeviceMonitorPage>();
+  page->resize(720, 1400);
+  page->build();
+  page->show();
+  QCoreApplication::processEvents();
+  const auto shown = rowsShown(page.get());
+  for (const char* row : {"HumanFram", "HumanTrack", "RegionalCell"})
+    EXPECT_NE(std::find(shown.begin(), shown.end(), row), shown.end()) << row;
+  EXPECT_EQ(valueOf(page.get(), "HumanFram"), QStringLiteral("关闭"));
+  EXPECT_EQ(valueOf(page.get(), "HumanTrack"), QStringLiteral("关闭"));
+  device->humanTrack.set(1);
+  EXPECT_EQ(valueOf(page.get(), "HumanTrack"), QStringLiteral("开启"));
+  device->humanFrame.set(2);  // any number but 1 is off
+  EXPECT_EQ(valueOf(page.get(), "HumanFram"), QStringLiteral("关闭"));
+  EXPECT_EQ(valueOf(page.get(), "RegionalCell"), QStringLiteral("自定义区域"));
+  (void)testsupport::grabWidgetPng(page.get(), QStringLiteral("device-monitor-follow-rows"));
+
+  page->findChild<QPushButton*>("RegionalCell")->click();
+  device->motionPushEnable.set(5);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page->findChild<QPushButton*>("RegionalCell") != nullptr; }, 5000));
+  page->findChild<QPushButton*>("RegionalCell")->click();
+  EXPECT_EQ(opened, (std::vector<CustomAreaType>{CustomAreaType::MoveDetect, CustomAreaType::HumanDetect}));
+  EXPECT_EQ(followStateName(std::nullopt), QString());
+  page.reset();
+  locator_->deleteByKey(core::Locator::keyOf<AppDeviceMonitorLogic>());
+}
+
+// Answers for a camera no longer selected leave the tab alone: a late read does not show
+// the row for the next camera, and a late switch answer neither moves the new camera's
+// switch nor shows a message.
+TEST_F(DeviceMonitorCamsimTest, ALateVehicleAnswerAfterAnotherSelectionChangesNothing) {
+  auto device = select("MNVEH");
+  logic_->onInit();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return state().isSupportVehicleDetection.value(); }, 10000));
+  settings_->vehicleHeld = "MNVEH";
+  core::launch(logic_->vehicleDetection().setVehicleDetectionEnabled(true), "test");
+  EXPECT_TRUE(state().isVehicleDetectionLoading.value());
+  // Pressed again while waiting: nothing more.
+  core::launch(logic_->vehicleDetection().setVehicleDetectionEnabled(true), "test");
+  auto other = select("MNMOT");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !commandsWith("MNMOT", "cmd=4600&command=0&").empty(); }, 10000));
+  settings_->vehicleHeld.clear();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return device->isEnableVehicleDetection.value(); }, 10000));  // the camera took it
+  QTest::qWait(200);
+  EXPECT_EQ(commandsWith("MNVEH", "cmd=4600&command=1&").size(), 1u);
+  EXPECT_FALSE(state().isEnableVehicleDetection.value());
+  EXPECT_FALSE(state().isVehicleDetectionLoading.value());
+  EXPECT_FALSE(state().isSupportVehicleDetection.value());  // MNMOT has no vehicle function
+  EXPECT_EQ(snackText(), QString());
+
+  // The read of a camera selected away from before it answered shows nothing.
+  settings_->vehicleHeld = "MNVEH";
+  manage_->state.deviceModel.set(listed("MNVEH"));
+  manage_->state.deviceModel.set(listed("MNMOT"));
+  settings_->vehicleHeld.clear();
+  QTest::qWait(500);
+  ASSERT_FALSE(commandsWith("MNVEH", "cmd=4600&command=0&").empty());
+  EXPECT_FALSE(state().isSupportVehicleDetection.value());
+  (void)other;
+}
+
+// A type change reads the sensitivity of the new type, and the alarm-sound name of the
+// chosen type: the camera's named sound while it is on, else "无".
+TEST_F(DeviceMonitorCamsimTest, ATypeChangeReadsItsSensitivityAndItsAlarmSound) {
+  auto device = select("MNSND");
+  device->supportAI.set(1);
+  device->supportHumanDetect.set(1);
+  device->supportVoiceTypedef.set(1);
+  logic_->onInit();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(device) && device->motionPushEnable.value() == 1; }, 10000));
+  QTest::qWait(300);
+  MotionTypeLogic& type = logic_->motionType();
+  QString answer = QStringLiteral("人形侦测");
+  type.setChoose([&](QStringList) -> QCoro::Task<std::optional<QString>> { co_return QString(answer); });
+  camsim_->markLog();
+  await(type.clickChangeType());
+  EXPECT_EQ(device->motionPushEnable.value(), 5);
+  EXPECT_FALSE(commandsWith("MNSND", "cmd=2126&command=1&mark=", 5000).empty());  // human sensitivity
+  EXPECT_FALSE(commandsWith("MNSND", "cmd=2135&command=1&voicetype=1&", 5000).empty());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return state().soundConfigModel->deviceSoundName.value().has_value(); }, 5000));
+  EXPECT_EQ(state().soundConfigModel->deviceSoundName.value(), QStringLiteral("hello.wav"));
+
+  answer = QStringLiteral("移动侦测");
+  camsim_->markLog();
+  await(type.clickChangeType());
+  EXPECT_EQ(device->motionPushEnable.value(), 1);
+  EXPECT_FALSE(commandsWith("MNSND", "get_params.cgi", 5000).empty());  // motion sensitivity
+  EXPECT_FALSE(commandsWith("MNSND", "cmd=2135&command=1&voicetype=3&", 5000).empty());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return state().soundConfigModel->deviceSoundName.value().has_value(); }, 5000));
+  EXPECT_EQ(state().soundConfigModel->deviceSoundName.value(), QStringLiteral("无"));
+}
+
 }  // namespace
 }  // namespace pages::device_monitor_camsim_test

@@ -1,0 +1,38 @@
+// The two row forms of the detection and alarm tab, shared by its row builders.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "pages/app_device_monitor/monitor_layout.h"
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace pages {
+
+struct Row {
+  QPushButton* button;
+  QLabel* value;
+};
+
+// A tappable row: title and hint on the left, the value and a forward arrow on the right.
+// It carries `name` (or the row kind's object name).
+Row tappableRow(const QString& name, const QString& title, const QString& hint);
+Row tappableRow(MonitorRow kind, const QString& title, const QString& hint);
+
+// A thumbs-up in the theme's primary colour right of a tappable row's title.
+void addThumbsUp(Row& row);
+
+// A switch row: title and hint, at its end a switch, or a busy bar while `busy()` or
+// while the camera's value is unknown. `follow` subscribes `refresh` to every value shown.
+QWidget* switchRow(const QString& name, const QString& title, const QString& hint, std::function<std::optional<bool>()> on,
+                   std::function<bool()> busy, const std::function<void(QWidget*, std::function<void()>)>& follow,
+                   std::function<void(bool)> change);
+QWidget* switchRow(MonitorRow kind, const QString& title, const QString& hint, std::function<std::optional<bool>()> on,
+                   std::function<bool()> busy, const std::function<void(QWidget*, std::function<void()>)>& follow,
+                   std::function<void(bool)> change);
+
+}  // namespace pages

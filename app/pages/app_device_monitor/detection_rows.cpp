@@ -48,7 +48,7 @@ QWidget* vehicleRow(AppDeviceMonitorLogic& logic) {
   auto* divider = new QFrame;
   divider->setObjectName(QStringLiteral("vehicleDivider"));
   divider->setFrameShape(QFrame::HLine);
-  divider->setStyleSheet(QStringLiteral("color: %1;").arg(colourOf(currentTheme().dividerColor).name()));
+  divider->setStyleSheet(QStringLiteral("color: #EEEEEE;"));
   rows->addWidget(divider);
   QWidget* frame = switchRow(
       QStringLiteral("vehicleFrameOidCell"), shell::trKey("车形框定"), QString(),

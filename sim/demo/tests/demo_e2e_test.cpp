@@ -2827,6 +2827,59 @@ TEST_F(DemoEndToEndTest, TheMonitorTabGivesTheDoorbellADaytimeDetectionPlan) {
   testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_monitor_daytime"));
 }
 
+// "设备管理" → "Garden pan-tilt" → "监控功能": the frequency row names the camera's trigger
+// interval (300 s: "中"); its dialog's first choice sends 60 s, which camsim keeps.
+// Disabled: in the demo the tab's load sends nothing after its plan read, so the
+// interval is never read and the row never shows (the failure names the reads seen).
+TEST_F(DemoEndToEndTest, DISABLED_TheGardenCamerasMonitorTabSetsItsDetectionFrequency) {
+  constexpr int kRowX = 1100, kGardenY = 283;
+  const std::string garden = "DEMO-000102-GARDEN";
+  window_ = startDemo();
+  ASSERT_NE(window_, 0u);
+  const TestDisplay::Rect home = signIn(window_);
+  ASSERT_GT(home.width, kLoginWidth);
+  ASSERT_TRUE(firstSessionOpened());
+  const auto click = [&](int x, int y) { return display_->click(home.x + x, home.y + y); };
+  const auto logged = [this](const std::string& device, const std::string& part) {
+    size_t count = 0;
+    for (const QByteArray& line : camsimLog().split('\n')) {
+      const auto entry = nlohmann::json::parse(line.toStdString(), nullptr, false);
+      if (entry.is_object() && entry.value("device", "") == device && entry.dump().find(part) != std::string::npos)
+        ++count;
+    }
+    return count;
+  };
+  ASSERT_TRUE(click(kDeviceManageTabX, kTabY));
+  QThread::msleep(1500);
+  ASSERT_TRUE(click(kRowX, kGardenY));
+  // The tabs settle once the camera's details are in (five tabs), then "监控功能".
+  ASSERT_GT(shownWidget(QStringLiteral("deviceTab4"), 40000).width, 0) << "the camera's tabs did not settle";
+  QThread::msleep(1500);
+  ASSERT_TRUE(clickWidget(QStringLiteral("deviceTab2"))) << "no monitor tab";
+  const bool rowShown = shownWidget(QStringLiteral("FrequencyDetection"), 40000).width > 0;
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_monitor_garden_tab"));
+  ASSERT_TRUE(rowShown) << logged(garden, "cmd=2017&command=11&") << " plan reads, " << logged(garden, "cmd=2311&command=1&")
+                        << " interval reads, " << logged(garden, "cmd=2106&command=3&") << " check reads, "
+      << "no frequency row; the client's log ends with:\n"
+      << clientLogTail();
+  EXPECT_TRUE(waitUntil([&] { return logged(garden, "cmd=2311&command=1&") > 0; }, 20000));
+  QThread::msleep(1500);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_monitor_garden"));
+  ASSERT_TRUE(clickWidget(QStringLiteral("FrequencyDetection")));
+  ASSERT_GT(shownWidget(QStringLiteral("frequencyOption0"), 20000).width, 0)
+      << "no frequency dialog; the client's log ends with:\n"
+      << clientLogTail();
+  QThread::msleep(800);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_monitor_frequency_dialog"));
+  ASSERT_TRUE(clickWidget(QStringLiteral("frequencyOption0")));
+  EXPECT_TRUE(waitUntil([&] { return logged(garden, "cmd=2311&command=2&trigger_interval=60&") > 0; }, 20000))
+      << "camsim got no interval; the client's log ends with:\n"
+      << clientLogTail();
+  QThread::msleep(1000);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_monitor_frequency_set"));
+  EXPECT_FALSE(client_->waitForFinished(500)) << "the client ended; its log ends with:\n" << clientLogTail();
+}
+
 class DemoLiveExtensionTest : public DemoLiveTest {
  protected:
   // Signs in, presses the toolbar's "创建直播扩展窗口" and waits for the child's window

@@ -1369,6 +1369,7 @@ TEST_F(DeviceMonitorCamsimTest, ALateVehicleAnswerAfterAnotherSelectionChangesNo
 // chosen type: the camera's named sound while it is on, else "无".
 TEST_F(DeviceMonitorCamsimTest, ATypeChangeReadsItsSensitivityAndItsAlarmSound) {
   auto device = select("MNSND");
+  device->alarmType.set(1);  // a motion-alarm camera: PIR cameras have no motion sensitivity
   device->supportAI.set(1);
   device->supportHumanDetect.set(1);
   device->supportVoiceTypedef.set(1);
@@ -1387,6 +1388,7 @@ TEST_F(DeviceMonitorCamsimTest, ATypeChangeReadsItsSensitivityAndItsAlarmSound) 
   EXPECT_EQ(state().soundConfigModel->deviceSoundName.value(), QStringLiteral("hello.wav"));
 
   answer = QStringLiteral("移动侦测");
+  QTest::qWait(1100);  // past the second in which the parameters read last would be reused
   camsim_->markLog();
   await(type.clickChangeType());
   EXPECT_EQ(device->motionPushEnable.value(), 1);

@@ -301,6 +301,16 @@ class DemoEndToEndTest : public ::testing::Test {
     QFile file(runFolder() + "/camsim-commands.jsonl");
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }
+  // How many of camsim's log entries of `device` hold `part`.
+  size_t camsimEntries(const std::string& device, const std::string& part) const {
+    size_t count = 0;
+    for (const QByteArray& line : camsimLog().split('\n')) {
+      const auto entry = nlohmann::json::parse(line.toStdString(), nullptr, false);
+      if (entry.is_object() && entry.value("device", "") == device && entry.dump().find(part) != std::string::npos)
+        ++count;
+    }
+    return count;
+  }
 
   // The last lines of the client's log, for a failure's message.
   std::string clientLogTail(size_t count = 60) const {
@@ -2840,15 +2850,7 @@ TEST_F(DemoEndToEndTest, DISABLED_TheGardenCamerasMonitorTabSetsItsDetectionFreq
   ASSERT_GT(home.width, kLoginWidth);
   ASSERT_TRUE(firstSessionOpened());
   const auto click = [&](int x, int y) { return display_->click(home.x + x, home.y + y); };
-  const auto logged = [this](const std::string& device, const std::string& part) {
-    size_t count = 0;
-    for (const QByteArray& line : camsimLog().split('\n')) {
-      const auto entry = nlohmann::json::parse(line.toStdString(), nullptr, false);
-      if (entry.is_object() && entry.value("device", "") == device && entry.dump().find(part) != std::string::npos)
-        ++count;
-    }
-    return count;
-  };
+  const auto logged = [this](const std::string& device, const std::string& part) { return camsimEntries(device, part); };
   ASSERT_TRUE(click(kDeviceManageTabX, kTabY));
   QThread::msleep(1500);
   ASSERT_TRUE(click(kRowX, kGardenY));

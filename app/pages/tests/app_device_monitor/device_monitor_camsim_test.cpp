@@ -1225,10 +1225,7 @@ TEST_F(DeviceMonitorCamsimTest, TheVehicleRowFollowsTheCameraAndARefusalTurnsBac
   locator_->put<AppDeviceMonitorLogic>(logic_);
   manage_->state.deviceModel.set(desktop);
   logic_->onInit();
-  auto page = std::make_unique<AppDeviceMonitorPage>();
-  page->resize(720, 900);
-  page->build();
-  page->show();
+  auto page = openPage();
   ASSERT_TRUE(QTest::qWaitFor([&] { return state().isSupportVehicleDetection.value(); }, 10000));
   ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(device); }, 10000));
   page->rebuildNow();
@@ -1303,10 +1300,7 @@ TEST_F(DeviceMonitorCamsimTest, TheFollowRowsShowTheCamerasStateAndTheAreaRowOpe
   ASSERT_TRUE(QTest::qWaitFor([&] { return device->humanFrame.value() && device->humanTrack.value(); }, 10000));
   device->alarmType.set(1);
   device->alarmStatus.set(true);
-  auto page = std::make_unique<AppDeviceMonitorPage>();
-  page->resize(720, 1400);
-  page->build();
-  page->show();
+  auto page = openPage();
   QCoreApplication::processEvents();
   const auto shown = rowsShown(page.get());
   for (const char* row : {"HumanFram", "HumanTrack", "RegionalCell"})

@@ -31,7 +31,9 @@ ValueList statusOf(const Device& device) {
   if (device.isNvr()) {
     values.emplace_back("devtype", "nvr");
     values.emplace_back("vuid", device.id());
-    values.emplace_back("maxchn", std::to_string(device.channels().size()));
+    // The channel count: the fixture's "max_channels" when it has more room than cameras.
+    const int64_t channels = static_cast<int64_t>(device.channels().size());
+    values.emplace_back("maxchn", std::to_string(std::max(channels, device.config().raw.value("max_channels", int64_t{0}))));
     values.emplace_back("maxdev", std::to_string(device.config().raw.value("maxdev", 16)));
   }
   if (!device.config().vuid.empty()) {

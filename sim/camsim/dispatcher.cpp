@@ -4,6 +4,7 @@
 
 #include "cgi_text.h"
 #include "family_registry.h"
+#include "nvr/nvr_state.h"
 #include "nvr_command.h"
 #include "p2p/device_server.h"
 #include "sim/common/text_encoding.h"
@@ -103,8 +104,9 @@ void Dispatcher::handleNvrJson(const std::shared_ptr<p2p::DeviceSession>& sessio
     case NvrCommand::Kind::NotAnObject:
     case NvrCommand::Kind::BadEnvelope: return;
     case NvrCommand::Kind::Envelope: {
+      // A camera still waiting for the automatic adding is not the NVR's yet.
       auto camera = device.isNvr() ? device.channel(command.channel) : nullptr;
-      if (camera) handleCgi(session, *camera, command.data, command.channel, &device);
+      if (camera && nvr::stored(*camera, nvr::kWaitingValue) != "1") handleCgi(session, *camera, command.data, command.channel, &device);
       return;
     }
     case NvrCommand::Kind::Command: break;

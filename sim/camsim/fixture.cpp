@@ -3,6 +3,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "nvr/nvr_state.h"
 #include "nvr_command.h"
 #include "p2p/p2p_types.h"
 
@@ -104,6 +105,28 @@ void addGeneratedChannels(Fixture& fixture) {
   }
 }
 
+// An NVR's "waiting_cameras": cameras switched on near it that its automatic adding
+// takes in, each placed at load in the lowest channel nothing else holds and kept out
+// of the NVR's replies until it joins.
+void addWaitingCameras(Fixture& fixture) {
+  for (const auto& device : fixture.devices) {
+    const auto& entry = device->config().raw;
+    if (!entry.contains("waiting_cameras")) continue;
+    const std::string where = "device \"" + device->id() + "\"";
+    if (!device->isNvr()) fail(where, "only an nvr has \"waiting_cameras\"");
+    if (!entry.at("waiting_cameras").is_array()) fail(where, "\"waiting_cameras\" must be an array");
+    int chn = 0;
+    for (const auto& cameraEntry : entry.at("waiting_cameras")) {
+      while (chn <= kMaxNvrChannel && device->channel(chn)) ++chn;
+      if (chn > kMaxNvrChannel) fail(where, "no free channel for a waiting camera");
+      auto camera = std::make_shared<Device>(readConfig(cameraEntry, device->id() + "_" + std::to_string(chn), where));
+      camera->setValue(nvr::kWaitingValue, "1");
+      addUnique(fixture, camera, where);
+      device->addChannel(chn, camera);
+    }
+  }
+}
+
 }  // namespace
 
 int wakeStateFromName(const std::string& name) {
@@ -145,6 +168,7 @@ Fixture loadFixture(const json& document) {
     }
   }
   addGeneratedChannels(fixture);
+  addWaitingCameras(fixture);
   return fixture;
 }
 

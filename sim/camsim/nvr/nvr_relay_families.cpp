@@ -148,11 +148,16 @@ std::vector<Reply> diskFormat(FamilyContext& ctx, const ordered_json& body) {
   return {resAnswer("disk_format", 0)};
 }
 
+// A start while the adding is already on (the app repeats it while its dialog shows)
+// lets the next waiting camera join; the NVR then tells the session with a heart.
 std::vector<Reply> autoAdd(FamilyContext& ctx, const ordered_json& body) {
   const auto start = wholeIn(body, "start", 0, 1);
   if (!start) return {resAnswer("dev_autoadd", kUnreadable)};
+  const bool wasOn = stored(ctx.device, "nvr_autoadd") == "1";
   ctx.device.setValue("nvr_autoadd", std::to_string(*start));
-  return {resAnswer("dev_autoadd", 0)};
+  std::vector<Reply> replies{resAnswer("dev_autoadd", 0)};
+  if (*start == 1 && wasOn && joinWaitingCamera(ctx.device)) replies.push_back(heartReply(ctx.device));
+  return replies;
 }
 
 std::vector<Reply> deleteChannel(FamilyContext& ctx, const ordered_json& body) {

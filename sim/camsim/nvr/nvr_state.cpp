@@ -37,15 +37,24 @@ int64_t storedNumber(const Device& device, const std::string& name, int64_t fall
 std::vector<std::pair<int, std::shared_ptr<Device>>> liveChannels(const Device& nvr) {
   std::vector<std::pair<int, std::shared_ptr<Device>>> out;
   for (const auto& [chn, camera] : nvr.channels())
-    if (stored(*camera, kDeletedValue) != "1") out.emplace_back(chn, camera);
+    if (stored(*camera, kDeletedValue) != "1" && stored(*camera, kWaitingValue) != "1") out.emplace_back(chn, camera);
   return out;
+}
+
+bool joinWaitingCamera(Device& nvr) {
+  for (const auto& [chn, camera] : nvr.channels())
+    if (stored(*camera, kWaitingValue) == "1") {
+      camera->setValue(kWaitingValue, "0");
+      return true;
+    }
+  return false;
 }
 
 std::shared_ptr<Device> liveChannel(const Device& nvr, const ordered_json& chn) {
   const auto number = sim::integerIn(chn, 0, 255);
   if (!number) return nullptr;
   auto camera = nvr.channel(static_cast<int>(*number));
-  if (!camera || stored(*camera, kDeletedValue) == "1") return nullptr;
+  if (!camera || stored(*camera, kDeletedValue) == "1" || stored(*camera, kWaitingValue) == "1") return nullptr;
   return camera;
 }
 

@@ -28,10 +28,17 @@ inline constexpr int64_t kMaxZoneCode = 720 + 14 * 60;
 std::string stored(const Device& device, const std::string& name, const std::string& fallback = {});
 int64_t storedNumber(const Device& device, const std::string& name, int64_t fallback);
 
-// The channel cameras that were not deleted.
+// A channel camera that waits for the NVR's automatic adding: "1" until it joins.
+inline constexpr const char* kWaitingValue = "nvr_waiting";
+
+// The channel cameras that were not deleted and are not waiting.
 std::vector<std::pair<int, std::shared_ptr<Device>>> liveChannels(const Device& nvr);
-// A channel camera that was not deleted, or null.
+// A channel camera that was not deleted and is not waiting, or null.
 std::shared_ptr<Device> liveChannel(const Device& nvr, const ordered_json& chn);
+
+// While the automatic adding is on, the waiting camera in the lowest channel joins;
+// false when none waits.
+bool joinWaitingCamera(Device& nvr);
 
 // 1 online, 2 offline, 3 asleep.
 int addState(const Device& camera);

@@ -17,7 +17,9 @@ constexpr const char* kNvrFixture = R"({"devices": [
   {"id": "NVR3", "kind": "nvr", "password": "npw", "channels": [{"status": {"alias": "gate"}}],
    "uplink": {"nettype": 1, "signal": 70, "wifiname": "shop"}},
   {"id": "NVR2", "kind": "nvr", "password": "npw", "channels": [{"status": {"alias": "gate"}}],
-   "families": {"nvr:led_setstatus": {"refuse": true}}}
+   "families": {"nvr:led_setstatus": {"refuse": true}}},
+  {"id": "NVR4", "kind": "nvr", "password": "npw", "channels": [{"status": {"alias": "gate"}}, {"chn": 2, "status": {"alias": "door"}}],
+   "waiting_cameras": [{"status": {"alias": "porch"}}, {"id": "CAMW", "status": {"alias": "shed"}}]}
 ]})";
 
 class NvrTest : public SimulatorTest {
@@ -130,6 +132,48 @@ TEST_F(NvrTest, ARefusingNvrCommandAnswersItsResMinusOneAndKeepsNothing) {
   EXPECT_EQ(nextJson(client)["led_getstatus"]["enable"], 1) << "the light is as it was";
   client.sendNvr(R"({"dev_autoadd":{"start":1}})");
   EXPECT_EQ(nextJson(client), json::parse(R"({"dev_autoadd":{"res":0}})"));
+}
+
+// Waiting cameras take the free channels (1, then 3) one by one while the automatic
+// adding is on: each start that finds it on lets the next one join, told in a heart;
+// until then the NVR neither lists nor reaches them. A removed channel leaves the list.
+TEST_F(NvrTest, WaitingCamerasJoinOneByOneWhileTheAutomaticAddingIsOn) {
+  auto& client = connect("NVR4");
+  const auto listed = [&] {
+    client.sendNvr(R"({"list": {}})");
+    json reply = nextJson(client);
+    json names = json::object();
+    for (const auto& [chn, info] : reply["list"]["chninfo"].items()) names[chn] = info["name"];
+    return names;
+  };
+  EXPECT_EQ(listed(), json::parse(R"({"0": "gate", "2": "door"})"));
+  client.sendNvr(R"({"ipc_trans":{"chn":1,"data":"get_status.cgi?"}})");
+  client.sendNvr(R"({"dev_autoadd":{"start":1}})");
+  EXPECT_EQ(nextJson(client), json::parse(R"({"dev_autoadd":{"res":0}})")) << "the waiting camera did not answer";
+  EXPECT_EQ(listed().size(), 2u) << "switching the adding on takes no one yet";
+
+  client.sendNvr(R"({"dev_autoadd":{"start":1}})");
+  EXPECT_EQ(nextJson(client), json::parse(R"({"dev_autoadd":{"res":0}})"));
+  EXPECT_EQ(nextJson(client)["heart"]["chninfo"]["1"]["addstate"], 1);
+  EXPECT_EQ(listed(), json::parse(R"({"0": "gate", "1": "porch", "2": "door"})"));
+
+  client.sendNvr(R"({"dev_autoadd":{"start":0}})");
+  EXPECT_EQ(nextJson(client), json::parse(R"({"dev_autoadd":{"res":0}})"));
+  client.sendNvr(R"({"dev_autoadd":{"start":1}})");
+  EXPECT_EQ(nextJson(client), json::parse(R"({"dev_autoadd":{"res":0}})"));
+  EXPECT_EQ(listed().size(), 3u) << "switched off and on again: no one joins on the first start";
+  client.sendNvr(R"({"dev_autoadd":{"start":1}})");
+  EXPECT_EQ(nextJson(client), json::parse(R"({"dev_autoadd":{"res":0}})"));
+  EXPECT_TRUE(nextJson(client)["heart"]["chninfo"].contains("3"));
+  client.sendNvr(R"({"list": {}})");
+  EXPECT_EQ(nextJson(client)["list"]["chninfo"]["3"]["vuid"], "CAMW");
+  client.sendNvr(R"({"dev_autoadd":{"start":1}})");
+  EXPECT_EQ(nextJson(client), json::parse(R"({"dev_autoadd":{"res":0}})"));
+  client.sendNvr(R"({"ipc_del":{"del_chn":1}})");
+  EXPECT_EQ(nextJson(client), json::parse(R"({"ipc_del":{"res":0}})")) << "no heart: nobody was left waiting";
+  EXPECT_EQ(listed(), json::parse(R"({"0": "gate", "2": "door", "3": "shed"})"));
+  client.sendNvr(R"({"ipc_del":{"del_chn":1}})");
+  EXPECT_EQ(nextJson(client)["ipc_del"]["res"], -1) << "an empty channel";
 }
 
 }  // namespace

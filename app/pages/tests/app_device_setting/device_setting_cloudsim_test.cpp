@@ -9,12 +9,14 @@
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <functional>
 #include <stdlib.h>
 
 #include "clock_following_wait.h"
 #include "core/clock.h"
+#include "core/coro.h"
 #include "core/kv_store.h"
 #include "core/language_follower.h"
 #include "core/overlay_messages.h"
@@ -22,6 +24,7 @@
 #include "model/providers/settings/device_setting_provider.h"
 #include "model/view_model/device_model.h"
 #include "net/cloud_fleet_world.h"
+#include "pages/app_device_setting/add_nvr_channel_dialog.h"
 #include "pages/app_device_setting/app_device_setting_logic.h"
 #include "pages/app_device_setting/firmware_upgrade_start.h"
 #include "platform/scoped_app_data.h"
@@ -41,6 +44,8 @@ using Json = nlohmann::ordered_json;
 using widgets::testing::CloudFleetTest;
 constexpr const char* kCamera = "DSCC01";
 constexpr const char* kNvr = "DSCN01";
+// An NVR of 16 channels with cameras on 0 and 12 and one camera waiting near it.
+constexpr const char* kHub = "DSCN02";
 
 Json cloudDevice(const std::string& did, const std::string& type, const std::string& password) {
   return Json{{"did", did},
@@ -52,7 +57,8 @@ Json cloudDevice(const std::string& did, const std::string& type, const std::str
 
 Json cloudFixture() {
   auto data = testsupport::CloudsimFixture::defaultFixture();
-  data["devices"] = Json::array({cloudDevice(kCamera, "IPC", "pw-c"), cloudDevice(kNvr, "NVR", "pw-n")});
+  data["devices"] = Json::array(
+      {cloudDevice(kCamera, "IPC", "pw-c"), cloudDevice(kNvr, "NVR", "pw-n"), cloudDevice(kHub, "NVR", "pw-h")});
   // The sessions' wake-up masters; nothing here sleeps.
   data["wakeup"] = CloudFleetTest::wakeupOf(Json::array());
   // The camera's newer firmware and its file, on the older (plain-HTTP) firmware host.
@@ -65,7 +71,11 @@ nlohmann::json camsimFixture() {
   return {{"devices",
            {{{"id", kCamera}, {"password", "pw-c"}, {"status", {{"sys_ver", "1.2.3.8"}}},
              {"families", {{"auto_download_file.cgi", {{"versions", {{"fw-1.2.3.9.bin", "1.2.3.9"}}}, {"reboot_ms", 1500}}}}}},
-            {{"id", kNvr}, {"kind", "nvr"}, {"password", "pw-n"}, {"channels", {{{"chn", 0}}}}}}}};
+            {{"id", kNvr}, {"kind", "nvr"}, {"password", "pw-n"}, {"channels", {{{"chn", 0}}}}},
+            {{"id", kHub}, {"kind", "nvr"}, {"password", "pw-h"}, {"max_channels", 16},
+             {"devinfo", {{"soft_ver", "V2.0.5"}}},
+             {"channels", {{{"chn", 0}, {"status", {{"alias", "Yard"}}}}, {{"chn", 12}, {"status", {{"alias", "Gate"}}}}}},
+             {"waiting_cameras", {{{"status", {{"alias", "Porch"}}}}}}}}}};
 }
 
 QString snackText() {
@@ -364,7 +374,7 @@ TEST_F(DeviceSettingCloudsimTest, ATurkishInterfaceTheCloudRefusesTurnsToEnglish
   EXPECT_EQ(list_->state().isSupportTurkish, std::optional<bool>(false));
   const auto asked = cloud_->requestsTo("/rule/support_turkish_batch");
   ASSERT_FALSE(asked.empty());
-  EXPECT_EQ(asked.back()["body"]["dids"].size(), 2u) << asked.back().dump();
+  EXPECT_EQ(asked.back()["body"]["dids"].size(), 3u) << asked.back().dump();
   EXPECT_EQ(shell::AppTranslationService::requestedLocale(), (shell::UiLocale{"en", "", ""}));
   EXPECT_EQ(language->getCurrentLanguageCode(), std::optional<std::string>("en"));
   EXPECT_EQ(shell::LanguageSyncStorage::loadMainWindowLanguageCode(), std::optional<QString>(QStringLiteral("en")));
@@ -376,6 +386,98 @@ TEST_F(DeviceSettingCloudsimTest, ATurkishInterfaceTheCloudRefusesTurnsToEnglish
   locator_->reset();
 }
 
+// The shown AddNvrChannelDialog, or null.
+AddNvrChannelDialog* shownAddDialog() {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    for (auto* dialog : top->findChildren<AddNvrChannelDialog*>())
+      if (dialog->isVisible()) return dialog;
+  return nullptr;
+}
+
+// The shown alert's button `name` ("alertAction1": the second action), or null.
+QPushButton* alertButton(const char* name) {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    for (auto* button : top->findChildren<QPushButton*>(name))
+      if (button->isVisible()) return button;
+  return nullptr;
+}
+
+// The add-camera dialog of an NVR host over the real list, sessions and camsim: the
+// NVR's automatic adding is switched on at once and again every 10 s (fake clock), the
+// camera waiting near it joins channel 1 and shows in the dialog once the NVR's heart
+// told of it; every way of closing switches the adding off once and ends the repeat.
+// Removing the cameras of channels 0 and 12 sends "del_chn" 0 and 12 and takes their
+// rows out.
+TEST_F(DeviceSettingCloudsimTest, TheAddDialogTakesInAWaitingCameraAndRemovesChannelsOnTheNvr) {
+  using namespace std::chrono_literals;
+  const auto host = select(kHub);
+  ASSERT_TRUE(host);
+  logic_->setDialogContext(&window_);
+  ASSERT_TRUE(waitFor([&] {
+    logic_->getCnlModelList();
+    return logic_->state().cnlModelList.size() == 2;
+  })) << logic_->state().cnlModelList.size();
+  EXPECT_EQ(logic_->channelList().cachedChannelCount(), 16);
+  // The NVR's JSON commands camsim logged with `key`'s member `member` equal to `value`.
+  const auto sent = [&](const char* key, const char* member, int value) {
+    size_t count = 0;
+    for (const std::string& text : commands(kHub)) {
+      const auto body = Json::parse(text, nullptr, false);
+      if (body.is_object() && body.contains(key) && body[key].is_object() && body[key].value(member, -1) == value)
+        ++count;
+    }
+    return count;
+  };
+
+  const char* closings[] = {"close button", "done", "outside"};
+  for (const std::string how : closings) {
+    SCOPED_TRACE(how);
+    const size_t starts = sent("dev_autoadd", "start", 1);
+    const size_t stops = sent("dev_autoadd", "start", 0);
+    core::launch(logic_->showAddNvrChannelDialog(&window_), "test");
+    ASSERT_TRUE(waitFor([&] { return shownAddDialog() != nullptr; }));
+    AddNvrChannelDialog* dialog = shownAddDialog();
+    ASSERT_TRUE(waitFor([&] { return sent("dev_autoadd", "start", 1) == starts + 1; })) << "switched on at once";
+    clock_.advance(10s);
+    ASSERT_TRUE(waitFor([&] { return sent("dev_autoadd", "start", 1) == starts + 2; })) << "again after 10 s";
+    if (how == "close button") {
+      ASSERT_TRUE(waitFor([&] { return dialog->rowTitles().contains("02-Porch"); }))
+          << dialog->rowTitles().join(", ").toStdString();
+      EXPECT_EQ(dialog->rowTitles(), (QStringList{"01-Yard", "02-Porch", "13-Gate"}));
+      dialog->findChild<QPushButton*>(QStringLiteral("closeAddDialog"))->click();
+    } else if (how == "done") {
+      dialog->findChild<QPushButton*>(QStringLiteral("doneButton"))->click();
+    } else {
+      dialog->reject();
+    }
+    ASSERT_TRUE(waitFor([&] { return sent("dev_autoadd", "start", 0) == stops + 1; })) << "switched off";
+    clock_.advance(30s);
+    QTest::qWait(300);
+    EXPECT_EQ(shownAddDialog(), nullptr);
+    EXPECT_EQ(sent("dev_autoadd", "start", 0), stops + 1) << "once";
+    EXPECT_EQ(sent("dev_autoadd", "start", 1), starts + 2) << "no repeat after the close";
+  }
+
+  core::launch(logic_->showAddNvrChannelDialog(&window_), "test");
+  ASSERT_TRUE(waitFor([&] { return shownAddDialog() != nullptr; }));
+  AddNvrChannelDialog* dialog = shownAddDialog();
+  for (const int chn : {0, 12}) {
+    SCOPED_TRACE(chn);
+    auto* row = dialog->findChild<QWidget*>(QStringLiteral("cameraRow%1").arg(chn));
+    ASSERT_TRUE(row);
+    row->findChild<QPushButton*>(QStringLiteral("removeChannel"))->click();
+    ASSERT_TRUE(waitFor([&] { return alertButton("alertAction1") != nullptr; }));
+    alertButton("alertAction1")->click();
+    ASSERT_TRUE(waitFor([&] { return sent("ipc_del", "del_chn", chn) == 1; }));
+    ASSERT_TRUE(waitFor([&] { return !dialog->findChild<QWidget*>(QStringLiteral("cameraRow%1").arg(chn)); }));
+  }
+  EXPECT_EQ(dialog->rowTitles(), (QStringList{"02-Porch"}));
+  ASSERT_EQ(logic_->state().cnlModelList.size(), 1u);
+  EXPECT_EQ(logic_->state().cnlModelList[0]->name.value(), "Porch");
+  dialog->reject();
+  ASSERT_TRUE(waitFor([&] { return shownAddDialog() == nullptr; }));
+  core::LoadingIndicator::dismiss();
+}
+
 }  // namespace
 }  // namespace pages::device_setting_cloudsim_test
-

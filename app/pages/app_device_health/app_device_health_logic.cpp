@@ -8,7 +8,9 @@
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
 #include "model/records/user_model.h"
+#include "pages/app_device_health/battery_web_dialog.h"
 #include "pages/app_device_health/health_rows.h"
+#include "shell/brand/app_global.h"
 #include "pages/app_device_setting/firmware_dialogs.h"
 #include "pages/app_device_setting/firmware_upgrade_start.h"
 #include "stores/label_store.h"
@@ -172,6 +174,28 @@ void AppDeviceHealthLogic::clickFirmwareRow(QWidget* context) {
   };
   copy.updateDevice = [self] { return updateWhileAlive(self); };
   core::launch(firmware_dialogs::showFirmwareDialog(context, device, std::move(copy)), "firmware dialog");
+}
+
+QCoro::Task<void> AppDeviceHealthLogic::clickBatteryInfoCell(QWidget* context) {
+  const std::shared_ptr<model::DeviceModel> device = state().device();
+  if (!device || device->id.empty()) co_return;
+  const std::optional<int64_t> rate = device->batteryRate.value();
+  std::string level;
+  if (rate) level = std::to_string(*rate);
+  std::string id = device->id;
+  auto showing = jumpBatteryWeb(context, std::move(id), std::move(level));
+  co_await std::move(showing);
+}
+
+// The level is not part of the address: the page reads the device's own report.
+QCoro::Task<void> AppDeviceHealthLogic::jumpBatteryWeb(QWidget* context, std::string deviceId, std::string batteryLevel) {
+  (void)batteryLevel;
+  const std::shared_ptr<model::DeviceModel> device = state().device();
+  const QString name = device ? QString::fromStdString(device->name.value()) : QString();
+  const QUrl address = battery_web::batteryWebAddress(shell::AppGlobal::deploymentSettings().mobileWebHost, deviceId,
+                                                      health_rows::chineseUi());
+  auto showing = battery_web::showBatteryWebDialog(context, name, address);
+  co_await std::move(showing);
 }
 
 void AppDeviceHealthLogic::clickCheck() { state().buttonEnable.set(!state().buttonEnable.value()); }

@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 #include <QPointer>
+#include <string>
 #include <vector>
 
 #include "core/subscription.h"
@@ -87,6 +88,11 @@ class AppDeviceHealthLogic final : public core::SuperPutController<AppDeviceHeal
   void clickFirmwareRow(QWidget* context);
   void clickCheck();
   QCoro::Task<void> updateDevice();
+
+  // The battery help row: the help page for the selection (when its id is known) in a
+  // dialog over `context`'s window; completes when the dialog closed.
+  QCoro::Task<void> clickBatteryInfoCell(QWidget* context);
+  QCoro::Task<void> jumpBatteryWeb(QWidget* context, std::string deviceId, std::string batteryLevel);
 
  private:
   std::vector<core::Subscription> _deviceModelWorker;

@@ -29,7 +29,7 @@ using health_rows::HealthRowKind;
 constexpr const char* kDisabledColour = "#BDBDBD";
 constexpr int kRowHeight = 44;
 
-bool chineseUi() { return shell::AppTranslationService::currentLocale().value_or(shell::UiLocale{}).language == "zh"; }
+using health_rows::chineseUi;
 
 QString text(const std::optional<std::string>& value) { return value ? QString::fromStdString(*value) : QString(); }
 
@@ -157,6 +157,18 @@ QWidget* firmwareRow(AppDeviceHealthLogic& logic, const model::DeviceModel& devi
   return parts.row;
 }
 
+QWidget* batteryInfoRow(AppDeviceHealthLogic& logic) {
+  RowParts parts = titledRow(shell::trNoop("电源信息"), true, QStringLiteral("healthBatteryInfo"));
+  parts.line->addWidget(label(QStringLiteral("›"), 20, true, QStringLiteral("healthBatteryInfoValue")));
+  parts.row->setCursor(Qt::PointingHandCursor);
+  QPointer<HealthRow> row(parts.row);
+  QPointer<AppDeviceHealthLogic> self(&logic);
+  parts.row->tap = [self, row] {
+    if (self && row) core::launch(self->clickBatteryInfoCell(row->window()), "battery help page");
+  };
+  return parts.row;
+}
+
 QWidget* activeTimeRow(const model::DeviceModel& device, bool enabled) {
   const std::optional<std::string> activation = device.activation.value();
   if (!activation || activation->empty()) {
@@ -181,8 +193,7 @@ QWidget* rowOf(HealthRowKind kind, AppDeviceHealthLogic& logic, const model::Dev
                       on, QStringLiteral("healthPowerSupply"), false);
     case HealthRowKind::batteryPower:
       return valueRow(shell::trNoop("电池电量"), health_rows::batteryLevelText(device), on, QStringLiteral("healthBattery"), false);
-    case HealthRowKind::batteryInfo:
-      return valueRow(shell::trNoop("电源信息"), QStringLiteral("›"), true, QStringLiteral("healthBatteryInfo"), false);
+    case HealthRowKind::batteryInfo: return batteryInfoRow(logic);
     case HealthRowKind::signalStrength: return signalRow(device, on);
     case HealthRowKind::networkName:
       return valueRow(shell::trNoop("网络名称"), text(device.wifissid.value()), on, QStringLiteral("healthNetworkName"), false);
@@ -220,6 +231,9 @@ QWidget* AppDeviceHealthPage::buildLayout() {
   scroll->setFrameShape(QFrame::NoFrame);
   auto* body = new QWidget;
   body->setObjectName(QStringLiteral("healthBody"));
+  body->setAttribute(Qt::WA_StyledBackground);
+  body_ = body;
+  paintBackground();
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 10);
   column->setSpacing(0);
@@ -289,9 +303,18 @@ void AppDeviceHealthPage::scheduleRebuild() {
   });
 }
 
+// The page's own background under and below its rows (the window behind it may be of
+// another shade), in the theme of the moment: a theme change rebuilds the rows too.
+void AppDeviceHealthPage::paintBackground() {
+  if (!body_) return;
+  const QString colour = colourOf(currentTheme().scaffoldBackground).name();
+  body_->setStyleSheet(QStringLiteral("QWidget#healthBody { background: %1; }").arg(colour));
+}
+
 void AppDeviceHealthPage::rebuildNow() {
   pending_ = false;
   if (!rows_) return;
+  paintBackground();
   while (QLayoutItem* item = rows_->takeAt(0)) {
     if (QWidget* widget = item->widget()) {
       widget->hide();

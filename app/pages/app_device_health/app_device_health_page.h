@@ -27,7 +27,9 @@ class AppDeviceHealthPage final : public core::GetPageView<AppDeviceHealthLogic>
  private:
   void followSelection();
   void scheduleRebuild();
+  void paintBackground();
 
+  QWidget* body_ = nullptr;
   QVBoxLayout* rows_ = nullptr;
   std::vector<core::Subscription> state_;
   std::vector<core::Subscription> selection_;

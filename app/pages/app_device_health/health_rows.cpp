@@ -4,6 +4,7 @@
 
 #include "model/view_model/device_model.h"
 #include "pages/app_device_health/app_device_health_state.h"
+#include "translations/app_translation_service.h"
 #include "translations/tr.h"
 
 namespace pages::health_rows {
@@ -98,5 +99,7 @@ SignalLook signalLook(const model::DeviceModel& device) {
   if (x >= 0.25) return {shell::trNoop("中"), 2};
   return {shell::trNoop("弱"), 1};
 }
+
+bool chineseUi() { return shell::AppTranslationService::currentLocale().value_or(shell::UiLocale{}).language == "zh"; }
 
 }  // namespace pages::health_rows

@@ -43,6 +43,8 @@ std::vector<HealthRowKind> healthRows(const model::DeviceModel& device, const Ap
 
 // The device is connected or reported online (the rows are drawn enabled).
 bool isOnline(const model::DeviceModel& device);
+// The UI language code is "zh".
+bool chineseUi();
 
 // The battery level of the small-chip cameras, in steps of 5 from 10 to 99 (98 gives 100).
 QString getBKBatteryPower(int64_t percent);

@@ -39,6 +39,8 @@ struct BrandDeploymentSettings {
   std::string storeProductId;  // the "Ruvo Pro" Store product id; empty: no Store
   std::string articleHost = "article.tolmek.example";
   std::string documentationHost = "docs.tolmek.example";
+  // The maker's mobile web host (https): the battery help page of the information page.
+  std::string mobileWebHost = "m.tolmek.example";
   // The "Corvane Durud" privacy policy for languages other than Chinese.
   std::string corvanePrivacyPolicyPath = "/articlePage/61206f2f9980c014299ddedf";
   // The support pages of the sign-up tips: the "Corvane Durud" brand's web site, and

@@ -18,6 +18,7 @@ struct Field {
 constexpr Field kFields[] = {
     {"articleHost", &BrandDeploymentSettings::articleHost, Form::host},
     {"documentationHost", &BrandDeploymentSettings::documentationHost, Form::host},
+    {"mobileWebHost", &BrandDeploymentSettings::mobileWebHost, Form::host},
     {"wideviewHost", &BrandDeploymentSettings::wideviewHost, Form::httpsOrigin},
     {"zelmoraPartnerUrl", &BrandDeploymentSettings::zelmoraPartnerUrl, Form::webAddress},
 };

@@ -344,6 +344,19 @@ TEST(CloudsimTest, TheArticleHostServesTheFixturesDocumentsByIdAndNothingElse) {
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->status, 404);
   }
+  // The battery help page: the fixture's page for a request naming a device.
+  EXPECT_EQ(client.Get("/deviceBatteryLevel_h5/index?did=A%26B&language=en")->status, 404) << "no page yet";
+  options.fixture["battery_page"] = "<p>Battery</p>";
+  CloudsimFixture withPage(options);
+  ASSERT_TRUE(withPage.started()) << withPage.error();
+  httplib::SSLClient pageClient("127.0.0.1", withPage.port());
+  pageClient.set_ca_cert_path(withPage.caPath().c_str());
+  pageClient.enable_server_certificate_verification(true);
+  const auto page = pageClient.Get("/deviceBatteryLevel_h5/index?did=A%26B&language=en");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_EQ(page->body, "<p>Battery</p>");
+  EXPECT_EQ(pageClient.Get("/deviceBatteryLevel_h5/index?language=en")->status, 400);
 }
 
 }  // namespace articles

@@ -7,7 +7,10 @@
 
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
+#include <QUrlQuery>
+
 #include "pages/app_device_health/app_device_health_state.h"
+#include "pages/app_device_health/battery_web_dialog.h"
 #include "pages/app_device_health/health_rows.h"
 #include "translations/tr.h"
 #include "widgets/management/app_device_manage_state.h"
@@ -122,6 +125,42 @@ TEST(HealthRowValues, BatterySerialAndSignal) {
   EXPECT_EQ(activationText("not a number"), "");
   EXPECT_EQ(activationText(std::to_string(QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9)).toMSecsSinceEpoch())),
             "2024-03-05 07:08:09");
+}
+
+// The battery help page: the id is one query value whatever it holds, the language
+// follows the UI, and the dialog keeps 16:9 inside the window less its margins.
+TEST(BatteryWebPage, TheAddressCarriesTheWholeIdAndTheDialogKeepsSixteenByNine) {
+  struct AddressCase {
+    std::string id;
+    bool chinese;
+    const char* expected;
+  };
+  for (const AddressCase& c : {AddressCase{"BAT123", true, "https://m.host:8443/deviceBatteryLevel_h5/index?did=BAT123"},
+                               AddressCase{"BAT123", false,
+                                           "https://m.host:8443/deviceBatteryLevel_h5/index?did=BAT123&language=en"},
+                               AddressCase{"A&language=zh#x+y %", false,
+                                           "https://m.host:8443/deviceBatteryLevel_h5/index"
+                                           "?did=A%26language%3Dzh%23x%2By%20%25&language=en"}}) {
+    SCOPED_TRACE(c.id);
+    const QUrl url = battery_web::batteryWebAddress("m.host:8443", c.id, c.chinese);
+    EXPECT_EQ(url.toString(QUrl::FullyEncoded).toStdString(), c.expected);
+    const QUrlQuery query(url);
+    EXPECT_EQ(query.queryItemValue("did", QUrl::FullyDecoded).toStdString(), c.id);
+    EXPECT_FALSE(url.hasFragment());
+  }
+
+  struct SizeCase {
+    QSizeF window;
+    QSizeF dialog;
+  };
+  for (const SizeCase& c : {SizeCase{{1920, 1080}, {920, 517.5}},   // the width rules
+                            SizeCase{{1000, 400}, {540.444, 304}},  // the height rules
+                            SizeCase{{640, 656}, {600, 337.5}},
+                            SizeCase{{10, 10}, {1, 0.5625}}}) {   // never below 1 before the ratio
+    const QSizeF got = battery_web::batteryWebDialogSize(c.window);
+    EXPECT_NEAR(got.width(), c.dialog.width(), 0.001) << c.window.width() << "x" << c.window.height();
+    EXPECT_NEAR(got.height(), c.dialog.height(), 0.001) << c.window.width() << "x" << c.window.height();
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMovie>
+#include <QScrollArea>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -130,8 +131,22 @@ AddNvrChannelDialog::AddNvrChannelDialog(QWidget* host, NvrChannelListLogic& log
   rows_ = new QVBoxLayout(panel);
   rows_->setContentsMargins(12, 4, 12, 4);
   rows_->setSpacing(0);
-  inner->addWidget(panel);
-  inner->addStretch(1);
+  // The rows scroll in the room left, so "完成" stays in place however many cameras join.
+  auto* holder = new QWidget;
+  holder->setObjectName(QStringLiteral("cameraListHolder"));
+  auto* holderColumn = new QVBoxLayout(holder);
+  holderColumn->setContentsMargins(0, 0, 0, 0);
+  holderColumn->addWidget(panel);
+  holderColumn->addStretch(1);
+  auto* listArea = new QScrollArea;
+  listArea->setObjectName(QStringLiteral("cameraListArea"));
+  listArea->setWidgetResizable(true);
+  listArea->setFrameShape(QFrame::NoFrame);
+  listArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  listArea->setStyleSheet(QStringLiteral("QScrollArea#cameraListArea, QWidget#cameraListHolder { background: transparent; }"));
+  listArea->viewport()->setAutoFillBackground(false);
+  listArea->setWidget(holder);
+  inner->addWidget(listArea, 1);
 
   if (roomLeft) {
     auto* notFound = widgets::flatButton(shell::trKey("找不到设备?"), {14, false, styles.primary});

@@ -1887,7 +1887,7 @@ TEST_F(DemoEndToEndTest, TheAddDevicePageFindsTheFleetPatioAndShopAndAddsPatio) 
 
 // The settings page of the NVR: its cameras in the channel strip, the add-camera
 // dialog from the strip's add tile (the NVR's automatic adding switched on while it
-// shows), a camera renamed from its row through the name dialog (the NVR gets the
+// shows, the camera waiting near the NVR joining its row list), a camera renamed from its row through the name dialog (the NVR gets the
 // channel's new name), "完成" switching the adding off, and the firmware dialog from the
 // software version.
 TEST_F(DemoEndToEndTest, TheNvrSettingsListItsCamerasAndRenameOneFromTheAddDialog) {
@@ -1948,6 +1948,14 @@ TEST_F(DemoEndToEndTest, TheNvrSettingsListItsCamerasAndRenameOneFromTheAddDialo
   // Left of "Done"'s text: the button's own colour, dimmed while a dialog shows over it.
   const int doneColourX = done.x - home.x + done.width / 8, doneY = done.y - home.y + done.height / 2;
   ASSERT_TRUE(showsAt(doneColourX, doneY, raised, "demo_device_setting_nvr_add")) << "the \"Done\" button is not raised";
+  // The camera waiting near the NVR joins its free channel 9 while the dialog shows: the
+  // NVR takes it in at the adding's repeat 10 s on and tells of it in its heart.
+  EXPECT_GT(shownWidget(QStringLiteral("cameraRow8"), 40000).width, 0)
+      << "the waiting camera did not join; the client's log ends with:\n"
+      << clientLogTail();
+  EXPECT_GE(logged(nvr, R"(dev_autoadd\":{\"start\":1)"), 2u) << "the adding was not repeated";
+  QThread::msleep(500);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_device_setting_nvr_joined"));
 
   // The first camera's row opens the name dialog; its field holds nothing yet.
   ASSERT_TRUE(clickWidget(QStringLiteral("renameArea")));  // "01-Gate", the dialog's first row

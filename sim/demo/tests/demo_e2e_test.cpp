@@ -2989,7 +2989,7 @@ TEST_F(DemoLiveExtensionTest, KillingTheClientEndsItsExtensionWindow) {
 
 // "设备管理" → "Front door" → "健康" → "固件": once the offer came, "立即升级",
 // "我知道了", "后台升级" sends the camera the download of the offered file and
-// the list's row shows the upgrade mask.
+// the list's row shows the upgrade mask until the camera is back on 3.2.2.
 TEST_F(DemoEndToEndTest, FrontDoorUpgradesItsFirmwareFromTheInformationPage) {
   constexpr int kRowX = 1100, kFrontY = 215;
   const std::string front = "DEMO-000101-FRONT";
@@ -3030,5 +3030,15 @@ TEST_F(DemoEndToEndTest, FrontDoorUpgradesItsFirmwareFromTheInformationPage) {
   ASSERT_TRUE(clickWidget(QStringLiteral("firmwareClose")));
   ASSERT_GT(shownWidget(QStringLiteral("firmwareUpgradeMask"), 10000).width, 0) << "no upgrade mask";
   testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_health_front_door_upgrading"));
+  // The camera restarts on the new version: the mask goes, and with 3.2.2 installed the
+  // offer is no longer newer, so the row's red dot goes too.
+  EXPECT_TRUE(waitUntil([&] { return shownWidget(QStringLiteral("firmwareUpgradeMask"), 0).width == 0; }, 180000))
+      << "the upgrade did not end; the client's log ends with:\n"
+      << clientLogTail();
+  EXPECT_TRUE(waitUntil([&] { return shownWidget(QStringLiteral("firmwareDot"), 0).width == 0; }, 60000))
+      << "still offered newer firmware; the client's log ends with:\n"
+      << clientLogTail();
+  QThread::msleep(800);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_health_front_door_upgraded"));
   EXPECT_FALSE(client_->waitForFinished(500)) << "the client ended; its log ends with:\n" << clientLogTail();
 }

@@ -2987,6 +2987,32 @@ TEST_F(DemoLiveExtensionTest, KillingTheClientEndsItsExtensionWindow) {
   EXPECT_TRUE(waitUntil([&] { return argumentsOf(child).isEmpty(); }, 5000)) << "the window outlived the main window";
 }
 
+// "设备管理" → "Front door" (a battery camera) → "健康" → "电源信息": the battery help page
+// of the mobile web host (cloudsim) in its dialog; the client lives on and the cross
+// closes it.
+TEST_F(DemoEndToEndTest, FrontDoorsPowerInformationShowsTheBatteryPage) {
+  constexpr int kRowX = 1100, kFrontY = 215;
+  window_ = startDemo();
+  ASSERT_NE(window_, 0u);
+  const TestDisplay::Rect home = signIn(window_);
+  ASSERT_GT(home.width, kLoginWidth);
+  ASSERT_TRUE(firstSessionOpened());
+  const auto click = [&](int x, int y) { return display_->click(home.x + x, home.y + y); };
+  ASSERT_TRUE(click(kDeviceManageTabX, kTabY));
+  QThread::msleep(1500);
+  ASSERT_TRUE(click(kRowX, kFrontY));
+  ASSERT_TRUE(clickWidget(QStringLiteral("deviceTab1"))) << "no health tab";
+  ASSERT_TRUE(clickWidget(QStringLiteral("healthBatteryInfo"))) << "no power information row";
+  ASSERT_GT(shownWidget(QStringLiteral("batteryWebView"), 20000).width, 0)
+      << "no battery page; the client's log ends with:\n"
+      << clientLogTail();
+  QThread::msleep(4000);  // the page loads and shows
+  EXPECT_FALSE(client_->waitForFinished(500)) << "the client ended; its log ends with:\n" << clientLogTail();
+  ASSERT_TRUE(clickWidget(QStringLiteral("batteryWebClose")));
+  EXPECT_TRUE(waitUntil([&] { return shownWidget(QStringLiteral("batteryWebView"), 0).width == 0; }, 5000));
+  EXPECT_FALSE(client_->waitForFinished(1500)) << "the client ended; its log ends with:\n" << clientLogTail();
+}
+
 // "设备管理" → "Front door" → "健康" → "固件": once the offer came, "立即升级",
 // "我知道了", "后台升级" sends the camera the download of the offered file and
 // the list's row shows the upgrade mask until the camera is back on 3.2.2.

@@ -117,10 +117,10 @@ class LiveExtensionWindowService final : public QObject,
   // With activeTextureOnly a cell counts only while it shows a live texture. False
   // when no cell counts, the page did not turn, or a newer request overtook this one.
   QCoro::Task<bool> revealSelectedStream(std::string deviceId, std::optional<int> channel, bool matchChannel,
-                                         bool activeTextureOnly = false);
+                                         bool activeTextureOnly = false) override;
   // Starts a new focus request and voids every older one in the windows; the main
   // window's own focus requests call it too. Answers the new request's number.
-  int64_t cancelPendingStreamFocusRequests();
+  int64_t cancelPendingStreamFocusRequests() override;
   // Cells per page of a layout type; 64 for an unknown one.
   static int layoutPageSize(int layoutType) { return StreamReveal::layoutPageSize(layoutType); }
 

@@ -78,12 +78,15 @@ QCoro::Task<void> WindowClosing::closeContext(ExtensionWindowPtr window) {
     process->terminate();
     if (lease.release) lease.release();
   }
-  if (needs_.mainHandlers.stopStreams) {
+  // Held here so a later configureMain cannot pull the handler from under the await.
+  if (const auto stop = needs_.mainHandlers.stopWindowStreams) {
     try {
-      for (const auto& device : context.trackedDeviceIds()) needs_.mainHandlers.stopStreams(device);
+      auto stopping = stop(context);
+      co_await stopping;
     } catch (const std::exception& error) {
       KQLog::error(std::string("停止扩展窗口直播失败: ") + error.what());
     }
+    if (!*alive) co_return;
   }
   if (auto lease = std::exchange(window->sceneLease, std::nullopt); lease && lease->release) lease->release();
   context.sceneTextureId = -1;

@@ -75,7 +75,11 @@ AppVideoPreviewLogic::AppVideoPreviewLogic(std::unique_ptr<AppVideoPreviewParts>
       state(), extensions, devices, *notificationEntry_, allocator_, *nvrPlay_, *nvrWaiting_, *cameraPlay_});
   extensionMain_ = std::make_unique<LiveExtensionMain>(
       LiveExtensionMainNeeds{state(), extensions, services_.player, devices, services_.pageShare.get(), *ptzTargets_,
-                             *recording_, *resolution_, *reconnect_, *lift_, asks, extensionStarts_.get()});
+                             *recording_, *resolution_, *reconnect_, *lift_, asks, extensionStarts_.get(),
+                             LiveExtensionStopParts{devices, *reconnect_, *nvrPlay_, *cameraPlay_, *sound_,
+                                                    *playerEvents_, *right_},
+                             LiveExtensionDropParts{saved_, sources_, allocator_, *notificationEntry_, *drops_,
+                                                    *resolution_, services_.player, {}}});
   sources_.holdWaitingNvrChannel = [this](model::DeviceDesktop& nvr, int channel, int position,
                                           NvrChannelAvailability availability) {
     state().previewPos[nvr.ownDevice().id].setAt(channel, position);

@@ -2,6 +2,8 @@
 // page's own part or operation.
 #include "pages/app_video_preview/app_video_preview_part_requests.h"
 
+#include "pages/app_video_preview/parts/live_extension_main.h"
+
 #include "pages/app_video_preview/app_video_preview_logic.h"
 
 namespace pages {
@@ -59,6 +61,18 @@ QCoro::Task<bool> AppVideoPreviewRequests::replayNvrChannels(std::string deviceI
 
 // (also what the waiting cells ask)
 void AppVideoPreviewRequests::syncNvrPlayAll(model::DeviceDesktop& nvr) { page_.right().syncNvrPlayAllState(nvr, std::nullopt); }
+
+QCoro::Task<void> AppVideoPreviewRequests::syncExtensionTextureState(DesktopPtr entry, int oldTexture, int newTexture,
+                                                                    int channel) {
+  auto* stop = page_.extensionMain().windowStop();
+  if (!stop) co_return;
+  auto syncing = stop->_syncExtensionTextureState(std::move(entry), oldTexture, newTexture, channel);
+  co_await std::move(syncing);
+}
+
+void AppVideoPreviewRequests::handleDetachedTextureOverlayState(int texture) {
+  if (auto* stop = page_.extensionMain().windowStop()) stop->_handleDetachedTextureOverlayState(texture);
+}
 
 // ---- the notification entry (LiveNotificationOpening) ----
 

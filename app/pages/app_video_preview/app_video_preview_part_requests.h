@@ -60,6 +60,9 @@ class AppVideoPreviewRequests final : public LiveRowSelection,
   QCoro::Task<bool> replayCamera(std::string deviceId) override;
   QCoro::Task<bool> replayNvrChannels(std::string deviceId, uint64_t mask, uint64_t streamMask) override;
   void syncNvrPlayAll(model::DeviceDesktop& nvr) override;
+  QCoro::Task<void> syncExtensionTextureState(std::shared_ptr<model::DeviceDesktop> entry, int oldTexture,
+                                              int newTexture, int channel) override;
+  void handleDetachedTextureOverlayState(int texture) override;
   // LiveNotificationOpening
   QCoro::Task<void> selectNotifiedRow(std::shared_ptr<model::DeviceDesktop> entry, int index, bool startPreview,
                                       std::optional<int> channel) override;

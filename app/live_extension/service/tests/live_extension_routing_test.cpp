@@ -33,7 +33,6 @@ struct RoutingFixture : ServiceFixture {
 
   pages::LiveExtensionMainHandlers handlers() {
     pages::LiveExtensionMainHandlers main;
-    main.stopStreams = [](const std::string&) {};
     main.startPreview = [this](pages::LiveExtensionWindowContext& context,
                                LiveExtensionPreviewRequest request) -> QCoro::Task<LiveExtensionPreviewResult> {
       const int need = LiveExtensionWindowService::requiredCells(request);
@@ -181,6 +180,30 @@ TEST_F(RoutingFixture, AutomaticRequestsNeverOpenAWindowAndWaitForAManualStartAf
   ASSERT_TRUE(settled(again));
   EXPECT_TRUE(**again);
   EXPECT_EQ(calls.size(), 3u);
+}
+
+TEST_F(RoutingFixture, AClosingWindowStopsItsStreamsThroughThePageBeforeItsCellsEmpty) {
+  std::vector<std::vector<pages::LiveExtensionStreamOwner>> stopped;
+  auto gate = std::make_shared<platform::SharedReply<bool>>();
+  auto main = handlers();
+  main.stopWindowStreams = [&stopped, gate](pages::LiveExtensionWindowContext& context) -> QCoro::Task<void> {
+    stopped.push_back(context.trackedStreams());
+    auto waiting = platform::SharedReply<bool>::wait(gate);
+    co_await waiting;
+  };
+  service->configureMain(main);
+  ASSERT_TRUE(openWindow());
+  ASSERT_TRUE(settled(route(camera("cam", 2))));
+  auto* context = service->contexts().contextForPosition(64);
+  ASSERT_TRUE(context);
+  ASSERT_TRUE(windows[0]->command("close"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return stopped.size() == 1; }, 5000));
+  ASSERT_EQ(stopped[0].size(), 2u) << "the page sees the window's streams";
+  EXPECT_EQ(stopped[0][0].deviceId, "cam");
+  EXPECT_FALSE(context->streamOwners().empty()) << "the cells wait for the stop";
+  gate->set(true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return context->streamOwners().empty(); }, 5000));
+  EXPECT_EQ(stopped.size(), 1u);
 }
 
 TEST_F(RoutingFixture, FailedStartsGiveOneNoticeFiveSecondsAfterTheLastWithTheirCount) {

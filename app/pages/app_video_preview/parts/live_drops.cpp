@@ -193,7 +193,25 @@ QCoro::Task<bool> LiveDrops::_dropDeviceToPreviewSlotResolved(LivePreviewDragPay
   co_return started;
 }
 
+QCoro::Task<uint64_t> LiveDrops::_missingNvrChannelsOfPayload(std::shared_ptr<model::DeviceDesktop> nvr,
+                                                              LivePreviewDragPayload payload) {
+  auto self = core::guard(this);
+  nvrPlay_._hydrateNvrChannels(*nvr);
+  auto asking = refreshNvrStatus(nvr->ownDeviceModel());
+  co_await std::move(asking);
+  CORE_GUARD_OR_RETURN(self, uint64_t{0});
+  // No channel: all of them; a channel with the rest: it and those after it.
+  const int first = payload.channel.value_or(0);
+  const int last = payload.channel && !payload.includeRemainingChannels ? first : 63;
+  uint64_t wanted = 0;
+  for (int channel = first; channel <= last && channel < static_cast<int>(nvr->nvrList.size()); ++channel) {
+    if (canPreviewNvrChannel(nvr->nvrList[static_cast<size_t>(channel)].get())) wanted |= uint64_t{1} << channel;
+  }
+  co_return nvrPlay_._missingNvrChannelMask(payload.deviceId, wanted);
+}
+
 QCoro::Task<bool> LiveDrops::_routeManualDropToExtension(LivePreviewDragPayload payload) {
+  auto self = core::guard(this);
   LiveExtensionPreviewRequest request;
   request.deviceId = payload.deviceId;
   request.normalRequiredSlots = 1;
@@ -201,21 +219,22 @@ QCoro::Task<bool> LiveDrops::_routeManualDropToExtension(LivePreviewDragPayload 
   if (payload.isNvr) {
     auto entry = devices_.getDModelById(payload.deviceId);
     if (!entry) co_return false;
-    nvrPlay_._hydrateNvrChannels(*entry);
-    uint64_t wanted = 0;
-    for (int channel = 0; channel < static_cast<int>(entry->nvrList.size()); ++channel) {
-      if (payload.channel && !payload.includeRemainingChannels && channel != *payload.channel) continue;
-      if (payload.channel && channel < *payload.channel) continue;
-      if (canPreviewNvrChannel(entry->nvrList[static_cast<size_t>(channel)].get())) wanted |= uint64_t{1} << channel;
-    }
-    const uint64_t missing = nvrPlay_._missingNvrChannelMask(payload.deviceId, wanted);
+    auto asking = _missingNvrChannelsOfPayload(entry, payload);
+    const uint64_t missing = co_await std::move(asking);
+    CORE_GUARD_OR_RETURN(self, false);
     if (missing == 0) co_return false;
+    const uint64_t liveMask = missing | static_cast<uint64_t>(entry->livePlayMaskNvr.value());
+    auto confirming = confirmNvrMainStream ? confirmNvrMainStream(entry, liveMask)
+                                           : resolution_._confirmNvrMainStreamIfNeeded(entry, liveMask);
+    const bool confirmed = co_await std::move(confirming);
+    CORE_GUARD_OR_RETURN(self, false);
+    if (!confirmed) co_return false;
     std::set<int> own;
     for (int channel = 0; channel < 64; ++channel) {
       if (missing & (uint64_t{1} << channel)) own.insert(channel);
     }
     request.nvrChannelMask = missing;
-    request.nvrResolutionMask = static_cast<uint64_t>(entry->livePlayResolutionMaskNvr.value()) & missing;
+    request.nvrResolutionMask = resolution_._isNvrMainStream(*entry, liveMask) ? missing : 0;
     request.blockedGlobalPositions = saved_.blockedSavedPositionsForDevice(payload.deviceId, own);
   } else {
     const int need = allocator_.normalLiveRequiredSlots(payload.deviceId);

@@ -73,6 +73,10 @@ class LiveDrops final : public QObject {
   // The global positions of the visible page's cells (-1 beyond the cells); empty
   // without a grid view.
   std::vector<int> getCurrentPageGlobalIndices() const;
+  // The NVR channels a payload asks for (all, one, or one and those after it) that can
+  // play and have no cell yet, after the NVR's status was asked for.
+  QCoro::Task<uint64_t> _missingNvrChannelsOfPayload(std::shared_ptr<model::DeviceDesktop> nvr,
+                                                     LivePreviewDragPayload payload);
   // Hands a dropped device the main window has no room for to an extension window.
   QCoro::Task<bool> _routeManualDropToExtension(LivePreviewDragPayload payload);
   // The user's remembered answer to a saved-position conflict, else the dialog's.

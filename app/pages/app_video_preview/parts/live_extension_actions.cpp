@@ -89,7 +89,7 @@ constexpr VolumeAction kVolumeActions[] = {
     {"audioInputVolume", &TheLiftLogic::handleAudioInputVolumeChange},
 };
 
-// Actions whose operations the live page does not have yet.
+// Actions whose operations the live page does not have (yet, or in this page's set-up).
 const std::set<std::string> kUnavailableActions{"dropPreview", "stopAll", "savePositions", "createPageShare"};
 
 }  // namespace live_extension_actions
@@ -161,6 +161,23 @@ QCoro::Task<Json> LiveExtensionMain::executeLiveExtensionAction(LiveExtensionWin
   if (action == "playAll" || action == "pauseAll") {
     auto pausing = _pauseLiveExtensionWindow(context, action == "pauseAll");
     co_await std::move(pausing);
+    if (!*alive) co_return failure();
+    co_return success();
+  }
+  if (action == "dropPreview" && windowDrop_) {
+    auto dropping = windowDrop_->_dropLivePreviewToExtensionSlot(context, std::move(data));
+    Json reply = co_await std::move(dropping);
+    co_return reply;
+  }
+  if (action == "savePositions" && windowDrop_) {
+    auto saving = windowDrop_->_saveLiveExtensionPositions(context);
+    co_await std::move(saving);
+    if (!*alive) co_return failure();
+    co_return success();
+  }
+  if (action == "stopAll" && windowStop_) {
+    auto stopping = windowStop_->stopLiveExtensionWindowStreams(context);
+    co_await std::move(stopping);
     if (!*alive) co_return failure();
     co_return success();
   }

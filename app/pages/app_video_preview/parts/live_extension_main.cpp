@@ -45,7 +45,20 @@ std::shared_ptr<player_binding::VideoControlState> LiveExtensionMain::liveContro
 }
 
 LiveExtensionMain::LiveExtensionMain(LiveExtensionMainNeeds needs)
-    : needs_(needs), previewStart_(needs.starts ? std::make_unique<LiveExtensionPreviewStart>(*needs.starts) : nullptr) {}
+    : needs_(needs), previewStart_(needs.starts ? std::make_unique<LiveExtensionPreviewStart>(*needs.starts) : nullptr) {
+  if (needs.stops) {
+    stopOps_ = std::make_unique<LiveExtensionControllerStops>(*needs.stops);
+    windowStop_ = std::make_unique<LiveExtensionWindowStop>(LiveExtensionWindowStopNeeds{needs.state, needs.extensions, *stopOps_});
+  }
+  if (needs.drops) {
+    LiveExtensionDropParts parts = *needs.drops;
+    parts.start = [this](LiveExtensionWindowContext& context, LiveExtensionPreviewRequest request) {
+      return startLiveExtensionPreview(context, std::move(request));
+    };
+    dropOps_ = std::make_unique<LiveExtensionControllerDrops>(std::move(parts));
+    windowDrop_ = std::make_unique<LiveExtensionDrop>(LiveExtensionDropNeeds{needs.state, *dropOps_});
+  }
+}
 
 QCoro::Task<LiveExtensionPreviewResult> LiveExtensionMain::startLiveExtensionPreview(
     LiveExtensionWindowContext& context, LiveExtensionPreviewRequest request) {
@@ -63,7 +76,7 @@ namespace live_extension_main {
 // no routed preview (routing answers false), no snapshot or action of the page.
 LiveExtensionMainHandlers pagelessHandlers() {
   return LiveExtensionMainHandlers{
-      [](const std::string&) {},
+      {},  // no stop: a closing window's cells are only emptied
       {},  // no preview handler: routing answers false
       kMainCellCount,
   };
@@ -83,6 +96,11 @@ void LiveExtensionMain::configureMainWindow() {
   handlers.executeAction = [this](LiveExtensionWindowContext& context, std::string action, Json data) {
     return executeLiveExtensionAction(context, std::move(action), std::move(data));
   };
+  if (windowStop_) {
+    handlers.stopWindowStreams = [this](LiveExtensionWindowContext& context) {
+      return windowStop_->stopLiveExtensionWindowStreams(context);
+    };
+  }
   if (previewStart_) {
     handlers.startPreview = [this](LiveExtensionWindowContext& context, LiveExtensionPreviewRequest request) {
       return startLiveExtensionPreview(context, std::move(request));

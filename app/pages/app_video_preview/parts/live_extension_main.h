@@ -2,8 +2,9 @@
 // extension-window service at start-up. A window's snapshot describes its 64 cells and
 // the page's flags (`buildLiveExtensionSnapshot`); a window's action runs on the live
 // page (`executeLiveExtensionAction`); a preview the service routes to a window starts
-// there (`startLiveExtensionPreview`). Stopping a closing window's streams is not handed
-// over yet (it stops nothing). Owned by the page's controller; UI thread only.
+// there (`startLiveExtensionPreview`); a closing window's streams stop through the
+// window stop part, a drop on a window's cell through the window drop part. Owned by
+// the page's controller; UI thread only.
 #pragma once
 
 #include <QCoroTask>
@@ -12,7 +13,11 @@
 #include <optional>
 #include <string>
 
+#include "pages/app_video_preview/parts/live_extension_drop.h"
+#include "pages/app_video_preview/parts/live_extension_drop_ops.h"
 #include "pages/app_video_preview/parts/live_extension_preview_start.h"
+#include "pages/app_video_preview/parts/live_extension_stop_ops.h"
+#include "pages/app_video_preview/parts/live_extension_window_stop.h"
 
 namespace player_binding {
 class AppPlayerDesktop;
@@ -50,6 +55,12 @@ struct LiveExtensionMainNeeds {
   LiveRowSelection& selection;
   // The controller's start operations; null: routed previews are not taken.
   LiveExtensionStartOps* starts = nullptr;
+  // The parts behind a window's stop; none: a closing window's cells are only emptied
+  // and "stopAll" is refused.
+  std::optional<LiveExtensionStopParts> stops;
+  // The parts behind a drop into a window and its position save (their start is this
+  // part's); none: "dropPreview" and "savePositions" are refused.
+  std::optional<LiveExtensionDropParts> drops;
 };
 
 class LiveExtensionMain {
@@ -81,6 +92,10 @@ class LiveExtensionMain {
   Json _updateLiveExtensionViewport(const LiveExtensionWindowContext& context, const Json& data, bool reset);
   QCoro::Task<void> _pauseLiveExtensionWindow(LiveExtensionWindowContext& context, bool pause);
 
+  // Null without their parts.
+  LiveExtensionWindowStop* windowStop() { return windowStop_.get(); }
+  LiveExtensionDrop* windowDrop() { return windowDrop_.get(); }
+
  private:
   static constexpr int kCells = 64;  // a window's cells
   // The live control state of a texture (none below 1).
@@ -90,6 +105,10 @@ class LiveExtensionMain {
 
   LiveExtensionMainNeeds needs_;
   std::unique_ptr<LiveExtensionPreviewStart> previewStart_;
+  std::unique_ptr<LiveExtensionControllerStops> stopOps_;
+  std::unique_ptr<LiveExtensionWindowStop> windowStop_;
+  std::unique_ptr<LiveExtensionControllerDrops> dropOps_;
+  std::unique_ptr<LiveExtensionDrop> windowDrop_;
   // Cleared when the page goes: an action waiting on the player ends without it.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -187,7 +187,7 @@ QCoro::Task<bool> LiveListSelection::revealLivePreviewForListSelection(std::stri
   if (deviceId.empty() || !current()) co_return false;
   std::vector<int> cells = _mainLivePositionsForSelection(deviceId, channel, nvrChannelMeant, true);
   if (cells.empty()) {
-    auto revealing = extensions_.revealStream(deviceId, nvrChannelMeant ? channel : std::nullopt);
+    auto revealing = extensions_.revealSelectedStream(deviceId, channel, nvrChannelMeant, true);
     const bool revealed = co_await std::move(revealing);
     if (!current()) co_return false;
     if (revealed) co_return true;
@@ -199,6 +199,8 @@ QCoro::Task<bool> LiveListSelection::revealLivePreviewForListSelection(std::stri
       co_return current() && shown;
     }
   }
+  // The main window's own focus: a window's pending focus must not win over it.
+  extensions_.cancelPendingStreamFocusRequests();
   const int perPage = std::max(_livePreviewCellsPerPage(), 1);
   const int first = state().currentPage.value() * perPage;
   const auto onPage =

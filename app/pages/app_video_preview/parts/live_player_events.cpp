@@ -157,9 +157,10 @@ QCoro::Task<void> LivePlayerEvents::onTextureSizeChanged(int64_t clientPtr, int 
   auto self = core::guard(this);
   auto& sync = LivePageSources::sync();
   auto entry = entryOfHandle(clientPtr);
-  (void)extensions_.contexts().replaceExtensionTexture(oldTexture, newTexture);
+  const bool inExtension = extensions_.contexts().replaceExtensionTexture(oldTexture, newTexture);
   auto& ids = state().textureIds;
   const auto found = std::find(ids.value().begin(), ids.value().end(), oldTexture);
+  const bool inMain = found != ids.value().end();
   if (found != ids.value().end()) {
     const int position = static_cast<int>(found - ids.value().begin());
     state().cells.disconnectedSlots.erase(position);
@@ -201,6 +202,11 @@ QCoro::Task<void> LivePlayerEvents::onTextureSizeChanged(int64_t clientPtr, int 
     }
   }
   state().textureIds.refresh();
+  if (newTexture < 1) page_.handleDetachedTextureOverlayState(oldTexture);
+  if (inExtension && entry && !inMain) {
+    auto syncing = page_.syncExtensionTextureState(devices_.getDModelById(entry->id()), oldTexture, newTexture, channel);
+    co_await std::move(syncing);
+  }
 }
 
 QCoro::Task<void> LivePlayerEvents::onLivePlayStalled(int64_t clientPtr, int64_t quietMs) {

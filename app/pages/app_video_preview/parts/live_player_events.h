@@ -39,6 +39,12 @@ class LivePlayerEventRequests {
  public:
   virtual ~LivePlayerEventRequests() = default;
   virtual void syncNvrPlayAll(model::DeviceDesktop& nvr) = 0;
+  // An extension cell's texture changed (new above 0) or went away, after the window's
+  // context took the change; a withdrawn texture's timed-out overlay. Nothing by default.
+  virtual QCoro::Task<void> syncExtensionTextureState(std::shared_ptr<model::DeviceDesktop>, int, int, int) {
+    co_return;
+  }
+  virtual void handleDetachedTextureOverlayState(int) {}
 };
 
 struct LivePlayerEventsNeeds {

@@ -109,6 +109,8 @@ class LiveReconnectLogic final : public QObject {
   void _clearDeferredPlayAllTasks();
   static bool _isDeviceConnecting(const model::DeviceModel& device);
   int playAllBatchId() const { return _playAllBatchId; }
+  // Makes every deferred start of the current batch obsolete; the new batch number.
+  int advancePlayAllBatch() { return ++_playAllBatchId; }
   size_t backgroundConnectionCount() const { return _pendingDeferredPlayAllConnections.activeCount(); }
 
   // ---- pause ----

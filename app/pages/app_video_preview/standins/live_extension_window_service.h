@@ -27,7 +27,9 @@ struct LiveExtensionWindowSummary {
 
 // What the main window's live page hands the service (`configureMain`).
 struct LiveExtensionMainHandlers {
-  std::function<void(const std::string& deviceId)> stopStreams;
+  // Stops everything a closing window shows and empties its context (the context
+  // outlives the call). Unset: the window's cells are only emptied.
+  std::function<QCoro::Task<void>(LiveExtensionWindowContext& context)> stopWindowStreams;
   // Starts a routed preview in the window the service chose (its cells are reserved
   // there); the result says whether it plays and how many cells are left free.
   std::function<QCoro::Task<LiveExtensionPreviewResult>(LiveExtensionWindowContext& context,
@@ -69,6 +71,16 @@ class LiveExtensionWindowService {
   virtual QCoro::Task<bool> routePreview(LiveExtensionPreviewRequest request) = 0;
   virtual void allowExtensionWindowForManualPreview(const std::string& deviceId) = 0;
   virtual QCoro::Task<bool> revealStream(std::string deviceId, std::optional<int> channel) = 0;
+  // The reveal with its flags: with matchChannel only the channel's cells count, with
+  // activeTextureOnly only cells showing a live texture.
+  virtual QCoro::Task<bool> revealSelectedStream(std::string deviceId, std::optional<int> channel, bool matchChannel,
+                                                 bool activeTextureOnly) {
+    (void)activeTextureOnly;
+    return revealStream(std::move(deviceId), matchChannel ? channel : std::nullopt);
+  }
+  // Voids the windows' pending focus requests (the main window focuses a cell itself);
+  // the new request's number.
+  virtual int64_t cancelPendingStreamFocusRequests() { return 0; }
   // Shows that page in the extension window; false when the window is not open.
   virtual QCoro::Task<bool> revealSharedPage(int basePosition, int capacity, int layoutType, int page,
                                              int windowId) = 0;

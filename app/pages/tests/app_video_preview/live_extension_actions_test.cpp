@@ -300,12 +300,34 @@ TEST_F(LiveExtensionActionsTest, ARoutedStartAsksThePagesCellsBeforeReservingAny
   EXPECT_TRUE(channel.calls().empty()) << "nothing reached the player";
 }
 
+TEST_F(LiveExtensionActionsTest, StopAllStopsTheWindowsCameraThroughThePlayerAndEmptiesTheWindow) {
+  world.listCamera("CAM1", 5);
+  channel.answer("quitLivePlay", EncodableValue(true));
+  placeCell(0, 11, "CAM1");
+  AppVideoPreviewLogic::sync().deviceIdToVideoMapLivePlay.put("CAM1", {11});
+  ASSERT_TRUE(extensions->handlers.stopWindowStreams) << "a closing window stops through the page too";
+  EXPECT_EQ(act("stopAll"), (Json{{"success", true}}));
+  EXPECT_FALSE(channel.callsOf("quitLivePlay").empty()) << "the camera's live play ended in the player";
+  EXPECT_EQ(window->textureIds()[0], -1);
+  EXPECT_TRUE(window->trackedStreams().empty());
+  EXPECT_FALSE(AppVideoPreviewLogic::sync().getVideoControlState(widgets::kLivePlayType, 11));
+  EXPECT_EQ(AppVideoPreviewLogic::sync().deviceIdToVideoMapLivePlay.find("CAM1")->front(), -1);
+}
+
+TEST_F(LiveExtensionActionsTest, DropAndSaveHaveTheirHandlersOnThePage) {
+  EXPECT_EQ(act("dropPreview", Json{{"localIndex", 64}, {"payload", Json::object()}}),
+            (Json{{"success", false}, {"error", "invalid drop arguments"}}));
+  EXPECT_EQ(act("savePositions"), (Json{{"success", true}}));
+  EXPECT_EQ(act("createPageShare"), (Json{{"success", false}, {"error", "action unavailable: createPageShare"}}));
+}
+
 TEST_F(LiveExtensionActionsTest, AClosedPageTakesItsHandlersBack) {
   world.controller.reset();
   controller = nullptr;
   EXPECT_FALSE(extensions->handlers.buildSnapshot);
   EXPECT_FALSE(extensions->handlers.executeAction);
   EXPECT_FALSE(extensions->handlers.startPreview) << "routing answers false without the page";
+  EXPECT_FALSE(extensions->handlers.stopWindowStreams);
 }
 
 }  // namespace

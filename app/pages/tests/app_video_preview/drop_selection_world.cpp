@@ -20,6 +20,14 @@ QCoro::Task<bool> RecordingExtensions::routePreview(LiveExtensionPreviewRequest 
 
 QCoro::Task<bool> RecordingExtensions::revealStream(std::string deviceId, std::optional<int> channel) {
   revealed.emplace_back(std::move(deviceId), channel);
+  activeTextureOnly.push_back(false);
+  co_return revealAnswer;
+}
+
+QCoro::Task<bool> RecordingExtensions::revealSelectedStream(std::string deviceId, std::optional<int> channel,
+                                                            bool matchChannel, bool activeOnly) {
+  revealed.emplace_back(std::move(deviceId), matchChannel ? channel : std::nullopt);
+  activeTextureOnly.push_back(activeOnly);
   co_return revealAnswer;
 }
 

@@ -22,9 +22,14 @@ class RecordingExtensions final : public NoLiveExtensionWindows {
   bool revealAnswer = false;
   std::vector<LiveExtensionPreviewRequest> routed;
   std::vector<std::pair<std::string, std::optional<int>>> revealed;
+  std::vector<bool> activeTextureOnly;  // per reveal
+  int focusCancels = 0;
 
   QCoro::Task<bool> routePreview(LiveExtensionPreviewRequest request) override;
   QCoro::Task<bool> revealStream(std::string deviceId, std::optional<int> channel) override;
+  QCoro::Task<bool> revealSelectedStream(std::string deviceId, std::optional<int> channel, bool matchChannel,
+                                         bool activeOnly) override;
+  int64_t cancelPendingStreamFocusRequests() override { return ++focusCancels; }
 };
 
 class ScriptedConflictDialog final : public SavedPositionConflictDialog {

@@ -135,18 +135,44 @@ class LiveNvrDropTest : public LiveDropTest {
     nvr->livePlayResolutionMaskNvr.setValue(0b1);
   }
   std::vector<int32_t> positions() { return state().previewPos["NVR1"].values(); }
+  // The main-stream question records its mask and answers `confirm`.
+  void answerMainStream(std::vector<uint64_t>& masks, const bool& confirm) {
+    world.controller->drops().confirmNvrMainStream = [&masks, &confirm](std::shared_ptr<model::DeviceDesktop>,
+                                                                        uint64_t mask) -> QCoro::Task<bool> {
+      masks.push_back(mask);
+      return [](bool answer) -> QCoro::Task<bool> { co_return answer; }(confirm);
+    };
+  }
 
   std::shared_ptr<model::DeviceDesktop> nvr;
 };
 
+TEST_F(LiveNvrDropTest, ARoutedNvrDropAsksTheMainStreamQuestionForItsCombinedMask) {
+  for (int position = 0; position < 64; ++position) world.show(1002, 100 + position, position, position);
+  world.extensions->routeAnswer = true;
+  std::vector<uint64_t> confirmedMasks;
+  bool confirm = false;
+  answerMainStream(confirmedMasks, confirm);
+  world.dialog->answers = {{Action::automatic, false}, {Action::automatic, false}};
+  const LivePreviewDragPayload channelAndRest{"NVR1", "", 2, true, true};
+  EXPECT_EQ(drop(channelAndRest, 4), Result::failed);
+  EXPECT_EQ(confirmedMasks, std::vector<uint64_t>{0b1101}) << "channels 2 and 3 with the one already live";
+  EXPECT_TRUE(world.extensions->routed.empty()) << "declined: nothing routed";
+
+  confirm = true;
+  EXPECT_EQ(drop(channelAndRest, 4), Result::success);
+  ASSERT_EQ(world.extensions->routed.size(), 1u);
+  const auto& request = world.extensions->routed[0];
+  EXPECT_EQ(request.nvrChannelMask, 0b1100u);
+  const uint64_t resolution = request.nvrResolutionMask.value_or(99);
+  EXPECT_TRUE(resolution == 0 || resolution == 0b1100) << "all of the channels' main stream, or none";
+  EXPECT_FALSE(request.automaticReconnect);
+}
+
 TEST_F(LiveNvrDropTest, TheDropPreparesCellsAndMasksAndADeclinedStartPutsTheMasksBack) {
   std::vector<uint64_t> confirmedMasks;
   bool confirm = false;
-  world.controller->drops().confirmNvrMainStream = [&](std::shared_ptr<model::DeviceDesktop>,
-                                                       uint64_t mask) -> QCoro::Task<bool> {
-    confirmedMasks.push_back(mask);
-    return [](bool answer) -> QCoro::Task<bool> { co_return answer; }(confirm);
-  };
+  answerMainStream(confirmedMasks, confirm);
   struct Row {
     LivePreviewDragPayload payload;
     uint64_t liveMask;

@@ -256,6 +256,23 @@ TEST_F(LiveEventsTest, PauseStateAndTextureReplacementFollowTheCell) {
   EXPECT_EQ(sync().getVideoControlState(0, 8)->did.value(), "CAM1");
 }
 
+TEST_F(LiveEventsTest, AnExtensionCellsNewTextureTakesItsControlStateAlong) {
+  auto window = std::make_shared<LiveExtensionWindowContext>(1, 64);
+  world.extensions->contexts().addConnected(window);
+  send({int64_t{1001}, "LivePlayOK", int64_t{12}, int64_t{70}, int64_t{1}});
+  ASSERT_EQ(window->textureIds()[6], 12);
+  sync().getVideoControlState(0, 12)->isListening.set(true);
+
+  send({int64_t{1001}, "LiveModeTextureSizeChanged", int64_t{12}, int64_t{15}, int64_t{1}});
+  EXPECT_EQ(window->textureIds()[6], 15);
+  EXPECT_EQ(liveList("CAM1"), (std::vector<int64_t>{-1, 15}));
+  EXPECT_FALSE(sync().getVideoControlState(0, 12));
+  const auto moved = sync().getVideoControlState(0, 15);
+  ASSERT_TRUE(moved);
+  EXPECT_TRUE(moved->isListening.value());
+  EXPECT_EQ(moved->channel.value(), 1);
+}
+
 TEST_F(LiveEventsTest, ABrokenStreamKeepsItsCellWithTheNegatedTexture) {
   send({int64_t{1001}, "LivePlayOK", int64_t{5}, int64_t{2}, int64_t{0}});
   // Not a break (state 1) and no texture (0): nothing changes.

@@ -110,6 +110,8 @@ TEST_F(LiveSelectionTest, TheRevealTurnsToThePageOfTheDevicesCellsUnlessOneIsVis
     EXPECT_EQ(state().selectedTextureIndex.value(), row.focused);
     EXPECT_EQ(state().selectedItems.value(), (std::vector<int>{20, 40}));
   }
+  EXPECT_EQ(world.extensions->focusCancels, 2) << "each main-window focus voids the windows' pending focus";
+  EXPECT_TRUE(world.extensions->revealed.empty());
   // A stale revision reveals nothing.
   EXPECT_EQ(finish(world.controller->selection().revealLivePreviewForListSelection("CAM1", false, -5)), false);
 }
@@ -142,7 +144,18 @@ TEST_F(LiveSelectionTest, WithoutAMainCellTheExtensionWindowsAreAsked) {
             true);
   ASSERT_EQ(world.extensions->revealed.size(), 1u);
   EXPECT_EQ(world.extensions->revealed[0].first, "CAM1");
+  EXPECT_EQ(world.extensions->activeTextureOnly, std::vector<bool>{true}) << "first only cells with a live texture";
   EXPECT_TRUE(turns.empty());
+  EXPECT_EQ(world.extensions->focusCancels, 0) << "the main window focused nothing";
+
+  // Nothing live anywhere: the windows are asked again for cells of any kind.
+  world.extensions->revealAnswer = false;
+  world.extensions->revealed.clear();
+  world.extensions->activeTextureOnly.clear();
+  EXPECT_EQ(finish(world.controller->selection().revealLivePreviewForListSelection("CAM1", false,
+                                                                                   state().deviceSelectionRevision)),
+            false);
+  EXPECT_EQ(world.extensions->activeTextureOnly, (std::vector<bool>{true, false}));
 }
 
 TEST_F(LiveSelectionTest, ANewTextureOfTheSelectedNvrChannelIsRevealed) {

@@ -276,6 +276,8 @@ void LivePlayerEvents::onLivePlayBreakDown(int texture, int eventChannel) {
     }
   });
   control->recordLiveTimer.cancel();
+  // A window's stream that broke down takes a timed-out overlay of its texture along.
+  if (extensionPosition >= 0) page_.handleDetachedTextureOverlayState(texture);
   const auto& ids = state().textureIds.value();
   const auto found = std::find(ids.begin(), ids.end(), texture);
   if (found != ids.end()) {

@@ -10,6 +10,17 @@ namespace {
 
 constexpr int kRefreshMs = 200;
 constexpr const char* kVariable = "CORVANE_E2E_WIDGET_MAP";
+constexpr const char* kExtensionIdPrefix = "--live-extension-id=";
+
+// A live extension window shares the main window's environment: it writes beside the
+// main window's map, to "<map>.live-extension-<id>".
+QString mapPathOfThisProcess(QString path) {
+  for (const QString& argument : QCoreApplication::arguments()) {
+    if (argument.startsWith(QLatin1String(kExtensionIdPrefix)))
+      return path + QStringLiteral(".live-extension-") + argument.mid(int(qstrlen(kExtensionIdPrefix)));
+  }
+  return path;
+}
 
 void listShown(const QWidget* widget, QByteArray& out) {
   if (!widget->isVisible()) return;
@@ -28,7 +39,7 @@ void listShown(const QWidget* widget, QByteArray& out) {
 WidgetMapWriter* WidgetMapWriter::startFromEnvironment(QObject* parent) {
   const QString path = qEnvironmentVariable(kVariable);
   if (path.isEmpty()) return nullptr;
-  return new WidgetMapWriter(path, parent);
+  return new WidgetMapWriter(mapPathOfThisProcess(path), parent);
 }
 
 WidgetMapWriter::WidgetMapWriter(QString path, QObject* parent)

@@ -1,7 +1,8 @@
 // For the end-to-end tests that drive the client through the X display: with
 // CORVANE_E2E_WIDGET_MAP naming a file, the client keeps in it one line per shown
 // widget that has an object name ("name x y width height", screen coordinates), so a
-// test clicks a control where it is rather than where it used to be.
+// test clicks a control where it is rather than where it used to be. A live extension
+// window writes its own map beside it ("<file>.live-extension-<id>").
 #pragma once
 
 #include <QObject>

@@ -56,7 +56,7 @@ LiveExtensionGridBinding::LiveExtensionGridBinding(LiveExtensionWindowPageState&
   config.videoControlStates = &controlStates_;
   config.playMode = player_binding::DesktopPlayMode::livePlayMode;
   config.showIndexNumber = &state.showLocalIndex;
-  config.showTitle = &showTitle_;
+  config.showTitle = &state.showTitle;
   config.livePreviewTimedOut = &timedOut_;
   config.textures = textures;
   config.getVideoTitle = [page](int64_t magnitude) -> std::optional<QString> {
@@ -127,6 +127,8 @@ LiveExtensionGridBinding::~LiveExtensionGridBinding() {
   watches_.clear();
   delete grid_.data();
 }
+
+video_grid::VideoLayoutManager* LiveExtensionGridBinding::grid() const { return grid_.data(); }
 
 void LiveExtensionGridBinding::mirrorControlStates() {
   std::map<int64_t, std::shared_ptr<video_grid::VideoControlState>> states(state_.controlStates().begin(),

@@ -31,7 +31,7 @@ class LiveExtensionGridBinding {
   LiveExtensionGridBinding(const LiveExtensionGridBinding&) = delete;
   LiveExtensionGridBinding& operator=(const LiveExtensionGridBinding&) = delete;
 
-  video_grid::VideoLayoutManager* grid() const { return grid_; }
+  video_grid::VideoLayoutManager* grid() const;
 
  private:
   void mirrorControlStates();
@@ -42,7 +42,6 @@ class LiveExtensionGridBinding {
   core::RxList<int64_t> selectedItems_;
   video_grid::ControlStates controlStates_;
   core::RxMap<int64_t, int> timedOut_;
-  core::Rx<std::optional<bool>> showTitle_{true};
   std::vector<core::Subscription> watches_;
   QPointer<video_grid::VideoLayoutManager> grid_;
 };

@@ -2,19 +2,24 @@
 
 #include <QHBoxLayout>
 #include <QShortcut>
-#include <QLabel>
-#include <QPushButton>
+#include <QStackedWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "core/coro.h"
 #include "core/json_util.h"
 #include "core/service_locator.h"
 #include "engine/texture_view.h"
 #include "live_extension/drag/cross_window_drag_service.h"
+#include "live_extension/page/extension_page_share.h"
+#include "live_extension/page/extension_window_views.h"
 #include "live_extension/service/live_extension_window_service.h"
 #include "logging/kq_log.h"
+#include "pages/app_video_preview/live_preview_drag_payload.h"
+#include "pages/app_video_preview/standins/page_share_dialogs.h"
 #include "pages/services/texture_source.h"
 #include "player_binding/app_player_desktop.h"
+#include "shell/brand/app_global.h"
 #include "shell/startup/app_stores.h"
 #include "shell/startup/process_exit.h"
 #include "shell/startup/root_view.h"
@@ -27,13 +32,6 @@
 
 namespace live_extension {
 namespace {
-
-// The layouts the scene row offers: 1, 2 × 2, 3 × 3, 4 × 4 and 8 × 8 cells.
-struct LayoutChoice {
-  int layoutType;
-  const char* label;
-};
-constexpr LayoutChoice kLayoutChoices[] = {{0, "1"}, {1, "4"}, {4, "9"}, {7, "16"}, {11, "64"}};
 
 // The page's own top-level window.
 class TopLevelWindow final : public ExtensionWindowControl {
@@ -109,55 +107,34 @@ LiveExtensionWindowPage::LiveExtensionWindowPage(int windowId, QWidget* parent)
   state_ = std::make_unique<LiveExtensionWindowPageState>(windowId, std::move(needs));
   drops_ = std::make_unique<CrossWindowDropRegistration>(*WindowsCrossWindowDragService::instance(), *state_);
 
+  // The normal view (the surface over the two toolbars) or the full-screen view.
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(8, 8, 8, 8);
-  column->setSpacing(8);
-  auto* row = new QHBoxLayout;
-  row->setSpacing(6);
-  header_ = new QLabel(this);
-  header_->setObjectName("extensionWindowHeader");
-  row->addWidget(header_);
-  row->addStretch(1);
-  for (const auto& choice : kLayoutChoices) {
-    auto* button = new QPushButton(QString::fromLatin1(choice.label), this);
-    button->setObjectName(QStringLiteral("layout%1").arg(choice.layoutType));
-    connect(button, &QPushButton::clicked, this, [this, layout = choice.layoutType] {
-      core::launch(state_->changeLayout(layout), "live extension layout");
-    });
-    row->addWidget(button);
-  }
-  auto addButton = [&](const char* name, const QString& text, auto onClick) {
-    auto* button = new QPushButton(text, this);
-    button->setObjectName(name);
-    connect(button, &QPushButton::clicked, this, onClick);
-    row->addWidget(button);
-  };
-  addButton("previousPage", shell::trKey("上一页"), [this] {
-    if (state_->currentPage.value() > 0) core::launch(state_->changePage(state_->currentPage.value() - 1), "live extension page");
+  column->setContentsMargins(0, 0, 0, 0);
+  views_ = new QStackedWidget(this);
+  column->addWidget(views_);
+  ExtensionNormalViewNeeds viewNeeds;
+  viewNeeds.textures = pages::appTextureSource();
+  viewNeeds.toolbar.snack = [](const QString& text) { widgets::showGetSnackBar(text); };
+  viewNeeds.toolbar.enablePageShare = shell::AppGlobal::brandConfig().enablePageShare;
+  viewNeeds.toolbar.pageCount = [this] { return grid_ ? grid_->grid()->getTotalPages() : 1; };
+  viewNeeds.toolbar.createPageShare = [this] { createPageShare(); };
+  normal_ = new ExtensionNormalView(*state_, std::move(viewNeeds), views_);
+  fullscreen_ = new ExtensionFullscreenView(*state_, pages::appTextureSource(), views_);
+  views_->addWidget(normal_);
+  views_->addWidget(fullscreen_);
+  grid_ = std::make_unique<LiveExtensionGridBinding>(*state_, pages::appTextureSource(), normal_->surface());
+  // A held PTZ pad suspends the grid's cell drags until it is let go.
+  normal_->setGrid(grid_->grid(), [this](bool held) {
+    if (grid_) grid_->grid()->enableDragDrop.set(!held);
   });
-  addButton("nextPage", shell::trKey("下一页"), [this] {
-    core::launch(state_->changePage(state_->currentPage.value() + 1), "live extension page");
+  state_->isWindowFullscreen.listen(this, [this](bool full) {
+    if (views_) views_->setCurrentWidget(full ? static_cast<QWidget*>(fullscreen_) : normal_);
   });
-  addButton("openSubWindow", shell::trKey("子渲染"), [this] { core::launch(state_->openSubWindow(), "live extension sub window"); });
-  column->addLayout(row);
-  area_ = new QWidget(this);
-  area_->setObjectName("extensionWindowArea");
-  area_->setStyleSheet("#extensionWindowArea { background: #101114; }");
-  column->addWidget(area_, 1);
-  grid_ = std::make_unique<LiveExtensionGridBinding>(*state_, pages::appTextureSource(), area_);
-  // The grid fills the area and draws its page as 16:9 inside it.
-  auto* areaLayout = new QVBoxLayout(area_);
-  areaLayout->setContentsMargins(0, 0, 0, 0);
-  areaLayout->addWidget(grid_->grid());
 
   // Escape anywhere in the window leaves full screen.
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   escape->setContext(Qt::WindowShortcut);
   connect(escape, &QShortcut::activated, this, [this] { (void)state_->handleKeyEvent(Qt::Key_Escape, true); });
-  state_->layoutType.listen(this, [this](int) { refreshHeader(); });
-  state_->currentPage.listen(this, [this](int) { refreshHeader(); });
-  state_->basePosition.listen(this, [this](int) { refreshHeader(); });
-  refreshHeader();
 
   QPointer<LiveExtensionWindowPage> self = this;
   pipEvents_ = player_binding::subscribePlayerEvents(player_binding::kPipEvents, [self](const engine::EncodableValue& event) {
@@ -169,7 +146,11 @@ LiveExtensionWindowPage::LiveExtensionWindowPage(int windowId, QWidget* parent)
 }
 
 LiveExtensionWindowPage::~LiveExtensionWindowPage() {
-  grid_.reset();  // before the state it reads
+  // The grid and the views before the state they read.
+  grid_.reset();
+  delete std::exchange(views_, nullptr);
+  normal_ = nullptr;
+  fullscreen_ = nullptr;
 }
 
 video_grid::VideoLayoutManager* LiveExtensionWindowPage::grid() const { return grid_->grid(); }
@@ -177,15 +158,6 @@ video_grid::VideoLayoutManager* LiveExtensionWindowPage::grid() const { return g
 int64_t LiveExtensionWindowPage::shownTexture() const {
   const engine::TextureView* background = grid_->grid()->pageBackground();
   return background ? background->textureId() : 0;
-}
-
-void LiveExtensionWindowPage::refreshHeader() {
-  const int base = state_->basePosition.value();
-  header_->setText(shell::trKey("直播扩展窗口") + QStringLiteral(" %1 · %2–%3 · ")
-                                                 .arg(state_->windowId())
-                                                 .arg(base + 1)
-                                                 .arg(base + LiveExtensionWindowPageState::kCells) +
-                   shell::trParams("第 @page 页", {{"page", QString::number(state_->currentPage.value() + 1)}}));
 }
 
 QCoro::Task<void> LiveExtensionWindowPage::connectScene(QString pipeName, int64_t sceneTextureId) {
@@ -208,11 +180,18 @@ void LiveExtensionWindowPage::onPipEvent(const engine::EncodableValue& event) {
 
 
 std::optional<QRectF> LiveExtensionWindowPage::videoSurface() const {
-  const video_grid::VideoLayoutManager* view = grid_->grid();
-  if (!view || !view->isVisible()) return std::nullopt;
-  const QRectF area = view->gridArea();
-  if (!(area.width() > 0) || !(area.height() > 0)) return std::nullopt;
-  return QRectF(QPointF(view->mapTo(window(), QPoint(0, 0))) + area.topLeft(), area.size());
+  if (!views_) return std::nullopt;
+  const QWidget* surface = state_->isWindowFullscreen.value() ? fullscreen_->surface() : normal_->surface();
+  if (!surface || !surface->isVisible() || surface->width() <= 0 || surface->height() <= 0) return std::nullopt;
+  return QRectF(QPointF(surface->mapTo(window(), QPoint(0, 0))), QSizeF(surface->size()));
+}
+
+void LiveExtensionWindowPage::createPageShare() {
+  static pages::NoPageShareDialogs none;
+  pages::PageShareDialogs* dialogs = core::Locator::global().tryFind<pages::PageShareDialogs>();
+  core::launch(createExtensionPageShare(*state_, this, dialogs ? *dialogs : none,
+                                        [](const QString& text) { widgets::showGetSnackBar(text); }),
+               "live extension page share");
 }
 
 void LiveExtensionWindowPage::showEvent(QShowEvent* event) {

@@ -1,6 +1,7 @@
-// The page of a live extension window process: a row of scene controls over the cell
-// grid of the window's page, drawn over the composed picture the main window sends over
-// the render pipe. Its state mirrors the main window (LiveExtensionWindowPageState).
+// The page of a live extension window process: its normal view (the cell grid over the
+// composed picture the main window sends over the render pipe, above the batch and
+// layout toolbars) or its full-screen view. Its state mirrors the main window
+// (LiveExtensionWindowPageState).
 #pragma once
 
 #include <QWidget>
@@ -15,9 +16,12 @@
 #include "engine/event_stream.h"
 #include "player_binding/player_event_channels.h"
 
-class QLabel;
+class QStackedWidget;
 
 namespace live_extension {
+
+class ExtensionNormalView;
+class ExtensionFullscreenView;
 
 class LiveExtensionWindowPage final : public QWidget {
  public:
@@ -38,21 +42,24 @@ class LiveExtensionWindowPage final : public QWidget {
   // The local texture that shows the window's scene; 0 while none.
   int64_t shownTexture() const;
   video_grid::VideoLayoutManager* grid() const;
+  ExtensionNormalView* normalView() const { return normal_; }
+  ExtensionFullscreenView* fullscreenView() const { return fullscreen_; }
 
  private:
   QCoro::Task<void> connectScene(QString pipeName, int64_t sceneTextureId);
   QCoro::Task<bool> confirmClose();
   void saveWindowSize();
   void onPipEvent(const engine::EncodableValue& event);
-  void refreshHeader();
+  void createPageShare();
 
   std::unique_ptr<ExtensionWindowControl> window_;
   std::unique_ptr<LiveExtensionWindowPageState> state_;
   // Live views dragged from another window reach the state through the runner's bridge.
   std::unique_ptr<CrossWindowDropRegistration> drops_;
-  QWidget* area_ = nullptr;
+  QStackedWidget* views_ = nullptr;
+  ExtensionNormalView* normal_ = nullptr;
+  ExtensionFullscreenView* fullscreen_ = nullptr;
   std::unique_ptr<LiveExtensionGridBinding> grid_;
-  QLabel* header_ = nullptr;
   std::unique_ptr<engine::EventStream> pipEvents_;
   QPointer<QWidget> watchedWindow_;
 };

@@ -106,6 +106,13 @@ class LiveExtensionWindowPageState : public QObject {
   core::Rx<std::optional<bool>> showIndex{true};
   core::Rx<bool> showGlobalIndex{true};
   core::Rx<std::optional<bool>> showLocalIndex{false};
+  // Device names on the cells (null counts as shown).
+  core::Rx<std::optional<bool>> showTitle{true};
+  // The grid and the overlays on the video; while false only the composed picture.
+  core::Rx<bool> showSubWidgets{true};
+  // Whether the last batch command of the toolbar left the cells paused or stopped;
+  // moved only by the batch toolbar, never taken from the main window.
+  core::Rx<bool> allPaused{false};
 
   bool bridgeReady() const { return bridgeReady_; }
   bool closing() const { return closing_; }
@@ -161,7 +168,7 @@ class LiveExtensionWindowPageState : public QObject {
 
   // ---- full screen ----
   core::Rx<bool> isWindowFullscreen{false};
-  core::Rx<bool> showFullscreenControls{false};
+  core::Rx<bool> showFullscreenControls{true};
   // The whole window full screen, or back (with the cell's earlier layout and page).
   QCoro::Task<void> toggleWindowFullscreen();
   // One cell full screen: the single layout on the cell's page; the earlier layout and

@@ -1,5 +1,7 @@
 #include "widgets/controls/toolbar_icons.h"
 
+#include "widgets/controls/icon_canvas.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
@@ -13,13 +15,7 @@ namespace toolbar_icons {
 // Icons are drawn on a 24 × 24 design grid and scaled.
 constexpr qreal kGrid = 24.0;
 
-QPainterPath triangle(QPointF a, QPointF b, QPointF c) {
-  QPainterPath path(a);
-  path.lineTo(b);
-  path.lineTo(c);
-  path.closeSubpath();
-  return path;
-}
+QPainterPath triangle(QPointF a, QPointF b, QPointF c) { return iconTriangle(a, b, c); }
 
 void screen(QPainter& p, bool filled) {
   const QRectF frame(3, 4, 18, 13);
@@ -188,16 +184,27 @@ QPixmap canvas(int side, qreal ratio) {
 
 using namespace toolbar_icons;
 
-QPixmap toolbarIcon(ToolbarIcon icon, const QColor& colour, int side, qreal devicePixelRatio) {
+QPainterPath iconTriangle(QPointF a, QPointF b, QPointF c) {
+  QPainterPath path(a);
+  path.lineTo(b);
+  path.lineTo(c);
+  path.closeSubpath();
+  return path;
+}
+
+QPixmap drawnIcon(const QColor& colour, int side, qreal devicePixelRatio, const std::function<void(QPainter&)>& paint) {
   QPixmap pixmap = canvas(side, devicePixelRatio);
   QPainter painter(&pixmap);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.scale(side / kGrid, side / kGrid);
-  QPen pen(colour, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-  painter.setPen(pen);
+  painter.setPen(QPen(colour, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   painter.setBrush(Qt::NoBrush);
-  draw(painter, icon);
+  paint(painter);
   return pixmap;
+}
+
+QPixmap toolbarIcon(ToolbarIcon icon, const QColor& colour, int side, qreal devicePixelRatio) {
+  return drawnIcon(colour, side, devicePixelRatio, [icon](QPainter& painter) { draw(painter, icon); });
 }
 
 QPixmap layoutIcon(player_binding::LayoutMode layout, const QColor& colour, int side, qreal devicePixelRatio) {

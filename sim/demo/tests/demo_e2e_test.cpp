@@ -275,10 +275,11 @@ class DemoEndToEndTest : public ::testing::Test {
 
   // Where the client shows the first widget of that object name (screen coordinates),
   // once its widget map lists it; a zero rectangle when it never does.
-  TestDisplay::Rect shownWidget(const QString& name, int timeoutMs = 15000) const {
+  // `mapPath`: another process's map (a live extension window's) in place of the client's.
+  TestDisplay::Rect shownWidget(const QString& name, int timeoutMs = 15000, const QString& mapPath = {}) const {
     TestDisplay::Rect found;
     waitUntil([&] {
-      QFile file(widgetMapPath());
+      QFile file(mapPath.isEmpty() ? widgetMapPath() : mapPath);
       if (!file.open(QIODevice::ReadOnly)) return false;
       for (const QByteArray& line : file.readAll().split('\n')) {
         const QList<QByteArray> parts = line.split(' ');
@@ -292,8 +293,8 @@ class DemoEndToEndTest : public ::testing::Test {
   }
 
   // Clicks the centre of the named widget; false when the client does not show it.
-  bool clickWidget(const QString& name) {
-    const TestDisplay::Rect at = shownWidget(name);
+  bool clickWidget(const QString& name, const QString& mapPath = {}) {
+    const TestDisplay::Rect at = shownWidget(name, 15000, mapPath);
     return at.width > 0 && display_->click(at.x + at.width / 2, at.y + at.height / 2);
   }
 
@@ -2918,6 +2919,8 @@ class DemoLiveExtensionTest : public DemoLiveTest {
     return child;
   }
   TestDisplay::WindowId extension_window_ = 0;
+  // The widget map of extension window 1.
+  QString extensionMap() const { return widgetMapPath() + QStringLiteral(".live-extension-1"); }
 };
 
 // The window is a child of the client with "--live-extension-window" whose arguments
@@ -2932,10 +2935,9 @@ TEST_F(DemoLiveExtensionTest, TheCreateButtonOpensAWindowThatEndsWithTheMainWind
   QThread::msleep(1500);
   const QImage eightByEight(testsupport::grabDisplayWindowPng(extension_window_, QStringLiteral("demo_live_extension_window")));
   testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_live_extension_main"));
-  // Its "4" button asks the main window for the 2 x 2 scene of the window's range.
-  constexpr int kTwoByTwoX = 972, kTwoByTwoY = 18;
-  const TestDisplay::Rect extension = display_->geometry(extension_window_);
-  ASSERT_TRUE(display_->click(extension.x + kTwoByTwoX, extension.y + kTwoByTwoY));
+  // Its layout toolbar's 2 x 2 button asks the main window for the 2 x 2 scene of the
+  // window's range.
+  ASSERT_TRUE(clickWidget(QStringLiteral("extensionLayout1"), extensionMap()));
   EXPECT_TRUE(waitUntil([&] { return !clientLogMatching({"获取分页场景租约 key=0:64:64:1:0"}).empty(); }, 10000))
       << clientLogTail();
   QImage twoByTwo;
@@ -2951,15 +2953,13 @@ TEST_F(DemoLiveExtensionTest, TheCreateButtonOpensAWindowThatEndsWithTheMainWind
   EXPECT_TRUE(client_->waitForFinished(15000));
 }
 
-// The window's "子渲染" button opens a sub render window of the window's page (a child
+// The window's "开启子渲染窗口" button opens a sub render window of the window's page (a child
 // of the main process); closing the main window ends both.
 TEST_F(DemoLiveExtensionTest, ItsSubRenderButtonOpensASubWindowThatEndsWithTheMainWindow) {
   const qint64 child = openExtensionWindow();
   ASSERT_NE(child, 0);
   QThread::msleep(1500);
-  constexpr int kSubRenderX = 1502, kSubRenderY = 18;
-  const TestDisplay::Rect extension = display_->geometry(extension_window_);
-  ASSERT_TRUE(display_->click(extension.x + kSubRenderX, extension.y + kSubRenderY));
+  ASSERT_TRUE(clickWidget(QStringLiteral("extensionOpenSubWindow"), extensionMap()));
   qint64 sub = 0;
   EXPECT_TRUE(waitUntil(
       [&] {

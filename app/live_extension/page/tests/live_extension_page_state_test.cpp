@@ -10,6 +10,7 @@
 #include "core/fake_clock.h"
 #include "engine/texture_registrar.h"
 #include "engine/texture_view.h"
+#include "page_test_parts.h"
 #include "link_test_peer.h"
 #include "live_extension/page/live_extension_grid_binding.h"
 #include "live_extension/page/live_extension_window_page_state.h"
@@ -22,30 +23,8 @@ using namespace linktest;
 
 namespace {
 
-struct FakeWindow final : ExtensionWindowControl {
-  void setTitle(const QString& title) override { titles.push_back(title); }
-  void showNormalAndRaise() override { ++raised; }
-  bool isAlwaysOnTop() const override { return onTop; }
-  void setAlwaysOnTop(bool on) override { onTop = on; }
-  void focus() override { ++focused; }
-  bool isFullScreen() const override { return fullScreen; }
-  void setFullScreen(bool on) override { fullScreen = on; }
-  bool fullScreen = false;
-  std::vector<QString> titles;
-  int raised = 0;
-  int focused = 0;
-  bool onTop = false;
-};
-
 // The page of window 2 with its bridge to a fake main end.
-struct PageFixture : ::testing::Test {
-  core::FakeClock clock;
-  core::ScopedClock scoped{clock};
-  QTcpServer server;
-  std::unique_ptr<QTcpSocket> main;
-  LiveExtensionChildBridge bridge;
-  FakeWindow window;
-  std::vector<QString> snacks;
+struct PageFixture : ::testing::Test, PageTestParts {
   std::vector<std::pair<QString, int64_t>> scenes;
   int closed = 0;
   std::optional<QRectF> surface = QRectF(100, 50, 800, 450);
@@ -90,10 +69,7 @@ struct PageFixture : ::testing::Test {
 
   void connect() {
     ASSERT_TRUE(testsupport::awaitTaskVoid(page->startControlBridge()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.hasPendingConnections(); }, 5000));
-    main.reset(server.nextPendingConnection());
-    main->setParent(nullptr);
-    ASSERT_TRUE(readFrame(*main));  // the hello
+    ASSERT_TRUE(acceptBridgeHello(server, main));
   }
 
   void initialize() {
@@ -105,13 +81,7 @@ struct PageFixture : ::testing::Test {
 
   // Answers the next command with `reply` fields; the command's frame.
   std::optional<Json> answerNext(const Json& reply) {
-    const auto command = readFrame(*main);
-    if (!command) return std::nullopt;
-    Json result = reply;
-    result["type"] = "result";
-    result["requestId"] = (*command)["requestId"];
-    writeLine(*main, result.dump());
-    return command;
+    return answerNextCommand(*main, reply);
   }
 };
 

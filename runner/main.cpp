@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
   }
 
   IMainThreadRunner::setInstance(std::make_unique<MainThreadRunner>());
-  runner::WidgetMapWriter::startFromEnvironment(&application);
+  runner::WidgetMapWriter::startFromEnvironment(&application, runner::GetCommandLineArguments(argc, argv));
 
   application.exec();
   activation.reset();

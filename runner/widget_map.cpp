@@ -14,10 +14,11 @@ constexpr const char* kExtensionIdPrefix = "--live-extension-id=";
 
 // A live extension window shares the main window's environment: it writes beside the
 // main window's map, to "<map>.live-extension-<id>".
-QString mapPathOfThisProcess(QString path) {
-  for (const QString& argument : QCoreApplication::arguments()) {
-    if (argument.startsWith(QLatin1String(kExtensionIdPrefix)))
-      return path + QStringLiteral(".live-extension-") + argument.mid(int(qstrlen(kExtensionIdPrefix)));
+QString mapPathOfThisProcess(QString path, const std::vector<std::string>& arguments) {
+  const std::string prefix = kExtensionIdPrefix;
+  for (const std::string& argument : arguments) {
+    if (argument.rfind(prefix, 0) == 0)
+      return path + QStringLiteral(".live-extension-") + QString::fromStdString(argument.substr(prefix.size()));
   }
   return path;
 }
@@ -36,10 +37,10 @@ void listShown(const QWidget* widget, QByteArray& out) {
 
 }  // namespace
 
-WidgetMapWriter* WidgetMapWriter::startFromEnvironment(QObject* parent) {
+WidgetMapWriter* WidgetMapWriter::startFromEnvironment(QObject* parent, const std::vector<std::string>& arguments) {
   const QString path = qEnvironmentVariable(kVariable);
   if (path.isEmpty()) return nullptr;
-  return new WidgetMapWriter(mapPathOfThisProcess(path), parent);
+  return new WidgetMapWriter(mapPathOfThisProcess(path, arguments), parent);
 }
 
 WidgetMapWriter::WidgetMapWriter(QString path, QObject* parent)

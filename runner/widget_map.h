@@ -7,6 +7,8 @@
 
 #include <QObject>
 #include <QString>
+#include <string>
+#include <vector>
 
 class QTimer;
 
@@ -14,8 +16,8 @@ namespace runner {
 
 class WidgetMapWriter final : public QObject {
  public:
-  // None when the variable is unset or empty.
-  static WidgetMapWriter* startFromEnvironment(QObject* parent);
+  // None when the variable is unset or empty. `arguments`: the process's command line.
+  static WidgetMapWriter* startFromEnvironment(QObject* parent, const std::vector<std::string>& arguments);
 
  private:
   WidgetMapWriter(QString path, QObject* parent);

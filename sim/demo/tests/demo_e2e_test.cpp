@@ -2925,7 +2925,8 @@ class DemoLiveExtensionTest : public DemoLiveTest {
 
 // The window is a child of the client with "--live-extension-window" whose arguments
 // hold no token, showing a window of its own beside the main one; the main toolbar
-// shows its chip; closing the main window ends it.
+// shows its chip; its layout toolbar turns it to 2 × 2 and its batch toolbar takes the
+// cell numbers off; closing the main window ends it.
 TEST_F(DemoLiveExtensionTest, TheCreateButtonOpensAWindowThatEndsWithTheMainWindow) {
   const qint64 child = openExtensionWindow();
   ASSERT_NE(child, 0);
@@ -2945,6 +2946,14 @@ TEST_F(DemoLiveExtensionTest, TheCreateButtonOpensAWindowThatEndsWithTheMainWind
       [&] {
         twoByTwo = QImage(testsupport::grabDisplayWindowPng(extension_window_, QStringLiteral("demo_live_extension_2x2")));
         return !twoByTwo.isNull() && twoByTwo != eightByEight;
+      },
+      10000));
+  // The batch toolbar's numbers switch takes the global numbers off the cells.
+  ASSERT_TRUE(clickWidget(QStringLiteral("extensionIndexSwitch"), extensionMap()));
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        const QImage plain(testsupport::grabDisplayWindowPng(extension_window_, QStringLiteral("demo_live_extension_numbers_off")));
+        return !plain.isNull() && plain != twoByTwo;
       },
       10000));
 

@@ -81,141 +81,175 @@ ExtensionLayoutToolbar::ExtensionLayoutToolbar(LiveExtensionWindowPageState& sta
                                                QWidget* parent)
     : QWidget(parent), state_(state), needs_(std::move(needs)) {
   setObjectName("extensionLayoutToolbar");
-  auto* outer = new QHBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  const auto again = [this](const auto&) { scheduleRebuild(); };
-  state_.layoutType.listen(this, again);
-  state_.currentPage.listen(this, again);
-  state_.sharedPagesByLayout.listen(this, again);
-  state_.currentPageSharing.listen(this, again);
-  state_.showSubWidgets.listen(this, again);
-  state_.textureTransport.listen(this, again);
-  state_.textureIds.listen(this, again);
-  widgets::rebuildOnThemeChange(this, [this] { scheduleRebuild(); });
-  core::followLanguage(this, [this] { scheduleRebuild(); });
-  rebuild();
-}
-
-void ExtensionLayoutToolbar::scheduleRebuild() {
-  if (rebuildPending_) return;
-  rebuildPending_ = true;
-  // A press that changes the state must not delete its own button while it runs; the
-  // grid also takes the new layout before the page count is read.
-  QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
-}
-
-QString ExtensionLayoutToolbar::pageCounterText() const {
-  const auto* counter = content_ ? content_->findChild<QLabel*>("extensionPageCounter") : nullptr;
-  return counter ? counter->text() : QString();
-}
-
-void ExtensionLayoutToolbar::rebuild() {
-  rebuildPending_ = false;
-  QWidget* fresh = buildRow();
-  // In one step, so that the toolbar never shows without its row.
-  core::swapIntoLayout(*static_cast<QBoxLayout*>(layout()), std::exchange(content_, fresh), fresh,
-                       core::OldWidget::deleteNow);
-}
-
-QWidget* ExtensionLayoutToolbar::buildRow() {
-  auto* content = new QWidget(this);
-  auto* row = new QHBoxLayout(content);
+  for (PartSlot& part : parts_) {
+    part.holder = new QWidget(this);
+    auto* holderRow = new QHBoxLayout(part.holder);
+    holderRow->setContentsMargins(0, 0, 0, 0);
+    holderRow->setSpacing(0);
+  }
+  auto* row = new QHBoxLayout(this);
   row->setContentsMargins(8, 0, 8, 0);
   row->setSpacing(0);
-  const shell::AppThemeData theme = widgets::currentTheme();
   auto* page = &state_;
-
-  widgets::AppLayoutSwitcherOptions switcher;
-  switcher.currentMode = layoutModeOf(state_.layoutType.value());
-  switcher.sharedPagesByMode = sharedPagesByMode(state_.sharedPagesByLayout.value());
-  switcher.onLayoutChanged = [page](widgets::LayoutMode mode) {
-    core::launch(page->changeLayout(player_binding::indexOf(mode)), "live extension layout");
-  };
-  auto* layouts = new widgets::AppLayoutSwitcher(std::move(switcher), content);
-  layouts->setObjectName("extensionLayoutSwitcher");
-  for (const auto& look : widgets::kLayoutModeLooks) {
-    if (auto* button = layouts->buttonFor(look.mode))
-      button->setObjectName(QStringLiteral("extensionLayout%1").arg(player_binding::indexOf(look.mode)));
-  }
-  row->addWidget(layouts);
-  row->addWidget(gap(16, content));
-
+  row->addWidget(parts_[kSwitcher].holder);
+  row->addWidget(gap(16, this));
   auto* subWindow = extensionToolbarButton(ToolbarIcon::brightnessSettings, shell::trKey("开启子渲染窗口"), [page] {
     core::launch(page->openSubWindow(), "live extension sub window");
-  }, false, content);
+  }, false, this);
   subWindow->setObjectName("extensionOpenSubWindow");
   row->addWidget(subWindow);
   row->addWidget(new DelayedHelpSign(
       shell::trKey("子渲染窗口基于当前布局创建独立画面显示窗口，可用于投屏或多显示器查看；") +
           shell::trKey("它不会增加直播格子容量，直播、布局和翻页仍由当前窗口控制，关闭当前窗口时会一并关闭。"),
-      content));
-
+      this));
+  row->addWidget(gap(8, this));
   if (needs_.enablePageShare) {
-    row->addWidget(gap(8, content));
-    const bool sharing = state_.currentPageSharing.value();
-    widgets::ToolbarButtonLook look = widgets::plainToolbarLook();
-    if (sharing) {
-      look.foreground = widgets::colourOf(theme.primary);
-      look.background = widgets::withOpacity(look.foreground, 0.14);
-    }
-    auto* share = new widgets::ToolbarIconButton(
-        widgets::iconPainter(sharing ? ToolbarIcon::screenShare : ToolbarIcon::screenShareOutline), QSize(32, 32), 20,
-        look, content);
-    share->setObjectName("extensionShareCurrentPage");
-    share->setToolTip(shell::trKey(sharing ? shell::trNoop("当前页分享中") : shell::trNoop("分享当前页")));
-    connect(share, &QAbstractButton::clicked, content, [create = needs_.createPageShare] {
-      if (create) create();
-    });
-    row->addWidget(share);
-    row->addWidget(gap(16, content));
+    row->addWidget(parts_[kShare].holder);
+    row->addWidget(gap(16, this));
   } else {
-    row->addWidget(gap(8, content));
+    parts_[kShare].holder->hide();
   }
-
-  const bool showVideoUi = state_.showSubWidgets.value();
-  auto* visibility = new widgets::VideoUiVisibilityButton(showVideoUi, [page, showVideoUi] {
-    page->showSubWidgets.set(!showVideoUi);
-  }, content);
-  visibility->setObjectName("extensionVideoUiVisibility");
-  row->addWidget(visibility);
-
+  row->addWidget(parts_[kVisibility].holder);
   row->addStretch();
+  row->addWidget(parts_[kNavigation].holder);
+  row->addStretch();
+  auto* fullscreen = extensionToolbarButton(ToolbarIcon::fullscreen, shell::trKey("全屏显示"), [page] {
+    core::launch(page->toggleWindowFullscreen(), "live extension full screen");
+  }, false, this);
+  fullscreen->setObjectName("extensionFullscreen");
+  row->addWidget(fullscreen);
+  row->addWidget(gap(8, this));
+  auto snack = needs_.snack;
+  auto* save = extensionToolbarButton(ToolbarIcon::saveOutline, shell::trKey("保存当前画面布局"), [page, snack] {
+    sendToolbarAction(*page, "savePositions", snack);
+  }, false, this);
+  save->setObjectName("extensionSavePositions");
+  row->addWidget(save);
+  row->addWidget(gap(8, this));
+  row->addWidget(parts_[kTransport].holder);
+
+  // Each part rebuilds by itself, so that a press on one is never lost to another's change.
+  const auto follow = [this](auto& field, std::initializer_list<Part> parts) {
+    field.listen(this, [this, parts = std::vector<Part>(parts)](const auto&) {
+      for (const Part part : parts) scheduleRebuild(part);
+    });
+  };
+  follow(state_.layoutType, {kSwitcher, kNavigation});
+  follow(state_.sharedPagesByLayout, {kSwitcher});
+  follow(state_.currentPageSharing, {kShare});
+  follow(state_.showSubWidgets, {kVisibility});
+  follow(state_.currentPage, {kNavigation});
+  follow(state_.textureIds, {kNavigation});
+  follow(state_.textureTransport, {kTransport});
+  const auto all = [this] {
+    for (int part = 0; part < kParts; ++part) scheduleRebuild(Part(part));
+  };
+  widgets::rebuildOnThemeChange(this, all);
+  core::followLanguage(this, all);
+  for (int part = 0; part < kParts; ++part) rebuild(Part(part));
+}
+
+void ExtensionLayoutToolbar::scheduleRebuild(Part part) {
+  if (std::exchange(parts_[part].pending, true)) return;
+  // A press that changes the state must not delete its own button while it runs; the
+  // grid also takes the new layout before the page count is read.
+  QMetaObject::invokeMethod(this, [this, part] { rebuild(part); }, Qt::QueuedConnection);
+}
+
+QString ExtensionLayoutToolbar::pageCounterText() const {
+  const QWidget* navigation = parts_[kNavigation].shown;
+  const auto* counter = navigation ? navigation->findChild<QLabel*>("extensionPageCounter") : nullptr;
+  return counter ? counter->text() : QString();
+}
+
+void ExtensionLayoutToolbar::rebuild(Part part) {
+  PartSlot& slot = parts_[part];
+  slot.pending = false;
+  if (part == kShare && !needs_.enablePageShare) return;
+  QWidget* fresh = buildPart(part, slot.holder);
+  core::swapIntoLayout(*static_cast<QBoxLayout*>(slot.holder->layout()), std::exchange(slot.shown, fresh), fresh,
+                       core::OldWidget::deleteNow);
+}
+
+QWidget* ExtensionLayoutToolbar::buildPart(Part part, QWidget* parent) {
+  auto* page = &state_;
+  const shell::AppThemeData theme = widgets::currentTheme();
+  switch (part) {
+    case kSwitcher: {
+      widgets::AppLayoutSwitcherOptions switcher;
+      switcher.currentMode = layoutModeOf(state_.layoutType.value());
+      switcher.sharedPagesByMode = sharedPagesByMode(state_.sharedPagesByLayout.value());
+      switcher.onLayoutChanged = [page](widgets::LayoutMode mode) {
+        core::launch(page->changeLayout(player_binding::indexOf(mode)), "live extension layout");
+      };
+      auto* layouts = new widgets::AppLayoutSwitcher(std::move(switcher), parent);
+      layouts->setObjectName("extensionLayoutSwitcher");
+      for (const auto& look : widgets::kLayoutModeLooks) {
+        if (auto* button = layouts->buttonFor(look.mode))
+          button->setObjectName(QStringLiteral("extensionLayout%1").arg(player_binding::indexOf(look.mode)));
+      }
+      return layouts;
+    }
+    case kShare: {
+      const bool sharing = state_.currentPageSharing.value();
+      widgets::ToolbarButtonLook look = widgets::plainToolbarLook();
+      if (sharing) {
+        look.foreground = widgets::colourOf(theme.primary);
+        look.background = widgets::withOpacity(look.foreground, 0.14);
+      }
+      auto* share = new widgets::ToolbarIconButton(
+          widgets::iconPainter(sharing ? ToolbarIcon::screenShare : ToolbarIcon::screenShareOutline), QSize(32, 32), 20,
+          look, parent);
+      share->setObjectName("extensionShareCurrentPage");
+      share->setToolTip(shell::trKey(sharing ? shell::trNoop("当前页分享中") : shell::trNoop("分享当前页")));
+      connect(share, &QAbstractButton::clicked, share, [create = needs_.createPageShare] {
+        if (create) create();
+      });
+      return share;
+    }
+    case kVisibility: {
+      const bool showVideoUi = state_.showSubWidgets.value();
+      auto* visibility = new widgets::VideoUiVisibilityButton(showVideoUi, [page, showVideoUi] {
+        page->showSubWidgets.set(!showVideoUi);
+      }, parent);
+      visibility->setObjectName("extensionVideoUiVisibility");
+      return visibility;
+    }
+    case kNavigation:
+      return buildNavigation(parent);
+    case kTransport:
+    case kParts:
+      break;
+  }
+  return buildTextureTransportIndicator(state_.textureTransport.value(), theme, parent);
+}
+
+QWidget* ExtensionLayoutToolbar::buildNavigation(QWidget* parent) {
+  auto* page = &state_;
+  auto* box = new QWidget(parent);
+  auto* row = new QHBoxLayout(box);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
   const int current = state_.currentPage.value();
   const int pages = needs_.pageCount ? needs_.pageCount() : 1;
   auto* previous = extensionToolbarButton(ToolbarIcon::chevronLeft, shell::trKey("上一页"), [page, current] {
     core::launch(page->changePage(current - 1), "live extension page");
-  }, false, content);
+  }, false, box);
   previous->setObjectName("extensionPreviousPage");
   previous->setEnabled(current >= 1);
-  auto* counter = new QLabel(extensionPageCounterText(current, pages), content);
+  auto* counter = new QLabel(extensionPageCounterText(current, pages), box);
   counter->setObjectName("extensionPageCounter");
   counter->setAlignment(Qt::AlignCenter);
   counter->setMinimumWidth(56);
   auto* next = extensionToolbarButton(ToolbarIcon::chevronRight, shell::trKey("下一页"), [page, current] {
     core::launch(page->changePage(current + 1), "live extension page");
-  }, false, content);
+  }, false, box);
   next->setObjectName("extensionNextPage");
   next->setEnabled(current + 1 < pages);
   row->addWidget(previous);
   row->addWidget(counter);
   row->addWidget(next);
-  row->addStretch();
-
-  auto* fullscreen = extensionToolbarButton(ToolbarIcon::fullscreen, shell::trKey("全屏显示"), [page] {
-    core::launch(page->toggleWindowFullscreen(), "live extension full screen");
-  }, false, content);
-  fullscreen->setObjectName("extensionFullscreen");
-  row->addWidget(fullscreen);
-  row->addWidget(gap(8, content));
-  auto snack = needs_.snack;
-  auto* save = extensionToolbarButton(ToolbarIcon::saveOutline, shell::trKey("保存当前画面布局"), [page, snack] {
-    sendToolbarAction(*page, "savePositions", snack);
-  }, false, content);
-  save->setObjectName("extensionSavePositions");
-  row->addWidget(save);
-  row->addWidget(gap(8, content));
-  row->addWidget(buildTextureTransportIndicator(state_.textureTransport.value(), theme, content));
-  return content;
+  return box;
 }
 
 }  // namespace live_extension

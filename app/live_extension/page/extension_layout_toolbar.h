@@ -1,12 +1,13 @@
 // The extension window's layout toolbar, one row: the layout switcher, the sub render
 // window button with its help sign, the page-share button (by the brand), the video UI
 // switch, the page navigation centred in the room left, full screen, saving the cells'
-// positions and the picture's transport. A view of the page state, rebuilt whenever a
-// field it shows changes.
+// positions and the picture's transport. A view of the page state: each changing part
+// rebuilds by itself when a field it shows changes; the other buttons are built once.
 #pragma once
 
 #include <QLabel>
 #include <QWidget>
+#include <array>
 #include <functional>
 
 #include "core/clock.h"
@@ -53,14 +54,20 @@ class ExtensionLayoutToolbar final : public QWidget {
   QString pageCounterText() const;
 
  private:
-  void scheduleRebuild();
-  void rebuild();
-  QWidget* buildRow();
+  enum Part { kSwitcher, kShare, kVisibility, kNavigation, kTransport, kParts };
+  struct PartSlot {
+    QWidget* holder = nullptr;
+    QWidget* shown = nullptr;
+    bool pending = false;
+  };
+  void scheduleRebuild(Part part);
+  void rebuild(Part part);
+  QWidget* buildPart(Part part, QWidget* parent);
+  QWidget* buildNavigation(QWidget* parent);
 
   LiveExtensionWindowPageState& state_;
   ExtensionLayoutToolbarNeeds needs_;
-  QWidget* content_ = nullptr;
-  bool rebuildPending_ = false;
+  std::array<PartSlot, kParts> parts_{};
 };
 
 // The counter's text: page + 1, " / ", the page count.

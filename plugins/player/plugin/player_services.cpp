@@ -2,16 +2,20 @@
 
 #include "device_player/record_folders.h"
 #include "device_player/ruv_device.h"
+#include "page_share/native_page_share_factory.h"
 #include "plugin/scene_compositor.h"
 
 namespace player {
 
-// The composition manager, the device players and the media probe; page share joins
-// here when it is built, until then its methods give their failure replies.
+// The composition manager, the device players, page share and the media probe. The
+// page capture of the compositor is not part of this build: a publisher connects,
+// and its frame source start is refused with its error event.
 PlayerServices DefaultPlayerServices() {
   PlayerServices services;
   services.compositor = MakeSceneCompositor();
   services.makeDevicePlayer = device_player::MakeDevicePlayer;
+  services.pageShare = std::make_shared<app_player_desktop::NativePageShareFactory>(
+      app_player_desktop::NoPageShareFrames(), rtc::PeerConfig{});
   services.probeVideoStreamCount = device_player::GetMediaVideoStreamCount;
   return services;
 }

@@ -1,0 +1,45 @@
+// A track the peer sends: a decoding branch from one of webrtcbin's source pads to
+// an application sink, whose samples go to the track's sinks (sound as 16-bit mono
+// PCM at 48 kHz, pictures as I420).
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "gst_common.h"
+#include "rtc/peer.h"
+
+namespace rtc::detail {
+
+class RemoteTrack final : public MediaTrack, public std::enable_shared_from_this<RemoteTrack> {
+ public:
+  // Builds the branch inside `pipeline` and links `pad` to it; null for a pad of
+  // another codec or when an element is missing (the pad is then left unlinked).
+  static std::shared_ptr<RemoteTrack> attach(GstElement* pipeline, GstPad* pad);
+  ~RemoteTrack() override;
+
+  std::string kind() const override { return video_ ? "video" : "audio"; }
+  std::string id() const override { return id_; }
+  void addAudioSink(std::weak_ptr<AudioSink> sink) override;
+  void removeAudioSink(const AudioSink* sink) override;
+  void addVideoSink(std::weak_ptr<VideoSink> sink) override;
+  void removeVideoSink(const VideoSink* sink) override;
+  uint64_t decoded() const { return decoded_.load(); }
+
+ private:
+  RemoteTrack(bool video, std::string id) : video_(video), id_(std::move(id)) {}
+  static GstFlowReturn onSample(GstElement* appsink, gpointer self);
+  void deliver(GstSample* sample);
+
+  bool video_;
+  std::string id_;
+  std::mutex mutex_;
+  std::vector<std::weak_ptr<AudioSink>> audioSinks_;
+  std::vector<std::weak_ptr<VideoSink>> videoSinks_;
+  std::atomic<uint64_t> decoded_{0};
+};
+
+}  // namespace rtc::detail

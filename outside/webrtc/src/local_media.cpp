@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 #include <initializer_list>
+#include <random>
 
 namespace rtc::detail {
 
@@ -43,8 +44,13 @@ void configureLiveAppSrc(GstElement* appsrc) {
 
 }  // namespace
 
-LocalSource::LocalSource(MediaKind kind, GstElement* bin, GstElement* appsrc, GstElement* encoder)
-    : appsrc_(appsrc), encoder_(encoder), kind_(kind), bin_(bin) {}
+LocalSource::LocalSource(MediaKind kind, GstElement* bin, GstElement* appsrc, GstElement* encoder,
+                         GstElement* payloader)
+    : appsrc_(appsrc), encoder_(encoder), kind_(kind), bin_(bin), ssrc_(0) {
+  std::random_device random;
+  while (ssrc_ == 0) ssrc_ = static_cast<uint32_t>(random());
+  g_object_set(payloader, "ssrc", ssrc_, nullptr);
+}
 
 LocalSource::~LocalSource() {
   gst_element_set_state(bin_, GST_STATE_NULL);
@@ -66,11 +72,11 @@ std::shared_ptr<GstVideoSource> GstVideoSource::create(const std::string& label)
   g_object_set(e[1], "deadline", static_cast<gint64>(1), "lag-in-frames", 0, "cpu-used", 8, "threads", 1,
                "end-usage", 1 /* constant bitrate */, nullptr);
   g_object_set(e[2], "pt", kVp8PayloadType, nullptr);
-  return std::shared_ptr<GstVideoSource>(new GstVideoSource(bin, e[0], e[1]));
+  return std::shared_ptr<GstVideoSource>(new GstVideoSource(bin, e[0], e[1], e[2]));
 }
 
-GstVideoSource::GstVideoSource(GstElement* bin, GstElement* appsrc, GstElement* encoder)
-    : LocalSource(MediaKind::video, bin, appsrc, encoder) {}
+GstVideoSource::GstVideoSource(GstElement* bin, GstElement* appsrc, GstElement* encoder, GstElement* payloader)
+    : LocalSource(MediaKind::video, bin, appsrc, encoder, payloader) {}
 
 void GstVideoSource::applySettings(const EncoderSettings& settings) {
   const uint32_t fps = std::max<uint32_t>(settings.framesPerSecond, 1);
@@ -136,11 +142,11 @@ std::shared_ptr<GstAudioSource> GstAudioSource::create(const std::string& label)
   if (bin == nullptr) return nullptr;
   configureLiveAppSrc(e[0]);
   g_object_set(e[4], "pt", kOpusPayloadType, nullptr);
-  return std::shared_ptr<GstAudioSource>(new GstAudioSource(bin, e[0], e[3]));
+  return std::shared_ptr<GstAudioSource>(new GstAudioSource(bin, e[0], e[3], e[4]));
 }
 
-GstAudioSource::GstAudioSource(GstElement* bin, GstElement* appsrc, GstElement* encoder)
-    : LocalSource(MediaKind::audio, bin, appsrc, encoder) {}
+GstAudioSource::GstAudioSource(GstElement* bin, GstElement* appsrc, GstElement* encoder, GstElement* payloader)
+    : LocalSource(MediaKind::audio, bin, appsrc, encoder, payloader) {}
 
 void GstAudioSource::applySettings(const EncoderSettings& settings) {
   g_object_set(encoder_, "bitrate", static_cast<int>(std::clamp<uint32_t>(settings.bitrateKbps, 6, 510) * 1000),

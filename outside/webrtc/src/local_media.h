@@ -27,11 +27,14 @@ class LocalSource {
   MediaKind kind() const { return kind_; }
   GstElement* bin() const { return bin_; }
   const char* codec() const { return kind_ == MediaKind::video ? "VP8" : "OPUS"; }
+  // The RTP SSRC its payloader writes; the offer names it, so that a bundled receiver
+  // tells the streams apart from their first packet.
+  uint32_t ssrc() const { return ssrc_; }
   // Encoder settings of the connection it is added to; then it may be added once.
   [[nodiscard]] bool claim(const EncoderSettings& settings);
 
  protected:
-  LocalSource(MediaKind kind, GstElement* bin, GstElement* appsrc, GstElement* encoder);
+  LocalSource(MediaKind kind, GstElement* bin, GstElement* appsrc, GstElement* encoder, GstElement* payloader);
   virtual void applySettings(const EncoderSettings& settings) = 0;
   GstElement* appsrc_;  // owned by bin_
   GstElement* encoder_;
@@ -40,6 +43,7 @@ class LocalSource {
  private:
   MediaKind kind_;
   GstElement* bin_;  // owned
+  uint32_t ssrc_;
   std::atomic<bool> claimed_{false};
 
  public:
@@ -52,7 +56,7 @@ class GstVideoSource final : public VideoSource, public LocalSource {
   bool pushFrame(const I420Frame& frame) override;
 
  private:
-  GstVideoSource(GstElement* bin, GstElement* appsrc, GstElement* encoder);
+  GstVideoSource(GstElement* bin, GstElement* appsrc, GstElement* encoder, GstElement* payloader);
   void applySettings(const EncoderSettings& settings) override;
   std::mutex mutex_;
   int32_t width_ = 0;
@@ -66,7 +70,7 @@ class GstAudioSource final : public AudioSource, public LocalSource {
   void captureFrame(const int16_t* pcm, int32_t bits, int32_t sampleRate, size_t channels, size_t frames) override;
 
  private:
-  GstAudioSource(GstElement* bin, GstElement* appsrc, GstElement* encoder);
+  GstAudioSource(GstElement* bin, GstElement* appsrc, GstElement* encoder, GstElement* payloader);
   void applySettings(const EncoderSettings& settings) override;
   std::mutex mutex_;
   int32_t rate_ = 0;

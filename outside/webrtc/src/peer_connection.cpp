@@ -190,6 +190,7 @@ bool GstPeerConnection::addTrack(std::shared_ptr<MediaTrack> track, const std::v
     return false;
   }
   CapsRef caps = rtpCapsOf(source->codec());
+  gst_caps_set_simple(caps.get(), "ssrc", G_TYPE_UINT, source->ssrc(), nullptr);
   g_object_set(transceiver, "codec-preferences", caps.get(), "direction",
                GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV, nullptr);
   gst_bin_add(GST_BIN(pipeline_), source->bin());

@@ -1,6 +1,6 @@
 // Two peers over loopback in the test's own network namespace: one sends pictures
-// and sound as the page share's publisher does, the other answers VP8-only, decodes
-// and talks back.
+// and sound as the page share's publisher does, the other answers VP8-only, decodes,
+// talks back and renegotiates.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -91,6 +91,8 @@ TEST(RtcPeerTest, VideoReachesAVp8OnlyViewerAndItsSoundComesBack) {
   EXPECT_NE(offer.find("OPUS/48000"), std::string::npos);
   EXPECT_NE(offer.find("a=sendonly"), std::string::npos) << offer;  // pictures go one way
   EXPECT_NE(offer.find("a=sendrecv"), std::string::npos);  // sound both
+  // Each stream's SSRC is named, so the bundled receiver maps its first packet right.
+  EXPECT_NE(offer.find("a=ssrc:"), std::string::npos) << offer;
   std::promise<bool> localSet;
   pc->setLocalDescription(offer, "offer", [&] { localSet.set_value(true); },
                           [&](const std::string&) { localSet.set_value(false); });
@@ -126,6 +128,27 @@ TEST(RtcPeerTest, VideoReachesAVp8OnlyViewerAndItsSoundComesBack) {
   EXPECT_EQ(picture.width, 64);
   EXPECT_EQ(picture.height, 48);
   EXPECT_GE(sender->pcm->samples, 9600u);  // 200 ms of the viewer's microphone
+  // The viewer offers anew (renegotiation); the sender answers it.
+  const auto again = viewer->offer(5s);
+  ASSERT_TRUE(again.has_value());
+  std::promise<std::string> answered;
+  pc->setRemoteDescription(
+      *again, "offer",
+      [&] {
+        pc->createAnswer([&](const std::string& sdp, const std::string&) { answered.set_value(sdp); },
+                         [&](const std::string& m) { answered.set_value("failed: " + m); });
+      },
+      [&](const std::string& m) { answered.set_value("failed: " + m); });
+  auto answeredFuture = answered.get_future();
+  ASSERT_EQ(answeredFuture.wait_for(5s), std::future_status::ready);
+  const std::string reanswer = answeredFuture.get();
+  ASSERT_EQ(reanswer.rfind("v=0", 0), 0u) << reanswer;
+  std::promise<bool> reanswerSet;
+  pc->setLocalDescription(reanswer, "answer", [&] { reanswerSet.set_value(true); },
+                          [&](const std::string&) { reanswerSet.set_value(false); });
+  ASSERT_TRUE(reanswerSet.get_future().get());
+  EXPECT_TRUE(viewer->applyAnswer(reanswer, 5s));
+
   const rtc::PeerStats stats = pc->stats();
   EXPECT_GE(stats.videoFramesSent, 10u);
   EXPECT_GT(stats.audioBlocksDecoded, 0u);

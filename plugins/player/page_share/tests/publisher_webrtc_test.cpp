@@ -1,8 +1,7 @@
 // The publisher against a real peer on loopback, in the test's own network
 // namespace: the viewer answers VP8-only, the connection comes up, the page's frames
 // arrive decoded and moving, the listened device's sound reaches the viewer and the
-// viewer's sound reaches the talk target. (A renegotiation is in the rules test: a
-// re-offer of this viewer now and then finds its own decoding branch's caps empty.)
+// viewer's sound reaches the talk target, and the viewer renegotiates.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -124,6 +123,14 @@ TEST(PublisherWebRtcTest, AVp8OnlyViewerSeesThePageMovingHearsTheDeviceAndTalksT
   EXPECT_GT(talk.size(), 48000u / 4) << "a quarter second of the viewer's sound at least";
   EXPECT_GT(rtc_test::toneLevel(talk, 1000, 48000), 4 * rtc_test::toneLevel(talk, 440, 48000)) << "the talk target gets the viewer's tone";
   EXPECT_EQ(device->talkFormat(), "share-1 16 48000 1");
+
+  // The viewer renegotiates (as when it adds its microphone) and gets an answer.
+  const auto again = viewer->offer(5s);
+  ASSERT_TRUE(again);
+  ASSERT_TRUE(publisher->SetRemoteOffer(*again));
+  const auto renegotiated = events.wait("renegotiationAnswer", 5s);
+  ASSERT_TRUE(renegotiated);
+  EXPECT_TRUE(viewer->applyAnswer(renegotiated->sdp, 5s));
 
   device->preempt();
   EXPECT_EQ(events.count("talkPreempted"), 1);

@@ -76,6 +76,9 @@ struct PromiseTask {
 // library's thread; nothing once the connection is closed or gone.
 void completePromise(GstPromise* promise, gpointer data) {
   auto* task = static_cast<PromiseTask*>(data);
+  // First, so that it outlasts `peer`: a last reference dropped here ends the
+  // connection without waiting for this thread.
+  CallbackScope scope;
   const auto peer = task->peer.lock();
   if (peer == nullptr) return;
   std::string message;
@@ -95,7 +98,6 @@ void completePromise(GstPromise* promise, gpointer data) {
       gst_webrtc_session_description_free(description);
     }
   }
-  CallbackScope scope;
   if (failed || (task->onSdp && sdp.empty())) {
     if (task->onFailure) task->onFailure(message);
   } else if (task->onSdp) {
@@ -354,6 +356,7 @@ void GstPeerConnection::close() {
 }
 
 void GstPeerConnection::onIceCandidate(GstElement* webrtc, guint mline, gchar* candidate, gpointer data) {
+  CallbackScope scope;  // outlasts `self` (see completePromise)
   const auto self = selfOf(data);
   if (self == nullptr || candidate == nullptr) return;
   std::string mid;
@@ -368,33 +371,33 @@ void GstPeerConnection::onIceCandidate(GstElement* webrtc, guint mline, gchar* c
   }
   const auto observer = self->observer();
   if (observer == nullptr) return;
-  CallbackScope scope;
   observer->onIceCandidate({candidate, mid, static_cast<int32_t>(mline)});
 }
 
 void GstPeerConnection::onConnectionState(GObject* webrtc, GParamSpec*, gpointer data) {
+  CallbackScope scope;  // outlasts `self` (see completePromise)
   const auto self = selfOf(data);
   if (self == nullptr) return;
   GstWebRTCPeerConnectionState state = GST_WEBRTC_PEER_CONNECTION_STATE_NEW;
   g_object_get(webrtc, "connection-state", &state, nullptr);
   const auto observer = self->observer();
   if (observer == nullptr) return;
-  CallbackScope scope;
   observer->onConnectionState(static_cast<PeerConnectionState>(state));
 }
 
 void GstPeerConnection::onIceConnectionState(GObject* webrtc, GParamSpec*, gpointer data) {
+  CallbackScope scope;  // outlasts `self` (see completePromise)
   const auto self = selfOf(data);
   if (self == nullptr) return;
   GstWebRTCICEConnectionState state = GST_WEBRTC_ICE_CONNECTION_STATE_NEW;
   g_object_get(webrtc, "ice-connection-state", &state, nullptr);
   const auto observer = self->observer();
   if (observer == nullptr) return;
-  CallbackScope scope;
   observer->onIceConnectionState(iceStateOf(state));
 }
 
 void GstPeerConnection::onPadAdded(GstElement*, GstPad* pad, gpointer data) {
+  CallbackScope scope;  // outlasts `self` (see completePromise)
   const auto self = selfOf(data);
   if (self == nullptr || GST_PAD_DIRECTION(pad) != GST_PAD_SRC) return;
   GstElement* pipeline = nullptr;
@@ -412,11 +415,11 @@ void GstPeerConnection::onPadAdded(GstElement*, GstPad* pad, gpointer data) {
   }
   const auto observer = self->observer();
   if (observer == nullptr) return;
-  CallbackScope scope;
   observer->onTrack(track);
 }
 
 void GstPeerConnection::onPadRemoved(GstElement*, GstPad* pad, gpointer data) {
+  CallbackScope scope;  // outlasts `self` (see completePromise)
   const auto self = selfOf(data);
   if (self == nullptr) return;
   std::shared_ptr<RemoteTrack> track;
@@ -430,7 +433,6 @@ void GstPeerConnection::onPadRemoved(GstElement*, GstPad* pad, gpointer data) {
   }
   const auto observer = self->observer();
   if (observer == nullptr) return;
-  CallbackScope scope;
   observer->onTrackRemoved(track);
 }
 

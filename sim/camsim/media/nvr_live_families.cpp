@@ -1,9 +1,14 @@
 // NVR live streams: {"live_start":{"chns":M,"streammask":S}} streams the channel
 // cameras of mask M on the session (tag 144, their channel byte); {"live_stop":{}}
-// ends them. Both answer {"<name>":{"result":0}}, or -1 for a malformed start.
+// ends them. {"live_talk":{"start":1|0,"chn":n}} opens the talk channel of a channel
+// that streams on the session, or closes the open one (nvr_talk.h). All answer
+// {"<name>":{"result":0}}, or -1 for a malformed request or a channel not streaming.
 #include "family_registry.h"
 #include "media_settings.h"
+#include "media_log.h"
 #include "nvr_live_streamer.h"
+#include "nvr_talk.h"
+#include "p2p/device_server.h"
 #include "sim/common/json_checks.h"
 
 namespace camsim {
@@ -43,10 +48,33 @@ std::vector<Reply> liveStop(FamilyContext& ctx, const Request&) {
   return {result("live_stop", 0)};
 }
 
+std::vector<Reply> liveTalk(FamilyContext& ctx, const Request& request) {
+  if (!ctx.device.isNvr()) return {};
+  const ordered_json& body = request.json.at("live_talk");
+  if (!body.is_object() || !body.contains("start") || !body.contains("chn")) return {result("live_talk", -1)};
+  const auto start = sim::integerIn(body.at("start"), 0, 1);
+  const auto chn = sim::integerIn(body.at("chn"), 0, kMaskBits);
+  if (!start || !chn) return {result("live_talk", -1)};
+  const auto talk = media::NvrTalk::of(ctx.session, ctx.device.id());
+  std::optional<int> closed;
+  if (*start == 1) {
+    if (!media::NvrLiveStreamer::of(ctx.session)->streams(static_cast<int>(*chn))) return {result("live_talk", -1)};
+    talk->open(static_cast<int>(*chn));
+  } else {
+    closed = talk->close();
+  }
+  ordered_json entry{{"event", "live_talk"}, {"device", ctx.device.id()}, {"session", ctx.session->id()},
+                     {"start", *start}, {"chn", *chn}};
+  if (*start == 0) entry["closed"] = closed ? ordered_json(*closed) : ordered_json(nullptr);
+  media::logMediaEvent(entry);
+  return {result("live_talk", 0)};
+}
+
 }  // namespace
 }  // namespace camsim
 
 CAMSIM_REGISTER_FAMILIES(registerNvrLiveFamilies) {
   camsim::registerFamily("nvr:live_start", camsim::liveStart);
   camsim::registerFamily("nvr:live_stop", camsim::liveStop);
+  camsim::registerFamily("nvr:live_talk", camsim::liveTalk);
 }

@@ -87,6 +87,11 @@ void NvrLiveStreamer::start(std::map<int, NvrChannelStream> channels) {
 
 void NvrLiveStreamer::stop() { start({}); }
 
+bool NvrLiveStreamer::streams(int chn) {
+  std::lock_guard lock(mutex_);
+  return channels_.count(chn) != 0;
+}
+
 void NvrLiveStreamer::streamLoop() {
   std::map<int, nvr_live::ChannelState> running;
   std::map<int, NvrChannelStream> wanted;

@@ -35,6 +35,8 @@ class NvrLiveStreamer : public std::enable_shared_from_this<NvrLiveStreamer> {
 
   void start(std::map<int, NvrChannelStream> channels);
   void stop();
+  // Whether the channel is among those streaming.
+  bool streams(int chn);
 
   explicit NvrLiveStreamer(std::shared_ptr<p2p::DeviceSession> session);
 

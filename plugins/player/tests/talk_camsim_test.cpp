@@ -14,6 +14,7 @@
 
 #include "camsim_fixture.h"
 #include "fake_sound.h"
+#include "live_camsim_device.h"
 #include "device_player/ruv_device.h"
 #include "media/voice_coder.h"
 #include "p2p/app_source.h"
@@ -83,23 +84,14 @@ class CamsimTalkSession {
     std::string error;
     camsim = testsupport::CamsimFixture::start(fixture, &error);
     ASSERT_TRUE(camsim) << error;
-    ASSERT_EQ(p2p_client_create("CAM1", &handle), P2P_OK);
-    ASSERT_EQ(p2p_client_connect(handle, camsim->initString().c_str(), 5000), P2P_OK);
-    const std::string login = p2p::wire::encodeCommand(p2p::wire::kRequestLogin, p2p::wire::encodeLogin("admin", "pw"));
-    ASSERT_EQ(p2p_client_write(handle, 0, login.data(), static_cast<int>(login.size())), static_cast<int>(login.size()));
     // Live play is on while the app talks (camsim reads talk with the live stream).
-    const std::string live = p2p::wire::encodeCommand(p2p::wire::kRequestCgi, "livestream.cgi?streamid=10&substream=1&");
-    ASSERT_EQ(p2p_client_write(handle, 0, live.data(), static_cast<int>(live.size())), static_cast<int>(live.size()));
-    void* arguments[] = {&handle};
-    app_source_ptr source = app_source_create(APP_SOURCE_LIVE, arguments, 1, nullptr);
-    ASSERT_TRUE(source);
-    app_source_start(source.get());
-    device = std::make_unique<device_player::RUVDevice>(handle);
-    device->SetLiveSourceForTest(source);
+    ASSERT_NO_FATAL_FAILURE(link.open(*camsim, "CAM1", "pw"));
+    device = std::make_unique<device_player::RUVDevice>(link.handle);
+    device->SetLiveSourceForTest(link.source);
   }
   void Close() {
     device.reset();
-    p2p_client_destroy(handle);
+    link.close();
   }
   size_t TalkPacketsLogged() {
     size_t n = 0;
@@ -109,7 +101,7 @@ class CamsimTalkSession {
 
   TempDir dir;
   std::unique_ptr<testsupport::CamsimFixture> camsim;
-  int64_t handle = 0;
+  LiveCamsimDevice link;
   std::unique_ptr<device_player::RUVDevice> device;
 };
 

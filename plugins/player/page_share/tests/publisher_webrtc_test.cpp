@@ -9,6 +9,7 @@
 #include <numbers>
 #include <thread>
 
+#include "connected_viewer.h"
 #include "netns_main.h"
 #include "page_share/page_share_native_webrtc_publisher.h"
 #include "page_share_fakes.h"
@@ -78,16 +79,7 @@ TEST(PublisherWebRtcTest, AVp8OnlyViewerSeesThePageMovingHearsTheDeviceAndTalksT
   const auto listener = device->listener();
   ASSERT_TRUE(listener);
 
-  const auto pump = [&] {
-    for (const auto& c : events.takeCandidates()) (void)viewer->addCandidate({c.candidate, c.sdpMid, c.sdpMLineIndex});
-    for (const auto& c : viewer->takeCandidates()) (void)publisher->AddRemoteCandidate(c.candidate, c.sdpMid, c.sdpMLineIndex);
-  };
-  const auto until = std::chrono::steady_clock::now() + 10s;
-  while (!events.wait("connectionState", 0ms, "connected") && std::chrono::steady_clock::now() < until) {
-    pump();
-    std::this_thread::sleep_for(10ms);
-  }
-  ASSERT_TRUE(events.wait("connectionState", 0ms, "connected"));
+  ASSERT_TRUE(WaitConnected(*publisher, events, *viewer, 10s));
   const auto push = frames->frameCallback();
   ASSERT_TRUE(push) << "the frame source starts at the first connected";
   EXPECT_EQ(frames->calls().front(), "Start(2027,share-1,320,180,30)");
@@ -97,7 +89,7 @@ TEST(PublisherWebRtcTest, AVp8OnlyViewerSeesThePageMovingHearsTheDeviceAndTalksT
   uint64_t toneSample = 0;
   rtc_test::DecodedPicture early;
   for (int step = 0; step < 80; ++step) {
-    pump();
+    PumpCandidates(*publisher, events, *viewer);
     if (step % 2 == 0) push("share-1", PagePicture(step), 0, kWidth, kHeight);
     for (auto& s : tone) {
       s = static_cast<int16_t>(10000 * std::sin(2 * std::numbers::pi * 440 * static_cast<double>(toneSample++) / 16000));

@@ -1,0 +1,78 @@
+// The viewer's sound through the publisher into a real device player talking to
+// camsim: the device's talk packets arrive while the viewer talks, none before the
+// talk target is set and none after it is cleared. In the test's own network
+// namespace (camsim and the peers on its loopback).
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "camsim_fixture.h"
+#include "connected_viewer.h"
+#include "device_player/ruv_device.h"
+#include "live_camsim_device.h"
+#include "netns_main.h"
+#include "page_share/page_share_native_webrtc_publisher.h"
+#include "page_share_fakes.h"
+#include "test_viewer.h"
+
+namespace page_share_test {
+namespace {
+
+using app_player_desktop::PageShareNativeWebRtcPublisher;
+using namespace std::chrono_literals;
+
+size_t TalkPackets(testsupport::CamsimFixture& camsim) {
+  size_t n = 0;
+  for (const auto& entry : camsim.readLog()) n += entry.value("event", "") == "talk" ? 1 : 0;
+  return n;
+}
+
+TEST(PublisherDeviceTalkTest, TheViewersSoundReachesTheDeviceOnlyWhileItIsTheTalkTarget) {
+  RTC_REQUIRE_PRIVATE_NETWORK();
+  std::string error;
+  const auto camsim = testsupport::CamsimFixture::start(
+      nlohmann::json::parse(R"({"devices":[{"id":"CAM1","password":"pw"}]})"), &error);
+  ASSERT_TRUE(camsim) << error;
+  playertest::LiveCamsimDevice link;
+  ASSERT_NO_FATAL_FAILURE(link.open(*camsim, "CAM1", "pw"));
+  auto device = std::make_shared<device_player::RUVDevice>(link.handle);
+  device->SetLiveSourceForTest(link.source);
+  device->UpdateDeviceInfo({{"id", "CAM1"}, {"support_g711a", "1"}, {"audio_16k", "0"}});
+
+  const auto factory = rtc::makePeerFactory();
+  ASSERT_NE(factory, nullptr);
+  EventLog events;
+  rtc::PeerConfig network;
+  network.localAddresses = {"127.0.0.1"};
+  auto publisher = std::make_shared<PageShareNativeWebRtcPublisher>(
+      factory, player::PublisherSettings{"share-2", 2027, 320, 180, 30, 800000}, events.callback(),
+      std::make_shared<FakeFrames>(), network);
+  ASSERT_TRUE(publisher->Start());
+  const auto offer = events.wait("offer", 5s);
+  ASSERT_TRUE(offer);
+  const auto viewer = rtc_test::TestViewer::create(*factory, true);
+  ASSERT_NE(viewer, nullptr);
+  ASSERT_TRUE(ConnectViewer(*publisher, events, *viewer, offer->sdp, 10s));
+
+  viewer->sendTone(1000, 300ms);  // no talk target yet: dropped
+  EXPECT_EQ(TalkPackets(*camsim), 0u);
+  ASSERT_TRUE(publisher->SetTalkTarget(device, link.handle, 0));
+  viewer->sendTone(1000, 1200ms);
+  ASSERT_TRUE(camsim->waitForLog([&](const nlohmann::json&) { return TalkPackets(*camsim) >= 5; }, 10s))
+      << TalkPackets(*camsim) << " talk packets";
+  ASSERT_TRUE(publisher->SetTalkTarget(nullptr, -1, -1));
+  std::this_thread::sleep_for(500ms);  // the packets under way arrive
+  const size_t talked = TalkPackets(*camsim);
+  viewer->sendTone(1000, 600ms);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(TalkPackets(*camsim), talked) << "released: the viewer's sound goes nowhere";
+
+  publisher->Stop();
+  viewer->close();
+  device.reset();
+  link.close();
+}
+
+}  // namespace
+}  // namespace page_share_test

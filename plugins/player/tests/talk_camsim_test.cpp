@@ -13,8 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include "camsim_fixture.h"
+#include "camsim_talk_device.h"
 #include "fake_sound.h"
-#include "live_camsim_device.h"
 #include "device_player/ruv_device.h"
 #include "media/voice_coder.h"
 #include "p2p/app_source.h"
@@ -34,44 +34,6 @@ int64_t LogMs(const std::string& time) {
   int h = 0, m = 0, s = 0, ms = 0;
   if (t == std::string::npos || std::sscanf(time.c_str() + t + 1, "%d:%d:%d.%d", &h, &m, &s, &ms) != 4) return -1;
   return ((h * 60 + m) * 60 + s) * 1000 + ms;
-}
-
-// Share of the signal's energy at `hz` (sound parts only).
-double ToneShareAt(const std::vector<int16_t>& pcm, double hz, int rate) {
-  double re = 0, im = 0, energy = 0;
-  size_t n = 0;
-  for (size_t i = 0; i < pcm.size(); ++i) {
-    re += pcm[i] * std::cos(2 * M_PI * hz * static_cast<double>(i) / rate);
-    im += pcm[i] * std::sin(2 * M_PI * hz * static_cast<double>(i) / rate);
-    energy += double(pcm[i]) * pcm[i];
-    ++n;
-  }
-  return n > 0 && energy > 0 ? 2 * (re * re + im * im) / (energy * static_cast<double>(n)) : 0;
-}
-
-// The talk file's packets decoded with the codec each names.
-std::vector<int16_t> DecodeTalkFile(const Bytes& bytes, std::vector<media::DeviceFrameHead>* heads) {
-  std::vector<int16_t> pcm;
-  app_voice_coder* decoder = nullptr;
-  for (size_t at = 0; at + media::kFrameHeadSize <= bytes.size();) {
-    const media::DeviceFrameHead head = media::ParseFrameHead(bytes.data() + at);
-    const size_t end = at + media::kFrameHeadSize + head.length;
-    if (head.startCode != media::kFrameStartCode || end > bytes.size()) break;
-    heads->push_back(head);
-    if (decoder == nullptr) {
-      decoder = app_voice_coder_create(
-          head.talkCodec == media::kTalkCodecAlaw ? APP_VOICE_ALAW_DECODER : APP_VOICE_ADPCM_DECODER, 8000);
-    }
-    app_source_frame frame;
-    frame.head = head;
-    std::vector<uint8_t> out(head.length * 4 + 16);
-    const int n = app_voice_coder_process(decoder, &frame, bytes.data() + at + media::kFrameHeadSize,
-                                          static_cast<int>(head.length), out.data(), static_cast<int>(out.size()));
-    for (int i = 0; i + 1 < n; i += 2) pcm.push_back(static_cast<int16_t>(out[i] | (out[i + 1] << 8)));
-    at = end;
-  }
-  app_voice_coder_destroy(decoder);
-  return pcm;
 }
 
 // One camera in camsim with live play on, and a player device on its session.

@@ -1,6 +1,6 @@
 // The viewer's sound through the publisher into a real device player talking to
-// camsim: the device's talk packets arrive while the viewer talks, none before the
-// talk target is set and none after it is cleared. In the test's own network
+// camsim: the device's talk packets arrive while the viewer talks, carry its tone, and
+// none come before the talk target is set or after it is cleared. In the test's own network
 // namespace (camsim and the peers on its loopback).
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "camsim_fixture.h"
 #include "connected_viewer.h"
 #include "device_player/ruv_device.h"
-#include "live_camsim_device.h"
+#include "camsim_talk_device.h"
 #include "netns_main.h"
 #include "page_share/page_share_native_webrtc_publisher.h"
 #include "page_share_fakes.h"
@@ -31,8 +31,11 @@ size_t TalkPackets(testsupport::CamsimFixture& camsim) {
 TEST(PublisherDeviceTalkTest, TheViewersSoundReachesTheDeviceOnlyWhileItIsTheTalkTarget) {
   RTC_REQUIRE_PRIVATE_NETWORK();
   std::string error;
-  const auto camsim = testsupport::CamsimFixture::start(
-      nlohmann::json::parse(R"({"devices":[{"id":"CAM1","password":"pw"}]})"), &error);
+  playertest::TempDir dir;
+  const nlohmann::json fixture = {
+      {"devices",
+       {{{"id", "CAM1"}, {"password", "pw"}, {"media", {{"talk_file", (dir.path() / "talk.kq").string()}}}}}}};
+  const auto camsim = testsupport::CamsimFixture::start(fixture, &error);
   ASSERT_TRUE(camsim) << error;
   playertest::LiveCamsimDevice link;
   ASSERT_NO_FATAL_FAILURE(link.open(*camsim, "CAM1", "pw"));
@@ -67,6 +70,12 @@ TEST(PublisherDeviceTalkTest, TheViewersSoundReachesTheDeviceOnlyWhileItIsTheTal
   viewer->sendTone(1000, 600ms);
   std::this_thread::sleep_for(300ms);
   EXPECT_EQ(TalkPackets(*camsim), talked) << "released: the viewer's sound goes nowhere";
+  // What the device received is the viewer's 1 kHz tone, at its talk rate of 8 kHz.
+  std::vector<media::DeviceFrameHead> heads;
+  const std::vector<int16_t> pcm = playertest::DecodeTalkFile(playertest::ReadFile(dir.path() / "talk.kq"), &heads);
+  ASSERT_FALSE(heads.empty());
+  EXPECT_GT(playertest::ToneShareAt(pcm, 1000, 8000), 0.5);
+  EXPECT_LT(playertest::ToneShareAt(pcm, 440, 8000), 0.05);
 
   publisher->Stop();
   viewer->close();

@@ -63,11 +63,10 @@ inline std::string Describe(const Reply& r) {
 
 class PluginHarness {
  public:
-  // With fakes for the compositor, device players and page share, or with what
-  // this build has (none of them).
+  // With the services given (a test's own mix of real parts and fakes).
+  explicit PluginHarness(player::PlayerServices services) { Register(std::move(services)); }
+  // With fakes for the compositor, device players and page share, or with no parts.
   explicit PluginHarness(bool with_fakes) {
-    IMainThreadRunner::setInstance(std::make_unique<QtMainThreadRunner>());
-    engine_ = std::make_unique<engine::Engine>();
     player::PlayerServices services;
     if (with_fakes) {
       compositor = std::make_shared<FakeCompositor>(log);
@@ -81,8 +80,7 @@ class PluginHarness {
       };
       services.probeVideoStreamCount = [](const std::string& path) { return path == "two.mp4" ? 2 : 0; };
     }
-    player::DeskPlayerPlugin::RegisterWithRegistrar(engine_->GetRegistrarForPlugin("DeskPlayerPluginCApi"),
-                                                    services);
+    Register(std::move(services));
   }
   ~PluginHarness() {
     streams.clear();
@@ -137,6 +135,13 @@ class PluginHarness {
   std::vector<std::unique_ptr<engine::EventStream>> streams;
 
  private:
+  void Register(player::PlayerServices services) {
+    IMainThreadRunner::setInstance(std::make_unique<QtMainThreadRunner>());
+    engine_ = std::make_unique<engine::Engine>();
+    player::DeskPlayerPlugin::RegisterWithRegistrar(engine_->GetRegistrarForPlugin("DeskPlayerPluginCApi"),
+                                                    std::move(services));
+  }
+
   std::unique_ptr<engine::Engine> engine_;
 };
 

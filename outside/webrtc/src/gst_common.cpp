@@ -31,8 +31,7 @@ void tearDownPipeline(GstElement* pipeline) {
 
 CapsRef rtpCapsOf(const std::string& codec) {
   if (codec == "VP8") {
-    return CapsRef(gst_caps_from_string(
-        "application/x-rtp,media=video,encoding-name=VP8,clock-rate=90000,payload=96"));
+    return CapsRef(gst_caps_from_string("application/x-rtp,media=video,encoding-name=VP8,clock-rate=90000,payload=96"));
   }
   if (codec == "OPUS") {
     return CapsRef(gst_caps_from_string(

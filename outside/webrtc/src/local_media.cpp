@@ -69,8 +69,8 @@ std::shared_ptr<GstVideoSource> GstVideoSource::create(const std::string& label)
   if (bin == nullptr) return nullptr;
   configureLiveAppSrc(e[0]);
   // Real time: no look-ahead, the fastest deadline, one thread.
-  g_object_set(e[1], "deadline", static_cast<gint64>(1), "lag-in-frames", 0, "cpu-used", 8, "threads", 1,
-               "end-usage", 1 /* constant bitrate */, nullptr);
+  g_object_set(e[1], "deadline", static_cast<gint64>(1), "lag-in-frames", 0, "cpu-used", 8, "threads", 1, "end-usage",
+               1 /* constant bitrate */, nullptr);
   g_object_set(e[2], "pt", kVp8PayloadType, nullptr);
   return std::shared_ptr<GstVideoSource>(new GstVideoSource(bin, e[0], e[1], e[2]));
 }

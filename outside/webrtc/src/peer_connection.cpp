@@ -136,8 +136,8 @@ std::shared_ptr<GstPeerConnection> GstPeerConnection::create(const PeerConfig& c
   }
   // Messages are not watched: the connection reports through its states.
   GstRef<GstBus> bus(gst_element_get_bus(pipeline));
-  gst_bus_set_sync_handler(bus.get(), [](GstBus*, GstMessage*, gpointer) { return GST_BUS_DROP; }, nullptr,
-                           nullptr);
+  gst_bus_set_sync_handler(
+      bus.get(), [](GstBus*, GstMessage*, gpointer) { return GST_BUS_DROP; }, nullptr, nullptr);
   std::shared_ptr<GstPeerConnection> peer(new GstPeerConnection(config, pipeline, webrtc));
   peer->connectSignals();
   if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
@@ -193,8 +193,8 @@ bool GstPeerConnection::addTrack(std::shared_ptr<MediaTrack> track, const std::v
   }
   CapsRef caps = rtpCapsOf(source->codec());
   gst_caps_set_simple(caps.get(), "ssrc", G_TYPE_UINT, source->ssrc(), nullptr);
-  g_object_set(transceiver, "codec-preferences", caps.get(), "direction",
-               GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV, nullptr);
+  g_object_set(transceiver, "codec-preferences", caps.get(), "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV,
+               nullptr);
   gst_bin_add(GST_BIN(pipeline_), source->bin());
   GstRef<GstPad> src(gst_element_get_static_pad(source->bin(), "src"));
   const bool linked = gst_pad_link(src.get(), sink.get()) == GST_PAD_LINK_OK;
@@ -255,9 +255,10 @@ void GstPeerConnection::applyOfferOptions(const OfferOptions& options) {
     (video ? haveVideo : haveAudio) = true;
     if (!t.sending) continue;
     const bool receive = video ? options.receiveVideo : options.receiveAudio;
-    g_object_set(t.transceiver, "direction",
-                 receive ? GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV : GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDONLY,
-                 nullptr);
+    g_object_set(
+        t.transceiver, "direction",
+        receive ? GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV : GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDONLY,
+        nullptr);
   }
   if (options.receiveAudio && !haveAudio) (void)addTransceiver(MediaKind::audio, Direction::recvOnly, {"OPUS"});
   if (options.receiveVideo && !haveVideo) (void)addTransceiver(MediaKind::video, Direction::recvOnly, {"VP8"});
@@ -269,7 +270,8 @@ void GstPeerConnection::createOffer(const OfferOptions& options, SdpCallback onS
     return;
   }
   applyOfferOptions(options);
-  GstPromise* promise = promiseFor(new PromiseTask{weak_from_this(), "offer", std::move(onSuccess), {}, std::move(onFailure)});
+  GstPromise* promise =
+      promiseFor(new PromiseTask{weak_from_this(), "offer", std::move(onSuccess), {}, std::move(onFailure)});
   g_signal_emit_by_name(webrtc_, "create-offer", nullptr, promise);
   gst_promise_unref(promise);
 }
@@ -279,7 +281,8 @@ void GstPeerConnection::createAnswer(SdpCallback onSuccess, FailureCallback onFa
     if (onFailure) onFailure("closed");
     return;
   }
-  GstPromise* promise = promiseFor(new PromiseTask{weak_from_this(), "answer", std::move(onSuccess), {}, std::move(onFailure)});
+  GstPromise* promise =
+      promiseFor(new PromiseTask{weak_from_this(), "answer", std::move(onSuccess), {}, std::move(onFailure)});
   g_signal_emit_by_name(webrtc_, "create-answer", nullptr, promise);
   gst_promise_unref(promise);
 }
@@ -304,7 +307,8 @@ void GstPeerConnection::describe(bool local, const std::string& sdp, const std::
     return fail("unreadable session description");
   }
   GstWebRTCSessionDescription* description = gst_webrtc_session_description_new(sdpType, message);
-  GstPromise* promise = promiseFor(new PromiseTask{weak_from_this(), type, {}, std::move(onSuccess), std::move(onFailure)});
+  GstPromise* promise =
+      promiseFor(new PromiseTask{weak_from_this(), type, {}, std::move(onSuccess), std::move(onFailure)});
   g_signal_emit_by_name(webrtc_, local ? "set-local-description" : "set-remote-description", description, promise);
   gst_promise_unref(promise);
   gst_webrtc_session_description_free(description);
@@ -320,7 +324,8 @@ void GstPeerConnection::setRemoteDescription(const std::string& sdp, const std::
   describe(false, sdp, type, std::move(onSuccess), std::move(onFailure));
 }
 
-bool GstPeerConnection::addIceCandidate(const std::string& sdpMid, int32_t sdpMLineIndex, const std::string& candidate) {
+bool GstPeerConnection::addIceCandidate(const std::string& sdpMid, int32_t sdpMLineIndex,
+                                        const std::string& candidate) {
   (void)sdpMid;  // candidates go by m-line index
   if (candidate.empty() || sdpMLineIndex < 0 || isClosed()) return false;
   g_signal_emit_by_name(webrtc_, "add-ice-candidate", static_cast<guint>(sdpMLineIndex), candidate.c_str());

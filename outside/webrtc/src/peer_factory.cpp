@@ -14,10 +14,10 @@ using detail::GstVideoSource;
 using detail::LocalSource;
 using detail::LocalTrack;
 
-constexpr const char* kNeededElements[] = {"webrtcbin",    "nicesrc",     "appsrc",     "vp8enc",  "rtpvp8pay",
-                                           "rtpvp8depay",  "vp8dec",      "opusenc",    "opusdec", "rtpopuspay",
-                                           "rtpopusdepay", "audioconvert", "audioresample", "videoconvert",
-                                           "appsink",      "capsfilter"};
+constexpr const char* kNeededElements[] = {"webrtcbin",     "nicesrc",      "appsrc",       "vp8enc",
+                                           "rtpvp8pay",     "rtpvp8depay",  "vp8dec",       "opusenc",
+                                           "opusdec",       "rtpopuspay",   "rtpopusdepay", "audioconvert",
+                                           "audioresample", "videoconvert", "appsink",      "capsfilter"};
 
 class GstPeerFactory final : public PeerFactory {
  public:
@@ -27,7 +27,8 @@ class GstPeerFactory final : public PeerFactory {
   std::shared_ptr<VideoSource> createVideoSource(const std::string& label) override {
     return GstVideoSource::create(label);
   }
-  std::shared_ptr<MediaTrack> createVideoTrack(std::shared_ptr<VideoSource> source, const std::string& trackId) override {
+  std::shared_ptr<MediaTrack> createVideoTrack(std::shared_ptr<VideoSource> source,
+                                               const std::string& trackId) override {
     auto local = std::dynamic_pointer_cast<GstVideoSource>(source);
     if (local == nullptr || trackId.empty()) return nullptr;
     return std::make_shared<LocalTrack>(std::static_pointer_cast<LocalSource>(local), trackId);
@@ -35,7 +36,8 @@ class GstPeerFactory final : public PeerFactory {
   std::shared_ptr<AudioSource> createAudioSource(const std::string& label) override {
     return GstAudioSource::create(label);
   }
-  std::shared_ptr<MediaTrack> createAudioTrack(std::shared_ptr<AudioSource> source, const std::string& trackId) override {
+  std::shared_ptr<MediaTrack> createAudioTrack(std::shared_ptr<AudioSource> source,
+                                               const std::string& trackId) override {
     auto local = std::dynamic_pointer_cast<GstAudioSource>(source);
     if (local == nullptr || trackId.empty()) return nullptr;
     return std::make_shared<LocalTrack>(std::static_pointer_cast<LocalSource>(local), trackId);

@@ -37,9 +37,8 @@ std::shared_ptr<RemoteTrack> RemoteTrack::attach(GstElement* pipeline, GstPad* p
   const std::string encoding = encodingOf(pad);
   const bool video = encoding == "VP8";
   if (!video && encoding != "OPUS") return nullptr;
-  static const std::vector<const char*> kVideoChain{"rtpvp8depay", "vp8dec", "videoconvert", "capsfilter",
-                                                    "appsink"};
-  static const std::vector<const char*> kAudioChain{"rtpopusdepay", "opusdec",    "audioconvert",
+  static const std::vector<const char*> kVideoChain{"rtpvp8depay", "vp8dec", "videoconvert", "capsfilter", "appsink"};
+  static const std::vector<const char*> kAudioChain{"rtpopusdepay",  "opusdec",    "audioconvert",
                                                     "audioresample", "capsfilter", "appsink"};
   const std::vector<const char*>& factories = video ? kVideoChain : kAudioChain;
   std::vector<GstElement*> chain;

@@ -69,8 +69,8 @@ std::optional<SessionDescription> parseSessionDescription(const std::string& typ
     if (message != nullptr) gst_sdp_message_free(message);
     return refuse({}, "unreadable description");
   }
-  const bool hasOrigin = gst_sdp_message_get_origin(message) != nullptr &&
-                         gst_sdp_message_get_origin(message)->sess_id != nullptr;
+  const bool hasOrigin =
+      gst_sdp_message_get_origin(message) != nullptr && gst_sdp_message_get_origin(message)->sess_id != nullptr;
   gst_sdp_message_free(message);
   if (!hasOrigin) return refuse({}, "no origin line");
   return SessionDescription{type, sdp};

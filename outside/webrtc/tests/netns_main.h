@@ -2,7 +2,7 @@
 #pragma once
 
 #define RTC_REQUIRE_PRIVATE_NETWORK()                                                      \
-  do {                                                                                      \
+  do {                                                                                     \
     if (!rtc_test::insidePrivateNetwork()) GTEST_SKIP() << "no private network namespace"; \
   } while (false)
 

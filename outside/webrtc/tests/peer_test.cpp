@@ -7,8 +7,8 @@
 #include <chrono>
 #include <future>
 #include <mutex>
-#include <utility>
 #include <thread>
+#include <utility>
 
 #include "netns_main.h"
 #include "rtc/peer.h"
@@ -81,8 +81,9 @@ TEST(RtcPeerTest, VideoReachesAVp8OnlyViewerAndItsSoundComesBack) {
   ASSERT_TRUE(pc->addTrack(factory->createAudioTrack(audio, "a"), {"s"}));
 
   std::promise<std::string> offered;
-  pc->createOffer({true, false}, [&](const std::string& sdp, const std::string&) { offered.set_value(sdp); },
-                  [&](const std::string& m) { offered.set_value("failed: " + m); });
+  pc->createOffer(
+      {true, false}, [&](const std::string& sdp, const std::string&) { offered.set_value(sdp); },
+      [&](const std::string& m) { offered.set_value("failed: " + m); });
   auto offerFuture = offered.get_future();
   ASSERT_EQ(offerFuture.wait_for(5s), std::future_status::ready);
   const std::string offer = offerFuture.get();
@@ -90,12 +91,12 @@ TEST(RtcPeerTest, VideoReachesAVp8OnlyViewerAndItsSoundComesBack) {
   EXPECT_NE(offer.find("VP8/90000"), std::string::npos);
   EXPECT_NE(offer.find("OPUS/48000"), std::string::npos);
   EXPECT_NE(offer.find("a=sendonly"), std::string::npos) << offer;  // pictures go one way
-  EXPECT_NE(offer.find("a=sendrecv"), std::string::npos);  // sound both
+  EXPECT_NE(offer.find("a=sendrecv"), std::string::npos);           // sound both
   // Each stream's SSRC is named, so the bundled receiver maps its first packet right.
   EXPECT_NE(offer.find("a=ssrc:"), std::string::npos) << offer;
   std::promise<bool> localSet;
-  pc->setLocalDescription(offer, "offer", [&] { localSet.set_value(true); },
-                          [&](const std::string&) { localSet.set_value(false); });
+  pc->setLocalDescription(
+      offer, "offer", [&] { localSet.set_value(true); }, [&](const std::string&) { localSet.set_value(false); });
   ASSERT_TRUE(localSet.get_future().get());
 
   const auto viewer = TestViewer::create(*factory, true);
@@ -104,8 +105,8 @@ TEST(RtcPeerTest, VideoReachesAVp8OnlyViewerAndItsSoundComesBack) {
   ASSERT_TRUE(answer.has_value());
   EXPECT_EQ(answer->find("H264"), std::string::npos);
   std::promise<bool> remoteSet;
-  pc->setRemoteDescription(*answer, "answer", [&] { remoteSet.set_value(true); },
-                           [&](const std::string&) { remoteSet.set_value(false); });
+  pc->setRemoteDescription(
+      *answer, "answer", [&] { remoteSet.set_value(true); }, [&](const std::string&) { remoteSet.set_value(false); });
   ASSERT_TRUE(remoteSet.get_future().get());
 
   const auto deadline = std::chrono::steady_clock::now() + 10s;
@@ -144,8 +145,9 @@ TEST(RtcPeerTest, VideoReachesAVp8OnlyViewerAndItsSoundComesBack) {
   const std::string reanswer = answeredFuture.get();
   ASSERT_EQ(reanswer.rfind("v=0", 0), 0u) << reanswer;
   std::promise<bool> reanswerSet;
-  pc->setLocalDescription(reanswer, "answer", [&] { reanswerSet.set_value(true); },
-                          [&](const std::string&) { reanswerSet.set_value(false); });
+  pc->setLocalDescription(
+      reanswer, "answer", [&] { reanswerSet.set_value(true); },
+      [&](const std::string&) { reanswerSet.set_value(false); });
   ASSERT_TRUE(reanswerSet.get_future().get());
   EXPECT_TRUE(viewer->applyAnswer(reanswer, 5s));
 
@@ -165,8 +167,9 @@ TEST(RtcPeerTest, ClosedConnectionRefusesAndCallsNothingBack) {
   pc->close();
   pc->close();
   std::string failure = "none";
-  pc->createOffer({}, [&](const std::string&, const std::string&) { failure = "offered"; },
-                  [&](const std::string& m) { failure = m; });
+  pc->createOffer(
+      {}, [&](const std::string&, const std::string&) { failure = "offered"; },
+      [&](const std::string& m) { failure = m; });
   EXPECT_EQ(failure, "closed");
   EXPECT_FALSE(pc->addIceCandidate("0", 0, "candidate:1 1 UDP 1 127.0.0.1 9 typ host"));
   EXPECT_FALSE(pc->addTrack(factory->createVideoTrack(factory->createVideoSource("v"), "v"), {}));

@@ -159,7 +159,8 @@ void TestViewer::sendTone(double hz, std::chrono::milliseconds ms) {
   std::vector<int16_t> block(480);
   for (int64_t b = 0; b < ms.count() / 10; ++b) {
     for (auto& sample : block) {
-      sample = static_cast<int16_t>(12000 * std::sin(2 * std::numbers::pi * hz * static_cast<double>(toneSample_++) / 48000));
+      sample = static_cast<int16_t>(12000 *
+                                    std::sin(2 * std::numbers::pi * hz * static_cast<double>(toneSample_++) / 48000));
     }
     microphone_->captureFrame(block.data(), 16, 48000, 1, block.size());
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -203,7 +204,8 @@ void TestViewer::onFrame(const rtc::I420Frame& frame) {
 
 void TestViewer::onAudioData(const int16_t* pcm, int32_t, int32_t, size_t, size_t frames) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (sound_.size() + frames > kMaxSound) sound_.erase(sound_.begin(), sound_.begin() + static_cast<ptrdiff_t>(std::min(sound_.size(), frames)));
+  if (sound_.size() + frames > kMaxSound)
+    sound_.erase(sound_.begin(), sound_.begin() + static_cast<ptrdiff_t>(std::min(sound_.size(), frames)));
   sound_.insert(sound_.end(), pcm, pcm + frames);
   changed_.notify_all();
 }

@@ -16,8 +16,8 @@ using I420FrameCallback = std::function<void(const std::string& session_id, std:
 class PageShareFrameHooks {
  public:
   virtual ~PageShareFrameHooks() = default;
-  [[nodiscard]] virtual bool StartPageShareFrameSource(int64_t texture_id, const std::string& session_id,
-                                                       int32_t width, int32_t height, int32_t frames_per_second,
+  [[nodiscard]] virtual bool StartPageShareFrameSource(int64_t texture_id, const std::string& session_id, int32_t width,
+                                                       int32_t height, int32_t frames_per_second,
                                                        I420FrameCallback on_frame) = 0;
   virtual bool StopPageShareCapture(int64_t texture_id, const std::string& session_id) = 0;
 };

@@ -70,8 +70,7 @@ bool PageShareNativeWebRtcPublisher::Start() {
   std::shared_ptr<rtc::MediaTrack> video_track =
       factory_->createVideoTrack(video_source, "page-share-track-" + sessionId_);
   if (video_track == nullptr) return fail("create_video_track_failed");
-  std::shared_ptr<rtc::AudioSource> audio_source =
-      factory_->createAudioSource("page-share-audio-source-" + sessionId_);
+  std::shared_ptr<rtc::AudioSource> audio_source = factory_->createAudioSource("page-share-audio-source-" + sessionId_);
   std::shared_ptr<rtc::MediaTrack> audio_track =
       audio_source != nullptr ? factory_->createAudioTrack(audio_source, "page-share-audio-track-" + sessionId_)
                               : nullptr;
@@ -304,22 +303,19 @@ void PageShareNativeWebRtcPublisher::AttachRemoteAudioTrack(const std::shared_pt
 void PageShareNativeWebRtcPublisher::StartFrameSource() {
   if (stopped_.load() || frameSourceStarted_.exchange(true)) return;
   const auto weak = Weak();
-  const auto on_frame = [weak](const std::string&, std::vector<uint8_t> bytes, int64_t, int32_t width,
-                               int32_t height) {
+  const auto on_frame = [weak](const std::string&, std::vector<uint8_t> bytes, int64_t, int32_t width, int32_t height) {
     if (const auto self = weak.lock()) self->SubmitI420Frame(bytes, width, height);
   };
   const bool started =
-      frames_ != nullptr &&
-      frames_->StartPageShareFrameSource(textureId_, sessionId_, static_cast<int32_t>(width_),
-                                         static_cast<int32_t>(height_), static_cast<int32_t>(framesPerSecond_),
-                                         on_frame);
+      frames_ != nullptr && frames_->StartPageShareFrameSource(textureId_, sessionId_, static_cast<int32_t>(width_),
+                                                               static_cast<int32_t>(height_),
+                                                               static_cast<int32_t>(framesPerSecond_), on_frame);
   if (started) return;
   frameSourceStarted_.store(false);
   EmitError("start_i420_frame_source_failed");
 }
 
-void PageShareNativeWebRtcPublisher::SubmitI420Frame(const std::vector<uint8_t>& bytes, int32_t width,
-                                                     int32_t height) {
+void PageShareNativeWebRtcPublisher::SubmitI420Frame(const std::vector<uint8_t>& bytes, int32_t width, int32_t height) {
   std::shared_ptr<rtc::VideoSource> source;
   {
     std::lock_guard<std::mutex> lock(stateLock_);
@@ -332,8 +328,8 @@ void PageShareNativeWebRtcPublisher::SubmitI420Frame(const std::vector<uint8_t>&
   const size_t chroma = (w / 2) * (h / 2);
   if (bytes.size() < luma + 2 * chroma) return;
   const int32_t half = width / 2;
-  const rtc::I420Frame frame{width, height, bytes.data(), width, bytes.data() + luma, half,
-                             bytes.data() + luma + chroma, half};
+  const rtc::I420Frame frame{
+      width, height, bytes.data(), width, bytes.data() + luma, half, bytes.data() + luma + chroma, half};
   if (!source->pushFrame(frame)) return;
   const uint64_t count = submittedFrames_.fetch_add(1) + 1;
   const uint64_t every = framesPerSecond_ * 5 > 0 ? static_cast<uint64_t>(framesPerSecond_) * 5 : 1;
@@ -403,7 +399,8 @@ void PageShareNativeWebRtcPublisher::Stop() {
 
 // The viewer's sound and the device's sound.
 
-bool PageShareNativeWebRtcPublisher::SetListeningTarget(std::shared_ptr<DevicePlayer> device, int64_t, int32_t channel) {
+bool PageShareNativeWebRtcPublisher::SetListeningTarget(std::shared_ptr<DevicePlayer> device, int64_t,
+                                                        int32_t channel) {
   std::shared_ptr<DevicePlayer> previous;
   {
     std::lock_guard<std::mutex> lock(stateLock_);
@@ -481,8 +478,8 @@ bool PageShareNativeWebRtcPublisher::SetTalkTarget(std::shared_ptr<DevicePlayer>
   return acquired;
 }
 
-void PageShareNativeWebRtcPublisher::onAudioData(const int16_t* pcm, int32_t bits, int32_t sample_rate,
-                                                 size_t channels, size_t frames) {
+void PageShareNativeWebRtcPublisher::onAudioData(const int16_t* pcm, int32_t bits, int32_t sample_rate, size_t channels,
+                                                 size_t frames) {
   std::shared_ptr<DevicePlayer> talk;
   {
     std::lock_guard<std::mutex> lock(stateLock_);

@@ -75,8 +75,7 @@ class PageShareNativeWebRtcPublisher final : public rtc::PeerObserver,
   void CreateRenegotiationAnswer();
   // Normalises a description the library made, sets it as the local one and emits
   // `event_type` with its text; `fail_code` when the library refuses it.
-  void SetLocalAndEmit(const std::string& type, const std::string& sdp, const char* event_type,
-                       const char* fail_code);
+  void SetLocalAndEmit(const std::string& type, const std::string& sdp, const char* event_type, const char* fail_code);
   // The library's description of the text with its end made CR LF; none with the
   // error text set when it does not parse.
   std::optional<rtc::SessionDescription> NormalizeSessionDescription(const std::string& type, const std::string& sdp,

@@ -4,8 +4,8 @@
 // that streams on the session, or closes the open one (nvr_talk.h). All answer
 // {"<name>":{"result":0}}, or -1 for a malformed request or a channel not streaming.
 #include "family_registry.h"
-#include "media_settings.h"
 #include "media_log.h"
+#include "media_settings.h"
 #include "nvr_live_streamer.h"
 #include "nvr_talk.h"
 #include "p2p/device_server.h"
@@ -63,8 +63,11 @@ std::vector<Reply> liveTalk(FamilyContext& ctx, const Request& request) {
   } else {
     closed = talk->close();
   }
-  ordered_json entry{{"event", "live_talk"}, {"device", ctx.device.id()}, {"session", ctx.session->id()},
-                     {"start", *start}, {"chn", *chn}};
+  ordered_json entry{{"event", "live_talk"},
+                     {"device", ctx.device.id()},
+                     {"session", ctx.session->id()},
+                     {"start", *start},
+                     {"chn", *chn}};
   if (*start == 0) entry["closed"] = closed ? ordered_json(*closed) : ordered_json(nullptr);
   media::logMediaEvent(entry);
   return {result("live_talk", 0)};

@@ -70,18 +70,17 @@ TEST_F(NvrTalkTest, RequestsAreCheckedAndOnlyAStreamingChannelOpens) {
     const char* request;
     int result;
   } cases[] = {
-      {R"({"live_talk":{"start":1}})", -1},             // no channel
-      {R"({"live_talk":{"chn":0}})", -1},               // no start
-      {R"({"live_talk":{"start":2,"chn":0}})", -1},     // start is 0 or 1
-      {R"({"live_talk":{"start":1,"chn":"0"}})", -1},   // a number
-      {R"({"live_talk":{"start":1,"chn":64}})", -1},    // 0 to 63
-      {R"({"live_talk":{"start":1,"chn":1}})", -1},     // channel 1 does not stream
+      {R"({"live_talk":{"start":1}})", -1},            // no channel
+      {R"({"live_talk":{"chn":0}})", -1},              // no start
+      {R"({"live_talk":{"start":2,"chn":0}})", -1},    // start is 0 or 1
+      {R"({"live_talk":{"start":1,"chn":"0"}})", -1},  // a number
+      {R"({"live_talk":{"start":1,"chn":64}})", -1},   // 0 to 63
+      {R"({"live_talk":{"start":1,"chn":1}})", -1},    // channel 1 does not stream
       {R"({"live_talk":[]})", -1},
       {R"({"live_talk":{"start":1,"chn":2}})", 0},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(answer(client, c.request), R"({"live_talk":{"result":)" + std::to_string(c.result) + "}}")
-        << c.request;
+    EXPECT_EQ(answer(client, c.request), R"({"live_talk":{"result":)" + std::to_string(c.result) + "}}") << c.request;
   }
   const auto opened = entries("live_talk");
   ASSERT_EQ(opened.size(), 1u) << "refusals log nothing";

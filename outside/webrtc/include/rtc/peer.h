@@ -72,8 +72,7 @@ class AudioSink {
  public:
   virtual ~AudioSink() = default;
   // Interleaved signed 16-bit samples (bits is 16), frames per channel.
-  virtual void onAudioData(const int16_t* pcm, int32_t bits, int32_t sampleRate, size_t channels,
-                           size_t frames) = 0;
+  virtual void onAudioData(const int16_t* pcm, int32_t bits, int32_t sampleRate, size_t channels, size_t frames) = 0;
 };
 
 class VideoSink {
@@ -93,8 +92,7 @@ class VideoSource {
 class AudioSource {
  public:
   virtual ~AudioSource() = default;
-  virtual void captureFrame(const int16_t* pcm, int32_t bits, int32_t sampleRate, size_t channels,
-                            size_t frames) = 0;
+  virtual void captureFrame(const int16_t* pcm, int32_t bits, int32_t sampleRate, size_t channels, size_t frames) = 0;
 };
 
 // A local track (from a source) or a remote one (from the peer). Sinks are held

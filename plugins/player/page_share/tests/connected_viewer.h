@@ -15,7 +15,8 @@ namespace page_share_test {
 inline void PumpCandidates(app_player_desktop::PageShareNativeWebRtcPublisher& publisher, EventLog& events,
                            rtc_test::TestViewer& viewer) {
   for (const auto& c : events.takeCandidates()) (void)viewer.addCandidate({c.candidate, c.sdpMid, c.sdpMLineIndex});
-  for (const auto& c : viewer.takeCandidates()) (void)publisher.AddRemoteCandidate(c.candidate, c.sdpMid, c.sdpMLineIndex);
+  for (const auto& c : viewer.takeCandidates())
+    (void)publisher.AddRemoteCandidate(c.candidate, c.sdpMid, c.sdpMLineIndex);
 }
 
 // Pumps candidates until the publisher reports "connected" or the time is up.

@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "camsim_fixture.h"
+#include "camsim_talk_device.h"
 #include "connected_viewer.h"
 #include "device_player/ruv_device.h"
-#include "camsim_talk_device.h"
 #include "netns_main.h"
 #include "page_share/page_share_native_webrtc_publisher.h"
 #include "page_share_fakes.h"

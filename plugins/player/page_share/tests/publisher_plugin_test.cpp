@@ -52,9 +52,12 @@ TEST(PublisherPluginTest, TheMethodsConnectAViewerAndTheStopEndsTheEvents) {
     return nullptr;
   };
 
-  ASSERT_TRUE(h.Call("startPageShareNativeWebRtc",
-                     Map({{"sessionId", Str("p1")}, {"textureId", I64(2027)}, {"width", I32(320)},
-                          {"height", I32(180)}, {"framesPerSecond", I32(15)}, {"bitrate", I32(500000)}})) ==
+  ASSERT_TRUE(h.Call("startPageShareNativeWebRtc", Map({{"sessionId", Str("p1")},
+                                                        {"textureId", I64(2027)},
+                                                        {"width", I32(320)},
+                                                        {"height", I32(180)},
+                                                        {"framesPerSecond", I32(15)},
+                                                        {"bitrate", I32(500000)}})) ==
               Ok(engine::EncodableValue(true)));
   ASSERT_TRUE(PluginHarness::WaitFor([&] { return find("offer") != nullptr; }));
   const std::string offer = Field(*find("offer"), "sdp");
@@ -66,8 +69,9 @@ TEST(PublisherPluginTest, TheMethodsConnectAViewerAndTheStopEndsTheEvents) {
   ASSERT_NE(viewer, nullptr);
   const auto answer = viewer->answer(offer, 5s);
   ASSERT_TRUE(answer);
-  ASSERT_TRUE(h.Call("setPageShareNativeWebRtcAnswer", Map({{"sessionId", Str("p1")}, {"sdp", Str(answer->c_str())}})) ==
-              Ok(engine::EncodableValue(true)));
+  ASSERT_TRUE(
+      h.Call("setPageShareNativeWebRtcAnswer", Map({{"sessionId", Str("p1")}, {"sdp", Str(answer->c_str())}})) ==
+      Ok(engine::EncodableValue(true)));
   size_t handed = 0;
   ASSERT_TRUE(PluginHarness::WaitFor(
       [&] {
@@ -75,15 +79,15 @@ TEST(PublisherPluginTest, TheMethodsConnectAViewerAndTheStopEndsTheEvents) {
           if (Field(events[handed], "type") != "candidate") continue;
           const auto* map = events[handed].GetIf<engine::EncodableMap>();
           const auto index = map->at(engine::EncodableValue(std::string("sdpMLineIndex"))).GetIf<int32_t>();
-          (void)viewer->addCandidate({Field(events[handed], "candidate"), Field(events[handed], "sdpMid"),
-                                      index != nullptr ? *index : 0});
+          (void)viewer->addCandidate(
+              {Field(events[handed], "candidate"), Field(events[handed], "sdpMid"), index != nullptr ? *index : 0});
         }
         for (const auto& c : viewer->takeCandidates()) {
-          EXPECT_TRUE(h.Call("addPageShareNativeWebRtcCandidate",
-                             Map({{"sessionId", Str("p1")},
-                                  {"candidate", Str(c.candidate.c_str())},
-                                  {"sdpMid", Str(c.sdpMid.c_str())},
-                                  {"sdpMLineIndex", I32(c.sdpMLineIndex)}})) == Ok(engine::EncodableValue(true)));
+          EXPECT_TRUE(h.Call("addPageShareNativeWebRtcCandidate", Map({{"sessionId", Str("p1")},
+                                                                       {"candidate", Str(c.candidate.c_str())},
+                                                                       {"sdpMid", Str(c.sdpMid.c_str())},
+                                                                       {"sdpMLineIndex", I32(c.sdpMLineIndex)}})) ==
+                      Ok(engine::EncodableValue(true)));
         }
         return find("connectionState", "connected") != nullptr;
       },

@@ -35,9 +35,8 @@ TEST(SessionDescriptionTextTest, EndsInExactlyOneCrLf) {
     const char* in;
     const char* out;
   } cases[] = {
-      {"v=0\r\n", "v=0\r\n"},         {"v=0\n", "v=0\r\n"},
-      {"v=0\r", "v=0\r\n"},           {"v=0", "v=0\r\n"},
-      {"", "\r\n"},                   {"v=0\ns=-\r\n", "v=0\ns=-\r\n"},
+      {"v=0\r\n", "v=0\r\n"},       {"v=0\n", "v=0\r\n"}, {"v=0\r", "v=0\r\n"},
+      {"v=0", "v=0\r\n"},           {"", "\r\n"},         {"v=0\ns=-\r\n", "v=0\ns=-\r\n"},
       {"v=0\ns=-", "v=0\ns=-\r\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(app_player_desktop::WithCrLfEnd(c.in), c.out) << c.in;
@@ -62,8 +61,7 @@ TEST_F(PublisherRulesTest, EveryFailedCreationClosesEmitsItsCodeAndKeepsNothing)
     peers->script.failAt = c.failAt;
     EventLog log;
     auto p = std::make_shared<PageShareNativeWebRtcPublisher>(
-        peers, player::PublisherSettings{"s1", 2027, 640, 360, 30, 1500000}, log.callback(), frames,
-        rtc::PeerConfig{});
+        peers, player::PublisherSettings{"s1", 2027, 640, 360, 30, 1500000}, log.callback(), frames, rtc::PeerConfig{});
     EXPECT_FALSE(p->Start()) << c.code;
     ASSERT_EQ(log.types(), std::vector<std::string>{"error"}) << c.code;
     EXPECT_EQ(log.all()[0].error, c.code);
@@ -98,8 +96,8 @@ TEST_F(PublisherRulesTest, LibraryMessagesReplaceTheCodes) {
     peers->script.failOffer = c.failOffer;
     peers->script.failMessage = c.message;
     EventLog log;
-    auto p = std::make_shared<PageShareNativeWebRtcPublisher>(
-        peers, player::PublisherSettings{"s1", 1, 2, 2, 30, 1}, log.callback(), frames, rtc::PeerConfig{});
+    auto p = std::make_shared<PageShareNativeWebRtcPublisher>(peers, player::PublisherSettings{"s1", 1, 2, 2, 30, 1},
+                                                              log.callback(), frames, rtc::PeerConfig{});
     EXPECT_TRUE(p->Start());
     const auto error = log.wait("error", 0ms);
     ASSERT_TRUE(error);
@@ -169,10 +167,10 @@ TEST_F(PublisherRulesTest, StatesAreNamedAndTheFrameSourceStartsOnceAtConnected)
   for (const auto& e : events.all()) {
     if (!e.state.empty()) states.push_back(e.type + ":" + e.state);
   }
-  EXPECT_EQ(states, (std::vector<std::string>{"iceState:completed", "iceState:disconnected",
-                                              "connectionState:connecting", "connectionState:connected",
-                                              "connectionState:disconnected", "connectionState:connected",
-                                              "connectionState:connected"}));
+  EXPECT_EQ(states,
+            (std::vector<std::string>{"iceState:completed", "iceState:disconnected", "connectionState:connecting",
+                                      "connectionState:connected", "connectionState:disconnected",
+                                      "connectionState:connected", "connectionState:connected"}));
   EXPECT_EQ(frames->calls(), (std::vector<std::string>{"Start(2027,s1,640,360,30)", "Start(2027,s1,640,360,30)"}));
 }
 
@@ -222,7 +220,8 @@ TEST_F(PublisherRulesTest, DeviceSoundGoesOutInTenMillisecondChunksOfMono) {
   const auto blocks = [&] {
     std::lock_guard<std::mutex> lock(peers->audio->mutex);
     std::vector<std::string> out;
-    for (const auto& b : peers->audio->blocks) out.push_back(std::to_string(b.rate) + "x" + std::to_string(b.samples.size()));
+    for (const auto& b : peers->audio->blocks)
+      out.push_back(std::to_string(b.rate) + "x" + std::to_string(b.samples.size()));
     peers->audio->blocks.clear();
     return out;
   };
@@ -234,13 +233,13 @@ TEST_F(PublisherRulesTest, DeviceSoundGoesOutInTenMillisecondChunksOfMono) {
     std::vector<std::string> sent;
   } cases[] = {
       {320, 8000, 1, {"8000x80", "8000x80", "8000x80", "8000x80"}},
-      {100, 8000, 1, {"8000x80"}},   // 20 wait
-      {60, 8000, 1, {"8000x80"}},    // 20 + 60
-      {70, 8000, 1, {}},             // 70 wait
+      {100, 8000, 1, {"8000x80"}},     // 20 wait
+      {60, 8000, 1, {"8000x80"}},      // 20 + 60
+      {70, 8000, 1, {}},               // 70 wait
       {160, 16000, 1, {"16000x160"}},  // the 8000 Hz rest is dropped
-      {320, 16000, 2, {}},           // stereo is not forwarded
+      {320, 16000, 2, {}},             // stereo is not forwarded
       {0, 16000, 1, {}},
-      {50, 50, 1, {}},               // no 10 ms chunk below 100 Hz
+      {50, 50, 1, {}},  // no 10 ms chunk below 100 Hz
   };
   for (const auto& c : cases) {
     listener(samples.data(), c.count, c.rate, c.channels);

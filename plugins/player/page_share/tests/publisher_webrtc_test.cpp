@@ -92,7 +92,8 @@ TEST(PublisherWebRtcTest, AVp8OnlyViewerSeesThePageMovingHearsTheDeviceAndTalksT
     PumpCandidates(*publisher, events, *viewer);
     if (step % 2 == 0) push("share-1", PagePicture(step), 0, kWidth, kHeight);
     for (auto& s : tone) {
-      s = static_cast<int16_t>(10000 * std::sin(2 * std::numbers::pi * 440 * static_cast<double>(toneSample++) / 16000));
+      s = static_cast<int16_t>(10000 *
+                               std::sin(2 * std::numbers::pi * 440 * static_cast<double>(toneSample++) / 16000));
     }
     listener(tone.data(), tone.size(), 16000, 1);
     viewer->sendTone(1000, 20ms);
@@ -113,7 +114,8 @@ TEST(PublisherWebRtcTest, AVp8OnlyViewerSeesThePageMovingHearsTheDeviceAndTalksT
   EXPECT_GT(viewer->toneLevel(440), 0.05);
   const std::vector<int16_t> talk = device->talk();
   EXPECT_GT(talk.size(), 48000u / 4) << "a quarter second of the viewer's sound at least";
-  EXPECT_GT(rtc_test::toneLevel(talk, 1000, 48000), 4 * rtc_test::toneLevel(talk, 440, 48000)) << "the talk target gets the viewer's tone";
+  EXPECT_GT(rtc_test::toneLevel(talk, 1000, 48000), 4 * rtc_test::toneLevel(talk, 440, 48000))
+      << "the talk target gets the viewer's tone";
   EXPECT_EQ(device->talkFormat(), "share-1 16 48000 1");
 
   // The viewer renegotiates (as when it adds its microphone) and gets an answer.

@@ -1,6 +1,7 @@
 // One simulated device: its fixture settings and the state that commands change.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -58,9 +59,13 @@ class Device {
         params_(config_.params),
         password_(config_.password),
         factoryPassword_(config_.factoryPassword),
-        wakeState_(config_.wakeState) {}
+        wakeState_(config_.wakeState),
+        instance_(nextInstance()) {}
 
   const DeviceConfig& config() const { return config_; }
+  // Unique among the devices of the process, also after others ended: state kept
+  // apart from the device (its card) is keyed by it, never by its address.
+  uint64_t instance() const { return instance_; }
   const std::string& id() const { return config_.id; }
   bool isNvr() const { return config_.kind == DeviceKind::Nvr; }
 
@@ -139,6 +144,10 @@ class Device {
   std::map<int, std::shared_ptr<Device>> channels() const;
 
  private:
+  static uint64_t nextInstance() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1);
+  }
   DeviceConfig config_;
   mutable std::mutex mutex_;
   mutable nlohmann::ordered_json status_;
@@ -154,6 +163,7 @@ class Device {
   std::string password_;
   bool factoryPassword_ = false;
   int wakeState_ = 2;
+  uint64_t instance_;
   std::vector<std::weak_ptr<p2p::DeviceSession>> loggedIn_;
   std::vector<std::weak_ptr<p2p::DeviceSession>> verified_;
   std::vector<std::weak_ptr<p2p::DeviceSession>> bindingSessions_;

@@ -88,7 +88,7 @@ void put(std::vector<uint8_t>& out, uint64_t value, int bytes) {
 
 struct StoreRegistry {
   std::mutex mutex;
-  std::map<const Device*, std::shared_ptr<CardStore>> stores;
+  std::map<uint64_t, std::shared_ptr<CardStore>> stores;  // by Device::instance()
 };
 
 StoreRegistry& storeRegistry() {
@@ -141,7 +141,7 @@ std::string typeCode(int type) { return type >= 0 && type < kTypeCount ? kTypeCo
 std::shared_ptr<CardStore> CardStore::of(const Device& device) {
   StoreRegistry& r = storeRegistry();
   std::lock_guard lock(r.mutex);
-  auto& store = r.stores[&device];
+  auto& store = r.stores[device.instance()];
   if (!store) {
     const auto& raw = device.config().raw;
     store = std::make_shared<CardStore>(raw.is_object() && raw.contains("card") ? raw.at("card") : ordered_json::object());

@@ -38,7 +38,9 @@ std::shared_ptr<NvrTalk> NvrTalk::of(const std::shared_ptr<p2p::DeviceSession>& 
   for (auto it = r.talks.begin(); it != r.talks.end();) {
     it = it->second.expired() ? r.talks.erase(it) : std::next(it);
   }
-  if (auto existing = r.talks[session->id()].lock()) return existing;
+  // Session ids start again with each server: an entry of an ended server's session is
+  // not this one.
+  if (auto existing = r.talks[session->id()].lock(); existing && existing->session_ == session) return existing;
   auto talk = std::make_shared<NvrTalk>(session, nvrId);
   r.talks[session->id()] = talk;
   std::thread([talk] { talk->readLoop(); }).detach();

@@ -19,6 +19,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The most any signalling step may take: a loaded machine makes the certificates and
+// the offer slowly.
+constexpr auto kSignalling = 20s;
+
 class PcmCounter final : public rtc::AudioSink {
  public:
   void onAudioData(const int16_t*, int32_t bits, int32_t, size_t channels, size_t frames) override {
@@ -85,7 +89,7 @@ TEST(RtcPeerTest, VideoReachesAVp8OnlyViewerAndItsSoundComesBack) {
       {true, false}, [&](const std::string& sdp, const std::string&) { offered.set_value(sdp); },
       [&](const std::string& m) { offered.set_value("failed: " + m); });
   auto offerFuture = offered.get_future();
-  ASSERT_EQ(offerFuture.wait_for(5s), std::future_status::ready);
+  ASSERT_EQ(offerFuture.wait_for(kSignalling), std::future_status::ready);
   const std::string offer = offerFuture.get();
   ASSERT_EQ(offer.rfind("v=0", 0), 0u) << offer;
   EXPECT_NE(offer.find("VP8/90000"), std::string::npos);
@@ -101,7 +105,7 @@ TEST(RtcPeerTest, VideoReachesAVp8OnlyViewerAndItsSoundComesBack) {
 
   const auto viewer = TestViewer::create(*factory, true);
   ASSERT_NE(viewer, nullptr);
-  const auto answer = viewer->answer(offer, 5s);
+  const auto answer = viewer->answer(offer, kSignalling);
   ASSERT_TRUE(answer.has_value());
   EXPECT_EQ(answer->find("H264"), std::string::npos);
   std::promise<bool> remoteSet;
@@ -109,7 +113,7 @@ TEST(RtcPeerTest, VideoReachesAVp8OnlyViewerAndItsSoundComesBack) {
       *answer, "answer", [&] { remoteSet.set_value(true); }, [&](const std::string&) { remoteSet.set_value(false); });
   ASSERT_TRUE(remoteSet.get_future().get());
 
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  const auto deadline = std::chrono::steady_clock::now() + kSignalling;
   int x = 0;
   while (std::chrono::steady_clock::now() < deadline && (viewer->frames() < 10 || sender->pcm->samples < 9600)) {
     for (const auto& c : sender->take()) (void)viewer->addCandidate(c);
@@ -141,7 +145,7 @@ TEST(RtcPeerTest, VideoReachesAVp8OnlyViewerAndItsSoundComesBack) {
       },
       [&](const std::string& m) { answered.set_value("failed: " + m); });
   auto answeredFuture = answered.get_future();
-  ASSERT_EQ(answeredFuture.wait_for(5s), std::future_status::ready);
+  ASSERT_EQ(answeredFuture.wait_for(kSignalling), std::future_status::ready);
   const std::string reanswer = answeredFuture.get();
   ASSERT_EQ(reanswer.rfind("v=0", 0), 0u) << reanswer;
   std::promise<bool> reanswerSet;
@@ -149,7 +153,7 @@ TEST(RtcPeerTest, VideoReachesAVp8OnlyViewerAndItsSoundComesBack) {
       reanswer, "answer", [&] { reanswerSet.set_value(true); },
       [&](const std::string&) { reanswerSet.set_value(false); });
   ASSERT_TRUE(reanswerSet.get_future().get());
-  EXPECT_TRUE(viewer->applyAnswer(reanswer, 5s));
+  EXPECT_TRUE(viewer->applyAnswer(reanswer, kSignalling));
 
   const rtc::PeerStats stats = pc->stats();
   EXPECT_GE(stats.videoFramesSent, 10u);

@@ -85,7 +85,14 @@ class FakeFrames final : public app_player_desktop::PageShareFrameHooks {
       return false;
     }
     callback = std::move(on_frame);
+    started.notify_all();
     return true;
+  }
+  // The publisher starts its frame source on the library's thread right after it
+  // reported "connected": waits for that start.
+  bool waitStarted(std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(mutex);
+    return started.wait_for(lock, timeout, [this] { return callback != nullptr; });
   }
   bool StopPageShareCapture(int64_t texture, const std::string& session) override {
     std::lock_guard<std::mutex> lock(mutex);
@@ -102,6 +109,7 @@ class FakeFrames final : public app_player_desktop::PageShareFrameHooks {
     return log;
   }
   std::mutex mutex;
+  std::condition_variable started;
   int refuse = 0;  // starts to refuse before one is taken
   std::vector<std::string> log;
   app_player_desktop::I420FrameCallback callback;

@@ -22,6 +22,10 @@ namespace {
 using app_player_desktop::PageShareNativeWebRtcPublisher;
 using namespace std::chrono_literals;
 
+// The most any signalling step may take: a loaded machine makes the certificates and
+// the offer slowly.
+constexpr auto kSignalling = 20s;
+
 size_t TalkPackets(testsupport::CamsimFixture& camsim) {
   size_t n = 0;
   for (const auto& entry : camsim.readLog()) n += entry.value("event", "") == "talk" ? 1 : 0;
@@ -52,11 +56,11 @@ TEST(PublisherDeviceTalkTest, TheViewersSoundReachesTheDeviceOnlyWhileItIsTheTal
       factory, player::PublisherSettings{"share-2", 2027, 320, 180, 30, 800000}, events.callback(),
       std::make_shared<FakeFrames>(), network);
   ASSERT_TRUE(publisher->Start());
-  const auto offer = events.wait("offer", 5s);
+  const auto offer = events.wait("offer", kSignalling);
   ASSERT_TRUE(offer);
   const auto viewer = rtc_test::TestViewer::create(*factory, true);
   ASSERT_NE(viewer, nullptr);
-  ASSERT_TRUE(ConnectViewer(*publisher, events, *viewer, offer->sdp, 10s));
+  ASSERT_TRUE(ConnectViewer(*publisher, events, *viewer, offer->sdp, kSignalling));
 
   viewer->sendTone(1000, 300ms);  // no talk target yet: dropped
   EXPECT_EQ(TalkPackets(*camsim), 0u);

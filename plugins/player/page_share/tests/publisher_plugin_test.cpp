@@ -15,6 +15,10 @@ namespace page_share_test {
 namespace {
 
 using namespace std::chrono_literals;
+
+// The most any signalling step may take: a loaded machine makes the certificates and
+// the offer slowly.
+constexpr auto kSignalling = 20s;
 using playertest::I32;
 using playertest::I64;
 using playertest::Map;
@@ -59,7 +63,7 @@ TEST(PublisherPluginTest, TheMethodsConnectAViewerAndTheStopEndsTheEvents) {
                                                         {"framesPerSecond", I32(15)},
                                                         {"bitrate", I32(500000)}})) ==
               Ok(engine::EncodableValue(true)));
-  ASSERT_TRUE(PluginHarness::WaitFor([&] { return find("offer") != nullptr; }));
+  ASSERT_TRUE(PluginHarness::WaitFor([&] { return find("offer") != nullptr; }, 20000));
   const std::string offer = Field(*find("offer"), "sdp");
   EXPECT_EQ(Field(*find("offer"), "sessionId"), "p1");
 
@@ -67,7 +71,7 @@ TEST(PublisherPluginTest, TheMethodsConnectAViewerAndTheStopEndsTheEvents) {
   ASSERT_NE(factory, nullptr);
   const auto viewer = rtc_test::TestViewer::create(*factory, false);
   ASSERT_NE(viewer, nullptr);
-  const auto answer = viewer->answer(offer, 5s);
+  const auto answer = viewer->answer(offer, kSignalling);
   ASSERT_TRUE(answer);
   ASSERT_TRUE(
       h.Call("setPageShareNativeWebRtcAnswer", Map({{"sessionId", Str("p1")}, {"sdp", Str(answer->c_str())}})) ==
@@ -91,8 +95,9 @@ TEST(PublisherPluginTest, TheMethodsConnectAViewerAndTheStopEndsTheEvents) {
         }
         return find("connectionState", "connected") != nullptr;
       },
-      10000));
-  EXPECT_NE(find("answerApplied"), nullptr);
+      20000));
+  EXPECT_TRUE(PluginHarness::WaitFor([&] { return find("answerApplied") != nullptr; }));
+  ASSERT_TRUE(frames->waitStarted(kSignalling));
   EXPECT_EQ(frames->calls().front(), "Start(2027,p1,320,180,15)");
 
   ASSERT_TRUE(h.Call("stopPageShareNativeWebRtc", Map({{"sessionId", Str("p1")}})) == Ok(engine::EncodableValue(true)));

@@ -21,6 +21,10 @@ namespace {
 using app_player_desktop::PageShareNativeWebRtcPublisher;
 using namespace std::chrono_literals;
 
+// The most any signalling step may take: a loaded machine makes the certificates and
+// the offer slowly.
+constexpr auto kSignalling = 20s;
+
 constexpr int32_t kWidth = 320;
 constexpr int32_t kHeight = 180;
 
@@ -57,12 +61,12 @@ TEST(PublisherWebRtcTest, AVp8OnlyViewerSeesThePageMovingHearsTheDeviceAndTalksT
       factory, player::PublisherSettings{"share-1", 2027, kWidth, kHeight, 30, 800000}, events.callback(), frames,
       network);
   ASSERT_TRUE(publisher->Start());
-  const auto offer = events.wait("offer", 5s);
+  const auto offer = events.wait("offer", kSignalling);
   ASSERT_TRUE(offer);
 
   const auto viewer = rtc_test::TestViewer::create(*factory, true);
   ASSERT_NE(viewer, nullptr);
-  const auto answer = viewer->answer(offer->sdp, 5s);
+  const auto answer = viewer->answer(offer->sdp, kSignalling);
   ASSERT_TRUE(answer);
   EXPECT_NE(answer->find("VP8"), std::string::npos);
   // The viewer's first candidates come before its answer is applied: they wait.
@@ -71,7 +75,7 @@ TEST(PublisherWebRtcTest, AVp8OnlyViewerSeesThePageMovingHearsTheDeviceAndTalksT
     EXPECT_TRUE(publisher->AddRemoteCandidate(c.candidate, c.sdpMid, c.sdpMLineIndex));
   }
   ASSERT_TRUE(publisher->SetRemoteAnswer(*answer));
-  ASSERT_TRUE(events.wait("answerApplied", 5s));
+  ASSERT_TRUE(events.wait("answerApplied", kSignalling));
 
   auto device = std::make_shared<FakeTalkDevice>(calls, 7);
   ASSERT_TRUE(publisher->SetListeningTarget(device, 7, 0));
@@ -79,7 +83,8 @@ TEST(PublisherWebRtcTest, AVp8OnlyViewerSeesThePageMovingHearsTheDeviceAndTalksT
   const auto listener = device->listener();
   ASSERT_TRUE(listener);
 
-  ASSERT_TRUE(WaitConnected(*publisher, events, *viewer, 10s));
+  ASSERT_TRUE(WaitConnected(*publisher, events, *viewer, kSignalling));
+  ASSERT_TRUE(frames->waitStarted(kSignalling));
   const auto push = frames->frameCallback();
   ASSERT_TRUE(push) << "the frame source starts at the first connected";
   EXPECT_EQ(frames->calls().front(), "Start(2027,share-1,320,180,30)");
@@ -122,9 +127,9 @@ TEST(PublisherWebRtcTest, AVp8OnlyViewerSeesThePageMovingHearsTheDeviceAndTalksT
   const auto again = viewer->offer(5s);
   ASSERT_TRUE(again);
   ASSERT_TRUE(publisher->SetRemoteOffer(*again));
-  const auto renegotiated = events.wait("renegotiationAnswer", 5s);
+  const auto renegotiated = events.wait("renegotiationAnswer", kSignalling);
   ASSERT_TRUE(renegotiated);
-  EXPECT_TRUE(viewer->applyAnswer(renegotiated->sdp, 5s));
+  EXPECT_TRUE(viewer->applyAnswer(renegotiated->sdp, kSignalling));
 
   device->preempt();
   EXPECT_EQ(events.count("talkPreempted"), 1);

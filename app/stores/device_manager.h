@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QCoroTask>
 #include <cstdint>
 #include <filesystem>
 #include <nlohmann/json_fwd.hpp>
@@ -204,21 +205,28 @@ class DeviceManager : public DeviceList {
   std::optional<std::vector<std::string>> getHomeTopImageList();
   [[nodiscard]] bool setHomeTopList(const std::string& onOff, const std::vector<std::string>& images,
                       const std::vector<std::string>& links);
-  // Downloads the trimmed address as <user id>temps<index>.jpg; true on success.
-  [[nodiscard]] bool SaveHomeTop(const std::string& imageUrl, int index);
+  // Downloads the trimmed address as <user id>temps<index>.jpg; true on success. The
+  // picture replaces the stored one only once it arrived whole.
+  QCoro::Task<bool> SaveHomeTop(std::string imageUrl, int index);
   [[nodiscard]] bool setExplore(const std::vector<std::string>& list);
-  // [on/off, image, link]: saves the image as "default.jpg" when the first item is
-  // "on", and stores the list.
+  // [on/off, image, link]: stores the list and, when the first item is "on", starts
+  // saving the image as "default.jpg" (a failure is logged).
   [[nodiscard]] bool setEnabled(const std::vector<std::string>& list);
   [[nodiscard]] bool deleteStartPageUrl();
 
  private:
   std::filesystem::path startPageFolder() const;
+  // Fetches into a file of its own beside `file` and renames it into place, unless the
+  // start page was cleared (deleteStartPageUrl) while the fetch ran.
+  QCoro::Task<bool> fetchStartPicture(std::string url, std::filesystem::path file);
   int64_t defaultCloudValidDays(std::string_view did, std::string_view uid);
 
   Preferences* preferences_;
   StoreHooks hooks_;
   std::filesystem::path appFolder_;
+  // Counts the clearings of the start page; a fetch that began before one is dropped.
+  std::shared_ptr<uint64_t> startPageClearings_ = std::make_shared<uint64_t>(0);
+  uint64_t startPageFetches_ = 0;
 };
 
 }  // namespace stores

@@ -4,6 +4,7 @@
 #include <QUrl>
 #include <system_error>
 
+#include "core/coro.h"
 #include "logging/kq_log.h"
 #include "stores/device_manager.h"
 
@@ -25,7 +26,18 @@ std::optional<std::string> webAddress(const std::string& text) {
   return trimmed.toStdString();
 }
 
+QCoro::Task<void> warnWhenNotSaved(QCoro::Task<bool> saving) {
+  const bool saved = co_await std::move(saving);
+  if (!saved) KQLog::warn("the start page picture was not saved");
+}
+
 }  // namespace
+
+QCoro::Task<bool> IStartPageDownloader::download(std::string url, std::filesystem::path file) {
+  (void)url;
+  (void)file;
+  co_return false;
+}
 
 std::filesystem::path DeviceManager::startPageFolder() const {
   return appFolder_.empty() ? std::filesystem::path() : appFolder_ / kStartPageFolder;
@@ -44,33 +56,59 @@ bool DeviceManager::setHomeTopList(const std::string& onOff, const std::vector<s
   return group.commit();
 }
 
-bool DeviceManager::SaveHomeTop(const std::string& imageUrl, int index) {
+QCoro::Task<bool> DeviceManager::SaveHomeTop(std::string imageUrl, int index) {
   const auto uid = preferences_->currentUserId();
   const auto url = webAddress(imageUrl);
   const auto folder = startPageFolder();
-  if (!uid || !url || folder.empty() || index < 0) return false;
+  if (!uid || !url || folder.empty() || index < 0) co_return false;
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  if (error) return false;
-  return hooks_.downloader->download(*url, folder / (*uid + "temps" + std::to_string(index) + ".jpg"));
+  if (error) co_return false;
+  const std::filesystem::path file = folder / (*uid + "temps" + std::to_string(index) + ".jpg");
+  co_return co_await fetchStartPicture(*url, file);
+}
+
+QCoro::Task<bool> DeviceManager::fetchStartPicture(std::string url, std::filesystem::path file) {
+  // Nothing of this store is touched after the fetch but what the task holds itself.
+  const std::shared_ptr<IStartPageDownloader> downloader = hooks_.downloader;
+  const std::shared_ptr<uint64_t> clearings = startPageClearings_;
+  const uint64_t clearingsBefore = *clearings;
+  const std::filesystem::path fetching =
+      file.parent_path() / (file.filename().string() + "." + std::to_string(++startPageFetches_) + ".fetching");
+  const bool fetched = co_await downloader->download(std::move(url), fetching);
+  std::error_code error;
+  if (!fetched || *clearings != clearingsBefore || !std::filesystem::is_regular_file(fetching, error)) {
+    std::filesystem::remove(fetching, error);
+    co_return false;
+  }
+  std::filesystem::rename(fetching, file, error);
+  if (error) {
+    std::filesystem::remove(fetching, error);
+    co_return false;
+  }
+  co_return true;
 }
 
 bool DeviceManager::setExplore(const std::vector<std::string>& list) { return preferences_->set(keys::exploreList, list); }
 
 bool DeviceManager::setEnabled(const std::vector<std::string>& list) {
+  const bool stored = preferences_->set(keys::enabledList, list);
   const auto folder = startPageFolder();
   if (list.size() > 1 && list.front() == kOn && !folder.empty()) {
     const auto url = webAddress(list[1]);
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (!url || error || !hooks_.downloader->download(*url, folder / kDefaultPicture)) {
+    if (!url || error) {
       KQLog::warn("the start page picture was not saved");
+    } else {
+      core::launch(warnWhenNotSaved(fetchStartPicture(*url, folder / kDefaultPicture)), "start page picture");
     }
   }
-  return preferences_->set(keys::enabledList, list);
+  return stored;
 }
 
 bool DeviceManager::deleteStartPageUrl() {
+  ++*startPageClearings_;
   bool ok = true;
   if (const auto folder = startPageFolder(); !folder.empty()) {
     std::error_code error;

@@ -3,6 +3,7 @@
 // an implementation with DeviceManager::setHooks.
 #pragma once
 
+#include <QCoroTask>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -33,16 +34,12 @@ class IPetStoreHooks {
   }
 };
 
-// Fetches a picture of the start page into a file; true on HTTP 200 with the file
-// written.
+// Fetches a picture of the start page into a file without blocking the caller; true
+// on HTTP 200 with the whole body written. A failed fetch leaves no file behind.
 class IStartPageDownloader {
  public:
   virtual ~IStartPageDownloader() = default;
-  [[nodiscard]] virtual bool download(const std::string& url, const std::filesystem::path& file) {
-    (void)url;
-    (void)file;
-    return false;
-  }
+  virtual QCoro::Task<bool> download(std::string url, std::filesystem::path file);
 };
 
 struct StoreHooks {

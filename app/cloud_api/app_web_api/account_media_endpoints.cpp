@@ -3,6 +3,7 @@
 // rows of one table; the rest have steps of their own.
 #include <QCoroTask>
 #include <QUrl>
+#include <algorithm>
 
 #include "cloud_api/app_web_api/app_web_api.h"
 #include "cloud_api/app_web_api/endpoint_rows.h"
@@ -230,7 +231,7 @@ QCoro::Task<HttpAnswer> AppWebApi::requestLogDetailV2(int64_t userId, std::strin
                           post(std::move(options), _cloudSiteUrl + "/deviceEventMsg/log/findByTimeZone", std::move(body)));
 }
 
-QCoro::Task<HttpAnswer> AppWebApi::localDownload(std::string url, std::filesystem::path filePath) {
+QCoro::Task<HttpAnswer> AppWebApi::localDownload(std::string url, std::filesystem::path filePath, int64_t maxBytes) {
   auto self = shared_from_this();
   http::RequestOptions options = co_await _requestOptions();
   // The picture host is whatever the server names: no session credentials go there,
@@ -242,7 +243,7 @@ QCoro::Task<HttpAnswer> AppWebApi::localDownload(std::string url, std::filesyste
   options.method = "GET";
   options.path = std::move(url);
   options.savePath = std::move(filePath);
-  options.maxDownloadBytes = kMaxLocalDownloadBytes;
+  options.maxDownloadBytes = std::min(maxBytes, kMaxLocalDownloadBytes);
   auto client = std::make_shared<http::HttpClient>();
   co_return co_await send(client, std::move(options));
 }

@@ -189,8 +189,9 @@ class AppWebApi : public std::enable_shared_from_this<AppWebApi> {
   QCoro::Task<HttpAnswer> uploadLogFile(std::string host, std::string accessToken, std::filesystem::path file);
   QCoro::Task<HttpAnswer> uploadAppDoFile(std::string host, std::string accessToken, std::filesystem::path file);
   // http(s) addresses only, without the session's uid and token; a failed download
-  // (cut short, or above kMaxLocalDownloadBytes) leaves no file.
-  QCoro::Task<HttpAnswer> localDownload(std::string url, std::filesystem::path filePath);
+  // (cut short, or above maxBytes, at most kMaxLocalDownloadBytes) leaves no file.
+  QCoro::Task<HttpAnswer> localDownload(std::string url, std::filesystem::path filePath,
+                                        int64_t maxBytes = kMaxLocalDownloadBytes);
 
   // Cloud storage and AI-result endpoints (cloud_storage_endpoints.cpp). Times: AOV
   // in seconds, unite cloud in milliseconds.

@@ -1,7 +1,10 @@
 // The operations that forget values: message clean-up, device deletion, sign-out
 // clear, pushed configuration, and the start page.
+#include <QCoroSignal>
+#include <QObject>
 #include <fstream>
 
+#include "await_task.h"
 #include "fake_device_entry.h"
 #include "store_fixture.h"
 #include "stores/device_manager.h"
@@ -21,13 +24,18 @@ struct RecordingHooks : IMessageStoreHooks, IPetStoreHooks, IStartPageDownloader
     calls.push_back("onFeederDeviceDelete " + id);
     return feeder;
   }
-  bool download(const std::string& url, const std::filesystem::path& file) override {
-    calls.push_back("download " + url + " " + file.filename().string());
-    std::ofstream(file) << "jpeg";
-    return true;
+  // Writes `body` into the file it is given; with a gate, answers once the gate is named.
+  QCoro::Task<bool> download(std::string url, std::filesystem::path file) override {
+    calls.push_back("download " + url);
+    std::ofstream(file) << body;
+    if (gate) co_await qCoro(gate.get(), &QObject::objectNameChanged);
+    co_return succeed;
   }
   std::vector<std::string> calls;
   bool feeder = true;
+  bool succeed = true;
+  std::string body = "jpeg";
+  std::unique_ptr<QObject> gate;
 };
 
 class ClearingTest : public StoreTest {
@@ -123,15 +131,16 @@ TEST_F(ClearingTest, DeleteMqttInfoEmptiesTheUsersBlocksAndResetsTheAdControls) 
 
 TEST_F(ClearingTest, StartPagePicturesAndLists) {
   signIn(42);
-  EXPECT_TRUE(devices_.SaveHomeTop("  https://cdn.example.test/top.jpg ", 3));
-  EXPECT_FALSE(devices_.SaveHomeTop("file:///etc/passwd", 1));
-  EXPECT_FALSE(devices_.SaveHomeTop("https://cdn.example.test/top.jpg", -1));
+  EXPECT_EQ(testsupport::awaitTask(devices_.SaveHomeTop("  https://cdn.example.test/top.jpg ", 3)), true);
+  EXPECT_EQ(testsupport::awaitTask(devices_.SaveHomeTop("file:///etc/passwd", 1)), false);
+  EXPECT_EQ(testsupport::awaitTask(devices_.SaveHomeTop("https://cdn.example.test/top.jpg", -1)), false);
   EXPECT_TRUE(devices_.setEnabled({"on", "https://cdn.example.test/start.jpg", "https://example.test"}));
   EXPECT_TRUE(devices_.setHomeTopList("on", {"i1", "i2"}, {"l1", "l2"}));
   EXPECT_TRUE(devices_.setExplore({"e"}));
-  EXPECT_EQ(hooks_->calls, (std::vector<std::string>{"download https://cdn.example.test/top.jpg 42temps3.jpg",
-                                                     "download https://cdn.example.test/start.jpg default.jpg"}));
+  EXPECT_EQ(hooks_->calls, (std::vector<std::string>{"download https://cdn.example.test/top.jpg",
+                                                     "download https://cdn.example.test/start.jpg"}));
   EXPECT_TRUE(std::filesystem::exists(path("app") / "startPage" / "42temps3.jpg"));
+  EXPECT_TRUE(std::filesystem::exists(path("app") / "startPage" / "default.jpg"));
   EXPECT_EQ(devices_.getHomeTopImageList(), (std::vector<std::string>{"i1", "i2"}));
 
   EXPECT_TRUE(devices_.deleteStartPageUrl());
@@ -142,6 +151,44 @@ TEST_F(ClearingTest, StartPagePicturesAndLists) {
   }
   // Nothing but the user record is left.
   EXPECT_EQ(kv().keys(), std::vector<std::string>{"user"});
+}
+
+// Folder entries of the start page (pictures and unfinished fetches alike).
+std::vector<std::string> startPageFiles(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(ClearingTest, AFailedOrOutdatedPictureFetchKeepsThePictureBefore) {
+  signIn(42);
+  const std::filesystem::path folder = path("app") / "startPage";
+  ASSERT_EQ(testsupport::awaitTask(devices_.SaveHomeTop("https://cdn.example.test/top.jpg", 0)), true);
+
+  // A fetch that fails leaves the stored picture as it was, and nothing beside it.
+  hooks_->succeed = false;
+  hooks_->body = "half";
+  EXPECT_EQ(testsupport::awaitTask(devices_.SaveHomeTop("https://cdn.example.test/new.jpg", 0)), false);
+  EXPECT_EQ(startPageFiles(folder), std::vector<std::string>{"42temps0.jpg"});
+  std::ifstream kept(folder / "42temps0.jpg");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "jpeg");
+
+  // The caller does not wait for the fetch: the list is stored at once.
+  hooks_->succeed = true;
+  hooks_->gate = std::make_unique<QObject>();
+  QCoro::Task<bool> running = devices_.SaveHomeTop("https://cdn.example.test/late.jpg", 1);
+  EXPECT_TRUE(devices_.setEnabled({"on", "https://cdn.example.test/start.jpg", ""}));
+  EXPECT_EQ(kv().getStringList("EnabledList"), (std::vector<std::string>{"on", "https://cdn.example.test/start.jpg", ""}));
+  EXPECT_FALSE(std::filesystem::exists(folder / "default.jpg"));
+  // Sign-out clears the start page while both fetches run: what they bring is dropped.
+  EXPECT_TRUE(devices_.deleteStartPageUrl());
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  hooks_->gate->setObjectName("open");
+  EXPECT_EQ(testsupport::awaitTask(std::move(running)), false);
+  EXPECT_EQ(startPageFiles(folder), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ void LabelSystem::homeTop(const google::protobuf::Message& block) {
     linkList.push_back(*links[slot]);
     const bool noneStored = !stored || stored->empty();
     const bool changed = stored && stored->size() > slot && (*stored)[slot] != image;
-    if (noneStored || changed) (void)devices.SaveHomeTop(image, static_cast<int>(slot));
+    if (noneStored || changed) core::launch(devices.SaveHomeTop(image, static_cast<int>(slot)), "SaveHomeTop");
   }
   (void)devices.setHomeTopList(top.enabled() ? "on" : "off", imageList, linkList);
 }

@@ -19,6 +19,7 @@
 #include "model/providers/push_channel.h"
 #include "model/providers/services/ai_provider.h"
 #include "model/providers/services/log_provider.h"
+#include "model/providers/services/start_page_downloader.h"
 #include "model/providers/settings/device_setting_provider.h"
 #include "model/providers/settings/device_support_provider.h"
 #include "model/providers/settings/motor_provider.h"
@@ -131,6 +132,7 @@ void AppProvider::initProviders(std::shared_ptr<ISupportDeviceProvider> supportD
   // The account's push channel, which sign-in starts and full sign-out closes.
   model::pushChannelSlot() = std::make_shared<model::push::MQTTManagerThree>();
   model::installVideoIndexHooks();
+  model::services::installStartPageDownloader();
   for (const ProviderRow& row : providerRows())
     if (row.registerFactory) row.registerFactory(locator, supportDeviceProvider);
   // Log upload and event tracking: beside the table, asked for by the account and push code.

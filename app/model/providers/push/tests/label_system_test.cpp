@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QCoroTask>
+#include <filesystem>
+#include <fstream>
 #include <QTest>
 #include <nlohmann/json.hpp>
 
@@ -13,6 +16,7 @@
 #include "model/providers/push/label_system.h"
 #include "model/view_model/device_info.h"
 #include "push_world.h"
+#include "stores/device_manager.h"
 #include "stores/label_store.h"
 
 namespace model::push::testing {
@@ -123,6 +127,49 @@ TEST_F(LabelSystemTest, HomeTopExploreAndStartPageLists) {
   EXPECT_EQ(kv().getString("HomeTopEnabled"), "on");
   EXPECT_FALSE(kv().getStringList("ExploreList").has_value());  // empty content leaves it
   EXPECT_EQ(kv().getStringList("EnabledList"), (std::vector<std::string>{"off", "https://img/s.jpg", "https://l/s"}));
+}
+
+// Records the pictures the label system asks for, and writes each.
+struct RecordingDownloader : stores::IStartPageDownloader {
+  QCoro::Task<bool> download(std::string url, std::filesystem::path file) override {
+    asked.push_back(url);
+    std::ofstream(file) << "jpeg";
+    co_return true;
+  }
+  std::vector<std::string> asked;
+};
+
+TEST_F(LabelSystemTest, HomeTopDownloadsNewAndChangedSlotsOnly) {
+  stores::DeviceManager& devices = stores::DeviceManager::getInstance();
+  // The process-wide store gets its hooks and folder back however the test ends.
+  struct Restore {
+    stores::DeviceManager& devices;
+    stores::StoreHooks hooks;
+    ~Restore() {
+      devices.setHooks(hooks);
+      devices.setAppFolder({});
+    }
+  } restore{devices, devices.hooks()};
+  auto downloader = std::make_shared<RecordingDownloader>();
+  stores::StoreHooks hooks = restore.hooks;
+  hooks.downloader = downloader;
+  devices.setHooks(hooks);
+  devices.setAppFolder(path("app"));
+  HomeTop top;
+  top.set_image1("https://img/1.jpg");
+  top.set_image3("https://img/3.jpg");
+  deal(nlohmann::json{{"HomeTop", base64(top)}}.dump());
+  // Slots 1 and 3 with nothing stored: both fetched, as slots 0 and 2.
+  EXPECT_EQ(downloader->asked, (std::vector<std::string>{"https://img/1.jpg", "https://img/3.jpg"}));
+  const std::filesystem::path folder = path("app") / "startPage";
+  const std::string uid = std::to_string(kUserId);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(folder / (uid + "temps2.jpg")); }, 5000));
+  EXPECT_TRUE(std::filesystem::exists(folder / (uid + "temps0.jpg")));
+  // A stored list of two: an unchanged first slot and a slot past the list are not fetched.
+  downloader->asked.clear();
+  top.set_image2("https://img/2.jpg");
+  deal(nlohmann::json{{"HomeTop", base64(top)}}.dump());
+  EXPECT_EQ(downloader->asked, std::vector<std::string>{"https://img/2.jpg"});
 }
 
 TEST_F(LabelSystemTest, AutoWakeTurnsOnDevicesThatHaveItOff) {

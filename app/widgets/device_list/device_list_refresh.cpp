@@ -56,9 +56,12 @@ void AppDeviceLogic::_setupPeriodicRefresh() {
 QCoro::Task<void> AppDeviceLogic::runRefreshLoop() {
   while (true) {
     co_await core::sleepFor(std::chrono::seconds(1));
-    // The controller registered now: a replaced controller hands the loop over.
+    // The controller registered now: a replaced controller hands the loop over. A
+    // deleted one whose factory stays registered ends the loop: the loop never makes
+    // a controller of its own.
     auto& locator = core::Locator::global();
-    auto* logic = locator.isRegistered<AppDeviceLogic>() ? locator.tryFind<AppDeviceLogic>() : nullptr;
+    const bool made = locator.hasInstance(core::Locator::keyOf<AppDeviceLogic>());
+    auto* logic = made ? locator.tryFind<AppDeviceLogic>() : nullptr;
     if (!logic || logic->isClosed()) {
       device_list_refresh::refreshLoopRuns = false;
       co_return;

@@ -70,6 +70,25 @@ TEST_F(DeviceListRefreshTest, LoopEndsWithinASecondOfTheControllerGoingAndANewOn
   EXPECT_EQ(statusReads(), 1u);
 }
 
+// A controller made from a kept factory (as the sync service registers it) and then
+// deleted ends the loop too: the loop never makes a controller again, which would
+// listen to the device events nobody asked it to.
+TEST_F(DeviceListRefreshTest, ALoopMakesNoControllerFromAKeptFactory) {
+  int made = 0;
+  ASSERT_TRUE(locator_->lazyPut<AppDeviceLogic>([&made] {
+    ++made;
+    return std::make_shared<AppDeviceLogic>();
+  }));
+  ASSERT_TRUE(locator_->tryFind<AppDeviceLogic>());
+  advance(seconds(2));
+  ASSERT_TRUE(AppDeviceLogic::refreshLoopRunning());
+  locator_->deleteInstance<AppDeviceLogic>();
+  advance(seconds(3));
+  EXPECT_EQ(made, 1);
+  EXPECT_FALSE(locator_->hasInstance(core::Locator::keyOf<AppDeviceLogic>()));
+  EXPECT_FALSE(AppDeviceLogic::refreshLoopRunning());
+}
+
 TEST_F(DeviceListRefreshTest, ALoopFollowsAReplacementController) {
   putLogic();
   advance(seconds(2));

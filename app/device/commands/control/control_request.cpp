@@ -82,6 +82,6 @@ void logReply(std::string_view record, const ReplyMap& map) {
   KQLog::info(std::string(record) + " reply: " + replyMapText(map));
 }
 
-int64_t epochSeconds() { return core::Clock::instance().nowMsSinceEpoch() / 1000; }
+int64_t epochMs() { return core::Clock::instance().nowMsSinceEpoch(); }
 
 }  // namespace device

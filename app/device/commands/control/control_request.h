@@ -55,8 +55,9 @@ std::optional<int64_t> numberOr(const ReplyMap& map, std::string_view key, int64
 // The reply map as one log line of `record`.
 void logReply(std::string_view record, const ReplyMap& map);
 
-// Whole seconds since the epoch on the app clock.
-int64_t epochSeconds();
+// Milliseconds since the epoch on the app clock: the stamps of the reads that a
+// session reuses for a while.
+int64_t epochMs();
 
 // The feature sub-command of a session, when its status made one; T names its slot
 // (T::kSlot).

@@ -201,8 +201,8 @@ QCoro::Task<bool> VideoCommand::changeShowTime(int value) {
 }
 
 QCoro::Task<bool> VideoCommand::getCameraParams(std::chrono::seconds minAge) {
-  const int64_t now = epochSeconds();
-  if (_cameraParamsTime != 0 && now - _cameraParamsTime < minAge.count()) co_return false;
+  const int64_t now = epochMs();
+  if (_cameraParamsTime != 0 && now - _cameraParamsTime < std::chrono::milliseconds(minAge).count()) co_return false;
   if (_isCameraParamsLoading) co_return false;
   _isCameraParamsLoading = true;
   CameraDevice& device = session();

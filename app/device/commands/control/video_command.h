@@ -98,7 +98,7 @@ class VideoCommand : public DeviceLayer {
   int logoOsdEnable = 0;
   int dhtEnable = 0;
   int videoFormat = 0;
-  int64_t _cameraParamsTime = 0;
+  int64_t _cameraParamsTime = 0;  // epochMs() of the last read's start; 0: never read
   bool _isCameraParamsLoading = false;
 
  private:

@@ -16,8 +16,8 @@ constexpr TransCmdId kMobileInfo{2138, 0};
 }  // namespace
 
 QCoro::Task<std::vector<WiFiInfo>> WifiCommand::wifiScan(std::chrono::seconds minInterval) {
-  const int64_t now = epochSeconds();
-  if (_wifiScanTime != 0 && now - _wifiScanTime < minInterval.count()) co_return std::vector<WiFiInfo>(wifiList);
+  const int64_t now = epochMs();
+  if (_wifiScanTime != 0 && now - _wifiScanTime < std::chrono::milliseconds(minInterval).count()) co_return std::vector<WiFiInfo>(wifiList);
   if (_isWifiScanLoading) co_return std::vector<WiFiInfo>(wifiList);
   _isWifiScanLoading = true;
   auto self = core::guard(&_command);

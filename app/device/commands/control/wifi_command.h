@@ -41,7 +41,7 @@ class WifiCommand : public FeatureCommand {
   QCoro::Task<bool> configWiFi(WiFiInfo wifi, std::string password, int userId, std::string area = {});
 
   std::vector<WiFiInfo> wifiList;
-  int64_t _wifiScanTime = 0;
+  int64_t _wifiScanTime = 0;  // epochMs() of the last scan's start; 0: never scanned
   bool _isWifiScanLoading = false;
 };
 

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "device_list_sim_world.h"
 #include "model/pc_utils/device_desktop_model.h"
@@ -157,13 +158,15 @@ TEST_F(RecordDaysSimTest, EveryDeviceInTurnAndEveryNvrChannelForTheSelectedMonth
   ASSERT_EQ(first.size(), 1u);
   ASSERT_EQ(second.size(), 1u);
   EXPECT_LE(first[0]["time"].get<std::string>(), second[0]["time"].get<std::string>());
-  const auto months = nvrCommands("pb_month");
-  ASSERT_EQ(months.size(), 4u);
-  for (size_t i = 0; i < months.size(); ++i) {
-    const auto body = nlohmann::json::parse(months[i]["command"].get<std::string>())["pb_month"];
-    EXPECT_EQ(body["chns"], 1 << i);
+  // Each channel is asked for the selected month. The NVR's heartbeat reaches the
+  // controller meanwhile, and its own refresh may ask some channels once more.
+  std::set<int> asked;
+  for (const auto& month : nvrCommands("pb_month")) {
+    const auto body = nlohmann::json::parse(month["command"].get<std::string>())["pb_month"];
     EXPECT_EQ(body["qtime"], nlohmann::json({2026, 12}));
+    asked.insert(body["chns"].get<int>());
   }
+  EXPECT_EQ(asked, (std::set<int>{1, 2, 4, 8}));
 
   auto& s = logic.state();
   EXPECT_EQ(s.listDates["RDSC1"], (std::vector<std::string>{"20261128", "20261129", "20261130", "20261201",

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <jack/jack.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <stdlib.h>
@@ -36,8 +37,17 @@ struct JackSoundFixture::Client {
   mutable std::mutex mutex;
   std::vector<float> samples;
 
+  // jack_deactivate stops the process thread with an asynchronous cancel. One that lands
+  // inside this code (a lock's destructor cannot be unwound through) ends the test with
+  // std::terminate, so it waits until the callback is back in the library.
   static int Process(jack_nframes_t frames, void* user) {
-    auto* self = static_cast<Client*>(user);
+    int cancelState = 0;
+    ::pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &cancelState);
+    Record(static_cast<Client*>(user), frames);
+    ::pthread_setcancelstate(cancelState, nullptr);
+    return 0;
+  }
+  static void Record(Client* self, jack_nframes_t frames) {
     const auto* in = static_cast<const float*>(jack_port_get_buffer(self->in, frames));
     auto* out = static_cast<float*>(jack_port_get_buffer(self->out, frames));
     const double hz = self->toneHz->load();
@@ -50,7 +60,6 @@ struct JackSoundFixture::Client {
       const size_t room = kMaxRecorded - self->samples.size();
       self->samples.insert(self->samples.end(), in, in + std::min<size_t>(room, frames));
     }
-    return 0;
   }
   ~Client() {
     if (client != nullptr) {
@@ -106,37 +115,25 @@ bool JackSoundFixture::start(std::string* error) {
   ::setenv("JACK_DEFAULT_SERVER", serverName_.c_str(), 1);
   ::setenv("JACK_NO_START_SERVER", "1", 1);
 
-  std::vector<std::string> args = {"jackd", "--no-realtime", "-n", serverName_, "-d", "dummy", "-r",
-                                   std::to_string(kRate), "-p", "256"};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  // One machine holds a few JACK servers at a time (the shared registry has eight
+  // slots): a server that cannot take one ends at once, and is started again until a
+  // slot frees, as suites running side by side end.
   const std::string log = (dir_ / "jackd.log").string();
-  // The server ends with this process even when the process dies without its destructor.
-  server_ = ::fork();
-  if (server_ == 0) {
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out >= 0) {
-      ::dup2(out, 1);
-      ::dup2(out, 2);
-    }
-    ::execvp("jackd", argv.data());
-    ::_exit(127);
-  }
-  if (server_ < 0) {
-    server_ = -1;
-    *error = "jackd could not be started";
-    return false;
-  }
   auto client = std::make_unique<Client>();
   client->toneHz = &toneHz_;
   client->samples.reserve(kMaxRecorded);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
   while (client->client == nullptr && std::chrono::steady_clock::now() < deadline) {
+    if (server_ <= 0 && !startServer(log)) {
+      *error = "jackd could not be started";
+      return false;
+    }
     jack_status_t status{};
     client->client = jack_client_open("corvane_sound", JackNoStartServer, &status);
-    if (client->client == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (client->client != nullptr) break;
+    int ended = 0;
+    if (::waitpid(server_, &ended, WNOHANG) == server_) server_ = -1;  // no slot: start again
+    std::this_thread::sleep_for(std::chrono::milliseconds(server_ > 0 ? 50 : 250));
   }
   if (client->client == nullptr) {
     *error = "the JACK server did not come up (see " + log + ")";
@@ -152,6 +149,28 @@ bool JackSoundFixture::start(std::string* error) {
   }
   client_ = std::move(client);
   return true;
+}
+
+bool JackSoundFixture::startServer(const std::string& log) {
+  std::vector<std::string> args = {"jackd", "--no-realtime", "-n", serverName_, "-d", "dummy", "-r",
+                                   std::to_string(kRate), "-p", "256"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  // The server ends with this process even when the process dies without its destructor.
+  server_ = ::fork();
+  if (server_ == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (out >= 0) {
+      ::dup2(out, 1);
+      ::dup2(out, 2);
+    }
+    ::execvp("jackd", argv.data());
+    ::_exit(127);
+  }
+  if (server_ < 0) server_ = -1;
+  return server_ > 0;
 }
 
 void JackSoundFixture::clearRecording() {

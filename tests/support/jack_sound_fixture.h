@@ -30,7 +30,8 @@ class JackSoundFixture {
   JackSoundFixture(const JackSoundFixture&) = delete;
   JackSoundFixture& operator=(const JackSoundFixture&) = delete;
 
-  // Starts the server and the recorder client (waits up to 20 s); false with *error.
+  // Starts the server and the recorder client (waits up to 5 minutes for one of the
+  // machine's server slots); false with *error.
   [[nodiscard]] bool start(std::string* error);
   // From now on the input port plays a sine of `hz` (0: silence).
   void feedTone(double hz) { toneHz_ = hz; }
@@ -42,6 +43,9 @@ class JackSoundFixture {
   struct Client;
 
  private:
+  // Forks jackd on this fixture's server name, its output appended to `log`.
+  bool startServer(const std::string& log);
+
   std::filesystem::path dir_;
   std::string serverName_;
   pid_t server_ = -1;

@@ -4,6 +4,7 @@
 
 #include "core/clock.h"
 #include "core/coro.h"
+#include "platform/shared_reply.h"
 #include "device/camera_device/camera_device.h"
 #include "device/commands/command_request.h"
 #include "device/commands/status_command.h"
@@ -20,21 +21,43 @@ int64_t nowSeconds() { return core::Clock::instance().nowMsSinceEpoch() / 1000; 
 
 QCoro::Task<std::optional<ParamResult>> ParamsCommand::getParams(bool useCache, std::chrono::seconds timeInterval) {
   if (useCache) co_return std::optional<ParamResult>(paramResult);  // a copy (g++ 12 moves from a member)
+  if (inFlight_) {
+    // Waits on the shared answer itself: the layer may be gone when it comes.
+    std::shared_ptr<Answer> answer = inFlight_;
+    auto awaiter = Answer::wait(answer);
+    std::optional<ParamResult> shared = co_await awaiter;
+    co_return shared;
+  }
   const int64_t now = nowSeconds();
   const bool due = _paramResultTime == 0 || now - _paramResultTime >= timeInterval.count();
-  if (!due || _isParamsLoading) co_return std::optional<ParamResult>(paramResult);  // a copy (g++ 12 moves from a member)
-  _isParamsLoading = true;
+  if (!due) co_return std::optional<ParamResult>(paramResult);  // a copy (g++ 12 moves from a member)
+  auto asking = query();
+  std::optional<ParamResult> answered = co_await std::move(asking);
+  co_return answered;
+}
+
+QCoro::Task<std::optional<ParamResult>> ParamsCommand::query() {
+  const auto answer = std::make_shared<Answer>();
+  inFlight_ = answer;
+  const int64_t sentAt = nowSeconds();
   CameraDevice& device = session();
   auto self = core::guard(&device);
   auto pending = device.p2pCommand().writeCgiAndWait(
       "get_params.cgi?", [](int cmd, const std::vector<uint8_t>&) { return cmd == kParamsReplyId; }, kParamsQueryWait);
   const CommandResult reply = co_await std::move(pending);
-  CORE_GUARD_OR_RETURN(self, ParamResult{});
-  _isParamsLoading = false;
-  if (!reply.isSuccess) co_return ParamResult{};
-  _paramResultTime = now;
-  paramResult = ParamResult::fromReply(reply);
-  co_return std::optional<ParamResult>(paramResult);  // a copy (g++ 12 moves from a member)
+  if (!self) {
+    answer->set(ParamResult{});  // the session ended: its waiters get the failure
+    co_return ParamResult{};
+  }
+  inFlight_.reset();
+  std::optional<ParamResult> result = ParamResult{};
+  if (reply.isSuccess) {
+    _paramResultTime = sentAt;
+    paramResult = ParamResult::fromReply(reply);
+    result = paramResult;
+  }
+  answer->set(result);
+  co_return result;
 }
 
 QCoro::Task<bool> ParamsCommand::setBootSound(int ctrl) {

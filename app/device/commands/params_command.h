@@ -15,6 +15,11 @@ template <typename T>
 class Task;
 }
 
+namespace platform {
+template <typename T>
+class SharedReply;
+}
+
 namespace device {
 
 class ParamsCommand : public DeviceLayer {
@@ -22,20 +27,25 @@ class ParamsCommand : public DeviceLayer {
   static constexpr const char* kLayerName = "ParamsCommand";
   explicit ParamsCommand(CameraDevice& session) : DeviceLayer(session) {}
 
-  // The cached record when useCache; otherwise a new query unless the last success is
-  // younger than timeInterval or one is in flight (then the cached record).
-  // A failed query answers an unfilled record; paramResult keeps the last good one.
+  // The cached record when useCache; otherwise the cached record while the last success
+  // is younger than timeInterval, else a query. A caller that comes while a query is out
+  // waits for that query's answer (every caller gets it, a success or the failure at the
+  // query's time-out). A failed query answers an unfilled record; paramResult keeps the
+  // last good one.
   QCoro::Task<std::optional<ParamResult>> getParams(bool useCache,
                                                     std::chrono::seconds timeInterval = std::chrono::seconds(1));
   // 0 boot sound on, 1 off; true when the device answered (whatever its verdict).
   QCoro::Task<bool> setBootSound(int ctrl);
 
   std::optional<ParamResult> paramResult;
-  bool isLoading() const { return _isParamsLoading; }
+  bool isLoading() const { return inFlight_ != nullptr; }
 
  private:
+  using Answer = platform::SharedReply<std::optional<ParamResult>>;
+  QCoro::Task<std::optional<ParamResult>> query();
+
   int64_t _paramResultTime = 0;
-  bool _isParamsLoading = false;
+  std::shared_ptr<Answer> inFlight_;  // the query out, which later callers wait for
 };
 
 }  // namespace device

@@ -41,6 +41,7 @@ const char* kFixture = R"({"devices": [
      "4121": {"ai_enable": 1, "gimbal_type": 2, "platform_type": "p1", "appid": "app9", "control_dial": "bad",
               "product_type": "dog", "factory_name": "acme", "action_set": 5, "function_options": 2,
               "region_value": "eu"}}}}},
+  {"id": "MUTE1", "password": "pw", "families": {"get_params.cgi": {"silent": true}}},
   {"id": "ONLY1", "password": "pw", "families": {"login": {"reply_id": 24785, "keys": ["result"]}}},
   {"id": "USERS1", "password": "pw", "families": {"login": {"reply_id": 24785, "keys": ["result", "current_users"]}}}
 ]})";
@@ -217,6 +218,45 @@ TEST_F(StatusSimTest, ParamsBootSoundAndFactory) {
   EXPECT_EQ(record->support_cloud_storage, "1");
   EXPECT_EQ(await(factory->getFactory()).value_or(nullptr), record);
   EXPECT_EQ(commandCount("CAMS1", "get_factory_param.cgi?"), 1);
+}
+
+// A read that comes while another is out waits for that one's answer: both callers get
+// the camera's record from one query; a query never answered ends both at its time-out.
+TEST_F(StatusSimTest, ParamsReadsAtOnceShareOneQueryThatEndsForEveryCaller) {
+  auto session = loggedIn("CAMS1", "pw1");
+  ASSERT_TRUE(session);
+  auto* params = session->layer<ParamsCommand>();
+  const size_t before = commandCount("CAMS1", "get_params.cgi?");
+  auto first = params->getParams(false, 0s);
+  EXPECT_TRUE(params->isLoading());
+  auto second = params->getParams(false, 0s);
+  const auto one = await(std::move(first)).value_or(std::nullopt);
+  const auto other = await(std::move(second)).value_or(std::nullopt);
+  ASSERT_TRUE(one && other);
+  EXPECT_TRUE(one->isSuccess);
+  EXPECT_TRUE(other->isSuccess);
+  EXPECT_EQ(other->wifiParam->wifi_ssid, "home");
+  EXPECT_EQ(commandCount("CAMS1", "get_params.cgi?"), before + 1);
+  EXPECT_FALSE(params->isLoading());
+
+  auto mute = loggedIn("MUTE1", "pw");
+  ASSERT_TRUE(mute);
+  core::FakeClock clock(QDateTime::currentDateTimeUtc());
+  core::ScopedClock scoped(clock);
+  auto* silent = mute->layer<ParamsCommand>();
+  auto asked = silent->getParams(false);
+  auto joined = silent->getParams(false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return commandCount("MUTE1", "get_params.cgi?") == 1; }, 5000));
+  QTest::qWait(100);
+  EXPECT_TRUE(silent->isLoading());
+  clock.advance(6000ms);
+  const auto unanswered = await(std::move(asked)).value_or(std::nullopt);
+  const auto alsoUnanswered = await(std::move(joined)).value_or(std::nullopt);
+  ASSERT_TRUE(unanswered && alsoUnanswered);
+  EXPECT_FALSE(unanswered->isSuccess);
+  EXPECT_FALSE(alsoUnanswered->isSuccess);
+  EXPECT_FALSE(silent->isLoading());
+  EXPECT_FALSE(silent->paramResult);
 }
 
 TEST_F(StatusSimTest, LoginFilterTakesA60D1VerdictAloneButNotWithOnlySomeUserCounts) {

@@ -51,7 +51,8 @@ QCoro::Task<bool> DeviceSettingProvider::do_setMotionSensitivityLevel(ModelPtr m
 QCoro::Task<bool> DeviceSettingProvider::do_getMotionSensitivityLevel(ModelPtr model) {
   if (model->alarmType.value() == 0) co_return false;
   const auto params = co_await settings::motionParams(model, _isBKType(*model));
-  const auto* motion = params && params->alarmMotionParam ? &*params->alarmMotionParam : nullptr;
+  if (!params) co_return false;  // nothing read: the model keeps what it showed
+  const auto* motion = params->alarmMotionParam ? &*params->alarmMotionParam : nullptr;
   model->alarmStatus.set(motion && motion->alarm_motion_armed == "1");
   model->alarmLevel.set(motion ? settings::motionLevelOfSensitivity(settings::numberOf(motion->alarm_motion_sensitivity)) : 0);
   co_return true;

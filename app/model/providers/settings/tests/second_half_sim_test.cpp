@@ -207,6 +207,16 @@ TEST_F(SecondHalfSimTest, MotionLevelsAndHumanSensitivity) {
   // A PIR camera is not read this way.
   model->alarmType.set(0);
   EXPECT_FALSE(ok(provider_.getMotionSensitivityLevel(model)));
+  // A camera that answers nothing keeps the level and switch it showed.
+  auto info = std::make_shared<DeviceInfo>("SETQ", "pw", "IPC", "C1", QDateTime(), std::nullopt, "", 0, "SETQ", false, "SETQ");
+  auto unread = std::make_shared<DeviceModel>("SETQ", info);
+  models_.push_back(unread);
+  unread->alarmType.set(1);
+  unread->alarmLevel.set(2);
+  unread->alarmStatus.set(true);
+  EXPECT_FALSE(ok(provider_.getMotionSensitivityLevel(unread)));
+  EXPECT_EQ(unread->alarmLevel.value(), 2);
+  EXPECT_TRUE(unread->alarmStatus.value());
 
   ASSERT_TRUE(ok(provider_.setHumanSensitivityLevel(model, 1)));
   ASSERT_TRUE(ok(provider_.getHumanSensitivityLevel(model)));

@@ -24,13 +24,16 @@ QCoro::Task<bool> WanderDetectionLogic::clickWanderDetection(bool on) {
   const std::shared_ptr<model::DeviceModel> device = state_.device();
   if (!device) co_return false;
   wanderDetectionLoading.set(true);
+  const bool before = device->lingerCheckIntervalSwitch.value();
   device->lingerCheckIntervalSwitch.set(on);
   auto* provider = core::tryFind<model::IDeviceSettingProvider>();
   const bool accepted = provider && co_await provider->setLingerCheck(device, on ? 1 : 0, kLingerSeconds);
   if (!alive) co_return false;
   co_await core::sleepFor(kSettle);
   if (!alive) co_return false;
-  if (!accepted) device->lingerCheckIntervalSwitch.set(!device->lingerCheckIntervalSwitch.value());
+  // The camera's verdict decides: a loitering read answered while the change was out
+  // (the load's own read) may have put the camera's old switch back meanwhile.
+  device->lingerCheckIntervalSwitch.set(accepted ? on : before);
   wanderDetectionLoading.set(false);
   co_return accepted;
 }

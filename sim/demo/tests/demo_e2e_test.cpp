@@ -2848,8 +2848,10 @@ TEST_F(DemoEndToEndTest, TheMonitorTabGivesTheDoorbellADaytimeDetectionPlan) {
 
 // "设备管理" → "Garden pan-tilt" → "监控功能": the frequency row names the camera's trigger
 // interval (300 s: "中"); its dialog's first choice sends 60 s, which camsim keeps.
-// Disabled: in the demo the tab's load sends nothing after its plan read, so the
-// interval is never read and the row never shows (the failure names the reads seen).
+// Disabled: the demo's wake-up servers know every camera, and the first wake-up state a
+// camera reports stores it as a low-power camera, so the tab treats this mains camera as
+// a battery camera: its load ends after the reads a battery camera gets and never reads
+// the trigger interval (the failure names the reads seen).
 TEST_F(DemoEndToEndTest, DISABLED_TheGardenCamerasMonitorTabSetsItsDetectionFrequency) {
   constexpr int kRowX = 1100, kGardenY = 283;
   const std::string garden = "DEMO-000102-GARDEN";

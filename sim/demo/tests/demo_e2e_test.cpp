@@ -58,10 +58,6 @@ constexpr int kSignInY = 425;
 // The register link "注册账号" right of the remember box.
 constexpr int kRegisterX = 854;
 constexpr int kRegisterY = 359;
-// The close question's "记住我的选择" in the 1460-wide home window, and how far it lies
-// above the row of buttons.
-constexpr int kRememberX = 540;
-constexpr int kRememberAboveButton = 50;
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
   QElapsedTimer timer;
@@ -290,6 +286,22 @@ class DemoEndToEndTest : public ::testing::Test {
       return false;
     }, timeoutMs);
     return found;
+  }
+
+  // The named widget once the map lists it at the same place twice in a row, so a click
+  // lands on a control that has finished its layout; a zero rectangle when it never does.
+  TestDisplay::Rect settledWidget(const QString& name, int timeoutMs = 15000) const {
+    TestDisplay::Rect last;
+    TestDisplay::Rect now;
+    const bool settled = waitUntil([&] {
+      now = shownWidget(name, 0);
+      const bool same = now.width > 0 && now.x == last.x && now.y == last.y && now.width == last.width &&
+                        now.height == last.height;
+      last = now;
+      if (!same) QThread::msleep(250);
+      return same;
+    }, timeoutMs);
+    return settled ? now : TestDisplay::Rect{};
   }
 
   // Clicks the centre of the named widget; false when the client does not show it.
@@ -1284,25 +1296,27 @@ TEST_F(DemoDesktopTest, TheTrayKeepsTheWindowAndTheDoorbellRingsANotification) {
     EXPECT_FALSE(header(name).isEmpty()) << name;
   EXPECT_TRUE(check->value("body").toObject().contains("client"));
 
-  // The close button asks.
-  QThread::msleep(1000);
-  const QImage before(testsupport::grabDisplayWindowPng(window, QStringLiteral("demo_desktop_home")));
+  // The close button asks: the close question's controls, found by their object names.
   display_->requestClose(window);
-  QImage asked;
-  std::optional<QPoint> trayButton;
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        asked = QImage(testsupport::grabDisplayWindowPng(window, QStringLiteral("demo_close_dialog")));
-        return !asked.isNull() && dimmed(asked, before, QPoint(60, 200)) && (trayButton = raisedButtonIn(asked));
-      },
-      10000))
-      << clientLogTail();
+  const TestDisplay::Rect remember = settledWidget(QStringLiteral("rememberChoice"), 10000);
+  ASSERT_GT(remember.width, 0) << "no close question; the client's log ends with:\n" << clientLogTail();
+  const TestDisplay::Rect tray = settledWidget(QStringLiteral("minimizeToTray"), 5000);
+  ASSERT_GT(tray.width, 0);
   EXPECT_TRUE(viewable()) << "the question keeps the window";
-  // "记住我的选择" sits at the card's left on the row above the buttons.
-  ASSERT_TRUE(display_->click(home.x + kRememberX, home.y + trayButton->y() - kRememberAboveButton));
-  QThread::msleep(300);
-  EXPECT_FALSE(testsupport::grabDisplayWindowPng(window, QStringLiteral("demo_close_dialog_remember")).isEmpty());
-  ASSERT_TRUE(display_->click(home.x + trayButton->x(), home.y + trayButton->y()));
+  const TestDisplay::Rect frame = display_->geometry(window);
+  const QRect box(remember.x - frame.x, remember.y - frame.y, remember.width, remember.height);
+  const QImage unticked(testsupport::grabDisplayWindowPng(window, QStringLiteral("demo_close_dialog")));
+  ASSERT_FALSE(unticked.isNull());
+  // "记住我的选择" is ticked (its box repaints) before "最小化到托盘" is pressed.
+  ASSERT_TRUE(display_->click(remember.x + remember.height / 2, remember.y + remember.height / 2));
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        const QImage ticked(testsupport::grabDisplayWindowPng(window, QStringLiteral("demo_close_dialog_remember")));
+        return demo_e2e::changedShare(unticked, ticked, box, 24) > 0.02;
+      },
+      5000))
+      << "the remember box did not tick";
+  ASSERT_TRUE(display_->click(tray.x + tray.width / 2, tray.y + tray.height / 2));
   EXPECT_TRUE(waitUntil([&] { return !viewable(); }, 5000)) << "hidden to the tray";
   EXPECT_EQ(client_->state(), QProcess::Running);
 

@@ -1,10 +1,17 @@
 // The device-list panel's NVR channels: a channel's start and stop from its row, play
 // all of an NVR with its playable mask, the play-all mark and the NVR row's fold. A
 // failed start or stop leaves the masks as they were.
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
 
+#include "core/clock.h"
 #include "core/coro.h"
+#include "core/service_locator.h"
+#include "logging/kq_log.h"
+#include "model/interface/i_device_provider.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_video_preview/app_video_preview_state.h"
@@ -17,6 +24,11 @@
 namespace pages {
 
 using DesktopPtr = std::shared_ptr<model::DeviceDesktop>;
+
+// How long play-all of a just-connected NVR waits for its channels' states: two of its
+// heartbeats (every 5 s) and a margin.
+constexpr std::chrono::milliseconds kChannelStatesWait{12000};
+constexpr std::chrono::milliseconds kChannelStatesStep{250};
 
 // ---- NVR channels ----
 
@@ -97,7 +109,36 @@ QCoro::Task<void> TheRightPanel::toggledPlayAllSubNvrChannels(DesktopPtr nvr, st
     nvr->liveNvrPlayAll.set(false);
     co_return;
   }
-  const uint64_t playable = _buildPlayableNvrMask(*nvr);
+  uint64_t playable = _buildPlayableNvrMask(*nvr);
+  const auto connected = [&] { return nvr->ownDevice().connectState.value() == model::DeviceConnectState::connected; };
+  if (playable == 0 && connected()) {
+    // An NVR that has only just connected knows neither its channel list nor their states
+    // yet (the states come with its next heartbeats), so none of them counts as playable:
+    // read the list and wait a few heartbeats for a playable channel rather than play
+    // nothing.
+    KQLog::info("播放全部等待NVR通道状态 device=" + nvrId);
+    if (auto* provider = core::tryFind<model::IDeviceProvider>()) {
+      auto reading = provider->getNVRListInfo(nvr->ownDeviceModel());
+      (void)co_await std::move(reading);
+      CORE_GUARD_OR_RETURN(self);
+    }
+    // Once any channel has a state, an empty mask is the NVR's answer and is not waited on.
+    const auto statesKnown = [&] {
+      return std::any_of(nvr->nvrList.begin(), nvr->nvrList.end(), [](const auto& channel) {
+        return channel && channel->onLineStatus.value() != model::DeviceOnLineState::none;
+      });
+    };
+    for (auto waited = std::chrono::milliseconds(0); connected() && waited <= kChannelStatesWait;
+         waited += kChannelStatesStep) {
+      (void)nvrPlay_._hydrateNvrChannels(*nvr);
+      playable = _buildPlayableNvrMask(*nvr);
+      if (playable != 0 || statesKnown()) break;
+      auto pausing = core::sleepFor(kChannelStatesStep);
+      co_await std::move(pausing);
+      CORE_GUARD_OR_RETURN(self);
+    }
+    KQLog::info("播放全部NVR通道状态 device=" + nvrId + " playable=" + std::to_string(playable));
+  }
   if (playable == 0) {
     setNvrMask(*nvr, 0);
     nvr->liveNvrPlayAll.set(false);

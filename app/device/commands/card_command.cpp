@@ -221,19 +221,8 @@ QCoro::Task<std::vector<std::string>> CardCommand::getRecordTypeSearchDate() {
   const auto reply = co_await std::move(pending);
   CORE_GUARD_OR_RETURN(self, {});
   if (!reply) co_return std::vector<std::string>(recordDate);
-  // A count above the reply's own size cannot be filled; it is cut to it.
-  const int count = std::clamp(parseInt(reply->value("record_datenum")).value_or(0), 0, static_cast<int>(reply->size()));
-  if (count == 0) co_return std::vector<std::string>(recordDate);
-  std::vector<std::string> days;
-  for (int i = 0; i < count; ++i) {
-    const std::string* day = reply->find("record_date[" + std::to_string(i) + "]");
-    if (!day) {
-      logCardLine(kTfFileErrorTag, "record_date[" + std::to_string(i) + "] is missing");
-      co_return std::vector<std::string>(recordDate);
-    }
-    days.push_back(*day);
-  }
-  recordDate = std::move(days);
+  auto days = recordDaysOf(*reply);
+  if (days && !days->empty()) recordDate = std::move(*days);
   co_return std::vector<std::string>(recordDate);
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "device/camera_device/device_layer.h"
+#include "device/nvr/nvr_record_reply.h"
 #include "device/records/record_file.h"
 #include "device/records/record_timeline.h"
 
@@ -34,10 +35,6 @@ struct RecordFileQuery {
   int pageSize = 200;
   bool supportRecordTypeSeach = false;
 };
-
-// One recording segment of an NVR day: [1] event mask, [2]-[7] start year, month,
-// day, hour, minute, second, [8]-[13] the end's; [0] unused.
-using NvrRecordSegment = std::vector<int64_t>;
 
 class CardCommand : public DeviceLayer {
  public:

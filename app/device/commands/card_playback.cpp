@@ -23,9 +23,6 @@ constexpr int kPlaylistReplyId = 0x6105;
 constexpr int kNvrReplyId = 0;
 constexpr int kMaxNvrChannelIndex = 63;
 constexpr int kNvrReplyDepth = 16;
-// A day's segments kept at most; a device that sends more is cut off there.
-constexpr size_t kMaxDaySegments = 20000;
-constexpr size_t kSegmentFields = 14;
 
 // An NVR JSON reply (id 0) that decodes to an object holding `key`.
 ReplyFilter nvrReplyHolding(std::string key) {
@@ -35,14 +32,6 @@ ReplyFilter nvrReplyHolding(std::string key) {
     const auto json = core::json::parseBounded(text, kNvrReplyDepth);
     return json && json->is_object() && json->contains(key);
   };
-}
-
-std::optional<nlohmann::json> nvrReplyObject(const CommandResult& reply) {
-  if (!reply.isSuccess || !reply.data || reply.data->empty()) return std::nullopt;
-  const std::string text(reply.data->begin(), reply.data->end());
-  auto json = core::json::parseBounded(text, kNvrReplyDepth);
-  if (!json || !json->is_object()) return std::nullopt;
-  return json;
 }
 
 // The numbers of a query text of digits separated by commas ("2026,12"); none for
@@ -165,11 +154,8 @@ QCoro::Task<int64_t> CardCommand::getRecordMonthDate(int channelIndex, int event
   auto pending = nvrRequest(device, std::move(*json), "pb_month");
   const CommandResult reply = co_await std::move(pending);
   CORE_GUARD_OR_RETURN(self, -1);
-  const auto object = nvrReplyObject(reply);
-  const nlohmann::json* month = object ? core::json::member(*object, "pb_month") : nullptr;
-  const nlohmann::json* rec = month ? core::json::member(*month, "rec") : nullptr;
-  const auto bits = rec && rec->is_number_integer() ? core::json::toInt(*rec) : std::nullopt;
-  co_return bits.value_or(-1);
+  if (!reply.isSuccess || !reply.data) co_return -1;
+  co_return nvrMonthDays(*reply.data);
 }
 
 QCoro::Task<std::vector<NvrRecordSegment>> CardCommand::getRecordFileDayDate(int channelIndex, int eventMask,
@@ -187,20 +173,7 @@ QCoro::Task<std::vector<NvrRecordSegment>> CardCommand::getRecordFileDayDate(int
   // cut by the series' bound.
   ReplySeries series;
   while (reply.isSuccess) {
-    const auto object = nvrReplyObject(reply);
-    const nlohmann::json* day = object ? core::json::member(*object, "pb_day") : nullptr;
-    const nlohmann::json* seg = day ? core::json::member(*day, "seg") : nullptr;
-    if (day && !seg) break;
-    if (seg && seg->is_array()) {
-      for (const auto& item : *seg) {
-        if (segments.size() == kMaxDaySegments) break;
-        NvrRecordSegment segment;
-        if (item.is_array() && item.size() == kSegmentFields) {
-          for (const auto& field : item) segment.push_back(core::json::toInt(field).value_or(0));
-          segments.push_back(std::move(segment));
-        }
-      }
-    }
+    if (reply.data && appendNvrDaySegments(*reply.data, segments)) break;
     if (!series.another()) {
       KQLog::warn("CardCommand: the pb_day replies did not end; kept " + std::to_string(segments.size()) + " segments");
       break;

@@ -1,7 +1,8 @@
 // Fuzz target for the card listings: arbitrary bytes as a paged listing reply and as a
-// day-directory reply, folded into files. Nothing throws, every file kept has a plain
-// card name of at least fourteen characters, and no more files are kept than the
-// reply has statements.
+// day-directory reply, folded into files, and as a listing of the days with
+// recordings. Nothing throws, every file kept has a plain card name of at least
+// fourteen characters, and no more files or days are kept than the reply has
+// statements.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -28,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       (void)file.toString();
     }
   }
+  if (const auto days = device::recordDaysOf(reply); days && days->size() > reply.size()) std::abort();
   return 0;
 }
 
@@ -38,6 +40,8 @@ std::vector<std::string> corvaneFuzzSeeds() {
       "var record_name0[1]=\"20261217100500_050.mp4\";\r\nvar record_size0[1]=99;\r\nvar record_event[1]=7;\r\n",
       "result=0;current_page=1;totol_page=2;record_filenum=1;record_name[0]=20261217100000_011.mp4;record_size[0]=5;",
       "result=0;record_num0=2147483647;record_filenum=99999999999;PageCount=x;",
+      "result=0;record_datenum=2;record_date[0]=20261217;record_date[1]=20261218;",
+      "result=0;record_datenum=2147483647;record_date[0]=20261217;",
       "result=0;record_num0=1;record_name0[0]=../../../etc/passwd_010.mp4;record_size0[0]=-1;",
       "result=0;record_num0=1;record_name0[0]=20261217100000_050.mp4;record_event[0]=abc;",
       "",

@@ -12,7 +12,7 @@
 namespace device {
 namespace {
 
-constexpr const char* kTag = "LanSearch";
+constexpr const char* kSearchTag = "LanSearch";
 constexpr int kTimeToLive = 1;
 
 // Address reuse on (port reuse stays off), a time-to-live of 1 and broadcasting on.
@@ -70,7 +70,7 @@ core::Result<std::unique_ptr<QUdpSocket>> DeviceSearch::searchCamera(SearchCallb
   QString error;
   auto socket = bindSearchSocket(QHostAddress(QHostAddress::AnyIPv4), LanSearchSettings::current().bindPort, &error);
   if (!socket) {
-    KQLog::file("search socket not bound: " + error.toStdString(), kTag);
+    KQLog::file("search socket not bound: " + error.toStdString(), kSearchTag);
     return core::Result<std::unique_ptr<QUdpSocket>>::failure("bind", error.toStdString());
   }
   listen(*socket, kSearchAnswerSize, std::move(callback));
@@ -88,12 +88,12 @@ SearchSockets DeviceSearch::searchCameraFromAdapters(SearchCallback callback) {
     QString error;
     auto socket = bindSearchSocket(address, 0, &error);
     if (!socket) {
-      KQLog::file("search skips " + address.toString().toStdString() + ": " + error.toStdString(), kTag);
+      KQLog::file("search skips " + address.toString().toStdString() + ": " + error.toStdString(), kSearchTag);
       return;
     }
     listen(*socket, kAdapterAnswerSize, callback);
     if (!sendProbe(*socket)) {
-      KQLog::file("search probe failed on " + address.toString().toStdString(), kTag);
+      KQLog::file("search probe failed on " + address.toString().toStdString(), kSearchTag);
       return;
     }
     sockets.push_back(std::move(socket));

@@ -80,4 +80,19 @@ void foldDateListing(const ReplyMap& reply, std::vector<RecordFile>& known, std:
   fold(reply, kDated, known, page, parsedAt);
 }
 
+std::optional<std::vector<std::string>> recordDaysOf(const ReplyMap& reply) {
+  const int count = std::clamp(parseInt(reply.value("record_datenum")).value_or(0), 0, static_cast<int>(reply.size()));
+  std::vector<std::string> days;
+  days.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const std::string* day = reply.find("record_date[" + std::to_string(i) + "]");
+    if (!day) {
+      logCardLine(kTfFileErrorTag, "record_date[" + std::to_string(i) + "] is missing");
+      return std::nullopt;
+    }
+    days.push_back(*day);
+  }
+  return days;
+}
+
 }  // namespace device

@@ -6,6 +6,8 @@
 // number, is skipped and logged; the other entries still count.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "device/records/record_file.h"
@@ -23,5 +25,10 @@ void foldPagedListing(const ReplyMap& reply, std::vector<RecordFile>& known, std
 // One reply of a date-directory listing ("record_filenum", "record_name[i]" ...).
 void foldDateListing(const ReplyMap& reply, std::vector<RecordFile>& known, std::vector<RecordFile>& page,
                      const CivilTime& parsedAt);
+
+// The days with recordings of a date listing ("record_datenum", "record_date[i]"). A
+// count above the reply's own size is cut to it; none when a day below the count is
+// missing (logged).
+std::optional<std::vector<std::string>> recordDaysOf(const ReplyMap& reply);
 
 }  // namespace device

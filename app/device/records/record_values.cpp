@@ -53,4 +53,22 @@ std::string replyMapText(const ReplyMap& map) {
   return text + "}";
 }
 
+std::optional<std::string> textIn(const ReplyMap& map, std::string_view key) {
+  const std::string* text = map.find(key);
+  return text ? std::optional<std::string>(*text) : std::nullopt;
+}
+
+std::optional<int64_t> numberIn(const ReplyMap& map, std::string_view key, std::string_view record) {
+  const std::string* text = map.find(key);
+  if (!text) return std::nullopt;
+  const auto value = parseWholeNumber(*text);
+  if (!value) logBadValue(record, key, *text);
+  return value;
+}
+
+std::optional<int64_t> numberOr(const ReplyMap& map, std::string_view key, int64_t missing, std::string_view record) {
+  if (!map.contains(key)) return missing;
+  return numberIn(map, key, record);
+}
+
 }  // namespace device

@@ -22,6 +22,15 @@ int wholeOrZero(const std::optional<std::string>& text);
 // longer than the reply itself. 0 when absent, negative or not a number.
 int countHeldBy(const ReplyMap& map, std::string_view key);
 
+// The text of `key`, none when absent.
+std::optional<std::string> textIn(const ReplyMap& map, std::string_view key);
+// The value of `key` as a whole number; none when absent, and none with a log line
+// naming `record` when present but not a whole number.
+std::optional<int64_t> numberIn(const ReplyMap& map, std::string_view key, std::string_view record);
+// numberIn with the value taken when the key is missing (a value that is not a
+// number still gives none).
+std::optional<int64_t> numberOr(const ReplyMap& map, std::string_view key, int64_t missing, std::string_view record);
+
 // Logs that a reply value could not be read; the field keeps its default (or its
 // previous value). The value is shortened for the log.
 void logBadValue(std::string_view record, std::string_view key, std::string_view value);

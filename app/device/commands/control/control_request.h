@@ -13,6 +13,7 @@
 #include "device/commands/camera_command.h"
 #include "device/commands/command_request.h"
 #include "device/camera_device/camera_device.h"
+#include "device/records/record_values.h"
 
 namespace device {
 
@@ -42,15 +43,6 @@ struct WrittenReply {
 // the write's answer.
 QCoro::Task<WrittenReply> writeAndWait(CameraDevice& device, std::string text, ReplyFilter filter,
                                        std::chrono::seconds wait = kDefaultReplyWait);
-
-// The text of `key`, none when absent.
-std::optional<std::string> textIn(const ReplyMap& map, std::string_view key);
-// The value of `key` as a whole number; none when absent, and none with a log line
-// naming `record` when present but not a whole number.
-std::optional<int64_t> numberIn(const ReplyMap& map, std::string_view key, std::string_view record);
-// numberIn with the value taken when the key is missing (a value that is not a
-// number still gives none).
-std::optional<int64_t> numberOr(const ReplyMap& map, std::string_view key, int64_t missing, std::string_view record);
 
 // The reply map as one log line of `record`.
 void logReply(std::string_view record, const ReplyMap& map);

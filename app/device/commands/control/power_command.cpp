@@ -52,39 +52,13 @@ QCoro::Task<bool> readNumber(CameraDevice& device, TransCmdId id, const char* ke
   co_return resultIsZero(map);
 }
 
-// powerMode from the reply's "lowPower"; a "0" result without it answers false.
-bool readLowPower(const ReplyMap& map, std::optional<PowerMode>& field) {
-  if (map.value("result") != "0") return false;
-  const std::string* lowPower = map.find("lowPower");
-  if (!lowPower) {
+// A "0" result without "lowPower" is worth a line: the device answered but said nothing.
+void warnWithoutLowPower(const ReplyMap& map) {
+  if (map.value("result") == "0" && !map.contains("lowPower"))
     KQLog::warn("PowerCommand: a successful reply without \"lowPower\"", "DeviceRecord");
-    return false;
-  }
-  field = powerModeOf(*lowPower);
-  return true;
 }
 
 }  // namespace
-
-std::string toString(PowerMode mode) {
-  constexpr const char* kNames[] = {"none", "low", "veryLow"};
-  return std::string("PowerMode.") + kNames[static_cast<int>(mode)];
-}
-
-std::string lowPowerText(PowerMode mode) {
-  switch (mode) {
-    case PowerMode::low: return "30";
-    case PowerMode::veryLow: return "10000";
-    case PowerMode::none: break;
-  }
-  return "0";
-}
-
-PowerMode powerModeOf(const std::string& text) {
-  if (text == "30") return PowerMode::low;
-  if (text == "10000") return PowerMode::veryLow;
-  return PowerMode::none;
-}
 
 QCoro::Task<bool> PowerCommand::getPowerMode() {
   auto self = core::guard(&_command);
@@ -92,10 +66,8 @@ QCoro::Task<bool> PowerCommand::getPowerMode() {
   const auto map = co_await std::move(pending);
   CORE_GUARD_OR_RETURN(self, false);
   if (!map) co_return false;
-  const bool ok = readLowPower(*map, powerMode);
-  if (const auto text = textIn(*map, "chargingNoSleep")) chargingNoSleep = *text;
-  if (const auto value = numberIn(*map, "AOV_mode_enable", kPower)) AOVModeEnable = *value;
-  co_return ok;
+  warnWithoutLowPower(*map);
+  co_return readPowerMode(*map);
 }
 
 QCoro::Task<bool> PowerCommand::controlPower(PowerMode mode, int aovSwitch) {
@@ -104,7 +76,9 @@ QCoro::Task<bool> PowerCommand::controlPower(PowerMode mode, int aovSwitch) {
       requestTransCmd(_command, kSetPower, transCmdText(kSetPower).add("lowPower", lowPowerText(mode)).add("AOV_mode_enable", aovSwitch));
   const auto map = co_await std::move(pending);
   CORE_GUARD_OR_RETURN(self, false);
-  co_return map && readLowPower(*map, powerMode);
+  if (!map) co_return false;
+  warnWithoutLowPower(*map);
+  co_return readLowPower(*map);
 }
 
 QCoro::Task<bool> PowerCommand::getSmartElectricitySleep() {
@@ -113,7 +87,7 @@ QCoro::Task<bool> PowerCommand::getSmartElectricitySleep() {
   const auto map = co_await std::move(pending);
   CORE_GUARD_OR_RETURN(self, false);
   if (!resultIsZero(map)) co_return false;
-  electricitySleepSwitch = map->value("Smart_Electricity_Sleep_Switch") == "1";
+  readSmartSleep(*map);
   co_return true;
 }
 
@@ -144,28 +118,13 @@ QCoro::Task<bool> PowerCommand::getOutPlanWakeInterval() {
   return readNumber(_command, kGetOutPlanWake, "out_plan_wake_interval", 5, out_plan_wake_interval);
 }
 
-void CheckIntervalCommand::readTriggerIntervals(const ReplyMap& map) {
-  const std::pair<const char*, std::optional<int64_t>*> fields[] = {
-      {"trigger_interval", &triggerInterval},
-      {"trigger_interval_high", &triggerIntervalHigh},
-      {"trigger_interval_middle", &triggerIntervalMiddle},
-      {"trigger_interval_low", &triggerIntervalLow},
-  };
-  for (const auto& [key, field] : fields)
-    if (map.contains(key)) *field = numberIn(map, key, kCheck);  // absent when not a number
-}
-
 QCoro::Task<bool> CheckIntervalCommand::getCheckInterval() {
   auto self = core::guard(&_command);
   auto pending = requestTransCmd(_command, kGetCheck);
   const auto map = co_await std::move(pending);
   CORE_GUARD_OR_RETURN(self, false);
   if (!resultIsZero(map)) co_return false;
-  sleepCheckIntervalSwitch = map->value("SleepCheckIntervalSwitch") == "1";
-  lingerCheckIntervalSwitch = map->value("LingerCheckIntervalSwitch") == "1";
-  if (const auto value = numberIn(*map, "SleepCheckIntervalDuration", kCheck)) sleepCheckIntervalDuration = *value;
-  if (const auto value = numberIn(*map, "LingerCheckIntervalSDuration", kCheck)) lingerCheckIntervalDuration = *value;
-  readTriggerIntervals(*map);
+  readCheckInterval(*map);
   logReply(kCheck, *map);
   co_return true;
 }
@@ -196,16 +155,7 @@ QCoro::Task<bool> CheckIntervalCommand::getCheckIntervalV3() {
   const auto map = co_await std::move(pending);
   CORE_GUARD_OR_RETURN(self, false);
   if (!map) co_return false;
-  supportSliderAdjustment = false;
-  sliderSpacing.reset();
-  triggerIntervalMax.reset();
-  if (resultIsZero(map)) {
-    readTriggerIntervals(*map);
-    if (map->contains("support_slider_adjustment"))
-      supportSliderAdjustment = numberIn(*map, "support_slider_adjustment", kCheck) == 1;
-    if (map->contains("slider_spacing")) sliderSpacing = numberIn(*map, "slider_spacing", kCheck);
-    if (map->contains("trigger_interval_max")) triggerIntervalMax = numberIn(*map, "trigger_interval_max", kCheck);
-  }
+  readCheckIntervalV3(*map);
   logReply(kCheck, *map);
   co_return resultIsZero(map);
 }
@@ -220,17 +170,7 @@ QCoro::Task<bool> WorkModeV2Command::getSupportMode() {
   const auto map = co_await std::move(pending);
   CORE_GUARD_OR_RETURN(self, false);
   if (!map) co_return false;
-  const std::pair<const char*, int64_t*> plain[] = {
-      {"sleep_level_low", &ecoToSleepBattery},   {"sleep_level_aov", &aovToSleepBattery},
-      {"keep_level_long", &longModeThreshold},   {"sleep_level_long", &longToSleepBattery},
-      {"sleep_level_smart", &smartModeThreshold},
-  };
-  if (const auto value = numberIn(*map, "support_mode", kWorkMode)) supportMode = *value;
-  if (const auto value = numberIn(*map, "work_mode", kWorkMode)) currWorkMode = *value;
-  for (const auto& [key, field] : plain)
-    if (const auto value = numberIn(*map, key, kWorkMode)) *field = *value;
-  if (const auto value = numberIn(*map, "not_support_work_mode_plan", kWorkMode))
-    supportWorkModePlan = *value == 1 ? 0 : 1;
+  readSupportMode(*map);
   logReply(kWorkMode, *map);
   co_return resultIsZero(map);
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "device/commands/camera_command.h"
+#include "device/commands/control/power_values.h"
 #include "device/commands/feature_command.h"
 
 namespace QCoro {
@@ -21,14 +22,7 @@ class Task;
 
 namespace device {
 
-// The legacy low-power level; "lowPower" carries "0", "30" or "10000".
-enum class PowerMode { none, low, veryLow };
-std::string toString(PowerMode mode);
-std::string lowPowerText(PowerMode mode);
-// "30" low, "10000" veryLow, anything else none.
-PowerMode powerModeOf(const std::string& text);
-
-class PowerCommand : public FeatureCommand {
+class PowerCommand : public FeatureCommand, public PowerValues {
  public:
   static constexpr FeatureSlot kSlot = FeatureSlot::powerCommand;
   explicit PowerCommand(CameraDevice& command) : FeatureCommand(command, "PowerCommand") {}
@@ -43,17 +37,9 @@ class PowerCommand : public FeatureCommand {
   QCoro::Task<bool> getOutPlanMode();
   QCoro::Task<bool> setOutPlanWakeInterval(int interval);
   QCoro::Task<bool> getOutPlanWakeInterval();
-
-  std::optional<PowerMode> powerMode;
-  std::optional<std::string> chargingNoSleep;
-  std::optional<int64_t> AOVModeEnable;
-  std::optional<bool> electricitySleepSwitch;
-  std::optional<int64_t> aov_duration;
-  std::optional<int64_t> out_plan_mode;
-  std::optional<int64_t> out_plan_wake_interval;
 };
 
-class CheckIntervalCommand : public FeatureCommand {
+class CheckIntervalCommand : public FeatureCommand, public CheckIntervalValues {
  public:
   static constexpr FeatureSlot kSlot = FeatureSlot::checkIntervalCommand;
   explicit CheckIntervalCommand(CameraDevice& command) : FeatureCommand(command, "CheckIntervalCommand") {}
@@ -66,39 +52,15 @@ class CheckIntervalCommand : public FeatureCommand {
   QCoro::Task<bool> setSleepCheckIntervalV2(int interval);
   QCoro::Task<bool> getCheckIntervalV3();
   QCoro::Task<bool> setCheckIntervalV3(int interval);
-
-  std::optional<bool> sleepCheckIntervalSwitch;
-  std::optional<bool> lingerCheckIntervalSwitch;
-  int64_t sleepCheckIntervalDuration = 15;
-  int64_t lingerCheckIntervalDuration = 15;
-  std::optional<int64_t> triggerInterval;
-  std::optional<int64_t> triggerIntervalHigh;
-  std::optional<int64_t> triggerIntervalMiddle;
-  std::optional<int64_t> triggerIntervalLow;
-  bool supportSliderAdjustment = false;
-  std::optional<int64_t> sliderSpacing;
-  std::optional<int64_t> triggerIntervalMax;
-
- private:
-  void readTriggerIntervals(const ReplyMap& map);
 };
 
-class WorkModeV2Command : public FeatureCommand {
+class WorkModeV2Command : public FeatureCommand, public WorkModeValues {
  public:
   static constexpr FeatureSlot kSlot = FeatureSlot::workModeV2Command;
   explicit WorkModeV2Command(CameraDevice& command) : FeatureCommand(command, "WorkModeV2Command") {}
 
   QCoro::Task<bool> getSupportMode();
   QCoro::Task<bool> controlWorkMode(int workMode);
-
-  std::optional<int64_t> supportMode;
-  std::optional<int64_t> currWorkMode;
-  int64_t supportWorkModePlan = 0;
-  int64_t ecoToSleepBattery = 0;
-  int64_t aovToSleepBattery = 0;
-  int64_t longModeThreshold = 0;
-  int64_t longToSleepBattery = 0;
-  int64_t smartModeThreshold = 0;
 };
 
 class ContinuePowerSwitchCommand : public FeatureCommand {

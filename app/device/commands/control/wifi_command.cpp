@@ -60,11 +60,6 @@ QCoro::Task<bool> WifiEnhancedModeCommand::getWifiEnhancedMode() {
   co_return true;
 }
 
-std::string toString(MobileNetwork network) {
-  constexpr const char* kNames[] = {"none", "china_mobile", "china_unicom", "china_telecom"};
-  return std::string("MobileNetwork.") + kNames[static_cast<int>(network)];
-}
-
 MobileCommand::MobileCommand(CameraDevice& command) : FeatureCommand(command, "MobileCommand") {
   core::launch(getMobileInfo(), "getMobileInfo");
 }
@@ -75,14 +70,7 @@ QCoro::Task<bool> MobileCommand::getMobileInfo() {
   const auto map = co_await std::move(pending);
   CORE_GUARD_OR_RETURN(self, false);
   if (!resultIsZero(map)) co_return false;
-  const int code = wholeOrZero(textIn(*map, "operator"));
-  if (code >= 0 && code <= 3) mobileNetwork = static_cast<MobileNetwork>(code);
-  mobileSingle = wholeOrZero(textIn(*map, "signal"));
-  mobileICCID = textIn(*map, "iccid");
-  mobileVSIM = textIn(*map, "vsim");
-  mobileIMEI = textIn(*map, "imei");
-  const auto mode = textIn(*map, "mode_str_4g");
-  modeStr4g = mode && !mode->empty() ? mode : std::nullopt;
+  readMobileInfo(*map);
   P2PBasisDevice& device = _command;
   const auto network = mobileNetwork;
   const int signal = mobileSingle;

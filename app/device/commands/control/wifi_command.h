@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "device/commands/camera_command.h"
+#include "device/commands/control/mobile_values.h"
 #include "device/commands/feature_command.h"
 #include "device/listener.h"
 #include "device/records/control_lists.h"
@@ -56,29 +57,20 @@ class WifiEnhancedModeCommand : public FeatureCommand {
 };
 
 // The 4G operator, by the camera's operator code.
-enum class MobileNetwork { none, china_mobile, china_unicom, china_telecom };
-std::string toString(MobileNetwork network);
 
 // (session, operator, signal, ICCID, VSIM, IMEI) after each mobile-information read.
 using MobileInfoListener =
     Listener<P2PBasisDevice&, std::optional<MobileNetwork>, int, std::optional<std::string>,
              std::optional<std::string>, std::optional<std::string>>;
 
-class MobileCommand : public FeatureCommand {
+class MobileCommand : public FeatureCommand, public MobileValues {
  public:
   static constexpr FeatureSlot kSlot = FeatureSlot::mobileCommand;
   // Starts the first getMobileInfo.
   explicit MobileCommand(CameraDevice& command);
-  // True when "result" is "0"; then the fields below are read and the mobile-
+  // True when "result" is "0"; then the mobile values are read and the mobile-
   // information listeners told.
   QCoro::Task<bool> getMobileInfo();
-
-  std::optional<MobileNetwork> mobileNetwork;
-  int mobileSingle = 0;
-  std::optional<std::string> mobileICCID;
-  std::optional<std::string> mobileVSIM;
-  std::optional<std::string> mobileIMEI;
-  std::optional<std::string> modeStr4g;
 };
 
 }  // namespace device

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "device/commands/detect/ai_v2_text.h"
 #include "device/commands/feature_command.h"
 #include "device/reply_map.h"
 
@@ -18,7 +19,7 @@ class Task;
 
 namespace device {
 
-class AiDetectV2 : public FeatureCommand {
+class AiDetectV2 : public FeatureCommand, public AiDetectV2Text {
  public:
   explicit AiDetectV2(CameraDevice& command) : FeatureCommand(command, "AiDetectV2") {}
 
@@ -57,11 +58,6 @@ class AiDetectV2 : public FeatureCommand {
   QCoro::Task<bool> setAIAreaDetectionAlarmSoundVolume(int volume);
   QCoro::Task<bool> setAIAreaDetectionAlarmLight(int alarmLight);
   QCoro::Task<bool> setAIAreaDetectionArea(std::string area);
-
-  // None when the reply lacks the name, else whether its value is "1".
-  static std::optional<bool> parseDetectionSwitch(const ReplyMap& map, std::string_view name);
-  // Whether the text is an area of up to six points as described above.
-  static bool isAreaText(std::string_view area);
 
   bool supportAIDetection = false;
   std::optional<bool> supportAIDetectionHuman;

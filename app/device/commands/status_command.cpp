@@ -31,13 +31,6 @@ ReplyFilter statusReplyFilter() {
   return [](int cmd, const std::vector<uint8_t>&) { return cmd == kStatusReplyId; };
 }
 
-ReplyMap mapOf(int cmd, const std::vector<uint8_t>& data) { return CommandResult{true, cmd, data, -1}.getMap(); }
-
-bool holdsOnlyResult(const ReplyMap& map) { return map.size() == 1 && map.contains("result"); }
-bool holdsUserCounts(const ReplyMap& map) {
-  return map.contains("result") && map.contains("current_users") && map.contains("max_support_users");
-}
-
 // How one reply value of the second and AI-companion queries is read. Strict: a value
 // that is not a whole number leaves the field as it was (logged, nothing persisted).
 // Lenient: such a value gives the row's fallback.
@@ -225,22 +218,9 @@ QCoro::Task<std::shared_ptr<StatusResult>> StatusCommand::loginWith(std::string 
   if (device.p2pConnect().p2pConnectState() != ClientConnectState::CONNECT_STATUS_ONLINE) co_return unfilled;
   auto self = core::guard(&device);
   const auto handle = device.clientPtr();
-  ReplyFilter filter;
-  if (nvr) {
-    filter = [id = device.id](int cmd, const std::vector<uint8_t>& data) {
-      if (cmd != kStatusReplyId && cmd != kTransCmdReplyId) return false;
-      const ReplyMap map = mapOf(cmd, data);
-      return holdsOnlyResult(map) || map.value("devtype") == "nvr" || map.value("vuid") == id ||
-             map.contains("maxchn") || (cmd == kTransCmdReplyId && holdsUserCounts(map));
-    };
-  } else {
-    filter = [](int cmd, const std::vector<uint8_t>& data) {
-      if (cmd == kStatusReplyId) return true;
-      if (cmd != kTransCmdReplyId) return false;
-      const ReplyMap map = mapOf(cmd, data);
-      return holdsOnlyResult(map) || holdsUserCounts(map);
-    };
-  }
+  ReplyFilter filter = [nvr, id = device.id](int cmd, const std::vector<uint8_t>& data) {
+    return isLoginReply(nvr, id, cmd, data);
+  };
   std::function<QCoro::Task<bool>()> send = [handle, user, password]() -> QCoro::Task<bool> {
     const auto ok = co_await AppP2PApi::getInstance().clientLogin(handle, user, password);
     co_return ok.ok() && *ok.value;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "device/camera_device/device_layer.h"
+#include "device/commands/login_reply.h"
 #include "device/listener.h"
 #include "device/p2p_device/p2p_command.h"
 #include "device/records/status_result.h"
@@ -26,9 +27,6 @@ class DeviceModel;  // the device data model of the device list
 
 // Listeners of new status records: (session, record, model — always none here).
 using StatusListener = Listener<P2PBasisDevice&, std::shared_ptr<const StatusResult>, const DeviceModel*>;
-
-inline constexpr int kStatusReplyId = 0x6001;
-inline constexpr int kTransCmdReplyId = 0x60D1;
 
 class StatusCommand : public DeviceLayer {
  public:

@@ -1,10 +1,11 @@
 // Fuzz target for the family readers of control replies: arbitrary bytes as one reply
 // read by each reader of a table (power level, smart sleep, check intervals old and
-// new, work mode, mobile information, AI switches and the area text), and as the
-// recording settings. Nothing throws, and each reader keeps its rules: a level only
+// new, work mode, mobile information, AI switches and the area text), as the
+// recording settings, and as a reply the login filters judge. Nothing throws, and each reader keeps its rules: a level only
 // from a "0" result holding "lowPower", the slider values cleared unless the result is
 // "0", a switch exactly when the reply names it, a recording field set exactly when
-// the reply holds its key.
+// the reply holds its key, a camera's status reply always a login answer and a reply
+// of another id never.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "device/commands/control/mobile_values.h"
 #include "device/commands/control/power_values.h"
 #include "device/commands/detect/ai_v2_text.h"
+#include "device/commands/login_reply.h"
 #include "device/records/record_result.h"
 
 namespace {
@@ -102,6 +104,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   record.form({true, 0x6003, bytes, -1});
   check(record.sourceData && record.sdfree.has_value() == record.sourceData->contains("sdfree"));
   (void)record.toString();
+  for (const bool nvr : {false, true}) {
+    check(device::isLoginReply(nvr, "D1", device::kStatusReplyId, bytes) || nvr);
+    (void)device::isLoginReply(nvr, "D1", device::kTransCmdReplyId, bytes);
+    check(!device::isLoginReply(nvr, "D1", 0x6002, bytes));
+  }
   return 0;
 }
 
@@ -118,6 +125,8 @@ std::vector<std::string> corvaneFuzzSeeds() {
       "area_x_1=1&area_y_1=2&area_x_2=3&area_y_2=4&area_x_3=5&area_y_3=6&area_x_4=7&area_y_4=8"
       "&area_x_5=9&area_y_5=0&area_x_6=1&area_y_6=2&area_x_1=3",
       "var result=0;\r\nvar record_audio=1;\r\nvar sdtotal=30000;\r\nvar sdfree=;\r\nvar record_sd_status=1;\r\n",
+      "result=0;current_users=1;max_support_users=4;",
+      "devtype=nvr;vuid=D1;maxchn=16;",
       "",
   };
 }

@@ -1,8 +1,6 @@
 #include "pages/app_cloud_play/cloud_cover_file.h"
 
 #include <QDir>
-#include <QRegularExpression>
-#include <QUrl>
 
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
@@ -21,24 +19,6 @@ std::optional<QString> cloudCoverFile(const std::string& folder, const std::stri
 
 std::optional<QString> cloudCoverFileOf(const model::DeviceDesktop& entry, int channel) {
   return cloudCoverFile(entry.coverDirLive.value_or(std::string()), entry.ownDevice().id, entry.isNvr, channel);
-}
-
-std::optional<int> cloudPlaybackUrlChannel(const std::string& url) {
-  if (const auto unite = uniteM3u8Channel(url)) return unite;
-  const QString text = QString::fromStdString(url);
-  QStringList parts;
-  const QUrl parsed(text, QUrl::StrictMode);  // a Windows path is no address
-  if (parsed.isValid() && !parsed.scheme().isEmpty())
-    parts = parsed.path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
-  if (parts.isEmpty()) {
-    static const QRegularExpression separators(QStringLiteral("[/\\\\]+"));
-    parts = text.split(separators, Qt::SkipEmptyParts);
-  }
-  const qsizetype ts = parts.indexOf(QStringLiteral("ts"));
-  if (ts <= 0) return std::nullopt;
-  bool ok = false;
-  const int channel = parts[ts - 1].toInt(&ok);
-  return ok ? std::optional<int>(channel) : std::nullopt;
 }
 
 int cloudCoverChannelForPlaybackUrls(bool isNvr, const std::vector<std::string>& urls) {

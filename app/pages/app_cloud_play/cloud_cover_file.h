@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "pages/app_cloud_play/cloud_replay_channel.h"
+
 namespace model {
 class DeviceDesktop;
 }
@@ -20,9 +22,6 @@ namespace pages::cloud_play {
 std::optional<QString> cloudCoverFile(const std::string& folder, const std::string& deviceId, bool isNvr, int channel);
 std::optional<QString> cloudCoverFileOf(const model::DeviceDesktop& entry, int channel);
 
-// The channel of one replay address: a local unite playlist's channel, else the
-// number in the path part right before the first part "ts".
-std::optional<int> cloudPlaybackUrlChannel(const std::string& url);
 // 0 for a device that is not an NVR; else the channel of the first address that names
 // one, else 0.
 int cloudCoverChannelForPlaybackUrls(bool isNvr, const std::vector<std::string>& urls);

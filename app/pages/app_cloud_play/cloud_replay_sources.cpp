@@ -30,11 +30,6 @@ std::optional<int64_t> segmentNumber(const nlohmann::ordered_json& segment, cons
 
 std::string trimmedText(const std::string& text) { return QString::fromStdString(text).trimmed().toStdString(); }
 
-QString lastPathComponent(const std::string& path) {
-  const QStringList parts = QString::fromStdString(path).split(QRegularExpression(R"([\\/]+)"), Qt::SkipEmptyParts);
-  return parts.isEmpty() ? QString() : parts.last();
-}
-
 }  // namespace
 
 std::optional<std::string> findMessageCloudVideoKey(const TextList& ids, const nlohmann::ordered_json& index,
@@ -84,16 +79,6 @@ TextList appendChannelUrls(TextList urls, const std::vector<std::optional<TextLi
 TextList selectCloudReplayUrlsForDesktop(TextList urls, bool isAov, bool useFfmpeg) {
   if (useFfmpeg && !isAov && urls.size() >= 2) return {urls.front()};
   return urls;
-}
-
-std::optional<int> uniteM3u8Channel(const std::string& path) {
-  static const QRegularExpression pattern(R"(_(\d+)_(\d{10,13})(?:_merged_\d+)?\.m3u8$)",
-                                          QRegularExpression::CaseInsensitiveOption);
-  const auto match = pattern.match(lastPathComponent(path));
-  if (!match.hasMatch()) return std::nullopt;
-  bool ok = false;
-  const int channel = match.captured(1).toInt(&ok);
-  return ok ? std::optional<int>(channel) : std::nullopt;
 }
 
 bool isMergedHlsHeaderLine(const std::string& line) {

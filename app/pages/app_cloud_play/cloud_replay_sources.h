@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/result.h"
+#include "pages/app_cloud_play/cloud_replay_channel.h"
 
 namespace model {
 class DeviceModel;
@@ -39,8 +40,6 @@ TextList appendChannelUrls(TextList urls, const std::vector<std::optional<TextLi
 // first address: a non-AOV entry played through the demuxer keeps that one address.
 TextList selectCloudReplayUrlsForDesktop(TextList urls, bool isAov, bool useFfmpeg);
 
-// The channel of a local unite playlist name "…_<channel>_<10..13 digits>[_merged_<n>].m3u8".
-std::optional<int> uniteM3u8Channel(const std::string& path);
 bool isMergedHlsHeaderLine(const std::string& line);
 // More than one path, each an existing ".m3u8" file, all of one channel.
 bool shouldMergeSequentialAovM3u8(const TextList& paths);

@@ -1,11 +1,12 @@
 // Fuzz target for the family readers of control replies: arbitrary bytes as one reply
 // read by each reader of a table (power level, smart sleep, check intervals old and
-// new, work mode, mobile information, AI switches and the area text), as the
-// recording settings, and as a reply the login filters judge. Nothing throws, and each reader keeps its rules: a level only
-// from a "0" result holding "lowPower", the slider values cleared unless the result is
-// "0", a switch exactly when the reply names it, a recording field set exactly when
-// the reply holds its key, a camera's status reply always a login answer and a reply
-// of another id never.
+// new, work mode, mobile information, picture parameters, AI switches and the area
+// text), as the recording settings, and as a reply the login filters judge. Nothing
+// throws, and each reader keeps its rules: a level only from a "0" result holding
+// "lowPower", the slider values cleared unless the result is "0", an orientation among
+// the four, a switch exactly when the reply names it, a recording field set exactly
+// when the reply holds its key, a camera's status reply always a login answer and a
+// reply of another id (0x6002) never.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "device/command_result.h"
+#include "device/commands/control/camera_params.h"
 #include "device/commands/control/mobile_values.h"
 #include "device/commands/control/power_values.h"
 #include "device/commands/detect/ai_v2_text.h"
@@ -80,6 +82,14 @@ const Reader kReaders[] = {
        if (values.mobileNetwork) (void)device::toString(*values.mobileNetwork);
        check(!values.modeStr4g || !values.modeStr4g->empty());
      }},
+    {"picture parameters",
+     [](const ReplyMap& map) {
+       device::CameraParamValues values;
+       const device::VideoDirection direction = values.readCameraParams(map);
+       check(static_cast<int>(direction) >= 0 && static_cast<int>(direction) <= 3);
+       check(values.humanBlackLightMode.has_value() == map.contains("human_black_light_mode_status"));
+       if (!map.contains("vbright")) check(values.brightness == 127);
+     }},
     {"AI switches",
      [](const ReplyMap& map) {
        for (const char* name : {"human_detect", "car_detect", "pet_detect", "package_detect", "area_intrusion_detection"})
@@ -126,6 +136,8 @@ std::vector<std::string> corvaneFuzzSeeds() {
       "&area_x_5=9&area_y_5=0&area_x_6=1&area_y_6=2&area_x_1=3",
       "var result=0;\r\nvar record_audio=1;\r\nvar sdtotal=30000;\r\nvar sdfree=;\r\nvar record_sd_status=1;\r\n",
       "result=0;current_users=1;max_support_users=4;",
+      "vbright=200;vcontrast=x;flip=3;mode=1;involume=2147483648;human_black_light_mode_status=;dht_enable=1;",
+      "flip=-1;ircut=99999999999;",
       "devtype=nvr;vuid=D1;maxchn=16;",
       "",
   };

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "device/camera_device/device_layer.h"
+#include "device/commands/control/camera_params.h"
 #include "device/listener.h"
 
 namespace QCoro {
@@ -28,7 +29,6 @@ inline constexpr int kCameraParamsReplyId = 0x6003;
 
 // The index is the value the device receives, except superHD (100).
 enum class VideoResolution { none, high, general, unknown, low, superHD };
-enum class VideoDirection { none, mirror, flip, mirrorAndFlip };
 std::string toString(VideoResolution resolution);
 std::string toString(VideoDirection direction);
 // The value "substream=" / "param=16&value=" carries.
@@ -37,7 +37,7 @@ int valueSent(VideoResolution resolution);
 // (session, resolution, direction) whenever either changes.
 using VideoChangeListener = Listener<P2PBasisDevice&, VideoResolution, VideoDirection>;
 
-class VideoCommand : public DeviceLayer {
+class VideoCommand : public DeviceLayer, public CameraParamValues {
  public:
   static constexpr const char* kLayerName = "VideoCommand";
   explicit VideoCommand(CameraDevice& session) : DeviceLayer(session) {}
@@ -79,24 +79,6 @@ class VideoCommand : public DeviceLayer {
   void setResolution(VideoResolution resolution);
   void setDirection(VideoDirection direction);
 
-  int brightness = 127;
-  int contrast = 127;
-  int ircut = 1;
-  int night_vision_mode = 0;
-  int full_color_mode = 2;
-  int full_color_show = 7;
-  int full_color_default = 1;
-  int full_color_start_hw = 19;
-  int full_color_end_hw = 8;
-  int full_color_start = 20;
-  int full_color_end = 8;
-  std::optional<int> lightMode;
-  std::optional<int> involume;
-  std::optional<int> outvolume;
-  int blackLightMode = 0;
-  std::optional<int> humanBlackLightMode;
-  int logoOsdEnable = 0;
-  int dhtEnable = 0;
   int videoFormat = 0;
   int64_t _cameraParamsTime = 0;  // epochMs() of the last read's start; 0: never read
   bool _isCameraParamsLoading = false;

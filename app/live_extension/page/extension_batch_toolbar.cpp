@@ -19,8 +19,6 @@ using widgets::ToolbarIcon;
 
 namespace {
 
-bool shown(const std::optional<bool>& flag) { return flag.value_or(true); }
-
 // The numbers' group: a small bordered box around its controls.
 class BorderedGroup final : public QWidget {
  public:
@@ -75,7 +73,7 @@ ExtensionBatchToolbar::ExtensionBatchToolbar(LiveExtensionWindowPageState& state
   groupRow->setContentsMargins(2, 2, 2, 2);
   groupRow->setSpacing(0);
   indexButton_ = extensionToolbarButton(ToolbarIcon::tag, QString(), [self] {
-    self->state_.setIndexVisibility(!shown(self->state_.showIndex.value()));
+    self->state_.setIndexVisibility(!displayFlagOn(self->state_.showIndex.value()));
   }, true, group);
   indexButton_->setObjectName("extensionIndexSwitch");
   indexDivider_ = new QWidget(group);
@@ -92,7 +90,7 @@ ExtensionBatchToolbar::ExtensionBatchToolbar(LiveExtensionWindowPageState& state
   groupRow->addWidget(indexModeButton_);
 
   titleButton_ = extensionToolbarButton(ToolbarIcon::title, QString(), [self] {
-    self->state_.showTitle.set(!shown(self->state_.showTitle.value()));
+    self->state_.showTitle.set(!displayFlagOn(self->state_.showTitle.value()));
   }, true, this);
   titleButton_->setObjectName("extensionTitleSwitch");
 
@@ -116,14 +114,14 @@ void ExtensionBatchToolbar::refresh() {
   const bool paused = state_.allPaused.value();
   setFace(pauseButton_, paused ? ToolbarIcon::playCircleOutline : ToolbarIcon::pause,
           paused ? shell::trNoop("继续播放") : shell::trNoop("暂停全部"), false);
-  const bool numbers = shown(state_.showIndex.value());
+  const bool numbers = displayFlagOn(state_.showIndex.value());
   setFace(indexButton_, numbers ? ToolbarIcon::tag : ToolbarIcon::tagOutline,
           numbers ? shell::trNoop("隐藏画面序号") : shell::trNoop("显示画面序号"), numbers);
   indexDivider_->setVisible(numbers);
   indexModeButton_->setVisible(numbers);
   indexModeButton_->setToolTip(shell::trKey("切换画面序号显示模式") + QStringLiteral(": ") +
                                shell::trKey(state_.showGlobalIndex.value() ? shell::trNoop("全局") : shell::trNoop("局部")));
-  const bool names = shown(state_.showTitle.value());
+  const bool names = displayFlagOn(state_.showTitle.value());
   setFace(titleButton_, names ? ToolbarIcon::title : ToolbarIcon::titleOutline,
           names ? shell::trNoop("隐藏设备名称") : shell::trNoop("显示设备名称"), names);
 }

@@ -21,8 +21,6 @@ constexpr int kMaxPadCells = 16;
 constexpr double kZoneShare = 0.35;
 constexpr double kHandleShare = 0.15;
 
-bool shown(const std::optional<bool>& flag) { return flag.value_or(true); }
-
 }  // namespace
 
 // ---- the common part ----
@@ -64,7 +62,7 @@ GlobalIndexOverlay::GlobalIndexOverlay(LiveExtensionWindowPageState& state, QWid
 }
 
 bool GlobalIndexOverlay::active() const {
-  return shown(state_.showIndex.value()) && state_.showGlobalIndex.value() && state_.currentPage.value() >= 0;
+  return displayFlagOn(state_.showIndex.value()) && state_.showGlobalIndex.value() && state_.currentPage.value() >= 0;
 }
 
 void GlobalIndexOverlay::paintEvent(QPaintEvent*) {

@@ -27,6 +27,9 @@
 
 namespace live_extension {
 
+// A display flag of the window (numbers, names) that is not set yet counts as on.
+inline bool displayFlagOn(const std::optional<bool>& flag) { return flag.value_or(true); }
+
 // What the page does to its own window (the window manager may refuse).
 class ExtensionWindowControl {
  public:

@@ -4,10 +4,12 @@
 #include <set>
 
 #include "core/clock.h"
+#include "core/coro.h"
 #include "core/timed_wait.h"
 #include "logging/kq_log.h"
 #include "page_share/page_share_invite_code.h"
 #include "page_share/page_share_lan_crypto.h"
+#include "page_share/page_share_media_host_service.h"
 #include "page_share/page_share_text.h"
 #include "platform/user_info.h"
 
@@ -91,6 +93,11 @@ std::optional<std::string> displayNameOf(std::string text) {
 
 PageShareSessionService& PageShareSessionService::instance() {
   static PageShareSessionService service(PageSceneLeaseService::instance(), {});
+  static const bool wired = [] {
+    service.setMediaHost(&PageShareMediaHostService::instance());
+    return true;
+  }();
+  (void)wired;
   return service;
 }
 
@@ -109,6 +116,13 @@ PageShareSessionService::PageShareSessionService(PageSceneLeaseService& leases,
 QCoro::Task<void> PageShareSessionService::initialize() {
   if (std::exchange(initialized_, true)) co_return;
   book_.scheduleHistoryWrite = [this] { writeHistory(); };
+  if (mediaHost_) {
+    // The takeover is queued behind the service's running operation; the host goes on.
+    mediaHost_->setTalkPreemptedHandler([this](const std::string& sessionId) {
+      core::launch(handleNativeTalkPreempted(sessionId), "page share talk takeover");
+    });
+    if (!audioPublisher_) audioPublisher_ = mediaHost_;
+  }
   // A user activated before (a sign-in that came first) stays.
   if (!activeUserId_) (void)activateCurrentUser(std::nullopt);
 }
@@ -192,6 +206,11 @@ QCoro::Task<SessionResult> PageShareSessionService::restoreShare(std::string ses
     if (!window || window->basePosition != stopped.source.basePosition || stopped.source.capacity != 64) {
       co_return SessionResult::failure(PageShareError::state("extension window source is unavailable"));
     }
+  }
+  if (mediaHost_) {
+    // No publisher of the old connection may outlive the restore.
+    auto stoppingPublisher = mediaHost_->stopPublisher(sessionId);
+    co_await std::move(stoppingPublisher);
   }
   PageShareSession::Changes preparing;
   preparing.status = PageShareSessionStatus::preparing;

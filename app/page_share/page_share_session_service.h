@@ -66,6 +66,8 @@ struct PageShareSessionEnvironment {
 inline constexpr std::chrono::seconds kPageShareDecisionWait{120};
 inline constexpr std::chrono::seconds kPageShareLifecycleStopLimit{8};
 
+class PageShareMediaHostService;
+
 class PageShareSessionService {
  public:
   // The process-wide service over the process's page-scene leases.
@@ -129,6 +131,9 @@ class PageShareSessionService {
   // Device audio of the connected receiver (page_share_audio_desk.h). The publisher
   // is the media host's (none: every activation fails "device_audio_unavailable").
   void setAudioPublisher(PageShareAudioPublisher* publisher) { audioPublisher_ = publisher; }
+  // The media host: told of talk takeovers by initialize, asked to stop a share's
+  // publisher before the share is restored, and the audio publisher unless another is set.
+  void setMediaHost(PageShareMediaHostService* host) { mediaHost_ = host; }
   QCoro::Task<std::optional<PageSharePendingAudioRequest>> requestAudioControl(PageShareAudioControlKind kind,
                                                                               std::string receiverId,
                                                                               std::string requestId,
@@ -195,6 +200,7 @@ class PageShareSessionService {
   void writeHistory();
   std::optional<std::string> currentUserId() const;
 
+  PageShareMediaHostService* mediaHost_ = nullptr;
   PageSceneLeaseService& leases_;
   PageShareSessionEnvironment environment_;
   WindowSceneSources windowSceneSources_;

@@ -102,6 +102,9 @@ DeviceAvatarArea::DeviceAvatarArea(TheRightContext context, std::shared_ptr<mode
     preview_->setToolTip(
         leadingPreviewTooltip(context_.layoutNotSingle(), isNvr_, entry_->liveNvrPlayAll.value(), playing_));
     connect(preview_, &QToolButton::clicked, this, [this] { togglePreview(); });
+    // The button covers the whole picture, so a real press lands on it and not on the
+    // area: its mouse presses and releases are the area's (a tap toggles, a hold drags).
+    preview_->installEventFilter(this);
     // A device's button stays in place and only shows while hovered (a tap there
     // toggles the preview either way).
     showPreview(isNvr_);
@@ -132,17 +135,42 @@ void DeviceAvatarArea::togglePreview() {
   core::launch(context_.logic->togglePreviewByLeadingImage(entry_, rowIndex_, playing_), "togglePreviewByLeadingImage");
 }
 
+void DeviceAvatarArea::pressAt(QPoint localPos) {
+  if (drag_) drag_->press(localPos);
+}
+
+void DeviceAvatarArea::releaseAt(QPoint localPos) {
+  const bool dragged = drag_ && drag_->release();
+  if (!dragged && active_ && rect().contains(localPos)) togglePreview();
+}
+
 void DeviceAvatarArea::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
-  if (drag_) drag_->press(event->position().toPoint());
+  pressAt(event->position().toPoint());
   event->accept();
 }
 
 void DeviceAvatarArea::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
-  const bool dragged = drag_ && drag_->release();
-  if (!dragged && active_ && rect().contains(event->position().toPoint())) togglePreview();
+  releaseAt(event->position().toPoint());
   event->accept();
+}
+
+bool DeviceAvatarArea::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != preview_) return QWidget::eventFilter(watched, event);
+  const auto type = event->type();
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonRelease) {
+    return QWidget::eventFilter(watched, event);
+  }
+  auto* mouse = static_cast<QMouseEvent*>(event);
+  if (mouse->button() != Qt::LeftButton) return QWidget::eventFilter(watched, event);
+  const QPoint local = preview_->mapTo(this, mouse->position().toPoint());
+  if (type == QEvent::MouseButtonRelease) {
+    releaseAt(local);
+  } else {
+    pressAt(local);
+  }
+  return true;
 }
 
 }  // namespace pages

@@ -41,8 +41,11 @@ class DeviceAvatarArea final : public QWidget {
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void pressAt(QPoint localPos);
+  void releaseAt(QPoint localPos);
   void togglePreview();
   void showPreview(bool shown);
 

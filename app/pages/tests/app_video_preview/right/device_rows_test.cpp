@@ -2,6 +2,8 @@
 // covers reloading on the refresh tick, the live drag out of a row, and screenshots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDrag>
 #include <QImage>
@@ -401,7 +403,11 @@ TEST_F(DeviceRowsTest, HeldAvatarStartsADragWhoseMimeDataDecodesToThePayload) {
     QApplication::sendEvent(&row, &escapeUp);
   });
   cancel.start(200);
-  QTest::mousePress(row.avatar(), Qt::LeftButton, {}, QPoint(20, 20));
+  // Through the window, as a real press comes: it lands on the deepest widget under the
+  // pointer, the preview button over the picture.
+  const QPoint centre = row.avatar()->mapTo(&row, QPoint(20, 20));
+  ASSERT_EQ(row.childAt(centre), row.avatar()->previewButton());
+  QTest::mousePress(row.windowHandle(), Qt::LeftButton, {}, centre);
   clock_.advance(kLiveDragPress);
   // Where the platform ends the drag at once, the drag object is still there to read.
   if (!carried) {
@@ -411,8 +417,22 @@ TEST_F(DeviceRowsTest, HeldAvatarStartsADragWhoseMimeDataDecodesToThePayload) {
   EXPECT_TRUE(logic_.called("endLivePreviewDrag"));
   ASSERT_TRUE(carried);
   EXPECT_EQ(*carried, logic_.buildDeviceDragPayload(*entry));
-  QTest::mouseRelease(row.avatar(), Qt::LeftButton, {}, QPoint(20, 20));
+  QTest::mouseRelease(row.windowHandle(), Qt::LeftButton, {}, centre);
   EXPECT_FALSE(logic_.called("togglePreviewByLeadingImage:C1:0:0"));
+}
+
+TEST_F(DeviceRowsTest, TapThroughTheWindowOnTheAvatarTogglesThePreviewOnce) {
+  const auto entry = makeEntry({.id = "C1"});
+  LiveDeviceRow row(context(), entry, false, 0);
+  row.resize(360, 80);
+  row.show();
+  QCoreApplication::processEvents();
+  const QPoint centre = row.avatar()->mapTo(&row, QPoint(20, 20));
+  QTest::mousePress(row.windowHandle(), Qt::LeftButton, {}, centre);
+  clock_.advance(kLiveDragPress - std::chrono::milliseconds(1));
+  QTest::mouseRelease(row.windowHandle(), Qt::LeftButton, {}, centre);
+  EXPECT_EQ(std::count(logic_.calls.begin(), logic_.calls.end(), "togglePreviewByLeadingImage:C1:0:0"), 1);
+  EXPECT_FALSE(logic_.called("beginLivePreviewDrag:C1"));
 }
 
 TEST_F(DeviceRowsTest, DragPictureAndDataOfABuiltDrag) {

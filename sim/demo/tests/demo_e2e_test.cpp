@@ -2911,9 +2911,17 @@ class DemoLiveExtensionTest : public DemoLiveTest {
  protected:
   // Signs in, presses the toolbar's "创建直播扩展窗口" and waits for the child's window
   // and its admission (the main window's first scene of its range, page 0 of 8 x 8).
-  qint64 openExtensionWindow() {
+  // `playAll` false: signed in with nothing playing.
+  qint64 openExtensionWindow(bool playAll = true) {
     constexpr int kCreateExtensionX = 543, kCreateExtensionY = 802;
-    signInAndPlayAll();
+    if (playAll) {
+      signInAndPlayAll();
+    } else {
+      window_ = startDemo();
+      EXPECT_NE(window_, 0u);
+      home_rect_ = signIn(window_);
+      EXPECT_TRUE(firstSessionOpened());
+    }
     QThread::msleep(1000);
     testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_live_extension_toolbar"));
     EXPECT_TRUE(click(kCreateExtensionX, kCreateExtensionY));
@@ -2937,6 +2945,23 @@ class DemoLiveExtensionTest : public DemoLiveTest {
   TestDisplay::WindowId extension_window_ = 0;
   // The widget map of extension window 1.
   QString extensionMap() const { return widgetMapPath() + QStringLiteral(".live-extension-1"); }
+
+  // The centre of the avatar in device `id`'s row of the main window's list (screen
+  // coordinates), once the map shows it.
+  std::optional<QPoint> avatarOf(const QString& id) const {
+    const TestDisplay::Rect row = shownWidget(id);
+    if (row.width <= 0) return std::nullopt;
+    const QRect rowBox(row.x, row.y, row.width, row.height);
+    QFile file(widgetMapPath());
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+      const QList<QByteArray> parts = line.split(' ');
+      if (parts.size() != 5 || parts[0] != "deviceAvatar") continue;
+      const QRect avatar(parts[1].toInt(), parts[2].toInt(), parts[3].toInt(), parts[4].toInt());
+      if (rowBox.contains(avatar.center())) return avatar.center();
+    }
+    return std::nullopt;
+  }
 };
 
 // The window is a child of the client with "--live-extension-window" whose arguments
@@ -3010,6 +3035,76 @@ TEST_F(DemoLiveExtensionTest, KillingTheClientEndsItsExtensionWindow) {
   ::kill(pid_t(client_->processId()), SIGKILL);
   ASSERT_TRUE(client_->waitForFinished(5000));
   EXPECT_TRUE(waitUntil([&] { return argumentsOf(child).isEmpty(); }, 5000)) << "the window outlived the main window";
+}
+
+// The user's drag of "Front door" (not playing) from the main window's list onto the
+// first cell of extension window 1 (2 x 2): the press held 300 ms on the row's avatar,
+// moves, the release over the cell. Camsim is asked for its stream and the cell's picture
+// moves. A drag of "Garden pan-tilt" onto that taken cell says "拖放开播失败" and starts
+// nothing.
+TEST_F(DemoLiveExtensionTest, FrontDoorDraggedFromTheListPlaysInTheWindowAndATakenCellRefusesTheNext) {
+  const std::string front = "DEMO-000101-FRONT", garden = "DEMO-000102-GARDEN";
+  const std::string start = "livestream.cgi?streamid=10";
+  const qint64 child = openExtensionWindow(false);
+  ASSERT_NE(child, 0);
+  ASSERT_TRUE(clickWidget(QStringLiteral("extensionLayout1"), extensionMap()));
+  EXPECT_TRUE(waitUntil([&] { return !clientLogMatching({"获取分页场景租约 key=0:64:64:1:0"}).empty(); }, 10000))
+      << clientLogTail();
+  QThread::msleep(1000);
+  const std::optional<QPoint> from = avatarOf(QString::fromStdString(front));
+  ASSERT_TRUE(from) << "no avatar of Front door in the widget map";
+  // The user moves the window off the device list: smaller, over the main window's
+  // lower left, where the list is not.
+  display_->placeWindow(extension_window_, 0, 460, std::max(480, from->x() - 60), 600);
+  QThread::msleep(1500);  // the page follows the size and the map the move
+  const TestDisplay::Rect frame = display_->geometry(extension_window_);
+  const QRect extensionBox(frame.x, frame.y, frame.width, frame.height);
+  ASSERT_FALSE(extensionBox.contains(*from)) << "the extension window covers the device list: " << frame.x << ","
+                                             << frame.y << " " << frame.width << "x" << frame.height << ", avatar at "
+                                             << from->x() << "," << from->y();
+  TestDisplay::Rect grid;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        grid = shownWidget(QStringLiteral("extensionWindowGrid"), 1000, extensionMap());
+        return grid.width > 0 && extensionBox.contains(QPoint(grid.x, grid.y));
+      },
+      10000));
+  const QRect firstCell(grid.x, grid.y, grid.width / 2, grid.height / 2);
+  const size_t frontStarts = camsimEntries(front, start);
+  const QImage empty(testsupport::grabDisplayWindowPng(extension_window_, QStringLiteral("demo_live_extension_drop_before")));
+
+  ASSERT_TRUE(display_->drag(from->x(), from->y(), firstCell.center().x(), firstCell.center().y(), 300));
+  EXPECT_TRUE(waitUntil([&] { return camsimEntries(front, start) > frontStarts; }, 15000))
+      << "camsim got no stream start of Front door; the client's log:\n"
+      << clientLogMatching({"拖放", "drag", "Drag", "dropPreview", "直播扩展"});
+  // The cell (in the window's own pixels) shows a picture where it was empty, and that
+  // picture moves between two grabs a second apart.
+  const QRect cellInWindow = firstCell.translated(-frame.x, -frame.y).adjusted(8, 8, -8, -8);
+  const bool moving = waitUntil(
+      [&] {
+        const QImage first(testsupport::grabDisplayWindowPng(extension_window_, QStringLiteral("demo_live_extension_drop_1")));
+        if (!demo_e2e::stillCells(empty, first, {cellInWindow}).empty()) return false;
+        QThread::msleep(1000);
+        const QImage second(testsupport::grabDisplayWindowPng(extension_window_, QStringLiteral("demo_live_extension_drop_2")));
+        return demo_e2e::stillCells(first, second, {cellInWindow}).empty();
+      },
+      15000);
+  EXPECT_TRUE(moving) << "the dropped cell shows no moving picture; the client's log ends with:\n" << clientLogTail();
+
+  // The taken cell refuses the next device: a notice, and no stream of it.
+  const std::optional<QPoint> second = avatarOf(QString::fromStdString(garden));
+  ASSERT_TRUE(second) << "no avatar of Garden pan-tilt in the widget map";
+  const size_t gardenStarts = camsimEntries(garden, start);
+  ASSERT_TRUE(display_->drag(second->x(), second->y(), firstCell.center().x(), firstCell.center().y(), 300));
+  EXPECT_GT(shownWidget(QStringLiteral("overlayText"), 10000, extensionMap()).width, 0)
+      << "no notice in the extension window; the client's log ends with:\n" << clientLogTail();
+  testsupport::grabDisplayWindowPng(extension_window_, QStringLiteral("demo_live_extension_drop_refused"));
+  QThread::msleep(1500);
+  EXPECT_EQ(camsimEntries(garden, start), gardenStarts) << "the refused drop started Garden pan-tilt";
+
+  display_->requestClose(window_);
+  EXPECT_TRUE(waitUntil([&] { return argumentsOf(child).isEmpty(); }, 5000)) << "the window outlived the main window";
+  EXPECT_TRUE(client_->waitForFinished(15000));
 }
 
 // "设备管理" → "Front door" (a battery camera) → "健康" → "电源信息": the battery help page

@@ -139,7 +139,7 @@ TestDisplay::Rect TestDisplay::geometry(WindowId window) {
   return rect;
 }
 
-bool TestDisplay::drag(int fromX, int fromY, int toX, int toY) {
+bool TestDisplay::drag(int fromX, int fromY, int toX, int toY, int holdMs) {
   Display* display = dpy(display_);
   int event = 0, error = 0, major = 0, minor = 0;
   if (!XTestQueryExtension(display, &event, &error, &major, &minor)) return false;
@@ -151,9 +151,17 @@ bool TestDisplay::drag(int fromX, int fromY, int toX, int toY) {
   step();
   XTestFakeButtonEvent(display, 1, True, CurrentTime);
   step();
-  for (int i = 1; i <= 5; ++i) {
-    XTestFakeMotionEvent(display, -1, fromX + (toX - fromX) * i / 5, fromY + (toY - fromY) * i / 5, CurrentTime);
+  if (holdMs > 0) usleep(useconds_t(holdMs) * 1000);
+  const int steps = holdMs > 0 ? 20 : 5;
+  for (int i = 1; i <= steps; ++i) {
+    XTestFakeMotionEvent(display, -1, fromX + (toX - fromX) * i / steps, fromY + (toY - fromY) * i / steps, CurrentTime);
     step();
+  }
+  if (holdMs > 0) {
+    for (int i = 1; i <= 6; ++i) {
+      XTestFakeMotionEvent(display, -1, toX + i % 2, toY, CurrentTime);
+      step();
+    }
   }
   XTestFakeButtonEvent(display, 1, False, CurrentTime);
   step();
@@ -188,6 +196,12 @@ bool TestDisplay::scroll(int x, int y, int notches) {
   }
   XFlush(display);
   return true;
+}
+
+void TestDisplay::placeWindow(WindowId window, int x, int y, int width, int height) {
+  Display* display = dpy(display_);
+  XMoveResizeWindow(display, window, x, y, unsigned(width), unsigned(height));
+  XFlush(display);
 }
 
 void TestDisplay::requestClose(WindowId window) {

@@ -45,8 +45,11 @@ class TestDisplay {
   // The window's area on the screen.
   Rect geometry(WindowId window);
   // A user's drag with the first button from `fromX, fromY` to `toX, toY` (screen
-  // coordinates), through the XTEST extension. False without it.
-  bool drag(int fromX, int fromY, int toX, int toY);
+  // coordinates), through the XTEST extension. False without it. `holdMs` > 0: the
+  // press is held that long before the pointer moves (a long-press drag), and the
+  // pointer rests over the target before the release (a drag between processes needs
+  // the target's answer first).
+  bool drag(int fromX, int fromY, int toX, int toY, int holdMs = 0);
   // Moves the pointer to `x, y` (screen coordinates). False without XTEST.
   bool pointTo(int x, int y);
   // A user's click with the first button at `x, y`: the pointer moves there, the press
@@ -56,6 +59,9 @@ class TestDisplay {
   // A user's mouse wheel over `x, y`: `notches` steps, down (towards the user) when
   // positive, up when negative (X's buttons 5 and 4). False without XTEST.
   bool scroll(int x, int y, int notches);
+  // Puts a top-level window at `x, y` (screen coordinates) with that size, as a user
+  // moving and resizing it would (the test display runs no window manager).
+  void placeWindow(WindowId window, int x, int y, int width, int height);
   // What a window manager's close button sends: WM_DELETE_WINDOW.
   void requestClose(WindowId window);
 

@@ -211,8 +211,10 @@ TEST_F(LiveTimeLimitCamsimTest, ASimCameraCountsDownTimesOutContinuesInItsCellAn
   clock.advance(20ms);  // the stop lets the frame finish first
   ASSERT_TRUE(QTest::qWaitFor([&] { return countOf("SIM1", kStreamStop) == stopsBefore + 1; }, 5000))
       << "camsim gets the stream stop";
-  EXPECT_EQ(cell(0), -texture) << "the time-limit stop keeps the timed-out cell";
-  EXPECT_EQ(controller.state().livePreviewTimedOutSlots.value().count(0), 1u);
+  // The cell keeps the broken texture until the player withdraws it; then it is free
+  // (-1) and only its timed-out record holds the place for "继续播放".
+  EXPECT_TRUE(cell(0) == -texture || cell(0) == -1) << cell(0);
+  EXPECT_EQ(controller.state().livePreviewTimedOutSlots.value().count(0), 1u) << "the timed-out record stays";
   shootGrid("live_time_limit_timed_out");
 
   // "继续播放": the device plays again in the same cell.

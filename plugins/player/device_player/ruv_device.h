@@ -123,6 +123,8 @@ class RUVDevice final : public player::DevicePlayer, private TickCaptures {
   void QueueTalkFrame(const app_source_frame& frame);
   void StartTalkSender();
   void StopTalkSender();
+  // Empties the talk queue (under its mutex).
+  void ClearTalkQueue();
   static int MicrophoneCallback(const void* input, void* output, unsigned long frames, void* device);
 
   // ---- cells and replay frames ----

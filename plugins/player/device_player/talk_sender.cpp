@@ -87,6 +87,13 @@ void RUVDevice::talkSendLoop() {
   }
 }
 
+void RUVDevice::ClearTalkQueue() {
+  std::lock_guard<std::mutex> guard(talk.talkQueueMutex);
+  talk.talkQueueHead = 0;
+  talk.talkQueueTail = 0;
+  talk.talkQueueCount = 0;
+}
+
 void RUVDevice::OnTalkStalled(int64_t quiet_ms) {
   PLAYER_LOG(warn, "Talk stalled: client=%lld the device took no talk for %lld ms", static_cast<long long>(clientPtr),
              static_cast<long long>(quiet_ms));
@@ -96,12 +103,7 @@ void RUVDevice::OnTalkStalled(int64_t quiet_ms) {
     talk.talkStalled = 1;
     if (appTalkActive != 0) events = talk.micEvents;
   }
-  {
-    std::lock_guard<std::mutex> guard(talk.talkQueueMutex);
-    talk.talkQueueHead = 0;
-    talk.talkQueueTail = 0;
-    talk.talkQueueCount = 0;
-  }
+  ClearTalkQueue();
   if (events) events("AudioInputErr.talk.stalled", kTalkStalledCode);
 }
 
@@ -117,24 +119,14 @@ std::vector<uint32_t> RUVDevice::QueuedTalkFrameNumbers() {
 
 void RUVDevice::StartTalkSender() {
   StopTalkSender();
-  {
-    std::lock_guard<std::mutex> guard(talk.talkQueueMutex);
-    talk.talkQueueHead = 0;
-    talk.talkQueueTail = 0;
-    talk.talkQueueCount = 0;
-  }
+  ClearTalkQueue();
   talk.talkSendRun = 1;
   talk.talkSendThread = std::thread([this] { talkSendLoop(); });
 }
 
 void RUVDevice::StopTalkSender() {
   talk.talkSendRun = 0;
-  {
-    std::lock_guard<std::mutex> guard(talk.talkQueueMutex);
-    talk.talkQueueHead = 0;
-    talk.talkQueueTail = 0;
-    talk.talkQueueCount = 0;
-  }
+  ClearTalkQueue();
   talk.talkQueueCv.notify_all();
   if (!talk.talkSendThread.joinable()) return;
   if (talk.talkSendThread.get_id() == std::this_thread::get_id()) {

@@ -527,9 +527,9 @@ void LivePlayLoop::End() {
     }
     PlayLayouts().UnregisterTexture(cell.textureId, nullptr);
     PlayLayouts().UncacheTexture(cell.textureId);
-    if (d_.liveActive == 0 && d_.LiveSourceRef() == nullptr && d_.liveCallback) {
-      d_.liveCallback("LiveModeTextureSizeChanged", cell.textureId, -1, c, 0);
-    }
+    // A quit releases the cell (the loop may get here before the quit has taken the
+    // source out); a breakdown reports it below.
+    if (!broke_down && d_.liveCallback) d_.liveCallback("LiveModeTextureSizeChanged", cell.textureId, -1, c, 0);
     cell.bound = false;
   }
   for (obs_source_t* source : shown_for_capture) EndShowing(source);  // cells that were not captured

@@ -52,6 +52,9 @@ constexpr int kLoginWidth = 900;
 // The first camera session after sign-in: usually a few seconds; when every core is
 // busy the list's load and first connect have been seen to take more than 30 s.
 constexpr int kFirstSessionMs = 60000;
+// The run script starts the backend (cloudsim, camsim, the broker) before the client:
+// about 5 s on an idle machine, more than 30 s seen with every core busy.
+constexpr int kClientWindowMs = 60000;
 // The sign-in button on the 900x560 login page, from the window's top left.
 constexpr int kSignInX = 665;
 constexpr int kSignInY = 425;
@@ -398,7 +401,7 @@ class DemoEndToEndTest : public ::testing::Test {
     client_->start(QStringLiteral(DEMO_RUN_SCRIPT), {QStringLiteral(DEMO_BIN_DIR)});
     EXPECT_TRUE(client_->waitForStarted(5000));
     std::vector<TestDisplay::TopLevel> windows;
-    const bool shown = waitUntil([&] { return !(windows = display_->windowsOf(client_->processId())).empty(); }, 30000);
+    const bool shown = waitUntil([&] { return !(windows = display_->windowsOf(client_->processId())).empty(); }, kClientWindowMs);
     EXPECT_TRUE(shown) << client_->readAll().toStdString();
     window_ = shown ? windows.back().id : 0;
     return window_;

@@ -59,7 +59,10 @@ bool FilePlayerCovers::isOwnCoverFile(const QString& file) const {
   QString name = info.fileName();
   if (name.endsWith(kTmpSuffix)) name.chop(kTmpSuffix.size());
   if (name.endsWith(kBakSuffix)) name.chop(kBakSuffix.size());
-  static const QRegularExpression form(QStringLiteral("^cover_-?[0-9a-f]{1,17}\\.jpg$"));
+  // What stablePathHash writes: 16 digits, "-" and 16 digits, or a shorter negative
+  // value padded to 16 with its "-" inside ("0-d458ec61d24b3a").
+  static const QRegularExpression form(
+      QStringLiteral("^cover_(?=[-0-9a-f]{16,17}\\.jpg$)([0-9a-f]{16}|0*-[0-9a-f]+)\\.jpg$"));
   return form.match(name).hasMatch();
 }
 

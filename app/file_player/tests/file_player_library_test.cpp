@@ -164,6 +164,7 @@ TEST_F(FilePlayerLibraryTest, CoverNamesFollowTheSignedHashOfTheKey) {
   EXPECT_EQ(FilePlayerCovers::stablePathHash("/v/a.mp4"), "2f0bb92ef4f342b5");
   EXPECT_EQ(FilePlayerCovers::stablePathHash("/v/c.mp4"), "-bef4fd418c9edf1");
   EXPECT_EQ(FilePlayerCovers::stablePathHash("ab"), "089c4407b545986a");
+  EXPECT_EQ(FilePlayerCovers::stablePathHash("/v/404.mp4"), "0-d458ec61d24b3a");  // padded with the "-" inside
   start();
   const QString cover = covers().coverFileForPath(path("v/a.mp4"));
   EXPECT_EQ(cover, covers().coverFileForPath(path("v/a.mp4")));
@@ -171,6 +172,11 @@ TEST_F(FilePlayerLibraryTest, CoverNamesFollowTheSignedHashOfTheKey) {
   EXPECT_TRUE(covers().isOwnCoverFile(cover));
   EXPECT_TRUE(covers().isOwnCoverFile(cover + ".tmp.jpg"));
   EXPECT_TRUE(covers().isOwnCoverFile(cover + ".bak.jpg"));
+  const QDir folder(covers().coverFolder());
+  for (const char* name : {"cover_0-d458ec61d24b3a.jpg", "cover_-340d631b7bdddcdb.jpg", "cover_089c4407b545986a.jpg"})
+    EXPECT_TRUE(covers().isOwnCoverFile(folder.filePath(QString::fromLatin1(name)))) << name;
+  for (const char* name : {"cover_1.jpg", "cover_0-1-2.jpg", "cover_089c4407b545986a0.jpg"})
+    EXPECT_FALSE(covers().isOwnCoverFile(folder.filePath(QString::fromLatin1(name)))) << name;
   EXPECT_FALSE(covers().isOwnCoverFile(path("cover_0000000000000001.jpg")));
   EXPECT_FALSE(covers().isOwnCoverFile(QDir(covers().coverFolder()).filePath("notes.jpg")));
   EXPECT_FALSE(covers().isOwnCoverFile(QDir(covers().coverFolder()).filePath("../cover_1.jpg")));

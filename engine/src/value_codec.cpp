@@ -96,7 +96,11 @@ void WriteValue(ByteWriter& w, const EncodableValue& value) {
       static_cast<const EncodableVariant&>(value));
 }
 
-bool ReadValue(ByteReader& r, EncodableValue& value, int depth) {
+namespace {
+
+// `key_depth`: how many lists and maps deep inside a map key the value is, or -1
+// outside every key.
+bool ReadValueAt(ByteReader& r, EncodableValue& value, int depth, int key_depth) {
   uint8_t type = 0;
   if (!r.GetByte(type)) return false;
   switch (type) {
@@ -145,24 +149,30 @@ bool ReadValue(ByteReader& r, EncodableValue& value, int depth) {
     case kList: {
       size_t count = 0;
       // Every element takes at least its type byte.
-      if (depth >= kMaxDecodeDepth || !r.GetSize(count) || count > r.remaining()) return false;
+      if (depth >= kMaxDecodeDepth || key_depth >= kMaxKeyDepth || !r.GetSize(count) || count > r.remaining())
+        return false;
+      const int inner_key_depth = key_depth < 0 ? -1 : key_depth + 1;
       EncodableList list;
       list.reserve(count);
       for (size_t i = 0; i < count; ++i) {
         list.emplace_back();
-        if (!ReadValue(r, list.back(), depth + 1)) return false;
+        if (!ReadValueAt(r, list.back(), depth + 1, inner_key_depth)) return false;
       }
       value = std::move(list);
       return true;
     }
     case kMap: {
       size_t count = 0;
-      if (depth >= kMaxDecodeDepth || !r.GetSize(count) || count > r.remaining() / 2) return false;
+      if (depth >= kMaxDecodeDepth || key_depth >= kMaxKeyDepth || !r.GetSize(count) || count > r.remaining() / 2)
+        return false;
+      const int inner_key_depth = key_depth < 0 ? -1 : key_depth + 1;
       EncodableMap map;
       for (size_t i = 0; i < count; ++i) {
         EncodableValue key;
         EncodableValue item;
-        if (!ReadValue(r, key, depth + 1) || !ReadValue(r, item, depth + 1)) return false;
+        if (!ReadValueAt(r, key, depth + 1, key_depth < 0 ? 0 : inner_key_depth) ||
+            !ReadValueAt(r, item, depth + 1, inner_key_depth))
+          return false;
         // Encoders write keys in order, so the end is the right hint; a repeated
         // key keeps its first value.
         map.emplace_hint(map.end(), std::move(key), std::move(item));
@@ -174,5 +184,9 @@ bool ReadValue(ByteReader& r, EncodableValue& value, int depth) {
       return false;
   }
 }
+
+}  // namespace
+
+bool ReadValue(ByteReader& r, EncodableValue& value, int depth) { return ReadValueAt(r, value, depth, -1); }
 
 }  // namespace engine::detail

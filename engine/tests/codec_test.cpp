@@ -134,6 +134,33 @@ TEST(StandardMessageCodec, RejectsMalformedBytes) {
   EXPECT_EQ(codec.DecodeMessage(nullptr, 0), nullptr);
 }
 
+// A one-entry map whose key is `depth` nested lists (and whose value is null).
+ByteBuffer MapKeyedByNestedLists(int depth) {
+  ByteBuffer out = {13, 1};
+  const ByteBuffer key = NestedLists(depth);
+  out.insert(out.end(), key.begin(), key.end());
+  out.push_back(0);
+  return out;
+}
+
+TEST(StandardMessageCodec, BoundsTheNestingOfMapKeys) {
+  // Keys are compared whole at every insertion, and each level of nesting doubles what
+  // a comparison of crafted keys costs: keys stop at eight levels, values do not.
+  const auto& codec = StandardMessageCodec::GetInstance();
+  EXPECT_NE(codec.DecodeMessage(MapKeyedByNestedLists(8)), nullptr);
+  EXPECT_EQ(codec.DecodeMessage(MapKeyedByNestedLists(9)), nullptr);
+  ByteBuffer deep_value = {13, 1, 0};
+  const ByteBuffer lists = NestedLists(100);
+  deep_value.insert(deep_value.end(), lists.begin(), lists.end());
+  EXPECT_NE(codec.DecodeMessage(deep_value), nullptr);
+  // A map inside a key counts like a list, and so does the key's own map inside a value.
+  ByteBuffer map_in_key = {13, 1};
+  for (int i = 0; i < 9; ++i) map_in_key.insert(map_in_key.end(), {13, 1});
+  map_in_key.push_back(0);
+  for (int i = 0; i < 10; ++i) map_in_key.push_back(0);
+  EXPECT_EQ(codec.DecodeMessage(map_in_key), nullptr);
+}
+
 TEST(StandardMessageCodec, AcceptsLongerSizeFormsThanNeeded) {
   // A sender may use an escape for a small size; the reader follows the escape.
   auto decoded = StandardMessageCodec::GetInstance().DecodeMessage(Bytes({7, 254, 1, 0, 'x'}));

@@ -95,6 +95,9 @@ class LanSearchSimTest : public ::testing::Test {
 };
 
 TEST_F(LanSearchSimTest, SearchCameraProbesEveryTwoSecondsUntilClosed) {
+  // The search port is the devices' fixed one: outside a namespace of its own, camsims of
+  // other tests (a demo backend, this binary run whole beside this case) answer it too.
+  if (!std::getenv(kChildSwitch)) GTEST_SKIP() << "runs inside the namespace SearchesInOwnNamespace makes";
   core::FakeClock clock;
   core::ScopedClock scoped(clock);
   Answers answers;
@@ -161,7 +164,7 @@ TEST_F(LanSearchSimTest, ABoundSearchPortIsTheError) {
 }
 
 TEST_F(LanSearchSimTest, AdapterSearchInsideTheNamespace) {
-  if (!std::getenv(kChildSwitch)) GTEST_SKIP() << "runs inside the namespace AdapterSearchInOwnNamespace makes";
+  if (!std::getenv(kChildSwitch)) GTEST_SKIP() << "runs inside the namespace SearchesInOwnNamespace makes";
   // Inside the namespace loopback holds 127.0.0.1 and 127.0.0.2.
   int ipv4 = 0;
   for (const auto& interface : QNetworkInterface::allInterfaces())
@@ -202,9 +205,9 @@ TEST_F(LanSearchSimTest, AdapterSearchInsideTheNamespace) {
   EXPECT_EQ(probes()[4]["from"], "127.0.0.1:" + std::to_string(marker.localPort()));
 }
 
-// Runs the test above in a child process inside a new user and network namespace whose
-// loopback also holds 127.0.0.2; skipped where such namespaces cannot be made.
-TEST(LanAdapterNamespaceTest, AdapterSearchInOwnNamespace) {
+// Runs the two searches above in a child process inside a new user and network namespace
+// whose loopback also holds 127.0.0.2; skipped where such namespaces cannot be made.
+TEST(LanAdapterNamespaceTest, SearchesInOwnNamespace) {
   if (std::getenv(kChildSwitch)) GTEST_SKIP() << "already inside the namespace";
   QProcess probe;
   probe.start("unshare", {"-rn", "true"});
@@ -219,12 +222,14 @@ TEST(LanAdapterNamespaceTest, AdapterSearchInOwnNamespace) {
   const QString self = QCoreApplication::applicationFilePath();
   child.start("unshare", {"-rn", "sh", "-c",
                           "ip link set lo up && ip addr add 127.0.0.2/8 dev lo && exec \"$0\" "
-                          "--gtest_filter=LanSearchSimTest.AdapterSearchInsideTheNamespace",
+                          "--gtest_filter=LanSearchSimTest.SearchCameraProbesEveryTwoSecondsUntilClosed:"
+                          "LanSearchSimTest.AdapterSearchInsideTheNamespace",
                           self});
   ASSERT_TRUE(child.waitForFinished(90000));
   const QByteArray output = child.readAll();
   EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-  EXPECT_TRUE(output.contains("[       OK ] LanSearchSimTest.AdapterSearchInsideTheNamespace")) << output.toStdString();
+  for (const char* name : {"SearchCameraProbesEveryTwoSecondsUntilClosed", "AdapterSearchInsideTheNamespace"})
+    EXPECT_TRUE(output.contains(QByteArray("[       OK ] LanSearchSimTest.") + name)) << name << output.toStdString();
 }
 
 }  // namespace

@@ -44,6 +44,9 @@ void AddDeviceWorld::SetUp() {
   saved_ = device::LanSearchSettings::current();
   device::LanSearchSettings::current().probeHost = "127.0.0.1";
   device::LanSearchSettings::current().probePort = camsim_->lanPort();
+  // Not the devices' fixed search port, which camsims of other tests on this loopback
+  // answer too.
+  device::LanSearchSettings::current().bindPort = 0;
   ASSERT_TRUE(platform::UserManager::getInstance().login(kOwner, "owner@example.com", "ak-owner-7f3c9e21b4"));
   *cloud_.signedIn = platform::UserManager::getInstance().currentUser();
   cloud_api::AppWebApi::resetInstance();

@@ -7,11 +7,11 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <string_view>
 
 #include "logging/kq_log_level.h"
+#include "logging/log_call_site.h"
 #include "logging/kq_log_message.h"
 
 struct KQLogStackTraceInfo;
@@ -23,7 +23,7 @@ struct KQLogConfig;  // logging/kq_log_config.h
 
 class KQLog {
  public:
-  using Where = std::source_location;
+  using Where = LogCallSite;
 
   // Opens this process's log file: folder / (prefix + "yyyy-MM-dd_HH-mm-ss" + ".log"),
   // appending. A later init keeps the open file. A file that cannot be opened leaves

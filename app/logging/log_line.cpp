@@ -20,7 +20,7 @@ std::string bareFunctionName(std::string_view signature) {
   return std::string(name);
 }
 
-KQLogStackTraceInfo KQLogStackTraceInfo::fromLocation(const std::source_location& where) {
+KQLogStackTraceInfo KQLogStackTraceInfo::fromLocation(const LogCallSite& where) {
   KQLogStackTraceInfo info;
   std::string_view file = where.file_name();
   if (const auto slash = file.rfind('/'); slash != std::string_view::npos) file = file.substr(slash + 1);

@@ -1,11 +1,11 @@
 // One line of the app log: its caller position and its composed text.
 #pragma once
 
-#include <source_location>
 #include <string>
 #include <string_view>
 
 #include "logging/kq_log_level.h"
+#include "logging/log_call_site.h"
 #include "logging/log_time.h"
 
 // The caller position of one line.
@@ -16,7 +16,7 @@ struct KQLogStackTraceInfo {
 
   // File base name, line and bare function name of a call site; a part the
   // location does not know keeps its default.
-  static KQLogStackTraceInfo fromLocation(const std::source_location& where);
+  static KQLogStackTraceInfo fromLocation(const LogCallSite& where);
 };
 
 // The bare name of a function from its compiler-given signature:

@@ -58,7 +58,7 @@ TEST(LogLine, ComposesTheFixedShape) {
   KQLogStackTraceInfo position;
   EXPECT_EQ(composeLogLine(time, KQLogLevel::WARN, position, "P2P", "lost"),
             "2024-03-05 08:09:10.000042 [ WARN] [Unknown:0] Unknown :[P2P] lost");
-  position = KQLogStackTraceInfo::fromLocation(std::source_location::current());
+  position = KQLogStackTraceInfo::fromLocation(LogCallSite::current());
   const std::string line = std::to_string(__LINE__ - 1);
   EXPECT_EQ(composeLogLine(time, KQLogLevel::ERROR, position, "APP", ""),
             "2024-03-05 08:09:10.000042 [ERROR] [log_line_test.cpp:" + line + "] TestBody :[APP] ");

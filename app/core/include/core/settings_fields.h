@@ -39,7 +39,10 @@ void applySettingOverrides(Settings& settings, const SettingField<Settings> (&fi
     report("the " + what + "s are not a JSON object");
     return;
   }
-  for (const auto& [key, value] : overrides.items()) {
+  for (const auto& entry : overrides.items()) {
+    // Named references, not a structured binding: the visitor below captures them.
+    const std::string& key = entry.key();
+    const nlohmann::json& value = entry.value();
     const SettingField<Settings>* found = nullptr;
     for (const auto& field : fields)
       if (key == field.name) found = &field;

@@ -1,6 +1,7 @@
-// What the NVR recording reply smoke test feeds its fuzz target: the seeds, mutated
-// with JSON punctuation and reply breaks, and random text-like bytes; fewer inputs
-// than the other device targets, as each is a series of JSON replies.
+// What the NVR reply smoke tests (the recording replies, the getters) feed their fuzz
+// targets: the seeds, mutated with JSON punctuation and reply breaks, and random
+// text-like bytes; fewer inputs than the other device targets, as each input is one or
+// a series of JSON replies read several ways.
 #include <string>
 
 #include "fuzz_smoke.h"

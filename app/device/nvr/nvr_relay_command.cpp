@@ -4,6 +4,7 @@
 
 #include "device/camera_device/camera_device.h"
 #include "device/nvr/nvr_exchange.h"
+#include "device/nvr/nvr_getter_values.h"
 #include "device/nvr/nvr_requests.h"
 #include "device/p2p_device/p2p_command.h"
 
@@ -25,25 +26,19 @@ QCoro::Task<std::optional<OrderedJson>> NvrRelayCommand::objectOf(NvrExchange ex
   auto asking = exchangeNvrJson(session(), std::move(exchange));
   const auto reply = co_await std::move(asking);
   if (!reply) co_return std::nullopt;
-  const OrderedJson* body = nvrMember(reply->object, key);
-  if (!body) co_return std::nullopt;
-  co_return *body;
+  co_return nvrRelayBody(reply->object, key);
 }
 
 QCoro::Task<bool> NvrRelayCommand::resIsZero(NvrExchange exchange) {
   auto asking = objectOf(std::move(exchange));
   const auto body = co_await std::move(asking);
-  if (!body) co_return false;
-  const OrderedJson* res = nvrMember(*body, "res");
-  co_return res && res->is_number() && *res == 0;
+  co_return body && nvrResIsZero(*body);
 }
 
 QCoro::Task<bool> NvrRelayCommand::memberIsOne(NvrExchange exchange, std::string member) {
   auto asking = objectOf(std::move(exchange));
   const auto body = co_await std::move(asking);
-  if (!body) co_return false;
-  const OrderedJson* value = nvrMember(*body, member);
-  co_return value && value->is_number() && *value == 1;
+  co_return body && nvrMemberIsOne(*body, member);
 }
 
 QCoro::Task<std::optional<OrderedJson>> NvrRelayCommand::nvrRelayWifiSacnList() {

@@ -23,24 +23,6 @@ NvrExchange exchangeOf(std::string text, std::string key, std::chrono::seconds w
   return NvrExchange{std::move(text), std::move(key), writeTimeout, kDefaultReplyWait, decoding};
 }
 
-bool isEmptyValue(const OrderedJson& value) {
-  if (value.is_null()) return true;
-  if (value.is_object() || value.is_array() || value.is_string()) return value.empty();
-  return false;
-}
-
-// "res" is the number 0.
-bool resIsZero(const OrderedJson& body) {
-  const OrderedJson* res = nvrMember(body, "res");
-  return res && res->is_number() && *res == 0;
-}
-
-std::optional<int64_t> integerOrNone(const OrderedJson& object, std::string_view key) {
-  const OrderedJson* value = nvrMember(object, key);
-  if (!value || !value->is_number_integer()) return std::nullopt;
-  return nvrWholeNumber(*value);
-}
-
 }  // namespace
 
 QCoro::Task<bool> WakeupCommandnvr::holdsKey(NvrExchange exchange) {
@@ -53,14 +35,14 @@ QCoro::Task<bool> WakeupCommandnvr::answersResZero(NvrExchange exchange) {
   const std::string key = exchange.key;
   auto asking = exchangeNvrJson(session(), std::move(exchange));
   const auto reply = co_await std::move(asking);
-  co_return reply && resIsZero(reply->object.at(key));
+  co_return reply && nvrResIsZero(reply->object.at(key));
 }
 
 QCoro::Task<bool> WakeupCommandnvr::holdsData(NvrExchange exchange) {
   const std::string key = exchange.key;
   auto asking = exchangeNvrJson(session(), std::move(exchange));
   const auto reply = co_await std::move(asking);
-  co_return reply && !isEmptyValue(reply->object.at(key));
+  co_return reply && !nvrValueIsEmpty(reply->object.at(key));
 }
 
 QCoro::Task<bool> WakeupCommandnvr::devInfoBynvr() {
@@ -140,11 +122,9 @@ QCoro::Task<OrderedJson> WakeupCommandnvr::getNVRListInfo() {
   auto asking = exchangeNvrJson(session(), exchangeOf(request::kList, "list", kLongWrite, NvrReplyDecoding::utf8));
   const auto reply = co_await std::move(asking);
   CORE_GUARD_OR_RETURN(self, OrderedJson::object());
-  if (!reply) co_return OrderedJson::object();
-  const OrderedJson* channels = nvrMember(reply->object.at("list"), "chninfo");
-  if (!channels || !channels->is_object()) co_return OrderedJson::object();
-  chnInfoListMap = *channels;
-  co_return *channels;
+  if (!reply || !readChannelList(reply->object.at("list"))) co_return OrderedJson::object();
+  OrderedJson channels = *chnInfoListMap;  // a copy: co_return would move the kept list out
+  co_return channels;
 }
 
 QCoro::Task<bool> WakeupCommandnvr::wakeupNVRChn(int channel) {
@@ -155,9 +135,7 @@ QCoro::Task<std::string> WakeupCommandnvr::get_nvr_binding(int userId) {
   auto asking = exchangeNvrJson(session(), exchangeOf(request::bindingQuery(userId), "bind_res", 5s));
   const auto reply = co_await std::move(asking);
   if (!reply) co_return "-1";
-  const OrderedJson* res = nvrMember(reply->object.at("bind_res"), "res");
-  if (!res) co_return "-1";
-  co_return nvrTextOf(*res).value_or("-1");
+  co_return nvrBindingVerdict(reply->object.at("bind_res"));
 }
 
 QCoro::Task<bool> WakeupCommandnvr::ipc_ptz(int channel, int command, int param) {
@@ -169,9 +147,7 @@ QCoro::Task<bool> WakeupCommandnvr::get_nvr_storage() {
   auto asking = exchangeNvrJson(session(), exchangeOf(request::kDiskInfo, "disk_info", 5s));
   const auto reply = co_await std::move(asking);
   CORE_GUARD_OR_RETURN(self, false);
-  if (!reply || isEmptyValue(reply->object.at("disk_info"))) co_return false;
-  if (const OrderedJson* disks = nvrMember(reply->object.at("disk_info"), "disk")) storageInfoMap = *disks;
-  co_return true;
+  co_return reply && readStorage(reply->object.at("disk_info"));
 }
 
 QCoro::Task<bool> WakeupCommandnvr::updateIpcName(int channel, std::string name) {
@@ -188,8 +164,7 @@ QCoro::Task<bool> WakeupCommandnvr::timeSetBynvr(int zoneCode, std::optional<int
   const auto reply = co_await std::move(asking);
   CORE_GUARD_OR_RETURN(self, false);
   if (!reply) co_return false;
-  const OrderedJson* res = nvrMember(reply->object.at("time_set"), "res");
-  const bool accepted = res && ((res->is_number() && *res == 0) || (res->is_string() && *res == "0"));
+  const bool accepted = nvrResIsZeroOrText(reply->object.at("time_set"));
   if (accepted) nvrTz = zoneCode;
   co_return accepted;
 }
@@ -210,10 +185,7 @@ QCoro::Task<bool> WakeupCommandnvr::upgradeProgressBynvr(std::optional<int> chn)
   const auto reply = co_await std::move(asking);
   CORE_GUARD_OR_RETURN(self, false);
   if (!reply) co_return false;
-  const OrderedJson& progress = reply->object.at("upgrade_progress");
-  upgradeStatus = integerOrNone(progress, "status");
-  upgradePercent = integerOrNone(progress, "percent");
-  upgradeRes = integerOrNone(progress, "res");
+  readUpgradeProgress(reply->object.at("upgrade_progress"));
   co_return true;
 }
 

@@ -12,6 +12,7 @@
 #include "core/clock.h"
 #include "device/camera_device/device_layer.h"
 #include "device/nvr/nvr_exchange.h"
+#include "device/nvr/nvr_getter_values.h"
 #include "device/nvr/nvr_replies.h"
 #include "device/nvr/nvr_time_zone.h"
 
@@ -19,7 +20,7 @@ namespace device {
 
 struct CommandResult;
 
-class WakeupCommandnvr : public DeviceLayer, public NvrDevInfo {
+class WakeupCommandnvr : public DeviceLayer, public NvrDevInfo, public NvrGetterValues {
  public:
   static constexpr const char* kLayerName = "WakeupCommandnvr";
   explicit WakeupCommandnvr(CameraDevice& session) : DeviceLayer(session) {}
@@ -65,11 +66,6 @@ class WakeupCommandnvr : public DeviceLayer, public NvrDevInfo {
   const std::array<NvrTimeZone, 34>& timezoneList() const { return nvrTimezoneList(); }
 
   std::optional<int> nvrTz;
-  std::optional<OrderedJson> chnInfoListMap;
-  std::optional<OrderedJson> storageInfoMap;
-  std::optional<int64_t> upgradeStatus;
-  std::optional<int64_t> upgradePercent;
-  std::optional<int64_t> upgradeRes;
   core::TimerHandle keepAliveTimerBynvr;
 
  private:

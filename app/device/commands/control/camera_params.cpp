@@ -12,28 +12,59 @@ int valueOr(const ReplyMap& map, std::string_view key, int fallback) {
   return parseInt(*text).value_or(fallback);
 }
 
+namespace {
+
+// A whole-number field and the key it is read from, with the value a reply without it
+// (or with a value that is not a whole number) gives.
+struct CameraParamField {
+  int CameraParamValues::*field;
+  std::string_view key;
+  int fallback;
+};
+
+constexpr CameraParamField kCameraParamFields[] = {
+    {&CameraParamValues::contrast, "vcontrast", 127},
+    {&CameraParamValues::brightness, "vbright", 127},
+    {&CameraParamValues::ircut, "ircut", 1},
+    {&CameraParamValues::night_vision_mode, "night_vision_mode", 0},
+    {&CameraParamValues::full_color_mode, "full_color_mode", 0},
+    {&CameraParamValues::full_color_show, "full_color_show", 0},
+    {&CameraParamValues::full_color_default, "full_color_default", 1},
+    {&CameraParamValues::full_color_start_hw, "full_color_start_hw", 0},
+    {&CameraParamValues::full_color_end_hw, "full_color_end_hw", 0},
+    {&CameraParamValues::full_color_start, "full_color_start", 0},
+    {&CameraParamValues::full_color_end, "full_color_end", 0},
+    {&CameraParamValues::blackLightMode, "black_light_mode_status", 0},
+    {&CameraParamValues::logoOsdEnable, "logoOsdEnable", 0},
+    {&CameraParamValues::dhtEnable, "dht_enable", 0},
+};
+
+// A field that may have no value: set from every reply (0 without the key), or, with
+// `onlyWhenSent`, none when the reply lacks the key.
+struct OptionalCameraParamField {
+  std::optional<int> CameraParamValues::*field;
+  std::string_view key;
+  bool onlyWhenSent;
+};
+
+constexpr OptionalCameraParamField kOptionalCameraParamFields[] = {
+    {&CameraParamValues::lightMode, "mode", false},
+    {&CameraParamValues::involume, "involume", false},
+    {&CameraParamValues::outvolume, "outvolume", false},
+    {&CameraParamValues::humanBlackLightMode, "human_black_light_mode_status", true},
+};
+
+}  // namespace
+
 VideoDirection CameraParamValues::readCameraParams(const ReplyMap& map) {
-  contrast = valueOr(map, "vcontrast", 127);
-  brightness = valueOr(map, "vbright", 127);
+  for (const CameraParamField& row : kCameraParamFields) this->*row.field = valueOr(map, row.key, row.fallback);
+  for (const OptionalCameraParamField& row : kOptionalCameraParamFields) {
+    if (row.onlyWhenSent && !map.contains(row.key))
+      this->*row.field = std::nullopt;
+    else
+      this->*row.field = valueOr(map, row.key, 0);
+  }
   const int flip = valueOr(map, "flip", 0);
-  ircut = valueOr(map, "ircut", 1);
-  night_vision_mode = valueOr(map, "night_vision_mode", 0);
-  full_color_mode = valueOr(map, "full_color_mode", 0);
-  full_color_show = valueOr(map, "full_color_show", 0);
-  full_color_default = valueOr(map, "full_color_default", 1);
-  full_color_start_hw = valueOr(map, "full_color_start_hw", 0);
-  full_color_end_hw = valueOr(map, "full_color_end_hw", 0);
-  full_color_start = valueOr(map, "full_color_start", 0);
-  full_color_end = valueOr(map, "full_color_end", 0);
-  lightMode = valueOr(map, "mode", 0);
-  involume = valueOr(map, "involume", 0);
-  outvolume = valueOr(map, "outvolume", 0);
-  blackLightMode = valueOr(map, "black_light_mode_status", 0);
-  humanBlackLightMode = map.contains("human_black_light_mode_status")
-                            ? std::optional<int>(valueOr(map, "human_black_light_mode_status", 0))
-                            : std::nullopt;
-  logoOsdEnable = valueOr(map, "logoOsdEnable", 0);
-  dhtEnable = valueOr(map, "dht_enable", 0);
   return flip >= 0 && flip <= 3 ? static_cast<VideoDirection>(flip) : VideoDirection::none;
 }
 

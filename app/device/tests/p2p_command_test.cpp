@@ -57,6 +57,18 @@ class P2PCommandTest : public ::testing::Test {
 
   void reply(int cmd, std::string_view text) { plugin_.sendCommandText(kHandle, cmd, std::string(text)); }
 
+  // A write without a client handle makes one first, and this device's virtual id
+  // asks the client-id service for its client id. Only that request's own time-out,
+  // on this clock, ends it when no answer comes, so the clock runs while it waits.
+  std::optional<bool> writeWhileTheClockRuns(QCoro::Task<bool>&& task) {
+    auto written = start(std::move(task));
+    for (int second = 0; second < 120 && !written->has_value(); ++second) {
+      testing::spin();
+      if (!written->has_value()) clock_.advance(1s);
+    }
+    return *written;
+  }
+
   core::FakeClock clock_;
   core::ScopedClock installed_{clock_};
   engine::Engine engine_;
@@ -76,7 +88,7 @@ TEST_F(P2PCommandTest, WriteGate) {
   EXPECT_FALSE(QCoro::waitFor(device_->writeCgi("get_status.cgi?", false)));
   device_->p2pConnect().setP2PConnectState(ClientConnectState::CONNECT_STATUS_ONLINE);
   device_->setClientPtr(std::nullopt);
-  EXPECT_FALSE(QCoro::waitFor(device_->writeCgi("get_status.cgi?", false)));
+  EXPECT_EQ(writeWhileTheClockRuns(device_->writeCgi("get_status.cgi?", false)), false);
   EXPECT_EQ(plugin_.callsOf("client_write_cig").size(), 1u);
 }
 

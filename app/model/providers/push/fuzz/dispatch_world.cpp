@@ -14,6 +14,8 @@
 namespace model::push::fuzzing {
 namespace {
 
+constexpr int kSettleSeconds = 10;
+
 void require(bool condition, const char* what) {
   if (condition) return;
   std::fprintf(stderr, "push fuzz world: %s\n", what);
@@ -69,12 +71,15 @@ void DispatchWorld::beginInput(int period) {
 bool DispatchWorld::finish(QCoro::Task<void> task, int seconds) {
   auto done = std::make_shared<bool>(false);
   std::move(task).then([done] { *done = true; });
-  for (int step = 0; step <= seconds; ++step) {
+  for (int step = 0; step <= seconds && !*done; ++step) {
     QCoreApplication::processEvents();
-    if (*done) break;
-    clock_.advance(std::chrono::seconds(1));
+    if (!*done) clock_.advance(std::chrono::seconds(1));
   }
-  QCoreApplication::processEvents();
+  // What the task launched and left waiting (connects, pauses) ends before the next input.
+  for (int step = 0; step < kSettleSeconds; ++step) {
+    clock_.advance(std::chrono::seconds(1));
+    QCoreApplication::processEvents();
+  }
   return *done;
 }
 

@@ -24,8 +24,8 @@ class DispatchWorld {
   ~DispatchWorld();
 
   PushDispatcher& dispatcher() { return *dispatcher_; }
-  // Runs the event loop and the clock (one second a step) until the task is done;
-  // false when it is still running after `seconds`.
+  // Runs the event loop and the clock (one second a step) until the task is done,
+  // then 10 s more for what it launched; false when it is still running after `seconds`.
   bool finish(QCoro::Task<void> task, int seconds);
   // Before each input: new models, and after every `period` inputs an empty store.
   void beginInput(int period);

@@ -2,7 +2,8 @@
 // account's refresh topic, through the reply, JSON and UTF-8 readers and then the
 // dispatcher, whose category handlers write the real stores (dispatch_world.h). The
 // reply's data also arrives as each notice. Every publication is handled to its end
-// within 30 s of the clock, and nothing it starts is still waiting 10 s later.
+// within 30 s of the clock; the clock then runs 10 s more, so that what a handler
+// launched (a first-add connect, a do-not-disturb wait) ends before the next input.
 #include <QCoreApplication>
 #include <cstdint>
 #include <cstdio>

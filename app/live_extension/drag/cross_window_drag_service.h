@@ -36,11 +36,6 @@ class WindowsCrossWindowDragService final : public pages::CrossWindowDragService
   // The process's one service, over the platform messenger.
   static const std::shared_ptr<WindowsCrossWindowDragService>& instance();
 
-  // The drag is the system's: Qt's drag of a live view carries the payload itself.
-  void beginDrag(const pages::LivePreviewDragPayload&) override {}
-  QCoro::Task<bool> finishDrag() override { co_return false; }
-  void cancelDrag() override {}
-
   // False for an empty map (no call), a failed call (logged) or a missing answer;
   // else the runner's answer: the drag ended in a drop.
   QCoro::Task<bool> startDrag(QVariantMap payload, bool requireDropTargetUnderCursor) override;

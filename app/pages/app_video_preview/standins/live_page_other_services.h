@@ -20,11 +20,6 @@ class CrossWindowDragService {
  public:
   static constexpr const char* kTypeName = "CrossWindowDragService";
   virtual ~CrossWindowDragService() = default;
-  virtual void beginDrag(const LivePreviewDragPayload& payload) = 0;
-  // True when another window took the drop.
-  virtual QCoro::Task<bool> finishDrag() = 0;
-  virtual void cancelDrag() = 0;
-  // ---- the device list's drag between windows ----
   // Hands the drag of `payload` (its map form) to the runner; with
   // `requireDropTargetUnderCursor` only when an extension window's drop target lies
   // under the cursor. False when the runner did not take it.
@@ -33,9 +28,6 @@ class CrossWindowDragService {
 
 class NoCrossWindowDrag final : public CrossWindowDragService {
  public:
-  void beginDrag(const LivePreviewDragPayload&) override {}
-  QCoro::Task<bool> finishDrag() override { co_return false; }
-  void cancelDrag() override {}
   QCoro::Task<bool> startDrag(QVariantMap, bool) override { co_return false; }
 };
 

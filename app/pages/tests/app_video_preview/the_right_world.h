@@ -94,9 +94,6 @@ class ScriptedCrossWindowDrag final : public CrossWindowDragService {
   // How long a call stays outstanding on the clock.
   std::chrono::milliseconds delay{0};
 
-  void beginDrag(const LivePreviewDragPayload&) override {}
-  QCoro::Task<bool> finishDrag() override { co_return false; }
-  void cancelDrag() override {}
   QCoro::Task<bool> startDrag(QVariantMap payload, bool requireDropTargetUnderCursor) override;
 };
 

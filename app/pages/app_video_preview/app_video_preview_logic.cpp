@@ -60,7 +60,8 @@ AppVideoPreviewLogic::AppVideoPreviewLogic(std::unique_ptr<AppVideoPreviewParts>
   selection_ = std::make_unique<LiveListSelection>(
       LiveListSelectionNeeds{state(), devices, extensions, allocator_, *ptzTargets_, asks});
   drops_ = std::make_unique<LiveDrops>(LiveDropsNeeds{state(), devices, sources_, saved_, allocator_,
-                                                      services_.settingsBox, *nvrPlay_, *resolution_, asks});
+                                                      services_.settingsBox, *nvrPlay_, *resolution_, asks,
+                                                      *notificationEntry_});
   cameraPlay_ = std::make_unique<LiveCameraPlay>(
       LiveCameraPlayNeeds{state(), player, devices, extensions, sources_, saved_, allocator_, services_.settingsBox,
                           *timeLimit_, *reconnect_, *ptzTargets_, *recording_, asks});

@@ -15,6 +15,7 @@
 #include "pages/app_video_preview/main_cell_allocator.h"
 #include "pages/app_video_preview/nvr_channel_availability.h"
 #include "pages/app_video_preview/parts/live_drops.h"
+#include "pages/app_video_preview/parts/live_notification_entry.h"
 #include "pages/app_video_preview/parts/live_nvr_play.h"
 #include "pages/app_video_preview/parts/live_resolution_logic.h"
 #include "pages/app_video_preview/saved_live_positions.h"
@@ -64,7 +65,8 @@ LiveDrops::LiveDrops(LiveDropsNeeds needs)
       settingsBox_(needs.settingsBox),
       nvrPlay_(needs.nvrPlay),
       resolution_(needs.resolution),
-      play_(needs.play) {}
+      play_(needs.play),
+      notificationEntry_(needs.notificationEntry) {}
 
 QCoro::Task<LivePreviewDropResult> LiveDrops::dropDeviceToPreviewSlot(LivePreviewDragPayload payload, int position) {
   if (!isMainPosition(position)) co_return LivePreviewDropResult::failed;  // no main cell there
@@ -217,8 +219,10 @@ QCoro::Task<bool> LiveDrops::_routeManualDropToExtension(LivePreviewDragPayload 
   request.normalRequiredSlots = 1;
   request.automaticReconnect = false;
   if (payload.isNvr) {
-    auto entry = devices_.getDModelById(payload.deviceId);
-    if (!entry) co_return false;
+    auto waiting = notificationEntry_._waitForDesktopDevice(payload.deviceId);
+    const std::shared_ptr<model::DeviceDesktop> entry = co_await std::move(waiting);
+    CORE_GUARD_OR_RETURN(self, false);
+    if (!entry || closed_) co_return false;
     auto asking = _missingNvrChannelsOfPayload(entry, payload);
     const uint64_t missing = co_await std::move(asking);
     CORE_GUARD_OR_RETURN(self, false);

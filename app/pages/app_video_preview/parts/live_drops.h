@@ -28,6 +28,7 @@ namespace pages {
 
 class AppVideoPreviewState;
 class LiveDeviceDirectory;
+class LiveNotificationEntry;
 class LiveNvrPlay;
 class LivePlacementSources;
 class LiveResolutionLogic;
@@ -52,6 +53,7 @@ struct LiveDropsNeeds {
   LiveNvrPlay& nvrPlay;
   LiveResolutionLogic& resolution;
   LiveDropPlay& play;
+  LiveNotificationEntry& notificationEntry;
 };
 
 class LiveDrops final : public QObject {
@@ -77,7 +79,8 @@ class LiveDrops final : public QObject {
   // play and have no cell yet, after the NVR's status was asked for.
   QCoro::Task<uint64_t> _missingNvrChannelsOfPayload(std::shared_ptr<model::DeviceDesktop> nvr,
                                                      LivePreviewDragPayload payload);
-  // Hands a dropped device the main window has no room for to an extension window.
+  // Hands a dropped device the main window has no room for to an extension window; an
+  // NVR's entry is awaited first (the list may not have it yet).
   QCoro::Task<bool> _routeManualDropToExtension(LivePreviewDragPayload payload);
   // The user's remembered answer to a saved-position conflict, else the dialog's.
   QCoro::Task<LiveSavedPositionConflictAction> _resolveSavedPositionConflictAction();
@@ -100,6 +103,7 @@ class LiveDrops final : public QObject {
   LiveNvrPlay& nvrPlay_;
   LiveResolutionLogic& resolution_;
   LiveDropPlay& play_;
+  LiveNotificationEntry& notificationEntry_;
   bool closed_ = false;
 };
 

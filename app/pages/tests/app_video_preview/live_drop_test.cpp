@@ -5,7 +5,11 @@
 // position list.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <chrono>
+
 #include "await_task.h"
+#include "core/fake_clock.h"
 #include "drop_selection_world.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
@@ -215,6 +219,49 @@ TEST_F(LiveNvrDropTest, AWholeNvrIsCheckedForConflictsAsChannelZeroAndPlayingCha
   EXPECT_EQ(state().previewPos["NVR1"].at(2), -1);
   // A channel whose model is gone cannot be dropped.
   EXPECT_EQ(drop({"NVR1", "", 7, false, true}, 9), Result::failed);
+}
+
+// The list may not hold an NVR yet when its drop is routed: the entry is looked up again
+// every 160 ms (100 times) before the drop gives up.
+TEST_F(LiveDropTest, ARoutedNvrDropWaitsForTheListToHoldTheNvr) {
+  using namespace std::chrono_literals;
+  core::FakeClock clock;
+  core::ScopedClock scoped(clock);
+  for (int position = 0; position < 64; ++position) world.show(1002, 100 + position, position, position);
+  world.extensions->routeAnswer = true;
+  world.controller->drops().confirmNvrMainStream = [](std::shared_ptr<model::DeviceDesktop>, uint64_t) {
+    return []() -> QCoro::Task<bool> { co_return true; }();
+  };
+  auto dropping = [&](const std::string& id, std::chrono::milliseconds listAfter) {
+    auto answer = std::make_shared<std::optional<Result>>();
+    world.controller->dropDeviceToPreviewSlot({id, "", 1, false, true}, 9).then([answer](Result result) {
+      *answer = result;
+    });
+    std::chrono::milliseconds waited{0};
+    for (; waited < 20s && !answer->has_value(); waited += 40ms) {
+      if (waited == listAfter) {
+        world.listNvr(id, 3001, 2);
+        auto entry = world.controller->services().devices->getDModelById(id);
+        entry->ownDevice().onLineStatus.set(model::DeviceOnLineState::online);
+        entry->ownDevice().connectState.set(model::DeviceConnectState::connected);
+      }
+      QCoreApplication::processEvents();
+      clock.advance(40ms);
+    }
+    return std::make_pair(answer->value_or(Result::cancelled), waited);
+  };
+
+  const auto [listedLater, after] = dropping("NVR1", 480ms);
+  EXPECT_EQ(listedLater, Result::success);
+  EXPECT_GE(after, 480ms);
+  ASSERT_EQ(world.extensions->routed.size(), 1u);
+  EXPECT_EQ(world.extensions->routed[0].deviceId, "NVR1");
+  EXPECT_EQ(world.extensions->routed[0].nvrChannelMask, 0b10u);
+
+  const auto [neverListed, gaveUpAfter] = dropping("NVR9", 1h);
+  EXPECT_EQ(neverListed, Result::failed);
+  EXPECT_GE(gaveUpAfter, 16000ms) << "100 lookups 160 ms apart";
+  EXPECT_EQ(world.extensions->routed.size(), 1u);
 }
 
 }  // namespace

@@ -104,7 +104,8 @@ DeviceAvatarArea::DeviceAvatarArea(TheRightContext context, std::shared_ptr<mode
     connect(preview_, &QToolButton::clicked, this, [this] { togglePreview(); });
     // The button covers the whole picture, so a real press lands on it and not on the
     // area: its mouse presses and releases are the area's (a tap toggles, a hold drags).
-    preview_->installEventFilter(this);
+    forwardButtonPresses(
+        preview_, this, [this](QPoint local) { pressAt(local); }, [this](QPoint local) { releaseAt(local); });
     // A device's button stays in place and only shows while hovered (a tap there
     // toggles the preview either way).
     showPreview(isNvr_);
@@ -154,23 +155,6 @@ void DeviceAvatarArea::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
   releaseAt(event->position().toPoint());
   event->accept();
-}
-
-bool DeviceAvatarArea::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != preview_) return QWidget::eventFilter(watched, event);
-  const auto type = event->type();
-  if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonRelease) {
-    return QWidget::eventFilter(watched, event);
-  }
-  auto* mouse = static_cast<QMouseEvent*>(event);
-  if (mouse->button() != Qt::LeftButton) return QWidget::eventFilter(watched, event);
-  const QPoint local = preview_->mapTo(this, mouse->position().toPoint());
-  if (type == QEvent::MouseButtonRelease) {
-    releaseAt(local);
-  } else {
-    pressAt(local);
-  }
-  return true;
 }
 
 }  // namespace pages

@@ -41,7 +41,6 @@ class DeviceAvatarArea final : public QWidget {
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void pressAt(QPoint localPos);

@@ -3,12 +3,54 @@
 #include <QCursor>
 #include <QDrag>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
 
 #include "pages/app_video_preview/facets/the_right_logic.h"
 
 namespace pages {
+namespace live_drag_source {
+
+class ButtonPressForward final : public QObject {
+ public:
+  ButtonPressForward(QWidget* button, QWidget* owner, std::function<void(QPoint)> press,
+                     std::function<void(QPoint)> release)
+      : QObject(button), button_(button), owner_(owner), press_(std::move(press)), release_(std::move(release)) {
+    button->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const auto type = event->type();
+    if (watched != button_ || !owner_ ||
+        (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
+         type != QEvent::MouseButtonRelease)) {
+      return false;
+    }
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton) return false;
+    const QPoint local = button_->mapTo(owner_, mouse->position().toPoint());
+    if (type == QEvent::MouseButtonRelease) {
+      release_(local);
+    } else {
+      press_(local);
+    }
+    return true;
+  }
+
+ private:
+  QWidget* button_;
+  QPointer<QWidget> owner_;
+  std::function<void(QPoint)> press_;
+  std::function<void(QPoint)> release_;
+};
+
+}  // namespace live_drag_source
+
+void forwardButtonPresses(QWidget* button, QWidget* owner, std::function<void(QPoint)> press,
+                          std::function<void(QPoint)> release) {
+  new live_drag_source::ButtonPressForward(button, owner, std::move(press), std::move(release));
+}
 
 QDrag* buildLiveDrag(QWidget* source, const LivePreviewDragPayload& payload, const QPixmap& picture, QPoint hotSpot) {
   auto* drag = new QDrag(source);

@@ -24,6 +24,13 @@ class TheRightLogic;
 
 inline constexpr std::chrono::milliseconds kLiveDragPress{300};
 
+// Hands `button`'s left-button presses (double presses too) and releases to `press` and
+// `release`, with the point in `owner`'s coordinates, before the button sees them: its
+// clicked signal then never comes from the mouse. For a button laid over a drag source,
+// where a real press lands on the button: a hold there drags, a tap is the owner's.
+void forwardButtonPresses(QWidget* button, QWidget* owner, std::function<void(QPoint)> press,
+                          std::function<void(QPoint)> release);
+
 // The drag object (not started): the payload's MIME data and the picture.
 QDrag* buildLiveDrag(QWidget* source, const LivePreviewDragPayload& payload, const QPixmap& picture, QPoint hotSpot);
 

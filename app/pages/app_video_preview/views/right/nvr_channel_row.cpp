@@ -71,13 +71,7 @@ NvrChannelCoverBlock::NvrChannelCoverBlock(TheRightContext context, std::shared_
                            live ? QColor(244, 67, 54, 204) : QColor(255, 255, 255, 204), 20));
     play_->setToolTip(shell::trKey(live ? "停止" : "播放"));
     play_->setStyleSheet(QStringLiteral("QToolButton{border:none;border-radius:22px;background:rgba(0,0,0,51);}"));
-    connect(play_, &QToolButton::clicked, this, [logic = context_.logic, nvr = nvr_, n = channel_] {
-      if (liveBit(*nvr, n)) {
-        core::launch(logic->stopNvrSubChannel(n, nvr), "stopNvrSubChannel");
-      } else {
-        core::launch(logic->playNvrSubChannel(n, nvr, true), "playNvrSubChannel");
-      }
-    });
+    connect(play_, &QToolButton::clicked, this, [this] { toggleChannel(); });
   }
   if (!look.offline && context_.canDragLive()) {
     drag_ = new LiveDragStarter(
@@ -86,21 +80,47 @@ NvrChannelCoverBlock::NvrChannelCoverBlock(TheRightContext context, std::shared_
           return logic->buildNvrChannelDragPayload(*nvr, n);
         },
         [this] { return cover_->picture(); });
+    // A real press on the play button lands on the button: its presses and releases are
+    // the block's, so a hold there drags like one on the cover's edges and a tap still
+    // plays or stops the channel.
+    if (play_) {
+      forwardButtonPresses(
+          play_, this, [this](QPoint local) { pressAt(local); }, [this](QPoint local) { releaseAt(local); });
+    }
+  }
+}
+
+void NvrChannelCoverBlock::toggleChannel() {
+  if (liveBit(*nvr_, channel_)) {
+    core::launch(context_.logic->stopNvrSubChannel(channel_, nvr_), "stopNvrSubChannel");
+  } else {
+    core::launch(context_.logic->playNvrSubChannel(channel_, nvr_, true), "playNvrSubChannel");
+  }
+}
+
+void NvrChannelCoverBlock::pressAt(QPoint localPos) {
+  if (drag_) drag_->press(localPos);
+}
+
+void NvrChannelCoverBlock::releaseAt(QPoint localPos) {
+  const bool dragged = drag_ && drag_->release();
+  if (dragged || !rect().contains(localPos)) return;
+  if (play_ && play_->geometry().contains(localPos)) {
+    toggleChannel();
+  } else {
+    core::launch(context_.logic->previewByLeadingIcon(nvr_, nvrRowIndex_, channel_), "previewByLeadingIcon");
   }
 }
 
 void NvrChannelCoverBlock::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
-  if (drag_) drag_->press(event->position().toPoint());
+  pressAt(event->position().toPoint());
   event->accept();
 }
 
 void NvrChannelCoverBlock::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
-  const bool dragged = drag_ && drag_->release();
-  if (!dragged && rect().contains(event->position().toPoint())) {
-    core::launch(context_.logic->previewByLeadingIcon(nvr_, nvrRowIndex_, channel_), "previewByLeadingIcon");
-  }
+  releaseAt(event->position().toPoint());
   event->accept();
 }
 

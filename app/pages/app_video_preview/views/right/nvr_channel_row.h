@@ -46,6 +46,13 @@ class NvrChannelCoverBlock final : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  // Plays the channel, or stops it while its live bit is set.
+  void toggleChannel();
+  // A press starts the 300 ms hold; a release that was no drag is a tap: on the play
+  // button it toggles the channel, elsewhere on the cover it previews.
+  void pressAt(QPoint localPos);
+  void releaseAt(QPoint localPos);
+
   TheRightContext context_;
   std::shared_ptr<model::DeviceDesktop> nvr_;
   int nvrRowIndex_;

@@ -435,6 +435,77 @@ TEST_F(DeviceRowsTest, TapThroughTheWindowOnTheAvatarTogglesThePreviewOnce) {
   EXPECT_FALSE(logic_.called("beginLivePreviewDrag:C1"));
 }
 
+// The channel's play button lies over the middle of its cover, so a real press there
+// lands on the button: a hold drags the channel out like one on the cover's edges, a tap
+// plays or stops the channel, a tap beside the button previews it.
+TEST_F(DeviceRowsTest, ThroughTheWindowAHoldOnAChannelsPlayButtonDragsAndATapPlaysOrStops) {
+  auto nvr = makeNvr("N1", 2);
+  NvrChannelList list(context(), nvr, 0);
+  list.resize(360, 300);
+  list.show();
+  clock_.advance(NvrChannelList::kSizeAnimation);
+  QCoreApplication::processEvents();
+  // The cover of channel 1 as it is now (the list builds its rows again after a drag
+  // and when the live mask changes).
+  auto block = [&] {
+    QCoreApplication::processEvents();
+    return list.rows().at(1)->coverBlock();
+  };
+  auto inWindow = [&](QPoint inBlock) { return block()->mapTo(list.window(), inBlock); };
+  const QPoint onButton = block()->playButton()->geometry().center();
+  const QPoint besideButton(4, block()->height() / 2);
+  ASSERT_EQ(list.window()->childAt(inWindow(onButton)), block()->playButton());
+
+  std::optional<LivePreviewDragPayload> carried;
+  QTimer cancel;
+  cancel.setSingleShot(true);
+  QObject::connect(&cancel, &QTimer::timeout, [&] {
+    if (auto* drag = list.findChild<QDrag*>()) carried = LivePreviewDragPayload::fromMimeData(drag->mimeData());
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&list, &escape);
+    QKeyEvent escapeUp(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&list, &escapeUp);
+  });
+  cancel.start(200);
+  QTest::mousePress(list.windowHandle(), Qt::LeftButton, {}, inWindow(onButton));
+  clock_.advance(kLiveDragPress);
+  if (!carried) {
+    if (auto* drag = list.findChild<QDrag*>()) carried = LivePreviewDragPayload::fromMimeData(drag->mimeData());
+  }
+  QTest::mouseRelease(list.windowHandle(), Qt::LeftButton, {}, inWindow(onButton));
+  EXPECT_TRUE(logic_.called("beginLivePreviewDrag:N1"));
+  ASSERT_TRUE(carried);
+  EXPECT_EQ(carried->channel, 1);
+  EXPECT_FALSE(logic_.called("playNvrSubChannel:N1:1")) << "a drag is no tap";
+
+  struct Row {
+    const char* name;
+    bool live;
+    QPoint at;
+    std::string call;
+  };
+  const Row rows[] = {
+      {"tap on the button", false, onButton, "playNvrSubChannel:N1:1"},
+      {"tap on the button of a live channel", true, onButton, "stopNvrSubChannel:N1:1"},
+      {"tap beside the button", false, besideButton, "previewByLeadingIcon:N1:0:1"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.live) {
+      nvr->livePlayMaskNvr.setBit(1);
+    } else {
+      nvr->livePlayMaskNvr.setValue(0);
+    }
+    const QPoint at = inWindow(row.at);
+    logic_.calls.clear();
+    QTest::mousePress(list.windowHandle(), Qt::LeftButton, {}, at);
+    clock_.advance(kLiveDragPress - std::chrono::milliseconds(1));
+    QTest::mouseRelease(list.windowHandle(), Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(logic_.calls, std::vector<std::string>{row.call});
+  }
+}
+
 TEST_F(DeviceRowsTest, DragPictureAndDataOfABuiltDrag) {
   QWidget source;
   LivePreviewDragPayload payload{"N1", "03-Door", 2, true, true};

@@ -84,6 +84,22 @@ QCoro::Task<void> FakeRightLogic::togglePreviewByLeadingImage(std::shared_ptr<mo
   co_return;
 }
 
+QCoro::Task<bool> FakeRightLogic::stopNvrSubChannel(int channel, std::shared_ptr<model::DeviceDesktop> nvr) {
+  record("stopNvrSubChannel:" + idOf(*nvr) + ":" + std::to_string(channel));
+  co_return true;
+}
+
+QCoro::Task<void> FakeRightLogic::previewByLeadingIcon(std::shared_ptr<model::DeviceDesktop> nvr, int index,
+                                                       std::optional<int> channel) {
+  record("previewByLeadingIcon:" + idOf(*nvr) + ":" + std::to_string(index) + ":" +
+         std::to_string(channel.value_or(-1)));
+  co_return;
+}
+
+LivePreviewDragPayload FakeRightLogic::buildNvrChannelDragPayload(const model::DeviceDesktop& nvr, int channel) const {
+  return {idOf(nvr), "", channel, true, false};
+}
+
 LivePreviewDragPayload FakeRightLogic::buildDeviceDragPayload(const model::DeviceDesktop& entry) const {
   LivePreviewDragPayload payload;
   payload.deviceId = idOf(entry);

@@ -60,6 +60,9 @@ class FakeRightLogic final : public TheRightLogic {
   QCoro::Task<void> onDeviceSelected(std::shared_ptr<model::DeviceDesktop> device, int index, bool startPreview,
                                      std::optional<int> subChannel) override;
   QCoro::Task<bool> playNvrSubChannel(int channel, std::shared_ptr<model::DeviceDesktop> nvr, bool) override;
+  QCoro::Task<bool> stopNvrSubChannel(int channel, std::shared_ptr<model::DeviceDesktop> nvr) override;
+  QCoro::Task<void> previewByLeadingIcon(std::shared_ptr<model::DeviceDesktop> nvr, int index,
+                                         std::optional<int> channel) override;
   QCoro::Task<void> toggledPlayAllSubNvrChannels(std::shared_ptr<model::DeviceDesktop>, std::optional<bool>) override {
     co_return;
   }
@@ -85,6 +88,7 @@ class FakeRightLogic final : public TheRightLogic {
                                                 bool playing) override;
   void selectDeviceRowImmediately(int index) override { record("selectDeviceRowImmediately:" + std::to_string(index)); }
   LivePreviewDragPayload buildDeviceDragPayload(const model::DeviceDesktop& entry) const override;
+  LivePreviewDragPayload buildNvrChannelDragPayload(const model::DeviceDesktop& nvr, int channel) const override;
   void beginLivePreviewDrag(const LivePreviewDragPayload& payload) override { record("beginLivePreviewDrag:" + payload.deviceId); }
   void endLivePreviewDrag() override { record("endLivePreviewDrag"); }
   NvrStreamMode getNvrStreamMode(const std::string& deviceId) const override;

@@ -514,6 +514,32 @@ TEST_F(PageFixture, TheUsersCloseAsksOnceAndTellsTheMainWindowBeforeTheProcessEn
   ASSERT_TRUE(QTest::qWaitFor([&] { return closed == 1; }, 5000));
 }
 
+// A main window that takes the "close" and never answers does not hold the window open:
+// 3 s later the window ends on its own.
+TEST_F(PageFixture, AMainWindowThatNeverAnswersTheCloseLetsTheWindowEndAfterThreeSeconds) {
+  initialize();
+  confirmAnswers = {true};
+  page->onWindowClose();
+  clock.advance(std::chrono::seconds(1));  // "关闭"
+  ASSERT_TRUE(page->closing());
+  std::optional<Json> command;
+  for (int i = 0; i < 4 && (!command || (*command)["command"] != "close"); ++i) {
+    command = readFrame(*main);
+    if (command && (*command)["command"] == "status") {
+      writeLine(*main, Json{{"type", "result"}, {"requestId", (*command)["requestId"]}, {"success", true}}.dump());
+    }
+  }
+  ASSERT_TRUE(command);
+  ASSERT_EQ((*command)["command"], "close");
+  clock.advance(LiveExtensionWindowPageState::kCloseNoticeWait - std::chrono::milliseconds(1));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(closed, 0) << "still waiting for the main window";
+  clock.advance(std::chrono::milliseconds(1));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return closed == 1; }, 5000));
+  clock.advance(LiveExtensionWindowPageState::kCloseWatchdog);
+  EXPECT_EQ(closed, 1) << "the watchdog was cancelled: the process ends once";
+}
+
 TEST_F(PageFixture, AShutdownClosesAtOnceEvenWhileTheQuestionIsUp) {
   initialize();
   confirmAnswers = {true};

@@ -218,10 +218,11 @@ TEST_F(WindowStreamsCamsimTest, SelectingADeviceShownOnlyInWindowTwoTurnsItToThe
   EXPECT_TRUE(QTest::qWaitFor([&] { return second->state->currentPage.value() == 2; }, 10000))
       << "window 2 turns to the page of its cell 9";
   EXPECT_TRUE(QTest::qWaitFor([&] { return second->window.focused > focusedBefore; }, 5000));
-  EXPECT_GE(second->window.raised, raisedBefore);
+  EXPECT_GT(second->window.raised, raisedBefore);
   EXPECT_EQ(context->page, 2);
   EXPECT_EQ(first->state->currentPage.value(), 0);
   EXPECT_EQ(first->window.focused, 0) << "window 1 shows no cell of the device";
+  EXPECT_EQ(first->window.raised, 0);
 }
 
 TEST_F(WindowStreamsCamsimTest, ClosingAWindowWithCloseStopsItsStreamsOnTheCameraAndEmptiesItsContext) {

@@ -77,7 +77,13 @@ AppDeviceMonitorLogic::AppDeviceMonitorLogic()
       motionInterval_(std::make_unique<MotionIntervalLogic>(state(), this)),
       wanderDetection_(std::make_unique<WanderDetectionLogic>(state(), this)),
       vehicleDetection_(std::make_unique<VehicleDetectionLogic>(state(), this)),
-      regionalCell_(std::make_unique<RegionalCellLogic>(state())) {
+      regionalCell_(std::make_unique<RegionalCellLogic>(state())),
+      cryDetection_(std::make_unique<CryDetectionLogic>(state(), this, [this] { return load_; })),
+      noiseDetection_(std::make_unique<NoiseDetectionLogic>(state(), this, [this] { return load_; })),
+      humanFollow_(std::make_unique<HumanFollowLogic>(state(), this)) {
+  lazyPut<HumanFollowLogic>(*humanFollow_);
+  lazyPut<NoiseDetectionLogic>(*noiseDetection_);
+  lazyPut<CryDetectionLogic>(*cryDetection_);
   lazyPut<WanderDetectionLogic>(*wanderDetection_);
   lazyPut<MotionIntervalLogic>(*motionInterval_);
   lazyPut<FrequencyCellLogic>(frequencyDetection_->cells());
@@ -101,6 +107,8 @@ void AppDeviceMonitorLogic::onInit() {
   _deviceModelWorker.push_back(state().deviceModel.listen(reload));
   _deviceModelWorker.push_back(state().manage().selectedDeviceRevision.listen(reload));
   SuperPutController::onInit();
+  noiseDetection_->onInit();
+  cryDetection_->onInit();
   _inteDate();
 }
 
@@ -232,8 +240,8 @@ QCoro::Task<void> AppDeviceMonitorLogic::getCgi(std::shared_ptr<model::DeviceMod
     core::launch(provider->getCheckInterval(device), "loitering interval");
   if (device->supportHumanoidZoom.value() == 1) core::launch(provider->getHumanZoom(device), "humanoid zoom");
   if (device->isSupportBabyCare.value()) {
-    core::launch(provider->getCryDetectData(device), "cry detection");
-    core::launch(provider->getNoiseDetectData(device), "noise detection");
+    core::launch(cryDetection_->loadData(device, number), "cry detection");
+    core::launch(noiseDetection_->loadData(device, number), "noise detection");
   }
 }
 

@@ -16,10 +16,12 @@
 #include "core/super_put_controller.h"
 #include "pages/app_device_monitor/alarm_light_logic.h"
 #include "pages/app_device_monitor/app_device_monitor_state.h"
+#include "pages/app_device_monitor/baby_care_logic.h"
 #include "pages/app_device_monitor/cloud_switch_logic.h"
 #include "pages/app_device_monitor/detection_time_logic.h"
 #include "pages/app_device_monitor/frequency_detection_logic.h"
 #include "pages/app_device_monitor/frequency_level_logic.h"
+#include "pages/app_device_monitor/human_follow_logic.h"
 #include "pages/app_device_monitor/motion_interval_logic.h"
 #include "pages/app_device_monitor/motion_type_logic.h"
 #include "pages/app_device_monitor/regional_cell_logic.h"
@@ -67,6 +69,9 @@ class AppDeviceMonitorLogic final : public core::SuperPutController<AppDeviceMon
   WanderDetectionLogic& wanderDetection() { return *wanderDetection_; }
   VehicleDetectionLogic& vehicleDetection() { return *vehicleDetection_; }
   RegionalCellLogic& regionalCell() { return *regionalCell_; }
+  CryDetectionLogic& cryDetection() { return *cryDetection_; }
+  NoiseDetectionLogic& noiseDetection() { return *noiseDetection_; }
+  HumanFollowLogic& humanFollow() { return *humanFollow_; }
 
   // The detection distance and humanoid judgement pages of the selected device.
   void openDetectionDistance();
@@ -92,6 +97,9 @@ class AppDeviceMonitorLogic final : public core::SuperPutController<AppDeviceMon
   std::unique_ptr<WanderDetectionLogic> wanderDetection_;
   std::unique_ptr<VehicleDetectionLogic> vehicleDetection_;
   std::unique_ptr<RegionalCellLogic> regionalCell_;
+  std::unique_ptr<CryDetectionLogic> cryDetection_;
+  std::unique_ptr<NoiseDetectionLogic> noiseDetection_;
+  std::unique_ptr<HumanFollowLogic> humanFollow_;
   std::vector<core::Subscription> _deviceModelWorker;
   uint64_t load_ = 0;
   uint64_t plansReadBy_ = 0;  // the load whose plan read succeeded last (loads count from 1)

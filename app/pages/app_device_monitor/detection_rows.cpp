@@ -8,9 +8,9 @@
 #include <array>
 
 #include "core/coro.h"
-#include "core/overlay_messages.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_device_monitor/app_device_monitor_logic.h"
+#include "pages/app_device_monitor/human_follow_dialogs.h"
 #include "pages/app_device_monitor/monitor_row_parts.h"
 #include "pages/chrome/theme_access.h"
 #include "translations/tr.h"
@@ -78,35 +78,32 @@ QWidget* regionRow(AppDeviceMonitorLogic& logic) {
   return row.button;
 }
 
-// What a framing, tracking or zoom-tracking row shows.
-struct FollowRow {
-  MonitorRow kind;
-  const char* title;
-  const char* description;
-  core::Rx<std::optional<int64_t>> model::DeviceModel::*state;
-};
-
-constexpr std::array<FollowRow, 3> kFollowRows{{
-    {MonitorRow::humanFram, "人形框定", "在实时视频里面会自动框出人", &model::DeviceModel::humanFrame},
-    {MonitorRow::humanTrack, "人形追踪", "摄像头会实时跟踪人的行动轨迹", &model::DeviceModel::humanTrack},
-    {MonitorRow::zoomTrack, "人形变倍跟踪", "摄像头会实时跟踪人的行动轨迹并自动放大看清细节",
-     &model::DeviceModel::humanZoomStatus},
+// The framing, tracking and zoom-tracking rows and the dialogs their taps open.
+constexpr std::array<std::pair<MonitorRow, FollowKind>, 3> kFollowRows{{
+    {MonitorRow::humanFram, FollowKind::framing},
+    {MonitorRow::humanTrack, FollowKind::tracking},
+    {MonitorRow::zoomTrack, FollowKind::zoom},
 }};
 
-QWidget* followRow(const FollowRow& kind, const std::shared_ptr<model::DeviceModel>& device) {
+QWidget* followRow(MonitorRow kind, FollowKind follow, AppDeviceMonitorLogic& logic,
+                   const std::shared_ptr<model::DeviceModel>& device) {
+  const FollowFunction& function = followFunction(follow);
   QVBoxLayout* rows = nullptr;
-  QWidget* box = column(kind.kind, 2, &rows);
-  Row row = tappableRow(QString::fromLatin1(objectNameOf(kind.kind)) + QStringLiteral("Cell"), shell::trKey(kind.title),
-                        shell::trKey(kind.description));
+  QWidget* box = column(kind, 2, &rows);
+  Row row = tappableRow(QString::fromLatin1(objectNameOf(kind)) + QStringLiteral("Cell"), shell::trKey(function.title),
+                        shell::trKey(function.description));
   rows->addWidget(row.button);
   QLabel* value = row.value;
   const auto show = [value](const std::optional<int64_t>& state) { value->setText(followStateName(state)); };
-  core::Rx<std::optional<int64_t>>& field = (*device).*kind.state;
+  core::Rx<std::optional<int64_t>>& field = (*device).*function.state;
   show(field.value());
   field.listen(value, show);
-  // The explanation and its switch are not in this client yet: a tap says so.
-  QObject::connect(row.button, &QPushButton::clicked, row.button, [] {
-    core::launch(core::Toast::toast(nullptr, shell::trKey("本客户端暂不支持此项修改")), "follow row");
+  HumanFollowLogic& human = logic.humanFollow();
+  QObject::connect(row.button, &QPushButton::clicked, row.button, [&human, &logic, follow] {
+    const std::shared_ptr<model::DeviceModel> selected = logic.state().device();
+    if (follow == FollowKind::framing) core::launch(showAiFramDialog(human, selected), "human framing");
+    if (follow == FollowKind::tracking) core::launch(showAiTrackingDialog(human, selected), "human tracking");
+    if (follow == FollowKind::zoom) core::launch(showZoomTrackDialog(human, selected), "human zoom tracking");
   });
   return box;
 }
@@ -126,8 +123,8 @@ QWidget* buildDetectionRow(MonitorRow row, AppDeviceMonitorLogic& logic) {
   if (!device) return nullptr;
   if (row == MonitorRow::vehicleDetection) return vehicleRow(logic);
   if (row == MonitorRow::regionalCell) return regionRow(logic);
-  for (const FollowRow& kind : kFollowRows)
-    if (kind.kind == row) return followRow(kind, device);
+  for (const auto& [kind, follow] : kFollowRows)
+    if (kind == row) return followRow(kind, follow, logic, device);
   return nullptr;
 }
 

@@ -1,6 +1,6 @@
 // The tab's rows for what the camera finds in its picture: vehicle detection (two
 // switches), the detection-area row, and the framing, tracking and zoom-tracking rows
-// (their state as the camera reported it).
+// (their state as the camera reported it; a tap opens the function's dialog).
 #pragma once
 
 #include <QString>

@@ -15,6 +15,7 @@
 #include "core/coro.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_device_monitor/app_device_monitor_logic.h"
+#include "pages/app_device_monitor/baby_care_rows.h"
 #include "pages/app_device_monitor/detection_rows.h"
 #include "pages/app_device_monitor/detection_time_sheet.h"
 #include "pages/app_device_monitor/monitor_dialogs.h"
@@ -512,6 +513,8 @@ QWidget* buildMonitorRow(MonitorRow row, AppDeviceMonitorLogic& logic) {
     case MonitorRow::frequencyDetection: return frequencyDetectionRow(logic, device);
     case MonitorRow::motionInterval: return motionIntervalRow(logic);
     case MonitorRow::wanderDetection: return wanderRow(logic, device);
+    case MonitorRow::cryDetection: return buildBabyCareRow(logic.cryDetection(), device);
+    case MonitorRow::noiseDetection: return buildBabyCareRow(logic.noiseDetection(), device);
     default: return buildDetectionRow(row, logic);
   }
 }

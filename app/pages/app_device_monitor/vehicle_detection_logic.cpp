@@ -68,7 +68,7 @@ QCoro::Task<void> VehicleDetectionLogic::change(Switch which, bool on) {
     (state_.*fields.shown).set(((*device).*fields.reported).value());
   } else {
     (state_.*fields.shown).set(old);
-    widgets::showGetSnackBar(shell::trKey(kRefused));
+    widgets::showGetSnackBar(shell::trKey(vehicle_detection::kRefused));
   }
   (state_.*fields.loading).set(false);
 }

@@ -4,7 +4,10 @@
 //                                  when given, else the kept values
 //   trans_cmd 4148/action 0         the AI companion: greet_mode, subtype_mode, language
 //   trans_cmd 4120/3-6              baby care: cry (3 sets, 4 reads) and noise (5, 6)
-//                                   detection, each switch_flag, sensitivity, interval
+//                                   detection, each switch_flag (0, 1), sensitivity (0-2)
+//                                   and interval (0-3600 s), all three in every set; a
+//                                   camera whose status has no "bm1_support" 1 refuses
+#include <algorithm>
 #include <string>
 
 #include "control_state.h"
@@ -34,13 +37,20 @@ void aiCompanion(FamilyContext& ctx, const Request&, TransCmdAnswer& answer) {
   report(ctx.device, answer, "language", "1");
 }
 
+// Only a camera with the baby-care function answers its commands.
+bool babyCare(const Device& device) {
+  const ValueList status = device.statusValues();
+  return std::any_of(status.begin(), status.end(),
+                     [](const auto& value) { return value.first == "bm1_support" && value.second == "1"; });
+}
+
 // The set and the read of one detection ("cry" or "noise").
 TransCmdHandler detectionSet(std::string kind) {
   return [kind](FamilyContext& ctx, const Request& request, TransCmdAnswer& answer) {
     const auto on = numberParam(request, "switch_flag", 0, 1);
-    const auto sensitivity = numberParam(request, "sensitivity", 0, 100);
+    const auto sensitivity = numberParam(request, "sensitivity", 0, 2);
     const auto interval = numberParam(request, "interval", 0, 3600);
-    if (!on || !sensitivity || !interval) {
+    if (!babyCare(ctx.device) || !on || !sensitivity || !interval) {
       answer.result = "-1";
       return;
     }
@@ -51,6 +61,10 @@ TransCmdHandler detectionSet(std::string kind) {
 }
 TransCmdHandler detectionRead(std::string kind) {
   return [kind](FamilyContext& ctx, const Request&, TransCmdAnswer& answer) {
+    if (!babyCare(ctx.device)) {
+      answer.result = "-1";
+      return;
+    }
     answer.values.emplace_back("switch_flag", stored(ctx.device, kind + "_switch_flag", "0"));
     answer.values.emplace_back("sensitivity", stored(ctx.device, kind + "_sensitivity", "2"));
     answer.values.emplace_back("interval", stored(ctx.device, kind + "_interval", "30"));

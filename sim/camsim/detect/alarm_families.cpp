@@ -8,7 +8,9 @@
 //   2106 command 8 reads "pirPushSwitch", "pirPushSwitchVideo" and, when the device
 //     has them, "CloudVideoDuration" and "autoRecordMode"; command 9 sets them
 //   2126 command 0 sets, 1 reads (both report) the human framing switch "bHumanoidFrame", the
-//     follow zoom "humanoid_zoom" and the human sensitivity "sensitive"
+//     follow zoom "humanoid_zoom" and the human sensitivity "sensitive"; the two switches
+//     take 0 or 1, each only on a camera whose status has its flag ("support_humanoidFrame",
+//     "support_humanoid_zoom") at "1"; a refused set keeps nothing
 #include <string>
 #include <vector>
 
@@ -73,9 +75,25 @@ void writePush(FamilyContext& ctx, const Request& request, TransCmdAnswer& answe
 
 const std::vector<std::string> kHumanNames = {"bHumanoidFrame", "humanoid_zoom", "sensitive"};
 
+// The two switches of cmd 2126 and the status flag each needs.
+constexpr std::pair<const char*, const char*> kHumanSwitches[] = {
+    {"bHumanoidFrame", "support_humanoidFrame"},
+    {"humanoid_zoom", "support_humanoid_zoom"},
+};
+
+bool humanSwitchesValid(const FamilyContext& ctx, const Request& request) {
+  for (const auto& [name, flag] : kHumanSwitches) {
+    if (!request.has(name)) continue;
+    const std::string value = request.param(name);
+    if ((value != "0" && value != "1") || statusValue(ctx.device, flag) != "1") return false;
+  }
+  return true;
+}
+
 void humanSettings(FamilyContext& ctx, const Request& request, TransCmdAnswer& answer) {
   const std::string command = request.param("command");
-  if ((command != "0" && command != "1") || (command == "0" && !storeNumbers(ctx, request, kHumanNames, answer, "human/"))) {
+  if ((command != "0" && command != "1") || (command == "0" && !humanSwitchesValid(ctx, request)) ||
+      (command == "0" && !storeNumbers(ctx, request, kHumanNames, answer, "human/"))) {
     answer.result = "-1";
     return;
   }

@@ -15,16 +15,17 @@ constexpr int kTrackingCmd = 2127;
 constexpr int kSet = 0;
 constexpr int kRead = 1;
 
-// Writes one cmd/command request and, on any matched reply, takes `name` into `field`.
+// Writes one cmd/command request and, from a successful reply, takes `name` into
+// `field`; a refusal keeps the state the camera reported last.
 QCoro::Task<bool> humanExchange(CameraDevice& device, int cmd, int command, std::optional<std::string> text,
                            int& field, const char* name, const char* record) {
   auto self = core::guard(&device);
   auto pending = detect::request(device, std::move(text), detect::transReply(cmd, command));
   const auto map = co_await std::move(pending);
   CORE_GUARD_OR_RETURN(self, false);
-  if (!map) co_return false;
+  if (!map || !detect::resultZero(*map)) co_return false;
   field = detect::numberOrZero(*map, name, record);
-  co_return detect::resultZero(*map);
+  co_return true;
 }
 
 // Writes the text and notes whether the gate took it.

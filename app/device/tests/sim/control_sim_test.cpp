@@ -40,7 +40,7 @@ nlohmann::json controlFixture() {
      "params": {"support_mode": "25"},
      "families": {"trans_cmd_string.cgi": {"refusedLowPower": ["10000"]}}},
     {"id": "CTRL09", "password": "pw", "status": {"support_presetCruise": "1", "support_privacy_pos": "1"}},
-    {"id": "CTRL10", "password": "pw", "params": {"greet_mode": "1", "subtype_mode": "2", "language": "3"},
+    {"id": "CTRL10", "password": "pw", "status": {"bm1_support": "1"}, "params": {"greet_mode": "1", "subtype_mode": "2", "language": "3"},
      "families": {"get_feeder_param.cgi": {"values": {"lock_status": "1", "led_status": "on",
        "dnd_num": "3", "dnd0_days": "1,2,3", "dnd2_status": "1"}}}},
     {"id": "NVRC1", "kind": "nvr", "password": "pw", "channels": [{"status": {"alias": "gate"}}]}
@@ -519,13 +519,14 @@ TEST_F(ControlSimTest, FeederAiCompanionAndBabyCareValues) {
 
   auto* baby = featureOf<BabyCareCommand>(*device);
   ASSERT_TRUE(baby);
-  EXPECT_TRUE(*await(baby->controlCryDetectData(1, 3, 60)));
-  EXPECT_TRUE(*await(baby->controlNoiseDetectData(0, 5, 120)));
-  EXPECT_FALSE(*await(baby->controlNoiseDetectData(2, 5, 120)));
+  EXPECT_TRUE(*await(baby->controlCryDetectData(1, 2, 60)));
+  EXPECT_TRUE(*await(baby->controlNoiseDetectData(0, 1, 120)));
+  EXPECT_FALSE(*await(baby->controlNoiseDetectData(2, 1, 120)));
+  EXPECT_FALSE(*await(baby->controlNoiseDetectData(0, 3, 120)));  // sensitivity is 0 to 2
   EXPECT_TRUE(*await(baby->getCryDetectData()));
   EXPECT_TRUE(*await(baby->getNoiseDetectData()));
   EXPECT_EQ(baby->cryDetectSwitchFlag, 1);
-  EXPECT_EQ(baby->cryDetectSensitivity, 3);
+  EXPECT_EQ(baby->cryDetectSensitivity, 2);
   EXPECT_EQ(baby->cryDetectInterval, 60);
   EXPECT_EQ(baby->noiseDetectSwitchFlag, 0);
   EXPECT_EQ(baby->noiseDetectInterval, 120);

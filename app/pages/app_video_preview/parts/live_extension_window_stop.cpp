@@ -5,6 +5,7 @@
 
 #include "logging/kq_log.h"
 #include "model/pc_utils/device_desktop_model.h"
+#include "model/view_model/device_model.h"
 #include "pages/app_video_preview/app_video_preview_state.h"
 #include "pages/app_video_preview/live_extension_window_context.h"
 #include "pages/app_video_preview/live_page_sources.h"

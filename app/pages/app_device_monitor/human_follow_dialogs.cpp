@@ -1,0 +1,259 @@
+#include "pages/app_device_monitor/human_follow_dialogs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMovie>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/coro.h"
+#include "core/dialogs.h"
+#include "model/view_model/device_model.h"
+#include "pages/app_device_monitor/human_follow_logic.h"
+#include "pages/chrome/theme_access.h"
+#include "translations/tr.h"
+#include "widgets/device_list/views/loading_animations.h"
+
+namespace pages {
+namespace human_follow_dialogs {
+namespace {
+
+constexpr int kSideMargin = 20;
+
+QSize hostSize() {
+  const QWidget* window = QApplication::activeWindow();
+  return window ? window->size() : QSize(1460, 820);
+}
+
+QFrame* followDivider() {
+  auto* line = new QFrame;
+  line->setFrameShape(QFrame::HLine);
+  line->setStyleSheet(QStringLiteral("color: %1;").arg(colourOf(currentTheme().dividerColor).name()));
+  return line;
+}
+
+QDialog* followDialogFrame(const QString& name, model::DeviceModel& device, QVBoxLayout** column) {
+  auto* dialog = new QDialog;
+  dialog->setObjectName(name);
+  dialog->setStyleSheet(QStringLiteral("QDialog#%1 { background: %2; border-radius: 12px; }")
+                            .arg(name, colourOf(currentTheme().dialogBackground).name()));
+  *column = new QVBoxLayout(dialog);
+  (*column)->setContentsMargins(0, 8, 0, 0);
+  (*column)->setSpacing(0);
+  auto* header = new QHBoxLayout;
+  header->setContentsMargins(20, 0, 8, 8);
+  auto* heading = new QLabel(QString::fromStdString(device.name.value()));
+  heading->setObjectName(QStringLiteral("dialogDeviceName"));
+  heading->setStyleSheet(QStringLiteral("font-size: 14pt; font-weight: bold;"));
+  header->addWidget(heading, 1);
+  auto* close = new QPushButton(QStringLiteral("✕"));
+  close->setObjectName(QStringLiteral("dialogClose"));
+  close->setFlat(true);
+  close->setCursor(Qt::PointingHandCursor);
+  close->setFixedSize(32, 32);
+  QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
+  header->addWidget(close);
+  (*column)->addLayout(header);
+  (*column)->addWidget(followDivider());
+  return dialog;
+}
+
+QLabel* text(const QString& name, const QString& shown, const char* style) {
+  auto* label = new QLabel(shown);
+  label->setObjectName(name);
+  label->setWordWrap(true);
+  label->setStyleSheet(QString::fromLatin1(style));
+  return label;
+}
+
+// The line with the title and the switch, or the spinner while this function's change is
+// out; the switch is disabled while the other function of the shared command is changing.
+QWidget* switchLine(HumanFollowLogic& logic, model::DeviceModel& device, FollowKind kind, QWidget* owner) {
+  const FollowFunction& function = followFunction(kind);
+  auto* line = new QWidget;
+  line->setObjectName(QStringLiteral("followSwitchLine"));
+  auto* row = new QHBoxLayout(line);
+  row->setContentsMargins(20, 8, 20, 8);
+  row->addWidget(text(QStringLiteral("followSwitchTitle"), shell::trKey(function.title), "font-size: 13pt;"), 1);
+  auto* toggle = new QCheckBox;
+  toggle->setObjectName(QStringLiteral("followSwitch"));
+  auto* spinner = new widgets::ProgressSpinner(24);
+  spinner->setObjectName(QStringLiteral("followBusy"));
+  spinner->setFixedSize(24, 24);
+  row->addWidget(toggle);
+  row->addWidget(spinner);
+  core::Rx<std::optional<int64_t>>& state = device.*function.state;
+  const auto refresh = [&logic, &state, kind, toggle, spinner] {
+    const bool busy = logic.loading(kind).value();
+    spinner->setVisible(busy);
+    toggle->setVisible(!busy);
+    toggle->setEnabled(logic.switchAllowed(kind));
+    const QSignalBlocker quiet(toggle);
+    toggle->setChecked(state.value() == 1);
+  };
+  refresh();
+  for (FollowKind each : {FollowKind::framing, FollowKind::tracking, FollowKind::zoom})
+    logic.loading(each).listen(owner, [refresh](bool) { refresh(); });
+  state.listen(owner, [refresh](const auto&) { refresh(); });
+  QObject::connect(toggle, &QCheckBox::toggled, line, [&logic, kind](bool on) {
+    core::launch(logic.setSwitch(kind, on), "human follow switch");
+  });
+  return line;
+}
+
+// The picture fitted whole into its box, on the box's colour.
+class FittedPicture final : public QLabel {
+ public:
+  FittedPicture(const QString& path, QSize box) : box_(box) {
+    setObjectName(QStringLiteral("followPicture"));
+    setAlignment(Qt::AlignCenter);
+    setFixedSize(box);
+    show(path);
+  }
+  void show(const QString& path) {
+    setProperty("picture", path);
+    const QPixmap picture(QStringLiteral(":/") + path);
+    if (picture.isNull()) {
+      clear();  // the tinted box alone
+      return;
+    }
+    setPixmap(picture.scaled(box_, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  }
+
+ private:
+  QSize box_;
+};
+
+QDialog* framingDialog(HumanFollowLogic& logic, model::DeviceModel& device, FollowKind kind, QSize window) {
+  const FollowFunction& function = followFunction(kind);
+  const int width = std::min(window.width() / 2, window.width() - 2 * kSideMargin);
+  const int pictureHeight = width * 9 / 16;
+  QVBoxLayout* column = nullptr;
+  QDialog* dialog = followDialogFrame(kind == FollowKind::framing ? QStringLiteral("humanFramDialog")
+                                                                  : QStringLiteral("humanTrackDialog"),
+                                      device, &column);
+  auto* scroll = new QScrollArea;
+  scroll->setObjectName(QStringLiteral("followBody"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* body = new QWidget;
+  auto* rows = new QVBoxLayout(body);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(0);
+  auto* picture = new FittedPicture(logic.pictureFor(kind), QSize(width, pictureHeight));
+  picture->setStyleSheet(QStringLiteral("background: %1;").arg(colourOf(currentTheme().primary).name()));
+  rows->addWidget(picture);
+  rows->addSpacing(20);
+  auto* texts = new QVBoxLayout;
+  texts->setContentsMargins(20, 0, 20, 0);
+  texts->setSpacing(0);
+  texts->addWidget(text(QStringLiteral("followTitle"), shell::trKey(function.title), "font-size: 15pt; font-weight: bold;"));
+  texts->addSpacing(15);
+  texts->addWidget(text(QStringLiteral("followDescription"), shell::trKey(function.description), "font-size: 12pt;"));
+  texts->addSpacing(15);
+  // Devices whose id starts with "OR" show no second line.
+  const bool plain = device.id.rfind("OR", 0) == 0;
+  texts->addWidget(text(QStringLiteral("followSecond"), plain ? QString() : shell::trKey(function.second),
+                        "color: #9E9E9E; font-size: 11pt;"));
+  rows->addLayout(texts);
+  rows->addSpacing(20);
+  rows->addWidget(followDivider());
+  rows->addWidget(switchLine(logic, device, kind, dialog));
+  rows->addSpacing(10);
+  scroll->setWidget(body);
+  column->addWidget(scroll, 1);
+  // The picture follows the stored language once it has been read.
+  logic.LanguageCode.listen(dialog, [&logic, picture, kind](const auto&) { picture->show(logic.pictureFor(kind)); });
+  dialog->setFixedWidth(width);
+  const int wanted = body->sizeHint().height() + 90;  // the header and the frame
+  dialog->setFixedHeight(std::min(wanted, window.height() * 8 / 10));
+  return dialog;
+}
+
+QDialog* zoomDialog(HumanFollowLogic& logic, model::DeviceModel& device, QSize window) {
+  const FollowFunction& function = followFunction(FollowKind::zoom);
+  const int width = std::min({window.width() * 7 / 10, 500, window.width() - 2 * kSideMargin});
+  const int height = std::min(window.height() * 75 / 100, 550);
+  QVBoxLayout* column = nullptr;
+  QDialog* dialog = followDialogFrame(QStringLiteral("zoomTrackDialog"), device, &column);
+  dialog->setFixedSize(width, height);
+  auto* animationArea = new QWidget;
+  auto* animationBox = new QVBoxLayout(animationArea);
+  animationBox->setContentsMargins(20, 12, 20, 12);
+  auto* animation = new QLabel;
+  animation->setObjectName(QStringLiteral("followPicture"));
+  animation->setProperty("picture", QString::fromLatin1(function.picture));
+  animation->setAlignment(Qt::AlignCenter);
+  QColor tint = colourOf(currentTheme().dividerColor);
+  tint.setAlphaF(0.3);
+  animation->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(tint.name(QColor::HexArgb)));
+  auto* movie = new QMovie(QStringLiteral(":/") + QString::fromLatin1(function.picture), QByteArray(), animation);
+  if (movie->isValid()) {
+    // Fitted whole into the box, its proportions kept.
+    movie->jumpToFrame(0);
+    const QSize frame = movie->currentImage().size();
+    const int pictureHeight = height * 7 / 10 - 24 - 48;
+    if (!frame.isEmpty()) movie->setScaledSize(frame.scaled(width - 40, pictureHeight, Qt::KeepAspectRatio));
+    animation->setMovie(movie);
+    movie->start();
+  }
+  animationBox->addWidget(animation);
+  column->addWidget(animationArea, 7);
+  auto* textArea = new QWidget;
+  auto* texts = new QVBoxLayout(textArea);
+  texts->setContentsMargins(0, 0, 0, 0);
+  texts->setSpacing(0);
+  auto* words = new QVBoxLayout;
+  words->setContentsMargins(20, 0, 20, 0);
+  words->addWidget(text(QStringLiteral("followTitle"), shell::trKey(function.title), "font-size: 15pt; font-weight: bold;"));
+  words->addSpacing(8);
+  words->addWidget(text(QStringLiteral("followDescription"), shell::trKey(function.description), "font-size: 12pt;"));
+  texts->addLayout(words);
+  texts->addStretch(1);
+  texts->addWidget(followDivider());
+  texts->addWidget(switchLine(logic, device, FollowKind::zoom, dialog));
+  texts->addSpacing(10);
+  column->addWidget(textArea, 3);
+  return dialog;
+}
+
+QCoro::Task<void> openFollowDialog(HumanFollowLogic& logic, std::shared_ptr<model::DeviceModel> device, FollowKind kind) {
+  if (!device) co_return;
+  // The framing and tracking pictures follow the stored language (zoom reads none).
+  if (kind != FollowKind::zoom) logic.getappLanguageCode();
+  QDialog* dialog = buildFollowDialog(logic, device, kind, hostSize());
+  (void)co_await core::execDialog(dialog);
+}
+
+}  // namespace
+}  // namespace human_follow_dialogs
+
+using namespace human_follow_dialogs;
+
+QDialog* buildFollowDialog(HumanFollowLogic& logic, const std::shared_ptr<model::DeviceModel>& device, FollowKind kind,
+                           QSize window) {
+  return kind == FollowKind::zoom ? zoomDialog(logic, *device, window) : framingDialog(logic, *device, kind, window);
+}
+
+QCoro::Task<void> showAiFramDialog(HumanFollowLogic& logic, std::shared_ptr<model::DeviceModel> device) {
+  co_await openFollowDialog(logic, std::move(device), FollowKind::framing);
+}
+
+QCoro::Task<void> showAiTrackingDialog(HumanFollowLogic& logic, std::shared_ptr<model::DeviceModel> device) {
+  co_await openFollowDialog(logic, std::move(device), FollowKind::tracking);
+}
+
+QCoro::Task<void> showZoomTrackDialog(HumanFollowLogic& logic, std::shared_ptr<model::DeviceModel> device) {
+  co_await openFollowDialog(logic, std::move(device), FollowKind::zoom);
+}
+
+}  // namespace pages

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "core/dialogs.h"
+#include "pages/app_device_monitor/monitor_dialog_parts.h"
 #include "pages/chrome/theme_access.h"
 
 namespace pages {
@@ -19,13 +20,6 @@ namespace baby_care_dialog {
 namespace {
 
 constexpr int kCareDialogMostWidth = 360;
-
-QFrame* careDivider() {
-  auto* line = new QFrame;
-  line->setFrameShape(QFrame::HLine);
-  line->setStyleSheet(QStringLiteral("color: %1;").arg(colourOf(currentTheme().dividerColor).name()));
-  return line;
-}
 
 QPushButton* careChoiceRow(const CareChoice& choice, bool marked) {
   const QString accent = colourOf(currentTheme().primary).name();
@@ -72,21 +66,10 @@ QCoro::Task<std::optional<int64_t>> showCareChoiceDialog(QString title, std::vec
   auto* column = new QVBoxLayout(dialog);
   column->setContentsMargins(0, 8, 0, 12);
   column->setSpacing(0);
-  auto* header = new QHBoxLayout;
+  QHBoxLayout* header = dialogHeader(dialog, title, QStringLiteral("careChoiceTitle"));
   header->setContentsMargins(16, 0, 8, 4);
-  auto* heading = new QLabel(title);
-  heading->setObjectName(QStringLiteral("careChoiceTitle"));
-  heading->setStyleSheet(QStringLiteral("font-size: 14pt; font-weight: bold;"));
-  header->addWidget(heading, 1);
-  auto* close = new QPushButton(QStringLiteral("✕"));
-  close->setObjectName(QStringLiteral("dialogClose"));
-  close->setFlat(true);
-  close->setCursor(Qt::PointingHandCursor);
-  close->setFixedSize(32, 32);
-  QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
-  header->addWidget(close);
   column->addLayout(header);
-  column->addWidget(careDivider());
+  column->addWidget(dialogDivider());
   auto picked = std::make_shared<std::optional<int64_t>>();
   for (const CareChoice& choice : choices) {
     QPushButton* row = careChoiceRow(choice, current == choice.key);

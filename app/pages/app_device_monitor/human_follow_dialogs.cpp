@@ -17,6 +17,7 @@
 #include "core/coro.h"
 #include "core/dialogs.h"
 #include "model/view_model/device_model.h"
+#include "pages/app_device_monitor/monitor_dialog_parts.h"
 #include "pages/app_device_monitor/human_follow_logic.h"
 #include "pages/chrome/theme_access.h"
 #include "translations/tr.h"
@@ -33,13 +34,6 @@ QSize hostSize() {
   return window ? window->size() : QSize(1460, 820);
 }
 
-QFrame* followDivider() {
-  auto* line = new QFrame;
-  line->setFrameShape(QFrame::HLine);
-  line->setStyleSheet(QStringLiteral("color: %1;").arg(colourOf(currentTheme().dividerColor).name()));
-  return line;
-}
-
 QDialog* followDialogFrame(const QString& name, model::DeviceModel& device, QVBoxLayout** column) {
   auto* dialog = new QDialog;
   dialog->setObjectName(name);
@@ -48,21 +42,11 @@ QDialog* followDialogFrame(const QString& name, model::DeviceModel& device, QVBo
   *column = new QVBoxLayout(dialog);
   (*column)->setContentsMargins(0, 8, 0, 0);
   (*column)->setSpacing(0);
-  auto* header = new QHBoxLayout;
+  QHBoxLayout* header =
+      dialogHeader(dialog, QString::fromStdString(device.name.value()), QStringLiteral("dialogDeviceName"));
   header->setContentsMargins(20, 0, 8, 8);
-  auto* heading = new QLabel(QString::fromStdString(device.name.value()));
-  heading->setObjectName(QStringLiteral("dialogDeviceName"));
-  heading->setStyleSheet(QStringLiteral("font-size: 14pt; font-weight: bold;"));
-  header->addWidget(heading, 1);
-  auto* close = new QPushButton(QStringLiteral("✕"));
-  close->setObjectName(QStringLiteral("dialogClose"));
-  close->setFlat(true);
-  close->setCursor(Qt::PointingHandCursor);
-  close->setFixedSize(32, 32);
-  QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
-  header->addWidget(close);
   (*column)->addLayout(header);
-  (*column)->addWidget(followDivider());
+  (*column)->addWidget(dialogDivider());
   return dialog;
 }
 
@@ -166,7 +150,7 @@ QDialog* framingDialog(HumanFollowLogic& logic, model::DeviceModel& device, Foll
                         "color: #9E9E9E; font-size: 11pt;"));
   rows->addLayout(texts);
   rows->addSpacing(20);
-  rows->addWidget(followDivider());
+  rows->addWidget(dialogDivider());
   rows->addWidget(switchLine(logic, device, kind, dialog));
   rows->addSpacing(10);
   scroll->setWidget(body);
@@ -219,7 +203,7 @@ QDialog* zoomDialog(HumanFollowLogic& logic, model::DeviceModel& device, QSize w
   words->addWidget(text(QStringLiteral("followDescription"), shell::trKey(function.description), "font-size: 12pt;"));
   texts->addLayout(words);
   texts->addStretch(1);
-  texts->addWidget(followDivider());
+  texts->addWidget(dialogDivider());
   texts->addWidget(switchLine(logic, device, FollowKind::zoom, dialog));
   texts->addSpacing(10);
   column->addWidget(textArea, 3);

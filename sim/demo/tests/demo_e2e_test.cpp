@@ -2910,6 +2910,56 @@ TEST_F(DemoEndToEndTest, DISABLED_TheGardenCamerasMonitorTabSetsItsDetectionFreq
   EXPECT_FALSE(client_->waitForFinished(500)) << "the client ended; its log ends with:\n" << clientLogTail();
 }
 
+// "设备管理" → "Garden pan-tilt" → "监控功能" → "人形框定": the framing dialog explains the
+// function over its picture; its switch sends framing on to camsim and then shows what the
+// camera answered; the zoom tracking row opens its own dialog with the animation.
+TEST_F(DemoEndToEndTest, TheGardenCamerasFramingDialogSwitchesFramingOn) {
+  constexpr int kRowX = 1100, kGardenY = 283;
+  const std::string garden = "DEMO-000102-GARDEN";
+  window_ = startDemo();
+  ASSERT_NE(window_, 0u);
+  const TestDisplay::Rect home = signIn(window_);
+  ASSERT_GT(home.width, kLoginWidth);
+  ASSERT_TRUE(firstSessionOpened());
+  const auto click = [&](int x, int y) { return display_->click(home.x + x, home.y + y); };
+  // The dialog's own window (the client's top-level other than the main window).
+  const auto dialogWindow = [&] {
+    TestDisplay::WindowId found = window_;
+    for (const auto& top : display_->windowsOf(client_->processId()))
+      if (top.id != window_) found = top.id;
+    return found;
+  };
+  ASSERT_TRUE(click(kDeviceManageTabX, kTabY));
+  QThread::msleep(1500);
+  ASSERT_TRUE(click(kRowX, kGardenY));
+  ASSERT_GT(shownWidget(QStringLiteral("deviceTab4"), 40000).width, 0) << "the camera's tabs did not settle";
+  QThread::msleep(1500);
+  ASSERT_TRUE(clickWidget(QStringLiteral("deviceTab2"))) << "no monitor tab";
+  ASSERT_GT(shownWidget(QStringLiteral("HumanFramCell"), 40000).width, 0)
+      << "no framing row; the client's log ends with:\n" << clientLogTail();
+  QThread::msleep(1500);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_monitor_garden_follow_rows"));
+  ASSERT_TRUE(clickWidget(QStringLiteral("HumanFramCell")));
+  ASSERT_GT(shownWidget(QStringLiteral("followSwitch"), 20000).width, 0)
+      << "no framing dialog; the client's log ends with:\n" << clientLogTail();
+  QThread::msleep(800);
+  testsupport::grabDisplayWindowPng(dialogWindow(), QStringLiteral("demo_monitor_framing_dialog"));
+  ASSERT_TRUE(clickWidget(QStringLiteral("followSwitch")));
+  EXPECT_TRUE(waitUntil([&] { return camsimEntries(garden, "cmd=2126&command=0&bHumanoidFrame=1&") > 0; }, 20000))
+      << "camsim got no framing switch; the client's log ends with:\n" << clientLogTail();
+  // The spinner for the answer and 500 ms, then the switch the camera's answer set.
+  QThread::msleep(2500);
+  testsupport::grabDisplayWindowPng(dialogWindow(), QStringLiteral("demo_monitor_framing_on"));
+  ASSERT_TRUE(clickWidget(QStringLiteral("dialogClose")));
+  QThread::msleep(800);
+  ASSERT_TRUE(clickWidget(QStringLiteral("ZoomTrackCell")));
+  ASSERT_GT(shownWidget(QStringLiteral("zoomTrackDialog"), 20000).width, 0)
+      << "no zoom tracking dialog; the client's log ends with:\n" << clientLogTail();
+  QThread::msleep(1000);
+  testsupport::grabDisplayWindowPng(dialogWindow(), QStringLiteral("demo_monitor_zoom_dialog"));
+  EXPECT_FALSE(client_->waitForFinished(500)) << "the client ended; its log ends with:\n" << clientLogTail();
+}
+
 class DemoLiveExtensionTest : public DemoLiveTest {
  protected:
   // Signs in, presses the toolbar's "创建直播扩展窗口" and waits for the child's window

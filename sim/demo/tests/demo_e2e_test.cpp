@@ -106,30 +106,6 @@ int deviceTabTitleCount(const QImage& window) {
   return static_cast<int>(deviceTabTitleCentres(window).size());
 }
 
-// The white cards of a settings tab in a picture of the home window, top to bottom, as
-// the runs of white down the column `x` (inside the cards' left padding, where no text
-// lies) from `top`; rows of one card are apart by a line, cards by a gap.
-struct CardRow {
-  int top = 0;
-  int bottom = 0;
-  int gapAbove = 0;  // background lines between this row and the one before
-};
-std::vector<CardRow> cardRows(const QImage& window, int x, int top) {
-  std::vector<CardRow> rows;
-  if (x >= window.width()) return rows;
-  int background = 0;
-  bool inRow = false;
-  for (int y = top; y < window.height(); ++y) {
-    const QRgb pixel = window.pixel(x, y);
-    const bool white = qRed(pixel) >= 252 && qGreen(pixel) >= 252 && qBlue(pixel) >= 252;
-    if (white && !inRow) rows.push_back({y, y, rows.empty() ? 0 : background});
-    if (white) rows.back().bottom = y;
-    background = white ? 0 : background + 1;
-    inRow = white;
-  }
-  return rows;
-}
-
 // The shared dialogs dim the window behind their card to 46 %: a bright spot of the page
 // goes dark.
 bool dimmed(const QImage& now, const QImage& before, QPoint spot) {
@@ -2786,11 +2762,10 @@ TEST_F(DemoEndToEndTest, TheNvrSettingsSendTheRegionAndTheTimeZoneChosenInTheirS
 }
 
 // "设备管理" → "Doorbell" → "监控功能": the tab shows the doorbell's distance, humanoid
-// judgement and detection-time rows; "智能侦测定时" opens the sheet, where "仅白天侦测"
+// judgement, cry and noise detection and detection-time rows; "智能侦测定时" opens the sheet, where "仅白天侦测"
 // and "确定" give the camera one plan of 08:00 to 20:00 on every day.
 TEST_F(DemoEndToEndTest, TheMonitorTabGivesTheDoorbellADaytimeDetectionPlan) {
   constexpr int kRowX = 1100, kBellY = 418;
-  constexpr int kTabRowX = 300, kCardInsideX = 34, kCardsTop = 118, kSectionGap = 6;
   window_ = startDemo();
   ASSERT_NE(window_, 0u);
   const TestDisplay::Rect home = signIn(window_);
@@ -2821,16 +2796,11 @@ TEST_F(DemoEndToEndTest, TheMonitorTabGivesTheDoorbellADaytimeDetectionPlan) {
       << "the tab read no motion plans; the client's log ends with:\n" << clientLogTail();
   EXPECT_TRUE(waitUntil([&] { return logged("cmd=2106&command=3&") > 0; }, 10000));
   QThread::msleep(2000);
-  // The plan row opens the second card, under the alarm switch and the distance rows.
-  std::vector<CardRow> rows;
-  auto planRow = rows.end();
-  ASSERT_TRUE(waitUntil([&] {
-    rows = cardRows(QImage(testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_monitor_doorbell"))),
-                    kCardInsideX, kCardsTop);
-    planRow = std::find_if(rows.begin(), rows.end(), [&](const CardRow& row) { return row.gapAbove >= kSectionGap; });
-    return planRow != rows.end();
-  }, 10000)) << rows.size() << " rows; the client's log ends with:\n" << clientLogTail();
-  ASSERT_TRUE(click(kTabRowX, (planRow->top + planRow->bottom) / 2));
+  // The human plan row (the first "智能侦测定时") opens the sheet.
+  ASSERT_GT(shownWidget(QStringLiteral("HumanPlan"), 10000).width, 0)
+      << "no plan row; the client's log ends with:\n" << clientLogTail();
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_monitor_doorbell"));
+  ASSERT_TRUE(clickWidget(QStringLiteral("HumanPlan")));
   TestDisplay::WindowId sheet = 0;
   EXPECT_TRUE(waitUntil([&] {
     for (const auto& top : display_->windowsOf(client_->processId()))

@@ -2833,6 +2833,46 @@ TEST_F(DemoEndToEndTest, TheMonitorTabGivesTheDoorbellADaytimeDetectionPlan) {
   testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_monitor_daytime"));
 }
 
+// "设备管理" → "Doorbell" → "监控功能": cry detection shows what the camera reports (on,
+// medium, 5 min); its reminder interval opens the choice dialog with 5 min marked, and
+// "10min" sends the three values to camsim, after which the row shows 10 min.
+TEST_F(DemoEndToEndTest, TheDoorbellsCryDetectionTakesAnotherReminderInterval) {
+  constexpr int kRowX = 1100, kBellY = 418;
+  const std::string bell = "DEMO-000104-BELL";
+  window_ = startDemo();
+  ASSERT_NE(window_, 0u);
+  const TestDisplay::Rect home = signIn(window_);
+  ASSERT_GT(home.width, kLoginWidth);
+  ASSERT_TRUE(firstSessionOpened());
+  const auto click = [&](int x, int y) { return display_->click(home.x + x, home.y + y); };
+  ASSERT_TRUE(click(kDeviceManageTabX, kTabY));
+  QThread::msleep(1500);
+  ASSERT_TRUE(click(kRowX, kBellY));
+  ASSERT_GT(shownWidget(QStringLiteral("deviceTab4"), 40000).width, 0) << "the camera's tabs did not settle";
+  QThread::msleep(1500);
+  ASSERT_TRUE(clickWidget(QStringLiteral("deviceTab2"))) << "no monitor tab";
+  ASSERT_GT(shownWidget(QStringLiteral("CryDetectionInterval"), 40000).width, 0)
+      << "no cry detection settings; the client's log ends with:\n" << clientLogTail();
+  EXPECT_TRUE(waitUntil([&] { return camsimEntries(bell, "cmd=4120&command=6&") > 0; }, 20000));
+  QThread::msleep(1000);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_monitor_baby_care"));
+  ASSERT_TRUE(clickWidget(QStringLiteral("CryDetectionInterval")));
+  ASSERT_GT(shownWidget(QStringLiteral("careChoice600"), 20000).width, 0)
+      << "no interval dialog; the client's log ends with:\n" << clientLogTail();
+  QThread::msleep(800);
+  TestDisplay::WindowId dialog = window_;
+  for (const auto& top : display_->windowsOf(client_->processId()))
+    if (top.id != window_) dialog = top.id;
+  testsupport::grabDisplayWindowPng(dialog, QStringLiteral("demo_monitor_cry_interval_dialog"));
+  ASSERT_TRUE(clickWidget(QStringLiteral("careChoice600")));
+  EXPECT_TRUE(waitUntil([&] {
+    return camsimEntries(bell, "cmd=4120&command=3&switch_flag=1&sensitivity=1&interval=600&") > 0;
+  }, 20000)) << "camsim got no interval; the client's log ends with:\n" << clientLogTail();
+  QThread::msleep(1500);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_monitor_cry_interval_set"));
+  EXPECT_FALSE(client_->waitForFinished(500)) << "the client ended; its log ends with:\n" << clientLogTail();
+}
+
 // "设备管理" → "Garden pan-tilt" → "监控功能": the frequency row names the camera's trigger
 // interval (300 s: "中"); its dialog's first choice sends 60 s, which camsim keeps.
 // Disabled: the demo's wake-up servers know every camera, and the first wake-up state a

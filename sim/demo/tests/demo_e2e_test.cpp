@@ -2836,21 +2836,39 @@ TEST_F(DemoEndToEndTest, TheMonitorTabGivesTheDoorbellADaytimeDetectionPlan) {
 // "设备管理" → "Doorbell" → "监控功能": cry detection shows what the camera reports (on,
 // medium, 5 min); its reminder interval opens the choice dialog with 5 min marked, and
 // "10min" sends the three values to camsim, after which the row shows 10 min.
-TEST_F(DemoEndToEndTest, TheDoorbellsCryDetectionTakesAnotherReminderInterval) {
-  constexpr int kRowX = 1100, kBellY = 418;
+// The cases that start on a camera's "监控功能" tab.
+class DemoMonitorTabTest : public DemoEndToEndTest {
+ protected:
+  // Signs in, opens "设备管理", selects the device-list row at `rowY` and, once the
+  // camera's tabs have settled, its "监控功能" tab.
+  void openMonitorTab(int rowY) {
+    constexpr int kRowX = 1100;
+    window_ = startDemo();
+    ASSERT_NE(window_, 0u);
+    const TestDisplay::Rect home = signIn(window_);
+    ASSERT_GT(home.width, kLoginWidth);
+    ASSERT_TRUE(firstSessionOpened());
+    ASSERT_TRUE(display_->click(home.x + kDeviceManageTabX, home.y + kTabY));
+    QThread::msleep(1500);
+    ASSERT_TRUE(display_->click(home.x + kRowX, home.y + rowY));
+    ASSERT_GT(shownWidget(QStringLiteral("deviceTab4"), 40000).width, 0) << "the camera's tabs did not settle";
+    QThread::msleep(1500);
+    ASSERT_TRUE(clickWidget(QStringLiteral("deviceTab2"))) << "no monitor tab";
+  }
+  // The client's top-level window other than the main window (an open dialog's).
+  TestDisplay::WindowId dialogWindow() const {
+    TestDisplay::WindowId found = window_;
+    for (const auto& top : display_->windowsOf(client_->processId()))
+      if (top.id != window_) found = top.id;
+    return found;
+  }
+};
+
+TEST_F(DemoMonitorTabTest, TheDoorbellsCryDetectionTakesAnotherReminderInterval) {
+  constexpr int kBellY = 418;
   const std::string bell = "DEMO-000104-BELL";
-  window_ = startDemo();
-  ASSERT_NE(window_, 0u);
-  const TestDisplay::Rect home = signIn(window_);
-  ASSERT_GT(home.width, kLoginWidth);
-  ASSERT_TRUE(firstSessionOpened());
-  const auto click = [&](int x, int y) { return display_->click(home.x + x, home.y + y); };
-  ASSERT_TRUE(click(kDeviceManageTabX, kTabY));
-  QThread::msleep(1500);
-  ASSERT_TRUE(click(kRowX, kBellY));
-  ASSERT_GT(shownWidget(QStringLiteral("deviceTab4"), 40000).width, 0) << "the camera's tabs did not settle";
-  QThread::msleep(1500);
-  ASSERT_TRUE(clickWidget(QStringLiteral("deviceTab2"))) << "no monitor tab";
+  openMonitorTab(kBellY);
+  if (HasFatalFailure()) return;
   ASSERT_GT(shownWidget(QStringLiteral("CryDetectionInterval"), 40000).width, 0)
       << "no cry detection settings; the client's log ends with:\n" << clientLogTail();
   EXPECT_TRUE(waitUntil([&] { return camsimEntries(bell, "cmd=4120&command=6&") > 0; }, 20000));
@@ -2860,10 +2878,7 @@ TEST_F(DemoEndToEndTest, TheDoorbellsCryDetectionTakesAnotherReminderInterval) {
   ASSERT_GT(shownWidget(QStringLiteral("careChoice600"), 20000).width, 0)
       << "no interval dialog; the client's log ends with:\n" << clientLogTail();
   QThread::msleep(800);
-  TestDisplay::WindowId dialog = window_;
-  for (const auto& top : display_->windowsOf(client_->processId()))
-    if (top.id != window_) dialog = top.id;
-  testsupport::grabDisplayWindowPng(dialog, QStringLiteral("demo_monitor_cry_interval_dialog"));
+  testsupport::grabDisplayWindowPng(dialogWindow(), QStringLiteral("demo_monitor_cry_interval_dialog"));
   ASSERT_TRUE(clickWidget(QStringLiteral("careChoice600")));
   EXPECT_TRUE(waitUntil([&] {
     return camsimEntries(bell, "cmd=4120&command=3&switch_flag=1&sensitivity=1&interval=600&") > 0;
@@ -2923,28 +2938,11 @@ TEST_F(DemoEndToEndTest, DISABLED_TheGardenCamerasMonitorTabSetsItsDetectionFreq
 // "设备管理" → "Garden pan-tilt" → "监控功能" → "人形框定": the framing dialog explains the
 // function over its picture; its switch sends framing on to camsim and then shows what the
 // camera answered; the zoom tracking row opens its own dialog with the animation.
-TEST_F(DemoEndToEndTest, TheGardenCamerasFramingDialogSwitchesFramingOn) {
-  constexpr int kRowX = 1100, kGardenY = 283;
+TEST_F(DemoMonitorTabTest, TheGardenCamerasFramingDialogSwitchesFramingOn) {
+  constexpr int kGardenY = 283;
   const std::string garden = "DEMO-000102-GARDEN";
-  window_ = startDemo();
-  ASSERT_NE(window_, 0u);
-  const TestDisplay::Rect home = signIn(window_);
-  ASSERT_GT(home.width, kLoginWidth);
-  ASSERT_TRUE(firstSessionOpened());
-  const auto click = [&](int x, int y) { return display_->click(home.x + x, home.y + y); };
-  // The dialog's own window (the client's top-level other than the main window).
-  const auto dialogWindow = [&] {
-    TestDisplay::WindowId found = window_;
-    for (const auto& top : display_->windowsOf(client_->processId()))
-      if (top.id != window_) found = top.id;
-    return found;
-  };
-  ASSERT_TRUE(click(kDeviceManageTabX, kTabY));
-  QThread::msleep(1500);
-  ASSERT_TRUE(click(kRowX, kGardenY));
-  ASSERT_GT(shownWidget(QStringLiteral("deviceTab4"), 40000).width, 0) << "the camera's tabs did not settle";
-  QThread::msleep(1500);
-  ASSERT_TRUE(clickWidget(QStringLiteral("deviceTab2"))) << "no monitor tab";
+  openMonitorTab(kGardenY);
+  if (HasFatalFailure()) return;
   ASSERT_GT(shownWidget(QStringLiteral("HumanFramCell"), 40000).width, 0)
       << "no framing row; the client's log ends with:\n" << clientLogTail();
   QThread::msleep(1500);

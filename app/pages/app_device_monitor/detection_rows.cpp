@@ -99,11 +99,12 @@ QWidget* followRow(MonitorRow kind, FollowKind follow, AppDeviceMonitorLogic& lo
   show(field.value());
   field.listen(value, show);
   HumanFollowLogic& human = logic.humanFollow();
-  QObject::connect(row.button, &QPushButton::clicked, row.button, [&human, &logic, follow] {
+  QPushButton* button = row.button;
+  QObject::connect(button, &QPushButton::clicked, button, [&human, &logic, follow, button] {
     const std::shared_ptr<model::DeviceModel> selected = logic.state().device();
-    if (follow == FollowKind::framing) core::launch(showAiFramDialog(human, selected), "human framing");
-    if (follow == FollowKind::tracking) core::launch(showAiTrackingDialog(human, selected), "human tracking");
-    if (follow == FollowKind::zoom) core::launch(showZoomTrackDialog(human, selected), "human zoom tracking");
+    if (follow == FollowKind::framing) core::launch(showAiFramDialog(human, selected, button), "human framing");
+    if (follow == FollowKind::tracking) core::launch(showAiTrackingDialog(human, selected, button), "human tracking");
+    if (follow == FollowKind::zoom) core::launch(showZoomTrackDialog(human, selected, button), "human zoom tracking");
   });
   return box;
 }

@@ -22,6 +22,7 @@
 #include "pages/chrome/theme_access.h"
 #include "translations/tr.h"
 #include "widgets/device_list/views/loading_animations.h"
+#include "widgets/message_dialog/message_dialog.h"
 
 namespace pages {
 namespace human_follow_dialogs {
@@ -29,17 +30,35 @@ namespace {
 
 constexpr int kSideMargin = 20;
 
-QSize hostSize() {
-  const QWidget* window = QApplication::activeWindow();
-  return window ? window->size() : QSize(1460, 820);
-}
+// The dialog: a card over the window's barrier; a click outside it closes it too.
+class FollowDialog final : public widgets::MessageDialog {
+ public:
+  FollowDialog(QWidget* host, int width) : MessageDialog(host, Outside::closes), width_(width) {
+    setObjectName(QStringLiteral("followDialog"));
+  }
+  void put(QWidget* content) { setContent(content, colourOf(currentTheme().dialogBackground), 12); }
 
-QDialog* followDialogFrame(const QString& name, model::DeviceModel& device, QVBoxLayout** column) {
-  auto* dialog = new QDialog;
-  dialog->setObjectName(name);
-  dialog->setStyleSheet(QStringLiteral("QDialog#%1 { background: %2; border-radius: 12px; }")
-                            .arg(name, colourOf(currentTheme().dialogBackground).name()));
-  *column = new QVBoxLayout(dialog);
+ protected:
+  int cardWidth(const QRect&) const override { return width_; }
+
+ private:
+  int width_;
+};
+
+// The card's content keeps the size it is given: the card takes it as it stands.
+class CardContent final : public QWidget {
+ public:
+  QSize sizeHint() const override { return maximumSize().boundedTo(QSize(4096, 4096)); }
+  bool hasHeightForWidth() const override { return false; }
+  int heightForWidth(int) const override { return -1; }
+};
+
+// The card's content under its name: the header (the camera's name, the close button) and
+// a divider; `column` takes the rest.
+QWidget* followContent(FollowDialog* dialog, const QString& name, model::DeviceModel& device, QVBoxLayout** column) {
+  auto* content = new CardContent;
+  content->setObjectName(name);
+  *column = new QVBoxLayout(content);
   (*column)->setContentsMargins(0, 8, 0, 0);
   (*column)->setSpacing(0);
   QHBoxLayout* header =
@@ -47,7 +66,7 @@ QDialog* followDialogFrame(const QString& name, model::DeviceModel& device, QVBo
   header->setContentsMargins(20, 0, 8, 8);
   (*column)->addLayout(header);
   (*column)->addWidget(dialogDivider());
-  return dialog;
+  return content;
 }
 
 QLabel* text(const QString& name, const QString& shown, const char* style) {
@@ -116,14 +135,17 @@ class FittedPicture final : public QLabel {
   QSize box_;
 };
 
-QDialog* framingDialog(HumanFollowLogic& logic, model::DeviceModel& device, FollowKind kind, QSize window) {
+QDialog* framingDialog(HumanFollowLogic& logic, model::DeviceModel& device, FollowKind kind, QWidget* host) {
+  const QSize window = host->size();
   const FollowFunction& function = followFunction(kind);
   const int width = std::min(window.width() / 2, window.width() - 2 * kSideMargin);
   const int pictureHeight = width * 9 / 16;
   QVBoxLayout* column = nullptr;
-  QDialog* dialog = followDialogFrame(kind == FollowKind::framing ? QStringLiteral("humanFramDialog")
-                                                                  : QStringLiteral("humanTrackDialog"),
-                                      device, &column);
+  auto* dialog = new FollowDialog(host, width);
+  QWidget* content = followContent(dialog,
+                                   kind == FollowKind::framing ? QStringLiteral("humanFramDialog")
+                                                               : QStringLiteral("humanTrackDialog"),
+                                   device, &column);
   auto* scroll = new QScrollArea;
   scroll->setObjectName(QStringLiteral("followBody"));
   scroll->setFrameShape(QFrame::NoFrame);
@@ -157,19 +179,26 @@ QDialog* framingDialog(HumanFollowLogic& logic, model::DeviceModel& device, Foll
   column->addWidget(scroll, 1);
   // The picture follows the stored language once it has been read.
   logic.LanguageCode.listen(dialog, [&logic, picture, kind](const auto&) { picture->show(logic.pictureFor(kind)); });
-  dialog->setFixedWidth(width);
-  const int wanted = body->sizeHint().height() + 90;  // the header and the frame
-  dialog->setFixedHeight(std::min(wanted, window.height() * 8 / 10));
+  content->setFixedWidth(width);
+  // As tall as the header and the body at this width, at most 80 % of the window.
+  const int header = column->itemAt(0)->sizeHint().height() + column->contentsMargins().top() + 1;
+  rows->activate();
+  const int bodyHeight = std::max(rows->totalHeightForWidth(width), rows->totalSizeHint().height());
+  constexpr int kSlack = 16;  // the wrapped lines may take a little more than their hint
+  content->setFixedHeight(std::min(header + bodyHeight + kSlack, window.height() * 8 / 10));
+  dialog->put(content);
   return dialog;
 }
 
-QDialog* zoomDialog(HumanFollowLogic& logic, model::DeviceModel& device, QSize window) {
+QDialog* zoomDialog(HumanFollowLogic& logic, model::DeviceModel& device, QWidget* host) {
+  const QSize window = host->size();
   const FollowFunction& function = followFunction(FollowKind::zoom);
   const int width = std::min({window.width() * 7 / 10, 500, window.width() - 2 * kSideMargin});
   const int height = std::min(window.height() * 75 / 100, 550);
   QVBoxLayout* column = nullptr;
-  QDialog* dialog = followDialogFrame(QStringLiteral("zoomTrackDialog"), device, &column);
-  dialog->setFixedSize(width, height);
+  auto* dialog = new FollowDialog(host, width);
+  QWidget* content = followContent(dialog, QStringLiteral("zoomTrackDialog"), device, &column);
+  content->setFixedSize(width, height);
   auto* animationArea = new QWidget;
   auto* animationBox = new QVBoxLayout(animationArea);
   animationBox->setContentsMargins(20, 12, 20, 12);
@@ -207,15 +236,18 @@ QDialog* zoomDialog(HumanFollowLogic& logic, model::DeviceModel& device, QSize w
   texts->addWidget(switchLine(logic, device, FollowKind::zoom, dialog));
   texts->addSpacing(10);
   column->addWidget(textArea, 3);
+  dialog->put(content);
   return dialog;
 }
 
-QCoro::Task<void> openFollowDialog(HumanFollowLogic& logic, std::shared_ptr<model::DeviceModel> device, FollowKind kind) {
-  if (!device) co_return;
+QCoro::Task<void> openFollowDialog(HumanFollowLogic& logic, std::shared_ptr<model::DeviceModel> device, FollowKind kind,
+                                   QWidget* context) {
+  QWidget* host = context ? context->window() : QApplication::activeWindow();
+  if (!device || !host) co_return;
   // The framing and tracking pictures follow the stored language (zoom reads none).
   if (kind != FollowKind::zoom) logic.getappLanguageCode();
-  QDialog* dialog = buildFollowDialog(logic, device, kind, hostSize());
-  (void)co_await core::execDialog(dialog);
+  QDialog* dialog = buildFollowDialog(logic, device, kind, host);
+  (void)co_await core::execDialog(dialog, widgets::navigatorOf(context));
 }
 
 }  // namespace
@@ -224,20 +256,20 @@ QCoro::Task<void> openFollowDialog(HumanFollowLogic& logic, std::shared_ptr<mode
 using namespace human_follow_dialogs;
 
 QDialog* buildFollowDialog(HumanFollowLogic& logic, const std::shared_ptr<model::DeviceModel>& device, FollowKind kind,
-                           QSize window) {
-  return kind == FollowKind::zoom ? zoomDialog(logic, *device, window) : framingDialog(logic, *device, kind, window);
+                           QWidget* host) {
+  return kind == FollowKind::zoom ? zoomDialog(logic, *device, host) : framingDialog(logic, *device, kind, host);
 }
 
-QCoro::Task<void> showAiFramDialog(HumanFollowLogic& logic, std::shared_ptr<model::DeviceModel> device) {
-  co_await openFollowDialog(logic, std::move(device), FollowKind::framing);
+QCoro::Task<void> showAiFramDialog(HumanFollowLogic& logic, std::shared_ptr<model::DeviceModel> device, QWidget* context) {
+  co_await openFollowDialog(logic, std::move(device), FollowKind::framing, context);
 }
 
-QCoro::Task<void> showAiTrackingDialog(HumanFollowLogic& logic, std::shared_ptr<model::DeviceModel> device) {
-  co_await openFollowDialog(logic, std::move(device), FollowKind::tracking);
+QCoro::Task<void> showAiTrackingDialog(HumanFollowLogic& logic, std::shared_ptr<model::DeviceModel> device, QWidget* context) {
+  co_await openFollowDialog(logic, std::move(device), FollowKind::tracking, context);
 }
 
-QCoro::Task<void> showZoomTrackDialog(HumanFollowLogic& logic, std::shared_ptr<model::DeviceModel> device) {
-  co_await openFollowDialog(logic, std::move(device), FollowKind::zoom);
+QCoro::Task<void> showZoomTrackDialog(HumanFollowLogic& logic, std::shared_ptr<model::DeviceModel> device, QWidget* context) {
+  co_await openFollowDialog(logic, std::move(device), FollowKind::zoom, context);
 }
 
 }  // namespace pages

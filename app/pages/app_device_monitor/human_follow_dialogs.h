@@ -4,14 +4,14 @@
 // one by the UI locale or the stored language), the title and two lines. Zoom tracking:
 // 70 % of the window up to 500 wide, 75 % up to 550 high, split 7 : 3 between its
 // animation and its texts. A missing picture leaves its tinted box. They stay open after
-// the switch is used.
+// the switch is used; the close button or a click outside the card closes them.
 #pragma once
 
 #include <QCoroTask>
-#include <QSize>
 #include <memory>
 
 class QDialog;
+class QWidget;
 
 namespace model {
 class DeviceModel;
@@ -22,12 +22,16 @@ namespace pages {
 class HumanFollowLogic;
 enum class FollowKind;
 
-QCoro::Task<void> showAiFramDialog(HumanFollowLogic& logic, std::shared_ptr<model::DeviceModel> device);
-QCoro::Task<void> showAiTrackingDialog(HumanFollowLogic& logic, std::shared_ptr<model::DeviceModel> device);
-QCoro::Task<void> showZoomTrackDialog(HumanFollowLogic& logic, std::shared_ptr<model::DeviceModel> device);
+// Each opens over the window `context` belongs to; completes when the dialog closed.
+QCoro::Task<void> showAiFramDialog(HumanFollowLogic& logic, std::shared_ptr<model::DeviceModel> device, QWidget* context);
+QCoro::Task<void> showAiTrackingDialog(HumanFollowLogic& logic, std::shared_ptr<model::DeviceModel> device,
+                                       QWidget* context);
+QCoro::Task<void> showZoomTrackDialog(HumanFollowLogic& logic, std::shared_ptr<model::DeviceModel> device,
+                                      QWidget* context);
 
-// The dialog itself, not yet shown (for the openers above and for screenshots).
+// The dialog over `host` (a window), not yet shown; its card's content carries the name
+// "humanFramDialog", "humanTrackDialog" or "zoomTrackDialog".
 QDialog* buildFollowDialog(HumanFollowLogic& logic, const std::shared_ptr<model::DeviceModel>& device, FollowKind kind,
-                           QSize window);
+                           QWidget* host);
 
 }  // namespace pages

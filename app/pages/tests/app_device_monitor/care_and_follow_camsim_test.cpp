@@ -362,14 +362,16 @@ TEST_F(CareAndFollowCamsimTest, TheFramingSwitchSendsItsCommandAndShowsWhatTheRe
   ASSERT_TRUE(QTest::qWaitFor([&] { return device->humanFrame.value() && device->humanZoomStatus.value(); }, 10000));
   EXPECT_EQ(device->humanFrame.value(), 0);
   HumanFollowLogic& follow = logic_->humanFollow();
-  QDialog* dialog = buildFollowDialog(follow, device, FollowKind::framing, window_.size());
+  QDialog* dialog = buildFollowDialog(follow, device, FollowKind::framing, &window_);
   dialog->show();
+  auto* card = dialog->findChild<QWidget*>("humanFramDialog");
   auto* toggle = dialog->findChild<QCheckBox*>("followSwitch");
   auto* busy = dialog->findChild<QWidget*>("followBusy");
-  ASSERT_TRUE(toggle && busy);
+  ASSERT_TRUE(card && toggle && busy);
   EXPECT_FALSE(toggle->isChecked());
-  EXPECT_EQ(dialog->width(), window_.width() / 2);
-  (void)testsupport::grabWidgetPng(dialog, QStringLiteral("device-monitor-framing"));
+  EXPECT_EQ(card->width(), window_.width() / 2);
+  QTest::qWait(100);
+  (void)testsupport::grabWidgetPng(card, QStringLiteral("device-monitor-framing"));
 
   camsim_->markLog();
   toggle->click();
@@ -423,7 +425,7 @@ TEST_F(CareAndFollowCamsimTest, TheFramingPictureFollowsTheLanguageAndTheZoomDia
     shell::AppTranslationService::setCurrentLocale(shell::UiLocale{row.ui, "", ""});
     language_->code = row.stored;
     follow.LanguageCode.set(std::nullopt);
-    QDialog* dialog = buildFollowDialog(follow, device, row.kind, QSize(1200, 800));
+    QDialog* dialog = buildFollowDialog(follow, device, row.kind, &window_);
     auto* picture = dialog->findChild<QLabel*>("followPicture");
     ASSERT_TRUE(picture);
     // The stored language is read when the dialog opens; the picture follows it.
@@ -439,8 +441,11 @@ TEST_F(CareAndFollowCamsimTest, TheFramingPictureFollowsTheLanguageAndTheZoomDia
   device->name.set("Garden pan-tilt");
   device->humanZoomStatus.set(2);  // not 1: off
   for (const auto& [window, size] : {std::pair{QSize(1200, 800), QSize(500, 550)}, std::pair{QSize(600, 600), QSize(420, 450)}}) {
-    QDialog* dialog = buildFollowDialog(follow, device, FollowKind::zoom, window);
-    EXPECT_EQ(dialog->size(), size);
+    window_.resize(window);
+    QDialog* dialog = buildFollowDialog(follow, device, FollowKind::zoom, &window_);
+    auto* card = dialog->findChild<QWidget*>("zoomTrackDialog");
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->size(), size);
     EXPECT_FALSE(dialog->findChild<QCheckBox*>("followSwitch")->isChecked());
     auto* animation = dialog->findChild<QLabel*>("followPicture");
     ASSERT_TRUE(animation);
@@ -448,7 +453,7 @@ TEST_F(CareAndFollowCamsimTest, TheFramingPictureFollowsTheLanguageAndTheZoomDia
     if (window.width() == 1200) {
       dialog->show();
       QTest::qWait(100);
-      (void)testsupport::grabWidgetPng(dialog, QStringLiteral("device-monitor-zoom-tracking"));
+      (void)testsupport::grabWidgetPng(card, QStringLiteral("device-monitor-zoom-tracking"));
     }
     delete dialog;
   }

@@ -361,6 +361,7 @@ TEST_F(CareAndFollowCamsimTest, TheFramingSwitchSendsItsCommandAndShowsWhatTheRe
   logic_->onInit();
   ASSERT_TRUE(QTest::qWaitFor([&] { return device->humanFrame.value() && device->humanZoomStatus.value(); }, 10000));
   EXPECT_EQ(device->humanFrame.value(), 0);
+  EXPECT_TRUE(commandsWith("HFRM1", "cmd=4120&").empty());  // no baby care: nothing read
   HumanFollowLogic& follow = logic_->humanFollow();
   QDialog* dialog = buildFollowDialog(follow, device, FollowKind::framing, &window_);
   dialog->show();

@@ -7,7 +7,6 @@
 #include "core/coro.h"
 #include "core/timed_wait.h"
 #include "logging/kq_log.h"
-#include "page_share/page_share_invite_code.h"
 #include "page_share/page_share_lan_crypto.h"
 #include "page_share/page_share_media_host_service.h"
 #include "page_share/page_share_text.h"
@@ -38,8 +37,6 @@ std::string scenePositions(const PageShareSource& source) {
   return std::to_string(source.basePosition) + ":" + std::to_string(source.capacity) + ":" +
          std::to_string(source.layoutType) + ":" + std::to_string(source.page);
 }
-
-const char* yesNo(bool value) { return value ? "true" : "false"; }
 
 PageShareCreateRequest requestOf(const PageShareCreateOptions& options, PageShareSource source) {
   PageShareCreateRequest request;
@@ -101,8 +98,7 @@ PageShareSessionService& PageShareSessionService::instance() {
   return service;
 }
 
-PageShareSessionService::PageShareSessionService(PageSceneLeaseService& leases,
-                                                 PageShareSessionEnvironment environment)
+PageShareSessionService::PageShareSessionService(PageSceneLeaseService& leases, PageShareSessionEnvironment environment)
     : leases_(leases),
       environment_(std::move(environment)),
       desk_(PageShareJoinDesk::Needs{&book_, [this] { return senderInstanceId(); },
@@ -111,7 +107,11 @@ PageShareSessionService::PageShareSessionService(PageSceneLeaseService& leases,
       audio_(PageShareAudioDesk::Needs{&book_, [this](const PageShareSession& s) { return deviceTargetsFor(s); },
                                        [this] { return audioPublisher_; }, [this] { return bridge_.listening; },
                                        [this] { return bridge_.talk; }, &notices_,
-                                       [this] { return ++pendingApprovalSequence_; }}) {}
+                                       [this] { return ++pendingApprovalSequence_; }}),
+      setup_(PageShareSetupDesk::Needs{
+          &book_, &leases_, &audio_, [this] { return environment_.sharingEnabled && environment_.sharingEnabled(); },
+          [this](const PageShareSource& s) { return sharingSessionForSource(s).has_value(); },
+          [this] { return senderInstanceId(); }}) {}
 
 QCoro::Task<void> PageShareSessionService::initialize() {
   if (std::exchange(initialized_, true)) co_return;
@@ -221,7 +221,7 @@ QCoro::Task<SessionResult> PageShareSessionService::restoreShare(std::string ses
   preparing.stopReason = PageShareOptionalChange<PageShareStopReason>::clear();
   preparing.errorMessage = PageShareOptionalChange<std::string>::clear();
   const PageShareSession session = book_.change(sessionId, preparing).value_or(stopped);
-  auto starting = startShare(session, restart.passwordCredential, restart.persistentAccessTokens, true);
+  auto starting = setup_.start(session, restart.passwordCredential, restart.persistentAccessTokens, true);
   SessionResult started = co_await std::move(starting);
   co_return started;
 }
@@ -234,18 +234,6 @@ std::string PageShareSessionService::senderInstanceId() const {
 std::vector<PageShareDeviceTarget> PageShareSessionService::deviceTargetsFor(const PageShareSession& session) const {
   if (!bridge_.resolveTargets || session.status != PageShareSessionStatus::active) return {};
   return bridge_.resolveTargets(session.source);
-}
-
-PageShareResult<std::string> PageShareSessionService::buildInviteCode(const std::string& secret,
-                                                                     bool requiresPassword,
-                                                                     const std::string& sessionId) const {
-  PageShareInvitePayload payload;
-  payload.senderInstanceId = senderInstanceId();
-  payload.sessionId = sessionId;
-  payload.inviteSecret = secret;
-  payload.issuedAtEpochSeconds = core::Clock::instance().nowMsSinceEpoch() / 1000;
-  payload.requiresPassword = requiresPassword;
-  return PageShareInviteCodec::encode(payload);
 }
 
 QCoro::Task<SessionResult> PageShareSessionService::createMainWindowShare(PageShareCreateOptions options,
@@ -279,208 +267,22 @@ QCoro::Task<SessionResult> PageShareSessionService::createShare(PageShareCreateR
   PageShareOperationQueue::Turn turn = co_await queue_.enter();
   auto initializing = initialize();
   co_await std::move(initializing);
-  if (const PageShareCheck source = request.source.validate(); !source.ok()) co_return SessionResult::failureOf(source);
-  if (const PageShareCheck quality = request.quality.validate(); !quality.ok()) {
-    co_return SessionResult::failureOf(quality);
-  }
-  const bool enabled = environment_.sharingEnabled && environment_.sharingEnabled();
-  if (!enabled) co_return SessionResult::failure(PageShareError::state("page sharing is not enabled for this brand"));
-  if (sharingSessionForSource(request.source)) co_return SessionResult::failure(PageShareError::pageAlreadyShared());
-  const std::string title = trimWhiteSpace(request.title);
-  if (title.empty()) {
-    co_return SessionResult::failure(PageShareError::argument("page share title is empty", "title", request.title));
-  }
-  std::optional<PageSharePasswordCredential> credential;
-  if (request.requiresPassword) {
-    if (!request.password) co_return SessionResult::failure(PageShareError::argument("Must not be null", "password"));
-    auto deriving = PageSharePasswordCredential::create(*request.password);
-    PageShareResult<PageSharePasswordCredential> derived = co_await std::move(deriving);
-    if (!derived.ok()) co_return SessionResult::failureOf(derived);
-    credential = *derived.value;
-  }
-  const PageShareResult<std::string> sessionId = _createSecureToken(kSessionIdBytes);
-  if (!sessionId.ok()) co_return SessionResult::failureOf(sessionId);
-  PageShareSession session;
-  session.sessionId = *sessionId.value;
-  session.title = title;
-  session.source = request.source;
-  session.isPublic = request.isPublic;
-  session.requiresPassword = request.requiresPassword;
-  session.permissions = request.permissions;
-  session.allowPersistentAuthorization = request.allowPersistentAuthorization;
-  session.quality = request.quality;
-  session.createdAt = core::Clock::instance().preciseNow();
-  session.status = PageShareSessionStatus::preparing;
-  book_.sessions.add(session);
-  if (book_.scheduleHistoryWrite) book_.scheduleHistoryWrite();
-  auto starting = startShare(session, credential, {}, false);
-  SessionResult started = co_await std::move(starting);
-  co_return started;
-}
-
-QCoro::Task<SessionResult> PageShareSessionService::startShare(PageShareSession session,
-                                                               std::optional<PageSharePasswordCredential> credential,
-                                                               std::map<std::string, std::string> tokens,
-                                                               bool restoring) {
-  const std::string id = session.sessionId;
-  const PageShareSource& source = session.source;
-  auto acquiring = leases_.acquire(PageSceneConsumerType::pageShare,
-                                   PageSceneKey{0, source.layoutType, source.basePosition, source.capacity, source.page});
-  PageShareResult<PageSceneLease> lease = co_await std::move(acquiring);
-  std::optional<PageShareError> failure;
-  if (!lease.ok()) failure = *lease.error;
-  PageShareResult<std::string> secret = PageShareResult<std::string>::failure(PageShareError::state(""));
-  PageShareResult<std::string> code = secret;
-  if (!failure) {
-    secret = _createSecureToken(kInviteSecretBytes);
-    if (secret.ok()) code = buildInviteCode(*secret.value, session.requiresPassword, id);
-    if (!secret.ok()) failure = *secret.error;
-    else if (!code.ok()) failure = *code.error;
-  }
-  if (failure) {
-    book_.runtimes.erase(id);
-    // A share that fails to restore keeps its configuration for another try.
-    if (!restoring) book_.restartConfigs.erase(id);
-    if (lease.ok()) {
-      auto releasing = lease.value->release();
-      co_await std::move(releasing);
-    }
-    PageShareSession::Changes changes;
-    changes.status = restoring ? PageShareSessionStatus::stopped : PageShareSessionStatus::failed;
-    changes.sceneTextureId = -1;
-    changes.stopReason = PageShareStopReason::sourceUnavailable;
-    changes.errorMessage = failure->message;
-    (void)book_.change(id, changes);
-    KQLog::error(std::string(restoring ? "恢复分页分享失败 session=" : "创建分页分享场景失败 session=") + id + ": " +
-                 failure->describe());
-    co_return SessionResult::failure(*failure);
-  }
-  PageShareRuntime runtime;
-  runtime.inviteSecret = *secret.value;
-  runtime.inviteCode = *code.value;
-  runtime.sceneLease = *lease.value;
-  runtime.passwordCredential = credential;
-  runtime.persistentAccessTokens = std::move(tokens);
-  book_.runtimes[id] = std::move(runtime);
-  if (!restoring) book_.restartConfigs[id] = PageShareRestartConfig{credential, {}};
-  PageShareSession::Changes changes;
-  changes.status = PageShareSessionStatus::active;
-  changes.sceneTextureId = lease.value->textureId();
-  changes.stopReason = PageShareOptionalChange<PageShareStopReason>::clear();
-  changes.errorMessage = PageShareOptionalChange<std::string>::clear();
-  const PageShareSession active = book_.change(id, changes).value_or(session);
-  KQLog::info(std::string(restoring ? "恢复分页分享成功 session=" : "创建分页分享场景成功 session=") + id +
-              " source=" + active.source.stableKey() +
-              " texture=" + std::to_string(active.sceneTextureId));
-  co_return SessionResult::success(active);
+  auto creating = setup_.create(std::move(request));
+  SessionResult created = co_await std::move(creating);
+  co_return created;
 }
 
 QCoro::Task<SessionResult> PageShareSessionService::updateShareOptions(std::string sessionId,
                                                                        PageShareCreateOptions options) {
   PageShareOperationQueue::Turn turn = co_await queue_.enter();
-  const PageShareSession* found = book_.find(sessionId);
-  PageShareRuntime* runtime = book_.runtimeOf(sessionId);
-  const auto config = book_.restartConfigs.find(sessionId);
-  const bool hasConfig = config != book_.restartConfigs.end();
-  if (!found || (!runtime && !hasConfig)) {
-    co_return SessionResult::failure(PageShareError::state("page share session cannot be updated"));
-  }
-  const PageShareSession session = *found;
-  const std::string title = trimWhiteSpace(options.title);
-  if (title.empty() || utf16Length(title) > kPageShareTitleMaxLength) {
-    co_return SessionResult::failure(PageShareError::argument("invalid page share options"));
-  }
-  std::optional<PageSharePasswordCredential> credential =
-      runtime ? runtime->passwordCredential : config->second.passwordCredential;
-  const bool newPassword = options.password.has_value();
-  if (options.requiresPassword) {
-    if (newPassword) {
-      if (!isValidPageSharePassword(options.password)) {
-        co_return SessionResult::failure(PageShareError::argument("invalid page share password"));
-      }
-      auto deriving = PageSharePasswordCredential::create(*options.password);
-      PageShareResult<PageSharePasswordCredential> derived = co_await std::move(deriving);
-      if (!derived.ok()) co_return SessionResult::failureOf(derived);
-      credential = *derived.value;
-    }
-    if (!credential) co_return SessionResult::failure(PageShareError::argument("Must not be null", "password"));
-  } else {
-    credential.reset();
-  }
-  runtime = book_.runtimeOf(sessionId);
-  const bool rotates = options.requiresPassword != session.requiresPassword || options.isPublic != session.isPublic ||
-                       newPassword;
-  std::map<std::string, std::string> tokens;
-  if (options.allowPersistentAuthorization && session.allowPersistentAuthorization && !newPassword) {
-    if (runtime) tokens = runtime->persistentAccessTokens;
-    else if (const auto c = book_.restartConfigs.find(sessionId); c != book_.restartConfigs.end())
-      tokens = c->second.persistentAccessTokens;
-  }
-  if (runtime) {
-    runtime->passwordCredential = credential;
-    runtime->persistentAccessTokens = tokens;
-    if (options.allowPersistentAuthorization && runtime->connectedReceiver && !newPassword &&
-        !runtime->persistentAccessTokens.count(runtime->connectedReceiver->clientInstanceId)) {
-      const PageShareResult<std::string> token = _createSecureToken(kPersistentAccessTokenBytes);
-      if (token.ok()) runtime->persistentAccessTokens[runtime->connectedReceiver->clientInstanceId] = *token.value;
-    }
-    if (rotates) {
-      const PageShareResult<std::string> secret = _createSecureToken(kInviteSecretBytes);
-      const PageShareResult<std::string> code =
-          secret.ok() ? buildInviteCode(*secret.value, options.requiresPassword, sessionId) : secret;
-      if (secret.ok() && code.ok()) {
-        runtime->inviteSecret = *secret.value;
-        runtime->inviteCode = *code.value;
-      }
-      PageShareJoinDesk::rejectPendingReceivers(*runtime, sessionId);
-    }
-  }
-  if (runtime && !options.permissions.listenDeviceAudio) {
-    auto revoking = audio_.revoke(sessionId, PageShareAudioControlKind::listening);
-    co_await std::move(revoking);
-  }
-  if (book_.runtimeOf(sessionId) && !options.permissions.requestTalkToDevice) {
-    auto revoking = audio_.revoke(sessionId, PageShareAudioControlKind::talk);
-    co_await std::move(revoking);
-  }
-  runtime = book_.runtimeOf(sessionId);
-  book_.restartConfigs[sessionId] =
-      PageShareRestartConfig{credential, runtime ? runtime->persistentAccessTokens : tokens};
-  PageShareSession::Changes changes;
-  changes.title = title;
-  changes.isPublic = options.isPublic;
-  changes.requiresPassword = options.requiresPassword;
-  changes.permissions = options.permissions;
-  changes.allowPersistentAuthorization = options.allowPersistentAuthorization;
-  changes.pendingReceiverCount = runtime ? static_cast<int64_t>(runtime->pendingReceivers.size()) : 0;
-  const PageShareSession updated = book_.change(sessionId, changes).value_or(session);
-  KQLog::info("分页分享配置已更新 session=" + sessionId + " public=" + yesNo(options.isPublic) +
-              " password=" + yesNo(options.requiresPassword) +
-              " persistent=" + yesNo(options.allowPersistentAuthorization) +
-              " listen=" + yesNo(options.permissions.listenDeviceAudio) +
-              " talk=" + yesNo(options.permissions.requestTalkToDevice));
-  co_return SessionResult::success(updated);
+  auto updating = setup_.updateOptions(std::move(sessionId), std::move(options));
+  SessionResult updated = co_await std::move(updating);
+  co_return updated;
 }
 
 QCoro::Task<std::optional<std::string>> PageShareSessionService::rotateInviteCode(std::string sessionId) {
   PageShareOperationQueue::Turn turn = co_await queue_.enter();
-  PageShareRuntime* runtime = book_.activeRuntime(sessionId);
-  if (!runtime) co_return std::nullopt;
-  const bool requiresPassword = book_.find(sessionId)->requiresPassword;
-  const PageShareResult<std::string> secret = _createSecureToken(kInviteSecretBytes);
-  if (!secret.ok()) co_return std::nullopt;
-  const PageShareResult<std::string> code = buildInviteCode(*secret.value, requiresPassword, sessionId);
-  if (!code.ok()) co_return std::nullopt;
-  runtime->inviteSecret = *secret.value;
-  runtime->inviteCode = *code.value;
-  runtime->persistentAccessTokens.clear();
-  book_.restartConfigs[sessionId] = PageShareRestartConfig{runtime->passwordCredential, {}};
-  runtime->answerAllJoinWaiters(pageShareJoinRefusal(PageShareJoinStatus::invalidInvite, sessionId));
-  PageShareSession::Changes changes;
-  changes.pendingReceiverCount = 0;
-  (void)book_.change(sessionId, changes);
-  KQLog::info("分页分享码已轮换 session=" + sessionId);
-  const std::string rotated = *code.value;
+  const std::optional<std::string> rotated = setup_.rotateInviteCode(sessionId);
   co_return rotated;
 }
 
@@ -540,7 +342,8 @@ QCoro::Task<void> PageShareSessionService::handleExtensionWindowClosing(PageShar
   PageShareOperationQueue::Turn turn = co_await queue_.enter();
   const std::vector<PageShareSession> snapshot = book_.sessions.value();
   for (const PageShareSession& session : snapshot) {
-    if (session.source.type != PageShareSourceType::extensionWindow || session.source.sourceWindowId != window.windowId) {
+    if (session.source.type != PageShareSourceType::extensionWindow ||
+        session.source.sourceWindowId != window.windowId) {
       continue;
     }
     if (session.status == PageShareSessionStatus::active) {
@@ -570,8 +373,8 @@ QCoro::Task<void> PageShareSessionService::stopShareNow(std::string sessionId, P
   const PageShareSessionStatus status = book_.find(sessionId)->status;
   if (!runtime && (status == PageShareSessionStatus::stopped || status == PageShareSessionStatus::failed)) co_return;
   if (runtime && isRestorable(reason)) {
-    book_.restartConfigs.try_emplace(sessionId,
-                                     PageShareRestartConfig{runtime->passwordCredential, runtime->persistentAccessTokens});
+    book_.restartConfigs.try_emplace(
+        sessionId, PageShareRestartConfig{runtime->passwordCredential, runtime->persistentAccessTokens});
   } else if (isFinal(reason)) {
     book_.restartConfigs.erase(sessionId);
   }
@@ -628,8 +431,7 @@ QCoro::Task<PageShareJoinResult> PageShareSessionService::waitForPendingJoinDeci
   co_return result;
 }
 
-QCoro::Task<PageShareJoinResult> PageShareSessionService::resolvePendingReceiver(bool approved,
-                                                                                 std::string receiverId,
+QCoro::Task<PageShareJoinResult> PageShareSessionService::resolvePendingReceiver(bool approved, std::string receiverId,
                                                                                  std::string sessionId) {
   PageShareOperationQueue::Turn turn = co_await queue_.enter();
   co_return desk_.resolvePendingReceiver(approved, receiverId, sessionId);
@@ -668,8 +470,8 @@ QCoro::Task<PageShareResult<PageShareAudioControlResult>> PageShareSessionServic
   if (!waiter) co_return Outcome::failure(PageShareError::state("page share audio approval is unavailable"));
   auto waiting = core::awaitAtMost(waiter->wait(), kPageShareDecisionWait, "page share audio decision");
   const std::optional<PageShareAudioControlResult> decided = co_await std::move(waiting);
-  const PageShareAudioControlResult result = decided.value_or(
-      PageShareAudioControlResult{false, request.kind, request.target, std::string(audio_control_code::approvalTimeout)});
+  const PageShareAudioControlResult result = decided.value_or(PageShareAudioControlResult{
+      false, request.kind, request.target, std::string(audio_control_code::approvalTimeout)});
   {
     PageShareOperationQueue::Turn turn = co_await queue_.enter();
     audio_.forgetWaiter(requestId, sessionId, *waiter);
@@ -721,7 +523,8 @@ std::optional<PageShareDeviceTarget> PageShareSessionService::activeTalkTargetFo
   return runtime->second.activeTalkTarget;
 }
 
-std::optional<PageShareDeviceTarget> PageShareSessionService::activeListeningTargetFor(const std::string& sessionId) const {
+std::optional<PageShareDeviceTarget> PageShareSessionService::activeListeningTargetFor(
+    const std::string& sessionId) const {
   const auto runtime = book_.runtimes.find(sessionId);
   return runtime == book_.runtimes.end() ? std::nullopt : runtime->second.activeListeningTarget;
 }
@@ -746,7 +549,8 @@ std::optional<PageShareReceiverIdentity> PageShareSessionService::connectedRecei
   return runtime->second.connectedReceiver;
 }
 
-std::vector<PageShareReceiverIdentity> PageShareSessionService::pendingReceiversFor(const std::string& sessionId) const {
+std::vector<PageShareReceiverIdentity> PageShareSessionService::pendingReceiversFor(
+    const std::string& sessionId) const {
   const auto runtime = book_.runtimes.find(sessionId);
   if (runtime == book_.runtimes.end()) return {};
   return runtime->second.pendingReceivers;
@@ -815,8 +619,9 @@ std::vector<PageShareSession> PageShareSessionService::publicActiveSessions() co
 }
 
 int PageShareSessionService::activeSessionCount() const {
-  return static_cast<int>(std::count_if(book_.sessions.value().begin(), book_.sessions.value().end(),
-                                        [](const PageShareSession& s) { return s.status == PageShareSessionStatus::active; }));
+  return static_cast<int>(
+      std::count_if(book_.sessions.value().begin(), book_.sessions.value().end(),
+                    [](const PageShareSession& s) { return s.status == PageShareSessionStatus::active; }));
 }
 
 std::optional<std::string> PageShareSessionService::senderDisplayName() const {

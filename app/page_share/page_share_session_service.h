@@ -1,7 +1,8 @@
 // The sender's one owner of page shares, process-wide: creating a share of a page of
 // the main window or of a live extension window (its scene held by a page-scene lease),
-// changing its options, rotating its invite code, stopping it, the queries of the live
-// page, the LAN host and the dialogs, and the receivers' joins (page_share_join_desk.h).
+// changing its options and rotating its invite code (page_share_setup_desk.h), stopping
+// it, the queries of the live page, the LAN host and the dialogs, and the receivers'
+// joins (page_share_join_desk.h).
 // Operations that change shares run one at a time through one queue; a wait for the
 // sender's decision runs outside it. UI thread only.
 #pragma once
@@ -22,6 +23,7 @@
 #include "page_share/page_share_operation_queue.h"
 #include "page_share/page_share_session_history.h"
 #include "page_share/page_share_session_runtime.h"
+#include "page_share/page_share_setup_desk.h"
 
 namespace platform {
 struct UserInfo;
@@ -124,8 +126,7 @@ class PageShareSessionService {
   QCoro::Task<PageShareJoinResult> requestJoin(PageShareJoinRequest request);
   // Up to 120 s on core::Clock for the sender's decision on a pending receiver.
   QCoro::Task<PageShareJoinResult> waitForPendingJoinDecision(std::string receiverId, std::string sessionId);
-  QCoro::Task<PageShareJoinResult> resolvePendingReceiver(bool approved, std::string receiverId,
-                                                          std::string sessionId);
+  QCoro::Task<PageShareJoinResult> resolvePendingReceiver(bool approved, std::string receiverId, std::string sessionId);
   QCoro::Task<void> cancelPendingJoin(std::string receiverId, std::string sessionId);
   QCoro::Task<bool> disconnectReceiver(std::string sessionId, std::string receiverId);
   // Device audio of the connected receiver (page_share_audio_desk.h). The publisher
@@ -135,17 +136,17 @@ class PageShareSessionService {
   // publisher before the share is restored, and the audio publisher unless another is set.
   void setMediaHost(PageShareMediaHostService* host) { mediaHost_ = host; }
   QCoro::Task<std::optional<PageSharePendingAudioRequest>> requestAudioControl(PageShareAudioControlKind kind,
-                                                                              std::string receiverId,
-                                                                              std::string requestId,
-                                                                              std::string sessionId,
-                                                                              std::string targetId);
+                                                                               std::string receiverId,
+                                                                               std::string requestId,
+                                                                               std::string sessionId,
+                                                                               std::string targetId);
   // Up to 120 s for the sender's decision; "page share audio approval is unavailable"
   // without such a request.
   QCoro::Task<PageShareResult<PageShareAudioControlResult>> waitForAudioControlDecision(std::string requestId,
                                                                                         std::string sessionId);
   QCoro::Task<std::optional<PageShareAudioControlResult>> resolvePendingAudioRequest(bool approved,
-                                                                                    std::string requestId,
-                                                                                    std::string sessionId);
+                                                                                     std::string requestId,
+                                                                                     std::string sessionId);
   QCoro::Task<bool> stopAudioControl(PageShareAudioControlKind kind, std::string receiverId, std::string sessionId);
   QCoro::Task<void> cancelPendingAudioRequests(std::string receiverId, std::string sessionId);
   QCoro::Task<void> reconcileDeviceAudioTargets(std::string sessionId);
@@ -187,15 +188,9 @@ class PageShareSessionService {
 
  private:
   QCoro::Task<PageShareResult<PageShareSession>> createShare(PageShareCreateRequest request);
-  // Takes the scene lease and the invite of a preparing share (made or restored).
-  QCoro::Task<PageShareResult<PageShareSession>> startShare(PageShareSession session,
-                                                           std::optional<PageSharePasswordCredential> credential,
-                                                           std::map<std::string, std::string> tokens, bool restoring);
   PageShareSessionHistory history() const;
   QCoro::Task<bool> stopAllAndSay(PageShareStopReason reason);
   QCoro::Task<void> stopShareNow(std::string sessionId, PageShareStopReason reason);
-  PageShareResult<std::string> buildInviteCode(const std::string& secret, bool requiresPassword,
-                                               const std::string& sessionId) const;
   QCoro::Task<void> clearRuntimeAudioControls(std::string sessionId, PageShareRuntime* runtime);
   void writeHistory();
   std::optional<std::string> currentUserId() const;
@@ -214,6 +209,7 @@ class PageShareSessionService {
   PageShareJoinDesk desk_;
   PageShareAudioPublisher* audioPublisher_ = nullptr;
   PageShareAudioDesk audio_;
+  PageShareSetupDesk setup_;
 };
 
 }  // namespace page_share

@@ -30,15 +30,25 @@ std::shared_ptr<player::PageSharePublisher> NativePageShareFactory::MakePublishe
 }
 
 namespace {
-class RefusedFrames final : public PageShareFrameHooks {
+class CompositorFrames final : public PageShareFrameHooks {
  public:
-  bool StartPageShareFrameSource(int64_t, const std::string&, int32_t, int32_t, int32_t, I420FrameCallback) override {
-    return false;
+  explicit CompositorFrames(std::shared_ptr<player::Compositor> compositor) : compositor_(std::move(compositor)) {}
+  bool StartPageShareFrameSource(int64_t texture_id, const std::string& session_id, int32_t width, int32_t height,
+                                 int32_t frames_per_second, I420FrameCallback on_frame) override {
+    return compositor_ != nullptr && compositor_->StartPageShareFrameSource(texture_id, session_id, width, height,
+                                                                            frames_per_second, std::move(on_frame));
   }
-  bool StopPageShareCapture(int64_t, const std::string&) override { return false; }
+  bool StopPageShareCapture(int64_t texture_id, const std::string& session_id) override {
+    return compositor_ != nullptr && compositor_->StopPageShareCapture(texture_id, session_id);
+  }
+
+ private:
+  std::shared_ptr<player::Compositor> compositor_;
 };
 }  // namespace
 
-std::shared_ptr<PageShareFrameHooks> NoPageShareFrames() { return std::make_shared<RefusedFrames>(); }
+std::shared_ptr<PageShareFrameHooks> CompositorPageShareFrames(std::shared_ptr<player::Compositor> compositor) {
+  return std::make_shared<CompositorFrames>(std::move(compositor));
+}
 
 }  // namespace app_player_desktop

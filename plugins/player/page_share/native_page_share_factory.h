@@ -27,7 +27,8 @@ class NativePageShareFactory final : public player::PageShareFactory {
   std::shared_ptr<rtc::PeerFactory> peers_;
 };
 
-// The frame hooks of a build without the page capture: every start is refused.
-std::shared_ptr<PageShareFrameHooks> NoPageShareFrames();
+// The frame hooks over the composition manager's page-share captures (none: every
+// start is refused).
+std::shared_ptr<PageShareFrameHooks> CompositorPageShareFrames(std::shared_ptr<player::Compositor> compositor);
 
 }  // namespace app_player_desktop

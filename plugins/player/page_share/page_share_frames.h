@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "plugin/player_callbacks.h"
+
 namespace app_player_desktop {
 
-// Packed I420 at the requested size: Y, then U, then V without gaps.
-using I420FrameCallback = std::function<void(const std::string& session_id, std::vector<uint8_t> bytes,
-                                             int64_t timestamp_us, int32_t width, int32_t height)>;
+using I420FrameCallback = player::PageShareFrameCallback;
 
 class PageShareFrameHooks {
  public:

@@ -29,6 +29,9 @@ using PictureTextCallback = std::function<void(const std::string& text)>;
 using PageSharePacketCallback = std::function<void(const std::string& session_id, std::vector<uint8_t> data,
                                                    int64_t timestamp_us, bool key_frame, int32_t width,
                                                    int32_t height)>;
+// Packed I420 at the requested size: Y, then U, then V without gaps.
+using PageShareFrameCallback = std::function<void(const std::string& session_id, std::vector<uint8_t> bytes,
+                                                  int64_t timestamp_us, int32_t width, int32_t height)>;
 
 struct PageShareNativeWebRtcEvent {
   std::string type;

@@ -7,15 +7,14 @@
 
 namespace player {
 
-// The composition manager, the device players, page share and the media probe. The
-// page capture of the compositor is not part of this build: a publisher connects,
-// and its frame source start is refused with its error event.
+// The composition manager, the device players, page share (its publishers' pictures
+// from the manager's page-share captures) and the media probe.
 PlayerServices DefaultPlayerServices() {
   PlayerServices services;
   services.compositor = MakeSceneCompositor();
   services.makeDevicePlayer = device_player::MakeDevicePlayer;
   services.pageShare = std::make_shared<app_player_desktop::NativePageShareFactory>(
-      app_player_desktop::NoPageShareFrames(), rtc::PeerConfig{});
+      app_player_desktop::CompositorPageShareFrames(services.compositor), rtc::PeerConfig{});
   services.probeVideoStreamCount = device_player::GetMediaVideoStreamCount;
   return services;
 }

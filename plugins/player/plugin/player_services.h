@@ -54,6 +54,10 @@ class Compositor {
   [[nodiscard]] virtual bool CreateIpcClient(const std::string& arguments_json, PictureTextCallback on_text) = 0;
   virtual bool StartPageShareH264(int64_t texture_id, const std::string& session_id, int32_t width, int32_t height,
                                   int32_t frames_per_second, int32_t bitrate, PageSharePacketCallback on_packet) = 0;
+  // The I420 frame source of a page-share publisher.
+  virtual bool StartPageShareFrameSource(int64_t texture_id, const std::string& session_id, int32_t width,
+                                         int32_t height, int32_t frames_per_second,
+                                         PageShareFrameCallback on_frame) = 0;
   [[nodiscard]] virtual bool StopPageShareCapture(int64_t texture_id, const std::string& session_id) = 0;
   virtual void StopAllPageShareCaptures() = 0;
   virtual void SetShuttingDown() = 0;

@@ -80,19 +80,26 @@ class SceneCompositor : public Compositor {
   bool CreateIpcClient(const std::string& arguments, PictureTextCallback on_text) override {
     return layouts_.CreateIpcClient(arguments, std::move(on_text));
   }
-  // Page share is not part of this build yet.
-  bool StartPageShareH264(int64_t, const std::string&, int32_t, int32_t, int32_t, int32_t,
-                          PageSharePacketCallback) override {
-    return false;
+  bool StartPageShareH264(int64_t texture_id, const std::string& session_id, int32_t width, int32_t height,
+                          int32_t frames_per_second, int32_t bitrate, PageSharePacketCallback on_packet) override {
+    return layouts_.StartPageShareH264(texture_id, session_id, width, height, frames_per_second, bitrate,
+                                       std::move(on_packet));
   }
-  bool StopPageShareCapture(int64_t, const std::string&) override { return false; }
-  void StopAllPageShareCaptures() override {}
+  bool StartPageShareFrameSource(int64_t texture_id, const std::string& session_id, int32_t width, int32_t height,
+                                 int32_t frames_per_second, PageShareFrameCallback on_frame) override {
+    return layouts_.StartPageShareFrameSource(texture_id, session_id, width, height, frames_per_second,
+                                              std::move(on_frame));
+  }
+  bool StopPageShareCapture(int64_t texture_id, const std::string& session_id) override {
+    return layouts_.StopPageShareCapture(texture_id, session_id);
+  }
+  void StopAllPageShareCaptures() override { layouts_.StopAllPageShareCaptures(); }
   void SetShuttingDown() override {
     layouts_.SetShuttingDown();
     textures_->SetShuttingDown();
   }
-  bool SetSceneItemViewportTransform(int32_t mode, int32_t layout_type, int32_t position, double scale,
-                                     double offset_x, double offset_y) override {
+  bool SetSceneItemViewportTransform(int32_t mode, int32_t layout_type, int32_t position, double scale, double offset_x,
+                                     double offset_y) override {
     return layouts_.SetSceneItemViewportTransform(mode, layout_type, position, scale, offset_x, offset_y);
   }
   bool ResetSceneItemViewportTransform(int32_t mode, int32_t layout_type, int32_t position) override {

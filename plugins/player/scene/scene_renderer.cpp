@@ -35,6 +35,7 @@ SceneRenderer::SceneRenderer(VideoLayoutManager& manager, int32_t mode_value, in
     : mode(mode_value), layoutType(layout_type), scene(scene_value), manager_(manager) {}
 
 SceneRenderer::~SceneRenderer() {
+  capture_.reset();  // its worker ends before anything it was fed from
   if (textureId >= 0) SCENE_LOG(error, "---------------SceneRenderer release --------<<");
   ReleaseGraphics();
 }
@@ -287,15 +288,18 @@ void SceneRenderer::Render() {
   // The render pipe's consumers take pictures whether or not a view pulls.
   const int64_t now = static_cast<int64_t>(NowNs());
   const bool pipe_due = pipeDelivery && pipe_.FrameDue(now);
-  if (!uiDelivery && !pipe_due) return;
+  const bool capture_due = capture_ != nullptr && capture_->IsFrameDue(now);
+  if (!uiDelivery && !pipe_due && !capture_due) return;
   ++ticks_;
-  if (!pipe_due && !Pulled()) {
+  // A running capture counts as a view that pulls.
+  if (!pipe_due && capture_ == nullptr && !Pulled()) {
     idleTicks_.fetch_add(1);
     return;
   }
   const bool at_once = mapAtOnceLeft_ > 0;
   if (at_once) --mapAtOnceLeft_;
   Pass(at_once);
+  if (capture_due) FeedCapture(now);
   if (!pipe_due) return;
   std::shared_ptr<Picture> picture;
   {
@@ -336,8 +340,13 @@ void SceneRenderer::RenderAtOnce(obs_source_t* source) {
 SceneRenderer::PassSize SceneRenderer::SizeOfPass() const {
   const uint32_t canvas_width = manager_.canvasWidth();
   const uint32_t canvas_height = manager_.canvasHeight();
-  const uint32_t wanted_width = wantedWidth_.load();
-  const uint32_t wanted_height = wantedHeight_.load();
+  uint32_t wanted_width = wantedWidth_.load();
+  uint32_t wanted_height = wantedHeight_.load();
+  if (capture_ != nullptr) {
+    // The capture's size is asked as well: the larger of the two.
+    wanted_width = wanted_width == 0 ? capture_->width() : std::max(wanted_width, capture_->width());
+    wanted_height = wanted_height == 0 ? capture_->height() : std::max(wanted_height, capture_->height());
+  }
   double fit = 1.0;
   if (wanted_width > 0 && wanted_height > 0) {
     fit = std::min(
@@ -454,8 +463,15 @@ std::shared_ptr<void> SceneRenderer::RetainPixelBuffer() {
 }
 
 RenderStats SceneRenderer::stats() const {
-  RenderStats stats{frames_.load(), composed_.load(), passNs_.load(), readbackNs_.load(), idleTicks_.load(),
-                    ticks_.load(),   atOnce_.load(),   0,               0};
+  RenderStats stats{frames_.load(),
+                    composed_.load(),
+                    passNs_.load(),
+                    readbackNs_.load(),
+                    idleTicks_.load(),
+                    ticks_.load(),
+                    atOnce_.load(),
+                    0,
+                    0};
   std::lock_guard<std::mutex> hold(pictureMutex_);
   if (picture_ != nullptr) {
     stats.width = picture_->width;

@@ -13,6 +13,8 @@
 // (page_composer.h): no drawing, staging or readback by the graphics library.
 // A renderer with render-pipe consumers draws its scene whether or not a view
 // pulls it (range scenes included) and hands each due picture to its pipe feed.
+// A renderer with a page-share capture (page_share_capture.h) draws its scene as if
+// a view pulled it at the capture's size, and hands the capture its due pictures.
 // Always owned through a shared pointer; the scene textures hold one per
 // registered scene texture.
 #pragma once
@@ -22,10 +24,12 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "ipc/pipe_feed.h"
 #include "scene/page_composer.h"
+#include "scene/page_share_capture.h"
 
 typedef struct obs_scene obs_scene_t;
 typedef struct obs_scene_item obs_sceneitem_t;
@@ -83,6 +87,16 @@ class SceneRenderer {
   void* PreparePixelBuffer(int32_t* width, int32_t* height);
   std::shared_ptr<void> RetainPixelBuffer();
   void ReleasePixelBuffer() {}
+
+  // The page-share capture, at most one, for one session. A start for the session
+  // that has it changes nothing (true); one for another session replaces it. False
+  // without a scene or while the renderer is not rendered.
+  bool StartH264Capture(const std::string& session_id, uint32_t width, uint32_t height, uint32_t frames_per_second,
+                        uint32_t bitrate, PageSharePacketSink on_packet);
+  bool StartI420Capture(const std::string& session_id, uint32_t width, uint32_t height, uint32_t frames_per_second,
+                        PageShareFrameSink on_frame);
+  // Stops the capture of `session_id` (empty: whichever runs); false when there is none.
+  bool StopCapture(const std::string& session_id);
 
   // The render pipe's consumers of this texture and their delivery.
   ipc::PipeFeed& pipe() { return pipe_; }
@@ -157,6 +171,9 @@ class SceneRenderer {
   bool ComposesOnCpu();
   // The CPU pass; false when the scene holds what only the graphics library draws.
   bool Compose(float scale, uint32_t width, uint32_t height);
+  bool StartCapture(PageShareCaptureSettings settings);
+  // Hands the newest picture to the capture when one is due (under `lock`).
+  void FeedCapture(int64_t now_ns);
   // `changed`: the picture differs from the one published (only then a frame notice).
   void Deliver(const std::shared_ptr<Picture>& picture, uint64_t started_ns, uint64_t picture_ns, bool changed);
 
@@ -165,11 +182,11 @@ class SceneRenderer {
   std::array<StageSlot, kStageSlots> slots_{};
   size_t nextSlot_ = 0;
   std::vector<std::shared_ptr<Picture>> spares_;
-  bool composedLast_ = false;  // the last pass composed on the CPU
-  bool zoomedLast_ = false;    // the last known answer: a cell is zoomed
-  int drawWarmUp_ = 0;         // passes of the graphics library left undelivered
-  PagePlan plan_;              // reused by every CPU pass
-  int mapAtOnceLeft_ = 0;      // drawn passes left that map their own surface
+  bool composedLast_ = false;          // the last pass composed on the CPU
+  bool zoomedLast_ = false;            // the last known answer: a cell is zoomed
+  int drawWarmUp_ = 0;                 // passes of the graphics library left undelivered
+  PagePlan plan_;                      // reused by every CPU pass
+  int mapAtOnceLeft_ = 0;              // drawn passes left that map their own surface
   obs_scene_t* drawnScene_ = nullptr;  // the scene of the last drawn pass
 
   mutable std::mutex pictureMutex_;   // the two pictures below
@@ -188,7 +205,8 @@ class SceneRenderer {
   std::atomic<uint64_t> atOnce_{0};
   mutable std::mutex samplesMutex_;
   std::vector<uint32_t> readbackSamplesUs_;
-  uint64_t pictureSerial_ = 0;  // under `lock`: counts pictures that changed
+  uint64_t pictureSerial_ = 0;                 // under `lock`: counts pictures that changed
+  std::unique_ptr<PageShareCapture> capture_;  // under `lock`
 
   // Last: its delivery thread ends before the rest of the renderer.
   ipc::PipeFeed pipe_{textureId};

@@ -29,6 +29,7 @@
 #include "ipc/render_pipe_producer.h"
 #include "layout_geometry/layout_geometry.h"
 #include "scene/compositor_start.h"
+#include "scene/page_share_capture.h"
 #include "scene/scene_textures.h"
 #include "scene/source_pool.h"
 #include "scene/texture_part.h"
@@ -117,6 +118,17 @@ class VideoLayoutManager {
   void CacheTexture(int64_t id, obs_source_t* source) { textures_.Cache(id, source); }
   void UncacheTexture(int64_t id) { textures_.Uncache(id); }
   std::vector<std::shared_ptr<SceneRenderer>> CopyRenderers() { return textures_.Copy(); }
+
+  // ---- page-share captures of scene textures (page_share_captures.cpp) ----
+  // False for bad arguments (texture id ≥ 0, session id 1..128 bytes, 2..3840 ×
+  // 2..2160, 1..30 frames a second, H.264 128000..20000000 bit/s, a callback), a
+  // texture without renderer or a renderer not rendered.
+  bool StartPageShareH264(int64_t texture_id, const std::string& session_id, int32_t width, int32_t height,
+                          int32_t frames_per_second, int32_t bitrate, PageSharePacketSink on_packet);
+  bool StartPageShareFrameSource(int64_t texture_id, const std::string& session_id, int32_t width, int32_t height,
+                                 int32_t frames_per_second, PageShareFrameSink on_frame);
+  bool StopPageShareCapture(int64_t texture_id, const std::string& session_id);
+  void StopAllPageShareCaptures();
 
   // ---- viewport transform and media duration ----
   [[nodiscard]] bool SetSceneItemViewportTransform(int32_t mode, int32_t layout_type, int32_t position, double scale,
@@ -261,7 +273,9 @@ class VideoLayoutManager {
                                     RetainCallback retain) override {
       return textures_.RegisterDeviceTexture(std::move(provider), owner, std::move(release), std::move(retain));
     }
-    bool MarkTextureFrameAvailable(int64_t texture_id) override { return textures_.MarkTextureFrameAvailable(texture_id); }
+    bool MarkTextureFrameAvailable(int64_t texture_id) override {
+      return textures_.MarkTextureFrameAvailable(texture_id);
+    }
     bool UnregisterTexture(int64_t texture_id, std::function<void(bool)> done) override {
       return textures_.UnregisterDeviceTexture(texture_id, std::move(done));
     }

@@ -127,6 +127,11 @@ class FakeCompositor : public player::Compositor {
     packets = std::move(on_packet);
     return result;
   }
+  bool StartPageShareFrameSource(int64_t t, const std::string& s, int32_t w, int32_t h, int32_t f,
+                                 player::PageShareFrameCallback) override {
+    log_.Add(Call("StartPageShareFrameSource", t, s, w, h, f));
+    return result;
+  }
   bool StopPageShareCapture(int64_t t, const std::string& s) override {
     log_.Add(Call("StopPageShareCapture", t, s));
     return result;

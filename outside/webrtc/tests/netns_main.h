@@ -8,4 +8,8 @@
 
 namespace rtc_test {
 bool insidePrivateNetwork();
-}
+// Execs the binary again (same arguments) inside a user and network namespace of its
+// own whose loopback is up; where none can be made, returns and the cases that need
+// the network skip. Returns at once inside the namespace.
+void enterPrivateNetwork(int argc, char** argv);
+}  // namespace rtc_test

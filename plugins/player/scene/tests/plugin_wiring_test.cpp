@@ -1,6 +1,7 @@
 // The plugin's default services reach this compositor: "initialOBS" starts it on
 // the pool, a page texture comes back through the plugin's external textures and
-// the engine, and unregistering answers through the method channel.
+// the engine, its H.264 capture sends packets on the page-share video channel, and
+// unregistering answers through the method channel.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -9,18 +10,22 @@
 #include <QThread>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 
-#include "qt_main_thread_runner.h"
 #include "basedeps/main_thread_runner.h"
 #include "engine/engine.h"
+#include "engine/event_stream.h"
 #include "engine/method_channel.h"
 #include "engine/method_result.h"
+#include "ffmpeg_tool.h"
 #include "plugin/desk_player_plugin.h"
+#include "qt_main_thread_runner.h"
 #include "scene/video_layout_manager.h"
 
 namespace {
 
 using engine::EncodableList;
+using engine::EncodableMap;
 using engine::EncodableValue;
 
 using QueuedRunner = playertest::QtMainThreadRunner;
@@ -41,7 +46,7 @@ struct Answer {
   EncodableValue value;
 };
 
-Answer Call(engine::Engine& engine, const std::string& method, EncodableList arguments) {
+Answer CallWith(engine::Engine& engine, const std::string& method, EncodableValue arguments) {
   engine::MethodChannel channel(engine.app_messenger(), "app_player_desktop");
   auto answer = std::make_shared<Answer>();
   channel.InvokeMethod(method, std::make_unique<EncodableValue>(std::move(arguments)),
@@ -59,7 +64,58 @@ Answer Call(engine::Engine& engine, const std::string& method, EncodableList arg
   return *answer;
 }
 
-TEST(SceneThroughThePlugin, StartRenderAndUnregisterThroughTheMethodChannel) {
+Answer Call(engine::Engine& engine, const std::string& method, EncodableList arguments) {
+  return CallWith(engine, method, EncodableValue(std::move(arguments)));
+}
+
+// The page's H.264 road: packets of an odd-sized request are even-sized, start with
+// a key frame and play in ffprobe; the stop answers once.
+void CheckH264Capture(engine::Engine& engine, int64_t texture) {
+  std::vector<EncodableValue> packets;
+  engine::EventStream video(engine.app_messenger(), "app_page_share_video_eChannel");
+  video.Listen(EncodableValue("page_share_h264"), [&](const EncodableValue& e) { packets.push_back(e); });
+  const auto capture = [texture](const char* session, int32_t width) {
+    return EncodableValue(EncodableMap{{EncodableValue("sessionId"), EncodableValue(session)},
+                                       {EncodableValue("textureId"), EncodableValue(texture)},
+                                       {EncodableValue("width"), EncodableValue(width)},
+                                       {EncodableValue("height"), EncodableValue(int32_t{719})},
+                                       {EncodableValue("framesPerSecond"), EncodableValue(int32_t{10})},
+                                       {EncodableValue("bitrate"), EncodableValue(int32_t{500000})}});
+  };
+  EXPECT_EQ(CallWith(engine, "startPageShareH264", capture("h1", 3841)).value, EncodableValue(false));
+  ASSERT_EQ(CallWith(engine, "startPageShareH264", capture("h1", 1279)).value, EncodableValue(true));
+  ASSERT_TRUE(WaitUntil([&] { return packets.size() >= 8; }));
+  const EncodableValue stop(EncodableMap{{EncodableValue("sessionId"), EncodableValue("h1")},
+                                         {EncodableValue("textureId"), EncodableValue(texture)}});
+  EXPECT_EQ(CallWith(engine, "stopPageShareH264", stop).value, EncodableValue(true));
+  EXPECT_EQ(CallWith(engine, "stopPageShareH264", stop).value, EncodableValue(false));
+
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::string path = folder.filePath("capture.h264").toStdString();
+  std::ofstream file(path, std::ios::binary);
+  for (size_t i = 0; i < packets.size(); ++i) {
+    const auto* event = packets[i].GetIf<EncodableMap>();
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(event->at(EncodableValue("sessionId")), EncodableValue("h1"));
+    EXPECT_EQ(event->at(EncodableValue("width")), EncodableValue(int32_t{1278}));
+    EXPECT_EQ(event->at(EncodableValue("height")), EncodableValue(int32_t{718}));
+    if (i == 0) EXPECT_EQ(event->at(EncodableValue("keyFrame")), EncodableValue(true));
+    const auto* data = event->at(EncodableValue("data")).GetIf<std::vector<uint8_t>>();
+    ASSERT_NE(data, nullptr);
+    file.write(reinterpret_cast<const char*>(data->data()), static_cast<std::streamsize>(data->size()));
+  }
+  file.close();
+  const nlohmann::json probe = playertest::ProbeStreams(path);
+  ASSERT_TRUE(probe.contains("streams")) << probe.dump();
+  ASSERT_EQ(probe["streams"].size(), 1u);
+  EXPECT_EQ(probe["streams"][0].value("codec_name", ""), "h264");
+  EXPECT_EQ(probe["streams"][0].value("width", 0), 1278);
+  EXPECT_EQ(probe["streams"][0].value("height", 0), 718);
+  EXPECT_EQ(probe["streams"][0].value("nb_read_frames", ""), std::to_string(packets.size()));
+}
+
+TEST(SceneThroughThePlugin, StartRenderCaptureAndUnregisterThroughTheMethodChannel) {
   const char* display = std::getenv("CORVANE_TEST_DISPLAY");
   if (display == nullptr || *display == '\0') GTEST_SKIP() << "CORVANE_TEST_DISPLAY is not set";
   setenv("DISPLAY", display, 1);
@@ -72,10 +128,10 @@ TEST(SceneThroughThePlugin, StartRenderAndUnregisterThroughTheMethodChannel) {
     player::DeskPlayerPlugin::RegisterWithRegistrar(engine.GetRegistrarForPlugin("DeskPlayerPluginCApi"));
 
     const std::string app_path = QCoreApplication::applicationDirPath().toStdString();
-    const Answer started = Call(engine, "initialOBS",
-                                {EncodableValue(app_path), EncodableValue(96.0), EncodableValue(""),
-                                 EncodableValue(""), EncodableValue(int32_t{64}), EncodableValue(int32_t{16}),
-                                 EncodableValue(int32_t{16})});
+    const Answer started =
+        Call(engine, "initialOBS",
+             {EncodableValue(app_path), EncodableValue(96.0), EncodableValue(""), EncodableValue(""),
+              EncodableValue(int32_t{64}), EncodableValue(int32_t{16}), EncodableValue(int32_t{16})});
     ASSERT_EQ(started.value, EncodableValue(true));
 
     const Answer texture = Call(engine, "renderRegisterScene2",
@@ -91,6 +147,8 @@ TEST(SceneThroughThePlugin, StartRenderAndUnregisterThroughTheMethodChannel) {
       const uint8_t* centre = frame->buffer + (90 * 320 + 160) * 4;
       return std::abs(centre[0] - 0x1E) <= 12 && std::abs(centre[1] - 0x1E) <= 12 && std::abs(centre[2] - 0x1E) <= 12;
     }));
+
+    CheckH264Capture(engine, *id);
 
     const Answer removed = Call(engine, "unregistRenderScene", {EncodableValue(*id)});
     EXPECT_FALSE(removed.error);

@@ -86,6 +86,15 @@ void PageShareCapture::Run() {
   encoder_.reset();
 }
 
+void EndPageShareCapture(std::unique_ptr<PageShareCapture> capture) {
+  if (capture == nullptr) return;
+  if (!capture->OnWorker()) {
+    capture.reset();
+    return;
+  }
+  std::thread([ending = std::move(capture)]() mutable { ending.reset(); }).detach();
+}
+
 void PageShareCapture::Handle(PageShareEncoder& encoder, const PageShareRgbaFrame& frame) {
   std::vector<uint8_t> i420 = encoder.ConvertToI420(frame);
   if (i420.empty()) return;

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -49,6 +50,8 @@ class PageShareCapture {
   PageShareCapture& operator=(const PageShareCapture&) = delete;
 
   const std::string& sessionId() const { return settings_.sessionId; }
+  // Whether the caller runs on the capture's worker (inside one of its callbacks).
+  bool OnWorker() const { return std::this_thread::get_id() == worker_.get_id(); }
   uint32_t width() const { return settings_.width; }
   uint32_t height() const { return settings_.height; }
 
@@ -74,5 +77,10 @@ class PageShareCapture {
   std::optional<PageShareEncoder> encoder_;
   std::thread worker_;
 };
+
+// Ends a capture taken out of its renderer: at once, or, when called from inside one
+// of its own callbacks (a publisher whose last reference went there), on a thread of
+// its own once that callback has returned, since a worker cannot wait for itself.
+void EndPageShareCapture(std::unique_ptr<PageShareCapture> capture);
 
 }  // namespace player

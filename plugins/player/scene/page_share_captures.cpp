@@ -75,7 +75,7 @@ bool SceneRenderer::StartCapture(PageShareCaptureSettings settings) {
   std::lock_guard<std::mutex> guard(lock);
   if (scene == nullptr || !active) return false;
   if (capture_ != nullptr && capture_->sessionId() == settings.sessionId) return true;
-  capture_.reset();
+  EndPageShareCapture(std::move(capture_));
   capture_ = std::make_unique<PageShareCapture>(std::move(settings));
   return true;
 }
@@ -87,7 +87,7 @@ bool SceneRenderer::StopCapture(const std::string& session_id) {
     if (capture_ == nullptr || (!session_id.empty() && capture_->sessionId() != session_id)) return false;
     stopped = std::move(capture_);
   }
-  stopped.reset();  // waits for its worker, outside the lock
+  EndPageShareCapture(std::move(stopped));  // waits for its worker, outside the lock
   return true;
 }
 

@@ -35,7 +35,7 @@ SceneRenderer::SceneRenderer(VideoLayoutManager& manager, int32_t mode_value, in
     : mode(mode_value), layoutType(layout_type), scene(scene_value), manager_(manager) {}
 
 SceneRenderer::~SceneRenderer() {
-  capture_.reset();  // its worker ends before anything it was fed from
+  EndPageShareCapture(std::move(capture_));  // its worker ends before anything it was fed from
   if (textureId >= 0) SCENE_LOG(error, "---------------SceneRenderer release --------<<");
   ReleaseGraphics();
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
@@ -184,6 +185,26 @@ TEST(PageShareCaptureTest, ASlowWorkerGetsOnlyTheNewestPictureAndItsEndWaitsForT
   ASSERT_TRUE(received.WaitFor(2));
   capture.reset();  // the worker has ended when this returns
   EXPECT_EQ(received.timestamps, (std::vector<int64_t>{1, 5}));
+}
+
+// A publisher whose last reference goes inside the frame callback stops the capture
+// from its own worker: the worker cannot wait for itself.
+TEST(PageShareCaptureTest, ACaptureEndedFromItsOwnCallbackEndsAfterIt) {
+  std::unique_ptr<PageShareCapture> holder;
+  std::atomic<int> calls{0};
+  Received ended;
+  holder = std::make_unique<PageShareCapture>(PageShareCaptureSettings{
+      "s1", 32, 18, 30, 0, nullptr, [&](const std::string&, Bytes b, int64_t t, int32_t w, int32_t h) {
+        ++calls;
+        player::EndPageShareCapture(std::move(holder));
+        ended.Add(std::move(b), t, w, h);
+      }});
+  PageShareCapture* capture = holder.get();
+  const std::vector<uint8_t> pixels = Picture(32, 18, 0);
+  capture->SubmitFrame(pixels.data(), 32, 18, 32 * 4, 1);
+  ASSERT_TRUE(ended.WaitFor(1));
+  EXPECT_EQ(holder, nullptr);
+  EXPECT_EQ(calls.load(), 1);
 }
 
 TEST(PageShareCaptureTest, AnH264CaptureHandsOutKeyFramedAnnexBPackets) {

@@ -98,8 +98,8 @@ class SceneCompositor : public Compositor {
     layouts_.SetShuttingDown();
     textures_->SetShuttingDown();
   }
-  bool SetSceneItemViewportTransform(int32_t mode, int32_t layout_type, int32_t position, double scale, double offset_x,
-                                     double offset_y) override {
+  bool SetSceneItemViewportTransform(int32_t mode, int32_t layout_type, int32_t position, double scale,
+                                     double offset_x, double offset_y) override {
     return layouts_.SetSceneItemViewportTransform(mode, layout_type, position, scale, offset_x, offset_y);
   }
   bool ResetSceneItemViewportTransform(int32_t mode, int32_t layout_type, int32_t position) override {

@@ -463,15 +463,8 @@ std::shared_ptr<void> SceneRenderer::RetainPixelBuffer() {
 }
 
 RenderStats SceneRenderer::stats() const {
-  RenderStats stats{frames_.load(),
-                    composed_.load(),
-                    passNs_.load(),
-                    readbackNs_.load(),
-                    idleTicks_.load(),
-                    ticks_.load(),
-                    atOnce_.load(),
-                    0,
-                    0};
+  RenderStats stats{frames_.load(), composed_.load(), passNs_.load(), readbackNs_.load(), idleTicks_.load(),
+                    ticks_.load(),   atOnce_.load(),   0,               0};
   std::lock_guard<std::mutex> hold(pictureMutex_);
   if (picture_ != nullptr) {
     stats.width = picture_->width;

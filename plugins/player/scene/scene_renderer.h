@@ -182,11 +182,11 @@ class SceneRenderer {
   std::array<StageSlot, kStageSlots> slots_{};
   size_t nextSlot_ = 0;
   std::vector<std::shared_ptr<Picture>> spares_;
-  bool composedLast_ = false;          // the last pass composed on the CPU
-  bool zoomedLast_ = false;            // the last known answer: a cell is zoomed
-  int drawWarmUp_ = 0;                 // passes of the graphics library left undelivered
-  PagePlan plan_;                      // reused by every CPU pass
-  int mapAtOnceLeft_ = 0;              // drawn passes left that map their own surface
+  bool composedLast_ = false;  // the last pass composed on the CPU
+  bool zoomedLast_ = false;    // the last known answer: a cell is zoomed
+  int drawWarmUp_ = 0;         // passes of the graphics library left undelivered
+  PagePlan plan_;              // reused by every CPU pass
+  int mapAtOnceLeft_ = 0;      // drawn passes left that map their own surface
   obs_scene_t* drawnScene_ = nullptr;  // the scene of the last drawn pass
 
   mutable std::mutex pictureMutex_;   // the two pictures below
@@ -205,8 +205,10 @@ class SceneRenderer {
   std::atomic<uint64_t> atOnce_{0};
   mutable std::mutex samplesMutex_;
   std::vector<uint32_t> readbackSamplesUs_;
-  uint64_t pictureSerial_ = 0;                 // under `lock`: counts pictures that changed
-  std::unique_ptr<PageShareCapture> capture_;  // under `lock`
+  uint64_t pictureSerial_ = 0;  // under `lock`: counts pictures that changed
+
+  // Under `lock`.
+  std::unique_ptr<PageShareCapture> capture_;
 
   // Last: its delivery thread ends before the rest of the renderer.
   ipc::PipeFeed pipe_{textureId};

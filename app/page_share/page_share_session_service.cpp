@@ -233,7 +233,12 @@ std::string PageShareSessionService::senderInstanceId() const {
 
 std::vector<PageShareDeviceTarget> PageShareSessionService::deviceTargetsFor(const PageShareSession& session) const {
   if (!bridge_.resolveTargets || session.status != PageShareSessionStatus::active) return {};
-  return bridge_.resolveTargets(session.source);
+  PageShareResult<std::vector<PageShareDeviceTarget>> cells = bridge_.resolveTargets(session.source);
+  if (!cells.ok()) {
+    KQLog::warn("解析分页分享设备格子失败 session=" + session.sessionId + ": " + cells.error->describe() + "\n");
+    return {};
+  }
+  return std::move(*cells.value);
 }
 
 QCoro::Task<SessionResult> PageShareSessionService::createMainWindowShare(PageShareCreateOptions options,

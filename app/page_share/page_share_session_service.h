@@ -50,7 +50,9 @@ struct PageShareDeviceAudioBridge {
   std::function<QCoro::Task<bool>(std::string, PageShareDeviceTarget, bool)> listening;
   // (session id, target, on/off): the session is named so that its right to talk is checked.
   std::function<QCoro::Task<bool>(std::string, PageShareDeviceTarget, bool)> talk;
-  std::function<std::vector<PageShareDeviceTarget>(const PageShareSource&)> resolveTargets;
+  // The shared page's playing cells; a failure (a layout it cannot read) is logged and
+  // counts as no cells.
+  std::function<PageShareResult<std::vector<PageShareDeviceTarget>>(const PageShareSource&)> resolveTargets;
 };
 
 // What the service asks of the rest of the program; whatever is left empty answers none.

@@ -37,7 +37,9 @@ struct RecordingPublisher final : PageShareAudioPublisher {
 struct AudioWorld : SessionWorld {
   AudioWorld() {
     PageShareDeviceAudioBridge bridge;
-    bridge.resolveTargets = [this](const PageShareSource&) { return cells; };
+    bridge.resolveTargets = [this](const PageShareSource&) {
+      return PageShareResult<std::vector<PageShareDeviceTarget>>::success(cells);
+    };
     bridge.listening = [this](std::string, PageShareDeviceTarget target, bool on) -> QCoro::Task<bool> {
       switches.push_back(std::string(on ? "sound on " : "sound off ") + target.audioControlKey());
       co_return soundWorks;

@@ -45,6 +45,7 @@ AppVideoPreviewLogic::AppVideoPreviewLogic(std::unique_ptr<AppVideoPreviewParts>
       LivePtzTargetsNeeds{state(), *joystick_, devices, services_.settingsBox, asks});
   resolution_ = std::make_unique<LiveResolutionLogic>(LiveResolutionNeeds{state(), sources_, devices, asks});
   sound_ = std::make_unique<LiveSoundLogic>(LiveSoundNeeds{state(), player, devices, *services_.pageShare});
+  pageShare_ = std::make_unique<LivePageShare>(LivePageShareNeeds{state(), extensions, *sound_, *services_.pageShare});
   timeLimit_ = std::make_unique<LiveTimeLimitLogic>(LiveTimeLimitNeeds{state(), player, devices, asks});
   recording_ = std::make_unique<LiveRecordingLogic>(
       LiveRecordingNeeds{state(), player, devices, *services_.localPlayback});
@@ -124,7 +125,7 @@ QCoro::Task<bool> AppVideoPreviewLogic::_waitForPlayerStart() {
 
 QCoro::Task<void> AppVideoPreviewLogic::initialise() {
   auto self = core::guard(this);
-  sound_->registerPageShareAudioBridge();
+  pageShare_->registerDeviceAudioBridge();
   extensionMain_->configureMainWindow();
   auto& sync = LivePageSources::sync();
   const auto start = std::make_shared<platform::SharedReply<bool>>();

@@ -26,6 +26,7 @@
 #include "pages/app_video_preview/parts/live_extension_main.h"
 #include "pages/app_video_preview/parts/live_ptz_targets.h"
 #include "pages/app_video_preview/parts/live_recording_logic.h"
+#include "pages/app_video_preview/parts/live_page_share.h"
 #include "pages/app_video_preview/parts/live_sound_logic.h"
 #include "pages/app_video_preview/parts/preset_sheet_logic.h"
 #include "pages/app_video_preview/parts/the_lift_panel.h"
@@ -102,6 +103,7 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   LiveCameraPlay& cameraPlay() { return *cameraPlay_; }
   LiveRecordingLogic& recording() { return *recording_; }
   LiveSoundLogic& sound() { return *sound_; }
+  LivePageShare& pageShare() { return *pageShare_; }
   LiveCovers& covers() { return *covers_; }
   LiveNotificationEntry& notificationEntry() { return *notificationEntry_; }
   LiveDrops& drops() { return *drops_; }
@@ -174,6 +176,7 @@ class AppVideoPreviewLogic final : public core::SuperPutController<AppVideoPrevi
   std::unique_ptr<LivePtzTargets> ptzTargets_;
   std::unique_ptr<LiveResolutionLogic> resolution_;
   std::unique_ptr<LiveSoundLogic> sound_;
+  std::unique_ptr<LivePageShare> pageShare_;  // the shared pages' cells and the sound bridge
   std::unique_ptr<LiveTimeLimitLogic> timeLimit_;
   std::unique_ptr<LiveRecordingLogic> recording_;
   std::unique_ptr<LiveCovers> covers_;

@@ -1,7 +1,6 @@
 // Live sound that other parts of the system switch through the live page: receivers of a
 // shared page (the device must send its sound; an NVR channel's talk path must be open)
 // and the AI command service (switch and volume, with what took effect).
-#include <QPointer>
 #include <algorithm>
 #include <chrono>
 #include <nlohmann/json.hpp>
@@ -29,22 +28,6 @@ namespace pages {
 
 LiveSoundLogic::LiveSoundLogic(LiveSoundNeeds needs)
     : state_(needs.state), player_(needs.player), devices_(needs.devices), pageShare_(needs.pageShare) {}
-
-void LiveSoundLogic::registerPageShareAudioBridge() {
-  QPointer<LiveSoundLogic> bridged = this;
-  pageShare_.registerDeviceAudioBridge(PageShareAudioBridge{
-      [bridged](std::string session, PageShareDeviceTarget target, bool on) -> QCoro::Task<bool> {
-        if (!bridged) return []() -> QCoro::Task<bool> { co_return false; }();
-        return bridged->_switchPageShareListeningProtocol(std::move(session), std::move(target), on);
-      },
-      [bridged](std::string session, PageShareDeviceTarget target, bool on) -> QCoro::Task<bool> {
-        if (!bridged) return []() -> QCoro::Task<bool> { co_return false; }();
-        return bridged->_switchPageShareTalkProtocol(std::move(session), std::move(target), on);
-      },
-      // The shared page's device cells come with page share itself.
-      [](const PageShareSource&) { return std::vector<PageShareDeviceTarget>{}; },
-  });
-}
 
 bool LiveSoundLogic::_isSoundInLocalUse(const std::string& deviceId) const {
   const auto& records = state().userVideoControlStates.value();

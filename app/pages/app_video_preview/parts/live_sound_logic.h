@@ -51,10 +51,6 @@ class LiveSoundLogic final : public QObject {
  public:
   explicit LiveSoundLogic(LiveSoundNeeds needs);
 
-  // Hands page share the receivers' listening and talk (the shared page's device cells
-  // come with page share itself).
-  void registerPageShareAudioBridge();
-
   // ---- listening ----
   // Listening of a device (an NVR: of `channel`, which becomes its current channel);
   // `txtIds` are the cells to mark.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/result.h"
+#include "page_share/page_share_error.h"
 #include "page_share/page_share_receiver_records.h"
 #include "page_share/page_share_session_records.h"
 
@@ -43,7 +44,9 @@ struct PageShareAudioBridge {
   std::function<QCoro::Task<bool>(std::string, PageShareDeviceTarget, bool)> listening;
   // (session id, target, on/off): the session is named so that its right to talk is checked.
   std::function<QCoro::Task<bool>(std::string, PageShareDeviceTarget, bool)> talk;
-  std::function<std::vector<PageShareDeviceTarget>(const PageShareSource&)> resolveTargets;
+  // The shared page's playing cells (a failure: a layout outside the table).
+  std::function<page_share::PageShareResult<std::vector<PageShareDeviceTarget>>(const PageShareSource&)>
+      resolveTargets;
 };
 
 class PageShareSessionService {

@@ -8,7 +8,9 @@
 #include "model/pc_utils/device_desktop_model.h"
 #include "pages/app_video_preview/app_video_preview_state.h"
 #include "pages/app_video_preview/live_device_directory.h"
+#include "pages/app_video_preview/parts/live_page_share.h"
 #include "pages/app_video_preview/parts/live_sound_logic.h"
+#include "pages/app_video_preview/standins/live_extension_window_service.h"
 #include "placement_fixture.h"
 #include "player_binding/video_control_state.h"
 
@@ -33,7 +35,9 @@ TEST(LiveSoundPartTest, AReceiversTalkWaitsForTheLocalSideAndTheBridgeEndsWithTh
   NoListedDevices devices;
   OneTalkingReceiver sessions;
   auto sound = std::make_unique<LiveSoundLogic>(LiveSoundNeeds{state, player.player, devices, sessions});
-  sound->registerPageShareAudioBridge();
+  NoLiveExtensionWindows extensions;
+  auto share = std::make_unique<LivePageShare>(LivePageShareNeeds{state, extensions, *sound, sessions});
+  share->registerDeviceAudioBridge();
   ASSERT_TRUE(sessions.bridge().talk);
   PageShareDeviceTarget camera;
   camera.deviceId = "CAM1";
@@ -53,6 +57,7 @@ TEST(LiveSoundPartTest, AReceiversTalkWaitsForTheLocalSideAndTheBridgeEndsWithTh
   EXPECT_EQ(talk("s1", true), false) << "the device side of an earlier talk is still open";
   EXPECT_EQ(talk("s1", false), true) << "ending a talk is always allowed";
 
+  share.reset();
   sound.reset();
   EXPECT_EQ(talk("s1", false), false) << "a bridge that outlives the part";
 }

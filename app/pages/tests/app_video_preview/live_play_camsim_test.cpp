@@ -9,6 +9,7 @@
 
 #include "device/commands/status_command.h"
 #include "live_camsim_suite.h"
+#include "live_share_fixture.h"
 #include "pages/app_video_preview/views/right/the_right.h"
 #include "translations/tr.h"
 #include <QLabel>
@@ -288,6 +289,81 @@ TEST_F(LivePlayCamsimTest, ShareReceiversStartTheSoundOnceAndOnlyWithTheirRight)
   }();
   EXPECT_TRUE(listen("s2", false));
   EXPECT_TRUE(logged("CAM3", stop, static_cast<size_t>(stopsBefore) + 1));
+}
+
+
+// The share service itself: the page's cell comes through its resolver, an approved
+// listening starts the camera's sound once and its stop stops it once; a share that may
+// not listen (not yet approved, or without the right) sends nothing; while the page
+// listens itself, the share's stop leaves the sound on.
+TEST_F(LivePlayCamsimTest, AnApprovedShareListeningSwitchesTheCamerasSoundOnceEachWay) {
+  auto session = listAndConnect("CAM3");
+  ASSERT_TRUE(session);
+  ASSERT_TRUE(testsupport::awaitTask(session->layer<device::StatusCommand>()->getStatus(false)).value_or(nullptr));
+  LiveShareWorld share;
+  world.pageShare = share.forThePage();
+  ASSERT_NO_FATAL_FAILURE(startLivePage());
+  auto& controller = *world.controller;
+  controller.state().currentLayoutMode.set(LayoutMode::grid3x3);
+  ASSERT_TRUE(startLive("CAM3"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cell(0) > 1; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    auto control = livePageSync->getVideoControlState(0, cell(0));
+    return control && control->isPlaying.value();
+  }, 5000));
+
+  using Kind = LiveShareWorld::Kind;
+  const std::string shared = share.shareAndJoin(layoutCode(LayoutMode::grid3x3), 0);
+  ASSERT_FALSE(shared.empty());
+  ASSERT_EQ(share.lastTargets.size(), 1u) << "the playing cell of the shared page";
+  const PageShareDeviceTarget target = share.lastTargets[0];
+  EXPECT_EQ(target.targetId(), "0:CAM3:0");
+  const std::string silent = share.shareAndJoin(layoutCode(LayoutMode::grid3x3), 1, false, false);
+  ASSERT_FALSE(silent.empty());
+
+  const std::string start = "audiostream.cgi?streamid=7&";
+  const std::string stop = "audiostream.cgi?streamid=16&";
+  auto count = [&](const std::string& text) {
+    const auto texts = cgiOf("CAM3");
+    return static_cast<size_t>(std::count(texts.begin(), texts.end(), text));
+  };
+  const size_t starts = count(start);
+  const size_t stops = count(stop);
+  auto switchFor = [&](const std::string& id, bool on) {
+    return testsupport::awaitTask(controller.sound()._switchPageShareListeningProtocol(id, target, on)).value_or(true);
+  };
+  EXPECT_FALSE(switchFor(shared, true)) << "listening not approved yet";
+  EXPECT_FALSE(switchFor(silent, true)) << "a share without the right to listen";
+  EXPECT_FALSE(testsupport::awaitTask(share.service->requestAudioControl(Kind::listening, share.receiver.receiverId,
+                                                                         "asked", silent, target.targetId()))
+                   .value_or(std::nullopt));
+  QTest::qWait(300);
+  EXPECT_EQ(count(start), starts) << "nothing reached the camera";
+
+  ASSERT_TRUE(share.approve(Kind::listening, shared, target));
+  EXPECT_TRUE(logged("CAM3", start, starts + 1));
+  ASSERT_TRUE(share.stop(Kind::listening, shared));
+  EXPECT_TRUE(logged("CAM3", stop, stops + 1));
+  QTest::qWait(300);
+  EXPECT_EQ(count(start), starts + 1);
+  EXPECT_EQ(count(stop), stops + 1);
+
+  // The page listens to the camera: the share's stop sends no stop, the page's own does.
+  auto entry = controller.services().devices->getDModelById("CAM3");
+  ASSERT_TRUE(entry);
+  ASSERT_TRUE(testsupport::awaitTaskVoid(
+      controller.sound().switchLivePlayAudio(entry, true, std::nullopt, std::vector<int64_t>{cell(0)})));
+  ASSERT_TRUE(share.approve(Kind::listening, shared, target));
+  QTest::qWait(300);
+  const size_t stopsWhileListening = count(stop);
+  ASSERT_TRUE(share.stop(Kind::listening, shared));
+  QTest::qWait(300);
+  EXPECT_EQ(count(stop), stopsWhileListening) << "the page still listens";
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.sound().switchLivePlayAudio(entry, false)));
+  EXPECT_TRUE(logged("CAM3", stop, stopsWhileListening + 1));
+  EXPECT_EQ(share.publisher.calls, (std::vector<std::string>{"listen:0:CAM3:0", "listen:none", "listen:0:CAM3:0",
+                                                             "listen:none"}));
+  ASSERT_TRUE(testsupport::awaitTaskVoid(controller.stopLivePlay("CAM3")));
 }
 
 

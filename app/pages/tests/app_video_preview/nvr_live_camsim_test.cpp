@@ -9,6 +9,7 @@
 
 #include "drop_selection_world.h"
 #include "live_camsim_suite.h"
+#include "live_share_fixture.h"
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/view_model/device_model.h"
 
@@ -97,6 +98,72 @@ TEST_F(NvrLiveCamsimTest, TwoChannelsPlayFromOneCommandAndOnlyTheWholeStopReache
       5000))
       << "the stop of every channel";
   EXPECT_EQ(nvr->livePlayMaskNvr.value(), 0);
+}
+
+// A share's approved talk to an NVR channel through the real share service: the page's
+// cell names the channel, the NVR opens that channel's talk path, and the stop closes
+// the channel that was opened.
+TEST_F(NvrLiveCamsimTest, AnApprovedShareTalkOpensTheChannelsTalkPathAndTheStopClosesIt) {
+  listNvrWithChannels("NVR1", 0, 4);
+  ASSERT_TRUE(connectListed("NVR1"));
+  LiveShareWorld share;
+  world.pageShare = share.forThePage();
+  ASSERT_NO_FATAL_FAILURE(startLivePage());
+  auto& controller = *world.controller;
+  auto nvr = controller.services().devices->getDModelById("NVR1");
+  ASSERT_TRUE(nvr);
+  nvr->ownDevice().onLineStatus.set(model::DeviceOnLineState::online);
+  nvr->ownDevice().connectState.set(model::DeviceConnectState::connected);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return controller.state().currentSynthesizedTextureId.value() > 0; }, 5000));
+  controller.state().currentLayoutMode.set(LayoutMode::grid3x3);
+  ASSERT_TRUE(testsupport::awaitTask(controller.nvrPlay().playNvrLiveStream("NVR1", 0b100, 0)).value_or(false));
+  const int position = controller.state().previewPos.at("NVR1").at(2);
+  ASSERT_LT(position, 9) << "on the first page";
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    auto control = livePageSync->getVideoControlState(0, cell(position));
+    return cell(position) > 1 && control && control->isPlaying.value();
+  }, 15000));
+
+  const std::string shared = share.shareAndJoin(layoutCode(LayoutMode::grid3x3), 0);
+  ASSERT_FALSE(shared.empty());
+  ASSERT_EQ(share.lastTargets.size(), 1u);
+  const PageShareDeviceTarget target = share.lastTargets[0];
+  EXPECT_EQ(target.targetId(), std::to_string(position) + ":NVR1:2");
+  EXPECT_TRUE(target.isNvr);
+
+  using Kind = LiveShareWorld::Kind;
+  const auto count = [&](const std::string& text) {
+    const auto texts = nvrCommands();
+    return static_cast<size_t>(std::count(texts.begin(), texts.end(), text));
+  };
+  const std::string open = R"({"live_talk":{"start":1,"chn":2}})";
+  const std::string close = R"({"live_talk":{"start":0,"chn":2}})";
+  EXPECT_FALSE(testsupport::awaitTask(controller.sound()._switchPageShareTalkProtocol(shared, target, true))
+                   .value_or(true))
+      << "talk not approved yet";
+  QTest::qWait(300);
+  EXPECT_EQ(count(open), 0u);
+
+  ASSERT_TRUE(share.approve(Kind::talk, shared, target));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return count(open) == 1; }, 5000));
+  EXPECT_EQ(share.service->activeTalkTargetFor(shared, share.receiver.receiverId)->targetId(), target.targetId());
+  ASSERT_TRUE(share.stop(Kind::talk, shared));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return count(close) == 1; }, 5000));
+  EXPECT_EQ(count(open), 1u);
+  // camsim's talk path: opened for channel 2 (a refusal logs nothing), then closed.
+  std::vector<nlohmann::json> talkPath;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    talkPath.clear();
+    for (const auto& entry : camsim_->readLog()) {
+      if (entry.value("event", "") == "live_talk" && entry.value("device", "") == "NVR1") talkPath.push_back(entry);
+    }
+    return talkPath.size() >= 2;
+  }, 5000));
+  ASSERT_EQ(talkPath.size(), 2u);
+  EXPECT_EQ(talkPath[0].value("chn", -1), 2);
+  EXPECT_EQ(talkPath[0].value("start", -1), 1);
+  EXPECT_EQ(talkPath[1].value("closed", -1), 2) << "the channel that was open";
+  ASSERT_TRUE(testsupport::awaitTask(controller.nvrPlay().stopNvrLiveStream("NVR1")).value_or(false));
 }
 
 TEST_F(NvrLiveCamsimTest, AStalledChannelShowsItsBrokenCellAloneAndPlaysAgainWhenItsCameraSends) {

@@ -3,10 +3,13 @@
 // the event reader's refusals, the listening only while publishers run, the receiver's
 // messages (who may send, limits, native refusals), the messages sent to the receiver
 // (one media error per publisher, candidate defaults, the talk target's id on a
-// takeover), signal ids, stops and failed starts.
+// takeover), signal ids, stops and failed starts, and an app log without descriptions,
+// candidate texts or tokens.
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,6 +23,9 @@
 #include "engine/engine.h"
 #include "engine/event_channel.h"
 #include "fake_player_channel.h"
+#include "logging/kq_log.h"
+#include "logging/kq_log_config.h"
+#include "logging/log_coder.h"
 #include "page_share/page_share_media_host_service.h"
 #include "platform/platform_messenger.h"
 
@@ -418,6 +424,46 @@ TEST(PageShareMediaHostTest, SignalIdsCountInThirtyOneBits) {
   EXPECT_EQ(second, prefix + "2");
   for (int i = 0; i < 3; ++i) (void)world.host->nextSignalId();
   EXPECT_EQ(world.host->nextSignalId(), prefix + "6");
+}
+
+// What the host logs while a publisher starts, relays a receiver's answer, candidate and
+// offer (admitted and refused), passes the native side's descriptions on and stops holds
+// no session description, candidate text or access token.
+TEST(PageShareMediaHostTest, TheAppLogHoldsNoDescriptionCandidateOrToken) {
+  QTemporaryDir folder;
+  KQLog::init({.folder = folder.path().toStdString(), .prefix = "KQLog-"});
+  const std::string sdp = "v=0\r\no=- 4611731400430051336 2 IN IP4 127.0.0.1\r\nm=audio 9 UDP/TLS/RTP/SAVPF 111\r\n";
+  const std::string candidate = "candidate:7 1 UDP 2122252543 127.0.0.1 50123 typ host";
+  std::string wrong = kToken;
+  wrong.back() = 'U';
+  {
+    HostWorld world;
+    ASSERT_TRUE(world.start("s1"));
+    PageShareMediaHostService& host = *world.host;
+    for (const std::string& token : {kToken, wrong}) {
+      (void)testsupport::awaitTask(host.handleAnswer(token, "receiver-1", sdp, "s1"));
+      (void)testsupport::awaitTask(host.handleCandidate(token, candidate, "receiver-1", 1, "1", "s1"));
+      (void)testsupport::awaitTask(host.handleRenegotiationOffer(token, "receiver-1", sdp, "s1"));
+    }
+    world.emitEvents({EncodableValue(event("s1", "offer", {{S("sdp"), S(sdp)}})),
+                      EncodableValue(event("s1", "candidate", {{S("candidate"), S(candidate)}})),
+                      EncodableValue(event("s1", "renegotiationAnswer", {{S("sdp"), S(sdp)}})),
+                      EncodableValue(event("s1", "connectionState", {{S("state"), S("failed")}}))});
+    ASSERT_FALSE(world.sent["s1"].empty());
+    EXPECT_TRUE(testsupport::awaitTaskVoid(host.stopPublisher("s1")));
+  }
+  const std::string file = KQLog::logFile();
+  KQLog::shutdown();
+  std::ifstream in(file, std::ios::binary);
+  int lines = 0;
+  for (std::string line; std::getline(in, line); ++lines) {
+    const std::string decoded = logDecode(line).value_or(line);
+    for (const std::string& secret : {kToken, wrong, std::string("4611731400430051336"), std::string("UDP/TLS"),
+                                      std::string("50123"), std::string("typ host")}) {
+      EXPECT_EQ(decoded.find(secret), std::string::npos) << decoded;
+    }
+  }
+  EXPECT_GT(lines, 3) << "the host's lines were written";
 }
 
 }  // namespace

@@ -367,6 +367,52 @@ TEST_F(LivePlayCamsimTest, AnApprovedShareListeningSwitchesTheCamerasSoundOnceEa
 }
 
 
+// Page scene leases on the real compositor: a share and an extension window of one page
+// hold one scene (the plugin accepts the frame switch both ways), the last release
+// unregisters it (the next acquisition gets a new scene), a sub render window's new key
+// registers at once, a second release changes nothing, and keys the compositor cannot
+// draw are refused.
+TEST_F(LivePlayCamsimTest, PageSceneLeasesCountOneRealScenePerPage) {
+  ASSERT_NO_FATAL_FAILURE(startLivePage());
+  using page_share::PageSceneConsumerType;
+  using page_share::PageSceneKey;
+  auto leases = page_share::PageSceneLeaseService::create(player_binding::AppPlayerDesktop::instance());
+  auto acquire = [&](PageSceneConsumerType consumer, const PageSceneKey& key) {
+    auto result = testsupport::awaitTask(leases->acquire(consumer, key));
+    EXPECT_TRUE(result && result->ok()) << (result ? result->errorMessage : "no answer");
+    return result && result->ok() ? *result->value : page_share::PageSceneLease{};
+  };
+  const PageSceneKey key{0, 4, 0, 64, 2};
+  const auto share = acquire(PageSceneConsumerType::pageShare, key);
+  const auto window = acquire(PageSceneConsumerType::extensionWindowView, key);
+  ASSERT_GT(share.textureId(), 0);
+  EXPECT_EQ(window.textureId(), share.textureId());
+  EXPECT_EQ(leases->sceneCount(), 1u);
+  EXPECT_TRUE(testsupport::awaitTaskVoid(window.release()));
+  EXPECT_TRUE(testsupport::awaitTaskVoid(window.release()));
+  EXPECT_EQ(leases->consumerCount(key, PageSceneConsumerType::pageShare), 1);
+  EXPECT_EQ(leases->sceneCount(), 1u) << "the share keeps the scene";
+  EXPECT_TRUE(testsupport::awaitTaskVoid(share.release()));
+  EXPECT_EQ(leases->sceneCount(), 0u);
+  const auto again = acquire(PageSceneConsumerType::pageShare, key);
+  EXPECT_GT(again.textureId(), 0);
+  EXPECT_NE(again.textureId(), share.textureId()) << "a new scene after the last release";
+
+  const auto sub = acquire(PageSceneConsumerType::subRenderWindow, PageSceneKey{0, 0, 0, 64, 5});
+  EXPECT_GT(sub.textureId(), 0);
+  EXPECT_EQ(leases->sceneCount(), 2u);
+  for (const PageSceneKey& bad : {PageSceneKey{0, 12, 0, 64, 0}, PageSceneKey{0, 4, 0, 64, 8}}) {
+    const auto refused = testsupport::awaitTask(leases->acquire(PageSceneConsumerType::pageShare, bad));
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(refused->ok()) << bad.stableKey();
+  }
+  EXPECT_EQ(leases->sceneCount(), 2u);
+  EXPECT_TRUE(testsupport::awaitTaskVoid(again.release()));
+  EXPECT_TRUE(testsupport::awaitTaskVoid(sub.release()));
+  EXPECT_EQ(leases->sceneCount(), 0u);
+}
+
+
 TEST_F(LivePlayCamsimTest, ClickingARowsPictureStartsTheCameraAndTheRowSaysWatching) {
   ASSERT_TRUE(listAndConnect("CAM1"));
   auto& list = core::Locator::global().put<widgets::AppDeviceLogic>(std::make_shared<widgets::AppDeviceLogic>());

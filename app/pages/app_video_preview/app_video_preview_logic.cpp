@@ -81,7 +81,8 @@ AppVideoPreviewLogic::AppVideoPreviewLogic(std::unique_ptr<AppVideoPreviewParts>
                              LiveExtensionStopParts{devices, *reconnect_, *nvrPlay_, *cameraPlay_, *sound_,
                                                     *playerEvents_, *right_},
                              LiveExtensionDropParts{saved_, sources_, allocator_, *notificationEntry_, *drops_,
-                                                    *resolution_, services_.player, {}}});
+                                                    *resolution_, services_.player, {}},
+                             pageShare_.get()});
   sources_.holdWaitingNvrChannel = [this](model::DeviceDesktop& nvr, int channel, int position,
                                           NvrChannelAvailability availability) {
     state().previewPos[nvr.ownDevice().id].setAt(channel, position);

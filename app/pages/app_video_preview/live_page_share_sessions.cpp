@@ -38,6 +38,7 @@ PageShareSessionSummary LivePageShareSessions::summaryOf(const page_share::PageS
   summary.sessionId = session.sessionId;
   summary.source = session.source;
   summary.isPublic = session.isPublic;
+  summary.sceneTextureId = session.sceneTextureId;
   if (!session.isPublic) summary.inviteCode = service_.getInviteCode(session.sessionId);
   return summary;
 }
@@ -45,6 +46,14 @@ PageShareSessionSummary LivePageShareSessions::summaryOf(const page_share::PageS
 QCoro::Task<core::Result<PageShareSessionSummary>> LivePageShareSessions::createMainWindowShare(
     PageShareCreateOptions options, int layoutType, int page) {
   auto creating = service_.createMainWindowShare(std::move(options), layoutType, page);
+  page_share::PageShareResult<page_share::PageShareSession> created = co_await std::move(creating);
+  if (!created.ok()) co_return core::Result<PageShareSessionSummary>::failure(created.errorCode, created.errorMessage);
+  co_return core::Result<PageShareSessionSummary>::success(summaryOf(*created.value));
+}
+
+QCoro::Task<core::Result<PageShareSessionSummary>> LivePageShareSessions::createExtensionWindowShare(
+    PageShareCreateOptions options, int windowId) {
+  auto creating = service_.createExtensionWindowShare(windowId, std::move(options));
   page_share::PageShareResult<page_share::PageShareSession> created = co_await std::move(creating);
   if (!created.ok()) co_return core::Result<PageShareSessionSummary>::failure(created.errorCode, created.errorMessage);
   co_return core::Result<PageShareSessionSummary>::success(summaryOf(*created.value));

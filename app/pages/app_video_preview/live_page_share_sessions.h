@@ -27,6 +27,8 @@ class LivePageShareSessions final : public PageShareSessionService {
   int activeSessionCount() const override;
   QCoro::Task<core::Result<PageShareSessionSummary>> createMainWindowShare(PageShareCreateOptions options,
                                                                           int layoutType, int page) override;
+  QCoro::Task<core::Result<PageShareSessionSummary>> createExtensionWindowShare(PageShareCreateOptions options,
+                                                                               int windowId) override;
   std::optional<PageShareSessionSummary> sessionById(const std::string& sessionId) const override;
 
  private:

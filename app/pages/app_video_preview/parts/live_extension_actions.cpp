@@ -11,6 +11,7 @@
 #include "pages/app_video_preview/live_extension_window_context.h"
 #include "pages/app_video_preview/live_page_sources.h"
 #include "pages/app_video_preview/parts/live_extension_main.h"
+#include "pages/app_video_preview/parts/live_page_share.h"
 #include "pages/app_video_preview/parts/live_ptz_targets.h"
 #include "pages/app_video_preview/parts/live_reconnect_logic.h"
 #include "pages/app_video_preview/parts/live_recording_logic.h"
@@ -180,6 +181,12 @@ QCoro::Task<Json> LiveExtensionMain::executeLiveExtensionAction(LiveExtensionWin
     co_await std::move(stopping);
     if (!*alive) co_return failure();
     co_return success();
+  }
+  if (action == "createPageShare" && needs_.pageShareActions) {
+    auto creating = needs_.pageShareActions->_createLiveExtensionPageShare(context, std::move(data));
+    Json reply = co_await std::move(creating);
+    if (!*alive) co_return failure();
+    co_return reply;
   }
   if (kUnavailableActions.count(action)) co_return failure("action unavailable: " + action);
   co_return failure("unsupported action: " + action);

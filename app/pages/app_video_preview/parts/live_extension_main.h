@@ -30,6 +30,7 @@ class AppVideoPreviewState;
 class LiveDeviceDirectory;
 class LiveExtensionWindowContext;
 class LiveExtensionWindowService;
+class LivePageShare;
 class LivePtzTargets;
 class LiveReconnectLogic;
 class LiveRecordingLogic;
@@ -61,6 +62,8 @@ struct LiveExtensionMainNeeds {
   // The parts behind a drop into a window and its position save (their start is this
   // part's); none: "dropPreview" and "savePositions" are refused.
   std::optional<LiveExtensionDropParts> drops;
+  // The page's page-share part; null: "createPageShare" is refused.
+  LivePageShare* pageShareActions = nullptr;
 };
 
 class LiveExtensionMain {

@@ -5,10 +5,13 @@
 #include <limits>
 #include <optional>
 
+#include "core/coro.h"
+#include "logging/kq_log.h"
 #include "page_share/page_share_source_records.h"
 #include "page_share/page_share_text.h"
 #include "pages/app_video_preview/app_video_preview_state.h"
 #include "pages/app_video_preview/live_device_lookup.h"
+#include "pages/app_video_preview/live_extension_window_context.h"
 #include "pages/app_video_preview/live_page_sources.h"
 #include "pages/app_video_preview/parts/live_sound_logic.h"
 #include "pages/app_video_preview/standins/live_extension_window_service.h"
@@ -99,6 +102,28 @@ Targets LivePageShare::_resolvePageShareDeviceTargets(const PageShareSource& sou
     targets.push_back(std::move(target));
   }
   return Targets::success(std::move(targets));
+}
+
+QCoro::Task<nlohmann::json> LivePageShare::_createLiveExtensionPageShare(LiveExtensionWindowContext& context,
+                                                                         nlohmann::json data) {
+  using Json = nlohmann::json;
+  auto self = core::guard(this);
+  const std::optional<PageShareCreateOptions> options = PageShareCreateOptions::fromJson(data);
+  if (!options || context.closing) co_return Json{{"success", false}, {"error", "invalid page share options"}};
+  const int windowId = context.windowId();
+  auto creating = pageShare_.createExtensionWindowShare(*options, windowId);
+  const core::Result<PageShareSessionSummary> created = co_await std::move(creating);
+  CORE_GUARD_OR_RETURN(self, (Json{{"success", false}, {"error", "page closed"}}));
+  if (!created.ok()) {
+    if (created.errorCode == kPageAlreadyShared) {
+      co_return Json{{"success", false}, {"errorCode", kPageAlreadyShared}, {"error", created.errorMessage}};
+    }
+    KQLog::error("创建扩展窗口分页分享失败 window=" + std::to_string(windowId) + ": " + created.errorMessage + "\n");
+    co_return Json{{"success", false}, {"error", created.errorMessage}};
+  }
+  Json reply{{"success", true}, {"sessionId", created.value->sessionId}, {"sceneTextureId", created.value->sceneTextureId}};
+  if (!created.value->isPublic && created.value->inviteCode) reply["inviteCode"] = *created.value->inviteCode;
+  co_return reply;
 }
 
 }  // namespace pages

@@ -1,11 +1,13 @@
 // The live page's side of page share: the device cells of a shared page (main window or
-// extension window), and the bridge page share's session service calls to switch a
+// extension window), the bridge page share's session service calls to switch a
 // receiver's listening and talk (the sound part's switches) and to learn the shared
-// page's cells. Owned by the page's controller; UI thread only. The bridge holds only
+// page's cells, and the share an extension window asks for ("createPageShare"). Owned by the page's controller; UI thread only. The bridge holds only
 // weak references: once the page is gone it answers no and finds no cells.
 #pragma once
 
+#include <QCoroTask>
 #include <QObject>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "page_share/page_share_error.h"
@@ -14,6 +16,7 @@
 namespace pages {
 
 class AppVideoPreviewState;
+class LiveExtensionWindowContext;
 class LiveExtensionWindowService;
 class LiveSoundLogic;
 
@@ -39,6 +42,12 @@ class LivePageShare final : public QObject {
   // the table is the argument error "unsupported page share layout".
   page_share::PageShareResult<std::vector<PageShareDeviceTarget>> _resolvePageShareDeviceTargets(
       const PageShareSource& source) const;
+
+  // A window's "createPageShare": its options (PageShareCreateOptions' JSON) make a share
+  // of the page the window shows now; {"success": true, "sessionId", "sceneTextureId"}
+  // and "inviteCode" for a share that is not public, else "success" false with "error"
+  // ("invalid page share options"; an already shared page adds "errorCode").
+  QCoro::Task<nlohmann::json> _createLiveExtensionPageShare(LiveExtensionWindowContext& context, nlohmann::json data);
 
  private:
   AppVideoPreviewState& state_;

@@ -34,6 +34,7 @@ struct PageShareSessionSummary {
   PageShareSource source;
   bool isPublic = false;
   std::optional<std::string> inviteCode;
+  int64_t sceneTextureId = -1;
 };
 
 // The error code of a share of a page that is shared already.
@@ -66,6 +67,9 @@ class PageShareSessionService {
   // The share of a page of the main window; the failure kPageAlreadyShared when it is.
   virtual QCoro::Task<core::Result<PageShareSessionSummary>> createMainWindowShare(PageShareCreateOptions options,
                                                                                   int layoutType, int page) = 0;
+  // The share of the page an extension window shows now; kPageAlreadyShared when it is.
+  virtual QCoro::Task<core::Result<PageShareSessionSummary>> createExtensionWindowShare(
+      PageShareCreateOptions options, int windowId) = 0;
   virtual std::optional<PageShareSessionSummary> sessionById(const std::string& sessionId) const = 0;
 };
 
@@ -78,6 +82,9 @@ class NoPageShareSessions : public PageShareSessionService {
   bool isSourcePageSharing(const PageShareSource&) const override { return false; }
   int activeSessionCount() const override { return 0; }
   QCoro::Task<core::Result<PageShareSessionSummary>> createMainWindowShare(PageShareCreateOptions, int, int) override {
+    co_return core::Result<PageShareSessionSummary>::failure("unavailable", "page share is not available");
+  }
+  QCoro::Task<core::Result<PageShareSessionSummary>> createExtensionWindowShare(PageShareCreateOptions, int) override {
     co_return core::Result<PageShareSessionSummary>::failure("unavailable", "page share is not available");
   }
   std::optional<PageShareSessionSummary> sessionById(const std::string&) const override { return std::nullopt; }

@@ -318,7 +318,8 @@ TEST_F(LiveExtensionActionsTest, DropAndSaveHaveTheirHandlersOnThePage) {
   EXPECT_EQ(act("dropPreview", Json{{"localIndex", 64}, {"payload", Json::object()}}),
             (Json{{"success", false}, {"error", "invalid drop arguments"}}));
   EXPECT_EQ(act("savePositions"), (Json{{"success", true}}));
-  EXPECT_EQ(act("createPageShare"), (Json{{"success", false}, {"error", "action unavailable: createPageShare"}}));
+  EXPECT_EQ(act("createPageShare"), (Json{{"success", false}, {"error", "invalid page share options"}}))
+      << "the page's page-share part takes the window's share";
 }
 
 TEST_F(LiveExtensionActionsTest, AClosedPageTakesItsHandlersBack) {

@@ -1,9 +1,12 @@
 // The live page's page-share part on the controller: the device cells of a shared main
 // window page and of an extension window's page (cell order, the absolute texture, the
 // window's owner, the cells that do not count), a layout outside the table, and the
-// bridge it hands page share, which finds nothing once the page is gone.
+// bridge it hands page share, which finds nothing once the page is gone; an extension
+// window's share: its options checked, the replies of a made, an already shared and a
+// failed share.
 #include <gtest/gtest.h>
 
+#include "await_task.h"
 #include "live_logic_world.h"
 #include "player_binding/video_control_state.h"
 #include "widgets/services/device_video_sync_service.h"
@@ -17,6 +20,20 @@ struct Cell {
   const char* title;
   bool playing = true;
   int channel = 0;
+};
+
+// Shares made for extension windows: the window asked for and a scripted answer.
+class ExtensionShares final : public NoPageShareSessions {
+ public:
+  QCoro::Task<core::Result<PageShareSessionSummary>> createExtensionWindowShare(PageShareCreateOptions options,
+                                                                               int windowId) override {
+    asked.push_back(windowId);
+    title = options.title;
+    co_return answer;
+  }
+  std::vector<int> asked;
+  std::string title;
+  core::Result<PageShareSessionSummary> answer;
 };
 
 class LivePageShareTest : public ::testing::Test {
@@ -50,7 +67,7 @@ class LivePageShareTest : public ::testing::Test {
   }
 
   LiveLogicWorld world;
-  std::shared_ptr<NoPageShareSessions> sessions = std::make_shared<NoPageShareSessions>();
+  std::shared_ptr<ExtensionShares> sessions = std::make_shared<ExtensionShares>();
   AppVideoPreviewLogic* controller = nullptr;
   std::vector<int> textures;
 };
@@ -139,6 +156,61 @@ TEST_F(LivePageShareTest, TheBridgeCarriesTheSwitchesAndFindsNoCellsOnceThePageI
   PageShareDeviceTarget target;
   target.deviceId = "CAM1";
   EXPECT_EQ(testsupport::awaitTask(bridge.listening("s1", target, true)), false);
+}
+
+TEST_F(LivePageShareTest, AnExtensionWindowsShareChecksItsOptionsAndAnswersWhatTheServiceDid) {
+  using Json = nlohmann::json;
+  LiveExtensionWindowContext window(3, 128);
+  PageShareCreateOptions valid;
+  valid.title = "  Window share ";
+  valid.requiresPassword = true;
+  valid.password = "secret-1";
+  const Json options = valid.toJson();
+  auto create = [&](const Json& data) {
+    return testsupport::awaitTask(controller->pageShare()._createLiveExtensionPageShare(window, data))
+        .value_or(Json());
+  };
+  const Json refused = {{"success", false}, {"error", "invalid page share options"}};
+  struct Bad {
+    const char* what;
+    const char* key;
+    Json value;
+  };
+  for (const Bad& bad : {Bad{"81 characters of title", "title", std::string(81, 't')},
+                         Bad{"isPublic as text", "isPublic", "true"},
+                         Bad{"a password required and none given", "password", nullptr}}) {
+    Json data = options;
+    if (bad.value.is_null()) {
+      data.erase(bad.key);
+    } else {
+      data[bad.key] = bad.value;
+    }
+    EXPECT_EQ(create(data), refused) << bad.what;
+  }
+  window.closing = true;
+  EXPECT_EQ(create(options), refused) << "a closing window";
+  window.closing = false;
+  EXPECT_TRUE(sessions->asked.empty()) << "nothing refused reached the service";
+
+  PageShareSessionSummary made;
+  made.sessionId = "session-1";
+  made.sceneTextureId = 4242;
+  made.inviteCode = "invite-code-1";
+  sessions->answer = core::Result<PageShareSessionSummary>::success(made);
+  EXPECT_EQ(create(options), (Json{{"success", true}, {"sessionId", "session-1"}, {"sceneTextureId", 4242},
+                                   {"inviteCode", "invite-code-1"}}));
+  EXPECT_EQ(sessions->asked, (std::vector<int>{3}));
+  EXPECT_EQ(sessions->title, "Window share");
+  made.isPublic = true;
+  sessions->answer = core::Result<PageShareSessionSummary>::success(made);
+  EXPECT_FALSE(create(options).contains("inviteCode")) << "a public share has no invite";
+
+  sessions->answer = core::Result<PageShareSessionSummary>::failure(kPageAlreadyShared,
+                                                                    "page share source page is already active");
+  EXPECT_EQ(create(options), (Json{{"success", false}, {"errorCode", "pageAlreadyShared"},
+                                   {"error", "page share source page is already active"}}));
+  sessions->answer = core::Result<PageShareSessionSummary>::failure("stateError", "extension window is unavailable");
+  EXPECT_EQ(create(options), (Json{{"success", false}, {"error", "extension window is unavailable"}}));
 }
 
 }  // namespace

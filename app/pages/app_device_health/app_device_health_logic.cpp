@@ -138,12 +138,16 @@ QCoro::Task<void> AppDeviceHealthLogic::findLanAddress() {
   std::weak_ptr<bool> alive = alive_;
   std::weak_ptr<model::DeviceModel> asked = device;
   AppDeviceHealthLogic* self = this;
-  co_await devices->getAddress2(
-      [alive, self, asked](std::string address) {
-        if (alive.expired() || self->state().device() != asked.lock()) return;
-        self->state().networkInterface.set(QString::fromStdString(address));
-      },
-      device->id);
+  // Named before the await: a lambda with captures inside the awaited call is destroyed
+  // twice by GCC 12, which released the weak references one time too many and freed the
+  // device model's block while the search still held it.
+  std::function<void(std::string)> onAddress = [alive, self, asked](std::string address) {
+    if (alive.expired() || self->state().device() != asked.lock()) return;
+    self->state().networkInterface.set(QString::fromStdString(address));
+  };
+  std::string id = device->id;
+  auto searching = devices->getAddress2(std::move(onAddress), std::move(id));
+  co_await std::move(searching);
 }
 
 QCoro::Task<void> AppDeviceHealthLogic::getWifiEnhancedMode() {

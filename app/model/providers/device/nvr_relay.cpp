@@ -1,6 +1,7 @@
 #include "model/providers/device/nvr_relay.h"
 
 #include "core/clock.h"
+#include "core/coro.h"
 #include "device/nvr/nvr_relay_command.h"
 #include "device/nvr/wakeup_command_nvr.h"
 #include "logging/kq_log.h"
@@ -160,7 +161,11 @@ QCoro::Task<bool> NvrRelay::getNVRDeviceListInfo(ModelPtr model) {
 }
 
 QCoro::Task<bool> NvrRelay::getNVRListInfo(ModelPtr model) {
+  // The relay is part of the provider: a read that answers after the provider is gone
+  // asks nothing more.
+  auto self = core::guard(&provider_);
   (void)co_await getNVRDeviceListInfo(model);
+  CORE_GUARD_OR_RETURN(self, false);
   if (!model || model->nvrListInfoMap.value().empty()) co_return false;
   stores::DeviceManager& devices = stores::DeviceManager::getInstance();
   const auto* held = devices.deviceModels(model->id);
@@ -184,8 +189,10 @@ QCoro::Task<bool> NvrRelay::getNVRListInfo(ModelPtr model) {
   KQLog::file("NVR tempChnList [" + groups + "]", "API");
   if (!devices.saveOrderedNvrListInfoList(model->id, records))
     KQLog::file("NVR channel list of " + model->id + " not stored", "API");
-  for (const int64_t head : nvr_relay::groupHeads(plan.groups))
+  for (const int64_t head : nvr_relay::groupHeads(plan.groups)) {
     (void)co_await provider_.getNvrStatusSaveToModel(model, head, plan.groups, channels);
+    CORE_GUARD_OR_RETURN(self, false);
+  }
   co_return true;
 }
 

@@ -10,11 +10,14 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QWebEngineView>
+#include <QScopeGuard>
 #include <QTest>
 #include <functional>
 #include <stdlib.h>
 
 #include "clock_following_wait.h"
+#include "cloud_api/http/tls_config.h"
 #include "core/clock.h"
 #include "core/coro.h"
 #include "core/kv_store.h"
@@ -23,12 +26,16 @@
 #include "model/pc_utils/device_desktop_model.h"
 #include "model/providers/settings/device_setting_provider.h"
 #include "model/view_model/device_model.h"
+#include "pages/app_device_health/app_device_health_logic.h"
+#include "pages/app_device_health/app_device_health_page.h"
+#include "pages/app_device_health/battery_web_dialog.h"
 #include "net/cloud_fleet_world.h"
 #include "pages/app_device_setting/add_nvr_channel_dialog.h"
 #include "pages/app_device_setting/app_device_setting_logic.h"
 #include "pages/app_device_setting/firmware_upgrade_start.h"
 #include "platform/scoped_app_data.h"
 #include "recording_providers.h"
+#include "shell/brand/app_global.h"
 #include "shell/startup/language_provider.h"
 #include "shell/startup/language_sync_storage.h"
 #include "stores/device_manager.h"
@@ -36,6 +43,7 @@
 #include "translations/tr.h"
 #include "widgets/device_list/app_device_logic.h"
 #include "widgets/management/app_device_manage_state.h"
+#include "widgets/webview/app_webview.h"
 
 namespace pages::device_setting_cloudsim_test {
 namespace {
@@ -64,6 +72,8 @@ Json cloudFixture() {
   // The camera's newer firmware and its file, on the older (plain-HTTP) firmware host.
   data["legacy_firmware_versions"] = {{"1.2.3.8", {{"name", "1.2.3.9"}, {"download_file", "fw-1.2.3.9.bin"}}}};
   data["files"]["fw-1.2.3.9.bin"] = {{"filler", 300000}};
+  // The mobile web host's battery help page.
+  data["battery_page"] = "<!DOCTYPE html><title>Battery help</title><p>Charge it.</p>";
   return data;
 }
 
@@ -477,6 +487,64 @@ TEST_F(DeviceSettingCloudsimTest, TheAddDialogTakesInAWaitingCameraAndRemovesCha
   dialog->reject();
   ASSERT_TRUE(waitFor([&] { return shownAddDialog() == nullptr; }));
   core::LoadingIndicator::dismiss();
+}
+
+}  // namespace
+}  // namespace pages::device_setting_cloudsim_test
+
+namespace pages::device_setting_cloudsim_test {
+namespace {
+
+// "电源信息" on the information page of a battery camera with live sessions: the
+// battery help page from the mobile web host (cloudsim, its certificate from the
+// configuration's extra CA) shows in its dialog under the device's name, and the cross
+// closes it while the page and the sessions live on.
+TEST_F(DeviceSettingCloudsimTest, ThePowerInformationRowShowsTheBatteryHelpPage) {
+  qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");  // the engine's sandbox cannot start for root
+  shell::BrandDeploymentSettings& deployment = shell::AppGlobal::deploymentSettings();
+  const shell::BrandDeploymentSettings saved = deployment;
+  deployment.mobileWebHost = cloud_->hostPort();
+  ASSERT_TRUE(cloud_api::http::setExtraCaFile(cloud_->caPath()));
+  const auto restore = qScopeGuard([&] {
+    deployment = saved;
+    (void)cloud_api::http::setExtraCaFile({});
+  });
+  auto camera = select(kCamera);
+  ASSERT_TRUE(camera);
+  camera->isSupportLowPower.set(true);
+  camera->onLineStatus.set(model::DeviceOnLineState::online);
+  locator_->put<AppDeviceHealthLogic>(std::make_shared<AppDeviceHealthLogic>());
+  window_.resize(1000, 700);
+  auto page = std::make_unique<AppDeviceHealthPage>(&window_);
+  page->resize(window_.size());
+  page->build();
+  page->show();
+
+  QWidget* row = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (row = page->findChild<QWidget*>("healthBatteryInfo")) != nullptr; }));
+  QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+  battery_web::BatteryWebDialog* dialog = nullptr;
+  ASSERT_TRUE(waitFor([&] {
+    for (QWidget* widget : QApplication::allWidgets())
+      if (auto* shown = qobject_cast<battery_web::BatteryWebDialog*>(widget); shown && shown->isVisible()) dialog = shown;
+    return dialog != nullptr;
+  }));
+  EXPECT_EQ(dialog->findChild<QLabel*>("batteryWebTitle")->text().toStdString(), camera->name.value());
+  auto* view = dialog->findChild<widgets::AppWebview*>();
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->url().toStdString(),
+            "https://" + cloud_->hostPort() + battery_web::kPath + "?did=" + kCamera + "&language=en");
+  ASSERT_TRUE(waitFor([&] { return view->view()->title() == QStringLiteral("Battery help"); }, 60000))
+      << view->view()->title().toStdString();
+  // The sessions go on beside the engine: the camera still answers.
+  const size_t before = commands(kCamera).size();
+  core::launch(settings_->getStatus(camera), "status beside the engine");
+  EXPECT_TRUE(waitFor([&] { return commands(kCamera).size() > before; }));
+
+  QPointer<QWidget> open(dialog);
+  QTest::mouseClick(dialog->findChild<QWidget*>("batteryWebClose"), Qt::LeftButton);
+  EXPECT_TRUE(waitFor([&] { return !open || !open->isVisible(); }, 5000));
+  EXPECT_TRUE(page->isVisible());
 }
 
 }  // namespace

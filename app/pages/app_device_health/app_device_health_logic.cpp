@@ -64,6 +64,8 @@ void AppDeviceHealthLogic::onInit() {
 
 void AppDeviceHealthLogic::onClose() {
   _deviceModelWorker.clear();
+  // The LAN search repeats its probe until it is stopped: it ends with the page.
+  if (auto* devices = core::tryFind<model::IDeviceProvider>()) devices->stopAddressSearch();
   SuperPutController::onClose();
 }
 

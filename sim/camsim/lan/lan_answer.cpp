@@ -20,10 +20,9 @@ struct TextField {
   std::size_t size;
 };
 
-// The text fields the block names directly (name, versions, user and password have
-// defaults and are written separately).
-constexpr std::array<TextField, 7> kTextFields{{
-    {"address", 4, 16},
+// The text fields the block names directly (address, name, versions, user and password
+// have defaults and are written separately).
+constexpr std::array<TextField, 6> kTextFields{{
     {"mask", 20, 16},
     {"gateway", 36, 16},
     {"dns1", 52, 16},
@@ -57,13 +56,15 @@ std::string statusText(const Device& device, const char* name, const std::string
   return value.is_string() ? value.get<std::string>() : value.dump();
 }
 
-// "00:11:22:33:44:55" as six bytes.
-void putMac(std::vector<uint8_t>& record, const std::string& text) {
+// "00:11:22:33:44:55" as six bytes; false when the text is not that.
+bool putMac(std::vector<uint8_t>& record, const std::string& text) {
   unsigned bytes[6];
-  if (std::sscanf(text.c_str(), "%2x:%2x:%2x:%2x:%2x:%2x", &bytes[0], &bytes[1], &bytes[2], &bytes[3], &bytes[4],
-                  &bytes[5]) != 6)
-    throw std::runtime_error("lan.mac must be six hex bytes separated by ':'");
+  int used = 0;
+  if (text.size() != 17 || std::sscanf(text.c_str(), "%2x:%2x:%2x:%2x:%2x:%2x%n", &bytes[0], &bytes[1], &bytes[2],
+                                       &bytes[3], &bytes[4], &bytes[5], &used) != 6 || used != 17)
+    return false;
   for (int i = 0; i < 6; ++i) record[84 + i] = static_cast<uint8_t>(bytes[i]);
+  return true;
 }
 
 }  // namespace
@@ -72,7 +73,7 @@ bool isSearchProbe(const uint8_t* data, std::size_t size) {
   return size == 4 && data[0] == 0x44 && data[1] == 0x48 && data[2] == 0x01 && data[3] == 0x01;
 }
 
-std::optional<std::vector<uint8_t>> searchAnswerOf(const Device& device) {
+std::optional<std::vector<uint8_t>> searchAnswerOf(const Device& device, const std::string& ownAddress) {
   const auto& raw = device.config().raw;
   if (!raw.is_object() || !raw.contains("lan")) return std::nullopt;
   const auto& block = raw.at("lan");
@@ -91,7 +92,12 @@ std::optional<std::vector<uint8_t>> searchAnswerOf(const Device& device) {
     record[3] = kind[1].get<uint8_t>();
   }
   for (const TextField& field : kTextFields) putText(record, field.offset, field.size, textOr(block, field.member, ""));
-  if (block.contains("mac")) putMac(record, textOr(block, "mac", ""));
+  putText(record, 4, 16, textOr(block, "address", ownAddress));
+  if (block.contains("mac")) {
+    if (!putMac(record, textOr(block, "mac", ""))) throw std::runtime_error("lan.mac must be six hex bytes separated by ':'");
+  } else {
+    (void)putMac(record, statusText(device, "mac", ""));
+  }
   const auto port = static_cast<uint16_t>(numberOr(block, "port", 80, 65535));
   record[90] = static_cast<uint8_t>(port & 0xFF);
   record[91] = static_cast<uint8_t>(port >> 8);

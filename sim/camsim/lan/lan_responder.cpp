@@ -36,12 +36,15 @@ std::unique_ptr<LanResponder> LanResponder::start(const Fixture& fixture, const 
   const auto colon = listenAddress.rfind(':');
   sockaddr_in address{};
   address.sin_family = AF_INET;
-  if (colon == std::string::npos ||
-      ::inet_pton(AF_INET, listenAddress.substr(0, colon).c_str(), &address.sin_addr) != 1) {
+  const std::string portText = colon == std::string::npos ? std::string() : listenAddress.substr(colon + 1);
+  const bool portIsNumber = !portText.empty() && portText.size() <= 5 &&
+                            portText.find_first_not_of("0123456789") == std::string::npos &&
+                            std::stoul(portText) <= 65535;
+  if (!portIsNumber || ::inet_pton(AF_INET, listenAddress.substr(0, colon).c_str(), &address.sin_addr) != 1) {
     *error = "--lan-listen needs a numeric IPv4 host:port";
     return nullptr;
   }
-  address.sin_port = htons(static_cast<uint16_t>(std::atoi(listenAddress.c_str() + colon + 1)));
+  address.sin_port = htons(static_cast<uint16_t>(std::stoul(portText)));
 
   std::unique_ptr<LanResponder> responder(new LanResponder(fixture, log));
   responder->fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -52,6 +55,7 @@ std::unique_ptr<LanResponder> LanResponder::start(const Fixture& fixture, const 
     return nullptr;
   }
   responder->port_ = ntohs(address.sin_port);
+  responder->ownAddress_ = listenAddress.substr(0, colon);
   responder->thread_ = std::thread([raw = responder.get()] { raw->serve(); });
   return responder;
 }
@@ -78,7 +82,7 @@ void LanResponder::serve() {
     }
     log_.write(nlohmann::ordered_json{{"event", "lan_probe"}, {"from", endpointText(sender)}});
     for (const auto& device : fixture_.devices) {
-      const auto answer = searchAnswerOf(*device);
+      const auto answer = searchAnswerOf(*device, ownAddress_);
       if (!answer) continue;
       (void)::sendto(fd_, answer->data(), answer->size(), 0, reinterpret_cast<sockaddr*>(&sender), sizeof sender);
     }

@@ -1,6 +1,7 @@
 // Answers the LAN search probe on a UDP address: every probe is logged as
 // {"event":"lan_probe","from":"127.0.0.1:40000"} and answered, to its sender, with one
-// datagram per fixture device that has a "lan" block (lan_answer.h). Any other
+// datagram per fixture device that has a "lan" block (lan_answer.h), each naming the
+// listen host as its address unless its block names another. Any other
 // datagram is logged as {"event":"lan_ignored","size":N} and not answered.
 #pragma once
 
@@ -35,6 +36,7 @@ class LanResponder {
   sim::JsonLinesLog& log_;
   int fd_ = -1;
   uint16_t port_ = 0;
+  std::string ownAddress_;  // the listen host, which devices report as their address by default
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };

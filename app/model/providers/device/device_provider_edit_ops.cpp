@@ -218,6 +218,8 @@ QCoro::Task<bool> DeviceProvider::setDeviceAlarmWhiteLightMode(std::string devic
   co_return smallState().setDeviceAlarmWhiteLightMode(deviceId, mode);
 }
 
+void DeviceProvider::stopAddressSearch() { smallState().stopAddressSearch(); }
+
 QCoro::Task<void> DeviceProvider::getAddress2(std::function<void(std::string)> action, std::string deviceId) {
   smallState().getAddress2(std::move(action), deviceId);
   co_return;

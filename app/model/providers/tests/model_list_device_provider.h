@@ -19,6 +19,7 @@ class ModelListDeviceProvider : public IDeviceProvider {
     return nullptr;
   }
   ModelList getDevices(bool) override { return models; }
+  void stopAddressSearch() override {}
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 #define DP_NOW(name, Result, params)

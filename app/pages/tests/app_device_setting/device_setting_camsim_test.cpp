@@ -30,6 +30,7 @@
 #include "pages/app_device_setting/firmware_upgrade_start.h"
 #include "model/providers/settings/firmware_hosts.h"
 #include "device/global_data.h"
+#include "device/lan_search/device_search.h"
 #include "device/nvr/wakeup_command_nvr.h"
 #include "pages/services/main_window_services.h"
 #include "services/notifications/desktop_notification_service.h"
@@ -111,7 +112,9 @@ class DeviceSettingCamsimTest : public device::connect_test::ConnectFixture {
       {"id": "DSTO01", "kind": "nvr", "password": "pw", "channel_count": 1, "disk_status": 4,
        "disk_format_password": 0, "disk_format_ms": 600000},
       {"id": "DSTE01", "kind": "nvr", "password": "pw", "channel_count": 1, "disk_count": 0},
-      {"id": "DSTI01", "password": "pw", "status": {"sys_ver": "3.2.1", "mac": "AA:BB:CC:00:11:22"}}]})"));
+      {"id": "DSTI01", "password": "pw", "status": {"sys_ver": "3.2.1", "mac": "AA:BB:CC:00:11:22"}},
+      {"id": "DSTM01", "password": "pw", "status": {"mac": "AA:BB:CC:00:11:33"}, "lan": {}},
+      {"id": "DSTM02", "password": "pw", "lan": {"address": "127.0.0.2"}}]})"));
   }
   static void TearDownTestSuite() { stopCamsim(); }
 
@@ -122,7 +125,7 @@ class DeviceSettingCamsimTest : public device::connect_test::ConnectFixture {
     device::ClientIdentitySettings::current().initStrings["DSTN"] = camsim_->initString();
     device::ClientIdentitySettings::current().initStrings["DSTF"] = camsim_->initString();
     for (const char* group : {"DSTW", "DSTX", "DSTU", "DSTS", "DSTT", "DSTV", "DSTQ", "DSTG", "DSTH", "DSTJ", "DSTK", "DSTL", "DSTZ", "DSTY",
-                            "DSTP", "DSTO", "DSTE", "DSTI"})
+                            "DSTP", "DSTO", "DSTE", "DSTI", "DSTM"})
       device::ClientIdentitySettings::current().initStrings[group] = camsim_->initString();
     savedLookup_ = model::DeviceInfo::wakeUpLookup();
     model::DeviceInfo::wakeUpLookup() = nullptr;
@@ -1406,6 +1409,41 @@ TEST_F(DeviceHealthCamsimTest, TheRowsShowTheCamerasStatusAndTheFirmwareRowStart
   EXPECT_TRUE(title->styleSheet().contains("#BDBDBD")) << "offline the row is grey";
   click(row("firmwareRow"));
   EXPECT_FALSE(openDialog<firmware_dialogs::FirmwareDialog>()) << "offline the row opens nothing";
+}
+
+// A mains camera's "局域网IP" row shows the address the camera gives in its answer to
+// the page's LAN search (camsim's, on loopback), not a neighbour's; the search probes
+// every 2 s while the page is open and stops when it closes.
+TEST_F(DeviceHealthCamsimTest, TheLanAddressRowShowsTheCamerasOwnSearchAnswerUntilThePageCloses) {
+  device::LanSearchSettings& search = device::LanSearchSettings::current();
+  const device::LanSearchSettings saved = search;
+  search.probeHost = "127.0.0.1";
+  search.probePort = camsim_->lanPort();
+  search.bindPort = 0;
+  const auto restore = qScopeGuard([&] { search = saved; });
+  const auto probes = [&] {
+    size_t count = 0;
+    for (const auto& entry : camsim_->readLog()) count += entry.value("event", "") == "lan_probe";
+    return count;
+  };
+
+  auto camera = select("DSTM01");
+  ASSERT_TRUE(camera);
+  camera->isSupportLowPower.set(false);
+  openPage();
+  ASSERT_TRUE(testsupport::waitFollowingRealTime(clock_, [&] { return value("healthLanIpValue") == "127.0.0.1"; }, 10000))
+      << value("healthLanIpValue").toStdString();
+  EXPECT_TRUE(testsupport::waitFollowingRealTime(clock_, [&] { return probes() >= 2; }, 10000)) << "the probe repeats";
+  EXPECT_EQ(value("healthLanIpValue"), "127.0.0.1") << "the neighbour's answer is not taken";
+
+  delete page_;
+  page_ = nullptr;
+  EXPECT_TRUE(locator_->deleteInstance<AppDeviceHealthLogic>({}, true));  // the page's route ends
+  QApplication::processEvents();
+  const size_t closed = probes();
+  clock_.advance(std::chrono::seconds(7));
+  QTest::qWait(300);
+  EXPECT_EQ(probes(), closed) << "no probe after the page closed";
 }
 
 }  // namespace

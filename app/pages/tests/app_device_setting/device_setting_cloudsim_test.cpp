@@ -17,6 +17,7 @@
 #include <stdlib.h>
 
 #include "clock_following_wait.h"
+#include "widget_grab.h"
 #include "cloud_api/http/tls_config.h"
 #include "core/clock.h"
 #include "core/coro.h"
@@ -536,6 +537,8 @@ TEST_F(DeviceSettingCloudsimTest, ThePowerInformationRowShowsTheBatteryHelpPage)
             "https://" + cloud_->hostPort() + battery_web::kPath + "?did=" + kCamera + "&language=en");
   ASSERT_TRUE(waitFor([&] { return view->view()->title() == QStringLiteral("Battery help"); }, 60000))
       << view->view()->title().toStdString();
+  QTest::qWait(500);  // the page paints
+  EXPECT_FALSE(testsupport::grabWidgetPng(&window_, QStringLiteral("device_health_battery_page")).isEmpty());
   // The sessions go on beside the engine: the camera still answers.
   const size_t before = commands(kCamera).size();
   core::launch(settings_->getStatus(camera), "status beside the engine");

@@ -1435,6 +1435,7 @@ TEST_F(DeviceHealthCamsimTest, TheLanAddressRowShowsTheCamerasOwnSearchAnswerUnt
       << value("healthLanIpValue").toStdString();
   EXPECT_TRUE(testsupport::waitFollowingRealTime(clock_, [&] { return probes() >= 2; }, 10000)) << "the probe repeats";
   EXPECT_EQ(value("healthLanIpValue"), "127.0.0.1") << "the neighbour's answer is not taken";
+  EXPECT_FALSE(testsupport::grabWidgetPng(&window_, "device_health_mains_camera").isEmpty());
 
   delete page_;
   page_ = nullptr;

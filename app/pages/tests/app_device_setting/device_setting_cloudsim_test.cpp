@@ -523,6 +523,8 @@ TEST_F(DeviceSettingCloudsimTest, ThePowerInformationRowShowsTheBatteryHelpPage)
 
   QWidget* row = nullptr;
   ASSERT_TRUE(waitFor([&] { return (row = page->findChild<QWidget*>("healthBatteryInfo")) != nullptr; }));
+  QApplication::processEvents();
+  EXPECT_FALSE(testsupport::grabWidgetPng(&window_, QStringLiteral("device_health_battery_camera")).isEmpty());
   QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
   battery_web::BatteryWebDialog* dialog = nullptr;
   ASSERT_TRUE(waitFor([&] {

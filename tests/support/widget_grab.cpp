@@ -39,6 +39,7 @@ QString grabDisplayWindowPng(unsigned long window, const QString& name) {
   Display* display = XOpenDisplay(displayName.constData());
   if (!display) return {};
   QString path;
+  if (window == 0) window = DefaultRootWindow(display);
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(display, window, &attributes) && attributes.width > 0 && attributes.height > 0) {
     if (XImage* image = XGetImage(display, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes, ZPixmap)) {

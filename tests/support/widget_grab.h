@@ -14,7 +14,8 @@ namespace testsupport {
 
 QString screenshotFolder();
 QString grabWidgetPng(QWidget* widget, const QString& name);
-// `window` is an X window id on the display named by CORVANE_TEST_DISPLAY.
+// `window` is an X window id on the display named by CORVANE_TEST_DISPLAY; 0 grabs the
+// whole screen (the root window), which also holds what other windows draw over it.
 QString grabDisplayWindowPng(unsigned long window, const QString& name);
 
 }  // namespace testsupport

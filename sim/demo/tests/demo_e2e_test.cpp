@@ -3188,6 +3188,13 @@ TEST_F(DemoEndToEndTest, FrontDoorsPowerInformationShowsTheBatteryPage) {
       << "no battery page; the client's log ends with:\n"
       << clientLogTail();
   QThread::msleep(4000);  // the page loads and shows
+  EXPECT_TRUE(cloudRequests().contains("/deviceBatteryLevel_h5/index")) << "the page was not asked for";
+  // The whole screen: the dialog is a window of its own over the main window.
+  const QImage shot(testsupport::grabDisplayWindowPng(0, QStringLiteral("demo_battery_page")));
+  const TestDisplay::Rect page = shownWidget(QStringLiteral("batteryWebView"), 0);
+  ASSERT_FALSE(shot.isNull());
+  ASSERT_GT(page.width, 20);
+  EXPECT_GT(qGray(shot.pixel(page.x + 10, page.y + 10)), 200) << "the page's white is not on the screen";
   EXPECT_FALSE(client_->waitForFinished(500)) << "the client ended; its log ends with:\n" << clientLogTail();
   ASSERT_TRUE(clickWidget(QStringLiteral("batteryWebClose")));
   EXPECT_TRUE(waitUntil([&] { return shownWidget(QStringLiteral("batteryWebView"), 0).width == 0; }, 5000));
@@ -3235,8 +3242,21 @@ TEST_F(DemoEndToEndTest, FrontDoorUpgradesItsFirmwareFromTheInformationPage) {
       << "the camera got no download; the client's log ends with:\n"
       << clientLogTail();
   ASSERT_TRUE(clickWidget(QStringLiteral("firmwareClose")));
-  ASSERT_GT(shownWidget(QStringLiteral("firmwareUpgradeMask"), 10000).width, 0) << "no upgrade mask";
+  const TestDisplay::Rect mask = shownWidget(QStringLiteral("firmwareUpgradeMask"), 10000);
+  ASSERT_GT(mask.width, 0) << "no upgrade mask";
   testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_health_front_door_upgrading"));
+  // "固件升级中..." with a percentage that rises: a later picture of the bar and the
+  // percentage under it (the mask's middle, apart from the row's spinner) differs.
+  const auto maskPicture = [&](const QString& name) {
+    return QImage(testsupport::grabDisplayWindowPng(0, name))
+        .copy(mask.x + mask.width / 2 - 80, mask.y + mask.height / 2 - 4, 160, 32);
+  };
+  const QImage before = maskPicture(QStringLiteral("demo_front_door_mask_1"));
+  ASSERT_FALSE(before.isNull());
+  EXPECT_TRUE(waitUntil([&] { return maskPicture(QStringLiteral("demo_front_door_mask_2")) != before; }, 30000))
+      << "the mask's percentage did not move";
+  EXPECT_TRUE(waitUntil([&] { return cloudRequests().contains("front-3.2.2.bin"); }, 20000))
+      << "cloudsim logged no transfer of the file";
   // The camera restarts on the new version: the mask goes, and with 3.2.2 installed the
   // offer is no longer newer, so the row's red dot goes too.
   EXPECT_TRUE(waitUntil([&] { return shownWidget(QStringLiteral("firmwareUpgradeMask"), 0).width == 0; }, 180000))

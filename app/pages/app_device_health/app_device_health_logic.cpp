@@ -76,6 +76,7 @@ QCoro::Task<void> AppDeviceHealthLogic::_initData() {
   const uint64_t load = ++load_;
   state().networkInterface.set({});
   state().activeTimeVisible.set(false);
+  if (searchedLan_) core::launch(findLanAddress(), "device information LAN address");
   if (auto* provider = settings()) core::launch(provider->getStatus(device), "device information status");
   auto& health = stores::LabelStore::of(stores::LabelBlock::Health);
   auto* users = core::tryFind<model::IUserProvider>();
@@ -161,6 +162,7 @@ QCoro::Task<void> AppDeviceHealthLogic::getWifiEnhancedMode() {
 
 QCoro::Task<void> AppDeviceHealthLogic::onReady() {
   auto self = core::guard(this);
+  searchedLan_ = true;
   core::launch(findLanAddress(), "device information LAN address");
   co_await getWifiEnhancedMode();
   CORE_GUARD_OR_RETURN(self);

@@ -97,6 +97,7 @@ class AppDeviceHealthLogic final : public core::SuperPutController<AppDeviceHeal
  private:
   std::vector<core::Subscription> _deviceModelWorker;
   uint64_t load_ = 0;
+  bool searchedLan_ = false;  // the ready chain started the LAN search: a new selection searches again
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -1412,8 +1412,9 @@ TEST_F(DeviceHealthCamsimTest, TheRowsShowTheCamerasStatusAndTheFirmwareRowStart
 }
 
 // A mains camera's "局域网IP" row shows the address the camera gives in its answer to
-// the page's LAN search (camsim's, on loopback), not a neighbour's; the search probes
-// every 2 s while the page is open and stops when it closes.
+// the page's LAN search (camsim's, on loopback), not a neighbour's; choosing the
+// neighbour searches again and shows its address; the search probes every 2 s while the
+// page is open and stops when it closes.
 TEST_F(DeviceHealthCamsimTest, TheLanAddressRowShowsTheCamerasOwnSearchAnswerUntilThePageCloses) {
   device::LanSearchSettings& search = device::LanSearchSettings::current();
   const device::LanSearchSettings saved = search;
@@ -1436,6 +1437,13 @@ TEST_F(DeviceHealthCamsimTest, TheLanAddressRowShowsTheCamerasOwnSearchAnswerUnt
   EXPECT_TRUE(testsupport::waitFollowingRealTime(clock_, [&] { return probes() >= 2; }, 10000)) << "the probe repeats";
   EXPECT_EQ(value("healthLanIpValue"), "127.0.0.1") << "the neighbour's answer is not taken";
   EXPECT_FALSE(testsupport::grabWidgetPng(&window_, "device_health_mains_camera").isEmpty());
+
+  // Another camera chosen on the kept page: its own address, not the last one's.
+  auto neighbour = select("DSTM02");
+  ASSERT_TRUE(neighbour);
+  neighbour->isSupportLowPower.set(false);
+  ASSERT_TRUE(testsupport::waitFollowingRealTime(clock_, [&] { return value("healthLanIpValue") == "127.0.0.2"; }, 10000))
+      << value("healthLanIpValue").toStdString();
 
   delete page_;
   page_ = nullptr;

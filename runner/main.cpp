@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
   }
 
   IMainThreadRunner::setInstance(std::make_unique<MainThreadRunner>());
-  runner::WidgetMapWriter::startFromEnvironment(&application, runner::GetCommandLineArguments(argc, argv));
+  runner::WidgetMapWriter::startFromEnvironment(&application);
 
   application.exec();
   activation.reset();

@@ -9,19 +9,9 @@ namespace runner {
 namespace {
 
 constexpr int kRefreshMs = 200;
+// The windows this client starts get their own file through their environment, named
+// by the starter (app/platform/child_widget_map.h).
 constexpr const char* kVariable = "CORVANE_E2E_WIDGET_MAP";
-constexpr const char* kExtensionIdPrefix = "--live-extension-id=";
-
-// A live extension window shares the main window's environment: it writes beside the
-// main window's map, to "<map>.live-extension-<id>".
-QString mapPathOfThisProcess(QString path, const std::vector<std::string>& arguments) {
-  const std::string prefix = kExtensionIdPrefix;
-  for (const std::string& argument : arguments) {
-    if (argument.rfind(prefix, 0) == 0)
-      return path + QStringLiteral(".live-extension-") + QString::fromStdString(argument.substr(prefix.size()));
-  }
-  return path;
-}
 
 void listShown(const QWidget* widget, QByteArray& out) {
   if (!widget->isVisible()) return;
@@ -37,10 +27,10 @@ void listShown(const QWidget* widget, QByteArray& out) {
 
 }  // namespace
 
-WidgetMapWriter* WidgetMapWriter::startFromEnvironment(QObject* parent, const std::vector<std::string>& arguments) {
-  const QString path = qEnvironmentVariable(kVariable);
+WidgetMapWriter* WidgetMapWriter::startFromEnvironment(QObject* parent) {
+  QString path = qEnvironmentVariable(kVariable);
   if (path.isEmpty()) return nullptr;
-  return new WidgetMapWriter(mapPathOfThisProcess(path, arguments), parent);
+  return new WidgetMapWriter(std::move(path), parent);
 }
 
 WidgetMapWriter::WidgetMapWriter(QString path, QObject* parent)

@@ -1,14 +1,13 @@
 // For the end-to-end tests that drive the client through the X display: with
 // CORVANE_E2E_WIDGET_MAP naming a file, the client keeps in it one line per shown
 // widget that has an object name ("name x y width height", screen coordinates), so a
-// test clicks a control where it is rather than where it used to be. A live extension
-// window writes its own map beside it ("<file>.live-extension-<id>").
+// test clicks a control where it is rather than where it used to be. Every window the
+// client starts gets its own map beside it, named by the client when it starts the
+// window (app/platform/child_widget_map.h: "<file>.live-extension-<id>", ...).
 #pragma once
 
 #include <QObject>
 #include <QString>
-#include <string>
-#include <vector>
 
 class QTimer;
 
@@ -16,8 +15,8 @@ namespace runner {
 
 class WidgetMapWriter final : public QObject {
  public:
-  // None when the variable is unset or empty. `arguments`: the process's command line.
-  static WidgetMapWriter* startFromEnvironment(QObject* parent, const std::vector<std::string>& arguments);
+  // None when the variable is unset or empty.
+  static WidgetMapWriter* startFromEnvironment(QObject* parent);
 
  private:
   WidgetMapWriter(QString path, QObject* parent);

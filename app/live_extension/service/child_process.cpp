@@ -10,6 +10,7 @@
 #include "core/clock.h"
 #include "logging/kq_log.h"
 #include "pages/app_video_preview/sub_render_process.h"
+#include "platform/child_widget_map.h"
 #include "platform/shared_reply.h"
 
 namespace live_extension {
@@ -77,6 +78,7 @@ QCoro::Task<core::Result<std::shared_ptr<ChildProcess>>> QtChildLauncher::start(
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("FLUXOR_ENGINE_SWITCHES"), QStringLiteral("0"));
   for (const auto& [name, value] : start.environment) environment.insert(name, value);
+  platform::nameChildWidgetMap(environment, start.widgetMapName);
   process->setProcessEnvironment(environment);
   process->setProcessChannelMode(QProcess::SeparateChannels);
   process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });

@@ -33,6 +33,7 @@ struct ChildStart {
   QStringList arguments;
   std::map<QString, QString> environment;  // added to this process's own
   QString label;                           // names the child in copied log lines
+  QString widgetMapName;                   // its end-to-end widget map (platform/child_widget_map.h)
   std::chrono::milliseconds startLimit{5000};
 };
 

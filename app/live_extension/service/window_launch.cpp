@@ -3,6 +3,7 @@
 #include "core/coro.h"
 #include "live_extension/service/window_ranges.h"
 #include "logging/kq_log.h"
+#include "platform/child_widget_map.h"
 #include "shell/startup/live_extension_launch_args.h"
 #include "translations/tr.h"
 
@@ -174,6 +175,7 @@ QCoro::Task<ExtensionWindowPtr> WindowLaunch::launchExtensionWindow() {
     start.arguments << QString::fromLatin1(shell::LiveExtensionLaunchArgs::kAppearancePrefix) + QString::fromStdString(*appearance);
   start.environment[QString::fromLatin1(shell::LiveExtensionLaunchArgs::kTokenEnvironment)] = QString::fromStdString(token);
   start.label = QStringLiteral("直播扩展窗口 window=%1 ").arg(*windowId);
+  start.widgetMapName = platform::liveExtensionWidgetMapName(*windowId);
   start.startLimit = kStartLimit;
 
   auto forget = [this, token] {

@@ -5,6 +5,7 @@
 #include "layout_geometry/layout_geometry.h"
 #include "live_extension/service/window_ranges.h"
 #include "logging/kq_log.h"
+#include "platform/child_widget_map.h"
 #include "pages/app_video_preview/sub_render_process.h"
 #include "translations/tr.h"
 
@@ -90,7 +91,9 @@ QCoro::Task<bool> WindowScenes::openContextSubWindow(ExtensionWindowPtr window) 
                      QStringLiteral("--payload=") + QString::fromStdString(pages::subRenderPayload(
                                                         {needs_.pipeName, title, lease.value->textureId}))};
   start.label = QStringLiteral("直播扩展窗口 %1 子渲染 %2").arg(id).arg(number);
+  start.widgetMapName = platform::liveExtensionSubWindowWidgetMapName(id, number);
   start.startLimit = pages::SubRenderProcessLauncher::kDefaultStartLimit;
+  const QString label = start.label;
   auto starting = needs_.launcher->start(std::move(start));
   const core::Result<std::shared_ptr<ChildProcess>> started = co_await starting;
   if (!*alive || !started.ok() || window->context->closing) {
@@ -100,7 +103,7 @@ QCoro::Task<bool> WindowScenes::openContextSubWindow(ExtensionWindowPtr window) 
     co_return false;
   }
   const std::shared_ptr<ChildProcess> process = *started.value;
-  KQLog::info(start.label.toStdString() + "进程已启动 pid=" + std::to_string(process->processId()));
+  KQLog::info(label.toStdString() + "进程已启动 pid=" + std::to_string(process->processId()));
   window->subWindows.emplace_back(process, *lease.value);
   const std::weak_ptr<ExtensionWindow> weak = window;
   process->onExit = [weak, raw = process.get()](int) {

@@ -13,6 +13,7 @@
 #include "core/clock.h"
 #include "core/service_locator.h"
 #include "logging/kq_log.h"
+#include "platform/child_widget_map.h"
 #include "platform/shared_reply.h"
 
 namespace pages {
@@ -78,6 +79,7 @@ QCoro::Task<core::Result<QProcess*>> SubRenderProcessLauncher::launchSubRenderPr
   auto* process = new QProcess(this);
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("FLUXOR_ENGINE_SWITCHES"), QStringLiteral("0"));
+  platform::nameChildWidgetMap(environment, platform::mainSubWindowWidgetMapName());
   process->setProcessEnvironment(environment);
   process->setProcessChannelMode(QProcess::SeparateChannels);
   // The child ends when this process does, however this one ends.

@@ -733,6 +733,10 @@ TEST_F(DemoSubRenderWindowTest, TheSubRenderWindowShowsTheMovingPageAndEndsWithT
             QStringLiteral("preview.renderpipe.%1").arg(client_->processId()));
   EXPECT_GT(child.arguments.value("fromSceneTextureId").toInteger(), 2026);
   EXPECT_TRUE(child.arguments.value("title").toString().endsWith(QLatin1String(" 1")));
+  // Its widget map is its own: the main window's still lists the main toolbar.
+  EXPECT_GT(shownWidget(QStringLiteral("rootNavigator"), 15000, widgetMapPath() + QStringLiteral(".sub-window")).width, 0);
+  QThread::msleep(500);
+  EXPECT_GT(shownWidget(QStringLiteral("createExtensionWindow"), 0).width, 0) << "the main window's map was overwritten";
   EXPECT_TRUE(subWindowMoves(child)) << "the sub render window's picture does not move; the client's log ends with:\n"
                                      << clientLogTail();
 
@@ -2974,7 +2978,6 @@ class DemoLiveExtensionTest : public DemoLiveTest {
   // and its admission (the main window's first scene of its range, page 0 of 8 x 8).
   // `playAll` false: signed in with nothing playing.
   qint64 openExtensionWindow(bool playAll = true) {
-    constexpr int kCreateExtensionX = 543, kCreateExtensionY = 802;
     if (playAll) {
       signInAndPlayAll();
     } else {
@@ -2985,16 +2988,9 @@ class DemoLiveExtensionTest : public DemoLiveTest {
     }
     QThread::msleep(1000);
     testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_live_extension_toolbar"));
-    EXPECT_TRUE(click(kCreateExtensionX, kCreateExtensionY));
-    qint64 child = 0;
-    EXPECT_TRUE(waitUntil(
-        [&] {
-          const auto found = subWindowsOf(client_->processId(), "--live-extension-window");
-          child = found.empty() ? 0 : found.front();
-          return child != 0;
-        },
-        15000))
-        << "no live extension window started; the client's log ends with:\n" << clientLogTail();
+    EXPECT_TRUE(clickWidget(QStringLiteral("createExtensionWindow")));
+    const qint64 child = firstChild("--live-extension-window");
+    EXPECT_NE(child, 0) << "no live extension window started; the client's log ends with:\n" << clientLogTail();
     if (child == 0) return 0;
     std::vector<TestDisplay::TopLevel> windows;
     EXPECT_TRUE(waitUntil([&] { return !(windows = display_->windowsOf(child)).empty(); }, 15000));
@@ -3003,9 +2999,49 @@ class DemoLiveExtensionTest : public DemoLiveTest {
         << clientLogTail();
     return child;
   }
+  // The client's first child started with `flag`, once there is one (0 after 15 s).
+  qint64 firstChild(const char* flag) const {
+    qint64 child = 0;
+    waitUntil(
+        [&] {
+          const auto found = subWindowsOf(client_->processId(), flag);
+          child = found.empty() ? 0 : found.front();
+          return child != 0;
+        },
+        15000);
+    return child;
+  }
   TestDisplay::WindowId extension_window_ = 0;
-  // The widget map of extension window 1.
+  // The widget map of extension window 1, and of its sub render window `number`.
   QString extensionMap() const { return widgetMapPath() + QStringLiteral(".live-extension-1"); }
+  QString extensionSubWindowMap(int number) const { return extensionMap() + QStringLiteral("-sub-window-%1").arg(number); }
+
+  // Presses the window's `button`, waits for the client's log line `logged` (unless
+  // null) and for a grab of the window that differs from `before`; answers that grab.
+  QImage pressInTheWindow(const QString& button, const char* logged, const QString& screenshot, const QImage& before) {
+    EXPECT_TRUE(clickWidget(button, extensionMap())) << button.toStdString();
+    if (logged != nullptr) {
+      EXPECT_TRUE(waitUntil([&] { return !clientLogMatching({logged}).empty(); }, 10000)) << clientLogTail();
+    }
+    QImage after;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+          after = QImage(testsupport::grabDisplayWindowPng(extension_window_, screenshot));
+          return !after.isNull() && after != before;
+        },
+        10000))
+        << "the window did not change after " << button.toStdString();
+    return after;
+  }
+
+  // Presses the window's "开启子渲染窗口" and answers the sub render window the main
+  // process started (0 when none did within 15 s).
+  qint64 openExtensionSubWindow() {
+    EXPECT_TRUE(clickWidget(QStringLiteral("extensionOpenSubWindow"), extensionMap()));
+    const qint64 sub = firstChild("--sub-window");
+    EXPECT_NE(sub, 0) << "no sub render window started; the client's log ends with:\n" << clientLogTail();
+    return sub;
+  }
 
   // The centre of the avatar in device `id`'s row of the main window's list (screen
   // coordinates), once the map shows it.
@@ -3040,24 +3076,14 @@ TEST_F(DemoLiveExtensionTest, TheCreateButtonOpensAWindowThatEndsWithTheMainWind
   testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_live_extension_main"));
   // Its layout toolbar's 2 x 2 button asks the main window for the 2 x 2 scene of the
   // window's range.
-  ASSERT_TRUE(clickWidget(QStringLiteral("extensionLayout1"), extensionMap()));
-  EXPECT_TRUE(waitUntil([&] { return !clientLogMatching({"获取分页场景租约 key=0:64:64:1:0"}).empty(); }, 10000))
-      << clientLogTail();
-  QImage twoByTwo;
-  EXPECT_TRUE(waitUntil(
-      [&] {
-        twoByTwo = QImage(testsupport::grabDisplayWindowPng(extension_window_, QStringLiteral("demo_live_extension_2x2")));
-        return !twoByTwo.isNull() && twoByTwo != eightByEight;
-      },
-      10000));
+  const QImage twoByTwo = pressInTheWindow(QStringLiteral("extensionLayout1"), "获取分页场景租约 key=0:64:64:1:0",
+                                           QStringLiteral("demo_live_extension_2x2"), eightByEight);
+  // Its next page asks for page 1 of the 2 x 2 scene: the cells' numbers go on to 69-72.
+  const QImage pageTwo = pressInTheWindow(QStringLiteral("extensionNextPage"), "获取分页场景租约 key=0:64:64:1:1",
+                                          QStringLiteral("demo_live_extension_2x2_page_1"), twoByTwo);
   // The batch toolbar's numbers switch takes the global numbers off the cells.
-  ASSERT_TRUE(clickWidget(QStringLiteral("extensionIndexSwitch"), extensionMap()));
-  EXPECT_TRUE(waitUntil(
-      [&] {
-        const QImage plain(testsupport::grabDisplayWindowPng(extension_window_, QStringLiteral("demo_live_extension_numbers_off")));
-        return !plain.isNull() && plain != twoByTwo;
-      },
-      10000));
+  pressInTheWindow(QStringLiteral("extensionIndexSwitch"), nullptr, QStringLiteral("demo_live_extension_numbers_off"),
+                   pageTwo);
 
   display_->requestClose(window_);
   EXPECT_TRUE(waitUntil([&] { return argumentsOf(child).isEmpty(); }, 5000)) << "the window outlived the main window";
@@ -3070,18 +3096,20 @@ TEST_F(DemoLiveExtensionTest, ItsSubRenderButtonOpensASubWindowThatEndsWithTheMa
   const qint64 child = openExtensionWindow();
   ASSERT_NE(child, 0);
   QThread::msleep(1500);
-  ASSERT_TRUE(clickWidget(QStringLiteral("extensionOpenSubWindow"), extensionMap()));
-  qint64 sub = 0;
-  EXPECT_TRUE(waitUntil(
-      [&] {
-        const auto found = subWindowsOf(client_->processId(), "--sub-window");
-        sub = found.empty() ? 0 : found.front();
-        return sub != 0;
-      },
-      15000))
-      << clientLogTail();
+  const qint64 sub = openExtensionSubWindow();
   ASSERT_NE(sub, 0);
-  EXPECT_TRUE(waitUntil([&] { return !clientLogMatching({"直播扩展窗口 1 子渲染 1"}).empty(); }, 10000)) << clientLogTail();
+  EXPECT_TRUE(waitUntil([&] { return !clientLogMatching({"直播扩展窗口 1 子渲染 1进程已启动"}).empty(); }, 10000))
+      << clientLogTail();
+  // Fed over the main process's render pipe with a lease of the window's page, numbered 1.
+  const QJsonObject subArguments = subWindowArguments(argumentsOf(sub));
+  EXPECT_EQ(subArguments.value("pipName").toString(), QStringLiteral("preview.renderpipe.%1").arg(client_->processId()));
+  EXPECT_GT(subArguments.value("fromSceneTextureId").toInteger(), 0);
+  EXPECT_TRUE(subArguments.value("title").toString().endsWith(QLatin1String(" 1")))
+      << subArguments.value("title").toString().toStdString();
+  // Its widget map is its own: the main window's still lists the main toolbar.
+  EXPECT_GT(shownWidget(QStringLiteral("rootNavigator"), 15000, extensionSubWindowMap(1)).width, 0);
+  QThread::msleep(500);
+  EXPECT_GT(shownWidget(QStringLiteral("createExtensionWindow"), 0).width, 0) << "the main window's map was overwritten";
 
   display_->requestClose(window_);
   EXPECT_TRUE(waitUntil([&] { return argumentsOf(child).isEmpty() && argumentsOf(sub).isEmpty(); }, 5000))
@@ -3089,13 +3117,18 @@ TEST_F(DemoLiveExtensionTest, ItsSubRenderButtonOpensASubWindowThatEndsWithTheMa
   EXPECT_TRUE(client_->waitForFinished(15000));
 }
 
-// A main window killed without its exit road takes its extension window along.
+// A main window killed without its exit road takes its extension window and the
+// window's sub render window along.
 TEST_F(DemoLiveExtensionTest, KillingTheClientEndsItsExtensionWindow) {
   const qint64 child = openExtensionWindow();
   ASSERT_NE(child, 0);
+  QThread::msleep(1000);
+  const qint64 sub = openExtensionSubWindow();
+  ASSERT_NE(sub, 0);
   ::kill(pid_t(client_->processId()), SIGKILL);
   ASSERT_TRUE(client_->waitForFinished(5000));
   EXPECT_TRUE(waitUntil([&] { return argumentsOf(child).isEmpty(); }, 5000)) << "the window outlived the main window";
+  EXPECT_TRUE(waitUntil([&] { return argumentsOf(sub).isEmpty(); }, 5000)) << "the sub window outlived the main window";
 }
 
 // The user's drag of "Front door" (not playing) from the main window's list onto the

@@ -11,6 +11,7 @@
 #include "pages/app_video_preview/live_question_dialog.h"
 #include "pages/app_video_preview/page_scene_leases.h"
 #include "pages/app_video_preview/render_pipe_server.h"
+#include "pages/app_video_preview/sub_render_process.h"
 #include "player_binding/app_player_desktop.h"
 #include "shell/brand/app_theme_controller.h"
 #include "shell/startup/live_extension_launch_args.h"
@@ -63,6 +64,10 @@ void installLiveExtensionWindows() {
   needs.leases = parts.leases.get();
   needs.pipeName = pages::RenderPipeServer::renderPipeName();
   needs.ensureRenderPipeServer = [&player]() { return pages::RenderPipeServer::instance(player).ensureRenderPipeServer(); };
+  needs.launchSubRenderProcess = [](std::string payload, QString label, std::chrono::milliseconds timeout) {
+    return pages::SubRenderProcessLauncher::instance().launchSubRenderProcess(std::move(payload), std::move(label),
+                                                                             timeout);
+  };
   needs.expandLiveSources = [&player](int64_t count) { return player.expandLiveSources(count); };
   needs.ask = [](pages::LiveQuestion question) -> QCoro::Task<std::optional<int>> {
     auto asking = pages::askLiveQuestion(std::move(question));

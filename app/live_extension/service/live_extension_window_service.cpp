@@ -132,6 +132,24 @@ QCoro::Task<bool> LiveExtensionWindowService::requestCloseExtensionWindow(int wi
   co_return true;
 }
 
+// ---- the render pipe and sub render windows ----
+
+QCoro::Task<bool> LiveExtensionWindowService::ensureRenderPipeServer() {
+  if (!needs_.ensureRenderPipeServer) co_return false;
+  auto serving = needs_.ensureRenderPipeServer();
+  const bool served = co_await serving;
+  co_return served;
+}
+
+QCoro::Task<core::Result<QProcess*>> LiveExtensionWindowService::launchSubRenderProcess(
+    std::string payload, QString label, std::chrono::milliseconds timeout) {
+  if (!needs_.launchSubRenderProcess)
+    co_return core::Result<QProcess*>::failure("start", "no sub render window launcher");
+  auto launching = needs_.launchSubRenderProcess(std::move(payload), std::move(label), timeout);
+  core::Result<QProcess*> launched = co_await launching;
+  co_return launched;
+}
+
 void LiveExtensionWindowService::closeAllForApplicationExit() {
   core::launch(closeAllExtensionWindows(), "close live extension windows");
 }

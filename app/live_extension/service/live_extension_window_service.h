@@ -45,6 +45,11 @@ struct LiveExtensionServiceNeeds {
   pages::PageSceneLeaseService* leases = nullptr;
   std::function<QCoro::Task<bool>()> ensureRenderPipeServer;
   std::string pipeName;
+  // The main window's own sub render window (the extension windows' go through
+  // `launcher`).
+  std::function<QCoro::Task<core::Result<QProcess*>>(std::string payload, QString label,
+                                                     std::chrono::milliseconds timeout)>
+      launchSubRenderProcess;
   std::function<QCoro::Task<core::Result<bool>>(int64_t count)> expandLiveSources;
   std::function<std::optional<services::WindowsMemoryStatus>()> memoryStatus;
   // Shows the question; the button's value, none when dismissed.
@@ -98,6 +103,10 @@ class LiveExtensionWindowService final : public QObject,
   bool isAutomaticReconnectSuppressed(const std::string& deviceId) const override;
   QCoro::Task<bool> requestCloseExtensionWindow(int windowId) override;
   void closeAllForApplicationExit() override;
+  std::string renderPipeName() const override { return needs_.pipeName; }
+  QCoro::Task<bool> ensureRenderPipeServer() override;
+  QCoro::Task<core::Result<QProcess*>> launchSubRenderProcess(std::string payload, QString label,
+                                                              std::chrono::milliseconds timeout) override;
 
   // ---- the shell's interface ----
   void setChildLaunchArgs(const shell::LiveExtensionLaunchArgs& args) override;

@@ -27,12 +27,14 @@ LivePageServices LivePageServices::resolve(LivePageServices given) {
   // The extension windows' service lives for the whole process (a permanent entry).
   if (auto* windows = core::Locator::global().tryFind<LiveExtensionWindowService>(); windows && !given.extensions)
     given.extensions = std::shared_ptr<LiveExtensionWindowService>(std::shared_ptr<void>(), windows);
-  fill<LiveExtensionWindowService, NoLiveExtensionWindows>(given.extensions);
+  // Without the service the main window's sub render window still runs over the
+  // process's pipe server and launcher.
+  if (!given.extensions)
+    given.extensions = std::make_shared<NoLiveExtensionWindows>(&RenderPipeServer::instance(*given.player),
+                                                                &SubRenderProcessLauncher::instance());
   fill<PageShareSessionService, LivePageShareSessions>(given.pageShare);
   if (!given.sceneLeases) given.sceneLeases = std::make_shared<CountedPageSceneLeases>();
   fill<PageShareDialogs, NoPageShareDialogs>(given.pageShareDialogs);
-  if (!given.renderPipe) given.renderPipe = &RenderPipeServer::instance(*given.player);
-  if (!given.subRenderProcesses) given.subRenderProcesses = &SubRenderProcessLauncher::instance();
   if (auto* drags = core::Locator::global().tryFind<CrossWindowDragService>(); drags && !given.crossWindowDrag)
     given.crossWindowDrag = std::shared_ptr<CrossWindowDragService>(std::shared_ptr<void>(), drags);
   fill<CrossWindowDragService, NoCrossWindowDrag>(given.crossWindowDrag);

@@ -2,8 +2,9 @@
 // the device list, the settings box, and the services of the extension windows, page
 // share, cross-window drags and local playback. Whatever a caller leaves empty is
 // filled by `resolve`: the process-wide player, the account's device list, the
-// process's settings box, the process's render pipe server and sub render process
-// launcher, the plain page-scene leases, and the stand-ins of services not built yet.
+// process's settings box, the plain page-scene leases, and the stand-ins of services
+// not built yet (the extension windows' one serves the render pipe and the sub render
+// windows over the process's pipe server and launcher).
 #pragma once
 
 #include <memory>
@@ -23,9 +24,6 @@ class AppPlayerDesktop;
 
 namespace pages {
 
-class RenderPipeServer;
-class SubRenderProcessLauncher;
-
 struct LivePageServices {
   player_binding::AppPlayerDesktop* player = nullptr;
   core::KvStore* settingsBox = nullptr;
@@ -36,9 +34,6 @@ struct LivePageServices {
   std::shared_ptr<PageShareDialogs> pageShareDialogs;
   // Left empty, the controller's own hooks (its sub render window and page share).
   std::shared_ptr<LivePageShareHooks> pageShareHooks;
-  // The process's render pipe server and sub render process launcher.
-  RenderPipeServer* renderPipe = nullptr;
-  SubRenderProcessLauncher* subRenderProcesses = nullptr;
   std::shared_ptr<CrossWindowDragService> crossWindowDrag;
   std::shared_ptr<LocalPlaybackRefresh> localPlayback;
 

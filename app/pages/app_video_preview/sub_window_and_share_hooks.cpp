@@ -8,7 +8,6 @@
 #include "pages/app_video_preview/app_video_preview_state.h"
 #include "pages/app_video_preview/facets/the_lift_logic.h"
 #include "pages/app_video_preview/live_layout_mode.h"
-#include "pages/app_video_preview/render_pipe_server.h"
 #include "pages/app_video_preview/sub_render_process.h"
 #include "player_binding/player_event_channels.h"
 #include "translations/tr.h"
@@ -81,14 +80,18 @@ QCoro::Task<void> SubWindowAndShareHooks::openNewWindow() {
           if (const auto hooks = weak.lock()) hooks->_onPipCommandListener(event);
         });
   }
-  const std::string pipe = RenderPipeServer::renderPipeName();
+  const std::string pipe = needs_.extensions ? needs_.extensions->renderPipeName() : std::string();
   std::shared_ptr<PageSceneLease> lease;
   bool processStored = false;
   std::string failure;
   int64_t texture = -1;
   qint64 pid = 0;
   do {
-    auto serving = needs_.renderPipe->ensureRenderPipeServer();
+    if (!needs_.extensions) {
+      failure = "render pipe server initialization failed";
+      break;
+    }
+    auto serving = needs_.extensions->ensureRenderPipeServer();
     if (!co_await std::move(serving)) {
       failure = "render pipe server initialization failed";
       break;
@@ -112,8 +115,8 @@ QCoro::Task<void> SubWindowAndShareHooks::openNewWindow() {
       break;
     }
     const std::string payload = subRenderPayload(SubRenderWindowArgs{pipe, subRenderWindowTitle(layout, page), texture});
-    auto launching = needs_.launcher->launchSubRenderProcess(payload, QString::fromUtf8(kSubRenderLabel),
-                                                             kSubRenderStartLimit);
+    auto launching = needs_.extensions->launchSubRenderProcess(payload, QString::fromUtf8(kSubRenderLabel),
+                                                               kSubRenderStartLimit);
     core::Result<QProcess*> launched = co_await std::move(launching);
     if (!launched.ok() || *launched.value == nullptr) {
       failure = launched.errorMessage.empty() ? "sub render process not started" : launched.errorMessage;

@@ -34,16 +34,12 @@ class EventStream;
 namespace pages {
 
 class AppVideoPreviewState;
-class RenderPipeServer;
-class SubRenderProcessLauncher;
 class TheLiftLogic;
 
 // The parts the hooks work with; the controller's own, or the process's.
 struct SubWindowAndShareNeeds {
   AppVideoPreviewState* state = nullptr;
   TheLiftLogic* lift = nullptr;
-  RenderPipeServer* renderPipe = nullptr;
-  SubRenderProcessLauncher* launcher = nullptr;
   PageSceneLeaseService* leases = nullptr;
   PageShareSessionService* sessions = nullptr;
   PageShareDialogs* dialogs = nullptr;

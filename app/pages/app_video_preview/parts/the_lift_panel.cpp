@@ -78,7 +78,7 @@ TheLiftPanel::TheLiftPanel(TheLiftNeeds needs)
       selection_(needs.selection),
       closed_(needs.pageClosed) {
   windowHooks_ = std::make_shared<SubWindowAndShareHooks>(SubWindowAndShareNeeds{
-      &state_, this, services_.renderPipe, services_.subRenderProcesses, services_.sceneLeases.get(),
+      &state_, this, services_.sceneLeases.get(),
       services_.pageShare.get(), services_.pageShareDialogs.get(), services_.extensions.get(),
       [](const QString& message, const QString& title, std::chrono::milliseconds duration) {
         (void)core::Snack::show(message, title, duration);

@@ -1,11 +1,15 @@
 // The live extension window service as the live page reaches it: the window contexts
-// (real), launch, routing, reveal, state sync and closing. Until the extension windows
-// exist the page runs on `NoLiveExtensionWindows`, which opens no window: routing and
-// creation answer false, syncs do nothing, no reconnect is suppressed and no window is
-// listed.
+// (real), launch, routing, reveal, state sync, closing, and the process's render pipe
+// and sub render window start, which the main window's own sub render window shares
+// with the extension windows. Until the extension windows exist the page runs on
+// `NoLiveExtensionWindows`, which opens no window: routing and creation answer false,
+// syncs do nothing, no reconnect is suppressed and no window is listed; it serves the
+// render pipe and the sub render windows over the parts it is given.
 #pragma once
 
 #include <QCoroTask>
+#include <QString>
+#include <chrono>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <map>
@@ -14,11 +18,17 @@
 #include <string>
 #include <vector>
 
+#include "core/result.h"
 #include "core/subscription.h"
 #include "pages/app_video_preview/live_extension_contexts.h"
 #include "pages/app_video_preview/live_extension_records.h"
 
+class QProcess;
+
 namespace pages {
+
+class RenderPipeServer;
+class SubRenderProcessLauncher;
 
 struct LiveExtensionWindowSummary {
   int windowId = 0;
@@ -89,10 +99,23 @@ class LiveExtensionWindowService {
   virtual bool isAutomaticReconnectSuppressed(const std::string& deviceId) const = 0;
   virtual QCoro::Task<bool> requestCloseExtensionWindow(int windowId) = 0;
   virtual void closeAllForApplicationExit() = 0;
+  // ---- the render pipe and sub render windows ----
+  // "preview.renderpipe." and this process's id.
+  virtual std::string renderPipeName() const = 0;
+  // Starts the pipe server once per process (a start under way is shared; a false one
+  // is tried again by the next call).
+  virtual QCoro::Task<bool> ensureRenderPipeServer() = 0;
+  // A sub render window with that payload (sub_render_process.h), started within
+  // `timeout`; the process, or the failure.
+  virtual QCoro::Task<core::Result<QProcess*>> launchSubRenderProcess(std::string payload, QString label,
+                                                                      std::chrono::milliseconds timeout) = 0;
 };
 
 class NoLiveExtensionWindows : public LiveExtensionWindowService {
  public:
+  // Without a pipe server or launcher no sub render window starts.
+  explicit NoLiveExtensionWindows(RenderPipeServer* renderPipe = nullptr, SubRenderProcessLauncher* launcher = nullptr)
+      : renderPipe_(renderPipe), launcher_(launcher) {}
   LiveExtensionContexts& contexts() override { return contexts_; }
   void configureMain(LiveExtensionMainHandlers) override {}
   bool canCreateExtensionWindow() const override { return false; }
@@ -109,9 +132,15 @@ class NoLiveExtensionWindows : public LiveExtensionWindowService {
   bool isAutomaticReconnectSuppressed(const std::string&) const override { return false; }
   QCoro::Task<bool> requestCloseExtensionWindow(int) override { co_return false; }
   void closeAllForApplicationExit() override {}
+  std::string renderPipeName() const override;
+  QCoro::Task<bool> ensureRenderPipeServer() override;
+  QCoro::Task<core::Result<QProcess*>> launchSubRenderProcess(std::string payload, QString label,
+                                                              std::chrono::milliseconds timeout) override;
 
  private:
   LiveExtensionContexts contexts_;
+  RenderPipeServer* renderPipe_;
+  SubRenderProcessLauncher* launcher_;
 };
 
 }  // namespace pages

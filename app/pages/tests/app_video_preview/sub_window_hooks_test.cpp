@@ -147,10 +147,13 @@ class SubWindowHooksTest : public ::testing::Test {
   }
 
   SubWindowAndShareHooks& makeHooks(PageSceneLeaseService* leases = nullptr) {
+    // The page's stand-in of the extension windows' service serves the pipe and starts
+    // the child.
+    world_.extensions = std::make_shared<NoLiveExtensionWindows>(&pipe_, launcher_.get());
     AppVideoPreviewLogic& controller = world_.makeController(&player_.player);
     countedLeases_ = std::make_shared<CountedPageSceneLeases>(*leaseService_);
     hooks_ = std::make_shared<SubWindowAndShareHooks>(SubWindowAndShareNeeds{
-        &controller.state(), &controller.lift(), &pipe_, launcher_.get(), leases ? leases : countedLeases_.get(),
+        &controller.state(), &controller.lift(), leases ? leases : countedLeases_.get(),
         sessions_.get(), &dialogs_, world_.extensions.get(),
         [this](const QString& message, const QString& title, std::chrono::milliseconds duration) {
           notices_.push_back({message, title, duration});

@@ -3133,9 +3133,9 @@ TEST_F(DemoLiveExtensionTest, KillingTheClientEndsItsExtensionWindow) {
 
 // The user's drag of "Front door" (not playing) from the main window's list onto the
 // first cell of extension window 1 (2 x 2): the press held 300 ms on the row's avatar,
-// moves, the release over the cell. Camsim is asked for its stream and the cell's picture
-// moves. A drag of "Garden pan-tilt" onto that taken cell says "拖放开播失败" and starts
-// nothing.
+// moves, the release over the cell. Camsim is asked for its stream, the texture lands at
+// position 64 and the cell's picture moves. A drag of "Garden pan-tilt" onto that taken
+// cell says "拖放开播失败" and starts nothing.
 TEST_F(DemoLiveExtensionTest, FrontDoorDraggedFromTheListPlaysInTheWindowAndATakenCellRefusesTheNext) {
   const std::string front = "DEMO-000101-FRONT", garden = "DEMO-000102-GARDEN";
   const std::string start = "livestream.cgi?streamid=10";
@@ -3171,6 +3171,10 @@ TEST_F(DemoLiveExtensionTest, FrontDoorDraggedFromTheListPlaysInTheWindowAndATak
   EXPECT_TRUE(waitUntil([&] { return camsimEntries(front, start) > frontStarts; }, 15000))
       << "camsim got no stream start of Front door; the client's log:\n"
       << clientLogMatching({"拖放", "drag", "Drag", "dropPreview", "直播扩展"});
+  // At position 64: the window's first.
+  EXPECT_TRUE(waitUntil(
+      [&] { return !clientLogMatching({"扩展窗口纹理落位 window=1 position=64 "}).empty(); }, 10000))
+      << clientLogTail();
   // The cell (in the window's own pixels) shows a picture where it was empty, and that
   // picture moves between two grabs a second apart.
   const QRect cellInWindow = firstCell.translated(-frame.x, -frame.y).adjusted(8, 8, -8, -8);

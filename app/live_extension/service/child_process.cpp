@@ -8,7 +8,6 @@
 #include <csignal>
 
 #include "core/clock.h"
-#include "logging/kq_log.h"
 #include "pages/app_video_preview/sub_render_process.h"
 #include "platform/child_widget_map.h"
 #include "platform/shared_reply.h"
@@ -17,9 +16,6 @@ namespace live_extension {
 namespace {
 
 using pages::SubRenderProcessLauncher;
-
-// Bytes of one output line kept before it is cut and read on.
-constexpr qsizetype kMaxOutputLine = 64 * 1024;
 
 class QtChildProcess final : public ChildProcess {
  public:
@@ -40,37 +36,6 @@ class QtChildProcess final : public ChildProcess {
   QPointer<QProcess> process_;
 };
 
-// Copies the tagged lines of one console stream; the rest is read and dropped.
-void drain(QProcess* process, QProcess::ProcessChannel channel, const QString& label) {
-  auto buffer = std::make_shared<QByteArray>();
-  const char* source = channel == QProcess::StandardOutput ? "stdout" : "stderr";
-  auto take = [process, buffer, channel, label, source] {
-    process->setReadChannel(channel);
-    *buffer += process->readAll();
-    while (true) {
-      qsizetype end = buffer->indexOf('\n');
-      if (end < 0 && buffer->size() <= kMaxOutputLine) return;
-      if (end < 0) end = kMaxOutputLine;
-      const QString line = QString::fromUtf8(buffer->left(end)).trimmed();
-      buffer->remove(0, end + 1);
-      const auto level = SubRenderProcessLauncher::copiedAs(line);
-      if (level == SubRenderProcessLauncher::CopiedAs::none) continue;
-      const std::string text = label.toStdString() + "原生日志 pid=" + std::to_string(process->processId()) +
-                               " source=" + source + ": " + line.toStdString();
-      if (level == SubRenderProcessLauncher::CopiedAs::error) {
-        KQLog::error(text);
-      } else {
-        KQLog::info(text);
-      }
-    }
-  };
-  if (channel == QProcess::StandardOutput) {
-    QObject::connect(process, &QProcess::readyReadStandardOutput, process, take);
-  } else {
-    QObject::connect(process, &QProcess::readyReadStandardError, process, take);
-  }
-}
-
 }  // namespace
 
 QCoro::Task<core::Result<std::shared_ptr<ChildProcess>>> QtChildLauncher::start(ChildStart start) {
@@ -82,8 +47,7 @@ QCoro::Task<core::Result<std::shared_ptr<ChildProcess>>> QtChildLauncher::start(
   process->setProcessEnvironment(environment);
   process->setProcessChannelMode(QProcess::SeparateChannels);
   process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-  drain(process, QProcess::StandardOutput, start.label);
-  drain(process, QProcess::StandardError, start.label);
+  SubRenderProcessLauncher::_drainChildProcessOutput(process, start.label);
   auto child = std::make_shared<QtChildProcess>(process);
   const std::weak_ptr<QtChildProcess> weak = child;
   QObject::connect(process, &QProcess::finished, process, [weak](int exitCode) {

@@ -56,9 +56,12 @@ class SubRenderProcessLauncher : public QObject {
   // The log level a line of the child's output is copied at: none for most lines.
   enum class CopiedAs { none, info, error };
   static CopiedAs copiedAs(const QString& line);
+  // Reads both output streams of a child of this executable for as long as it runs and
+  // copies the lines worth keeping into the log ("<label>原生日志 pid=… source=…: …").
+  // Connect before the start. Every window process this one starts goes through it.
+  static void _drainChildProcessOutput(QProcess* process, const QString& label);
 
  private:
-  void _drainChildProcessOutput(QProcess* process, const QString& label);
 
   QString program_;
 };

@@ -3017,20 +3017,25 @@ class DemoLiveExtensionTest : public DemoLiveTest {
   QString extensionSubWindowMap(int number) const { return extensionMap() + QStringLiteral("-sub-window-%1").arg(number); }
 
   // Presses the window's `button`, waits for the client's log line `logged` (unless
-  // null) and for a grab of the window that differs from `before`; answers that grab.
+  // null) and for a grab of the window whose grid differs from `before`'s (the toolbars
+  // change with the pointer's hover alone); answers that grab.
   QImage pressInTheWindow(const QString& button, const char* logged, const QString& screenshot, const QImage& before) {
     EXPECT_TRUE(clickWidget(button, extensionMap())) << button.toStdString();
     if (logged != nullptr) {
       EXPECT_TRUE(waitUntil([&] { return !clientLogMatching({logged}).empty(); }, 10000)) << clientLogTail();
     }
+    const TestDisplay::Rect grid = shownWidget(QStringLiteral("extensionWindowGrid"), 10000, extensionMap());
+    const TestDisplay::Rect frame = display_->geometry(extension_window_);
+    const QRect gridInWindow(grid.x - frame.x, grid.y - frame.y, grid.width, grid.height);
     QImage after;
     EXPECT_TRUE(waitUntil(
         [&] {
           after = QImage(testsupport::grabDisplayWindowPng(extension_window_, screenshot));
-          return !after.isNull() && after != before;
+          // A page's cell numbers alone are a small part of the grid.
+          return !after.isNull() && demo_e2e::stillCells(before, after, {gridInWindow}, {24, 0.0001}).empty();
         },
         10000))
-        << "the window did not change after " << button.toStdString();
+        << "the window's grid did not change after " << button.toStdString();
     return after;
   }
 

@@ -3012,6 +3012,9 @@ class DemoLiveExtensionTest : public DemoLiveTest {
     return child;
   }
   TestDisplay::WindowId extension_window_ = 0;
+  // How long a press in the window may take to reach the client's log: a loaded machine
+  // (load 27) took over 10 s once.
+  static constexpr int kPressLoggedMs = 20000;
   // The widget map of extension window 1, and of its sub render window `number`.
   QString extensionMap() const { return widgetMapPath() + QStringLiteral(".live-extension-1"); }
   QString extensionSubWindowMap(int number) const { return extensionMap() + QStringLiteral("-sub-window-%1").arg(number); }
@@ -3022,7 +3025,7 @@ class DemoLiveExtensionTest : public DemoLiveTest {
   QImage pressInTheWindow(const QString& button, const char* logged, const QString& screenshot, const QImage& before) {
     EXPECT_TRUE(clickWidget(button, extensionMap())) << button.toStdString();
     if (logged != nullptr) {
-      EXPECT_TRUE(waitUntil([&] { return !clientLogMatching({logged}).empty(); }, 10000)) << clientLogTail();
+      EXPECT_TRUE(waitUntil([&] { return !clientLogMatching({logged}).empty(); }, kPressLoggedMs)) << clientLogTail();
     }
     const TestDisplay::Rect grid = shownWidget(QStringLiteral("extensionWindowGrid"), 10000, extensionMap());
     const TestDisplay::Rect frame = display_->geometry(extension_window_);
@@ -3103,7 +3106,7 @@ TEST_F(DemoLiveExtensionTest, ItsSubRenderButtonOpensASubWindowThatEndsWithTheMa
   QThread::msleep(1500);
   const qint64 sub = openExtensionSubWindow();
   ASSERT_NE(sub, 0);
-  EXPECT_TRUE(waitUntil([&] { return !clientLogMatching({"直播扩展窗口 1 子渲染 1进程已启动"}).empty(); }, 10000))
+  EXPECT_TRUE(waitUntil([&] { return !clientLogMatching({"直播扩展窗口 1 子渲染 1进程已启动"}).empty(); }, kPressLoggedMs))
       << clientLogTail();
   // Fed over the main process's render pipe with a lease of the window's page, numbered 1.
   const QJsonObject subArguments = subWindowArguments(argumentsOf(sub));
@@ -3147,7 +3150,7 @@ TEST_F(DemoLiveExtensionTest, FrontDoorDraggedFromTheListPlaysInTheWindowAndATak
   const qint64 child = openExtensionWindow(false);
   ASSERT_NE(child, 0);
   ASSERT_TRUE(clickWidget(QStringLiteral("extensionLayout1"), extensionMap()));
-  EXPECT_TRUE(waitUntil([&] { return !clientLogMatching({"获取分页场景租约 key=0:64:64:1:0"}).empty(); }, 10000))
+  EXPECT_TRUE(waitUntil([&] { return !clientLogMatching({"获取分页场景租约 key=0:64:64:1:0"}).empty(); }, kPressLoggedMs))
       << clientLogTail();
   QThread::msleep(1000);
   const std::optional<QPoint> from = avatarOf(QString::fromStdString(front));

@@ -83,6 +83,11 @@ int TextureRegistry::Subscribe(int64_t texture_id, FrameListener listener) {
 
 void TextureRegistry::Unsubscribe(int subscription) { subscriptions_.erase(subscription); }
 
+size_t TextureRegistry::RegisteredTextureCount() {
+  std::lock_guard lock(mutex_);
+  return textures_.size();
+}
+
 const PixelBuffer* TextureRegistry::CopyFrame(int64_t texture_id, size_t width, size_t height) {
   PixelBufferTexture* texture = nullptr;
   {

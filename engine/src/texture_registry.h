@@ -25,6 +25,7 @@ class TextureRegistry : public TextureRegistrar, public TextureSource {
   int Subscribe(int64_t texture_id, FrameListener listener) override;
   void Unsubscribe(int subscription) override;
   const PixelBuffer* CopyFrame(int64_t texture_id, size_t width, size_t height) override;
+  size_t RegisteredTextureCount() override;
 
   // Runs the unregister callbacks still waiting for the UI thread. UI thread.
   void RunPendingUnregisterCallbacks();

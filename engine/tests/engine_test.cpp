@@ -81,6 +81,7 @@ TEST(TextureRegistry, RegisterMarkCopyUnregister) {
   EXPECT_GT(id2, id1);
   TextureVariant gpu{GpuSurfaceTexture{}};
   EXPECT_EQ(registrar->RegisterTexture(&gpu), -1);
+  EXPECT_EQ(source->RegisteredTextureCount(), 2u) << "the refused kind is not counted";
 
   int notified = 0;
   bool notified_on_ui = true;
@@ -121,6 +122,7 @@ TEST(TextureRegistry, RegisterMarkCopyUnregister) {
     });
   }).join();
   EXPECT_TRUE(unregistered);
+  EXPECT_EQ(source->RegisteredTextureCount(), 1u) << "gone at once, before the completion";
   ASSERT_TRUE(WaitFor([&] { return completed > 0; }));
   DrainEvents();
   EXPECT_EQ(completed, 1);

@@ -1,14 +1,13 @@
 #include "pages/app_device_monitor/regional_cell_logic.h"
 
-#include "core/overlay_messages.h"
 #include "model/view_model/device_model.h"
-#include "translations/tr.h"
+#include "pages/app_device_monitor/detection_area/detection_area_dialog.h"
 
 namespace pages {
 
 RegionalCellLogic::RegionalCellLogic(AppDeviceMonitorState& state)
-    : state_(state), opener_([](std::shared_ptr<model::DeviceModel>, CustomAreaType) -> QCoro::Task<void> {
-        co_await core::Toast::toast(nullptr, shell::trKey("本客户端暂不支持此项修改"));
+    : state_(state), opener_([](std::shared_ptr<model::DeviceModel> device, CustomAreaType type) -> QCoro::Task<void> {
+        (void)co_await openDetectionAreaDialog(std::move(device), type);
       }) {}
 
 CustomAreaType RegionalCellLogic::areaTypeOf(const model::DeviceModel& device) {

@@ -1,6 +1,6 @@
 // The detection-area row: which area a tap edits (people's while the camera detects
-// people or runs on battery, else motion's) and the opening of its editor. Until the
-// editor is in this client a tap says so.
+// people or runs on battery, else motion's) and the opening of its editor, the
+// detection-area dialog.
 #pragma once
 
 #include <QCoroTask>

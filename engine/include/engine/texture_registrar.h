@@ -59,6 +59,8 @@ class TextureSource {
   virtual void Unsubscribe(int subscription) = 0;
   // Asks the texture for its newest frame; null when none or unknown id.
   virtual const PixelBuffer* CopyFrame(int64_t texture_id, size_t width, size_t height) = 0;
+  // How many textures are registered now (a source that keeps none says 0).
+  virtual size_t RegisteredTextureCount() { return 0; }
 };
 
 }  // namespace engine

@@ -9,8 +9,14 @@
 //        "values": {entry key: [numbers in slot order], switch name: number}}, are
 //        what the device keeps until a write changes them.
 //   2123 even command W "sensor=S": rows <prefix>reign0..17 of W (prefix by W: 2 "pd_",
-//        4 "depart_", 6 "face_detect_", 8 "face_recognition_", else "md_");
-//        odd command W + 1 reports them (0 for a row never written)
+//        4 "depart_", 6 "face_detect_", 8 "face_recognition_", else "md_"), all 18 and
+//        each 0..4194303, or the write is refused; odd command W + 1 reports them
+//        (4194303, every cell watched, for a row never written). A sensor the camera
+//        does not have (status "support_mutil_sensor_stream": none or 0 one sensor,
+//        1 or 2 two, 3 three, more four) is refused ("-1"), and so is a zone command
+//        whose plan fault "zone/<command>/<sensor>" is "refuse".
+//   Zone seeds: families."trans_cmd_string.cgi".zones, a list of {"command": W,
+//        "sensor": S, "rows": [18 numbers]}.
 #include "plan_store.h"
 
 #include <cstdint>
@@ -23,6 +29,7 @@ namespace {
 
 constexpr int kPlanEntries = 21;
 constexpr int kZoneRows = 18;
+constexpr int64_t kWatchedRow = 0x3fffff;
 
 std::mutex& kindsMutex() {
   static std::mutex mutex;
@@ -124,24 +131,73 @@ const char* zonePrefix(int writeCommand) {
   }
 }
 
+// How many image sensors the camera has, by what its status reports.
+int sensorCountOf(const Device& device) {
+  const int stream = smallNumber(statusValue(device, "support_mutil_sensor_stream").value_or("0")).value_or(0);
+  if (stream <= 0) return 1;
+  if (stream <= 2) return 2;
+  return stream == 3 ? 3 : 4;
+}
+
+std::string zoneScope(int writeCommand, const std::string& sensor) {
+  return "zone/" + std::to_string(writeCommand) + "/" + sensor + "/";
+}
+
+// Puts the fixture's zone seeds into the device once.
+void seedZones(Device& device) {
+  std::lock_guard lock(seedMutex());
+  if (device.familyValue("zone/seeded")) return;
+  device.setFamilyValue("zone/seeded", "1");
+  const auto& settings = device.familySettings("trans_cmd_string.cgi");
+  if (!settings.is_object() || !settings.contains("zones") || !settings.at("zones").is_array()) return;
+  for (const auto& entry : settings.at("zones")) {
+    if (!entry.is_object() || !entry.contains("rows") || !entry.at("rows").is_array()) continue;
+    const int writeCommand = entry.value("command", 0);
+    const std::string scope = zoneScope(writeCommand, std::to_string(entry.value("sensor", 0)));
+    const std::string prefix = std::string(zonePrefix(writeCommand)) + "reign";
+    const auto& rows = entry.at("rows");
+    for (size_t row = 0; row < rows.size() && row < static_cast<size_t>(kZoneRows); ++row)
+      if (rows[row].is_number_integer())
+        device.setFamilyValue(scope + prefix + std::to_string(row), std::to_string(rows[row].get<int64_t>()));
+  }
+}
+
+bool isZoneRow(const std::string& text) {
+  if (!isWholeNumber(text)) return false;
+  const int64_t word = std::stoll(text);
+  return word >= 0 && word <= kWatchedRow;
+}
+
 void zones(FamilyContext& ctx, const Request& request, TransCmdAnswer& answer) {
+  seedZones(ctx.device);
   const int command = typeOf(request.param("command"));
   const std::string sensor = request.param("sensor", "0");
-  if (command < 0 || !smallNumber(sensor)) {
+  const auto sensorNumber = smallNumber(sensor);
+  if (command < 0 || !sensorNumber || *sensorNumber < 0 || *sensorNumber >= sensorCountOf(ctx.device)) {
+    answer.result = "-1";
+    return;
+  }
+  if (ctx.device.familyValue(faultKey("zone/" + std::to_string(command) + "/" + sensor)).value_or("") == "refuse") {
     answer.result = "-1";
     return;
   }
   const int writeCommand = command % 2 == 0 ? command : command - 1;
   const std::string prefix = std::string(zonePrefix(writeCommand)) + "reign";
-  const std::string scope = "zone/" + std::to_string(writeCommand) + "/" + sensor + "/";
+  const std::string scope = zoneScope(writeCommand, sensor);
   std::vector<std::string> rows;
   for (int row = 0; row < kZoneRows; ++row) rows.push_back(prefix + std::to_string(row));
   if (command == writeCommand) {
+    for (const auto& row : rows)
+      if (!request.has(row) || !isZoneRow(request.param(row))) {
+        answer.result = "-1";
+        return;
+      }
     storeNumbers(ctx, request, rows, answer, scope);
     return;
   }
   answer.values.emplace_back("sensor", sensor);
-  for (const auto& row : rows) answer.values.emplace_back(row, ctx.device.familyValue(scope + row).value_or("0"));
+  for (const auto& row : rows)
+    answer.values.emplace_back(row, ctx.device.familyValue(scope + row).value_or(std::to_string(kWatchedRow)));
 }
 
 }  // namespace
@@ -184,9 +240,10 @@ bool setPlanFault(Device& device, const std::string& kind, const std::string& fa
 
 nlohmann::ordered_json familyValuesOf(Device& device) {
   seed(device);
+  seedZones(device);
   nlohmann::ordered_json values = nlohmann::ordered_json::object();
   for (const auto& [name, value] : device.familyValues())
-    if (name != "plan/seeded" && name.rfind("plan_fault/", 0) != 0 && name.rfind("trans_fault/", 0) != 0)
+    if (name != "plan/seeded" && name != "zone/seeded" && name.rfind("plan_fault/", 0) != 0 && name.rfind("trans_fault/", 0) != 0)
       values[name] = value;
   return values;
 }

@@ -13,7 +13,9 @@ constexpr const char* kDetectFixture = R"({"devices": [
   {"id": "SEED1", "password": "pw", "families": {"trans_cmd_string.cgi": {"plans": [
     {"mark": "212", "type": 2, "values": {"motion_push_plan": [36504032, 538346792], "motion_push_plan_enable": 1}},
     {"mark": "212", "type": 6, "values": {"privacy_plan": [2136600576], "privacy_plan_enable": 1}}
-  ]}}}
+  ]}}},
+  {"id": "ZONE1", "password": "pw", "status": {"support_mutil_sensor_stream": "1"},
+   "families": {"trans_cmd_string.cgi": {"zones": [{"command": 0, "sensor": 1, "rows": [0, 4194302]}]}}}
 ]})";
 
 class DetectFamiliesTest : public SimulatorTest {
@@ -136,6 +138,46 @@ TEST_F(DetectFamiliesTest, PlanSeedsWordChecksAndKeptValues) {
   EXPECT_EQ(kept.value("plan/212/6/privacy_plan1", ""), "2136600576");
   EXPECT_EQ(kept.value("plan/212/6/privacy_plan_enable", ""), "1");
   EXPECT_FALSE(kept.contains("plan/seeded"));
+}
+
+// Zones start wholly watched unless seeded (per write command and sensor), a write must
+// carry all 18 rows of 22 bits, a sensor the camera lacks and a zone fault are refused,
+// and family_values shows the kept rows.
+TEST_F(DetectFamiliesTest, ZonesBySensorSeedsChecksAndFaults) {
+  auto& client = connect("ZONE1");
+  const auto fresh = ask(client, "trans_cmd_string.cgi?cmd=2123&command=1&sensor=0&");
+  EXPECT_EQ(valueOf(fresh, "md_reign0"), "4194303");
+  EXPECT_EQ(valueOf(fresh, "md_reign17"), "4194303");
+  const auto seeded = ask(client, "trans_cmd_string.cgi?cmd=2123&command=1&sensor=1&");
+  EXPECT_EQ(valueOf(seeded, "md_reign0"), "0");
+  EXPECT_EQ(valueOf(seeded, "md_reign1"), "4194302");
+  EXPECT_EQ(valueOf(seeded, "md_reign2"), "4194303");
+  EXPECT_EQ(valueOf(ask(client, "trans_cmd_string.cgi?cmd=2123&command=3&sensor=1&"), "pd_reign0"), "4194303")
+      << "the human zone is its own";
+  EXPECT_EQ(valueOf(ask(client, "trans_cmd_string.cgi?cmd=2123&command=1&sensor=2&"), "result"), "-1");
+
+  auto write = [](int sensor, const std::string& lastRow) {
+    std::string text = "trans_cmd_string.cgi?cmd=2123&command=2&sensor=" + std::to_string(sensor) + "&";
+    for (int row = 0; row < 17; ++row) text += "pd_reign" + std::to_string(row) + "=" + std::to_string(row) + "&";
+    return lastRow.empty() ? text : text + "pd_reign17=" + lastRow + "&";
+  };
+  for (const std::string& bad : {std::string(), std::string("4194304"), std::string("-1")})
+    EXPECT_EQ(valueOf(ask(client, write(0, bad)), "result"), "-1") << "row 17: '" << bad << "'";
+  EXPECT_EQ(valueOf(ask(client, write(2, "5")), "result"), "-1") << "no third sensor";
+  ASSERT_TRUE(simulator->control({{"cmd", "plan_fault"}, {"device", "ZONE1"}, {"text", "zone/2/1"}, {"state", "refuse"}},
+                                 nullptr));
+  EXPECT_EQ(valueOf(ask(client, write(1, "5")), "result"), "-1");
+  EXPECT_EQ(valueOf(ask(client, write(0, "4194303")), "result"), "0");
+  EXPECT_EQ(valueOf(ask(client, "trans_cmd_string.cgi?cmd=2123&command=3&sensor=0&"), "pd_reign5"), "5");
+
+  ASSERT_TRUE(simulator->control({{"cmd", "family_values"}, {"device", "ZONE1"}}, nullptr));
+  nlohmann::json kept;
+  for (const auto& entry : logEntries())
+    if (entry.value("event", "") == "family_values") kept = entry.at("values");
+  EXPECT_EQ(kept.value("zone/2/0/pd_reign17", ""), "4194303");
+  EXPECT_EQ(kept.value("zone/0/1/md_reign0", ""), "0") << "seeds are kept values";
+  EXPECT_FALSE(kept.contains("zone/2/1/pd_reign0"));
+  EXPECT_FALSE(kept.contains("zone/seeded"));
 }
 
 // A fault set by a control line: "refuse" answers -1 and keeps nothing, "unanswered"

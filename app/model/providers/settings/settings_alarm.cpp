@@ -192,7 +192,11 @@ QCoro::Task<IntList> DeviceSettingProvider::do_getAlarmCustomeZone(ModelPtr mode
       rows.push_back(kWholeRow);
       continue;
     }
-    rows.push_back(device::parseWholeNumber(*text).value_or(0));
+    // A word that is no number is a read that cannot be taken: no rows, as for a failed
+    // read, so that nothing the camera did not report is ever written back.
+    const auto word = device::parseWholeNumber(*text);
+    if (!word) co_return IntList();
+    rows.push_back(*word);
   }
   co_return rows;
 }

@@ -1,0 +1,259 @@
+// The detection-area dialog against camsim with the real sessions and settings provider:
+// a save writes every sensor's 18 row words (motion "md_" with command 0, people "pd_"
+// with command 2) and the dialog opened again shows them; a refusal of the second of
+// three sensors keeps the first stored and the dialog open; a refused read is the
+// error view with Save disabled and nothing written.
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+#include "connect_fixture.h"
+#include "core/overlay_messages.h"
+#include "core/scoped_locator.h"
+#include "device/commands/camera_command.h"
+#include "model/providers/settings/device_setting_provider.h"
+#include "model/view_model/device_info.h"
+#include "model/view_model/device_model.h"
+#include "pages/app_device_monitor/detection_area/detection_area_dialog.h"
+#include "pages/app_device_monitor/detection_area/detection_area_state.h"
+#include "pages/app_device_monitor/detection_area/detection_grid_editor.h"
+#include "stores/device_manager.h"
+#include "stores/new_device_entry.h"
+
+namespace pages::detection_area_camsim_test {
+namespace {
+
+using device::CameraConnectState;
+using detection_grid::Cells;
+using namespace std::chrono_literals;
+
+QString snackText() {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    for (auto* frame : top->findChildren<QFrame*>("snackMessage"))
+      if (!frame->isHidden())
+        if (auto* label = frame->findChild<QLabel*>("overlayText")) return label->text();
+  return {};
+}
+
+// Answers the open yes-or-no question with its confirming button.
+bool confirmQuestion() {
+  QPushButton* confirm = nullptr;
+  const bool shown = QTest::qWaitFor(
+      [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+          if (top->isVisible())
+            if (auto* button = top->findChild<QPushButton*>("confirm")) confirm = button;
+        return confirm != nullptr;
+      },
+      5000);
+  if (shown) confirm->click();
+  return shown;
+}
+
+// Cells 0 and 1 of row 0 and the whole of row 2 painted.
+std::vector<int64_t> seededRows() {
+  std::vector<int64_t> rows(18, 0x3fffff);
+  rows[0] = 0x0fffff;
+  rows[2] = 0;
+  return rows;
+}
+
+class DetectionAreaCamsimTest : public device::connect_test::ConnectFixture {
+ protected:
+  static void SetUpTestSuite() {
+    nlohmann::json seeded = nlohmann::json::array();
+    for (int64_t row : seededRows()) seeded.push_back(row);
+    // DAZA: two sensors, sensor 0's motion zone seeded. DAZB: three sensors. DAZC: two.
+    startCamsim({{"devices",
+                  {{{"id", "DAZA"}, {"password", "pw"}, {"status", {{"support_mutil_sensor_stream", "1"}}},
+                    {"families",
+                     {{"trans_cmd_string.cgi", {{"zones", {{{"command", 0}, {"sensor", 0}, {"rows", seeded}}}}}}}}},
+                   {{"id", "DAZB"}, {"password", "pw"}, {"status", {{"support_mutil_sensor_stream", "3"}}}},
+                   {{"id", "DAZC"}, {"password", "pw"}, {"status", {{"support_mutil_sensor_stream", "1"}}}}}}});
+  }
+  static void TearDownTestSuite() { stopCamsim(); }
+
+  void SetUp() override {
+    ConnectFixture::SetUp();
+    device::ClientIdentitySettings::current().initStrings["DAZA"] = camsim_->initString();
+    device::ClientIdentitySettings::current().initStrings["DAZB"] = camsim_->initString();
+    device::ClientIdentitySettings::current().initStrings["DAZC"] = camsim_->initString();
+    savedLookup_ = model::DeviceInfo::wakeUpLookup();
+    model::DeviceInfo::wakeUpLookup() = nullptr;
+    devices().setEntryFactory(model::makeDeviceInfo);
+    locator_->put<model::IDeviceSettingProvider>(settings_);
+    window_.resize(1400, 900);
+    window_.show();
+    QApplication::setActiveWindow(&window_);
+  }
+  void TearDown() override {
+    dialog_.reset();
+    core::Snack::hide();
+    devices().clear();
+    devices().setEntryFactory(nullptr);
+    ConnectFixture::TearDown();
+    model::DeviceInfo::wakeUpLookup() = savedLookup_;
+  }
+
+  static stores::DeviceManager& devices() { return stores::DeviceManager::getInstance(); }
+
+  // A listed camera with a connected session and its status read; `stream` is the
+  // sensor kind its status reports.
+  model::ModelPtr camera(const std::string& id, int64_t stream) {
+    stores::NewDeviceEntry entry;
+    entry.id = id;
+    entry.password = "pw";
+    entry.name = id;
+    entry.type = "IPC";
+    entry.model = "C1";
+    entry.addTime = QDateTime::fromMSecsSinceEpoch(1700000000000);
+    auto info = std::dynamic_pointer_cast<model::DeviceInfo>(devices().addDevice(entry));
+    EXPECT_TRUE(info) << id;
+    if (!info) return nullptr;
+    auto session = info->device();
+    sessions_.push_back(session);
+    EXPECT_EQ(connect(*session), CameraConnectState::connected) << id;
+    auto model = std::make_shared<model::DeviceModel>(id, info);
+    model->name.set(id);
+    model->connectState.set(model::DeviceConnectState::connected);
+    model->supportMutilSensorStream.set(stream);
+    return model;
+  }
+
+  // Opens the dialog and waits for its load.
+  DetectionAreaDialog& open(const model::ModelPtr& model, CustomAreaType type = CustomAreaType::MoveDetect) {
+    dialog_ = std::make_unique<DetectionAreaDialog>(model, type, nullptr, nullptr, &window_);
+    dialog_->resize(1100, 720);
+    dialog_->show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog_->state().loading(); }, 20000));
+    return *dialog_;
+  }
+  QStackedWidget* body() { return dialog_->findChild<QStackedWidget*>("detectionAreaBody"); }
+  QPushButton* save() { return dialog_->findChild<QPushButton*>("detectionAreaSave"); }
+
+  std::vector<std::string> zoneWrites(const std::string& id) {
+    std::vector<std::string> writes;
+    for (const auto& entry : camsim_->commands(id)) {
+      const std::string text = entry.value("command", "");
+      if (text.find("cmd=2123&command=0&") != std::string::npos || text.find("cmd=2123&command=2&") != std::string::npos)
+        writes.push_back(text);
+    }
+    return writes;
+  }
+  nlohmann::json keptValues(const std::string& id) {
+    camsim_->markLog();
+    EXPECT_TRUE(camsim_->control({{"cmd", "family_values"}, {"device", id}}));
+    nlohmann::json values;
+    for (const auto& entry : camsim_->readLog())
+      if (entry.value("event", "") == "family_values" && entry.value("device", "") == id) values = entry.at("values");
+    return values;
+  }
+  std::vector<int64_t> keptRows(const std::string& id, const std::string& scope, const char* prefix) {
+    const auto values = keptValues(id);
+    std::vector<int64_t> rows;
+    for (int row = 0; row < 18; ++row) {
+      const std::string key = scope + prefix + "reign" + std::to_string(row);
+      rows.push_back(values.contains(key) ? std::stoll(values.at(key).get<std::string>()) : -1);
+    }
+    return rows;
+  }
+
+  std::shared_ptr<model::DeviceSettingProvider> settings_ = std::make_shared<model::DeviceSettingProvider>();
+  testsupport::ScopedGlobalLocator locator_;
+  model::DeviceInfo::WakeUpLookup savedLookup_;
+  QWidget window_;
+  std::unique_ptr<DetectionAreaDialog> dialog_;
+};
+
+TEST_F(DetectionAreaCamsimTest, ASaveWritesEverySensorsRowsAndTheDialogShowsThemAgain) {
+  const auto model = camera("DAZA", 1);
+  ASSERT_TRUE(model);
+  auto& dialog = open(model);
+  ASSERT_EQ(dialog.state().sessions().size(), 2u);
+  EXPECT_EQ(*dialog.state().sessions()[0].blockedCells, DetectionAreaDialogState::_decodeRecords(seededRows()));
+  EXPECT_TRUE(dialog.state().sessions()[1].blockedCells->empty()) << "an unwritten zone is wholly watched";
+  EXPECT_EQ(body()->currentIndex(), 2);
+
+  // Paint on the second sensor: the chip, then two taps on the editor.
+  dialog.findChild<QPushButton*>("detectionAreaSensor1")->click();
+  ASSERT_EQ(dialog.state().activeIndex(), 1);
+  auto& editor = dialog.editor();
+  const QSizeF size = editor.size();
+  ASSERT_GT(size.width(), 100);
+  editor.pointerDown({1, 1});
+  editor.pointerDown({size.width() - 1, size.height() - 1});
+  const Cells painted{0, 395};
+  EXPECT_EQ(*dialog.state().sessions()[1].blockedCells, painted);
+
+  save()->click();
+  ASSERT_TRUE(confirmQuestion());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.result() == QDialog::Accepted && !dialog.isVisible(); }, 20000));
+  const auto writes = zoneWrites("DAZA");
+  ASSERT_EQ(writes.size(), 2u);
+  std::string expected = "trans_cmd_string.cgi?cmd=2123&command=0&sensor=0&";
+  for (size_t row = 0; row < 18; ++row)
+    expected += "md_reign" + std::to_string(row) + "=" + std::to_string(seededRows()[row]) + "&";
+  EXPECT_NE(writes[0].find(expected), std::string::npos) << writes[0];
+  EXPECT_NE(writes[1].find("cmd=2123&command=0&sensor=1&md_reign0=2097151&"), std::string::npos) << writes[1];
+  EXPECT_EQ(keptRows("DAZA", "zone/0/1/", "md_"), DetectionAreaDialogState::_encodeRecords(painted));
+  EXPECT_EQ(keptRows("DAZA", "zone/0/0/", "md_"), seededRows());
+
+  auto& again = open(model);
+  ASSERT_EQ(again.state().sessions().size(), 2u);
+  EXPECT_EQ(*again.state().sessions()[1].blockedCells, painted);
+  EXPECT_EQ(again.state().sessions()[1].originalBlockedCells, painted);
+
+  // The people's zone: command 2, "pd_", and no question when nothing is painted.
+  auto& human = open(model, CustomAreaType::HumanDetect);
+  ASSERT_EQ(human.state().sessions().size(), 2u);
+  save()->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return human.result() == QDialog::Accepted; }, 20000));
+  const auto all = zoneWrites("DAZA");  // what was sent since the last look at the kept values
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_NE(all.back().find("cmd=2123&command=2&sensor=1&pd_reign0=4194303&"), std::string::npos);
+  EXPECT_EQ(keptRows("DAZA", "zone/2/0/", "pd_"), std::vector<int64_t>(18, 0x3fffff));
+}
+
+TEST_F(DetectionAreaCamsimTest, TheSecondOfThreeSensorsRefusingKeepsTheFirstAndTheDialogOpen) {
+  const auto model = camera("DAZB", 3);
+  ASSERT_TRUE(model);
+  ASSERT_TRUE(camsim_->control({{"cmd", "plan_fault"}, {"device", "DAZB"}, {"text", "zone/0/1"}, {"state", "refuse"}}));
+  auto& dialog = open(model);
+  ASSERT_EQ(dialog.state().sessions().size(), 3u);
+  dialog.editor().pointerDown({1, 1});
+  save()->click();
+  ASSERT_TRUE(confirmQuestion());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.state().saving() && snackText() == "设置失败"; }, 20000));
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_TRUE(save()->isEnabled());
+  EXPECT_EQ(*dialog.state().sessions()[0].blockedCells, Cells{0}) << "the edits stay";
+  EXPECT_TRUE(dialog.state().sessions()[0].originalBlockedCells.empty());
+  EXPECT_EQ(zoneWrites("DAZB").size(), 2u) << "nothing after the refusal";
+  EXPECT_EQ(keptRows("DAZB", "zone/0/0/", "md_")[0], 0x1fffff);
+  EXPECT_EQ(keptRows("DAZB", "zone/0/2/", "md_")[0], -1);
+}
+
+TEST_F(DetectionAreaCamsimTest, ARefusedReadIsTheErrorViewAndNothingIsWritten) {
+  const auto model = camera("DAZC", 1);
+  ASSERT_TRUE(model);
+  ASSERT_TRUE(camsim_->control({{"cmd", "plan_fault"}, {"device", "DAZC"}, {"text", "zone/1/1"}, {"state", "refuse"}}));
+  auto& dialog = open(model);
+  EXPECT_EQ(body()->currentIndex(), 1);
+  EXPECT_FALSE(save()->isEnabled());
+  EXPECT_FALSE(dialog.findChild<QLabel*>("detectionAreaErrorText")->text().isEmpty());
+  save()->click();
+  QTest::qWait(200);
+  EXPECT_TRUE(zoneWrites("DAZC").empty());
+
+  // "重试一次" once the camera answers: the grids, and Save again.
+  ASSERT_TRUE(camsim_->control({{"cmd", "plan_fault"}, {"device", "DAZC"}, {"text", "zone/1/1"}, {"state", "none"}}));
+  dialog.findChild<QPushButton*>("detectionAreaRetry")->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.state().loading() && body()->currentIndex() == 2; }, 20000));
+  EXPECT_EQ(dialog.state().sessions().size(), 2u);
+  EXPECT_TRUE(save()->isEnabled());
+}
+
+}  // namespace
+}  // namespace pages::detection_area_camsim_test

@@ -19,6 +19,10 @@ core::Navigator* navigatorOf(QWidget* context) {
 }
 
 QWidget* dialogHostOf(QWidget* context) {
+  // Asked from inside a modal dialog: over that dialog, since the window beneath it
+  // takes no input while it is open.
+  if (auto* modal = context ? qobject_cast<QDialog*>(context->window()) : nullptr; modal && modal->isModal())
+    return modal;
   if (auto* navigator = navigatorOf(context)) return navigator->window();
   if (context) return context->window();
   return QApplication::activeWindow();

@@ -28,8 +28,8 @@ namespace widgets {
 
 // The navigator of `context` (its nearest ancestor navigator), else the root one.
 core::Navigator* navigatorOf(QWidget* context);
-// The window the dialogs of `context` cover: its navigator's, else its own, else the
-// active window; null when there is none.
+// The window the dialogs of `context` cover: the modal dialog it is in, else its
+// navigator's window, else its own, else the active window; null when there is none.
 QWidget* dialogHostOf(QWidget* context);
 
 class MessageDialog : public QDialog {

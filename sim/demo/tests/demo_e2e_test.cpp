@@ -2892,6 +2892,182 @@ TEST_F(DemoMonitorTabTest, TheDoorbellsCryDetectionTakesAnotherReminderInterval)
   EXPECT_FALSE(client_->waitForFinished(500)) << "the client ended; its log ends with:\n" << clientLogTail();
 }
 
+// "设备管理" → "Front door" → "监控功能" (motion detection turned on) → "绘制侦测区域": on the
+// second picture the user draws a loop, turns the live picture on behind the grid (the question confirmed: the
+// live page starts Front door, whose picture then moves behind the grid), saves and
+// confirms. Camsim is sent both pictures' 18 row words: the first exactly as read (its
+// painted corner), the second with the loop's cells painted. After "Garden pan-tilt" and
+// "Front door" again, the editor reads them back and shows the loop's cells painted.
+TEST_F(DemoEndToEndTest, FrontDoorsDetectionAreaIsDrawnOverTheLivePictureAndSaved) {
+  constexpr int kRowX = 1100, kFrontY = 215, kGardenY = 283;
+  const std::string front = "DEMO-000101-FRONT", garden = "DEMO-000102-GARDEN";
+  window_ = startDemo();
+  ASSERT_NE(window_, 0u);
+  const TestDisplay::Rect home = signIn(window_);
+  ASSERT_GT(home.width, kLoginWidth);
+  ASSERT_TRUE(firstSessionOpened());
+  const auto click = [&](int x, int y) { return display_->click(home.x + x, home.y + y); };
+  // The zone writes of one sensor sent to Front door: their row words.
+  const auto zoneWrites = [&](int sensor) {
+    std::vector<std::vector<int64_t>> writes;
+    const std::string marker = "&sensor=" + std::to_string(sensor) + "&";
+    for (const QByteArray& line : camsimLog().split('\n')) {
+      const auto entry = nlohmann::json::parse(line.toStdString(), nullptr, false);
+      if (!entry.is_object() || entry.value("device", "") != front) continue;
+      const std::string text = entry.value("command", "");
+      const bool write = text.find("cmd=2123&command=0&") != std::string::npos ||
+                         text.find("cmd=2123&command=2&") != std::string::npos;
+      if (!write || text.find(marker) == std::string::npos) continue;
+      std::vector<int64_t> rows;
+      for (int row = 0; row < 18; ++row) {
+        const std::string key = "reign" + std::to_string(row) + "=";
+        const size_t at = text.find(key);
+        rows.push_back(at == std::string::npos ? -1 : std::atoll(text.c_str() + at + key.size()));
+      }
+      writes.push_back(rows);
+    }
+    return writes;
+  };
+  const auto zoneReads = [&] {
+    return camsimEntries(front, "cmd=2123&command=1&sensor=1&") + camsimEntries(front, "cmd=2123&command=3&sensor=1&");
+  };
+  const auto openEditor = [&] {
+    EXPECT_TRUE(click(kDeviceManageTabX, kTabY));
+    QThread::msleep(1500);
+    EXPECT_TRUE(click(kRowX, kFrontY));
+    EXPECT_GT(shownWidget(QStringLiteral("deviceTab4"), 40000).width, 0) << "the camera's tabs did not settle";
+    QThread::msleep(1500);
+    EXPECT_TRUE(clickWidget(QStringLiteral("deviceTab2"))) << "no monitor tab";
+    // The area row shows while motion detection is on: the user turns it on first.
+    const TestDisplay::Rect alarm = settledWidget(QStringLiteral("AlarmType"), 40000);
+    EXPECT_GT(alarm.width, 0) << "no motion detection switch";
+    if (alarm.width > 0 && settledWidget(QStringLiteral("RegionalCell"), 5000).width == 0)
+      EXPECT_TRUE(display_->click(alarm.x + alarm.width - 24, alarm.y + alarm.height / 2));
+    const bool rowShown = settledWidget(QStringLiteral("RegionalCell"), 40000).width > 0;
+    testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_detection_area_tab"));
+    EXPECT_TRUE(rowShown) << camsimEntries(front, "support_motionArea") << " status entries; no detection-area row; "
+                          << "the client's log ends with:\n" << clientLogTail();
+    const size_t reads = zoneReads();
+    EXPECT_TRUE(clickWidget(QStringLiteral("RegionalCell")));
+    EXPECT_TRUE(waitUntil([&] { return zoneReads() > reads; }, 20000))
+        << "the editor read no zone of the second picture; the client's log ends with:\n" << clientLogTail();
+    return settledWidget(QStringLiteral("detectionGridEditor"), 20000);
+  };
+  // The dialog's own window (1100 wide), to grab.
+  const auto dialogWindow = [&] {
+    TestDisplay::WindowId found = 0;
+    waitUntil([&] {
+      for (const auto& top : display_->windowsOf(client_->processId()))
+        if (top.id != window_ && display_->geometry(top.id).width == 1100) found = top.id;
+      return found != 0;
+    }, 10000);
+    return found;
+  };
+
+  // Answers the yes-or-no question that opens over the dialog (a layer of its window)
+  // with "确定".
+  const auto confirmQuestion = [&](TestDisplay::WindowId over) {
+    TestDisplay::Rect confirm;
+    const bool found = waitUntil([&] {
+      confirm = shownWidget(QStringLiteral("confirm"), 0);
+      if (confirm.width == 0) return false;
+      for (const auto& top : display_->windowsOf(client_->processId())) {
+        if (top.id != over) continue;
+        const TestDisplay::Rect box = display_->geometry(top.id);
+        if (confirm.x >= box.x && confirm.y >= box.y && confirm.x < box.x + box.width && confirm.y < box.y + box.height)
+          return true;
+      }
+      return false;
+    }, 10000);
+    QThread::msleep(300);
+    return found && display_->click(confirm.x + confirm.width / 2, confirm.y + confirm.height / 2);
+  };
+
+  TestDisplay::Rect editor = openEditor();
+  ASSERT_GT(editor.width, 0) << "no grid editor";
+  const TestDisplay::WindowId dialog = dialogWindow();
+  ASSERT_NE(dialog, 0u) << "no dialog window";
+  ASSERT_TRUE(clickWidget(QStringLiteral("detectionAreaSensor1"))) << "no chip of the second picture";
+  QThread::msleep(500);
+  // A loop around the middle of the picture, open at its end: the chord closes it.
+  const auto at = [&](double fx, double fy) {
+    return std::pair<int, int>(editor.x + int(editor.width * fx), editor.y + int(editor.height * fy));
+  };
+  ASSERT_TRUE(display_->stroke({at(0.25, 0.25), at(0.6, 0.25), at(0.6, 0.65), at(0.25, 0.65), at(0.25, 0.32)}));
+  QThread::msleep(500);
+  testsupport::grabDisplayWindowPng(dialog, QStringLiteral("demo_detection_area_drawn"));
+
+  // The live picture behind the grid: Front door does not play yet, so the question.
+  const size_t starts = camsimEntries(front, "livestream.cgi?streamid=10");
+  ASSERT_TRUE(clickWidget(QStringLiteral("detectionAreaBackgroundSwitch")));
+  ASSERT_TRUE(confirmQuestion(dialog)) << "no question before the live preview starts";
+  EXPECT_TRUE(waitUntil([&] { return camsimEntries(front, "livestream.cgi?streamid=10") > starts; }, 15000))
+      << "camsim got no stream start of Front door; the client's log ends with:\n" << clientLogTail();
+  // Two grabs a second apart differ inside the grid once the picture is behind it.
+  const auto gridOf = [&](const QString& name) {
+    const QImage shot(testsupport::grabDisplayWindowPng(dialog, name));
+    const TestDisplay::Rect box = display_->geometry(dialog);
+    return shot.copy(editor.x - box.x, editor.y - box.y, editor.width, editor.height);
+  };
+  bool moving = false;
+  EXPECT_TRUE(waitUntil([&] {
+    const QImage first = gridOf(QStringLiteral("demo_detection_area_live_1"));
+    QThread::msleep(1000);
+    const QImage second = gridOf(QStringLiteral("demo_detection_area_live_2"));
+    // A picture: many lit samples (the grid without one is black under its lines), and
+    // they change.
+    int changed = 0, lit = 0, samples = 0;
+    for (int y = 2; y < first.height() && y < second.height(); y += 4)
+      for (int x = 2; x < first.width() && x < second.width(); x += 4) {
+        ++samples;
+        if (qGray(second.pixel(x, y)) > 70) ++lit;
+        if (first.pixel(x, y) != second.pixel(x, y)) ++changed;
+      }
+    moving = samples > 0 && lit > samples / 5 && changed > samples / 20;
+    return moving;
+  }, 25000)) << "no moving picture behind the grid; the client's log ends with:\n" << clientLogTail();
+
+  // Save, confirm: both pictures' rows go out.
+  ASSERT_TRUE(clickWidget(QStringLiteral("detectionAreaSave")));
+  ASSERT_TRUE(confirmQuestion(dialog)) << "no question before the save";
+  EXPECT_TRUE(waitUntil([&] { return !zoneWrites(1).empty(); }, 20000))
+      << "camsim got no zone of the second picture; the client's log ends with:\n" << clientLogTail();
+  const auto firstWrites = zoneWrites(0);
+  ASSERT_EQ(firstWrites.size(), 1u);
+  std::vector<int64_t> seeded(18, 0x3fffff);
+  for (int row = 0; row < 4; ++row) seeded[row] = 0xffff;
+  EXPECT_EQ(firstWrites[0], seeded) << "the first picture's grid goes back as it was read";
+  const std::vector<int64_t> loop = zoneWrites(1).front();
+  // Cell (row 8, column 9) lies inside the loop; the bottom-right one outside.
+  EXPECT_EQ(loop[8] & (int64_t{1} << (21 - 9)), 0) << loop[8];
+  EXPECT_EQ(loop[17], 0x3fffff);
+  EXPECT_EQ(loop[0], 0x3fffff);
+  EXPECT_TRUE(waitUntil([&] {
+    const auto tops = display_->windowsOf(client_->processId());
+    return std::none_of(tops.begin(), tops.end(), [&](const auto& top) { return top.id == dialog; });
+  }, 10000)) << "the dialog stayed open after the save";
+  QThread::msleep(1500);
+
+  // Another camera, then Front door again: the editor reads the second picture back.
+  ASSERT_TRUE(click(kRowX, kGardenY));
+  EXPECT_TRUE(waitUntil([&] { return camsimEntries(garden, "get_camera_params.cgi") > 0; }, 40000));
+  QThread::msleep(1500);
+  editor = openEditor();
+  ASSERT_GT(editor.width, 0) << "no grid editor the second time";
+  ASSERT_TRUE(clickWidget(QStringLiteral("detectionAreaSensor1")));
+  QThread::msleep(800);
+  const TestDisplay::WindowId again = dialogWindow();
+  ASSERT_NE(again, 0u);
+  const QImage shot(testsupport::grabDisplayWindowPng(again, QStringLiteral("demo_detection_area_reopened")));
+  const TestDisplay::Rect box = display_->geometry(again);
+  const auto cellCentre = [&](int row, int column) {
+    return shot.pixelColor(editor.x - box.x + int((column + 0.5) * editor.width / 22),
+                           editor.y - box.y + int((row + 0.5) * editor.height / 18));
+  };
+  EXPECT_GT(cellCentre(8, 9).green(), 60) << "the loop's cell shows painted";
+  EXPECT_LT(cellCentre(17, 20).green(), 40) << "a cell outside the loop shows watched";
+}
+
 // "设备管理" → "Garden pan-tilt" → "监控功能": the frequency row names the camera's trigger
 // interval (300 s: "中"); its dialog's first choice sends 60 s, which camsim keeps.
 // Disabled: the demo's wake-up servers know every camera, and the first wake-up state a

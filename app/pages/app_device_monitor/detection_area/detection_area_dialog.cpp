@@ -16,8 +16,8 @@
 #include "pages/app_device_monitor/detection_area/detection_area_state.h"
 #include "pages/app_device_monitor/detection_area/detection_grid_editor.h"
 #include "pages/chrome/theme_access.h"
+#include "pages/live_background/binding_scene_player.h"
 #include "pages/live_background/live_picture_background.h"
-#include "pages/services/main_window_services.h"
 #include "pages/services/texture_source.h"
 #include "translations/tr.h"
 #include "widgets/device_list/views/loading_animations.h"
@@ -250,7 +250,7 @@ void DetectionAreaDialog::done(int result) {
 }
 
 QCoro::Task<bool> openDetectionAreaDialog(std::shared_ptr<model::DeviceModel> device, CustomAreaType areaType) {
-  IPlayerControl* player = MainWindowServices::instance().player.get();
+  IPlayerControl* player = &BindingScenePlayer::instance();
   auto* dialog = new DetectionAreaDialog(std::move(device), areaType, player, appTextureSource());
   const QWidget* window = QApplication::activeWindow();
   dialog->setFixedSize(DetectionAreaDialog::sizeFor(window ? window->size() : QSize(1460, 820)));

@@ -128,7 +128,7 @@ DetectionAreaSidePanel::DetectionAreaSidePanel(DetectionAreaDialogState& state, 
   column->addWidget(counter_);
 
   auto* modes = new QHBoxLayout;
-  paint_ = new ModeButton(QStringLiteral("🖌"), shell::trKey("涂盖"));
+  paint_ = new ModeButton(QStringLiteral("✎"), shell::trKey("涂盖"));
   paint_->setObjectName(QStringLiteral("detectionAreaPaint"));
   erase_ = new ModeButton(QStringLiteral("⌫"), shell::trKey("擦除"));
   erase_->setObjectName(QStringLiteral("detectionAreaErase"));

@@ -60,6 +60,11 @@ DetectionGridEditor::DetectionGridEditor(engine::TextureSource* textures, QWidge
     view_ = new engine::TextureView(textures, this);
     view_->setObjectName(QStringLiteral("detectionGridPicture"));
     view_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The view paints only the picture (its aspect kept): the rest stays the black ground.
+    QPalette ground = view_->palette();
+    ground.setColor(QPalette::Window, Qt::black);
+    view_->setPalette(ground);
+    view_->setAutoFillBackground(true);
     view_->hide();
   }
   spinner_ = new widgets::ProgressSpinner(36, this);

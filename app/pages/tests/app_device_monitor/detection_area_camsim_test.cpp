@@ -21,6 +21,7 @@
 #include "pages/app_device_monitor/detection_area/detection_grid_editor.h"
 #include "stores/device_manager.h"
 #include "stores/new_device_entry.h"
+#include "widget_grab.h"
 
 namespace pages::detection_area_camsim_test {
 namespace {
@@ -186,6 +187,10 @@ TEST_F(DetectionAreaCamsimTest, ASaveWritesEverySensorsRowsAndTheDialogShowsThem
   editor.pointerDown({size.width() - 1, size.height() - 1});
   const Cells painted{0, 395};
   EXPECT_EQ(*dialog.state().sessions()[1].blockedCells, painted);
+  dialog.findChild<QPushButton*>("detectionAreaSensor0")->click();
+  QTest::qWait(50);
+  testsupport::grabWidgetPng(&dialog, QStringLiteral("detection_area_painted"));
+  dialog.findChild<QPushButton*>("detectionAreaSensor1")->click();
 
   save()->click();
   ASSERT_TRUE(confirmQuestion());
@@ -243,6 +248,8 @@ TEST_F(DetectionAreaCamsimTest, ARefusedReadIsTheErrorViewAndNothingIsWritten) {
   EXPECT_EQ(body()->currentIndex(), 1);
   EXPECT_FALSE(save()->isEnabled());
   EXPECT_FALSE(dialog.findChild<QLabel*>("detectionAreaErrorText")->text().isEmpty());
+  QTest::qWait(50);
+  testsupport::grabWidgetPng(&dialog, QStringLiteral("detection_area_error"));
   save()->click();
   QTest::qWait(200);
   EXPECT_TRUE(zoneWrites("DAZC").empty());

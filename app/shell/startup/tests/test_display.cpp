@@ -168,6 +168,31 @@ bool TestDisplay::drag(int fromX, int fromY, int toX, int toY, int holdMs) {
   return true;
 }
 
+bool TestDisplay::stroke(const std::vector<std::pair<int, int>>& points) {
+  Display* display = dpy(display_);
+  int event = 0, error = 0, major = 0, minor = 0;
+  if (points.empty() || !XTestQueryExtension(display, &event, &error, &major, &minor)) return false;
+  auto step = [&] {
+    XFlush(display);
+    usleep(30 * 1000);
+  };
+  XTestFakeMotionEvent(display, -1, points.front().first, points.front().second, CurrentTime);
+  step();
+  XTestFakeButtonEvent(display, 1, True, CurrentTime);
+  step();
+  for (size_t n = 1; n < points.size(); ++n) {
+    const auto [fromX, fromY] = points[n - 1];
+    const auto [toX, toY] = points[n];
+    for (int i = 1; i <= 5; ++i) {
+      XTestFakeMotionEvent(display, -1, fromX + (toX - fromX) * i / 5, fromY + (toY - fromY) * i / 5, CurrentTime);
+      step();
+    }
+  }
+  XTestFakeButtonEvent(display, 1, False, CurrentTime);
+  step();
+  return true;
+}
+
 bool TestDisplay::pointTo(int x, int y) {
   Display* display = dpy(display_);
   int event = 0, error = 0, major = 0, minor = 0;

@@ -50,6 +50,9 @@ class TestDisplay {
   // pointer rests over the target before the release (a drag between processes needs
   // the target's answer first).
   bool drag(int fromX, int fromY, int toX, int toY, int holdMs = 0);
+  // A user's drawn line with the first button held: pressed at the first point, moved
+  // through each further one in five steps, released at the last. False without XTEST.
+  bool stroke(const std::vector<std::pair<int, int>>& points);
   // Moves the pointer to `x, y` (screen coordinates). False without XTEST.
   bool pointTo(int x, int y);
   // A user's click with the first button at `x, y`: the pointer moves there, the press

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -87,6 +88,28 @@ TEST_F(DialogLayoutTest, ADialogOpenedOverAnotherStaysOnTopWhateverHappensBeneat
   EXPECT_EQ(testsupport::awaitTask(std::move(upperAnswer)), std::optional<std::optional<bool>>(true));
   clickButton("cancel");
   EXPECT_EQ(testsupport::awaitTask(std::move(lowerAnswer)), std::optional<std::optional<bool>>(false));
+}
+
+// A question asked from inside a window-modal dialog opens over that dialog, where the
+// user can answer it, not over the window beneath, which takes no input meanwhile.
+TEST_F(DialogLayoutTest, AQuestionFromInsideAModalDialogOpensOverThatDialog) {
+  window->resize(900, 600);
+  settle();
+  QDialog modal(window.get());
+  modal.resize(500, 400);
+  auto* inside = new QPushButton(QStringLiteral("inside"), &modal);
+  modal.open();
+  settle();
+  auto answer = showBoolDialog(inside, "保存", "over the dialog");
+  settle();
+  EXPECT_TRUE(window->findChildren<MessageDialog*>(QString(), Qt::FindDirectChildrenOnly).isEmpty());
+  auto* question = modal.findChild<MessageDialog*>();
+  ASSERT_NE(question, nullptr);
+  auto* confirm = question->findChild<QPushButton*>(QStringLiteral("confirm"));
+  ASSERT_NE(confirm, nullptr);
+  confirm->click();
+  EXPECT_EQ(testsupport::awaitTask(std::move(answer)), std::optional<std::optional<bool>>(true));
+  modal.close();
 }
 
 TEST_F(DialogLayoutTest, TheAovNoticeJoinsItsPiecesWithABlankOutsideChinese) {

@@ -1,0 +1,106 @@
+// The detection-area dialog's live picture with the real player library (its compositor
+// under the test display) and a camsim camera the live page plays: turning it on asks
+// the player for a scene of that live texture and the grid shows the moving picture;
+// every scene texture the dialog got is gone again from the engine's registry after
+// closing, after a switch-off while the scene was being made, and after the camera
+// went off line.
+#include "core/coro.h"
+#include "engine/texture_registrar.h"
+#include "engine/texture_view.h"
+#include "live_camsim_suite.h"
+#include "model/providers/settings/device_setting_provider.h"
+#include "model/view_model/device_model.h"
+#include "pages/app_device_monitor/detection_area/detection_area_dialog.h"
+#include "pages/app_device_monitor/detection_area/detection_area_state.h"
+#include "pages/app_device_monitor/detection_area/detection_grid_editor.h"
+#include "pages/live_background/binding_scene_player.h"
+#include "pages/live_background/live_picture_background.h"
+
+namespace pages::live_logic_test {
+namespace {
+
+class DetectionAreaLiveTest : public LiveCamsimSuite {
+ protected:
+  static void SetUpTestSuite() { startWorld({"AREA1"}); }
+
+  // The live page playing AREA1, and the camera's model as the management window has it.
+  void playCamera() {
+    ASSERT_TRUE(listAndConnect("AREA1"));
+    ASSERT_NO_FATAL_FAILURE(startLivePage());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return world.controller->state().currentSynthesizedTextureId.value() > 0; }, 5000));
+    ASSERT_TRUE(startLive("AREA1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cell(0) > 1; }, 10000));
+    core::Locator::global().put<model::IDeviceSettingProvider>(std::make_shared<model::DeviceSettingProvider>());
+    auto entry = stores::DeviceManager::getInstance().getDeviceInfoAs<model::DeviceInfo>("AREA1");
+    ASSERT_TRUE(entry);
+    device_ = std::make_shared<model::DeviceModel>("AREA1", entry);
+    device_->name.set("AREA1");
+    device_->connectState.set(model::DeviceConnectState::connected);
+  }
+  std::unique_ptr<DetectionAreaDialog> openDialog() {
+    auto dialog = std::make_unique<DetectionAreaDialog>(device_, CustomAreaType::MoveDetect, &BindingScenePlayer::instance(),
+                                                        engine_->texture_source());
+    dialog->resize(1100, 720);
+    dialog->show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->state().loading(); }, 20000));
+    EXPECT_FALSE(dialog->state().errorText()) << dialog->state().errorText().value_or(QString()).toStdString();
+    return dialog;
+  }
+  size_t textures() const { return engine_->texture_source()->RegisteredTextureCount(); }
+  bool texturesBackTo(size_t count) const { return QTest::qWaitFor([&] { return textures() == count; }, 5000); }
+  static void turn(DetectionAreaDialog& dialog, bool on) {
+    core::launch(dialog.background()._setPreviewBackgroundEnabled(on), "test switch");
+  }
+
+  std::shared_ptr<model::DeviceModel> device_;
+};
+
+TEST_F(DetectionAreaLiveTest, TheSceneShowsTheMovingPictureAndEveryTextureGoesAgain) {
+  ASSERT_NO_FATAL_FAILURE(playCamera());
+  const int64_t live = cell(0);
+  const size_t before = textures();
+
+  // On: a scene of the playing cell; the grid's picture moves.
+  auto dialog = openDialog();
+  turn(*dialog, true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->background().sceneTextureId().value_or(0) > 0; }, 10000));
+  EXPECT_EQ(dialog->background().sourceTextureId(), live);
+  EXPECT_EQ(textures(), before + 1);
+  auto* view = dialog->editor().textureView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->textureId(), *dialog->background().sceneTextureId());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->framesShown() > 0; }, 10000)) << "no frame behind the grid";
+  testsupport::grabWidgetPng(dialog.get(), QStringLiteral("detection_area_live_1"));
+  const QImage first = dialog->editor().grab().toImage();
+  QTest::qWait(1000);
+  const QImage second = dialog->editor().grab().toImage();
+  testsupport::grabWidgetPng(dialog.get(), QStringLiteral("detection_area_live_2"));
+  EXPECT_NE(first, second) << "the picture behind the grid moves";
+
+  // Closing releases the scene.
+  dialog.reset();
+  EXPECT_TRUE(texturesBackTo(before)) << textures() << " textures, " << before << " before the dialog";
+
+  // Off while the scene is being made: the late texture goes at once.
+  dialog = openDialog();
+  turn(*dialog, true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->background().sceneCreating(); }, 5000));
+  turn(*dialog, false);
+  QTest::qWait(500);
+  EXPECT_FALSE(dialog->background().sceneTextureId());
+  EXPECT_TRUE(texturesBackTo(before)) << textures() << " textures, " << before << " before";
+
+  // Off line: the switch goes off and the scene is released.
+  turn(*dialog, true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->background().sceneTextureId().value_or(0) > 0; }, 10000));
+  EXPECT_EQ(textures(), before + 1);
+  device_->onLineStatus.set(model::DeviceOnLineState::offline);
+  device_->connectState.set(model::DeviceConnectState::offline);
+  EXPECT_FALSE(dialog->background().enabled());
+  EXPECT_TRUE(texturesBackTo(before)) << textures() << " textures, " << before << " before";
+  dialog.reset();
+  EXPECT_TRUE(texturesBackTo(before));
+}
+
+}  // namespace
+}  // namespace pages::live_logic_test

@@ -82,13 +82,22 @@ std::mutex& seedMutex() {
 
 // Puts the fixture's plan seeds into the device once, before anything reads or
 // writes a plan.
+// The fixture's seed list `key` under families."trans_cmd_string.cgi", the first time
+// `mark` is asked for on the device (the caller holds seedMutex()); null afterwards or
+// when the fixture has none.
+const nlohmann::ordered_json* firstSeeds(Device& device, const std::string& mark, const char* key) {
+  if (device.familyValue(mark)) return nullptr;
+  device.setFamilyValue(mark, "1");
+  const auto& settings = device.familySettings("trans_cmd_string.cgi");
+  if (!settings.is_object() || !settings.contains(key) || !settings.at(key).is_array()) return nullptr;
+  return &settings.at(key);
+}
+
 void seed(Device& device) {
   std::lock_guard lock(seedMutex());
-  if (device.familyValue("plan/seeded")) return;
-  device.setFamilyValue("plan/seeded", "1");
-  const auto& settings = device.familySettings("trans_cmd_string.cgi");
-  if (!settings.is_object() || !settings.contains("plans") || !settings.at("plans").is_array()) return;
-  for (const auto& entry : settings.at("plans")) {
+  const auto* plans = firstSeeds(device, "plan/seeded", "plans");
+  if (!plans) return;
+  for (const auto& entry : *plans) {
     if (!entry.is_object() || !entry.contains("values") || !entry.at("values").is_object()) continue;
     const std::string mark = entry.value("mark", "");
     const int type = entry.contains("type") && entry.at("type").is_number_integer() ? entry.at("type").get<int>() : -1;
@@ -146,11 +155,9 @@ std::string zoneScope(int writeCommand, const std::string& sensor) {
 // Puts the fixture's zone seeds into the device once.
 void seedZones(Device& device) {
   std::lock_guard lock(seedMutex());
-  if (device.familyValue("zone/seeded")) return;
-  device.setFamilyValue("zone/seeded", "1");
-  const auto& settings = device.familySettings("trans_cmd_string.cgi");
-  if (!settings.is_object() || !settings.contains("zones") || !settings.at("zones").is_array()) return;
-  for (const auto& entry : settings.at("zones")) {
+  const auto* zones = firstSeeds(device, "zone/seeded", "zones");
+  if (!zones) return;
+  for (const auto& entry : *zones) {
     if (!entry.is_object() || !entry.contains("rows") || !entry.at("rows").is_array()) continue;
     const int writeCommand = entry.value("command", 0);
     const std::string scope = zoneScope(writeCommand, std::to_string(entry.value("sensor", 0)));

@@ -3,7 +3,10 @@
 // the player for a scene of that live texture and the grid shows the moving picture;
 // every scene texture the dialog got is gone again from the engine's registry after
 // closing, after a switch-off while the scene was being made, and after the camera
-// went off line.
+// went off line; with the camera not playing and no live page controller, the
+// confirmation makes the controller and starts the camera's live play.
+#include <QPushButton>
+
 #include "core/coro.h"
 #include "engine/texture_registrar.h"
 #include "engine/texture_view.h"
@@ -21,7 +24,7 @@ namespace {
 
 class DetectionAreaLiveTest : public LiveCamsimSuite {
  protected:
-  static void SetUpTestSuite() { startWorld({"AREA1"}); }
+  static void SetUpTestSuite() { startWorld({"AREA1", "AREA2"}); }
 
   // The live page playing AREA1, and the camera's model as the management window has it.
   void playCamera() {
@@ -100,6 +103,37 @@ TEST_F(DetectionAreaLiveTest, TheSceneShowsTheMovingPictureAndEveryTextureGoesAg
   EXPECT_TRUE(texturesBackTo(before)) << textures() << " textures, " << before << " before";
   dialog.reset();
   EXPECT_TRUE(texturesBackTo(before));
+}
+
+// No live page controller and the camera not playing: "确定" on the question creates and
+// registers the controller, camsim is asked for the stream, and the picture comes
+// within the waits.
+TEST_F(DetectionAreaLiveTest, NotPlayingTheConfirmationStartsTheLivePageAndItsPicture) {
+  ASSERT_TRUE(listAndConnect("AREA2"));
+  auto sync = std::make_shared<DeviceVideoSyncService>();
+  sync->appdir = QCoreApplication::applicationDirPath();
+  core::Locator::global().put<DeviceVideoSyncService>(sync, {}, true);
+  core::Locator::global().put<model::IDeviceSettingProvider>(std::make_shared<model::DeviceSettingProvider>());
+  auto entry = stores::DeviceManager::getInstance().getDeviceInfoAs<model::DeviceInfo>("AREA2");
+  ASSERT_TRUE(entry);
+  device_ = std::make_shared<model::DeviceModel>("AREA2", entry);
+  device_->connectState.set(model::DeviceConnectState::connected);
+  ASSERT_EQ(core::tryFind<AppVideoPreviewLogic>(), nullptr);
+  auto dialog = openDialog();
+  turn(*dialog, true);
+  QPushButton* confirm = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (confirm = dialog->findChild<QPushButton*>("confirm")) != nullptr; }, 5000));
+  confirm->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->background().starting(); }, 2000));
+  EXPECT_NE(core::tryFind<AppVideoPreviewLogic>(), nullptr) << "the live page controller is made";
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    const auto texts = cgiOf("AREA2");
+    return std::any_of(texts.begin(), texts.end(), [](const std::string& t) { return t.rfind("livestream.cgi?streamid=10", 0) == 0; });
+  }, 8000)) << "camsim got no stream start";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->background().sceneTextureId().value_or(0) > 0; }, 10000))
+      << "starting " << dialog->background().starting() << " enabled " << dialog->background().enabled();
+  EXPECT_FALSE(dialog->background().starting());
+  dialog.reset();
 }
 
 }  // namespace

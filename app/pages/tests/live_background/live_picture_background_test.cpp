@@ -15,6 +15,7 @@
 #include "model/view_model/device_model.h"
 #include "pages/live_background/live_picture_background.h"
 #include "pages/services/main_window_services.h"
+#include "widgets/device_list/app_device_logic.h"
 #include "widgets/services/device_video_sync_service.h"
 
 namespace pages::live_picture_background_test {
@@ -86,6 +87,19 @@ TEST_F(LivePictureBackgroundTest, FindsTheLiveTextureToReuse) {
   const auto target = LivePictureBackground::_previewTextureTargetFor(camera, 1);
   EXPECT_EQ(target.deviceId, "CAM1");
   EXPECT_EQ(target.channel, 1);
+
+  // An NVR channel (the device list reports it): the NVR's list at the channel, else its
+  // first playing channel.
+  locator_->put<widgets::AppDeviceLogic>(std::make_shared<widgets::AppDeviceLogic>());
+  model::DeviceModel nvrChannel("YARDCAM", nullptr);
+  nvrChannel.nvrId = "NVR7_2";
+  const auto nvrTarget = LivePictureBackground::_previewTextureTargetFor(nvrChannel, 0);
+  EXPECT_EQ(nvrTarget.deviceId, "NVR7");
+  EXPECT_EQ(nvrTarget.channel, 2);
+  sync_->deviceIdToVideoMapLivePlay.put("NVR7", {2060, -1, 2062});
+  EXPECT_EQ(LivePictureBackground::_findReusableTextureId(nvrChannel, 0), 2062) << "the channel's own picture";
+  sync_->deviceIdToVideoMapLivePlay.put("NVR7", {-1, 2061, 0});
+  EXPECT_EQ(LivePictureBackground::_findReusableTextureId(nvrChannel, 0), 2061) << "another channel of the NVR";
 }
 
 TEST_F(LivePictureBackgroundTest, OnAsksTheSceneAfterTheFrameAndOffReleasesIt) {

@@ -262,5 +262,32 @@ TEST_F(DetectionAreaCamsimTest, ARefusedReadIsTheErrorViewAndNothingIsWritten) {
   EXPECT_TRUE(save()->isEnabled());
 }
 
+// "恢复默认" brings back the cells read from the camera (not an empty grid), "全部清除"
+// asks and empties only the active grid, and neither sends anything.
+TEST_F(DetectionAreaCamsimTest, RestoreBringsBackWhatWasReadAndClearAsksFirst) {
+  const auto model = camera("DAZA", 1);
+  ASSERT_TRUE(model);
+  auto& dialog = open(model);
+  ASSERT_EQ(dialog.state().sessions().size(), 2u);
+  const Cells read = DetectionAreaDialogState::_decodeRecords(seededRows());
+  const size_t writes = zoneWrites("DAZA").size();
+  dialog.editor().pointerDown({dialog.editor().width() - 1.0, dialog.editor().height() - 1.0});
+  EXPECT_EQ(dialog.state().sessions()[0].blockedCells->size(), read.size() + 1);
+  dialog.findChild<QPushButton*>("detectionAreaRestore")->click();
+  EXPECT_EQ(*dialog.state().sessions()[0].blockedCells, read);
+
+  dialog.findChild<QPushButton*>("detectionAreaSensor1")->click();
+  dialog.editor().pointerDown({1, 1});
+  const Cells second = *dialog.state().sessions()[1].blockedCells;
+  ASSERT_TRUE(second.count(0));
+  dialog.findChild<QPushButton*>("detectionAreaSensor0")->click();
+  dialog.findChild<QPushButton*>("detectionAreaClear")->click();
+  ASSERT_TRUE(confirmQuestion());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.state().sessions()[0].blockedCells->empty(); }, 5000));
+  EXPECT_EQ(*dialog.state().sessions()[1].blockedCells, second) << "the other picture keeps its cells";
+  EXPECT_EQ(dialog.findChild<QLabel*>("detectionAreaCounter")->text(), QStringLiteral("自定义区域: 0 / 396"));
+  EXPECT_EQ(zoneWrites("DAZA").size(), writes);
+}
+
 }  // namespace
 }  // namespace pages::detection_area_camsim_test

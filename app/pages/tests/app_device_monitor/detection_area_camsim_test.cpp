@@ -67,12 +67,14 @@ class DetectionAreaCamsimTest : public device::connect_test::ConnectFixture {
     nlohmann::json seeded = nlohmann::json::array();
     for (int64_t row : seededRows()) seeded.push_back(row);
     // DAZA: two sensors, sensor 0's motion zone seeded. DAZB: three sensors. DAZC: two.
+    // DAZD: one.
     startCamsim({{"devices",
                   {{{"id", "DAZA"}, {"password", "pw"}, {"status", {{"support_mutil_sensor_stream", "1"}}},
                     {"families",
                      {{"trans_cmd_string.cgi", {{"zones", {{{"command", 0}, {"sensor", 0}, {"rows", seeded}}}}}}}}},
                    {{"id", "DAZB"}, {"password", "pw"}, {"status", {{"support_mutil_sensor_stream", "3"}}}},
-                   {{"id", "DAZC"}, {"password", "pw"}, {"status", {{"support_mutil_sensor_stream", "1"}}}}}}});
+                   {{"id", "DAZC"}, {"password", "pw"}, {"status", {{"support_mutil_sensor_stream", "1"}}}},
+                   {{"id", "DAZD"}, {"password", "pw"}}}}});
   }
   static void TearDownTestSuite() { stopCamsim(); }
 
@@ -81,6 +83,7 @@ class DetectionAreaCamsimTest : public device::connect_test::ConnectFixture {
     device::ClientIdentitySettings::current().initStrings["DAZA"] = camsim_->initString();
     device::ClientIdentitySettings::current().initStrings["DAZB"] = camsim_->initString();
     device::ClientIdentitySettings::current().initStrings["DAZC"] = camsim_->initString();
+    device::ClientIdentitySettings::current().initStrings["DAZD"] = camsim_->initString();
     savedLookup_ = model::DeviceInfo::wakeUpLookup();
     model::DeviceInfo::wakeUpLookup() = nullptr;
     devices().setEntryFactory(model::makeDeviceInfo);
@@ -287,6 +290,20 @@ TEST_F(DetectionAreaCamsimTest, RestoreBringsBackWhatWasReadAndClearAsksFirst) {
   EXPECT_EQ(*dialog.state().sessions()[1].blockedCells, second) << "the other picture keeps its cells";
   EXPECT_EQ(dialog.findChild<QLabel*>("detectionAreaCounter")->text(), QStringLiteral("自定义区域: 0 / 396"));
   EXPECT_EQ(zoneWrites("DAZA").size(), writes);
+}
+
+// One sensor: no chips, and a save writes that sensor's grid alone.
+TEST_F(DetectionAreaCamsimTest, ACameraWithOneSensorShowsNoChipsAndSavesItsOneGrid) {
+  const auto model = camera("DAZD", 0);
+  ASSERT_TRUE(model);
+  auto& dialog = open(model);
+  ASSERT_EQ(dialog.state().sessions().size(), 1u);
+  EXPECT_TRUE(dialog.findChild<QWidget*>("detectionAreaSensors")->isHidden());
+  save()->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.result() == QDialog::Accepted; }, 20000));
+  const auto writes = zoneWrites("DAZD");
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_NE(writes[0].find("cmd=2123&command=0&sensor=0&md_reign0=4194303&"), std::string::npos) << writes[0];
 }
 
 }  // namespace

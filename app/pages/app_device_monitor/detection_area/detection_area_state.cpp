@@ -16,9 +16,12 @@ namespace pages {
 DetectionAreaDialogState::DetectionAreaDialogState(model::ModelPtr device, CustomAreaType areaType, QWidget* host)
     : QObject(host), device_(std::move(device)), areaType_(areaType), host_(host) {}
 
+size_t DetectionAreaDialogState::activePosition() const {
+  return std::min(static_cast<size_t>(std::max(activeIndex_, 0)), sessions_.size() - 1);
+}
+
 const DetectionAreaDialogState::Session* DetectionAreaDialogState::activeSession() const {
-  if (sessions_.empty()) return nullptr;
-  return &sessions_[std::clamp<size_t>(static_cast<size_t>(std::max(activeIndex_, 0)), 0, sessions_.size() - 1)];
+  return sessions_.empty() ? nullptr : &sessions_[activePosition()];
 }
 
 void DetectionAreaDialogState::redraw() {
@@ -116,19 +119,19 @@ QCoro::Task<void> DetectionAreaDialogState::_clearCurrentArea() {
   const auto answer = co_await widgets::showBoolDialog(host_, shell::trKey("全部清除"), shell::trKey("是否全部清除？"));
   CORE_GUARD_OR_RETURN(self);
   if (answer != std::optional<bool>(true) || !shown_ || sessions_.empty() || saving_) co_return;
-  sessions_[activeSession() - sessions_.data()].blockedCells = std::make_shared<const Cells>();
+  sessions_[activePosition()].blockedCells = std::make_shared<const Cells>();
   redraw();
 }
 
 void DetectionAreaDialogState::_updateCurrentArea(Cells cells) {
   if (sessions_.empty() || saving_) return;
-  sessions_[activeSession() - sessions_.data()].blockedCells = std::make_shared<const Cells>(std::move(cells));
+  sessions_[activePosition()].blockedCells = std::make_shared<const Cells>(std::move(cells));
   redraw();
 }
 
 void DetectionAreaDialogState::_restoreCurrentArea() {
   if (sessions_.empty() || saving_) return;
-  Session& session = sessions_[activeSession() - sessions_.data()];
+  Session& session = sessions_[activePosition()];
   session.blockedCells = std::make_shared<const Cells>(session.originalBlockedCells);
   redraw();
 }

@@ -64,6 +64,8 @@ class DetectionAreaDialogState : public QObject {
 
  private:
   void redraw();
+  // Where the active grid is in `sessions_` (not empty).
+  size_t activePosition() const;
 
   model::ModelPtr device_;
   CustomAreaType areaType_;

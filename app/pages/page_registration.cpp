@@ -10,6 +10,7 @@
 #include "pages/app_detection_distance/app_detection_distance_config.h"
 #include "pages/app_doorbell_monitor_judge/app_doorbell_monitor_judge_config.h"
 #include "pages/app_device_monitor/app_device_monitor_config.h"
+#include "pages/app_device_tf_video/app_device_tf_video_config.h"
 #include "pages/app_device_plan_edit/app_device_plan_edit_config.h"
 #include "pages/app_device_plan_list/app_device_plan_list_config.h"
 #include "pages/app_action_plan/app_action_plan_config.h"
@@ -84,6 +85,8 @@ void registerShellPages() {
   AppPages::setPage(judgement.name, judgement.page, judgement.binding);
   const core::RouteEntry monitor = AppDeviceMonitorConfig::getPage();
   AppPages::setPage(monitor.name, monitor.page, monitor.binding);
+  const core::RouteEntry tfVideo = AppDeviceTfVideoConfig::getPage();
+  AppPages::setPage(tfVideo.name, tfVideo.page, tfVideo.binding);
   registerLoginPage();
   widgets::DeviceListHooks::instance().showLoadFailureDialog = page_registration::showDeviceListFailure;
   core::Locator::global().put<IDeviceListControl>(std::make_shared<page_registration::DeviceListControl>());

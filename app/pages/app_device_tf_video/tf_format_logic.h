@@ -32,6 +32,8 @@ class TfFormatLogic {
   void onClose();
 
   bool pollRunning() const { return _timer.isActive(); }
+  // The poll or a pending outcome is waiting on the clock.
+  bool timerPending() const { return _timer.isActive() || outcome_.isActive(); }
 
  private:
   void formatTick();

@@ -203,8 +203,9 @@ std::vector<Reply> setRecordSchedule(FamilyContext& ctx, const Request& request)
   return {Reply::values(kReplySchedule, {{"result", "0"}})};
 }
 
+// A card that is missing, or one the fixture marks "format_refuse", is not formatted.
 std::vector<Reply> formatCard(FamilyContext& ctx, const Request&) {
-  storeOf(ctx)->format();
+  if (!storeOf(ctx)->format()) return {Reply::values(kReplyFormat, {{"result", "-1"}})};
   return {Reply::values(kReplyFormat, {{"result", "0"}})};
 }
 

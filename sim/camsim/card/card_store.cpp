@@ -269,11 +269,15 @@ void CardStore::setRecordValues(const ValueList& params) {
   }
 }
 
-void CardStore::format() {
+bool CardStore::format() {
   std::lock_guard lock(mutex_);
+  const std::string state = valueText(record_.value("record_sd_status", ordered_json(1)));
+  if (state == "0" || settings_.value("format_refuse", false)) return false;
   files_.clear();
+  record_["sdfree"] = record_.value("sdtotal", ordered_json(0));
   const int64_t delay = intOf(settings_, "format_ms", kDefaultFormatMs, 0, 600000);
   formattingUntilMs_ = nowMs() + delay;
+  return true;
 }
 
 }  // namespace camsim::card

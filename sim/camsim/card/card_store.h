@@ -14,6 +14,7 @@
 //     "support_record_head": 1,
 //     "record": {"record_audio": 1, "sdtotal": 30000, ...},   // get_record.cgi values
 //     "format_ms": 1500,                    // formatting lasts this long
+//     "format_refuse": true,                // set_formatsd.cgi answers "-1"
 //     "pb_day_per_reply": 2, "pb_day_silent_end": false,      // NVR day answers
 //     "series_repeat": 1          // a day listing or NVR day sent this many times over,
 //                                 // never ending
@@ -79,8 +80,10 @@ class CardStore {
   ValueList recordValues() const;
   // Keeps the parameters of set_recordsch.cgi.
   void setRecordValues(const ValueList& params);
-  // Empties the card; its state is "4" until the format delay has passed.
-  void format();
+  // Empties the card; its state is "4" until the format delay has passed, then "1" with
+  // all its space free. False (nothing changed) for a missing card (state "0") or a
+  // card the fixture marks "format_refuse".
+  bool format();
 
   const nlohmann::ordered_json& settings() const { return settings_; }
   // A whole-number setting, clamped to [low, high]; the fallback when absent or not one.

@@ -185,21 +185,34 @@ std::vector<Reply> setPush(FamilyContext& ctx, const ordered_json& body) {
   return {resAnswer("ipc_setpush", 0)};
 }
 
+// A channel's weekly recording grid: 168 hours of "f" (none), "0" (continuous) or "1"
+// (event), all "f" until the fixture or a write sets it, as on a fresh NVR.
+constexpr size_t kGridHours = 168;
+std::string recordGrid(const Device& camera) {
+  const std::string grid = stored(camera, "rec_cus");
+  return grid.empty() ? std::string(kGridHours, 'f') : grid;
+}
+bool validGrid(const ordered_json& body) {
+  if (!hasText(body, "rec_cus")) return false;
+  const std::string grid = body.at("rec_cus").get<std::string>();
+  return grid.size() == kGridHours && grid.find_first_not_of("f01") == std::string::npos;
+}
+
 std::vector<Reply> getRecconf(FamilyContext& ctx, const ordered_json& body) {
   auto camera = channelOf(ctx.device, body);
   if (!camera) return {resAnswer("ipc_getrecconf", kUnreadable)};
   return {answer("ipc_getrecconf", {{"res", 0},
                                     {"chn", body.at("chn")},
-                                    {"rec_mode", storedNumber(*camera, "rec_mode", 0)},
-                                    {"rec_cus", stored(*camera, "rec_cus")},
+                                    {"rec_mode", storedNumber(*camera, "rec_mode", 2)},
+                                    {"rec_cus", recordGrid(*camera)},
                                     {"audio_enable", storedNumber(*camera, "rec_audio", 1)}})};
 }
 
 std::vector<Reply> setRecconf(FamilyContext& ctx, const ordered_json& body) {
   auto camera = channelOf(ctx.device, body);
-  const auto mode = wholeIn(body, "rec_mode", 0, 255);
+  const auto mode = wholeIn(body, "rec_mode", 0, 2);
   const auto audio = wholeIn(body, "audio_enable", 0, 1);
-  if (!camera || !mode || !audio || !hasText(body, "rec_cus")) return {resAnswer("ipc_setrecconf", kUnreadable)};
+  if (!camera || !mode || !audio || !validGrid(body)) return {resAnswer("ipc_setrecconf", kUnreadable)};
   camera->setValue("rec_mode", std::to_string(*mode));
   camera->setValue("rec_cus", body.at("rec_cus").get<std::string>());
   camera->setValue("rec_audio", std::to_string(*audio));

@@ -409,11 +409,21 @@ TEST_F(NvrSimTest, RelaySettingsRoundTripAndNoPasswordReachesALog) {
   EXPECT_TRUE(await(relay->nvrRelayChnSetpush(2, false)).value_or(false));
   EXPECT_FALSE(await(relay->nvrRelayChnGetpush(2)).value_or(true));
   EXPECT_TRUE(await(relay->nvrRelayChnGetpush(1)).value_or(false));
-  EXPECT_TRUE(await(relay->nvrRelayChnVideoPlanSet(false, 1, "0-24", 2)).value_or(false));
-  const auto plan = await(relay->nvrRelayChnVideoPlanGet(1)).value_or(std::nullopt);
+  // A fresh channel records nothing by plan, with sound; a grid that is not 168 hours of
+  // "f", "0" or "1", or a mode above 2, is refused and changes nothing.
+  auto plan = await(relay->nvrRelayChnVideoPlanGet(1)).value_or(std::nullopt);
   ASSERT_TRUE(plan);
   EXPECT_EQ((*plan)["rec_mode"], 2);
-  EXPECT_EQ((*plan)["rec_cus"], "0-24");
+  EXPECT_EQ((*plan)["rec_cus"], std::string(168, 'f'));
+  EXPECT_EQ((*plan)["audio_enable"], 1);
+  const std::string grid = std::string(24, '0') + std::string(144, 'f');
+  EXPECT_FALSE(await(relay->nvrRelayChnVideoPlanSet(false, 1, "0-24", 2)).value_or(true));
+  EXPECT_FALSE(await(relay->nvrRelayChnVideoPlanSet(false, 1, grid, 3)).value_or(true));
+  EXPECT_TRUE(await(relay->nvrRelayChnVideoPlanSet(false, 1, grid, 2)).value_or(false));
+  plan = await(relay->nvrRelayChnVideoPlanGet(1)).value_or(std::nullopt);
+  ASSERT_TRUE(plan);
+  EXPECT_EQ((*plan)["rec_mode"], 2);
+  EXPECT_EQ((*plan)["rec_cus"], grid);
   EXPECT_EQ((*plan)["audio_enable"], 0);
 
   // "res" as the text "0" is a failure here.

@@ -1,0 +1,306 @@
+// The memory-card recording tab against camsim with the real sessions and settings
+// provider: the load's reads, the recording-type writes camsim then keeps (and none of
+// plan words not read), and the format with its progress, its refusal and its time
+// limit on a fake clock.
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QTest>
+
+#include "connect_fixture.h"
+#include "core/coro.h"
+#include "core/fake_clock.h"
+#include "core/overlay_messages.h"
+#include "core/scoped_locator.h"
+#include "device/commands/camera_command.h"
+#include "model/pc_utils/device_desktop_model.h"
+#include "model/providers/settings/device_setting_provider.h"
+#include "model/records/plan_model.h"
+#include "model/view_model/device_info.h"
+#include "model/view_model/device_model.h"
+#include "pages/app_device_tf_video/app_device_tf_video_logic.h"
+#include "stores/device_manager.h"
+#include "stores/new_device_entry.h"
+#include "translations/app_translation_service.h"
+#include "widgets/management/app_device_manage_state.h"
+
+namespace pages::tf_video_camsim_test {
+namespace {
+
+using device::CameraConnectState;
+using namespace std::chrono_literals;
+
+class ManageStateHolder final : public widgets::TopBarLogic {
+ public:
+  widgets::AppDeviceManageState& manageState() override { return state; }
+  widgets::AppDeviceManageState state;
+};
+
+QString snackText() {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    for (const char* name : {"snackMessage", "pageSnackMessage"})
+      for (auto* frame : top->findChildren<QFrame*>(name))
+        if (!frame->isHidden())
+          if (auto* label = frame->findChild<QLabel*>("overlayText")) return label->text();
+  return {};
+}
+
+// The real provider, whose timed-plan reads of one camera fail while `failPlans` is set.
+class GatedSettings final : public model::DeviceSettingProvider {
+ public:
+  std::string failPlans;
+
+ protected:
+  QCoro::Task<bool> do_getReocrdPlan(model::ModelPtr model) override {
+    if (!failPlans.empty() && model->id == failPlans) co_return false;
+    co_return co_await DeviceSettingProvider::do_getReocrdPlan(std::move(model));
+  }
+};
+
+constexpr const char* kThreePlans = R"({"mark": "212", "type": 3, "values": {"record_plan": [36504032, 34168952, 35741760], "record_plan_enable": 1}})";
+constexpr const char* kMotionPlan = R"({"mark": "212", "type": 1, "values": {"motion_record_plan": [36504032], "motion_record_plan_enable": 0}})";
+
+class TfVideoCamsimTest : public device::connect_test::ConnectFixture {
+ protected:
+  static void SetUpTestSuite() {
+    // TFDAY, TFNOP: three timed plans and one motion plan. TFFMT formats in 2 s, TFSLW
+    // never finishes, TFREF refuses the format. TFFUL is a full card.
+    const std::string plans = std::string(R"({"trans_cmd_string.cgi": {"plans": [)") + kThreePlans + "," + kMotionPlan + "]}}";
+    startCamsim(nlohmann::json::parse(R"({"devices": [
+      {"id": "TFDAY", "password": "pw", "families": )" + plans + R"(},
+      {"id": "TFNOP", "password": "pw", "families": )" + plans + R"(},
+      {"id": "TFFMT", "password": "pw", "card": {"format_ms": 2000, "record": {"sdtotal": 30000, "sdfree": 100}}},
+      {"id": "TFSLW", "password": "pw", "card": {"format_ms": 600000}},
+      {"id": "TFREF", "password": "pw", "card": {"format_refuse": true}},
+      {"id": "TFNOC", "password": "pw", "card": {"record": {"record_sd_status": 0}}}]})"));
+  }
+  static void TearDownTestSuite() { stopCamsim(); }
+
+  void SetUp() override {
+    ConnectFixture::SetUp();
+    for (const char* prefix : {"TFDA", "TFNO", "TFFM", "TFSL", "TFRE"})
+      device::ClientIdentitySettings::current().initStrings[prefix] = camsim_->initString();
+    shell::AppTranslationService::setCurrentLocale(shell::UiLocale{"zh", "Hans", "CN"});
+    savedLookup_ = model::DeviceInfo::wakeUpLookup();
+    model::DeviceInfo::wakeUpLookup() = nullptr;
+    devices().setEntryFactory(model::makeDeviceInfo);
+    locator_->put<widgets::TopBarLogic>(manage_, widgets::AppDeviceManageState::kTypeName);
+    locator_->put<model::IDeviceSettingProvider>(settings_);
+    logic_ = std::make_shared<AppDeviceTfVideoLogic>();
+    window_.resize(400, 300);
+    window_.show();
+    logic_->setView(&window_);
+  }
+  void TearDown() override {
+    core::Snack::hide();
+    if (logic_) logic_->onClose();
+    logic_.reset();
+    manage_->state.deviceModel.set(nullptr);
+    devices().clear();
+    devices().setEntryFactory(nullptr);
+    shell::AppTranslationService::setCurrentLocale(std::nullopt);
+    ConnectFixture::TearDown();
+    model::DeviceInfo::wakeUpLookup() = savedLookup_;
+  }
+
+  static stores::DeviceManager& devices() { return stores::DeviceManager::getInstance(); }
+
+  // Selects a listed camera with a connected session and its status read.
+  model::ModelPtr select(const std::string& id) {
+    stores::NewDeviceEntry entry;
+    entry.id = id;
+    entry.password = "pw";
+    entry.name = id;
+    entry.type = "IPC";
+    entry.model = "C1";
+    entry.addTime = QDateTime::fromMSecsSinceEpoch(1700000000000);
+    auto info = std::dynamic_pointer_cast<model::DeviceInfo>(devices().addDevice(entry));
+    EXPECT_TRUE(info) << id;
+    if (!info) return nullptr;
+    auto session = info->device();
+    sessions_.push_back(session);
+    EXPECT_EQ(connect(*session), CameraConnectState::connected) << id;
+    auto model = std::make_shared<model::DeviceModel>(id, info);
+    model->connectState.set(model::DeviceConnectState::connected);
+    manage_->state.deviceModel.set(std::make_shared<model::DeviceDesktop>(model));
+    return model;
+  }
+  // Loads the selected camera and waits for the load.
+  void load() { ASSERT_TRUE(await(logic_->getTFstatus())); }
+
+  // What camsim keeps in one plan family's 21 slots and its switch.
+  std::vector<std::string> kept(const std::string& id, const std::string& type, const std::string& key,
+                                const std::string& enableKey) {
+    camsim_->markLog();
+    EXPECT_TRUE(camsim_->control({{"cmd", "family_values"}, {"device", id}}));
+    std::vector<std::string> words;
+    for (const auto& entry : camsim_->readLog())
+      if (entry.value("event", "") == "family_values" && entry.value("device", "") == id) {
+        words.clear();
+        const auto& values = entry.at("values");
+        for (int n = 1; n <= 21; ++n) words.push_back(values.value("plan/212/" + type + "/" + key + std::to_string(n), "-1"));
+        words.push_back(values.value("plan/212/" + type + "/" + enableKey, "?"));
+      }
+    return words;
+  }
+
+  std::shared_ptr<GatedSettings> settings_ = std::make_shared<GatedSettings>();
+  testsupport::ScopedGlobalLocator locator_;
+  std::shared_ptr<ManageStateHolder> manage_ = std::make_shared<ManageStateHolder>();
+  std::shared_ptr<AppDeviceTfVideoLogic> logic_;
+  model::DeviceInfo::WakeUpLookup savedLookup_;
+  QWidget window_;
+};
+
+TEST_F(TfVideoCamsimTest, LoadReadsStatusAndBothPlansThenTheAovPlan) {
+  auto device = select("TFDAY");
+  ASSERT_TRUE(device);
+  device->supportAovRecord.set(1);
+  load();
+  const auto all = camsim_->commands("TFDAY");
+  std::vector<std::string> order;
+  for (const auto& entry : all) {
+    const std::string text = entry.value("command", "");
+    if (text.find("get_record.cgi") != std::string::npos) order.push_back("status");
+    else if (text.find("mark=212") != std::string::npos && text.find("type=3") != std::string::npos) order.push_back("timed");
+    else if (text.find("mark=212") != std::string::npos && text.find("type=1&") != std::string::npos) order.push_back("motion");
+    else if (text.find("mark=212") != std::string::npos && text.find("type=25") != std::string::npos) order.push_back("aov");
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"status", "timed", "motion", "aov"}));
+  EXPECT_EQ(device->actionCardRecordPlans.size(), 3U);
+  EXPECT_EQ(device->tfCardStatus.value(), std::optional<std::string>("1"));
+  // camsim's card records all day unless told otherwise.
+  EXPECT_EQ(logic_->state().recordType.value(), RecordType::RecordDay);
+}
+
+TEST_F(TfVideoCamsimTest, AllDayRecordingWritesEveryPartAndCamsimKeepsIt) {
+  auto device = select("TFDAY");
+  ASSERT_TRUE(device);
+  device->supportAovRecord.set(1);
+  device->isSupportSmartVideoRecordingMode.set(true);
+  load();
+  logic_->state().recordType.set(RecordType::RecordPlan);
+  ASSERT_TRUE(await(logic_->recordCell().applyRecordType(RecordType::RecordDay)).value_or(false));
+  EXPECT_EQ(logic_->state().recordType.value(), RecordType::RecordDay);
+  const auto schedule = commandsWith("TFDAY", "set_recordsch.cgi?record_cover=1");
+  ASSERT_EQ(schedule.size(), 1U);
+  EXPECT_NE(schedule[0].value("command", "").find("time_schedule_enable=1"), std::string::npos);
+  EXPECT_NE(schedule[0].value("command", "").find("schedule_sat_2=-1"), std::string::npos);
+  EXPECT_EQ(commandsWith("TFDAY", "record_smart_mode=0").size(), 1U);
+  std::vector<std::string> timed{"36504032", "34168952", "35741760"};
+  timed.resize(21, "-1");
+  timed.push_back("0");
+  EXPECT_EQ(kept("TFDAY", "3", "record_plan", "record_plan_enable"), timed);
+  std::vector<std::string> motion{"36504032"};
+  motion.resize(21, "-1");
+  motion.push_back("0");
+  EXPECT_EQ(kept("TFDAY", "1", "motion_record_plan", "motion_record_plan_enable"), motion);
+  std::vector<std::string> aov(21, "-1");
+  aov.push_back("0");
+  EXPECT_EQ(kept("TFDAY", "25", "time_lapse_record_plan", "time_lapse_record_plan_enable"), aov);
+  // The camera reports what it was sent.
+  ASSERT_TRUE(await(settings_->tfStatus(device)).value_or(false));
+  EXPECT_EQ(device->recordTimeEnable.value(), 1);
+  EXPECT_EQ(device->smartVideoRecordingMode.value(), 0);
+}
+
+TEST_F(TfVideoCamsimTest, APlanReadThatFailedSendsNoPlanWords) {
+  settings_->failPlans = "TFNOP";
+  auto device = select("TFNOP");
+  ASSERT_TRUE(device);
+  load();
+  EXPECT_TRUE(device->actionCardRecordPlans.empty());
+  EXPECT_FALSE(await(logic_->recordCell().applyRecordType(RecordType::RecordPlan)).value_or(true));
+  EXPECT_TRUE(commandsWith("TFNOP", "record_plan1=").empty());
+  EXPECT_TRUE(commandsWith("TFNOP", "set_recordsch.cgi").empty());
+  EXPECT_TRUE(commandsWith("TFNOP", "motion_record_plan1=").empty());
+  EXPECT_EQ(snackText(), "设置失败");
+  std::vector<std::string> timed{"36504032", "34168952", "35741760"};
+  timed.resize(21, "-1");
+  timed.push_back("1");
+  EXPECT_EQ(kept("TFNOP", "3", "record_plan", "record_plan_enable"), timed);
+  // Once the read succeeds, the choice goes out with the camera's own words.
+  settings_->failPlans.clear();
+  EXPECT_TRUE(await(logic_->recordCell().applyRecordType(RecordType::RecordPlan)).value_or(false));
+  EXPECT_EQ(kept("TFNOP", "3", "record_plan", "record_plan_enable"), timed);
+  EXPECT_EQ(logic_->state().recordType.value(), RecordType::RecordPlan);
+}
+
+// Advances the fake clock one tick at a time, letting the replies of each tick arrive.
+void tick(core::FakeClock& clock, int seconds = 1) {
+  for (int i = 0; i < seconds; ++i) {
+    clock.advance(1s);
+    QTest::qWait(20);
+  }
+}
+
+TEST_F(TfVideoCamsimTest, FormatClimbsAsksEveryThirdTickAndSucceedsOnAUsableCard) {
+  auto device = select("TFFMT");
+  ASSERT_TRUE(device);
+  load();
+  core::FakeClock clock;
+  core::ScopedClock scoped(clock);
+  const size_t before = commandsWith("TFFMT", "get_record.cgi").size();
+  core::launch(logic_->tfFormat().tfFormat(), "format");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !commandsWith("TFFMT", "set_formatsd.cgi").empty(); }, 5000));
+  QTest::qWait(50);
+  EXPECT_TRUE(logic_->state().isFormating.value());
+  tick(clock, 2);
+  EXPECT_EQ(logic_->state().formatProgress.value(), 3);
+  EXPECT_EQ(commandsWith("TFFMT", "get_record.cgi").size(), before);
+  tick(clock);  // the 3rd tick after the command returned asks the status
+  ASSERT_TRUE(QTest::qWaitFor([&] { return commandsWith("TFFMT", "get_record.cgi").size() == before + 1; }, 3000));
+  EXPECT_EQ(device->tfCardStatus.value(), std::optional<std::string>("4"));
+  QTest::qWait(2100);  // camsim's card is done
+  tick(clock, 3);      // the 6th tick asks again; camsim answers "1"
+  ASSERT_TRUE(QTest::qWaitFor([&] { return device->tfCardStatus.value() == std::optional<std::string>("1"); }, 3000));
+  tick(clock);
+  EXPECT_EQ(logic_->state().formatProgress.value(), 100);
+  EXPECT_TRUE(logic_->state().isFormating.value());
+  clock.advance(500ms);
+  EXPECT_FALSE(logic_->state().isFormating.value());
+  EXPECT_EQ(snackText(), "TF卡格式化成功");
+  EXPECT_EQ(device->sdfree.value(), device->sdtotal.value());
+  EXPECT_FALSE(logic_->tfFormat().timerPending());
+}
+
+TEST_F(TfVideoCamsimTest, ARefusedFormatFailsAtOnce) {
+  auto device = select("TFREF");
+  ASSERT_TRUE(device);
+  load();
+  core::FakeClock clock;
+  core::ScopedClock scoped(clock);
+  ASSERT_TRUE(await(logic_->tfFormat().tfFormat()));
+  EXPECT_FALSE(logic_->tfFormat().pollRunning());
+  clock.advance(500ms);
+  EXPECT_FALSE(logic_->state().isFormating.value());
+  EXPECT_EQ(snackText(), "TF卡格式化失败");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return device->tfCardStatus.value() == std::optional<std::string>("1"); }, 3000));
+}
+
+TEST_F(TfVideoCamsimTest, AFormatThatNeverEndsFailsAfter95SecondsAndClosingLeavesNoTimer) {
+  auto device = select("TFSLW");
+  ASSERT_TRUE(device);
+  load();
+  core::FakeClock clock;
+  core::ScopedClock scoped(clock);
+  ASSERT_TRUE(await(logic_->tfFormat().tfFormat()));
+  for (int i = 0; i < 94; ++i) clock.advance(1s);
+  EXPECT_EQ(logic_->state().formatProgress.value(), 95);
+  clock.advance(1s);
+  EXPECT_EQ(logic_->state().formatProgress.value(), 99);
+  EXPECT_TRUE(logic_->state().isFormating.value());
+  clock.advance(500ms);
+  EXPECT_FALSE(logic_->state().isFormating.value());
+  EXPECT_EQ(snackText(), "TF卡格式化失败");
+
+  // A second format, then the tab closes: nothing is left to fire.
+  core::launch(logic_->tfFormat().tfFormat(), "format");
+  clock.advance(1s);
+  EXPECT_GT(clock.pendingTimers(), 0U);
+  logic_->onClose();
+  EXPECT_FALSE(logic_->tfFormat().timerPending());
+}
+
+}  // namespace
+}  // namespace pages::tf_video_camsim_test

@@ -13,7 +13,9 @@
 #include "core/overlay_messages.h"
 #include "core/scoped_locator.h"
 #include "device/commands/camera_command.h"
+#include "model/pc_utils/desktop_play_mode.h"
 #include "model/pc_utils/device_desktop_model.h"
+#include "model/providers/device/device_provider.h"
 #include "model/providers/settings/device_setting_provider.h"
 #include "model/records/plan_model.h"
 #include "model/view_model/device_info.h"
@@ -72,20 +74,25 @@ class TfVideoCamsimTest : public device::connect_test::ConnectFixture {
       {"id": "TFFMT", "password": "pw", "card": {"format_ms": 2000, "record": {"sdtotal": 30000, "sdfree": 100}}},
       {"id": "TFSLW", "password": "pw", "card": {"format_ms": 600000}},
       {"id": "TFREF", "password": "pw", "card": {"format_refuse": true}},
-      {"id": "TFNOC", "password": "pw", "card": {"record": {"record_sd_status": 0}}}]})"));
+      {"id": "TFNOC", "password": "pw", "card": {"record": {"record_sd_status": 0}}},
+      {"id": "TFNVR01", "kind": "nvr", "password": "pw", "channel_count": 3},
+      {"id": "TFNVS01", "kind": "nvr", "password": "pw", "channel_count": 3,
+       "families": {"nvr:ipc_setrecconf": {"refuse": true}}}]})"));
   }
   static void TearDownTestSuite() { stopCamsim(); }
 
   void SetUp() override {
     ConnectFixture::SetUp();
-    for (const char* prefix : {"TFDA", "TFNO", "TFFM", "TFSL", "TFRE"})
+    for (const char* prefix : {"TFDA", "TFNO", "TFFM", "TFSL", "TFRE", "TFNV"})
       device::ClientIdentitySettings::current().initStrings[prefix] = camsim_->initString();
     shell::AppTranslationService::setCurrentLocale(shell::UiLocale{"zh", "Hans", "CN"});
+    savedPlayMode_ = model::activePlayMode().value();
     savedLookup_ = model::DeviceInfo::wakeUpLookup();
     model::DeviceInfo::wakeUpLookup() = nullptr;
     devices().setEntryFactory(model::makeDeviceInfo);
     locator_->put<widgets::TopBarLogic>(manage_, widgets::AppDeviceManageState::kTypeName);
     locator_->put<model::IDeviceSettingProvider>(settings_);
+    locator_->put<model::IDeviceProvider>(std::make_shared<model::DeviceProvider>());
     logic_ = std::make_shared<AppDeviceTfVideoLogic>();
     window_.resize(400, 300);
     window_.show();
@@ -101,6 +108,7 @@ class TfVideoCamsimTest : public device::connect_test::ConnectFixture {
     shell::AppTranslationService::setCurrentLocale(std::nullopt);
     ConnectFixture::TearDown();
     model::DeviceInfo::wakeUpLookup() = savedLookup_;
+    model::activePlayMode().set(savedPlayMode_);
   }
 
   static stores::DeviceManager& devices() { return stores::DeviceManager::getInstance(); }
@@ -125,6 +133,43 @@ class TfVideoCamsimTest : public device::connect_test::ConnectFixture {
     manage_->state.deviceModel.set(std::make_shared<model::DeviceDesktop>(model));
     return model;
   }
+  // A listed NVR with a connected session and channel `channel` selected in the window.
+  std::shared_ptr<model::DeviceDesktop> selectNvr(const std::string& id, int64_t channel) {
+    stores::NewDeviceEntry entry;
+    entry.id = id;
+    entry.password = "pw";
+    entry.name = id;
+    entry.type = "NVR";
+    entry.model = "NVR8";
+    entry.addTime = QDateTime::fromMSecsSinceEpoch(1700000000000);
+    auto info = std::dynamic_pointer_cast<model::DeviceInfo>(devices().addDevice(entry));
+    EXPECT_TRUE(info) << id;
+    if (!info) return nullptr;
+    auto session = info->device();
+    sessions_.push_back(session);
+    EXPECT_EQ(await(session->connectNVRDevice()).value_or(CameraConnectState::none), CameraConnectState::connected);
+    auto host = std::make_shared<model::DeviceModel>(id, info);
+    host->connectState.set(model::DeviceConnectState::connected);
+    auto desktop = std::make_shared<model::DeviceDesktop>(host);
+    desktop->isNvr = true;
+    std::vector<std::shared_ptr<model::DeviceModel>> channels;
+    for (int n = 0; n < 3; ++n) {
+      auto channelModel = std::make_shared<model::DeviceModel>(id + "_" + std::to_string(n), info);
+      channelModel->nvrId = id + "_" + std::to_string(n);
+      channels.push_back(channelModel);
+    }
+    desktop->nvrList = channels;
+    model::activePlayMode().set(model::DesktopPlayMode::deviceSetsMode);
+    desktop->deviceManageSelectedNvrChannel.set(channel);
+    manage_->state.deviceModel.set(desktop);
+    return desktop;
+  }
+  std::vector<std::string> nvrSets(const std::string& id) {
+    std::vector<std::string> sent;
+    for (const auto& entry : commandsWith(id, "ipc_setrecconf")) sent.push_back(entry.value("command", ""));
+    return sent;
+  }
+
   // Loads the selected camera and waits for the load.
   void load() { ASSERT_TRUE(await(logic_->getTFstatus())); }
 
@@ -149,6 +194,7 @@ class TfVideoCamsimTest : public device::connect_test::ConnectFixture {
   std::shared_ptr<ManageStateHolder> manage_ = std::make_shared<ManageStateHolder>();
   std::shared_ptr<AppDeviceTfVideoLogic> logic_;
   model::DeviceInfo::WakeUpLookup savedLookup_;
+  model::DesktopPlayMode savedPlayMode_{};
   QWidget window_;
 };
 
@@ -300,6 +346,76 @@ TEST_F(TfVideoCamsimTest, AFormatThatNeverEndsFailsAfter95SecondsAndClosingLeave
   EXPECT_GT(clock.pendingTimers(), 0U);
   logic_->onClose();
   EXPECT_FALSE(logic_->tfFormat().timerPending());
+}
+
+// An NVR channel: its settings as a fresh NVR reports them, the mode choices and the
+// grid's save as sent and held, a refusal, and a reply for a channel no longer selected.
+TEST_F(TfVideoCamsimTest, NvrChannelModesSoundAndGrid) {
+  auto desktop = selectNvr("TFNVR01", 2);
+  ASSERT_TRUE(desktop);
+  AppDeviceTfVideoState& st = logic_->state();
+  NvrRecordLogic& nvr = logic_->nvr();
+  ASSERT_TRUE(await(nvr.getNvrRelayChnVideoSet(2)));
+  const std::string none(168, 'f');
+  EXPECT_EQ(st.nvrVideoConf.value().recordType, NvrReLayRecordType::noRecord);
+  EXPECT_EQ(st.nvrVideoConf.value().audioEnable, 1);
+
+  ASSERT_TRUE(await(nvr.nvrRelayChnVideoPlanSet(nvr_record::kNoRecordMode, std::nullopt, std::nullopt)).value_or(false));
+  EXPECT_EQ(nvrSets("TFNVR01").back(),
+            R"({"ipc_setrecconf":{"chn":2,"rec_mode":2,"rec_cus":")" + none + R"(","audio_enable":1}})");
+  EXPECT_EQ(commandsWith("TFNVR01", "ipc_getrecconf").size(), 2U) << "read again after the write";
+  EXPECT_EQ(snackText(), "设置成功");
+
+  // The grid: Monday 00 and Saturday 23 continuous, Sunday 05 event, as the dialog holds it.
+  ASSERT_TRUE(nvr.openGrid());
+  std::string grid = st.recCus.value();
+  ASSERT_EQ(grid, none);
+  st.isAnyTime.set(true);
+  ASSERT_TRUE(await(nvr.tapCell(&window_, 1)));
+  ASSERT_TRUE(await(nvr.tapCell(&window_, 167)));
+  st.isAnyTime.set(false);
+  ASSERT_TRUE(await(nvr.tapCell(&window_, 35)));
+  ASSERT_TRUE(await(nvr.tapCell(&window_, 35)));
+  ASSERT_TRUE(await(nvr.tapCell(&window_, 35)));
+  std::string dayMajor = none;
+  dayMajor[24] = '0';
+  dayMajor[167] = '0';
+  dayMajor[5] = '1';
+  nvr.saveRecCus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return st.nvrVideoConf.value().recCus == dayMajor; }, 5000));
+  EXPECT_EQ(nvrSets("TFNVR01").back(),
+            R"({"ipc_setrecconf":{"chn":2,"rec_mode":2,"rec_cus":")" + dayMajor + R"(","audio_enable":1}})");
+  EXPECT_EQ(st.nvrVideoConf.value().recordType, NvrReLayRecordType::plan);
+  ASSERT_TRUE(nvr.openGrid());
+  EXPECT_EQ(st.recCus.value()[1], '0');
+  EXPECT_EQ(st.recCus.value()[35], '1');
+
+  // Event recording keeps the grid and sound last read; sound off keeps mode and grid.
+  ASSERT_TRUE(await(nvr.nvrRelayChnVideoPlanSet(1, std::nullopt, std::nullopt)).value_or(false));
+  EXPECT_EQ(nvrSets("TFNVR01").back(),
+            R"({"ipc_setrecconf":{"chn":2,"rec_mode":1,"rec_cus":")" + dayMajor + R"(","audio_enable":1}})");
+  ASSERT_TRUE(await(nvr.nvrRelayChnVideoPlanSet(std::nullopt, std::nullopt, 0)).value_or(false));
+  EXPECT_EQ(nvrSets("TFNVR01").back(),
+            R"({"ipc_setrecconf":{"chn":2,"rec_mode":1,"rec_cus":")" + dayMajor + R"(","audio_enable":0}})");
+  EXPECT_EQ(st.nvrVideoConf.value().audioEnable, 0);
+
+  // A reply for channel 2 that arrives once channel 1 is selected is dropped.
+  const NvrVideoConfModel shown = st.nvrVideoConf.value();
+  auto reading = nvr.getNvrRelayChnVideoSet(2);
+  desktop->deviceManageSelectedNvrChannel.set(1);
+  ASSERT_TRUE(await(std::move(reading)));
+  EXPECT_EQ(st.nvrVideoConf.value(), shown);
+}
+
+TEST_F(TfVideoCamsimTest, ARefusedNvrWriteChangesNothingShown) {
+  auto desktop = selectNvr("TFNVS01", 1);
+  ASSERT_TRUE(desktop);
+  ASSERT_TRUE(await(logic_->nvr().getNvrRelayChnVideoSet(1)));
+  const NvrVideoConfModel shown = logic_->state().nvrVideoConf.value();
+  EXPECT_FALSE(await(logic_->nvr().nvrRelayChnVideoPlanSet(0, std::nullopt, std::nullopt)).value_or(true));
+  EXPECT_EQ(snackText(), "设置失败");
+  EXPECT_EQ(logic_->state().nvrVideoConf.value(), shown);
+  EXPECT_EQ(commandsWith("TFNVS01", "ipc_getrecconf").size(), 1U);
 }
 
 }  // namespace

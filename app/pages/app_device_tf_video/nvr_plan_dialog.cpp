@@ -96,6 +96,7 @@ QCoro::Task<void> showNvrPlanDialog(QWidget* context, NvrRecordLogic& logic, App
   std::vector<QPushButton*> cells;
   for (int hour = 0; hour < kHours; ++hour) {
     auto* label = new QLabel(QStringLiteral("%1").arg(hour, 2, 10, QLatin1Char('0')));
+    label->setFixedWidth(30);
     grid->addWidget(label, hour + 1, 0);
     for (int day = 0; day < kDays; ++day) {
       const int index = hour * kDays + day;
@@ -109,6 +110,8 @@ QCoro::Task<void> showNvrPlanDialog(QWidget* context, NvrRecordLogic& logic, App
       });
     }
   }
+  grid->setColumnStretch(kDays + 1, 1);
+  grid->setRowStretch(kHours + 1, 1);
   scroll->setWidget(gridHost);
   column->addWidget(scroll, 1);
 

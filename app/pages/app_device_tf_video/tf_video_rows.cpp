@@ -49,9 +49,12 @@ QWidget* headerCard(AppDeviceTfVideoLogic& logic) {
   auto* icon = tfText(QStringLiteral("\u25CF"), "tfVideoHeaderIcon", 44);
   icon->setStyleSheet(QStringLiteral("font-size: 44px; color: %1;").arg(primaryName()));
   column->addWidget(icon, 0, Qt::AlignHCenter);
-  column->addWidget(tfText(shell::trKey(logic.state().isNvr() ? kNvrTitle : kCardTitle), "tfVideoTitle", 18), 0,
-                    Qt::AlignHCenter);
-  column->addWidget(tfText(shell::trKey("储存设备每一段珍贵录像"), "tfVideoSubtitle"), 0, Qt::AlignHCenter);
+  auto* title = tfText(shell::trKey(logic.state().isNvr() ? kNvrTitle : kCardTitle), "tfVideoTitle", 18);
+  title->setWordWrap(false);
+  column->addWidget(title, 0, Qt::AlignHCenter);
+  auto* subtitle = tfText(shell::trKey("储存设备每一段珍贵录像"), "tfVideoSubtitle");
+  subtitle->setWordWrap(false);
+  column->addWidget(subtitle, 0, Qt::AlignHCenter);
   return card;
 }
 

@@ -4,7 +4,10 @@
 // limit on a fake clock.
 #include <QApplication>
 #include <QFrame>
+#include <QDialog>
 #include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTest>
 
 #include "connect_fixture.h"
@@ -21,6 +24,8 @@
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
 #include "pages/app_device_tf_video/app_device_tf_video_logic.h"
+#include "pages/app_device_tf_video/app_device_tf_video_page.h"
+#include "widget_grab.h"
 #include "stores/device_manager.h"
 #include "stores/new_device_entry.h"
 #include "translations/app_translation_service.h"
@@ -416,6 +421,93 @@ TEST_F(TfVideoCamsimTest, ARefusedNvrWriteChangesNothingShown) {
   EXPECT_EQ(snackText(), "设置失败");
   EXPECT_EQ(logic_->state().nvrVideoConf.value(), shown);
   EXPECT_EQ(commandsWith("TFNVS01", "ipc_getrecconf").size(), 1U);
+}
+
+// The rows of the page for a camera with a usable card and timed plans, while a format
+// runs, without a card, and for an NVR channel with its grid dialog.
+TEST_F(TfVideoCamsimTest, PageRowsForEachCardAndTheNvrChannel) {
+  const auto rowsShown = [](QWidget* page) {
+    QCoreApplication::processEvents();
+    std::vector<std::string> names;
+    auto* body = page->findChild<QWidget*>("deviceTfVideoBody");
+    for (QObject* child : body->children())
+      if (auto* widget = qobject_cast<QWidget*>(child); widget && !widget->isHidden())
+        names.push_back(widget->objectName().toStdString());
+    return names;
+  };
+  locator_->put<AppDeviceTfVideoLogic>(logic_);
+  auto device = select("TFDAY");
+  ASSERT_TRUE(device);
+  logic_->onInit();
+  auto page = std::make_unique<AppDeviceTfVideoPage>();
+  page->resize(720, 1000);
+  page->build();
+  page->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return logic_->state().recordType.value().has_value(); }, 10000));
+  ASSERT_TRUE(await(logic_->recordCell().applyRecordType(RecordType::RecordPlan)).value_or(false));
+  page->rebuildNow();
+  EXPECT_EQ(rowsShown(page.get()), (std::vector<std::string>{"tfVideoHeader", "tfStatus", "tfRecordCell", "tfTimedPlans",
+                                                             "tfRecordSound", "tfFormat", "tfCardTips"}));
+  auto* line = page->findChild<QLabel*>("tfStatusLine");
+  ASSERT_TRUE(line);
+  EXPECT_TRUE(line->text().startsWith("存储状态: 剩余 "));
+  EXPECT_EQ(page->findChild<QWidget*>("tfTimedPlans")->findChildren<QPushButton*>().size(), 4);
+  (void)testsupport::grabWidgetPng(page.get(), QStringLiteral("tf-video-timed-plans"));
+
+  // A format at work: the panel shows, the button gives way to a busy mark.
+  core::FakeClock clock;
+  {
+    core::ScopedClock scoped(clock);
+    device->tfCardStatus.set(std::string("1"));
+    core::launch(logic_->tfFormat().tfFormat(), "format");
+    for (int i = 0; i < 2; ++i) clock.advance(1s);
+    page->rebuildNow();
+    QCoreApplication::processEvents();
+    auto* panel = page->findChild<QWidget*>("tfFormatAnimation");
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(page->findChild<QProgressBar*>("tfFormatProgress")->value(), logic_->state().formatProgress.value());
+    EXPECT_EQ(logic_->state().formatProgress.value(), 3);
+    EXPECT_TRUE(page->findChild<QWidget*>("tfFormatBusy"));
+    (void)testsupport::grabWidgetPng(page.get(), QStringLiteral("tf-video-formatting"));
+    logic_->tfFormat().onClose();
+    logic_->state().isFormating.set(false);
+  }
+
+  // No card: the status line says so; only sound, format (dimmed) and the tips remain.
+  device->tfCardStatus.set(std::string("0"));
+  page->rebuildNow();
+  EXPECT_EQ(rowsShown(page.get()), (std::vector<std::string>{"tfVideoHeader", "tfStatus", "tfRecordSound", "tfFormat",
+                                                             "tfCardTips"}));
+  EXPECT_EQ(page->findChild<QLabel*>("tfStatusLine")->text(), "未检测到TF卡");
+  EXPECT_FALSE(page->findChild<QPushButton*>("tfFormatButton")->isEnabled());
+  (void)testsupport::grabWidgetPng(page.get(), QStringLiteral("tf-video-no-card"));
+
+  // The NVR channel: its two cards, and the grid dialog.
+  auto desktop = selectNvr("TFNVR01", 2);
+  ASSERT_TRUE(desktop);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return logic_->state().nvrVideoConf.value().recMode.has_value(); }, 10000));
+  page->rebuildNow();
+  EXPECT_EQ(rowsShown(page.get()), (std::vector<std::string>{"tfVideoHeader", "nvrRecordMode", "nvrRecordSound"}));
+  EXPECT_EQ(page->findChild<QWidget*>("nvrRecordMode")->findChild<QLabel*>("rowValue")->text(), "不录像");
+  (void)testsupport::grabWidgetPng(page.get(), QStringLiteral("tf-video-nvr-channel"));
+  core::launch(logic_->nvr().showEditNvrRecordPlanDialog(page.get()), "grid dialog");
+  QDialog* dialog = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->objectName() == "nvrPlanDialog" && top->isVisible()) dialog = qobject_cast<QDialog*>(top);
+    if (!dialog && page->window())
+      dialog = page->window()->findChild<QDialog*>("nvrPlanDialog");
+    return dialog != nullptr;
+  }, 5000));
+  auto* cell = dialog->findChild<QPushButton*>("nvrPlanCell1");
+  ASSERT_TRUE(cell);
+  cell->click();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(logic_->state().recCus.value()[1], '0');
+  (void)testsupport::grabWidgetPng(dialog, QStringLiteral("tf-video-nvr-grid"));
+  dialog->reject();
+  QTest::qWait(50);
 }
 
 }  // namespace

@@ -70,17 +70,20 @@ constexpr const char* kMotionPlan = R"({"mark": "212", "type": 1, "values": {"mo
 class TfVideoCamsimTest : public device::connect_test::ConnectFixture {
  protected:
   static void SetUpTestSuite() {
-    // TFDAY, TFNOP: three timed plans and one motion plan. TFFMT formats in 2 s, TFSLW
-    // never finishes, TFREF refuses the format. TFFUL is a full card.
+    // TFDAY, TFNOP, TFLOD, TFPAG: three timed plans and one motion plan (one camera per
+    // test that changes them, so no test sees another's writes). TFFMT formats in 2 s, TFSLW
+    // never finishes, TFREF refuses the format.
     const std::string plans = std::string(R"({"trans_cmd_string.cgi": {"plans": [)") + kThreePlans + "," + kMotionPlan + "]}}";
     startCamsim(nlohmann::json::parse(R"({"devices": [
       {"id": "TFDAY", "password": "pw", "families": )" + plans + R"(},
       {"id": "TFNOP", "password": "pw", "families": )" + plans + R"(},
+      {"id": "TFLOD", "password": "pw", "families": )" + plans + R"(},
+      {"id": "TFPAG", "password": "pw", "families": )" + plans + R"(},
       {"id": "TFFMT", "password": "pw", "card": {"format_ms": 2000, "record": {"sdtotal": 30000, "sdfree": 100}}},
       {"id": "TFSLW", "password": "pw", "card": {"format_ms": 600000}},
       {"id": "TFREF", "password": "pw", "card": {"format_refuse": true}},
-      {"id": "TFNOC", "password": "pw", "card": {"record": {"record_sd_status": 0}}},
       {"id": "TFNVR01", "kind": "nvr", "password": "pw", "channel_count": 3},
+      {"id": "TFNVP01", "kind": "nvr", "password": "pw", "channel_count": 3},
       {"id": "TFNVS01", "kind": "nvr", "password": "pw", "channel_count": 3,
        "families": {"nvr:ipc_setrecconf": {"refuse": true}}}]})"));
   }
@@ -88,7 +91,7 @@ class TfVideoCamsimTest : public device::connect_test::ConnectFixture {
 
   void SetUp() override {
     ConnectFixture::SetUp();
-    for (const char* prefix : {"TFDA", "TFNO", "TFFM", "TFSL", "TFRE", "TFNV"})
+    for (const char* prefix : {"TFDA", "TFNO", "TFLO", "TFPA", "TFFM", "TFSL", "TFRE", "TFNV"})
       device::ClientIdentitySettings::current().initStrings[prefix] = camsim_->initString();
     shell::AppTranslationService::setCurrentLocale(shell::UiLocale{"zh", "Hans", "CN"});
     savedPlayMode_ = model::activePlayMode().value();
@@ -204,11 +207,11 @@ class TfVideoCamsimTest : public device::connect_test::ConnectFixture {
 };
 
 TEST_F(TfVideoCamsimTest, LoadReadsStatusAndBothPlansThenTheAovPlan) {
-  auto device = select("TFDAY");
+  auto device = select("TFLOD");
   ASSERT_TRUE(device);
   device->supportAovRecord.set(1);
   load();
-  const auto all = camsim_->commands("TFDAY");
+  const auto all = camsim_->commands("TFLOD");
   std::vector<std::string> order;
   for (const auto& entry : all) {
     const std::string text = entry.value("command", "");
@@ -436,7 +439,7 @@ TEST_F(TfVideoCamsimTest, PageRowsForEachCardAndTheNvrChannel) {
     return names;
   };
   locator_->put<AppDeviceTfVideoLogic>(logic_);
-  auto device = select("TFDAY");
+  auto device = select("TFPAG");
   ASSERT_TRUE(device);
   logic_->onInit();
   auto page = std::make_unique<AppDeviceTfVideoPage>();
@@ -484,7 +487,7 @@ TEST_F(TfVideoCamsimTest, PageRowsForEachCardAndTheNvrChannel) {
   (void)testsupport::grabWidgetPng(page.get(), QStringLiteral("tf-video-no-card"));
 
   // The NVR channel: its two cards, and the grid dialog.
-  auto desktop = selectNvr("TFNVR01", 2);
+  auto desktop = selectNvr("TFNVP01", 2);
   ASSERT_TRUE(desktop);
   ASSERT_TRUE(QTest::qWaitFor([&] { return logic_->state().nvrVideoConf.value().recMode.has_value(); }, 10000));
   page->rebuildNow();

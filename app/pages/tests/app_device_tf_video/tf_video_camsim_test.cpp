@@ -121,21 +121,25 @@ class TfVideoCamsimTest : public device::connect_test::ConnectFixture {
 
   static stores::DeviceManager& devices() { return stores::DeviceManager::getInstance(); }
 
-  // Selects a listed camera with a connected session and its status read.
-  model::ModelPtr select(const std::string& id) {
+  // A device added to the list (its session made, not yet connected).
+  std::shared_ptr<model::DeviceInfo> listed(const std::string& id, const char* type, const char* modelCode) {
     stores::NewDeviceEntry entry;
     entry.id = id;
     entry.password = "pw";
     entry.name = id;
-    entry.type = "IPC";
-    entry.model = "C1";
+    entry.type = type;
+    entry.model = modelCode;
     entry.addTime = QDateTime::fromMSecsSinceEpoch(1700000000000);
     auto info = std::dynamic_pointer_cast<model::DeviceInfo>(devices().addDevice(entry));
     EXPECT_TRUE(info) << id;
+    if (info) sessions_.push_back(info->device());
+    return info;
+  }
+  // Selects a listed camera with a connected session.
+  model::ModelPtr select(const std::string& id) {
+    auto info = listed(id, "IPC", "C1");
     if (!info) return nullptr;
-    auto session = info->device();
-    sessions_.push_back(session);
-    EXPECT_EQ(connect(*session), CameraConnectState::connected) << id;
+    EXPECT_EQ(connect(*info->device()), CameraConnectState::connected) << id;
     auto model = std::make_shared<model::DeviceModel>(id, info);
     model->connectState.set(model::DeviceConnectState::connected);
     manage_->state.deviceModel.set(std::make_shared<model::DeviceDesktop>(model));
@@ -143,19 +147,10 @@ class TfVideoCamsimTest : public device::connect_test::ConnectFixture {
   }
   // A listed NVR with a connected session and channel `channel` selected in the window.
   std::shared_ptr<model::DeviceDesktop> selectNvr(const std::string& id, int64_t channel) {
-    stores::NewDeviceEntry entry;
-    entry.id = id;
-    entry.password = "pw";
-    entry.name = id;
-    entry.type = "NVR";
-    entry.model = "NVR8";
-    entry.addTime = QDateTime::fromMSecsSinceEpoch(1700000000000);
-    auto info = std::dynamic_pointer_cast<model::DeviceInfo>(devices().addDevice(entry));
-    EXPECT_TRUE(info) << id;
+    auto info = listed(id, "NVR", "NVR8");
     if (!info) return nullptr;
-    auto session = info->device();
-    sessions_.push_back(session);
-    EXPECT_EQ(await(session->connectNVRDevice()).value_or(CameraConnectState::none), CameraConnectState::connected);
+    EXPECT_EQ(await(info->device()->connectNVRDevice()).value_or(CameraConnectState::none),
+              CameraConnectState::connected);
     auto host = std::make_shared<model::DeviceModel>(id, info);
     host->connectState.set(model::DeviceConnectState::connected);
     auto desktop = std::make_shared<model::DeviceDesktop>(host);
@@ -178,8 +173,12 @@ class TfVideoCamsimTest : public device::connect_test::ConnectFixture {
     return sent;
   }
 
-  // Loads the selected camera and waits for the load.
-  void load() { ASSERT_TRUE(await(logic_->getTFstatus())); }
+  // Selects a camera and waits for the tab's load of it.
+  model::ModelPtr selectLoaded(const std::string& id) {
+    auto device = select(id);
+    EXPECT_TRUE(device && await(logic_->getTFstatus())) << id;
+    return device;
+  }
 
   // What camsim keeps in one plan family's 21 slots and its switch.
   std::vector<std::string> kept(const std::string& id, const std::string& type, const std::string& key,
@@ -210,7 +209,7 @@ TEST_F(TfVideoCamsimTest, LoadReadsStatusAndBothPlansThenTheAovPlan) {
   auto device = select("TFLOD");
   ASSERT_TRUE(device);
   device->supportAovRecord.set(1);
-  load();
+  ASSERT_TRUE(await(logic_->getTFstatus()));
   const auto all = camsim_->commands("TFLOD");
   std::vector<std::string> order;
   for (const auto& entry : all) {
@@ -232,7 +231,7 @@ TEST_F(TfVideoCamsimTest, AllDayRecordingWritesEveryPartAndCamsimKeepsIt) {
   ASSERT_TRUE(device);
   device->supportAovRecord.set(1);
   device->isSupportSmartVideoRecordingMode.set(true);
-  load();
+  ASSERT_TRUE(await(logic_->getTFstatus()));
   logic_->state().recordType.set(RecordType::RecordPlan);
   ASSERT_TRUE(await(logic_->recordCell().applyRecordType(RecordType::RecordDay)).value_or(false));
   EXPECT_EQ(logic_->state().recordType.value(), RecordType::RecordDay);
@@ -260,9 +259,8 @@ TEST_F(TfVideoCamsimTest, AllDayRecordingWritesEveryPartAndCamsimKeepsIt) {
 
 TEST_F(TfVideoCamsimTest, APlanReadThatFailedSendsNoPlanWords) {
   settings_->failPlans = "TFNOP";
-  auto device = select("TFNOP");
+  auto device = selectLoaded("TFNOP");
   ASSERT_TRUE(device);
-  load();
   EXPECT_TRUE(device->actionCardRecordPlans.empty());
   EXPECT_FALSE(await(logic_->recordCell().applyRecordType(RecordType::RecordPlan)).value_or(true));
   EXPECT_TRUE(commandsWith("TFNOP", "record_plan1=").empty());
@@ -289,9 +287,8 @@ void tick(core::FakeClock& clock, int seconds = 1) {
 }
 
 TEST_F(TfVideoCamsimTest, FormatClimbsAsksEveryThirdTickAndSucceedsOnAUsableCard) {
-  auto device = select("TFFMT");
+  auto device = selectLoaded("TFFMT");
   ASSERT_TRUE(device);
-  load();
   core::FakeClock clock;
   core::ScopedClock scoped(clock);
   const size_t before = commandsWith("TFFMT", "get_record.cgi").size();
@@ -319,9 +316,8 @@ TEST_F(TfVideoCamsimTest, FormatClimbsAsksEveryThirdTickAndSucceedsOnAUsableCard
 }
 
 TEST_F(TfVideoCamsimTest, ARefusedFormatFailsAtOnce) {
-  auto device = select("TFREF");
+  auto device = selectLoaded("TFREF");
   ASSERT_TRUE(device);
-  load();
   core::FakeClock clock;
   core::ScopedClock scoped(clock);
   ASSERT_TRUE(await(logic_->tfFormat().tfFormat()));
@@ -333,9 +329,8 @@ TEST_F(TfVideoCamsimTest, ARefusedFormatFailsAtOnce) {
 }
 
 TEST_F(TfVideoCamsimTest, AFormatThatNeverEndsFailsAfter95SecondsAndClosingLeavesNoTimer) {
-  auto device = select("TFSLW");
+  auto device = selectLoaded("TFSLW");
   ASSERT_TRUE(device);
-  load();
   core::FakeClock clock;
   core::ScopedClock scoped(clock);
   ASSERT_TRUE(await(logic_->tfFormat().tfFormat()));

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <string>
 
+#include "card/card_store.h"
 #include "cgi_text.h"
 #include "family_registry.h"
 
@@ -36,6 +37,10 @@ ValueList statusOf(const Device& device) {
     values.emplace_back("maxchn", std::to_string(std::max(channels, device.config().raw.value("max_channels", int64_t{0}))));
     values.emplace_back("maxdev", std::to_string(device.config().raw.value("maxdev", 16)));
   }
+  // A camera with a card reports the card's state in its status, as get_record.cgi does.
+  if (!device.isNvr() && device.config().raw.is_object() && device.config().raw.contains("card"))
+    for (const auto& [name, value] : card::CardStore::of(device)->recordValues())
+      if (name == "record_sd_status") values.emplace_back("sdstatus", value);
   if (!device.config().vuid.empty()) {
     // A device known by a virtual id names it as its real id and says it supports one.
     values.emplace_back("realdeviceid", device.config().vuid);

@@ -3068,6 +3068,48 @@ TEST_F(DemoEndToEndTest, FrontDoorsDetectionAreaIsDrawnOverTheLivePictureAndSave
   EXPECT_LT(cellCentre(17, 20).green(), 40) << "a cell outside the loop shows watched";
 }
 
+// "设备管理" → "Front door" → "TF卡录像": the tab reads the card and both plan lists and shows
+// the card's state with its bar. (The demo's wake-up servers make every camera a battery
+// camera, whose tab offers no recording-mode row; see the monitor tab's disabled case.)
+TEST_F(DemoEndToEndTest, TheCardRecordingTabShowsFrontDoorsCard) {
+  constexpr int kRowX = 1100, kFrontY = 215;
+  window_ = startDemo();
+  ASSERT_NE(window_, 0u);
+  const TestDisplay::Rect home = signIn(window_);
+  ASSERT_GT(home.width, kLoginWidth);
+  ASSERT_TRUE(firstSessionOpened());
+  const auto click = [&](int x, int y) { return display_->click(home.x + x, home.y + y); };
+  const std::string front = "DEMO-000101-FRONT";
+  const auto logged = [this, &front](const std::string& part) {
+    size_t count = 0;
+    for (const QByteArray& line : camsimLog().split('\n')) {
+      const auto entry = nlohmann::json::parse(line.toStdString(), nullptr, false);
+      if (entry.is_object() && entry.value("device", "") == front && entry.dump().find(part) != std::string::npos)
+        ++count;
+    }
+    return count;
+  };
+  ASSERT_TRUE(click(kDeviceManageTabX, kTabY));
+  QThread::msleep(1500);
+  ASSERT_TRUE(click(kRowX, kFrontY));
+  std::vector<int> titles;
+  ASSERT_TRUE(waitUntil([&] {
+    titles = deviceTabTitleCentres(QImage(testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_tf_tabs"))));
+    return titles.size() == 5;
+  }, 40000)) << titles.size() << " titles; the client's log ends with:\n" << clientLogTail();
+  const size_t reads = logged("get_record.cgi");
+  ASSERT_TRUE(click(titles[3], 98));
+  EXPECT_TRUE(waitUntil([&] { return logged("get_record.cgi") > reads; }, 30000))
+      << "the tab read no card; the client's log ends with:\n" << clientLogTail();
+  EXPECT_TRUE(waitUntil([&] { return logged("mark=212&type=3&") > 0 && logged("mark=212&type=1&") > 0; }, 10000))
+      << "the tab read no plans; the client's log ends with:\n" << clientLogTail();
+  EXPECT_GT(settledWidget(QStringLiteral("tfStatusLine"), 20000).width, 0)
+      << "no card status; the client's log ends with:\n" << clientLogTail();
+  EXPECT_GT(shownWidget(QStringLiteral("tfStatusBar"), 1000).width, 0);
+  EXPECT_GT(shownWidget(QStringLiteral("tfFormatButton"), 1000).width, 0);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_tf_front_door"));
+}
+
 // "设备管理" → "Garden pan-tilt" → "监控功能": the frequency row names the camera's trigger
 // interval (300 s: "中"); its dialog's first choice sends 60 s, which camsim keeps.
 // Disabled: the demo's wake-up servers know every camera, and the first wake-up state a

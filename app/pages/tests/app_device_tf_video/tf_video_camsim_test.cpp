@@ -442,8 +442,10 @@ TEST_F(TfVideoCamsimTest, PageRowsForEachCardAndTheNvrChannel) {
   page->build();
   page->show();
   ASSERT_TRUE(QTest::qWaitFor([&] { return logic_->state().recordType.value().has_value(); }, 10000));
+  // The rows follow the load on their own.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page->findChild<QWidget*>("tfRecordCell") != nullptr; }, 5000));
   ASSERT_TRUE(await(logic_->recordCell().applyRecordType(RecordType::RecordPlan)).value_or(false));
-  page->rebuildNow();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page->findChild<QWidget*>("tfTimedPlans") != nullptr; }, 5000));
   EXPECT_EQ(rowsShown(page.get()), (std::vector<std::string>{"tfVideoHeader", "tfStatus", "tfRecordCell", "tfTimedPlans",
                                                              "tfRecordSound", "tfFormat", "tfCardTips"}));
   auto* line = page->findChild<QLabel*>("tfStatusLine");

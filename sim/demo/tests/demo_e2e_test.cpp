@@ -3110,6 +3110,90 @@ TEST_F(DemoEndToEndTest, TheCardRecordingTabShowsFrontDoorsCard) {
   testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_tf_front_door"));
 }
 
+// "设备管理" → "Recorder" → "Gate" → "录像设置" → "录像模式" → "计划录像": two cells tapped in the
+// hour grid and "保存" send the day-major grid, which the NVR then holds.
+TEST_F(DemoEndToEndTest, TheRecorderGatesHourGridIsSavedFromTheRecordingTab) {
+  constexpr int kRowX = 1100, kNvrY = 486, kUnfoldX = 1397, kGateY = 552;
+  window_ = startDemo();
+  ASSERT_NE(window_, 0u);
+  const TestDisplay::Rect home = signIn(window_);
+  ASSERT_GT(home.width, kLoginWidth);
+  ASSERT_TRUE(firstSessionOpened());
+  const auto click = [&](int x, int y) { return display_->click(home.x + x, home.y + y); };
+  const auto clickWidget = [&](const TestDisplay::Rect& box) {
+    return box.width > 0 && display_->click(box.x + box.width / 2, box.y + box.height / 2);
+  };
+  const std::string nvr = "DEMO-000105-NVR";
+  const auto sent = [this, &nvr](const std::string& part) {
+    std::vector<std::string> found;
+    for (const QByteArray& line : camsimLog().split('\n')) {
+      const auto entry = nlohmann::json::parse(line.toStdString(), nullptr, false);
+      if (entry.is_object() && entry.value("device", "") == nvr && entry.value("command", "").find(part) != std::string::npos)
+        found.push_back(entry.value("command", ""));
+    }
+    return found;
+  };
+  ASSERT_TRUE(click(kDeviceManageTabX, kTabY));
+  QThread::msleep(1500);
+  ASSERT_TRUE(click(kRowX, kNvrY));
+  QThread::msleep(1500);
+  ASSERT_TRUE(click(kUnfoldX, kNvrY));
+  QThread::msleep(1500);
+  ASSERT_TRUE(click(kRowX, kGateY));
+  std::vector<int> titles;
+  ASSERT_TRUE(waitUntil([&] {
+    titles = deviceTabTitleCentres(QImage(testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_nvr_tf_tabs"))));
+    return titles.size() == 4;
+  }, 40000)) << titles.size() << " titles; the client's log ends with:\n" << clientLogTail();
+  ASSERT_TRUE(click(titles[3], 98));
+  EXPECT_TRUE(waitUntil([&] { return !sent("\"ipc_getrecconf\":{\"chn\":0}").empty(); }, 30000))
+      << "the tab read no channel settings; the client's log ends with:\n" << clientLogTail();
+  const TestDisplay::Rect mode = settledWidget(QStringLiteral("nvrRecordMode"), 20000);
+  QThread::msleep(1000);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_nvr_tf_gate"));
+  ASSERT_TRUE(clickWidget(mode)) << "no mode row; the client's log ends with:\n" << clientLogTail();
+  QThread::msleep(1000);
+  std::vector<TestDisplay::Rect> choices;
+  ASSERT_TRUE(waitUntil([&] {
+    choices.clear();
+    QFile file(widgetMapPath());
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+      const QList<QByteArray> parts = line.split(' ');
+      if (parts.size() == 5 && parts[0] == "sheetAction" && parts[3].toInt() > 0)
+        choices.push_back({parts[1].toInt(), parts[2].toInt(), parts[3].toInt(), parts[4].toInt()});
+    }
+    return choices.size() >= 4;
+  }, 10000));
+  ASSERT_TRUE(clickWidget(choices[2]));  // "计划录像"
+  // Monday 00 is cell 1 of the dialog's grid; Sunday 03 is cell 21.
+  const TestDisplay::Rect monday = settledWidget(QStringLiteral("nvrPlanCell1"), 20000);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_nvr_tf_grid"));
+  ASSERT_TRUE(clickWidget(monday)) << "no grid dialog; the client's log ends with:\n" << clientLogTail();
+  QThread::msleep(300);
+  ASSERT_TRUE(clickWidget(shownWidget(QStringLiteral("nvrPlanCell21"))));
+  QThread::msleep(300);
+  ASSERT_TRUE(clickWidget(shownWidget(QStringLiteral("nvrPlanSave"))));
+  // The fixture's grid: continuous 08-18 Monday to Friday, event 10-16 at the weekend.
+  std::string grid(168, 'f');
+  for (int day = 1; day <= 5; ++day)
+    for (int hour = 8; hour < 18; ++hour) grid[day * 24 + hour] = '0';
+  for (int day : {0, 6})
+    for (int hour = 10; hour < 16; ++hour) grid[day * 24 + hour] = '1';
+  grid[24] = '0';
+  grid[3] = '0';
+  const std::string expected = R"({"ipc_setrecconf":{"chn":0,"rec_mode":2,"rec_cus":")" + grid + R"(","audio_enable":1}})";
+  EXPECT_TRUE(waitUntil([&] {
+    const auto sets = sent("ipc_setrecconf");
+    return !sets.empty() && sets.back() == expected;
+  }, 20000)) << "the NVR got no grid; sent:\n" << (sent("ipc_setrecconf").empty() ? "" : sent("ipc_setrecconf").back());
+  EXPECT_TRUE(waitUntil([&] { return sent("\"ipc_getrecconf\":{\"chn\":0}").size() >= 2; }, 10000));
+  QThread::msleep(1000);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_nvr_tf_grid_saved"));
+  for (const auto& top : display_->windowsOf(client_->processId()))
+    if (top.id != window_) testsupport::grabDisplayWindowPng(top.id, QStringLiteral("demo_nvr_tf_grid_dialog"));
+}
+
 // "设备管理" → "Garden pan-tilt" → "监控功能": the frequency row names the camera's trigger
 // interval (300 s: "中"); its dialog's first choice sends 60 s, which camsim keeps.
 // Disabled: the demo's wake-up servers know every camera, and the first wake-up state a

@@ -1,5 +1,6 @@
 #include "pages/app_device_tf_video/tf_video_rows.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include "model/view_model/device_model.h"
 #include "pages/app_device_monitor/monitor_row_parts.h"
 #include "pages/app_device_tf_video/app_device_tf_video_logic.h"
+#include "pages/chrome/text_marquee.h"
 #include "pages/chrome/theme_access.h"
 #include "translations/tr.h"
 #include "widgets/message_dialog/alert_dialog.h"
@@ -23,6 +25,10 @@ namespace tf_video_rows {
 namespace {
 
 constexpr size_t kPlanLimit = 21;
+constexpr MarqueeTiming kWeekdayMarquee{std::chrono::milliseconds(3000), std::chrono::milliseconds(800),
+                                        std::chrono::milliseconds(1000)};
+constexpr int kWeekdayMinWidth = 50;
+constexpr int kWeekdayWidthReserve = 190;  // what the window keeps for the time and margins
 constexpr const char* kCardTips = shell::trNoop(
     "内存卡使用提示:\r\n1.支持Class 4以上速度内存卡\r\n2.内存卡格式FAT32\r\n3.请务必使用正品内存卡,对于山寨、劣质和翻新卡不保证兼容性");
 constexpr const char* kSoundHint = shell::trNoop("开启后,录制视频同时录制声音");
@@ -123,7 +129,16 @@ QWidget* planList(AppDeviceTfVideoLogic& logic, const std::shared_ptr<model::Dev
   for (size_t i = 0; i < plans.size(); ++i) {
     if (!plans[i]) continue;
     Row row = tappableRow(QStringLiteral("tfPlanRow%1").arg(i), MotionRecordPlanLogic::getTimeString(*plans[i]), {});
-    row.value->setText(QString::fromStdString(plans[i]->weeksStr));
+    // The weekdays scroll when they are wider than the row leaves them.
+    auto* weeks = new QLabel(QString::fromStdString(plans[i]->weeksStr));
+    weeks->setObjectName(QStringLiteral("rowValue"));
+    weeks->setStyleSheet(row.value->styleSheet());
+    auto* marquee = new TextMarquee(weeks, kWeekdayMarquee);
+    marquee->setMinimumWidth(kWeekdayMinWidth);
+    if (const QWidget* window = QApplication::activeWindow())
+      marquee->setMaximumWidth(std::max(kWeekdayMinWidth, window->width() - kWeekdayWidthReserve));
+    delete row.button->layout()->replaceWidget(row.value, marquee);
+    delete row.value;
     const int index = static_cast<int>(i);
     QObject::connect(row.button, &QPushButton::clicked, row.button, [&logic, motion, index] {
       if (motion) core::launch(logic.motionRecordPlan().editPlan(index), "motion recording plan");

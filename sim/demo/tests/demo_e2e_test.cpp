@@ -3165,6 +3165,7 @@ TEST_F(DemoEndToEndTest, TheRecorderGatesHourGridIsSavedFromTheRecordingTab) {
     }
     return choices.size() >= 4;
   }, 10000));
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_nvr_tf_mode_sheet"));
   ASSERT_TRUE(clickWidget(choices[2]));  // "计划录像"
   // Monday 00 is cell 1 of the dialog's grid; Sunday 03 is cell 21.
   const TestDisplay::Rect monday = settledWidget(QStringLiteral("nvrPlanCell1"), 20000);

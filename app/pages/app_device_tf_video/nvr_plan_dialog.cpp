@@ -150,6 +150,8 @@ QCoro::Task<void> showNvrPlanDialog(QWidget* context, NvrRecordLogic& logic, App
   QObject::connect(event, &QPushButton::clicked, dialog, [&state] { state.isAnyTime.set(false); });
   QObject::connect(save, &QPushButton::clicked, dialog, [&logic] { logic.saveRecCus(); });
   QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
+  // The dialog works on the tab's state: it closes when the tab's controller goes.
+  if (QObject* owner = logic.owner()) QObject::connect(owner, &QObject::destroyed, dialog, &QDialog::reject);
   (void)co_await core::execDialog(dialog);
 }
 

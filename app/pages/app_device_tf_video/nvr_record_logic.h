@@ -19,6 +19,8 @@ class NvrRecordLogic {
  public:
   explicit NvrRecordLogic(TfVideoHost& host) : host_(host) {}
 
+  // The controller the logic belongs to (a dialog it opens closes when it goes).
+  QObject* owner() const { return host_.owner; }
   // A write is running (the rows show their busy marks).
   core::Rx<bool> writing{false};
 

@@ -34,7 +34,9 @@ QCoro::Task<void> RecordResolutionLogic::clickRecordResolution(QWidget* context)
   const QPointer<QObject> alive = host_.owner;
   const std::array<int64_t, 3> order = tf_video::resolutionOrder(tf_video::currentLanguage());
   QStringList names;
-  for (int64_t value : order) names << getRecordResolutionName(value);
+  // The shared sheet has no colours of its own: the current entry carries a check mark.
+  for (int64_t value : order)
+    names << getRecordResolutionName(value) + (value == device->recordResolution.value() ? QStringLiteral("  \u2713") : QString());
   const std::optional<QString> chosen = co_await widgets::showSheetMotionAlarmTypeDialog(context, names);
   if (!alive || !chosen) co_return;
   const qsizetype index = names.indexOf(*chosen);

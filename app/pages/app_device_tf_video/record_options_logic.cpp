@@ -35,8 +35,11 @@ QCoro::Task<void> RecordResolutionLogic::clickRecordResolution(QWidget* context)
   const std::array<int64_t, 3> order = tf_video::resolutionOrder(tf_video::currentLanguage());
   QStringList names;
   // The shared sheet has no colours of its own: the current entry carries a check mark.
-  for (int64_t value : order)
-    names << getRecordResolutionName(value) + (value == device->recordResolution.value() ? QStringLiteral("  \u2713") : QString());
+  for (int64_t value : order) {
+    QString name = getRecordResolutionName(value);
+    if (value == device->recordResolution.value()) name += QStringLiteral("  \u2713");
+    names << name;
+  }
   const std::optional<QString> chosen = co_await widgets::showSheetMotionAlarmTypeDialog(context, names);
   if (!alive || !chosen) co_return;
   const qsizetype index = names.indexOf(*chosen);

@@ -183,7 +183,7 @@ class SuccessEntry final : public NoticeEntry {
 
 struct NoticeSlot {
   QString message;
-  int64_t startedMs = 0;
+  uint64_t runs = 0;  // counts the calls: a later call takes the notice over
   bool showing = false;
   ToastPostion position = ToastPostion::center;
   QPointer<NoticeEntry> entry;
@@ -204,7 +204,7 @@ QCoro::Task<void> runNotice(NoticeSlot& slot, QWidget* anchor, QString message, 
                             std::chrono::milliseconds showTime) {
   auto& clock = Clock::instance();
   slot.message = std::move(message);
-  slot.startedMs = clock.monotonicMs();
+  const uint64_t run = ++slot.runs;
   slot.showing = true;
   slot.position = position;
   if (!slot.entry) {
@@ -216,13 +216,14 @@ QCoro::Task<void> runNotice(NoticeSlot& slot, QWidget* anchor, QString message, 
   slot.entry->setPosition(slot.position);
   slot.entry->setShowing(true);
 
+  // A timer may fire a little early, so the wait is told apart by the call, not by the
+  // time gone: a notice whose timer came early would otherwise never be hidden.
   co_await sleepFor(showTime);
-  if (clock.monotonicMs() - slot.startedMs < showTime.count()) co_return;  // a later call hides it
+  if (slot.runs != run) co_return;  // a later call hides it
   slot.showing = false;
   if (slot.entry) slot.entry->setShowing(false);
-  const int64_t fadeFor = slot.startedMs;
   co_await sleepFor(kFadeOut);
-  if (slot.showing || slot.startedMs != fadeFor) co_return;  // restarted during the fade
+  if (slot.showing || slot.runs != run) co_return;  // restarted during the fade
   if (slot.entry) slot.entry->remove();
   slot.entry = nullptr;
 }

@@ -143,6 +143,34 @@ TEST_F(OverlayTest, TheSuccessCardDimsTheWindowForAboutOneAndAHalfSeconds) {
   EXPECT_TRUE(shown.isReady());
 }
 
+// A clock whose timers come 5 % early, as a coarse system timer may.
+class EarlyTimers final : public Clock {
+ public:
+  explicit EarlyTimers(FakeClock& base) : base_(base) {}
+  QDateTime now() const override { return base_.now(); }
+  std::chrono::milliseconds monotonic() const override { return base_.monotonic(); }
+  TimerHandle singleShot(std::chrono::milliseconds delay, QObject* context, std::function<void()> callback) override {
+    return base_.singleShot(delay * 19 / 20, context, std::move(callback));
+  }
+  TimerHandle repeating(std::chrono::milliseconds interval, QObject* context, std::function<void()> callback) override {
+    return base_.repeating(interval, context, std::move(callback));
+  }
+
+ private:
+  FakeClock& base_;
+};
+
+TEST_F(OverlayTest, ANoticeWhoseTimerComesEarlyStillGoes) {
+  EarlyTimers early(clock);
+  ScopedClock installedEarly{early};
+  auto success = CustomeToast::success(&window, "保存成功");
+  auto toast = Toast::toast(&window, "one");
+  clock.advance(5s);
+  EXPECT_FALSE(CustomeToast::isShowing()) << "the success card stays over the window";
+  EXPECT_FALSE(Toast::isShowing());
+  EXPECT_TRUE(success.isReady());
+}
+
 TEST_F(OverlayTest, TheLoadingIndicatorHoldsAStatusAndLetsAToastGoByItself) {
   LoadingIndicator::showStatus("下载中", 0.25, &window);
   QFrame* layer = visibleFrame(window, "loadingIndicator");

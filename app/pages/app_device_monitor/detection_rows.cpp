@@ -39,12 +39,14 @@ QWidget* vehicleRow(AppDeviceMonitorLogic& logic) {
       for (core::Rx<bool>* field : fields) field->listen(owner, [refresh](bool) { refresh(); });
     };
   };
-  rows->addWidget(switchRow(
+  QWidget* detection = switchRow(
       QStringLiteral("vehicleDetectionCell"), shell::trKey("车辆检测"), QString(),
       [&tab]() -> std::optional<bool> { return tab.isEnableVehicleDetection.value(); },
       [&tab] { return tab.isVehicleDetectionLoading.value(); },
       follow({&tab.isEnableVehicleDetection, &tab.isVehicleDetectionLoading}),
-      [&vehicle](bool on) { core::launch(vehicle.setVehicleDetectionEnabled(on), "vehicle detection"); }));
+      [&vehicle](bool on) { core::launch(vehicle.setVehicleDetectionEnabled(on), "vehicle detection"); });
+  scaleSwitch(detection, 0.7);  // the detection switch is drawn smaller than the other rows'
+  rows->addWidget(detection);
   auto* divider = new QFrame;
   divider->setObjectName(QStringLiteral("vehicleDivider"));
   divider->setFrameShape(QFrame::HLine);

@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "pages/chrome/theme_access.h"
@@ -152,6 +153,15 @@ QWidget* switchRow(MonitorRow kind, const QString& title, const QString& hint, s
                    std::function<void(bool)> change) {
   return switchRow(QString::fromLatin1(objectNameOf(kind)), title, hint, std::move(on), std::move(busy), follow,
                    std::move(change));
+}
+
+void scaleSwitch(QWidget* row, double factor) {
+  auto* toggle = row->findChild<QCheckBox*>(QStringLiteral("lightSwitch"));
+  if (!toggle) return;
+  QStyle* style = toggle->style();
+  const int width = qRound(style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, toggle) * factor);
+  const int height = qRound(style->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, toggle) * factor);
+  toggle->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: %1px; height: %2px; }").arg(width).arg(height));
 }
 
 }  // namespace pages

@@ -35,4 +35,7 @@ QWidget* switchRow(MonitorRow kind, const QString& title, const QString& hint, s
                    std::function<bool()> busy, const std::function<void(QWidget*, std::function<void()>)>& follow,
                    std::function<void(bool)> change);
 
+// Draws a switch row's switch at `factor` of the style's indicator size.
+void scaleSwitch(QWidget* row, double factor);
+
 }  // namespace pages

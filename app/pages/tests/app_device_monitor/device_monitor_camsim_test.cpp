@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QCoroTimer>
 #include <QTest>
 #include <set>
@@ -1253,6 +1255,14 @@ TEST_F(DeviceMonitorCamsimTest, TheVehicleRowFollowsTheCameraAndARefusalTurnsBac
   ASSERT_TRUE(QTest::qWaitFor([&] { return state().isEnableVehicleDetectionFrameOid.value(); }, 5000));
   QCoreApplication::processEvents();
   EXPECT_TRUE(frameCell()->findChild<QCheckBox*>("lightSwitch")->isChecked());
+  // The detection switch is drawn at 0.7 of a normal switch.
+  const auto indicator = [](QCheckBox* box) {
+    QStyleOptionButton option;
+    option.initFrom(box);
+    return box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).size();
+  };
+  const QSize normal = indicator(frameCell()->findChild<QCheckBox*>("lightSwitch"));
+  EXPECT_EQ(indicator(detection()), QSize(qRound(normal.width() * 0.7), qRound(normal.height() * 0.7)));
   (void)testsupport::grabWidgetPng(page.get(), QStringLiteral("device-monitor-vehicle"));
 
   ASSERT_TRUE(camsim_->control({{"cmd", "trans_fault"}, {"device", "MNVEH"}, {"text", "4600/1"}, {"state", "refuse"}}));

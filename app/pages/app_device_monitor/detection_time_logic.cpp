@@ -18,7 +18,7 @@ namespace {
 
 constexpr int64_t kMorning = 8 * 60;
 constexpr int64_t kEvening = 20 * 60;
-constexpr const char* kRefused = "设置失败，请稍后再试";
+constexpr const char* kRefused = shell::trNoop("设置失败，请稍后再试");
 
 const std::vector<int64_t> kEveryDay{7, 1, 2, 3, 4, 5, 6};
 

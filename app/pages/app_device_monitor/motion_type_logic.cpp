@@ -17,14 +17,14 @@ namespace pages {
 namespace motion_type {
 namespace {
 
-constexpr const char* kOffName = "关闭";
-constexpr const char* kMotionName = "移动侦测";
-constexpr const char* kHumanName = "人形侦测";
-constexpr const char* kOnName = "开启";
-constexpr const char* kTurnOffQuestion = "该设备将不再进行运动检测和录像，确定关闭吗？";
-constexpr const char* kSuperPowerSaving = "当前为超级省电模式，请先修改功耗模式";
-constexpr const char* kRefused = "设置失败";
-constexpr const char* kNoSound = "无";
+constexpr const char* kOffName = shell::trNoop("关闭");
+constexpr const char* kMotionName = shell::trNoop("移动侦测");
+constexpr const char* kHumanName = shell::trNoop("人形侦测");
+constexpr const char* kOnName = shell::trNoop("开启");
+constexpr const char* kTurnOffQuestion = shell::trNoop("该设备将不再进行运动检测和录像，确定关闭吗？");
+constexpr const char* kSuperPowerSaving = shell::trNoop("当前为超级省电模式，请先修改功耗模式");
+constexpr const char* kRefused = shell::trNoop("设置失败");
+constexpr const char* kNoSound = shell::trNoop("无");
 constexpr int64_t kLevelOn = 2;
 constexpr int64_t kLevelOff = 0;
 

@@ -10,7 +10,7 @@ namespace pages {
 namespace vehicle_detection {
 namespace {
 
-constexpr const char* kRefused = "设置失败";
+constexpr const char* kRefused = shell::trNoop("设置失败");
 
 // What one switch reads and writes.
 struct SwitchFields {

@@ -63,7 +63,7 @@ QCoro::Task<int64_t> WindowScenes::replaceRangeSceneNow(ExtensionWindowPtr windo
   std::optional<PageSceneLease> previous = std::exchange(window->sceneLease, *lease.value);
   context.layoutType = layoutType;
   context.page = page;
-  context.sceneTextureId = int(lease.value->textureId);
+  context.sceneTextureId = lease.value->textureId;
   if (previous && previous->release) previous->release();
   co_return lease.value->textureId;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -36,7 +37,7 @@ class LiveExtensionWindowContext {
   // it started to close (set once).
   int layoutType = 11;
   int page = 0;
-  int sceneTextureId = -1;
+  int64_t sceneTextureId = -1;  // the range scene's texture (64-bit: a narrowed id names another)
   bool closing = false;
 
   // position - base inside [base, base + 64), else -1.

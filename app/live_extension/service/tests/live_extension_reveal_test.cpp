@@ -109,6 +109,20 @@ TEST_F(RevealFixture, TheCellOnItsWindowsPageWinsElseTheLowestPositionAndItsWind
   EXPECT_TRUE(messagesOf(1, "focus").empty());
 }
 
+// The render host's scene textures are 64-bit ids (above 2^32 on the desktop): the
+// window turns to the scene it was leased, not to a narrowed id of another texture.
+TEST_F(RevealFixture, AWindowIsSentItsSceneUnderTheFullTextureId) {
+  const int64_t wide = (int64_t{1} << 32) + 2;
+  leases.nextTexture = wide;
+  ASSERT_TRUE(switchLayout(0, 1));  // a new range scene for the 2 x 2 layout
+  ASSERT_EQ(leases.acquired.back().second.layoutType, 1);
+  show(0, 0, "a", 0);
+  forgetMessages();
+  EXPECT_EQ(settle(service->revealSelectedStream("a", std::nullopt, false)), true);
+  ASSERT_TRUE(received(0, "focus"));
+  EXPECT_EQ(messagesOf(0, "focus").back().value("sceneTextureId", int64_t(0)), wide);
+}
+
 TEST_F(RevealFixture, TheTargetPageIsTheLocalIndexOverTheCellsOfTheWindowsLayout) {
   struct Row {
     int layoutType;

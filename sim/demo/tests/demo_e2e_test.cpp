@@ -304,6 +304,14 @@ class DemoEndToEndTest : public ::testing::Test {
     return count;
   }
 
+  // Writes a control line to camsim (its standard input, the pipe `run/camsim-control`).
+  bool camsimControl(const nlohmann::json& line) const {
+    QFile pipe(runFolder() + "/camsim-control");
+    if (!pipe.open(QIODevice::WriteOnly)) return false;
+    const QByteArray text = QByteArray::fromStdString(line.dump() + "\n");
+    return pipe.write(text) == text.size();
+  }
+
   // The last lines of the client's log, for a failure's message.
   std::string clientLogTail(size_t count = 60) const {
     const auto lines = clientLogLines();
@@ -1050,10 +1058,11 @@ TEST_F(DemoEndToEndTest, TheDeviceManagementTabSelectsDevicesAndDeletesTheDoorbe
   QThread::msleep(1500);
   testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_device_manage_nothing_selected"));
 
-  // Titles: "General", "Health", "Monitoring", "Memory Card Recording", "Working Mode".
-  selectAndLoad(kFrontY, "DEMO-000101-FRONT", 5, "demo_device_manage_front_door");
+  // Titles: "General", "Health", "Monitoring", "Memory Card Recording", and for the
+  // battery camera "Working Mode".
+  selectAndLoad(kFrontY, "DEMO-000101-FRONT", 4, "demo_device_manage_front_door");
   selectAndLoad(kGarageY, "DEMO-000103-GARAGE", 5, "demo_device_manage_garage_battery");
-  selectAndLoad(kBellY, "DEMO-000104-BELL", 5, "demo_device_manage_doorbell");
+  selectAndLoad(kBellY, "DEMO-000104-BELL", 4, "demo_device_manage_doorbell");
 
   const std::string nvr = "DEMO-000105-NVR";
   ASSERT_TRUE(click(kRowX, kNvrY));
@@ -2792,7 +2801,7 @@ TEST_F(DemoEndToEndTest, TheMonitorTabGivesTheDoorbellADaytimeDetectionPlan) {
   std::vector<int> titles;
   ASSERT_TRUE(waitUntil([&] {
     titles = deviceTabTitleCentres(QImage(testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_monitor_tabs"))));
-    return titles.size() == 5;
+    return titles.size() == 4;
   }, 40000)) << titles.size() << " titles; the client's log ends with:\n" << clientLogTail();
   const size_t reads = logged("cmd=2017&command=11&mark=212&type=2&");
   ASSERT_TRUE(click(titles[2], 98));
@@ -3197,11 +3206,9 @@ TEST_F(DemoEndToEndTest, TheRecorderGatesHourGridIsSavedFromTheRecordingTab) {
 
 // "设备管理" → "Garden pan-tilt" → "监控功能": the frequency row names the camera's trigger
 // interval (300 s: "中"); its dialog's first choice sends 60 s, which camsim keeps.
-// Disabled: the demo's wake-up servers know every camera, and the first wake-up state a
-// camera reports stores it as a low-power camera, so the tab treats this mains camera as
-// a battery camera: its load ends after the reads a battery camera gets and never reads
-// the trigger interval (the failure names the reads seen).
-TEST_F(DemoEndToEndTest, DISABLED_TheGardenCamerasMonitorTabSetsItsDetectionFrequency) {
+// A mains camera: the list connects it at once and no wake-up state marks it as a battery
+// camera, so the tab's load reads its trigger interval (the failure names the reads seen).
+TEST_F(DemoEndToEndTest, TheGardenCamerasMonitorTabSetsItsDetectionFrequency) {
   constexpr int kRowX = 1100, kGardenY = 283;
   const std::string garden = "DEMO-000102-GARDEN";
   window_ = startDemo();
@@ -3214,8 +3221,8 @@ TEST_F(DemoEndToEndTest, DISABLED_TheGardenCamerasMonitorTabSetsItsDetectionFreq
   ASSERT_TRUE(click(kDeviceManageTabX, kTabY));
   QThread::msleep(1500);
   ASSERT_TRUE(click(kRowX, kGardenY));
-  // The tabs settle once the camera's details are in (five tabs), then "监控功能".
-  ASSERT_GT(shownWidget(QStringLiteral("deviceTab4"), 40000).width, 0) << "the camera's tabs did not settle";
+  // The tabs settle once the camera's details are in (four tabs), then "监控功能".
+  ASSERT_GT(shownWidget(QStringLiteral("deviceTab3"), 40000).width, 0) << "the camera's tabs did not settle";
   QThread::msleep(1500);
   ASSERT_TRUE(clickWidget(QStringLiteral("deviceTab2"))) << "no monitor tab";
   const bool rowShown = shownWidget(QStringLiteral("FrequencyDetection"), 40000).width > 0;
@@ -3272,6 +3279,176 @@ TEST_F(DemoMonitorTabTest, TheGardenCamerasFramingDialogSwitchesFramingOn) {
       << "no zoom tracking dialog; the client's log ends with:\n" << clientLogTail();
   QThread::msleep(1000);
   testsupport::grabDisplayWindowPng(dialogWindow(), QStringLiteral("demo_monitor_zoom_dialog"));
+  EXPECT_FALSE(client_->waitForFinished(500)) << "the client ended; its log ends with:\n" << clientLogTail();
+}
+
+// "设备管理" → "Front door" → "监控功能" → "智能侦测定时" → "自定义时间段": the plan list of
+// the camera's three plans; "继续添加", 10:00-12:00 on Monday and "存储" send the four
+// plan words and 17 empty slots, which camsim then holds, and close the dialog; "确定"
+// closes the sheet. After another device and Front door again, the row still reads
+// "自定义时间段" and the list shows the four plans camsim answers.
+TEST_F(DemoEndToEndTest, FrontDoorAddsADetectionPlanThatTheCameraKeeps) {
+  constexpr int kRowX = 1100, kFrontY = 215, kGardenY = 283;
+  const std::string front = "DEMO-000101-FRONT", garden = "DEMO-000102-GARDEN";
+  window_ = startDemo();
+  ASSERT_NE(window_, 0u);
+  const TestDisplay::Rect home = signIn(window_);
+  ASSERT_GT(home.width, kLoginWidth);
+  ASSERT_TRUE(firstSessionOpened());
+  const auto click = [&](int x, int y) { return display_->click(home.x + x, home.y + y); };
+  const std::string planRead = "cmd=2017&command=11&mark=212&type=2&";
+  // Every shown widget called `name`, left to right (the map may list a dialog twice:
+  // one place counts once).
+  const auto allShown = [this](const QString& name) {
+    std::set<std::tuple<int, int, int, int>> places;
+    QFile file(widgetMapPath());
+    if (file.open(QIODevice::ReadOnly)) {
+      for (const QByteArray& line : file.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 5 && parts[0] == name.toUtf8() && parts[3].toInt() > 0)
+          places.insert({parts[1].toInt(), parts[2].toInt(), parts[3].toInt(), parts[4].toInt()});
+      }
+    }
+    std::vector<TestDisplay::Rect> found;
+    for (const auto& [x, y, width, height] : places) found.push_back({x, y, width, height});
+    return found;
+  };
+  // A picture of the client's newest window other than the main one (the plan dialog).
+  const auto grabDialog = [&](const QString& shot) {
+    const auto tops = display_->windowsOf(client_->processId());
+    for (auto top = tops.rbegin(); top != tops.rend(); ++top)
+      if (top->id != window_ && display_->geometry(top->id).width == 600)
+        return testsupport::grabDisplayWindowPng(top->id, shot);
+    return QString();
+  };
+  // The tab scrolled to its end, where the detection-time row is its last.
+  const auto scrollToEnd = [&] {
+    const TestDisplay::Rect page = shownWidget(QStringLiteral("deviceMonitorScroll"));
+    // In the page's left margin: a wheel over a row's slider would move the slider.
+    EXPECT_TRUE(display_->scroll(page.x + 8, page.y + page.height / 2, 20));
+    QThread::msleep(1500);  // the page scrolls and the map follows
+  };
+  // The detection-time row's value, as the window shows it.
+  const auto rowValue = [&](const QString& shot) {
+    scrollToEnd();
+    const TestDisplay::Rect row = shownWidget(QStringLiteral("MotionPlan"));
+    for (const TestDisplay::Rect& value : allShown(QStringLiteral("rowValue")))
+      if (value.y >= row.y && value.y + value.height <= row.y + row.height)
+        return QImage(testsupport::grabDisplayWindowPng(window_, shot))
+            .copy(value.x - home.x, value.y - home.y, value.width, value.height);
+    return QImage();
+  };
+  const auto openMonitorTab = [&](int y) {
+    const size_t reads = camsimEntries(front, planRead);
+    EXPECT_TRUE(click(kRowX, y));
+    EXPECT_GT(shownWidget(QStringLiteral("deviceTab3"), 40000).width, 0) << "the camera's tabs did not settle";
+    QThread::msleep(1000);
+    EXPECT_TRUE(clickWidget(QStringLiteral("deviceTab2"))) << "no monitor tab";
+    EXPECT_TRUE(waitUntil([&] { return camsimEntries(front, planRead) > reads; }, 30000))
+        << "the tab read no motion plans; the client's log ends with:\n" << clientLogTail();
+  };
+  // "智能侦测定时" → "自定义时间段": the plan list.
+  const auto openPlanList = [&] {
+    scrollToEnd();
+    EXPECT_TRUE(clickWidget(QStringLiteral("MotionPlan"))) << "no detection-time row";
+    EXPECT_TRUE(clickWidget(QStringLiteral("detectionOption3"))) << "no detection-time sheet";
+    EXPECT_GT(shownWidget(QStringLiteral("planListAddBar"), 15000).width, 0)
+        << "no plan list; the client's log ends with:\n" << clientLogTail();
+    QThread::msleep(1000);
+  };
+  // Turns a wheel of the open time sheet by `steps` and confirms.
+  const auto setTime = [&](const QString& row, int hourSteps, int minuteSteps) {
+    ASSERT_TRUE(clickWidget(row));
+    for (const auto& [wheel, steps] : {std::pair{QStringLiteral("hourWheel"), hourSteps},
+                                       std::pair{QStringLiteral("minuteWheel"), minuteSteps}}) {
+      if (steps == 0) continue;
+      const TestDisplay::Rect at = shownWidget(wheel);
+      ASSERT_GT(at.width, 0) << "no time sheet";
+      for (int i = 0; i < std::abs(steps); ++i) {
+        ASSERT_TRUE(display_->scroll(at.x + at.width / 2, at.y + at.height / 2, steps > 0 ? 1 : -1));
+        QThread::msleep(60);
+      }
+    }
+    QThread::msleep(600);
+    ASSERT_TRUE(clickWidget(QStringLiteral("timeSheetConfirm")));
+    EXPECT_TRUE(waitUntil([&] { return shownWidget(QStringLiteral("planTimeSheet"), 0).width == 0; }, 5000));
+  };
+
+  ASSERT_TRUE(click(kDeviceManageTabX, kTabY));
+  QThread::msleep(1500);
+  openMonitorTab(kFrontY);
+  QThread::msleep(2000);
+  const QImage before = rowValue(QStringLiteral("demo_monitor_front_door"));
+  openPlanList();
+  EXPECT_EQ(allShown(QStringLiteral("planCell")).size(), 3u);
+  grabDialog(QStringLiteral("demo_monitor_plan_list"));
+  ASSERT_TRUE(clickWidget(QStringLiteral("planListAddMore")));
+  ASSERT_GT(shownWidget(QStringLiteral("planSave")).width, 0) << "no plan editor";
+  QThread::msleep(800);
+  setTime(QStringLiteral("planStartRow"), 10, 0);   // 00:00 → 10:00
+  setTime(QStringLiteral("planEndRow"), -11, 1);    // 23:59 → 12:00
+  const auto chips = allShown(QStringLiteral("weekChip"));  // Sunday first
+  ASSERT_EQ(chips.size(), 7u);
+  ASSERT_TRUE(display_->click(chips[1].x + chips[1].width / 2, chips[1].y + chips[1].height / 2));
+  QThread::msleep(500);
+  grabDialog(QStringLiteral("demo_monitor_plan_edit"));
+  ASSERT_TRUE(clickWidget(QStringLiteral("planSave")));
+
+  // The words sent: the three plans, the new one, then empty slots up to 21.
+  const int64_t added = 600 | (int64_t{720} << 12) | (int64_t{1} << 25);
+  const std::vector<int64_t> expected{2135622112, 1041663272, 1076937424, added};
+  std::string sent;
+  EXPECT_TRUE(waitUntil([&] {
+    for (const QByteArray& line : camsimLog().split('\n'))
+      if (line.contains(front.c_str()) && line.contains("cmd=2017&command=2&") && line.contains("motion_push_plan4="))
+        sent = line.toStdString();
+    return !sent.empty();
+  }, 20000)) << "camsim got no plans; the client's log ends with:\n" << clientLogTail();
+  for (size_t slot = 1; slot <= 21; ++slot) {
+    const std::string word = slot <= expected.size() ? std::to_string(expected[slot - 1]) : "-1";
+    EXPECT_NE(sent.find("motion_push_plan" + std::to_string(slot) + "=" + word + "&"), std::string::npos)
+        << "slot " << slot << " in " << sent;
+  }
+  ASSERT_TRUE(camsimControl({{"cmd", "family_values"}, {"device", front}}));
+  nlohmann::json held;
+  EXPECT_TRUE(waitUntil([&] {
+    for (const QByteArray& line : camsimLog().split('\n')) {
+      const auto entry = nlohmann::json::parse(line.toStdString(), nullptr, false);
+      if (entry.is_object() && entry.value("event", "") == "family_values" && entry.value("device", "") == front)
+        held = entry["values"];
+    }
+    return held.is_object();
+  }, 10000)) << "camsim logged no family values";
+  for (size_t slot = 1; slot <= 21; ++slot) {
+    const std::string word = slot <= expected.size() ? std::to_string(expected[slot - 1]) : "-1";
+    EXPECT_EQ(held.value("plan/212/2/motion_push_plan" + std::to_string(slot), "-1"), word) << "slot " << slot;
+  }
+  // A stored plan closes the plan dialog.
+  EXPECT_TRUE(waitUntil([&] { return shownWidget(QStringLiteral("planListAddBar"), 0).width == 0; }, 10000))
+      << "the plan dialog stayed open";
+  QThread::msleep(3000);  // the saved toast goes
+  // The detection-time sheet is still open under it, marking "自定义时间段": "确定".
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_monitor_plan_added_sheet"));
+  ASSERT_TRUE(clickWidget(QStringLiteral("sheetOk")));
+  EXPECT_TRUE(waitUntil([&] { return shownWidget(QStringLiteral("detectionTimeSheet"), 0).width == 0; }, 10000));
+  QThread::msleep(1000);
+  EXPECT_EQ(rowValue(QStringLiteral("demo_monitor_plan_added")), before) << "the detection-time row reads otherwise";
+
+  // Another device, then Front door again: the row and the list come from the camera.
+  const size_t gardenReads = camsimEntries(garden, "get_camera_params.cgi");
+  ASSERT_TRUE(click(kRowX, kGardenY));
+  EXPECT_TRUE(waitUntil([&] { return camsimEntries(garden, "get_camera_params.cgi") > gardenReads; }, 40000))
+      << "Garden pan-tilt was not selected; the client's log ends with:\n" << clientLogTail();
+  QThread::msleep(2000);
+  openMonitorTab(kFrontY);
+  QThread::msleep(2000);
+  const QImage after = rowValue(QStringLiteral("demo_monitor_front_door_again"));
+  EXPECT_FALSE(after.isNull());
+  EXPECT_EQ(after, before) << "the detection-time row reads otherwise";
+  openPlanList();
+  EXPECT_EQ(allShown(QStringLiteral("planCell")).size(), 4u);
+  grabDialog(QStringLiteral("demo_monitor_plan_list_again"));
+  EXPECT_EQ(camsimEntries(front, "motion_sensitivity="), 0u) << "a sensitivity went to the camera";
   EXPECT_FALSE(client_->waitForFinished(500)) << "the client ended; its log ends with:\n" << clientLogTail();
 }
 
@@ -3489,8 +3666,11 @@ TEST_F(DemoLiveExtensionTest, FrontDoorDraggedFromTheListPlaysInTheWindowAndATak
   // The cell (in the window's own pixels) shows a picture where it was empty, and that
   // picture moves between two grabs a second apart.
   const QRect cellInWindow = firstCell.translated(-frame.x, -frame.y).adjusted(8, 8, -8, -8);
+  // The drop brings the window forward for the played camera (for a moment always on
+  // top): X11 then gives the window a new id, which the grabs follow.
   const bool moving = waitUntil(
       [&] {
+        if (const auto tops = display_->windowsOf(child); !tops.empty()) extension_window_ = tops.back().id;
         const QImage first(testsupport::grabDisplayWindowPng(extension_window_, QStringLiteral("demo_live_extension_drop_1")));
         if (!demo_e2e::stillCells(empty, first, {cellInWindow}).empty()) return false;
         QThread::msleep(1000);
@@ -3516,11 +3696,10 @@ TEST_F(DemoLiveExtensionTest, FrontDoorDraggedFromTheListPlaysInTheWindowAndATak
   EXPECT_TRUE(client_->waitForFinished(15000));
 }
 
-// "设备管理" → "Front door" (a battery camera) → "健康" → "电源信息": the battery help page
-// of the mobile web host (cloudsim) in its dialog; the client lives on and the cross
-// closes it.
-TEST_F(DemoEndToEndTest, FrontDoorsPowerInformationShowsTheBatteryPage) {
-  constexpr int kRowX = 1100, kFrontY = 215;
+// "设备管理" → "Garage battery" → "健康" → "电源信息": the battery help page of the mobile
+// web host (cloudsim) in its dialog; the client lives on and the cross closes it.
+TEST_F(DemoEndToEndTest, TheBatteryCamerasPowerInformationShowsTheBatteryPage) {
+  constexpr int kRowX = 1100, kGarageY = 351;
   window_ = startDemo();
   ASSERT_NE(window_, 0u);
   const TestDisplay::Rect home = signIn(window_);
@@ -3529,7 +3708,7 @@ TEST_F(DemoEndToEndTest, FrontDoorsPowerInformationShowsTheBatteryPage) {
   const auto click = [&](int x, int y) { return display_->click(home.x + x, home.y + y); };
   ASSERT_TRUE(click(kDeviceManageTabX, kTabY));
   QThread::msleep(1500);
-  ASSERT_TRUE(click(kRowX, kFrontY));
+  ASSERT_TRUE(click(kRowX, kGarageY));
   ASSERT_TRUE(clickWidget(QStringLiteral("deviceTab1"))) << "no health tab";
   ASSERT_TRUE(clickWidget(QStringLiteral("healthBatteryInfo"))) << "no power information row";
   ASSERT_GT(shownWidget(QStringLiteral("batteryWebView"), 20000).width, 0)

@@ -1,9 +1,12 @@
 // The demo's two fixtures must agree: the cloud lists the devices camsim serves, with the
 // passwords camsim checks, under the client-id group the backend gives camsim's address,
-// and the battery camera the wake-up servers know is the one linked to their node. Two
-// cameras answer only the LAN search: one bound to nobody, one held by another account.
+// the battery camera the wake-up servers know is the one linked to their node, and the
+// mains cameras connect without them. Two cameras answer only the LAN search: one bound
+// to nobody, one held by another account.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -46,23 +49,59 @@ TEST(DemoFixtureTest, CloudAndCamerasAgreeOnDevicesPasswordsGroupAndWakeUp) {
     EXPECT_EQ(device["record"]["type"] == "NVR", served[did]["kind"] == "nvr");
   }
 
-  // The wake-up servers know every camera: the battery one asleep, the others online
-  // (a camera they do not know is shown as switched off and never connected).
+  // The wake-up servers know the battery camera (asleep) and the two cameras found only by
+  // the search. A mains camera of the account has no wake-up node: its record asks for an
+  // automatic connect, so the list connects it at once, and no wake-up state ever marks it
+  // as a battery camera.
   std::set<std::string> sleeping, online;
   for (const auto& entry : cloud["wakeup"]["devices"])
     (entry["status"] == "sleep" ? sleeping : online).insert(entry["did"].get<std::string>());
+  std::map<std::string, nlohmann::json> records;
+  for (const auto& device : cloud["devices"]) records[device["did"].get<std::string>()] = device["record"];
   for (const auto& [id, device] : served) {
     const bool battery = device["kind"] == "battery";
+    const bool searchOnly = notOnTheAccount.count(id) == 1;
     EXPECT_EQ(battery, sleeping.count(id) == 1) << id;
-    EXPECT_EQ(device["kind"] == "camera", online.count(id) == 1) << id;
+    EXPECT_EQ(device["kind"] == "camera" && searchOnly, online.count(id) == 1) << id;
     if (battery) {
       EXPECT_EQ(device["wake_node"], "@WAKE_NODE@") << id;
+    }
+    if (device["kind"] == "camera" && !searchOnly) {
+      EXPECT_EQ(records[id]["info"].value("autoWakeup", false), true) << id;
+      EXPECT_EQ(device["status"].value("support_low_power", -1), 0) << id;
     }
   }
   ASSERT_EQ(served["DEMO-000105-NVR"]["channels"].size(), 8u);
   // Patio is bound to nobody, Shop to the second account.
   EXPECT_EQ(notOnTheAccount, (std::set<std::string>{"DEMO-000106-PATIO", "DEMO-000107-SHOP"}));
   EXPECT_EQ(cloud["accounts"][1]["userid"], 300002);
+}
+
+// Front door shows the whole detection tab: a mains motion camera with AI detection,
+// human detection, a siren, both lights, a trigger interval and three motion plans,
+// 08:00-20:00 on every day among them.
+TEST(DemoFixtureTest, FrontDoorOffersTheWholeDetectionTab) {
+  const nlohmann::json cameras = load("demo-camsim.json");
+  nlohmann::json front;
+  for (const auto& device : cameras["devices"])
+    if (device["id"] == "DEMO-000101-FRONT") front = device;
+  ASSERT_TRUE(front.is_object());
+  const nlohmann::json& status = front["status"];
+  EXPECT_EQ(status["support_low_power"], 0);  // AI detection is only offered off battery
+  EXPECT_EQ(status["support_humanDetect"], "1");
+  EXPECT_GT(std::stoi(status["support_PeopleDetection"].get<std::string>()), 0);
+  const int hardware = std::stoi(status["hardwareTestFunc"].get<std::string>());
+  EXPECT_EQ(hardware & 2, 0);  // a motion alarm, not a PIR one
+  EXPECT_EQ(hardware & (8 | 4 | 512), 8 | 4 | 512);  // siren, white light, red-blue lights
+  EXPECT_TRUE(front["params"].contains("trigger_interval"));
+  nlohmann::json motionPlans;
+  for (const auto& plan : front["families"]["trans_cmd_string.cgi"]["plans"])
+    if (plan["type"] == 2) motionPlans = plan["values"]["motion_push_plan"];
+  ASSERT_EQ(motionPlans.size(), 3u);
+  // A plan word: start minute in bits 0-11, end minute in bits 12-23, Sunday to Saturday
+  // in bits 24-30.
+  const int64_t daytimeEveryDay = 480 | (int64_t{1200} << 12) | (int64_t{0x7f} << 24);
+  EXPECT_NE(std::find(motionPlans.begin(), motionPlans.end(), daytimeEveryDay), motionPlans.end());
 }
 
 // The password page is refused to an account with a phone or an e-mail: one demo

@@ -1,8 +1,9 @@
 // The record reader's damage recovery against a clean recording, in one run: a 16 MB
 // recording file of real records and a 16 MB crafted one (a head every 64 bytes, each
 // claiming a length that runs past the end of the file), both read checked as local
-// recordings are. Prints the best of five reads of each and the ratio crafted / clean
-// (the goal is <= 3).
+// recordings are. Prints the best of five reads of each, the ratio crafted / clean
+// (the goal is <= 3), and how far the reads raised the process's peak resident size
+// above what writing the file had already reached.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "media/byte_source.h"
 #include "media/device_frame_head.h"
 #include "media/record_reader.h"
+#include "peak_resident.h"
 
 namespace {
 
@@ -55,10 +57,12 @@ std::vector<uint8_t> Crafted(bool inside) {
 struct Read {
   double seconds;
   size_t records;
+  int64_t peakGrowth;
 };
 
 Read ReadAll(const std::string& path) {
-  Read best{1e9, 0};
+  const int64_t peakBefore = testsupport::peakResidentBytes();
+  Read best{1e9, 0, 0};
   for (int run = 0; run < 5; ++run) {
     FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return best;
@@ -69,8 +73,9 @@ Read ReadAll(const std::string& path) {
     for (app_source_frame frame; reader.Next(frame);) ++records;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::fclose(file);
-    if (seconds < best.seconds) best = {seconds, records};
+    if (seconds < best.seconds) best = {seconds, records, 0};
   }
+  best.peakGrowth = testsupport::peakResidentBytes() - peakBefore;
   return best;
 }
 
@@ -88,14 +93,17 @@ std::string Written(const std::vector<uint8_t>& data, const char* name) {
 int main() {
   const std::string clean = Written(Clean(), "bench_record_reader_clean.kq");
   const Read base = ReadAll(clean);
-  std::printf("clean   %ju bytes, %zu records: %.4f s\n", static_cast<uintmax_t>(std::filesystem::file_size(clean)),
-              base.records, base.seconds);
+  std::printf("clean   %ju bytes, %zu records: %.4f s, peak resident +%jd KiB\n",
+              static_cast<uintmax_t>(std::filesystem::file_size(clean)), base.records, base.seconds,
+              static_cast<intmax_t>(base.peakGrowth / 1024));
   std::filesystem::remove(clean);
   for (const bool inside : {false, true}) {
     const std::string crafted = Written(Crafted(inside), "bench_record_reader_crafted.kq");
     const Read hostile = ReadAll(crafted);
-    std::printf("crafted (%s) %ju bytes, %zu records: %.4f s\n", inside ? "lengths inside the file" : "lengths past the end",
-                static_cast<uintmax_t>(std::filesystem::file_size(crafted)), hostile.records, hostile.seconds);
+    std::printf("crafted (%s) %ju bytes, %zu records: %.4f s, peak resident +%jd KiB\n",
+                inside ? "lengths inside the file" : "lengths past the end",
+                static_cast<uintmax_t>(std::filesystem::file_size(crafted)), hostile.records, hostile.seconds,
+                static_cast<intmax_t>(hostile.peakGrowth / 1024));
     std::printf("ratio crafted/clean: %.2f (goal <= 3)\n", hostile.seconds / base.seconds);
     std::filesystem::remove(crafted);
   }

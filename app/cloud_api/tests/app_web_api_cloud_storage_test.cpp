@@ -16,6 +16,7 @@
 #include "logging/kq_log.h"
 #include "logging/kq_log_config.h"
 #include "logging/log_coder.h"
+#include "probe_figures.h"
 #include "test_environment.h"
 
 using namespace std::chrono_literals;
@@ -250,11 +251,13 @@ TEST_F(CloudStorageTest, AStalledSingleUseRequestEndsWithItsTimeOut) {
   const std::string unite = sim_->baseUrl() + "/UCS";
   const size_t before = count("/UCS/cover");
   const auto started = std::chrono::steady_clock::now();
+  const testsupport::ProbeFigures probe("stalled_cloud_route");
   auto running = client->requestUniteCloudImageUrl(unite + "/cover", kDevice, "100001", 0, 1765872777000,
                                                    1765872778000, "stalled", "qiNiu", "ucs-101");
   ASSERT_TRUE(sim_->waitForRequests("/UCS/cover", before + 1));
   clock.advance(61s);
   const HttpAnswer answer = await(std::move(running));
+  probe.answered();
   const auto waited = std::chrono::steady_clock::now() - started;
   sim_->setDelay("/UCS/cover", std::chrono::milliseconds::zero());
   EXPECT_NE(answer.statusCode, 200);

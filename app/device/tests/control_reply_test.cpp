@@ -10,6 +10,7 @@
 #include "device/commands/control/video_command.h"
 #include "device/commands/control/wifi_command.h"
 #include "device/records/control_lists.h"
+#include "probe_figures.h"
 #include "scripted_session.h"
 #include "stores/preferences.h"
 
@@ -250,7 +251,10 @@ TEST(ControlListsTest, ClaimedCountsAreCutToWhatTheReplyHolds) {
     for (const auto& [name, value] : values) (void)map.insert(name, value);
     return map;
   };
-  const auto scan = networksOf(mapOf({{"result", "0"}, {"ap_number", "2147483647"}, {"ap_ssid[0]", "home"}}));
+  const ReplyMap claimedScan = mapOf({{"result", "0"}, {"ap_number", "2147483647"}, {"ap_ssid[0]", "home"}});
+  const testsupport::ProbeFigures scanProbe("ap_number");
+  const auto scan = networksOf(claimedScan);
+  scanProbe.answered();
   ASSERT_TRUE(scan);
   EXPECT_EQ(scan->size(), 3u);  // as many as the reply has entries
   EXPECT_EQ((*scan)[0].ssid, "home");
@@ -259,7 +263,10 @@ TEST(ControlListsTest, ClaimedCountsAreCutToWhatTheReplyHolds) {
     EXPECT_EQ(networksOf(mapOf({{"result", "0"}, {"ap_number", claim}}))->at(0).dbm0, "-1") << claim;
   EXPECT_FALSE(networksOf(mapOf({{"result", "-1"}, {"ap_number", "1"}})));
 
-  const auto plans = dndPlansOf(mapOf({{"dnd_num", "2147483647"}, {"dnd0_days", "1,2"}, {"dnd2_status", "1"}}));
+  const ReplyMap claimedPlans = mapOf({{"dnd_num", "2147483647"}, {"dnd0_days", "1,2"}, {"dnd2_status", "1"}});
+  const testsupport::ProbeFigures plansProbe("dnd_num");
+  const auto plans = dndPlansOf(claimedPlans);
+  plansProbe.answered();
   EXPECT_EQ(plans, (std::vector<FeederDndPlan>{{"0", "1,2", ""}, {"2", "", "1"}}));
   EXPECT_TRUE(dndPlansOf(mapOf({{"dnd_num", "-2147483648"}, {"dnd0_days", "1"}})).empty());
 }

@@ -13,7 +13,6 @@
 #include <QTest>
 #include <algorithm>
 #include <chrono>
-#include <iostream>
 #include <map>
 #include <set>
 #include <cstdlib>
@@ -37,6 +36,7 @@
 #include "model_list_device_provider.h"
 #include "pages/app_video_preview/live_device_directory.h"
 #include "pages/app_video_preview/views/right/the_right_context.h"
+#include "probe_figures.h"
 #include "p2p_bridge/p2p_bridge_plugin_c_api.h"
 #include "platform/platform_messenger.h"
 #include "player_binding/app_player_desktop.h"
@@ -291,8 +291,10 @@ TEST_F(LiveTimeLimitCamsimTest, AStalledCameraAmongMovingOnesBreaksDownAndPlaysA
   const int moving = cell(1);
   const size_t starts = countOf("STALL", kStreamStart);
 
+  const testsupport::ProbeFigures stall("stalled_stream");  // to the broken cell
   ASSERT_TRUE(camsim_->control({{"cmd", "stall_media"}, {"device", "STALL"}, {"state", "stall"}}));
   ASSERT_TRUE(QTest::qWaitFor([&] { return cell(0) == -stalled; }, 16000)) << "the broken cell keeps its place";
+  stall.answered();
   EXPECT_EQ(cell(1), moving) << "the other camera plays on";
   EXPECT_TRUE(controller.state().cells.isRetainedMainPreviewPosition("STALL", 0, 0));
   TheRightContext list;
@@ -305,12 +307,10 @@ TEST_F(LiveTimeLimitCamsimTest, AStalledCameraAmongMovingOnesBreaksDownAndPlaysA
   EXPECT_EQ(cell(0), -stalled) << "no picture while the device holds back";
   shootGrid("live_stalled_camera", {{stalled, QStringLiteral("STALL")}, {moving, QStringLiteral("MOVE")}});
 
+  const testsupport::ProbeFigures resume("stalled_stream_resume");  // to a new picture in the same cell
   ASSERT_TRUE(camsim_->control({{"cmd", "stall_media"}, {"device", "STALL"}, {"state", "resume"}}));
-  const auto resumed = std::chrono::steady_clock::now();
   ASSERT_TRUE(QTest::qWaitFor([&] { return cell(0) > 1; }, 15000)) << "it plays again in the same cell";
-  std::cout << "resume to a new picture in the cell: "
-            << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - resumed).count()
-            << " ms\n";
+  resume.answered();
   EXPECT_NE(cell(0), stalled);
   EXPECT_EQ(cell(1), moving);
   EXPECT_TRUE(controller.reconnect().pendingLiveReconnectDeviceIds().empty());

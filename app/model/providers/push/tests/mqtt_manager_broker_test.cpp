@@ -9,15 +9,17 @@
 #include <QTcpSocket>
 #include <QTemporaryFile>
 #include <QTest>
+#include <algorithm>
+#include <cstdlib>
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 
 #include "cloudsim_fixture.h"
 #include "core/coro.h"
 #include "model/providers/push/mqtt_manager_three.h"
 #include "mosquitto_fixture.h"
+#include "probe_figures.h"
 #include "reserved_port.h"
 #include "push_world.h"
 #include "refresh_api.pb.h"
@@ -340,6 +342,7 @@ TEST_F(MqttBrokerTest, AHalfOpenBrokerTimesEachAttemptOutAndTheRoundsGoOn) {
   ASSERT_TRUE(waitRequests(1));
   cloudPeer_.reset();
   const int port = broker_->port();
+  const testsupport::ProbeFigures probe("half_open_broker");  // to the client closed after its six attempts
   broker_->stop();
   QTcpServer silent;
   ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, static_cast<quint16>(port))) << silent.errorString().toStdString();
@@ -354,6 +357,7 @@ TEST_F(MqttBrokerTest, AHalfOpenBrokerTimesEachAttemptOutAndTheRoundsGoOn) {
     clock_.advance(30s);  // its connect time-out
     QTest::qWait(20);
   }
+  probe.answered();
   EXPECT_EQ(attempts, 6);
   EXPECT_EQ(manager.client(), nullptr);
   ASSERT_TRUE(manager.retryPending());
@@ -366,30 +370,38 @@ TEST_F(MqttBrokerTest, AHalfOpenBrokerTimesEachAttemptOutAndTheRoundsGoOn) {
   EXPECT_TRUE(manager.retryPending());
 }
 
-// The peak resident size of this process, in bytes.
-int64_t peakResidentBytes() {
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  return static_cast<int64_t>(usage.ru_maxrss) * 1024;
-}
-
 // A publication above the cap is dropped as it arrives, never copied by the client
 // (the library holds the packet whole, and the message it makes of it, before the
 // client sees it: two copies are the floor under MQTT 3.1.1), and the channel goes on.
+// CORVANE_PUSH_PROBE_MB sets the publication's size for a probe by hand (40 MB here).
 TEST_F(MqttBrokerTest, AnOversizedPublicationIsDroppedUncopiedAndTheChannelGoesOn) {
   start();
   ASSERT_TRUE(waitRequests(1));
-  constexpr int64_t kSize = 40 * 1024 * 1024;
-  const int64_t before = peakResidentBytes();
+  const char* const probeMb = std::getenv("CORVANE_PUSH_PROBE_MB");
+  const int64_t size = int64_t{probeMb != nullptr ? std::max(1, std::atoi(probeMb)) : 40} * 1024 * 1024;
+  const testsupport::ProbeFigures probe("oversized_publication");
   // cloudsim's own broker client may still be reconnecting after an earlier test
   // restarted the broker: its publication is refused until then.
-  const nlohmann::json publish{{"cmd", "mqtt_publish"}, {"topic", "app/100001/refresh_data/resp"}, {"filler", kSize}};
+  const nlohmann::json publish{{"cmd", "mqtt_publish"}, {"topic", "app/100001/refresh_data/resp"}, {"filler", size}};
   ASSERT_TRUE(QTest::qWaitFor([&] { return cloud_->control(publish); }, 30000));
-  reply("redMark", 8, "");  // after the large one, on the same topic
-  ASSERT_TRUE(QTest::qWaitFor([&] { return counter("red_mark_version_mqtt") == 8; }, 20000));
-  const int64_t grown = peakResidentBytes() - before;
-  RecordProperty("peak_growth_bytes", std::to_string(grown));
-  EXPECT_LT(grown, kSize * 5 / 2) << "the client copied the oversized publication";
+  // cloudsim publishes from a client of its own: the reply below is only behind the large
+  // one on the client's connection once the broker has begun sending the large one to it.
+  const std::string sizeText = "(" + std::to_string(size) + " bytes))";
+  const auto sentToTheClient = [&] {
+    const std::string log = broker_->log();
+    for (size_t at = log.find("Sending PUBLISH to 100001_"); at != std::string::npos;
+         at = log.find("Sending PUBLISH to 100001_", at + 1)) {
+      const size_t end = log.find('\n', at);
+      if (log.substr(at, end == std::string::npos ? std::string::npos : end - at).find(sizeText) != std::string::npos)
+        return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(QTest::qWaitFor(sentToTheClient, 60000)) << "the broker never sent the large publication on";
+  reply("redMark", 8, "");  // after the large one, on the same topic and connection
+  ASSERT_TRUE(QTest::qWaitFor([&] { return counter("red_mark_version_mqtt") == 8; }, 60000));
+  const int64_t grown = probe.answered();
+  EXPECT_LT(grown, size * 5 / 2) << "the client copied the oversized publication";
 }
 
 TEST_F(MqttBrokerTest, FailedFirstConnects) {

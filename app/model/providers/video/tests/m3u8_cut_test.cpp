@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "model/providers/video/m3u8_cut.h"
+#include "probe_figures.h"
 
 namespace model::m3u8 {
 namespace {
@@ -12,6 +15,7 @@ TEST(M3u8CutTest, CutsTheSegmentHoldingBothTimes) {
     const char* name;
     std::string playlist;
     std::string expected;
+    const char* probe = nullptr;  // the figures of the hostile playlists are recorded under this name
   };
   const std::vector<Case> cases{
       {"duration without target line",
@@ -44,12 +48,13 @@ TEST(M3u8CutTest, CutsTheSegmentHoldingBothTimes) {
       {"a key with a second URI on file: refused",
        "#EXTM3U\n#EXT-X-KEY:METHOD=AES-128,URI=\"https://c.test/k\",URI=\"file:///etc/passwd\"\n#EXTINF:4,\n"
        "https://c.test/1000_5004\n",
-       std::string(kEmptyPlaylist)},
+       std::string(kEmptyPlaylist), "playlist_second_uri"},
       {"an unquoted map on file: refused",
-       "#EXTM3U\n#EXT-X-MAP:URI=file:///etc/passwd\n#EXTINF:4,\nhttps://c.test/1000_5004\n", std::string(kEmptyPlaylist)},
+       "#EXTM3U\n#EXT-X-MAP:URI=file:///etc/passwd\n#EXTINF:4,\nhttps://c.test/1000_5004\n", std::string(kEmptyPlaylist),
+       "playlist_unquoted_map"},
       {"a key on file: refused, whatever the attribute's case",
        "#EXTM3U\n#EXT-X-KEY:METHOD=AES-128,uri=\"file:/home/k\"\n#EXTINF:4,\nhttps://c.test/1000_5004\n",
-       std::string(kEmptyPlaylist)},
+       std::string(kEmptyPlaylist), "playlist_key_on_file"},
       {"a URI on a line that carries none refused",
        "#EXTM3U\n#EXT-X-VERSION:3,URI=\"file:///x\"\n#EXTINF:4,\nhttps://c.test/1000_5004\n", std::string(kEmptyPlaylist)},
       {"a URI hidden in another attribute's quoted value refused",
@@ -65,7 +70,13 @@ TEST(M3u8CutTest, CutsTheSegmentHoldingBothTimes) {
        "#EXT-X-MAP:URI=\"https://gw.test/UCS/video/init.mp4\",BYTERANGE=\"10@0\"\n#EXTINF:4,\nhttps://c.test/1000_5004\n"
        "#EXT-X-ENDLIST"},
   };
-  for (const Case& c : cases) EXPECT_EQ(buildSingleSegmentM3u8(c.playlist, 1000, 5004, kSource), c.expected) << c.name;
+  for (const Case& c : cases) {
+    std::optional<testsupport::ProbeFigures> probe;
+    if (c.probe != nullptr) probe.emplace(c.probe);
+    const std::string cut = buildSingleSegmentM3u8(c.playlist, 1000, 5004, kSource);
+    if (probe) probe->answered();
+    EXPECT_EQ(cut, c.expected) << c.name;
+  }
 }
 
 TEST(M3u8CutTest, PlainHttpOnlyWhenAllowed) {

@@ -259,7 +259,7 @@ TEST(ControlListsTest, ClaimedCountsAreCutToWhatTheReplyHolds) {
   EXPECT_EQ(scan->size(), 3u);  // as many as the reply has entries
   EXPECT_EQ((*scan)[0].ssid, "home");
   EXPECT_FALSE((*scan)[1].ssid);
-  for (const char* claim : {"-5", "x", "99999999999"})
+  for (const char* claim : {"-5", "x", "2147483648", "99999999999"})
     EXPECT_EQ(networksOf(mapOf({{"result", "0"}, {"ap_number", claim}}))->at(0).dbm0, "-1") << claim;
   EXPECT_FALSE(networksOf(mapOf({{"result", "-1"}, {"ap_number", "1"}})));
 

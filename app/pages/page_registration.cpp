@@ -15,6 +15,7 @@
 #include "pages/app_device_plan_list/app_device_plan_list_config.h"
 #include "pages/app_action_plan/app_action_plan_config.h"
 #include "pages/app_change_password/app_change_password_config.h"
+#include "pages/app_cloud_play/app_cloud_play_config.h"
 #include "pages/app_doorbell_time_space/app_doorbell_time_space_config.h"
 #include "pages/app_language_setting/app_language_setting_page.h"
 #include "pages/app_video_preview/app_video_preview_config.h"
@@ -87,6 +88,8 @@ void registerShellPages() {
   AppPages::setPage(monitor.name, monitor.page, monitor.binding);
   const core::RouteEntry tfVideo = AppDeviceTfVideoConfig::getPage();
   AppPages::setPage(tfVideo.name, tfVideo.page, tfVideo.binding);
+  const core::RouteEntry cloudPlay = AppCloudPlayConfig::getPage();
+  AppPages::setPage(cloudPlay.name, cloudPlay.page, cloudPlay.binding);
   registerLoginPage();
   widgets::DeviceListHooks::instance().showLoadFailureDialog = page_registration::showDeviceListFailure;
   core::Locator::global().put<IDeviceListControl>(std::make_shared<page_registration::DeviceListControl>());

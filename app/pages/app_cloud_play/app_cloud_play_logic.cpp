@@ -64,7 +64,10 @@ AppCloudPlayLogic::AppCloudPlayLogic(player_binding::AppPlayerDesktop* player)
   lazyPut<CloudDeviceListLogic>(static_cast<CloudDeviceListLogic&>(*this));
   lazyPut<CloudVideoPanelLogic>(static_cast<CloudVideoPanelLogic&>(*this));
   lazyPut<widgets::IReplayPauseControl>(static_cast<widgets::IReplayPauseControl&>(*this));
+  // The frame looks it up without a tag.
+  core::Locator::global().putRef<ICloudPlayControl>(static_cast<ICloudPlayControl&>(*this));
   audio_ = std::make_unique<cloud_play::CloudReplayAudio>(state(), audioPorts(), this);
+  _setupPeriodicRefresh();
 }
 
 cloud_play::CloudAudioPorts AppCloudPlayLogic::audioPorts() {
@@ -160,7 +163,27 @@ void AppCloudPlayLogic::onClose() {
   _nativeExportMoveRunningDeviceIds.clear();
   _canceledCacheFilesByDevice.clear();
   runtime_.clearAll();
+  auto& locator = core::Locator::global();
+  const std::string frameKey = core::Locator::keyOf<ICloudPlayControl>();
+  if (locator.holds(frameKey, static_cast<const ICloudPlayControl*>(this))) locator.deleteByKey(frameKey);
   SuperPutController::onClose();
+  closeDeviceList();
+}
+
+QCoro::Task<void> AppCloudPlayLogic::updateAllCloudSearchDate() {
+  updateAllCloudMark();
+  co_return;
+}
+
+VideoCacheTasks AppCloudPlayLogic::cloudCacheTasks() const {
+  VideoCacheTasks tasks;
+  tasks.batchCaching = state().cloudReplayBatchCaching.value();
+  tasks.batchExporting = state().cloudReplayBatchExporting.value();
+  const auto& busy = _panelControlState.operationBusyByMainId.value();
+  tasks.fileBusy = std::any_of(busy.begin(), busy.end(), [](const auto& entry) { return entry.second; });
+  const auto& caching = _panelControlState.cacheInProgressFilesByDevice;
+  tasks.deviceCaching = std::any_of(caching.begin(), caching.end(), [](const auto& entry) { return !entry.second.empty(); });
+  return tasks;
 }
 
 bool AppCloudPlayLogic::isDeviceSelected(const std::string& deviceId) const {
@@ -174,7 +197,8 @@ int AppCloudPlayLogic::assignDeviceColorIndex(const std::string& deviceId) {
   for (const auto& [id, slot] : state().deviceColorIndices.value())
     if (isDeviceSelected(id)) used.insert(slot);
   int slot = 0;
-  while (used.count(slot) && slot < state().maxSelectedDevices - 1) ++slot;
+  while (used.count(slot)) ++slot;
+  if (slot >= state().maxSelectedDevices) slot = 0;  // every slot held
   state().deviceColorIndices.put(deviceId, slot);
   return slot;
 }

@@ -2,7 +2,8 @@
 // the replay bookkeeping and the sound, and the player's cloud event channel. The
 // controller owns the event stream, so no event reaches it after it closes; every await
 // is guarded. Registered for the video sync service's pause of the tab in the
-// background (IReplayPauseControl, tag "AppCloudPlayState").
+// background (IReplayPauseControl, tag "AppCloudPlayState"), and for the main
+// window's frame (ICloudPlayControl, untagged) until it closes.
 #pragma once
 
 #include <QCoroTask>
@@ -23,6 +24,7 @@
 #include "pages/app_cloud_play/cloud_record_status.h"
 #include "pages/app_cloud_play/cloud_timeline_entries.h"
 #include "pages/app_cloud_play/cloud_replay_runtime.h"
+#include "pages/services/page_controls.h"
 #include "widgets/file_panel/file_panel_adapter.h"
 #include "widgets/file_panel/file_panel_control_state.h"
 #include "widgets/services/replay_pause_control.h"
@@ -45,7 +47,8 @@ namespace pages {
 class AppCloudPlayLogic final : public core::SuperPutController<AppCloudPlayState>,
                                 public CloudVideoPanelLogic,
                                 public CloudDeviceListLogic,
-                                public widgets::IReplayPauseControl {
+                                public widgets::IReplayPauseControl,
+                                public ICloudPlayControl {
   Q_OBJECT
  public:
   static constexpr const char* kTypeName = "AppCloudPlayLogic";
@@ -119,6 +122,9 @@ class AppCloudPlayLogic final : public core::SuperPutController<AppCloudPlayStat
   // IReplayPauseControl.
   std::vector<std::shared_ptr<model::DeviceModel>> selectedDevices() const override;
   QCoro::Task<void> switchPauseSingleDevice(std::string deviceId, bool play) override;
+  // ICloudPlayControl: the tab bar's refresh of the day marks as the tab opens.
+  QCoro::Task<void> updateAllCloudSearchDate() override;
+  pages::VideoCacheTasks cloudCacheTasks() const override;
 
   // The player's cloud events ([handle, name, payload…]).
   QCoro::Task<void> _onCommandListener(engine::EncodableValue event);
@@ -153,7 +159,7 @@ class AppCloudPlayLogic final : public core::SuperPutController<AppCloudPlayStat
   // The cache bookkeeping (app_cloud_play_cache_state.cpp).
   // The signed-in user's cloud cache folder into `recordDir`; the player, when started,
   // is told the user's folders.
-  QCoro::Task<void> refreshCloudStorageDirectory();
+  QCoro::Task<void> refreshCloudStorageDirectory() override;
   // A file started again reports again after a cancel.
   void _allowCacheFileCallbacks(const std::string& deviceId, const std::string& fileName);
   void _markCanceledCacheFiles(const std::string& deviceId, const std::vector<std::string>& names);
@@ -196,6 +202,7 @@ class AppCloudPlayLogic final : public core::SuperPutController<AppCloudPlayStat
   bool subscribed() const { return stream_ != nullptr; }
 
  private:
+  friend class CloudDeviceListLogic;  // the mixin's operations run on this controller
   widgets::DeviceVideoSyncService& sync() const;
   cloud_play::CloudDataOfDevice knownCloudData(const std::string& deviceId) const;
   std::shared_ptr<model::DeviceModel> listedDevice(const std::string& deviceId) const;

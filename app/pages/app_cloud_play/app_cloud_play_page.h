@@ -1,4 +1,5 @@
-// The cloud playback tab ("/cloud_play"): the video panel beside the device list. The
+// The cloud playback tab ("/cloud_play"): the video panel (flex 3) beside the device
+// list in a side panel the user resizes (320..900, keeping 280 for the video). The
 // page tells the video sync service the window's pixel ratio on every build and gives
 // the device list a default width of a quarter of the window, kept within 500..800.
 // The controller's onReady runs once, after the page's first frame.
@@ -16,6 +17,8 @@ class AppCloudPlayPage : public core::GetPageView<AppCloudPlayLogic> {
   static constexpr double kDeviceListShare = 0.25;
   static constexpr double kDeviceListMinWidth = 500;
   static constexpr double kDeviceListMaxWidth = 800;
+  // The settings key of the width the user dragged the device list to.
+  static constexpr const char* kDeviceListWidthKey = "AppCloudPlayDeviceListWidth";
 
   explicit AppCloudPlayPage(QWidget* parent = nullptr);
 

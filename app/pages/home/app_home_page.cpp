@@ -7,6 +7,7 @@
 
 #include "core/language_follower.h"
 #include "pages/app_add_device/app_add_device_config.h"
+#include "pages/app_cloud_play/app_cloud_play_config.h"
 #include "pages/app_device_manage/app_device_manage_config.h"
 #include "pages/app_video_preview/app_video_preview_config.h"
 #include "pages/chrome/custom_title_bar.h"
@@ -85,11 +86,13 @@ QWidget* AppHomePage::currentTabPage() const { return tabs_ ? tabs_->currentWidg
 
 void AppHomePage::showTab(int index) {
   if (index < 0 || index >= kHomeTabCount) return;
-  // The live, device-management and add-device tabs are the pages their configurations keep.
-  QWidget* page = index == kLiveTab     ? AppVideoPreviewConfig::getWidget()
+  // The live, device-management, cloud playback and add-device tabs are the pages their
+  // configurations keep (so that their dispose reaches them).
+  QWidget* page = index == kLiveTab           ? AppVideoPreviewConfig::getWidget()
                   : index == kDeviceManageTab ? AppDeviceManageConfig::getWidget()
+                  : index == kCloudPlayTab    ? AppCloudPlayConfig::getWidget()
                   : index == kAddDeviceTab    ? AppAddDeviceConfig::getWidget()
-                                        : tabRoute(index).getWidget();
+                                              : tabRoute(index).getWidget();
   if (!page) return;
   if (tabs_->indexOf(page) < 0) tabs_->addWidget(page);
   if (tabs_->currentWidget() == page) return;

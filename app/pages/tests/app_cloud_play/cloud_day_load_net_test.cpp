@@ -148,6 +148,50 @@ TEST_F(CloudDayLoadTest, ACheckedDayThatHoldsNothingIsHiddenAndADayWithGroupsIsS
 
 }
 
+// The summary walk examines the days from the oldest and stops at the first with
+// content: the empty day before it loses its mark, the day after is not asked.
+TEST_F(CloudDayLoadTest, TheSummaryWalkStopsAtTheFirstDayWithContent) {
+  const QDate empty = day().addDays(-3), later = day().addDays(1);
+  auto& state = controller_->state();
+  controller_->deviceLogic.state().existDateSourceCloud.put(
+      kD004Device, {QDateTime(later, QTime(0, 0)), QDateTime(day(), QTime(0, 0)), QDateTime(empty, QTime(0, 0)),
+                    QDateTime(day(), QTime(0, 0))});
+  ASSERT_TRUE(runVoid(controller_->_validateCloudSummaryDates(device_)));
+  const auto& results = state.cloudDateValidationResults[kD004Device];
+  using pages::cloud_play::cloudDayKey;
+  EXPECT_EQ(results, (std::map<std::string, bool>{{cloudDayKey(empty), false}, {cloudDayKey(day()), true}}));
+  EXPECT_EQ(dayAsks(), 2u);
+  EXPECT_TRUE(state.cloudSummaryValidatedDevices.count(kD004Device));
+  EXPECT_FALSE(state.cloudSummaryValidatingDevices.count(kD004Device));
+  const auto* hidden = state.hiddenCloudDateToDeviceMap.find(cloudDayKey(empty));
+  EXPECT_TRUE(hidden && *hidden == std::vector<std::string>{kD004Device});
+  // Validated: a second walk asks nothing.
+  ASSERT_TRUE(runVoid(controller_->_validateCloudSummaryDates(device_)));
+  EXPECT_EQ(dayAsks(), 2u);
+}
+
+// A refresh of a selected device's marks fetches its summary from cloudsim, marks its
+// days, loads the replayed day and walks the summary; a device not selected gets no mark.
+TEST_F(CloudDayLoadTest, ARefreshedMarkFetchesTheSummaryAndLoadsTheDay) {
+  auto& state = controller_->state();
+  auto& devices = controller_->deviceLogic.state();
+  devices.existDateSourceCloud.remove(kD004Device);
+  state.selectDate.set(QDateTime(day(), QTime(12, 0)));
+  ASSERT_TRUE(runVoid(controller_->updateDateMark(device_, true)));
+  const auto* summary = devices.existDateSourceCloud.find(kD004Device);
+  ASSERT_TRUE(summary && !summary->empty());
+  for (const QDateTime& marked : *summary) {
+    const auto* ids = state.dateToDeviceMap.find(pages::cloud_play::cloudDayKey(marked.date()));
+    EXPECT_TRUE(ids && *ids == std::vector<std::string>{kD004Device}) << marked.toString().toStdString();
+  }
+  EXPECT_FALSE(rows().empty());  // the replayed day's groups
+  EXPECT_TRUE(state.cloudSummaryValidatedDevices.count(kD004Device));
+
+  state.selectedDevices.clear();
+  ASSERT_TRUE(runVoid(controller_->updateDateMark(device_)));
+  EXPECT_TRUE(state.dateToDeviceMap.value().empty());
+}
+
 // The player refuses the index's address: the start forgets it, asks the cloud once
 // more, and fails after the second refusal.
 TEST_F(CloudDayLoadTest, ARefusedOpenAsksTheAddressOnceMore) {

@@ -170,14 +170,21 @@ TEST_F(CloudDayLoadTest, TheSummaryWalkStopsAtTheFirstDayWithContent) {
   EXPECT_EQ(dayAsks(), 2u);
 }
 
-// A refresh of a selected device's marks fetches its summary from cloudsim, marks its
-// days, loads the replayed day and walks the summary; a device not selected gets no mark.
+// A refresh of a selected device's marks (counted as pending meanwhile) fetches its
+// summary from cloudsim, marks its days, loads the replayed day and walks the summary; a
+// device not selected gets no mark.
 TEST_F(CloudDayLoadTest, ARefreshedMarkFetchesTheSummaryAndLoadsTheDay) {
   auto& state = controller_->state();
   auto& devices = controller_->deviceLogic.state();
   devices.existDateSourceCloud.remove(kD004Device);
   state.selectDate.set(QDateTime(day(), QTime(12, 0)));
-  ASSERT_TRUE(runVoid(controller_->updateDateMark(device_, true)));
+  std::vector<int> pending;  // the device's count as it changes
+  auto watch = controller_->pendingRecordingQueryCounts.listen([&](const auto& counts) {
+    const auto found = counts.find(kD004Device);
+    pending.push_back(found == counts.end() ? 0 : found->second);
+  });
+  ASSERT_TRUE(runVoid(controller_->_refreshDeviceRecordingsWithLoadingState(device_)));
+  EXPECT_EQ(pending, (std::vector<int>{1, 0}));
   const auto* summary = devices.existDateSourceCloud.find(kD004Device);
   ASSERT_TRUE(summary && !summary->empty());
   for (const QDateTime& marked : *summary) {

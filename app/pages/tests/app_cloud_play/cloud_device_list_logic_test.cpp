@@ -222,6 +222,26 @@ TEST_F(CloudDeviceListLogicTest, DeselectionTakesTheDeviceOffTheCalendar) {
   EXPECT_FALSE(state.dateToDeviceMap.contains("2026-3-5"));
 }
 
+// A deselection during the summary walk stops it before the next day, unvalidated.
+TEST_F(CloudDeviceListLogicTest, ADeselectionDuringTheWalkStopsIt) {
+  auto& controller = make();
+  auto a = device("A");
+  auto& state = controller.state();
+  state.selectedDevices.add(a);
+  controller.deviceLogic.state().existDateSourceCloud.put("A", {midnight(2), midnight(1)});
+  provider_->hold = true;
+  core::launch(controller._validateCloudSummaryDates(a), "test walk");
+  settle();
+  EXPECT_TRUE(state.cloudSummaryValidatingDevices.count("A"));
+  EXPECT_EQ(provider_->dayAsks, std::vector<QDate>{QDate(2026, 3, 1)});  // the oldest first
+  controller.toggleDeviceSelection(a);
+  provider_->hold = false;
+  settle(milliseconds(100));
+  EXPECT_EQ(provider_->dayAsks.size(), 1u);
+  EXPECT_FALSE(state.cloudSummaryValidatingDevices.count("A"));
+  EXPECT_FALSE(state.cloudSummaryValidatedDevices.count("A"));
+}
+
 TEST_F(CloudDeviceListLogicTest, TheDaySearchAndDatePicker) {
   auto& controller = make();
   controller.toggleDatePicker();
@@ -362,8 +382,15 @@ TEST_F(CloudDeviceListLogicTest, ThePageLayoutAndTheFramesControl) {
   page.build();
   auto* side = page.findChild<widgets::ResizableRightSidePanel*>(QStringLiteral("appCloudPlayDeviceListPanel"));
   ASSERT_TRUE(side);
-  EXPECT_TRUE(side->findChild<CloudDeviceList*>());
-  EXPECT_TRUE(page.findChild<CloudVideoPanel*>());
+  auto* list = side->findChild<CloudDeviceList*>();
+  auto* video = page.findChild<CloudVideoPanel*>();
+  ASSERT_TRUE(list && video);
+  page.show();
+  QCoreApplication::processEvents();
+  // The list takes its default width, the video panel the rest, left of it.
+  EXPECT_EQ(side->width(), 500);
+  EXPECT_EQ(video->width(), 1100);
+  EXPECT_LT(video->geometry().left(), side->geometry().left());
   EXPECT_EQ(side->_effectivePanelWidth(1600), 500);
   EXPECT_EQ(side->_clampPanelWidth(100, 1600), 320);
   EXPECT_EQ(side->_clampPanelWidth(2000, 3000), 900);

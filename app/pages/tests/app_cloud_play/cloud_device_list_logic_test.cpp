@@ -33,6 +33,7 @@
 #include "widgets/controls/resizable_right_side_panel.h"
 #include "widgets/device_list/app_device_logic.h"
 #include "widgets/services/device_video_sync_service.h"
+#include "widget_grab.h"
 
 namespace pages {
 namespace {
@@ -391,6 +392,7 @@ TEST_F(CloudDeviceListLogicTest, ThePageLayoutAndTheFramesControl) {
   EXPECT_EQ(side->width(), 500);
   EXPECT_EQ(video->width(), 1100);
   EXPECT_LT(video->geometry().left(), side->geometry().left());
+  EXPECT_FALSE(testsupport::grabWidgetPng(&page, QStringLiteral("cloud_play_page_split")).isEmpty());
   EXPECT_EQ(side->_effectivePanelWidth(1600), 500);
   EXPECT_EQ(side->_clampPanelWidth(100, 1600), 320);
   EXPECT_EQ(side->_clampPanelWidth(2000, 3000), 900);

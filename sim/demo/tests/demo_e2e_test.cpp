@@ -1013,6 +1013,28 @@ TEST_F(DemoEndToEndTest, ThePanTiltCameraPansAndGoesToAPreset) {
   EXPECT_EQ(seen[3].value("tilt").toInt(), keptTilt);
 }
 
+// The cloud playback tab: a click on "云回放" shows its page, the video panel beside the
+// device list on the right, and the client keeps running.
+TEST_F(DemoEndToEndTest, TheCloudPlaybackTabShowsItsVideoPanelBesideTheDeviceList) {
+  window_ = startDemo();
+  ASSERT_NE(window_, 0u);
+  const TestDisplay::Rect home = signIn(window_);
+  ASSERT_GT(home.width, kLoginWidth);
+  const TestDisplay::Rect tab = settledWidget(QStringLiteral("tab2"));
+  ASSERT_GT(tab.width, 0) << "the cloud tab's button is not shown";
+  ASSERT_TRUE(display_->click(tab.x + tab.width / 2, tab.y + tab.height / 2));
+  const TestDisplay::Rect list = settledWidget(QStringLiteral("cloudDeviceList"));
+  const TestDisplay::Rect video = shownWidget(QStringLiteral("cloudVideoPanel"));
+  ASSERT_GT(list.width, 0) << "no device list; the client's log ends with:\n" << clientLogTail();
+  ASSERT_GT(video.width, 0);
+  EXPECT_LT(video.x, list.x);
+  EXPECT_GE(list.width, 320);
+  EXPECT_LE(list.width, 900);
+  QThread::msleep(500);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_cloud_play_tab"));
+  EXPECT_EQ(client_->state(), QProcess::Running);
+}
+
 // The device-management tab: a user clicks "设备管理", then devices in the list; each
 // selection connects the device and reads what its tab pages need, and deleting the
 // doorbell from its menu asks the cloud and empties the selection.

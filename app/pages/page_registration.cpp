@@ -90,6 +90,7 @@ void registerShellPages() {
   AppPages::setPage(tfVideo.name, tfVideo.page, tfVideo.binding);
   const core::RouteEntry cloudPlay = AppCloudPlayConfig::getPage();
   AppPages::setPage(cloudPlay.name, cloudPlay.page, cloudPlay.binding);
+  AppPages::setPageDisposal(cloudPlay.name, &AppCloudPlayConfig::dispose);
   registerLoginPage();
   widgets::DeviceListHooks::instance().showLoadFailureDialog = page_registration::showDeviceListFailure;
   core::Locator::global().put<IDeviceListControl>(std::make_shared<page_registration::DeviceListControl>());

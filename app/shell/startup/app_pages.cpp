@@ -1,6 +1,7 @@
 #include "shell/startup/app_pages.h"
 
 #include <array>
+#include <map>
 
 #include "core/navigator.h"
 
@@ -79,13 +80,26 @@ bool AppPages::setPage(const QString& route, std::function<QWidget*()> page, std
 
 const core::RouteTable& AppPages::subPages() { return subTable(); }
 
+namespace {
+std::map<QString, std::function<void()>>& keptPageDisposals() {
+  static std::map<QString, std::function<void()>> disposals;
+  return disposals;
+}
+}  // namespace
+
+void AppPages::setPageDisposal(const QString& route, std::function<void()> dispose) {
+  keptPageDisposals()[route] = std::move(dispose);
+}
+
 void AppPages::disposePages() {
-  core::Navigator* root = core::Navigator::root();
-  if (!root) return;
-  while (const core::Route* top = root->top()) {
-    if (!root->removeRoute(top->id)) break;
+  if (core::Navigator* root = core::Navigator::root()) {
+    while (const core::Route* top = root->top()) {
+      if (!root->removeRoute(top->id)) break;
+    }
+    root->flushDisposals();
   }
-  root->flushDisposals();
+  for (const auto& [route, dispose] : keptPageDisposals())
+    if (dispose) dispose();
 }
 
 }  // namespace shell

@@ -24,8 +24,11 @@ class AppPages {
   // register themselves before the start-up runs). False when no table has such a row.
   static bool setPage(const QString& route, std::function<QWidget*()> page, std::function<void()> binding);
 
-  // Drops every route of the main window's navigator and deletes their pages at once
-  // (the process is about to end for an update).
+  // A page kept outside the navigator (a tab's page its configuration holds) gives the
+  // disposal of its route and controllers; one per route, a later one replaces it.
+  static void setPageDisposal(const QString& route, std::function<void()> dispose);
+  // Drops every route of the main window's navigator and deletes their pages at once,
+  // then runs the kept pages' disposals (the process is about to end for an update).
   static void disposePages();
 };
 

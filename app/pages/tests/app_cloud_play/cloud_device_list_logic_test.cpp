@@ -19,14 +19,17 @@
 #include "model/interface/i_small_providers.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
+#include "pages/app_cloud_play/app_cloud_play_config.h"
 #include "pages/app_cloud_play/app_cloud_play_logic.h"
 #include "pages/app_cloud_play/app_cloud_play_page.h"
 #include "pages/app_cloud_play/cloud_device_list/cloud_device_list.h"
 #include "pages/app_cloud_play/cloud_record_status.h"
 #include "pages/app_cloud_play/cloud_video_panel/cloud_video_panel.h"
+#include "pages/page_registration.h"
 #include "platform/scoped_app_data.h"
 #include "platform/scoped_user_manager.h"
 #include "player_binding/app_player_desktop.h"
+#include "shell/startup/app_pages.h"
 #include "stores/device_manager.h"
 #include "stores/new_device_entry.h"
 #include "translations/tr.h"
@@ -410,6 +413,24 @@ TEST_F(CloudDeviceListLogicTest, ThePageLayoutAndTheFramesControl) {
   QCoro::waitFor(frame->updateAllCloudSearchDate());
   EXPECT_FALSE(controller.state().cloudSummaryValidatedDevices.count("A"));
   controller.onClose();
+  EXPECT_EQ(core::tryFind<ICloudPlayControl>(), nullptr);
+}
+
+}  // namespace
+}  // namespace pages
+
+namespace pages {
+namespace {
+
+// The shell's page disposal (before an update ends the process) reaches the kept tab page.
+TEST_F(CloudDeviceListLogicTest, TheShellsPageDisposalEndsTheKeptCloudPage) {
+  registerShellPages();
+  const core::RouteEntry* row = core::findRoute(shell::AppPages::pages(), QStringLiteral("/cloud_play"));
+  ASSERT_TRUE(row && row->page && row->binding);
+  ASSERT_TRUE(AppCloudPlayConfig::getWidget());
+  ASSERT_TRUE(core::tryFind<AppCloudPlayLogic>());
+  shell::AppPages::disposePages();
+  EXPECT_EQ(core::tryFind<AppCloudPlayLogic>(), nullptr);
   EXPECT_EQ(core::tryFind<ICloudPlayControl>(), nullptr);
 }
 

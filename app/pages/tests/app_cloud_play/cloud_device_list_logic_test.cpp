@@ -178,6 +178,18 @@ TEST_F(CloudDeviceListLogicTest, SelectionRefusalsAndColourSlots) {
   controller.toggleDeviceSelection(unknown);
   EXPECT_EQ(takeSnack(), QString());
   EXPECT_TRUE(selectedIds().empty());
+  // Status 1 with a message summary day not yet checked can be selected; once the day is
+  // checked, it cannot.
+  auto messages = device("M", 1), checked = device("K", 1);
+  auto& messageDays = controller.deviceLogic.state().messageDateSourceCloud;
+  messageDays.put("M", {midnight(6)});
+  messageDays.put("K", {midnight(6)});
+  controller.state().cloudDateValidationResults["K"]["2026-3-6"] = false;
+  controller.toggleDeviceSelection(checked);
+  controller.toggleDeviceSelection(messages);
+  EXPECT_EQ(selectedIds(), std::vector<std::string>{"M"});
+  controller.toggleDeviceSelection(messages);
+  EXPECT_TRUE(selectedIds().empty());
 
   for (const auto& device : {a, b, c}) controller.toggleDeviceSelection(device);
   EXPECT_EQ(selectedIds(), (std::vector<std::string>{"A", "B", "C"}));

@@ -26,7 +26,8 @@ nlohmann::json detectFixture() {
   return nlohmann::json::parse(R"({"devices": [
     {"id": "DETA", "password": "pw",
      "status": {"support_humanDetect": "1", "support_humanoidFrame": "1", "support_humanoid_zoom": "1",
-                "support_voiceTypedef": "1", "support_mode_AiDetect": "0", "support_fire_smoke": "1"},
+                "support_voiceTypedef": "1", "support_mode_AiDetect": "0", "support_fire_smoke": "1",
+                "support_mutil_sensor_stream": "1"},
      "families": {"trans_cmd_string.cgi": {"detect": {"ai_v2": 1, "vehicle": 1, "fire_app_code": "FIRESMOKE12345"}}}},
     {"id": "DETB", "password": "pw", "status": {"alias": "plain"}}
   ]})");
@@ -199,6 +200,14 @@ TEST_F(DetectSimTest, PlansAndZonesRoundTripThroughTheDevice) {
   EXPECT_EQ(plans.aovRecordPlanData->value("time_lapse_record_plan_enable"), "0");
   EXPECT_EQ(plans.aovRecordPlanData->value("time_lapse_record_plan3"), std::to_string(planWords(500)[2]));
 
+  // What another lens and another kind hold before the write (another case of this
+  // suite may have written them; never written, every cell is watched).
+  ASSERT_TRUE(ok(plans.getAlarmCustomeZone(3, 0)));
+  const std::string otherLens = plans.customeZoneData->value("pd_reign0");
+  ASSERT_TRUE(ok(plans.getAlarmCustomeZone(1, 1)));
+  const std::string otherKind = plans.customeZoneData->value("md_reign0");
+  EXPECT_FALSE(otherLens.empty());
+  EXPECT_FALSE(otherKind.empty());
   std::vector<int64_t> rows(18, 0);
   rows[0] = 0x3FFFFF;
   rows[17] = 5;
@@ -207,9 +216,9 @@ TEST_F(DetectSimTest, PlansAndZonesRoundTripThroughTheDevice) {
   EXPECT_EQ(plans.customeZoneData->value("pd_reign0"), std::to_string(0x3FFFFF));
   EXPECT_EQ(plans.customeZoneData->value("pd_reign17"), "5");
   ASSERT_TRUE(ok(plans.getAlarmCustomeZone(3, 0)));  // another lens keeps its own zone
-  EXPECT_EQ(plans.customeZoneData->value("pd_reign0"), "0");
+  EXPECT_EQ(plans.customeZoneData->value("pd_reign0"), otherLens);
   ASSERT_TRUE(ok(plans.getAlarmCustomeZone(1, 1)));  // and another kind
-  EXPECT_EQ(plans.customeZoneData->value("md_reign0"), "0");
+  EXPECT_EQ(plans.customeZoneData->value("md_reign0"), otherKind);
 
   // The AI plans (mark=1) are apart from the camera plans of the same number.
   auto& ai = *device->layer<AICommand>();

@@ -1056,17 +1056,17 @@ TEST_F(DemoPlanDialogTest, ThePlanDialogAddsAPlanToFrontDoor) {
   ASSERT_EQ(connect(*session), CameraConnectState::connected);
   PlanListDialog dialog(model, PlanType::motion);
   ASSERT_NE(dialog.inner(), nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.cards().size() == 2; }, 8000));
-  EXPECT_EQ(dialog.texts(dialog.cards()[0], "planCellNextDay"), QStringList{"次日"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.cards().size() == 3; }, 8000));
+  EXPECT_EQ(dialog.texts(dialog.cards()[1], "planCellNextDay"), QStringList{"次日"});  // 22:00–06:00
   dialog.inner()->findChild<QPushButton*>("planListAddMore")->click();
   ASSERT_EQ(dialog.inner()->currentRoute(), "/device_plan_edit");
   for (auto* chip : dialog.inner()->findChildren<QPushButton*>("weekChip"))
     if (chip->text() == "周日") chip->click();
   dialog.inner()->findChild<QPushButton*>("planSave")->click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.closed_; }, 8000));
-  const std::vector<int64_t> held{1041663272, 1076937424, *model::PlanModel::fromPlans(0, 1439, std::vector<int64_t>{7}, id).value->sum};
+  const std::vector<int64_t> held{2135622112, 1041663272, 1076937424, *model::PlanModel::fromPlans(0, 1439, std::vector<int64_t>{7}, id).value->sum};
   EXPECT_EQ(kept(id, "plan/212/2/motion_push_plan"), texts(held));
-  EXPECT_EQ(model->actionPlans.size(), 3u);
+  EXPECT_EQ(model->actionPlans.size(), 4u);
 }
 
 }  // namespace plan_edit_sim

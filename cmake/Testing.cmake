@@ -1,5 +1,5 @@
 # corvane_test(NAME name SOURCES ... LIBS ... LABELS ... [MAIN core|gui|gui_exit|none]
-#              [RESOURCE_LOCK name] [RUN_SERIAL] [NO_WHOLE])
+#              [RESOURCE_LOCK name...] [RUN_SERIAL] [NO_WHOLE])
 # One GoogleTest binary, run two ways: each case in a process of its own (the cases
 # are discovered before the run, so that the build does not have to start the
 # binaries), and the binary whole, once ("NAME.whole", label "whole"), as a user of
@@ -16,7 +16,7 @@
 set(CORVANE_SCREENSHOT_ROOT ${CMAKE_BINARY_DIR}/bin/test-output/screenshots)
 
 function(corvane_test)
-  cmake_parse_arguments(T "RUN_SERIAL;NO_WHOLE" "NAME;MAIN;RESOURCE_LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "RUN_SERIAL;NO_WHOLE" "NAME;MAIN" "SOURCES;LIBS;LABELS;RESOURCE_LOCK" ${ARGN})
   if(NOT CORVANE_BUILD_TESTS)
     return()
   endif()
@@ -50,7 +50,7 @@ function(corvane_test)
       SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
       ENVIRONMENT_MODIFICATION "CORVANE_TEST_OUTPUT=set:${CORVANE_SCREENSHOT_ROOT}/${T_NAME}")
     if(T_RESOURCE_LOCK)
-      set_tests_properties(${listed_tests} PROPERTIES RESOURCE_LOCK ${T_RESOURCE_LOCK})
+      set_tests_properties(${listed_tests} PROPERTIES RESOURCE_LOCK "${T_RESOURCE_LOCK}")
     endif()
     if(T_RUN_SERIAL)
       set_tests_properties(${listed_tests} PROPERTIES RUN_SERIAL TRUE)
@@ -75,13 +75,13 @@ function(corvane_test)
   endif()
 endfunction()
 
-# corvane_whole_test(target LABELS ... [RESOURCE_LOCK name] [RUN_SERIAL] [COMMAND ...])
+# corvane_whole_test(target LABELS ... [RESOURCE_LOCK name...] [RUN_SERIAL] [COMMAND ...])
 # The test binary `target` run whole, once, as the test "target.whole" (labels
 # "whole" and LABELS): every case in one process, in the order of the sources, and
 # the process's end. COMMAND runs it through a wrapper (default: the binary itself).
 # A binary listed case by case some other way gets its whole run from this.
 function(corvane_whole_test target)
-  cmake_parse_arguments(W "RUN_SERIAL" "RESOURCE_LOCK" "LABELS;COMMAND" ${ARGN})
+  cmake_parse_arguments(W "RUN_SERIAL" "" "LABELS;COMMAND;RESOURCE_LOCK" ${ARGN})
   if(NOT W_COMMAND)
     set(W_COMMAND $<TARGET_FILE:${target}>)
   endif()
@@ -93,7 +93,7 @@ function(corvane_whole_test target)
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
     ENVIRONMENT_MODIFICATION "CORVANE_TEST_OUTPUT=set:${CORVANE_SCREENSHOT_ROOT}/${target}.whole")
   if(W_RESOURCE_LOCK)
-    set_tests_properties(${target}.whole PROPERTIES RESOURCE_LOCK ${W_RESOURCE_LOCK})
+    set_tests_properties(${target}.whole PROPERTIES RESOURCE_LOCK "${W_RESOURCE_LOCK}")
   endif()
   if(W_RUN_SERIAL)
     set_tests_properties(${target}.whole PROPERTIES RUN_SERIAL TRUE)

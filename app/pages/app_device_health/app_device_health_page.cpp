@@ -16,6 +16,8 @@
 #include "model/view_model/device_model.h"
 #include "pages/app_device_health/health_rows.h"
 #include "pages/chrome/theme_access.h"
+#include "pages/common/coalesced_call.h"
+#include "pages/common/layout_items.h"
 #include "translations/app_translation_service.h"
 #include "translations/tr.h"
 #include "widgets/management/app_device_manage_state.h"
@@ -218,7 +220,8 @@ QWidget* rowOf(HealthRowKind kind, AppDeviceHealthLogic& logic, const model::Dev
 
 using namespace app_device_health_page;
 
-AppDeviceHealthPage::AppDeviceHealthPage(QWidget* parent) : GetPageView(parent) {
+AppDeviceHealthPage::AppDeviceHealthPage(QWidget* parent)
+    : GetPageView(parent), rebuild_(new CoalescedCall(this, [this] { rebuildNow(); })) {
   setObjectName(QStringLiteral("deviceHealthPage"));
   can_back_ = true;
   can_blank_ = true;
@@ -294,14 +297,7 @@ void AppDeviceHealthPage::followSelection() {
   selection_.push_back(d.fireSmokeVersion.listen(changed));
 }
 
-void AppDeviceHealthPage::scheduleRebuild() {
-  if (pending_) return;
-  pending_ = true;
-  QPointer<AppDeviceHealthPage> self(this);
-  QTimer::singleShot(0, this, [self] {
-    if (self) self->rebuildNow();
-  });
-}
+void AppDeviceHealthPage::scheduleRebuild() { rebuild_->schedule(); }
 
 // The page's own background under and below its rows (the window behind it may be of
 // another shade), in the theme of the moment: a theme change rebuilds the rows too.
@@ -312,17 +308,10 @@ void AppDeviceHealthPage::paintBackground() {
 }
 
 void AppDeviceHealthPage::rebuildNow() {
-  pending_ = false;
+  rebuild_->cancel();
   if (!rows_) return;
   paintBackground();
-  while (QLayoutItem* item = rows_->takeAt(0)) {
-    if (QWidget* widget = item->widget()) {
-      widget->hide();
-      widget->setParent(nullptr);
-      widget->deleteLater();
-    }
-    delete item;
-  }
+  clearLayoutItems(rows_);
   AppDeviceHealthLogic& logic = controller();
   const std::shared_ptr<model::DeviceModel> device = logic.state().device();
   if (!device) return;

@@ -13,6 +13,8 @@ class QVBoxLayout;
 
 namespace pages {
 
+class CoalescedCall;
+
 class AppDeviceHealthPage final : public core::GetPageView<AppDeviceHealthLogic> {
   Q_OBJECT
  public:
@@ -33,7 +35,7 @@ class AppDeviceHealthPage final : public core::GetPageView<AppDeviceHealthLogic>
   QVBoxLayout* rows_ = nullptr;
   std::vector<core::Subscription> state_;
   std::vector<core::Subscription> selection_;
-  bool pending_ = false;
+  CoalescedCall* rebuild_;
 };
 
 }  // namespace pages

@@ -8,6 +8,8 @@
 #include "model/view_model/device_model.h"
 #include "pages/app_device_monitor/monitor_layout.h"
 #include "pages/app_device_monitor/monitor_rows.h"
+#include "pages/common/coalesced_call.h"
+#include "pages/common/layout_items.h"
 #include "widgets/device_list/views/view_assets.h"
 
 namespace pages {
@@ -16,24 +18,13 @@ namespace {
 
 constexpr int kBottomSpace = 180;
 
-void clear(QWidget* section) {
-  QLayout* column = section->layout();
-  while (QLayoutItem* item = column->takeAt(0)) {
-    if (QWidget* widget = item->widget()) {
-      widget->hide();
-      widget->setParent(nullptr);
-      widget->deleteLater();
-    }
-    delete item;
-  }
-}
-
 }  // namespace
 }  // namespace device_monitor_page
 
 using namespace device_monitor_page;
 
-AppDeviceMonitorPage::AppDeviceMonitorPage(QWidget* parent) : GetPageView(parent) {
+AppDeviceMonitorPage::AppDeviceMonitorPage(QWidget* parent)
+    : GetPageView(parent), rebuild_(new CoalescedCall(this, [this] { rebuildNow(); })) {
   setObjectName(QStringLiteral("deviceMonitorPage"));
   can_back_ = true;
   can_blank_ = true;
@@ -120,18 +111,12 @@ void AppDeviceMonitorPage::followSelection() {
   selection_.push_back(d.cloudInfo.listen(changed));
 }
 
-void AppDeviceMonitorPage::scheduleRebuild() {
-  if (pending_) return;
-  pending_ = true;
-  QTimer::singleShot(0, this, [this] {
-    if (pending_) rebuildNow();
-  });
-}
+void AppDeviceMonitorPage::scheduleRebuild() { rebuild_->schedule(); }
 
 void AppDeviceMonitorPage::rebuildNow() {
-  pending_ = false;
+  rebuild_->cancel();
   if (!body_) return;
-  clear(body_);
+  clearLayoutItems(body_->layout());
   AppDeviceMonitorLogic& logic = controller();
   const auto& desktop = logic.state().deviceModel.value();
   if (!desktop || !desktop->device()) return;

@@ -11,6 +11,8 @@
 
 namespace pages {
 
+class CoalescedCall;
+
 class AppDeviceMonitorPage final : public core::GetPageView<AppDeviceMonitorLogic> {
   Q_OBJECT
  public:
@@ -29,7 +31,7 @@ class AppDeviceMonitorPage final : public core::GetPageView<AppDeviceMonitorLogi
   QWidget* body_ = nullptr;
   std::vector<core::Subscription> state_;
   std::vector<core::Subscription> selection_;
-  bool pending_ = false;
+  CoalescedCall* rebuild_;
 };
 
 }  // namespace pages

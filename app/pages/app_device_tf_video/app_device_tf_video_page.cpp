@@ -8,6 +8,8 @@
 #include "model/view_model/device_model.h"
 #include "pages/app_device_tf_video/tf_video_layout.h"
 #include "pages/app_device_tf_video/tf_video_rows.h"
+#include "pages/common/coalesced_call.h"
+#include "pages/common/layout_items.h"
 #include "widgets/device_list/views/view_assets.h"
 
 namespace pages {
@@ -18,24 +20,13 @@ constexpr int kCardGap = 10;
 constexpr int kPlanGap = 15;
 constexpr int kTipsGap = 20;
 
-void clearTfRows(QWidget* section) {
-  QLayout* column = section->layout();
-  while (QLayoutItem* item = column->takeAt(0)) {
-    if (QWidget* widget = item->widget()) {
-      widget->hide();
-      widget->setParent(nullptr);
-      widget->deleteLater();
-    }
-    delete item;
-  }
-}
-
 }  // namespace
 }  // namespace device_tf_video_page
 
 using namespace device_tf_video_page;
 
-AppDeviceTfVideoPage::AppDeviceTfVideoPage(QWidget* parent) : GetPageView(parent) {
+AppDeviceTfVideoPage::AppDeviceTfVideoPage(QWidget* parent)
+    : GetPageView(parent), rebuild_(new CoalescedCall(this, [this] { rebuildNow(); })) {
   setObjectName(QStringLiteral("deviceTfVideoPage"));
   can_back_ = true;
   widgets::followTheme(this);
@@ -111,18 +102,12 @@ void AppDeviceTfVideoPage::followSelection() {
   selection_.push_back(d.actionRecordPlans.listen(changed));
 }
 
-void AppDeviceTfVideoPage::scheduleRebuild() {
-  if (pending_) return;
-  pending_ = true;
-  QTimer::singleShot(0, this, [this] {
-    if (pending_) rebuildNow();
-  });
-}
+void AppDeviceTfVideoPage::scheduleRebuild() { rebuild_->schedule(); }
 
 void AppDeviceTfVideoPage::rebuildNow() {
-  pending_ = false;
+  rebuild_->cancel();
   if (!body_) return;
-  clearTfRows(body_);
+  clearLayoutItems(body_->layout());
   AppDeviceTfVideoLogic& logic = controller();
   auto* rows = static_cast<QVBoxLayout*>(body_->layout());
   for (TfRow row : tfVideoLayout(logic.state())) {

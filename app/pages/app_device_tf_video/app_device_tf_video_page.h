@@ -12,6 +12,8 @@
 
 namespace pages {
 
+class CoalescedCall;
+
 class AppDeviceTfVideoPage final : public core::GetPageView<AppDeviceTfVideoLogic> {
   Q_OBJECT
  public:
@@ -30,7 +32,7 @@ class AppDeviceTfVideoPage final : public core::GetPageView<AppDeviceTfVideoLogi
   QWidget* body_ = nullptr;
   std::vector<core::Subscription> state_;
   std::vector<core::Subscription> selection_;
-  bool pending_ = false;
+  CoalescedCall* rebuild_;
 };
 
 }  // namespace pages

@@ -12,6 +12,8 @@
 #include "pages/app_device_working_mode/mode_cards.h"
 #include "pages/app_device_working_mode/working_mode_layout.h"
 #include "pages/chrome/theme_access.h"
+#include "pages/common/coalesced_call.h"
+#include "pages/common/layout_items.h"
 #include "translations/tr.h"
 #include "widgets/device_list/views/view_assets.h"
 #include "widgets/management/app_device_manage_state.h"
@@ -21,19 +23,6 @@ namespace working_mode_page {
 namespace {
 
 constexpr int kCardGap = 15;
-
-// Empties a section's column.
-void clear(QWidget* section) {
-  QLayout* column = section->layout();
-  while (QLayoutItem* item = column->takeAt(0)) {
-    if (QWidget* widget = item->widget()) {
-      widget->hide();
-      widget->setParent(nullptr);
-      widget->deleteLater();
-    }
-    delete item;
-  }
-}
 
 QVBoxLayout* columnOf(QWidget* section) { return static_cast<QVBoxLayout*>(section->layout()); }
 
@@ -51,7 +40,8 @@ QWidget* newSection(const QString& name) {
 
 using namespace working_mode_page;
 
-AppDeviceWorkingModePage::AppDeviceWorkingModePage(QWidget* parent) : GetPageView(parent) {
+AppDeviceWorkingModePage::AppDeviceWorkingModePage(QWidget* parent)
+    : GetPageView(parent), rebuild_(new CoalescedCall(this, [this] { rebuildNow(); })) {
   setObjectName(QStringLiteral("deviceWorkingModePage"));
   can_blank_ = true;
   widgets::followTheme(this);
@@ -155,19 +145,13 @@ void AppDeviceWorkingModePage::followSelection() {
   selection_.push_back(d.smartToSleepBattery.listen(changed));
 }
 
-void AppDeviceWorkingModePage::scheduleRebuild() {
-  if (pending_) return;
-  pending_ = true;
-  QTimer::singleShot(0, this, [this] {
-    if (pending_) rebuildNow();
-  });
-}
+void AppDeviceWorkingModePage::scheduleRebuild() { rebuild_->schedule(); }
 
 void AppDeviceWorkingModePage::rebuildNow() {
-  pending_ = false;
+  rebuild_->cancel();
   if (!modeSection_) return;
-  clear(modeSection_);
-  clear(featureSection_);
+  clearLayoutItems(modeSection_->layout());
+  clearLayoutItems(featureSection_->layout());
   if (!controller().state().device()) return;
   fillModeSection();
   fillFeatureSection();

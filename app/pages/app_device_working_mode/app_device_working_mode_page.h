@@ -14,6 +14,8 @@ class QVBoxLayout;
 
 namespace pages {
 
+class CoalescedCall;
+
 class AppDeviceWorkingModePage final : public core::GetPageView<AppDeviceWorkingModeLogic> {
   Q_OBJECT
  public:
@@ -35,7 +37,7 @@ class AppDeviceWorkingModePage final : public core::GetPageView<AppDeviceWorking
   QWidget* featureSection_ = nullptr;
   std::vector<core::Subscription> state_;
   std::vector<core::Subscription> selection_;
-  bool pending_ = false;
+  CoalescedCall* rebuild_;
 };
 
 }  // namespace pages

@@ -17,7 +17,7 @@
 #include "pages/app_video_preview/live_question_dialog.h"
 #include "pages/app_video_preview/live_stream_quality.h"
 #include "pages/app_video_preview/parts/live_resolution_logic.h"
-#include "pages/app_video_preview/views/right/coalesced_call.h"
+#include "pages/common/coalesced_call.h"
 #include "player_binding/video_control_state.h"
 #include "stores/device_manager.h"
 #include "translations/tr.h"

@@ -18,7 +18,7 @@
 #include "pages/app_video_preview/views/ptz/preset_sheet_icons.h"
 #include "pages/app_video_preview/views/ptz/preset_sheet_rules.h"
 #include "pages/app_video_preview/views/ptz/preset_sheet_tile.h"
-#include "pages/app_video_preview/views/right/coalesced_call.h"
+#include "pages/common/coalesced_call.h"
 #include "pages/app_video_preview/views/right/row_text.h"
 #include "pages/app_video_preview/views/right/the_right_context.h"
 #include "pages/chrome/theme_access.h"

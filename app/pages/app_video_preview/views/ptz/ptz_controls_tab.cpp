@@ -16,7 +16,7 @@
 #include "model/view_model/device_model.h"
 #include "pages/app_video_preview/app_video_preview_logic.h"
 #include "pages/app_video_preview/views/ptz/control_joystick.h"
-#include "pages/app_video_preview/views/right/coalesced_call.h"
+#include "pages/common/coalesced_call.h"
 #include "pages/app_video_preview/views/right/row_text.h"
 #include "pages/app_video_preview/views/right/the_right_context.h"
 #include "pages/chrome/theme_access.h"

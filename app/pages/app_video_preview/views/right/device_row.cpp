@@ -15,7 +15,7 @@
 #include "pages/app_video_preview/app_video_preview_state.h"
 #include "pages/app_video_preview/facets/the_right_logic.h"
 #include "pages/app_video_preview/live_cover_file.h"
-#include "pages/app_video_preview/views/right/coalesced_call.h"
+#include "pages/common/coalesced_call.h"
 #include "pages/app_video_preview/views/right/device_avatar_area.h"
 #include "pages/app_video_preview/views/right/live_drag_source.h"
 #include "pages/app_video_preview/views/right/nvr_channel_row.h"

@@ -15,7 +15,7 @@
 #include "pages/app_video_preview/facets/the_right_logic.h"
 #include "pages/app_video_preview/live_cover_file.h"
 #include "pages/app_video_preview/views/right/clock_height_animator.h"
-#include "pages/app_video_preview/views/right/coalesced_call.h"
+#include "pages/common/coalesced_call.h"
 #include "pages/app_video_preview/views/right/device_row_menu.h"
 #include "pages/app_video_preview/views/right/live_cover_picture.h"
 #include "pages/app_video_preview/views/right/live_drag_source.h"

@@ -18,7 +18,7 @@
 #include "pages/app_video_preview/views/ptz/preset_sheet.h"
 #include "pages/app_video_preview/views/ptz/ptz_controls_tab.h"
 #include "pages/app_video_preview/views/right/clock_height_animator.h"
-#include "pages/app_video_preview/views/right/coalesced_call.h"
+#include "pages/common/coalesced_call.h"
 #include "pages/app_video_preview/views/right/row_icons.h"
 #include "pages/app_video_preview/views/right/row_text.h"
 #include "translations/tr.h"

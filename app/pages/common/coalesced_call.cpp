@@ -1,4 +1,4 @@
-#include "pages/app_video_preview/views/right/coalesced_call.h"
+#include "pages/common/coalesced_call.h"
 
 namespace pages {
 
@@ -10,6 +10,7 @@ void CoalescedCall::schedule() {
   QMetaObject::invokeMethod(
       this,
       [this] {
+        if (!pending_) return;  // cancelled, or run by a later call already
         pending_ = false;
         run_();
       },

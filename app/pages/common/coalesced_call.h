@@ -1,5 +1,6 @@
 // Runs a view's rebuild once on the next turn of the event loop, however many changes
-// asked for it before then; ends with its owner.
+// asked for it before then; ends with its owner. A rebuild made at once meanwhile
+// cancels the pending one.
 #pragma once
 
 #include <QObject>
@@ -12,6 +13,7 @@ class CoalescedCall final : public QObject {
  public:
   CoalescedCall(QObject* owner, std::function<void()> run);
   void schedule();
+  void cancel() { pending_ = false; }
   bool isPending() const { return pending_; }
 
  private:

@@ -2886,7 +2886,7 @@ class DemoMonitorTabTest : public DemoEndToEndTest {
     ASSERT_TRUE(display_->click(home.x + kDeviceManageTabX, home.y + kTabY));
     QThread::msleep(1500);
     ASSERT_TRUE(display_->click(home.x + kRowX, home.y + rowY));
-    ASSERT_GT(shownWidget(QStringLiteral("deviceTab4"), 40000).width, 0) << "the camera's tabs did not settle";
+    ASSERT_GT(shownWidget(QStringLiteral("deviceTab3"), 40000).width, 0) << "the camera's tabs did not settle";
     QThread::msleep(1500);
     ASSERT_TRUE(clickWidget(QStringLiteral("deviceTab2"))) << "no monitor tab";
   }
@@ -2966,15 +2966,17 @@ TEST_F(DemoEndToEndTest, FrontDoorsDetectionAreaIsDrawnOverTheLivePictureAndSave
     EXPECT_TRUE(click(kDeviceManageTabX, kTabY));
     QThread::msleep(1500);
     EXPECT_TRUE(click(kRowX, kFrontY));
-    EXPECT_GT(shownWidget(QStringLiteral("deviceTab4"), 40000).width, 0) << "the camera's tabs did not settle";
+    EXPECT_GT(shownWidget(QStringLiteral("deviceTab3"), 40000).width, 0) << "the camera's tabs did not settle";
     QThread::msleep(1500);
     EXPECT_TRUE(clickWidget(QStringLiteral("deviceTab2"))) << "no monitor tab";
-    // The area row shows while motion detection is on: the user turns it on first.
-    const TestDisplay::Rect alarm = settledWidget(QStringLiteral("AlarmType"), 40000);
-    EXPECT_GT(alarm.width, 0) << "no motion detection switch";
-    if (alarm.width > 0 && settledWidget(QStringLiteral("RegionalCell"), 5000).width == 0)
-      EXPECT_TRUE(display_->click(alarm.x + alarm.width - 24, alarm.y + alarm.height / 2));
-    const bool rowShown = settledWidget(QStringLiteral("RegionalCell"), 40000).width > 0;
+    // The area row shows while detection is on (the demo's Front door has it on); with it
+    // off, the user turns it on with the alarm switch first.
+    bool rowShown = settledWidget(QStringLiteral("RegionalCell"), 20000).width > 0;
+    if (!rowShown) {
+      const TestDisplay::Rect alarm = settledWidget(QStringLiteral("AlarmType"), 5000);
+      if (alarm.width > 0) EXPECT_TRUE(display_->click(alarm.x + alarm.width - 24, alarm.y + alarm.height / 2));
+      rowShown = settledWidget(QStringLiteral("RegionalCell"), 40000).width > 0;
+    }
     testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_detection_area_tab"));
     EXPECT_TRUE(rowShown) << camsimEntries(front, "support_motionArea") << " status entries; no detection-area row; "
                           << "the client's log ends with:\n" << clientLogTail();
@@ -3126,7 +3128,7 @@ TEST_F(DemoEndToEndTest, TheCardRecordingTabShowsFrontDoorsCard) {
   std::vector<int> titles;
   ASSERT_TRUE(waitUntil([&] {
     titles = deviceTabTitleCentres(QImage(testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_tf_tabs"))));
-    return titles.size() == 5;
+    return titles.size() == 4;  // a mains camera: no working-mode tab
   }, 40000)) << titles.size() << " titles; the client's log ends with:\n" << clientLogTail();
   const size_t reads = logged("get_record.cgi");
   ASSERT_TRUE(click(titles[3], 98));

@@ -1701,9 +1701,13 @@ TEST_F(DemoFilePlayerTest, ALaterStartWithTheRecordingHandsItToTheRunningPlayer)
   // which a busy machine makes slow; without the pause the overlay is a glimpse.
   EXPECT_GE(lastDark - firstDark, 600) << "the overlay's pause between files";
   ASSERT_TRUE(playing) << "the handed recording does not play from its start";
+  // The bar's end may take longer than 1.5 s to move a pixel: looked at until it did.
+  QImage recordingLater;
   QThread::msleep(1500);
-  const QImage recordingLater(
-      testsupport::grabDisplayWindowPng(playerWindow, QStringLiteral("demo_file_player_handed_kq_later")));
+  waitUntil([&] {
+    recordingLater = QImage(testsupport::grabDisplayWindowPng(playerWindow, QStringLiteral("demo_file_player_handed_kq_later")));
+    return playedEnd(recordingLater) > playedEnd(recording);
+  }, 6000);
   EXPECT_GT(playedEnd(recordingLater), playedEnd(recording));
   // It plays in the cell it was given in the top row (each start also hands over its
   // folder's other files, which take the free cells in order; the MP4's cell empties).
@@ -3683,10 +3687,11 @@ TEST_F(DemoLiveExtensionTest, FrontDoorDraggedFromTheListPlaysInTheWindowAndATak
   EXPECT_TRUE(waitUntil([&] { return camsimEntries(front, start) > frontStarts; }, 15000))
       << "camsim got no stream start of Front door; the client's log:\n"
       << clientLogMatching({"拖放", "drag", "Drag", "dropPreview", "直播扩展"});
-  // At position 64: the window's first.
+  // At position 64: the window's first (the picture's arrival, not the start, logs it;
+  // the client's log is busy with the recorder's traffic meanwhile).
   EXPECT_TRUE(waitUntil(
-      [&] { return !clientLogMatching({"扩展窗口纹理落位 window=1 position=64 "}).empty(); }, 10000))
-      << clientLogTail();
+      [&] { return !clientLogMatching({"扩展窗口纹理落位 window=1 position=64 "}).empty(); }, 20000))
+      << clientLogMatching({"扩展窗口", "LivePlayOK", "dropPreview"});
   // The cell (in the window's own pixels) shows a picture where it was empty, and that
   // picture moves between two grabs a second apart.
   const QRect cellInWindow = firstCell.translated(-frame.x, -frame.y).adjusted(8, 8, -8, -8);

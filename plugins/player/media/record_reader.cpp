@@ -44,6 +44,11 @@ size_t RecordReader::EnsureAhead(size_t n) {
     rescanAt_ = 0;
   }
   const size_t have = rescan_.size();
+  // Room for the start code after a payload too, so that the check's second read
+  // does not move a long read-ahead to a larger buffer.
+  if (const size_t want = rescanAt_ + n + 4; rescan_.capacity() < want) {
+    rescan_.reserve(std::max(want, 2 * rescan_.capacity()));
+  }
   rescan_.resize(rescanAt_ + n);
   const size_t got = source_.Read(rescan_.data() + have, rescan_.size() - have);
   rescan_.resize(have + got);

@@ -3,10 +3,22 @@
 //   {"pb_day":{"chns":M,"emask":E,"qtime":[Y,Mo,D]}}     the day's segments over several
 //       replies {"pb_day":{"seg":[...]}}, then {"pb_day":{"result":0}} without "seg"
 //       (none when the card's "pb_day_silent_end" is true)
-//   {"pb_ctrl":{"pause":P,"speed":S,"ptime":[],"pindex":I}}  answered {"pb_ctrl":{"result":0}}
-//   {"pb_stop":{"pindex":I}}                                 not answered
+//   {"pb_start":{"chns":M,"emask":E,"stime":[Y,Mo,D,h,m,s],"etime":[...],"ptime":[...],
+//                "pbkey":K,"pdown":0|1,"pindex":-1|0..3,"ver":2}}
+//       answered {"pb_start":{"res":0}} (-1 for a member missing or out of range, -10002
+//       when another session replays the channel); with a slot the channel camera's
+//       recordings play from ptime up to etime on P2P channel 2 in that slot, paced as
+//       recorded or, with pdown 1, all at once, then the end marker. pindex -1 takes no
+//       slot and plays nothing.
+//   {"pb_ctrl":{"pause":P,"speed":S,"ptime":[],"pindex":I}}  answered {"pb_ctrl":{"result":0}};
+//       pauses (P 1) or resumes the slot at speed S (codes below 1 play as 1); -1 when the
+//       slot plays nothing
+//   {"pb_stop":{"pindex":I}}                                 not answered; stops the slot
+//       (-1 every slot) and the playback of a "chns" start
 // The channel is the lowest bit set in the mask; a segment's event mask is 1 << type,
 // and an event mask E other than 0 keeps the segments it shares a bit with.
+#include <climits>
+#include <cstdio>
 #include <optional>
 
 #include "card_store.h"
@@ -31,6 +43,13 @@ Reply answer(const char* name, ordered_json body) {
   ordered_json reply;
   reply[name] = std::move(body);
   return Reply::jsonObject(reply);
+}
+
+std::optional<int> intMember(const ordered_json& body, const char* name, int low, int high) {
+  if (!body.contains(name) || !body.at(name).is_number_integer()) return std::nullopt;
+  const int64_t value = body.at(name).get<int64_t>();
+  if (value < low || value > high) return std::nullopt;
+  return static_cast<int>(value);
 }
 
 std::optional<Query> queryOf(FamilyContext& ctx, const Request& request, const char* name, size_t fields) {
@@ -140,12 +159,121 @@ std::vector<Reply> playControl(FamilyContext& ctx, const Request& request) {
     records.push_back(endMarker());
     const int perSecond = kRecordFps * std::max<int>(1, static_cast<int>(cameras.size()));
     CardStreamer::of(ctx.session, ctx.device.id())->startPaced(kNvrTimelineChannel, std::move(records), perSecond);
+    return {answer("pb_ctrl", {{"result", 0}})};
   }
-  return {answer("pb_ctrl", {{"result", 0}})};
+  // A slot's pause, resume and speed.
+  const auto slot = body.is_object() ? intMember(body, "pindex", 0, CardStreamer::kReplaySlots - 1) : std::nullopt;
+  const auto pause = body.is_object() ? intMember(body, "pause", 0, 1) : std::nullopt;
+  const auto speed = body.is_object() ? intMember(body, "speed", 0, 16) : std::nullopt;
+  if (!slot || !pause || !speed) return {answer("pb_ctrl", {{"result", -1}})};
+  const bool controlled = CardStreamer::of(ctx.session, ctx.device.id())->controlSlot(*slot, *pause == 1, *speed);
+  return {answer("pb_ctrl", {{"result", controlled ? 0 : -1}})};
 }
 
-std::vector<Reply> playStop(FamilyContext& ctx, const Request&) {
-  if (ctx.device.isNvr()) CardStreamer::of(ctx.session, ctx.device.id())->stop();
+// Device clock seconds of a time list: six numbers, year to second.
+std::optional<int64_t> timeListOf(const ordered_json& body, const char* name) {
+  if (!body.contains(name) || !body.at(name).is_array() || body.at(name).size() != 6) return std::nullopt;
+  static constexpr int kLimits[6][2] = {{1970, 9999}, {1, 12}, {1, 31}, {0, 23}, {0, 59}, {0, 59}};
+  int fields[6] = {};
+  for (size_t i = 0; i < 6; ++i) {
+    const auto& value = body.at(name)[i];
+    if (!value.is_number_unsigned() || value.get<uint64_t>() < static_cast<uint64_t>(kLimits[i][0]) ||
+        value.get<uint64_t>() > static_cast<uint64_t>(kLimits[i][1]))
+      return std::nullopt;
+    fields[i] = value.get<int>();
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", fields[0], fields[1], fields[2], fields[3], fields[4],
+                fields[5]);
+  return parseDateTime(text);
+}
+
+struct ReplayStart {
+  int channel = 0;
+  std::shared_ptr<Device> camera;
+  int64_t from = 0;
+  int64_t until = 0;
+  bool download = false;
+  int slot = -1;
+};
+
+std::optional<ReplayStart> replayStartOf(FamilyContext& ctx, const ordered_json& body) {
+  if (!body.is_object() || !body.contains("chns") || !body.at("chns").is_number_unsigned()) return std::nullopt;
+  const uint64_t mask = body.at("chns").get<uint64_t>();
+  if (mask == 0 || (mask & (mask - 1)) != 0) return std::nullopt;  // one channel
+  ReplayStart start;
+  while (((mask >> start.channel) & 1) == 0) ++start.channel;
+  start.camera = ctx.device.channel(start.channel);
+  const auto begin = timeListOf(body, "stime");
+  const auto end = timeListOf(body, "etime");
+  const auto from = timeListOf(body, "ptime");
+  const auto download = intMember(body, "pdown", 0, 1);
+  const auto slot = intMember(body, "pindex", -1, CardStreamer::kReplaySlots - 1);
+  if (!start.camera || !intMember(body, "emask", -1, INT32_MAX) || !begin || !end || !from || *end < *begin ||
+      *from < *begin || *from > *end || !body.contains("pbkey") || !body.at("pbkey").is_number_integer() ||
+      !download || !slot || intMember(body, "ver", 2, 2) != 2)
+    return std::nullopt;
+  start.from = *from;
+  start.until = *end;
+  start.download = *download == 1;
+  start.slot = *slot;
+  return start;
+}
+
+bool isPicture(const std::vector<uint8_t>& record) {
+  const uint8_t type = record[4];
+  return type == 0 || type == 1 || type == 16 || type == 17;
+}
+
+bool isKeyPicture(const std::vector<uint8_t>& record) {
+  const uint8_t type = record[4];
+  return type == 0 || type == 3 || type == 16;
+}
+
+// The camera's records from the key picture at or before `from` up to `until`.
+std::vector<std::vector<uint8_t>> replayRecords(const Device& camera, int channel, int64_t from, int64_t until) {
+  std::vector<std::vector<uint8_t>> records;
+  for (const auto& file : CardStore::of(camera)->files()) {
+    if (!file.start || *file.start + file.durationS <= from || *file.start >= until) continue;
+    auto fileRecs = fileRecords(file, static_cast<uint8_t>(channel));
+    size_t first = 0;
+    if (*file.start < from) {
+      const int64_t wanted = (from - *file.start) * file.frames / std::max(1, file.durationS);
+      int64_t pictures = 0;
+      for (size_t i = 0; i < fileRecs.size() && pictures <= wanted; ++i) {
+        if (isKeyPicture(fileRecs[i])) first = i;
+        if (isPicture(fileRecs[i])) ++pictures;
+      }
+    }
+    records.insert(records.end(), std::make_move_iterator(fileRecs.begin() + static_cast<std::ptrdiff_t>(first)),
+                   std::make_move_iterator(fileRecs.end()));
+  }
+  return records;
+}
+
+std::vector<Reply> replayStart(FamilyContext& ctx, const Request& request) {
+  if (!ctx.device.isNvr()) return {};
+  const auto start = replayStartOf(ctx, request.json.at("pb_start"));
+  if (!start) return {answer("pb_start", {{"res", -1}})};
+  if (CardStreamer::replayingSession(ctx.device.id(), start->channel, ctx.session->id()))
+    return {answer("pb_start", {{"res", -10002}})};
+  if (start->slot >= 0) {
+    auto records = replayRecords(*start->camera, start->channel, start->from, start->until);
+    records.push_back(endMarker());
+    CardStreamer::of(ctx.session, ctx.device.id())
+        ->startSlot(start->slot, start->channel, kNvrTimelineChannel, std::move(records), kRecordFps,
+                    start->download);
+  }
+  return {answer("pb_start", {{"res", 0}})};
+}
+
+std::vector<Reply> playStop(FamilyContext& ctx, const Request& request) {
+  if (!ctx.device.isNvr()) return {};
+  const ordered_json& body = request.json.at("pb_stop");
+  const auto slot = body.is_object() ? intMember(body, "pindex", -1, CardStreamer::kReplaySlots - 1) : std::nullopt;
+  auto streamer = CardStreamer::of(ctx.session, ctx.device.id());
+  streamer->stop();
+  streamer->stopSlot(slot.value_or(-1));
   return {};
 }
 
@@ -155,6 +283,7 @@ std::vector<Reply> playStop(FamilyContext& ctx, const Request&) {
 CAMSIM_REGISTER_FAMILIES(registerCardNvrFamilies) {
   camsim::registerFamily("nvr:pb_month", camsim::card::month);
   camsim::registerFamily("nvr:pb_day", camsim::card::day);
+  camsim::registerFamily("nvr:pb_start", camsim::card::replayStart);
   camsim::registerFamily("nvr:pb_ctrl", camsim::card::playControl);
   camsim::registerFamily("nvr:pb_stop", camsim::card::playStop);
 }

@@ -100,6 +100,35 @@ void sendPaced(const Stream& stream, const std::vector<std::vector<uint8_t>>& re
 
 }  // namespace
 
+struct CardStreamer::Slot {
+  int cameraChannel = 0;
+  std::atomic<bool> running{true};
+  std::atomic<bool> paused{false};
+  std::atomic<int> speed{1};
+};
+
+namespace {
+
+// A slot's records at its own pace: a pause holds the next record back, a speed change
+// applies from the next record on.
+void sendSlot(const Stream& stream, const CardStreamer::Slot& slot, const std::vector<std::vector<uint8_t>>& records,
+              int per_second, bool fullSpeed) {
+  auto next = std::chrono::steady_clock::now();
+  for (const auto& record : records) {
+    while (stream.going() && (slot.paused || camsim::media::isMediaStalled(stream.deviceId))) {
+      std::this_thread::sleep_for(kQueueWait);
+      next = std::chrono::steady_clock::now();
+    }
+    if (!stream.going()) return;
+    send(stream, record, 0);
+    if (fullSpeed) continue;
+    next += std::chrono::microseconds(1000000 / std::max(1, per_second * std::max(1, slot.speed.load())));
+    std::this_thread::sleep_until(next);
+  }
+}
+
+}  // namespace
+
 std::shared_ptr<CardStreamer> CardStreamer::of(const std::shared_ptr<p2p::DeviceSession>& session,
                                                const std::string& deviceId) {
   StreamerRegistry& r = streamerRegistry();
@@ -138,6 +167,64 @@ void CardStreamer::startPaced(int channel, std::vector<std::vector<uint8_t>> rec
 
 void CardStreamer::stop() {
   if (running_) *running_ = false;
+}
+
+void CardStreamer::startSlot(int slot, int cameraChannel, int channel, std::vector<std::vector<uint8_t>> records,
+                             int per_second, bool fullSpeed) {
+  if (slot < 0 || slot >= kReplaySlots) return;
+  auto state = std::make_shared<Slot>();
+  state->cameraChannel = cameraChannel;
+  {
+    std::lock_guard lock(slotsMutex_);
+    if (slots_[slot]) slots_[slot]->running = false;
+    slots_[slot] = state;
+  }
+  // The stream's running flag is the slot's own.
+  Stream stream{session_, channel, deviceId_, std::shared_ptr<std::atomic<bool>>(state, &state->running)};
+  std::thread([stream = std::move(stream), state, records = std::move(records), per_second, fullSpeed] {
+    sendSlot(stream, *state, records, per_second, fullSpeed);
+  }).detach();
+}
+
+bool CardStreamer::controlSlot(int slot, bool pause, int speed) {
+  if (slot < 0 || slot >= kReplaySlots) return false;
+  std::lock_guard lock(slotsMutex_);
+  const auto& state = slots_[slot];
+  if (!state || !state->running) return false;
+  state->paused = pause;
+  state->speed = std::max(1, speed);
+  return true;
+}
+
+void CardStreamer::stopSlot(int slot) {
+  std::lock_guard lock(slotsMutex_);
+  for (int i = 0; i < kReplaySlots; ++i) {
+    if ((slot == -1 || slot == i) && slots_[i]) {
+      slots_[i]->running = false;
+      slots_[i].reset();
+    }
+  }
+}
+
+std::optional<uint64_t> CardStreamer::replayingSession(const std::string& deviceId, int cameraChannel,
+                                                       uint64_t exceptSession) {
+  std::vector<std::shared_ptr<CardStreamer>> streamers;
+  {
+    StreamerRegistry& r = streamerRegistry();
+    std::lock_guard lock(r.mutex);
+    for (const auto& [session, weak] : r.streamers) {
+      if (auto streamer = weak.lock(); streamer && session != exceptSession && streamer->deviceId_ == deviceId &&
+                                      streamer->session_->isOpen())
+        streamers.push_back(std::move(streamer));
+    }
+  }
+  for (const auto& streamer : streamers) {
+    std::lock_guard lock(streamer->slotsMutex_);
+    for (const auto& slot : streamer->slots_) {
+      if (slot && slot->running && slot->cameraChannel == cameraChannel) return streamer->session_->id();
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace camsim::card

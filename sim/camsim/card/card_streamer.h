@@ -1,13 +1,18 @@
 // Card playback of one P2P session: a recording file's bytes (streamid=4) or a time
 // line from a frame number on (streamid=5, ended by the end marker), each on a thread
 // of its own that a stop (streamid=17), a newer start or the session's end ends.
+// An NVR session also has four replay slots ("pindex" 0..3), each a stream of its
+// own that pauses, changes speed and stops apart from the others.
 // While the device's media is stalled (stall_media) nothing leaves; the rest follows
 // once it resumes.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,7 +41,26 @@ class CardStreamer {
   void startPaced(int channel, std::vector<std::vector<uint8_t>> records, int per_second);
   void stop();
 
+  static constexpr int kReplaySlots = 4;
+  // Plays the records of a channel camera in a slot (a newer start in the slot replaces
+  // it): `per_second` records a second times the slot's speed, or all at once.
+  void startSlot(int slot, int cameraChannel, int channel, std::vector<std::vector<uint8_t>> records,
+                 int per_second, bool fullSpeed);
+  // Pauses or resumes a playing slot at a speed (codes below 1 play at 1); false when
+  // the slot plays nothing.
+  bool controlSlot(int slot, bool pause, int speed);
+  // Ends a slot's playback, or every slot's with -1.
+  void stopSlot(int slot);
+  // The session (other than `exceptSession`) of the device whose slot plays the
+  // channel camera, if any.
+  static std::optional<uint64_t> replayingSession(const std::string& deviceId, int cameraChannel,
+                                                  uint64_t exceptSession);
+
+  struct Slot;  // one slot's playback: its channel camera, pause, speed and stop
+
  private:
+  std::mutex slotsMutex_;
+  std::array<std::shared_ptr<Slot>, kReplaySlots> slots_;
   std::shared_ptr<p2p::DeviceSession> session_;
   std::string deviceId_;
   std::shared_ptr<std::atomic<bool>> running_;

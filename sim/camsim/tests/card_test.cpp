@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "channel_records.h"
 #include "p2p/p2p_client.h"
 #include "simulator_fixture.h"
 
@@ -21,45 +22,6 @@ constexpr const char* kCardFixture = R"({"devices": [
 ]})";
 
 constexpr uint32_t kListingId = 0x6007;
-
-// Bytes of a channel until it stays quiet for quietMs (or `until` says stop).
-std::vector<uint8_t> readChannel(CommandClient& client, int channel, int quietMs,
-                                 const std::function<bool(const std::vector<uint8_t>&)>& until = nullptr) {
-  std::vector<uint8_t> bytes;
-  std::vector<uint8_t> buffer(64 * 1024);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < deadline) {
-    int size = static_cast<int>(buffer.size());
-    const int answer = p2p_client_read(client.handle(), channel, buffer.data(), &size, quietMs);
-    if (size > 0) bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + size);
-    if (until && until(bytes)) break;
-    if (size <= 0 || (answer != P2P_OK && answer != P2P_ERR_TIMEOUT)) break;
-  }
-  return bytes;
-}
-
-uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
-  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
-}
-
-struct Record {
-  uint8_t type;
-  uint32_t frameNumber;
-  uint32_t length;
-};
-
-// The records of the bytes, which must be whole.
-std::vector<Record> records(const std::vector<uint8_t>& bytes) {
-  std::vector<Record> found;
-  size_t at = 0;
-  while (at + 32 <= bytes.size()) {
-    EXPECT_EQ(le32(bytes, at), 0xA815AA55u) << "at " << at;
-    found.push_back({bytes[at + 4], le32(bytes, at + 12), le32(bytes, at + 16)});
-    at += 32 + found.back().length;
-  }
-  EXPECT_EQ(at, bytes.size());
-  return found;
-}
 
 class CardTest : public SimulatorTest {
  protected:
@@ -104,9 +66,7 @@ TEST_F(CardTest, ATimeLineFromAFrameNumberEndsWithTheEndMarker) {
   auto& client = connect("CARD1");
   const std::string start = "1797505200";  // 2026-12-17 11:00:00 read as UTC
   client.sendCgi("livestream.cgi?streamid=5&ntsamp=" + start + "&event=0&framenum=15&recch=3&key=77&");
-  const auto bytes = readChannel(client, 3, 1000, [](const std::vector<uint8_t>& b) {
-    return b.size() >= 32 && b[b.size() - 32 + 4] == 0xFF;
-  });
+  const auto bytes = readChannel(client, 3, 1000, endsWithMarker);
   const auto found = records(bytes);
   ASSERT_EQ(found.size(), 45u - 15u + 1u);
   EXPECT_EQ(found.front().frameNumber, 15u);

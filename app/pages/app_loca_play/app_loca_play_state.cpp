@@ -1,0 +1,15 @@
+#include "pages/app_loca_play/app_loca_play_state.h"
+
+#include "core/clock.h"
+#include "model/records/record_file_model.h"
+#include "model/view_model/device_model.h"
+#include "player_binding/video_control_state.h"
+
+namespace pages {
+
+AppLocalPlayState::AppLocalPlayState() : selectDateTime(std::optional<QDateTime>(core::Clock::instance().now())) {
+  currentModeCurrentPage.assign(std::vector<int>(player_binding::kLayoutModeCount, 0));
+  textureIds.assign(std::vector<int>(kCellCount, -1));
+}
+
+}  // namespace pages

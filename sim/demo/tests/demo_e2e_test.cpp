@@ -283,6 +283,24 @@ class DemoEndToEndTest : public ::testing::Test {
     return settled ? now : TestDisplay::Rect{};
   }
 
+  // Every shown widget of that object name in the client's map, top to bottom and left
+  // to right (a sheet's entries, a grid's chips).
+  std::vector<TestDisplay::Rect> shownInReadingOrder(const QString& name) const {
+    std::vector<TestDisplay::Rect> found;
+    QFile file(widgetMapPath());
+    if (!file.open(QIODevice::ReadOnly)) return found;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+      const QList<QByteArray> parts = line.split(' ');
+      if (parts.size() == 5 && parts[0] == name.toUtf8() && parts[3].toInt() > 0)
+        found.push_back({parts[1].toInt(), parts[2].toInt(), parts[3].toInt(), parts[4].toInt()});
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return std::tie(a.y, a.x) < std::tie(b.y, b.x); });
+    found.erase(std::unique(found.begin(), found.end(),
+                            [](const auto& a, const auto& b) { return a.x == b.x && a.y == b.y; }),
+                found.end());
+    return found;
+  }
+
   // Clicks the centre of the named widget; false when the client does not show it.
   bool clickWidget(const QString& name, const QString& mapPath = {}) {
     const TestDisplay::Rect at = shownWidget(name, 15000, mapPath);
@@ -3106,8 +3124,9 @@ TEST_F(DemoEndToEndTest, FrontDoorsDetectionAreaIsDrawnOverTheLivePictureAndSave
 }
 
 // "设备管理" → "Front door" → "TF卡录像": the tab reads the card and both plan lists and shows
-// the card's state with its bar. (The demo's wake-up servers make every camera a battery
-// camera, whose tab offers no recording-mode row; see the monitor tab's disabled case.)
+// the card's state with its bar; then "录像模式" → "计划录像" → "添加定时计划": a plan saved in
+// the record-plan dialog goes to the camera behind its two plans, camsim holds it and the
+// tab lists three plans.
 TEST_F(DemoEndToEndTest, TheCardRecordingTabShowsFrontDoorsCard) {
   constexpr int kRowX = 1100, kFrontY = 215;
   window_ = startDemo();
@@ -3145,6 +3164,61 @@ TEST_F(DemoEndToEndTest, TheCardRecordingTabShowsFrontDoorsCard) {
   EXPECT_GT(shownWidget(QStringLiteral("tfStatusBar"), 1000).width, 0);
   EXPECT_GT(shownWidget(QStringLiteral("tfFormatButton"), 1000).width, 0);
   testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_tf_front_door"));
+
+  const auto clickRect = [&](const TestDisplay::Rect& box) {
+    return box.width > 0 && display_->click(box.x + box.width / 2, box.y + box.height / 2);
+  };
+  // "录像模式" → "计划录像": the timed plans go back as read, with recording by plan on.
+  ASSERT_TRUE(clickRect(settledWidget(QStringLiteral("tfRecordCell"), 20000)))
+      << "no recording-mode row; the client's log ends with:\n" << clientLogTail();
+  std::vector<TestDisplay::Rect> choices;
+  ASSERT_TRUE(waitUntil([&] {
+    choices = shownInReadingOrder(QStringLiteral("sheetAction"));
+    return choices.size() >= 4;
+  }, 10000)) << "no recording-type sheet";
+  QThread::msleep(500);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_tf_record_types"));
+  const size_t planWrites = logged("&record_plan1=");
+  ASSERT_TRUE(clickRect(choices[2]));  // "计划录像"
+  EXPECT_TRUE(waitUntil([&] { return logged("&record_plan1=") > planWrites; }, 20000))
+      << "camsim got no timed plans; the client's log ends with:\n" << clientLogTail();
+
+  // "添加定时计划": Sunday, 00:00 to 23:59, saved.
+  ASSERT_TRUE(clickRect(settledWidget(QStringLiteral("tfAddTimedPlan"), 20000)))
+      << "no add row; the client's log ends with:\n" << clientLogTail();
+  ASSERT_GT(settledWidget(QStringLiteral("actionPlanSave"), 20000).width, 0) << "no record-plan dialog";
+  const auto chips = shownInReadingOrder(QStringLiteral("actionPlanChip"));  // Sunday first
+  ASSERT_EQ(chips.size(), 7u);
+  ASSERT_TRUE(clickRect(chips[0]));
+  QThread::msleep(500);
+  for (const auto& top : display_->windowsOf(client_->processId()))
+    if (top.id != window_) testsupport::grabDisplayWindowPng(top.id, QStringLiteral("demo_tf_record_plan_dialog"));
+  ASSERT_TRUE(clickWidget(QStringLiteral("actionPlanSave")));
+  const int64_t added = 0 | (int64_t{23 * 60 + 59} << 12) | (int64_t{1} << 24);
+  const std::vector<int64_t> expected{1041663272, 1076937424, added};
+  EXPECT_TRUE(waitUntil([&] { return logged("&record_plan3=" + std::to_string(added) + "&") > 0; }, 20000))
+      << "camsim got no new plan; the client's log ends with:\n" << clientLogTail();
+  ASSERT_TRUE(camsimControl({{"cmd", "family_values"}, {"device", front}}));
+  nlohmann::json held;
+  EXPECT_TRUE(waitUntil([&] {
+    for (const QByteArray& line : camsimLog().split('\n')) {
+      const auto entry = nlohmann::json::parse(line.toStdString(), nullptr, false);
+      if (entry.is_object() && entry.value("event", "") == "family_values" && entry.value("device", "") == front)
+        held = entry["values"];
+    }
+    return held.is_object();
+  }, 10000)) << "camsim logged no family values";
+  for (size_t slot = 1; slot <= 21; ++slot) {
+    const std::string word = slot <= expected.size() ? std::to_string(expected[slot - 1]) : "-1";
+    EXPECT_EQ(held.value("plan/212/3/record_plan" + std::to_string(slot), "-1"), word) << "slot " << slot;
+  }
+  EXPECT_EQ(held.value("plan/212/3/record_plan_enable", ""), "1");
+  // The dialog closes and the tab lists the new plan.
+  EXPECT_TRUE(waitUntil([&] { return shownWidget(QStringLiteral("actionPlanSave"), 0).width == 0; }, 10000))
+      << "the record-plan dialog stayed open";
+  EXPECT_GT(shownWidget(QStringLiteral("tfPlanRow2"), 10000).width, 0) << "the tab lists no third plan";
+  QThread::msleep(1000);
+  testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_tf_plan_added"));
 }
 
 // "设备管理" → "Recorder" → "Gate" → "录像设置" → "录像模式" → "计划录像": two cells tapped in the

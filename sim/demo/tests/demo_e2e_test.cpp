@@ -3304,6 +3304,38 @@ TEST_F(DemoEndToEndTest, TheRecorderGatesHourGridIsSavedFromTheRecordingTab) {
   testsupport::grabDisplayWindowPng(window_, QStringLiteral("demo_nvr_tf_grid_saved"));
   for (const auto& top : display_->windowsOf(client_->processId()))
     if (top.id != window_) testsupport::grabDisplayWindowPng(top.id, QStringLiteral("demo_nvr_tf_grid_dialog"));
+
+  // Closed and opened again, the dialog shows the hours the NVR reports: the two tapped
+  // cells filled as the fixture's continuous hours are, Sunday 00 and Monday 01 empty.
+  ASSERT_TRUE(clickWidget(shownWidget(QStringLiteral("nvrPlanClose"))));
+  ASSERT_TRUE(waitUntil([&] { return shownWidget(QStringLiteral("nvrPlanSave"), 0).width == 0; }, 10000))
+      << "the grid dialog stayed open";
+  QThread::msleep(1000);
+  ASSERT_TRUE(clickWidget(settledWidget(QStringLiteral("nvrRecordMode"), 10000)));
+  ASSERT_TRUE(waitUntil([&] {
+    choices = shownInReadingOrder(QStringLiteral("sheetAction"));
+    return choices.size() >= 4;
+  }, 10000)) << "no mode sheet the second time";
+  ASSERT_TRUE(clickWidget(choices[2]));  // "计划录像"
+  ASSERT_GT(settledWidget(QStringLiteral("nvrPlanCell1"), 20000).width, 0) << "no grid dialog the second time";
+  QThread::msleep(500);
+  TestDisplay::WindowId reopened = 0;
+  for (const auto& top : display_->windowsOf(client_->processId()))
+    if (top.id != window_) reopened = top.id;
+  ASSERT_NE(reopened, 0u);
+  const QImage shot(testsupport::grabDisplayWindowPng(reopened, QStringLiteral("demo_nvr_tf_grid_reopened")));
+  const TestDisplay::Rect box = display_->geometry(reopened);
+  const auto cellColour = [&](int index) {
+    const TestDisplay::Rect cell = shownWidget(QStringLiteral("nvrPlanCell%1").arg(index), 2000);
+    EXPECT_GT(cell.width, 0) << "cell " << index << " not shown";
+    return shot.pixelColor(cell.x - box.x + cell.width / 2, cell.y - box.y + cell.height / 2);
+  };
+  const QColor continuous = cellColour(57);  // Monday 08, continuous in the fixture
+  const QColor empty = cellColour(0);        // Sunday 00
+  EXPECT_NE(continuous, empty);
+  EXPECT_EQ(cellColour(1), continuous) << "Monday 00";
+  EXPECT_EQ(cellColour(21), continuous) << "Sunday 03";
+  EXPECT_EQ(cellColour(8), empty) << "Monday 01";
 }
 
 // "设备管理" → "Garden pan-tilt" → "监控功能": the frequency row names the camera's trigger

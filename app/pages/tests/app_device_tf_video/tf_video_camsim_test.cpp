@@ -13,6 +13,7 @@
 #include "connect_fixture.h"
 #include "core/coro.h"
 #include "core/fake_clock.h"
+#include "core/navigator.h"
 #include "core/overlay_messages.h"
 #include "core/scoped_locator.h"
 #include "device/commands/camera_command.h"
@@ -23,13 +24,16 @@
 #include "model/records/plan_model.h"
 #include "model/view_model/device_info.h"
 #include "model/view_model/device_model.h"
+#include "pages/app_action_plan/app_action_plan_config.h"
 #include "pages/app_device_tf_video/app_device_tf_video_logic.h"
 #include "pages/app_device_tf_video/app_device_tf_video_page.h"
 #include "widget_grab.h"
 #include "stores/device_manager.h"
 #include "stores/new_device_entry.h"
 #include "translations/app_translation_service.h"
+#include "widgets/controls/wheel_step_picker.h"
 #include "widgets/management/app_device_manage_state.h"
+#include "widgets/message_dialog/navigator_dialog.h"
 
 namespace pages::tf_video_camsim_test {
 namespace {
@@ -70,7 +74,7 @@ constexpr const char* kMotionPlan = R"({"mark": "212", "type": 1, "values": {"mo
 class TfVideoCamsimTest : public device::connect_test::ConnectFixture {
  protected:
   static void SetUpTestSuite() {
-    // TFDAY, TFNOP, TFLOD, TFPAG: three timed plans and one motion plan (one camera per
+    // TFDAY, TFNOP, TFLOD, TFPAG, TFPLN: three timed plans and one motion plan (one camera per
     // test that changes them, so no test sees another's writes). TFFMT formats in 2 s, TFSLW
     // never finishes, TFREF refuses the format.
     const std::string plans = std::string(R"({"trans_cmd_string.cgi": {"plans": [)") + kThreePlans + "," + kMotionPlan + "]}}";
@@ -79,6 +83,7 @@ class TfVideoCamsimTest : public device::connect_test::ConnectFixture {
       {"id": "TFNOP", "password": "pw", "families": )" + plans + R"(},
       {"id": "TFLOD", "password": "pw", "families": )" + plans + R"(},
       {"id": "TFPAG", "password": "pw", "families": )" + plans + R"(},
+      {"id": "TFPLN", "password": "pw", "families": )" + plans + R"(},
       {"id": "TFFMT", "password": "pw", "card": {"format_ms": 2000, "record": {"sdtotal": 30000, "sdfree": 100}}},
       {"id": "TFSLW", "password": "pw", "card": {"format_ms": 600000}},
       {"id": "TFREF", "password": "pw", "card": {"format_refuse": true}},
@@ -91,7 +96,7 @@ class TfVideoCamsimTest : public device::connect_test::ConnectFixture {
 
   void SetUp() override {
     ConnectFixture::SetUp();
-    for (const char* prefix : {"TFDA", "TFNO", "TFLO", "TFPA", "TFFM", "TFSL", "TFRE", "TFNV"})
+    for (const char* prefix : {"TFDA", "TFNO", "TFLO", "TFPA", "TFPL", "TFFM", "TFSL", "TFRE", "TFNV"})
       device::ClientIdentitySettings::current().initStrings[prefix] = camsim_->initString();
     shell::AppTranslationService::setCurrentLocale(shell::UiLocale{"zh", "Hans", "CN"});
     savedPlayMode_ = model::activePlayMode().value();
@@ -276,6 +281,111 @@ TEST_F(TfVideoCamsimTest, APlanReadThatFailedSendsNoPlanWords) {
   EXPECT_TRUE(await(logic_->recordCell().applyRecordType(RecordType::RecordPlan)).value_or(false));
   EXPECT_EQ(kept("TFNOP", "3", "record_plan", "record_plan_enable"), timed);
   EXPECT_EQ(logic_->state().recordType.value(), RecordType::RecordPlan);
+}
+
+// A main window as the root navigator holding the record-plan dialog's route, unset when
+// it goes.
+class PlanDialogRoot {
+ public:
+  PlanDialogRoot() : root_({{"/home", [] { return static_cast<QWidget*>(new QLabel("home")); }}, AppActionPlanConfig::getPage()}) {
+    core::Navigator::setRoot(&root_);
+    root_.resize(1200, 1100);
+    root_.pushNamed("/home");
+    root_.show();
+  }
+  ~PlanDialogRoot() {
+    if (core::Navigator::byId(widgets::kRecordPlanNavigatorId)) widgets::dialogPageBack();
+    QTest::qWaitFor([] { return core::Navigator::byId(widgets::kRecordPlanNavigatorId) == nullptr; }, 3000);
+    core::Navigator::setRoot(nullptr);
+  }
+  // The record-plan dialog's navigator once it opened.
+  static core::Navigator* dialog() {
+    core::Navigator* inner = nullptr;
+    QTest::qWaitFor([&] { return (inner = core::Navigator::byId(widgets::kRecordPlanNavigatorId)) != nullptr; }, 5000);
+    return inner;
+  }
+  static bool closed() {
+    return QTest::qWaitFor([] { return core::Navigator::byId(widgets::kRecordPlanNavigatorId) == nullptr; }, 8000);
+  }
+
+ private:
+  core::Navigator root_;
+};
+
+// The tab's timed-plan rows open the record-plan dialog: a plan added there and one
+// deleted there reach camsim, the camera reports the list back that way, and the rows
+// follow.
+TEST_F(TfVideoCamsimTest, PlansAddedAndDeletedFromTheTabReachTheCameraAndTheRows) {
+  PlanDialogRoot root;
+  locator_->put<AppDeviceTfVideoLogic>(logic_);
+  auto device = select("TFPLN");
+  ASSERT_TRUE(device);
+  logic_->onInit();
+  auto page = std::make_unique<AppDeviceTfVideoPage>();
+  page->resize(720, 1000);
+  page->build();
+  page->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return logic_->state().recordType.value().has_value(); }, 10000));
+  ASSERT_TRUE(await(logic_->recordCell().applyRecordType(RecordType::RecordPlan)).value_or(false));
+  const auto rows = [&] {
+    QCoreApplication::processEvents();
+    std::vector<QString> times;
+    if (auto* list = page->findChild<QWidget*>("tfTimedPlans"))
+      for (int i = 0; auto* row = list->findChild<QWidget*>(QStringLiteral("tfPlanRow%1").arg(i)); ++i)
+        times.push_back(row->findChild<QLabel*>("rowTitle")->text());
+    return times;
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rows().size() == 3; }, 5000));
+  const auto sums = [&] {
+    std::vector<int64_t> words;
+    for (const auto& plan : device->actionCardRecordPlans.value()) words.push_back(plan->sum.value_or(0));
+    return words;
+  };
+  const std::vector<int64_t> seeded{36504032, 34168952, 35741760};
+  ASSERT_EQ(sums(), seeded);
+
+  // Add: Monday and Friday, 08:00 to 09:30.
+  page->findChild<QPushButton*>("tfAddTimedPlan")->click();
+  core::Navigator* inner = PlanDialogRoot::dialog();
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->findChild<QPushButton*>("actionPlanDelete"), nullptr);
+  for (auto* chip : inner->findChildren<QPushButton*>("actionPlanChip"))
+    if (chip->text() == "周一" || chip->text() == "周五") chip->click();
+  inner->findChild<widgets::FixedExtentPicker*>("startHourWheel")->jumpToItem(8);
+  inner->findChild<widgets::FixedExtentPicker*>("endHourWheel")->jumpToItem(9);
+  inner->findChild<widgets::FixedExtentPicker*>("endMinuteWheel")->jumpToItem(30);
+  inner->findChild<QPushButton*>("actionPlanSave")->click();
+  ASSERT_TRUE(PlanDialogRoot::closed()) << "the dialog closes after the save";
+  const int64_t added = 480 | (int64_t{570} << 12) | (int64_t{1} << 25) | (int64_t{1} << 29);
+  const auto slotTexts = [](std::vector<int64_t> words, const char* enable) {
+    std::vector<std::string> texts;
+    for (int64_t word : words) texts.push_back(std::to_string(word));
+    texts.resize(21, "-1");
+    texts.emplace_back(enable);
+    return texts;
+  };
+  EXPECT_EQ(kept("TFPLN", "3", "record_plan", "record_plan_enable"), slotTexts({36504032, 34168952, 35741760, added}, "1"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rows().size() == 4; }, 5000));
+  EXPECT_EQ(rows().back(), "08:00-09:30");
+  ASSERT_TRUE(await(settings_->getReocrdPlan(device)).value_or(false));
+  EXPECT_EQ(sums(), (std::vector<int64_t>{36504032, 34168952, 35741760, added})) << "the camera reports the new plan";
+  EXPECT_EQ(device->actionCardRecordPlans.value().back()->weekData, "1,5");
+
+  // Delete the second: its slot goes to -1 in place, the others keep theirs.
+  page->findChild<QWidget*>("tfTimedPlans")->findChild<QPushButton*>("tfPlanRow1")->click();
+  inner = PlanDialogRoot::dialog();
+  ASSERT_NE(inner, nullptr);
+  auto* remove = inner->findChild<QPushButton*>("actionPlanDelete");
+  ASSERT_NE(remove, nullptr);
+  remove->click();
+  ASSERT_TRUE(PlanDialogRoot::closed()) << "the dialog closes after the deletion";
+  const std::vector<std::string> afterDelete = slotTexts({36504032, -1, 35741760, added}, "1");
+  EXPECT_EQ(kept("TFPLN", "3", "record_plan", "record_plan_enable"), afterDelete);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rows().size() == 3; }, 5000));
+  EXPECT_EQ(sums(), (std::vector<int64_t>{36504032, 35741760, added}));
+  ASSERT_TRUE(await(settings_->getReocrdPlan(device)).value_or(false));
+  EXPECT_EQ(sums(), (std::vector<int64_t>{36504032, 35741760, added})) << "the camera reports the two left and the new one";
+  EXPECT_EQ(rows().size(), 3U);
 }
 
 // Advances the fake clock one tick at a time, letting the replies of each tick arrive.

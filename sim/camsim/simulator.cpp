@@ -6,6 +6,7 @@
 #include "lan/lan_responder.h"
 
 #include "byte_order_le.h"
+#include "card/card_store.h"
 #include "control_line.h"
 #include "detect/plan_store.h"
 #include "media/media_log.h"
@@ -242,6 +243,15 @@ bool Simulator::runControl(const ordered_json& command, std::string* error) {
     if (detect::setPlanFault(*device, command.value("text", ""), command.value("state", ""))) return true;
     *error = "plan fault must be refuse, unanswered or none";
     return false;
+  }
+  if (cmd == "card_state") {
+    const std::string state = command.value("state", "");
+    if (state.size() != 1 || state[0] < '0' || state[0] > '5') {
+      *error = "card state must be one of 0 to 5";
+      return false;
+    }
+    card::CardStore::of(*device)->setState(state);
+    return true;
   }
   if (cmd == "trans_fault") {
     if (setTransFault(*device, command.value("text", ""), command.value("state", ""))) return true;

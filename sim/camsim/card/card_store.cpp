@@ -280,4 +280,10 @@ bool CardStore::format() {
   return true;
 }
 
+void CardStore::setState(const std::string& state) {
+  std::lock_guard lock(mutex_);
+  formattingUntilMs_.reset();
+  record_["record_sd_status"] = state;
+}
+
 }  // namespace camsim::card

@@ -84,6 +84,9 @@ class CardStore {
   // all its space free. False (nothing changed) for a missing card (state "0") or a
   // card the fixture marks "format_refuse".
   bool format();
+  // The card's state from now on ("0" pulled out, "1" usable, ... "5"), ending a format
+  // that is under way (a card taken out in the middle of one).
+  void setState(const std::string& state);
 
   const nlohmann::ordered_json& settings() const { return settings_; }
   // A whole-number setting, clamped to [low, high]; the fallback when absent or not one.

@@ -108,5 +108,24 @@ TEST_F(CardTest, AFormatEmptiesTheCardWhichIsUsableAgainAfterItsDelay) {
   EXPECT_EQ(state, "1");
 }
 
+// A card taken out while it formats: the format ends, the card reports "0" and refuses
+// the next format; put back ("1"), it formats again. Other states are refused.
+TEST_F(CardTest, ACardStateSetByControlEndsAFormatUnderWay) {
+  auto& client = connect("CARD1");
+  client.sendCgi("set_formatsd.cgi?");
+  ASSERT_EQ(valueOf(replyText(client, 0x6028), "result"), "0");
+  ASSERT_TRUE(simulator->control({{"cmd", "card_state"}, {"device", "CARD1"}, {"state", "0"}}, nullptr));
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));  // past the fixture's format time
+  client.sendCgi("get_record.cgi?");
+  EXPECT_EQ(valueOf(replyText(client, 0x6006), "record_sd_status"), "0");
+  client.sendCgi("set_formatsd.cgi?");
+  EXPECT_EQ(valueOf(replyText(client, 0x6028), "result"), "-1");
+  ASSERT_TRUE(simulator->control({{"cmd", "card_state"}, {"device", "CARD1"}, {"state", "1"}}, nullptr));
+  client.sendCgi("set_formatsd.cgi?");
+  EXPECT_EQ(valueOf(replyText(client, 0x6028), "result"), "0");
+  for (const char* bad : {"6", "", "10", "a"})
+    EXPECT_FALSE(simulator->control({{"cmd", "card_state"}, {"device", "CARD1"}, {"state", bad}}, nullptr)) << bad;
+}
+
 }  // namespace card_test
 }  // namespace camsim::test

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 
 #include "connect_fixture.h"
 #include "core/coro.h"
+#include "core/clock.h"
 #include "core/fake_clock.h"
 #include "core/navigator.h"
 #include "core/overlay_messages.h"
@@ -56,15 +58,21 @@ QString snackText() {
   return {};
 }
 
-// The real provider, whose timed-plan reads of one camera fail while `failPlans` is set.
+// The real provider, whose timed-plan reads of one camera fail while `failPlans` is set,
+// and whose card-status reads of one camera wait while `holdStatus` names it.
 class GatedSettings final : public model::DeviceSettingProvider {
  public:
   std::string failPlans;
+  std::string holdStatus;
 
  protected:
   QCoro::Task<bool> do_getReocrdPlan(model::ModelPtr model) override {
     if (!failPlans.empty() && model->id == failPlans) co_return false;
     co_return co_await DeviceSettingProvider::do_getReocrdPlan(std::move(model));
+  }
+  QCoro::Task<bool> do_tfStatus(model::ModelPtr model) override {
+    while (!holdStatus.empty() && model->id == holdStatus) co_await core::sleepFor(std::chrono::milliseconds(10));
+    co_return co_await DeviceSettingProvider::do_tfStatus(std::move(model));
   }
 };
 
@@ -74,9 +82,10 @@ constexpr const char* kMotionPlan = R"({"mark": "212", "type": 1, "values": {"mo
 class TfVideoCamsimTest : public device::connect_test::ConnectFixture {
  protected:
   static void SetUpTestSuite() {
-    // TFDAY, TFNOP, TFLOD, TFPAG, TFPLN: three timed plans and one motion plan (one camera per
-    // test that changes them, so no test sees another's writes). TFFMT formats in 2 s, TFSLW
-    // never finishes, TFREF refuses the format.
+    // TFDAY, TFNOP, TFLOD, TFPAG, TFPLN, TFOLA, TFREJ: three timed plans and one motion plan
+    // (one camera per test that changes them, so no test sees another's writes; TFOLA and
+    // TFREJ record by plan, the others all day). TFFMT formats in 10 s, TFSLW and TFOUT
+    // never finish, TFREF refuses the format.
     const std::string plans = std::string(R"({"trans_cmd_string.cgi": {"plans": [)") + kThreePlans + "," + kMotionPlan + "]}}";
     startCamsim(nlohmann::json::parse(R"({"devices": [
       {"id": "TFDAY", "password": "pw", "families": )" + plans + R"(},
@@ -84,7 +93,11 @@ class TfVideoCamsimTest : public device::connect_test::ConnectFixture {
       {"id": "TFLOD", "password": "pw", "families": )" + plans + R"(},
       {"id": "TFPAG", "password": "pw", "families": )" + plans + R"(},
       {"id": "TFPLN", "password": "pw", "families": )" + plans + R"(},
-      {"id": "TFFMT", "password": "pw", "card": {"format_ms": 2000, "record": {"sdtotal": 30000, "sdfree": 100}}},
+      {"id": "TFOLA", "password": "pw", "families": )" + plans + R"(, "card": {"record": {"record_time_enable": 0}}},
+      {"id": "TFOLB", "password": "pw"},
+      {"id": "TFREJ", "password": "pw", "families": )" + plans + R"(, "card": {"record": {"record_time_enable": 0}}},
+      {"id": "TFOUT", "password": "pw", "card": {"format_ms": 600000}},
+      {"id": "TFFMT", "password": "pw", "card": {"format_ms": 10000, "record": {"sdtotal": 30000, "sdfree": 100}}},
       {"id": "TFSLW", "password": "pw", "card": {"format_ms": 600000}},
       {"id": "TFREF", "password": "pw", "card": {"format_refuse": true}},
       {"id": "TFNVR01", "kind": "nvr", "password": "pw", "channel_count": 3},
@@ -96,7 +109,7 @@ class TfVideoCamsimTest : public device::connect_test::ConnectFixture {
 
   void SetUp() override {
     ConnectFixture::SetUp();
-    for (const char* prefix : {"TFDA", "TFNO", "TFLO", "TFPA", "TFPL", "TFFM", "TFSL", "TFRE", "TFNV"})
+    for (const char* prefix : {"TFDA", "TFNO", "TFLO", "TFPA", "TFPL", "TFOL", "TFFM", "TFSL", "TFRE", "TFOU", "TFNV"})
       device::ClientIdentitySettings::current().initStrings[prefix] = camsim_->initString();
     shell::AppTranslationService::setCurrentLocale(shell::UiLocale{"zh", "Hans", "CN"});
     savedPlayMode_ = model::activePlayMode().value();
@@ -388,6 +401,48 @@ TEST_F(TfVideoCamsimTest, PlansAddedAndDeletedFromTheTabReachTheCameraAndTheRows
   EXPECT_EQ(rows().size(), 3U);
 }
 
+// Two loads overlap: the first camera's answers come after the second camera's load
+// ended, and change nothing the tab shows.
+TEST_F(TfVideoCamsimTest, ALateAnswerOfAnEarlierLoadDoesNotLand) {
+  auto first = select("TFOLA");
+  ASSERT_TRUE(first);
+  settings_->holdStatus = "TFOLA";
+  auto firstLoad = logic_->getTFstatus();
+  auto second = select("TFOLB");
+  ASSERT_TRUE(second);
+  ASSERT_TRUE(await(logic_->getTFstatus()));
+  EXPECT_EQ(logic_->state().recordType.value(), RecordType::RecordDay);
+  settings_->holdStatus.clear();
+  ASSERT_TRUE(await(std::move(firstLoad)));
+  EXPECT_EQ(first->recordPlanEnable.value(), 1) << "the first camera's answers came";
+  EXPECT_EQ(first->recordTimeEnable.value(), 0);
+  EXPECT_EQ(logic_->state().recordType.value(), RecordType::RecordDay) << "the tab shows the second camera's type";
+  EXPECT_FALSE(logic_->tfFormat().pollRunning());
+}
+
+// The camera refuses the first of the recording-type writes: nothing further goes out,
+// "设置失败" shows, and the tab reads the camera again, which still records by plan.
+TEST_F(TfVideoCamsimTest, ARefusedRecordingTypeWriteStopsTheRestAndKeepsTheType) {
+  auto device = selectLoaded("TFREJ");
+  ASSERT_TRUE(device);
+  ASSERT_EQ(logic_->state().recordType.value(), RecordType::RecordPlan);
+  device->isSupportSmartVideoRecordingMode.set(true);
+  ASSERT_TRUE(camsim_->control({{"cmd", "plan_fault"}, {"device", "TFREJ"}, {"text", "212/3"}, {"state", "refuse"}}));
+  const size_t statusReads = commandsWith("TFREJ", "get_record.cgi").size();
+  EXPECT_FALSE(await(logic_->recordCell().applyRecordType(RecordType::RecordDay)).value_or(true));
+  EXPECT_EQ(snackText(), "设置失败");
+  EXPECT_EQ(commandsWith("TFREJ", "&record_plan1=").size(), 1U) << "the refused write only";
+  EXPECT_TRUE(commandsWith("TFREJ", "motion_record_plan1=").empty());
+  EXPECT_TRUE(commandsWith("TFREJ", "set_recordsch.cgi").empty());
+  EXPECT_TRUE(commandsWith("TFREJ", "record_smart_mode=").empty());
+  EXPECT_GT(commandsWith("TFREJ", "get_record.cgi").size(), statusReads) << "the camera is read again";
+  EXPECT_EQ(logic_->state().recordType.value(), RecordType::RecordPlan);
+  std::vector<std::string> timed{"36504032", "34168952", "35741760"};
+  timed.resize(21, "-1");
+  timed.push_back("1");
+  EXPECT_EQ(kept("TFREJ", "3", "record_plan", "record_plan_enable"), timed);
+}
+
 // Advances the fake clock one tick at a time, letting the replies of each tick arrive.
 void tick(core::FakeClock& clock, int seconds = 1) {
   for (int i = 0; i < seconds; ++i) {
@@ -396,25 +451,39 @@ void tick(core::FakeClock& clock, int seconds = 1) {
   }
 }
 
+// camsim's card takes 10 s: the status is asked on the 3rd, 6th and 9th tick after the
+// command returned, and the tick after the answer "1" ends the format.
 TEST_F(TfVideoCamsimTest, FormatClimbsAsksEveryThirdTickAndSucceedsOnAUsableCard) {
   auto device = selectLoaded("TFFMT");
   ASSERT_TRUE(device);
   core::FakeClock clock;
   core::ScopedClock scoped(clock);
   const size_t before = commandsWith("TFFMT", "get_record.cgi").size();
+  const auto asks = [&] { return commandsWith("TFFMT", "get_record.cgi").size() - before; };
   core::launch(logic_->tfFormat().tfFormat(), "format");
   ASSERT_TRUE(QTest::qWaitFor([&] { return !commandsWith("TFFMT", "set_formatsd.cgi").empty(); }, 5000));
+  QElapsedTimer sinceCommand;
+  sinceCommand.start();
   QTest::qWait(50);
   EXPECT_TRUE(logic_->state().isFormating.value());
   tick(clock, 2);
   EXPECT_EQ(logic_->state().formatProgress.value(), 3);
-  EXPECT_EQ(commandsWith("TFFMT", "get_record.cgi").size(), before);
-  tick(clock);  // the 3rd tick after the command returned asks the status
-  ASSERT_TRUE(QTest::qWaitFor([&] { return commandsWith("TFFMT", "get_record.cgi").size() == before + 1; }, 3000));
+  EXPECT_EQ(asks(), 0U);
+  tick(clock);  // the 3rd
+  ASSERT_TRUE(QTest::qWaitFor([&] { return asks() == 1; }, 3000));
+  tick(clock, 2);
+  EXPECT_EQ(logic_->state().formatProgress.value(), 6);
+  tick(clock);  // the 6th: still formatting
+  ASSERT_TRUE(QTest::qWaitFor([&] { return asks() == 2; }, 3000));
+  QTest::qWait(300);
   EXPECT_EQ(device->tfCardStatus.value(), std::optional<std::string>("4"));
-  QTest::qWait(2100);  // camsim's card is done
-  tick(clock, 3);      // the 6th tick asks again; camsim answers "1"
+  tick(clock, 2);
+  QTest::qWait(std::max<qint64>(0, 10300 - sinceCommand.elapsed()));  // camsim's card is done
+  EXPECT_EQ(asks(), 2U);
+  tick(clock);  // the 9th asks; camsim answers "1"
   ASSERT_TRUE(QTest::qWaitFor([&] { return device->tfCardStatus.value() == std::optional<std::string>("1"); }, 3000));
+  EXPECT_EQ(asks(), 3U);
+  EXPECT_EQ(logic_->state().formatProgress.value(), 10);
   tick(clock);
   EXPECT_EQ(logic_->state().formatProgress.value(), 100);
   EXPECT_TRUE(logic_->state().isFormating.value());
@@ -423,6 +492,26 @@ TEST_F(TfVideoCamsimTest, FormatClimbsAsksEveryThirdTickAndSucceedsOnAUsableCard
   EXPECT_EQ(snackText(), "TF卡格式化成功");
   EXPECT_EQ(device->sdfree.value(), device->sdtotal.value());
   EXPECT_FALSE(logic_->tfFormat().timerPending());
+}
+
+// The card is taken out while it formats: the status asked after the command returned
+// reports "0", and the format ends as failed, short of 100 %.
+TEST_F(TfVideoCamsimTest, ACardTakenOutWhileItFormatsFailsTheFormat) {
+  auto device = selectLoaded("TFOUT");
+  ASSERT_TRUE(device);
+  core::FakeClock clock;
+  core::ScopedClock scoped(clock);
+  ASSERT_TRUE(await(logic_->tfFormat().tfFormat()));
+  ASSERT_TRUE(camsim_->control({{"cmd", "card_state"}, {"device", "TFOUT"}, {"state", "0"}}));
+  tick(clock, 3);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return device->tfCardStatus.value() == std::optional<std::string>("0"); }, 3000));
+  tick(clock);
+  EXPECT_EQ(logic_->state().formatProgress.value(), 5);
+  EXPECT_FALSE(logic_->tfFormat().pollRunning());
+  EXPECT_TRUE(logic_->state().isFormating.value());
+  clock.advance(500ms);
+  EXPECT_FALSE(logic_->state().isFormating.value());
+  EXPECT_EQ(snackText(), "TF卡格式化失败");
 }
 
 TEST_F(TfVideoCamsimTest, ARefusedFormatFailsAtOnce) {

@@ -1,5 +1,6 @@
 #include "pages/app_device_tf_video/app_device_tf_video_page.h"
 
+#include <QGridLayout>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -35,7 +36,8 @@ AppDeviceTfVideoPage::AppDeviceTfVideoPage(QWidget* parent)
 QWidget* AppDeviceTfVideoPage::buildLayout() {
   auto* frame = new QWidget;
   frame->setObjectName(QStringLiteral("deviceTfVideoFrame"));
-  auto* stack = new QVBoxLayout(frame);
+  // One cell: the scrolling column, and the format progress over its lower edge.
+  auto* stack = new QGridLayout(frame);
   stack->setContentsMargins(0, 0, 0, 0);
   stack->setSpacing(0);
   auto* scroll = new QScrollArea;
@@ -56,8 +58,10 @@ QWidget* AppDeviceTfVideoPage::buildLayout() {
   scroll->setWidget(outer);
   scroll->viewport()->setAutoFillBackground(false);
   outer->setStyleSheet(QStringLiteral("QWidget#deviceTfVideoColumn { background: transparent; }"));
-  stack->addWidget(scroll, 1);
-  stack->addWidget(buildFormatAnimation(controller()));
+  stack->addWidget(scroll, 0, 0);
+  QWidget* formatAnimation = buildFormatAnimation(controller());
+  stack->addWidget(formatAnimation, 0, 0, Qt::AlignBottom);
+  formatAnimation->raise();
 
   AppDeviceTfVideoLogic& logic = controller();
   logic.setView(this);
@@ -119,6 +123,8 @@ void AppDeviceTfVideoPage::rebuildNow() {
     if (QWidget* view = buildTfRow(row, logic)) rows->addWidget(view);
     if (row == TfRow::header || row == TfRow::nvrRecordMode || row == TfRow::tfStatus) rows->addSpacing(kCardGap);
   }
+  // The last rows scroll clear of the progress panel.
+  if (logic.state().isFormating.value()) rows->addSpacing(kFormatAnimationHeight);
 }
 
 }  // namespace pages

@@ -306,7 +306,10 @@ QWidget* buildTfRow(TfRow row, AppDeviceTfVideoLogic& logic) {
 QWidget* buildFormatAnimation(AppDeviceTfVideoLogic& logic) {
   auto* panel = new QFrame;
   panel->setObjectName(QStringLiteral("tfFormatAnimation"));
-  panel->setFixedHeight(110);
+  panel->setFixedHeight(kFormatAnimationHeight);
+  // It lies over the column's rows: opaque, in the card colour.
+  panel->setStyleSheet(QStringLiteral("QFrame#tfFormatAnimation { background: %1; }")
+                           .arg(colourOf(currentTheme().cardColor).name()));
   auto* column = new QVBoxLayout(panel);
   const std::string language = tf_video::currentLanguage();
   column->addWidget(tfText(tf_video::joinedText(shell::trNoop("TF卡"), shell::trNoop("正在格式化"), language) +

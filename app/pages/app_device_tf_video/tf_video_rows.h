@@ -12,6 +12,9 @@ class AppDeviceTfVideoLogic;
 
 // The row's view (none for a gap the page adds itself).
 QWidget* buildTfRow(TfRow row, AppDeviceTfVideoLogic& logic);
+// The format progress panel's height; the column keeps that much room below its rows
+// while the panel lies over it.
+constexpr int kFormatAnimationHeight = 110;
 // The progress panel, shown while a format runs.
 QWidget* buildFormatAnimation(AppDeviceTfVideoLogic& logic);
 

@@ -665,6 +665,9 @@ TEST_F(TfVideoCamsimTest, PageRowsForEachCardAndTheNvrChannel) {
     auto* panel = page->findChild<QWidget*>("tfFormatAnimation");
     ASSERT_TRUE(panel);
     EXPECT_TRUE(panel->isVisible());
+    auto* scroll = page->findChild<QWidget*>("deviceTfVideoScroll");
+    EXPECT_EQ(panel->geometry().bottom(), scroll->geometry().bottom()) << "over the column's lower edge";
+    EXPECT_EQ(panel->width(), scroll->width());
     EXPECT_EQ(page->findChild<QProgressBar*>("tfFormatProgress")->value(), logic_->state().formatProgress.value());
     EXPECT_EQ(logic_->state().formatProgress.value(), 3);
     EXPECT_TRUE(page->findChild<QWidget*>("tfFormatBusy"));

@@ -351,6 +351,32 @@ TEST_F(CloudPlayLogicTest, AMessagesLocalPictureBecomesTheCover) {
   EXPECT_FALSE(QFile::exists(cover + ".copy"));
 }
 
+// A recorder's message replay whose address has "2" right before "ts" writes channel
+// 2's cover, not the recorder's own.
+TEST_F(CloudPlayLogicTest, ARecordersAddressNamesTheChannelWhoseCoverIsWritten) {
+  auto& controller = make();
+  auto desktop = std::make_shared<model::DeviceDesktop>(model_);
+  desktop->isNvr = true;
+  desktop->coverDirLive = (dir_.path() + "/covers").toStdString();
+  const int channel = controller._cloudCoverChannelForPlaybackUrls(
+      *desktop, {"https://h/clip.mp4", "https://h/rec/" + std::string(kCamera) + "/2/ts/0001.ts?e=1"});
+  EXPECT_EQ(channel, 2);
+  const QString picture = dir_.path() + "/alarm.jpg";
+  QImage blue(16, 9, QImage::Format_RGB32);
+  blue.fill(Qt::blue);
+  ASSERT_TRUE(blue.save(picture, "JPG"));
+  auto message = std::make_shared<model::MessageModel>(std::nullopt, QDateTime::fromMSecsSinceEpoch(1'700'000'000'000),
+                                                       model::MessageType(2), kCamera, true, true, nullptr,
+                                                       std::nullopt, std::nullopt, std::nullopt);
+  message->imageFile.set(picture.toStdString());
+  QCoro::waitFor(controller._updateCloudCoverFromMessage(desktop, message, channel));
+  const QString covers = dir_.path() + "/covers/cloud_" + kCamera;
+  EXPECT_FALSE(QImage(covers + "_2.jpg").isNull());
+  EXPECT_FALSE(QFile::exists(covers + ".jpg"));
+  EXPECT_FALSE(QFile::exists(covers + "_0.jpg"));
+  EXPECT_EQ(desktop->liveCoverRefreshTick.value(), 1);
+}
+
 // A single file's cache: the player's job with the file's addresses, a second start
 // refused while it runs, the events moving the entry and the panel's status; a failed,
 // a refused and a cancelled job, and a late event of the cancelled file ignored.
@@ -425,6 +451,61 @@ TEST_F(CloudPlayLogicTest, TheCacheOfOneFileEndsWithItsEvents) {
   ASSERT_TRUE(cache("c3.kq"));
   event("CacheRecordSourceFinished", "c3.kq", 100);
   EXPECT_TRUE(entry("c3.kq").isDownload);
+}
+
+// The file panel's status after each cache event of a single cache or export (into a
+// folder the player writes itself): the end events give their texts, the others keep
+// the operation running.
+TEST_F(CloudPlayLogicTest, EachCacheEventGivesItsStatusText) {
+  auto& controller = make();
+  const auto doneText = [](const char* key) {
+    return shell::trKey(key).replace("@done", "1").replace("@total", "1").toStdString();
+  };
+  const struct {
+    bool isExport;
+    std::vector<const char*> events;
+    std::string status;
+    bool busy;
+  } rows[] = {
+      {false, {"CacheRecordSourceStart", "CacheRecordSourceFinished"}, doneText("缓存完成 @done/@total"), false},
+      {false, {"CacheRecordSourceExists"}, doneText("缓存完成 @done/@total"), false},
+      {false, {"CacheRecordSourceFailedStalled"}, shell::trKey("缓存失败").toStdString(), false},
+      {false, {"CacheRecordSourceFailedCloudUrlNotFound"}, shell::trKey("缓存失败").toStdString(), false},
+      {false, {"CacheRecordSourceCanceled"}, shell::trKey("操作已取消").toStdString(), false},
+      {false, {"CacheRecordSourceProgress"}, shell::trKey("缓存中").toStdString(), true},
+      {false, {"CacheRecordSourceSomethingNew"}, shell::trKey("缓存中").toStdString(), true},
+      {true, {"CacheRecordSourceExportDone"}, doneText("导出完成 @done/@total"), false},
+      {true, {"ExportCacheRecordSourceDone", "CacheRecordSourceFinished"}, doneText("导出完成 @done/@total"), false},
+      {true, {"CacheRecordSourceExists"}, doneText("导出完成 @done/@total"), false},
+      {true, {"CacheRecordSourceFailedMergeExport"}, shell::trKey("导出失败").toStdString(), false},
+      {true, {"CacheRecordSourceCanceled"}, shell::trKey("操作已取消").toStdString(), false},
+  };
+  std::vector<widgets::RecordFileTimeline> entries;
+  for (size_t i = 0; i < std::size(rows); ++i) entries.push_back(recording("r" + std::to_string(i) + ".kq"));
+  controller.state().timelineRecordings.put(kCamera, entries);
+  player_.answer("cacheRecordSource", EncodableValue(true));
+  ready();
+  const std::string folder = (dir_.path() + "/exports").toStdString();
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const auto& row = rows[i];
+    const std::string name = "r" + std::to_string(i) + ".kq";
+    SCOPED_TRACE(name + " " + row.events.back());
+    const bool started = row.isExport ? QCoro::waitFor(controller.exportRecordSourceM(model_, name, folder, true))
+                                      : QCoro::waitFor(controller.cacheRecordSourceM(model_, name, true));
+    ASSERT_TRUE(started);
+    for (const char* event : row.events)
+      send({EncodableValue(kHandle), EncodableValue(event), EncodableValue(name), EncodableValue(int64_t{40})});
+    const QString* text = controller.panelControlState().operationMessagesByMainId.find(kCamera);
+    const bool* busy = controller.panelControlState().operationBusyByMainId.find(kCamera);
+    ASSERT_TRUE(text && busy);
+    EXPECT_EQ(text->toStdString(), row.status);
+    EXPECT_EQ(*busy, row.busy);
+    // A running one is ended so that the next row can start.
+    if (row.busy)
+      send({EncodableValue(kHandle), EncodableValue("CacheRecordSourceCanceled"), EncodableValue(name),
+            EncodableValue(int64_t{0})});
+  }
 }
 
 // A device without a client handle caches under one temporary number, and its events

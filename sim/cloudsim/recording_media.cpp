@@ -12,6 +12,8 @@
 #include <mutex>
 #include <vector>
 
+#include "sim/common/frame_head.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -27,6 +29,12 @@ constexpr int kWidth = 160;
 constexpr int kHeight = 120;
 constexpr int kSoundRate = 16000;
 constexpr int kNoise = 16;  // side of the noisy corner
+constexpr int kMaxSeconds = 600;
+// A ".kq" recording's first frame is at this time (2026-01-01 00:00 UTC, in ms).
+constexpr uint64_t kKqFirstMs = 1767225600000ull;
+constexpr uint8_t kKqTypeH264Key = 0;
+constexpr uint8_t kKqTypeH264 = 1;
+constexpr uint8_t kKqFirstTrackTag = 131;
 
 // YUV (BT.601, limited range) of red, lime, blue, yellow, magenta, cyan, white, grey.
 constexpr std::array<std::array<uint8_t, 3>, 8> kPatterns{{{81, 90, 240},
@@ -52,6 +60,7 @@ struct PacketDeleter {
 using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
 
 struct Spec {
+  bool kq = false;               // a legacy ".kq" recording instead of an MP4
   std::vector<int> tracks;       // a pattern per stream
   std::vector<int> interleave;   // empty or two patterns sharing one stream
   bool sound = false;
@@ -78,10 +87,20 @@ bool parse(const Json& make, Spec& spec, std::string* error) {
   spec.seconds = make.value("seconds", 2);
   spec.fps = make.value("fps", 15);
   spec.faststart = make.value("faststart", true);
+  const Json kind = make.value("kind", Json("mp4"));
+  if (!kind.is_string() || (kind != "mp4" && kind != "kq")) {
+    *error = "make: kind is \"mp4\" or \"kq\"";
+    return false;
+  }
+  spec.kq = kind == "kq";
+  if (spec.kq && (!spec.interleave.empty() || spec.sound)) {
+    *error = "make: a kq recording has tracks only (no interleave, no sound)";
+    return false;
+  }
   if ((spec.tracks.empty() && spec.interleave.size() != 2) || (!spec.interleave.empty() && spec.interleave.size() != 2) ||
-      spec.tracks.size() + (spec.interleave.empty() ? 0 : 1) > 8 || spec.seconds < 1 || spec.seconds > 60 ||
+      spec.tracks.size() + (spec.interleave.empty() ? 0 : 1) > 8 || spec.seconds < 1 || spec.seconds > kMaxSeconds ||
       spec.fps < 1 || spec.fps > 60) {
-    *error = "make: 1 to 8 streams (an interleave is two patterns), 1..60 seconds, 1..60 fps";
+    *error = "make: 1 to 8 streams (an interleave is two patterns), 1..600 seconds, 1..60 fps";
     return false;
   }
   return true;
@@ -285,6 +304,46 @@ bool make(const Spec& spec, const std::string& path, std::string* error) {
   return true;
 }
 
+// Records as a camera uploads them: a frame head with the play time in ms and the
+// frame's absolute time after it, then the H.264 access unit (Annex B, the parameter
+// sets before every key frame). Several tracks carry the stream tags 131.. and their
+// channel, frame by frame.
+bool makeKq(const Spec& spec, std::string* bytes, std::string* error) {
+  const int frames = spec.seconds * spec.fps;
+  std::vector<std::vector<PacketPtr>> tracks(spec.tracks.size());
+  for (size_t t = 0; t < spec.tracks.size(); ++t) {
+    CodecPtr encoder = openVideoEncoder(spec.fps, false);
+    if (!encoder || !encodePattern(encoder.get(), spec.tracks[t], frames, tracks[t])) {
+      *error = "libx264 failed";
+      return false;
+    }
+  }
+  bytes->clear();
+  for (int i = 0; i < frames; ++i) {
+    const uint32_t playMs = static_cast<uint32_t>(int64_t{i} * 1000 / spec.fps);
+    for (size_t t = 0; t < tracks.size(); ++t) {
+      const AVPacket& packet = *tracks[t][static_cast<size_t>(i)];
+      sim::MediaHead head;
+      head.type = (packet.flags & AV_PKT_FLAG_KEY) != 0 ? kKqTypeH264Key : kKqTypeH264;
+      head.seconds = playMs;
+      head.timeMode = sim::kTimeModePlayMs;
+      head.frameNumber = static_cast<uint32_t>(i);
+      head.length = static_cast<uint32_t>(packet.size);
+      head.rate = static_cast<uint16_t>(spec.fps);
+      if (tracks.size() > 1) {
+        head.tag = static_cast<uint8_t>(kKqFirstTrackTag + t);
+        head.channel = static_cast<uint8_t>(t);
+      }
+      const auto encoded = sim::encodeHead(head);
+      bytes->append(reinterpret_cast<const char*>(encoded.data()), encoded.size());
+      const uint64_t at = kKqFirstMs + playMs;
+      for (int b = 0; b < 8; ++b) bytes->push_back(static_cast<char>(at >> (8 * b)));
+      bytes->append(reinterpret_cast<const char*>(packet.data), static_cast<size_t>(packet.size));
+    }
+  }
+  return true;
+}
+
 }  // namespace recording_media
 
 bool madeRecording(const Json& make, std::string* bytes, std::string* error) {
@@ -298,6 +357,11 @@ bool madeRecording(const Json& make, std::string* bytes, std::string* error) {
   if (const auto found = made.find(key); found != made.end()) {
     *bytes = found->second;
     return true;
+  }
+  if (spec.kq) {
+    const bool ok = recording_media::makeKq(spec, bytes, error);
+    if (ok) made[key] = *bytes;
+    return ok;
   }
   std::error_code ec;
   const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);

@@ -2,7 +2,8 @@
 // `make`): MP4 files encoded with FFmpeg's libx264, one solid-colour pattern per video
 // stream so that a test can tell the tracks apart, optionally one stream that
 // interleaves two lenses (two encodes with identical settings, frames alternated) and
-// AAC sound. Each distinct `make` is encoded once per process.
+// AAC sound; or a legacy ".kq" recording of the same patterns, as a camera uploads it.
+// Each distinct `make` is encoded once per process.
 #pragma once
 
 #include <cstdint>

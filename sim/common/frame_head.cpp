@@ -1,6 +1,6 @@
-#include "frame_head.h"
+#include "sim/common/frame_head.h"
 
-namespace camsim::media {
+namespace sim {
 
 namespace {
 
@@ -21,11 +21,11 @@ std::array<uint8_t, kHeadSize> encodeHead(const MediaHead& head) {
   put(&b[16], head.length, 4);
   b[20] = head.tag;
   b[21] = head.variant;
-  b[22] = 0xFF;  // device time
+  b[22] = head.timeMode;
   b[26] = head.channel;
   put(&b[28], head.rate, 2);
   put(&b[30], static_cast<uint16_t>(head.stepIndex), 2);
   return b;
 }
 
-}  // namespace camsim::media
+}  // namespace sim

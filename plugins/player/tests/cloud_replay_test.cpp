@@ -39,6 +39,7 @@ class CloudReplayTest : public playertest::ReplayFixture {
     playertest::WriteFile(files_->path() / "second.kq", LegacyKq(2));
     nlohmann::ordered_json more;
     more["lenses.mp4"] = {{"make", {{"interleave", {0, 1}}, {"sound", true}}}};
+    more["made-blue.kq"] = {{"make", {{"kind", "kq"}, {"tracks", {2}}, {"seconds", 3}}}};
     for (const char* name : {"first.kq", "second.kq"}) more[name] = {{"path", (files_->path() / name).string()}};
     cloud_ = playertest::StartRecordingCloud(files_->path(), more).release();
   }
@@ -209,6 +210,21 @@ TEST_F(CloudReplayTest, TwoLensesOfOneStreamPlayInTwoCellsAndReplaceASingleTrack
   EXPECT_TRUE(device_player::IsStandardMultiTrackCache(cached.string()));
   const auto probe = playertest::ProbeStreams(cached);
   EXPECT_EQ(playertest::CountStreams(probe, "video"), 2) << "the new cache keeps a stream per lens: " << probe.dump();
+  ASSERT_EQ(Quit(handle), EncodableValue(true));
+}
+
+// A legacy recording as cloudsim makes it (the camera's records of real H.264) plays
+// its colour in the first cell and ends.
+TEST_F(CloudReplayTest, AMadeLegacyRecordingShowsItsPicture) {
+  const int64_t handle = 9108;
+  Describe(handle);
+  const int64_t page = CloudPageTexture();
+  ASSERT_GT(page, 0);
+  const std::string name = "20261217_made.kq";
+  ASSERT_EQ(CloudReplay(handle, name, {"made-blue.kq"}, 0), EncodableValue(true));
+  ASSERT_TRUE(WaitForEvent(handle, "CloudRecordPlayOK"));
+  ASSERT_TRUE(WaitUntil([&] { return Shows(CellColour(page, 0), 2); })) << "the recording's blue";
+  ASSERT_TRUE(WaitForEvent(handle, "CloudFilePlayEnd_" + name));
   ASSERT_EQ(Quit(handle), EncodableValue(true));
 }
 

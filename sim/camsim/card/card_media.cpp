@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "../media/frame_head.h"
+#include "sim/common/frame_head.h"
 #include "../media/test_pattern.h"
 #include "../media/video_encoder.h"
 #include "card_store.h"
@@ -56,8 +56,8 @@ int64_t CardFile::size() const {
   if (sizeOverride) return *sizeOverride;
   int64_t total = 0;
   for (int i = 0; i < frames; ++i) {
-    total += int64_t{tracks} * static_cast<int64_t>(media::kHeadSize + frameAt(i).data.size());
-    if (sound) total += static_cast<int64_t>(media::kHeadSize) + kAlawBlockBytes;
+    total += int64_t{tracks} * static_cast<int64_t>(sim::kHeadSize + frameAt(i).data.size());
+    if (sound) total += static_cast<int64_t>(sim::kHeadSize) + kAlawBlockBytes;
   }
   return total;
 }
@@ -67,7 +67,7 @@ std::vector<uint8_t> fileBytes(const CardFile& file, int firstFrame) {
   const int64_t start = file.start.value_or(0);
   for (int i = std::max(firstFrame, 0); i < file.frames; ++i) {
     const auto& frame = frameAt(i);
-    media::MediaHead head;
+    sim::MediaHead head;
     head.type = frame.key ? kTypeH264Key : kTypeH264;
     head.seconds = static_cast<uint32_t>(start + i / kRecordFps);
     head.milliseconds = static_cast<uint16_t>(i % kRecordFps * 1000 / kRecordFps);
@@ -79,19 +79,19 @@ std::vector<uint8_t> fileBytes(const CardFile& file, int firstFrame) {
         head.tag = static_cast<uint8_t>(131 + track);
         head.channel = static_cast<uint8_t>(track);
       }
-      const auto encoded = media::encodeHead(head);
+      const auto encoded = sim::encodeHead(head);
       bytes.insert(bytes.end(), encoded.begin(), encoded.end());
       bytes.insert(bytes.end(), frame.data.begin(), frame.data.end());
     }
     if (file.sound) {
       // One picture's worth of A-law samples (a quiet square wave).
-      media::MediaHead audio = head;
+      sim::MediaHead audio = head;
       audio.type = kTypeAlaw;
       audio.tag = 0;
       audio.channel = 0;
       audio.rate = 0;
       audio.length = kAlawBlockBytes;
-      const auto encoded = media::encodeHead(audio);
+      const auto encoded = sim::encodeHead(audio);
       bytes.insert(bytes.end(), encoded.begin(), encoded.end());
       for (int s = 0; s < kAlawBlockBytes; ++s) bytes.push_back(s / 8 % 2 == 0 ? 0xD4 : 0x54);
     }
@@ -102,10 +102,10 @@ std::vector<uint8_t> fileBytes(const CardFile& file, int firstFrame) {
 std::vector<std::vector<uint8_t>> fileRecords(const CardFile& file, uint8_t channel) {
   const std::vector<uint8_t> bytes = fileBytes(file);
   std::vector<std::vector<uint8_t>> records;
-  for (size_t at = 0; at + media::kHeadSize <= bytes.size();) {
+  for (size_t at = 0; at + sim::kHeadSize <= bytes.size();) {
     const uint32_t length = static_cast<uint32_t>(bytes[at + 16]) | static_cast<uint32_t>(bytes[at + 17]) << 8 |
                             static_cast<uint32_t>(bytes[at + 18]) << 16 | static_cast<uint32_t>(bytes[at + 19]) << 24;
-    const size_t end = std::min(bytes.size(), at + media::kHeadSize + length);
+    const size_t end = std::min(bytes.size(), at + sim::kHeadSize + length);
     std::vector<uint8_t> record(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(end));
     record[26] = channel;
     records.push_back(std::move(record));
@@ -115,9 +115,9 @@ std::vector<std::vector<uint8_t>> fileRecords(const CardFile& file, uint8_t chan
 }
 
 std::vector<uint8_t> endMarker() {
-  media::MediaHead head;
+  sim::MediaHead head;
   head.type = kTypeEndMarker;
-  const auto encoded = media::encodeHead(head);
+  const auto encoded = sim::encodeHead(head);
   return {encoded.begin(), encoded.end()};
 }
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "audio_encoder.h"
-#include "frame_head.h"
+#include "sim/common/frame_head.h"
 #include "media_stall.h"
 #include "p2p/device_server.h"
 #include "test_pattern.h"
@@ -50,14 +50,14 @@ struct ChannelState {
   uint32_t soundNumber = 0;
 };
 
-void sendTagged(p2p::DeviceSession& session, MediaHead head, int chn, const std::vector<uint8_t>& payload) {
+void sendTagged(p2p::DeviceSession& session, sim::MediaHead head, int chn, const std::vector<uint8_t>& payload) {
   head.length = static_cast<uint32_t>(payload.size());
   head.tag = kChannelTag;
   head.channel = static_cast<uint8_t>(chn);
-  std::vector<uint8_t> record(kHeadSize + payload.size());
-  const auto bytes = encodeHead(head);
+  std::vector<uint8_t> record(sim::kHeadSize + payload.size());
+  const auto bytes = sim::encodeHead(head);
   std::copy(bytes.begin(), bytes.end(), record.begin());
-  std::copy(payload.begin(), payload.end(), record.begin() + kHeadSize);
+  std::copy(payload.begin(), payload.end(), record.begin() + sim::kHeadSize);
   session.write(kLiveChannel, record.data(), static_cast<int>(record.size()));
 }
 
@@ -138,7 +138,7 @@ void NvrLiveStreamer::streamLoop() {
         const auto ms =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
                 .count();
-        MediaHead head;
+        sim::MediaHead head;
         head.type = nvr_live::kTypeAlaw;
         head.seconds = static_cast<uint32_t>(ms / 1000);
         head.milliseconds = static_cast<uint16_t>(ms % 1000);
@@ -153,7 +153,7 @@ void NvrLiveStreamer::streamLoop() {
         const auto ms =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
                 .count();
-        MediaHead head;
+        sim::MediaHead head;
         head.type = frame.key ? nvr_live::kTypeH264Key : nvr_live::kTypeH264;
         head.seconds = static_cast<uint32_t>(ms / 1000);
         head.milliseconds = static_cast<uint16_t>(ms % 1000);
@@ -163,10 +163,10 @@ void NvrLiveStreamer::streamLoop() {
         head.variant = stream.mainStream ? 0 : 1;
         head.channel = static_cast<uint8_t>(chn);
         head.rate = static_cast<uint16_t>(stream.settings.fps);
-        std::vector<uint8_t> record(kHeadSize + frame.data.size());
-        const auto bytes = encodeHead(head);
+        std::vector<uint8_t> record(sim::kHeadSize + frame.data.size());
+        const auto bytes = sim::encodeHead(head);
         std::copy(bytes.begin(), bytes.end(), record.begin());
-        std::copy(frame.data.begin(), frame.data.end(), record.begin() + kHeadSize);
+        std::copy(frame.data.begin(), frame.data.end(), record.begin() + sim::kHeadSize);
         session_->write(nvr_live::kLiveChannel, record.data(), static_cast<int>(record.size()));
       }
       state.next += state.interval;

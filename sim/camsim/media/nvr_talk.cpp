@@ -14,16 +14,16 @@ namespace camsim::media {
 
 namespace {
 
-constexpr int kTalkChannel = 3;
+constexpr int kNvrTalkChannel = 3;
 constexpr int kReadWaitMs = 200;
 
-struct Registry {
+struct TalkRegistry {
   std::mutex mutex;
   std::map<uint64_t, std::weak_ptr<NvrTalk>> talks;
 };
 
-Registry& registry() {
-  static Registry* instance = new Registry;  // kept for threads still ending at exit
+TalkRegistry& talkRegistry() {
+  static TalkRegistry* instance = new TalkRegistry;  // kept for threads still ending at exit
   return *instance;
 }
 
@@ -33,7 +33,7 @@ NvrTalk::NvrTalk(std::shared_ptr<p2p::DeviceSession> session, std::string nvrId)
     : session_(std::move(session)), nvrId_(std::move(nvrId)) {}
 
 std::shared_ptr<NvrTalk> NvrTalk::of(const std::shared_ptr<p2p::DeviceSession>& session, const std::string& nvrId) {
-  Registry& r = registry();
+  TalkRegistry& r = talkRegistry();
   std::lock_guard lock(r.mutex);
   for (auto it = r.talks.begin(); it != r.talks.end();) {
     it = it->second.expired() ? r.talks.erase(it) : std::next(it);
@@ -78,7 +78,7 @@ void NvrTalk::readLoop() {
   };
   while (session_->isOpen()) {
     int size = static_cast<int>(std::min(buffer.size(), reader.wanted()));
-    const int answer = session_->read(kTalkChannel, buffer.data(), &size, kReadWaitMs);
+    const int answer = session_->read(kNvrTalkChannel, buffer.data(), &size, kReadWaitMs);
     if (size > 0) reader.feed(buffer.data(), static_cast<size_t>(size), keep);
     if (answer != P2P_OK && answer != P2P_ERR_TIMEOUT) break;
   }

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "frame_head.h"
+#include "sim/common/frame_head.h"
 #include "media_log.h"
 #include "media_stall.h"
 #include "talk_packet_reader.h"
@@ -78,11 +78,11 @@ std::string clockText() {
 }
 
 // Head and payload in one write, so that a record is never split between writers.
-bool sendRecord(p2p::DeviceSession& session, const MediaHead& head, const std::vector<uint8_t>& payload) {
-  std::vector<uint8_t> record(kHeadSize + payload.size());
-  const auto bytes = encodeHead(head);
+bool sendRecord(p2p::DeviceSession& session, const sim::MediaHead& head, const std::vector<uint8_t>& payload) {
+  std::vector<uint8_t> record(sim::kHeadSize + payload.size());
+  const auto bytes = sim::encodeHead(head);
   std::copy(bytes.begin(), bytes.end(), record.begin());
-  std::copy(payload.begin(), payload.end(), record.begin() + kHeadSize);
+  std::copy(payload.begin(), payload.end(), record.begin() + sim::kHeadSize);
   return session.write(kLiveChannel, record.data(), static_cast<int>(record.size())) ==
          static_cast<int>(record.size());
 }
@@ -186,7 +186,7 @@ void SessionStreamer::streamLoop() {
       drawTestPattern(picture, pictures++, deviceName_, clockText());
       for (const EncodedFrame& frame : video->encode(picture)) {
         const DeviceTime t = deviceNow();
-        MediaHead head;
+        sim::MediaHead head;
         head.type = frame.key ? kTypeH264Key : kTypeH264;
         head.seconds = t.seconds;
         head.milliseconds = t.milliseconds;
@@ -202,7 +202,7 @@ void SessionStreamer::streamLoop() {
     if (audio && now >= nextAudio) {
       const AudioBlock block = audio->encode(toneBlock(blocks++, settings_.toneHz, audioRateOf(audio->codec())));
       const DeviceTime t = deviceNow();
-      MediaHead head;
+      sim::MediaHead head;
       head.type = soundTypeOf(audio->codec());
       head.seconds = t.seconds;
       head.milliseconds = t.milliseconds;

@@ -360,3 +360,184 @@ TEST(CloudsimTest, TheArticleHostServesTheFixturesDocumentsByIdAndNothingElse) {
 }
 
 }  // namespace articles
+
+namespace kq_recordings {
+
+using testsupport::CloudsimFixture;
+using Json = nlohmann::json;
+
+uint64_t littleEndian(const std::string& bytes, size_t at, int size) {
+  uint64_t value = 0;
+  for (int i = size - 1; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)]);
+  return value;
+}
+
+struct KqRecord {
+  int type;
+  int tag;
+  int channel;
+  uint32_t playMs;
+  uint64_t timeMs;
+  std::string payload;
+};
+
+// The records of a ".kq" file; an empty list when one is malformed.
+std::vector<KqRecord> kqRecords(const std::string& bytes) {
+  std::vector<KqRecord> records;
+  for (size_t at = 0; at < bytes.size();) {
+    if (at + 40 > bytes.size() || littleEndian(bytes, at, 4) != 0xA815AA55 || static_cast<uint8_t>(bytes[at + 22]) != 0xFD)
+      return {};
+    const size_t length = littleEndian(bytes, at + 16, 4);
+    if (at + 40 + length > bytes.size()) return {};
+    records.push_back(KqRecord{static_cast<uint8_t>(bytes[at + 4]), static_cast<uint8_t>(bytes[at + 20]),
+                               static_cast<uint8_t>(bytes[at + 26]), static_cast<uint32_t>(littleEndian(bytes, at + 8, 4)),
+                               littleEndian(bytes, at + 32, 8), bytes.substr(at + 40, length)});
+    at += 40 + length;
+  }
+  return records;
+}
+
+// ffprobe's "width,height,frames" of a raw H.264 stream, and ffmpeg's first picture as
+// RGB, or empty texts when either tool refused it.
+std::pair<std::string, std::string> probeH264(const QString& file) {
+  QProcess probe;
+  probe.start("ffprobe", {"-v", "error", "-f", "h264", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                          "stream=codec_name,width,height,nb_read_frames", "-of", "csv=p=0", file});
+  probe.waitForFinished(30000);
+  QProcess decode;
+  decode.start("ffmpeg", {"-v", "error", "-f", "h264", "-i", file, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt",
+                          "rgb24", "-"});
+  decode.waitForFinished(30000);
+  return {probe.readAllStandardOutput().trimmed().toStdString(), decode.readAllStandardOutput().toStdString()};
+}
+
+// The mean of one colour component over the picture's lower right half (away from the
+// noisy corner).
+int meanComponent(const std::string& rgb, int component, int width = 160, int height = 120) {
+  int64_t sum = 0, count = 0;
+  for (int y = height / 2; y < height; ++y)
+    for (int x = width / 2; x < width; ++x, ++count)
+      sum += static_cast<uint8_t>(rgb[static_cast<size_t>((y * width + x) * 3 + component)]);
+  return count == 0 ? 0 : static_cast<int>(sum / count);
+}
+
+// A ".kq" recording cloudsim makes: records with the play time and the absolute time,
+// a key frame first and every second, one tagged track per pattern, whose H.264 ffprobe
+// reads frame for frame and whose picture is the pattern's colour. A kq with sound or an
+// unknown kind is not made (404).
+TEST(CloudsimTest, MadeKqRecordingsAreRecordsOfH264InThePatternsColours) {
+  CloudsimFixture::Options options;
+  options.fixture = CloudsimFixture::defaultFixture();
+  options.fixture["recordings"]["one.kq"] = {{"make", {{"kind", "kq"}, {"tracks", {2}}, {"seconds", 3}, {"fps", 10}}}};
+  options.fixture["recordings"]["two.kq"] = {{"make", {{"kind", "kq"}, {"tracks", {0, 1}}, {"seconds", 2}, {"fps", 10}}}};
+  options.fixture["recordings"]["sound.kq"] = {{"make", {{"kind", "kq"}, {"tracks", {0}}, {"sound", true}}}};
+  options.fixture["recordings"]["kind.kq"] = {{"make", {{"kind", "avi"}, {"tracks", {0}}}}};
+  CloudsimFixture sim(options);
+  ASSERT_TRUE(sim.started()) << sim.error();
+  httplib::SSLClient client("127.0.0.1", sim.port());
+  client.set_ca_cert_path(sim.caPath().c_str());
+  client.enable_server_certificate_verification(true);
+  for (const char* refused : {"/recordings/sound.kq", "/recordings/kind.kq"}) {  // not made
+    const auto result = client.Get(refused);
+    ASSERT_TRUE(result) << refused;
+    EXPECT_EQ(result->status, 404) << refused;
+  }
+
+  QTemporaryDir dir;
+  const auto fetch = [&](const char* path) {
+    const auto result = client.Get(path);
+    EXPECT_TRUE(result && result->status == 200) << path;
+    return result ? kqRecords(result->body) : std::vector<KqRecord>{};
+  };
+  const auto one = fetch("/recordings/one.kq");
+  ASSERT_EQ(one.size(), 30u);
+  for (size_t i = 0; i < one.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(one[i].type, i % 10 == 0 ? 0 : 1);  // a key frame every second
+    EXPECT_EQ(one[i].playMs, i * 100);
+    EXPECT_EQ(one[i].timeMs, 1767225600000ull + i * 100);
+    EXPECT_EQ(one[i].tag, 0);
+  }
+
+  const auto two = fetch("/recordings/two.kq");
+  ASSERT_EQ(two.size(), 40u);
+  const int red[] = {0, 1};  // pattern 0 is red, 1 lime
+  for (int track = 0; track < 2; ++track) {
+    SCOPED_TRACE(track);
+    std::string stream;
+    for (size_t i = static_cast<size_t>(track); i < two.size(); i += 2) {
+      EXPECT_EQ(two[i].tag, 131 + track);
+      EXPECT_EQ(two[i].channel, track);
+      EXPECT_EQ(two[i].playMs, i / 2 * 100);
+      stream += two[i].payload;
+    }
+    const QString file = dir.filePath(QString("track%1.h264").arg(track));
+    std::ofstream(file.toStdString(), std::ios::binary) << stream;
+    const auto [probed, picture] = probeH264(file);
+    EXPECT_EQ(probed, "h264,160,120,20");
+    ASSERT_EQ(picture.size(), 160u * 120u * 3u);
+    const int r = meanComponent(picture, 0), g = meanComponent(picture, 1);
+    if (red[track] == 0) {
+      EXPECT_GT(r, 200);
+      EXPECT_LT(g, 60);
+    } else {
+      EXPECT_LT(r, 60);
+      EXPECT_GT(g, 200);
+    }
+  }
+}
+
+}  // namespace kq_recordings
+
+namespace demo_recordings {
+
+using testsupport::CloudsimFixture;
+using Json = nlohmann::json;
+using kq_recordings::kqRecords;
+using kq_recordings::probeH264;
+
+// Every recording of the demo's cloud, served: the ".kq" ones are records whose H.264
+// ffprobe reads for their whole length, the MP4 clip is H.264 and AAC of its length.
+TEST(CloudsimTest, TheDemosRecordingsAreServedAndRead) {
+  std::ifstream in(std::string(DEMO_FIXTURES_DIR) + "/demo-cloud.json");
+  const Json demo = Json::parse(in, nullptr, false);
+  ASSERT_TRUE(demo.is_object() && demo["recordings"].is_object());
+  CloudsimFixture::Options options;
+  options.fixture = CloudsimFixture::defaultFixture();
+  options.fixture["recordings"] = demo["recordings"];
+  CloudsimFixture sim(options);
+  ASSERT_TRUE(sim.started()) << sim.error();
+  httplib::SSLClient client("127.0.0.1", sim.port());
+  client.set_ca_cert_path(sim.caPath().c_str());
+  client.enable_server_certificate_verification(true);
+  client.set_read_timeout(60, 0);
+  QTemporaryDir dir;
+  for (const auto& [name, entry] : demo["recordings"].items()) {
+    SCOPED_TRACE(name);
+    const auto served = client.Get("/recordings/" + name);
+    ASSERT_TRUE(served && served->status == 200);
+    const Json& make = entry["make"];
+    const int frames = make["seconds"].get<int>() * make["fps"].get<int>();
+    const QString file = dir.filePath(QString::fromStdString(name));
+    if (make.value("kind", "mp4") == "kq") {
+      const auto records = kqRecords(served->body);
+      ASSERT_EQ(records.size(), static_cast<size_t>(frames));
+      std::string stream;
+      for (const auto& record : records) stream += record.payload;
+      std::ofstream(file.toStdString(), std::ios::binary) << stream;
+      EXPECT_EQ(probeH264(file).first, "h264,160,120," + std::to_string(frames));
+      continue;
+    }
+    std::ofstream(file.toStdString(), std::ios::binary) << served->body;
+    QProcess probe;
+    probe.start("ffprobe", {"-v", "error", "-show_entries", "stream=codec_name:format=duration", "-of", "csv=p=0", file});
+    probe.waitForFinished(30000);
+    const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << lines.join("|").toStdString();
+    EXPECT_EQ(lines[0].trimmed(), "h264");
+    EXPECT_EQ(lines[1].trimmed(), "aac");
+    EXPECT_NEAR(lines[2].toDouble(), make["seconds"].get<double>(), 1.0);
+  }
+}
+
+}  // namespace demo_recordings

@@ -115,4 +115,68 @@ TEST(DemoFixtureTest, OneAccountIsKnownByItsNameOnly) {
   EXPECT_EQ(named, std::vector<std::string>{"keeper01"});
 }
 
+// The cloud playback tab's demo: Front door's days (today and the two before) hold whole
+// groups (start, end, duration, segments within them, one with an event mark) whose
+// every key is a recording cloudsim serves; the doorbell's ring message has its clip and
+// its picture among the cloud's files and recordings; one message carries a picture only.
+TEST(DemoFixtureTest, EveryCloudRecordingKeyHasItsRecording) {
+  const nlohmann::json cloud = load("demo-cloud.json");
+  ASSERT_TRUE(cloud.is_object());
+  const nlohmann::json& recordings = cloud["recordings"];
+  std::map<std::string, nlohmann::json> devices;
+  for (const auto& device : cloud["devices"]) devices[device["did"].get<std::string>()] = device;
+
+  const nlohmann::json& days = devices["DEMO-000101-FRONT"]["cloud"]["relativeDays"];
+  std::set<int> daysAgo;
+  int marked = 0;
+  for (const auto& day : days) {
+    daysAgo.insert(day["days_ago"].get<int>());
+    for (const auto& group : day["groups"]) {
+      const int start = group["start"], end = group["end"];
+      EXPECT_LT(start, end);
+      EXPECT_EQ(group["duration"], end - start);
+      ASSERT_FALSE(group["original"].empty());
+      int at = start;
+      for (const auto& segment : group["original"]) {
+        const std::string key = segment["key"];
+        SCOPED_TRACE(key);
+        EXPECT_EQ(segment["start_index"], at);  // the segments follow each other without a gap
+        at = segment["end_index"];
+        if (segment.contains("eventMark")) ++marked;
+        ASSERT_TRUE(recordings.contains(key));
+        const nlohmann::json& make = recordings[key]["make"];
+        EXPECT_EQ(make["kind"], "kq");
+        EXPECT_EQ(make["seconds"].get<int>(), segment["end_index"].get<int>() - segment["start_index"].get<int>());
+      }
+      EXPECT_EQ(at, end);
+    }
+  }
+  EXPECT_EQ(daysAgo, (std::set<int>{0, 1, 2}));
+  EXPECT_EQ(marked, 1);
+
+  const nlohmann::json& bell = devices["DEMO-000104-BELL"]["cloud"];
+  const nlohmann::json& ring = bell["messages"][0]["record"];
+  ASSERT_TRUE(ring.contains("d009_id"));
+  const nlohmann::json& clip = bell["alarmFiles"][ring["d009_id"].get<std::string>()];
+  std::set<std::string> kinds;
+  const std::string host = "{host}";
+  for (const auto& file : clip) {
+    const std::string address = file["file_name"];
+    kinds.insert(file["file_Type"]);
+    ASSERT_TRUE(address.starts_with(host + "/recordings/") || address.starts_with(host + "/files/")) << address;
+    const bool recording = address.starts_with(host + "/recordings/");
+    const std::string name = address.substr(address.rfind('/') + 1);
+    EXPECT_TRUE(recording ? recordings.contains(name) : cloud["files"].contains(name)) << address;
+  }
+  EXPECT_EQ(kinds, (std::set<std::string>{"video", "image"}));
+
+  int pictureOnly = 0;
+  for (const auto& [id, device] : devices)
+    for (const auto& message : device.value("cloud", nlohmann::json::object()).value("messages", nlohmann::json::array()))
+      if (message["record"].contains("cover") && !message["record"].contains("d009_id") &&
+          !message["record"].contains("fileid"))
+        ++pictureOnly;
+  EXPECT_GE(pictureOnly, 1);
+}
+
 }  // namespace
